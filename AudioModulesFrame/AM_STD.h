@@ -1,0 +1,8 @@
+// The foundation in one include: formatting, log, assertions, scanning,
+// tracked allocation and text helpers.
+#pragma once
+
+#include "AudioModulesFrame/AM_Exception.h"
+#include "AudioModulesFrame/AM_STD_Format.h"
+#include "AudioModulesFrame/AM_STD_Log.h"
+#include "AudioModulesFrame/AM_STD_Memory.h"

@@ -1,0 +1,117 @@
+// Known folders from the environment and the XDG user-dirs file.
+#include "platform/AM_KnownFolders.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+
+namespace AM_Platform
+{
+
+namespace
+{
+
+std::string envValue(const char* name)
+{
+    const char* v = std::getenv(name);
+    return v ? std::string(v) : std::string();
+}
+
+std::string stripTrailingSlash(std::string path)
+{
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
+// Reads KEY="value" from user-dirs.dirs, expanding a leading $HOME.
+std::optional<std::string> userDirsEntry(const std::string& configHome, const std::string& home,
+                                         const std::string& key)
+{
+    std::ifstream in(configHome + "/user-dirs.dirs");
+    std::string line;
+    while (std::getline(in, line))
+    {
+        if (line.rfind(key + "=", 0) != 0)
+            continue;
+        std::string value = line.substr(key.size() + 1);
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+            value = value.substr(1, value.size() - 2);
+        if (value.rfind("$HOME", 0) == 0)
+            value = home + value.substr(5);
+        else if (value.empty() || value.front() != '/')
+            continue; // the format allows only absolute or $HOME-relative paths
+        return stripTrailingSlash(value);
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::string homeFolder()
+{
+    std::string home = envValue("HOME");
+    if (!home.empty())
+        return stripTrailingSlash(home);
+    if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir)
+        return stripTrailingSlash(pw->pw_dir);
+    return {};
+}
+
+std::optional<std::string> knownFolder(KnownFolder folder)
+{
+    const std::string home = homeFolder();
+    std::string configHome = envValue("XDG_CONFIG_HOME");
+    if (configHome.empty() || configHome.front() != '/')
+    {
+        if (home.empty())
+            return std::nullopt;
+        configHome = home + "/.config";
+    }
+    configHome = stripTrailingSlash(configHome);
+
+    const char* key = nullptr;
+    const char* fallback = nullptr;
+    switch (folder)
+    {
+        case KnownFolder::ConfigHome:
+            return configHome;
+        case KnownFolder::DataHome:
+        {
+            std::string data = envValue("XDG_DATA_HOME");
+            if (!data.empty() && data.front() == '/')
+                return stripTrailingSlash(data);
+            if (home.empty())
+                return std::nullopt;
+            return home + "/.local/share";
+        }
+        case KnownFolder::Desktop:
+            key = "XDG_DESKTOP_DIR";
+            fallback = "/Desktop";
+            break;
+        case KnownFolder::Documents:
+            key = "XDG_DOCUMENTS_DIR";
+            fallback = "/Documents";
+            break;
+        case KnownFolder::PublicDocuments:
+            key = "XDG_PUBLICSHARE_DIR";
+            fallback = "/Public";
+            break;
+        case KnownFolder::Downloads:
+            key = "XDG_DOWNLOAD_DIR";
+            fallback = "/Downloads";
+            break;
+    }
+    const std::string fromEnv = envValue(key);
+    if (!fromEnv.empty() && fromEnv.front() == '/')
+        return stripTrailingSlash(fromEnv);
+    if (home.empty())
+        return std::nullopt;
+    if (auto entry = userDirsEntry(configHome, home, key))
+        return entry;
+    return home + fallback;
+}
+
+} // namespace AM_Platform

@@ -1,0 +1,41 @@
+// A fresh temporary folder for one test, removed with everything in it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace qxr_test
+{
+
+class TempDir
+{
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::string& path() const { return root; }
+    // path() + "/" + relative
+    std::string file(const std::string& relative) const;
+
+private:
+    std::string root;
+};
+
+// Writes a whole file (creating parent folders); returns false on failure.
+bool writeFile(const std::string& path, const std::string& content);
+std::string readFile(const std::string& path);
+
+// Runs a program with extra environment entries ("NAME=value") and waits.
+// Returns its exit status, and its standard output and error if asked.
+struct ProcessResult
+{
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+ProcessResult runProcess(const std::string& program, const std::vector<std::string>& args,
+                         const std::vector<std::string>& environment);
+
+} // namespace qxr_test

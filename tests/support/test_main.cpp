@@ -1,0 +1,30 @@
+// Test entry: gives every test process a private, empty home so that the log
+// never finds a log file and nothing touches the real user's folders.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+int main(int argc, char** argv)
+{
+    char pattern[] = "/tmp/qxr-home-XXXXXX";
+    const char* home = mkdtemp(pattern);
+    if (home)
+    {
+        const std::string h = home;
+        setenv("HOME", home, 1);
+        setenv("XDG_CONFIG_HOME", (h + "/.config").c_str(), 1);
+        setenv("XDG_DATA_HOME", (h + "/.local/share").c_str(), 1);
+        setenv("XDG_DESKTOP_DIR", (h + "/Desktop").c_str(), 1);
+    }
+    testing::InitGoogleTest(&argc, argv);
+    const int rc = RUN_ALL_TESTS();
+    if (home)
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(home, ec);
+    }
+    return rc;
+}
