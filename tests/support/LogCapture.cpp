@@ -11,12 +11,12 @@ namespace qxr_test
 namespace
 {
 std::mutex g_mutex;
-std::string g_text;
+std::vector<std::string> g_pieces;
 
 void capture(const char* text)
 {
     std::lock_guard<std::mutex> lock(g_mutex);
-    g_text += text;
+    g_pieces.emplace_back(text);
 }
 } // namespace
 
@@ -37,7 +37,17 @@ std::string LogCapture::text() const
 {
     AM_STD::drainLogQueue();
     std::lock_guard<std::mutex> lock(g_mutex);
-    return g_text;
+    std::string joined;
+    for (const auto& piece : g_pieces)
+        joined += piece;
+    return joined;
+}
+
+std::vector<std::string> LogCapture::pieces() const
+{
+    AM_STD::drainLogQueue();
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return g_pieces;
 }
 
 bool LogCapture::contains(const std::string& part) const
@@ -48,7 +58,7 @@ bool LogCapture::contains(const std::string& part) const
 void LogCapture::clear()
 {
     std::lock_guard<std::mutex> lock(g_mutex);
-    g_text.clear();
+    g_pieces.clear();
 }
 
 } // namespace qxr_test

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace qxr_test
 {
@@ -18,6 +19,8 @@ public:
 
     // Everything captured so far (pieces joined).
     std::string text() const;
+    // The pieces in the order the log sent them.
+    std::vector<std::string> pieces() const;
     bool contains(const std::string& part) const;
     void clear();
 };

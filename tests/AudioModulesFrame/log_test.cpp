@@ -1,0 +1,305 @@
+// The debug log: pieces, conversions, destination choice, limits, the
+// audio-thread queue, assertions and brace-style messages.
+#include "AudioModulesFrame/AM_AudioThread.h"
+#include "AudioModulesFrame/AM_STD_Guard.h"
+#include "AudioModulesFrame/AM_STD_Log.h"
+#include "support/LogCapture.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+
+using qxr_test::LogCapture;
+using Pieces = std::vector<std::string>;
+
+TEST(LogPieces, CutAtLineEndsAndAfter251Characters)
+{
+    LogCapture log;
+    AM_STD::log("first\nsecond");
+    EXPECT_EQ(log.pieces(), (Pieces{"first\n", "second", "\n"}));
+
+    log.clear();
+    AM_STD::log(std::string(600, 'x').c_str());
+    EXPECT_EQ(log.pieces(),
+              (Pieces{std::string(251, 'x'), std::string(251, 'x'), std::string(98, 'x'), "\n"}));
+
+    log.clear();
+    AM_STD::log("");
+    EXPECT_EQ(log.pieces(), (Pieces{"", "\n"}));
+}
+
+TEST(LogPieces, TextArgumentsAreCutLikeFormatText)
+{
+    LogCapture log;
+    AM_STD::log("<%s>", "a\rb");
+    EXPECT_EQ(log.pieces(), (Pieces{"<a\r", "b>", "\n"}));
+}
+
+TEST(LogPieces, LongConversionsNeverOutgrowAPiece)
+{
+    LogCapture log;
+    AM_STD::log("%.200f %.200f", 1.0 / 3.0, 2.0 / 3.0);
+    const Pieces pieces = log.pieces();
+    for (const auto& piece : pieces)
+        EXPECT_LE(piece.size(), 251u);
+    const std::string text = log.text();
+    EXPECT_EQ(text.size(), 2 * 202 + 1 + 1u);
+    EXPECT_EQ(text.substr(0, 12), "0.3333333333");
+}
+
+TEST(LogConversions, DoublesAreCheckedAsFloats)
+{
+    LogCapture log;
+    AM_STD::log("%f|%.1f|%f", 1e300, std::nan(""), 0.5);
+    EXPECT_TRUE(log.contains("inf|NaN|0.50\n")) << log.text();
+    // The checks' own messages come first, as messages of their own.
+    EXPECT_TRUE(log.contains("test_Float infinity at check printfdouble"));
+    EXPECT_TRUE(log.contains("test_Float NaN at check printfdouble"));
+}
+
+TEST(LogConversions, VectorWritesFourFloats)
+{
+    LogCapture log;
+    alignas(16) const float v[4] = {1.0f, -2.5f, INFINITY, 1e-40f};
+    AM_STD::log("v=%v", v);
+    const std::string text = log.text();
+    EXPECT_NE(text.find("v=1.00 -2.50 inf 0.00\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("test_Float denormal at check logging"), std::string::npos);
+    // The denormal line is logged while the message is still being built.
+    EXPECT_LT(text.find("test_Float denormal"), text.find("v=1.00 -2.50 inf"));
+}
+
+TEST(LogConversions, RectangleWritesBracketedFields)
+{
+    LogCapture log;
+    const float r[4] = {0.0f, 1.0f, 2.5f, 3.0f};
+    AM_STD::log("%R %R", r, static_cast<const float*>(nullptr));
+    EXPECT_EQ(log.text(), "[0.00, 1.00, 2.50, 3.00] [NULL]\n");
+}
+
+TEST(LogErrors, MissingArgumentThrowsAndLosesThePartialPiece)
+{
+    LogCapture log;
+    EXPECT_THROW(AM_STD::log("x=%d"), const char*);
+    AM_STD::log("next");
+    EXPECT_EQ(log.text(), "next\n");
+}
+
+TEST(LogAssertion, LogsThenThrowsTheSameText)
+{
+    LogCapture log;
+    try
+    {
+        AM_ASSERT(1 + 1 == 3, "parameter error");
+        FAIL() << "no throw";
+    }
+    catch (const char* text)
+    {
+        const std::string t = text;
+        EXPECT_EQ(t.rfind("Assert failed at ", 0), 0u);
+        EXPECT_NE(t.find("log_test.cpp line "), std::string::npos);
+        EXPECT_TRUE(t.ends_with(": \"parameter error\""));
+        EXPECT_EQ(log.text(), t + "\n");
+    }
+}
+
+TEST(LogFormatted, WritesBraceMessagesAsPlainText)
+{
+    LogCapture log;
+    AM_logFormatted("Could not copy {} to {} - {}.", std::filesystem::path("/a/b"),
+                    std::string("c %d %s"), "busy");
+    EXPECT_EQ(log.text(), "Could not copy /a/b to c %d %s - busy.\n");
+
+    log.clear();
+    AM_logFormatted("broken {", 1);
+    EXPECT_TRUE(log.contains("ERROR: bad log format 'broken {'")) << log.text();
+}
+
+TEST(LogAudioThread, MessagesAreQueuedAndWrittenInOrderByAnotherThread)
+{
+    LogCapture log;
+    AM_STD::prepareAudioThreadLogging();
+    {
+        AM_STD::AudioThreadScope audio;
+        for (int i = 0; i < 5; ++i)
+            AM_STD::log("audio %d", i);
+        AM_STD::drainLogQueue(); // refused on the audio thread
+    }
+    AM_STD::drainLogQueue();
+    EXPECT_EQ(log.text(), "audio 0\naudio 1\naudio 2\naudio 3\naudio 4\n");
+}
+
+TEST(LogAudioThread, FullQueueDropsAndCounts)
+{
+    LogCapture log;
+    const uint32_t droppedBefore = AM_STD::droppedLogMessages();
+    const int extra = 10;
+    {
+        AM_STD::AudioThreadScope audio;
+        for (int i = 0; i < AM_STD::kLogQueueSlots + extra; ++i)
+            AM_STD::log("q%d", i);
+    }
+    // The writer thread may have emptied part of the queue meanwhile, so at
+    // most `extra` were lost.
+    const uint32_t dropped = AM_STD::droppedLogMessages() - droppedBefore;
+    EXPECT_LE(dropped, static_cast<uint32_t>(extra));
+    AM_STD::drainLogQueue();
+    const std::string text = log.text();
+    EXPECT_EQ(text.rfind("q0\nq1\n", 0), 0u);
+    EXPECT_EQ(static_cast<uint32_t>(std::count(text.begin(), text.end(), '\n')),
+              AM_STD::kLogQueueSlots + extra - dropped);
+}
+
+TEST(LogThreads, ConcurrentMessagesStayWhole)
+{
+    LogCapture log;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back(
+            [t]
+            {
+                for (int i = 0; i < 200; ++i)
+                    AM_STD::log("thread %d message %d end", t, i);
+            });
+    for (auto& thread : threads)
+        thread.join();
+    const std::string text = log.text();
+    for (int t = 0; t < 4; ++t)
+        for (int i = 0; i < 200; i += 50)
+        {
+            const std::string line =
+                "thread " + std::to_string(t) + " message " + std::to_string(i) + " end\n";
+            EXPECT_NE(text.find(line), std::string::npos) << line;
+        }
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 800);
+}
+
+TEST(LogGuard, EntryPointGuardLogsAndAnswersNeutral)
+{
+    LogCapture log;
+    EXPECT_EQ(AM_STD::callGuarded("effOpen", -1, []() -> int { throw "boom"; }), -1);
+    EXPECT_EQ(
+        AM_STD::callGuarded("getChunk", 0, []() -> int { throw std::runtime_error("bad chunk"); }),
+        0);
+    AM_STD::callGuarded("idle", [] { throw 42; });
+    EXPECT_TRUE(log.contains("ALERT! exception in effOpen: boom"));
+    EXPECT_TRUE(log.contains("ALERT! exception in getChunk: bad chunk"));
+    EXPECT_TRUE(log.contains("ALERT! exception in idle: unknown exception"));
+}
+
+// Destination choice, one child process per case.
+class LogDestination : public testing::Test
+{
+protected:
+    qxr_test::TempDir home;
+    std::string desktop = home.file("Desktop");
+
+    qxr_test::ProcessResult probe(const std::vector<std::string>& args)
+    {
+        return qxr_test::runProcess(QXR_TEST_BIN_DIR "/log_probe", args,
+                                    {"HOME=" + home.path(),
+                                     "XDG_CONFIG_HOME=" + home.file(".config"),
+                                     "XDG_DESKTOP_DIR=" + desktop});
+    }
+};
+
+TEST_F(LogDestination, ExistingDesktopFileIsTruncatedAndUsed)
+{
+    const std::string file = desktop + "/QuintarXR.log";
+    ASSERT_TRUE(qxr_test::writeFile(file, "old content that must go\n"));
+    const auto r = probe({"repeat", "x", "600"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(qxr_test::readFile(file), std::string(600, 'x') + "\n");
+    EXPECT_NE(r.err.find("log path:'" + file + "'"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("checking deskTopFile at: " + file), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("deskTopFile found at: " + file), std::string::npos) << r.err;
+}
+
+TEST_F(LogDestination, LogFolderOnTheDesktopGetsANewFile)
+{
+    std::filesystem::create_directories(desktop + "/vexo-log");
+    const auto r = probe({"text", "hello"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(qxr_test::readFile(desktop + "/vexo-log/QuintarXR.log"), "hello\n");
+    EXPECT_NE(r.err.find("no deskTopFile found"), std::string::npos) << r.err;
+}
+
+TEST_F(LogDestination, WithoutEitherTextGoesToTheDebuggerOutput)
+{
+    const auto r = probe({"text", "hello"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("hello\n"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("no deskTopFile found"), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(desktop + "/QuintarXR.log"));
+}
+
+TEST_F(LogDestination, WriteProtectedDesktopFileFallsBackToTheDebugger)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root may write any file";
+    const std::string file = desktop + "/QuintarXR.log";
+    ASSERT_TRUE(qxr_test::writeFile(file, "keep"));
+    chmod(file.c_str(), 0444);
+    const auto r = probe({"text", "hello"});
+    EXPECT_NE(r.err.find("deskTopFile write protected"), std::string::npos) << r.err;
+    EXPECT_EQ(qxr_test::readFile(file), "keep");
+}
+
+TEST_F(LogDestination, LineEndsOfTheLastPiece)
+{
+    const std::string file = desktop + "/QuintarXR.log";
+    struct Case
+    {
+        std::vector<std::string> args;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {{"text", "ends with cr\\r"}, "ends with cr\r"},
+        {{"text", "ends with lf\\n"}, "ends with lf\n"},
+        {{"text", ""}, ""},
+        // A message of exactly two pieces still ends its line.
+        {{"repeat", "y", "502"}, std::string(502, 'y') + "\n"},
+    };
+    for (const Case& c : cases)
+    {
+        ASSERT_TRUE(qxr_test::writeFile(file, ""));
+        const auto r = probe(c.args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(qxr_test::readFile(file), c.expected) << c.args[1];
+    }
+}
+
+TEST_F(LogDestination, OnlyTheFirst100001MessagesAreWritten)
+{
+    const std::string file = desktop + "/QuintarXR.log";
+    ASSERT_TRUE(qxr_test::writeFile(file, ""));
+    const auto r = probe({"messages", "100005"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string text = qxr_test::readFile(file);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 100001);
+    EXPECT_TRUE(text.ends_with("m100000\n"));
+}
+
+TEST_F(LogDestination, QueuedAudioMessagesReachTheFileAtExit)
+{
+    const std::string file = desktop + "/QuintarXR.log";
+    ASSERT_TRUE(qxr_test::writeFile(file, ""));
+    const auto r = probe({"audio", "from the audio thread"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(qxr_test::readFile(file), "from the audio thread\n");
+}
+
+} // namespace
