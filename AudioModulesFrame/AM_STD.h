@@ -6,3 +6,6 @@
 #include "AudioModulesFrame/AM_STD_Format.h"
 #include "AudioModulesFrame/AM_STD_Log.h"
 #include "AudioModulesFrame/AM_STD_Memory.h"
+#include "AudioModulesFrame/AM_STD_Scanf.h"
+#include "AudioModulesFrame/AM_STD_Text.h"
+#include "AudioModulesFrame/AM_String.h"

@@ -11,7 +11,8 @@ class AM_String;
 namespace AM_STD
 {
 
-// Destination of a "%s" scan with the room it offers (including the zero).
+// Destination of a "%s" scan through a pointer, with the room it offers in
+// bytes (the terminating zero included).
 struct ScanText
 {
     char* text;
@@ -44,7 +45,7 @@ struct ArgList
             double d;
             const void* p;
         };
-        size_t size; // room of a TextDest, 0 = unknown (unbounded)
+        size_t size; // room of a TextDest in bytes, the terminating zero included
         Kind kind;
     };
 
@@ -115,33 +116,41 @@ void addFormatArg(ArgList& list, const T& value)
         static_assert(sizeof(V) == 0, "unsupported formatting argument");
 }
 
-// Scanning destinations. Text destinations carry their size: a char array
-// knows it, a raw pointer must come as ScanText.
+// Scanning destinations, tagged by what the engine may store through them:
+// an int-sized integer (int, unsigned, int32_t, uint32_t) for "%d", "%u",
+// "%x" and "%X"; a float for "%f"; a char* for the one character of "%c"; a
+// sized text for "%s" (a char array, whose size is deduced, or a ScanText for
+// a pointer); nullptr to skip a conversion. A bare char* is the "%c" kind, so
+// "%s" refuses it: every text destination carries its room.
 template <typename T>
-void addScanArg(ArgList& list, T* value)
+void addScanArg(ArgList& list, T& value)
 {
     using V = std::remove_cv_t<T>;
-    if constexpr (std::is_same_v<V, float>)
-        list.pushPtr(value, ArgList::Kind::FloatDest);
-    else if constexpr (std::is_same_v<V, char>)
-        list.pushPtr(value, ArgList::Kind::CharDest);
-    else if constexpr (std::is_integral_v<V> && sizeof(V) == 4)
-        list.pushPtr(value, ArgList::Kind::IntDest);
+    if constexpr (std::is_array_v<T>)
+    {
+        static_assert(std::is_same_v<std::remove_extent_t<T>, char>,
+                      "a text destination is a writable char array");
+        list.pushPtr(value, ArgList::Kind::TextDest, std::extent_v<T>);
+    }
+    else if constexpr (std::is_same_v<V, std::nullptr_t>)
+        list.pushPtr(nullptr, ArgList::Kind::AnyDest);
+    else if constexpr (std::is_same_v<V, ScanText>)
+        list.pushPtr(value.text, ArgList::Kind::TextDest, value.text ? value.size : 0);
+    else if constexpr (std::is_pointer_v<V>)
+    {
+        using D = std::remove_pointer_t<V>;
+        static_assert(!std::is_const_v<D>, "a scan destination must be writable");
+        if constexpr (std::is_same_v<D, float>)
+            list.pushPtr(value, ArgList::Kind::FloatDest);
+        else if constexpr (std::is_same_v<D, char>)
+            list.pushPtr(value, ArgList::Kind::CharDest);
+        else if constexpr (std::is_integral_v<D> && !std::is_same_v<D, bool> && sizeof(D) == 4)
+            list.pushPtr(value, ArgList::Kind::IntDest);
+        else
+            static_assert(sizeof(D) == 0, "unsupported scan destination");
+    }
     else
-        static_assert(sizeof(V) == 0, "unsupported scan destination");
-}
-template <size_t N>
-void addScanArg(ArgList& list, char (&text)[N])
-{
-    list.pushPtr(text, ArgList::Kind::TextDest, N);
-}
-inline void addScanArg(ArgList& list, ScanText text)
-{
-    list.pushPtr(text.text, ArgList::Kind::TextDest, text.size);
-}
-inline void addScanArg(ArgList& list, std::nullptr_t)
-{
-    list.pushPtr(nullptr, ArgList::Kind::AnyDest);
+        static_assert(sizeof(V) == 0, "a scan destination is a pointer, a char array or ScanText");
 }
 } // namespace detail
 
