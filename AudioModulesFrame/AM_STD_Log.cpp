@@ -215,6 +215,7 @@ void writePlainLocked(const char* text)
 
 void drainLocked()
 {
+    std::call_once(g_destinationChosen, chooseDestination);
     char text[kLogQueueMessageBytes];
     while (popQueued(text))
         writePlainLocked(text);
@@ -291,8 +292,9 @@ void writeLog(const char* format, ArgList& args)
 {
     if (!format || !takeMessageNumber())
         return;
-    std::call_once(g_destinationChosen, chooseDestination);
 
+    // The audio thread never chooses the destination (that touches files);
+    // whoever writes its queue out chooses it first.
     if (onAudioThread())
     {
         QueueOutput out;

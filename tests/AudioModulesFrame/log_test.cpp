@@ -3,6 +3,7 @@
 #include "AudioModulesFrame/AM_AudioThread.h"
 #include "AudioModulesFrame/AM_STD_Guard.h"
 #include "AudioModulesFrame/AM_STD_Log.h"
+#include "support/AllocationGuard.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 
@@ -140,6 +141,21 @@ TEST(LogAudioThread, MessagesAreQueuedAndWrittenInOrderByAnotherThread)
     }
     AM_STD::drainLogQueue();
     EXPECT_EQ(log.text(), "audio 0\naudio 1\naudio 2\naudio 3\naudio 4\n");
+}
+
+TEST(LogAudioThread, LoggingWhileRenderingDoesNotAllocate)
+{
+    LogCapture log;
+    qxr_test::RenderAllocationCounter allocations;
+    {
+        AM_STD::AudioThreadScope audio;
+        const float v[4] = {1, 2, 3, 4};
+        AM_STD::log("bpm < 10.0 - %f %s %v %d", 0.5, "text", v, 7);
+        // The counter itself must see allocations on a marked thread.
+        ::operator delete(::operator new(4));
+    }
+    EXPECT_EQ(allocations.count(), 1u);
+    EXPECT_TRUE(log.contains("bpm < 10.0 - 0.50 text 1.00 2.00 3.00 4.00 7\n"));
 }
 
 TEST(LogAudioThread, FullQueueDropsAndCounts)

@@ -1,5 +1,7 @@
 // Test entry: gives every test process a private, empty home so that the log
 // never finds a log file and nothing touches the real user's folders.
+#include "support/AllocationGuard.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -19,6 +21,8 @@ int main(int argc, char** argv)
         setenv("XDG_DATA_HOME", (h + "/.local/share").c_str(), 1);
         setenv("XDG_DESKTOP_DIR", (h + "/Desktop").c_str(), 1);
     }
+    // Keeps the replaced allocation functions linked into every test binary.
+    (void)qxr_test::renderThreadAllocations();
     testing::InitGoogleTest(&argc, argv);
     const int rc = RUN_ALL_TESTS();
     if (home)
