@@ -1,0 +1,64 @@
+// What an audio object needs of the audio manager that created it: the
+// process context, parameter access by global index, the host callback and
+// the random generator that the modules share. The audio manager implements
+// this face; tests implement it with a small table of their own.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+
+class AM_CircuitObject;
+struct AM_ProcessContext;
+struct ParamInfo;
+
+// The modules' random generator: two 32-bit words that each step advances
+// as s = (s & 0xFFFF) x k + (s >> 16), with k 36969 and 18000.
+struct AM_RandomGenerator
+{
+    int32_t s1 = 0x56CA39;
+    int32_t s2 = 0x3E174BE;
+
+    // A float in [1, 2) whose mantissa holds the low 23 bits of
+    // (s1 << 16) + s2. Arithmetic wraps as in two's complement.
+    float next()
+    {
+        s1 = static_cast<int32_t>(static_cast<uint32_t>(s1 & 0xFFFF) * 36969u +
+                                  static_cast<uint32_t>(s1 >> 16));
+        s2 = static_cast<int32_t>(static_cast<uint32_t>(s2 & 0xFFFF) * 18000u +
+                                  static_cast<uint32_t>(s2 >> 16));
+        const uint32_t bits =
+            (((static_cast<uint32_t>(s1) << 16) + static_cast<uint32_t>(s2)) & 0x7FFFFFu) |
+            0x3F800000u;
+        return std::bit_cast<float>(bits);
+    }
+};
+
+class AM_AudioOwner
+{
+public:
+    virtual ~AM_AudioOwner() = default;
+
+    // Thread: any. The instance's process context, or null before engage.
+    virtual AM_ProcessContext* getProcessContext() = 0;
+    // Global parameter index of a module's local parameter, or -1.
+    virtual int32_t findParameterIndex(int32_t moduleIndex, int32_t localIndex) = 0;
+    // Descriptor of a parameter by internal (published false) or published
+    // index; null for an unknown index.
+    virtual ParamInfo* getParamInfo(int32_t index, bool published) = 0;
+    // Thread: audio or user interface (wherever parameters are set).
+    virtual float getParameterValue(int32_t index, bool published) = 0;
+    // Thread: audio or user interface. Sets without publishing to the host.
+    virtual void setParameterValue(int32_t index, float value, bool published) = 0;
+    // Calls the host callback (code 1: a parameter changed, value its index).
+    virtual void callHost(int32_t code, intptr_t value) = 0;
+    // Hook for the routing parameters of circuits; nothing in this system
+    // acts on it.
+    virtual void onCircuitParameter(AM_CircuitObject* circuit, int32_t index, int32_t value)
+    {
+        (void)circuit;
+        (void)index;
+        (void)value;
+    }
+    // Thread: the thread that edits the instance.
+    virtual AM_RandomGenerator& getRandomGenerator() = 0;
+};

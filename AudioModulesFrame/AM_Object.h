@@ -1,0 +1,184 @@
+// The spine of the engine and the editor: objects with a kind word that talk
+// by numbered messages through an object host, and the named tree that owns
+// most of them.
+//
+// Thread: a host, its registry and the trees of its objects are used by one
+// thread at a time (the audio side's during set-up and parameter handling,
+// the editor's on the user-interface thread). Nothing here locks.
+#pragma once
+
+#include <cstdint>
+
+class AM_ObjectHost;
+
+// Kind word bits shared across the system. Bits 0 to 15 are the kind names
+// by which broadcasts and InterCom messages address objects; the rest mark
+// abilities that the framework tests for.
+namespace AM_Kind
+{
+constexpr uint32_t kAudioMan = 0x1;
+constexpr uint32_t kAudioObject = 0x2;
+constexpr uint32_t kAudioCircuit = 0x4;
+constexpr uint32_t kViewControl = 0x400;
+constexpr uint32_t kExpandsPerChannel = 0x10; // one instance per channel group
+constexpr uint32_t kGatedByModUsage = 0x20;   // runs only while its sources are used
+constexpr uint32_t kInObjectToParent = 0x100; // in-objects attach to the parent
+constexpr uint32_t kMidiChain = 0x20000;      // member of the MIDI event chain
+constexpr uint32_t kGateChain = 0x40000;      // member of the gate event chain
+constexpr uint32_t kCircuitBits = 0x20004;    // added by every circuit
+constexpr uint32_t kGuiObject = 0x100400;     // starting value of GUI objects
+constexpr uint32_t kHasSwitch = 0x1000000;    // publishes an "Active" switch
+constexpr uint32_t kAlwaysActive = 0x2000000; // never skipped
+constexpr uint32_t kCopiesAllModSources = 0x40000000;
+} // namespace AM_Kind
+
+// Message numbers of the base protocol.
+namespace AM_Msg
+{
+constexpr uint32_t kHostGone = 0;
+constexpr uint32_t kAnswerBack = 33;
+} // namespace AM_Msg
+
+// An object with a kind word and a link to the host in which it is registered.
+class AM_Object
+{
+public:
+    AM_Object() = default;
+    AM_Object(const AM_Object&) = delete;
+    AM_Object& operator=(const AM_Object&) = delete;
+    // Leaves the host, if any.
+    virtual ~AM_Object();
+
+    // Leaves the current host (even when it is the new one, which moves the
+    // object to the end of the registry) and joins the new one. A host that
+    // refuses the registration leaves the object without a host.
+    virtual void setHost(AM_ObjectHost* newHost);
+    // Broadcasts through the host to every other object whose registered kind
+    // word shares a bit with kindMask (0: all). Without a host nothing happens.
+    virtual void sendMessage(uint32_t kindMask, uint32_t message, uint32_t argument, void* pointer);
+    // Handles 0 (forget the host, without calling it) and 33 (call the sender
+    // back with the argument as message and 33 as argument); ignores the rest.
+    // Derived classes pass every number they do not handle to their base.
+    virtual void receiveMessage(AM_Object* sender, uint32_t message, uint32_t argument,
+                                void* pointer);
+    virtual const char* getName() const;
+
+    uint32_t getKind() const { return kind; }
+    void setKind(uint32_t bits) { kind = bits; }
+    void addKind(uint32_t bits) { kind |= bits; }
+    void clearKind(uint32_t bits) { kind &= ~bits; }
+    bool hasKind(uint32_t bits) const { return (kind & bits) != 0; }
+    AM_ObjectHost* getHost() const { return host; }
+
+protected:
+    // The host clears the host pointer when it takes the object out.
+    friend class AM_ObjectHost;
+    uint32_t kind = 0;
+    AM_ObjectHost* host = nullptr;
+};
+
+// A node of a named tree. A node owns its first child and its next sibling,
+// so it owns every sibling after it; joining a tree hands the node the host
+// of the node it joins.
+class AM_Tree : public AM_Object
+{
+public:
+    AM_Tree() = default;
+    // Deletes the first child (the whole subtree), then the next sibling
+    // (every later sibling), then leaves the host. The node is not unlinked
+    // from its parent or previous sibling: whoever deletes a node that is not
+    // the first of its list, or whose parent lives on, unlinks it first.
+    ~AM_Tree() override;
+
+    // Moves this node, its subtree and every later sibling to the host; does
+    // nothing when the host is already this node's.
+    void setHost(AM_ObjectHost* newHost) override;
+    const char* getName() const override;
+
+    // Appends node (with any siblings chained after it) after the last
+    // sibling of this list; it takes the parent and the host of that sibling.
+    virtual void appendSibling(AM_Tree* node);
+    // Appends node as the last child; a parent with a host hands it over.
+    virtual void addChild(AM_Tree* node);
+    virtual int numChildren() const;
+    // First exact, case-sensitive match in pre-order over this node, its
+    // subtree and each later sibling with its subtree; never earlier
+    // siblings or ancestors.
+    virtual AM_Tree* findByName(const char* name);
+    // The same walk matching the first `length` characters (0: the whole
+    // prefix).
+    virtual AM_Tree* findByNamePrefix(const char* prefix, int length);
+
+    // The first node of the top-level sibling list.
+    AM_Tree* getRoot();
+    // Unlinks this node and links it in front of other, in other's list and
+    // with other's parent. The host is not touched.
+    void insertBefore(AM_Tree* other);
+    // Makes this node the first of its list, keeping the order of the others.
+    void moveToFront();
+    // Takes this node out of its list; its three links become null.
+    void unlink();
+
+    AM_Tree* getPrevious() const { return previous; }
+    AM_Tree* getNext() const { return next; }
+    AM_Tree* getParent() const { return parent; }
+    AM_Tree* getFirstChild() const { return firstChild; }
+
+protected:
+    AM_Tree* previous = nullptr;
+    AM_Tree* next = nullptr;
+    AM_Tree* parent = nullptr;
+    AM_Tree* firstChild = nullptr;
+};
+
+// A flat registry of the objects of one message domain, with the kind word
+// each had when it registered.
+class AM_ObjectHost
+{
+public:
+    // Registrations are refused once the capacity has reached this size and
+    // cannot grow.
+    static constexpr int32_t kMaxCapacity = 100000;
+
+    explicit AM_ObjectHost(int32_t capacity);
+    AM_ObjectHost(const AM_ObjectHost&) = delete;
+    AM_ObjectHost& operator=(const AM_ObjectHost&) = delete;
+    // Tells every object still registered that the host is gone (message 0)
+    // and logs "Object still alive while shutting down: %s" for each.
+    virtual ~AM_ObjectHost();
+
+    // Registers the object with a copy of its current kind word. Grows the
+    // registry (printing a line to standard output) before it would fill its
+    // last entry; once it can grow no further the registration is refused
+    // and false returned. Reached through AM_Object::setHost only.
+    virtual bool add(AM_Object* object);
+    // Takes the object out (the last entry moves into its place); found or
+    // not, the object's host pointer becomes null.
+    virtual void remove(AM_Object* object);
+    // Calls receiveMessage of every registered object except the sender
+    // whose stored kind word shares a bit with kindMask (0: all). Objects
+    // that register during the walk at the end receive the message too.
+    virtual void broadcast(AM_Object* sender, uint32_t kindMask, uint32_t message,
+                           uint32_t argument, void* pointer);
+
+    const char* getName() const { return name; }
+    void setName(const char* newName);
+    int32_t getCount() const { return count; }
+    int32_t getCapacity() const { return capacity; }
+    // Entry i (0 <= i < getCount()), in registry order.
+    AM_Object* getObject(int32_t i) const { return entries[i].object; }
+    uint32_t getStoredKind(int32_t i) const { return entries[i].kind; }
+
+private:
+    struct Entry
+    {
+        AM_Object* object;
+        uint32_t kind;
+    };
+    bool grow();
+
+    Entry* entries = nullptr;
+    int32_t count = 0;
+    int32_t capacity = 0;
+    char name[32] = {};
+};

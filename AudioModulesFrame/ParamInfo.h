@@ -1,0 +1,95 @@
+// The parameter descriptor: names, unit, kind of value, range, default,
+// behaviour flags and, once the parameter manager has collected it, its place
+// in the instance's parameter table.
+//
+// Thread: descriptors are built by load-time initialisers and at set-up;
+// afterwards they are read from any thread.
+#pragma once
+
+#include <cstdint>
+
+// Type codes: the low byte is the kind of value; for data blocks the second
+// byte says what the block holds.
+namespace AM_ParamType
+{
+constexpr uint32_t kInteger = 0; // also enumerations and switches
+constexpr uint32_t kFloat = 1;
+constexpr uint32_t kMeta = 2;
+constexpr uint32_t kMeter = 3;
+constexpr uint32_t kDataBlock = 4; // maximum = block size in bytes
+constexpr uint32_t kReference = 5; // the value is a parameter ID
+constexpr uint32_t kNumberBlock = 0x104;
+constexpr uint32_t kGridBlock = 0x504;
+constexpr uint32_t kTextBlock = 0x604;
+} // namespace AM_ParamType
+
+// Flag bits read by the framework and the parameter manager.
+namespace AM_ParamFlag
+{
+constexpr uint32_t kSmoothed = 0x2;
+constexpr uint32_t kPublished = 0x4;
+constexpr uint32_t kModSource = 0x10;
+constexpr uint32_t kAnnounce = 0x20;
+constexpr uint32_t kAlwaysSet = 0x80;
+constexpr uint32_t kNoRandom = 0x100;
+constexpr uint32_t kWraps = 0x200;
+constexpr uint32_t kNoRandom2 = 0x400;
+constexpr uint32_t kLocked = 0x800;
+} // namespace AM_ParamFlag
+
+struct ParamInfo
+{
+    static constexpr int kShortNameBytes = 32;
+    static constexpr int kLongNameBytes = 68;
+    static constexpr int kUnitBytes = 32;
+    static constexpr int kShortNameMax = 7;
+    static constexpr int kLongNameMax = 59;
+    static constexpr int kUnitMax = 15;
+    // The last bytes of the long-name field hold a paired parameter name.
+    static constexpr int kPairedNameOffset = 60;
+
+    // An empty integer descriptor with the constructor's defaults.
+    ParamInfo();
+    // Over-long names and units are logged and cut (see setNames); the
+    // record is always complete and every text field terminated.
+    ParamInfo(const char* shortName, const char* longName, uint32_t type, float minValue,
+              float maxValue, float defaultValue, const char* unitText);
+
+    // Logs "Error! short name is too long!" above 7 characters and "Error!
+    // long name is too long!" above 59, then keeps at most 8 and 60. The
+    // fields are cleared first, so both stay terminated.
+    void setNames(const char* shortName, const char* longName);
+    // Logs "Error! inUnitText is too long!" above 15 characters, keeps at
+    // most 16; the field is cleared first.
+    void setUnitText(const char* unitText);
+    // Asserts "ModSources must be integers!" for a modulation-source
+    // selector (flag 0x10) whose type is not 0.
+    void checkModSource() const;
+    // Clears the fields that the parameter manager links.
+    void clearLinks();
+
+    bool isDataBlock() const { return (type & 0xFF) == AM_ParamType::kDataBlock; }
+    uint32_t dataBlockContent() const { return (type >> 8) & 0xFF; }
+
+    uint32_t ParamID;
+    char shortName[kShortNameBytes];
+    char longName[kLongNameBytes];
+    char unitText[kUnitBytes];
+    uint32_t type;
+    float minValue;
+    float maxValue;
+    float defaultValue;
+    float reserved;
+    uint32_t flags;
+    int32_t moduleIndex;
+    int32_t localIndex;
+    uint32_t spare;
+    uint32_t revision;
+    uint32_t displayFlags;
+    uint32_t sourceMask[4];
+    uint8_t maskInUse;
+    uint8_t linkByte;
+    uint32_t linkWord;
+    void* firstLink;
+    void* secondLink;
+};
