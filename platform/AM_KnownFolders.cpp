@@ -2,10 +2,13 @@
 #include "platform/AM_KnownFolders.h"
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
+#include <vector>
 
 namespace AM_Platform
 {
@@ -48,7 +51,60 @@ std::optional<std::string> userDirsEntry(const std::string& configHome, const st
     return std::nullopt;
 }
 
+// A folder that only this user may enter.
+bool privateFolder(const std::string& path)
+{
+    struct stat st
+    {
+    };
+    return !path.empty() && path.front() == '/' && stat(path.c_str(), &st) == 0 &&
+           S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 077) == 0;
+}
+
+// The process's own temporary folder, made on first use.
+class PrivateTemporaryFolder
+{
+public:
+    ~PrivateTemporaryFolder()
+    {
+        if (!path.empty())
+            rmdir(path.c_str()); // only succeeds when nothing is left in it
+    }
+
+    std::optional<std::string> get()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (path.empty() || !privateFolder(path))
+        {
+            std::string base = envValue("TMPDIR");
+            if (base.empty() || base.front() != '/')
+                base = "/tmp";
+            std::string pattern = stripTrailingSlash(base) + "/vexo-tmp-XXXXXX";
+            std::vector<char> buffer(pattern.begin(), pattern.end());
+            buffer.push_back(0);
+            if (!mkdtemp(buffer.data()))
+                return std::nullopt;
+            path = buffer.data();
+        }
+        return path;
+    }
+
+private:
+    std::mutex mutex;
+    std::string path;
+};
+
+PrivateTemporaryFolder g_privateTemporary;
+
 } // namespace
+
+std::optional<std::string> temporaryFolder()
+{
+    const std::string runtime = stripTrailingSlash(envValue("XDG_RUNTIME_DIR"));
+    if (privateFolder(runtime))
+        return runtime;
+    return g_privateTemporary.get();
+}
 
 std::string homeFolder()
 {
@@ -62,6 +118,8 @@ std::string homeFolder()
 
 std::optional<std::string> knownFolder(KnownFolder folder)
 {
+    if (folder == KnownFolder::Temporary)
+        return temporaryFolder(); // needs no home folder
     const std::string home = homeFolder();
     std::string configHome = envValue("XDG_CONFIG_HOME");
     if (configHome.empty() || configHome.front() != '/')
@@ -78,6 +136,8 @@ std::optional<std::string> knownFolder(KnownFolder folder)
     {
         case KnownFolder::ConfigHome:
             return configHome;
+        case KnownFolder::Temporary:
+            return temporaryFolder();
         case KnownFolder::DataHome:
         {
             std::string data = envValue("XDG_DATA_HOME");

@@ -15,6 +15,7 @@ enum class KnownFolder
     Downloads,
     DataHome,   // the user's support data: $XDG_DATA_HOME, else ~/.local/share
     ConfigHome, // $XDG_CONFIG_HOME, else ~/.config
+    Temporary,  // see temporaryFolder()
 };
 
 // The home folder: $HOME, else the password database entry.
@@ -26,5 +27,12 @@ std::string homeFolder();
 // then from user-dirs.dirs in the config home, then the usual ~/ fallback.
 // The folder need not exist.
 std::optional<std::string> knownFolder(KnownFolder folder);
+
+// Thread: any. The folder for temporary files: $XDG_RUNTIME_DIR when it is an
+// absolute path to a folder of this user that no one else may enter, else a
+// private folder (mode 0700) made with mkdtemp under $TMPDIR or /tmp once per
+// process and removed at exit when it is empty. Never a fixed name in a
+// shared folder. Nothing when no such folder can be had.
+std::optional<std::string> temporaryFolder();
 
 } // namespace AM_Platform
