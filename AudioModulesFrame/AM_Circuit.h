@@ -136,6 +136,18 @@ public:
     // with the dry input.
     static void runModuleFading(uint32_t* chunkOffset, uint32_t* chunkLength, AM_RunRecord* record,
                                 AM_ProcessContext* context);
+    // Thread: audio. The circuit process steps that derived circuits with
+    // process functions of their own share: applying the matrix slots listed
+    // for a circuit index (source values read at the last step of the chunk),
+    // taking them back, and copying a module's lane values at the end of the
+    // chunk into the context's current values.
+    static void applyMatrixSlots(AM_ProcessContext* context, uint32_t circuitIndex,
+                                 uint32_t chunkOffset, uint32_t chunkLength);
+    static void restoreMatrixSlots(AM_ProcessContext* context, uint32_t circuitIndex);
+    static void publishModValues(AM_ProcessContext* context, AM_AudioObject* module,
+                                 uint32_t chunkOffset, uint32_t chunkLength);
+    // Index of the value at the end of the chunk among a lane's 16 values.
+    static uint32_t lastModIndex(uint32_t chunkOffset, uint32_t chunkLength);
     // Fade length in whole samples for a fade time and sample rate.
     static int32_t fadeLengthSamples(float fadeTimeSeconds, float sampleRate);
     static const uint8_t* sampleTable();

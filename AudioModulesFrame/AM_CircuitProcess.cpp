@@ -16,15 +16,6 @@ namespace
 constexpr int kChannelFloats = 64;
 constexpr float kUnwrittenModValue = -5.0f;
 
-// Index of the value at the end of the chunk among a source's 16 values.
-uint32_t lastModIndex(uint32_t chunkOffset, uint32_t chunkLength)
-{
-    const uint32_t end = 4 * (chunkOffset + chunkLength);
-    if (end == 0)
-        return 0;
-    return end - 1 < kModValuesPerChunk ? end - 1 : kModValuesPerChunk - 1;
-}
-
 float modValue(const AM_ProcessContext* context, int32_t source, uint32_t last)
 {
     if (!context->modValues || source < 0 ||
@@ -122,6 +113,32 @@ void storeModValues(AM_ProcessContext* context, AM_AudioObject* module, uint32_t
 }
 
 } // namespace
+
+uint32_t AM_CircuitObject::lastModIndex(uint32_t chunkOffset, uint32_t chunkLength)
+{
+    const uint32_t end = 4 * (chunkOffset + chunkLength);
+    if (end == 0)
+        return 0;
+    return end - 1 < kModValuesPerChunk ? end - 1 : kModValuesPerChunk - 1;
+}
+
+void AM_CircuitObject::applyMatrixSlots(AM_ProcessContext* context, uint32_t circuitIndex,
+                                        uint32_t chunkOffset, uint32_t chunkLength)
+{
+    applyMatrix(context, circuitIndex, lastModIndex(chunkOffset, chunkLength));
+}
+
+void AM_CircuitObject::restoreMatrixSlots(AM_ProcessContext* context, uint32_t circuitIndex)
+{
+    restoreMatrix(context, circuitIndex);
+}
+
+void AM_CircuitObject::publishModValues(AM_ProcessContext* context, AM_AudioObject* module,
+                                        uint32_t chunkOffset, uint32_t chunkLength)
+{
+    if (module)
+        storeModValues(context, module, lastModIndex(chunkOffset, chunkLength));
+}
 
 void AM_CircuitObject::processCircuit(uint32_t* chunkOffset, uint32_t* chunkLength,
                                       AM_RunRecord* record, AM_ProcessContext* context)

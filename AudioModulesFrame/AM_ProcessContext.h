@@ -1,22 +1,23 @@
-// The process context as the object framework reads it: the record through
-// which the audio manager hands each chunk to the patch. The audio manager
-// owns one per instance at the start of its engine block and fills these
-// fields; it adds the transport, host buffer and table fields of its own.
+// The process context: the per-instance record through which the adapters
+// hand each host block to the audio manager and the audio manager hands each
+// chunk to the patch. The audio manager keeps one at the aligned start of its
+// engine block; every process function receives it.
 #pragma once
 
 #include <cstdint>
 
 class AM_AudioObject;
 
-// One slot of the modulation matrix, 64 bytes. The first five words are the
-// slot's parameters; the routing update fills the target fields; the
-// circuits' process functions keep the applied value to take it back.
+// One modulation route (a slot of the modulation matrix), 64 bytes. The
+// first five words are the slot's parameters; the routing update fills the
+// target fields; the circuits' process functions keep the applied value to
+// take it back.
 struct AM_MatrixSlot
 {
-    int32_t source;    // modulation source index, 0 = none
+    int32_t source;    // source lane, 0 = none
     int32_t target;    // target parameter ID, -1 = none
-    float depth;       // percent, -100 to 100
-    int32_t viaSource; // 0 = none
+    float depth;       // percent of the target's range, -100 to 100
+    int32_t viaSource; // via lane, 0 = none
     float viaDepth;    // percent, -100 to 100
     float depthScale;  // (maximum - minimum) x 0.01 of the target
     float minValue;
@@ -29,42 +30,94 @@ struct AM_MatrixSlot
 };
 static_assert(sizeof(AM_MatrixSlot) == 64, "matrix slots are 64 bytes");
 
-// Values of the modulation sources come in buffers of this many values per
-// chunk, one per 4 samples of a 64-sample chunk.
+// Every lane of the modulation bus holds this many control values per chunk,
+// one per 4 samples of a 64-sample chunk: value j of 16-sample block b of
+// lane L lies at 16 L + 4 b + j.
 constexpr int kModValuesPerChunk = 16;
+
+// Samples per channel of a work buffer: one chunk at most.
+constexpr int kWorkChannelSamples = 64;
+
+// Host channels per direction.
+constexpr int kHostChannels = 16;
 
 struct AM_ProcessContext
 {
     float sampleRate = 44100.0f;
     double sampleRateDouble = 44100.0;
-    // 16-sample blocks rendered since the start.
-    int64_t runningBlockCounter = 0;
+    float sampleRateInverse = 1.0f / 44100.0f;
+    double sampleRateInverseDouble = 1.0 / 44100.0;
+    // Seconds per sample: the factor by which the transport turns samples
+    // into time.
+    double secondsPerSample = 1.0 / 44100.0;
 
-    // Channel c of the work buffer holds floats 64c to 64c + 63; the second
-    // work buffer has room for 64 floats per channel of a module's dry copy.
+    // Transport, in quarter notes. The adapters store the tempo, quarters per
+    // bar and the playing flag and call setCurrentQuarter once per block; the
+    // audio manager's advanceTransport computes the end-of-chunk quarter and
+    // the clock step of each chunk, and the renderer moves the current
+    // quarter on after it.
+    double tempo = 120.0; // quarter notes per minute
+    double currentQuarter = 0.0;
+    double lastHostQuarter = 0.0;
+    double endQuarter = 0.0;
+    double clockStepPosition = 0.0;
+    double clockStepIncrement = 0.0;
+    double barStartQuarter = 0.0;
+    float quartersPerBar = 4.0f;
+    uint32_t hostPlaying = 0;
+    // 1 when the chunk reaches the end of the bar.
+    uint32_t barCrossed = 0;
+
+    // 16-sample blocks rendered since the start, and the extra increment that
+    // the renderer adds after each chunk (only other render paths set it).
+    int64_t runningBlockCounter = 0;
+    int32_t extraBlockIncrement = 0;
+    // Whole 16-sample blocks of the host block still to render.
+    uint32_t blocksLeft = 0;
+    // Set by other render paths for the first chunk of a block; the renderer
+    // clears it after every chunk.
+    uint8_t firstChunk = 0;
+    // The patch's version word.
+    uint32_t patchVersion = 0;
+
+    // The host block: its length and its channel pointers (null where the
+    // host has no such channel).
+    uint32_t numSamples = 0;
+    float* hostInputs[kHostChannels] = {};
+    float* hostOutputs[kHostChannels] = {};
+
+    // The audio bus: channel c of the work buffer holds floats 64c to
+    // 64c + 63 (workChannelCount channels); the second work buffer has room
+    // for 64 floats per channel of a module's dry copy.
     float* workBuffer = nullptr;
+    uint32_t workChannelCount = 0;
     float* secondWorkBuffer = nullptr;
 
     // Module pointers by module index.
     AM_AudioObject** moduleTable = nullptr;
     uint32_t moduleCount = 0;
 
-    // The modulation indices that the current patch uses, as floats whose
-    // low 23 mantissa bits flag the sources (index g <= 23: bit g - 1 of the
-    // first word, else bit g - 24 of the second).
+    // The lanes that the current patch uses, as floats whose low 23 mantissa
+    // bits flag them (index g <= 23: bit g - 1 of the first word, else bit
+    // g - 24 of the second).
     float modUsage[2] = {1.0f, 1.0f};
 
-    // Per modulation source index: kModValuesPerChunk values written by the
-    // module that publishes it (modValues) and the value at the end of the
-    // last chunk (modCurrentValues). A source that wrote nothing holds -5.0.
+    // The modulation bus: kModValuesPerChunk values per lane (modValues), the
+    // value of every lane at the end of the last chunk (modCurrentValues) and
+    // an activity word per lane (1 while its source is active). Lane numbers
+    // and modulation-source indices share one numbering; modSourceCount is
+    // the number of lanes the bus holds. A lane that no module wrote holds
+    // -5.0.
     uint32_t modSourceCount = 0;
     float* modValues = nullptr;
     float* modCurrentValues = nullptr;
+    uint32_t* laneActivity = nullptr;
 
-    // 0 off, 1 light, 2 smooth: how the circuits ramp the MIDI controllers.
+    // Controller ramp mode of the circuits: 0 off (the target at the end of
+    // the chunk), 1 light, 2 smooth.
     uint32_t midiControlSmoothing = 2;
 
-    // The modulation matrix and the lists that the routing update builds per
+    // The modulation routes and the lists that the routing update builds per
     // circuit index: the slots a circuit applies before its modules run and
     // the slots it takes back afterwards (list of circuit c, entry k at
     // c x matrixSlotCount + k).
@@ -75,4 +128,16 @@ struct AM_ProcessContext
     uint32_t* applyLists = nullptr;
     uint32_t* restoreCounts = nullptr;
     uint32_t* restoreLists = nullptr;
+    // Module index of every circuit, by circuit index.
+    int32_t* circuitTable = nullptr;
+
+    // Sets the four sample-rate fields and the seconds per sample.
+    void setSampleRate(double rate)
+    {
+        sampleRateDouble = rate;
+        sampleRate = static_cast<float>(rate);
+        sampleRateInverseDouble = 1.0 / rate;
+        sampleRateInverse = static_cast<float>(sampleRateInverseDouble);
+        secondsPerSample = sampleRateInverseDouble;
+    }
 };

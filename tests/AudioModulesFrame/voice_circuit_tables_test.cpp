@@ -249,7 +249,8 @@ TEST(MainLoopTables, RandomizeTriggerPrintsAndRandomisesByTheRandomAmount)
 TEST(MainLoopTables, VolumeIsTheOutputValueOrFull)
 {
     MainLoopRig rig;
-    EXPECT_EQ(rig.main->getVolume(), 100.0f);
+    // The output level is 0 until the parameter is first set.
+    EXPECT_EQ(rig.main->getVolume(), 0.0f);
     rig.owner.setParameterValue(0, 150.0f, false);
     EXPECT_EQ(rig.main->getVolume(), 150.0f);
     EXPECT_EQ(rig.main->getParameterValue(0), 150.0f);

@@ -1,0 +1,251 @@
+// Engaging the audio manager: the stand-alone parameters, the modules, their
+// indices, the engine block, the module table, the event chains and the
+// check of the module tree.
+#include "AudioModulesFrame/AM_AudioManager.h"
+
+#include "AudioModulesFrame/AM_MainLoopCircuit.h"
+#include "AudioModulesFrame/AM_ProcessContext.h"
+#include "AudioModulesFrame/AM_STD_Log.h"
+#include "AudioModulesFrame/AM_STD_Memory.h"
+#include "AudioModulesFrame/AM_StandAloneParams.h"
+#include "AudioModulesFrame/AM_StopWatch.h"
+
+#include <cstring>
+#include <new>
+
+namespace
+{
+
+// The kind bit of a module whose parameters lie in another module's block.
+constexpr uint32_t kAudioProxyKind = 0x100;
+// Flag of the parameters whose storage the tree check verifies.
+constexpr uint32_t kLearnableFlag = 0x8;
+
+size_t roundUp16(size_t bytes)
+{
+    return (bytes + 15) & ~size_t{15};
+}
+
+} // namespace
+
+void AM_AudioMan::engage()
+{
+    if (state != kConstructed)
+    {
+        AM_STD::log("ALERT! AM_AudioMan::engage called again in state %d", state);
+        return;
+    }
+    state = kEngaging;
+    AM_STD::prepareAudioThreadLogging();
+    if (standAloneValue != 0)
+    {
+        auto* standAlone = new AM_StandAloneParams(this);
+        standAlone->setStandAloneHost(standAloneValue);
+        if (!addToMainLoop(standAlone))
+            delete standAlone;
+    }
+    createModules();
+    addToMainLoop(nullptr);
+
+    assignIndices();
+    layoutEngineBlock();
+    numberModules();
+    linkEventChains();
+
+    context->tempo = 120.0;
+    context->currentQuarter = 0.0;
+    context->quartersPerBar = 4.0f;
+    context->barStartQuarter = 0.0;
+    for (int32_t c = 0; c < circuitCount; ++c)
+        context->circuitTable[c] = -1;
+    sendMessage(AM_Kind::kAudioObject, AM_Msg::kCircuitTable, 0, context->circuitTable);
+
+    mainLoop->prepareTree();
+    mainLoop->resetTree();
+    for (int32_t c = 0; c < kHostChannels; ++c)
+    {
+        context->hostInputs[c] = nullptr;
+        context->hostOutputs[c] = nullptr;
+    }
+    stopWatch = new AM_StopWatch(this, "watch: watch");
+    state = kEngaged;
+    checkParameterNamesInTree(mainLoop);
+}
+
+// Lane and source passes (both counters start at 1), then circuit indices.
+void AM_AudioMan::assignIndices()
+{
+    int32_t lanes = 1;
+    sendMessage(0, AM_Msg::kSecondIndices, 0, &lanes);
+    int32_t sources = 1;
+    sendMessage(0, AM_Msg::kModIndices, 0, &sources);
+    int32_t circuits = 0;
+    sendMessage(0, AM_Msg::kCircuitIndex, 0, &circuits);
+    laneCount = lanes;
+    modSourceCount = sources;
+    circuitCount = circuits;
+}
+
+// One zero-filled block: the process context at its aligned start, the
+// modulation bus with its current values and activity words, the work
+// buffers, the route records and lists, the circuit table, then the
+// parameter area and the state area of every module.
+void AM_AudioMan::layoutEngineBlock()
+{
+    const size_t lanes =
+        static_cast<size_t>(laneCount > modSourceCount ? laneCount : modSourceCount);
+    const size_t circuits = static_cast<size_t>(circuitCount > 0 ? circuitCount : 1);
+    const size_t slots = matrixSlotCount;
+    const size_t workChannels = kChannelsPerBus + outputChannels;
+
+    const size_t contextBytes = roundUp16(sizeof(AM_ProcessContext));
+    const size_t busBytes = lanes * kModValuesPerChunk * sizeof(float);
+    const size_t currentBytes = roundUp16(lanes * sizeof(float));
+    const size_t activityBytes = roundUp16(lanes * sizeof(uint32_t));
+    const size_t workBytes = workChannels * kWorkChannelSamples * sizeof(float);
+    const size_t secondWorkBytes = kChannelsPerBus * 256 * sizeof(float);
+    const size_t matrixBytes = slots * sizeof(AM_MatrixSlot);
+    const size_t countBytes = roundUp16(circuits * sizeof(uint32_t));
+    const size_t listBytes = roundUp16(circuits * slots * sizeof(uint32_t));
+    const size_t tableBytes = roundUp16(circuits * sizeof(int32_t));
+    const auto paramBytes = static_cast<size_t>(AM_AudioObject::computeParamSize(mainLoop));
+    const auto stateBytes = static_cast<size_t>(AM_AudioObject::computeStateSize(mainLoop));
+    const size_t total = 15 + contextBytes + busBytes + currentBytes + activityBytes + workBytes +
+                         secondWorkBytes + matrixBytes + 2 * countBytes + 2 * listBytes +
+                         tableBytes + paramBytes + stateBytes;
+
+    engineBlock = static_cast<uint8_t*>(AM_MALLOC(total));
+    std::memset(engineBlock, 0, total);
+    uint8_t* cursor = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(engineBlock) + 15) &
+                                                 ~static_cast<uintptr_t>(15));
+    auto take = [&cursor](size_t bytes)
+    {
+        uint8_t* at = cursor;
+        cursor += bytes;
+        return at;
+    };
+
+    context = new (take(contextBytes)) AM_ProcessContext();
+    context->modSourceCount = static_cast<uint32_t>(lanes);
+    context->modValues = reinterpret_cast<float*>(take(busBytes));
+    context->modCurrentValues = reinterpret_cast<float*>(take(currentBytes));
+    context->laneActivity = reinterpret_cast<uint32_t*>(take(activityBytes));
+    context->workChannelCount = static_cast<uint32_t>(workChannels);
+    context->workBuffer = reinterpret_cast<float*>(take(workBytes));
+    context->secondWorkBuffer = reinterpret_cast<float*>(take(secondWorkBytes));
+    context->matrixSlotCount = static_cast<uint32_t>(slots);
+    context->circuitCount = static_cast<uint32_t>(circuitCount);
+    context->matrixSlots = slots ? reinterpret_cast<AM_MatrixSlot*>(take(matrixBytes)) : nullptr;
+    context->applyCounts = reinterpret_cast<uint32_t*>(take(countBytes));
+    context->restoreCounts = reinterpret_cast<uint32_t*>(take(countBytes));
+    context->applyLists = reinterpret_cast<uint32_t*>(take(listBytes));
+    context->restoreLists = reinterpret_cast<uint32_t*>(take(listBytes));
+    context->circuitTable = reinterpret_cast<int32_t*>(take(tableBytes));
+    context->midiControlSmoothing = 2;
+    for (size_t s = 0; s < slots; ++s)
+        context->matrixSlots[s].target = -1;
+
+    uint8_t* paramCursor = take(paramBytes);
+    uint8_t* stateCursor = take(stateBytes);
+    mainLoop->assignMemory(stateCursor, paramCursor, context);
+}
+
+void AM_AudioMan::numberModules()
+{
+    int32_t count = 0;
+    sendMessage(0, AM_Msg::kModuleIndex, 0, &count);
+    moduleCount = count;
+    const size_t bytes = sizeof(AM_AudioObject*) * static_cast<size_t>(count > 0 ? count : 1);
+    moduleTable = static_cast<AM_AudioObject**>(AM_MALLOC(bytes));
+    std::memset(moduleTable, 0, bytes);
+    sendMessage(0, AM_Msg::kModuleTable, 0, moduleTable);
+    context->moduleTable = moduleTable;
+    context->moduleCount = static_cast<uint32_t>(count);
+}
+
+void AM_AudioMan::linkEventChains()
+{
+    setNextMidi(nullptr);
+    setNextGate(nullptr);
+    mainLoop->linkMidiChain(this);
+    mainLoop->linkGateChain(this);
+}
+
+// --------------------------------------------------- module tree check
+
+void AM_AudioMan::checkParameterNamesInTree(AM_AudioObject* object)
+{
+    for (AM_AudioObject* node = object; node; node = node->getNextObject())
+    {
+        checkModuleParameters(node);
+        checkParameterNamesInTree(node->getFirstChildObject());
+    }
+}
+
+void AM_AudioMan::checkModuleParameters(AM_AudioObject* object)
+{
+    if (!object)
+        return;
+    const int32_t count = object->getParameterCount();
+    for (int32_t i = 1; i < count; ++i)
+    {
+        const ParamInfo* info = object->getParameterInfo(i);
+        if (!info)
+            continue;
+        bool longSeen = false;
+        bool shortSeen = false;
+        for (int32_t j = 0; j < i; ++j)
+        {
+            const ParamInfo* earlier = object->getParameterInfo(j);
+            if (!earlier)
+                continue;
+            if (!longSeen && std::strcmp(info->longName, earlier->longName) == 0)
+            {
+                AM_STD::log("ERROR! parameter name %s in module %s is not unique ", info->longName,
+                            object->getName());
+                longSeen = true;
+            }
+            if (!shortSeen && std::strcmp(info->shortName, earlier->shortName) == 0)
+            {
+                AM_STD::log("ERROR! parameter short name %s in module %s is not unique",
+                            info->shortName, object->getName());
+                shortSeen = true;
+            }
+        }
+    }
+    if (object->isCircuit())
+        return;
+
+    AM_AudioObject* up = object->getParentObject();
+    if (!up)
+    {
+        AM_STD::log("ALERT! Object %s is not a circuit and has no parent", object->getName());
+        return;
+    }
+    AM_AudioObject* holder = object;
+    while (up && !up->isCircuit())
+    {
+        holder = up;
+        up = up->getParentObject();
+    }
+    if (holder != object && !object->hasKind(kAudioProxyKind))
+        AM_STD::log("ALERT! Object %s has parameter struct in %s but isn't a AM_TYPE_AudioProxy",
+                    object->getName(), holder->getName());
+    const auto* block = reinterpret_cast<const uint8_t*>(holder->getParameterBlock());
+    const int64_t blockBytes = static_cast<int64_t>(holder->getParamStride()) * 4;
+    for (int32_t i = 0; i < count && block; ++i)
+    {
+        const ParamInfo* info = object->getParameterInfo(i);
+        if (!info || info->type != AM_ParamType::kFloat || !(info->flags & kLearnableFlag))
+            continue;
+        const auto* storage = static_cast<const uint8_t*>(object->getParameterPointer(i));
+        if (!storage)
+            continue;
+        if (storage < block)
+            AM_STD::log("ALERT! Parameter %s:%s points below Param Struct", object->getShortName(),
+                        info->shortName);
+        else if (storage - block > blockBytes - 4)
+            AM_STD::log("ALERT! Parameter %s:%s points beyond Param Struct", object->getShortName(),
+                        info->shortName);
+    }
+}
