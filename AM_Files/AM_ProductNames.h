@@ -8,7 +8,7 @@
 
 struct AM_ProductNames
 {
-    std::string makerName;   // "VEXO"
+    std::string makerName;   // "vexo"; names the per-user files
     std::string productName; // names the data folder and its setting
     std::string pluginName;  // names per-plug-in sub-folders
     std::string supportPage; // named in the data-folder repair message
@@ -17,5 +17,5 @@ struct AM_ProductNames
 // The names of this product.
 inline AM_ProductNames quintarProductNames()
 {
-    return {"VEXO", "QuintarXR", "QuintarXR", "https://vexo.example/support"};
+    return {"vexo", "QuintarXR", "QuintarXR", "https://vexo.example/support"};
 }

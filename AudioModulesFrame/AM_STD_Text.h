@@ -6,6 +6,7 @@
 // Thread: any. Nothing here keeps state between calls.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -50,6 +51,17 @@ private:
     char chars[kCapacity + 1] = {};
 };
 static_assert(sizeof(AM_String32) == 32, "AM_String32 is 32 bytes");
+
+// A fixed list of names from texts, each cut to 31 characters (the value-name
+// lists of parameters and preference options).
+template <size_t N>
+std::array<AM_String32, N> makeString32Array(const char* const (&texts)[N])
+{
+    std::array<AM_String32, N> list;
+    for (size_t i = 0; i < N; ++i)
+        list[i] = texts[i];
+    return list;
+}
 
 namespace AM_STD
 {

@@ -74,15 +74,6 @@ std::array<ParamInfo, kMainLoopRecords> g_mainLoopTable = {{
     record("RnDmB", "Randomize", AM_ParamType::kInteger, 0, 1, 0, 0x2480),
 }};
 
-template <size_t N>
-std::array<AM_String32, N> names(const char* const (&texts)[N])
-{
-    std::array<AM_String32, N> list;
-    for (size_t i = 0; i < N; ++i)
-        list[i] = texts[i];
-    return list;
-}
-
 const char* const kVoiceCountWords[] = {"few", "medium", "many"};
 const char* const kVoiceCounts[] = {"2", "3", "4", "5", "6", "8", "12", "16", "32"};
 const char* const kVoiceModes[] = {"poly", "mono", "legato", "duo", "n|a"};
@@ -103,11 +94,11 @@ std::array<AM_String32, kBendRangeCount> buildBendRanges()
     return list;
 }
 
-const auto g_voiceCountWords = names(kVoiceCountWords);
-const auto g_voiceCounts = names(kVoiceCounts);
-const auto g_voiceModes = names(kVoiceModes);
-const auto g_notePriorities = names(kNotePriorities);
-const auto g_glideModes = names(kGlideModes);
+const auto g_voiceCountWords = makeString32Array(kVoiceCountWords);
+const auto g_voiceCounts = makeString32Array(kVoiceCounts);
+const auto g_voiceModes = makeString32Array(kVoiceModes);
+const auto g_notePriorities = makeString32Array(kNotePriorities);
+const auto g_glideModes = makeString32Array(kGlideModes);
 const auto g_bendRanges = buildBendRanges();
 
 } // namespace

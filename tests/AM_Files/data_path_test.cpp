@@ -49,7 +49,7 @@ protected:
     std::optional<fs::path> find(uint32_t kind, uint32_t type, uint32_t mode,
                                  const std::string& plugin = "QuintarXR")
     {
-        return SFindDirectory(kind, type, "VEXO", "QuintarXR", plugin, mode);
+        return SFindDirectory(kind, type, "vexo", "QuintarXR", plugin, mode);
     }
 
     TempDir root, config, machine;
@@ -235,30 +235,30 @@ TEST_F(DataPath, FoldersThatAreLinksOrFiles)
 TEST_F(DataPath, ModuleFolders)
 {
     pointUserSettingAt(dataFolder);
-    EXPECT_EQ(SFindModuleDirectory(0, "VEXO", "QuintarXR", "QuintarXR", "Tuning"),
+    EXPECT_EQ(SFindModuleDirectory(0, "vexo", "QuintarXR", "QuintarXR", "Tuning"),
               fs::path(dataFolder) / "Tunefiles");
-    EXPECT_EQ(SFindModuleDirectory(0, "VEXO", "QuintarXR", "QuintarXR", "Quintar_Osc"),
+    EXPECT_EQ(SFindModuleDirectory(0, "vexo", "QuintarXR", "QuintarXR", "Quintar_Osc"),
               fs::path(dataFolder) / "Modules/Quintar_Osc");
     EXPECT_TRUE(stdfs::is_directory(dataFolder + "/Modules/Quintar_Osc"));
 
     stdfs::create_directories(root.file("shared/Delay"));
     stdfs::create_symlink(root.file("shared/Delay"), dataFolder + "/Modules/Delay");
-    EXPECT_EQ(SFindModuleDirectory(0, "VEXO", "QuintarXR", "QuintarXR", "Delay"),
+    EXPECT_EQ(SFindModuleDirectory(0, "vexo", "QuintarXR", "QuintarXR", "Delay"),
               fs::path(dataFolder) / "Modules/Delay");
     ASSERT_TRUE(writeFile(dataFolder + "/Modules/Broken", "\x01\x02"));
 
     LogCapture log;
-    EXPECT_FALSE(SFindModuleDirectory(0, "VEXO", "QuintarXR", "QuintarXR", "Broken"));
+    EXPECT_FALSE(SFindModuleDirectory(0, "vexo", "QuintarXR", "QuintarXR", "Broken"));
     EXPECT_TRUE(log.contains("Error(SFindModuleDirectory): could not resolve link or link is not "
                              "a directory '"));
     for (const char* bad : {"", "..", "../../escape", "a/b"})
     {
-        EXPECT_FALSE(SFindModuleDirectory(0, "VEXO", "QuintarXR", "QuintarXR", bad)) << bad;
+        EXPECT_FALSE(SFindModuleDirectory(0, "vexo", "QuintarXR", "QuintarXR", bad)) << bad;
         EXPECT_TRUE(log.contains("Error(SFindModuleDirectory): could not find module dir '" +
                                  std::string(bad) + "'"));
     }
     EXPECT_FALSE(stdfs::exists(root.file("install/escape")));
-    EXPECT_FALSE(SFindModuleDirectory(0, "VEXO", "", "", "Osc"));
+    EXPECT_FALSE(SFindModuleDirectory(0, "vexo", "", "", "Osc"));
 }
 
 TEST_F(DataPath, WriteDataPathStoresOnlyValidFolders)

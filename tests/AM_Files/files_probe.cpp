@@ -80,7 +80,7 @@ int main(int argc, char** argv)
     else if (command == "find-dir" && rest == 3)
     {
         printPath(SFindDirectory(static_cast<uint32_t>(std::atoi(argv[at])),
-                                 static_cast<uint32_t>(std::atoi(argv[at + 1])), "VEXO",
+                                 static_cast<uint32_t>(std::atoi(argv[at + 1])), "vexo",
                                  "QuintarXR", "QuintarXR",
                                  static_cast<uint32_t>(std::atoi(argv[at + 2]))));
     }

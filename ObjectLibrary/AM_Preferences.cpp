@@ -1,0 +1,385 @@
+// The preferences file reader and writer, the record type and the
+// process-wide author text, mutex and reading flag.
+#include "ObjectLibrary/AM_Preferences.h"
+
+#include "AM_Files/AM_FindDirectory.h"
+#include "AM_Files/AM_SafeWrite.h"
+#include "AudioModulesFrame/AM_STD_Format.h"
+#include "AudioModulesFrame/AM_STD_Log.h"
+#include "AudioModulesFrame/AM_STD_Memory.h"
+#include "AudioModulesFrame/AM_ScriptLine.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <mutex>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = boost::filesystem;
+
+namespace
+{
+
+// Rows of AM_ScriptAttributeTable that V_PROPERTY lines use.
+constexpr int32_t kRowName = 16;
+constexpr int32_t kRowId = 17;
+constexpr int32_t kRowValue = 18;
+
+// A preferences file is a few dozen short lines; anything far larger is not
+// one and is not read into memory.
+constexpr off_t kMaxFileBytes = 4 * 1024 * 1024;
+
+std::mutex& fileMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+std::atomic<bool> reading{false};
+// Set while this thread holds the file mutex, so that a nested read or
+// write is refused instead of deadlocking.
+thread_local bool holdingFileMutex = false;
+
+char author[AM_Preferences::kAuthorChars + 1] = {};
+
+// Holds the file mutex for one read or write.
+class FileLock
+{
+public:
+    FileLock() : lock(fileMutex()) { holdingFileMutex = true; }
+    ~FileLock() { holdingFileMutex = false; }
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+private:
+    std::lock_guard<std::mutex> lock;
+};
+
+// Sets the reading flag for the lifetime of the object.
+class ReadingFlag
+{
+public:
+    ReadingFlag() { reading = true; }
+    ~ReadingFlag() { reading = false; }
+    ReadingFlag(const ReadingFlag&) = delete;
+    ReadingFlag& operator=(const ReadingFlag&) = delete;
+};
+
+// The length of the longest prefix of text, at most limit bytes, that does
+// not end inside a UTF-8 sequence.
+size_t cutLength(const char* text, size_t limit)
+{
+    size_t length = std::strlen(text);
+    if (length <= limit)
+        return length;
+    length = limit;
+    while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80)
+        --length;
+    return length;
+}
+
+void copyCut(char* target, size_t capacity, const char* text)
+{
+    const size_t length = text ? cutLength(text, capacity - 1) : 0;
+    if (length)
+        std::memcpy(target, text, length);
+    target[length] = 0;
+}
+
+std::optional<fs::path> supportFolder(const AM_ProductNames& product)
+{
+    return SFindDirectory(SDir_Support, 1, product.makerName, product.productName,
+                          product.pluginName, AM_FolderCreate);
+}
+
+std::string formatFileName(const char* format, const AM_ProductNames& product)
+{
+    char name[512];
+    AM_STD::sprintv(name, format, product.makerName.c_str(), product.pluginName.c_str());
+    return name;
+}
+
+// One statement of a preferences file.
+void applyStatement(AM_ScriptLine& line, AM_IPreferencesStorage& storage)
+{
+    if (line.text[0] == 0 && line.separatorCount == 0)
+        return; // a blank or comment-only line holds no statement
+    if (std::strcmp(line.tokens[0], "V_PROPERTY") != 0)
+    {
+        AM_STD::log("setPreferencesFromText error: expecting \"V_PROPERTY\" got \"%s\"",
+                    line.tokens[0]);
+        return;
+    }
+    int32_t count = 0;
+    line.getAttribute(kRowId, count);
+    const int32_t id = count > 0 ? line.integers[0] : 0;
+    const char* value = line.getAttribute(kRowValue, count);
+    const char* name = line.getAttribute(kRowName, count);
+    if (!name || !value)
+        return;
+    if (std::strcmp(name, "Preference") == 0)
+        AM_Preferences::splitPreferenceValue(id, value, storage);
+    else if (std::strcmp(name, "Author") == 0)
+        storage.setAuthor(value);
+}
+
+void parseText(const char* text, AM_IPreferencesStorage& storage)
+{
+    AM_TextCursor cursor;
+    cursor.text = text;
+    char lineText[AM_Preferences::kLineChars + 1];
+    AM_ScriptLine line;
+    int stored;
+    while ((stored = AM_STD::readLine(cursor, lineText, AM_Preferences::kLineChars)) > 0)
+    {
+        const int32_t length = stored - 1;
+        lineText[length] = 0;
+        int32_t at = 0;
+        while (at < length)
+        {
+            const int32_t before = at;
+            line.clear();
+            line.read(at, lineText, length);
+            applyStatement(line, storage);
+            if (at <= before)
+                break;
+        }
+    }
+}
+
+} // namespace
+
+AM_PrefRec::AM_PrefRec(const char* sectionText, const char* keyText, const char* valueText,
+                       int32_t idValue, int32_t kindValue)
+    : id(idValue), kind(kindValue)
+{
+    AM_Preferences::copyField(section, sectionText);
+    AM_Preferences::copyField(key, keyText);
+    AM_Preferences::copyField(value, valueText);
+}
+
+AM_PrefRec::~AM_PrefRec()
+{
+    if (ui.options)
+        AM_FREE(ui.options);
+}
+
+void AM_PrefRec::setOptions(const AM_PrefDefault& row)
+{
+    if (ui.options)
+        AM_FREE(ui.options);
+    ui.options = nullptr;
+    ui.optionCount = 0;
+    ui.displayKind = 2;
+    if (row.optionCount <= 0 || !row.options)
+        return;
+    const size_t bytes = sizeof(AM_String32) * static_cast<size_t>(row.optionCount);
+    ui.options = static_cast<AM_String32*>(AM_MALLOC(bytes));
+    std::memcpy(static_cast<void*>(ui.options), row.options, bytes);
+    ui.optionCount = static_cast<uint32_t>(row.optionCount);
+}
+
+void AM_View_IPreferenceListener::collectPreferences(std::vector<const AM_PrefDefault*>&) {}
+void AM_View_IPreferenceListener::notifyPreferenceChanged(const char*, const char*) {}
+bool AM_View_IPreferenceListener::listensToPreference(const char*)
+{
+    return false;
+}
+
+namespace AM_Preferences
+{
+
+void copyField(AM_String32& field, const char* text)
+{
+    char cut[AM_String32::kCapacity + 1];
+    copyCut(cut, sizeof cut, text);
+    field = cut;
+}
+
+std::string preferencesFileName(const AM_ProductNames& product)
+{
+    return formatFileName("com.%s.%s.Preferences.txt", product);
+}
+
+std::string legacyPreferencesFileName(const AM_ProductNames& product)
+{
+    return formatFileName("com.%s.%s.UIprefs.txt", product);
+}
+
+std::string quotableText(const char* text)
+{
+    std::string out;
+    if (!text)
+        return out;
+    for (const char* p = text; *p; ++p)
+    {
+        const char c = *p;
+        if (c == '\'')
+            continue;
+        if ((c == '/' || c == '*') && !out.empty() && out.back() == '/')
+            continue;
+        out += (c == '\n' || c == '\r') ? ' ' : c;
+    }
+    return out;
+}
+
+void readPreferencesFile(const AM_ProductNames& product, AM_IPreferencesStorage& storage)
+{
+    if (holdingFileMutex)
+    {
+        AM_STD::log("ERROR: readPreferencesFile called while a preferences file is in use on "
+                    "this thread");
+        return;
+    }
+    FileLock lock;
+    ReadingFlag flag;
+    if (!parsePreferencesFile(preferencesFileName(product).c_str(), product, storage))
+        parsePreferencesFile(legacyPreferencesFileName(product).c_str(), product, storage);
+}
+
+bool writePreferencesFile(const char* fileName, const AM_PrefRec* records,
+                          const AM_ProductNames& product, const char* authorText)
+{
+    if (holdingFileMutex || !fileName || !*fileName)
+    {
+        AM_STD::log("Can't store UI Preferences");
+        return false;
+    }
+    FileLock lock;
+    const auto folder = supportFolder(product);
+    if (!folder)
+    {
+        AM_STD::log("Can't store UI Preferences");
+        return false;
+    }
+
+    std::string text;
+    char line[512];
+    AM_STD::sprintv(line, "V_PROPERTY name='Author' id='0' value='%s'\n",
+                    quotableText(authorText).c_str());
+    text += line;
+    if (!records)
+        AM_STD::log("myPrefRec == NULL");
+    for (const AM_PrefRec* record = records; record; record = record->next)
+    {
+        AM_STD::sprintv(line, "V_PROPERTY name='Preference' id='%d' value='%s:%s:%s'\n", record->id,
+                        quotableText(record->section.c_str()).c_str(),
+                        quotableText(record->key.c_str()).c_str(),
+                        quotableText(record->value.c_str()).c_str());
+        text += line;
+    }
+    if (!AM_SafeWrite::writeWholeFile(*folder / fileName, text))
+    {
+        AM_STD::log("Can't store UI Preferences");
+        return false;
+    }
+    return true;
+}
+
+bool parsePreferencesFile(const char* fileName, const AM_ProductNames& product,
+                          AM_IPreferencesStorage& storage)
+{
+    const auto folder = supportFolder(product);
+    if (!folder || !fileName)
+        return false;
+    const fs::path path = *folder / fileName;
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+    {
+        if (errno != ENOENT)
+            AM_logFormatted("ERROR: Can't open preferences file '{}'", path);
+        return false;
+    }
+    struct stat st
+    {
+    };
+    if (fstat(fd, &st) != 0)
+    {
+        AM_logFormatted("Can't determine size of file '{}': {}", path, std::strerror(errno));
+        close(fd);
+        return false;
+    }
+    if (!S_ISREG(st.st_mode) || st.st_size > kMaxFileBytes)
+    {
+        AM_logFormatted("ERROR: Can't open preferences file '{}'", path);
+        close(fd);
+        return false;
+    }
+
+    const size_t expected = static_cast<size_t>(st.st_size);
+    std::vector<char> buffer(expected + 1, 0);
+    size_t got = 0;
+    while (got < expected)
+    {
+        const ssize_t n = read(fd, buffer.data() + got, expected - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += static_cast<size_t>(n);
+    }
+    close(fd);
+    if (got < expected)
+    {
+        AM_logFormatted("ERROR: Can't read all bytes from file '{}', read {} expected {} bytes.",
+                        path, got, expected);
+        return false;
+    }
+    parseText(buffer.data(), storage);
+    return true;
+}
+
+bool splitPreferenceValue(int32_t id, const char* valueText, AM_IPreferencesStorage& storage)
+{
+    constexpr int kMaxParts = 3;
+    char buffer[256];
+    const char* whole = valueText ? valueText : "";
+    const size_t length = std::min<size_t>(std::strlen(whole), 254);
+    std::memcpy(buffer, whole, length);
+    buffer[length] = 0;
+
+    const char* parts[kMaxParts] = {buffer, nullptr, nullptr};
+    int count = 1;
+    for (size_t i = 1; i < length; ++i)
+    {
+        if (buffer[i] != ':' || buffer[i - 1] == '\\')
+            continue;
+        buffer[i] = 0;
+        if (count < kMaxParts)
+            parts[count] = buffer + i + 1;
+        ++count;
+    }
+    if (count != kMaxParts)
+    {
+        AM_STD::log("Detected strange number of strings for prefs property '%s'", whole);
+        return false;
+    }
+    const int32_t kind = std::strcmp(parts[0], "AudioPrefs") == 0 ? 3 : 0;
+    storage.setPreference(parts[0], parts[1], parts[2], id, kind, false);
+    return true;
+}
+
+bool isReading()
+{
+    return reading;
+}
+
+const char* getAuthor()
+{
+    return author;
+}
+
+void setAuthor(const char* text)
+{
+    copyCut(author, sizeof author, text);
+}
+
+void clearAuthor()
+{
+    author[0] = 0;
+}
+
+} // namespace AM_Preferences

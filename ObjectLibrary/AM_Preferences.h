@@ -1,0 +1,156 @@
+// The preferences file of a product and the records it turns into: the
+// record types, the storage and listener interfaces, and the reader and
+// writer of "com.<maker>.<plug-in>.Preferences.txt" in the Support folder.
+//
+// One process-wide mutex serialises every read and write of a preferences
+// file, and a process-wide reading flag is set while a file is being read, so
+// that a storage fed by the reader never starts a write (the mutex is not
+// re-entrant). The records themselves are not locked: the editor side uses
+// them on the user-interface thread only.
+#pragma once
+
+#include "AM_Files/AM_ProductNames.h"
+#include "AudioModulesFrame/AM_STD_Text.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class AM_View_IPreferenceListener;
+
+// A static row naming one preference the system defines, with its default
+// and the option names it offers.
+struct AM_PrefDefault
+{
+    AM_String32 section;
+    AM_String32 key;
+    AM_String32 defaultValue;
+    int32_t id = 0;
+    int32_t kind = 0;                     // as AM_PrefRec::kind
+    const AM_String32* options = nullptr; // not owned
+    int32_t optionCount = 0;
+};
+
+// One preference in memory. The kind decides whether it is written to the
+// file: 0, 1 and 3 are, 2 and 4 and above are not; 3 marks the audio side's
+// preferences (section "AudioPrefs").
+struct AM_PrefRec
+{
+    AM_String32 section;
+    AM_String32 key;
+    AM_String32 value;
+    int32_t id = 0;
+    int32_t kind = 0;
+    AM_PrefRec* next = nullptr; // the next record of the same list
+
+    // What the editor shows of the record.
+    struct Interface
+    {
+        int32_t displayKind = -1; // -1 without an option list, 2 with one
+        uint32_t optionCount = 0;
+        AM_String32* options = nullptr;                      // owned, tracked allocation
+        std::vector<AM_View_IPreferenceListener*> listeners; // not owned
+    } ui;
+
+    // Texts longer than 31 bytes are cut at a character boundary.
+    AM_PrefRec(const char* section, const char* key, const char* value, int32_t id, int32_t kind);
+    ~AM_PrefRec();
+    AM_PrefRec(const AM_PrefRec&) = delete;
+    AM_PrefRec& operator=(const AM_PrefRec&) = delete;
+
+    // Gives the record display kind 2 and its own copy of the row's options,
+    // replacing any it had.
+    void setOptions(const AM_PrefDefault& row);
+};
+
+// Where preferences are stored and looked up: the editor's view manager and
+// the audio side's extractor implement it.
+class AM_IPreferencesStorage
+{
+public:
+    // Stores a value. `save` asks the storage to write its file afterwards.
+    virtual void setPreference(const char* section, const char* key, const char* value, int32_t id,
+                               int32_t kind, bool save) = 0;
+    // The stored value text, or null when there is no such record. The text
+    // stays valid until the record changes.
+    virtual const char* getPreference(const char* section, const char* key, int32_t id) = 0;
+    virtual void setAuthor(const char* text) = 0;
+    virtual ~AM_IPreferencesStorage() = default;
+};
+
+// An object that wants preferences to exist or to hear about their changes.
+class AM_View_IPreferenceListener
+{
+public:
+    // Appends the rows the object wants to exist; the default appends none.
+    virtual void collectPreferences(std::vector<const AM_PrefDefault*>& rows);
+    // A record the listener is registered with has a new value.
+    virtual void notifyPreferenceChanged(const char* key, const char* value);
+    // Whether the listener wants to be registered for the key.
+    virtual bool listensToPreference(const char* key);
+    virtual ~AM_View_IPreferenceListener() = default;
+};
+
+namespace AM_Preferences
+{
+
+constexpr int kAuthorChars = 127;
+constexpr int kLineChars = 255; // characters of a file line after these are dropped
+
+// Copies text into a record field, cut to 31 bytes at a UTF-8 character
+// boundary; null gives an empty field.
+void copyField(AM_String32& field, const char* text);
+
+// "com.<maker>.<plug-in>.Preferences.txt" and the older
+// "com.<maker>.<plug-in>.UIprefs.txt", which is still read.
+std::string preferencesFileName(const AM_ProductNames& product);
+std::string legacyPreferencesFileName(const AM_ProductNames& product);
+
+// Thread: any (an editor or an engaging audio manager). Takes the mutex,
+// sets the reading flag and feeds the product's file to the storage; when
+// that file is missing or cannot be read whole, the older name is read
+// instead. A call from inside a read on the same thread is refused with a
+// log line, since the mutex is not re-entrant.
+void readPreferencesFile(const AM_ProductNames& product, AM_IPreferencesStorage& storage);
+
+// Thread: any. Takes the mutex and replaces Support/<fileName> with an
+// Author line followed by one line per record, from `records` along the
+// next links. Single quotes, line ends and comment openers cannot travel
+// inside a quoted value, so they are left out of what is written (see
+// quotableText). Returns false after logging "Can't store UI Preferences"
+// when there is no Support folder or the file cannot be replaced; the old
+// file then stays as it was.
+bool writePreferencesFile(const char* fileName, const AM_PrefRec* records,
+                          const AM_ProductNames& product, const char* author);
+
+// Thread: any, with the mutex held (readPreferencesFile holds it). Reads
+// Support/<fileName> whole and hands its V_PROPERTY statements to the
+// storage. Returns true when the file was read whole; false silently when it
+// does not exist, false with a log line when it cannot be opened or read.
+bool parsePreferencesFile(const char* fileName, const AM_ProductNames& product,
+                          AM_IPreferencesStorage& storage);
+
+// Thread: any. Splits "section:key:value" at colons that do not follow a
+// backslash (the backslash stays; a colon in the first character never
+// splits) and stores the three parts with save clear and kind 3 for the
+// section "AudioPrefs", 0 for any other. Any other number of parts logs
+// "Detected strange number of strings for prefs property '%s'" and returns
+// false. Values longer than 254 characters are cut first.
+bool splitPreferenceValue(int32_t id, const char* valueText, AM_IPreferencesStorage& storage);
+
+// The text as it can be written inside value='...' and read back by the
+// script-line tokenizer: single quotes are dropped (they would end the
+// quoted value), CR and LF become blanks (they would end the line), and a
+// "/" or "*" directly after a "/" is dropped (it would open a comment that
+// swallows the rest of the line). Everything else is kept.
+std::string quotableText(const char* text);
+
+// Thread: any. Whether a preferences file is being read in this process.
+bool isReading();
+
+// The process-wide author text (at most 127 characters). Thread: UI.
+const char* getAuthor();
+void setAuthor(const char* text); // longer texts are cut at a character boundary
+void clearAuthor();
+
+} // namespace AM_Preferences

@@ -1,0 +1,163 @@
+// The editor side's store of preference records.
+#include "ObjectLibrary/AM_PreferencesView.h"
+
+#include "AudioModulesFrame/AM_STD_Log.h"
+
+#include <algorithm>
+#include <cstring>
+
+std::atomic<int32_t> AM_PreferencesView::instanceCount{0};
+
+namespace
+{
+
+bool isSavedKind(int32_t kind)
+{
+    return kind == 0 || kind == 1 || kind == 3;
+}
+
+const char* orEmpty(const char* text)
+{
+    return text ? text : "";
+}
+
+} // namespace
+
+AM_PreferencesView::AM_PreferencesView(const char* name)
+{
+    AM_Preferences::copyField(productName, name);
+    AM_Preferences::clearAuthor();
+    ++instanceCount;
+}
+
+AM_PreferencesView::~AM_PreferencesView()
+{
+    const int32_t remaining = --instanceCount;
+    AM_STD::log("AM_PreferencesView::~AM_PreferencesView(), instanceCount after destruction: %d",
+                remaining);
+    freeList(unsavedList);
+    freeList(savedList);
+    unsavedList = savedList = nullptr;
+    AM_STD::log("AM_PreferencesView::~AM_PreferencesView(), all preference entries in this "
+                "instance deleted");
+}
+
+void AM_PreferencesView::receiveMessage(AM_Object* sender, uint32_t message, uint32_t argument,
+                                        void* pointer)
+{
+    if (message == kMsgReportHost)
+        AM_STD::log("got the message! Host= %s", host ? host->getName() : "");
+    else
+        AM_Object::receiveMessage(sender, message, argument, pointer);
+}
+
+const char* AM_PreferencesView::getName() const
+{
+    return "Preferences";
+}
+
+bool AM_PreferencesView::savePreferences(const AM_ProductNames* product, const char* author)
+{
+    if (!product)
+    {
+        AM_STD::log("Can't store UI Preferences");
+        return false;
+    }
+    return AM_Preferences::writePreferencesFile(
+        AM_Preferences::preferencesFileName(*product).c_str(), savedList, *product, author);
+}
+
+void AM_PreferencesView::setPreference(const char* section, const char* key, const char* value,
+                                       int32_t id, int32_t kind, const AM_ProductNames* product,
+                                       bool save, bool notify)
+{
+    section = orEmpty(section);
+    key = orEmpty(key);
+    value = orEmpty(value);
+    AM_PrefRec* record = getSetupPreferences(section, key, id);
+    if (record)
+    {
+        AM_Preferences::copyField(record->value, value);
+        if (save && !AM_Preferences::isReading())
+            savePreferences(product, AM_Preferences::getAuthor());
+        if (notify)
+        {
+            // A listener may unregister itself (or another) while it is told.
+            const std::vector<AM_View_IPreferenceListener*> listeners = record->ui.listeners;
+            for (AM_View_IPreferenceListener* listener : listeners)
+                listener->notifyPreferenceChanged(record->key.c_str(), record->value.c_str());
+        }
+        return;
+    }
+
+    record = new AM_PrefRec(section, key, value, id, kind);
+    AM_PrefRec*& head = isSavedKind(kind) ? savedList : unsavedList;
+    record->next = head;
+    head = record;
+    if (save && !AM_Preferences::isReading())
+        savePreferences(product, AM_Preferences::getAuthor());
+}
+
+AM_PrefRec* AM_PreferencesView::getSetupPreferences(const char* section, const char* key,
+                                                    int32_t id)
+{
+    if (!savedList)
+        AM_STD::log("AM_PreferencesView::getSetupPreferences: NO PREFS LOADED");
+    // Records hold their texts cut, so the arguments are compared cut too.
+    AM_String32 sectionCut, keyCut;
+    AM_Preferences::copyField(sectionCut, section);
+    AM_Preferences::copyField(keyCut, key);
+    for (AM_PrefRec* list : {savedList, unsavedList})
+    {
+        for (AM_PrefRec* record = list; record; record = record->next)
+        {
+            if (record->id == id && std::strcmp(record->section.c_str(), sectionCut.c_str()) == 0 &&
+                std::strcmp(record->key.c_str(), keyCut.c_str()) == 0)
+                return record;
+        }
+    }
+    return nullptr;
+}
+
+void AM_PreferencesView::registerListenerToPreference(AM_PrefRec* record,
+                                                      AM_View_IPreferenceListener* listener)
+{
+    if (!record || !listener)
+    {
+        AM_STD::log("AM_PreferencesView::registerListenerToPreference: why are you passing NULLs?");
+        return;
+    }
+    auto& listeners = record->ui.listeners;
+    if (std::find(listeners.begin(), listeners.end(), listener) == listeners.end())
+        listeners.push_back(listener);
+}
+
+void AM_PreferencesView::unregisterListenerToPreference(AM_PrefRec* record,
+                                                        AM_View_IPreferenceListener* listener)
+{
+    if (!record || !listener)
+    {
+        AM_STD::log(
+            "AM_PreferencesView::unregisterListenerToPreference: why are you passing NULLs?");
+        return;
+    }
+    auto& listeners = record->ui.listeners;
+    const auto found = std::find(listeners.begin(), listeners.end(), listener);
+    if (found != listeners.end())
+        listeners.erase(found);
+}
+
+int32_t AM_PreferencesView::getInstanceCount()
+{
+    return instanceCount;
+}
+
+void AM_PreferencesView::freeList(AM_PrefRec* head)
+{
+    while (head)
+    {
+        AM_PrefRec* next = head->next;
+        delete head;
+        head = next;
+    }
+}

@@ -1,0 +1,98 @@
+// Whole-file replacement: new and replaced files, kept permissions and links,
+// and failures that leave the old file and no temporary file behind.
+#include "AM_Files/AM_SafeWrite.h"
+
+#include "support/FileSizeLimit.h"
+#include "support/LogCapture.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+using qxr_test::FileSizeLimit;
+using qxr_test::LogCapture;
+using qxr_test::readFile;
+using qxr_test::TempDir;
+using qxr_test::writeFile;
+namespace stdfs = std::filesystem;
+
+namespace
+{
+
+std::vector<std::string> entries(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : stdfs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(SafeWrite, CreatesAndReplacesWholeFilesLeavingNoTemporaryFile)
+{
+    TempDir dir;
+    const std::string path = dir.file("prefs.txt");
+    ASSERT_TRUE(AM_SafeWrite::writeWholeFile(path, "first\n"));
+    EXPECT_EQ(readFile(path), "first\n");
+    struct stat st
+    {
+    };
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+
+    ASSERT_EQ(chmod(path.c_str(), 0600), 0);
+    ASSERT_TRUE(AM_SafeWrite::writeWholeFile(path, std::string("a\0b", 3)));
+    EXPECT_EQ(readFile(path), std::string("a\0b", 3));
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << "an existing file keeps its permissions";
+
+    ASSERT_TRUE(AM_SafeWrite::writeWholeFile(path, ""));
+    EXPECT_EQ(readFile(path), "");
+    EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"prefs.txt"});
+}
+
+TEST(SafeWrite, ReplacesTheTargetOfALinkAndKeepsTheLink)
+{
+    TempDir dir;
+    ASSERT_TRUE(writeFile(dir.file("real/prefs.txt"), "old"));
+    stdfs::create_symlink(dir.file("real/prefs.txt"), dir.file("link.txt"));
+    ASSERT_TRUE(AM_SafeWrite::writeWholeFile(dir.file("link.txt"), "new"));
+    EXPECT_TRUE(stdfs::is_symlink(dir.file("link.txt")));
+    EXPECT_EQ(readFile(dir.file("real/prefs.txt")), "new");
+    EXPECT_EQ(entries(dir.file("real")), std::vector<std::string>{"prefs.txt"});
+}
+
+TEST(SafeWrite, AFullDiskLeavesTheOldFileWhole)
+{
+    TempDir dir;
+    const std::string path = dir.file("prefs.txt");
+    ASSERT_TRUE(writeFile(path, "the old content\n"));
+    LogCapture log;
+    {
+        FileSizeLimit limit(8);
+        EXPECT_FALSE(AM_SafeWrite::writeWholeFile(path, std::string(4096, 'x')));
+    }
+    EXPECT_EQ(readFile(path), "the old content\n");
+    EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"prefs.txt"});
+    EXPECT_TRUE(log.contains("ERROR: AM_SafeWrite: can't write"));
+}
+
+TEST(SafeWrite, RefusesMissingFoldersAndTargetsThatAreNoFiles)
+{
+    TempDir dir;
+    LogCapture log;
+    EXPECT_FALSE(AM_SafeWrite::writeWholeFile(dir.file("missing/prefs.txt"), "x"));
+    EXPECT_FALSE(stdfs::exists(dir.file("missing")));
+
+    stdfs::create_directories(dir.file("taken/inner"));
+    EXPECT_FALSE(AM_SafeWrite::writeWholeFile(dir.file("taken"), "x"));
+    EXPECT_TRUE(stdfs::is_directory(dir.file("taken/inner")));
+    EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"taken"});
+    EXPECT_TRUE(log.contains("ERROR: AM_SafeWrite"));
+}
+
+} // namespace

@@ -1,0 +1,327 @@
+// The preferences file: its lines, the reader's statements and limits, the
+// older file name, the reading flag, and writes that never leave a broken
+// file.
+#include "PreferencesTestSupport.h"
+
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using qxr_test::FileSizeLimit;
+using qxr_test::LogCapture;
+using qxr_test::readFile;
+using qxr_test::RecordingStorage;
+using qxr_test::writeFile;
+namespace stdfs = std::filesystem;
+using Calls = std::vector<std::string>;
+
+namespace
+{
+
+class PreferencesFile : public qxr_test::PreferencesFolder
+{
+protected:
+    Calls parse(const std::string& content)
+    {
+        EXPECT_TRUE(writeFile(prefsFile(), content));
+        RecordingStorage storage;
+        EXPECT_TRUE(AM_Preferences::parsePreferencesFile(
+            AM_Preferences::preferencesFileName(product).c_str(), product, storage));
+        return storage.calls;
+    }
+
+    Calls readBoth()
+    {
+        RecordingStorage storage;
+        AM_Preferences::readPreferencesFile(product, storage);
+        return storage.calls;
+    }
+};
+
+const char* const kAuthorLine = "V_PROPERTY name='Author' id='0' value=''\n";
+
+std::string preferenceLine(const std::string& value, int id = 0)
+{
+    return "V_PROPERTY name='Preference' id='" + std::to_string(id) + "' value='" + value + "'\n";
+}
+
+TEST_F(PreferencesFile, WritesTheAuthorLineThenTheRecordsNewestFirst)
+{
+    AM_PreferencesView store("QuintarXR");
+    store.setPreference("AllViews", "Graphics Gamma", "dark", 0, 1, &product, false, false);
+    store.setPreference("AudioPrefs", "SmoothMidiCtrls", "OFF", 0, 3, &product, false, false);
+    ASSERT_TRUE(store.savePreferences(&product, ""));
+    EXPECT_EQ(AM_Preferences::preferencesFileName(product), "com.vexo.QuintarXR.Preferences.txt");
+    EXPECT_EQ(readFile(prefsFile()), kAuthorLine +
+                                         preferenceLine("AudioPrefs:SmoothMidiCtrls:OFF") +
+                                         preferenceLine("AllViews:Graphics Gamma:dark"));
+    EXPECT_EQ(supportEntries(), Calls{"com.vexo.QuintarXR.Preferences.txt"});
+
+    // Reading the file into a new store and saving it reverses the order again.
+    qxr_test::ViewManRecorder editor(&product);
+    AM_Preferences::readPreferencesFile(product, editor);
+    ASSERT_TRUE(editor.store.savePreferences(&product, "Ann"));
+    EXPECT_EQ(readFile(prefsFile()), "V_PROPERTY name='Author' id='0' value='Ann'\n" +
+                                         preferenceLine("AllViews:Graphics Gamma:dark") +
+                                         preferenceLine("AudioPrefs:SmoothMidiCtrls:OFF"));
+}
+
+TEST_F(PreferencesFile, AnEmptyListWritesOnlyTheAuthorLine)
+{
+    LogCapture log;
+    ASSERT_TRUE(AM_Preferences::writePreferencesFile("com.vexo.QuintarXR.Preferences.txt", nullptr,
+                                                     product, "Ann"));
+    EXPECT_EQ(readFile(prefsFile()), "V_PROPERTY name='Author' id='0' value='Ann'\n");
+    EXPECT_TRUE(log.contains("myPrefRec == NULL"));
+}
+
+TEST_F(PreferencesFile, WithoutASupportFolderNothingIsStored)
+{
+    LogCapture log;
+    const AM_ProductNames unknown{"vexo", "Unknown", "Unknown", ""};
+    EXPECT_FALSE(AM_Preferences::writePreferencesFile("x.txt", nullptr, unknown, ""));
+    AM_PreferencesView store("QuintarXR");
+    EXPECT_FALSE(store.savePreferences(nullptr, ""));
+    EXPECT_TRUE(log.contains("Can't store UI Preferences"));
+}
+
+TEST_F(PreferencesFile, AFailedWriteKeepsTheOldFileAndReportsIt)
+{
+    AM_PreferencesView store("QuintarXR");
+    store.setPreference("AllViews", "Graphics Gamma", "dark", 0, 1, &product, true, false);
+    const std::string before = readFile(prefsFile());
+    ASSERT_EQ(before, kAuthorLine + preferenceLine("AllViews:Graphics Gamma:dark"));
+
+    LogCapture log;
+    {
+        FileSizeLimit fullDisk(16);
+        store.setPreference("AllViews", "Graphics Gamma", "bright", 0, 1, &product, true, false);
+        EXPECT_FALSE(store.savePreferences(&product, ""));
+    }
+    EXPECT_EQ(readFile(prefsFile()), before);
+    EXPECT_EQ(supportEntries(), Calls{"com.vexo.QuintarXR.Preferences.txt"});
+    EXPECT_TRUE(log.contains("Can't store UI Preferences"));
+    EXPECT_STREQ(store.getSetupPreferences("AllViews", "Graphics Gamma", 0)->value.c_str(),
+                 "bright")
+        << "the record keeps the new value for the next save";
+}
+
+struct StatementCase
+{
+    std::string content;
+    Calls calls;
+    std::string logged; // a part of the log, or empty for no log line at all
+};
+
+TEST_F(PreferencesFile, ReadsEachStatementOfTheFile)
+{
+    const std::vector<StatementCase> cases = {
+        {preferenceLine("AllViews:Graphics Gamma:dark"),
+         {"AllViews|Graphics Gamma|dark|0|0|nosave"},
+         ""},
+        {preferenceLine("AudioPrefs:SmoothMidiCtrls:OFF", 7),
+         {"AudioPrefs|SmoothMidiCtrls|OFF|7|3|nosave"},
+         ""},
+        {preferenceLine("audioprefs:SmoothMidiCtrls:OFF"),
+         {"audioprefs|SmoothMidiCtrls|OFF|0|0|nosave"},
+         ""},
+        {preferenceLine("AllViews:Key\\:Sub:v"), {"AllViews|Key\\:Sub|v|0|0|nosave"}, ""},
+        {preferenceLine("AllViews:Empty:"), {"AllViews|Empty||0|0|nosave"}, ""},
+        {preferenceLine("AllViews:dark"),
+         {},
+         "Detected strange number of strings for prefs property 'AllViews:dark'"},
+        {preferenceLine("A:B:C:D"), {}, "Detected strange number of strings for prefs property"},
+        {preferenceLine(":A:B"),
+         {},
+         "Detected strange number of strings for prefs property ':A:B'"},
+        {"V_PROPERTY name='Author' id='0' value='Ann Lee'\n", {"author|Ann Lee"}, ""},
+        {"PROPERTY name='Preference' id='0' value='A:B:C'\n",
+         {},
+         "setPreferencesFromText error: expecting \"V_PROPERTY\" got \"PROPERTY\""},
+        {"V_PROPERTY name='Other' id='0' value='A:B:C'\n", {}, ""},
+        {"V_PROPERTY name='Preference' id='0'\n", {}, ""},
+        {"\n// a comment\n   \n", {}, ""},
+        {"V_PROPERTY name='Preference' id='0' value='A:B:1'\r\n"
+         "V_PROPERTY name='Preference' id='0' value='A:C:2'\r\n",
+         {"A|B|1|0|0|nosave", "A|C|2|0|0|nosave"},
+         ""},
+    };
+    for (const StatementCase& c : cases)
+    {
+        LogCapture log;
+        EXPECT_EQ(parse(c.content), c.calls) << c.content;
+        if (c.logged.empty())
+            EXPECT_EQ(log.text(), "") << c.content;
+        else
+            EXPECT_TRUE(log.contains(c.logged)) << c.content << "\nlog: " << log.text();
+    }
+}
+
+TEST_F(PreferencesFile, CharactersPastTheLineLimitAreDropped)
+{
+    const std::string head = "V_PROPERTY name='Preference' id='0' value='AllViews:Long:";
+    const std::string kept(AM_Preferences::kLineChars - head.size(), 'x');
+    const std::string tail = "' V_PROPERTY name='Preference' id='0' value='AllViews:Injected:YES'";
+    const Calls calls = parse(head + kept + tail + "\n" + preferenceLine("AllViews:Next:1"));
+    EXPECT_EQ(calls,
+              (Calls{"AllViews|Long|" + kept + "|0|0|nosave", "AllViews|Next|1|0|0|nosave"}));
+}
+
+TEST_F(PreferencesFile, AMissingFileIsNoError)
+{
+    LogCapture log;
+    RecordingStorage storage;
+    EXPECT_FALSE(AM_Preferences::parsePreferencesFile("com.vexo.QuintarXR.Preferences.txt", product,
+                                                      storage));
+    EXPECT_EQ(readBoth(), Calls{});
+    EXPECT_EQ(log.text(), "");
+}
+
+TEST_F(PreferencesFile, TheOlderNameIsReadWhenTheFileIsMissingOrUnreadable)
+{
+    ASSERT_TRUE(writeFile(legacyFile(), preferenceLine("AllViews:Old:1")));
+    EXPECT_EQ(AM_Preferences::legacyPreferencesFileName(product), "com.vexo.QuintarXR.UIprefs.txt");
+    EXPECT_EQ(readBoth(), Calls{"AllViews|Old|1|0|0|nosave"});
+
+    {
+        stdfs::create_directory(prefsFile());
+        LogCapture log;
+        EXPECT_EQ(readBoth(), Calls{"AllViews|Old|1|0|0|nosave"});
+        EXPECT_TRUE(log.contains("ERROR: Can't open preferences file '" + prefsFile() + "'"));
+        stdfs::remove(prefsFile());
+    }
+
+    // A file that reads back fewer bytes than its size promises.
+    const char* shortFile = "/sys/devices/system/cpu/online";
+    if (stdfs::is_regular_file(shortFile) && stdfs::file_size(shortFile) > 100)
+    {
+        stdfs::create_symlink(shortFile, prefsFile());
+        LogCapture log;
+        EXPECT_EQ(readBoth(), Calls{"AllViews|Old|1|0|0|nosave"});
+        EXPECT_TRUE(log.contains("ERROR: Can't read all bytes from file '" + prefsFile() + "'"));
+        stdfs::remove(prefsFile());
+    }
+
+    ASSERT_TRUE(writeFile(prefsFile(), preferenceLine("AllViews:New:1")));
+    EXPECT_EQ(readBoth(), Calls{"AllViews|New|1|0|0|nosave"});
+}
+
+TEST_F(PreferencesFile, SavesAlwaysWriteTheNewName)
+{
+    const std::string legacy = kAuthorLine + preferenceLine("AllViews:Graphics Gamma:dark");
+    ASSERT_TRUE(writeFile(legacyFile(), legacy));
+    qxr_test::ViewManRecorder editor(&product);
+    AM_Preferences::readPreferencesFile(product, editor);
+    editor.setPreference("AllViews", "KeyControl", "YES", 0, 1, true);
+    EXPECT_EQ(readFile(prefsFile()), kAuthorLine + preferenceLine("AllViews:KeyControl:YES") +
+                                         preferenceLine("AllViews:Graphics Gamma:dark"));
+    EXPECT_EQ(readFile(legacyFile()), legacy);
+}
+
+// Stores every value it is handed with save set, as a user's change would.
+class SavingStorage : public qxr_test::ViewManRecorder
+{
+public:
+    using ViewManRecorder::ViewManRecorder;
+    void setPreference(const char* section, const char* key, const char* value, int32_t id,
+                       int32_t kind, bool) override
+    {
+        readingSeen.push_back(AM_Preferences::isReading());
+        store.setPreference(section, key, value, id, kind, product, true, true);
+    }
+    std::vector<bool> readingSeen;
+};
+
+TEST_F(PreferencesFile, NothingIsSavedWhileAFileIsBeingRead)
+{
+    ASSERT_TRUE(writeFile(legacyFile(), preferenceLine("AllViews:Graphics Gamma:dark") +
+                                            preferenceLine("AllViews:Graphics Gamma:bright")));
+    SavingStorage storage(&product);
+    AM_Preferences::readPreferencesFile(product, storage);
+    EXPECT_EQ(storage.readingSeen, (std::vector<bool>{true, true}));
+    EXPECT_FALSE(AM_Preferences::isReading());
+    EXPECT_FALSE(stdfs::exists(prefsFile())) << "no save may start while the file is read";
+    EXPECT_STREQ(storage.store.getSetupPreferences("AllViews", "Graphics Gamma", 0)->value.c_str(),
+                 "bright");
+}
+
+// Calls back into the file code from inside a read, which must not hang.
+class NestingStorage : public RecordingStorage
+{
+public:
+    explicit NestingStorage(const AM_ProductNames& names) : product(names) {}
+    void setAuthor(const char* text) override
+    {
+        RecordingStorage::setAuthor(text);
+        RecordingStorage inner;
+        AM_Preferences::readPreferencesFile(product, inner);
+        nestedCalls = inner.calls.size();
+        nestedWrite = AM_Preferences::writePreferencesFile("other.txt", nullptr, product, "nested");
+    }
+    const AM_ProductNames& product;
+    size_t nestedCalls = 99;
+    bool nestedWrite = true;
+};
+
+TEST_F(PreferencesFile, FileCallsFromInsideAReadAreRefusedInsteadOfHanging)
+{
+    ASSERT_TRUE(writeFile(prefsFile(), kAuthorLine + preferenceLine("A:B:C")));
+    LogCapture log;
+    NestingStorage storage(product);
+    AM_Preferences::readPreferencesFile(product, storage);
+    EXPECT_EQ(storage.calls, (Calls{"author|", "A|B|C|0|0|nosave"}));
+    EXPECT_EQ(storage.nestedCalls, 0u);
+    EXPECT_FALSE(storage.nestedWrite);
+    EXPECT_FALSE(stdfs::exists(support("other.txt")));
+    EXPECT_TRUE(log.contains("ERROR: readPreferencesFile called while"));
+}
+
+TEST_F(PreferencesFile, QuotesLineEndsAndCommentOpenersCannotBreakTheFile)
+{
+    struct Case
+    {
+        const char* text;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"Ann O'Neil", "Ann ONeil"},
+        {"a\r\nb", "a  b"},
+        {"http://x", "http:/x"},
+        {"a/*b*/", "a/b*/"},
+        {"/'/", "/"},
+        {"100% fine: yes", "100% fine: yes"},
+        {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AM_Preferences::quotableText(c.text), c.written) << c.text;
+
+    AM_PreferencesView store("QuintarXR");
+    store.setPreference("AllViews", "DefaultSkin", "It's Dark", 0, 1, &product, false, false);
+    store.setPreference("AllViews", "Note", "a//b/*c", 0, 1, &product, false, false);
+    const std::string author = "Ann O'Neil\nV_PROPERTY name='Preference' id='0' "
+                               "value='AllViews:Injected:YES'";
+    ASSERT_TRUE(store.savePreferences(&product, author.c_str()));
+
+    RecordingStorage storage;
+    AM_Preferences::readPreferencesFile(product, storage);
+    EXPECT_EQ(
+        storage.calls,
+        (Calls{"author|Ann ONeil V_PROPERTY name Preference id 0 value AllViews:Injected:YES",
+               "AllViews|Note|a/b/c|0|0|nosave", "AllViews|DefaultSkin|Its Dark|0|0|nosave"}));
+}
+
+TEST_F(PreferencesFile, AColonInAValueIsWrittenAsItIsAndRejectedOnReading)
+{
+    AM_PreferencesView store("QuintarXR");
+    store.setPreference("AllViews", "DefaultSkin", "Dark:Blue", 0, 1, &product, true, false);
+    EXPECT_EQ(readFile(prefsFile()),
+              kAuthorLine + preferenceLine("AllViews:DefaultSkin:Dark:Blue"));
+    LogCapture log;
+    EXPECT_EQ(readBoth(), Calls{"author|"});
+    EXPECT_TRUE(log.contains(
+        "Detected strange number of strings for prefs property 'AllViews:DefaultSkin:Dark:Blue'"));
+}
+
+} // namespace
