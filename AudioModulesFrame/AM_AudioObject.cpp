@@ -460,6 +460,12 @@ void AM_AudioObject::setParameter(int32_t, float, float) {}
 
 void AM_AudioObject::setParameterComplex(int32_t, const void*, uint32_t) {}
 
+void AM_AudioObject::updateParameter(int32_t localIndex, float* value, float sampleRate)
+{
+    if (value)
+        setParameter(localIndex, *value, sampleRate);
+}
+
 void AM_AudioObject::setParameterThroughOwner(int32_t localIndex, float value, bool notifyHost)
 {
     if (!owner)

@@ -201,6 +201,11 @@ public:
     // Thread: audio or user interface (where the parameter manager sets).
     virtual void setParameter(int32_t localIndex, float value, float sampleRate);
     virtual void setParameterComplex(int32_t localIndex, const void* data, uint32_t size);
+    // Thread: wherever the parameter manager applies a set. How the parameter
+    // manager tells the module of a change: the base calls setParameter with
+    // *value. A module whose parameter names another parameter (a parameter
+    // reference) may correct *value, which then becomes the current value.
+    virtual void updateParameter(int32_t localIndex, float* value, float sampleRate);
     virtual void setParameterThroughOwner(int32_t localIndex, float value, bool notifyHost);
     virtual float getParameterThroughOwner(int32_t localIndex);
     virtual int32_t getParameterBase();

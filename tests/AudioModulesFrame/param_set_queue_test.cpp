@@ -1,0 +1,244 @@
+// The hand-over of parameter sets between the user-interface side and the
+// audio thread: the queue itself, sets that wait for the next callback,
+// their order and immediacy, concurrent sets while ramps run, and the audio
+// path allocating nothing.
+#include "AudioModulesFrame/AM_AudioThread.h"
+#include "AudioModulesFrame/AM_ParaMan.h"
+#include "AudioModulesFrame/AM_ParamSetQueue.h"
+#include "ParamTestPatch.h"
+#include "support/AllocationGuard.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace
+{
+
+using qxr_test::RecorderPatch;
+using enum qxr_test::RecorderLocal;
+
+// Runs one callback as the audio thread does.
+void audioBlock(RecorderPatch& patch, int n = 1)
+{
+    AM_STD::AudioThreadScope audio;
+    patch.blocks(n);
+}
+
+TEST(ParamSetQueue, WaitingSetsCoalesceAndDrainInFirstQueuedOrder)
+{
+    AM_ParamSetQueue queue;
+    ASSERT_TRUE(queue.init(8));
+    queue.push(3, 1.0f, false);
+    queue.push(1, 2.0f, true);
+    queue.push(3, 5.0f, true);
+    queue.push(3, 6.0f, false);
+    queue.push(8, 9.0f, false);
+    queue.push(-1, 9.0f, false);
+    float pending = 0.0f;
+    EXPECT_TRUE(queue.pendingValue(3, &pending));
+    EXPECT_EQ(pending, 6.0f);
+    EXPECT_FALSE(queue.pendingValue(2, &pending));
+    std::vector<std::pair<int32_t, float>> applied;
+    std::vector<bool> immediate;
+    queue.drain(
+        [&](int32_t id, float value, bool now)
+        {
+            applied.emplace_back(id, value);
+            immediate.push_back(now);
+        });
+    EXPECT_EQ(applied, (std::vector<std::pair<int32_t, float>>{{3, 6.0f}, {1, 2.0f}}));
+    EXPECT_EQ(immediate, (std::vector<bool>{true, true}));
+    EXPECT_FALSE(queue.hasPending());
+    EXPECT_FALSE(queue.pendingValue(3, &pending));
+}
+
+TEST(ParamSetQueue, EveryParameterCanWaitAtOnce)
+{
+    AM_ParamSetQueue queue;
+    ASSERT_TRUE(queue.init(5));
+    for (int round = 0; round < 3; ++round)
+        for (int32_t id = 0; id < 5; ++id)
+            queue.push(id, static_cast<float>(round * 10 + id), false);
+    int32_t count = 0;
+    queue.drain(
+        [&](int32_t id, float value, bool)
+        {
+            EXPECT_EQ(id, count);
+            EXPECT_EQ(value, static_cast<float>(20 + id));
+            ++count;
+        });
+    EXPECT_EQ(count, 5);
+    EXPECT_FALSE(queue.init(0));
+    EXPECT_FALSE(queue.isReady());
+}
+
+TEST(ParaManHandOver, SetsBeforeTheFirstCallbackApplyAtOnce)
+{
+    RecorderPatch patch;
+    EXPECT_FALSE(patch.manager().setsAreQueued());
+    patch.set(kFlt, 4.0f, true);
+    EXPECT_EQ(patch.stored(kFlt), 4.0f);
+}
+
+TEST(ParaManHandOver, SetsOffTheAudioThreadWaitForTheNextCallback)
+{
+    RecorderPatch patch;
+    audioBlock(patch);
+    ASSERT_TRUE(patch.manager().setsAreQueued());
+    patch.set(kFlt, 4.0f, true);
+    patch.set(kInt, 2.6f, true);
+    EXPECT_EQ(patch.stored(kFlt), 0.0f);
+    EXPECT_EQ(patch.storedInt(kInt), 0);
+    EXPECT_EQ(patch.owner.value(patch.id(kFlt)), 4.0f);
+    EXPECT_EQ(patch.owner.value(patch.id(kInt)), 3.0f);
+    audioBlock(patch);
+    EXPECT_EQ(patch.stored(kFlt), 4.0f);
+    EXPECT_EQ(patch.storedInt(kInt), 3);
+}
+
+TEST(ParaManHandOver, QueuedSetsKeepTheOrderOfTheirParametersAndTheNewestValue)
+{
+    RecorderPatch patch;
+    audioBlock(patch);
+    patch.rec->sets.clear();
+    patch.set(kAll, 0.5f, true);
+    patch.set(kNoSt, 0.25f, true);
+    patch.set(kAll, 0.75f, true);
+    EXPECT_TRUE(patch.rec->sets.empty());
+    audioBlock(patch);
+    EXPECT_EQ(patch.rec->sets,
+              (std::vector<std::pair<int32_t, float>>{{static_cast<int32_t>(kAll), 0.75f},
+                                                      {static_cast<int32_t>(kNoSt), 0.25f}}));
+}
+
+TEST(ParaManHandOver, ChecksAndLogsHappenOnTheSettingThread)
+{
+    RecorderPatch patch;
+    audioBlock(patch);
+    qxr_test::LogCapture log;
+    patch.set(kFlt, -50.0f, true);
+    EXPECT_TRUE(log.contains("value < params_Info[ id ].minValue Float -50.00 < -10.00"));
+    EXPECT_EQ(patch.owner.value(patch.id(kFlt)), -10.0f);
+    audioBlock(patch);
+    EXPECT_EQ(patch.stored(kFlt), -10.0f);
+}
+
+TEST(ParaManHandOver, LoadingSetsStayImmediateAndAWholeStateHoldsTheRamps)
+{
+    RecorderPatch patch;
+    audioBlock(patch);
+    patch.manager().setLoading(true);
+    patch.set(kSmo, 80.0f);
+    patch.manager().setLoading(false);
+    audioBlock(patch);
+    EXPECT_EQ(patch.stored(kSmo), 80.0f);
+
+    patch.manager().holdRampsUntilNextBlock();
+    patch.set(kWrp, 90.0f);
+    audioBlock(patch);
+    EXPECT_EQ(patch.stored(kWrp), 90.0f);
+    patch.set(kWrp, 100.0f);
+    audioBlock(patch);
+    EXPECT_FLOAT_EQ(patch.stored(kWrp), 90.2f);
+}
+
+TEST(ParaManHandOver, ReturningToDirectSetsAppliesWhatWaits)
+{
+    RecorderPatch patch;
+    audioBlock(patch);
+    patch.set(kFlt, 7.0f, true);
+    patch.manager().returnToDirectSets();
+    EXPECT_EQ(patch.stored(kFlt), 7.0f);
+    EXPECT_FALSE(patch.manager().setsAreQueued());
+    patch.set(kFlt, 8.0f, true);
+    EXPECT_EQ(patch.stored(kFlt), 8.0f);
+}
+
+TEST(ParaManHandOver, AnAudioSetDuringADirectSetWaitsForTheCallback)
+{
+    RecorderPatch patch;
+    // While the user-interface side applies a set before the first
+    // callback, the audio thread must not touch the state.
+    patch.rec->onSet = [&](int32_t local, float)
+    {
+        if (local != kAll)
+            return;
+        AM_STD::AudioThreadScope audio;
+        patch.set(kFlt, 6.0f, true);
+    };
+    patch.set(kAll, 1.0f, true);
+    patch.rec->onSet = nullptr;
+    EXPECT_EQ(patch.stored(kFlt), 0.0f);
+    audioBlock(patch);
+    EXPECT_EQ(patch.stored(kFlt), 6.0f);
+}
+
+TEST(ParaManHandOver, UiSetsWhileTheAudioThreadRampsEndOnTheLastValues)
+{
+    RecorderPatch patch;
+    audioBlock(patch);
+    constexpr int kSets = 20000;
+    std::atomic<bool> done{false};
+    std::thread audio(
+        [&]()
+        {
+            AM_STD::AudioThreadScope scope;
+            while (!done.load(std::memory_order_acquire))
+                patch.manager().processBlock();
+        });
+    const qxr_test::RecorderLocal smoothed[] = {kSmo, kWrp, kAng};
+    for (int k = 0; k < kSets; ++k)
+    {
+        const qxr_test::RecorderLocal local = smoothed[k % 3];
+        patch.set(local, static_cast<float>((k * 7) % 90), k % 5 == 0);
+        if (k % 1000 == 0)
+            patch.set(kFlt, static_cast<float>(k % 10), true);
+    }
+    patch.set(kSmo, 11.0f);
+    patch.set(kWrp, 22.0f);
+    patch.set(kAng, -33.0f);
+    done.store(true, std::memory_order_release);
+    audio.join();
+    audioBlock(patch, 60);
+    EXPECT_EQ(patch.stored(kSmo), 11.0f);
+    EXPECT_EQ(patch.stored(kWrp), 22.0f);
+    EXPECT_EQ(patch.stored(kAng), -33.0f);
+    const AM_ParaManState* state = patch.manager().getState();
+    EXPECT_EQ(state->activeRampCount, 0);
+    for (int32_t r = 0; r < patch.manager().getSmoothedCount(); ++r)
+        EXPECT_LE(state->ramps[r].remaining, 0) << r;
+}
+
+TEST(ParaManHandOver, AudioThreadSetsAndCallbacksAllocateNothing)
+{
+    RecorderPatch patch;
+    audioBlock(patch);
+    patch.set(kFlt, 3.0f, true);
+    patch.set(kSmo, 60.0f);
+    // The recorders' own logs must not be what allocates.
+    patch.rec->sets.reserve(64);
+    patch.observer->announcements.reserve(64);
+    qxr_test::RenderAllocationCounter counter;
+    {
+        AM_STD::AudioThreadScope audio;
+        patch.blocks(1);
+        patch.set(kSmo, 20.0f);
+        patch.set(kInt, 4.0f);
+        patch.set(kAll, 1.0f);
+        patch.set(kAnn, 1.0f);
+        patch.set(kRef, 2.0f);
+        patch.blocks(60);
+        patch.manager().checkMeters(4096);
+        patch.manager().setCpuLoad(12.5f);
+    }
+    EXPECT_EQ(counter.count(), 0u);
+    EXPECT_EQ(patch.stored(kSmo), 20.0f);
+    EXPECT_EQ(patch.stored(kFlt), 3.0f);
+}
+
+} // namespace
