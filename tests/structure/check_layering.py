@@ -12,12 +12,17 @@ import sys
 # Lowest first. A layer is a list of (folder, file-name prefixes or None).
 FOUNDATION = ("AM_STD", "AM_String", "AM_ScriptLine", "AM_math", "AM_CCNames",
               "AM_Exception", "AM_AudioThread")
+# The audio manager and its renderer sit above ObjectLibrary (the names of
+# AudioModulesFrame/CMakeLists.txt's engine list).
+ENGINE = ("AM_AudioMan", "AM_MultiChannelRenderer", "AM_InstanceRecs", "AM_PluginDefinition",
+          "AM_HostGlue")
 LAYERS = [
     [("platform", None)],
     [("AudioModulesFrame", FOUNDATION)],
     [("AM_Files", None)],
     [("AudioModulesFrame", None)],
     [("ObjectLibrary", None)],
+    [("AudioModulesFrame", ENGINE)],
     [("modules", None)],
     [("presets", None)],
     [("presetdb", None)],
