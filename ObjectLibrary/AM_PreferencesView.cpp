@@ -2,6 +2,7 @@
 #include "ObjectLibrary/AM_PreferencesView.h"
 
 #include "AudioModulesFrame/AM_STD_Log.h"
+#include "ObjectLibrary/MidiAssignMap.h"
 
 #include <algorithm>
 #include <cstring>
@@ -35,6 +36,7 @@ AM_PreferencesView::~AM_PreferencesView()
     const int32_t remaining = --instanceCount;
     AM_STD::log("AM_PreferencesView::~AM_PreferencesView(), instanceCount after destruction: %d",
                 remaining);
+    midiAssignMap.reset();
     freeList(unsavedList);
     freeList(savedList);
     unsavedList = savedList = nullptr;
@@ -145,6 +147,13 @@ void AM_PreferencesView::unregisterListenerToPreference(AM_PrefRec* record,
     const auto found = std::find(listeners.begin(), listeners.end(), listener);
     if (found != listeners.end())
         listeners.erase(found);
+}
+
+MidiAssignMap& AM_PreferencesView::getMidiAssignMap()
+{
+    if (!midiAssignMap)
+        midiAssignMap = std::make_unique<MidiAssignMap>();
+    return *midiAssignMap;
 }
 
 int32_t AM_PreferencesView::getInstanceCount()

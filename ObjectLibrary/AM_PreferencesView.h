@@ -11,6 +11,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
+
+class MidiAssignMap;
 
 class AM_PreferencesView : public AM_Object
 {
@@ -18,9 +21,11 @@ public:
     // Message that makes the store log its host's name.
     static constexpr uint32_t kMsgReportHost = 191;
 
-    // Starts empty and clears the process-wide author text.
+    // Starts empty, without a MIDI assignment map, and clears the
+    // process-wide author text.
     explicit AM_PreferencesView(const char* productName);
-    // Frees every record; the listeners are not told.
+    // Deletes the MIDI assignment map, then frees every record; the
+    // listeners are not told.
     ~AM_PreferencesView() override;
 
     // Handles message 191 by logging "got the message! Host= %s"; the base
@@ -55,6 +60,11 @@ public:
     static void unregisterListenerToPreference(AM_PrefRec* record,
                                                AM_View_IPreferenceListener* listener);
 
+    // The editors' working copy of the product's MIDI assignment map,
+    // created empty on first use and owned by the store.
+    MidiAssignMap& getMidiAssignMap();
+    bool hasMidiAssignMap() const { return midiAssignMap != nullptr; }
+
     const char* getProductName() const { return productName.c_str(); }
     const AM_PrefRec* getSavedRecords() const { return savedList; }
     const AM_PrefRec* getUnsavedRecords() const { return unsavedList; }
@@ -68,5 +78,6 @@ private:
     AM_String32 productName;
     AM_PrefRec* savedList = nullptr;
     AM_PrefRec* unsavedList = nullptr;
+    std::unique_ptr<MidiAssignMap> midiAssignMap;
     static std::atomic<int32_t> instanceCount;
 };

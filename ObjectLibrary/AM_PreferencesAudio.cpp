@@ -1,0 +1,363 @@
+// The audio preferences object, its registry, the editor's assignment edits
+// and the extractor that reads the preferences file into the options.
+#include "ObjectLibrary/AM_PreferencesAudio.h"
+
+#include "AudioModulesFrame/AM_InterCom.h"
+#include "AudioModulesFrame/AM_STD_Format.h"
+#include "AudioModulesFrame/AM_STD_Log.h"
+#include "AudioModulesFrame/AM_STD_Scanf.h"
+#include "ObjectLibrary/MidiAssignMap.h"
+
+#include <array>
+#include <cstring>
+#include <string>
+
+namespace
+{
+
+std::array<AM_PreferencesAudio*, AM_PreferencesAudio::kRegistryPlaces> registry{};
+int32_t instanceCount = 0;
+
+const char* orEmpty(const char* text)
+{
+    return text ? text : "";
+}
+
+// The chosen value of an enumeration by name; every default below names
+// one of its values.
+template <typename E>
+const AudioPrefEnum* valueOf(const char* name)
+{
+    return E::all().front()->fromString(name);
+}
+
+// Reads a leading "%d" of text into number; false when the text holds no
+// number there.
+bool readNumber(const char* text, int& number)
+{
+    const char* p = text;
+    while (*p == ' ' || *p == '\t')
+        ++p;
+    if (*p == '-')
+        ++p;
+    if (*p < '0' || *p > '9')
+        return false;
+    return SScanf(text, "%d", &number) == 1;
+}
+
+} // namespace
+
+AM_PreferencesAudio::AM_PreferencesAudio(const AM_AudioPrefsDescriptor& descriptor)
+{
+    instanceNumber = ++instanceCount;
+    productName = descriptor.names.productName.c_str();
+    makerName = descriptor.names.makerName.c_str();
+    pluginName = descriptor.names.pluginName.c_str();
+    AM_STD::log("new instance of  AM_PreferencesAudio created for %s # %d", pluginName.c_str(),
+                instanceNumber);
+    AM_AudioPrefValues::buildControllerLists();
+    options.push_back(valueOf<MidiControlSmoothing>("LIGHT"));
+    options.push_back(valueOf<BaseLatency>("YES"));
+    if (descriptor.hasModSources)
+    {
+        options.push_back(valueOf<ControlADefaultCC>("CC 2 Breath"));
+        options.push_back(valueOf<ControlBDefaultCC>("CC 11 Expression"));
+    }
+    if (!descriptor.isInstrument)
+        options.push_back(valueOf<RT_LatencyCompensation>("NO"));
+}
+
+AM_PreferencesAudio::~AM_PreferencesAudio()
+{
+    --instanceCount;
+    AM_STD::log("AM_PreferencesAudio::~AM_PreferencesAudio(), instanceCount after destruction: %d",
+                instanceCount);
+    for (AM_PreferencesAudio*& place : registry)
+    {
+        if (place == this)
+            place = nullptr;
+    }
+}
+
+void AM_PreferencesAudio::receiveMessage(AM_Object* sender, uint32_t message, uint32_t argument,
+                                         void* pointer)
+{
+    if (message == kMsgMidiAssignChanged)
+        AM_STD::log("got the message! Host= %s", host ? host->getName() : "");
+    else
+        AM_Object::receiveMessage(sender, message, argument, pointer);
+}
+
+const char* AM_PreferencesAudio::getName() const
+{
+    return "Preferences";
+}
+
+const AudioPrefEnum* AM_PreferencesAudio::findPreference(const char* key) const
+{
+    for (const AudioPrefEnum* option : options)
+    {
+        if (option && key && std::strcmp(option->getKey(), key) == 0)
+            return option;
+    }
+    return nullptr;
+}
+
+bool AM_PreferencesAudio::getPreferenceText(char* out, size_t size, const char* key) const
+{
+    const AudioPrefEnum* option = findPreference(key);
+    if (!option || !out || size == 0)
+        return false;
+    AM_STD::sprintvN(out, size, "%s:%s", option->getKey(), option->getName().c_str());
+    return true;
+}
+
+bool AM_PreferencesAudio::setOption(const AudioPrefEnum* value)
+{
+    if (!value)
+        return false;
+    for (const AudioPrefEnum*& option : options)
+    {
+        if (std::strcmp(option->getKey(), value->getKey()) == 0)
+        {
+            option = value;
+            return true;
+        }
+    }
+    return false;
+}
+
+MidiAssignMap* AM_PreferencesAudio::getMidiAssignMap(bool create)
+{
+    if (!midiAssignMap && create)
+        midiAssignMap = std::make_unique<MidiAssignMap>();
+    return midiAssignMap.get();
+}
+
+std::optional<boost::filesystem::path> AM_PreferencesAudio::getMidiAssignFilePath() const
+{
+    return MidiAssignMap::getMidiAssignFilePath(makerName.c_str(), productName.c_str(),
+                                                pluginName.c_str());
+}
+
+// ---------------------------------------------------------- InterCom edits
+
+void AM_PreferencesAudio::receiveCom(const char* subject, const char* body,
+                                     AM_InterComObject* interCom, AM_IParameterProvider* provider)
+{
+    subject = orEmpty(subject);
+    body = orEmpty(body);
+    AM_STD::log("AM_PreferencesAudio::receiveCom %d, %s %s", instanceNumber, subject, body);
+    if (std::strcmp(subject, "SINGLE_MIDI_ASSIGN_CHANGED") == 0)
+        changeAssign(body, interCom, provider);
+    else if (std::strcmp(subject, "ADD_MIDI_ASSIGN") == 0)
+        addAssign(body, interCom, provider);
+    else if (std::strcmp(subject, "SINGLE_MIDI_ASSIGN_DELETED") == 0)
+        deleteAssign(body, interCom, provider);
+}
+
+void AM_PreferencesAudio::changeAssign(const char* body, AM_InterComObject* interCom,
+                                       AM_IParameterProvider* provider)
+{
+    const char* delimiter = std::strstr(body, "->");
+    if (!delimiter)
+    {
+        AM_STD::log("ERROR: AM_PreferencesAudio::receiveCom no delimiter '->' found");
+        return;
+    }
+    const std::string numberText(body, delimiter);
+    int number = -1;
+    if (!readNumber(numberText.c_str(), number))
+        number = -1;
+    if (!provider)
+    {
+        AM_STD::log("ERROR: AM_PreferencesAudio::receiveCom -> no parameter provider set, can't "
+                    "update midi assign");
+        return;
+    }
+    MidiAssign parsed{};
+    const char* line = delimiter + 2;
+    if (!MidiAssignMap::parseAssignLine(line, &parsed, provider))
+    {
+        AM_STD::log("ERROR: AM_PreferencesAudio::receiveCom -> refusing midi assign line that "
+                    "did not parse: '%s'",
+                    line);
+        return;
+    }
+    MidiAssignMap* map = midiAssignMap.get();
+    bool applied = false;
+    if (map && number >= 0)
+    {
+        std::lock_guard<std::mutex> guard(map->getLock());
+        // A number equal to the count fills the spare record after the last.
+        if (static_cast<uint32_t>(number) <= map->getNumberOfMIDIassigns())
+        {
+            map->getAssigns()[number].takeParsedFields(parsed);
+            applied = true;
+        }
+    }
+    if (!applied)
+    {
+        AM_STD::log("ERROR: AM_PreferencesAudio::receiveCom -> wtf are you sending me?");
+        return;
+    }
+    saveAndAnnounce("ERROR: Can't write MIDI Assign file. (1)", interCom, provider);
+}
+
+void AM_PreferencesAudio::addAssign(const char* body, AM_InterComObject* interCom,
+                                    AM_IParameterProvider* provider)
+{
+    if (!provider)
+    {
+        AM_STD::log("ERROR: AM_PreferencesAudio::receiveCom -> no parameter provider set, can't "
+                    "update midi assign");
+        return;
+    }
+    char line[kAddBodyChars + 1];
+    AM_STD::sprintv(line, "%s", body);
+    MidiAssign parsed{};
+    if (!MidiAssignMap::parseAssignLine(line, &parsed, provider))
+    {
+        AM_STD::log("ERROR: AM_PreferencesAudio::receiveCom -> refusing midi assign line that "
+                    "did not parse: '%s'",
+                    line);
+        return;
+    }
+    MidiAssignMap* map = getMidiAssignMap(true);
+    {
+        std::lock_guard<std::mutex> guard(map->getLock());
+        const uint32_t count = map->getNumberOfMIDIassigns();
+        if (count >= MidiAssignMap::kMaxAssigns)
+        {
+            AM_STD::log("error: too many midi assigns. cannot set any more!");
+        }
+        else
+        {
+            map->getAssigns()[count] = parsed;
+            map->setNumberOfMIDIassigns(count + 1);
+        }
+    }
+    saveAndAnnounce("ERROR: Can't write MIDI Assign file. (2)", interCom, provider);
+}
+
+void AM_PreferencesAudio::deleteAssign(const char* body, AM_InterComObject* interCom,
+                                       AM_IParameterProvider* provider)
+{
+    MidiAssignMap* map = midiAssignMap.get();
+    int number = -1;
+    if (!provider || !map || !readNumber(body, number))
+        return;
+    // A negative number names no record either.
+    if (number < 0 || static_cast<uint32_t>(number) >= map->getNumberOfMIDIassigns())
+        return;
+    map->deleteAssign(map->getAssigns() + number);
+    saveAndAnnounce("ERROR: Can't write MIDI Assign file. (3)", interCom, provider);
+}
+
+void AM_PreferencesAudio::saveAndAnnounce(const char* failureLine, AM_InterComObject* interCom,
+                                          AM_IParameterProvider* provider)
+{
+    const auto path = getMidiAssignFilePath();
+    if (!path || !MidiAssignMap::writeMidiAssignFile(*path, midiAssignMap.get(), provider))
+        AM_STD::log("%s", failureLine);
+    sendUpdateMessage(interCom);
+}
+
+void AM_PreferencesAudio::sendUpdateMessage(AM_InterComObject* interCom)
+{
+    char counter[16];
+    AM_STD::sprintv(counter, "%d", static_cast<int>(MidiAssignMap::getChangeCounter()));
+    if (!interCom)
+    {
+        AM_STD::log("AM_PreferencesAudio::sendUpdateMessage: can't send message because intercom "
+                    "pointer is NULL!");
+        return;
+    }
+    for (const char* addressee : {"Preferences", "MidiLearnPane", "MidiAssignMenu"})
+        interCom->send(addressee, "MIDI_ASSIGN_MAP_CHANGED", counter);
+    interCom->sendMessage(AM_Kind::kAudioMan, kMsgMidiAssignChanged, 0, nullptr);
+}
+
+// ---------------------------------------------------------- registry
+
+AM_PreferencesAudio* AM_PreferencesAudio::find(const char* name)
+{
+    for (AM_PreferencesAudio* place : registry)
+    {
+        if (place && name && std::strcmp(place->getPluginName(), name) == 0)
+            return place;
+    }
+    return nullptr;
+}
+
+AM_PreferencesAudio* AM_PreferencesAudio::findOrCreate(const AM_AudioPrefsDescriptor& descriptor)
+{
+    AM_String32 name = descriptor.names.pluginName.c_str();
+    if (AM_PreferencesAudio* found = find(name.c_str()))
+        return found;
+    for (AM_PreferencesAudio*& place : registry)
+    {
+        if (!place)
+        {
+            place = new AM_PreferencesAudio(descriptor);
+            return place;
+        }
+    }
+    AM_STD::log("ERROR more than %d %s AM_PreferencesAudio instances!", kRegistryPlaces,
+                name.c_str());
+    return nullptr;
+}
+
+void AM_PreferencesAudio::destroyAll()
+{
+    for (AM_PreferencesAudio*& place : registry)
+    {
+        AM_PreferencesAudio* object = place;
+        place = nullptr;
+        if (object)
+        {
+            delete object;
+            AM_STD::log("AM_PreferencesAudio::destroy instance destroyed");
+        }
+    }
+}
+
+int32_t AM_PreferencesAudio::getInstanceCount()
+{
+    return instanceCount;
+}
+
+// ---------------------------------------------------------- extractor
+
+void AudioPreferenceExtractor::setPreference(const char*, const char* key, const char* value,
+                                             int32_t, int32_t kind, bool)
+{
+    constexpr int32_t kAudioKind = 3;
+    if (kind != kAudioKind || !options)
+        return;
+    key = orEmpty(key);
+    value = orEmpty(value);
+    for (const AudioPrefEnum*& option : *options)
+    {
+        if (!option || std::strcmp(option->getKey(), key) != 0)
+            continue;
+        if (const AudioPrefEnum* chosen = option->fromString(value))
+        {
+            option = chosen;
+            return;
+        }
+        AM_STD::log("Warning! AudioPreferenceExtractor::setPreference didn't find matching "
+                    "preference value for \"%s\"",
+                    value);
+    }
+    AM_STD::log("Warning! AudioPreferenceExtractor::setPreference didn't find matching "
+                "preference for \"%s\"",
+                key);
+}
+
+const char* AudioPreferenceExtractor::getPreference(const char*, const char*, int32_t)
+{
+    return nullptr;
+}
+
+void AudioPreferenceExtractor::setAuthor(const char*) {}
