@@ -1,14 +1,23 @@
-// Engaging the audio manager: the stand-alone parameters, the modules, their
-// indices, the engine block, the module table, the event chains and the
-// check of the module tree.
+// Engaging the audio manager: the parameter manager with the InterCom object
+// and the stand-alone parameters, the modules, their indices, the engine
+// block, the module table, the event chains, the module count and directory,
+// the audio preferences, and the check of the module tree.
 #include "AudioModulesFrame/AM_AudioManager.h"
 
+#include "AudioModulesFrame/AM_InstanceRecs.h"
+#include "AudioModulesFrame/AM_InterCom.h"
 #include "AudioModulesFrame/AM_MainLoopCircuit.h"
+#include "AudioModulesFrame/AM_ParaMan.h"
+#include "AudioModulesFrame/AM_PluginDefinition.h"
 #include "AudioModulesFrame/AM_ProcessContext.h"
+#include "AudioModulesFrame/AM_STD_Guard.h"
 #include "AudioModulesFrame/AM_STD_Log.h"
 #include "AudioModulesFrame/AM_STD_Memory.h"
 #include "AudioModulesFrame/AM_StandAloneParams.h"
 #include "AudioModulesFrame/AM_StopWatch.h"
+#include "ObjectLibrary/AM_ParaManParameterProvider.h"
+#include "ObjectLibrary/AM_Preferences.h"
+#include "ObjectLibrary/AM_PreferencesAudio.h"
 
 #include <cstring>
 #include <new>
@@ -20,6 +29,8 @@ namespace
 constexpr uint32_t kAudioProxyKind = 0x100;
 // Flag of the parameters whose storage the tree check verifies.
 constexpr uint32_t kLearnableFlag = 0x8;
+// The answer by which every audio object is counted (message 33).
+constexpr uint32_t kMsgCountModule = 25;
 
 size_t roundUp16(size_t bytes)
 {
@@ -30,20 +41,27 @@ size_t roundUp16(size_t bytes)
 
 void AM_AudioMan::engage()
 {
-    if (state != kConstructed)
+    if (state.load() != kConstructed)
     {
-        AM_STD::log("ALERT! AM_AudioMan::engage called again in state %d", state);
+        AM_STD::log("ALERT! AM_AudioMan::engage called again in state %d", state.load());
         return;
     }
-    state = kEngaging;
+    state.store(kEngaging);
+    // A step that fails (an assertion throws after logging) leaves the
+    // manager engaging: it renders nothing and its destructor cleans up.
+    AM_STD::callGuarded("AM_AudioMan::engage", [this]() { engageSteps(); });
+}
+
+void AM_AudioMan::engageSteps()
+{
     AM_STD::prepareAudioThreadLogging();
-    if (standAloneValue != 0)
+    if (const AM_PluginDefinition* row = AM_getPluginDefinitionByName(descriptor.name))
     {
-        auto* standAlone = new AM_StandAloneParams(this);
-        standAlone->setStandAloneHost(standAloneValue);
-        if (!addToMainLoop(standAlone))
-            delete standAlone;
+        descriptor.isInstrument = row->isEffect == 0 ? 1 : 0;
+        if (descriptor.isInstrument)
+            descriptor.hasModSources = 1;
     }
+    createParameterManager();
     createModules();
     addToMainLoop(nullptr);
 
@@ -51,6 +69,8 @@ void AM_AudioMan::engage()
     layoutEngineBlock();
     numberModules();
     linkEventChains();
+    countModules();
+    fillDirectory();
 
     context->tempo = 120.0;
     context->currentQuarter = 0.0;
@@ -60,16 +80,54 @@ void AM_AudioMan::engage()
         context->circuitTable[c] = -1;
     sendMessage(AM_Kind::kAudioObject, AM_Msg::kCircuitTable, 0, context->circuitTable);
 
+    readAudioPreferences();
+    // The set-up already sets parameters through the provider face.
+    parameterProvider = std::make_unique<AM_ParaManParameterProvider>(*paraMan);
+    paraMan->setupParameters(context);
     mainLoop->prepareTree();
     mainLoop->resetTree();
+    postSetup();
+    loadInstanceData();
+    paraMan->resetPresetName();
+
     for (int32_t c = 0; c < kHostChannels; ++c)
     {
         context->hostInputs[c] = nullptr;
         context->hostOutputs[c] = nullptr;
     }
     stopWatch = new AM_StopWatch(this, "watch: watch");
-    state = kEngaged;
+    startTimer();
+    lastTickNs = static_cast<int64_t>(AM_Platform::monotonicNanoseconds());
+    state.store(kEngaged, std::memory_order_release);
     checkParameterNamesInTree(mainLoop);
+}
+
+// The parameter manager in the main loop, the InterCom object and the
+// stand-alone parameters as its children.
+void AM_AudioMan::createParameterManager()
+{
+    paraMan = new AM_ParaMan(this, metaParameters, slotsPerMetaparameter,
+                             static_cast<int32_t>(matrixSlotCount));
+    if (!addToMainLoop(paraMan))
+    {
+        delete paraMan;
+        paraMan = nullptr;
+        AM_ASSERT(false, "the main loop refused the parameter manager");
+    }
+    parameterInterface = paraMan;
+    interCom = new AM_InterComObject(this, "iCom");
+    if (!paraMan->add(interCom))
+    {
+        delete interCom;
+        interCom = nullptr;
+    }
+    if (standAloneValue != 0)
+    {
+        auto* standAlone = new AM_StandAloneParams(this);
+        standAlone->setStandAloneHost(standAloneValue);
+        if (!paraMan->add(standAlone))
+            delete standAlone;
+    }
 }
 
 // Lane and source passes (both counters start at 1), then circuit indices.
@@ -96,14 +154,15 @@ void AM_AudioMan::layoutEngineBlock()
         static_cast<size_t>(laneCount > modSourceCount ? laneCount : modSourceCount);
     const size_t circuits = static_cast<size_t>(circuitCount > 0 ? circuitCount : 1);
     const size_t slots = matrixSlotCount;
-    const size_t workChannels = kChannelsPerBus + outputChannels;
+    const size_t busChannels = descriptor.channelsPerBus;
+    const size_t workChannels = busChannels + outputChannels;
 
     const size_t contextBytes = roundUp16(sizeof(AM_ProcessContext));
     const size_t busBytes = lanes * kModValuesPerChunk * sizeof(float);
     const size_t currentBytes = roundUp16(lanes * sizeof(float));
     const size_t activityBytes = roundUp16(lanes * sizeof(uint32_t));
     const size_t workBytes = workChannels * kWorkChannelSamples * sizeof(float);
-    const size_t secondWorkBytes = kChannelsPerBus * 256 * sizeof(float);
+    const size_t secondWorkBytes = (busChannels > 0 ? busChannels : 1) * 256 * sizeof(float);
     const size_t matrixBytes = slots * sizeof(AM_MatrixSlot);
     const size_t countBytes = roundUp16(circuits * sizeof(uint32_t));
     const size_t listBytes = roundUp16(circuits * slots * sizeof(uint32_t));
@@ -142,6 +201,7 @@ void AM_AudioMan::layoutEngineBlock()
     context->restoreLists = reinterpret_cast<uint32_t*>(take(listBytes));
     context->circuitTable = reinterpret_cast<int32_t*>(take(tableBytes));
     context->midiControlSmoothing = 2;
+    context->patchVersion = descriptor.versionWord;
     for (size_t s = 0; s < slots; ++s)
         context->matrixSlots[s].target = -1;
 
@@ -169,6 +229,48 @@ void AM_AudioMan::linkEventChains()
     setNextGate(nullptr);
     mainLoop->linkMidiChain(this);
     mainLoop->linkGateChain(this);
+    // The voice circuit starts its gate events at the head of the chain.
+    context->gateChain = this;
+}
+
+// Every audio object answers message 33 with message 25, which counts it.
+void AM_AudioMan::countModules()
+{
+    moduleCount = 0;
+    sendMessage(AM_Kind::kAudioObject, AM_Msg::kAnswerBack, kMsgCountModule, nullptr);
+}
+
+// One zeroed directory entry per counted module (at least one per module
+// index), filled by message 10.
+void AM_AudioMan::fillDirectory()
+{
+    const int32_t numbered = static_cast<int32_t>(context->moduleCount);
+    const int32_t entries = moduleCount > numbered ? moduleCount : numbered;
+    const size_t bytes = sizeof(AM_ModuleInfo) * static_cast<size_t>(entries > 0 ? entries : 1);
+    moduleDirectory = static_cast<AM_ModuleInfo*>(AM_MALLOC(bytes));
+    std::memset(moduleDirectory, 0, bytes);
+    sendMessage(AM_Kind::kAudioObject, AM_Msg::kFillDirectory, 0, moduleDirectory);
+}
+
+// The product's audio preferences, shared through the instance record and
+// read from the preferences file.
+void AM_AudioMan::readAudioPreferences()
+{
+    AM_InstanceRecs* record = getInstanceRecord();
+    if (!record || !usesInstancePreferences())
+        return;
+    AM_AudioPrefsDescriptor facts;
+    facts.names = {descriptor.makerName, descriptor.productName, descriptor.name, ""};
+    facts.hasModSources = descriptor.hasModSources != 0;
+    facts.isInstrument = descriptor.isInstrument != 0;
+    record->preferences = AM_PreferencesAudio::findOrCreate(facts);
+    if (!record->preferences)
+    {
+        AM_STD::log("AudioMan::engage: No preferences yet?!?");
+        return;
+    }
+    AudioPreferenceExtractor extractor(&record->preferences->getOptions());
+    AM_Preferences::readPreferencesFile(facts.names, extractor);
 }
 
 // --------------------------------------------------- module tree check
@@ -189,9 +291,11 @@ void AM_AudioMan::checkModuleParameters(AM_AudioObject* object)
     const int32_t count = object->getParameterCount();
     for (int32_t i = 1; i < count; ++i)
     {
-        const ParamInfo* info = object->getParameterInfo(i);
-        if (!info)
+        // A module may answer every descriptor in one buffer: keep a copy.
+        const ParamInfo* asked = object->getParameterInfo(i);
+        if (!asked)
             continue;
+        const ParamInfo info = *asked;
         bool longSeen = false;
         bool shortSeen = false;
         for (int32_t j = 0; j < i; ++j)
@@ -199,16 +303,16 @@ void AM_AudioMan::checkModuleParameters(AM_AudioObject* object)
             const ParamInfo* earlier = object->getParameterInfo(j);
             if (!earlier)
                 continue;
-            if (!longSeen && std::strcmp(info->longName, earlier->longName) == 0)
+            if (!longSeen && std::strcmp(info.longName, earlier->longName) == 0)
             {
-                AM_STD::log("ERROR! parameter name %s in module %s is not unique ", info->longName,
+                AM_STD::log("ERROR! parameter name %s in module %s is not unique ", info.longName,
                             object->getName());
                 longSeen = true;
             }
-            if (!shortSeen && std::strcmp(info->shortName, earlier->shortName) == 0)
+            if (!shortSeen && std::strcmp(info.shortName, earlier->shortName) == 0)
             {
                 AM_STD::log("ERROR! parameter short name %s in module %s is not unique",
-                            info->shortName, object->getName());
+                            info.shortName, object->getName());
                 shortSeen = true;
             }
         }

@@ -1,15 +1,23 @@
 // The audio manager's multichannel render path, its per-chunk transport and
-// its event queue's neighbours: receiving, dispatching and re-queueing.
+// its event queue's neighbours: dispatching and re-queueing.
 #include "AudioModulesFrame/AM_AudioManager.h"
 
+#include "AudioModulesFrame/AM_AudioThread.h"
 #include "AudioModulesFrame/AM_MainLoopCircuit.h"
+#include "AudioModulesFrame/AM_ParaMan.h"
 #include "AudioModulesFrame/AM_ProcessContext.h"
+#include "AudioModulesFrame/AM_STD_Guard.h"
 #include "AudioModulesFrame/AM_STD_Log.h"
 #include "AudioModulesFrame/AM_StopWatch.h"
 
+#include <atomic>
+
 int32_t AM_AudioMan::renderMultiChannel()
 {
-    if (state != kEngaged || !context || !mainLoop)
+    // The render entry: nothing below allocates or locks (the event queue's
+    // spin flag aside).
+    AM_STD::AudioThreadScope audioThread;
+    if (getState() != kEngaged || !context || !mainLoop)
         return 0;
     rendering.store(true, std::memory_order_relaxed);
     swapEventQueues();
@@ -26,13 +34,45 @@ int32_t AM_AudioMan::renderMultiChannel()
     record.stateFlags = 3;
     renderer.mainLoopProcess = mainLoop->getProcessFunction(context);
     record.process = renderer.mainLoopProcess;
+    int32_t rendered = 0;
 
-    const int32_t rendered = renderer.render(this, context);
-    requeueEvents(static_cast<uint32_t>(rendered));
+    // No exception may reach the host: a module that fails (an assertion
+    // throws after logging) costs this block, which is silence.
+    try
+    {
+        rendered = renderer.render(this, context);
+        std::atomic_ref<float> activity(meters[0]);
+        activity.store(activity.load(std::memory_order_relaxed) * 0.97f, std::memory_order_relaxed);
+        requeueEvents(static_cast<uint32_t>(rendered));
+        if (paraMan)
+            paraMan->checkMeters(static_cast<int32_t>(context->numSamples));
+    }
+    catch (...)
+    {
+        AM_STD::logCurrentException("AM_AudioMan::renderMultiChannel");
+        silenceBlock();
+        requeueEvents(context->numSamples);
+        rendered = 0;
+    }
 
-    stopWatch->run(AM_StopWatch::kStop, context->numSamples, context->sampleRateDouble);
     rendering.store(false, std::memory_order_relaxed);
+    stopWatch->run(AM_StopWatch::kStop, context->numSamples, context->sampleRateDouble);
+    if (paraMan)
+        paraMan->setCpuLoad(static_cast<float>(stopWatch->getLoad()));
     return rendered;
+}
+
+// After a failed render: every host output of the block is zero and the
+// renderer's latency buffers and counters start afresh. The events of the
+// block are not delivered again (some of them may have been).
+void AM_AudioMan::silenceBlock()
+{
+    const uint32_t n = context->numSamples;
+    for (int32_t c = 0; c < kHostChannels; ++c)
+        if (float* out = context->hostOutputs[c])
+            for (uint32_t k = 0; k < n; ++k)
+                out[k] = 0.0f;
+    renderer.reset();
 }
 
 void AM_AudioMan::advanceTransport(int32_t samples)
@@ -63,13 +103,6 @@ void AM_AudioMan::advanceTransport(int32_t samples)
 }
 
 // ---------------------------------------------------------- events
-
-void AM_AudioMan::receiveMidiEvent(int32_t type, int32_t id, float field1, float field2,
-                                   int32_t timestamp)
-{
-    pushEvent(AM_MidiEvent(static_cast<uint32_t>(type), static_cast<uint32_t>(id), field1, field2,
-                           static_cast<uint32_t>(timestamp)));
-}
 
 void AM_AudioMan::dispatchEvents(uint32_t start, uint32_t end)
 {

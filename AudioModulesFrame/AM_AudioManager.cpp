@@ -1,37 +1,96 @@
-// The audio manager's construction, destruction, main loop and its face as
-// the owner of the modules.
+// The audio manager's construction, destruction, main loop and attached
+// objects.
 #include "AudioModulesFrame/AM_AudioManager.h"
 
+#include "AudioModulesFrame/AM_InstanceRecs.h"
 #include "AudioModulesFrame/AM_MainLoopCircuit.h"
-#include "AudioModulesFrame/AM_ParameterInterface.h"
 #include "AudioModulesFrame/AM_ProcessContext.h"
 #include "AudioModulesFrame/AM_STD_Log.h"
 #include "AudioModulesFrame/AM_STD_Memory.h"
 #include "AudioModulesFrame/AM_StopWatch.h"
+#include "ObjectLibrary/AM_ParaManParameterProvider.h"
+
+#include "platform/AM_TuningMaster.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace
+{
+
+bool developerSwitchFromEnvironment()
+{
+    const char* value = std::getenv("QXR_DEVELOPER_PRESET_LINES");
+    return value && std::strcmp(value, "1") == 0;
+}
+
+} // namespace
 
 AM_AudioMan::AM_AudioMan(AM_ObjectHost* host, uint32_t outputChannelCount)
     : outputChannels(outputChannelCount)
 {
+    // The kind word first: a host stores it when the object joins, and
+    // messages to "AudioMan" are addressed by it.
     setKind(AM_Kind::kAudioMan);
     if (host)
-    {
         setHost(host);
-    }
-    else
+    AM_STD::log("Linux64");
+    lastTickNs = static_cast<int64_t>(AM_Platform::monotonicNanoseconds());
+    if (!host)
     {
         ownHost = new AM_ObjectHost(kOwnHostCapacity);
-        ownHost->setName("AudioHost");
+        setHost(nullptr);
         setHost(ownHost);
+        ownHost->setName("AudioHost");
     }
     renderer.reset();
+    if (float* table = getScratch(0))
+    {
+        std::memset(table, 0, sizeof(float) * kScratchFloats);
+        table[0] = 1.0f;
+    }
+    tuningMaster = &AM_Platform::MTSClient::shared();
+    timerService = &AM_Platform::runLoopTimers();
+    developerPresetLines = developerSwitchFromEnvironment();
+}
+
+void AM_AudioMan::setTuningMaster(AM_Platform::ITuningMaster* master)
+{
+    tuningMaster = master ? master : &AM_Platform::MTSClient::shared();
+}
+
+void AM_AudioMan::setTimerService(AM_Platform::TimerService* service)
+{
+    if (timerId != 0)
+    {
+        AM_STD::log("ALERT! AM_AudioMan::setTimerService while the timer runs");
+        return;
+    }
+    timerService = service ? service : &AM_Platform::runLoopTimers();
+}
+
+void AM_AudioMan::setParaManSizes(int32_t metas, int32_t slotsPerMeta)
+{
+    metaParameters = metas;
+    slotsPerMetaparameter = slotsPerMeta;
 }
 
 AM_AudioMan::~AM_AudioMan()
 {
+    if (!disengaged)
+        disengage();
     delete stopWatch;
     stopWatch = nullptr;
+    // The provider refers to the parameter manager, which goes with the tree.
+    parameterProvider.reset();
     delete mainLoop;
     mainLoop = nullptr;
+    paraMan = nullptr;
+    interCom = nullptr;
+    parameterInterface = nullptr;
+    if (moduleDirectory)
+        AM_FREE(moduleDirectory);
+    moduleDirectory = nullptr;
     if (moduleTable)
         AM_FREE(moduleTable);
     moduleTable = nullptr;
@@ -41,6 +100,15 @@ AM_AudioMan::~AM_AudioMan()
     if (engineBlock)
         AM_FREE(engineBlock);
     engineBlock = nullptr;
+    if (registeredID != 0)
+        AM_InstanceRecs::unregisterInstance(registeredID);
+    registeredID = 0;
+    descriptor.customParamTable = nullptr;
+    for (AM_Object*& object : attached)
+    {
+        delete object;
+        object = nullptr;
+    }
     if (ownHost)
     {
         setHost(nullptr);
@@ -66,28 +134,38 @@ bool AM_AudioMan::addToMainLoop(AM_AudioObject* object)
     return mainLoop->add(object);
 }
 
-// ------------------------------------------------ owner of modules
-
-int32_t AM_AudioMan::findParameterIndex(int32_t, int32_t)
+AM_AudioObject* AM_AudioMan::getRootCircuit()
 {
-    return -1;
+    return mainLoop;
 }
 
-ParamInfo* AM_AudioMan::getParamInfo(int32_t, bool)
+// ------------------------------------------------------- attached
+
+bool AM_AudioMan::attachObject(AM_Object* object)
 {
+    if (!object)
+        return false;
+    for (AM_Object*& place : attached)
+    {
+        if (!place)
+        {
+            place = object;
+            return true;
+        }
+    }
+    return false;
+}
+
+AM_Object* AM_AudioMan::findAttachedObject(const char* name)
+{
+    if (!name)
+        return nullptr;
+    for (AM_Object* object : attached)
+    {
+        if (!object)
+            break;
+        if (std::strcmp(object->getName(), name) == 0)
+            return object;
+    }
     return nullptr;
 }
-
-float AM_AudioMan::getParameterValue(int32_t, bool)
-{
-    return 0.0f;
-}
-
-void AM_AudioMan::setParameterValue(int32_t index, float value, bool)
-{
-    if (parameterInterface)
-        parameterInterface->setParameterValue(index, value,
-                                              context ? context->sampleRate : 44100.0f, false);
-}
-
-void AM_AudioMan::callHost(int32_t, intptr_t) {}

@@ -1,35 +1,61 @@
 // The audio manager of a plug-in instance: the root of its audio side. It
-// owns the object host, the main-loop circuit with every module in it, the
-// engine block (process context, modulation bus, work buffers, route tables,
-// module state and parameter blocks), the double-buffered event queue, the
-// multichannel renderer and the render stopwatch, and it is the owner that
-// the modules reach through AM_AudioOwner.
+// owns the object host, the main-loop circuit with every module in it (the
+// parameter manager and the InterCom object among them), the engine block
+// (process context, modulation bus, work buffers, route tables, module state
+// and parameter blocks), the module directory, the double-buffered event
+// queue, the multichannel renderer and the render stopwatch, and a 50 ms
+// timer. It is the owner that the modules reach through AM_AudioOwner, the
+// owner of the parameter manager (AM_ParaManOwner), the parameter provider
+// of the instance, and the object the plug-in adapters talk to.
 //
-// Thread: construction, addToMainLoop, engage and destruction run on the
-// thread that creates the instance; rendering and event dispatch on the
-// host's audio thread; pushEvent and receiveMidiEvent on any thread.
+// Thread: construction, addToMainLoop, engage, the host glue, the timer, the
+// preferences, the instance data and destruction run on the thread that
+// creates the instance (the host's user-interface thread); rendering and
+// event dispatch on the host's audio thread; MIDI input on the thread that
+// delivers it.
 #pragma once
 
+#include "AudioModulesFrame/AM_AudioManDescriptor.h"
 #include "AudioModulesFrame/AM_AudioObject.h"
 #include "AudioModulesFrame/AM_AudioOwner.h"
 #include "AudioModulesFrame/AM_EventQueue.h"
+#include "AudioModulesFrame/AM_FFT.h"
 #include "AudioModulesFrame/AM_MultiChannelRenderer.h"
 #include "AudioModulesFrame/AM_Object.h"
+#include "AudioModulesFrame/AM_ParaManOwner.h"
+#include "ObjectLibrary/AM_IParameterProvider.h"
+#include "platform/AM_TimerService.h"
 
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
+#include <mutex>
 
+class AM_InterComObject;
 class AM_MainLoopCircuit;
 class AM_ObjectHost;
+class AM_ParaMan;
+class AM_ParaManParameterProvider;
 class AM_ParameterInterface;
+class AM_PreferencesAudio;
 class AM_StopWatch;
+class AudioPrefEnum;
+struct AM_InstanceRecs;
 struct AM_ProcessContext;
+struct MidiAssignPage;
+
+namespace AM_Platform
+{
+class ITuningMaster;
+}
 
 class AM_AudioMan : public AM_Object,
                     public AM_MidiEventChain,
                     public AM_GateEventChain,
-                    public AM_AudioOwner
+                    public AM_ParaManOwner,
+                    public AM_IParameterProvider,
+                    public AM_FFT
 {
 public:
     enum State : int32_t
@@ -38,19 +64,56 @@ public:
         kEngaging = 1,
         kEngaged = 2,
     };
+    // The host's function (code, value, context, value) -> result.
+    using HostCallback = intptr_t (*)(int32_t code, intptr_t value, void* context, intptr_t value2);
+
     static constexpr int32_t kOwnHostCapacity = 256;
-    // Channels of the instance's bus; the work buffer holds this many
-    // channels more than the output channel count.
+    // Channels of the instance's bus before the product's definition row
+    // says otherwise; the work buffer holds the bus channels besides the
+    // output channels.
     static constexpr uint32_t kChannelsPerBus = 2;
     // Tempos below this are reported by advanceTransport.
     static constexpr double kSlowTempo = 10.0;
+    // The base latency buffer's samples.
+    static constexpr uint32_t kBaseLatencySamples = 16;
+    static constexpr uint32_t kTimerIntervalMs = 50;
+    // Ticks between two reports of latency report mask bit 0x2.
+    static constexpr int32_t kTicksPerPeriodicReport = 20;
+    // A render running longer than this is reported by the timer tick.
+    static constexpr uint64_t kRenderWatchdogNs = 2000000000u;
+    static constexpr int32_t kOptionCount = 8;
+    static constexpr int32_t kAttachedPlaces = 16;
+    // Characters kept of a host name and of a plug-in interface name.
+    static constexpr size_t kHostTextChars = 127;
+    // The longest key and value of a "COM_SET_AUDIO_PREF" body.
+    static constexpr size_t kPreferenceKeyChars = 63;
+    static constexpr size_t kPreferenceValueChars = 127;
+    static constexpr int32_t kLearnListSize = 8;
+
+    // Latency report mask bits (which tick events report a latency change).
+    enum LatencyReport : uint32_t
+    {
+        kReportEveryTick = 0x1,
+        kReportPeriodically = 0x2,
+        kReportOnResetNow = 0x4,
+        kReportOnReset = 0x8,
+        kReportOnProcess = 0x10,
+    };
+    // Option indices.
+    enum Option : int32_t
+    {
+        kOptionBaseLatency = 1,
+        kOptionMidiSmoothing = 4,
+    };
 
     // host: the object host to join, or null for an own host of capacity 256
     // named "AudioHost". outputChannels: the main loop's channel count (the
-    // product passes 10). Resets the renderer.
+    // product passes 10). Logs the platform ("Linux64"), resets the renderer
+    // and sets the FFT table to a unit impulse.
     AM_AudioMan(AM_ObjectHost* host, uint32_t outputChannels);
-    // Deletes the stopwatch, the main loop with every module, the engine
-    // block and an own host.
+    // Disengages if not yet done, deletes the stopwatch, the main loop with
+    // every module, the directory, the engine block and the attached objects,
+    // gives up the instance's record and leaves an own host.
     ~AM_AudioMan() override;
 
     const char* getName() const override { return "AudioMan"; }
@@ -64,40 +127,281 @@ public:
     // the circuit on first use (null creates only the circuit). Returns
     // whether the object joined; a refused object stays the caller's.
     virtual bool addToMainLoop(AM_AudioObject* object);
-    // Builds the engine once: the stand-alone parameters when set, the
-    // modules, their lane and source indices, the engine block with the
-    // process context and every module's blocks, the module table, the event
-    // chains, the transport defaults and the stopwatch; ends with the check
-    // of the module tree. A second call is logged and ignored.
+    // Builds the engine once: the parameter manager with the InterCom object
+    // and the stand-alone parameters when set, the modules, their indices,
+    // the engine block with the process context and every module's blocks,
+    // the module table, the event chains, the module count and directory,
+    // the transport defaults, the audio preferences, the parameter table,
+    // the instance data, the stopwatch and the 50 ms timer; ends with the
+    // check of the module tree. A second call is logged and ignored.
     virtual void engage();
+    // Stops the timer (the identifier is kept). Safe to call more than once.
+    virtual void disengage();
+    // Empty hook, called by engage after the parameter table and the tree
+    // are set up and before the instance data are loaded.
+    virtual void postSetup() {}
+    // The instance data after engage: MIDI programs, published table and
+    // MIDI assignments for the first instance of the plug-in identifier; the
+    // stored preferences, the initial state and "default.qxp" for every one.
+    virtual void loadInstanceData();
+    // The base sets the current state text again (mode 1).
+    virtual void loadInitialState();
     // A non-zero value marks the instance as running in the stand-alone
-    // host: engage then adds "StdAlne: StandAloneParams" and hands it the
-    // value. Call before engage.
+    // host: engage then adds "StdAlne: StandAloneParams" to the parameter
+    // manager and hands it the value. Call before engage.
     virtual void setStandAlone(uint64_t value) { standAloneValue = value; }
     uint64_t getStandAlone() const { return standAloneValue; }
-    int32_t getState() const { return state; }
+    // Sizes for the parameter manager's constructor. Call before engage.
+    virtual void setParaManSizes(int32_t metaParameters, int32_t slotsPerMetaparameter);
+    int32_t getState() const { return state.load(std::memory_order_acquire); }
+    bool isDisengaged() const { return disengaged; }
+    // The service that runs the 50 ms timer; the process's run-loop timers
+    // unless set. Call before engage; the service outlives the manager.
+    void setTimerService(AM_Platform::TimerService* service);
+    AM_Platform::TimerService* getTimerService() const { return timerService; }
+    AM_Platform::TimerId getTimerID() const { return timerId; }
+    // Developer lines ('!' lines) of "default.qxp" are obeyed only with this
+    // switch on: the file lies in a folder that installed content can write.
+    // Off unless the environment variable QXR_DEVELOPER_PRESET_LINES is "1".
+    void setDeveloperPresetLines(bool allow) { developerPresetLines = allow; }
+    bool getDeveloperPresetLines() const { return developerPresetLines; }
+
+    // ------------------------------------------------------ host glue
+
+    // Thread: user interface. Stores the host's callback and its context.
+    virtual void setHostCallback(HostCallback callback, void* context);
+    // Thread: any. Calls the host callback with (code, value, context,
+    // value) while engaged; otherwise, or without a callback, nothing.
+    void callHost(int32_t code, intptr_t value) override;
+    // Logs "Hostname: '%s'" and keeps at most 127 characters. Hosts whose
+    // name starts "Cuba" or "Nuen" get latency reports on request only
+    // (mask 0x18); "Bitwig Studio" exactly clears the multichannel layout.
+    virtual void setHostName(const char* name);
+    const char* getHostName() override { return hostName; }
+    // Logs "Plugin API: '%s'" and keeps at most 127 characters.
+    virtual void setPluginAPI(const char* name);
+    const char* getPluginAPI() override { return pluginAPI; }
+    // Registers the instance under the identifier (its record counts one
+    // more instance; a manager holds one registration) and takes the bus
+    // counts of its definition row; without a row logs "ALERT! No plug-in
+    // definition for Plug-In ID %X" and keeps them.
+    virtual void setPluginID(uint32_t pluginID);
+    uint32_t getPluginID() const { return descriptor.pluginID; }
+    // The descriptor's latency becomes samples plus the base latency buffer
+    // (16) while option 1 is set; a change is reported at the next tick
+    // event that the report mask allows.
+    virtual void setLatencySamples(uint32_t samples);
+    // Calls the host with code 3 and the latency when the latency changed
+    // and the report mask is not 0.
+    virtual void reportLatencyChange();
+    // A changed mode is stored, logged ("AM_Message_RenderModeChanged! %d")
+    // and broadcast as message 110 to every object of the host.
+    virtual void setRenderMode(int32_t mode);
+    int32_t getRenderMode() const { return renderMode; }
+    bool isPresetResetting() const { return presetResetting; }
+    // Empty hook for "SET_PLUGIN_INIT_STATE" (message 197).
+    virtual void setPluginInitState(const char* text) { (void)text; }
+    // Empty hook of the timer tick; elapsedMs since the previous tick.
+    virtual void onTimerElapsed(double elapsedMs) { (void)elapsedMs; }
+    // Thread: audio. The adapters' process calls ask for a latency report at
+    // the next tick (report mask bit 0x10).
+    void requestLatencyReport() { latencyRequest[1].store(1, std::memory_order_relaxed); }
+    // Thread: the thread that (re)starts processing. Asks for a latency
+    // report at the next tick (bit 0x8, or at once with a mask of exactly
+    // 4), logs "AM_AudioMan::reset()", sets the renderer's bus layout and
+    // resets it and the main loop.
+    virtual void reset();
+    uint32_t getLatencyReportMask() const { return latencyReportMask; }
+    // Thread: user interface. Which tick events report a latency change
+    // (LatencyReport bits); the host-name rules set it too.
+    void setLatencyReportMask(uint32_t mask) { latencyReportMask = mask; }
+    uint32_t getBaseLatency() const { return baseLatency; }
+    bool getMultichannelLayout() override { return multichannelLayout != 0; }
+
+    // --------------------------------------- instance data and options
+
+    // The record of the plug-in identifier, or null.
+    AM_InstanceRecs* getInstanceRecord() const;
+    // Live instances of the plug-in identifier; 0 without a record.
+    int32_t getInstanceCount() const;
+    // Index 1 also sets the base latency buffer (setLatencySamples), index
+    // 4 the process context's MIDI control smoothing. An index outside 0 to
+    // 7 is logged and ignored.
+    virtual void setOptionValue(int32_t index, uint32_t value);
+    virtual uint32_t getOptionValue(int32_t index) const;
+    // Chooses the value named value for the preference key of the product's
+    // audio preferences and applies it; unknown keys and values are logged.
+    virtual void setPreference(const char* key, const char* value);
+    // The chosen value of the preference key, or null.
+    virtual const AudioPrefEnum* getPreference(const char* key);
+    // Empty hook after setPreference applied a value.
+    virtual void onPreferenceChanged(const AudioPrefEnum* option) { (void)option; }
+    // The product's audio preferences (through the instance record), or null.
+    AM_PreferencesAudio* getAudioPreferences() const;
+    ProcessDescription* getProductDescriptor() { return &descriptor; }
+    const ProcessDescription* getProductDescriptor() const { return &descriptor; }
+    // The text compared with the descriptor's name: a product of this name
+    // has no audio preferences and no MIDI assignment file.
+    static const char* builtInProductName();
+
+    // ------------------------------------------------------- messages
+
+    // 8: InterCom requests to the manager ("COM_SET_AUDIO_PREF",
+    // "COM_REQUEST_AUDIO_PREF", "PRESET_CHANGED_VIA_GUI",
+    // "SET_PLUGIN_INIT_STATE", "COM_VIEW_INITIALIZED"); 25: counts a module;
+    // 32, 55 and 65: the empty hooks; 191: host code 8; 197:
+    // setPluginInitState. The rest goes to the object base.
+    void receiveMessage(AM_Object* sender, uint32_t message, uint32_t argument,
+                        void* pointer) override;
+    // Thread: any. Sends through the InterCom object; without one logs
+    // "AM_AudioMan::messageToInterCom can't send InterCom is NULL".
+    virtual void messageToInterCom(const char* addressees, const char* subject, const char* body);
+    AM_InterComObject* getInterCom() const { return interCom; }
+    // Empty hooks for messages 32 and 65 (pointer null for 65) and 55.
+    virtual void onProgramMessage(void* pointer, uint32_t message, uint32_t argument);
+    virtual void onRoutingMessage(uint32_t argument, void* pointer);
+
+    // ---------------------------------------------------------- timer
+
+    // The procedure of every manager's timer: runs the tick of the manager
+    // entered under the identifier; an unknown identifier does nothing.
+    static void timerProc(AM_Platform::TimerId id);
+    // One 50 ms tick: latency reports by the report mask, the render
+    // watchdog, onTimerElapsed and the main loop's latency.
+    virtual void timerTick();
+    // Engaged managers with a running timer.
+    static size_t timerMapSize();
+    // Logs "ALERT: Render longer than 2 sec. Crash?" when a timing render
+    // runs over kRenderWatchdogNs, once per process; true when it logged.
+    static bool renderWatchdog(bool timing, uint64_t elapsedNs);
+
+    // ------------------------------------------------------- attached
+
+    // Stores the object (owned from then on) in the first free of 16 places;
+    // with all taken nothing is stored and false returned.
+    virtual bool attachObject(AM_Object* object);
+    // The first attached object named name, or null.
+    virtual AM_Object* findAttachedObject(const char* name);
 
     // ------------------------------------------------ owner of modules
 
     // Thread: any. Null before engage.
     AM_ProcessContext* getProcessContext() override { return context; }
-    // The parameter lookups belong to the parameter manager; until one is
-    // attached they answer -1, null and 0.
+    // The internal ID of the module's local parameter, or -1.
     int32_t findParameterIndex(int32_t moduleIndex, int32_t localIndex) override;
+    // The provider face (through the parameter manager; before engage null,
+    // 0 and nothing). Unknown indices are logged.
     ParamInfo* getParamInfo(int32_t index, bool published) override;
+    int32_t getNumParameters(bool published) override;
+    int32_t getNumAllParameters() override;
+    int32_t getNumModules() override { return moduleDirectory ? moduleCount : 0; }
+    const AM_ModuleInfo* getModuleInfoByName(const char* name) override;
+    const AM_ModuleInfo* getModuleInfo(int32_t moduleIndex) override;
+    bool hasBypassParameter() override { return false; }
     float getParameterValue(int32_t index, bool published) override;
-    // Thread: audio or user interface. Forwards to the parameter interface,
-    // when one is attached, as a smoothed (not immediate) set.
+    // Thread: audio or user interface. Rounds integer and reference
+    // parameters, passes only a changed value, smoothed.
     void setParameterValue(int32_t index, float value, bool published) override;
-    // Reaches the host only through the host callback of the host glue;
-    // without one it does nothing.
-    void callHost(int32_t code, intptr_t value) override;
+    // The descriptor of the module's parameter by short names, or null.
+    virtual ParamInfo* findParameter(const char* moduleName, const char* parameterName);
     AM_RandomGenerator& getRandomGenerator() override { return random; }
+    // Thread: any. The instance's tuning master: the process-wide MTS-ESP
+    // client (standard tuning while no master is there) unless one was set.
+    AM_Platform::ITuningMaster* getTuningMaster() override { return tuningMaster; }
+    // Thread: the thread that creates the instance, before rendering. Null
+    // goes back to the process-wide client.
+    void setTuningMaster(AM_Platform::ITuningMaster* master);
+    // Thread: any. Queues the event as receiveMidiEvent does.
+    void queueMidiEvent(int32_t type, int32_t channel, float number, float value,
+                        int32_t offset) override
+    {
+        receiveMidiEvent(type, channel, number, value, offset);
+    }
+    // Thread: any. The modulation source of that name (or of its other
+    // name), 0 when none; before the table is built logs "can't not find
+    // modSource %s yet".
+    int32_t findModSource(const char* name) override;
     void setParameterInterface(AM_ParameterInterface* parameters)
     {
         parameterInterface = parameters;
     }
     AM_ParameterInterface* getParameterInterface() const { return parameterInterface; }
+    AM_ParaMan* getParaMan() const { return paraMan; }
+
+    // ------------------------------------------ parameter manager owner
+
+    AM_AudioObject* getRootCircuit() override;
+    int32_t getModulationSourceCount() override { return modSourceCount; }
+    AM_AudioObject* findModuleObject(const char* name) override;
+    bool hasModSources() override { return descriptor.hasModSources != 0; }
+    uint32_t getChannelsPerBus() override { return descriptor.channelsPerBus; }
+    const char* getProductName() override { return descriptor.productName; }
+    // Empty hook: the product's edits of the parameter table.
+    void adjustParameters() override {}
+    int32_t getControllerDefault(int32_t which) override;
+    void requestMatrixUpdate() override
+    {
+        matrixUpdateRequested.store(true, std::memory_order_relaxed);
+    }
+    bool isMatrixUpdateRequested() const
+    {
+        return matrixUpdateRequested.load(std::memory_order_relaxed);
+    }
+    const float* getLevels(int32_t which) override;
+    void requestLevels() override { levelRequests.store(2000, std::memory_order_relaxed); }
+    float* getMeterValue(AM_OwnerMeter meter) override;
+    bool receivePreferencesMessage(const char* subject, const char* body,
+                                   AM_InterComObject* sender) override;
+
+    // ---------------------------------------- MIDI controllers and learn
+
+    // Thread: the thread that delivers MIDI. Queues the events of the fixed
+    // controllers: Control A and B (16, 17), bank select (the MIDI bank
+    // only), modulation wheel (3, then 1), sustain (8), all notes off (6)
+    // and every other controller (1).
+    virtual void handleMidiController(uint8_t channel, uint8_t controller, uint8_t value,
+                                      int32_t frameOffset);
+    // The learn list: one ID (negative: empty), or one ID more while fewer
+    // than 8 wait.
+    void learnParameter(int32_t id) override;
+    void addLearnParameter(int32_t id) override;
+    virtual void cancelMidiLearn() { learnParameter(-1); }
+    // The assignment edits of MIDI learn. This manager keeps no assignments
+    // of its own, so they change nothing.
+    void unlearnParameter(int32_t id) override;
+    void clearMidiAssignments() override;
+    virtual int32_t getPage() { return page; }
+    virtual void setPage(int32_t newPage);
+    // Logs "can't find page %d" and answers null: this manager keeps no
+    // page records.
+    virtual const MidiAssignPage* findPage(int32_t pageNumber);
+    int32_t getLearnCount() const { return learnCount; }
+    const int32_t* getLearnList() const { return learnList; }
+    int32_t getMidiBank() const { return midiBank; }
+
+    // ----------------------------------------------- programs, presets
+
+    // Thread: where the program change arrives. Logs the call and sets the
+    // activity level; true when a program of the current bank was applied.
+    // This manager keeps no programs, so it answers false.
+    virtual bool setMidiProgram(int32_t program, char* nameOut);
+    // Logs "void AM_AudioMan::createMidiPrograms()"; no programs are built.
+    virtual void createMidiPrograms();
+    // Loads one preset file into the instance; the native text (".qxp") and
+    // VST 2 program files (".fxp") are read, other extensions load nothing.
+    // Errors are logged ("ERROR: Could not load preset at '{}' - {}"); the
+    // result is true in every case.
+    virtual bool loadPreset(const std::filesystem::path& path);
+    // Writes nothing: this manager keeps no programs or banks.
+    virtual void writeMidiBankCache() {}
+
+    // ------------------------------------------------------ state text
+
+    // Thread: not audio. The parameter interface's state text and size.
+    virtual const char* getStateInfo(int32_t* size, int32_t flag, const char* prefix);
+    // Thread: not audio. Hands a zero-terminated copy of length bytes to the
+    // parameter interface and restarts the preset fade.
+    virtual void setStateInfo(const char* text, int32_t length, int32_t mode);
 
     // ------------------------------------------------------ rendering
 
@@ -105,7 +409,9 @@ public:
     // through the multichannel renderer: swaps and sorts the event queue,
     // times the render with the stopwatch, and re-queues the events beyond
     // the rendered part. Returns the samples rendered in chunks. Before
-    // engage nothing is rendered.
+    // engage nothing is rendered. An exception from a module (a failed
+    // assertion) is logged and the block's output is silence; the renderer
+    // starts afresh with the next block.
     virtual int32_t renderMultiChannel();
     // Thread: audio. The transport of one chunk of samples: end-of-chunk
     // quarter, bar crossing, clock step position and increment, from the
@@ -119,8 +425,16 @@ public:
 
     // --------------------------------------------------------- events
 
-    // Thread: any. Queues the event (type, id, field1, field2, sample offset
-    // in the coming block) for the next render.
+    // Thread: the thread that delivers MIDI. Decodes one short message at
+    // bytes with its sample offset in the block; returns the bytes it
+    // consumed (2 or 3), or 0 for a message it does not handle: system
+    // messages, a data byte in the status position, and a message whose data
+    // bytes are not all below 0x80.
+    virtual int32_t receiveMidiBytes(const uint8_t* bytes, int32_t frameOffset);
+    // Thread: the thread that delivers MIDI. Type 7 sets parameter id to
+    // field1 at once; types 0 to 4, 6, 8, 16 and 17 are queued while the
+    // patch is engaged and set the activity level to 1.0 in any case; other
+    // types are dropped. The host "AULab" has every stamp replaced by 0.
     void receiveMidiEvent(int32_t type, int32_t id, float field1, float field2,
                           int32_t timestamp) override;
     // Thread: any. False (with two log lines) when the write half is full.
@@ -137,6 +451,8 @@ public:
     // renderedTotal back for the next block, stamped renderedTotal earlier.
     void requeueEvents(uint32_t renderedTotal);
     AM_EventQueue& getEventQueue() { return eventQueue; }
+    // Thread: any. The MIDI activity level: 1.0 after an input event.
+    float getMidiActivity() const;
 
     // The file name of the MIDI program snapshot cache.
     static std::filesystem::path midiBankCacheFileName();
@@ -155,41 +471,115 @@ public:
     AM_MainLoopCircuit* getMainLoop() const { return mainLoop; }
     AM_StopWatch* getStopWatch() const { return stopWatch; }
     uint32_t getOutputChannelCount() const { return outputChannels; }
+    // The audio objects that answered the count at engage.
     int32_t getModuleCount() const { return moduleCount; }
     int32_t getLaneCount() const { return laneCount; }
     int32_t getModSourceCount() const { return modSourceCount; }
     int32_t getCircuitCount() const { return circuitCount; }
 
 protected:
-    // Steps of engage, in their order.
+    // Thread: audio. Zeroes the block's host outputs and resets the renderer.
+    void silenceBlock();
+    // The steps of engage, in their order.
+    void engageSteps();
+    void createParameterManager();
     void assignIndices();
     void layoutEngineBlock();
     void numberModules();
     void linkEventChains();
+    void countModules();
+    void fillDirectory();
+    void readAudioPreferences();
+    void startTimer();
+    // The instance registration of setPluginID and of the products'
+    // constructors.
+    void registerPluginID(uint32_t pluginID);
+    // The InterCom requests of message 8.
+    void receiveInterComRequest(const char* subject, const char* body);
+    // Whether the descriptor names a product with instance preferences.
+    bool usesInstancePreferences() const;
+    // Loads "default.qxp" of the product's preset folder when it exists.
+    void loadDefaultPreset();
 
     // Route slots of the modulation matrix; the engine block holds their
     // records and per-circuit lists.
     uint32_t matrixSlotCount = 0;
+    ProcessDescription descriptor;
 
 private:
     AM_ObjectHost* ownHost = nullptr;
     AM_MainLoopCircuit* mainLoop = nullptr;
     AM_StopWatch* stopWatch = nullptr;
     AM_ParameterInterface* parameterInterface = nullptr;
+    AM_ParaMan* paraMan = nullptr;
+    AM_InterComObject* interCom = nullptr;
+    std::unique_ptr<AM_ParaManParameterProvider> parameterProvider;
     AM_ProcessContext* context = nullptr;
     uint8_t* engineBlock = nullptr;
     AM_AudioObject** moduleTable = nullptr;
-    int32_t state = kConstructed;
+    AM_ModuleInfo* moduleDirectory = nullptr;
+    std::atomic<int32_t> state{kConstructed};
     uint32_t outputChannels = 0;
     int32_t moduleCount = 0;
     int32_t laneCount = 0;
     int32_t modSourceCount = 0;
     int32_t circuitCount = 0;
+    int32_t metaParameters = 0;
+    int32_t slotsPerMetaparameter = 0;
     uint64_t standAloneValue = 0;
     std::atomic<bool> rendering{false};
     // Set while the tempo stays below kSlowTempo, so it is logged once.
     bool slowTempoReported = false;
     AM_RandomGenerator random;
+    AM_Platform::ITuningMaster* tuningMaster = nullptr;
+
+    // Host glue.
+    AM_Platform::TimerService* timerService = nullptr;
+    AM_Platform::TimerId timerId = 0;
+    std::recursive_mutex timerLock;
+    bool disengaged = false;
+    int32_t tickCountdown = 0;
+    std::atomic<uint8_t> latencyRequest[2]{};
+    int64_t lastTickNs = 0;
+    HostCallback hostCallback = nullptr;
+    void* hostContext = nullptr;
+    bool latencyChanged = false;
+    uint32_t baseLatency = 0;
+    uint32_t latencyReportMask = kReportEveryTick;
+    uint32_t lastLatency = 0;
+    int32_t renderMode = -1;
+    bool presetResetting = false;
+    char hostName[kHostTextChars + 1] = "unknown";
+    char pluginAPI[kHostTextChars + 1] = "unknown";
+    uint32_t optionValues[kOptionCount] = {};
+    uint8_t multichannelLayout = 1;
+    // Set for a host whose event time stamps are not used ("AULab").
+    bool eventsAtBlockStart = false;
+    // The identifier this manager counts in the instance records, 0 when
+    // none.
+    uint32_t registeredID = 0;
+    bool developerPresetLines = false;
+    AM_Object* attached[kAttachedPlaces] = {};
+
+    // Meters (by AM_OwnerMeter; the MIDI activity level is the first),
+    // levels and the parameter routing request. The meters are written and
+    // read through std::atomic_ref.
+    float meters[6] = {};
+    float levels[2][16] = {};
+    std::atomic<int32_t> levelRequests{0};
+    std::atomic<bool> matrixUpdateRequested{false};
+
+    // MIDI controllers and learn.
+    int32_t learnList[kLearnListSize] = {};
+    int32_t learnCount = 0;
+    int32_t page = 0;
+    int32_t midiBank = 0;
+
+    // State text and preset fade.
+    std::atomic<bool> presetLoading{false};
+    float presetFadeGain = 0.0f;
+    int32_t presetFadeStage = 0;
+
     AM_EventQueue eventQueue;
     AM_MultiChannelRenderer renderer;
 };

@@ -256,6 +256,21 @@ void AM_AudioObject::getModSourceName(int32_t n, AM_ModSourceInfo* entry)
     entry->count = 1;
 }
 
+int32_t AM_AudioObject::getSourceCount()
+{
+    return 0;
+}
+
+const AM_String32* AM_AudioObject::getSourceNames()
+{
+    return nullptr;
+}
+
+bool AM_AudioObject::textRequest(const char*, float*)
+{
+    return false;
+}
+
 void AM_AudioObject::receiveInterComMessage(const char*, const char*) {}
 
 // ------------------------------------------------------------ searches

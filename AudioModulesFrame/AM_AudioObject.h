@@ -38,13 +38,22 @@ struct AM_RunRecord
     uint8_t outputChannel;
     uint8_t inherited; // copied from the circuit's own record before each run
     uint8_t flag;
-    uint8_t modulation;  // handed to the in-objects
-    uint32_t stateFlags; // bit 0: the module's switch is on
-    uint8_t fading;      // 1 while a bypass cross-fade runs
-    float fadeTime;      // seconds
-    float fadePosition;  // share of the dry signal: 0 fully on, 1 bypassed
+    uint8_t modulation; // handed to the in-objects
+    // Bit 0: the module's switch is on. A module run for a voice of the
+    // voice circuit sets kVoiceFinished when that voice has ended (an
+    // envelope at the end of its release).
+    uint32_t stateFlags;
+    uint8_t fading;     // 1 while a bypass cross-fade runs
+    float fadeTime;     // seconds
+    float fadePosition; // share of the dry signal: 0 fully on, 1 bypassed
     uint8_t fadeTowardBypass;
     uint64_t fadeStart; // block counter when the fade was requested
+    // The voice the voice circuit runs the module for, and the offset in
+    // floats of that voice's state from voice 0's (0 outside voice circuits).
+    uint8_t voice;
+    int32_t stateOffset;
+
+    static constexpr uint32_t kVoiceFinished = 0x20;
 };
 
 // Entry of the module directory (message 10).
@@ -221,6 +230,15 @@ public:
     // Names entry after the instance name's long part ("%s %d" with n when
     // the object has more than one output), flags 0xA0000, count 1.
     virtual void getModSourceName(int32_t n, AM_ModSourceInfo* entry);
+    // The module's own list of source names (32-character entries) that its
+    // selectors, and those of modules that keep their values in its
+    // parameter block, choose from; the base has none (0 and null).
+    virtual int32_t getSourceCount();
+    virtual const AM_String32* getSourceNames();
+    // Thread: audio. Answers a question asked as text (a module asking
+    // another for a value) into answer; returns whether it answered. The
+    // base answers nothing.
+    virtual bool textRequest(const char* text, float* answer);
     virtual void setGroupNumber(int32_t number, bool toChildren, bool toSiblings);
     virtual int32_t getGroupNumber();
     virtual void changeUseCount(bool up);

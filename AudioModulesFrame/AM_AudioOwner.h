@@ -1,7 +1,8 @@
 // What an audio object needs of the audio manager that created it: the
-// process context, parameter access by global index, the host callback and
-// the random generator that the modules share. The audio manager implements
-// this face; tests implement it with a small table of their own.
+// process context, parameter access by global index, the host callback, the
+// random generator that the modules share, the tuning master, the event
+// queue and the lookups the voice circuit makes. The audio manager
+// implements this face; tests implement it with a small table of their own.
 #pragma once
 
 #include <bit>
@@ -10,6 +11,11 @@
 class AM_CircuitObject;
 struct AM_ProcessContext;
 struct ParamInfo;
+
+namespace AM_Platform
+{
+class ITuningMaster;
+}
 
 // The modules' random generator: two 32-bit words that each step advances
 // as s = (s & 0xFFFF) x k + (s >> 16), with k 36969 and 18000.
@@ -30,6 +36,24 @@ struct AM_RandomGenerator
             (((static_cast<uint32_t>(s1) << 16) + static_cast<uint32_t>(s2)) & 0x7FFFFFu) |
             0x3F800000u;
         return std::bit_cast<float>(bits);
+    }
+};
+
+// The additive noise generator of the voice circuit (and of the modules that
+// draw from it the same way): each draw adds 0x3336A4C3 to the addend and
+// sets the state to (state XOR 0x8C52F) + addend. Both words start at 0.
+struct AM_NoiseGenerator
+{
+    uint32_t state = 0;
+    uint32_t addend = 0;
+
+    // The float in [1, 2) whose mantissa is the low 23 bits of the new
+    // state.
+    float next()
+    {
+        addend += 0x3336A4C3u;
+        state = (state ^ 0x8C52Fu) + addend;
+        return std::bit_cast<float>((state & 0x7FFFFFu) | 0x3F800000u);
     }
 };
 
@@ -61,4 +85,30 @@ public:
     }
     // Thread: the thread that edits the instance.
     virtual AM_RandomGenerator& getRandomGenerator() = 0;
+
+    // Thread: any. The tuning master the voice circuit asks for note
+    // pitches; null means standard tuning.
+    virtual AM_Platform::ITuningMaster* getTuningMaster() { return nullptr; }
+    // Thread: any. Queues an event (type, channel, number, value, sample
+    // offset in the coming block) for the next render, as MIDI input does.
+    // An owner without an event queue drops it.
+    virtual void queueMidiEvent(int32_t type, int32_t channel, float number, float value,
+                                int32_t offset)
+    {
+        (void)type;
+        (void)channel;
+        (void)number;
+        (void)value;
+        (void)offset;
+    }
+    // Thread: the thread that resets the modules. Whether a reset is a full
+    // one: the voices then restart their envelopes at their next note.
+    virtual bool wantsFullReset() { return true; }
+    // Thread: the thread that resets the modules. The index of the
+    // modulation source (and bus lane) of that name, 0 when there is none.
+    virtual int32_t findModSource(const char* name)
+    {
+        (void)name;
+        return 0;
+    }
 };

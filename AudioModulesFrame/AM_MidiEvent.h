@@ -2,10 +2,15 @@
 // event chain.
 #pragma once
 
+#include "AudioModulesFrame/AM_Serializable.h"
+
 #include <cstdint>
 
-struct AM_MidiEvent
+struct AM_MidiEvent : public AM_Serializable
 {
+    // The first word of the stream form.
+    static constexpr uint32_t kStreamTag = 999;
+
     AM_MidiEvent() = default;
     AM_MidiEvent(uint32_t type, uint32_t id, float field1, float field2, uint32_t timestamp)
         : type(type), id(id), field1(field1), field2(field2), timestamp(timestamp)
@@ -13,7 +18,13 @@ struct AM_MidiEvent
     }
     AM_MidiEvent(const AM_MidiEvent&) = default;
     AM_MidiEvent& operator=(const AM_MidiEvent&) = default;
-    virtual ~AM_MidiEvent() = default;
+    ~AM_MidiEvent() override = default;
+
+    // Six words: the tag 999, type, id, field1, field2, timestamp (24 bytes).
+    void write(AM_ByteStream& stream) const override;
+    // Reads the tag; another tag, or a stream that ends before the sixth
+    // word, leaves the event unchanged and answers false.
+    bool read(AM_ByteStream& stream) override;
 
     // Copies the five data fields; the record keeps its own identity.
     void assign(const AM_MidiEvent& other)

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 class AM_AudioObject;
+class AM_GateEventChain;
 
 // One modulation route (a slot of the modulation matrix), 64 bytes. The
 // first five words are the slot's parameters; the routing update fills the
@@ -40,6 +41,45 @@ constexpr int kWorkChannelSamples = 64;
 
 // Host channels per direction.
 constexpr int kHostChannels = 16;
+
+// Voices of the voice circuit, the size of the per-voice tables below.
+constexpr int kContextVoices = 8;
+
+// A gate event as the voice circuit sends it down the gate-event chain: the
+// five words are the addresses of the voice index (int32_t), the kind
+// (int32_t), the velocity 0..1 (float) and the pitch in semitones (float),
+// and the process context. The addresses are valid only during the call.
+struct AM_GateEvent
+{
+    enum Kind : int32_t
+    {
+        kRelease = 0,
+        kStart = 1,
+        kFastRelease = 2,
+        kContinue = 3, // start of a re-used voice whose envelopes continue
+    };
+
+    int32_t voice;
+    int32_t kind;
+    float velocity;
+    float pitch;
+
+    // Reads the event that a chain member receives as five words.
+    static AM_GateEvent decode(uint64_t voiceWord, uint64_t kindWord, uint64_t velocityWord,
+                               uint64_t pitchWord)
+    {
+        AM_GateEvent event{-1, kRelease, 0.0f, 0.0f};
+        if (voiceWord)
+            event.voice = *reinterpret_cast<const int32_t*>(static_cast<uintptr_t>(voiceWord));
+        if (kindWord)
+            event.kind = *reinterpret_cast<const int32_t*>(static_cast<uintptr_t>(kindWord));
+        if (velocityWord)
+            event.velocity = *reinterpret_cast<const float*>(static_cast<uintptr_t>(velocityWord));
+        if (pitchWord)
+            event.pitch = *reinterpret_cast<const float*>(static_cast<uintptr_t>(pitchWord));
+        return event;
+    }
+};
 
 struct AM_ProcessContext
 {
@@ -130,6 +170,19 @@ struct AM_ProcessContext
     uint32_t* restoreLists = nullptr;
     // Module index of every circuit, by circuit index.
     int32_t* circuitTable = nullptr;
+
+    // The voice circuit's side. The current voice is the voice of the last
+    // note that started (its modules run even while it is silent); the key
+    // and the velocity x 127 are those of the voice being processed; a voice
+    // is audible while its gate fade has not ended. shownVoice is the voice
+    // whose data the editor shows. gateChain receives the gate events of the
+    // voices (null: the voice circuit's own chain member starts them).
+    int32_t currentVoice = 0;
+    int32_t currentKey = 60;
+    int32_t currentVelocity = 0;
+    int32_t voiceAudible[kContextVoices] = {};
+    uint32_t shownVoice = 0;
+    AM_GateEventChain* gateChain = nullptr;
 
     // Sets the four sample-rate fields and the seconds per sample.
     void setSampleRate(double rate)

@@ -71,7 +71,9 @@ TEST(AudioManager, EngageBuildsTheMainLoopAndTheEngineOnce)
     EXPECT_EQ(context->tempo, 120.0);
     EXPECT_EQ(context->quartersPerBar, 4.0f);
     EXPECT_EQ(context->workChannelCount, 12u);
-    EXPECT_EQ(context->moduleCount, 1u);
+    // The main loop, the parameter manager and its InterCom object.
+    EXPECT_EQ(context->moduleCount, 3u);
+    EXPECT_EQ(manager.getModuleCount(), 3);
     EXPECT_EQ(context->moduleTable[0], main);
     EXPECT_EQ(manager.getLaneCount(), 5);
     EXPECT_EQ(manager.getModSourceCount(), 5);
@@ -87,7 +89,8 @@ TEST(AudioManager, EngageBuildsTheMainLoopAndTheEngineOnce)
 
 TEST(AudioManager, EventsAreQueuedUntilTheNextSwap)
 {
-    AM_AudioMan manager(nullptr, 2);
+    qxr_test::RenderRig rig;
+    AM_AudioMan& manager = *rig.manager;
     manager.receiveMidiEvent(0, 3, 64.0f, 90.0f, 12);
     EXPECT_TRUE(manager.pushEvent(AM_MidiEvent(2, 0, 0.0f, -1.0f, 4)));
     EXPECT_EQ(manager.getEventQueue().readSize(), 0u);

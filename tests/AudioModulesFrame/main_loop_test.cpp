@@ -339,7 +339,8 @@ TEST(MainLoop, AnUnwrittenLaneIsReportedAndReadAsZero)
 TEST(MainLoop, OutputLevelIsTheParameterOrFullWhileBypassed)
 {
     MainLoopRig rig;
-    EXPECT_EQ(rig.main->getOutputLevel(), 0.0f);
+    // The parameter manager's set-up gave the level its default.
+    EXPECT_EQ(rig.main->getOutputLevel(), rig.main->getParameterInfo(0)->defaultValue);
     *static_cast<float*>(rig.main->getParameterPointer(0)) = 40.0f;
     EXPECT_EQ(rig.main->getOutputLevel(), 40.0f);
     rig.main->setOutputLevelBypass(true);

@@ -44,8 +44,10 @@ TEST(ParamSetup, SourceZeroIsNoneAndUnfilledSourcesStayUndefined)
     EXPECT_STREQ(sources[0].name, "none");
     EXPECT_EQ(sources[0].flags, 2u);
     EXPECT_STREQ(sources[1].name, "ModWhl");
-    EXPECT_STREQ(sources[5].name, "Envelope1");
-    EXPECT_STREQ(sources[6].name, "LFO Main 0");
+    EXPECT_STREQ(sources[5].name, "Gate");
+    EXPECT_STREQ(sources[12].name, "StackVoice");
+    EXPECT_STREQ(sources[14].name, "Envelope1");
+    EXPECT_STREQ(sources[15].name, "LFO Main 0");
     for (int32_t i = m - 2; i < m; ++i)
     {
         EXPECT_STREQ(sources[i].name, "undefined");

@@ -2,6 +2,7 @@
 // that only an instance told it runs stand-alone has them.
 #include "RenderRig.h"
 
+#include "AudioModulesFrame/AM_ParaMan.h"
 #include "AudioModulesFrame/AM_StandAloneParams.h"
 
 #include <gtest/gtest.h>
@@ -71,7 +72,8 @@ TEST(StandAloneParams, OnlyAStandAloneInstanceHasThem)
     qxr_test::RenderRig standAlone(qxr_test::SampleSource::Signal::RunningIndex, 0, 7);
     AM_StandAloneParams* params = findStandAlone(*standAlone.manager);
     ASSERT_NE(params, nullptr);
-    EXPECT_EQ(params->getParentObject(), standAlone.mainLoop());
+    EXPECT_EQ(params->getParentObject(),
+              static_cast<AM_AudioObject*>(standAlone.manager->getParaMan()));
     EXPECT_EQ(params->getStandAloneHost(), 7u);
     EXPECT_EQ(static_cast<const void*>(params->getParameterPointer(0)),
               static_cast<const void*>(params->getParameterBlock()));

@@ -1,0 +1,34 @@
+// The product description inside every audio manager: names, bus layout,
+// latency, version and plug-in identifier, and the instance's published
+// parameter table. The adapters, the parameter manager and the preferences
+// read it through AM_AudioMan::getProductDescriptor.
+#pragma once
+
+#include <cstdint>
+
+class CustomParamTable;
+
+struct ProcessDescription
+{
+    static constexpr int32_t kNameBytes = 32;
+    // The name of a manager that no product has named; such a manager loads
+    // and writes no instance data.
+    static constexpr const char* kUnnamed = "AM_Plugin";
+
+    char displayName[kNameBytes] = "AM_Plugin";
+    char makerName[kNameBytes] = "vexo";
+    char productName[kNameBytes] = "AM_PluginComponent";
+    // The plug-in name that the definition table, the instance data and the
+    // folders use.
+    char name[kNameBytes] = "AM_Plugin";
+    int32_t productNumber = 0;
+    uint32_t inputBusses = 1;
+    uint32_t outputBusses = 1; // above 1 selects the multichannel render path
+    uint32_t channelsPerBus = 2;
+    uint32_t latency = 16; // samples reported to the host
+    uint8_t isInstrument = 0;
+    uint8_t hasModSources = 0;
+    uint32_t versionWord = 0; // 1.0.1 is 0x10001
+    uint32_t pluginID = 0xFFFFFFFFu;
+    CustomParamTable* customParamTable = nullptr; // the instance record's
+};

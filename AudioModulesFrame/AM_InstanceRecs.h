@@ -1,0 +1,61 @@
+// What the live instances of one plug-in identifier share, in a process-wide
+// table of 32 records: the instance count, the published parameter table,
+// the MIDI program snapshots with their bank folders, and the product's
+// audio preferences.
+//
+// Thread: user interface (construction, engage and destruction of the
+// instances); the records take no lock. A program change on the audio thread
+// only reads a program list that was built before the instance rendered.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+class AM_PreferencesAudio;
+class CustomParamTable;
+
+// One MIDI program: a compact snapshot of a preset of the MIDI Programs
+// folder.
+struct AM_MidiProgram
+{
+    std::filesystem::path path;
+    char name[64] = {}; // "bank:program name"
+    uint32_t bank = 0;
+    uint32_t program = 0;
+    void* snapshot = nullptr; // tracked allocation, owned by the record
+};
+
+struct AM_InstanceRecs
+{
+    static constexpr int32_t kRecords = 32;
+
+    uint32_t pluginID = 0; // 0: a free record
+    uint32_t instanceCount = 0;
+    CustomParamTable* customParamTable = nullptr;        // owned
+    std::vector<std::filesystem::path> bankFolders;      // the MIDI Programs folder's entries
+    std::vector<AM_MidiProgram>* midiPrograms = nullptr; // owned, with the snapshots
+    AM_PreferencesAudio* preferences = nullptr;          // shared; kept until the process ends
+
+    // The record of that identifier, or null.
+    static AM_InstanceRecs* find(uint32_t pluginID);
+    // Counts one more instance of the identifier: its record's count is
+    // raised, or the first free record is claimed with count 1. Null (nothing
+    // registered) for identifier 0 or when all 32 records belong to others.
+    static AM_InstanceRecs* registerInstance(uint32_t pluginID);
+    // Counts one instance less. When the count reaches 0 it logs
+    // "AM_InstanceRecs[ i ].preferences == NULL: %d" and releases the
+    // record's contents; the record keeps its identifier and its audio
+    // preferences. Unknown identifiers and a count of 0 change nothing.
+    static void unregisterInstance(uint32_t pluginID);
+    // Record i of the table (0 <= i < kRecords).
+    static AM_InstanceRecs& at(int32_t i);
+    // At process exit: every record released and freed, the audio
+    // preferences taken out of their registry and deleted. No instance may
+    // live then.
+    static void releaseAll();
+
+    // Frees the program snapshots and their list, the bank folder list and
+    // the published parameter table.
+    void releaseContents();
+};

@@ -1,0 +1,222 @@
+// The oscillator parameter module: its table, value lists, storage and the
+// repair of old presets.
+#include "modules/Quintar_ModOsc.h"
+
+#include "AudioModulesFrame/AM_STD_Log.h"
+#include "modules/Quintar_Osc.h"
+
+#include <array>
+#include <cmath>
+
+namespace
+{
+
+using Table = std::array<ParamInfo, Quintar_ModOsc::kTableRows>;
+
+const Table& parameterTable()
+{
+    using namespace AM_ParamType;
+    auto r = Quintar_OscChild::makeRow;
+    static const Table table = {{
+        r(0, "TMode", "TuneModus", kInteger, 0, 4, 0, 0x0),
+        r(1, "Tune", "Tune", kFloat, 0, 24, 0, 0xf),
+        r(2, "FineTy", "FineTuneType", kInteger, 0, 3, 0, 0x0),
+        r(3, "Fine", "FineTune", kFloat, -50, 50, 0, 0xf),
+        r(4, "Phase", "Phase", kFloat, 0, 100, 0, 0xf),
+        r(5, "Reset", "PhaseReset", kInteger, 0, 2, 1, 0x0),
+        r(6, "PMSrc", "PhaseModSrc", kInteger, 0, 0, 0, 0x4),
+        r(7, "PMDpt", "PhaseModDepth", kFloat, -100, 100, 0, 0xf),
+        r(8, "PMRes", "PhaseModRes", kInteger, 0, 6, 2, 0x4),
+        r(9, "FMSrc", "FreqModSrc", kInteger, 0, 0, 0, 0x4),
+        r(10, "FMDpt", "FreqModDepth", kFloat, -50, 50, 0, 0xf),
+        r(11, "FMRes", "FreqModRes", kInteger, 0, 2, 2, 0x4),
+        r(12, "Vol", "Volume", kFloat, 0, 100, 50, 0xf),
+        r(13, "VMSc", "VolumeModSrc", kInteger, 0, 0, 0, 0x4),
+        r(14, "VMDpt", "VolumeModDepth", kFloat, -100, 100, 0, 0xf),
+        r(15, "PDWv1", "PDWave1", kInteger, 0, 7, 0, 0x0),
+        r(16, "PDWv2", "PDWave2", kInteger, 0, 8, 0, 0x0),
+        r(17, "PDVal", "PDValue", kFloat, 0, 100, 0, 0xf),
+        r(18, "PDSrc", "PDModSrc", kInteger, 0, 0, 0, 0x4),
+        r(19, "PDDpt", "PDModDepth", kFloat, -100, 100, 0, 0xf),
+        r(20, "FType", "FractalType", kInteger, 0, 3, 0, 0x0),
+        r(21, "FVal", "FractalValue", kFloat, 0, 5, 0, 0xf),
+        r(22, "FSrc", "FractalModSrc", kInteger, 0, 0, 0, 0x4),
+        r(23, "FDpt", "FractalModDepth", kFloat, -5, 5, 0, 0xf),
+        r(24, "Label", "Label", kTextBlock, 0, 32, 0, 0x8000000),
+    }};
+    return table;
+}
+
+bool isVoiceSelector(int32_t localIndex)
+{
+    switch (localIndex)
+    {
+        case Quintar_ModOsc::kPhaseModSrc:
+        case Quintar_ModOsc::kFreqModSrc:
+        case Quintar_ModOsc::kVolumeModSrc:
+        case Quintar_ModOsc::kPDModSrc:
+        case Quintar_ModOsc::kFractalModSrc:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The lists hold every value's name; TuneModus and FineTuneType offer fewer
+// names than their ranges have values (4 of 5 and 3 of 4).
+const char* const kTuneModes[] = {"Semitone", "Overtone", "Undertone", "Hertz", "Clocked"};
+const char* const kFineTuneTypes[] = {"Cents", "5 Hertz", "Beats", "Multiply"};
+const char* const kPhaseResets[] = {"random", "gate", "catch"};
+const char* const kPhaseModRanges[] = {"PM fine",  "PM medium", "PM coarse", "lin 100Hz",
+                                       "lin 1kHz", "rel fine",  "rel coarse"};
+const char* const kFreqModRanges[] = {"Cents", "5 Semi", "50 Semi"};
+const char* const kPDWaves[] = {"Saw",     "Square", "Impulse", "2Pulse",
+                                "HalfSaw", "Res I",  "Res II",  "Res III"};
+const char* const kPDWaves2[] = {"Same",    "Saw",   "Square", "Impulse", "2Pulse",
+                                 "HalfSaw", "Res I", "Res II", "Res III"};
+const char* const kFractalTypes[] = {"off", "Saw", "Tri", "Max"};
+
+struct NameList
+{
+    const AM_String32* names;
+    int32_t count;
+};
+
+NameList namesOf(int32_t localIndex)
+{
+    static const auto tuneModes = makeString32Array(kTuneModes);
+    static const auto fineTuneTypes = makeString32Array(kFineTuneTypes);
+    static const auto phaseResets = makeString32Array(kPhaseResets);
+    static const auto phaseModRanges = makeString32Array(kPhaseModRanges);
+    static const auto freqModRanges = makeString32Array(kFreqModRanges);
+    static const auto pdWaves = makeString32Array(kPDWaves);
+    static const auto pdWaves2 = makeString32Array(kPDWaves2);
+    static const auto fractalTypes = makeString32Array(kFractalTypes);
+    switch (localIndex)
+    {
+        case Quintar_ModOsc::kTuneModus:
+            return {tuneModes.data(), 4};
+        case Quintar_ModOsc::kFineTuneType:
+            return {fineTuneTypes.data(), 3};
+        case Quintar_ModOsc::kPhaseReset:
+            return {phaseResets.data(), 3};
+        case Quintar_ModOsc::kPhaseModRes:
+            return {phaseModRanges.data(), 7};
+        case Quintar_ModOsc::kFreqModRes:
+            return {freqModRanges.data(), 3};
+        case Quintar_ModOsc::kPDWave1:
+            return {pdWaves.data(), 8};
+        case Quintar_ModOsc::kPDWave2:
+            return {pdWaves2.data(), 9};
+        case Quintar_ModOsc::kFractalType:
+            return {fractalTypes.data(), 4};
+        default:
+            return {nullptr, 0};
+    }
+}
+
+} // namespace
+
+Quintar_ModOsc::Quintar_ModOsc(AM_AudioOwner* ownerManager, const char* name,
+                               AM_AudioObject* oscillatorVoice, int32_t moduleIndex)
+    : Quintar_OscChild(ownerManager, name, oscillatorVoice, moduleIndex, kParameterCount, "OSC %d",
+                       Quintar_OscParams::kLanes)
+{
+}
+
+void Quintar_ModOsc::receiveMessage(AM_Object* sender, uint32_t message, uint32_t argument,
+                                    void* pointer)
+{
+    AM_AudioObject::receiveMessage(sender, message, argument, pointer);
+    if (message != kStateReadMessage || argument < 1 || argument > kLastRepairedRevision)
+        return;
+    const auto range = static_cast<int32_t>(std::lround(getParameterThroughOwner(kPhaseModRes)));
+    if (range != 3 && range != 4)
+        return;
+    if (!voice || std::trunc(voice->getParameterThroughOwner(Quintar_Osc::kQuality)) >= 1.0f)
+        return;
+    const float depth = getParameterThroughOwner(kPhaseModDepth) * 0.5f;
+    setParameterThroughOwner(kPhaseModDepth, depth, true);
+    AM_STD::log("Quintar_ModOsc::receiveMessage setting PhaseModDepth to %f", depth);
+}
+
+ParamInfo* Quintar_ModOsc::getParameterInfo(int32_t localIndex)
+{
+    if (localIndex < 0 || localIndex >= kTableRows)
+        return nullptr;
+    return copyRow(parameterTable()[static_cast<size_t>(localIndex)], localIndex,
+                   isVoiceSelector(localIndex));
+}
+
+int32_t Quintar_ModOsc::getValueNames(int32_t localIndex, const AM_String32** names)
+{
+    if (isVoiceSelector(localIndex))
+        return voiceSourceNames(names);
+    const NameList list = namesOf(localIndex);
+    if (list.names && names)
+        *names = list.names;
+    return list.count;
+}
+
+void* Quintar_ModOsc::getParameterPointer(int32_t localIndex)
+{
+    if (localIndex == kLabel)
+        return label;
+    Quintar_OscParams* p = oscParams();
+    if (!p)
+        return nullptr;
+    const int32_t i = index;
+    switch (localIndex)
+    {
+        case kTuneModus:
+            return &p->TuneModus[i];
+        case kTune:
+            return &p->Tune[i];
+        case kFineTuneType:
+            return &p->FineTuneType[i];
+        case kFineTune:
+            return &p->FineTune[i];
+        case kPhase:
+            return &p->Phase[i];
+        case kPhaseReset:
+            return &p->PhaseReset[i];
+        case kPhaseModSrc:
+            return &p->PhaseModSrc[i];
+        case kPhaseModDepth:
+            return &p->PhaseModDepth[i];
+        case kPhaseModRes:
+            return &p->PhaseModRes[i];
+        case kFreqModSrc:
+            return &p->FreqModSrc[i];
+        case kFreqModDepth:
+            return &p->FreqModDepth[i];
+        case kFreqModRes:
+            return &p->FreqModRes[i];
+        case kVolume:
+            return &p->Volume[i];
+        case kVolumeModSrc:
+            return &p->VolumeModSrc[i];
+        case kVolumeModDepth:
+            return &p->VolumeModDepth[i];
+        case kPDWave1:
+            return &p->PDWave1[i];
+        case kPDWave2:
+            return &p->PDWave2[i];
+        case kPDValue:
+            return &p->PDValue[i];
+        case kPDModSrc:
+            return &p->PDModSrc[i];
+        case kPDModDepth:
+            return &p->PDModDepth[i];
+        case kFractalType:
+            return &p->FractalType[i];
+        case kFractalValue:
+            return &p->FractalValue[i];
+        case kFractalModSrc:
+            return &p->FractalModSrc[i];
+        case kFractalModDepth:
+            return &p->FractalModDepth[i];
+        default:
+            return nullptr;
+    }
+}

@@ -1,0 +1,91 @@
+// The multiple parameter module: its table and where each value lives.
+#include "modules/Quintar_Multiple.h"
+
+#include <array>
+
+namespace
+{
+
+using Table = std::array<ParamInfo, 8>;
+
+// The five inputs carry no flags; the patch builder makes them automatable.
+const Table& parameterTable()
+{
+    using namespace AM_ParamType;
+    auto r = Quintar_OscChild::makeRow;
+    static const Table table = {{
+        r(0, "In1A", "Input1", kInteger, 0, 0, 0, 0x0),
+        r(1, "In1B", "Input2", kInteger, 0, 0, 0, 0x0),
+        r(2, "InRM", "InputRM", kInteger, 0, 0, 0, 0x0),
+        r(3, "In2A", "Input3", kInteger, 0, 0, 0, 0x0),
+        r(4, "In2B", "Input4", kInteger, 0, 0, 0, 0x0),
+        r(5, "Gain12", "Gain12", kFloat, 0, 100, 100, 0xf),
+        r(6, "Gain34", "Gain34", kFloat, 0, 100, 100, 0xf),
+        r(7, "Label", "Label", kTextBlock, 0, 32, 0, 0x8000000),
+    }};
+    return table;
+}
+
+bool isVoiceSelector(int32_t localIndex)
+{
+    return localIndex >= 0 && localIndex <= 4;
+}
+
+} // namespace
+
+template <typename Params>
+Quintar_Multiple<Params>::Quintar_Multiple(AM_AudioOwner* ownerManager, const char* name,
+                                           AM_AudioObject* oscillatorVoice, int32_t moduleIndex)
+    : Quintar_OscChild(ownerManager, name, oscillatorVoice, moduleIndex, kParameterCount,
+                       "Multiple %d", Params::kLanes)
+{
+}
+
+template <typename Params>
+ParamInfo* Quintar_Multiple<Params>::getParameterInfo(int32_t localIndex)
+{
+    if (localIndex < 0 || localIndex >= kParameterCount)
+        return nullptr;
+    const ParamInfo& row = parameterTable()[static_cast<size_t>(localIndex)];
+    if (!isVoiceSelector(localIndex))
+        return const_cast<ParamInfo*>(&row);
+    return copyRow(row, localIndex, true);
+}
+
+template <typename Params>
+int32_t Quintar_Multiple<Params>::getValueNames(int32_t localIndex, const AM_String32** names)
+{
+    return isVoiceSelector(localIndex) ? voiceSourceNames(names) : 0;
+}
+
+template <typename Params>
+void* Quintar_Multiple<Params>::getParameterPointer(int32_t localIndex)
+{
+    if (localIndex == kLabel)
+        return label;
+    auto* p = static_cast<Params*>(voiceBlock());
+    if (!p)
+        return nullptr;
+    const int32_t i = index;
+    switch (localIndex)
+    {
+        case kInput1:
+            return &p->Input1[i];
+        case kInput2:
+            return &p->Input2[i];
+        case kInputRM:
+            return &p->InputRM[i];
+        case kInput3:
+            return &p->Input3[i];
+        case kInput4:
+            return &p->Input4[i];
+        case kGain12:
+            return &p->Gain12[i];
+        case kGain34:
+            return &p->Gain34[i];
+        default:
+            return nullptr;
+    }
+}
+
+template class Quintar_Multiple<Quintar_OscParams>;

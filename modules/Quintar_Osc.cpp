@@ -1,0 +1,547 @@
+// The oscillator voice module: its parameter table and value lists, where
+// each parameter lives, set-up, reset, the sequencer gates and the "GateOn"
+// query.
+#include "modules/Quintar_Osc.h"
+
+#include "AudioModulesFrame/AM_AudioOwner.h"
+#include "AudioModulesFrame/AM_Polyphase.h"
+#include "AudioModulesFrame/AM_ProcessContext.h"
+#include "AudioModulesFrame/AM_STD_Format.h"
+#include "AudioModulesFrame/AM_STD_Log.h"
+#include "AudioModulesFrame/AM_STD_Scanf.h"
+#include "modules/Quintar_OscSourceList.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstring>
+
+std::atomic<int32_t> Quintar_Osc::s_liveCount{0};
+
+namespace
+{
+
+using Table = std::array<ParamInfo, Quintar_Osc::kParameterCount>;
+
+ParamInfo row(int32_t number, const char* shortName, const char* longName, uint32_t type,
+              float minValue, float maxValue, float defaultValue, uint32_t flags)
+{
+    ParamInfo info(shortName, longName, type, minValue, maxValue, defaultValue, "");
+    info.ParamID = static_cast<uint32_t>(number);
+    info.flags = flags;
+    info.checkModSource();
+    return info;
+}
+
+// Built on first use under the thread-safe initialisation of a local static;
+// read-only afterwards.
+const Table& parameterTable()
+{
+    using namespace AM_ParamType;
+    static const Table table = {{
+        row(0, "KeySrc", "key source", kInteger, 0, 0, 0, 0x20110),
+        row(1, "VtoS", "Vibrato Src", kInteger, 0, 0, 0, 0x800110),
+        row(2, "VtoD", "Vibrato", kFloat, 0, 100, 0, 0xf),
+        row(3, "VSrc", "VelocitySource", kInteger, 0, 0, 0, 0x30110),
+        row(4, "Qtz1", "Quantiser1", kFloat, 1, 50, 1, 0xf),
+        row(5, "Qtz1S", "Quantiser1Src", kInteger, 0, 74, 0, 0x4),
+        row(6, "OutSrc1", "OutputSource1", kInteger, 0, 74, 8, 0x4),
+        row(7, "OutSrc2", "OutputSource2", kInteger, 0, 74, 0, 0x4),
+        row(8, "CVSrc1", "CVSource1", kInteger, 0, 74, 0, 0x4),
+        row(9, "CVSrc2", "CVSource2", kInteger, 0, 74, 0, 0x4),
+        row(10, "FiltLk", "FilterLink", kInteger, 0, 2, 0, 0x4),
+        row(11, "FiltSat", "FilterSat", kInteger, 0, 3, 3, 0x20),
+        row(12, "Qly", "Quality", kInteger, 0, 0, 0, 0x20),
+        row(13, "InvSrc1", "InverterSource1", kInteger, 0, 74, 0, 0x0),
+        row(14, "InvSrc2", "InverterSource2", kInteger, 0, 74, 0, 0x0),
+        row(15, "RecSrc1", "RectifierSource1", kInteger, 0, 74, 0, 0x0),
+        row(16, "RecSrc2", "RectifierSource2", kInteger, 0, 74, 0, 0x0),
+        row(17, "FiltHP", "FilterHP", kInteger, 0, 2, 2, 0x0),
+        row(18, "FiltPr", "FilterPreShape", kInteger, 0, 1, 0, 0x80),
+        row(19, "FTTmp", "TempFilterTune", kFloat, 0, 100, 100, 0x0),
+        row(20, "SHSrc1", "Sample&Hold Src1", kInteger, 0, 74, 0, 0x0),
+        row(21, "SHTrg1", "Sample&Hold Trg1", kInteger, 0, 74, 0, 0x0),
+        row(22, "WSeq", "WireSequence", kTextBlock, 0, 2048, 0, 0x8000000),
+        row(23, "Map1", "TapTheMap1", kInteger, 0, 1, 0, 0x4),
+        row(24, "Map2", "TapTheMap2", kInteger, 0, 1, 0, 0x4),
+        row(25, "Map3", "TapTheMap3", kInteger, 0, 0, 0, 0x0),
+        row(26, "Map4", "TapTheMap4", kInteger, 0, 0, 0, 0x0),
+        row(27, "MM1Src", "ModMap1 source", kInteger, 0, 0, 0, 0x110),
+        row(28, "MM2Src", "ModMap2 source", kInteger, 0, 0, 0, 0x110),
+        row(29, "Rp1Src", "Ramp1 source", kInteger, 0, 0, 0, 0x110),
+        row(30, "Rp2Src", "Ramp2 source", kInteger, 0, 0, 0, 0x110),
+        row(31, "Out1B", "OutputSource1B", kInteger, 0, 74, 0, 0x4),
+        row(32, "Out2B", "OutputSource2B", kInteger, 0, 74, 0, 0x4),
+        row(33, "RandSrc", "Random source", kInteger, 0, 0, 0, 0x110),
+        row(34, "AltSrc", "Alternate source", kInteger, 0, 0, 0, 0x110),
+        row(35, "StkSrc", "Stack source", kInteger, 0, 0, 0, 0x110),
+        row(36, "Cmap", "WireColorMap", kTextBlock, 0, 2048, 0, 0x8000000),
+    }};
+    return table;
+}
+
+const char* const kFilterLinkNames[] = {"Cutoff", "Offset", "Spread"};
+const char* const kMapNames[] = {"Cosine", "TapMap1", "TapMap2"};
+const char* const kQualityNames[] = {"Good", "High"};
+// The map list holds three names but offers two: the tap map 2 entry is not
+// offered.
+constexpr int32_t kMapNamesOffered = 2;
+
+const AM_String32* filterLinkNames()
+{
+    static const auto list = makeString32Array(kFilterLinkNames);
+    return list.data();
+}
+
+const AM_String32* mapNames()
+{
+    static const auto list = makeString32Array(kMapNames);
+    return list.data();
+}
+
+bool listsVoiceSources(int32_t localIndex)
+{
+    switch (localIndex)
+    {
+        case Quintar_Osc::kQuantiser1Src:
+        case Quintar_Osc::kOutSrc1:
+        case Quintar_Osc::kOutSrc2:
+        case Quintar_Osc::kCVSrc1:
+        case Quintar_Osc::kCVSrc2:
+        case Quintar_Osc::kInvSrc1:
+        case Quintar_Osc::kInvSrc2:
+        case Quintar_Osc::kRecSrc1:
+        case Quintar_Osc::kRecSrc2:
+        case Quintar_Osc::kSHSrc1:
+        case Quintar_Osc::kSHTrg1:
+        case Quintar_Osc::kOut1B:
+        case Quintar_Osc::kOut2B:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The module's generator words, shared by all instances; both 0 at load.
+// Relaxed atomics: nothing relies on the sequence, but the words are read
+// and written from more than one thread.
+std::atomic<uint32_t> g_randomX{0};
+std::atomic<uint32_t> g_randomY{0};
+
+// The sequencer segment named by a "GateOn" mask, or -1.
+int32_t segmentOfMask(int32_t mask)
+{
+    switch (mask)
+    {
+        case 0:
+        case 1:
+            return 0;
+        case 2:
+            return 1;
+        case 3:
+        case 8:
+            return 3;
+        case 4:
+            return 2;
+        default:
+            return -1;
+    }
+}
+
+} // namespace
+
+Quintar_Osc::Quintar_Osc(AM_AudioOwner* ownerManager) : AM_AudioObject(ownerManager, kName)
+{
+    addKind(kObjectKind);
+    parameterCount = kParameterCount;
+    channels = 2;
+    modOutputs = 2;
+    secondIndexCount = 2;
+    ++s_liveCount;
+    Quintar_CutoffRow* rows = preShapeTable();
+    for (int32_t i = 0; i < kPreShapeRows; ++i)
+        rows[i] =
+            Quintar_CutoffRow{6.0f * static_cast<float>(i), 6.0f * static_cast<float>(i), 0.0f};
+}
+
+Quintar_Osc::~Quintar_Osc()
+{
+    --s_liveCount;
+}
+
+int32_t Quintar_Osc::liveCount()
+{
+    return s_liveCount.load();
+}
+
+float Quintar_Osc::drawRandom()
+{
+    const uint32_t y = g_randomY.load(std::memory_order_relaxed) + 859219139u;
+    const uint32_t x = (g_randomX.load(std::memory_order_relaxed) ^ 0x8C52Fu) + y;
+    g_randomY.store(y, std::memory_order_relaxed);
+    g_randomX.store(x, std::memory_order_relaxed);
+    return std::bit_cast<float>((x & 0x7FFFFFu) | 0x3F800000u) - 1.0f;
+}
+
+void Quintar_Osc::getRandomWords(uint32_t* x, uint32_t* y)
+{
+    if (x)
+        *x = g_randomX.load(std::memory_order_relaxed);
+    if (y)
+        *y = g_randomY.load(std::memory_order_relaxed);
+}
+
+void Quintar_Osc::setRandomWords(uint32_t x, uint32_t y)
+{
+    g_randomX.store(x, std::memory_order_relaxed);
+    g_randomY.store(y, std::memory_order_relaxed);
+}
+
+Quintar_CutoffRow* Quintar_Osc::preShapeTable()
+{
+    static Quintar_CutoffRow table[kPreShapeRows] = {};
+    return table;
+}
+
+Quintar_OscFilterTrace& Quintar_Osc::filterTrace()
+{
+    static Quintar_OscFilterTrace trace;
+    return trace;
+}
+
+const AM_String32* Quintar_Osc::qualityNames()
+{
+    static const auto list = makeString32Array(kQualityNames);
+    return list.data();
+}
+
+// ------------------------------------------------------------ memory
+
+int32_t Quintar_Osc::getStateSize()
+{
+    return static_cast<int32_t>(sizeof(Quintar_OscVoiceState));
+}
+
+int32_t Quintar_Osc::getParameterBlockSize()
+{
+    return static_cast<int32_t>(sizeof(Quintar_OscParams));
+}
+
+Quintar_OscParams* Quintar_Osc::getOscParams() const
+{
+    return reinterpret_cast<Quintar_OscParams*>(paramBlock);
+}
+
+Quintar_OscVoiceState* Quintar_Osc::getVoiceState(int32_t voice) const
+{
+    if (!state || voice < 0 || voice >= voices)
+        return nullptr;
+    const size_t step = static_cast<size_t>(voiceStride) & ~size_t{3};
+    return reinterpret_cast<Quintar_OscVoiceState*>(reinterpret_cast<uint8_t*>(state) +
+                                                    static_cast<size_t>(voice) * step);
+}
+
+void Quintar_Osc::setTapMap(int32_t which, const float* table)
+{
+    if (which == 0 || which == 1)
+        tapMap[which] = table;
+}
+
+const float* Quintar_Osc::getTapMap(int32_t which) const
+{
+    return which == 0 || which == 1 ? tapMap[which] : nullptr;
+}
+
+float Quintar_Osc::getCatchPhase(int32_t lane) const
+{
+    return lane >= 0 && lane < Quintar_OscParams::kLanes ? catchPhases[lane] : 0.0f;
+}
+
+void Quintar_Osc::setCatchPhase(int32_t lane, float phase)
+{
+    if (lane >= 0 && lane < Quintar_OscParams::kLanes)
+        catchPhases[lane] = phase;
+}
+
+// -------------------------------------------------------- parameters
+
+ParamInfo* Quintar_Osc::getParameterInfo(int32_t localIndex)
+{
+    if (localIndex < 0 || localIndex >= kParameterCount)
+        return nullptr;
+    return const_cast<ParamInfo*>(&parameterTable()[static_cast<size_t>(localIndex)]);
+}
+
+int32_t Quintar_Osc::getValueNames(int32_t localIndex, const AM_String32** names)
+{
+    const AM_String32* list = nullptr;
+    int32_t count = 0;
+    if (listsVoiceSources(localIndex))
+    {
+        list = getSourceNames();
+        count = getSourceCount();
+    }
+    else if (localIndex == kFilterLink)
+    {
+        list = filterLinkNames();
+        count = 3;
+    }
+    else if (localIndex >= kMap1 && localIndex <= kMap4)
+    {
+        list = mapNames();
+        count = kMapNamesOffered;
+    }
+    if (names && list)
+        *names = list;
+    return count;
+}
+
+void* Quintar_Osc::getParameterPointer(int32_t localIndex)
+{
+    if (localIndex == kWireSequence)
+        return wireSequence;
+    if (localIndex == kWireColorMap)
+        return wireColorMap;
+    Quintar_OscParams* p = getOscParams();
+    if (!p)
+        return nullptr;
+    switch (localIndex)
+    {
+        case kKeySrc:
+            return &p->KeySource;
+        case kVibratoSrc:
+            return &p->VibratoSrc;
+        case kVibrato:
+            return &p->Vibrato;
+        case kVelocitySrc:
+            return &p->VelocitySource;
+        case kQuantiser1:
+            return &p->Quantiser1;
+        case kQuantiser1Src:
+            return &p->Quantiser1Src;
+        case kOutSrc1:
+            return &p->OutputSource1;
+        case kOutSrc2:
+            return &p->OutputSource2;
+        case kCVSrc1:
+            return &p->CVSource1;
+        case kCVSrc2:
+            return &p->CVSource2;
+        case kFilterLink:
+            return &p->FilterLink;
+        case kFilterSat:
+            return &p->FilterSat;
+        case kQuality:
+            return &p->Quality;
+        case kInvSrc1:
+            return &p->InverterSource1;
+        case kInvSrc2:
+            return &p->InverterSource2;
+        case kRecSrc1:
+            return &p->RectifierSource1;
+        case kRecSrc2:
+            return &p->RectifierSource2;
+        case kFilterHP:
+            return &p->FilterHP;
+        case kFilterPreShape:
+            return &p->FilterPreShape;
+        case kTempFilterTune:
+            return &p->TempFilterTune;
+        case kSHSrc1:
+            return &p->SampleHoldSrc1;
+        case kSHTrg1:
+            return &p->SampleHoldTrg1;
+        case kMap1:
+        case kMap2:
+        case kMap3:
+        case kMap4:
+            return &p->Map[localIndex - kMap1];
+        case kModMap1Src:
+            return &p->ModMap1Source;
+        case kModMap2Src:
+            return &p->ModMap2Source;
+        case kRamp1Src:
+            return &p->Ramp1Source;
+        case kRamp2Src:
+            return &p->Ramp2Source;
+        case kOut1B:
+            return &p->OutputSource1B;
+        case kOut2B:
+            return &p->OutputSource2B;
+        case kRandomSrc:
+            return &p->RandomSource;
+        case kAlternateSrc:
+            return &p->AlternateSource;
+        case kStackSrc:
+            return &p->StackSource;
+        default:
+            return nullptr;
+    }
+}
+
+void Quintar_Osc::setParameter(int32_t localIndex, float, float)
+{
+    if (localIndex != kFilterPreShape)
+        return;
+    // The rows of the note lane 0 played last take the cutoff and the
+    // coefficient of lane 0's last filter step.
+    const Quintar_OscFilterTrace& trace = filterTrace();
+    Quintar_CutoffRow* rows = preShapeTable();
+    for (int32_t i = 0; i < kPreShapeRows; ++i)
+    {
+        if (std::fabs(rows[i].note - trace.note) <= 0.001f)
+        {
+            rows[i].mapped = trace.cutoff;
+            rows[i].coefficient = trace.coefficient;
+        }
+    }
+}
+
+// ---------------------------------------------- set-up, reset, process
+
+AM_ProcessFunction Quintar_Osc::getProcessFunction(AM_ProcessContext* context)
+{
+    Quintar_OscParams* p = getOscParams();
+    if (context && context->sampleRate >= 1.0f)
+    {
+        calibrate(std::max(context->sampleRate, kCalibrationRate));
+        if (p)
+            p->Uncalibrated = 0;
+        return processVoice;
+    }
+    if (p)
+        p->Uncalibrated = 1;
+    return processVoiceAnalytic;
+}
+
+void Quintar_Osc::setup(AM_ProcessContext*)
+{
+    if (Quintar_OscParams* p = getOscParams())
+    {
+        p->CVOutputBus = firstSecondIndex;
+        p->EnvelopeBus = kEnvelopeBus;
+        p->ModWheelBus = kModWheelBus;
+        p->PitchWheelBus = kPitchWheelBus;
+        p->PressureBus = p->VelocitySource + 1;
+        p->BreathBus = kBreathBus;
+        p->XPressBus = kXPressBus;
+        p->GateBus = kGateBus;
+    }
+    if (state && !AM_Polyphase::isAligned(state))
+        AM_STD::log("ALERT! %s: voice state is not 16-byte aligned", instanceName);
+    for (int32_t v = 0; v < voices; ++v)
+        if (Quintar_OscVoiceState* voiceState = getVoiceState(v))
+            voiceState->resetRequest = 1;
+}
+
+void Quintar_Osc::voicesChanged()
+{
+    for (int32_t v = 0; v < voices; ++v)
+    {
+        const Quintar_OscVoiceState* voiceState = getVoiceState(v);
+        if (voiceState && !AM_Polyphase::isAligned(voiceState->oversampled))
+            AM_STD::log("ALERT! %s: the state of voice %d is not 16-byte aligned", instanceName, v);
+    }
+}
+
+void Quintar_Osc::reset()
+{
+    for (int32_t v = 0; v < voices; ++v)
+    {
+        if (Quintar_OscVoiceState* voiceState = getVoiceState(v))
+        {
+            voiceState->resetRequest = 1;
+            voiceState->sourceTable[Quintar_OscSourceList::kCurrent] = 1.0f;
+        }
+    }
+    Quintar_OscParams* p = getOscParams();
+    if (p)
+    {
+        p->TapMapTable[0] = tapMap[0];
+        p->TapMapTable[1] = tapMap[1];
+        // The velocity bus is wired after set-up ran, so the pressure bus
+        // that set-up derived from it is brought up to date here.
+        p->PressureBus = p->VelocitySource + 1;
+    }
+    for (float& phase : catchPhases)
+    {
+        const float drawn = drawRandom();
+        phase = drawn >= 1.0f ? 0.0f : drawn;
+    }
+    AM_ProcessContext* context = owner ? owner->getProcessContext() : nullptr;
+    if (context && context->sampleRate > kCalibrationRate && calibrate(context->sampleRate))
+        sendMessage(0, AM_Msg::kProcessChanged, 0, p);
+}
+
+// ------------------------------------------------------ sources
+
+void Quintar_Osc::getModSourceName(int32_t n, AM_ModSourceInfo* entry)
+{
+    if (!entry)
+        return;
+    AM_AudioObject::getModSourceName(n, entry);
+    AM_STD::sprintv(entry->name, "CV%d", n + 1);
+    entry->flags = (entry->flags & ~0xF0000u) | (3u << 16);
+    entry->count = 1;
+}
+
+int32_t Quintar_Osc::getSourceCount()
+{
+    return Quintar_OscSourceList::kSelectable;
+}
+
+const AM_String32* Quintar_Osc::getSourceNames()
+{
+    return Quintar_OscSourceList::names();
+}
+
+// ------------------------------------------------ gates and queries
+
+void Quintar_Osc::receiveGateEvent(uint64_t voice, uint64_t kind, uint64_t velocity, uint64_t pitch,
+                                   uint64_t)
+{
+    if (!voice || !kind)
+        return;
+    const AM_GateEvent event = AM_GateEvent::decode(voice, kind, velocity, pitch);
+    onGateEvent(event.voice, event.kind);
+}
+
+void Quintar_Osc::onGateEvent(int32_t voice, int32_t kind)
+{
+    if (kind != AM_GateEvent::kStart)
+        return;
+    for (int32_t segment = 0; segment < kSegments; ++segment)
+        setSequenceGate(false, voice, segment);
+    if (Quintar_OscVoiceState* voiceState = getVoiceState(voice))
+        voiceState->resetRequest = 1;
+}
+
+bool Quintar_Osc::setSequenceGate(bool on, int32_t voice, int32_t segment)
+{
+    Quintar_OscVoiceState* voiceState = getVoiceState(voice);
+    if (!voiceState || segment < 0 || segment >= kSegments)
+        return false;
+    const uint8_t gate = on ? 1 : 0;
+    if (voiceState->sequenceGates[segment] == gate)
+        return false;
+    uint32_t mask = 1u << segment;
+    sendMessage(0, on ? kGateOnMessage : kGateOffMessage, static_cast<uint32_t>(voice), &mask);
+    voiceState->sequenceGates[segment] = gate;
+    return true;
+}
+
+bool Quintar_Osc::textRequest(const char* text, float* answer)
+{
+    if (!text || !answer || std::strncmp(text, "GateOn", 6) != 0)
+        return false;
+    int32_t voice = 0;
+    int32_t mask = 0;
+    SScanf(text, "GateOn V:%d|M:%d", &voice, &mask);
+    const int32_t segment = segmentOfMask(mask);
+    const Quintar_OscVoiceState* voiceState = getVoiceState(voice);
+    if (segment < 0 || !voiceState)
+        return false;
+    *answer = voiceState->sequenceValues[segment];
+    return true;
+}

@@ -1,0 +1,221 @@
+// The step sequencer's playback inside the oscillator voice.
+#include "modules/Quintar_OscSequence.h"
+
+#include "AudioModulesFrame/AM_ProcessContext.h"
+#include "modules/Quintar_Osc.h"
+#include "modules/Quintar_OscSourceList.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Quintar_OscSequence
+{
+namespace
+{
+
+namespace S = Quintar_OscSourceList;
+
+// phase reduced into [0, length); anything not finite restarts at 0.
+double wrapInto(double phase, double length)
+{
+    if (!std::isfinite(phase) || !(length > 0.0))
+        return 0.0;
+    if (phase >= length || phase < 0.0)
+    {
+        phase = std::fmod(phase, length);
+        if (phase < 0.0)
+            phase += length;
+        if (phase >= length)
+            phase = 0.0;
+    }
+    return phase;
+}
+
+double wrapSnapshot(double phase)
+{
+    if (phase >= 8.0)
+        phase -= 8.0;
+    else if (phase < 0.0)
+        phase += 8.0;
+    return wrapInto(phase, 8.0);
+}
+
+double snapshotPosition(const Plan& plan, const Quintar_OscParams& p,
+                        const Quintar_OscVoiceState& voice)
+{
+    return plan.term + (static_cast<double>(p.SeqSnapshotMorph) + 32.0) + voice.snapshotPhase;
+}
+
+float morphedStep(const float* values, const Morph& m, int32_t step)
+{
+    const float va = values[m.a * kSteps + step];
+    const float vb = values[m.b * kSteps + step];
+    return (va + (vb - va) * m.f) * 0.01f;
+}
+
+} // namespace
+
+Plan makePlan(const Quintar_OscParams& p, Quintar_OscVoiceState& voice,
+              const AM_ProcessContext& context)
+{
+    Plan plan;
+    double start = 0.0;
+    for (int32_t endLane = 0; endLane < kSegments; ++endLane)
+    {
+        const bool last = endLane == kSegments - 1;
+        if (!last && voice.usageCounts[S::kSeq4 + endLane] == 0)
+            continue;
+        const double end = 4.0 * (endLane + 1);
+        const int32_t multiply = p.SeqMultiply[endLane] >= 1 ? p.SeqMultiply[endLane] : 1;
+        plan.start[plan.count] = start;
+        plan.length[plan.count] = end - start;
+        plan.increment[plan.count] = 1.0 / multiply; // times the step rate below
+        plan.source[plan.count] = S::kSeq4 + endLane;
+        ++plan.count;
+        start = end;
+    }
+    for (int32_t i = plan.count; i < kSegments; ++i)
+        plan.length[i] = kUnusedLength;
+
+    const double t = context.secondsPerSample;
+    const double tempo = context.tempo;
+    const double divide = p.SeqDivide;
+    switch (p.SeqTime)
+    {
+        case 1:
+            plan.stepRate = t * 4.0 * tempo * divide / 60.0;
+            break;
+        case 2:
+            plan.stepRate = t * 4.0 * 4.0 * divide;
+            break;
+        default:
+            plan.stepRate = t * 4.0 * 16.0 * tempo * divide / 60.0;
+            break;
+    }
+    if (!std::isfinite(plan.stepRate))
+        plan.stepRate = 0.0;
+    for (int32_t i = 0; i < plan.count; ++i)
+        plan.increment[i] *= plan.stepRate;
+
+    const double depth = p.SnapshotModDepth;
+    if (p.SnapshotModSource == 0)
+    {
+        plan.snapshotIncrement = t * 16.0 * tempo * depth / 480.0;
+        plan.term = 0.0;
+    }
+    else
+    {
+        voice.snapshotPhase = 0.0;
+        plan.snapshotIncrement = 0.0;
+        const int32_t source = std::clamp(p.SnapshotModSource, 0, S::kEntries - 1);
+        plan.term = static_cast<double>(voice.sourceTable[source]) * depth;
+    }
+    if (!std::isfinite(plan.snapshotIncrement))
+        plan.snapshotIncrement = 0.0;
+    if (!std::isfinite(plan.term))
+        plan.term = 0.0;
+    return plan;
+}
+
+void startVoice(Plan& plan, const Quintar_OscParams& p, Quintar_OscVoiceState& voice,
+                const AM_ProcessContext& context)
+{
+    const double t = context.secondsPerSample;
+    const double tempo = context.tempo;
+    if (p.SeqGateTrigger == 1)
+    {
+        const double quartersPerBlock = t * 16.0 * tempo / 60.0;
+        for (int32_t i = 0; i < plan.count; ++i)
+        {
+            const double cycles =
+                plan.increment[i] * context.currentQuarter / (quartersPerBlock * plan.length[i]);
+            // A tempo or rate of 0 gives 0 / 0: the segment starts at step 0.
+            const double fraction = std::isfinite(cycles) ? cycles - std::floor(cycles) : 0.0;
+            voice.segmentPhase[i] = wrapInto(fraction * plan.length[i], plan.length[i]);
+        }
+        voice.snapshotPhase = 0.0;
+        const double depth = p.SnapshotModSource != 0 ? p.SnapshotModDepth : 0.0;
+        plan.snapshotIncrement = t * 16.0 * tempo * depth / 480.0;
+        if (!std::isfinite(plan.snapshotIncrement))
+            plan.snapshotIncrement = 0.0;
+    }
+    else if (p.SeqGateTrigger == 2)
+    {
+        for (double& phase : voice.segmentPhase)
+            phase = 0.0;
+        voice.snapshotPhase = 0.0;
+    }
+    for (int32_t i = 0; i < kSegments; ++i)
+    {
+        voice.rememberedStep[i] = -1;
+        voice.sequenceValues[i] = 0.0f;
+    }
+}
+
+Morph morphAt(double position)
+{
+    Morph m;
+    if (!std::isfinite(position))
+        return m;
+    const double whole = std::floor(position);
+    const double a = whole - 8.0 * std::floor(whole / 8.0);
+    m.a = std::clamp(static_cast<int32_t>(a), 0, kSnapshots - 1);
+    m.b = (m.a + 1) % kSnapshots;
+    m.f = static_cast<float>(position - whole);
+    return m;
+}
+
+void playBlock(const Plan& plan, const Quintar_OscParams& p, Quintar_Osc& osc,
+               Quintar_OscVoiceState& voice, int32_t voiceIndex)
+{
+    voice.snapshotPhase = wrapSnapshot(voice.snapshotPhase + plan.snapshotIncrement);
+    const Morph m = morphAt(snapshotPosition(plan, p, voice));
+    const float* values = osc.getStepValues();
+    for (int32_t i = 0; i < plan.count; ++i)
+    {
+        voice.segmentPhase[i] = wrapInto(voice.segmentPhase[i] + plan.increment[i], plan.length[i]);
+        const double stepPosition = std::floor(voice.segmentPhase[i] + plan.start[i]);
+        const int32_t step = std::clamp(static_cast<int32_t>(stepPosition), 0, kSteps - 1);
+        const float value = morphedStep(values, m, step);
+        if (step != voice.rememberedStep[i])
+        {
+            const bool previous = voice.resetRequest ? false : voice.sequenceGates[i] != 0;
+            const bool gate = value > 0.0f;
+            if (gate)
+                voice.sequenceValues[i] = value;
+            if (gate != previous)
+                osc.setSequenceGate(gate, voiceIndex, i);
+        }
+        voice.sequenceValues[i] = value;
+        voice.rememberedStep[i] = step;
+        voice.sourceTable[plan.source[i]] = value;
+    }
+}
+
+void showDisplay(const Plan& plan, const Quintar_OscParams& p, Quintar_Osc& osc,
+                 Quintar_OscVoiceState& voice, uint64_t blockCounter)
+{
+    osc.setDisplayBlockCounter(blockCounter);
+    const Morph m = morphAt(snapshotPosition(plan, p, voice));
+    const float* values = osc.getStepValues();
+    float* meters = osc.getSeqValueMeters();
+    float* lights = osc.getStepLights();
+    int32_t cursor = 0;
+    for (int32_t j = 0; j < kSteps; ++j)
+    {
+        const float value = morphedStep(values, m, j);
+        meters[j] = value;
+        voice.stepDisplay[j] = value;
+        float light = 0.0f;
+        if (cursor < plan.count &&
+            j == static_cast<int32_t>(std::floor(voice.segmentPhase[cursor]) + plan.start[cursor]))
+        {
+            light = 1.0f;
+            ++cursor;
+        }
+        lights[j] = light;
+    }
+    *osc.getSnapshotMeter() = static_cast<float>(m.a) + m.f;
+}
+
+} // namespace Quintar_OscSequence

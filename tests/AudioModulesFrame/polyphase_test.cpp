@@ -1,0 +1,344 @@
+// The polyphase half-band filters against a plain per-lane reference of the
+// allpass chains, their response to reference signals, and the alignment
+// contract of the decimators on and off the audio thread.
+#include "AudioModulesFrame/AM_AudioThread.h"
+#include "AudioModulesFrame/AM_Polyphase.h"
+#include "AudioModulesFrame/AM_STD_Log.h"
+#include "support/AllocationGuard.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+constexpr double kPi = 3.14159265358979323846;
+
+// One chain of first-order allpass sections, y := c (x - y_prev) + x_prev,
+// one sample at a time.
+class ReferenceChain
+{
+public:
+    ReferenceChain(const float* coefficients, int sections)
+        : c(coefficients, coefficients + sections), previousOut(sections, 0.0f)
+    {
+    }
+    float run(float x)
+    {
+        float previousIn = firstIn;
+        firstIn = x;
+        for (size_t k = 0; k < c.size(); ++k)
+        {
+            const float y = c[k] * (x - previousOut[k]) + previousIn;
+            previousIn = previousOut[k];
+            previousOut[k] = y;
+            x = y;
+        }
+        return x;
+    }
+
+private:
+    std::vector<float> c;
+    std::vector<float> previousOut;
+    float firstIn = 0.0f;
+};
+
+ReferenceChain upA()
+{
+    return {AM_Polyphase::kUpCoefficientsA, AM_Polyphase::kUpSections};
+}
+ReferenceChain upB()
+{
+    return {AM_Polyphase::kUpCoefficientsB, AM_Polyphase::kUpSections};
+}
+ReferenceChain decA()
+{
+    return {AM_Polyphase::kDecimatorCoefficientsA, AM_Polyphase::kDecimatorSections};
+}
+ReferenceChain decB()
+{
+    return {AM_Polyphase::kDecimatorCoefficientsB, AM_Polyphase::kDecimatorSections};
+}
+
+// The half-band decimation of one channel: branch A of the even sample plus
+// branch B of the preceding odd sample, unscaled.
+class ReferenceStage
+{
+public:
+    float run(float even, float odd)
+    {
+        const float out = a.run(even) + delayedB;
+        delayedB = b.run(odd);
+        return out;
+    }
+
+private:
+    ReferenceChain a = decA();
+    ReferenceChain b = decB();
+    float delayedB = 0.0f;
+};
+
+// Interleaved stereo frames in a 16-byte aligned buffer.
+struct Frames
+{
+    explicit Frames(size_t count) : storage(4 * count + 8, 0.0f) {}
+    float* data()
+    {
+        auto address = reinterpret_cast<uintptr_t>(storage.data());
+        return storage.data() + ((16 - (address & 15)) & 15) / 4;
+    }
+    std::vector<float> storage;
+};
+
+std::vector<float> noise(size_t count, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> values(-1.0f, 1.0f);
+    std::vector<float> out(count);
+    for (float& v : out)
+        v = values(random);
+    return out;
+}
+
+TEST(Polyphase, UpsamplerMatchesTheReferenceChainsAcrossCalls)
+{
+    for (int32_t n : {1, 3, 65})
+    {
+        SCOPED_TRACE(n);
+        const std::vector<float> left = noise(2 * static_cast<size_t>(n), 1);
+        const std::vector<float> right = noise(2 * static_cast<size_t>(n), 2);
+        AM_PolyphaseUpState state{};
+        std::vector<float> frames(8 * static_cast<size_t>(n));
+        AM_Polyphase::upsampleStereo(frames.data(), left.data(), right.data(), n, &state);
+        AM_Polyphase::upsampleStereo(frames.data() + 4 * n, left.data() + n, right.data() + n, n,
+                                     &state);
+        ReferenceChain aL = upA(), aR = upA(), bL = upB(), bR = upB();
+        for (size_t i = 0; i < left.size(); ++i)
+        {
+            ASSERT_NEAR(frames[4 * i], aL.run(left[i]), 1e-6f) << i;
+            ASSERT_NEAR(frames[4 * i + 1], aR.run(right[i]), 1e-6f) << i;
+            ASSERT_NEAR(frames[4 * i + 2], bL.run(left[i]), 1e-6f) << i;
+            ASSERT_NEAR(frames[4 * i + 3], bR.run(right[i]), 1e-6f) << i;
+        }
+    }
+}
+
+TEST(Polyphase, Decimate2xMatchesTheReferenceStageAcrossCalls)
+{
+    for (int32_t n : {1, 3, 65})
+    {
+        SCOPED_TRACE(n);
+        const std::vector<float> input = noise(8 * static_cast<size_t>(n), 3);
+        Frames frames(4 * static_cast<size_t>(n));
+        std::memcpy(frames.data(), input.data(), input.size() * sizeof(float));
+        AM_PolyphaseStageState state{};
+        std::vector<float> left(2 * static_cast<size_t>(n)), right(left.size());
+        AM_Polyphase::decimate2x(left.data(), right.data(), frames.data(), n, &state);
+        AM_Polyphase::decimate2x(left.data() + n, right.data() + n, frames.data() + 4 * n, n,
+                                 &state);
+        ReferenceStage l, r;
+        for (size_t i = 0; i < left.size(); ++i)
+        {
+            ASSERT_NEAR(left[i], 0.5f * l.run(input[4 * i], input[4 * i + 2]), 1e-6f) << i;
+            ASSERT_NEAR(right[i], 0.5f * r.run(input[4 * i + 1], input[4 * i + 3]), 1e-6f) << i;
+        }
+    }
+}
+
+TEST(Polyphase, Decimate4xRunsTwoStagesOverTheEvenResults)
+{
+    for (int32_t n : {1, 3, 65})
+    {
+        SCOPED_TRACE(n);
+        const std::vector<float> input = noise(8 * static_cast<size_t>(n), 4);
+        Frames frames(2 * static_cast<size_t>(n));
+        std::memcpy(frames.data(), input.data(), input.size() * sizeof(float));
+        AM_PolyphaseStageState first{}, second{};
+        std::vector<float> left(static_cast<size_t>(n)), right(left.size());
+        AM_Polyphase::decimate4x(left.data(), right.data(), frames.data(), n, &second, &first);
+        // The first stage halves the rate; its results, two by two, are the
+        // even and odd samples of the second stage.
+        ReferenceStage l1, r1, l2, r2;
+        for (size_t i = 0; i < left.size(); ++i)
+        {
+            const float* f = input.data() + 8 * i;
+            const float midL0 = l1.run(f[0], f[2]), midR0 = r1.run(f[1], f[3]);
+            const float midL1 = l1.run(f[4], f[6]), midR1 = r1.run(f[5], f[7]);
+            ASSERT_NEAR(left[i], 0.25f * l2.run(midL0, midL1), 1e-6f) << i;
+            ASSERT_NEAR(right[i], 0.25f * r2.run(midR0, midR1), 1e-6f) << i;
+        }
+    }
+}
+
+TEST(Polyphase, ClearedStatesStartFromTheInputAlone)
+{
+    // With nothing remembered, every section of a chain only scales: the
+    // first outputs are the products of the branch coefficients.
+    AM_PolyphaseUpState up{};
+    const float one = 1.0f, zero = 0.0f;
+    float frames[4];
+    AM_Polyphase::upsampleStereo(frames, &one, &zero, 1, &up);
+    EXPECT_FLOAT_EQ(frames[0], 0.1207321212f * 0.6632020473f);
+    EXPECT_FLOAT_EQ(frames[2], 0.3903621733f * 0.8907868266f);
+    EXPECT_EQ(frames[1], 0.0f);
+    EXPECT_EQ(frames[3], 0.0f);
+
+    float productA = 1.0f;
+    for (float c : AM_Polyphase::kDecimatorCoefficientsA)
+        productA *= c;
+    AM_PolyphaseStageState stage{};
+    Frames impulse(2);
+    impulse.data()[0] = 1.0f;
+    float left = 5.0f, right = 5.0f;
+    AM_Polyphase::decimate2x(&left, &right, impulse.data(), 1, &stage);
+    EXPECT_NEAR(left, 0.5f * productA, 1e-9f);
+    EXPECT_EQ(right, 0.0f);
+}
+
+TEST(Polyphase, ConstantInputSettlesToOneThroughEveryFilter)
+{
+    constexpr int32_t n = 2000;
+    const std::vector<float> ones(n, 1.0f);
+    AM_PolyphaseUpState up{};
+    std::vector<float> frames(4 * n);
+    AM_Polyphase::upsampleStereo(frames.data(), ones.data(), ones.data(), n, &up);
+    for (size_t k = frames.size() - 8; k < frames.size(); ++k)
+        EXPECT_NEAR(frames[k], 1.0f, 1e-5f) << k;
+
+    Frames high(4 * n);
+    std::fill(high.data(), high.data() + 16 * n, 1.0f);
+    AM_PolyphaseStageState first{}, second{}, only{};
+    std::vector<float> left(2 * n), right(2 * n);
+    AM_Polyphase::decimate2x(left.data(), right.data(), high.data(), 2 * n, &only);
+    EXPECT_NEAR(left[2 * n - 1], 1.0f, 1e-5f);
+    EXPECT_NEAR(right[2 * n - 1], 1.0f, 1e-5f);
+    std::fill(high.data(), high.data() + 16 * n, 1.0f);
+    AM_Polyphase::decimate4x(left.data(), right.data(), high.data(), n, &second, &first);
+    EXPECT_NEAR(left[n - 1], 1.0f, 1e-5f);
+    EXPECT_NEAR(right[n - 1], 1.0f, 1e-5f);
+}
+
+// Amplitude of the component of the given frequency (cycles per output
+// sample) in the last 1000 output samples of decimate2x, for a unit sine of
+// frequency (cycles per sample at the higher rate) in both channels.
+double decimatedAmplitude(double frequency, double measuredAt)
+{
+    constexpr int32_t n = 3000;
+    constexpr int32_t window = 1000;
+    Frames frames(n);
+    for (int32_t i = 0; i < 2 * n; ++i)
+    {
+        const auto value = static_cast<float>(std::sin(2.0 * kPi * frequency * i));
+        frames.data()[2 * i] = value;
+        frames.data()[2 * i + 1] = value;
+    }
+    AM_PolyphaseStageState state{};
+    std::vector<float> left(n), right(n);
+    AM_Polyphase::decimate2x(left.data(), right.data(), frames.data(), n, &state);
+    double s = 0.0, c = 0.0;
+    for (int32_t i = n - window; i < n; ++i)
+    {
+        s += left[i] * std::sin(2.0 * kPi * measuredAt * i);
+        c += left[i] * std::cos(2.0 * kPi * measuredAt * i);
+    }
+    return 2.0 / window * std::sqrt(s * s + c * c);
+}
+
+TEST(Polyphase, Decimate2xPassesTheLowBandAndRejectsTheHighBand)
+{
+    // Pass band: 0.05 and 0.15 of the higher rate are 0.1 and 0.3 of the
+    // lower one. Stop band: 0.35 and 0.45 would fold onto 0.3 and 0.1.
+    EXPECT_NEAR(decimatedAmplitude(0.05, 0.1), 1.0, 0.001);
+    EXPECT_NEAR(decimatedAmplitude(0.15, 0.3), 1.0, 0.001);
+    EXPECT_LT(decimatedAmplitude(0.35, 0.3), 0.001);
+    EXPECT_LT(decimatedAmplitude(0.45, 0.1), 0.001);
+}
+
+TEST(Polyphase, Decimate4xConsumesFourFramesPerOutputSample)
+{
+    Frames frames(8);
+    std::fill(frames.data(), frames.data() + 32, 3.0f);
+    for (int32_t k = 0; k < 8; ++k)
+        frames.data()[k] = 1.0f;
+    AM_PolyphaseStageState first{}, second{};
+    float left[2] = {9.0f, 9.0f}, right[2] = {9.0f, 9.0f};
+    AM_Polyphase::decimate4x(left, right, frames.data(), 1, &second, &first);
+    EXPECT_NE(left[0], 9.0f);
+    EXPECT_NE(right[0], 9.0f);
+    EXPECT_EQ(left[1], 9.0f);
+    EXPECT_EQ(right[1], 9.0f);
+    for (int32_t k = 8; k < 32; ++k)
+        EXPECT_EQ(frames.data()[k], 3.0f) << k;
+}
+
+TEST(Polyphase, MisalignedFramesAssertOffTheAudioThreadBeforeAnythingChanges)
+{
+    qxr_test::LogCapture log;
+    Frames frames(5);
+    float* misaligned = frames.data() + 1;
+    std::fill(misaligned, misaligned + 8, 1.0f);
+    AM_PolyphaseStageState first{}, second{};
+    float left[2] = {9.0f, 9.0f}, right[2] = {9.0f, 9.0f};
+    for (bool fourTimes : {false, true})
+    {
+        SCOPED_TRACE(fourTimes);
+        try
+        {
+            if (fourTimes)
+                AM_Polyphase::decimate4x(left, right, misaligned, 1, &second, &first);
+            else
+                AM_Polyphase::decimate2x(left, right, misaligned, 2, &first);
+            ADD_FAILURE() << "no assertion";
+        }
+        catch (const char* text)
+        {
+            EXPECT_NE(std::string(text).find("AM_Polyphase"), std::string::npos) << text;
+            EXPECT_NE(std::string(text).find("\"bad memory alignment\""), std::string::npos);
+        }
+    }
+    EXPECT_TRUE(log.contains("Assert failed at "));
+    EXPECT_EQ(left[0], 9.0f);
+    EXPECT_EQ(misaligned[0], 1.0f);
+    for (const auto& lanes : first.lanes)
+        EXPECT_EQ(lanes[0], 0.0f);
+}
+
+TEST(Polyphase, MisalignedFramesOnTheAudioThreadAreLoggedOnceAndStillFiltered)
+{
+    qxr_test::LogCapture log;
+    const std::vector<float> input = noise(24, 5);
+    Frames aligned(6);
+    Frames shifted(7);
+    std::memcpy(aligned.data(), input.data(), input.size() * sizeof(float));
+    std::memcpy(shifted.data() + 1, input.data(), input.size() * sizeof(float));
+    AM_PolyphaseStageState a{}, b{};
+    float expectedL[6], expectedR[6], left[6], right[6];
+    AM_Polyphase::decimate2x(expectedL, expectedR, aligned.data(), 6, &a);
+    qxr_test::RenderAllocationCounter counter;
+    {
+        AM_STD::AudioThreadScope audio;
+        AM_Polyphase::decimate2x(left, right, shifted.data() + 1, 6, &b);
+        AM_Polyphase::decimate2x(left, right, shifted.data() + 1, 0, &b);
+        float quarterL = 0.0f, quarterR = 0.0f;
+        AM_Polyphase::decimate4x(&quarterL, &quarterR, shifted.data() + 1, 1, &a, &b);
+    }
+    EXPECT_EQ(counter.count(), 0u);
+    for (int i = 0; i < 6; ++i)
+    {
+        EXPECT_EQ(left[i], expectedL[i]) << i;
+        EXPECT_EQ(right[i], expectedR[i]) << i;
+    }
+    AM_STD::drainLogQueue();
+    const std::string text = log.text();
+    const size_t first = text.find("bad memory alignment");
+    ASSERT_NE(first, std::string::npos) << text;
+    EXPECT_EQ(text.find("bad memory alignment", first + 1), std::string::npos) << text;
+}
+
+} // namespace

@@ -1,0 +1,344 @@
+// Voice allocation: which cluster a note takes, the polyphony limit, early
+// note-offs, the mono, legato and duo modes with their note priorities,
+// continuing envelopes, stacked voices and mode changes while voices sound.
+#include "AudioModulesFrame/AM_VoiceCircuit.h"
+#include "VoiceRig.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using qxr_test::LogCapture;
+using qxr_test::VoiceRig;
+
+enum : int32_t
+{
+    kVoices = 0,
+    kVoiceStack = 1,
+    kMode = 2,
+    kGlide = 4,
+    kDrift = 9,
+    kPriority = 23,
+    kContinuousEnv = 25,
+};
+
+// Plays each key in its own chunk.
+void play(VoiceRig& rig, const std::vector<float>& keys)
+{
+    for (const float key : keys)
+    {
+        rig.noteOn(key);
+        rig.render();
+    }
+}
+
+const std::vector<float> kEightKeys = {60, 62, 64, 65, 67, 69, 71, 72};
+
+TEST(VoiceStealing, TakesTheOldestIdleVoiceBeforeAReleasedOne)
+{
+    VoiceRig rig;
+    play(rig, {60, 62});
+    rig.noteOff(60);
+    rig.render();
+    ASSERT_EQ(rig.voice(0).state, voiceData::released);
+    rig.noteOn(64);
+    rig.render();
+    EXPECT_EQ(rig.voice(2).key1, 64);
+    EXPECT_EQ(rig.voice(2).state, voiceData::held);
+}
+
+TEST(VoiceStealing, StealsOldestReleasedVoiceFirstAndFadesItBeforeTheStart)
+{
+    VoiceRig rig;
+    rig.module->releaseBlocks = 100000;
+    play(rig, kEightKeys);
+    rig.noteOff(65); // voice 3
+    rig.render();
+    rig.noteOff(69); // voice 5
+    rig.render();
+    const size_t gates = rig.module->gateCount;
+    rig.noteOn(80);
+    rig.render();
+    EXPECT_EQ(rig.voice(3).pendingKey1, 80);
+    EXPECT_EQ(rig.gatesSince(gates), "3:2");
+    rig.renderSamples(6 * 64);
+    EXPECT_EQ(rig.gatesSince(gates), "3:2");
+    rig.render();
+    EXPECT_EQ(rig.gatesSince(gates), "3:2 3:1");
+    EXPECT_EQ(rig.voice(3).key1, 80);
+}
+
+TEST(VoiceStealing, PrefersTheOlderOfADoubledNote)
+{
+    VoiceRig rig;
+    play(rig, {60, 60, 62, 64, 65, 67, 69, 71});
+    LogCapture log;
+    rig.noteOn(72);
+    rig.render();
+    EXPECT_TRUE(log.contains("holding candidate: Voice 0, Note 60"));
+    EXPECT_EQ(rig.voice(0).pendingKey1, 72);
+}
+
+TEST(VoiceStealing, PrefersAVoiceHeldOnlyByThePedal)
+{
+    VoiceRig rig;
+    play(rig, kEightKeys);
+    rig.event(AM_VoiceCircuit::kSustainEvent, 0, 64.0f, 127.0f);
+    rig.noteOff(64); // voice 2
+    rig.render();
+    LogCapture log;
+    rig.noteOn(74);
+    rig.render();
+    EXPECT_TRUE(log.contains("holding candidate: Voice 2, Note 64"));
+    EXPECT_EQ(rig.voice(2).pendingKey1, 74);
+}
+
+TEST(VoiceStealing, ElseTakesTheVoiceOfTheNearestNoteFirstMetOnATie)
+{
+    VoiceRig rig;
+    play(rig, kEightKeys);
+    rig.noteOn(70); // 69 (voice 5) and 71 (voice 6) are as near
+    rig.render();
+    EXPECT_EQ(rig.voice(5).pendingKey1, 70);
+    EXPECT_EQ(rig.voice(6).key1, 71);
+}
+
+TEST(VoiceStealing, WhenEveryVoiceIsStartingTheOldestStartTakesTheNote)
+{
+    VoiceRig rig;
+    LogCapture log;
+    for (const float key : kEightKeys)
+        rig.noteOn(key);
+    rig.noteOn(50);
+    rig.render();
+    EXPECT_TRUE(log.contains("found triggered"));
+    EXPECT_EQ(rig.voice(0).key1, 50);
+}
+
+TEST(VoiceStealing, TheSameKeyTwiceTakesTwoClustersReleasedOldestFirst)
+{
+    VoiceRig rig;
+    play(rig, {60, 60});
+    rig.noteOff(60);
+    rig.render();
+    EXPECT_EQ(rig.voice(0).state, voiceData::released);
+    EXPECT_EQ(rig.voice(1).state, voiceData::held);
+    rig.noteOff(60);
+    rig.render();
+    EXPECT_EQ(rig.voice(1).state, voiceData::released);
+}
+
+TEST(VoiceStealing, ANoteOffForANoteNoVoiceSoundsChangesNothing)
+{
+    VoiceRig rig;
+    play(rig, {60});
+    const size_t gates = rig.module->gateCount;
+    rig.noteOff(61);
+    rig.noteOff(61, 0, 5);
+    rig.render();
+    EXPECT_EQ(rig.gatesSince(gates), "");
+    EXPECT_EQ(rig.voice(0).state, voiceData::held);
+    EXPECT_EQ(rig.circuit->keysDown(0, 61), 0);
+}
+
+TEST(PolyphonyLimit, TheSeventhNoteTakesAnIdleVoiceAndTheNearestNoteFadesOut)
+{
+    VoiceRig rig;
+    rig.set(kVoices, 4.0f); // six voices
+    play(rig, {60, 64, 67, 72, 76, 79});
+    const size_t gates = rig.module->gateCount;
+    rig.noteOn(59);
+    rig.render();
+    EXPECT_EQ(rig.gatesSince(gates), "0:2 6:1");
+    EXPECT_EQ(rig.sounding(), 7);
+    rig.renderSamples(7 * 64);
+    EXPECT_EQ(rig.sounding(), 6);
+    EXPECT_EQ(rig.voice(0).state, voiceData::idle);
+}
+
+TEST(PolyphonyLimit, AReleasedVoiceIsFadedOutBeforeAHeldOne)
+{
+    VoiceRig rig;
+    rig.module->releaseBlocks = 100000;
+    rig.set(kVoices, 4.0f);
+    play(rig, {60, 64, 67, 72, 76, 79});
+    rig.noteOff(64);
+    rig.render();
+    const size_t gates = rig.module->gateCount;
+    rig.noteOn(59);
+    rig.render();
+    EXPECT_EQ(rig.gatesSince(gates), "1:2 6:1");
+    EXPECT_EQ(rig.voice(0).state, voiceData::held);
+}
+
+TEST(EarlyNoteOff, ANoteOffBeforeTheStartReleasesFourBlocksAfterIt)
+{
+    const struct
+    {
+        int32_t onOffset, offOffset;
+        int32_t releaseBlock; // block of the next chunk
+    } rows[] = {{0, 0, 0}, {8, 12, 0}, {0, 48, 0}, {32, 32, 2}, {32, 60, 2}};
+    for (const auto& row : rows)
+    {
+        VoiceRig rig;
+        rig.noteOn(60, 100.0f, row.onOffset);
+        rig.noteOff(60, row.offOffset);
+        rig.render();
+        EXPECT_EQ(rig.voice(0).state, voiceData::releaseScheduled) << row.onOffset;
+        EXPECT_EQ(rig.voice(0).chunksTillNextEvent, row.releaseBlock) << row.onOffset;
+        EXPECT_EQ(rig.gatesSince(0), "0:1");
+        rig.render();
+        EXPECT_EQ(rig.voice(0).state, voiceData::released);
+        EXPECT_EQ(rig.gatesSince(0), "0:1 0:0");
+    }
+}
+
+TEST(MonoModes, LastPriorityReturnsToTheHeldNoteAndReleasesAfterTheLastKey)
+{
+    VoiceRig rig;
+    rig.set(kMode, 1.0f);
+    play(rig, {60, 64});
+    EXPECT_EQ(rig.gatesSince(0), "0:1 0:2 1:1");
+    rig.noteOff(64);
+    rig.render();
+    EXPECT_EQ(rig.gatesSince(0), "0:1 0:2 1:1 1:2 2:1");
+    EXPECT_EQ(rig.voice(2).key1, 60);
+    rig.noteOff(60);
+    rig.render();
+    EXPECT_EQ(rig.gatesSince(0), "0:1 0:2 1:1 1:2 2:1 2:0");
+}
+
+TEST(MonoModes, HighestAndLowestPrioritiesKeepTheExtremeKey)
+{
+    const struct
+    {
+        int32_t priority;
+        float held, ignored;
+    } rows[] = {{2, 67.0f, 60.0f}, {1, 60.0f, 67.0f}};
+    for (const auto& row : rows)
+    {
+        VoiceRig rig;
+        rig.set(kMode, 1.0f);
+        rig.set(kPriority, static_cast<float>(row.priority));
+        play(rig, {row.held, row.ignored});
+        EXPECT_EQ(rig.gatesSince(0), "0:1") << row.priority;
+        EXPECT_EQ(rig.voice(0).key1, static_cast<int32_t>(row.held));
+        rig.noteOff(row.held);
+        rig.render();
+        EXPECT_EQ(rig.gatesSince(0), "0:1 0:2 1:1") << row.priority;
+        EXPECT_EQ(rig.voice(1).key1, static_cast<int32_t>(row.ignored));
+    }
+}
+
+TEST(MonoModes, LegatoTiesOverlappingNotesAndGlidesOnlyWithinAPhrase)
+{
+    VoiceRig rig;
+    rig.set(kMode, 2.0f);
+    rig.set(kGlide, 20.0f);
+    rig.set(kDrift, 0.0f);
+    play(rig, {60});
+    EXPECT_EQ(rig.voice(0).glideProgress[0], 1.0f); // the phrase's first note
+    rig.noteOn(64);
+    rig.render();
+    EXPECT_EQ(rig.gatesSince(0), "0:1");
+    EXPECT_EQ(rig.voice(0).key1, 64);
+    EXPECT_EQ(rig.voice(0).glideStart[0], 60.0f);
+    EXPECT_GT(rig.voice(0).glideProgress[0], 0.0f);
+    EXPECT_LT(rig.voice(0).glideProgress[0], 1.0f);
+
+    rig.noteOff(60);
+    rig.noteOff(64);
+    rig.renderSamples(64 * 4);
+    EXPECT_EQ(rig.voice(0).state, voiceData::idle);
+    rig.noteOn(67);
+    rig.render();
+    EXPECT_EQ(rig.gatesSince(0), "0:1 0:0 1:1");
+    EXPECT_EQ(rig.voice(1).glideProgress[0], 1.0f);
+    EXPECT_EQ(rig.voice(1).glideStart[0], 67.0f);
+}
+
+TEST(MonoModes, DuoFollowsTheLowestAndHighestKeysDown)
+{
+    VoiceRig rig;
+    rig.set(kMode, 3.0f);
+    rig.set(kDrift, 0.0f);
+    play(rig, {60, 67});
+    int32_t sounding = -1;
+    for (int32_t v = 0; v < 8; ++v)
+        if (rig.voice(v).state == voiceData::held)
+            sounding = v;
+    ASSERT_GE(sounding, 0);
+    EXPECT_EQ(rig.voice(sounding).key1, 60);
+    EXPECT_EQ(rig.voice(sounding).key2, 67);
+    EXPECT_EQ(rig.voice(sounding).pitch2, 67.0f);
+    rig.noteOn(55);
+    rig.render();
+    rig.render();
+    for (int32_t v = 0; v < 8; ++v)
+        if (rig.voice(v).state == voiceData::held)
+            sounding = v;
+    EXPECT_EQ(rig.voice(sounding).key1, 55);
+    EXPECT_EQ(rig.voice(sounding).key2, 67);
+}
+
+TEST(ContinuousEnvelopes, AReusedSoundingVoiceStartsWithKindThreeAndNoFade)
+{
+    VoiceRig rig;
+    rig.set(kVoices, 0.0f); // two voices, two clusters at most
+    rig.set(kContinuousEnv, 1.0f);
+    play(rig, {60, 64});
+    const size_t gates = rig.module->gateCount;
+    rig.noteOn(65);
+    rig.render();
+    EXPECT_EQ(rig.gatesSince(gates), "1:3");
+    EXPECT_EQ(rig.voice(1).key1, 65);
+}
+
+TEST(StackedVoices, ANoteSoundsOnEveryVoiceOfItsCluster)
+{
+    VoiceRig rig;
+    rig.set(kVoiceStack, 3.0f);
+    play(rig, {60, 64});
+    EXPECT_EQ(rig.gatesSince(0), "0:1 1:1 2:1 3:1 4:1 5:1");
+    for (int32_t v = 0; v < 3; ++v)
+    {
+        EXPECT_EQ(rig.voice(v).key1, 60);
+        EXPECT_EQ(rig.voice(v).stackIndex, v);
+        EXPECT_EQ(rig.voice(v + 3).key1, 64);
+    }
+    rig.noteOff(60);
+    rig.render();
+    EXPECT_EQ(rig.gatesSince(6), "0:0 1:0 2:0");
+}
+
+TEST(ModeChange, SoundingVoicesFadeOutOverThirtyOneBlocks)
+{
+    VoiceRig rig;
+    play(rig, {60, 64});
+    const size_t gates = rig.module->gateCount;
+    const uint32_t runBefore = rig.module->blocksRun[0];
+    rig.set(kMode, 1.0f);
+    EXPECT_EQ(rig.gatesSince(gates), "0:2 1:2");
+    rig.render();
+    EXPECT_NEAR(rig.voice(0).gain, 1.0f - 16.0f / 127.0f, 1e-5);
+    EXPECT_EQ(rig.voice(0).playing, 2);
+    EXPECT_EQ(rig.module->blocksRun[0], runBefore + 4);
+    rig.renderSamples(6 * 64);
+    EXPECT_EQ(rig.voice(0).playing, 2);
+    rig.render();
+    EXPECT_EQ(rig.voice(0).playing, 0);
+    rig.render();
+    EXPECT_EQ(rig.voice(0).state, voiceData::idle);
+    EXPECT_EQ(rig.voice(1).state, voiceData::idle);
+    // The new mode plays from there.
+    play(rig, {60, 64});
+    EXPECT_EQ(rig.sounding(), 2);
+    EXPECT_EQ(rig.gatesSince(gates), "0:2 1:2 2:1 2:2 3:1");
+}
+
+} // namespace

@@ -1,0 +1,534 @@
+// The voice circuit object: its counts, the pitch of a note, the pedal, the
+// held-note ring, the events it refuses, its internal parameters, meters,
+// messages, set-up and reset, and the storage of its own parameters.
+#include "AudioModulesFrame/AM_VoiceCircuit.h"
+#include "AudioModulesFrame/AM_VoiceCircuitParams.h"
+#include "ParamTestPatch.h"
+#include "VoiceRig.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using qxr_test::LogCapture;
+using qxr_test::VoiceRig;
+
+// Own parameter numbers used below.
+enum : int32_t
+{
+    kVoices = 0,
+    kVoiceStack = 1,
+    kMode = 2,
+    kDrift = 9,
+    kTuningMode = 10,
+    kTranspose = 13,
+    kFineTune = 14,
+    kPriority = 23,
+    kContinuousEnv = 25,
+    kInternalNote = 26,
+    kInternalVelocity = 27,
+    kInternalModWheel = 29,
+    kModWheelMeter = 30,
+    kInternalPitchWheel = 31,
+    kPitchWheelMeter = 32,
+    kQuantizeKeys = 33,
+};
+
+float ownValue(VoiceRig& rig, int32_t own)
+{
+    return rig.circuit->getParameterValue(rig.circuit->getCircuitParameterCount() + own);
+}
+
+// An object of the instance's host that notes the messages it receives.
+class MessageRecorder : public AM_Object
+{
+public:
+    void receiveMessage(AM_Object* sender, uint32_t message, uint32_t argument,
+                        void* pointer) override
+    {
+        messages.push_back(message);
+        AM_Object::receiveMessage(sender, message, argument, pointer);
+    }
+    int count(uint32_t message) const
+    {
+        int n = 0;
+        for (const uint32_t m : messages)
+            n += m == message ? 1 : 0;
+        return n;
+    }
+    std::vector<uint32_t> messages;
+};
+
+TEST(VoiceCircuitCounts, VoicesStackAndContinuousEnvelopesGiveTheClusterCounts)
+{
+    const struct
+    {
+        int32_t voices, stack, continuous;
+        int32_t voiceCount, stackSize, inUse, maximum;
+    } rows[] = {
+        {4, 2, 0, 6, 2, 3, 4}, {4, 2, 1, 6, 2, 3, 3}, {0, 8, 0, 2, 2, 1, 1}, {5, 1, 0, 8, 1, 8, 8},
+        {2, 3, 0, 4, 3, 1, 2}, {0, 1, 0, 2, 1, 2, 8}, {3, 2, 1, 5, 2, 2, 2},
+    };
+    VoiceRig rig;
+    for (const auto& row : rows)
+    {
+        rig.set(kVoices, static_cast<float>(row.voices));
+        rig.set(kVoiceStack, static_cast<float>(row.stack));
+        rig.set(kContinuousEnv, static_cast<float>(row.continuous));
+        EXPECT_EQ(rig.circuit->voiceCount(), row.voiceCount) << row.voices << "/" << row.stack;
+        EXPECT_EQ(rig.circuit->stackSize(), row.stackSize) << row.voices << "/" << row.stack;
+        EXPECT_EQ(rig.circuit->clustersInUse(), row.inUse) << row.voices << "/" << row.stack;
+        EXPECT_EQ(rig.circuit->getMaxVoiceClusters(), row.maximum)
+            << row.voices << "/" << row.stack << "/" << row.continuous;
+    }
+}
+
+TEST(VoiceCircuitCounts, AStackWiderThanTheVoicesIsReportedAndCountsOneCluster)
+{
+    VoiceRig rig;
+    LogCapture log;
+    *static_cast<int32_t*>(rig.circuit->getParameterPointer(
+        rig.circuit->getCircuitParameterCount() + kVoiceStack)) = 9;
+    EXPECT_EQ(rig.circuit->getMaxVoiceClusters(), 1);
+    EXPECT_TRUE(log.contains("ALERT: AM_VoiceCircuit::getMaxVoiceClusters() k < 1 - 8 / 9"));
+}
+
+TEST(VoiceCircuitPitch, TransposeQuantisationTableDriftAndLimits)
+{
+    const struct
+    {
+        int32_t transpose, quantize, drift, voice, note;
+        float expected;
+    } rows[] = {
+        {-12, 0, 0, 0, 60, 60.0f},
+        {0, 0, 0, 0, 60, 72.0f},
+        {-12, 0x0AB5, 0, 0, 61, 60.0f}, // C major: C sharp plays C
+        {-12, 0x0AB5, 0, 0, 66, 65.0f}, // F sharp plays F
+        {-12, 0x0AB5, 0, 0, 64, 64.0f},
+        {-12, 0, 1, 3, 60, 60.03f},
+        {-12, 0, 1, 4, 60, 59.968f},
+        {-24, 0x0AB5, 0, 0, 1, -12.0f}, // key -23 is C sharp below C -24
+        {24, 0, 0, 0, 127, 163.0f},
+        {-24, 0, 0, 0, 2, -10.0f},
+    };
+    VoiceRig rig;
+    for (const auto& row : rows)
+    {
+        rig.set(kTranspose, static_cast<float>(row.transpose));
+        rig.set(kQuantizeKeys, static_cast<float>(row.quantize));
+        rig.set(kDrift, static_cast<float>(row.drift));
+        EXPECT_NEAR(rig.circuit->notePitch(row.voice, row.note, 0), row.expected, 1e-4)
+            << row.transpose << " " << row.quantize << " " << row.note;
+    }
+}
+
+TEST(VoiceCircuitPitch, TheTuningTableGivesThePitchesWithinTheLimits)
+{
+    VoiceRig rig;
+    rig.set(kDrift, 0.0f);
+    rig.set(kTuningMode, 1.0f);
+    float table[128];
+    for (int k = 0; k < 128; ++k)
+        table[k] = static_cast<float>(k);
+    table[48] = 48.5f;
+    table[50] = 500.0f;
+    table[52] = std::nanf("");
+    const int32_t local = rig.circuit->getCircuitParameterCount() + 12;
+    std::memcpy(rig.circuit->getParameterPointer(local), table, sizeof table);
+    EXPECT_NEAR(rig.circuit->notePitch(0, 60, 0), 60.5f, 1e-5);
+    EXPECT_EQ(rig.circuit->notePitch(0, 62, 0), 172.0f);
+    // A damaged entry plays the key itself.
+    EXPECT_EQ(rig.circuit->notePitch(0, 64, 0), 64.0f);
+    rig.circuit->setParameterComplex(local, table, sizeof table);
+    EXPECT_EQ(rig.circuit->getSettings()->tuningTable[52], 52.0f);
+    // Keys beyond the table take its last entry.
+    rig.set(kTranspose, 24.0f);
+    EXPECT_EQ(rig.circuit->notePitch(0, 120, 0), 127.0f + 12.0f);
+}
+
+TEST(VoiceCircuitPitch, ATuningMasterRetunesByTheRatioOfItsFrequency)
+{
+    VoiceRig rig;
+    rig.set(kDrift, 0.0f);
+    rig.tuning.connected = true;
+    rig.tuning.global[48] = rig.tuning.standardFrequency(48) * 2.0;
+    EXPECT_NEAR(rig.circuit->notePitch(0, 60, 0), 72.0f, 1e-4);
+    rig.tuning.global[49] = rig.tuning.standardFrequency(49) * std::pow(2.0, 0.5 / 12.0);
+    EXPECT_NEAR(rig.circuit->notePitch(0, 61, 0), 61.5f, 1e-4);
+
+    // A channel with a table of its own, unless the master filters the note.
+    rig.tuning.ownTable[3] = true;
+    rig.tuning.channelTables[3][50] = rig.tuning.standardFrequency(51);
+    EXPECT_NEAR(rig.circuit->notePitch(0, 62, 3), 63.0f, 1e-4);
+    EXPECT_NEAR(rig.circuit->notePitch(0, 62, 4), 62.0f, 1e-4);
+    rig.tuning.filtered[3][50] = true;
+    EXPECT_NEAR(rig.circuit->notePitch(0, 62, 3), 62.0f, 1e-4);
+
+    // No answer (0 Hz, no number, a key the master has no entry for) leaves
+    // the key as it is.
+    rig.tuning.global[52] = 0.0;
+    rig.tuning.global[53] = std::nan("");
+    rig.tuning.global[54] = -440.0;
+    EXPECT_EQ(rig.circuit->notePitch(0, 64, 0), 64.0f);
+    EXPECT_EQ(rig.circuit->notePitch(0, 65, 0), 65.0f);
+    EXPECT_EQ(rig.circuit->notePitch(0, 66, 0), 66.0f);
+    rig.set(kTranspose, 24.0f);
+    EXPECT_EQ(rig.circuit->notePitch(0, 120, 0), 156.0f);
+
+    rig.tuning.connected = false;
+    rig.set(kTranspose, -12.0f);
+    EXPECT_EQ(rig.circuit->notePitch(0, 60, 0), 60.0f);
+}
+
+TEST(VoiceCircuitPitch, TheAudioManagerAsksTheProcessWideClientUnlessGivenAMaster)
+{
+    AM_AudioMan manager(nullptr, 2);
+    EXPECT_EQ(manager.getTuningMaster(), &AM_Platform::MTSClient::shared());
+    qxr_test::ScriptedTuning tuning;
+    manager.setTuningMaster(&tuning);
+    EXPECT_EQ(manager.getTuningMaster(), &tuning);
+    manager.setTuningMaster(nullptr);
+    EXPECT_EQ(manager.getTuningMaster(), &AM_Platform::MTSClient::shared());
+}
+
+TEST(VoiceCircuitPedal, NoteOffsUnderThePedalWaitForPedalUp)
+{
+    VoiceRig rig;
+    rig.noteOn(60);
+    rig.render();
+    rig.event(AM_VoiceCircuit::kSustainEvent, 0, 64.0f, 63.0f);
+    rig.render();
+    EXPECT_FALSE(rig.circuit->pedalDown(0));
+    rig.event(AM_VoiceCircuit::kSustainEvent, 0, 64.0f, 64.0f);
+    rig.noteOff(60, 16);
+    rig.render();
+    EXPECT_TRUE(rig.circuit->pedalDown(0));
+    EXPECT_EQ(rig.circuit->deferredNoteOffs(0, 60), 1);
+    EXPECT_EQ(rig.voice(0).state, voiceData::held);
+    const size_t gates = rig.module->gateCount;
+    rig.event(AM_VoiceCircuit::kSustainEvent, 0, 64.0f, 0.0f, 32);
+    rig.render();
+    EXPECT_EQ(rig.circuit->deferredNoteOffs(0, 60), 0);
+    EXPECT_EQ(rig.voice(0).state, voiceData::released);
+    EXPECT_EQ(rig.gatesSince(gates), "0:0");
+}
+
+TEST(VoiceCircuitPedal, InMonoASecondKeyDownLetsTheNoteOffThrough)
+{
+    VoiceRig rig;
+    rig.set(kMode, 1.0f);
+    rig.event(AM_VoiceCircuit::kSustainEvent, 0, 64.0f, 127.0f);
+    rig.noteOn(60);
+    rig.render();
+    rig.noteOn(64);
+    rig.render();
+    rig.noteOff(64);
+    rig.render();
+    EXPECT_EQ(rig.circuit->deferredNoteOffs(0, 64), 0);
+    EXPECT_EQ(rig.circuit->keysDown(0, 64), 0);
+    rig.noteOff(60);
+    rig.render();
+    EXPECT_EQ(rig.circuit->deferredNoteOffs(0, 60), 1);
+    EXPECT_EQ(rig.circuit->keysDown(0, 60), 1);
+}
+
+TEST(VoiceCircuitHeldNotes, AFullRingOverwritesItsOldestEntries)
+{
+    VoiceRig rig;
+    int32_t sent = 0;
+    for (int32_t channel = 0; channel < 3; ++channel)
+        for (int32_t key = 1; key <= 100; ++key, ++sent)
+            rig.circuit->handleEvent(AM_VoiceCircuit::kNoteEvent, channel, static_cast<float>(key),
+                                     100.0f, 0);
+    ASSERT_EQ(sent, 300);
+    int32_t channels[300];
+    float notes[300];
+    const int32_t held = rig.circuit->heldNotes(channels, notes, 300);
+    EXPECT_EQ(held, 256);
+    EXPECT_EQ(channels[0], 2);
+    EXPECT_EQ(notes[0], 100.0f);
+    // The 44 oldest (channel 0, keys 1 to 44) are gone.
+    EXPECT_EQ(channels[255], 0);
+    EXPECT_EQ(notes[255], 45.0f);
+    EXPECT_EQ(rig.circuit->keysDown(0, 1), 1);
+}
+
+TEST(VoiceCircuitHeldNotes, ReleasedNotesLeaveTheRingAndTheKeyBitmap)
+{
+    VoiceRig rig;
+    for (const float key : {60.0f, 62.0f, 64.0f})
+        rig.noteOn(key);
+    rig.noteOff(62);
+    rig.render();
+    int32_t channels[8];
+    float notes[8];
+    ASSERT_EQ(rig.circuit->heldNotes(channels, notes, 8), 2);
+    EXPECT_EQ(notes[0], 64.0f);
+    EXPECT_EQ(notes[1], 60.0f);
+    const uint8_t* bits = rig.circuit->getSettings()->keyPressed;
+    EXPECT_EQ(bits[7], 1u << 4); // key 60; key 62 (bit 6) is clear
+    EXPECT_EQ(bits[8], 1u);      // key 64
+}
+
+TEST(VoiceCircuitEvents, EventsOutsideTheTablesAreLoggedAndIgnored)
+{
+    VoiceRig rig;
+    const struct
+    {
+        int32_t type, channel;
+        float number, value;
+        const char* logged;
+    } rows[] = {
+        {0, 16, 60.0f, 100.0f, "ignores event 0 on channel 16"},
+        {0, -1, 60.0f, 100.0f, "ignores event 0 on channel -1"},
+        {2, 300, 0.0f, 0.5f, "ignores event 2 on channel 300"},
+        {0, 0, 128.0f, 100.0f, "ignores note 128"},
+        {0, 0, -1.0f, 100.0f, "ignores note -1"},
+        {0, 0, 1e9f, 100.0f, "ignores note"},
+        {0, 0, std::nanf(""), 100.0f, "without a finite value"},
+        {0, 0, 60.0f, std::nanf(""), "without a finite value"},
+        {3, 0, 1.0f, std::nanf(""), "without a finite value"},
+    };
+    for (const auto& row : rows)
+    {
+        LogCapture log;
+        rig.circuit->handleEvent(row.type, row.channel, row.number, row.value, 0);
+        EXPECT_TRUE(log.contains(row.logged)) << row.logged;
+        EXPECT_EQ(rig.voice(0).state, voiceData::idle);
+        EXPECT_EQ(rig.circuit->keysDown(0, 60), 0);
+    }
+    EXPECT_EQ(rig.circuit->getSettings()->modWheelMeter, 0.0f);
+    // Key 0 is never played.
+    rig.circuit->handleEvent(0, 0, 0.0f, 100.0f, 0);
+    rig.circuit->handleEvent(0, 0, 0.4f, 100.0f, 0);
+    EXPECT_EQ(rig.circuit->keysDown(0, 0), 0);
+    EXPECT_EQ(rig.voice(0).state, voiceData::idle);
+    // Unknown types are ignored silently.
+    LogCapture log;
+    rig.circuit->handleEvent(9, 40, 1.0f, 1.0f, 0);
+    EXPECT_EQ(log.text(), "");
+}
+
+TEST(VoiceCircuitEvents, ValuesAreLimitedToTheirRanges)
+{
+    VoiceRig rig;
+    rig.circuit->handleEvent(AM_VoiceCircuit::kNoteEvent, 0, 59.6f, 300.0f, 0);
+    EXPECT_EQ(rig.voice(0).pendingKey1, 60);
+    EXPECT_EQ(rig.voice(0).pendingVelocity, 127);
+    rig.circuit->handleEvent(AM_VoiceCircuit::kPitchBendEvent, 0, 0.0f, 5.0f, 0);
+    EXPECT_EQ(rig.circuit->getSettings()->pitchWheelMeter, 100.0f);
+    rig.circuit->handleEvent(AM_VoiceCircuit::kPitchBendEvent, 0, 0.0f, 0.5f, 0);
+    EXPECT_EQ(rig.circuit->getSettings()->pitchWheelMeter, 50.0f);
+    rig.circuit->handleEvent(AM_VoiceCircuit::kModWheelEvent, 0, 1.0f, 0.25f, 0);
+    EXPECT_EQ(rig.circuit->getSettings()->modWheelMeter, 25.0f);
+}
+
+TEST(VoiceCircuitEvents, AllNotesOffReleasesTheChannelsNotesAndClearsTheKeys)
+{
+    VoiceRig rig;
+    rig.noteOn(60);
+    rig.noteOn(64);
+    rig.noteOn(67, 100.0f, 0, 1);
+    rig.event(AM_VoiceCircuit::kSustainEvent, 0, 64.0f, 127.0f);
+    rig.render();
+    const size_t gates = rig.module->gateCount;
+    rig.event(AM_VoiceCircuit::kAllNotesOffEvent, 0, 123.0f, 0.0f);
+    rig.render();
+    EXPECT_EQ(rig.gatesSince(gates), "0:0 1:0");
+    EXPECT_FALSE(rig.circuit->pedalDown(0));
+    EXPECT_EQ(rig.circuit->keysDown(0, 60), 0);
+    // The key counts of every channel are cleared, so the stuck-voice guard
+    // releases the other channel's voice as well.
+    EXPECT_EQ(rig.circuit->keysDown(1, 67), 0);
+    EXPECT_EQ(rig.voice(2).state, voiceData::releaseScheduled);
+    rig.render();
+    EXPECT_EQ(rig.voice(2).state, voiceData::released);
+}
+
+TEST(VoiceCircuitInternal, InternalVelocityPlaysTheInternalNoteThroughTheQueue)
+{
+    VoiceRig rig;
+    rig.set(kInternalNote, 60.0f);
+    rig.set(kInternalVelocity, 100.0f);
+    EXPECT_EQ(rig.voice(0).state, voiceData::idle);
+    rig.render();
+    EXPECT_EQ(rig.voice(0).state, voiceData::held);
+    EXPECT_EQ(rig.voice(0).key1, 60);
+    EXPECT_NEAR(rig.voice(0).velocity, 100.0f / 127.0f, 1e-6);
+    rig.set(kInternalVelocity, 0.0f);
+    rig.render();
+    EXPECT_EQ(rig.voice(0).state, voiceData::released);
+}
+
+TEST(VoiceCircuitInternal, InternalWheelsSendHundredthsAndTheMetersShowPercent)
+{
+    VoiceRig rig;
+    rig.set(kInternalModWheel, 50.0f);
+    rig.set(kInternalPitchWheel, -25.0f);
+    rig.render();
+    EXPECT_EQ(ownValue(rig, kModWheelMeter), 50.0f);
+    EXPECT_EQ(ownValue(rig, kPitchWheelMeter), -25.0f);
+    // The main loop's global controllers hear the same events.
+    EXPECT_EQ(rig.manager->getMainLoop()->getController(0).target, 0.5f);
+    EXPECT_EQ(rig.manager->getMainLoop()->getController(1).target, -0.25f);
+}
+
+TEST(VoiceCircuitMessages, ActivityIsReportedOnceUnlessAnotherCircuitIsActive)
+{
+    VoiceRig rig;
+    MessageRecorder recorder;
+    recorder.setHost(rig.manager->getHost());
+    rig.noteOn(60);
+    rig.noteOn(64);
+    rig.render();
+    EXPECT_EQ(recorder.count(AM_VoiceCircuit::kActivityOn), 1);
+    rig.noteOff(60);
+    rig.render();
+    EXPECT_EQ(recorder.count(AM_VoiceCircuit::kActivityOff), 0);
+    rig.noteOff(64);
+    rig.render();
+    EXPECT_EQ(recorder.count(AM_VoiceCircuit::kActivityOff), 1);
+    rig.renderSamples(640);
+    EXPECT_EQ(recorder.count(AM_VoiceCircuit::kNoVoiceSounds), 1);
+
+    recorder.sendMessage(0, AM_VoiceCircuit::kActivityOn, 0, nullptr);
+    rig.noteOn(62);
+    rig.render();
+    EXPECT_EQ(recorder.count(AM_VoiceCircuit::kActivityOn), 1);
+    recorder.setHost(nullptr);
+}
+
+TEST(VoiceCircuitMessages, OldPresetsGetTheirFineTuneDoubledAndEnoughVoices)
+{
+    qxr_test::ParamTestOwner owner;
+    auto* circuit = new AM_VoiceCircuit(&owner, 2);
+    owner.addToMainLoop(circuit);
+    owner.engage();
+    const int32_t fine = owner.idOf("VCC", "FTun");
+    const int32_t voices = owner.idOf("VCC", "Voices");
+    const int32_t stack = owner.idOf("VCC", "Voicing");
+    ASSERT_GE(fine, 0);
+    owner.paraMan->setParam(fine, 10.0f, 48000.0f, true);
+    owner.paraMan->setParam(voices, 0.0f, 48000.0f, true);
+    owner.paraMan->setParam(stack, 4.0f, 48000.0f, true);
+
+    owner.host.broadcast(nullptr, 0, AM_VoiceCircuit::kStateRead, 2406, nullptr);
+    EXPECT_EQ(owner.value(fine), 10.0f);
+    owner.host.broadcast(nullptr, 0, AM_VoiceCircuit::kStateRead, 0, nullptr);
+    EXPECT_EQ(owner.value(fine), 10.0f);
+    owner.host.broadcast(nullptr, 0, AM_VoiceCircuit::kStateRead, 2405, nullptr);
+    EXPECT_EQ(owner.value(fine), 20.0f);
+    EXPECT_EQ(owner.value(voices), 2.0f); // "4" voices hold a stack of 4
+    EXPECT_EQ(circuit->voiceCount(), 4);
+
+    owner.paraMan->getParamsInfo()[fine].flags |= AM_ParamFlag::kLocked;
+    owner.host.broadcast(nullptr, 0, AM_VoiceCircuit::kStateRead, 100, nullptr);
+    EXPECT_EQ(owner.value(fine), 20.0f);
+}
+
+TEST(VoiceCircuitSetup, VoicesStartAtNote69AndResetMarksThemUnscheduled)
+{
+    VoiceRig rig;
+    MessageRecorder recorder;
+    recorder.setHost(rig.manager->getHost());
+    for (int32_t v = 0; v < 8; ++v)
+    {
+        EXPECT_EQ(rig.voice(v).key1, 69);
+        EXPECT_EQ(rig.voice(v).pitch1, 69.0f);
+        EXPECT_EQ(rig.voice(v).state, voiceData::idle);
+        EXPECT_EQ(rig.voice(v).chunksTillNextEvent, voiceData::kAfterReset);
+    }
+    const AM_VoiceSettings* s = rig.circuit->getSettings();
+    EXPECT_EQ(s->tuningTable[100], 100.0f);
+    EXPECT_EQ(s->maxVoices, 8);
+    EXPECT_EQ(s->firstLane, rig.circuit->getFirstSecondIndex());
+    EXPECT_EQ(s->modWheelLane, 1);
+    EXPECT_EQ(s->childStateSize, rig.module->getVoiceStride());
+    // The defaults of the table, without a parameter manager.
+    EXPECT_EQ(s->voices, 5);
+    EXPECT_EQ(s->transpose, -12);
+    EXPECT_EQ(s->glideRange, 100.0f);
+    EXPECT_EQ(s->bendUp, 2);
+    EXPECT_EQ(s->drift, 1);
+    rig.circuit->reset();
+    EXPECT_EQ(recorder.count(AM_VoiceCircuit::kVoicesReset), 1);
+    recorder.setHost(nullptr);
+}
+
+TEST(VoiceCircuitSetup, TheSmoothedGlideParametersHaveStorage)
+{
+    qxr_test::ParamTestOwner owner;
+    qxr_test::buildParamTestPatch(owner);
+    LogCapture log;
+    owner.engage();
+    EXPECT_FALSE(log.contains("Can't smooth")) << log.text();
+    const int32_t glide = owner.idOf("VCC", "Porta");
+    ASSERT_GE(glide, 0);
+    EXPECT_TRUE(owner.info(glide).flags & AM_ParamFlag::kSmoothed);
+    owner.paraMan->setParam(glide, 40.0f, 48000.0f, false);
+    for (int block = 0; block < 60; ++block)
+        owner.paraMan->processBlock();
+    const AM_VoiceCircuit* voice = nullptr;
+    for (AM_AudioObject* m : owner.modules)
+        if (auto* v = dynamic_cast<AM_VoiceCircuit*>(m))
+            voice = v;
+    ASSERT_NE(voice, nullptr);
+    EXPECT_EQ(voice->getSettings()->glide, 40.0f);
+}
+
+TEST(VoiceCircuitSetup, AModuleWithMoreChannelsThanTheCircuitIsRefused)
+{
+    AM_VoiceCircuit circuit(nullptr, 2);
+    qxr_test::ModuleShape shape;
+    shape.channels = 3;
+    qxr_test::TestModule wide(nullptr, "Wide: Wide", shape);
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(circuit.add(&wide));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "CIRCUIT ERROR: AudioObject Wide: Wide needs more Channels than available!\n");
+    EXPECT_EQ(circuit.getRunCount(), 0);
+}
+
+TEST(VoiceCircuitSetup, SourcesAndTheProductsLayout)
+{
+    const struct
+    {
+        int32_t n;
+        const char* name;
+        uint32_t flags;
+    } rows[] = {
+        {0, "Gate", 0x410002},     {1, "Velocity", 0x30000}, {2, "Pressure", 0x40002},
+        {3, "KeyFollow", 0x20001}, {4, "KeyFollow2", 0x1},   {5, "Alternate", 0x1},
+        {6, "Random", 0xa0002},    {7, "StackVoice", 0x1},   {8, "VoiceCircuit 8", 0xa0000},
+    };
+    AM_VoiceCircuit circuit(nullptr, 2);
+    EXPECT_EQ(circuit.getModulationOutputs(), 9);
+    EXPECT_EQ(circuit.getSecondIndexCount(), 9);
+    EXPECT_EQ(circuit.getKind() & 0x60004u, 0x60004u);
+    for (const auto& row : rows)
+    {
+        AM_ModSourceInfo entry{};
+        circuit.getModSourceName(row.n, &entry);
+        EXPECT_STREQ(entry.name, row.name);
+        EXPECT_EQ(entry.flags, row.flags) << row.name;
+        EXPECT_EQ(entry.count, 1u);
+    }
+    AM_VoiceCircuitOptions reduced;
+    reduced.configuration = AM_VoiceCircuitConfig::Reduced;
+    AM_VoiceCircuit product(nullptr, 2, reduced);
+    product.setStandardLayout();
+    EXPECT_EQ(product.getModulationOutputs(), 8);
+    EXPECT_EQ(product.getSecondIndexCount(), 8);
+    EXPECT_EQ(product.getOwnParameterCount(), 34);
+    EXPECT_EQ(product.getParameterCount(), 34);
+    EXPECT_FALSE(product.hasKind(AM_Kind::kGateChain));
+    EXPECT_TRUE(product.hasKind(AM_Kind::kMidiChain));
+}
+
+} // namespace

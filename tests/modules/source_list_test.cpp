@@ -1,0 +1,81 @@
+// The oscillator voice's source list: its 76 names, of which the selectors
+// offer 75.
+#include "OscTestRig.h"
+#include "modules/Quintar_OscSourceList.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+
+TEST(OscSourceList, NamesTheEntriesInPresetOrder)
+{
+    struct Entry
+    {
+        int32_t index;
+        const char* name;
+    };
+    const Entry entries[] = {
+        {0, "none"},       {1, "Current"},   {4, "Osc1 raw wave"}, {8, "Osc1"},
+        {19, "Multiple4"}, {27, "Lag2B"},    {31, "Seq16"},        {38, "Velocity"},
+        {43, "XPress"},    {51, "LP18_2"},   {54, "Quantiser1"},   {55, "S&H1"},
+        {56, "LFO1 Sqr"},  {59, "LFO2 Rnd"}, {65, "Filter4 BP"},   {70, "Key2"},
+        {71, "n/a"},       {72, "Random"},   {74, "StackIndex"},   {75, "n/a"},
+    };
+    const AM_String32* names = Quintar_OscSourceList::names();
+    for (const Entry& e : entries)
+        EXPECT_STREQ(names[e.index].c_str(), e.name) << e.index;
+    EXPECT_EQ(Quintar_OscSourceList::kEntries, 76);
+    EXPECT_EQ(names[Quintar_OscSourceList::kOsc1].c_str(), std::string("Osc1"));
+    EXPECT_EQ(names[Quintar_OscSourceList::kStackIndex].c_str(), std::string("StackIndex"));
+}
+
+TEST(OscSourceList, EveryNameFitsAndTheListHasNoOtherDuplicates)
+{
+    const AM_String32* names = Quintar_OscSourceList::names();
+    for (int32_t i = 0; i < Quintar_OscSourceList::kEntries; ++i)
+    {
+        EXPECT_FALSE(names[i].empty()) << i;
+        for (int32_t j = 0; j < i; ++j)
+        {
+            if (std::string(names[i].c_str()) == names[j].c_str())
+            {
+                EXPECT_TRUE(i == 75 && j == 71) << i << " repeats " << j;
+            }
+        }
+    }
+}
+
+// Every selector over the voice's list, of the voice and of its children,
+// ends at 74: the last entry can never be selected.
+TEST(OscSourceList, SelectorsOfferTheFirst75Entries)
+{
+    qxr_test::OscRig rig(0);
+    EXPECT_EQ(rig.osc->getSourceCount(), 75);
+    EXPECT_EQ(rig.osc->getSourceNames(), Quintar_OscSourceList::names());
+    std::vector<AM_AudioObject*> modules = rig.children();
+    modules.push_back(rig.osc);
+    int32_t selectors = 0;
+    for (AM_AudioObject* module : modules)
+    {
+        for (int32_t i = 0; i < module->getParameterCount(); ++i)
+        {
+            const AM_String32* names = nullptr;
+            if (module->getValueNames(i, &names) != 75)
+                continue;
+            ++selectors;
+            EXPECT_EQ(names, Quintar_OscSourceList::names());
+            const ParamInfo* info = module->getParameterInfo(i);
+            ASSERT_NE(info, nullptr);
+            EXPECT_EQ(info->minValue, 0.0f) << module->getName() << " " << i;
+            EXPECT_EQ(info->maxValue, 74.0f) << module->getName() << " " << i;
+        }
+    }
+    // 13 of the voice, 5 per oscillator, 5 per multiple, 5 of the filter, 2
+    // of the lag.
+    EXPECT_EQ(selectors, 13 + 2 * 5 + 2 * 5 + 5 + 2);
+}
+
+} // namespace
