@@ -21,14 +21,17 @@ inline V4 splat(float value)
     return _mm_set1_ps(value);
 }
 
-inline V4 load(const float* fourAligned)
+// Four floats in and out. The unaligned forms cost nothing on the aligned
+// state that the framework lays out, and keep a misaligned state from
+// faulting on the audio thread.
+inline V4 load(const float* four)
 {
-    return _mm_load_ps(fourAligned);
+    return _mm_loadu_ps(four);
 }
 
-inline void store(float* fourAligned, V4 value)
+inline void store(float* four, V4 value)
 {
-    _mm_store_ps(fourAligned, value);
+    _mm_storeu_ps(four, value);
 }
 
 inline float lane(V4 value, int index)

@@ -421,7 +421,9 @@ inline V4 gatherSources(const float* sources, const Selector& selector)
 }
 
 // The filter stage: inputs, resonance and cutoff modulation, one step of the
-// four lanes, and their outputs into the source table.
+// four lanes, and their outputs into the source table. FilterLink (hidden,
+// 0 "Cutoff" by default) leaves each lane its own cutoff in every mode: what
+// "Offset" and "Spread" would do to the lanes is not defined.
 template <bool Calibrated>
 inline void filterStage(Call& call, V4* filterState)
 {

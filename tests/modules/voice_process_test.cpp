@@ -105,6 +105,21 @@ TEST_P(Note69, SoundsAt220HzWithPDValue0At48k)
 
 INSTANTIATE_TEST_SUITE_P(Quality, Note69, ::testing::Values(0, 1));
 
+// The raw wave of an undistorted lane is the cosine table (-cos) read at
+// twice the lane's phase.
+TEST(VoiceProcess, TheRawWaveIsTheNegativeCosineAtTwiceThePhase)
+{
+    VoiceProcessRig rig(1);
+    for (int32_t call = 0; call < 7; ++call)
+    {
+        rig.run(0, 0, static_cast<uint32_t>(1 + call % 4));
+        const double phase = rig.voice(0).lanes.phase[0];
+        const double q = 2.0 * phase - std::floor(2.0 * phase);
+        EXPECT_NEAR(rig.source(0, S::kOsc1Raw), -std::cos(2.0 * M_PI * q), 2e-5) << call;
+        EXPECT_NEAR(rig.source(0, S::kOsc1), 0.5f * rig.source(0, S::kOsc1Raw), 1e-6f);
+    }
+}
+
 TEST(VoiceProcess, EachOutputIsTheSumOfItsTwoSources)
 {
     VoiceProcessRig rig(1);
