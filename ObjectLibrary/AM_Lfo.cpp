@@ -1,0 +1,335 @@
+// The LFO module object: its parameter table and value names, where its
+// values live, its modulation outputs, messages, set-up and reset, and the
+// gate output.
+#include "ObjectLibrary/AM_Lfo.h"
+
+#include "AudioModulesFrame/AM_ProcessContext.h"
+#include "AudioModulesFrame/AM_STD_Format.h"
+
+#include <array>
+#include <cmath>
+#include <cstddef>
+
+namespace
+{
+
+constexpr uint32_t kRowFlagsByOutput0 = 0x800000;
+constexpr uint32_t kSourceFlags = 0xA0003;
+
+ParamInfo makeRow(const char* shortName, const char* longName, uint32_t type, float minValue,
+                  float maxValue, float defaultValue, uint32_t flags, uint32_t order)
+{
+    ParamInfo info(shortName, longName, type, minValue, maxValue, defaultValue, "");
+    info.ParamID = 0;
+    info.flags = flags;
+    info.revision = order;
+    return info;
+}
+
+using Table = std::array<ParamInfo, AM_Lfo::kParameterCount>;
+
+const Table& parameterTable()
+{
+    using namespace AM_ParamType;
+    static const Table table = {{
+        makeRow("Sync", "Sync", kInteger, -3, 23, 2, 0x4, 0),
+        makeRow("Trig", "Restart", kInteger, 0, 3, 1, 0x4, 0),
+        makeRow("Sym", "Symmetry", kFloat, 0, 100, 50, 0xF, 0),
+        makeRow("Phse", "Phase", kFloat, 0, 100, 0, 0xF, 0),
+        makeRow("VMet", "ValueMeter", kMeter, -1, 1, 0, 0x0, 0),
+        makeRow("Polar", "Polarity", kInteger, 0, 1, 0, 0x0, 0),
+        makeRow("Swing", "Swing", kFloat, 0, 100, 0, 0xF, 8800),
+        makeRow("Dly", "Delay", kFloat, 0, 100, 0, 0xF, 0),
+        makeRow("DMS1", "DepthMod Src1", kInteger, 0, 0, 0, 0x60014, 9000),
+        makeRow("DMD1", "DepthMod Dpt1", kFloat, 0, 100, 100, 0xF, 0),
+        makeRow("Rate", "Rate", kFloat, -5, 5, 0, 0xF, 0),
+        makeRow("FMS1", "FreqMod Src1", kInteger, 0, 0, 0, 0x14, 0),
+        makeRow("FMD1", "FreqMod Dpt", kFloat, -5, 5, 0, 0xF, 0),
+    }};
+    return table;
+}
+
+const char* const kSyncNames[] = {
+    "0.1s",    "1s",        "10s",      "1/64",     "1/32",     "1/16",     "1/8",
+    "1/4",     "1/2",       "1/1",      "1/32 dot", "1/16 dot", "1/8 dot",  "1/4 dot",
+    "1/2 dot", "1/16 trip", "1/8 trip", "1/4 trip", "1/2 trip", "1/1 trip", "2/1",
+    "3/1",     "4/1",       "5/1",      "6/1",      "7/1",      "8/1",
+};
+static_assert(std::size(kSyncNames) == AM_Lfo::kSyncValues, "one name per Sync value");
+
+const char* const kRestartNames[] = {"sync", "gate", "single", "random"};
+const char* const kPolarityNames[] = {"bipolar", "positive"};
+
+// Cycles per second of Sync -3 .. -1: single-precision constants widened.
+const double kFreeRates[3] = {static_cast<double>(10.0f), static_cast<double>(1.0f),
+                              static_cast<double>(0.1f)};
+// Cycles per quarter note of Sync 0 .. 23.
+const double kCyclesPerQuarter[24] = {
+    16.0,      8.0,       4.0,        2.0,        1.0,        0.5,        0.25,       16.0 / 3.0,
+    8.0 / 3.0, 4.0 / 3.0, 2.0 / 3.0,  1.0 / 3.0,  6.0,        3.0,        1.5,        0.75,
+    0.375,     1.0 / 8.0, 1.0 / 12.0, 1.0 / 16.0, 1.0 / 20.0, 1.0 / 24.0, 1.0 / 28.0, 1.0 / 32.0,
+};
+
+// The process function the circuits call: the module's own, without the
+// virtual dispatch.
+void forwardProcess(uint32_t* chunkOffset, uint32_t* chunkLength, AM_RunRecord* record,
+                    AM_ProcessContext* context)
+{
+    static_cast<AM_Lfo*>(record->module)
+        ->AM_Lfo::process(chunkOffset, chunkLength, record, context);
+}
+
+} // namespace
+
+AM_Lfo::AM_Lfo(AM_AudioOwner* ownerManager, const char* name) : AM_AudioObject(ownerManager, name)
+{
+    addKind(kObjectKind);
+    clearKind(AM_Kind::kHasSwitch);
+    parameterCount = kParameterCount;
+    channels = 0;
+    modOutputs = kOutputs;
+    secondIndexCount = kOutputs;
+}
+
+AM_Lfo::~AM_Lfo() = default;
+
+void AM_Lfo::receiveMessage(AM_Object* sender, uint32_t message, uint32_t argument, void* pointer)
+{
+    if (message == kFirstNoteMessage)
+    {
+        firstNoteFlag = 1;
+        return;
+    }
+    if (message == kSilenceMessage)
+        return;
+    AM_AudioObject::receiveMessage(sender, message, argument, pointer);
+}
+
+int32_t AM_Lfo::getStateSize()
+{
+    return kStateBytes;
+}
+
+int32_t AM_Lfo::getParameterBlockSize()
+{
+    return kParamBlockBytes;
+}
+
+static_assert(sizeof(AM_LfoVoiceState) <= AM_Lfo::kStateBytes, "the voice state fits its block");
+static_assert(sizeof(AM_LfoParams) <= AM_Lfo::kParamBlockBytes, "the parameters fit their block");
+
+ParamInfo* AM_Lfo::getParameterInfo(int32_t localIndex)
+{
+    if (localIndex < 0 || localIndex >= kParameterCount)
+        return nullptr;
+    descriptor = parameterTable()[static_cast<size_t>(localIndex)];
+    return &descriptor;
+}
+
+int32_t AM_Lfo::getValueNames(int32_t localIndex, const AM_String32** names)
+{
+    static const auto syncNames = makeString32Array(kSyncNames);
+    static const auto restartNames = makeString32Array(kRestartNames);
+    static const auto polarityNames = makeString32Array(kPolarityNames);
+    const AM_String32* list = nullptr;
+    int32_t count = 0;
+    switch (localIndex)
+    {
+        case kSync:
+            list = syncNames.data();
+            count = static_cast<int32_t>(syncNames.size());
+            break;
+        case kRestart:
+            list = restartNames.data();
+            count = static_cast<int32_t>(restartNames.size());
+            break;
+        case kPolarity:
+            list = polarityNames.data();
+            count = static_cast<int32_t>(polarityNames.size());
+            break;
+        default:
+            return 0;
+    }
+    if (names)
+        *names = list;
+    return count;
+}
+
+void* AM_Lfo::getParameterPointer(int32_t localIndex)
+{
+    if (localIndex == kValueMeter)
+        return &meterValue;
+    AM_LfoParams* p = getLfoParams();
+    if (!p)
+        return nullptr;
+    switch (localIndex)
+    {
+        case kSync:
+            return &p->Sync;
+        case kRestart:
+            return &p->Restart;
+        case kSymmetry:
+            return &p->Symmetry;
+        case kPhase:
+            return &p->Phase;
+        case kPolarity:
+            return &p->Polarity;
+        case kSwing:
+            return &p->Swing;
+        case kDelay:
+            return &p->Delay;
+        case kDepthModSrc1:
+            return &p->DepthModSrc1;
+        case kDepthModDpt1:
+            return &p->DepthModDpt1;
+        case kRate:
+            return &p->Rate;
+        case kFreqModSrc1:
+            return &p->FreqModSrc1;
+        case kFreqModDpt:
+            return &p->FreqModDpt;
+        default:
+            return nullptr;
+    }
+}
+
+AM_ProcessFunction AM_Lfo::getProcessFunction(AM_ProcessContext*)
+{
+    return &forwardProcess;
+}
+
+void AM_Lfo::reset()
+{
+    for (int32_t v = 0; v < voices; ++v)
+    {
+        AM_LfoVoiceState* s = getVoiceState(v);
+        if (!s)
+            continue;
+        s->phase = 0.0;
+        s->random[0] = drawBipolar();
+        s->random[1] = drawBipolar();
+        s->gateFlag = 0;
+        // Nothing latched: the zero-filled layout would otherwise leave a
+        // latched symmetry of 0 (a first cycle that only falls).
+        s->latchedSymmetry = -1.0f;
+        s->latchedSwingSplit = -1.0;
+    }
+}
+
+void AM_Lfo::getModSourceName(int32_t n, AM_ModSourceInfo* entry)
+{
+    if (!entry)
+        return;
+    switch (n)
+    {
+        case kSqr:
+            AM_STD::sprintv(entry->name, "%s Sqr", shortName);
+            break;
+        case kRnd:
+            AM_STD::sprintv(entry->name, "%s Rnd", shortName);
+            break;
+        case kSine:
+            AM_STD::sprintv(entry->name, "%s Sine", shortName);
+            break;
+        default:
+            AM_STD::sprintv(entry->name, "%s Tri", shortName);
+            break;
+    }
+    entry->flags = kSourceFlags | (n == kTri ? kRowFlagsByOutput0 : 0u);
+    entry->count = 1;
+}
+
+void AM_Lfo::setup(AM_ProcessContext*)
+{
+    AM_LfoParams* p = getLfoParams();
+    if (!p)
+        return;
+    p->FirstLane = getFirstSecondIndex();
+    p->FadeShape = static_cast<int32_t>(fadeShape);
+    p->FadeTimeScale = fadeTimeScale;
+    p->StartDelayScale = startDelayScale;
+    p->Reserve = std::isfinite(reserveValue) && std::fabs(reserveValue) < 2.0e9f
+                     ? static_cast<int32_t>(reserveValue)
+                     : 0;
+}
+
+void AM_Lfo::receiveGateEvent(uint64_t voice, uint64_t kind, uint64_t velocity, uint64_t pitch,
+                              uint64_t context)
+{
+    if (!voice || !kind)
+        return;
+    const AM_GateEvent event = AM_GateEvent::decode(voice, kind, velocity, pitch);
+    onGateEvent(event.voice, event.kind,
+                reinterpret_cast<AM_ProcessContext*>(static_cast<uintptr_t>(context)));
+}
+
+void AM_Lfo::setGate(bool on, int32_t voice, bool force)
+{
+    const AM_LfoParams* p = getLfoParams();
+    if (!p || voice < 0 || voice >= voices)
+        return;
+    const bool single = p->Restart == kRestartSingle;
+    AM_LfoVoiceState* s = getVoiceState(single ? 0 : voice);
+    if (!s)
+        return;
+    const uint8_t gate = on ? 1 : 0;
+    if (gate == s->gateFlag && !force)
+        return;
+    const auto argument = static_cast<uint32_t>(single ? -1 : voice);
+    if (on)
+    {
+        sendMessage(0, kGateOnMessage, argument, nullptr);
+        if (!force)
+            if (const AM_ProcessContext* context = ownerContext())
+                lastGateOnBlock = static_cast<uint64_t>(context->runningBlockCounter);
+    }
+    else
+    {
+        sendMessage(0, kGateOffMessage, argument, nullptr);
+    }
+    s->gateFlag = gate;
+}
+
+AM_LfoParams* AM_Lfo::getLfoParams() const
+{
+    return reinterpret_cast<AM_LfoParams*>(paramBlock);
+}
+
+AM_LfoVoiceState* AM_Lfo::getVoiceState(int32_t voice) const
+{
+    if (!state || voice < 0 || voice >= voices)
+        return nullptr;
+    const size_t step = static_cast<size_t>(voiceStride) & ~size_t{3};
+    return reinterpret_cast<AM_LfoVoiceState*>(reinterpret_cast<uint8_t*>(state) +
+                                               static_cast<size_t>(voice) * step);
+}
+
+double AM_Lfo::rateOfSync(int32_t sync, bool* free)
+{
+    if (sync < kSyncMin)
+        sync = kSyncMin;
+    else if (sync > kSyncMax)
+        sync = kSyncMax;
+    *free = sync < 0;
+    return sync < 0 ? kFreeRates[sync + 3] : kCyclesPerQuarter[sync];
+}
+
+AM_RandomGenerator& AM_Lfo::generator()
+{
+    return owner ? owner->getRandomGenerator() : ownGenerator;
+}
+
+float AM_Lfo::drawBipolar()
+{
+    return 2.0f * (generator().next() - 1.0f) - 1.0f;
+}
+
+float AM_Lfo::drawUnit()
+{
+    return generator().next() - 1.0f;
+}
+
+AM_ProcessContext* AM_Lfo::ownerContext() const
+{
+    return owner ? owner->getProcessContext() : nullptr;
+}

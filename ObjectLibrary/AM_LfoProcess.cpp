@@ -1,0 +1,323 @@
+// The LFO's signal generation: the rate arithmetic with the host tempo, the
+// process function that turns one phase into the four outputs, and the
+// reaction to note starts by Restart mode.
+#include "AudioModulesFrame/AM_ProcessContext.h"
+#include "AudioModulesFrame/AM_STD_Log.h"
+#include "ObjectLibrary/AM_Lfo.h"
+#include "ObjectLibrary/AM_ModulatorMath.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+
+// The part of a tempo-synced rate that the tempo gives: seconds per sample
+// x 4 x bpm / 60, or 0 when the tempo is not positive and finite.
+double tempoFactor(const AM_ProcessContext* context)
+{
+    const double bpm = context->tempo;
+    if (!(bpm > 0.0) || !std::isfinite(bpm))
+        return 0.0;
+    return context->secondsPerSample * 4.0 * bpm / 60.0;
+}
+
+double fraction(double x)
+{
+    return x - std::floor(x);
+}
+
+// Positions of the ticks of a call inside the chunk: 4 x first up to
+// 4 x (first + count), at most the chunk's 16 values.
+void tickRange(uint32_t first, uint32_t count, uint32_t* begin, uint32_t* end)
+{
+    const uint64_t b = 4ull * first;
+    const uint64_t e = 4ull * (static_cast<uint64_t>(first) + count);
+    *begin = b < kModValuesPerChunk ? static_cast<uint32_t>(b) : kModValuesPerChunk;
+    *end = e < kModValuesPerChunk ? static_cast<uint32_t>(e) : kModValuesPerChunk;
+}
+
+} // namespace
+
+double AM_Lfo::rateIncrement(const AM_LfoParams* p, float exponent,
+                             const AM_ProcessContext* context)
+{
+    const double factor = AM_ModulatorMath::fastPow2(exponent);
+    bool free = false;
+    const double rate = rateOfSync(p->Sync, &free);
+    double inc = free ? rate * 4.0 * context->secondsPerSample * factor
+                      : rate * tempoFactor(context) * factor;
+    if (!(inc > 0.0))
+        inc = 0.0;
+    else if (inc > kMaxIncrement)
+        inc = kMaxIncrement;
+    return inc;
+}
+
+double AM_Lfo::songPhase(double inc, double offset, const AM_ProcessContext* context)
+{
+    const double divisor = tempoFactor(context);
+    double cycles = 0.0;
+    if (divisor > 0.0 && std::isfinite(divisor))
+    {
+        const double ratio = inc * context->currentQuarter / divisor;
+        if (std::isfinite(ratio))
+            cycles = ratio;
+    }
+    const double x = fraction(cycles + offset);
+    return std::isfinite(x) ? x : 0.0;
+}
+
+void AM_Lfo::process(uint32_t* chunkOffset, uint32_t* chunkLength, AM_RunRecord* record,
+                     AM_ProcessContext* context)
+{
+    const auto* p = reinterpret_cast<const AM_LfoParams*>(record->parameters);
+    if (!p || !context || !record->state)
+        return;
+    const uint32_t first = *chunkOffset;
+    const uint32_t count = *chunkLength;
+    const int32_t voice = record->voice;
+    uint32_t begin = 0;
+    uint32_t end = 0;
+    tickRange(first, count, &begin, &end);
+
+    float* lanes[kOutputs];
+    for (int32_t k = 0; k < kOutputs; ++k)
+        lanes[k] = AM_ModulatorMath::laneValues(context, p->FirstLane + k);
+    const uint64_t pos = first + static_cast<uint64_t>(context->runningBlockCounter);
+
+    AM_LfoVoiceState* s = reinterpret_cast<AM_LfoVoiceState*>(record->state);
+    const bool single = p->Restart == kRestartSingle;
+    if (single)
+    {
+        s = getVoiceState(0);
+        if (!s)
+            return;
+        if (pos < sharedEndBlock && pendingRestartVoice != voice)
+        {
+            for (int32_t k = 0; k < kOutputs; ++k)
+                if (lanes[k])
+                    std::memcpy(lanes[k] + begin, s->sharedOutputs[k] + begin,
+                                sizeof(float) * (end - begin));
+            return;
+        }
+        if (pendingRestartVoice == voice)
+        {
+            s->phase = 0.0;
+            s->random[0] = drawBipolar();
+            s->random[1] = drawBipolar();
+            s->random[2] = drawBipolar();
+            s->fadeLevel = 0.0f;
+            s->blocksSinceStart = 0;
+            s->gateFlag = 0;
+        }
+        pendingRestartVoice = -1;
+    }
+
+    float sym = s->latchedSymmetry >= 0.0f ? s->latchedSymmetry : p->Symmetry * 0.01f;
+    const uint32_t lastTick = end > begin ? end - 1 : begin;
+    const float fm = AM_ModulatorMath::laneValue(context, p->FreqModSrc1, lastTick);
+    const double inc = rateIncrement(p, fm * p->FreqModDpt + p->Rate, context);
+
+    if (s->resyncRequest)
+    {
+        s->resyncRequest = 0;
+        s->phase = static_cast<float>(songPhase(inc, 0.0, context));
+    }
+    s->blocksSinceStart += count;
+    const float sampleRate = context->sampleRate;
+    const float delayBlocks = p->StartDelayScale * sampleRate * p->Delay * 0.01f * 0.0625f;
+    const uint32_t startDelay =
+        delayBlocks >= 1.0f && delayBlocks < 4.0e9f ? static_cast<uint32_t>(delayBlocks) : 0u;
+    const double currentSplit = p->Swing * 0.005 + 1.0;
+    double split = s->latchedSwingSplit > 0.0 ? s->latchedSwingSplit : currentSplit;
+    const float squareStart = squareStartsHigh ? 1.0f : -1.0f;
+    const double phaseOffset = p->Phase * 0.01;
+
+    if (count == 0)
+    {
+        AM_STD::log("TriggerHigh = -1");
+    }
+    else
+    {
+        const float dmd = p->DepthModDpt1 * 0.01f;
+        const float depth = AM_ModulatorMath::laneValue(context, p->DepthModSrc1, lastTick) * dmd;
+        const float fadeSeconds = p->FadeTimeScale * p->Delay * 0.01f;
+        const float fadeDivisor =
+            (4.0f * fadeSeconds * fadeSeconds * fadeSeconds + context->sampleRateInverse) *
+            sampleRate;
+        const float fadeStep =
+            fadeDivisor > 0.0f ? 4.0f * static_cast<float>(count) / fadeDivisor : 1.0f;
+        bool gate = false;
+        double phase = s->phase;
+        for (uint32_t t = begin; t < end; ++t)
+        {
+            phase += inc;
+            s->phase = phase;
+            if (phaseOffset + phase > 2.0)
+            {
+                s->latchedSwingSplit = -1.0;
+                split = currentSplit;
+            }
+            if (phase > 2.0)
+            {
+                phase -= 2.0;
+                s->phase = phase;
+                s->random[2] = drawBipolar();
+                s->random[3] = drawBipolar();
+            }
+            double cycle = phaseOffset + phase;
+            if (cycle > 2.0)
+                cycle -= 2.0;
+            double q;
+            if (split > cycle)
+            {
+                q = cycle / split;
+            }
+            else
+            {
+                q = (cycle - split) / (2.0 - split);
+                if (!(s->latchedSwingSplit > 0.0))
+                    s->latchedSwingSplit = split;
+            }
+            // A position of exactly one cycle is the start of the next.
+            if (!(q < 1.0))
+                q = 0.0;
+            if (s->previousCyclePosition >= q)
+            {
+                s->random[0] = s->random[1];
+                s->random[1] = s->random[2];
+                s->random[2] = s->random[3];
+                s->latchedSymmetry = -1.0f;
+                sym = p->Symmetry * 0.01f;
+            }
+            s->previousCyclePosition = q;
+
+            const float centred = static_cast<float>(q - 0.5);
+            const float y = (8.0f - 16.0f * std::fabs(centred)) * centred;
+            float sine = -((std::fabs(y) * y - y) * 0.225f + y);
+            float tri;
+            float sqr;
+            float rnd;
+            if (sym > q)
+            {
+                tri = static_cast<float>(2.0 * q / sym - 1.0);
+                sqr = squareStart;
+                rnd = static_cast<float>(s->random[0] + (s->random[1] - s->random[0]) * q / sym);
+                gate = true;
+            }
+            else
+            {
+                tri = static_cast<float>(1.0 - 2.0 * (q - sym) / (1.0 - sym));
+                sqr = -squareStart;
+                rnd = s->random[1];
+                if (s->latchedSymmetry < 0.0f)
+                    s->latchedSymmetry = sym;
+                gate = false;
+            }
+            if (p->Polarity == 1)
+            {
+                tri = (tri + 1.0f) * 0.5f;
+                sqr = (sqr + 1.0f) * 0.5f;
+                rnd = (rnd + 1.0f) * 0.5f;
+                sine = (sine + 1.0f) * 0.5f;
+            }
+            s->outputs[kTri] = tri;
+            s->outputs[kSqr] = sqr;
+            s->outputs[kRnd] = rnd;
+            s->outputs[kSine] = sine;
+
+            if (s->fadeLevel < 1.0f)
+            {
+                float fade = 0.0f;
+                if (s->blocksSinceStart >= startDelay)
+                {
+                    fade = s->fadeLevel + fadeStep;
+                    if (!(fade < 1.0f))
+                        fade = 1.0f;
+                }
+                s->fadeLevel = fade;
+            }
+            float level = 1.0f;
+            if (p->FadeShape == 0)
+                level = s->fadeLevel;
+            else if (p->FadeShape == 1)
+                level = s->fadeLevel * s->fadeLevel;
+            level *= (1.0f - dmd) + depth;
+            for (int32_t k = 0; k < kOutputs; ++k)
+                if (lanes[k])
+                    lanes[k][t] = s->outputs[k] * level;
+        }
+        setGate(gate, voice, false);
+    }
+
+    meterValue = s->outputs[kTri];
+    if (single)
+        for (int32_t k = 0; k < kOutputs; ++k)
+            if (lanes[k])
+                std::memcpy(s->sharedOutputs[k] + begin, lanes[k] + begin,
+                            sizeof(float) * (end - begin));
+    sharedEndBlock = pos + count;
+}
+
+void AM_Lfo::onGateEvent(int32_t voice, int32_t kind, AM_ProcessContext* context)
+{
+    if (kind != AM_GateEvent::kStart && kind != AM_GateEvent::kContinue)
+        return;
+    AM_LfoVoiceState* s = getVoiceState(voice);
+    const AM_LfoParams* p = getLfoParams();
+    if (!s || !p)
+        return;
+    if (!context)
+        context = ownerContext();
+    const uint64_t block = context ? static_cast<uint64_t>(context->runningBlockCounter) : 0;
+    switch (p->Restart)
+    {
+        case kRestartSync:
+        {
+            s->resyncRequest = 1;
+            s->random[0] = drawBipolar();
+            s->random[1] = drawBipolar();
+            s->latchedSymmetry = -1.0f;
+            double x = p->Phase * 0.01;
+            if (context)
+                x = songPhase(rateIncrement(p, p->Rate, context), p->Phase * 0.01, context);
+            const bool on = p->Symmetry * 0.01 > x || lastGateOnBlock - block < 60;
+            setGate(on, voice, true);
+            break;
+        }
+        case kRestartGate:
+            restartVoice(s, p, voice);
+            break;
+        case kRestartSingle:
+            if (firstNoteFlag == 0)
+            {
+                if (lastGateOnBlock - block < 8 && lastGateOnBlock != 0)
+                    setGate(true, voice, true);
+                return;
+            }
+            firstNoteFlag = 0;
+            pendingRestartVoice = voice;
+            restartVoice(s, p, voice);
+            break;
+        case kRestartRandom:
+            restartVoice(s, p, voice);
+            s->phase = drawUnit();
+            break;
+        default:
+            break;
+    }
+    s->fadeLevel = 0.0f;
+    s->blocksSinceStart = 0;
+}
+
+void AM_Lfo::restartVoice(AM_LfoVoiceState* s, const AM_LfoParams* p, int32_t voice)
+{
+    s->phase = 0.0;
+    s->latchedSymmetry = -1.0f;
+    s->random[0] = drawBipolar();
+    s->random[1] = drawBipolar();
+    s->fadeLevel = 0.0f;
+    s->blocksSinceStart = 0;
+    setGate(p->Symmetry > p->Phase, voice, true);
+}

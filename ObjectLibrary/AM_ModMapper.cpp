@@ -1,0 +1,507 @@
+// The modulation mapper object: its table, where its values live, change
+// counting, set-up, reset, the gate hook and the per-voice process function.
+#include "ObjectLibrary/AM_ModMapper.h"
+
+#include "AudioModulesFrame/AM_AudioOwner.h"
+#include "AudioModulesFrame/AM_FFT.h"
+#include "AudioModulesFrame/AM_ProcessContext.h"
+#include "AudioModulesFrame/AM_STD_Memory.h"
+#include "ObjectLibrary/AM_ModulatorMath.h"
+
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+
+constexpr int32_t kStepCounts[AM_ModMapper::kNumValues] = {2,  3,  4,  5,  6,  7,  8,  9,  10,
+                                                           11, 12, 16, 24, 32, 48, 64, 96, 128};
+const char* const kModeNames[] = {"Key", "Map Smooth", "Map Quantise", "Increment"};
+const char* const kNumNames[] = {"2",  "3",  "4",  "5",  "6",  "7",  "8",  "9",  "10",
+                                 "11", "12", "16", "24", "32", "48", "64", "96", "128"};
+static_assert(std::size(kNumNames) == AM_ModMapper::kNumValues, "one name per step count");
+
+// Block kind 9 in the second type byte of the step table.
+constexpr uint32_t kStepBlockType = AM_ParamType::kDataBlock | (9u << 8);
+// Blocks a meter owner may stay away before another voice takes the meter.
+constexpr int64_t kMeterHoldBlocks = 16;
+constexpr float kSmoothingHz = 1000.0f;
+
+ParamInfo makeRow(uint32_t number, const char* shortName, const char* longName, uint32_t type,
+                  float minValue, float maxValue, float defaultValue, uint32_t flags)
+{
+    ParamInfo info(shortName, longName, type, minValue, maxValue, defaultValue, "");
+    info.ParamID = number;
+    info.flags = flags;
+    return info;
+}
+
+using Table = std::array<ParamInfo, AM_ModMapper::kParameterCount>;
+
+const Table& parameterTable()
+{
+    using namespace AM_ParamType;
+    static const Table table = {{
+        makeRow(0, "Mode", "Mode", kInteger, 0, 3, 3, 0),
+        makeRow(1, "MSrc", "MSrc", kInteger, 0, 0, 0, AM_ParamFlag::kModSource),
+        makeRow(2, "Stps", "Steps", kStepBlockType, 0, 512, 1, AM_ParamFlag::kAlwaysSet),
+        makeRow(3, "Run", "Running", kMeter, 0, 127, 0, 0),
+        makeRow(4, "Num", "Number", kInteger, 0, 17, 17, AM_ParamFlag::kAlwaysSet),
+    }};
+    return table;
+}
+
+// The process-wide additive generator of the step tables: w += 0x3336A4C3,
+// x := (x XOR 0x8C52F) + w; relaxed atomics because instances may randomise
+// from different threads.
+std::atomic<uint32_t> g_randomX{0};
+std::atomic<uint32_t> g_randomW{0};
+
+float clampStep(float value)
+{
+    if (!(value >= -1.0f))
+        return value != value ? 0.0f : -1.0f;
+    return value > 1.0f ? 1.0f : value;
+}
+
+// Truncation of a position to a step index with its fraction: negative or
+// NaN positions give index 0 with fraction 0, positions at or past N give
+// the last step with fraction 0.
+void stepOfPosition(float position, int32_t steps, int32_t* index, float* fraction)
+{
+    if (!(position >= 0.0f))
+    {
+        *index = 0;
+        *fraction = 0.0f;
+        return;
+    }
+    if (position >= static_cast<float>(steps))
+    {
+        *index = steps - 1;
+        *fraction = 0.0f;
+        return;
+    }
+    *index = static_cast<int32_t>(position);
+    *fraction = position - static_cast<float>(*index);
+    if (*index >= steps)
+    {
+        *index = steps - 1;
+        *fraction = 0.0f;
+    }
+}
+
+int32_t positiveModulo(int64_t value, int32_t steps)
+{
+    const int64_t r = value % steps;
+    return static_cast<int32_t>(r < 0 ? r + steps : r);
+}
+
+// The process function the circuits call: the module's own, without the
+// virtual dispatch.
+void forwardProcess(uint32_t* chunkOffset, uint32_t* chunkLength, AM_RunRecord* record,
+                    AM_ProcessContext* context)
+{
+    static_cast<AM_ModMapper*>(record->module)
+        ->AM_ModMapper::process(chunkOffset, chunkLength, record, context);
+}
+
+} // namespace
+
+AM_ModMapper::AM_ModMapper(AM_AudioOwner* ownerManager, const char* name)
+    : AM_AudioObject(ownerManager, name)
+{
+    addKind(kObjectKind);
+    parameterCount = kParameterCount;
+    channels = 0;
+    modOutputs = 1;
+    secondIndexCount = 1;
+}
+
+AM_ModMapper::~AM_ModMapper()
+{
+    if (liveMaps)
+        AM_FREE(liveMaps);
+    if (workMaps)
+        AM_FREE(workMaps);
+    if (spectrum)
+        AM_FREE(spectrum);
+}
+
+void AM_ModMapper::allocateTapMaps()
+{
+    const size_t bytes = sizeof(float) * kMapFloats;
+    for (float** buffer : {&liveMaps, &workMaps})
+    {
+        if (!*buffer)
+            *buffer = static_cast<float*>(AM_MALLOC(bytes));
+        std::memset(*buffer, 0, bytes);
+    }
+    if (!spectrum)
+        spectrum = static_cast<float*>(AM_MALLOC(sizeof(float) * kMapPoints));
+    std::memset(spectrum, 0, sizeof(float) * kMapPoints);
+    if (!fft)
+        fft = dynamic_cast<AM_FFT*>(owner);
+    if (!fft)
+    {
+        ownFFT = std::make_unique<AM_FFT>();
+        fft = ownFFT.get();
+    }
+}
+
+float AM_ModMapper::drawBipolar()
+{
+    const uint32_t w = g_randomW.load(std::memory_order_relaxed) + 0x3336A4C3u;
+    const uint32_t x = (g_randomX.load(std::memory_order_relaxed) ^ 0x8C52Fu) + w;
+    g_randomW.store(w, std::memory_order_relaxed);
+    g_randomX.store(x, std::memory_order_relaxed);
+    const float u = std::bit_cast<float>((x & 0x7FFFFFu) | 0x3F800000u) - 1.0f;
+    return 2.0f * u - 1.0f;
+}
+
+void AM_ModMapper::randomizeSteps()
+{
+    AM_ModMapperParams* p = getMapperParams();
+    if (p)
+        for (float& step : p->Steps)
+            step = drawBipolar();
+    for (float& copy : stepCopies)
+        copy = kUnsetStep;
+}
+
+bool AM_ModMapper::moduleAction(int32_t kind)
+{
+    if (kind != 2)
+        return false;
+    randomizeSteps();
+    return true;
+}
+
+int32_t AM_ModMapper::getStateSize()
+{
+    return static_cast<int32_t>(sizeof(AM_ModMapperVoiceState));
+}
+
+int32_t AM_ModMapper::getParameterBlockSize()
+{
+    return static_cast<int32_t>(sizeof(AM_ModMapperParams));
+}
+
+ParamInfo* AM_ModMapper::getParameterInfo(int32_t localIndex)
+{
+    if (localIndex < 0 || localIndex >= kParameterCount)
+        return nullptr;
+    descriptor = parameterTable()[static_cast<size_t>(localIndex)];
+    return &descriptor;
+}
+
+int32_t AM_ModMapper::getValueNames(int32_t localIndex, const AM_String32** names)
+{
+    static const auto modeNames = makeString32Array(kModeNames);
+    static const auto numNames = makeString32Array(kNumNames);
+    if (localIndex == kMode)
+    {
+        if (names)
+            *names = modeNames.data();
+        return static_cast<int32_t>(modeNames.size());
+    }
+    if (localIndex == kNum)
+    {
+        if (names)
+            *names = numNames.data();
+        return static_cast<int32_t>(numNames.size());
+    }
+    return 0;
+}
+
+void* AM_ModMapper::getParameterPointer(int32_t localIndex)
+{
+    if (localIndex == kRun)
+        return &runMeter;
+    AM_ModMapperParams* p = getMapperParams();
+    if (!p)
+        return nullptr;
+    switch (localIndex)
+    {
+        case kMode:
+            return &p->Mode;
+        case kMSrc:
+            return &p->MSrc;
+        case kStps:
+            return p->Steps;
+        case kNum:
+            return &p->NumIndex;
+        default:
+            return nullptr;
+    }
+}
+
+void AM_ModMapper::setParameter(int32_t localIndex, float, float)
+{
+    AM_ModMapperParams* p = getMapperParams();
+    if (!p)
+        return;
+    if (localIndex == kStps)
+    {
+        bool changed = false;
+        for (int32_t i = 0; i < kSteps; ++i)
+        {
+            const float value = clampStep(p->Steps[i]);
+            p->Steps[i] = value;
+            if (value != stepCopies[i])
+                changed = true;
+            stepCopies[i] = value;
+        }
+        if (changed)
+            changeCounter.fetch_add(1, std::memory_order_acq_rel);
+    }
+    else if (localIndex == kNum)
+    {
+        if (p->NumIndex != lastNumIndex)
+        {
+            lastNumIndex = p->NumIndex;
+            changeCounter.fetch_add(1, std::memory_order_acq_rel);
+        }
+    }
+}
+
+AM_ProcessFunction AM_ModMapper::getProcessFunction(AM_ProcessContext*)
+{
+    return &forwardProcess;
+}
+
+void AM_ModMapper::reset()
+{
+    AM_ModMapperParams* p = getMapperParams();
+    if (p)
+    {
+        p->tapMaps = liveMaps;
+        noteCounter = static_cast<uint32_t>(stepCount(p->NumIndex) - 1);
+    }
+    for (int32_t v = 0; v < voices; ++v)
+        if (AM_ModMapperVoiceState* s = getVoiceState(v))
+            s->retrigger = 1;
+}
+
+void AM_ModMapper::getModSourceName(int32_t n, AM_ModSourceInfo* entry)
+{
+    if (!entry)
+        return;
+    AM_AudioObject::getModSourceName(n, entry);
+    entry->flags = kSourceFlags;
+    entry->count = 1;
+}
+
+void AM_ModMapper::setup(AM_ProcessContext* context)
+{
+    AM_ModMapperParams* p = getMapperParams();
+    if (p)
+    {
+        p->OutputLane = getFirstSecondIndex();
+        int32_t word = 0;
+        uint32_t mask = 0;
+        AM_ModulatorMath::usageBit(p->OutputLane, &word, &mask);
+        p->usageWord = context ? &context->modUsage[word] : nullptr;
+        p->usageMask = mask;
+    }
+    randomizeSteps();
+}
+
+void AM_ModMapper::receiveGateEvent(uint64_t voice, uint64_t kind, uint64_t velocity,
+                                    uint64_t pitch, uint64_t context)
+{
+    if (!voice || !kind)
+        return;
+    const AM_GateEvent event = AM_GateEvent::decode(voice, kind, velocity, pitch);
+    onGateEvent(event.voice, event.kind, event.velocity, event.pitch,
+                reinterpret_cast<AM_ProcessContext*>(static_cast<uintptr_t>(context)));
+}
+
+void AM_ModMapper::onGateEvent(int32_t voice, int32_t kind, float, float note,
+                               AM_ProcessContext* context)
+{
+    if (kind != AM_GateEvent::kStart)
+        return;
+    AM_ModMapperVoiceState* s = getVoiceState(voice);
+    if (!s)
+        return;
+    const float rounded = note + 0.5f;
+    s->key = rounded >= 0.0f && rounded < 1.0e6f ? static_cast<int32_t>(rounded) : 0;
+
+    const bool hostPlaying = context && context->hostPlaying != 0;
+    bool newRun = false;
+    if (!transportWasPlaying && hostPlaying)
+    {
+        transportWasPlaying = 1;
+        newRun = true;
+    }
+    else
+    {
+        transportWasPlaying = hostPlaying ? 1 : 0;
+    }
+    s->smootherReset = 1;
+
+    // The counter is only changed on the audio thread, so a held lock (a
+    // rebuild running elsewhere) never makes the audio thread wait or skip
+    // the note: the step is taken either way.
+    std::unique_lock<std::mutex> guard(mutex, std::try_to_lock);
+    const auto block = context ? static_cast<uint64_t>(context->runningBlockCounter) : 0u;
+    if (newRun && block != restartTime)
+    {
+        restartTime = block;
+        noteCounter = 0;
+    }
+    else
+    {
+        ++noteCounter;
+    }
+    s->step = static_cast<int32_t>(noteCounter & 0x7FFFFFFFu);
+    meterOwner = voice;
+}
+
+int32_t AM_ModMapper::stepCount(int32_t numIndex)
+{
+    if (numIndex < 0)
+        numIndex = 0;
+    else if (numIndex >= kNumValues)
+        numIndex = kNumValues - 1;
+    return kStepCounts[numIndex];
+}
+
+AM_ModMapperParams* AM_ModMapper::getMapperParams() const
+{
+    return reinterpret_cast<AM_ModMapperParams*>(paramBlock);
+}
+
+AM_ModMapperVoiceState* AM_ModMapper::getVoiceState(int32_t voice) const
+{
+    if (!state || voice < 0 || voice >= voices)
+        return nullptr;
+    const size_t step = static_cast<size_t>(voiceStride) & ~size_t{3};
+    return reinterpret_cast<AM_ModMapperVoiceState*>(reinterpret_cast<uint8_t*>(state) +
+                                                     static_cast<size_t>(voice) * step);
+}
+
+bool AM_ModMapper::laneIsBipolar(int32_t lane) const
+{
+    if (!bipolarLanes || lane < 0)
+        return false;
+    if (lane < 23)
+        return (bipolarLanes[0] >> lane) & 1u;
+    return lane - 23 < 32 && ((bipolarLanes[1] >> (lane - 23)) & 1u);
+}
+
+void AM_ModMapper::process(uint32_t* chunkOffset, uint32_t* chunkLength, AM_RunRecord* record,
+                           AM_ProcessContext* context)
+{
+    const auto* p = reinterpret_cast<const AM_ModMapperParams*>(record->parameters);
+    auto* s = reinterpret_cast<AM_ModMapperVoiceState*>(record->state);
+    if (!p || !s || !context)
+        return;
+    const int32_t n = stepCount(p->NumIndex);
+    if (n != lastStepCount)
+    {
+        lastStepCount = n;
+        changeCounter.fetch_add(1, std::memory_order_acq_rel);
+    }
+    if (p->tapMaps && getChangeCounter() != builtCounter)
+        updateTapMaps();
+
+    if (!p->usageWord || (std::bit_cast<uint32_t>(*p->usageWord) & p->usageMask) == 0)
+        return;
+    float* out = AM_ModulatorMath::laneValues(context, p->OutputLane);
+    if (!out)
+        return;
+
+    const int32_t voice = record->voice;
+    const auto block = static_cast<uint64_t>(context->runningBlockCounter);
+    const auto away = static_cast<int64_t>(block - meterTime);
+    bool writeMeter = false;
+    if (voice == meterOwner || away > kMeterHoldBlocks || away < -kMeterHoldBlocks)
+    {
+        meterOwner = voice;
+        meterTime = block;
+        writeMeter = true;
+    }
+    // Computed at the first call and again whenever the sample time changed
+    // since (a coefficient of another rate would move the corner frequency).
+    if (smoothingCoefficient == 0.0f || smoothingSampleTime != context->secondsPerSample)
+    {
+        smoothingSampleTime = context->secondsPerSample;
+        smoothingCoefficient =
+            static_cast<float>(2.0 * std::sin(2.0 * 3.14159265358979323846 * kSmoothingHz *
+                                              context->secondsPerSample));
+    }
+    const float c = smoothingCoefficient;
+
+    float scale = static_cast<float>(n);
+    float offset = 0.0f;
+    if (laneIsBipolar(p->MSrc))
+    {
+        scale = static_cast<float>(n) * 0.5f;
+        offset = scale;
+    }
+
+    const uint32_t first = *chunkOffset;
+    const uint64_t endTick = 4ull * (static_cast<uint64_t>(first) + *chunkLength);
+    const uint32_t begin = 4 * first < kModValuesPerChunk ? 4 * first : kModValuesPerChunk;
+    const auto end =
+        static_cast<uint32_t>(endTick < kModValuesPerChunk ? endTick : kModValuesPerChunk);
+    int32_t shown = 0;
+    for (uint32_t t = begin; t < end; ++t)
+    {
+        float y = 0.0f;
+        switch (p->Mode)
+        {
+            case kKey:
+                shown = positiveModulo(s->key & 127, n);
+                y = p->Steps[shown];
+                break;
+            case kMapSmooth:
+            {
+                const float position =
+                    scale * AM_ModulatorMath::laneValue(context, p->MSrc, t) + offset;
+                float fraction = 0.0f;
+                stepOfPosition(position, n, &shown, &fraction);
+                const int32_t next = shown + 1 < n ? shown + 1 : shown;
+                y = p->Steps[shown] + (p->Steps[next] - p->Steps[shown]) * fraction;
+                break;
+            }
+            case kMapQuantise:
+            {
+                const float position =
+                    scale * AM_ModulatorMath::laneValue(context, p->MSrc, t) + offset;
+                float fraction = 0.0f;
+                stepOfPosition(position, n, &shown, &fraction);
+                y = p->Steps[shown];
+                break;
+            }
+            case kIncrement:
+            default:
+                shown = positiveModulo(s->step, n);
+                y = p->Steps[shown];
+                break;
+        }
+        if (outputSmoothing)
+        {
+            if (s->smootherReset)
+            {
+                s->smootherPosition = y;
+                s->smootherVelocity = 0.0f;
+                s->smootherReset = 0;
+            }
+            s->smootherPosition += c * s->smootherVelocity;
+            out[t] = s->smootherPosition;
+            s->smootherVelocity += c * (y - s->smootherPosition - s->smootherVelocity);
+        }
+        else
+        {
+            out[t] = y;
+        }
+    }
+    if (writeMeter && end > begin)
+        runMeter = static_cast<float>(shown);
+    s->retrigger = 0;
+    s->smootherReset = 0;
+}

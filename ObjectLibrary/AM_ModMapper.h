@@ -1,0 +1,223 @@
+// The modulation mapper ("MMap1: MMap1"): a per-voice modulation source
+// driven by a table of 2 to 128 steps (-1 .. 1). Per voice it picks a step by
+// the played key, by the value of an input source (stepped or interpolated)
+// or by a note counter shared by the voices, and writes it, smoothed, into
+// its lane. It also keeps the tap maps: a 2048-point staircase of the steps
+// and nine band-limited copies, rebuilt on the audio thread after the steps
+// or the step count changed, which the oscillator voice reads directly.
+//
+// Thread: construction, allocateTapMaps, setup and the tables on the engaging
+// thread; setParameter and the module action where the parameter manager and
+// the editor call them; the gate hook, updateTapMaps and the process function
+// on the audio thread, which never allocates and never waits: the mutex that
+// guards the note counter and the rebuild is only tried there.
+#pragma once
+
+#include "AudioModulesFrame/AM_AudioObject.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+class AM_FFT;
+struct AM_ProcessContext;
+
+// The parameter block: what the process function reads.
+struct AM_ModMapperParams
+{
+    static constexpr int32_t kSteps = 128;
+
+    int32_t Mode;
+    int32_t NumIndex;
+    int32_t MSrc; // a modulation bus lane
+    float Steps[kSteps];
+    int32_t OutputLane;
+    // The context's usage word of the output lane and the lane's bit in it.
+    const float* usageWord;
+    uint32_t usageMask;
+    // The live tap maps, once reset has pointed the block at them.
+    const float* tapMaps;
+};
+
+// The state of one voice.
+struct AM_ModMapperVoiceState
+{
+    int32_t key;  // note number of the last gate-on
+    int32_t step; // the counter value taken at the last gate-on
+    float smootherVelocity;
+    float smootherPosition;
+    uint32_t retrigger;
+    uint8_t smootherReset;
+};
+
+class AM_ModMapper : public AM_AudioObject
+{
+public:
+    static constexpr int32_t kParameterCount = 5;
+    static constexpr uint32_t kObjectKind = 0x40020;
+    static constexpr int32_t kSteps = AM_ModMapperParams::kSteps;
+    static constexpr int32_t kNumValues = 18;
+    // Tap-map layout: ten maps of 2048 points and 4 guard points that repeat
+    // points 0 to 3; map 0 the staircase, maps 1 to 9 band-limited copies,
+    // each with half the bandwidth of the one before.
+    static constexpr int32_t kMapPoints = 2048;
+    static constexpr int32_t kMapStride = kMapPoints + 4;
+    static constexpr int32_t kMaps = 10;
+    static constexpr int32_t kMapFloats = kMaps * kMapStride;
+    static constexpr int32_t kFFTOrder = 11;
+    static constexpr uint32_t kSourceFlags = 0xA0003;
+    // The step value no clamped step can have: randomizeSteps sets the
+    // comparison copies to it so that the next step update counts as a
+    // change.
+    static constexpr float kUnsetStep = 2.0f;
+
+    enum Parameter : int32_t
+    {
+        kMode = 0,
+        kMSrc = 1,
+        kStps = 2,
+        kRun = 3,
+        kNum = 4,
+    };
+
+    enum Mode : int32_t
+    {
+        kKey = 0,
+        kMapSmooth = 1,
+        kMapQuantise = 2,
+        kIncrement = 3,
+    };
+
+    // 5 parameters, no audio channel, one source and one bus lane, kind bits
+    // 0x40020; output smoothing on. The builder makes it always active and
+    // then calls allocateTapMaps.
+    AM_ModMapper(AM_AudioOwner* owner, const char* name);
+    // Frees both tap-map buffers.
+    ~AM_ModMapper() override;
+
+    // Allocates and zeroes the live and the work tap maps and the spectrum
+    // buffer of the rebuild, and takes the owner's FFT (an owner that has
+    // none gets one of the mapper's own).
+    // Thread: the engaging thread; once, after the module joined its circuit.
+    void allocateTapMaps();
+    // Fills the 128 steps of the block with random values (2u - 1 from the
+    // mapper's generator, in order) and sets the comparison copies to 2.0.
+    // Thread: the engaging thread or the editor's.
+    void randomizeSteps();
+    // The module action: kind 2 randomises the steps and answers true; every
+    // other kind answers false. Thread: the editor's.
+    bool moduleAction(int32_t kind);
+
+    int32_t getStateSize() override;
+    int32_t getParameterBlockSize() override;
+    // A copy of the row (null outside 0 .. 4).
+    ParamInfo* getParameterInfo(int32_t localIndex) override;
+    // "Mode" (4 names) and "Num" (18 names); 0 for the other rows.
+    int32_t getValueNames(int32_t localIndex, const AM_String32** names) override;
+    // Mode, MSrc, the steps and Num in the block, "Run" in the object; null
+    // outside the table and, for block fields, while no block is assigned.
+    void* getParameterPointer(int32_t localIndex) override;
+    // "Stps": clamps every step to -1 .. 1 in place and counts a change when
+    // any differs from its copy; "Num": counts a change when the index
+    // differs from the last one. Thread: wherever the parameter manager
+    // applies a set.
+    void setParameter(int32_t localIndex, float value, float sampleRate) override;
+    AM_ProcessFunction getProcessFunction(AM_ProcessContext* context) override;
+    // Points the block at the live tap maps, sets the shared note counter to
+    // N - 1 (so the next note-on of a run yields step 0) and every voice's
+    // retrigger flag.
+    void reset() override;
+    // The base entry ("MMap1") with the flags 0xA0003 and the count 1.
+    void getModSourceName(int32_t n, AM_ModSourceInfo* entry) override;
+    // The output lane and its usage bit, then random steps.
+    void setup(AM_ProcessContext* context) override;
+    // Thread: audio. The gate-event chain (the words of AM_GateEvent).
+    void receiveGateEvent(uint64_t voice, uint64_t kind, uint64_t velocity, uint64_t pitch,
+                          uint64_t context) override;
+
+    // Thread: audio. A gate-on (kind 1) of a voice takes the key, restarts
+    // the voice's smoother and takes the next value of the shared note
+    // counter (0 at the first note of a transport run); other kinds change
+    // nothing. A voice outside 0 .. voices - 1 is ignored.
+    void onGateEvent(int32_t voice, int32_t kind, float velocity, float note,
+                     AM_ProcessContext* context);
+    // Thread: audio. Rebuilds the tap maps when the block holds their address
+    // and a change has not been built yet: the staircase into the work
+    // buffer, the band-limited copies, then one copy into the live buffer. A
+    // rebuild that finds the lock held logs "ALERT! Ran Into open Lock at
+    // void AM_ModMapper::updateTapMaps() %s" ("self" while another rebuild
+    // of this mapper holds it, "other" otherwise), leaves the live maps and
+    // is tried again at the next call. A change during the rebuild leaves
+    // the live maps too; the next call starts anew.
+    void updateTapMaps();
+    // Maps 1 to 9 of the work buffer from its map 0: its spectrum (forward
+    // FFT of 2048 points) with bins K + 1 .. 1023 and the mean removed
+    // (K = 2^(10 - k)), inverse FFT, scaled to map 0's peak unless the peak
+    // is 0; guard points set. Thread: audio (inside updateTapMaps) or a
+    // benchmark.
+    void buildBandLimitedMaps();
+
+    // The module's process function (getProcessFunction gives a forwarder
+    // to it). Thread: audio. Writes 4 x blocks control values into the
+    // output lane from tick 4 x first.
+    void process(uint32_t* chunkOffset, uint32_t* chunkLength, AM_RunRecord* record,
+                 AM_ProcessContext* context) override;
+    // The step count of a "Num" index (clamped to 0 .. 17).
+    static int32_t stepCount(int32_t numIndex);
+
+    // The lanes whose values the process treats as bipolar (-1 .. 1), as two
+    // words: lanes 0 .. 22 are bit lane of the first, lanes from 23 on bit
+    // lane - 23 of the second. Null (the default): every input is unipolar.
+    // The words must outlive the mapper. Thread: the engaging thread.
+    void setBipolarLanes(const uint32_t* words) { bipolarLanes = words; }
+
+    AM_ModMapperParams* getMapperParams() const;
+    AM_ModMapperVoiceState* getVoiceState(int32_t voice) const;
+    // The live tap maps (kMapFloats floats), or null before allocateTapMaps.
+    const float* getTapMaps() const { return liveMaps; }
+    float* getWorkTapMaps() const { return workMaps; }
+    // The lock of the note counter and the rebuild. Thread: a caller off the
+    // audio thread that holds it makes the audio thread's rebuild give up
+    // until it is released.
+    std::mutex& getMutex() { return mutex; }
+
+    uint32_t getChangeCounter() const { return changeCounter.load(std::memory_order_acquire); }
+    uint32_t getBuiltCounter() const { return builtCounter; }
+    int32_t getNoteCounter() const { return static_cast<int32_t>(noteCounter); }
+    int32_t getMeterOwner() const { return meterOwner; }
+    float getRunMeter() const { return runMeter; }
+    float getSmoothingCoefficient() const { return smoothingCoefficient; }
+    bool isOutputSmoothed() const { return outputSmoothing; }
+
+private:
+    // The staircase of the steps into map 0 of the work buffer.
+    void buildStaircase(int32_t steps, const float* values);
+    float drawBipolar();
+    bool laneIsBipolar(int32_t lane) const;
+
+    float* liveMaps = nullptr;
+    float* workMaps = nullptr;
+    float* spectrum = nullptr; // map 0's spectrum during a rebuild
+    AM_FFT* fft = nullptr;
+    std::unique_ptr<AM_FFT> ownFFT;
+    std::mutex mutex;
+    std::atomic<const AM_ModMapper*> rebuildOwner{nullptr};
+    float stepCopies[kSteps] = {};
+    float runMeter = 0.0f;
+    uint64_t meterTime = 0;
+    uint32_t noteCounter = 0;
+    uint64_t restartTime = 0;
+    uint8_t transportWasPlaying = 0;
+    int32_t meterOwner = 0;
+    std::atomic<uint32_t> changeCounter{0};
+    uint32_t builtCounter = 0;
+    int32_t lastStepCount = 0;
+    float smoothingCoefficient = 0.0f;
+    double smoothingSampleTime = 0.0; // the seconds per sample it was made for
+    int32_t lastNumIndex = 0;
+    bool outputSmoothing = true;
+    bool lockAlertLogged = false;
+    const uint32_t* bipolarLanes = nullptr;
+    ParamInfo descriptor;
+};

@@ -1,0 +1,84 @@
+// Scalar arithmetic shared by the per-voice modulators (envelopes, LFO): the
+// cubic 2^x with exponent arithmetic, reading a lane of the modulation bus,
+// and the usage-bit test of a lane.
+//
+// Thread: any. Pure functions; nothing here allocates. Results depend on the
+// order of the single-precision operations, so callers are built without
+// -ffast-math.
+#pragma once
+
+#include "AudioModulesFrame/AM_ProcessContext.h"
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+
+namespace AM_ModulatorMath
+{
+
+// 2^x: n is the integer nearest to x - 0.5 (ties to even, by adding
+// 1.5 x 2^23 and reading the sum's bits), f = x - n in [0, 1], the cubic
+// ((0.079440236 f + 0.22449434) f + 0.69606566) f + 1 with n added to its
+// exponent. x is clamped to -126 .. 126 first (NaN to -126) so that n stays
+// inside the exponent range.
+inline float fastPow2(float x)
+{
+    if (!(x >= -126.0f))
+        x = -126.0f;
+    else if (x > 126.0f)
+        x = 126.0f;
+    constexpr float kMagic = 12582912.0f;
+    const float sum = (x - 0.5f) + kMagic;
+    const int32_t n =
+        static_cast<int32_t>(std::bit_cast<uint32_t>(sum) - std::bit_cast<uint32_t>(kMagic));
+    const float f = x - static_cast<float>(n);
+    const float p = ((0.079440236f * f + 0.22449434f) * f + 0.69606566f) * f + 1.0f;
+    return std::bit_cast<float>(std::bit_cast<uint32_t>(p) + (static_cast<uint32_t>(n) << 23));
+}
+
+// Control value `tick` (0 .. 15) of a lane of the chunk; 0 for a lane outside
+// the bus or a context without one.
+inline float laneValue(const AM_ProcessContext* context, int32_t lane, uint32_t tick)
+{
+    if (!context || !context->modValues || lane < 0 ||
+        static_cast<uint32_t>(lane) >= context->modSourceCount || tick >= kModValuesPerChunk)
+        return 0.0f;
+    return context->modValues[static_cast<std::size_t>(lane) * kModValuesPerChunk + tick];
+}
+
+// The 16 control values of a lane of the chunk, or null for a lane outside
+// the bus.
+inline float* laneValues(AM_ProcessContext* context, int32_t lane)
+{
+    if (!context || !context->modValues || lane < 0 ||
+        static_cast<uint32_t>(lane) >= context->modSourceCount)
+        return nullptr;
+    return context->modValues + static_cast<std::size_t>(lane) * kModValuesPerChunk;
+}
+
+// The usage word (0 or 1) and bit of a lane: lanes 1 to 23 use bit lane - 1
+// of the first word, lanes from 24 on bit lane - 24 of the second. Lane 0
+// and lanes past 55 have no bit (mask 0).
+inline void usageBit(int32_t lane, int32_t* word, uint32_t* mask)
+{
+    *word = 0;
+    *mask = 0;
+    if (lane >= 1 && lane <= 23)
+        *mask = 1u << (lane - 1);
+    else if (lane >= 24 && lane < 56)
+    {
+        *word = 1;
+        *mask = 1u << (lane - 24);
+    }
+}
+
+// Whether the context's usage words flag the lane (the words are floats
+// whose bits carry the flags).
+inline bool laneInUse(const AM_ProcessContext* context, int32_t word, uint32_t mask)
+{
+    if (!context || mask == 0)
+        return false;
+    return (std::bit_cast<uint32_t>(context->modUsage[word & 1]) & mask) != 0;
+}
+
+} // namespace AM_ModulatorMath

@@ -1,0 +1,101 @@
+// Cost of the modulation mapper's tap-map rebuild, which runs inside the
+// audio thread's process call after the steps or the step count changed: the
+// whole rebuild (staircase, nine band-limited copies through 18 FFTs of 2048
+// points, the copy into the live maps) and the band-limiting alone.
+#include "AudioModulesFrame/AM_AudioOwner.h"
+#include "AudioModulesFrame/AM_FFT.h"
+#include "AudioModulesFrame/AM_ProcessContext.h"
+#include "AudioModulesFrame/AM_STD_Memory.h"
+#include "ObjectLibrary/AM_ModMapper.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <memory>
+
+namespace
+{
+
+// An owner with a context and the FFT set, as the audio manager offers them.
+class BenchOwner : public AM_AudioOwner, public AM_FFT
+{
+public:
+    AM_ProcessContext* getProcessContext() override { return &context; }
+    int32_t findParameterIndex(int32_t, int32_t) override { return -1; }
+    ParamInfo* getParamInfo(int32_t, bool) override { return nullptr; }
+    float getParameterValue(int32_t, bool) override { return 0.0f; }
+    void setParameterValue(int32_t, float, bool) override {}
+    void callHost(int32_t, intptr_t) override {}
+    AM_RandomGenerator& getRandomGenerator() override { return random; }
+
+    AM_ProcessContext context;
+    AM_RandomGenerator random;
+};
+
+// A mapper of one voice with its memory laid out, set up and reset.
+struct MapperFixture
+{
+    MapperFixture() : mapper(std::make_unique<AM_ModMapper>(&owner, "MMap1: MMap1"))
+    {
+        int32_t lanes = 1;
+        mapper->receiveMessage(nullptr, AM_Msg::kSecondIndices, 0, &lanes);
+        mapper->allocateTapMaps();
+        const int64_t paramBytes = AM_AudioObject::computeParamSize(mapper.get());
+        const int64_t stateBytes = AM_AudioObject::computeStateSize(mapper.get());
+        const auto total = static_cast<size_t>(paramBytes + stateBytes);
+        block = static_cast<uint8_t*>(AM_MALLOC(total));
+        std::memset(block, 0, total);
+        uint8_t* paramCursor = block;
+        uint8_t* stateCursor = block + paramBytes;
+        mapper->assignMemory(stateCursor, paramCursor, &owner.context);
+        mapper->reset();
+    }
+    ~MapperFixture()
+    {
+        mapper.reset();
+        AM_FREE(block);
+    }
+    MapperFixture(const MapperFixture&) = delete;
+    MapperFixture& operator=(const MapperFixture&) = delete;
+
+    BenchOwner owner;
+    std::unique_ptr<AM_ModMapper> mapper;
+    uint8_t* block = nullptr;
+};
+
+// One rebuild per iteration: a step changes, as a preset or the editor
+// changes it, and the audio thread rebuilds the maps.
+void BM_TapMapRebuild(benchmark::State& state)
+{
+    MapperFixture fixture;
+    AM_ModMapperParams* p = fixture.mapper->getMapperParams();
+    p->NumIndex = static_cast<int32_t>(state.range(0));
+    float value = 0.0f;
+    for (auto _ : state)
+    {
+        value = value > 0.5f ? -0.5f : value + 0.01f;
+        p->Steps[0] = value;
+        fixture.mapper->setParameter(AM_ModMapper::kStps, 0.0f, 48000.0f);
+        fixture.mapper->updateTapMaps();
+        benchmark::DoNotOptimize(fixture.mapper->getTapMaps()[7 * AM_ModMapper::kMapStride]);
+    }
+    state.SetLabel("N = " + std::to_string(AM_ModMapper::stepCount(p->NumIndex)));
+}
+BENCHMARK(BM_TapMapRebuild)->Arg(0)->Arg(10)->Arg(17)->Unit(benchmark::kMicrosecond);
+
+// The nine band-limited copies alone (18 FFTs of 2048 points).
+void BM_BandLimitedMaps(benchmark::State& state)
+{
+    MapperFixture fixture;
+    fixture.mapper->randomizeSteps();
+    fixture.mapper->setParameter(AM_ModMapper::kStps, 0.0f, 48000.0f);
+    fixture.mapper->updateTapMaps();
+    for (auto _ : state)
+    {
+        fixture.mapper->buildBandLimitedMaps();
+        benchmark::DoNotOptimize(fixture.mapper->getWorkTapMaps()[AM_ModMapper::kMapStride]);
+    }
+}
+BENCHMARK(BM_BandLimitedMaps)->Unit(benchmark::kMicrosecond);
+
+} // namespace

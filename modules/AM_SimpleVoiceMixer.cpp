@@ -1,0 +1,412 @@
+// The voice mixer: its table, the link to its partner, the gate hook and the
+// per-voice process function (equal-power pan, VCA with amplitude
+// modulation, fade-out, attack smoothing and the silence decision).
+#include "modules/AM_SimpleVoiceMixer.h"
+
+#include "AudioModulesFrame/AM_AudioManager.h"
+#include "AudioModulesFrame/AM_ParaMan.h"
+#include "ObjectLibrary/AM_ModulatorMath.h"
+
+#include <array>
+#include <cmath>
+
+namespace
+{
+
+ParamInfo makeRow(uint32_t number, const char* shortName, const char* longName, uint32_t type,
+                  float minValue, float maxValue, float defaultValue, uint32_t flags)
+{
+    ParamInfo info(shortName, longName, type, minValue, maxValue, defaultValue, "");
+    info.ParamID = number;
+    info.flags = flags;
+    return info;
+}
+
+using Table = std::array<ParamInfo, AM_SimpleVoiceMixer::kParameterCount>;
+
+const Table& parameterTable()
+{
+    using namespace AM_ParamType;
+    static const Table table = {{
+        makeRow(0, "Pan", "Pan", kFloat, -100, 100, 0, 0xf),
+        makeRow(1, "Vol", "Volume", kFloat, 0, 100, 30, 0xf),
+        makeRow(2, "Gate", "Gate", kInteger, 0, 0, 0, 0x10110),
+        makeRow(3, "VCA", "VCA", kInteger, 0, 0, 0, 0x500010),
+        makeRow(4, "ModSrc", "Modulation", kInteger, 0, 0, 0, 0x10),
+        makeRow(5, "ModDpt", "ModDepth", kFloat, -100, 100, 0, 0xf),
+        makeRow(6, "PanSrc", "PanModulation", kInteger, 0, 0, 0, 0x10),
+        makeRow(7, "PanDpt", "PanModDepth", kFloat, -100, 100, 0, 0xf),
+        makeRow(8, "AttS", "AttackSmooth", kInteger, 0, 1, 1, 0),
+    }};
+    return table;
+}
+
+const char* const kAttackSmoothNames[] = {"off", "on"};
+
+int32_t roundToInt(float value)
+{
+    if (!(value > -2.0e9f && value < 2.0e9f))
+        return 0;
+    return static_cast<int32_t>(std::lround(value));
+}
+
+// The process function the circuits call: the module's own, without the
+// virtual dispatch.
+void forwardProcess(uint32_t* chunkOffset, uint32_t* chunkLength, AM_RunRecord* record,
+                    AM_ProcessContext* context)
+{
+    static_cast<AM_SimpleVoiceMixer*>(record->module)
+        ->AM_SimpleVoiceMixer::process(chunkOffset, chunkLength, record, context);
+}
+
+} // namespace
+
+AM_SimpleVoiceMixer::AM_SimpleVoiceMixer(AM_AudioOwner* ownerManager, const char* name)
+    : AM_AudioObject(ownerManager, name)
+{
+    addKind(kObjectKind);
+    parameterCount = kParameterCount;
+    channels = 1;
+    modOutputs = 0;
+    secondIndexCount = 0;
+}
+
+AM_SimpleVoiceMixer::~AM_SimpleVoiceMixer() = default;
+
+void AM_SimpleVoiceMixer::setPartner(int32_t mode, AM_SimpleVoiceMixer* other)
+{
+    linkMode = mode;
+    partner = other == this ? nullptr : other;
+}
+
+bool AM_SimpleVoiceMixer::isPrimary() const
+{
+    return partner == nullptr;
+}
+
+const AM_SimpleVoiceMixerParams* AM_SimpleVoiceMixer::getActiveParameterBlock() const
+{
+    return partner ? partner->getMixerParams() : nullptr;
+}
+
+int32_t AM_SimpleVoiceMixer::getAttackSmooth() const
+{
+    const AM_SimpleVoiceMixerParams* p = partner ? partner->getMixerParams() : getMixerParams();
+    return p ? p->AttS : 1;
+}
+
+void AM_SimpleVoiceMixer::setPanSwitch(bool on)
+{
+    panSwitch = on;
+}
+
+int32_t AM_SimpleVoiceMixer::getStateSize()
+{
+    return static_cast<int32_t>(sizeof(AM_SimpleVoiceMixerVoice));
+}
+
+int32_t AM_SimpleVoiceMixer::getParameterBlockSize()
+{
+    return static_cast<int32_t>(sizeof(AM_SimpleVoiceMixerParams));
+}
+
+ParamInfo* AM_SimpleVoiceMixer::getParameterInfo(int32_t localIndex)
+{
+    if (localIndex < 0 || localIndex >= kParameterCount)
+        return nullptr;
+    descriptor = parameterTable()[static_cast<size_t>(localIndex)];
+    return &descriptor;
+}
+
+int32_t AM_SimpleVoiceMixer::getValueNames(int32_t localIndex, const AM_String32** names)
+{
+    static const auto list = makeString32Array(kAttackSmoothNames);
+    if (localIndex != kAttS)
+        return 0;
+    if (names)
+        *names = list.data();
+    return static_cast<int32_t>(list.size());
+}
+
+void* AM_SimpleVoiceMixer::getParameterPointer(int32_t localIndex)
+{
+    AM_SimpleVoiceMixerParams* p = getMixerParams();
+    if (!p)
+        return nullptr;
+    switch (localIndex)
+    {
+        case kPan:
+            return &p->Pan;
+        case kVol:
+            return &p->Vol;
+        case kGate:
+            return &p->Gate;
+        case kVCA:
+            return &p->VCA;
+        case kModSrc:
+            return &p->ModSrc;
+        case kModDpt:
+            return &p->ModDpt;
+        case kPanSrc:
+            return &p->PanSrc;
+        case kPanDpt:
+            return &p->PanDpt;
+        case kAttS:
+            return &p->AttS;
+        default:
+            return nullptr;
+    }
+}
+
+void AM_SimpleVoiceMixer::setParameter(int32_t localIndex, float value, float)
+{
+    AM_SimpleVoiceMixerParams* p = getMixerParams();
+    if (!p)
+        return;
+    if (localIndex == kGate)
+        p->Gate = roundToInt(value);
+    else if (localIndex == kVCA)
+        p->VCA = roundToInt(value);
+    else if (localIndex == kModSrc)
+        p->ModSrc = roundToInt(value);
+}
+
+AM_ProcessFunction AM_SimpleVoiceMixer::getProcessFunction(AM_ProcessContext*)
+{
+    return &forwardProcess;
+}
+
+void AM_SimpleVoiceMixer::reset()
+{
+    for (int32_t v = 0; v < voices; ++v)
+        if (AM_SimpleVoiceMixerVoice* s = getVoiceState(v))
+        {
+            s->newNote = 1;
+            s->fadeCount = 0;
+        }
+    if (auto* manager = dynamic_cast<AM_AudioMan*>(owner))
+        if (const AM_ParaMan* paraMan = manager->getParaMan())
+            if (paraMan->getReducedSourceList())
+                setSecondSourceList(paraMan->getReducedSourceList(),
+                                    paraMan->getReducedSourceCount());
+}
+
+void AM_SimpleVoiceMixer::setup(AM_ProcessContext*)
+{
+    AM_SimpleVoiceMixerParams* p = getMixerParams();
+    if (p)
+    {
+        p->OutputChannel = ioSecond;
+        p->ChannelCount = channels;
+        p->LinkMode = linkMode;
+        p->PanSwitch = panSwitch ? 1u : 0u;
+    }
+    if (AM_SimpleVoiceMixerVoice* s = getVoiceState(0))
+        s->newNote = 1;
+}
+
+void AM_SimpleVoiceMixer::receiveGateEvent(uint64_t voice, uint64_t kind, uint64_t velocity,
+                                           uint64_t pitch, uint64_t)
+{
+    if (!voice || !kind)
+        return;
+    const AM_GateEvent event = AM_GateEvent::decode(voice, kind, velocity, pitch);
+    onGateEvent(event.voice, event.kind);
+}
+
+void AM_SimpleVoiceMixer::onGateEvent(int32_t voice, int32_t kind)
+{
+    AM_SimpleVoiceMixerVoice* s = getVoiceState(voice);
+    if (!s)
+        return;
+    if (kind == AM_GateEvent::kStart)
+    {
+        s->newNote = 1;
+        s->fadeCount = 0;
+    }
+    else if (kind == AM_GateEvent::kFastRelease)
+    {
+        s->fadeCount = kFadeBlocks;
+        s->fadeGain = 1.0f;
+    }
+}
+
+void AM_SimpleVoiceMixer::setSecondSourceList(const int32_t* lanes, int32_t count)
+{
+    secondSourceLanes = lanes;
+    secondSourceCount = lanes && count > 0 ? count : 0;
+}
+
+int32_t AM_SimpleVoiceMixer::vcaLane(int32_t selector) const
+{
+    if (!secondSourceLanes)
+        return selector;
+    return selector >= 0 && selector < secondSourceCount ? secondSourceLanes[selector] : 0;
+}
+
+AM_SimpleVoiceMixerParams* AM_SimpleVoiceMixer::getMixerParams() const
+{
+    return reinterpret_cast<AM_SimpleVoiceMixerParams*>(paramBlock);
+}
+
+AM_SimpleVoiceMixerVoice* AM_SimpleVoiceMixer::getVoiceState(int32_t voice) const
+{
+    if (!state || voice < 0 || voice >= voices)
+        return nullptr;
+    const size_t step = static_cast<size_t>(voiceStride) & ~size_t{3};
+    return reinterpret_cast<AM_SimpleVoiceMixerVoice*>(reinterpret_cast<uint8_t*>(state) +
+                                                       static_cast<size_t>(voice) * step);
+}
+
+void AM_SimpleVoiceMixer::process(uint32_t* chunkOffset, uint32_t* chunkLength,
+                                  AM_RunRecord* record, AM_ProcessContext* context)
+{
+    const auto* p = reinterpret_cast<const AM_SimpleVoiceMixerParams*>(record->parameters);
+    auto* s = reinterpret_cast<AM_SimpleVoiceMixerVoice*>(record->state);
+    if (!p || !s || !context)
+        return;
+    const uint32_t first = *chunkOffset < 4 ? *chunkOffset : 4;
+    const uint32_t end = *chunkOffset + *chunkLength < 4 ? *chunkOffset + *chunkLength : 4;
+    const uint32_t n = end - first;
+    const uint32_t steps = 4 * n;
+    const uint32_t tick0 = 4 * first;
+    const uint64_t blockStamp = static_cast<uint64_t>(context->runningBlockCounter) + first + 1;
+
+    // Pan position and target gains.
+    float x = p->Pan + p->PanDpt * AM_ModulatorMath::laneValue(context, p->PanSrc, tick0);
+    if (p->PanSwitch && p->PanSrc == 0)
+        x = p->PanDpt;
+    // A pan source that carries no number leaves the voice in the centre.
+    if (std::isnan(x))
+        x = 0.0f;
+    else if (x < -100.0f)
+        x = -100.0f;
+    else if (x > 100.0f)
+        x = 100.0f;
+    const float position = x * 0.005f + 0.5f;
+    const float volume = p->Vol * 0.01f;
+    const float targetLeft = std::sqrt(1.0f - position) * volume;
+    const float targetRight = std::sqrt(position) * volume;
+    const int32_t sourceLane = vcaLane(p->VCA);
+
+    float attackJump = 0.0f;
+    if (s->newNote)
+    {
+        record->stateFlags &= ~AM_RunRecord::kVoiceFinished;
+        s->leftGain = 0.0f;
+        s->rightGain = 0.0f;
+        s->amplitude = 0.0f;
+        s->fadeCount = 0;
+        s->finishedStamp = 0;
+        attackJump = 1.0f - static_cast<float>(getAttackSmooth());
+        s->attackRamp = 0.0f;
+    }
+
+    bool primaryAgrees = true;
+    if (p->LinkMode != 0)
+    {
+        const AM_SimpleVoiceMixerVoice* partnerVoice =
+            partner ? partner->getVoiceState(record->voice) : nullptr;
+        primaryAgrees = partnerVoice && partnerVoice->finishedStamp == blockStamp;
+        record->stateFlags &= ~AM_RunRecord::kVoiceFinished;
+    }
+    bool finished = false;
+
+    // The VCA values of the call, faded when a fast release runs.
+    for (uint32_t i = 0; i < steps; ++i)
+        s->vca[i] = AM_ModulatorMath::laneValue(context, sourceLane, tick0 + i);
+    if (s->fadeCount != 0)
+    {
+        s->fadeCount -= static_cast<int32_t>(n);
+        if (s->fadeCount <= 0)
+            finished = true;
+        const float from = s->fadeGain;
+        float to = from - static_cast<float>(n) / static_cast<float>(kFadeBlocks);
+        if (to < 0.0f)
+            to = 0.0f;
+        const float fadeStep = steps > 0 ? (from - to) / static_cast<float>(steps) : 0.0f;
+        for (uint32_t i = 0; i < steps; ++i)
+        {
+            s->fadeGain -= fadeStep;
+            if (s->fadeGain < 0.0f)
+                s->fadeGain = 0.0f;
+            s->vca[i] *= s->fadeGain * s->fadeGain;
+        }
+        if (steps > 0)
+            s->fadeGain = to;
+    }
+    if (primaryAgrees && context->laneActivity && sourceLane >= 0 &&
+        static_cast<uint32_t>(sourceLane) < context->modSourceCount &&
+        context->laneActivity[sourceLane] == 0)
+        finished = true;
+    if (finished)
+    {
+        record->stateFlags |= AM_RunRecord::kVoiceFinished;
+        s->finishedStamp = blockStamp;
+    }
+
+    const float depth = p->ModDpt * 0.01f;
+    const float samples = static_cast<float>(16 * n);
+    float leftStep = samples > 0.0f ? (targetLeft - s->leftGain) / samples : 0.0f;
+    float rightStep = samples > 0.0f ? (targetRight - s->rightGain) / samples : 0.0f;
+    if (attackJump != 0.0f)
+    {
+        s->leftGain = targetLeft;
+        s->rightGain = targetRight;
+        leftStep = 0.0f;
+        rightStep = 0.0f;
+        const float mod = AM_ModulatorMath::laneValue(context, p->ModSrc, tick0);
+        s->amplitude = (depth * mod + 1.0f) * (steps > 0 ? s->vca[0] : 0.0f);
+        s->attackRamp = 1.0f;
+    }
+
+    float* work = context->workBuffer;
+    const int64_t inputChannel = static_cast<int64_t>(record->inputChannel) + p->LinkMode;
+    const int64_t outputChannel = p->OutputChannel;
+    const int64_t channelCount = context->workChannelCount;
+    if (!work || inputChannel < 0 || inputChannel >= channelCount || outputChannel < 0 ||
+        outputChannel + 1 >= channelCount)
+    {
+        s->newNote = 0;
+        return;
+    }
+    float* in = work + kWorkChannelSamples * inputChannel + 16 * first;
+    float* left = work + kWorkChannelSamples * outputChannel + 16 * first;
+    float* right = left + kWorkChannelSamples;
+    float leftGain = s->leftGain;
+    float rightGain = s->rightGain;
+    float amplitude = s->amplitude;
+    float ramp = s->attackRamp;
+    constexpr float kRampStep = 1.0f / static_cast<float>(kAttackSamples);
+    for (uint32_t i = 0; i < steps; ++i)
+    {
+        const float mod = AM_ModulatorMath::laneValue(context, p->ModSrc, tick0 + i);
+        const float target = (depth * mod + 1.0f) * s->vca[i];
+        const float delta = (target - amplitude) * 0.25f;
+        for (uint32_t k = 0; k < 4; ++k)
+        {
+            const uint32_t at = 4 * i + k;
+            amplitude += delta;
+            leftGain += leftStep;
+            rightGain += rightStep;
+            float y = amplitude * in[at];
+            in[at] = 0.0f;
+            if (ramp < 1.0f)
+            {
+                y *= ramp;
+                ramp += kRampStep;
+                if (ramp > 1.0f)
+                    ramp = 1.0f;
+            }
+            left[at] += leftGain * y;
+            right[at] += rightGain * y;
+        }
+    }
+    // The ramps end on their targets; storing them keeps rounding from
+    // accumulating over the calls.
+    s->leftGain = steps > 0 ? targetLeft : leftGain;
+    s->rightGain = steps > 0 ? targetRight : rightGain;
+    s->amplitude = amplitude;
+    s->attackRamp = ramp;
+    s->newNote = 0;
+}

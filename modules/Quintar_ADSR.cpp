@@ -1,0 +1,467 @@
+// The envelope object: its table, where its values live, the trigger
+// selection, set-up and reset, the gate hook and the gate messages of its
+// trigger source.
+#include "modules/Quintar_ADSR.h"
+
+#include "AudioModulesFrame/AM_AudioOwner.h"
+#include "AudioModulesFrame/AM_ParaManOwner.h"
+#include "AudioModulesFrame/AM_ProcessContext.h"
+#include "AudioModulesFrame/AM_STD_Format.h"
+#include "AudioModulesFrame/AM_STD_Log.h"
+
+#include <array>
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+
+ParamInfo makeRow(uint32_t number, const char* shortName, const char* longName, uint32_t type,
+                  float minValue, float maxValue, float defaultValue, uint32_t flags,
+                  uint32_t options = 0)
+{
+    ParamInfo info(shortName, longName, type, minValue, maxValue, defaultValue, "");
+    info.ParamID = number;
+    info.flags = flags;
+    info.displayFlags = options;
+    return info;
+}
+
+using Table = std::array<ParamInfo, Quintar_ADSR::kParameterCount>;
+
+const Table& parameterTable()
+{
+    using namespace AM_ParamType;
+    static const Table table = {{
+        makeRow(0, "Atk", "Attack", kFloat, 0, 100, 1, 0xf),
+        makeRow(1, "Dec", "Decay", kFloat, 0, 100, 50, 0xf),
+        makeRow(2, "Sus", "Sustain", kFloat, 0, 100, 100, 0xf),
+        makeRow(3, "FR", "Fall-Rise", kFloat, -100, 100, 0, 0xf),
+        makeRow(4, "Rel", "Release", kFloat, 0, 100, 20, 0xf),
+        makeRow(5, "Vel", "Velocity", kFloat, 0, 100, 0, 0xf),
+        makeRow(6, "VSrc", "VelocitySource", kInteger, 0, 0, 0, 0x30110),
+        makeRow(7, "RMod", "RateMod", kFloat, -100, 100, 0, 0xf),
+        makeRow(8, "RMSrc", "RateModSource", kInteger, 0, 0, 0, 0x14, 8),
+        makeRow(9, "LMod", "LevelMod", kFloat, -100, 100, 0, 0xf),
+        makeRow(10, "LMSrc", "LevelModSource", kInteger, 0, 0, 0, 0x14),
+        makeRow(11, "CRate", "ConstantRate", kInteger, 0, 1, 0, 0x4),
+        makeRow(12, "Snappy", "SnappyMode", kInteger, 0, 1, 0, 0x4),
+        makeRow(13, "FRRng", "FallRiseRange", kFloat, 0, 100, 100, 0xf),
+        makeRow(14, "Label", "Label", kTextBlock, 0, 32, 0, 0x8000000),
+        makeRow(15, "Attr", "Attract", kFloat, 0, 100, 0, 0xb),
+        makeRow(16, "Lag", "Lag", kFloat, 0, 100, 0, 0xb),
+        makeRow(17, "Trig", "Trigger", kInteger, 0, 1, 0, 0x84),
+    }};
+    return table;
+}
+
+// The module search of the audio manager when the owner offers it, else the
+// same rule over the envelope's own tree: the name after the colon, the
+// short name or the whole instance name.
+bool nameMatches(AM_AudioObject* module, const char* name)
+{
+    const char* full = module->getName();
+    const char* colon = std::strchr(full, ':');
+    const char* display = colon ? colon + 1 : full;
+    while (*display == ' ')
+        ++display;
+    return std::strcmp(display, name) == 0 || std::strcmp(module->getShortName(), name) == 0 ||
+           std::strcmp(full, name) == 0;
+}
+
+AM_AudioObject* searchTree(AM_AudioObject* node, const char* name)
+{
+    for (; node; node = node->getNextObject())
+    {
+        if (nameMatches(node, name))
+            return node;
+        if (AM_AudioObject* found = searchTree(node->getFirstChildObject(), name))
+            return found;
+    }
+    return nullptr;
+}
+
+// The process function the circuits call: the module's own, without the
+// virtual dispatch.
+void forwardProcess(uint32_t* chunkOffset, uint32_t* chunkLength, AM_RunRecord* record,
+                    AM_ProcessContext* context)
+{
+    static_cast<Quintar_ADSR*>(record->module)
+        ->Quintar_ADSR::process(chunkOffset, chunkLength, record, context);
+}
+
+} // namespace
+
+Quintar_ADSR::Quintar_ADSR(AM_AudioOwner* ownerManager, const char* name)
+    : AM_AudioObject(ownerManager, name)
+{
+    addKind(kObjectKind);
+    parameterCount = kParameterCount;
+    channels = 0;
+    modOutputs = 1;
+    secondIndexCount = 1;
+    int32_t digit = 0;
+    for (const char* c = instanceName; *c; ++c)
+        if (*c >= '0' && *c <= '9')
+            digit = *c - '0';
+    AM_STD::sprintv(label, "ADSR %d", digit);
+}
+
+Quintar_ADSR::~Quintar_ADSR() = default;
+
+void Quintar_ADSR::setTriggerSourceNames(const AM_String32* names, int32_t count)
+{
+    triggerNames = names;
+    triggerNameCount = names && count > 0 ? count : 0;
+}
+
+int32_t Quintar_ADSR::getStateSize()
+{
+    return static_cast<int32_t>(sizeof(Quintar_ADSRVoice));
+}
+
+int32_t Quintar_ADSR::getParameterBlockSize()
+{
+    return static_cast<int32_t>(sizeof(Quintar_ADSRParams));
+}
+
+ParamInfo* Quintar_ADSR::getParameterInfo(int32_t localIndex)
+{
+    if (localIndex < 0 || localIndex >= kParameterCount)
+        return nullptr;
+    descriptor = parameterTable()[static_cast<size_t>(localIndex)];
+    if (localIndex == kTrigger)
+        descriptor.maxValue = static_cast<float>(triggerNameCount > 0 ? triggerNameCount - 1 : 0);
+    return &descriptor;
+}
+
+int32_t Quintar_ADSR::getValueNames(int32_t localIndex, const AM_String32** names)
+{
+    if (localIndex != kTrigger || triggerNameCount == 0)
+        return 0;
+    if (names)
+        *names = triggerNames;
+    return triggerNameCount;
+}
+
+void* Quintar_ADSR::getParameterPointer(int32_t localIndex)
+{
+    if (localIndex == kLabel)
+        return label;
+    Quintar_ADSRParams* p = getEnvelopeParams();
+    if (!p)
+        return nullptr;
+    switch (localIndex)
+    {
+        case kAttack:
+            return &p->Attack;
+        case kDecay:
+            return &p->Decay;
+        case kSustain:
+            return &p->Sustain;
+        case kFallRise:
+            return &p->FallRise;
+        case kRelease:
+            return &p->Release;
+        case kVelocity:
+            return &p->Velocity;
+        case kVelocitySource:
+            return &p->VelocitySource;
+        case kRateMod:
+            return &p->RateMod;
+        case kRateModSource:
+            return &p->RateModSource;
+        case kLevelMod:
+            return &p->LevelMod;
+        case kLevelModSource:
+            return &p->LevelModSource;
+        case kConstantRate:
+            return &p->ConstantRate;
+        case kSnappyMode:
+            return &p->SnappyMode;
+        case kFallRiseRange:
+            return &p->FallRiseRange;
+        case kAttract:
+            return &p->Attract;
+        case kLag:
+            return &p->Lag;
+        case kTrigger:
+            return &p->Trigger;
+        default:
+            return nullptr;
+    }
+}
+
+AM_AudioObject* Quintar_ADSR::findModuleByName(const char* name)
+{
+    if (auto* manager = dynamic_cast<AM_ParaManOwner*>(owner))
+        if (AM_AudioObject* found = manager->findModuleObject(name))
+            return found;
+    return searchTree(asAudio(getRoot()), name);
+}
+
+void Quintar_ADSR::setParameter(int32_t localIndex, float value, float)
+{
+    if (localIndex != kTrigger)
+        return;
+    for (int32_t v = 0; v < voices; ++v)
+        if (Quintar_ADSRVoice* s = getVoiceState(v))
+            s->externalGate = 0;
+    triggerSource = nullptr;
+    Quintar_ADSRParams* p = getEnvelopeParams();
+    const float index = std::trunc(value);
+    if (!(index >= 0.0f) || index >= static_cast<float>(triggerNameCount))
+    {
+        AM_STD::log("ALERT! %s: Trigger %d names no trigger source; the mode stays", instanceName,
+                    std::isfinite(index) ? static_cast<int32_t>(index) : -1);
+        return;
+    }
+    const char* name = triggerNames[static_cast<int32_t>(index)].c_str();
+    int32_t mode = p ? p->TriggerMode : kGateMode;
+    if (std::strcmp(name, "Gate") == 0)
+    {
+        mode = kGateMode;
+    }
+    else if (std::strcmp(name, "Loop") == 0)
+    {
+        mode = kLoopMode;
+    }
+    else if (std::strcmp(name, "ModSeq1") == 0 || std::strcmp(name, "ModSeq2") == 0)
+    {
+        mode = kChannelTrigger;
+        channelMask = name[6] == '1' ? 1u : 2u;
+        triggerSource = findModuleByName("QuintarXR");
+    }
+    else if (AM_AudioObject* module = findModuleByName(name))
+    {
+        triggerSource = module;
+        mode = kModuleTrigger;
+    }
+    if (p)
+        p->TriggerMode = mode;
+}
+
+AM_ProcessFunction Quintar_ADSR::getProcessFunction(AM_ProcessContext*)
+{
+    return &forwardProcess;
+}
+
+void Quintar_ADSR::reset()
+{
+    for (int32_t v = 0; v < voices; ++v)
+        if (Quintar_ADSRVoice* s = getVoiceState(v))
+            s->restartAfterReset = 1;
+}
+
+void Quintar_ADSR::getModSourceName(int32_t n, AM_ModSourceInfo* entry)
+{
+    if (!entry)
+        return;
+    AM_AudioObject::getModSourceName(n, entry);
+    entry->flags = kSourceFlags;
+    entry->count = 1;
+}
+
+void Quintar_ADSR::setup(AM_ProcessContext*)
+{
+    if (Quintar_ADSRParams* p = getEnvelopeParams())
+        p->OutputLane = getFirstSecondIndex();
+}
+
+void Quintar_ADSR::receiveMessage(AM_Object* sender, uint32_t message, uint32_t argument,
+                                  void* pointer)
+{
+    if (message == kGateOnMessage || message == kGateOffMessage)
+    {
+        handleGateMessage(sender, message, argument, pointer);
+        return;
+    }
+    AM_AudioObject::receiveMessage(sender, message, argument, pointer);
+}
+
+void Quintar_ADSR::handleGateMessage(AM_Object* sender, uint32_t message, uint32_t argument,
+                                     const void* pointer)
+{
+    if (!sender || sender != static_cast<AM_Object*>(triggerSource))
+        return;
+    const auto voice = static_cast<int32_t>(argument);
+    if (voice != -1 && (voice < 0 || voice >= voices))
+    {
+        AM_STD::log("ALERT! %s: gate message %d for voice %d of %d ignored", instanceName,
+                    static_cast<int32_t>(message), voice, voices);
+        return;
+    }
+    float velocity = 0.0f;
+    if (pointer)
+    {
+        uint32_t channel = 0;
+        std::memcpy(&channel, pointer, sizeof channel);
+        if ((channel & channelMask) == 0)
+            return;
+        if (message == kGateOnMessage)
+        {
+            float answer = 0.0f;
+            if (triggerSource->textRequest("Velocity", &answer))
+            {
+                velocity = answer * 0.01f;
+            }
+            else
+            {
+                char query[64];
+                AM_STD::sprintv(query, "GateOn V:%d|M:%d", voice,
+                                static_cast<int32_t>(channelMask));
+                if (triggerSource->textRequest(query, &answer))
+                    velocity = answer;
+            }
+            if (!std::isfinite(velocity))
+                velocity = 0.0f;
+        }
+    }
+    if (message == kGateOnMessage && velocity > 0.0f && velocity < kMinimumVelocity)
+        return;
+    const int32_t firstVoice = voice == -1 ? 0 : voice;
+    const int32_t endVoice = voice == -1 ? voices : voice + 1;
+    for (int32_t v = firstVoice; v < endVoice; ++v)
+    {
+        Quintar_ADSRVoice* s = getVoiceState(v);
+        if (!s)
+            continue;
+        if (message == kGateOnMessage)
+        {
+            s->externalGate = 1;
+            s->externalVelocity = velocity;
+            if (velocity != 0.0f)
+                s->velocity = velocity;
+        }
+        else
+        {
+            s->externalGate = 0;
+        }
+    }
+}
+
+void Quintar_ADSR::receiveGateEvent(uint64_t voice, uint64_t kind, uint64_t velocity,
+                                    uint64_t pitch, uint64_t)
+{
+    if (!voice || !kind)
+        return;
+    const AM_GateEvent event = AM_GateEvent::decode(voice, kind, velocity, pitch);
+    onGateEvent(event.voice, event.kind, event.velocity);
+}
+
+void Quintar_ADSR::onGateEvent(int32_t voice, int32_t kind, float velocity)
+{
+    Quintar_ADSRVoice* s = getVoiceState(voice);
+    const Quintar_ADSRParams* p = getEnvelopeParams();
+    if (!s || !p)
+        return;
+    if (p->TriggerMode == kModuleTrigger || p->TriggerMode == kChannelTrigger)
+    {
+        if (kind == AM_GateEvent::kStart)
+        {
+            s->velocity = velocity;
+            s->level = 0.0f;
+            s->output = 0.0f;
+            s->externalTrigger = 0;
+            s->gainReset = 1;
+            s->gate = 1;
+            s->stage = kIdle;
+        }
+        else if (kind == AM_GateEvent::kRelease)
+        {
+            s->gate = 0;
+        }
+        else if (kind == AM_GateEvent::kContinue)
+        {
+            AM_STD::log("ALERT: we don't handle continuous stealing with external triggers");
+        }
+        return;
+    }
+    if (kind == AM_GateEvent::kContinue && s->restartAfterReset)
+    {
+        s->restartAfterReset = 0;
+        s->output = 0.0f;
+        kind = AM_GateEvent::kStart;
+    }
+    switch (kind)
+    {
+        case AM_GateEvent::kStart:
+            s->velocity = velocity;
+            s->gainReset = 1;
+            s->gate = 1;
+            s->externalTrigger = 0;
+            if (p->Attack > 0.0f)
+            {
+                s->stage = kAttackStage;
+                s->level = 0.0f;
+            }
+            else if (p->Decay > 0.0f)
+            {
+                s->stage = kDecayStage;
+                s->level = 100.0f;
+            }
+            else if (p->Sustain > 0.0f || p->FallRise > 0.0f)
+            {
+                s->stage = kSustainStage;
+                s->level = p->Sustain;
+            }
+            else
+            {
+                s->stage = kIdle;
+                s->level = 0.0f;
+            }
+            s->output = s->level * 0.01f;
+            break;
+        case AM_GateEvent::kContinue:
+        {
+            s->gate = 1;
+            if (p->Velocity > 0.0f && velocity != s->velocity)
+            {
+                const float v = p->Velocity * 0.01f;
+                const float divisor = v * velocity + 1.0f - v;
+                s->level = s->output * 100.0f / (divisor > 0.001f ? divisor : 0.001f);
+            }
+            if (p->Attack > 0.0f)
+            {
+                s->stage = s->level > 100.0f ? kDecayStage : kAttackStage;
+            }
+            else if (p->Decay > 0.0f)
+            {
+                s->level = 100.0f;
+                s->stage = kDecayStage;
+            }
+            else if (p->Sustain > 0.0f || p->FallRise > 0.0f)
+            {
+                s->stage = kSustainStage;
+                s->level = p->Sustain;
+            }
+            else
+            {
+                s->stage = kIdle;
+            }
+            s->velocity = velocity;
+            break;
+        }
+        case AM_GateEvent::kRelease:
+            s->gate = 0;
+            if (s->stage < kIdle)
+                s->stage = kReleaseStage;
+            break;
+        default:
+            break;
+    }
+}
+
+Quintar_ADSRParams* Quintar_ADSR::getEnvelopeParams() const
+{
+    return reinterpret_cast<Quintar_ADSRParams*>(paramBlock);
+}
+
+Quintar_ADSRVoice* Quintar_ADSR::getVoiceState(int32_t voice) const
+{
+    if (!state || voice < 0 || voice >= voices)
+        return nullptr;
+    const size_t step = static_cast<size_t>(voiceStride) & ~size_t{3};
+    return reinterpret_cast<Quintar_ADSRVoice*>(reinterpret_cast<uint8_t*>(state) +
+                                                static_cast<size_t>(voice) * step);
+}

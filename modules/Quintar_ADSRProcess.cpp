@@ -1,0 +1,227 @@
+// The envelope's process function: external triggers, the targets and times
+// of the five phases, the exponential segments at control rate with rate and
+// level modulation, and the phase changes of the gate and loop modes.
+#include "AudioModulesFrame/AM_ProcessContext.h"
+#include "ObjectLibrary/AM_ModulatorMath.h"
+#include "modules/Quintar_ADSR.h"
+
+#include <cmath>
+
+namespace
+{
+
+using AM_ModulatorMath::fastPow2;
+
+// What one phase aims at: target level, time parameter and the bounds at
+// which it ends.
+struct PhaseTargets
+{
+    float target = 0.0f;
+    float time = 0.0f; // t = 2000 (p / 100)^3
+    float lower = 0.0f;
+    float upper = 100.0f;
+};
+
+PhaseTargets targetsOf(int32_t stage, const Quintar_ADSRParams* p)
+{
+    PhaseTargets out;
+    float timeParameter = 0.0f;
+    switch (stage)
+    {
+        case Quintar_ADSR::kAttackStage:
+            timeParameter = p->Attack;
+            out.target = 115.0f;
+            break;
+        case Quintar_ADSR::kDecayStage:
+            timeParameter = p->Decay;
+            out.lower = p->Sustain;
+            out.target = p->ConstantRate ? -1.0f - p->Attract : p->Sustain - 1.0f - p->Attract;
+            break;
+        case Quintar_ADSR::kSustainStage:
+        {
+            const float f = p->FallRise;
+            if (f == 0.0f)
+            {
+                timeParameter = p->Decay;
+                out.target = p->Sustain;
+            }
+            else if (f > 0.0f)
+            {
+                timeParameter = Quintar_ADSR::fallRiseTime(f);
+                out.target = p->FallRiseRange < 100.0f
+                                 ? p->Sustain + p->FallRiseRange * 0.01f * (100.0f - p->Sustain)
+                                 : 100.0f;
+                out.upper = out.target - 1.0f;
+            }
+            else
+            {
+                timeParameter = Quintar_ADSR::fallRiseTime(f);
+                out.target = p->FallRiseRange < 100.0f
+                                 ? p->Sustain + p->FallRiseRange * 0.01f * (-1.0f - p->Sustain)
+                                 : -1.0f;
+                out.lower = out.target + 1.0f;
+            }
+            break;
+        }
+        case Quintar_ADSR::kReleaseStage:
+            timeParameter = p->Release;
+            out.target = -1.0f - p->Attract;
+            break;
+        default:
+            break;
+    }
+    const float x = timeParameter / 100.0f;
+    out.time = 2000.0f * x * x * x;
+    return out;
+}
+
+bool isDecayOrRelease(int32_t stage)
+{
+    return stage == Quintar_ADSR::kDecayStage || stage == Quintar_ADSR::kReleaseStage;
+}
+
+// The stage after the end of a phase.
+int32_t nextStage(int32_t stage, int32_t mode, bool gate, float fallRise)
+{
+    if (mode == Quintar_ADSR::kLoopMode)
+    {
+        if (stage == Quintar_ADSR::kReleaseStage)
+            return gate ? Quintar_ADSR::kAttackStage : Quintar_ADSR::kIdle;
+        if (stage == Quintar_ADSR::kDecayStage && fallRise == 0.0f)
+            return Quintar_ADSR::kReleaseStage;
+        return stage + 1;
+    }
+    return stage == Quintar_ADSR::kSustainStage ? stage : stage + 1;
+}
+
+// The value of a modulation input for block b: the first of the block's four
+// values of the lane, or the envelope's own last output when the selector
+// names its own lane.
+float sourceValue(const AM_ProcessContext* context, int32_t lane, int32_t ownLane, uint32_t block,
+                  float lastOutput)
+{
+    if (lane == ownLane)
+        return lastOutput;
+    return AM_ModulatorMath::laneValue(context, lane, 4 * block);
+}
+
+} // namespace
+
+float Quintar_ADSR::fallRiseTime(float fallRise)
+{
+    const float magnitude = std::fabs(fallRise);
+    return magnitude < 10.0f ? 300.0f - 2.1f * fallRise * fallRise : 100.0f - magnitude;
+}
+
+void Quintar_ADSR::process(uint32_t* chunkOffset, uint32_t* chunkLength, AM_RunRecord* record,
+                           AM_ProcessContext* context)
+{
+    const auto* p = reinterpret_cast<const Quintar_ADSRParams*>(record->parameters);
+    auto* s = reinterpret_cast<Quintar_ADSRVoice*>(record->state);
+    if (!p || !s || !context)
+        return;
+    const uint32_t first = *chunkOffset < 4 ? *chunkOffset : 4;
+    const uint32_t end = *chunkOffset + *chunkLength < 4 ? *chunkOffset + *chunkLength : 4;
+    float* out = AM_ModulatorMath::laneValues(context, p->OutputLane);
+    const int32_t mode = p->TriggerMode;
+    const bool external = mode == kModuleTrigger || mode == kChannelTrigger;
+
+    float velocity = s->velocity;
+    if (external)
+    {
+        const int32_t trigger = s->externalGate && s->gate ? 1 : 0;
+        if (s->externalVelocity != 0.0f)
+            velocity = s->externalVelocity;
+        if (trigger != s->externalTrigger)
+        {
+            if (trigger)
+                s->stage = kAttackStage;
+            else if (s->stage < kIdle)
+                s->stage = kReleaseStage;
+            s->externalTrigger = trigger;
+        }
+    }
+
+    uint32_t* activity = nullptr;
+    if (context->laneActivity && p->OutputLane >= 0 &&
+        static_cast<uint32_t>(p->OutputLane) < context->modSourceCount)
+        activity = &context->laneActivity[p->OutputLane];
+    if (activity)
+        *activity = 1;
+    if (s->stage >= kIdle)
+    {
+        if (activity && !(external && s->gate))
+            *activity = 0;
+        if (out)
+            for (uint32_t t = 4 * first; t < 4 * end; ++t)
+                out[t] = 0.0f;
+        return;
+    }
+
+    const float v = p->Velocity * 0.01f;
+    const float velocityGain = v * velocity + (1.0f - v);
+    const float rateDepth = p->RateModSource != 0 ? p->RateMod * 0.05f : 0.0f;
+    const float levelDepth = p->LevelModSource != 0 ? p->LevelMod * 0.01f : 0.0f;
+    const int32_t ownLane = p->OutputLane;
+    const float logOnePercent = std::log(0.01f);
+    const float sampleRate = context->sampleRate;
+
+    float level = s->level;
+    float output = s->output;
+    float gain = s->gain;
+    if (s->gainReset)
+    {
+        const float levelSource = sourceValue(context, p->LevelModSource, ownLane, first, output);
+        gain = (levelDepth * levelSource + velocityGain - levelDepth) * 0.01f;
+    }
+
+    int32_t computedFor = -1;
+    PhaseTargets phase;
+    for (uint32_t b = first; b < end; ++b)
+    {
+        if (s->stage != computedFor)
+        {
+            if (s->stage >= kIdle)
+            {
+                if (out)
+                    for (uint32_t t = 4 * b; t < 4 * end; ++t)
+                        out[t] = 0.0f;
+                return;
+            }
+            phase = targetsOf(s->stage, p);
+            computedFor = s->stage;
+        }
+        const float rateSource = sourceValue(context, p->RateModSource, ownLane, b, output);
+        float r = phase.time * fastPow2(rateDepth * rateSource);
+        if (p->SnappyMode)
+            r *= 3.0f * fastPow2(-4.0f * output);
+        const float coefficient =
+            r > 0.0f ? std::exp(4.0f * logOnePercent / (r * 0.01f * sampleRate)) : 0.0f;
+        const float levelSource = sourceValue(context, p->LevelModSource, ownLane, b, output);
+        const float step =
+            ((levelDepth * levelSource + velocityGain - levelDepth) * 0.01f - gain) / 4.0f;
+        const bool capped = !isDecayOrRelease(s->stage);
+        for (uint32_t j = 0; j < 4; ++j)
+        {
+            gain += step;
+            level = (level - phase.target) * coefficient + phase.target;
+            if (level > 100.0f && capped)
+                level = 100.0f;
+            if (!(level >= 0.0f))
+                level = 0.0f;
+            output = gain * level;
+            if (out)
+                out[4 * b + j] = output;
+        }
+        if (level <= phase.lower || (level >= phase.upper && capped))
+        {
+            phase.lower = 0.0f;
+            phase.upper = 100.0f;
+            s->stage = nextStage(s->stage, mode, s->gate != 0, p->FallRise);
+        }
+    }
+    s->level = level;
+    s->output = output;
+    s->gain = gain;
+    s->gainReset = 0;
+}
