@@ -13,6 +13,7 @@
 #include "AudioModulesFrame/AM_STD_Text.h"
 #include "AudioModulesFrame/ParamInfo.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -399,3 +400,35 @@ public:
 private:
     AM_InObject* previousInObject = nullptr;
 };
+
+// The process function a module class hands the circuits: its own process
+// member, reached without virtual dispatch. Thread: audio.
+template <class Module>
+void AM_moduleProcess(uint32_t* chunkOffset, uint32_t* chunkLength, AM_RunRecord* record,
+                      AM_ProcessContext* context)
+{
+    static_cast<Module*>(record->module)
+        ->Module::process(chunkOffset, chunkLength, record, context);
+}
+
+// Row localIndex of a module's parameter table, copied into the module's
+// descriptor buffer (the next call overwrites it); null outside the table.
+template <size_t N>
+ParamInfo* AM_copyTableRow(const std::array<ParamInfo, N>& table, int32_t localIndex,
+                           ParamInfo& buffer)
+{
+    if (localIndex < 0 || localIndex >= static_cast<int32_t>(N))
+        return nullptr;
+    buffer = table[static_cast<size_t>(localIndex)];
+    return &buffer;
+}
+
+// Hands out a value-name list: its entries through names (when given) and
+// its length.
+template <size_t N>
+int32_t AM_giveValueNames(const std::array<AM_String32, N>& list, const AM_String32** names)
+{
+    if (names)
+        *names = list.data();
+    return static_cast<int32_t>(N);
+}

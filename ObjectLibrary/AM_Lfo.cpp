@@ -70,15 +70,6 @@ const double kCyclesPerQuarter[24] = {
     0.375,     1.0 / 8.0, 1.0 / 12.0, 1.0 / 16.0, 1.0 / 20.0, 1.0 / 24.0, 1.0 / 28.0, 1.0 / 32.0,
 };
 
-// The process function the circuits call: the module's own, without the
-// virtual dispatch.
-void forwardProcess(uint32_t* chunkOffset, uint32_t* chunkLength, AM_RunRecord* record,
-                    AM_ProcessContext* context)
-{
-    static_cast<AM_Lfo*>(record->module)
-        ->AM_Lfo::process(chunkOffset, chunkLength, record, context);
-}
-
 } // namespace
 
 AM_Lfo::AM_Lfo(AM_AudioOwner* ownerManager, const char* name) : AM_AudioObject(ownerManager, name)
@@ -120,10 +111,7 @@ static_assert(sizeof(AM_LfoParams) <= AM_Lfo::kParamBlockBytes, "the parameters 
 
 ParamInfo* AM_Lfo::getParameterInfo(int32_t localIndex)
 {
-    if (localIndex < 0 || localIndex >= kParameterCount)
-        return nullptr;
-    descriptor = parameterTable()[static_cast<size_t>(localIndex)];
-    return &descriptor;
+    return AM_copyTableRow(parameterTable(), localIndex, descriptor);
 }
 
 int32_t AM_Lfo::getValueNames(int32_t localIndex, const AM_String32** names)
@@ -131,28 +119,17 @@ int32_t AM_Lfo::getValueNames(int32_t localIndex, const AM_String32** names)
     static const auto syncNames = makeString32Array(kSyncNames);
     static const auto restartNames = makeString32Array(kRestartNames);
     static const auto polarityNames = makeString32Array(kPolarityNames);
-    const AM_String32* list = nullptr;
-    int32_t count = 0;
     switch (localIndex)
     {
         case kSync:
-            list = syncNames.data();
-            count = static_cast<int32_t>(syncNames.size());
-            break;
+            return AM_giveValueNames(syncNames, names);
         case kRestart:
-            list = restartNames.data();
-            count = static_cast<int32_t>(restartNames.size());
-            break;
+            return AM_giveValueNames(restartNames, names);
         case kPolarity:
-            list = polarityNames.data();
-            count = static_cast<int32_t>(polarityNames.size());
-            break;
+            return AM_giveValueNames(polarityNames, names);
         default:
             return 0;
     }
-    if (names)
-        *names = list;
-    return count;
 }
 
 void* AM_Lfo::getParameterPointer(int32_t localIndex)
@@ -195,7 +172,7 @@ void* AM_Lfo::getParameterPointer(int32_t localIndex)
 
 AM_ProcessFunction AM_Lfo::getProcessFunction(AM_ProcessContext*)
 {
-    return &forwardProcess;
+    return &AM_moduleProcess<AM_Lfo>;
 }
 
 void AM_Lfo::reset()

@@ -98,15 +98,6 @@ int32_t positiveModulo(int64_t value, int32_t steps)
     return static_cast<int32_t>(r < 0 ? r + steps : r);
 }
 
-// The process function the circuits call: the module's own, without the
-// virtual dispatch.
-void forwardProcess(uint32_t* chunkOffset, uint32_t* chunkLength, AM_RunRecord* record,
-                    AM_ProcessContext* context)
-{
-    static_cast<AM_ModMapper*>(record->module)
-        ->AM_ModMapper::process(chunkOffset, chunkLength, record, context);
-}
-
 } // namespace
 
 AM_ModMapper::AM_ModMapper(AM_AudioOwner* ownerManager, const char* name)
@@ -190,10 +181,7 @@ int32_t AM_ModMapper::getParameterBlockSize()
 
 ParamInfo* AM_ModMapper::getParameterInfo(int32_t localIndex)
 {
-    if (localIndex < 0 || localIndex >= kParameterCount)
-        return nullptr;
-    descriptor = parameterTable()[static_cast<size_t>(localIndex)];
-    return &descriptor;
+    return AM_copyTableRow(parameterTable(), localIndex, descriptor);
 }
 
 int32_t AM_ModMapper::getValueNames(int32_t localIndex, const AM_String32** names)
@@ -201,17 +189,9 @@ int32_t AM_ModMapper::getValueNames(int32_t localIndex, const AM_String32** name
     static const auto modeNames = makeString32Array(kModeNames);
     static const auto numNames = makeString32Array(kNumNames);
     if (localIndex == kMode)
-    {
-        if (names)
-            *names = modeNames.data();
-        return static_cast<int32_t>(modeNames.size());
-    }
+        return AM_giveValueNames(modeNames, names);
     if (localIndex == kNum)
-    {
-        if (names)
-            *names = numNames.data();
-        return static_cast<int32_t>(numNames.size());
-    }
+        return AM_giveValueNames(numNames, names);
     return 0;
 }
 
@@ -268,7 +248,7 @@ void AM_ModMapper::setParameter(int32_t localIndex, float, float)
 
 AM_ProcessFunction AM_ModMapper::getProcessFunction(AM_ProcessContext*)
 {
-    return &forwardProcess;
+    return &AM_moduleProcess<AM_ModMapper>;
 }
 
 void AM_ModMapper::reset()

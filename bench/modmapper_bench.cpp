@@ -7,6 +7,7 @@
 #include "AudioModulesFrame/AM_ProcessContext.h"
 #include "AudioModulesFrame/AM_STD_Memory.h"
 #include "ObjectLibrary/AM_ModMapper.h"
+#include "support/StubAudioOwner.h"
 
 #include <benchmark/benchmark.h>
 
@@ -17,19 +18,8 @@ namespace
 {
 
 // An owner with a context and the FFT set, as the audio manager offers them.
-class BenchOwner : public AM_AudioOwner, public AM_FFT
+class BenchOwner : public qxr_test::StubAudioOwner, public AM_FFT
 {
-public:
-    AM_ProcessContext* getProcessContext() override { return &context; }
-    int32_t findParameterIndex(int32_t, int32_t) override { return -1; }
-    ParamInfo* getParamInfo(int32_t, bool) override { return nullptr; }
-    float getParameterValue(int32_t, bool) override { return 0.0f; }
-    void setParameterValue(int32_t, float, bool) override {}
-    void callHost(int32_t, intptr_t) override {}
-    AM_RandomGenerator& getRandomGenerator() override { return random; }
-
-    AM_ProcessContext context;
-    AM_RandomGenerator random;
 };
 
 // A mapper of one voice with its memory laid out, set up and reset.

@@ -11,6 +11,7 @@
 #include "modules/Quintar_Multiple.h"
 #include "modules/Quintar_Osc.h"
 #include "modules/Quintar_OscSourceList.h"
+#include "support/StubAudioOwner.h"
 
 #include <benchmark/benchmark.h>
 
@@ -23,20 +24,7 @@ namespace
 
 namespace S = Quintar_OscSourceList;
 
-class BenchOwner : public AM_AudioOwner
-{
-public:
-    AM_ProcessContext* getProcessContext() override { return &context; }
-    int32_t findParameterIndex(int32_t, int32_t) override { return -1; }
-    ParamInfo* getParamInfo(int32_t, bool) override { return nullptr; }
-    float getParameterValue(int32_t, bool) override { return 0.0f; }
-    void setParameterValue(int32_t, float, bool) override {}
-    void callHost(int32_t, intptr_t) override {}
-    AM_RandomGenerator& getRandomGenerator() override { return random; }
-
-    AM_ProcessContext context;
-    AM_RandomGenerator random;
-};
+using BenchOwner = qxr_test::StubAudioOwner;
 
 void applyDefaults(AM_AudioObject* module)
 {

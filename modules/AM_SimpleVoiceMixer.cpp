@@ -50,15 +50,6 @@ int32_t roundToInt(float value)
     return static_cast<int32_t>(std::lround(value));
 }
 
-// The process function the circuits call: the module's own, without the
-// virtual dispatch.
-void forwardProcess(uint32_t* chunkOffset, uint32_t* chunkLength, AM_RunRecord* record,
-                    AM_ProcessContext* context)
-{
-    static_cast<AM_SimpleVoiceMixer*>(record->module)
-        ->AM_SimpleVoiceMixer::process(chunkOffset, chunkLength, record, context);
-}
-
 } // namespace
 
 AM_SimpleVoiceMixer::AM_SimpleVoiceMixer(AM_AudioOwner* ownerManager, const char* name)
@@ -112,20 +103,13 @@ int32_t AM_SimpleVoiceMixer::getParameterBlockSize()
 
 ParamInfo* AM_SimpleVoiceMixer::getParameterInfo(int32_t localIndex)
 {
-    if (localIndex < 0 || localIndex >= kParameterCount)
-        return nullptr;
-    descriptor = parameterTable()[static_cast<size_t>(localIndex)];
-    return &descriptor;
+    return AM_copyTableRow(parameterTable(), localIndex, descriptor);
 }
 
 int32_t AM_SimpleVoiceMixer::getValueNames(int32_t localIndex, const AM_String32** names)
 {
     static const auto list = makeString32Array(kAttackSmoothNames);
-    if (localIndex != kAttS)
-        return 0;
-    if (names)
-        *names = list.data();
-    return static_cast<int32_t>(list.size());
+    return localIndex == kAttS ? AM_giveValueNames(list, names) : 0;
 }
 
 void* AM_SimpleVoiceMixer::getParameterPointer(int32_t localIndex)
@@ -173,7 +157,7 @@ void AM_SimpleVoiceMixer::setParameter(int32_t localIndex, float value, float)
 
 AM_ProcessFunction AM_SimpleVoiceMixer::getProcessFunction(AM_ProcessContext*)
 {
-    return &forwardProcess;
+    return &AM_moduleProcess<AM_SimpleVoiceMixer>;
 }
 
 void AM_SimpleVoiceMixer::reset()

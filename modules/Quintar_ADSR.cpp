@@ -81,15 +81,6 @@ AM_AudioObject* searchTree(AM_AudioObject* node, const char* name)
     return nullptr;
 }
 
-// The process function the circuits call: the module's own, without the
-// virtual dispatch.
-void forwardProcess(uint32_t* chunkOffset, uint32_t* chunkLength, AM_RunRecord* record,
-                    AM_ProcessContext* context)
-{
-    static_cast<Quintar_ADSR*>(record->module)
-        ->Quintar_ADSR::process(chunkOffset, chunkLength, record, context);
-}
-
 } // namespace
 
 Quintar_ADSR::Quintar_ADSR(AM_AudioOwner* ownerManager, const char* name)
@@ -127,12 +118,10 @@ int32_t Quintar_ADSR::getParameterBlockSize()
 
 ParamInfo* Quintar_ADSR::getParameterInfo(int32_t localIndex)
 {
-    if (localIndex < 0 || localIndex >= kParameterCount)
-        return nullptr;
-    descriptor = parameterTable()[static_cast<size_t>(localIndex)];
-    if (localIndex == kTrigger)
-        descriptor.maxValue = static_cast<float>(triggerNameCount > 0 ? triggerNameCount - 1 : 0);
-    return &descriptor;
+    ParamInfo* row = AM_copyTableRow(parameterTable(), localIndex, descriptor);
+    if (row && localIndex == kTrigger)
+        row->maxValue = static_cast<float>(triggerNameCount > 0 ? triggerNameCount - 1 : 0);
+    return row;
 }
 
 int32_t Quintar_ADSR::getValueNames(int32_t localIndex, const AM_String32** names)
@@ -243,7 +232,7 @@ void Quintar_ADSR::setParameter(int32_t localIndex, float value, float)
 
 AM_ProcessFunction Quintar_ADSR::getProcessFunction(AM_ProcessContext*)
 {
-    return &forwardProcess;
+    return &AM_moduleProcess<Quintar_ADSR>;
 }
 
 void Quintar_ADSR::reset()

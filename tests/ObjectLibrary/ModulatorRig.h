@@ -14,6 +14,7 @@
 #include "AudioModulesFrame/AM_Object.h"
 #include "AudioModulesFrame/AM_ProcessContext.h"
 #include "AudioModulesFrame/AM_STD_Memory.h"
+#include "support/StubAudioOwner.h"
 
 #include <bit>
 #include <cstddef>
@@ -27,7 +28,7 @@ namespace qxr_test
 
 // An owner without a parameter manager. Its context holds a modulation bus
 // of `lanes` lanes, a work buffer of 8 channels, 48 kHz.
-class ModulatorOwner : public AM_AudioOwner, public AM_FFT
+class ModulatorOwner : public StubAudioOwner, public AM_FFT
 {
 public:
     static constexpr uint32_t kLanes = 40;
@@ -49,14 +50,6 @@ public:
         context.modUsage[1] = std::bit_cast<float>(0x3FFFFFFFu);
     }
 
-    AM_ProcessContext* getProcessContext() override { return &context; }
-    int32_t findParameterIndex(int32_t, int32_t) override { return -1; }
-    ParamInfo* getParamInfo(int32_t, bool) override { return nullptr; }
-    float getParameterValue(int32_t, bool) override { return 0.0f; }
-    void setParameterValue(int32_t, float, bool) override {}
-    void callHost(int32_t, intptr_t) override {}
-    AM_RandomGenerator& getRandomGenerator() override { return random; }
-
     // Sets all 16 values of a lane of the chunk.
     void fillLane(int32_t lane, float value)
     {
@@ -69,8 +62,6 @@ public:
     }
     float* channel(uint32_t c) { return work.data() + c * kWorkChannelSamples; }
 
-    AM_ProcessContext context;
-    AM_RandomGenerator random;
     std::vector<float> values;
     std::vector<float> current;
     std::vector<uint32_t> activity;

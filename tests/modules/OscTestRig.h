@@ -16,6 +16,7 @@
 #include "modules/Quintar_ModOsc.h"
 #include "modules/Quintar_Multiple.h"
 #include "modules/Quintar_Osc.h"
+#include "support/StubAudioOwner.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -26,20 +27,7 @@
 namespace qxr_test
 {
 
-class OscTestOwner : public AM_AudioOwner
-{
-public:
-    AM_ProcessContext* getProcessContext() override { return &context; }
-    int32_t findParameterIndex(int32_t, int32_t) override { return -1; }
-    ParamInfo* getParamInfo(int32_t, bool) override { return nullptr; }
-    float getParameterValue(int32_t, bool) override { return 0.0f; }
-    void setParameterValue(int32_t, float, bool) override {}
-    void callHost(int32_t, intptr_t) override {}
-    AM_RandomGenerator& getRandomGenerator() override { return random; }
-
-    AM_ProcessContext context;
-    AM_RandomGenerator random;
-};
+using OscTestOwner = StubAudioOwner;
 
 // Records every message it receives; for 80 and 81 also the mask the pointer
 // names.
