@@ -1,11 +1,12 @@
 // The audio manager's face toward the host: the host callback, the host and
 // plug-in interface names with their rules, the plug-in identifier and its
-// instance record, latency reports, the render mode, reset, the option
-// values and the audio preferences.
+// instance record, latency reports, the render mode, the option values and
+// the audio preferences.
 #include "AudioModulesFrame/AM_AudioManager.h"
 
 #include "AudioModulesFrame/AM_InstanceRecs.h"
 #include "AudioModulesFrame/AM_MainLoopCircuit.h"
+#include "AudioModulesFrame/AM_ParaMan.h"
 #include "AudioModulesFrame/AM_PluginDefinition.h"
 #include "AudioModulesFrame/AM_ProcessContext.h"
 #include "AudioModulesFrame/AM_STD_Format.h"
@@ -13,6 +14,8 @@
 #include "ObjectLibrary/AM_PreferencesAudio.h"
 #include "ObjectLibrary/AudioPrefEnum.h"
 
+#include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -164,24 +167,6 @@ void AM_AudioMan::setRenderMode(int32_t mode)
     sendMessage(0, kMsgRenderModeChanged, static_cast<uint32_t>(mode), nullptr);
 }
 
-void AM_AudioMan::reset()
-{
-    latencyRequest[0].store(1, std::memory_order_relaxed);
-    AM_STD::log("AM_AudioMan::reset()");
-    for (int32_t bus = 0; bus < AM_MultiChannelRenderer::kBuses; ++bus)
-    {
-        if (descriptor.channelsPerBus == 1)
-            renderer.busChannels[bus] = 1;
-        else
-            renderer.busChannels[bus] = bus == 0 ? 2 : 0;
-    }
-    renderer.reset();
-    if (mainLoop)
-        mainLoop->reset();
-    if (latencyReportMask == kReportOnResetNow)
-        reportLatencyChange();
-}
-
 // ------------------------------------------------ options, preferences
 
 void AM_AudioMan::setOptionValue(int32_t index, uint32_t value)
@@ -191,16 +176,45 @@ void AM_AudioMan::setOptionValue(int32_t index, uint32_t value)
         AM_STD::log("ALERT! AM_AudioMan::setOptionValue index %d out of range", index);
         return;
     }
-    optionValues[index] = value;
+    // The render path reads the base latency option.
+    std::atomic_ref<uint32_t>(optionValues[index]).store(value, std::memory_order_relaxed);
     if (index == kOptionBaseLatency)
         setLatencySamples(baseLatency);
+    else if (index == kOptionPrintPublished)
+        printPublishedParameters();
     else if (index == kOptionMidiSmoothing && context)
         context->midiControlSmoothing = value;
 }
 
 uint32_t AM_AudioMan::getOptionValue(int32_t index) const
 {
-    return index >= 0 && index < kOptionCount ? optionValues[index] : 0;
+    if (index < 0 || index >= kOptionCount)
+        return 0;
+    return std::atomic_ref<uint32_t>(const_cast<uint32_t&>(optionValues[index]))
+        .load(std::memory_order_relaxed);
+}
+
+void AM_AudioMan::printPublishedParameters()
+{
+    const ParamInfo* table = paraMan ? paraMan->getParamsInfo() : nullptr;
+    const int32_t* published = paraMan ? paraMan->getPublishedIDTable() : nullptr;
+    if (!table || !published)
+        return;
+    for (int32_t j = 0; j < paraMan->getNumPublished(); ++j)
+    {
+        const int32_t id = published[j];
+        if (id < 0 || id >= paraMan->getNumParams())
+            continue;
+        const ParamInfo& info = table[id];
+        const AM_AudioObject* module = paraMan->getModule(info.moduleIndex);
+        char line[160];
+        AM_STD::sprintv(line, "%d %s:%s\n", j, module ? module->getShortName() : "?",
+                        info.shortName);
+        std::fputs(line, stdout);
+        if (static_cast<int32_t>(info.spare) != j)
+            AM_STD::log("WRONG! %d != %d", static_cast<int32_t>(info.spare), j);
+    }
+    std::fflush(stdout);
 }
 
 void AM_AudioMan::setPreference(const char* key, const char* value)

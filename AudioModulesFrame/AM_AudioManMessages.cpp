@@ -5,6 +5,7 @@
 #include "AM_Files/AM_DataPath.h"
 #include "AM_Files/AM_FindDirectory.h"
 #include "AudioModulesFrame/AM_InterCom.h"
+#include "AudioModulesFrame/AM_ProcessContext.h"
 #include "AudioModulesFrame/AM_STD_Guard.h"
 #include "AudioModulesFrame/AM_STD_Log.h"
 #include "ObjectLibrary/AM_PreferencesAudio.h"
@@ -18,6 +19,8 @@ constexpr uint32_t kMsgCountModule = 25;
 constexpr uint32_t kMsgDiagnostics = 32;
 constexpr uint32_t kMsgRouting = 55;
 constexpr uint32_t kMsgProgram = 65;
+// A note started while no voice sounded (sent by the voice circuit).
+constexpr uint32_t kMsgVoicesActive = 82;
 constexpr uint32_t kMsgPresetChangedViaGui = 90;
 constexpr uint32_t kMsgPluginInitState = 197;
 // The host callback code by which the host learns of changed MIDI
@@ -57,6 +60,15 @@ void AM_AudioMan::receiveMessage(AM_Object* sender, uint32_t message, uint32_t a
             break;
         case kMsgRouting:
             onRoutingMessage(argument, pointer);
+            break;
+        case kMsgVoicesActive:
+            // With the swing trigger set, the swing cycles start at the
+            // note that woke the patch.
+            if (context && context->swingTrigger)
+            {
+                context->swingOrigin = context->currentQuarter;
+                context->clockStepPosition = 0.0;
+            }
             break;
         case AM_PreferencesAudio::kMsgMidiAssignChanged:
             callHost(kHostMidiAssignChanged, 0);

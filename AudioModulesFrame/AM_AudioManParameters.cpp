@@ -1,16 +1,18 @@
 // The audio manager as parameter provider and as owner of the parameter
-// manager: the provider face over the parameter manager, the module
-// directory lookups, the meters it keeps, the modulation source lookup and
-// the state text hand-over.
+// manager: the provider face over the parameter manager, value strings, data
+// blocks, published and internal indices, the name and module directory
+// lookups, the meters it keeps and the modulation source lookup.
 #include "AudioModulesFrame/AM_AudioManager.h"
 
 #include "AudioModulesFrame/AM_MainLoopCircuit.h"
 #include "AudioModulesFrame/AM_ParaMan.h"
+#include "AudioModulesFrame/AM_ProcessContext.h"
 #include "AudioModulesFrame/AM_STD_Log.h"
 #include "AudioModulesFrame/AM_STD_Memory.h"
 #include "ObjectLibrary/AM_ParaManParameterProvider.h"
 
 #include <atomic>
+#include <cmath>
 #include <cstring>
 
 // ------------------------------------------------------ provider face
@@ -29,7 +31,12 @@ int32_t AM_AudioMan::findParameterIndex(int32_t moduleIndex, int32_t localIndex)
 
 ParamInfo* AM_AudioMan::getParamInfo(int32_t index, bool published)
 {
-    return parameterProvider ? parameterProvider->getParamInfo(index, published) : nullptr;
+    if (!parameterProvider)
+    {
+        AM_STD::log("ALERT! Something is requesting unknown ParamInfo %d (773)", index);
+        return nullptr;
+    }
+    return parameterProvider->getParamInfo(index, published);
 }
 
 int32_t AM_AudioMan::getNumParameters(bool published)
@@ -63,19 +70,262 @@ const AM_ModuleInfo* AM_AudioMan::getModuleInfo(int32_t moduleIndex)
 
 float AM_AudioMan::getParameterValue(int32_t index, bool published)
 {
-    return parameterProvider ? parameterProvider->getParameterValue(index, published) : 0.0f;
+    if (!parameterProvider)
+    {
+        AM_STD::log("ALERT! AM_AudioMan::getParameterValue - Something is requesting unknown "
+                    "ParamInfo %d",
+                    index);
+        return 0.0f;
+    }
+    return parameterProvider->getParameterValue(index, published);
+}
+
+int32_t AM_AudioMan::internalIndex(int32_t index, bool published)
+{
+    const int32_t all = paraMan ? paraMan->getNumParams() : 0;
+    if (index < 0 || index >= getNumParameters(published))
+        return -1;
+    if (!published)
+        return index < all ? index : -1;
+    const int32_t* table = paraMan->getPublishedIDTable();
+    const int32_t id = table ? table[index] : -1;
+    return id >= 0 && id < all ? id : -1;
 }
 
 void AM_AudioMan::setParameterValue(int32_t index, float value, bool published)
 {
-    if (parameterProvider)
-        parameterProvider->setParameterValue(index, value, published);
+    const int32_t id = internalIndex(index, published);
+    ParamInfo* table = paraMan ? paraMan->getParamsInfo() : nullptr;
+    if (id < 0 || !table || !parameterInterface)
+    {
+        AM_STD::log("ALERT! AM_AudioMan::setParameterValue - Something is requesting unknown "
+                    "ParamInfo %d",
+                    index);
+        return;
+    }
+    const uint32_t kind = table[id].type & 0xFF;
+    if (kind == AM_ParamType::kMeter)
+    {
+        AM_STD::log("type = k_meter!");
+        return;
+    }
+    if (kind == AM_ParamType::kInteger || kind == AM_ParamType::kReference)
+    {
+        value = std::floor(value + 0.5f);
+        activeModuleCountdown.store(0, std::memory_order_relaxed);
+    }
+    lastSetParameter.store(id, std::memory_order_relaxed);
+    if (paraMan->getParameterValue(id, false) == value)
+        return;
+    parameterInterface->setParameterValue(id, value, context ? context->sampleRate : 44100.0f,
+                                          false);
+}
+
+// ------------------------------------------------- parameter access
+
+void AM_AudioMan::setParameterValueNormalized(int32_t index, float normalized, bool published)
+{
+    const ParamInfo* info = getParamInfo(index, published);
+    if (!info)
+        return;
+    const float value = info->maxValue != info->minValue
+                            ? (info->maxValue - info->minValue) * normalized + info->minValue
+                            : normalized;
+    setParameterValue(index, value, published);
+}
+
+int32_t AM_AudioMan::getParameterValueStrings(int32_t index, const AM_String32** list,
+                                              bool published)
+{
+    if (list)
+        *list = nullptr;
+    if (!paraMan)
+        return 0;
+    const int32_t id = published ? getInternalIndex(index) : index;
+    const AM_String32* names = nullptr;
+    const int32_t count = paraMan->getParameterComplex(id, &names);
+    if (count <= 0 || !names)
+        return 0;
+    if (list)
+        *list = names;
+    return count;
+}
+
+float AM_AudioMan::getValueForValueString(int32_t index, const char* text, bool published)
+{
+    if (!paraMan)
+        return 0.0f;
+    const int32_t id = published ? getInternalIndex(index) : index;
+    const AM_String32* names = nullptr;
+    const int32_t count = getParameterValueStrings(id, &names, false);
+    if (count <= 0)
+    {
+        AM_STD::log("ALERT: AM_AudioMan::getValueForValueString Param %d has no value strings",
+                    index);
+        return 0.0f;
+    }
+    for (int32_t n = 0; text && n < count; ++n)
+    {
+        if (std::strcmp(names[n].c_str(), text) == 0)
+            return static_cast<float>(static_cast<int32_t>(paraMan->getParamsInfo()[id].minValue) +
+                                      n);
+    }
+    AM_STD::log("ALERT: AM_AudioMan::getValueForValueString Param %d has no value %s", index,
+                text ? text : "");
+    return 0.0f;
+}
+
+const char* AM_AudioMan::getParameterValueText(int32_t index, bool published)
+{
+    if (!paraMan)
+        return "n/a";
+    const int32_t id = published ? getInternalIndex(index) : index;
+    const AM_String32* names = nullptr;
+    const int32_t count = getParameterValueStrings(id, &names, false);
+    if (count <= 0)
+        return "n/a";
+    const float value = paraMan->getParameterValue(id, false);
+    const float entry = value - paraMan->getParamsInfo()[id].minValue;
+    // Out-of-range or non-finite values name no entry.
+    if (!(entry >= 0.0f) || !(entry < static_cast<float>(count)))
+        return "n/a";
+    return names[static_cast<int32_t>(entry)].c_str();
+}
+
+void* AM_AudioMan::getParameterValueComplex(int32_t index)
+{
+    if (!paraMan || index < 0 || index >= paraMan->getNumParams())
+    {
+        AM_STD::log("ALERT! AM_AudioMan::getParameterValueComplex - Something is requesting "
+                    "unknown ParamInfo %d",
+                    index);
+        return nullptr;
+    }
+    const ParamInfo& info = paraMan->getParamsInfo()[index];
+    if (!info.isDataBlock())
+        return nullptr;
+    AM_AudioObject* module = paraMan->getModule(info.moduleIndex);
+    if (!module)
+        return nullptr;
+    if (void* storage = module->getParameterPointer(info.localIndex))
+        return storage;
+    return module->getParameterData(info.localIndex);
+}
+
+void AM_AudioMan::setParameterValueComplex(int32_t index, const void* data, uint32_t size)
+{
+    if (!paraMan || !parameterInterface || index < 0 || index >= paraMan->getNumParams())
+    {
+        AM_STD::log("ALERT! AM_AudioMan::setParameterValueComplex - Something is requesting "
+                    "unknown ParamInfo %d",
+                    index);
+        return;
+    }
+    parameterInterface->setParameterValueComplex(index, data, size);
+    activeModuleCountdown.store(0, std::memory_order_relaxed);
+}
+
+int32_t AM_AudioMan::getPublishedIndex(int32_t index)
+{
+    if (!paraMan || index < 0 || index >= paraMan->getNumParams())
+        return -1;
+    const uint32_t published = paraMan->getParamsInfo()[index].spare;
+    return published == 0xFFFFFFFFu ? -1 : static_cast<int32_t>(published);
+}
+
+int32_t AM_AudioMan::getInternalIndex(int32_t published)
+{
+    if (!paraMan)
+        return -1;
+    return internalIndex(published, true);
+}
+
+// ---------------------------------------------------- name lookups
+
+namespace
+{
+
+// The first descriptor of the table from which the predicate holds.
+template <typename Predicate>
+ParamInfo* firstParameter(AM_ParaMan* paraMan, Predicate&& holds)
+{
+    ParamInfo* table = paraMan ? paraMan->getParamsInfo() : nullptr;
+    const int32_t count = paraMan ? paraMan->getNumParams() : 0;
+    for (int32_t id = 0; table && id < count; ++id)
+        if (holds(table[id]))
+            return &table[id];
+    return nullptr;
+}
+
+} // namespace
+
+int32_t AM_AudioMan::findModule(const char* moduleName)
+{
+    if (!moduleName)
+        return -1;
+    for (int32_t m = 0; m < getNumModules(); ++m)
+        if (AM_moduleNameMatches(moduleDirectory[m], moduleName))
+            return m;
+    return -1;
 }
 
 ParamInfo* AM_AudioMan::findParameter(const char* moduleName, const char* parameterName)
 {
-    return parameterProvider ? parameterProvider->findParameter(moduleName, parameterName)
-                             : nullptr;
+    const int32_t position = findModule(moduleName);
+    if (position < 0 || !parameterName)
+        return nullptr;
+    const int32_t module = moduleDirectory[position].moduleIndex;
+    ParamInfo* found = firstParameter(
+        paraMan, [&](const ParamInfo& info)
+        { return info.moduleIndex == module && AM_parameterNameMatches(info, parameterName); });
+    if (!found)
+        AM_STD::log("ALERT! AM_AudioMan::findParameter can't find %s:%s", moduleName,
+                    parameterName);
+    return found;
+}
+
+ParamInfo* AM_AudioMan::findParameter(int32_t moduleIndex, const char* parameterName)
+{
+    if (moduleIndex < 0 || !parameterName)
+        return nullptr;
+    ParamInfo* found = firstParameter(paraMan,
+                                      [&](const ParamInfo& info) {
+                                          return info.moduleIndex == moduleIndex &&
+                                                 AM_parameterNameMatches(info, parameterName);
+                                      });
+    if (!found)
+        AM_STD::log("ALERT! AM_AudioMan::findParameter can't find Module ID %d:%s", moduleIndex,
+                    parameterName);
+    return found;
+}
+
+ParamInfo* AM_AudioMan::findParameterByName(const char* parameterName)
+{
+    if (!parameterName)
+        return nullptr;
+    return firstParameter(paraMan, [&](const ParamInfo& info)
+                          { return AM_parameterNameMatches(info, parameterName); });
+}
+
+int32_t AM_AudioMan::findParameterID(const char* moduleName, const char* parameterName)
+{
+    if (const ParamInfo* info = findParameter(moduleName, parameterName))
+        return static_cast<int32_t>(info->ParamID);
+    AM_STD::log("ALERT: can't find param %s %s", moduleName ? moduleName : "",
+                parameterName ? parameterName : "");
+    return -1;
+}
+
+const char* AM_AudioMan::getModuleName(int32_t moduleIndex)
+{
+    AM_AudioObject* module = mainLoop ? AM_AudioObject::findModule(mainLoop, moduleIndex) : nullptr;
+    return module ? module->getName() : nullptr;
+}
+
+AM_AudioObject* AM_AudioMan::getModuleObject(int32_t moduleIndex)
+{
+    const AM_ModuleInfo* entry = getModuleInfo(moduleIndex);
+    return entry ? findModuleObject(entry->displayName) : nullptr;
 }
 
 // ------------------------------------------------ module directory
@@ -159,39 +409,4 @@ int32_t AM_AudioMan::findModSource(const char* name)
         }
     }
     return 0;
-}
-
-// ------------------------------------------------------ state text
-
-const char* AM_AudioMan::getStateInfo(int32_t* size, int32_t flag, const char* prefix)
-{
-    if (isRendering())
-        AM_STD::log("ALERT getStateInfo INTERRUPTS RENDER");
-    if (!parameterInterface)
-    {
-        if (size)
-            *size = 0;
-        return nullptr;
-    }
-    return parameterInterface->getStateInfo(size, flag, prefix);
-}
-
-void AM_AudioMan::setStateInfo(const char* text, int32_t length, int32_t mode)
-{
-    presetFadeGain = 0.0f;
-    presetFadeStage = 0;
-    if (presetLoading.exchange(true))
-        AM_STD::log("ALERT: setStateInfo interrupts setStateInfo");
-    if (isRendering())
-        AM_STD::log("ALERT PRESET INTERRUPTS RENDER");
-    const size_t bytes = length > 0 && text ? static_cast<size_t>(length) : 0;
-    auto* copy = static_cast<char*>(AM_MALLOC(bytes + 1));
-    if (bytes > 0)
-        std::memcpy(copy, text, bytes);
-    copy[bytes] = 0;
-    if (parameterInterface)
-        parameterInterface->setStateInfo(copy, static_cast<int32_t>(bytes), mode);
-    presetLoading.store(false);
-    presetFadeStage = 1;
-    AM_FREE(copy);
 }

@@ -1,6 +1,6 @@
 // The audio manager's 50 ms timer: the process-wide map from timer to
-// manager, the tick with its latency reports and render watchdog, and
-// disengage.
+// manager, the tick with its latency reports, render watchdog and the
+// latency emergency left by the render path, and disengage.
 #include "AudioModulesFrame/AM_AudioManager.h"
 
 #include "AudioModulesFrame/AM_MainLoopCircuit.h"
@@ -109,4 +109,17 @@ void AM_AudioMan::timerTick()
             lastLatency = latency;
         }
     }
+    serveLatencyEmergency();
+}
+
+void AM_AudioMan::serveLatencyEmergency()
+{
+    if (!latencyEmergency.exchange(false, std::memory_order_acq_rel))
+        return;
+    if (getAudioPreferences())
+        setPreference("BaseLatencyBuffer16", "YES");
+    // Without preferences (or with a refused value) the option itself.
+    if (getOptionValue(kOptionBaseLatency) == 0 || !getAudioPreferences())
+        setOptionValue(kOptionBaseLatency, 1);
+    messageToInterCom("ViewMan", "COM_LATENCY_EMERGENCY", "reset");
 }

@@ -88,6 +88,9 @@ AM_AudioMan::~AM_AudioMan()
     paraMan = nullptr;
     interCom = nullptr;
     parameterInterface = nullptr;
+    if (stateCache)
+        AM_FREE(stateCache);
+    stateCache = nullptr;
     if (moduleDirectory)
         AM_FREE(moduleDirectory);
     moduleDirectory = nullptr;

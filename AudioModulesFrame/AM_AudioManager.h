@@ -31,6 +31,9 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <thread>
+
+class AM_String32;
 
 class AM_InterComObject;
 class AM_MainLoopCircuit;
@@ -103,6 +106,7 @@ public:
     enum Option : int32_t
     {
         kOptionBaseLatency = 1,
+        kOptionPrintPublished = 2,
         kOptionMidiSmoothing = 4,
     };
 
@@ -206,11 +210,18 @@ public:
     // Thread: audio. The adapters' process calls ask for a latency report at
     // the next tick (report mask bit 0x10).
     void requestLatencyReport() { latencyRequest[1].store(1, std::memory_order_relaxed); }
-    // Thread: the thread that (re)starts processing. Asks for a latency
-    // report at the next tick (bit 0x8, or at once with a mask of exactly
-    // 4), logs "AM_AudioMan::reset()", sets the renderer's bus layout and
-    // resets it and the main loop.
+    // Thread: the thread that (re)starts processing, or the audio thread
+    // (the preset fade). Asks for a latency report at the next tick (bit
+    // 0x8, or at once with a mask of exactly 4) and logs
+    // "AM_AudioMan::reset()". Only the first reset after a rendered block
+    // does the work (the others are counted): it clears the latency buffers
+    // (output count 0, input count 16) and the first 128 floats of the
+    // second work buffer, sets the multichannel renderer's bus layout and
+    // resets it, resets the main loop and takes its volume as the last
+    // master gain, so the next block does not ramp.
     virtual void reset();
+    // Thread: any. Resets requested since the last rendered block.
+    int32_t getResetCount() const { return resetCounter; }
     uint32_t getLatencyReportMask() const { return latencyReportMask; }
     // Thread: user interface. Which tick events report a latency change
     // (LatencyReport bits); the host-name rules set it too.
@@ -225,8 +236,10 @@ public:
     // Live instances of the plug-in identifier; 0 without a record.
     int32_t getInstanceCount() const;
     // Index 1 also sets the base latency buffer (setLatencySamples), index
-    // 4 the process context's MIDI control smoothing. An index outside 0 to
-    // 7 is logged and ignored.
+    // 2 prints the published parameters to standard output (and logs
+    // "WRONG! %d != %d" for one whose published ID is not its position),
+    // index 4 sets the process context's MIDI control smoothing. An index
+    // outside 0 to 7 is logged and ignored.
     virtual void setOptionValue(int32_t index, uint32_t value);
     virtual uint32_t getOptionValue(int32_t index) const;
     // Chooses the value named value for the preference key of the product's
@@ -249,7 +262,9 @@ public:
     // 8: InterCom requests to the manager ("COM_SET_AUDIO_PREF",
     // "COM_REQUEST_AUDIO_PREF", "PRESET_CHANGED_VIA_GUI",
     // "SET_PLUGIN_INIT_STATE", "COM_VIEW_INITIALIZED"); 25: counts a module;
-    // 32, 55 and 65: the empty hooks; 191: host code 8; 197:
+    // 32, 55 and 65: the empty hooks; 82 (a note started while no voice
+    // sounded, on the audio thread): with the swing trigger set the swing
+    // clock restarts at the current position; 191: host code 8; 197:
     // setPluginInitState. The rest goes to the object base.
     void receiveMessage(AM_Object* sender, uint32_t message, uint32_t argument,
                         void* pointer) override;
@@ -267,7 +282,10 @@ public:
     // entered under the identifier; an unknown identifier does nothing.
     static void timerProc(AM_Platform::TimerId id);
     // One 50 ms tick: latency reports by the report mask, the render
-    // watchdog, onTimerElapsed and the main loop's latency.
+    // watchdog, onTimerElapsed, the main loop's latency, and the work that a
+    // latency emergency of the render path left for this thread (the
+    // preference "BaseLatencyBuffer16" stored as "YES" and
+    // "COM_LATENCY_EMERGENCY" sent to the editor).
     virtual void timerTick();
     // Engaged managers with a running timer.
     static size_t timerMapSize();
@@ -289,8 +307,10 @@ public:
     AM_ProcessContext* getProcessContext() override { return context; }
     // The internal ID of the module's local parameter, or -1.
     int32_t findParameterIndex(int32_t moduleIndex, int32_t localIndex) override;
-    // The provider face (through the parameter manager; before engage null,
-    // 0 and nothing). Unknown indices are logged.
+    // Thread: any (the adapters read values on the audio and the user
+    // interface thread). The provider face (through the parameter manager;
+    // before engage null, 0 and nothing). Unknown indices are logged ("ALERT! Something is
+    // requesting unknown ParamInfo %d (773)" and the like) and never read.
     ParamInfo* getParamInfo(int32_t index, bool published) override;
     int32_t getNumParameters(bool published) override;
     int32_t getNumAllParameters() override;
@@ -299,11 +319,13 @@ public:
     const AM_ModuleInfo* getModuleInfo(int32_t moduleIndex) override;
     bool hasBypassParameter() override { return false; }
     float getParameterValue(int32_t index, bool published) override;
-    // Thread: audio or user interface. Rounds integer and reference
-    // parameters, passes only a changed value, smoothed.
+    // Thread: audio or user interface. The path of every host automation
+    // value: maps a published index, refuses meters ("type = k_meter!"),
+    // rounds integer and reference parameters (halves upward; the main loop
+    // then refreshes its running modules at the next block), remembers the
+    // parameter as the last set one and passes only a changed value on, to
+    // be smoothed.
     void setParameterValue(int32_t index, float value, bool published) override;
-    // The descriptor of the module's parameter by short names, or null.
-    virtual ParamInfo* findParameter(const char* moduleName, const char* parameterName);
     AM_RandomGenerator& getRandomGenerator() override { return random; }
     // Thread: any. The instance's tuning master: the process-wide MTS-ESP
     // client (standard tuning while no master is there) unless one was set.
@@ -327,6 +349,98 @@ public:
     }
     AM_ParameterInterface* getParameterInterface() const { return parameterInterface; }
     AM_ParaMan* getParaMan() const { return paraMan; }
+
+    // ---------------------------------------------- parameter access
+    // Thread: any, except where said. Before engage they answer as the
+    // provider face does; the value-string and index operations answer 0,
+    // "n/a" or -1 without a parameter manager.
+
+    // Thread: audio or user interface. (maximum - minimum) x normalized +
+    // minimum, or normalized itself when maximum equals minimum, then
+    // setParameterValue.
+    virtual void setParameterValueNormalized(int32_t index, float normalized, bool published);
+    // The value string of a list parameter's current value, or "n/a".
+    virtual const char* getParameterValueText(int32_t index, bool published);
+    // The number of value strings of the parameter and the list (null when
+    // there is none).
+    virtual int32_t getParameterValueStrings(int32_t index, const AM_String32** list,
+                                             bool published);
+    // The value whose value string equals text: minimum + its position. 0
+    // with an ALERT line when the parameter has no strings or none matches.
+    virtual float getValueForValueString(int32_t index, const char* text, bool published);
+    // The storage (or else the data) of a data-block parameter by internal
+    // index; null for other kinds, and with an ALERT line out of range.
+    virtual void* getParameterValueComplex(int32_t index);
+    // Thread: not audio. Sets a data-block parameter through the parameter
+    // interface; the main loop refreshes its running modules at the next
+    // block.
+    virtual void setParameterValueComplex(int32_t index, const void* data, uint32_t size);
+    // The published ID of an internal one and the internal ID of a
+    // published one; -1 when there is none.
+    virtual int32_t getPublishedIndex(int32_t index);
+    virtual int32_t getInternalIndex(int32_t published);
+    // The internal ID set last through setParameterValue, or -1.
+    int32_t getLastSetParameter() const { return lastSetParameter.load(std::memory_order_relaxed); }
+
+    // Name lookups; names compare exactly, and a name field holding several
+    // names matches any of them. findParameter by module name: an unknown
+    // module gives null silently, a known one without the parameter logs
+    // "ALERT! AM_AudioMan::findParameter can't find %s:%s".
+    virtual ParamInfo* findParameter(const char* moduleName, const char* parameterName);
+    // A negative module index gives null silently; no such parameter logs
+    // "ALERT! AM_AudioMan::findParameter can't find Module ID %d:%s".
+    virtual ParamInfo* findParameter(int32_t moduleIndex, const char* parameterName);
+    // The first parameter of any module with that short name, or null.
+    virtual ParamInfo* findParameterByName(const char* parameterName);
+    // The internal ID, or -1 after "ALERT: can't find param %s %s".
+    virtual int32_t findParameterID(const char* moduleName, const char* parameterName);
+    // The directory position of the module with that short name, or -1.
+    virtual int32_t findModule(const char* moduleName);
+    // The name of the module object with that module index, or null.
+    virtual const char* getModuleName(int32_t moduleIndex);
+    // The module object of the directory entry with that index, or null.
+    virtual AM_AudioObject* getModuleObject(int32_t moduleIndex);
+
+    // The current preset file name ("PCore"/"PFile") without a known
+    // extension, cut to size - 1 characters; "initialize" for an empty
+    // name, one that begins with "..", or "." with fewer than 3 characters.
+    // Without the parameter, or with a size below 1, out is left untouched.
+    virtual void getCurrentPresetName(char* out, int32_t size);
+    // Thread: not audio. Stores the name (at most 255 characters) without a
+    // known extension as the current preset file name.
+    virtual void setCurrentPresetName(const char* name);
+    // The current preset folder ("PCore"/"PFold"), cut to size - 1.
+    virtual void getPresetFolder(char* out, int32_t size);
+
+    // Thread: the engaging thread (the product's adjustParameters). Edits of
+    // the parameter manager's copy of a descriptor, found by module and
+    // parameter short name; an unknown one is logged and nothing changes.
+    virtual void makeParameterPresetOnly(const char* moduleName, const char* parameterName);
+    virtual void hideParameter(const char* moduleName, const char* parameterName);
+    virtual void hideParameterFromMIDILearn(const char* moduleName, const char* parameterName);
+    virtual void makeParameterInternal(const char* moduleName, const char* parameterName,
+                                       bool keepLearnable);
+    // Every parameter of the module; an unknown module changes nothing.
+    virtual void hideModuleParameters(const char* moduleName);
+    virtual void setParameterRevision(const char* moduleName, const char* parameterName,
+                                      uint32_t revision);
+    virtual void setParameterRange(const char* moduleName, const char* parameterName,
+                                   float minValue, float maxValue, float defaultValue);
+    // Publishes the parameter with the revision; revision 0 is warned about
+    // ("DANGER: ..." when it replaces another revision, else "WARNING: ...").
+    virtual void makeAutomatable(const char* moduleName, const char* parameterName,
+                                 uint32_t revision);
+    // The default becomes the index of the named modulation source.
+    virtual void setDefaultModulation(const char* moduleName, const char* parameterName,
+                                      const char* sourceName);
+    virtual void increaseMaxValue(const char* moduleName, const char* parameterName, float amount);
+    virtual void setParameterDefault(const char* moduleName, const char* parameterName,
+                                     float value);
+    // As above with the object's short name; a null object does nothing.
+    virtual void setParameterDefault(AM_AudioObject* module, const char* parameterName,
+                                     float value);
+    virtual void setParameterMaximum(const char* moduleName, const char* parameterName,
+                                     float value);
 
     // ------------------------------------------ parameter manager owner
 
@@ -397,31 +511,125 @@ public:
 
     // ------------------------------------------------------ state text
 
-    // Thread: not audio. The parameter interface's state text and size.
+    // Thread: not audio (a host thread). The parameter interface's state
+    // text and size (flag and prefix belong to the text format); the text
+    // stays the parameter manager's. Logs "ALERT getStateInfo INTERRUPTS
+    // RENDER" when a render runs. Waits for a state being applied on
+    // another thread, so it never writes a half-applied state.
     virtual const char* getStateInfo(int32_t* size, int32_t flag, const char* prefix);
-    // Thread: not audio. Hands a zero-terminated copy of length bytes to the
-    // parameter interface and restarts the preset fade.
+    // Thread: not audio. Builds the state text once (flag 1) and keeps a
+    // zero-terminated copy for fetchStateInfo; returns its size. A call
+    // while a copy waits logs "stateInfoCachePhase not 0 during prepare" and
+    // replaces it.
+    virtual int32_t prepareStateInfo(const char* prefix);
+    // Thread: not audio. The prepared copy and its size; it stays owned by
+    // the manager until the next prepare or the manager's end. Without one:
+    // "stateInfoCache was empty during fetchStateInfo", size 0 and null. A
+    // call without a prepare first also logs "stateInfoCachePhase not 1
+    // during fetch".
+    virtual const char* fetchStateInfo(int32_t* size);
+    // Thread: not audio (may be called while the audio thread renders).
+    // Mutes the output (preset fade gain and stage 0), hands a
+    // zero-terminated copy of length bytes (length 0 included) to the
+    // parameter interface and restarts the preset fade (stage 1). While it
+    // runs the audio thread renders silence without running the patch or
+    // touching parameter state: it first waits for a render that is already
+    // running the patch. Overlaps are logged ("ALERT: setStateInfo
+    // interrupts setStateInfo", "ALERT PRESET INTERRUPTS RENDER"); a second
+    // loader on another thread waits for the first.
     virtual void setStateInfo(const char* text, int32_t length, int32_t mode);
+    // Logs "Call to deprecated method AM_AudioMan::importStateInfo()".
+    virtual void importStateInfo();
+    // Thread: any. True while a state text is being applied.
+    bool isPresetLoading() const { return presetLoading.load(std::memory_order_acquire) > 0; }
 
     // ------------------------------------------------------ rendering
 
-    // Thread: audio. Renders the block that the process context describes
-    // through the multichannel renderer: swaps and sorts the event queue,
-    // times the render with the stopwatch, and re-queues the events beyond
-    // the rendered part. Returns the samples rendered in chunks. Before
-    // engage nothing is rendered. An exception from a module (a failed
-    // assertion) is logged and the block's output is silence; the renderer
-    // starts afresh with the next block.
+    // The render entry, called once per host block; the process context
+    // describes the block (samples, host buffers, transport). A product with
+    // more than one output bus renders through renderMultiChannel; otherwise
+    // the event queue is swapped and sorted, duplicate notes are removed
+    // and, unless bypassed, the block renders with a latency of exactly 16
+    // samples in chunks of at most 64 (renderDirect without latency when the
+    // base latency buffer is off and the block is a whole number of 16
+    // samples). Then the preset fade. Before engage nothing is rendered.
+    // While a state text is applied the block is silence (the patch does
+    // not run) and its events wait for the next block. An exception from a
+    // module is logged and the block's output is silence. The path
+    // allocates nothing and takes no lock beyond the event queue's spin
+    // flag.
+    // Thread: audio.
+    virtual void render();
+    // Thread: audio. The multichannel path: swaps and sorts the event queue
+    // itself and renders through the multichannel renderer. Returns the
+    // samples rendered in chunks (0 when bypassed or silent). Callable on its
+    // own as a render entry.
     virtual int32_t renderMultiChannel();
-    // Thread: audio. The transport of one chunk of samples: end-of-chunk
-    // quarter, bar crossing, clock step position and increment, from the
+    // Thread: audio. The path without latency for blocks of a whole number
+    // of 16 samples; a block that is not is logged and rounded down.
+    virtual void renderDirect();
+    // Thread: audio. The path for more than two channels per bus; renders
+    // the first two channels as the stereo path does.
+    virtual void renderBuffered();
+    // Thread: audio. The chunk transport as the multichannel renderer calls
+    // it: end-of-chunk quarter, bar crossing and the swing clock, from the
     // tempo, the seconds per sample and the current quarter (which it does
-    // not move). A tempo below 10 is logged once per stretch of slow tempo
-    // ("bpm < 10.0 - %f") and used unchanged.
+    // not move). The bar ends at quarters per bar + bar start while the host
+    // plays, else 16 quarters ahead. A tempo below 10 is logged once per
+    // stretch of slow tempo ("bpm < 10.0 - %f") and used unchanged.
     virtual void advanceTransport(int32_t samples);
+    // Thread: audio. The chunk transport of the manager's own paths: as
+    // advanceTransport without the tempo line, with the bar end at quarters
+    // per bar + bar start (16 quarters ahead when that lies behind), and
+    // the chunk's 16-sample blocks taken from the blocks left.
+    static void chunkTransport(AM_ProcessContext* context, int32_t samples);
+    // Thread: audio. After a chunk: the position becomes the chunk's end,
+    // the swing count grows by the chunk's advance, the running block
+    // counter by blocks, and the first-chunk flag is cleared.
+    static void endChunk(AM_ProcessContext* context, int32_t blocks);
+    // The swing curve: (c x phase + 1 - c) x phase with c = swing x 0.01.
+    static double swingCurve(double phase, double swingPercent);
     AM_MultiChannelRenderer* getMultiChannelRenderer() { return &renderer; }
-    // Thread: any. True while renderMultiChannel runs.
+    // Thread: any. True while a render call runs.
     bool isRendering() const { return rendering.load(std::memory_order_relaxed); }
+    // Thread: the adapter's (VST3), between blocks. While set, render leaves
+    // the host's buffers untouched and drops the block's events.
+    void setBypassed(bool on) { bypassed.store(on, std::memory_order_relaxed); }
+    bool isBypassed() const { return bypassed.load(std::memory_order_relaxed); }
+    // The buffered paths' latency counts (they add up to 16 between blocks).
+    int32_t getOutputLatencyCount() const { return outputLatencyCount; }
+    int32_t getInputLatencyCount() const { return inputLatencyCount; }
+    float getLastMasterGain() const { return lastMasterGain; }
+    int32_t getActiveModuleCountdown() const
+    {
+        return activeModuleCountdown.load(std::memory_order_relaxed);
+    }
+
+    // ------------------------------------- meters, preset fade, routing
+
+    // Thread: audio. Measures the host inputs (which 0) or outputs (1) of
+    // the block over channels channels and samples samples into the level
+    // and peak arrays and the decibel summaries. A product without audio
+    // inputs shows its inputs at -100 dB. A block of 0 samples changes
+    // nothing.
+    virtual void updateMeters(int32_t which, int32_t channels, int32_t samples);
+    // Thread: audio. After every rendered block: mutes the host outputs
+    // while the fade gain is 0 (continuing the last output sample with a
+    // tail that decays by 0.99 per sample), advances the stage 1 -> 2 -> 3
+    // -> 4 (the step to 2 resets the patch with the preset-reset flag set),
+    // and fades in at stage 4 by min(0.0005, (1 - gain) / samples) per
+    // sample. Finding the gain at 1.0 outside stage 4 logs
+    // "PresetFadeStage != presetFade_FadeIn: %d" and puts the fade to rest.
+    virtual void presetFade();
+    // Thread: audio. Rebuilds the per-circuit apply and restore lists of the
+    // modulation matrix from the slots' targets (float parameters only,
+    // listed under the circuit that holds the target's module) and clears
+    // the rebuild request.
+    virtual void rebuildModulationRouting();
+    // The peak arrays beside getLevels (which 0 inputs, 1 outputs).
+    const float* getPeaks(int32_t which) const;
+    float getPresetFadeGain() const { return presetFadeGain.load(std::memory_order_relaxed); }
+    int32_t getPresetFadeStage() const { return presetFadeStage.load(std::memory_order_relaxed); }
 
     // --------------------------------------------------------- events
 
@@ -480,6 +688,62 @@ public:
 protected:
     // Thread: audio. Zeroes the block's host outputs and resets the renderer.
     void silenceBlock();
+    // Thread: audio. The block while a state text is applied: zero output
+    // through the held preset fade, the events kept for the next block.
+    void renderWhileLoading();
+    // Thread: audio. The buffered stereo path of render.
+    void renderBufferedStereo();
+    // Thread: audio. Fills the main loop's run record; the input channel
+    // count is the record's inherited byte.
+    AM_ProcessFunction prepareMainLoopRun(uint8_t inputChannels);
+    // Thread: audio. Copies the block's settings of the core parameters
+    // into the process context (swing, channel layout).
+    void loadBlockSettings();
+    // Thread: audio. Subtracts samples from the active-module countdown and
+    // refreshes the main loop's running modules when it runs out.
+    void countDownActiveModules(int32_t samples);
+    // Thread: audio. Turns the read half's duplicate note-ons and note-offs
+    // of one key within 128 samples into type 18 ("Removing %d duplicate
+    // NoteOn/Offs").
+    void removeDuplicateNotes();
+    // Thread: audio. Rests the preset fade: gain 1.0, stage 4, nothing held.
+    void restPresetFade();
+    // Thread: a loader's (the product's program and bank loaders). Writes
+    // the preset fade's gain and stage as the loaders do around a preset:
+    // gain and stage 0 before it is applied, stage 1 afterwards.
+    void setPresetFade(float gain, int32_t stage)
+    {
+        presetFadeGain.store(gain, std::memory_order_relaxed);
+        presetFadeStage.store(stage, std::memory_order_relaxed);
+    }
+    // The preset fade; advance false holds the stage (no reset).
+    void runPresetFade(bool advance);
+    // Thread: the timer's. Stores "BaseLatencyBuffer16" as "YES" and tells
+    // the editor, when a render asked for it.
+    void serveLatencyEmergency();
+    // Option 2: one line per published parameter on standard output.
+    void printPublishedParameters();
+    // The multichannel path; withFade runs the preset fade after a block
+    // that ran the patch (the render entry's order).
+    int32_t renderMultiChannelBlock(bool withFade);
+    // Thread: audio. After the chunks of a path: the MIDI activity level
+    // decays, the events beyond rendered wait for the next block, the
+    // output meters, the meter watch, the swing light and the stop watch.
+    void finishBlock(int32_t rendered, int32_t samples);
+    // Thread: audio. Marks the patch as running on this thread; false (and
+    // nothing marked) while a state text is being applied. Nests.
+    bool enterPatch();
+    void leavePatch();
+    // Thread: a loader's. Waits until no render runs the patch, unless the
+    // patch runs on the calling thread.
+    void waitForPatch();
+    // The internal ID of an index of its kind (published or internal), or
+    // -1 when it names no parameter.
+    int32_t internalIndex(int32_t index, bool published);
+    // The descriptor of a definition edit, or null after its failure line
+    // (format with the module name and then the parameter name).
+    ParamInfo* editedParameter(const char* moduleName, const char* parameterName,
+                               const char* failureLine);
     // The steps of engage, in their order.
     void engageSteps();
     void createParameterManager();
@@ -528,6 +792,12 @@ private:
     int32_t slotsPerMetaparameter = 0;
     uint64_t standAloneValue = 0;
     std::atomic<bool> rendering{false};
+    // Set while a render runs the patch (or may, until it has seen that no
+    // state is being applied); a loader waits for it to clear.
+    std::atomic<bool> patchRunning{false};
+    std::atomic<std::thread::id> patchThread{};
+    int32_t patchDepth = 0;
+    std::atomic<bool> bypassed{false};
     // Set while the tempo stays below kSlowTempo, so it is logged once.
     bool slowTempoReported = false;
     AM_RandomGenerator random;
@@ -562,10 +832,11 @@ private:
     AM_Object* attached[kAttachedPlaces] = {};
 
     // Meters (by AM_OwnerMeter; the MIDI activity level is the first),
-    // levels and the parameter routing request. The meters are written and
-    // read through std::atomic_ref.
+    // levels and peaks (inputs, outputs) and the parameter routing request.
+    // The meters and levels are written and read through std::atomic_ref.
     float meters[6] = {};
     float levels[2][16] = {};
+    float peaks[2][16] = {};
     std::atomic<int32_t> levelRequests{0};
     std::atomic<bool> matrixUpdateRequested{false};
 
@@ -575,10 +846,51 @@ private:
     int32_t page = 0;
     int32_t midiBank = 0;
 
-    // State text and preset fade.
-    std::atomic<bool> presetLoading{false};
-    float presetFadeGain = 0.0f;
-    int32_t presetFadeStage = 0;
+    // State text and its cache. presetLoading counts the setStateInfo calls
+    // in progress (nested ones on one thread included); loaderLock lets one
+    // thread at a time apply or write a state.
+    std::atomic<int32_t> presetLoading{0};
+    std::recursive_mutex loaderLock;
+    char* stateCache = nullptr;
+    int32_t stateCacheSize = 0;
+    int32_t stateCachePhase = 0;
+    std::atomic<int32_t> lastSetParameter{-1};
+
+    // Preset fade: the loaders write gain and stage, the audio thread the
+    // rest.
+    std::atomic<float> presetFadeGain{0.0f};
+    std::atomic<int32_t> presetFadeStage{0};
+    bool presetFadeHold = false;
+    bool fadeResetRequest = true;
+    static constexpr int32_t kFadeChannels = 16;
+    float declick[kFadeChannels] = {};
+    float lastOutput[kFadeChannels] = {};
+
+    // The buffered paths: latency buffers (output, input and side-chain
+    // pairs) with their counts, the master gain reached, the active-module
+    // countdown (samples), the reset counter and the main loop's run record.
+    enum LatencyBuffer : int32_t
+    {
+        kOutLeft,
+        kOutRight,
+        kInLeft,
+        kInRight,
+        kSideLeft,
+        kSideRight,
+        kLatencyBufferCount
+    };
+    static constexpr int32_t kLatencyBufferFloats = 64;
+    alignas(16) float latencyBuffers[kLatencyBufferCount][kLatencyBufferFloats] = {};
+    int32_t outputLatencyCount = 0;
+    int32_t inputLatencyCount = 0;
+    float lastMasterGain = 0.0f;
+    std::atomic<int32_t> activeModuleCountdown{0};
+    int32_t resetCounter = 0;
+    AM_RunRecord mainRecord = {};
+    // A block that switched the base latency on asks the timer to store the
+    // preference and tell the editor.
+    std::atomic<bool> latencyEmergency{false};
+    bool multiChannelWarned = false;
 
     AM_EventQueue eventQueue;
     AM_MultiChannelRenderer renderer;

@@ -93,13 +93,17 @@ struct AM_ProcessContext
 
     // Transport, in quarter notes. The adapters store the tempo, quarters per
     // bar and the playing flag and call setCurrentQuarter once per block; the
-    // audio manager's advanceTransport computes the end-of-chunk quarter and
-    // the clock step of each chunk, and the renderer moves the current
+    // audio manager's chunk transport computes the end-of-chunk quarter and
+    // the swing clock of each chunk, and the render path moves the current
     // quarter on after it.
     double tempo = 120.0; // quarter notes per minute
     double currentQuarter = 0.0;
     double lastHostQuarter = 0.0;
     double endQuarter = 0.0;
+    // The swing clock's count (whole swung cycles so far, or the position in
+    // quarters while swing is off) and the chunk's advance of it (the
+    // quarters the chunk covers while swing is off); the render path adds
+    // the advance to the count after each chunk.
     double clockStepPosition = 0.0;
     double clockStepIncrement = 0.0;
     double barStartQuarter = 0.0;
@@ -108,15 +112,30 @@ struct AM_ProcessContext
     // 1 when the chunk reaches the end of the bar.
     uint32_t barCrossed = 0;
 
+    // The swing clock. The settings come from the core parameters "SBase"
+    // (an index into the swing rate table, 0 to 23), "Swing" (percent; 0 or
+    // less turns the clock off) and "STrig" (count from the swing origin) at
+    // the start of every block; the chunk transport writes the rest.
+    int32_t swingBase = 0;
+    float swing = 0.0f;
+    int32_t swingTrigger = 0;
+    double swingTempo = 120.0; // quarter notes per minute of the swung clock
+    float swingLight = 1.0f;   // 1.0 in the second half of a swung cycle
+    double swingOrigin = 0.0;  // quarter at which the swing cycles start
+    double swingPhase = 0.5;   // position in the current cycle, 0 to 1
+    double swungPhase = 0.5;   // the phase after the swing curve
+
     // 16-sample blocks rendered since the start, and the extra increment that
     // the renderer adds after each chunk (only other render paths set it).
     int64_t runningBlockCounter = 0;
     int32_t extraBlockIncrement = 0;
     // Whole 16-sample blocks of the host block still to render.
     uint32_t blocksLeft = 0;
-    // Set by other render paths for the first chunk of a block; the renderer
-    // clears it after every chunk.
+    // Set by the audio manager's own render paths for the first chunk of a
+    // block; cleared after every chunk.
     uint8_t firstChunk = 0;
+    // 16-sample blocks of the current chunk (the audio manager's own paths).
+    uint32_t chunkBlocks = 0;
     // The patch's version word.
     uint32_t patchVersion = 0;
 
@@ -125,6 +144,14 @@ struct AM_ProcessContext
     uint32_t numSamples = 0;
     float* hostInputs[kHostChannels] = {};
     float* hostOutputs[kHostChannels] = {};
+    float* hostSideChains[kHostChannels] = {};
+
+    // The channel layout of the block: the core parameters "ChLay" and
+    // "SurrO", copied at the start of every block, and the 16 channel
+    // positions that the layout sets (null until a layout has set them).
+    int32_t channelLayout = 0;
+    int32_t surroundOption = 0;
+    const float* channelPositions = nullptr;
 
     // The audio bus: channel c of the work buffer holds floats 64c to
     // 64c + 63 (workChannelCount channels); the second work buffer has room

@@ -1,0 +1,432 @@
+// The audio manager's render entry and its buffered path: the latency of
+// exactly 16 samples across host blocks of any length, the chunk sizes, the
+// timing of events, duplicate notes, the master gain, bad host buffers and
+// module output, bypass, reset and the switch to the path without latency.
+#include "AudioModulesFrame/AM_InterCom.h"
+#include "AudioModulesFrame/AM_StopWatch.h"
+#include "BlockRig.h"
+#include "ObjectLibrary/AudioPrefEnum.h"
+#include "ProductRig.h"
+#include "support/AllocationGuard.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numeric>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using qxr_test::BlockRig;
+using qxr_test::ProbeModule;
+
+std::vector<uint32_t> callsSince(const ProbeModule& probe, size_t from)
+{
+    return std::vector<uint32_t>(probe.blocks.begin() + static_cast<ptrdiff_t>(from),
+                                 probe.blocks.begin() + static_cast<ptrdiff_t>(probe.calls));
+}
+
+struct LatencyCase
+{
+    std::vector<uint32_t> blocks;
+    // After the last block.
+    int32_t outputCount;
+    int32_t inputCount;
+    // Blocks (16 samples) of each process call during the last block.
+    std::vector<uint32_t> lastChunks;
+};
+
+class LatencyCounts : public ::testing::TestWithParam<LatencyCase>
+{
+};
+
+TEST_P(LatencyCounts, FollowTheHostBlocksFromAReset)
+{
+    const LatencyCase& c = GetParam();
+    BlockRig rig;
+    rig.manager->reset();
+    size_t before = 0;
+    for (uint32_t n : c.blocks)
+    {
+        before = rig.probe()->calls;
+        rig.render(n);
+        EXPECT_EQ(rig.manager->getOutputLatencyCount() + rig.manager->getInputLatencyCount(), 16);
+    }
+    EXPECT_EQ(rig.manager->getOutputLatencyCount(), c.outputCount);
+    EXPECT_EQ(rig.manager->getInputLatencyCount(), c.inputCount);
+    EXPECT_EQ(callsSince(*rig.probe(), before), c.lastChunks);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Blocks, LatencyCounts,
+    ::testing::Values(LatencyCase{{100}, 12, 4, {4, 3}}, LatencyCase{{100, 100}, 8, 8, {4, 2}},
+                      LatencyCase{{100, 8}, 4, 12, {}}, LatencyCase{{100, 100, 8}, 0, 16, {}},
+                      LatencyCase{{0}, 0, 16, {}}, LatencyCase{{17}, 15, 1, {2}},
+                      LatencyCase{{64, 64}, 0, 16, {4}}, LatencyCase{{1, 1}, 14, 2, {}},
+                      LatencyCase{{8192}, 0, 16, std::vector<uint32_t>(128, 4u)}));
+
+// The patch is empty but for the probe, so the work buffer's input channels
+// are its output: the host output is the host input 16 samples later.
+TEST(BufferedRender, DelaysTheHostInputByExactly16Samples)
+{
+    BlockRig rig;
+    rig.manager->reset();
+    const std::vector<uint32_t> sizes = {100, 100, 8, 17, 1, 64, 15, 333, 4096, 16, 0, 47};
+    std::vector<float> in;
+    std::vector<float> outL;
+    std::vector<float> outR;
+    float next = 1.0f;
+    for (uint32_t n : sizes)
+    {
+        for (uint32_t j = 0; j < n; ++j)
+        {
+            rig.inL[j] = next;
+            rig.inR[j] = -next;
+            in.push_back(next);
+            next += 1.0f;
+        }
+        rig.render(n);
+        outL.insert(outL.end(), rig.outL.begin(), rig.outL.begin() + n);
+        outR.insert(outR.end(), rig.outR.begin(), rig.outR.begin() + n);
+    }
+    ASSERT_EQ(outL.size(), in.size());
+    for (size_t j = 0; j < outL.size(); ++j)
+    {
+        const float expected = j < 16 ? 0.0f : in[j - 16];
+        ASSERT_EQ(outL[j], expected) << "sample " << j;
+        ASSERT_EQ(outR[j], -expected) << "sample " << j;
+    }
+}
+
+TEST(BufferedRender, AnImpulseAtInputSample0LeavesAtOutputSample16)
+{
+    BlockRig rig;
+    rig.manager->reset();
+    rig.inL[0] = 1.0f;
+    rig.inR[0] = 1.0f;
+    rig.render(100);
+    for (uint32_t j = 0; j < 100; ++j)
+        EXPECT_EQ(rig.outL[j], j == 16 ? 1.0f : 0.0f) << j;
+}
+
+TEST(BufferedRender, AMissingRightChannelTakesTheLeftOne)
+{
+    BlockRig rig;
+    rig.manager->reset();
+    rig.context->hostInputs[1] = nullptr;
+    for (uint32_t j = 0; j < 64; ++j)
+        rig.inL[j] = static_cast<float>(j + 1);
+    rig.render(64);
+    for (uint32_t j = 16; j < 64; ++j)
+    {
+        EXPECT_EQ(rig.outL[j], static_cast<float>(j - 15));
+        EXPECT_EQ(rig.outR[j], static_cast<float>(j - 15));
+    }
+}
+
+TEST(BufferedRender, ASingleOutputCarriesTheSumAtHalfTheGain)
+{
+    BlockRig rig;
+    rig.manager->reset();
+    rig.context->hostOutputs[1] = nullptr;
+    for (uint32_t j = 0; j < 256; ++j)
+    {
+        rig.inL[j] = 0.25f;
+        rig.inR[j] = 0.75f;
+    }
+    // The reset leaves the last gain at the volume, so the first block ramps
+    // to half of it; the second one stays there.
+    rig.render(256);
+    rig.render(256);
+    for (uint32_t j = 0; j < 256; ++j)
+        ASSERT_FLOAT_EQ(rig.outL[j], 0.5f) << j;
+    EXPECT_FLOAT_EQ(rig.manager->getLastMasterGain(), 0.5f);
+}
+
+TEST(BufferedRender, TheMasterGainRampsLinearlyOverTheBlock)
+{
+    BlockRig rig;
+    rig.manager->reset();
+    EXPECT_FLOAT_EQ(rig.manager->getLastMasterGain(), 1.0f);
+    rig.render(64); // the output count is 0 from here on
+    std::fill(rig.inL.begin(), rig.inL.end(), 1.0f);
+    std::fill(rig.inR.begin(), rig.inR.end(), 1.0f);
+    rig.render(64);
+    rig.setOutputLevel(50.0f);
+    rig.render(64);
+    for (uint32_t j = 0; j < 64; ++j)
+        EXPECT_NEAR(rig.outL[j], 1.0f - 0.5f * static_cast<float>(j + 1) / 64.0f, 1e-5f) << j;
+    EXPECT_FLOAT_EQ(rig.manager->getLastMasterGain(), 0.5f);
+}
+
+TEST(BufferedRender, NonFiniteModuleOutputIsFlushedToZero)
+{
+    BlockRig rig;
+    rig.manager->reset();
+    rig.probe()->onProcess = [](uint32_t first, uint32_t blocks, AM_ProcessContext* context)
+    {
+        float* left = context->workBuffer;
+        float* right = left + 64;
+        for (uint32_t j = first * 16; j < (first + blocks) * 16; ++j)
+        {
+            left[j] = j % 3 == 0 ? std::numeric_limits<float>::quiet_NaN() : 0.5f;
+            right[j] = j % 3 == 1 ? std::numeric_limits<float>::infinity() : 0.5f;
+        }
+    };
+    rig.render(64);
+    rig.render(64);
+    for (uint32_t j = 0; j < 64; ++j)
+    {
+        EXPECT_EQ(rig.outL[j], j % 3 == 0 ? 0.0f : 0.5f) << j;
+        EXPECT_EQ(rig.outR[j], j % 3 == 1 ? 0.0f : 0.5f) << j;
+    }
+}
+
+TEST(BufferedRender, EventsReachThePatchAtTheirStampsAndLaterOnesWait)
+{
+    BlockRig rig;
+    rig.manager->reset();
+    rig.render(100); // output count 12: the next block renders 88 (96 in chunks)
+    ProbeModule& probe = *rig.probe();
+    rig.manager->pushEvent(AM_MidiEvent(0, 0, 60.0f, 100.0f, 5));
+    rig.manager->pushEvent(AM_MidiEvent(0, 0, 61.0f, 100.0f, 70));
+    rig.manager->pushEvent(AM_MidiEvent(0, 0, 62.0f, 100.0f, 97));
+    rig.render(100);
+    ASSERT_EQ(probe.events.size(), 2u);
+    EXPECT_EQ(probe.events[0].position, 5);
+    EXPECT_EQ(probe.events[1].position, 70);
+    rig.render(100);
+    ASSERT_EQ(probe.events.size(), 3u);
+    EXPECT_EQ(probe.events[2].key, 62.0f);
+    EXPECT_EQ(probe.events[2].position, 1); // 97 - 96
+}
+
+TEST(BufferedRender, DuplicateNotesOfOneKeyWithin128SamplesAreRemoved)
+{
+    qxr_test::LogCapture log;
+    BlockRig rig;
+    rig.manager->reset();
+    for (auto [velocity, stamp] : {std::pair{100.0f, 10u}, {90.0f, 20u}, {0.0f, 30u}, {0.0f, 40u}})
+        rig.manager->pushEvent(AM_MidiEvent(0, 0, 60.0f, velocity, stamp));
+    // Another key is left alone.
+    rig.manager->pushEvent(AM_MidiEvent(0, 0, 64.0f, 100.0f, 25));
+    rig.render(256);
+    EXPECT_TRUE(log.contains("Removing 1 duplicate NoteOn/Offs"));
+    std::vector<int32_t> types;
+    for (const ProbeModule::Event& e : rig.probe()->events)
+        types.push_back(e.type);
+    EXPECT_EQ(types, (std::vector<int32_t>{0, 18, 0, 18, 0}));
+}
+
+TEST(BufferedRender, NotesFurtherApartThan128SamplesStay)
+{
+    qxr_test::LogCapture log;
+    BlockRig rig;
+    rig.manager->reset();
+    for (auto [velocity, stamp] :
+         {std::pair{100.0f, 0u}, {0.0f, 129u}, {100.0f, 130u}, {0.0f, 200u}})
+        rig.manager->pushEvent(AM_MidiEvent(0, 0, 60.0f, velocity, stamp));
+    rig.render(512);
+    EXPECT_FALSE(log.contains("duplicate"));
+    for (const ProbeModule::Event& e : rig.probe()->events)
+        EXPECT_EQ(e.type, 0);
+}
+
+TEST(BufferedRender, ABusyBlockLogsItsNoteTotals)
+{
+    qxr_test::LogCapture log;
+    BlockRig rig;
+    for (uint32_t k = 0; k < 17; ++k)
+        rig.manager->pushEvent(AM_MidiEvent(0, 0, static_cast<float>(40 + k), 100.0f, k));
+    rig.manager->pushEvent(AM_MidiEvent(0, 0, 40.0f, 0.0f, 300));
+    rig.render(512);
+    EXPECT_TRUE(log.contains("totalNoteOns 17 - totalNoteOffs 1"));
+}
+
+TEST(BufferedRender, BypassLeavesTheHostBuffersAndDropsTheEvents)
+{
+    BlockRig rig;
+    rig.manager->reset();
+    rig.render(64);
+    rig.manager->setStateInfo("", 0, 0); // the fade waits at stage 1
+    std::fill(rig.outL.begin(), rig.outL.end(), 7.0f);
+    rig.manager->pushEvent(AM_MidiEvent(0, 0, 60.0f, 100.0f, 3));
+    rig.manager->setBypassed(true);
+    const size_t calls = rig.probe()->calls;
+    rig.render(64);
+    EXPECT_FALSE(rig.manager->isRendering());
+    EXPECT_EQ(rig.probe()->calls, calls);
+    EXPECT_EQ(rig.outL[0], 7.0f);
+    EXPECT_EQ(rig.outL[63], 7.0f);
+    EXPECT_EQ(rig.manager->getPresetFadeStage(), 1);
+    rig.manager->setBypassed(false);
+    rig.render(64);
+    EXPECT_TRUE(rig.probe()->events.empty());
+}
+
+TEST(BufferedRender, WhileThePresetFadeSettlesChunksRunOneBlock)
+{
+    BlockRig rig;
+    rig.manager->reset();
+    rig.render(128);
+    rig.manager->setStateInfo("", 0, 0);
+    size_t before = rig.probe()->calls;
+    rig.render(128);
+    EXPECT_EQ(callsSince(*rig.probe(), before), (std::vector<uint32_t>{1, 1}));
+    rig.render(128);
+    rig.render(128); // stage 4 from here
+    before = rig.probe()->calls;
+    rig.render(128);
+    EXPECT_EQ(callsSince(*rig.probe(), before), (std::vector<uint32_t>{4, 4}));
+}
+
+TEST(BufferedRender, RendersWithoutAllocating)
+{
+    BlockRig rig;
+    rig.manager->reset();
+    qxr_test::RenderAllocationCounter counter;
+    for (int round = 0; round < 20; ++round)
+        for (uint32_t n : {512u, 100u, 8u, 37u, 4096u, 0u, 1u})
+        {
+            rig.manager->pushEvent(AM_MidiEvent(0, 0, 60.0f, 100.0f, n / 2));
+            rig.manager->pushEvent(AM_MidiEvent(0, 0, 60.0f, 0.0f, n + 3));
+            rig.render(n);
+        }
+    EXPECT_EQ(counter.count(), 0u);
+}
+
+TEST(BufferedRender, TheStopWatchTimesEachBlock)
+{
+    BlockRig rig;
+    AM_StopWatch* watch = rig.manager->getStopWatch();
+    ASSERT_NE(watch, nullptr);
+    const uint64_t before = watch->getTotalSamples();
+    for (uint32_t n : {100u, 100u, 8u})
+        rig.render(n);
+    EXPECT_EQ(watch->getTotalSamples() - before, 208u);
+    EXPECT_FALSE(watch->isTiming());
+    EXPECT_GE(watch->getLoad(), 0.0);
+}
+
+// ------------------------------------------------------------- reset
+
+TEST(RenderReset, OnlyTheFirstResetBeforeABlockDoesTheWork)
+{
+    qxr_test::LogCapture log;
+    BlockRig rig;
+    rig.render(100);
+    EXPECT_EQ(rig.manager->getResetCount(), 0);
+    rig.manager->reset();
+    EXPECT_TRUE(log.contains("AM_AudioMan::reset()"));
+    EXPECT_EQ(rig.manager->getOutputLatencyCount(), 0);
+    EXPECT_EQ(rig.manager->getInputLatencyCount(), 16);
+    EXPECT_EQ(rig.mainLoop()->getVolume(), 100.0f);
+    EXPECT_FLOAT_EQ(rig.manager->getLastMasterGain(), 1.0f);
+    rig.setOutputLevel(40.0f);
+    rig.manager->reset();
+    EXPECT_EQ(rig.manager->getResetCount(), 2);
+    EXPECT_FLOAT_EQ(rig.manager->getLastMasterGain(), 1.0f); // only counted
+    rig.render(100);
+    EXPECT_EQ(rig.manager->getResetCount(), 0);
+    rig.manager->reset();
+    EXPECT_FLOAT_EQ(rig.manager->getLastMasterGain(), 0.4f);
+}
+
+intptr_t countCalls(int32_t code, intptr_t, void* context, intptr_t)
+{
+    if (code == 3)
+        ++*static_cast<int*>(context);
+    return 0;
+}
+
+TEST(RenderReset, ReportsTheLatencyAtOnceWhenTheMaskIsExactly4)
+{
+    for (uint32_t mask : {4u, 0xCu})
+    {
+        BlockRig rig;
+        int reports = 0;
+        rig.manager->setHostCallback(&countCalls, &reports);
+        rig.manager->setLatencyReportMask(mask);
+        rig.manager->setLatencySamples(32);
+        rig.manager->reset();
+        EXPECT_EQ(reports, mask == 4u ? 1 : 0) << mask;
+    }
+}
+
+// ------------------------------------------------ base latency switch
+
+TEST(DirectRender, WithTheSwitchOffWholeBlocksRenderWithoutLatency)
+{
+    BlockRig rig;
+    rig.manager->setOptionValue(AM_AudioMan::kOptionBaseLatency, 0);
+    rig.manager->reset();
+    for (uint32_t j = 0; j < 128; ++j)
+        rig.inL[j] = rig.inR[j] = static_cast<float>(j + 1);
+    const size_t before = rig.probe()->calls;
+    rig.render(128);
+    for (uint32_t j = 0; j < 128; ++j)
+        ASSERT_EQ(rig.outL[j], static_cast<float>(j + 1)) << j;
+    EXPECT_EQ(callsSince(*rig.probe(), before), (std::vector<uint32_t>{4, 4}));
+    EXPECT_EQ(rig.manager->getOptionValue(AM_AudioMan::kOptionBaseLatency), 0u);
+}
+
+TEST(DirectRender, ABlockThatIsNotAWholeNumberOf16SwitchesTheLatencyOnForGood)
+{
+    qxr_test::LogCapture log;
+    BlockRig rig;
+    rig.manager->setOptionValue(AM_AudioMan::kOptionBaseLatency, 0);
+    rig.manager->reset();
+    rig.render(100);
+    EXPECT_TRUE(log.contains("resetting base latency pref because num samples = 100"));
+    EXPECT_EQ(rig.manager->getOptionValue(AM_AudioMan::kOptionBaseLatency), 1u);
+    EXPECT_EQ(rig.manager->getOutputLatencyCount(), 12);
+    rig.render(64); // buffered from now on
+    EXPECT_EQ(rig.manager->getOutputLatencyCount(), 12);
+}
+
+// The block itself only switches the option; the preference and the editor
+// are served by the next timer tick, off the audio thread.
+TEST(DirectRender, TheNextTickStoresThePreferenceAndTellsTheEditor)
+{
+    struct Receiver : AM_InterComReceiver
+    {
+        void receiveCom(const AM_InterComMessage& message) override
+        {
+            subjects.push_back(std::string(message.addressees[0]) + ":" + message.subject + ":" +
+                               message.body);
+        }
+        std::vector<std::string> subjects;
+    } receiver;
+    qxr_test::ProductRig rig;
+    AM_InterComPoller poller;
+    poller.poll(*rig.product.getParaMan(), receiver);
+    receiver.subjects.clear();
+    rig.product.setPreference("BaseLatencyBuffer16", "NO");
+    ASSERT_EQ(rig.product.getOptionValue(AM_AudioMan::kOptionBaseLatency), 0u);
+    rig.context->numSamples = 100;
+    rig.product.render();
+    EXPECT_EQ(rig.product.getOptionValue(AM_AudioMan::kOptionBaseLatency), 1u);
+    poller.poll(*rig.product.getParaMan(), receiver);
+    EXPECT_TRUE(receiver.subjects.empty());
+    rig.tick();
+    EXPECT_EQ(rig.product.getPreference("BaseLatencyBuffer16")->getName(), "YES");
+    poller.poll(*rig.product.getParaMan(), receiver);
+    EXPECT_NE(std::find(receiver.subjects.begin(), receiver.subjects.end(),
+                        "ViewMan:COM_LATENCY_EMERGENCY:reset"),
+              receiver.subjects.end());
+}
+
+TEST(RenderEntry, NothingRendersBeforeEngage)
+{
+    qxr_test::BlockManager manager(true);
+    manager.render();
+    EXPECT_FALSE(manager.isRendering());
+    EXPECT_EQ(manager.getProcessContext(), nullptr);
+}
+
+} // namespace
