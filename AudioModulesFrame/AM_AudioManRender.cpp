@@ -8,6 +8,7 @@
 #include "AudioModulesFrame/AM_MainLoopCircuit.h"
 #include "AudioModulesFrame/AM_ParaMan.h"
 #include "AudioModulesFrame/AM_ProcessContext.h"
+#include "AudioModulesFrame/AM_STD_FloatMode.h"
 #include "AudioModulesFrame/AM_STD_Guard.h"
 #include "AudioModulesFrame/AM_STD_Log.h"
 #include "AudioModulesFrame/AM_StopWatch.h"
@@ -50,6 +51,7 @@ void AM_AudioMan::render()
         AM_STD::callGuarded("AM_AudioMan::timerTick", [this]() { timerTick(); });
     {
         AM_STD::AudioThreadScope audioThread;
+        const AM_STD::FlushDenormalsScope floatMode;
         if (isPresetLoading())
             AM_STD::log("ALERT RENDER INTERRUPTS PRESET");
         if (fadeResetRequest)

@@ -91,6 +91,12 @@ void AM_AudioMan::timerTick()
     if (latencyRequest[1].exchange(0, std::memory_order_relaxed) != 0 &&
         (latencyReportMask & kReportOnProcess))
         reportLatencyChange();
+    if (transportChanged.exchange(0, std::memory_order_relaxed) != 0 &&
+        (latencyReportMask & kReportOnTransportChange))
+    {
+        latencyChanged = true;
+        reportLatencyChange();
+    }
 
     if (stopWatch)
         renderWatchdog(stopWatch->isTiming(), stopWatch->getElapsed());

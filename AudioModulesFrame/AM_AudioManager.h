@@ -101,6 +101,8 @@ public:
         kReportOnResetNow = 0x4,
         kReportOnReset = 0x8,
         kReportOnProcess = 0x10,
+        // A transport change the host reported repeats the latency report.
+        kReportOnTransportChange = 0x20,
     };
     // Option indices.
     enum Option : int32_t
@@ -210,6 +212,14 @@ public:
     // Thread: audio. The adapters' process calls ask for a latency report at
     // the next tick (report mask bit 0x10).
     void requestLatencyReport() { latencyRequest[1].store(1, std::memory_order_relaxed); }
+    // Thread: audio. The host reported a transport change (a jump, a loop
+    // restart); the next tick clears the flag and, with report mask bit
+    // 0x20, reports the latency again.
+    void raiseTransportChanged() { transportChanged.store(1, std::memory_order_relaxed); }
+    bool isTransportChanged() const
+    {
+        return transportChanged.load(std::memory_order_relaxed) != 0;
+    }
     // Thread: the thread that (re)starts processing, or the audio thread
     // (the preset fade). Asks for a latency report at the next tick (bit
     // 0x8, or at once with a mask of exactly 4) and logs
@@ -810,6 +820,7 @@ private:
     bool disengaged = false;
     int32_t tickCountdown = 0;
     std::atomic<uint8_t> latencyRequest[2]{};
+    std::atomic<uint8_t> transportChanged{0};
     int64_t lastTickNs = 0;
     HostCallback hostCallback = nullptr;
     void* hostContext = nullptr;

@@ -109,6 +109,11 @@ struct AM_ProcessContext
     double barStartQuarter = 0.0;
     float quartersPerBar = 4.0f;
     uint32_t hostPlaying = 0;
+    // The host's loop: 1 while it is active, and its start and end in
+    // quarters, as the adapters read them from the host's transport.
+    int32_t cycleActive = 0;
+    double cycleStartQuarter = 0.0;
+    double cycleEndQuarter = 0.0;
     // 1 when the chunk reaches the end of the bar.
     uint32_t barCrossed = 0;
 

@@ -1,5 +1,6 @@
 // The denormal flush keeps normal floats and clears everything else to +0.0.
 #include "AudioModulesFrame/AM_DenormalFlush.h"
+#include "AudioModulesFrame/AM_STD_FloatMode.h"
 
 #include <gtest/gtest.h>
 
@@ -36,3 +37,20 @@ TEST(DenormalFlush, TouchesOnlyTheGivenGroups)
 }
 
 } // namespace
+
+TEST(FlushDenormalsScope, DenormalResultsBecomeZeroUntilTheHostsModeReturns)
+{
+    volatile float tiny = 1e-20f;
+    const uint32_t hostMode = _mm_getcsr();
+    {
+        const AM_STD::FlushDenormalsScope scope;
+        EXPECT_EQ(_mm_getcsr() & AM_STD::FlushDenormalsScope::kFlushBits,
+                  AM_STD::FlushDenormalsScope::kFlushBits);
+        const float product = tiny * tiny;
+        EXPECT_EQ(product, 0.0f);
+    }
+    EXPECT_EQ(_mm_getcsr(), hostMode);
+    const float product = tiny * tiny;
+    EXPECT_GT(product, 0.0f);
+    EXPECT_EQ(std::fpclassify(product), FP_SUBNORMAL);
+}

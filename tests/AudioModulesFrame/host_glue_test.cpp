@@ -167,6 +167,27 @@ TEST(Latency, ThePeriodicReportComesEveryTwentiethTick)
     EXPECT_EQ(reportsAfterTicks(rig, 1), 1u);
 }
 
+TEST(Latency, ATransportChangeRepeatsTheReportOnlyWhenConfigured)
+{
+    ProductRig rig;
+    rig.product.setLatencyReportMask(AM_AudioMan::kReportOnTransportChange);
+    rig.product.setLatencySamples(5);
+    EXPECT_EQ(reportsAfterTicks(rig, 3), 0u);
+    rig.product.raiseTransportChanged();
+    EXPECT_TRUE(rig.product.isTransportChanged());
+    EXPECT_EQ(reportsAfterTicks(rig, 1), 1u);
+    EXPECT_FALSE(rig.product.isTransportChanged());
+    // Unchanged latency is reported again on the next change.
+    rig.product.raiseTransportChanged();
+    EXPECT_EQ(reportsAfterTicks(rig, 1), 1u);
+
+    // Without the bit the tick only clears the flag.
+    rig.product.setLatencyReportMask(AM_AudioMan::kReportOnReset);
+    rig.product.raiseTransportChanged();
+    EXPECT_EQ(reportsAfterTicks(rig, 1), 0u);
+    EXPECT_FALSE(rig.product.isTransportChanged());
+}
+
 TEST(Latency, ResetAsksForAReportOrReportsAtOnce)
 {
     {
