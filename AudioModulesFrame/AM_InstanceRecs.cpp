@@ -10,6 +10,21 @@ namespace
 {
 
 AM_InstanceRecs g_records[AM_InstanceRecs::kRecords];
+// Recursive: releasing a record's contents runs destructors that may look a
+// record up again.
+std::recursive_mutex g_tableLock;
+
+AM_InstanceRecs* findUnlocked(uint32_t pluginID)
+{
+    if (pluginID == 0)
+        return nullptr;
+    for (AM_InstanceRecs& record : g_records)
+    {
+        if (record.pluginID == pluginID)
+            return &record;
+    }
+    return nullptr;
+}
 
 // Releases the records when the library unloads; defined after the table,
 // so it runs before the table's own destruction.
@@ -36,22 +51,22 @@ AM_InstanceRecs& AM_InstanceRecs::at(int32_t i)
     return g_records[i];
 }
 
+std::unique_lock<std::recursive_mutex> AM_InstanceRecs::lockTable()
+{
+    return std::unique_lock<std::recursive_mutex>(g_tableLock);
+}
+
 AM_InstanceRecs* AM_InstanceRecs::find(uint32_t pluginID)
 {
-    if (pluginID == 0)
-        return nullptr;
-    for (AM_InstanceRecs& record : g_records)
-    {
-        if (record.pluginID == pluginID)
-            return &record;
-    }
-    return nullptr;
+    const std::lock_guard<std::recursive_mutex> guard(g_tableLock);
+    return findUnlocked(pluginID);
 }
 
 AM_InstanceRecs* AM_InstanceRecs::registerInstance(uint32_t pluginID)
 {
     if (pluginID == 0)
         return nullptr;
+    const std::lock_guard<std::recursive_mutex> guard(g_tableLock);
     for (AM_InstanceRecs& record : g_records)
     {
         if (record.pluginID == pluginID)
@@ -71,7 +86,8 @@ AM_InstanceRecs* AM_InstanceRecs::registerInstance(uint32_t pluginID)
 
 void AM_InstanceRecs::unregisterInstance(uint32_t pluginID)
 {
-    AM_InstanceRecs* record = find(pluginID);
+    const std::lock_guard<std::recursive_mutex> guard(g_tableLock);
+    AM_InstanceRecs* record = findUnlocked(pluginID);
     if (!record || record->instanceCount == 0)
         return;
     if (--record->instanceCount > 0)
@@ -101,6 +117,7 @@ void AM_InstanceRecs::releaseContents()
 
 void AM_InstanceRecs::releaseAll()
 {
+    const std::lock_guard<std::recursive_mutex> guard(g_tableLock);
     for (AM_InstanceRecs& record : g_records)
     {
         record.releaseContents();

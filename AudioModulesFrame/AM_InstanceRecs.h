@@ -3,13 +3,17 @@
 // the MIDI program snapshots with their bank folders, and the product's
 // audio preferences.
 //
-// Thread: user interface (construction, engage and destruction of the
-// instances); the records take no lock. A program change on the audio thread
-// only reads a program list that was built before the instance rendered.
+// Thread: the threads that create, engage and destroy instances; hosts may
+// create instances on several threads at once, so the table operations below
+// take the table's lock (a caller that reads a record's count and then fills
+// the record holds lockTable() across both). A program change on the audio
+// thread only reads a program list that was built before the instance
+// rendered, and takes no lock.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
+#include <mutex>
 #include <vector>
 
 class AM_PreferencesAudio;
@@ -48,8 +52,11 @@ struct AM_InstanceRecs
     // record's contents; the record keeps its identifier and its audio
     // preferences. Unknown identifiers and a count of 0 change nothing.
     static void unregisterInstance(uint32_t pluginID);
-    // Record i of the table (0 <= i < kRecords).
+    // Record i of the table (0 <= i < kRecords). Takes no lock.
     static AM_InstanceRecs& at(int32_t i);
+    // Thread: not audio. The lock of the table; it may be taken again by the
+    // thread that holds it (the operations above take it themselves).
+    static std::unique_lock<std::recursive_mutex> lockTable();
     // At process exit: every record released and freed, the audio
     // preferences taken out of their registry and deleted. No instance may
     // live then.

@@ -1,0 +1,419 @@
+// The scope module: its table, the restart hooks, the trace hand-over to the
+// editor and the process function (trigger, column statistics, pitch log).
+#include "modules/AM_Oscilloscope.h"
+
+#include "AudioModulesFrame/AM_STD_Log.h"
+#include "ObjectLibrary/AM_ModulatorMath.h"
+
+#include <array>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace
+{
+
+ParamInfo makeRow(const char* shortName, const char* longName, uint32_t type, float minValue,
+                  float maxValue, float defaultValue, uint32_t flags)
+{
+    ParamInfo info(shortName, longName, type, minValue, maxValue, defaultValue, "");
+    info.ParamID = 0;
+    info.flags = flags;
+    return info;
+}
+
+using Table = std::array<ParamInfo, AM_Oscilloscope::kParameterCount>;
+
+// The rows are handed out by address, as the framework expects of this
+// module; the parameter manager copies them when it gathers its table.
+Table& parameterTable()
+{
+    using namespace AM_ParamType;
+    static Table table = {{
+        makeRow("Mode", "Mode", kInteger, 0, 1, 0, 0x20),
+        makeRow("frq", "Frequency", kFloat, -8, 8, -5, 0x1),
+        makeRow("scl", "Scale", kFloat, -5, 5, 1, 0x1),
+        makeRow("upd", "Update", kMeter, 0, 1, 0, 0x0),
+        makeRow("Plot", "Mag-Phase Plot", kNumberBlock, 0, AM_Oscilloscope::kTraceBytes, 1, 0x400),
+        makeRow("Inp", "Input", kInteger, 0, 3, 0, 0x20),
+        makeRow("cs1", "Crossing1", kFloat, -100, 100, 0, 0x1),
+        makeRow("cs2", "Crossing2", kFloat, -100, 100, 0, 0x1),
+        makeRow("pc", "PitchCrossings", kInteger, 0, 15, 0, 0x0),
+        makeRow("Mod", "ModSource", kInteger, 0, 0, 0, 0x10),
+    }};
+    return table;
+}
+
+const char* const kModeNames[] = {"Continuous", "Buffered"};
+
+int32_t roundToInt(float value)
+{
+    if (!(value > -2.0e9f && value < 2.0e9f))
+        return 0;
+    return static_cast<int32_t>(std::lround(value));
+}
+
+void clearTraces(AM_OscilloscopeState* s)
+{
+    std::memset(s->traceA, AM_Oscilloscope::kZeroLine, sizeof s->traceA);
+    std::memset(s->traceB, AM_Oscilloscope::kZeroLine, sizeof s->traceB);
+}
+
+uint8_t* writeBuffer(AM_OscilloscopeState* s, int32_t mode)
+{
+    return mode != AM_Oscilloscope::kContinuous && s->bufferSelect == 1 ? s->traceB : s->traceA;
+}
+
+// The process function the circuits call: the module's own, without the
+// virtual dispatch.
+void forwardProcess(uint32_t* chunkOffset, uint32_t* chunkLength, AM_RunRecord* record,
+                    AM_ProcessContext* context)
+{
+    static_cast<AM_Oscilloscope*>(record->module)
+        ->AM_Oscilloscope::process(chunkOffset, chunkLength, record, context);
+}
+
+// The running fields of one process call, kept in locals and stored back at
+// the end.
+struct Column
+{
+    float maximum;
+    float minimum;
+    float sum;
+    uint32_t samples;
+    int32_t index;
+    float previous;
+    uint32_t armed;
+    uint8_t* buffer;
+};
+
+} // namespace
+
+AM_Oscilloscope::AM_Oscilloscope(AM_AudioOwner* ownerManager, const char* name)
+    : AM_AudioObject(ownerManager, name)
+{
+    addKind(kObjectKind);
+    parameterCount = kParameterCount;
+    channels = 2;
+    modOutputs = 0;
+    secondIndexCount = 0;
+    updateMeter = 0.0f;
+}
+
+AM_Oscilloscope::~AM_Oscilloscope() = default;
+
+int32_t AM_Oscilloscope::getStateSize()
+{
+    return static_cast<int32_t>(sizeof(AM_OscilloscopeState));
+}
+
+int32_t AM_Oscilloscope::getParameterBlockSize()
+{
+    return static_cast<int32_t>(sizeof(AM_OscilloscopeParams));
+}
+
+ParamInfo* AM_Oscilloscope::getParameterInfo(int32_t localIndex)
+{
+    if (localIndex < 0 || localIndex >= kParameterCount)
+        return nullptr;
+    return &parameterTable()[static_cast<size_t>(localIndex)];
+}
+
+int32_t AM_Oscilloscope::getValueNames(int32_t localIndex, const AM_String32** names)
+{
+    static const auto list = makeString32Array(kModeNames);
+    if (localIndex != kMode)
+        return 0;
+    if (names)
+        *names = list.data();
+    return static_cast<int32_t>(list.size());
+}
+
+void* AM_Oscilloscope::getParameterPointer(int32_t localIndex)
+{
+    if (localIndex == kUpdate)
+        return &updateMeter;
+    AM_OscilloscopeParams* p = getScopeParams();
+    if (!p)
+        return nullptr;
+    switch (localIndex)
+    {
+        case kMode:
+            return &p->Mode;
+        case kFrequency:
+            return &p->Frequency;
+        case kScale:
+            return &p->Scale;
+        case kInput:
+            return &p->Input;
+        case kCrossing1:
+            return &p->Crossing1;
+        case kCrossing2:
+            return &p->Crossing2;
+        case kPitchCrossings:
+            return &p->PitchCrossings;
+        case kModSource:
+            return &p->ModSource;
+        default:
+            return nullptr;
+    }
+}
+
+void* AM_Oscilloscope::getParameterData(int32_t localIndex)
+{
+    if (localIndex != kPlot)
+    {
+        std::fputs("AM_Oscilloscope::getParameterData ( int id ) wrong id!!!|n", stdout);
+        return nullptr;
+    }
+    setUpdateMeter(0.0f);
+    AM_OscilloscopeState* s = getVoiceState(0);
+    const AM_OscilloscopeParams* p = getScopeParams();
+    if (!s || !p)
+        return nullptr;
+    if (p->Mode == kContinuous)
+        return s->traceA;
+    return s->bufferSelect == 1 ? s->traceA : s->traceB;
+}
+
+void AM_Oscilloscope::setParameter(int32_t localIndex, float value, float)
+{
+    AM_OscilloscopeParams* p = getScopeParams();
+    if (p && localIndex == kMode)
+        p->Mode = roundToInt(value);
+}
+
+AM_ProcessFunction AM_Oscilloscope::getProcessFunction(AM_ProcessContext*)
+{
+    return &forwardProcess;
+}
+
+void AM_Oscilloscope::reset()
+{
+    for (int32_t v = 0; v < voices; ++v)
+        if (AM_OscilloscopeState* s = getVoiceState(v))
+            s->restartRequest = 1;
+}
+
+void AM_Oscilloscope::setup(AM_ProcessContext*)
+{
+    for (int32_t v = 0; v < voices; ++v)
+        if (AM_OscilloscopeState* s = getVoiceState(v))
+        {
+            s->restartRequest = 1;
+            clearTraces(s);
+        }
+}
+
+void AM_Oscilloscope::receiveGateEvent(uint64_t voice, uint64_t kind, uint64_t velocity,
+                                       uint64_t pitch, uint64_t)
+{
+    if (!voice || !kind)
+        return;
+    const AM_GateEvent event = AM_GateEvent::decode(voice, kind, velocity, pitch);
+    onGateEvent(event.voice, event.kind);
+}
+
+void AM_Oscilloscope::onGateEvent(int32_t voice, int32_t kind)
+{
+    if (kind != AM_GateEvent::kStart)
+        return;
+    if (AM_OscilloscopeState* s = getVoiceState(voice))
+        s->restartRequest = 1;
+}
+
+uint32_t AM_Oscilloscope::samplesPerColumn(float frequency, float sampleRateHz)
+{
+    const float count = std::exp2(frequency) * sampleRateHz * 0.001953125f;
+    if (!(count >= 1.0f))
+        return 1;
+    if (count >= 4.0e9f)
+        return 4000000000u;
+    return static_cast<uint32_t>(count);
+}
+
+uint8_t AM_Oscilloscope::traceByte(float value)
+{
+    if (!(value >= -1.0f))
+        return 0;
+    if (value > 1.0f)
+        return 254;
+    return static_cast<uint8_t>((value + 1.0f) * 127.0f + 0.5f);
+}
+
+AM_OscilloscopeParams* AM_Oscilloscope::getScopeParams() const
+{
+    return reinterpret_cast<AM_OscilloscopeParams*>(paramBlock);
+}
+
+AM_OscilloscopeState* AM_Oscilloscope::getVoiceState(int32_t voice) const
+{
+    if (!state || voice < 0 || voice >= voices)
+        return nullptr;
+    const size_t step = static_cast<size_t>(voiceStride) & ~size_t{3};
+    return reinterpret_cast<AM_OscilloscopeState*>(reinterpret_cast<uint8_t*>(state) +
+                                                   static_cast<size_t>(voice) * step);
+}
+
+// The meter is written on the audio thread and cleared on the user-interface
+// thread; both sides go through atomic accesses.
+float AM_Oscilloscope::getUpdateMeter() const
+{
+    return std::atomic_ref<const float>(updateMeter).load(std::memory_order_acquire);
+}
+
+void AM_Oscilloscope::setUpdateMeter(float value)
+{
+    std::atomic_ref<float>(updateMeter).store(value, std::memory_order_release);
+}
+
+void AM_Oscilloscope::process(uint32_t* chunkOffset, uint32_t* chunkLength, AM_RunRecord* record,
+                              AM_ProcessContext* context)
+{
+    const auto* p = reinterpret_cast<const AM_OscilloscopeParams*>(record->parameters);
+    auto* s = reinterpret_cast<AM_OscilloscopeState*>(record->state);
+    if (!p || !s || !context)
+        return;
+    const uint32_t first = *chunkOffset < 4 ? *chunkOffset : 4;
+    const uint32_t end = *chunkOffset + *chunkLength < 4 ? *chunkOffset + *chunkLength : 4;
+    const uint32_t blocks = end - first;
+
+    // The two audio channels, when the bus has them.
+    const float* left = nullptr;
+    const float* right = nullptr;
+    const int64_t channel = record->inputChannel;
+    if (context->workBuffer && channel + 1 < static_cast<int64_t>(context->workChannelCount))
+    {
+        left = context->workBuffer + kWorkChannelSamples * channel + 16 * first;
+        right = left + kWorkChannelSamples;
+    }
+    const int32_t input = p->Input >= kInputAverage && p->Input <= kInputLane ? p->Input : 0;
+    if (input != kInputLane && !left)
+        return;
+
+    const float gain = std::exp2(p->Scale);
+    const float c1 = p->Crossing1 * 0.01f;
+    const float c2 = p->Crossing2 * 0.01f;
+    const uint32_t spc = samplesPerColumn(p->Frequency, context->sampleRate);
+
+    if (s->restartRequest)
+    {
+        clearTraces(s);
+        s->column = 0;
+        s->samplesInColumn = 0;
+        s->armed = 0;
+        s->columnMaximum = -1.0f;
+        s->columnMinimum = 1.0f;
+        s->columnSum = 0.0f;
+        s->previousValue = 0.0f;
+        s->restartRequest = 0;
+    }
+
+    const uint32_t n = input == kInputLane ? (16 * blocks) / 4 : 16 * blocks;
+
+    if (p->PitchCrossings > 0 && left)
+    {
+        // More than 2^30 crossings can never be counted; larger settings
+        // stay at that.
+        const uint32_t shift =
+            p->PitchCrossings < 30 ? static_cast<uint32_t>(p->PitchCrossings) : 30u;
+        const uint32_t wanted = 1u << shift;
+        for (uint32_t i = 0; i < n; ++i)
+        {
+            const float x = left[i];
+            ++s->pitchSamples;
+            if (static_cast<double>(s->pitchPreviousSample) < 0.0 && static_cast<double>(x) > 1e-8)
+                ++s->pitchCrossings;
+            if (s->pitchCrossings >= wanted)
+            {
+                const double period =
+                    static_cast<double>(s->pitchSamples) / static_cast<double>(s->pitchCrossings);
+                AM_STD::log("frequency %f", context->sampleRateDouble / period);
+                s->pitchCrossings = 0;
+                s->pitchSamples = 0;
+            }
+            s->pitchPreviousSample = x;
+        }
+    }
+
+    Column c{s->columnMaximum, s->columnMinimum, s->columnSum, s->samplesInColumn,
+             s->column,        s->previousValue, s->armed,     writeBuffer(s, p->Mode)};
+    bool raiseMeter = false;
+    const auto accumulate = [&](float x)
+    {
+        const float y = x * gain;
+        ++c.samples;
+        c.sum += y;
+        c.maximum = y > c.maximum ? y : c.maximum;
+        c.minimum = y < c.minimum ? y : c.minimum;
+        c.previous = y;
+        if (c.samples < spc)
+            return;
+        const float average = c.sum / static_cast<float>(c.samples);
+        c.samples = 0;
+        if (c.index >= 0 && c.index < kColumns)
+        {
+            c.buffer[c.index] = traceByte(average);
+            c.buffer[kColumns + c.index] = traceByte(c.maximum);
+            c.buffer[2 * kColumns + c.index] = traceByte(c.minimum);
+        }
+        c.maximum = -1.0f;
+        c.minimum = 1.0f;
+        c.sum = 0.0f;
+        ++c.index;
+        if (c.index == kColumns || p->Mode == kContinuous)
+            raiseMeter = true;
+    };
+
+    for (uint32_t i = 0; i < n; ++i)
+    {
+        float x;
+        if (input == kInputLane)
+            x = AM_ModulatorMath::laneValue(context, p->ModSource, 4 * first + i);
+        else if (input == kInputLeft)
+            x = left[i];
+        else if (input == kInputRight)
+            x = right[i];
+        else
+            x = (left[i] + right[i]) * 0.5f;
+
+        if (c.index < kColumns)
+            accumulate(x);
+        else if (!c.armed)
+        {
+            if (x > c1)
+                c.previous = x;
+            else if (c.previous > c1)
+                c.armed = 1;
+            else
+                c.previous = x;
+        }
+        else if (x < c2 || c.previous >= c2)
+            c.previous = x;
+        else
+        {
+            c.armed = 0;
+            if (c.previous <= 0.0f)
+            {
+                s->bufferSelect = 1 - s->bufferSelect;
+                c.index = 0;
+                c.buffer = writeBuffer(s, p->Mode);
+                c.maximum = -1.0f;
+                c.minimum = 1.0f;
+                c.sum = 0.0f;
+            }
+            accumulate(x);
+        }
+    }
+
+    s->columnMaximum = c.maximum;
+    s->columnMinimum = c.minimum;
+    s->columnSum = c.sum;
+    s->samplesInColumn = c.samples;
+    s->column = c.index;
+    s->previousValue = c.previous;
+    s->armed = c.armed;
+    if (raiseMeter)
+        setUpdateMeter(1.0f);
+}

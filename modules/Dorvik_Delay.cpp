@@ -1,0 +1,330 @@
+// The tempo delay: its table, the delay line in shared memory, the feedback
+// filters and the process function at the doubled rate.
+#include "modules/Dorvik_Delay.h"
+
+#include "ObjectLibrary/AM_ModulatorMath.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <numbers>
+
+std::atomic<int32_t> Dorvik_Delay::s_liveCount{0};
+
+namespace
+{
+
+constexpr float kTwoPi = 2.0f * std::numbers::pi_v<float>;
+constexpr float kPi = std::numbers::pi_v<float>;
+constexpr float kHalfSqrt2 = 0.7071f;
+constexpr int32_t kRingBytes = static_cast<int32_t>(Dorvik_DelayRing::kSamples * sizeof(float));
+
+ParamInfo makeRow(uint32_t number, const char* shortName, const char* longName, float minValue,
+                  float maxValue, float defaultValue)
+{
+    ParamInfo info(shortName, longName, AM_ParamType::kFloat, minValue, maxValue, defaultValue, "");
+    info.ParamID = number;
+    info.flags = 0xf;
+    return info;
+}
+
+using Table = std::array<ParamInfo, Dorvik_Delay::kParameterCount>;
+
+// The rows are handed out by address, as the framework expects of this
+// module; the parameter manager copies them when it gathers its table.
+Table& parameterTable()
+{
+    static Table table = {{
+        makeRow(0, "LDel", "Left Delay", 1, 16, 2),
+        makeRow(1, "CDel", "Center Delay", 1, 16, 4),
+        makeRow(2, "RDel", "Right Delay", 1, 16, 4),
+        makeRow(3, "SVol", "Side Vol", 0, 100, 20),
+        makeRow(4, "CVol", "Center Vol", 0, 100, 0),
+        makeRow(5, "FeedB", "Feedback", 0, 100, 25),
+        makeRow(6, "HP", "HP", 0, 100, 0),
+        makeRow(7, "LP", "LP", 0, 100, 100),
+        makeRow(8, "Dry", "Dry", 0, 100, 100),
+        makeRow(9, "Wow", "Wow", 0, 100, 50),
+        makeRow(10, "Difus", "Diffuse", 0, 100, 0),
+    }};
+    return table;
+}
+
+// The process function the circuits call: the module's own, without the
+// virtual dispatch.
+void forwardProcess(uint32_t* chunkOffset, uint32_t* chunkLength, AM_RunRecord* record,
+                    AM_ProcessContext* context)
+{
+    static_cast<Dorvik_Delay*>(record->module)
+        ->Dorvik_Delay::process(chunkOffset, chunkLength, record, context);
+}
+
+// The line's value t doubled-rate samples back, linearly interpolated.
+inline float readTap(const float* line, uint32_t newest, uint32_t mask, float t)
+{
+    const uint32_t i = static_cast<uint32_t>(t);
+    const float r = t - static_cast<float>(i);
+    const float a = line[(newest - i) & mask];
+    const float b = line[(newest - 1 - i) & mask];
+    return a + (b - a) * r;
+}
+
+} // namespace
+
+Dorvik_Delay::Dorvik_Delay(AM_AudioOwner* ownerManager, const char* name)
+    : AM_AudioObject(ownerManager, name)
+{
+    addKind(kObjectKind);
+    parameterCount = kParameterCount;
+    channels = 2;
+    modOutputs = 0;
+    secondIndexCount = 0;
+    ++s_liveCount;
+}
+
+Dorvik_Delay::~Dorvik_Delay()
+{
+    --s_liveCount;
+}
+
+int32_t Dorvik_Delay::liveCount()
+{
+    return s_liveCount.load();
+}
+
+int32_t Dorvik_Delay::getStateSize()
+{
+    return static_cast<int32_t>(sizeof(Dorvik_DelayState));
+}
+
+int32_t Dorvik_Delay::getParameterBlockSize()
+{
+    return static_cast<int32_t>(sizeof(Dorvik_DelayParams));
+}
+
+ParamInfo* Dorvik_Delay::getParameterInfo(int32_t localIndex)
+{
+    if (localIndex < 0 || localIndex >= kParameterCount)
+        return nullptr;
+    return &parameterTable()[static_cast<size_t>(localIndex)];
+}
+
+void* Dorvik_Delay::getParameterPointer(int32_t localIndex)
+{
+    if (!paramBlock || localIndex < 0 || localIndex >= kParameterCount)
+        return nullptr;
+    return paramBlock + localIndex;
+}
+
+AM_ProcessFunction Dorvik_Delay::getProcessFunction(AM_ProcessContext*)
+{
+    return &forwardProcess;
+}
+
+void Dorvik_Delay::setup(AM_ProcessContext*)
+{
+    getSharedMemory(kRingBytes);
+}
+
+void Dorvik_Delay::reset()
+{
+    AM_SharedMemoryRec* memory = getSharedMemoryRecord();
+    const bool haveMemory = memory && memory->data && memory->size >= kRingBytes;
+    // A record that another holder grew has moved; the ring follows it.
+    if (haveMemory && (!ringCreated || ring.samples != memory->data))
+    {
+        ring.samples = static_cast<float*>(memory->data);
+        ring.writePosition = 0;
+        ring.mask = Dorvik_DelayRing::kMask;
+        std::memset(ring.samples, 0, static_cast<size_t>(kRingBytes));
+        ringCreated = true;
+    }
+    if (Dorvik_DelayState* s = getDelayState())
+    {
+        s->ring = ringCreated ? &ring : nullptr;
+        s->resetFlag = 1;
+    }
+}
+
+float Dorvik_Delay::sixteenthSamples(float sampleRateHz, double tempoBpm)
+{
+    if (!(tempoBpm > 0.0) || !std::isfinite(tempoBpm))
+        return std::numeric_limits<float>::infinity();
+    return static_cast<float>(static_cast<double>(sampleRateHz) * 60.0 / (2.0 * tempoBpm));
+}
+
+float Dorvik_Delay::clampTap(float value)
+{
+    if (std::isnan(value))
+        return kMaxTapSamples;
+    return std::clamp(value, 1.0f, kMaxTapSamples);
+}
+
+float Dorvik_Delay::lowPassCoefficient(float lowPassPercent, float sampleTime)
+{
+    const float lp = lowPassPercent * 0.01f;
+    const float e = AM_ModulatorMath::fastPow2((80.0f + 70.0f * lp - 69.0f) / 12.0f);
+    const float omega = std::min(kPi, kTwoPi * 110.0f * e * sampleTime);
+    const float c = 2.0f - std::cos(omega);
+    float a = c - std::sqrt(c * c - 1.0f);
+    if (lp > 0.75f)
+        a *= (1.0f - lp) * 4.0f;
+    return a;
+}
+
+float Dorvik_Delay::highPassCornerHz(float highPassPercent)
+{
+    const float h = highPassPercent * 0.01f;
+    const float g = 110.0f * AM_ModulatorMath::fastPow2(
+                                 (110.0f * (1.0f - (1.0f - h) * (1.0f - h)) - 69.0f) / 12.0f);
+    if (!(g >= 10.0f))
+        return 10.0f;
+    return std::min(g, 8000.0f);
+}
+
+void Dorvik_Delay::highPassCoefficients(float highPassPercent, float sampleRateHz,
+                                        float* inputFactor, float* feedbackFactor)
+{
+    const float omega = kTwoPi * highPassCornerHz(highPassPercent);
+    const float k = 2.0f * sampleRateHz;
+    const float d = 1.0f / (k + omega);
+    *inputFactor = k * d;
+    *feedbackFactor = (k - omega) * d;
+}
+
+Dorvik_DelayParams* Dorvik_Delay::getDelayParams() const
+{
+    return reinterpret_cast<Dorvik_DelayParams*>(paramBlock);
+}
+
+Dorvik_DelayState* Dorvik_Delay::getDelayState() const
+{
+    return reinterpret_cast<Dorvik_DelayState*>(state);
+}
+
+void Dorvik_Delay::process(uint32_t* chunkOffset, uint32_t* chunkLength, AM_RunRecord* record,
+                           AM_ProcessContext* context)
+{
+    const auto* p = reinterpret_cast<const Dorvik_DelayParams*>(record->parameters);
+    auto* s = reinterpret_cast<Dorvik_DelayState*>(record->state);
+    if (!p || !s || !context || !context->workBuffer)
+        return;
+    const uint32_t first = *chunkOffset < 4 ? *chunkOffset : 4;
+    const uint32_t end = *chunkOffset + *chunkLength < 4 ? *chunkOffset + *chunkLength : 4;
+    const uint32_t blocks = end - first;
+    const int64_t channels = context->workChannelCount;
+    if (blocks == 0 || record->inputChannel + 1 >= channels ||
+        record->outputChannel + 1 >= channels)
+        return;
+    float* inLeft = context->workBuffer + kWorkChannelSamples * record->inputChannel + 16 * first;
+    float* outLeft = context->workBuffer + kWorkChannelSamples * record->outputChannel + 16 * first;
+    const int32_t samples = static_cast<int32_t>(16 * blocks);
+    const int32_t frames = 2 * samples;
+
+    // 1, 2: the input at the doubled rate.
+    if (s->resetFlag)
+    {
+        std::memset(&s->upsampler, 0, sizeof s->upsampler);
+        std::memset(&s->decimator, 0, sizeof s->decimator);
+    }
+    AM_Polyphase::upsampleStereo(s->work, inLeft, inLeft + kWorkChannelSamples, samples,
+                                 &s->upsampler);
+
+    // 3, 4: tap targets with the wow.
+    const float sampleRate = context->sampleRate;
+    const float sampleTime = context->sampleRateInverse;
+    const float unit = sixteenthSamples(sampleRate, context->tempo);
+    const float w = p->Wow * 0.005f;
+    float phase = s->wowPhase + static_cast<float>(frames) * sampleTime * (0.7f + 0.2f * w);
+    if (phase >= 1.0f)
+        phase -= 1.0f;
+    if (!(phase >= 0.0f && phase < 1.0f))
+        phase = 0.0f;
+    s->wowPhase = phase;
+    const float targets[3] = {
+        clampTap(std::sin(kTwoPi * phase) * 150.0f * w + p->LDel * unit),
+        clampTap(std::sin(kTwoPi * (phase + 0.33f)) * 115.0f * w + p->CDel * unit),
+        clampTap(std::sin(kTwoPi * (phase + 0.66f)) * 150.0f * w + p->RDel * unit),
+    };
+
+    // 5, 6: the feedback filters.
+    const float a = lowPassCoefficient(p->LP, sampleTime);
+    float hpA = 0.0f;
+    float hpB = 0.0f;
+    highPassCoefficients(p->HP, sampleRate, &hpA, &hpB);
+
+    // 7: a reset starts from silence with the taps on their targets.
+    Dorvik_DelayRing* line = s->ring;
+    if (s->resetFlag)
+    {
+        s->resetFlag = 0;
+        if (line && line->samples)
+            std::memset(line->samples, 0, static_cast<size_t>(kRingBytes));
+        s->lowPassState = 0.0f;
+        s->highPassInput = 0.0f;
+        s->highPassOutput = 0.0f;
+        for (int32_t k = 0; k < 3; ++k)
+            s->tapTimes[k] = targets[k];
+    }
+
+    // 8: the taps glide to their targets over the call.
+    float step[3];
+    for (int32_t k = 0; k < 3; ++k)
+        step[k] = (targets[k] - s->tapTimes[k]) / static_cast<float>(frames);
+
+    // 9: taps, output mix, filtered feedback into the line.
+    const float dry = p->Dry * 0.01f;
+    const float side = p->SVol * 0.01f;
+    const float center = kHalfSqrt2 * p->CVol * 0.01f;
+    const float feedback = p->FeedB * 0.01f;
+    float* ringSamples = line ? line->samples : nullptr;
+    const uint32_t mask = line ? line->mask : 0;
+    uint32_t position = line ? line->writePosition : 0;
+    float t0 = s->tapTimes[0];
+    float t1 = s->tapTimes[1];
+    float t2 = s->tapTimes[2];
+    float y = s->lowPassState;
+    float yIn = s->highPassInput;
+    float z = s->highPassOutput;
+    for (int32_t frame = 0; frame < frames; ++frame)
+    {
+        float* pair = s->work + 2 * frame;
+        const float xL = pair[0];
+        const float xR = pair[1];
+        t0 += step[0];
+        t1 += step[1];
+        t2 += step[2];
+        if (!ringSamples)
+        {
+            pair[0] = xL * dry;
+            pair[1] = xR * dry;
+            continue;
+        }
+        const uint32_t newest = position - 1;
+        const float tapC = readTap(ringSamples, newest, mask, t1);
+        const float c2 = tapC * center;
+        pair[0] = xL * dry + readTap(ringSamples, newest, mask, t0) * side + c2;
+        pair[1] = xR * dry + readTap(ringSamples, newest, mask, t2) * side + c2;
+        const float v = (xL + xR) * kHalfSqrt2 + tapC * feedback;
+        const float lowPassed = v + a * (y - v);
+        z = hpA * (lowPassed - yIn) + hpB * z;
+        yIn = lowPassed;
+        y = lowPassed;
+        ringSamples[position & mask] = z;
+        position = (position + 1) & mask;
+    }
+    s->tapTimes[0] = t0;
+    s->tapTimes[1] = t1;
+    s->tapTimes[2] = t2;
+    s->lowPassState = y;
+    s->highPassInput = yIn;
+    s->highPassOutput = z;
+    if (line)
+        line->writePosition = position;
+
+    // 10: back to the host rate.
+    AM_Polyphase::decimate2x(outLeft, outLeft + kWorkChannelSamples, s->work, samples,
+                             &s->decimator);
+}

@@ -1,0 +1,147 @@
+// The tempo delay of the main loop ("Delay1: Delay"): three taps (left,
+// center, right) on one mono delay line, timed in sixteenth notes of the host
+// tempo, with a low- and high-pass filtered feedback path from the center tap
+// and a slow "wow" modulation of the tap times. It works at twice the sample
+// rate between the polyphase upsampler and decimator.
+//
+// Thread: construction, setup and the tables on the engaging thread; reset
+// where the framework resets modules (also the audio thread; it never
+// allocates); the process function on the audio thread, without allocating
+// or locking.
+#pragma once
+
+#include "AudioModulesFrame/AM_AudioObject.h"
+#include "AudioModulesFrame/AM_Polyphase.h"
+#include "AudioModulesFrame/AM_ProcessContext.h"
+
+#include <atomic>
+#include <cstdint>
+
+// The parameter block: the eleven values in table order.
+struct Dorvik_DelayParams
+{
+    float LDel; // sixteenth notes
+    float CDel;
+    float RDel;
+    float SVol; // percent
+    float CVol;
+    float FeedB;
+    float HP;
+    float LP;
+    float Dry;
+    float Wow;
+    float Difus; // stored with presets, no effect on the sound
+};
+
+// The delay line: a ring of kSamples floats in the module's shared memory;
+// the newest sample lies at writePosition - 1.
+struct Dorvik_DelayRing
+{
+    static constexpr uint32_t kSamples = 262144;
+    static constexpr uint32_t kMask = kSamples - 1;
+
+    float* samples;
+    uint32_t writePosition;
+    uint32_t mask;
+};
+
+// The state record (one: the main loop runs the delay once per chunk).
+struct alignas(16) Dorvik_DelayState
+{
+    static constexpr int32_t kMaxFrames = 128; // one chunk at the doubled rate
+
+    // Interleaved stereo frames at the doubled rate.
+    alignas(16) float work[2 * kMaxFrames];
+    AM_PolyphaseUpState upsampler;
+    AM_PolyphaseStageState decimator;
+    Dorvik_DelayRing* ring; // null until the first reset
+    uint32_t resetFlag;
+    float tapTimes[3]; // left, center, right, in doubled-rate samples
+    float wowPhase;    // 0 .. 1
+    float lowPassState;
+    float highPassInput;
+    float highPassOutput;
+};
+
+class Dorvik_Delay : public AM_AudioObject
+{
+public:
+    static constexpr int32_t kParameterCount = 11;
+    static constexpr uint32_t kObjectKind = 0x1000010;
+    // The longest tap time, in doubled-rate samples.
+    static constexpr float kMaxTapSamples = 262143.0f;
+
+    enum Parameter : int32_t
+    {
+        kLeftDelay = 0,
+        kCenterDelay = 1,
+        kRightDelay = 2,
+        kSideVolume = 3,
+        kCenterVolume = 4,
+        kFeedback = 5,
+        kHighPass = 6,
+        kLowPass = 7,
+        kDry = 8,
+        kWow = 9,
+        kDiffuse = 10,
+    };
+
+    enum Tap : int32_t
+    {
+        kLeftTap = 0,
+        kCenterTap = 1,
+        kRightTap = 2,
+    };
+
+    // 11 parameters, two audio channels, no source or lane, kind bits
+    // 0x1000010 (bypassable). Counts the live delays of the process.
+    Dorvik_Delay(AM_AudioOwner* owner, const char* name);
+    ~Dorvik_Delay() override;
+
+    int32_t getStateSize() override;
+    int32_t getParameterBlockSize() override;
+    // Row i of the class's table (shared by all instances); null outside
+    // 0 .. 10.
+    ParamInfo* getParameterInfo(int32_t localIndex) override;
+    // Float i of the block; null outside the table or before memory.
+    void* getParameterPointer(int32_t localIndex) override;
+    AM_ProcessFunction getProcessFunction(AM_ProcessContext* context) override;
+    // Sets the reset flag; the first time, also lays the ring over the shared
+    // memory and clears it. Without that memory (setup never ran) the delay
+    // has no line and passes the dry signal only.
+    void reset() override;
+    // Takes the shared memory for the delay line. Thread: engaging.
+    void setup(AM_ProcessContext* context) override;
+
+    // Thread: audio. 16 x blocks samples of the run record's stereo input
+    // pair into its output pair (in place when they are the same).
+    void process(uint32_t* chunkOffset, uint32_t* chunkLength, AM_RunRecord* record,
+                 AM_ProcessContext* context) override;
+
+    // A sixteenth note in doubled-rate samples: sampleRateHz x 60 / (2 x
+    // tempoBpm). Infinite for a tempo that is not positive and finite (a
+    // stopped or confused host), which puts the taps at their limit.
+    static float sixteenthSamples(float sampleRateHz, double tempoBpm);
+    // clamp(value, 1, 262143); NaN (an unusable tempo) gives the limit.
+    static float clampTap(float value);
+    // The low-pass pole a of the feedback path for LP (percent) and the
+    // sample time in seconds: 0 is no filtering.
+    static float lowPassCoefficient(float lowPassPercent, float sampleTime);
+    // The one-pole high-pass of the feedback path at the doubled rate: the
+    // corner in Hz (10 .. 8000) for HP (percent) and the factors A (input
+    // difference) and B (previous output).
+    static float highPassCornerHz(float highPassPercent);
+    static void highPassCoefficients(float highPassPercent, float sampleRateHz, float* inputFactor,
+                                     float* feedbackFactor);
+
+    Dorvik_DelayParams* getDelayParams() const;
+    Dorvik_DelayState* getDelayState() const;
+    const Dorvik_DelayRing& getRing() const { return ring; }
+    static int32_t liveCount();
+
+private:
+    static std::atomic<int32_t> s_liveCount;
+
+    Dorvik_DelayRing ring{nullptr, 0, Dorvik_DelayRing::kMask};
+    bool ringCreated = false;
+};

@@ -1,0 +1,135 @@
+// Test stand-ins for the product's audio manager: an engaged instance with
+// host output buffers at 48 kHz, a state codec that records what the instance
+// hands to the parser, and helpers that set and read parameters by module and
+// parameter short name and play notes through the render entry.
+//
+// Header-only and free of GoogleTest.
+#pragma once
+
+#include "AudioModulesFrame/AM_MainLoopCircuit.h"
+#include "AudioModulesFrame/AM_ParaMan.h"
+#include "AudioModulesFrame/AM_ParaManStateCodec.h"
+#include "AudioModulesFrame/AM_ProcessContext.h"
+#include "modules/QuintarXR_AudioMan.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qxr_test
+{
+
+// Records every state text set; answers no state.
+class PresetRecorder : public AM_ParaManStateCodec
+{
+public:
+    struct Load
+    {
+        std::string text;
+        int32_t length;
+        int32_t mode;
+    };
+
+    const char* getStateInfo(AM_ParaMan&, int32_t* size, int32_t, const char*) override
+    {
+        if (size)
+            *size = 0;
+        return nullptr;
+    }
+    void setStateInfo(AM_ParaMan&, const char* text, int32_t length, int32_t mode) override
+    {
+        loads.push_back(Load{std::string(text, static_cast<size_t>(length)), length, mode});
+    }
+    void* createBinaryState(AM_ParaMan&, int32_t* size) override
+    {
+        if (size)
+            *size = 0;
+        return nullptr;
+    }
+    void applyBinaryState(AM_ParaMan&, const void*) override {}
+    void collectBinaryChunks(AM_ParaMan&) override {}
+    void createSetting(AM_ParaMan&, AM_SettingReport, void*) override {}
+
+    std::vector<Load> loads;
+};
+
+// The product's manager with a recorder installed before the initial state
+// is loaded.
+class RecordingProduct : public QuintarXR_AudioMan
+{
+public:
+    using QuintarXR_AudioMan::QuintarXR_AudioMan;
+    void postSetup() override
+    {
+        if (AM_ParaMan* paraMan = getParaMan())
+            paraMan->setStateCodec(&recorder);
+    }
+    PresetRecorder recorder;
+};
+
+// An engaged product instance rendering host blocks into its own stereo
+// buffers at 48 kHz and 120 bpm.
+struct ProductRig
+{
+    static constexpr size_t kMaxBlock = 4096;
+
+    explicit ProductRig(double rateHz = 48000.0)
+        : manager(std::make_unique<QuintarXR_AudioMan>(QuintarXR_AudioMan::kPluginID))
+    {
+        manager->engage();
+        context = manager->getProcessContext();
+        left.assign(kMaxBlock, 0.0f);
+        right.assign(kMaxBlock, 0.0f);
+        if (!context)
+            return;
+        context->setSampleRate(rateHz);
+        context->tempo = 120.0;
+        context->hostOutputs[0] = left.data();
+        context->hostOutputs[1] = right.data();
+        manager->reset();
+    }
+
+    // The internal ID of module:parameter, or -1.
+    int32_t id(const char* module, const char* parameter)
+    {
+        return manager->findParameterID(module, parameter);
+    }
+    void set(const char* module, const char* parameter, float value)
+    {
+        manager->setParameterValue(id(module, parameter), value, false);
+    }
+    float get(const char* module, const char* parameter)
+    {
+        return manager->getParameterValue(id(module, parameter), false);
+    }
+    void noteOn(float key, float velocity = 100.0f, int32_t offset = 0)
+    {
+        manager->receiveMidiEvent(0, 0, key, velocity, offset);
+    }
+    void noteOff(float key, int32_t offset = 0) { manager->receiveMidiEvent(0, 0, key, 0, offset); }
+
+    // Renders host blocks of blockSamples through the render entry until
+    // samples were rendered; appends the output to the two recordings.
+    void play(size_t samples, uint32_t blockSamples = 512)
+    {
+        size_t done = 0;
+        while (done < samples)
+        {
+            context->numSamples = blockSamples;
+            manager->render();
+            recordedLeft.insert(recordedLeft.end(), left.begin(), left.begin() + blockSamples);
+            recordedRight.insert(recordedRight.end(), right.begin(), right.begin() + blockSamples);
+            done += blockSamples;
+        }
+    }
+
+    std::unique_ptr<QuintarXR_AudioMan> manager;
+    AM_ProcessContext* context = nullptr;
+    std::vector<float> left;
+    std::vector<float> right;
+    std::vector<float> recordedLeft;
+    std::vector<float> recordedRight;
+};
+
+} // namespace qxr_test

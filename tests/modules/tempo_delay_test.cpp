@@ -1,0 +1,444 @@
+// The tempo delay: its table and counter, tap times from the host tempo (and
+// from unusable tempos), the wow, the echo positions of the three taps, the
+// filtered feedback, the dry path, the reset, chunking, and rendering without
+// allocating.
+#include "../ObjectLibrary/ModulatorRig.h"
+
+#include "AudioModulesFrame/AM_AudioThread.h"
+#include "modules/Dorvik_Delay.h"
+#include "support/AllocationGuard.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <vector>
+
+namespace
+{
+
+using Rig = qxr_test::ModuleRig<Dorvik_Delay>;
+constexpr uint32_t kChunk = 64;
+
+// Delay1 at 48 kHz and 120 bpm with the table's defaults; the tests then set
+// what they measure. Input and output are the work buffer's channels 0 and 1.
+struct DelayRig : Rig
+{
+    DelayRig() : Rig(1, 1, "Delay1: Delay")
+    {
+        engage();
+        for (int32_t i = 0; i < Dorvik_Delay::kParameterCount; ++i)
+            *static_cast<float*>(module->getParameterPointer(i)) =
+                module->getParameterInfo(i)->defaultValue;
+        owner.context.tempo = 120.0;
+    }
+    Dorvik_DelayParams& params() { return *module->getDelayParams(); }
+    Dorvik_DelayState& state() { return *module->getDelayState(); }
+    // Only the taps under test, no wow, the filters open.
+    void isolate(float side, float center, float feedback, float dry)
+    {
+        Dorvik_DelayParams& p = params();
+        p.SVol = side;
+        p.CVol = center;
+        p.FeedB = feedback;
+        p.Dry = dry;
+        p.Wow = 0.0f;
+        p.HP = 0.0f;
+        p.LP = 100.0f;
+    }
+    // Runs whole chunks over the input (both channels), padded with silence
+    // to `samples`; returns the left and right output.
+    std::pair<std::vector<float>, std::vector<float>>
+    render(const std::vector<float>& left, const std::vector<float>& right, size_t samples)
+    {
+        std::vector<float> outLeft(samples), outRight(samples);
+        for (size_t start = 0; start < samples; start += kChunk)
+        {
+            for (uint32_t s = 0; s < kChunk; ++s)
+            {
+                owner.channel(0)[s] = start + s < left.size() ? left[start + s] : 0.0f;
+                owner.channel(1)[s] = start + s < right.size() ? right[start + s] : 0.0f;
+            }
+            run(0, 0, 4);
+            for (uint32_t s = 0; s < kChunk && start + s < samples; ++s)
+            {
+                outLeft[start + s] = owner.channel(0)[s];
+                outRight[start + s] = owner.channel(1)[s];
+            }
+        }
+        return {outLeft, outRight};
+    }
+    std::pair<std::vector<float>, std::vector<float>> impulse(size_t samples)
+    {
+        const std::vector<float> one{1.0f};
+        return render(one, one, samples);
+    }
+};
+
+size_t peakIndex(const std::vector<float>& v, size_t from = 0, size_t to = SIZE_MAX)
+{
+    to = std::min(to, v.size());
+    size_t best = from;
+    for (size_t i = from; i < to; ++i)
+        if (std::fabs(v[i]) > std::fabs(v[best]))
+            best = i;
+    return best;
+}
+
+double energy(const std::vector<float>& v, size_t from, size_t to)
+{
+    double sum = 0.0;
+    for (size_t i = from; i < std::min(to, v.size()); ++i)
+        sum += static_cast<double>(v[i]) * v[i];
+    return sum;
+}
+
+std::vector<float> noise(size_t samples, uint32_t seed)
+{
+    std::mt19937 generator(seed);
+    std::uniform_real_distribution<float> distribution(-1.0f, 1.0f);
+    std::vector<float> v(samples);
+    for (float& x : v)
+        x = distribution(generator);
+    return v;
+}
+
+TEST(TempoDelay, TableCountsAndCounter)
+{
+    const int32_t before = Dorvik_Delay::liveCount();
+    {
+        DelayRig rig;
+        EXPECT_EQ(Dorvik_Delay::liveCount(), before + 1);
+        Dorvik_Delay& delay = *rig.module;
+        EXPECT_EQ(delay.getParameterCount(), 11);
+        EXPECT_EQ(delay.getChannels(), 2);
+        EXPECT_EQ(delay.getModulationOutputs(), 0);
+        EXPECT_EQ(delay.getKind() & 0x1000010u, 0x1000010u);
+        const struct
+        {
+            const char* shortName;
+            const char* longName;
+            float minValue, maxValue, defaultValue;
+        } rows[] = {
+            {"LDel", "Left Delay", 1, 16, 2},  {"CDel", "Center Delay", 1, 16, 4},
+            {"RDel", "Right Delay", 1, 16, 4}, {"SVol", "Side Vol", 0, 100, 20},
+            {"CVol", "Center Vol", 0, 100, 0}, {"FeedB", "Feedback", 0, 100, 25},
+            {"HP", "HP", 0, 100, 0},           {"LP", "LP", 0, 100, 100},
+            {"Dry", "Dry", 0, 100, 100},       {"Wow", "Wow", 0, 100, 50},
+            {"Difus", "Diffuse", 0, 100, 0},
+        };
+        for (int32_t i = 0; i < 11; ++i)
+        {
+            SCOPED_TRACE(i);
+            const ParamInfo* info = delay.getParameterInfo(i);
+            ASSERT_NE(info, nullptr);
+            EXPECT_STREQ(info->shortName, rows[i].shortName);
+            EXPECT_STREQ(info->longName, rows[i].longName);
+            EXPECT_STREQ(info->unitText, "");
+            EXPECT_EQ(info->type, AM_ParamType::kFloat);
+            EXPECT_EQ(info->flags, 0xfu);
+            EXPECT_EQ(info->minValue, rows[i].minValue);
+            EXPECT_EQ(info->maxValue, rows[i].maxValue);
+            EXPECT_EQ(info->defaultValue, rows[i].defaultValue);
+            EXPECT_EQ(delay.getParameterPointer(i), delay.getParameterBlock() + i);
+        }
+        EXPECT_EQ(delay.getParameterInfo(11), nullptr);
+        EXPECT_EQ(delay.getParameterPointer(11), nullptr);
+        EXPECT_EQ(delay.getParameterPointer(-1), nullptr);
+        EXPECT_EQ(delay.getRing().mask, 262143u);
+        EXPECT_NE(delay.getRing().samples, nullptr);
+    }
+    EXPECT_EQ(Dorvik_Delay::liveCount(), before);
+}
+
+TEST(TempoDelay, SixteenthNoteInDoubledRateSamples)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct
+    {
+        float sampleRate;
+        double tempo;
+        float expected;
+    } cases[] = {
+        {48000.0f, 120.0, 12000.0f},
+        {48000.0f, 60.0, 24000.0f},
+        {44100.0f, 120.0, 11025.0f},
+        {96000.0f, 150.0, 19200.0f},
+        {48000.0f, 0.0, inf},
+        {48000.0f, -90.0, inf},
+        {48000.0f, std::numeric_limits<double>::quiet_NaN(), inf},
+        {48000.0f, std::numeric_limits<double>::infinity(), inf},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Dorvik_Delay::sixteenthSamples(c.sampleRate, c.tempo), c.expected)
+            << c.sampleRate << " Hz, " << c.tempo << " bpm";
+
+    const struct
+    {
+        float value;
+        float expected;
+    } taps[] = {{24000.0f, 24000.0f}, {384000.0f, 262143.0f}, {inf, 262143.0f},
+                {NAN, 262143.0f},     {0.25f, 1.0f},          {-inf, 1.0f}};
+    for (const auto& t : taps)
+        EXPECT_EQ(Dorvik_Delay::clampTap(t.value), t.expected) << t.value;
+}
+
+TEST(TempoDelay, FeedbackFilterCoefficients)
+{
+    const float sampleTime = 1.0f / 48000.0f;
+    EXPECT_EQ(Dorvik_Delay::lowPassCoefficient(100.0f, sampleTime), 0.0f) << "fully open";
+    float previous = 1.0f;
+    for (const float lp : {0.0f, 25.0f, 50.0f, 75.0f, 80.0f, 95.0f})
+    {
+        const float a = Dorvik_Delay::lowPassCoefficient(lp, sampleTime);
+        EXPECT_GT(a, 0.0f) << lp;
+        EXPECT_LT(a, previous) << "a lower LP filters more: " << lp;
+        previous = a;
+    }
+    // Above 75 the pole shrinks linearly to 0 at 100.
+    const float pole = Dorvik_Delay::lowPassCoefficient(76.0f, sampleTime);
+    EXPECT_NEAR(Dorvik_Delay::lowPassCoefficient(88.0f, sampleTime) / pole, 0.5f, 0.15f);
+
+    EXPECT_EQ(Dorvik_Delay::highPassCornerHz(0.0f), 10.0f) << "HP 0 sits on the 10 Hz floor";
+    EXPECT_NEAR(Dorvik_Delay::highPassCornerHz(25.0f), 32.9f, 0.3f);
+    EXPECT_NEAR(Dorvik_Delay::highPassCornerHz(100.0f), 1174.7f, 2.0f);
+    EXPECT_EQ(Dorvik_Delay::highPassCornerHz(NAN), 10.0f);
+    float inputFactor = 0.0f;
+    float feedbackFactor = 0.0f;
+    Dorvik_Delay::highPassCoefficients(0.0f, 48000.0f, &inputFactor, &feedbackFactor);
+    EXPECT_NEAR(inputFactor, 96000.0f / (96000.0f + 62.83185f), 1e-6f);
+    EXPECT_NEAR(feedbackFactor, (96000.0f - 62.83185f) / (96000.0f + 62.83185f), 1e-6f);
+}
+
+// At 120 bpm and 48 kHz a sixteenth is 12000 doubled-rate samples: LDel 2
+// puts the left echo 250 ms (12000 samples) after the dry signal, RDel 4 the
+// right echo 500 ms after it.
+TEST(TempoDelay, TapsEchoAfterTheirSixteenths)
+{
+    DelayRig dryRig;
+    dryRig.isolate(0.0f, 0.0f, 0.0f, 100.0f);
+    const size_t dryPeak = peakIndex(dryRig.impulse(256).first);
+    EXPECT_LT(dryPeak, 8u) << "the resampling filters delay by a few samples only";
+
+    DelayRig rig;
+    rig.isolate(100.0f, 0.0f, 0.0f, 0.0f);
+    rig.params().LDel = 2.0f;
+    rig.params().RDel = 4.0f;
+    const auto [left, right] = rig.impulse(26000);
+    EXPECT_LT(energy(left, 0, 11900), 1e-12) << "no dry signal, nothing before the echo";
+    EXPECT_NEAR(static_cast<double>(peakIndex(left)), static_cast<double>(dryPeak + 12000), 1.0);
+    EXPECT_NEAR(static_cast<double>(peakIndex(right)), static_cast<double>(dryPeak + 24000), 1.0);
+    EXPECT_LT(energy(right, 0, 23900), 1e-12);
+    EXPECT_EQ(rig.state().tapTimes[Dorvik_Delay::kLeftTap], 24000.0f);
+    EXPECT_EQ(rig.state().tapTimes[Dorvik_Delay::kRightTap], 48000.0f);
+}
+
+TEST(TempoDelay, LongTapsClampToTheLine)
+{
+    DelayRig rig;
+    rig.params().Wow = 0.0f;
+    rig.params().CDel = 16.0f;
+    rig.owner.context.tempo = 60.0;
+    rig.render({}, {}, kChunk);
+    EXPECT_EQ(rig.state().tapTimes[Dorvik_Delay::kCenterTap], 262143.0f);
+    EXPECT_EQ(rig.state().tapTimes[Dorvik_Delay::kLeftTap], 48000.0f);
+}
+
+// A tempo of 0 makes the sixteenth infinite; tempos that are negative, not
+// finite or no number are treated the same way: the taps sit at the end of the line and
+// the output stays finite.
+TEST(TempoDelay, UnusableTempoPutsTapsAtTheLimit)
+{
+    for (const double tempo : {0.0, -120.0, std::numeric_limits<double>::quiet_NaN(),
+                               std::numeric_limits<double>::infinity()})
+    {
+        SCOPED_TRACE(tempo);
+        DelayRig rig;
+        rig.owner.context.tempo = tempo;
+        rig.params().FeedB = 90.0f;
+        rig.params().CVol = 100.0f;
+        const std::vector<float> input = noise(4096, 7);
+        const auto [left, right] = rig.render(input, input, 8192);
+        for (const float t : rig.state().tapTimes)
+            EXPECT_EQ(t, 262143.0f);
+        for (size_t i = 0; i < left.size(); ++i)
+            ASSERT_TRUE(std::isfinite(left[i]) && std::isfinite(right[i])) << i;
+    }
+}
+
+TEST(TempoDelay, WowModulatesTapTimes)
+{
+    DelayRig steady;
+    steady.params().Wow = 0.0f;
+    DelayRig moving;
+    moving.params().Wow = 100.0f; // w = 0.5: +-75 samples on the side taps
+    float lowest = 1e9f;
+    float highest = -1e9f;
+    for (int32_t c = 0; c < 500; ++c)
+    {
+        steady.render({}, {}, kChunk);
+        moving.render({}, {}, kChunk);
+        ASSERT_EQ(steady.state().tapTimes[Dorvik_Delay::kLeftTap], 24000.0f);
+        const float t = moving.state().tapTimes[Dorvik_Delay::kLeftTap];
+        lowest = std::min(lowest, t);
+        highest = std::max(highest, t);
+    }
+    EXPECT_GE(lowest, 24000.0f - 75.01f);
+    EXPECT_LE(highest, 24000.0f + 75.01f);
+    EXPECT_GT(highest - lowest, 140.0f) << "a whole wow cycle in 500 chunks";
+    EXPECT_GE(moving.state().wowPhase, 0.0f);
+    EXPECT_LT(moving.state().wowPhase, 1.0f);
+}
+
+TEST(TempoDelay, FeedbackRepeatsTheCenterTap)
+{
+    const auto run = [](float feedback)
+    {
+        DelayRig rig;
+        rig.isolate(0.0f, 100.0f, feedback, 0.0f);
+        rig.params().CDel = 1.0f; // 6000 samples
+        return rig.impulse(20000).first;
+    };
+    const std::vector<float> repeats = run(50.0f);
+    const size_t first = peakIndex(repeats, 5000, 8000);
+    const size_t second = peakIndex(repeats, 11000, 14000);
+    const size_t third = peakIndex(repeats, 17000, 20000);
+    EXPECT_NEAR(static_cast<double>(second - first), 6000.0, 1.0);
+    EXPECT_NEAR(static_cast<double>(third - second), 6000.0, 1.0);
+    // Each pass takes 12001 doubled-rate samples, half a sample more than
+    // the sixteenth, so peaks fall between samples; the energy of a repeat
+    // does not depend on where, and each repeat has a quarter of it.
+    const double e1 = energy(repeats, 5000, 8000);
+    EXPECT_NEAR(energy(repeats, 11000, 14000) / e1, 0.25, 0.005);
+    EXPECT_NEAR(energy(repeats, 17000, 20000) / e1, 0.0625, 0.002);
+
+    const std::vector<float> single = run(0.0f);
+    EXPECT_GT(energy(single, 5000, 8000), 0.01);
+    EXPECT_LT(energy(single, 11000, 20000), 1e-12) << "FeedB 0: one echo only";
+}
+
+// FeedB 0, CVol 0 and SVol 0 leave the dry signal, scaled by Dry.
+TEST(TempoDelay, DryPathScalesByDry)
+{
+    std::vector<float> sine(4800);
+    for (size_t i = 0; i < sine.size(); ++i)
+        sine[i] = std::sin(2.0f * 3.14159265f * 1000.0f * static_cast<float>(i) / 48000.0f);
+    DelayRig full;
+    full.isolate(0.0f, 0.0f, 0.0f, 100.0f);
+    DelayRig part;
+    part.isolate(0.0f, 0.0f, 0.0f, 60.0f);
+    const auto [fullLeft, fullRight] = full.render(sine, sine, sine.size());
+    const auto [partLeft, partRight] = part.render(sine, sine, sine.size());
+    const double inputEnergy = energy(sine, 480, 4800);
+    EXPECT_NEAR(energy(fullLeft, 480, 4800) / inputEnergy, 1.0, 0.03);
+    EXPECT_NEAR(energy(fullRight, 480, 4800) / inputEnergy, 1.0, 0.03);
+    for (size_t i = 0; i < sine.size(); ++i)
+        ASSERT_NEAR(partLeft[i], 0.6f * fullLeft[i], 1e-5f) << i;
+}
+
+TEST(TempoDelay, ResetStartsFromSilence)
+{
+    DelayRig rig;
+    rig.params().FeedB = 80.0f;
+    rig.params().CVol = 50.0f;
+    rig.params().SVol = 50.0f;
+    rig.params().LDel = 1.0f;
+    const std::vector<float> input = noise(24000, 3);
+    rig.render(input, input, input.size());
+
+    // Without a reset the line still sounds.
+    DelayRig echoing;
+    echoing.params() = rig.params();
+    echoing.render(input, input, input.size());
+    EXPECT_GT(energy(echoing.render({}, {}, 24000).first, 0, 24000), 1.0);
+
+    rig.module->reset();
+    EXPECT_EQ(rig.state().resetFlag, 1u);
+    const auto [left, right] = rig.render({}, {}, 48000);
+    EXPECT_EQ(rig.state().resetFlag, 0u);
+    EXPECT_EQ(energy(left, 0, left.size()), 0.0);
+    EXPECT_EQ(energy(right, 0, right.size()), 0.0);
+    EXPECT_EQ(rig.state().lowPassState, 0.0f);
+}
+
+TEST(TempoDelay, ChunkingLeavesSteadyOutputUnchanged)
+{
+    DelayRig whole;
+    DelayRig blocks;
+    for (DelayRig* r : {&whole, &blocks})
+    {
+        r->params().Wow = 0.0f;
+        r->params().LDel = 1.0f;
+        r->params().CVol = 40.0f;
+    }
+    const std::vector<float> left = noise(16000, 11);
+    const std::vector<float> right = noise(16000, 12);
+    for (size_t start = 0; start < left.size(); start += kChunk)
+    {
+        for (DelayRig* r : {&whole, &blocks})
+            for (uint32_t s = 0; s < kChunk; ++s)
+            {
+                r->owner.channel(0)[s] = left[start + s];
+                r->owner.channel(1)[s] = right[start + s];
+            }
+        whole.run(0, 0, 4);
+        for (uint32_t b = 0; b < 4; ++b)
+            blocks.run(0, b, 1);
+        for (uint32_t c : {0u, 1u})
+            for (uint32_t s = 0; s < kChunk; ++s)
+                ASSERT_FLOAT_EQ(blocks.owner.channel(c)[s], whole.owner.channel(c)[s])
+                    << "sample " << start + s << " channel " << c;
+    }
+}
+
+TEST(TempoDelay, WithoutDelayLinePassesDrySignal)
+{
+    qxr_test::ModulatorOwner owner;
+    Dorvik_Delay bare(&owner, "Delay1: Delay");
+    bare.reset(); // no memory, no line: nothing to do
+    alignas(16) Dorvik_DelayState state{};
+    Dorvik_DelayParams params{2, 4, 4, 100, 100, 100, 0, 100, 50, 0, 0};
+    AM_RunRecord record{};
+    record.state = reinterpret_cast<float*>(&state);
+    record.parameters = reinterpret_cast<float*>(&params);
+    record.module = &bare;
+    AM_ProcessFunction process = bare.getProcessFunction(&owner.context);
+    uint32_t first = 0;
+    uint32_t count = 4;
+    for (int32_t c = 0; c < 20; ++c)
+    {
+        std::fill(owner.channel(0), owner.channel(0) + kChunk, 1.0f);
+        std::fill(owner.channel(1), owner.channel(1) + kChunk, 1.0f);
+        process(&first, &count, &record, &owner.context);
+    }
+    EXPECT_NEAR(owner.channel(0)[63], 0.5f, 1e-3f) << "the dry half of a settled DC input";
+}
+
+TEST(TempoDelay, RendersWithoutAllocating)
+{
+    DelayRig rig;
+    rig.params().CVol = 30.0f;
+    const std::vector<float> input = noise(kChunk, 5);
+    qxr_test::RenderAllocationCounter counter;
+    {
+        AM_STD::AudioThreadScope audio;
+        for (int32_t round = 0; round < 600; ++round)
+        {
+            rig.owner.context.tempo = round % 50 == 0 ? 0.0 : 60.0 + round % 120;
+            rig.params().LDel = 1.0f + static_cast<float>(round % 16);
+            rig.params().HP = static_cast<float>(round % 101);
+            rig.params().LP = static_cast<float>(100 - round % 101);
+            if (round % 97 == 0)
+                rig.module->reset(); // as a bypass fade does on the audio thread
+            std::copy(input.begin(), input.end(), rig.owner.channel(0));
+            std::copy(input.begin(), input.end(), rig.owner.channel(1));
+            rig.run(0, 0, 1 + static_cast<uint32_t>(round % 4));
+        }
+    }
+    EXPECT_EQ(counter.count(), 0u);
+}
+
+} // namespace
