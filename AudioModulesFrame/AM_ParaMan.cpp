@@ -885,7 +885,7 @@ void AM_ParaMan::collectBinaryChunks()
 
 void AM_ParaMan::createSetting(AM_SettingReport report, void* context)
 {
-    if (stateCodec && report)
+    if (stateCodec)
         stateCodec->createSetting(*this, report, context);
     else
         AM_STD::log("ALERT! AM_ParaMan::createSetting without a state codec");

@@ -25,6 +25,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -271,6 +272,14 @@ public:
     // a whole state); ramps that are not set again stay where they were.
     void holdRampsUntilNextBlock();
     void setStateCodec(AM_ParaManStateCodec* codec) { stateCodec = codec; }
+    // Thread: the engaging thread. Installs a codec that the manager owns from
+    // then on; it replaces an earlier one and lives until the manager goes.
+    void adoptStateCodec(std::unique_ptr<AM_ParaManStateCodec> codec)
+    {
+        stateCodec = codec.get();
+        ownedCodec = std::move(codec);
+    }
+    AM_ParaManStateCodec* getStateCodec() const { return stateCodec; }
     // The metadata buffer and its capacity in bytes.
     char* getMetadata(Metadata which) const { return metadata[which]; }
     int32_t getMetadataCapacity(Metadata which) const { return metadataCapacity[which]; }
@@ -408,6 +417,7 @@ private:
 
     AM_ParaManOwner* manager = nullptr;
     AM_ParaManStateCodec* stateCodec = nullptr;
+    std::unique_ptr<AM_ParaManStateCodec> ownedCodec;
     AM_Core::Layout layout;
     AM_ParaManState* header = nullptr;
     Counts reserved;

@@ -1,0 +1,124 @@
+// The tuning file reader and loader.
+#include "modules/AM_TuningFile.h"
+
+#include "AudioModulesFrame/AM_ParameterInterface.h"
+#include "AudioModulesFrame/AM_STD_Log.h"
+#include "AudioModulesFrame/AM_STD_Scanf.h"
+#include "AudioModulesFrame/AM_STD_Text.h"
+
+#include <cstring>
+#include <string>
+
+namespace
+{
+
+constexpr int kLineChars = 511;
+
+const char* skipBlanks(const char* p)
+{
+    while (*p == ' ' || *p == '\t')
+        ++p;
+    return p;
+}
+
+// Reads "note %d" at p: the lower-case word, blanks, an optional sign and
+// digits. False when the line does not start that way.
+bool readNoteNumber(const char* p, int* note)
+{
+    if (std::strncmp(p, "note", 4) != 0)
+        return false;
+    p = skipBlanks(p + 4);
+    const bool negative = *p == '-';
+    if (negative)
+        ++p;
+    if (*p < '0' || *p > '9')
+        return false;
+    long value = 0;
+    while (*p >= '0' && *p <= '9')
+    {
+        value = value * 10 + (*p - '0');
+        if (value > 100000)
+            return false;
+        ++p;
+    }
+    *note = static_cast<int>(negative ? -value : value);
+    return true;
+}
+
+// Reads one value line; logs a line whose value cannot be read.
+void readNoteLine(float* table, const char* line)
+{
+    int note = 0;
+    if (!readNoteNumber(line, &note) || note < 0 || note >= kTuningNotes)
+        return;
+    const char* equals = std::strchr(line, '=');
+    if (!equals)
+        return;
+    const char* valueText = skipBlanks(equals + 1);
+    float cents = 0.0f;
+    // The scanner always stores for "%f", so a value needs a digit.
+    const char* digits = valueText + (*valueText == '-' ? 1 : 0);
+    const bool hasDigit =
+        (*digits >= '0' && *digits <= '9') ||
+        ((*digits == '.' || *digits == ',') && digits[1] >= '0' && digits[1] <= '9');
+    const int found = hasDigit ? SScanf(valueText, "%f", &cents) : 0;
+    if (found == 1)
+        table[note] = cents * 0.01f;
+    else
+        AM_STD::log("bad line! found vars: %d", found);
+}
+
+void parseSection(float* table, const char* text, int32_t start)
+{
+    AM_TextCursor cursor;
+    cursor.text = text;
+    cursor.position = start;
+    char line[kLineChars + 1];
+    while (AM_STD::readLine(cursor, line, kLineChars) > 0)
+    {
+        const char* p = skipBlanks(line);
+        if (*p == '[')
+            return;
+        if (*p == ';')
+            continue;
+        readNoteLine(table, p);
+    }
+}
+
+} // namespace
+
+float* AM_parseTuningFile(float* table, const char* text)
+{
+    for (int n = 0; n < kTuningNotes; ++n)
+        table[n] = static_cast<float>(n);
+    if (!text)
+        return table;
+    const char* headers[] = {"[Tuning]", "[Exact Tuning]"};
+    for (const char* header : headers)
+    {
+        const int at = AM_STD::findSubstring(header, text);
+        if (at >= 0)
+            parseSection(table, text, at + static_cast<int32_t>(std::strlen(header)));
+    }
+    return table;
+}
+
+bool AM_loadTuning(AM_ParameterInterface& parameters, int32_t tuneParameterID, const char* bytes,
+                   size_t length)
+{
+    if (tuneParameterID < 0)
+    {
+        AM_STD::log("Error can't load tuning: Tune Parameter ID not set.");
+        return false;
+    }
+    // The file's bytes carry no terminator, so the reader gets a copy with
+    // one; a zero byte inside the file ends the text there.
+    const std::string text(bytes ? bytes : "", bytes ? length : 0);
+    float table[kTuningNotes];
+    AM_parseTuningFile(table, text.c_str());
+    for (float& entry : table)
+        if (entry > kTuningMaxSemitones)
+            entry = kTuningMaxSemitones;
+    parameters.setParameterValueComplex(tuneParameterID, table, sizeof table);
+    return true;
+}

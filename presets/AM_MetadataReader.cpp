@@ -1,0 +1,413 @@
+// The metadata block readers: key lookup, code-page conversion and the
+// event-driven block walker.
+#include "presets/AM_MetadataReader.h"
+
+#include "AudioModulesFrame/AM_STD_Text.h"
+
+#include <climits>
+#include <cstring>
+#include <string>
+
+namespace
+{
+
+// The end of the quoted value that opens at first (one past its closing
+// quote), stepping over the character after each backslash; npos when the
+// text ends first.
+size_t skipQuoted(std::string_view text, size_t first)
+{
+    for (size_t p = first + 1; p < text.size(); ++p)
+    {
+        if (text[p] == '\\')
+            ++p;
+        else if (text[p] == '\'')
+            return p + 1;
+    }
+    return std::string_view::npos;
+}
+
+// The first occurrence of key in the block after from that lies outside
+// every quoted value; the block ends at a "*/" outside the values. Values
+// are written unescaped in parts (tag lists) and keys are not escaped at
+// all, so a key inside a value is text, not a key.
+size_t findKey(std::string_view text, std::string_view key, size_t from)
+{
+    for (size_t p = from; p < text.size();)
+    {
+        if (text.compare(p, key.size(), key) == 0)
+            return p;
+        if (text[p] == '\'')
+        {
+            p = skipQuoted(text, p);
+            continue;
+        }
+        if (text[p] == '*' && p + 1 < text.size() && text[p + 1] == '/')
+            return std::string_view::npos;
+        ++p;
+    }
+    return std::string_view::npos;
+}
+
+} // namespace
+
+int32_t findMetaValue(const char* key, std::string_view text, int32_t* offset)
+{
+    if (offset)
+        *offset = 0;
+    if (!key || !*key)
+        return 0;
+    size_t at = text.find("@Meta");
+    if (at == std::string_view::npos)
+        at = text.find("@meta");
+    if (at == std::string_view::npos)
+        return 0;
+    at = findKey(text, key, at);
+    if (at == std::string_view::npos)
+        return 0;
+    size_t p = at + std::strlen(key);
+    while (p < text.size() && text[p] != '\'')
+    {
+        if (static_cast<unsigned char>(text[p]) > 32)
+            return 0;
+        ++p;
+    }
+    if (p >= text.size())
+        return 0;
+    const size_t first = p + 1;
+    const size_t end = skipQuoted(text, p);
+    if (end == std::string_view::npos)
+        return 0;
+    if (offset)
+        *offset = static_cast<int32_t>(first);
+    return static_cast<int32_t>(end - 1 - first);
+}
+
+void convertToUtf8Limited(char* text, int32_t limit, int32_t codePage)
+{
+    if (!text || limit <= 0)
+        return;
+    std::string_view source(text);
+    if (codePage == AM_Parser::kCodePageWindows1252)
+    {
+        const size_t stop = source.find('\x8D');
+        if (stop != std::string_view::npos)
+            source = source.substr(0, stop);
+    }
+    const int encoding = codePage == AM_Parser::kCodePageWindows1252 ? 2 : 0;
+    std::string result = AM_STD::codePageToUTF8(source, encoding);
+    if (result.size() >= static_cast<size_t>(limit))
+    {
+        // Each source byte converts on its own, so the longest prefix that
+        // fits is found by adding up the bytes one source byte gives.
+        size_t used = 0;
+        size_t kept = 0;
+        for (; kept < source.size(); ++kept)
+        {
+            const size_t piece = AM_STD::codePageToUTF8(source.substr(kept, 1), encoding).size();
+            if (used + piece >= static_cast<size_t>(limit))
+                break;
+            used += piece;
+        }
+        result = AM_STD::codePageToUTF8(source.substr(0, kept), encoding);
+    }
+    std::memcpy(text, result.data(), result.size());
+    text[result.size()] = 0;
+}
+
+namespace AM_Parser
+{
+namespace
+{
+
+bool isWordChar(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+// The piece from its first to its last letter or digit; empty when it has
+// none.
+std::string_view trimToWord(std::string_view piece)
+{
+    size_t first = 0;
+    while (first < piece.size() && !isWordChar(piece[first]))
+        ++first;
+    size_t last = piece.size();
+    while (last > first && !isWordChar(piece[last - 1]))
+        --last;
+    return piece.substr(first, last - first);
+}
+
+enum class State
+{
+    Key,
+    Text,
+    Tags,
+    List,
+    Number
+};
+
+class Walker
+{
+public:
+    Walker(std::string_view text, Delegate& delegate) : text(text), delegate(delegate) {}
+
+    bool run();
+
+private:
+    bool atLineBoundary(size_t i) const
+    {
+        if (i > 0 && (text[i - 1] == '\n' || text[i - 1] == '\r'))
+            return true;
+        if (i + 1 >= text.size())
+            return true;
+        return text[i + 1] == '\n' || text[i + 1] == '\r';
+    }
+    bool hasToken() const { return tokenStart != std::string_view::npos; }
+    std::string_view tokenText() const
+    {
+        return hasToken() ? text.substr(tokenStart, tokenEnd - tokenStart + 1) : std::string_view();
+    }
+    void clearToken()
+    {
+        tokenStart = std::string_view::npos;
+        split = std::string_view::npos;
+    }
+    // The token's item and, after a "/" in it, its qualifier.
+    std::string_view item(std::optional<std::string_view>* qualifier) const;
+    void keyEnds();
+    void groupEnds();
+    void itemEnds();
+    size_t readNumber(size_t i);
+
+    std::string_view text;
+    Delegate& delegate;
+    int32_t codePage = kCodePageNone;
+    State state = State::Key;
+    size_t tokenStart = std::string_view::npos;
+    size_t tokenEnd = 0;
+    size_t split = std::string_view::npos;
+    std::string key;
+    std::string group;
+    bool quoted = false;
+    size_t valueStart = 0;
+    size_t lastBackslash = std::string_view::npos;
+    bool comment = false;
+};
+
+std::string_view Walker::item(std::optional<std::string_view>* qualifier) const
+{
+    std::string_view whole = tokenText();
+    if (split == std::string_view::npos || split < tokenStart || split > tokenEnd)
+    {
+        *qualifier = std::nullopt;
+        return whole;
+    }
+    const size_t cut = split - tokenStart;
+    *qualifier = trimToWord(whole.substr(cut + 1));
+    return trimToWord(whole.substr(0, cut));
+}
+
+void Walker::keyEnds()
+{
+    key.assign(tokenText());
+    if (key == "CategoriesHidden")
+    {
+        delegate.hidden(0);
+        key = "Categories";
+    }
+    delegate.key(key);
+    clearToken();
+    group.clear();
+    if (key == "Author" || key == "Description" || key == "Usage" || key == "Bank")
+        state = State::Text;
+    else if (key == "Categories")
+        state = State::Tags;
+    else if (key == "Favourites")
+        state = State::Number;
+    else
+        state = State::List;
+}
+
+void Walker::groupEnds()
+{
+    std::optional<std::string_view> qualifier;
+    const std::string_view name = item(&qualifier);
+    if (name != group)
+    {
+        group.assign(name);
+        delegate.group(key, group, qualifier);
+    }
+    clearToken();
+}
+
+void Walker::itemEnds()
+{
+    std::optional<std::string_view> qualifier;
+    const std::string_view name = item(&qualifier);
+    const bool onePerGroup = delegate.oneValuePerGroup();
+    if (state == State::Tags && onePerGroup && group.empty())
+    {
+        group.assign(name);
+        delegate.group(key, group, qualifier);
+    }
+    delegate.value(key, group, name, qualifier, codePage);
+    clearToken();
+    if (onePerGroup)
+        group.clear();
+}
+
+size_t Walker::readNumber(size_t i)
+{
+    while (i < text.size() &&
+           (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r'))
+        ++i;
+    int64_t value = 0;
+    bool digits = false;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9')
+    {
+        digits = true;
+        value = value * 10 + (text[i] - '0');
+        if (value > INT32_MAX)
+            value = INT32_MAX;
+        ++i;
+    }
+    if (digits)
+        delegate.number(static_cast<int32_t>(value));
+    key.clear();
+    clearToken();
+    state = State::Key;
+    // The character after the digits belongs to the number.
+    return digits ? i + 1 : i;
+}
+
+bool Walker::run()
+{
+    size_t i = 0;
+    bool opener = false;
+    if (text.substr(0, 7) == "/*@meta" || text.substr(0, 7) == "/*@Meta")
+    {
+        opener = true;
+        codePage = text[3] == 'm' ? kCodePageWindows1252 : kCodePageUtf8;
+        i = 7;
+    }
+    if (!opener && delegate.requiresOpener())
+        return false;
+
+    while (i < text.size())
+    {
+        const char c = text[i];
+        if (comment)
+        {
+            comment = c != '\n';
+            ++i;
+            continue;
+        }
+        if (!quoted && c == '*' && i + 1 < text.size() && text[i + 1] == '/')
+        {
+            if (!opener)
+                return false;
+            delegate.end();
+            return true;
+        }
+        if (state == State::Number)
+        {
+            i = readNumber(i);
+            continue;
+        }
+        if (c == ':' && state == State::Key)
+        {
+            if (hasToken())
+                keyEnds();
+        }
+        else if (c == ':' && state == State::Tags)
+        {
+            if (hasToken())
+                groupEnds();
+        }
+        else if (c == ',' && (state == State::Tags || state == State::List))
+        {
+            if (hasToken())
+                itemEnds();
+        }
+        else if (c == '\\' && state == State::Text)
+        {
+            lastBackslash = (lastBackslash != std::string_view::npos && lastBackslash + 1 == i)
+                                ? std::string_view::npos
+                                : i;
+        }
+        else if (c == '\'' && state != State::Key && atLineBoundary(i) &&
+                 !(lastBackslash != std::string_view::npos && lastBackslash + 1 == i))
+        {
+            if (!quoted)
+            {
+                quoted = true;
+                valueStart = i + 1;
+            }
+            else
+            {
+                if (state == State::Text)
+                    delegate.value(key, "", text.substr(valueStart, i - valueStart), std::nullopt,
+                                   codePage);
+                else if (hasToken())
+                    itemEnds();
+                clearToken();
+                quoted = false;
+                state = State::Key;
+            }
+        }
+        else if (c == '/' && state != State::Text)
+        {
+            if (i + 1 < text.size() && text[i + 1] == '/')
+            {
+                comment = true;
+                ++i;
+            }
+            else if (hasToken() && split == std::string_view::npos)
+                split = i;
+        }
+        else if (isWordChar(c) && state != State::Text)
+        {
+            if (!hasToken())
+                tokenStart = i;
+            tokenEnd = i;
+        }
+        ++i;
+    }
+    delegate.end();
+    return true;
+}
+
+} // namespace
+
+bool parse(std::string_view text, Delegate& delegate)
+{
+    Walker walker(text, delegate);
+    return walker.run();
+}
+
+void MetaDelegate::value(std::string_view key, std::string_view, std::string_view value,
+                         std::optional<std::string_view>, int32_t)
+{
+    if (!record)
+        return;
+    if (key == "Author")
+        record->author.assign(value);
+    else if (key == "Usage")
+        record->usage.assign(value);
+    else if (key == "Description")
+        record->description.assign(value);
+    else if (key == "Bank")
+        record->bank.assign(value);
+}
+
+PresetMetaData parseMeta(const char* text, size_t length)
+{
+    PresetMetaData record;
+    if (!text)
+        return record;
+    MetaDelegate delegate(&record);
+    parse(std::string_view(text, length), delegate);
+    return record;
+}
+
+} // namespace AM_Parser

@@ -1,0 +1,864 @@
+// The preset text parser: metadata, the binary section, then the lines of
+// the text with their keys, module sections and parameter values, and the
+// end steps (defaults, notification, guard check).
+#include "presets/AM_PresetParser.h"
+
+#include "presets/AM_BinaryChunk.h"
+#include "presets/AM_ChunkTextCodec.h"
+#include "presets/AM_MetadataReader.h"
+#include "presets/AM_PresetParserSupport.h"
+
+#include "AudioModulesFrame/AM_ParaMan.h"
+#include "AudioModulesFrame/AM_ParaManOwner.h"
+#include "AudioModulesFrame/AM_ProcessContext.h"
+#include "AudioModulesFrame/AM_STD_Log.h"
+#include "AudioModulesFrame/AM_STD_Scanf.h"
+#include "AudioModulesFrame/AM_STD_Text.h"
+
+#include <cstring>
+#include <string>
+
+namespace
+{
+
+using namespace AM_PresetParserSupport;
+
+constexpr int32_t kLineBytes = 255;
+constexpr int32_t kLineKeep = 250;
+constexpr int32_t kMaxBinaryCount = 1000000;
+constexpr int32_t kMinimumScanLength = 50;
+constexpr char kGuard[] = "DEADBEEF_HERE";
+constexpr size_t kGuardBytes = sizeof kGuard;
+constexpr uint32_t kExcludeModulePreset = 0x400;
+constexpr uint32_t kExcludeOrdinary = 0x500;
+constexpr uint32_t kLockedOrInstance = 0x800 | 0x8000;
+constexpr uint32_t kSecondListSelector = 0x400000;
+constexpr uint32_t kByteBlock = 0x8000000;
+
+// A data block's size in bytes from its maximum; 0 when it has none.
+uint32_t blockBytesOf(const ParamInfo& info)
+{
+    const float bytes = info.maxValue;
+    if (!(bytes > 0.0f))
+        return 0;
+    return bytes >= 4.0e9f ? 0xFFFFFFFFu : static_cast<uint32_t>(bytes);
+}
+
+enum class Defaults
+{
+    Undecided,
+    On,
+    Off
+};
+
+class TextReader
+{
+public:
+    TextReader(AM_PresetLoader& loader, AM_PresetStateCodec& codec, AM_ParaMan& manager,
+               const char* text, int32_t size, int32_t mode, int32_t level)
+        : loader(loader), codec(codec), manager(manager), patch(manager), text(text), size(size),
+          mode(mode), level(level)
+    {
+    }
+
+    void run();
+
+private:
+    void readMetadata();
+    void checkProduct(std::string_view product);
+    void findBinarySection();
+    void readLines();
+    bool readOneLine();
+    bool skipComment();
+    void runScript();
+    void processLine(std::string_view name, std::string_view value);
+    void selectModule(std::string_view name);
+    void lockParameter(std::string_view value);
+    void readParameter(std::string_view name, std::string_view value);
+    int32_t readInteger(int32_t id, const ParamInfo& info, const std::string& valueText);
+    void readBlock(int32_t id, const ParamInfo& info, const std::string& valueText);
+    bool readReference(std::string_view value, float* newValue, bool* always);
+    bool developerLine(std::string_view name, std::string_view value);
+    void setPending(bool on);
+    void finish();
+    void checkGuard();
+
+    AM_PresetLoader& loader;
+    AM_PresetStateCodec& codec;
+    AM_ParaMan& manager;
+    PatchView patch;
+    const char* text;
+    int32_t size;
+    int32_t mode;
+    int32_t level;
+
+    Defaults defaults = Defaults::Undecided;
+    int32_t currentModule = -1;
+    int32_t lastMatch = -1;
+    int32_t lineCounter = 1;
+    int32_t position = 0;
+    int32_t linesStart = 0;
+    bool endOfText = false;
+    bool stopLines = false;
+    char line[kLineBytes + 1] = {};
+    int32_t lineLength = 0;
+    int32_t equalsAt = -1;
+    bool quote = false;
+    SourceTable sources;
+    SourceTable secondSources;
+    uint32_t patchVersion = 0;
+    int32_t revision = -1;
+    uint8_t* records = nullptr;
+    size_t recordBytes = 0;
+    size_t decodedBytes = 0;
+    bool decoded = false;
+    bool metaFound[AM_ParaMan::kMetadataCount] = {};
+    std::vector<uint8_t> pending;
+    int64_t scriptBudget = AM_PresetLoader::kScriptStepBudget;
+    bool scriptSeen = false;
+    float sampleRate = 44100.0f;
+};
+
+// ---------------------------------------------------------------- metadata
+
+void TextReader::readMetadata()
+{
+    static const struct
+    {
+        const char* key;
+        AM_ParaMan::Metadata which;
+    } kKeys[] = {{"Bank:", AM_ParaMan::kBank},
+                 {"Author:", AM_ParaMan::kAuthor},
+                 {"Description:", AM_ParaMan::kDescription},
+                 {"Usage:", AM_ParaMan::kUsage},
+                 {"Categories:", AM_ParaMan::kCategories},
+                 {"Features:", AM_ParaMan::kFeatures},
+                 {"Character:", AM_ParaMan::kCharacter}};
+    const std::string_view view(text, static_cast<size_t>(size));
+    int32_t codePage = AM_Parser::kCodePageNone;
+    if (view.substr(0, 7) == "/*@meta")
+        codePage = AM_Parser::kCodePageWindows1252;
+    else if (view.substr(0, 7) == "/*@Meta")
+        codePage = AM_Parser::kCodePageUtf8;
+
+    int32_t offsets[AM_ParaMan::kMetadataCount] = {};
+    int32_t lengths[AM_ParaMan::kMetadataCount] = {};
+    int32_t lastEnd = -1;
+    for (const auto& entry : kKeys)
+    {
+        int32_t offset = 0;
+        const int32_t length = findMetaValue(entry.key, view, &offset);
+        offsets[entry.which] = offset;
+        lengths[entry.which] = length;
+        if (length > 0)
+        {
+            metaFound[entry.which] = true;
+            if (offset + length > lastEnd)
+                lastEnd = offset + length;
+        }
+    }
+    if (manager.getSelectedModule() == 0)
+    {
+        // One byte more than each value for its terminator.
+        manager.setMetadataSizes(
+            lengths[AM_ParaMan::kAuthor] + 1, lengths[AM_ParaMan::kDescription] + 1,
+            lengths[AM_ParaMan::kUsage] + 1, lengths[AM_ParaMan::kCategories] + 1,
+            lengths[AM_ParaMan::kFeatures] + 1, lengths[AM_ParaMan::kCharacter] + 1, 128);
+        for (int32_t which = 0; which < AM_ParaMan::kMetadataCount; ++which)
+        {
+            char* buffer = manager.getMetadata(static_cast<AM_ParaMan::Metadata>(which));
+            const int32_t capacity =
+                manager.getMetadataCapacity(static_cast<AM_ParaMan::Metadata>(which));
+            if (!buffer || capacity <= 0)
+                continue;
+            buffer[0] = 0;
+            if (lengths[which] <= 0)
+                continue;
+            // Only the four texts the writer escapes are unescaped (the tag
+            // lists are written as they are), and before the bank is cut to
+            // its 127 bytes: cutting the escaped form would shorten a bank
+            // that fits every time it is saved and read.
+            std::string value(text + offsets[which], static_cast<size_t>(lengths[which]));
+            if (which == AM_ParaMan::kBank || which == AM_ParaMan::kAuthor ||
+                which == AM_ParaMan::kDescription || which == AM_ParaMan::kUsage)
+            {
+                AM_STD::unescapeInPlace(value.data());
+                value.resize(std::strlen(value.c_str()));
+            }
+            size_t copy = value.size();
+            if (which == AM_ParaMan::kBank && copy > 127)
+                copy = 127;
+            if (copy > static_cast<size_t>(capacity - 1))
+                copy = static_cast<size_t>(capacity - 1);
+            if (copy < value.size() && codePage == AM_Parser::kCodePageUtf8)
+                while (copy > 0 && (static_cast<unsigned char>(value[copy]) & 0xC0) == 0x80)
+                    --copy;
+            std::memcpy(buffer, value.data(), copy);
+            buffer[copy] = 0;
+            if (codePage == AM_Parser::kCodePageUtf8)
+                continue;
+            if (which == AM_ParaMan::kBank || which == AM_ParaMan::kAuthor)
+                convertToUtf8Limited(buffer, capacity < 128 ? capacity : 128, codePage);
+            else if (which == AM_ParaMan::kDescription || which == AM_ParaMan::kUsage)
+                convertToUtf8Limited(buffer, capacity < 512 ? capacity : 512, codePage);
+        }
+    }
+    if (lastEnd >= 0)
+    {
+        const size_t close = view.find("*/", static_cast<size_t>(lastEnd));
+        position = close == std::string_view::npos ? size : static_cast<int32_t>(close + 2);
+    }
+}
+
+void TextReader::checkProduct(std::string_view product)
+{
+    if (manager.getSelectedModule() != 0)
+        return;
+    const char* own = patch.productName();
+    if (product != own)
+    {
+        const std::string name(product.substr(0, 31));
+        AM_STD::log("seeking for a PresetAdapter for '%s'", name.c_str());
+    }
+}
+
+// ---------------------------------------------------------- binary section
+
+void TextReader::findBinarySection()
+{
+    std::vector<uint8_t>& buffer = loader.decodeBuffer(level);
+    const std::string_view view(text, static_cast<size_t>(size));
+    if (size >= kMinimumScanLength)
+    {
+        const size_t last = static_cast<size_t>(size - kMinimumScanLength);
+        size_t at = view.find("$$$$");
+        while (at != std::string_view::npos && at <= last)
+        {
+            int n = 0;
+            SScanf(text + at + 4, "%d", &n);
+            if (n <= 0)
+                AM_STD::log("couldn't determine max size of compressed binary chunk.../n");
+            else if (n > kMaxBinaryCount)
+                AM_STD::log("Horribly big number for binary chunk: %d/n", n);
+            else
+            {
+                const std::string_view encoded = view.substr(at + 4);
+                int32_t produced = 0;
+                // Checked first, so a later section that fails leaves the
+                // records of an earlier one intact.
+                if (decodeBinaryText(nullptr, encoded, n, &produced))
+                {
+                    buffer.assign(static_cast<size_t>(n) + kGuardBytes, 0);
+                    std::memcpy(buffer.data() + n, kGuard, kGuardBytes);
+                    produced = 0;
+                    if (decodeBinaryText(buffer.data(), encoded, n, &produced))
+                    {
+                        records = buffer.data();
+                        recordBytes = static_cast<size_t>(produced);
+                        decodedBytes = static_cast<size_t>(n);
+                        decoded = true;
+                    }
+                }
+            }
+            at = view.find("$$$$", at + 4);
+        }
+    }
+    if (decoded)
+        return;
+    // The raw form: records right after the terminating zero, at the first
+    // multiple of 4 counted from where the lines start. Used only when one
+    // record header fits before the end of the given size.
+    const size_t zero = view.find('\0');
+    if (zero == std::string_view::npos)
+        return;
+    size_t offset = zero + 1 - static_cast<size_t>(linesStart);
+    offset = static_cast<size_t>(linesStart) + ((offset + 3) & ~size_t{3});
+    if (offset + AM_BinaryChunk::kHeaderBytes > static_cast<size_t>(size))
+        return;
+    buffer.assign(text + offset, text + size);
+    records = buffer.data();
+    recordBytes = buffer.size();
+}
+
+// ---------------------------------------------------------------- the lines
+
+void TextReader::readLines()
+{
+    while (position < size && !endOfText && !stopLines)
+    {
+        if (!readOneLine())
+            break;
+        line[lineLength] = 0;
+        if (equalsAt >= 0)
+        {
+            const std::string_view name(line, static_cast<size_t>(equalsAt));
+            const std::string_view value(line + equalsAt + 1,
+                                         static_cast<size_t>(lineLength - equalsAt - 1));
+            if (!value.empty())
+                processLine(name, value);
+        }
+    }
+}
+
+// After a "/": passes over a "//" comment (up to its line end, which stays)
+// or a "/* */" comment; false when neither follows.
+bool TextReader::skipComment()
+{
+    if (position < size && text[position] == '/')
+    {
+        while (position < size && text[position] && text[position] != '\n' &&
+               text[position] != '\r')
+            ++position;
+        return true;
+    }
+    if (position >= size || text[position] != '*')
+        return false;
+    ++position;
+    while (position < size && text[position] &&
+           !(text[position] == '*' && position + 1 < size && text[position + 1] == '/'))
+    {
+        if (text[position] == '\n')
+            ++lineCounter;
+        ++position;
+    }
+    if (position < size && text[position] == '*')
+        position += 2;
+    return true;
+}
+
+// At the "?" of "<?": hands the rest of the text to the script runner and
+// moves past what it consumed.
+void TextReader::runScript()
+{
+    AM_STD::log("start Compile in line %d\n", lineCounter);
+    scriptSeen = true;
+    ++position;
+    const std::string_view script(text + position, static_cast<size_t>(size - position));
+    size_t used =
+        loader.getScriptRunner().compileAndRun(manager, script, &lineCounter, &scriptBudget);
+    if (used > script.size())
+        used = script.size();
+    position += static_cast<int32_t>(used);
+}
+
+// Reads one line into the line buffer; false when nothing was read.
+bool TextReader::readOneLine()
+{
+    lineLength = 0;
+    equalsAt = -1;
+    quote = false;
+    bool any = false;
+    while (position < size)
+    {
+        char c = text[position++];
+        any = true;
+        if (lineLength > kLineKeep)
+            c = '\n';
+        switch (c)
+        {
+            case 0:
+                endOfText = true;
+                return true;
+            case '\n':
+                ++lineCounter;
+                return true;
+            case '\r':
+                return true;
+            case ' ':
+            case '\t':
+                if (quote)
+                    line[lineLength++] = c;
+                break;
+            case '\'':
+                line[lineLength++] = c;
+                quote = !quote;
+                break;
+            case '=':
+                // The separator takes its place in the line like any
+                // character.
+                if (equalsAt < 0)
+                {
+                    equalsAt = lineLength;
+                    line[lineLength++] = 0;
+                }
+                else
+                    line[lineLength++] = c;
+                break;
+            case '/':
+                if (!skipComment())
+                    line[lineLength++] = c;
+                break;
+            case '<':
+                if (position < size && text[position] == '?')
+                    runScript();
+                break;
+            case '$':
+            {
+                auto dollarAt = [&](int32_t p) { return p < size && text[p] == '$'; };
+                if (dollarAt(position) && !dollarAt(position + 1) && !dollarAt(position + 2))
+                {
+                    endOfText = true;
+                    return true;
+                }
+                break;
+            }
+            default:
+                line[lineLength++] = c;
+                break;
+        }
+    }
+    return any;
+}
+
+void TextReader::processLine(std::string_view name, std::string_view value)
+{
+    if (!name.empty() && name[0] == '#')
+    {
+        if (name == "#AM")
+        {
+            const std::string product(value);
+            AM_STD::log("Preset from '%s'", product.c_str());
+            checkProduct(value);
+            return;
+        }
+        if (name == "#nm" || name == "#nv")
+        {
+            int n = 0;
+            SScanf(std::string(value).c_str(), "%d", &n);
+            SourceTable& table = name == "#nm" ? sources : secondSources;
+            if (n == 0)
+                return;
+            if (n < 0 || n > AM_PresetLoader::kMaxSourceTable)
+            {
+                AM_STD::log("ignoring %s=%d: source table size out of range",
+                            std::string(name).c_str(), n);
+                return;
+            }
+            table.declare(n);
+            return;
+        }
+        if (name == "#ms")
+        {
+            sources.add(patch.findSourceIndex(value, false));
+            return;
+        }
+        if (name == "#mv")
+        {
+            secondSources.add(patch.findSourceIndex(value, true));
+            return;
+        }
+        if (name == "#defaults")
+        {
+            if (value == "no")
+            {
+                if (defaults == Defaults::On)
+                    setPending(false);
+                defaults = Defaults::Off;
+            }
+            else if (value == "yes")
+            {
+                if (defaults != Defaults::On)
+                    setPending(true);
+                defaults = Defaults::On;
+            }
+            return;
+        }
+        if (name == "#Vers")
+        {
+            unsigned version = 0;
+            SScanf(std::string(value).c_str(), "%X", &version);
+            if (version != 0)
+                patchVersion = version;
+            return;
+        }
+        if (name == "#patchname")
+        {
+            if (value == "no" || value == "yes")
+                patch.setCoreValue("PName", value == "yes" ? 1.0f : 0.0f, sampleRate);
+            return;
+        }
+        if (name == "#lock")
+        {
+            if (mode == 1)
+                lockParameter(value);
+            return;
+        }
+        if (name == "#cm")
+        {
+            selectModule(value);
+            return;
+        }
+    }
+    if (currentModule >= 0)
+        readParameter(name, value);
+}
+
+void TextReader::selectModule(std::string_view name)
+{
+    std::string wanted(name);
+    const int32_t selected = manager.getSelectedModule();
+    if (selected == 0)
+    {
+        if (defaults == Defaults::Undecided)
+        {
+            defaults = Defaults::On;
+            setPending(true);
+        }
+        if (wanted == "COsc1")
+            wanted = "OSC1";
+        else if (wanted == "COsc2")
+            wanted = "OSC2";
+        currentModule = patch.findModuleIndex(wanted);
+        return;
+    }
+    AM_AudioObject* selectedObject = patch.moduleObject(selected);
+    if (selectedObject && selectedObject->matchesShortName(wanted.c_str()))
+    {
+        currentModule = selected;
+        return;
+    }
+    const int32_t found = patch.findModuleIndex(wanted);
+    if (found >= 0 && patch.liesInside(found, selected))
+    {
+        currentModule = found;
+        return;
+    }
+    // A module preset that names a module outside the selected one ends.
+    currentModule = -1;
+    stopLines = true;
+}
+
+void TextReader::lockParameter(std::string_view value)
+{
+    std::string moduleName;
+    std::string parameterName;
+    if (!splitReference(value, &moduleName, &parameterName))
+        return;
+    ParamInfo* info = patch.findParameter(moduleName, parameterName);
+    if (!info)
+    {
+        // Only this line is skipped: a stale lock must not cost the rest of
+        // the text its values.
+        AM_STD::log("#lock, no Param found : '%s:%s'\n", moduleName.c_str(), parameterName.c_str());
+        return;
+    }
+    info->flags |= AM_ParamFlag::kLocked;
+}
+
+bool TextReader::developerLine(std::string_view name, std::string_view value)
+{
+    if (!manager.developerLinesAllowed() || name.empty() || name[0] != '!')
+        return false;
+    struct Switch
+    {
+        const char* name;
+        int32_t which;
+    };
+    static const Switch kYes[] = {{"!EDITOR", 0},
+                                  {"!DEBUG_SOME_MIDI_NOTE_CASES", 5},
+                                  {"!PRINT_PUBLIC_PARAMS", 2},
+                                  {"!PRINT_BINARY_STATE", 3}};
+    for (const Switch& s : kYes)
+        if (name == s.name && value == "YES")
+        {
+            if (s.which == 3)
+                codec.setPrintBinaryState(true);
+            patch.setOverride(s.which, 1);
+            return true;
+        }
+    if (name == "!SMOOTH_MIDI_CTRLS")
+    {
+        const int32_t smoothing = value == "OFF"      ? 0
+                                  : value == "LIGHT"  ? 1
+                                  : value == "SMOOTH" ? 2
+                                                      : -1;
+        if (smoothing >= 0)
+            patch.setOverride(4, smoothing);
+        return true;
+    }
+    return false;
+}
+
+int32_t TextReader::readInteger(int32_t id, const ParamInfo& info, const std::string& valueText)
+{
+    int v = 0;
+    if (valueText[0] == '\'')
+        return patch.valueTextIndex(id, valueText);
+    SScanf(valueText.c_str(), "%d", &v);
+    if (info.flags & AM_ParamFlag::kModSource)
+        v = sources.translate(v, patch.sourceCount(false), info);
+    if (info.flags & kSecondListSelector)
+        v = secondSources.translateSecond(v);
+    if (v > 100 && patch.isRevision(id))
+    {
+        revision = v;
+        manager.setPresetRevision(v);
+        patch.setOutdated(v > 12285 ? 1.0f : 0.0f);
+    }
+    return v;
+}
+
+void TextReader::readBlock(int32_t id, const ParamInfo& info, const std::string& valueText)
+{
+    int chunk = -1;
+    SScanf(valueText.c_str(), "%d", &chunk);
+    if (chunk < 0)
+        AM_STD::log("CHUNK INDEX UNDEFINED - '%s'", valueText.c_str());
+    int32_t bytes = 0;
+    uint8_t* data = records && chunk >= 0
+                        ? findBinaryChunk(records, recordBytes, chunk, &bytes,
+                                          (info.flags & kByteBlock) != 0, blockBytesOf(info))
+                        : nullptr;
+    if (!data)
+    {
+        AM_STD::log("CHUNK IS NULL - %s %s\n", patch.moduleName(currentModule), info.longName);
+        return;
+    }
+    manager.setParameterValueComplex(id, data, static_cast<uint32_t>(bytes));
+}
+
+bool TextReader::readReference(std::string_view value, float* newValue, bool* always)
+{
+    std::string moduleName;
+    std::string parameterName;
+    if (!splitReference(value, &moduleName, &parameterName))
+        return false;
+    if (moduleName == "none")
+    {
+        *newValue = -1.0f;
+        *always = true;
+        return true;
+    }
+    const ParamInfo* target = patch.findParameter(moduleName, parameterName);
+    if (!target)
+        return false;
+    *newValue = static_cast<float>(target - manager.getParamsInfo());
+    return true;
+}
+
+void TextReader::readParameter(std::string_view name, std::string_view value)
+{
+    const int32_t id = patch.findParameterInModule(currentModule, name, lastMatch);
+    if (id < 0)
+    {
+        developerLine(name, value);
+        return;
+    }
+    lastMatch = id;
+    if (static_cast<size_t>(id) < pending.size())
+        pending[static_cast<size_t>(id)] = 0;
+    ParamInfo& info = patch.info(id);
+    const uint32_t kind = info.type & 0xFF;
+    const uint32_t exclusion = mode == 2 ? kExcludeModulePreset : kExcludeOrdinary;
+    if ((info.flags & kLockedOrInstance) && mode != 1)
+        return;
+    if (kind == AM_ParamType::kMeter || (info.flags & exclusion))
+        return;
+
+    const std::string valueText(value);
+    float newValue = 0.0f;
+    bool always = false;
+    switch (kind)
+    {
+        case AM_ParamType::kInteger:
+            newValue = static_cast<float>(readInteger(id, info, valueText));
+            break;
+        case AM_ParamType::kFloat:
+        case AM_ParamType::kMeta:
+            SScanf(valueText.c_str(), "%f", &newValue);
+            break;
+        case AM_ParamType::kDataBlock:
+            readBlock(id, info, valueText);
+            return;
+        case AM_ParamType::kReference:
+            if (!readReference(value, &newValue, &always))
+                return;
+            break;
+        default:
+            return;
+    }
+    if (!always && newValue == manager.getParameterValue(id, false))
+        return;
+    if (mode == 2)
+        manager.setParam(id, newValue, sampleRate, true);
+    else
+        manager.setParameterValue(id, newValue, sampleRate, true);
+    patch.callHost(1, id);
+}
+
+void TextReader::setPending(bool on)
+{
+    pending.assign(static_cast<size_t>(manager.getNumParams()), on ? 1 : 0);
+}
+
+// ------------------------------------------------------------------- the end
+
+void TextReader::finish()
+{
+    if (defaults == Defaults::On)
+    {
+        for (int32_t which = 0; which < AM_ParaMan::kMetadataCount; ++which)
+            if (!metaFound[which] && manager.getSelectedModule() == 0)
+                if (char* buffer = manager.getMetadata(static_cast<AM_ParaMan::Metadata>(which)))
+                    buffer[0] = 0;
+        if (patchVersion != 0)
+            patch.setPatchVersion(patchVersion);
+        for (size_t id = 0; id < pending.size(); ++id)
+            if (pending[id])
+            {
+                pending[id] = 0;
+                patch.setDefault(static_cast<int32_t>(id), sampleRate);
+            }
+    }
+    pending.clear();
+    if (scriptSeen)
+        AM_STD::log("script variables released");
+    manager.holdRampsUntilNextBlock();
+    int32_t modeValue = mode;
+    const int32_t told = revision > 100 ? revision : AM_PresetLoader::kUnknownRevision;
+    manager.sendMessage(0, 89, static_cast<uint32_t>(told), &modeValue);
+    checkGuard();
+}
+
+void TextReader::checkGuard()
+{
+    if (!decoded)
+        return;
+    std::vector<uint8_t>& buffer = loader.decodeBuffer(level);
+    if (buffer.size() >= decodedBytes + kGuardBytes &&
+        std::memcmp(buffer.data() + decodedBytes, kGuard, kGuardBytes) == 0)
+        return;
+    std::string found;
+    if (buffer.size() >= decodedBytes + kGuardBytes)
+        found.assign(reinterpret_cast<const char*>(buffer.data() + decodedBytes), kGuardBytes - 1);
+    AM_STD::log("WARNING: Buffer Overrun detected!");
+    AM_STD::log("Memory address %d should read '%s', but found '%s' instead.",
+                static_cast<int32_t>(decodedBytes), kGuard, found.c_str());
+    AM_STD::log("Memory has been altered over the maximum boundary of %d bytes.",
+                static_cast<int32_t>(decodedBytes));
+}
+
+void TextReader::run()
+{
+    if (AM_ProcessContext* context = patch.context())
+        if (context->sampleRate > 0.0f)
+            sampleRate = context->sampleRate;
+    if (mode != 2)
+        patch.setOutdated(0.0f);
+    if (mode != 2)
+    {
+        patch.setCoreText("MidiA", "");
+        patch.setCoreText("MidiP", "");
+        manager.holdRampsUntilNextBlock();
+    }
+    manager.sendMessage(0, 89, 0, nullptr);
+
+    if (mode != 2)
+        readMetadata();
+    linesStart = position;
+    if (mode != 2 && manager.getSelectedModule() == 0)
+        if (const auto product =
+                firstProductLine(std::string_view(text, static_cast<size_t>(size))))
+            checkProduct(*product);
+    if (manager.getSelectedModule() != 0 || mode == 2)
+        defaults = Defaults::Off;
+    patch.setCoreValue("PName", 1.0f, sampleRate);
+    manager.setCurrentModule(-1);
+    manager.setParsePosition(0);
+    findBinarySection();
+    readLines();
+    finish();
+}
+
+} // namespace
+
+AM_PresetLoader::AM_PresetLoader() : scriptRunner(std::make_unique<AM_SkippingScriptRunner>()) {}
+
+AM_PresetLoader::~AM_PresetLoader() = default;
+
+void AM_PresetLoader::setScriptRunner(std::unique_ptr<AM_PresetScriptRunner> runner)
+{
+    scriptRunner = runner ? std::move(runner) : std::make_unique<AM_SkippingScriptRunner>();
+}
+
+void AM_PresetLoader::setStateInfo(AM_PresetStateCodec& codec, AM_ParaMan& manager,
+                                   const char* text, int32_t length, int32_t mode)
+{
+    if (!text || length < 0)
+    {
+        AM_STD::log("AM_ParaMan::setStateInfo without a text");
+        return;
+    }
+    const int32_t level = manager.getStateInfoLevel() + 1;
+    if (level >= kMaxNesting)
+    {
+        AM_STD::log("stateInfoLevel exceeds limit");
+        return;
+    }
+    const int32_t savedModule = manager.getCurrentModule();
+    const int32_t savedPosition = manager.getParsePosition();
+    manager.setLoading(true);
+    manager.setStateInfoLevel(level);
+    const int32_t used = level < 0 ? 0 : level;
+    if (level < 0)
+        AM_STD::log("stateInfoLevel negative");
+    try
+    {
+        TextReader reader(*this, codec, manager, text, length, mode, used);
+        reader.run();
+    }
+    catch (...)
+    {
+        AM_STD::log("ALERT! preset text could not be read to its end");
+    }
+    manager.setCurrentModule(savedModule);
+    manager.setParsePosition(savedPosition);
+    manager.setStateInfoLevel(level - 1);
+    if (level == 0)
+        manager.setLoading(false);
+}
+
+void* AM_PresetLoader::createBinaryState(AM_PresetStateCodec& codec, AM_ParaMan& manager,
+                                         int32_t* size)
+{
+    try
+    {
+        return AM_BinaryState::create(codec, manager, size);
+    }
+    catch (...)
+    {
+        AM_STD::log("ALERT! program snapshot could not be written");
+        if (size)
+            *size = 0;
+        return nullptr;
+    }
+}
+
+void AM_PresetLoader::applyBinaryState(AM_PresetStateCodec&, AM_ParaMan& manager,
+                                       const void* snapshot)
+{
+    try
+    {
+        AM_BinaryState::apply(manager, snapshot);
+    }
+    catch (...)
+    {
+        AM_STD::log("ALERT! program snapshot could not be applied to its end");
+    }
+}
+
+size_t AM_SkippingScriptRunner::compileAndRun(AM_ParaMan&, std::string_view text, int32_t* line,
+                                              int64_t*)
+{
+    AM_STD::log("no script machine: script in line %d not run", line ? *line : 0);
+    size_t end = text.find("?>");
+    end = end == std::string_view::npos ? text.size() : end + 2;
+    const size_t zero = text.substr(0, end).find('\0');
+    if (zero != std::string_view::npos)
+        end = zero;
+    if (line)
+        for (size_t i = 0; i < end; ++i)
+            if (text[i] == '\n')
+                ++*line;
+    return end;
+}

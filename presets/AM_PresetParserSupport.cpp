@@ -1,0 +1,350 @@
+// The preset parser's look-ups in the patch and its writes of core values
+// and defaults.
+#include "presets/AM_PresetParserSupport.h"
+
+#include "presets/AM_PresetParser.h"
+
+#include "AudioModulesFrame/AM_AudioObject.h"
+#include "AudioModulesFrame/AM_ParaMan.h"
+#include "AudioModulesFrame/AM_ParaManOwner.h"
+#include "AudioModulesFrame/AM_ProcessContext.h"
+#include "AudioModulesFrame/AM_STD_Log.h"
+
+#include <cstring>
+
+namespace AM_PresetParserSupport
+{
+
+namespace
+{
+
+std::string withoutSpaces(std::string_view name)
+{
+    std::string out;
+    for (const char c : name)
+        if (c != ' ')
+            out += c;
+    return out;
+}
+
+struct Rename
+{
+    const char* a;
+    const char* b;
+};
+
+constexpr Rename kTwoWay[] = {
+    {"ArpModulator", "ArpMod"},  {"Pressure", "ATouch"}, {"KeyFollow", "KeyFol"},
+    {"Voice", "StackVoice"},     {"ADSR1", "Env1"},      {"ADSR2", "Env2"},
+    {"ADSR3", "Env3"},           {"ADSR4", "Env4"},      {"BreathCtrl", "Control A"},
+    {"Expression", "Control B"}, {"Breath", "CtrlA"},    {"Xpress", "CtrlB"},
+};
+constexpr Rename kOneWay[] = {{"KeyFollow2", "KeyFollow"},
+                              {"StackVoice", "Constant"},
+                              {"VoiceStack", "Constant"},
+                              {"Voice", "Constant"}};
+
+} // namespace
+
+int32_t SourceTable::translate(int32_t v, int32_t currentCount, const ParamInfo& info) const
+{
+    if (v < 0)
+        return 0;
+    if (declared > 0 && v < declared)
+        return entries[static_cast<size_t>(v)];
+    if (v > declared)
+    {
+        const int64_t moved = static_cast<int64_t>(v) + currentCount - declared;
+        if (static_cast<double>(moved) > static_cast<double>(info.maxValue) || moved < 0)
+            return 0;
+        AM_STD::log("Param %s can exceed number of ModSources", info.longName);
+        return static_cast<int32_t>(moved);
+    }
+    return v;
+}
+
+int32_t SourceTable::translateSecond(int32_t v) const
+{
+    if (declared > 0 && v >= 0 && v < declared)
+        return entries[static_cast<size_t>(v)];
+    return 0;
+}
+
+bool splitReference(std::string_view value, std::string* module, std::string* parameter)
+{
+    const std::string_view head = value.substr(0, 8);
+    const size_t first = head.find(':');
+    if (first == std::string_view::npos)
+        return false;
+    const size_t last = head.rfind(':');
+    module->assign(value.substr(0, first));
+    parameter->assign(value.substr(last + 1));
+    return true;
+}
+
+std::optional<std::string> firstProductLine(std::string_view text)
+{
+    const size_t at = text.find("#AM=");
+    if (at == std::string_view::npos)
+        return std::nullopt;
+    std::string product;
+    for (size_t i = at + 4; i < text.size() && product.size() < 31; ++i)
+    {
+        if (static_cast<unsigned char>(text[i]) < 32)
+            break;
+        product += text[i];
+    }
+    return product;
+}
+
+PatchView::PatchView(AM_ParaMan& manager) : manager(manager), owner(manager.getManager())
+{
+    const ParamInfo* table = manager.getParamsInfo();
+    for (int32_t id = 0; table && id < manager.getNumParams(); ++id)
+    {
+        const int32_t module = table[id].moduleIndex;
+        if (module < 0)
+            continue;
+        if (static_cast<size_t>(module) >= moduleRanges.size())
+            moduleRanges.resize(static_cast<size_t>(module) + 1, {-1, 0});
+        auto& range = moduleRanges[static_cast<size_t>(module)];
+        if (range.first < 0)
+            range = {id, 0};
+        range.second = id - range.first + 1;
+    }
+}
+
+const char* PatchView::productName() const
+{
+    const char* name = owner ? owner->getProductName() : nullptr;
+    return name ? name : "";
+}
+
+AM_ProcessContext* PatchView::context() const
+{
+    return owner ? owner->getProcessContext() : nullptr;
+}
+
+ParamInfo& PatchView::info(int32_t id) const
+{
+    return manager.getParamsInfo()[id];
+}
+
+int32_t PatchView::findModuleIndex(std::string_view name) const
+{
+    if (!owner || name.empty())
+        return -1;
+    for (int32_t i = 0; i < owner->getNumModules(); ++i)
+        if (const AM_ModuleInfo* entry = owner->getModuleInfo(i))
+            if (name == entry->shortName)
+                return entry->moduleIndex;
+    return -1;
+}
+
+AM_AudioObject* PatchView::moduleObject(int32_t moduleIndex) const
+{
+    return manager.getModule(moduleIndex);
+}
+
+const char* PatchView::moduleName(int32_t moduleIndex) const
+{
+    const AM_ModuleInfo* entry = owner ? owner->getModuleInfo(moduleIndex) : nullptr;
+    return entry ? entry->shortName : "";
+}
+
+bool PatchView::liesInside(int32_t module, int32_t container) const
+{
+    AM_AudioObject* outer = moduleObject(container);
+    for (AM_AudioObject* object = moduleObject(module); object && outer;
+         object = object->getParentObject())
+        if (object == outer)
+            return true;
+    return false;
+}
+
+ParamInfo* PatchView::findParameter(std::string_view module, std::string_view parameter) const
+{
+    const int32_t index = findModuleIndex(module);
+    if (index < 0 || static_cast<size_t>(index) >= moduleRanges.size())
+        return nullptr;
+    const auto [first, count] = moduleRanges[static_cast<size_t>(index)];
+    for (int32_t id = first; first >= 0 && id < first + count; ++id)
+        if (info(id).moduleIndex == index && parameter == info(id).shortName)
+            return &info(id);
+    return nullptr;
+}
+
+int32_t PatchView::findParameterInModule(int32_t module, std::string_view name,
+                                         int32_t lastMatch) const
+{
+    if (module < 0 || static_cast<size_t>(module) >= moduleRanges.size())
+        return -1;
+    const auto [first, count] = moduleRanges[static_cast<size_t>(module)];
+    if (first < 0 || count <= 0)
+        return -1;
+    const int32_t start = lastMatch >= first && lastMatch < first + count ? lastMatch + 1 : first;
+    for (int32_t k = 0; k < count; ++k)
+    {
+        const int32_t id = first + (start - first + k) % count;
+        if (info(id).moduleIndex == module && name == info(id).shortName)
+            return id;
+    }
+    return -1;
+}
+
+int32_t PatchView::valueTextIndex(int32_t id, std::string_view quoted) const
+{
+    std::string_view wanted = quoted.substr(1);
+    const size_t close = wanted.find('\'');
+    if (close != std::string_view::npos)
+        wanted = wanted.substr(0, close);
+    const AM_String32* list = nullptr;
+    const int32_t count = manager.getParameterComplex(id, &list);
+    for (int32_t i = 0; list && i < count; ++i)
+        if (wanted == list[i].c_str())
+            return static_cast<int32_t>(info(id).minValue) + i;
+    return 0;
+}
+
+bool PatchView::isRevision(int32_t id) const
+{
+    return info(id).moduleIndex == manager.getModuleIndex() &&
+           std::strcmp(info(id).longName, "Revision") == 0;
+}
+
+int32_t PatchView::sourceCount(bool second) const
+{
+    return second ? manager.getReducedSourceCount() : manager.getNumModSources();
+}
+
+int32_t PatchView::exactSource(std::string_view name, bool second, bool spacesRemoved) const
+{
+    const AM_ModSourceInfo* list =
+        second ? manager.getReducedSourceNames() : manager.getModSourceNames();
+    const int32_t count = sourceCount(second);
+    for (int32_t i = 0; list && i < count; ++i)
+    {
+        const std::string_view entry(list[i].name, strnlen(list[i].name, sizeof list[i].name));
+        if (entry == name || (spacesRemoved && withoutSpaces(entry) == name))
+            return i;
+    }
+    return -1;
+}
+
+int32_t PatchView::findSourceIndex(std::string_view name, bool second) const
+{
+    int32_t found = exactSource(name, second, false);
+    if (found >= 0)
+        return found;
+    const std::string bare = withoutSpaces(name);
+    std::string renamed = bare;
+    for (const Rename& r : kTwoWay)
+    {
+        if (second && std::strncmp(r.a, "ADSR", 4) != 0)
+            continue;
+        if (renamed == r.a)
+            renamed = r.b;
+        else if (renamed == r.b)
+            renamed = r.a;
+    }
+    for (const std::string& candidate : {bare, renamed})
+        if ((found = exactSource(candidate, second, true)) >= 0)
+            return found;
+    if (second)
+        return 0;
+    for (const Rename& r : kOneWay)
+        if (bare == r.a && (found = exactSource(r.b, false, false)) >= 0)
+            return found;
+    AM_STD::log("Can't find '%s'", std::string(name).c_str());
+    return 0;
+}
+
+int32_t PatchView::coreParameter(const char* shortName) const
+{
+    ParamInfo* found = nullptr;
+    const int32_t core = manager.getModuleIndex();
+    if (core >= 0 && static_cast<size_t>(core) < moduleRanges.size())
+    {
+        const auto [first, count] = moduleRanges[static_cast<size_t>(core)];
+        for (int32_t id = first; first >= 0 && id < first + count && !found; ++id)
+            if (std::strcmp(info(id).shortName, shortName) == 0)
+                found = &info(id);
+    }
+    return found ? static_cast<int32_t>(found - manager.getParamsInfo()) : -1;
+}
+
+void PatchView::setCoreValue(const char* shortName, float value, float sampleRate)
+{
+    const int32_t id = coreParameter(shortName);
+    if (id >= 0 && manager.getParameterValue(id, false) != value)
+        manager.setParameterValue(id, value, sampleRate, true);
+}
+
+void PatchView::setCoreText(const char* shortName, const char* text)
+{
+    const int32_t id = coreParameter(shortName);
+    if (id >= 0)
+        manager.setParameterValueComplex(id, text, static_cast<uint32_t>(std::strlen(text) + 1));
+}
+
+void PatchView::setOutdated(float value)
+{
+    // A meter of the core module: the set path does not take it, so its
+    // storage is written directly.
+    const int32_t id = coreParameter("outDtd");
+    if (id < 0)
+        return;
+    if (auto* storage = static_cast<float*>(manager.getValuePointer(id)))
+        *storage = value;
+}
+
+void PatchView::setPatchVersion(uint32_t version)
+{
+    if (AM_ProcessContext* process = context())
+        process->patchVersion = version;
+}
+
+void PatchView::setDefault(int32_t id, float sampleRate)
+{
+    const ParamInfo& descriptor = info(id);
+    if (descriptor.flags & (0x100 | 0x400 | 0x800 | 0x8000))
+        return;
+    const uint32_t kind = descriptor.type & 0xFF;
+    switch (kind)
+    {
+        case AM_ParamType::kInteger:
+        case AM_ParamType::kFloat:
+        case AM_ParamType::kMeta:
+        case AM_ParamType::kReference:
+            manager.setParameterValue(id, descriptor.defaultValue, sampleRate, true);
+            callHost(1, id);
+            return;
+        case AM_ParamType::kDataBlock:
+            if (descriptor.type == AM_ParamType::kTextBlock)
+            {
+                manager.setParameterValueComplex(id, "", 1);
+                return;
+            }
+            AM_STD::log("couldn't set %s:%s to default value", moduleName(descriptor.moduleIndex),
+                        descriptor.longName);
+            return;
+        default:
+            return;
+    }
+}
+
+void PatchView::callHost(int32_t code, int32_t value)
+{
+    if (owner)
+        owner->callHost(code, value);
+}
+
+void PatchView::setOverride(int32_t which, int32_t value)
+{
+    if (auto* overrides = dynamic_cast<AM_PresetOverrides*>(owner))
+        overrides->setOverride(which, value);
+    else
+        AM_STD::log("developer override %d := %d has no receiver", which, value);
+}
+
+} // namespace AM_PresetParserSupport

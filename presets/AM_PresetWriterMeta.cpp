@@ -1,0 +1,145 @@
+// The metadata block of the text preset and the core parameter reads that
+// the writer and the state codec share.
+#include "presets/AM_PresetWriterParts.h"
+
+#include "presets/AM_PresetWriter.h"
+
+#include "AudioModulesFrame/AM_AudioObject.h"
+#include "AudioModulesFrame/AM_ParaMan.h"
+#include "AudioModulesFrame/AM_ParaManOwner.h"
+#include "AudioModulesFrame/AM_STD_Text.h"
+
+#include <cstring>
+
+namespace AM_PresetWriterParts
+{
+
+namespace
+{
+
+struct MetaField
+{
+    AM_ParaMan::Metadata which;
+    const char* key;
+    bool escaped;
+};
+
+// The fields in the order they are written.
+constexpr MetaField kFields[] = {
+    {AM_ParaMan::kBank, "Bank:", true},
+    {AM_ParaMan::kAuthor, "Author:", true},
+    {AM_ParaMan::kDescription, "Description:", true},
+    {AM_ParaMan::kUsage, "Usage:", true},
+    {AM_ParaMan::kCategories, "Categories:", false},
+    {AM_ParaMan::kFeatures, "Features:", false},
+    {AM_ParaMan::kCharacter, "Character:", false},
+};
+
+constexpr size_t kMidiAKept = 254;
+constexpr size_t kMidiPKept = 126;
+
+std::string metadataText(AM_ParaMan& manager, AM_ParaMan::Metadata which)
+{
+    const char* text = manager.getMetadata(which);
+    const int32_t capacity = manager.getMetadataCapacity(which);
+    return std::string(text, strnlen(text, capacity > 0 ? static_cast<size_t>(capacity) : 0));
+}
+
+// Copies at most kept characters of text into the core text parameter,
+// within its block.
+void copyInto(char* target, int32_t targetBytes, const std::string& text, size_t kept)
+{
+    if (!target || targetBytes <= 0)
+        return;
+    size_t n = text.size() < kept ? text.size() : kept;
+    if (n > static_cast<size_t>(targetBytes) - 1)
+        n = static_cast<size_t>(targetBytes) - 1;
+    std::memcpy(target, text.data(), n);
+    target[n] = 0;
+}
+
+// The first author of the sound, and the file under which somebody else
+// first saved it.
+void fillMidiFields(AM_ParaMan& manager, const std::string& author)
+{
+    int32_t bytesA = 0;
+    int32_t bytesP = 0;
+    int32_t bytesFile = 0;
+    char* midiA = coreText(manager, AM_Core::kMidiAParam, &bytesA);
+    char* midiP = coreText(manager, AM_Core::kMidiPParam, &bytesP);
+    const char* file = coreText(manager, AM_Core::kPatchFileName, &bytesFile);
+    if (!midiA || bytesA <= 0)
+        return;
+    if (midiA[0] == 0)
+        copyInto(midiA, bytesA, author, kMidiAKept);
+    if (midiP && midiP[0] == 0 && author != std::string(midiA, strnlen(midiA, bytesA)))
+        copyInto(midiP, bytesP,
+                 file ? std::string(file, strnlen(file, static_cast<size_t>(bytesFile)))
+                      : std::string(),
+                 kMidiPKept);
+}
+
+} // namespace
+
+int32_t coreInt(AM_ParaMan& manager, AM_Core::Fixed fixed)
+{
+    const int32_t id = manager.getParameterBase() + manager.getCoreLayout().firstFixed() + fixed;
+    return AM_PresetWriter::roundValue(manager.getParameterValue(id, false));
+}
+
+char* coreText(AM_ParaMan& manager, AM_Core::Fixed fixed, int32_t* bytes)
+{
+    const int32_t local = manager.getCoreLayout().firstFixed() + fixed;
+    const int32_t id = manager.getParameterBase() + local;
+    if (bytes)
+        *bytes = 0;
+    if (id < 0 || id >= manager.getNumParams())
+        return nullptr;
+    if (bytes)
+        *bytes = blockSize(manager.getParamsInfo()[id]);
+    return static_cast<char*>(manager.getParameterPointer(local));
+}
+
+const char* moduleShortName(AM_ParaMan& manager, int32_t module)
+{
+    const AM_ModuleInfo* entry =
+        manager.getManager() ? manager.getManager()->getModuleInfo(module) : nullptr;
+    return entry ? entry->shortName : "";
+}
+
+int32_t blockSize(const ParamInfo& info)
+{
+    if (!(info.maxValue > 0.0f))
+        return 0;
+    if (info.maxValue >= 2147483520.0f)
+        return INT32_MAX - 16;
+    return static_cast<int32_t>(info.maxValue);
+}
+
+void writeMetadata(AM_ParaMan& manager, const Output& out)
+{
+    bool anySet = false;
+    for (const MetaField& field : kFields)
+    {
+        const char* text = manager.getMetadata(field.which);
+        if (!text)
+            return;
+        anySet = anySet || text[0] != 0;
+    }
+    if (!anySet)
+        return;
+    out.put("/*@Meta\n\n");
+    for (const MetaField& field : kFields)
+    {
+        const std::string text = metadataText(manager, field.which);
+        if (text.empty())
+            continue;
+        if (field.which == AM_ParaMan::kAuthor)
+            fillMidiFields(manager, text);
+        out.put(std::string(field.key) + "\n'" +
+                (field.escaped ? AM_STD::escapeString(text) : text) + "'\n\n");
+    }
+    out.put("*/\n\n");
+}
+
+} // namespace AM_PresetWriterParts

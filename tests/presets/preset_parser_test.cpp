@@ -1,0 +1,380 @@
+// The preset text parser: round trips through the writer, modes, metadata,
+// the line reader, keys, values, source translation, the binary section,
+// defaults, nesting and refused input.
+#include "LoaderRig.h"
+
+#include "presets/AM_ChunkTextCodec.h"
+#include "presets/AM_PresetParserSupport.h"
+
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+using qxr_test::LoaderRig;
+using qxr_test::LogCapture;
+
+namespace
+{
+
+std::string header(const LoaderRig& rig)
+{
+    (void)rig;
+    return "#AM=QuintarXR\n#Vers=10006\n";
+}
+
+} // namespace
+
+TEST(PresetParser, StateWrittenReadAndWrittenAgainIsTheSame)
+{
+    LoaderRig first;
+    first.changeEverything();
+    std::memcpy(first.owner.paraMan->getMetadata(AM_ParaMan::kAuthor), "Ann \\ 'B'", 10);
+    std::strcpy(first.owner.paraMan->getMetadata(AM_ParaMan::kDescription), "two\r\nlines");
+    std::strcpy(first.owner.paraMan->getMetadata(AM_ParaMan::kCategories), "Bass:Sub");
+    const std::string written = first.state();
+    ASSERT_NE(written.find("$$$$"), std::string::npos);
+
+    LoaderRig second;
+    second.load(written);
+    EXPECT_EQ(second.state(), written);
+    EXPECT_EQ(second.value("Osc2", "Pitch"), -7.25f);
+    EXPECT_EQ(second.value("Blk", "Mode"), 1.0f);
+    EXPECT_EQ(second.value("Blk", "Link"), static_cast<float>(second.id("VCF", "Res")));
+    EXPECT_EQ(second.data[12], 13);
+    EXPECT_STREQ(second.label, "hello");
+    EXPECT_STREQ(second.owner.paraMan->getMetadata(AM_ParaMan::kDescription), "two\r\nlines");
+
+    // The commented format reads back to the same patch.
+    LoaderRig third;
+    third.load(written);
+    third.set("PCore", "PForm", 2);
+    const std::string commented = third.state();
+    LoaderRig fourth;
+    fourth.load(commented);
+    fourth.set("PCore", "PForm", 2);
+    EXPECT_EQ(fourth.state(), commented);
+}
+
+TEST(PresetParser, HandEditedCopyWithCommentsBlanksAndCrLfLoadsTheSame)
+{
+    LoaderRig clean;
+    clean.load(header(clean) + "#cm=Osc2\nPitch=3.50\nLvl=20.00\n#cm=Blk\nMode='Square Wave'\n");
+    LoaderRig edited;
+    edited.load(header(edited) + "// a note\r\n#cm = Osc2\r\n  Pitch = 3.50 // up\r\n/* a\r\n"
+                                 "block */Lvl=2$0.00\r\n#cm=Blk\r\nMode = 'Square Wave'\r\n");
+    EXPECT_EQ(edited.value("Osc2", "Pitch"), 3.5f);
+    EXPECT_EQ(edited.value("Osc2", "Lvl"), 20.0f);
+    EXPECT_EQ(edited.value("Blk", "Mode"), 1.0f);
+    EXPECT_EQ(edited.stateText(), clean.stateText());
+}
+
+TEST(PresetParser, LineReaderRules)
+{
+    LoaderRig rig;
+    // A line of 300 characters: 251 form the line, the 252nd is lost, the
+    // rest is a line of its own.
+    const std::string longLine = "Cut=1" + std::string(246, '0') + "7Res=55\n";
+    rig.load("#defaults=no\n#cm=VCF\n" + longLine);
+    EXPECT_EQ(rig.value("VCF", "Res"), 55.0f);
+
+    LoaderRig ends;
+    ends.load("#defaults=no\n#cm=VCF\nRes=12\n$$xy\nCut=1\n");
+    EXPECT_EQ(ends.value("VCF", "Res"), 12.0f);
+    EXPECT_EQ(ends.value("VCF", "Cut"), 64.0f);
+
+    LoaderRig quoted;
+    quoted.load("#defaults=no\n#cm=Blk\nMode='Square Wave\n");
+    EXPECT_EQ(quoted.value("Blk", "Mode"), 1.0f);
+    quoted.load("#defaults=no\n#cm=Blk\nMode='Nothing'\n");
+    EXPECT_EQ(quoted.value("Blk", "Mode"), 0.0f);
+
+    LogCapture log;
+    LoaderRig script;
+    script.load("#defaults=no\n#cm=VCF\n<? endless(); ?>Res=9\nCut=3\n/* never closed");
+    EXPECT_TRUE(log.contains("start Compile in line 3\n"));
+    EXPECT_EQ(script.value("VCF", "Res"), 9.0f);
+    EXPECT_EQ(script.value("VCF", "Cut"), 3.0f);
+}
+
+TEST(PresetParser, ModesLocksAndStaleLocks)
+{
+    LoaderRig rig;
+    const std::string text = header(rig) + "#cm=Blk\nKept=7.00\nMine=8.00\n#cm=VCF\nRes=4\n";
+    rig.load(text, 0);
+    EXPECT_EQ(rig.value("Blk", "Kept"), 1.0f);
+    EXPECT_EQ(rig.value("Blk", "Mine"), 2.0f);
+    rig.load(text, 1);
+    EXPECT_EQ(rig.value("Blk", "Kept"), 7.0f);
+    EXPECT_EQ(rig.value("Blk", "Mine"), 8.0f);
+
+    const int32_t cut = rig.id("VCF", "Cut");
+    rig.load(header(rig) + "#lock=VCF:Cut\n", 0);
+    EXPECT_EQ(rig.owner.info(cut).flags & 0x800, 0u);
+    {
+        LogCapture log;
+        rig.load(header(rig) + "#cm=VCF\n#lock=Gone:Old\n#lock=VCF:Cut\nRes=33\n", 1);
+        EXPECT_TRUE(log.contains("#lock, no Param found : 'Gone:Old'\n"));
+    }
+    EXPECT_NE(rig.owner.info(cut).flags & 0x800, 0u);
+    // The stale lock cost nothing: the rest of the text was read.
+    EXPECT_EQ(rig.value("VCF", "Res"), 33.0f);
+}
+
+TEST(PresetParser, StateMessagesCarryTheRevision)
+{
+    LoaderRig rig;
+    rig.load(header(rig) + "#cm=VCF\nRes=4\n", 1);
+    ASSERT_EQ(rig.observer->told.size(), 2u);
+    EXPECT_EQ(rig.observer->told[0], 0);
+    EXPECT_EQ(rig.observer->told[1], 12185);
+    EXPECT_EQ(rig.observer->modes[1], 1);
+
+    const int32_t outdated = rig.id("PCore", "outDtd");
+    rig.load(header(rig) + "#cm=PCore\nRev=12286\n");
+    EXPECT_EQ(rig.observer->told.back(), 12286);
+    EXPECT_EQ(*static_cast<float*>(rig.owner.paraMan->getValuePointer(outdated)), 1.0f);
+    rig.load(header(rig) + "#cm=PCore\nRev=12285\n");
+    EXPECT_EQ(*static_cast<float*>(rig.owner.paraMan->getValuePointer(outdated)), 0.0f);
+    // A revision of 100 or less is no revision.
+    rig.load(header(rig) + "#cm=PCore\nRev=1\n");
+    EXPECT_EQ(rig.observer->told.back(), 12185);
+}
+
+TEST(PresetParser, DefaultsForWhatTheTextDoesNotName)
+{
+    LoaderRig rig;
+    rig.set("VCF", "Res", 50);
+    rig.set("Dly", "Time", 900);
+    rig.load(header(rig) + "#cm=VCF\nCut=10\n");
+    EXPECT_EQ(rig.value("VCF", "Cut"), 10.0f);
+    EXPECT_EQ(rig.value("VCF", "Res"), 0.0f);
+    EXPECT_EQ(rig.value("Dly", "Time"), 250.0f);
+
+    rig.set("VCF", "Res", 50);
+    rig.load("#defaults=no\n" + header(rig) + "#cm=VCF\nCut=11\n");
+    EXPECT_EQ(rig.value("VCF", "Res"), 50.0f);
+    EXPECT_EQ(rig.value("VCF", "Cut"), 11.0f);
+}
+
+TEST(PresetParser, SourceTablesTranslateSelectorsAndRefuseBadCounts)
+{
+    LoaderRig rig;
+    const int32_t count = rig.owner.paraMan->getNumModSources();
+    ASSERT_GE(count, 3);
+    const std::string list =
+        "#nm=3\n#ms=" + std::string(rig.owner.paraMan->getModSourceNames()[count - 1].name) +
+        "\n#ms=Unknown Thing\n#ms=" + std::string(rig.owner.paraMan->getModSourceNames()[1].name) +
+        "\n";
+    const int32_t msrc = rig.id("Lfo", "MSrc");
+    const float maximum = rig.owner.info(msrc).maxValue;
+    struct Case
+    {
+        const char* value;
+        float expected;
+    } cases[] = {{"0", static_cast<float>(count - 1)}, {"1", 0}, {"2", 1}, {"-5", 0}, {"3", 3}};
+    for (const Case& c : cases)
+    {
+        rig.load("#defaults=no\n" + list + "#cm=Lfo\nMSrc=" + c.value + "\n");
+        const float expected = c.expected > maximum ? 0.0f : c.expected;
+        EXPECT_EQ(rig.value("Lfo", "MSrc"), expected) << c.value;
+    }
+
+    LogCapture log;
+    for (const char* bad : {"#nm=-4\n", "#nm=99999999\n", "#nv=2000\n"})
+    {
+        rig.load(std::string("#defaults=no\n") + bad + "#cm=Lfo\nMSrc=0\n");
+        EXPECT_EQ(rig.value("Lfo", "MSrc"), 0.0f) << bad;
+    }
+    EXPECT_TRUE(log.contains("source table size out of range"));
+}
+
+TEST(PresetParser, MetadataCodePagesAndLimits)
+{
+    LoaderRig rig;
+    const std::string bank(200, 'b');
+    rig.load("/*@meta\n\nBank:\n'" + bank +
+             "'\n\nAuthor:\n'Jos\xE9'\n\nDescription:\n'a\\r\\nb'\n\n*/" + "\n#cm=VCF\nRes=3\n");
+    EXPECT_EQ(std::strlen(rig.owner.paraMan->getMetadata(AM_ParaMan::kBank)), 127u);
+    EXPECT_STREQ(rig.owner.paraMan->getMetadata(AM_ParaMan::kAuthor), "Jos\xC3\xA9");
+    EXPECT_STREQ(rig.owner.paraMan->getMetadata(AM_ParaMan::kDescription), "a\r\nb");
+    EXPECT_EQ(rig.value("VCF", "Res"), 3.0f);
+
+    // Tag lists are written as they are, so their backslashes stay.
+    rig.load("/*@Meta\n\nCategories:\n'Bass:Sub\\\\x'\n\n*/\n#cm=VCF\nRes=3\n");
+    EXPECT_STREQ(rig.owner.paraMan->getMetadata(AM_ParaMan::kCategories), "Bass:Sub\\\\x");
+
+    // The bank's 127 bytes count after its escapes are resolved.
+    std::string quotes;
+    for (int i = 0; i < 100; ++i)
+        quotes += "\\'";
+    rig.load("/*@Meta\n\nBank:\n'" + quotes + "'\n\n*/\n#cm=VCF\nRes=3\n");
+    EXPECT_EQ(std::string(rig.owner.paraMan->getMetadata(AM_ParaMan::kBank)),
+              std::string(100, '\''));
+
+    rig.load("/*@Meta\n\nAuthor:\n'Jos\xC3\xA9'\n\n*/\n#cm=VCF\nRes=4\n");
+    EXPECT_STREQ(rig.owner.paraMan->getMetadata(AM_ParaMan::kAuthor), "Jos\xC3\xA9");
+    // Keys the text does not have are emptied.
+    EXPECT_STREQ(rig.owner.paraMan->getMetadata(AM_ParaMan::kBank), "");
+
+    // A long description gets a buffer of its length plus the terminator.
+    const std::string description(3000, 'd');
+    rig.load("/*@Meta\n\nDescription:\n'" + description + "'\n\n*/\n#cm=VCF\nRes=5\n");
+    EXPECT_EQ(std::string(rig.owner.paraMan->getMetadata(AM_ParaMan::kDescription)), description);
+}
+
+TEST(PresetParser, BinarySectionBrokenMissingOrRaw)
+{
+    LoaderRig source;
+    const uint8_t bytes[13] = {9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 1, 2, 3};
+    source.setData(bytes, sizeof bytes);
+    const std::string written = source.state();
+    const size_t section = written.find("$$$$");
+    ASSERT_NE(section, std::string::npos);
+
+    // A changed letter breaks the checksum: the blocks keep their data.
+    LoaderRig broken;
+    const uint8_t before[13] = {42};
+    broken.setData(before, sizeof before);
+    std::string corrupt = written;
+    const size_t bang = corrupt.find('!', section);
+    corrupt[bang + 1] = corrupt[bang + 1] == 'A' ? 'B' : 'A';
+    {
+        LogCapture log;
+        broken.load(corrupt);
+        EXPECT_TRUE(log.contains("CHUNK IS NULL - Blk Data\n"));
+    }
+    EXPECT_EQ(broken.data[0], 42);
+
+    // The same records raw after the terminator, at a multiple of 4.
+    const std::string text = written.substr(0, written.find("\n\n// Section for"));
+    std::string raw = text + '\0';
+    while (raw.size() % 4)
+        raw += '\0';
+    std::vector<uint8_t> records(written.size());
+    int32_t produced = 0;
+    ASSERT_TRUE(decodeBinaryText(records.data(), std::string_view(written).substr(section + 4),
+                                 static_cast<int32_t>(records.size()), &produced));
+    raw.append(reinterpret_cast<const char*>(records.data()), static_cast<size_t>(produced));
+    LoaderRig rawRig;
+    rawRig.load(raw);
+    EXPECT_EQ(std::memcmp(rawRig.data, bytes, sizeof bytes), 0);
+
+    // Short and cut texts read without harm.
+    LoaderRig small;
+    for (const std::string& cut :
+         {std::string("$$$$5\n?a"), written.substr(0, section + 30),
+          std::string("#cm=Blk\nData=7\n"), std::string("#cm=Blk\nData=-1\n")})
+        EXPECT_NO_FATAL_FAILURE(small.load(cut));
+}
+
+TEST(PresetParser, NestedLoadsAreBoundedAndKeepTheirRecords)
+{
+    LoaderRig rig;
+    const uint8_t bytes[13] = {5, 5, 5, 5, 1, 1, 1, 1, 2, 2, 2, 2, 3};
+    rig.setData(bytes, sizeof bytes);
+    const std::string written = rig.state();
+    const uint8_t zeros[13] = {};
+    rig.setData(zeros, sizeof zeros);
+
+    int depth = 0;
+    int deepest = 0;
+    rig.observer->onStateRead = [&](uint32_t argument)
+    {
+        if (argument != 0)
+            return;
+        ++depth;
+        deepest = depth > deepest ? depth : deepest;
+        // A state taken in the middle grows the writer's record buffer.
+        rig.state();
+        rig.load("#defaults=no\n#cm=VCF\nRes=1\n");
+        --depth;
+    };
+    LogCapture log;
+    rig.load(written);
+    rig.observer->onStateRead = nullptr;
+    EXPECT_TRUE(log.contains("stateInfoLevel exceeds limit"));
+    EXPECT_EQ(deepest, 8);
+    EXPECT_EQ(std::memcmp(rig.data, bytes, sizeof bytes), 0);
+    EXPECT_EQ(rig.owner.paraMan->getStateInfoLevel(), -1);
+    EXPECT_FALSE(rig.owner.paraMan->isLoading());
+}
+
+TEST(PresetParser, ModulePresetChangesOnlyTheSelectedModule)
+{
+    LoaderRig rig;
+    const int32_t osc2 = rig.owner.info(rig.id("Osc2", "Pitch")).moduleIndex;
+    const std::string text = "#cm=Osc\nPitch=5.00\nLvl=10.00\n#cm=VCF\nCut=1\n";
+    rig.owner.paraMan->receiveMessage(nullptr, 91, static_cast<uint32_t>(osc2),
+                                      const_cast<char*>(text.c_str()));
+    EXPECT_EQ(rig.value("Osc2", "Pitch"), 5.0f);
+    EXPECT_EQ(rig.value("Osc2", "Lvl"), 10.0f);
+    EXPECT_EQ(rig.value("Osc1", "Pitch"), 0.0f);
+    // Another top-level module ends the reading; no defaults in a module preset.
+    EXPECT_EQ(rig.value("VCF", "Cut"), 64.0f);
+    EXPECT_EQ(rig.value("Osc2", "Phase"), 0.0f);
+}
+
+TEST(PresetParser, DeveloperLinesNeedTheSwitch)
+{
+    LoaderRig rig;
+    rig.load("#defaults=no\n#cm=VCF\n!PRINT_BINARY_STATE=YES\n");
+    EXPECT_FALSE(rig.codec->getPrintBinaryState());
+    rig.owner.paraMan->allowDeveloperLines(true);
+    rig.load("#defaults=no\n#cm=VCF\n!PRINT_BINARY_STATE=YES\n");
+    rig.owner.paraMan->allowDeveloperLines(false);
+    EXPECT_TRUE(rig.codec->getPrintBinaryState());
+    rig.codec->setPrintBinaryState(false);
+}
+
+TEST(PresetParser, RefusesNullAndNegativeLengths)
+{
+    LoaderRig rig;
+    LogCapture log;
+    rig.owner.paraMan->setStateInfo("#cm=VCF\nRes=3\n", -1, 0);
+    EXPECT_EQ(rig.value("VCF", "Res"), 0.0f);
+    EXPECT_TRUE(rig.observer->told.empty());
+}
+
+TEST(PresetParser, SourceNamesOfOlderVersionsAreRenamed)
+{
+    LoaderRig rig;
+    AM_PresetParserSupport::PatchView view(*rig.owner.paraMan);
+    const AM_ModSourceInfo* names = rig.owner.paraMan->getModSourceNames();
+    auto indexOf = [&](const char* name)
+    {
+        for (int32_t i = 0; i < rig.owner.paraMan->getNumModSources(); ++i)
+            if (std::strcmp(names[i].name, name) == 0)
+                return i;
+        return -1;
+    };
+    struct Case
+    {
+        const char* written;
+        const char* found;
+    } cases[] = {{"Pressure", "Pressure"}, {"ATouch", "Pressure"},        {"KeyFol", "KeyFollow"},
+                 {"Voice", "StackVoice"},  {"LFOMain0", "LFO Main 0"},    {"Breath", "CtrlA"},
+                 {"Xpress", "CtrlB"},      {"Key Follow2", "KeyFollow2"}, {"Nothing", "none"}};
+    for (const Case& c : cases)
+    {
+        ASSERT_GE(indexOf(c.found), 0) << c.found;
+        EXPECT_EQ(view.findSourceIndex(c.written, false), indexOf(c.found)) << c.written;
+    }
+    LogCapture log;
+    EXPECT_EQ(view.findSourceIndex("VoiceStack", false), 0);
+    EXPECT_TRUE(log.contains("Can't find 'VoiceStack'"));
+    EXPECT_EQ(view.findSourceIndex("ATouch", true), 0);
+}
+
+TEST(PresetParser, VersionAndPatchNameKeys)
+{
+    LoaderRig rig;
+    rig.load("#AM=QuintarXR\n#Vers=1A2B\n#patchname=no\n#cm=VCF\nRes=1\n");
+    EXPECT_EQ(rig.owner.context.patchVersion, 0x1A2Bu);
+    EXPECT_EQ(rig.value("PCore", "PName"), 0.0f);
+    rig.load("#AM=QuintarXR\n#Vers=0\n#cm=VCF\nRes=1\n");
+    EXPECT_EQ(rig.owner.context.patchVersion, 0x1A2Bu);
+    EXPECT_EQ(rig.value("PCore", "PName"), 1.0f);
+}
