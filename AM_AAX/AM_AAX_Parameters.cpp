@@ -1,0 +1,489 @@
+// Lifecycle, parameters, coefficients, field data and the engine callback of
+// the AAX parameters object.
+#include "AM_AAX/AM_AAX_Parameters.h"
+
+#include "AM_AAX/AM_AAX_Describe.h"
+#include "AM_AAX/AM_AAX_Product.h"
+#include "AudioModulesFrame/AM_AudioManager.h"
+#include "AudioModulesFrame/AM_ParaMan.h"
+#include "AudioModulesFrame/AM_PluginDefinition.h"
+#include "AudioModulesFrame/AM_ProcessContext.h"
+#include "AudioModulesFrame/AM_STD_Format.h"
+#include "AudioModulesFrame/AM_STD_Guard.h"
+#include "AudioModulesFrame/AM_STD_Log.h"
+#include "AudioModulesFrame/ParamInfo.h"
+
+#include <cmath>
+#include <ctime>
+#include <string>
+
+namespace
+{
+
+AM_AudioMan* createProductAudioMan(uint32_t pluginCode)
+{
+    return AM_AAX_createProductAudioMan(pluginCode);
+}
+
+int64_t wallClockSeconds()
+{
+    return static_cast<int64_t>(std::time(nullptr));
+}
+
+std::atomic<AM_AAX_Parameters::AudioManFactory> audioManFactory{&createProductAudioMan};
+std::atomic<AM_AAX_Parameters::Clock> clockSource{&wallClockSeconds};
+std::atomic<int32_t> liveInstances{0};
+char paramIdBuffer[32];
+
+// The identifier of a published index into the caller's buffer.
+void formatParamId(char (&out)[32], int32_t publishedIndex)
+{
+    AM_STD::sprintv(out, "%x", static_cast<uint32_t>(publishedIndex));
+}
+
+bool isIntegerType(uint32_t type)
+{
+    const uint32_t kind = type & 0xFF;
+    return kind == AM_ParamType::kInteger || kind == AM_ParamType::kReference;
+}
+
+bool isFloatType(uint32_t type)
+{
+    const uint32_t kind = type & 0xFF;
+    return kind == AM_ParamType::kFloat || kind == AM_ParamType::kMeta;
+}
+
+int32_t roundToInt(float value)
+{
+    return static_cast<int32_t>(std::floor(value + 0.5f));
+}
+
+// The product descriptor carries no module-prefixed naming flag yet; the
+// products of this library name their host parameters by long name alone.
+bool usesModulePrefixedNames(const ProcessDescription&)
+{
+    return false;
+}
+
+} // namespace
+
+AM_AAX_Parameters::AM_AAX_Parameters(int32_t definitionRow)
+{
+    const AM_PluginDefinition* rows = AM_getPluginDefinitions();
+    int32_t count = 0;
+    while (count < AM_PluginDefinition::kMaxRows && rows[count].name && rows[count].pluginID != 0)
+        ++count;
+    row = definitionRow >= 0 && definitionRow < count ? definitionRow : 0;
+    pluginCode = count > 0 ? rows[row].pluginID : AM_AAX::kProductID;
+    const char* name = count > 0 ? rows[row].name : "";
+    AM_STD::log("inPlugDef name %s sub %s", name, name);
+    liveInstances.fetch_add(1, std::memory_order_relaxed);
+}
+
+AM_AAX_Parameters::~AM_AAX_Parameters()
+{
+    AM_STD::callGuarded("AM_AAX_Parameters::~AM_AAX_Parameters",
+                        [this]
+                        {
+                            if (audioMan)
+                            {
+                                audioMan->disengage();
+                                delete audioMan;
+                                audioMan = nullptr;
+                            }
+                        });
+    liveInstances.fetch_sub(1, std::memory_order_relaxed);
+}
+
+void AM_AAX_Parameters::setAudioManFactory(AudioManFactory factory)
+{
+    audioManFactory.store(factory ? factory : &createProductAudioMan);
+}
+
+void AM_AAX_Parameters::setClock(Clock clock)
+{
+    clockSource.store(clock ? clock : &wallClockSeconds);
+}
+
+int64_t AM_AAX_Parameters::currentSeconds()
+{
+    return clockSource.load()();
+}
+
+int32_t AM_AAX_Parameters::liveInstanceCount()
+{
+    return liveInstances.load(std::memory_order_relaxed);
+}
+
+const char* AM_AAX_Parameters::paramIdToString(int32_t publishedIndex)
+{
+    formatParamId(paramIdBuffer, publishedIndex);
+    return paramIdBuffer;
+}
+
+int32_t AM_AAX_Parameters::parseParamId(const char* identifier)
+{
+    uint32_t value = 0;
+    for (const char* c = identifier; c && *c; ++c)
+    {
+        uint32_t digit = 0;
+        if (*c >= '0' && *c <= '9')
+            digit = static_cast<uint32_t>(*c - '0');
+        else if (*c >= 'a' && *c <= 'f')
+            digit = static_cast<uint32_t>(*c - 'a' + 10);
+        else if (*c >= 'A' && *c <= 'F')
+            digit = static_cast<uint32_t>(*c - 'A' + 10);
+        else
+            break;
+        value = (value << 4) | digit;
+        if (value > 0x7FFFFFFu)
+            return -1;
+    }
+    return static_cast<int32_t>(value);
+}
+
+AAX_Result AM_AAX_Parameters::EffectInit()
+{
+    return AM_STD::callGuarded(
+        "AM_AAX_Parameters::EffectInit", AAX_Result(AAX_ERROR_NULL_OBJECT),
+        [this]() -> AAX_Result
+        {
+            AM_STD::log("EffectInit");
+            bypassID.Set(kBypassID);
+            auto* bypass = new AAX_CParameter<bool>(
+                bypassID.Get(), "Master Bypass", false, AAX_CBinaryTaperDelegate<bool>(),
+                AAX_CBinaryDisplayDelegate<bool>("bypass", "on"), true);
+            bypass->SetNumberOfSteps(2);
+            bypass->SetType(AAX_eParameterType_Discrete);
+            mParameterManager.AddParameter(bypass);
+
+            if (!audioMan)
+                audioMan = audioManFactory.load()(pluginCode);
+            if (!audioMan)
+            {
+                AM_STD::log("EffectInit: no audio manager for %X", pluginCode);
+                return AAX_ERROR_NULL_OBJECT;
+            }
+            audioMan->setPluginAPI("AAX");
+            audioMan->engage();
+            audioMan->setHostName("Pro Tools");
+            audioMan->setHostCallback(&AM_AAX_Parameters::hostCallback, this);
+
+            publishParameters();
+            mPacketDispatcher.RegisterPacket(bypassID.Get(), AM_AAX_AlgorithmContext::kBypass);
+
+            AM_STD::log("adding sampleDelays");
+            for (int32_t i = 0; i < kDelayLines; ++i)
+                inputDelays[i].reset(i < kOwnDelayLines ? new AM_SampleDelay(kDelayCapacity)
+                                                        : nullptr);
+            AM_STD::log("/ adding sampleDelays");
+            reportLatency();
+            if (!audioMan->findAttachedObject(AM_AAX_InputDelays::kName))
+            {
+                auto* lines = new AM_AAX_InputDelays(kDelayCapacity);
+                if (!audioMan->attachObject(lines))
+                {
+                    AM_STD::log("ALERT! no room for the input delay lines");
+                    delete lines;
+                }
+            }
+            creationTime = currentSeconds();
+            AM_STD::log("done EffectInit");
+            return AAX_SUCCESS;
+        });
+}
+
+void AM_AAX_Parameters::publishParameters()
+{
+    const int32_t count = audioMan->getNumParameters(true);
+    const bool prefixed = usesModulePrefixedNames(*audioMan->getProductDescriptor());
+    for (int32_t p = 0; p < count; ++p)
+    {
+        const ParamInfo* info = audioMan->getParamInfo(p, true);
+        if (!info || (info->type & 0xFF) == AM_ParamType::kMeter)
+            continue;
+        char name[160];
+        const char* moduleName = audioMan->getModuleName(info->moduleIndex);
+        if (prefixed && moduleName)
+            AM_STD::sprintv(name, "%s:%s", moduleName, info->longName);
+        else
+            AM_STD::sprintv(name, "%s", info->longName);
+        const float value = audioMan->getParameterValue(p, true);
+        const std::string identifier = paramIdToString(p);
+        AAX_IParameter* parameter = nullptr;
+        if (isIntegerType(info->type))
+        {
+            parameter = new AAX_CParameter<int32_t>(
+                identifier.c_str(), name, static_cast<int32_t>(value),
+                AAX_CLinearTaperDelegate<int32_t>(static_cast<int32_t>(info->minValue),
+                                                  static_cast<int32_t>(info->maxValue)),
+                AAX_CNumberDisplayDelegate<int32_t, 2>(), true);
+            parameter->SetNumberOfSteps(
+                static_cast<uint32_t>(static_cast<int32_t>(info->maxValue - info->minValue)));
+            parameter->SetType(AAX_eParameterType_Discrete);
+        }
+        else
+        {
+            parameter = new AAX_CParameter<float>(
+                identifier.c_str(), name, value,
+                AAX_CLinearTaperDelegate<float>(info->minValue, info->maxValue),
+                AAX_CNumberDisplayDelegate<float, 2>(), true);
+            parameter->SetNumberOfSteps(static_cast<uint32_t>(
+                static_cast<int32_t>((info->maxValue - info->minValue) * 100.0f)));
+            parameter->SetType(AAX_eParameterType_Continuous);
+        }
+        mParameterManager.AddParameter(parameter);
+    }
+}
+
+AAX_Result AM_AAX_Parameters::Uninitialize()
+{
+    return AM_STD::callGuarded("AM_AAX_Parameters::Uninitialize", AAX_Result(AAX_SUCCESS),
+                               [this]() -> AAX_Result
+                               {
+                                   AM_STD::log("AM_AAX_Parameters::Uninitialize  1 ");
+                                   for (auto& line : inputDelays)
+                                       line.reset();
+                                   if (audioMan)
+                                   {
+                                       if (audioMan->getInstanceCount() <= 1)
+                                           audioMan->writeMidiBankCache();
+                                       audioMan->disengage();
+                                       delete audioMan;
+                                       audioMan = nullptr;
+                                   }
+                                   AM_STD::log("AM_AAX_Parameters::Uninitialize  2 ");
+                                   const AAX_Result result = AAX_CEffectParameters::Uninitialize();
+                                   AM_STD::log("AM_AAX_Parameters::Uninitialize  3 ");
+                                   return result;
+                               });
+}
+
+AAX_Result AM_AAX_Parameters::NotificationReceived(AAX_CTypeID type, const void* data,
+                                                   uint32_t size)
+{
+    return AM_STD::callGuarded(
+        "AM_AAX_Parameters::NotificationReceived", AAX_Result(AAX_SUCCESS),
+        [&]() -> AAX_Result
+        {
+            const AAX_Result result = AAX_CEffectParameters::NotificationReceived(type, data, size);
+            int32_t mode = -1;
+            if (type == AAX_eNotificationEvent_EnteringOfflineMode)
+                mode = 1;
+            else if (type == AAX_eNotificationEvent_ExitingOfflineMode)
+                mode = 0;
+            else
+                return result;
+            if (audioMan && audioMan->getRenderMode() != mode)
+                audioMan->setRenderMode(mode);
+            return AAX_SUCCESS;
+        });
+}
+
+AAX_Result AM_AAX_Parameters::UpdateParameterNormalizedValue(const char* parameterID, double value,
+                                                             int32_t source)
+{
+    (void)source;
+    return AM_STD::callGuarded(
+        "AM_AAX_Parameters::UpdateParameterNormalizedValue", AAX_Result(AAX_ERROR_NULL_OBJECT),
+        [&]() -> AAX_Result
+        {
+            AAX_IParameter* parameter = findParameter(parameterID);
+            if (!parameter)
+                return AAX_ERROR_INVALID_PARAMETER_ID;
+            parameter->SetNormalizedValue(value);
+            if (parameter->Identifier() == bypassID)
+            {
+                bypassChanged.store(true, std::memory_order_relaxed);
+            }
+            else if (audioMan)
+            {
+                const int32_t published = parseParamId(parameter->Identifier().Get());
+                audioMan->setParameterValueNormalized(published, static_cast<float>(value), true);
+                changeCount.fetch_add(1, std::memory_order_relaxed);
+                const ParamInfo* info = audioMan->getParamInfo(published, true);
+                if (info && (info->flags & kChangesOthersFlag) != 0)
+                    UpdateParametersInHost();
+            }
+            ++mNumPlugInChanges;
+            return AAX_SUCCESS;
+        });
+}
+
+AAX_IParameter* AM_AAX_Parameters::findParameter(const char* parameterID) const
+{
+    AAX_IParameter* parameter = mParameterManager.GetParameterByID(parameterID);
+    if (parameter || !parameterID || !*parameterID)
+        return parameter;
+    // A hexadecimal identifier written in upper case names the same
+    // published parameter.
+    for (const char* c = parameterID; *c; ++c)
+    {
+        const bool hex =
+            (*c >= '0' && *c <= '9') || (*c >= 'a' && *c <= 'f') || (*c >= 'A' && *c <= 'F');
+        if (!hex)
+            return nullptr;
+    }
+    char canonical[32];
+    formatParamId(canonical, parseParamId(parameterID));
+    return mParameterManager.GetParameterByID(canonical);
+}
+
+AAX_Result AM_AAX_Parameters::GenerateCoefficients()
+{
+    return AM_STD::callGuarded(
+        "AM_AAX_Parameters::GenerateCoefficients", AAX_Result(AAX_ERROR_NULL_OBJECT),
+        [this]() -> AAX_Result
+        {
+            if (!bypassChanged.load(std::memory_order_relaxed))
+                return AAX_SUCCESS;
+            const AAX_IParameter* bypass = mParameterManager.GetParameterByID(bypassID.Get());
+            bool on = false;
+            if (!bypass || !bypass->GetValueAsBool(&on))
+                return AAX_SUCCESS;
+            const int32_t packet = on ? 1 : 0;
+            AAX_IController* controller = Controller();
+            const AAX_CFieldIndex field = mPacketDispatcher.GetPacketField(bypassID.Get());
+            if (!controller || field < 0 ||
+                controller->PostPacket(field, &packet, sizeof packet) != AAX_SUCCESS)
+                return AAX_ERROR_NULL_OBJECT;
+            bypassChanged.store(false, std::memory_order_relaxed);
+            return AAX_SUCCESS;
+        });
+}
+
+AAX_Result AM_AAX_Parameters::ResetFieldData(AAX_CFieldIndex field, void* data, uint32_t size)
+{
+    return AM_STD::callGuarded(
+        "AM_AAX_Parameters::ResetFieldData", AAX_Result(AAX_ERROR_NULL_OBJECT),
+        [&]() -> AAX_Result
+        {
+            AM_STD::log("ResetFieldData");
+            if (field != AM_AAX_AlgorithmContext::kPrivateData)
+                return AAX_ERROR_INVALID_FIELD_INDEX;
+            if (!audioMan || (!data && size > 0))
+                return AAX_ERROR_NULL_OBJECT;
+            audioMan->reset();
+            const uint32_t copies = size / sizeof(AM_AudioMan*);
+            AM_STD::log("AM_AAX_Parameters::ResetFieldData AudioMen: %d",
+                        static_cast<int32_t>(copies));
+            auto** block = static_cast<AM_AudioMan**>(data);
+            for (uint32_t i = 0; i < copies; ++i)
+                block[i] = audioMan;
+            float rate = 0.0f;
+            AAX_IController* controller = Controller();
+            if (!controller || controller->GetSampleRate(&rate) != AAX_SUCCESS || !(rate > 0.0f))
+                rate = 1.0f;
+            if (AM_ProcessContext* context = audioMan->getProcessContext())
+                context->setSampleRate(static_cast<double>(rate));
+            return AAX_SUCCESS;
+        });
+}
+
+intptr_t AM_AAX_Parameters::hostCallback(int32_t code, intptr_t value, void* context, intptr_t)
+{
+    AM_STD::callGuarded("AM_AAX_Parameters::hostCallback",
+                        [&]
+                        {
+                            if (context)
+                                static_cast<AM_AAX_Parameters*>(context)->onEngineCallback(code,
+                                                                                           value);
+                        });
+    return 0;
+}
+
+void AM_AAX_Parameters::onEngineCallback(int32_t code, intptr_t value)
+{
+    if (!audioMan)
+        return;
+    if (code == 1)
+    {
+        const int32_t internal = static_cast<int32_t>(value);
+        const ParamInfo* info = internalParameter(static_cast<uint32_t>(internal));
+        if (!info)
+            return;
+        if (info->isDataBlock())
+        {
+            if (AM_ParaMan* paraMan = audioMan->getParaMan())
+                paraMan->queueComplexUpdate(internal);
+            return;
+        }
+        const int32_t published = audioMan->getPublishedIndex(internal);
+        if (published < 0)
+        {
+            if (viewInterface)
+            {
+                const float current = audioMan->getParameterValue(internal, false);
+                viewInterface->extern_setParameter(internal, &current, false);
+            }
+            return;
+        }
+        setHostParameter(published, info->type, audioMan->getParameterValue(published, true));
+    }
+    else if (code == 2)
+    {
+        UpdateParametersInHost();
+        if (viewInterface)
+            viewInterface->presentPresetChanged();
+    }
+    else if (code == 3)
+    {
+        reportLatency();
+    }
+}
+
+void AM_AAX_Parameters::setHostParameter(int32_t published, uint32_t type, float value)
+{
+    // The AAX parameter is found by its identifier rather than by position,
+    // so published meters (which have no AAX parameter) shift nothing. The
+    // engine may call from the audio thread: the identifier is formatted into
+    // a buffer of this call.
+    char identifier[32];
+    formatParamId(identifier, published);
+    AAX_IParameter* parameter = mParameterManager.GetParameterByID(identifier);
+    if (!parameter)
+        return;
+    if (isFloatType(type))
+        parameter->SetValueWithFloat(value);
+    else if (isIntegerType(type))
+        parameter->SetValueWithInt32(roundToInt(value));
+}
+
+void AM_AAX_Parameters::reportLatency()
+{
+    if (!audioMan)
+        return;
+    const ProcessDescription* product = audioMan->getProductDescriptor();
+    const int32_t latency = static_cast<int32_t>(product->latency);
+    AM_STD::log("%s AAX telling %s about %d samples latency", product->productName,
+                audioMan->getHostName(), latency);
+    if (AAX_IController* controller = Controller())
+        controller->SetSignalLatency(latency);
+    for (auto& line : inputDelays)
+    {
+        if (line)
+            line->set(latency);
+    }
+}
+
+void AM_AAX_Parameters::UpdateParametersInHost()
+{
+    AM_STD::log("AM_AAX_Parameters::UpdateParametersInHost()");
+    const int32_t count = mParameterManager.NumParameters();
+    for (int32_t k = 1; k < count && audioMan; ++k)
+    {
+        const AAX_IParameter* parameter = mParameterManager.GetParameter(k);
+        if (!parameter)
+            continue;
+        const int32_t published = parseParamId(parameter->Identifier().Get());
+        const ParamInfo* info = audioMan->getParamInfo(published, true);
+        if (info)
+            setHostParameter(published, info->type, audioMan->getParameterValue(published, true));
+    }
+    AM_STD::log("/ AM_AAX_Parameters::UpdateParametersInHost()");
+}
+
+const AM_SampleDelay* AM_AAX_Parameters::getInputDelay(int32_t index) const
+{
+    return index >= 0 && index < kDelayLines ? inputDelays[index].get() : nullptr;
+}

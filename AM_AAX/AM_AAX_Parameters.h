@@ -1,0 +1,138 @@
+// The per-instance object of the AAX adapter: it creates and owns the
+// product's audio manager, publishes its published parameters as AAX
+// parameters after a master bypass, keeps both sides in step, answers the
+// host's chunk calls with the state text and serves the editor through the
+// custom-data channel.
+//
+// Thread: construction, EffectInit, Uninitialize, notifications, chunks and
+// custom data on the host's main thread; UpdateParameterNormalizedValue and
+// GenerateCoefficients on its automation and coefficient threads; the
+// engine callback on the thread on which the engine raises it. The object
+// takes no locks.
+#pragma once
+
+#include "AM_AAX/AM_AAX_ViewInterface.h"
+#include "AM_AAX/AM_SampleDelay.h"
+#include "AM_AAX/sdk/AAX_CEffectParameters.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class AM_AudioMan;
+struct ParamInfo;
+
+class AM_AAX_Parameters : public AAX_CEffectParameters
+{
+public:
+    static constexpr uint32_t kChunkID = AAX_fourCC("vexo");
+    static constexpr int32_t kChunkVersion = 1;
+    static constexpr int32_t kDelayLines = 16;
+    static constexpr int32_t kOwnDelayLines = 2;
+    static constexpr int32_t kDelayCapacity = 4096;
+    static constexpr const char* kBypassID = "MasterBypassID";
+    // The largest state text a chunk or k_State may carry.
+    static constexpr uint32_t kMaxStateBytes = 64u * 1024u * 1024u;
+    // A parameter whose change changes others (the host refreshes all).
+    static constexpr uint32_t kChangesOthersFlag = 0x2000;
+
+    // Creates the instance's audio manager for the plug-in code.
+    using AudioManFactory = AM_AudioMan* (*)(uint32_t pluginCode);
+    // Whole seconds since 1970.
+    using Clock = int64_t (*)();
+
+    // row: the plug-in definition row; one outside the table uses row 0.
+    explicit AM_AAX_Parameters(int32_t row);
+    ~AM_AAX_Parameters() override;
+
+    // Null restores the product's audio manager and the wall clock. Thread:
+    // the host's main thread, before instances are created.
+    static void setAudioManFactory(AudioManFactory factory);
+    static void setClock(Clock clock);
+    // The clock's seconds now.
+    static int64_t currentSeconds();
+    // Live objects of this class in the process.
+    static int32_t liveInstanceCount();
+    // The published index in lower-case hexadecimal without leading zeros,
+    // in one process-wide 32-byte buffer (main thread only).
+    static const char* paramIdToString(int32_t publishedIndex);
+    // Digits 0-9 and letters a-f in either case up to the first other
+    // character; 0 when the text starts with none.
+    static int32_t parseParamId(const char* identifier);
+
+    AAX_Result EffectInit() override;
+    AAX_Result Uninitialize() override;
+    AAX_Result NotificationReceived(AAX_CTypeID type, const void* data, uint32_t size) override;
+    // Thread: the host's automation thread.
+    AAX_Result UpdateParameterNormalizedValue(const char* parameterID, double value,
+                                              int32_t source) override;
+    // Thread: the host's coefficient thread.
+    AAX_Result GenerateCoefficients() override;
+    AAX_Result ResetFieldData(AAX_CFieldIndex field, void* data, uint32_t size) override;
+    AAX_Result GetChunkIDFromIndex(int32_t index, AAX_CTypeID* chunkID) const override;
+    AAX_Result GetChunkSize(AAX_CTypeID chunkID, uint32_t* size) override;
+    AAX_Result GetChunk(AAX_CTypeID chunkID, AAX_SPlugInChunk* chunk) override;
+    AAX_Result SetChunk(AAX_CTypeID chunkID, const AAX_SPlugInChunk* chunk,
+                        uint32_t chunkBytes) override;
+    AAX_Result CompareActiveChunk(const AAX_SPlugInChunk* chunk, bool* isEqual) const override;
+    AAX_Result GetCustomData(AAX_CTypeID dataBlockID, uint32_t dataSize, void* data,
+                             uint32_t* dataSizeOut) override;
+    AAX_Result SetCustomData(AAX_CTypeID dataBlockID, uint32_t dataSize, const void* data) override;
+
+    // Thread: the one on which the engine raises it (audio or main). The
+    // function the audio manager calls; context is this object.
+    static intptr_t hostCallback(int32_t code, intptr_t value, void* context, intptr_t value2);
+    // Tells the host and the own delay lines the audio manager's latency.
+    void reportLatency();
+    // Thread: main, or the engine's callback thread. Sets every published
+    // AAX parameter to the engine's value.
+    void UpdateParametersInHost();
+
+    AM_AudioMan* getAudioMan() const { return audioMan; }
+    uint32_t getPluginCode() const { return pluginCode; }
+    int32_t getChangeCount() const { return changeCount.load(std::memory_order_relaxed); }
+    bool isBypassChanged() const { return bypassChanged.load(std::memory_order_relaxed); }
+    AM_AAX_ViewInterface* getViewInterface() const { return viewInterface; }
+    const AM_SampleDelay* getInputDelay(int32_t index) const;
+    int64_t getCreationTime() const { return creationTime; }
+
+private:
+    void onEngineCallback(int32_t code, intptr_t value);
+    // The AAX parameter of an identifier; a published one is also found by
+    // its identifier in upper case.
+    AAX_IParameter* findParameter(const char* parameterID) const;
+    void publishParameters();
+    // Sets the AAX parameter of published index p to value by its type.
+    void setHostParameter(int32_t published, uint32_t type, float value);
+    // The size of a custom-data block; false for an unknown one.
+    bool customDataSize(uint32_t id, uint32_t* size);
+    AAX_Result getPropertySize(uint32_t dataSize, void* data, uint32_t* dataSizeOut);
+    AAX_Result getInternalParameter(uint32_t index, uint32_t dataSize, void* data,
+                                    uint32_t* dataSizeOut);
+    AAX_Result setInternalParameter(uint32_t index, uint32_t dataSize, const void* data);
+    AAX_Result fillValueString(uint32_t dataSize, void* data, uint32_t* dataSizeOut);
+    // Writes the block of a fixed-size identifier (k_ParamInfoList,
+    // k_ModuleList, k_PluginInfo, k_AudioMan, k_ProcessID); the caller has
+    // checked that bytes hold its size.
+    void writeFixedBlock(uint32_t id, uint8_t* bytes);
+    AAX_Result prepareStateSnapshot(uint32_t* size);
+    AAX_Result loadState(const char* text, uint32_t size, bool inSong);
+    // The descriptor of an internal index within the table, or null.
+    const ParamInfo* internalParameter(uint32_t index) const;
+
+    AAX_CString bypassID;
+    std::atomic<bool> bypassChanged{false};
+    int32_t row = 0;
+    uint32_t pluginCode = 0;
+    AM_AudioMan* audioMan = nullptr;
+    std::unique_ptr<AM_SampleDelay> inputDelays[kDelayLines];
+    int64_t creationTime = 0;
+    std::atomic<int32_t> changeCount{0};
+    std::vector<char> stateSnapshot;
+    bool snapshotPrepared = false;
+    // The data size the last GetChunkSize reported; GetChunk writes no more.
+    uint32_t reportedChunkSize = 0;
+    bool chunkSizeReported = false;
+    AM_AAX_ViewInterface* viewInterface = nullptr;
+};

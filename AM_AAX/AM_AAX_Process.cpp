@@ -1,0 +1,187 @@
+// The native process procedures of the AAX effect: MIDI pass-through and
+// intake, buffers and transport into the process context, then render or
+// the latency-compensated bypass.
+#include "AM_AAX/AM_AAX_Describe.h"
+
+#include "AM_AAX/AM_SampleDelay.h"
+#include "AudioModulesFrame/AM_AudioManager.h"
+#include "AudioModulesFrame/AM_AudioThread.h"
+#include "AudioModulesFrame/AM_MultiChannelRenderer.h"
+#include "AudioModulesFrame/AM_ProcessContext.h"
+#include "AudioModulesFrame/AM_STD_Guard.h"
+
+#include <xmmintrin.h>
+
+namespace
+{
+
+// Flush-to-zero and denormals-are-zero for the lifetime of the scope; the
+// caller's control word comes back afterwards.
+class DenormalScope
+{
+public:
+    static constexpr unsigned kFlushBits = 0x8040;
+    DenormalScope() : saved(_mm_getcsr()) { _mm_setcsr(saved | kFlushBits); }
+    ~DenormalScope() { _mm_setcsr(saved); }
+    DenormalScope(const DenormalScope&) = delete;
+    DenormalScope& operator=(const DenormalScope&) = delete;
+
+private:
+    unsigned saved;
+};
+
+constexpr double kDefaultTempo = 120.0;
+constexpr double kSlowestTempo = 10.0;
+constexpr uint32_t kDefaultTicksPerQuarter = 192;
+
+struct Transport
+{
+    double tempo = kDefaultTempo;
+    int64_t ticks = 0;
+    uint32_t ticksPerQuarter = kDefaultTicksPerQuarter;
+    int32_t beat = 1;
+    int64_t ticksInBeat = 0;
+    int32_t numerator = 4;
+    int32_t denominator = 4;
+    bool playing = false;
+};
+
+Transport readTransport(const AAX_ITransport* transport)
+{
+    Transport out;
+    if (!transport)
+        return out;
+    double tempo = kDefaultTempo;
+    if (transport->GetCurrentTempo(&tempo) == AAX_SUCCESS)
+        out.tempo = tempo < kSlowestTempo || !(tempo == tempo) ? kDefaultTempo : tempo;
+    transport->GetCurrentTickPosition(&out.ticks);
+    uint32_t ticksPerQuarter = 0;
+    if (transport->GetTicksPerQuarter(&ticksPerQuarter) == AAX_SUCCESS)
+        out.ticksPerQuarter = ticksPerQuarter == 0 ? kDefaultTicksPerQuarter : ticksPerQuarter;
+    int64_t location = 0;
+    transport->GetCurrentNativeSampleLocation(&location);
+    int32_t bars = 0;
+    transport->GetBarBeatPosition(&bars, &out.beat, &out.ticksInBeat, location);
+    transport->GetCurrentMeter(&out.numerator, &out.denominator);
+    if (out.denominator == 0)
+        out.denominator = 1;
+    transport->IsTransportPlaying(&out.playing);
+    return out;
+}
+
+void passMidi(AM_AudioMan* audioMan, AAX_IMIDINode* in, AAX_IMIDINode* out)
+{
+    AAX_CMidiStream* stream = in ? in->GetNodeBuffer() : nullptr;
+    if (!stream || !stream->mBuffer)
+        return;
+    for (uint32_t i = 0; i < stream->mBufferSize; ++i)
+    {
+        AAX_CMidiPacket* packet = &stream->mBuffer[i];
+        if (out)
+            out->PostMIDIPacket(packet);
+        if (packet->mLength > 0)
+            audioMan->receiveMidiBytes(packet->mData, static_cast<int32_t>(packet->mTimestamp));
+    }
+}
+
+void setBuffers(AM_ProcessContext* context, const AM_AAX_AlgorithmContext& instance, bool mono,
+                bool sideChainBus)
+{
+    for (int32_t c = 0; c < kHostChannels; ++c)
+    {
+        context->hostInputs[c] = nullptr;
+        context->hostOutputs[c] = nullptr;
+        context->hostSideChains[c] = nullptr;
+    }
+    const float* const* inputs = instance.inputs;
+    float* const* outputs = instance.outputs;
+    // The engine reads its inputs through the same pointer type it writes.
+    auto input = [inputs](int32_t c) { return inputs ? const_cast<float*>(inputs[c]) : nullptr; };
+    context->hostInputs[0] = input(0);
+    context->hostInputs[1] = input(mono ? 0 : 1);
+    context->hostOutputs[0] = outputs ? outputs[0] : nullptr;
+    context->hostOutputs[1] = outputs ? outputs[mono ? 0 : 1] : nullptr;
+    // The side-chain channel follows the stem's channels in the inputs.
+    const int32_t channels = mono ? 1 : 2;
+    const int32_t k = instance.sideChainIndex ? *instance.sideChainIndex : 0;
+    if (sideChainBus && k > 0 && k <= channels)
+    {
+        context->hostSideChains[0] = input(k);
+        context->hostSideChains[1] = input(k);
+    }
+}
+
+void processInstance(const AM_AAX_AlgorithmContext& instance, bool mono)
+{
+    const int32_t samples = instance.bufferLength ? *instance.bufferLength : 0;
+    const int32_t bypass = instance.bypass ? *instance.bypass : 0;
+    AM_AudioMan* audioMan = instance.audioMan ? *instance.audioMan : nullptr;
+    if (!audioMan)
+        return;
+    AM_ProcessContext* context = audioMan->getProcessContext();
+    if (!context || samples < 0)
+        return;
+
+    AAX_ITransport* transport =
+        instance.midiTransport ? instance.midiTransport->GetTransport() : nullptr;
+    passMidi(audioMan, instance.midiIn, instance.midiOut);
+
+    const ProcessDescription* product = audioMan->getProductDescriptor();
+    setBuffers(context, instance, mono, product->inputBusses > 1);
+
+    const Transport host = readTransport(transport);
+    context->numSamples = static_cast<uint32_t>(samples);
+    context->tempo = host.tempo;
+    context->quartersPerBar =
+        static_cast<float>(host.numerator * 4.0 / static_cast<double>(host.denominator));
+    const double quarterTicks = static_cast<double>(host.ticksPerQuarter);
+    const double position = static_cast<double>(host.ticks) / quarterTicks;
+    const double barStart = position - ((host.beat - 1) * 4.0 / host.denominator +
+                                        static_cast<double>(host.ticksInBeat) / quarterTicks);
+    setCurrentQuarter(context, position, barStart, host.playing ? 1 : 0);
+
+    // A block without samples only delivers its MIDI; the events wait for
+    // the next block.
+    if (samples == 0)
+        return;
+    auto* delays =
+        static_cast<AM_AAX_InputDelays*>(audioMan->findAttachedObject(AM_AAX_InputDelays::kName));
+    if (bypass == 0)
+    {
+        if (delays)
+            delays->writeInputs(context);
+        audioMan->render();
+    }
+    else if (delays)
+    {
+        delays->readInputs(context, static_cast<int32_t>(product->latency));
+    }
+}
+
+void processRange(void* const instancesBegin[], const void* instancesEnd, bool mono)
+{
+    AM_STD::AudioThreadScope audioThread;
+    DenormalScope denormals;
+    AM_STD::callGuarded(
+        "AAX process",
+        [&]
+        {
+            for (void* const* walk = instancesBegin; walk && walk != instancesEnd; ++walk)
+            {
+                if (*walk)
+                    processInstance(*static_cast<const AM_AAX_AlgorithmContext*>(*walk), mono);
+            }
+        });
+}
+
+} // namespace
+
+void AM_AAX::processMono(void* const instancesBegin[], const void* instancesEnd)
+{
+    processRange(instancesBegin, instancesEnd, true);
+}
+
+void AM_AAX::processStereo(void* const instancesBegin[], const void* instancesEnd)
+{
+    processRange(instancesBegin, instancesEnd, false);
+}

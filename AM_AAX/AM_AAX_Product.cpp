@@ -1,0 +1,33 @@
+// The product audio manager as the AAX parameters object creates it: the
+// product's manager with the preset formats' state codec installed before
+// the instance data and the initial state are loaded.
+#include "AM_AAX/AM_AAX_Product.h"
+
+#include "AudioModulesFrame/AM_ParaMan.h"
+#include "modules/QuintarXR_AudioMan.h"
+#include "presets/AM_PresetStateCodec.h"
+
+namespace
+{
+
+class AM_AAX_ProductAudioMan final : public QuintarXR_AudioMan
+{
+public:
+    using QuintarXR_AudioMan::QuintarXR_AudioMan;
+
+    // The codec goes in before engage loads the instance data and the
+    // initial state, so that both already go through it.
+    void postSetup() override
+    {
+        QuintarXR_AudioMan::postSetup();
+        if (AM_ParaMan* manager = getParaMan())
+            AM_Presets::installStateCodec(*manager);
+    }
+};
+
+} // namespace
+
+AM_AudioMan* AM_AAX_createProductAudioMan(uint32_t pluginCode)
+{
+    return new AM_AAX_ProductAudioMan(pluginCode);
+}

@@ -1,0 +1,31 @@
+// The product audio manager with its state codec.
+#include "AM_VST/common/AM_VST_Product.h"
+
+#include "AudioModulesFrame/AM_ParaMan.h"
+#include "modules/QuintarXR_AudioMan.h"
+#include "presets/AM_PresetStateCodec.h"
+
+namespace
+{
+
+class AM_VST_ProductAudioMan final : public QuintarXR_AudioMan
+{
+public:
+    using QuintarXR_AudioMan::QuintarXR_AudioMan;
+
+    // The codec goes in before engage loads the instance data and the
+    // initial state, so that both already go through it.
+    void postSetup() override
+    {
+        QuintarXR_AudioMan::postSetup();
+        if (AM_ParaMan* manager = getParaMan())
+            AM_Presets::installStateCodec(*manager);
+    }
+};
+
+} // namespace
+
+AM_AudioMan* AM_VST_createProductAudioMan(uint32_t pluginCode)
+{
+    return new AM_VST_ProductAudioMan(pluginCode);
+}

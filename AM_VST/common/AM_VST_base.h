@@ -1,0 +1,161 @@
+// The VST2 plug-in object: it owns one product audio manager and turns the
+// host's calls (identity, pins, speaker arrangements, suspend and resume,
+// processing, MIDI, parameters, the program and the state chunks) into
+// calls on it, and the engine's callbacks into host calls.
+//
+// Thread: construction, destruction, names, pins, arrangements, chunks and
+// programs on the host's main thread; processReplacing and processEvents on
+// its audio thread; parameters on any host thread; the engine callback on
+// the thread on which the engine raises it. The object takes no locks.
+#pragma once
+
+#include "AM_VST/common/AM_VST_Editor.h"
+#include "AM_VST/common/AudioEffectX.h"
+
+#include <cstdint>
+
+class AM_AudioMan;
+struct ParamInfo;
+
+class AM_VST_base : public AudioEffectX
+{
+public:
+    static constexpr int32_t kUnpublishedBase = 10000;
+    static constexpr int32_t kProgramNameChars = 63;
+    static constexpr int32_t kReportedNameChars = 23;
+    static constexpr int32_t kFolderBytes = 256;
+    static constexpr int32_t kConnectionSlots = 16;
+    static constexpr int32_t kKeyStateBytes = 16;
+    // The in-song window after construction, in seconds.
+    static constexpr uint32_t kInSongSeconds = 2;
+    // The process-level query's filter of the time info request.
+    static constexpr VstInt32 kTimeInfoFilter = 0xAE06;
+
+    // Creates the instance's audio manager for the plug-in code.
+    using AudioManFactory = AM_AudioMan* (*)(uint32_t pluginCode);
+    // Milliseconds of a monotonic clock.
+    using TickSource = uint32_t (*)();
+
+    // host: may be null (then no buses are set up and no host is asked).
+    AM_VST_base(audioMasterCallback host, uint32_t pluginCode);
+    ~AM_VST_base() override;
+
+    // The factory and the clock of the objects created afterwards; null
+    // restores the product's audio manager and the steady clock. Thread:
+    // the host's main thread, before any instance is created.
+    static void setAudioManFactory(AudioManFactory factory);
+    static void setTickSource(TickSource source);
+    // The clock's milliseconds now.
+    static uint32_t currentTick();
+
+    // ------------------------------------------------------ identity
+    void suspend() override;
+    void resume() override;
+    void setSampleRate(float rate) override;
+    VstInt32 startProcess() override;
+    VstInt32 stopProcess() override;
+    bool getEffectName(char* name) override;
+    bool getVendorString(char* text) override;
+    bool getProductString(char* text) override;
+    VstInt32 getVendorVersion() override;
+    VstInt32 canDo(char* text) override;
+    VstInt32 getPlugCategory() override;
+    bool getInputProperties(VstInt32 index, VstPinProperties* properties) override;
+    bool getOutputProperties(VstInt32 index, VstPinProperties* properties) override;
+    bool setSpeakerArrangement(VstSpeakerArrangement* pluginInput,
+                               VstSpeakerArrangement* pluginOutput) override;
+    bool getSpeakerArrangement(VstSpeakerArrangement** pluginInput,
+                               VstSpeakerArrangement** pluginOutput) override;
+
+    // ---------------------------------------------------- processing
+    // Thread: audio. Jumps to processReplacing12185.
+    void processReplacing(float** inputs, float** outputs, VstInt32 sampleFrames) override;
+    // Thread: audio. Renders one host block.
+    __attribute__((visibility("default"))) void
+    processReplacing12185(float** inputs, float** outputs, VstInt32 sampleFrames);
+    // Thread: audio. Translates the MIDI events; other kinds are ignored.
+    VstInt32 processEvents(VstEvents* events) override;
+
+    // ---------------------------------------------------- parameters
+    void setParameter(VstInt32 index, float value) override;
+    float getParameter(VstInt32 index) override;
+    void getParameterName(VstInt32 index, char* text) override;
+    void getParameterDisplay(VstInt32 index, char* text) override;
+    void getParameterLabel(VstInt32 index, char* label) override;
+
+    // ------------------------------------------- program and chunks
+    void setProgram(VstInt32 program) override;
+    void setProgramName(char* name) override;
+    // text: at least 24 bytes.
+    void getProgramName(char* name) override;
+    bool getProgramNameIndexed(VstInt32 category, VstInt32 index, char* text) override;
+    VstInt32 getChunk(void** data, bool isPreset) override;
+    VstInt32 setChunk(void* data, VstInt32 byteSize, bool isPreset) override;
+
+    // ------------------------------------------ own virtual operations
+    // Thread: as the engine raises it. Codes 1 parameter changed, 2 preset
+    // name changed, 3 latency changed.
+    virtual void onHostCallback(int32_t code, int32_t value);
+    // The accumulating process call: logs once per process, then renders
+    // through processReplacing.
+    virtual void process(float** inputs, float** outputs, VstInt32 sampleFrames);
+    // Stores at most 63 characters and asks the host to update its display.
+    virtual void putProgramName(const char* name);
+    virtual void inputConnected(int32_t index, bool connected);
+    virtual void outputConnected(int32_t index, bool connected);
+    virtual int32_t getEditorWidth() { return editorWidth; }
+    virtual int32_t getEditorHeight() { return editorHeight; }
+    virtual int32_t getSizedWidth();
+    virtual int32_t getSizedHeight();
+    // text: at least 256 bytes.
+    virtual void getDllPath(char* text);
+    // Determines the library folder into text (256 bytes).
+    virtual void findDllPath(char* text);
+    virtual char* getTextBuffer() { return textBuffer; }
+
+    // The function the audio manager calls; context is the plug-in object.
+    static intptr_t hostCallback(int32_t code, intptr_t value, void* context, intptr_t value2);
+
+    // The folder (with its trailing '/') of a library path into folder (256
+    // bytes) and whether the file name asks for stereo buses ("_2io"). Only
+    // the first 256 bytes of path are read.
+    static void splitLibraryPath(const char* path, char* folder, bool* forceStereo);
+
+    AM_AudioMan* getAudioMan() const { return audioMan; }
+    AM_VST_Editor* getVstEditor() const;
+    AM_VST_ViewInterface* getViewInterface() const;
+    uint64_t getBlockCounter() const { return blockCounter; }
+    bool isArrangementNegotiated() const { return arrangementNegotiated; }
+    int32_t getKeyStateParameter() const { return keyStateParameter; }
+    const char* getStoredProgramName() const { return programName; }
+
+protected:
+    // The descriptor and internal index of a host index, or null.
+    const ParamInfo* hostParameter(VstInt32 index, int32_t* internal) const;
+    // The host index of an internal one.
+    int32_t hostIndexOf(int32_t internal) const;
+    // Whether a chunk restored now counts as loaded with a song; seconds
+    // receives the whole seconds since construction (0 in Cakewalk).
+    bool chunkIsInSong(uint32_t* seconds) const;
+    void setUpBuses(bool forceStereo);
+    void setUpHostName();
+
+    int32_t currentProgram = 0;
+    char programName[kProgramNameChars + 1] = "initialize";
+    VstSpeakerArrangement* inputArrangement = nullptr;
+    VstSpeakerArrangement* outputArrangement = nullptr;
+    int32_t editorWidth = AM_VST_Editor::kInitialWidth;
+    int32_t editorHeight = AM_VST_Editor::kInitialHeight;
+    bool arrangementNegotiated = false;
+    int32_t resumed = 1;
+    int32_t inputConnections[kConnectionSlots] = {};
+    int32_t outputConnections[kConnectionSlots] = {};
+    bool synth = true;
+    uint64_t blockCounter = 0;
+    char libraryFolder[kFolderBytes] = {};
+    uint32_t creationTick = 0;
+    AM_AudioMan* audioMan = nullptr;
+    int32_t keyStateParameter = 0;
+    uint8_t lastKeyState[kKeyStateBytes] = {};
+    char textBuffer[256] = {};
+};

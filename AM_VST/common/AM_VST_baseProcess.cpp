@@ -1,0 +1,247 @@
+// Block processing and MIDI event translation of the VST2 plug-in object.
+#include "AM_VST/common/AM_VST_base.h"
+
+#include "AudioModulesFrame/AM_AudioManager.h"
+#include "AudioModulesFrame/AM_AudioThread.h"
+#include "AudioModulesFrame/AM_MultiChannelRenderer.h"
+#include "AudioModulesFrame/AM_ProcessContext.h"
+#include "AudioModulesFrame/AM_STD_FloatMode.h"
+#include "AudioModulesFrame/AM_STD_Log.h"
+
+#include <atomic>
+#include <cmath>
+
+namespace
+{
+
+std::atomic<bool> surroundLogged{false};
+std::atomic<bool> processLogged{false};
+
+// The render mode of a host process level.
+int32_t renderModeOf(VstInt32 level)
+{
+    if (level == kVstProcessLevelOffline)
+        return 1;
+    return level >= kVstProcessLevelUser && level <= kVstProcessLevelPrefetch ? 0 : -1;
+}
+
+float* channelOf(float** buffers, int32_t index, int32_t count)
+{
+    return buffers && index >= 0 && index < count ? buffers[index] : nullptr;
+}
+
+} // namespace
+
+void AM_VST_base::process(float** inputs, float** outputs, VstInt32 sampleFrames)
+{
+    if (!processLogged.exchange(true, std::memory_order_relaxed))
+        AM_STD::log("VST2.4 doesn't support process() anymore!");
+    processReplacing(inputs, outputs, sampleFrames);
+}
+
+void AM_VST_base::processReplacing(float** inputs, float** outputs, VstInt32 sampleFrames)
+{
+    processReplacing12185(inputs, outputs, sampleFrames);
+}
+
+void AM_VST_base::processReplacing12185(float** inputs, float** outputs, VstInt32 sampleFrames)
+{
+    AM_STD::AudioThreadScope audioThread;
+    ++blockCounter;
+    if (!audioMan || sampleFrames < 1)
+        return;
+    AM_ProcessContext* context = audioMan->getProcessContext();
+    if (!context)
+        return;
+    if (resumed != 0 || audioMan->getRenderMode() == 1)
+    {
+        audioMan->setRenderMode(renderModeOf(getCurrentProcessLevel()));
+        resumed = 0;
+    }
+    const AM_STD::FlushDenormalsScope denormals;
+
+    const ProcessDescription* product = audioMan->getProductDescriptor();
+    const int32_t channelsPerBus =
+        product->channelsPerBus > 0 ? static_cast<int32_t>(product->channelsPerBus) : 2;
+    // The host hands exactly numInputs and numOutputs buffers.
+    const int32_t hostInputs = cEffect.numInputs;
+    const int32_t hostOutputs = cEffect.numOutputs;
+    int32_t inputChannels = inputArrangement ? inputArrangement->numChannels : 0;
+    inputChannels = inputChannels < hostInputs ? inputChannels : hostInputs;
+    inputChannels = inputChannels < kHostChannels ? inputChannels : kHostChannels;
+    const int32_t busses = synth ? 0 : inputChannels / channelsPerBus;
+
+    if (!arrangementNegotiated)
+    {
+        context->hostSideChains[0] = nullptr;
+        context->hostSideChains[1] = nullptr;
+        if (busses != 0)
+        {
+            context->hostInputs[0] = channelOf(inputs, 0, hostInputs);
+            context->hostInputs[1] = channelOf(inputs, 1, hostInputs);
+            if (busses > 1 && hostInputs > 2)
+            {
+                context->hostSideChains[0] = channelOf(inputs, 2, hostInputs);
+                context->hostSideChains[1] = channelOf(inputs, 3, hostInputs);
+            }
+        }
+        else
+        {
+            context->hostInputs[0] = nullptr;
+            context->hostInputs[1] = nullptr;
+        }
+        context->hostOutputs[0] = channelOf(outputs, 0, hostOutputs);
+        context->hostOutputs[1] = channelOf(outputs, 1, hostOutputs);
+    }
+    else
+    {
+        const int32_t outputChannels = outputArrangement ? outputArrangement->numChannels : 0;
+        if (!surroundLogged.exchange(true, std::memory_order_relaxed))
+        {
+            AM_STD::log("SurroundAware! numInputBusses = %d", busses);
+            AM_STD::log("plugOutput->numChannels = %d", outputChannels);
+            if (busses == 0)
+                AM_STD::log("ERROR?: SurroundAware but busses == 0? not sure we cover that case "
+                            "at the moment?");
+            else
+            {
+                AM_STD::log("VST2ProcessReplacing(): numInputBusses = %d, numChannels = %d", busses,
+                            inputChannels);
+                if (inputChannels == 4 && busses == 2)
+                    AM_STD::log("yo, stereo input + stereo sidechain");
+                else if (inputChannels == 2 && busses == 1)
+                    AM_STD::log("hm, stereo input.. and nothing else.. thanks host.");
+            }
+        }
+        if (busses == 0)
+        {
+            context->hostInputs[0] = nullptr;
+            context->hostInputs[1] = nullptr;
+        }
+        else
+        {
+            const int32_t perBus = inputChannels / busses;
+            for (int32_t i = 0; i < kHostChannels; ++i)
+            {
+                context->hostInputs[i] = nullptr;
+                context->hostSideChains[i] = nullptr;
+            }
+            for (int32_t i = 0; i < inputChannels; ++i)
+            {
+                if (i < perBus)
+                    context->hostInputs[i] = channelOf(inputs, i, hostInputs);
+                else
+                    context->hostSideChains[i - perBus] = channelOf(inputs, i, hostInputs);
+            }
+            if (inputChannels == 2 && busses == 2)
+            {
+                context->hostInputs[1] = context->hostInputs[0];
+                context->hostSideChains[1] = context->hostSideChains[0];
+            }
+        }
+        for (int32_t i = 0; i < kHostChannels; ++i)
+            context->hostOutputs[i] =
+                i < outputChannels ? channelOf(outputs, i, hostOutputs) : nullptr;
+        if (outputChannels == 1)
+            context->hostOutputs[1] = context->hostOutputs[0];
+    }
+
+    double position = 0.0;
+    double tempo = 120.0;
+    double barStart = 0.0;
+    int32_t numerator = 4;
+    int32_t denominator = 4;
+    bool playing = false;
+    if (const VstTimeInfo* time = getTimeInfo(kTimeInfoFilter))
+    {
+        if (std::isfinite(time->ppqPos))
+            position = time->ppqPos;
+        if (std::isfinite(time->tempo) && time->tempo > 0.0)
+            tempo = time->tempo;
+        if (std::isfinite(time->barStartPos))
+            barStart = time->barStartPos;
+        // A signature the host did not mark valid, or one with no beats or
+        // no beat length, is taken as 4/4.
+        if ((time->flags & kVstTimeSigValid) != 0 && time->timeSigNumerator > 0 &&
+            time->timeSigDenominator > 0)
+        {
+            numerator = time->timeSigNumerator;
+            denominator = time->timeSigDenominator;
+        }
+        playing = (time->flags & kVstTransportPlaying) != 0;
+        context->cycleActive = (time->flags & kVstTransportCycleActive) != 0 ? 1 : 0;
+        if (std::isfinite(time->cycleStartPos))
+            context->cycleStartQuarter = time->cycleStartPos;
+        if (std::isfinite(time->cycleEndPos))
+            context->cycleEndQuarter = time->cycleEndPos;
+        if ((time->flags & kVstTransportChanged) != 0)
+            audioMan->raiseTransportChanged();
+    }
+    context->quartersPerBar =
+        static_cast<float>(numerator) * 4.0f / static_cast<float>(denominator);
+    context->tempo = tempo;
+    context->numSamples = static_cast<uint32_t>(sampleFrames);
+    setCurrentQuarter(context, position, barStart, playing ? 1 : 0);
+    audioMan->requestLatencyReport();
+    audioMan->render();
+}
+
+VstInt32 AM_VST_base::processEvents(VstEvents* events)
+{
+    AM_STD::AudioThreadScope audioThread;
+    if (!events || !audioMan)
+        return 1;
+    for (VstInt32 i = 0; i < events->numEvents; ++i)
+    {
+        const VstEvent* event = events->events[i];
+        if (!event || event->type != kVstMidiType)
+            continue;
+        const auto* midi = reinterpret_cast<const VstMidiEvent*>(event);
+        const auto status = static_cast<uint8_t>(midi->midiData[0]);
+        const auto d1 = static_cast<uint8_t>(midi->midiData[1]);
+        const auto d2 = static_cast<uint8_t>(midi->midiData[2]);
+        const int32_t channel = status & 0x0F;
+        const int32_t offset = midi->deltaFrames > 0 ? midi->deltaFrames : 0;
+        // A data byte with its top bit set is no MIDI: the message is dropped.
+        if ((status & 0x80) == 0 || (d1 & 0x80) != 0 || (d2 & 0x80) != 0)
+            continue;
+        switch (status & 0xF0)
+        {
+            case 0x80:
+                audioMan->receiveMidiEvent(0, channel, d1, 0.0f, offset);
+                break;
+            case 0x90:
+                audioMan->receiveMidiEvent(0, channel, d1, d2, offset);
+                break;
+            case 0xA0:
+                audioMan->receiveMidiEvent(4, channel, d1, static_cast<float>(d2) / 127.0f, offset);
+                break;
+            case 0xB0:
+                audioMan->handleMidiController(static_cast<uint8_t>(channel), d1, d2, offset);
+                break;
+            case 0xC0:
+            {
+                char name[64] = {};
+                if (audioMan->setMidiProgram(d1, name))
+                {
+                    name[sizeof name - 1] = 0;
+                    putProgramName(name);
+                    if (AM_VST_ViewInterface* view = getViewInterface())
+                        view->presentPresetChanged();
+                }
+                break;
+            }
+            case 0xD0:
+                audioMan->receiveMidiEvent(4, channel, -1.0f, static_cast<float>(d1) / 127.0f,
+                                           offset);
+                break;
+            case 0xE0:
+                audioMan->receiveMidiEvent(
+                    2, channel, 0.0f, static_cast<float>((d2 * 128 + d1) - 8192) / 8192.0f, offset);
+                break;
+            default:
+                break;
+        }
+    }
+    return 1;
+}

@@ -1,0 +1,296 @@
+// Parameters, the program and its name, and the state chunks of the VST2
+// plug-in object.
+#include "AM_VST/common/AM_VST_base.h"
+
+#include "AM_VST/common/AM_VST_HostRules.h"
+#include "AudioModulesFrame/AM_AudioManager.h"
+#include "AudioModulesFrame/AM_STD_Format.h"
+#include "AudioModulesFrame/AM_STD_Log.h"
+#include "AudioModulesFrame/AM_STD_Text.h"
+#include "AudioModulesFrame/ParamInfo.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+
+// The bytes written into a host's parameter text buffer, terminator
+// included: the interface's letter says 8, the hosts give at least 64.
+constexpr size_t kParamTextBytes = 64;
+// The longest "#pgm=" name read from a chunk.
+constexpr size_t kChunkNameChars = 255;
+// The message by which a restored chunk is announced to the objects.
+constexpr uint32_t kChunkRestoredMessage = 79;
+
+void copyText(char* target, size_t size, const char* text)
+{
+    size_t n = 0;
+    while (text && n + 1 < size && text[n] != 0)
+    {
+        target[n] = text[n];
+        ++n;
+    }
+    target[n] = 0;
+}
+
+bool roundsToInteger(const ParamInfo& info)
+{
+    const uint32_t kind = info.type & 0xFF;
+    return kind == AM_ParamType::kInteger || kind == AM_ParamType::kReference;
+}
+
+} // namespace
+
+// ------------------------------------------------------ parameters
+
+const ParamInfo* AM_VST_base::hostParameter(VstInt32 index, int32_t* internal) const
+{
+    if (!audioMan || index < 0)
+    {
+        if (audioMan)
+            audioMan->getParamInfo(index, true);
+        return nullptr;
+    }
+    const ParamInfo* info = index < kUnpublishedBase
+                                ? audioMan->getParamInfo(index, true)
+                                : audioMan->getParamInfo(index - kUnpublishedBase, false);
+    if (info && internal)
+        *internal = static_cast<int32_t>(info->ParamID);
+    return info;
+}
+
+int32_t AM_VST_base::hostIndexOf(int32_t internal) const
+{
+    const int32_t published = audioMan ? audioMan->getPublishedIndex(internal) : -1;
+    return published >= 0 ? published : internal + kUnpublishedBase;
+}
+
+void AM_VST_base::setParameter(VstInt32 index, float value)
+{
+    if (!audioMan)
+        return;
+    int32_t id = -1;
+    const ParamInfo* info = hostParameter(index, &id);
+    if (!info)
+        return;
+    if (!std::isfinite(value))
+    {
+        AM_STD::log("ALERT! AM_VST_base::setParameter %d ignores a value that is no number", index);
+        return;
+    }
+    float v = info->minValue + (info->maxValue - info->minValue) * value;
+    if (roundsToInteger(*info))
+        v = std::floor(v + 0.5f);
+    audioMan->setParameterValue(id, v, false);
+    AM_VST_Editor* vstEditor = getVstEditor();
+    if (vstEditor && vstEditor->isOpen())
+        if (AM_VST_ViewInterface* view = vstEditor->getViewInterface())
+            view->extern_setParameter(id, &v, false);
+}
+
+float AM_VST_base::getParameter(VstInt32 index)
+{
+    if (!audioMan)
+        return 0.0f;
+    int32_t id = -1;
+    const ParamInfo* info = hostParameter(index, &id);
+    if (!info)
+        return 0.0f;
+    const float v = audioMan->getParameterValue(id, false);
+    if (info->maxValue == info->minValue)
+        return info->minValue;
+    return (v - info->minValue) / (info->maxValue - info->minValue);
+}
+
+void AM_VST_base::getParameterName(VstInt32 index, char* text)
+{
+    if (!audioMan)
+    {
+        copyText(text, kParamTextBytes, "empty");
+        return;
+    }
+    const ParamInfo* info = hostParameter(index, nullptr);
+    if (!info)
+        return;
+    const AM_ModuleInfo* module = audioMan->getModuleInfo(info->moduleIndex);
+    const char* moduleName = module ? module->shortName : "";
+    char name[160] = {};
+    AM_STD::sprintv(name, "%s: %s", moduleName, info->longName);
+    if (std::strlen(name) > static_cast<size_t>(kReportedNameChars))
+        AM_STD::sprintv(name, "%s: %s", moduleName, info->shortName);
+    copyText(text, kParamTextBytes, name);
+}
+
+void AM_VST_base::getParameterDisplay(VstInt32 index, char* text)
+{
+    if (!audioMan)
+    {
+        copyText(text, kParamTextBytes, "empty");
+        return;
+    }
+    int32_t id = -1;
+    const ParamInfo* info = hostParameter(index, &id);
+    if (!info)
+    {
+        text[0] = 0;
+        return;
+    }
+    const float v = audioMan->getParameterValue(id, false);
+    if ((info->type & 0xFF) == AM_ParamType::kInteger)
+    {
+        const AM_String32* list = nullptr;
+        const int32_t count = audioMan->getParameterValueStrings(id, &list, false);
+        const float entry = v - info->minValue;
+        if (list && count > 0 && entry >= 0.0f && entry < static_cast<float>(count))
+        {
+            copyText(text, kParamTextBytes, list[static_cast<int32_t>(entry)].c_str());
+            return;
+        }
+    }
+    char value[kParamTextBytes] = {};
+    AM_STD::sprintv(value, "%.2f", v);
+    copyText(text, kParamTextBytes, value);
+}
+
+void AM_VST_base::getParameterLabel(VstInt32 index, char* label)
+{
+    const ParamInfo* info = audioMan ? hostParameter(index, nullptr) : nullptr;
+    if (!info)
+    {
+        AM_STD::log("Warning: AM_VST_base::getParameterLabel paramInfo is null. That's "
+                    "unexpected!");
+        copyText(label, kParamTextBytes, "unit");
+        return;
+    }
+    if (info->unitText[0] != 0)
+        copyText(label, kParamTextBytes, info->unitText);
+    else if (info->maxValue == 100.0f && (info->minValue == 0.0f || info->minValue == -100.0f))
+        copyText(label, kParamTextBytes, "%");
+    else
+        label[0] = 0;
+}
+
+// ---------------------------------------------------------- program
+
+void AM_VST_base::setProgram(VstInt32 program)
+{
+    currentProgram = program;
+}
+
+void AM_VST_base::setProgramName(char* name)
+{
+    if (!name || std::strncmp(name, programName, sizeof programName) == 0)
+        return;
+    putProgramName(name);
+    if (AM_VST_ViewInterface* view = getViewInterface())
+        view->externSetPresetName(programName);
+}
+
+void AM_VST_base::putProgramName(const char* name)
+{
+    copyText(programName, sizeof programName, name);
+    updateDisplay();
+}
+
+void AM_VST_base::getProgramName(char* name)
+{
+    const size_t length = std::strlen(programName);
+    if (length <= static_cast<size_t>(kReportedNameChars))
+        std::memcpy(name, programName, length + 1);
+    else
+    {
+        std::memcpy(name, programName, 20);
+        std::memcpy(name + 20, "...", 4);
+    }
+    if (audioMan && AM_VST_HostRules::applies(AM_VST_HostRules::Rule::ProgramNameWithoutGuillemet,
+                                              audioMan->getHostName()))
+        for (char* c = name; *c != 0; ++c)
+            if (static_cast<uint8_t>(*c) == 0xAB)
+                *c = '_';
+}
+
+bool AM_VST_base::getProgramNameIndexed(VstInt32 category, VstInt32 index, char* text)
+{
+    (void)category;
+    (void)index;
+    getProgramName(text);
+    return true;
+}
+
+// ----------------------------------------------------------- chunks
+
+VstInt32 AM_VST_base::getChunk(void** data, bool isPreset)
+{
+    if (!audioMan || !data)
+        return 0;
+    char prefix[kProgramNameChars + 8] = {};
+    if (!isPreset)
+    {
+        char name[kVstMaxProgNameLen] = {};
+        getProgramName(name);
+        AM_STD::sprintv(prefix, "#pgm=%s", name);
+    }
+    int32_t size = 0;
+    const char* text = audioMan->getStateInfo(&size, isPreset ? 0 : 1, isPreset ? nullptr : prefix);
+    *data = const_cast<char*>(text);
+    return text && size > 0 ? size : 0;
+}
+
+bool AM_VST_base::chunkIsInSong(uint32_t* seconds) const
+{
+    uint32_t s = (currentTick() - creationTick) / 1000;
+    bool passed = s < kInSongSeconds;
+    if (audioMan && AM_VST_HostRules::applies(AM_VST_HostRules::Rule::ChunkAlwaysInSong,
+                                              audioMan->getHostName()))
+    {
+        s = 0;
+        passed = true;
+    }
+    if (seconds)
+        *seconds = s;
+    return passed && blockCounter < 2;
+}
+
+VstInt32 AM_VST_base::setChunk(void* data, VstInt32 byteSize, bool isPreset)
+{
+    (void)isPreset;
+    if (!audioMan)
+        return 0;
+    if (!data || byteSize <= 8)
+        return 1;
+    uint32_t seconds = 0;
+    const bool inSong = chunkIsInSong(&seconds);
+    const char* bytes = static_cast<const char*>(data);
+    const size_t size = static_cast<size_t>(byteSize);
+    bool named = false;
+    if (size >= 5 && std::memcmp(bytes, "#pgm=", 5) == 0)
+    {
+        // The name ends at the line feed, at 255 bytes or at the chunk's end.
+        char name[kChunkNameChars + 1] = {};
+        size_t n = 0;
+        while (5 + n < size && n < kChunkNameChars && bytes[5 + n] != '\n')
+        {
+            name[n] = bytes[5 + n];
+            ++n;
+        }
+        name[n] = 0;
+        setProgramName(name);
+        updateDisplay();
+        named = true;
+    }
+    audioMan->setStateInfo(bytes, byteSize, inSong ? 1 : 0);
+    if (AM_VST_ViewInterface* view = getViewInterface())
+    {
+        view->presentPresetChanged();
+        if (named)
+        {
+            if (std::strcmp(programName, "...") == 0)
+                AM_STD::log("Program Name is ...");
+            else
+                view->externSetPresetName(programName);
+        }
+    }
+    audioMan->sendMessage(0, kChunkRestoredMessage, seconds, nullptr);
+    return 1;
+}

@@ -1,0 +1,303 @@
+// The VST3 processor as its own edit controller: the parameter list, value
+// conversions and texts, parameter values, the component handler and the
+// editor view.
+#include "AM_VST3/AM_VST3_Processor.h"
+
+#include "AM_VST3/AM_VST3_Text.h"
+#include "AM_VST3/AM_VST3_VexoParameter.h"
+#include "AudioModulesFrame/AM_AudioManager.h"
+#include "AudioModulesFrame/AM_STD_Format.h"
+#include "AudioModulesFrame/AM_STD_Text.h"
+#include "AudioModulesFrame/ParamInfo.h"
+
+#include <atomic>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+namespace
+{
+
+int32_t roundedProgram(ParamValue v)
+{
+    const double scaled = std::floor(v * 127.0 + 0.5);
+    if (!(scaled >= 0.0))
+        return 0;
+    return scaled > 127.0 ? 127 : static_cast<int32_t>(scaled);
+}
+
+bool equalsIgnoringCase(const char* a, const char* b)
+{
+    for (; *a && *b; ++a, ++b)
+        if (AM_STD::toUpper(*a) != AM_STD::toUpper(*b))
+            return false;
+    return *a == *b;
+}
+
+// A whole number at the start of text (blanks skipped, an optional sign).
+bool readInteger(const char* text, int64_t& number)
+{
+    while (*text == ' ' || *text == '\t')
+        ++text;
+    if (*text == '+')
+        ++text;
+    const char* end = text + std::strlen(text);
+    const auto [stop, error] = std::from_chars(text, end, number);
+    return error == std::errc() && stop != text;
+}
+
+} // namespace
+
+// ------------------------------------------------------------ lookups
+
+int32_t AM_VST3_Processor::publishedCount() const
+{
+    return audioMan ? audioMan->getNumParameters(true) : 0;
+}
+
+const ParamInfo* AM_VST3_Processor::publishedDescriptor(ParamID id) const
+{
+    if (!audioMan || id >= kUnpublishedBase || static_cast<int32_t>(id) >= publishedCount())
+        return nullptr;
+    return audioMan->getParamInfo(static_cast<int32_t>(id), true);
+}
+
+// ------------------------------------------------------------ states
+
+tresult AM_VST3_Processor::setComponentState(IBStream* state)
+{
+    (void)state;
+    return kResultOk;
+}
+
+// ------------------------------------------------------------ list
+
+int32 AM_VST3_Processor::getParameterCount()
+{
+    return publishedCount() + kControllerParameters + (hostIsCubase ? 0 : 1);
+}
+
+tresult AM_VST3_Processor::getParameterInfo(int32 paramIndex, ParameterInfo& info)
+{
+    const int32_t published = publishedCount();
+    if (paramIndex < 0 || paramIndex >= getParameterCount())
+        return kInvalidArgument;
+    std::memset(&info, 0, sizeof info);
+    if (paramIndex < published)
+    {
+        const ParamInfo* descriptor = audioMan->getParamInfo(paramIndex, true);
+        if (!descriptor)
+            return kInvalidArgument;
+        const VexoParameter parameter(*descriptor);
+        info = parameter.getInfo();
+        info.id = static_cast<ParamID>(paramIndex);
+        // A meter is only shown: read-only, never automatable.
+        info.flags = (descriptor->type & 0xFF) == AM_ParamType::kMeter
+                         ? ParameterInfo::kIsReadOnly
+                         : ParameterInfo::kCanAutomate;
+        if (equalsIgnoringCase(descriptor->longName, "Bypass") ||
+            equalsIgnoringCase(descriptor->shortName, "Bypass"))
+        {
+            info.flags |= ParameterInfo::kIsBypass;
+            info.stepCount = 1;
+        }
+        return kResultOk;
+    }
+    const int32_t k = paramIndex - published;
+    if (k < kControllerParameters)
+    {
+        char title[64];
+        AM_STD::sprintv(title, "CC %d, CH %d", k / kMidiChannels, k % kMidiChannels + 1);
+        info.id = kControllerBase + static_cast<ParamID>(k);
+        AM_VST3_Text::copy16(info.title, 128, title);
+        AM_VST3_Text::copy16(info.shortTitle, 128, title);
+        info.stepCount = 127;
+        info.unitId = kRootUnitId;
+        return kResultOk;
+    }
+    info.id = kProgramID;
+    AM_VST3_Text::copy16(info.title, 128, "Program");
+    AM_VST3_Text::copy16(info.shortTitle, 128, "PRG");
+    info.stepCount = 127;
+    info.flags = ParameterInfo::kIsProgramChange;
+    info.unitId = kRootUnitId;
+    return kResultOk;
+}
+
+// ------------------------------------------------------------ texts
+
+tresult AM_VST3_Processor::getParamStringByValue(ParamID id, ParamValue valueNormalized,
+                                                 String128 string)
+{
+    if (!string)
+        return kInvalidArgument;
+    char text[128];
+    if (isProgramID(id) || isControllerID(id))
+    {
+        AM_STD::sprintv(text, "%d",
+                        static_cast<int32_t>(std::floor(valueNormalized * 127.0 + 0.5)));
+        AM_VST3_Text::copy16(string, 128, text);
+        return kResultOk;
+    }
+    const ParamInfo* descriptor = publishedDescriptor(id);
+    if (!descriptor)
+        return kInvalidArgument;
+    const VexoParameter parameter(*descriptor);
+    if ((descriptor->type & 0xFF) == AM_ParamType::kInteger)
+    {
+        const AM_String32* list = nullptr;
+        const int32_t count =
+            audioMan->getParameterValueStrings(static_cast<int32_t>(id), &list, true);
+        // The entry of the value asked about, not of the current value.
+        const double position = parameter.toPlain(valueNormalized) - descriptor->minValue;
+        if (list && position >= 0.0 && position < count)
+        {
+            AM_VST3_Text::copy16(string, 128, list[static_cast<int32_t>(position)].c_str());
+            return kResultOk;
+        }
+    }
+    AM_VST3_Text::copy16(string, 128, parameter.toString(valueNormalized).c_str());
+    return kResultOk;
+}
+
+tresult AM_VST3_Processor::getParamValueByString(ParamID id, char16* string,
+                                                 ParamValue& valueNormalized)
+{
+    if (!string)
+        return kInvalidArgument;
+    const std::string text = AM_VST3_Text::toUtf8(string, 128);
+    if (isProgramID(id) || isControllerID(id))
+    {
+        int64_t number = 0;
+        if (!readInteger(text.c_str(), number))
+            return kInvalidArgument;
+        const double v = static_cast<double>(number) / 127.0;
+        valueNormalized = v < 0.0 ? 0.0 : v > 1.0 ? 1.0 : v;
+        return kResultOk;
+    }
+    const ParamInfo* descriptor = publishedDescriptor(id);
+    if (!descriptor)
+        return kInvalidArgument;
+    const VexoParameter parameter(*descriptor);
+    ParamValue v = valueNormalized;
+    if (parameter.fromString(text.c_str(), v))
+        valueNormalized = v;
+    return kResultOk;
+}
+
+// ------------------------------------------------------ conversions
+
+ParamValue AM_VST3_Processor::normalizedParamToPlain(ParamID id, ParamValue valueNormalized)
+{
+    if (isProgramID(id))
+        return std::fmin(valueNormalized * 127.0, 127.0);
+    if (isControllerID(id))
+        return std::floor(valueNormalized * 127.0 + 0.5);
+    const ParamInfo* descriptor = publishedDescriptor(id);
+    if (!descriptor)
+        return 0.0;
+    if (descriptor->maxValue == descriptor->minValue)
+        return descriptor->minValue;
+    return descriptor->minValue +
+           (descriptor->maxValue - descriptor->minValue) * static_cast<float>(valueNormalized);
+}
+
+ParamValue AM_VST3_Processor::plainParamToNormalized(ParamID id, ParamValue plainValue)
+{
+    if (isProgramID(id) || isControllerID(id))
+        return plainValue / 127.0;
+    const ParamInfo* descriptor = publishedDescriptor(id);
+    if (!descriptor)
+        return 0.0;
+    return VexoParameter(*descriptor).toNormalized(plainValue);
+}
+
+ParamValue AM_VST3_Processor::getParamNormalized(ParamID id)
+{
+    if (isProgramID(id))
+        return currentProgram.load() / 127.0;
+    if (isControllerID(id))
+        return getControllerValue(static_cast<int32_t>(id - kControllerBase)) / 127.0;
+    const ParamInfo* descriptor = publishedDescriptor(id);
+    if (!descriptor)
+        return 0.0;
+    const float value = audioMan->getParameterValue(static_cast<int32_t>(id), true);
+    return VexoParameter(*descriptor).toNormalized(value);
+}
+
+// ------------------------------------------------------------ values
+
+void AM_VST3_Processor::selectProgram(int32_t program)
+{
+    if (program == currentProgram.load())
+        return;
+    currentProgram.store(program);
+    audioMan->setMidiProgram(program, nullptr);
+    if (view)
+        view->presentPresetChanged();
+}
+
+void AM_VST3_Processor::setPublishedValue(ParamID id, const ParamInfo& descriptor, ParamValue value)
+{
+    float plain = descriptor.minValue;
+    if (descriptor.maxValue != descriptor.minValue)
+        plain = descriptor.minValue +
+                (descriptor.maxValue - descriptor.minValue) * static_cast<float>(value);
+    audioMan->setParameterValue(static_cast<int32_t>(id), plain, true);
+    if (view)
+        view->extern_setParameter(static_cast<int32_t>(id), &plain, true);
+}
+
+tresult AM_VST3_Processor::setParamNormalized(ParamID id, ParamValue value)
+{
+    if (!audioMan || !std::isfinite(value))
+        return kInvalidArgument;
+    if (isProgramID(id))
+    {
+        selectProgram(roundedProgram(value));
+        return kResultOk;
+    }
+    if (isControllerID(id))
+    {
+        applyControllerValue(static_cast<int32_t>(id - kControllerBase), value, 0);
+        return kResultOk;
+    }
+    const ParamInfo* descriptor = publishedDescriptor(id);
+    if (!descriptor)
+        return kInvalidArgument;
+    setPublishedValue(id, *descriptor, value);
+    return kResultOk;
+}
+
+tresult AM_VST3_Processor::setComponentHandler(IComponentHandler* handler)
+{
+    IComponentHandler* old = componentHandler.load();
+    if (handler == old)
+        return kResultOk;
+    if (handler)
+        handler->addRef();
+    componentHandler.store(handler);
+    if (old)
+        old->release();
+    return kResultOk;
+}
+
+IPlugView* AM_VST3_Processor::createView(FIDString name)
+{
+    if (!name || (std::strcmp(name, "editor") != 0 && std::strcmp(name, "Editor") != 0))
+        return nullptr;
+    if (!view)
+    {
+        AM_VST3_ViewFactory factory = installedViewFactory();
+        view = factory ? factory(this, kEditorWidth, kEditorHeight) : nullptr;
+        viewOpen.store(view != nullptr);
+    }
+    if (!view)
+        return nullptr;
+    IPlugView* plugView = view->getPlugView();
+    plugView->addRef();
+    return plugView;
+}

@@ -1,0 +1,231 @@
+// The VST3 processor's MIDI mapping, units and program list, and the
+// engine's notifications to the host.
+#include "AM_VST3/AM_VST3_Processor.h"
+
+#include "AM_VST3/AM_VST3_Text.h"
+#include "AudioModulesFrame/AM_AudioManager.h"
+#include "AudioModulesFrame/AM_AudioObject.h"
+#include "AudioModulesFrame/AM_AudioThread.h"
+#include "AudioModulesFrame/AM_STD_Format.h"
+#include "AudioModulesFrame/AM_STD_Log.h"
+#include "AudioModulesFrame/ParamInfo.h"
+
+#include <cstring>
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+tresult AM_VST3_Processor::getMidiControllerAssignment(int32 busIndex, int16 channel,
+                                                       CtrlNumber midiControllerNumber, ParamID& id)
+{
+    (void)busIndex;
+    // Only controllers and channels that have a parameter in the list are
+    // mapped.
+    if (channel < 0 || channel >= kMidiChannels || midiControllerNumber < 0 ||
+        midiControllerNumber >= kControllerCount)
+        return kResultFalse;
+    id = kControllerBase + static_cast<ParamID>(midiControllerNumber) * kMidiChannels +
+         static_cast<ParamID>(channel);
+    return kResultOk;
+}
+
+int32 AM_VST3_Processor::getUnitCount()
+{
+    return (audioMan ? audioMan->getNumModules() : 0) + 1;
+}
+
+tresult AM_VST3_Processor::getUnitInfo(int32 unitIndex, UnitInfo& info)
+{
+    std::memset(&info, 0, sizeof info);
+    if (unitIndex == 0)
+    {
+        info.id = kRootUnitId;
+        info.parentUnitId = kNoParentUnitId;
+        AM_VST3_Text::copy16(info.name, 128, "Root");
+        info.programListId = 0;
+        return kResultOk;
+    }
+    const AM_ModuleInfo* module =
+        audioMan && unitIndex > 0 ? audioMan->getModuleInfo(unitIndex - 1) : nullptr;
+    if (!module || unitIndex >= getUnitCount())
+        return kInvalidArgument;
+    char name[sizeof module->shortName + 1] = {};
+    std::memcpy(name, module->shortName, sizeof module->shortName);
+    info.id = unitIndex;
+    info.parentUnitId = kRootUnitId;
+    AM_VST3_Text::copy16(info.name, 128, name);
+    info.programListId = kNoProgramListId;
+    return kResultOk;
+}
+
+int32 AM_VST3_Processor::getProgramListCount()
+{
+    return hostIsCubase ? 0 : 1;
+}
+
+tresult AM_VST3_Processor::getProgramListInfo(int32 listIndex, ProgramListInfo& info)
+{
+    if (hostIsCubase)
+        return kNotImplemented;
+    if (listIndex != 0)
+        return kInvalidArgument;
+    std::memset(&info, 0, sizeof info);
+    info.id = 0;
+    AM_VST3_Text::copy16(info.name, 128, "program");
+    info.programCount = kProgramCount;
+    return kResultOk;
+}
+
+tresult AM_VST3_Processor::getProgramName(ProgramListID listId, int32 programIndex, String128 name)
+{
+    (void)listId;
+    if (hostIsCubase)
+        return kNotImplemented;
+    if (!name || programIndex < 0 || programIndex >= kProgramCount)
+        return kInvalidArgument;
+    // The engine keeps no named MIDI program snapshots, so every program
+    // carries its number.
+    char text[64];
+    AM_STD::sprintv(text, "Program %d", programIndex);
+    AM_VST3_Text::copy16(name, 128, text);
+    return kResultOk;
+}
+
+tresult AM_VST3_Processor::getProgramInfo(ProgramListID listId, int32 programIndex,
+                                          const char* attributeId, String128 attributeValue)
+{
+    (void)listId;
+    (void)programIndex;
+    (void)attributeId;
+    (void)attributeValue;
+    return kNotImplemented;
+}
+
+tresult AM_VST3_Processor::hasProgramPitchNames(ProgramListID listId, int32 programIndex)
+{
+    (void)listId;
+    (void)programIndex;
+    return kNotImplemented;
+}
+
+tresult AM_VST3_Processor::getProgramPitchName(ProgramListID listId, int32 programIndex,
+                                               int16 midiPitch, String128 name)
+{
+    (void)listId;
+    (void)programIndex;
+    (void)midiPitch;
+    (void)name;
+    return kNotImplemented;
+}
+
+tresult AM_VST3_Processor::selectUnit(UnitID unitId)
+{
+    return unitId == 0 ? kResultOk : kInvalidArgument;
+}
+
+tresult AM_VST3_Processor::getUnitByBus(MediaType type, BusDirection dir, int32 busIndex,
+                                        int32 channel, UnitID& unitId)
+{
+    (void)type;
+    (void)dir;
+    (void)busIndex;
+    (void)channel;
+    unitId = kRootUnitId;
+    return kResultOk;
+}
+
+tresult AM_VST3_Processor::setUnitProgramData(int32 listOrUnitId, int32 programIndex,
+                                              IBStream* data)
+{
+    (void)listOrUnitId;
+    (void)programIndex;
+    (void)data;
+    return kNotImplemented;
+}
+
+// ------------------------------------------------------ engine callbacks
+
+intptr_t AM_VST3_Processor::hostCallback(int32_t code, intptr_t value, void* context,
+                                         intptr_t value2)
+{
+    (void)value2;
+    if (auto* processor = static_cast<AM_VST3_Processor*>(context))
+        processor->onEngineCallback(code, value);
+    return 0;
+}
+
+void AM_VST3_Processor::onEngineCallback(int32_t code, intptr_t value)
+{
+    if (!audioMan)
+        return;
+    // Raised on the audio thread (a MIDI program change inside a block),
+    // the notifications wait for the user-interface timer.
+    const bool audio = AM_STD::onAudioThread();
+    switch (code)
+    {
+        case 1:
+            engineParameterChanged(static_cast<int32_t>(value));
+            break;
+        case 2:
+            if (audio)
+                queueRestart(kParamValuesChanged);
+            else
+                sendRestart(kParamValuesChanged);
+            break;
+        case 3:
+            AM_STD::log("%s VST3 telling %s host about latency change, host should request number "
+                        "of latency samples next",
+                        audioMan->getProductDescriptor()->productName, audioMan->getHostName());
+            latencyReported.store(true);
+            if (audio)
+                queueRestart(kLatencyChanged);
+            else
+                sendRestart(kLatencyChanged);
+            break;
+        case 8:
+            if (audio)
+                queueRestart(kMidiCCAssignmentChanged);
+            else
+                sendRestart(kMidiCCAssignmentChanged);
+            break;
+        default:
+            break;
+    }
+}
+
+void AM_VST3_Processor::engineParameterChanged(int32_t index)
+{
+    const ParamInfo* descriptor = audioMan->getParamInfo(index, false);
+    if (!descriptor)
+        return;
+    const bool audio = AM_STD::onAudioThread();
+    if (descriptor->isDataBlock())
+    {
+        if (!viewOpen.load(std::memory_order_relaxed))
+            return;
+        if (audio)
+            queueViewUpdate(index, 0.0f, false, true);
+        else
+            view->extern_setParameter(
+                index, static_cast<const float*>(audioMan->getParameterValueComplex(index)), false);
+        return;
+    }
+    const float value = audioMan->getParameterValue(index, false);
+    const bool published = (descriptor->flags & AM_ParamFlag::kPublished) != 0;
+    if (published && !audio)
+    {
+        const ParamID id = descriptor->spare;
+        float normalized = 0.0f;
+        if (descriptor->maxValue != descriptor->minValue)
+            normalized =
+                (value - descriptor->minValue) / (descriptor->maxValue - descriptor->minValue);
+        setParamNormalized(id, normalized < 0.0f ? 0.0 : normalized > 1.0f ? 1.0 : normalized);
+        return;
+    }
+    if (published)
+        queueViewUpdate(static_cast<int32_t>(descriptor->spare), value, true);
+    else if (audio)
+        queueViewUpdate(index, value, false);
+    else if (view)
+        view->extern_setParameter(index, &value, false);
+}

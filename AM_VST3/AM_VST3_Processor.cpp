@@ -1,0 +1,445 @@
+// The VST3 processor's life cycle: creation, interface queries, the engine,
+// buses, setup, and the user-interface timer that delivers what the audio
+// thread raised.
+#include "AM_VST3/AM_VST3_Processor.h"
+
+#include "AM_VST/common/AM_VST_Product.h"
+#include "AM_VST3/AM_VST3_HostRules.h"
+#include "AM_VST3/AM_VST3_Text.h"
+#include "AudioModulesFrame/AM_AudioManager.h"
+#include "AudioModulesFrame/AM_PluginDefinition.h"
+#include "AudioModulesFrame/AM_ProcessContext.h"
+#include "AudioModulesFrame/AM_STD_Log.h"
+#include "modules/QuintarXR_AudioMan.h"
+#include "platform/AM_ModulePath.h"
+#include "platform/AM_TimerService.h"
+
+#include <atomic>
+#include <ctime>
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+namespace
+{
+
+int64_t systemSeconds()
+{
+    return static_cast<int64_t>(std::time(nullptr));
+}
+
+std::atomic<AM_VST3_Processor::AudioManFactory> audioManFactory{nullptr};
+std::atomic<AM_VST3_Processor::Clock> clockSource{nullptr};
+std::atomic<AM_VST3_ViewFactory> viewFactory{nullptr};
+
+} // namespace
+
+// The processor's run-loop timer: an object of its own, because the host
+// counts references on it separately. It does not keep the processor alive;
+// the processor unregisters it before it goes.
+class AM_VST3_Processor::TimerHandler final : public FObject, public Linux::ITimerHandler
+{
+public:
+    explicit TimerHandler(AM_VST3_Processor* owner) : owner(owner) {}
+
+    tresult queryInterface(const TUID iid, void** obj) override
+    {
+        if (!obj)
+            return kInvalidArgument;
+        if (IID::FUnknown.matches(iid) || IID::ITimerHandler.matches(iid))
+        {
+            *obj = static_cast<Linux::ITimerHandler*>(this);
+            addRef();
+            return kResultOk;
+        }
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    uint32 addRef() override { return addRefCount(); }
+    uint32 release() override { return releaseCount(); }
+    // Thread: user interface.
+    void onTimer() override
+    {
+        if (owner)
+            owner->onTimer();
+    }
+    void detach() { owner = nullptr; }
+
+private:
+    AM_VST3_Processor* owner;
+};
+
+AM_VST3_Processor::AM_VST3_Processor(uint32_t code) : pluginCode(code) {}
+
+AM_VST3_Processor_vQXR::AM_VST3_Processor_vQXR() : AM_VST3_Processor(AM_fourCharCode("vQXR")) {}
+
+FUnknown* AM_VST3_Processor::createInstance(void* context)
+{
+    (void)context;
+    auto* processor = new AM_VST3_Processor_vQXR();
+    return static_cast<IAudioProcessor*>(processor);
+}
+
+void AM_VST3_Processor::setAudioManFactory(AudioManFactory factory)
+{
+    audioManFactory.store(factory);
+}
+
+void AM_VST3_Processor::setClock(Clock clock)
+{
+    clockSource.store(clock);
+}
+
+void AM_VST3_Processor::setViewFactory(AM_VST3_ViewFactory factory)
+{
+    viewFactory.store(factory);
+}
+
+AM_VST3_ViewFactory AM_VST3_Processor::installedViewFactory()
+{
+    return viewFactory.load();
+}
+
+int64_t AM_VST3_Processor::wallSeconds()
+{
+    Clock clock = clockSource.load();
+    return clock ? clock() : systemSeconds();
+}
+
+const char* const* AM_VST3_Processor::baseClassNames() const
+{
+    static const char* const kNames[] = {"AudioEffect", "Component", "ComponentBase", "FObject",
+                                         nullptr};
+    return kNames;
+}
+
+AM_VST3_Processor::~AM_VST3_Processor()
+{
+    AM_STD::log("AM_VST3_Processor::~AM_VST3_Processor");
+    stopTimer();
+    viewOpen.store(false);
+    if (view)
+    {
+        view->ownerClosing();
+        view->getPlugView()->release();
+        view = nullptr;
+    }
+    releaseAudioMan();
+    if (IComponentHandler* handler = componentHandler.exchange(nullptr))
+        handler->release();
+}
+
+tresult AM_VST3_Processor::queryInterface(const TUID iid, void** obj)
+{
+    if (!obj)
+        return kInvalidArgument;
+    void* found = nullptr;
+    if (IID::IEditController.matches(iid))
+        found = static_cast<IEditController*>(this);
+    else if (IID::IMidiMapping.matches(iid))
+        found = static_cast<IMidiMapping*>(this);
+    else if (IID::IUnitInfo.matches(iid))
+        found = static_cast<IUnitInfo*>(this);
+    else if (IID::IAudioProcessor.matches(iid))
+        found = static_cast<IAudioProcessor*>(this);
+    else if (IID::IProcessContextRequirements.matches(iid))
+        found = static_cast<IProcessContextRequirements*>(this);
+    else if (IID::IComponent.matches(iid))
+        found = static_cast<IComponent*>(this);
+    else if (IID::IPluginBase.matches(iid))
+        found = static_cast<IPluginBase*>(static_cast<IComponent*>(this));
+    else if (IID::FUnknown.matches(iid))
+        found = static_cast<FUnknown*>(static_cast<IComponent*>(this));
+    // IConnectionPoint is not answered: a single component has no peer, and
+    // hosts that find it on both sides connect the object to itself.
+    if (!found)
+    {
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    addRef();
+    *obj = found;
+    return kResultOk;
+}
+
+// ------------------------------------------------------------ life cycle
+
+tresult AM_VST3_Processor::initialize(FUnknown* context)
+{
+    // A second call (through the controller's face, or with a null context
+    // the first time) changes nothing.
+    if (getHostContext() || audioMan)
+        return kResultFalse;
+    const tresult result = Component::initialize(context);
+    if (result != kResultOk)
+        return result;
+    takeHostName(context);
+    createAudioMan();
+    createBuses();
+    startTimer(context);
+    return kResultOk;
+}
+
+void AM_VST3_Processor::takeHostName(FUnknown* context)
+{
+    std::string name = "Unknown";
+    IHostApplication* application = nullptr;
+    if (context &&
+        context->queryInterface(IID::IHostApplication.tuid(),
+                                reinterpret_cast<void**>(&application)) == kResultOk &&
+        application)
+    {
+        String128 text = {};
+        if (application->getName(text) == kResultOk)
+            name = AM_VST3_Text::toUtf8(text, 128);
+        application->release();
+    }
+    hostApplicationName = AM_VST3_HostRules::lowerCaseName(name);
+    hostIsCubase = AM_VST3_HostRules::isHostCubase(hostApplicationName);
+}
+
+void AM_VST3_Processor::createAudioMan()
+{
+    AM_STD::log("INIT AudioProcessor %d", static_cast<int32_t>(pluginCode));
+    AudioManFactory factory = audioManFactory.load();
+    audioMan = factory ? factory(pluginCode) : AM_VST_createProductAudioMan(pluginCode);
+    if (!audioMan)
+        return;
+    detectHostName();
+    audioMan->engage();
+    if (AM_ParaMan* manager = audioMan->getParaMan())
+        manager->setParameterChangeListener(this);
+    const std::string file = currentPresetFileText();
+    if (file == "default.qxp" || file == "...")
+        audioMan->setCurrentPresetName("initialize");
+    creationTime = wallSeconds();
+    audioMan->setHostCallback(&AM_VST3_Processor::hostCallback, this);
+    AM_STD::log("Created AudioMan at %d", static_cast<int32_t>(creationTime));
+    AM_STD::log("/ INIT AudioProcessor %d", static_cast<int32_t>(pluginCode));
+}
+
+void AM_VST3_Processor::detectHostName()
+{
+    std::string image = AM_Platform::processImageName();
+    if (!image.empty())
+    {
+        const size_t exe = image.find(".exe");
+        if (exe != std::string::npos)
+            image.resize(exe);
+        if (image.size() > 255)
+            image.resize(255);
+        audioMan->setHostName(image.c_str());
+    }
+    audioMan->setPluginAPI("VST3");
+}
+
+void AM_VST3_Processor::releaseAudioMan()
+{
+    if (!audioMan)
+        return;
+    if (AM_ParaMan* manager = audioMan->getParaMan())
+        manager->setParameterChangeListener(nullptr);
+    audioMan->setHostCallback(nullptr, nullptr);
+    if (audioMan->getInstanceCount() <= 1)
+        audioMan->writeMidiBankCache();
+    audioMan->disengage();
+    delete audioMan;
+    audioMan = nullptr;
+}
+
+tresult AM_VST3_Processor::terminate()
+{
+    AM_STD::log("AM_VST3_Processor::terminate");
+    stopTimer();
+    releaseAudioMan();
+    return Component::terminate();
+}
+
+void AM_VST3_Processor::createBuses()
+{
+    const AM_PluginDefinition* definition = AM_getPluginDefinitionByID(pluginCode);
+    const uint32_t channels = definition ? definition->channelsPerBus : 2;
+    const SpeakerArrangement arrangement = channels == 2 ? SpeakerArr::kStereo : 0xFF;
+    addAudioInput("Audio Input", arrangement, kMain, BusInfo::kDefaultActive);
+    if (definition && definition->inputBusses == 2)
+        addAudioInput("Audio Sidechain", arrangement, kAux, BusInfo::kDefaultActive);
+    addAudioOutput("Audio Output", arrangement, kMain, BusInfo::kDefaultActive);
+    addEventInput("Midi In", kMidiChannels);
+}
+
+// ------------------------------------------------------ run-loop timer
+
+void AM_VST3_Processor::startTimer(FUnknown* context)
+{
+    if (!context || runLoop)
+        return;
+    Linux::IRunLoop* loop = nullptr;
+    if (context->queryInterface(IID::IRunLoop.tuid(), reinterpret_cast<void**>(&loop)) !=
+            kResultOk ||
+        !loop)
+        return;
+    auto* handler = new TimerHandler(this);
+    if (loop->registerTimer(handler, kTimerIntervalMs) != kResultOk)
+    {
+        AM_STD::log("VST3 host run loop refused the timer");
+        handler->release();
+        loop->release();
+        return;
+    }
+    runLoop = loop;
+    timerHandler = handler;
+}
+
+void AM_VST3_Processor::stopTimer()
+{
+    if (!runLoop)
+        return;
+    timerHandler->detach();
+    runLoop->unregisterTimer(timerHandler);
+    timerHandler->release();
+    timerHandler = nullptr;
+    runLoop->release();
+    runLoop = nullptr;
+}
+
+void AM_VST3_Processor::onTimer()
+{
+    AM_Platform::runLoopTimers().runDue();
+    deliverPending();
+}
+
+void AM_VST3_Processor::sendRestart(int32_t flags)
+{
+    IComponentHandler* handler = componentHandler.load();
+    if (flags != 0 && handler)
+        handler->restartComponent(flags);
+}
+
+void AM_VST3_Processor::deliverPending()
+{
+    sendRestart(pendingRestart.exchange(0));
+    uint32_t read = viewQueueRead.load(std::memory_order_relaxed);
+    const uint32_t write = viewQueueWrite.load(std::memory_order_acquire);
+    for (; read != write; ++read)
+    {
+        const ViewUpdate& update = viewQueue[read % kViewQueueSize];
+        if (!view)
+            continue;
+        if (update.dataBlock)
+        {
+            if (audioMan)
+                view->extern_setParameter(
+                    update.index,
+                    static_cast<const float*>(audioMan->getParameterValueComplex(update.index)),
+                    false);
+        }
+        else
+            view->extern_setParameter(update.index, &update.value, update.published);
+    }
+    viewQueueRead.store(read, std::memory_order_release);
+    if (presetChangedPending.exchange(false) && view)
+        view->presentPresetChanged();
+}
+
+void AM_VST3_Processor::queueViewUpdate(int32_t index, float value, bool published, bool dataBlock)
+{
+    if (!viewOpen.load(std::memory_order_relaxed))
+        return;
+    const uint32_t write = viewQueueWrite.load(std::memory_order_relaxed);
+    if (write - viewQueueRead.load(std::memory_order_acquire) >= kViewQueueSize)
+        return;
+    viewQueue[write % kViewQueueSize] = ViewUpdate{index, value, published, dataBlock};
+    viewQueueWrite.store(write + 1, std::memory_order_release);
+}
+
+// ------------------------------------------------------ processor setup
+
+tresult AM_VST3_Processor::setBusArrangements(SpeakerArrangement* inputs, int32 numIns,
+                                              SpeakerArrangement* outputs, int32 numOuts)
+{
+    if (!audioMan)
+    {
+        AM_STD::log("AudioMan == NULL in AM_VST3_Processor::setBusArrangements");
+        return kResultFalse;
+    }
+    if (inputs && numIns > 0)
+        inputArrangement1 = inputs[0];
+    if (inputs && numIns > 1)
+        inputArrangement2 = inputs[1];
+    if (outputs && numOuts > 0)
+        outputArrangement = outputs[0];
+    const ProcessDescription* product = audioMan->getProductDescriptor();
+    const auto ins = static_cast<int32>(product->inputBusses);
+    const auto outs = static_cast<int32>(product->outputBusses);
+    AM_STD::log("AM_VST3_Processor::setBusArrangements %d %d vs %d %d", numIns, numOuts, ins, outs);
+    if (numIns == ins && numOuts == outs)
+        return kResultOk;
+    if (outs != 0 && numOuts != 1 && numOuts != 2)
+        return kResultFalse;
+    if (ins != 0 && numIns >= 0 && numIns <= 2)
+        return kResultOk;
+    if (ins == 0 && numIns == 0)
+        return kResultOk;
+    return kResultFalse;
+}
+
+tresult AM_VST3_Processor::canProcessSampleSize(int32 symbolicSampleSize)
+{
+    return symbolicSampleSize == kSample32 ? kResultOk : kResultFalse;
+}
+
+uint32 AM_VST3_Processor::getLatencySamples()
+{
+    const uint32 latency = audioMan ? audioMan->getProductDescriptor()->latency : 0;
+    if (latencyReported.exchange(false))
+        AM_STD::log("AM_VST3_Processor::getLatencySamples (%d)", static_cast<int32_t>(latency));
+    return latency;
+}
+
+tresult AM_VST3_Processor::setupProcessing(ProcessSetup& setup)
+{
+    if (setup.symbolicSampleSize != kSample32)
+        return kResultFalse;
+    if (!(setup.sampleRate > 0.0) || setup.sampleRate > 1.0e7)
+    {
+        AM_STD::log("VST3 setupProcessing refused a sample rate of %f", setup.sampleRate);
+        return kInvalidArgument;
+    }
+    processMode = setup.processMode;
+    if (audioMan)
+    {
+        audioMan->setRenderMode(
+            setup.processMode == kOffline || setup.processMode == kPrefetch ? 1 : 0);
+        if (AM_ProcessContext* context = audioMan->getProcessContext())
+            context->setSampleRate(setup.sampleRate);
+        audioMan->reset();
+    }
+    storeProcessSetup(setup);
+    return kResultOk;
+}
+
+tresult AM_VST3_Processor::setProcessing(TBool state)
+{
+    (void)state;
+    return kNotImplemented;
+}
+
+tresult AM_VST3_Processor::process(ProcessData& data)
+{
+    return process12185(data);
+}
+
+void AM_VST3_Processor::parameterChanged(int32_t id, float value)
+{
+    if (outputChangeCount >= kOutputQueueSize)
+        return;
+    outputChanges[static_cast<size_t>(outputChangeCount++)] =
+        OutputChange{static_cast<uint32_t>(id), value};
+}
+
+uint8_t AM_VST3_Processor::getControllerValue(int32_t index) const
+{
+    if (index < 0 || index >= kControllerParameters)
+        return 0;
+    return controllerValues[static_cast<size_t>(index)].load(std::memory_order_relaxed);
+}

@@ -1,0 +1,280 @@
+// The VST3 plug-in instance: one reference-counted object that is the host's
+// component, audio processor and edit controller at once. It owns the
+// product's audio manager and turns the host's calls (life cycle, buses,
+// setup, blocks with parameter changes, notes and transport, the state
+// stream, the parameter list, MIDI mapping, units and programs) into calls
+// on it, and the engine's callbacks into host notifications.
+//
+// Thread: the host's user-interface (main) thread for everything but
+// process, which runs on its audio thread. Values shared by both sides
+// (controller values, the current program, pending restart flags, pending
+// editor updates) are atomics; restart flags and editor updates raised on
+// the audio thread reach the host and the editor from the user-interface
+// thread's timer.
+#pragma once
+
+#include "AM_VST3/AM_VST3_AudioEffect.h"
+#include "AM_VST3/AM_VST3_ViewInterface.h"
+#include "AudioModulesFrame/AM_ParaMan.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+class AM_AudioMan;
+struct ParamInfo;
+
+class AM_VST3_Processor : public Steinberg::Vst::AudioEffect,
+                          public Steinberg::Vst::IEditController,
+                          public Steinberg::Vst::IMidiMapping,
+                          public Steinberg::Vst::IUnitInfo,
+                          public AM_ParameterChangeListener
+{
+public:
+    using tresult = Steinberg::tresult;
+    using ParamID = Steinberg::Vst::ParamID;
+    using ParamValue = Steinberg::Vst::ParamValue;
+
+    // Parameter identifiers.
+    static constexpr ParamID kUnpublishedBase = 100000;
+    static constexpr ParamID kControllerBase = 200000;
+    static constexpr int32_t kControllerCount = Steinberg::Vst::kCountCtrlNumber;
+    static constexpr int32_t kMidiChannels = 16;
+    static constexpr int32_t kControllerParameters = kControllerCount * kMidiChannels;
+    static constexpr ParamID kControllerEnd = kControllerBase + kControllerParameters;
+    static constexpr ParamID kBypassID = 400000;
+    static constexpr ParamID kProgramID = 400001;
+    static constexpr int32_t kProgramCount = 128;
+    static constexpr int32_t kOutputQueueSize = 1024;
+    // The largest state stream text accepted: far above any preset text.
+    static constexpr int32_t kMaxStateBytes = 64 * 1024 * 1024;
+    static constexpr int32_t kEditorWidth = 1200;
+    static constexpr int32_t kEditorHeight = 600;
+    // Interval of the user-interface timer that delivers what the audio
+    // thread raised, and drives the engine's timers.
+    static constexpr uint32_t kTimerIntervalMs = 50;
+
+    // Wall-clock whole seconds since 1970.
+    using Clock = int64_t (*)();
+    // Creates the instance's audio manager for the plug-in code.
+    using AudioManFactory = AM_AudioMan* (*)(uint32_t pluginCode);
+
+    explicit AM_VST3_Processor(uint32_t pluginCode);
+
+    // The create function of the factory's class: a new processor for
+    // 'vQXR' as its base interface, holding one reference.
+    static Steinberg::FUnknown* createInstance(void* context);
+    // Thread: the host's main thread, before instances are created. Null
+    // restores the product's audio manager, the system clock, no editor.
+    static void setAudioManFactory(AudioManFactory factory);
+    static void setClock(Clock clock);
+    static void setViewFactory(AM_VST3_ViewFactory factory);
+    // Thread: any. The clock's seconds now.
+    static int64_t wallSeconds();
+
+    // ---------------------------------------------- FUnknown
+    tresult queryInterface(const Steinberg::TUID iid, void** obj) override;
+    Steinberg::uint32 addRef() override { return addRefCount(); }
+    Steinberg::uint32 release() override { return releaseCount(); }
+    const char* isA() const override { return "AM_VST3_Processor"; }
+
+    // ---------------------------------------------- IPluginBase
+    // kResultFalse when already initialized; otherwise takes the host's
+    // name, creates and engages the engine and builds the buses.
+    tresult initialize(Steinberg::FUnknown* context) override;
+    // Releases the engine and the host context. Safe to call again.
+    tresult terminate() override;
+
+    // ---------------------------------------------- IComponent
+    tresult setState(Steinberg::IBStream* state) override;
+    tresult getState(Steinberg::IBStream* state) override;
+
+    // ---------------------------------------------- IAudioProcessor
+    tresult setBusArrangements(Steinberg::Vst::SpeakerArrangement* inputs, Steinberg::int32 numIns,
+                               Steinberg::Vst::SpeakerArrangement* outputs,
+                               Steinberg::int32 numOuts) override;
+    tresult canProcessSampleSize(Steinberg::int32 symbolicSampleSize) override;
+    Steinberg::uint32 getLatencySamples() override;
+    tresult setupProcessing(Steinberg::Vst::ProcessSetup& setup) override;
+    tresult setProcessing(Steinberg::TBool state) override;
+    // Thread: audio.
+    tresult process(Steinberg::Vst::ProcessData& data) override;
+    // Thread: audio. Renders one host block; always kResultOk.
+    __attribute__((visibility("default"))) tresult process12185(Steinberg::Vst::ProcessData& data);
+
+    // ---------------------------------------------- IEditController
+    tresult setComponentState(Steinberg::IBStream* state) override;
+    Steinberg::int32 getParameterCount() override;
+    tresult getParameterInfo(Steinberg::int32 paramIndex,
+                             Steinberg::Vst::ParameterInfo& info) override;
+    tresult getParamStringByValue(ParamID id, ParamValue valueNormalized,
+                                  Steinberg::Vst::String128 string) override;
+    tresult getParamValueByString(ParamID id, Steinberg::char16* string,
+                                  ParamValue& valueNormalized) override;
+    ParamValue normalizedParamToPlain(ParamID id, ParamValue valueNormalized) override;
+    ParamValue plainParamToNormalized(ParamID id, ParamValue plainValue) override;
+    ParamValue getParamNormalized(ParamID id) override;
+    tresult setParamNormalized(ParamID id, ParamValue value) override;
+    tresult setComponentHandler(Steinberg::Vst::IComponentHandler* handler) override;
+    Steinberg::IPlugView* createView(Steinberg::FIDString name) override;
+
+    // ---------------------------------------------- IMidiMapping
+    tresult getMidiControllerAssignment(Steinberg::int32 busIndex, Steinberg::int16 channel,
+                                        Steinberg::Vst::CtrlNumber midiControllerNumber,
+                                        ParamID& id) override;
+
+    // ---------------------------------------------- IUnitInfo
+    Steinberg::int32 getUnitCount() override;
+    tresult getUnitInfo(Steinberg::int32 unitIndex, Steinberg::Vst::UnitInfo& info) override;
+    Steinberg::int32 getProgramListCount() override;
+    tresult getProgramListInfo(Steinberg::int32 listIndex,
+                               Steinberg::Vst::ProgramListInfo& info) override;
+    tresult getProgramName(Steinberg::Vst::ProgramListID listId, Steinberg::int32 programIndex,
+                           Steinberg::Vst::String128 name) override;
+    tresult getProgramInfo(Steinberg::Vst::ProgramListID listId, Steinberg::int32 programIndex,
+                           const char* attributeId,
+                           Steinberg::Vst::String128 attributeValue) override;
+    tresult hasProgramPitchNames(Steinberg::Vst::ProgramListID listId,
+                                 Steinberg::int32 programIndex) override;
+    tresult getProgramPitchName(Steinberg::Vst::ProgramListID listId, Steinberg::int32 programIndex,
+                                Steinberg::int16 midiPitch,
+                                Steinberg::Vst::String128 name) override;
+    Steinberg::Vst::UnitID getSelectedUnit() override { return 0; }
+    tresult selectUnit(Steinberg::Vst::UnitID unitId) override;
+    tresult getUnitByBus(Steinberg::Vst::MediaType type, Steinberg::Vst::BusDirection dir,
+                         Steinberg::int32 busIndex, Steinberg::int32 channel,
+                         Steinberg::Vst::UnitID& unitId) override;
+    tresult setUnitProgramData(Steinberg::int32 listOrUnitId, Steinberg::int32 programIndex,
+                               Steinberg::IBStream* data) override;
+
+    // ---------------------------------------------- engine side
+    // Thread: audio. Queues a changed meter value for the host.
+    void parameterChanged(int32_t id, float value) override;
+    // The function the audio manager calls; context is the processor.
+    // Thread: user interface (the engine's timer) or audio (a program
+    // change inside a block); from the audio thread everything waits for
+    // the timer.
+    static intptr_t hostCallback(int32_t code, intptr_t value, void* context, intptr_t value2);
+    // Thread: user interface (the host's run loop, every 50 ms). Sends the
+    // restart flags and editor updates that the audio thread raised, and
+    // runs the engine's due timers.
+    void onTimer();
+
+    AM_AudioMan* getAudioMan() const { return audioMan; }
+    // Thread: user interface. The host's handler, through which the editor
+    // reports the begin and end of a gesture; null when the host set none.
+    Steinberg::Vst::IComponentHandler* getComponentHandler() const
+    {
+        return componentHandler.load();
+    }
+    bool isHostCubase() const { return hostIsCubase; }
+    int32_t getPendingRestartFlags() const { return pendingRestart.load(); }
+    int32_t getCurrentProgram() const { return currentProgram.load(); }
+    uint8_t getControllerValue(int32_t index) const;
+    bool hasRunLoop() const { return runLoop != nullptr; }
+
+protected:
+    ~AM_VST3_Processor() override;
+    const char* const* baseClassNames() const override;
+
+private:
+    class TimerHandler;
+    struct OutputChange
+    {
+        uint32_t index;
+        float value;
+    };
+    // A published or unpublished parameter changed on the audio thread,
+    // waiting for the editor.
+    struct ViewUpdate
+    {
+        int32_t index;
+        float value;
+        bool published;
+        bool dataBlock;
+    };
+    static constexpr uint32_t kViewQueueSize = 256;
+
+    static AM_VST3_ViewFactory installedViewFactory();
+    void createAudioMan();
+    void detectHostName();
+    void releaseAudioMan();
+    void createBuses();
+    void takeHostName(Steinberg::FUnknown* context);
+    void startTimer(Steinberg::FUnknown* context);
+    void stopTimer();
+
+    // Thread: audio. The steps of a block.
+    void processParameterChanges(Steinberg::Vst::IParameterChanges* changes);
+    void applyParameterPoint(ParamID id, int32_t sampleOffset, ParamValue value);
+    void processEvents(Steinberg::Vst::IEventList* events);
+    void processTransport(const Steinberg::Vst::ProcessData& data);
+    void renderBlock(Steinberg::Vst::ProcessData& data);
+    void setUpMultichannelBuffers(const Steinberg::Vst::ProcessData& data);
+    void setUpStereoBuffers(const Steinberg::Vst::ProcessData& data);
+    void sendMeterValues(Steinberg::Vst::IParameterChanges* changes);
+    // Thread: audio. The editor hears of the change from the timer.
+    void queueViewUpdate(int32_t index, float value, bool published, bool dataBlock = false);
+    void queueRestart(int32_t flags) { pendingRestart.fetch_or(flags); }
+    void sendRestart(int32_t flags);
+    void deliverPending();
+
+    // The state stream's steps.
+    bool stateIsInSong() const;
+    void applyPresetPath(Steinberg::IBStream* state);
+    std::string currentPresetFileText() const;
+
+    // The controller side's lookups.
+    const ParamInfo* publishedDescriptor(ParamID id) const;
+    int32_t publishedCount() const;
+    bool isProgramID(ParamID id) const { return id == kProgramID && !hostIsCubase; }
+    static bool isControllerID(ParamID id) { return id >= kControllerBase && id < kControllerEnd; }
+    void setPublishedValue(ParamID id, const ParamInfo& descriptor, ParamValue value);
+    void applyControllerValue(int32_t k, ParamValue value, int32_t sampleOffset);
+    void selectProgram(int32_t program);
+    void onEngineCallback(int32_t code, intptr_t value);
+    void engineParameterChanged(int32_t index);
+
+    std::atomic<bool> latencyReported{false};
+    AM_AudioMan* audioMan = nullptr;
+    int32_t processMode = -1;
+    uint32_t pluginCode;
+    int64_t creationTime = 0;
+    std::array<OutputChange, kOutputQueueSize> outputChanges{};
+    int32_t outputChangeCount = 0;
+    AM_VST3_ViewInterface* view = nullptr;
+    // Whether the view exists, for the audio thread.
+    std::atomic<bool> viewOpen{false};
+    // Set on the user-interface thread; read on the audio thread only when
+    // the host offers no run loop.
+    std::atomic<Steinberg::Vst::IComponentHandler*> componentHandler{nullptr};
+    bool hostPlaying = false;
+    std::atomic<int32_t> currentProgram{0};
+    std::array<std::atomic<uint8_t>, kControllerParameters> controllerValues{};
+    std::atomic<int32_t> pendingRestart{0};
+    Steinberg::Vst::SpeakerArrangement inputArrangement1 = Steinberg::Vst::SpeakerArr::kStereo;
+    Steinberg::Vst::SpeakerArrangement inputArrangement2 = Steinberg::Vst::SpeakerArr::kStereo;
+    Steinberg::Vst::SpeakerArrangement outputArrangement = Steinberg::Vst::SpeakerArr::kStereo;
+    bool hostIsCubase = false;
+    std::string hostApplicationName;
+
+    // Editor updates from the audio thread: a single-producer,
+    // single-consumer ring (audio writes, the timer reads) and a flag for a
+    // changed preset.
+    std::array<ViewUpdate, kViewQueueSize> viewQueue{};
+    std::atomic<uint32_t> viewQueueWrite{0};
+    std::atomic<uint32_t> viewQueueRead{0};
+    std::atomic<bool> presetChangedPending{false};
+
+    Steinberg::Linux::IRunLoop* runLoop = nullptr;
+    TimerHandler* timerHandler = nullptr;
+};
+
+// The class the factory creates: the processor under the product's name.
+class AM_VST3_Processor_vQXR final : public AM_VST3_Processor
+{
+public:
+    AM_VST3_Processor_vQXR();
+    const char* isA() const override { return "AM_VST3_Processor"; }
+};

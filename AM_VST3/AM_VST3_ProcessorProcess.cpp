@@ -1,0 +1,349 @@
+// The VST3 processor's block: parameter changes, note events, transport,
+// buffers, rendering and the meter values back to the host. Nothing here
+// allocates, locks or logs outside the rare bad-parameter line.
+#include "AM_VST3/AM_VST3_Processor.h"
+
+#include "AudioModulesFrame/AM_AudioManager.h"
+#include "AudioModulesFrame/AM_AudioThread.h"
+#include "AudioModulesFrame/AM_MultiChannelRenderer.h"
+#include "AudioModulesFrame/AM_ProcessContext.h"
+#include "AudioModulesFrame/AM_STD_Log.h"
+#include "AudioModulesFrame/ParamInfo.h"
+
+#include <cmath>
+#include <xmmintrin.h>
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+namespace
+{
+
+// Flush-to-zero and denormals-are-zero for the lifetime of the scope; the
+// caller's control word comes back afterwards.
+class DenormalScope
+{
+public:
+    static constexpr unsigned kFlushBits = 0x8040;
+    DenormalScope() : saved(_mm_getcsr()) { _mm_setcsr(saved | kFlushBits); }
+    ~DenormalScope() { _mm_setcsr(saved); }
+    DenormalScope(const DenormalScope&) = delete;
+    DenormalScope& operator=(const DenormalScope&) = delete;
+
+private:
+    unsigned saved;
+};
+
+int32_t sevenBit(ParamValue v)
+{
+    const double scaled = std::floor(v * 127.0 + 0.5);
+    if (!(scaled >= 0.0))
+        return 0;
+    return scaled > 127.0 ? 127 : static_cast<int32_t>(scaled);
+}
+
+float* channelOf(const AudioBusBuffers& bus, int32_t index)
+{
+    if (!bus.channelBuffers32 || index < 0 || index >= bus.numChannels)
+        return nullptr;
+    return bus.channelBuffers32[index];
+}
+
+} // namespace
+
+tresult AM_VST3_Processor::process12185(ProcessData& data)
+{
+    AM_STD::AudioThreadScope audioThread;
+    DenormalScope denormals;
+    if (audioMan)
+    {
+        processParameterChanges(data.inputParameterChanges);
+        processEvents(data.inputEvents);
+        processTransport(data);
+        renderBlock(data);
+    }
+    // Without a host run loop there is no user-interface tick to carry the
+    // restart flags, so they go out at the end of the block.
+    if (!runLoop && componentHandler.load())
+        sendRestart(pendingRestart.exchange(0));
+    return kResultOk;
+}
+
+void AM_VST3_Processor::processParameterChanges(IParameterChanges* changes)
+{
+    if (!changes)
+        return;
+    const int32 count = changes->getParameterCount();
+    for (int32 i = 0; i < count; ++i)
+    {
+        IParamValueQueue* queue = changes->getParameterData(i);
+        if (!queue)
+            continue;
+        const int32 points = queue->getPointCount();
+        if (points <= 0)
+            continue;
+        int32 offset = 0;
+        ParamValue value = 0.0;
+        if (queue->getPoint(points - 1, offset, value) != kResultOk || !std::isfinite(value))
+            continue;
+        applyParameterPoint(queue->getParameterId(), offset, value);
+    }
+}
+
+void AM_VST3_Processor::applyParameterPoint(ParamID id, int32_t sampleOffset, ParamValue v)
+{
+    if (id < kControllerBase)
+    {
+        const bool published = id < kUnpublishedBase;
+        const int32_t index = static_cast<int32_t>(published ? id : id - kUnpublishedBase);
+        const ParamInfo* info = audioMan->getParamInfo(index, published);
+        if (!info)
+            return;
+        float plain = info->minValue;
+        if (info->maxValue != info->minValue)
+            plain = info->minValue + (info->maxValue - info->minValue) * static_cast<float>(v);
+        if ((info->type & 0xFF) == AM_ParamType::kInteger)
+            plain = std::floor(plain + 0.5f);
+        audioMan->setParameterValue(static_cast<int32_t>(info->ParamID), plain, false);
+        queueViewUpdate(index, plain, published);
+        return;
+    }
+    if (isControllerID(id))
+    {
+        applyControllerValue(static_cast<int32_t>(id - kControllerBase), v, sampleOffset);
+        return;
+    }
+    if (id == kBypassID)
+    {
+        const bool on = v > 0.5;
+        if (on != audioMan->isBypassed())
+            audioMan->setBypassed(on);
+        return;
+    }
+    if (isProgramID(id))
+    {
+        const int32_t program = sevenBit(v);
+        const int32_t old = currentProgram.load();
+        if (program != old)
+        {
+            AM_STD::log("Program %d -> %d", old, program);
+            currentProgram.store(program);
+            audioMan->setMidiProgram(program, nullptr);
+            presetChangedPending.store(true);
+            queueRestart(kParamValuesChanged | kParamTitlesChanged);
+        }
+        return;
+    }
+    AM_STD::log("VST3 got bad parameter %d", static_cast<int32_t>(id));
+}
+
+void AM_VST3_Processor::applyControllerValue(int32_t k, ParamValue v, int32_t sampleOffset)
+{
+    const int32_t controller = k / kMidiChannels;
+    const int32_t channel = k % kMidiChannels;
+    const int32_t value7 = sevenBit(v);
+    controllerValues[static_cast<size_t>(k)].store(static_cast<uint8_t>(value7),
+                                                   std::memory_order_relaxed);
+    if (controller < 128)
+    {
+        audioMan->handleMidiController(static_cast<uint8_t>(channel),
+                                       static_cast<uint8_t>(controller),
+                                       static_cast<uint8_t>(value7), sampleOffset);
+        if (controller == 0)
+            queueRestart(kParamTitlesChanged);
+    }
+    else if (controller == kAfterTouch)
+        audioMan->receiveMidiEvent(4, channel, -1.0f, static_cast<float>(v), sampleOffset);
+    else
+        audioMan->receiveMidiEvent(2, channel, 0.0f, static_cast<float>(2.0 * v - 1.0),
+                                   sampleOffset);
+}
+
+void AM_VST3_Processor::processEvents(IEventList* events)
+{
+    if (!events)
+        return;
+    const int32 count = events->getEventCount();
+    for (int32 i = 0; i < count; ++i)
+    {
+        Event e{};
+        if (events->getEvent(i, e) != kResultOk)
+            continue;
+        const int32_t offset = e.sampleOffset > 0 ? e.sampleOffset : 0;
+        switch (e.type)
+        {
+            case Event::kNoteOnEvent:
+            {
+                const int32_t channel =
+                    e.noteOn.channel > 15 || e.noteOn.channel < 0 ? 0 : e.noteOn.channel;
+                const float key = static_cast<float>(e.noteOn.pitch) + e.noteOn.tuning / 100.0f;
+                audioMan->receiveMidiEvent(0, channel, key, e.noteOn.velocity * 127.0f, offset);
+                break;
+            }
+            case Event::kNoteOffEvent:
+            {
+                const int32_t channel =
+                    e.noteOff.channel > 15 || e.noteOff.channel < 0 ? 0 : e.noteOff.channel;
+                const float key = static_cast<float>(e.noteOff.pitch) + e.noteOff.tuning / 100.0f;
+                audioMan->receiveMidiEvent(0, channel, key, 0.0f, offset);
+                break;
+            }
+            case Event::kPolyPressureEvent:
+                audioMan->receiveMidiEvent(4, e.polyPressure.channel,
+                                           static_cast<float>(e.polyPressure.pitch),
+                                           e.polyPressure.pressure, offset);
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+void AM_VST3_Processor::processTransport(const ProcessData& data)
+{
+    AM_ProcessContext* context = audioMan->getProcessContext();
+    if (!context)
+        return;
+    context->numSamples = data.numSamples > 0 ? static_cast<uint32_t>(data.numSamples) : 0;
+    double tempo = 120.0;
+    double position = 0.0;
+    double barStart = 0.0;
+    int32_t numerator = 4;
+    int32_t denominator = 4;
+    bool playing = false;
+    if (const ProcessContext* host = data.processContext)
+    {
+        if (std::isfinite(host->tempo) && host->tempo > 0.0)
+            tempo = host->tempo;
+        if (host->timeSigNumerator > 0 && host->timeSigDenominator > 0)
+        {
+            numerator = host->timeSigNumerator;
+            denominator = host->timeSigDenominator;
+        }
+        if (std::isfinite(host->projectTimeMusic))
+            position = host->projectTimeMusic;
+        if (std::isfinite(host->barPositionMusic))
+            barStart = host->barPositionMusic;
+        playing = (host->state & ProcessContext::kPlaying) != 0;
+        if (playing != hostPlaying)
+        {
+            hostPlaying = playing;
+            if (playing)
+                audioMan->reset();
+        }
+    }
+    context->tempo = tempo;
+    context->quartersPerBar =
+        static_cast<float>(numerator) * 4.0f / static_cast<float>(denominator);
+    setCurrentQuarter(context, position, barStart, playing ? 1 : 0);
+}
+
+void AM_VST3_Processor::setUpMultichannelBuffers(const ProcessData& data)
+{
+    AM_ProcessContext* context = audioMan->getProcessContext();
+    const ProcessDescription* product = audioMan->getProductDescriptor();
+    if (product->inputBusses > 0)
+    {
+        const AudioBusBuffers& input = data.inputs[0];
+        for (int32_t i = 0; i < kHostChannels; ++i)
+            context->hostInputs[i] = channelOf(input, i);
+    }
+    else
+    {
+        context->hostInputs[0] = nullptr;
+        context->hostInputs[1] = nullptr;
+    }
+    const AudioBusBuffers& output = data.outputs[0];
+    for (int32_t i = 0; i < kHostChannels; ++i)
+        context->hostOutputs[i] = channelOf(output, i);
+    if (output.numChannels == 1)
+        context->hostOutputs[1] = context->hostOutputs[0];
+}
+
+void AM_VST3_Processor::setUpStereoBuffers(const ProcessData& data)
+{
+    AM_ProcessContext* context = audioMan->getProcessContext();
+    const ProcessDescription* product = audioMan->getProductDescriptor();
+    context->hostInputs[0] = context->hostInputs[1] = nullptr;
+    context->hostSideChains[0] = context->hostSideChains[1] = nullptr;
+    const int32_t inputBuses = data.inputs ? data.numInputs : 0;
+    if (product->inputBusses > 0 && inputBuses > 0 && data.inputs[0].numChannels > 0)
+    {
+        const AudioBusBuffers& input = data.inputs[0];
+        context->hostInputs[0] = channelOf(input, 0);
+        const bool mono = input.numChannels == 1 || inputArrangement1 == SpeakerArr::kMono;
+        context->hostInputs[1] = mono ? context->hostInputs[0] : channelOf(input, 1);
+    }
+    if (product->inputBusses == 2 && inputBuses >= 2 && data.inputs[1].channelBuffers32 &&
+        data.inputs[1].numChannels > 0)
+    {
+        const AudioBusBuffers& side = data.inputs[1];
+        context->hostSideChains[0] = channelOf(side, 0);
+        const bool mono = side.numChannels == 1 || inputArrangement2 == SpeakerArr::kMono;
+        context->hostSideChains[1] = mono ? context->hostSideChains[0] : channelOf(side, 1);
+    }
+    const AudioBusBuffers& output = data.outputs[0];
+    context->hostOutputs[0] = channelOf(output, 0);
+    // A one-channel bus gets the left channel twice, whatever arrangement
+    // was proposed, so the engine never meets a missing right output.
+    const bool mono = outputArrangement == SpeakerArr::kMono || output.numChannels < 2;
+    context->hostOutputs[1] = mono ? context->hostOutputs[0] : channelOf(output, 1);
+    for (int32_t i = 2; i < kHostChannels; ++i)
+        context->hostOutputs[i] = nullptr;
+}
+
+void AM_VST3_Processor::renderBlock(ProcessData& data)
+{
+    AM_ProcessContext* context = audioMan->getProcessContext();
+    // 64-bit buffers were refused at set-up; a host that sends them anyway
+    // gets no samples written into them.
+    if (!context || data.numSamples < 0 || data.symbolicSampleSize != kSample32)
+        return;
+    if (data.numSamples == 0)
+    {
+        // A parameter flush: the host's buffers may be absent, so no stale
+        // pointer of an earlier block stays in reach of the engine.
+        for (int32_t i = 0; i < kHostChannels; ++i)
+            context->hostInputs[i] = context->hostOutputs[i] = context->hostSideChains[i] = nullptr;
+    }
+    else
+    {
+        if (!data.outputs || data.numOutputs < 1 || data.outputs[0].numChannels < 1 ||
+            !data.outputs[0].channelBuffers32 || !data.outputs[0].channelBuffers32[0])
+            return;
+        const bool multichannel =
+            data.inputs && data.numInputs > 0 && data.inputs[0].numChannels >= 4;
+        if (multichannel)
+            setUpMultichannelBuffers(data);
+        else
+            setUpStereoBuffers(data);
+    }
+    audioMan->render();
+    sendMeterValues(data.outputParameterChanges);
+}
+
+void AM_VST3_Processor::sendMeterValues(IParameterChanges* changes)
+{
+    for (int32_t i = 0; changes && i < outputChangeCount; ++i)
+    {
+        const OutputChange& change = outputChanges[static_cast<size_t>(i)];
+        const ParamInfo* info = audioMan->getParamInfo(static_cast<int32_t>(change.index), false);
+        if (!info || (info->flags & AM_ParamFlag::kPublished) == 0)
+            continue;
+        float normalized = 0.0f;
+        if (info->maxValue != info->minValue)
+        {
+            normalized = (change.value - info->minValue) / (info->maxValue - info->minValue);
+            normalized = normalized < 0.0f ? 0.0f : normalized > 1.0f ? 1.0f : normalized;
+            if (!std::isfinite(normalized))
+                normalized = 0.0f;
+        }
+        const ParamID id = info->spare;
+        int32 queueIndex = 0;
+        IParamValueQueue* queue = changes->addParameterData(id, queueIndex);
+        int32 pointIndex = 0;
+        if (queue)
+            queue->addPoint(0, normalized, pointIndex);
+    }
+    outputChangeCount = 0;
+}

@@ -1,0 +1,118 @@
+// The parameter record and the descriptor-backed parameter of the controller.
+#include "AM_VST3/AM_VST3_VexoParameter.h"
+
+#include "AM_VST3/AM_VST3_Text.h"
+#include "AudioModulesFrame/AM_STD_Format.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+bool Parameter::setNormalized(ParamValue value)
+{
+    if (!(value >= 0.0))
+        value = 0.0;
+    else if (value > 1.0)
+        value = 1.0;
+    if (value == valueNormalized)
+        return false;
+    valueNormalized = value;
+    return true;
+}
+
+std::string Parameter::toString(ParamValue value) const
+{
+    char text[64];
+    AM_STD::sprintv(text, "%.2f", static_cast<float>(toPlain(value)));
+    return text;
+}
+
+bool Parameter::fromString(const char* text, ParamValue& value) const
+{
+    double number = 0.0;
+    if (!VexoParameter::readNumber(text, number))
+        return false;
+    value = toNormalized(number);
+    return true;
+}
+
+VexoParameter::VexoParameter(const ParamInfo& source) : descriptor(source)
+{
+    const bool published = (descriptor.flags & AM_ParamFlag::kPublished) != 0;
+    info.id =
+        published ? static_cast<ParamID>(descriptor.spare) : kUnpublishedBase + descriptor.ParamID;
+    char title[kTitleChars + 1] = {};
+    std::memcpy(title, descriptor.longName, sizeof title - 1);
+    AM_VST3_Text::copy16(info.title, 128, title);
+    char shortTitle[kShortTitleChars + 1] = {};
+    std::memcpy(shortTitle, descriptor.shortName, sizeof shortTitle - 1);
+    AM_VST3_Text::copy16(info.shortTitle, 128, shortTitle);
+    AM_VST3_Text::copy16(info.units, 128, "");
+    const uint32_t kind = descriptor.type & 0xFF;
+    info.stepCount = kind == AM_ParamType::kInteger
+                         ? static_cast<int32>(descriptor.maxValue - descriptor.minValue)
+                         : 0;
+    info.flags = published ? ParameterInfo::kCanAutomate : ParameterInfo::kNoFlags;
+    if (kind == AM_ParamType::kMeter)
+        info.flags |= ParameterInfo::kIsReadOnly;
+    info.defaultNormalizedValue = toNormalized(descriptor.defaultValue);
+    info.unitId = descriptor.moduleIndex + 1;
+    valueNormalized = info.defaultNormalizedValue;
+    precision = 4;
+}
+
+ParamValue VexoParameter::toPlain(ParamValue value) const
+{
+    const float minimum = descriptor.minValue;
+    const float maximum = descriptor.maxValue;
+    if (maximum == minimum)
+        return minimum;
+    float plain = minimum + (maximum - minimum) * static_cast<float>(value);
+    if ((descriptor.type & 0xFF) == AM_ParamType::kInteger)
+        plain = std::floor(plain + 0.5f);
+    return plain;
+}
+
+ParamValue VexoParameter::toNormalized(ParamValue plain) const
+{
+    const float minimum = descriptor.minValue;
+    const float maximum = descriptor.maxValue;
+    if (maximum == minimum)
+        return 0.0;
+    const float v = (static_cast<float>(plain) - minimum) / (maximum - minimum);
+    if (!(v >= 0.0f))
+        return 0.0;
+    return v > 1.0f ? 1.0 : v;
+}
+
+std::string VexoParameter::toString(ParamValue value) const
+{
+    char text[33];
+    AM_STD::sprintv(text, "%.2f", static_cast<float>(toPlain(value)));
+    return text;
+}
+
+bool VexoParameter::fromString(const char* text, ParamValue& value) const
+{
+    double number = 0.0;
+    if (!readNumber(text, number))
+        return false;
+    value = toNormalized(number);
+    return true;
+}
+
+bool VexoParameter::readNumber(const char* text, double& number)
+{
+    if (!text)
+        return false;
+    while (*text == ' ' || *text == '\t' || *text == '\n' || *text == '\r')
+        ++text;
+    if (*text == '+')
+        ++text;
+    const char* end = text + std::strlen(text);
+    const auto [stop, error] = std::from_chars(text, end, number);
+    return error == std::errc() && stop != text && std::isfinite(number);
+}

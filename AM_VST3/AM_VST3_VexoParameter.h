@@ -1,0 +1,81 @@
+// The parameter objects of the VST3 controller side: the record a host sees
+// with its normalized value and display precision, and VexoParameter, which
+// carries one engine descriptor's range and converts between the host's
+// normalized values, the engine's plain values and text.
+//
+// Thread: the host's user-interface thread.
+#pragma once
+
+#include "AM_VST3/abi/AM_VST3_Types.h"
+#include "AudioModulesFrame/ParamInfo.h"
+
+#include <string>
+
+namespace Steinberg
+{
+namespace Vst
+{
+
+class Parameter
+{
+public:
+    Parameter() = default;
+    virtual ~Parameter() = default;
+
+    const ParameterInfo& getInfo() const { return info; }
+    ParameterInfo& getInfo() { return info; }
+    void setUnitID(UnitID id) { info.unitId = id; }
+    UnitID getUnitID() const { return info.unitId; }
+    ParamValue getNormalized() const { return valueNormalized; }
+    // Clamps to 0..1; true when the value changed.
+    virtual bool setNormalized(ParamValue value);
+    // The plain value as text; the base formats the normalized value.
+    virtual std::string toString(ParamValue valueNormalized) const;
+    // False when the text holds no number.
+    virtual bool fromString(const char* text, ParamValue& valueNormalized) const;
+    virtual ParamValue toPlain(ParamValue valueNormalized) const { return valueNormalized; }
+    virtual ParamValue toNormalized(ParamValue plainValue) const { return plainValue; }
+    int32 getPrecision() const { return precision; }
+    void setPrecision(int32 digits) { precision = digits; }
+    bool canAutomate() const { return (info.flags & ParameterInfo::kCanAutomate) != 0; }
+
+protected:
+    ParameterInfo info{};
+    ParamValue valueNormalized = 0.0;
+    int32 precision = 4;
+};
+
+} // namespace Vst
+} // namespace Steinberg
+
+class VexoParameter : public Steinberg::Vst::Parameter
+{
+public:
+    static constexpr Steinberg::Vst::ParamID kUnpublishedBase = 100000;
+    static constexpr int32_t kTitleChars = 60;
+    static constexpr int32_t kShortTitleChars = 32;
+
+    // The record of a descriptor: identifier, titles, step count, flags,
+    // unit (module + 1) and default, as the host sees them.
+    explicit VexoParameter(const ParamInfo& descriptor);
+
+    // min + (max - min) x v in single precision (min when max = min); for
+    // integer parameters rounded half up.
+    Steinberg::Vst::ParamValue toPlain(Steinberg::Vst::ParamValue valueNormalized) const override;
+    // clamp((p - min) / (max - min), 0, 1); 0 when max = min.
+    Steinberg::Vst::ParamValue toNormalized(Steinberg::Vst::ParamValue plainValue) const override;
+    // toPlain (v) as "%.2f", at most 32 characters.
+    std::string toString(Steinberg::Vst::ParamValue valueNormalized) const override;
+    // One number read from the start of the text (blanks skipped, no locale);
+    // false when there is none.
+    bool fromString(const char* text, Steinberg::Vst::ParamValue& valueNormalized) const override;
+
+    const ParamInfo& getDescriptor() const { return descriptor; }
+
+    // The number at the start of text (after blanks), read without the
+    // locale; false when there is none.
+    static bool readNumber(const char* text, double& number);
+
+private:
+    ParamInfo descriptor;
+};

@@ -1,0 +1,300 @@
+// The AAX parameters object: EffectInit, automation, coefficients, field
+// data, notifications and the engine callback, against a fake audio manager.
+#include "AaxRig.h"
+
+#include "support/LogCapture.h"
+
+namespace
+{
+
+using aax_test::AaxFixture;
+using aax_test::FakeAudioMan;
+
+class AaxParameters : public AaxFixture
+{
+protected:
+    AAX_IParameter* parameter(const char* id)
+    {
+        return parameters->ParameterManager().GetParameterByID(id);
+    }
+};
+
+TEST_F(AaxParameters, EffectInitCreatesTheMasterBypassFirst)
+{
+    AAX_IParameter* bypass = parameters->ParameterManager().GetParameter(0);
+    ASSERT_NE(bypass, nullptr);
+    EXPECT_STREQ(bypass->Identifier().Get(), "MasterBypassID");
+    EXPECT_STREQ(bypass->Name().Get(), "Master Bypass");
+    EXPECT_EQ(bypass->GetNumberOfSteps(), 2u);
+    EXPECT_EQ(bypass->GetType(), AAX_eParameterType_Discrete);
+    EXPECT_TRUE(bypass->Automatable());
+    bool on = true;
+    ASSERT_TRUE(bypass->GetValueAsBool(&on));
+    EXPECT_FALSE(on);
+    AAX_CString text;
+    ASSERT_TRUE(bypass->GetValueString(&text));
+    EXPECT_STREQ(text.Get(), "bypass");
+    bypass->SetValueWithBool(true);
+    bypass->GetValueString(&text);
+    EXPECT_STREQ(text.Get(), "on");
+    EXPECT_EQ(parameters->PacketDispatcher().GetPacketField("MasterBypassID"), 0);
+}
+
+TEST_F(AaxParameters, EffectInitEngagesBeforeNamingTheHost)
+{
+    EXPECT_EQ(fake->calls, (std::vector<std::string>{"api:AAX", "engage", "host:Pro Tools"}));
+    EXPECT_STREQ(fake->getHostName(), "Pro Tools");
+    EXPECT_EQ(controller.latencies, std::vector<int32_t>{64});
+    ASSERT_NE(parameters->getInputDelay(0), nullptr);
+    ASSERT_NE(parameters->getInputDelay(1), nullptr);
+    EXPECT_EQ(parameters->getInputDelay(2), nullptr);
+    EXPECT_EQ(parameters->getInputDelay(0)->getCapacity(), 4096);
+    EXPECT_EQ(parameters->getInputDelay(0)->getLength(), 64);
+    auto* lines = fake->findAttachedObject(AM_AAX_InputDelays::kName);
+    ASSERT_NE(lines, nullptr);
+    EXPECT_EQ(static_cast<AM_AAX_InputDelays*>(lines)->line(15).getCapacity(), 4096);
+    EXPECT_EQ(parameters->getCreationTime(), 1000);
+}
+
+TEST_F(AaxParameters, PublishesNonMeterParametersUnderHexIdentifiers)
+{
+    // The bypass plus 32 published parameters minus the meter (published 2).
+    EXPECT_EQ(parameters->ParameterManager().NumParameters(), 32);
+    EXPECT_EQ(parameter("2"), nullptr);
+    struct Row
+    {
+        const char* id;
+        uint32_t steps;
+        AAX_EParameterType type;
+        const char* display;
+    };
+    const Row rows[] = {
+        {"0", 100, AAX_eParameterType_Continuous, "0.25"},
+        {"1", 3, AAX_eParameterType_Discrete, "2.00"},
+        {"4", 10, AAX_eParameterType_Discrete, "0.00"},
+        {"1f", 200, AAX_eParameterType_Continuous, "-1.00"},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.id);
+        AAX_IParameter* p = parameter(row.id);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->GetNumberOfSteps(), row.steps);
+        EXPECT_EQ(p->GetType(), row.type);
+        AAX_CString text;
+        p->GetValueString(&text);
+        EXPECT_STREQ(text.Get(), row.display);
+    }
+    EXPECT_STREQ(parameter("1f")->Name().Get(), "Param 31");
+    int32_t integer = 0;
+    EXPECT_TRUE(parameter("1")->GetValueAsInt32(&integer));
+    EXPECT_EQ(integer, 2);
+    EXPECT_STREQ(AM_AAX_Parameters::paramIdToString(31), "1f");
+    EXPECT_STREQ(AM_AAX_Parameters::paramIdToString(0), "0");
+    EXPECT_STREQ(AM_AAX_Parameters::paramIdToString(256), "100");
+}
+
+TEST_F(AaxParameters, AutomationReachesThePublishedParameterByItsHexIdentifier)
+{
+    EXPECT_EQ(parameters->UpdateParameterNormalizedValue("1f", 0.75, 0), AAX_SUCCESS);
+    EXPECT_EQ(parameters->UpdateParameterNormalizedValue("1F", 0.25, 0), AAX_SUCCESS);
+    ASSERT_EQ(fake->normalizedSets.size(), 2u);
+    for (const auto& set : fake->normalizedSets)
+    {
+        EXPECT_EQ(set.index, 31);
+        EXPECT_TRUE(set.published);
+    }
+    EXPECT_FLOAT_EQ(fake->normalizedSets[0].value, 0.75f);
+    EXPECT_FLOAT_EQ(fake->normalizedSets[1].value, 0.25f);
+    EXPECT_NEAR(parameter("1f")->GetNormalizedValue(), 0.25, 1e-6);
+    EXPECT_EQ(parameters->getChangeCount(), 2);
+    int32_t changes = 0;
+    parameters->GetNumberOfChanges(&changes);
+    EXPECT_EQ(changes, 2);
+    for (const char* unknown : {"nope", "2", "20", "", "MasterBypass"})
+        EXPECT_EQ(parameters->UpdateParameterNormalizedValue(unknown, 0.5, 0),
+                  AAX_ERROR_INVALID_PARAMETER_ID)
+            << unknown;
+    EXPECT_EQ(parameters->UpdateParameterNormalizedValue(nullptr, 0.5, 0),
+              AAX_ERROR_INVALID_PARAMETER_ID);
+    EXPECT_EQ(parameters->getChangeCount(), 2);
+}
+
+TEST_F(AaxParameters, ReadsHexIdentifiersInEitherCase)
+{
+    const std::pair<const char*, int32_t> rows[] = {
+        {"1f", 31}, {"1F", 31}, {"A", 10}, {"ff", 255}, {"", 0}, {"zz", 0}, {"12x", 18}, {"0", 0}};
+    for (const auto& [text, value] : rows)
+        EXPECT_EQ(AM_AAX_Parameters::parseParamId(text), value) << text;
+}
+
+TEST_F(AaxParameters, ParametersThatChangeOthersRefreshEveryHostParameter)
+{
+    qxr_test::LogCapture log;
+    fake->values[0] = 0.5f;
+    fake->values[1] = 3.4f;
+    parameters->UpdateParameterNormalizedValue("3", 0.5, 0);
+    EXPECT_TRUE(log.contains("AM_AAX_Parameters::UpdateParametersInHost()"));
+    EXPECT_TRUE(log.contains("/ AM_AAX_Parameters::UpdateParametersInHost()"));
+    float value = 0.0f;
+    EXPECT_TRUE(parameter("0")->GetValueAsFloat(&value));
+    EXPECT_FLOAT_EQ(value, 0.5f);
+    int32_t integer = 0;
+    EXPECT_TRUE(parameter("1")->GetValueAsInt32(&integer));
+    EXPECT_EQ(integer, 3);
+    log.clear();
+    parameters->UpdateParameterNormalizedValue("0", 0.5, 0);
+    EXPECT_FALSE(log.contains("UpdateParametersInHost"));
+}
+
+TEST_F(AaxParameters, BypassIsPostedByGenerateCoefficientsAndRetriedAfterAFailure)
+{
+    EXPECT_EQ(parameters->GenerateCoefficients(), AAX_SUCCESS);
+    EXPECT_TRUE(controller.packets.empty()) << "nothing changed";
+    parameters->UpdateParameterNormalizedValue("MasterBypassID", 1.0, 0);
+    EXPECT_TRUE(fake->normalizedSets.empty()) << "the bypass never reaches the engine";
+    EXPECT_EQ(parameters->getChangeCount(), 0);
+    EXPECT_TRUE(parameters->isBypassChanged());
+
+    controller.postResult = AAX_ERROR_INVALID_ARGUMENT;
+    EXPECT_EQ(parameters->GenerateCoefficients(), AAX_ERROR_NULL_OBJECT);
+    EXPECT_TRUE(parameters->isBypassChanged());
+    controller.postResult = AAX_SUCCESS;
+    EXPECT_EQ(parameters->GenerateCoefficients(), AAX_SUCCESS);
+    EXPECT_FALSE(parameters->isBypassChanged());
+    ASSERT_EQ(controller.packets.size(), 1u);
+    EXPECT_EQ(controller.packets[0].field, 0);
+    EXPECT_EQ(controller.packets[0].bytes, (std::vector<uint8_t>{1, 0, 0, 0}));
+    EXPECT_EQ(parameters->GenerateCoefficients(), AAX_SUCCESS);
+    EXPECT_EQ(controller.packets.size(), 1u);
+}
+
+TEST_F(AaxParameters, ResetFieldDataFillsThePrivateDataWithTheAudioManager)
+{
+    void* block[3] = {};
+    const int32_t resets = fake->resets;
+    qxr_test::LogCapture log;
+    EXPECT_EQ(parameters->ResetFieldData(4, block, sizeof block), AAX_SUCCESS);
+    EXPECT_TRUE(log.contains("AM_AAX_Parameters::ResetFieldData AudioMen: 3"));
+    for (void* entry : block)
+        EXPECT_EQ(entry, static_cast<AM_AudioMan*>(fake));
+    EXPECT_EQ(fake->resets, resets + 1);
+    EXPECT_FLOAT_EQ(fake->context.sampleRate, 48000.0f);
+    EXPECT_DOUBLE_EQ(fake->context.secondsPerSample, 1.0 / 48000.0);
+
+    controller.hasSampleRate = false;
+    EXPECT_EQ(parameters->ResetFieldData(4, block, sizeof block), AAX_SUCCESS);
+    EXPECT_FLOAT_EQ(fake->context.sampleRate, 1.0f);
+
+    for (AAX_CFieldIndex field : {0, 1, 3, 5, 9, 10, -1})
+        EXPECT_EQ(parameters->ResetFieldData(field, block, sizeof block),
+                  AAX_ERROR_INVALID_FIELD_INDEX)
+            << field;
+}
+
+TEST_F(AaxParameters, OfflineNotificationsSetTheRenderModeOnlyWhenItChanges)
+{
+    fake->renderModes.clear();
+    const AAX_CTypeID offline = AAX_fourCC("AXof");
+    const AAX_CTypeID online = AAX_fourCC("AXox");
+    EXPECT_EQ(parameters->NotificationReceived(offline, nullptr, 0), AAX_SUCCESS);
+    EXPECT_EQ(parameters->NotificationReceived(offline, nullptr, 0), AAX_SUCCESS);
+    EXPECT_EQ(parameters->NotificationReceived(online, nullptr, 0), AAX_SUCCESS);
+    EXPECT_EQ(parameters->NotificationReceived(online, nullptr, 0), AAX_SUCCESS);
+    EXPECT_EQ(parameters->NotificationReceived(AAX_fourCC("what"), nullptr, 0), AAX_SUCCESS);
+    EXPECT_EQ(fake->renderModes, (std::vector<int32_t>{1, 0}));
+}
+
+class RecordingView : public AM_AAX_ViewInterface
+{
+public:
+    void extern_setParameter(int32_t index, const float* value, bool published) override
+    {
+        updates.push_back({index, value ? *value : -99.0f, published});
+    }
+    void presentPresetChanged() override { ++presetChanges; }
+    struct Update
+    {
+        int32_t index;
+        float value;
+        bool published;
+    };
+    std::vector<Update> updates;
+    int presetChanges = 0;
+};
+
+TEST_F(AaxParameters, EngineCallbackKeepsHostParametersAndTheViewInStep)
+{
+    RecordingView view;
+    const AM_AAX::ViewRegistration registration{static_cast<uint64_t>(::getpid()), &view};
+    ASSERT_EQ(
+        parameters->SetCustomData(AM_AAX::k_ViewInterface, sizeof registration, &registration),
+        AAX_SUCCESS);
+    fake->values[0] = 0.8f;
+    fake->values[1] = 1.6f;
+    fake->values[4] = 6.5f;
+    fake->values[FakeAudioMan::kPlainParameter] = 4.0f;
+    for (intptr_t index : {0, 1, 4, FakeAudioMan::kPlainParameter, 99})
+        AM_AAX_Parameters::hostCallback(1, index, parameters.get(), 0);
+    float value = 0.0f;
+    parameter("0")->GetValueAsFloat(&value);
+    EXPECT_FLOAT_EQ(value, 0.8f);
+    int32_t integer = 0;
+    parameter("1")->GetValueAsInt32(&integer);
+    EXPECT_EQ(integer, 2);
+    parameter("4")->GetValueAsInt32(&integer);
+    EXPECT_EQ(integer, 7);
+    ASSERT_EQ(view.updates.size(), 1u);
+    EXPECT_EQ(view.updates[0].index, FakeAudioMan::kPlainParameter);
+    EXPECT_FLOAT_EQ(view.updates[0].value, 4.0f);
+    EXPECT_FALSE(view.updates[0].published);
+
+    qxr_test::LogCapture log;
+    fake->values[0] = 0.1f;
+    AM_AAX_Parameters::hostCallback(2, 0, parameters.get(), 0);
+    parameter("0")->GetValueAsFloat(&value);
+    EXPECT_FLOAT_EQ(value, 0.1f);
+    EXPECT_EQ(view.presetChanges, 1);
+
+    fake->setLatency(100);
+    AM_AAX_Parameters::hostCallback(3, 100, parameters.get(), 0);
+    EXPECT_TRUE(log.contains("QuintarXR AAX telling Pro Tools about 100 samples latency"));
+    EXPECT_EQ(controller.latencies.back(), 100);
+    EXPECT_EQ(parameters->getInputDelay(1)->getLength(), 100);
+
+    fake->setLatency(5000);
+    AM_AAX_Parameters::hostCallback(3, 5000, parameters.get(), 0);
+    EXPECT_TRUE(log.contains("ALERT! sampleDelay::set(): inLen (5000) >= mask (4095)"));
+    EXPECT_EQ(parameters->getInputDelay(0)->getLength(), 4095);
+}
+
+TEST_F(AaxParameters, UninitializeReleasesTheAudioManagerAndWritesTheLastBankCache)
+{
+    const int destroyed = FakeAudioMan::destroyed();
+    const AM_AudioMan* audioMan = parameters->getAudioMan();
+    ASSERT_NE(audioMan, nullptr);
+    EXPECT_EQ(AM_AAX_Parameters::liveInstanceCount(), 1);
+    qxr_test::LogCapture log;
+    EXPECT_EQ(parameters->Uninitialize(), AAX_SUCCESS);
+    EXPECT_EQ(FakeAudioMan::destroyed(), destroyed + 1);
+    EXPECT_EQ(parameters->getAudioMan(), nullptr);
+    EXPECT_EQ(parameters->ParameterManager().NumParameters(), 0);
+    EXPECT_EQ(parameters->getInputDelay(0), nullptr);
+    EXPECT_TRUE(log.contains("AM_AAX_Parameters::Uninitialize  3 "));
+    parameters.reset();
+    EXPECT_EQ(AM_AAX_Parameters::liveInstanceCount(), 0);
+}
+
+TEST(AaxParametersLifecycle, InitializeWithoutAControllerOrAudioManagerFails)
+{
+    AM_AAX_Parameters parameters(0);
+    EXPECT_EQ(parameters.Initialize(nullptr), AAX_ERROR_NULL_OBJECT);
+    AM_AAX_Parameters::setAudioManFactory([](uint32_t) -> AM_AudioMan* { return nullptr; });
+    aax_host::RecordingController controller;
+    EXPECT_EQ(parameters.Initialize(&controller), AAX_ERROR_NULL_OBJECT);
+    AM_AAX_Parameters::setAudioManFactory(nullptr);
+    void* block[1] = {};
+    EXPECT_EQ(parameters.ResetFieldData(4, block, sizeof block), AAX_ERROR_NULL_OBJECT);
+}
+
+} // namespace

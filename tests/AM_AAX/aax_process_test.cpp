@@ -1,0 +1,234 @@
+// The native process procedures: MIDI, buffers, transport, bypass and the
+// floating-point control word, as they reach a fake audio manager.
+#include "AaxRig.h"
+
+#include "support/AllocationGuard.h"
+
+#include <xmmintrin.h>
+
+namespace
+{
+
+using aax_test::AaxFixture;
+
+class AaxProcess : public AaxFixture
+{
+protected:
+    void fillInputs()
+    {
+        for (size_t c = 0; c < instance.inputs.size(); ++c)
+            for (size_t i = 0; i < instance.inputs[c].size(); ++i)
+                instance.inputs[c][i] = static_cast<float>(c * 10000 + i + 1);
+    }
+    void bypass(bool on)
+    {
+        ASSERT_EQ(parameters->UpdateParameterNormalizedValue("MasterBypassID", on ? 1.0 : 0.0, 0),
+                  AAX_SUCCESS);
+        ASSERT_EQ(parameters->GenerateCoefficients(), AAX_SUCCESS);
+        applyPackets();
+        ASSERT_EQ(instance.bypass, on ? 1 : 0);
+    }
+};
+
+TEST_F(AaxProcess, PostsEveryPacketUnchangedAndHandsItToTheRawIntake)
+{
+    instance.midiIn.addMessage(3, 0x90, 60, 100);
+    instance.midiIn.addMessage(10, 0xB0, 1, 64);
+    instance.midiIn.addMessage(63, 0x80, 60, 0);
+    const std::vector<AAX_CMidiPacket> sent = instance.midiIn.packets;
+    instance.process(&AM_AAX::processStereo, 64);
+
+    ASSERT_EQ(instance.midiOut.posted.size(), sent.size());
+    for (size_t i = 0; i < sent.size(); ++i)
+        EXPECT_EQ(std::memcmp(&instance.midiOut.posted[i], &sent[i], sizeof sent[i]), 0) << i;
+    ASSERT_EQ(fake->midi.size(), 3u);
+    EXPECT_EQ(fake->midi[0].bytes[0], 0x90);
+    EXPECT_EQ(fake->midi[0].bytes[1], 60);
+    EXPECT_EQ(fake->midi[0].offset, 3);
+    EXPECT_EQ(fake->midi[1].bytes[0], 0xB0);
+    EXPECT_EQ(fake->midi[1].offset, 10);
+    EXPECT_EQ(fake->midi[2].offset, 63);
+    ASSERT_EQ(fake->renders.size(), 1u);
+    EXPECT_EQ(fake->renders[0].samples, 64u);
+}
+
+TEST_F(AaxProcess, ABlockWithoutSamplesDeliversItsMidiButDoesNotRender)
+{
+    instance.midiIn.addMessage(0, 0x90, 60, 100);
+    instance.process(&AM_AAX::processStereo, 0);
+    EXPECT_EQ(fake->midi.size(), 1u);
+    EXPECT_EQ(instance.midiOut.posted.size(), 1u);
+    EXPECT_TRUE(fake->renders.empty());
+    instance.process(&AM_AAX::processStereo, -5);
+    EXPECT_TRUE(fake->renders.empty());
+}
+
+TEST_F(AaxProcess, InstancesWithoutPrivateDataAreSkipped)
+{
+    aax_host::DrivenInstance empty(2, 16);
+    empty.midiIn.addMessage(0, 0x90, 60, 100);
+    empty.process(&AM_AAX::processStereo, 16);
+    EXPECT_TRUE(fake->midi.empty());
+    void* contexts[2] = {nullptr, &instance.context};
+    instance.samples = 16;
+    AM_AAX::processStereo(contexts, contexts + 2);
+    EXPECT_EQ(fake->renders.size(), 1u);
+}
+
+TEST_F(AaxProcess, MonoUsesChannelZeroForBothEngineChannels)
+{
+    instance.process(&AM_AAX::processMono, 32);
+    ASSERT_EQ(fake->renders.size(), 1u);
+    const aax_test::RenderCall& mono = fake->renders[0];
+    EXPECT_EQ(mono.inputs[0], instance.inputPointers[0]);
+    EXPECT_EQ(mono.inputs[1], instance.inputPointers[0]);
+    EXPECT_EQ(mono.outputs[0], instance.outputPointers[0]);
+    EXPECT_EQ(mono.outputs[1], instance.outputPointers[0]);
+
+    instance.process(&AM_AAX::processStereo, 32);
+    ASSERT_EQ(fake->renders.size(), 2u);
+    const aax_test::RenderCall& stereo = fake->renders[1];
+    EXPECT_EQ(stereo.inputs[1], instance.inputPointers[1]);
+    EXPECT_EQ(stereo.outputs[1], instance.outputPointers[1]);
+    EXPECT_EQ(fake->context.hostOutputs[2], nullptr);
+}
+
+TEST_F(AaxProcess, SideChainNeedsTwoInputBusesAndAnExistingChannel)
+{
+    struct Row
+    {
+        uint32_t busses;
+        int32_t index;
+        bool mono;
+        int expectedChannel; // -1: none
+    };
+    const Row rows[] = {{0, 1, false, -1}, {2, 0, false, -1}, {2, 2, false, 2},
+                        {2, 3, false, -1}, {2, 1, true, 1},   {2, 2, true, -1}};
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(::testing::Message() << row.busses << " " << row.index << " " << row.mono);
+        fake->setInputBusses(row.busses);
+        instance.sideChain = row.index;
+        fake->renders.clear();
+        instance.process(row.mono ? &AM_AAX::processMono : &AM_AAX::processStereo, 16);
+        ASSERT_EQ(fake->renders.size(), 1u);
+        float* expected = row.expectedChannel < 0
+                              ? nullptr
+                              : instance.inputPointers[static_cast<size_t>(row.expectedChannel)];
+        EXPECT_EQ(fake->renders[0].sideChains[0], expected);
+        EXPECT_EQ(fake->renders[0].sideChains[1], expected);
+    }
+}
+
+TEST_F(AaxProcess, TransportValuesReachTheContextWithTheirDefaults)
+{
+    struct Row
+    {
+        double tempo;
+        uint32_t ticksPerQuarter;
+        int32_t numerator, denominator, beat;
+        int64_t ticks, ticksInBeat;
+        bool playing;
+        double expectedTempo, expectedPosition, expectedBarStart;
+        float expectedQuartersPerBar;
+    };
+    const Row rows[] = {
+        {140.0, 960, 4, 4, 3, 9600, 480, true, 140.0, 10.0, 7.5, 4.0f},
+        {5.0, 960, 4, 4, 1, 960, 0, true, 120.0, 1.0, 1.0, 4.0f},
+        {120.0, 0, 3, 4, 2, 1920, 0, true, 120.0, 10.0, 9.0, 3.0f},
+        {120.0, 960, 6, 0, 1, 4800, 0, true, 120.0, 5.0, 5.0, 24.0f},
+        {100.0, 960, 7, 8, 4, 19200, 240, true, 100.0, 20.0, 18.25, 3.5f},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.tempo);
+        instance.transport.tempo = row.tempo;
+        instance.transport.ticksPerQuarter = row.ticksPerQuarter;
+        instance.transport.numerator = row.numerator;
+        instance.transport.denominator = row.denominator;
+        instance.transport.beat = row.beat;
+        instance.transport.ticks = row.ticks;
+        instance.transport.ticksInBeat = row.ticksInBeat;
+        instance.transport.playing = row.playing;
+        fake->renders.clear();
+        instance.process(&AM_AAX::processStereo, 16);
+        ASSERT_EQ(fake->renders.size(), 1u);
+        const aax_test::RenderCall& call = fake->renders[0];
+        EXPECT_DOUBLE_EQ(call.tempo, row.expectedTempo);
+        EXPECT_FLOAT_EQ(call.quartersPerBar, row.expectedQuartersPerBar);
+        EXPECT_DOUBLE_EQ(call.currentQuarter, row.expectedPosition);
+        EXPECT_DOUBLE_EQ(call.barStart, row.expectedBarStart);
+        EXPECT_EQ(call.playing, 1u);
+    }
+}
+
+TEST_F(AaxProcess, MissingTransportGivesTheDefaultsAndStillRenders)
+{
+    instance.transportNode.transport = nullptr;
+    instance.process(&AM_AAX::processStereo, 16);
+    instance.context.midiTransport = nullptr;
+    instance.process(&AM_AAX::processStereo, 16);
+    ASSERT_EQ(fake->renders.size(), 2u);
+    for (const aax_test::RenderCall& call : fake->renders)
+    {
+        EXPECT_DOUBLE_EQ(call.tempo, 120.0);
+        EXPECT_FLOAT_EQ(call.quartersPerBar, 4.0f);
+        EXPECT_DOUBLE_EQ(call.currentQuarter, 0.0);
+        EXPECT_EQ(call.playing, 0u);
+    }
+}
+
+TEST_F(AaxProcess, BypassPassesTheInputDelayedByTheLatencyWithoutRendering)
+{
+    fillInputs();
+    instance.process(&AM_AAX::processStereo, 128);
+    ASSERT_EQ(fake->renders.size(), 1u);
+    bypass(true);
+    instance.process(&AM_AAX::processStereo, 128);
+    EXPECT_EQ(fake->renders.size(), 1u) << "a bypassed block does not render";
+    const int latency = 64;
+    for (size_t c = 0; c < 2; ++c)
+    {
+        const auto& in = instance.inputs[c];
+        const auto& out = instance.outputs[c];
+        for (int i = 0; i < 128; ++i)
+        {
+            // The first latency samples come from the end of the block before.
+            const float expected = i < latency ? in[static_cast<size_t>(128 - latency + i)]
+                                               : in[static_cast<size_t>(i - latency)];
+            ASSERT_EQ(out[static_cast<size_t>(i)], expected) << c << " " << i;
+        }
+    }
+    bypass(false);
+    instance.process(&AM_AAX::processStereo, 128);
+    EXPECT_EQ(fake->renders.size(), 2u);
+}
+
+TEST_F(AaxProcess, FlushesDenormalsDuringTheCallAndRestoresTheControlWord)
+{
+    const unsigned before = _mm_getcsr();
+    _mm_setcsr(before & ~0x8040u);
+    instance.process(&AM_AAX::processStereo, 16);
+    EXPECT_EQ(fake->csrDuringRender & 0x8040u, 0x8040u);
+    EXPECT_EQ(_mm_getcsr() & 0x8040u, 0u);
+    _mm_setcsr(before);
+}
+
+TEST_F(AaxProcess, RunsEveryInstanceOfTheRangeWithoutAllocating)
+{
+    aax_host::DrivenInstance second(2, 64);
+    std::memcpy(second.privateDataBlock(), instance.privateDataBlock(), 8);
+    second.samples = 48;
+    instance.samples = 32;
+    instance.midiIn.addMessage(0, 0x90, 64, 90);
+    void* contexts[2] = {&instance.context, &second.context};
+    qxr_test::RenderAllocationCounter allocations;
+    AM_AAX::processStereo(contexts, contexts + 2);
+    EXPECT_EQ(allocations.count(), 0u);
+    ASSERT_EQ(fake->renders.size(), 2u);
+    EXPECT_EQ(fake->renders[0].samples, 32u);
+    EXPECT_EQ(fake->renders[1].samples, 48u);
+    EXPECT_EQ(fake->renders[1].outputs[0], second.outputPointers[0]);
+}
+
+} // namespace

@@ -1,0 +1,69 @@
+// The AAX path with the product's own audio manager: repeated instances,
+// two live at once, and a render through the native procedure that makes
+// sound without allocating on the audio thread.
+#include "AaxRig.h"
+
+#include "support/AllocationGuard.h"
+
+#include <cmath>
+
+namespace
+{
+
+struct ProductInstance
+{
+    ProductInstance()
+    {
+        EXPECT_EQ(parameters.Initialize(&controller), AAX_SUCCESS);
+        EXPECT_EQ(parameters.ResetFieldData(AM_AAX_AlgorithmContext::kPrivateData,
+                                            driven.privateDataBlock(), AM_AAX::kPrivateDataBytes),
+                  AAX_SUCCESS);
+    }
+    ~ProductInstance() { parameters.Uninitialize(); }
+
+    aax_host::RecordingController controller;
+    AM_AAX_Parameters parameters{0};
+    aax_host::DrivenInstance driven{2, 512};
+};
+
+float blockPeak(const aax_host::DrivenInstance& driven, int32_t samples)
+{
+    float peak = 0.0f;
+    for (const auto& channel : driven.outputs)
+        for (int32_t i = 0; i < samples; ++i)
+            peak = std::max(peak, std::fabs(channel[static_cast<size_t>(i)]));
+    return peak;
+}
+
+TEST(AaxProduct, InstancesComeAndGoAndRenderTheirNotesWithoutAllocating)
+{
+    AM_AAX_Parameters::setAudioManFactory(nullptr);
+    for (int round = 0; round < 3; ++round)
+    {
+        SCOPED_TRACE(round);
+        ProductInstance first;
+        ProductInstance second;
+        ASSERT_NE(first.parameters.getAudioMan(), nullptr);
+        EXPECT_EQ(first.parameters.getAudioMan()->getInstanceCount(), 2);
+        EXPECT_STREQ(first.parameters.getAudioMan()->getPluginAPI(), "AAX");
+        EXPECT_STREQ(first.parameters.getAudioMan()->getHostName(), "Pro Tools");
+        EXPECT_GT(first.parameters.ParameterManager().NumParameters(), 1);
+        EXPECT_FALSE(first.controller.latencies.empty());
+
+        first.driven.midiIn.addMessage(0, 0x90, 60, 100);
+        float peak = 0.0f;
+        qxr_test::RenderAllocationCounter allocations;
+        for (int block = 0; block < 40; ++block)
+        {
+            first.driven.process(&AM_AAX::processStereo, 512);
+            second.driven.process(&AM_AAX::processMono, 512);
+            peak = std::max(peak, blockPeak(first.driven, 512));
+        }
+        EXPECT_EQ(allocations.count(), 0u);
+        EXPECT_GT(peak, 0.01f) << "the note sounds";
+        EXPECT_EQ(blockPeak(second.driven, 512), 0.0f) << "the other instance got no note";
+    }
+    EXPECT_EQ(AM_AAX_Parameters::liveInstanceCount(), 0);
+}
+
+} // namespace

@@ -1,0 +1,261 @@
+// End-to-end checks of the built plug-in library through the command-line
+// test host: exports, identity, renders, state chunks and parameters, and
+// the host's answers to libraries that are not plug-ins.
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+const std::string kHost = QXR_BINARY_DIR "/tools/qxhost";
+const std::string kLibrary = QXR_BINARY_DIR "/QuintarXR.so";
+
+qxr_test::ProcessResult qxhost(const std::vector<std::string>& args)
+{
+    return qxr_test::runProcess(kHost, args, {});
+}
+
+// The value of "key=value" lines of the host's output.
+std::string field(const std::string& out, const std::string& key)
+{
+    std::istringstream lines(out);
+    std::string line;
+    while (std::getline(lines, line))
+        if (line.rfind(key + "=", 0) == 0)
+            return line.substr(key.size() + 1);
+    return "<missing " + key + ">";
+}
+
+// The left channel of a 32-bit float stereo WAV file written by the host.
+std::vector<float> readLeft(const std::string& path, int& rate)
+{
+    const std::string bytes = qxr_test::readFile(path);
+    std::vector<float> left;
+    if (bytes.size() < 58 || bytes.compare(0, 4, "RIFF") != 0)
+        return left;
+    uint32_t r = 0;
+    std::memcpy(&r, bytes.data() + 24, 4);
+    rate = static_cast<int>(r);
+    const size_t data = bytes.find("data");
+    if (data == std::string::npos)
+        return left;
+    uint32_t size = 0;
+    std::memcpy(&size, bytes.data() + data + 4, 4);
+    const size_t frames = size / 8;
+    left.resize(frames);
+    for (size_t i = 0; i < frames && data + 8 + i * 8 + 4 <= bytes.size(); ++i)
+        std::memcpy(&left[i], bytes.data() + data + 8 + i * 8, 4);
+    return left;
+}
+
+// Power of a frequency by the Goertzel recurrence over [begin, end).
+double power(const std::vector<float>& x, size_t begin, size_t end, double hz, int rate)
+{
+    const double w = 2.0 * M_PI * hz / rate;
+    const double c = 2.0 * std::cos(w);
+    double s1 = 0.0;
+    double s2 = 0.0;
+    for (size_t i = begin; i < end; ++i)
+    {
+        const double s = x[i] + c * s1 - s2;
+        s2 = s1;
+        s1 = s;
+    }
+    return (s1 * s1 + s2 * s2 - c * s1 * s2) / static_cast<double>(end - begin);
+}
+
+TEST(Vst2Host, TheLibraryExportsBothEntryNames)
+{
+    const auto result = qxr_test::runProcess("/usr/bin/nm", {"-D", "--defined-only", kLibrary}, {});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.out.find(" VSTPluginMain\n"), std::string::npos);
+    EXPECT_NE(result.out.find(" main\n"), std::string::npos);
+}
+
+TEST(Vst2Host, InfoReportsTheIdentity)
+{
+    const auto result = qxhost({"info", kLibrary});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(field(result.out, "uniqueID"), "0x76515852");
+    EXPECT_EQ(field(result.out, "flags"), "0x131");
+    EXPECT_EQ(field(result.out, "numInputs"), "0");
+    EXPECT_EQ(field(result.out, "numOutputs"), "2");
+    EXPECT_EQ(field(result.out, "category"), "2");
+    EXPECT_EQ(field(result.out, "vendor"), "vexo");
+    EXPECT_EQ(field(result.out, "effect"), "QuintarXR");
+    EXPECT_EQ(field(result.out, "product"), "QuintarXR 1.0.1");
+    EXPECT_EQ(field(result.out, "vendorVersion"), "65537");
+    EXPECT_EQ(field(result.out, "vstVersion"), "2400");
+    EXPECT_EQ(field(result.out, "out0"), "QuintarXR-Out1/Quinta1/3");
+    EXPECT_EQ(field(result.out, "out1"), "QuintarXR-Out2/Quinta2/3");
+    EXPECT_EQ(field(result.out, "in0"), "false");
+    EXPECT_EQ(field(result.out, "editor"), "1200x600");
+    EXPECT_GT(std::stoi(field(result.out, "numParams")), 0);
+    EXPECT_GT(std::stoi(field(result.out, "initialDelay")), 0);
+}
+
+// The frequency of the strongest component between 50 Hz and 2 kHz, to 1 Hz.
+double strongestHz(const std::vector<float>& x, size_t begin, size_t end, int rate)
+{
+    double best = 0.0;
+    double bestHz = 0.0;
+    for (double hz = 50.0; hz <= 2000.0; hz += 1.0)
+    {
+        const double p = power(x, begin, end, hz, rate);
+        if (p > best)
+        {
+            best = p;
+            bestHz = hz;
+        }
+    }
+    return bestHz;
+}
+
+// The strongest frequency of a render of one note, from 0.25 s to 0.5 s.
+double renderedPitch(const qxr_test::TempDir& dir, int note)
+{
+    const std::string wav = dir.file("note" + std::to_string(note) + ".wav");
+    const auto result = qxhost({"render", kLibrary, "--out", wav, "--notes", std::to_string(note),
+                                "--seconds", "1", "--rate", "48000", "--block", "512"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    int rate = 0;
+    const std::vector<float> left = readLeft(wav, rate);
+    EXPECT_EQ(rate, 48000);
+    if (left.size() != 48000u)
+    {
+        ADD_FAILURE() << "frames " << left.size();
+        return 0.0;
+    }
+    double peak = 0.0;
+    for (float v : left)
+    {
+        EXPECT_TRUE(std::isfinite(v));
+        peak = std::max(peak, std::fabs(static_cast<double>(v)));
+    }
+    EXPECT_GT(peak, 0.01) << "silent render of note " << note;
+    return strongestHz(left, 12000, 24000, rate);
+}
+
+TEST(Vst2Host, ARenderHasItsEnergyAtThePlayedPitch)
+{
+    qxr_test::TempDir dir;
+    // The patch may transpose by whole octaves: the pitch is compared as a
+    // position within the octave, to within a quarter tone.
+    for (int note : {57, 69, 76})
+    {
+        const double hz = renderedPitch(dir, note);
+        ASSERT_GT(hz, 0.0);
+        const double played = 440.0 * std::pow(2.0, (note - 69) / 12.0);
+        const double octaves = std::log2(hz / played);
+        EXPECT_NEAR(octaves, std::round(octaves), 1.0 / 24.0) << note << " gave " << hz << " Hz";
+    }
+}
+
+TEST(Vst2Host, ASecondRenderIsBitIdentical)
+{
+    qxr_test::TempDir dir;
+    std::vector<std::string> args = {"render", kLibrary,  "--notes", "60,64,67", "--seconds",
+                                     "0.5",    "--block", "17",      "--rate",   "44100"};
+    auto first = args;
+    first.insert(first.end(), {"--out", dir.file("a.wav")});
+    auto second = args;
+    second.insert(second.end(), {"--out", dir.file("b.wav")});
+    ASSERT_EQ(qxhost(first).status, 0);
+    ASSERT_EQ(qxhost(second).status, 0);
+    const std::string a = qxr_test::readFile(dir.file("a.wav"));
+    EXPECT_GT(a.size(), 1000u);
+    EXPECT_EQ(a, qxr_test::readFile(dir.file("b.wav")));
+}
+
+TEST(Vst2Host, TheBankChunkStartsWithTheProgramNameAndRoundTrips)
+{
+    qxr_test::TempDir dir;
+    const std::string bank = dir.file("bank.bin");
+    ASSERT_EQ(qxhost({"state", kLibrary, "--out", bank}).status, 0);
+    const std::string bytes = qxr_test::readFile(bank);
+    EXPECT_EQ(bytes.rfind("#pgm=initialize\n", 0), 0u);
+    const auto roundtrip = qxhost({"roundtrip", kLibrary, bank});
+    EXPECT_EQ(roundtrip.status, 0) << roundtrip.out << roundtrip.err;
+    const std::string program = dir.file("program.bin");
+    ASSERT_EQ(qxhost({"state", kLibrary, "--out", program, "--program"}).status, 0);
+    const std::string programBytes = qxr_test::readFile(program);
+    EXPECT_EQ(programBytes.find("#pgm="), std::string::npos);
+    EXPECT_EQ(bytes.substr(std::strlen("#pgm=initialize\n"), 200), programBytes.substr(0, 200));
+    const auto programTrip = qxhost({"roundtrip", kLibrary, program, "--program"});
+    EXPECT_EQ(programTrip.status, 0) << programTrip.out << programTrip.err;
+}
+
+TEST(Vst2Host, ParametersAreSetAndReadThroughTheInterface)
+{
+    const auto before = qxhost({"params", kLibrary});
+    ASSERT_EQ(before.status, 0) << before.err;
+    std::istringstream lines(before.out);
+    std::string first;
+    ASSERT_TRUE(std::getline(lines, first));
+    EXPECT_EQ(first.rfind("0\t", 0), 0u) << first;
+    EXPECT_NE(first.find(": "), std::string::npos) << first;
+    const auto after = qxhost({"params", kLibrary, "--set", "0=1"});
+    ASSERT_EQ(after.status, 0) << after.err;
+    std::istringstream changed(after.out);
+    std::string line;
+    ASSERT_TRUE(std::getline(changed, line));
+    EXPECT_EQ(line.substr(line.rfind('\t') + 1), "1.000000") << line;
+    qxr_test::TempDir dir;
+    ASSERT_EQ(qxhost({"state", kLibrary, "--out", dir.file("a"), "--set", "0=1"}).status, 0);
+    ASSERT_EQ(qxhost({"state", kLibrary, "--out", dir.file("b")}).status, 0);
+    EXPECT_NE(qxr_test::readFile(dir.file("a")), qxr_test::readFile(dir.file("b")));
+}
+
+TEST(Vst2Host, BlockSizesAndRatesAllRender)
+{
+    qxr_test::TempDir dir;
+    for (const char* block : {"1", "15", "16", "64", "4096"})
+        for (const char* rate : {"44100", "96000"})
+        {
+            const auto result = qxhost({"render", kLibrary, "--out", dir.file("x.wav"), "--block",
+                                        block, "--rate", rate, "--seconds", "0.1"});
+            EXPECT_EQ(result.status, 0) << block << " " << rate << result.err;
+        }
+}
+
+TEST(Vst2Host, LibrariesThatAreNoPluginsGetExitCodeTwo)
+{
+    qxr_test::TempDir dir;
+    qxr_test::writeFile(dir.file("text.so"), "not a library");
+    struct Case
+    {
+        std::string library;
+        std::vector<std::string> environment;
+        const char* message;
+    };
+    const std::string nonsense = QXR_BINARY_DIR "/tools/qxhost_nonsense.so";
+    const Case cases[] = {
+        {dir.file("missing.so"), {}, "cannot load"},
+        {dir.file("text.so"), {}, "cannot load"},
+        {QXR_BINARY_DIR "/tools/qxhost_noentry.so", {}, "has no VST2 entry point"},
+        {nonsense, {"QXHOST_NONSENSE=null"}, "returned no plug-in"},
+        {nonsense, {"QXHOST_NONSENSE=magic"}, "wrong magic number"},
+        {nonsense, {"QXHOST_NONSENSE=channels"}, "impossible channel count"},
+        {nonsense, {"QXHOST_NONSENSE=chunk"}, "nonsense chunk"},
+    };
+    for (const Case& c : cases)
+    {
+        const auto result = qxr_test::runProcess(
+            kHost, {"state", c.library, "--out", dir.file("out.bin")}, c.environment);
+        EXPECT_EQ(result.status, 2) << c.library << " " << result.err;
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+    }
+    EXPECT_EQ(qxhost({"render", kLibrary}).status, 1);
+    EXPECT_EQ(qxhost({"bogus", kLibrary}).status, 1);
+}
+
+} // namespace

@@ -1,0 +1,117 @@
+// The VST2 plug-in object with the real product audio manager, in process:
+// it sounds, its audio-thread calls do not allocate, and its state is saved,
+// restored and saved again byte-identically.
+#include "VstRig.h"
+
+#include "support/AllocationGuard.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+
+// The real product behind a scripted host.
+struct ProductPlugin
+{
+    ProductPlugin()
+    {
+        vst_test::ScriptedHost::current() = &host;
+        host.processLevel = kVstProcessLevelOffline;
+        effect = AM_VST_createPlugin(&vst_test::ScriptedHost::callback);
+    }
+    ~ProductPlugin()
+    {
+        if (effect)
+            dispatch(effClose);
+        vst_test::ScriptedHost::current() = nullptr;
+    }
+    VstIntPtr dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0,
+                       void* ptr = nullptr, float opt = 0.0f)
+    {
+        return effect->dispatcher(effect, opcode, index, value, ptr, opt);
+    }
+    std::string chunk(bool program)
+    {
+        void* data = nullptr;
+        const VstIntPtr size = dispatch(effGetChunk, program ? 1 : 0, 0, &data);
+        return data ? std::string(static_cast<const char*>(data), static_cast<size_t>(size))
+                    : std::string();
+    }
+
+    vst_test::ScriptedHost host;
+    AEffect* effect = nullptr;
+};
+
+TEST(Vst2Product, ANoteSoundsWithoutAllocatingOnTheAudioThread)
+{
+    ProductPlugin plugin;
+    ASSERT_NE(plugin.effect, nullptr);
+    plugin.dispatch(effSetSampleRate, 0, 0, nullptr, 48000.0f);
+    plugin.dispatch(effSetBlockSize, 0, 512);
+    plugin.dispatch(effMainsChanged, 0, 1);
+    std::vector<float> left(512);
+    std::vector<float> right(512);
+    float* outputs[] = {left.data(), right.data()};
+    VstMidiEvent note{};
+    note.type = kVstMidiType;
+    note.byteSize = sizeof note;
+    note.midiData[0] = static_cast<char>(0x90);
+    note.midiData[1] = 69;
+    note.midiData[2] = 100;
+    VstEvents events{};
+    events.numEvents = 1;
+    events.events[0] = reinterpret_cast<VstEvent*>(&note);
+    // The host records nothing from here on (its own records would
+    // allocate on the audio thread). The first block may set the render
+    // mode up; the ones after it are the steady state.
+    plugin.host.recordCalls = false;
+    plugin.effect->processReplacing(plugin.effect, nullptr, outputs, 512);
+    double peak = 0.0;
+    qxr_test::RenderAllocationCounter allocations;
+    plugin.dispatch(effProcessEvents, 0, 0, &events);
+    for (int block = 0; block < 40; ++block)
+    {
+        plugin.effect->processReplacing(plugin.effect, nullptr, outputs, 512);
+        for (float v : left)
+        {
+            ASSERT_TRUE(std::isfinite(v));
+            peak = std::max(peak, std::fabs(static_cast<double>(v)));
+        }
+    }
+    EXPECT_EQ(allocations.count(), 0u);
+    EXPECT_GT(peak, 0.01);
+}
+
+TEST(Vst2Product, StateIsSavedRestoredAndSavedAgainByteIdentically)
+{
+    ProductPlugin fresh;
+    ASSERT_NE(fresh.effect, nullptr);
+    std::string bank = fresh.chunk(false);
+    std::string program = fresh.chunk(true);
+    EXPECT_EQ(bank.rfind("#pgm=initialize\n", 0), 0u);
+    EXPECT_EQ(program.find("#pgm="), std::string::npos);
+    EXPECT_EQ(fresh.dispatch(effSetChunk, 0, static_cast<VstIntPtr>(bank.size()), bank.data()), 1);
+    EXPECT_EQ(fresh.chunk(false), bank);
+    EXPECT_EQ(
+        fresh.dispatch(effSetChunk, 1, static_cast<VstIntPtr>(program.size()), program.data()), 1);
+    EXPECT_EQ(fresh.chunk(true), program);
+    std::string garbage(5000, '\x9F');
+    EXPECT_EQ(
+        fresh.dispatch(effSetChunk, 0, static_cast<VstIntPtr>(garbage.size()), garbage.data()), 1);
+    EXPECT_EQ(fresh.dispatch(effSetChunk, 0, 0, nullptr), 1);
+}
+
+TEST(Vst2Product, InstancesComeAndGoRepeatedly)
+{
+    for (int round = 0; round < 5; ++round)
+    {
+        ProductPlugin plugin;
+        ASSERT_NE(plugin.effect, nullptr);
+        EXPECT_EQ(plugin.effect->uniqueID, 0x76515852);
+        EXPECT_GT(plugin.effect->numParams, 0);
+    }
+}
+
+} // namespace

@@ -1,0 +1,285 @@
+// The VST2 plug-in object's parameters (index scheme, scaling, texts), its
+// program name and its bank and program chunks.
+#include "VstRig.h"
+
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+
+using vst_test::FakeAudioMan;
+using vst_test::PluginRig;
+
+// Published 0: Osc1 "Wave" integer 0..3 with value names; published 1:
+// Osc1 "Level" float -100..100; internal 2 (unpublished): PCore "Fixed"
+// 5..5; published 2: Osc1 "Cutoff" float 20..20000 "Hz"; internal 4: a data
+// block.
+void standardTable(FakeAudioMan& fake)
+{
+    fake.addParameter(0, "Wave", "Waveform", 0, 0, 3, "", true);
+    fake.valueStrings[0] = {AM_String32("Sine"), AM_String32("Saw"), AM_String32("Square")};
+    fake.addParameter(0, "Level", "Level", 1, -100, 100, "", true);
+    fake.addParameter(1, "Fixed", "A fixed value", 1, 5, 5, "", false);
+    fake.addParameter(0, "Cutoff", "A rather long cutoff name", 1, 20, 20000, "Hz", true);
+    fake.addParameter(1, "Block", "Block", 4, 0, 16, "", false);
+    fake.blocks[4].assign(16, 0);
+}
+
+TEST(Vst2Parameters, TheHostSeesThePublishedCount)
+{
+    PluginRig rig(&standardTable);
+    rig.make();
+    EXPECT_EQ(rig.plugin->getAeffect()->numParams, 3);
+}
+
+TEST(Vst2Parameters, NormalizedValuesMapOntoTheRange)
+{
+    struct Case
+    {
+        VstInt32 index;
+        float normalized;
+        int32_t internal;
+        float value;
+    };
+    const Case cases[] = {
+        {0, 0.5f, 0, 2.0f},  {0, 0.1f, 0, 0.0f},     {0, 1.0f, 0, 3.0f},     {1, 0.25f, 1, -50.0f},
+        {2, 0.0f, 3, 20.0f}, {10002, 0.7f, 2, 5.0f}, {10000, 0.5f, 0, 2.0f},
+    };
+    for (const Case& c : cases)
+    {
+        PluginRig rig(&standardTable);
+        rig.make();
+        rig.plugin->getAeffect()->setParameter(rig.plugin->getAeffect(), c.index, c.normalized);
+        ASSERT_EQ(rig.fake->sets.size(), 1u) << c.index;
+        EXPECT_EQ(rig.fake->sets[0].first, c.internal);
+        EXPECT_FLOAT_EQ(rig.fake->sets[0].second, c.value) << c.index << " " << c.normalized;
+    }
+}
+
+TEST(Vst2Parameters, GetParameterNormalizesAndAnswersTheMinimumForAFixedRange)
+{
+    PluginRig rig(&standardTable);
+    rig.make();
+    rig.fake->values[1] = 50.0f;
+    rig.fake->values[0] = 3.0f;
+    AEffect* e = rig.plugin->getAeffect();
+    EXPECT_FLOAT_EQ(e->getParameter(e, 1), 0.75f);
+    EXPECT_FLOAT_EQ(e->getParameter(e, 10001), 0.75f);
+    EXPECT_FLOAT_EQ(e->getParameter(e, 10000), 1.0f);
+    EXPECT_FLOAT_EQ(e->getParameter(e, 10002), 5.0f);
+}
+
+TEST(Vst2Parameters, UnknownIndicesAndNonNumbersChangeNothing)
+{
+    PluginRig rig(&standardTable);
+    rig.make();
+    qxr_test::LogCapture log;
+    AEffect* e = rig.plugin->getAeffect();
+    for (VstInt32 index : {3, 9999, 10005, -1, 20000000})
+    {
+        e->setParameter(e, index, 0.5f);
+        EXPECT_FLOAT_EQ(e->getParameter(e, index), 0.0f);
+    }
+    e->setParameter(e, 1, std::numeric_limits<float>::quiet_NaN());
+    EXPECT_TRUE(rig.fake->sets.empty());
+    EXPECT_TRUE(log.contains("ALERT! Something is requesting unknown ParamInfo 3 (773)"));
+}
+
+TEST(Vst2Parameters, AnOpenEditorHearsOfHostChanges)
+{
+    PluginRig rig(&standardTable);
+    rig.make();
+    rig.openView();
+    rig.plugin->setParameter(1, 1.0f);
+    ASSERT_EQ(rig.view.parameters.size(), 1u);
+    EXPECT_EQ(rig.view.parameters[0].first, 1);
+    EXPECT_FLOAT_EQ(rig.view.parameters[0].second, 100.0f);
+}
+
+TEST(Vst2Parameters, TextsNameDisplayAndLabel)
+{
+    PluginRig rig(&standardTable);
+    rig.make();
+    EXPECT_EQ(rig.text(effGetParamName, 0), "Osc1: Waveform");
+    EXPECT_EQ(rig.text(effGetParamName, 2), "Osc1: Cutoff");
+    EXPECT_EQ(rig.text(effGetParamName, 10002), "PCore: A fixed value");
+    rig.fake->values[0] = 1.0f;
+    EXPECT_EQ(rig.text(effGetParamDisplay, 0), "Saw");
+    rig.fake->values[0] = 3.0f;
+    EXPECT_EQ(rig.text(effGetParamDisplay, 0), "3.00");
+    rig.fake->values[3] = 440.5f;
+    EXPECT_EQ(rig.text(effGetParamDisplay, 2), "440.50");
+    EXPECT_EQ(rig.text(effGetParamLabel, 2), "Hz");
+    EXPECT_EQ(rig.text(effGetParamLabel, 1), "%");
+    EXPECT_EQ(rig.text(effGetParamLabel, 0), "");
+    qxr_test::LogCapture log;
+    EXPECT_EQ(rig.text(effGetParamLabel, 7), "unit");
+    EXPECT_TRUE(log.contains(
+        "Warning: AM_VST_base::getParameterLabel paramInfo is null. That's unexpected!"));
+}
+
+TEST(Vst2Parameters, EngineChangesReachTheHostIndexNormalized)
+{
+    PluginRig rig(&standardTable);
+    rig.make();
+    rig.fake->values[1] = 0.0f;
+    AM_VST_base::hostCallback(1, 1, rig.plugin, 0);
+    ASSERT_EQ(rig.fake->sets.size(), 1u);
+    EXPECT_EQ(rig.fake->sets[0].first, 1);
+    EXPECT_FLOAT_EQ(rig.fake->sets[0].second, 0.0f);
+    AM_VST_base::hostCallback(1, 2, rig.plugin, 0);
+    ASSERT_EQ(rig.fake->sets.size(), 2u);
+    EXPECT_EQ(rig.fake->sets[1].first, 2);
+    EXPECT_FLOAT_EQ(rig.fake->sets[1].second, 5.0f);
+    rig.openView();
+    AM_VST_base::hostCallback(1, 4, rig.plugin, 0);
+    EXPECT_EQ(rig.fake->sets.size(), 2u);
+    EXPECT_EQ(rig.view.parameters.size(), 1u);
+    EXPECT_EQ(AM_VST_base::hostCallback(1, 1, nullptr, 0), 0);
+}
+
+TEST(Vst2Parameters, LatencyAndPresetNameCallbacksTellTheHost)
+{
+    PluginRig rig;
+    rig.make();
+    qxr_test::LogCapture log;
+    AM_VST_base::hostCallback(3, 64, rig.plugin, 0);
+    EXPECT_EQ(rig.plugin->getAeffect()->initialDelay, 64);
+    EXPECT_EQ(rig.host.count(audioMasterIOChanged), 1u);
+    EXPECT_TRUE(log.contains("QuintarXR VST telling TestHost about 64 samples latency"));
+    rig.fake->presetName = "Warm Pad";
+    AM_VST_base::hostCallback(2, 0, rig.plugin, 0);
+    EXPECT_STREQ(rig.plugin->getStoredProgramName(), "Warm Pad");
+}
+
+TEST(Vst2Program, NamesAreStoredCutAndReportedShort)
+{
+    PluginRig rig;
+    rig.make();
+    EXPECT_EQ(rig.text(effGetProgramName), "initialize");
+    char thirty[] = "abcdefghijklmnopqrstuvwxyz0123";
+    rig.dispatch(effSetProgramName, 0, 0, thirty);
+    EXPECT_EQ(rig.text(effGetProgramName), "abcdefghijklmnopqrst...");
+    EXPECT_EQ(rig.text(effGetProgramNameIndexed, 3), "abcdefghijklmnopqrst...");
+    std::string longName(100, 'n');
+    rig.dispatch(effSetProgramName, 0, 0, longName.data());
+    EXPECT_EQ(std::string(rig.plugin->getStoredProgramName()).size(), 63u);
+    char exact[] = "twenty-three characters";
+    rig.dispatch(effSetProgramName, 0, 0, exact);
+    EXPECT_EQ(rig.text(effGetProgramName), "twenty-three characters");
+    rig.dispatch(effSetProgram, 0, 0);
+    EXPECT_EQ(rig.dispatch(effGetProgram), 0);
+}
+
+TEST(Vst2Program, TracktionSeesUnderscoresForGuillemets)
+{
+    for (const char* host : {"Tracktion", "TestHost"})
+    {
+        PluginRig rig;
+        rig.host.productName = host;
+        rig.make();
+        char name[] = "a\xAB"
+                      "b";
+        rig.plugin->putProgramName(name);
+        EXPECT_EQ(rig.text(effGetProgramName), std::string(host) == "Tracktion" ? "a_b"
+                                                                                : "a\xAB"
+                                                                                  "b");
+    }
+}
+
+TEST(Vst2Chunks, TheBankChunkStartsWithTheReportedNameAndTheProgramChunkIsTheState)
+{
+    PluginRig rig;
+    rig.make();
+    char thirty[] = "abcdefghijklmnopqrstuvwxyz0123";
+    rig.plugin->putProgramName(thirty);
+    void* data = nullptr;
+    const VstIntPtr size = rig.dispatch(effGetChunk, 0, 0, &data);
+    const std::string bank(static_cast<const char*>(data), static_cast<size_t>(size));
+    EXPECT_EQ(bank, "#pgm=abcdefghijklmnopqrst...\nstate text");
+    const VstIntPtr programSize = rig.dispatch(effGetChunk, 1, 0, &data);
+    EXPECT_EQ(std::string(static_cast<const char*>(data), static_cast<size_t>(programSize)),
+              "state text");
+    EXPECT_EQ(rig.fake->stateFlags, (std::vector<int32_t>{1, 0}));
+}
+
+TEST(Vst2Chunks, ShortChunksAreIgnoredWithResultOne)
+{
+    PluginRig rig;
+    rig.make();
+    char eight[8] = {'#', 'p', 'g', 'm', '=', 'a', 'b', 'c'};
+    EXPECT_EQ(rig.dispatch(effSetChunk, 0, 8, eight), 1);
+    EXPECT_EQ(rig.dispatch(effSetChunk, 0, 100, nullptr), 1);
+    EXPECT_EQ(rig.dispatch(effSetChunk, 0, -4, eight), 1);
+    EXPECT_TRUE(rig.fake->loads.empty());
+    EXPECT_STREQ(rig.plugin->getStoredProgramName(), "initialize");
+}
+
+TEST(Vst2Chunks, TheNameLineIsReadWithinTheChunk)
+{
+    PluginRig rig;
+    rig.make();
+    rig.openView();
+    const std::string text = "#pgm=Deep Bass\n// state\n";
+    std::vector<char> chunk(text.begin(), text.end());
+    EXPECT_EQ(rig.dispatch(effSetChunk, 0, static_cast<VstIntPtr>(chunk.size()), chunk.data()), 1);
+    EXPECT_STREQ(rig.plugin->getStoredProgramName(), "Deep Bass");
+    ASSERT_EQ(rig.fake->loads.size(), 1u);
+    EXPECT_EQ(rig.fake->loads[0].first, text);
+    EXPECT_EQ(rig.view.presetChanges, 1);
+    EXPECT_EQ(rig.view.names.back(), "Deep Bass");
+    // No line feed: the name ends with the chunk's bytes (an exactly sized
+    // buffer, so that reading past it is caught).
+    const std::string open = "#pgm=NoLineFeedAtAll";
+    std::unique_ptr<char[]> exact(new char[open.size()]);
+    std::memcpy(exact.get(), open.data(), open.size());
+    rig.dispatch(effSetChunk, 1, static_cast<VstIntPtr>(open.size()), exact.get());
+    EXPECT_STREQ(rig.plugin->getStoredProgramName(), "NoLineFeedAtAll");
+    const std::string plain = "// a state without a name line";
+    std::vector<char> unnamed(plain.begin(), plain.end());
+    rig.dispatch(effSetChunk, 0, static_cast<VstIntPtr>(unnamed.size()), unnamed.data());
+    EXPECT_STREQ(rig.plugin->getStoredProgramName(), "NoLineFeedAtAll");
+    EXPECT_EQ(rig.fake->loads.size(), 3u);
+}
+
+TEST(Vst2Chunks, AChunkRestoredRightAfterCreationIsLoadedInSong)
+{
+    struct Case
+    {
+        const char* host;
+        uint32_t elapsedMs;
+        int blocks;
+        int32_t mode;
+        uint32_t seconds;
+    };
+    const Case cases[] = {
+        {"TestHost", 0, 0, 1, 0}, {"TestHost", 1999, 1, 1, 1},  {"TestHost", 2000, 0, 0, 2},
+        {"TestHost", 0, 2, 0, 0}, {"Cakewalk", 60000, 1, 1, 0}, {"CAKEWALK", 60000, 2, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        PluginRig rig;
+        rig.host.productName = c.host;
+        rig.make();
+        vst_test::manualClock() += c.elapsedMs;
+        float left[16] = {};
+        float right[16] = {};
+        float* outputs[] = {left, right};
+        for (int b = 0; b < c.blocks; ++b)
+            rig.plugin->processReplacing(nullptr, outputs, 16);
+        const std::string text = "#pgm=x\nstate";
+        std::vector<char> chunk(text.begin(), text.end());
+        rig.dispatch(effSetChunk, 0, static_cast<VstIntPtr>(chunk.size()), chunk.data());
+        ASSERT_EQ(rig.fake->loads.size(), 1u);
+        EXPECT_EQ(rig.fake->loads[0].second, c.mode) << c.host << " " << c.elapsedMs;
+        ASSERT_FALSE(rig.fake->messages.empty());
+        EXPECT_EQ(rig.fake->messages.back(), std::make_pair(79u, c.seconds));
+    }
+}
+
+} // namespace

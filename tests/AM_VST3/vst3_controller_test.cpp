@@ -1,0 +1,377 @@
+// The controller side: parameter list, conversions, values, MIDI mapping,
+// units, programs, the editor view seam and the engine's notifications.
+#include "Vst3TestFixture.h"
+
+#include "AudioModulesFrame/AM_AudioManager.h"
+#include "AudioModulesFrame/AM_STD_Text.h"
+#include "AudioModulesFrame/ParamInfo.h"
+#include "support/LogCapture.h"
+
+#include <cstring>
+
+using namespace vst3test;
+
+namespace
+{
+
+// A published integer parameter with at least two value strings, or -1.
+int32_t publishedListParameter(AM_AudioMan* engine)
+{
+    for (int32_t i = 0; i < engine->getNumParameters(true); ++i)
+    {
+        const ParamInfo* info = engine->getParamInfo(i, true);
+        const AM_String32* list = nullptr;
+        if (info && (info->type & 0xFF) == AM_ParamType::kInteger &&
+            info->maxValue - info->minValue >= 1.0f &&
+            engine->getParameterValueStrings(i, &list, true) >= 2 && list)
+            return i;
+    }
+    return -1;
+}
+
+// The editor view that tests install through the seam.
+class FakeView final : public AM_VST3_ViewInterface, public IPlugView
+{
+public:
+    tresult queryInterface(const TUID, void** obj) override
+    {
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    uint32 addRef() override { return ++refs; }
+    uint32 release() override
+    {
+        const uint32 left = --refs;
+        if (left == 0)
+            delete this;
+        return left;
+    }
+    tresult isPlatformTypeSupported(FIDString) override { return kResultOk; }
+    tresult attached(void*, FIDString) override { return kResultOk; }
+    tresult removed() override { return kResultOk; }
+    tresult onWheel(float) override { return kResultOk; }
+    tresult onKeyDown(char16, int16, int16) override { return kResultOk; }
+    tresult onKeyUp(char16, int16, int16) override { return kResultOk; }
+    tresult getSize(ViewRect*) override { return kResultOk; }
+    tresult onSize(ViewRect*) override { return kResultOk; }
+    tresult onFocus(TBool) override { return kResultOk; }
+    tresult setFrame(IPlugFrame*) override { return kResultOk; }
+    tresult canResize() override { return kResultFalse; }
+    tresult checkSizeConstraint(ViewRect*) override { return kResultOk; }
+
+    IPlugView* getPlugView() override { return this; }
+    void extern_setParameter(int32_t index, const float*, bool published) override
+    {
+        updates.push_back({index, published});
+    }
+    void presentPresetChanged() override { ++presetChanges; }
+    void ownerClosing() override { closed = true; }
+
+    uint32 refs = 1;
+    std::vector<std::pair<int32_t, bool>> updates;
+    int presetChanges = 0;
+    bool closed = false;
+    static inline int32_t width = 0;
+    static inline FakeView* last = nullptr;
+};
+
+AM_VST3_ViewInterface* makeFakeView(AM_VST3_Processor*, int32_t width, int32_t)
+{
+    FakeView::width = width;
+    FakeView::last = new FakeView();
+    return FakeView::last;
+}
+
+} // namespace
+
+TEST(Vst3Controller, ListHasPublishedControllerAndProgramParameters)
+{
+    Instance instance;
+    const int32 published = instance.object->getAudioMan()->getNumParameters(true);
+    EXPECT_EQ(instance.controller->getParameterCount(), published + 2081);
+    ParameterInfo info;
+    std::memset(&info, 0xAB, sizeof info);
+    ASSERT_EQ(instance.controller->getParameterInfo(published + 33, info), kResultOk);
+    EXPECT_EQ(info.id, 200000u + 33u);
+    EXPECT_EQ(narrow(info.title), "CC 2, CH 2");
+    EXPECT_EQ(narrow(info.shortTitle), "CC 2, CH 2");
+    EXPECT_EQ(info.stepCount, 127);
+    EXPECT_EQ(info.flags, 0);
+    // Every field is filled: no bytes of the host's record come back.
+    EXPECT_EQ(info.unitId, 0);
+    EXPECT_EQ(info.units[0], 0);
+    EXPECT_EQ(info.units[127], 0);
+    EXPECT_EQ(info.defaultNormalizedValue, 0.0);
+
+    std::memset(&info, 0xAB, sizeof info);
+    ASSERT_EQ(instance.controller->getParameterInfo(published + 2080, info), kResultOk);
+    EXPECT_EQ(info.id, 400001u);
+    EXPECT_EQ(narrow(info.title), "Program");
+    EXPECT_EQ(narrow(info.shortTitle), "PRG");
+    EXPECT_EQ(info.flags, 0x8000);
+    EXPECT_EQ(info.stepCount, 127);
+    EXPECT_EQ(info.unitId, 0);
+
+    EXPECT_EQ(instance.controller->getParameterInfo(published + 2081, info), kInvalidArgument);
+    EXPECT_EQ(instance.controller->getParameterInfo(-1, info), kInvalidArgument);
+}
+
+TEST(Vst3Controller, PublishedParametersCarryTheirDescriptorsRecord)
+{
+    Instance instance;
+    AM_AudioMan* engine = instance.object->getAudioMan();
+    const int32 published = engine->getNumParameters(true);
+    ASSERT_GT(published, 0);
+    for (int32 i = 0; i < published; ++i)
+    {
+        ParameterInfo info;
+        std::memset(&info, 0xAB, sizeof info);
+        ASSERT_EQ(instance.controller->getParameterInfo(i, info), kResultOk);
+        const ParamInfo* descriptor = engine->getParamInfo(i, true);
+        EXPECT_EQ(info.id, static_cast<ParamID>(i));
+        EXPECT_EQ(info.units[0], 0);
+        EXPECT_EQ(info.unitId, descriptor->moduleIndex + 1);
+        EXPECT_GE(info.defaultNormalizedValue, 0.0);
+        EXPECT_LE(info.defaultNormalizedValue, 1.0);
+        const bool bypass = (info.flags & ParameterInfo::kIsBypass) != 0;
+        const int32 steps = (descriptor->type & 0xFF) == AM_ParamType::kInteger
+                                ? static_cast<int32>(descriptor->maxValue - descriptor->minValue)
+                                : 0;
+        EXPECT_EQ(info.stepCount, bypass ? 1 : steps);
+        EXPECT_NE(info.flags & (ParameterInfo::kCanAutomate | ParameterInfo::kIsReadOnly), 0);
+        EXPECT_EQ(narrow(info.shortTitle), std::string(descriptor->shortName));
+    }
+}
+
+TEST(Vst3Controller, CubaseGetsNoProgramParameterOrList)
+{
+    Instance instance("Cubase");
+    EXPECT_TRUE(instance.object->isHostCubase());
+    const int32 published = instance.object->getAudioMan()->getNumParameters(true);
+    EXPECT_EQ(instance.controller->getParameterCount(), published + 2080);
+    auto* units = vst3host::query<IUnitInfo>(instance.component, IID::IUnitInfo);
+    EXPECT_EQ(units->getProgramListCount(), 0);
+    ProgramListInfo list{};
+    EXPECT_EQ(units->getProgramListInfo(0, list), kNotImplemented);
+    String128 name{};
+    EXPECT_EQ(units->getProgramName(0, 0, name), kNotImplemented);
+    units->release();
+    String128 text{};
+    EXPECT_EQ(instance.controller->getParamStringByValue(400001, 0.5, text), kInvalidArgument);
+}
+
+TEST(Vst3Controller, ConversionsOfProgramAndControllerValues)
+{
+    Instance instance;
+    IEditController* c = instance.controller;
+    String128 text{};
+    ASSERT_EQ(c->getParamStringByValue(200000 + 17, 0.5, text), kResultOk);
+    EXPECT_EQ(narrow(text), "64");
+    ASSERT_EQ(c->getParamStringByValue(400001, 1.0, text), kResultOk);
+    EXPECT_EQ(narrow(text), "127");
+    EXPECT_EQ(c->normalizedParamToPlain(400001, 1.0), 127.0);
+    EXPECT_EQ(c->normalizedParamToPlain(400001, 0.5), 63.5);
+    EXPECT_EQ(c->normalizedParamToPlain(200000, 0.5), 64.0);
+    EXPECT_DOUBLE_EQ(c->plainParamToNormalized(200000, 64.0), 64.0 / 127.0);
+
+    struct Row
+    {
+        const char* text;
+        tresult result;
+        double value;
+    };
+    const Row rows[] = {{"64", kResultOk, 64.0 / 127.0}, {" +127", kResultOk, 1.0},
+                        {"0", kResultOk, 0.0},           {"abc", kInvalidArgument, -1.0},
+                        {"", kInvalidArgument, -1.0},    {"999", kResultOk, 1.0}};
+    for (const Row& row : rows)
+    {
+        std::u16string wideText = wide(row.text);
+        ParamValue v = -1.0;
+        EXPECT_EQ(c->getParamValueByString(400001, wideText.data(), v), row.result) << row.text;
+        EXPECT_DOUBLE_EQ(v, row.value) << row.text;
+    }
+}
+
+TEST(Vst3Controller, PublishedTextsFollowTheRequestedValue)
+{
+    Instance instance;
+    AM_AudioMan* engine = instance.object->getAudioMan();
+    const int32_t id = publishedListParameter(engine);
+    ASSERT_GE(id, 0);
+    const ParamInfo* info = engine->getParamInfo(id, true);
+    const AM_String32* list = nullptr;
+    engine->getParameterValueStrings(id, &list, true);
+    engine->setParameterValue(id, info->minValue, true);
+    const double second = 1.0 / (info->maxValue - info->minValue);
+    String128 text{};
+    ASSERT_EQ(instance.controller->getParamStringByValue(static_cast<ParamID>(id), second, text),
+              kResultOk);
+    EXPECT_EQ(narrow(text), list[1].c_str());
+
+    std::u16string garbage = u"no number";
+    ParamValue v = 0.42;
+    EXPECT_EQ(
+        instance.controller->getParamValueByString(static_cast<ParamID>(id), garbage.data(), v),
+        kResultOk);
+    EXPECT_EQ(v, 0.42);
+}
+
+TEST(Vst3Controller, UnknownIdentifiersGiveZeroAndInvalidArgument)
+{
+    Instance instance;
+    IEditController* c = instance.controller;
+    for (ParamID id :
+         {ParamID{99999}, ParamID{150000}, ParamID{202080}, ParamID{400000}, ParamID{0xFFFFFFFFu}})
+    {
+        EXPECT_EQ(c->normalizedParamToPlain(id, 0.5), 0.0) << id;
+        EXPECT_EQ(c->plainParamToNormalized(id, 0.5), 0.0) << id;
+        EXPECT_EQ(c->getParamNormalized(id), 0.0) << id;
+        EXPECT_EQ(c->setParamNormalized(id, 0.5), kInvalidArgument) << id;
+        String128 text{};
+        EXPECT_EQ(c->getParamStringByValue(id, 0.5, text), kInvalidArgument) << id;
+    }
+}
+
+TEST(Vst3Controller, SettingValuesReachesTheEngineAndTheView)
+{
+    AM_VST3_Processor::setViewFactory(&makeFakeView);
+    Instance instance;
+    IEditController* c = instance.controller;
+    IPlugView* plugView = c->createView("editor");
+    ASSERT_NE(plugView, nullptr);
+    FakeView* view = FakeView::last;
+    EXPECT_EQ(c->setParamNormalized(0, 0.75), kResultOk);
+    EXPECT_NEAR(c->getParamNormalized(0), 0.75, 0.01);
+    ASSERT_EQ(view->updates.size(), 1u);
+    EXPECT_EQ(view->updates[0], (std::pair<int32_t, bool>{0, true}));
+    EXPECT_EQ(c->setParamNormalized(400001, 3.0 / 127.0), kResultOk);
+    EXPECT_EQ(instance.object->getCurrentProgram(), 3);
+    EXPECT_EQ(view->presetChanges, 1);
+    EXPECT_TRUE(instance.handler.restarts.empty());
+    EXPECT_EQ(c->setParamNormalized(200000 + 129 * 16, 0.25), kResultOk);
+    EXPECT_FLOAT_EQ(instance.recorder()->events.back().value, -0.5f);
+
+    // Changes from the audio thread reach the view on the timer.
+    instance.setup();
+    instance.inChanges.set(0, 0.25);
+    instance.inChanges.set(400001, 9.0 / 127.0);
+    ASSERT_EQ(instance.process(16), kResultOk);
+    EXPECT_EQ(view->updates.size(), 1u);
+    EXPECT_EQ(view->presetChanges, 1);
+    instance.host.loop.fire();
+    EXPECT_EQ(view->updates.size(), 2u);
+    EXPECT_EQ(view->presetChanges, 2);
+    plugView->release();
+    AM_VST3_Processor::setViewFactory(nullptr);
+}
+
+TEST(Vst3Controller, CreateViewAcceptsOnlyTheEditorNamesAndReturnsOneView)
+{
+    {
+        Instance instance;
+        EXPECT_EQ(instance.controller->createView("editor"), nullptr);
+    }
+    AM_VST3_Processor::setViewFactory(&makeFakeView);
+    FakeView* view = nullptr;
+    {
+        Instance instance;
+        for (const char* name : {"editor2", "", "EDITOR"})
+            EXPECT_EQ(instance.controller->createView(name), nullptr) << name;
+        EXPECT_EQ(instance.controller->createView(nullptr), nullptr);
+        IPlugView* first = instance.controller->createView("Editor");
+        IPlugView* second = instance.controller->createView("editor");
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(first, second);
+        EXPECT_EQ(FakeView::width, 1200);
+        view = FakeView::last;
+        EXPECT_EQ(view->refs, 3u);
+        first->release();
+        // The host keeps its reference beyond the processor.
+    }
+    EXPECT_TRUE(view->closed);
+    EXPECT_EQ(view->release(), 0u);
+    AM_VST3_Processor::setViewFactory(nullptr);
+}
+
+TEST(Vst3Controller, MidiMappingCoversEveryControllerAndChannel)
+{
+    Instance instance;
+    auto* mapping = vst3host::query<IMidiMapping>(instance.component, IID::IMidiMapping);
+    ParamID id = 0;
+    EXPECT_EQ(mapping->getMidiControllerAssignment(0, 3, 129, id), kResultOk);
+    EXPECT_EQ(id, 200000u + 129u * 16u + 3u);
+    EXPECT_EQ(mapping->getMidiControllerAssignment(1, 0, 0, id), kResultOk);
+    EXPECT_EQ(id, 200000u);
+    for (const auto& [channel, controller] :
+         {std::pair<int16, int16>{16, 1}, {-1, 1}, {0, 130}, {0, -2}})
+        EXPECT_EQ(mapping->getMidiControllerAssignment(0, channel, controller, id), kResultFalse);
+    mapping->release();
+}
+
+TEST(Vst3Controller, UnitsAreTheRootAndOnePerModule)
+{
+    Instance instance;
+    AM_AudioMan* engine = instance.object->getAudioMan();
+    auto* units = vst3host::query<IUnitInfo>(instance.component, IID::IUnitInfo);
+    ASSERT_EQ(units->getUnitCount(), engine->getNumModules() + 1);
+    UnitInfo info{};
+    ASSERT_EQ(units->getUnitInfo(0, info), kResultOk);
+    EXPECT_EQ(narrow(info.name), "Root");
+    EXPECT_EQ(info.parentUnitId, -1);
+    EXPECT_EQ(info.programListId, 0);
+    ASSERT_EQ(units->getUnitInfo(1, info), kResultOk);
+    EXPECT_EQ(info.id, 1);
+    EXPECT_EQ(info.parentUnitId, 0);
+    EXPECT_EQ(info.programListId, -1);
+    EXPECT_EQ(narrow(info.name), std::string(engine->getModuleInfo(0)->shortName));
+    EXPECT_EQ(units->getUnitInfo(units->getUnitCount(), info), kInvalidArgument);
+    EXPECT_EQ(units->getUnitInfo(-1, info), kInvalidArgument);
+
+    EXPECT_EQ(units->getProgramListCount(), 1);
+    ProgramListInfo list{};
+    ASSERT_EQ(units->getProgramListInfo(0, list), kResultOk);
+    EXPECT_EQ(narrow(list.name), "program");
+    EXPECT_EQ(list.programCount, 128);
+    EXPECT_EQ(units->getProgramListInfo(1, list), kInvalidArgument);
+    String128 name{};
+    ASSERT_EQ(units->getProgramName(0, 7, name), kResultOk);
+    EXPECT_EQ(narrow(name), "Program 7");
+    EXPECT_EQ(units->getProgramName(0, 128, name), kInvalidArgument);
+    EXPECT_EQ(units->getSelectedUnit(), 0);
+    EXPECT_EQ(units->selectUnit(0), kResultOk);
+    EXPECT_EQ(units->selectUnit(1), kInvalidArgument);
+    UnitID unit = 5;
+    EXPECT_EQ(units->getUnitByBus(kAudio, kOutput, 0, 0, unit), kResultOk);
+    EXPECT_EQ(unit, 0);
+    EXPECT_EQ(units->hasProgramPitchNames(0, 0), kNotImplemented);
+    units->release();
+}
+
+TEST(Vst3Controller, EngineNotificationsBecomeRestartFlags)
+{
+    Instance instance;
+    qxr_test::LogCapture log;
+    AM_VST3_Processor::hostCallback(2, 0, instance.object, 0);
+    AM_VST3_Processor::hostCallback(3, 128, instance.object, 0);
+    AM_VST3_Processor::hostCallback(8, 0, instance.object, 0);
+    AM_VST3_Processor::hostCallback(99, 0, instance.object, 0);
+    EXPECT_EQ(instance.handler.restarts, (std::vector<int32>{4, 8, 32}));
+    EXPECT_TRUE(log.contains("host about latency change, host should request number of latency"));
+    instance.processor->getLatencySamples();
+    EXPECT_TRUE(log.contains("AM_VST3_Processor::getLatencySamples ("));
+    {
+        AM_STD::AudioThreadScope audio;
+        AM_VST3_Processor::hostCallback(2, 0, instance.object, 0);
+    }
+    EXPECT_EQ(instance.handler.restarts.size(), 3u);
+    instance.host.loop.fire();
+    EXPECT_EQ(instance.handler.restarts.back(), 4);
+
+    vst3host::ComponentHandler other;
+    EXPECT_EQ(instance.controller->setComponentHandler(&other), kResultOk);
+    EXPECT_EQ(other.refs.references(), 2u);
+    EXPECT_EQ(instance.controller->setComponentHandler(&other), kResultOk);
+    EXPECT_EQ(other.refs.references(), 2u);
+    EXPECT_EQ(instance.controller->setComponentHandler(nullptr), kResultOk);
+    EXPECT_EQ(other.refs.references(), 1u);
+}

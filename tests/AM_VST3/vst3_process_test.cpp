@@ -1,0 +1,367 @@
+// The processor's block: parameter changes, controllers, notes, transport,
+// buffers, meters and the restart flags it raises.
+#include "Vst3TestFixture.h"
+
+#include "AudioModulesFrame/AM_AudioManager.h"
+#include "AudioModulesFrame/AM_ProcessContext.h"
+#include "AudioModulesFrame/ParamInfo.h"
+#include "support/AllocationGuard.h"
+#include "support/LogCapture.h"
+
+#include <cmath>
+
+using namespace vst3test;
+
+namespace
+{
+
+// The first published float parameter with a real range.
+int32_t publishedFloatParameter(AM_AudioMan* engine)
+{
+    for (int32_t i = 0; i < engine->getNumParameters(true); ++i)
+    {
+        const ParamInfo* info = engine->getParamInfo(i, true);
+        if (info && (info->type & 0xFF) == AM_ParamType::kFloat && info->maxValue > info->minValue)
+            return i;
+    }
+    return -1;
+}
+
+} // namespace
+
+TEST(Vst3Process, OnlyTheLastPointOfAQueueIsApplied)
+{
+    Instance instance;
+    instance.setup();
+    AM_AudioMan* engine = instance.object->getAudioMan();
+    const int32_t id = publishedFloatParameter(engine);
+    ASSERT_GE(id, 0);
+    const ParamInfo* info = engine->getParamInfo(id, true);
+    int32 index = 0;
+    int32 point = 0;
+    IParamValueQueue* queue = instance.inChanges.addParameterData(static_cast<ParamID>(id), index);
+    queue->addPoint(0, 0.1, point);
+    queue->addPoint(10, 0.9, point);
+    queue->addPoint(20, 0.25, point);
+    ASSERT_EQ(instance.process(64), kResultOk);
+    const float expected = info->minValue + (info->maxValue - info->minValue) * 0.25f;
+    EXPECT_NEAR(engine->getParameterValue(id, true), expected, 1e-4f);
+    EXPECT_NEAR(instance.controller->getParamNormalized(static_cast<ParamID>(id)), 0.25, 1e-5);
+}
+
+TEST(Vst3Process, ControllerParametersBecomeControlChangesPressureAndBend)
+{
+    Instance instance;
+    instance.setup();
+    RecordingAudioMan* engine = instance.recorder();
+    ASSERT_NE(engine, nullptr);
+    instance.inChanges.set(200000 + 7 * 16 + 3, 0.5, 5);    // CC 7, channel 4
+    instance.inChanges.set(200000 + 128 * 16 + 1, 0.75, 9); // pressure, channel 2
+    instance.inChanges.set(200000 + 129 * 16 + 0, 1.0, 11); // bend up
+    instance.inChanges.set(200000 + 129 * 16 + 2, 0.5, 12); // bend centre
+    ASSERT_EQ(instance.process(64), kResultOk);
+    ASSERT_EQ(engine->controllers.size(), 1u);
+    EXPECT_EQ(engine->controllers[0].channel, 3);
+    EXPECT_EQ(engine->controllers[0].controller, 7);
+    EXPECT_EQ(engine->controllers[0].value, 64);
+    EXPECT_EQ(engine->controllers[0].offset, 5);
+    ASSERT_EQ(engine->events.size(), 3u);
+    EXPECT_EQ(engine->events[0].type, 4);
+    EXPECT_EQ(engine->events[0].channel, 1);
+    EXPECT_EQ(engine->events[0].key, -1.0f);
+    EXPECT_FLOAT_EQ(engine->events[0].value, 0.75f);
+    EXPECT_EQ(engine->events[1].type, 2);
+    EXPECT_FLOAT_EQ(engine->events[1].value, 1.0f);
+    EXPECT_FLOAT_EQ(engine->events[2].value, 0.0f);
+    EXPECT_EQ(instance.object->getControllerValue(7 * 16 + 3), 64);
+    EXPECT_NEAR(instance.controller->getParamNormalized(200000 + 7 * 16 + 3), 64.0 / 127.0, 1e-9);
+}
+
+TEST(Vst3Process, NotesArriveWithTuningVelocityAndChannelRules)
+{
+    Instance instance;
+    instance.setup();
+    RecordingAudioMan* engine = instance.recorder();
+    instance.events.noteOn(20, 60, 1.0f, 3, 50.0f);
+    instance.events.noteOff(2, 62, 7);
+    Event pressure{};
+    pressure.type = Event::kPolyPressureEvent;
+    pressure.sampleOffset = 8;
+    pressure.polyPressure = PolyPressureEvent{5, 64, 0.5f, -1};
+    instance.events.addEvent(pressure);
+    Event data{};
+    data.type = Event::kDataEvent;
+    instance.events.addEvent(data);
+    ASSERT_EQ(instance.process(64), kResultOk);
+    ASSERT_EQ(engine->events.size(), 3u);
+    EXPECT_EQ(engine->events[0].type, 0);
+    EXPECT_EQ(engine->events[0].channel, 0);
+    EXPECT_FLOAT_EQ(engine->events[0].key, 60.5f);
+    EXPECT_FLOAT_EQ(engine->events[0].value, 127.0f);
+    EXPECT_EQ(engine->events[0].offset, 3);
+    EXPECT_EQ(engine->events[1].channel, 2);
+    EXPECT_FLOAT_EQ(engine->events[1].key, 62.0f);
+    EXPECT_EQ(engine->events[1].value, 0.0f);
+    EXPECT_EQ(engine->events[2].type, 4);
+    EXPECT_EQ(engine->events[2].channel, 5);
+    EXPECT_FLOAT_EQ(engine->events[2].key, 64.0f);
+    EXPECT_FLOAT_EQ(engine->events[2].value, 0.5f);
+}
+
+TEST(Vst3Process, RestartFlagsReachTheHostFromTheTimerNotTheAudioThread)
+{
+    Instance instance;
+    instance.setup();
+    instance.inChanges.set(200000 + 0 * 16 + 4, 0.1); // bank select
+    ASSERT_EQ(instance.process(64), kResultOk);
+    EXPECT_TRUE(instance.handler.restarts.empty());
+    EXPECT_EQ(instance.object->getPendingRestartFlags(), kParamTitlesChanged);
+    instance.host.loop.fire();
+    ASSERT_EQ(instance.handler.restarts.size(), 1u);
+    EXPECT_EQ(instance.handler.restarts[0], 16);
+
+    qxr_test::LogCapture log;
+    instance.inChanges.clear();
+    instance.inChanges.set(400001, 5.0 / 127.0);
+    ASSERT_EQ(instance.process(64), kResultOk);
+    EXPECT_TRUE(log.contains("Program 0 -> 5"));
+    EXPECT_EQ(instance.object->getCurrentProgram(), 5);
+    EXPECT_EQ(instance.recorder()->programs, std::vector<int32_t>{5});
+    instance.host.loop.fire();
+    ASSERT_EQ(instance.handler.restarts.size(), 2u);
+    EXPECT_EQ(instance.handler.restarts[1], 20);
+    // The same program again changes nothing.
+    ASSERT_EQ(instance.process(64), kResultOk);
+    instance.host.loop.fire();
+    EXPECT_EQ(instance.handler.restarts.size(), 2u);
+}
+
+TEST(Vst3Process, WithoutAHostRunLoopRestartFlagsGoOutAfterTheBlock)
+{
+    Instance instance("vst3-testhost", false);
+    instance.setup();
+    EXPECT_FALSE(instance.object->hasRunLoop());
+    instance.inChanges.set(200000 + 5, 0.0);
+    ASSERT_EQ(instance.process(64), kResultOk);
+    ASSERT_EQ(instance.handler.restarts.size(), 1u);
+    EXPECT_EQ(instance.handler.restarts[0], 16);
+}
+
+TEST(Vst3Process, UnknownIdentifiersAreLoggedAsBadParameters)
+{
+    struct Row
+    {
+        const char* host;
+        ParamID id;
+        bool bad;
+    };
+    const Row rows[] = {{"vst3-testhost", 202080, true}, {"vst3-testhost", 399999, true},
+                        {"vst3-testhost", 400002, true}, {"vst3-testhost", 400001, false},
+                        {"Cubase", 400001, true},        {"Cubase Pro", 400001, false},
+                        {"vst3-testhost", 202079, false}};
+    for (const Row& row : rows)
+    {
+        Instance instance(row.host);
+        instance.setup();
+        qxr_test::LogCapture log;
+        instance.inChanges.set(row.id, 0.5);
+        ASSERT_EQ(instance.process(16), kResultOk);
+        EXPECT_EQ(log.contains("VST3 got bad parameter " + std::to_string(row.id)), row.bad)
+            << row.host << " " << row.id;
+    }
+}
+
+TEST(Vst3Process, BypassFollowsTheSwitchAboveOneHalf)
+{
+    Instance instance;
+    instance.setup();
+    AM_AudioMan* engine = instance.object->getAudioMan();
+    for (const auto& [value, on] :
+         {std::pair{0.6, true}, std::pair{0.5, false}, std::pair{1.0, true}, std::pair{0.0, false}})
+    {
+        instance.inChanges.clear();
+        instance.inChanges.set(400000, value);
+        ASSERT_EQ(instance.process(16), kResultOk);
+        EXPECT_EQ(engine->isBypassed(), on) << value;
+    }
+}
+
+TEST(Vst3Process, WithoutAContextTheEngineRunsAt120In44NotPlaying)
+{
+    Instance instance;
+    instance.setup();
+    AM_ProcessContext* context = instance.object->getAudioMan()->getProcessContext();
+    ASSERT_EQ(instance.process(64), kResultOk);
+    EXPECT_EQ(context->tempo, 120.0);
+    EXPECT_EQ(context->quartersPerBar, 4.0f);
+    EXPECT_EQ(context->hostPlaying, 0u);
+
+    ProcessContext host{};
+    host.tempo = 0.0;
+    host.timeSigNumerator = 3;
+    host.timeSigDenominator = 8;
+    ASSERT_EQ(instance.process(64, nullptr, 1, &host), kResultOk);
+    EXPECT_EQ(context->tempo, 120.0);
+    EXPECT_FLOAT_EQ(context->quartersPerBar, 1.5f);
+    host.tempo = 90.0;
+    host.timeSigDenominator = 0;
+    ASSERT_EQ(instance.process(64, nullptr, 1, &host), kResultOk);
+    EXPECT_EQ(context->tempo, 90.0);
+    EXPECT_EQ(context->quartersPerBar, 4.0f);
+}
+
+TEST(Vst3Process, TransportStartResetsTheEngineOnce)
+{
+    Instance instance;
+    instance.setup();
+    ProcessContext host{};
+    host.tempo = 128.0;
+    host.timeSigNumerator = 4;
+    host.timeSigDenominator = 4;
+    ASSERT_EQ(instance.process(64, nullptr, 1, &host), kResultOk);
+    qxr_test::LogCapture log;
+    host.state = ProcessContext::kPlaying;
+    for (int i = 0; i < 3; ++i)
+    {
+        host.projectTimeMusic = i * 0.1;
+        ASSERT_EQ(instance.process(64, nullptr, 1, &host), kResultOk);
+    }
+    size_t resets = 0;
+    for (const std::string& piece : log.pieces())
+        resets += piece.find("AM_AudioMan::reset()") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(resets, 1u);
+    EXPECT_EQ(instance.object->getAudioMan()->getProcessContext()->hostPlaying, 1u);
+}
+
+TEST(Vst3Process, NotesRenderSoundWithoutAllocatingAtEveryBlockSizeAndRate)
+{
+    for (double rate : {44100.0, 48000.0, 96000.0})
+    {
+        Instance instance;
+        instance.setup(rate, 4096);
+        instance.events.noteOn(0, 57, 0.9f);
+        double energy = 0.0;
+        qxr_test::RenderAllocationCounter allocations;
+        for (int32 samples : {0, 1, 15, 16, 17, 64, 4096, 4096})
+        {
+            Buffers buffers;
+            ASSERT_EQ(instance.process(samples, &buffers.bus), kResultOk);
+            instance.events.events.clear();
+            for (int32 i = 0; i < samples; ++i)
+            {
+                ASSERT_TRUE(std::isfinite(buffers.left[static_cast<size_t>(i)]));
+                energy +=
+                    buffers.left[static_cast<size_t>(i)] * buffers.left[static_cast<size_t>(i)];
+            }
+            // Nothing is written behind the block.
+            EXPECT_EQ(buffers.left[static_cast<size_t>(samples)], Buffers::kUntouched);
+        }
+        EXPECT_EQ(allocations.count(), 0u) << rate;
+        EXPECT_GT(energy, 1e-6) << rate;
+    }
+}
+
+TEST(Vst3Process, MissingOrEmptyOutputBusesRenderNothing)
+{
+    Instance instance;
+    instance.setup();
+    instance.events.noteOn(0, 60, 1.0f);
+    Buffers none(0);
+    ASSERT_EQ(instance.process(64, &none.bus), kResultOk);
+    EXPECT_EQ(none.left[0], Buffers::kUntouched);
+    ASSERT_EQ(instance.process(64, &none.bus, 0), kResultOk);
+    instance.data.outputs = nullptr;
+    ProcessData bare{};
+    bare.numSamples = 64;
+    {
+        AM_STD::AudioThreadScope audio;
+        EXPECT_EQ(instance.processor->process(bare), kResultOk);
+    }
+    // A parameter flush of 0 samples with no buffers at all.
+    instance.inChanges.set(0, 0.3);
+    bare.numSamples = 0;
+    bare.inputParameterChanges = &instance.inChanges;
+    {
+        AM_STD::AudioThreadScope audio;
+        EXPECT_EQ(instance.processor->process(bare), kResultOk);
+    }
+    EXPECT_NEAR(instance.controller->getParamNormalized(0), 0.3, 0.01);
+}
+
+TEST(Vst3Process, OneChannelOutputBusGetsTheLeftChannelTwice)
+{
+    Instance instance;
+    instance.setup();
+    instance.events.noteOn(0, 60, 1.0f);
+    Buffers mono(1);
+    for (int i = 0; i < 8; ++i)
+    {
+        ASSERT_EQ(instance.process(512, &mono.bus), kResultOk);
+        instance.events.events.clear();
+    }
+    EXPECT_NE(mono.left[0], Buffers::kUntouched);
+    EXPECT_EQ(mono.right[0], Buffers::kUntouched);
+}
+
+TEST(Vst3Process, MeterQueueHolds1024ChangesAndEmptiesAfterTheBlock)
+{
+    Instance instance;
+    instance.setup();
+    AM_AudioMan* engine = instance.object->getAudioMan();
+    // Any published parameter stands in for a meter here.
+    const int32_t published = publishedFloatParameter(engine);
+    const ParamInfo* info = engine->getParamInfo(published, true);
+    for (int i = 0; i < 1025; ++i)
+        instance.object->parameterChanged(static_cast<int32_t>(info->ParamID),
+                                          i == 1024 ? info->minValue : info->maxValue * 2.0f);
+    ASSERT_EQ(instance.process(16), kResultOk);
+    ASSERT_EQ(instance.outChanges.queues.size(), 1u);
+    const vst3host::ParamValueQueue& queue = instance.outChanges.queues[0];
+    EXPECT_EQ(queue.id, static_cast<ParamID>(published));
+    ASSERT_GE(queue.points.size(), 1024u);
+    size_t fromUs = 0;
+    for (const auto& [offset, value] : queue.points)
+    {
+        EXPECT_EQ(offset, 0);
+        fromUs += value == 1.0 ? 1 : 0;
+    }
+    // 1024 clamped to 1; the 1025th (the minimum) was dropped.
+    EXPECT_EQ(fromUs, 1024u);
+    instance.outChanges.clear();
+    ASSERT_EQ(instance.process(16), kResultOk);
+    EXPECT_TRUE(instance.outChanges.queues.empty() ||
+                instance.outChanges.queues[0].points.size() < 1024u);
+}
+
+TEST(Vst3Process, FourChannelInputBusTakesTheMultichannelPath)
+{
+    Instance instance;
+    instance.setup();
+    std::vector<std::vector<float>> inputs(4, std::vector<float>(512, 0.5f));
+    float* inputPointers[4] = {inputs[0].data(), inputs[1].data(), inputs[2].data(),
+                               inputs[3].data()};
+    AudioBusBuffers input{};
+    input.numChannels = 4;
+    input.channelBuffers32 = inputPointers;
+    instance.events.noteOn(0, 60, 1.0f);
+    Buffers output;
+    instance.data.inputs = &input;
+    instance.data.numInputs = 1;
+    instance.data.numSamples = 512;
+    instance.data.symbolicSampleSize = kSample32;
+    instance.data.outputs = &output.bus;
+    instance.data.numOutputs = 1;
+    instance.data.inputEvents = &instance.events;
+    {
+        AM_STD::AudioThreadScope audio;
+        ASSERT_EQ(instance.processor->process(instance.data), kResultOk);
+    }
+    AM_ProcessContext* context = instance.object->getAudioMan()->getProcessContext();
+    // The product takes no audio input.
+    EXPECT_EQ(context->hostInputs[0], nullptr);
+    EXPECT_EQ(context->hostOutputs[0], output.left.data());
+    EXPECT_EQ(context->hostOutputs[1], output.right.data());
+    EXPECT_EQ(context->hostOutputs[2], nullptr);
+    EXPECT_NE(output.left[0], Buffers::kUntouched);
+    EXPECT_EQ(inputs[0][0], 0.5f);
+}

@@ -1,0 +1,184 @@
+// The state stream: its format, round trips, bad streams, the in-song test
+// and the preset path attribute.
+#include "Vst3TestFixture.h"
+
+#include "AudioModulesFrame/AM_AudioManager.h"
+#include "support/LogCapture.h"
+
+#include <cstring>
+
+using namespace vst3test;
+
+namespace
+{
+
+int64_t fixedClock = 1000;
+int64_t readFixedClock()
+{
+    return fixedClock;
+}
+
+// A stream holding the count n followed by size bytes of text.
+void writeCount(vst3host::MemoryStream& stream, uint32_t n)
+{
+    const char bytes[4] = {static_cast<char>(n), static_cast<char>(n >> 8),
+                           static_cast<char>(n >> 16), static_cast<char>(n >> 24)};
+    stream.bytes.insert(stream.bytes.end(), bytes, bytes + 4);
+}
+
+std::vector<char> savedState(Instance& instance)
+{
+    vst3host::MemoryStream stream;
+    EXPECT_EQ(instance.component->getState(&stream), kResultOk);
+    return stream.bytes;
+}
+
+} // namespace
+
+TEST(Vst3State, StreamHoldsTheCountThenTheProgramLineAndTheText)
+{
+    Instance instance("vst3-testhost", true, false);
+    const std::vector<char> bytes = savedState(instance);
+    ASSERT_GT(bytes.size(), 20u);
+    const uint32_t n = static_cast<uint8_t>(bytes[0]) | static_cast<uint8_t>(bytes[1]) << 8 |
+                       static_cast<uint8_t>(bytes[2]) << 16 |
+                       static_cast<uint32_t>(static_cast<uint8_t>(bytes[3])) << 24;
+    EXPECT_EQ(n, bytes.size() - 4);
+    EXPECT_EQ(std::string(bytes.data() + 4, 16), "#pgm=initialize\n");
+}
+
+TEST(Vst3State, WritesAndReadsAtTheStreamsCurrentPosition)
+{
+    Instance instance("vst3-testhost", true, false);
+    vst3host::MemoryStream stream(true);
+    stream.bytes.assign(10, 'H');
+    stream.position = 10;
+    ASSERT_EQ(instance.component->getState(&stream), kResultOk);
+    EXPECT_EQ(std::string(stream.bytes.data(), 10), std::string(10, 'H'));
+    const std::vector<char> first(stream.bytes.begin() + 10, stream.bytes.end());
+    stream.position = 10;
+    ASSERT_EQ(instance.component->setState(&stream), kResultOk);
+    EXPECT_EQ(stream.position, stream.bytes.size());
+    // Saved, loaded and saved again byte for byte; the controller shares it.
+    vst3host::MemoryStream again;
+    ASSERT_EQ(instance.controller->getState(&again), kResultOk);
+    EXPECT_EQ(again.bytes, first);
+    again.position = 0;
+    EXPECT_EQ(instance.controller->setState(&again), kResultOk);
+    EXPECT_EQ(instance.controller->setComponentState(&again), kResultOk);
+}
+
+TEST(Vst3State, BadStreamsAreRefusedWithoutReadingOrAllocatingTheText)
+{
+    Instance instance("vst3-testhost", true, false);
+    const std::vector<char> before = savedState(instance);
+    EXPECT_EQ(instance.component->getState(nullptr), kInvalidArgument);
+    EXPECT_EQ(instance.component->setState(nullptr), kInvalidArgument);
+    struct Row
+    {
+        uint32_t count;
+        const char* text;
+    };
+    const Row rows[] = {{0, ""},
+                        {8, "#pgm=abc"},
+                        {0xFFFFFFFFu, "#pgm=x\n"},
+                        {0x80000000u, "x"},
+                        {0x7FFFFFFFu, "#pgm=x\n"}};
+    for (const Row& row : rows)
+    {
+        qxr_test::LogCapture log;
+        vst3host::MemoryStream stream;
+        writeCount(stream, row.count);
+        stream.bytes.insert(stream.bytes.end(), row.text, row.text + std::strlen(row.text));
+        EXPECT_EQ(instance.component->setState(&stream), kInvalidArgument) << row.count;
+        EXPECT_EQ(stream.reads, 1) << row.count;
+        EXPECT_TRUE(log.contains("Incorrect plugin state, byteSize: " +
+                                 std::to_string(static_cast<int32_t>(row.count))));
+    }
+    // A stream shorter than its count, and one whose reads fail.
+    vst3host::MemoryStream shortStream;
+    writeCount(shortStream, 100);
+    shortStream.bytes.insert(shortStream.bytes.end(), 20, 'x');
+    EXPECT_EQ(instance.component->setState(&shortStream), kResultFalse);
+    vst3host::MemoryStream failing;
+    writeCount(failing, 100);
+    failing.bytes.insert(failing.bytes.end(), 100, 'x');
+    failing.failReadsAfter = 4;
+    failing.readFailure = kInternalError;
+    EXPECT_EQ(instance.component->setState(&failing), kInternalError);
+    vst3host::MemoryStream empty;
+    qxr_test::LogCapture log;
+    EXPECT_EQ(instance.component->setState(&empty), kResultFalse);
+    EXPECT_TRUE(log.contains("Failed to read plugin state"));
+    EXPECT_EQ(savedState(instance), before);
+}
+
+TEST(Vst3State, TextWithoutProgramLineStillLoads)
+{
+    Instance instance("vst3-testhost", true, false);
+    const std::vector<char> saved = savedState(instance);
+    const std::string text(saved.begin() + 4, saved.end());
+    const std::string body = text.substr(text.find('\n') + 1);
+    vst3host::MemoryStream stream;
+    writeCount(stream, static_cast<uint32_t>(body.size()));
+    stream.bytes.insert(stream.bytes.end(), body.begin(), body.end());
+    qxr_test::LogCapture log;
+    EXPECT_EQ(instance.component->setState(&stream), kResultOk);
+    EXPECT_TRUE(log.contains("hasProgramName false"));
+    EXPECT_TRUE(log.contains("done with setState on processor"));
+}
+
+TEST(Vst3State, InSongOnlyInTheSecondOfCreation)
+{
+    AM_VST3_Processor::setClock(&readFixedClock);
+    fixedClock = 1000;
+    Instance instance("vst3-testhost", true, false);
+    const std::vector<char> saved = savedState(instance);
+    for (const auto& [seconds, inSong] : {std::pair{1000, true}, std::pair{1001, false}})
+    {
+        fixedClock = seconds;
+        vst3host::MemoryStream stream;
+        stream.bytes = saved;
+        qxr_test::LogCapture log;
+        ASSERT_EQ(instance.component->setState(&stream), kResultOk);
+        EXPECT_EQ(log.contains("IN SONG!"), inSong) << seconds;
+    }
+    AM_VST3_Processor::setClock(nullptr);
+}
+
+TEST(Vst3State, PresetPathAttributeNamesThePresetInUtf8)
+{
+    Instance instance("vst3-testhost", true, false);
+    const std::vector<char> saved = savedState(instance);
+    struct Row
+    {
+        std::u16string path;
+        std::string name;
+    };
+    const Row rows[] = {
+        {u"/home/me/Presets/Warm Pad.vstpreset", "Warm Pad"},
+        {u"C:\\Presets\\Lead.fxp", "Lead"},
+        {u"/x/\u00C4tna \u00FCber.qxp", "\xC3\x84tna \xC3\xBC"
+                                        "ber"},
+        {u"Plain", "Plain"},
+        {u"/trailing/", "/trailing/"},
+    };
+    for (const Row& row : rows)
+    {
+        vst3host::MemoryStream stream(true);
+        stream.bytes = saved;
+        stream.attributes.strings["FilePathString"] = row.path;
+        qxr_test::LogCapture log;
+        ASSERT_EQ(instance.component->setState(&stream), kResultOk);
+        EXPECT_TRUE(log.contains("Preset name: '" + row.name + "'")) << row.name;
+    }
+    vst3host::MemoryStream withoutPath(true);
+    withoutPath.bytes = saved;
+    qxr_test::LogCapture log;
+    ASSERT_EQ(instance.component->setState(&withoutPath), kResultOk);
+    EXPECT_TRUE(log.contains("No PresetAttributes::kFilePathStringType"));
+    vst3host::MemoryStream plain(false);
+    plain.bytes = saved;
+    ASSERT_EQ(instance.component->setState(&plain), kResultOk);
+    EXPECT_TRUE(log.contains("No streamAttributes pointer"));
+}

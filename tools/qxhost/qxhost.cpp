@@ -1,0 +1,648 @@
+// qxhost: a command-line VST2 host for tests. It loads a plug-in library
+// with dlopen, creates the plug-in through its entry point with a scriptable
+// host callback and drives it only through the binary interface: identity,
+// parameters, state chunks and offline renders to a float WAV file.
+//
+//   qxhost info LIB
+//   qxhost params LIB [--set INDEX=VALUE ...]
+//   qxhost render LIB --out FILE.wav [--notes 60,64,67] [--velocity 100]
+//          [--seconds 2] [--rate 48000] [--block 512] [--tempo 120] [--play]
+//          [--level N] [--state FILE] [--set INDEX=VALUE ...]
+//   qxhost state LIB --out FILE [--program] [--set INDEX=VALUE ...]
+//   qxhost roundtrip LIB FILE [--program]
+//
+// Exit codes: 0 success, 1 a round trip that differs or bad usage, 2 a
+// library that cannot be loaded, has no entry point or answers nonsense.
+#include "AM_VST/common/abi/AM_VST2_ABI.h"
+#include "tools/qxhost/QxHostWav.h"
+
+#include <algorithm>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <dlfcn.h>
+#include <string>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace
+{
+
+constexpr int kMaxChannels = 64;
+constexpr int kMaxParameters = 1000000;
+constexpr VstInt32 kMaxChunkBytes = 256 * 1024 * 1024;
+
+// A failure that ends the run with exit code 2.
+struct HostFailure
+{
+    std::string message;
+};
+
+[[noreturn]] void fail(const std::string& message)
+{
+    throw HostFailure{message};
+}
+
+// What the host callback answers; the plug-in reads it through the
+// callback only.
+struct HostState
+{
+    double sampleRate = 48000.0;
+    VstInt32 blockSize = 512;
+    double tempo = 120.0;
+    bool playing = false;
+    VstInt32 processLevel = kVstProcessLevelOffline;
+    double samplePos = 0.0;
+    bool nks = false;
+    VstTimeInfo time{};
+    int vendorMessages = 0;
+    int automations = 0;
+};
+
+HostState host;
+
+bool textIs(const void* ptr, const char* text)
+{
+    return ptr && std::strcmp(static_cast<const char*>(ptr), text) == 0;
+}
+
+VstIntPtr hostCallback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
+                       float opt)
+{
+    (void)effect;
+    (void)index;
+    (void)opt;
+    switch (opcode)
+    {
+        case audioMasterVersion:
+            return kVstVersion;
+        case audioMasterAutomate:
+            ++host.automations;
+            return 0;
+        case audioMasterGetCurrentProcessLevel:
+            return host.processLevel;
+        case audioMasterGetSampleRate:
+            return static_cast<VstIntPtr>(host.sampleRate);
+        case audioMasterGetBlockSize:
+            return host.blockSize;
+        case audioMasterGetProductString:
+            if (ptr)
+                std::snprintf(static_cast<char*>(ptr), kVstMaxProductStrLen, "%s", "qxhost");
+            return 1;
+        case audioMasterGetVendorString:
+            if (ptr)
+                std::snprintf(static_cast<char*>(ptr), kVstMaxVendorStrLen, "%s", "qxhost");
+            return 1;
+        case audioMasterGetVendorVersion:
+            return 1;
+        case audioMasterGetTime:
+        {
+            VstTimeInfo& t = host.time;
+            t = VstTimeInfo{};
+            t.samplePos = host.samplePos;
+            t.sampleRate = host.sampleRate;
+            t.tempo = host.tempo;
+            t.ppqPos = host.samplePos / host.sampleRate * host.tempo / 60.0;
+            t.barStartPos = std::floor(t.ppqPos / 4.0) * 4.0;
+            t.timeSigNumerator = 4;
+            t.timeSigDenominator = 4;
+            t.flags = kVstTempoValid | kVstPpqPosValid | kVstBarsValid | kVstTimeSigValid |
+                      (host.playing ? kVstTransportPlaying : 0);
+            return reinterpret_cast<VstIntPtr>(&t);
+        }
+        case audioMasterCanDo:
+            if (textIs(ptr, "sendVstEvents") || textIs(ptr, "sendVstMidiEvent") ||
+                textIs(ptr, "sendVstTimeInfo") || textIs(ptr, "receiveVstEvents") ||
+                textIs(ptr, "receiveVstMidiEvent"))
+                return 1;
+            if (textIs(ptr, "NIMKPIVendorSpecificCallbacks"))
+                return host.nks ? 1 : 0;
+            return 0;
+        case audioMasterVendorSpecific:
+            ++host.vendorMessages;
+            (void)value;
+            return 1;
+        case audioMasterWantMidi:
+        case audioMasterUpdateDisplay:
+        case audioMasterIOChanged:
+        case audioMasterIdle:
+        case audioMasterBeginEdit:
+        case audioMasterEndEdit:
+            return 1;
+        default:
+            return 0;
+    }
+}
+
+// A plug-in crash in the host process ends it with a clear message.
+void onFatalSignal(int signal)
+{
+    const char text[] = "qxhost: the plug-in crashed the host process\n";
+    (void)signal;
+    (void)!::write(2, text, sizeof text - 1);
+    ::_exit(2);
+}
+
+using EntryProc = AEffect* (*)(audioMasterCallback);
+
+class Library
+{
+public:
+    explicit Library(const std::string& path)
+    {
+        handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!handle)
+        {
+            const char* why = ::dlerror();
+            fail("cannot load " + path + ": " + (why ? why : "unknown error"));
+        }
+        entry = reinterpret_cast<EntryProc>(::dlsym(handle, "VSTPluginMain"));
+        if (!entry)
+            entry = reinterpret_cast<EntryProc>(::dlsym(handle, "main"));
+        if (!entry)
+        {
+            ::dlclose(handle);
+            fail(path + " has no VST2 entry point (VSTPluginMain or main)");
+        }
+    }
+    // The library stays loaded until the process ends: a plug-in may keep
+    // threads and process-wide objects past its last instance.
+    ~Library() = default;
+    Library(const Library&) = delete;
+    Library& operator=(const Library&) = delete;
+
+    EntryProc entry = nullptr;
+
+private:
+    void* handle = nullptr;
+};
+
+// One plug-in instance, opened, closed by its destructor.
+class Plugin
+{
+public:
+    explicit Plugin(const Library& library)
+    {
+        effect = library.entry(&hostCallback);
+        if (!effect)
+            fail("the entry point returned no plug-in");
+        if (effect->magic != kEffectMagic)
+            fail("the plug-in record has a wrong magic number");
+        if (!effect->dispatcher || !effect->processReplacing || !effect->setParameter ||
+            !effect->getParameter)
+            fail("the plug-in record lacks a function");
+        if (effect->numInputs < 0 || effect->numInputs > kMaxChannels || effect->numOutputs < 0 ||
+            effect->numOutputs > kMaxChannels)
+            fail("the plug-in reports an impossible channel count");
+        if (effect->numParams < 0 || effect->numParams > kMaxParameters || effect->numPrograms < 0)
+            fail("the plug-in reports an impossible parameter or program count");
+        dispatch(effOpen);
+    }
+    ~Plugin()
+    {
+        if (resumed)
+            dispatch(effMainsChanged, 0, 0);
+        dispatch(effClose);
+    }
+    Plugin(const Plugin&) = delete;
+    Plugin& operator=(const Plugin&) = delete;
+
+    VstIntPtr dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0,
+                       void* ptr = nullptr, float opt = 0.0f)
+    {
+        return effect->dispatcher(effect, opcode, index, value, ptr, opt);
+    }
+    std::string text(VstInt32 opcode, VstInt32 index = 0)
+    {
+        char buffer[256] = {};
+        dispatch(opcode, index, 0, buffer);
+        buffer[sizeof buffer - 1] = 0;
+        return buffer;
+    }
+    void prepare(double rate, VstInt32 block)
+    {
+        dispatch(effSetSampleRate, 0, 0, nullptr, static_cast<float>(rate));
+        dispatch(effSetBlockSize, 0, block);
+    }
+    void resume()
+    {
+        dispatch(effMainsChanged, 0, 1);
+        dispatch(effStartProcess);
+        resumed = true;
+    }
+    // The chunk's bytes (bank or program); fails on a nonsense answer.
+    std::vector<char> chunk(bool program)
+    {
+        void* data = nullptr;
+        const VstIntPtr size = dispatch(effGetChunk, program ? 1 : 0, 0, &data);
+        if (size < 0 || size > kMaxChunkBytes || (size > 0 && !data))
+            fail("the plug-in answered effGetChunk with a nonsense chunk");
+        const char* bytes = static_cast<const char*>(data);
+        return std::vector<char>(bytes, bytes + size);
+    }
+    void setChunk(std::vector<char>& bytes, bool program)
+    {
+        dispatch(effSetChunk, program ? 1 : 0, static_cast<VstIntPtr>(bytes.size()), bytes.data());
+    }
+    void checkIndex(VstInt32 index)
+    {
+        if (index < 0 || (index >= effect->numParams && index < 10000))
+            fail("parameter index " + std::to_string(index) + " is out of range");
+    }
+
+    AEffect* effect = nullptr;
+
+private:
+    bool resumed = false;
+};
+
+struct Options
+{
+    std::string command;
+    std::string library;
+    std::string out;
+    std::string file;
+    std::string state;
+    std::vector<int> notes{60, 64, 67};
+    int velocity = 100;
+    double seconds = 2.0;
+    double rate = 48000.0;
+    int block = 512;
+    bool program = false;
+    std::vector<std::pair<VstInt32, float>> sets;
+};
+
+void usage()
+{
+    std::fprintf(stderr,
+                 "usage: qxhost info LIB\n"
+                 "       qxhost params LIB [--set INDEX=VALUE ...]\n"
+                 "       qxhost render LIB --out FILE.wav [--notes 60,64,67] [--velocity 100]\n"
+                 "              [--seconds 2] [--rate 48000] [--block 512] [--tempo 120]\n"
+                 "              [--play] [--level N] [--state FILE] [--set INDEX=VALUE ...]\n"
+                 "       qxhost state LIB --out FILE [--program]\n"
+                 "       qxhost roundtrip LIB FILE [--program]\n");
+}
+
+double number(const std::string& text, const char* what)
+{
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end != 0 || !std::isfinite(value))
+        throw std::string("bad ") + what + ": " + text;
+    return value;
+}
+
+Options parse(int argc, char** argv)
+{
+    Options options;
+    if (argc < 3)
+        throw std::string("missing command or library");
+    options.command = argv[1];
+    options.library = argv[2];
+    for (int i = 3; i < argc; ++i)
+    {
+        const std::string arg = argv[i];
+        const auto value = [&]() -> std::string
+        {
+            if (i + 1 >= argc)
+                throw "missing value of " + arg;
+            return argv[++i];
+        };
+        if (arg == "--out")
+            options.out = value();
+        else if (arg == "--state")
+            options.state = value();
+        else if (arg == "--notes")
+        {
+            options.notes.clear();
+            const std::string list = value();
+            size_t at = 0;
+            while (at <= list.size())
+            {
+                const size_t comma = list.find(',', at);
+                const std::string item =
+                    list.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+                if (!item.empty())
+                {
+                    const double note = number(item, "note");
+                    if (note < 0 || note > 127)
+                        throw "note out of range: " + item;
+                    options.notes.push_back(static_cast<int>(note));
+                }
+                if (comma == std::string::npos)
+                    break;
+                at = comma + 1;
+            }
+        }
+        else if (arg == "--velocity")
+            options.velocity = static_cast<int>(number(value(), "velocity"));
+        else if (arg == "--seconds")
+            options.seconds = number(value(), "seconds");
+        else if (arg == "--rate")
+            options.rate = number(value(), "rate");
+        else if (arg == "--block")
+            options.block = static_cast<int>(number(value(), "block"));
+        else if (arg == "--tempo")
+            host.tempo = number(value(), "tempo");
+        else if (arg == "--level")
+            host.processLevel = static_cast<VstInt32>(number(value(), "level"));
+        else if (arg == "--play")
+            host.playing = true;
+        else if (arg == "--nks")
+            host.nks = true;
+        else if (arg == "--program")
+            options.program = true;
+        else if (arg == "--set")
+        {
+            const std::string item = value();
+            const size_t eq = item.find('=');
+            if (eq == std::string::npos)
+                throw "bad --set " + item;
+            options.sets.emplace_back(static_cast<VstInt32>(number(item.substr(0, eq), "index")),
+                                      static_cast<float>(number(item.substr(eq + 1), "value")));
+        }
+        else if (arg[0] != '-' && options.file.empty())
+            options.file = arg;
+        else
+            throw "unknown option " + arg;
+    }
+    if (options.velocity < 1 || options.velocity > 127)
+        throw std::string("velocity must be 1 to 127");
+    if (options.seconds <= 0 || options.seconds > 3600)
+        throw std::string("seconds must be above 0 and at most 3600");
+    if (options.rate < 8000 || options.rate > 384000)
+        throw std::string("rate must be 8000 to 384000");
+    if (options.block < 1 || options.block > 65536)
+        throw std::string("block must be 1 to 65536");
+    host.sampleRate = options.rate;
+    host.blockSize = options.block;
+    return options;
+}
+
+void applySets(Plugin& plugin, const Options& options)
+{
+    for (const auto& [index, value] : options.sets)
+    {
+        plugin.checkIndex(index);
+        plugin.effect->setParameter(plugin.effect, index, value);
+    }
+}
+
+// The CPU time of the calling thread, in seconds.
+double threadCpuSeconds()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+std::string hex(VstInt32 value)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%X", static_cast<uint32_t>(value));
+    return text;
+}
+
+std::string pin(Plugin& plugin, VstInt32 opcode, VstInt32 index)
+{
+    VstPinProperties properties{};
+    if (plugin.dispatch(opcode, index, 0, &properties) == 0)
+        return "false";
+    properties.label[sizeof properties.label - 1] = 0;
+    char shortLabel[sizeof properties.shortLabel + 1] = {};
+    std::memcpy(shortLabel, properties.shortLabel, sizeof properties.shortLabel);
+    return std::string(properties.label) + "/" + shortLabel + "/" +
+           std::to_string(properties.flags);
+}
+
+int runInfo(const Library& library)
+{
+    Plugin plugin(library);
+    AEffect* e = plugin.effect;
+    std::printf("uniqueID=%s\n", hex(e->uniqueID).c_str());
+    std::printf("flags=%s\n", hex(e->flags).c_str());
+    std::printf("numInputs=%d\n", e->numInputs);
+    std::printf("numOutputs=%d\n", e->numOutputs);
+    std::printf("category=%ld\n", static_cast<long>(plugin.dispatch(effGetPlugCategory)));
+    std::printf("vendor=%s\n", plugin.text(effGetVendorString).c_str());
+    std::printf("product=%s\n", plugin.text(effGetProductString).c_str());
+    std::printf("effect=%s\n", plugin.text(effGetEffectName).c_str());
+    std::printf("vendorVersion=%ld\n", static_cast<long>(plugin.dispatch(effGetVendorVersion)));
+    std::printf("vstVersion=%ld\n", static_cast<long>(plugin.dispatch(effGetVstVersion)));
+    std::printf("numParams=%d\n", e->numParams);
+    std::printf("numPrograms=%d\n", e->numPrograms);
+    std::printf("initialDelay=%d\n", e->initialDelay);
+    for (VstInt32 i = 0; i < e->numOutputs; ++i)
+        std::printf("out%d=%s\n", i, pin(plugin, effGetOutputProperties, i).c_str());
+    for (VstInt32 i = 0; i < (e->numInputs > 0 ? e->numInputs : 1); ++i)
+        std::printf("in%d=%s\n", i, pin(plugin, effGetInputProperties, i).c_str());
+    ERect* rect = nullptr;
+    if (plugin.dispatch(effEditGetRect, 0, 0, &rect) != 0 && rect)
+        std::printf("editor=%dx%d\n", rect->right - rect->left, rect->bottom - rect->top);
+    return 0;
+}
+
+int runParams(const Library& library, const Options& options)
+{
+    Plugin plugin(library);
+    applySets(plugin, options);
+    for (VstInt32 i = 0; i < plugin.effect->numParams; ++i)
+    {
+        const std::string name = plugin.text(effGetParamName, i);
+        const std::string display = plugin.text(effGetParamDisplay, i);
+        const std::string label = plugin.text(effGetParamLabel, i);
+        const float value = plugin.effect->getParameter(plugin.effect, i);
+        std::printf("%d\t%s\t%s\t%s\t%.6f\n", i, name.c_str(), display.c_str(), label.c_str(),
+                    static_cast<double>(value));
+    }
+    return 0;
+}
+
+int runRender(const Library& library, const Options& options)
+{
+    if (options.out.empty())
+        throw std::string("render needs --out FILE.wav");
+    Plugin plugin(library);
+    plugin.prepare(options.rate, options.block);
+    if (!options.state.empty())
+    {
+        std::vector<char> bytes;
+        std::string error;
+        if (!qxhost::readWholeFile(options.state, bytes, error))
+            fail(error);
+        plugin.setChunk(bytes, false);
+    }
+    applySets(plugin, options);
+    plugin.resume();
+
+    const auto total = static_cast<int64_t>(std::llround(options.seconds * options.rate));
+    // The notes end a quarter of a second before the end, so that their
+    // release is in the file too.
+    const int64_t noteOff =
+        total > options.rate / 2 ? total - static_cast<int64_t>(options.rate / 4) : total - 1;
+    const int outputs = plugin.effect->numOutputs;
+    const int inputs = plugin.effect->numInputs;
+    std::vector<std::vector<float>> outBuffers(
+        static_cast<size_t>(outputs), std::vector<float>(static_cast<size_t>(options.block)));
+    std::vector<std::vector<float>> inBuffers(
+        static_cast<size_t>(inputs), std::vector<float>(static_cast<size_t>(options.block)));
+    std::vector<float*> outPointers;
+    std::vector<float*> inPointers;
+    for (auto& buffer : outBuffers)
+        outPointers.push_back(buffer.data());
+    for (auto& buffer : inBuffers)
+        inPointers.push_back(buffer.data());
+    outPointers.push_back(nullptr);
+    inPointers.push_back(nullptr);
+
+    std::vector<VstMidiEvent> midi(options.notes.size());
+    std::vector<char> eventsBlock(sizeof(VstEvents) + sizeof(VstEvent*) * options.notes.size());
+    auto* events = reinterpret_cast<VstEvents*>(eventsBlock.data());
+
+    std::vector<float> interleaved;
+    interleaved.reserve(static_cast<size_t>(total) * 2);
+    double cpuSeconds = 0.0;
+    for (int64_t start = 0; start < total; start += options.block)
+    {
+        const auto frames = static_cast<VstInt32>(std::min<int64_t>(options.block, total - start));
+        const auto sendNotes = [&](int64_t at, bool on)
+        {
+            if (at < start || at >= start + frames)
+                return;
+            for (size_t n = 0; n < options.notes.size(); ++n)
+            {
+                midi[n] = VstMidiEvent{};
+                midi[n].type = kVstMidiType;
+                midi[n].byteSize = sizeof(VstMidiEvent);
+                midi[n].deltaFrames = static_cast<VstInt32>(at - start);
+                midi[n].midiData[0] = static_cast<char>(on ? 0x90 : 0x80);
+                midi[n].midiData[1] = static_cast<char>(options.notes[n]);
+                midi[n].midiData[2] = static_cast<char>(on ? options.velocity : 0);
+                events->events[n] = reinterpret_cast<VstEvent*>(&midi[n]);
+            }
+            events->numEvents = static_cast<VstInt32>(options.notes.size());
+            plugin.dispatch(effProcessEvents, 0, 0, events);
+        };
+        sendNotes(0, true);
+        sendNotes(noteOff, false);
+        for (auto& buffer : outBuffers)
+            std::fill(buffer.begin(), buffer.end(), 0.0f);
+        host.samplePos = static_cast<double>(start);
+        const double before = threadCpuSeconds();
+        plugin.effect->processReplacing(plugin.effect, inPointers.data(), outPointers.data(),
+                                        frames);
+        cpuSeconds += threadCpuSeconds() - before;
+        for (VstInt32 i = 0; i < frames; ++i)
+        {
+            const float left = outputs > 0 ? outBuffers[0][static_cast<size_t>(i)] : 0.0f;
+            const float right = outputs > 1 ? outBuffers[1][static_cast<size_t>(i)] : left;
+            interleaved.push_back(left);
+            interleaved.push_back(right);
+        }
+    }
+    std::string error;
+    if (!qxhost::writeFloatWav(options.out, interleaved, 2, static_cast<int>(options.rate), error))
+        fail(error);
+    std::printf("rendered %lld frames in %.6f CPU seconds (real-time factor %.1f)\n",
+                static_cast<long long>(total), cpuSeconds,
+                cpuSeconds > 0 ? options.seconds / cpuSeconds : 0.0);
+    return 0;
+}
+
+int runState(const Library& library, const Options& options)
+{
+    if (options.out.empty())
+        throw std::string("state needs --out FILE");
+    Plugin plugin(library);
+    applySets(plugin, options);
+    const std::vector<char> bytes = plugin.chunk(options.program);
+    std::string error;
+    if (!qxhost::writeWholeFile(options.out, bytes.data(), bytes.size(), error))
+        fail(error);
+    std::printf("wrote %zu bytes\n", bytes.size());
+    return 0;
+}
+
+int runRoundtrip(const Library& library, const Options& options)
+{
+    if (options.file.empty())
+        throw std::string("roundtrip needs a chunk FILE");
+    std::vector<char> bytes;
+    std::string error;
+    if (!qxhost::readWholeFile(options.file, bytes, error))
+        fail(error);
+    Plugin plugin(library);
+    std::vector<char> given = bytes;
+    plugin.setChunk(given, options.program);
+    const std::vector<char> back = plugin.chunk(options.program);
+    if (back == bytes)
+    {
+        std::printf("identical (%zu bytes)\n", bytes.size());
+        return 0;
+    }
+    size_t at = 0;
+    while (at < back.size() && at < bytes.size() && back[at] == bytes[at])
+        ++at;
+    std::printf("different: %zu bytes given, %zu read back, first difference at byte %zu\n",
+                bytes.size(), back.size(), at);
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::signal(SIGSEGV, &onFatalSignal);
+    std::signal(SIGBUS, &onFatalSignal);
+    std::signal(SIGFPE, &onFatalSignal);
+    std::signal(SIGILL, &onFatalSignal);
+    Options options;
+    try
+    {
+        options = parse(argc, argv);
+    }
+    catch (const std::string& message)
+    {
+        std::fprintf(stderr, "qxhost: %s\n", message.c_str());
+        usage();
+        return 1;
+    }
+    try
+    {
+        Library library(options.library);
+        if (options.command == "info")
+            return runInfo(library);
+        if (options.command == "params")
+            return runParams(library, options);
+        if (options.command == "render")
+            return runRender(library, options);
+        if (options.command == "state")
+            return runState(library, options);
+        if (options.command == "roundtrip")
+            return runRoundtrip(library, options);
+        std::fprintf(stderr, "qxhost: unknown command %s\n", options.command.c_str());
+        usage();
+        return 1;
+    }
+    catch (const HostFailure& failure)
+    {
+        std::fprintf(stderr, "qxhost: %s\n", failure.message.c_str());
+        return 2;
+    }
+    catch (const std::string& message)
+    {
+        std::fprintf(stderr, "qxhost: %s\n", message.c_str());
+        usage();
+        return 1;
+    }
+    catch (const std::exception& error)
+    {
+        std::fprintf(stderr, "qxhost: %s\n", error.what());
+        return 2;
+    }
+}

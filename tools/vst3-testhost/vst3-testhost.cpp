@@ -1,0 +1,484 @@
+// vst3-testhost: a command-line VST3 host for tests. It loads a plug-in
+// bundle (or its .so) with dlopen, takes the factory through the exported
+// entry points and drives the one processor class only through the binary
+// interface, in the order Linux hosts use: identity, parameter list, offline
+// renders of notes to a float WAV file, the state stream and the parameter
+// flush.
+//
+//   vst3-testhost --factory LIB
+//   vst3-testhost --params LIB [--list]
+//   vst3-testhost --render FILE.wav LIB [--notes 60,64,67] [--velocity 100]
+//                 [--seconds 2] [--rate 48000] [--block 512]
+//   vst3-testhost --state FILE LIB
+//   vst3-testhost --roundtrip LIB [--keep PREFIX]   (PREFIX.first, PREFIX.second)
+//   vst3-testhost --flush LIB
+//
+// LIB is a ".vst3" bundle folder or the library itself. The library stays
+// loaded until the process ends unless --unload asks for dlclose after
+// ModuleExit. Exit codes: 0
+// success, 1 a round trip that differs or bad usage, 2 a library that cannot
+// be loaded, lacks an entry point or answers nonsense.
+#include "AM_VST3/abi/AM_VST3_Interfaces.h"
+#include "tools/qxhost/QxHostWav.h"
+#include "tools/vst3-testhost/Vst3HostObjects.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
+#include <filesystem>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace
+{
+
+using namespace vst3host;
+
+struct HostFailure
+{
+    std::string message;
+};
+
+[[noreturn]] void fail(const std::string& message)
+{
+    throw HostFailure{message};
+}
+
+std::string hex(const void* bytes, size_t n)
+{
+    static const char kDigits[] = "0123456789ABCDEF";
+    std::string text;
+    for (size_t i = 0; i < n; ++i)
+    {
+        const auto b = static_cast<const uint8_t*>(bytes)[i];
+        text += kDigits[b >> 4];
+        text += kDigits[b & 15];
+    }
+    return text;
+}
+
+std::string narrow(const char16* text)
+{
+    std::string out;
+    for (size_t i = 0; i < 128 && text[i]; ++i)
+        out += text[i] < 0x80 ? static_cast<char>(text[i]) : '?';
+    return out;
+}
+
+// The library of a bundle folder or the path itself.
+std::string libraryPath(const std::string& path)
+{
+    std::filesystem::path p(path);
+    if (std::filesystem::is_directory(p))
+        return (p / "Contents" / "x86_64-linux" / (p.stem().string() + ".so")).string();
+    return path;
+}
+
+// The loaded module and its factory, released in the hosts' order.
+class Module
+{
+public:
+    Module(const std::string& path, bool unloadAtEnd) : unload(unloadAtEnd)
+    {
+        const std::string file = libraryPath(path);
+        handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!handle)
+            fail(std::string("cannot load ") + file + ": " + dlerror());
+        using EntryFn = bool (*)(void*);
+        using FactoryFn = IPluginFactory* (*)();
+        auto entry = reinterpret_cast<EntryFn>(dlsym(handle, "ModuleEntry"));
+        exitFn = reinterpret_cast<void*>(dlsym(handle, "ModuleExit"));
+        auto getFactory = reinterpret_cast<FactoryFn>(dlsym(handle, "GetPluginFactory"));
+        if (!entry || !exitFn || !getFactory)
+            fail("the library lacks ModuleEntry, ModuleExit or GetPluginFactory");
+        if (!entry(handle))
+            fail("ModuleEntry returned false");
+        factory = getFactory();
+        if (!factory)
+            fail("GetPluginFactory returned null");
+    }
+    ~Module()
+    {
+        if (factory)
+            factory->release();
+        if (exitFn)
+            reinterpret_cast<bool (*)()>(exitFn)();
+        if (handle && unload)
+            dlclose(handle);
+    }
+    Module(const Module&) = delete;
+    Module& operator=(const Module&) = delete;
+
+    IPluginFactory* factory = nullptr;
+
+private:
+    void* handle = nullptr;
+    void* exitFn = nullptr;
+    bool unload;
+};
+
+// One instance of the first "Audio Module Class", created and connected as
+// Ardour does: component, initialize, the same object as controller
+// (initialized again), the component handler, the processor.
+class Instance
+{
+public:
+    Instance(Module& module, HostApplication& host, ComponentHandler& handler) : host(host)
+    {
+        const int32 count = module.factory->countClasses();
+        PClassInfo info{};
+        int32 index = 0;
+        for (; index < count; ++index)
+            if (module.factory->getClassInfo(index, &info) == kResultOk &&
+                std::strcmp(info.category, "Audio Module Class") == 0)
+                break;
+        if (index == count)
+            fail("no class of category \"Audio Module Class\"");
+        void* out = nullptr;
+        if (module.factory->createInstance(reinterpret_cast<FIDString>(info.cid),
+                                           reinterpret_cast<FIDString>(IID::IComponent.bytes),
+                                           &out) != kResultOk ||
+            !out)
+            fail("createInstance(IComponent) failed");
+        component = static_cast<IComponent*>(out);
+        if (component->initialize(&host) != kResultOk)
+            fail("initialize failed");
+        controller = query<IEditController>(component, IID::IEditController);
+        processor = query<IAudioProcessor>(component, IID::IAudioProcessor);
+        if (!controller || !processor)
+            fail("the component answers no IEditController or IAudioProcessor");
+        controller->initialize(&host);
+        if (controller->setComponentHandler(&handler) != kResultOk)
+            fail("setComponentHandler refused the handler");
+    }
+    ~Instance()
+    {
+        component->setActive(0);
+        controller->setComponentHandler(nullptr);
+        controller->terminate();
+        controller->release();
+        processor->release();
+        component->terminate();
+        component->release();
+    }
+    Instance(const Instance&) = delete;
+    Instance& operator=(const Instance&) = delete;
+
+    void prepare(double rate, int32 block)
+    {
+        if (processor->canProcessSampleSize(kSample32) != kResultOk)
+            fail("32-bit samples refused");
+        ProcessSetup setup{kOffline, kSample32, block, rate};
+        if (processor->setupProcessing(setup) != kResultOk)
+            fail("setupProcessing failed");
+        component->setActive(1);
+        processor->setProcessing(1);
+    }
+
+    HostApplication& host;
+    IComponent* component = nullptr;
+    IEditController* controller = nullptr;
+    IAudioProcessor* processor = nullptr;
+};
+
+struct Options
+{
+    std::string command;
+    std::string library;
+    std::string file;
+    std::vector<int> notes{60, 64, 67};
+    int velocity = 100;
+    double seconds = 2.0;
+    double rate = 48000.0;
+    int block = 512;
+    bool list = false;
+    bool unload = false;
+};
+
+int runFactory(Module& module)
+{
+    PFactoryInfo factoryInfo{};
+    if (module.factory->getFactoryInfo(&factoryInfo) != kResultOk)
+        fail("getFactoryInfo failed");
+    auto* factory2 = query<IPluginFactory2>(module.factory, IID::IPluginFactory2);
+    if (!factory2)
+        fail("the factory answers no IPluginFactory2");
+    PClassInfo2 info{};
+    const tresult result = factory2->getClassInfo2(0, &info);
+    factory2->release();
+    if (result != kResultOk)
+        fail("getClassInfo2 failed");
+    std::printf("vendor=%s flags=%d classes=%d cid=%s category=\"%s\" name=%s sub=\"%s\" "
+                "version=%s sdk=\"%s\"\n",
+                factoryInfo.vendor, factoryInfo.flags, module.factory->countClasses(),
+                hex(info.cid, 16).c_str(), info.category, info.name, info.subCategories,
+                info.version, info.sdkVersion);
+    return 0;
+}
+
+int runParams(Module& module, const Options& options)
+{
+    HostApplication host("vst3-testhost");
+    ComponentHandler handler;
+    Instance instance(module, host, handler);
+    const int32 count = instance.controller->getParameterCount();
+    std::printf("count=%d\n", count);
+    std::fflush(stdout);
+    for (int32 i = 0; options.list && i < count; ++i)
+    {
+        ParameterInfo info{};
+        if (instance.controller->getParameterInfo(i, info) != kResultOk)
+            fail("getParameterInfo failed at " + std::to_string(i));
+        String128 text{};
+        instance.controller->getParamStringByValue(
+            info.id, instance.controller->getParamNormalized(info.id), text);
+        std::printf("%d\t%u\t%s\t%s\t%d\t%d\n", i, info.id, narrow(info.title).c_str(),
+                    narrow(text).c_str(), info.stepCount, info.flags);
+    }
+    return 0;
+}
+
+// Renders the notes from the first sample to a quarter of a second before
+// the end, as the VST2 test host does.
+int runRender(Module& module, const Options& options)
+{
+    HostApplication host("vst3-testhost");
+    ComponentHandler handler;
+    Instance instance(module, host, handler);
+    instance.prepare(options.rate, options.block);
+    const auto total = static_cast<int64_t>(std::llround(options.seconds * options.rate));
+    const int64_t noteOff =
+        total > options.rate / 2 ? total - static_cast<int64_t>(options.rate / 4) : total - 1;
+    std::vector<float> left(static_cast<size_t>(options.block));
+    std::vector<float> right(static_cast<size_t>(options.block));
+    float* outPointers[2] = {left.data(), right.data()};
+    std::vector<float> inLeft(static_cast<size_t>(options.block));
+    std::vector<float> inRight(static_cast<size_t>(options.block));
+    float* inPointers[2] = {inLeft.data(), inRight.data()};
+    AudioBusBuffers outputs{};
+    outputs.numChannels = 2;
+    outputs.channelBuffers32 = outPointers;
+    AudioBusBuffers inputs{};
+    inputs.numChannels = 2;
+    inputs.channelBuffers32 = inPointers;
+    ParameterChanges inChanges;
+    ParameterChanges outChanges;
+    EventList events;
+    ProcessData data{};
+    data.processMode = kOffline;
+    data.symbolicSampleSize = kSample32;
+    data.numInputs = 1;
+    data.numOutputs = 1;
+    data.inputs = &inputs;
+    data.outputs = &outputs;
+    data.inputParameterChanges = &inChanges;
+    data.outputParameterChanges = &outChanges;
+    data.inputEvents = &events;
+
+    std::vector<float> interleaved;
+    interleaved.reserve(static_cast<size_t>(total) * 2);
+    double peak = 0.0;
+    for (int64_t start = 0; start < total; start += options.block)
+    {
+        const auto frames = static_cast<int32>(std::min<int64_t>(options.block, total - start));
+        events.events.clear();
+        outChanges.clear();
+        for (int note : options.notes)
+        {
+            if (start == 0)
+                events.noteOn(0, static_cast<int16>(note),
+                              static_cast<float>(options.velocity) / 127.0f, 0);
+            if (noteOff >= start && noteOff < start + frames)
+                events.noteOff(0, static_cast<int16>(note), static_cast<int32>(noteOff - start));
+        }
+        std::fill(left.begin(), left.end(), 0.0f);
+        std::fill(right.begin(), right.end(), 0.0f);
+        data.numSamples = frames;
+        instance.processor->process(data);
+        host.loop.fire();
+        for (int32 i = 0; i < frames; ++i)
+        {
+            interleaved.push_back(left[static_cast<size_t>(i)]);
+            interleaved.push_back(right[static_cast<size_t>(i)]);
+            peak = std::max(peak, std::fabs(static_cast<double>(left[static_cast<size_t>(i)])));
+        }
+    }
+    std::string error;
+    if (!qxhost::writeFloatWav(options.file, interleaved, 2, static_cast<int>(options.rate), error))
+        fail(error);
+    std::printf("rendered %lld frames peak=%.6f\n", static_cast<long long>(total), peak);
+    return 0;
+}
+
+std::vector<char> saveState(Instance& instance)
+{
+    MemoryStream stream;
+    if (instance.component->getState(&stream) != kResultOk)
+        fail("getState failed");
+    return stream.bytes;
+}
+
+int runState(Module& module, const Options& options)
+{
+    HostApplication host("vst3-testhost");
+    ComponentHandler handler;
+    Instance instance(module, host, handler);
+    const std::vector<char> bytes = saveState(instance);
+    std::string error;
+    if (!qxhost::writeWholeFile(options.file, bytes.data(), bytes.size(), error))
+        fail(error);
+    std::printf("state=%zu bytes\n", bytes.size());
+    return 0;
+}
+
+// Saves, restores through a memory stream whose data starts behind a
+// foreign header (as some hosts hand it), and saves again.
+int runRoundTrip(Module& module, const Options& options)
+{
+    HostApplication host("vst3-testhost");
+    ComponentHandler handler;
+    Instance instance(module, host, handler);
+    const std::vector<char> first = saveState(instance);
+    MemoryStream stream(true);
+    stream.bytes.assign(16, 'H');
+    stream.bytes.insert(stream.bytes.end(), first.begin(), first.end());
+    stream.position = 16;
+    if (instance.component->setState(&stream) != kResultOk)
+        fail("setState failed");
+    const std::vector<char> again = saveState(instance);
+    if (!options.file.empty())
+    {
+        std::string error;
+        qxhost::writeWholeFile(options.file + ".first", first.data(), first.size(), error);
+        qxhost::writeWholeFile(options.file + ".second", again.data(), again.size(), error);
+    }
+    std::printf("first=%zu second=%zu %s\n", first.size(), again.size(),
+                first == again ? "identical" : "different");
+    return first == again ? 0 : 1;
+}
+
+// A block of 0 samples with no buffers and a parameter change.
+int runFlush(Module& module)
+{
+    HostApplication host("vst3-testhost");
+    ComponentHandler handler;
+    Instance instance(module, host, handler);
+    instance.prepare(48000.0, 512);
+    ParameterChanges changes;
+    changes.set(0, 0.5);
+    ProcessData data{};
+    data.symbolicSampleSize = kSample32;
+    data.inputParameterChanges = &changes;
+    if (instance.processor->process(data) != kResultOk)
+        fail("the parameter flush failed");
+    std::printf("flush=ok value=%.6f\n", instance.controller->getParamNormalized(0));
+    return 0;
+}
+
+std::vector<int> parseNotes(const std::string& text)
+{
+    std::vector<int> notes;
+    size_t start = 0;
+    while (start < text.size())
+    {
+        const size_t comma = text.find(',', start);
+        const std::string item = text.substr(start, comma - start);
+        const int note = std::atoi(item.c_str());
+        if (note < 0 || note > 127 || item.empty())
+            throw std::string("bad note: ") + item;
+        notes.push_back(note);
+        if (comma == std::string::npos)
+            break;
+        start = comma + 1;
+    }
+    return notes;
+}
+
+Options parseOptions(int argc, char** argv)
+{
+    Options options;
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string arg = argv[i];
+        auto value = [&]() -> std::string
+        {
+            if (i + 1 >= argc)
+                throw std::string(arg + " needs a value");
+            return argv[++i];
+        };
+        if (arg == "--factory" || arg == "--params" || arg == "--flush" || arg == "--roundtrip")
+            options.command = arg;
+        else if (arg == "--keep")
+            options.file = value();
+        else if (arg == "--render" || arg == "--state")
+        {
+            options.command = arg;
+            options.file = value();
+        }
+        else if (arg == "--list")
+            options.list = true;
+        else if (arg == "--unload")
+            options.unload = true;
+        else if (arg == "--notes")
+            options.notes = parseNotes(value());
+        else if (arg == "--velocity")
+            options.velocity = std::atoi(value().c_str());
+        else if (arg == "--seconds")
+            options.seconds = std::atof(value().c_str());
+        else if (arg == "--rate")
+            options.rate = std::atof(value().c_str());
+        else if (arg == "--block")
+            options.block = std::atoi(value().c_str());
+        else if (!arg.empty() && arg[0] != '-')
+            options.library = arg;
+        else
+            throw std::string("unknown option ") + arg;
+    }
+    if (options.command.empty() || options.library.empty())
+        throw std::string("usage: vst3-testhost --factory|--params|--render FILE|--state "
+                          "FILE|--roundtrip|--flush LIB");
+    if (options.seconds <= 0 || options.seconds > 3600 || options.rate < 8000 ||
+        options.rate > 384000 || options.block < 1 || options.block > 65536 ||
+        options.velocity < 1 || options.velocity > 127)
+        throw std::string("an option is out of range");
+    return options;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Options options;
+    try
+    {
+        options = parseOptions(argc, argv);
+    }
+    catch (const std::string& message)
+    {
+        std::fprintf(stderr, "vst3-testhost: %s\n", message.c_str());
+        return 1;
+    }
+    try
+    {
+        Module module(options.library, options.unload);
+        if (options.command == "--factory")
+            return runFactory(module);
+        if (options.command == "--params")
+            return runParams(module, options);
+        if (options.command == "--render")
+            return runRender(module, options);
+        if (options.command == "--state")
+            return runState(module, options);
+        if (options.command == "--roundtrip")
+            return runRoundTrip(module, options);
+        return runFlush(module);
+    }
+    catch (const HostFailure& failure)
+    {
+        std::fprintf(stderr, "vst3-testhost: %s\n", failure.message.c_str());
+        return 2;
+    }
+}
