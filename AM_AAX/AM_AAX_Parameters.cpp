@@ -3,7 +3,8 @@
 #include "AM_AAX/AM_AAX_Parameters.h"
 
 #include "AM_AAX/AM_AAX_Describe.h"
-#include "AM_AAX/AM_AAX_Product.h"
+#include "AM_VST/common/AM_VST_InSong.h"
+#include "AM_VST/common/AM_VST_Product.h"
 #include "AudioModulesFrame/AM_AudioManager.h"
 #include "AudioModulesFrame/AM_ParaMan.h"
 #include "AudioModulesFrame/AM_PluginDefinition.h"
@@ -14,24 +15,13 @@
 #include "AudioModulesFrame/ParamInfo.h"
 
 #include <cmath>
-#include <ctime>
 #include <string>
 
 namespace
 {
 
-AM_AudioMan* createProductAudioMan(uint32_t pluginCode)
-{
-    return AM_AAX_createProductAudioMan(pluginCode);
-}
-
-int64_t wallClockSeconds()
-{
-    return static_cast<int64_t>(std::time(nullptr));
-}
-
-std::atomic<AM_AAX_Parameters::AudioManFactory> audioManFactory{&createProductAudioMan};
-std::atomic<AM_AAX_Parameters::Clock> clockSource{&wallClockSeconds};
+std::atomic<AM_AAX_Parameters::AudioManFactory> audioManFactory{&AM_VST_createProductAudioMan};
+std::atomic<AM_AAX_Parameters::Clock> clockSource{&AM_VST_InSong::wallClockSeconds};
 std::atomic<int32_t> liveInstances{0};
 char paramIdBuffer[32];
 
@@ -97,12 +87,12 @@ AM_AAX_Parameters::~AM_AAX_Parameters()
 
 void AM_AAX_Parameters::setAudioManFactory(AudioManFactory factory)
 {
-    audioManFactory.store(factory ? factory : &createProductAudioMan);
+    audioManFactory.store(factory ? factory : &AM_VST_createProductAudioMan);
 }
 
 void AM_AAX_Parameters::setClock(Clock clock)
 {
-    clockSource.store(clock ? clock : &wallClockSeconds);
+    clockSource.store(clock ? clock : &AM_VST_InSong::wallClockSeconds);
 }
 
 int64_t AM_AAX_Parameters::currentSeconds()
@@ -178,15 +168,7 @@ AAX_Result AM_AAX_Parameters::EffectInit()
                                                         : nullptr);
             AM_STD::log("/ adding sampleDelays");
             reportLatency();
-            if (!audioMan->findAttachedObject(AM_AAX_InputDelays::kName))
-            {
-                auto* lines = new AM_AAX_InputDelays(kDelayCapacity);
-                if (!audioMan->attachObject(lines))
-                {
-                    AM_STD::log("ALERT! no room for the input delay lines");
-                    delete lines;
-                }
-            }
+            audioMan->createInputDelays(kDelayCapacity);
             creationTime = currentSeconds();
             AM_STD::log("done EffectInit");
             return AAX_SUCCESS;
@@ -244,14 +226,7 @@ AAX_Result AM_AAX_Parameters::Uninitialize()
                                    AM_STD::log("AM_AAX_Parameters::Uninitialize  1 ");
                                    for (auto& line : inputDelays)
                                        line.reset();
-                                   if (audioMan)
-                                   {
-                                       if (audioMan->getInstanceCount() <= 1)
-                                           audioMan->writeMidiBankCache();
-                                       audioMan->disengage();
-                                       delete audioMan;
-                                       audioMan = nullptr;
-                                   }
+                                   AM_VST_releaseProductAudioMan(audioMan);
                                    AM_STD::log("AM_AAX_Parameters::Uninitialize  2 ");
                                    const AAX_Result result = AAX_CEffectParameters::Uninitialize();
                                    AM_STD::log("AM_AAX_Parameters::Uninitialize  3 ");

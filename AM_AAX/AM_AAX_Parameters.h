@@ -12,8 +12,8 @@
 #pragma once
 
 #include "AM_AAX/AM_AAX_ViewInterface.h"
-#include "AM_AAX/AM_SampleDelay.h"
 #include "AM_AAX/sdk/AAX_CEffectParameters.h"
+#include "ObjectLibrary/AM_SampleDelay.h"
 
 #include <atomic>
 #include <cstdint>

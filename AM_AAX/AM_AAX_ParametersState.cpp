@@ -4,7 +4,7 @@
 #include "AM_AAX/AM_AAX_Parameters.h"
 
 #include "AM_AAX/AM_AAX_Describe.h"
-
+#include "AM_VST/common/AM_VST_InSong.h"
 #include "AudioModulesFrame/AM_AudioManager.h"
 #include "AudioModulesFrame/AM_STD_Format.h"
 #include "AudioModulesFrame/AM_STD_Guard.h"
@@ -141,7 +141,8 @@ AAX_Result AM_AAX_Parameters::SetChunk(AAX_CTypeID chunkID, const AAX_SPlugInChu
                             static_cast<int32_t>(available));
                 return AAX_ERROR_INCORRECT_SIZE;
             }
-            const bool inSong = currentSeconds() - creationTime < 1;
+            const bool inSong =
+                AM_VST_InSong::arrivesInCreationSecond(creationTime, currentSeconds());
             if (inSong)
                 AM_STD::log("IN SONG!");
             const size_t length = boundedLength(chunk->fData, static_cast<size_t>(chunk->fSize));

@@ -3,32 +3,15 @@
 // the latency-compensated bypass.
 #include "AM_AAX/AM_AAX_Describe.h"
 
-#include "AM_AAX/AM_SampleDelay.h"
 #include "AudioModulesFrame/AM_AudioManager.h"
 #include "AudioModulesFrame/AM_AudioThread.h"
 #include "AudioModulesFrame/AM_MultiChannelRenderer.h"
 #include "AudioModulesFrame/AM_ProcessContext.h"
+#include "AudioModulesFrame/AM_STD_FloatMode.h"
 #include "AudioModulesFrame/AM_STD_Guard.h"
-
-#include <xmmintrin.h>
 
 namespace
 {
-
-// Flush-to-zero and denormals-are-zero for the lifetime of the scope; the
-// caller's control word comes back afterwards.
-class DenormalScope
-{
-public:
-    static constexpr unsigned kFlushBits = 0x8040;
-    DenormalScope() : saved(_mm_getcsr()) { _mm_setcsr(saved | kFlushBits); }
-    ~DenormalScope() { _mm_setcsr(saved); }
-    DenormalScope(const DenormalScope&) = delete;
-    DenormalScope& operator=(const DenormalScope&) = delete;
-
-private:
-    unsigned saved;
-};
 
 constexpr double kDefaultTempo = 120.0;
 constexpr double kSlowestTempo = 10.0;
@@ -44,6 +27,9 @@ struct Transport
     int32_t numerator = 4;
     int32_t denominator = 4;
     bool playing = false;
+    bool looping = false;
+    int64_t loopStartTicks = 0;
+    int64_t loopEndTicks = 0;
 };
 
 Transport readTransport(const AAX_ITransport* transport)
@@ -66,6 +52,7 @@ Transport readTransport(const AAX_ITransport* transport)
     if (out.denominator == 0)
         out.denominator = 1;
     transport->IsTransportPlaying(&out.playing);
+    transport->GetCurrentLoopPosition(&out.looping, &out.loopStartTicks, &out.loopEndTicks);
     return out;
 }
 
@@ -139,29 +126,31 @@ void processInstance(const AM_AAX_AlgorithmContext& instance, bool mono)
     const double barStart = position - ((host.beat - 1) * 4.0 / host.denominator +
                                         static_cast<double>(host.ticksInBeat) / quarterTicks);
     setCurrentQuarter(context, position, barStart, host.playing ? 1 : 0);
+    // The loop's ticks count in the host's ticks per quarter like the play
+    // position, so the cycle is in quarters as the context's fields say.
+    context->cycleActive = host.looping ? 1 : 0;
+    context->cycleStartQuarter = static_cast<double>(host.loopStartTicks) / quarterTicks;
+    context->cycleEndQuarter = static_cast<double>(host.loopEndTicks) / quarterTicks;
 
     // A block without samples only delivers its MIDI; the events wait for
     // the next block.
     if (samples == 0)
         return;
-    auto* delays =
-        static_cast<AM_AAX_InputDelays*>(audioMan->findAttachedObject(AM_AAX_InputDelays::kName));
     if (bypass == 0)
     {
-        if (delays)
-            delays->writeInputs(context);
+        audioMan->writeInputDelays();
         audioMan->render();
     }
-    else if (delays)
+    else
     {
-        delays->readInputs(context, static_cast<int32_t>(product->latency));
+        audioMan->readInputDelays();
     }
 }
 
 void processRange(void* const instancesBegin[], const void* instancesEnd, bool mono)
 {
     AM_STD::AudioThreadScope audioThread;
-    DenormalScope denormals;
+    const AM_STD::FlushDenormalsScope denormals;
     AM_STD::callGuarded(
         "AAX process",
         [&]

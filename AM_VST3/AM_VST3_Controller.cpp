@@ -21,14 +21,6 @@ using namespace Steinberg::Vst;
 namespace
 {
 
-int32_t roundedProgram(ParamValue v)
-{
-    const double scaled = std::floor(v * 127.0 + 0.5);
-    if (!(scaled >= 0.0))
-        return 0;
-    return scaled > 127.0 ? 127 : static_cast<int32_t>(scaled);
-}
-
 bool equalsIgnoringCase(const char* a, const char* b)
 {
     for (; *a && *b; ++a, ++b)
@@ -257,7 +249,7 @@ tresult AM_VST3_Processor::setParamNormalized(ParamID id, ParamValue value)
         return kInvalidArgument;
     if (isProgramID(id))
     {
-        selectProgram(roundedProgram(value));
+        selectProgram(VexoParameter::toSevenBit(value));
         return kResultOk;
     }
     if (isControllerID(id))

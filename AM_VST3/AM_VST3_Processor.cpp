@@ -3,30 +3,24 @@
 // thread raised.
 #include "AM_VST3/AM_VST3_Processor.h"
 
+#include "AM_VST/common/AM_VST_HostRules.h"
+#include "AM_VST/common/AM_VST_InSong.h"
 #include "AM_VST/common/AM_VST_Product.h"
-#include "AM_VST3/AM_VST3_HostRules.h"
 #include "AM_VST3/AM_VST3_Text.h"
 #include "AudioModulesFrame/AM_AudioManager.h"
 #include "AudioModulesFrame/AM_PluginDefinition.h"
 #include "AudioModulesFrame/AM_ProcessContext.h"
 #include "AudioModulesFrame/AM_STD_Log.h"
 #include "modules/QuintarXR_AudioMan.h"
-#include "platform/AM_ModulePath.h"
 #include "platform/AM_TimerService.h"
 
 #include <atomic>
-#include <ctime>
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
 namespace
 {
-
-int64_t systemSeconds()
-{
-    return static_cast<int64_t>(std::time(nullptr));
-}
 
 std::atomic<AM_VST3_Processor::AudioManFactory> audioManFactory{nullptr};
 std::atomic<AM_VST3_Processor::Clock> clockSource{nullptr};
@@ -103,7 +97,7 @@ AM_VST3_ViewFactory AM_VST3_Processor::installedViewFactory()
 int64_t AM_VST3_Processor::wallSeconds()
 {
     Clock clock = clockSource.load();
-    return clock ? clock() : systemSeconds();
+    return clock ? clock() : AM_VST_InSong::wallClockSeconds();
 }
 
 const char* const* AM_VST3_Processor::baseClassNames() const
@@ -194,8 +188,8 @@ void AM_VST3_Processor::takeHostName(FUnknown* context)
             name = AM_VST3_Text::toUtf8(text, 128);
         application->release();
     }
-    hostApplicationName = AM_VST3_HostRules::lowerCaseName(name);
-    hostIsCubase = AM_VST3_HostRules::isHostCubase(hostApplicationName);
+    hostApplicationName = AM_VST_HostRules::lowerCaseName(name);
+    hostIsCubase = AM_VST_HostRules::isHostCubase(hostApplicationName);
 }
 
 void AM_VST3_Processor::createAudioMan()
@@ -220,16 +214,9 @@ void AM_VST3_Processor::createAudioMan()
 
 void AM_VST3_Processor::detectHostName()
 {
-    std::string image = AM_Platform::processImageName();
+    const std::string image = AM_VST_HostRules::hostNameFromProcessImage();
     if (!image.empty())
-    {
-        const size_t exe = image.find(".exe");
-        if (exe != std::string::npos)
-            image.resize(exe);
-        if (image.size() > 255)
-            image.resize(255);
         audioMan->setHostName(image.c_str());
-    }
     audioMan->setPluginAPI("VST3");
 }
 
@@ -240,11 +227,7 @@ void AM_VST3_Processor::releaseAudioMan()
     if (AM_ParaMan* manager = audioMan->getParaMan())
         manager->setParameterChangeListener(nullptr);
     audioMan->setHostCallback(nullptr, nullptr);
-    if (audioMan->getInstanceCount() <= 1)
-        audioMan->writeMidiBankCache();
-    audioMan->disengage();
-    delete audioMan;
-    audioMan = nullptr;
+    AM_VST_releaseProductAudioMan(audioMan);
 }
 
 tresult AM_VST3_Processor::terminate()

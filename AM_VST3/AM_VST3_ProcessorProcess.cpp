@@ -3,44 +3,23 @@
 // allocates, locks or logs outside the rare bad-parameter line.
 #include "AM_VST3/AM_VST3_Processor.h"
 
+#include "AM_VST3/AM_VST3_VexoParameter.h"
+
 #include "AudioModulesFrame/AM_AudioManager.h"
 #include "AudioModulesFrame/AM_AudioThread.h"
 #include "AudioModulesFrame/AM_MultiChannelRenderer.h"
 #include "AudioModulesFrame/AM_ProcessContext.h"
+#include "AudioModulesFrame/AM_STD_FloatMode.h"
 #include "AudioModulesFrame/AM_STD_Log.h"
 #include "AudioModulesFrame/ParamInfo.h"
 
 #include <cmath>
-#include <xmmintrin.h>
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
 namespace
 {
-
-// Flush-to-zero and denormals-are-zero for the lifetime of the scope; the
-// caller's control word comes back afterwards.
-class DenormalScope
-{
-public:
-    static constexpr unsigned kFlushBits = 0x8040;
-    DenormalScope() : saved(_mm_getcsr()) { _mm_setcsr(saved | kFlushBits); }
-    ~DenormalScope() { _mm_setcsr(saved); }
-    DenormalScope(const DenormalScope&) = delete;
-    DenormalScope& operator=(const DenormalScope&) = delete;
-
-private:
-    unsigned saved;
-};
-
-int32_t sevenBit(ParamValue v)
-{
-    const double scaled = std::floor(v * 127.0 + 0.5);
-    if (!(scaled >= 0.0))
-        return 0;
-    return scaled > 127.0 ? 127 : static_cast<int32_t>(scaled);
-}
 
 float* channelOf(const AudioBusBuffers& bus, int32_t index)
 {
@@ -54,7 +33,7 @@ float* channelOf(const AudioBusBuffers& bus, int32_t index)
 tresult AM_VST3_Processor::process12185(ProcessData& data)
 {
     AM_STD::AudioThreadScope audioThread;
-    DenormalScope denormals;
+    const AM_STD::FlushDenormalsScope denormals;
     if (audioMan)
     {
         processParameterChanges(data.inputParameterChanges);
@@ -122,7 +101,7 @@ void AM_VST3_Processor::applyParameterPoint(ParamID id, int32_t sampleOffset, Pa
     }
     if (isProgramID(id))
     {
-        const int32_t program = sevenBit(v);
+        const int32_t program = VexoParameter::toSevenBit(v);
         const int32_t old = currentProgram.load();
         if (program != old)
         {
@@ -141,7 +120,7 @@ void AM_VST3_Processor::applyControllerValue(int32_t k, ParamValue v, int32_t sa
 {
     const int32_t controller = k / kMidiChannels;
     const int32_t channel = k % kMidiChannels;
-    const int32_t value7 = sevenBit(v);
+    const int32_t value7 = VexoParameter::toSevenBit(v);
     controllerValues[static_cast<size_t>(k)].store(static_cast<uint8_t>(value7),
                                                    std::memory_order_relaxed);
     if (controller < 128)
@@ -228,6 +207,7 @@ void AM_VST3_Processor::processTransport(const ProcessData& data)
         if (playing != hostPlaying)
         {
             hostPlaying = playing;
+            audioMan->raiseTransportChanged();
             if (playing)
                 audioMan->reset();
         }

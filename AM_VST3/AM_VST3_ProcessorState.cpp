@@ -4,6 +4,7 @@
 #include "AM_VST3/AM_VST3_Processor.h"
 
 #include "AM_VST/common/AM_VST_HostRules.h"
+#include "AM_VST/common/AM_VST_InSong.h"
 #include "AM_VST3/AM_VST3_Text.h"
 #include "AudioModulesFrame/AM_AudioManager.h"
 #include "AudioModulesFrame/AM_STD_Format.h"
@@ -84,7 +85,7 @@ bool AM_VST3_Processor::stateIsInSong() const
 {
     if (isHostCakewalk(audioMan->getHostName()))
         return true;
-    return wallSeconds() - creationTime < 1;
+    return AM_VST_InSong::arrivesInCreationSecond(creationTime, wallSeconds());
 }
 
 tresult AM_VST3_Processor::setState(IBStream* state)

@@ -95,13 +95,12 @@ std::string VexoParameter::toString(ParamValue value) const
     return text;
 }
 
-bool VexoParameter::fromString(const char* text, ParamValue& value) const
+int32_t VexoParameter::toSevenBit(ParamValue value)
 {
-    double number = 0.0;
-    if (!readNumber(text, number))
-        return false;
-    value = toNormalized(number);
-    return true;
+    const double scaled = std::floor(value * 127.0 + 0.5);
+    if (!(scaled >= 0.0))
+        return 0;
+    return scaled > 127.0 ? 127 : static_cast<int32_t>(scaled);
 }
 
 bool VexoParameter::readNumber(const char* text, double& number)

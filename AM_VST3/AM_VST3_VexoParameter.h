@@ -66,15 +66,15 @@ public:
     Steinberg::Vst::ParamValue toNormalized(Steinberg::Vst::ParamValue plainValue) const override;
     // toPlain (v) as "%.2f", at most 32 characters.
     std::string toString(Steinberg::Vst::ParamValue valueNormalized) const override;
-    // One number read from the start of the text (blanks skipped, no locale);
-    // false when there is none.
-    bool fromString(const char* text, Steinberg::Vst::ParamValue& valueNormalized) const override;
 
     const ParamInfo& getDescriptor() const { return descriptor; }
 
     // The number at the start of text (after blanks), read without the
     // locale; false when there is none.
     static bool readNumber(const char* text, double& number);
+    // Thread: any. A normalized value as a 7-bit MIDI value: v x 127 rounded
+    // half up, limited to 0..127 (NaN is 0).
+    static int32_t toSevenBit(Steinberg::Vst::ParamValue value);
 
 private:
     ParamInfo descriptor;

@@ -24,6 +24,7 @@
 #include "AudioModulesFrame/AM_Object.h"
 #include "AudioModulesFrame/AM_ParaManOwner.h"
 #include "ObjectLibrary/AM_IParameterProvider.h"
+#include "ObjectLibrary/AM_SampleDelay.h"
 #include "platform/AM_TimerService.h"
 
 #include <atomic>
@@ -310,6 +311,25 @@ public:
     virtual bool attachObject(AM_Object* object);
     // The first attached object named name, or null.
     virtual AM_Object* findAttachedObject(const char* name);
+
+    // ------------------------------------------------ input delay lines
+
+    static constexpr int32_t kInputDelayLines = 16;
+    // Thread: the host's main thread, before a block uses them. Creates the
+    // 16 input delay lines (one per host channel, capacity samples each) of
+    // the latency-compensated bypass; lines that exist already are kept.
+    void createInputDelays(int32_t capacity = AM_SampleDelay::kDefaultCapacity);
+    // Thread: audio. Feeds the block's input channels of the process context
+    // into the lines; does nothing before createInputDelays or engage.
+    void writeInputDelays();
+    // Thread: audio. Sets each line's length to the product's latency and
+    // writes its delayed input into the line's output channel of the process
+    // context: the bypass output. An output buffer that repeats an earlier
+    // channel's is written once; does nothing without lines or context.
+    void readInputDelays();
+    // The input delay line of index 0 to 15, or null before
+    // createInputDelays.
+    const AM_SampleDelay* getInputDelay(int32_t index) const;
 
     // ------------------------------------------------ owner of modules
 
@@ -788,6 +808,7 @@ private:
     AM_ParaMan* paraMan = nullptr;
     AM_InterComObject* interCom = nullptr;
     std::unique_ptr<AM_ParaManParameterProvider> parameterProvider;
+    std::unique_ptr<AM_SampleDelay> inputDelays[kInputDelayLines];
     AM_ProcessContext* context = nullptr;
     uint8_t* engineBlock = nullptr;
     AM_AudioObject** moduleTable = nullptr;

@@ -236,11 +236,15 @@ struct QueueWriter
     bool stop = false;
     std::thread thread;
 };
-QueueWriter* g_writer = nullptr; // created once, never freed
+QueueWriter* g_writer = nullptr; // created once, freed when the library goes
 std::once_flag g_writerStarted;
 
+// Runs at exit or when the library is unloaded: the writer thread is joined
+// before its object is freed, and the queue is written out last.
 void stopQueueWriter()
 {
+    if (!g_writer)
+        return;
     {
         std::lock_guard<std::mutex> lock(g_writer->mutex);
         g_writer->stop = true;
@@ -248,6 +252,8 @@ void stopQueueWriter()
     g_writer->wake.notify_all();
     if (g_writer->thread.joinable())
         g_writer->thread.join();
+    delete g_writer;
+    g_writer = nullptr;
     drainLogQueue();
 }
 

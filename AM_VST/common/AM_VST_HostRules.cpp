@@ -1,7 +1,10 @@
-// The host-name table of the VST2 adapter.
+// The host-name rules of the plug-in adapters.
 #include "AM_VST/common/AM_VST_HostRules.h"
 
+#include "platform/AM_ModulePath.h"
+
 #include <cstring>
+#include <string_view>
 
 bool isHostCakewalk(const char* name)
 {
@@ -42,6 +45,31 @@ bool applies(Rule rule, const char* hostName)
             return std::strcmp(hostName, "vexoStandAlone") == 0;
     }
     return false;
+}
+
+std::string hostNameFromProcessImage()
+{
+    std::string image = AM_Platform::processImageName();
+    const size_t exe = image.find(".exe");
+    if (exe != std::string::npos)
+        image.resize(exe);
+    if (image.size() > 255)
+        image.resize(255);
+    return image;
+}
+
+std::string lowerCaseName(const std::string& name)
+{
+    std::string lower = name.substr(0, 255);
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return lower;
+}
+
+bool isHostCubase(const std::string& lowerCaseHostName)
+{
+    return std::string_view("cubase").find(lowerCaseHostName) != std::string_view::npos;
 }
 
 } // namespace AM_VST_HostRules

@@ -29,3 +29,14 @@ AM_AudioMan* AM_VST_createProductAudioMan(uint32_t pluginCode)
 {
     return new AM_VST_ProductAudioMan(pluginCode);
 }
+
+void AM_VST_releaseProductAudioMan(AM_AudioMan*& audioMan)
+{
+    if (!audioMan)
+        return;
+    if (audioMan->getInstanceCount() <= 1)
+        audioMan->writeMidiBankCache();
+    audioMan->disengage();
+    delete audioMan;
+    audioMan = nullptr;
+}

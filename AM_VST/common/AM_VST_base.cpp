@@ -157,14 +157,7 @@ AM_VST_base::~AM_VST_base()
 {
     AM_STD::log("AM_VST_base::~AM_VST_base ()");
     setEditor(nullptr);
-    if (audioMan)
-    {
-        if (audioMan->getInstanceCount() <= 1)
-            audioMan->writeMidiBankCache();
-        audioMan->disengage();
-        delete audioMan;
-        audioMan = nullptr;
-    }
+    AM_VST_releaseProductAudioMan(audioMan);
     deallocateArrangement(&inputArrangement);
     deallocateArrangement(&outputArrangement);
     AM_STD::log("done AM_VST_base::~AM_VST_base () %s", "QuintarXR");
@@ -178,15 +171,9 @@ void AM_VST_base::setUpHostName()
         audioMan->setHostName(name);
         return;
     }
-    std::string image = AM_Platform::processImageName();
-    if (image.empty())
-        return;
-    const size_t exe = image.find(".exe");
-    if (exe != std::string::npos)
-        image.resize(exe);
-    if (image.size() > 255)
-        image.resize(255);
-    audioMan->setHostName(image.c_str());
+    const std::string image = AM_VST_HostRules::hostNameFromProcessImage();
+    if (!image.empty())
+        audioMan->setHostName(image.c_str());
 }
 
 void AM_VST_base::setUpBuses(bool forceStereo)

@@ -38,6 +38,9 @@ struct RenderCall
     double currentQuarter;
     double barStart;
     uint32_t playing;
+    int32_t cycleActive;
+    double cycleStartQuarter;
+    double cycleEndQuarter;
 };
 
 // Internal parameters 0..31 are published with the same index: 0 float
@@ -209,7 +212,10 @@ public:
                         context.quartersPerBar,
                         context.currentQuarter,
                         context.barStartQuarter,
-                        context.hostPlaying};
+                        context.hostPlaying,
+                        context.cycleActive,
+                        context.cycleStartQuarter,
+                        context.cycleEndQuarter};
         if (renders.size() < renders.capacity())
             renders.push_back(call);
         for (int c = 0; c < 2; ++c)

@@ -50,9 +50,8 @@ TEST_F(AaxParameters, EffectInitEngagesBeforeNamingTheHost)
     EXPECT_EQ(parameters->getInputDelay(2), nullptr);
     EXPECT_EQ(parameters->getInputDelay(0)->getCapacity(), 4096);
     EXPECT_EQ(parameters->getInputDelay(0)->getLength(), 64);
-    auto* lines = fake->findAttachedObject(AM_AAX_InputDelays::kName);
-    ASSERT_NE(lines, nullptr);
-    EXPECT_EQ(static_cast<AM_AAX_InputDelays*>(lines)->line(15).getCapacity(), 4096);
+    ASSERT_NE(fake->getInputDelay(15), nullptr);
+    EXPECT_EQ(fake->getInputDelay(15)->getCapacity(), 4096);
     EXPECT_EQ(parameters->getCreationTime(), 1000);
 }
 

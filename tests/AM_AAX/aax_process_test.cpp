@@ -162,6 +162,32 @@ TEST_F(AaxProcess, TransportValuesReachTheContextWithTheirDefaults)
     }
 }
 
+TEST_F(AaxProcess, TheHostLoopBecomesTheCycleInQuarters)
+{
+    instance.transport.ticksPerQuarter = 960;
+    instance.transport.loopActive = true;
+    instance.transport.loopStartTicks = 4 * 960;
+    instance.transport.loopEndTicks = 12 * 960 + 480;
+    instance.process(&AM_AAX::processStereo, 16);
+    // A loop that ends stops the cycle; its positions stay the host's.
+    instance.transport.loopActive = false;
+    instance.process(&AM_AAX::processStereo, 16);
+    instance.transport.loopActive = true;
+    instance.transport.ticksPerQuarter = 0; // counts as 192 ticks
+    instance.transport.loopStartTicks = 192;
+    instance.transport.loopEndTicks = 768;
+    instance.process(&AM_AAX::processStereo, 16);
+    ASSERT_EQ(fake->renders.size(), 3u);
+    EXPECT_EQ(fake->renders[0].cycleActive, 1);
+    EXPECT_DOUBLE_EQ(fake->renders[0].cycleStartQuarter, 4.0);
+    EXPECT_DOUBLE_EQ(fake->renders[0].cycleEndQuarter, 12.5);
+    EXPECT_EQ(fake->renders[1].cycleActive, 0);
+    EXPECT_DOUBLE_EQ(fake->renders[1].cycleEndQuarter, 12.5);
+    EXPECT_EQ(fake->renders[2].cycleActive, 1);
+    EXPECT_DOUBLE_EQ(fake->renders[2].cycleStartQuarter, 1.0);
+    EXPECT_DOUBLE_EQ(fake->renders[2].cycleEndQuarter, 4.0);
+}
+
 TEST_F(AaxProcess, MissingTransportGivesTheDefaultsAndStillRenders)
 {
     instance.transportNode.transport = nullptr;

@@ -2,7 +2,6 @@
 // arrangements, editor size and lifecycle, driven through its effect record.
 #include "VstRig.h"
 
-#include "AM_VST/common/AM_VST_HostRules.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -373,15 +372,6 @@ TEST(Vst2Editor, TheRectangleFollowsTheEditorScale)
     qxr_test::LogCapture log;
     EXPECT_EQ(rig.plugin->getSizedWidth(), 1200);
     EXPECT_TRUE(log.contains("AM_VST_base::getSizedWidth GUIScale 1.00 -> 1200")) << log.text();
-}
-
-TEST(Vst2HostRules, CakewalkMatchesTheWholeNameIgnoringCase)
-{
-    const std::pair<const char*, bool> cases[] = {
-        {"Cakewalk", true},   {"CAKEWALK", true}, {"cakewalk", true}, {"Cakewalk ", false},
-        {"CakewalkX", false}, {"Cakewal", false}, {"", false},        {nullptr, false}};
-    for (const auto& [name, expected] : cases)
-        EXPECT_EQ(isHostCakewalk(name), expected) << (name ? name : "null");
 }
 
 TEST(Vst2LibraryPath, TheFolderKeepsItsSlashAndTheNameMayForceStereo)

@@ -210,7 +210,7 @@ TEST(Vst3Process, WithoutAContextTheEngineRunsAt120In44NotPlaying)
     EXPECT_EQ(context->quartersPerBar, 4.0f);
 }
 
-TEST(Vst3Process, TransportStartResetsTheEngineOnce)
+TEST(Vst3Process, TransportStartResetsTheEngineOnceAndRaisesTheTransportChange)
 {
     Instance instance;
     instance.setup();
@@ -218,7 +218,11 @@ TEST(Vst3Process, TransportStartResetsTheEngineOnce)
     host.tempo = 128.0;
     host.timeSigNumerator = 4;
     host.timeSigDenominator = 4;
+    // Blocks without a host context or with the transport standing change
+    // nothing.
+    ASSERT_EQ(instance.process(64), kResultOk);
     ASSERT_EQ(instance.process(64, nullptr, 1, &host), kResultOk);
+    EXPECT_FALSE(instance.object->getAudioMan()->isTransportChanged());
     qxr_test::LogCapture log;
     host.state = ProcessContext::kPlaying;
     for (int i = 0; i < 3; ++i)
@@ -231,6 +235,7 @@ TEST(Vst3Process, TransportStartResetsTheEngineOnce)
         resets += piece.find("AM_AudioMan::reset()") != std::string::npos ? 1 : 0;
     EXPECT_EQ(resets, 1u);
     EXPECT_EQ(instance.object->getAudioMan()->getProcessContext()->hostPlaying, 1u);
+    EXPECT_TRUE(instance.object->getAudioMan()->isTransportChanged());
 }
 
 TEST(Vst3Process, NotesRenderSoundWithoutAllocatingAtEveryBlockSizeAndRate)

@@ -344,9 +344,9 @@ public:
     AAX_Result GetCurrentTickPosition(int64_t* out) const override { return give(out, ticks); }
     AAX_Result GetCurrentLoopPosition(bool* looping, int64_t* start, int64_t* end) const override
     {
-        *looping = false;
-        *start = 0;
-        *end = 0;
+        *looping = loopActive;
+        *start = loopStartTicks;
+        *end = loopEndTicks;
         return AAX_SUCCESS;
     }
     AAX_Result GetCurrentNativeSampleLocation(int64_t* out) const override
@@ -376,6 +376,9 @@ public:
     int32_t beat = 1;
     int64_t ticksInBeat = 0;
     uint32_t ticksPerQuarter = 960;
+    bool loopActive = false;
+    int64_t loopStartTicks = 0;
+    int64_t loopEndTicks = 0;
 
 private:
     template <typename T>

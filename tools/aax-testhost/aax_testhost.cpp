@@ -11,6 +11,7 @@
 // Exit codes: 0 success, 1 bad usage or a chunk round trip that differs, 2 a
 // library that cannot be loaded or answers nonsense.
 #include "tools/aax-testhost/AAX_RecordingHost.h"
+#include "tools/qxhost/QxHostOptions.h"
 #include "tools/qxhost/QxHostWav.h"
 
 #include <algorithm>
@@ -37,16 +38,11 @@ struct HostFailure
 using StartupProc = AAX_Result (*)(void*);
 using RegisterPluginProc = AAX_Result (*)(void*, AAX_ICollection*);
 
-struct Options
+struct Options : qxhost::RenderOptions
 {
     std::string command;
     std::string library;
     std::string out;
-    std::vector<int> notes{60, 64, 67};
-    int velocity = 100;
-    double seconds = 2.0;
-    double rate = 48000.0;
-    int block = 512;
     bool mono = false;
     bool bypass = false;
 };
@@ -223,11 +219,9 @@ int runRender(Library& library, const Options& options)
         instance.applyPackets(driven);
     }
 
-    const auto total = static_cast<int64_t>(std::llround(options.seconds * options.rate));
-    // The notes end a quarter of a second before the end, so that their
-    // release is in the file too.
-    const int64_t noteOff =
-        total > options.rate / 2 ? total - static_cast<int64_t>(options.rate / 4) : total - 1;
+    const qxhost::NoteSchedule schedule = qxhost::noteSchedule(options.seconds, options.rate);
+    const int64_t total = schedule.totalFrames;
+    const int64_t noteOff = schedule.noteOffFrame;
     std::vector<float> interleaved;
     interleaved.reserve(static_cast<size_t>(total) * 2);
     for (int64_t start = 0; start < total; start += options.block)
@@ -280,39 +274,10 @@ Options parseOptions(int argc, char** argv)
                 throw std::string("missing value after ") + arg;
             return argv[++i];
         };
-        auto number = [&](const std::string& text) -> double
-        {
-            char* end = nullptr;
-            const double parsed = std::strtod(text.c_str(), &end);
-            if (text.empty() || *end != 0 || !std::isfinite(parsed))
-                throw std::string("not a number: ") + text;
-            return parsed;
-        };
+        if (options.takeRenderOption(arg, value))
+            continue;
         if (arg == "--out")
             options.out = value();
-        else if (arg == "--notes")
-        {
-            options.notes.clear();
-            std::string list = value();
-            size_t at = 0;
-            while (at <= list.size())
-            {
-                const size_t comma = std::min(list.find(',', at), list.size());
-                const double note = number(list.substr(at, comma - at));
-                if (note < 0 || note > 127)
-                    throw std::string("notes lie in 0..127");
-                options.notes.push_back(static_cast<int>(note));
-                at = comma + 1;
-            }
-        }
-        else if (arg == "--velocity")
-            options.velocity = static_cast<int>(number(value()));
-        else if (arg == "--seconds")
-            options.seconds = number(value());
-        else if (arg == "--rate")
-            options.rate = number(value());
-        else if (arg == "--block")
-            options.block = static_cast<int>(number(value()));
         else if (arg == "--mono")
             options.mono = true;
         else if (arg == "--bypass")
@@ -320,14 +285,7 @@ Options parseOptions(int argc, char** argv)
         else
             throw std::string("unknown option ") + arg;
     }
-    if (options.velocity < 1 || options.velocity > 127)
-        throw std::string("velocity lies in 1..127");
-    if (options.seconds <= 0 || options.seconds > 3600)
-        throw std::string("seconds must be above 0 and at most 3600");
-    if (options.rate < 8000 || options.rate > 384000)
-        throw std::string("rate lies in 8000..384000");
-    if (options.block < 1 || options.block > 8192)
-        throw std::string("block lies in 1..8192");
+    options.checkRenderOptions(8192);
     return options;
 }
 

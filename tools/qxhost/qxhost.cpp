@@ -14,6 +14,7 @@
 // Exit codes: 0 success, 1 a round trip that differs or bad usage, 2 a
 // library that cannot be loaded, has no entry point or answers nonsense.
 #include "AM_VST/common/abi/AM_VST2_ABI.h"
+#include "tools/qxhost/QxHostOptions.h"
 #include "tools/qxhost/QxHostWav.h"
 
 #include <algorithm>
@@ -260,18 +261,13 @@ private:
     bool resumed = false;
 };
 
-struct Options
+struct Options : qxhost::RenderOptions
 {
     std::string command;
     std::string library;
     std::string out;
     std::string file;
     std::string state;
-    std::vector<int> notes{60, 64, 67};
-    int velocity = 100;
-    double seconds = 2.0;
-    double rate = 48000.0;
-    int block = 512;
     bool program = false;
     std::vector<std::pair<VstInt32, float>> sets;
 };
@@ -286,15 +282,6 @@ void usage()
                  "              [--play] [--level N] [--state FILE] [--set INDEX=VALUE ...]\n"
                  "       qxhost state LIB --out FILE [--program]\n"
                  "       qxhost roundtrip LIB FILE [--program]\n");
-}
-
-double number(const std::string& text, const char* what)
-{
-    char* end = nullptr;
-    const double value = std::strtod(text.c_str(), &end);
-    if (text.empty() || *end != 0 || !std::isfinite(value))
-        throw std::string("bad ") + what + ": " + text;
-    return value;
 }
 
 Options parse(int argc, char** argv)
@@ -313,44 +300,16 @@ Options parse(int argc, char** argv)
                 throw "missing value of " + arg;
             return argv[++i];
         };
+        if (options.takeRenderOption(arg, value))
+            continue;
         if (arg == "--out")
             options.out = value();
         else if (arg == "--state")
             options.state = value();
-        else if (arg == "--notes")
-        {
-            options.notes.clear();
-            const std::string list = value();
-            size_t at = 0;
-            while (at <= list.size())
-            {
-                const size_t comma = list.find(',', at);
-                const std::string item =
-                    list.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
-                if (!item.empty())
-                {
-                    const double note = number(item, "note");
-                    if (note < 0 || note > 127)
-                        throw "note out of range: " + item;
-                    options.notes.push_back(static_cast<int>(note));
-                }
-                if (comma == std::string::npos)
-                    break;
-                at = comma + 1;
-            }
-        }
-        else if (arg == "--velocity")
-            options.velocity = static_cast<int>(number(value(), "velocity"));
-        else if (arg == "--seconds")
-            options.seconds = number(value(), "seconds");
-        else if (arg == "--rate")
-            options.rate = number(value(), "rate");
-        else if (arg == "--block")
-            options.block = static_cast<int>(number(value(), "block"));
         else if (arg == "--tempo")
-            host.tempo = number(value(), "tempo");
+            host.tempo = qxhost::parseNumber(value(), "tempo");
         else if (arg == "--level")
-            host.processLevel = static_cast<VstInt32>(number(value(), "level"));
+            host.processLevel = static_cast<VstInt32>(qxhost::parseNumber(value(), "level"));
         else if (arg == "--play")
             host.playing = true;
         else if (arg == "--nks")
@@ -363,22 +322,16 @@ Options parse(int argc, char** argv)
             const size_t eq = item.find('=');
             if (eq == std::string::npos)
                 throw "bad --set " + item;
-            options.sets.emplace_back(static_cast<VstInt32>(number(item.substr(0, eq), "index")),
-                                      static_cast<float>(number(item.substr(eq + 1), "value")));
+            options.sets.emplace_back(
+                static_cast<VstInt32>(qxhost::parseNumber(item.substr(0, eq), "index")),
+                static_cast<float>(qxhost::parseNumber(item.substr(eq + 1), "value")));
         }
         else if (arg[0] != '-' && options.file.empty())
             options.file = arg;
         else
             throw "unknown option " + arg;
     }
-    if (options.velocity < 1 || options.velocity > 127)
-        throw std::string("velocity must be 1 to 127");
-    if (options.seconds <= 0 || options.seconds > 3600)
-        throw std::string("seconds must be above 0 and at most 3600");
-    if (options.rate < 8000 || options.rate > 384000)
-        throw std::string("rate must be 8000 to 384000");
-    if (options.block < 1 || options.block > 65536)
-        throw std::string("block must be 1 to 65536");
+    options.checkRenderOptions(65536);
     host.sampleRate = options.rate;
     host.blockSize = options.block;
     return options;
@@ -480,11 +433,9 @@ int runRender(const Library& library, const Options& options)
     applySets(plugin, options);
     plugin.resume();
 
-    const auto total = static_cast<int64_t>(std::llround(options.seconds * options.rate));
-    // The notes end a quarter of a second before the end, so that their
-    // release is in the file too.
-    const int64_t noteOff =
-        total > options.rate / 2 ? total - static_cast<int64_t>(options.rate / 4) : total - 1;
+    const qxhost::NoteSchedule schedule = qxhost::noteSchedule(options.seconds, options.rate);
+    const int64_t total = schedule.totalFrames;
+    const int64_t noteOff = schedule.noteOffFrame;
     const int outputs = plugin.effect->numOutputs;
     const int inputs = plugin.effect->numInputs;
     std::vector<std::vector<float>> outBuffers(

@@ -13,12 +13,13 @@
 //   vst3-testhost --roundtrip LIB [--keep PREFIX]   (PREFIX.first, PREFIX.second)
 //   vst3-testhost --flush LIB
 //
-// LIB is a ".vst3" bundle folder or the library itself. The library stays
-// loaded until the process ends unless --unload asks for dlclose after
-// ModuleExit. Exit codes: 0
+// LIB is a ".vst3" bundle folder or the library itself. After ModuleExit
+// the library is unloaded with dlclose, as hosts do, unless --keep-loaded
+// keeps it until the process ends. Exit codes: 0
 // success, 1 a round trip that differs or bad usage, 2 a library that cannot
 // be loaded, lacks an entry point or answers nonsense.
 #include "AM_VST3/abi/AM_VST3_Interfaces.h"
+#include "tools/qxhost/QxHostOptions.h"
 #include "tools/qxhost/QxHostWav.h"
 #include "tools/vst3-testhost/Vst3HostObjects.h"
 
@@ -184,18 +185,13 @@ public:
     IAudioProcessor* processor = nullptr;
 };
 
-struct Options
+struct Options : qxhost::RenderOptions
 {
     std::string command;
     std::string library;
     std::string file;
-    std::vector<int> notes{60, 64, 67};
-    int velocity = 100;
-    double seconds = 2.0;
-    double rate = 48000.0;
-    int block = 512;
     bool list = false;
-    bool unload = false;
+    bool unload = true;
 };
 
 int runFactory(Module& module)
@@ -249,9 +245,9 @@ int runRender(Module& module, const Options& options)
     ComponentHandler handler;
     Instance instance(module, host, handler);
     instance.prepare(options.rate, options.block);
-    const auto total = static_cast<int64_t>(std::llround(options.seconds * options.rate));
-    const int64_t noteOff =
-        total > options.rate / 2 ? total - static_cast<int64_t>(options.rate / 4) : total - 1;
+    const qxhost::NoteSchedule schedule = qxhost::noteSchedule(options.seconds, options.rate);
+    const int64_t total = schedule.totalFrames;
+    const int64_t noteOff = schedule.noteOffFrame;
     std::vector<float> left(static_cast<size_t>(options.block));
     std::vector<float> right(static_cast<size_t>(options.block));
     float* outPointers[2] = {left.data(), right.data()};
@@ -378,25 +374,6 @@ int runFlush(Module& module)
     return 0;
 }
 
-std::vector<int> parseNotes(const std::string& text)
-{
-    std::vector<int> notes;
-    size_t start = 0;
-    while (start < text.size())
-    {
-        const size_t comma = text.find(',', start);
-        const std::string item = text.substr(start, comma - start);
-        const int note = std::atoi(item.c_str());
-        if (note < 0 || note > 127 || item.empty())
-            throw std::string("bad note: ") + item;
-        notes.push_back(note);
-        if (comma == std::string::npos)
-            break;
-        start = comma + 1;
-    }
-    return notes;
-}
-
 Options parseOptions(int argc, char** argv)
 {
     Options options;
@@ -409,6 +386,8 @@ Options parseOptions(int argc, char** argv)
                 throw std::string(arg + " needs a value");
             return argv[++i];
         };
+        if (options.takeRenderOption(arg, value))
+            continue;
         if (arg == "--factory" || arg == "--params" || arg == "--flush" || arg == "--roundtrip")
             options.command = arg;
         else if (arg == "--keep")
@@ -420,18 +399,8 @@ Options parseOptions(int argc, char** argv)
         }
         else if (arg == "--list")
             options.list = true;
-        else if (arg == "--unload")
-            options.unload = true;
-        else if (arg == "--notes")
-            options.notes = parseNotes(value());
-        else if (arg == "--velocity")
-            options.velocity = std::atoi(value().c_str());
-        else if (arg == "--seconds")
-            options.seconds = std::atof(value().c_str());
-        else if (arg == "--rate")
-            options.rate = std::atof(value().c_str());
-        else if (arg == "--block")
-            options.block = std::atoi(value().c_str());
+        else if (arg == "--keep-loaded")
+            options.unload = false;
         else if (!arg.empty() && arg[0] != '-')
             options.library = arg;
         else
@@ -440,10 +409,7 @@ Options parseOptions(int argc, char** argv)
     if (options.command.empty() || options.library.empty())
         throw std::string("usage: vst3-testhost --factory|--params|--render FILE|--state "
                           "FILE|--roundtrip|--flush LIB");
-    if (options.seconds <= 0 || options.seconds > 3600 || options.rate < 8000 ||
-        options.rate > 384000 || options.block < 1 || options.block > 65536 ||
-        options.velocity < 1 || options.velocity > 127)
-        throw std::string("an option is out of range");
+    options.checkRenderOptions(65536);
     return options;
 }
 

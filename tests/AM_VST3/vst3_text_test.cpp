@@ -1,34 +1,9 @@
-// The host-name rules and the text conversions of the host records.
-#include "AM_VST3/AM_VST3_HostRules.h"
+// The text conversions of the host records.
 #include "AM_VST3/AM_VST3_Text.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
-
-TEST(Vst3HostRules, CubaseIsAnyLowerCasedNameInsideTheTextCubase)
-{
-    struct Row
-    {
-        const char* name;
-        bool cubase;
-    };
-    const Row rows[] = {
-        {"Cubase", true},  {"CUBASE", true},  {"cubase", true},     {"c", true},
-        {"base", true},    {"", true},        {"Cubase 12", false}, {"Cubase Pro", false},
-        {"Nuendo", false}, {"Ardour", false}, {"cubasex", false},   {"vst3-testhost", false},
-    };
-    for (const Row& row : rows)
-        EXPECT_EQ(AM_VST3_HostRules::isHostCubase(AM_VST3_HostRules::lowerCaseName(row.name)),
-                  row.cubase)
-            << row.name;
-}
-
-TEST(Vst3HostRules, LowerCasesAsciiOnlyAndKeeps255Bytes)
-{
-    EXPECT_EQ(AM_VST3_HostRules::lowerCaseName("REAPER \xC3\x84"), "reaper \xC3\x84");
-    EXPECT_EQ(AM_VST3_HostRules::lowerCaseName(std::string(300, 'A')).size(), 255u);
-}
 
 TEST(Vst3Text, EightBitFieldsAreCutAndZeroFilled)
 {

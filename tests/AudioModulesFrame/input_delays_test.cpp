@@ -1,0 +1,75 @@
+// The audio manager's input delay lines: the latency-compensated bypass
+// output, its continuity with the rendered blocks, shared output buffers and
+// a manager without lines.
+#include "BlockRig.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace
+{
+
+using qxr_test::BlockRig;
+
+void fillRamp(std::vector<float>& buffer, uint32_t n, float first)
+{
+    for (uint32_t i = 0; i < n; ++i)
+        buffer[i] = first + static_cast<float>(i);
+}
+
+TEST(InputDelays, WithoutLinesTheBypassLeavesTheOutputsAlone)
+{
+    BlockRig rig(false);
+    EXPECT_EQ(rig.manager->getInputDelay(0), nullptr);
+    rig.context->numSamples = 8;
+    rig.outL.assign(rig.outL.size(), 7.0f);
+    rig.manager->writeInputDelays();
+    rig.manager->readInputDelays();
+    EXPECT_EQ(rig.outL[0], 7.0f);
+    EXPECT_EQ(rig.outL[7], 7.0f);
+}
+
+TEST(InputDelays, TheBypassOutputIsTheInputDelayedByTheLatency)
+{
+    BlockRig rig(false);
+    rig.manager->createInputDelays(4096);
+    const AM_SampleDelay* first = rig.manager->getInputDelay(0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(rig.manager->getInputDelay(15)->getCapacity(), 4096);
+    EXPECT_EQ(rig.manager->getInputDelay(16), nullptr);
+    rig.manager->createInputDelays(16);
+    EXPECT_EQ(rig.manager->getInputDelay(0), first) << "existing lines are kept";
+
+    rig.manager->descriptor.latency = 3;
+    // A rendered block's input goes into the lines...
+    fillRamp(rig.inL, 4, 1.0f);
+    fillRamp(rig.inR, 4, 101.0f);
+    rig.context->numSamples = 4;
+    rig.manager->writeInputDelays();
+    // ... so the bypassed block after it continues that input.
+    fillRamp(rig.inL, 4, 5.0f);
+    fillRamp(rig.inR, 4, 105.0f);
+    rig.manager->readInputDelays();
+    EXPECT_EQ(rig.manager->getInputDelay(1)->getLength(), 3);
+    EXPECT_EQ(std::vector<float>(rig.outL.begin(), rig.outL.begin() + 4),
+              (std::vector<float>{2, 3, 4, 5}));
+    EXPECT_EQ(std::vector<float>(rig.outR.begin(), rig.outR.begin() + 4),
+              (std::vector<float>{102, 103, 104, 105}));
+}
+
+TEST(InputDelays, AnOutputBufferSharedByTwoChannelsIsWrittenOnce)
+{
+    BlockRig rig(false);
+    rig.manager->createInputDelays();
+    rig.manager->descriptor.latency = 0;
+    rig.context->hostOutputs[1] = rig.outL.data();
+    fillRamp(rig.inL, 4, 1.0f);
+    fillRamp(rig.inR, 4, 50.0f);
+    rig.context->numSamples = 4;
+    rig.manager->readInputDelays();
+    EXPECT_EQ(std::vector<float>(rig.outL.begin(), rig.outL.begin() + 4),
+              (std::vector<float>{1, 2, 3, 4}));
+}
+
+} // namespace

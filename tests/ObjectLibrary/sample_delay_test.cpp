@@ -1,0 +1,73 @@
+// The delay line: capacity rounding, length limits with their log line, the
+// delayed output across blocks and in place, and clearing.
+#include "ObjectLibrary/AM_SampleDelay.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <numeric>
+#include <vector>
+
+namespace
+{
+
+std::vector<float> ramp(size_t n, float first)
+{
+    std::vector<float> v(n);
+    std::iota(v.begin(), v.end(), first);
+    return v;
+}
+
+TEST(SampleDelay, CapacityIsAPowerOfTwoOfAtLeastSixteen)
+{
+    const std::pair<int32_t, int32_t> rows[] = {{-5, 16},     {0, 16},      {16, 16},    {17, 32},
+                                                {4095, 4096}, {4096, 4096}, {4097, 8192}};
+    for (const auto& [asked, capacity] : rows)
+        EXPECT_EQ(AM_SampleDelay(asked).getCapacity(), capacity) << asked;
+}
+
+TEST(SampleDelay, LengthsOutsideTheCapacityAreLimitedAndLogged)
+{
+    AM_SampleDelay line;
+    qxr_test::LogCapture log;
+    line.set(5000);
+    EXPECT_EQ(line.getLength(), 4095);
+    EXPECT_EQ(line.getRequestedLength(), 5000);
+    EXPECT_TRUE(log.contains("ALERT! sampleDelay::set(): inLen (5000) >= mask (4095)"))
+        << log.text();
+    line.set(-3);
+    EXPECT_EQ(line.getLength(), 0);
+    line.set(4095);
+    EXPECT_EQ(line.getLength(), 4095);
+}
+
+TEST(SampleDelay, OutputIsTheInputOfLengthSamplesEarlierAcrossBlocksAndInPlace)
+{
+    AM_SampleDelay line(16);
+    line.set(5);
+    std::vector<float> first = ramp(4, 1.0f);
+    line.write(first.data(), 4);
+    // In place: the block's own buffer is input and output.
+    std::vector<float> block = ramp(8, 5.0f);
+    line.process(block.data(), block.data(), 8);
+    EXPECT_EQ(block, (std::vector<float>{0, 1, 2, 3, 4, 5, 6, 7}));
+    // A null input feeds silence; a null output only advances the line.
+    line.process(nullptr, nullptr, 5);
+    std::vector<float> out(6, -1.0f);
+    line.process(nullptr, out.data(), 6);
+    EXPECT_EQ(out, (std::vector<float>{0, 0, 0, 0, 0, 0}));
+}
+
+TEST(SampleDelay, ClearForgetsThePast)
+{
+    AM_SampleDelay line(16);
+    line.set(2);
+    std::vector<float> in = ramp(4, 1.0f);
+    line.write(in.data(), 4);
+    line.clear();
+    std::vector<float> out(3, -1.0f);
+    line.process(in.data(), out.data(), 3);
+    EXPECT_EQ(out, (std::vector<float>{0, 0, 1}));
+}
+
+} // namespace
