@@ -7,6 +7,7 @@
 #include "presets/AM_ChunkTextCodec.h"
 #include "presets/AM_MetadataReader.h"
 #include "presets/AM_PresetParserSupport.h"
+#include "presets/AM_PresetWriter.h"
 
 #include "AudioModulesFrame/AM_ParaMan.h"
 #include "AudioModulesFrame/AM_ParaManOwner.h"
@@ -121,6 +122,17 @@ private:
 
 // ---------------------------------------------------------------- metadata
 
+// A line break is held as CR LF and written as two escapes; a cut to a
+// buffer's limit can fall between them. The lone CR left at the end would
+// come back as a whole CR LF (and be cut again) on every save and load, so
+// it is dropped.
+void dropLoneCarriageReturn(char* text)
+{
+    const size_t length = std::strlen(text);
+    if (length > 0 && text[length - 1] == '\r')
+        text[length - 1] = 0;
+}
+
 void TextReader::readMetadata()
 {
     static const struct
@@ -179,8 +191,9 @@ void TextReader::readMetadata()
             // its 127 bytes: cutting the escaped form would shorten a bank
             // that fits every time it is saved and read.
             std::string value(text + offsets[which], static_cast<size_t>(lengths[which]));
-            if (which == AM_ParaMan::kBank || which == AM_ParaMan::kAuthor ||
-                which == AM_ParaMan::kDescription || which == AM_ParaMan::kUsage)
+            const bool escaped = which == AM_ParaMan::kBank || which == AM_ParaMan::kAuthor ||
+                                 which == AM_ParaMan::kDescription || which == AM_ParaMan::kUsage;
+            if (escaped)
             {
                 AM_STD::unescapeInPlace(value.data());
                 value.resize(std::strlen(value.c_str()));
@@ -195,12 +208,15 @@ void TextReader::readMetadata()
                     --copy;
             std::memcpy(buffer, value.data(), copy);
             buffer[copy] = 0;
-            if (codePage == AM_Parser::kCodePageUtf8)
-                continue;
-            if (which == AM_ParaMan::kBank || which == AM_ParaMan::kAuthor)
-                convertToUtf8Limited(buffer, capacity < 128 ? capacity : 128, codePage);
-            else if (which == AM_ParaMan::kDescription || which == AM_ParaMan::kUsage)
-                convertToUtf8Limited(buffer, capacity < 512 ? capacity : 512, codePage);
+            if (codePage != AM_Parser::kCodePageUtf8)
+            {
+                if (which == AM_ParaMan::kBank || which == AM_ParaMan::kAuthor)
+                    convertToUtf8Limited(buffer, capacity < 128 ? capacity : 128, codePage);
+                else if (which == AM_ParaMan::kDescription || which == AM_ParaMan::kUsage)
+                    convertToUtf8Limited(buffer, capacity < 512 ? capacity : 512, codePage);
+            }
+            if (escaped)
+                dropLoneCarriageReturn(buffer);
         }
     }
     if (lastEnd >= 0)
@@ -214,8 +230,10 @@ void TextReader::checkProduct(std::string_view product)
 {
     if (manager.getSelectedModule() != 0)
         return;
+    // The product's own texts carry its preset name ("#AM=Quintar"); texts
+    // that carry the product name itself are its own too.
     const char* own = patch.productName();
-    if (product != own)
+    if (product != own && product != AM_PresetWriter::presetProductName(own))
     {
         const std::string name(product.substr(0, 31));
         AM_STD::log("seeking for a PresetAdapter for '%s'", name.c_str());

@@ -3,7 +3,10 @@
 
 #include "AudioModulesFrame/AM_ParaMan.h"
 #include "modules/QuintarXR_AudioMan.h"
+#include "presets/AM_PresetParser.h"
 #include "presets/AM_PresetStateCodec.h"
+
+#include <memory>
 
 namespace
 {
@@ -13,13 +16,13 @@ class AM_VST_ProductAudioMan final : public QuintarXR_AudioMan
 public:
     using QuintarXR_AudioMan::QuintarXR_AudioMan;
 
-    // The codec goes in before engage loads the instance data and the
-    // initial state, so that both already go through it.
+    // The codec with its reader goes in before engage loads the instance
+    // data and the initial state, so that both already go through it.
     void postSetup() override
     {
         QuintarXR_AudioMan::postSetup();
         if (AM_ParaMan* manager = getParaMan())
-            AM_Presets::installStateCodec(*manager);
+            AM_Presets::installStateCodec(*manager, std::make_unique<AM_PresetLoader>());
     }
 };
 

@@ -74,11 +74,18 @@ enum BlockLocal : int32_t
 
 struct LoaderRig
 {
-    LoaderRig()
+    // gatedBlocks: the "Blk" module runs only while one of its modulation
+    // sources is used (none is), so it counts as not in use.
+    explicit LoaderRig(bool gatedBlocks = false)
     {
         patch = buildParamTestPatch(owner);
         ModuleShape shape;
         shape.paramBytes = 64;
+        if (gatedBlocks)
+        {
+            shape.kindBits = AM_Kind::kGatedByModUsage;
+            shape.modOutputs = 1;
+        }
         shape.params = {
             flagged(intParam("Mode", "Mode", 0, 2, 0), 0x4000),
             ParamInfo("Data", "Data", AM_ParamType::kDataBlock, 0, 13, 0, ""),

@@ -118,3 +118,23 @@ TEST(BinaryState, BlocksOfTheWrongSizeAreRefused)
     EXPECT_EQ(rig.data[0], 7);
     EXPECT_TRUE(log.contains("snapshot block for Data has 8 bytes, not 13"));
 }
+
+TEST(BinaryState, ModulesNotInUseAreLeftOut)
+{
+    LoaderRig rig(true);
+    int32_t size = 0;
+    void* snapshot = rig.owner.paraMan->createBinaryState(&size);
+    ASSERT_NE(snapshot, nullptr);
+    const int32_t blocks = rig.owner.info(rig.id("Blk", "Mode")).moduleIndex;
+    for (const Record& r : recordsOf(snapshot))
+    {
+        if (r.number < rig.owner.paraMan->getNumParams())
+        {
+            EXPECT_NE(rig.owner.info(r.number).moduleIndex, blocks) << r.number;
+        }
+    }
+    bool hasFilter = false;
+    for (const Record& r : recordsOf(snapshot))
+        hasFilter = hasFilter || r.number == rig.id("VCF", "Cut");
+    EXPECT_TRUE(hasFilter);
+}

@@ -202,6 +202,11 @@ TEST(PresetParser, MetadataCodePagesAndLimits)
     EXPECT_STREQ(rig.owner.paraMan->getMetadata(AM_ParaMan::kDescription), "a\r\nb");
     EXPECT_EQ(rig.value("VCF", "Res"), 3.0f);
 
+    // A cut between the two halves of a line break drops the lone CR.
+    rig.load("/*@Meta\n\nBank:\n'" + std::string(126, 'b') + "\\r\\n'\n\n*/\n#cm=VCF\nRes=3\n");
+    EXPECT_EQ(std::string(rig.owner.paraMan->getMetadata(AM_ParaMan::kBank)),
+              std::string(126, 'b'));
+
     // Tag lists are written as they are, so their backslashes stay.
     rig.load("/*@Meta\n\nCategories:\n'Bass:Sub\\\\x'\n\n*/\n#cm=VCF\nRes=3\n");
     EXPECT_STREQ(rig.owner.paraMan->getMetadata(AM_ParaMan::kCategories), "Bass:Sub\\\\x");

@@ -19,6 +19,7 @@
 #include <atomic>
 #include <bit>
 #include <cstdlib>
+#include <mutex>
 #include <random>
 #include <string>
 #include <thread>
@@ -405,14 +406,21 @@ TEST(PresetState, ConcurrentStateCallsRunOneAtATime)
         }
     };
     std::vector<std::string> states(2);
+    // The returned text lives in the manager's state buffer until its next
+    // state call, as for a host: a reader copies it before another thread
+    // asks again. Loads still run against the other thread's writes.
+    std::mutex readerTurn;
     auto work = [&](int which)
     {
         for (int k = 0; k < 40; ++k)
         {
-            int32_t size = 0;
-            const char* bytes = patch.manager().getStateInfo(&size, 0, nullptr);
-            if (which == 0 && bytes)
-                states[0] = std::string(bytes, static_cast<size_t>(size));
+            {
+                std::lock_guard<std::mutex> turn(readerTurn);
+                int32_t size = 0;
+                const char* bytes = patch.manager().getStateInfo(&size, 0, nullptr);
+                if (which == 0 && bytes)
+                    states[0] = std::string(bytes, static_cast<size_t>(size));
+            }
             patch.manager().setStateInfo("#AM=x", 5, 0);
         }
     };

@@ -7,6 +7,7 @@
 #include "AudioModulesFrame/AM_ParaMan.h"
 #include "modules/QuintarXR_AudioMan.h"
 
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -44,6 +45,7 @@ public:
 
 TEST(ProductRoundTrip, StateWrittenReadAndWrittenAgainIsTheSame)
 {
+    qxr_test::LogCapture log;
     LoadingProduct first;
     first.engage();
     ASSERT_NE(first.getParaMan(), nullptr);
@@ -59,6 +61,10 @@ TEST(ProductRoundTrip, StateWrittenReadAndWrittenAgainIsTheSame)
     second.engage();
     second.load(initial, 1);
     EXPECT_EQ(second.state(), initial);
+    // The initial preset and the written state both carry the product's own
+    // preset name: no adapter for another product is looked for.
+    EXPECT_NE(initial.find("#AM=Quintar\n"), std::string::npos);
+    EXPECT_FALSE(log.contains("seeking for a PresetAdapter"));
 
     qxr_test::TempDir dir;
     ASSERT_TRUE(qxr_test::writeFile(dir.file("s.qxp"), initial));
