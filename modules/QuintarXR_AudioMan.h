@@ -28,6 +28,10 @@ public:
     static constexpr int32_t kProductNumber = 5;
     static constexpr uint32_t kVersionWord = 0x10001;
     static constexpr int32_t kTriggerSourceCount = 5;
+    // The work channel of a voice's first audio output (the second is the
+    // next one): apart from channels 0 and 1, where the voice mixers sum
+    // every voice into the voice circuit's stereo output.
+    static constexpr int32_t kVoiceAudioChannel = 2;
 
     // Registers the identifier in the instance records (a full table leaves
     // the instance uncounted, with an ALERT line), takes the bus counts of its definition row

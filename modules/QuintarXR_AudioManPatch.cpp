@@ -80,7 +80,13 @@ void QuintarXR_AudioMan::createModules()
         mapper->allocateTapMaps();
     }
 
-    auto* voice = addTo(circuit, new Quintar_Osc(this));
+    // The voice writes its two outputs to channels of their own. On the
+    // circuit's output channels the next voice's output would overwrite
+    // what the mixers had summed of the voices before it, and the second
+    // mixer would read the first one's right output.
+    auto* voice = new Quintar_Osc(this);
+    voice->setIOSpec(0, kVoiceAudioChannel);
+    voice = addTo(circuit, voice);
     if (voice)
     {
         if (mapper)
@@ -95,9 +101,11 @@ void QuintarXR_AudioMan::createModules()
 
     auto* mixer1 = new AM_SimpleVoiceMixer(this, "VCA1: VoiceMix1");
     mixer1->setPanSwitch(true);
+    mixer1->setIOSpec(kVoiceAudioChannel, 0);
     mixer1 = addTo(circuit, mixer1);
     auto* mixer2 = new AM_SimpleVoiceMixer(this, "VCA2: VoiceMix2");
     mixer2->setPanSwitch(true);
+    mixer2->setIOSpec(kVoiceAudioChannel, 0);
     if (mixer1)
         mixer2->setPartner(1, mixer1);
     addTo(circuit, mixer2);

@@ -1,9 +1,9 @@
 // The product's audio manager: its identity and instance bookkeeping (also
 // with instances created on several threads at once), the patch it builds,
 // its edits of the gathered parameter table with their failures, the
-// built-in initial preset it hands to the parser, and a note played through
-// the render entry: voice circuit, mixers, scope and delay, without
-// allocating.
+// built-in initial preset it hands to the parser, and notes played through
+// the render entry: voice circuit, mixers, scope and delay, every note of a
+// chord as loud as alone, without allocating.
 #include "AudioModulesFrame/AM_InstanceRecs.h"
 #include "AudioModulesFrame/AM_MainLoopCircuit.h"
 #include "AudioModulesFrame/AM_ParaMan.h"
@@ -66,6 +66,30 @@ float peak(const std::vector<float>& samples, size_t from, size_t to)
     for (size_t s = from; s < to && s < samples.size(); ++s)
         p = std::max(p, std::fabs(samples[s]));
     return p;
+}
+
+// The amplitude of frequencyHz in samples [from, from + count) of a 48 kHz
+// recording (the Goertzel recurrence).
+double toneLevel(const std::vector<float>& samples, size_t from, size_t count, double frequencyHz)
+{
+    const double coefficient = 2.0 * std::cos(2.0 * M_PI * frequencyHz / 48000.0);
+    double previous = 0.0;
+    double beforePrevious = 0.0;
+    for (size_t s = from; s < from + count && s < samples.size(); ++s)
+    {
+        const double next = samples[s] + coefficient * previous - beforePrevious;
+        beforePrevious = previous;
+        previous = next;
+    }
+    return std::sqrt(previous * previous + beforePrevious * beforePrevious -
+                     coefficient * previous * beforePrevious);
+}
+
+// The fundamental the patch's defaults give a key: an octave below the key's
+// equal-tempered frequency (key 52 sounds at 82.4 Hz).
+double fundamentalHz(float key)
+{
+    return 440.0 * std::pow(2.0, (key - 81.0) / 12.0);
 }
 
 // The lines of text.
@@ -720,6 +744,83 @@ TEST(ProductRender, AChordRendersWithoutAllocating)
     rig.play(48000 / 4, 333);
     EXPECT_EQ(counter.count(), 0u);
     EXPECT_GT(peak(rig.recordedLeft, 2048, rig.recordedLeft.size()), 0.01f);
+}
+
+TEST(ProductRender, EveryNoteOfAChordSoundsAsLoudAsWhenPlayedAlone)
+{
+    struct Case
+    {
+        std::vector<float> keys;
+        uint32_t blockSamples;
+    };
+    const Case cases[] = {
+        {{52.0f, 55.0f}, 512},
+        {{55.0f, 52.0f}, 512},
+        {{52.0f, 55.0f}, 64},
+        {{48.0f, 52.0f, 55.0f, 59.0f}, 512},
+    };
+    // After the attack, before the delay's first echo (two sixteenths, 12000
+    // samples at 120 bpm) reaches the left channel.
+    constexpr size_t kFrom = 2048;
+    constexpr size_t kCount = 8192;
+    struct Levels
+    {
+        double left;
+        double right;
+    };
+    auto play = [](const std::vector<float>& keys, uint32_t blockSamples)
+    {
+        auto rig = std::make_unique<ProductRig>();
+        for (float key : keys)
+            rig->noteOn(key);
+        rig->play(kFrom + kCount, blockSamples);
+        return rig;
+    };
+    auto levels = [](const ProductRig& rig, float key)
+    {
+        return Levels{toneLevel(rig.recordedLeft, kFrom, kCount, fundamentalHz(key)),
+                      toneLevel(rig.recordedRight, kFrom, kCount, fundamentalHz(key))};
+    };
+
+    std::vector<std::pair<float, Levels>> alone;
+    for (float key : {48.0f, 52.0f, 55.0f, 59.0f})
+    {
+        const auto rig = play({key}, 512);
+        const Levels level = levels(*rig, key);
+        SCOPED_TRACE(key);
+        EXPECT_GT(level.left, 100.0);
+        // The mixers pan the voice to the centre.
+        EXPECT_NEAR(level.right, level.left, 0.05 * level.left);
+        alone.emplace_back(key, level);
+    }
+    auto aloneLevels = [&](float key)
+    {
+        for (const auto& [k, level] : alone)
+            if (k == key)
+                return level;
+        return Levels{0.0, 0.0};
+    };
+
+    for (const Case& c : cases)
+    {
+        const auto rig = play(c.keys, c.blockSamples);
+        auto* circuit = static_cast<AM_VoiceCircuit*>(module(*rig->manager, "VCC"));
+        int32_t sounding = 0;
+        for (int32_t v = 0; v < AM_VoiceCircuit::kMaxVoices; ++v)
+            sounding += circuit->getVoice(v).playing == 1 ? 1 : 0;
+        EXPECT_EQ(sounding, static_cast<int32_t>(c.keys.size()));
+        for (float key : c.keys)
+        {
+            SCOPED_TRACE(testing::Message() << "key " << key << " of " << c.keys.size()
+                                            << ", blocks of " << c.blockSamples);
+            const Levels level = levels(*rig, key);
+            const Levels single = aloneLevels(key);
+            EXPECT_GT(level.left, 0.7 * single.left);
+            EXPECT_LT(level.left, 1.4 * single.left);
+            EXPECT_GT(level.right, 0.7 * single.right);
+            EXPECT_LT(level.right, 1.4 * single.right);
+        }
+    }
 }
 
 TEST(ProductRender, BadEventsAndBlocksLeaveThePatchPlaying)
