@@ -411,15 +411,26 @@ void AM_moduleProcess(uint32_t* chunkOffset, uint32_t* chunkLength, AM_RunRecord
         ->Module::process(chunkOffset, chunkLength, record, context);
 }
 
+// Row localIndex of a module's parameter table (a std::array) by address,
+// const for a const table; null outside the table.
+template <class Table>
+auto AM_tableRow(Table& table, int32_t localIndex) -> decltype(table.data())
+{
+    if (localIndex < 0 || localIndex >= static_cast<int32_t>(table.size()))
+        return nullptr;
+    return table.data() + localIndex;
+}
+
 // Row localIndex of a module's parameter table, copied into the module's
 // descriptor buffer (the next call overwrites it); null outside the table.
 template <size_t N>
 ParamInfo* AM_copyTableRow(const std::array<ParamInfo, N>& table, int32_t localIndex,
                            ParamInfo& buffer)
 {
-    if (localIndex < 0 || localIndex >= static_cast<int32_t>(N))
+    const ParamInfo* row = AM_tableRow(table, localIndex);
+    if (!row)
         return nullptr;
-    buffer = table[static_cast<size_t>(localIndex)];
+    buffer = *row;
     return &buffer;
 }
 

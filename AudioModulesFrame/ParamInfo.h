@@ -68,6 +68,30 @@ struct ParamInfo
     // Clears the fields that the parameter manager links.
     void clearLinks();
 
+    // Setters for building a table row in one expression; each returns the
+    // row. withFlags also runs checkModSource on the row's type.
+    ParamInfo& id(uint32_t number)
+    {
+        ParamID = number;
+        return *this;
+    }
+    ParamInfo& withFlags(uint32_t flagBits)
+    {
+        flags = flagBits;
+        checkModSource();
+        return *this;
+    }
+    ParamInfo& withDisplayFlags(uint32_t displayBits)
+    {
+        displayFlags = displayBits;
+        return *this;
+    }
+    ParamInfo& withRevision(uint32_t number)
+    {
+        revision = number;
+        return *this;
+    }
+
     bool isDataBlock() const { return (type & 0xFF) == AM_ParamType::kDataBlock; }
     uint32_t dataBlockContent() const { return (type >> 8) & 0xFF; }
 
@@ -93,3 +117,11 @@ struct ParamInfo
     void* firstLink;
     void* secondLink;
 };
+
+// A row of a module's parameter table: no unit; ParamID, flags, display
+// flags and revision 0 until the setters above change them.
+inline ParamInfo AM_paramRow(const char* shortName, const char* longName, uint32_t type,
+                             float minValue, float maxValue, float defaultValue)
+{
+    return ParamInfo(shortName, longName, type, minValue, maxValue, defaultValue, "");
+}

@@ -16,35 +16,27 @@ namespace
 constexpr uint32_t kRowFlagsByOutput0 = 0x800000;
 constexpr uint32_t kSourceFlags = 0xA0003;
 
-ParamInfo makeRow(const char* shortName, const char* longName, uint32_t type, float minValue,
-                  float maxValue, float defaultValue, uint32_t flags, uint32_t order)
-{
-    ParamInfo info(shortName, longName, type, minValue, maxValue, defaultValue, "");
-    info.ParamID = 0;
-    info.flags = flags;
-    info.revision = order;
-    return info;
-}
-
 using Table = std::array<ParamInfo, AM_Lfo::kParameterCount>;
 
 const Table& parameterTable()
 {
     using namespace AM_ParamType;
     static const Table table = {{
-        makeRow("Sync", "Sync", kInteger, -3, 23, 2, 0x4, 0),
-        makeRow("Trig", "Restart", kInteger, 0, 3, 1, 0x4, 0),
-        makeRow("Sym", "Symmetry", kFloat, 0, 100, 50, 0xF, 0),
-        makeRow("Phse", "Phase", kFloat, 0, 100, 0, 0xF, 0),
-        makeRow("VMet", "ValueMeter", kMeter, -1, 1, 0, 0x0, 0),
-        makeRow("Polar", "Polarity", kInteger, 0, 1, 0, 0x0, 0),
-        makeRow("Swing", "Swing", kFloat, 0, 100, 0, 0xF, 8800),
-        makeRow("Dly", "Delay", kFloat, 0, 100, 0, 0xF, 0),
-        makeRow("DMS1", "DepthMod Src1", kInteger, 0, 0, 0, 0x60014, 9000),
-        makeRow("DMD1", "DepthMod Dpt1", kFloat, 0, 100, 100, 0xF, 0),
-        makeRow("Rate", "Rate", kFloat, -5, 5, 0, 0xF, 0),
-        makeRow("FMS1", "FreqMod Src1", kInteger, 0, 0, 0, 0x14, 0),
-        makeRow("FMD1", "FreqMod Dpt", kFloat, -5, 5, 0, 0xF, 0),
+        AM_paramRow("Sync", "Sync", kInteger, -3, 23, 2).withFlags(0x4),
+        AM_paramRow("Trig", "Restart", kInteger, 0, 3, 1).withFlags(0x4),
+        AM_paramRow("Sym", "Symmetry", kFloat, 0, 100, 50).withFlags(0xF),
+        AM_paramRow("Phse", "Phase", kFloat, 0, 100, 0).withFlags(0xF),
+        AM_paramRow("VMet", "ValueMeter", kMeter, -1, 1, 0).withFlags(0x0),
+        AM_paramRow("Polar", "Polarity", kInteger, 0, 1, 0).withFlags(0x0),
+        AM_paramRow("Swing", "Swing", kFloat, 0, 100, 0).withFlags(0xF).withRevision(8800),
+        AM_paramRow("Dly", "Delay", kFloat, 0, 100, 0).withFlags(0xF),
+        AM_paramRow("DMS1", "DepthMod Src1", kInteger, 0, 0, 0)
+            .withFlags(0x60014)
+            .withRevision(9000),
+        AM_paramRow("DMD1", "DepthMod Dpt1", kFloat, 0, 100, 100).withFlags(0xF),
+        AM_paramRow("Rate", "Rate", kFloat, -5, 5, 0).withFlags(0xF),
+        AM_paramRow("FMS1", "FreqMod Src1", kInteger, 0, 0, 0).withFlags(0x14),
+        AM_paramRow("FMD1", "FreqMod Dpt", kFloat, -5, 5, 0).withFlags(0xF),
     }};
     return table;
 }

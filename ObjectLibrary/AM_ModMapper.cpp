@@ -29,26 +29,19 @@ constexpr uint32_t kStepBlockType = AM_ParamType::kDataBlock | (9u << 8);
 constexpr int64_t kMeterHoldBlocks = 16;
 constexpr float kSmoothingHz = 1000.0f;
 
-ParamInfo makeRow(uint32_t number, const char* shortName, const char* longName, uint32_t type,
-                  float minValue, float maxValue, float defaultValue, uint32_t flags)
-{
-    ParamInfo info(shortName, longName, type, minValue, maxValue, defaultValue, "");
-    info.ParamID = number;
-    info.flags = flags;
-    return info;
-}
-
 using Table = std::array<ParamInfo, AM_ModMapper::kParameterCount>;
 
 const Table& parameterTable()
 {
     using namespace AM_ParamType;
     static const Table table = {{
-        makeRow(0, "Mode", "Mode", kInteger, 0, 3, 3, 0),
-        makeRow(1, "MSrc", "MSrc", kInteger, 0, 0, 0, AM_ParamFlag::kModSource),
-        makeRow(2, "Stps", "Steps", kStepBlockType, 0, 512, 1, AM_ParamFlag::kAlwaysSet),
-        makeRow(3, "Run", "Running", kMeter, 0, 127, 0, 0),
-        makeRow(4, "Num", "Number", kInteger, 0, 17, 17, AM_ParamFlag::kAlwaysSet),
+        AM_paramRow("Mode", "Mode", kInteger, 0, 3, 3).id(0).withFlags(0),
+        AM_paramRow("MSrc", "MSrc", kInteger, 0, 0, 0).id(1).withFlags(AM_ParamFlag::kModSource),
+        AM_paramRow("Stps", "Steps", kStepBlockType, 0, 512, 1)
+            .id(2)
+            .withFlags(AM_ParamFlag::kAlwaysSet),
+        AM_paramRow("Run", "Running", kMeter, 0, 127, 0).id(3).withFlags(0),
+        AM_paramRow("Num", "Number", kInteger, 0, 17, 17).id(4).withFlags(AM_ParamFlag::kAlwaysSet),
     }};
     return table;
 }

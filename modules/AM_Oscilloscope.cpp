@@ -14,15 +14,6 @@
 namespace
 {
 
-ParamInfo makeRow(const char* shortName, const char* longName, uint32_t type, float minValue,
-                  float maxValue, float defaultValue, uint32_t flags)
-{
-    ParamInfo info(shortName, longName, type, minValue, maxValue, defaultValue, "");
-    info.ParamID = 0;
-    info.flags = flags;
-    return info;
-}
-
 using Table = std::array<ParamInfo, AM_Oscilloscope::kParameterCount>;
 
 // The rows are handed out by address, as the framework expects of this
@@ -31,16 +22,17 @@ Table& parameterTable()
 {
     using namespace AM_ParamType;
     static Table table = {{
-        makeRow("Mode", "Mode", kInteger, 0, 1, 0, 0x20),
-        makeRow("frq", "Frequency", kFloat, -8, 8, -5, 0x1),
-        makeRow("scl", "Scale", kFloat, -5, 5, 1, 0x1),
-        makeRow("upd", "Update", kMeter, 0, 1, 0, 0x0),
-        makeRow("Plot", "Mag-Phase Plot", kNumberBlock, 0, AM_Oscilloscope::kTraceBytes, 1, 0x400),
-        makeRow("Inp", "Input", kInteger, 0, 3, 0, 0x20),
-        makeRow("cs1", "Crossing1", kFloat, -100, 100, 0, 0x1),
-        makeRow("cs2", "Crossing2", kFloat, -100, 100, 0, 0x1),
-        makeRow("pc", "PitchCrossings", kInteger, 0, 15, 0, 0x0),
-        makeRow("Mod", "ModSource", kInteger, 0, 0, 0, 0x10),
+        AM_paramRow("Mode", "Mode", kInteger, 0, 1, 0).withFlags(0x20),
+        AM_paramRow("frq", "Frequency", kFloat, -8, 8, -5).withFlags(0x1),
+        AM_paramRow("scl", "Scale", kFloat, -5, 5, 1).withFlags(0x1),
+        AM_paramRow("upd", "Update", kMeter, 0, 1, 0).withFlags(0x0),
+        AM_paramRow("Plot", "Mag-Phase Plot", kNumberBlock, 0, AM_Oscilloscope::kTraceBytes, 1)
+            .withFlags(0x400),
+        AM_paramRow("Inp", "Input", kInteger, 0, 3, 0).withFlags(0x20),
+        AM_paramRow("cs1", "Crossing1", kFloat, -100, 100, 0).withFlags(0x1),
+        AM_paramRow("cs2", "Crossing2", kFloat, -100, 100, 0).withFlags(0x1),
+        AM_paramRow("pc", "PitchCrossings", kInteger, 0, 15, 0).withFlags(0x0),
+        AM_paramRow("Mod", "ModSource", kInteger, 0, 0, 0).withFlags(0x10),
     }};
     return table;
 }
@@ -115,9 +107,7 @@ int32_t AM_Oscilloscope::getParameterBlockSize()
 
 ParamInfo* AM_Oscilloscope::getParameterInfo(int32_t localIndex)
 {
-    if (localIndex < 0 || localIndex >= kParameterCount)
-        return nullptr;
-    return &parameterTable()[static_cast<size_t>(localIndex)];
+    return AM_tableRow(parameterTable(), localIndex);
 }
 
 int32_t AM_Oscilloscope::getValueNames(int32_t localIndex, const AM_String32** names)

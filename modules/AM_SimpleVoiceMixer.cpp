@@ -13,30 +13,21 @@
 namespace
 {
 
-ParamInfo makeRow(uint32_t number, const char* shortName, const char* longName, uint32_t type,
-                  float minValue, float maxValue, float defaultValue, uint32_t flags)
-{
-    ParamInfo info(shortName, longName, type, minValue, maxValue, defaultValue, "");
-    info.ParamID = number;
-    info.flags = flags;
-    return info;
-}
-
 using Table = std::array<ParamInfo, AM_SimpleVoiceMixer::kParameterCount>;
 
 const Table& parameterTable()
 {
     using namespace AM_ParamType;
     static const Table table = {{
-        makeRow(0, "Pan", "Pan", kFloat, -100, 100, 0, 0xf),
-        makeRow(1, "Vol", "Volume", kFloat, 0, 100, 30, 0xf),
-        makeRow(2, "Gate", "Gate", kInteger, 0, 0, 0, 0x10110),
-        makeRow(3, "VCA", "VCA", kInteger, 0, 0, 0, 0x500010),
-        makeRow(4, "ModSrc", "Modulation", kInteger, 0, 0, 0, 0x10),
-        makeRow(5, "ModDpt", "ModDepth", kFloat, -100, 100, 0, 0xf),
-        makeRow(6, "PanSrc", "PanModulation", kInteger, 0, 0, 0, 0x10),
-        makeRow(7, "PanDpt", "PanModDepth", kFloat, -100, 100, 0, 0xf),
-        makeRow(8, "AttS", "AttackSmooth", kInteger, 0, 1, 1, 0),
+        AM_paramRow("Pan", "Pan", kFloat, -100, 100, 0).id(0).withFlags(0xf),
+        AM_paramRow("Vol", "Volume", kFloat, 0, 100, 30).id(1).withFlags(0xf),
+        AM_paramRow("Gate", "Gate", kInteger, 0, 0, 0).id(2).withFlags(0x10110),
+        AM_paramRow("VCA", "VCA", kInteger, 0, 0, 0).id(3).withFlags(0x500010),
+        AM_paramRow("ModSrc", "Modulation", kInteger, 0, 0, 0).id(4).withFlags(0x10),
+        AM_paramRow("ModDpt", "ModDepth", kFloat, -100, 100, 0).id(5).withFlags(0xf),
+        AM_paramRow("PanSrc", "PanModulation", kInteger, 0, 0, 0).id(6).withFlags(0x10),
+        AM_paramRow("PanDpt", "PanModDepth", kFloat, -100, 100, 0).id(7).withFlags(0xf),
+        AM_paramRow("AttS", "AttackSmooth", kInteger, 0, 1, 1).id(8).withFlags(0),
     }};
     return table;
 }

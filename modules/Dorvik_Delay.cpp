@@ -21,33 +21,25 @@ constexpr float kPi = std::numbers::pi_v<float>;
 constexpr float kHalfSqrt2 = 0.7071f;
 constexpr int32_t kRingBytes = static_cast<int32_t>(Dorvik_DelayRing::kSamples * sizeof(float));
 
-ParamInfo makeRow(uint32_t number, const char* shortName, const char* longName, float minValue,
-                  float maxValue, float defaultValue)
-{
-    ParamInfo info(shortName, longName, AM_ParamType::kFloat, minValue, maxValue, defaultValue, "");
-    info.ParamID = number;
-    info.flags = 0xf;
-    return info;
-}
-
 using Table = std::array<ParamInfo, Dorvik_Delay::kParameterCount>;
 
 // The rows are handed out by address, as the framework expects of this
 // module; the parameter manager copies them when it gathers its table.
 Table& parameterTable()
 {
+    using AM_ParamType::kFloat;
     static Table table = {{
-        makeRow(0, "LDel", "Left Delay", 1, 16, 2),
-        makeRow(1, "CDel", "Center Delay", 1, 16, 4),
-        makeRow(2, "RDel", "Right Delay", 1, 16, 4),
-        makeRow(3, "SVol", "Side Vol", 0, 100, 20),
-        makeRow(4, "CVol", "Center Vol", 0, 100, 0),
-        makeRow(5, "FeedB", "Feedback", 0, 100, 25),
-        makeRow(6, "HP", "HP", 0, 100, 0),
-        makeRow(7, "LP", "LP", 0, 100, 100),
-        makeRow(8, "Dry", "Dry", 0, 100, 100),
-        makeRow(9, "Wow", "Wow", 0, 100, 50),
-        makeRow(10, "Difus", "Diffuse", 0, 100, 0),
+        AM_paramRow("LDel", "Left Delay", kFloat, 1, 16, 2).id(0).withFlags(0xf),
+        AM_paramRow("CDel", "Center Delay", kFloat, 1, 16, 4).id(1).withFlags(0xf),
+        AM_paramRow("RDel", "Right Delay", kFloat, 1, 16, 4).id(2).withFlags(0xf),
+        AM_paramRow("SVol", "Side Vol", kFloat, 0, 100, 20).id(3).withFlags(0xf),
+        AM_paramRow("CVol", "Center Vol", kFloat, 0, 100, 0).id(4).withFlags(0xf),
+        AM_paramRow("FeedB", "Feedback", kFloat, 0, 100, 25).id(5).withFlags(0xf),
+        AM_paramRow("HP", "HP", kFloat, 0, 100, 0).id(6).withFlags(0xf),
+        AM_paramRow("LP", "LP", kFloat, 0, 100, 100).id(7).withFlags(0xf),
+        AM_paramRow("Dry", "Dry", kFloat, 0, 100, 100).id(8).withFlags(0xf),
+        AM_paramRow("Wow", "Wow", kFloat, 0, 100, 50).id(9).withFlags(0xf),
+        AM_paramRow("Difus", "Diffuse", kFloat, 0, 100, 0).id(10).withFlags(0xf),
     }};
     return table;
 }
@@ -106,9 +98,7 @@ int32_t Dorvik_Delay::getParameterBlockSize()
 
 ParamInfo* Dorvik_Delay::getParameterInfo(int32_t localIndex)
 {
-    if (localIndex < 0 || localIndex >= kParameterCount)
-        return nullptr;
-    return &parameterTable()[static_cast<size_t>(localIndex)];
+    return AM_tableRow(parameterTable(), localIndex);
 }
 
 void* Dorvik_Delay::getParameterPointer(int32_t localIndex)

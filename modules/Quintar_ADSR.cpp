@@ -16,41 +16,33 @@
 namespace
 {
 
-ParamInfo makeRow(uint32_t number, const char* shortName, const char* longName, uint32_t type,
-                  float minValue, float maxValue, float defaultValue, uint32_t flags,
-                  uint32_t options = 0)
-{
-    ParamInfo info(shortName, longName, type, minValue, maxValue, defaultValue, "");
-    info.ParamID = number;
-    info.flags = flags;
-    info.displayFlags = options;
-    return info;
-}
-
 using Table = std::array<ParamInfo, Quintar_ADSR::kParameterCount>;
 
 const Table& parameterTable()
 {
     using namespace AM_ParamType;
     static const Table table = {{
-        makeRow(0, "Atk", "Attack", kFloat, 0, 100, 1, 0xf),
-        makeRow(1, "Dec", "Decay", kFloat, 0, 100, 50, 0xf),
-        makeRow(2, "Sus", "Sustain", kFloat, 0, 100, 100, 0xf),
-        makeRow(3, "FR", "Fall-Rise", kFloat, -100, 100, 0, 0xf),
-        makeRow(4, "Rel", "Release", kFloat, 0, 100, 20, 0xf),
-        makeRow(5, "Vel", "Velocity", kFloat, 0, 100, 0, 0xf),
-        makeRow(6, "VSrc", "VelocitySource", kInteger, 0, 0, 0, 0x30110),
-        makeRow(7, "RMod", "RateMod", kFloat, -100, 100, 0, 0xf),
-        makeRow(8, "RMSrc", "RateModSource", kInteger, 0, 0, 0, 0x14, 8),
-        makeRow(9, "LMod", "LevelMod", kFloat, -100, 100, 0, 0xf),
-        makeRow(10, "LMSrc", "LevelModSource", kInteger, 0, 0, 0, 0x14),
-        makeRow(11, "CRate", "ConstantRate", kInteger, 0, 1, 0, 0x4),
-        makeRow(12, "Snappy", "SnappyMode", kInteger, 0, 1, 0, 0x4),
-        makeRow(13, "FRRng", "FallRiseRange", kFloat, 0, 100, 100, 0xf),
-        makeRow(14, "Label", "Label", kTextBlock, 0, 32, 0, 0x8000000),
-        makeRow(15, "Attr", "Attract", kFloat, 0, 100, 0, 0xb),
-        makeRow(16, "Lag", "Lag", kFloat, 0, 100, 0, 0xb),
-        makeRow(17, "Trig", "Trigger", kInteger, 0, 1, 0, 0x84),
+        AM_paramRow("Atk", "Attack", kFloat, 0, 100, 1).id(0).withFlags(0xf),
+        AM_paramRow("Dec", "Decay", kFloat, 0, 100, 50).id(1).withFlags(0xf),
+        AM_paramRow("Sus", "Sustain", kFloat, 0, 100, 100).id(2).withFlags(0xf),
+        AM_paramRow("FR", "Fall-Rise", kFloat, -100, 100, 0).id(3).withFlags(0xf),
+        AM_paramRow("Rel", "Release", kFloat, 0, 100, 20).id(4).withFlags(0xf),
+        AM_paramRow("Vel", "Velocity", kFloat, 0, 100, 0).id(5).withFlags(0xf),
+        AM_paramRow("VSrc", "VelocitySource", kInteger, 0, 0, 0).id(6).withFlags(0x30110),
+        AM_paramRow("RMod", "RateMod", kFloat, -100, 100, 0).id(7).withFlags(0xf),
+        AM_paramRow("RMSrc", "RateModSource", kInteger, 0, 0, 0)
+            .id(8)
+            .withFlags(0x14)
+            .withDisplayFlags(8),
+        AM_paramRow("LMod", "LevelMod", kFloat, -100, 100, 0).id(9).withFlags(0xf),
+        AM_paramRow("LMSrc", "LevelModSource", kInteger, 0, 0, 0).id(10).withFlags(0x14),
+        AM_paramRow("CRate", "ConstantRate", kInteger, 0, 1, 0).id(11).withFlags(0x4),
+        AM_paramRow("Snappy", "SnappyMode", kInteger, 0, 1, 0).id(12).withFlags(0x4),
+        AM_paramRow("FRRng", "FallRiseRange", kFloat, 0, 100, 100).id(13).withFlags(0xf),
+        AM_paramRow("Label", "Label", kTextBlock, 0, 32, 0).id(14).withFlags(0x8000000),
+        AM_paramRow("Attr", "Attract", kFloat, 0, 100, 0).id(15).withFlags(0xb),
+        AM_paramRow("Lag", "Lag", kFloat, 0, 100, 0).id(16).withFlags(0xb),
+        AM_paramRow("Trig", "Trigger", kInteger, 0, 1, 0).id(17).withFlags(0x84),
     }};
     return table;
 }

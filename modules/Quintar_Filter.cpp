@@ -11,22 +11,21 @@ using Table = std::array<ParamInfo, 14>;
 const Table& parameterTable()
 {
     using namespace AM_ParamType;
-    auto r = Quintar_OscChild::makeRow;
     static const Table table = {{
-        r(0, "FMSrc", "Input", kInteger, 0, 0, 0, 0x4),
-        r(1, "FBSrc", "InputB", kInteger, 0, 0, 0, 0x4),
-        r(2, "FMDpt", "InputGain", kFloat, -48, 48, 0, 0xf),
-        r(3, "Cutoff", "Cutoff", kFloat, 0, 150, 150, 0xf),
-        r(4, "FMSrc1", "FreqModSrc1", kInteger, 0, 0, 0, 0x4),
-        r(5, "FMDpt1", "FreqModDepth1", kFloat, -150, 150, 0, 0xf),
-        r(6, "FMSrc2", "FreqModSrc2", kInteger, 0, 0, 0, 0x4),
-        r(7, "FMDpt2", "FreqModDepth2", kFloat, -150, 150, 0, 0xf),
-        r(8, "KeyFol", "KeyFollow", kFloat, 0, 100, 0, 0xf),
-        r(9, "Res", "Resonance", kFloat, 0, 100, 0, 0xf),
-        r(10, "ResSrc", "ResCVSrc", kInteger, 0, 0, 0, 0x4),
-        r(11, "DCBlk", "DCBlock", kInteger, 0, 1, 0, 0x4),
-        r(12, "Label", "Label", kTextBlock, 0, 32, 0, 0x8000000),
-        r(13, "ResDpt", "ResModDepth", kFloat, -100, 100, 0, 0xf),
+        AM_paramRow("FMSrc", "Input", kInteger, 0, 0, 0).id(0).withFlags(0x4),
+        AM_paramRow("FBSrc", "InputB", kInteger, 0, 0, 0).id(1).withFlags(0x4),
+        AM_paramRow("FMDpt", "InputGain", kFloat, -48, 48, 0).id(2).withFlags(0xf),
+        AM_paramRow("Cutoff", "Cutoff", kFloat, 0, 150, 150).id(3).withFlags(0xf),
+        AM_paramRow("FMSrc1", "FreqModSrc1", kInteger, 0, 0, 0).id(4).withFlags(0x4),
+        AM_paramRow("FMDpt1", "FreqModDepth1", kFloat, -150, 150, 0).id(5).withFlags(0xf),
+        AM_paramRow("FMSrc2", "FreqModSrc2", kInteger, 0, 0, 0).id(6).withFlags(0x4),
+        AM_paramRow("FMDpt2", "FreqModDepth2", kFloat, -150, 150, 0).id(7).withFlags(0xf),
+        AM_paramRow("KeyFol", "KeyFollow", kFloat, 0, 100, 0).id(8).withFlags(0xf),
+        AM_paramRow("Res", "Resonance", kFloat, 0, 100, 0).id(9).withFlags(0xf),
+        AM_paramRow("ResSrc", "ResCVSrc", kInteger, 0, 0, 0).id(10).withFlags(0x4),
+        AM_paramRow("DCBlk", "DCBlock", kInteger, 0, 1, 0).id(11).withFlags(0x4),
+        AM_paramRow("Label", "Label", kTextBlock, 0, 32, 0).id(12).withFlags(0x8000000),
+        AM_paramRow("ResDpt", "ResModDepth", kFloat, -100, 100, 0).id(13).withFlags(0xf),
     }};
     return table;
 }
@@ -50,10 +49,7 @@ Quintar_Filter<Params>::Quintar_Filter(AM_AudioOwner* ownerManager, const char* 
 template <typename Params>
 ParamInfo* Quintar_Filter<Params>::getParameterInfo(int32_t localIndex)
 {
-    if (localIndex < 0 || localIndex >= kParameterCount)
-        return nullptr;
-    return copyRow(parameterTable()[static_cast<size_t>(localIndex)], localIndex,
-                   isVoiceSelector(localIndex));
+    return copyRow(parameterTable(), localIndex, isVoiceSelector(localIndex));
 }
 
 template <typename Params>

@@ -13,13 +13,12 @@ using Table = std::array<ParamInfo, Quintar_Lag::kTableRows>;
 const Table& parameterTable()
 {
     using namespace AM_ParamType;
-    auto r = Quintar_OscChild::makeRow;
     static const Table table = {{
-        r(0, "Input", "Input", kInteger, 0, 0, 0, 0x4),
-        r(1, "Input2", "Input2", kInteger, 0, 0, 0, 0x4),
-        r(2, "Attack", "Attack", kFloat, 0, 10, 0, 0xf),
-        r(3, "Release", "Release", kFloat, 0, 10, 0, 0xf),
-        r(4, "Label", "Label", kTextBlock, 0, 32, 0, 0x8000000),
+        AM_paramRow("Input", "Input", kInteger, 0, 0, 0).id(0).withFlags(0x4),
+        AM_paramRow("Input2", "Input2", kInteger, 0, 0, 0).id(1).withFlags(0x4),
+        AM_paramRow("Attack", "Attack", kFloat, 0, 10, 0).id(2).withFlags(0xf),
+        AM_paramRow("Release", "Release", kFloat, 0, 10, 0).id(3).withFlags(0xf),
+        AM_paramRow("Label", "Label", kTextBlock, 0, 32, 0).id(4).withFlags(0x8000000),
     }};
     return table;
 }
@@ -51,10 +50,7 @@ int32_t Quintar_Lag::liveCount()
 
 ParamInfo* Quintar_Lag::getParameterInfo(int32_t localIndex)
 {
-    if (localIndex < 0 || localIndex >= kTableRows)
-        return nullptr;
-    return copyRow(parameterTable()[static_cast<size_t>(localIndex)], localIndex,
-                   isVoiceSelector(localIndex));
+    return copyRow(parameterTable(), localIndex, isVoiceSelector(localIndex));
 }
 
 int32_t Quintar_Lag::getValueNames(int32_t localIndex, const AM_String32** names)

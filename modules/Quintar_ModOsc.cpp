@@ -16,33 +16,32 @@ using Table = std::array<ParamInfo, Quintar_ModOsc::kTableRows>;
 const Table& parameterTable()
 {
     using namespace AM_ParamType;
-    auto r = Quintar_OscChild::makeRow;
     static const Table table = {{
-        r(0, "TMode", "TuneModus", kInteger, 0, 4, 0, 0x0),
-        r(1, "Tune", "Tune", kFloat, 0, 24, 0, 0xf),
-        r(2, "FineTy", "FineTuneType", kInteger, 0, 3, 0, 0x0),
-        r(3, "Fine", "FineTune", kFloat, -50, 50, 0, 0xf),
-        r(4, "Phase", "Phase", kFloat, 0, 100, 0, 0xf),
-        r(5, "Reset", "PhaseReset", kInteger, 0, 2, 1, 0x0),
-        r(6, "PMSrc", "PhaseModSrc", kInteger, 0, 0, 0, 0x4),
-        r(7, "PMDpt", "PhaseModDepth", kFloat, -100, 100, 0, 0xf),
-        r(8, "PMRes", "PhaseModRes", kInteger, 0, 6, 2, 0x4),
-        r(9, "FMSrc", "FreqModSrc", kInteger, 0, 0, 0, 0x4),
-        r(10, "FMDpt", "FreqModDepth", kFloat, -50, 50, 0, 0xf),
-        r(11, "FMRes", "FreqModRes", kInteger, 0, 2, 2, 0x4),
-        r(12, "Vol", "Volume", kFloat, 0, 100, 50, 0xf),
-        r(13, "VMSc", "VolumeModSrc", kInteger, 0, 0, 0, 0x4),
-        r(14, "VMDpt", "VolumeModDepth", kFloat, -100, 100, 0, 0xf),
-        r(15, "PDWv1", "PDWave1", kInteger, 0, 7, 0, 0x0),
-        r(16, "PDWv2", "PDWave2", kInteger, 0, 8, 0, 0x0),
-        r(17, "PDVal", "PDValue", kFloat, 0, 100, 0, 0xf),
-        r(18, "PDSrc", "PDModSrc", kInteger, 0, 0, 0, 0x4),
-        r(19, "PDDpt", "PDModDepth", kFloat, -100, 100, 0, 0xf),
-        r(20, "FType", "FractalType", kInteger, 0, 3, 0, 0x0),
-        r(21, "FVal", "FractalValue", kFloat, 0, 5, 0, 0xf),
-        r(22, "FSrc", "FractalModSrc", kInteger, 0, 0, 0, 0x4),
-        r(23, "FDpt", "FractalModDepth", kFloat, -5, 5, 0, 0xf),
-        r(24, "Label", "Label", kTextBlock, 0, 32, 0, 0x8000000),
+        AM_paramRow("TMode", "TuneModus", kInteger, 0, 4, 0).id(0).withFlags(0x0),
+        AM_paramRow("Tune", "Tune", kFloat, 0, 24, 0).id(1).withFlags(0xf),
+        AM_paramRow("FineTy", "FineTuneType", kInteger, 0, 3, 0).id(2).withFlags(0x0),
+        AM_paramRow("Fine", "FineTune", kFloat, -50, 50, 0).id(3).withFlags(0xf),
+        AM_paramRow("Phase", "Phase", kFloat, 0, 100, 0).id(4).withFlags(0xf),
+        AM_paramRow("Reset", "PhaseReset", kInteger, 0, 2, 1).id(5).withFlags(0x0),
+        AM_paramRow("PMSrc", "PhaseModSrc", kInteger, 0, 0, 0).id(6).withFlags(0x4),
+        AM_paramRow("PMDpt", "PhaseModDepth", kFloat, -100, 100, 0).id(7).withFlags(0xf),
+        AM_paramRow("PMRes", "PhaseModRes", kInteger, 0, 6, 2).id(8).withFlags(0x4),
+        AM_paramRow("FMSrc", "FreqModSrc", kInteger, 0, 0, 0).id(9).withFlags(0x4),
+        AM_paramRow("FMDpt", "FreqModDepth", kFloat, -50, 50, 0).id(10).withFlags(0xf),
+        AM_paramRow("FMRes", "FreqModRes", kInteger, 0, 2, 2).id(11).withFlags(0x4),
+        AM_paramRow("Vol", "Volume", kFloat, 0, 100, 50).id(12).withFlags(0xf),
+        AM_paramRow("VMSc", "VolumeModSrc", kInteger, 0, 0, 0).id(13).withFlags(0x4),
+        AM_paramRow("VMDpt", "VolumeModDepth", kFloat, -100, 100, 0).id(14).withFlags(0xf),
+        AM_paramRow("PDWv1", "PDWave1", kInteger, 0, 7, 0).id(15).withFlags(0x0),
+        AM_paramRow("PDWv2", "PDWave2", kInteger, 0, 8, 0).id(16).withFlags(0x0),
+        AM_paramRow("PDVal", "PDValue", kFloat, 0, 100, 0).id(17).withFlags(0xf),
+        AM_paramRow("PDSrc", "PDModSrc", kInteger, 0, 0, 0).id(18).withFlags(0x4),
+        AM_paramRow("PDDpt", "PDModDepth", kFloat, -100, 100, 0).id(19).withFlags(0xf),
+        AM_paramRow("FType", "FractalType", kInteger, 0, 3, 0).id(20).withFlags(0x0),
+        AM_paramRow("FVal", "FractalValue", kFloat, 0, 5, 0).id(21).withFlags(0xf),
+        AM_paramRow("FSrc", "FractalModSrc", kInteger, 0, 0, 0).id(22).withFlags(0x4),
+        AM_paramRow("FDpt", "FractalModDepth", kFloat, -5, 5, 0).id(23).withFlags(0xf),
+        AM_paramRow("Label", "Label", kTextBlock, 0, 32, 0).id(24).withFlags(0x8000000),
     }};
     return table;
 }
@@ -142,10 +141,7 @@ void Quintar_ModOsc::receiveMessage(AM_Object* sender, uint32_t message, uint32_
 
 ParamInfo* Quintar_ModOsc::getParameterInfo(int32_t localIndex)
 {
-    if (localIndex < 0 || localIndex >= kTableRows)
-        return nullptr;
-    return copyRow(parameterTable()[static_cast<size_t>(localIndex)], localIndex,
-                   isVoiceSelector(localIndex));
+    return copyRow(parameterTable(), localIndex, isVoiceSelector(localIndex));
 }
 
 int32_t Quintar_ModOsc::getValueNames(int32_t localIndex, const AM_String32** names)

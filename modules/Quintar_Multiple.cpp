@@ -12,16 +12,15 @@ using Table = std::array<ParamInfo, 8>;
 const Table& parameterTable()
 {
     using namespace AM_ParamType;
-    auto r = Quintar_OscChild::makeRow;
     static const Table table = {{
-        r(0, "In1A", "Input1", kInteger, 0, 0, 0, 0x0),
-        r(1, "In1B", "Input2", kInteger, 0, 0, 0, 0x0),
-        r(2, "InRM", "InputRM", kInteger, 0, 0, 0, 0x0),
-        r(3, "In2A", "Input3", kInteger, 0, 0, 0, 0x0),
-        r(4, "In2B", "Input4", kInteger, 0, 0, 0, 0x0),
-        r(5, "Gain12", "Gain12", kFloat, 0, 100, 100, 0xf),
-        r(6, "Gain34", "Gain34", kFloat, 0, 100, 100, 0xf),
-        r(7, "Label", "Label", kTextBlock, 0, 32, 0, 0x8000000),
+        AM_paramRow("In1A", "Input1", kInteger, 0, 0, 0).id(0).withFlags(0x0),
+        AM_paramRow("In1B", "Input2", kInteger, 0, 0, 0).id(1).withFlags(0x0),
+        AM_paramRow("InRM", "InputRM", kInteger, 0, 0, 0).id(2).withFlags(0x0),
+        AM_paramRow("In2A", "Input3", kInteger, 0, 0, 0).id(3).withFlags(0x0),
+        AM_paramRow("In2B", "Input4", kInteger, 0, 0, 0).id(4).withFlags(0x0),
+        AM_paramRow("Gain12", "Gain12", kFloat, 0, 100, 100).id(5).withFlags(0xf),
+        AM_paramRow("Gain34", "Gain34", kFloat, 0, 100, 100).id(6).withFlags(0xf),
+        AM_paramRow("Label", "Label", kTextBlock, 0, 32, 0).id(7).withFlags(0x8000000),
     }};
     return table;
 }
@@ -44,12 +43,9 @@ Quintar_Multiple<Params>::Quintar_Multiple(AM_AudioOwner* ownerManager, const ch
 template <typename Params>
 ParamInfo* Quintar_Multiple<Params>::getParameterInfo(int32_t localIndex)
 {
-    if (localIndex < 0 || localIndex >= kParameterCount)
-        return nullptr;
-    const ParamInfo& row = parameterTable()[static_cast<size_t>(localIndex)];
     if (!isVoiceSelector(localIndex))
-        return const_cast<ParamInfo*>(&row);
-    return copyRow(row, localIndex, true);
+        return const_cast<ParamInfo*>(AM_tableRow(parameterTable(), localIndex));
+    return copyRow(parameterTable(), localIndex, true);
 }
 
 template <typename Params>

@@ -24,59 +24,49 @@ namespace
 
 using Table = std::array<ParamInfo, Quintar_Osc::kParameterCount>;
 
-ParamInfo row(int32_t number, const char* shortName, const char* longName, uint32_t type,
-              float minValue, float maxValue, float defaultValue, uint32_t flags)
-{
-    ParamInfo info(shortName, longName, type, minValue, maxValue, defaultValue, "");
-    info.ParamID = static_cast<uint32_t>(number);
-    info.flags = flags;
-    info.checkModSource();
-    return info;
-}
-
 // Built on first use under the thread-safe initialisation of a local static;
 // read-only afterwards.
 const Table& parameterTable()
 {
     using namespace AM_ParamType;
     static const Table table = {{
-        row(0, "KeySrc", "key source", kInteger, 0, 0, 0, 0x20110),
-        row(1, "VtoS", "Vibrato Src", kInteger, 0, 0, 0, 0x800110),
-        row(2, "VtoD", "Vibrato", kFloat, 0, 100, 0, 0xf),
-        row(3, "VSrc", "VelocitySource", kInteger, 0, 0, 0, 0x30110),
-        row(4, "Qtz1", "Quantiser1", kFloat, 1, 50, 1, 0xf),
-        row(5, "Qtz1S", "Quantiser1Src", kInteger, 0, 74, 0, 0x4),
-        row(6, "OutSrc1", "OutputSource1", kInteger, 0, 74, 8, 0x4),
-        row(7, "OutSrc2", "OutputSource2", kInteger, 0, 74, 0, 0x4),
-        row(8, "CVSrc1", "CVSource1", kInteger, 0, 74, 0, 0x4),
-        row(9, "CVSrc2", "CVSource2", kInteger, 0, 74, 0, 0x4),
-        row(10, "FiltLk", "FilterLink", kInteger, 0, 2, 0, 0x4),
-        row(11, "FiltSat", "FilterSat", kInteger, 0, 3, 3, 0x20),
-        row(12, "Qly", "Quality", kInteger, 0, 0, 0, 0x20),
-        row(13, "InvSrc1", "InverterSource1", kInteger, 0, 74, 0, 0x0),
-        row(14, "InvSrc2", "InverterSource2", kInteger, 0, 74, 0, 0x0),
-        row(15, "RecSrc1", "RectifierSource1", kInteger, 0, 74, 0, 0x0),
-        row(16, "RecSrc2", "RectifierSource2", kInteger, 0, 74, 0, 0x0),
-        row(17, "FiltHP", "FilterHP", kInteger, 0, 2, 2, 0x0),
-        row(18, "FiltPr", "FilterPreShape", kInteger, 0, 1, 0, 0x80),
-        row(19, "FTTmp", "TempFilterTune", kFloat, 0, 100, 100, 0x0),
-        row(20, "SHSrc1", "Sample&Hold Src1", kInteger, 0, 74, 0, 0x0),
-        row(21, "SHTrg1", "Sample&Hold Trg1", kInteger, 0, 74, 0, 0x0),
-        row(22, "WSeq", "WireSequence", kTextBlock, 0, 2048, 0, 0x8000000),
-        row(23, "Map1", "TapTheMap1", kInteger, 0, 1, 0, 0x4),
-        row(24, "Map2", "TapTheMap2", kInteger, 0, 1, 0, 0x4),
-        row(25, "Map3", "TapTheMap3", kInteger, 0, 0, 0, 0x0),
-        row(26, "Map4", "TapTheMap4", kInteger, 0, 0, 0, 0x0),
-        row(27, "MM1Src", "ModMap1 source", kInteger, 0, 0, 0, 0x110),
-        row(28, "MM2Src", "ModMap2 source", kInteger, 0, 0, 0, 0x110),
-        row(29, "Rp1Src", "Ramp1 source", kInteger, 0, 0, 0, 0x110),
-        row(30, "Rp2Src", "Ramp2 source", kInteger, 0, 0, 0, 0x110),
-        row(31, "Out1B", "OutputSource1B", kInteger, 0, 74, 0, 0x4),
-        row(32, "Out2B", "OutputSource2B", kInteger, 0, 74, 0, 0x4),
-        row(33, "RandSrc", "Random source", kInteger, 0, 0, 0, 0x110),
-        row(34, "AltSrc", "Alternate source", kInteger, 0, 0, 0, 0x110),
-        row(35, "StkSrc", "Stack source", kInteger, 0, 0, 0, 0x110),
-        row(36, "Cmap", "WireColorMap", kTextBlock, 0, 2048, 0, 0x8000000),
+        AM_paramRow("KeySrc", "key source", kInteger, 0, 0, 0).id(0).withFlags(0x20110),
+        AM_paramRow("VtoS", "Vibrato Src", kInteger, 0, 0, 0).id(1).withFlags(0x800110),
+        AM_paramRow("VtoD", "Vibrato", kFloat, 0, 100, 0).id(2).withFlags(0xf),
+        AM_paramRow("VSrc", "VelocitySource", kInteger, 0, 0, 0).id(3).withFlags(0x30110),
+        AM_paramRow("Qtz1", "Quantiser1", kFloat, 1, 50, 1).id(4).withFlags(0xf),
+        AM_paramRow("Qtz1S", "Quantiser1Src", kInteger, 0, 74, 0).id(5).withFlags(0x4),
+        AM_paramRow("OutSrc1", "OutputSource1", kInteger, 0, 74, 8).id(6).withFlags(0x4),
+        AM_paramRow("OutSrc2", "OutputSource2", kInteger, 0, 74, 0).id(7).withFlags(0x4),
+        AM_paramRow("CVSrc1", "CVSource1", kInteger, 0, 74, 0).id(8).withFlags(0x4),
+        AM_paramRow("CVSrc2", "CVSource2", kInteger, 0, 74, 0).id(9).withFlags(0x4),
+        AM_paramRow("FiltLk", "FilterLink", kInteger, 0, 2, 0).id(10).withFlags(0x4),
+        AM_paramRow("FiltSat", "FilterSat", kInteger, 0, 3, 3).id(11).withFlags(0x20),
+        AM_paramRow("Qly", "Quality", kInteger, 0, 0, 0).id(12).withFlags(0x20),
+        AM_paramRow("InvSrc1", "InverterSource1", kInteger, 0, 74, 0).id(13).withFlags(0x0),
+        AM_paramRow("InvSrc2", "InverterSource2", kInteger, 0, 74, 0).id(14).withFlags(0x0),
+        AM_paramRow("RecSrc1", "RectifierSource1", kInteger, 0, 74, 0).id(15).withFlags(0x0),
+        AM_paramRow("RecSrc2", "RectifierSource2", kInteger, 0, 74, 0).id(16).withFlags(0x0),
+        AM_paramRow("FiltHP", "FilterHP", kInteger, 0, 2, 2).id(17).withFlags(0x0),
+        AM_paramRow("FiltPr", "FilterPreShape", kInteger, 0, 1, 0).id(18).withFlags(0x80),
+        AM_paramRow("FTTmp", "TempFilterTune", kFloat, 0, 100, 100).id(19).withFlags(0x0),
+        AM_paramRow("SHSrc1", "Sample&Hold Src1", kInteger, 0, 74, 0).id(20).withFlags(0x0),
+        AM_paramRow("SHTrg1", "Sample&Hold Trg1", kInteger, 0, 74, 0).id(21).withFlags(0x0),
+        AM_paramRow("WSeq", "WireSequence", kTextBlock, 0, 2048, 0).id(22).withFlags(0x8000000),
+        AM_paramRow("Map1", "TapTheMap1", kInteger, 0, 1, 0).id(23).withFlags(0x4),
+        AM_paramRow("Map2", "TapTheMap2", kInteger, 0, 1, 0).id(24).withFlags(0x4),
+        AM_paramRow("Map3", "TapTheMap3", kInteger, 0, 0, 0).id(25).withFlags(0x0),
+        AM_paramRow("Map4", "TapTheMap4", kInteger, 0, 0, 0).id(26).withFlags(0x0),
+        AM_paramRow("MM1Src", "ModMap1 source", kInteger, 0, 0, 0).id(27).withFlags(0x110),
+        AM_paramRow("MM2Src", "ModMap2 source", kInteger, 0, 0, 0).id(28).withFlags(0x110),
+        AM_paramRow("Rp1Src", "Ramp1 source", kInteger, 0, 0, 0).id(29).withFlags(0x110),
+        AM_paramRow("Rp2Src", "Ramp2 source", kInteger, 0, 0, 0).id(30).withFlags(0x110),
+        AM_paramRow("Out1B", "OutputSource1B", kInteger, 0, 74, 0).id(31).withFlags(0x4),
+        AM_paramRow("Out2B", "OutputSource2B", kInteger, 0, 74, 0).id(32).withFlags(0x4),
+        AM_paramRow("RandSrc", "Random source", kInteger, 0, 0, 0).id(33).withFlags(0x110),
+        AM_paramRow("AltSrc", "Alternate source", kInteger, 0, 0, 0).id(34).withFlags(0x110),
+        AM_paramRow("StkSrc", "Stack source", kInteger, 0, 0, 0).id(35).withFlags(0x110),
+        AM_paramRow("Cmap", "WireColorMap", kTextBlock, 0, 2048, 0).id(36).withFlags(0x8000000),
     }};
     return table;
 }
@@ -268,9 +258,7 @@ void Quintar_Osc::setCatchPhase(int32_t lane, float phase)
 
 ParamInfo* Quintar_Osc::getParameterInfo(int32_t localIndex)
 {
-    if (localIndex < 0 || localIndex >= kParameterCount)
-        return nullptr;
-    return const_cast<ParamInfo*>(&parameterTable()[static_cast<size_t>(localIndex)]);
+    return const_cast<ParamInfo*>(AM_tableRow(parameterTable(), localIndex));
 }
 
 int32_t Quintar_Osc::getValueNames(int32_t localIndex, const AM_String32** names)

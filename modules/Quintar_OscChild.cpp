@@ -21,26 +21,11 @@ Quintar_OscChild::Quintar_OscChild(AM_AudioOwner* ownerManager, const char* name
                     instanceName, moduleIndex, indexCount - 1);
 }
 
-ParamInfo Quintar_OscChild::makeRow(int32_t number, const char* shortName, const char* longName,
-                                    uint32_t type, float minValue, float maxValue,
-                                    float defaultValue, uint32_t flags)
+void Quintar_OscChild::fitVoiceSelector(ParamInfo& row, int32_t localIndex) const
 {
-    ParamInfo info(shortName, longName, type, minValue, maxValue, defaultValue, "");
-    info.ParamID = static_cast<uint32_t>(number);
-    info.flags = flags;
-    return info;
-}
-
-ParamInfo* Quintar_OscChild::copyRow(const ParamInfo& row, int32_t localIndex, bool voiceSelector)
-{
-    descriptor = row;
-    if (voiceSelector)
-    {
-        descriptor.ParamID = static_cast<uint32_t>(localIndex);
-        const int32_t count = voice ? voice->getSourceCount() : 0;
-        descriptor.maxValue = static_cast<float>(count > 0 ? count - 1 : 0);
-    }
-    return &descriptor;
+    row.ParamID = static_cast<uint32_t>(localIndex);
+    const int32_t count = voice ? voice->getSourceCount() : 0;
+    row.maxValue = static_cast<float>(count > 0 ? count - 1 : 0);
 }
 
 int32_t Quintar_OscChild::voiceSourceNames(const AM_String32** names) const

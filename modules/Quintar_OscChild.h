@@ -11,6 +11,8 @@
 #include "AudioModulesFrame/AM_AudioObject.h"
 #include "modules/Quintar_OscParams.h"
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 class Quintar_OscChild : public AM_AudioObject
@@ -28,11 +30,6 @@ public:
     int32_t getIndex() const { return index; }
     const char* getLabel() const { return label; }
 
-    // A row of a child's static table (unit empty, ParamID the row number).
-    static ParamInfo makeRow(int32_t number, const char* shortName, const char* longName,
-                             uint32_t type, float minValue, float maxValue, float defaultValue,
-                             uint32_t flags);
-
 protected:
     // voice: the oscillator voice (not owned); index: the module's index
     // among those of its class, below indexCount; a bad index is logged and
@@ -42,11 +39,19 @@ protected:
                      int32_t moduleIndex, int32_t parameters, const char* labelFormat,
                      int32_t indexCount);
 
-    // Copies row into the descriptor buffer and returns the buffer, valid
-    // until the next call. A selector over the voice's source list gets the
-    // local index as its number and the voice's source count - 1 as its
-    // maximum.
-    ParamInfo* copyRow(const ParamInfo& row, int32_t localIndex, bool voiceSelector);
+    // Copies row localIndex of table into the descriptor buffer and returns
+    // the buffer, valid until the next call; null outside the table. A
+    // selector over the voice's source list gets the local index as its
+    // number and the voice's source count - 1 as its maximum.
+    template <size_t N>
+    ParamInfo* copyRow(const std::array<ParamInfo, N>& table, int32_t localIndex,
+                       bool voiceSelector)
+    {
+        ParamInfo* row = AM_copyTableRow(table, localIndex, descriptor);
+        if (row && voiceSelector)
+            fitVoiceSelector(*row, localIndex);
+        return row;
+    }
     // The voice's source names and their number (0 without a voice).
     int32_t voiceSourceNames(const AM_String32** names) const;
     // The voice's parameter block, or null without one or with a bad index.
@@ -59,5 +64,7 @@ protected:
     ParamInfo descriptor;
 
 private:
+    void fitVoiceSelector(ParamInfo& row, int32_t localIndex) const;
+
     int32_t indexLimit = 0;
 };

@@ -19,32 +19,23 @@ namespace
 constexpr int32_t kSteps = Quintar_Osc::kSteps;
 constexpr int32_t kFixedRows = 11;
 
-ParamInfo row(int32_t number, const char* shortName, const char* longName, uint32_t type,
-              float minValue, float maxValue, float defaultValue, uint32_t flags)
-{
-    ParamInfo info(shortName, longName, type, minValue, maxValue, defaultValue, "");
-    info.ParamID = static_cast<uint32_t>(number);
-    info.flags = flags;
-    return info;
-}
-
 // The three class-wide tables, each built on first use under the
 // thread-safe initialisation of a local static.
 const std::array<ParamInfo, kFixedRows>& fixedRows()
 {
     using namespace AM_ParamType;
     static const std::array<ParamInfo, kFixedRows> table = {{
-        row(0, "Time", "Time", kInteger, 0, 2, 0, 0x4),
-        row(1, "Div", "Divide", kFloat, 1, 16, 1, 0x7),
-        row(2, "gate", "Gate/Trigger", kInteger, 0, 2, 2, 0x4),
-        row(3, "Mul1", "Multiply1", kInteger, 1, 16, 1, 0x4),
-        row(4, "Mul2", "Multiply2", kInteger, 1, 16, 1, 0x4),
-        row(5, "Mul3", "Multiply3", kInteger, 1, 16, 1, 0x4),
-        row(6, "Mul4", "Multiply4", kInteger, 1, 16, 1, 0x4),
-        row(7, "SnMo", "Snapshot Morph", kFloat, 0, 8, 0, 0x207),
-        row(8, "SnMS", "Mod: Snapshot S", kInteger, 0, 0, 0, 0x4),
-        row(9, "SnMD", "Mod: Snapshot D", kFloat, -8, 8, 0, 0x7),
-        row(10, "SnpM", "Snapshot Meter", kMeter, 0, 8, 0, 0),
+        AM_paramRow("Time", "Time", kInteger, 0, 2, 0).id(0).withFlags(0x4),
+        AM_paramRow("Div", "Divide", kFloat, 1, 16, 1).id(1).withFlags(0x7),
+        AM_paramRow("gate", "Gate/Trigger", kInteger, 0, 2, 2).id(2).withFlags(0x4),
+        AM_paramRow("Mul1", "Multiply1", kInteger, 1, 16, 1).id(3).withFlags(0x4),
+        AM_paramRow("Mul2", "Multiply2", kInteger, 1, 16, 1).id(4).withFlags(0x4),
+        AM_paramRow("Mul3", "Multiply3", kInteger, 1, 16, 1).id(5).withFlags(0x4),
+        AM_paramRow("Mul4", "Multiply4", kInteger, 1, 16, 1).id(6).withFlags(0x4),
+        AM_paramRow("SnMo", "Snapshot Morph", kFloat, 0, 8, 0).id(7).withFlags(0x207),
+        AM_paramRow("SnMS", "Mod: Snapshot S", kInteger, 0, 0, 0).id(8).withFlags(0x4),
+        AM_paramRow("SnMD", "Mod: Snapshot D", kFloat, -8, 8, 0).id(9).withFlags(0x7),
+        AM_paramRow("SnpM", "Snapshot Meter", kMeter, 0, 8, 0).id(10).withFlags(0),
     }};
     return table;
 }
@@ -52,13 +43,14 @@ const std::array<ParamInfo, kFixedRows>& fixedRows()
 const ParamInfo& meterTemplate()
 {
     static const ParamInfo info =
-        row(0, "SVM", "Seq Value Meter", AM_ParamType::kMeter, 0, 1, 0, 0);
+        AM_paramRow("SVM", "Seq Value Meter", AM_ParamType::kMeter, 0, 1, 0);
     return info;
 }
 
 const ParamInfo& valueTemplate()
 {
-    static const ParamInfo info = row(0, "SV", "Seq Value", AM_ParamType::kFloat, -100, 100, 0, 0);
+    static const ParamInfo info =
+        AM_paramRow("SV", "Seq Value", AM_ParamType::kFloat, -100, 100, 0);
     return info;
 }
 
