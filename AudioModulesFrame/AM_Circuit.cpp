@@ -54,25 +54,17 @@ void fillSampleTable(uint8_t* table, int32_t size)
 
 ParamInfo* AM_CircuitObject::switchTemplate()
 {
-    static ParamInfo info = []
-    {
-        ParamInfo made("#short", "Active %s", AM_ParamType::kInteger, 0.0f, 1.0f, 1.0f, "");
-        made.flags = 0x84;
-        made.checkModSource();
-        return made;
-    }();
+    static ParamInfo info =
+        AM_paramRow("#short", "Active %s", AM_ParamType::kInteger, 0.0f, 1.0f, 1.0f)
+            .withFlags(0x84);
     return &info;
 }
 
 ParamInfo* AM_CircuitObject::syncTriggerDescriptor()
 {
-    static ParamInfo info = []
-    {
-        ParamInfo made("CiTr", "Sync Trigger", AM_ParamType::kInteger, 0.0f, 1.0f, 1.0f, "");
-        made.flags = 0x104;
-        made.checkModSource();
-        return made;
-    }();
+    static ParamInfo info =
+        AM_paramRow("CiTr", "Sync Trigger", AM_ParamType::kInteger, 0.0f, 1.0f, 1.0f)
+            .withFlags(0x104);
     return &info;
 }
 
@@ -198,11 +190,9 @@ int32_t AM_CircuitObject::addRoutingParameter(uint32_t choices, const char* name
     AM_RoutingRecord& record = routings[index];
     record.choices = choices;
     record.valueNames = nullptr;
-    record.info =
-        ParamInfo(shortText, longText, AM_ParamType::kInteger, 0.0f,
-                  static_cast<float>(choices) - 1.0f, static_cast<float>(defaultValue), "");
-    record.info.flags = 0x84;
-    record.info.checkModSource();
+    record.info = AM_paramRow(shortText, longText, AM_ParamType::kInteger, 0.0f,
+                              static_cast<float>(choices) - 1.0f, static_cast<float>(defaultValue))
+                      .withFlags(0x84);
     ++routingCount;
     ++parameterCount;
     ++addedParameterCount;

@@ -17,15 +17,6 @@ namespace
 
 namespace T = AM_ParamType;
 
-ParamInfo makeInfo(const char* shortName, const char* longName, uint32_t type, float minValue,
-                   float maxValue, float defaultValue, uint32_t flags)
-{
-    ParamInfo info(shortName, longName, type, minValue, maxValue, defaultValue, "");
-    info.flags = flags;
-    info.checkModSource();
-    return info;
-}
-
 struct FixedRow
 {
     const char* shortName;
@@ -128,7 +119,8 @@ const ParamInfo* metaTemplates()
         const char* longNames[kMaxMetaParameters] = {"X1", "Y1", "X2", "Y2",
                                                      "X3", "Y3", "X4", "Y4"};
         for (int32_t g = 0; g < kMaxMetaParameters; ++g)
-            made[g] = makeInfo(shortNames[g], longNames[g], T::kMeta, -100, 100, 0, 0x7);
+            made[g] =
+                AM_paramRow(shortNames[g], longNames[g], T::kMeta, -100, 100, 0).withFlags(0x7);
         return made;
     }();
     return table;
@@ -136,8 +128,8 @@ const ParamInfo* metaTemplates()
 
 const ParamInfo* usageTemplates()
 {
-    static const ParamInfo made[2] = {makeInfo("ModU1", "Mod usage1", T::kMeter, 1, 2, 1, 0),
-                                      makeInfo("ModU2", "Mod usage2", T::kMeter, 1, 2, 1, 0)};
+    static const ParamInfo made[2] = {AM_paramRow("ModU1", "Mod usage1", T::kMeter, 1, 2, 1),
+                                      AM_paramRow("ModU2", "Mod usage2", T::kMeter, 1, 2, 1)};
     return made;
 }
 
@@ -149,8 +141,9 @@ const ParamInfo* fixedTemplates()
         for (int32_t i = 0; i < kFixedCount; ++i)
         {
             const FixedRow& row = kFixedRows[i];
-            made[i] = makeInfo(row.shortName, row.longName, row.type, row.minValue, row.maxValue,
-                               row.defaultValue, row.flags);
+            made[i] = AM_paramRow(row.shortName, row.longName, row.type, row.minValue, row.maxValue,
+                                  row.defaultValue)
+                          .withFlags(row.flags);
         }
         return made;
     }();
@@ -160,20 +153,20 @@ const ParamInfo* fixedTemplates()
 const ParamInfo* targetTemplates()
 {
     static const ParamInfo made[kTargetParts] = {
-        makeInfo("MT", "Target", T::kReference, -1, 0, -1, 0x10080),
-        makeInfo("ML", "Positive", T::kFloat, -100, 100, 50, 0x1000081),
-        makeInfo("MR", "Negative", T::kFloat, -100, 100, -50, 0x1000081)};
+        AM_paramRow("MT", "Target", T::kReference, -1, 0, -1).withFlags(0x10080),
+        AM_paramRow("ML", "Positive", T::kFloat, -100, 100, 50).withFlags(0x1000081),
+        AM_paramRow("MR", "Negative", T::kFloat, -100, 100, -50).withFlags(0x1000081)};
     return made;
 }
 
 const ParamInfo* matrixTemplates()
 {
     static const ParamInfo made[kMatrixParts] = {
-        makeInfo("MMT", "Target", T::kReference, -1, 0, -1, 0x10080),
-        makeInfo("MMS", "Source", T::kInteger, 0, 0, 0, 0x14),
-        makeInfo("MMD", "Depth", T::kFloat, -100, 100, 0, 0x7),
-        makeInfo("MMVS", "ViaSrc", T::kInteger, 0, 0, 0, 0x14),
-        makeInfo("MMVD", "Via", T::kFloat, -100, 100, 0, 0x7)};
+        AM_paramRow("MMT", "Target", T::kReference, -1, 0, -1).withFlags(0x10080),
+        AM_paramRow("MMS", "Source", T::kInteger, 0, 0, 0).withFlags(0x14),
+        AM_paramRow("MMD", "Depth", T::kFloat, -100, 100, 0).withFlags(0x7),
+        AM_paramRow("MMVS", "ViaSrc", T::kInteger, 0, 0, 0).withFlags(0x14),
+        AM_paramRow("MMVD", "Via", T::kFloat, -100, 100, 0).withFlags(0x7)};
     return made;
 }
 

@@ -112,14 +112,13 @@ AM_InterComObject::AM_InterComObject(AM_ParaManOwner* owner, const char* name)
     channels = 0;
     ring = static_cast<char*>(AM_MALLOC(static_cast<size_t>(ringSize) * messageSize));
     std::memset(ring, 0, static_cast<size_t>(ringSize) * messageSize);
-    descriptors[0] =
-        ParamInfo("iMSG", "intercom MSG", AM_ParamType::kTextBlock, 0.0f, 0.0f, 0.0f, "");
-    descriptors[0].flags = 0x8001180;
+    descriptors[0] = AM_paramRow("iMSG", "intercom MSG", AM_ParamType::kTextBlock, 0.0f, 0.0f, 0.0f)
+                         .withFlags(0x8001180);
     descriptors[1] =
-        ParamInfo("iMSGt", "MSG transmit", AM_ParamType::kTextBlock, 0.0f, 0.0f, 0.0f, "");
-    descriptors[1].flags = 0x8000180;
+        AM_paramRow("iMSGt", "MSG transmit", AM_ParamType::kTextBlock, 0.0f, 0.0f, 0.0f)
+            .withFlags(0x8000180);
     descriptors[2] =
-        ParamInfo("MSGqd", "messages queued", AM_ParamType::kMeter, 0.0f, 0.0f, 0.0f, "");
+        AM_paramRow("MSGqd", "messages queued", AM_ParamType::kMeter, 0.0f, 0.0f, 0.0f);
 }
 
 AM_InterComObject::~AM_InterComObject()

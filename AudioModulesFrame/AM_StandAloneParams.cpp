@@ -13,12 +13,13 @@ constexpr uint32_t kFlags = 0x180;
 
 std::array<ParamInfo, AM_StandAloneParams::kParameters> buildTable()
 {
-    ParamInfo selected("IF", "Audio Interface", AM_ParamType::kInteger, 0.0f, 100.0f, 0.0f, "");
-    selected.flags = kFlags;
-    ParamInfo list("IFList", "Interface List", AM_ParamType::kTextBlock, 0.0f,
-                   static_cast<float>(AM_StandAloneParams::kInterfaceListBytes), 1.0f, "");
-    list.flags = kFlags;
-    return {selected, list};
+    return {
+        AM_paramRow("IF", "Audio Interface", AM_ParamType::kInteger, 0.0f, 100.0f, 0.0f)
+            .withFlags(kFlags),
+        AM_paramRow("IFList", "Interface List", AM_ParamType::kTextBlock, 0.0f,
+                    static_cast<float>(AM_StandAloneParams::kInterfaceListBytes), 1.0f)
+            .withFlags(kFlags),
+    };
 }
 
 // The answer to every data request for the list: formatted once, then only
@@ -53,9 +54,7 @@ AM_StandAloneParams::AM_StandAloneParams(AM_AudioOwner* ownerManager)
 ParamInfo* AM_StandAloneParams::getParameterInfo(int32_t localIndex)
 {
     static std::array<ParamInfo, kParameters> table = buildTable();
-    if (localIndex < 0 || localIndex >= kParameters)
-        return nullptr;
-    return &table[static_cast<size_t>(localIndex)];
+    return AM_tableRow(table, localIndex);
 }
 
 void* AM_StandAloneParams::getParameterPointer(int32_t localIndex)

@@ -34,10 +34,7 @@ namespace qxr_test
 // check theirs.
 inline ParamInfo flagged(ParamInfo info, uint32_t flags, uint32_t revision = 0)
 {
-    info.flags = flags;
-    info.revision = revision;
-    info.checkModSource();
-    return info;
+    return info.withFlags(flags).withRevision(revision);
 }
 
 class ParamTestOwner : public AM_ParaManOwner
@@ -398,16 +395,16 @@ struct RecorderPatch
         shape.params = {
             intParam("Int", "Integer", -10, 10, 0),
             floatParam("Flt", "Float", -10, 10, 0),
-            flagged(floatParam("Smo", "Smooth", 0, 100, 0), 0x2),
-            flagged(floatParam("Wrp", "Wrap", 0, 360, 0), 0x202),
-            flagged(floatParam("Ang", "Angle", -180, 180, 0), 0x202),
-            flagged(floatParam("All", "Always", 0, 1, 0), 0x80),
+            floatParam("Smo", "Smooth", 0, 100, 0).withFlags(0x2),
+            floatParam("Wrp", "Wrap", 0, 360, 0).withFlags(0x202),
+            floatParam("Ang", "Angle", -180, 180, 0).withFlags(0x202),
+            floatParam("All", "Always", 0, 1, 0).withFlags(0x80),
             floatParam("NoSt", "No Storage", 0, 1, 0),
-            flagged(intParam("Ann", "Announce", 0, 1, 0), 0x20),
-            ParamInfo("Blob", "Blob", AM_ParamType::kDataBlock, 0, 8, 0, ""),
-            ParamInfo("Text", "Text", AM_ParamType::kTextBlock, 0, 16, 0, ""),
-            flagged(ParamInfo("Cmd", "Command", AM_ParamType::kDataBlock, 0, 8, 0, ""), 0x80),
-            ParamInfo("Ref", "Reference", AM_ParamType::kReference, -1, 0, -1, ""),
+            intParam("Ann", "Announce", 0, 1, 0).withFlags(0x20),
+            AM_paramRow("Blob", "Blob", AM_ParamType::kDataBlock, 0, 8, 0),
+            AM_paramRow("Text", "Text", AM_ParamType::kTextBlock, 0, 16, 0),
+            AM_paramRow("Cmd", "Command", AM_ParamType::kDataBlock, 0, 8, 0).withFlags(0x80),
+            AM_paramRow("Ref", "Reference", AM_ParamType::kReference, -1, 0, -1),
         };
         rec = new RecordingModule(&owner, "Rec: Recorder", shape);
         rec->storageFor[kNoSt] = nullptr;
@@ -480,19 +477,19 @@ inline ParamTestPatch buildParamTestPatch(ParamTestOwner& owner)
     env.paramBytes = 12;
     env.kindBits = AM_Kind::kGateChain;
     env.modOutputs = 1;
-    env.params = {flagged(floatParam("Att", "Attack", 0, 100, 10), 0x6),
-                  flagged(floatParam("Rel", "Release", 0, 100, 30), 0xE),
-                  flagged(intParam("Src", "Env Source", 0, 0, 0), 0x14)};
+    env.params = {floatParam("Att", "Attack", 0, 100, 10).withFlags(0x6),
+                  floatParam("Rel", "Release", 0, 100, 30).withFlags(0xE),
+                  intParam("Src", "Env Source", 0, 0, 0).withFlags(0x14)};
     patch.env = new TestModule(&owner, "Env1: Envelope1", env);
 
     ModuleShape osc;
     osc.stateBytes = 40;
     osc.paramBytes = 16;
     osc.kindBits = AM_Kind::kMidiChain | AM_Kind::kHasSwitch;
-    osc.params = {flagged(intParam("Wave", "Waveform", 0, 3, 0), 0x4),
-                  flagged(floatParam("Pitch", "Pitch", -24, 24, 0), 0x6, 8200),
-                  flagged(floatParam("Lvl", "Level", 0, 100, 80), 0xC),
-                  flagged(floatParam("Phase", "Phase", 0, 360, 0), 0x206)};
+    osc.params = {intParam("Wave", "Waveform", 0, 3, 0).withFlags(0x4),
+                  floatParam("Pitch", "Pitch", -24, 24, 0).withFlags(0x6).withRevision(8200),
+                  floatParam("Lvl", "Level", 0, 100, 80).withFlags(0xC),
+                  floatParam("Phase", "Phase", 0, 360, 0).withFlags(0x206)};
     patch.osc1 = new TestModule(&owner, "Osc1: Oscillator1", osc);
     patch.osc2 = new TestModule(&owner, "Osc2: Oscillator2", osc);
 
@@ -501,16 +498,16 @@ inline ParamTestPatch buildParamTestPatch(ParamTestOwner& owner)
     filter.paramBytes = 8;
     filter.channels = 2;
     filter.kindBits = AM_Kind::kHasSwitch | AM_Kind::kGateChain;
-    filter.params = {flagged(floatParam("Cut", "Cutoff", 0, 127, 64), 0xE),
-                     flagged(floatParam("Res", "Resonance", 0, 100, 0), 0x4)};
+    filter.params = {floatParam("Cut", "Cutoff", 0, 127, 64).withFlags(0xE),
+                     floatParam("Res", "Resonance", 0, 100, 0).withFlags(0x4)};
     patch.filter = new TestModule(&owner, "VCF: Filter", filter);
 
     ModuleShape lfo;
     lfo.stateBytes = 32;
     lfo.paramBytes = 8;
     lfo.modOutputs = 2;
-    lfo.params = {flagged(floatParam("Rate", "LFO Rate", 0, 20, 2), 0x6),
-                  flagged(intParam("MSrc", "Mod Source", 0, 0, 0), 0x14)};
+    lfo.params = {floatParam("Rate", "LFO Rate", 0, 20, 2).withFlags(0x6),
+                  intParam("MSrc", "Mod Source", 0, 0, 0).withFlags(0x14)};
     patch.lfo = new TestModule(&owner, "Lfo: LFO Main", lfo);
 
     ModuleShape delay;
@@ -518,8 +515,8 @@ inline ParamTestPatch buildParamTestPatch(ParamTestOwner& owner)
     delay.paramBytes = 8;
     delay.channels = 2;
     delay.kindBits = AM_Kind::kHasSwitch;
-    delay.params = {flagged(floatParam("Time", "Delay Time", 0, 2000, 250), 0x4),
-                    flagged(floatParam("Fb", "Feedback", 0, 100, 40), 0x4, 9000)};
+    delay.params = {floatParam("Time", "Delay Time", 0, 2000, 250).withFlags(0x4),
+                    floatParam("Fb", "Feedback", 0, 100, 40).withFlags(0x4).withRevision(9000)};
     patch.delay = new TestModule(&owner, "Dly: Delay", delay);
     patch.delay->setIOChannels(0, 0);
 
