@@ -286,6 +286,20 @@ AM_ProcessFunction AM_AudioMan::prepareMainLoopRun(uint8_t inputChannels)
     return mainRecord.process;
 }
 
+// The events of the chunk, then the main loop over it: one 16-sample block
+// per call while the preset fade is below its fade-in stage, else the whole
+// chunk.
+void AM_AudioMan::runMainLoopChunk(AM_ProcessFunction process, int32_t position, int32_t chunk)
+{
+    dispatchEvents(static_cast<uint32_t>(position), static_cast<uint32_t>(position + chunk));
+    uint32_t first = 0;
+    uint32_t blocks = presetFadeStage.load(std::memory_order_relaxed) < 4
+                          ? 1u
+                          : static_cast<uint32_t>(chunk / kBlock);
+    if (process)
+        process(&first, &blocks, &mainRecord, context);
+}
+
 void AM_AudioMan::countDownActiveModules(int32_t samples)
 {
     const int32_t left =
@@ -360,13 +374,7 @@ void AM_AudioMan::renderBufferedStereo()
         if (zeroTo > inputChannels)
             zeroFloats(work + inputChannels * kChunk, (zeroTo - inputChannels) * kChunk);
 
-        dispatchEvents(static_cast<uint32_t>(position), static_cast<uint32_t>(position + chunk));
-        uint32_t first = 0;
-        uint32_t blocks = presetFadeStage.load(std::memory_order_relaxed) < 4
-                              ? 1u
-                              : static_cast<uint32_t>(chunk / kBlock);
-        if (process)
-            process(&first, &blocks, &mainRecord, ctx);
+        runMainLoopChunk(process, position, chunk);
         AM_denormalFlush(work, (chunk + kChunk) / 4);
         ramp.fill(gains, chunk);
         block.writeChunk(work, gains, chunk);
@@ -445,13 +453,7 @@ void AM_AudioMan::renderDirect()
         }
         if (zeroTo > copied)
             zeroFloats(work + copied * kChunk, (zeroTo - copied) * kChunk);
-        dispatchEvents(static_cast<uint32_t>(position), static_cast<uint32_t>(position + chunk));
-        uint32_t first = 0;
-        uint32_t blocks = presetFadeStage.load(std::memory_order_relaxed) < 4
-                              ? 1u
-                              : static_cast<uint32_t>(chunk / kBlock);
-        if (process)
-            process(&first, &blocks, &mainRecord, ctx);
+        runMainLoopChunk(process, position, chunk);
         bool written = false;
         for (int32_t h = 0; h < pairChannels; ++h)
         {

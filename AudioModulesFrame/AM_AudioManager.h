@@ -726,6 +726,8 @@ protected:
     // Thread: audio. Fills the main loop's run record; the input channel
     // count is the record's inherited byte.
     AM_ProcessFunction prepareMainLoopRun(uint8_t inputChannels);
+    // Thread: audio. Dispatches a chunk's events and runs the main loop over it.
+    void runMainLoopChunk(AM_ProcessFunction process, int32_t position, int32_t chunk);
     // Thread: audio. Copies the block's settings of the core parameters
     // into the process context (swing, channel layout).
     void loadBlockSettings();

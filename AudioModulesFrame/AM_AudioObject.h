@@ -341,6 +341,19 @@ public:
     AM_SharedMemoryRec* getSharedMemoryRecord() const { return sharedMemory; }
 
 protected:
+    // The state of one voice of a per-voice module, voiceStride bytes
+    // (rounded down to whole floats) after voice 0's; null outside
+    // 0 .. voices - 1 or before the memory is laid out.
+    template <class State>
+    State* voiceStateAt(int32_t voice) const
+    {
+        if (!state || voice < 0 || voice >= voices)
+            return nullptr;
+        const size_t step = static_cast<size_t>(voiceStride) & ~size_t{3};
+        return reinterpret_cast<State*>(reinterpret_cast<uint8_t*>(state) +
+                                        static_cast<size_t>(voice) * step);
+    }
+
     int32_t latency = 0;
     uint64_t inObjectKey = 0xFFFFFFFFu;
     AM_InObjectLink* firstInObject = nullptr;

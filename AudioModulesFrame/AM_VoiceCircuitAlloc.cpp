@@ -106,16 +106,22 @@ int32_t AM_VoiceCircuit::nearestNoteVoice(float note)
 {
     const int32_t stack = stackSize();
     const int32_t clusters = getMaxVoiceClusters();
+    // The held cluster heads that play key.
+    const auto heldWithKey = [&](int32_t key)
+    {
+        int32_t count = 0;
+        for (int32_t o = 0; o < clusters && o * stack < kMaxVoices; ++o)
+            if (voice(o * stack).state == voiceData::held && voice(o * stack).key1 == key)
+                ++count;
+        return count;
+    };
     int32_t largest = 0;
     for (int32_t c = 0; c < clusters && c * stack < kMaxVoices; ++c)
     {
         const voiceData& d = voice(c * stack);
         if (d.state != voiceData::held)
             continue;
-        int32_t count = 0;
-        for (int32_t o = 0; o < clusters && o * stack < kMaxVoices; ++o)
-            if (voice(o * stack).state == voiceData::held && voice(o * stack).key1 == d.key1)
-                ++count;
+        const int32_t count = heldWithKey(d.key1);
         largest = count > largest ? count : largest;
     }
     if (largest == 0)
@@ -127,10 +133,7 @@ int32_t AM_VoiceCircuit::nearestNoteVoice(float note)
         const voiceData& d = voice(c * stack);
         if (d.state != voiceData::held)
             continue;
-        int32_t count = 0;
-        for (int32_t o = 0; o < clusters && o * stack < kMaxVoices; ++o)
-            if (voice(o * stack).state == voiceData::held && voice(o * stack).key1 == d.key1)
-                ++count;
+        const int32_t count = heldWithKey(d.key1);
         const float distance = std::fabs(static_cast<float>(d.key1) - note);
         if (count == largest && (bestKey < 0 || distance < bestDistance))
         {

@@ -266,11 +266,7 @@ AM_LfoParams* AM_Lfo::getLfoParams() const
 
 AM_LfoVoiceState* AM_Lfo::getVoiceState(int32_t voice) const
 {
-    if (!state || voice < 0 || voice >= voices)
-        return nullptr;
-    const size_t step = static_cast<size_t>(voiceStride) & ~size_t{3};
-    return reinterpret_cast<AM_LfoVoiceState*>(reinterpret_cast<uint8_t*>(state) +
-                                               static_cast<size_t>(voice) * step);
+    return voiceStateAt<AM_LfoVoiceState>(voice);
 }
 
 double AM_Lfo::rateOfSync(int32_t sync, bool* free)

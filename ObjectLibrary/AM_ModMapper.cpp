@@ -349,11 +349,7 @@ AM_ModMapperParams* AM_ModMapper::getMapperParams() const
 
 AM_ModMapperVoiceState* AM_ModMapper::getVoiceState(int32_t voice) const
 {
-    if (!state || voice < 0 || voice >= voices)
-        return nullptr;
-    const size_t step = static_cast<size_t>(voiceStride) & ~size_t{3};
-    return reinterpret_cast<AM_ModMapperVoiceState*>(reinterpret_cast<uint8_t*>(state) +
-                                                     static_cast<size_t>(voice) * step);
+    return voiceStateAt<AM_ModMapperVoiceState>(voice);
 }
 
 bool AM_ModMapper::laneIsBipolar(int32_t lane) const

@@ -239,11 +239,7 @@ AM_OscilloscopeParams* AM_Oscilloscope::getScopeParams() const
 
 AM_OscilloscopeState* AM_Oscilloscope::getVoiceState(int32_t voice) const
 {
-    if (!state || voice < 0 || voice >= voices)
-        return nullptr;
-    const size_t step = static_cast<size_t>(voiceStride) & ~size_t{3};
-    return reinterpret_cast<AM_OscilloscopeState*>(reinterpret_cast<uint8_t*>(state) +
-                                                   static_cast<size_t>(voice) * step);
+    return voiceStateAt<AM_OscilloscopeState>(voice);
 }
 
 // The meter is written on the audio thread and cleared on the user-interface

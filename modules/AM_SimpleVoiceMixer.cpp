@@ -226,11 +226,7 @@ AM_SimpleVoiceMixerParams* AM_SimpleVoiceMixer::getMixerParams() const
 
 AM_SimpleVoiceMixerVoice* AM_SimpleVoiceMixer::getVoiceState(int32_t voice) const
 {
-    if (!state || voice < 0 || voice >= voices)
-        return nullptr;
-    const size_t step = static_cast<size_t>(voiceStride) & ~size_t{3};
-    return reinterpret_cast<AM_SimpleVoiceMixerVoice*>(reinterpret_cast<uint8_t*>(state) +
-                                                       static_cast<size_t>(voice) * step);
+    return voiceStateAt<AM_SimpleVoiceMixerVoice>(voice);
 }
 
 void AM_SimpleVoiceMixer::process(uint32_t* chunkOffset, uint32_t* chunkLength,

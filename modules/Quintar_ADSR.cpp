@@ -440,9 +440,5 @@ Quintar_ADSRParams* Quintar_ADSR::getEnvelopeParams() const
 
 Quintar_ADSRVoice* Quintar_ADSR::getVoiceState(int32_t voice) const
 {
-    if (!state || voice < 0 || voice >= voices)
-        return nullptr;
-    const size_t step = static_cast<size_t>(voiceStride) & ~size_t{3};
-    return reinterpret_cast<Quintar_ADSRVoice*>(reinterpret_cast<uint8_t*>(state) +
-                                                static_cast<size_t>(voice) * step);
+    return voiceStateAt<Quintar_ADSRVoice>(voice);
 }

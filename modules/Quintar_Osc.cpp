@@ -225,11 +225,7 @@ Quintar_OscParams* Quintar_Osc::getOscParams() const
 
 Quintar_OscVoiceState* Quintar_Osc::getVoiceState(int32_t voice) const
 {
-    if (!state || voice < 0 || voice >= voices)
-        return nullptr;
-    const size_t step = static_cast<size_t>(voiceStride) & ~size_t{3};
-    return reinterpret_cast<Quintar_OscVoiceState*>(reinterpret_cast<uint8_t*>(state) +
-                                                    static_cast<size_t>(voice) * step);
+    return voiceStateAt<Quintar_OscVoiceState>(voice);
 }
 
 void Quintar_Osc::setTapMap(int32_t which, const float* table)
