@@ -4,10 +4,10 @@
 
 #include "AM_AAX/AM_AAX_EffectGUI_Win.h"
 #include "AM_AAX/AM_AAX_Parameters.h"
-#include "AudioModulesFrame/AM_PluginDefinition.h"
-#include "AudioModulesFrame/AM_STD_Format.h"
-#include "AudioModulesFrame/AM_STD_Guard.h"
-#include "AudioModulesFrame/AM_STD_Log.h"
+#include "AudioModulesFrame/engine/AM_PluginDefinition.h"
+#include "AudioModulesFrame/foundation/AM_STD_Format.h"
+#include "AudioModulesFrame/foundation/AM_STD_Guard.h"
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
 
 #include <array>
 #include <cstring>

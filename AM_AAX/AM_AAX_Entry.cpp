@@ -5,8 +5,8 @@
 #include "AM_AAX/AM_AAX_Describe.h"
 #include "AM_AAX/AM_AAX_Parameters.h"
 
-#include "AudioModulesFrame/AM_STD_Guard.h"
-#include "AudioModulesFrame/AM_STD_Log.h"
+#include "AudioModulesFrame/foundation/AM_STD_Guard.h"
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
 
 AM_AAX_EXPORT AAX_Result ACFStartup(void* host)
 {

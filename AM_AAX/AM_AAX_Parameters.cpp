@@ -5,14 +5,14 @@
 #include "AM_AAX/AM_AAX_Describe.h"
 #include "AM_VST/common/AM_VST_InSong.h"
 #include "AM_VST/common/AM_VST_Product.h"
-#include "AudioModulesFrame/AM_AudioManager.h"
-#include "AudioModulesFrame/AM_ParaMan.h"
-#include "AudioModulesFrame/AM_PluginDefinition.h"
-#include "AudioModulesFrame/AM_ProcessContext.h"
-#include "AudioModulesFrame/AM_STD_Format.h"
-#include "AudioModulesFrame/AM_STD_Guard.h"
-#include "AudioModulesFrame/AM_STD_Log.h"
-#include "AudioModulesFrame/ParamInfo.h"
+#include "AudioModulesFrame/engine/AM_AudioManager.h"
+#include "AudioModulesFrame/engine/AM_PluginDefinition.h"
+#include "AudioModulesFrame/foundation/AM_STD_Format.h"
+#include "AudioModulesFrame/foundation/AM_STD_Guard.h"
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/framework/AM_ParaMan.h"
+#include "AudioModulesFrame/framework/AM_ProcessContext.h"
+#include "AudioModulesFrame/framework/ParamInfo.h"
 
 #include <cmath>
 #include <string>

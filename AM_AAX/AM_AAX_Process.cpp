@@ -3,12 +3,12 @@
 // the latency-compensated bypass.
 #include "AM_AAX/AM_AAX_Describe.h"
 
-#include "AudioModulesFrame/AM_AudioManager.h"
-#include "AudioModulesFrame/AM_AudioThread.h"
-#include "AudioModulesFrame/AM_MultiChannelRenderer.h"
-#include "AudioModulesFrame/AM_ProcessContext.h"
-#include "AudioModulesFrame/AM_STD_FloatMode.h"
-#include "AudioModulesFrame/AM_STD_Guard.h"
+#include "AudioModulesFrame/engine/AM_AudioManager.h"
+#include "AudioModulesFrame/engine/AM_MultiChannelRenderer.h"
+#include "AudioModulesFrame/foundation/AM_AudioThread.h"
+#include "AudioModulesFrame/foundation/AM_STD_FloatMode.h"
+#include "AudioModulesFrame/foundation/AM_STD_Guard.h"
+#include "AudioModulesFrame/framework/AM_ProcessContext.h"
 
 namespace
 {

@@ -3,7 +3,7 @@
 
 #include "AM_Files/AM_Dialog.h"
 #include "AM_Files/AM_FilesystemSupport.h"
-#include "AudioModulesFrame/AM_STD_Log.h"
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "platform/AM_ConfigValues.h"
 #include "platform/AM_DialogService.h"
 #include "platform/AM_ModulePath.h"

@@ -1,7 +1,7 @@
 // Message boxes and pickers through the platform's dialog service.
 #include "AM_Files/AM_Dialog.h"
 
-#include "AudioModulesFrame/AM_STD_Log.h"
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "platform/AM_DialogService.h"
 
 #include <mutex>

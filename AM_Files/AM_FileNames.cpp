@@ -1,7 +1,7 @@
 // Free-name searches, extensions, name checks and thread names.
 #include "AM_Files/AM_FileNames.h"
 
-#include "AudioModulesFrame/AM_STD_Log.h"
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "platform/AM_ThreadName.h"
 
 #include <boost/filesystem.hpp>

@@ -1,7 +1,7 @@
 // Memory-mapped and buffered file views.
 #include "AM_Files/AM_FileView.h"
 
-#include "AudioModulesFrame/AM_STD_Log.h"
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
 
 #include <boost/filesystem.hpp>
 

@@ -1,7 +1,7 @@
 // File-system and desktop operations on boost.filesystem paths.
 #include "AM_Files/AM_FilesystemSupport.h"
 
-#include "AudioModulesFrame/AM_STD_Log.h"
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "platform/AM_Reveal.h"
 #include "platform/AM_ShellLink.h"
 #include "platform/AM_Trash.h"

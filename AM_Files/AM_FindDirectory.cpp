@@ -2,7 +2,7 @@
 #include "AM_Files/AM_FindDirectory.h"
 
 #include "AM_Files/AM_FilesystemSupport.h"
-#include "AudioModulesFrame/AM_STD_Log.h"
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "platform/AM_KnownFolders.h"
 
 #include <boost/filesystem.hpp>

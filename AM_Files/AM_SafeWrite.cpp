@@ -1,7 +1,7 @@
 // Whole-file replacement through a temporary file, a flush and a rename.
 #include "AM_Files/AM_SafeWrite.h"
 
-#include "AudioModulesFrame/AM_STD_Log.h"
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "platform/AM_FileIO.h"
 
 #include <boost/filesystem/operations.hpp>

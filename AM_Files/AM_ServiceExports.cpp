@@ -1,8 +1,8 @@
 // The library's service exports.
 #include "AM_Files/AM_ServiceExports.h"
 
-#include "AudioModulesFrame/AM_STD_Log.h"
-#include "AudioModulesFrame/AM_String.h"
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/foundation/AM_String.h"
 #include "platform/AM_AccessCheck.h"
 #include "platform/AM_ShellLink.h"
 

@@ -5,10 +5,10 @@
 
 #include "AM_VST3/AM_VST3_Text.h"
 #include "AM_VST3/AM_VST3_VexoParameter.h"
-#include "AudioModulesFrame/AM_AudioManager.h"
-#include "AudioModulesFrame/AM_STD_Format.h"
-#include "AudioModulesFrame/AM_STD_Text.h"
-#include "AudioModulesFrame/ParamInfo.h"
+#include "AudioModulesFrame/engine/AM_AudioManager.h"
+#include "AudioModulesFrame/foundation/AM_STD_Format.h"
+#include "AudioModulesFrame/foundation/AM_STD_Text.h"
+#include "AudioModulesFrame/framework/ParamInfo.h"
 
 #include <atomic>
 #include <charconv>

@@ -3,8 +3,8 @@
 
 #include "AM_VST3/AM_VST3_Processor.h"
 #include "AM_VST3/AM_VST3_Text.h"
-#include "AudioModulesFrame/AM_STD_Format.h"
-#include "AudioModulesFrame/AM_STD_Log.h"
+#include "AudioModulesFrame/foundation/AM_STD_Format.h"
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
 
 #include <atomic>
 #include <cstring>

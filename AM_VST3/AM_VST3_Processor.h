@@ -15,7 +15,7 @@
 
 #include "AM_VST3/AM_VST3_AudioEffect.h"
 #include "AM_VST3/AM_VST3_ViewInterface.h"
-#include "AudioModulesFrame/AM_ParaMan.h"
+#include "AudioModulesFrame/framework/AM_ParaMan.h"
 
 #include <array>
 #include <atomic>

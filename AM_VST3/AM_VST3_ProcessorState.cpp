@@ -6,11 +6,11 @@
 #include "AM_VST/common/AM_VST_HostRules.h"
 #include "AM_VST/common/AM_VST_InSong.h"
 #include "AM_VST3/AM_VST3_Text.h"
-#include "AudioModulesFrame/AM_AudioManager.h"
-#include "AudioModulesFrame/AM_STD_Format.h"
-#include "AudioModulesFrame/AM_STD_Log.h"
-#include "AudioModulesFrame/AM_STD_Text.h"
-#include "AudioModulesFrame/ParamInfo.h"
+#include "AudioModulesFrame/engine/AM_AudioManager.h"
+#include "AudioModulesFrame/foundation/AM_STD_Format.h"
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/foundation/AM_STD_Text.h"
+#include "AudioModulesFrame/framework/ParamInfo.h"
 
 #include <cstring>
 #include <memory>

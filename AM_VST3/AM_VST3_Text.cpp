@@ -1,7 +1,7 @@
 // Text conversions between the host records and UTF-8.
 #include "AM_VST3/AM_VST3_Text.h"
 
-#include "AudioModulesFrame/AM_String.h"
+#include "AudioModulesFrame/foundation/AM_String.h"
 
 #include <cstring>
 

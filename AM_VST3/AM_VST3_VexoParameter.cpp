@@ -2,7 +2,7 @@
 #include "AM_VST3/AM_VST3_VexoParameter.h"
 
 #include "AM_VST3/AM_VST3_Text.h"
-#include "AudioModulesFrame/AM_STD_Format.h"
+#include "AudioModulesFrame/foundation/AM_STD_Format.h"
 
 #include <charconv>
 #include <cmath>

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "AM_VST3/abi/AM_VST3_Types.h"
-#include "AudioModulesFrame/ParamInfo.h"
+#include "AudioModulesFrame/framework/ParamInfo.h"
 
 #include <string>
 

@@ -4,8 +4,8 @@
 // parameter short name, and the name matching both use.
 #pragma once
 
-#include "AudioModulesFrame/AM_AudioObject.h"
-#include "AudioModulesFrame/ParamInfo.h"
+#include "AudioModulesFrame/framework/AM_AudioObject.h"
+#include "AudioModulesFrame/framework/ParamInfo.h"
 
 #include <cstddef>
 #include <cstdint>

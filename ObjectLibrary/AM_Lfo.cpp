@@ -3,8 +3,8 @@
 // gate output.
 #include "ObjectLibrary/AM_Lfo.h"
 
-#include "AudioModulesFrame/AM_ProcessContext.h"
-#include "AudioModulesFrame/AM_STD_Format.h"
+#include "AudioModulesFrame/foundation/AM_STD_Format.h"
+#include "AudioModulesFrame/framework/AM_ProcessContext.h"
 
 #include <array>
 #include <cmath>

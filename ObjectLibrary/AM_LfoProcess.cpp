@@ -1,8 +1,8 @@
 // The LFO's signal generation: the rate arithmetic with the host tempo, the
 // process function that turns one phase into the four outputs, and the
 // reaction to note starts by Restart mode.
-#include "AudioModulesFrame/AM_ProcessContext.h"
-#include "AudioModulesFrame/AM_STD_Log.h"
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/framework/AM_ProcessContext.h"
 #include "ObjectLibrary/AM_Lfo.h"
 #include "ObjectLibrary/AM_ModulatorMath.h"
 

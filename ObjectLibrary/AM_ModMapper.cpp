@@ -2,10 +2,10 @@
 // counting, set-up, reset, the gate hook and the per-voice process function.
 #include "ObjectLibrary/AM_ModMapper.h"
 
-#include "AudioModulesFrame/AM_AudioOwner.h"
-#include "AudioModulesFrame/AM_FFT.h"
-#include "AudioModulesFrame/AM_ProcessContext.h"
-#include "AudioModulesFrame/AM_STD_Memory.h"
+#include "AudioModulesFrame/foundation/AM_STD_Memory.h"
+#include "AudioModulesFrame/framework/AM_AudioOwner.h"
+#include "AudioModulesFrame/framework/AM_FFT.h"
+#include "AudioModulesFrame/framework/AM_ProcessContext.h"
 #include "ObjectLibrary/AM_ModulatorMath.h"
 
 #include <array>

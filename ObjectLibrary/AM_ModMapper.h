@@ -13,7 +13,7 @@
 // guards the note counter and the rebuild is only tried there.
 #pragma once
 
-#include "AudioModulesFrame/AM_AudioObject.h"
+#include "AudioModulesFrame/framework/AM_AudioObject.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,8 +1,8 @@
 // The modulation mapper's tap maps: the staircase of the steps and its nine
 // band-limited copies, rebuilt on the audio thread into the work buffer and
 // handed to the oscillator voice by one copy into the live buffer.
-#include "AudioModulesFrame/AM_FFT.h"
-#include "AudioModulesFrame/AM_STD_Log.h"
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/framework/AM_FFT.h"
 #include "ObjectLibrary/AM_ModMapper.h"
 
 #include <cmath>

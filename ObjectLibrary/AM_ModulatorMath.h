@@ -7,7 +7,7 @@
 // -ffast-math.
 #pragma once
 
-#include "AudioModulesFrame/AM_ProcessContext.h"
+#include "AudioModulesFrame/framework/AM_ProcessContext.h"
 
 #include <bit>
 #include <cstddef>

@@ -1,10 +1,10 @@
 // The provider face over a parameter manager.
 #include "ObjectLibrary/AM_ParaManParameterProvider.h"
 
-#include "AudioModulesFrame/AM_ParaMan.h"
-#include "AudioModulesFrame/AM_ParaManOwner.h"
-#include "AudioModulesFrame/AM_ProcessContext.h"
-#include "AudioModulesFrame/AM_STD_Log.h"
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/framework/AM_ParaMan.h"
+#include "AudioModulesFrame/framework/AM_ParaManOwner.h"
+#include "AudioModulesFrame/framework/AM_ProcessContext.h"
 
 #include <cmath>
 

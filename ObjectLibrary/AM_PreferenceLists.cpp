@@ -1,7 +1,7 @@
 // The tables of default preferences and option names.
 #include "ObjectLibrary/AM_PreferenceLists.h"
 
-#include "AudioModulesFrame/AM_CCNames.h"
+#include "AudioModulesFrame/foundation/AM_CCNames.h"
 
 #include <array>
 

@@ -4,10 +4,10 @@
 
 #include "AM_Files/AM_FindDirectory.h"
 #include "AM_Files/AM_SafeWrite.h"
-#include "AudioModulesFrame/AM_STD_Format.h"
-#include "AudioModulesFrame/AM_STD_Log.h"
-#include "AudioModulesFrame/AM_STD_Memory.h"
-#include "AudioModulesFrame/AM_ScriptLine.h"
+#include "AudioModulesFrame/foundation/AM_STD_Format.h"
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/foundation/AM_STD_Memory.h"
+#include "AudioModulesFrame/foundation/AM_ScriptLine.h"
 
 #include <algorithm>
 #include <atomic>

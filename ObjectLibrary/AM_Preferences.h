@@ -10,7 +10,7 @@
 #pragma once
 
 #include "AM_Files/AM_ProductNames.h"
-#include "AudioModulesFrame/AM_STD_Text.h"
+#include "AudioModulesFrame/foundation/AM_STD_Text.h"
 
 #include <cstdint>
 #include <string>

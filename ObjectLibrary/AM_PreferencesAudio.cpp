@@ -2,10 +2,10 @@
 // and the extractor that reads the preferences file into the options.
 #include "ObjectLibrary/AM_PreferencesAudio.h"
 
-#include "AudioModulesFrame/AM_InterCom.h"
-#include "AudioModulesFrame/AM_STD_Format.h"
-#include "AudioModulesFrame/AM_STD_Log.h"
-#include "AudioModulesFrame/AM_STD_Scanf.h"
+#include "AudioModulesFrame/foundation/AM_STD_Format.h"
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/foundation/AM_STD_Scanf.h"
+#include "AudioModulesFrame/framework/AM_InterCom.h"
 #include "ObjectLibrary/MidiAssignMap.h"
 
 #include <array>

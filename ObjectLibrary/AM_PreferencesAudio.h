@@ -10,8 +10,8 @@
 #pragma once
 
 #include "AM_Files/AM_ProductNames.h"
-#include "AudioModulesFrame/AM_Object.h"
-#include "AudioModulesFrame/AM_STD_Text.h"
+#include "AudioModulesFrame/foundation/AM_STD_Text.h"
+#include "AudioModulesFrame/framework/AM_Object.h"
 #include "ObjectLibrary/AM_Preferences.h"
 #include "ObjectLibrary/AudioPrefEnum.h"
 

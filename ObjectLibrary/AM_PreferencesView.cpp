@@ -1,7 +1,7 @@
 // The editor side's store of preference records.
 #include "ObjectLibrary/AM_PreferencesView.h"
 
-#include "AudioModulesFrame/AM_STD_Log.h"
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "ObjectLibrary/MidiAssignMap.h"
 
 #include <algorithm>

@@ -6,7 +6,7 @@
 // locked; only the file reads and writes behind them are (AM_Preferences).
 #pragma once
 
-#include "AudioModulesFrame/AM_Object.h"
+#include "AudioModulesFrame/framework/AM_Object.h"
 #include "ObjectLibrary/AM_Preferences.h"
 
 #include <atomic>

@@ -1,7 +1,7 @@
 // A delay line of a power-of-two capacity.
 #include "ObjectLibrary/AM_SampleDelay.h"
 
-#include "AudioModulesFrame/AM_STD_Log.h"
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
 
 #include <algorithm>
 

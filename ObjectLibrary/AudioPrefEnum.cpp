@@ -1,7 +1,7 @@
 // The audio preference enumerations and their value objects.
 #include "ObjectLibrary/AudioPrefEnum.h"
 
-#include "AudioModulesFrame/AM_CCNames.h"
+#include "AudioModulesFrame/foundation/AM_CCNames.h"
 
 #include <cstring>
 #include <initializer_list>

@@ -4,10 +4,10 @@
 
 #include "AM_Files/AM_FileView.h"
 #include "AM_Files/AM_FindDirectory.h"
-#include "AudioModulesFrame/AM_STD_Format.h"
-#include "AudioModulesFrame/AM_STD_Log.h"
-#include "AudioModulesFrame/AM_STD_Memory.h"
-#include "AudioModulesFrame/AM_STD_Scanf.h"
+#include "AudioModulesFrame/foundation/AM_STD_Format.h"
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/foundation/AM_STD_Memory.h"
+#include "AudioModulesFrame/foundation/AM_STD_Scanf.h"
 #include "ObjectLibrary/AM_IParameterProvider.h"
 
 #include <boost/filesystem/operations.hpp>

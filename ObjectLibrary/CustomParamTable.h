@@ -8,8 +8,8 @@
 #pragma once
 
 #include "AM_Files/AM_ProductNames.h"
-#include "AudioModulesFrame/AM_Object.h"
-#include "AudioModulesFrame/AM_ParaMan.h"
+#include "AudioModulesFrame/framework/AM_Object.h"
+#include "AudioModulesFrame/framework/AM_ParaMan.h"
 
 #include <cstdint>
 

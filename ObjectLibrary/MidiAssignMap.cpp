@@ -2,10 +2,10 @@
 // assignment.
 #include "ObjectLibrary/MidiAssignMap.h"
 
-#include "AudioModulesFrame/AM_STD_Format.h"
-#include "AudioModulesFrame/AM_STD_Log.h"
-#include "AudioModulesFrame/AM_STD_Memory.h"
-#include "AudioModulesFrame/AM_STD_Scanf.h"
+#include "AudioModulesFrame/foundation/AM_STD_Format.h"
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/foundation/AM_STD_Memory.h"
+#include "AudioModulesFrame/foundation/AM_STD_Scanf.h"
 #include "ObjectLibrary/AM_IParameterProvider.h"
 
 #include <cstring>

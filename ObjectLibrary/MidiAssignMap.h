@@ -22,7 +22,7 @@
 // as mode 0, "none".
 #pragma once
 
-#include "AudioModulesFrame/AM_STD_Text.h"
+#include "AudioModulesFrame/foundation/AM_STD_Text.h"
 
 #include <boost/filesystem/path.hpp>
 

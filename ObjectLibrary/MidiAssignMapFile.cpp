@@ -3,9 +3,9 @@
 #include "AM_Files/AM_FileView.h"
 #include "AM_Files/AM_FindDirectory.h"
 #include "AM_Files/AM_SafeWrite.h"
-#include "AudioModulesFrame/AM_STD_Format.h"
-#include "AudioModulesFrame/AM_STD_Log.h"
-#include "AudioModulesFrame/AM_STD_Scanf.h"
+#include "AudioModulesFrame/foundation/AM_STD_Format.h"
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/foundation/AM_STD_Scanf.h"
 #include "ObjectLibrary/MidiAssignMap.h"
 
 #include <boost/filesystem/operations.hpp>

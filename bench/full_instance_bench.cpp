@@ -3,9 +3,9 @@
 // rendered through the render entry in host blocks of 512 samples. Counters:
 // "ns_per_sample" (CPU nanoseconds per stereo output sample), "realtime"
 // (seconds of audio per CPU second) and "voices" (voices sounding).
-#include "AudioModulesFrame/AM_MainLoopCircuit.h"
-#include "AudioModulesFrame/AM_ProcessContext.h"
-#include "AudioModulesFrame/AM_VoiceCircuit.h"
+#include "AudioModulesFrame/framework/AM_MainLoopCircuit.h"
+#include "AudioModulesFrame/framework/AM_ProcessContext.h"
+#include "AudioModulesFrame/framework/AM_VoiceCircuit.h"
 #include "modules/QuintarXR_AudioMan.h"
 
 #include <benchmark/benchmark.h>

@@ -2,10 +2,10 @@
 // audio thread's process call after the steps or the step count changed: the
 // whole rebuild (staircase, nine band-limited copies through 18 FFTs of 2048
 // points, the copy into the live maps) and the band-limiting alone.
-#include "AudioModulesFrame/AM_AudioOwner.h"
-#include "AudioModulesFrame/AM_FFT.h"
-#include "AudioModulesFrame/AM_ProcessContext.h"
-#include "AudioModulesFrame/AM_STD_Memory.h"
+#include "AudioModulesFrame/foundation/AM_STD_Memory.h"
+#include "AudioModulesFrame/framework/AM_AudioOwner.h"
+#include "AudioModulesFrame/framework/AM_FFT.h"
+#include "AudioModulesFrame/framework/AM_ProcessContext.h"
 #include "ObjectLibrary/AM_ModMapper.h"
 #include "support/StubAudioOwner.h"
 

@@ -3,9 +3,9 @@
 // samples through the buffered path with its 16-sample latency, meters,
 // stop watch and preset fade. The counter "ns_per_sample" is the time of one
 // host sample (both channels).
-#include "AudioModulesFrame/AM_AudioManager.h"
-#include "AudioModulesFrame/AM_MainLoopCircuit.h"
-#include "AudioModulesFrame/AM_ProcessContext.h"
+#include "AudioModulesFrame/engine/AM_AudioManager.h"
+#include "AudioModulesFrame/framework/AM_MainLoopCircuit.h"
+#include "AudioModulesFrame/framework/AM_ProcessContext.h"
 
 #include <benchmark/benchmark.h>
 

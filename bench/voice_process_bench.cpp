@@ -2,9 +2,9 @@
 // each holding note 69 at 48 kHz with both oscillators, a multiple, the lag,
 // the sequencer and the oversampled filter in the signal path. The counter
 // "per_sample_per_voice" is the time of one output sample of one voice.
-#include "AudioModulesFrame/AM_AudioOwner.h"
-#include "AudioModulesFrame/AM_ProcessContext.h"
-#include "AudioModulesFrame/AM_STD_Memory.h"
+#include "AudioModulesFrame/foundation/AM_STD_Memory.h"
+#include "AudioModulesFrame/framework/AM_AudioOwner.h"
+#include "AudioModulesFrame/framework/AM_ProcessContext.h"
 #include "modules/Quintar_Filter.h"
 #include "modules/Quintar_Lag.h"
 #include "modules/Quintar_ModOsc.h"

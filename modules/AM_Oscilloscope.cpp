@@ -2,7 +2,7 @@
 // editor and the process function (trigger, column statistics, pitch log).
 #include "modules/AM_Oscilloscope.h"
 
-#include "AudioModulesFrame/AM_STD_Log.h"
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "ObjectLibrary/AM_ModulatorMath.h"
 
 #include <array>

@@ -12,8 +12,8 @@
 // audio thread is not writing.
 #pragma once
 
-#include "AudioModulesFrame/AM_AudioObject.h"
-#include "AudioModulesFrame/AM_ProcessContext.h"
+#include "AudioModulesFrame/framework/AM_AudioObject.h"
+#include "AudioModulesFrame/framework/AM_ProcessContext.h"
 
 #include <cstdint>
 

@@ -3,8 +3,8 @@
 // modulation, fade-out, attack smoothing and the silence decision).
 #include "modules/AM_SimpleVoiceMixer.h"
 
-#include "AudioModulesFrame/AM_AudioManager.h"
-#include "AudioModulesFrame/AM_ParaMan.h"
+#include "AudioModulesFrame/engine/AM_AudioManager.h"
+#include "AudioModulesFrame/framework/AM_ParaMan.h"
 #include "ObjectLibrary/AM_ModulatorMath.h"
 
 #include <array>

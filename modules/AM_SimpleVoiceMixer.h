@@ -11,8 +11,8 @@
 // locking.
 #pragma once
 
-#include "AudioModulesFrame/AM_AudioObject.h"
-#include "AudioModulesFrame/AM_ProcessContext.h"
+#include "AudioModulesFrame/framework/AM_AudioObject.h"
+#include "AudioModulesFrame/framework/AM_ProcessContext.h"
 
 #include <cstdint>
 

@@ -1,10 +1,10 @@
 // The tuning file reader and loader.
 #include "modules/AM_TuningFile.h"
 
-#include "AudioModulesFrame/AM_ParameterInterface.h"
-#include "AudioModulesFrame/AM_STD_Log.h"
-#include "AudioModulesFrame/AM_STD_Scanf.h"
-#include "AudioModulesFrame/AM_STD_Text.h"
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/foundation/AM_STD_Scanf.h"
+#include "AudioModulesFrame/foundation/AM_STD_Text.h"
+#include "AudioModulesFrame/framework/AM_ParameterInterface.h"
 
 #include <cstring>
 #include <string>

@@ -10,9 +10,9 @@
 // or locking.
 #pragma once
 
-#include "AudioModulesFrame/AM_AudioObject.h"
-#include "AudioModulesFrame/AM_Polyphase.h"
-#include "AudioModulesFrame/AM_ProcessContext.h"
+#include "AudioModulesFrame/framework/AM_AudioObject.h"
+#include "AudioModulesFrame/framework/AM_Polyphase.h"
+#include "AudioModulesFrame/framework/AM_ProcessContext.h"
 
 #include <atomic>
 #include <cstdint>

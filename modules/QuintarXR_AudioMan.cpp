@@ -2,9 +2,9 @@
 // shared table, and the hooks of engage that build and set up the patch.
 #include "modules/QuintarXR_AudioMan.h"
 
-#include "AudioModulesFrame/AM_STD_Format.h"
-#include "AudioModulesFrame/AM_STD_Log.h"
-#include "AudioModulesFrame/AM_STD_Text.h"
+#include "AudioModulesFrame/foundation/AM_STD_Format.h"
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/foundation/AM_STD_Text.h"
 
 #include <atomic>
 #include <cstring>

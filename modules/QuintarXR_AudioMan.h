@@ -11,8 +11,8 @@
 // threads at once. Rendering is the base's.
 #pragma once
 
-#include "AudioModulesFrame/AM_AudioManager.h"
-#include "AudioModulesFrame/AM_PluginDefinition.h"
+#include "AudioModulesFrame/engine/AM_AudioManager.h"
+#include "AudioModulesFrame/engine/AM_PluginDefinition.h"
 
 #include <cstdint>
 

@@ -4,8 +4,8 @@
 // the other edited selectors within the first sources of the list.
 #include "modules/QuintarXR_AudioMan.h"
 
-#include "AudioModulesFrame/AM_STD_Log.h"
-#include "AudioModulesFrame/ParamInfo.h"
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/framework/ParamInfo.h"
 
 #include <cstring>
 

@@ -2,8 +2,8 @@
 // the parameter table, the presets and the event chains rely on.
 #include "modules/QuintarXR_AudioMan.h"
 
-#include "AudioModulesFrame/AM_STD_Log.h"
-#include "AudioModulesFrame/AM_VoiceCircuit.h"
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/framework/AM_VoiceCircuit.h"
 #include "ObjectLibrary/AM_Lfo.h"
 #include "ObjectLibrary/AM_ModMapper.h"
 #include "modules/AM_Oscilloscope.h"

@@ -3,11 +3,11 @@
 // trigger source.
 #include "modules/Quintar_ADSR.h"
 
-#include "AudioModulesFrame/AM_AudioOwner.h"
-#include "AudioModulesFrame/AM_ParaManOwner.h"
-#include "AudioModulesFrame/AM_ProcessContext.h"
-#include "AudioModulesFrame/AM_STD_Format.h"
-#include "AudioModulesFrame/AM_STD_Log.h"
+#include "AudioModulesFrame/foundation/AM_STD_Format.h"
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/framework/AM_AudioOwner.h"
+#include "AudioModulesFrame/framework/AM_ParaManOwner.h"
+#include "AudioModulesFrame/framework/AM_ProcessContext.h"
 
 #include <array>
 #include <cmath>

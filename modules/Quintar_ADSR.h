@@ -12,7 +12,7 @@
 // thread, without allocating or locking.
 #pragma once
 
-#include "AudioModulesFrame/AM_AudioObject.h"
+#include "AudioModulesFrame/framework/AM_AudioObject.h"
 
 #include <cstdint>
 

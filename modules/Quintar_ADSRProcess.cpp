@@ -1,7 +1,7 @@
 // The envelope's process function: external triggers, the targets and times
 // of the five phases, the exponential segments at control rate with rate and
 // level modulation, and the phase changes of the gate and loop modes.
-#include "AudioModulesFrame/AM_ProcessContext.h"
+#include "AudioModulesFrame/framework/AM_ProcessContext.h"
 #include "ObjectLibrary/AM_ModulatorMath.h"
 #include "modules/Quintar_ADSR.h"
 

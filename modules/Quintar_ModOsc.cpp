@@ -2,7 +2,7 @@
 // repair of old presets.
 #include "modules/Quintar_ModOsc.h"
 
-#include "AudioModulesFrame/AM_STD_Log.h"
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "modules/Quintar_Osc.h"
 
 #include <array>

@@ -3,12 +3,12 @@
 // query.
 #include "modules/Quintar_Osc.h"
 
-#include "AudioModulesFrame/AM_AudioOwner.h"
-#include "AudioModulesFrame/AM_Polyphase.h"
-#include "AudioModulesFrame/AM_ProcessContext.h"
-#include "AudioModulesFrame/AM_STD_Format.h"
-#include "AudioModulesFrame/AM_STD_Log.h"
-#include "AudioModulesFrame/AM_STD_Scanf.h"
+#include "AudioModulesFrame/foundation/AM_STD_Format.h"
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/foundation/AM_STD_Scanf.h"
+#include "AudioModulesFrame/framework/AM_AudioOwner.h"
+#include "AudioModulesFrame/framework/AM_Polyphase.h"
+#include "AudioModulesFrame/framework/AM_ProcessContext.h"
 #include "modules/Quintar_OscSourceList.h"
 
 #include <algorithm>

@@ -10,7 +10,7 @@
 // process function on the audio thread, without allocating or locking.
 #pragma once
 
-#include "AudioModulesFrame/AM_AudioObject.h"
+#include "AudioModulesFrame/framework/AM_AudioObject.h"
 #include "modules/Quintar_OscParams.h"
 
 #include <atomic>

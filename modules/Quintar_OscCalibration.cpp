@@ -3,7 +3,7 @@
 // for the actual rate, the piecewise cubic table of the filter coefficient g
 // over the cutoff range, its lookup, and the pre-shape mapping used while no
 // sample rate is known.
-#include "AudioModulesFrame/AM_STD_Log.h"
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "modules/Quintar_Osc.h"
 #include "modules/Quintar_OscCores.h"
 #include "modules/Quintar_OscMath.h"

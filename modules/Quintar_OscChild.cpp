@@ -1,8 +1,8 @@
 // The shared part of the oscillator voice's child modules.
 #include "modules/Quintar_OscChild.h"
 
-#include "AudioModulesFrame/AM_STD_Format.h"
-#include "AudioModulesFrame/AM_STD_Log.h"
+#include "AudioModulesFrame/foundation/AM_STD_Format.h"
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
 
 Quintar_OscChild::Quintar_OscChild(AM_AudioOwner* ownerManager, const char* name,
                                    AM_AudioObject* oscillatorVoice, int32_t moduleIndex,

@@ -8,7 +8,7 @@
 // copies what it returns before the next call).
 #pragma once
 
-#include "AudioModulesFrame/AM_AudioObject.h"
+#include "AudioModulesFrame/framework/AM_AudioObject.h"
 #include "modules/Quintar_OscParams.h"
 
 #include <array>

@@ -6,7 +6,7 @@
 // module and one state record per voice, zero-filled, 16-byte aligned.
 #pragma once
 
-#include "AudioModulesFrame/AM_Polyphase.h"
+#include "AudioModulesFrame/framework/AM_Polyphase.h"
 #include "modules/Quintar_OscSourceList.h"
 
 #include <cstddef>

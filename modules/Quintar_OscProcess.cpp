@@ -7,10 +7,10 @@
 // Two instances of the function differ only in the filter coefficient: the
 // calibrated one reads the cutoff table, the analytic one the formula. Each
 // keeps its own cosine table and noise word.
-#include "AudioModulesFrame/AM_AudioObject.h"
-#include "AudioModulesFrame/AM_Polyphase.h"
-#include "AudioModulesFrame/AM_ProcessContext.h"
-#include "AudioModulesFrame/AM_math.h"
+#include "AudioModulesFrame/foundation/AM_math.h"
+#include "AudioModulesFrame/framework/AM_AudioObject.h"
+#include "AudioModulesFrame/framework/AM_Polyphase.h"
+#include "AudioModulesFrame/framework/AM_ProcessContext.h"
 #include "modules/Quintar_Osc.h"
 #include "modules/Quintar_OscCores.h"
 #include "modules/Quintar_OscMath.h"

@@ -1,7 +1,7 @@
 // The step sequencer's playback inside the oscillator voice.
 #include "modules/Quintar_OscSequence.h"
 
-#include "AudioModulesFrame/AM_ProcessContext.h"
+#include "AudioModulesFrame/framework/AM_ProcessContext.h"
 #include "modules/Quintar_Osc.h"
 #include "modules/Quintar_OscSourceList.h"
 

@@ -6,7 +6,7 @@
 // Thread: any. The list is a constant of the program.
 #pragma once
 
-#include "AudioModulesFrame/AM_STD_Text.h"
+#include "AudioModulesFrame/foundation/AM_STD_Text.h"
 
 #include <cstdint>
 

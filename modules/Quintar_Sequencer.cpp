@@ -2,9 +2,9 @@
 // in the oscillator voice, and the display fallback.
 #include "modules/Quintar_Sequencer.h"
 
-#include "AudioModulesFrame/AM_ProcessContext.h"
-#include "AudioModulesFrame/AM_STD_Format.h"
-#include "AudioModulesFrame/AM_STD_Log.h"
+#include "AudioModulesFrame/foundation/AM_STD_Format.h"
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/framework/AM_ProcessContext.h"
 #include "modules/Quintar_Osc.h"
 
 #include <array>

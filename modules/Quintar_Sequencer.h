@@ -11,7 +11,7 @@
 // getParameterInfo fills one descriptor buffer, so one caller at a time.
 #pragma once
 
-#include "AudioModulesFrame/AM_AudioObject.h"
+#include "AudioModulesFrame/framework/AM_AudioObject.h"
 
 #include <atomic>
 #include <cstdint>

@@ -3,7 +3,7 @@
 // machine's order in place.
 #include "presets/AM_BinaryChunk.h"
 
-#include "AudioModulesFrame/AM_STD_Log.h"
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
 
 #include <bit>
 #include <cstring>

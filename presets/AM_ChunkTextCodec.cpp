@@ -2,7 +2,7 @@
 // run-length items, a checksum and 64-character lines.
 #include "presets/AM_ChunkTextCodec.h"
 
-#include "AudioModulesFrame/AM_STD_Log.h"
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
 
 #include <algorithm>
 #include <array>

@@ -2,7 +2,7 @@
 // the list of favourite presets.
 #include "presets/AM_FavouritesFile.h"
 
-#include "AudioModulesFrame/AM_STD_Log.h"
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
 
 #include <nlohmann/json.hpp>
 

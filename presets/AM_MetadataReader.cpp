@@ -2,7 +2,7 @@
 // event-driven block walker.
 #include "presets/AM_MetadataReader.h"
 
-#include "AudioModulesFrame/AM_STD_Text.h"
+#include "AudioModulesFrame/foundation/AM_STD_Text.h"
 
 #include <climits>
 #include <cstring>

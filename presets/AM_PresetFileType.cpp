@@ -6,7 +6,7 @@
 #include "presets/AM_FavouritesFile.h"
 
 #include "AM_Files/AM_FileView.h"
-#include "AudioModulesFrame/AM_STD_Log.h"
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
 
 #include <algorithm>
 #include <atomic>

@@ -9,12 +9,12 @@
 #include "presets/AM_PresetParserSupport.h"
 #include "presets/AM_PresetWriter.h"
 
-#include "AudioModulesFrame/AM_ParaMan.h"
-#include "AudioModulesFrame/AM_ParaManOwner.h"
-#include "AudioModulesFrame/AM_ProcessContext.h"
-#include "AudioModulesFrame/AM_STD_Log.h"
-#include "AudioModulesFrame/AM_STD_Scanf.h"
-#include "AudioModulesFrame/AM_STD_Text.h"
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/foundation/AM_STD_Scanf.h"
+#include "AudioModulesFrame/foundation/AM_STD_Text.h"
+#include "AudioModulesFrame/framework/AM_ParaMan.h"
+#include "AudioModulesFrame/framework/AM_ParaManOwner.h"
+#include "AudioModulesFrame/framework/AM_ProcessContext.h"
 
 #include <cstring>
 #include <string>

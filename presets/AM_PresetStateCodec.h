@@ -6,7 +6,7 @@
 // entry points run one at a time under the codec's lock.
 #pragma once
 
-#include "AudioModulesFrame/AM_ParaManStateCodec.h"
+#include "AudioModulesFrame/framework/AM_ParaManStateCodec.h"
 
 #include <boost/filesystem/path.hpp>
 

@@ -3,10 +3,10 @@
 #include "presets/AM_PresetStateCodec.h"
 
 #include "AM_Files/AM_SafeWrite.h"
-#include "AudioModulesFrame/AM_AudioManager.h"
-#include "AudioModulesFrame/AM_ParaMan.h"
-#include "AudioModulesFrame/AM_STD_Format.h"
-#include "AudioModulesFrame/AM_STD_Log.h"
+#include "AudioModulesFrame/engine/AM_AudioManager.h"
+#include "AudioModulesFrame/foundation/AM_STD_Format.h"
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/framework/AM_ParaMan.h"
 #include "platform/AM_KnownFolders.h"
 
 #include <boost/filesystem/operations.hpp>

@@ -6,7 +6,7 @@
 // time per parameter manager (the state codec holds its lock around it).
 #pragma once
 
-#include "AudioModulesFrame/AM_ParaManStateCodec.h"
+#include "AudioModulesFrame/framework/AM_ParaManStateCodec.h"
 
 #include <cstdint>
 

@@ -3,8 +3,8 @@
 // block sizes, and the metadata block.
 #pragma once
 
-#include "AudioModulesFrame/AM_CoreModule.h"
-#include "AudioModulesFrame/AM_ParaManStateCodec.h"
+#include "AudioModulesFrame/framework/AM_CoreModule.h"
+#include "AudioModulesFrame/framework/AM_ParaManStateCodec.h"
 
 #include <cstdint>
 #include <string>

@@ -2,11 +2,11 @@
 // the plug-in for a host.
 #include "AM_VST/common/AM_VST_Edit.h"
 
-#include "AudioModulesFrame/AM_AudioManager.h"
-#include "AudioModulesFrame/AM_PluginDefinition.h"
-#include "AudioModulesFrame/AM_STD_Log.h"
-#include "AudioModulesFrame/AM_STD_Memory.h"
-#include "AudioModulesFrame/ParamInfo.h"
+#include "AudioModulesFrame/engine/AM_AudioManager.h"
+#include "AudioModulesFrame/engine/AM_PluginDefinition.h"
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/foundation/AM_STD_Memory.h"
+#include "AudioModulesFrame/framework/ParamInfo.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
 // The product audio manager with its state codec.
 #include "AM_VST/common/AM_VST_Product.h"
 
-#include "AudioModulesFrame/AM_ParaMan.h"
+#include "AudioModulesFrame/framework/AM_ParaMan.h"
 #include "modules/QuintarXR_AudioMan.h"
 #include "presets/AM_PresetParser.h"
 #include "presets/AM_PresetStateCodec.h"

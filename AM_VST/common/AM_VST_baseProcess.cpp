@@ -1,12 +1,12 @@
 // Block processing and MIDI event translation of the VST2 plug-in object.
 #include "AM_VST/common/AM_VST_base.h"
 
-#include "AudioModulesFrame/AM_AudioManager.h"
-#include "AudioModulesFrame/AM_AudioThread.h"
-#include "AudioModulesFrame/AM_MultiChannelRenderer.h"
-#include "AudioModulesFrame/AM_ProcessContext.h"
-#include "AudioModulesFrame/AM_STD_FloatMode.h"
-#include "AudioModulesFrame/AM_STD_Log.h"
+#include "AudioModulesFrame/engine/AM_AudioManager.h"
+#include "AudioModulesFrame/engine/AM_MultiChannelRenderer.h"
+#include "AudioModulesFrame/foundation/AM_AudioThread.h"
+#include "AudioModulesFrame/foundation/AM_STD_FloatMode.h"
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/framework/AM_ProcessContext.h"
 
 #include <atomic>
 #include <cmath>

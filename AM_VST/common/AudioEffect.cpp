@@ -1,7 +1,7 @@
 // The effect record, its trampolines and the version-1 dispatcher.
 #include "AM_VST/common/AudioEffect.h"
 
-#include "AudioModulesFrame/AM_STD_Log.h"
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
 
 #include <cstring>
 #include <exception>

@@ -5,10 +5,10 @@
 
 #include "AM_AAX/AM_AAX_Describe.h"
 #include "AM_AAX/AM_AAX_Parameters.h"
-#include "AudioModulesFrame/AM_AudioManager.h"
-#include "AudioModulesFrame/AM_ProcessContext.h"
-#include "AudioModulesFrame/AM_STD_Text.h"
-#include "AudioModulesFrame/ParamInfo.h"
+#include "AudioModulesFrame/engine/AM_AudioManager.h"
+#include "AudioModulesFrame/foundation/AM_STD_Text.h"
+#include "AudioModulesFrame/framework/AM_ProcessContext.h"
+#include "AudioModulesFrame/framework/ParamInfo.h"
 #include "tools/aax-testhost/AAX_RecordingHost.h"
 
 #include <gtest/gtest.h>

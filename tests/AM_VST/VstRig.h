@@ -5,12 +5,12 @@
 #pragma once
 
 #include "AM_VST/common/AM_VST_Edit.h"
-#include "AudioModulesFrame/AM_AudioManager.h"
-#include "AudioModulesFrame/AM_ProcessContext.h"
-#include "AudioModulesFrame/AM_STD_Format.h"
-#include "AudioModulesFrame/AM_STD_Log.h"
-#include "AudioModulesFrame/AM_STD_Text.h"
-#include "AudioModulesFrame/ParamInfo.h"
+#include "AudioModulesFrame/engine/AM_AudioManager.h"
+#include "AudioModulesFrame/foundation/AM_STD_Format.h"
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/foundation/AM_STD_Text.h"
+#include "AudioModulesFrame/framework/AM_ProcessContext.h"
+#include "AudioModulesFrame/framework/ParamInfo.h"
 
 #include <cstring>
 #include <map>

@@ -6,7 +6,7 @@
 
 #include "AM_VST3/AM_VST3_Factory.h"
 #include "AM_VST3/AM_VST3_Processor.h"
-#include "AudioModulesFrame/AM_AudioThread.h"
+#include "AudioModulesFrame/foundation/AM_AudioThread.h"
 #include "modules/QuintarXR_AudioMan.h"
 #include "tools/vst3-testhost/Vst3HostObjects.h"
 

@@ -2,9 +2,9 @@
 // units, programs, the editor view seam and the engine's notifications.
 #include "Vst3TestFixture.h"
 
-#include "AudioModulesFrame/AM_AudioManager.h"
-#include "AudioModulesFrame/AM_STD_Text.h"
-#include "AudioModulesFrame/ParamInfo.h"
+#include "AudioModulesFrame/engine/AM_AudioManager.h"
+#include "AudioModulesFrame/foundation/AM_STD_Text.h"
+#include "AudioModulesFrame/framework/ParamInfo.h"
 #include "support/LogCapture.h"
 
 #include <cstring>

@@ -2,9 +2,9 @@
 // buffers, meters and the restart flags it raises.
 #include "Vst3TestFixture.h"
 
-#include "AudioModulesFrame/AM_AudioManager.h"
-#include "AudioModulesFrame/AM_ProcessContext.h"
-#include "AudioModulesFrame/ParamInfo.h"
+#include "AudioModulesFrame/engine/AM_AudioManager.h"
+#include "AudioModulesFrame/framework/AM_ProcessContext.h"
+#include "AudioModulesFrame/framework/ParamInfo.h"
 #include "support/AllocationGuard.h"
 #include "support/LogCapture.h"
 

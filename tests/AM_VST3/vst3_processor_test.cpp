@@ -1,8 +1,8 @@
 // The processor's life cycle, interfaces, buses and processing set-up.
 #include "Vst3TestFixture.h"
 
-#include "AudioModulesFrame/AM_AudioManager.h"
-#include "AudioModulesFrame/AM_ProcessContext.h"
+#include "AudioModulesFrame/engine/AM_AudioManager.h"
+#include "AudioModulesFrame/framework/AM_ProcessContext.h"
 #include "support/LogCapture.h"
 
 using namespace vst3test;

@@ -2,7 +2,7 @@
 // and the preset path attribute.
 #include "Vst3TestFixture.h"
 
-#include "AudioModulesFrame/AM_AudioManager.h"
+#include "AudioModulesFrame/engine/AM_AudioManager.h"
 #include "support/LogCapture.h"
 
 #include <cstring>

@@ -8,13 +8,13 @@
 // Header-only and free of GoogleTest, so that the host probe can use it too.
 #pragma once
 
-#include "AudioModulesFrame/AM_AudioManager.h"
-#include "AudioModulesFrame/AM_MainLoopCircuit.h"
-#include "AudioModulesFrame/AM_ParaMan.h"
-#include "AudioModulesFrame/AM_ParaManStateCodec.h"
-#include "AudioModulesFrame/AM_ProcessContext.h"
-#include "AudioModulesFrame/AM_STD_Format.h"
-#include "AudioModulesFrame/AM_VoiceCircuit.h"
+#include "AudioModulesFrame/engine/AM_AudioManager.h"
+#include "AudioModulesFrame/foundation/AM_STD_Format.h"
+#include "AudioModulesFrame/framework/AM_MainLoopCircuit.h"
+#include "AudioModulesFrame/framework/AM_ParaMan.h"
+#include "AudioModulesFrame/framework/AM_ParaManStateCodec.h"
+#include "AudioModulesFrame/framework/AM_ProcessContext.h"
+#include "AudioModulesFrame/framework/AM_VoiceCircuit.h"
 
 #include <array>
 #include <atomic>

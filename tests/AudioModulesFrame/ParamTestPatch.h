@@ -9,12 +9,12 @@
 // Header-only and free of GoogleTest, so that the probes can use it too.
 #pragma once
 
-#include "AudioModulesFrame/AM_InterCom.h"
-#include "AudioModulesFrame/AM_MainLoopCircuit.h"
-#include "AudioModulesFrame/AM_ParaMan.h"
-#include "AudioModulesFrame/AM_ParaManOwner.h"
-#include "AudioModulesFrame/AM_ProcessContext.h"
-#include "AudioModulesFrame/AM_VoiceCircuit.h"
+#include "AudioModulesFrame/framework/AM_InterCom.h"
+#include "AudioModulesFrame/framework/AM_MainLoopCircuit.h"
+#include "AudioModulesFrame/framework/AM_ParaMan.h"
+#include "AudioModulesFrame/framework/AM_ParaManOwner.h"
+#include "AudioModulesFrame/framework/AM_ProcessContext.h"
+#include "AudioModulesFrame/framework/AM_VoiceCircuit.h"
 #include "TestPatch.h"
 
 #include <cstdint>

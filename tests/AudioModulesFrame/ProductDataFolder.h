@@ -2,7 +2,7 @@
 // with helpers for the files the audio manager reads from it.
 #pragma once
 
-#include "AudioModulesFrame/AM_InstanceRecs.h"
+#include "AudioModulesFrame/engine/AM_InstanceRecs.h"
 #include "platform/AM_ConfigValues.h"
 #include "support/TempDir.h"
 

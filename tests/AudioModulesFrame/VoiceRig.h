@@ -9,11 +9,11 @@
 // too. Nothing the module does while rendering allocates.
 #pragma once
 
-#include "AudioModulesFrame/AM_AudioManager.h"
-#include "AudioModulesFrame/AM_MainLoopCircuit.h"
-#include "AudioModulesFrame/AM_ProcessContext.h"
-#include "AudioModulesFrame/AM_STD_Log.h"
-#include "AudioModulesFrame/AM_VoiceCircuit.h"
+#include "AudioModulesFrame/engine/AM_AudioManager.h"
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/framework/AM_MainLoopCircuit.h"
+#include "AudioModulesFrame/framework/AM_ProcessContext.h"
+#include "AudioModulesFrame/framework/AM_VoiceCircuit.h"
 
 #include "platform/AM_TuningMaster.h"
 

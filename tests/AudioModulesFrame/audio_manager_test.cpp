@@ -4,8 +4,8 @@
 #include "RenderRig.h"
 #include "TestPatch.h"
 
-#include "AudioModulesFrame/AM_MultiChannelRenderer.h"
-#include "AudioModulesFrame/AM_Object.h"
+#include "AudioModulesFrame/engine/AM_MultiChannelRenderer.h"
+#include "AudioModulesFrame/framework/AM_Object.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>

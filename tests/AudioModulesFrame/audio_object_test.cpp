@@ -1,9 +1,9 @@
 // The audio object base: names, set-up messages, modulation indices and
 // source names, memory layout and voice copies, parameter numbering, event
 // chains, shared memory, randomisation, activity and diagnostics.
-#include "AudioModulesFrame/AM_AudioObject.h"
-#include "AudioModulesFrame/AM_AudioOwner.h"
-#include "AudioModulesFrame/AM_ProcessContext.h"
+#include "AudioModulesFrame/framework/AM_AudioObject.h"
+#include "AudioModulesFrame/framework/AM_AudioOwner.h"
+#include "AudioModulesFrame/framework/AM_ProcessContext.h"
 #include "TestPatch.h"
 #include "support/LogCapture.h"
 

@@ -1,5 +1,5 @@
 // The MIDI controller name list.
-#include "AudioModulesFrame/AM_CCNames.h"
+#include "AudioModulesFrame/foundation/AM_CCNames.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The circuit: adding modules, switch, routing and sync-trigger parameters,
 // the run list and run order, processing with the modulation matrix and
 // modulation values, parameter copies, bypass fades and the active list.
-#include "AudioModulesFrame/AM_AudioThread.h"
-#include "AudioModulesFrame/AM_Circuit.h"
-#include "AudioModulesFrame/AM_ProcessContext.h"
+#include "AudioModulesFrame/foundation/AM_AudioThread.h"
+#include "AudioModulesFrame/framework/AM_Circuit.h"
+#include "AudioModulesFrame/framework/AM_ProcessContext.h"
 #include "TestPatch.h"
 #include "support/AllocationGuard.h"
 #include "support/LogCapture.h"

@@ -2,7 +2,7 @@
 // counts, names and host-dependent definitions, value strings, the packed
 // levels, and the side effects of the preset file, controller, MIDI-learn,
 // metaparameter-target and matrix parameters.
-#include "AudioModulesFrame/AM_ParaMan.h"
+#include "AudioModulesFrame/framework/AM_ParaMan.h"
 #include "ParamTestPatch.h"
 #include "support/LogCapture.h"
 

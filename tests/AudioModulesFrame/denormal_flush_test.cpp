@@ -1,6 +1,6 @@
 // The denormal flush keeps normal floats and clears everything else to +0.0.
-#include "AudioModulesFrame/AM_DenormalFlush.h"
-#include "AudioModulesFrame/AM_STD_FloatMode.h"
+#include "AudioModulesFrame/foundation/AM_STD_FloatMode.h"
+#include "AudioModulesFrame/framework/AM_DenormalFlush.h"
 
 #include <gtest/gtest.h>
 

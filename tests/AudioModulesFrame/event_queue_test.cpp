@@ -1,10 +1,10 @@
 // The event queue: capacity, overflow, swap, stable sort, and pushes racing
 // the render thread's swaps.
-#include "AudioModulesFrame/AM_EventQueue.h"
+#include "AudioModulesFrame/framework/AM_EventQueue.h"
 #include "support/AllocationGuard.h"
 #include "support/LogCapture.h"
 
-#include "AudioModulesFrame/AM_AudioThread.h"
+#include "AudioModulesFrame/foundation/AM_AudioThread.h"
 
 #include <gtest/gtest.h>
 

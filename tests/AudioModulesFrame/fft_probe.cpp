@@ -4,7 +4,7 @@
 //   fft_probe --order 11 --signal const:0.25    ->  entry[0]=0.5
 // followed by "max|other|<1e-6", or "max|other|=<value>" when another entry
 // is larger. Exit status 2 for bad arguments.
-#include "AudioModulesFrame/AM_FFT.h"
+#include "AudioModulesFrame/framework/AM_FFT.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,8 +1,8 @@
 // The prepared FFTs: the packed layout and its scaling, the round trip, the
 // supported orders, and transforms that allocate nothing.
-#include "AudioModulesFrame/AM_AudioManager.h"
-#include "AudioModulesFrame/AM_AudioThread.h"
-#include "AudioModulesFrame/AM_FFT.h"
+#include "AudioModulesFrame/engine/AM_AudioManager.h"
+#include "AudioModulesFrame/foundation/AM_AudioThread.h"
+#include "AudioModulesFrame/framework/AM_FFT.h"
 #include "support/AllocationGuard.h"
 #include "support/TempDir.h"
 

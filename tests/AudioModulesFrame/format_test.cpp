@@ -1,6 +1,6 @@
 // The formatting engine: conversions, rounding, non-conversions and errors.
-#include "AudioModulesFrame/AM_STD_Format.h"
-#include "AudioModulesFrame/AM_String.h"
+#include "AudioModulesFrame/foundation/AM_STD_Format.h"
+#include "AudioModulesFrame/foundation/AM_String.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>

@@ -5,9 +5,9 @@
 #include "ProductDataFolder.h"
 #include "ProductRig.h"
 
-#include "AudioModulesFrame/AM_InterCom.h"
-#include "AudioModulesFrame/AM_ParaMan.h"
-#include "AudioModulesFrame/AM_ProcessContext.h"
+#include "AudioModulesFrame/framework/AM_InterCom.h"
+#include "AudioModulesFrame/framework/AM_ParaMan.h"
+#include "AudioModulesFrame/framework/AM_ProcessContext.h"
 #include "ObjectLibrary/AM_PreferencesAudio.h"
 #include "ObjectLibrary/AudioPrefEnum.h"
 #include "platform/AM_DialogService.h"

@@ -2,9 +2,9 @@
 // InterCom object whose ring nobody drains, then prints "unread N" with the
 // number of unread messages to standard output. The log goes to standard
 // error.
-#include "AudioModulesFrame/AM_InterCom.h"
-#include "AudioModulesFrame/AM_STD_Format.h"
-#include "AudioModulesFrame/AM_STD_Log.h"
+#include "AudioModulesFrame/foundation/AM_STD_Format.h"
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/framework/AM_InterCom.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,9 +1,9 @@
 // The InterCom: the ring of messages for the editor, message parsing, the
 // delivery of editor messages by kind name, module name and "Preferences",
 // the editor side's poller, and the flood probe end to end.
-#include "AudioModulesFrame/AM_AudioThread.h"
-#include "AudioModulesFrame/AM_InterCom.h"
-#include "AudioModulesFrame/AM_STD_Log.h"
+#include "AudioModulesFrame/foundation/AM_AudioThread.h"
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/framework/AM_InterCom.h"
 #include "ParamTestPatch.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"

@@ -6,8 +6,8 @@
 //           text <t>            one message; "\r" and "\n" in t are escapes
 //           audio <t>           one message logged on a marked audio thread,
 //                               left in the queue for the exit-time writer
-#include "AudioModulesFrame/AM_AudioThread.h"
-#include "AudioModulesFrame/AM_STD_Log.h"
+#include "AudioModulesFrame/foundation/AM_AudioThread.h"
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
 
 #include <cstdlib>
 #include <cstring>

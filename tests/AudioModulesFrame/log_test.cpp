@@ -1,8 +1,8 @@
 // The debug log: pieces, conversions, destination choice, limits, the
 // audio-thread queue, assertions and brace-style messages.
-#include "AudioModulesFrame/AM_AudioThread.h"
-#include "AudioModulesFrame/AM_STD_Guard.h"
-#include "AudioModulesFrame/AM_STD_Log.h"
+#include "AudioModulesFrame/foundation/AM_AudioThread.h"
+#include "AudioModulesFrame/foundation/AM_STD_Guard.h"
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "support/AllocationGuard.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"

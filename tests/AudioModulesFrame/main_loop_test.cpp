@@ -3,8 +3,8 @@
 // publishes its children, its sources and its message forwarding.
 #include "RenderRig.h"
 
-#include "AudioModulesFrame/AM_MainLoopCircuit.h"
-#include "AudioModulesFrame/AM_ProcessContext.h"
+#include "AudioModulesFrame/framework/AM_MainLoopCircuit.h"
+#include "AudioModulesFrame/framework/AM_ProcessContext.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // Splines, the decibel approximations, the window functions and their checks.
-#include "AudioModulesFrame/AM_math.h"
+#include "AudioModulesFrame/foundation/AM_math.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 //                   exit-time destructor that runs after the record's teardown
 //           huge    asks for a block no heap can give and prints the
 //                   assertion text it catches as "caught:<text>"
-#include "AudioModulesFrame/AM_STD_Memory.h"
+#include "AudioModulesFrame/foundation/AM_STD_Memory.h"
 
 #include <cstdio>
 #include <string>

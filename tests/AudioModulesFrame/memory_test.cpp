@@ -1,6 +1,6 @@
 // The tracked allocator (layout, record, log texts, teardown, threads) and the
 // float check.
-#include "AudioModulesFrame/AM_STD_Memory.h"
+#include "AudioModulesFrame/foundation/AM_STD_Memory.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 

@@ -1,6 +1,6 @@
 // The registry of named menus: the product's modulation menu, lookups by
 // menu and product name, and the forgiving search for typed source names.
-#include "AudioModulesFrame/AM_MenuRegistry.h"
+#include "AudioModulesFrame/framework/AM_MenuRegistry.h"
 
 #include <gtest/gtest.h>
 

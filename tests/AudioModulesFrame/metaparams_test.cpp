@@ -1,8 +1,8 @@
 // Metaparameters moving their targets, the modulation usage words and the
 // meter watch of the parameter manager.
-#include "AudioModulesFrame/AM_AudioThread.h"
-#include "AudioModulesFrame/AM_ParaMan.h"
-#include "AudioModulesFrame/AM_STD_Log.h"
+#include "AudioModulesFrame/foundation/AM_AudioThread.h"
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/framework/AM_ParaMan.h"
 #include "ParamTestPatch.h"
 #include "support/LogCapture.h"
 

@@ -1,6 +1,6 @@
 // The level meters of a host block and the per-chunk transport: the song
 // position, the bar crossing and the swing clock.
-#include "AudioModulesFrame/AM_math.h"
+#include "AudioModulesFrame/foundation/AM_math.h"
 #include "BlockRig.h"
 #include "support/LogCapture.h"
 

@@ -5,9 +5,9 @@
 // that allocates nothing.
 #include "ProductRig.h"
 
-#include "AudioModulesFrame/AM_AudioThread.h"
-#include "AudioModulesFrame/AM_ParaMan.h"
-#include "AudioModulesFrame/AM_ProcessContext.h"
+#include "AudioModulesFrame/foundation/AM_AudioThread.h"
+#include "AudioModulesFrame/framework/AM_ParaMan.h"
+#include "AudioModulesFrame/framework/AM_ProcessContext.h"
 #include "support/AllocationGuard.h"
 #include "support/LogCapture.h"
 

@@ -1,6 +1,6 @@
 // The object host (registration, growth, removal, broadcast, shutdown), the
 // base message protocol and the named tree.
-#include "AudioModulesFrame/AM_Object.h"
+#include "AudioModulesFrame/framework/AM_Object.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>

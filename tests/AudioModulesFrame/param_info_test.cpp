@@ -1,6 +1,6 @@
 // The parameter descriptor: constructor defaults, length checks with their
 // log lines, terminated fields, the selector check and type codes.
-#include "AudioModulesFrame/ParamInfo.h"
+#include "AudioModulesFrame/framework/ParamInfo.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>

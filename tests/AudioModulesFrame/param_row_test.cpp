@@ -1,7 +1,7 @@
 // The shared builders of module parameter tables: the row function and its
 // setters, and the bounds-checked look-up of a row by address or as a copy.
-#include "AudioModulesFrame/AM_AudioObject.h"
-#include "AudioModulesFrame/ParamInfo.h"
+#include "AudioModulesFrame/framework/AM_AudioObject.h"
+#include "AudioModulesFrame/framework/ParamInfo.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>

@@ -2,9 +2,9 @@
 // audio thread: the queue itself, sets that wait for the next callback,
 // their order and immediacy, concurrent sets while ramps run, and the audio
 // path allocating nothing.
-#include "AudioModulesFrame/AM_AudioThread.h"
-#include "AudioModulesFrame/AM_ParaMan.h"
-#include "AudioModulesFrame/AM_ParamSetQueue.h"
+#include "AudioModulesFrame/foundation/AM_AudioThread.h"
+#include "AudioModulesFrame/framework/AM_ParaMan.h"
+#include "AudioModulesFrame/framework/AM_ParamSetQueue.h"
 #include "ParamTestPatch.h"
 #include "support/AllocationGuard.h"
 #include "support/LogCapture.h"

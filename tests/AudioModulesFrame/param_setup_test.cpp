@@ -6,7 +6,7 @@
 // Regenerate the golden file after an intended change with
 //   build/<dir>/tests/params_probe > tests/data/params_test_patch.txt
 // and review the difference.
-#include "AudioModulesFrame/AM_ParaMan.h"
+#include "AudioModulesFrame/framework/AM_ParaMan.h"
 #include "ParamTestPatch.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"

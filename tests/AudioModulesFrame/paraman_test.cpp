@@ -2,9 +2,9 @@
 // smoothing ramps and when sets are immediate, data-block sets, name
 // lookups, its messages, metadata buffers, the state codec seam and the
 // complex-update queue.
-#include "AudioModulesFrame/AM_AudioThread.h"
-#include "AudioModulesFrame/AM_ParaMan.h"
-#include "AudioModulesFrame/AM_STD_Log.h"
+#include "AudioModulesFrame/foundation/AM_AudioThread.h"
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/framework/AM_ParaMan.h"
 #include "ParamTestPatch.h"
 #include "support/LogCapture.h"
 

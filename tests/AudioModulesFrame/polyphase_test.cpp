@@ -1,9 +1,9 @@
 // The polyphase half-band filters against a plain per-lane reference of the
 // allpass chains, their response to reference signals, and the alignment
 // contract of the decimators on and off the audio thread.
-#include "AudioModulesFrame/AM_AudioThread.h"
-#include "AudioModulesFrame/AM_Polyphase.h"
-#include "AudioModulesFrame/AM_STD_Log.h"
+#include "AudioModulesFrame/foundation/AM_AudioThread.h"
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/framework/AM_Polyphase.h"
 #include "support/AllocationGuard.h"
 #include "support/LogCapture.h"
 

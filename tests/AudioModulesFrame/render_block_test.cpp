@@ -2,8 +2,8 @@
 // exactly 16 samples across host blocks of any length, the chunk sizes, the
 // timing of events, duplicate notes, the master gain, bad host buffers and
 // module output, bypass, reset and the switch to the path without latency.
-#include "AudioModulesFrame/AM_InterCom.h"
-#include "AudioModulesFrame/AM_StopWatch.h"
+#include "AudioModulesFrame/framework/AM_InterCom.h"
+#include "AudioModulesFrame/framework/AM_StopWatch.h"
 #include "BlockRig.h"
 #include "ObjectLibrary/AudioPrefEnum.h"
 #include "ProductRig.h"

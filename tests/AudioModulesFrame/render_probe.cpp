@@ -15,8 +15,8 @@
 //       "block <k>: first <f> last <l> min <m> max <x>".
 #include "RenderRig.h"
 
-#include "AudioModulesFrame/AM_AudioThread.h"
-#include "AudioModulesFrame/AM_STD_Log.h"
+#include "AudioModulesFrame/foundation/AM_AudioThread.h"
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -4,8 +4,8 @@
 // absence of allocations while rendering.
 #include "RenderRig.h"
 
-#include "AudioModulesFrame/AM_AudioThread.h"
-#include "AudioModulesFrame/AM_MultiChannelRenderer.h"
+#include "AudioModulesFrame/engine/AM_MultiChannelRenderer.h"
+#include "AudioModulesFrame/foundation/AM_AudioThread.h"
 #include "support/AllocationGuard.h"
 #include "support/LogCapture.h"
 

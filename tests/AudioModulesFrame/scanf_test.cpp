@@ -1,5 +1,5 @@
 // SScanf: literals, each conversion, bounded text fields, destinations and errors.
-#include "AudioModulesFrame/AM_STD_Scanf.h"
+#include "AudioModulesFrame/foundation/AM_STD_Scanf.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>

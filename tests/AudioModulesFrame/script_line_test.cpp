@@ -1,5 +1,5 @@
 // The script-line tokenizer: tokens, quotes, comments, limits and attribute lookups.
-#include "AudioModulesFrame/AM_ScriptLine.h"
+#include "AudioModulesFrame/foundation/AM_ScriptLine.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // that only an instance told it runs stand-alone has them.
 #include "RenderRig.h"
 
-#include "AudioModulesFrame/AM_ParaMan.h"
-#include "AudioModulesFrame/AM_StandAloneParams.h"
+#include "AudioModulesFrame/framework/AM_ParaMan.h"
+#include "AudioModulesFrame/framework/AM_StandAloneParams.h"
 
 #include <gtest/gtest.h>
 

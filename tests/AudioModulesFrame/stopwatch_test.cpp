@@ -3,7 +3,7 @@
 // their last watch, and the render path times every render.
 #include "RenderRig.h"
 
-#include "AudioModulesFrame/AM_StopWatch.h"
+#include "AudioModulesFrame/framework/AM_StopWatch.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>

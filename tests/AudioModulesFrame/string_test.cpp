@@ -1,5 +1,5 @@
 // The wide string: conversion from UTF-8, appending, copying and describe.
-#include "AudioModulesFrame/AM_String.h"
+#include "AudioModulesFrame/foundation/AM_String.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The text helpers: line reader, escapes, UTF-8 decoding and normalisation,
 // code pages, extensions, splitting, trimming and the fixed 32-byte text.
-#include "AudioModulesFrame/AM_STD_Text.h"
+#include "AudioModulesFrame/foundation/AM_STD_Text.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>

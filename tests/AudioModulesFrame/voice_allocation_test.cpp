@@ -1,7 +1,7 @@
 // Voice allocation: which cluster a note takes, the polyphony limit, early
 // note-offs, the mono, legato and duo modes with their note priorities,
 // continuing envelopes, stacked voices and mode changes while voices sound.
-#include "AudioModulesFrame/AM_VoiceCircuit.h"
+#include "AudioModulesFrame/framework/AM_VoiceCircuit.h"
 #include "VoiceRig.h"
 #include "support/LogCapture.h"
 

@@ -1,9 +1,9 @@
 // The voice circuit and main-loop circuit parameter tables: the records the
 // circuits hand out in each configuration, their value names, and the
 // main loop's output level and randomise trigger.
-#include "AudioModulesFrame/AM_MainLoopCircuit.h"
-#include "AudioModulesFrame/AM_VoiceCircuit.h"
-#include "AudioModulesFrame/AM_VoiceCircuitParams.h"
+#include "AudioModulesFrame/framework/AM_MainLoopCircuit.h"
+#include "AudioModulesFrame/framework/AM_VoiceCircuit.h"
+#include "AudioModulesFrame/framework/AM_VoiceCircuitParams.h"
 #include "TestPatch.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // The voice circuit object: its counts, the pitch of a note, the pedal, the
 // held-note ring, the events it refuses, its internal parameters, meters,
 // messages, set-up and reset, and the storage of its own parameters.
-#include "AudioModulesFrame/AM_VoiceCircuit.h"
-#include "AudioModulesFrame/AM_VoiceCircuitParams.h"
+#include "AudioModulesFrame/framework/AM_VoiceCircuit.h"
+#include "AudioModulesFrame/framework/AM_VoiceCircuitParams.h"
 #include "ParamTestPatch.h"
 #include "VoiceRig.h"
 #include "support/LogCapture.h"

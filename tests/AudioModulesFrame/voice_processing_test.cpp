@@ -2,8 +2,8 @@
 // controller ramps and pressure, glide (whose length must not depend on the
 // host's block size), the per-voice module states, a render path that
 // allocates nothing, and a failing module costing one silent block.
-#include "AudioModulesFrame/AM_AudioThread.h"
-#include "AudioModulesFrame/AM_VoiceCircuit.h"
+#include "AudioModulesFrame/foundation/AM_AudioThread.h"
+#include "AudioModulesFrame/framework/AM_VoiceCircuit.h"
 #include "VoiceRig.h"
 #include "support/AllocationGuard.h"
 #include "support/LogCapture.h"

@@ -8,12 +8,12 @@
 // Header-only and free of GoogleTest.
 #pragma once
 
-#include "AudioModulesFrame/AM_AudioObject.h"
-#include "AudioModulesFrame/AM_AudioOwner.h"
-#include "AudioModulesFrame/AM_FFT.h"
-#include "AudioModulesFrame/AM_Object.h"
-#include "AudioModulesFrame/AM_ProcessContext.h"
-#include "AudioModulesFrame/AM_STD_Memory.h"
+#include "AudioModulesFrame/foundation/AM_STD_Memory.h"
+#include "AudioModulesFrame/framework/AM_AudioObject.h"
+#include "AudioModulesFrame/framework/AM_AudioOwner.h"
+#include "AudioModulesFrame/framework/AM_FFT.h"
+#include "AudioModulesFrame/framework/AM_Object.h"
+#include "AudioModulesFrame/framework/AM_ProcessContext.h"
 #include "support/StubAudioOwner.h"
 
 #include <bit>

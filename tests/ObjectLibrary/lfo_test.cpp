@@ -4,7 +4,7 @@
 // modes with the shared "single" LFO, and rendering without allocating.
 #include "ModulatorRig.h"
 
-#include "AudioModulesFrame/AM_AudioThread.h"
+#include "AudioModulesFrame/foundation/AM_AudioThread.h"
 #include "ObjectLibrary/AM_Lfo.h"
 #include "support/AllocationGuard.h"
 #include "support/LogCapture.h"

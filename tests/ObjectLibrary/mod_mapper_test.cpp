@@ -5,7 +5,7 @@
 // allocating.
 #include "ModulatorRig.h"
 
-#include "AudioModulesFrame/AM_AudioThread.h"
+#include "AudioModulesFrame/foundation/AM_AudioThread.h"
 #include "ObjectLibrary/AM_ModMapper.h"
 #include "support/AllocationGuard.h"
 #include "support/LogCapture.h"

@@ -4,7 +4,7 @@
 #include "MidiAssignTestRig.h"
 #include "PreferencesTestSupport.h"
 
-#include "AudioModulesFrame/AM_CCNames.h"
+#include "AudioModulesFrame/foundation/AM_CCNames.h"
 #include "ObjectLibrary/AM_PreferencesAudio.h"
 #include "ObjectLibrary/MidiAssignMap.h"
 #include "support/LogCapture.h"

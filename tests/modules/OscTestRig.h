@@ -7,10 +7,10 @@
 // Header-only and free of GoogleTest, so that the probes can use it too.
 #pragma once
 
-#include "AudioModulesFrame/AM_AudioOwner.h"
-#include "AudioModulesFrame/AM_Object.h"
-#include "AudioModulesFrame/AM_ProcessContext.h"
-#include "AudioModulesFrame/AM_STD_Memory.h"
+#include "AudioModulesFrame/foundation/AM_STD_Memory.h"
+#include "AudioModulesFrame/framework/AM_AudioOwner.h"
+#include "AudioModulesFrame/framework/AM_Object.h"
+#include "AudioModulesFrame/framework/AM_ProcessContext.h"
 #include "modules/Quintar_Filter.h"
 #include "modules/Quintar_Lag.h"
 #include "modules/Quintar_ModOsc.h"

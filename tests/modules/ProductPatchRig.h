@@ -6,10 +6,10 @@
 // Header-only and free of GoogleTest.
 #pragma once
 
-#include "AudioModulesFrame/AM_MainLoopCircuit.h"
-#include "AudioModulesFrame/AM_ParaMan.h"
-#include "AudioModulesFrame/AM_ParaManStateCodec.h"
-#include "AudioModulesFrame/AM_ProcessContext.h"
+#include "AudioModulesFrame/framework/AM_MainLoopCircuit.h"
+#include "AudioModulesFrame/framework/AM_ParaMan.h"
+#include "AudioModulesFrame/framework/AM_ParaManStateCodec.h"
+#include "AudioModulesFrame/framework/AM_ProcessContext.h"
 #include "modules/QuintarXR_AudioMan.h"
 
 #include <cstdint>

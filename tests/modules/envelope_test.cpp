@@ -5,7 +5,7 @@
 // without allocating.
 #include "../ObjectLibrary/ModulatorRig.h"
 
-#include "AudioModulesFrame/AM_AudioThread.h"
+#include "AudioModulesFrame/foundation/AM_AudioThread.h"
 #include "modules/Quintar_ADSR.h"
 #include "support/AllocationGuard.h"
 #include "support/LogCapture.h"

@@ -5,11 +5,11 @@
 // and the voice circuit's messages reach them, the mixers end the voices
 // when the envelope has run out, the second envelope follows the LFO's gate
 // messages, and rendering allocates nothing.
-#include "AudioModulesFrame/AM_AudioManager.h"
-#include "AudioModulesFrame/AM_MainLoopCircuit.h"
-#include "AudioModulesFrame/AM_ParaMan.h"
-#include "AudioModulesFrame/AM_ProcessContext.h"
-#include "AudioModulesFrame/AM_VoiceCircuit.h"
+#include "AudioModulesFrame/engine/AM_AudioManager.h"
+#include "AudioModulesFrame/framework/AM_MainLoopCircuit.h"
+#include "AudioModulesFrame/framework/AM_ParaMan.h"
+#include "AudioModulesFrame/framework/AM_ProcessContext.h"
+#include "AudioModulesFrame/framework/AM_VoiceCircuit.h"
 #include "ObjectLibrary/AM_Lfo.h"
 #include "ObjectLibrary/AM_ModMapper.h"
 #include "modules/AM_SimpleVoiceMixer.h"

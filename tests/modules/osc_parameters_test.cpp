@@ -2,9 +2,9 @@
 // manager's clamping keeps every value inside the reported ranges, the
 // oscillators repair the phase-modulation depth of old states, and the voice
 // circuit gives the voice its voice states.
-#include "AudioModulesFrame/AM_Polyphase.h"
-#include "AudioModulesFrame/AM_VoiceCircuit.h"
 #include "AudioModulesFrame/ParamTestPatch.h"
+#include "AudioModulesFrame/framework/AM_Polyphase.h"
+#include "AudioModulesFrame/framework/AM_VoiceCircuit.h"
 #include "OscTestRig.h"
 #include "modules/Quintar_OscSourceList.h"
 #include "support/LogCapture.h"

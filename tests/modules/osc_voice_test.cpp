@@ -1,6 +1,6 @@
 // The oscillator voice module: construction, where its parameters live,
 // set-up, reset, the gate hook, the sequencer gates and the "GateOn" query.
-#include "AudioModulesFrame/AM_AudioThread.h"
+#include "AudioModulesFrame/foundation/AM_AudioThread.h"
 #include "OscTestRig.h"
 #include "modules/Quintar_OscSourceList.h"
 #include "support/AllocationGuard.h"

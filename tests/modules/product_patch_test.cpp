@@ -4,11 +4,11 @@
 // built-in initial preset it hands to the parser, and notes played through
 // the render entry: voice circuit, mixers, scope and delay, every note of a
 // chord as loud as alone, without allocating.
-#include "AudioModulesFrame/AM_InstanceRecs.h"
-#include "AudioModulesFrame/AM_MainLoopCircuit.h"
-#include "AudioModulesFrame/AM_ParaMan.h"
-#include "AudioModulesFrame/AM_STD_Text.h"
-#include "AudioModulesFrame/AM_VoiceCircuit.h"
+#include "AudioModulesFrame/engine/AM_InstanceRecs.h"
+#include "AudioModulesFrame/foundation/AM_STD_Text.h"
+#include "AudioModulesFrame/framework/AM_MainLoopCircuit.h"
+#include "AudioModulesFrame/framework/AM_ParaMan.h"
+#include "AudioModulesFrame/framework/AM_VoiceCircuit.h"
 #include "ObjectLibrary/AM_ModMapper.h"
 #include "ProductPatchRig.h"
 #include "modules/AM_Oscilloscope.h"

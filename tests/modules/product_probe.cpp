@@ -5,7 +5,7 @@
 //   product_probe get MODULE:PARAM   the parameter's value after engage
 // CODE is a four-character plug-in identifier (default "vQXR"). Exit status 2
 // for a bad command line or an unknown parameter.
-#include "AudioModulesFrame/AM_MainLoopCircuit.h"
+#include "AudioModulesFrame/framework/AM_MainLoopCircuit.h"
 #include "modules/QuintarXR_AudioMan.h"
 
 #include <cstdint>

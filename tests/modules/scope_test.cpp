@@ -4,8 +4,8 @@
 // editor and rendering without allocating.
 #include "../ObjectLibrary/ModulatorRig.h"
 
-#include "AudioModulesFrame/AM_AudioThread.h"
-#include "AudioModulesFrame/AM_STD_Log.h"
+#include "AudioModulesFrame/foundation/AM_AudioThread.h"
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "modules/AM_Oscilloscope.h"
 #include "support/AllocationGuard.h"
 #include "support/LogCapture.h"

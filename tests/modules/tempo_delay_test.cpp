@@ -4,7 +4,7 @@
 // allocating.
 #include "../ObjectLibrary/ModulatorRig.h"
 
-#include "AudioModulesFrame/AM_AudioThread.h"
+#include "AudioModulesFrame/foundation/AM_AudioThread.h"
 #include "modules/Dorvik_Delay.h"
 #include "support/AllocationGuard.h"
 

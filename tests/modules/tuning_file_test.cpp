@@ -1,7 +1,7 @@
 // The tuning file reader and the loader that limits and hands on its table.
 #include "modules/AM_TuningFile.h"
 
-#include "AudioModulesFrame/AM_ParameterInterface.h"
+#include "AudioModulesFrame/framework/AM_ParameterInterface.h"
 
 #include "support/LogCapture.h"
 

@@ -4,7 +4,7 @@
 // rendering without allocating.
 #include "../ObjectLibrary/ModulatorRig.h"
 
-#include "AudioModulesFrame/AM_AudioThread.h"
+#include "AudioModulesFrame/foundation/AM_AudioThread.h"
 #include "modules/AM_SimpleVoiceMixer.h"
 #include "support/AllocationGuard.h"
 

@@ -1,8 +1,8 @@
 // The oscillator voice's process function end to end: pitch, waveform,
 // outputs, DC blocker, CV ramps, selectors, noise, bus-fed sources and the
 // safety of bad inputs.
-#include "AudioModulesFrame/AM_AudioThread.h"
-#include "AudioModulesFrame/AM_FFT.h"
+#include "AudioModulesFrame/foundation/AM_AudioThread.h"
+#include "AudioModulesFrame/framework/AM_FFT.h"
 #include "VoiceProcessRig.h"
 #include "modules/Quintar_OscSourceList.h"
 #include "support/AllocationGuard.h"

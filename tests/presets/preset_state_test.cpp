@@ -7,8 +7,8 @@
 #include "presets/AM_ChunkTextCodec.h"
 #include "presets/AM_PresetWriter.h"
 
-#include "AudioModulesFrame/AM_AudioThread.h"
-#include "AudioModulesFrame/AM_STD_Log.h"
+#include "AudioModulesFrame/foundation/AM_AudioThread.h"
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
 
 #include "support/LogCapture.h"
 #include "support/TempDir.h"

@@ -4,7 +4,7 @@
 #include "presets/AM_PresetParser.h"
 #include "presets/AM_PresetStateCodec.h"
 
-#include "AudioModulesFrame/AM_ParaMan.h"
+#include "AudioModulesFrame/framework/AM_ParaMan.h"
 #include "modules/QuintarXR_AudioMan.h"
 
 #include "support/LogCapture.h"

@@ -1,8 +1,7 @@
 #!/usr/bin/env python3
 """Fails when a source folder includes a header of a folder above it.
 
-Each entry of LAYERS names the folders (or, for the foundation part of
-AudioModulesFrame, the file-name prefixes) of one layer; a file may include
+Each entry of LAYERS names the folders of one layer; a file may include
 headers of its own layer and of the layers below it.
 """
 import os
@@ -10,19 +9,13 @@ import re
 import sys
 
 # Lowest first. A layer is a list of (folder, file-name prefixes or None).
-FOUNDATION = ("AM_STD", "AM_String", "AM_ScriptLine", "AM_math", "AM_CCNames",
-              "AM_Exception", "AM_AudioThread")
-# The audio manager and its renderer sit above ObjectLibrary (the names of
-# AudioModulesFrame/CMakeLists.txt's engine list).
-ENGINE = ("AM_AudioMan", "AM_MultiChannelRenderer", "AM_InstanceRecs", "AM_PluginDefinition",
-          "AM_HostGlue")
 LAYERS = [
     [("platform", None)],
-    [("AudioModulesFrame", FOUNDATION)],
+    [("AudioModulesFrame/foundation", None)],
     [("AM_Files", None)],
-    [("AudioModulesFrame", None)],
+    [("AudioModulesFrame/framework", None)],
     [("ObjectLibrary", None)],
-    [("AudioModulesFrame", ENGINE)],
+    [("AudioModulesFrame/engine", None)],
     [("modules", None)],
     [("presets", None)],
     [("presetdb", None)],

@@ -3,7 +3,7 @@
 // render test can require that there were none.
 #include "support/AllocationGuard.h"
 
-#include "AudioModulesFrame/AM_AudioThread.h"
+#include "AudioModulesFrame/foundation/AM_AudioThread.h"
 
 #include <atomic>
 #include <cstddef>

@@ -1,7 +1,7 @@
 // The debugger-output replacement behind LogCapture.
 #include "support/LogCapture.h"
 
-#include "AudioModulesFrame/AM_STD_Log.h"
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
 
 #include <mutex>
 

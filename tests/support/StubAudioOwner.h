@@ -3,8 +3,8 @@
 // parameters and no host. Header-only and free of GoogleTest.
 #pragma once
 
-#include "AudioModulesFrame/AM_AudioOwner.h"
-#include "AudioModulesFrame/AM_ProcessContext.h"
+#include "AudioModulesFrame/framework/AM_AudioOwner.h"
+#include "AudioModulesFrame/framework/AM_ProcessContext.h"
 
 #include <cstdint>
 

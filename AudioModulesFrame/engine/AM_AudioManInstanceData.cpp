@@ -1,0 +1,155 @@
+// The instance data loaded at the end of engage: the published parameter
+// table and the MIDI assignments the instances of a product share, the
+// stored preferences, the initial state and the user's "default.qxp"; and
+// the loading of one preset file.
+#include "AudioModulesFrame/engine/AM_AudioManager.h"
+
+#include "AM_Files/AM_FileView.h"
+#include "AM_Files/AM_FindDirectory.h"
+#include "AudioModulesFrame/engine/AM_InstanceRecs.h"
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/framework/AM_ParaMan.h"
+#include "ObjectLibrary/AM_ParaManParameterProvider.h"
+#include "ObjectLibrary/AM_PreferencesAudio.h"
+#include "ObjectLibrary/CustomParamTable.h"
+#include "ObjectLibrary/MidiAssignMap.h"
+
+#include <boost/filesystem/operations.hpp>
+
+#include <cstdint>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+// The header of a VST 2 program file before its chunk.
+constexpr size_t kProgramFileHeaderBytes = 60;
+
+} // namespace
+
+void AM_AudioMan::loadInstanceData()
+{
+    if (std::strcmp(descriptor.name, ProcessDescription::kUnnamed) == 0)
+        return;
+    AM_STD::log("loadPreferences() - %s", descriptor.name);
+    AM_InstanceRecs* record = getInstanceRecord();
+    const AM_ProductNames names{descriptor.makerName, descriptor.productName, descriptor.name, ""};
+
+    if (getInstanceCount() == 1)
+    {
+        createMidiPrograms();
+        if (!record->customParamTable && paraMan && parameterProvider)
+        {
+            auto* table = new CustomParamTable(getNumParameters(true), this);
+            CustomParamTable::createCrossReference(table, names, *parameterProvider, *this);
+            record->customParamTable = table;
+        }
+        const auto path = MidiAssignMap::getMidiAssignFilePath(
+            descriptor.makerName, descriptor.productName, descriptor.name);
+        AM_STD::log("getMidiAssignPath(): '%s'", path ? path->string().c_str() : "");
+        if (path && usesInstancePreferences() && record->preferences)
+            MidiAssignMap::readMidiAssignFile(*path, record->preferences->getMidiAssignMap(true),
+                                              this);
+    }
+
+    if (record && record->preferences)
+    {
+        // setPreference replaces options in the list: walk a copy.
+        const std::vector<const AudioPrefEnum*> options = record->preferences->getOptions();
+        for (const AudioPrefEnum* option : options)
+        {
+            if (option)
+                setPreference(option->getKey(), option->getName().c_str());
+        }
+    }
+    if (record)
+    {
+        descriptor.customParamTable = record->customParamTable;
+        if (descriptor.customParamTable && paraMan)
+            paraMan->setCustomParamTable(descriptor.customParamTable);
+        else
+            AM_STD::log("NO CParamTable in INSTANCE REC");
+    }
+    loadInitialState();
+    loadDefaultPreset();
+}
+
+void AM_AudioMan::loadDefaultPreset()
+{
+    const AM_ProductNames names{descriptor.makerName, descriptor.productName, descriptor.name, ""};
+    const auto folder = SFindDirectoryForProduct(SDir_Presets, 1, &names, 0);
+    if (!folder)
+        return;
+    const boost::filesystem::path file = *folder / "default.qxp";
+    boost::system::error_code error;
+    if (!boost::filesystem::is_regular_file(file, error))
+        return;
+    // The user's preset folder is writable by installed content, so its
+    // developer lines are obeyed only behind the developer switch.
+    const bool allow = developerPresetLines && paraMan;
+    if (allow)
+        paraMan->allowDeveloperLines(true);
+    loadPreset(std::filesystem::path(file.string()));
+    if (paraMan)
+        paraMan->allowDeveloperLines(false);
+}
+
+void AM_AudioMan::loadInitialState()
+{
+    int32_t size = 0;
+    const char* text = getStateInfo(&size, 0, nullptr);
+    if (!text || size <= 0)
+        return;
+    // The text lives in the parameter manager's state buffers, which the
+    // parse may reuse: hand over a copy.
+    const std::string copy(text, static_cast<size_t>(size));
+    setStateInfo(copy.data(), static_cast<int32_t>(copy.size()), 1);
+}
+
+void AM_AudioMan::createMidiPrograms()
+{
+    AM_STD::log("void AM_AudioMan::createMidiPrograms()");
+}
+
+bool AM_AudioMan::loadPreset(const std::filesystem::path& path)
+{
+    AM_logFormatted("void AM_AudioMan::loadPreset({})", path.string());
+    try
+    {
+        const std::string extension = path.extension().string();
+        if (extension != ".qxp" && extension != ".fxp")
+            return true;
+        const AM_FileView::Handle view = AM_FileView::mapFile(path.string());
+        if (!view)
+            throw std::runtime_error("the file could not be read");
+        const char* bytes = AM_FileView::data(view);
+        size_t length = AM_FileView::size(view);
+        if (extension == ".fxp")
+        {
+            if (length < kProgramFileHeaderBytes)
+                throw std::runtime_error("the program file is shorter than its header");
+            bytes += kProgramFileHeaderBytes;
+            length -= kProgramFileHeaderBytes;
+        }
+        if (length > static_cast<size_t>(INT32_MAX))
+            throw std::runtime_error("the file is too large");
+        setStateInfo(bytes, static_cast<int32_t>(length), 0);
+    }
+    catch (const std::exception& error)
+    {
+        AM_logFormatted("ERROR: Could not load preset at '{}' - {}", path.string(), error.what());
+    }
+    catch (const char* text)
+    {
+        AM_logFormatted("ERROR: Could not load preset at '{}' - {}", path.string(), text);
+    }
+    catch (...)
+    {
+        AM_logFormatted("ERROR: Could not load preset at '{}' - {}", path.string(),
+                        "unknown error");
+    }
+    return true;
+}

@@ -1,0 +1,208 @@
+// MIDI input of the audio manager: short messages decoded into events, the
+// events time-stamped into the event queue, the fixed controllers, the learn
+// list, the controller page and the program change.
+#include "AudioModulesFrame/engine/AM_AudioManager.h"
+
+#include "AudioModulesFrame/foundation/AM_STD_Guard.h"
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/framework/AM_ParaMan.h"
+#include "AudioModulesFrame/framework/AM_ProcessContext.h"
+
+#include <atomic>
+
+namespace
+{
+
+// Event types of the queue.
+enum EventType : int32_t
+{
+    kNote = 0,
+    kController = 1,
+    kPitchBend = 2,
+    kModWheel = 3,
+    kAftertouch = 4,
+    kAllNotesOff = 6,
+    kParameterChange = 7,
+    kSustain = 8,
+    kControlA = 16,
+    kControlB = 17,
+};
+
+// The host callback code by which the host learns that a program change
+// switched the sound.
+constexpr int32_t kHostProgramChanged = 2;
+
+bool isDataByte(uint8_t byte)
+{
+    return (byte & 0x80) == 0;
+}
+
+} // namespace
+
+int32_t AM_AudioMan::receiveMidiBytes(const uint8_t* bytes, int32_t frameOffset)
+{
+    return AM_STD::callGuarded(
+        "AM_AudioMan::receiveMidiBytes", 0,
+        [&]() -> int32_t
+        {
+            if (!bytes || isDataByte(bytes[0]) || bytes[0] >= 0xF0)
+                return 0;
+            const uint8_t kind = bytes[0] & 0xF0;
+            const int32_t channel = bytes[0] & 0x0F;
+            const bool twoBytes = kind == 0xC0 || kind == 0xD0;
+            // A data byte with bit 7 set would give keys, controllers and
+            // values above 127: the message is not handled.
+            if (!isDataByte(bytes[1]) || (!twoBytes && !isDataByte(bytes[2])))
+                return 0;
+            const uint8_t first = bytes[1];
+            const uint8_t second = twoBytes ? 0 : bytes[2];
+            switch (kind)
+            {
+                case 0x80:
+                    receiveMidiEvent(kNote, channel, first, 0.0f, frameOffset);
+                    return 3;
+                case 0x90:
+                    receiveMidiEvent(kNote, channel, first, second, frameOffset);
+                    return 3;
+                case 0xA0:
+                    receiveMidiEvent(kAftertouch, channel, first, second / 127.0f, frameOffset);
+                    return 3;
+                case 0xB0:
+                    handleMidiController(static_cast<uint8_t>(channel), first, second, frameOffset);
+                    return 3;
+                case 0xC0:
+                    if (setMidiProgram(first, nullptr))
+                        callHost(kHostProgramChanged, 0);
+                    return 2;
+                case 0xD0:
+                    receiveMidiEvent(kAftertouch, channel, -1.0f, first / 127.0f, frameOffset);
+                    return 2;
+                case 0xE0:
+                {
+                    const int32_t bend = second * 128 + first - 8192;
+                    receiveMidiEvent(kPitchBend, channel, 0.0f,
+                                     static_cast<float>(bend) * (1.0f / 8192.0f), frameOffset);
+                    return 3;
+                }
+                default:
+                    return 0;
+            }
+        });
+}
+
+void AM_AudioMan::receiveMidiEvent(int32_t type, int32_t id, float field1, float field2,
+                                   int32_t timestamp)
+{
+    AM_STD::callGuarded(
+        "AM_AudioMan::receiveMidiEvent",
+        [&]()
+        {
+            if (eventsAtBlockStart)
+                timestamp = 0;
+            switch (type)
+            {
+                case kParameterChange:
+                    if (parameterInterface)
+                        parameterInterface->setParameterValue(
+                            id, field1, context ? context->sampleRate : 44100.0f, false);
+                    return;
+                case kNote:
+                case kController:
+                case kPitchBend:
+                case kModWheel:
+                case kAftertouch:
+                case kAllNotesOff:
+                case kSustain:
+                case kControlA:
+                case kControlB:
+                    if (getNextMidi())
+                        pushEvent(AM_MidiEvent(static_cast<uint32_t>(type),
+                                               static_cast<uint32_t>(id), field1, field2,
+                                               static_cast<uint32_t>(timestamp)));
+                    std::atomic_ref<float>(meters[0]).store(1.0f, std::memory_order_relaxed);
+                    return;
+                default:
+                    return;
+            }
+        });
+}
+
+// ------------------------------------------------------ controllers
+
+void AM_AudioMan::handleMidiController(uint8_t channel, uint8_t controller, uint8_t value,
+                                       int32_t frameOffset)
+{
+    const float scaled = static_cast<float>(value) / 127.0f;
+    const float number = static_cast<float>(controller);
+    if (paraMan && paraMan->getParamsInfo())
+    {
+        const int32_t base = paraMan->getParameterBase() + paraMan->getCoreLayout().firstFixed();
+        const auto controlA =
+            static_cast<int32_t>(paraMan->getParameterValue(base + AM_Core::kControlA, false));
+        const auto controlB =
+            static_cast<int32_t>(paraMan->getParameterValue(base + AM_Core::kControlB, false));
+        if (controlA != 0 && controlA == controller)
+            receiveMidiEvent(kControlA, channel, number, scaled, frameOffset);
+        if (controlB != 0 && controlB == controller)
+            receiveMidiEvent(kControlB, channel, number, scaled, frameOffset);
+    }
+    switch (controller)
+    {
+        case 0:
+            midiBank = value;
+            AM_STD::log("MidiBankSelect %d", midiBank);
+            return;
+        case 1:
+            receiveMidiEvent(kModWheel, channel, 1.0f, scaled, frameOffset);
+            break;
+        case 64:
+            receiveMidiEvent(kSustain, channel, 64.0f, static_cast<float>(value), frameOffset);
+            return;
+        case 123:
+            receiveMidiEvent(kAllNotesOff, channel, 123.0f, static_cast<float>(value), frameOffset);
+            return;
+        default:
+            break;
+    }
+    receiveMidiEvent(kController, channel, number, scaled, frameOffset);
+}
+
+void AM_AudioMan::learnParameter(int32_t id)
+{
+    learnCount = 0;
+    if (id >= 0)
+        learnList[learnCount++] = id;
+}
+
+void AM_AudioMan::addLearnParameter(int32_t id)
+{
+    if (id >= 0 && learnCount < kLearnListSize)
+        learnList[learnCount++] = id;
+}
+
+void AM_AudioMan::unlearnParameter(int32_t id)
+{
+    (void)id;
+}
+
+void AM_AudioMan::clearMidiAssignments() {}
+
+void AM_AudioMan::setPage(int32_t newPage)
+{
+    page = newPage;
+}
+
+const MidiAssignPage* AM_AudioMan::findPage(int32_t pageNumber)
+{
+    AM_STD::log("can't find page %d", pageNumber);
+    return nullptr;
+}
+
+bool AM_AudioMan::setMidiProgram(int32_t program, char* nameOut)
+{
+    (void)program;
+    (void)nameOut;
+    AM_STD::log("AM_AudioMan::setMidiProgram( int inProgram, char* outText )");
+    std::atomic_ref<float>(meters[0]).store(1.0f, std::memory_order_relaxed);
+    return false;
+}

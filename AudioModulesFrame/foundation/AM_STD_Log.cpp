@@ -1,0 +1,372 @@
+// The debug log: destination choice, piece writer, the audio-thread queue and
+// the assertion.
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
+
+#include "AudioModulesFrame/foundation/AM_AudioThread.h"
+#include "AudioModulesFrame/foundation/AM_STD_FormatEngine.h"
+#include "AudioModulesFrame/foundation/AM_STD_Memory.h"
+#include "AudioModulesFrame/foundation/AM_STD_Product.h"
+#include "platform/AM_KnownFolders.h"
+
+#include <pthread.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+namespace AM_STD
+{
+
+namespace
+{
+
+void standardErrorOutput(const char* text)
+{
+    std::fputs(text, stderr);
+}
+
+// Process-wide state. All of it is trivially destructible, so that messages
+// logged by exit-time destructors still find a working log.
+std::atomic<int32_t> g_messageCount{0};
+std::once_flag g_destinationChosen;
+FILE* g_logFile = nullptr; // written once inside call_once
+std::atomic<DebugOutput> g_debugOutput{&standardErrorOutput};
+std::recursive_mutex g_writeMutex; // non-audio writers, one message at a time
+
+// Bounded multi-producer queue of formatted audio-thread messages. Each cell
+// keeps a sequence number; it is stored minus the cell's index, so that the
+// zero-filled start state is already the numbered empty queue and a first
+// message needs no set-up. Producers never block; a full queue drops.
+struct QueueCell
+{
+    std::atomic<size_t> sequence;
+    char text[kLogQueueMessageBytes];
+};
+QueueCell g_queue[kLogQueueSlots];
+std::atomic<size_t> g_enqueuePos{0};
+std::atomic<size_t> g_dequeuePos{0};
+std::atomic<uint32_t> g_dropped{0};
+
+bool pushQueued(const char* text, size_t length)
+{
+    size_t pos = g_enqueuePos.load(std::memory_order_relaxed);
+    for (;;)
+    {
+        const size_t index = pos % kLogQueueSlots;
+        QueueCell& cell = g_queue[index];
+        const size_t seq = cell.sequence.load(std::memory_order_acquire) + index;
+        const intptr_t diff = static_cast<intptr_t>(seq) - static_cast<intptr_t>(pos);
+        if (diff == 0)
+        {
+            if (g_enqueuePos.compare_exchange_weak(pos, pos + 1, std::memory_order_relaxed))
+            {
+                std::memcpy(cell.text, text, length);
+                cell.text[length] = 0;
+                cell.sequence.store(pos + 1 - index, std::memory_order_release);
+                return true;
+            }
+        }
+        else if (diff < 0)
+        {
+            return false; // full
+        }
+        else
+        {
+            pos = g_enqueuePos.load(std::memory_order_relaxed);
+        }
+    }
+}
+
+// Single consumer (under g_writeMutex): copies out the oldest message.
+bool popQueued(char* out)
+{
+    const size_t pos = g_dequeuePos.load(std::memory_order_relaxed);
+    const size_t index = pos % kLogQueueSlots;
+    QueueCell& cell = g_queue[index];
+    const size_t seq = cell.sequence.load(std::memory_order_acquire) + index;
+    if (seq != pos + 1)
+        return false; // empty
+    std::memcpy(out, cell.text, kLogQueueMessageBytes);
+    g_dequeuePos.store(pos + 1, std::memory_order_relaxed);
+    cell.sequence.store(pos + kLogQueueSlots - index, std::memory_order_release);
+    return true;
+}
+
+void chooseDestination()
+{
+    const auto desktop = AM_Platform::knownFolder(AM_Platform::KnownFolder::Desktop);
+    if (!desktop)
+        return;
+    std::string path;
+    FILE* file = openLogFile(*desktop, path, false);
+    std::fprintf(stderr, "checking deskTopFile at: %s\n", path.c_str());
+    if (file)
+    {
+        std::fclose(file);
+        file = std::fopen(path.c_str(), "we");
+        if (file)
+            std::fprintf(stderr, "deskTopFile found at: %s\n", path.c_str());
+        else
+            std::fprintf(stderr, "deskTopFile write protected\n");
+    }
+    else
+    {
+        const std::string folder = *desktop + "/vexo-log";
+        struct stat st;
+        if (::stat(folder.c_str(), &st) == 0)
+        {
+            file = openLogFile(folder, path, true);
+            std::fprintf(stderr, "no deskTopFile found\n");
+        }
+    }
+    g_logFile = file;
+}
+
+// Sends one piece: to the log file, or to the debugger output.
+void sendPiece(const char* piece)
+{
+    if (g_logFile)
+    {
+        std::fputs(piece, g_logFile);
+        std::fflush(g_logFile);
+    }
+    else
+    {
+        g_debugOutput.load(std::memory_order_relaxed)(piece);
+    }
+}
+
+// The current piece of one message. Text characters end a piece at a line
+// end; every character ends it at 251 characters, so that no conversion can
+// outgrow the buffer.
+struct PieceOutput
+{
+    char piece[kLogPieceLength + 1];
+    int length = 0;
+    char last = 0;
+
+    void put(char c)
+    {
+        piece[length++] = c;
+        last = c;
+        if (length >= kLogPieceLength)
+            send();
+    }
+    void putText(char c)
+    {
+        piece[length++] = c;
+        last = c;
+        if (c == '\n' || c == '\r' || length >= kLogPieceLength)
+            send();
+    }
+    void send()
+    {
+        piece[length] = 0;
+        sendPiece(piece);
+        length = 0;
+    }
+    // Ends the message with a line feed unless it already ends a line. (A
+    // message whose length is a multiple of 251 gets its line feed too.)
+    void finish()
+    {
+        piece[length] = 0;
+        if (g_logFile)
+        {
+            std::fputs(piece, g_logFile);
+            if (last != 0 && last != '\n' && last != '\r')
+                std::fputc('\n', g_logFile);
+            std::fflush(g_logFile);
+        }
+        else
+        {
+            const DebugOutput output = g_debugOutput.load(std::memory_order_relaxed);
+            output(piece);
+            output("\n");
+        }
+    }
+};
+
+// Bounded output of an audio-thread message.
+struct QueueOutput
+{
+    char text[kLogQueueMessageBytes];
+    size_t length = 0;
+
+    void put(char c)
+    {
+        if (length + 1 < sizeof text)
+            text[length++] = c;
+    }
+    void putText(char c) { put(c); }
+};
+
+void writePlainLocked(const char* text)
+{
+    PieceOutput out;
+    for (const char* p = text; *p; ++p)
+        out.putText(*p);
+    out.finish();
+}
+
+void drainLocked()
+{
+    std::call_once(g_destinationChosen, chooseDestination);
+    char text[kLogQueueMessageBytes];
+    while (popQueued(text))
+        writePlainLocked(text);
+}
+
+bool takeMessageNumber()
+{
+    if (g_messageCount.load(std::memory_order_relaxed) > kLogMaxMessages)
+        return false;
+    return g_messageCount.fetch_add(1, std::memory_order_relaxed) <= kLogMaxMessages;
+}
+
+// The writer of audio-thread messages.
+struct QueueWriter
+{
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool stop = false;
+    std::thread thread;
+};
+QueueWriter* g_writer = nullptr; // created once, freed when the library goes
+std::once_flag g_writerStarted;
+
+// Runs at exit or when the library is unloaded: the writer thread is joined
+// before its object is freed, and the queue is written out last.
+void stopQueueWriter()
+{
+    if (!g_writer)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(g_writer->mutex);
+        g_writer->stop = true;
+    }
+    g_writer->wake.notify_all();
+    if (g_writer->thread.joinable())
+        g_writer->thread.join();
+    delete g_writer;
+    g_writer = nullptr;
+    drainLogQueue();
+}
+
+void startQueueWriter()
+{
+    g_writer = new QueueWriter;
+    g_writer->thread = std::thread(
+        []
+        {
+            pthread_setname_np(pthread_self(), "qxr-log");
+            std::unique_lock<std::mutex> lock(g_writer->mutex);
+            while (!g_writer->stop)
+            {
+                g_writer->wake.wait_for(lock, std::chrono::milliseconds(20));
+                lock.unlock();
+                drainLogQueue();
+                lock.lock();
+            }
+        });
+    std::atexit(stopQueueWriter);
+}
+
+} // namespace
+
+FILE* openLogFile(const std::string& folder, std::string& outPath, bool write)
+{
+    std::string name = kDataFolderName;
+    const size_t dot = name.rfind('.');
+    if (dot != std::string::npos)
+        name.resize(dot);
+    outPath = folder + "/" + name + ".log";
+    std::fprintf(stderr, "log path:'%s'\n", outPath.c_str());
+    return std::fopen(outPath.c_str(), write ? "we" : "re");
+}
+
+void setDebugOutput(DebugOutput output)
+{
+    g_debugOutput.store(output ? output : &standardErrorOutput);
+}
+
+void writeLog(const char* format, ArgList& args)
+{
+    if (!format || !takeMessageNumber())
+        return;
+
+    // The audio thread never chooses the destination (that touches files);
+    // whoever writes its queue out chooses it first.
+    if (onAudioThread())
+    {
+        QueueOutput out;
+        detail::runFormat(out, format, args, detail::Dialect::Log);
+        out.text[out.length] = 0;
+        if (!pushQueued(out.text, out.length))
+            g_dropped.fetch_add(1, std::memory_order_relaxed);
+        return;
+    }
+
+    std::lock_guard<std::recursive_mutex> lock(g_writeMutex);
+    drainLocked();
+    PieceOutput out;
+    detail::runFormat(out, format, args, detail::Dialect::Log);
+    out.finish();
+}
+
+void prepareAudioThreadLogging()
+{
+    if (onAudioThread())
+        return;
+    std::call_once(g_writerStarted, startQueueWriter);
+}
+
+void drainLogQueue()
+{
+    if (onAudioThread())
+        return;
+    std::lock_guard<std::recursive_mutex> lock(g_writeMutex);
+    drainLocked();
+}
+
+uint32_t droppedLogMessages()
+{
+    return g_dropped.load(std::memory_order_relaxed);
+}
+
+void assertFailed(const char* text)
+{
+    log("%s", text);
+    throw text;
+}
+
+namespace detail
+{
+
+void logPlainText(const std::string& text)
+{
+    log("%s", text.c_str());
+}
+
+int formatLogDouble(char* at, double value, int decimals, const char* context)
+{
+    switch (testFloat(static_cast<float>(value), context))
+    {
+        case 1:
+            std::memcpy(at, "inf", 3);
+            return 3;
+        case 2:
+            std::memcpy(at, "NaN", 3);
+            return 3;
+        default:
+            return formatDouble(at, value, decimals);
+    }
+}
+
+} // namespace detail
+
+} // namespace AM_STD

@@ -1,0 +1,492 @@
+// The text helpers: line reader, escapes, UTF-8 decoding and normalisation,
+// code pages, extensions, splitting and trimming.
+#include "AudioModulesFrame/foundation/AM_STD_Text.h"
+
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
+
+#include <utf8cpp/utf8.h>
+#include <utf8proc.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <memory>
+
+void AM_String32::assign(const char* text)
+{
+    size_t n = 0;
+    if (text)
+        while (n < kCapacity && text[n])
+            ++n;
+    if (n)
+        std::memcpy(chars, text, n);
+    chars[n] = 0;
+}
+
+size_t AM_String32::length() const
+{
+    return std::strlen(chars);
+}
+
+int stringLength(const char* text)
+{
+    return text ? static_cast<int>(std::strlen(text)) : 0;
+}
+
+namespace
+{
+
+// Moves past a "/*" comment that starts at p, counting its line feeds.
+// Returns the position after the closing "*/", or of the terminator when the
+// comment is not closed.
+int32_t skipBlockComment(const char* t, int32_t p, int32_t& lineCounter)
+{
+    p += 2;
+    // The character after "/*" is never the start of "*/", so "/*/" opens
+    // a comment and does not close it.
+    if (t[p])
+    {
+        if (t[p] == '\n')
+            ++lineCounter;
+        ++p;
+    }
+    while (t[p] && !(t[p - 1] == '*' && t[p] == '/'))
+    {
+        if (t[p] == '\n')
+            ++lineCounter;
+        ++p;
+    }
+    if (t[p])
+        ++p;
+    return p;
+}
+
+// The last line escape resolved, for pairing \r\n and \n\r.
+enum class LineEscape
+{
+    None,
+    CarriageReturn,
+    LineFeed,
+};
+
+// Resolves the escape character c of a known escape into out and returns the
+// number of characters (0 to 2), or -1 when c starts no known escape.
+int resolveEscape(char c, LineEscape& last, char out[2])
+{
+    switch (c)
+    {
+        case '"':
+        case '\'':
+        case '\\':
+            out[0] = c;
+            last = LineEscape::None;
+            return 1;
+        case 't':
+            out[0] = '\t';
+            last = LineEscape::None;
+            return 1;
+        case 'n':
+        case 'r':
+        {
+            const LineEscape self = c == 'n' ? LineEscape::LineFeed : LineEscape::CarriageReturn;
+            const LineEscape partner = c == 'n' ? LineEscape::CarriageReturn : LineEscape::LineFeed;
+            if (last == partner)
+            {
+                last = LineEscape::None;
+                return 0;
+            }
+            out[0] = '\r';
+            out[1] = '\n';
+            last = self;
+            return 2;
+        }
+        default:
+            return -1;
+    }
+}
+
+// Mac OS Roman, bytes 0x80 to 0xFF.
+constexpr char16_t kMacRoman[128] = {
+    0x00C4, 0x00C5, 0x00C7, 0x00C9, 0x00D1, 0x00D6, 0x00DC, 0x00E1, // 0x80
+    0x00E0, 0x00E2, 0x00E4, 0x00E3, 0x00E5, 0x00E7, 0x00E9, 0x00E8, // 0x88
+    0x00EA, 0x00EB, 0x00ED, 0x00EC, 0x00EE, 0x00EF, 0x00F1, 0x00F3, // 0x90
+    0x00F2, 0x00F4, 0x00F6, 0x00F5, 0x00FA, 0x00F9, 0x00FB, 0x00FC, // 0x98
+    0x2020, 0x00B0, 0x00A2, 0x00A3, 0x00A7, 0x2022, 0x00B6, 0x00DF, // 0xA0
+    0x00AE, 0x00A9, 0x2122, 0x00B4, 0x00A8, 0x2260, 0x00C6, 0x00D8, // 0xA8
+    0x221E, 0x00B1, 0x2264, 0x2265, 0x00A5, 0x00B5, 0x2202, 0x2211, // 0xB0
+    0x220F, 0x03C0, 0x222B, 0x00AA, 0x00BA, 0x03A9, 0x00E6, 0x00F8, // 0xB8
+    0x00BF, 0x00A1, 0x00AC, 0x221A, 0x0192, 0x2248, 0x2206, 0x00AB, // 0xC0
+    0x00BB, 0x2026, 0x00A0, 0x00C0, 0x00C3, 0x00D5, 0x0152, 0x0153, // 0xC8
+    0x2013, 0x2014, 0x201C, 0x201D, 0x2018, 0x2019, 0x00F7, 0x25CA, // 0xD0
+    0x00FF, 0x0178, 0x2044, 0x20AC, 0x2039, 0x203A, 0xFB01, 0xFB02, // 0xD8
+    0x2021, 0x00B7, 0x201A, 0x201E, 0x2030, 0x00C2, 0x00CA, 0x00C1, // 0xE0
+    0x00CB, 0x00C8, 0x00CD, 0x00CE, 0x00CF, 0x00CC, 0x00D3, 0x00D4, // 0xE8
+    0xF8FF, 0x00D2, 0x00DA, 0x00DB, 0x00D9, 0x0131, 0x02C6, 0x02DC, // 0xF0
+    0x00AF, 0x02D8, 0x02D9, 0x02DA, 0x00B8, 0x02DD, 0x02DB, 0x02C7, // 0xF8
+};
+
+// Windows-1252, bytes 0x80 to 0x9F (0xA0 to 0xFF equal their code points).
+// The undefined positions 0x81, 0x8F, 0x90 and 0x9D become a blank; 0x8D,
+// marked 0, is dropped.
+constexpr char16_t kWindows1252[32] = {
+    0x20AC, 0x0020, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, // 0x80
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x0000, 0x017D, 0x0020, // 0x88
+    0x0020, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, // 0x90
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x0020, 0x017E, 0x0178, // 0x98
+};
+
+} // namespace
+
+namespace AM_STD
+{
+
+int readLine(AM_TextCursor& cursor, char* buffer, int maxLength)
+{
+    if (!cursor.text || !buffer)
+        return 0;
+    if (maxLength < 0)
+        maxLength = 0;
+    const char* t = cursor.text;
+    int32_t p = cursor.position;
+    if (cursor.scriptFlag)
+        while (t[p] == ' ' || t[p] == '\t')
+            ++p;
+    if (t[p] == 0)
+    {
+        cursor.position = p;
+        return 0;
+    }
+
+    int stored = 0;
+    while (t[p] && t[p] != '\n' && t[p] != '\r')
+    {
+        if (cursor.scriptFlag && t[p] == '/' && (t[p + 1] == '/' || t[p + 1] == '*'))
+        {
+            if (t[p + 1] == '/')
+            {
+                while (t[p] && t[p] != '\n' && t[p] != '\r')
+                    ++p;
+            }
+            else
+            {
+                p = skipBlockComment(t, p, cursor.lineCounter);
+            }
+            break;
+        }
+        if (stored < maxLength)
+            buffer[stored++] = t[p];
+        ++p;
+    }
+
+    ++cursor.lineCounter;
+    if (t[p] == '\n' || t[p] == '\r')
+        ++p;
+    buffer[stored] = 0;
+    cursor.position = p;
+    return stored + 1;
+}
+
+std::string escapeString(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text)
+    {
+        switch (c)
+        {
+            case '\t':
+                out += "\\t";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '"':
+            case '\'':
+            case '\\':
+                out += '\\';
+                out += c;
+                break;
+            default:
+                out += c;
+                break;
+        }
+    }
+    return out;
+}
+
+char* unescapeInPlace(char* text)
+{
+    if (!text)
+        return text;
+    // Every escape is two characters and gives at most two, so the writer
+    // never overtakes the reader.
+    char* w = text;
+    const char* r = text;
+    LineEscape last = LineEscape::None;
+    while (*r)
+    {
+        if (r[0] == '\\' && r[1])
+        {
+            char out[2];
+            const int n = resolveEscape(r[1], last, out);
+            if (n >= 0)
+            {
+                for (int i = 0; i < n; ++i)
+                    *w++ = out[i];
+                r += 2;
+                continue;
+            }
+        }
+        *w++ = *r++;
+        last = LineEscape::None;
+    }
+    *w = 0;
+    return text;
+}
+
+std::string unescapeString(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    LineEscape last = LineEscape::None;
+    size_t i = 0;
+    while (i < text.size() && text[i])
+    {
+        if (text[i] == '\\' && i + 1 < text.size() && text[i + 1])
+        {
+            char resolved[2];
+            const int n = resolveEscape(text[i + 1], last, resolved);
+            if (n >= 0)
+            {
+                out.append(resolved, static_cast<size_t>(n));
+            }
+            else
+            {
+                out += '\\';
+                last = LineEscape::None;
+            }
+            i += 2;
+            continue;
+        }
+        out += text[i++];
+        last = LineEscape::None;
+    }
+    return out;
+}
+
+std::string normalizeName(const char* utf8, size_t limitBytes)
+{
+    if (!utf8)
+        return {};
+    utf8proc_uint8_t* mapped = nullptr;
+    const utf8proc_ssize_t mappedLength = utf8proc_map(
+        reinterpret_cast<const utf8proc_uint8_t*>(utf8), 0, &mapped,
+        static_cast<utf8proc_option_t>(UTF8PROC_NULLTERM | UTF8PROC_STABLE | UTF8PROC_DECOMPOSE));
+    if (mappedLength < 0)
+        return {};
+    const std::unique_ptr<utf8proc_uint8_t, void (*)(void*)> owner(mapped, &std::free);
+
+    std::string result;
+    utf8proc_int32_t state = 0;
+    utf8proc_ssize_t clusterStart = 0;
+    utf8proc_ssize_t pos = 0;
+    utf8proc_int32_t current = 0;
+    utf8proc_ssize_t step = utf8proc_iterate(mapped, mappedLength, &current);
+    while (step > 0)
+    {
+        const utf8proc_ssize_t next = pos + step;
+        utf8proc_int32_t following = -1;
+        const utf8proc_ssize_t nextStep =
+            next < mappedLength ? utf8proc_iterate(mapped + next, mappedLength - next, &following)
+                                : 0;
+        if (nextStep <= 0 || utf8proc_grapheme_break_stateful(current, following, &state))
+        {
+            const auto clusterBytes = static_cast<size_t>(next - clusterStart);
+            if (result.size() + clusterBytes >= limitBytes)
+                break;
+            result.append(reinterpret_cast<const char*>(mapped + clusterStart), clusterBytes);
+            clusterStart = next;
+        }
+        pos = next;
+        current = following;
+        step = nextStep;
+    }
+    return result;
+}
+
+uint32_t decodeUTF8(const char* p, int* length, const char* end)
+{
+    int used = 0;
+    uint32_t value = 0;
+    if (p && (!end || p < end))
+    {
+        const auto b = static_cast<uint8_t>(p[0]);
+        used = 1;
+        value = b;
+        int following = 0;
+        if (b >= 0x80 && b <= 0xBF)
+            log("not a UTF-8 character");
+        else if (b >= 0xC0 && b <= 0xDF)
+            following = 1, value = b & 0x1F;
+        else if (b >= 0xE0 && b <= 0xEF)
+            following = 2, value = b & 0x0F;
+        else if (b >= 0xF0 && b <= 0xF7)
+            following = 3, value = b & 0x07;
+
+        for (int i = 0; i < following; ++i)
+        {
+            const char* at = p + used;
+            if ((end && at >= end) || *at == 0)
+            {
+                log("not a UTF-8 string");
+                break;
+            }
+            const auto c = static_cast<uint8_t>(*at);
+            if (c < 0x80 || c > 0xBF)
+                log("not a UTF-8 string");
+            value = (value << 6) | (c & 0x3F);
+            ++used;
+        }
+        if (following && ((value >= 0xD800 && value <= 0xDFFF) || value > 0x10FFFF))
+            log("not a UTF-8 string");
+    }
+    if (length)
+        *length = used;
+    return value;
+}
+
+std::string codePageToUTF8(std::string_view text, int encoding)
+{
+    if (encoding != 1 && encoding != 2)
+        return std::string(text);
+    std::string out;
+    out.reserve(text.size() + text.size() / 2);
+    auto sink = std::back_inserter(out);
+    for (const char c : text)
+    {
+        const auto b = static_cast<uint8_t>(c);
+        if (b < 0x80)
+        {
+            out += c;
+            continue;
+        }
+        uint32_t codePoint = b;
+        if (encoding == 1)
+            codePoint = kMacRoman[b - 0x80];
+        else if (b < 0xA0)
+            codePoint = kWindows1252[b - 0x80];
+        if (codePoint == 0)
+            continue;
+        sink = utf8::append(codePoint, sink);
+    }
+    return out;
+}
+
+int findSubstring(const char* needle, const char* haystack)
+{
+    if (!needle || !haystack || !*needle)
+        return -1;
+    const char* found = std::strstr(haystack, needle);
+    return found ? static_cast<int>(found - haystack) : -1;
+}
+
+char toUpper(char c)
+{
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+int stripExtension(char* name, const char* extensions)
+{
+    if (!name)
+        return 0;
+    const size_t nameLength = std::strlen(name);
+    if (!extensions)
+        return static_cast<int>(nameLength);
+    constexpr size_t kMaxItem = 30;
+    const char* item = extensions;
+    bool lastItem = false;
+    for (;;)
+    {
+        const char* comma = lastItem ? nullptr : std::strchr(item, ',');
+        const size_t itemLength = comma ? static_cast<size_t>(comma - item) : std::strlen(item);
+        if (itemLength == 0)
+        {
+            if (!comma)
+                break;
+            item = comma + 1;
+            lastItem = true;
+            continue;
+        }
+        char suffix[kMaxItem + 2];
+        const size_t used = itemLength < kMaxItem ? itemLength : kMaxItem;
+        suffix[0] = '.';
+        std::memcpy(suffix + 1, item, used);
+        suffix[used + 1] = 0;
+        const size_t suffixLength = used + 1;
+        if (nameLength >= suffixLength &&
+            std::memcmp(name + nameLength - suffixLength, suffix, suffixLength) == 0)
+        {
+            name[nameLength - suffixLength] = 0;
+            return static_cast<int>(nameLength - suffixLength);
+        }
+        if (!comma)
+            break;
+        item = comma + 1;
+    }
+    return static_cast<int>(nameLength);
+}
+
+std::vector<std::string> split(const std::string& text, char separator)
+{
+    std::vector<std::string> pieces;
+    std::string piece;
+    int backslashes = 0;
+    for (const char c : text)
+    {
+        if (c == separator && backslashes % 2 == 0)
+        {
+            if (!piece.empty())
+                pieces.push_back(piece);
+            piece.clear();
+            backslashes = 0;
+            continue;
+        }
+        piece += c;
+        backslashes = c == '\\' ? backslashes + 1 : 0;
+    }
+    if (!piece.empty())
+        pieces.push_back(piece);
+    return pieces;
+}
+
+std::vector<std::string> trimAll(const std::vector<std::string>& items, bool dropEmpty)
+{
+    static constexpr const char* kBlanks = " \t\n\r";
+    std::vector<std::string> out;
+    out.reserve(items.size());
+    for (const auto& item : items)
+    {
+        const size_t first = item.find_first_not_of(kBlanks);
+        if (first == std::string::npos)
+        {
+            if (!dropEmpty)
+                out.emplace_back();
+            continue;
+        }
+        const size_t last = item.find_last_not_of(kBlanks);
+        out.push_back(item.substr(first, last - first + 1));
+    }
+    return out;
+}
+
+int strDiffers(const char* a, const char* b)
+{
+    if (!a || !b)
+        return a == b ? 0 : 1;
+    return std::strcmp(a, b) == 0 ? 0 : 1;
+}
+
+} // namespace AM_STD

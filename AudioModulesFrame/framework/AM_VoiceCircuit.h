@@ -1,0 +1,437 @@
+// The voice circuit "VCC: VoiceCircuit": the polyphonic circuit of the patch.
+// It takes note, bend, wheel, pressure, pedal, all-notes-off and controller
+// events, keeps the held notes and key counts, computes note pitches, gives
+// notes to clusters of voices (stealing, fast release, the polyphony limit,
+// the poly, mono, legato and duo modes with their note priorities), all
+// scheduled at 16-sample blocks, and every chunk carries out what it
+// scheduled, sends the gate events, writes its eight voice sources and runs
+// its modules once per sounding voice.
+//
+// Thread: construction, add, the layout operations and setup on the engaging
+// thread; setParameter where the parameter manager applies sets (the audio
+// thread once rendering runs); the event entries and the process function on
+// the audio thread, without allocating or locking.
+#pragma once
+
+#include "AudioModulesFrame/framework/AM_AudioOwner.h"
+#include "AudioModulesFrame/framework/AM_Circuit.h"
+#include "AudioModulesFrame/framework/AM_ProcessContext.h"
+
+#include <cstdint>
+
+enum class AM_VoiceCircuitConfig
+{
+    Full,              // 34 own parameters
+    Reduced,           // 15 own parameters, four voice modes
+    ReducedThreeModes, // 15 own parameters, three voice modes
+};
+
+struct AM_VoiceCircuitOptions
+{
+    AM_VoiceCircuitConfig configuration = AM_VoiceCircuitConfig::Full;
+    // Parameter 0 counts voices as numbers ("2" ... "8") instead of words.
+    bool countVoicesByNumber = true;
+    // Mode names of its own (null: the voice modes of the table).
+    const AM_String32* modeNames = nullptr;
+    int32_t modeNameCount = 0;
+    // Parameter 25 defaults to on.
+    bool continuousEnvelopesOn = false;
+};
+
+// One voice's record: where it is in its life, what it sounds, what it will
+// do at its next scheduled block, and its per-voice processing values.
+struct voiceData
+{
+    enum State : int32_t
+    {
+        startScheduled = 0,      // a note-on waits for its block
+        held = 1,                // playing, key held
+        releaseScheduled = 3,    // a note-off waits for its block
+        released = 4,            // the envelopes run out
+        scheduleFastRelease = 5, // fades out quickly from the next chunk
+        fastReleasing = 6,
+        idle = 7,
+    };
+    // Values of chunksTillNextEvent from this one up mean "nothing
+    // scheduled"; the circuit marks why with the values below.
+    static constexpr int32_t kNothingScheduled = 0xffffff;
+    static constexpr int32_t kAfterReset = 0x7ffffff1;
+    static constexpr int32_t kCancelledStart = 0x7ffffffa;
+    static constexpr int32_t kReusedReleasing = 0x7ffffffb;
+    static constexpr int32_t kAfterFastRelease = 0x7ffffffc;
+    static constexpr int32_t kAfterStart = 0x7ffffffd;
+    static constexpr int32_t kAfterRelease = 0x7ffffffe;
+    static constexpr int32_t kIdle = 0x7fffffff;
+    static constexpr int32_t kNoFade = 1024;
+    static constexpr int kLanes = 48; // every lane of the bus (at most 47)
+
+    int32_t index;
+    uint32_t age; // the event counter at the voice's last change
+    int32_t state;
+    int32_t playing; // 0 silent, 1 sounding, 2 fading out quickly
+    // 16-sample blocks from the start of the coming chunk to the scheduled
+    // change.
+    int32_t chunksTillNextEvent;
+    int32_t fullReset;
+    int32_t soundingAtStart;
+    int32_t silentBlocks;
+    int32_t startBlock;
+    uint8_t tie; // the next start continues the voice
+    uint8_t wasFading;
+    uint8_t laneReset;
+    uint8_t releasePending; // a note-off came before the start
+    int32_t releaseDelay;   // blocks after the start
+
+    // The sounding note.
+    int32_t channel;
+    int32_t stackIndex;
+    int32_t key1;
+    int32_t key2;
+    int32_t duoKeys[2];
+    float pitch1;
+    float pitch2;
+    float velocity; // 0..1
+
+    // The pending note.
+    int32_t pendingChannel;
+    int32_t pendingOrder; // 0 for the cluster head
+    int32_t pendingKey1;
+    int32_t pendingKey2;
+    float pendingNote1;
+    float pendingNote2;
+    int32_t pendingVelocity; // 0..127, 0 for a note-off
+
+    // Processing values.
+    int32_t fadeLength; // blocks; kNoFade: none
+    float alternate;
+    float random;
+    float stackSpread;
+    float glideProgress[2];
+    float glideStart[2];
+    float gain;
+    float fadeStep; // per modulation value
+    float pressure;
+    float controllers[4]; // ModWheel, PitchBend, A, B
+    float controllerSteps[4];
+    float savedLanes[kLanes];
+};
+
+// The parameter values and the other settings that the parameter pointers
+// address; part of the circuit's parameter block.
+struct AM_VoiceSettings
+{
+    int32_t voices;
+    int32_t voiceStack;
+    int32_t mode;
+    int32_t glideMode;
+    float glide;
+    float glide2;
+    float glideRange;
+    int32_t bendUp;
+    int32_t bendDown;
+    int32_t drift;
+    int32_t tuningMode;
+    char tuningName[64];
+    float tuningTable[128];
+    int32_t transpose;
+    float fineTuneCents;
+    float stackDetune[8];
+    int32_t priority;
+    int32_t multiCore;
+    int32_t continuousEnv;
+    int32_t internalNote;
+    int32_t internalVelocity;
+    uint8_t keyPressed[16];
+    float internalModWheel;
+    float modWheelMeter;
+    float internalPitchWheel;
+    float pitchWheelMeter;
+    int32_t quantizeKeys;
+
+    int32_t internalMode; // poly 0, mono 1, legato 2, duo 4
+    int32_t firstLane;
+    int32_t maxVoices;
+    int32_t childStateSize; // bytes between two voices' module states
+    int32_t modWheelLane;
+    const float* glideScale;
+    int32_t glideScaleCount;
+    int32_t lastPlaying;
+};
+
+class AM_VoiceCircuit : public AM_CircuitObject
+{
+public:
+    static constexpr const char* kName = "VCC: VoiceCircuit";
+    static constexpr int32_t kChildVoices = 8;
+    static constexpr int32_t kMaxVoices = 8;
+    static constexpr int32_t kSources = 9;
+    static constexpr int32_t kVoiceSources = 8; // the sources it writes
+    static constexpr int32_t kRingSize = 256;
+    static constexpr int32_t kChannels = 16;
+    static constexpr int32_t kKeys = 128;
+
+    enum InternalMode : int32_t
+    {
+        kPoly = 0,
+        kMono = 1,
+        kLegato = 2,
+        kDuo = 4,
+    };
+    enum Priority : int32_t
+    {
+        kLast = 0,
+        kLowest = 1,
+        kHighest = 2,
+    };
+    // Event types it acts on.
+    enum EventType : int32_t
+    {
+        kNoteEvent = 0,
+        kPitchBendEvent = 2,
+        kModWheelEvent = 3,
+        kPressureEvent = 4,
+        kAllNotesOffEvent = 6,
+        kSustainEvent = 8,
+        kControlAEvent = 16,
+        kControlBEvent = 17,
+    };
+    // Messages it sends and answers.
+    static constexpr uint32_t kNoVoiceSounds = 30;
+    static constexpr uint32_t kVoicesReset = 31;
+    static constexpr uint32_t kActivityOn = 82;
+    static constexpr uint32_t kActivityOff = 83;
+    static constexpr uint32_t kStateRead = 89;
+    static constexpr int32_t kLastRevisionWithHalfFineTune = 2405;
+
+    // channels: its output channels (2 in this product).
+    AM_VoiceCircuit(AM_AudioOwner* owner, int32_t channels = 2,
+                    const AM_VoiceCircuitOptions& options = AM_VoiceCircuitOptions{});
+
+    // 82 and 83 from another voice circuit, 89 after a state was read (see
+    // the implementation), then the circuit's handling.
+    void receiveMessage(AM_Object* sender, uint32_t message, uint32_t argument,
+                        void* pointer) override;
+    // Refuses (printing a line) a module that needs more channels than the
+    // circuit has; the caller keeps a refused module.
+    bool add(AM_AudioObject* module) override;
+    // The circuit's data, then the settings and the eight voice records.
+    int32_t getParameterBlockSize() override;
+    // The circuit's routing, switch and sync parameters first, then the
+    // voice circuit's own records. A circuit with mode names of its own
+    // writes their number minus 1 into the shared "Mode" record's maximum
+    // whenever it hands out one of its own descriptors.
+    ParamInfo* getParameterInfo(int32_t localIndex) override;
+    int32_t getValueNames(int32_t localIndex, const AM_String32** names) override;
+    // Own values live in the settings record, which exists once the circuit
+    // is set up (null before).
+    void* getParameterPointer(int32_t localIndex) override;
+    // Stores an own value (clamped to its record, integers rounded) and acts
+    // on it: the voice configuration, InternalVel, the internal wheels.
+    void setParameter(int32_t localIndex, float value, float sampleRate) override;
+    void setParameterComplex(int32_t localIndex, const void* data, uint32_t size) override;
+    AM_ProcessFunction getProcessFunction(AM_ProcessContext* context) override;
+    // Voices idle and silent (voices fading out keep fading), the ring and
+    // the gated mask cleared, message 31 sent; looks up the "ModWheel" lane.
+    void reset() override;
+    void getModSourceName(int32_t n, AM_ModSourceInfo* entry) override;
+    // The circuit's set-up, then the voice records, the tuning table, the
+    // parameter defaults and the lanes.
+    void setup(AM_ProcessContext* context) override;
+    // Thread: audio. The event entry of the MIDI event chain.
+    void receiveMidiEvent(int32_t type, int32_t id, float field1, float field2,
+                          int32_t timestamp) override;
+    // Thread: audio. The gate-event entry: starts (kinds 1 and 3) set the
+    // voice's bit of the gated mask, the other kinds clear it.
+    void receiveGateEvent(uint64_t a, uint64_t b, uint64_t c, uint64_t d, uint64_t e) override;
+
+    // ------------------------------------------------------ configuration
+
+    // The product's layout: 8 sources, 8 lanes, 34 parameters, and no
+    // membership of the gate-event chain. Before engage.
+    void setStandardLayout();
+    // Voices counted as numbers ("2" ... "8") or words ("few" ... "many").
+    void setVoiceCountList(bool byNumber) { options.countVoicesByNumber = byNumber; }
+    // The product's glide-scale table (count entries, kept by the caller);
+    // copied into the settings at the next reset.
+    void setGlideScaleTable(const float* table, int32_t count);
+
+    // ------------------------------------------------------------- events
+
+    // Thread: audio. One event (type, channel, number, value, sample offset
+    // in the chunk). Channels outside 0..15, keys outside 0..127 and values
+    // that are not numbers are logged and ignored.
+    void handleEvent(int32_t type, int32_t channel, float number, float value, int32_t offset);
+    // Thread: audio. Messages 82 (on) and 83 (off) about voice activity.
+    void reportVoiceActivity(bool on);
+
+    // ------------------------------------------------------------- counts
+
+    int32_t voiceCount();                 // V: 2, 3, 4, 5, 6 or 8
+    int32_t voiceCountFor(int32_t value); // V for a value of "Voices"
+    int32_t stackSize();                  // S = min(Voice Stack, V)
+    int32_t clustersInUse();              // max(1, min(8, V) / Voice Stack)
+    int32_t getMaxVoiceClusters();        // 8 / Voice Stack, or clustersInUse
+    bool isMonoMode();                    // mono, legato or duo
+    bool isPolyMode();                    // poly
+    // Thread: audio. The pitch in semitones of a note for a voice: transpose,
+    // key quantisation, tuning table or tuning master, the limits, the drift
+    // of the voice and the final octave.
+    float notePitch(int32_t voice, int32_t note, int32_t channel);
+    // pitch(note + interval) - pitch(note) for a voice.
+    float pitchInterval(int32_t voice, int32_t note, int32_t interval);
+
+    // ---------------------------------------------------- inspection
+
+    const voiceData& getVoice(int32_t voice) const { return data()->myVoiceData[voice & 7]; }
+    const AM_VoiceSettings* getSettings() const { return data() ? &data()->settings : nullptr; }
+    // Held-note count of a key on a channel, its deferred note-offs, and
+    // whether the channel's pedal is down.
+    int32_t keysDown(int32_t channel, int32_t key) const;
+    int32_t deferredNoteOffs(int32_t channel, int32_t key) const;
+    bool pedalDown(int32_t channel) const { return channels[channel & 15].sustain != 0; }
+    // The held notes in the ring, newest first (at most count), as
+    // (channel, note) pairs; returns how many were written.
+    int32_t heldNotes(int32_t* channelsOut, float* notesOut, int32_t count) const;
+    uint32_t getGatedVoices() const { return gatedVoices; }
+    const uint32_t* getGatedVoicesAddress() const { return &gatedVoices; }
+    int32_t getOwnParameterCount() const { return ownCount; }
+    int32_t getCurrentVoice() const { return currentVoice; }
+
+    // Thread: audio. The circuit's process function.
+    static void processVoiceCircuit(uint32_t* chunkOffset, uint32_t* chunkLength,
+                                    AM_RunRecord* record, AM_ProcessContext* context);
+
+private:
+    struct HeldNote
+    {
+        int32_t channel;
+        float note;
+        float velocity; // 0: released
+    };
+    struct ChannelData
+    {
+        uint8_t sustain;
+        int16_t deferred[kKeys];
+        int16_t keysDown[kKeys];
+        int32_t keysDownTotal;
+        float controllers[4]; // ModWheel, PitchBend, A, B
+        float pressure[kKeys];
+        int32_t lastVoice;
+        float lastPitch[2];
+    };
+    // The settings and the voice records, behind the circuit's data.
+    struct OwnData
+    {
+        AM_VoiceSettings settings;
+        voiceData myVoiceData[kMaxVoices];
+    };
+    struct StateCensus
+    {
+        int32_t count;
+        int32_t oldest; // head, or -1
+        uint32_t oldestAge;
+        int32_t newest;
+        uint32_t newestAge;
+    };
+    // What takeVoiceCensus finds among the cluster heads, by state; the
+    // slot of value 2 holds the holding candidate.
+    struct Census
+    {
+        StateCensus states[8];
+        int32_t holding() const { return states[2].oldest; }
+    };
+
+    OwnData* data() const;
+    AM_VoiceSettings& settings() { return data()->settings; }
+    voiceData& voice(int32_t v) { return data()->myVoiceData[v]; }
+    int32_t ownIndex(int32_t localIndex) const { return localIndex - getCircuitParameterCount(); }
+    void* ownPointer(int32_t k);
+    void setDefaults();
+    void initVoices();
+    void applyVoiceConfiguration();
+    void refreshGlideScale();
+    void setOwnThroughOwner(int32_t k, float value);
+    void stamp(voiceData& d) { d.age = ++eventCounter; }
+    void sendGate(int32_t voice, int32_t kind, float velocity, float pitch,
+                  AM_ProcessContext* context);
+
+    // Held notes (4.204).
+    void noteDown(int32_t channel, float note, float velocity);
+    void releaseHeldEntry(int32_t entry);
+    void noteUp(int32_t channel, float note);
+    void updateKeyPressed();
+    void compactHeldNotes();
+    void handleNoteEvent(int32_t channel, float note, float velocity, int32_t offset);
+    void releaseDeferred(int32_t channel, int32_t offset, bool throughEvents);
+    void allNotesOff(int32_t channel, int32_t offset);
+
+    // Voice allocation (4.206).
+    void takeVoiceCensus(Census& census);
+    int32_t nearestNoteVoice(float note);
+    int32_t findVoiceToSteal(float note);
+    int32_t monoVoiceFor(int32_t channel);
+    int32_t bestHeldNote(int32_t channel);
+    bool heldRange(int32_t channel, float* lowest, float* highest);
+    bool keyRange(int32_t channel, int32_t* lowest, int32_t* highest);
+    bool monoNoteOff(int32_t channel, float note, int32_t offset);
+    void fastReleaseOldest(float note);
+    void handleNote(int32_t channel, float note, float velocity, int32_t offset);
+    void fadeOutChannel(int32_t channel, int32_t block);
+    void noteOn(int32_t channel, float note, float velocity, int32_t block);
+    void noteOff(int32_t channel, float note, int32_t offset, int32_t block);
+    void checkStuckVoice(int32_t voice);
+    bool headSounds(const voiceData& d, int32_t channel, int32_t key) const;
+
+    // Voice processing (4.205).
+    void processChunk(uint32_t first, uint32_t blocks, AM_RunRecord* record,
+                      AM_ProcessContext* context);
+    void processVoiceInChunk(int32_t v, uint32_t first, uint32_t blocks, AM_RunRecord* record,
+                             AM_ProcessContext* context);
+    void runScheduledChange(int32_t v, int32_t blockInChunk, AM_ProcessContext* context);
+    void startVoice(int32_t v, int32_t blockInChunk, AM_ProcessContext* context);
+    void startGlide(voiceData& d, ChannelData& ch, float pitch1, float pitch2);
+    void processVoice(int32_t v, uint32_t first, uint32_t blocks, AM_RunRecord* record,
+                      AM_ProcessContext* context, bool idle, bool current);
+    void followDuoKeys(int32_t v);
+    void rampControllers(voiceData& d, uint32_t first, uint32_t blocks, AM_ProcessContext* context);
+    void writeVoiceSources(voiceData& d, uint32_t first, uint32_t blocks,
+                           AM_ProcessContext* context, const float* oldProgress);
+    void advanceGlide(voiceData& d, int32_t v, uint32_t blocks, AM_ProcessContext* context,
+                      float* oldProgress);
+    bool runChildren(int32_t v, uint32_t first, uint32_t blocks, AM_RunRecord* record,
+                     AM_ProcessContext* context, bool idle, bool current);
+    float* lane(AM_ProcessContext* context, int32_t laneIndex) const;
+    int32_t ownLaneCount() const;
+
+    AM_VoiceCircuitOptions options;
+    int32_t ownCount;
+
+    // Cached copies of Voices, Voice Stack, Mode and Note Priority.
+    int32_t cachedVoices = -1000;
+    int32_t cachedStack = -1000;
+    int32_t cachedMode = -1000;
+    int32_t cachedPriority = -1000;
+
+    HeldNote ring[kRingSize] = {};
+    int32_t ringHead = 0;
+    ChannelData channels[kChannels] = {};
+    uint8_t keyCounter[kKeys] = {}; // held instances per key, all channels
+    float keyPressure[kKeys] = {};
+    float lastPressure = 0.0f;
+    int32_t channelVoice[kChannels] = {}; // set during a chunk, -1: none
+    uint32_t eventCounter = 0;
+    int64_t blockTime = 0;
+    float alternateValue = 1.0f;
+    AM_NoiseGenerator noise;
+    uint32_t gatedVoices = 0;
+    bool activityReported = false;
+    bool otherCircuitActive = false;
+    bool modWheelLaneFound = false;
+    bool settingUp = false;
+    bool laneOverflowReported = false;
+    int32_t currentVoice = 0;
+    int32_t currentBlock = 0; // block of the event being handled
+    const float* glideScaleTable = nullptr;
+    int32_t glideScaleCount = 0;
+    AM_ProcessContext* setupContext = nullptr;
+};

@@ -1,0 +1,334 @@
+// The voice circuit's event entry: note, bend, wheel, pressure, pedal,
+// all-notes-off and controller events, and the held-note bookkeeping (the
+// ring of held notes, the key counts, the deferred note-offs of the pedal and
+// the key bitmap). Runs on the audio thread; nothing here allocates.
+#include "AudioModulesFrame/framework/AM_VoiceCircuit.h"
+
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
+
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+
+float clampTo(float value, float low, float high)
+{
+    return value < low ? low : (value > high ? high : value);
+}
+
+} // namespace
+
+// ------------------------------------------------------------ events
+
+void AM_VoiceCircuit::receiveMidiEvent(int32_t type, int32_t id, float field1, float field2,
+                                       int32_t timestamp)
+{
+    handleEvent(type, id, field1, field2, timestamp);
+}
+
+void AM_VoiceCircuit::handleEvent(int32_t type, int32_t channel, float number, float value,
+                                  int32_t offset)
+{
+    switch (type)
+    {
+        case kNoteEvent:
+        case kPitchBendEvent:
+        case kModWheelEvent:
+        case kPressureEvent:
+        case kAllNotesOffEvent:
+        case kSustainEvent:
+        case kControlAEvent:
+        case kControlBEvent:
+            break;
+        default:
+            return;
+    }
+    if (!data())
+        return;
+    // Channels and keys index per-channel and per-key tables; hosts may
+    // hand over wider integers than MIDI has.
+    if (channel < 0 || channel >= kChannels)
+    {
+        AM_STD::log("ALERT! AM_VoiceCircuit::handleEvent ignores event %d on channel %d", type,
+                    channel);
+        return;
+    }
+    if (!std::isfinite(number) || !std::isfinite(value))
+    {
+        AM_STD::log("ALERT! AM_VoiceCircuit::handleEvent ignores event %d without a finite value",
+                    type);
+        return;
+    }
+    if (offset < 0)
+        offset = 0;
+    ChannelData& ch = channels[channel];
+    AM_VoiceSettings& s = settings();
+    switch (type)
+    {
+        case kNoteEvent:
+            handleNoteEvent(channel, number, value, offset);
+            break;
+        case kPitchBendEvent:
+            ch.controllers[1] = clampTo(value, -1.0f, 1.0f);
+            s.pitchWheelMeter = ch.controllers[1] * 100.0f;
+            break;
+        case kModWheelEvent:
+            ch.controllers[0] = clampTo(value, 0.0f, 1.0f);
+            s.modWheelMeter = ch.controllers[0] * 100.0f;
+            break;
+        case kControlAEvent:
+            ch.controllers[2] = clampTo(value, 0.0f, 1.0f);
+            break;
+        case kControlBEvent:
+            ch.controllers[3] = clampTo(value, 0.0f, 1.0f);
+            break;
+        case kPressureEvent:
+        {
+            const float pressure = clampTo(value, 0.0f, 1.0f);
+            lastPressure = pressure;
+            if (number >= 0.0f)
+            {
+                const auto key = static_cast<int32_t>(clampTo(std::floor(number + 0.5f), 0, 127));
+                ch.pressure[key] = pressure;
+                keyPressure[key] = pressure;
+            }
+            else
+            {
+                for (float& p : ch.pressure)
+                    p = pressure;
+            }
+            break;
+        }
+        case kSustainEvent:
+            if (value >= 64.0f)
+            {
+                ch.sustain = 1;
+            }
+            else
+            {
+                ch.sustain = 0;
+                releaseDeferred(channel, offset, true);
+            }
+            break;
+        case kAllNotesOffEvent:
+            allNotesOff(channel, offset);
+            break;
+        default:
+            break;
+    }
+}
+
+void AM_VoiceCircuit::handleNoteEvent(int32_t channel, float number, float value, int32_t offset)
+{
+    const float rounded = std::floor(number + 0.5f);
+    if (rounded < 0.0f || rounded >= static_cast<float>(kKeys))
+    {
+        AM_STD::log("ALERT! AM_VoiceCircuit::handleEvent ignores note %f", number);
+        return;
+    }
+    const auto key = static_cast<int32_t>(rounded);
+    const float velocity = std::floor(clampTo(value, 0.0f, 127.0f) + 0.5f);
+    if (AM_ProcessContext* context = setupContext)
+        blockTime = context->runningBlockCounter;
+    if (key == 0)
+        return;
+    ChannelData& ch = channels[channel];
+    const int32_t mode = settings().internalMode;
+    if (velocity == 0.0f)
+    {
+        if (ch.sustain && ((mode != kMono && mode != kLegato) || ch.keysDownTotal < 2))
+        {
+            if (ch.deferred[key] < INT16_MAX)
+                ++ch.deferred[key];
+            return;
+        }
+        noteUp(channel, rounded);
+    }
+    else
+    {
+        noteDown(channel, rounded, velocity);
+    }
+    updateKeyPressed();
+    handleNote(channel, rounded, velocity, offset);
+    if (velocity > 0.0f && (mode == kMono || mode == kLegato) && ch.sustain)
+        releaseDeferred(channel, offset, false);
+    compactHeldNotes();
+}
+
+// Sends the deferred note-offs of a channel: through the event entry after
+// the pedal went up, or straight to the note-off handling while the pedal
+// stays down (which would defer them again).
+void AM_VoiceCircuit::releaseDeferred(int32_t channel, int32_t offset, bool throughEvents)
+{
+    ChannelData& ch = channels[channel];
+    for (int32_t key = 1; key < kKeys; ++key)
+    {
+        int32_t count = ch.deferred[key];
+        if (count <= 0)
+            continue;
+        ch.deferred[key] = 0;
+        while (count-- > 0)
+        {
+            if (throughEvents)
+            {
+                handleEvent(kNoteEvent, channel, static_cast<float>(key), 0.0f, offset);
+                continue;
+            }
+            noteUp(channel, static_cast<float>(key));
+            updateKeyPressed();
+            handleNote(channel, static_cast<float>(key), 0.0f, offset);
+        }
+    }
+    compactHeldNotes();
+}
+
+void AM_VoiceCircuit::allNotesOff(int32_t channel, int32_t offset)
+{
+    for (int32_t v = 0; v < kMaxVoices; ++v)
+    {
+        const voiceData& d = voice(v);
+        const bool starting = d.state == voiceData::startScheduled && d.pendingChannel == channel;
+        const bool playingNote =
+            d.state == voiceData::held && d.channel == channel && d.pendingVelocity > 0;
+        if (!starting && !playingNote)
+            continue;
+        const int32_t key1 = starting ? d.pendingKey1 : d.key1;
+        const int32_t key2 = starting ? d.pendingKey2 : d.key2;
+        handleEvent(kNoteEvent, channel, static_cast<float>(key1), 0.0f, offset);
+        if (key2 != key1)
+            handleEvent(kNoteEvent, channel, static_cast<float>(key2), 0.0f, offset);
+    }
+    // The ring changes while its notes are released: take them first.
+    float notes[kRingSize];
+    int32_t count = 0;
+    for (const HeldNote& entry : ring)
+        if (entry.channel == channel && entry.velocity > 0.0f)
+            notes[count++] = entry.note;
+    for (int32_t i = 0; i < count; ++i)
+        handleEvent(kNoteEvent, channel, notes[i], 0.0f, offset);
+    handleEvent(kSustainEvent, channel, 64.0f, 0.0f, offset);
+    std::memset(keyCounter, 0, sizeof keyCounter);
+    for (ChannelData& ch : channels)
+    {
+        ch.sustain = 0;
+        ch.keysDownTotal = 0;
+        std::memset(ch.keysDown, 0, sizeof ch.keysDown);
+        std::memset(ch.deferred, 0, sizeof ch.deferred);
+    }
+    updateKeyPressed();
+}
+
+// ------------------------------------------------------------ held notes
+
+void AM_VoiceCircuit::noteDown(int32_t channel, float note, float velocity)
+{
+    ringHead = (ringHead + 1) % kRingSize;
+    ring[ringHead] = HeldNote{channel, note, velocity};
+    const auto key = static_cast<int32_t>(note);
+    ChannelData& ch = channels[channel];
+    if (ch.keysDown[key] < INT16_MAX)
+    {
+        ++ch.keysDown[key];
+        ++ch.keysDownTotal;
+    }
+    if (keyCounter[key] < 255)
+        ++keyCounter[key];
+}
+
+void AM_VoiceCircuit::noteUp(int32_t channel, float note)
+{
+    const auto key = static_cast<int32_t>(note);
+    ChannelData& ch = channels[channel];
+    if (ch.keysDown[key] > 0)
+    {
+        --ch.keysDown[key];
+        --ch.keysDownTotal;
+    }
+    for (int32_t i = 0, at = ringHead; i < kRingSize; ++i, at = (at + kRingSize - 1) % kRingSize)
+    {
+        HeldNote& entry = ring[at];
+        if (entry.channel == channel && entry.note == note && entry.velocity > 0.0f)
+        {
+            if (ch.keysDown[key] == 0)
+                entry.velocity = 0.0f;
+            break;
+        }
+    }
+    if (keyCounter[key] > 0)
+        --keyCounter[key];
+}
+
+void AM_VoiceCircuit::releaseHeldEntry(int32_t entry)
+{
+    HeldNote& held = ring[entry];
+    held.velocity = 0.0f;
+    const auto key = static_cast<int32_t>(held.note);
+    ChannelData& ch = channels[held.channel & 15];
+    if (ch.keysDown[key] > 0)
+    {
+        --ch.keysDown[key];
+        --ch.keysDownTotal;
+    }
+    if (keyCounter[key] > 0)
+        --keyCounter[key];
+}
+
+void AM_VoiceCircuit::updateKeyPressed()
+{
+    uint8_t* bits = settings().keyPressed;
+    for (int32_t key = 0; key < kKeys; ++key)
+    {
+        const auto mask = static_cast<uint8_t>(1u << (key & 7));
+        if (keyCounter[key])
+            bits[key >> 3] |= mask;
+        else
+            bits[key >> 3] &= static_cast<uint8_t>(~mask);
+    }
+}
+
+// Moves the notes still held together below the head, newest at the head,
+// keeping their order, so that new notes overwrite released entries first.
+void AM_VoiceCircuit::compactHeldNotes()
+{
+    int32_t write = ringHead;
+    for (int32_t i = 0, at = ringHead; i < kRingSize; ++i, at = (at + kRingSize - 1) % kRingSize)
+    {
+        if (ring[at].velocity <= 0.0f)
+            continue;
+        if (at != write)
+        {
+            ring[write] = ring[at];
+            ring[at].velocity = 0.0f;
+        }
+        write = (write + kRingSize - 1) % kRingSize;
+    }
+}
+
+int32_t AM_VoiceCircuit::keysDown(int32_t channel, int32_t key) const
+{
+    return channels[channel & 15].keysDown[key & 127];
+}
+
+int32_t AM_VoiceCircuit::deferredNoteOffs(int32_t channel, int32_t key) const
+{
+    return channels[channel & 15].deferred[key & 127];
+}
+
+int32_t AM_VoiceCircuit::heldNotes(int32_t* channelsOut, float* notesOut, int32_t count) const
+{
+    int32_t n = 0;
+    for (int32_t i = 0, at = ringHead; i < kRingSize && n < count;
+         ++i, at = (at + kRingSize - 1) % kRingSize)
+    {
+        if (ring[at].velocity <= 0.0f)
+            continue;
+        if (channelsOut)
+            channelsOut[n] = ring[at].channel;
+        if (notesOut)
+            notesOut[n] = ring[at].note;
+        ++n;
+    }
+    return n;
+}

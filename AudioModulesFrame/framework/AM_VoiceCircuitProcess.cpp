@@ -1,0 +1,763 @@
+// The voice circuit's process function: once per chunk it walks its voices,
+// carries out the starts, releases and fast releases scheduled at their
+// 16-sample blocks, and for every sounding voice (and the current voice)
+// ramps the channel controllers, glides, fades, writes the voice sources,
+// restores the voice's lane values, applies the circuit's routes and runs
+// the modules with that voice's state. Nothing here allocates or locks.
+#include "AudioModulesFrame/framework/AM_VoiceCircuit.h"
+
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
+
+#include <bit>
+#include <cmath>
+
+namespace
+{
+
+constexpr float kSnapDistance = 6.103888e-5f;
+constexpr float kStealFadeStep = 1.0f / 112.0f;
+constexpr int32_t kStealFadeBlocks = 28;
+constexpr float kReleaseFadeStep = 1.0f / 448.0f;
+constexpr int32_t kReleaseFadeBlocks = 111;
+// One octave of key-follow difference (12/64) times this is 1.
+constexpr float kRateScale = 5.3333335f;
+constexpr float kPressureCaps[3] = {0.01f, 0.0015f, 0.0004f};
+constexpr int32_t kLastFlaggedLane = 46;
+
+float bendSemitones(int32_t listIndex)
+{
+    if (listIndex == 25)
+        return 36.0f;
+    if (listIndex == 26)
+        return 48.0f;
+    return static_cast<float>(listIndex < 0 ? 0 : (listIndex > 24 ? 24 : listIndex));
+}
+
+bool laneInUse(const AM_ProcessContext* context, int32_t laneIndex)
+{
+    const uint32_t first = std::bit_cast<uint32_t>(context->modUsage[0]) & 0x7FFFFFu;
+    const uint32_t second = std::bit_cast<uint32_t>(context->modUsage[1]) & 0x7FFFFFu;
+    if (laneIndex >= 1 && laneIndex <= 23)
+        return (first >> (laneIndex - 1)) & 1u;
+    if (laneIndex >= 24 && laneIndex <= kLastFlaggedLane)
+        return (second >> (laneIndex - 24)) & 1u;
+    return false;
+}
+
+} // namespace
+
+AM_ProcessFunction AM_VoiceCircuit::getProcessFunction(AM_ProcessContext*)
+{
+    return processVoiceCircuit;
+}
+
+void AM_VoiceCircuit::processVoiceCircuit(uint32_t* chunkOffset, uint32_t* chunkLength,
+                                          AM_RunRecord* record, AM_ProcessContext* context)
+{
+    auto* circuit = static_cast<AM_VoiceCircuit*>(record->module);
+    if (!circuit || !context || !circuit->data() || *chunkLength == 0)
+        return;
+    circuit->processChunk(*chunkOffset, *chunkLength, record, context);
+}
+
+float* AM_VoiceCircuit::lane(AM_ProcessContext* context, int32_t laneIndex) const
+{
+    if (!context->modValues || laneIndex < 0 ||
+        static_cast<uint32_t>(laneIndex) >= context->modSourceCount)
+        return nullptr;
+    return context->modValues + static_cast<size_t>(laneIndex) * kModValuesPerChunk;
+}
+
+int32_t AM_VoiceCircuit::ownLaneCount() const
+{
+    int32_t count = secondIndexCount < modOutputs ? secondIndexCount : modOutputs;
+    return count < kVoiceSources ? count : kVoiceSources;
+}
+
+// ------------------------------------------------------------ the chunk
+
+void AM_VoiceCircuit::processChunk(uint32_t first, uint32_t blocks, AM_RunRecord* record,
+                                   AM_ProcessContext* context)
+{
+    if (auto* circuitState = reinterpret_cast<AM_CircuitState*>(record->state))
+    {
+        circuitState->chunkLength = blocks;
+        circuitState->chunkOffset = first;
+    }
+    const auto n = static_cast<int32_t>(blocks);
+    const int32_t current = context->currentVoice;
+    const bool currentValid = current >= 0 && current < kMaxVoices;
+    currentVoice = current;
+
+    int32_t list[kMaxVoices];
+    int32_t count = 0;
+    for (int32_t v = 0; v < kMaxVoices; ++v)
+    {
+        voiceData& d = voice(v);
+        if (d.chunksTillNextEvent < 0)
+            d.chunksTillNextEvent = 0;
+        // A fast release whose fade has ended leaves the voice idle.
+        if (d.state == voiceData::fastReleasing && d.playing == 0)
+        {
+            stamp(d);
+            d.state = voiceData::idle;
+            d.chunksTillNextEvent = voiceData::kIdle;
+        }
+    }
+    for (int32_t v = 0; v < kMaxVoices; ++v)
+        if (voice(v).playing >= 1 || v == current)
+            list[count++] = v;
+    int32_t latest = -1;
+    for (int32_t v = 0; v < kMaxVoices; ++v)
+    {
+        const voiceData& d = voice(v);
+        if (d.playing >= 1 || v == current || d.chunksTillNextEvent >= n || d.pendingVelocity <= 0)
+            continue;
+        if (latest < 0 || d.chunksTillNextEvent >= voice(latest).chunksTillNextEvent)
+            latest = v;
+    }
+    for (int32_t v = 0; v < kMaxVoices; ++v)
+    {
+        const voiceData& d = voice(v);
+        if (v != latest && d.playing == 0 && v != current && d.chunksTillNextEvent < n &&
+            d.pendingVelocity > 0)
+            list[count++] = v;
+    }
+    if (latest >= 0)
+        list[count++] = latest;
+    if (count == 0)
+    {
+        if (!currentValid)
+        {
+            // Repaired first, so that the next chunk renders again.
+            context->currentVoice = 0;
+            currentVoice = 0;
+            AM_ASSERT(false, "somehow no current voice available");
+        }
+        AM_STD::log("no current Voice %d", current);
+        return;
+    }
+
+    for (int32_t i = 0; i < count; ++i)
+        processVoiceInChunk(list[i], first, blocks, record, context);
+
+    int32_t sounding = 0;
+    for (int32_t v = 0; v < kMaxVoices; ++v)
+    {
+        voiceData& d = voice(v);
+        if (d.playing == 0)
+        {
+            d.silentBlocks += n;
+        }
+        else
+        {
+            d.silentBlocks = 0;
+            ++sounding;
+        }
+    }
+    context->currentVoice = currentVoice;
+    for (int32_t& v : channelVoice)
+        v = -1;
+    AM_VoiceSettings& s = settings();
+    if (sounding == 0 && s.lastPlaying > 0)
+        sendMessage(0, kNoVoiceSounds, 0, nullptr);
+    s.lastPlaying = sounding;
+}
+
+void AM_VoiceCircuit::processVoiceInChunk(int32_t v, uint32_t first, uint32_t blocks,
+                                          AM_RunRecord* record, AM_ProcessContext* context)
+{
+    voiceData& d = voice(v);
+    const auto n = static_cast<int32_t>(blocks);
+    if (d.state == voiceData::scheduleFastRelease)
+    {
+        if (d.playing == 2)
+            AM_STD::log("ALERT:  myVoiceData[ voice ].state == voiceData::scheduleFastRelease "
+                        "while myVoiceData[ voice ].playing == 2");
+        else if (d.playing == 0)
+            AM_STD::log("ALERT:  myVoiceData[ voice ].state == voiceData::scheduleFastRelease "
+                        "while myVoiceData[ voice ].playing == 0");
+        stamp(d);
+        d.chunksTillNextEvent = voiceData::kAfterFastRelease;
+        if (d.playing == 0)
+        {
+            // Nothing left to fade.
+            d.state = voiceData::idle;
+            d.chunksTillNextEvent = voiceData::kIdle;
+        }
+        else
+        {
+            d.playing = 2;
+            d.fadeStep = kStealFadeStep;
+            d.fadeLength = kStealFadeBlocks;
+            sendGate(v, AM_GateEvent::kFastRelease, 0.0f, d.pitch1, context);
+            d.state = voiceData::fastReleasing;
+        }
+    }
+
+    const int32_t e = d.chunksTillNextEvent < 0 ? 0 : d.chunksTillNextEvent;
+    if (e < n)
+    {
+        if (e > 0)
+        {
+            if (d.playing >= 1)
+                processVoice(v, first, static_cast<uint32_t>(e), record, context, false,
+                             v == currentVoice);
+            else if (v == currentVoice)
+                processVoice(v, first, static_cast<uint32_t>(e), record, context, true, true);
+        }
+        runScheduledChange(v, e, context);
+        processVoice(v, first + static_cast<uint32_t>(e), static_cast<uint32_t>(n - e), record,
+                     context, d.state == voiceData::idle, v == currentVoice);
+        d.tie = 0;
+    }
+    else if (d.playing == 0)
+    {
+        if (v == currentVoice)
+            processVoice(v, first, blocks, record, context, true, true);
+    }
+    else
+    {
+        checkStuckVoice(v);
+        if (d.playing == 1 && d.state == voiceData::idle)
+            AM_STD::log("ALERT! Playing is 1 but voice %d is idle", v);
+        processVoice(v, first, blocks, record, context, d.state == voiceData::idle,
+                     v == currentVoice);
+    }
+    if (d.chunksTillNextEvent < voiceData::kNothingScheduled)
+        d.chunksTillNextEvent -= n;
+}
+
+// The change scheduled for block e of the chunk: a start, a release, or the
+// end of a voice's life.
+void AM_VoiceCircuit::runScheduledChange(int32_t v, int32_t e, AM_ProcessContext* context)
+{
+    voiceData& d = voice(v);
+    stamp(d);
+    const int32_t previous = d.state;
+    switch (previous)
+    {
+        case voiceData::startScheduled:
+            if (d.pendingVelocity >= 1)
+            {
+                startVoice(v, e, context);
+                return;
+            }
+            d.state = voiceData::idle;
+            break;
+        case voiceData::releaseScheduled:
+            d.state = voiceData::released;
+            break;
+        case voiceData::released:
+        case voiceData::fastReleasing:
+            d.state = voiceData::idle;
+            break;
+        case voiceData::scheduleFastRelease:
+            d.state = voiceData::fastReleasing;
+            break;
+        default:
+            break;
+    }
+    if (d.state == voiceData::idle)
+    {
+        d.playing = 0;
+        d.pendingVelocity = 0;
+        d.chunksTillNextEvent = voiceData::kIdle;
+        return;
+    }
+    if (previous == voiceData::releaseScheduled && d.playing == 1)
+    {
+        d.fadeStep = kReleaseFadeStep;
+        d.fadeLength = kReleaseFadeBlocks;
+        sendGate(v, AM_GateEvent::kRelease, 0.0f, d.pitch1, context);
+    }
+    d.chunksTillNextEvent = voiceData::kAfterRelease;
+}
+
+void AM_VoiceCircuit::startVoice(int32_t v, int32_t e, AM_ProcessContext* context)
+{
+    voiceData& d = voice(v);
+    AM_VoiceSettings& s = settings();
+    const float pitch1 = notePitch(v, d.pendingKey1, d.pendingChannel);
+    const float pitch2 = notePitch(v, d.pendingKey2, d.pendingChannel);
+    const float velocity = static_cast<float>(d.pendingVelocity) / 127.0f;
+
+    const bool stillSounds =
+        (d.playing == 1 && !s.continuousEnv) || (d.playing == 2 && d.fadeLength > 2);
+    if (stillSounds && !d.tie)
+    {
+        // The earlier sound fades out first; the start waits for its end.
+        if (d.playing != 2)
+        {
+            d.playing = 2;
+            d.fadeStep = kStealFadeStep;
+            d.fadeLength = kStealFadeBlocks;
+            sendGate(v, AM_GateEvent::kFastRelease, 0.0f, d.pitch1, context);
+            d.chunksTillNextEvent = e + kStealFadeBlocks;
+        }
+        else
+        {
+            d.chunksTillNextEvent = e + d.fadeLength;
+        }
+        return;
+    }
+
+    const int32_t kind = s.continuousEnv && d.playing >= 1 && !d.fullReset ? AM_GateEvent::kContinue
+                                                                           : AM_GateEvent::kStart;
+    d.fullReset = 0;
+    d.channel = d.pendingChannel & 15;
+    d.stackIndex = d.pendingOrder;
+    d.key1 = d.pendingKey1;
+    d.key2 = d.pendingKey2;
+    d.duoKeys[0] = d.key1;
+    d.duoKeys[1] = d.key2;
+    d.pitch1 = pitch1;
+    d.pitch2 = pitch2;
+    ChannelData& ch = channels[d.channel];
+    if (!d.tie)
+    {
+        d.velocity = velocity;
+        for (int32_t k = 0; k < 4; ++k)
+        {
+            d.controllerSteps[k] = 0.0f;
+            d.controllers[k] = ch.controllers[k];
+        }
+        if (kind == AM_GateEvent::kStart)
+        {
+            for (int32_t l = s.firstLane + ownLaneCount(); l < voiceData::kLanes; ++l)
+                if (l >= 0)
+                    d.savedLanes[l] = 0.0f;
+            d.laneReset = 1;
+        }
+    }
+    d.pressure = ch.pressure[(s.priority == kHighest ? d.key2 : d.key1) & 127];
+    d.gain = 1.0f;
+    d.fadeStep = 0.0f;
+    d.fadeLength = voiceData::kNoFade;
+    d.playing = 1;
+    if (d.stackIndex == 0 || isMonoMode())
+        alternateValue = -alternateValue;
+    d.alternate = alternateValue;
+    d.random = 2.0f * noise.next() - 3.0f;
+    const int32_t stack = stackSize();
+    d.stackSpread =
+        stack <= 1 ? 1.0f : 1.0f - 2.0f * static_cast<float>(d.stackIndex) / (stack - 1);
+
+    startGlide(d, ch, pitch1, pitch2);
+
+    if (!d.tie)
+        sendGate(v, kind, velocity, pitch1, context);
+    if (d.stackIndex == 0 || isPolyMode())
+        currentVoice = v;
+    ch.lastVoice = v;
+    d.state = voiceData::held;
+    d.chunksTillNextEvent = voiceData::kAfterStart;
+    d.startBlock = static_cast<int32_t>(context->runningBlockCounter + e);
+    if (d.releasePending)
+    {
+        d.state = voiceData::releaseScheduled;
+        d.chunksTillNextEvent = e + (d.releaseDelay > 4 ? d.releaseDelay : 4);
+        d.pendingVelocity = 0;
+        d.age = 0;
+        d.releasePending = 0;
+    }
+}
+
+// Where a started note's glide begins: in legato the first note of a phrase
+// does not glide; every other note glides from the channel's last pitch,
+// over the share of the interval that GlideRange gives.
+void AM_VoiceCircuit::startGlide(voiceData& d, ChannelData& ch, float pitch1, float pitch2)
+{
+    const AM_VoiceSettings& s = settings();
+    if (s.internalMode == kLegato && !d.tie)
+    {
+        d.glideStart[0] = pitch1;
+        d.glideStart[1] = pitch2;
+        d.glideProgress[0] = d.glideProgress[1] = 1.0f;
+        ch.lastPitch[0] = pitch1;
+        ch.lastPitch[1] = pitch2;
+    }
+    else
+    {
+        const float share = 1.0f - s.glideRange / 100.0f;
+        d.glideStart[0] = ch.lastPitch[0] + (pitch1 - ch.lastPitch[0]) * share;
+        d.glideStart[1] = ch.lastPitch[1] + (pitch2 - ch.lastPitch[1]) * share;
+        d.glideProgress[0] = d.glideProgress[1] = 0.0f;
+    }
+}
+
+// ------------------------------------------------------------ one voice
+
+void AM_VoiceCircuit::processVoice(int32_t v, uint32_t first, uint32_t blocks, AM_RunRecord* record,
+                                   AM_ProcessContext* context, bool idle, bool current)
+{
+    if (blocks == 0)
+        return;
+    voiceData& d = voice(v);
+    AM_VoiceSettings& s = settings();
+    AM_CircuitParams* header = getCircuitParams();
+    const uint32_t last = lastModIndex(first, blocks);
+
+    if (s.internalMode == kDuo && !idle)
+        followDuoKeys(v);
+    rampControllers(d, first, blocks, context);
+
+    // The voice's values of the lanes after its own sources.
+    const auto total = static_cast<int32_t>(context->modSourceCount);
+    for (int32_t l = s.firstLane + ownLaneCount(); l < total; ++l)
+    {
+        if (l > kLastFlaggedLane)
+        {
+            if (!laneOverflowReported)
+            {
+                laneOverflowReported = true;
+                AM_STD::log("Oi, no activity status for ModBuffer %d\n", l);
+            }
+            break;
+        }
+        float* values = lane(context, l);
+        if (!values || l < 0 || !laneInUse(context, l))
+            continue;
+        for (uint32_t j = 4 * first; j <= last; ++j)
+            values[j] = d.savedLanes[l];
+        if (context->modCurrentValues)
+            context->modCurrentValues[l] = d.savedLanes[l];
+    }
+    if (header)
+        applyMatrixSlots(context, header->circuitIndex, first, blocks);
+
+    context->currentKey = d.key1;
+    context->currentVelocity = static_cast<int32_t>(d.velocity * 127.0f);
+    float oldProgress[2] = {d.glideProgress[0], d.glideProgress[1]};
+    if (!idle)
+        advanceGlide(d, v, blocks, context, oldProgress);
+    writeVoiceSources(d, first, blocks, context, oldProgress);
+
+    bool audible = d.playing >= 1;
+    if (d.fadeLength < voiceData::kNoFade)
+    {
+        d.fadeLength -= static_cast<int32_t>(blocks);
+        if (d.fadeLength <= 0)
+        {
+            d.fadeLength = 0;
+            d.fadeStep = 0.0f;
+            d.gain = 0.0f;
+            audible = false;
+            if (d.playing == 2)
+                d.playing = 0;
+        }
+    }
+    if (v < kContextVoices)
+        context->voiceAudible[v] = audible ? 1 : 0;
+
+    if (runChildren(v, first, blocks, record, context, idle, current))
+    {
+        d.playing = 0;
+        stamp(d);
+        if (d.state == voiceData::released || d.state == voiceData::fastReleasing)
+        {
+            d.state = voiceData::idle;
+            d.pendingVelocity = 0;
+            d.chunksTillNextEvent = voiceData::kIdle;
+        }
+    }
+    if (header)
+        restoreMatrixSlots(context, header->circuitIndex);
+
+    for (int32_t l = 0; l < total && l < voiceData::kLanes; ++l)
+        if (const float* values = lane(context, l))
+            d.savedLanes[l] = values[last];
+    d.laneReset = 0;
+}
+
+void AM_VoiceCircuit::followDuoKeys(int32_t v)
+{
+    voiceData& d = voice(v);
+    int32_t lowest = 0;
+    int32_t highest = 0;
+    if (!keyRange(d.channel, &lowest, &highest))
+        return;
+    if (lowest == d.duoKeys[0] && highest == d.duoKeys[1])
+        return;
+    const ChannelData& ch = channels[d.channel & 15];
+    const float share = 1.0f - settings().glideRange / 100.0f;
+    if (lowest != d.duoKeys[0])
+    {
+        d.key1 = lowest;
+        d.pitch1 = notePitch(v, lowest, d.channel);
+        d.glideStart[0] = ch.lastPitch[0] + (d.pitch1 - ch.lastPitch[0]) * share;
+        d.glideProgress[0] = 0.0f;
+    }
+    if (highest != d.duoKeys[1])
+    {
+        d.key2 = highest;
+        d.pitch2 = notePitch(v, highest, d.channel);
+        d.glideStart[1] = ch.lastPitch[1] + (d.pitch2 - ch.lastPitch[1]) * share;
+        d.glideProgress[1] = 0.0f;
+    }
+    d.duoKeys[0] = lowest;
+    d.duoKeys[1] = highest;
+}
+
+// Ramps the ModWheel, PitchBend, A and B of the voice's channel into the
+// four lanes from the "ModWheel" lane.
+void AM_VoiceCircuit::rampControllers(voiceData& d, uint32_t first, uint32_t blocks,
+                                      AM_ProcessContext* context)
+{
+    const ChannelData& ch = channels[d.channel & 15];
+    const float values = 4.0f * static_cast<float>(blocks);
+    for (int32_t k = 0; k < 4; ++k)
+    {
+        const float target = ch.controllers[k];
+        float c = d.controllers[k];
+        float step = d.controllerSteps[k];
+        const float distance = target - c;
+        if (distance == 0.0f || std::fabs(distance) < kSnapDistance)
+        {
+            c = target;
+            step = 0.0f;
+        }
+        else if (context->midiControlSmoothing == 2)
+        {
+            // A step left from a ramp the other way would move away.
+            if ((step > 0.0f) != (distance > 0.0f))
+                step = 0.0f;
+            const float scale = (1.05f - std::fabs(distance)) * 0.5f;
+            const float divisor = scale * scale;
+            const float fresh = divisor > 0.0f
+                                    ? distance * 12.0f * context->sampleRateInverse / divisor
+                                    : distance / values;
+            if (std::fabs(fresh) > std::fabs(step))
+                step = fresh;
+            const float end = c + values * step;
+            if (end != target &&
+                ((distance > 0.0f && end > target) || (distance < 0.0f && end < target)))
+                step = distance / values;
+        }
+        else if (context->midiControlSmoothing == 1)
+        {
+            step = 0.3f * distance / values;
+        }
+        else
+        {
+            step = distance / values;
+        }
+
+        const float low = k == 1 ? -1.0f : 0.0f;
+        float* out = lane(context, settings().modWheelLane + k);
+        for (uint32_t b = 0; b < blocks; ++b)
+        {
+            for (uint32_t j = 0; j < 4; ++j)
+            {
+                const uint32_t at = 4 * (first + b) + j;
+                if (out && at < static_cast<uint32_t>(kModValuesPerChunk))
+                {
+                    const float value = c + static_cast<float>(j + 1) * step;
+                    out[at] = value > 1.0f ? 1.0f : (value < low ? low : value);
+                }
+            }
+            c += 4.0f * step;
+            if (c > 1.0f || c < low)
+            {
+                c = c > 1.0f ? 1.0f : low;
+                step = 0.0f;
+            }
+        }
+        if (std::fabs(target - c) < kSnapDistance)
+            c = target;
+        d.controllers[k] = c;
+        d.controllerSteps[k] = step;
+        const int32_t laneIndex = settings().modWheelLane + k;
+        if (out && context->modCurrentValues)
+            context->modCurrentValues[laneIndex] = c;
+    }
+}
+
+// Glide of pitch 1 and pitch 2: the progress grows with the time that the
+// call covers (4 blocks x 16 samples per value of n), so the glide lasts the
+// same whatever the host's block size.
+void AM_VoiceCircuit::advanceGlide(voiceData& d, int32_t v, uint32_t blocks,
+                                   AM_ProcessContext* context, float* oldProgress)
+{
+    AM_VoiceSettings& s = settings();
+    ChannelData& ch = channels[d.channel & 15];
+    float scale = 1.0f;
+    if (s.glideScale && s.glideScaleCount > 0)
+        scale = 1.0f + 0.9f * s.glideScale[v % s.glideScaleCount];
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        oldProgress[i] = d.glideProgress[i];
+        const float pitch = i == 0 ? d.pitch1 : d.pitch2;
+        float t = (i == 0 ? s.glide : s.glide + s.glide2) * 0.01f;
+        t = (t > 0.0f ? t : 0.0f) * scale;
+        float& progress = d.glideProgress[i];
+        if (!(t > 0.0f))
+        {
+            // No glide: the pitch is there from the first value on.
+            progress = 1.0f;
+            oldProgress[i] = 1.0f;
+        }
+        else if (progress < 1.0f)
+        {
+            float increase =
+                4.0f * static_cast<float>(blocks) * context->sampleRateInverse / (t * t * t);
+            if (s.glideMode == 1)
+            {
+                const float difference = std::fabs(pitch - d.glideStart[i]) / 64.0f * kRateScale;
+                increase = difference > 0.0f ? increase / difference : 1.0f;
+            }
+            progress = progress + increase < 1.0f ? progress + increase : 1.0f;
+        }
+        if (ch.lastVoice == v)
+            ch.lastPitch[i] = d.glideStart[i] + (pitch - d.glideStart[i]) * progress;
+    }
+}
+
+void AM_VoiceCircuit::writeVoiceSources(voiceData& d, uint32_t first, uint32_t blocks,
+                                        AM_ProcessContext* context, const float* oldProgress)
+{
+    const AM_VoiceSettings& s = settings();
+    const ChannelData& ch = channels[d.channel & 15];
+    const int32_t sources = ownLaneCount();
+    float* out[kVoiceSources] = {};
+    for (int32_t k = 0; k < sources; ++k)
+        out[k] = lane(context, s.firstLane + k);
+    const float* bend = lane(context, s.modWheelLane + 1);
+    const float up = bendSemitones(s.bendUp) / 64.0f;
+    const float down = bendSemitones(s.bendDown) / 64.0f;
+    const float fine = s.fineTuneCents * 0.01f / 64.0f;
+    const float detune = s.stackDetune[d.stackIndex & 7];
+    const uint32_t values = 4 * blocks;
+    const uint32_t start = 4 * first;
+
+    const float target = ch.pressure[(s.priority == kHighest ? d.key2 : d.key1) & 127];
+    const uint32_t mode = context->midiControlSmoothing < 3 ? context->midiControlSmoothing : 2;
+    const float cap = kPressureCaps[mode];
+    float pressureStep = (target - d.pressure) / static_cast<float>(values);
+    pressureStep = pressureStep > cap ? cap : (pressureStep < -cap ? -cap : pressureStep);
+
+    auto keyFollow = [&](int32_t i, uint32_t at, float progress)
+    {
+        const float pitch = i == 0 ? d.pitch1 : d.pitch2;
+        const float now = d.glideStart[i] + (pitch - d.glideStart[i]) * progress;
+        const float bendValue =
+            bend && at < static_cast<uint32_t>(kModValuesPerChunk) ? bend[at] : d.controllers[1];
+        return (now + detune - 64.0f) / 64.0f + (bendValue >= 0.0f ? up : down) * bendValue + fine;
+    };
+
+    float gain = d.gain;
+    float fadeStep = d.fadeStep;
+    float pressure = d.pressure;
+    auto put = [&](int32_t k, uint32_t at, float value)
+    {
+        if (k < sources && out[k] && at < static_cast<uint32_t>(kModValuesPerChunk))
+            out[k][at] = value;
+    };
+    // The start values go just before the stretch, where a later reader of
+    // the lane interpolates from.
+    if (start > 0)
+    {
+        const uint32_t at = start - 1;
+        put(0, at, gain * gain);
+        put(1, at, d.velocity);
+        put(2, at, pressure);
+        put(3, at, keyFollow(0, at, oldProgress[0]));
+        put(4, at, keyFollow(1, at, oldProgress[1]));
+        put(5, at, d.alternate);
+        put(6, at, d.random);
+        put(7, at, d.stackSpread);
+    }
+    for (uint32_t i = 0; i < values; ++i)
+    {
+        const uint32_t at = start + i;
+        const float share = static_cast<float>(i + 1) / static_cast<float>(values);
+        put(0, at, gain * gain);
+        gain -= fadeStep;
+        if (gain <= 0.0f)
+        {
+            gain = 0.0f;
+            fadeStep = 0.0f;
+        }
+        pressure += pressureStep;
+        put(2, at, pressure);
+        put(3, at,
+            keyFollow(0, at, oldProgress[0] + (d.glideProgress[0] - oldProgress[0]) * share));
+        put(4, at,
+            keyFollow(1, at, oldProgress[1] + (d.glideProgress[1] - oldProgress[1]) * share));
+        put(1, at, d.velocity);
+        put(5, at, d.alternate);
+        put(6, at, d.random);
+        put(7, at, d.stackSpread);
+    }
+    d.gain = gain;
+    d.fadeStep = fadeStep;
+    d.pressure = pressure;
+
+    const uint32_t last = start + values - 1;
+    for (int32_t k = 0; k < sources; ++k)
+    {
+        const int32_t laneIndex = s.firstLane + k;
+        if (!out[k] || last >= static_cast<uint32_t>(kModValuesPerChunk))
+            continue;
+        if (laneIndex >= 0 && laneIndex < voiceData::kLanes)
+            d.savedLanes[laneIndex] = out[k][last];
+        if (context->modCurrentValues)
+            context->modCurrentValues[laneIndex] = out[k][last];
+    }
+}
+
+// Runs the modules for voice v with that voice's state; true when one of
+// them reported the voice finished.
+bool AM_VoiceCircuit::runChildren(int32_t v, uint32_t first, uint32_t blocks, AM_RunRecord* record,
+                                  AM_ProcessContext* context, bool idle, bool current)
+{
+    AM_CircuitParams* header = getCircuitParams();
+    if (!header || !header->runs)
+        return false;
+    bool finished = false;
+    const uint32_t order =
+        header->orderLength < header->runCount ? header->orderLength : header->runCount;
+    for (uint32_t i = 0; i < order; ++i)
+    {
+        const uint32_t index = header->runOrder[i];
+        if (index >= header->runCount)
+            break;
+        AM_RunRecord* shared = &header->runs[index];
+        AM_AudioObject* module = shared->module;
+        if (!module || (idle && !module->hasKind(AM_Kind::kAlwaysActive)))
+            continue;
+        AM_RunRecord run = *shared;
+        const int32_t offset = v * (module->getVoiceStride() / 4);
+        run.state = shared->state ? shared->state + offset : nullptr;
+        run.voice = static_cast<uint8_t>(v);
+        run.stateOffset = offset;
+        run.stateFlags &= ~AM_RunRecord::kVoiceFinished;
+        run.inherited = record->inherited;
+        uint32_t chunkOffset = first;
+        uint32_t chunkLength = blocks;
+        if (!module->isCircuit() && module->isUsed())
+        {
+            runModule(this, &chunkOffset, &chunkLength, &run, context);
+        }
+        else if (run.fading)
+        {
+            runModuleFading(&chunkOffset, &chunkLength, &run, context);
+            publishModValues(context, module, first, blocks);
+        }
+        else if (run.stateFlags & 1u)
+        {
+            if (run.process)
+                run.process(&chunkOffset, &chunkLength, &run, context);
+            publishModValues(context, module, first, blocks);
+        }
+        if (run.stateFlags & AM_RunRecord::kVoiceFinished)
+            finished = true;
+        if (current)
+        {
+            shared->stateFlags = run.stateFlags & ~AM_RunRecord::kVoiceFinished;
+            shared->fading = run.fading;
+            shared->fadePosition = run.fadePosition;
+        }
+    }
+    return finished;
+}
