@@ -7,8 +7,11 @@
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/foundation/AM_STD_Memory.h"
 #include "AudioModulesFrame/framework/ParamInfo.h"
+#include "presets/NKS_ControllerAssignmentChunk.h"
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -172,10 +175,8 @@ void AM_VST_Edit::onHostCallback(int32_t code, int32_t value)
             return;
         }
         case 5:
-            // This product publishes no NKS controller pages, so there is no
-            // assignment chunk to send.
             if (hostTakesMessages() && editor)
-                AM_STD::log("nks::vse controller assignments: no controller pages");
+                sendControllerAssignments();
             return;
         case 7:
             if (keyStateParameter > 0 && hostTakesMessages())
@@ -184,6 +185,33 @@ void AM_VST_Edit::onHostCallback(int32_t code, int32_t value)
         default:
             return;
     }
+}
+
+void AM_VST_Edit::sendControllerAssignments()
+{
+    std::vector<AM_ControllerLayoutPage> layout;
+    audioMan->getControllerLayout(5, static_cast<int32_t>(ControllerAssignmentChunk::kSlotsPerPage),
+                                  layout);
+    std::string bytes;
+    try
+    {
+        ControllerAssignmentChunk(layout).write(bytes);
+    }
+    catch (const std::exception& error)
+    {
+        // This product's layout is empty, so the chunk has no pages: there
+        // is nothing a host could take.
+        AM_STD::log("nks::vse controller assignments not sent: %s", error.what());
+        return;
+    }
+    if (lastControllerAssignments)
+        AM_FREE(lastControllerAssignments);
+    lastControllerAssignments = static_cast<uint8_t*>(AM_MALLOC(bytes.size()));
+    if (!lastControllerAssignments)
+        return;
+    std::memcpy(lastControllerAssignments, bytes.data(), bytes.size());
+    sendToHost(kControllerAssignmentsMessage, lastControllerAssignments,
+               static_cast<int32_t>(bytes.size()));
 }
 
 void AM_VST_Edit::sendKeyState()

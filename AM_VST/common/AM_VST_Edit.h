@@ -38,6 +38,9 @@ public:
 
 private:
     bool hostTakesMessages();
+    // Builds the NKS controller pages from the engine's layout, keeps their
+    // bytes and sends them; a layout that makes no chunk is logged.
+    void sendControllerAssignments();
     void sendKeyState();
 
     uint8_t* lastControllerAssignments = nullptr;

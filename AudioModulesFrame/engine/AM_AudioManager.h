@@ -16,6 +16,7 @@
 #pragma once
 
 #include "AudioModulesFrame/engine/AM_AudioManDescriptor.h"
+#include "AudioModulesFrame/engine/AM_ControllerLayout.h"
 #include "AudioModulesFrame/engine/AM_MultiChannelRenderer.h"
 #include "AudioModulesFrame/framework/AM_AudioObject.h"
 #include "AudioModulesFrame/framework/AM_AudioOwner.h"
@@ -536,6 +537,16 @@ public:
     // Errors are logged ("ERROR: Could not load preset at '{}' - {}"); the
     // result is true in every case.
     virtual bool loadPreset(const std::filesystem::path& path);
+    // Thread: the caller's (not audio). Appends the instance's controller
+    // layout (layout kind, knobs per page) for NKS controller pages. This
+    // manager has none, so the list stays as it is.
+    virtual void getControllerLayout(int32_t kind, int32_t knobsPerPage,
+                                     std::vector<AM_ControllerLayoutPage>& pages)
+    {
+        (void)kind;
+        (void)knobsPerPage;
+        (void)pages;
+    }
     // Writes nothing: this manager keeps no programs or banks.
     virtual void writeMidiBankCache() {}
 

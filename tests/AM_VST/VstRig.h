@@ -215,6 +215,12 @@ public:
         rendered.push_back(context);
     }
     void writeMidiBankCache() override { ++bankCacheWrites; }
+    void getControllerLayout(int32_t kind, int32_t knobsPerPage,
+                             std::vector<AM_ControllerLayoutPage>& pages) override
+    {
+        layoutRequests.emplace_back(kind, knobsPerPage);
+        pages.insert(pages.end(), layout.begin(), layout.end());
+    }
     void sendMessage(uint32_t kindMask, uint32_t message, uint32_t argument, void* pointer) override
     {
         messages.emplace_back(message, argument);
@@ -250,6 +256,8 @@ public:
     std::vector<int32_t> renderModes;
     std::vector<AM_ProcessContext> rendered;
     std::vector<std::pair<uint32_t, uint32_t>> messages;
+    std::vector<AM_ControllerLayoutPage> layout;
+    std::vector<std::pair<int32_t, int32_t>> layoutRequests;
     unsigned csrInRender = 0;
     int resets = 0;
     int renders = 0;

@@ -2,6 +2,7 @@
 // and the key-light, key-colour and assignment messages to the host.
 #include "VstRig.h"
 
+#include "presets/NKS_ControllerAssignmentChunk.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -147,6 +148,50 @@ TEST(Vst2Nks, KeyStateChangesAreSentBitByBit)
     keys[8] = 0;
     AM_VST_base::hostCallback(7, 0, rig.plugin, 0);
     EXPECT_EQ(sent(), (std::vector<std::vector<uint8_t>>{{60, 0}, {64, 0}}));
+}
+
+void layoutTable(FakeAudioMan& fake)
+{
+    const int32_t osc = fake.addModule("Osc");
+    fake.addParameter(osc, "Pitch", "Pitch", 1, 0, 1, "", true);
+    fake.addParameter(osc, "Shape", "Shape", 1, 0, 1, "", true);
+    fake.layout = {{"Main", {{"Osc", {{"Pitch", &fake.params[0]}, {"Shape", &fake.params[1]}}}}}};
+}
+
+TEST(Vst2Nks, ControllerAssignmentsAreBuiltFromTheEngineLayout)
+{
+    PluginRig rig(&layoutTable);
+    rig.host.canDo.insert("NIMKPIVendorSpecificCallbacks");
+    rig.make();
+    std::string expected;
+    ControllerAssignmentChunk(rig.fake->layout).write(expected);
+    for (int round = 0; round < 2; ++round)
+    {
+        rig.host.calls.clear();
+        AM_VST_base::hostCallback(5, 0, rig.plugin, 0);
+        const auto messages = rig.host.vendorMessages();
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].index, static_cast<VstInt32>(0x4B490022));
+        EXPECT_EQ(std::string(messages[0].data.begin(), messages[0].data.end()), expected);
+    }
+    EXPECT_EQ(rig.fake->layoutRequests, (std::vector<std::pair<int32_t, int32_t>>{{5, 8}, {5, 8}}));
+}
+
+TEST(Vst2Nks, AnEmptyLayoutSendsNothingAndIsLogged)
+{
+    PluginRig rig;
+    rig.host.canDo.insert("NIMKPIVendorSpecificCallbacks");
+    rig.make();
+    qxr_test::LogCapture log;
+    AM_VST_base::hostCallback(5, 0, rig.plugin, 0);
+    EXPECT_TRUE(rig.host.vendorMessages().empty());
+    EXPECT_TRUE(log.contains("nks::vse controller assignments not sent: no pages!"));
+
+    PluginRig deaf(&layoutTable);
+    deaf.make();
+    AM_VST_base::hostCallback(5, 0, deaf.plugin, 0);
+    EXPECT_TRUE(deaf.fake->layoutRequests.empty());
+    EXPECT_TRUE(deaf.host.vendorMessages().empty());
 }
 
 } // namespace
