@@ -3,7 +3,10 @@
 // restored and saved again byte-identically.
 #include "VstRig.h"
 
+#include "presets/NKS_PresetFile.h"
 #include "support/AllocationGuard.h"
+#include "support/LogCapture.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -101,6 +104,45 @@ TEST(Vst2Product, StateIsSavedRestoredAndSavedAgainByteIdentically)
     EXPECT_EQ(
         fresh.dispatch(effSetChunk, 0, static_cast<VstIntPtr>(garbage.size()), garbage.data()), 1);
     EXPECT_EQ(fresh.dispatch(effSetChunk, 0, 0, nullptr), 1);
+}
+
+TEST(Vst2Product, AnNksFileOfOneInstanceLoadsIntoAnother)
+{
+    ProductPlugin source;
+    ASSERT_NE(source.effect, nullptr);
+    source.effect->setParameter(source.effect, 0, 0.77f);
+    const std::string program = source.chunk(true);
+    AM_AudioMan* sourceManager = static_cast<AM_VST_base*>(source.effect->object)->getAudioMan();
+    const ParamInfo* first = sourceManager->getParamInfo(0, true);
+    ASSERT_NE(first, nullptr);
+
+    qxr_test::TempDir dir;
+    const std::string path = dir.file("Saved.nksf");
+    NKS_SavedPreset preset;
+    preset.name = "Saved";
+    preset.stateText = program;
+    preset.pluginID = sourceManager->getPluginID();
+    preset.pluginName = "QuintarXR";
+    preset.layout = {{"Main", {{"Main", {{"First", first}}}}}};
+    ASSERT_TRUE(NKS_savePreset(preset, NKS_DefaultMapping(), AM_Tags::Description(), path));
+
+    ProductPlugin target;
+    ASSERT_NE(target.effect, nullptr);
+    AM_AudioMan* manager = static_cast<AM_VST_base*>(target.effect->object)->getAudioMan();
+    ASSERT_NE(target.chunk(true), program);
+    EXPECT_TRUE(manager->loadPreset(std::filesystem::path(path)));
+    EXPECT_EQ(target.chunk(true), program);
+
+    // A broken file is logged and changes nothing.
+    const std::string broken = dir.file("Broken.nksf");
+    ASSERT_TRUE(qxr_test::writeFile(broken, std::string("RIFF\x04\0\0\0NIKS", 12)));
+    target.effect->setParameter(target.effect, 0, 0.1f);
+    const std::string before = target.chunk(true);
+    qxr_test::LogCapture log;
+    EXPECT_TRUE(manager->loadPreset(std::filesystem::path(broken)));
+    EXPECT_TRUE(log.contains("exception while trying to load nksf: Broken NKS file (missing NISI "
+                             "chunk)"));
+    EXPECT_EQ(target.chunk(true), before);
 }
 
 TEST(Vst2Product, InstancesComeAndGoRepeatedly)

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace nks_test
 {
@@ -56,6 +58,37 @@ inline std::string hex(std::string_view data)
         out += pair;
     }
     return out;
+}
+
+// A little-endian 32-bit word.
+inline std::string word(uint32_t value)
+{
+    std::string out;
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+    return out;
+}
+
+// The little-endian 32-bit word at offset.
+inline uint32_t wordAt(const std::string& bytes, size_t offset)
+{
+    const auto* b = reinterpret_cast<const uint8_t*>(bytes.data() + offset);
+    return b[0] | b[1] << 8 | b[2] << 16 | static_cast<uint32_t>(b[3]) << 24;
+}
+
+// The bytes of a RIFF file of the form with the chunks (ID, body) in order,
+// each odd body followed by a pad byte, written without libgig.
+inline std::string riffFile(const std::vector<std::pair<std::string, std::string>>& chunks,
+                            const std::string& form = "NIKS")
+{
+    std::string content = form;
+    for (const auto& [id, body] : chunks)
+    {
+        content += id + word(static_cast<uint32_t>(body.size())) + body;
+        if (body.size() % 2)
+            content.push_back('\0');
+    }
+    return "RIFF" + word(static_cast<uint32_t>(content.size())) + content;
 }
 
 // A msgpack body packed by the library. Strings shorter than 32 bytes use

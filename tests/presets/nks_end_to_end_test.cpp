@@ -1,10 +1,12 @@
 // The NKS code driven from the command line through nks_probe: chunk bytes
-// for given values, and a chunk body that must fail.
+// for given values, a chunk body that must fail, and NKS files written,
+// read back and read truncated.
 #include "NksTestSupport.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -12,12 +14,19 @@ namespace
 {
 
 using nks_test::hex;
+using nks_test::wordAt;
 using qxr_test::runProcess;
 using qxr_test::TempDir;
 
 qxr_test::ProcessResult probe(const std::vector<std::string>& args)
 {
     return runProcess(QXR_TEST_BIN_DIR "/nks_probe", args, {});
+}
+
+// The probe's own message: its standard error up to the log's lines.
+std::string message(const qxr_test::ProcessResult& result)
+{
+    return result.err.substr(0, result.err.find("log path:"));
 }
 
 TEST(NksEndToEnd, ChunkBytesForGivenValues)
@@ -33,7 +42,7 @@ TEST(NksEndToEnd, ChunkBytesForGivenValues)
 
     const auto noVendor = probe({"chunk", "soundinfo", "name=P", "deviceType=FX", "bank=B"});
     EXPECT_EQ(noVendor.status, 1);
-    EXPECT_EQ(noVendor.err,
+    EXPECT_EQ(message(noVendor),
               "error: Error! doValidateState missing required property \"vendor\"\n\n\n");
     EXPECT_TRUE(noVendor.out.empty());
 }
@@ -45,13 +54,51 @@ TEST(NksEndToEnd, ABodyWithTheEightBitStringFormFailsWithParseError)
     ASSERT_TRUE(qxr_test::writeFile(body, "\x81\xd9\x04name\xa1P"));
     const auto result = probe({"read-soundinfo", body});
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, "error: parse error\n");
+    EXPECT_EQ(message(result), "error: parse error\n");
 
     ASSERT_TRUE(qxr_test::writeFile(body, nks_test::bytes(nks_test::kMinimalSoundInfoHex)));
     const auto good = probe({"read-soundinfo", body});
     EXPECT_EQ(good.status, 0) << good.err;
     // Keys are applied in byte order.
     EXPECT_EQ(good.out, "deviceType=INST\nname=P\nvendor=vexo\nbank=QuintarXR\n");
+}
+
+TEST(NksEndToEnd, AWrittenFileReadsBackAndATruncatedCopyFails)
+{
+    TempDir dir;
+    const std::string state = dir.file("s.qxp");
+    ASSERT_TRUE(qxr_test::writeFile(state, "/*@Meta\n\nAuthor:\n'Ann'\n\n*/\n#AM=QuintarXR\n"));
+    const std::string out = dir.file("out.nksf");
+    const auto written = probe({"write", "--name", "Test", "--state", state, "--layout",
+                                QXR_TEST_DATA_DIR "/presets/nks_demo_layout.json", out});
+    ASSERT_EQ(written.status, 0) << written.err;
+    const std::string file = qxr_test::readFile(out);
+    ASSERT_GT(file.size(), 24u);
+    EXPECT_EQ(file.substr(0, 4), "RIFF");
+    EXPECT_EQ(wordAt(file, 4), file.size() - 8);
+    EXPECT_EQ(file.substr(8, 8), "NIKSNISI");
+    EXPECT_EQ(hex(file.substr(20, 4)), "01000000");
+
+    const auto read = probe({"read", out});
+    EXPECT_EQ(read.status, 0) << read.err;
+    EXPECT_EQ(read.out, "versions 1 1 1 1\n"
+                        "author=Ann\ndeviceType=INST\nname=Test\nvendor=vexo\n"
+                        "bank=QuintarXR\ntype=Synth Misc:\ntype=:\n"
+                        "#pgm=Test\n");
+
+    const std::string truncated = dir.file("truncated.nksf");
+    ASSERT_TRUE(qxr_test::writeFile(truncated, file.substr(0, file.find("PCHK"))));
+    const auto broken = probe({"read", truncated});
+    EXPECT_EQ(broken.status, 1);
+    EXPECT_EQ(message(broken), "error: Broken NKS file (missing PCHK chunk)\n");
+    EXPECT_TRUE(broken.out.empty());
+
+    // This product's engine has no controller layout: without one the save
+    // fails and leaves no file.
+    const std::string noLayout = dir.file("nolayout.nksf");
+    const auto failed = probe({"write", "--name", "Test", "--state", state, noLayout});
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_FALSE(std::filesystem::exists(noLayout));
 }
 
 } // namespace

@@ -4,11 +4,23 @@
 //   nks_probe chunk plid <four characters>  the plug-in info bytes
 //   nks_probe read-soundinfo <body file>    reads a sound info body and
 //                                           prints its keys
+//   nks_probe write --name <name> --state <file> [--layout <json>] <out>
+//                                           saves an NKS file (no tag model)
+//   nks_probe read <file>                   prints the chunk versions, the
+//                                           sound info and the state's first
+//                                           line
 // Bytes go to standard output as they are; errors go to standard error
 // with status 1 (2 for a wrong command line).
+#include "AudioModulesFrame/framework/ParamInfo.h"
 #include "presets/NKS_Data.h"
+#include "presets/NKS_File.h"
+#include "presets/NKS_PresetFile.h"
+#include "presets/NKS_Riff.h"
+
+#include <nlohmann/json.hpp>
 
 #include <cstdio>
+#include <deque>
 #include <exception>
 #include <fstream>
 #include <iterator>
@@ -21,7 +33,8 @@ namespace
 
 int usage()
 {
-    std::fprintf(stderr, "usage: nks_probe chunk soundinfo|plid ... | read-soundinfo <file>\n");
+    std::fprintf(stderr, "usage: nks_probe chunk soundinfo|plid ... | read-soundinfo <file> | "
+                         "write ... <out> | read <file>\n");
     return 2;
 }
 
@@ -79,20 +92,106 @@ void printSoundInfo(const SoundInfoChunk& chunk)
         std::printf("mode=%s\n", mode.c_str());
 }
 
-int readSoundInfo(const std::string& path)
+std::string readWhole(const std::string& path)
 {
     std::ifstream file(path, std::ios::binary);
     if (!file)
         throw std::runtime_error("can't open " + path);
-    const std::string body{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    return std::string{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+int readSoundInfo(const std::string& path)
+{
+    const std::string body = readWhole(path);
     SoundInfoChunk chunk;
     chunk.read(body, body.size());
     printSoundInfo(chunk);
     return 0;
 }
 
+// A layout from {"pages": [{"name", "sections": [{"name", "parameters":
+// [{"name", "id"}]}]}]}; a parameter without "id" is an empty knob. The
+// descriptors carry the ids as their published index.
+std::vector<AM_ControllerLayoutPage> readLayout(const std::string& path,
+                                                std::deque<ParamInfo>& descriptors)
+{
+    const nlohmann::json json = nlohmann::json::parse(readWhole(path));
+    std::vector<AM_ControllerLayoutPage> pages;
+    for (const nlohmann::json& page : json.at("pages"))
+    {
+        AM_ControllerLayoutPage& out = pages.emplace_back(
+            page.at("name").get<std::string>(), std::vector<AM_ControllerLayoutPageSection>{});
+        for (const nlohmann::json& section : page.at("sections"))
+        {
+            AM_ControllerLayoutPageSection& target = out.sections.emplace_back(
+                section.at("name").get<std::string>(), std::vector<AM_ControllerLayoutParameter>{});
+            for (const nlohmann::json& parameter : section.at("parameters"))
+            {
+                const ParamInfo* info = nullptr;
+                if (parameter.contains("id"))
+                {
+                    ParamInfo& descriptor = descriptors.emplace_back();
+                    descriptor.spare = parameter.at("id").get<uint32_t>();
+                    info = &descriptor;
+                }
+                target.parameters.emplace_back(parameter.at("name").get<std::string>(), info);
+            }
+        }
+    }
+    return pages;
+}
+
+int writeFile(const std::vector<std::string>& args)
+{
+    NKS_SavedPreset preset;
+    preset.pluginID = 0x76515852;
+    preset.pluginName = "QuintarXR";
+    std::string state;
+    std::string out;
+    std::deque<ParamInfo> descriptors;
+    for (size_t i = 0; i < args.size(); ++i)
+    {
+        const bool hasValue = i + 1 < args.size();
+        if (args[i] == "--name" && hasValue)
+            preset.name = args[++i];
+        else if (args[i] == "--state" && hasValue)
+            state = readWhole(args[++i]);
+        else if (args[i] == "--layout" && hasValue)
+            preset.layout = readLayout(args[++i], descriptors);
+        else if (out.empty())
+            out = args[i];
+        else
+            return usage();
+    }
+    if (out.empty())
+        return usage();
+    preset.stateText = state;
+    const NKS_DefaultMapping mapping;
+    const AM_Tags::Description tags;
+    return NKS_savePreset(preset, mapping, tags, out) ? 0 : 1;
+}
+
+int readFile(const std::string& path)
+{
+    const std::unique_ptr<RIFF::File> riff = NKS_File::open(path);
+    NKS_File::checkForm(*riff);
+    NKS_Data data;
+    NKS_File nks(riff.get(), &data);
+    nks.read();
+    std::printf("versions %u %u %u %u\n", nks.versions[0], nks.versions[1], nks.versions[2],
+                nks.versions[3]);
+    printSoundInfo(data.soundInfo);
+    const std::string state(reinterpret_cast<const char*>(data.rawState.get()), data.rawStateSize);
+    std::printf("%s\n", state.substr(0, state.find('\n')).c_str());
+    return 0;
+}
+
 int run(const std::vector<std::string>& args)
 {
+    if (!args.empty() && args[0] == "write")
+        return writeFile({args.begin() + 1, args.end()});
+    if (args.size() == 2 && args[0] == "read")
+        return readFile(args[1]);
     if (args.size() >= 2 && args[0] == "chunk" && args[1] == "soundinfo")
         return soundInfoChunk({args.begin() + 2, args.end()});
     if (args.size() == 3 && args[0] == "chunk" && args[1] == "plid")
@@ -113,6 +212,11 @@ int main(int argc, char** argv)
     catch (const std::exception& error)
     {
         std::fprintf(stderr, "error: %s\n", error.what());
+        return 1;
+    }
+    catch (const RIFF::Exception& error)
+    {
+        std::fprintf(stderr, "error: %s\n", error.Message.c_str());
         return 1;
     }
 }

@@ -1,0 +1,235 @@
+// From a preset's metadata block to the sound info of its NKS file.
+#include "presets/NKS_PresetConverter.h"
+
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/foundation/AM_STD_Text.h"
+#include "presets/NKS_Taxonomy.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace
+{
+
+// The metadata values the converter reads, unescaped where it does.
+struct MetaValues
+{
+    std::string bank;
+    std::string author;
+    std::string comment;
+    std::vector<NKS_CategoryPair> categories;
+    std::vector<std::string> features;
+    std::vector<std::string> characters;
+};
+
+std::vector<std::string> listValue(std::string_view key, std::string_view text)
+{
+    return AM_STD::trimAll(AM_STD::split(NKS_PresetConverter::getMetaValue(key, text), ','), true);
+}
+
+MetaValues readMetaValues(std::string_view text)
+{
+    MetaValues values;
+    values.bank = NKS_PresetConverter::getMetaValue("Bank:", text);
+    values.author = NKS_PresetConverter::getMetaValue("Author:", text);
+    std::string description = NKS_PresetConverter::getMetaValue("Description:", text);
+    AM_STD::log("description %s", description.c_str());
+    NKS_PresetConverter::unescapeText(description);
+    values.comment = description;
+    std::string usage = NKS_PresetConverter::getMetaValue("Usage:", text);
+    AM_STD::log("usage %s", usage.c_str());
+    NKS_PresetConverter::unescapeText(usage);
+    if (!values.comment.empty())
+        values.comment += "\n\n";
+    values.comment += usage;
+    NKS_PresetConverter::normalizeLineEnds(values.comment);
+    const std::string categories = NKS_PresetConverter::getMetaValue("Categories:", text);
+    if (categories.empty())
+        AM_STD::log("ALERT! NKS Preset Without Categories");
+    else
+        values.categories = NKS_PresetConverter::parseCategories(categories);
+    values.features = listValue("Features:", text);
+    values.characters = listValue("Character:", text);
+    return values;
+}
+
+// Sorted by bytes, without duplicates, without what the taxonomy rejects.
+template <typename T, typename Known>
+void sortUniqueKnown(std::vector<T>& list, Known known)
+{
+    std::sort(list.begin(), list.end());
+    list.erase(std::unique(list.begin(), list.end()), list.end());
+    list.erase(std::remove_if(list.begin(), list.end(), [&](const T& e) { return !known(e); }),
+               list.end());
+}
+
+std::vector<NKS_TypePair> collectTypes(const NKS_Mapping& mapping, const MetaValues& meta,
+                                       const AM_Tags::Description& tags)
+{
+    std::vector<NKS_TypePair> types = mapping.getPredefinedTypes();
+    for (const NKS_CategoryPair& category : meta.categories)
+    {
+        const std::vector<NKS_TypePair> mapped =
+            mapping.getTypes(category, meta.features, meta.characters, tags);
+        types.insert(types.end(), mapped.begin(), mapped.end());
+    }
+    sortUniqueKnown(
+        types, [&](const NKS_TypePair& t)
+        { return NKS_isKnownTypePair(t.first, t.second, tags.nksKind, tags.nksVersion); });
+    if (types.empty())
+        types.emplace_back("Synth Misc", "");
+    return types;
+}
+
+std::vector<std::string> collectModes(const NKS_Mapping& mapping, const MetaValues& meta,
+                                      const AM_Tags::Description& tags)
+{
+    std::vector<std::string> modes = mapping.getPredefinedModes();
+    const auto append = [&](const std::vector<std::string>& more)
+    { modes.insert(modes.end(), more.begin(), more.end()); };
+    for (const std::string& feature : meta.features)
+        append(mapping.getFeatureModes(feature, meta.categories, meta.characters, tags));
+    for (const NKS_CategoryPair& category : meta.categories)
+        append(mapping.getCategoryModes(category, meta.features, meta.characters, tags));
+    for (const std::string& character : meta.characters)
+        append(mapping.getCharacterModes(character, meta.categories, meta.characters, tags));
+    sortUniqueKnown(modes, [&](const std::string& mode)
+                    { return NKS_isKnownType(mode, tags.nksKind, tags.nksVersion); });
+    return modes;
+}
+
+bool recordIsValid(const NKS_PresetRecord& record)
+{
+    const size_t banks = record.bankChain.size();
+    return !record.name.empty() && !record.vendor.empty() &&
+           (record.deviceType == "INST" || record.deviceType == "FX") && banks >= 1 &&
+           banks <= static_cast<size_t>(NKS_Data::kMaxBankChainEntries) &&
+           !record.bankChain.front().empty();
+}
+
+} // namespace
+
+std::string NKS_PresetConverter::getMetaValue(std::string_view key, std::string_view text)
+{
+    size_t block = text.find("@meta");
+    if (block == std::string_view::npos)
+        block = text.find("@Meta");
+    if (block == std::string_view::npos)
+        return {};
+    const size_t found = text.find(key, block);
+    if (found == std::string_view::npos)
+        return {};
+    size_t p = found + key.size();
+    while (p < text.size())
+    {
+        const auto byte = static_cast<uint8_t>(text[p]);
+        if (!((byte >= 1 && byte <= 32) || byte >= 128))
+            break;
+        ++p;
+    }
+    if (p >= text.size() || text[p] != '\'')
+        return {};
+    const size_t begin = ++p;
+    for (; p < text.size(); ++p)
+        if (text[p] == '\'' && text[p - 1] != '\\')
+            return std::string(text.substr(begin, p - begin));
+    return {};
+}
+
+void NKS_PresetConverter::unescapeText(std::string& text)
+{
+    std::string lineFeeds;
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        const bool escapedR = text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'r';
+        lineFeeds += escapedR ? '\n' : text[i];
+        i += escapedR ? 1 : 0;
+    }
+    std::string out;
+    for (size_t i = 0; i < lineFeeds.size(); ++i)
+    {
+        const char c = lineFeeds[i];
+        if (c != '\\' || i + 1 == lineFeeds.size())
+        {
+            out += c;
+            continue;
+        }
+        const char next = lineFeeds[++i];
+        if (next == 't' || next == 'r' || next == 'n')
+            out += c;
+        out += next;
+    }
+    text = out;
+}
+
+void NKS_PresetConverter::normalizeLineEnds(std::string& text)
+{
+    const std::string original = text;
+    for (size_t i = 0; i < original.size(); ++i)
+    {
+        if (original[i] != '\r')
+            continue;
+        const bool beforeLineFeed = i + 1 < original.size() && original[i + 1] == '\n';
+        const bool afterLineFeed = i > 0 && original[i - 1] == '\n';
+        if (!beforeLineFeed && !afterLineFeed)
+            text[i] = '\n';
+    }
+}
+
+std::vector<NKS_CategoryPair> NKS_PresetConverter::parseCategories(const std::string& value)
+{
+    std::vector<NKS_CategoryPair> pairs;
+    for (const std::string& piece : AM_STD::trimAll(AM_STD::split(value, ','), false))
+    {
+        const std::vector<std::string> parts = AM_STD::trimAll(AM_STD::split(piece, ':'), false);
+        if (parts.empty())
+            continue;
+        pairs.emplace_back(parts[0], parts.size() > 1 ? parts[1] : std::string());
+    }
+    return pairs;
+}
+
+bool NKS_PresetConverter::convert(NKS_Data* data, NKS_PresetRecord record,
+                                  const NKS_Mapping& mapping, const char* text, size_t length,
+                                  const AM_Tags::Description& tags)
+{
+    if (!data)
+    {
+        AM_STD::log("NKS_PresetConverter error, NKS_DATA pointer is NULL)");
+        return false;
+    }
+    const std::string_view view = text ? std::string_view(text, length) : std::string_view();
+    const MetaValues meta = readMetaValues(view);
+    if (!meta.bank.empty())
+        record.bankChain.push_back(meta.bank);
+    const std::vector<NKS_TypePair> types = collectTypes(mapping, meta, tags);
+    const std::vector<std::string> modes = collectModes(mapping, meta, tags);
+    if (!recordIsValid(record))
+        return false;
+
+    using Info = SoundInfoChunkProperty;
+    data->setSoundInfoString(&Info::name(), record.name);
+    data->setSoundInfoString(&Info::vendor(), record.vendor);
+    data->setSoundInfoString(&Info::deviceType(), record.deviceType);
+    for (const std::string& entry : record.bankChain)
+    {
+        if (entry.empty())
+            break;
+        data->addBankChainEntry(entry);
+    }
+    if (!meta.author.empty())
+        data->setSoundInfoString(&Info::author(), meta.author);
+    if (!meta.comment.empty())
+        data->setSoundInfoString(&Info::comment(), meta.comment);
+    for (const NKS_TypePair& type : types)
+    {
+        if (type.second.empty())
+            data->addType(type.first);
+        else
+            data->addType(type.first, type.second);
+    }
+    for (const std::string& mode : modes)
+        data->addMode(mode);
+    data->setRawData(view.data(), static_cast<uint32_t>(view.size()));
+    return true;
+}

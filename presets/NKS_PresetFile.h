@@ -1,0 +1,55 @@
+// Loading and saving presets as NKS files: the steps around the NKS file
+// object that the preset library and the audio manager's preset loading
+// take, with every failure caught and logged.
+//
+// Thread: the one that loads or saves the preset (not audio).
+#pragma once
+
+#include "AudioModulesFrame/engine/AM_ControllerLayout.h"
+#include "presets/AM_TagModel.h"
+#include "presets/NKS_Data.h"
+#include "presets/NKS_Mapping.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class AM_AudioMan;
+
+// True for the NKS preset extensions ".nksf" and ".nksfx".
+bool NKS_isPresetFile(std::string_view path);
+
+// Opens the file at path (UTF-8), presets "VST.magic" of data to pluginID,
+// checks the form and reads the four chunks into data; versions, when
+// given, receive the four chunk versions. False on any failure of the
+// RIFF, NKS or msgpack layers, logged as "exception while trying to load
+// nksf: %s" ("Unknown exception" without a text).
+bool NKS_readPresetFile(const std::string& path, uint32_t pluginID, NKS_Data& data,
+                        uint32_t* versions = nullptr);
+// Reads the file for the audio manager's plug-in and hands the state that
+// "PCHK" carried to its setStateInfo (mode 0). False when nothing was
+// handed over.
+bool NKS_loadPreset(AM_AudioMan& audioMan, const std::string& path);
+
+// What the saver takes from the instance.
+struct NKS_SavedPreset
+{
+    std::string name;
+    std::string_view stateText; // the host state text
+    uint32_t pluginID = 0;
+    bool instrument = true; // "INST" (".nksf"), else "FX" (".nksfx")
+    std::string pluginName; // the one bank chain entry given
+    std::vector<AM_ControllerLayoutPage> layout;
+};
+
+// Writes the preset as an NKS file at path: the sound info from the state's
+// metadata block (NKS_PresetConverter), the controller pages from the
+// layout, "VST.magic", and "#pgm=" + name (line breaks made blanks) + line
+// feed + state as "PCHK", all at version 1. A converter failure is logged
+// ("NKS_PresetConverter::convert returned false with Preset %s") and the save goes on. False on any
+// failure, logged "Error while trying to write nks file! %s\n" (and for
+// libgig's errors "Error while trying to write nks file!\n" and
+// "RIFF::Exception: %s"); the file at path is then left as it was.
+bool NKS_savePreset(const NKS_SavedPreset& preset, const NKS_Mapping& mapping,
+                    const AM_Tags::Description& tags, const std::string& path);
