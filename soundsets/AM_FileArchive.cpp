@@ -17,6 +17,14 @@ namespace fs = boost::filesystem;
 namespace AM_FileArchive
 {
 
+fs::path withoutTrailingSeparator(const fs::path& path)
+{
+    std::string text = path.string();
+    if (text.size() > 1 && (text.back() == '/' || text.back() == '\\'))
+        text.pop_back();
+    return text;
+}
+
 bool pathExists(const fs::path& path)
 {
     boost::system::error_code ec;

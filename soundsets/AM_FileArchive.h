@@ -71,6 +71,9 @@ EntryFilter keepAllEntries();
 // no root, no ".." element.
 bool isSafeEntryPath(const boost::filesystem::path& name);
 
+// Thread: any. The path without one trailing "/" or "\\".
+boost::filesystem::path withoutTrailingSeparator(const boost::filesystem::path& path);
+
 // Thread: any. Anything at the path, a dangling link included.
 bool pathExists(const boost::filesystem::path& path);
 

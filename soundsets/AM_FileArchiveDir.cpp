@@ -17,15 +17,6 @@ namespace AM_FileArchive::DIR
 namespace
 {
 
-// The path without one trailing separator.
-fs::path withoutTrailingSeparator(const fs::path& path)
-{
-    std::string text = path.string();
-    if (text.size() > 1 && (text.back() == '/' || text.back() == '\\'))
-        text.pop_back();
-    return text;
-}
-
 // The folder's children sorted by name, so the entries come in the same
 // order on every machine. A folder that cannot be read gives none.
 std::vector<fs::path> sortedChildren(const fs::path& folder)

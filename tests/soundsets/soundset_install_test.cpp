@@ -6,6 +6,7 @@
 #include "soundsets/AM_InstallRecord.h"
 #include "soundsets/AM_SoundsetDatabase.h"
 
+#include "RecordingLibrary.h"
 #include "ZipFixture.h"
 #include "support/LogCapture.h"
 
@@ -400,60 +401,34 @@ TEST_F(Install, ArchivesFromOutsideNeverWriteOutsideTheDataFolder)
     EXPECT_EQ(outsideDataFolder(), std::vector<std::string>{});
 }
 
-} // namespace
-
-namespace
-{
-
-// Records what an install hands to the preset database.
-class RecordingDatabase : public PresetDatabaseLink
-{
-public:
-    void applyFileChanges(const std::vector<bfs::path>& replaced,
-                          const std::vector<bfs::path>& added,
-                          const std::function<void(int32_t, int32_t)>& progress) override
-    {
-        calls.push_back({replaced, added, std::this_thread::get_id()});
-        const int32_t total = static_cast<int32_t>(replaced.size() + added.size());
-        for (int32_t i = 0; i < total; ++i)
-            progress(total, i);
-    }
-    struct Call
-    {
-        std::vector<bfs::path> replaced, added;
-        std::thread::id thread;
-    };
-    std::vector<Call> calls;
-};
-
 TEST_F(Install, TheDatabaseLearnsOfNewAndReplacedPresetsOnTheWorker)
 {
-    auto database = std::make_shared<RecordingDatabase>();
+    auto database = std::make_shared<qxr_test::RecordingDatabase>();
     const std::string alpha = archive("Alpha.vexo-soundset", "Alpha",
                                       {{"Presets/QuintarXR/Bank/x.qxp", kPreset},
                                        {"Presets/QuintarXR/Bank/y.qxp", kPreset},
                                        {"Documentation/a.pdf", "pdf"}});
     install({alpha}, makeDatabaseUpdate(database));
-    ASSERT_EQ(database->calls.size(), 1u);
-    EXPECT_TRUE(database->calls[0].replaced.empty());
-    EXPECT_EQ(database->calls[0].added, (std::vector<bfs::path>{presetFolder() + "/Bank/x.qxp",
-                                                                presetFolder() + "/Bank/y.qxp"}));
-    EXPECT_NE(database->calls[0].thread, std::this_thread::get_id());
+    EXPECT_EQ(database->calls(), std::vector<std::string>{"applyFileChanges"});
+    EXPECT_TRUE(database->replaced.empty());
+    EXPECT_EQ(database->added, (std::vector<bfs::path>{presetFolder() + "/Bank/x.qxp",
+                                                       presetFolder() + "/Bank/y.qxp"}));
+    EXPECT_NE(database->applyThread, std::this_thread::get_id());
     const std::vector<std::string> messages = progress->messages();
     EXPECT_NE(std::find(messages.begin(), messages.end(), "scanning"), messages.end());
     EXPECT_EQ(progress->progress(), 50.0f) << "index 1 of 2";
 
     install({alpha}, makeDatabaseUpdate(database));
-    EXPECT_EQ(database->calls.size(), 1u) << "nothing changed, nothing to tell";
+    EXPECT_EQ(database->calls().size(), 1u) << "nothing changed, nothing to tell";
 
     qxr_test::writeFile(presetFolder() + "/Bank/y.qxp", "edited");
     stdfs::last_write_time(presetFolder() + "/Bank/y.qxp",
                            stdfs::file_time_type::clock::now() + std::chrono::hours(1));
     nowSeconds += 3600;
     install({alpha}, makeDatabaseUpdate(database));
-    ASSERT_EQ(database->calls.size(), 2u);
-    EXPECT_EQ(database->calls[1].replaced, std::vector<bfs::path>{presetFolder() + "/Bank/y.qxp"});
-    EXPECT_TRUE(database->calls[1].added.empty());
+    EXPECT_EQ(database->calls().size(), 2u);
+    EXPECT_EQ(database->replaced, std::vector<bfs::path>{presetFolder() + "/Bank/y.qxp"});
+    EXPECT_TRUE(database->added.empty());
 
     install({alpha}, makeDatabaseUpdate(nullptr)); // no database: nothing to do
 }
