@@ -1,0 +1,249 @@
+// Archives as every soundset operation sees them: a reader that lists the
+// entries of a zip file or a folder and hands out their bytes, and a writer
+// that builds a new zip file. Readers parse the archive's "config.json" into
+// their keyed values when they are opened.
+//
+// Archives come from outside. A zip reader leaves out entries whose names
+// could reach outside a destination (absolute names, ".." elements) and
+// symbolic-link entries, bounds the entry count and the sizes it accepts,
+// and never holds more bytes than an entry really yields.
+//
+// Thread: a reader or writer is used by one thread at a time; two readers of
+// one archive are independent.
+#pragma once
+
+#include "AM_Files/AM_FileView.h"
+#include "soundsets/AM_UserData.h"
+
+#include <boost/filesystem/path.hpp>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct zip;
+
+namespace AM_FileArchive
+{
+
+// One file or folder of an archive.
+struct Entry
+{
+    // Relative to the archive root, "/"-separated, no trailing separator.
+    boost::filesystem::path path;
+    uint64_t size = 0;           // uncompressed bytes; 0 for a folder
+    uint64_t compressedSize = 0; // stored bytes; equal to size in a folder archive
+    std::optional<uint32_t> crc; // zlib CRC-32 of the bytes; none for a folder of a folder archive
+    // A zip name ending in "/" or a folder of a folder archive. An empty file
+    // is not a folder.
+    bool isFolder = false;
+};
+
+enum ArchiveKind : uint32_t
+{
+    kNoArchive = 0,
+    kFolderArchive = 1,   // an existing folder
+    kZipArchive = 2,      // ".zip"
+    kSoundsetArchive = 3, // ".vexo-soundset"
+    kLocaleArchive = 4,   // ".vexo-locale"
+};
+
+// What a zip reader accepts. An archive with more entries, or whose entries
+// claim more bytes in total, does not open; an entry larger than entryBytes
+// is listed but its bytes are never read.
+struct Limits
+{
+    uint64_t entryBytes = uint64_t(256) << 20;
+    uint64_t totalBytes = uint64_t(8) << 30;
+    uint64_t entries = 200000;
+};
+
+// Keeps everything out (true) or in (false); called with each entry's name.
+using EntryFilter = std::function<bool(const boost::filesystem::path&)>;
+
+// The filter that keeps every entry.
+EntryFilter keepAllEntries();
+
+// True for a name that stays below any folder it is appended to: not empty,
+// no root, no ".." element.
+bool isSafeEntryPath(const boost::filesystem::path& name);
+
+// Thread: any. The path without one trailing "/" or "\\".
+boost::filesystem::path withoutTrailingSeparator(const boost::filesystem::path& path);
+
+// Thread: any. Anything at the path, a dangling link included.
+bool pathExists(const boost::filesystem::path& path);
+
+// Thread: any. The zlib CRC-32 of the file's bytes; that of no bytes for an
+// empty file or one that cannot be mapped.
+uint32_t fileCrc32(const boost::filesystem::path& file);
+
+class Reader : public AM_UserDataMixIn
+{
+public:
+    virtual ~Reader();
+
+    // Lists the archive's entries, then reads its "config.json" (whose
+    // outcome does not change the result). includeTopFolder matters to the
+    // folder reader only. Entries the filter returns true for are left out.
+    virtual bool open(const boost::filesystem::path& archive, bool includeTopFolder,
+                      EntryFilter filter) = 0;
+    virtual bool close() = 0;
+    virtual boost::filesystem::path path() const { return archivePath; }
+    virtual const std::vector<Entry>& entries() const { return entryList; }
+    // The first entry whose path equals the name, or null.
+    virtual const Entry* findEntry(const boost::filesystem::path& name) const;
+    // The whole content of the named entry; null when it cannot be had (the
+    // folder reader answers a missing name with an empty view instead).
+    virtual AM_FileView::Handle getFile(const boost::filesystem::path& name) = 0;
+    // Writes the named entry as a new file. Nothing exists at the
+    // destination beforehand; on failure nothing is left there and
+    // lastError() tells why.
+    virtual bool extractFile(const boost::filesystem::path& name,
+                             const boost::filesystem::path& destination);
+
+    // The reason of the last failed extractFile.
+    const std::string& lastError() const { return lastErrorText; }
+
+protected:
+    boost::filesystem::path archivePath;
+    std::vector<Entry> entryList;
+    std::string lastErrorText;
+};
+
+namespace DIR
+{
+
+// An unpacked folder. Entries are listed in name order, each folder before
+// what it holds; symbolic links and special files are left out.
+class Reader : public AM_FileArchive::Reader
+{
+public:
+    bool open(const boost::filesystem::path& archive, bool includeTopFolder,
+              EntryFilter filter) override;
+    bool close() override { return true; }
+    AM_FileView::Handle getFile(const boost::filesystem::path& name) override;
+    bool extractFile(const boost::filesystem::path& name,
+                     const boost::filesystem::path& destination) override;
+
+private:
+    boost::filesystem::path baseFolder;
+};
+
+} // namespace DIR
+
+namespace ZIP
+{
+
+class Reader : public AM_FileArchive::Reader
+{
+public:
+    explicit Reader(Limits limits = {}) : limits(limits) {}
+    ~Reader() override;
+    bool open(const boost::filesystem::path& archive, bool includeTopFolder,
+              EntryFilter filter) override;
+    bool close() override;
+    AM_FileView::Handle getFile(const boost::filesystem::path& name) override;
+
+private:
+    bool listEntries();
+
+    Limits limits;
+    zip* archive = nullptr;
+    // The archive index of each entry of entryList.
+    std::vector<uint64_t> indices;
+};
+
+} // namespace ZIP
+
+class Writer : public AM_UserDataMixIn
+{
+public:
+    virtual ~Writer();
+    // Makes a new archive; never opens an existing one.
+    virtual bool create(const boost::filesystem::path& archive) = 0;
+    // Writes the archive and releases it.
+    virtual bool close() = 0;
+    // Writes everything added so far and keeps the archive open.
+    virtual bool flush() = 0;
+    // The content of the source file (read through a reader of its own),
+    // kept by the writer until the next flush or close.
+    virtual bool addFile(const boost::filesystem::path& name, const boost::filesystem::path& source,
+                         bool overwrite) = 0;
+    // The view's bytes; the caller keeps the view alive until the next
+    // flush or close.
+    virtual bool addFile(const boost::filesystem::path& name, const AM_FileView::Handle& view,
+                         bool overwrite) = 0;
+    // The vector's bytes; the caller keeps them until the next flush or close.
+    virtual bool addFile(const boost::filesystem::path& name, const std::vector<char>& bytes,
+                         bool overwrite) = 0;
+    // One file entry over bytes the writer does not copy.
+    virtual bool addData(const boost::filesystem::path& name, const void* data, uint64_t size,
+                         bool overwrite) = 0;
+    virtual bool addDirectory(const boost::filesystem::path& name) = 0;
+    // The extension of the writer's archive kind (".vexo-soundset").
+    virtual boost::filesystem::path extension() const = 0;
+    // Drops the archive without writing what was added since the last flush
+    // and deletes its file. Afterwards no added bytes are referenced.
+    virtual void discard() = 0;
+
+    boost::filesystem::path path() const { return archivePath; }
+
+protected:
+    boost::filesystem::path archivePath;
+};
+
+namespace ZIP
+{
+
+class Writer : public AM_FileArchive::Writer
+{
+public:
+    explicit Writer(std::string extension = {}) : kindExtension(std::move(extension)) {}
+    // A writer destroyed while open still writes its archive.
+    ~Writer() override;
+    bool create(const boost::filesystem::path& archive) override;
+    bool close() override;
+    bool flush() override;
+    bool addFile(const boost::filesystem::path& name, const boost::filesystem::path& source,
+                 bool overwrite) override;
+    bool addFile(const boost::filesystem::path& name, const AM_FileView::Handle& view,
+                 bool overwrite) override;
+    bool addFile(const boost::filesystem::path& name, const std::vector<char>& bytes,
+                 bool overwrite) override;
+    bool addData(const boost::filesystem::path& name, const void* data, uint64_t size,
+                 bool overwrite) override;
+    bool addDirectory(const boost::filesystem::path& name) override;
+    boost::filesystem::path extension() const override { return kindExtension; }
+    void discard() override;
+
+private:
+    bool closeArchive();
+
+    zip* archive = nullptr;
+    std::string kindExtension;
+    // Views of files added from source paths, alive until they are written.
+    std::vector<AM_FileView::Handle> ownViews;
+};
+
+} // namespace ZIP
+
+// Thread: any. 1 for an existing folder whatever its name, else the kind of
+// the exact (case-sensitive) extension, else 0.
+uint32_t getArchiveKind(const boost::filesystem::path& path);
+// Thread: any. An unopened reader for the path's kind; null for kind 0.
+std::unique_ptr<Reader> createReader(const boost::filesystem::path& path);
+// Thread: any. An uncreated zip writer for kinds 2 to 4; null otherwise.
+std::unique_ptr<Writer> createWriter(uint32_t kind);
+// Thread: any. Something named "config.json" exists in the folder.
+bool hasConfigFile(const boost::filesystem::path& folder);
+// The reader's "title" value, else the file name of its archive path.
+std::string getTitle(const Reader& reader);
+// Opens the zip archive at the path with libzip's flags; null with a log
+// line on failure.
+zip* openZip(const boost::filesystem::path& path, int flags);
+
+} // namespace AM_FileArchive

@@ -1,0 +1,444 @@
+// Reading and checking "config.json", and the product compatibility check.
+#include "soundsets/AM_SoundsetConfig.h"
+
+#include "AudioModulesFrame/engine/AM_AudioManDescriptor.h"
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <stdexcept>
+
+using nlohmann::json;
+
+namespace AM_FileArchive
+{
+
+namespace
+{
+
+// One part of a version text: its leading decimal digits (at least one).
+uint32_t versionPart(const std::string& part)
+{
+    if (part.empty() || part[0] < '0' || part[0] > '9')
+        throw std::invalid_argument("version part '" + part + "' is not a number");
+    size_t used = 0;
+    const unsigned long value = std::stoul(part, &used, 10);
+    if (value > 0xFFFFFFFFul)
+        throw std::out_of_range("version part '" + part + "' is out of range");
+    return static_cast<uint32_t>(value);
+}
+
+std::vector<std::string> splitAtDots(const std::string& text)
+{
+    std::vector<std::string> parts(1);
+    for (char c : text)
+    {
+        if (c == '.')
+            parts.emplace_back();
+        else
+            parts.back() += c;
+    }
+    return parts;
+}
+
+std::string pathText(const Reader& reader)
+{
+    return reader.path().string();
+}
+
+void warnMissing(const Reader& reader, const std::string& key)
+{
+    AM_logFormatted("Warning: {} missed key '{}' in config file.", pathText(reader), key);
+}
+
+} // namespace
+
+ProductInfo makeInstallProductInfo(const ProcessDescription& descriptor)
+{
+    return {descriptor.makerName, descriptor.productName, descriptor.name, descriptor.versionWord};
+}
+
+uint32_t versionWord(uint32_t major, uint32_t minor, uint32_t patch)
+{
+    return ((major & 0xFFFFu) << 16) | ((minor & 0xFFu) << 8) | (patch & 0xFFu);
+}
+
+bool readConfig(Reader& reader)
+{
+    const AM_FileView::Handle view = reader.getFile("config.json");
+    if (!view)
+        return false;
+    try
+    {
+        const json config =
+            json::parse(AM_FileView::data(view), AM_FileView::data(view) + AM_FileView::size(view));
+        const auto type = config.is_object() ? config.find("type") : config.end();
+        if (config.is_object() && type != config.end() && type->is_string())
+        {
+            const std::string word = type->get<std::string>();
+            if (word == "vexo-soundset")
+            {
+                readSoundsetKeys(config, reader);
+                return true;
+            }
+            if (word == "vexo-locale")
+            {
+                readStringKey(config, reader, "language");
+                readRevision(config, reader);
+                return true;
+            }
+            return false;
+        }
+        AM_logFormatted("Error: config file of '{}' hasn't required key '{}'.", pathText(reader),
+                        "type");
+        readSoundsetKeys(config, reader);
+        return true;
+    }
+    catch (const std::exception& e)
+    {
+        AM_logFormatted("Error: config file malformed - {}", e.what());
+        return false;
+    }
+}
+
+void readSoundsetKeys(const json& config, Reader& reader)
+{
+    readStringKey(config, reader, "manufacturer");
+    readStringKey(config, reader, "main_product");
+    readSubProducts(config, reader);
+    readMinProductVersion(config, reader);
+    for (const char* key : {"title", "author", "copyright", "description"})
+        readStringKey(config, reader, key);
+    readRevision(config, reader);
+    readStringKey(config, reader, "factory_content");
+    // Only the presence of this key counts, so a value of any type is kept.
+    const auto nks = config.is_object() ? config.find("install_nks_content") : config.end();
+    if (nks == config.end())
+        warnMissing(reader, "install_nks_content");
+    else
+        reader.setValue<std::string>("install_nks_content",
+                                     nks->is_string() ? nks->get<std::string>() : nks->dump());
+}
+
+void readStringKey(const json& config, Reader& reader, const std::string& key)
+{
+    const auto found = config.is_object() ? config.find(key) : config.end();
+    if (found == config.end())
+        warnMissing(reader, key);
+    else if (!found->is_string())
+        AM_logFormatted("Error: config file of {} key '{}' is not of type string.",
+                        pathText(reader), key);
+    else
+        reader.setValue<std::string>(key, found->get<std::string>());
+}
+
+void readSubProducts(const json& config, Reader& reader)
+{
+    const auto found = config.is_object() ? config.find("sub_product") : config.end();
+    if (found == config.end())
+        warnMissing(reader, "sub_product");
+    else if (found->is_string())
+        reader.setValue(std::string("sub_product"),
+                        std::vector<std::string>{found->get<std::string>()});
+    else if (found->is_array())
+    {
+        std::vector<std::string> items;
+        for (const json& item : *found)
+            items.push_back(item.get<std::string>()); // a non-string item throws
+        reader.setValue(std::string("sub_product"), std::move(items));
+    }
+    else
+        AM_logFormatted("Warning: wrong type of key '{}' in config file of archive {}.",
+                        "sub_product", pathText(reader));
+}
+
+void readMinProductVersion(const json& config, Reader& reader)
+{
+    const std::string key = "min_product_version";
+    const auto found = config.is_object() ? config.find(key) : config.end();
+    if (found == config.end())
+    {
+        warnMissing(reader, key);
+        return;
+    }
+    if (!found->is_string())
+    {
+        AM_logFormatted("Error: key '{}' of config file '{}' is not of type string.", key,
+                        pathText(reader));
+        return;
+    }
+    const std::string text = found->get<std::string>();
+    const std::vector<std::string> parts = splitAtDots(text);
+    if (parts.size() > 3)
+        return;
+    try
+    {
+        uint32_t numbers[3] = {0, 0, 0};
+        for (size_t i = 0; i < parts.size(); ++i)
+            numbers[i] = versionPart(parts[i]);
+        reader.setValue<unsigned int>(key, versionWord(numbers[0], numbers[1], numbers[2]));
+    }
+    catch (const std::exception& e)
+    {
+        AM_logFormatted("Error: config file of {} key '{}' value '{}' creates exception: '{}'.",
+                        pathText(reader), key, text, e.what());
+    }
+}
+
+void readRevision(const json& config, Reader& reader)
+{
+    const auto found = config.is_object() ? config.find("revision") : config.end();
+    if (found == config.end())
+    {
+        warnMissing(reader, "revision");
+        return;
+    }
+    const bool fits = found->is_number_integer() &&
+                      (found->is_number_unsigned() ? found->get<uint64_t>() <= uint64_t(INT32_MAX)
+                                                   : found->get<int64_t>() >= INT32_MIN &&
+                                                         found->get<int64_t>() <= INT32_MAX);
+    if (!fits)
+    {
+        AM_logFormatted("Error: config file of {} key '{}' is not of type integer.",
+                        pathText(reader), "revision");
+        return;
+    }
+    reader.setValue<int>("revision", static_cast<int>(found->get<int64_t>()));
+}
+
+namespace
+{
+
+void verifyStringKey(const json& config, const std::string& key, VerifyReport& report,
+                     bool required)
+{
+    const auto found = config.is_object() ? config.find(key) : config.end();
+    if (found == config.end())
+    {
+        if (required)
+            report.errors.push_back(fmt::format("config: missing key '{}'.", key));
+        else
+            report.notes.push_back(fmt::format("config: key '{}' not set.", key));
+    }
+    else if (!found->is_string())
+        report.errors.push_back(fmt::format("config: key '{}' is not of type string.", key));
+    else
+        report.notes.push_back(
+            fmt::format("config: key '{}' has value '{}'.", key, found->get<std::string>()));
+}
+
+void verifySubProducts(const json& config, VerifyReport& report)
+{
+    const std::string key = "sub_product";
+    const auto found = config.is_object() ? config.find(key) : config.end();
+    if (found == config.end())
+        report.errors.push_back(fmt::format("config: missing key '{}'.", key));
+    else if (found->is_string())
+        report.notes.push_back(
+            fmt::format("config: key '{}' has value '{}'.", key, found->get<std::string>()));
+    else if (found->is_array())
+    {
+        std::string joined;
+        for (const json& item : *found)
+            joined += (joined.empty() ? "" : "', '") + item.get<std::string>();
+        report.notes.push_back(fmt::format("config: key '{}' has values: ['{}'].", key, joined));
+    }
+    else
+        report.errors.push_back(fmt::format("config: wrong type of key '{}'.", key));
+}
+
+// "x", "x.x" or "x.x.x" with decimal numbers.
+bool wellFormedVersion(const std::string& text)
+{
+    const std::vector<std::string> parts = splitAtDots(text);
+    return parts.size() <= 3 &&
+           std::none_of(parts.begin(), parts.end(), [](const std::string& p) { return p.empty(); });
+}
+
+void verifyMinProductVersion(const json& config, VerifyReport& report)
+{
+    const std::string key = "min_product_version";
+    const auto found = config.is_object() ? config.find(key) : config.end();
+    if (found == config.end())
+    {
+        report.errors.push_back(fmt::format("config: missing key '{}'.", key));
+        return;
+    }
+    if (!found->is_string())
+    {
+        report.errors.push_back(fmt::format("config: key '{}' is not of type string.", key));
+        return;
+    }
+    const std::string text = found->get<std::string>();
+    if (text.find_first_not_of("0123456789.") != std::string::npos)
+        report.errors.push_back(
+            fmt::format("config: key '{}' has invalid string value '{}'.", key, text));
+    else if (!wellFormedVersion(text))
+        report.errors.push_back(fmt::format(
+            "config: key '{}' value '{}' has not the correct format of 'x', 'x.x' or 'x.x.x'", key,
+            text));
+    else
+        report.notes.push_back(fmt::format("config: key '{}' has value '{}'.", key, text));
+}
+
+void verifyRevision(const json& config, VerifyReport& report)
+{
+    const std::string key = "revision";
+    const auto found = config.is_object() ? config.find(key) : config.end();
+    if (found == config.end())
+        report.errors.push_back(fmt::format("config: missing key '{}'.", key));
+    else if (!found->is_number_integer())
+        report.errors.push_back(fmt::format("config: key '{}' is not of type integer.", key));
+    else
+        report.notes.push_back(fmt::format("config: key '{}' has value '{}'.", key, found->dump()));
+}
+
+} // namespace
+
+void verifyConfig(Reader& reader, VerifyReport& report)
+{
+    // A folder reader answers a missing name with an empty view, so the
+    // entry list decides whether the file is there.
+    if (!reader.findEntry("config.json"))
+    {
+        report.errors.push_back(fmt::format("config: file '{}' not found", "config.json"));
+        return;
+    }
+    const AM_FileView::Handle view = reader.getFile("config.json");
+    if (!view)
+    {
+        report.errors.push_back(fmt::format("config: file '{}' not found", "config.json"));
+        return;
+    }
+    report.notes.push_back(fmt::format("'{}' found.", "config.json"));
+    json config;
+    try
+    {
+        config =
+            json::parse(AM_FileView::data(view), AM_FileView::data(view) + AM_FileView::size(view));
+    }
+    catch (const json::exception& e)
+    {
+        report.errors.push_back(fmt::format("config: file malformed: '{}'", e.what()));
+        return;
+    }
+    try
+    {
+        verifyStringKey(config, "type", report, true);
+        verifyStringKey(config, "manufacturer", report, true);
+        verifyStringKey(config, "main_product", report, true);
+        verifySubProducts(config, report);
+        verifyMinProductVersion(config, report);
+        verifyStringKey(config, "title", report, true);
+        for (const char* key : {"author", "copyright", "description"})
+            verifyStringKey(config, key, report, false);
+        verifyRevision(config, report);
+    }
+    catch (const std::exception& e)
+    {
+        report.errors.push_back(fmt::format("config: file malformed: '{}'", e.what()));
+    }
+}
+
+unsigned int getUIntValue(const AM_UserDataMixIn& data, const std::string& key)
+{
+    const std::optional<unsigned int> value = data.getValue<unsigned int>(key);
+    if (!value)
+        throw std::bad_any_cast();
+    return *value;
+}
+
+std::string joinStrings(const std::vector<std::string>& items)
+{
+    std::string joined;
+    for (const std::string& item : items)
+        joined += (joined.empty() ? "" : ", ") + item;
+    return joined;
+}
+
+bool isPreviewsPackFor(const std::string& subProductName, const Reader& reader)
+{
+    static const std::string suffix = "_NKS_Previews.zip";
+    const std::string name = reader.path().filename().string();
+    if (subProductName.empty() || name.size() < suffix.size() || !name.ends_with(suffix))
+        return false;
+    const std::string stem = name.substr(0, name.size() - suffix.size());
+    const bool named = stem == subProductName ||
+                       (stem.starts_with(subProductName) &&
+                        (stem[subProductName.size()] == '_' || stem[subProductName.size()] == ' '));
+    if (!named || reader.entries().empty())
+        return false;
+    return std::all_of(reader.entries().begin(), reader.entries().end(),
+                       [](const Entry& entry)
+                       { return entry.path.string().starts_with(".previews"); });
+}
+
+bool checkCompatibility(const ProductInfo& product, const Reader& reader)
+{
+    const std::string title = getTitle(reader);
+    try
+    {
+        bool strixMode = false;
+        const std::optional<std::string> mainProduct = reader.getValue<std::string>("main_product");
+        if (!mainProduct)
+        {
+            if (isPreviewsPackFor(product.subProductName, reader))
+                return true;
+            AM_logFormatted("ERROR: soundset '{}' hasn't required key '{}'.", title,
+                            "main_product");
+            return false;
+        }
+        if (*mainProduct != product.mainProductName)
+        {
+            if (product.mainProductName != "StrixPN" || *mainProduct != "Strix2")
+            {
+                AM_logFormatted("ERROR: soundset '{}' product {} not compatible with product {}.",
+                                title, *mainProduct, product.mainProductName);
+                return false;
+            }
+            AM_logFormatted("NOTE: found StrixPN compatible soundset");
+            strixMode = true;
+        }
+        if (reader.hasValue("min_product_version"))
+        {
+            const unsigned int required = getUIntValue(reader, "min_product_version");
+            if (product.versionWord < required)
+            {
+                AM_logFormatted("ERROR: product version {} is smaller than required value {} in "
+                                "soundset '{}' key '{}'.",
+                                product.versionWord, required, title, "min_product_version");
+                return false;
+            }
+        }
+        const auto subProducts = reader.getValue<std::vector<std::string>>("sub_product");
+        if (!subProducts)
+        {
+            AM_logFormatted("ERROR: soundset '{}' hasn't required key '{}'.", title, "sub_product");
+            return false;
+        }
+        if (strixMode)
+        {
+            if (subProducts->size() == 1 && subProducts->front() == "Strix2")
+                return true;
+            AM_logFormatted("ERROR: can only install Strix2 only soundsets in StrixPN. Soundset "
+                            "'{}' has subproduts '{}'.",
+                            title, joinStrings(*subProducts));
+            return false;
+        }
+        if (std::find(subProducts->begin(), subProducts->end(), product.subProductName) !=
+            subProducts->end())
+            return true;
+        AM_logFormatted("ERROR: subproduct {} not compatible with soundset '{}' subproducts '{}'.",
+                        product.subProductName, title, joinStrings(*subProducts));
+        return false;
+    }
+    catch (const std::exception& e)
+    {
+        AM_logFormatted("ERROR: soundset '{}' produced error {}", title, e.what());
+        return false;
+    }
+}
+
+} // namespace AM_FileArchive

@@ -1,0 +1,507 @@
+// Soundset install: where each archive entry goes, what an install has to
+// write, and the copy with backups and install records.
+#include "soundsets/AM_SoundsetInstall.h"
+
+#include "AM_Files/AM_DataPath.h"
+#include "AM_Files/AM_FileNames.h"
+#include "AM_Files/AM_FilesystemSupport.h"
+#include "AM_Files/AM_FindDirectory.h"
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "soundsets/AM_InstallRecord.h"
+#include "soundsets/AM_SoundsetConfig.h"
+
+#include <boost/algorithm/string/predicate.hpp>
+#include <boost/filesystem/operations.hpp>
+#include <fmt/format.h>
+
+#include <algorithm>
+
+namespace fs = boost::filesystem;
+
+namespace AM_FileArchive
+{
+
+namespace
+{
+
+std::vector<fs::path> elementsOf(const fs::path& path)
+{
+    return std::vector<fs::path>(path.begin(), path.end());
+}
+
+fs::path joinElements(const std::vector<fs::path>& elements, size_t from)
+{
+    fs::path joined;
+    for (size_t i = from; i < elements.size(); ++i)
+        joined /= elements[i];
+    return joined;
+}
+
+bool firstElementIs(const fs::path& path, const char* name)
+{
+    return !path.empty() && *path.begin() == name;
+}
+
+// Counts a per-file failure; the first one's text is kept for the report.
+void countError(InstallThreadContext& context, const std::string& text)
+{
+    ++context.errorCount;
+    if (context.firstError.empty())
+        context.firstError = text;
+}
+
+// 0 at the first of n steps, 100 at the last; 100 when there is one step.
+float stepPercent(size_t index, size_t count)
+{
+    if (count <= 1)
+        return 100.0f;
+    return 100.0f * static_cast<float>(index) / static_cast<float>(count - 1);
+}
+
+InstallWindow previousInstallWindow(const std::optional<nlohmann::json>& record)
+{
+    InstallWindow window;
+    if (!record || !record->is_object())
+        return window;
+    const auto started = record->find("LastInstallDateStarted");
+    if (started == record->end() || !started->is_number_integer())
+        return window;
+    window.start = started->get<int64_t>();
+    const auto finished = record->find("LastInstallDateFinished");
+    window.end = (finished != record->end() && finished->is_number_integer())
+                     ? finished->get<int64_t>()
+                     : window.start;
+    return window;
+}
+
+} // namespace
+
+const std::vector<SoundsetContentFolder>& soundsetContentFolders()
+{
+    static const std::vector<SoundsetContentFolder> table = {
+        {"Presets", 0, SDir_Presets, kMapPerEdition, {}, {}},
+        {"NKS Presets", 1, SDir_NKS, kMapPerEdition, {}, {}},
+        {"NKS Previews", 1, SDir_NKS, kMapPerEditionPreviews, {}, {}},
+        {"Documentation", 1, SDir_Documentation, kMapFolderAlike, {}, {}},
+        {"Modules", 1, SDir_Modules, kMapFolderAlike, {}, {}},
+        {"Wavetables", 1, SDir_Wavetables, kMapFolderAlike, {}, {}},
+        {"Tunefiles", 1, SDir_Tunefiles, kMapFolder, {}, {}},
+    };
+    return table;
+}
+
+void addFolderMapEntries(FolderMap& map, const SoundsetContentFolder& row,
+                         const std::string& makerName, const std::string& mainProductName,
+                         const std::string& subProduct)
+{
+    const std::string product =
+        (mainProductName == "StrixPN" && subProduct == "Strix2") ? "Strix2" : mainProductName;
+    const auto destination =
+        soundsetFolder(row.folderKind, row.type, makerName, product, subProduct, AM_FolderAsIs);
+    if (!destination)
+    {
+        AM_logFormatted("FolderMap: Can't find mapping for sub-dir {}.", row.archiveFolder);
+        return;
+    }
+    SoundsetContentFolder entry = row;
+    entry.destination = *destination;
+    entry.subProduct = subProduct;
+    map.push_back(std::move(entry));
+}
+
+FolderMap buildFolderMap(const std::string& makerName, const std::string& mainProductName,
+                         const std::vector<std::string>& subProducts)
+{
+    FolderMap map;
+    for (const SoundsetContentFolder& row : soundsetContentFolders())
+        for (const std::string& subProduct : subProducts)
+            addFolderMapEntries(map, row, makerName, mainProductName, subProduct);
+    return map;
+}
+
+std::optional<MappedEntry> mapEntryPath(const FolderMap& map, const fs::path& entry,
+                                        const std::vector<std::string>& subProducts,
+                                        bool installNks)
+{
+    const std::vector<fs::path> elements = elementsOf(entry);
+    if (elements.empty())
+        return std::nullopt;
+    const fs::path& top = elements[0];
+    const std::string second = elements.size() > 1 ? elements[1].string() : std::string();
+    if (!installNks && (top == "NKS Presets" || top == "NKS Previews"))
+        return std::nullopt;
+    const auto row = std::find_if(map.begin(), map.end(),
+                                  [&](const SoundsetContentFolder& candidate)
+                                  {
+                                      if (candidate.archiveFolder != top)
+                                          return false;
+                                      if (candidate.mapMode == kMapFolder ||
+                                          candidate.mapMode == kMapFolderAlike)
+                                          return true;
+                                      return candidate.subProduct == second;
+                                  });
+    if (row == map.end())
+        return std::nullopt;
+    MappedEntry mapped{row->destination, {}};
+    if (row->mapMode == kMapPerEdition || row->mapMode == kMapPerEditionPreviews)
+    {
+        if (elements.size() == 1)
+            return std::nullopt;
+        size_t edition = 0;
+        for (size_t i = 1; i < elements.size() && edition == 0; ++i)
+            for (const std::string& subProduct : subProducts)
+                if (boost::algorithm::iequals(elements[i].string(), subProduct))
+                    edition = i;
+        if (edition == 0)
+        {
+            AM_logFormatted("ERROR[map]: no subproduct for path {}", entry);
+            return std::nullopt;
+        }
+        mapped.relativePath = joinElements(elements, edition + 1);
+    }
+    else
+        mapped.relativePath = joinElements(elements, 1);
+    if (row->mapMode == kMapPerEditionPreviews)
+    {
+        const fs::path relative = mapped.relativePath;
+        if (relative.extension() == ".ogg")
+            mapped.relativePath =
+                relative.parent_path() / AM_FolderNames::kPreviews / relative.filename();
+        else
+            mapped.relativePath = relative / AM_FolderNames::kPreviews;
+    }
+    return mapped;
+}
+
+bool isSkippedEntry(const fs::path& entry)
+{
+    if (entry.extension() == ".json")
+        return true;
+    for (const fs::path& element : entry)
+        if (element.string().starts_with('.'))
+            return true;
+    return !entry.empty() && *entry.begin() == "__MACOSX";
+}
+
+InstallFileMap buildInstallFileMap(Reader& reader, bool quiet, const FolderMap& map,
+                                   const InstallWindow& window, InstallThreadContext& context,
+                                   bool installNks)
+{
+    const std::vector<std::string> subProducts =
+        reader.getValue<std::vector<std::string>>("sub_product")
+            .value_or(std::vector<std::string>{});
+    InstallFileMap fileMap;
+    for (const Entry& entry : reader.entries())
+    {
+        if (isSkippedEntry(entry.path))
+        {
+            if (!quiet)
+                AM_logFormatted("note: skipping {} by name filter.", entry.path);
+            continue;
+        }
+        const fs::path extension = entry.path.extension();
+        if (extension == ".plist" || extension == ".xml")
+            continue;
+        const std::optional<MappedEntry> mapped =
+            mapEntryPath(map, entry.path, subProducts, installNks);
+        if (!mapped)
+            continue;
+        const std::vector<fs::path> elements = elementsOf(entry.path);
+        if (elements[0] == "Modules" && elements.size() > 1)
+            context.installedModules.insert(elements[1].string());
+        const fs::path target = mapped->destination / mapped->relativePath;
+        InstallFileAction action{
+            entry.path, mapped->destination, mapped->relativePath, entry.isFolder, false, false};
+        if (entry.isFolder)
+        {
+            if (pathExists(target))
+            {
+                if (!quiet)
+                    AM_logFormatted("nothing to do for {} - directory already exists.", target);
+                continue;
+            }
+            if (!quiet)
+                AM_logFormatted("marking directory {} for creation.", target);
+            fileMap.actions.push_back(action);
+            continue;
+        }
+        action.exists = pathExists(target);
+        if (!action.exists)
+            ++fileMap.writeCount;
+        else
+        {
+            boost::system::error_code ec;
+            const std::time_t written = fs::last_write_time(target, ec);
+            if (!ec && written >= window.start && written <= window.end)
+                action.identical = true;
+            else if (entry.crc && fileCrc32(target) == *entry.crc)
+                action.identical = true;
+            else
+            {
+                ++fileMap.modifiedCount;
+                ++fileMap.writeCount;
+            }
+        }
+        if (!quiet)
+            AM_logFormatted("marking file {} to install{}", target,
+                            !action.exists     ? ""
+                            : action.identical ? ", file already exists, but is identical."
+                                               : ", file already exists.");
+        fileMap.actions.push_back(action);
+    }
+    return fileMap;
+}
+
+namespace
+{
+
+void createFolder(const fs::path& target, InstallThreadContext& context)
+{
+    if (pathExists(target))
+        return;
+    boost::system::error_code ec;
+    if (pathExists(target.parent_path()))
+        AM_FilesystemSupport::ensureOwnerPermissions(target.parent_path());
+    fs::create_directories(target, ec);
+    if (ec)
+    {
+        countError(context, ec.message());
+        AM_logFormatted("Error: Could not create directory at '{}', error: '{}'.", target,
+                        ec.message());
+    }
+}
+
+void writeFile(const InstallFileAction& action, const fs::path& target, Reader& reader,
+               InstallThreadContext& context)
+{
+    const fs::path parent = target.parent_path();
+    boost::system::error_code ec;
+    if (!fs::is_directory(parent, ec))
+    {
+        ec.clear();
+        fs::create_directories(parent, ec);
+        if (ec)
+        {
+            const std::string text =
+                fmt::format("Destination parent directory '{}' could not be created. Could not "
+                            "copy '{}', error: '{}'",
+                            parent.string(), action.sourceEntry.string(), ec.message());
+            countError(context, text);
+            AM_logFormatted("Error: {}", text);
+            return;
+        }
+    }
+    AM_FilesystemSupport::ensureOwnerPermissions(parent);
+    if (!reader.extractFile(action.sourceEntry, target))
+        countError(context, reader.lastError());
+}
+
+} // namespace
+
+void copyInstallFiles(const InstallFileMap& map, const std::optional<fs::path>& backupFolder,
+                      Reader& reader, bool quiet, InstallThreadContext& context, Progress& progress)
+{
+    const size_t count = map.actions.size();
+    for (size_t i = 0; i < count; ++i)
+    {
+        const InstallFileAction& action = map.actions[i];
+        const fs::path target = action.destination / action.relativePath;
+        const bool isPreset = firstElementIs(action.sourceEntry, "Presets");
+        if (action.identical)
+        {
+            if (!quiet)
+                AM_logFormatted("skipping identical file {}.", target);
+        }
+        else if (action.isFolder)
+            createFolder(target, context);
+        else if (!action.exists)
+        {
+            if (isPreset)
+                context.newPresetFiles.push_back(target);
+            writeFile(action, target, reader, context);
+        }
+        else
+        {
+            if (backupFolder)
+            {
+                const fs::path backup = *backupFolder / action.sourceEntry;
+                if (!quiet)
+                    AM_logFormatted("moving old file {} to {}.", target, backup);
+                fs::create_directories(backup.parent_path());
+                if (pathExists(backup))
+                    fs::remove(backup);
+                fs::rename(target, backup); // a failure stops the install
+                if (isPreset)
+                    context.replacedPresetFiles.push_back(target);
+            }
+            writeFile(action, target, reader, context);
+        }
+        progress.setProgress(stepPercent(i, count));
+    }
+}
+
+std::optional<fs::path> makeBackupFolder(const fs::path& root, const std::string& word,
+                                         const std::string& title, const InstallClock& clock)
+{
+    const std::tm local = clock.localTime(clock.now());
+    // The title is cleaned so that the name stays one folder below the root.
+    const std::string name = sanitizeFileName(
+        fmt::format("Y{}M{}D{}h{}m{}s{}-{}-{}", local.tm_year + 1900, local.tm_mon + 1,
+                    local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, word, title));
+    const auto folder = AM_STD::uniquePath(
+        root, name, [&name](int counter) { return name + "-" + std::to_string(counter); }, 2);
+    if (!folder)
+        return std::nullopt;
+    boost::system::error_code ec;
+    fs::create_directories(*folder, ec);
+    if (ec || !fs::is_directory(*folder, ec))
+        return std::nullopt;
+    return folder;
+}
+
+namespace
+{
+
+struct PreparedSoundset
+{
+    std::string title;
+    InstallFileMap fileMap;
+};
+
+struct InstallTotals
+{
+    uint32_t modified = 0;
+    uint32_t actions = 0;
+    uint32_t writes = 0;
+};
+
+// Reads every archive and builds every file map before anything is written.
+std::vector<PreparedSoundset> prepareInstall(std::vector<std::unique_ptr<Reader>>& readers,
+                                             bool quiet, InstallThreadContext& context,
+                                             InstallTotals& totals)
+{
+    std::vector<PreparedSoundset> prepared;
+    for (const std::unique_ptr<Reader>& reader : readers)
+    {
+        const std::string title = getTitle(*reader);
+        const auto subProducts = reader->getValue<std::vector<std::string>>("sub_product");
+        if (!subProducts)
+            throw std::runtime_error(
+                fmt::format("soundset '{}' hasn't required key 'sub_product'", title));
+        const FolderMap map =
+            buildFolderMap(context.makerName, context.mainProductName, *subProducts);
+        bool installNks = reader->hasValue("install_nks_content");
+        for (const SoundsetContentFolder& row : map)
+            if (row.archiveFolder == "NKS Presets" && pathExists(row.destination))
+                installNks = true;
+        const InstallWindow window = previousInstallWindow(
+            readInstallRecord(context.makerName, context.mainProductName, title));
+        PreparedSoundset soundset{
+            title, buildInstallFileMap(*reader, quiet, map, window, context, installNks)};
+        totals.modified += soundset.fileMap.modifiedCount;
+        totals.actions += static_cast<uint32_t>(soundset.fileMap.actions.size());
+        totals.writes += soundset.fileMap.writeCount;
+        context.installedTitles.push_back(title);
+        prepared.push_back(std::move(soundset));
+    }
+    return prepared;
+}
+
+} // namespace
+
+bool installSoundsets(std::vector<std::unique_ptr<Reader>>& readers, bool quiet, Progress& progress,
+                      InstallThreadContext& context, const InstallCompletion& completion)
+{
+    SetThreadName(pthread_self(), "com.vexo.install-soundarchive");
+    JobEndStep endStep(progress, context);
+    try
+    {
+        progress.setMessage("preparing installation");
+        InstallTotals totals;
+        std::vector<PreparedSoundset> prepared = prepareInstall(readers, quiet, context, totals);
+        if (totals.modified != 0)
+            context.modifiedFilesFound = true;
+        const auto backupRoot =
+            soundsetFolder(SDir_Backups, 1, context.makerName, context.mainProductName,
+                           context.subProductName, AM_FolderCreate);
+        progress.setTotal(static_cast<uint32_t>(readers.size()));
+        for (size_t i = 0; i < readers.size(); ++i)
+        {
+            Reader& reader = *readers[i];
+            const std::string& title = prepared[i].title;
+            const int64_t start = context.clock.now();
+            progress.setDone(static_cast<uint32_t>(i + 1));
+            progress.setMessage(fmt::format("installing '{}'", title));
+            std::optional<fs::path> backupFolder;
+            if (backupRoot && totals.modified != 0)
+                backupFolder = makeBackupFolder(*backupRoot, "install", title, context.clock);
+            copyInstallFiles(prepared[i].fileMap, backupFolder, reader, quiet, context, progress);
+            const int64_t end = context.clock.now();
+            storeInstallRecord(context.makerName, context.mainProductName, context.subProductName,
+                               reader.getValue<unsigned int>("min_product_version").value_or(0),
+                               title, reader.getValue<int>("revision").value_or(0), start, end);
+            progress.setMessage(fmt::format("'{}' installed", title));
+        }
+        progress.setTotal(0);
+        progress.setDone(0);
+        if (completion)
+            completion(context, progress);
+        if (totals.writes > 0)
+            progress.setMessage("soundsets installed");
+        else if (totals.actions == 0 && totals.modified == 0)
+            progress.setMessage("could not install soundset");
+        else
+            progress.setMessage("soundset already installed");
+        return true;
+    }
+    catch (const std::exception& e)
+    {
+        AM_logFormatted("ERROR: install failed - {}", e.what());
+        return false;
+    }
+}
+
+bool installThreadMain(const std::vector<fs::path>& archives, bool quiet, Progress& progress,
+                       InstallThreadContext& context, const InstallCompletion& completion)
+{
+    JobEndStep endStep(progress, context);
+    std::vector<std::unique_ptr<Reader>> readers;
+    for (const fs::path& archive : archives)
+    {
+        std::unique_ptr<Reader> reader = createReader(archive);
+        if (!reader)
+        {
+            AM_logFormatted("ERROR: install failed, archive path '{}' has no reader.", archive);
+            return false;
+        }
+        if (!reader->open(archive, false, keepAllEntries()))
+        {
+            AM_logFormatted("ERROR: install failed to load archive at path '{}'.", archive);
+            return false;
+        }
+        readers.push_back(std::move(reader));
+    }
+    return installSoundsets(readers, quiet, progress, context, completion);
+}
+
+std::thread startInstallThread(std::vector<fs::path> archives, std::shared_ptr<Progress> progress,
+                               std::shared_ptr<InstallThreadContext> context,
+                               InstallCompletion completion)
+{
+    return std::thread(
+        [archives = std::move(archives), progress = std::move(progress),
+         context = std::move(context), completion = std::move(completion)]
+        {
+            try
+            {
+                installThreadMain(archives, true, *progress, *context, completion);
+            }
+            catch (const std::exception& e)
+            {
+                // Nothing may leave a thread; the end step has run by now.
+                AM_logFormatted("ERROR: install failed - {}", e.what());
+            }
+        });
+}
+
+} // namespace AM_FileArchive

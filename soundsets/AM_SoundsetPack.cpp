@@ -1,0 +1,374 @@
+// Unpacking archives into folders and packing verified folders into
+// archives, item by item: a failed item ends only itself.
+#include "soundsets/AM_SoundsetPack.h"
+
+#include "AM_Files/AM_Dialog.h"
+#include "AM_Files/AM_FileNames.h"
+#include "AM_Files/AM_FilesystemSupport.h"
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
+
+#include <boost/filesystem/operations.hpp>
+#include <fmt/format.h>
+
+#include <stdexcept>
+
+namespace fs = boost::filesystem;
+
+namespace AM_FileArchive
+{
+
+namespace
+{
+
+void askConflict(PackThreadContext& context, const fs::path& existing)
+{
+    context.runOnGuiThread(
+        [&context, existing]
+        {
+            const std::string choice =
+                AM_Dialog("What to do?",
+                          fmt::format("'{}' already exist in the location.", existing.string()),
+                          {"Replace", "Skip"}, 0)
+                    .choice();
+            context.conflictAnswer =
+                choice == "Replace" ? PackThreadContext::kReplace : PackThreadContext::kSkip;
+        },
+        [&context] { context.conflictAnswer = PackThreadContext::kSkip; });
+}
+
+// What to do with an output that exists: asks once per operation; true when
+// the item goes on (the old output was moved to the trash).
+bool resolveConflict(PackThreadContext& context, const fs::path& existing, bool unpacking)
+{
+    if (context.conflictAnswer == PackThreadContext::kAsk)
+    {
+        if (unpacking)
+            askUnpackConflict(context, existing);
+        else
+            askPackConflict(context, existing);
+    }
+    if (context.conflictAnswer == PackThreadContext::kSkip)
+        return false;
+    // When the move fails, the item meets the existing output and fails
+    // there instead.
+    AM_FilesystemSupport::moveToRecycleBin(existing);
+    return true;
+}
+
+void unpackEntries(Reader& reader, const fs::path& archive, const fs::path& target,
+                   Progress& progress)
+{
+    const std::vector<Entry>& entries = reader.entries();
+    const size_t count = entries.size();
+    for (size_t k = 0; k < count; ++k)
+    {
+        const Entry& entry = entries[k];
+        const fs::path destination = target / entry.path;
+        if (!isSafeEntryPath(entry.path))
+            AM_logFormatted("ERROR: could not copy file {}:{} to {}.", archive, entry.path,
+                            destination);
+        else if (entry.isFolder)
+        {
+            boost::system::error_code ec;
+            if (fs::is_directory(destination, ec))
+                AM_logFormatted("ERROR: could not create directory {}:{}.", archive, destination);
+            else if (!fs::create_directory(destination, ec) || ec)
+                AM_logFormatted("ERROR: could not create directory {}:{} - {}.", archive,
+                                destination, ec ? ec.message() : std::string("not created"));
+        }
+        else if (!reader.extractFile(entry.path, destination))
+            AM_logFormatted("ERROR: could not copy file {}:{} to {}.", archive, entry.path,
+                            destination);
+        progress.setProgress(100.0f * static_cast<float>(k) / static_cast<float>(count));
+    }
+}
+
+void unpackItem(const WorkItem& item, Progress& progress, PackThreadContext& context)
+{
+    const auto& [archive, target] = item;
+    const std::string stem = archive.stem().string();
+    progress.setMessage(fmt::format("preparing unpacking '{}'", stem));
+    if (pathExists(target) && !resolveConflict(context, target, true))
+    {
+        AM_logFormatted("ERROR: unpack skipped, destination '{}' already exists.", target);
+        progress.setMessage(fmt::format("unpacking '{}' aborted", target.stem().string()));
+        return;
+    }
+    const std::unique_ptr<Reader> reader = createReader(archive);
+    if (!reader)
+    {
+        AM_logFormatted("ERROR: unpack failed, source path '{}' has no reader.", archive);
+        return;
+    }
+    if (!reader->open(archive, false, keepAllEntries()))
+    {
+        AM_logFormatted("ERROR: unpack failed, source path '{}' could not be loaded.", archive);
+        return;
+    }
+    boost::system::error_code ec;
+    fs::create_directories(target, ec);
+    if (ec)
+    {
+        AM_logFormatted("ERROR: unpack failed, can't create destination directories for path {}.",
+                        target);
+        return;
+    }
+    progress.setMessage(fmt::format("unpacking '{}'", stem));
+    AM_logFormatted("unpacking '{}' into '{}'.", archive, target);
+    unpackEntries(*reader, archive, target, progress);
+    progress.setMessage(fmt::format("soundset '{}' unpacked", stem));
+}
+
+bool hasDotElement(const fs::path& path)
+{
+    for (const fs::path& element : path)
+        if (element.string().starts_with('.'))
+            return true;
+    return false;
+}
+
+// Writes the reader's entries into the created archive; throws with the
+// reason of the first failure. The views stay alive until the writer has
+// written them, because it does not copy added data.
+void packEntries(Reader& reader, Writer& writer, std::vector<AM_FileView::Handle>& held,
+                 const fs::path& archivePath, Progress& progress)
+{
+    const std::vector<Entry>& entries = reader.entries();
+    const size_t count = entries.size();
+    for (size_t k = 0; k < count; ++k)
+    {
+        const Entry& entry = entries[k];
+        if (hasDotElement(entry.path))
+            continue;
+        const std::string name = entry.path.string();
+        if (entry.isFolder)
+        {
+            if (!writer.addDirectory(entry.path))
+            {
+                AM_logFormatted("Error: could not add dir '{}' to archive '{}'.", name,
+                                archivePath);
+                throw std::runtime_error(fmt::format("could not add dir '{}' to archive '{}'.",
+                                                     name, archivePath.string()));
+            }
+        }
+        else
+        {
+            AM_FileView::Handle view = reader.getFile(entry.path);
+            if (!view)
+            {
+                AM_logFormatted("Error: could not get file '{}' in archive '{}'.", name,
+                                archivePath);
+                throw std::runtime_error(fmt::format("could not get file '{}' in archive '{}'.",
+                                                     name, archivePath.string()));
+            }
+            held.push_back(std::move(view));
+            if (!writer.addFile(entry.path, held.back(), false))
+            {
+                AM_logFormatted("Error: could not write file '{}' to archive '{}'.", name,
+                                archivePath);
+                throw std::runtime_error(fmt::format("could not write file '{}' to archive '{}'.",
+                                                     name, archivePath.string()));
+            }
+            if (held.size() > kPackFlushViews)
+            {
+                // The views may go only once they are written.
+                if (!writer.flush())
+                    throw std::runtime_error(
+                        fmt::format("could not write archive '{}'.", archivePath.string()));
+                held.clear();
+            }
+        }
+        progress.setProgress(100.0f * static_cast<float>(k) / static_cast<float>(count));
+    }
+    if (!writer.close())
+        throw std::runtime_error(
+            fmt::format("could not write archive '{}'.", archivePath.string()));
+}
+
+void packItem(uint32_t kind, const WorkItem& item, Progress& progress, PackThreadContext& context)
+{
+    const auto& [source, target] = item;
+    // Declared before the writer, so that they outlive anything it still
+    // refers to.
+    std::vector<AM_FileView::Handle> held;
+    const std::unique_ptr<Writer> writer = createWriter(kind);
+    if (!writer)
+        return;
+    const std::string name = getArchiveKind(source) == kFolderArchive ? source.filename().string()
+                                                                      : source.stem().string();
+    const fs::path archivePath = target / (name + writer->extension().string());
+    const std::string stem = archivePath.stem().string();
+    progress.setMessage(fmt::format("preparing packing '{}'", stem));
+    const std::unique_ptr<Reader> reader = createReader(source);
+    if (!reader)
+    {
+        AM_logFormatted(
+            "ERROR: pack failed, source dir '{}' has not archive format or doesn't exists.",
+            source);
+        return;
+    }
+    if (!pathExists(target))
+    {
+        AM_logFormatted("ERROR: pack failed, destination dir '{}' doesn't exists.", target);
+        return;
+    }
+    AM_logFormatted("packing '{}' into '{}'", source, archivePath);
+    if (!reader->open(source, false, keepAllEntries()))
+    {
+        AM_logFormatted("ERROR: pack failed, could not load source file list for '{}'.", source);
+        return;
+    }
+    if (pathExists(archivePath) && !resolveConflict(context, archivePath, false))
+    {
+        AM_logFormatted("ERROR: pack failed, destination archive '{}' already exists.",
+                        archivePath);
+        progress.setMessage(fmt::format("packing '{}' aborted", stem));
+        return;
+    }
+    if (!writer->create(archivePath))
+    {
+        AM_logFormatted("ERROR: pack failed, writer could not create archive at '{}'.",
+                        archivePath);
+        return;
+    }
+    progress.setMessage(fmt::format("packing '{}'", stem));
+    try
+    {
+        packEntries(*reader, *writer, held, archivePath, progress);
+    }
+    catch (const std::exception& e)
+    {
+        AM_logFormatted("ERROR: pack failed, {}.", e.what());
+        // Dropped before the views go: libzip may still refer to them.
+        writer->discard();
+        progress.setMessage(fmt::format("packing '{}' failed", stem));
+        return;
+    }
+    progress.setMessage(fmt::format("soundset '{}' packed", stem));
+}
+
+} // namespace
+
+fs::path unpackTarget(const fs::path& archive)
+{
+    fs::path target = archive;
+    target.replace_extension();
+    target.replace_extension();
+    return target;
+}
+
+void askUnpackConflict(PackThreadContext& context, const fs::path& existing)
+{
+    askConflict(context, existing);
+}
+
+void askPackConflict(PackThreadContext& context, const fs::path& existing)
+{
+    askConflict(context, existing);
+}
+
+void unpackSoundset(const std::vector<WorkItem>& items, Progress& progress,
+                    PackThreadContext& context)
+{
+    SetThreadName(pthread_self(), "com.vexo.unpack-soundarchive");
+    JobEndStep endStep(progress, context);
+    progress.setTotal(static_cast<uint32_t>(items.size()));
+    for (size_t i = 0; i < items.size(); ++i)
+    {
+        progress.setDone(static_cast<uint32_t>(i + 1));
+        try
+        {
+            unpackItem(items[i], progress, context);
+        }
+        catch (const std::exception& e)
+        {
+            AM_logFormatted("ERROR: unpack failed - {}", e.what());
+        }
+    }
+}
+
+void unpackThreadMain(const std::vector<fs::path>& paths, Progress& progress,
+                      PackThreadContext& context)
+{
+    std::vector<WorkItem> items;
+    for (const fs::path& archive : paths)
+        items.emplace_back(archive, unpackTarget(archive));
+    unpackSoundset(items, progress, context);
+}
+
+std::thread startUnpackThread(std::vector<fs::path> paths, std::shared_ptr<Progress> progress,
+                              std::shared_ptr<PackThreadContext> context)
+{
+    return std::thread(
+        [paths = std::move(paths), progress = std::move(progress), context = std::move(context)]
+        {
+            JobEndStep endStep(*progress, *context);
+            try
+            {
+                unpackThreadMain(paths, *progress, *context);
+            }
+            catch (const std::exception& e)
+            {
+                AM_logFormatted("ERROR: unpack failed - {}", e.what());
+            }
+        });
+}
+
+void packSoundset(uint32_t kind, const std::vector<WorkItem>& items, Progress& progress,
+                  PackThreadContext& context)
+{
+    SetThreadName(pthread_self(), "com.vexo.pack-archive");
+    JobEndStep endStep(progress, context);
+    progress.setTotal(static_cast<uint32_t>(items.size()));
+    for (size_t i = 0; i < items.size(); ++i)
+    {
+        progress.setDone(static_cast<uint32_t>(i + 1));
+        try
+        {
+            packItem(kind, items[i], progress, context);
+        }
+        catch (const std::exception& e)
+        {
+            AM_logFormatted("ERROR: pack failed, {}.", e.what());
+        }
+    }
+}
+
+void packFolders(uint32_t kind, const std::vector<fs::path>& folders, Progress& progress,
+                 PackThreadContext& context)
+{
+    std::vector<WorkItem> items;
+    for (const fs::path& folder : folders)
+    {
+        const fs::path source = withoutTrailingSeparator(folder);
+        items.emplace_back(source, withoutTrailingSeparator(source.parent_path()));
+    }
+    packSoundset(kind, items, progress, context);
+}
+
+void packThreadMain(uint32_t kind, const std::vector<fs::path>& folders, Progress& progress,
+                    VerifyThreadContext& context)
+{
+    JobEndStep endStep(progress, context);
+    if (verifySoundset(folders, progress, context) && context.verifyOnly == 0)
+        packFolders(kind, folders, progress, context);
+}
+
+std::thread startPackThread(std::vector<fs::path> folders, std::shared_ptr<Progress> progress,
+                            std::shared_ptr<VerifyThreadContext> context)
+{
+    return std::thread(
+        [folders = std::move(folders), progress = std::move(progress), context = std::move(context)]
+        {
+            try
+            {
+                packThreadMain(kSoundsetArchive, folders, *progress, *context);
+            }
+            catch (const std::exception& e)
+            {
+                AM_logFormatted("ERROR: pack failed, {}.", e.what());
+            }
+        });
+}
+
+} // namespace AM_FileArchive

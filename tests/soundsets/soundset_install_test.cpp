@@ -1,0 +1,436 @@
+// Soundset install into a private data folder: where entries go, what is
+// skipped, reinstalls, backups of edited files, install records, and
+// archives that must not write anything they should not.
+#include "soundsets/AM_SoundsetInstall.h"
+
+#include "soundsets/AM_InstallRecord.h"
+#include "soundsets/AM_SoundsetDatabase.h"
+
+#include "RecordingLibrary.h"
+#include "ZipFixture.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace AM_FileArchive;
+using qxr_test::LogCapture;
+using qxr_test::ZipItem;
+namespace stdfs = std::filesystem;
+namespace bfs = boost::filesystem;
+
+namespace
+{
+
+constexpr const char* kPreset = "/*@Meta Author:\"me\" Bank:\"B\" */\n#AM=QuintarXR\n";
+
+class Install : public qxr_test::SoundsetDataFolder
+{
+protected:
+    // A soundset archive of this product with the given entries after its
+    // "config.json".
+    std::string archive(const std::string& name, const std::string& title,
+                        std::vector<ZipItem> entries, const std::string& extraConfig = "")
+    {
+        entries.insert(entries.begin(),
+                       {"config.json", qxr_test::soundsetConfig(title, extraConfig)});
+        const std::string path = work.file(name);
+        EXPECT_TRUE(qxr_test::writeZip(path, entries));
+        return path;
+    }
+
+    std::shared_ptr<InstallThreadContext> newContext()
+    {
+        auto context = std::make_shared<InstallThreadContext>();
+        context->makerName = "vexo";
+        context->mainProductName = "QuintarXR";
+        context->subProductName = "QuintarXR";
+        context->clock.now = [this] { return nowSeconds; };
+        context->clock.localTime = [](int64_t)
+        {
+            std::tm local{};
+            local.tm_year = 2024 - 1900;
+            local.tm_mon = 2;
+            local.tm_mday = 5;
+            local.tm_hour = 14;
+            local.tm_min = 7;
+            local.tm_sec = 9;
+            return local;
+        };
+        return context;
+    }
+
+    // Runs an install on its worker, as the editor would, and joins it. The
+    // completion counts its calls unless one is given.
+    std::shared_ptr<InstallThreadContext> install(const std::vector<std::string>& paths,
+                                                  InstallCompletion completion = {})
+    {
+        auto context = newContext();
+        progress = std::make_shared<SharedProgress>();
+        std::vector<bfs::path> archives(paths.begin(), paths.end());
+        completions = 0;
+        if (!completion)
+            completion = [this](InstallThreadContext&, Progress& p)
+            {
+                ++completions;
+                p.setMessage("completion");
+            };
+        context->setWorker(startInstallThread(archives, progress, context, completion));
+        EXPECT_EQ(context->waitForGuiWork(), ThreadContext::kFinished);
+        EXPECT_TRUE(context->joinWorker());
+        return context;
+    }
+
+    std::string presetFolder() const { return data("UserPresets/QuintarXR"); }
+
+    // Whatever lies in the test's root folder but outside the data folder.
+    std::vector<std::string> outsideDataFolder() const
+    {
+        std::vector<std::string> outside;
+        for (const auto& entry : stdfs::recursive_directory_iterator(root.path()))
+            if (entry.path().string().find(dataFolder) != 0)
+                outside.push_back(entry.path().string());
+        return outside;
+    }
+
+    std::shared_ptr<SharedProgress> progress;
+    int completions = 0;
+    int64_t nowSeconds = 1700000000;
+};
+
+TEST(InstallMapping, EntryPathsByContentFolder)
+{
+    FolderMap map;
+    const std::vector<std::string> subs{"QuintarXR"};
+    for (const SoundsetContentFolder& row : soundsetContentFolders())
+    {
+        SoundsetContentFolder entry = row;
+        entry.destination = "/D/" + row.archiveFolder.string();
+        entry.subProduct = "QuintarXR";
+        map.push_back(entry);
+    }
+    ASSERT_EQ(map.size(), 7u);
+    const struct
+    {
+        std::string entry;
+        bool installNks;
+        std::optional<std::string> target;
+    } cases[] = {
+        {"Presets/QuintarXR/Bank/x.qxp", false, "/D/Presets/Bank/x.qxp"},
+        {"Presets/QuintarXR", false, "/D/Presets"},
+        {"Presets", false, std::nullopt},
+        {"Presets/Other/Bank/x.qxp", false, std::nullopt},
+        {"NKS Presets/QuintarXR/Bank/x.nksf", false, std::nullopt},
+        {"NKS Presets/QuintarXR/Bank/x.nksf", true, "/D/NKS Presets/Bank/x.nksf"},
+        {"NKS Previews/QuintarXR/Bank/Lead.nksf.ogg", true,
+         "/D/NKS Previews/Bank/.previews/Lead.nksf.ogg"},
+        {"NKS Previews/QuintarXR/Bank", true, "/D/NKS Previews/Bank/.previews"},
+        {"NKS Previews/QuintarXR", true, "/D/NKS Previews/.previews"},
+        {"Documentation/Manual.pdf", false, "/D/Documentation/Manual.pdf"},
+        {"Modules/Osc/wave.txt", false, "/D/Modules/Osc/wave.txt"},
+        {"Wavetables/Alpha/w.wav", false, "/D/Wavetables/Alpha/w.wav"},
+        {"Tunefiles/a.tun", false, "/D/Tunefiles/a.tun"},
+        {"Unknown/a.txt", false, std::nullopt},
+    };
+    for (const auto& c : cases)
+    {
+        const auto mapped = mapEntryPath(map, c.entry, subs, c.installNks);
+        ASSERT_EQ(mapped.has_value(), c.target.has_value()) << c.entry;
+        if (mapped)
+        {
+            EXPECT_EQ((mapped->destination / mapped->relativePath).string(), *c.target) << c.entry;
+        }
+    }
+}
+
+TEST(InstallMapping, SkippedEntries)
+{
+    const struct
+    {
+        std::string entry;
+        bool skipped;
+    } cases[] = {
+        {"config.json", true},
+        {"Presets/QuintarXR/a.json", true},
+        {"Presets/.hidden/a.qxp", true},
+        {"Presets/QuintarXR/.DS_Store", true},
+        {"__MACOSX/Presets/a.qxp", true},
+        {"Presets/__MACOSX/a.qxp", false},
+        {"Presets/QuintarXR/a.qxp", false},
+        {"Presets/QuintarXR/a.plist", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(isSkippedEntry(c.entry), c.skipped) << c.entry;
+}
+
+TEST_F(Install, InstallsPresetsWritesTheRecordAndRecognisesItsOwnFiles)
+{
+    const std::string alpha = archive("Alpha.vexo-soundset", "Alpha",
+                                      {{"Presets/", "", true},
+                                       {"Presets/QuintarXR/", "", true},
+                                       {"Presets/QuintarXR/Bank/x.qxp", kPreset},
+                                       {"Presets/QuintarXR/Bank/empty.qxp", ""},
+                                       {"Presets/QuintarXR/Bank/skip.xml", "<x/>"},
+                                       {"Presets/QuintarXR/Bank/skip.plist", "p"},
+                                       {"__MACOSX/Presets/QuintarXR/Bank/x.qxp", "resource fork"},
+                                       {"Presets/QuintarXR/.hidden/h.qxp", "h"},
+                                       {"Modules/Osc/", "", true},
+                                       {"Documentation/Alpha.pdf", "pdf"}});
+    LogCapture log;
+    auto first = install({alpha});
+    EXPECT_EQ(completions, 1);
+    EXPECT_EQ(qxr_test::readFile(presetFolder() + "/Bank/x.qxp"), kPreset);
+    ASSERT_TRUE(stdfs::is_regular_file(presetFolder() + "/Bank/empty.qxp"))
+        << "an empty file is installed as a file";
+    EXPECT_EQ(stdfs::file_size(presetFolder() + "/Bank/empty.qxp"), 0u);
+    EXPECT_EQ(qxr_test::readFile(data("Documentation/Alpha.pdf")), "pdf");
+    EXPECT_TRUE(stdfs::is_directory(data("Modules/Osc")));
+    for (const char* never : {"Bank/skip.xml", "Bank/skip.plist", ".hidden"})
+        EXPECT_FALSE(stdfs::exists(presetFolder() + "/" + never)) << never;
+    EXPECT_FALSE(stdfs::exists(data("__MACOSX")));
+    EXPECT_EQ(first->newPresetFiles.size(), 2u);
+    EXPECT_TRUE(first->replacedPresetFiles.empty());
+    EXPECT_EQ(first->installedModules, std::set<std::string>{"Osc"});
+    EXPECT_EQ(first->installedTitles, std::vector<std::string>{"Alpha"});
+    EXPECT_EQ(first->errorCount, 0u);
+    EXPECT_FALSE(first->modifiedFilesFound);
+    EXPECT_EQ(progress->message(), "soundsets installed");
+    EXPECT_TRUE(progress->isCancelled());
+    const std::vector<std::string> messages = progress->messages();
+    EXPECT_NE(std::find(messages.begin(), messages.end(), "installing 'Alpha'"), messages.end());
+    EXPECT_NE(std::find(messages.begin(), messages.end(), "'Alpha' installed"), messages.end());
+    const std::string record = qxr_test::readFile(data("Soundsets/Alpha.json"));
+    EXPECT_NE(record.find("\"LastInstallDateStarted\": 1700000000"), std::string::npos) << record;
+    EXPECT_NE(record.find("\"min_product_version\": 65536"), std::string::npos);
+    EXPECT_NE(record.find("\"revision\": 3"), std::string::npos);
+    size_t at = 0;
+    for (const char* key :
+         {"LastInstallDateFinished", "LastInstallDateStarted", "main_product", "manufacturer",
+          "min_product_version", "revision", "sub_product", "title"})
+    {
+        const size_t next = record.find(std::string("\"") + key + "\"");
+        ASSERT_NE(next, std::string::npos) << key;
+        EXPECT_GT(next, at) << key;
+        at = next;
+    }
+
+    // Right after, every file lies in the recorded window.
+    auto second = install({alpha});
+    EXPECT_EQ(progress->message(), "soundset already installed");
+    EXPECT_TRUE(second->newPresetFiles.empty());
+    EXPECT_TRUE(second->replacedPresetFiles.empty());
+    EXPECT_FALSE(second->modifiedFilesFound);
+    EXPECT_TRUE(stdfs::is_empty(data("Backups")) || !stdfs::exists(data("Backups")));
+}
+
+TEST_F(Install, AnEditedPresetIsBackedUpBeforeItIsReplaced)
+{
+    const std::string alpha =
+        archive("Alpha.vexo-soundset", "Alpha", {{"Presets/QuintarXR/Bank/x.qxp", kPreset}});
+    install({alpha});
+    const std::string installed = presetFolder() + "/Bank/x.qxp";
+    qxr_test::writeFile(installed, "edited by the user");
+    nowSeconds += 3600; // the edit lies after the recorded window
+    stdfs::last_write_time(installed, stdfs::file_time_type::clock::now() + std::chrono::hours(1));
+
+    auto context = install({alpha});
+    EXPECT_EQ(qxr_test::readFile(installed), kPreset);
+    const std::string backup =
+        data("Backups/Y2024M3D5h14m7s9-install-Alpha/Presets/QuintarXR/Bank/x.qxp");
+    EXPECT_EQ(qxr_test::readFile(backup), "edited by the user");
+    EXPECT_TRUE(context->modifiedFilesFound);
+    EXPECT_EQ(context->replacedPresetFiles, std::vector<bfs::path>{installed});
+    EXPECT_EQ(progress->message(), "soundsets installed");
+
+    // A second backup in the same second gets a free name.
+    qxr_test::writeFile(installed, "edited again");
+    stdfs::last_write_time(installed, stdfs::file_time_type::clock::now() + std::chrono::hours(2));
+    install({alpha});
+    EXPECT_EQ(qxr_test::readFile(
+                  data("Backups/Y2024M3D5h14m7s9-install-Alpha-2/Presets/QuintarXR/Bank/x.qxp")),
+              "edited again");
+}
+
+TEST_F(Install, FilesInTheWindowOrWithTheSameChecksumCountAsIdentical)
+{
+    const std::string alpha = archive("Alpha.vexo-soundset", "Alpha",
+                                      {{"Presets/QuintarXR/Bank/same.qxp", kPreset},
+                                       {"Presets/QuintarXR/Bank/win.qxp", kPreset}});
+    // Written before any install: outside the window, but the same bytes.
+    qxr_test::writeFile(presetFolder() + "/Bank/same.qxp", kPreset);
+    // Other bytes, but written within the previous install's window.
+    qxr_test::writeFile(presetFolder() + "/Bank/win.qxp", "other bytes");
+    const auto written = stdfs::last_write_time(presetFolder() + "/Bank/win.qxp");
+    const int64_t writtenSeconds = std::chrono::duration_cast<std::chrono::seconds>(
+                                       std::chrono::file_clock::to_sys(written).time_since_epoch())
+                                       .count();
+    ASSERT_TRUE(storeInstallRecord("vexo", "QuintarXR", "QuintarXR", 0, "Alpha", 0,
+                                   writtenSeconds - 5, writtenSeconds + 5));
+    auto context = install({alpha});
+    EXPECT_EQ(qxr_test::readFile(presetFolder() + "/Bank/win.qxp"), "other bytes");
+    EXPECT_FALSE(context->modifiedFilesFound);
+    EXPECT_EQ(progress->message(), "soundset already installed");
+}
+
+TEST_F(Install, NksContentNeedsTheKeyOrAnExistingNksFolder)
+{
+    const std::vector<ZipItem> entries{{"NKS Presets/QuintarXR/Bank/x.nksf", "nks"},
+                                       {"NKS Previews/QuintarXR/Bank/x.nksf.ogg", "ogg"}};
+    install({archive("Plain.vexo-soundset", "Plain", entries)});
+    EXPECT_FALSE(stdfs::exists(data("NKS")));
+    EXPECT_EQ(progress->message(), "could not install soundset");
+
+    install({archive("Nks.vexo-soundset", "Nks", entries, ", \"install_nks_content\": \"yes\"")});
+    EXPECT_EQ(qxr_test::readFile(data("NKS/QuintarXR/Bank/x.nksf")), "nks");
+    EXPECT_EQ(qxr_test::readFile(data("NKS/QuintarXR/Bank/.previews/x.nksf.ogg")), "ogg");
+    // Now that the edition's NKS folder exists, a pack without the key installs too.
+    install({archive("Later.vexo-soundset", "Later", {{"NKS Presets/QuintarXR/L/y.nksf", "y"}})});
+    EXPECT_EQ(qxr_test::readFile(data("NKS/QuintarXR/L/y.nksf")), "y");
+}
+
+TEST_F(Install, FromAFolderAndFromSeveralArchivesAtOnce)
+{
+    qxr_test::writeFile(work.file("Beta/config.json"), qxr_test::soundsetConfig("Beta"));
+    qxr_test::writeFile(work.file("Beta/Presets/QuintarXR/Beta/b.qxp"), kPreset);
+    qxr_test::writeFile(work.file("Beta/Presets/QuintarXR/Beta/.DS_Store"), "x");
+    const std::string alpha =
+        archive("Alpha.vexo-soundset", "Alpha", {{"Presets/QuintarXR/Alpha/a.qxp", kPreset}});
+    auto context = install({alpha, work.file("Beta")});
+    EXPECT_EQ(qxr_test::readFile(presetFolder() + "/Alpha/a.qxp"), kPreset);
+    EXPECT_EQ(qxr_test::readFile(presetFolder() + "/Beta/b.qxp"), kPreset);
+    EXPECT_FALSE(stdfs::exists(presetFolder() + "/Beta/.DS_Store"));
+    EXPECT_EQ(context->installedTitles, (std::vector<std::string>{"Alpha", "Beta"}));
+    EXPECT_TRUE(stdfs::exists(data("Soundsets/Alpha.json")));
+    EXPECT_TRUE(stdfs::exists(data("Soundsets/Beta.json")));
+}
+
+TEST_F(Install, PerFileFailuresAreCountedAndTheRestIsInstalled)
+{
+    // A file where the install needs a folder.
+    qxr_test::writeFile(presetFolder() + "/Blocked", "in the way");
+    const std::string alpha = archive("Alpha.vexo-soundset", "Alpha",
+                                      {{"Presets/QuintarXR/Blocked/a.qxp", kPreset},
+                                       {"Presets/QuintarXR/Blocked/b.qxp", kPreset},
+                                       {"Presets/QuintarXR/Fine/c.qxp", kPreset}});
+    LogCapture log;
+    auto context = install({alpha});
+    EXPECT_EQ(context->errorCount, 2u);
+    EXPECT_NE(context->firstError.find("Destination parent directory '" + presetFolder() +
+                                       "/Blocked' could not be created. Could not copy "
+                                       "'Presets/QuintarXR/Blocked/a.qxp'"),
+              std::string::npos)
+        << context->firstError;
+    EXPECT_EQ(qxr_test::readFile(presetFolder() + "/Fine/c.qxp"), kPreset);
+    EXPECT_EQ(completions, 1);
+}
+
+TEST_F(Install, HostileTitlesStayInsideTheirFolders)
+{
+    const std::string evil =
+        archive("Evil.vexo-soundset", "../../../Evil", {{"Presets/QuintarXR/Bank/x.qxp", kPreset}});
+    install({evil});
+    qxr_test::writeFile(presetFolder() + "/Bank/x.qxp", "edited");
+    stdfs::last_write_time(presetFolder() + "/Bank/x.qxp",
+                           stdfs::file_time_type::clock::now() + std::chrono::hours(1));
+    nowSeconds += 3600;
+    install({evil});
+    EXPECT_TRUE(stdfs::exists(data("Soundsets/.. .. .. Evil.json")));
+    EXPECT_TRUE(stdfs::exists(
+        data("Backups/Y2024M3D5h14m7s9-install-.. .. .. Evil/Presets/QuintarXR/Bank/x.qxp")));
+    EXPECT_EQ(outsideDataFolder(), std::vector<std::string>{});
+    EXPECT_FALSE(stdfs::exists(root.file("Evil.json")));
+    EXPECT_FALSE(stdfs::exists(data("Evil.json")));
+}
+
+TEST_F(Install, ASingleActionEndsAtOneHundredPercent)
+{
+    install({archive("One.vexo-soundset", "One", {{"Presets/QuintarXR/Bank/x.qxp", kPreset}})});
+    EXPECT_EQ(progress->progress(), 100.0f);
+    EXPECT_EQ(progress->done(), 0u);
+    EXPECT_EQ(progress->total(), 0u);
+}
+
+TEST_F(Install, BrokenArchivesStopBeforeAnythingIsWritten)
+{
+    const std::string good =
+        archive("Good.vexo-soundset", "Good", {{"Presets/QuintarXR/Bank/x.qxp", kPreset}});
+    qxr_test::writeBytes(work.file("Broken.vexo-soundset"), "not a zip");
+    ASSERT_TRUE(
+        qxr_test::writeZip(work.file("NoSub.vexo-soundset"),
+                           {{"config.json", "{\"type\": \"vexo-soundset\", \"title\": \"N\"}"},
+                            {"Presets/QuintarXR/Bank/n.qxp", kPreset}}));
+    const struct
+    {
+        std::vector<std::string> paths;
+        std::string message;
+    } cases[] = {
+        {{good, work.file("Broken.vexo-soundset")},
+         "ERROR: install failed to load archive at path"},
+        {{good, work.file("notes.txt")},
+         "ERROR: install failed, archive path '" + work.file("notes.txt") + "' has no reader."},
+        {{good, work.file("NoSub.vexo-soundset")},
+         "ERROR: install failed - soundset 'N' hasn't required key 'sub_product'"},
+    };
+    for (const auto& c : cases)
+    {
+        LogCapture log;
+        auto context = install(c.paths);
+        EXPECT_TRUE(log.contains(c.message)) << c.message;
+        EXPECT_EQ(completions, 0);
+        EXPECT_TRUE(progress->isCancelled());
+        EXPECT_EQ(context->state(), ThreadContext::kFinished);
+        EXPECT_FALSE(stdfs::exists(presetFolder() + "/Bank/x.qxp"));
+    }
+}
+
+TEST_F(Install, ArchivesFromOutsideNeverWriteOutsideTheDataFolder)
+{
+    const std::string evil =
+        archive("Evil.vexo-soundset", "Evil",
+                {{"Presets/QuintarXR/../../../../escape.qxp", "x"},
+                 {"/tmp/absolute.qxp", "x"},
+                 {"Presets/QuintarXR/Bank/link.qxp", "/etc/passwd", false, true},
+                 {"Presets/QuintarXR/Bank/ok.qxp", kPreset}});
+    LogCapture log;
+    install({evil});
+    EXPECT_EQ(qxr_test::readFile(presetFolder() + "/Bank/ok.qxp"), kPreset);
+    EXPECT_FALSE(stdfs::exists(presetFolder() + "/Bank/link.qxp"));
+    EXPECT_FALSE(stdfs::exists(root.file("escape.qxp")));
+    EXPECT_FALSE(stdfs::exists(data("escape.qxp")));
+    EXPECT_EQ(outsideDataFolder(), std::vector<std::string>{});
+}
+
+TEST_F(Install, TheDatabaseLearnsOfNewAndReplacedPresetsOnTheWorker)
+{
+    auto database = std::make_shared<qxr_test::RecordingDatabase>();
+    const std::string alpha = archive("Alpha.vexo-soundset", "Alpha",
+                                      {{"Presets/QuintarXR/Bank/x.qxp", kPreset},
+                                       {"Presets/QuintarXR/Bank/y.qxp", kPreset},
+                                       {"Documentation/a.pdf", "pdf"}});
+    install({alpha}, makeDatabaseUpdate(database));
+    EXPECT_EQ(database->calls(), std::vector<std::string>{"applyFileChanges"});
+    EXPECT_TRUE(database->replaced.empty());
+    EXPECT_EQ(database->added, (std::vector<bfs::path>{presetFolder() + "/Bank/x.qxp",
+                                                       presetFolder() + "/Bank/y.qxp"}));
+    EXPECT_NE(database->applyThread, std::this_thread::get_id());
+    const std::vector<std::string> messages = progress->messages();
+    EXPECT_NE(std::find(messages.begin(), messages.end(), "scanning"), messages.end());
+    EXPECT_EQ(progress->progress(), 50.0f) << "index 1 of 2";
+
+    install({alpha}, makeDatabaseUpdate(database));
+    EXPECT_EQ(database->calls().size(), 1u) << "nothing changed, nothing to tell";
+
+    qxr_test::writeFile(presetFolder() + "/Bank/y.qxp", "edited");
+    stdfs::last_write_time(presetFolder() + "/Bank/y.qxp",
+                           stdfs::file_time_type::clock::now() + std::chrono::hours(1));
+    nowSeconds += 3600;
+    install({alpha}, makeDatabaseUpdate(database));
+    EXPECT_EQ(database->calls().size(), 2u);
+    EXPECT_EQ(database->replaced, std::vector<bfs::path>{presetFolder() + "/Bank/y.qxp"});
+    EXPECT_TRUE(database->added.empty());
+
+    install({alpha}, makeDatabaseUpdate(nullptr)); // no database: nothing to do
+}
+
+} // namespace

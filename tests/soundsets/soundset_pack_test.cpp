@@ -1,0 +1,265 @@
+// Unpack and pack on their workers, with the conflict question answered
+// through the scripted dialog service and real archives, folders and trash.
+#include "soundsets/AM_SoundsetPack.h"
+
+#include "ProgramRecorder.h"
+#include "ZipFixture.h"
+#include "platform/AM_DialogService.h"
+#include "platform/AM_KnownFolders.h"
+#include "support/FileSizeLimit.h"
+#include "support/LogCapture.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+
+using namespace AM_FileArchive;
+using qxr_test::LogCapture;
+using qxr_test::TempDir;
+using qxr_test::ZipItem;
+namespace stdfs = std::filesystem;
+namespace bfs = boost::filesystem;
+
+namespace
+{
+
+const std::string kPreset = "/*@Meta\nAuthor:\n'me'\nBank:\n'B'\n*/\n#AM=QuintarXR\n#cm=main\n";
+
+class PackFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override { AM_Platform::setDialogService(&dialogs); }
+    void TearDown() override { AM_Platform::setDialogService(nullptr); }
+
+    // Pumps the job's questions on this thread, as the editor's tick does,
+    // until it has finished; then joins it and runs its finishing step.
+    void pump(ThreadContext& context)
+    {
+        while (context.waitForGuiWork() != ThreadContext::kFinished)
+            context.runPendingTask();
+        context.joinWorker();
+        context.finish();
+    }
+
+    void unpack(const std::vector<std::string>& archives)
+    {
+        progress = std::make_shared<SharedProgress>();
+        auto context = std::make_shared<PackThreadContext>();
+        context->conflictAnswer = PackThreadContext::kAsk;
+        context->setWorker(startUnpackThread(
+            std::vector<bfs::path>(archives.begin(), archives.end()), progress, context));
+        pump(*context);
+    }
+
+    std::shared_ptr<VerifyThreadContext> pack(const std::vector<std::string>& folders)
+    {
+        progress = std::make_shared<SharedProgress>();
+        auto context = std::make_shared<VerifyThreadContext>();
+        context->conflictAnswer = PackThreadContext::kAsk;
+        context->subProductName = "QuintarXR";
+        context->verifyOnly = 0;
+        context->setWorker(startPackThread(std::vector<bfs::path>(folders.begin(), folders.end()),
+                                           progress, context));
+        pump(*context);
+        return context;
+    }
+
+    std::string soundsetFolder(const std::string& name)
+    {
+        const std::string root = dir.file(name);
+        qxr_test::writeFile(root + "/config.json", qxr_test::soundsetConfig(name));
+        qxr_test::writeFile(root + "/Presets/QuintarXR/Bank/x.qxp", kPreset);
+        return root;
+    }
+
+    bool hasMessage(const std::string& text) const
+    {
+        const std::vector<std::string> all = progress->messages();
+        return std::find(all.begin(), all.end(), text) != all.end();
+    }
+
+    std::string trashed(const std::string& name) const
+    {
+        return *AM_Platform::knownFolder(AM_Platform::KnownFolder::DataHome) + "/Trash/files/" +
+               name;
+    }
+
+    TempDir dir;
+    AM_Platform::ScriptedDialogService dialogs;
+    qxr_test::ProgramRecorder programs;
+    std::shared_ptr<SharedProgress> progress;
+};
+
+using Unpack = PackFixture;
+
+TEST_F(Unpack, ExtractsIntoAFolderNamedWithoutTwoExtensions)
+{
+    EXPECT_EQ(unpackTarget("D/Alpha.beta.zip"), bfs::path("D/Alpha"));
+    EXPECT_EQ(unpackTarget("D/Alpha.vexo-soundset"), bfs::path("D/Alpha"));
+    EXPECT_EQ(unpackTarget("D/Alpha"), bfs::path("D/Alpha"));
+    ASSERT_TRUE(qxr_test::writeZip(dir.file("Alpha.beta.zip"),
+                                   {{"Presets/", "", true},
+                                    {"Presets/QuintarXR/", "", true},
+                                    {"Presets/QuintarXR/x.qxp", kPreset},
+                                    {"Presets/QuintarXR/empty.txt", ""},
+                                    {"Loose/", "", true},
+                                    {"Missing/a.txt", "no folder entry before it"},
+                                    {"../escape.txt", "x"}}));
+    LogCapture log;
+    unpack({dir.file("Alpha.beta.zip")});
+    EXPECT_EQ(qxr_test::readFile(dir.file("Alpha/Presets/QuintarXR/x.qxp")), kPreset);
+    EXPECT_TRUE(stdfs::is_regular_file(dir.file("Alpha/Presets/QuintarXR/empty.txt")))
+        << "an empty file stays a file";
+    EXPECT_TRUE(stdfs::is_directory(dir.file("Alpha/Loose")));
+    EXPECT_TRUE(log.contains("ERROR: could not copy file " + dir.file("Alpha.beta.zip") +
+                             ":Missing/a.txt to " + dir.file("Alpha/Missing/a.txt") + "."));
+    EXPECT_FALSE(stdfs::exists(dir.file("escape.txt")));
+    EXPECT_TRUE(hasMessage("soundset 'Alpha.beta' unpacked"));
+    EXPECT_TRUE(progress->isCancelled());
+    EXPECT_TRUE(dialogs.questions().empty());
+}
+
+TEST_F(Unpack, AnExistingFolderIsReplacedOrSkippedAsAnsweredOnce)
+{
+    for (const char* name : {"Alpha.vexo-soundset", "Alpha.zip", "Alpha.vexo-locale"})
+        ASSERT_TRUE(qxr_test::writeZip(dir.file(name), {{std::string(name) + ".txt", name}}));
+    const std::vector<std::string> archives{dir.file("Alpha.vexo-soundset"), dir.file("Alpha.zip"),
+                                            dir.file("Alpha.vexo-locale")};
+    {
+        dialogs.answerButton(AM_Platform::kButtonOk); // "Replace"
+        LogCapture log;
+        unpack(archives);
+        ASSERT_EQ(dialogs.questions().size(), 1u) << "asked once for the operation";
+        const AM_Platform::MessageQuestion asked = dialogs.questions()[0].message;
+        EXPECT_EQ(asked.title, "What to do?");
+        EXPECT_EQ(asked.text, "'" + dir.file("Alpha") + "' already exist in the location.");
+        EXPECT_EQ(asked.labels, (std::vector<std::string>{"Replace", "Skip"}));
+        EXPECT_TRUE(stdfs::exists(dir.file("Alpha/Alpha.vexo-locale.txt")));
+        EXPECT_FALSE(stdfs::exists(dir.file("Alpha/Alpha.zip.txt")));
+        EXPECT_TRUE(stdfs::exists(trashed("Alpha")));
+    }
+    {
+        dialogs.answerButton(AM_Platform::kButtonCancel); // "Skip"
+        LogCapture log;
+        unpack({dir.file("Alpha.zip"), dir.file("Alpha.vexo-soundset")});
+        EXPECT_EQ(dialogs.questions().size(), 2u);
+        EXPECT_TRUE(hasMessage("unpacking 'Alpha' aborted"));
+        EXPECT_TRUE(stdfs::exists(dir.file("Alpha/Alpha.vexo-locale.txt"))) << "left alone";
+    }
+}
+
+using Pack = PackFixture;
+
+TEST_F(Pack, VerifiedFolderBecomesAnArchiveBesideIt)
+{
+    const std::string root = soundsetFolder("Alpha");
+    qxr_test::writeFile(root + "/Presets/QuintarXR/Bank/.DS_Store", "finder");
+    qxr_test::writeFile(root + "/.DS_Store", "finder");
+    // Empty, so that verify passes it over; pack leaves out the whole folder.
+    qxr_test::writeFile(root + "/.git/config", "");
+    qxr_test::writeFile(root + "/Documentation/empty.txt", "");
+    auto context = pack({root + "/"});
+    const std::string archive = dir.file("Alpha.vexo-soundset");
+    EXPECT_EQ(qxr_test::zipNames(archive),
+              (std::vector<std::string>{"Documentation/", "Documentation/empty.txt", "Presets/",
+                                        "Presets/QuintarXR/", "Presets/QuintarXR/Bank/",
+                                        "Presets/QuintarXR/Bank/x.qxp", "config.json"}));
+    ZIP::Reader reader;
+    ASSERT_TRUE(reader.open(archive, false, keepAllEntries()));
+    EXPECT_FALSE(reader.findEntry("Documentation/empty.txt")->isFolder);
+    EXPECT_TRUE(hasMessage("soundset 'Alpha' packed"));
+    const std::string report = qxr_test::readFile(dir.file("Alpha.vexo-soundset-log.txt"));
+    EXPECT_TRUE(report.starts_with("verify for path " + root + "/ passed.")) << report;
+}
+
+TEST_F(Pack, ManyFilesAreWrittenInBatches)
+{
+    const std::string root = soundsetFolder("Alpha");
+    for (int i = 0; i < 250; ++i)
+        qxr_test::writeFile(root + "/Documentation/f" + std::to_string(i) + ".txt",
+                            "file " + std::to_string(i));
+    pack({root});
+    ZIP::Reader reader;
+    ASSERT_TRUE(reader.open(dir.file("Alpha.vexo-soundset"), false, keepAllEntries()));
+    EXPECT_EQ(reader.entries().size(), 256u);
+    const AM_FileView::Handle last = reader.getFile("Documentation/f249.txt");
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(std::string(AM_FileView::data(last), AM_FileView::size(last)), "file 249");
+    const float n = 256.0f;
+    EXPECT_FLOAT_EQ(progress->progress(), 100.0f * (n - 1) / n);
+}
+
+TEST_F(Pack, AFailedWriteDiscardsTheArchiveAndSaysSo)
+{
+    const std::string root = soundsetFolder("Alpha");
+    // Bytes that do not compress, so that the archive outgrows the limit.
+    std::mt19937 random(7);
+    for (int i = 0; i < 40; ++i)
+    {
+        std::string bytes(4096, '\0');
+        for (char& c : bytes)
+            c = static_cast<char>(random());
+        qxr_test::writeFile(root + "/Documentation/f" + std::to_string(i) + ".txt", bytes);
+    }
+    for (const size_t files : {120, 40})
+    {
+        // 120 files: the flush after 100 fails; 40 files: the final close fails.
+        for (size_t i = 40; i < files; ++i)
+            qxr_test::writeFile(root + "/Documentation/g" + std::to_string(i) + ".txt", "x");
+        LogCapture log;
+        {
+            qxr_test::FileSizeLimit limit(64 * 1024);
+            pack({root});
+        }
+        EXPECT_TRUE(hasMessage("packing 'Alpha' failed")) << files;
+        EXPECT_FALSE(hasMessage("soundset 'Alpha' packed")) << files;
+        EXPECT_TRUE(log.contains("ERROR: pack failed, could not write archive")) << files;
+        std::vector<std::string> left;
+        for (const auto& entry : stdfs::directory_iterator(dir.path()))
+            if (entry.path().filename().string().starts_with("Alpha.vexo-soundset"))
+                left.push_back(entry.path().filename().string());
+        EXPECT_EQ(left, std::vector<std::string>{"Alpha.vexo-soundset-log.txt"}) << files;
+        for (size_t i = 40; i < files; ++i)
+            stdfs::remove(root + "/Documentation/g" + std::to_string(i) + ".txt");
+    }
+}
+
+TEST_F(Pack, AnExistingArchiveIsAskedAbout)
+{
+    const std::string root = soundsetFolder("Alpha");
+    qxr_test::writeFile(dir.file("Alpha.vexo-soundset"), "older archive");
+    dialogs.answerButton(AM_Platform::kButtonCancel); // "Skip"
+    {
+        LogCapture log;
+        pack({root});
+        EXPECT_TRUE(log.contains("ERROR: pack failed, destination archive '" +
+                                 dir.file("Alpha.vexo-soundset") + "' already exists."));
+    }
+    EXPECT_TRUE(hasMessage("packing 'Alpha' aborted"));
+    EXPECT_EQ(qxr_test::readFile(dir.file("Alpha.vexo-soundset")), "older archive");
+    dialogs.answerButton(AM_Platform::kButtonOk); // "Replace"
+    pack({root});
+    EXPECT_EQ(qxr_test::readFile(trashed("Alpha.vexo-soundset")), "older archive");
+    EXPECT_FALSE(qxr_test::zipNames(dir.file("Alpha.vexo-soundset")).empty());
+}
+
+TEST_F(Pack, OneFolderFailingVerificationStopsThemAll)
+{
+    const std::string alpha = soundsetFolder("Alpha");
+    const std::string beta = soundsetFolder("Beta");
+    const std::string gamma = soundsetFolder("Gamma");
+    qxr_test::writeFile(beta + "/Stray/x.bin", "not a soundset file");
+    LogCapture log;
+    auto context = pack({alpha, beta, gamma});
+    for (const char* name : {"Alpha", "Beta", "Gamma"})
+    {
+        EXPECT_FALSE(stdfs::exists(dir.file(std::string(name) + ".vexo-soundset"))) << name;
+        EXPECT_TRUE(stdfs::exists(dir.file(std::string(name) + ".vexo-soundset-log.txt"))) << name;
+    }
+    EXPECT_EQ(context->reports.size(), 3u);
+    EXPECT_TRUE(progress->isCancelled());
+}
+
+} // namespace

@@ -1,0 +1,303 @@
+// Soundset verify over real folders and archives: the rules by top folder,
+// product folders, preset, NKS and preview checks, counterparts, and the
+// report files.
+#include "soundsets/AM_SoundsetVerify.h"
+
+#include "ProgramRecorder.h"
+#include "ZipFixture.h"
+#include "support/LogCapture.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+using namespace AM_FileArchive;
+using qxr_test::TempDir;
+namespace stdfs = std::filesystem;
+
+namespace
+{
+
+std::string preset(const std::string& author = "me", const std::string& bank = "B",
+                   const std::string& product = "QuintarXR", const std::string& module = "main")
+{
+    return "/*@Meta\nAuthor:\n'" + author + "'\nBank:\n'" + bank + "'\n*/\n#AM=" + product +
+           "\n#cm=" + module + "\n";
+}
+
+class Verify : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        context.subProductName = "QuintarXR";
+        setModuleShortNameLookup(
+            [](const std::string& folder) -> std::optional<std::string>
+            {
+                if (folder == "Osc")
+                    return std::string("Osc");
+                return std::nullopt;
+            });
+    }
+    void TearDown() override { setModuleShortNameLookup(nullptr); }
+
+    // A soundset folder "Alpha" with its config and the given files.
+    std::string folder(const std::vector<std::pair<std::string, std::string>>& files,
+                       const std::string& extraConfig = "", const std::string& name = "Alpha")
+    {
+        const std::string root = dir.file(name);
+        qxr_test::writeFile(root + "/config.json", qxr_test::soundsetConfig(name, extraConfig));
+        for (const auto& [path, content] : files)
+            qxr_test::writeFile(root + "/" + path, content);
+        return root;
+    }
+
+    // Verifies the paths; the report of the last one.
+    const VerifyReport& verify(const std::vector<std::string>& paths)
+    {
+        context.reports.clear();
+        qxr_test::LogCapture quiet;
+        passed = verifySoundset(std::vector<boost::filesystem::path>(paths.begin(), paths.end()),
+                                progress, context);
+        return context.reports.back();
+    }
+
+    static bool has(const std::vector<std::string>& list, const std::string& text)
+    {
+        return std::find(list.begin(), list.end(), text) != list.end();
+    }
+
+    TempDir dir;
+    SharedProgress progress;
+    VerifyThreadContext context;
+    bool passed = false;
+    qxr_test::ProgramRecorder recorder;
+    std::vector<std::vector<std::string>>& opened = recorder.started;
+};
+
+TEST_F(Verify, PathsThatAreNoSoundsetFail)
+{
+    qxr_test::writeBytes(dir.file("broken.zip"), "no zip");
+    const std::string good = folder({{"Presets/QuintarXR/Bank/a.qxp", preset()}});
+    const VerifyReport& missing = verify({good, dir.file("missing.txt")});
+    EXPECT_FALSE(passed);
+    ASSERT_EQ(context.reports.size(), 2u);
+    EXPECT_EQ(context.reports[0].errors, std::vector<std::string>{});
+    EXPECT_EQ(missing.errors, std::vector<std::string>{"'" + dir.file("missing.txt") +
+                                                       "' has not archive format or doesn't "
+                                                       "exists."});
+    EXPECT_EQ(verify({dir.file("broken.zip")}).errors,
+              std::vector<std::string>{"'" + dir.file("broken.zip") + "' failed to load."});
+    verify({good});
+    EXPECT_TRUE(passed);
+    EXPECT_EQ(progress.total(), 1u);
+}
+
+TEST_F(Verify, FilesAreJudgedByTheirTopFolder)
+{
+    const VerifyReport& report = verify({folder({
+        {"Presets/QuintarXR/Bank/a.qxp", preset()},
+        {"Tunefiles/a.tun", "t"},
+        {"Tunefiles/a.txt", "t"},
+        {"Documentation/m.pdf", "p"},
+        {"Documentation/m.doc", "p"},
+        {"Wavetables/Alpha/w.wav", "w"},
+        {"Wavetables/Alpha/w.mp3", "w"},
+        {"Wavetables/Other/x.wav", "w"},
+        {"Stray/x.bin", "x"},
+        {"Presets/QuintarXR/Bank/empty.qxp", ""},
+        {"Presets/.DS_Store", "finder"},
+    })});
+    const struct
+    {
+        bool error;
+        std::string text;
+    } expected[] = {
+        {false, "preset 'Presets/QuintarXR/Bank/a.qxp' (verified)"},
+        {false, "tunefile: 'Tunefiles/a.tun'"},
+        {true, "'Tunefiles/a.txt' unknown file in directory"},
+        {false, "documentation file: 'Documentation/m.pdf'"},
+        {true, "'Documentation/m.doc' unknown or misplaced file"},
+        {false, "wavetable file: 'Wavetables/Alpha/w.wav'"},
+        {true, "'Wavetables/Alpha/w.mp3' unknown or misplaced file"},
+        {true, "'Wavetables/Other/x.wav' requires subfolder of same name as soundset: 'Alpha'."},
+        {true, "'Stray/x.bin' file not recognized"},
+    };
+    for (const auto& e : expected)
+        EXPECT_TRUE(has(e.error ? report.errors : report.notes, e.text)) << e.text;
+    for (const std::string& text : report.errors)
+    {
+        EXPECT_EQ(text.find("empty.qxp"), std::string::npos) << "an empty file is not checked";
+        EXPECT_EQ(text.find("DS_Store"), std::string::npos) << "passed over in a folder";
+    }
+    EXPECT_FALSE(passed);
+    EXPECT_EQ(progress.progress(), 100.0f);
+}
+
+TEST_F(Verify, ProductFoldersAndFactoryContent)
+{
+    const std::vector<std::pair<std::string, std::string>> files{
+        {"Presets/QuintarXR/Deep.qxp", preset()},
+        {"Presets/Other/Bank/x.qxp", preset()},
+    };
+    const VerifyReport& plain = verify({folder(files)});
+    EXPECT_TRUE(has(plain.errors, "'Presets/QuintarXR/Deep.qxp' requires a subfolder."));
+    EXPECT_TRUE(
+        has(plain.errors, "in path 'Presets/Other/Bank/x.qxp' product 'Other' not supported."));
+    const VerifyReport& factory =
+        verify({folder(files, ", \"factory_content\": \"yes\"", "Factory")});
+    EXPECT_TRUE(has(factory.notes, "preset 'Presets/QuintarXR/Deep.qxp' (verified)"));
+}
+
+TEST_F(Verify, PresetModuleNksAndPreviewChecks)
+{
+    const VerifyReport& report = verify({folder({
+        {"Presets/QuintarXR/Bank/noauthor.qxp", preset("")},
+        {"Presets/QuintarXR/Bank/nobank.qxp", preset("me", "")},
+        {"Presets/QuintarXR/Bank/other.qxp", preset("me", "B", "Otherproduct")},
+        {"Presets/QuintarXR/Bank/module.qxp", preset("me", "B", "QuintarXR", "Osc1")},
+        {"Modules/Osc/wave.qxp", preset("me", "B", "QuintarXR", "Osc1")},
+        {"Modules/Unknown/wave.qxp", preset()},
+        {"NKS Presets/QuintarXR/Bank/a.nksfx", "#AM=QuintarXR\n"},
+        {"NKS Presets/QuintarXR/Bank/b.nks", "#AM=QuintarXR\n"},
+        {"NKS Presets/QuintarXR/Bank/c.nksf", "#AM=Otherproduct\n"},
+        {"NKS Previews/QuintarXR/Bank/Deep.ogg", "ogg"},
+        {"NKS Previews/QuintarXR/Bank/Deep.wav", "wav"},
+    })});
+    for (const std::string& error : {
+             std::string("preset 'Presets/QuintarXR/Bank/noauthor.qxp' requires Author name."),
+             std::string("preset 'Presets/QuintarXR/Bank/nobank.qxp' requires Bank name."),
+             std::string("'Presets/QuintarXR/Bank/other.qxp' wrong product name, found: "
+                         "'Otherproduct' expected: 'QuintarXR'"),
+             std::string("'Modules/Unknown/wave.qxp' could not determine module shortname for "
+                         "'Unknown'."),
+             std::string("'NKS Presets/QuintarXR/Bank/a.nksfx' extension should be '.nksf' but is "
+                         "'.nksfx'"),
+             std::string("'NKS Presets/QuintarXR/Bank/b.nks' unknown or misplaced file"),
+             std::string("'NKS Presets/QuintarXR/Bank/c.nksf' wrong product name, found: "
+                         "'Otherproduct' expected: 'QuintarXR'"),
+             std::string("'NKS Previews/QuintarXR/Bank/Deep.ogg' ogg file requires extension "
+                         "'.nksf.ogg' or '.nksfx.ogg'"),
+             std::string("'NKS Previews/QuintarXR/Bank/Deep.wav' unknown file in directory"),
+         })
+        EXPECT_TRUE(has(report.errors, error)) << error;
+    bool moduleError = false;
+    for (const std::string& error : report.errors)
+        moduleError = moduleError || error.starts_with("'Presets/QuintarXR/Bank/module.qxp' wrong "
+                                                       "module name, found: ");
+    EXPECT_TRUE(moduleError);
+    for (const std::string& error : report.errors)
+        EXPECT_EQ(error.find("Modules/Osc/wave.qxp"), std::string::npos) << error;
+}
+
+TEST_F(Verify, ModulesOfASoundsetWithoutSubProductsAreNotProductChecked)
+{
+    const std::string root = dir.file("NoSub");
+    qxr_test::writeFile(root + "/config.json", "{\"type\": \"vexo-soundset\", \"title\": \"N\"}");
+    qxr_test::writeFile(root + "/Modules/Osc/wave.qxp", preset());
+    const VerifyReport& report = verify({root});
+    EXPECT_TRUE(has(report.errors, "soundset has no key 'sub_product'."));
+    for (const std::string& error : report.errors)
+        EXPECT_EQ(error.find("Modules/Osc"), std::string::npos) << error;
+}
+
+TEST_F(Verify, CounterpartsOfPresetsNksPresetsAndPreviews)
+{
+    const VerifyReport& report = verify({folder({
+        {"Presets/QuintarXR/Bass/Deep.qxp", preset()},
+        {"Presets/QuintarXR/Lead/Deep.qxp", preset()},
+        {"Presets/QuintarXR/Lead/Solo.qxp", preset()},
+        {"NKS Presets/QuintarXR/Bass/Deep.nksf", "#AM=QuintarXR\n"},
+        {"NKS Presets/QuintarXR/Lead/Deep.nksf", "#AM=QuintarXR\n"},
+        {"NKS Presets/QuintarXR/Pad/Wide.nksf", "#AM=QuintarXR\n"},
+        {"NKS Previews/QuintarXR/Bass/Deep.nksf.ogg", "ogg"},
+        {"NKS Previews/QuintarXR/Pad/Gone.nksf.ogg", "ogg"},
+    })});
+    for (const std::string& error : {
+             std::string("preset name 'Deep' is not unique, appears 2 times."),
+             std::string("preset 'Lead/Solo' has no NKS preset counterpart"),
+             std::string("NKS preset 'Pad/Wide' has no preset counterpart"),
+             std::string("NKS preset 'Lead/Deep' has no NKS preview"),
+             std::string("NKS preset 'Pad/Wide' has no NKS preview"),
+             std::string("NKS preview 'Pad/Gone' has no NKS preset counterpart"),
+         })
+        EXPECT_TRUE(has(report.errors, error)) << error;
+    EXPECT_FALSE(has(report.errors, "preset 'Bass/Deep' has no NKS preset counterpart"));
+
+    const VerifyReport& previewsOnly =
+        verify({folder({{"Presets/QuintarXR/Bass/Deep.qxp", preset()},
+                        {"NKS Previews/QuintarXR/Bass/Deep.nksf.ogg", "ogg"}},
+                       "", "Beta")});
+    EXPECT_TRUE(has(previewsOnly.errors, "Archive contains vexo presets and NKS previews for "
+                                         "product QuintarXR, but no NKS presets"));
+}
+
+TEST_F(Verify, ExceptionsEndTheChecksOfOnePath)
+{
+    setModuleShortNameLookup([](const std::string&) -> std::optional<std::string>
+                             { throw std::runtime_error("lookup broke"); });
+    const VerifyReport& report = verify({folder({{"Modules/Osc/wave.qxp", preset()}})});
+    EXPECT_TRUE(has(report.errors, "INTERNAL ERROR: verify exception lookup broke"));
+}
+
+TEST_F(Verify, ZipArchivesJudgeDotFilesByTheirFolder)
+{
+    ASSERT_TRUE(qxr_test::writeZip(dir.file("Alpha.zip"),
+                                   {{"config.json", qxr_test::soundsetConfig("Alpha")},
+                                    {"Presets/QuintarXR/Bank/a.qxp", preset()},
+                                    {".DS_Store", "finder"}}));
+    const VerifyReport& report = verify({dir.file("Alpha.zip")});
+    EXPECT_TRUE(has(report.errors, "'.DS_Store' file not recognized"));
+}
+
+TEST_F(Verify, ContentKeysAndDuplicateNames)
+{
+    EXPECT_EQ(contentKey("Presets/QuintarXR/Bass/Deep.qxp"), "Bass/Deep");
+    EXPECT_EQ(contentKey("NKS Presets/QuintarXR/Bass/Deep.nksf"), "Bass/Deep");
+    EXPECT_EQ(contentKey("NKS Previews/QuintarXR/Bass/Deep.nksf.ogg"), "Bass/Deep");
+    EXPECT_EQ(
+        findDuplicateNames({{"Deep", "Bass/Deep"}, {"Deep", "Lead/Deep"}, {"Solo", "Lead/Solo"}}),
+        (std::map<std::string, size_t>{{"Deep", 2}}));
+}
+
+TEST_F(Verify, ReportFilesHaveTheirLayoutAndOnlyFailedOnesOpen)
+{
+    VerifyReport failed;
+    failed.path = dir.file("Failed/");
+    failed.errors = {"error 1", "error 2"};
+    failed.notes = {"note 1"};
+    VerifyReport fine;
+    fine.path = dir.file("Fine");
+    fine.notes = {"note 1"};
+    context.reports = {failed, fine};
+    context.writeVerifyLogs();
+    EXPECT_EQ(qxr_test::readFile(dir.file("Failed.vexo-soundset-log.txt")),
+              "verify for path " + dir.file("Failed/") +
+                  " reported 2 problem(s):\r\n\r\nerror 1\r\nerror 2\r\n\r\n\r\nmanifest:\r\n\r\n"
+                  "note 1\r\n");
+    EXPECT_EQ(qxr_test::readFile(dir.file("Fine.vexo-soundset-log.txt")),
+              "verify for path " + dir.file("Fine") +
+                  " passed.\r\n\r\nmanifest:\r\n\r\nnote 1\r\n");
+    EXPECT_EQ(opened, (std::vector<std::vector<std::string>>{
+                          {"xdg-open", dir.file("Failed.vexo-soundset-log.txt")}}));
+
+    // A report that cannot be written goes to standard error and opens nothing.
+    opened.clear();
+    VerifyReport nowhere;
+    nowhere.path = dir.file("no/such/folder/X");
+    nowhere.errors = {"e"};
+    context.reports = {nowhere};
+    qxr_test::LogCapture quiet;
+    context.writeVerifyLogs();
+    EXPECT_TRUE(opened.empty());
+
+    // When the editor is gone, the reports are written but not shown.
+    context.reports = {failed};
+    context.declineGuiTasks();
+    context.writeVerifyLogs();
+    EXPECT_TRUE(opened.empty());
+}
+
+} // namespace
