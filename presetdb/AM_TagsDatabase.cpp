@@ -1,0 +1,171 @@
+// Building the tags database file: its tables and tagGlobals row, the
+// favourites group, and the temporary file that replaces the old database
+// only after a successful build.
+#include "presetdb/AM_TagsDatabase.h"
+
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "presetdb/AM_PresetRecords.h"
+#include "presetdb/AM_TagRows.h"
+
+#include <boost/filesystem/operations.hpp>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <functional>
+#include <optional>
+#include <unistd.h>
+
+namespace AM_Tags
+{
+
+namespace
+{
+
+const char* const kTagTables[] = {
+    "tagGlobals",
+    "tags",
+    "tagGroups",
+    "NKSTypes",
+    "NKSFeatureApplicationModes",
+    "NKSCharacterModes",
+    "NKSCategoryModes",
+    "NKSPreDefinedModes",
+    "NKSPreDefinedTypes",
+};
+
+const char* const kTagTableColumns[] = {
+    "NKSPreDefinedModes(mode TEXT NOT NULL)",
+    "NKSPreDefinedTypes(type TEXT NOT NULL, subtype TEXT NOT NULL)",
+    "NKSFeatureApplicationModes(feature TEXT NOT NULL, mode TEXT NOT NULL)",
+    "NKSCharacterModes(character TEXT NOT NULL, mode TEXT NOT NULL)",
+    "NKSCategoryModes(category TEXT NOT NULL, subcategory TEXT NOT NULL, mode TEXT NOT NULL)",
+    "NKSTypes(maptype INTEGER NOT NULL, category TEXT NOT NULL, subcategory TEXT NOT NULL, type "
+    "TEXT NOT NULL, subtype TEXT NOT NULL)",
+    "tagGroups(tagGroupID INTEGER PRIMARY KEY NOT NULL, name TEXT NOT NULL, mode INTEGER NOT "
+    "NULL, parentID INTEGER, alt TEXT)",
+    "tags(tagID INTEGER PRIMARY KEY NOT NULL, name TEXT NOT NULL, tagGroupID INTEGER NOT NULL, "
+    "alt TEXT)",
+    "tagGlobals(version INT NOT NULL, product TEXT NOT NULL, creation INT NOT NULL, "
+    "displaysGroups INT NOT NULL, NKSKind INT NOT NULL, NKSVersion INT NOT NULL)",
+};
+
+void createTagTablesIn(const AM_Sqlite::Connection& connection, const std::string& prefix,
+                       const std::string& definitionStem)
+{
+    std::string script;
+    for (const char* table : kTagTables)
+        script += "DROP TABLE IF EXISTS " + prefix + table + ";";
+    for (const char* columns : kTagTableColumns)
+        script += "CREATE TABLE " + prefix + columns + ";";
+    const std::string product = definitionStem.size() >= 8
+                                    ? definitionStem.substr(0, definitionStem.size() - 8)
+                                    : definitionStem;
+    script += "INSERT INTO " + prefix +
+              "tagGlobals(version, product, creation, displaysGroups, NKSKind, NKSVersion) "
+              "VALUES(" +
+              "1" + ", '" + AM_Sqlite::doubleQuotes(product) + "', " +
+              std::to_string(static_cast<int64_t>(std::time(nullptr))) + ",1,1,0);";
+    try
+    {
+        AM_Sqlite::execute(connection, script);
+    }
+    catch (const std::exception& e)
+    {
+        std::fprintf(stderr, "sqlite error createing tag database:%s\n", e.what());
+    }
+}
+
+} // namespace
+
+boost::filesystem::path tagsDatabasePathFor(const boost::filesystem::path& definitionPath)
+{
+    return boost::filesystem::path(definitionPath.string() + "db");
+}
+
+void createTagTables(const AM_Sqlite::Connection& connection, const std::string& definitionStem)
+{
+    createTagTablesIn(connection, "", definitionStem);
+}
+
+void createFavouritesGroup(const AM_Sqlite::Connection& connection, int32_t count)
+{
+    count = std::clamp(count, 2, 98);
+    std::optional<int64_t> group = findTagGroupID(connection, nullptr, "Favourites", std::nullopt);
+    if (!group)
+    {
+        insertTagGroup(connection, 0, "Favourites", TagGroup::kModeFavourites, std::nullopt, "");
+        group = 0;
+    }
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const std::string name = AM_Presets::favouriteMarkName(i);
+        if (!findTagID(connection, name, *group))
+            insertTag(connection, i, name, *group, i == 0 ? std::string() : std::to_string(i));
+    }
+}
+
+void createDefaultTagTables(const AM_Sqlite::Connection& connection,
+                            const std::string& schemaPrefix, const std::string& definitionStem)
+{
+    createTagTablesIn(connection, schemaPrefix, definitionStem);
+    createFavouritesGroup(connection, 2);
+}
+
+namespace
+{
+
+// Builds a tags database in a fresh temporary file beside the target, in
+// one transaction, and renames it over the target when the build returned
+// and left a tagGlobals row. Any failure removes the temporary file and
+// leaves the target as it was; the exception passes on.
+void buildReplacing(const boost::filesystem::path& target,
+                    const std::function<void(const AM_Sqlite::Connection&)>& build)
+{
+    std::string name = target.string() + ".tmp-XXXXXX";
+    const int fd = mkstemp(name.data());
+    if (fd < 0)
+        throw std::runtime_error("cannot create a temporary file beside " + target.string());
+    close(fd);
+    try
+    {
+        {
+            const AM_Sqlite::Connection connection = AM_Sqlite::openDatabase(name);
+            AM_Sqlite::TransactionGuard transaction(connection);
+            build(connection);
+            AM_Sqlite::queryInt64(connection, "SELECT creation FROM tagGlobals;");
+            transaction.commit();
+        }
+        boost::filesystem::rename(name, target);
+    }
+    catch (...)
+    {
+        boost::system::error_code ec;
+        boost::filesystem::remove(name, ec);
+        throw;
+    }
+}
+
+bool fileExists(const boost::filesystem::path& path)
+{
+    boost::system::error_code ec;
+    const auto status = boost::filesystem::status(path, ec);
+    return !ec && status.type() != boost::filesystem::file_not_found &&
+           status.type() != boost::filesystem::status_error;
+}
+
+} // namespace
+
+int32_t createTagsDatabase(const boost::filesystem::path& tagsDatabasePath,
+                           const boost::filesystem::path& definitionPath,
+                           const boost::filesystem::path&)
+{
+    if (fileExists(tagsDatabasePath))
+        return 2;
+    buildReplacing(tagsDatabasePath, [&](const AM_Sqlite::Connection& connection)
+                   { createDefaultTagTables(connection, "", definitionPath.stem().string()); });
+    return 0;
+}
+
+} // namespace AM_Tags

@@ -1,0 +1,48 @@
+// The tags database: a separate SQLite file compiled from the tag definition
+// text and the NKS map, attached to the preset database as tagsDB, and the
+// loading of the tag model from it.
+//
+// Thread: the thread that opens the preset database (user-interface), before
+// the scan thread starts.
+#pragma once
+
+#include "presetdb/AM_Sqlite.h"
+#include "presets/AM_TagModel.h"
+
+#include <boost/filesystem/path.hpp>
+
+#include <cstdint>
+#include <string>
+
+namespace AM_Tags
+{
+
+// The tags database of a definition text: its full path with "db" appended.
+boost::filesystem::path tagsDatabasePathFor(const boost::filesystem::path& definitionPath);
+
+// Brings the tags database up to date: 2 nothing done, 1 rebuilt from the
+// definition text, 0 a default database (the favourites group only) made.
+// A build goes to a temporary file beside the target and replaces it only
+// when it succeeded: a definition error leaves the old file (or none) and
+// leaves this function as an exception with the error's text.
+int32_t createTagsDatabase(const boost::filesystem::path& tagsDatabasePath,
+                           const boost::filesystem::path& definitionPath,
+                           const boost::filesystem::path& nksmapPath);
+
+// Drops and creates the nine tables and inserts the tagGlobals row (product:
+// the stem without its last eight characters). SQLite errors are written to
+// standard error and the build goes on.
+void createTagTables(const AM_Sqlite::Connection& connection, const std::string& definitionStem);
+// The favourites group "Favourites" (mode 2, when missing) and its marks 0 up
+// to count - 1, the count clamped to 2..98.
+void createFavouritesGroup(const AM_Sqlite::Connection& connection, int32_t count);
+// The default tags database (tables, tagGlobals row, favourites group with
+// two marks) in the schema named by the prefix ("" or "tagsDB.").
+void createDefaultTagTables(const AM_Sqlite::Connection& connection,
+                            const std::string& schemaPrefix, const std::string& definitionStem);
+
+// Fills a new model from the tagsDB schema of the connection. SQLite errors
+// pass to the caller.
+void loadDescription(Description& model, const AM_Sqlite::Connection& connection);
+
+} // namespace AM_Tags
