@@ -93,13 +93,15 @@ uint64_t Database::Impl::nowNs()
     return static_cast<uint64_t>(now.tv_sec) * 1000000000u + static_cast<uint64_t>(now.tv_nsec);
 }
 
+double Database::Impl::secondsSinceStart()
+{
+    return static_cast<double>(nowNs() - gStartNs.load(std::memory_order_relaxed)) / 1e9;
+}
+
 void Database::Impl::logStep(const char* name, uint64_t stepStartNs)
 {
-    const uint64_t now = nowNs();
-    const double sinceStart =
-        static_cast<double>(now - gStartNs.load(std::memory_order_relaxed)) / 1e9;
-    AM_STD::log("%.2f:%s in %.4f sec.", sinceStart, name,
-                static_cast<double>(now - stepStartNs) / 1e9);
+    AM_STD::log("%.2f:%s in %.4f sec.", secondsSinceStart(), name,
+                static_cast<double>(nowNs() - stepStartNs) / 1e9);
 }
 
 // ---- the table of open databases ----

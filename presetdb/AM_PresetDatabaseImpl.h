@@ -10,13 +10,16 @@
 #pragma once
 
 #include "AM_Files/AM_FileLock.h"
+#include "presetdb/AM_NksTagLinks.h"
 #include "presetdb/AM_PresetDatabase.h"
+#include "presetdb/AM_PresetScan.h"
 #include "presetdb/AM_Sqlite.h"
 #include "presets/AM_TagModel.h"
 
 #include <boost/filesystem/path.hpp>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -125,14 +128,64 @@ public:
     bool abortRequested() const { return abortFlag.load(std::memory_order_acquire); }
     // Replaces the body of the scan thread (tests); empty restores scanLibrary.
     void setScanProcedure(ScanProcedure procedure);
-    // Thread: scan. The preset scan.
+    // Replaces the clock the scan measures and waits with (tests).
+    void setScanClock(std::shared_ptr<ScanClock> clock);
+    // Thread: any. Asks a running scan to stop at its next check.
+    void requestAbort();
+
+    // Thread: scan. The preset scan: walks the roots, parses the collected
+    // files' metadata and replaces (or, incremental, extends) the preset rows
+    // in one transaction. True when it completed; a failure or an abort ends
+    // it as interrupted (scan status 3) with the rows and marks unchanged.
     bool scanLibrary(int32_t mode, bool profile, bool slowScan, bool incremental);
+    // Walks one folder into the parent's folder entries, collecting preset
+    // files when scanFiles; false when the folder could not be walked.
+    bool scanDirectory(FolderCacheEntry& parent, bool profile,
+                       const boost::filesystem::path& folder, const std::string& dbFolder,
+                       const boost::filesystem::path& absoluteRoot, const RootFolder& root,
+                       bool scanFiles, const FolderCacheEntry& cacheRoot);
+    // Collects one preset file of a root into the scan results.
+    void scanPresetFile(const boost::filesystem::path& file, const RootFolder& root,
+                        const boost::filesystem::path& absoluteRoot);
+    void collectTextPreset(const boost::filesystem::path& file, const std::string& dbFolder);
+    void collectOtherPreset(const boost::filesystem::path& file, const std::string& dbFolder,
+                            uint32_t format);
+    // The metadata pass over the scan results.
+    void scanTextPreset(std::vector<ScanEntry>& results, bool profile);
+    // Stores the results in one transaction; false (rolled back) on failure.
+    bool insertPresets(std::vector<ScanEntry>& results, bool profile, bool incremental);
+    const std::vector<ScanEntry>& scanResults() const { return results; }
+    const FolderCacheEntry& scanFolderCache() const { return scanCache; }
+
+    // ---- single files (Thread: the caller's) ----
+
+    // Scans one file below the given root into the database; its preset ID,
+    // or none when it is not indexed.
+    std::optional<int64_t> scanPresetFile(const boost::filesystem::path& file,
+                                          const std::string& dbRootPath,
+                                          const boost::filesystem::path& fileSystemRoot,
+                                          std::optional<int64_t> existingID);
+    int64_t insertTextPreset(const boost::filesystem::path& file, const std::string& dbFolder,
+                             std::optional<int64_t> existingID);
+    int64_t insertOtherPreset(const boost::filesystem::path& file, const std::string& dbFolder,
+                              std::optional<int64_t> existingID, uint32_t format);
+    // Inserts one preset row; its ID, or -1 when it could not be saved.
+    int64_t insertPresetRow(const std::string& name, uint32_t format, const std::string& dbFolder,
+                            int64_t last, const std::string& author, const std::string& description,
+                            const std::string& usage, const std::string& bank,
+                            std::optional<int64_t> existingID);
+    // Scans folder/name+extension when a root holds the folder.
+    std::optional<int64_t> scanNewFile(const boost::filesystem::path& folder,
+                                       const std::string& name, const std::string& extension);
+    // Inserts tag rows for a preset without checking them.
+    void insertTagRows(int64_t presetID, const std::vector<int64_t>& tagIDs);
 
     // ---- marks kept over a rescan ----
 
     bool dumpFavourites(bool profile);
     void clearFavouritesDump(bool profile);
-    void restoreFavourites(bool profile);
+    // False when the marks could not all be put back (the dump stays).
+    bool restoreFavourites(bool profile);
 
     // ---- root folder table ----
 
@@ -174,6 +227,8 @@ public:
 
     const AM_Sqlite::Connection& connection() const { return db; }
     const AM_Tags::Description& tagModel() const { return tags; }
+    // The NKS mapping fed from the tags database; null with one group only.
+    const AM_Tags::RecordedNksMapping* nksMapping() const { return nksMap.get(); }
     const std::string& path() const { return databaseFile; }
     // Whether this process holds the lock file (always for ":memory:").
     bool holdsLock() const { return !lock || lock->isHeld(); }
@@ -186,6 +241,7 @@ public:
     // "%.2f:<name> in %.4f sec.".
     static void markStartTime();
     static uint64_t nowNs();
+    static double secondsSinceStart();
     static void logStep(const char* name, uint64_t stepStartNs);
 
 private:
@@ -194,6 +250,8 @@ private:
     // holder), attaches it and loads the tag model.
     void openTagsDatabase(const boost::filesystem::path& tagDefinitionPath,
                           const boost::filesystem::path& nksMapPath, bool mayBuild);
+    // Loads the tag model and its NKS mapping from the attached tagsDB.
+    void loadTagModel();
     void startScanThread(int32_t mode, bool profile, bool slowScan, bool incremental);
     void scanThreadProc(int32_t mode, bool profile, bool slowScan, bool incremental);
     // Narrow seams for the folder cache and the search lists, which other
@@ -202,12 +260,17 @@ private:
     bool folderCacheIsEmpty() const;
     void openSearchLists();
     void reloadSearchLists();
+    void saveFolderCache(bool profile);
+    void restoreOldFavourites(bool profile);
+    // The scan's closing statements; false (scan interrupted) when one fails.
+    bool finishScan(double scanStart, bool profile);
 
     Database& facade;
     std::string databaseFile;
     AM_Sqlite::Connection db;
     std::vector<RootFolder> rootTable;
     AM_Tags::Description tags;
+    std::unique_ptr<AM_Tags::RecordedNksMapping> nksMap;
     std::optional<AM_FileLock> lock;
     std::atomic<int32_t> currentState{Closed};
     int32_t published = Refreshing;
@@ -223,6 +286,12 @@ private:
     std::atomic<bool> abortFlag{false};
     std::mutex folderMutex;
     ScanProcedure scanProcedure;
+    std::shared_ptr<ScanClock> clock = steadyScanClock();
+    std::mutex abortMutex;
+    std::condition_variable abortSignal;
+    std::vector<ScanEntry> results;
+    FolderCacheEntry scanCache;
+    std::atomic<bool> scanCacheComplete{false};
 };
 
 } // namespace AM_Presets

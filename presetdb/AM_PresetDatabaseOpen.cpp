@@ -251,9 +251,7 @@ void Database::Impl::openTagsDatabase(const boost::filesystem::path& tagDefiniti
         try
         {
             AM_Sqlite::attachDatabase(db, tagsPath.string(), kTagsSchema);
-            AM_Tags::Description model;
-            AM_Tags::loadDescription(model, db);
-            tags = std::move(model);
+            loadTagModel();
             return;
         }
         catch (const std::exception& e)
@@ -276,9 +274,21 @@ void Database::Impl::openTagsDatabase(const boost::filesystem::path& tagDefiniti
     AM_Sqlite::attachDatabase(db, ":memory:", kTagsSchema);
     AM_Tags::createDefaultTagTables(db, std::string(kTagsSchema) + ".",
                                     tagDefinitionPath.stem().string());
+    loadTagModel();
+}
+
+void Database::Impl::loadTagModel()
+{
     AM_Tags::Description model;
     AM_Tags::loadDescription(model, db);
+    std::unique_ptr<AM_Tags::RecordedNksMapping> mapping;
+    if (model.groups.size() > 1)
+    {
+        mapping = std::make_unique<AM_Tags::RecordedNksMapping>();
+        AM_Tags::feedNksMapping(model, db, *mapping);
+    }
     tags = std::move(model);
+    nksMap = std::move(mapping);
 }
 
 bool Database::Impl::tagsInSync()

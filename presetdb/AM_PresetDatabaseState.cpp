@@ -187,9 +187,10 @@ void Database::Impl::waitForScanAbort()
     if (!scanThread.joinable() || scanThread.get_id() == std::this_thread::get_id())
         return;
     AM_STD::log("waiting for preset scan to abort...");
-    abortFlag.store(true, std::memory_order_release);
+    requestAbort();
     scanThread.join();
     abortFlag.store(false, std::memory_order_release);
+    results.clear();
 }
 
 void Database::Impl::setScanProcedure(ScanProcedure procedure)

@@ -61,12 +61,12 @@ void Database::Impl::clearFavouritesDump(bool profile)
     }
 }
 
-void Database::Impl::restoreFavourites(bool profile)
+bool Database::Impl::restoreFavourites(bool profile)
 {
     try
     {
         if (!AM_Sqlite::tableExists(db, "main.favDump", "table"))
-            return;
+            return true;
         const uint64_t start = nowNs();
         const AM_Tags::TagGroup* marks = tags.findGroupByName("Favourites", AM_Tags::sameName);
         const int64_t count = marks && !marks->tags.empty() ? marks->high + 1 : 0;
@@ -95,11 +95,13 @@ void Database::Impl::restoreFavourites(bool profile)
         }
         if (profile)
             logStep("favourites restore", start);
+        return true;
     }
     catch (const std::exception& e)
     {
         AM_STD::log("sqlite error:%s\n", e.what());
     }
+    return false;
 }
 
 } // namespace AM_Presets

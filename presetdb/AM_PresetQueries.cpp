@@ -258,9 +258,8 @@ std::optional<int64_t> Database::Impl::presetIDForFile(const boost::filesystem::
         return std::nullopt;
     const std::string fileName = file.filename().string();
     const size_t dot = fileName.find_last_of('.');
-    const std::string stem = dot == std::string::npos ? fileName : fileName.substr(0, dot);
     const std::string extension = dot == std::string::npos ? std::string() : fileName.substr(dot);
-    return findPresetID(stem, extension, folder);
+    return findPresetID(presetNameOf(file), extension, folder);
 }
 
 bool Database::Impl::hasTag(int64_t presetID, int64_t tagID)

@@ -108,6 +108,12 @@ bool isNotResourceForkFile(const boost::filesystem::path& path)
     return fileNamePart(text).substr(0, 2) != "._";
 }
 
+std::string presetNameOf(const boost::filesystem::path& file)
+{
+    const std::string name = file.filename().string();
+    return name.substr(0, name.find_last_of('.'));
+}
+
 std::string favouriteMarkName(int32_t mark)
 {
     if (mark == 0)

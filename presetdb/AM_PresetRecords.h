@@ -77,6 +77,9 @@ bool isPresetFileExtension(const boost::filesystem::path& path);
 // False for a file whose name begins with "._" (never scanned).
 bool isNotResourceForkFile(const boost::filesystem::path& path);
 
+// A preset's name: its file name up to the last dot.
+std::string presetNameOf(const boost::filesystem::path& file);
+
 // "Junk" for 0, "Favourite N" for 1..98, "None" for -1, "?" otherwise.
 std::string favouriteMarkName(int32_t mark);
 

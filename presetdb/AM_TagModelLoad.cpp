@@ -1,6 +1,8 @@
 // Loading the tag model from the attached tags database.
 #include "presetdb/AM_TagsDatabase.h"
 
+#include "AudioModulesFrame/foundation/AM_STD_Text.h"
+
 #include <regex>
 
 namespace AM_Tags
@@ -9,30 +11,15 @@ namespace AM_Tags
 namespace
 {
 
-std::string trimmed(const std::string& text)
-{
-    const char* blanks = " \t\r\n\v\f";
-    const size_t first = text.find_first_not_of(blanks);
-    if (first == std::string::npos)
-        return std::string();
-    const size_t last = text.find_last_not_of(blanks);
-    return text.substr(first, last - first + 1);
-}
-
 // The alt column split at every "/", each piece trimmed; empty pieces are
 // no names.
 std::vector<std::string> splitAliases(const std::string& alt)
 {
     static const std::regex kSeparator("[/]");
-    std::vector<std::string> names;
-    for (std::sregex_token_iterator it(alt.begin(), alt.end(), kSeparator, -1), end; it != end;
-         ++it)
-    {
-        std::string name = trimmed(*it);
-        if (!name.empty())
-            names.push_back(std::move(name));
-    }
-    return names;
+    const std::vector<std::string> pieces(
+        std::sregex_token_iterator(alt.begin(), alt.end(), kSeparator, -1),
+        std::sregex_token_iterator());
+    return AM_STD::trimAll(pieces, true);
 }
 
 void loadGlobals(Description& model, const AM_Sqlite::Connection& connection)
@@ -105,6 +92,40 @@ void loadDescription(Description& model, const AM_Sqlite::Connection& connection
     loadGlobals(model, connection);
     loadGroups(model, connection);
     loadTags(model, connection);
+}
+
+void feedNksMapping(const Description& model, const AM_Sqlite::Connection& connection,
+                    NksMappingFeed& mapping)
+{
+    AM_Sqlite::Statement types(connection, "SELECT type,subtype FROM tagsDB.NKSPreDefinedTypes;");
+    while (types.stepRow())
+        mapping.addPredefinedType(types.columnText(0), types.columnText(1));
+    AM_Sqlite::Statement modes(connection, "SELECT mode FROM tagsDB.NKSPreDefinedModes;");
+    while (modes.stepRow())
+        mapping.addPredefinedMode(modes.columnText(0));
+    AM_Sqlite::Statement maps(
+        connection, "SELECT maptype,category,subcategory,type,subtype FROM tagsDB.NKSTypes;");
+    while (maps.stepRow())
+        mapping.addTypeMapping(static_cast<int32_t>(maps.columnInt64(0)), maps.columnText(1),
+                               maps.columnText(2), maps.columnText(3), maps.columnText(4), model);
+    const TagGroup* features = model.findGroupByName("Features", sameName);
+    AM_Sqlite::Statement featureModes(connection,
+                                      "SELECT feature,mode FROM NKSFeatureApplicationModes;");
+    while (featureModes.stepRow())
+        mapping.addFeatureMode(featureModes.columnText(0), featureModes.columnText(1), features);
+    const TagGroup* characters = model.findGroupByName("Character", sameName);
+    AM_Sqlite::Statement characterModes(connection,
+                                        "SELECT character,mode FROM tagsDB.NKSCharacterModes;");
+    while (characterModes.stepRow())
+        mapping.addCharacterMode(characterModes.columnText(0), characterModes.columnText(1),
+                                 characters);
+    if (!AM_Sqlite::tableExists(connection, "tagsDB.NKSCategoryModes"))
+        return;
+    AM_Sqlite::Statement categoryModes(
+        connection, "SELECT category,subcategory,mode FROM tagsDB.NKSCategoryModes;");
+    while (categoryModes.stepRow())
+        mapping.addCategoryMode(categoryModes.columnText(0), categoryModes.columnText(1),
+                                categoryModes.columnText(2), model);
 }
 
 } // namespace AM_Tags

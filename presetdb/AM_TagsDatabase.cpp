@@ -13,7 +13,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <unistd.h>
 
@@ -147,6 +149,28 @@ void buildReplacing(const boost::filesystem::path& target,
     }
 }
 
+// The creation stamp of an existing tags database; 0 when it cannot be read.
+int64_t creationStamp(const boost::filesystem::path& path)
+{
+    try
+    {
+        const AM_Sqlite::Connection connection = AM_Sqlite::openDatabase(path.string());
+        return AM_Sqlite::queryInt64(connection, "SELECT creation FROM tagGlobals;");
+    }
+    catch (const std::exception&)
+    {
+        return 0;
+    }
+}
+
+std::string readWholeFile(const boost::filesystem::path& path)
+{
+    std::ifstream file(path.string(), std::ios::binary);
+    if (!file)
+        throw std::runtime_error("cannot read " + path.string());
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
 bool fileExists(const boost::filesystem::path& path)
 {
     boost::system::error_code ec;
@@ -159,13 +183,56 @@ bool fileExists(const boost::filesystem::path& path)
 
 int32_t createTagsDatabase(const boost::filesystem::path& tagsDatabasePath,
                            const boost::filesystem::path& definitionPath,
-                           const boost::filesystem::path&)
+                           const boost::filesystem::path& nksmapPath)
 {
-    if (fileExists(tagsDatabasePath))
+    const std::string stem = definitionPath.stem().string();
+    const bool haveTags = fileExists(tagsDatabasePath);
+    if (!fileExists(nksmapPath))
+    {
+        if (haveTags)
+            return 2;
+        buildReplacing(tagsDatabasePath, [&](const AM_Sqlite::Connection& connection)
+                       { createDefaultTagTables(connection, "", stem); });
+        return 0;
+    }
+    const bool haveDefinition = fileExists(definitionPath);
+    if (haveTags && !haveDefinition)
         return 2;
-    buildReplacing(tagsDatabasePath, [&](const AM_Sqlite::Connection& connection)
-                   { createDefaultTagTables(connection, "", definitionPath.stem().string()); });
-    return 0;
+    boost::system::error_code tagsError, definitionError, ec;
+    if (haveTags && haveDefinition)
+    {
+        const std::time_t built = boost::filesystem::last_write_time(tagsDatabasePath, tagsError);
+        const std::time_t written =
+            boost::filesystem::last_write_time(definitionPath, definitionError);
+        if (!tagsError && !definitionError && built >= written)
+            return 2;
+    }
+    const int64_t previousCreation = haveTags ? creationStamp(tagsDatabasePath) : 0;
+    int32_t result = 0;
+    buildReplacing(
+        tagsDatabasePath,
+        [&](const AM_Sqlite::Connection& connection)
+        {
+            createTagTables(connection, stem);
+            // A rebuild must draw a new stamp even within the same second, or
+            // the presets would not be scanned against the new tags.
+            AM_Sqlite::execute(connection, "UPDATE tagGlobals SET creation=max(creation, " +
+                                               std::to_string(previousCreation + 1) + ");");
+            if (definitionPath.empty() || !boost::filesystem::is_regular_file(definitionPath, ec))
+            {
+                createFavouritesGroup(connection, 2);
+                result = 0;
+                return;
+            }
+            const std::string text = readWholeFile(definitionPath);
+            DatabaseCreationDelegate delegate(connection);
+            AM_Parser::parse(text, delegate);
+            parseNksMap(nksmapPath, connection);
+            // The predefined searches of the search lists are added to the
+            // new database by the search-list code when it exists.
+            result = 1;
+        });
+    return result;
 }
 
 } // namespace AM_Tags

@@ -8,6 +8,8 @@
 // definition text owns the IDs from g * 10000.
 #pragma once
 
+#include "presets/AM_PresetMetaData.h"
+
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -84,6 +86,29 @@ struct Description
     // The group a tag ID belongs to: the first sub-group whose range holds
     // it, else the first top-level group whose range holds it, else null.
     const TagGroup* groupOfTag(int64_t tagID) const;
+    // The groups whose parent is the group, in group order.
+    std::vector<const TagGroup*> subGroups(int64_t groupID) const;
+    // The group's tags, or the number of its sub-groups when it has none.
+    size_t tagCount(const TagGroup& group) const;
+
+    // The text that shows a tag: mode 0 its name, 1 its qualified name
+    // ("Bass:Synth Bass"; the bare sub-group name for a sub-group's own tag),
+    // 2 its first alternative name (or its name). Empty for an unknown ID.
+    std::string groupNameOfTag(int64_t tagID, int mode) const;
+    // The mode-1 texts of the IDs in order, separated by ", ".
+    std::string tagNamesText(const std::vector<int64_t>& tagIDs) const;
+    // The sorted, duplicate-free IDs a comma-separated list of tag names of
+    // one category means. For a category with sub-groups an item is
+    // "SubGroup:Tag" or "SubGroup" (its own tag); items are trimmed, their
+    // two parts are not.
+    std::vector<int64_t> tagIDsFromText(std::string_view text, const TagGroup& group) const;
+    // The tags a colon path names ("Tag", "Group:Tag", "Category:Group:Tag"
+    // or "Cat:Group:Tag"), ASCII letters compared without case.
+    std::vector<const Tag*> findTagsByPath(std::string_view text) const;
+    // The preset's tags of one top-level group as the texts to write into a
+    // metadata block: "SubGroup:Tag" for sub-groups (also "Bass:Bass"), the
+    // tags themselves for a flat group.
+    std::vector<Tag> tagTextsByCategory(int64_t groupID, const PresetMetaData& metaData) const;
 };
 
 } // namespace AM_Tags

@@ -14,6 +14,9 @@
 //       status 0 as a finished scan does, answers "ok"), "quit".
 //   fallback <path>   openDatabase with a scripted dialog; prints the box and
 //                     "memory <0|1>"
+//   scan <dbdir> <folder>
+//                     opens the database with the root "\Local" on the folder,
+//                     lets the scan finish and prints "presets <id>|<name>|<path>;..."
 //   sqlite-log early|late
 //                     installs SQLite's log callback before or after SQLite
 //                     started, then runs a failing statement
@@ -119,6 +122,25 @@ int fallbackCommand(const std::string& path)
     return 0;
 }
 
+int scanCommand(const std::string& dir, const std::string& folder)
+{
+    Database database(dir + "/QuintarXR_Presets.presetsdb");
+    Database::Impl& impl = database.impl();
+    database.addRootFolder("\\Local", folder);
+    impl.open(dir + "/QuintarXR_Presets.tags", dir + "/QuintarXR.nksmap", false, false, false);
+    while (impl.isScanning())
+        std::this_thread::yield();
+    impl.timerCallback();
+    AM_Sqlite::Statement rows(impl.connection(),
+                              "SELECT presetID, name, path FROM presets ORDER BY presetID;");
+    std::string out = "presets ";
+    while (rows.stepRow())
+        out += std::to_string(rows.columnInt64(0)) + "|" + rows.columnText(1) + "|" +
+               rows.columnText(2) + ";";
+    print(out);
+    return 0;
+}
+
 int sqliteLogCommand(const std::string& when)
 {
     if (when == "late")
@@ -167,6 +189,8 @@ int main(int argc, char** argv)
                                command == "hold");
         if (command == "fallback" && !args.empty())
             return fallbackCommand(args[0]);
+        if (command == "scan" && args.size() >= 2)
+            return scanCommand(args[0], args[1]);
         if (command == "sqlite-log" && !args.empty())
             return sqliteLogCommand(args[0]);
     }
