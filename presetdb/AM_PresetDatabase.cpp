@@ -1,0 +1,156 @@
+// The database facade, the implementation's construction and destruction,
+// and the process-wide table of open databases with its in-memory fallback.
+#include "presetdb/AM_PresetDatabaseImpl.h"
+
+#include "AM_Files/AM_Dialog.h"
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
+
+#include <sqlite3.h>
+
+#include <boost/filesystem/operations.hpp>
+
+#include <ctime>
+
+namespace AM_Presets
+{
+
+namespace
+{
+
+constexpr const char* kMemoryDatabase = ":memory:";
+
+std::atomic<uint64_t> gStartNs{0};
+
+bool isPrivateDatabase(const std::string& path)
+{
+    return path.empty() || path == kMemoryDatabase;
+}
+
+} // namespace
+
+// ---- facade ----
+
+Database::Database(const std::string& path) : implementation(std::make_unique<Impl>(*this, path)) {}
+
+Database::~Database() = default;
+
+void Database::addRootFolder(const std::string& dbRootPath, const boost::filesystem::path& folder)
+{
+    implementation->addRootFolder(dbRootPath, folder);
+}
+
+int32_t Database::queryCount(const std::string& sql)
+{
+    return implementation->queryCount(sql);
+}
+
+int32_t Database::queryCountWithParams(const std::string& sql,
+                                       const std::vector<std::string>& params)
+{
+    return implementation->queryCountWithParams(sql, params);
+}
+
+bool Database::startScan(bool profile, bool slowScan, bool incremental)
+{
+    return implementation->startScan(profile, slowScan, incremental);
+}
+
+bool Database::timerCallback()
+{
+    return implementation->timerCallback();
+}
+
+// ---- implementation ----
+
+Database::Impl::Impl(Database& owner, const std::string& path)
+    : facade(owner), databaseFile(path), db(AM_Sqlite::openDatabase(path))
+{
+    // An in-memory database belongs to this process alone: it needs no lock
+    // file, and a lock file relative to the current folder would be shared
+    // by every such database of every process started there.
+    if (!isPrivateDatabase(path))
+        lock.emplace(path + kLockSuffix);
+    AM_Sqlite::execute(db, std::string("PRAGMA foreign_keys=") + "OFF");
+    AM_Sqlite::execute(db, "PRAGMA synchronous=" + std::to_string(3));
+    if (AM_Sqlite::journalMode(db) != AM_Sqlite::JournalMode::WAL)
+        AM_Sqlite::execute(db, std::string("PRAGMA journal_mode = ") + "WAL");
+}
+
+Database::Impl::~Impl()
+{
+    waitForScanAbort();
+}
+
+void Database::Impl::markStartTime()
+{
+    gStartNs.store(nowNs(), std::memory_order_relaxed);
+}
+
+uint64_t Database::Impl::nowNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<uint64_t>(now.tv_sec) * 1000000000u + static_cast<uint64_t>(now.tv_nsec);
+}
+
+double Database::Impl::secondsSinceStart()
+{
+    return static_cast<double>(nowNs() - gStartNs.load(std::memory_order_relaxed)) / 1e9;
+}
+
+void Database::Impl::logStep(const char* name, uint64_t stepStartNs)
+{
+    AM_STD::log("%.2f:%s in %.4f sec.", secondsSinceStart(), name,
+                static_cast<double>(nowNs() - stepStartNs) / 1e9);
+}
+
+// ---- the table of open databases ----
+
+std::shared_ptr<Database> openDatabase(const std::string& path)
+{
+    AM_Sqlite::installLogCallback();
+    static std::mutex tableMutex;
+    static std::vector<std::weak_ptr<Database>> table;
+    std::lock_guard<std::mutex> hold(tableMutex);
+
+    std::string wanted = path;
+    if (!isPrivateDatabase(path))
+    {
+        boost::system::error_code ec;
+        const auto absolute = boost::filesystem::absolute(path);
+        const auto canonical = boost::filesystem::weakly_canonical(absolute, ec);
+        wanted = ec ? absolute.string() : canonical.string();
+        for (auto it = table.begin(); it != table.end();)
+        {
+            std::shared_ptr<Database> open = it->lock();
+            if (!open)
+            {
+                it = table.erase(it);
+                continue;
+            }
+            const char* name = sqlite3_db_filename(open->impl().connection().get(), "main");
+            if (name && wanted == name)
+                return open;
+            ++it;
+        }
+    }
+    try
+    {
+        auto database = std::make_shared<Database>(wanted);
+        if (!isPrivateDatabase(wanted))
+            table.push_back(database);
+        return database;
+    }
+    catch (const std::exception& e)
+    {
+        AM_logFormatted("ERROR: Preset Database not accessable at {}, {}. Changes to presets "
+                        "might not be saved.",
+                        path, e.what());
+        const std::string text = fmt::format(
+            "Please fix permission, then restart. path: {}, error: {}.", path, e.what());
+        AM_Dialog("Preset Database not accessable", text, {"OK"}, 0);
+    }
+    return std::make_shared<Database>(kMemoryDatabase);
+}
+
+} // namespace AM_Presets

@@ -1,0 +1,297 @@
+// The preset database implementation: the connection and its schema, the
+// lock file and the scan status shared between processes, the update state
+// published to the delegates, the scan thread, the root folder table and the
+// preset queries.
+//
+// Threads: the user-interface thread calls everything unless a comment says
+// otherwise; the scan thread runs scanLibrary on the same connection (SQLite
+// serializes the calls). The state, progress, scanning and abort fields are
+// atomics because both threads touch them.
+#pragma once
+
+#include "AM_Files/AM_FileLock.h"
+#include "presetdb/AM_NksTagLinks.h"
+#include "presetdb/AM_PresetDatabase.h"
+#include "presetdb/AM_PresetScan.h"
+#include "presetdb/AM_Sqlite.h"
+#include "presets/AM_TagModel.h"
+
+#include <boost/filesystem/path.hpp>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace AM_Presets
+{
+
+// Database and tags file names.
+constexpr const char* kDatabaseExtension = ".presetsdb";
+constexpr const char* kLockSuffix = ".lock";
+constexpr const char* kTagsSchema = "tagsDB";
+constexpr int32_t kSchemaVersion = 8;
+
+// The scan status kept in main.globals.scan.
+enum ScanStatus : int32_t
+{
+    kScanIdle = 0,
+    kScanFilling = 1,     // a new or migrated database is being filled
+    kScanRunning = 2,     // a scan or an installation runs
+    kScanInterrupted = 3, // the last scan did not finish
+};
+
+// One root folder table row.
+struct RootFolder
+{
+    std::string dbRootPath;
+    boost::filesystem::path folder;
+};
+
+class Database::Impl
+{
+public:
+    // The body of a scan thread: mode (0 new, 1 migrated, 2 existing
+    // database), profile, slowScan, incremental; true when it completed.
+    using ScanProcedure = std::function<bool(Impl&, int32_t, bool, bool, bool)>;
+
+    // Thread: UI. Opens and configures the connection (throws); state 0.
+    Impl(Database& owner, const std::string& path);
+    // Thread: UI. Stops the scan, releases the lock and the connection.
+    ~Impl();
+    Impl(const Impl&) = delete;
+    Impl& operator=(const Impl&) = delete;
+
+    // ---- schema, opening and the shared state ----
+
+    // Brings the schema up to date, builds or refreshes the tags database,
+    // takes or follows the lock file and decides whether to scan. True when
+    // this process holds the lock and the database is ready or its scan was
+    // started. A second call only reloads the search lists.
+    bool open(const boost::filesystem::path& tagDefinitionPath,
+              const boost::filesystem::path& nksMapPath, bool profile, bool scanOnStartup,
+              bool slowScan);
+    // 0 new database, 1 migrated from an older version, 2 current version.
+    int32_t updateGlobals();
+    // Creates presets, tagMap and their indexes; true when older tables
+    // existed (they are dropped first). Errors are logged and thrown on.
+    bool setupTables();
+    // Whether the tags database's creation stamp is the one the presets were
+    // last scanned against.
+    bool tagsInSync();
+    // The scan status 0..3 (1 when it cannot be read).
+    int32_t scanState();
+    // main.globals.dbcc; errors pass to the caller.
+    int64_t changeCounter();
+    // Adds one to dbcc (a busy database is tried 10 times, 10 ms apart,
+    // then the count is dropped silently).
+    void countChange();
+    int64_t seenChangeCounter() const { return seenCounter; }
+
+    // ---- update state and delegates ----
+
+    int32_t state() const { return currentState.load(std::memory_order_acquire); }
+    // Thread: any.
+    void setState(int32_t state) { currentState.store(state, std::memory_order_release); }
+    int32_t publishedState() const { return published; }
+    bool isPublishing() const { return publishing; }
+    // Tells every delegate of a changed state.
+    void publishState();
+    // The timer task: follows another process's scan status while no scan
+    // runs here, joins a finished scan thread and publishes. Always true.
+    bool timerCallback();
+    // Appends the delegate and tells it the published state.
+    void addDelegate(DatabaseUpdatesDelegate* delegate);
+    // Removes the delegate; the last one stops a running scan.
+    void removeDelegate(DatabaseUpdatesDelegate* delegate);
+    const std::vector<DatabaseUpdatesDelegate*>& delegates() const { return delegateList; }
+
+    // ---- the scan thread ----
+
+    // Starts a scan thread when the state is 6 or 1 and the scan status 0
+    // or 3; false otherwise. A failed update of the scan status throws.
+    bool startScan(bool profile, bool slowScan, bool incremental);
+    // Thread: scan. Marks the scan interrupted (status 3, state 6); false.
+    bool markScanInterrupted();
+    // Asks a running scan thread to stop and joins it.
+    void waitForScanAbort();
+    // Thread: any.
+    float progress() const { return scanProgress.load(std::memory_order_acquire); }
+    bool isScanning() const { return scanning.load(std::memory_order_acquire); }
+    bool abortRequested() const { return abortFlag.load(std::memory_order_acquire); }
+    // Replaces the body of the scan thread (tests); empty restores scanLibrary.
+    void setScanProcedure(ScanProcedure procedure);
+    // Replaces the clock the scan measures and waits with (tests).
+    void setScanClock(std::shared_ptr<ScanClock> clock);
+    // Thread: any. Asks a running scan to stop at its next check.
+    void requestAbort();
+
+    // Thread: scan. The preset scan: walks the roots, parses the collected
+    // files' metadata and replaces (or, incremental, extends) the preset rows
+    // in one transaction. True when it completed; a failure or an abort ends
+    // it as interrupted (scan status 3) with the rows and marks unchanged.
+    bool scanLibrary(int32_t mode, bool profile, bool slowScan, bool incremental);
+    // Walks one folder into the parent's folder entries, collecting preset
+    // files when scanFiles; false when the folder could not be walked.
+    bool scanDirectory(FolderCacheEntry& parent, bool profile,
+                       const boost::filesystem::path& folder, const std::string& dbFolder,
+                       const boost::filesystem::path& absoluteRoot, const RootFolder& root,
+                       bool scanFiles, const FolderCacheEntry& cacheRoot);
+    // Collects one preset file of a root into the scan results.
+    void scanPresetFile(const boost::filesystem::path& file, const RootFolder& root,
+                        const boost::filesystem::path& absoluteRoot);
+    void collectTextPreset(const boost::filesystem::path& file, const std::string& dbFolder);
+    void collectOtherPreset(const boost::filesystem::path& file, const std::string& dbFolder,
+                            uint32_t format);
+    // The metadata pass over the scan results.
+    void scanTextPreset(std::vector<ScanEntry>& results, bool profile);
+    // Stores the results in one transaction; false (rolled back) on failure.
+    bool insertPresets(std::vector<ScanEntry>& results, bool profile, bool incremental);
+    const std::vector<ScanEntry>& scanResults() const { return results; }
+    const FolderCacheEntry& scanFolderCache() const { return scanCache; }
+
+    // ---- single files (Thread: the caller's) ----
+
+    // Scans one file below the given root into the database; its preset ID,
+    // or none when it is not indexed.
+    std::optional<int64_t> scanPresetFile(const boost::filesystem::path& file,
+                                          const std::string& dbRootPath,
+                                          const boost::filesystem::path& fileSystemRoot,
+                                          std::optional<int64_t> existingID);
+    int64_t insertTextPreset(const boost::filesystem::path& file, const std::string& dbFolder,
+                             std::optional<int64_t> existingID);
+    int64_t insertOtherPreset(const boost::filesystem::path& file, const std::string& dbFolder,
+                              std::optional<int64_t> existingID, uint32_t format);
+    // Inserts one preset row; its ID, or -1 when it could not be saved.
+    int64_t insertPresetRow(const std::string& name, uint32_t format, const std::string& dbFolder,
+                            int64_t last, const std::string& author, const std::string& description,
+                            const std::string& usage, const std::string& bank,
+                            std::optional<int64_t> existingID);
+    // Scans folder/name+extension when a root holds the folder.
+    std::optional<int64_t> scanNewFile(const boost::filesystem::path& folder,
+                                       const std::string& name, const std::string& extension);
+    // Inserts tag rows for a preset without checking them.
+    void insertTagRows(int64_t presetID, const std::vector<int64_t>& tagIDs);
+
+    // ---- marks kept over a rescan ----
+
+    bool dumpFavourites(bool profile);
+    void clearFavouritesDump(bool profile);
+    // False when the marks could not all be put back (the dump stays).
+    bool restoreFavourites(bool profile);
+
+    // ---- root folder table ----
+
+    void addRootFolder(const std::string& dbRootPath, const boost::filesystem::path& folder);
+    const std::vector<RootFolder>& roots() const { return rootTable; }
+    // The database path of a file-system path; empty below no root.
+    std::string databasePath(const boost::filesystem::path& path) const;
+    // The file-system path of a database path; empty below no root.
+    boost::filesystem::path fileSystemPath(std::string_view dbPath) const;
+    // The file-system folder of the root holding the path, else the path.
+    boost::filesystem::path rootFileSystemFolder(std::string_view dbPath) const;
+    // The database root path of the root holding the path, else the path.
+    std::string rootDatabaseFolder(std::string_view dbPath) const;
+
+    // ---- queries (Thread: any) ----
+
+    std::vector<std::string> queryStrings(const std::string& sql);
+    PresetEntryList queryPresets(const std::string& sql, PresetComparator comparator);
+    PresetEntryList queryPresetsWithParams(const std::string& sql,
+                                           const std::vector<std::string>& params,
+                                           PresetComparator comparator);
+    int32_t queryCount(const std::string& sql);
+    int32_t queryCountWithParams(const std::string& sql, const std::vector<std::string>& params);
+    std::unique_ptr<PresetEntry> presetEntry(int64_t presetID);
+    std::string presetPath(int64_t presetID);
+    std::unique_ptr<PresetMetaData> presetMetaData(int64_t presetID);
+    // Field codes: 1 author, 2 desc, 3 use, 4 name, 7 bank.
+    std::string presetField(int32_t field, int64_t presetID);
+    std::vector<int64_t> findPresetIDByName(const std::string& name, const std::string& extension);
+    std::optional<int64_t> findPresetID(const std::string& name, const std::string& extension,
+                                        const std::string& dbFolder);
+    std::optional<int64_t> presetIDForFile(const boost::filesystem::path& file);
+    bool hasTag(int64_t presetID, int64_t tagID);
+    int32_t countDefinedTags(int64_t presetID);
+    std::optional<int32_t> favouriteMark(int64_t presetID);
+    std::vector<std::string> folderPathsUnder(const std::string& dbFolder);
+
+    // ---- shared members ----
+
+    const AM_Sqlite::Connection& connection() const { return db; }
+    const AM_Tags::Description& tagModel() const { return tags; }
+    // The NKS mapping fed from the tags database; null with one group only.
+    const AM_Tags::RecordedNksMapping* nksMapping() const { return nksMap.get(); }
+    const std::string& path() const { return databaseFile; }
+    // Whether this process holds the lock file (always for ":memory:").
+    bool holdsLock() const { return !lock || lock->isHeld(); }
+    // Held by the scan for its whole run and by bulk edits of the folders.
+    std::mutex& folderCacheMutex() { return folderMutex; }
+    Database& owner() { return facade; }
+    int32_t version() const { return storedVersion; }
+
+    // Profiling: the start mark of the open or scan, and the timed step line
+    // "%.2f:<name> in %.4f sec.".
+    static void markStartTime();
+    static uint64_t nowNs();
+    static double secondsSinceStart();
+    static void logStep(const char* name, uint64_t stepStartNs);
+
+private:
+    void ensureIndexes();
+    // Builds or refreshes the tags database (only when mayBuild: the lock
+    // holder), attaches it and loads the tag model.
+    void openTagsDatabase(const boost::filesystem::path& tagDefinitionPath,
+                          const boost::filesystem::path& nksMapPath, bool mayBuild);
+    // Loads the tag model and its NKS mapping from the attached tagsDB.
+    void loadTagModel();
+    void startScanThread(int32_t mode, bool profile, bool slowScan, bool incremental);
+    void scanThreadProc(int32_t mode, bool profile, bool slowScan, bool incremental);
+    // Narrow seams for the folder cache and the search lists, which other
+    // parts of the library fill in.
+    void checkFolderCache(bool log);
+    bool folderCacheIsEmpty() const;
+    void openSearchLists();
+    void reloadSearchLists();
+    void saveFolderCache(bool profile);
+    void restoreOldFavourites(bool profile);
+    // The scan's closing statements; false (scan interrupted) when one fails.
+    bool finishScan(double scanStart, bool profile);
+
+    Database& facade;
+    std::string databaseFile;
+    AM_Sqlite::Connection db;
+    std::vector<RootFolder> rootTable;
+    AM_Tags::Description tags;
+    std::unique_ptr<AM_Tags::RecordedNksMapping> nksMap;
+    std::optional<AM_FileLock> lock;
+    std::atomic<int32_t> currentState{Closed};
+    int32_t published = Refreshing;
+    bool publishing = false;
+    int64_t nextPresetID = 0;
+    std::vector<DatabaseUpdatesDelegate*> delegateList;
+    int64_t seenCounter = 0;
+    int32_t storedVersion = 0;
+    std::thread scanThread;
+    bool searchListsOpen = false;
+    std::atomic<float> scanProgress{0.0f};
+    std::atomic<bool> scanning{false};
+    std::atomic<bool> abortFlag{false};
+    std::mutex folderMutex;
+    ScanProcedure scanProcedure;
+    std::shared_ptr<ScanClock> clock = steadyScanClock();
+    std::mutex abortMutex;
+    std::condition_variable abortSignal;
+    std::vector<ScanEntry> results;
+    FolderCacheEntry scanCache;
+    std::atomic<bool> scanCacheComplete{false};
+};
+
+} // namespace AM_Presets

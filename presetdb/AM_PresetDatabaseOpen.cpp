@@ -1,0 +1,330 @@
+// Opening the preset database: the main.globals row and its migration, the
+// preset tables and their indexes, the tags database, the lock file and the
+// decision whether to scan.
+#include "presetdb/AM_PresetDatabaseImpl.h"
+
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "presetdb/AM_TagsDatabase.h"
+
+#include <sqlite3.h>
+
+#include <boost/filesystem/operations.hpp>
+
+#include <ctime>
+
+namespace AM_Presets
+{
+
+namespace
+{
+
+const char* const kCreatePresetTables =
+    "CREATE TABLE main.presets(presetID INTEGER PRIMARY KEY NOT NULL,name TEXT NOT NULL,format "
+    "INT NOT NULL,path TEXT NOT NULL,last INT NOT NULL,author TEXT,desc TEXT,use TEXT,bank "
+    "TEXT);CREATE TABLE main.tagMap(presetID INTEGER NOT NULL,tagID INTEGER NOT NULL);CREATE "
+    "UNIQUE INDEX idi ON presets(presetID);CREATE INDEX idb ON presets(bank);CREATE INDEX idx ON "
+    "presets(name, format, path);CREATE INDEX idp ON tagMap(presetID);CREATE INDEX idt ON "
+    "tagMap(tagID);";
+
+const char* const kCreateGlobals =
+    "CREATE TABLE main.globals(version INT NOT NULL,product TEXT NOT NULL,creation INT NOT "
+    "NULL,lastUp INT,count INT,dbcc INT NOT NULL,scan INT NOT NULL,tagCreate INT NO "
+    "NULL);INSERT INTO main.globals(version, product, creation, lastUp, count, dbcc, scan, "
+    "tagCreate) VALUES(";
+
+struct IndexRow
+{
+    const char* name;
+    const char* create;
+};
+
+const IndexRow kIndexes[] = {
+    {"idi", "CREATE UNIQUE INDEX idi ON presets(presetID);"},
+    {"idx", "CREATE INDEX idx ON presets(name, format, path);"},
+    {"idp", "CREATE INDEX idp ON tagMap(presetID);"},
+    {"idt", "CREATE INDEX idt ON tagMap(tagID);"},
+};
+
+int64_t nowSeconds()
+{
+    return static_cast<int64_t>(std::time(nullptr));
+}
+
+} // namespace
+
+bool Database::Impl::open(const boost::filesystem::path& tagDefinitionPath,
+                          const boost::filesystem::path& nksMapPath, bool profile,
+                          bool scanOnStartup, bool slowScan)
+{
+    markStartTime();
+    if (state() != Closed)
+    {
+        reloadSearchLists();
+        for (DatabaseUpdatesDelegate* delegate : std::vector(delegateList))
+            delegate->searchesChanged(facade);
+        return false;
+    }
+    setState(Opening);
+    const int32_t r = updateGlobals();
+    if (r == 0)
+        setupTables();
+    else
+    {
+        dumpFavourites(profile);
+        if (r == 1)
+            setupTables();
+    }
+    ensureIndexes();
+    if (folderCacheIsEmpty())
+        checkFolderCache(true);
+
+    // The lock decides who may rebuild the tags database, so it is tried
+    // before the tags step; what a follower does follows below.
+    const bool holder = holdsLock() || lock->lock();
+    openTagsDatabase(tagDefinitionPath, nksMapPath, holder);
+    openSearchLists();
+
+    if (!holder)
+    {
+        const int32_t s = scanState();
+        setState(s == kScanFilling || s == kScanInterrupted ? Refreshing : OtherInstanceScanning);
+        return false;
+    }
+    if (AM_Sqlite::tableExists(db, "main.globals", "table"))
+        AM_Sqlite::execute(db, "UPDATE main.globals SET dbcc = 0;");
+
+    bool recovery = false;
+    bool tagsChanged = false;
+    const int32_t s = scanState();
+    if (s == kScanFilling || s == kScanRunning)
+    {
+        AM_STD::log("ALERT! Recovering database from crash or misbehaving host...");
+        recovery = true;
+    }
+    else if (s == kScanInterrupted)
+    {
+        AM_STD::log("Recovering database from quitting while scanning...");
+        recovery = true;
+    }
+    else if (!tagsInSync())
+    {
+        AM_STD::log("TagsDB and PresetDB out of sync (tag creation changed). Requires scanning...");
+        recovery = true;
+        tagsChanged = true;
+    }
+
+    if (r == 2)
+    {
+        if (!scanOnStartup && !recovery)
+        {
+            setState(Ready);
+            return true;
+        }
+        AM_Sqlite::execute(db, "UPDATE main.globals SET scan=2;");
+        setState(tagsChanged ? Refreshing : Scanning);
+    }
+    else
+    {
+        AM_Sqlite::execute(db, "UPDATE main.globals SET scan=1;");
+        setState(Refreshing);
+    }
+    publishState();
+    startScanThread(r, profile, slowScan, false);
+    return true;
+}
+
+int32_t Database::Impl::updateGlobals()
+{
+    int32_t result = 0;
+    try
+    {
+        if (AM_Sqlite::tableExists(db, "main.globals", "table"))
+        {
+            const int64_t v = AM_Sqlite::queryInt64(db, "SELECT version FROM main.globals;");
+            if (v >= kSchemaVersion)
+            {
+                try
+                {
+                    const int64_t count =
+                        AM_Sqlite::queryInt64(db, "SELECT count FROM main.globals;");
+                    AM_Sqlite::execute(
+                        db, "UPDATE main.globals SET lastUp=" + std::to_string(nowSeconds()) +
+                                ", count=" + std::to_string(count + 1) + ";");
+                }
+                catch (const std::exception& e)
+                {
+                    AM_STD::log("could not create tables, error: %s\n", e.what());
+                }
+                try
+                {
+                    storedVersion = static_cast<int32_t>(
+                        AM_Sqlite::queryInt64(db, "SELECT version FROM globals;"));
+                }
+                catch (const std::exception& e)
+                {
+                    AM_STD::log("could not find version, error: %s\n", e.what());
+                }
+                return 2;
+            }
+            AM_Sqlite::execute(db, "DROP TABLE IF EXISTS main.globals;");
+            result = 1;
+            if (v < 3)
+                AM_Sqlite::execute(
+                    db, "DROP TABLE IF EXISTS main.tags; DROP TABLE IF EXISTS main.tagGroups;");
+        }
+        const char* file = sqlite3_db_filename(db.get(), "main");
+        const std::string now = std::to_string(nowSeconds());
+        AM_Sqlite::execute(db, kCreateGlobals + std::to_string(kSchemaVersion) + ", '" +
+                                   AM_Sqlite::doubleQuotes(file ? file : "") + "', " + now + "," +
+                                   now + "," + " 1, 0, 1, 0);");
+    }
+    catch (const std::exception& e)
+    {
+        AM_STD::log("could not create tables, error: %s\n", e.what());
+    }
+    return result;
+}
+
+bool Database::Impl::setupTables()
+{
+    bool existed = false;
+    try
+    {
+        existed = AM_Sqlite::tableExists(db, "main.presets", "table");
+        if (existed)
+        {
+            const uint64_t start = nowNs();
+            AM_Sqlite::execute(db, "DROP TABLE IF EXISTS main.tagMap; DROP TABLE IF EXISTS "
+                                   "main.search; DROP TABLE IF EXISTS main.presets;");
+            logStep("clean old scan tables", start);
+        }
+        const uint64_t start = nowNs();
+        AM_Sqlite::execute(db, kCreatePresetTables);
+        logStep("database setup", start);
+    }
+    catch (const std::exception& e)
+    {
+        AM_STD::log("could not create tables, error: %s\n", e.what());
+        throw;
+    }
+    return existed;
+}
+
+void Database::Impl::ensureIndexes()
+{
+    for (const IndexRow& index : kIndexes)
+    {
+        try
+        {
+            if (AM_Sqlite::tableExists(db, index.name, "index"))
+                continue;
+            AM_logFormatted("WARNING: index {} didn't exist. Trying to create.", index.name);
+            AM_Sqlite::execute(db, index.create);
+        }
+        catch (const std::exception& e)
+        {
+            AM_logFormatted("ERROR: could not create index {}. {}", index.name, e.what());
+        }
+    }
+}
+
+void Database::Impl::openTagsDatabase(const boost::filesystem::path& tagDefinitionPath,
+                                      const boost::filesystem::path& nksMapPath, bool mayBuild)
+{
+    boost::filesystem::path tagsPath;
+    if (!tagDefinitionPath.empty())
+        tagsPath = AM_Tags::tagsDatabasePathFor(tagDefinitionPath);
+    if (mayBuild && !tagsPath.empty())
+    {
+        try
+        {
+            AM_Tags::createTagsDatabase(tagsPath, tagDefinitionPath, nksMapPath);
+        }
+        catch (const std::exception& e)
+        {
+            AM_logFormatted("ERROR: tags database '{}' not rebuilt - {}", tagsPath, e.what());
+        }
+    }
+    boost::system::error_code ec;
+    if (!tagsPath.empty() && boost::filesystem::is_regular_file(tagsPath, ec))
+    {
+        try
+        {
+            AM_Sqlite::attachDatabase(db, tagsPath.string(), kTagsSchema);
+            loadTagModel();
+            return;
+        }
+        catch (const std::exception& e)
+        {
+            AM_logFormatted("ERROR: tags database '{}' unreadable - {}", tagsPath, e.what());
+            try
+            {
+                AM_Sqlite::execute(db, std::string("DETACH DATABASE ") + kTagsSchema + ";");
+            }
+            catch (const std::exception&)
+            {
+                // not attached
+            }
+        }
+    }
+    // No tags database to use (a follower whose holder has not built it yet,
+    // a first build that failed, an unreadable file): a default one in
+    // memory keeps every tag query working, and nothing is left on disk that
+    // a later open would take as current.
+    AM_Sqlite::attachDatabase(db, ":memory:", kTagsSchema);
+    AM_Tags::createDefaultTagTables(db, std::string(kTagsSchema) + ".",
+                                    tagDefinitionPath.stem().string());
+    loadTagModel();
+}
+
+void Database::Impl::loadTagModel()
+{
+    AM_Tags::Description model;
+    AM_Tags::loadDescription(model, db);
+    std::unique_ptr<AM_Tags::RecordedNksMapping> mapping;
+    if (model.groups.size() > 1)
+    {
+        mapping = std::make_unique<AM_Tags::RecordedNksMapping>();
+        AM_Tags::feedNksMapping(model, db, *mapping);
+    }
+    tags = std::move(model);
+    nksMap = std::move(mapping);
+}
+
+bool Database::Impl::tagsInSync()
+{
+    try
+    {
+        return AM_Sqlite::queryInt64(db, "SELECT creation FROM tagsDB.tagGlobals;") ==
+               AM_Sqlite::queryInt64(db, "SELECT tagCreate FROM main.globals;");
+    }
+    catch (const std::exception& e)
+    {
+        AM_STD::log("sqlite error:%s\n", e.what());
+        return false;
+    }
+}
+
+// ---- seams ----
+
+void Database::Impl::checkFolderCache(bool)
+{
+    // The folder cache is built by the folder-cache code of the library; until
+    // it exists there is nothing to check.
+}
+
+bool Database::Impl::folderCacheIsEmpty() const
+{
+    return true;
+}
+
+void Database::Impl::openSearchLists()
+{
+    // The search history and saved searches load their tables here once the
+    // search lists exist; the database opens without them.
+    searchListsOpen = true;
+}
+
+void Database::Impl::reloadSearchLists() {}
+
+} // namespace AM_Presets

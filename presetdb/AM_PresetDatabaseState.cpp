@@ -1,0 +1,201 @@
+// The state shared between processes (scan status, change counter), the
+// update state published to the delegates on the timer, and the scan thread's
+// start, abort and join.
+#include "presetdb/AM_PresetDatabaseImpl.h"
+
+#include "AM_Files/AM_FileNames.h"
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace AM_Presets
+{
+
+int32_t Database::Impl::scanState()
+{
+    try
+    {
+        const int64_t s = AM_Sqlite::queryInt64(db, "SELECT scan FROM main.globals;");
+        return s >= kScanIdle && s <= kScanInterrupted ? static_cast<int32_t>(s) : kScanIdle;
+    }
+    catch (const std::exception& e)
+    {
+        AM_STD::log("sqlite exception: %s", e.what());
+        return kScanFilling;
+    }
+}
+
+int64_t Database::Impl::changeCounter()
+{
+    return AM_Sqlite::queryInt64(db, "SELECT dbcc FROM main.globals;");
+}
+
+void Database::Impl::countChange()
+{
+    for (int attempt = 0; attempt < 10; ++attempt)
+    {
+        try
+        {
+            AM_Sqlite::execute(db, "UPDATE main.globals SET dbcc = dbcc + 1;");
+            ++seenCounter;
+            return;
+        }
+        catch (const std::exception&)
+        {
+            // Typically another process writes; it is tried again shortly.
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+}
+
+void Database::Impl::publishState()
+{
+    publishing = true;
+    const int32_t now = state();
+    if (now == published)
+    {
+        publishing = false;
+        return;
+    }
+    if (now == Ready)
+        checkFolderCache(false);
+    published = now;
+    // A delegate may unregister while it hears of the change.
+    for (DatabaseUpdatesDelegate* delegate : std::vector(delegateList))
+        delegate->stateChanged(facade, now, 0);
+    publishing = false;
+}
+
+bool Database::Impl::timerCallback()
+{
+    if (!isScanning())
+    {
+        const int32_t s = scanState();
+        if (s == kScanIdle)
+            setState(Ready);
+        else if (s == kScanFilling || s == kScanRunning)
+            setState(OtherInstanceScanning);
+    }
+    if (state() == published)
+        return true;
+    if (state() == Ready && scanThread.joinable())
+        scanThread.join();
+    publishState();
+    return true;
+}
+
+void Database::Impl::addDelegate(DatabaseUpdatesDelegate* delegate)
+{
+    if (!delegate)
+        return;
+    delegateList.push_back(delegate);
+    delegate->stateChanged(facade, published, 0);
+}
+
+void Database::Impl::removeDelegate(DatabaseUpdatesDelegate* delegate)
+{
+    const auto it = std::find(delegateList.begin(), delegateList.end(), delegate);
+    if (it != delegateList.end())
+        delegateList.erase(it);
+    if (delegateList.empty())
+        waitForScanAbort();
+}
+
+bool Database::Impl::startScan(bool profile, bool slowScan, bool incremental)
+{
+    const int32_t now = state();
+    if (now != Ready && now != Opening)
+        return false;
+    const int32_t s = scanState();
+    if (s != kScanIdle && s != kScanInterrupted)
+        return false;
+    markStartTime();
+    if (scanThread.joinable())
+        scanThread.join();
+    AM_Sqlite::execute(db, "UPDATE main.globals SET scan=2;");
+    setState(Scanning);
+    publishState();
+    if (!incremental)
+        dumpFavourites(profile);
+    startScanThread(kScanRunning, profile, slowScan, incremental);
+    return true;
+}
+
+void Database::Impl::startScanThread(int32_t mode, bool profile, bool slowScan, bool incremental)
+{
+    // Set before the thread runs, so that no timer tick in between takes
+    // this process for a follower.
+    scanning.store(true, std::memory_order_release);
+    try
+    {
+        scanThread = std::thread([this, mode, profile, slowScan, incremental]
+                                 { scanThreadProc(mode, profile, slowScan, incremental); });
+    }
+    catch (...)
+    {
+        scanning.store(false, std::memory_order_release);
+        throw;
+    }
+}
+
+void Database::Impl::scanThreadProc(int32_t mode, bool profile, bool slowScan, bool incremental)
+{
+    SetThreadName(pthread_self(), "vexo preset scan");
+    try
+    {
+        if (scanProcedure)
+            scanProcedure(*this, mode, profile, slowScan, incremental);
+        else
+            scanLibrary(mode, profile, slowScan, incremental);
+    }
+    catch (const std::exception& e)
+    {
+        // Nothing may leave the thread; the scan ends as an interrupted one.
+        AM_logFormatted("ERROR: preset scan failed - {}", e.what());
+        try
+        {
+            markScanInterrupted();
+        }
+        catch (const std::exception& again)
+        {
+            AM_STD::log("sqlite error:%s\n", again.what());
+        }
+    }
+    scanning.store(false, std::memory_order_release);
+}
+
+bool Database::Impl::markScanInterrupted()
+{
+    // The status is written first: a timer tick that sees no scan running
+    // must not read the status of the scan that is ending.
+    struct EndScan
+    {
+        Impl& impl;
+        ~EndScan()
+        {
+            impl.scanning.store(false, std::memory_order_release);
+            impl.setState(Ready);
+        }
+    } end{*this};
+    AM_Sqlite::execute(db, "UPDATE main.globals SET scan=3;");
+    return false;
+}
+
+void Database::Impl::waitForScanAbort()
+{
+    if (!scanThread.joinable() || scanThread.get_id() == std::this_thread::get_id())
+        return;
+    AM_STD::log("waiting for preset scan to abort...");
+    requestAbort();
+    scanThread.join();
+    abortFlag.store(false, std::memory_order_release);
+    results.clear();
+}
+
+void Database::Impl::setScanProcedure(ScanProcedure procedure)
+{
+    scanProcedure = std::move(procedure);
+}
+
+} // namespace AM_Presets

@@ -1,0 +1,326 @@
+// The read side of the preset database: listings, counts, single preset
+// records, look-ups by name and file, tags and marks of a preset.
+//
+// Listings, counts and record reads let SQLite errors reach their caller;
+// the look-ups log "sqlite error:..." and return what they had.
+#include "presetdb/AM_PresetDatabaseImpl.h"
+
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+
+namespace AM_Presets
+{
+
+namespace
+{
+
+const char* const kPresetEntrySql =
+    "SELECT p.presetID, p.name, p.path, p.format, m.tagID FROM main.presets p LEFT JOIN tagMap "
+    "m ON m.presetID = p.presetID AND m.tagID < 10000 WHERE p.presetID=?;";
+const char* const kMetaTextsSql =
+    "SELECT author, desc, use, bank FROM main.presets WHERE presetID=?;";
+const char* const kMetaTagsSql = "SELECT tagID FROM main.tagMap WHERE presetID=? ORDER BY tagID;";
+
+void bindTexts(AM_Sqlite::Statement& statement, const std::vector<std::string>& params)
+{
+    for (size_t i = 0; i < params.size(); ++i)
+        statement.bindText(static_cast<int>(i + 1), params[i]);
+}
+
+void sortEntries(PresetEntryList& entries, const PresetComparator& comparator)
+{
+    if (!comparator)
+        return;
+    for (auto& entry : entries)
+        entry->sortKey();
+    std::sort(entries.begin(), entries.end(),
+              [&](const std::unique_ptr<PresetEntry>& a, const std::unique_ptr<PresetEntry>& b)
+              { return comparator(b->sortKey(), a->sortKey()) > 0; });
+}
+
+// One listing row (presetID, name, path, format, mark) as an entry.
+std::unique_ptr<PresetEntry> readPresetRow(const Database::Impl& impl,
+                                           const AM_Sqlite::Statement& row)
+{
+    auto entry = std::make_unique<PresetEntry>();
+    entry->presetID = row.columnInt64(0);
+    entry->name = row.columnText(1);
+    entry->dbFolderPath = row.columnText(2);
+    entry->folderPath = impl.fileSystemPath(entry->dbFolderPath);
+    entry->extension = getPresetFormatExtension(static_cast<uint32_t>(row.columnInt64(3)));
+    entry->mark = row.columnIsNull(4) ? -1 : static_cast<int32_t>(row.columnInt64(4));
+    return entry;
+}
+
+PresetEntryList readPresetRows(const Database::Impl& impl, AM_Sqlite::Statement& statement)
+{
+    PresetEntryList entries;
+    while (statement.step() == SQLITE_ROW)
+        entries.push_back(readPresetRow(impl, statement));
+    return entries;
+}
+
+int32_t countOf(AM_Sqlite::Statement& statement)
+{
+    if (statement.step() != SQLITE_ROW)
+        return 0;
+    return static_cast<int32_t>(static_cast<uint32_t>(statement.columnInt64(0)));
+}
+
+} // namespace
+
+std::vector<std::string> Database::Impl::queryStrings(const std::string& sql)
+{
+    std::vector<std::string> rows;
+    try
+    {
+        AM_Sqlite::Statement statement(db, sql);
+        while (statement.step() == SQLITE_ROW)
+            rows.push_back(statement.columnText(0));
+    }
+    catch (const std::exception& e)
+    {
+        AM_STD::log("sqlite error:%s\n", e.what());
+    }
+    return rows;
+}
+
+PresetEntryList Database::Impl::queryPresets(const std::string& sql, PresetComparator comparator)
+{
+    return queryPresetsWithParams(sql, {}, std::move(comparator));
+}
+
+PresetEntryList Database::Impl::queryPresetsWithParams(const std::string& sql,
+                                                       const std::vector<std::string>& params,
+                                                       PresetComparator comparator)
+{
+    AM_Sqlite::Statement statement(db, sql);
+    bindTexts(statement, params);
+    PresetEntryList entries = readPresetRows(*this, statement);
+    sortEntries(entries, comparator);
+    return entries;
+}
+
+int32_t Database::Impl::queryCount(const std::string& sql)
+{
+    return queryCountWithParams(sql, {});
+}
+
+int32_t Database::Impl::queryCountWithParams(const std::string& sql,
+                                             const std::vector<std::string>& params)
+{
+    AM_Sqlite::Statement statement(db, sql);
+    bindTexts(statement, params);
+    return countOf(statement);
+}
+
+std::unique_ptr<PresetEntry> Database::Impl::presetEntry(int64_t presetID)
+{
+    AM_Sqlite::Statement statement(db, kPresetEntrySql);
+    statement.bindInt64(1, presetID);
+    if (statement.step() != SQLITE_ROW)
+        return nullptr;
+    return readPresetRow(*this, statement);
+}
+
+std::string Database::Impl::presetPath(int64_t presetID)
+{
+    try
+    {
+        AM_Sqlite::Statement statement(db, "SELECT path FROM main.presets WHERE presetID=?;");
+        statement.bindInt64(1, presetID);
+        if (statement.step() == SQLITE_ROW)
+            return statement.columnText(0);
+    }
+    catch (const std::exception& e)
+    {
+        AM_STD::log("sqlite error:%s\n", e.what());
+    }
+    return std::string();
+}
+
+std::unique_ptr<PresetMetaData> Database::Impl::presetMetaData(int64_t presetID)
+{
+    auto record = std::make_unique<PresetMetaData>();
+    AM_Sqlite::Statement texts(db, kMetaTextsSql);
+    texts.bindInt64(1, presetID);
+    if (texts.step() == SQLITE_ROW)
+    {
+        record->author = texts.columnText(0);
+        record->description = texts.columnText(1);
+        record->usage = texts.columnText(2);
+        record->bank = texts.columnText(3);
+    }
+    AM_Sqlite::Statement tagRows(db, kMetaTagsSql);
+    tagRows.bindInt64(1, presetID);
+    while (tagRows.step() == SQLITE_ROW)
+    {
+        const int64_t tagID = tagRows.columnInt64(0);
+        const AM_Tags::TagGroup* group = tags.groupOfTag(tagID);
+        if (!group || group->tagGroupID == 0)
+            continue;
+        record->tags[group->tagGroupID].push_back(tagID);
+    }
+    return record;
+}
+
+std::string Database::Impl::presetField(int32_t field, int64_t presetID)
+{
+    const char* column = "";
+    switch (field)
+    {
+        case 1:
+            column = "author";
+            break;
+        case 2:
+            column = "desc";
+            break;
+        case 3:
+            column = "use";
+            break;
+        case 4:
+            column = "name";
+            break;
+        case 7:
+            column = "bank";
+            break;
+        default:
+            break;
+    }
+    const std::string sql =
+        std::string("select ") + column + " FROM main.presets WHERE presetID = ?;";
+    try
+    {
+        AM_Sqlite::Statement statement(db, sql);
+        statement.bindInt64(1, presetID);
+        if (statement.step() == SQLITE_ROW)
+            return statement.columnText(0);
+    }
+    catch (const std::exception& e)
+    {
+        AM_STD::log("ERROR: Database::Impl::getBank() query '%s' sqlite error:%s\n", sql.c_str(),
+                    e.what());
+    }
+    return std::string();
+}
+
+std::vector<int64_t> Database::Impl::findPresetIDByName(const std::string& name,
+                                                        const std::string& extension)
+{
+    std::vector<int64_t> ids;
+    try
+    {
+        AM_Sqlite::Statement statement(db, std::string("SELECT ") + "presetID" +
+                                               " FROM main.presets WHERE " + "name" + "=? AND " +
+                                               "format" + "=?;");
+        statement.bindText(1, name);
+        if (!extension.empty())
+            statement.bindInt64(2, getPresetFormatFromExtension(extension));
+        while (statement.step() == SQLITE_ROW)
+            ids.push_back(statement.columnInt64(0));
+    }
+    catch (const std::exception& e)
+    {
+        AM_STD::log("sqlite error:%s\n", e.what());
+    }
+    return ids;
+}
+
+std::optional<int64_t> Database::Impl::findPresetID(const std::string& name,
+                                                    const std::string& extension,
+                                                    const std::string& dbFolder)
+{
+    try
+    {
+        AM_Sqlite::Statement statement(db, "SELECT presetID FROM main.presets WHERE name=? "
+                                           "COLLATE NOCASE AND format=? AND path=?;");
+        statement.bindText(1, name);
+        if (!extension.empty())
+            statement.bindInt64(2, getPresetFormatFromExtension(extension));
+        statement.bindText(3, dbFolder);
+        if (statement.step() == SQLITE_ROW)
+            return statement.columnIsNull(0) ? -1 : statement.columnInt64(0);
+    }
+    catch (const std::exception& e)
+    {
+        AM_STD::log("sqlite error:%s\n", e.what());
+    }
+    return std::nullopt;
+}
+
+std::optional<int64_t> Database::Impl::presetIDForFile(const boost::filesystem::path& file)
+{
+    const std::string folder = databasePath(file.parent_path());
+    if (folder.empty())
+        return std::nullopt;
+    const std::string fileName = file.filename().string();
+    const size_t dot = fileName.find_last_of('.');
+    const std::string extension = dot == std::string::npos ? std::string() : fileName.substr(dot);
+    return findPresetID(presetNameOf(file), extension, folder);
+}
+
+bool Database::Impl::hasTag(int64_t presetID, int64_t tagID)
+{
+    try
+    {
+        AM_Sqlite::Statement statement(
+            db, "SELECT COUNT(presetID) FROM main.tagMap WHERE presetID=? AND tagID=?;");
+        statement.bindInt64(1, presetID);
+        statement.bindInt64(2, tagID);
+        return countOf(statement) != 0;
+    }
+    catch (const std::exception& e)
+    {
+        AM_STD::log("sqlite error:%s\n", e.what());
+    }
+    return false;
+}
+
+int32_t Database::Impl::countDefinedTags(int64_t presetID)
+{
+    try
+    {
+        AM_Sqlite::Statement statement(
+            db, "SELECT COUNT(tagID) FROM main.tagMap WHERE presetID=? AND tagID >= 10000;");
+        statement.bindInt64(1, presetID);
+        return countOf(statement);
+    }
+    catch (const std::exception& e)
+    {
+        AM_STD::log("sqlite error:%s\n", e.what());
+    }
+    return 0;
+}
+
+std::optional<int32_t> Database::Impl::favouriteMark(int64_t presetID)
+{
+    const AM_Tags::TagGroup* group = tags.findGroupByName("Favourites", AM_Tags::sameName);
+    if (!group || group->tags.empty())
+        return std::nullopt;
+    try
+    {
+        AM_Sqlite::Statement statement(db, "select tagID FROM main.tagMap WHERE presetID = ? AND "
+                                           "tagID >= ? AND tagID <= ?;");
+        statement.bindInt64(1, presetID);
+        statement.bindInt64(2, group->tags.front().tagID);
+        statement.bindInt64(3, group->tags.back().tagID);
+        if (statement.step() == SQLITE_ROW)
+            return static_cast<int32_t>(statement.columnInt64(0));
+    }
+    catch (const std::exception& e)
+    {
+        AM_STD::log("sqlite error:%s\n", e.what());
+    }
+    return std::nullopt;
+}
+
+std::vector<std::string> Database::Impl::folderPathsUnder(const std::string& dbFolder)
+{
+    return queryStrings("SELECT path FROM main.presets WHERE " +
+                        folderPathCondition("path", dbFolder) + " GROUP BY path;");
+}
+
+} // namespace AM_Presets

@@ -1,0 +1,119 @@
+// Scanning single preset files into the database on the caller's thread:
+// after a copy, a duplicate or a change of one file.
+#include "presetdb/AM_PresetDatabaseImpl.h"
+
+#include "AM_Files/AM_FileView.h"
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
+
+#include <sqlite3.h>
+
+#include <boost/filesystem/operations.hpp>
+
+namespace AM_Presets
+{
+
+namespace fs = boost::filesystem;
+
+std::optional<int64_t> Database::Impl::scanPresetFile(const fs::path& file,
+                                                      const std::string& dbRootPath,
+                                                      const fs::path& fileSystemRoot,
+                                                      std::optional<int64_t> existingID)
+{
+    try
+    {
+        const std::optional<PresetFilePlace> place =
+            presetFilePlace(file, dbRootPath, fileSystemRoot);
+        if (!place)
+            return std::nullopt;
+        if (place->format == kFormatNative)
+            return insertTextPreset(file, place->dbFolder, existingID);
+        return insertOtherPreset(file, place->dbFolder, existingID, place->format);
+    }
+    catch (const std::exception& e)
+    {
+        AM_logFormatted("ERROR: scan single preset file '{}' - {}", file, e.what());
+    }
+    return std::nullopt;
+}
+
+int64_t Database::Impl::insertTextPreset(const fs::path& file, const std::string& dbFolder,
+                                         std::optional<int64_t> existingID)
+{
+    ScanEntry entry;
+    entry.format = kFormatNative;
+    entry.path = file;
+    entry.folder = dbFolder;
+    entry.last = static_cast<int64_t>(fs::last_write_time(file));
+    const AM_FileView::Handle view = AM_FileView::mapFile(file);
+    PresetParseDelegate delegate(db, tags, entry, nullptr);
+    if (view)
+        AM_Parser::parse(std::string_view(AM_FileView::data(view), AM_FileView::size(view)),
+                         delegate);
+    const int64_t id =
+        insertPresetRow(presetNameOf(file), kFormatNative, dbFolder, entry.last, entry.author,
+                        entry.description, entry.usage, entry.bank, existingID);
+    if (id >= 0)
+        insertTagRows(id, entry.tags);
+    return id;
+}
+
+int64_t Database::Impl::insertOtherPreset(const fs::path& file, const std::string& dbFolder,
+                                          std::optional<int64_t> existingID, uint32_t format)
+{
+    return insertPresetRow(presetNameOf(file), format, dbFolder,
+                           static_cast<int64_t>(fs::last_write_time(file)), "", "", "", "",
+                           existingID);
+}
+
+int64_t Database::Impl::insertPresetRow(const std::string& name, uint32_t format,
+                                        const std::string& dbFolder, int64_t last,
+                                        const std::string& author, const std::string& description,
+                                        const std::string& usage, const std::string& bank,
+                                        std::optional<int64_t> existingID)
+{
+    int64_t id = 0;
+    if (existingID)
+        id = *existingID;
+    else
+    {
+        nextPresetID = AM_Sqlite::queryInt64(db, "SELECT MAX(presetID) FROM main.presets;") + 1;
+        id = nextPresetID;
+    }
+    AM_Sqlite::Statement insert(db, "INSERT INTO main.presets (presetID, name, format, path, "
+                                    "last, author, desc, use, bank) VALUES(?, ?, ?, ?, ?,  ?, ?, "
+                                    "?,?);");
+    insert.bindInt64(1, id);
+    insert.bindText(2, name);
+    insert.bindInt64(3, format);
+    insert.bindText(4, dbFolder);
+    insert.bindInt64(5, last);
+    insert.bindText(6, author);
+    insert.bindText(7, description);
+    insert.bindText(8, usage);
+    insert.bindText(9, bank);
+    const int rc = insert.step();
+    if (rc != SQLITE_DONE)
+    {
+        AM_STD::log("preset %s @ %s format: %d could not be saved with error code: %d\n",
+                    name.c_str(), dbFolder.c_str(), static_cast<int>(format), rc);
+        return -1;
+    }
+    if (!existingID)
+        ++nextPresetID;
+    return id;
+}
+
+std::optional<int64_t> Database::Impl::scanNewFile(const fs::path& folder, const std::string& name,
+                                                   const std::string& extension)
+{
+    const fs::path file = folder / (name + extension);
+    if (!isNotResourceForkFile(file))
+        return std::nullopt;
+    const std::string dbFolder = databasePath(folder);
+    if (dbFolder.empty())
+        return std::nullopt;
+    return scanPresetFile(file, rootDatabaseFolder(dbFolder), rootFileSystemFolder(dbFolder),
+                          std::nullopt);
+}
+
+} // namespace AM_Presets

@@ -1,0 +1,393 @@
+// The SQLite layer: result codes to exceptions, connections, statements,
+// one-value queries and the transaction guard.
+#include "presetdb/AM_Sqlite.h"
+
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
+
+#include <sqlite3.h>
+
+#include <cctype>
+#include <exception>
+#include <mutex>
+#include <regex>
+#include <vector>
+
+namespace AM_Sqlite
+{
+
+namespace
+{
+
+template <typename E>
+[[noreturn]] void raise(const char* text)
+{
+    throw E(text);
+}
+
+using Raiser = void (*)(const char*);
+
+// Index = primary result code.
+const Raiser kRaisers[27] = {
+    nullptr,
+    raise<exceptions::error>,
+    raise<exceptions::internal>,
+    raise<exceptions::perm>,
+    raise<exceptions::abort>,
+    raise<exceptions::busy>,
+    raise<exceptions::locked>,
+    raise<exceptions::nomem>,
+    raise<exceptions::readonly>,
+    raise<exceptions::interrupt>,
+    raise<exceptions::ioerr>,
+    raise<exceptions::corrupt>,
+    raise<exceptions::notfound>,
+    raise<exceptions::full>,
+    raise<exceptions::cantopen>,
+    raise<exceptions::protocol>,
+    raise<exceptions::empty>,
+    raise<exceptions::schema>,
+    raise<exceptions::toobig>,
+    raise<exceptions::constraint>,
+    raise<exceptions::mismatch>,
+    raise<exceptions::misuse>,
+    raise<exceptions::nolfs>,
+    raise<exceptions::auth>,
+    raise<exceptions::format>,
+    raise<exceptions::range>,
+    raise<exceptions::notadb>,
+};
+
+// Runs a text with sqlite3_exec and returns the code and SQLite's message.
+int run(sqlite3* database, const char* sql, std::string* message)
+{
+    char* error = nullptr;
+    const int rc = sqlite3_exec(database, sql, nullptr, nullptr, &error);
+    if (message)
+        *message = error ? error : "";
+    sqlite3_free(error);
+    return rc;
+}
+
+} // namespace
+
+void throwOnError(const int& code)
+{
+    const char* text = sqlite3_errstr(code);
+    if (code >= 1 && code <= 26)
+        kRaisers[code](text);
+    throw sqlite_exception(text);
+}
+
+Connection openDatabase(const std::string& path)
+{
+    sqlite3* handle = nullptr;
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX |
+                      SQLITE_OPEN_PRIVATECACHE;
+    static_assert((SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX |
+                   SQLITE_OPEN_PRIVATECACHE) == 0x50006);
+    const int rc = sqlite3_open_v2(path.c_str(), &handle, flags, nullptr);
+    if (rc != SQLITE_OK)
+    {
+        // A failed open may still allocate a handle; it must be closed.
+        sqlite3_close_v2(handle);
+        throwOnError(rc);
+    }
+    return Connection(handle, [](sqlite3* h) { sqlite3_close_v2(h); });
+}
+
+void attachDatabase(const Connection& connection, const std::string& path,
+                    const std::string& schema)
+{
+    const std::string sql = "ATTACH DATABASE '" + doubleQuotes(path) + "' AS " + schema + ";";
+    const int rc = run(connection.get(), sql.c_str(), nullptr);
+    if (rc != SQLITE_OK)
+        throwOnError(rc);
+}
+
+Statement::Statement(const Connection& c, const std::string& sql) : connection(c)
+{
+    const int rc = sqlite3_prepare_v2(connection.get(), sql.c_str(), -1, &statement, nullptr);
+    if (rc != SQLITE_OK)
+    {
+        sqlite3_finalize(statement);
+        statement = nullptr;
+        connection.reset();
+        throwOnError(rc);
+    }
+    finalizer = sqlite3_finalize;
+}
+
+Statement::Statement(Statement&& other) noexcept
+    : connection(std::move(other.connection)), finalizer(other.finalizer),
+      statement(other.statement)
+{
+    other.statement = nullptr;
+    other.finalizer = nullptr;
+}
+
+Statement& Statement::operator=(Statement&& other) noexcept
+{
+    if (this != &other)
+    {
+        if (statement && finalizer)
+            finalizer(statement);
+        connection = std::move(other.connection);
+        finalizer = other.finalizer;
+        statement = other.statement;
+        other.statement = nullptr;
+        other.finalizer = nullptr;
+    }
+    return *this;
+}
+
+Statement::~Statement()
+{
+    if (statement && finalizer)
+        finalizer(statement);
+    statement = nullptr;
+}
+
+void Statement::bindText(int index, std::string_view text)
+{
+    const int rc = sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()),
+                                     SQLITE_TRANSIENT);
+    if (rc != SQLITE_OK)
+        throwOnError(rc);
+}
+
+void Statement::bindInt64(int index, int64_t value)
+{
+    const int rc = sqlite3_bind_int64(statement, index, value);
+    if (rc != SQLITE_OK)
+        throwOnError(rc);
+}
+
+void Statement::bindNull(int index)
+{
+    const int rc = sqlite3_bind_null(statement, index);
+    if (rc != SQLITE_OK)
+        throwOnError(rc);
+}
+
+int Statement::step()
+{
+    return sqlite3_step(statement);
+}
+
+bool Statement::stepRow()
+{
+    const int rc = sqlite3_step(statement);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    throwOnError(rc);
+}
+
+void Statement::reset()
+{
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+}
+
+std::string Statement::columnText(int column) const
+{
+    if (sqlite3_column_type(statement, column) == SQLITE_NULL)
+        return std::string();
+    const auto* text = sqlite3_column_text(statement, column);
+    const int bytes = sqlite3_column_bytes(statement, column);
+    if (!text || bytes <= 0)
+        return std::string();
+    return std::string(reinterpret_cast<const char*>(text), static_cast<size_t>(bytes));
+}
+
+int64_t Statement::columnInt64(int column) const
+{
+    return sqlite3_column_int64(statement, column);
+}
+
+bool Statement::columnIsNull(int column) const
+{
+    return sqlite3_column_type(statement, column) == SQLITE_NULL;
+}
+
+Statement prepare(const Connection& connection, const std::string& sql)
+{
+    return Statement(connection, sql);
+}
+
+void execute(const Connection& connection, const std::string& sql)
+{
+    const int rc = run(connection.get(), sql.c_str(), nullptr);
+    if (rc != SQLITE_OK)
+        throwOnError(rc);
+}
+
+int64_t queryInt64(const Connection& connection, const std::string& sql)
+{
+    Statement statement(connection, sql);
+    const int rc = statement.step();
+    if (rc != SQLITE_ROW)
+        throwOnError(rc);
+    return statement.columnInt64(0);
+}
+
+JournalMode journalMode(const Connection& connection)
+{
+    Statement statement(connection, "PRAGMA journal_mode;");
+    if (statement.step() != SQLITE_ROW)
+        return JournalMode::None;
+    static const char* const kNames[] = {"OFF", "DELETE", "TRUNCATE", "PERSIST", "MEMORY", "WAL"};
+    const std::string answer = statement.columnText(0);
+    for (int i = 0; i < 6; ++i)
+    {
+        const std::string_view name = kNames[i];
+        bool equal = answer.size() == name.size();
+        for (size_t c = 0; equal && c < name.size(); ++c)
+            equal = std::toupper(static_cast<unsigned char>(answer[c])) == name[c];
+        if (equal)
+            return static_cast<JournalMode>(i + 1);
+    }
+    return JournalMode::OFF;
+}
+
+bool tableExists(const Connection& connection, const std::string& name, const std::string& type)
+{
+    static const std::regex kPoint("[.]");
+    std::vector<std::string> pieces(
+        std::sregex_token_iterator(name.begin(), name.end(), kPoint, -1),
+        std::sregex_token_iterator());
+    std::string master = "sqlite_master";
+    std::string object = pieces.empty() ? std::string() : pieces.back();
+    if (pieces.size() == 2)
+    {
+        master = pieces[0] + ".sqlite_master";
+        object = pieces[1];
+    }
+    Statement statement(connection, "SELECT count(*) FROM " + master + " WHERE type='" + type +
+                                        "' AND name='" + object + "';");
+    if (statement.step() != SQLITE_ROW)
+        return false;
+    return !statement.columnIsNull(0) && statement.columnInt64(0) != 0;
+}
+
+std::string doubleQuotes(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text)
+    {
+        out += c;
+        if (c == '\'')
+            out += '\'';
+    }
+    return out;
+}
+
+std::string escapeGlob(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size() + 8);
+    for (char c : doubleQuotes(text))
+    {
+        switch (c)
+        {
+            case '[':
+                out += "[[]";
+                break;
+            case ']':
+                out += "[]]";
+                break;
+            case '*':
+                out += "[*]";
+                break;
+            case '?':
+                out += "[?]";
+                break;
+            default:
+                out += c;
+        }
+    }
+    return out;
+}
+
+TransactionGuard::TransactionGuard(const Connection& c) : connection(c)
+{
+    std::string message;
+    const int rc = run(connection.get(), "BEGIN TRANSACTION", &message);
+    if (rc != SQLITE_OK)
+    {
+        AM_logFormatted("SQLlite error in BEGIN TRANSACTION: #{}-{}", rc, message);
+        throwOnError(rc);
+    }
+    database = connection.get();
+    uncaughtAtStart = std::uncaught_exceptions();
+}
+
+TransactionGuard::~TransactionGuard()
+{
+    if (!database)
+        return;
+    if (std::uncaught_exceptions() > uncaughtAtStart)
+        rollback();
+    else
+        end();
+}
+
+void TransactionGuard::commit()
+{
+    const int rc = end();
+    if (rc != SQLITE_OK)
+        throwOnError(rc);
+}
+
+int TransactionGuard::end() noexcept
+{
+    if (!database)
+        return SQLITE_OK;
+    std::string message;
+    const int rc = run(database, "END TRANSACTION", &message);
+    if (rc != SQLITE_OK)
+    {
+        AM_logFormatted("SQLlite error in END TRANSACTION: #{}-{}", rc, message);
+        rollback();
+    }
+    database = nullptr;
+    return rc;
+}
+
+void TransactionGuard::rollback() noexcept
+{
+    if (!database)
+        return;
+    std::string message;
+    const int rc = run(database, "ROLLBACK TRANSACTION", &message);
+    // A failed statement may already have ended the transaction; SQLite then
+    // reports that none is active, which leaves nothing to undo.
+    if (rc != SQLITE_OK && sqlite3_get_autocommit(database) == 0)
+        AM_logFormatted("SQLlite error in ROLLBACK TRANSACTION: #{}-{}", rc, message);
+    database = nullptr;
+}
+
+void logSqliteMessage(void*, int code, const char* message)
+{
+    if (code == SQLITE_NOTICE_RECOVER_WAL || code == SQLITE_WARNING_AUTOINDEX)
+        return;
+    AM_STD::log("sqlite log: (%d) %s\n", code, message ? message : "");
+}
+
+void installLogCallback()
+{
+    static std::once_flag once;
+    std::call_once(once,
+                   []
+                   {
+                       const int rc = sqlite3_config(SQLITE_CONFIG_LOG, &logSqliteMessage, nullptr);
+                       if (rc == SQLITE_OK)
+                           AM_STD::log("sqlite log installed.\n");
+                       else
+                           AM_STD::log("sqlite log install error: %d.\n", rc);
+                   });
+}
+
+} // namespace AM_Sqlite

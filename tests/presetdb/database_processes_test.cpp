@@ -1,0 +1,117 @@
+// Two processes sharing one database file: the creating open, the count of
+// opens, the lock file that makes the second process a follower, and the
+// follower's timer that follows the holder's scan status.
+#include "DatabaseFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using AM_Presets::Database;
+using qxr_test::DbFolder;
+using qxr_test::globalsRow;
+using qxr_test::ProbeChild;
+
+namespace
+{
+
+std::vector<std::string> linesOf(const std::string& text, const std::string& prefix)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size())
+    {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string line = text.substr(start, end - start);
+        if (line.rfind(prefix, 0) == 0)
+            lines.push_back(line);
+        start = end + 1;
+    }
+    return lines;
+}
+
+qxr_test::ProcessResult probe(const std::vector<std::string>& args)
+{
+    return qxr_test::runProcess(QXR_TEST_BIN_DIR "/presetdb_probe", args, {});
+}
+
+TEST(DatabaseProcesses, CreationWithTheScanStubbedThenASecondOpenCounts)
+{
+    DbFolder f;
+    const auto first = probe({"open", f.folder, "--no-scan"});
+    ASSERT_EQ(first.status, 0) << first.out;
+    EXPECT_EQ(linesOf(first.out, "state "), (std::vector<std::string>{"state 5", "state 4"}))
+        << "a scan that never ends looks like another process's scan: " << first.out;
+    EXPECT_NE(first.out.find("open 1\nholder 1\n"), std::string::npos);
+    EXPECT_EQ(globalsRow(f.db), "8|1|0|1|0");
+    EXPECT_FALSE(std::filesystem::exists(f.lockFile())) << "gone with its holder";
+
+    const auto second = probe({"open", f.folder});
+    EXPECT_NE(second.out.find("ALERT! Recovering database from crash or misbehaving host..."),
+              std::string::npos)
+        << "the stubbed scan never finished: " << second.out;
+    EXPECT_EQ(linesOf(second.out, "state "),
+              (std::vector<std::string>{"state 5", "state 2", "state 6"}));
+    const std::string row = globalsRow(f.db);
+    EXPECT_EQ(row.substr(0, row.rfind('|')), "8|2|1|0") << "count 2; the scan counted a change";
+}
+
+TEST(DatabaseProcesses, WhileOneProcessHoldsTheLockAnotherFollows)
+{
+    DbFolder f;
+    {
+        Database holder(f.db);
+        auto& impl = holder.impl();
+        impl.setScanProcedure(qxr_test::skipScan);
+        ASSERT_TRUE(qxr_test::openDb(impl, f));
+        ASSERT_TRUE(std::filesystem::exists(f.lockFile()));
+        const auto follower = probe({"open", f.folder});
+        EXPECT_NE(follower.out.find("open 0\nholder 0\n"), std::string::npos) << follower.out;
+        EXPECT_EQ(linesOf(follower.out, "state "), (std::vector<std::string>{"state 5", "state 4"}))
+            << "5 while the holder fills the new database; the tick follows scan status 1";
+        qxr_test::finishScan(impl);
+        AM_Sqlite::execute(impl.connection(), "UPDATE main.globals SET scan=0;");
+        const auto later = probe({"open", f.folder});
+        EXPECT_EQ(linesOf(later.out, "state "), (std::vector<std::string>{"state 5", "state 6"}))
+            << later.out;
+        EXPECT_EQ(globalsRow(f.db).substr(0, 6), "8|3|0|") << "followers count their opens";
+    }
+    EXPECT_FALSE(std::filesystem::exists(f.lockFile()));
+    const auto now = probe({"open", f.folder});
+    EXPECT_NE(now.out.find("holder 1"), std::string::npos) << now.out;
+}
+
+TEST(DatabaseProcesses, AFollowersTimerPublishesReadyWhenTheHoldersScanEnds)
+{
+    DbFolder f;
+    ProbeChild holder({"hold", f.folder, "--no-scan"});
+    ASSERT_TRUE(holder.readUntil("ready"));
+    EXPECT_TRUE(std::filesystem::exists(f.lockFile()));
+
+    Database follower(f.db);
+    auto& impl = follower.impl();
+    qxr_test::RecordingDelegate delegate;
+    impl.addDelegate(&delegate);
+    EXPECT_FALSE(qxr_test::openDb(impl, f));
+    EXPECT_FALSE(impl.holdsLock());
+    EXPECT_EQ(impl.state(), AM_Presets::Refreshing);
+    impl.timerCallback();
+    EXPECT_EQ(delegate.states, (std::vector<int32_t>{5, 4}));
+
+    holder.writeLine("finish");
+    ASSERT_TRUE(holder.readUntil("ok"));
+    impl.timerCallback();
+    EXPECT_EQ(delegate.states, (std::vector<int32_t>{5, 4, 6}));
+    EXPECT_FALSE(impl.isScanning()) << "a follower never scans";
+
+    holder.writeLine("quit");
+    EXPECT_EQ(holder.wait(), 0);
+    EXPECT_FALSE(std::filesystem::exists(f.lockFile())) << "the holder exited";
+    AM_FileLock retry(f.lockFile());
+    EXPECT_TRUE(retry.lock()) << "the follower's next check can take it";
+    impl.removeDelegate(&delegate);
+}
+
+} // namespace

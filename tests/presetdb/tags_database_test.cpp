@@ -1,0 +1,347 @@
+// Building the tags database from the definition text and the NKS map: when
+// it is rebuilt, how groups and tags are numbered, the definition errors and
+// the NKS map lines, and that a failed build leaves the old file in place.
+#include "TagsFixture.h"
+
+#include "presetdb/AM_TagsDatabase.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using qxr_test::DbFolder;
+using qxr_test::LogCapture;
+using qxr_test::rowsOf;
+using qxr_test::writeFile;
+
+namespace
+{
+
+class TagsDatabase : public ::testing::Test
+{
+protected:
+    int32_t build() { return AM_Tags::createTagsDatabase(tagsDb, f.tags, f.nksmap); }
+    int64_t creation() { return qxr_test::queryInt(tagsDb, "SELECT creation FROM tagGlobals;"); }
+    // Files beside the tags database other than the ones the test wrote.
+    size_t leftovers()
+    {
+        size_t count = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(f.folder))
+            count += entry.path().string().find(".tmp-") != std::string::npos;
+        return count;
+    }
+
+    DbFolder f;
+    std::string tagsDb = f.tags + "db";
+};
+
+TEST_F(TagsDatabase, WithoutAnNksMapADefaultDatabaseIsMadeOnceAndKept)
+{
+    ASSERT_TRUE(writeFile(f.tags, "Features:\n'Mono, Mono'\n")) << "never read here";
+    EXPECT_EQ(build(), 0);
+    EXPECT_EQ(rowsOf(tagsDb, "SELECT tagGroupID,name,mode,parentID,alt FROM tagGroups;"),
+              "0|Favourites|2|NULL|NULL;");
+    EXPECT_EQ(rowsOf(tagsDb, "SELECT tagID,name,tagGroupID,alt FROM tags ORDER BY tagID;"),
+              "0|Junk|0|NULL;1|Favourite 1|0|1;");
+    EXPECT_EQ(rowsOf(tagsDb, "SELECT version,product,displaysGroups,NKSKind,NKSVersion FROM "
+                             "tagGlobals;"),
+              "1|QuintarXR|1|1|0;");
+    qxr_test::setModified(f.tags, 100);
+    EXPECT_EQ(build(), 2) << "a newer definition text alone rebuilds nothing";
+    EXPECT_EQ(leftovers(), 0u);
+}
+
+TEST_F(TagsDatabase, WithAnNksMapTheDefinitionTextRebuildsWhenNewer)
+{
+    ASSERT_TRUE(writeFile(f.tags, qxr_test::kExampleDefinition));
+    ASSERT_TRUE(writeFile(f.nksmap, qxr_test::kSynthMap));
+    qxr_test::setModified(f.tags, -100);
+    EXPECT_EQ(build(), 1);
+    const int64_t first = creation();
+    EXPECT_EQ(build(), 2) << "the database is newer than the text";
+    qxr_test::setModified(f.tags, 100);
+    EXPECT_EQ(build(), 1);
+    EXPECT_GT(creation(), first) << "a rebuild draws a new stamp, even within one second";
+    std::filesystem::remove(f.tags);
+    EXPECT_EQ(build(), 2) << "no definition text: the database stays";
+    std::filesystem::remove(tagsDb);
+    EXPECT_EQ(build(), 0) << "no text and no database: the default";
+    EXPECT_EQ(rowsOf(tagsDb, "SELECT mode FROM tagGroups;"), "2;");
+}
+
+TEST_F(TagsDatabase, TheExampleDefinitionNumbersGroupsAndTags)
+{
+    ASSERT_TRUE(writeFile(f.tags, qxr_test::kExampleDefinition));
+    ASSERT_TRUE(writeFile(f.nksmap, qxr_test::kSynthMap));
+    ASSERT_EQ(build(), 1);
+    EXPECT_EQ(
+        rowsOf(tagsDb, "SELECT tagID,name,tagGroupID,alt FROM tags ORDER BY tagID;"),
+        "0|Junk|0|NULL;1|Favourite 1|0|1;2|Favourite 2|0|2;3|Favourite 3|0|3;"
+        "4|Favourite 4|0|4;20000|Bass|2|NULL;20001|Synth Bass|2|SynBass;20002|Sub Bass|2|NULL;"
+        "30000|Lead|3|NULL;30001|Soft Lead|3|NULL;40000|Mono|4|NULL;40001|Poly|4|NULL;"
+        "50000|Bright|5|NULL;50001|Dark|5|NULL;50002|Warm|5|NULL;50003|Cold|5|NULL;");
+    EXPECT_EQ(rowsOf(tagsDb, "SELECT tagGroupID,name,mode,parentID FROM tagGroups ORDER BY 1;"),
+              "0|Favourites|0|NULL;1|Categories|0|NULL;2|Bass|0|1;3|Lead|0|1;4|Features|0|NULL;"
+              "5|Character|1|NULL;")
+        << "the definition's own Favourites group is an ordinary one";
+    EXPECT_EQ(rowsOf(tagsDb, "SELECT NKSKind,NKSVersion,displaysGroups FROM tagGlobals;"),
+              "0|0|1;");
+}
+
+TEST_F(TagsDatabase, FavouritesCountsAreClampedAndHiddenCategoriesHaveNoOwnTags)
+{
+    const std::tuple<const char*, int64_t> counts[] = {
+        {"Favourites: 0\n", 2}, {"Favourites: 1\n", 2}, {"Favourites: 150\n", 98}};
+    ASSERT_TRUE(writeFile(f.nksmap, qxr_test::kSynthMap));
+    for (const auto& [text, marks] : counts)
+    {
+        std::filesystem::remove(tagsDb);
+        ASSERT_TRUE(writeFile(f.tags, text));
+        ASSERT_EQ(build(), 1);
+        EXPECT_EQ(qxr_test::queryInt(tagsDb, "SELECT count(*) FROM tags;"), marks) << text;
+        EXPECT_EQ(qxr_test::queryInt(tagsDb, "SELECT max(tagID) FROM tags;"), marks - 1);
+    }
+    std::filesystem::remove(tagsDb);
+    ASSERT_TRUE(writeFile(f.tags, "Favourites: 2\nCategoriesHidden:\n'Bass: Sub, Bass: Deep,\n"
+                                  "Lead: Soft'\n"));
+    ASSERT_EQ(build(), 1);
+    EXPECT_EQ(
+        rowsOf(tagsDb, "SELECT tagID,name,tagGroupID FROM tags WHERE tagID>=10000 ORDER BY 1;"),
+        "20000|Sub|2;20001|Deep|2;30000|Soft|3;")
+        << "a repeated open sub-category is the same one";
+    EXPECT_EQ(rowsOf(tagsDb, "SELECT name FROM tagGroups WHERE tagGroupID=1;"), "Categories;");
+    EXPECT_EQ(qxr_test::queryInt(tagsDb, "SELECT displaysGroups FROM tagGlobals;"), 0);
+}
+
+TEST_F(TagsDatabase, DefinitionErrorsStopTheBuildAndKeepTheOldDatabase)
+{
+    ASSERT_TRUE(writeFile(f.nksmap, qxr_test::kSynthMap));
+    ASSERT_TRUE(writeFile(f.tags, qxr_test::kExampleDefinition));
+    qxr_test::setModified(f.tags, -100);
+    ASSERT_EQ(build(), 1);
+    const int64_t good = creation();
+    const std::pair<const char*, const char*> cases[] = {
+        {"Features:\n'A'\nFeatures:\n'B'\n", "tag list has tag-category with same name: Features"},
+        {"Categories:\n'Bass: Sub, Lead: Soft, Bass: Deep'\n",
+         "tag list has sub-category with same name Bass of categoryCategories"},
+        {"Features:\n'Mono, Poly, Mono'\n", "tag already registered: Mono"},
+    };
+    for (const auto& [text, message] : cases)
+    {
+        ASSERT_TRUE(writeFile(f.tags, text));
+        qxr_test::setModified(f.tags, 100);
+        try
+        {
+            build();
+            ADD_FAILURE() << "no error for " << text;
+        }
+        catch (const std::runtime_error& e)
+        {
+            EXPECT_STREQ(e.what(), message);
+        }
+        EXPECT_EQ(creation(), good) << "the old database stays in place";
+        EXPECT_EQ(qxr_test::queryInt(tagsDb, "SELECT count(*) FROM tags WHERE tagID=50003;"), 1);
+        EXPECT_EQ(leftovers(), 0u);
+    }
+    std::filesystem::remove(tagsDb);
+    EXPECT_THROW(build(), std::runtime_error);
+    EXPECT_FALSE(std::filesystem::exists(tagsDb)) << "no half-built file is left to be taken";
+}
+
+TEST_F(TagsDatabase, SubCategoryErrorsOfTheDelegate)
+{
+    const auto c = AM_Sqlite::openDatabase(":memory:");
+    AM_Tags::createTagTables(c, "QuintarXR_Presets");
+    AM_Tags::DatabaseCreationDelegate delegate(c);
+    try
+    {
+        delegate.group("Categories", "Bass", std::nullopt);
+        ADD_FAILURE();
+    }
+    catch (const std::runtime_error& e)
+    {
+        EXPECT_STREQ(e.what(),
+                     "tag list has not tag-category with name Categories requested by Bass");
+    }
+    delegate.key("Categories");
+    delegate.key("Features");
+    try
+    {
+        delegate.group("Categories", "Bass", std::nullopt);
+        ADD_FAILURE();
+    }
+    catch (const std::runtime_error& e)
+    {
+        EXPECT_STREQ(e.what(), "tag list category set to different category");
+    }
+    EXPECT_EQ(delegate.optionalInteger(), std::nullopt);
+    delegate.key("Favourites");
+    delegate.number(3);
+    EXPECT_EQ(delegate.optionalInteger(), 3);
+}
+
+class NksMap : public ::testing::Test
+{
+protected:
+    void SetUp() override { AM_Tags::createTagTables(c, "QuintarXR_Presets"); }
+    int32_t parse(const std::string& text)
+    {
+        writeFile(f.nksmap, text);
+        return AM_Tags::parseNksMap(f.nksmap, c);
+    }
+
+    DbFolder f;
+    AM_Sqlite::Connection c = AM_Sqlite::openDatabase(":memory:");
+    LogCapture log;
+};
+
+TEST_F(NksMap, GoodLinesFillTheTablesAndTheSettings)
+{
+    EXPECT_EQ(parse("// comment\r\n"
+                    "FX\r\n"
+                    "NKSVersion=1.5\r\n"
+                    "\r\n"
+                    "Category, \"Delay\", \"Tape\", \"Delay\", \"Tape\"\r\n"
+                    "Category, \"Filter\", \"LP\", \"Filter\"\r\n"
+                    "Application, \"Bass\", \"Bass\"\r\n"
+                    "Character, \"Dark\", \"Synth\"\r\n"
+                    "CategoryMode, \"Delay\", \"Tape\", \"Keys\"\r\n"
+                    "Type, \"EQ\", \"Graphic\"\r\n"
+                    "Mode, \"Vocal\"\r\n"),
+              0)
+        << log.text();
+    EXPECT_TRUE(log.contains("NKSMapping: FX"));
+    EXPECT_TRUE(log.contains("NKSMapping: NKS Version 1.5"));
+    EXPECT_TRUE(log.contains("nksmap file '" + f.nksmap + "' parsed with 0 errors."));
+    EXPECT_EQ(rowsOf(c, "SELECT NKSKind,NKSVersion FROM tagGlobals;"), "1|1;");
+    EXPECT_EQ(rowsOf(c, "SELECT * FROM NKSTypes;"), "0|Delay|Tape|Delay|Tape;0|Filter|LP|Filter|;")
+        << "four fields leave the subtype empty";
+    EXPECT_EQ(rowsOf(c, "SELECT * FROM NKSFeatureApplicationModes;"), "Bass|Bass;");
+    EXPECT_EQ(rowsOf(c, "SELECT * FROM NKSCharacterModes;"), "Dark|Synth;");
+    EXPECT_EQ(rowsOf(c, "SELECT * FROM NKSCategoryModes;"), "Delay|Tape|Keys;");
+    EXPECT_EQ(rowsOf(c, "SELECT * FROM NKSPreDefinedTypes;"), "EQ|Graphic;");
+    EXPECT_EQ(rowsOf(c, "SELECT * FROM NKSPreDefinedModes;"), "Vocal;");
+}
+
+TEST_F(NksMap, BadLinesAreCountedReportedAndSkipped)
+{
+    struct Case
+    {
+        const char* line;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"Category, \"Bass\", \"Sub\"", "ERROR(line 3): keyword Category expects 4 arguments."},
+        {"MonoCategory, \"Bass\", \"Sub\", \"Bass\"",
+         "ERROR(line 3): keyword MonoCategory expects 4 arguments."},
+        {"Mode", "ERROR(line 3): keyword Mode expects 1 arguments."},
+        {"Application, \"Bass\", \"Bass\"",
+         "ERROR(line 3): used keyword Application in an instrument! use 'Feature' instead."},
+        {"Flavour, \"x\"", "ERROR(line 3): keyword Flavour not recognized."},
+        {"Category, \"Bass\", \"Sub\", \"Brass\", \"Tuba\"",
+         "ERROR(3): 'Brass':'Tuba' is not a correct NKS type! (mapped from 'Bass':'Sub')"},
+        {"Feature, \"Mono\", \"Loud\"",
+         "ERROR(line 3): 'Loud' is not a correct NKS mode! (mapped from feature:'Mono')"},
+        {"Character, \"Dark\", \"Dim\"",
+         "ERROR(line 3): 'Dim' is not a correct NKS mode! (mapped from character:'Dark')"},
+        {"CategoryMode, \"Bass\", \"Sub\", \"Dim\"",
+         "ERROR(line 3): 'Dim' is not a correct NKS mode! (mapped from 'Bass':'Sub')"},
+        {"Type, \"Bass\", \"Tuba\"",
+         "ERROR(line 3):  'Bass':'Tuba' is not a correct predefined NKS type!"},
+        {"Mode, \"Dim\"", "ERROR(line 3): 'Dim' is not a correct predefinded NKS mode!"},
+        {"Feature, \"Mono\",", "ERROR(line 3): keyword Feature has an empty field 2."},
+        {"Mode, \"\"", "ERROR(line 3): '' is not a correct predefinded NKS mode!"},
+    };
+    for (const Case& c : cases)
+    {
+        log.clear();
+        EXPECT_EQ(parse(std::string("Synth\nNKSVersion=1.0\n") + c.line + "\n"), 1) << c.line;
+        EXPECT_TRUE(log.contains(c.message)) << c.line << "\n" << log.text();
+    }
+    EXPECT_EQ(rowsOf(this->c, "SELECT count(*) FROM NKSTypes;"), "0;");
+    log.clear();
+    EXPECT_EQ(parse("FX\nNKSVersion=1.0\nFeature, \"Mono\", \"Synth\"\n"), 1);
+    EXPECT_TRUE(log.contains(
+        "ERROR(line 3): used keyword Feature in an effect! use 'Application' instead."));
+}
+
+TEST_F(NksMap, MissingSettingsAreReportedOnceAtTheFirstMapLine)
+{
+    EXPECT_EQ(parse("Mode, \"Dry\"\r\nMode, \"FM\"\r\nMode, \"Loud\"\r\n"), 3);
+    EXPECT_TRUE(log.contains("ERROR: NKSMap needs 'Synth' or 'FX' before map keywords."));
+    EXPECT_TRUE(log.contains(
+        "ERROR: NKSMap needs 'NKSVersion=1.0' or 'NKSVersion=1.5' before map keywords."));
+    EXPECT_EQ(log.text().find("needs 'Synth'"), log.text().rfind("needs 'Synth'"));
+    EXPECT_TRUE(log.contains("ERROR(line 5): 'Loud' is not a correct predefinded NKS mode!"))
+        << "CR LF lines count 1, 3, 5: " << log.text();
+    EXPECT_EQ(rowsOf(c, "SELECT mode FROM NKSPreDefinedModes;"), "Dry;FM;")
+        << "checked as an instrument's map";
+}
+
+} // namespace
+
+namespace
+{
+
+TEST(TagsDatabaseOpen, OnlyTheLockHolderRebuildsAndABrokenTextKeepsTheOldTags)
+{
+    DbFolder f;
+    const std::string tagsDb = f.tags + "db";
+    writeFile(f.tags, qxr_test::kExampleDefinition);
+    writeFile(f.nksmap, qxr_test::kSynthMap);
+    qxr_test::setModified(f.tags, -100);
+    {
+        AM_Presets::Database first(f.db);
+        ASSERT_TRUE(qxr_test::openDb(first.impl(), f));
+        qxr_test::finishScan(first.impl());
+        EXPECT_EQ(first.impl().tagModel().groups.size(), 6u);
+        ASSERT_NE(first.impl().nksMapping(), nullptr);
+    }
+    const int64_t built = qxr_test::queryInt(tagsDb, "SELECT creation FROM tagGlobals;");
+
+    writeFile(f.tags, std::string(qxr_test::kExampleDefinition) + "Mood:\n'Calm'\n");
+    qxr_test::setModified(f.tags, 100);
+    {
+        AM_FileLock elsewhere(f.lockFile());
+        ASSERT_TRUE(elsewhere.lock());
+        AM_Presets::Database follower(f.db);
+        EXPECT_FALSE(qxr_test::openDb(follower.impl(), f));
+        EXPECT_EQ(follower.impl().tagModel().groups.size(), 6u) << "the existing file, as it is";
+        EXPECT_EQ(qxr_test::queryInt(tagsDb, "SELECT creation FROM tagGlobals;"), built);
+    }
+
+    writeFile(f.tags, std::string(qxr_test::kExampleDefinition) + "Features:\n'Again'\n");
+    qxr_test::setModified(f.tags, 100);
+    for (int open = 0; open < 2; ++open)
+    {
+        SCOPED_TRACE(open);
+        AM_Presets::Database holder(f.db);
+        LogCapture log;
+        EXPECT_TRUE(qxr_test::openDb(holder.impl(), f));
+        EXPECT_TRUE(log.contains("ERROR: tags database '" + tagsDb +
+                                 "' not rebuilt - tag list has tag-category with same name: "
+                                 "Features"))
+            << "every open tries again: " << log.text();
+        EXPECT_EQ(holder.impl().tagModel().groups.size(), 6u);
+        EXPECT_EQ(holder.impl().state(), AM_Presets::Ready) << "the old tags are still in sync";
+        EXPECT_EQ(qxr_test::queryInt(tagsDb, "SELECT creation FROM tagGlobals;"), built);
+    }
+}
+
+TEST(TagsDatabaseOpen, AFirstBuildThatFailsLeavesNoFileBehind)
+{
+    DbFolder f;
+    writeFile(f.tags, "Features:\n'Mono, Mono'\n");
+    writeFile(f.nksmap, qxr_test::kSynthMap);
+    AM_Presets::Database database(f.db);
+    LogCapture log;
+    EXPECT_TRUE(qxr_test::openDb(database.impl(), f));
+    qxr_test::finishScan(database.impl());
+    EXPECT_TRUE(log.contains("tag already registered: Mono"));
+    EXPECT_FALSE(std::filesystem::exists(f.tags + "db"));
+    ASSERT_EQ(database.impl().tagModel().groups.size(), 1u) << "the default, in memory";
+    EXPECT_EQ(database.impl().nksMapping(), nullptr) << "no mapping with one group";
+}
+
+} // namespace
