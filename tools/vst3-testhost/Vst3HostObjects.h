@@ -6,7 +6,7 @@
 // still holds it on the stack.
 #pragma once
 
-#include "AM_VST3/abi/AM_VST3_Interfaces.h"
+#include "tools/vst3-testhost/Vst3HostAbi.h"
 
 #include <algorithm>
 #include <atomic>
@@ -18,9 +18,6 @@
 
 namespace vst3host
 {
-
-using namespace Steinberg;
-using namespace Steinberg::Vst;
 
 inline std::u16string widen(const std::string& ascii)
 {
@@ -506,12 +503,13 @@ public:
 
 #undef VST3HOST_UNKNOWN
 
-// Queries obj for the interface; null when it does not answer.
-template <typename Interface>
-Interface* query(FUnknown* obj, const InterfaceID& iid)
+// Queries obj for the interface; null when it does not answer. Serves the
+// host's declarations and, in the adapter's tests, the plug-in's.
+template <typename Interface, typename Unknown, typename Identifier>
+Interface* query(Unknown* obj, const Identifier& iid)
 {
     void* out = nullptr;
-    if (!obj || obj->queryInterface(iid.tuid(), &out) != kResultOk)
+    if (!obj || obj->queryInterface(reinterpret_cast<const int8*>(iid.bytes), &out) != kResultOk)
         return nullptr;
     return static_cast<Interface*>(out);
 }
