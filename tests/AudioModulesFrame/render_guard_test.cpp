@@ -10,7 +10,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <cstdlib>
 #include <mutex>
 #include <string>
@@ -137,12 +136,6 @@ TEST(RenderGuardPlanted, DISABLED_AllocatesOnPurposeUnderAnExpectation)
     plainDelete();
 }
 
-std::string ownProgram()
-{
-    char path[PATH_MAX];
-    return realpath("/proc/self/exe", path) ? path : "";
-}
-
 TEST(RenderGuard, FailsEveryTestWhoseRenderingThreadFaulted)
 {
     const struct
@@ -158,7 +151,7 @@ TEST(RenderGuard, FailsEveryTestWhoseRenderingThreadFaulted)
          "allocate 0 time(s), free 0 time(s) and take a blocking lock 1 time(s)"},
         {"DISABLED_AllocatesOnPurposeUnderAnExpectation", false, nullptr},
     };
-    const std::string program = ownProgram();
+    const std::string program = qxr_test::ownProgram();
     ASSERT_FALSE(program.empty());
     for (const auto& row : rows)
     {
