@@ -6,8 +6,9 @@ declares a library (add_library) is one layer, and the layers it may include
 are the component libraries its target_link_libraries name, followed
 transitively. A file belongs to the nearest folder above it that has a
 CMakeLists.txt, so subfolders (abi/, sdk/, deeper ones) belong to their
-layer. Folders whose CMakeLists.txt builds only named programs (tools/)
-may include the layers those programs link. Both include forms are read; a
+layer. Folders whose CMakeLists.txt builds only programs (tools/, bench/)
+may include the layers those programs link. A source file in no such folder
+is reported too, so that a new folder is never left unread. Both include forms are read; a
 quoted include is resolved against the including file's folder first, then
 the tree's root, an angle-bracket one against the root (anything else is a
 system header).
@@ -77,9 +78,14 @@ class Tree:
     def _read_cmake(self):
         for folder, text in self._cmake_files():
             for name, args in commands(text):
-                if not args or "${" in args[0]:
+                if not args:
                     continue
                 target = args[0]
+                if "${" in target:
+                    # Targets named in a loop (bench/): one program per folder.
+                    target = f"{folder}/{target}"
+                    if name == "add_library":
+                        name = "add_executable"
                 if name == "target_link_libraries":
                     self.links.setdefault(target, set()).update(
                         a for a in args[1:] if a not in LINK_KEYWORDS)
@@ -170,6 +176,8 @@ class Tree:
         for rel in self.sources():
             owner = self.owner_of(rel)
             if owner is None:
+                if "/" in rel:
+                    found.append((rel, 0, "belongs to no folder whose CMakeLists.txt builds it"))
                 continue
             with open(os.path.join(self.root, rel), encoding="utf-8", errors="replace") as handle:
                 for number, line in enumerate(handle, 1):
@@ -221,7 +229,8 @@ def main(argv):
     if not tree.libraries:
         print(f"no library found in the CMakeLists files under {tree.root}: nothing to check")
         return 2
-    failures = [f"{rel}:{number}: {message}" for rel, number, message in tree.violations()]
+    failures = [f"{rel}:{number}: {message}" if number else f"{rel}: {message}"
+                for rel, number, message in tree.violations()]
     failures += [f"README.md: the layout table names {folder}, which does not exist"
                  for folder in missing_layout_folders(tree.root)]
     for failure in failures:

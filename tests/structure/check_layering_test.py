@@ -34,6 +34,8 @@ CMAKE = {
               "target_link_libraries(AM_AAX PUBLIC presets AM_VST)\n",
     "tools": "add_executable(host host/host.cpp)\n"
              "target_link_libraries(host PRIVATE ${CMAKE_DL_LIBS})\n",
+    "bench": "foreach(name a b)\n  add_executable(${name} ${name}.cpp)\n"
+             "  target_link_libraries(${name} PRIVATE presets)\nendforeach()\n",
 }
 
 # file -> its text. Lines marked "bad" must be reported, the others not.
@@ -62,6 +64,8 @@ SOURCES = {
                            '#include "tools/host/own.h"\n',
     "tools/host/own.h": "",
     "tests/AM_VST3/t.cpp": '#include "AM_VST3/abi/types.h"\n',
+    "bench/a.cpp": '#include "presets/s.h"\n#include "AM_VST3/three.cpp" // bad: not linked\n',
+    "stray/lost.cpp": "// bad: in no folder that CMake builds\n",
 }
 
 README = """# Tree
@@ -81,7 +85,8 @@ README = """# Tree
 
 
 def expected_bad_lines():
-    return {(path, number)
+    """(file, line) of each planted violation; line 0 for a whole file."""
+    return {(path, 0 if path.startswith("stray/") else number)
             for path, text in SOURCES.items()
             for number, line in enumerate(text.splitlines(), 1) if "// bad" in line}
 
@@ -117,6 +122,8 @@ class PlantedTree(unittest.TestCase):
         self.assertNotIn("AM_AAX", allowed["AM_VST3"])
         self.assertNotIn("AM_VST3", allowed["AM_AAX"])
         self.assertEqual(allowed["tools"], set())
+        self.assertIn("presets", allowed["bench"])
+        self.assertNotIn("AM_VST3", allowed["bench"])
         self.assertNotIn("", allowed)
 
     def test_messages_name_the_include_and_the_reason(self):
