@@ -2,6 +2,7 @@
 #include "AM_Files/AM_Dialog.h"
 
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/foundation/AM_STD_Mutex.h"
 #include "platform/AM_DialogService.h"
 
 #include <mutex>
@@ -10,7 +11,7 @@ namespace
 {
 
 // Held for the whole run of an AM_Dialog box.
-std::mutex g_dialogMutex;
+AM_STD::Mutex g_dialogMutex;
 
 AM_Platform::MessageIcon iconOf(int icon)
 {
@@ -26,7 +27,7 @@ AM_Platform::MessageIcon iconOf(int icon)
 AM_Dialog::AM_Dialog(const std::string& caption, const std::string& text,
                      const std::vector<std::string>& options, int icon)
 {
-    std::lock_guard<std::mutex> lock(g_dialogMutex);
+    std::lock_guard<AM_STD::Mutex> lock(g_dialogMutex);
     AM_Platform::MessageQuestion question;
     question.title = caption;
     question.text = text;

@@ -5,6 +5,7 @@
 #include "AM_VST3/AM_VST3_Text.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/foundation/AM_STD_Mutex.h"
 
 #include <atomic>
 #include <cstring>
@@ -19,9 +20,9 @@ constexpr uint8 kClassIDBytes[16] = {0x69, 0x5B, 0x9D, 0xD3, 0xAF, 0xD6, 0xFA, 0
                                      0x12, 0x34, 0x56, 0x78, 'v',  'Q',  'X',  'R'};
 
 std::atomic<CPluginFactory*> theFactory{nullptr};
-std::mutex factoryLock;
+AM_STD::Mutex factoryLock;
 int32_t moduleEntries = 0;
-std::mutex moduleLock;
+AM_STD::Mutex moduleLock;
 
 const PFactoryInfo& factoryRecord()
 {
@@ -212,7 +213,7 @@ tresult CPluginFactory::setHostContext(FUnknown* context)
 // gets a pointer to a destroyed object.
 extern "C" IPluginFactory* GetPluginFactory()
 {
-    std::lock_guard<std::mutex> guard(factoryLock);
+    std::lock_guard<AM_STD::Mutex> guard(factoryLock);
     CPluginFactory* factory = theFactory.load();
     if (!factory)
     {
@@ -227,19 +228,19 @@ extern "C" IPluginFactory* GetPluginFactory()
 extern "C" bool ModuleEntry(void* handle)
 {
     (void)handle;
-    std::lock_guard<std::mutex> guard(moduleLock);
+    std::lock_guard<AM_STD::Mutex> guard(moduleLock);
     ++moduleEntries;
     return true;
 }
 
 extern "C" bool ModuleExit()
 {
-    std::lock_guard<std::mutex> guard(moduleLock);
+    std::lock_guard<AM_STD::Mutex> guard(moduleLock);
     if (moduleEntries > 0)
         --moduleEntries;
     if (moduleEntries == 0)
     {
-        std::lock_guard<std::mutex> factoryGuard(factoryLock);
+        std::lock_guard<AM_STD::Mutex> factoryGuard(factoryLock);
         if (CPluginFactory* factory = theFactory.exchange(nullptr))
             factory->release();
     }

@@ -318,7 +318,7 @@ void AM_ModMapper::onGateEvent(int32_t voice, int32_t kind, float, float note,
     // The counter is only changed on the audio thread, so a held lock (a
     // rebuild running elsewhere) never makes the audio thread wait or skip
     // the note: the step is taken either way.
-    std::unique_lock<std::mutex> guard(mutex, std::try_to_lock);
+    std::unique_lock<AM_STD::Mutex> guard(mutex, std::try_to_lock);
     const auto block = context ? static_cast<uint64_t>(context->runningBlockCounter) : 0u;
     if (newRun && block != restartTime)
     {

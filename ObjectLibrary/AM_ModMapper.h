@@ -13,6 +13,7 @@
 // guards the note counter and the rebuild is only tried there.
 #pragma once
 
+#include "AudioModulesFrame/foundation/AM_STD_Mutex.h"
 #include "AudioModulesFrame/framework/AM_AudioObject.h"
 
 #include <atomic>
@@ -180,7 +181,7 @@ public:
     // The lock of the note counter and the rebuild. Thread: a caller off the
     // audio thread that holds it makes the audio thread's rebuild give up
     // until it is released.
-    std::mutex& getMutex() { return mutex; }
+    AM_STD::Mutex& getMutex() { return mutex; }
 
     uint32_t getChangeCounter() const { return changeCounter.load(std::memory_order_acquire); }
     uint32_t getBuiltCounter() const { return builtCounter; }
@@ -201,7 +202,7 @@ private:
     float* spectrum = nullptr; // map 0's spectrum during a rebuild
     AM_FFT* fft = nullptr;
     std::unique_ptr<AM_FFT> ownFFT;
-    std::mutex mutex;
+    AM_STD::Mutex mutex;
     std::atomic<const AM_ModMapper*> rebuildOwner{nullptr};
     float stepCopies[kSteps] = {};
     float runMeter = 0.0f;

@@ -55,7 +55,7 @@ void AM_ModMapper::updateTapMaps()
     const uint32_t change = changeCounter.load(std::memory_order_acquire);
     if (change == builtCounter)
         return;
-    std::unique_lock<std::mutex> guard(mutex, std::try_to_lock);
+    std::unique_lock<AM_STD::Mutex> guard(mutex, std::try_to_lock);
     if (!guard.owns_lock())
     {
         // Logged once per stretch of refusals; the next call tries again.

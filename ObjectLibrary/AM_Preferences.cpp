@@ -7,6 +7,7 @@
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/foundation/AM_STD_Memory.h"
+#include "AudioModulesFrame/foundation/AM_STD_Mutex.h"
 #include "AudioModulesFrame/foundation/AM_ScriptLine.h"
 
 #include <algorithm>
@@ -33,9 +34,9 @@ constexpr int32_t kRowValue = 18;
 // one and is not read into memory.
 constexpr off_t kMaxFileBytes = 4 * 1024 * 1024;
 
-std::mutex& fileMutex()
+AM_STD::Mutex& fileMutex()
 {
-    static std::mutex mutex;
+    static AM_STD::Mutex mutex;
     return mutex;
 }
 std::atomic<bool> reading{false};
@@ -55,7 +56,7 @@ public:
     FileLock& operator=(const FileLock&) = delete;
 
 private:
-    std::lock_guard<std::mutex> lock;
+    std::lock_guard<AM_STD::Mutex> lock;
 };
 
 // Sets the reading flag for the lifetime of the object.

@@ -188,7 +188,7 @@ void AM_PreferencesAudio::changeAssign(const char* body, AM_InterComObject* inte
     bool applied = false;
     if (map && number >= 0)
     {
-        std::lock_guard<std::mutex> guard(map->getLock());
+        std::lock_guard<AM_STD::Mutex> guard(map->getLock());
         // A number equal to the count fills the spare record after the last.
         if (static_cast<uint32_t>(number) <= map->getNumberOfMIDIassigns())
         {
@@ -225,7 +225,7 @@ void AM_PreferencesAudio::addAssign(const char* body, AM_InterComObject* interCo
     }
     MidiAssignMap* map = getMidiAssignMap(true);
     {
-        std::lock_guard<std::mutex> guard(map->getLock());
+        std::lock_guard<AM_STD::Mutex> guard(map->getLock());
         const uint32_t count = map->getNumberOfMIDIassigns();
         if (count >= MidiAssignMap::kMaxAssigns)
         {

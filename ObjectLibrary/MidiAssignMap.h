@@ -22,6 +22,7 @@
 // as mode 0, "none".
 #pragma once
 
+#include "AudioModulesFrame/foundation/AM_STD_Mutex.h"
 #include "AudioModulesFrame/foundation/AM_STD_Text.h"
 
 #include <boost/filesystem/path.hpp>
@@ -149,7 +150,7 @@ public:
 
     // The records and counts. Hold getLock() while using them when another
     // thread may change the map.
-    std::mutex& getLock() { return lock; }
+    AM_STD::Mutex& getLock() { return lock; }
     uint32_t getNumberOfMIDIassigns() const { return assignCount; }
     MidiAssign* getAssigns() { return assigns; }
     const MidiAssign* getAssigns() const { return assigns; }
@@ -224,7 +225,7 @@ private:
     void buildHeader();
     void removeAt(uint32_t index);
 
-    std::mutex lock;
+    AM_STD::Mutex lock;
     MidiAssign* assigns = nullptr;
     uint32_t assignCount = 0;
     MidiAssignPage* pages = nullptr;

@@ -5,6 +5,7 @@
 #include "AM_Files/AM_SafeWrite.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/foundation/AM_STD_Mutex.h"
 #include "AudioModulesFrame/foundation/AM_STD_Scanf.h"
 #include "ObjectLibrary/MidiAssignMap.h"
 
@@ -22,15 +23,15 @@ namespace
 // comments; a far larger file is not one and is not read into memory.
 constexpr uintmax_t kMaxFileBytes = 16u * 1024u * 1024u;
 
-std::mutex& fileLock()
+AM_STD::Mutex& fileLock()
 {
-    static std::mutex lock;
+    static AM_STD::Mutex lock;
     return lock;
 }
 
-std::mutex& changeLock()
+AM_STD::Mutex& changeLock()
 {
-    static std::mutex lock;
+    static AM_STD::Mutex lock;
     return lock;
 }
 
@@ -81,7 +82,7 @@ std::optional<fs::path> MidiAssignMap::getMidiAssignFilePath(const std::string& 
 
 uint32_t MidiAssignMap::getChangeCounter()
 {
-    std::lock_guard<std::mutex> guard(changeLock());
+    std::lock_guard<AM_STD::Mutex> guard(changeLock());
     return changeCounter;
 }
 
@@ -91,10 +92,10 @@ bool MidiAssignMap::readMidiAssignFile(const fs::path& path, MidiAssignMap* map,
     if (!map)
         return false;
     {
-        std::lock_guard<std::mutex> guard(map->lock);
+        std::lock_guard<AM_STD::Mutex> guard(map->lock);
         map->buildHeader();
     }
-    std::lock_guard<std::mutex> guard(fileLock());
+    std::lock_guard<AM_STD::Mutex> guard(fileLock());
     AM_STD::log("READING midiAssignFile");
     boost::system::error_code error;
     const bool regular = fs::is_regular_file(path, error);
@@ -128,12 +129,12 @@ bool MidiAssignMap::writeMidiAssignFile(const fs::path& path, MidiAssignMap* map
         AM_STD::log("Can't open midiAssignFile for writing");
         return false;
     }
-    std::lock_guard<std::mutex> guard(fileLock());
+    std::lock_guard<AM_STD::Mutex> guard(fileLock());
     std::string text;
     std::vector<MidiAssignPage> pageCopy;
     std::vector<MidiAssign> assignCopy;
     {
-        std::lock_guard<std::mutex> mapGuard(map->lock);
+        std::lock_guard<AM_STD::Mutex> mapGuard(map->lock);
         map->buildHeader();
         text.assign(map->header, map->headerLength);
         pageCopy.assign(map->pages, map->pages + map->pageCount);
@@ -167,7 +168,7 @@ bool MidiAssignMap::writeMidiAssignFile(const fs::path& path, MidiAssignMap* map
         AM_STD::log("Can't open midiAssignFile for writing");
         return false;
     }
-    std::lock_guard<std::mutex> changeGuard(changeLock());
+    std::lock_guard<AM_STD::Mutex> changeGuard(changeLock());
     ++changeCounter;
     return true;
 }
@@ -177,7 +178,7 @@ bool MidiAssignMap::parseMidiAssignText(const char* text, MidiAssignMap* map,
 {
     if (!map)
         return false;
-    std::lock_guard<std::mutex> guard(map->lock);
+    std::lock_guard<AM_STD::Mutex> guard(map->lock);
     map->assignCount = 0;
     AM_TextCursor cursor;
     cursor.text = text ? text : "";

@@ -4,6 +4,7 @@
 
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/foundation/AM_STD_Mutex.h"
 #include "AudioModulesFrame/foundation/AM_STD_Text.h"
 
 #include <atomic>
@@ -21,7 +22,7 @@ std::atomic<int32_t> g_liveInstances{0};
 // Guards the first fill of the shared table against instances created on
 // other threads at the same time: the table must not be refilled while an
 // instance that was just counted may already use it.
-std::mutex g_instanceLock;
+AM_STD::Mutex g_instanceLock;
 uint8_t g_sharedTable[QuintarXR_AudioMan::kSharedTableBytes];
 char g_versionText[16] = {};
 
@@ -34,7 +35,7 @@ QuintarXR_AudioMan::QuintarXR_AudioMan(uint32_t pluginID) : AM_AudioMan(nullptr,
         AM_STD::log("ALERT! No free instance record for Plug-In ID %X, the instance is not counted",
                     pluginID);
     nameProduct();
-    std::lock_guard<std::mutex> guard(g_instanceLock);
+    std::lock_guard<AM_STD::Mutex> guard(g_instanceLock);
     if (g_liveInstances.load(std::memory_order_relaxed) == 0)
         std::memset(g_sharedTable, 0xFF, sizeof g_sharedTable);
     g_liveInstances.fetch_add(1, std::memory_order_relaxed);
@@ -42,7 +43,7 @@ QuintarXR_AudioMan::QuintarXR_AudioMan(uint32_t pluginID) : AM_AudioMan(nullptr,
 
 QuintarXR_AudioMan::~QuintarXR_AudioMan()
 {
-    std::lock_guard<std::mutex> guard(g_instanceLock);
+    std::lock_guard<AM_STD::Mutex> guard(g_instanceLock);
     g_liveInstances.fetch_sub(1, std::memory_order_relaxed);
 }
 

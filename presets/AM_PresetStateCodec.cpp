@@ -90,7 +90,7 @@ AM_PresetStateCodec::~AM_PresetStateCodec()
 
 void AM_PresetStateCodec::setLoader(std::unique_ptr<AM_PresetStateLoader> newLoader)
 {
-    std::lock_guard<std::recursive_mutex> guard(stateLock);
+    std::lock_guard<AM_STD::RecursiveMutex> guard(stateLock);
     loader = std::move(newLoader);
 }
 
@@ -136,7 +136,7 @@ const char* AM_PresetStateCodec::getStateInfo(AM_ParaMan& manager, int32_t* size
         *size = 0;
     if (refusedOnAudioThread("AM_ParaMan::getStateInfo"))
         return nullptr;
-    std::lock_guard<std::recursive_mutex> guard(stateLock);
+    std::lock_guard<AM_STD::RecursiveMutex> guard(stateLock);
     try
     {
         return buildState(manager, size, prefix);
@@ -245,7 +245,7 @@ void AM_PresetStateCodec::collectBinaryChunks(AM_ParaMan& manager)
 {
     if (refusedOnAudioThread("AM_ParaMan::collectBinaryChunks"))
         return;
-    std::lock_guard<std::recursive_mutex> guard(stateLock);
+    std::lock_guard<AM_STD::RecursiveMutex> guard(stateLock);
     ParamInfo* table = manager.getParamsInfo();
     const int32_t count = table ? manager.getNumParams() : 0;
     auto recorded = [](const ParamInfo& info)
@@ -287,7 +287,7 @@ void AM_PresetStateCodec::createSetting(AM_ParaMan& manager, AM_SettingReport re
 {
     if (refusedOnAudioThread("AM_ParaMan::createSetting"))
         return;
-    std::lock_guard<std::recursive_mutex> guard(stateLock);
+    std::lock_guard<AM_STD::RecursiveMutex> guard(stateLock);
     AM_PresetWriter::createSetting(manager, report, context, &binaryBytes);
 }
 
@@ -296,7 +296,7 @@ void AM_PresetStateCodec::setStateInfo(AM_ParaMan& manager, const char* text, in
 {
     if (refusedOnAudioThread("AM_ParaMan::setStateInfo"))
         return;
-    std::lock_guard<std::recursive_mutex> guard(stateLock);
+    std::lock_guard<AM_STD::RecursiveMutex> guard(stateLock);
     if (!loader)
     {
         AM_STD::log("ALERT! AM_ParaMan::setStateInfo: no preset text reader is installed; %d "
@@ -313,7 +313,7 @@ void* AM_PresetStateCodec::createBinaryState(AM_ParaMan& manager, int32_t* size)
         *size = 0;
     if (refusedOnAudioThread("AM_ParaMan::createBinaryState"))
         return nullptr;
-    std::lock_guard<std::recursive_mutex> guard(stateLock);
+    std::lock_guard<AM_STD::RecursiveMutex> guard(stateLock);
     if (!loader)
     {
         AM_STD::log("ALERT! AM_ParaMan::createBinaryState: no program snapshot writer is "
@@ -327,7 +327,7 @@ void AM_PresetStateCodec::applyBinaryState(AM_ParaMan& manager, const void* snap
 {
     if (refusedOnAudioThread("AM_ParaMan::applyBinaryState"))
         return;
-    std::lock_guard<std::recursive_mutex> guard(stateLock);
+    std::lock_guard<AM_STD::RecursiveMutex> guard(stateLock);
     if (!loader)
     {
         AM_STD::log("ALERT! AM_ParaMan::applyBinaryState: no program snapshot reader is "
@@ -362,9 +362,9 @@ const char* getModulePreset(AM_ParaMan& manager, int32_t moduleIndex, int32_t* s
         *size = 0;
     if (refusedOnAudioThread("AM_Presets::getModulePreset"))
         return nullptr;
-    std::unique_lock<std::recursive_mutex> guard;
+    std::unique_lock<AM_STD::RecursiveMutex> guard;
     if (AM_PresetStateCodec* codec = findStateCodec(manager))
-        guard = std::unique_lock<std::recursive_mutex>(codec->getStateLock());
+        guard = std::unique_lock<AM_STD::RecursiveMutex>(codec->getStateLock());
     const int32_t previous = manager.getSelectedModule();
     manager.selectModule(moduleIndex, true);
     const char* state = manager.getStateInfo(size, 0, nullptr);

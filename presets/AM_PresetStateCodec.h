@@ -6,6 +6,7 @@
 // entry points run one at a time under the codec's lock.
 #pragma once
 
+#include "AudioModulesFrame/foundation/AM_STD_Mutex.h"
 #include "AudioModulesFrame/framework/AM_ParaManStateCodec.h"
 
 #include <boost/filesystem/path.hpp>
@@ -75,7 +76,7 @@ public:
     AM_PresetStateLoader* getLoader() const { return loader.get(); }
     // The lock the state entry points hold (recursive: a state call made
     // while one runs on the same thread nests).
-    std::recursive_mutex& getStateLock() { return stateLock; }
+    AM_STD::RecursiveMutex& getStateLock() { return stateLock; }
 
     // ------------------------------------------------------ buffers
     // Thread: the thread holding the state lock. The state buffer grown to
@@ -107,7 +108,7 @@ private:
     void writeDeveloperDump(AM_ParaMan& manager, const char* state, int32_t size);
 
     std::unique_ptr<AM_PresetStateLoader> loader;
-    std::recursive_mutex stateLock;
+    AM_STD::RecursiveMutex stateLock;
     char* stateBuffer = nullptr;
     size_t stateCapacity = 0;
     uint8_t* records = nullptr;

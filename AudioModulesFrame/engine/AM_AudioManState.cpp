@@ -27,7 +27,7 @@ const char* AM_AudioMan::getStateInfo(int32_t* size, int32_t flag, const char* p
         *size = 0;
     if (!parameterInterface)
         return nullptr;
-    std::lock_guard<std::recursive_mutex> guard(loaderLock);
+    std::lock_guard<AM_STD::RecursiveMutex> guard(loaderLock);
     int32_t written = 0;
     const char* text = AM_STD::callGuarded(
         "AM_AudioMan::getStateInfo", static_cast<const char*>(nullptr),
@@ -100,7 +100,7 @@ void AM_AudioMan::setStateInfo(const char* text, int32_t length, int32_t mode)
         "AM_AudioMan::setStateInfo",
         [&]()
         {
-            std::lock_guard<std::recursive_mutex> guard(loaderLock);
+            std::lock_guard<AM_STD::RecursiveMutex> guard(loaderLock);
             waitForPatch();
             // The render that ran meanwhile may have stored its own fade.
             presetFadeGain.store(0.0f, std::memory_order_relaxed);

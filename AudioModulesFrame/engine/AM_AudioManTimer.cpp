@@ -28,7 +28,7 @@ std::atomic<bool> g_watchdogArmed{true};
 
 void AM_AudioMan::startTimer()
 {
-    std::lock_guard<std::recursive_mutex> guard(timerLock);
+    std::lock_guard<AM_STD::RecursiveMutex> guard(timerLock);
     timerId =
         timerService ? timerService->startTimer(kTimerIntervalMs, &AM_AudioMan::timerProc) : 0;
     if (timerId != 0)
@@ -38,7 +38,7 @@ void AM_AudioMan::startTimer()
 void AM_AudioMan::disengage()
 {
     disengaged = true;
-    std::lock_guard<std::recursive_mutex> guard(timerLock);
+    std::lock_guard<AM_STD::RecursiveMutex> guard(timerLock);
     if (timerId == 0)
         return;
     if (timerService)

@@ -18,6 +18,7 @@
 #include "AudioModulesFrame/engine/AM_AudioManDescriptor.h"
 #include "AudioModulesFrame/engine/AM_ControllerLayout.h"
 #include "AudioModulesFrame/engine/AM_MultiChannelRenderer.h"
+#include "AudioModulesFrame/foundation/AM_STD_Mutex.h"
 #include "AudioModulesFrame/framework/AM_AudioObject.h"
 #include "AudioModulesFrame/framework/AM_AudioOwner.h"
 #include "AudioModulesFrame/framework/AM_EventQueue.h"
@@ -850,7 +851,7 @@ private:
     // Host glue.
     AM_Platform::TimerService* timerService = nullptr;
     AM_Platform::TimerId timerId = 0;
-    std::recursive_mutex timerLock;
+    AM_STD::RecursiveMutex timerLock;
     bool disengaged = false;
     int32_t tickCountdown = 0;
     std::atomic<uint8_t> latencyRequest[2]{};
@@ -895,7 +896,7 @@ private:
     // in progress (nested ones on one thread included); loaderLock lets one
     // thread at a time apply or write a state.
     std::atomic<int32_t> presetLoading{0};
-    std::recursive_mutex loaderLock;
+    AM_STD::RecursiveMutex loaderLock;
     char* stateCache = nullptr;
     int32_t stateCacheSize = 0;
     int32_t stateCachePhase = 0;

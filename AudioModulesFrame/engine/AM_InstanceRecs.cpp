@@ -12,7 +12,7 @@ namespace
 AM_InstanceRecs g_records[AM_InstanceRecs::kRecords];
 // Recursive: releasing a record's contents runs destructors that may look a
 // record up again.
-std::recursive_mutex g_tableLock;
+AM_STD::RecursiveMutex g_tableLock;
 
 AM_InstanceRecs* findUnlocked(uint32_t pluginID)
 {
@@ -51,14 +51,14 @@ AM_InstanceRecs& AM_InstanceRecs::at(int32_t i)
     return g_records[i];
 }
 
-std::unique_lock<std::recursive_mutex> AM_InstanceRecs::lockTable()
+std::unique_lock<AM_STD::RecursiveMutex> AM_InstanceRecs::lockTable()
 {
-    return std::unique_lock<std::recursive_mutex>(g_tableLock);
+    return std::unique_lock<AM_STD::RecursiveMutex>(g_tableLock);
 }
 
 AM_InstanceRecs* AM_InstanceRecs::find(uint32_t pluginID)
 {
-    const std::lock_guard<std::recursive_mutex> guard(g_tableLock);
+    const std::lock_guard<AM_STD::RecursiveMutex> guard(g_tableLock);
     return findUnlocked(pluginID);
 }
 
@@ -66,7 +66,7 @@ AM_InstanceRecs* AM_InstanceRecs::registerInstance(uint32_t pluginID)
 {
     if (pluginID == 0)
         return nullptr;
-    const std::lock_guard<std::recursive_mutex> guard(g_tableLock);
+    const std::lock_guard<AM_STD::RecursiveMutex> guard(g_tableLock);
     for (AM_InstanceRecs& record : g_records)
     {
         if (record.pluginID == pluginID)
@@ -86,7 +86,7 @@ AM_InstanceRecs* AM_InstanceRecs::registerInstance(uint32_t pluginID)
 
 void AM_InstanceRecs::unregisterInstance(uint32_t pluginID)
 {
-    const std::lock_guard<std::recursive_mutex> guard(g_tableLock);
+    const std::lock_guard<AM_STD::RecursiveMutex> guard(g_tableLock);
     AM_InstanceRecs* record = findUnlocked(pluginID);
     if (!record || record->instanceCount == 0)
         return;
@@ -117,7 +117,7 @@ void AM_InstanceRecs::releaseContents()
 
 void AM_InstanceRecs::releaseAll()
 {
-    const std::lock_guard<std::recursive_mutex> guard(g_tableLock);
+    const std::lock_guard<AM_STD::RecursiveMutex> guard(g_tableLock);
     for (AM_InstanceRecs& record : g_records)
     {
         record.releaseContents();

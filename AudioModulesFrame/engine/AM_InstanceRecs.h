@@ -11,6 +11,8 @@
 // rendered, and takes no lock.
 #pragma once
 
+#include "AudioModulesFrame/foundation/AM_STD_Mutex.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <mutex>
@@ -56,7 +58,7 @@ struct AM_InstanceRecs
     static AM_InstanceRecs& at(int32_t i);
     // Thread: not audio. The lock of the table; it may be taken again by the
     // thread that holds it (the operations above take it themselves).
-    static std::unique_lock<std::recursive_mutex> lockTable();
+    static std::unique_lock<AM_STD::RecursiveMutex> lockTable();
     // At process exit: every record released and freed, the audio
     // preferences taken out of their registry and deleted. No instance may
     // live then.

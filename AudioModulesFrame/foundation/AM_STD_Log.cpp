@@ -5,6 +5,7 @@
 #include "AudioModulesFrame/foundation/AM_AudioThread.h"
 #include "AudioModulesFrame/foundation/AM_STD_FormatEngine.h"
 #include "AudioModulesFrame/foundation/AM_STD_Memory.h"
+#include "AudioModulesFrame/foundation/AM_STD_Mutex.h"
 #include "AudioModulesFrame/foundation/AM_STD_Product.h"
 #include "platform/AM_KnownFolders.h"
 
@@ -36,7 +37,7 @@ std::atomic<int32_t> g_messageCount{0};
 std::once_flag g_destinationChosen;
 FILE* g_logFile = nullptr; // written once inside call_once
 std::atomic<DebugOutput> g_debugOutput{&standardErrorOutput};
-std::recursive_mutex g_writeMutex; // non-audio writers, one message at a time
+AM_STD::RecursiveMutex g_writeMutex; // non-audio writers, one message at a time
 
 // Bounded multi-producer queue of formatted audio-thread messages. Each cell
 // keeps a sequence number; it is stored minus the cell's index, so that the
@@ -231,8 +232,8 @@ bool takeMessageNumber()
 // The writer of audio-thread messages.
 struct QueueWriter
 {
-    std::mutex mutex;
-    std::condition_variable wake;
+    AM_STD::Mutex mutex;
+    std::condition_variable_any wake;
     bool stop = false;
     std::thread thread;
 };
@@ -246,7 +247,7 @@ void stopQueueWriter()
     if (!g_writer)
         return;
     {
-        std::lock_guard<std::mutex> lock(g_writer->mutex);
+        std::lock_guard<AM_STD::Mutex> lock(g_writer->mutex);
         g_writer->stop = true;
     }
     g_writer->wake.notify_all();
@@ -264,7 +265,7 @@ void startQueueWriter()
         []
         {
             pthread_setname_np(pthread_self(), "qxr-log");
-            std::unique_lock<std::mutex> lock(g_writer->mutex);
+            std::unique_lock<AM_STD::Mutex> lock(g_writer->mutex);
             while (!g_writer->stop)
             {
                 g_writer->wake.wait_for(lock, std::chrono::milliseconds(20));
@@ -311,7 +312,7 @@ void writeLog(const char* format, ArgList& args)
         return;
     }
 
-    std::lock_guard<std::recursive_mutex> lock(g_writeMutex);
+    std::lock_guard<AM_STD::RecursiveMutex> lock(g_writeMutex);
     drainLocked();
     PieceOutput out;
     detail::runFormat(out, format, args, detail::Dialect::Log);
@@ -329,7 +330,7 @@ void drainLogQueue()
 {
     if (onAudioThread())
         return;
-    std::lock_guard<std::recursive_mutex> lock(g_writeMutex);
+    std::lock_guard<AM_STD::RecursiveMutex> lock(g_writeMutex);
     drainLocked();
 }
 

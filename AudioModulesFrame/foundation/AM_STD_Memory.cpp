@@ -2,13 +2,14 @@
 // keeps it in the process-wide record until it is freed.
 #include "AudioModulesFrame/foundation/AM_STD_Memory.h"
 
+#include "AudioModulesFrame/foundation/AM_AudioThread.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/foundation/AM_STD_Mutex.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <mutex>
 #include <type_traits>
 
 namespace
@@ -49,8 +50,8 @@ uint64_t g_bytesReserved;
 uint64_t g_bytesReleased;
 // Guards everything above. Never held while logging: the log may be slow
 // (a file) and a message may come back into the allocator one day.
-std::mutex g_mutex;
-static_assert(std::is_trivially_destructible_v<std::mutex>,
+constinit AM_STD::Mutex g_mutex;
+static_assert(std::is_trivially_destructible_v<AM_STD::Mutex>,
               "the mutex must outlive the exit-time destructors");
 
 const char* baseName(const char* path)
@@ -146,6 +147,8 @@ void* trackedMalloc(size_t size, const char* file, int line)
         log("Allocating 0 bytes in %s - %d", file, line);
         return nullptr;
     }
+    if (onAudioThread())
+        noteAudioThreadFault(AudioThreadFault::allocation, file, line);
     const char* base = baseName(file);
     char lineText[16];
     sprintv(lineText, "%d", line);
@@ -169,7 +172,7 @@ void* trackedMalloc(size_t size, const char* file, int line)
 
     // Counted only once the block exists: a refused request leaves the
     // outstanding count and the record as they were.
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<AM_STD::Mutex> lock(g_mutex);
     ++g_outstanding;
     g_bytesRequested += size;
     g_bytesReserved += size + overhead;
@@ -186,6 +189,8 @@ void trackedFree(void* block, const char* file, int line)
         log("freeing NULL in %s %d", file, line);
         return;
     }
+    if (onAudioThread())
+        noteAudioThreadFault(AudioThreadFault::release, file, line);
     char* user = static_cast<char*>(block);
     BlockHeader header;
     std::memcpy(&header, user - sizeof header, sizeof header);
@@ -198,7 +203,7 @@ void trackedFree(void* block, const char* file, int line)
     bool found = false;
     int32_t outstanding;
     {
-        std::lock_guard<std::mutex> lock(g_mutex);
+        std::lock_guard<AM_STD::Mutex> lock(g_mutex);
         outstanding = --g_outstanding;
         active = g_record.active;
         if (active)
@@ -228,7 +233,7 @@ void trackedFree(void* block, const char* file, int line)
 
 MemoryStats memoryStats()
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<AM_STD::Mutex> lock(g_mutex);
     MemoryStats stats;
     stats.outstandingBlocks = g_outstanding;
     stats.occupiedSlots = g_record.occupied;
@@ -249,7 +254,7 @@ void AM_MemoryRecord::closeDown()
     int32_t allocations;
     int32_t frees;
     {
-        std::lock_guard<std::mutex> lock(g_mutex);
+        std::lock_guard<AM_STD::Mutex> lock(g_mutex);
         allocations = g_record.allocations;
         frees = g_record.frees;
         g_record.active = false;

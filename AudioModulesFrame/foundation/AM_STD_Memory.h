@@ -3,8 +3,9 @@
 // zero-size requests and frees after shutdown are reported in the log. Also
 // the float check that the log uses.
 //
-// Thread: any but audio (the audio thread never allocates). The table is
-// guarded by a mutex.
+// Thread: any but audio (the audio thread never allocates): a call on a
+// rendering thread is counted as an audio-thread fault with its file and
+// line. The table is guarded by a mutex.
 #pragma once
 
 #include <cstddef>

@@ -93,9 +93,9 @@ void AM_InterComMessage::parse(const char* text, int32_t size)
 
 // ---------------------------------------------------------- the object
 
-std::mutex& AM_InterComObject::globalLock()
+AM_STD::Mutex& AM_InterComObject::globalLock()
 {
-    static std::mutex lock;
+    static AM_STD::Mutex lock;
     return lock;
 }
 
@@ -164,7 +164,7 @@ void* AM_InterComObject::getParameterData(int32_t localIndex)
 
 void AM_InterComObject::send(const char* addressees, const char* subject, const char* body)
 {
-    std::unique_lock<std::mutex> guard(globalLock(), std::defer_lock);
+    std::unique_lock<AM_STD::Mutex> guard(globalLock(), std::defer_lock);
     if (AM_STD::onAudioThread())
     {
         if (!guard.try_lock())
@@ -273,7 +273,7 @@ int32_t AM_InterComPoller::poll(AM_ParaMan& manager, AM_InterComReceiver& receiv
     }
     int32_t taken = 0;
     {
-        std::lock_guard<std::mutex> guard(AM_InterComObject::globalLock());
+        std::lock_guard<AM_STD::Mutex> guard(AM_InterComObject::globalLock());
         queuedSeen = manager.getParameterValue(queuedId, false);
         while (taken < AM_InterComObject::kRingSize)
         {

@@ -11,6 +11,7 @@
 // delivery runs on the thread that sets "iMSG" and takes no lock.
 #pragma once
 
+#include "AudioModulesFrame/foundation/AM_STD_Mutex.h"
 #include "AudioModulesFrame/framework/AM_AudioObject.h"
 
 #include <cstdint>
@@ -77,7 +78,7 @@ public:
 
     float getQueued() const { return queued; }
     // The lock shared by every instance's ring.
-    static std::mutex& globalLock();
+    static AM_STD::Mutex& globalLock();
     // The kind name of bit n (0 to 15), or null.
     static const char* kindName(int32_t bit);
 

@@ -252,7 +252,7 @@ void AM_ParaMan::setParam(int32_t id, float value, float sampleRate, bool immedi
         applySet(id, value, sampleRate, immediate);
         return;
     }
-    std::lock_guard<std::recursive_mutex> guard(producerLock);
+    std::lock_guard<AM_STD::RecursiveMutex> guard(producerLock);
     if (runDirect([&]() { applySet(id, value, sampleRate, immediate); }))
         return;
     float checked = value;
@@ -392,7 +392,7 @@ void AM_ParaMan::holdRampsUntilNextBlock()
         header->activeRampCount = -1;
         return;
     }
-    std::lock_guard<std::recursive_mutex> guard(producerLock);
+    std::lock_guard<AM_STD::RecursiveMutex> guard(producerLock);
     if (!runDirect([&]() { header->activeRampCount = -1; }))
         holdRequested.store(true, std::memory_order_release);
 }
@@ -598,7 +598,7 @@ void AM_ParaMan::drainQueuedSets()
 
 void AM_ParaMan::returnToDirectSets()
 {
-    std::lock_guard<std::recursive_mutex> guard(producerLock);
+    std::lock_guard<AM_STD::RecursiveMutex> guard(producerLock);
     if (route.load(std::memory_order_acquire) != kRouteLive)
         return;
     route.store(kRouteDirect, std::memory_order_release);

@@ -18,6 +18,7 @@
 // their caller's thread.
 #pragma once
 
+#include "AudioModulesFrame/foundation/AM_STD_Mutex.h"
 #include "AudioModulesFrame/framework/AM_CoreModule.h"
 #include "AudioModulesFrame/framework/AM_ParaManStateCodec.h"
 #include "AudioModulesFrame/framework/AM_ParamSetQueue.h"
@@ -512,7 +513,7 @@ private:
 
     // The hand-over of sets to the audio thread.
     AM_ParamSetQueue setQueue;
-    std::recursive_mutex producerLock;
+    AM_STD::RecursiveMutex producerLock;
     std::atomic<int32_t> route{kRouteIdle};
     std::atomic<bool> holdRequested{false};
     DeferredSet deferred[kDeferredRoom] = {};

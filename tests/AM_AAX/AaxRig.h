@@ -21,6 +21,18 @@
 namespace aax_test
 {
 
+// The host objects implement the host's own declarations of the layer; the
+// adapter takes them through its own, as from a real host
+// (aax_host_abi_test.cpp compares the two declarations).
+inline ::AAX_ICollection* plug(aax_host::AAX_ICollection* collection)
+{
+    return reinterpret_cast<::AAX_ICollection*>(collection);
+}
+inline ::AAX_IController* plug(aax_host::AAX_IController* controller)
+{
+    return reinterpret_cast<::AAX_IController*>(controller);
+}
+
 struct MidiCall
 {
     uint8_t bytes[3];
@@ -322,7 +334,7 @@ protected:
         AM_AAX_Parameters::setClock(&fakeClock);
         fakeSeconds() = 1000;
         parameters = std::make_unique<AM_AAX_Parameters>(0);
-        ASSERT_EQ(parameters->Initialize(&controller), AAX_SUCCESS);
+        ASSERT_EQ(parameters->Initialize(plug(&controller)), AAX_SUCCESS);
         fake = lastFake();
         ASSERT_NE(fake, nullptr);
         ASSERT_EQ(parameters->ResetFieldData(AM_AAX_AlgorithmContext::kPrivateData,

@@ -10,13 +10,14 @@ namespace
 
 using aax_host::ComponentRecord;
 using aax_host::RecordingCollection;
+using aax_test::plug;
 
 constexpr uint32_t kCode = AAX_fourCC("vQXR");
 
 TEST(AaxDescription, DescribesTheProductAsOneSoftwareGenerator)
 {
     RecordingCollection collection;
-    ASSERT_EQ(GetEffectDescriptions(&collection), AAX_SUCCESS);
+    ASSERT_EQ(GetEffectDescriptions(plug(&collection)), AAX_SUCCESS);
     ASSERT_EQ(collection.effects.size(), 1u);
     EXPECT_EQ(collection.effects[0].id, "com.vexo.QuintarXR.aax.effect.id");
     EXPECT_EQ(collection.manufacturer, "vexo");
@@ -33,7 +34,7 @@ TEST(AaxDescription, DescribesTheProductAsOneSoftwareGenerator)
 TEST(AaxDescription, ComponentsCarryStemFormatsIdentifiersAndProcedures)
 {
     RecordingCollection collection;
-    ASSERT_EQ(GetEffectDescriptions(&collection), AAX_SUCCESS);
+    ASSERT_EQ(GetEffectDescriptions(plug(&collection)), AAX_SUCCESS);
     const auto& components = collection.effects.at(0).effect->components;
     ASSERT_EQ(components.size(), 2u);
     const uint32_t stems[2] = {1, 0x10002};
@@ -63,7 +64,7 @@ TEST(AaxDescription, ComponentsCarryStemFormatsIdentifiersAndProcedures)
 TEST(AaxDescription, ContextFieldsMidiNodesAndMetersAreDeclared)
 {
     RecordingCollection collection;
-    ASSERT_EQ(GetEffectDescriptions(&collection), AAX_SUCCESS);
+    ASSERT_EQ(GetEffectDescriptions(plug(&collection)), AAX_SUCCESS);
     const aax_host::RecordingEffect& effect = *collection.effects.at(0).effect;
     const ComponentRecord& mono = effect.components.at(0);
     const ComponentRecord& stereo = effect.components.at(1);
@@ -134,13 +135,13 @@ TEST(AaxDescription, FailedCreationsLeaveTheEffectOut)
         SCOPED_TRACE(which);
         RecordingCollection collection;
         (which == 0 ? collection.failComponents : collection.failPropertyMaps) = true;
-        EXPECT_EQ(GetEffectDescriptions(&collection), AAX_ERROR_NULL_OBJECT);
+        EXPECT_EQ(GetEffectDescriptions(plug(&collection)), AAX_ERROR_NULL_OBJECT);
         EXPECT_TRUE(collection.effects.empty());
         EXPECT_EQ(collection.manufacturer, "vexo");
     }
     RecordingCollection noDescriptors;
     noDescriptors.failDescriptors = true;
-    EXPECT_EQ(GetEffectDescriptions(&noDescriptors), AAX_ERROR_NULL_OBJECT);
+    EXPECT_EQ(GetEffectDescriptions(plug(&noDescriptors)), AAX_ERROR_NULL_OBJECT);
     EXPECT_EQ(GetEffectDescriptions(nullptr), AAX_ERROR_NULL_OBJECT);
 }
 
@@ -175,7 +176,7 @@ TEST(AaxEntry, EntryFunctionsLeadToTheDescriptionAndTheCreators)
     EXPECT_NE(version, 0u);
     EXPECT_EQ(ACFGetSDKVersion(nullptr), AAX_ERROR_NULL_OBJECT);
     RecordingCollection collection;
-    EXPECT_EQ(ACFRegisterPlugin(nullptr, &collection), AAX_SUCCESS);
+    EXPECT_EQ(ACFRegisterPlugin(nullptr, plug(&collection)), AAX_SUCCESS);
     ASSERT_EQ(collection.effects.size(), 1u);
     EXPECT_EQ(ACFRegisterPlugin(nullptr, nullptr), AAX_ERROR_NULL_OBJECT);
     EXPECT_EQ(ACFRegisterComponent(nullptr, 0), AAX_SUCCESS);

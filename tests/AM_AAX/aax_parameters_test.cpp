@@ -9,6 +9,7 @@ namespace
 
 using aax_test::AaxFixture;
 using aax_test::FakeAudioMan;
+using aax_test::plug;
 
 class AaxParameters : public AaxFixture
 {
@@ -290,7 +291,7 @@ TEST(AaxParametersLifecycle, InitializeWithoutAControllerOrAudioManagerFails)
     EXPECT_EQ(parameters.Initialize(nullptr), AAX_ERROR_NULL_OBJECT);
     AM_AAX_Parameters::setAudioManFactory([](uint32_t) -> AM_AudioMan* { return nullptr; });
     aax_host::RecordingController controller;
-    EXPECT_EQ(parameters.Initialize(&controller), AAX_ERROR_NULL_OBJECT);
+    EXPECT_EQ(parameters.Initialize(plug(&controller)), AAX_ERROR_NULL_OBJECT);
     AM_AAX_Parameters::setAudioManFactory(nullptr);
     void* block[1] = {};
     EXPECT_EQ(parameters.ResetFieldData(4, block, sizeof block), AAX_ERROR_NULL_OBJECT);

@@ -35,7 +35,7 @@ TEST_F(AaxProcess, PostsEveryPacketUnchangedAndHandsItToTheRawIntake)
     instance.midiIn.addMessage(3, 0x90, 60, 100);
     instance.midiIn.addMessage(10, 0xB0, 1, 64);
     instance.midiIn.addMessage(63, 0x80, 60, 0);
-    const std::vector<AAX_CMidiPacket> sent = instance.midiIn.packets;
+    const std::vector<aax_host::AAX_CMidiPacket> sent = instance.midiIn.packets;
     instance.process(&AM_AAX::processStereo, 64);
 
     ASSERT_EQ(instance.midiOut.posted.size(), sent.size());

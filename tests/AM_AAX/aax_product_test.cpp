@@ -10,11 +10,13 @@
 namespace
 {
 
+using aax_test::plug;
+
 struct ProductInstance
 {
     ProductInstance()
     {
-        EXPECT_EQ(parameters.Initialize(&controller), AAX_SUCCESS);
+        EXPECT_EQ(parameters.Initialize(plug(&controller)), AAX_SUCCESS);
         EXPECT_EQ(parameters.ResetFieldData(AM_AAX_AlgorithmContext::kPrivateData,
                                             driven.privateDataBlock(), AM_AAX::kPrivateDataBytes),
                   AAX_SUCCESS);

@@ -40,6 +40,14 @@ class FakeAudioMan : public AM_AudioMan
 public:
     FakeAudioMan() : AM_AudioMan(nullptr, 10)
     {
+        // The records kept from the audio thread have room for a test's
+        // calls, so that keeping them does not allocate while rendering.
+        midi.reserve(4096);
+        controllers.reserve(4096);
+        programs.reserve(4096);
+        renderModes.reserve(4096);
+        rendered.reserve(4096);
+        messages.reserve(4096);
         ProcessDescription* d = getProductDescriptor();
         AM_STD::sprintv(d->productName, "%s", "QuintarXR");
         AM_STD::sprintv(d->name, "%s", "QuintarXR");
@@ -279,6 +287,8 @@ struct HostCall
 // The host: answers from its fields and records every call.
 struct ScriptedHost
 {
+    // Room for a test's calls, as in FakeAudioMan.
+    ScriptedHost() { calls.reserve(4096); }
     static ScriptedHost*& current()
     {
         static ScriptedHost* host = nullptr;

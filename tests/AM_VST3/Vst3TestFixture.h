@@ -21,6 +21,30 @@ namespace vst3test
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
+// The host objects implement the host's own declarations of the interface;
+// the plug-in takes them through its own, as from a real host
+// (vst3_host_abi_test.cpp compares the two declarations).
+inline FUnknown* plug(vst3host::HostApplication* host)
+{
+    return reinterpret_cast<FUnknown*>(static_cast<vst3host::FUnknown*>(host));
+}
+inline IBStream* plug(vst3host::MemoryStream* stream)
+{
+    return reinterpret_cast<IBStream*>(static_cast<vst3host::IBStream*>(stream));
+}
+inline IComponentHandler* plug(vst3host::ComponentHandler* handler)
+{
+    return reinterpret_cast<IComponentHandler*>(static_cast<vst3host::IComponentHandler*>(handler));
+}
+inline IParameterChanges* plug(vst3host::ParameterChanges* changes)
+{
+    return reinterpret_cast<IParameterChanges*>(static_cast<vst3host::IParameterChanges*>(changes));
+}
+inline IEventList* plug(vst3host::EventList* events)
+{
+    return reinterpret_cast<IEventList*>(static_cast<vst3host::IEventList*>(events));
+}
+
 struct RecordedEvent
 {
     int32_t type;
@@ -129,10 +153,10 @@ public:
         EXPECT_EQ(created, kResultOk);
         component = static_cast<IComponent*>(out);
         object = static_cast<AM_VST3_Processor*>(component);
-        EXPECT_EQ(component->initialize(&host), kResultOk);
+        EXPECT_EQ(component->initialize(plug(&host)), kResultOk);
         controller = vst3host::query<IEditController>(component, IID::IEditController);
         processor = vst3host::query<IAudioProcessor>(component, IID::IAudioProcessor);
-        EXPECT_EQ(controller->setComponentHandler(&handler), kResultOk);
+        EXPECT_EQ(controller->setComponentHandler(plug(&handler)), kResultOk);
         AM_VST3_Processor::setAudioManFactory(nullptr);
     }
     ~Instance()
@@ -173,9 +197,9 @@ public:
         data.numOutputs = numOutputs;
         data.inputs = nullptr;
         data.numInputs = 0;
-        data.inputParameterChanges = &inChanges;
-        data.outputParameterChanges = &outChanges;
-        data.inputEvents = &events;
+        data.inputParameterChanges = plug(&inChanges);
+        data.outputParameterChanges = plug(&outChanges);
+        data.inputEvents = plug(&events);
         data.processContext = context;
         AM_STD::AudioThreadScope audio;
         return processor->process(data);

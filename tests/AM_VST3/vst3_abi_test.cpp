@@ -2,6 +2,7 @@
 // on x86-64 a pointer to a virtual member holds 1 + the byte offset of its
 // slot, so the declarations' order can be checked against the hosts' order.
 #include "AM_VST3/abi/AM_VST3_Interfaces.h"
+#include "support/LayoutCompare.h"
 
 #include <gtest/gtest.h>
 
@@ -11,31 +12,15 @@
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
-namespace
-{
-
-template <typename Member>
-int slotOf(Member member)
-{
-    struct Raw
-    {
-        uintptr_t pointer;
-        ptrdiff_t adjustment;
-    } raw;
-    static_assert(sizeof(Member) == sizeof(Raw));
-    std::memcpy(&raw, &member, sizeof raw);
-    return (raw.pointer & 1) ? static_cast<int>((raw.pointer - 1) / sizeof(void*)) : -1;
-}
-
-} // namespace
+using qxr_test::slotOf;
 
 TEST(Vst3Abi, MethodsSitInTheSlotsHostsCall)
 {
     struct Row
     {
         const char* name;
-        int slot;
-        int expected;
+        long long slot;
+        long long expected;
     };
     const Row rows[] = {
         {"FUnknown::queryInterface", slotOf(&FUnknown::queryInterface), 0},

@@ -368,9 +368,9 @@ TEST(Vst3Controller, EngineNotificationsBecomeRestartFlags)
     EXPECT_EQ(instance.handler.restarts.back(), 4);
 
     vst3host::ComponentHandler other;
-    EXPECT_EQ(instance.controller->setComponentHandler(&other), kResultOk);
+    EXPECT_EQ(instance.controller->setComponentHandler(plug(&other)), kResultOk);
     EXPECT_EQ(other.refs.references(), 2u);
-    EXPECT_EQ(instance.controller->setComponentHandler(&other), kResultOk);
+    EXPECT_EQ(instance.controller->setComponentHandler(plug(&other)), kResultOk);
     EXPECT_EQ(other.refs.references(), 2u);
     EXPECT_EQ(instance.controller->setComponentHandler(nullptr), kResultOk);
     EXPECT_EQ(other.refs.references(), 1u);

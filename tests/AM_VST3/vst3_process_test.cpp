@@ -39,7 +39,7 @@ TEST(Vst3Process, OnlyTheLastPointOfAQueueIsApplied)
     const ParamInfo* info = engine->getParamInfo(id, true);
     int32 index = 0;
     int32 point = 0;
-    IParamValueQueue* queue = instance.inChanges.addParameterData(static_cast<ParamID>(id), index);
+    auto* queue = instance.inChanges.addParameterData(static_cast<ParamID>(id), index);
     queue->addPoint(0, 0.1, point);
     queue->addPoint(10, 0.9, point);
     queue->addPoint(20, 0.25, point);
@@ -84,13 +84,14 @@ TEST(Vst3Process, NotesArriveWithTuningVelocityAndChannelRules)
     RecordingAudioMan* engine = instance.recorder();
     instance.events.noteOn(20, 60, 1.0f, 3, 50.0f);
     instance.events.noteOff(2, 62, 7);
-    Event pressure{};
-    pressure.type = Event::kPolyPressureEvent;
+    // Events as the host declares them.
+    vst3host::Event pressure{};
+    pressure.type = vst3host::Event::kPolyPressureEvent;
     pressure.sampleOffset = 8;
-    pressure.polyPressure = PolyPressureEvent{5, 64, 0.5f, -1};
+    pressure.polyPressure = vst3host::PolyPressureEvent{5, 64, 0.5f, -1};
     instance.events.addEvent(pressure);
-    Event data{};
-    data.type = Event::kDataEvent;
+    vst3host::Event data{};
+    data.type = vst3host::Event::kDataEvent;
     instance.events.addEvent(data);
     ASSERT_EQ(instance.process(64), kResultOk);
     ASSERT_EQ(engine->events.size(), 3u);
@@ -285,7 +286,7 @@ TEST(Vst3Process, MissingOrEmptyOutputBusesRenderNothing)
     // A parameter flush of 0 samples with no buffers at all.
     instance.inChanges.set(0, 0.3);
     bare.numSamples = 0;
-    bare.inputParameterChanges = &instance.inChanges;
+    bare.inputParameterChanges = plug(&instance.inChanges);
     {
         AM_STD::AudioThreadScope audio;
         EXPECT_EQ(instance.processor->process(bare), kResultOk);
@@ -356,7 +357,7 @@ TEST(Vst3Process, FourChannelInputBusTakesTheMultichannelPath)
     instance.data.symbolicSampleSize = kSample32;
     instance.data.outputs = &output.bus;
     instance.data.numOutputs = 1;
-    instance.data.inputEvents = &instance.events;
+    instance.data.inputEvents = plug(&instance.events);
     {
         AM_STD::AudioThreadScope audio;
         ASSERT_EQ(instance.processor->process(instance.data), kResultOk);

@@ -59,7 +59,7 @@ TEST(Vst3Processor, SecondInitializeIsRefusedAndTerminateIsSafeTwice)
     Instance instance;
     AM_AudioMan* engine = instance.object->getAudioMan();
     ASSERT_NE(engine, nullptr);
-    EXPECT_EQ(instance.controller->initialize(&instance.host), kResultFalse);
+    EXPECT_EQ(instance.controller->initialize(plug(&instance.host)), kResultFalse);
     EXPECT_EQ(instance.object->getAudioMan(), engine);
     EXPECT_STREQ(engine->getPluginAPI(), "VST3");
     EXPECT_TRUE(instance.object->hasRunLoop());
@@ -71,7 +71,7 @@ TEST(Vst3Processor, SecondInitializeIsRefusedAndTerminateIsSafeTwice)
     EXPECT_EQ(instance.host.loop.timerCount(), 0u);
     EXPECT_EQ(instance.component->getBusCount(kAudio, kOutput), 0);
     // A host may initialize again after terminate.
-    EXPECT_EQ(instance.component->initialize(&instance.host), kResultOk);
+    EXPECT_EQ(instance.component->initialize(plug(&instance.host)), kResultOk);
     EXPECT_NE(instance.object->getAudioMan(), nullptr);
     EXPECT_EQ(instance.component->getBusCount(kAudio, kOutput), 1);
 }

@@ -29,7 +29,7 @@ void writeCount(vst3host::MemoryStream& stream, uint32_t n)
 std::vector<char> savedState(Instance& instance)
 {
     vst3host::MemoryStream stream;
-    EXPECT_EQ(instance.component->getState(&stream), kResultOk);
+    EXPECT_EQ(instance.component->getState(plug(&stream)), kResultOk);
     return stream.bytes;
 }
 
@@ -53,19 +53,19 @@ TEST(Vst3State, WritesAndReadsAtTheStreamsCurrentPosition)
     vst3host::MemoryStream stream(true);
     stream.bytes.assign(10, 'H');
     stream.position = 10;
-    ASSERT_EQ(instance.component->getState(&stream), kResultOk);
+    ASSERT_EQ(instance.component->getState(plug(&stream)), kResultOk);
     EXPECT_EQ(std::string(stream.bytes.data(), 10), std::string(10, 'H'));
     const std::vector<char> first(stream.bytes.begin() + 10, stream.bytes.end());
     stream.position = 10;
-    ASSERT_EQ(instance.component->setState(&stream), kResultOk);
+    ASSERT_EQ(instance.component->setState(plug(&stream)), kResultOk);
     EXPECT_EQ(stream.position, stream.bytes.size());
     // Saved, loaded and saved again byte for byte; the controller shares it.
     vst3host::MemoryStream again;
-    ASSERT_EQ(instance.controller->getState(&again), kResultOk);
+    ASSERT_EQ(instance.controller->getState(plug(&again)), kResultOk);
     EXPECT_EQ(again.bytes, first);
     again.position = 0;
-    EXPECT_EQ(instance.controller->setState(&again), kResultOk);
-    EXPECT_EQ(instance.controller->setComponentState(&again), kResultOk);
+    EXPECT_EQ(instance.controller->setState(plug(&again)), kResultOk);
+    EXPECT_EQ(instance.controller->setComponentState(plug(&again)), kResultOk);
 }
 
 TEST(Vst3State, BadStreamsAreRefusedWithoutReadingOrAllocatingTheText)
@@ -90,7 +90,7 @@ TEST(Vst3State, BadStreamsAreRefusedWithoutReadingOrAllocatingTheText)
         vst3host::MemoryStream stream;
         writeCount(stream, row.count);
         stream.bytes.insert(stream.bytes.end(), row.text, row.text + std::strlen(row.text));
-        EXPECT_EQ(instance.component->setState(&stream), kInvalidArgument) << row.count;
+        EXPECT_EQ(instance.component->setState(plug(&stream)), kInvalidArgument) << row.count;
         EXPECT_EQ(stream.reads, 1) << row.count;
         EXPECT_TRUE(log.contains("Incorrect plugin state, byteSize: " +
                                  std::to_string(static_cast<int32_t>(row.count))));
@@ -99,16 +99,16 @@ TEST(Vst3State, BadStreamsAreRefusedWithoutReadingOrAllocatingTheText)
     vst3host::MemoryStream shortStream;
     writeCount(shortStream, 100);
     shortStream.bytes.insert(shortStream.bytes.end(), 20, 'x');
-    EXPECT_EQ(instance.component->setState(&shortStream), kResultFalse);
+    EXPECT_EQ(instance.component->setState(plug(&shortStream)), kResultFalse);
     vst3host::MemoryStream failing;
     writeCount(failing, 100);
     failing.bytes.insert(failing.bytes.end(), 100, 'x');
     failing.failReadsAfter = 4;
     failing.readFailure = kInternalError;
-    EXPECT_EQ(instance.component->setState(&failing), kInternalError);
+    EXPECT_EQ(instance.component->setState(plug(&failing)), kInternalError);
     vst3host::MemoryStream empty;
     qxr_test::LogCapture log;
-    EXPECT_EQ(instance.component->setState(&empty), kResultFalse);
+    EXPECT_EQ(instance.component->setState(plug(&empty)), kResultFalse);
     EXPECT_TRUE(log.contains("Failed to read plugin state"));
     EXPECT_EQ(savedState(instance), before);
 }
@@ -123,7 +123,7 @@ TEST(Vst3State, TextWithoutProgramLineStillLoads)
     writeCount(stream, static_cast<uint32_t>(body.size()));
     stream.bytes.insert(stream.bytes.end(), body.begin(), body.end());
     qxr_test::LogCapture log;
-    EXPECT_EQ(instance.component->setState(&stream), kResultOk);
+    EXPECT_EQ(instance.component->setState(plug(&stream)), kResultOk);
     EXPECT_TRUE(log.contains("hasProgramName false"));
     EXPECT_TRUE(log.contains("done with setState on processor"));
 }
@@ -140,7 +140,7 @@ TEST(Vst3State, InSongOnlyInTheSecondOfCreation)
         vst3host::MemoryStream stream;
         stream.bytes = saved;
         qxr_test::LogCapture log;
-        ASSERT_EQ(instance.component->setState(&stream), kResultOk);
+        ASSERT_EQ(instance.component->setState(plug(&stream)), kResultOk);
         EXPECT_EQ(log.contains("IN SONG!"), inSong) << seconds;
     }
     AM_VST3_Processor::setClock(nullptr);
@@ -169,16 +169,16 @@ TEST(Vst3State, PresetPathAttributeNamesThePresetInUtf8)
         stream.bytes = saved;
         stream.attributes.strings["FilePathString"] = row.path;
         qxr_test::LogCapture log;
-        ASSERT_EQ(instance.component->setState(&stream), kResultOk);
+        ASSERT_EQ(instance.component->setState(plug(&stream)), kResultOk);
         EXPECT_TRUE(log.contains("Preset name: '" + row.name + "'")) << row.name;
     }
     vst3host::MemoryStream withoutPath(true);
     withoutPath.bytes = saved;
     qxr_test::LogCapture log;
-    ASSERT_EQ(instance.component->setState(&withoutPath), kResultOk);
+    ASSERT_EQ(instance.component->setState(plug(&withoutPath)), kResultOk);
     EXPECT_TRUE(log.contains("No PresetAttributes::kFilePathStringType"));
     vst3host::MemoryStream plain(false);
     plain.bytes = saved;
-    ASSERT_EQ(instance.component->setState(&plain), kResultOk);
+    ASSERT_EQ(instance.component->setState(plug(&plain)), kResultOk);
     EXPECT_TRUE(log.contains("No streamAttributes pointer"));
 }

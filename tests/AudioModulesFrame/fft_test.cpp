@@ -151,13 +151,14 @@ TEST_F(FFTTest, OrdersOutsideEightToFourteenLeaveTheOutputUntouched)
 TEST_F(FFTTest, TransformsAllocateNothingOnTheAudioThread)
 {
     std::vector<float> data(1 << 14, 0.5f);
+    AM_FFT& transform = fft(); // built (and its tables allocated) before rendering
     qxr_test::RenderAllocationCounter counter;
     {
         AM_STD::AudioThreadScope audio;
         for (int32_t order = AM_FFT::kMinOrder; order <= AM_FFT::kMaxOrder; ++order)
         {
-            fft().forwardFFT(order, data.data(), nullptr);
-            fft().inverseFFT(order, data.data(), nullptr);
+            transform.forwardFFT(order, data.data(), nullptr);
+            transform.inverseFFT(order, data.data(), nullptr);
         }
     }
     EXPECT_EQ(counter.count(), 0u);

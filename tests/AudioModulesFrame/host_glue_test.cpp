@@ -38,7 +38,7 @@ void deliver(AM_AudioMan& manager, const std::string& text)
 std::vector<std::string> queuedForEditor(AM_AudioMan& manager)
 {
     std::vector<std::string> texts;
-    std::lock_guard<std::mutex> guard(AM_InterComObject::globalLock());
+    std::lock_guard<AM_STD::Mutex> guard(AM_InterComObject::globalLock());
     while (const void* text = manager.getInterCom()->getParameterData(1))
         texts.emplace_back(static_cast<const char*>(text));
     return texts;

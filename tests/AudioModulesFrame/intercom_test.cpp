@@ -108,7 +108,7 @@ TEST(InterComRing, AnAudioThreadSendNeverWaitsForTheLock)
     std::thread editor(
         [&]()
         {
-            std::lock_guard<std::mutex> guard(AM_InterComObject::globalLock());
+            std::lock_guard<AM_STD::Mutex> guard(AM_InterComObject::globalLock());
             stage.store(1, std::memory_order_release);
             while (stage.load(std::memory_order_acquire) != 2)
                 std::this_thread::yield();

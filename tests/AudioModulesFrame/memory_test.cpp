@@ -185,8 +185,10 @@ TEST(TrackedMalloc, ImpossibleSizeAssertsOutOfMemory)
 
 TEST(TrackedMalloc, ExhaustedHeapAssertsOutOfMemory)
 {
-    const auto result = qxr_test::runProcess(QXR_TEST_BIN_DIR "/memory_probe", {"huge"},
-                                             {"ASAN_OPTIONS=allocator_may_return_null=1"});
+    // The sanitizers' allocators must answer an impossible request with null.
+    const auto result = qxr_test::runProcess(
+        QXR_TEST_BIN_DIR "/memory_probe", {"huge"},
+        {"ASAN_OPTIONS=allocator_may_return_null=1", "TSAN_OPTIONS=allocator_may_return_null=1"});
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out.rfind("caught:Assert failed at ", 0), 0u) << result.out;
     EXPECT_NE(result.out.find(": \"Out of Memory?\""), std::string::npos) << result.out;

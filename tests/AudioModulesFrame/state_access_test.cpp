@@ -3,6 +3,7 @@
 // preset name, the definition edits, the state text cache, and applying a
 // state while the audio thread renders.
 #include "BlockRig.h"
+#include "support/AllocationGuard.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -525,6 +526,9 @@ TEST(StateText, OverlappingCallsAreLogged)
     rig.probe()->onProcess = [&](uint32_t, uint32_t, AM_ProcessContext*)
     {
         rig.probe()->onProcess = nullptr;
+        // The host's calls from its other thread, made here on the render
+        // thread to meet the render: what they do is not the render's.
+        qxr_test::ExpectedRenderFaults hostThreadWork;
         int32_t size = 0;
         rig.manager->getStateInfo(&size, 0, nullptr);
         rig.manager->setStateInfo("", 0, 0);
@@ -603,7 +607,11 @@ TEST(StateDuringRender, ALoaderWaitsForTheBlockThatRunsThePatch)
     {
         if (loader.joinable())
             return;
-        loader = std::thread([&]() { rig.manager->setStateInfo("0=0.5\n", 6, 0); });
+        {
+            // Starting the loader thread is the test's work, not the render's.
+            qxr_test::ExpectedRenderFaults startingTheLoader;
+            loader = std::thread([&]() { rig.manager->setStateInfo("0=0.5\n", 6, 0); });
+        }
         while (!rig.manager->isPresetLoading())
             std::this_thread::yield();
     };

@@ -49,6 +49,9 @@ float ownValue(VoiceRig& rig, int32_t own)
 class MessageRecorder : public AM_Object
 {
 public:
+    // Room for every message of a test, so that recording during a render
+    // does not allocate.
+    MessageRecorder() { messages.reserve(1024); }
     void receiveMessage(AM_Object* sender, uint32_t message, uint32_t argument,
                         void* pointer) override
     {

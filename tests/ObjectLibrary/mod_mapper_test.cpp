@@ -388,11 +388,11 @@ TEST(ModMapper, RebuildsOnlyAfterAChangeAndOnlyOnceResetPointedAtTheMaps)
 class LockHolder
 {
 public:
-    explicit LockHolder(std::mutex& mutex)
+    explicit LockHolder(AM_STD::Mutex& mutex)
         : thread(
               [this, &mutex]()
               {
-                  std::unique_lock<std::mutex> held(mutex);
+                  std::unique_lock<AM_STD::Mutex> held(mutex);
                   locked.set_value();
                   release.get_future().wait();
               })

@@ -1,76 +1,242 @@
 #!/usr/bin/env python3
-"""Fails when a source folder includes a header of a folder above it.
+"""Fails when a source file includes a header its folder's library does not link.
 
-Each entry of LAYERS names the folders of one layer; a file may include
-headers of its own layer and of the layers below it.
+The layers come from the build itself: every folder whose CMakeLists.txt
+declares a library (add_library) is one layer, and the layers it may include
+are the component libraries its target_link_libraries name, followed
+transitively. A file belongs to the nearest folder above it that has a
+CMakeLists.txt, so subfolders (abi/, sdk/, deeper ones) belong to their
+layer. Folders whose CMakeLists.txt builds only programs (tools/, bench/)
+may include the layers those programs link. A source file in no such folder
+is reported too, so that a new folder is never left unread. Both include forms are read; a
+quoted include is resolved against the including file's folder first, then
+the tree's root, an angle-bracket one against the root (anything else is a
+system header).
+
+An adapter's binary-interface declarations (its abi/ or sdk/ subfolder) are
+private to it: no other folder includes them, whatever it links.
+
+The README's layout table must name only folders that exist.
+
+Usage: check_layering.py <root>. tests/ and build folders are not checked.
 """
 import os
 import re
 import sys
 
-# Lowest first. A layer is a list of (folder, file-name prefixes or None).
-LAYERS = [
-    [("platform", None)],
-    [("AudioModulesFrame/foundation", None)],
-    [("AM_Files", None)],
-    [("AudioModulesFrame/framework", None)],
-    [("ObjectLibrary", None)],
-    [("AudioModulesFrame/engine", None)],
-    [("modules", None)],
-    [("presets", None)],
-    [("presetdb", None)],
-    [("soundsets", None)],
-    [("AM_View", None)],
-    [("AM_View/Controls", None)],
-    [("AM_VST/common", None), ("AM_VST3", None), ("AM_AAX", None)],
-]
-SOURCE_DIRS = sorted({folder for layer in LAYERS for folder, _ in layer}, key=len, reverse=True)
-INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
+SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc", ".c")
+PRIVATE_SUBFOLDERS = ("abi", "sdk")
+SKIPPED_TOP_FOLDERS = ("tests", "build", ".git", ".ci")
+INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^">]+)[">]')
+COMMAND = re.compile(r"\b(add_library|add_executable|target_link_libraries)\s*\(", re.I)
+LINK_KEYWORDS = {"PUBLIC", "PRIVATE", "INTERFACE", "LINK_PUBLIC", "LINK_PRIVATE",
+                 "LINK_INTERFACE_LIBRARIES"}
+LIBRARY_KINDS = {"STATIC", "SHARED", "MODULE", "OBJECT", "INTERFACE"}
 
 
-def layer_of(rel_path):
-    """Layer index of a path relative to the tree's root, or None."""
-    folder = os.path.dirname(rel_path)
-    name = os.path.basename(rel_path)
-    best = None
-    for index, layer in enumerate(LAYERS):
-        for layer_folder, prefixes in layer:
-            if folder != layer_folder:
+def strip_comments(text):
+    """The CMake text without its # comments (quoted strings kept)."""
+    out = []
+    for line in text.splitlines():
+        quoted = False
+        cut = len(line)
+        for i, ch in enumerate(line):
+            if ch == '"':
+                quoted = not quoted
+            elif ch == "#" and not quoted:
+                cut = i
+                break
+        out.append(line[:cut])
+    return "\n".join(out)
+
+
+def commands(text):
+    """(name, [arguments]) of the add_library, add_executable and
+    target_link_libraries calls of a CMakeLists text."""
+    text = strip_comments(text)
+    for match in COMMAND.finditer(text):
+        depth = 1
+        i = match.end()
+        while i < len(text) and depth:
+            depth += {"(": 1, ")": -1}.get(text[i], 0)
+            i += 1
+        yield match.group(1).lower(), text[match.end():i - 1].split()
+
+
+class Tree:
+    """The layers of a source tree, read from its CMakeLists files."""
+
+    def __init__(self, root):
+        self.root = os.path.abspath(root)
+        self.libraries = {}  # folder -> names of the libraries it declares
+        self.programs = {}   # folder -> folders of its programs (tools/, bench/)
+        self.links = {}      # target -> names it links
+        self.folder_of = {}  # library name -> folder
+        self._read_cmake()
+        self.allowed = {folder: self._reachable(folder) for folder in self.owners()}
+
+    def _read_cmake(self):
+        for folder, text in self._cmake_files():
+            for name, args in commands(text):
+                if not args:
+                    continue
+                target = args[0]
+                if "${" in target:
+                    # Targets named in a loop (bench/): one program per folder.
+                    target = f"{folder}/{target}"
+                    if name == "add_library":
+                        name = "add_executable"
+                if name == "target_link_libraries":
+                    self.links.setdefault(target, set()).update(
+                        a for a in args[1:] if a not in LINK_KEYWORDS)
+                elif folder == "":
+                    # The root's targets assemble the plug-in from all layers.
+                    continue
+                elif name == "add_library" and (len(args) < 2 or args[1] != "ALIAS"):
+                    self.libraries.setdefault(folder, set()).add(target)
+                    self.folder_of[target] = folder
+                elif name == "add_executable":
+                    self.programs.setdefault(folder, set()).add(target)
+
+    def _cmake_files(self):
+        for path, dirs, files in os.walk(self.root):
+            rel = os.path.relpath(path, self.root)
+            rel = "" if rel == "." else rel
+            if rel.split(os.sep)[0] in SKIPPED_TOP_FOLDERS:
+                dirs[:] = []
                 continue
-            if prefixes is None:
-                best = index if best is None else best
-            elif name.startswith(prefixes):
-                return index
-    return best
+            dirs.sort()
+            if "CMakeLists.txt" in files:
+                with open(os.path.join(path, "CMakeLists.txt"), encoding="utf-8") as handle:
+                    yield rel.replace(os.sep, "/"), handle.read()
 
+    def owners(self):
+        """Folders that own the files below them: layers and program folders."""
+        return set(self.libraries) | set(self.programs)
 
-def main():
-    root = sys.argv[1]
-    failures = []
-    for source_dir in SOURCE_DIRS:
-        base = os.path.join(root, source_dir)
-        if not os.path.isdir(base):
-            continue
-        for name in sorted(os.listdir(base)):
-            if not name.endswith((".h", ".hpp", ".cpp")):
+    def _reachable(self, folder):
+        """Layer folders that files of folder may include: its own and those of
+        every component library its targets link, followed transitively."""
+        seen = set()
+        pending = list(self.libraries.get(folder, ())) + list(self.programs.get(folder, ()))
+        while pending:
+            target = pending.pop()
+            for linked in self.links.get(target, ()):
+                if linked in self.folder_of and linked not in seen:
+                    seen.add(linked)
+                    pending.append(linked)
+        reached = {self.folder_of[t] for t in seen}
+        if folder in self.libraries:
+            reached.add(folder)
+        return reached
+
+    def owner_of(self, rel_path):
+        """The owning folder of a file (relative to the root), or None."""
+        folder = os.path.dirname(rel_path)
+        while True:
+            if folder in self.libraries or folder in self.programs:
+                return folder
+            if not folder:
+                return None
+            folder = os.path.dirname(folder)
+
+    def private_owner(self, rel_path, owner):
+        """The layer whose abi/ or sdk/ holds the file, or None."""
+        if owner not in self.libraries:
+            return None
+        inside = rel_path[len(owner) + 1:] if owner else rel_path
+        return owner if inside.split("/")[0] in PRIVATE_SUBFOLDERS and "/" in inside else None
+
+    def resolve(self, including, kind, target):
+        """The included file relative to the root, or None for a system header."""
+        candidates = []
+        if kind == '"':
+            candidates.append(os.path.join(os.path.dirname(including), target))
+        candidates.append(target)
+        for candidate in candidates:
+            path = os.path.normpath(os.path.join(self.root, candidate))
+            if os.path.isfile(path) and path.startswith(self.root + os.sep):
+                return os.path.relpath(path, self.root).replace(os.sep, "/")
+        return None
+
+    def sources(self):
+        for path, dirs, files in os.walk(self.root):
+            rel = os.path.relpath(path, self.root)
+            if rel != "." and rel.split(os.sep)[0] in SKIPPED_TOP_FOLDERS:
+                dirs[:] = []
                 continue
-            rel = os.path.join(source_dir, name)
-            own = layer_of(rel)
-            with open(os.path.join(root, rel), encoding="utf-8") as handle:
+            dirs.sort()
+            for name in sorted(files):
+                if name.endswith(SOURCE_SUFFIXES):
+                    yield os.path.normpath(os.path.join(rel, name)).replace(os.sep, "/")
+
+    def violations(self):
+        """(file, line, message) of every include that crosses the layers."""
+        found = []
+        for rel in self.sources():
+            owner = self.owner_of(rel)
+            if owner is None:
+                if "/" in rel:
+                    found.append((rel, 0, "belongs to no folder whose CMakeLists.txt builds it"))
+                continue
+            with open(os.path.join(self.root, rel), encoding="utf-8", errors="replace") as handle:
                 for number, line in enumerate(handle, 1):
                     match = INCLUDE.match(line)
                     if not match:
                         continue
-                    target = match.group(1)
-                    if "/" not in target:
-                        target = os.path.join(source_dir, target)
-                    other = layer_of(target)
-                    if other is not None and own is not None and other > own:
-                        failures.append(f"{rel}:{number}: includes {match.group(1)} from a higher layer")
+                    included = self.resolve(rel, match.group(1), match.group(2))
+                    other = self.owner_of(included) if included else None
+                    if other is None or other not in self.libraries:
+                        continue
+                    shown = match.group(1) + match.group(2) + {'"': '"', "<": ">"}[match.group(1)]
+                    private = self.private_owner(included, other)
+                    if other not in self.allowed[owner]:
+                        found.append((rel, number, f"includes {shown} of {other}/, which "
+                                      f"{owner or 'the root'}/ does not link"))
+                    elif private and private != owner:
+                        found.append((rel, number, f"includes {shown}, private to {private}/"))
+        return found
+
+
+def layout_table_folders(readme_text):
+    """The folders that the README's layout table names."""
+    folders = []
+    in_layout = False
+    for line in readme_text.splitlines():
+        if line.startswith("## "):
+            in_layout = line.strip() == "## Layout"
+            continue
+        if in_layout and line.startswith("|"):
+            first_cell = line.split("|")[1]
+            folders += re.findall(r"`([^`]+/)`", first_cell)
+    return folders
+
+
+def missing_layout_folders(root):
+    path = os.path.join(root, "README.md")
+    if not os.path.isfile(path):
+        return []
+    with open(path, encoding="utf-8") as handle:
+        folders = layout_table_folders(handle.read())
+    return [f for f in folders if not os.path.isdir(os.path.join(root, f))]
+
+
+def main(argv):
+    if len(argv) != 2 or not os.path.isdir(argv[1]):
+        print("usage: check_layering.py <root of the tree>")
+        return 2
+    tree = Tree(argv[1])
+    if not tree.libraries:
+        print(f"no library found in the CMakeLists files under {tree.root}: nothing to check")
+        return 2
+    failures = [f"{rel}:{number}: {message}" if number else f"{rel}: {message}"
+                for rel, number, message in tree.violations()]
+    failures += [f"README.md: the layout table names {folder}, which does not exist"
+                 for folder in missing_layout_folders(tree.root)]
     for failure in failures:
         print(failure)
     return 1 if failures else 0
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(main(sys.argv))

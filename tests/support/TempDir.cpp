@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -103,6 +104,12 @@ ProcessResult runProcess(const std::string& program, const std::vector<std::stri
     result.out = readFile(outPath);
     result.err = readFile(errPath);
     return result;
+}
+
+std::string ownProgram()
+{
+    char path[PATH_MAX];
+    return realpath("/proc/self/exe", path) ? path : "";
 }
 
 } // namespace qxr_test

@@ -38,4 +38,8 @@ struct ProcessResult
 ProcessResult runProcess(const std::string& program, const std::vector<std::string>& args,
                          const std::vector<std::string>& environment);
 
+// The running test program, for tests that run some of its own (disabled,
+// planted) tests in a child process; empty when it cannot be found.
+std::string ownProgram();
+
 } // namespace qxr_test

@@ -1,5 +1,6 @@
 // Test entry: gives every test process a private, empty home so that the log
-// never finds a log file and nothing touches the real user's folders.
+// never finds a log file and nothing touches the real user's folders, and
+// guards every test's rendering threads.
 #include "support/AllocationGuard.h"
 
 #include <gtest/gtest.h>
@@ -21,9 +22,10 @@ int main(int argc, char** argv)
         setenv("XDG_DATA_HOME", (h + "/.local/share").c_str(), 1);
         setenv("XDG_DESKTOP_DIR", (h + "/Desktop").c_str(), 1);
     }
-    // Keeps the replaced allocation functions linked into every test binary.
-    (void)qxr_test::renderThreadAllocations();
     testing::InitGoogleTest(&argc, argv);
+    // Also keeps the replaced allocation functions linked into every test
+    // binary.
+    qxr_test::installRenderGuard();
     const int rc = RUN_ALL_TESTS();
     if (home)
     {

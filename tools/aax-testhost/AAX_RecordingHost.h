@@ -1,12 +1,12 @@
-// The host side of our own AAX layer for tests: a collection, effect and
-// component descriptors and property maps that record everything they are
-// told, a controller, MIDI nodes and a transport with settable answers, and
-// one driven instance (context record, buffers, private data). The test
-// host program and the adapter's tests share it.
+// The host side of our own AAX layer for tests, built on the host's own
+// declarations of the layer: a collection, effect and component descriptors
+// and property maps that record everything they are told, a controller, MIDI
+// nodes and a transport with settable answers, and one driven instance
+// (context record, buffers, private data). The test host program and the
+// adapter's tests share it.
 #pragma once
 
-#include "AM_AAX/AM_AAX_Describe.h"
-#include "AM_AAX/sdk/AAX_Interfaces.h"
+#include "tools/aax-testhost/AaxHostInterfaces.h"
 
 #include <cstring>
 #include <map>
@@ -451,7 +451,7 @@ public:
         context.midiIn = &midiIn;
         context.midiOut = &midiOut;
         context.midiTransport = &transportNode;
-        context.audioMan = reinterpret_cast<AM_AudioMan* const*>(privateData);
+        context.privateData = reinterpret_cast<void* const*>(privateData);
         context.inputs = inputPointers.data();
         context.outputs = outputPointers.data();
         context.bufferLength = &samples;
@@ -484,8 +484,8 @@ public:
     BufferMidiNode midiOut;
     BufferMidiNode transportNode;
     SettableTransport transport;
-    alignas(8) unsigned char privateData[AM_AAX::kPrivateDataBytes] = {};
-    AM_AAX_AlgorithmContext context{};
+    alignas(8) unsigned char privateData[kPrivateDataBytes] = {};
+    AlgorithmContext context{};
 };
 
 } // namespace aax_host

@@ -25,6 +25,8 @@
 namespace
 {
 
+using namespace aax_host;
+
 struct HostFailure
 {
     std::string message;
@@ -161,7 +163,7 @@ public:
     {
         for (const auto& packet : controller.packets)
         {
-            if (packet.field == AM_AAX_AlgorithmContext::kBypass && packet.bytes.size() == 4)
+            if (packet.field == AlgorithmContext::kBypass && packet.bytes.size() == 4)
                 std::memcpy(&driven.bypass, packet.bytes.data(), 4);
         }
         controller.packets.clear();
@@ -175,9 +177,9 @@ int runChunk(Library& library)
 {
     Instance instance(library, 48000.0);
     aax_host::DrivenInstance driven(2, 16);
-    if (instance.parameters->ResetFieldData(AM_AAX_AlgorithmContext::kPrivateData,
+    if (instance.parameters->ResetFieldData(AlgorithmContext::kPrivateData,
                                             driven.privateDataBlock(),
-                                            AM_AAX::kPrivateDataBytes) != AAX_SUCCESS)
+                                            kPrivateDataBytes) != AAX_SUCCESS)
         fail("ResetFieldData failed");
     const std::vector<char> first = instance.chunk();
     const auto* record = reinterpret_cast<const AAX_SPlugInChunk*>(first.data());
@@ -208,9 +210,9 @@ int runRender(Library& library, const Options& options)
 
     Instance instance(library, options.rate);
     aax_host::DrivenInstance driven(channels, options.block);
-    if (instance.parameters->ResetFieldData(AM_AAX_AlgorithmContext::kPrivateData,
+    if (instance.parameters->ResetFieldData(AlgorithmContext::kPrivateData,
                                             driven.privateDataBlock(),
-                                            AM_AAX::kPrivateDataBytes) != AAX_SUCCESS)
+                                            kPrivateDataBytes) != AAX_SUCCESS)
         fail("ResetFieldData failed");
     if (options.bypass)
     {

@@ -2,12 +2,14 @@
 // with the nonsense named by the environment variable QXHOST_NONSENSE
 // ("null", "magic", "channels" or "chunk"). Built without it, as
 // qxhost_noentry, it has no entry point at all.
-#include "AM_VST/common/abi/AM_VST2_ABI.h"
+#include "tools/qxhost/QxHostVst2.h"
 
 #include <cstdlib>
 #include <cstring>
 
 #ifdef QXHOST_WITH_ENTRY
+
+using namespace qxhost::vst2;
 
 namespace
 {

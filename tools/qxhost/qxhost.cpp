@@ -13,8 +13,8 @@
 //
 // Exit codes: 0 success, 1 a round trip that differs or bad usage, 2 a
 // library that cannot be loaded, has no entry point or answers nonsense.
-#include "AM_VST/common/abi/AM_VST2_ABI.h"
 #include "tools/qxhost/QxHostOptions.h"
+#include "tools/qxhost/QxHostVst2.h"
 #include "tools/qxhost/QxHostWav.h"
 
 #include <algorithm>
@@ -32,6 +32,8 @@
 
 namespace
 {
+
+using namespace qxhost::vst2;
 
 constexpr int kMaxChannels = 64;
 constexpr int kMaxParameters = 1000000;

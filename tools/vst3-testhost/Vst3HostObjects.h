@@ -6,7 +6,7 @@
 // still holds it on the stack.
 #pragma once
 
-#include "AM_VST3/abi/AM_VST3_Interfaces.h"
+#include "tools/vst3-testhost/Vst3HostAbi.h"
 
 #include <algorithm>
 #include <atomic>
@@ -18,9 +18,6 @@
 
 namespace vst3host
 {
-
-using namespace Steinberg;
-using namespace Steinberg::Vst;
 
 inline std::u16string widen(const std::string& ascii)
 {
@@ -317,10 +314,25 @@ public:
     std::vector<std::pair<int32, ParamValue>> points;
 };
 
+// The queues the plug-in adds during a block come from a stock built with
+// the object, as a real host prepares them, so that the block allocates
+// nothing; clear() returns them to the stock.
 class ParameterChanges final : public IParameterChanges
 {
 public:
-    ParameterChanges() { queues.reserve(4096); }
+    static constexpr size_t kStockQueues = 32;
+    static constexpr size_t kStockPoints = 2048;
+
+    ParameterChanges()
+    {
+        queues.reserve(4096);
+        stock.reserve(kStockQueues);
+        for (size_t i = 0; i < kStockQueues; ++i)
+        {
+            stock.emplace_back(0);
+            stock.back().points.reserve(kStockPoints);
+        }
+    }
     tresult queryInterface(const TUID iid, void** obj) override
     {
         if (IID::FUnknown.matches(iid) || IID::IParameterChanges.matches(iid))
@@ -351,7 +363,16 @@ public:
         if (queues.size() == queues.capacity())
             return nullptr;
         index = static_cast<int32>(queues.size());
-        queues.emplace_back(id);
+        if (stock.empty())
+        {
+            queues.emplace_back(id);
+        }
+        else
+        {
+            queues.push_back(std::move(stock.back()));
+            stock.pop_back();
+            queues.back().id = id;
+        }
         return &queues.back();
     }
     // A queue with one point, for the block to come.
@@ -362,14 +383,28 @@ public:
         if (IParamValueQueue* queue = addParameterData(id, index))
             queue->addPoint(offset, value, point);
     }
-    void clear() { queues.clear(); }
+    void clear()
+    {
+        for (ParamValueQueue& queue : queues)
+            if (stock.size() < stock.capacity())
+            {
+                queue.points.clear();
+                stock.push_back(std::move(queue));
+            }
+        queues.clear();
+    }
 
     std::vector<ParamValueQueue> queues;
+
+private:
+    std::vector<ParamValueQueue> stock;
 };
 
 class EventList final : public IEventList
 {
 public:
+    // Room for the events the plug-in adds during a block.
+    EventList() { events.reserve(4096); }
     tresult queryInterface(const TUID iid, void** obj) override
     {
         if (IID::FUnknown.matches(iid) || IID::IEventList.matches(iid))
@@ -426,6 +461,9 @@ public:
 class ComponentHandler final : public IComponentHandler
 {
 public:
+    // Room for the restarts that a plug-in without a host run loop sends from
+    // its blocks.
+    ComponentHandler() { restarts.reserve(4096); }
     tresult queryInterface(const TUID iid, void** obj) override
     {
         if (IID::FUnknown.matches(iid) || IID::IComponentHandler.matches(iid))
@@ -465,12 +503,13 @@ public:
 
 #undef VST3HOST_UNKNOWN
 
-// Queries obj for the interface; null when it does not answer.
-template <typename Interface>
-Interface* query(FUnknown* obj, const InterfaceID& iid)
+// Queries obj for the interface; null when it does not answer. Serves the
+// host's declarations and, in the adapter's tests, the plug-in's.
+template <typename Interface, typename Unknown, typename Identifier>
+Interface* query(Unknown* obj, const Identifier& iid)
 {
     void* out = nullptr;
-    if (!obj || obj->queryInterface(iid.tuid(), &out) != kResultOk)
+    if (!obj || obj->queryInterface(reinterpret_cast<const int8*>(iid.bytes), &out) != kResultOk)
         return nullptr;
     return static_cast<Interface*>(out);
 }

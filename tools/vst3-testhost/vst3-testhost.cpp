@@ -18,7 +18,6 @@
 // keeps it until the process ends. Exit codes: 0
 // success, 1 a round trip that differs or bad usage, 2 a library that cannot
 // be loaded, lacks an entry point or answers nonsense.
-#include "AM_VST3/abi/AM_VST3_Interfaces.h"
 #include "tools/qxhost/QxHostOptions.h"
 #include "tools/qxhost/QxHostWav.h"
 #include "tools/vst3-testhost/Vst3HostObjects.h"
