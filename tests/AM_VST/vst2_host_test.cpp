@@ -176,7 +176,7 @@ TEST(Vst2Host, ASecondRenderIsBitIdentical)
     EXPECT_EQ(a, qxr_test::readFile(dir.file("b.wav")));
 }
 
-TEST(Vst2Host, TheBankChunkStartsWithTheProgramNameAndRoundTrips)
+TEST(Vst2Host, BothChunksStartWithTheProgramNameAndRoundTrip)
 {
     qxr_test::TempDir dir;
     const std::string bank = dir.file("bank.bin");
@@ -188,8 +188,7 @@ TEST(Vst2Host, TheBankChunkStartsWithTheProgramNameAndRoundTrips)
     const std::string program = dir.file("program.bin");
     ASSERT_EQ(qxhost({"state", kLibrary, "--out", program, "--program"}).status, 0);
     const std::string programBytes = qxr_test::readFile(program);
-    EXPECT_EQ(programBytes.find("#pgm="), std::string::npos);
-    EXPECT_EQ(bytes.substr(std::strlen("#pgm=initialize\n"), 200), programBytes.substr(0, 200));
+    EXPECT_EQ(programBytes.substr(0, 200), bytes.substr(0, 200));
     const auto programTrip = qxhost({"roundtrip", kLibrary, program, "--program"});
     EXPECT_EQ(programTrip.status, 0) << programTrip.out << programTrip.err;
 }

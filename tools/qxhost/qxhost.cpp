@@ -454,6 +454,8 @@ int runRender(const Library& library, const Options& options)
     std::vector<VstMidiEvent> midi(options.notes.size());
     std::vector<char> eventsBlock(sizeof(VstEvents) + sizeof(VstEvent*) * options.notes.size());
     auto* events = reinterpret_cast<VstEvents*>(eventsBlock.data());
+    // The record declares two entries; the block holds one per note.
+    VstEvent** eventList = events->events;
 
     std::vector<float> interleaved;
     interleaved.reserve(static_cast<size_t>(total) * 2);
@@ -474,7 +476,7 @@ int runRender(const Library& library, const Options& options)
                 midi[n].midiData[0] = static_cast<char>(on ? 0x90 : 0x80);
                 midi[n].midiData[1] = static_cast<char>(options.notes[n]);
                 midi[n].midiData[2] = static_cast<char>(on ? options.velocity : 0);
-                events->events[n] = reinterpret_cast<VstEvent*>(&midi[n]);
+                eventList[n] = reinterpret_cast<VstEvent*>(&midi[n]);
             }
             events->numEvents = static_cast<VstInt32>(options.notes.size());
             plugin.dispatch(effProcessEvents, 0, 0, events);
