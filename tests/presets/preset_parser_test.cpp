@@ -383,3 +383,37 @@ TEST(PresetParser, VersionAndPatchNameKeys)
     EXPECT_EQ(rig.owner.context.patchVersion, 0x1A2Bu);
     EXPECT_EQ(rig.value("PCore", "PName"), 1.0f);
 }
+
+TEST(PresetParser, NumbersReadTheirExponentAndRefusedOnesKeepTheCurrentValue)
+{
+    struct Row
+    {
+        const char* module;
+        const char* parameter;
+        const char* text;
+        float expected;
+    };
+    // Each row starts from Att 7 and Wave 2.
+    const Row rows[] = {
+        {"Env1", "Att", "5e1", 50.0f},        {"Env1", "Att", "2.5E-1", 0.25f},
+        {"Env1", "Att", "1,5", 1.5f},         {"Env1", "Att", "-0.5e+1", 0.0f},
+        {"Env1", "Att", "nan", 7.0f},         {"Env1", "Att", "-inf", 7.0f},
+        {"Env1", "Att", "1e39", 7.0f},        {"Env1", "Att", "word", 0.0f},
+        {"Osc1", "Wave", "4294967297", 2.0f}, {"Osc1", "Wave", "-2147483649", 2.0f},
+        {"Osc1", "Wave", "3", 3.0f},          {"Osc1", "Wave", "-1", 0.0f},
+    };
+    for (const Row& row : rows)
+    {
+        LoaderRig rig;
+        rig.set("Env1", "Att", 7.0f);
+        rig.set("Osc1", "Wave", 2.0f);
+        LogCapture log;
+        rig.load(std::string("#defaults=no\n#cm=") + row.module + "\n" + row.parameter + "=" +
+                 row.text + "\n");
+        EXPECT_FLOAT_EQ(rig.value(row.module, row.parameter), row.expected) << row.text;
+        if (row.expected == 7.0f || row.expected == 2.0f)
+        {
+            EXPECT_TRUE(log.contains("refused")) << row.text;
+        }
+    }
+}
