@@ -397,6 +397,9 @@ void PatchView::setDefault(int32_t id, float sampleRate)
             callHost(1, id);
             return;
         case AM_ParamType::kDataBlock:
+            if (AM_AudioObject* module = moduleObject(descriptor.moduleIndex))
+                if (module->setParameterComplexDefault(descriptor.localIndex))
+                    return;
             if (descriptor.type == AM_ParamType::kTextBlock)
             {
                 manager.setParameterValueComplex(id, "", 1);
