@@ -8,8 +8,9 @@
 //   qxhost render LIB --out FILE.wav [--notes 60,64,67] [--velocity 100]
 //          [--seconds 2] [--rate 48000] [--block 512] [--tempo 120] [--play]
 //          [--level N] [--state FILE] [--set INDEX=VALUE ...]
-//   qxhost state LIB --out FILE [--program] [--set INDEX=VALUE ...]
-//   qxhost roundtrip LIB FILE [--program]
+//   qxhost state LIB --out FILE [--program] [--name TEXT] [--set INDEX=VALUE ...]
+//   qxhost roundtrip LIB FILE [--program]   (prints setChunk's answer and the
+//                                           program name after the load)
 //
 // Exit codes: 0 success, 1 a round trip that differs or bad usage, 2 a
 // library that cannot be loaded, has no entry point or answers nonsense.
@@ -245,9 +246,10 @@ public:
         const char* bytes = static_cast<const char*>(data);
         return std::vector<char>(bytes, bytes + size);
     }
-    void setChunk(std::vector<char>& bytes, bool program)
+    VstIntPtr setChunk(std::vector<char>& bytes, bool program)
     {
-        dispatch(effSetChunk, program ? 1 : 0, static_cast<VstIntPtr>(bytes.size()), bytes.data());
+        return dispatch(effSetChunk, program ? 1 : 0, static_cast<VstIntPtr>(bytes.size()),
+                        bytes.data());
     }
     void checkIndex(VstInt32 index)
     {
@@ -268,6 +270,7 @@ struct Options : qxhost::RenderOptions
     std::string out;
     std::string file;
     std::string state;
+    std::string name;
     bool program = false;
     std::vector<std::pair<VstInt32, float>> sets;
 };
@@ -280,7 +283,7 @@ void usage()
                  "       qxhost render LIB --out FILE.wav [--notes 60,64,67] [--velocity 100]\n"
                  "              [--seconds 2] [--rate 48000] [--block 512] [--tempo 120]\n"
                  "              [--play] [--level N] [--state FILE] [--set INDEX=VALUE ...]\n"
-                 "       qxhost state LIB --out FILE [--program]\n"
+                 "       qxhost state LIB --out FILE [--program] [--name TEXT]\n"
                  "       qxhost roundtrip LIB FILE [--program]\n");
 }
 
@@ -316,6 +319,8 @@ Options parse(int argc, char** argv)
             host.nks = true;
         else if (arg == "--program")
             options.program = true;
+        else if (arg == "--name")
+            options.name = value();
         else if (arg == "--set")
         {
             const std::string item = value();
@@ -513,6 +518,13 @@ int runState(const Library& library, const Options& options)
         throw std::string("state needs --out FILE");
     Plugin plugin(library);
     applySets(plugin, options);
+    if (!options.name.empty())
+    {
+        // The host's name buffer: 24 bytes with the terminator.
+        char name[kVstMaxProgNameLen] = {};
+        std::snprintf(name, sizeof name, "%s", options.name.c_str());
+        plugin.dispatch(effSetProgramName, 0, 0, name);
+    }
     const std::vector<char> bytes = plugin.chunk(options.program);
     std::string error;
     if (!qxhost::writeWholeFile(options.out, bytes.data(), bytes.size(), error))
@@ -531,7 +543,8 @@ int runRoundtrip(const Library& library, const Options& options)
         fail(error);
     Plugin plugin(library);
     std::vector<char> given = bytes;
-    plugin.setChunk(given, options.program);
+    std::printf("setChunk=%ld\n", static_cast<long>(plugin.setChunk(given, options.program)));
+    std::printf("program=%s\n", plugin.text(effGetProgramName).c_str());
     const std::vector<char> back = plugin.chunk(options.program);
     if (back == bytes)
     {
