@@ -417,3 +417,33 @@ TEST(PresetParser, NumbersReadTheirExponentAndRefusedOnesKeepTheCurrentValue)
         }
     }
 }
+
+// Texts from outside in the metadata block come back whole, whatever they
+// hold; a tag list is cut at a line break (it has no escapes).
+TEST(PresetParser, MetadataTextsOfAnyContentComeBackWithThePatch)
+{
+    struct Row
+    {
+        AM_ParaMan::Metadata field;
+        const char* text;
+        const char* back;
+    };
+    const Row rows[] = {
+        {AM_ParaMan::kAuthor, "Cash$$ <? */ // 'q'", "Cash$$ <? */ // 'q'"},
+        {AM_ParaMan::kDescription, "a\nb */ $$$$12", "a\r\nb */ $$$$12"},
+        {AM_ParaMan::kCategories, "Bass:80's Sub", "Bass:80's Sub"},
+        {AM_ParaMan::kFeatures, "q'uote', x */ $$", "q'uote', x */ $$"},
+        {AM_ParaMan::kCharacter, "Warm'\nCold", "Warm'"},
+    };
+    for (const Row& row : rows)
+    {
+        LoaderRig first;
+        first.changeEverything();
+        std::strcpy(first.owner.paraMan->getMetadata(row.field), row.text);
+        LoaderRig second;
+        second.load(first.state());
+        EXPECT_STREQ(second.owner.paraMan->getMetadata(row.field), row.back) << row.text;
+        EXPECT_EQ(second.value("Osc2", "Pitch"), -7.25f) << row.text;
+        EXPECT_EQ(second.data[12], 13) << row.text;
+    }
+}
