@@ -202,8 +202,8 @@ TEST(Vst2Host, ARenamedProgramComesBackAndARefusedChunkIsAnsweredZero)
     for (const char* kind : {"bank", "program"})
     {
         const std::string chunk = dir.file(std::string(kind) + ".bin");
-        std::vector<std::string> args = {"state", kLibrary, "--out", chunk, "--name", "Cash$$ <?x",
-                                         "--set", "0=0.3", "--set", "1=0.7"};
+        std::vector<std::string> args = {"state",      kLibrary, "--out", chunk,   "--name",
+                                         "Cash$$ <?x", "--set",  "0=0.3", "--set", "1=0.7"};
         std::vector<std::string> trip = {"roundtrip", kLibrary, chunk};
         if (std::string(kind) == "program")
         {
