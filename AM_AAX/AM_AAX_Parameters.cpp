@@ -345,11 +345,15 @@ AAX_Result AM_AAX_Parameters::ResetFieldData(AAX_CFieldIndex field, void* data, 
             auto** block = static_cast<AM_AudioMan**>(data);
             for (uint32_t i = 0; i < copies; ++i)
                 block[i] = audioMan;
+            // A host that gives no rate, or one the engine cannot run at,
+            // leaves the rate the instance had.
             float rate = 0.0f;
             AAX_IController* controller = Controller();
-            if (!controller || controller->GetSampleRate(&rate) != AAX_SUCCESS || !(rate > 0.0f))
-                rate = 1.0f;
-            if (AM_ProcessContext* context = audioMan->getProcessContext())
+            if (!controller || controller->GetSampleRate(&rate) != AAX_SUCCESS)
+                AM_STD::log("AM_AAX_Parameters::ResetFieldData: the host gives no sample rate");
+            else if (!AM_ProcessContext::isSaneSampleRate(rate))
+                AM_STD::log("ALERT! AAX sample rate %f ignored", static_cast<double>(rate));
+            else if (AM_ProcessContext* context = audioMan->getProcessContext())
                 context->setSampleRate(static_cast<double>(rate));
             return AAX_SUCCESS;
         });

@@ -28,12 +28,6 @@ uint64_t currentProcessID()
     return static_cast<uint64_t>(::getpid());
 }
 
-size_t boundedLength(const char* text, size_t limit)
-{
-    const void* zero = std::memchr(text, 0, limit);
-    return zero ? static_cast<size_t>(static_cast<const char*>(zero) - text) : limit;
-}
-
 } // namespace
 
 AAX_Result AM_AAX_Parameters::GetChunkIDFromIndex(int32_t index, AAX_CTypeID* chunkID) const
@@ -145,10 +139,10 @@ AAX_Result AM_AAX_Parameters::SetChunk(AAX_CTypeID chunkID, const AAX_SPlugInChu
                 AM_VST_InSong::arrivesInCreationSecond(creationTime, currentSeconds());
             if (inSong)
                 AM_STD::log("IN SONG!");
-            const size_t length = boundedLength(chunk->fData, static_cast<size_t>(chunk->fSize));
             const AAX_Result result =
-                loadState(chunk->fData, static_cast<uint32_t>(length), inSong);
-            changeCount.store(0, std::memory_order_relaxed);
+                loadState(chunk->fData, static_cast<uint32_t>(chunk->fSize), inSong);
+            if (result == AAX_SUCCESS)
+                changeCount.store(0, std::memory_order_relaxed);
             return result;
         });
 }
@@ -164,7 +158,8 @@ AAX_Result AM_AAX_Parameters::CompareActiveChunk(const AAX_SPlugInChunk* chunk, 
 
 AAX_Result AM_AAX_Parameters::loadState(const char* text, uint32_t size, bool inSong)
 {
-    audioMan->setStateInfo(text, static_cast<int32_t>(size), inSong ? 1 : 0);
+    if (!audioMan->setHostState(text, static_cast<int32_t>(size), inSong ? 1 : 0))
+        return AAX_ERROR_INVALID_ARGUMENT;
     UpdateParametersInHost();
     return AAX_SUCCESS;
 }
@@ -454,10 +449,7 @@ AAX_Result AM_AAX_Parameters::SetCustomData(AAX_CTypeID id, uint32_t dataSize, c
                                     static_cast<int32_t>(dataSize));
                         return AAX_ERROR_INCORRECT_SIZE;
                     }
-                    return loadState(static_cast<const char*>(data),
-                                     static_cast<uint32_t>(
-                                         boundedLength(static_cast<const char*>(data), dataSize)),
-                                     false);
+                    return loadState(static_cast<const char*>(data), dataSize, false);
                 case k_ViewInterface:
                 {
                     ViewRegistration registration;

@@ -8,11 +8,8 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
-#include <unistd.h>
-#include <vector>
 
 namespace fs = boost::filesystem;
 
@@ -35,18 +32,6 @@ fs::path resolveTarget(const fs::path& path)
     return ec ? path : target;
 }
 
-// Makes the rename itself durable. A failure here is logged only: the new
-// content is complete and in place either way.
-void flushFolder(const fs::path& folder)
-{
-    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    if (fsync(fd) != 0 && errno != EINVAL)
-        logFailure(folder.string(), "flush the folder", errno);
-    close(fd);
-}
-
 } // namespace
 
 namespace AM_SafeWrite
@@ -55,9 +40,6 @@ namespace AM_SafeWrite
 bool writeWholeFile(const fs::path& path, std::string_view bytes)
 {
     const fs::path target = resolveTarget(path);
-    fs::path folder = target.parent_path();
-    if (folder.empty())
-        folder = ".";
 
     mode_t mode = 0644;
     struct stat old
@@ -73,53 +55,12 @@ bool writeWholeFile(const fs::path& path, std::string_view bytes)
         mode = old.st_mode & 07777;
     }
 
-    std::string pattern = target.string() + ".XXXXXX";
-    std::vector<char> temp(pattern.begin(), pattern.end());
-    temp.push_back(0);
-    const int fd = mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0)
+    AM_Platform::ReplaceFailure failure;
+    if (!AM_Platform::replaceFile(target.string(), std::string(bytes), mode, &failure))
     {
-        logFailure(target.string(), "create a temporary file for", errno);
+        logFailure(target.string(), failure.step, failure.error);
         return false;
     }
-
-    const char* step = "set the permissions of";
-    int failure = 0;
-    bool ok = fchmod(fd, mode) == 0;
-    if (ok)
-    {
-        step = "write";
-        errno = 0;
-        ok = AM_Platform::writeAll(fd, std::string(bytes));
-    }
-    if (ok)
-    {
-        step = "flush";
-        ok = fsync(fd) == 0;
-    }
-    // A write that stops short without an error code met a full disk.
-    if (!ok)
-        failure = errno ? errno : ENOSPC;
-    if (close(fd) != 0 && ok)
-    {
-        step = "close";
-        failure = errno;
-        ok = false;
-    }
-    if (!ok)
-    {
-        logFailure(temp.data(), step, failure);
-        unlink(temp.data());
-        return false;
-    }
-    if (rename(temp.data(), target.c_str()) != 0)
-    {
-        const int renameError = errno;
-        unlink(temp.data());
-        logFailure(target.string(), "rename the temporary file over", renameError);
-        return false;
-    }
-    flushFolder(folder);
     return true;
 }
 

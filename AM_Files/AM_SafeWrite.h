@@ -20,6 +20,8 @@ namespace AM_SafeWrite
 // Returns false, with a log line beginning "ERROR: AM_SafeWrite", on any
 // failure (no folder, no room, a short write, a failed flush or rename); the
 // old file is then left exactly as it was and no temporary file remains.
+// Temporary files that writers killed during a write left behind are
+// removed by the next write (AM_Platform::replaceFile).
 bool writeWholeFile(const boost::filesystem::path& path, std::string_view bytes);
 
 } // namespace AM_SafeWrite

@@ -239,6 +239,14 @@ void AM_VST3_Processor::setPublishedValue(ParamID id, const ParamInfo& descripto
         plain = descriptor.minValue +
                 (descriptor.maxValue - descriptor.minValue) * static_cast<float>(value);
     audioMan->setParameterValue(static_cast<int32_t>(id), plain, true);
+    // The engine rounds integer types; a host that sent a value between
+    // the steps hears at once (this is its own user-interface thread call)
+    // that the values changed, so that it shows and saves the value the
+    // plug-in holds.
+    const uint32_t kind = descriptor.type & 0xFF;
+    if ((kind == AM_ParamType::kInteger || kind == AM_ParamType::kReference) &&
+        std::floor(plain + 0.5f) != plain)
+        sendRestart(kParamValuesChanged);
     if (view)
         view->extern_setParameter(static_cast<int32_t>(id), &plain, true);
 }

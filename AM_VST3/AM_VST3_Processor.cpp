@@ -383,7 +383,7 @@ tresult AM_VST3_Processor::setupProcessing(ProcessSetup& setup)
 {
     if (setup.symbolicSampleSize != kSample32)
         return kResultFalse;
-    if (!(setup.sampleRate > 0.0) || setup.sampleRate > 1.0e7)
+    if (!AM_ProcessContext::isSaneSampleRate(setup.sampleRate))
     {
         AM_STD::log("VST3 setupProcessing refused a sample rate of %f", setup.sampleRate);
         return kInvalidArgument;

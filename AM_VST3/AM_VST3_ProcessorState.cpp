@@ -11,10 +11,12 @@
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/foundation/AM_STD_Text.h"
 #include "AudioModulesFrame/framework/ParamInfo.h"
+#include "presets/AM_PresetStateCheck.h"
 
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
@@ -63,10 +65,10 @@ tresult AM_VST3_Processor::getState(IBStream* state)
     // within its 127 bytes.
     char name[kPresetLineChars - 5 + 1] = {};
     audioMan->getCurrentPresetName(name, static_cast<int32_t>(sizeof name));
-    char prefix[kPresetLineChars + 1];
-    AM_STD::sprintv(prefix, "#pgm=%s", name);
+    // Escaped, so that no file name can end or change the text after it.
+    const std::string prefix = AM_Presets::programLine(name, kPresetLineChars);
     int32_t size = 0;
-    const char* text = audioMan->getStateInfo(&size, 1, prefix);
+    const char* text = audioMan->getStateInfo(&size, 1, prefix.c_str());
     if (!text || size < 0)
         size = 0;
     const auto n = static_cast<uint32_t>(size);
@@ -128,20 +130,15 @@ tresult AM_VST3_Processor::setState(IBStream* state)
     const bool inSong = stateIsInSong();
     if (inSong)
         AM_STD::log("IN SONG!");
-    if (std::strncmp(bytes.get(), "#pgm=", 5) == 0)
-    {
-        char name[29] = {};
-        size_t i = 0;
-        while (i < 28 && 5 + i < static_cast<size_t>(n) && bytes[5 + i] != '\n' && bytes[5 + i])
-        {
-            name[i] = bytes[5 + i];
-            ++i;
-        }
-        AM_STD::log("hasProgramName %s", name);
-    }
+    if (const auto name = AM_Presets::readProgramLine(bytes.get(), static_cast<size_t>(n)))
+        AM_STD::log("hasProgramName %s", name->substr(0, 28).c_str());
     else
         AM_STD::log("hasProgramName false");
-    audioMan->setStateInfo(bytes.get(), n, inSong ? 1 : 0);
+    if (!audioMan->setHostState(bytes.get(), n, inSong ? 1 : 0))
+    {
+        AM_STD::log("setState on processor refused the state");
+        return kResultFalse;
+    }
     applyPresetPath(state);
     if (view)
         view->presentPresetChanged();

@@ -279,6 +279,18 @@ void AM_ModMapper::setup(AM_ProcessContext* context)
         p->usageMask = mask;
     }
     randomizeSteps();
+    if (p)
+        std::memcpy(drawnSteps, p->Steps, sizeof drawnSteps);
+}
+
+bool AM_ModMapper::setParameterComplexDefault(int32_t localIndex)
+{
+    AM_ModMapperParams* p = getMapperParams();
+    if (localIndex != kStps || !p)
+        return false;
+    std::memcpy(p->Steps, drawnSteps, sizeof drawnSteps);
+    setParameter(kStps, 0.0f, 0.0f);
+    return true;
 }
 
 void AM_ModMapper::receiveGateEvent(uint64_t voice, uint64_t kind, uint64_t velocity,

@@ -124,6 +124,9 @@ public:
     // differs from the last one. Thread: wherever the parameter manager
     // applies a set.
     void setParameter(int32_t localIndex, float value, float sampleRate) override;
+    // "Stps" goes back to the steps drawn at set-up (counted as a change, so
+    // the tap maps follow); other rows are not blocks.
+    bool setParameterComplexDefault(int32_t localIndex) override;
     AM_ProcessFunction getProcessFunction(AM_ProcessContext* context) override;
     // Points the block at the live tap maps, sets the shared note counter to
     // N - 1 (so the next note-on of a run yields step 0) and every voice's
@@ -205,6 +208,8 @@ private:
     AM_STD::Mutex mutex;
     std::atomic<const AM_ModMapper*> rebuildOwner{nullptr};
     float stepCopies[kSteps] = {};
+    // The steps set-up drew: the default a preset without steps returns to.
+    float drawnSteps[kSteps] = {};
     float runMeter = 0.0f;
     uint64_t meterTime = 0;
     uint32_t noteCounter = 0;

@@ -9,6 +9,7 @@
 #include "AudioModulesFrame/foundation/AM_STD_Memory.h"
 #include "AudioModulesFrame/foundation/AM_STD_Mutex.h"
 #include "AudioModulesFrame/foundation/AM_ScriptLine.h"
+#include "platform/AM_LockFile.h"
 
 #include <algorithm>
 #include <atomic>
@@ -17,8 +18,10 @@
 #include <fcntl.h>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = boost::filesystem;
 
@@ -241,8 +244,52 @@ void readPreferencesFile(const AM_ProductNames& product, AM_IPreferencesStorage&
         parsePreferencesFile(legacyPreferencesFileName(product).c_str(), product, storage);
 }
 
+namespace
+{
+
+// The records of the file as it is on disk, for the merge of a save.
+class CollectedRecords : public AM_IPreferencesStorage
+{
+public:
+    struct Entry
+    {
+        std::string section, key, value;
+        int32_t id;
+        bool taken = false;
+    };
+    void setPreference(const char* section, const char* key, const char* value, int32_t id, int32_t,
+                       bool) override
+    {
+        entries.push_back({section, key, value, id});
+    }
+    const char* getPreference(const char*, const char*, int32_t) override { return nullptr; }
+    void setAuthor(const char*) override {}
+    Entry* find(const AM_PrefRec& record)
+    {
+        for (Entry& entry : entries)
+            if (entry.id == record.id && entry.section == record.section.c_str() &&
+                entry.key == record.key.c_str())
+                return &entry;
+        return nullptr;
+    }
+
+    std::vector<Entry> entries;
+};
+
+std::string preferenceLine(int32_t id, const char* section, const char* key, const char* value)
+{
+    char line[512];
+    AM_STD::sprintv(line, "V_PROPERTY name='Preference' id='%d' value='%s:%s:%s'\n", id,
+                    quotableText(section).c_str(), quotableText(key).c_str(),
+                    quotableText(value).c_str());
+    return line;
+}
+
+} // namespace
+
 bool writePreferencesFile(const char* fileName, const AM_PrefRec* records,
-                          const AM_ProductNames& product, const char* authorText)
+                          const AM_ProductNames& product, const char* authorText,
+                          const AM_PrefRec* changed)
 {
     if (holdingFileMutex || !fileName || !*fileName)
     {
@@ -256,6 +303,16 @@ bool writePreferencesFile(const char* fileName, const AM_PrefRec* records,
         AM_STD::log("Can't store UI Preferences");
         return false;
     }
+    const fs::path path = *folder / fileName;
+    const AM_Platform::SharedFileLock shared(path.string() + ".lock");
+    if (!shared.held())
+    {
+        AM_logFormatted("ERROR: the lock of '{}' is held by another process", path);
+        AM_STD::log("Can't store UI Preferences");
+        return false;
+    }
+    CollectedRecords onDisk;
+    parsePreferencesFile(fileName, product, onDisk);
 
     std::string text;
     char line[512];
@@ -266,13 +323,18 @@ bool writePreferencesFile(const char* fileName, const AM_PrefRec* records,
         AM_STD::log("myPrefRec == NULL");
     for (const AM_PrefRec* record = records; record; record = record->next)
     {
-        AM_STD::sprintv(line, "V_PROPERTY name='Preference' id='%d' value='%s:%s:%s'\n", record->id,
-                        quotableText(record->section.c_str()).c_str(),
-                        quotableText(record->key.c_str()).c_str(),
-                        quotableText(record->value.c_str()).c_str());
-        text += line;
+        CollectedRecords::Entry* stored = onDisk.find(*record);
+        const bool fromFile = stored && changed && record != changed;
+        if (stored)
+            stored->taken = true;
+        text += preferenceLine(record->id, record->section.c_str(), record->key.c_str(),
+                               fromFile ? stored->value.c_str() : record->value.c_str());
     }
-    if (!AM_SafeWrite::writeWholeFile(*folder / fileName, text))
+    for (const CollectedRecords::Entry& entry : onDisk.entries)
+        if (!entry.taken)
+            text += preferenceLine(entry.id, entry.section.c_str(), entry.key.c_str(),
+                                   entry.value.c_str());
+    if (!AM_SafeWrite::writeWholeFile(path, text))
     {
         AM_STD::log("Can't store UI Preferences");
         return false;

@@ -120,8 +120,16 @@ void readPreferencesFile(const AM_ProductNames& product, AM_IPreferencesStorage&
 // quotableText). Returns false after logging "Can't store UI Preferences"
 // when there is no Support folder or the file cannot be replaced; the old
 // file then stays as it was.
+//
+// Other processes (other hosts) write the same file: the write holds the
+// file's lock file ("<file>.lock", flock) across reading the file, merging
+// and replacing it. Records the file holds that `records` lacks are kept;
+// when `changed` names the one record this save is for, every other record
+// keeps the file's value, so that a save never undoes what another process
+// saved meanwhile.
 bool writePreferencesFile(const char* fileName, const AM_PrefRec* records,
-                          const AM_ProductNames& product, const char* author);
+                          const AM_ProductNames& product, const char* author,
+                          const AM_PrefRec* changed = nullptr);
 
 // Thread: any, with the mutex held (readPreferencesFile holds it). Reads
 // Support/<fileName> whole and hands its V_PROPERTY statements to the

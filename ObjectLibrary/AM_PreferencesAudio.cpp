@@ -7,6 +7,7 @@
 #include "AudioModulesFrame/foundation/AM_STD_Scanf.h"
 #include "AudioModulesFrame/framework/AM_InterCom.h"
 #include "ObjectLibrary/MidiAssignMap.h"
+#include "platform/AM_LockFile.h"
 
 #include <array>
 #include <cstring>
@@ -185,23 +186,19 @@ void AM_PreferencesAudio::changeAssign(const char* body, AM_InterComObject* inte
         return;
     }
     MidiAssignMap* map = midiAssignMap.get();
-    bool applied = false;
-    if (map && number >= 0)
-    {
-        std::lock_guard<AM_STD::Mutex> guard(map->getLock());
-        // A number equal to the count fills the spare record after the last.
-        if (static_cast<uint32_t>(number) <= map->getNumberOfMIDIassigns())
-        {
-            map->getAssigns()[number].takeParsedFields(parsed);
-            applied = true;
-        }
-    }
-    if (!applied)
+    // A number equal to the count fills the spare record after the last.
+    if (!map || number < 0 || static_cast<uint32_t>(number) > map->getNumberOfMIDIassigns())
     {
         AM_STD::log("ERROR: AM_PreferencesAudio::receiveCom -> wtf are you sending me?");
         return;
     }
-    saveAndAnnounce("ERROR: Can't write MIDI Assign file. (1)", interCom, provider);
+    editAndSave("ERROR: Can't write MIDI Assign file. (1)", interCom, provider,
+                [&](MidiAssignMap& edited)
+                {
+                    std::lock_guard<AM_STD::Mutex> guard(edited.getLock());
+                    edited.getAssigns()[number].takeParsedFields(parsed);
+                    return true;
+                });
 }
 
 void AM_PreferencesAudio::addAssign(const char* body, AM_InterComObject* interCom,
@@ -223,21 +220,21 @@ void AM_PreferencesAudio::addAssign(const char* body, AM_InterComObject* interCo
                     line);
         return;
     }
-    MidiAssignMap* map = getMidiAssignMap(true);
-    {
-        std::lock_guard<AM_STD::Mutex> guard(map->getLock());
-        const uint32_t count = map->getNumberOfMIDIassigns();
-        if (count >= MidiAssignMap::kMaxAssigns)
-        {
-            AM_STD::log("error: too many midi assigns. cannot set any more!");
-        }
-        else
-        {
-            map->getAssigns()[count] = parsed;
-            map->setNumberOfMIDIassigns(count + 1);
-        }
-    }
-    saveAndAnnounce("ERROR: Can't write MIDI Assign file. (2)", interCom, provider);
+    getMidiAssignMap(true);
+    editAndSave("ERROR: Can't write MIDI Assign file. (2)", interCom, provider,
+                [&](MidiAssignMap& map)
+                {
+                    std::lock_guard<AM_STD::Mutex> guard(map.getLock());
+                    const uint32_t count = map.getNumberOfMIDIassigns();
+                    if (count >= MidiAssignMap::kMaxAssigns)
+                        AM_STD::log("error: too many midi assigns. cannot set any more!");
+                    else
+                    {
+                        map.getAssigns()[count] = parsed;
+                        map.setNumberOfMIDIassigns(count + 1);
+                    }
+                    return true;
+                });
 }
 
 void AM_PreferencesAudio::deleteAssign(const char* body, AM_InterComObject* interCom,
@@ -250,17 +247,44 @@ void AM_PreferencesAudio::deleteAssign(const char* body, AM_InterComObject* inte
     // A negative number names no record either.
     if (number < 0 || static_cast<uint32_t>(number) >= map->getNumberOfMIDIassigns())
         return;
-    map->deleteAssign(map->getAssigns() + number);
-    saveAndAnnounce("ERROR: Can't write MIDI Assign file. (3)", interCom, provider);
+    editAndSave("ERROR: Can't write MIDI Assign file. (3)", interCom, provider,
+                [&](MidiAssignMap& edited)
+                {
+                    edited.deleteAssign(edited.getAssigns() + number);
+                    return true;
+                });
 }
 
-void AM_PreferencesAudio::saveAndAnnounce(const char* failureLine, AM_InterComObject* interCom,
-                                          AM_IParameterProvider* provider)
+bool AM_PreferencesAudio::editAndSave(const char* failureLine, AM_InterComObject* interCom,
+                                      AM_IParameterProvider* provider,
+                                      const std::function<bool(MidiAssignMap&)>& edit)
 {
+    MidiAssignMap* map = midiAssignMap.get();
     const auto path = getMidiAssignFilePath();
-    if (!path || !MidiAssignMap::writeMidiAssignFile(*path, midiAssignMap.get(), provider))
+    if (!map || !path)
+    {
         AM_STD::log("%s", failureLine);
+        return false;
+    }
+    const AM_Platform::SharedFileLock shared(path->string() + ".lock");
+    if (!shared.held())
+    {
+        AM_logFormatted("ERROR: the lock of '{}' is held by another process", *path);
+        AM_STD::log("%s", failureLine);
+        return false;
+    }
+    const MidiAssignMap::Snapshot before = map->takeSnapshot();
+    MidiAssignMap::takeInMissingFromFile(*path, map, provider);
+    if (!edit(*map))
+        return false;
+    if (!MidiAssignMap::writeMidiAssignFile(*path, map, provider))
+    {
+        map->restore(before);
+        AM_STD::log("%s", failureLine);
+        return false;
+    }
     sendUpdateMessage(interCom);
+    return true;
 }
 
 void AM_PreferencesAudio::sendUpdateMessage(AM_InterComObject* interCom)

@@ -58,7 +58,8 @@ const char* AM_PreferencesView::getName() const
     return "Preferences";
 }
 
-bool AM_PreferencesView::savePreferences(const AM_ProductNames* product, const char* author)
+bool AM_PreferencesView::savePreferences(const AM_ProductNames* product, const char* author,
+                                         const AM_PrefRec* changed)
 {
     if (!product)
     {
@@ -66,22 +67,30 @@ bool AM_PreferencesView::savePreferences(const AM_ProductNames* product, const c
         return false;
     }
     return AM_Preferences::writePreferencesFile(
-        AM_Preferences::preferencesFileName(*product).c_str(), savedList, *product, author);
+        AM_Preferences::preferencesFileName(*product).c_str(), savedList, *product, author,
+        changed);
 }
 
-void AM_PreferencesView::setPreference(const char* section, const char* key, const char* value,
+bool AM_PreferencesView::setPreference(const char* section, const char* key, const char* value,
                                        int32_t id, int32_t kind, const AM_ProductNames* product,
                                        bool save, bool notify)
 {
     section = orEmpty(section);
     key = orEmpty(key);
     value = orEmpty(value);
+    const bool saving = save && !AM_Preferences::isReading();
     AM_PrefRec* record = getSetupPreferences(section, key, id);
     if (record)
     {
+        const AM_String32 old = record->value;
         AM_Preferences::copyField(record->value, value);
-        if (save && !AM_Preferences::isReading())
-            savePreferences(product, AM_Preferences::getAuthor());
+        if (saving && !savePreferences(product, AM_Preferences::getAuthor(), record))
+        {
+            record->value = old;
+            AM_STD::log("ERROR: the preference %s:%s keeps its value: it could not be saved",
+                        section, key);
+            return false;
+        }
         if (notify)
         {
             // A listener may unregister itself (or another) while it is told.
@@ -89,15 +98,22 @@ void AM_PreferencesView::setPreference(const char* section, const char* key, con
             for (AM_View_IPreferenceListener* listener : listeners)
                 listener->notifyPreferenceChanged(record->key.c_str(), record->value.c_str());
         }
-        return;
+        return true;
     }
 
     record = new AM_PrefRec(section, key, value, id, kind);
     AM_PrefRec*& head = isSavedKind(kind) ? savedList : unsavedList;
     record->next = head;
     head = record;
-    if (save && !AM_Preferences::isReading())
-        savePreferences(product, AM_Preferences::getAuthor());
+    if (saving && !savePreferences(product, AM_Preferences::getAuthor(), record))
+    {
+        head = record->next;
+        delete record;
+        AM_STD::log("ERROR: the preference %s:%s is not stored: it could not be saved", section,
+                    key);
+        return false;
+    }
+    return true;
 }
 
 AM_PrefRec* AM_PreferencesView::getSetupPreferences(const char* section, const char* key,

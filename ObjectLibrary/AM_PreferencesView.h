@@ -35,16 +35,22 @@ public:
     // "Preferences".
     const char* getName() const override;
 
-    // Writes the saved list to the product's preferences file. False when it
-    // could not be written (logged); the old file then stays as it was.
-    bool savePreferences(const AM_ProductNames* product, const char* author);
+    // Writes the saved list to the product's preferences file, merged with
+    // what other processes saved (changed: the record this save is for, see
+    // AM_Preferences::writePreferencesFile). False when it could not be
+    // written (logged); the old file then stays as it was.
+    bool savePreferences(const AM_ProductNames* product, const char* author,
+                         const AM_PrefRec* changed = nullptr);
 
     // Stores a value. An existing record keeps its kind; with notify set its
     // listeners hear the new value in registration order. A new record goes
     // to the head of the saved list (kinds 0, 1 and 3) or of the unsaved list
     // (any other kind) and has no listeners yet. With save set the saved list
-    // is written, except while a preferences file is being read.
-    void setPreference(const char* section, const char* key, const char* value, int32_t id,
+    // is written, except while a preferences file is being read. A save that
+    // fails is logged and answered false, and the records stay as they were
+    // (the old value, or no new record), so that what the user sees is what
+    // the file holds; listeners then hear nothing.
+    bool setPreference(const char* section, const char* key, const char* value, int32_t id,
                        int32_t kind, const AM_ProductNames* product, bool save, bool notify);
 
     // The first record of the saved, then the unsaved list whose id, section

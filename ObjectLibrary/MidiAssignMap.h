@@ -33,6 +33,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 class AM_IParameterProvider;
 
@@ -208,6 +209,23 @@ public:
     // the "none" form.
     static void formatAssignLine(char* text, size_t size, const MidiAssign& record,
                                  AM_IParameterProvider* provider);
+
+    // What a map holds, for putting it back after an edit that could not be
+    // saved.
+    struct Snapshot
+    {
+        std::vector<MidiAssign> assigns;
+        std::vector<MidiAssignPage> pages;
+    };
+    // Thread: any. Under the map's lock.
+    Snapshot takeSnapshot();
+    void restore(const Snapshot& snapshot);
+    // Thread: any. Appends the assignments of the file at path that the map
+    // does not hold (compared by their file line), so that an edit saved
+    // next keeps what another process saved meanwhile. Returns how many it
+    // took; a missing file gives 0.
+    static uint32_t takeInMissingFromFile(const boost::filesystem::path& path, MidiAssignMap* map,
+                                          AM_IParameterProvider* provider);
 
     // Thread: any. The file's change counter, read under the change lock.
     static uint32_t getChangeCounter();

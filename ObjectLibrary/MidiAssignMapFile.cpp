@@ -11,7 +11,9 @@
 
 #include <boost/filesystem/operations.hpp>
 
+#include <algorithm>
 #include <cstring>
+#include <set>
 #include <vector>
 
 namespace fs = boost::filesystem;
@@ -171,6 +173,52 @@ bool MidiAssignMap::writeMidiAssignFile(const fs::path& path, MidiAssignMap* map
     std::lock_guard<AM_STD::Mutex> changeGuard(changeLock());
     ++changeCounter;
     return true;
+}
+
+MidiAssignMap::Snapshot MidiAssignMap::takeSnapshot()
+{
+    std::lock_guard<AM_STD::Mutex> guard(lock);
+    return {std::vector<MidiAssign>(assigns, assigns + assignCount),
+            std::vector<MidiAssignPage>(pages, pages + pageCount)};
+}
+
+void MidiAssignMap::restore(const Snapshot& snapshot)
+{
+    std::lock_guard<AM_STD::Mutex> guard(lock);
+    std::copy(snapshot.assigns.begin(), snapshot.assigns.end(), assigns);
+    assignCount = static_cast<uint32_t>(snapshot.assigns.size());
+    std::copy(snapshot.pages.begin(), snapshot.pages.end(), pages);
+    pageCount = static_cast<uint32_t>(snapshot.pages.size());
+}
+
+uint32_t MidiAssignMap::takeInMissingFromFile(const fs::path& path, MidiAssignMap* map,
+                                              AM_IParameterProvider* provider)
+{
+    boost::system::error_code error;
+    if (!map || !provider || !fs::is_regular_file(path, error))
+        return 0;
+    MidiAssignMap onDisk;
+    if (!readMidiAssignFile(path, &onDisk, provider))
+        return 0;
+    std::lock_guard<AM_STD::Mutex> guard(map->lock);
+    std::set<std::string> held;
+    char line[512];
+    for (uint32_t i = 0; i < map->assignCount; ++i)
+    {
+        formatAssignLine(line, sizeof line, map->assigns[i], provider);
+        held.insert(line);
+    }
+    uint32_t taken = 0;
+    for (uint32_t i = 0; i < onDisk.assignCount && map->assignCount < kMaxAssigns; ++i)
+    {
+        formatAssignLine(line, sizeof line, onDisk.assigns[i], provider);
+        if (held.insert(line).second)
+        {
+            map->assigns[map->assignCount++] = onDisk.assigns[i];
+            ++taken;
+        }
+    }
+    return taken;
 }
 
 bool MidiAssignMap::parseMidiAssignText(const char* text, MidiAssignMap* map,

@@ -178,29 +178,10 @@ bool writeConfigValue(ConfigScope scope, const std::string& key, const std::stri
     if (!makeFolders(dir, error))
         return false;
 
-    std::string pattern = *path + ".XXXXXX";
-    std::vector<char> temp(pattern.begin(), pattern.end());
-    temp.push_back(0);
-    const int fd = mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0)
+    ReplaceFailure failure;
+    if (!replaceFile(*path, value + "\n", 0644, &failure))
     {
-        setError(error, errnoText(dir.c_str(), errno));
-        return false;
-    }
-    const bool written = fchmod(fd, 0644) == 0 && writeAll(fd, value + "\n") && fsync(fd) == 0;
-    const int writeErrno = errno;
-    const bool closed = close(fd) == 0;
-    if (!written || !closed)
-    {
-        unlink(temp.data());
-        setError(error, errnoText(temp.data(), written ? errno : writeErrno));
-        return false;
-    }
-    if (rename(temp.data(), path->c_str()) != 0)
-    {
-        const int renameErrno = errno;
-        unlink(temp.data());
-        setError(error, errnoText(path->c_str(), renameErrno));
+        setError(error, errnoText(path->c_str(), failure.error));
         return false;
     }
     return true;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
 
 namespace AM_Platform
 {
@@ -63,6 +64,27 @@ int acquireLockFile(const std::string& path)
     }
     errno = EWOULDBLOCK;
     return -1;
+}
+
+SharedFileLock::SharedFileLock(const std::string& path, int waitMs)
+{
+    constexpr int kNapMs = 5;
+    for (int waited = 0;; waited += kNapMs)
+    {
+        fd = acquireLockFile(path);
+        if (fd >= 0 || errno != EWOULDBLOCK || waited >= waitMs)
+            return;
+        const timespec nap{0, kNapMs * 1000000L};
+        nanosleep(&nap, nullptr);
+    }
+}
+
+SharedFileLock::~SharedFileLock()
+{
+    // Closing releases the lock; the file stays, because another process
+    // may already wait on it.
+    if (fd >= 0)
+        close(fd);
 }
 
 void releaseLockFile(const std::string& path, int fd)

@@ -21,4 +21,23 @@ int acquireLockFile(const std::string& path);
 // is held, so no other process can be holding it at that moment.
 void releaseLockFile(const std::string& path, int fd);
 
+// Thread: any. Holds the lock file at `path` (created when missing, never
+// removed) for one read-merge-write of a file that several processes share,
+// such as the preferences and the MIDI assignments. A holder keeps it for
+// milliseconds, so the constructor tries again for up to waitMs before it
+// gives up; held() tells whether it got the lock.
+class SharedFileLock
+{
+public:
+    static constexpr int kDefaultWaitMs = 1000;
+    explicit SharedFileLock(const std::string& path, int waitMs = kDefaultWaitMs);
+    ~SharedFileLock();
+    SharedFileLock(const SharedFileLock&) = delete;
+    SharedFileLock& operator=(const SharedFileLock&) = delete;
+    bool held() const { return fd >= 0; }
+
+private:
+    int fd = -1;
+};
+
 } // namespace AM_Platform

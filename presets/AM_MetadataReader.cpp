@@ -13,14 +13,16 @@ namespace
 
 // The end of the quoted value that opens at first (one past its closing
 // quote), stepping over the character after each backslash; npos when the
-// text ends first.
+// text ends first. Only a quote at a line end closes the value: the tag
+// lists are written unescaped, so a quote inside one ("80's") is text.
 size_t skipQuoted(std::string_view text, size_t first)
 {
     for (size_t p = first + 1; p < text.size(); ++p)
     {
         if (text[p] == '\\')
             ++p;
-        else if (text[p] == '\'')
+        else if (text[p] == '\'' &&
+                 (p + 1 == text.size() || text[p + 1] == '\n' || text[p + 1] == '\r'))
             return p + 1;
     }
     return std::string_view::npos;

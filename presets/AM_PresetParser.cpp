@@ -17,6 +17,7 @@
 #include "AudioModulesFrame/framework/AM_ProcessContext.h"
 
 #include <cstring>
+#include <optional>
 #include <string>
 
 namespace
@@ -76,7 +77,8 @@ private:
     void selectModule(std::string_view name);
     void lockParameter(std::string_view value);
     void readParameter(std::string_view name, std::string_view value);
-    int32_t readInteger(int32_t id, const ParamInfo& info, const std::string& valueText);
+    std::optional<int32_t> readInteger(int32_t id, const ParamInfo& info,
+                                       const std::string& valueText);
     void readBlock(int32_t id, const ParamInfo& info, const std::string& valueText);
     bool readReference(std::string_view value, float* newValue, bool* always);
     bool developerLine(std::string_view name, std::string_view value);
@@ -441,12 +443,12 @@ void TextReader::processLine(std::string_view name, std::string_view value)
         }
         if (name == "#nm" || name == "#nv")
         {
-            int n = 0;
-            SScanf(std::string(value).c_str(), "%d", &n);
+            int32_t n = 0;
+            const NumberRead read = readWholeNumber(value, &n);
             SourceTable& table = name == "#nm" ? sources : secondSources;
-            if (n == 0)
+            if (n == 0 && read != NumberRead::Refused)
                 return;
-            if (n < 0 || n > AM_PresetLoader::kMaxSourceTable)
+            if (read == NumberRead::Refused || n < 0 || n > AM_PresetLoader::kMaxSourceTable)
             {
                 AM_STD::log("ignoring %s=%d: source table size out of range",
                             std::string(name).c_str(), n);
@@ -597,12 +599,25 @@ bool TextReader::developerLine(std::string_view name, std::string_view value)
     return false;
 }
 
-int32_t TextReader::readInteger(int32_t id, const ParamInfo& info, const std::string& valueText)
+// Logs a value the reader refuses; the parameter keeps its value.
+void logRefusedValue(const ParamInfo& info, const std::string& valueText)
 {
-    int v = 0;
+    AM_STD::log("ERROR: the value '%s' of %s is refused (no finite number in range); the "
+                "parameter keeps its value",
+                valueText.c_str(), info.longName);
+}
+
+std::optional<int32_t> TextReader::readInteger(int32_t id, const ParamInfo& info,
+                                               const std::string& valueText)
+{
+    int32_t v = 0;
     if (valueText[0] == '\'')
         return patch.valueTextIndex(id, valueText);
-    SScanf(valueText.c_str(), "%d", &v);
+    if (readWholeNumber(valueText, &v) == NumberRead::Refused)
+    {
+        logRefusedValue(info, valueText);
+        return std::nullopt;
+    }
     if (info.flags & AM_ParamFlag::kModSource)
         v = sources.translate(v, patch.sourceCount(false), info);
     if (info.flags & kSecondListSelector)
@@ -618,8 +633,9 @@ int32_t TextReader::readInteger(int32_t id, const ParamInfo& info, const std::st
 
 void TextReader::readBlock(int32_t id, const ParamInfo& info, const std::string& valueText)
 {
-    int chunk = -1;
-    SScanf(valueText.c_str(), "%d", &chunk);
+    int32_t chunk = -1;
+    if (readWholeNumber(valueText, &chunk) != NumberRead::Number)
+        chunk = -1;
     if (chunk < 0)
         AM_STD::log("CHUNK INDEX UNDEFINED - '%s'", valueText.c_str());
     int32_t bytes = 0;
@@ -679,11 +695,20 @@ void TextReader::readParameter(std::string_view name, std::string_view value)
     switch (kind)
     {
         case AM_ParamType::kInteger:
-            newValue = static_cast<float>(readInteger(id, info, valueText));
+        {
+            const std::optional<int32_t> read = readInteger(id, info, valueText);
+            if (!read)
+                return;
+            newValue = static_cast<float>(*read);
             break;
+        }
         case AM_ParamType::kFloat:
         case AM_ParamType::kMeta:
-            SScanf(valueText.c_str(), "%f", &newValue);
+            if (readDecimal(valueText, &newValue) == NumberRead::Refused)
+            {
+                logRefusedValue(info, valueText);
+                return;
+            }
             break;
         case AM_ParamType::kDataBlock:
             readBlock(id, info, valueText);

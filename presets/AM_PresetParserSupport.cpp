@@ -10,6 +10,11 @@
 #include "AudioModulesFrame/framework/AM_ParaManOwner.h"
 #include "AudioModulesFrame/framework/AM_ProcessContext.h"
 
+#include <cctype>
+#include <cfloat>
+#include <charconv>
+#include <climits>
+#include <cmath>
 #include <cstring>
 
 namespace AM_PresetParserSupport
@@ -68,6 +73,78 @@ int32_t SourceTable::translateSecond(int32_t v) const
     if (declared > 0 && v >= 0 && v < declared)
         return entries[static_cast<size_t>(v)];
     return 0;
+}
+
+NumberRead readDecimal(std::string_view text, float* out)
+{
+    size_t at = 0;
+    if (at < text.size() && text[at] == '-')
+        ++at;
+    std::string number(text.substr(0, at));
+    const size_t digitsFrom = at;
+    while (at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])))
+        number += text[at++];
+    bool any = at > digitsFrom;
+    if (at < text.size() && (text[at] == '.' || text[at] == ','))
+    {
+        number += '.';
+        for (++at; at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])); ++at)
+        {
+            number += text[at];
+            any = true;
+        }
+    }
+    if (!any)
+    {
+        std::string word(text.substr(digitsFrom, 3));
+        for (char& c : word)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (word == "nan" || word == "inf")
+            return NumberRead::Refused;
+        *out = 0.0f;
+        return NumberRead::Unreadable;
+    }
+    if (at < text.size() && (text[at] == 'e' || text[at] == 'E'))
+    {
+        size_t e = at + 1;
+        if (e < text.size() && (text[e] == '-' || text[e] == '+'))
+            ++e;
+        if (e < text.size() && std::isdigit(static_cast<unsigned char>(text[e])))
+            number.append(text.substr(at, e - at))
+                .append(text.substr(e, text.find_first_not_of("0123456789", e) - e));
+    }
+    double value = 0.0;
+    const auto result = std::from_chars(number.data(), number.data() + number.size(), value);
+    if (result.ec != std::errc() || !std::isfinite(value) ||
+        std::fabs(value) > static_cast<double>(FLT_MAX))
+        return NumberRead::Refused;
+    *out = static_cast<float>(value);
+    return NumberRead::Number;
+}
+
+NumberRead readWholeNumber(std::string_view text, int32_t* out)
+{
+    const bool negative = !text.empty() && text[0] == '-';
+    const size_t from = negative ? 1 : 0;
+    int64_t value = 0;
+    size_t at = from;
+    for (; at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])); ++at)
+    {
+        value = value * 10 + (text[at] - '0');
+        if (value > int64_t{1} << 32)
+            return NumberRead::Refused;
+    }
+    if (at == from)
+    {
+        // A lone "-" reads 0, as the text format's integers have it.
+        *out = 0;
+        return negative ? NumberRead::Number : NumberRead::Unreadable;
+    }
+    value = negative ? -value : value;
+    if (value < INT32_MIN || value > INT32_MAX)
+        return NumberRead::Refused;
+    *out = static_cast<int32_t>(value);
+    return NumberRead::Number;
 }
 
 bool splitReference(std::string_view value, std::string* module, std::string* parameter)
@@ -320,6 +397,9 @@ void PatchView::setDefault(int32_t id, float sampleRate)
             callHost(1, id);
             return;
         case AM_ParamType::kDataBlock:
+            if (AM_AudioObject* module = moduleObject(descriptor.moduleIndex))
+                if (module->setParameterComplexDefault(descriptor.localIndex))
+                    return;
             if (descriptor.type == AM_ParamType::kTextBlock)
             {
                 manager.setParameterValueComplex(id, "", 1);

@@ -52,6 +52,23 @@ private:
     int32_t taken = 0;
 };
 
+// How a number of a value text was read.
+enum class NumberRead
+{
+    Number,     // read and stored
+    Unreadable, // no digits: stored as 0, as the text format has it
+    Refused     // not finite, or past the range: nothing stored
+};
+
+// A decimal number with an optional "-", a "." or "," before the fraction
+// and an optional exponent ("5e1", "2.5E-1"), read without the locale. Text
+// after the number is ignored. Infinities, "nan" and magnitudes past the
+// float range are refused.
+NumberRead readDecimal(std::string_view text, float* out);
+// A whole number with an optional "-"; values outside the 32-bit range are
+// refused instead of wrapping.
+NumberRead readWholeNumber(std::string_view text, int32_t* out);
+
 // Splits "module:parameter" at the colons among the first 8 characters;
 // false when there is none.
 bool splitReference(std::string_view value, std::string* module, std::string* parameter);

@@ -5,6 +5,7 @@
 
 #include "presets/AM_BinaryChunk.h"
 #include "presets/AM_ChunkTextCodec.h"
+#include "presets/AM_PresetStateCheck.h"
 #include "presets/AM_PresetWriter.h"
 #include "presets/AM_PresetWriterParts.h"
 
@@ -305,6 +306,17 @@ void AM_PresetStateCodec::setStateInfo(AM_ParaMan& manager, const char* text, in
         return;
     }
     loader->setStateInfo(*this, manager, text, length, mode);
+}
+
+std::string AM_PresetStateCodec::checkStateInfo(AM_ParaMan& manager, const char* text,
+                                                int32_t length)
+{
+    if (refusedOnAudioThread("AM_ParaMan::checkStateInfo"))
+        return "a state is not checked on the audio thread";
+    if (!text || length <= 0)
+        return "it is empty";
+    std::lock_guard<AM_STD::RecursiveMutex> guard(stateLock);
+    return AM_Presets::checkHostState(manager, text, static_cast<size_t>(length));
 }
 
 void* AM_PresetStateCodec::createBinaryState(AM_ParaMan& manager, int32_t* size)

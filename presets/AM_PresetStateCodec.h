@@ -61,6 +61,8 @@ public:
                              const char* prefix) override;
     // Thread: any but audio. Forwarded to the loader under the state lock.
     void setStateInfo(AM_ParaMan& manager, const char* text, int32_t length, int32_t mode) override;
+    // Thread: any but audio. AM_Presets::checkHostState under the state lock.
+    std::string checkStateInfo(AM_ParaMan& manager, const char* text, int32_t length) override;
     void* createBinaryState(AM_ParaMan& manager, int32_t* size) override;
     void applyBinaryState(AM_ParaMan& manager, const void* snapshot) override;
     // Packs, in table order, the records of the data blocks the writer has

@@ -136,8 +136,12 @@ void writeMetadata(AM_ParaMan& manager, const Output& out)
             continue;
         if (field.which == AM_ParaMan::kAuthor)
             fillMidiFields(manager, text);
+        // A tag list has no escapes: it ends at a line break, so that its
+        // closing quote stays the one at the end of its line.
         out.put(std::string(field.key) + "\n'" +
-                (field.escaped ? AM_STD::escapeString(text) : text) + "'\n\n");
+                (field.escaped ? AM_STD::escapeString(text)
+                               : text.substr(0, text.find_first_of("\r\n"))) +
+                "'\n\n");
     }
     out.put("*/\n\n");
 }

@@ -191,9 +191,12 @@ VstInt32 AM_VST_base::processEvents(VstEvents* events)
     AM_STD::AudioThreadScope audioThread;
     if (!events || !audioMan)
         return 1;
+    // The record declares two entries; the host allocates numEvents of them,
+    // so they are read through a pointer to the first, not the array.
+    VstEvent* const* list = events->events;
     for (VstInt32 i = 0; i < events->numEvents; ++i)
     {
-        const VstEvent* event = events->events[i];
+        const VstEvent* event = list[i];
         if (!event || event->type != kVstMidiType)
             continue;
         const auto* midi = reinterpret_cast<const VstMidiEvent*>(event);

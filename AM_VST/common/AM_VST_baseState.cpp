@@ -8,9 +8,11 @@
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/foundation/AM_STD_Text.h"
 #include "AudioModulesFrame/framework/ParamInfo.h"
+#include "presets/AM_PresetStateCheck.h"
 
 #include <cmath>
 #include <cstring>
+#include <string>
 
 namespace
 {
@@ -224,15 +226,14 @@ VstInt32 AM_VST_base::getChunk(void** data, bool isPreset)
 {
     if (!audioMan || !data)
         return 0;
-    char prefix[kProgramNameChars + 8] = {};
-    if (!isPreset)
-    {
-        char name[kVstMaxProgNameLen] = {};
-        getProgramName(name);
-        AM_STD::sprintv(prefix, "#pgm=%s", name);
-    }
+    // Both chunks carry the program name, so that a program the host
+    // renamed comes back with either; the name is escaped, so that no name
+    // can end or change the state text that follows it.
+    char name[kVstMaxProgNameLen] = {};
+    getProgramName(name);
+    const std::string prefix = AM_Presets::programLine(name, AM_Presets::kProgramLineBytes);
     int32_t size = 0;
-    const char* text = audioMan->getStateInfo(&size, isPreset ? 0 : 1, isPreset ? nullptr : prefix);
+    const char* text = audioMan->getStateInfo(&size, isPreset ? 0 : 1, prefix.c_str());
     *data = const_cast<char*>(text);
     return text && size > 0 ? size : 0;
 }
@@ -258,32 +259,27 @@ VstInt32 AM_VST_base::setChunk(void* data, VstInt32 byteSize, bool isPreset)
     if (!audioMan)
         return 0;
     if (!data || byteSize <= 8)
-        return 1;
+    {
+        AM_STD::log("AM_VST_base::setChunk refuses a chunk of %d bytes", byteSize);
+        return 0;
+    }
     uint32_t seconds = 0;
     const bool inSong = chunkIsInSong(&seconds);
     const char* bytes = static_cast<const char*>(data);
-    const size_t size = static_cast<size_t>(byteSize);
-    bool named = false;
-    if (size >= 5 && std::memcmp(bytes, "#pgm=", 5) == 0)
-    {
-        // The name ends at the line feed, at 255 bytes or at the chunk's end.
-        char name[kChunkNameChars + 1] = {};
-        size_t n = 0;
-        while (5 + n < size && n < kChunkNameChars && bytes[5 + n] != '\n')
-        {
-            name[n] = bytes[5 + n];
-            ++n;
-        }
-        name[n] = 0;
-        setProgramName(name);
-        updateDisplay();
-        named = true;
-    }
-    audioMan->setStateInfo(bytes, byteSize, inSong ? 1 : 0);
+    const auto name = AM_Presets::readProgramLine(bytes, static_cast<size_t>(byteSize));
+    // The load may rename the program after the preset file it sets; the
+    // chunk's own name, or the name the program had, is what it keeps.
+    const std::string kept = programName;
+    if (!audioMan->setHostState(bytes, byteSize, inSong ? 1 : 0))
+        return 0;
+    std::string wanted = name ? *name : kept;
+    wanted.resize(strnlen(wanted.c_str(), kChunkNameChars));
+    setProgramName(wanted.data());
+    updateDisplay();
     if (AM_VST_ViewInterface* view = getViewInterface())
     {
         view->presentPresetChanged();
-        if (named)
+        if (name)
         {
             if (std::strcmp(programName, "...") == 0)
                 AM_STD::log("Program Name is ...");

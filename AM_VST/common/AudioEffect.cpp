@@ -2,6 +2,7 @@
 #include "AM_VST/common/AudioEffect.h"
 
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/framework/AM_ProcessContext.h"
 
 #include <cstring>
 #include <exception>
@@ -119,7 +120,14 @@ VstIntPtr AudioEffect::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr val
             return getProgram();
         case effSetProgramName:
             if (text)
-                setProgramName(text);
+            {
+                // The host's buffer holds kVstMaxProgNameLen bytes with the
+                // terminator; an unterminated name is cut there, never read
+                // past it.
+                char name[kVstMaxProgNameLen] = {};
+                std::memcpy(name, text, strnlen(text, sizeof name - 1));
+                setProgramName(name);
+            }
             return 0;
         case effGetProgramName:
             if (text)
@@ -138,10 +146,11 @@ VstIntPtr AudioEffect::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr val
                 getParameterName(index, text);
             return 0;
         case effSetSampleRate:
-            if (opt > 0.0f)
+            if (AM_ProcessContext::isSaneSampleRate(opt))
                 setSampleRate(opt);
             else
-                AM_STD::log("ALERT! sample rate %f ignored", static_cast<double>(opt));
+                AM_STD::log("ALERT! sample rate %f ignored, the rate stays %f",
+                            static_cast<double>(opt), static_cast<double>(sampleRate));
             return 0;
         case effSetBlockSize:
             setBlockSize(static_cast<VstInt32>(value));

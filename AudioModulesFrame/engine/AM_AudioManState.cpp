@@ -18,6 +18,7 @@
 #include "AudioModulesFrame/framework/AM_ParameterInterface.h"
 
 #include <cstring>
+#include <string>
 
 const char* AM_AudioMan::getStateInfo(int32_t* size, int32_t flag, const char* prefix)
 {
@@ -121,6 +122,27 @@ void AM_AudioMan::setStateInfo(const char* text, int32_t length, int32_t mode)
             if (parameterInterface)
                 parameterInterface->setStateInfo(copy.bytes, static_cast<int32_t>(bytes), mode);
         });
+}
+
+bool AM_AudioMan::setHostState(const char* text, int32_t length, int32_t mode)
+{
+    if (!parameterInterface)
+        return false;
+    std::string why;
+    {
+        std::lock_guard<AM_STD::RecursiveMutex> guard(loaderLock);
+        why =
+            AM_STD::callGuarded("AM_AudioMan::setHostState", std::string("its check failed"),
+                                [&]() { return parameterInterface->checkStateInfo(text, length); });
+    }
+    if (!why.empty())
+    {
+        AM_STD::log("ERROR: a state of %d bytes is refused and nothing of it is loaded: %s", length,
+                    why.c_str());
+        return false;
+    }
+    setStateInfo(text, length, mode);
+    return true;
 }
 
 void AM_AudioMan::importStateInfo()

@@ -580,6 +580,11 @@ public:
     // interrupts setStateInfo", "ALERT PRESET INTERRUPTS RENDER"); a second
     // loader on another thread waits for the first.
     virtual void setStateInfo(const char* text, int32_t length, int32_t mode);
+    // Thread: not audio. Loads a state the host hands back (VST2 chunks, the
+    // VST3 stream's text, the AAX chunk) only when the parameter interface
+    // finds the whole of it sound; otherwise logs why, changes nothing and
+    // answers false.
+    virtual bool setHostState(const char* text, int32_t length, int32_t mode);
     // Logs "Call to deprecated method AM_AudioMan::importStateInfo()".
     virtual void importStateInfo();
     // Thread: any. True while a state text is being applied.

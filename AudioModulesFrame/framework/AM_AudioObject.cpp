@@ -475,6 +475,11 @@ void AM_AudioObject::setParameter(int32_t, float, float) {}
 
 void AM_AudioObject::setParameterComplex(int32_t, const void*, uint32_t) {}
 
+bool AM_AudioObject::setParameterComplexDefault(int32_t)
+{
+    return false;
+}
+
 void AM_AudioObject::updateParameter(int32_t localIndex, float* value, float sampleRate)
 {
     if (value)

@@ -211,6 +211,10 @@ public:
     // Thread: audio or user interface (where the parameter manager sets).
     virtual void setParameter(int32_t localIndex, float value, float sampleRate);
     virtual void setParameterComplex(int32_t localIndex, const void* data, uint32_t size);
+    // Thread: the loading thread. Resets a data-block parameter to its
+    // default, for a full preset that does not carry it; true when the
+    // module did so (the base does not: false).
+    virtual bool setParameterComplexDefault(int32_t localIndex);
     // Thread: wherever the parameter manager applies a set. How the parameter
     // manager tells the module of a change: the base calls setParameter with
     // *value. A module whose parameter names another parameter (a parameter

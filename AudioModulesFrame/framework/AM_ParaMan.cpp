@@ -857,6 +857,13 @@ void AM_ParaMan::setStateInfo(const char* text, int32_t length, int32_t mode)
         AM_STD::log("ALERT! AM_ParaMan::setStateInfo without a state codec");
 }
 
+std::string AM_ParaMan::checkStateInfo(const char* text, int32_t length)
+{
+    if (!stateCodec)
+        return "the parameter manager has no state codec";
+    return stateCodec->checkStateInfo(*this, text, length);
+}
+
 void* AM_ParaMan::createBinaryState(int32_t* size)
 {
     if (stateCodec)

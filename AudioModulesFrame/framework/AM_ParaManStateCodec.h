@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 class AM_ParaMan;
 
@@ -25,6 +26,15 @@ public:
     // text preset (mode 0, 1 or 2) into the manager.
     virtual void setStateInfo(AM_ParaMan& manager, const char* text, int32_t length,
                               int32_t mode) = 0;
+    // Why a host state must not be applied, empty when it is sound; a codec
+    // that cannot check refuses.
+    virtual std::string checkStateInfo(AM_ParaMan& manager, const char* text, int32_t length)
+    {
+        (void)manager;
+        (void)text;
+        (void)length;
+        return "the state codec cannot check a state";
+    }
     // The compact snapshot of the current values and its size without the
     // end record.
     virtual void* createBinaryState(AM_ParaMan& manager, int32_t* size) = 0;

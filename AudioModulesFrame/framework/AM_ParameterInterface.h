@@ -5,6 +5,7 @@
 #include "AudioModulesFrame/framework/AM_AudioObject.h"
 
 #include <cstdint>
+#include <string>
 
 class AM_ParameterInterface : public AM_AudioObject
 {
@@ -20,6 +21,15 @@ public:
     // format.
     virtual const char* getStateInfo(int32_t* size, int32_t flag, const char* prefix) = 0;
     virtual void setStateInfo(const char* text, int32_t length, int32_t mode) = 0;
+    // Thread: any but audio. Why a state the host hands back must not be
+    // applied (cut short, foreign, damaged), or empty when it is sound.
+    // Without a checker every state is refused.
+    virtual std::string checkStateInfo(const char* text, int32_t length)
+    {
+        (void)text;
+        (void)length;
+        return "no state checker is installed";
+    }
     // A compact snapshot of the current values and its size.
     virtual void* createBinaryState(int32_t* size) = 0;
     virtual void applyBinaryState(const void* snapshot) = 0;

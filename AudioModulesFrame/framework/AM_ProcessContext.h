@@ -216,6 +216,17 @@ struct AM_ProcessContext
     uint32_t shownVoice = 0;
     AM_GateEventChain* gateChain = nullptr;
 
+    // The sample rates the engine runs at. Far below, its filters and
+    // envelopes blow up; far above, sample counts derived from the rate
+    // leave the integer range. Adapters refuse a host rate outside it and
+    // keep the rate they had.
+    static constexpr double kMinSampleRateHz = 8000.0;
+    static constexpr double kMaxSampleRateHz = 768000.0;
+    static bool isSaneSampleRate(double rateHz)
+    {
+        return rateHz >= kMinSampleRateHz && rateHz <= kMaxSampleRateHz;
+    }
+
     // Sets the four sample-rate fields and the seconds per sample.
     void setSampleRate(double rate)
     {

@@ -369,6 +369,19 @@ void AM_VoiceCircuit::setParameterComplex(int32_t localIndex, const void* bytes,
             own->settings.tuningTable[key] = static_cast<float>(key);
 }
 
+bool AM_VoiceCircuit::setParameterComplexDefault(int32_t localIndex)
+{
+    const int32_t k = ownIndex(localIndex);
+    if (k < 0)
+        return AM_CircuitObject::setParameterComplexDefault(localIndex);
+    OwnData* own = data();
+    if (!own || k != kTuningTable)
+        return false;
+    for (int32_t key = 0; key < kKeys; ++key)
+        own->settings.tuningTable[key] = static_cast<float>(key);
+    return true;
+}
+
 // Writes the default of every own record (also of those a reduced
 // configuration does not publish), so that a circuit that no parameter
 // manager sets still plays as its table describes.

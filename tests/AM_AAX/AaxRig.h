@@ -254,6 +254,15 @@ public:
     {
         loads.push_back({std::string(text, static_cast<size_t>(length)), mode});
     }
+    // The fake takes every state unless a test refuses them.
+    bool setHostState(const char* text, int32_t length, int32_t mode) override
+    {
+        if (refuseStates)
+            return false;
+        setStateInfo(text, length, mode);
+        return true;
+    }
+    bool refuseStates = false;
     void setLatency(uint32_t samples) { descriptor.latency = samples; }
     void setInputBusses(uint32_t busses) { descriptor.inputBusses = busses; }
 

@@ -182,9 +182,17 @@ TEST_F(AaxParameters, ResetFieldDataFillsThePrivateDataWithTheAudioManager)
     EXPECT_FLOAT_EQ(fake->context.sampleRate, 48000.0f);
     EXPECT_DOUBLE_EQ(fake->context.secondsPerSample, 1.0 / 48000.0);
 
+    // No rate, or one the engine cannot run at, keeps the rate it had.
+    for (const float rate : {1.0f, 3.0e9f, 0.0f})
+    {
+        controller.sampleRate = rate;
+        EXPECT_EQ(parameters->ResetFieldData(4, block, sizeof block), AAX_SUCCESS);
+        EXPECT_FLOAT_EQ(fake->context.sampleRate, 48000.0f) << rate;
+    }
+    controller.sampleRate = 96000.0f;
     controller.hasSampleRate = false;
     EXPECT_EQ(parameters->ResetFieldData(4, block, sizeof block), AAX_SUCCESS);
-    EXPECT_FLOAT_EQ(fake->context.sampleRate, 1.0f);
+    EXPECT_FLOAT_EQ(fake->context.sampleRate, 48000.0f);
 
     for (AAX_CFieldIndex field : {0, 1, 3, 5, 9, 10, -1})
         EXPECT_EQ(parameters->ResetFieldData(field, block, sizeof block),

@@ -101,7 +101,7 @@ TEST_F(AaxState, SetChunkLoadsTheTextAndCountsAsInSongWithinTheFirstSecond)
     EXPECT_EQ(parameters->SetChunk(kVexo, chunkOf(bytes), static_cast<uint32_t>(bytes.size())),
               AAX_SUCCESS);
     ASSERT_EQ(fake->loads.size(), 1u);
-    EXPECT_EQ(fake->loads[0].text, fake->state) << "the text without its zero byte";
+    EXPECT_EQ(fake->loads[0].text, fake->state + '\0') << "the text with its zero byte";
     EXPECT_EQ(fake->loads[0].mode, 1);
     EXPECT_TRUE(log.contains("IN SONG!"));
 
@@ -112,6 +112,12 @@ TEST_F(AaxState, SetChunkLoadsTheTextAndCountsAsInSongWithinTheFirstSecond)
     ASSERT_EQ(fake->loads.size(), 2u);
     EXPECT_EQ(fake->loads[1].mode, 0);
     EXPECT_FALSE(log.contains("IN SONG!"));
+
+    // A state the engine refuses is an error to the host.
+    fake->refuseStates = true;
+    EXPECT_EQ(parameters->SetChunk(kVexo, chunkOf(bytes), static_cast<uint32_t>(bytes.size())),
+              AAX_ERROR_INVALID_ARGUMENT);
+    EXPECT_EQ(fake->loads.size(), 2u);
 }
 
 TEST_F(AaxState, CompareActiveChunkIsEqualUntilTheFirstChange)

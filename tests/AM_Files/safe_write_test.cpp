@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using qxr_test::FileSizeLimit;
 using qxr_test::LogCapture;
@@ -96,3 +98,22 @@ TEST(SafeWrite, RefusesMissingFoldersAndTargetsThatAreNoFiles)
 }
 
 } // namespace
+
+// The file writes of the preferences and MIDI assignments go through the
+// same replacement: a temporary file that a killed writer left is removed
+// by the next write of that file.
+TEST(SafeWrite, TheNextWriteRemovesTheTemporaryFileOfAKilledWriter)
+{
+    TempDir dir;
+    const std::string path = dir.file("prefs.txt");
+    ASSERT_TRUE(AM_SafeWrite::writeWholeFile(path, "first\n"));
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(0);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(writeFile(dir.file("prefs.txt.tmp-" + std::to_string(child) + "-Qw3rTy"), "ha"));
+    ASSERT_TRUE(AM_SafeWrite::writeWholeFile(path, "second\n"));
+    EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"prefs.txt"});
+    EXPECT_EQ(readFile(path), "second\n");
+}

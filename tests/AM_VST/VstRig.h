@@ -210,6 +210,14 @@ public:
     {
         loads.emplace_back(std::string(text, static_cast<size_t>(length)), mode);
     }
+    // The fake takes every state unless a test refuses them.
+    bool setHostState(const char* text, int32_t length, int32_t mode) override
+    {
+        if (refuseStates)
+            return false;
+        setStateInfo(text, length, mode);
+        return true;
+    }
     void reset() override { ++resets; }
     void setRenderMode(int32_t mode) override
     {
@@ -273,6 +281,7 @@ public:
     bool engaged = false;
     bool disengaged = false;
     bool throwOnState = false;
+    bool refuseStates = false;
     bool* destroyed = nullptr;
 };
 

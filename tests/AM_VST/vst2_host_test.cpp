@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -176,7 +177,7 @@ TEST(Vst2Host, ASecondRenderIsBitIdentical)
     EXPECT_EQ(a, qxr_test::readFile(dir.file("b.wav")));
 }
 
-TEST(Vst2Host, TheBankChunkStartsWithTheProgramNameAndRoundTrips)
+TEST(Vst2Host, BothChunksStartWithTheProgramNameAndRoundTrip)
 {
     qxr_test::TempDir dir;
     const std::string bank = dir.file("bank.bin");
@@ -188,10 +189,58 @@ TEST(Vst2Host, TheBankChunkStartsWithTheProgramNameAndRoundTrips)
     const std::string program = dir.file("program.bin");
     ASSERT_EQ(qxhost({"state", kLibrary, "--out", program, "--program"}).status, 0);
     const std::string programBytes = qxr_test::readFile(program);
-    EXPECT_EQ(programBytes.find("#pgm="), std::string::npos);
-    EXPECT_EQ(bytes.substr(std::strlen("#pgm=initialize\n"), 200), programBytes.substr(0, 200));
+    EXPECT_EQ(programBytes.substr(0, 200), bytes.substr(0, 200));
     const auto programTrip = qxhost({"roundtrip", kLibrary, program, "--program"});
     EXPECT_EQ(programTrip.status, 0) << programTrip.out << programTrip.err;
+}
+
+// A program renamed by the host, to any text, comes back from either chunk
+// with every parameter; a chunk the plug-in refuses is answered 0.
+TEST(Vst2Host, ARenamedProgramComesBackAndARefusedChunkIsAnsweredZero)
+{
+    qxr_test::TempDir dir;
+    for (const char* kind : {"bank", "program"})
+    {
+        const std::string chunk = dir.file(std::string(kind) + ".bin");
+        std::vector<std::string> args = {"state",      kLibrary, "--out", chunk,   "--name",
+                                         "Cash$$ <?x", "--set",  "0=0.3", "--set", "1=0.7"};
+        std::vector<std::string> trip = {"roundtrip", kLibrary, chunk};
+        if (std::string(kind) == "program")
+        {
+            args.push_back("--program");
+            trip.push_back("--program");
+        }
+        ASSERT_EQ(qxhost(args).status, 0);
+        const auto result = qxhost(trip);
+        EXPECT_EQ(result.status, 0) << kind << result.out << result.err;
+        EXPECT_EQ(field(result.out, "setChunk"), "1") << kind;
+        EXPECT_EQ(field(result.out, "program"), "Cash$$ <?x") << kind;
+    }
+    const std::string garbage = dir.file("garbage.bin");
+    ASSERT_TRUE(qxr_test::writeFile(garbage, "A plain text note that is no state at all.\n"));
+    const auto refused = qxhost({"roundtrip", kLibrary, garbage});
+    EXPECT_EQ(field(refused.out, "setChunk"), "0");
+    EXPECT_EQ(field(refused.out, "program"), "initialize");
+}
+
+// Every note of a chord reaches the plug-in in one event list.
+TEST(Vst2Host, AChordOfManyNotesRendersThroughOneEventList)
+{
+    qxr_test::TempDir dir;
+    std::string notes;
+    for (int note = 30; note < 94; ++note)
+        notes += (notes.empty() ? "" : ",") + std::to_string(note);
+    const std::string out = dir.file("many.wav");
+    const auto result =
+        qxhost({"render", kLibrary, "--out", out, "--notes", notes, "--seconds", "0.5"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    int rate = 0;
+    const std::vector<float> left = readLeft(out, rate);
+    double peak = 0.0;
+    for (const float v : left)
+        peak = std::max(peak, std::fabs(static_cast<double>(v)));
+    EXPECT_TRUE(std::isfinite(peak));
+    EXPECT_GT(peak, 0.001);
 }
 
 TEST(Vst2Host, ParametersAreSetAndReadThroughTheInterface)

@@ -1,7 +1,7 @@
 // The VST2 plug-in object with the real product audio manager, in process:
 // it sounds, its audio-thread calls do not allocate, and its state is saved,
 // restored and saved again byte-identically.
-#include "VstRig.h"
+#include "ProductPlugin.h"
 
 #include "presets/NKS_PresetFile.h"
 #include "support/AllocationGuard.h"
@@ -15,37 +15,7 @@
 namespace
 {
 
-// The real product behind a scripted host.
-struct ProductPlugin
-{
-    ProductPlugin()
-    {
-        vst_test::ScriptedHost::current() = &host;
-        host.processLevel = kVstProcessLevelOffline;
-        effect = AM_VST_createPlugin(&vst_test::ScriptedHost::callback);
-    }
-    ~ProductPlugin()
-    {
-        if (effect)
-            dispatch(effClose);
-        vst_test::ScriptedHost::current() = nullptr;
-    }
-    VstIntPtr dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0,
-                       void* ptr = nullptr, float opt = 0.0f)
-    {
-        return effect->dispatcher(effect, opcode, index, value, ptr, opt);
-    }
-    std::string chunk(bool program)
-    {
-        void* data = nullptr;
-        const VstIntPtr size = dispatch(effGetChunk, program ? 1 : 0, 0, &data);
-        return data ? std::string(static_cast<const char*>(data), static_cast<size_t>(size))
-                    : std::string();
-    }
-
-    vst_test::ScriptedHost host;
-    AEffect* effect = nullptr;
-};
+using vst_test::ProductPlugin;
 
 TEST(Vst2Product, ANoteSoundsWithoutAllocatingOnTheAudioThread)
 {
@@ -94,7 +64,7 @@ TEST(Vst2Product, StateIsSavedRestoredAndSavedAgainByteIdentically)
     std::string bank = fresh.chunk(false);
     std::string program = fresh.chunk(true);
     EXPECT_EQ(bank.rfind("#pgm=initialize\n", 0), 0u);
-    EXPECT_EQ(program.find("#pgm="), std::string::npos);
+    EXPECT_EQ(program.rfind("#pgm=initialize\n", 0), 0u);
     EXPECT_EQ(fresh.dispatch(effSetChunk, 0, static_cast<VstIntPtr>(bank.size()), bank.data()), 1);
     EXPECT_EQ(fresh.chunk(false), bank);
     EXPECT_EQ(
@@ -102,8 +72,9 @@ TEST(Vst2Product, StateIsSavedRestoredAndSavedAgainByteIdentically)
     EXPECT_EQ(fresh.chunk(true), program);
     std::string garbage(5000, '\x9F');
     EXPECT_EQ(
-        fresh.dispatch(effSetChunk, 0, static_cast<VstIntPtr>(garbage.size()), garbage.data()), 1);
-    EXPECT_EQ(fresh.dispatch(effSetChunk, 0, 0, nullptr), 1);
+        fresh.dispatch(effSetChunk, 0, static_cast<VstIntPtr>(garbage.size()), garbage.data()), 0);
+    EXPECT_EQ(fresh.dispatch(effSetChunk, 0, 0, nullptr), 0);
+    EXPECT_EQ(fresh.chunk(false), bank);
 }
 
 TEST(Vst2Product, AnNksFileOfOneInstanceLoadsIntoAnother)

@@ -162,12 +162,17 @@ TEST(Vst2Program, NamesAreStoredCutAndReportedShort)
     PluginRig rig;
     rig.make();
     EXPECT_EQ(rig.text(effGetProgramName), "initialize");
+    // The host's name buffer holds 24 bytes with the terminator: a longer
+    // text is cut there. Names from the engine keep up to 63 characters and
+    // are reported short.
     char thirty[] = "abcdefghijklmnopqrstuvwxyz0123";
     rig.dispatch(effSetProgramName, 0, 0, thirty);
+    EXPECT_STREQ(rig.plugin->getStoredProgramName(), "abcdefghijklmnopqrstuvw");
+    rig.plugin->putProgramName(thirty);
     EXPECT_EQ(rig.text(effGetProgramName), "abcdefghijklmnopqrst...");
     EXPECT_EQ(rig.text(effGetProgramNameIndexed, 3), "abcdefghijklmnopqrst...");
     std::string longName(100, 'n');
-    rig.dispatch(effSetProgramName, 0, 0, longName.data());
+    rig.plugin->putProgramName(longName.data());
     EXPECT_EQ(std::string(rig.plugin->getStoredProgramName()).size(), 63u);
     char exact[] = "twenty-three characters";
     rig.dispatch(effSetProgramName, 0, 0, exact);
@@ -192,7 +197,7 @@ TEST(Vst2Program, TracktionSeesUnderscoresForGuillemets)
     }
 }
 
-TEST(Vst2Chunks, TheBankChunkStartsWithTheReportedNameAndTheProgramChunkIsTheState)
+TEST(Vst2Chunks, BothChunksStartWithTheReportedName)
 {
     PluginRig rig;
     rig.make();
@@ -204,18 +209,21 @@ TEST(Vst2Chunks, TheBankChunkStartsWithTheReportedNameAndTheProgramChunkIsTheSta
     EXPECT_EQ(bank, "#pgm=abcdefghijklmnopqrst...\nstate text");
     const VstIntPtr programSize = rig.dispatch(effGetChunk, 1, 0, &data);
     EXPECT_EQ(std::string(static_cast<const char*>(data), static_cast<size_t>(programSize)),
-              "state text");
+              "#pgm=abcdefghijklmnopqrst...\nstate text");
     EXPECT_EQ(rig.fake->stateFlags, (std::vector<int32_t>{1, 0}));
 }
 
-TEST(Vst2Chunks, ShortChunksAreIgnoredWithResultOne)
+TEST(Vst2Chunks, ShortAndRefusedChunksAnswerZero)
 {
     PluginRig rig;
     rig.make();
     char eight[8] = {'#', 'p', 'g', 'm', '=', 'a', 'b', 'c'};
-    EXPECT_EQ(rig.dispatch(effSetChunk, 0, 8, eight), 1);
-    EXPECT_EQ(rig.dispatch(effSetChunk, 0, 100, nullptr), 1);
-    EXPECT_EQ(rig.dispatch(effSetChunk, 0, -4, eight), 1);
+    EXPECT_EQ(rig.dispatch(effSetChunk, 0, 8, eight), 0);
+    EXPECT_EQ(rig.dispatch(effSetChunk, 0, 100, nullptr), 0);
+    EXPECT_EQ(rig.dispatch(effSetChunk, 0, -4, eight), 0);
+    std::string named = "#pgm=Other\nrefused by the engine";
+    rig.fake->refuseStates = true;
+    EXPECT_EQ(rig.dispatch(effSetChunk, 0, static_cast<VstIntPtr>(named.size()), named.data()), 0);
     EXPECT_TRUE(rig.fake->loads.empty());
     EXPECT_STREQ(rig.plugin->getStoredProgramName(), "initialize");
 }

@@ -371,3 +371,41 @@ TEST(Vst3Process, FourChannelInputBusTakesTheMultichannelPath)
     EXPECT_NE(output.left[0], Buffers::kUntouched);
     EXPECT_EQ(inputs[0][0], 0.5f);
 }
+
+// A value between the steps of an integer parameter is rounded by the
+// engine; the host hears that its values changed, so that what it shows
+// (and saves) is the value the plug-in holds.
+TEST(Vst3Process, ARoundedIntegerValueTellsTheHostItsValuesChanged)
+{
+    Instance instance;
+    instance.setup();
+    AM_AudioMan* engine = instance.object->getAudioMan();
+    int32_t integer = -1;
+    for (int32_t p = 0; p < engine->getNumParameters(true) && integer < 0; ++p)
+    {
+        const ParamInfo* info = engine->getParamInfo(p, true);
+        if ((info->type & 0xFF) == AM_ParamType::kInteger && info->maxValue - info->minValue >= 3)
+            integer = p;
+    }
+    ASSERT_GE(integer, 0);
+    const ParamInfo* info = engine->getParamInfo(integer, true);
+    const double steps = info->maxValue - info->minValue;
+    instance.inChanges.set(static_cast<ParamID>(integer), 1.0 / steps);
+    ASSERT_EQ(instance.process(64), kResultOk);
+    instance.host.loop.fire();
+    EXPECT_TRUE(instance.handler.restarts.empty()) << "a step value needs no word";
+    instance.inChanges.clear();
+    instance.inChanges.set(static_cast<ParamID>(integer), 1.3 / steps);
+    ASSERT_EQ(instance.process(64), kResultOk);
+    instance.host.loop.fire();
+    ASSERT_EQ(instance.handler.restarts.size(), 1u);
+    EXPECT_EQ(instance.handler.restarts[0], kParamValuesChanged);
+    EXPECT_NEAR(instance.controller->getParamNormalized(static_cast<ParamID>(integer)), 1.0 / steps,
+                1e-6);
+
+    EXPECT_EQ(instance.controller->setParamNormalized(static_cast<ParamID>(integer), 2.4 / steps),
+              kResultOk);
+    instance.host.loop.fire();
+    ASSERT_EQ(instance.handler.restarts.size(), 2u);
+    EXPECT_EQ(instance.handler.restarts[1], kParamValuesChanged);
+}

@@ -211,9 +211,12 @@ TEST(Vst3Processor, SetupAcceptsOnly32BitSamplesAndSetsTheRenderMode)
     AM_ProcessContext* context = engine->getProcessContext();
     EXPECT_EQ(context->sampleRateDouble, 96000.0);
     EXPECT_FLOAT_EQ(context->sampleRateInverse, 1.0f / 96000.0f);
-    ProcessSetup broken{kRealtime, kSample32, 256, 0.0};
-    EXPECT_EQ(instance.processor->setupProcessing(broken), kInvalidArgument);
-    EXPECT_EQ(context->sampleRateDouble, 96000.0);
+    for (const double rate : {0.0, 1.0, 100.0, 3.0e9, -48000.0})
+    {
+        ProcessSetup broken{kRealtime, kSample32, 256, rate};
+        EXPECT_EQ(instance.processor->setupProcessing(broken), kInvalidArgument) << rate;
+        EXPECT_EQ(context->sampleRateDouble, 96000.0) << rate;
+    }
     EXPECT_EQ(instance.processor->setProcessing(1), kNotImplemented);
     EXPECT_EQ(instance.processor->getTailSamples(), 0u);
 }

@@ -182,3 +182,52 @@ TEST(Vst3State, PresetPathAttributeNamesThePresetInUtf8)
     ASSERT_EQ(instance.component->setState(plug(&plain)), kResultOk);
     EXPECT_TRUE(log.contains("No streamAttributes pointer"));
 }
+
+TEST(Vst3State, APresetNameOfAnyTextComesBackWithTheWholeState)
+{
+    for (const char* name : {"Cash$$", "a // b", "x <? y", "slash/ed"})
+    {
+        Instance saved("vst3-testhost", true, false);
+        AM_AudioMan* engine = saved.object->getAudioMan();
+        engine->setCurrentPresetName(name);
+        for (int32_t i = 0; i < 10; ++i)
+            engine->setParameterValueNormalized(i, 0.3f, true);
+        const std::vector<char> bytes = savedState(saved);
+
+        Instance loaded("vst3-testhost", true, false);
+        vst3host::MemoryStream stream;
+        stream.bytes = bytes;
+        EXPECT_EQ(loaded.component->setState(&stream), kResultOk) << name;
+        char back[128] = {};
+        loaded.object->getAudioMan()->getCurrentPresetName(back, sizeof back);
+        EXPECT_STREQ(back, name);
+        EXPECT_TRUE(savedState(loaded) == bytes) << name;
+    }
+}
+
+TEST(Vst3State, ARefusedStateAnswersFalseAndChangesNothing)
+{
+    Instance source("vst3-testhost", true, false);
+    const std::vector<char> good = savedState(source);
+    const std::string text(good.begin() + 4, good.end());
+    std::string withNul = text;
+    withNul[withNul.size() / 2] = 0;
+    const std::string refused[] = {
+        std::string(600, '\x9F'),
+        "A plain text note stored in place of a state, long enough to pass.",
+        withNul,
+        text.substr(0, text.size() / 2),
+        "#pgm=x\n#AM=Quintar\n#cm=NoSuchModule\nLevel=3\n" + std::string(4, '\0'),
+    };
+    Instance target("vst3-testhost", true, false);
+    target.object->getAudioMan()->setParameterValueNormalized(0, 0.7f, true);
+    const std::vector<char> before = savedState(target);
+    for (const std::string& state : refused)
+    {
+        vst3host::MemoryStream stream;
+        writeCount(stream, static_cast<uint32_t>(state.size()));
+        stream.bytes.insert(stream.bytes.end(), state.begin(), state.end());
+        EXPECT_EQ(target.component->setState(&stream), kResultFalse) << state.substr(0, 30);
+        EXPECT_TRUE(savedState(target) == before) << state.substr(0, 30);
+    }
+}

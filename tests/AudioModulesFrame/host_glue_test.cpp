@@ -469,7 +469,11 @@ TEST(Messages, AssignmentChangesCallTheHostWithCodeEight)
     EXPECT_TRUE(host.calls.empty());
 }
 
-TEST(Messages, TheEditorsAssignmentEditsReachThePreferences)
+class AssignmentMessages : public qxr_test::ProductDataFolder
+{
+};
+
+TEST_F(AssignmentMessages, TheEditorsAssignmentEditsReachThePreferences)
 {
     ProductRig rig;
     AM_PreferencesAudio* preferences = rig.product.getAudioPreferences();
@@ -477,7 +481,7 @@ TEST(Messages, TheEditorsAssignmentEditsReachThePreferences)
     deliver(rig.product,
             "\\@Preferences\\#ADD_MIDI_ASSIGN\\+0:74=PCore:Swing, normal, 0, Continuous7bit, No");
     ASSERT_NE(preferences->getMidiAssignMap(false), nullptr);
-    // The preferences announce the change; the manager tells the host.
+    // The preferences announce the saved change; the manager tells the host.
     EXPECT_EQ(rig.host.count(8), 1u);
 }
 

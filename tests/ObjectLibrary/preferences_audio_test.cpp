@@ -353,7 +353,7 @@ TEST_F(AssignmentEdits, AFullMapStillWritesAndAnnounces)
     EXPECT_EQ(readFile(assignFile()).find("PCore"), std::string::npos);
 }
 
-TEST_F(AssignmentEdits, AFailedWriteIsLoggedAndStillAnnounced)
+TEST_F(AssignmentEdits, AFailedWriteIsLoggedPutBackAndNotAnnounced)
 {
     edit("ADD_MIDI_ASSIGN", "0:74=PCore:Swing, normal, 0, Continuous7bit, No");
     rig.poll();
@@ -366,14 +366,30 @@ TEST_F(AssignmentEdits, AFailedWriteIsLoggedAndStillAnnounced)
     }
     EXPECT_TRUE(log.contains("ERROR: Can't write MIDI Assign file. (2)"));
     EXPECT_EQ(readFile(assignFile()), before);
-    EXPECT_EQ(rig.poll(), announcement(counter));
+    EXPECT_EQ(map().getNumberOfMIDIassigns(), 1u) << "the map holds what the file holds";
+    EXPECT_TRUE(rig.poll().empty());
+    EXPECT_EQ(MidiAssignMap::getChangeCounter(), counter);
 
     // Without a data folder there is no file to write.
     qxr_test::TempDir emptyConfig;
     setenv("XDG_CONFIG_HOME", emptyConfig.path().c_str(), 1);
     edit("SINGLE_MIDI_ASSIGN_DELETED", "0");
     EXPECT_TRUE(log.contains("ERROR: Can't write MIDI Assign file. (3)"));
-    EXPECT_EQ(rig.poll(), announcement(counter));
+    EXPECT_EQ(map().getNumberOfMIDIassigns(), 1u);
+    EXPECT_TRUE(rig.poll().empty());
+}
+
+// Another host process saved an assignment meanwhile: this process's next
+// edit keeps it, and a deletion here removes what it names.
+TEST_F(AssignmentEdits, EditsKeepWhatAnotherProcessSaved)
+{
+    edit("ADD_MIDI_ASSIGN", "0:74=PCore:Swing, normal, 0, Continuous7bit, No");
+    ASSERT_TRUE(writeFile(assignFile(), readFile(assignFile()) + swingLine(80)));
+    edit("ADD_MIDI_ASSIGN", "0:75=PCore:Swing, normal, 0, Continuous7bit, No");
+    EXPECT_EQ(readFile(assignFile()),
+              "// Global MidiCC Map\n\n\n" + swingLine(74) + swingLine(80) + swingLine(75));
+    edit("SINGLE_MIDI_ASSIGN_DELETED", "1");
+    EXPECT_EQ(readFile(assignFile()), "// Global MidiCC Map\n\n\n" + swingLine(74) + swingLine(75));
 }
 
 TEST_F(AssignmentEdits, AnnouncingNeedsAnInterComObject)

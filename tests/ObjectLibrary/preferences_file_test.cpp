@@ -7,6 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <filesystem>
 
 using qxr_test::FileSizeLimit;
@@ -57,7 +62,8 @@ TEST_F(PreferencesFile, WritesTheAuthorLineThenTheRecordsNewestFirst)
     EXPECT_EQ(readFile(prefsFile()), kAuthorLine +
                                          preferenceLine("AudioPrefs:SmoothMidiCtrls:OFF") +
                                          preferenceLine("AllViews:Graphics Gamma:dark"));
-    EXPECT_EQ(supportEntries(), Calls{"com.vexo.QuintarXR.Preferences.txt"});
+    EXPECT_EQ(supportEntries(), (Calls{"com.vexo.QuintarXR.Preferences.txt",
+                                       "com.vexo.QuintarXR.Preferences.txt.lock"}));
 
     // Reading the file into a new store and saving it reverses the order again.
     qxr_test::ViewManRecorder editor(&product);
@@ -87,7 +93,7 @@ TEST_F(PreferencesFile, WithoutASupportFolderNothingIsStored)
     EXPECT_TRUE(log.contains("Can't store UI Preferences"));
 }
 
-TEST_F(PreferencesFile, AFailedWriteKeepsTheOldFileAndReportsIt)
+TEST_F(PreferencesFile, AFailedWriteKeepsTheOldFileTheRecordsAndReportsIt)
 {
     AM_PreferencesView store("QuintarXR");
     store.setPreference("AllViews", "Graphics Gamma", "dark", 0, 1, &product, true, false);
@@ -97,15 +103,70 @@ TEST_F(PreferencesFile, AFailedWriteKeepsTheOldFileAndReportsIt)
     LogCapture log;
     {
         FileSizeLimit fullDisk(16);
-        store.setPreference("AllViews", "Graphics Gamma", "bright", 0, 1, &product, true, false);
+        EXPECT_FALSE(store.setPreference("AllViews", "Graphics Gamma", "bright", 0, 1, &product,
+                                         true, false));
+        EXPECT_FALSE(
+            store.setPreference("AllViews", "KeyControl", "YES", 0, 1, &product, true, false));
         EXPECT_FALSE(store.savePreferences(&product, ""));
     }
     EXPECT_EQ(readFile(prefsFile()), before);
-    EXPECT_EQ(supportEntries(), Calls{"com.vexo.QuintarXR.Preferences.txt"});
+    EXPECT_EQ(supportEntries(), (Calls{"com.vexo.QuintarXR.Preferences.txt",
+                                       "com.vexo.QuintarXR.Preferences.txt.lock"}));
     EXPECT_TRUE(log.contains("Can't store UI Preferences"));
-    EXPECT_STREQ(store.getSetupPreferences("AllViews", "Graphics Gamma", 0)->value.c_str(),
-                 "bright")
-        << "the record keeps the new value for the next save";
+    EXPECT_TRUE(log.contains("could not be saved"));
+    // What the store holds is what the file holds.
+    EXPECT_STREQ(store.getSetupPreferences("AllViews", "Graphics Gamma", 0)->value.c_str(), "dark");
+    EXPECT_EQ(store.getSetupPreferences("AllViews", "KeyControl", 0), nullptr);
+}
+
+// Two hosts, each with its own store read from the one file, save in turn:
+// neither undoes what the other saved.
+TEST_F(PreferencesFile, StoresOfTwoProcessesKeepEachOthersSavedValues)
+{
+    AM_PreferencesView first("QuintarXR");
+    first.setPreference("AllViews", "Graphics Gamma", "dark", 0, 1, &product, true, false);
+    first.setPreference("AllViews", "KeyControl", "NO", 0, 1, &product, true, false);
+    qxr_test::ViewManRecorder second(&product);
+    AM_Preferences::readPreferencesFile(product, second);
+
+    ASSERT_TRUE(
+        first.setPreference("AllViews", "Graphics Gamma", "bright", 0, 1, &product, true, false));
+    ASSERT_TRUE(
+        second.store.setPreference("AllViews", "KeyControl", "YES", 0, 1, &product, true, false));
+    ASSERT_TRUE(second.store.setPreference("AllViews", "Scale", "2", 0, 1, &product, true, false));
+    ASSERT_TRUE(first.setPreference("AllViews", "Theme", "blue", 0, 1, &product, true, false));
+
+    RecordingStorage read;
+    AM_Preferences::readPreferencesFile(product, read);
+    std::sort(read.calls.begin(), read.calls.end());
+    EXPECT_EQ(
+        read.calls,
+        (Calls{"AllViews|Graphics Gamma|bright|0|0|nosave", "AllViews|KeyControl|YES|0|0|nosave",
+               "AllViews|Scale|2|0|0|nosave", "AllViews|Theme|blue|0|0|nosave", "author|"}));
+}
+
+// The file's lock is held across processes (flock on "<file>.lock"): while
+// another holder has it, a save waits a moment, then fails and keeps the
+// records as they were.
+TEST_F(PreferencesFile, ASaveWhileAnotherProcessHoldsTheLockFailsAndKeepsTheRecords)
+{
+    AM_PreferencesView store("QuintarXR");
+    store.setPreference("AllViews", "Graphics Gamma", "dark", 0, 1, &product, true, false);
+    const std::string before = readFile(prefsFile());
+    // flock locks belong to an open file: a second open of the lock file
+    // stands for another process.
+    const int other = open((prefsFile() + ".lock").c_str(), O_RDWR);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+    LogCapture log;
+    EXPECT_FALSE(
+        store.setPreference("AllViews", "Graphics Gamma", "bright", 0, 1, &product, true, false));
+    EXPECT_TRUE(log.contains("is held by another process"));
+    EXPECT_EQ(readFile(prefsFile()), before);
+    EXPECT_STREQ(store.getSetupPreferences("AllViews", "Graphics Gamma", 0)->value.c_str(), "dark");
+    close(other);
+    EXPECT_TRUE(
+        store.setPreference("AllViews", "Graphics Gamma", "bright", 0, 1, &product, true, false));
 }
 
 struct StatementCase

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using AM_Platform::ConfigScope;
 using qxr_test::readFile;
@@ -105,3 +107,40 @@ TEST_F(ConfigValues, FailedRenameKeepsNoTemporaryFile)
 }
 
 } // namespace
+
+namespace
+{
+
+// The number of a process that has ended (and was reaped).
+pid_t endedProcess()
+{
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(0);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return child;
+}
+
+} // namespace
+
+// A writer killed during a write leaves its temporary file; the next write
+// of the same file removes it. A running writer's file stays.
+TEST_F(ConfigValues, TheNextWriteRemovesTemporaryFilesOfEndedWriters)
+{
+    ASSERT_TRUE(
+        AM_Platform::writeConfigValue(ConfigScope::User, "VEXO/QuintarXR", "DataPath", "/first"));
+    const std::string folder = config.file("VEXO/QuintarXR");
+    const std::string stale =
+        folder + "/DataPath.tmp-" + std::to_string(endedProcess()) + "-a1B2c3";
+    const std::string running = folder + "/DataPath.tmp-" + std::to_string(getpid()) + "-z9Y8x7";
+    const std::string other = folder + "/DataPath.backup";
+    for (const std::string& path : {stale, running, other})
+        ASSERT_TRUE(writeFile(path, "half"));
+    ASSERT_TRUE(
+        AM_Platform::writeConfigValue(ConfigScope::User, "VEXO/QuintarXR", "DataPath", "/second"));
+    EXPECT_FALSE(std::filesystem::exists(stale));
+    EXPECT_TRUE(std::filesystem::exists(running));
+    EXPECT_TRUE(std::filesystem::exists(other));
+    EXPECT_EQ(readFile(config.file("VEXO/QuintarXR/DataPath")), "/second\n");
+}

@@ -383,3 +383,67 @@ TEST(PresetParser, VersionAndPatchNameKeys)
     EXPECT_EQ(rig.owner.context.patchVersion, 0x1A2Bu);
     EXPECT_EQ(rig.value("PCore", "PName"), 1.0f);
 }
+
+TEST(PresetParser, NumbersReadTheirExponentAndRefusedOnesKeepTheCurrentValue)
+{
+    struct Row
+    {
+        const char* module;
+        const char* parameter;
+        const char* text;
+        float expected;
+    };
+    // Each row starts from Att 7 and Wave 2.
+    const Row rows[] = {
+        {"Env1", "Att", "5e1", 50.0f},        {"Env1", "Att", "2.5E-1", 0.25f},
+        {"Env1", "Att", "1,5", 1.5f},         {"Env1", "Att", "-0.5e+1", 0.0f},
+        {"Env1", "Att", "nan", 7.0f},         {"Env1", "Att", "-inf", 7.0f},
+        {"Env1", "Att", "1e39", 7.0f},        {"Env1", "Att", "word", 0.0f},
+        {"Osc1", "Wave", "4294967297", 2.0f}, {"Osc1", "Wave", "-2147483649", 2.0f},
+        {"Osc1", "Wave", "3", 3.0f},          {"Osc1", "Wave", "-1", 0.0f},
+    };
+    for (const Row& row : rows)
+    {
+        LoaderRig rig;
+        rig.set("Env1", "Att", 7.0f);
+        rig.set("Osc1", "Wave", 2.0f);
+        LogCapture log;
+        rig.load(std::string("#defaults=no\n#cm=") + row.module + "\n" + row.parameter + "=" +
+                 row.text + "\n");
+        EXPECT_FLOAT_EQ(rig.value(row.module, row.parameter), row.expected) << row.text;
+        if (row.expected == 7.0f || row.expected == 2.0f)
+        {
+            EXPECT_TRUE(log.contains("refused")) << row.text;
+        }
+    }
+}
+
+// Texts from outside in the metadata block come back whole, whatever they
+// hold; a tag list is cut at a line break (it has no escapes).
+TEST(PresetParser, MetadataTextsOfAnyContentComeBackWithThePatch)
+{
+    struct Row
+    {
+        AM_ParaMan::Metadata field;
+        const char* text;
+        const char* back;
+    };
+    const Row rows[] = {
+        {AM_ParaMan::kAuthor, "Cash$$ <? */ // 'q'", "Cash$$ <? */ // 'q'"},
+        {AM_ParaMan::kDescription, "a\nb */ $$$$12", "a\r\nb */ $$$$12"},
+        {AM_ParaMan::kCategories, "Bass:80's Sub", "Bass:80's Sub"},
+        {AM_ParaMan::kFeatures, "q'uote', x */ $$", "q'uote', x */ $$"},
+        {AM_ParaMan::kCharacter, "Warm'\nCold", "Warm'"},
+    };
+    for (const Row& row : rows)
+    {
+        LoaderRig first;
+        first.changeEverything();
+        std::strcpy(first.owner.paraMan->getMetadata(row.field), row.text);
+        LoaderRig second;
+        second.load(first.state());
+        EXPECT_STREQ(second.owner.paraMan->getMetadata(row.field), row.back) << row.text;
+        EXPECT_EQ(second.value("Osc2", "Pitch"), -7.25f) << row.text;
+        EXPECT_EQ(second.data[12], 13) << row.text;
+    }
+}

@@ -14,6 +14,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -72,4 +73,37 @@ TEST(ProductRoundTrip, StateWrittenReadAndWrittenAgainIsTheSame)
     third.engage();
     third.load(qxr_test::readFile(dir.file("s.qxp")), 0);
     EXPECT_EQ(third.state(), initial);
+}
+
+// Data blocks belong to the preset: a full preset that lacks them brings
+// back the defaults (the plain tuning table, the steps the mapper drew when
+// the instance was set up), not what the previous preset left.
+TEST(ProductRoundTrip, APresetWithoutDataBlocksResetsTheTuningTableAndTheMapperSteps)
+{
+    LoadingProduct product;
+    product.engage();
+    const int32_t tuning = product.findParameterID("VCC", "MTunT");
+    const int32_t steps = product.findParameterID("MMap1", "Stps");
+    ASSERT_GE(tuning, 0);
+    ASSERT_GE(steps, 0);
+    auto floats = [&](int32_t id)
+    {
+        const auto* block = static_cast<const float*>(product.getParameterValueComplex(id));
+        return std::vector<float>(block, block + 128);
+    };
+    const std::vector<float> drawnSteps = floats(steps);
+    std::vector<float> detuned(128);
+    std::vector<float> flat(128, 0.25f);
+    for (int32_t key = 0; key < 128; ++key)
+        detuned[static_cast<size_t>(key)] = static_cast<float>(key) + 0.5f;
+    product.setParameterValueComplex(tuning, detuned.data(), 512);
+    product.setParameterValueComplex(steps, flat.data(), 512);
+    ASSERT_EQ(floats(tuning), detuned);
+
+    product.load("#AM=Quintar\n#cm=VCC\nVoices=3\n", 0);
+    std::vector<float> plain(128);
+    for (int32_t key = 0; key < 128; ++key)
+        plain[static_cast<size_t>(key)] = static_cast<float>(key);
+    EXPECT_EQ(floats(tuning), plain);
+    EXPECT_EQ(floats(steps), drawnSteps);
 }

@@ -8,8 +8,9 @@
 //   qxhost render LIB --out FILE.wav [--notes 60,64,67] [--velocity 100]
 //          [--seconds 2] [--rate 48000] [--block 512] [--tempo 120] [--play]
 //          [--level N] [--state FILE] [--set INDEX=VALUE ...]
-//   qxhost state LIB --out FILE [--program] [--set INDEX=VALUE ...]
-//   qxhost roundtrip LIB FILE [--program]
+//   qxhost state LIB --out FILE [--program] [--name TEXT] [--set INDEX=VALUE ...]
+//   qxhost roundtrip LIB FILE [--program]   (prints setChunk's answer and the
+//                                           program name after the load)
 //
 // Exit codes: 0 success, 1 a round trip that differs or bad usage, 2 a
 // library that cannot be loaded, has no entry point or answers nonsense.
@@ -247,9 +248,10 @@ public:
         const char* bytes = static_cast<const char*>(data);
         return std::vector<char>(bytes, bytes + size);
     }
-    void setChunk(std::vector<char>& bytes, bool program)
+    VstIntPtr setChunk(std::vector<char>& bytes, bool program)
     {
-        dispatch(effSetChunk, program ? 1 : 0, static_cast<VstIntPtr>(bytes.size()), bytes.data());
+        return dispatch(effSetChunk, program ? 1 : 0, static_cast<VstIntPtr>(bytes.size()),
+                        bytes.data());
     }
     void checkIndex(VstInt32 index)
     {
@@ -270,6 +272,7 @@ struct Options : qxhost::RenderOptions
     std::string out;
     std::string file;
     std::string state;
+    std::string name;
     bool program = false;
     std::vector<std::pair<VstInt32, float>> sets;
 };
@@ -282,7 +285,7 @@ void usage()
                  "       qxhost render LIB --out FILE.wav [--notes 60,64,67] [--velocity 100]\n"
                  "              [--seconds 2] [--rate 48000] [--block 512] [--tempo 120]\n"
                  "              [--play] [--level N] [--state FILE] [--set INDEX=VALUE ...]\n"
-                 "       qxhost state LIB --out FILE [--program]\n"
+                 "       qxhost state LIB --out FILE [--program] [--name TEXT]\n"
                  "       qxhost roundtrip LIB FILE [--program]\n");
 }
 
@@ -318,6 +321,8 @@ Options parse(int argc, char** argv)
             host.nks = true;
         else if (arg == "--program")
             options.program = true;
+        else if (arg == "--name")
+            options.name = value();
         else if (arg == "--set")
         {
             const std::string item = value();
@@ -456,6 +461,8 @@ int runRender(const Library& library, const Options& options)
     std::vector<VstMidiEvent> midi(options.notes.size());
     std::vector<char> eventsBlock(sizeof(VstEvents) + sizeof(VstEvent*) * options.notes.size());
     auto* events = reinterpret_cast<VstEvents*>(eventsBlock.data());
+    // The record declares two entries; the block holds one per note.
+    VstEvent** eventList = events->events;
 
     std::vector<float> interleaved;
     interleaved.reserve(static_cast<size_t>(total) * 2);
@@ -476,7 +483,7 @@ int runRender(const Library& library, const Options& options)
                 midi[n].midiData[0] = static_cast<char>(on ? 0x90 : 0x80);
                 midi[n].midiData[1] = static_cast<char>(options.notes[n]);
                 midi[n].midiData[2] = static_cast<char>(on ? options.velocity : 0);
-                events->events[n] = reinterpret_cast<VstEvent*>(&midi[n]);
+                eventList[n] = reinterpret_cast<VstEvent*>(&midi[n]);
             }
             events->numEvents = static_cast<VstInt32>(options.notes.size());
             plugin.dispatch(effProcessEvents, 0, 0, events);
@@ -513,6 +520,13 @@ int runState(const Library& library, const Options& options)
         throw std::string("state needs --out FILE");
     Plugin plugin(library);
     applySets(plugin, options);
+    if (!options.name.empty())
+    {
+        // The host's name buffer: 24 bytes with the terminator.
+        char name[kVstMaxProgNameLen] = {};
+        std::snprintf(name, sizeof name, "%s", options.name.c_str());
+        plugin.dispatch(effSetProgramName, 0, 0, name);
+    }
     const std::vector<char> bytes = plugin.chunk(options.program);
     std::string error;
     if (!qxhost::writeWholeFile(options.out, bytes.data(), bytes.size(), error))
@@ -531,7 +545,8 @@ int runRoundtrip(const Library& library, const Options& options)
         fail(error);
     Plugin plugin(library);
     std::vector<char> given = bytes;
-    plugin.setChunk(given, options.program);
+    std::printf("setChunk=%ld\n", static_cast<long>(plugin.setChunk(given, options.program)));
+    std::printf("program=%s\n", plugin.text(effGetProgramName).c_str());
     const std::vector<char> back = plugin.chunk(options.program);
     if (back == bytes)
     {

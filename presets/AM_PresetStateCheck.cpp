@@ -1,0 +1,234 @@
+// The soundness checks of a host state and the escaped "#pgm=" line.
+#include "presets/AM_PresetStateCheck.h"
+
+#include "presets/AM_BinaryChunk.h"
+#include "presets/AM_ChunkTextCodec.h"
+#include "presets/AM_MetadataReader.h"
+#include "presets/AM_PresetParserSupport.h"
+#include "presets/AM_PresetWriter.h"
+
+#include "AudioModulesFrame/foundation/AM_STD_Scanf.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace AM_Presets
+{
+
+namespace
+{
+
+// The parser's limits on the binary section (AM_PresetParser.cpp).
+constexpr int32_t kMaxBinaryCount = 1000000;
+constexpr size_t kMinimumScanLength = 50;
+
+bool needsEscape(unsigned char c)
+{
+    return c < 0x20 || c == 0x7F || c == '\\' || c == '$' || c == '/' || c == '<';
+}
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+// Where the state text's lines begin: after a leading "#pgm=" line. npos
+// when such a line has no end.
+size_t textStart(std::string_view bytes)
+{
+    if (bytes.substr(0, 5) != "#pgm=")
+        return 0;
+    const size_t end = bytes.find('\n');
+    return end == std::string_view::npos ? std::string_view::npos : end + 1;
+}
+
+// Where the metadata block ends, as the parser finds it: after the "*/"
+// that follows the last value of the block; 0 without values.
+size_t metadataEnd(std::string_view text)
+{
+    static const char* const kKeys[] = {
+        "Bank:", "Author:", "Description:", "Usage:", "Categories:", "Features:", "Character:"};
+    int64_t lastEnd = -1;
+    for (const char* key : kKeys)
+    {
+        int32_t offset = 0;
+        const int32_t length = findMetaValue(key, text, &offset);
+        if (length > 0 && offset + length > lastEnd)
+            lastEnd = offset + length;
+    }
+    if (lastEnd < 0)
+        return 0;
+    const size_t close = text.find("*/", static_cast<size_t>(lastEnd));
+    return close == std::string_view::npos ? text.size() : close + 2;
+}
+
+// The value of every line of text, from offset on, that begins with key.
+template <typename Visit>
+void forEachLine(std::string_view text, size_t offset, std::string_view key, Visit visit)
+{
+    size_t at = offset;
+    while (at < text.size())
+    {
+        size_t end = text.find_first_of("\r\n", at);
+        if (end == std::string_view::npos)
+            end = text.size();
+        const std::string_view line = text.substr(at, end - at);
+        if (line.substr(0, key.size()) == key && !visit(line.substr(key.size())))
+            return;
+        at = end + 1;
+    }
+}
+
+// After the text's terminating zero: zero padding, or the raw records that
+// old writers put at the next multiple of 4 (a chain of whole records
+// followed by zeros).
+bool soundAfterEnd(const char* bytes, size_t zero, size_t size)
+{
+    auto zerosFrom = [&](size_t from)
+    {
+        for (size_t i = from; i < size; ++i)
+            if (bytes[i] != 0)
+                return false;
+        return true;
+    };
+    if (zerosFrom(zero + 1))
+        return true;
+    for (size_t start = zero + 1; start <= zero + 4 && start < size; ++start)
+    {
+        size_t at = start;
+        bool any = false;
+        while (at + AM_BinaryChunk::kHeaderBytes <= size)
+        {
+            uint32_t header[4];
+            std::memcpy(header, bytes + at, sizeof header);
+            const bool swapped = header[0] == AM_BinaryChunk::kSwappedMagic;
+            if (header[0] != AM_BinaryChunk::kMagic && !swapped)
+                break;
+            const uint32_t dataBytes = swapped ? __builtin_bswap32(header[1]) : header[1];
+            if (dataBytes > size - at - AM_BinaryChunk::kHeaderBytes)
+                return false;
+            at += AM_BinaryChunk::kHeaderBytes + dataBytes;
+            any = true;
+        }
+        if (any && zerosFrom(at))
+            return true;
+    }
+    return false;
+}
+
+// Every "$$$$" section after the metadata block (where no outside text
+// lives) must decode: a damaged or cut section would leave data blocks
+// unset.
+std::string checkBinarySections(std::string_view whole, size_t from)
+{
+    if (whole.size() < kMinimumScanLength)
+        return {};
+    const size_t last = whole.size() - kMinimumScanLength;
+    for (size_t at = whole.find("$$$$", from); at != std::string_view::npos && at <= last;
+         at = whole.find("$$$$", at + 4))
+    {
+        int n = 0;
+        SScanf(std::string(whole.substr(at + 4, 12)).c_str(), "%d", &n);
+        if (n <= 0 || n > kMaxBinaryCount)
+            return "its binary section has no valid size";
+        if (!decodeBinaryText(nullptr, whole.substr(at + 4), n))
+            return "its binary section does not decode";
+    }
+    return {};
+}
+
+} // namespace
+
+std::string checkHostState(AM_ParaMan& manager, const char* bytes, size_t size)
+{
+    if (!bytes || size == 0)
+        return "it is empty";
+    const std::string_view whole(bytes, size);
+    const size_t start = textStart(whole);
+    if (start == std::string_view::npos)
+        return "its program line has no end";
+    const size_t zero = whole.find('\0', start);
+    if (zero == std::string_view::npos)
+        return "it has no end (cut short?)";
+    if (!soundAfterEnd(bytes, zero, size))
+        return "bytes follow the end of its text";
+    const std::string_view text = whole.substr(start, zero - start);
+    const size_t lines = metadataEnd(text);
+
+    AM_PresetParserSupport::PatchView patch(manager);
+    std::string product;
+    forEachLine(text, lines, "#AM=",
+                [&](std::string_view value)
+                {
+                    product.assign(value.substr(0, 31));
+                    return false;
+                });
+    if (product.empty())
+        return "it has no product line";
+    const char* own = patch.productName();
+    if (product != own && product != AM_PresetWriter::presetProductName(own))
+        return "it is a state of \"" + product + "\"";
+    bool known = false;
+    forEachLine(text, lines, "#cm=",
+                [&](std::string_view value)
+                {
+                    std::string name(value);
+                    if (name == "COsc1" || name == "COsc2")
+                        name = name == "COsc1" ? "OSC1" : "OSC2";
+                    known = patch.findModuleIndex(name) >= 0;
+                    return !known;
+                });
+    if (!known)
+        return "it names no module of this patch";
+    return checkBinarySections(whole, start + lines);
+}
+
+std::string programLine(std::string_view name, size_t maxBytes)
+{
+    std::string line = "#pgm=";
+    for (const char c : name)
+    {
+        char piece[5] = {c, 0};
+        if (needsEscape(static_cast<unsigned char>(c)))
+        {
+            static const char kDigits[] = "0123456789ABCDEF";
+            const auto b = static_cast<unsigned char>(c);
+            piece[0] = '\\';
+            piece[1] = 'x';
+            piece[2] = kDigits[b >> 4];
+            piece[3] = kDigits[b & 15];
+        }
+        if (line.size() + std::strlen(piece) > maxBytes)
+            break;
+        line += piece;
+    }
+    return line;
+}
+
+std::optional<std::string> readProgramLine(const char* bytes, size_t size)
+{
+    if (!bytes || size < 5 || std::memcmp(bytes, "#pgm=", 5) != 0)
+        return std::nullopt;
+    std::string name;
+    for (size_t i = 5; i < size && i - 5 < kProgramLineBytes && bytes[i] != '\n' && bytes[i];)
+    {
+        const int high = i + 3 < size ? hexValue(bytes[i + 2]) : -1;
+        const int low = i + 3 < size ? hexValue(bytes[i + 3]) : -1;
+        if (high >= 0 && low >= 0 && bytes[i] == '\\' && bytes[i + 1] == 'x')
+        {
+            name += static_cast<char>(high * 16 + low);
+            i += 4;
+            continue;
+        }
+        name += bytes[i++];
+    }
+    return name;
+}
+
+} // namespace AM_Presets

@@ -1,0 +1,44 @@
+// The checks a host state must pass before any of it is applied, and the
+// "#pgm=" program line that the plug-in adapters put in front of it.
+//
+// A host hands back what the adapters wrote: an optional "#pgm=" line, the
+// state text, its terminating zero with padding or its binary section. A
+// state that is cut short, has foreign bytes after its end, belongs to
+// another product, names no module of this patch or carries a binary
+// section that does not decode is refused as a whole, so a bad chunk never
+// leaves the instance half loaded.
+//
+// Thread: any but audio; the check only reads the patch's module directory.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+class AM_ParaMan;
+
+namespace AM_Presets
+{
+
+// Why a host state was refused; empty when it is sound.
+std::string checkHostState(AM_ParaMan& manager, const char* bytes, size_t size);
+
+// The longest "#pgm=" line readers take, without its line feed.
+constexpr size_t kProgramLineBytes = 255;
+
+// "#pgm=" and name, each byte that the state text reader would take for a
+// line end, a comment, a script or the text's end (control characters,
+// "\", "$", "/", "<" and DEL) written as "\x" and two hex digits, so that
+// any name comes back unchanged. Whole characters are dropped from the end
+// until the line fits maxBytes (at least the five of "#pgm=").
+std::string programLine(std::string_view name, size_t maxBytes);
+
+// The name of a leading "#pgm=" line (up to its line feed, at most
+// kProgramLineBytes bytes, never past size) with its escapes resolved; a
+// backslash not followed by "x" and two hex digits is kept, as lines
+// written before names were escaped have it. Nothing when the bytes do not
+// begin with "#pgm=".
+std::optional<std::string> readProgramLine(const char* bytes, size_t size);
+
+} // namespace AM_Presets
