@@ -197,7 +197,7 @@ TEST(Vst3State, APresetNameOfAnyTextComesBackWithTheWholeState)
         Instance loaded("vst3-testhost", true, false);
         vst3host::MemoryStream stream;
         stream.bytes = bytes;
-        EXPECT_EQ(loaded.component->setState(&stream), kResultOk) << name;
+        EXPECT_EQ(loaded.component->setState(plug(&stream)), kResultOk) << name;
         char back[128] = {};
         loaded.object->getAudioMan()->getCurrentPresetName(back, sizeof back);
         EXPECT_STREQ(back, name);
@@ -227,7 +227,7 @@ TEST(Vst3State, ARefusedStateAnswersFalseAndChangesNothing)
         vst3host::MemoryStream stream;
         writeCount(stream, static_cast<uint32_t>(state.size()));
         stream.bytes.insert(stream.bytes.end(), state.begin(), state.end());
-        EXPECT_EQ(target.component->setState(&stream), kResultFalse) << state.substr(0, 30);
+        EXPECT_EQ(target.component->setState(plug(&stream)), kResultFalse) << state.substr(0, 30);
         EXPECT_TRUE(savedState(target) == before) << state.substr(0, 30);
     }
 }

@@ -61,6 +61,8 @@ enum : VstInt32
 {
     effOpen = 0,
     effClose = 1,
+    effSetProgramName = 4,
+    effGetProgramName = 5,
     effGetParamLabel = 6,
     effGetParamDisplay = 7,
     effGetParamName = 8,
@@ -111,6 +113,7 @@ enum : VstInt32
 };
 
 // Sizes of the text buffers the host hands out, terminator included.
+constexpr VstInt32 kVstMaxProgNameLen = 24;
 constexpr VstInt32 kVstMaxVendorStrLen = 64;
 constexpr VstInt32 kVstMaxProductStrLen = 64;
 
