@@ -1,6 +1,6 @@
 // The PScript machine: its instruction record, the opcode table, the
 // built-in functions and the machine record that holds a preset text's
-// variables, code and registers.
+// variables, code, registers and compile state.
 //
 // The code is threaded: every instruction carries its handler's address. A
 // handler does its work and either continues the chain (it moves the
@@ -178,6 +178,55 @@ struct AM_ScriptInstruction
     AM_ScriptHandler handler; // null only for the stop sentinel
 };
 
+// Where a nested compile's value ends up: RegisterType 0 float, 1 int, 2
+// float array, 3 int array, -1 any type, -2 end of a list; a list of them
+// (amm_AccTypeList) ends with -2.
+struct AM_ScriptResult
+{
+    int32_t RegisterType;
+    int32_t Register;
+};
+using amm_AccTypeList = AM_ScriptResult[AM_Symbol::kSignatureBytes + 1];
+
+// Operand kinds of the PreCode list; even kinds are float operands, odd
+// ones int operands.
+namespace AM_ScriptPre
+{
+enum : uint8_t
+{
+    kFloatVariable = 0,
+    kIntVariable = 1,
+    kFloatElement = 2,
+    kIntElement = 3,
+    kFloatArray = 4, // also a float array being declared
+    kIntArray = 5,
+    kFloatConstant = 6,
+    kIntConstant = 7,
+    kFloatObject = 8,
+    kIntObject = 9,
+    kFloatResult = 14, // a value already in a register
+    kIntResult = 15,
+    kPrefix = 17,
+    kEmpty = 25
+};
+// PreCode operators besides the opcodes: a declared name, a value wanted
+// as a result or as a call argument, and an entry already consumed.
+constexpr uint8_t kDeclared = 2;
+constexpr uint8_t kWanted = 23;
+constexpr uint8_t kArgument = 24;
+constexpr uint8_t kConsumed = 173;
+} // namespace AM_ScriptPre
+
+// One operand of the statement being compiled.
+struct AM_ScriptPreCode
+{
+    uint8_t type;
+    uint8_t indexRegister;  // of an array element or an object path
+    uint8_t reg;            // where the operand's value is once loaded
+    uint8_t op;             // the float-float opcode of the operator after it
+    AM_ScriptOperand value; // a constant, or the variable record or accessor
+};
+
 // The machine record of one preset text. Created by the preset reader for
 // the text's first script and destroyed after the text; zero-filled at
 // creation, so every count, list and register starts at 0.
@@ -266,6 +315,55 @@ struct AM_ScriptMachine
     float savedFloats[kMaxCallDepth][kRegisterRoom];
     int32_t savedInts[kMaxCallDepth][kRegisterRoom];
     uint32_t savedParameters[kMaxCallDepth][AM_Symbol::kMaxParameters + 1];
+
+    // ------------------------------------------------------ compile state
+    // PreCode entries the compiler uses, and the room it has (a character
+    // can open two entries after the limit check).
+    static constexpr int32_t kPreCodeEntries = 128;
+    static constexpr int32_t kPreCodeRoom = 256;
+    // Identifiers and object paths hold at most 127 characters.
+    static constexpr int32_t kWordBytes = 128;
+    // Nested compile calls (parentheses, bodies, lists) one script may open.
+    static constexpr int32_t kMaxCompileNesting = 64;
+
+    uint32_t f_ix; // the next free float register
+    uint32_t i_ix;
+    AM_ScriptPreCode PreCode[kPreCodeRoom];
+    int32_t PrePointer;
+    int32_t textPosition; // from the start of the script text
+    uint32_t line;
+    uint8_t inFunctionBody;
+    uint8_t inLoop;
+    int32_t NumArguments;
+    AM_Symbol* definedFunction;
+
+    const char* text;
+    int32_t textLength;
+    int32_t semicolonAt;  // a closing parenthesis read as ';' (a "for")
+    bool codeFull;        // an instruction did not fit
+    bool functionDefined; // in this script
+    bool hasFunctionResult;
+    AM_ScriptResult functionResult; // what "return" fills
+    int32_t nesting;
+    // The registers the last code generation left its wanted values in.
+    int32_t resultRegisters[kPreCodeRoom];
+    int32_t resultCount;
+
+    // Thread: the preset reader's. Compiles the script that starts at text
+    // (right after "<?") and, when it compiles, runs it. length bounds the
+    // text (-1: zero-terminated). Returns the characters consumed, "?>"
+    // included; afterwards line is the line reached. A script that fails to
+    // compile is logged with its code and leaves nothing behind to run.
+    static int32_t compileAndRun(AM_ScriptMachine* machine, const char* text, int32_t line,
+                                 int32_t length = -1);
+    // Emits the instructions of the PreCode entries from start to
+    // PrePointer; result is one record, a list, or null.
+    static int32_t writeCode(AM_ScriptMachine* machine, int32_t start, AM_ScriptResult* result);
+    // "float" 0, "int" 1, "const" 2, "string" 3, or -1.
+    static int32_t parseTypeWord(const char* word);
+    // Blanks and tabs, up to 8 digits, blanks and tabs: the characters read;
+    // size 0 without digits.
+    static int32_t parseArraySize(const char* text, int32_t* size);
 
     // Outcome of one chain.
     enum class Chain

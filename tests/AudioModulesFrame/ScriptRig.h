@@ -16,10 +16,14 @@
 namespace qxr_test
 {
 
-// A machine whose keyword manager has no parameter manager behind it.
+// A machine over a keyword manager: its own, without a parameter manager
+// behind it, or the one given.
 struct MachineRig
 {
-    MachineRig() : machine(AM_ScriptMachine::create(&keyWords)) {}
+    explicit MachineRig(KeyWordMan* manager = nullptr)
+        : machine(AM_ScriptMachine::create(manager ? manager : &keyWords))
+    {
+    }
     ~MachineRig() { AM_ScriptMachine::destroy(machine); }
     MachineRig(const MachineRig&) = delete;
     MachineRig& operator=(const MachineRig&) = delete;
@@ -74,6 +78,41 @@ struct MachineRig
     AM_ScriptVariable* declare(const char* name, uint32_t baseType, uint32_t length = 0)
     {
         return AM_ScriptVariables::create(machine, name, baseType, length);
+    }
+    // Compiles and runs a script (the text after its "<?"); the
+    // characters consumed.
+    int32_t compile(const std::string& script, int32_t line = 1)
+    {
+        const int32_t used = AM_ScriptMachine::compileAndRun(machine, script.c_str(), line);
+        ranTo = machine->InstructionPointer;
+        return used;
+    }
+    // A variable by name, visible or retired.
+    AM_ScriptVariable* find(const char* name)
+    {
+        AM_ScriptVariables& v = machine->variables;
+        if (AM_ScriptVariable* visible =
+                AM_ScriptVariables::findInList(v.lists[AM_ScriptVariables::listOf(name)], name))
+            return visible;
+        return AM_ScriptVariables::findInList(v.retired, name);
+    }
+    float floatValue(const char* name)
+    {
+        const AM_ScriptVariable* v = find(name);
+        return v ? machine->variables.floatValues[v->slot] : -999.0f;
+    }
+    int32_t intValue(const char* name)
+    {
+        const AM_ScriptVariable* v = find(name);
+        return v ? machine->variables.intValues[v->slot] : -999;
+    }
+    // The opcodes emitted from index from on.
+    std::vector<int> opcodes(int32_t from = 0) const
+    {
+        std::vector<int> list;
+        for (int32_t i = from; i < machine->InstructionPointer; ++i)
+            list.push_back(machine->code[i].opcode);
+        return list;
     }
     float& floatOf(const AM_ScriptVariable* v) { return machine->variables.floatValues[v->slot]; }
     int32_t& intOf(const AM_ScriptVariable* v) { return machine->variables.intValues[v->slot]; }

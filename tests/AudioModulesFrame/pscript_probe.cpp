@@ -4,6 +4,9 @@
 //   pscript_probe path-get <path>          prints "<value> ok" or "<value> failed"
 //   pscript_probe path-set <path> <value>  prints "ok" or "failed"
 //   pscript_probe rand <low> <high>        prints the first draw of "rand"
+//   pscript_probe pscript '<?...?>'        compiles and runs the script (after
+//                                          its "<?"), prints the characters
+//                                          consumed; the variables are dumped
 #include "ParamTestPatch.h"
 #include "ScriptRig.h"
 
@@ -54,6 +57,20 @@ int main(int argc, char** argv)
         float value = 0.0f;
         const bool ok = keyWords.getPathValue(argv[2], &value);
         print("%.2f %s\n", value, ok ? "ok" : "failed");
+        return 0;
+    }
+    if (std::strcmp(command, "pscript") == 0)
+    {
+        const char* script = argv[2];
+        if (std::strncmp(script, "<?", 2) == 0)
+            script += 2;
+        AM_ScriptMachine* machine = AM_ScriptMachine::create(&keyWords);
+        const int32_t used = AM_ScriptMachine::compileAndRun(machine, script, 1);
+        char line[64];
+        AM_STD::sprintv(line, "%d\n", used);
+        std::fputs(line, stdout);
+        AM_ScriptVariables::dump(machine);
+        AM_ScriptMachine::destroy(machine);
         return 0;
     }
     if (std::strcmp(command, "path-set") == 0 && argc >= 4)
