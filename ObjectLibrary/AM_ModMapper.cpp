@@ -46,12 +46,6 @@ const Table& parameterTable()
     return table;
 }
 
-// The process-wide additive generator of the step tables: w += 0x3336A4C3,
-// x := (x XOR 0x8C52F) + w; relaxed atomics because instances may randomise
-// from different threads.
-std::atomic<uint32_t> g_randomX{0};
-std::atomic<uint32_t> g_randomW{0};
-
 float clampStep(float value)
 {
     if (!(value >= -1.0f))
@@ -136,12 +130,7 @@ void AM_ModMapper::allocateTapMaps()
 
 float AM_ModMapper::drawBipolar()
 {
-    const uint32_t w = g_randomW.load(std::memory_order_relaxed) + 0x3336A4C3u;
-    const uint32_t x = (g_randomX.load(std::memory_order_relaxed) ^ 0x8C52Fu) + w;
-    g_randomW.store(w, std::memory_order_relaxed);
-    g_randomX.store(x, std::memory_order_relaxed);
-    const float u = std::bit_cast<float>((x & 0x7FFFFFu) | 0x3F800000u) - 1.0f;
-    return 2.0f * u - 1.0f;
+    return 2.0f * AM_processNoise() - 1.0f;
 }
 
 void AM_ModMapper::randomizeSteps()

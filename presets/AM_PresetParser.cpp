@@ -14,9 +14,12 @@
 #include "AudioModulesFrame/foundation/AM_STD_Text.h"
 #include "AudioModulesFrame/framework/AM_ParaMan.h"
 #include "AudioModulesFrame/framework/AM_ParaManOwner.h"
+#include "AudioModulesFrame/framework/AM_ParamKeyWords.h"
 #include "AudioModulesFrame/framework/AM_ProcessContext.h"
+#include "AudioModulesFrame/framework/AM_ScriptMachine.h"
 
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -36,6 +39,18 @@ constexpr uint32_t kExcludeOrdinary = 0x500;
 constexpr uint32_t kLockedOrInstance = 0x800 | 0x8000;
 constexpr uint32_t kSecondListSelector = 0x400000;
 constexpr uint32_t kByteBlock = 0x8000000;
+
+// The script machine of one preset text: its variables are logged and it
+// is released when the text has been read, or when reading it fails.
+struct MachineRelease
+{
+    void operator()(AM_ScriptMachine* machine) const
+    {
+        AM_ScriptVariables::dump(machine);
+        AM_ScriptMachine::destroy(machine);
+    }
+};
+using ScriptMachine = std::unique_ptr<AM_ScriptMachine, MachineRelease>;
 
 // A data block's size in bytes from its maximum; 0 when it has none.
 uint32_t blockBytesOf(const ParamInfo& info)
@@ -117,8 +132,7 @@ private:
     bool decoded = false;
     bool metaFound[AM_ParaMan::kMetadataCount] = {};
     std::vector<uint8_t> pending;
-    int64_t scriptBudget = AM_PresetLoader::kScriptStepBudget;
-    bool scriptSeen = false;
+    ScriptMachine scripts;
     float sampleRate = 44100.0f;
 };
 
@@ -346,19 +360,22 @@ bool TextReader::skipComment()
     return true;
 }
 
-// At the "?" of "<?": hands the rest of the text to the script runner and
-// moves past what it consumed.
+// At the "?" of "<?": compiles and runs the script that follows with the
+// text's one machine (made for its first script), and moves past what the
+// script consumed, its "?>" included. The scripts of one text share their
+// variables and functions.
 void TextReader::runScript()
 {
     AM_STD::log("start Compile in line %d\n", lineCounter);
-    scriptSeen = true;
+    if (!scripts)
+        scripts.reset(AM_ScriptMachine::create(manager.getKeyWords()));
     ++position;
-    const std::string_view script(text + position, static_cast<size_t>(size - position));
-    size_t used =
-        loader.getScriptRunner().compileAndRun(manager, script, &lineCounter, &scriptBudget);
-    if (used > script.size())
-        used = script.size();
-    position += static_cast<int32_t>(used);
+    const int32_t left = size - position;
+    int32_t used =
+        AM_ScriptMachine::compileAndRun(scripts.get(), text + position, lineCounter, left);
+    used = used < 0 ? 0 : (used > left ? left : used);
+    lineCounter = static_cast<int32_t>(scripts->line);
+    position += used;
 }
 
 // Reads one line into the line buffer; false when nothing was read.
@@ -754,8 +771,7 @@ void TextReader::finish()
             }
     }
     pending.clear();
-    if (scriptSeen)
-        AM_STD::log("script variables released");
+    scripts.reset();
     manager.holdRampsUntilNextBlock();
     int32_t modeValue = mode;
     const int32_t told = revision > 100 ? revision : AM_PresetLoader::kUnknownRevision;
@@ -815,14 +831,9 @@ void TextReader::run()
 
 } // namespace
 
-AM_PresetLoader::AM_PresetLoader() : scriptRunner(std::make_unique<AM_SkippingScriptRunner>()) {}
+AM_PresetLoader::AM_PresetLoader() = default;
 
 AM_PresetLoader::~AM_PresetLoader() = default;
-
-void AM_PresetLoader::setScriptRunner(std::unique_ptr<AM_PresetScriptRunner> runner)
-{
-    scriptRunner = runner ? std::move(runner) : std::make_unique<AM_SkippingScriptRunner>();
-}
 
 void AM_PresetLoader::setStateInfo(AM_PresetStateCodec& codec, AM_ParaMan& manager,
                                    const char* text, int32_t length, int32_t mode)
@@ -888,20 +899,4 @@ void AM_PresetLoader::applyBinaryState(AM_PresetStateCodec&, AM_ParaMan& manager
     {
         AM_STD::log("ALERT! program snapshot could not be applied to its end");
     }
-}
-
-size_t AM_SkippingScriptRunner::compileAndRun(AM_ParaMan&, std::string_view text, int32_t* line,
-                                              int64_t*)
-{
-    AM_STD::log("no script machine: script in line %d not run", line ? *line : 0);
-    size_t end = text.find("?>");
-    end = end == std::string_view::npos ? text.size() : end + 2;
-    const size_t zero = text.substr(0, end).find('\0');
-    if (zero != std::string_view::npos)
-        end = zero;
-    if (line)
-        for (size_t i = 0; i < end; ++i)
-            if (text[i] == '\n')
-                ++*line;
-    return end;
 }

@@ -18,30 +18,6 @@
 
 class AM_ParaMan;
 
-// Runs the script blocks ("<?" ... ) of a preset text. Scripts reach only
-// parameter reads and writes of the manager, and each block and each load
-// has a step budget.
-class AM_PresetScriptRunner
-{
-public:
-    virtual ~AM_PresetScriptRunner() = default;
-    // text starts right after "<?" and ends at the end of the state text.
-    // Returns the characters consumed (at most text.size()) and advances
-    // *line past the lines consumed. *stepBudget is what is left of the
-    // load's budget; a runner that exhausts it stops with a log line.
-    virtual size_t compileAndRun(AM_ParaMan& manager, std::string_view text, int32_t* line,
-                                 int64_t* stepBudget) = 0;
-};
-
-// The runner installed while no script machine exists: logs and passes over
-// the block up to its "?>" (or the end of the text) without running it.
-class AM_SkippingScriptRunner : public AM_PresetScriptRunner
-{
-public:
-    size_t compileAndRun(AM_ParaMan& manager, std::string_view text, int32_t* line,
-                         int64_t* stepBudget) override;
-};
-
 // The developer overrides a preset's developer lines switch (editor 0,
 // print public parameters 2, print binary state 3, MIDI controller smoothing
 // 4, MIDI note case debugging 5). The audio manager implements it; without
@@ -59,8 +35,6 @@ public:
     static constexpr int32_t kMaxNesting = 8;
     // The most modulation source names a "#nm" or "#nv" line may declare.
     static constexpr int32_t kMaxSourceTable = 1024;
-    // Script steps allowed for one load.
-    static constexpr int64_t kScriptStepBudget = 1000000;
     static constexpr int32_t kUnknownRevision = 12185;
 
     AM_PresetLoader();
@@ -80,14 +54,11 @@ public:
     void applyBinaryState(AM_PresetStateCodec& codec, AM_ParaMan& manager,
                           const void* snapshot) override;
 
-    void setScriptRunner(std::unique_ptr<AM_PresetScriptRunner> runner);
-    AM_PresetScriptRunner& getScriptRunner() { return *scriptRunner; }
     // The decode buffer of a nesting level (0..7): the records of the load
     // at that level live there.
     std::vector<uint8_t>& decodeBuffer(int32_t level) { return decodeBuffers[level]; }
 
 private:
-    std::unique_ptr<AM_PresetScriptRunner> scriptRunner;
     std::vector<uint8_t> decodeBuffers[kMaxNesting];
 };
 

@@ -271,6 +271,27 @@ bool AM_AudioObject::textRequest(const char*, float*)
     return false;
 }
 
+bool AM_AudioObject::writeParameterPath(int32_t, const char (*)[32], int32_t, float)
+{
+    return false;
+}
+
+bool AM_AudioObject::readParameterPath(int32_t, const char (*)[32], int32_t, float*)
+{
+    return false;
+}
+
+bool AM_AudioObject::callParameterMethod(int32_t, const char (*)[32], int32_t, intptr_t, void*,
+                                         int32_t)
+{
+    return false;
+}
+
+AM_AudioObjectMethod* AM_AudioObject::getMethod(const char*, int32_t)
+{
+    return nullptr;
+}
+
 void AM_AudioObject::receiveInterComMessage(const char*, const char*) {}
 
 // ------------------------------------------------------------ searches

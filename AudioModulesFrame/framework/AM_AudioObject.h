@@ -18,6 +18,7 @@
 #include <cstdint>
 
 class AM_AudioObject;
+class AM_AudioObjectMethod;
 class AM_AudioOwner;
 class AM_InObject;
 struct AM_ProcessContext;
@@ -244,6 +245,20 @@ public:
     // another for a value) into answer; returns whether it answered. The
     // base answers nothing.
     virtual bool textRequest(const char* text, float* answer);
+    // Thread: the preset reader's. Scripts reach a data block's named
+    // members and methods through these: parts are the script path's parts
+    // (module, parameter, member ...), count their number. The base answers
+    // false: none of its blocks has members.
+    virtual bool writeParameterPath(int32_t localIndex, const char (*parts)[32], int32_t count,
+                                    float value);
+    virtual bool readParameterPath(int32_t localIndex, const char (*parts)[32], int32_t count,
+                                   float* out);
+    virtual bool callParameterMethod(int32_t localIndex, const char (*parts)[32], int32_t count,
+                                     intptr_t c, void* a, int32_t b);
+    // Thread: the preset reader's. The method record (owned by the caller
+    // from then on) of a method a script calls on this module, or null; the
+    // base has no methods.
+    virtual AM_AudioObjectMethod* getMethod(const char* name, int32_t depth);
     virtual void setGroupNumber(int32_t number, bool toChildren, bool toSiblings);
     virtual int32_t getGroupNumber();
     virtual void changeUseCount(bool up);

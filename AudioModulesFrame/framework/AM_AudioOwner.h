@@ -57,6 +57,11 @@ struct AM_NoiseGenerator
     }
 };
 
+// Thread: any. One step of the process-wide noise generator, which works as
+// AM_NoiseGenerator on two words shared by the whole process (both 0 at
+// load; relaxed atomics, no lock): the uniform float in [0, 1).
+float AM_processNoise();
+
 class AM_AudioOwner
 {
 public:

@@ -9,6 +9,7 @@
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/foundation/AM_STD_Memory.h"
 #include "AudioModulesFrame/framework/AM_ParaManOwner.h"
+#include "AudioModulesFrame/framework/AM_ParamKeyWords.h"
 #include "AudioModulesFrame/framework/AM_ProcessContext.h"
 #include "AudioModulesFrame/framework/AM_RelaxedValue.h"
 
@@ -81,7 +82,8 @@ bool parseDecimal(const char* text, int32_t* value)
 
 AM_ParaMan::AM_ParaMan(AM_ParaManOwner* owner, int32_t metaParameters, int32_t slotsPerMeta,
                        int32_t matrixSlots)
-    : AM_ParameterInterface(owner, "PCore: Core"), manager(owner)
+    : AM_ParameterInterface(owner, "PCore: Core"), manager(owner),
+      keyWords(std::make_unique<ParamKeyWords>(this))
 {
     AM_STD::log("Starting REVISION %d", AM_Core::kBuildNumber);
     int32_t metas = metaParameters > 0 ? metaParameters : 0;

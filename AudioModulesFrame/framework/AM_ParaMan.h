@@ -32,6 +32,7 @@
 #include <vector>
 
 class AM_ParaManOwner;
+class ParamKeyWords;
 
 // Told of changed meter parameters after rendered blocks. Not owned.
 class AM_ParameterChangeListener
@@ -327,6 +328,8 @@ public:
     AM_ParaManOwner* getManager() const { return manager; }
     // The module with that index in the module table taken at set-up.
     AM_AudioObject* getModule(int32_t index) const { return moduleOf(index); }
+    // The keyword manager that the preset reader gives its script machines.
+    ParamKeyWords* getKeyWords() const { return keyWords.get(); }
 
 private:
     enum Route : int32_t
@@ -418,6 +421,7 @@ private:
     void freeTables();
 
     AM_ParaManOwner* manager = nullptr;
+    std::unique_ptr<ParamKeyWords> keyWords;
     AM_ParaManStateCodec* stateCodec = nullptr;
     std::unique_ptr<AM_ParaManStateCodec> ownedCodec;
     AM_Core::Layout layout;
