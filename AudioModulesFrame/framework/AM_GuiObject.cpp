@@ -19,6 +19,12 @@ AM_GuiObject::AM_GuiObject(AM_ViewManBase* manager)
     kind = AM_Kind::kGuiObject;
 }
 
+AM_GuiObject::AM_GuiObject(AM_ViewManBase* manager, uint32_t objectNumber)
+    : viewMan(manager), number(objectNumber)
+{
+    kind = AM_Kind::kGuiObject;
+}
+
 void AM_GuiObject::receiveMessage(AM_Object* sender, uint32_t message, uint32_t argument,
                                   void* pointer)
 {

@@ -66,6 +66,11 @@ public:
 
     uint32_t getNumber() const { return number; }
 
+protected:
+    // For working copies that keep another object's number: no number is
+    // taken from the view manager.
+    AM_GuiObject(AM_ViewManBase* viewMan, uint32_t objectNumber);
+
 private:
     static AM_GuiObject* findIn(AM_Tree* first, const char* wanted);
 
