@@ -131,6 +131,17 @@ public:
     virtual void drawTextNoBuffer(const char* text, const AM_Rect& r, int align,
                                   int verticalCentre);
     virtual void drawText(const char* text, const AM_Rect& r, int align, int verticalCentre);
+    // The text cut to the width in pixels with "..." in the middle, in the
+    // context's text scratch (overwritten by the next call; at most 255
+    // bytes, cut between characters).
+    virtual const char* truncateText(const char* text, float pixelWidth);
+    // "..." and the end of the text, as much as fits the width in pixels; a
+    // text that fits is returned whole.
+    virtual std::string& abbreviateLeft(std::string& result, const char* text, float pixelWidth);
+    // Word-wraps the text into the rectangle, one line per lineHeight, and
+    // returns the height of the lines stepped through.
+    virtual float drawTextInRect(const char* text, const AM_Rect& r, int alignment,
+                                 float lineHeight);
 
     virtual void setClipRect(const AM_Rect& r) { clip = r; }
     virtual void intersectClipRect(const AM_Rect& r) { clip.intersect(r); }
