@@ -11,6 +11,7 @@ packages=(
   libboost-date-time-dev libboost-system-dev
   libfmt-dev nlohmann-json3-dev libmsgpack-cxx-dev libgig-dev libzip-dev
   libutf8proc-dev libutfcpp-dev libkissfft-dev libx11-dev libxext-dev xvfb
+  fonts-dejavu-core
   python3 clang-format binutils
 )
 

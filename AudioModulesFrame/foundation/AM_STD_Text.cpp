@@ -482,6 +482,20 @@ std::vector<std::string> trimAll(const std::vector<std::string>& items, bool dro
     return out;
 }
 
+size_t utf8PrefixLength(const char* text, size_t maxBytes)
+{
+    if (!text)
+        return 0;
+    const size_t length = strnlen(text, maxBytes + 1);
+    if (length <= maxBytes)
+        return length;
+    size_t cut = maxBytes;
+    // Back off continuation bytes so that the cut falls before a lead byte.
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+        --cut;
+    return cut;
+}
+
 int strDiffers(const char* a, const char* b)
 {
     if (!a || !b)

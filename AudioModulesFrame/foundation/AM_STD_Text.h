@@ -126,6 +126,10 @@ std::vector<std::string> split(const std::string& text, char separator);
 // carriage returns; with dropEmpty, items that become empty are left out.
 std::vector<std::string> trimAll(const std::vector<std::string>& items, bool dropEmpty);
 
+// The length in bytes of the longest start of the zero-terminated text that
+// has at most maxBytes bytes and does not end inside a UTF-8 sequence.
+size_t utf8PrefixLength(const char* text, size_t maxBytes);
+
 // 0 when both texts are equal (or both null), 1 otherwise.
 int strDiffers(const char* a, const char* b);
 

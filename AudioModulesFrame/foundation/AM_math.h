@@ -2,6 +2,8 @@
 // decibel and gain approximations, and the window functions with their check.
 #pragma once
 
+#include <cstdint>
+#include <limits>
 #include <span>
 #include <utility>
 #include <vector>
@@ -21,6 +23,19 @@ struct SplineSegment
 };
 
 using Point = std::pair<float, float>; // (x, y)
+
+// Thread: any. The value toward zero as an int, saturated at the int range;
+// NaN gives 0. For conversions of values that may lie outside the range.
+inline int32_t saturatedInt(double value)
+{
+    if (!(value == value))
+        return 0;
+    if (value >= 2147483647.0)
+        return std::numeric_limits<int32_t>::max();
+    if (value <= -2147483648.0)
+        return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(value);
+}
 
 // Thread: any. Fills one segment per interval between neighbouring points
 // (x ascending), with the second derivative 0 at both ends. Single precision;

@@ -1,0 +1,236 @@
+// The drawing interface every control, graphic and editor paints through:
+// a premultiplied 32-bit pixel buffer (bytes blue, green, red, alpha; rows
+// top to bottom without gaps) with its drawing state, and everything that
+// needs no platform: exact-area polygon fills, outlines and shapes, and
+// compositing of one context into another. Showing the buffer, text and
+// image blits belong to the window drawing context.
+//
+// Thread: one thread at a time per context. The scratch storage of fills
+// and outlines belongs to the drawing thread, so two threads may draw into
+// two contexts at once.
+#pragma once
+
+#include "AM_View/AM_Colour.h"
+#include "AM_View/AM_Geometry.h"
+#include "AM_View/AM_PathGeometry.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class AM_Font;
+
+// Changes the colour of each pixel a fill writes.
+class PathShader
+{
+public:
+    virtual ~PathShader() = default;
+    // position: the pixel's centre in pixels, less the origin.
+    virtual void shade(const AM_Point& position, AM_Colour& colour) = 0;
+};
+
+// A light control that registers itself with the context it is painted in.
+class iContextLight
+{
+public:
+    virtual ~iContextLight() = default;
+    // Takes its colour and intensity for the primitives painted after it.
+    virtual void prepareLighting() = 0;
+};
+
+// A shaded primitive control that registers itself likewise.
+class iContextPrimitive
+{
+public:
+    virtual ~iContextPrimitive() = default;
+    // Takes its colours and geometry for lighting.
+    virtual void prepareLighting() = 0;
+};
+
+class AM_Context
+{
+public:
+    static constexpr int kPointScratch = 4096;
+    static constexpr int kTextScratch = 256;
+    static constexpr int kClipEntries = 8; // the base clip and seven saved ones
+    static constexpr int kMaxLights = 32;
+    static constexpr int kMaxPrimitives = 256;
+
+    AM_Context();
+    AM_Context(const AM_Context&) = delete;
+    AM_Context& operator=(const AM_Context&) = delete;
+    virtual ~AM_Context();
+
+    virtual bool isReady() = 0;
+    virtual void beginPaint() {}
+    // The clip becomes (0, 0, w, h). The buffer is kept (with its contents)
+    // while w × h fits the pixels it was made for; otherwise a zeroed buffer
+    // of w × h pixels replaces it (none for an empty size).
+    virtual void setSize(int w, int h);
+    // A translation in pixels added to the points of fills and outlines.
+    virtual void setOrigin(float x, float y);
+    virtual void flushRect(const AM_Rect& r);
+    virtual void setScale(float s) { scale = s; }
+    virtual float getScale() const { return scale; }
+    // Mode 0 keeps the current mode.
+    virtual void setBlendMode(int mode);
+    virtual int getBlendMode() const { return blendMode; }
+
+    // The paint of the fills. The flat colour always ends in ownColour.
+    virtual void setColour(float r, float g, float b, float a);
+    // 0xRRGGBBAA.
+    virtual void setColour(uint32_t rgba);
+    // The source's colour at the location; null gives opaque black.
+    virtual void setColourFlat(AM_Colour* source, float location);
+    // The caller's colour itself becomes the paint (a gradient is then
+    // evaluated by the fills); ownColour holds its own r, g, b, a. Null gives
+    // opaque black. The caller keeps the colour alive while it is the paint.
+    virtual void setPaint(AM_Colour* newPaint);
+    virtual void setTint(AM_Colour* newTint) { tint = newTint; }
+    // A copy of the colour, colourised with the tint when one is set.
+    virtual AM_Colour* tinted(AM_Colour* colour);
+
+    // Fills and outlines. Point lists may hold sub-paths separated by
+    // kPathSeparator; the caller's points are never written.
+    virtual void fillPolygon(const AM_Point* points, int count, AM_Colour* withPaint);
+    virtual void drawPolyline(const AM_Point* points, int count, float width, bool closed,
+                              AM_Colour* withPaint);
+    virtual void drawPolyline(const AM_Point* points, int count, float width, bool closed);
+    // The whole buffer in tiles with the paint's own colour: no scale, clip,
+    // blend mode or gradient.
+    virtual void fillPolygonTiled(const AM_Point* points, int count);
+    // The scanline fill with clip, scale, gradients and blend modes; the
+    // shader (may be null) sees every pixel written.
+    virtual void fillPolygon(const AM_Point* points, int count, PathShader* shader);
+    virtual void fillPolygonByColumns(const AM_Point* points, int count);
+    virtual void drawLine(const AM_Point& a, const AM_Point& b, float width);
+    virtual void frameRect(const AM_Rect& r, float lineWidth);
+    virtual void fillRect(const AM_Rect& r);
+    // Angles in degrees, 0 up, clockwise.
+    virtual void drawArc(const AM_Point& centre, float innerRadius, float outerRadius,
+                         float startDegrees, float endDegrees);
+    virtual void drawCircle(const AM_Point& centre, float radius, float lineWidth);
+    virtual void fillCircle(const AM_Point& centre, float radius);
+    virtual void drawPolylines(const std::vector<AM_Point>& points, float width, bool closed);
+    virtual void fillPolygons(const std::vector<AM_Point>& points);
+    virtual void drawPath(const AM_Path& path, float width, bool closed);
+    virtual void fillPath(const AM_Path& path);
+
+    // Text: the window drawing context measures and draws.
+    virtual void setFont(AM_Font* newFont) { font = newFont; }
+    virtual void setFontSize(float size) { fontSize = size; }
+    virtual float fontPixelHeight();
+    // The width in pixels; 0 here.
+    virtual float textWidth(const char* text);
+    // The width in logical units.
+    virtual float textWidth(const std::string& text);
+    virtual void setSpareValues(float x, float y);
+    virtual void setOutlineText(bool on) { outlineText = on; }
+    // drawText, only while the context has no pixel buffer.
+    virtual void drawTextNoBuffer(const char* text, const AM_Rect& r, int align,
+                                  int verticalCentre);
+    virtual void drawText(const char* text, const AM_Rect& r, int align, int verticalCentre);
+    // The text cut to the width in pixels with "..." in the middle, in the
+    // context's text scratch (overwritten by the next call; at most 255
+    // bytes, cut between characters).
+    virtual const char* truncateText(const char* text, float pixelWidth);
+    // "..." and the end of the text, as much as fits the width in pixels; a
+    // text that fits is returned whole.
+    virtual std::string& abbreviateLeft(std::string& result, const char* text, float pixelWidth);
+    // Word-wraps the text into the rectangle, one line per lineHeight, and
+    // returns the height of the lines stepped through.
+    virtual float drawTextInRect(const char* text, const AM_Rect& r, int alignment,
+                                 float lineHeight);
+
+    virtual void setClipRect(const AM_Rect& r) { clip = r; }
+    virtual void intersectClipRect(const AM_Rect& r) { clip.intersect(r); }
+    virtual AM_Rect getClipRect() const { return clip; }
+    // Saves the clip (at most seven outstanding); pushes beyond that are
+    // logged and ignored, and their pops leave the clip alone.
+    virtual void pushClip();
+    // Restores the last saved clip; at depth 0 the base clip.
+    virtual void popClip();
+    virtual void setSpareWord(int word) { spareWord = word; }
+
+    // Draws this context into the target's rectangle in the mode (0: the
+    // target's own); nothing unless both have a buffer.
+    virtual void drawContext(AM_Context* target, const AM_Rect& r, int mode);
+    virtual void drawContextPixels(AM_Context* target, const AM_Rect& r, int mode);
+
+    virtual uint8_t* getPixels() const { return pixels; }
+    virtual int getWidth() const { return width; }
+    virtual int getStride() const { return stride; }
+    virtual int getHeight() const { return height; }
+    virtual void setDeviceOffset(float x, float y);
+    // Zeroes the buffer.
+    virtual void clear();
+
+    virtual int lightCount() const { return numLights; }
+    // A 33rd light is ignored.
+    virtual void addLight(iContextLight* light);
+    // Null for an index outside the count.
+    virtual iContextLight* light(int index) const;
+    virtual void clearLights() { numLights = 0; }
+    virtual int primitiveCount() const { return numPrimitives; }
+    // A 257th primitive is ignored.
+    virtual void addPrimitive(iContextPrimitive* primitive);
+    virtual iContextPrimitive* primitive(int index) const;
+    virtual void clearPrimitives() { numPrimitives = 0; }
+
+    AM_Colour* getPaint() const { return paint; }
+    const AM_Colour& getOwnColour() const { return ownColour; }
+    AM_Point getOrigin() const { return {originX, originY}; }
+    int getClipDepth() const { return clipDepth; }
+    const char* getName() const { return name; }
+    AM_Font* getFont() const { return font; }
+    float getFontSize() const { return fontSize; }
+
+protected:
+    // The clip in device pixels: left and top truncated, right and bottom
+    // rounded up.
+    struct DeviceClip
+    {
+        int left, top, right, bottom;
+    };
+    DeviceClip deviceClip() const;
+    // Whether a fill has a buffer and points to work on, with the points'
+    // box; a missing paint is logged ("PaintColour is NULL") and replaced by
+    // ownColour.
+    bool readyToFill(const AM_Point* points, int count, AM_Rect& box);
+
+    AM_Font* font = nullptr;
+    float fontSize = 9.0f;
+    float originX = 0.0f;
+    float originY = 0.0f;
+    float deviceOffsetX = 0.0f;
+    float deviceOffsetY = 0.0f;
+    char name[32] = "Context";
+    std::vector<AM_Point> pointScratch;
+    std::array<char, kTextScratch> textScratch{};
+    AM_Colour* paint = nullptr;
+    AM_Colour* tint = nullptr;
+    AM_Colour ownColour;
+    AM_Colour tintedColour;
+    int spareWord = 0;
+    int blendMode = 1;
+    uint8_t* pixels = nullptr;
+    int width = 0;
+    int stride = 0;
+    int height = 0;
+    std::array<iContextLight*, kMaxLights> lights{};
+    int numLights = 0;
+    std::array<iContextPrimitive*, kMaxPrimitives> primitives{};
+    int numPrimitives = 0;
+    int clipDepth = 0;
+    std::array<AM_Rect, kClipEntries> clipStack{};
+    AM_Rect clip;
+    float scale = 1.0f;
+    float spareX = 0.0f;
+    float spareY = 0.0f;
+    bool outlineText = false;
+
+private:
+    // The pushes ignored beyond the stack; their pops change nothing.
+    int ignoredPushes = 0;
+};

@@ -1,0 +1,24 @@
+// The per-thread scratch of the drawing core.
+#include "AM_View/AM_DrawingScratch.h"
+
+#include "AM_View/AM_PathGeometry.h"
+
+AM_DrawingScratch::AM_DrawingScratch()
+{
+    // The sizes the design's tables have; the vectors grow beyond them only
+    // for larger polygons and contexts, once per thread.
+    edges.reserve(16384);
+    active.reserve(1024);
+    cells.assign(4096 + 2, 0.0f);
+    tile.assign(258 * 256, 0.0f);
+    outline.assign(kOutlineCapacity, AM_Point());
+    pathCopy.reserve(4096);
+    polyline.reserve(4096);
+    sampled.reserve(4096);
+}
+
+AM_DrawingScratch& drawingScratch()
+{
+    thread_local AM_DrawingScratch scratch;
+    return scratch;
+}

@@ -1,0 +1,261 @@
+// Text of the window context: the font choice, loading and reloading, sizes
+// and the pen, glyphs drawn as outlines or monochrome bitmaps, and what
+// happens without a font or a glyph.
+#include "AM_View/AM_AGG_ViewGraphic.h"
+#include "support/LogCapture.h"
+#include "support/PngFile.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+
+namespace
+{
+
+using qxr_test::LogCapture;
+
+// A skin whose "Fonts" folder holds DejaVu Sans as "Vera.ttf", and no
+// system font "l_10646.ttf" anywhere.
+struct FontRig
+{
+    FontRig()
+    {
+        std::filesystem::create_directories(fonts);
+        std::filesystem::copy_file(QXR_DEJAVU_SANS, fonts + "/Vera.ttf");
+        AM_AGG_Context::setSystemFontFolders({dir.file("system")});
+        context.setFontFolder(fonts);
+    }
+    ~FontRig()
+    {
+        context.setFontFolder("");
+        AM_AGG_Context::setSystemFontFolders({});
+    }
+    qxr_test::TempDir dir;
+    std::string fonts = dir.file("Fonts");
+    AM_AGG_Context context{120, 40};
+};
+
+int alphaAt(const AM_Context& c, int x, int y)
+{
+    return c.getPixels()[(static_cast<size_t>(y) * c.getStride() + x) * 4 + 3];
+}
+
+TEST(Text, TheDefaultFontIsTheSkinsVera)
+{
+    FontRig rig;
+    rig.context.setFontSize(12.0f);
+    LogCapture log;
+    EXPECT_GT(rig.context.textWidth("Hi"), 5.0f);
+    EXPECT_TRUE(log.contains("using VERA!"));
+    EXPECT_TRUE(rig.context.isFontLoaded());
+    EXPECT_FLOAT_EQ(rig.context.textWidth(""), 0.0f);
+    EXPECT_GT(rig.context.textWidth("WWW"), rig.context.textWidth("iii"));
+}
+
+TEST(Text, WithoutAnyFontNothingIsMeasuredOrDrawn)
+{
+    qxr_test::TempDir empty;
+    AM_AGG_Context::setSystemFontFolders({});
+    AM_AGG_Context context(50, 20);
+    context.setFontFolder(empty.path());
+    context.setFontSize(10.0f);
+    EXPECT_FLOAT_EQ(context.textWidth("Hi"), 0.0f);
+    testing::internal::CaptureStdout();
+    context.drawText("Hi", {0, 0, 50, 20}, 0, 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "No load font, arrrgh!\n");
+    context.setFontFolder("");
+}
+
+TEST(Text, OutlineChangesReloadOnceAndFontsAreCopiedOnce)
+{
+    FontRig rig;
+    rig.context.setOutlineText(true);
+    rig.context.setOutlineText(true);
+    EXPECT_EQ(rig.context.fontLoads(), 1);
+    rig.context.setOutlineText(false);
+    EXPECT_EQ(rig.context.fontLoads(), 2);
+
+    AM_Font font(rig.fonts + "/Vera.ttf");
+    rig.context.setFont(&font);
+    EXPECT_FALSE(rig.context.isFontLoaded());
+    rig.context.setFontSize(10.0f);
+    EXPECT_GT(rig.context.textWidth("x"), 0.0f);
+    rig.context.setFont(&font); // the same font: nothing happens
+    EXPECT_TRUE(rig.context.isFontLoaded());
+    rig.context.setFont(nullptr);
+    EXPECT_FALSE(rig.context.isFontLoaded());
+    rig.context.setFont(&font);
+    EXPECT_EQ(font.narrowPathCopies(), 1);
+    // A path of any length is kept whole.
+    AM_Font deep(rig.dir.path() + "/" + std::string(3000, 'd') + "/Vera.ttf");
+    rig.context.setFont(&deep);
+    EXPECT_EQ(deep.getNarrowPath().size(), deep.getPath().size());
+    EXPECT_FLOAT_EQ(rig.context.textWidth("x"), 0.0f); // no such file
+}
+
+TEST(Text, EngineSizesFollowTheOutlineModeAndTheScale)
+{
+    FontRig rig;
+    rig.context.setScale(1.5f);
+    rig.context.setFontSize(9.0f);
+    rig.context.setOutlineText(true);
+    rig.context.textWidth("a");
+    EXPECT_DOUBLE_EQ(rig.context.fontEngineHeight(), 54.0);
+    rig.context.textPen("a", {0, 0, 50, 10}, 0, 0);
+    EXPECT_DOUBLE_EQ(rig.context.fontEngineHeight(), 54.0);
+    rig.context.setOutlineText(false);
+    rig.context.textWidth("a");
+    EXPECT_DOUBLE_EQ(rig.context.fontEngineHeight(), 13.5);
+    rig.context.textPen("a", {0, 0, 50, 10}, 0, 0);
+    EXPECT_DOUBLE_EQ(rig.context.fontEngineHeight(), 13.0);
+}
+
+TEST(Text, ThePenFollowsTheAlignmentAndTheBaseline)
+{
+    FontRig rig;
+    rig.context.setFontSize(10.0f);
+    const float tw = rig.context.textWidth("Hi");
+    struct Case
+    {
+        int align, verticalCentre;
+        float x, y;
+    };
+    const AM_Rect r = {4, 2, 100, 20};
+    for (const Case& c : {Case{0, 0, 4, 12}, Case{7, 0, 4, 12},
+                          Case{1, 1, std::trunc((100 - std::trunc(tw)) * 0.5f + 4), 17},
+                          Case{2, 1, 4 + 100 - std::trunc(tw), 17}})
+    {
+        const AM_Point pen = rig.context.textPen("Hi", r, c.align, c.verticalCentre);
+        EXPECT_FLOAT_EQ(pen.x, c.x) << c.align;
+        EXPECT_FLOAT_EQ(pen.y, c.y) << c.align;
+    }
+}
+
+TEST(Text, GlyphsAreAntiAliasedOutlinesOrMonochromeBitmaps)
+{
+    FontRig rig;
+    rig.context.setColour(0xFFFFFFFFu);
+    rig.context.setFontSize(14.0f);
+    rig.context.setOutlineText(true);
+    rig.context.drawText("Quintar", {2, 0, 116, 20}, 0, 0);
+    rig.context.setOutlineText(false);
+    rig.context.drawText("Quintar", {2, 20, 116, 20}, 0, 0);
+    int outlinePartial = 0, outlineInked = 0, monoPartial = 0, monoInked = 0;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 120; ++x)
+        {
+            const int a = alphaAt(rig.context, x, y);
+            int& partial = y < 20 ? outlinePartial : monoPartial;
+            int& inked = y < 20 ? outlineInked : monoInked;
+            partial += a > 0 && a < 255;
+            inked += a > 0;
+        }
+    EXPECT_GT(outlineInked, 100);
+    EXPECT_GT(outlinePartial, 20);
+    EXPECT_GT(monoInked, 100);
+    EXPECT_EQ(monoPartial, 0);
+}
+
+TEST(Text, AGalleryOfSizesModesAndAlignments)
+{
+    FontRig rig;
+    AM_AGG_Context context(360, 200);
+    context.setColour(0x202830FFu);
+    context.fillRect({0, 0, 360, 200});
+    context.setColour(0xF0F0F0FFu);
+    float y = 4;
+    for (const bool outline : {true, false})
+    {
+        context.setOutlineText(outline);
+        for (const float size : {9.0f, 12.0f, 18.0f})
+        {
+            context.setFontSize(size);
+            context.drawText(outline ? "Outline: QuintarXR Filter 12.5 kHz"
+                                     : "Monochrome: QuintarXR Filter 12.5 kHz",
+                             {6, y, 348, size + 6}, 0, 0);
+            y += size + 8;
+        }
+    }
+    context.setOutlineText(true);
+    context.setFontSize(11.0f);
+    context.setColour(0xFFD040FFu);
+    context.frameRectPixels({6, 150, 348, 18});
+    for (const int align : {0, 1, 2})
+        context.drawText(align == 0   ? "left"
+                         : align == 1 ? "centred"
+                                      : "right",
+                         {6, 150, 348, 18}, align, 1);
+    context.drawText("A long preset name that cannot fit into its little box at all",
+                     {6, 176, 180, 18}, 0, 1);
+    EXPECT_TRUE(qxr_test::writePng(std::string(QXR_TEST_OUTPUT_DIR) + "/text_gallery.png",
+                                   context.getPixels(), 360, 200));
+}
+
+class CountingContext : public AM_AGG_Context
+{
+public:
+    using AM_AGG_Context::AM_AGG_Context;
+    using AM_AGG_Context::textWidth;
+    float textWidth(const char* text) override
+    {
+        ++measured;
+        return AM_AGG_Context::textWidth(text);
+    }
+    int measured = 0;
+};
+
+TEST(Text, TextOutsideTheClipIsNeitherMeasuredNorDrawn)
+{
+    FontRig rig;
+    CountingContext context(60, 20);
+    context.setFontSize(10.0f);
+    context.setColour(0xFFFFFFFFu);
+    context.setClipRect({0, 0, 30, 20});
+    context.drawText("Hi", {40, 0, 20, 20}, 0, 0);
+    EXPECT_EQ(context.measured, 0);
+    for (int i = 0; i < 60 * 20; ++i)
+        ASSERT_EQ(context.getPixels()[i * 4 + 3], 0);
+    context.drawText("Hi", {0, 0, 20, 20}, 0, 0);
+    EXPECT_GT(context.measured, 0);
+}
+
+TEST(Text, MissingGlyphsAreSkippedAndBrokenUtf8Reported)
+{
+    FontRig rig;
+    rig.context.setFontSize(10.0f);
+    testing::internal::CaptureStdout();
+    rig.context.drawText("a\xF4\x8F\xBF\xBD"
+                         "b",
+                         {0, 0, 100, 20}, 0, 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "no glyph...\n");
+    LogCapture log;
+    rig.context.textWidth("a\xC3");
+    EXPECT_TRUE(log.contains("not a UTF-8"));
+}
+
+TEST(Text, TheLastFontSizeOfAnyContextIsTheSizeOfAll)
+{
+    FontRig rig;
+    AM_AGG_Context other(10, 10);
+    rig.context.setFontSize(10.0f);
+    const float at10 = rig.context.textWidth("Hello");
+    other.setFontSize(20.0f);
+    EXPECT_FLOAT_EQ(AM_AGG_Context::lastFontSize(), 20.0f);
+    EXPECT_GT(rig.context.textWidth("Hello"), at10 * 1.5f);
+    EXPECT_FLOAT_EQ(rig.context.getFontSize(), 10.0f);
+}
+
+TEST(Text, TextBeforeAnyFontSizeDrawsNothing)
+{
+    FontRig rig;
+    AM_AGG_Context::lastFontSize(); // 0 at load in a fresh process
+    rig.context.setFontSize(0.0f);
+    rig.context.setColour(0xFFFFFFFFu);
+    rig.context.drawText("Hi", {0, 0, 100, 20}, 0, 0);
+    for (int i = 0; i < 120 * 40; ++i)
+        ASSERT_EQ(rig.context.getPixels()[i * 4 + 3], 0);
+}
+
+} // namespace

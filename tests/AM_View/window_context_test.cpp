@@ -1,0 +1,248 @@
+// The window drawing context: its buffer and clip, presenting regions into
+// a headless window, and the lines, ring segments and frames drawn through
+// AGG with the context's own blend rule.
+#include "AM_View/AM_AGG_ViewGraphic.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+
+using qxr_test::LogCapture;
+
+std::vector<int> pixelOf(const AM_Context& context, int x, int y)
+{
+    const uint8_t* p = context.getPixels() + (static_cast<size_t>(y) * context.getStride() + x) * 4;
+    return {p[0], p[1], p[2], p[3]};
+}
+
+// Whether every pixel outside keep(x, y) is transparent black.
+template <typename Keep>
+bool zeroOutside(const AM_Context& context, Keep&& keep)
+{
+    for (int y = 0; y < context.getHeight(); ++y)
+        for (int x = 0; x < context.getWidth(); ++x)
+            if (!keep(x, y) && pixelOf(context, x, y) != std::vector<int>{0, 0, 0, 0})
+                return false;
+    return true;
+}
+
+TEST(WindowContext, TheTargetRectMakesTheBufferAndAlwaysClearsIt)
+{
+    AM_AGG_Context context(0UL);
+    EXPECT_EQ(context.getPixels(), nullptr);
+    context.setTargetRect({0, 0, 40, 30});
+    ASSERT_NE(context.getPixels(), nullptr);
+    EXPECT_EQ(context.getWidth(), 40);
+    EXPECT_EQ(context.getStride(), 40);
+    EXPECT_EQ(context.getHeight(), 30);
+    uint8_t* const first = context.getPixels();
+    first[100] = 9;
+    context.setTargetRect({0, 0, 40.7f, 30.2f}); // the same pixel size
+    EXPECT_EQ(context.getPixels(), first);
+    EXPECT_EQ(first[100], 0);
+    EXPECT_EQ(context.getClipRect(), (AM_Rect{0, 0, 40.7f, 30.2f}));
+
+    context.setScale(2.0f);
+    context.setTargetRect({0, 0, 40, 30});
+    EXPECT_EQ(context.getClipRect(), (AM_Rect{0, 0, 20, 15}));
+    context.setTargetRect({0, 0, 0, 0}); // still one pixel of memory
+    EXPECT_NE(context.getPixels(), nullptr);
+    EXPECT_EQ(context.getWidth(), 0);
+}
+
+TEST(WindowContext, ScaleResizesOnlyWithBothSidesAndBeginPaintResetsTheClip)
+{
+    AM_AGG_Context context(30, 20);
+    EXPECT_EQ(context.getClipRect(), (AM_Rect{0, 0, 30, 20}));
+    context.setScale(2.0f, 0.0f, 600.0f);
+    EXPECT_FLOAT_EQ(context.getScale(), 2.0f);
+    EXPECT_EQ(context.getWidth(), 30);
+    context.setScale(2.0f, 100.2f, 50.0f);
+    EXPECT_EQ(context.getWidth(), 101);
+    EXPECT_EQ(context.getHeight(), 50);
+    context.pushClip();
+    context.pushClip();
+    context.setClipRect({1, 1, 1, 1});
+    context.beginPaint();
+    EXPECT_EQ(context.getClipDepth(), 0);
+    EXPECT_EQ(context.getClipRect(), (AM_Rect{0, 0, 50.5f, 25}));
+}
+
+TEST(WindowContext, AFullRedLineOfWidthTwoCoversRowZeroOnly)
+{
+    AM_AGG_Context context(20, 10);
+    context.setColour(0xFF0000FFu);
+    context.drawLine({0, 0}, {10, 0}, 2.0f);
+    for (int x = 0; x < 10; ++x)
+        EXPECT_EQ(pixelOf(context, x, 0), (std::vector<int>{0, 0, 255, 255})) << x;
+    EXPECT_TRUE(zeroOutside(context, [](int x, int y) { return y == 0 && x < 10; }));
+}
+
+TEST(WindowContext, AggColoursRoundAndBlendByTheContextsRule)
+{
+    AM_AGG_Context context(20, 10);
+    context.setColour(1.0f, 0.5f, 0.0f, 0.5f); // bytes 255, 128, 0, 128
+    context.drawLine({0, 5}, {20, 5}, 2.0f);
+    // On transparent black at full coverage: d + (c - d) × 128 / 256, and
+    // alpha 128 + 0 - ((128 × 0 + 255) >> 8).
+    EXPECT_EQ(pixelOf(context, 3, 4), (std::vector<int>{0, 64, 127, 128}));
+    context.drawLine({0, 5}, {20, 5}, 2.0f); // once more over itself
+    const int red = (127 * 256 + (255 - 127) * 128) >> 8;
+    const int alpha = 128 + 128 - ((128 * 128 + 255) >> 8);
+    EXPECT_EQ(pixelOf(context, 3, 4)[2], red);
+    EXPECT_EQ(pixelOf(context, 3, 4)[3], alpha);
+}
+
+TEST(WindowContext, TheClipsRightAndBottomEdgesAreNotDrawn)
+{
+    AM_AGG_Context context(20, 20);
+    context.setColour(0xFFFFFFFFu);
+    context.setClipRect({0, 0, 10, 10});
+    context.drawLine({0, 5}, {20, 5}, 20.0f);
+    EXPECT_TRUE(zeroOutside(context, [](int x, int y) { return x < 10 && y < 10; }));
+    EXPECT_EQ(pixelOf(context, 9, 9)[3], 255);
+}
+
+TEST(WindowContext, ArcsAreAliasedDiscsOrAntiAliasedRingSegments)
+{
+    AM_AGG_Context context(60, 60);
+    context.setColour(0xFFFFFFFFu);
+    context.drawArc({30, 30}, 0.0f, 20.0f, 0.0f, 360.0f);
+    bool aliased = true;
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 60; ++x)
+            aliased =
+                aliased && (pixelOf(context, x, y)[3] == 0 || pixelOf(context, x, y)[3] == 255);
+    EXPECT_TRUE(aliased);
+    EXPECT_EQ(pixelOf(context, 30, 11)[3], 255); // radius trunc(20 × 1)
+    EXPECT_EQ(pixelOf(context, 30, 9)[3], 0);
+
+    AM_AGG_Context ring(60, 60);
+    ring.setColour(0xFFFFFFFFu);
+    ring.drawArc({30, 30}, 0.001f, 20.0f, 0.0f, 360.0f);
+    // Move, the outer start, 179 outer points, the inner end, 179 inner
+    // points and the closing command.
+    EXPECT_EQ(ring.lastPathVertices(), 1u + 1u + 179u + 1u + 179u + 1u);
+    bool partial = false;
+    for (int x = 0; x < 60; ++x)
+        partial = partial || (pixelOf(ring, x, 30)[3] > 0 && pixelOf(ring, x, 30)[3] < 255);
+    EXPECT_TRUE(partial);
+
+    ring.drawArc({30, 30}, 5.0f, 20.0f, 0.0f, 90.0f); // n = 45: 44 points after the start
+    EXPECT_EQ(ring.lastPathVertices(), 1u + 1u + 44u + 1u + 44u + 1u);
+    ring.drawArc({30, 30}, 5.0f, 20.0f, 0.0f, 3.0f); // n = 1: a triangle
+    EXPECT_EQ(ring.lastPathVertices(), 4u);
+}
+
+TEST(WindowContext, OnePixelFramesCoverBothEndsOfTheirRange)
+{
+    AM_AGG_Context context(20, 10);
+    context.setColour(0x00FF00FFu);
+    context.frameRectPixels({0, 0, 10, 5});
+    const auto onFrame = [](int x, int y)
+    { return ((y == 0 || y == 5) && x <= 10) || ((x == 0 || x == 10) && y <= 5); };
+    for (int y = 0; y <= 5; ++y)
+        for (int x = 0; x <= 10; ++x)
+        {
+            if (!onFrame(x, y))
+                continue;
+            EXPECT_EQ(pixelOf(context, x, y), (std::vector<int>{0, 255, 0, 255})) << x << "," << y;
+        }
+    EXPECT_TRUE(zeroOutside(context, onFrame));
+}
+
+TEST(WindowContext, DeviceRectanglesRoundOnlyWhenScaled)
+{
+    AM_AGG_Context context(10, 10);
+    context.setDeviceOffset(0.25f, 0.5f);
+    AM_Rect out;
+    context.toDeviceRect({1.3f, 2.2f, 3.7f, 4.4f}, out);
+    EXPECT_EQ(out, (AM_Rect{1.55f, 2.7f, 3.7f, 4.4f}));
+    context.setScale(1.5f);
+    context.toDeviceRect({1.0f, 1.0f, 3.0f, 1.0f}, out);
+    // 1.5 + 0.25 + 0.5, 1.5 + 0.5 + 0.5, 4.5 + 0.5, 1.5 + 0.5: cut after adding.
+    EXPECT_EQ(out, (AM_Rect{2, 2, 5, 2}));
+}
+
+TEST(WindowContext, DrawingIntoATargetScalesTheRectangle)
+{
+    AM_AGG_Context source(4, 4);
+    source.setColour(0xFFFFFFFFu);
+    source.fillRect({0, 0, 4, 4});
+    AM_AGG_Context target(20, 20);
+    target.setScale(2.0f, 0.0f, 0.0f);
+    target.setClipRect({0, 0, 10, 10});
+    source.drawContext(&target, {1, 1, 4, 4}, 1); // pixels 2 to 10
+    EXPECT_EQ(pixelOf(target, 2, 2)[3], 255);
+    EXPECT_EQ(pixelOf(target, 8, 8)[3], 255);
+    EXPECT_EQ(pixelOf(target, 10, 10)[3], 0);
+    EXPECT_EQ(pixelOf(target, 1, 1)[3], 0);
+}
+
+struct PresentRig
+{
+    PresentRig() : context(50, 50), window(50, 50)
+    {
+        context.setWindow(&window);
+        context.setColour(0x336699FFu);
+        context.fillRect({0, 0, 50, 50});
+    }
+    int shown(int x, int y) const { return window.pixel(x, y)[2]; }
+    AM_AGG_Context context;
+    AM_Platform::HeadlessWindow window;
+};
+
+TEST(Presenting, NothingIsShownBeforeThePaintObtainsTheSurface)
+{
+    PresentRig rig;
+    rig.context.flushRect({0, 0, 50, 50}, true);
+    EXPECT_EQ(rig.window.putCount(), 0);
+    rig.context.beginPaint();
+    rig.context.flushRect({0, 0, 50, 50}, true);
+    EXPECT_EQ(rig.window.putCount(), 1);
+    EXPECT_EQ(rig.shown(49, 49), 0x33);
+    // A new target rect forgets the surface until the next paint.
+    rig.context.setTargetRect({0, 0, 50, 50});
+    rig.context.flushRect({0, 0, 50, 50}, true);
+    EXPECT_EQ(rig.window.putCount(), 1);
+}
+
+TEST(Presenting, RegionsAreClippedToTheBufferWithoutAlerts)
+{
+    PresentRig rig;
+    rig.context.beginPaint();
+    LogCapture log;
+    rig.context.flushRect({10, 20, 5, 6}, false);
+    EXPECT_EQ(rig.shown(10, 20), 0x33);
+    EXPECT_EQ(rig.shown(14, 25), 0x33);
+    EXPECT_EQ(rig.shown(15, 25), 0);
+    EXPECT_EQ(rig.shown(14, 26), 0);
+    rig.context.flushRect({0, 0, 100, 100}, true);
+    EXPECT_EQ(rig.shown(49, 0), 0x33);
+    EXPECT_EQ(rig.shown(0, 49), 0x33);
+    EXPECT_FALSE(log.contains("ALERT"));
+    EXPECT_FALSE(log.contains("Warning"));
+}
+
+TEST(Presenting, AnUntrustedRegionPastTheBufferIsReported)
+{
+    PresentRig rig;
+    rig.context.beginPaint();
+    LogCapture log;
+    // Nearly the whole height from y = 0.5: rounded up to the whole height,
+    // it ends half a pixel below the buffer.
+    rig.context.flushRect({0, 0.5f, 10, 49.5f}, false);
+    EXPECT_TRUE(log.contains("Warning: The target rect is too big for the pixmap, this shouldn't "
+                             "happen. Clipping for now but that's not cool, right? targetRect.h"));
+    EXPECT_FALSE(log.contains("ALERT"));
+    EXPECT_EQ(rig.shown(9, 49), 0x33);
+    log.clear();
+    rig.context.flushRect({0, 0.5f, 10, 49.5f}, true);
+    EXPECT_FALSE(log.contains("Warning"));
+}
+
+} // namespace

@@ -1,0 +1,53 @@
+// The drag data object's values and the text/uri-list codec.
+#include "platform/AM_DragData.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+using AM_Platform::pathsFromUriList;
+using AM_Platform::uriListFromPaths;
+
+TEST(UriList, LocalFileUrisBecomePaths)
+{
+    const std::string list = "# a comment\r\n"
+                             "file:///home/u/Lead%20Synth.qxp\r\n"
+                             "file://localhost/tmp/b.qxp\n"
+                             "\r\n"
+                             "file:///tmp/%C3%A4.qxp";
+    EXPECT_EQ(
+        pathsFromUriList(list),
+        (std::vector<std::string>{"/home/u/Lead Synth.qxp", "/tmp/b.qxp", "/tmp/\xC3\xA4.qxp"}));
+}
+
+TEST(UriList, ForeignHostileAndBrokenUrisAreSkipped)
+{
+    const char* const skipped[] = {
+        "http://example.org/a.qxp", "file://otherhost/tmp/a.qxp",
+        "file:relative.qxp",        "file://",
+        "file:///tmp/a%2",          "file:///tmp/a%zz",
+        "file:///tmp/a%00b",        "smb://share/a",
+    };
+    for (const char* uri : skipped)
+        EXPECT_TRUE(pathsFromUriList(uri).empty()) << uri;
+}
+
+TEST(UriList, PathsRoundTripThroughTheList)
+{
+    const std::vector<std::string> paths = {"/tmp/a b%c.qxp", "/tmp/\xC3\xA4\n#x", "/x"};
+    const std::string list = uriListFromPaths(paths);
+    EXPECT_EQ(list.substr(0, 29), "file:///tmp/a%20b%25c.qxp\r\nfi");
+    EXPECT_EQ(pathsFromUriList(list), paths);
+}
+
+TEST(DragDataValues, NamedValuesAreKeptByName)
+{
+    AM_Platform::DragData data;
+    EXPECT_FALSE(data.getValue(AM_Platform::kPerformedDropEffect));
+    data.setValue(AM_Platform::kPerformedDropEffect, AM_Platform::DropEffect::kMove);
+    EXPECT_EQ(data.getValue(AM_Platform::kPerformedDropEffect), AM_Platform::DropEffect::kMove);
+    EXPECT_FALSE(data.hasValue(AM_Platform::kDisableDragText));
+}
+
+} // namespace
