@@ -366,6 +366,6 @@ bool AM_ArchiveReceiver::checkCompatibility(const Reader& reader) const
 
 void AM_ArchiveReceiver::setDisplayTitle(const Reader& reader)
 {
-    const std::optional<std::string> stored = reader.getString("title");
+    const std::optional<std::string> stored = reader.findText("title");
     title = stored ? *stored : reader.path().stem().string();
 }

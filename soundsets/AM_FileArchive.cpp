@@ -164,7 +164,7 @@ bool hasConfigFile(const fs::path& folder)
 
 std::string getTitle(const Reader& reader)
 {
-    if (auto title = reader.getString("title"))
+    if (auto title = reader.findText("title"))
         return *title;
     return reader.path().filename().string();
 }

@@ -13,7 +13,7 @@
 #pragma once
 
 #include "AM_Files/AM_FileView.h"
-#include "soundsets/AM_UserData.h"
+#include "AudioModulesFrame/foundation/AM_UserDataMixIn.h"
 
 #include <boost/filesystem/path.hpp>
 

@@ -344,10 +344,7 @@ void verifyConfig(Reader& reader, VerifyReport& report)
 
 unsigned int getUIntValue(const AM_UserDataMixIn& data, const std::string& key)
 {
-    const std::optional<unsigned int> value = data.getValue<unsigned int>(key);
-    if (!value)
-        throw std::bad_any_cast();
-    return *value;
+    return data.getValueAs<unsigned int>(key);
 }
 
 std::string joinStrings(const std::vector<std::string>& items)
@@ -381,7 +378,8 @@ bool checkCompatibility(const ProductInfo& product, const Reader& reader)
     try
     {
         bool strixMode = false;
-        const std::optional<std::string> mainProduct = reader.getValue<std::string>("main_product");
+        const std::optional<std::string> mainProduct =
+            reader.findValue<std::string>("main_product");
         if (!mainProduct)
         {
             if (isPreviewsPackFor(product.subProductName, reader))
@@ -412,7 +410,7 @@ bool checkCompatibility(const ProductInfo& product, const Reader& reader)
                 return false;
             }
         }
-        const auto subProducts = reader.getValue<std::vector<std::string>>("sub_product");
+        const auto subProducts = reader.findValue<std::vector<std::string>>("sub_product");
         if (!subProducts)
         {
             AM_logFormatted("ERROR: soundset '{}' hasn't required key '{}'.", title, "sub_product");

@@ -59,8 +59,8 @@ void readRevision(const nlohmann::json& config, Reader& reader);
 // Appends the findings of the strict configuration check to the report.
 void verifyConfig(Reader& reader, VerifyReport& report);
 
-// The stored unsigned value; throws std::bad_any_cast when the key is
-// missing or holds another type.
+// The stored unsigned value; throws AM_BadCast when the key is missing or
+// holds another type.
 unsigned int getUIntValue(const AM_UserDataMixIn& data, const std::string& key);
 // The items joined with ", ".
 std::string joinStrings(const std::vector<std::string>& items);

@@ -188,7 +188,7 @@ InstallFileMap buildInstallFileMap(Reader& reader, bool quiet, const FolderMap& 
                                    bool installNks)
 {
     const std::vector<std::string> subProducts =
-        reader.getValue<std::vector<std::string>>("sub_product")
+        reader.findValue<std::vector<std::string>>("sub_product")
             .value_or(std::vector<std::string>{});
     InstallFileMap fileMap;
     for (const Entry& entry : reader.entries())
@@ -384,7 +384,7 @@ std::vector<PreparedSoundset> prepareInstall(std::vector<std::unique_ptr<Reader>
     for (const std::unique_ptr<Reader>& reader : readers)
     {
         const std::string title = getTitle(*reader);
-        const auto subProducts = reader->getValue<std::vector<std::string>>("sub_product");
+        const auto subProducts = reader->findValue<std::vector<std::string>>("sub_product");
         if (!subProducts)
             throw std::runtime_error(
                 fmt::format("soundset '{}' hasn't required key 'sub_product'", title));
@@ -438,8 +438,8 @@ bool installSoundsets(std::vector<std::unique_ptr<Reader>>& readers, bool quiet,
             copyInstallFiles(prepared[i].fileMap, backupFolder, reader, quiet, context, progress);
             const int64_t end = context.clock.now();
             storeInstallRecord(context.makerName, context.mainProductName, context.subProductName,
-                               reader.getValue<unsigned int>("min_product_version").value_or(0),
-                               title, reader.getValue<int>("revision").value_or(0), start, end);
+                               reader.findValue<unsigned int>("min_product_version").value_or(0),
+                               title, reader.findValue<int>("revision").value_or(0), start, end);
             progress.setMessage(fmt::format("'{}' installed", title));
         }
         progress.setTotal(0);

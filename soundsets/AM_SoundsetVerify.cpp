@@ -112,7 +112,7 @@ void SoundsetCheck::run(Progress& progress, bool plainFolder)
     progress.setMessage("verifying config file");
     factory = reader.hasValue("factory_content");
     verifyConfig(reader, report);
-    if (auto list = reader.getValue<std::vector<std::string>>("sub_product"))
+    if (auto list = reader.findValue<std::vector<std::string>>("sub_product"))
         subProducts = *list;
     else
         error(fmt::format("soundset has no key '{}'.", "sub_product"));

@@ -6,6 +6,7 @@
 
 #include <any>
 #include <map>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <typeinfo>
@@ -56,6 +57,26 @@ public:
         if (!value)
             throw AM_BadCast();
         return *value;
+    }
+    // The value under the key as its own type, or none when the key is
+    // missing; AM_BadCast when it holds another type.
+    template <typename T>
+    std::optional<T> findValue(const std::string& key) const
+    {
+        if (!hasValue(key))
+            return std::nullopt;
+        return getValueAs<T>(key);
+    }
+    // The text under the key, or none when the key is missing or holds
+    // another type. Never throws.
+    std::optional<std::string> findText(const std::string& key) const
+    {
+        const auto found = values.find(key);
+        if (found == values.end())
+            return std::nullopt;
+        if (const auto* text = std::any_cast<std::string>(&found->second))
+            return *text;
+        return std::nullopt;
     }
     bool hasValue(const std::string& key) const { return values.count(key) != 0; }
     size_t numValues() const { return values.size(); }

@@ -38,7 +38,7 @@ protected:
 
 std::vector<std::string> subProducts(const Reader& reader)
 {
-    return reader.getValue<std::vector<std::string>>("sub_product")
+    return reader.findValue<std::vector<std::string>>("sub_product")
         .value_or(std::vector<std::string>{"<none>"});
 }
 
@@ -49,13 +49,13 @@ TEST_F(ReadConfig, SoundsetKeysAreStoredWithTheirTypes)
     LogCapture log;
     Reader& r = open(qxr_test::soundsetConfig("Alpha", ", \"author\": \"Me\", \"factory_content\": "
                                                        "\"yes\", \"install_nks_content\": true"));
-    EXPECT_EQ(r.getString("manufacturer"), "vexo");
-    EXPECT_EQ(r.getString("main_product"), "QuintarXR");
+    EXPECT_EQ(r.findText("manufacturer"), "vexo");
+    EXPECT_EQ(r.findText("main_product"), "QuintarXR");
     EXPECT_EQ(subProducts(r), std::vector<std::string>{"QuintarXR"});
-    EXPECT_EQ(r.getValue<unsigned int>("min_product_version"), 0x10000u);
-    EXPECT_EQ(r.getString("title"), "Alpha");
-    EXPECT_EQ(r.getString("author"), "Me");
-    EXPECT_EQ(r.getValue<int>("revision"), 3);
+    EXPECT_EQ(r.findValue<unsigned int>("min_product_version"), 0x10000u);
+    EXPECT_EQ(r.findText("title"), "Alpha");
+    EXPECT_EQ(r.findText("author"), "Me");
+    EXPECT_EQ(r.findValue<int>("revision"), 3);
     EXPECT_TRUE(r.hasValue("factory_content"));
     EXPECT_TRUE(r.hasValue("install_nks_content")) << "only the key's presence counts";
     EXPECT_FALSE(r.hasValue("type"));
@@ -70,8 +70,8 @@ TEST_F(ReadConfig, TypeSelectsTheKeySet)
         LogCapture log;
         Reader& r = open("{\"type\": \"vexo-locale\", \"language\": \"de\", \"revision\": 1, "
                          "\"title\": \"T\"}");
-        EXPECT_EQ(r.getString("language"), "de");
-        EXPECT_EQ(r.getValue<int>("revision"), 1);
+        EXPECT_EQ(r.findText("language"), "de");
+        EXPECT_EQ(r.findValue<int>("revision"), 1);
         EXPECT_FALSE(r.hasValue("title"));
         EXPECT_EQ(getTitle(r), "Alpha.vexo-soundset") << "no title: the archive's file name";
         EXPECT_TRUE(readConfig(r));
@@ -88,7 +88,7 @@ TEST_F(ReadConfig, TypeSelectsTheKeySet)
         Reader& r = open("{\"title\": \"T\", \"sub_product\": \"QuintarXR\"}");
         EXPECT_TRUE(
             log.contains("Error: config file of '" + path + "' hasn't required key 'type'."));
-        EXPECT_EQ(r.getString("title"), "T") << "read as a soundset all the same";
+        EXPECT_EQ(r.findText("title"), "T") << "read as a soundset all the same";
         EXPECT_EQ(subProducts(r), std::vector<std::string>{"QuintarXR"});
     }
 }
@@ -124,7 +124,7 @@ TEST_F(ReadConfig, WrongTypesAreLoggedAndNotStored)
     Reader& r = open("{\"type\": \"vexo-soundset\", \"manufacturer\": \"vexo\", \"sub_product\": "
                      "[\"QuintarXR\", 3], \"title\": \"T\"}");
     EXPECT_TRUE(log.contains("Error: config file malformed - "));
-    EXPECT_EQ(r.getString("manufacturer"), "vexo");
+    EXPECT_EQ(r.findText("manufacturer"), "vexo");
     EXPECT_FALSE(r.hasValue("sub_product"));
     EXPECT_FALSE(r.hasValue("title")) << "keys after the failure stay unread";
 
@@ -157,7 +157,7 @@ TEST_F(ReadConfig, MinProductVersionBecomesTheVersionWord)
         LogCapture log;
         Reader& r =
             open("{\"type\": \"vexo-soundset\", \"min_product_version\": \"" + c.text + "\"}");
-        EXPECT_EQ(r.getValue<unsigned int>("min_product_version"), c.word) << c.text;
+        EXPECT_EQ(r.findValue<unsigned int>("min_product_version"), c.word) << c.text;
         EXPECT_EQ(
             log.contains("key 'min_product_version' value '" + c.text + "' creates exception"),
             c.logged)
