@@ -289,7 +289,8 @@ AM_ScriptFunctionRow* KeyWordMan::findFunction(const char* name)
             continue;
         AM_STD::log("found Symbol '%s'\n", symbol->name);
         functionRow = {};
-        std::strncpy(functionRow.name, symbol->name, sizeof functionRow.name - 1);
+        std::memcpy(functionRow.name, symbol->name,
+                    strnlen(symbol->name, sizeof functionRow.name - 1));
         std::memcpy(functionRow.signature, symbol->signature, sizeof functionRow.signature);
         functionRow.count = symbol->count;
         functionRow.handler = AM_scriptOpcodes()[AM_ScriptOp::kJSR].handler;
