@@ -243,6 +243,7 @@ public:
         loads.push_back({std::string(text, static_cast<size_t>(length)), mode});
     }
     void setLatency(uint32_t samples) { descriptor.latency = samples; }
+    void setNamingFlag(uint8_t flag) { descriptor.modulePrefixedNames = flag; }
     void setInputBusses(uint32_t busses) { descriptor.inputBusses = busses; }
 
     struct ValueSet

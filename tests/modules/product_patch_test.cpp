@@ -248,6 +248,7 @@ TEST_F(ProductIdentity, NamesTheProductForItsIdentifier)
     EXPECT_STREQ(d->displayName, "QuintarXR 1.0.1");
     EXPECT_EQ(d->productNumber, 5);
     EXPECT_EQ(d->versionWord, 0x10001u);
+    EXPECT_EQ(d->modulePrefixedNames, 0);
     EXPECT_EQ(d->pluginID, 0x76515852u);
     EXPECT_EQ(d->outputBusses, 1u);
     EXPECT_EQ(d->channelsPerBus, 2u);
