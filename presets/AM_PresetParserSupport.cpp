@@ -9,6 +9,7 @@
 #include "AudioModulesFrame/framework/AM_ParaMan.h"
 #include "AudioModulesFrame/framework/AM_ParaManOwner.h"
 #include "AudioModulesFrame/framework/AM_ProcessContext.h"
+#include "ObjectLibrary/AM_IParameterProvider.h"
 
 #include <cstring>
 
@@ -17,6 +18,28 @@ namespace AM_PresetParserSupport
 
 namespace
 {
+
+// A name of the text as a terminated string for the name-field matchers; a
+// name too long for any name field comes back empty, which matches nothing.
+struct FieldName
+{
+    explicit FieldName(std::string_view name)
+    {
+        if (name.size() < sizeof text)
+            name.copy(text, name.size());
+    }
+    char text[ParamInfo::kShortNameBytes + 1] = {};
+};
+
+bool moduleAccepts(const AM_ModuleInfo& entry, std::string_view name)
+{
+    return !name.empty() && AM_moduleNameMatches(entry, FieldName(name).text);
+}
+
+bool parameterAccepts(const ParamInfo& info, std::string_view name)
+{
+    return !name.empty() && AM_parameterNameMatches(info, FieldName(name).text);
+}
 
 std::string withoutSpaces(std::string_view name)
 {
@@ -136,7 +159,7 @@ int32_t PatchView::findModuleIndex(std::string_view name) const
         return -1;
     for (int32_t i = 0; i < owner->getNumModules(); ++i)
         if (const AM_ModuleInfo* entry = owner->getModuleInfo(i))
-            if (name == entry->shortName)
+            if (moduleAccepts(*entry, name))
                 return entry->moduleIndex;
     return -1;
 }
@@ -169,7 +192,7 @@ ParamInfo* PatchView::findParameter(std::string_view module, std::string_view pa
         return nullptr;
     const auto [first, count] = moduleRanges[static_cast<size_t>(index)];
     for (int32_t id = first; first >= 0 && id < first + count; ++id)
-        if (info(id).moduleIndex == index && parameter == info(id).shortName)
+        if (info(id).moduleIndex == index && parameterAccepts(info(id), parameter))
             return &info(id);
     return nullptr;
 }
@@ -186,7 +209,7 @@ int32_t PatchView::findParameterInModule(int32_t module, std::string_view name,
     for (int32_t k = 0; k < count; ++k)
     {
         const int32_t id = first + (start - first + k) % count;
-        if (info(id).moduleIndex == module && name == info(id).shortName)
+        if (info(id).moduleIndex == module && parameterAccepts(info(id), name))
             return id;
     }
     return -1;
@@ -341,10 +364,8 @@ void PatchView::callHost(int32_t code, int32_t value)
 
 void PatchView::setOverride(int32_t which, int32_t value)
 {
-    if (auto* overrides = dynamic_cast<AM_PresetOverrides*>(owner))
-        overrides->setOverride(which, value);
-    else
-        AM_STD::log("developer override %d := %d has no receiver", which, value);
+    if (owner)
+        owner->setOverride(which, static_cast<uint32_t>(value));
 }
 
 } // namespace AM_PresetParserSupport
