@@ -19,27 +19,30 @@ namespace AM_PresetParserSupport
 namespace
 {
 
-// A name of the text as a terminated string for the name-field matchers; a
-// name too long for any name field comes back empty, which matches nothing.
-struct FieldName
+// A name of the text as a terminated string for the name-field matchers,
+// which compare it with every name of a field's list. An empty name, or one
+// too long for any name field, names nothing.
+class FieldName
 {
+public:
     explicit FieldName(std::string_view name)
     {
-        if (name.size() < sizeof text)
-            name.copy(text, name.size());
+        if (!name.empty() && name.size() < sizeof text)
+            valid = name.copy(text, name.size()) > 0;
     }
+    bool namesModule(const AM_ModuleInfo& entry) const
+    {
+        return valid && AM_moduleNameMatches(entry, text);
+    }
+    bool namesParameter(const ParamInfo& info) const
+    {
+        return valid && AM_parameterNameMatches(info, text);
+    }
+
+private:
     char text[ParamInfo::kShortNameBytes + 1] = {};
+    bool valid = false;
 };
-
-bool moduleAccepts(const AM_ModuleInfo& entry, std::string_view name)
-{
-    return !name.empty() && AM_moduleNameMatches(entry, FieldName(name).text);
-}
-
-bool parameterAccepts(const ParamInfo& info, std::string_view name)
-{
-    return !name.empty() && AM_parameterNameMatches(info, FieldName(name).text);
-}
 
 std::string withoutSpaces(std::string_view name)
 {
@@ -157,9 +160,10 @@ int32_t PatchView::findModuleIndex(std::string_view name) const
 {
     if (!owner || name.empty())
         return -1;
+    const FieldName wanted(name);
     for (int32_t i = 0; i < owner->getNumModules(); ++i)
         if (const AM_ModuleInfo* entry = owner->getModuleInfo(i))
-            if (moduleAccepts(*entry, name))
+            if (wanted.namesModule(*entry))
                 return entry->moduleIndex;
     return -1;
 }
@@ -191,8 +195,9 @@ ParamInfo* PatchView::findParameter(std::string_view module, std::string_view pa
     if (index < 0 || static_cast<size_t>(index) >= moduleRanges.size())
         return nullptr;
     const auto [first, count] = moduleRanges[static_cast<size_t>(index)];
+    const FieldName wanted(parameter);
     for (int32_t id = first; first >= 0 && id < first + count; ++id)
-        if (info(id).moduleIndex == index && parameterAccepts(info(id), parameter))
+        if (info(id).moduleIndex == index && wanted.namesParameter(info(id)))
             return &info(id);
     return nullptr;
 }
@@ -206,10 +211,11 @@ int32_t PatchView::findParameterInModule(int32_t module, std::string_view name,
     if (first < 0 || count <= 0)
         return -1;
     const int32_t start = lastMatch >= first && lastMatch < first + count ? lastMatch + 1 : first;
+    const FieldName wanted(name);
     for (int32_t k = 0; k < count; ++k)
     {
         const int32_t id = first + (start - first + k) % count;
-        if (info(id).moduleIndex == module && parameterAccepts(info(id), name))
+        if (info(id).moduleIndex == module && wanted.namesParameter(info(id)))
             return id;
     }
     return -1;

@@ -389,8 +389,10 @@ TEST(PresetParser, ModulesAndParametersAreFoundByEachOfTheirNames)
     EXPECT_EQ(rig.value("Lfo", "Rate"), 2.0f);
     rig.load("#defaults=no\n#cm=VCF\nCut=20\n");
     EXPECT_EQ(rig.owner.value(cut), 20.0f);
-    // The start of a name, or a name with more after it, names nothing.
-    rig.load("#defaults=no\n#cm=Fil\nCut=30\n#cm=VCF\nCutof=31\nCutoffs=32\n");
+    // The start of a name, a name with more after it, or one longer than any
+    // name field, names nothing.
+    rig.load("#defaults=no\n#cm=Fil\nCut=30\n#cm=VCF\nCutof=31\nCutoffs=32\n" +
+             std::string(40, 'C') + "=33\n");
     EXPECT_EQ(rig.owner.value(cut), 20.0f);
     // References and locks find them the same way.
     rig.load("#defaults=no\n#cm=Blk\nLink=Filt:Cutoff\n");
