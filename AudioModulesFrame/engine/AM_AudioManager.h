@@ -106,7 +106,6 @@ public:
         // A transport change the host reported repeats the latency report.
         kReportOnTransportChange = 0x20,
     };
-    // Option indices.
     // Option indices; the developer overrides of a preset are options of the
     // same numbers.
     enum Option : int32_t
