@@ -48,11 +48,11 @@ int32_t roundToInt(float value)
     return static_cast<int32_t>(std::floor(value + 0.5f));
 }
 
-// The product descriptor carries no module-prefixed naming flag yet; the
-// products of this library name their host parameters by long name alone.
-bool usesModulePrefixedNames(const ProcessDescription&)
+// Host parameters are named "module:long name" only when the product's
+// naming flag is exactly 1.
+bool usesModulePrefixedNames(const ProcessDescription& product)
 {
-    return false;
+    return product.modulePrefixedNames == 1;
 }
 
 } // namespace

@@ -56,6 +56,8 @@ void QuintarXR_AudioMan::nameProduct()
         return;
     AM_STD::sprintv(descriptor.displayName, "%s %s", kProductName, versionText());
     AM_STD::sprintv(descriptor.name, "%s", kProductName);
+    // The product's AAX parameters carry their long names alone.
+    descriptor.modulePrefixedNames = 0;
     descriptor.versionWord = kVersionWord;
 }
 

@@ -9,6 +9,7 @@
 #include "presets/AM_PresetParserSupport.h"
 #include "presets/AM_PresetWriter.h"
 
+#include "AudioModulesFrame/engine/AM_AudioManager.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/foundation/AM_STD_Scanf.h"
 #include "AudioModulesFrame/foundation/AM_STD_Text.h"
@@ -71,10 +72,10 @@ enum class Defaults
 class TextReader
 {
 public:
-    TextReader(AM_PresetLoader& loader, AM_PresetStateCodec& codec, AM_ParaMan& manager,
-               const char* text, int32_t size, int32_t mode, int32_t level)
-        : loader(loader), codec(codec), manager(manager), patch(manager), text(text), size(size),
-          mode(mode), level(level)
+    TextReader(AM_PresetLoader& loader, AM_ParaMan& manager, const char* text, int32_t size,
+               int32_t mode, int32_t level)
+        : loader(loader), manager(manager), patch(manager), text(text), size(size), mode(mode),
+          level(level)
     {
     }
 
@@ -102,7 +103,6 @@ private:
     void checkGuard();
 
     AM_PresetLoader& loader;
-    AM_PresetStateCodec& codec;
     AM_ParaMan& manager;
     PatchView patch;
     const char* text;
@@ -591,15 +591,14 @@ bool TextReader::developerLine(std::string_view name, std::string_view value)
         const char* name;
         int32_t which;
     };
-    static const Switch kYes[] = {{"!EDITOR", 0},
-                                  {"!DEBUG_SOME_MIDI_NOTE_CASES", 5},
-                                  {"!PRINT_PUBLIC_PARAMS", 2},
-                                  {"!PRINT_BINARY_STATE", 3}};
+    static const Switch kYes[] = {
+        {"!EDITOR", AM_AudioMan::kOptionEditor},
+        {"!DEBUG_SOME_MIDI_NOTE_CASES", AM_AudioMan::kOptionDebugNoteCases},
+        {"!PRINT_PUBLIC_PARAMS", AM_AudioMan::kOptionPrintPublished},
+        {"!PRINT_BINARY_STATE", AM_AudioMan::kOptionPrintBinaryState}};
     for (const Switch& s : kYes)
         if (name == s.name && value == "YES")
         {
-            if (s.which == 3)
-                codec.setPrintBinaryState(true);
             patch.setOverride(s.which, 1);
             return true;
         }
@@ -610,7 +609,7 @@ bool TextReader::developerLine(std::string_view name, std::string_view value)
                                   : value == "SMOOTH" ? 2
                                                       : -1;
         if (smoothing >= 0)
-            patch.setOverride(4, smoothing);
+            patch.setOverride(AM_AudioMan::kOptionMidiSmoothing, smoothing);
         return true;
     }
     return false;
@@ -702,6 +701,9 @@ void TextReader::readParameter(std::string_view name, std::string_view value)
     const uint32_t kind = info.type & 0xFF;
     const uint32_t exclusion = mode == 2 ? kExcludeModulePreset : kExcludeOrdinary;
     if ((info.flags & kLockedOrInstance) && mode != 1)
+        return;
+    if (manager.getSelectedModule() != 0 &&
+        (info.displayFlags & AM_ParamOption::kNotInModulePresets))
         return;
     if (kind == AM_ParamType::kMeter || (info.flags & exclusion))
         return;
@@ -835,8 +837,8 @@ AM_PresetLoader::AM_PresetLoader() = default;
 
 AM_PresetLoader::~AM_PresetLoader() = default;
 
-void AM_PresetLoader::setStateInfo(AM_PresetStateCodec& codec, AM_ParaMan& manager,
-                                   const char* text, int32_t length, int32_t mode)
+void AM_PresetLoader::setStateInfo(AM_PresetStateCodec&, AM_ParaMan& manager, const char* text,
+                                   int32_t length, int32_t mode)
 {
     if (!text || length < 0)
     {
@@ -858,7 +860,7 @@ void AM_PresetLoader::setStateInfo(AM_PresetStateCodec& codec, AM_ParaMan& manag
         AM_STD::log("stateInfoLevel negative");
     try
     {
-        TextReader reader(*this, codec, manager, text, length, mode, used);
+        TextReader reader(*this, manager, text, length, mode, used);
         reader.run();
     }
     catch (...)

@@ -18,17 +18,6 @@
 
 class AM_ParaMan;
 
-// The developer overrides a preset's developer lines switch (editor 0,
-// print public parameters 2, print binary state 3, MIDI controller smoothing
-// 4, MIDI note case debugging 5). The audio manager implements it; without
-// one the lines are logged and change nothing but the codec's own dump.
-class AM_PresetOverrides
-{
-public:
-    virtual ~AM_PresetOverrides() = default;
-    virtual void setOverride(int32_t which, int32_t value) = 0;
-};
-
 class AM_PresetLoader final : public AM_PresetStateLoader
 {
 public:

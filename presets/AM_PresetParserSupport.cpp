@@ -9,6 +9,7 @@
 #include "AudioModulesFrame/framework/AM_ParaMan.h"
 #include "AudioModulesFrame/framework/AM_ParaManOwner.h"
 #include "AudioModulesFrame/framework/AM_ProcessContext.h"
+#include "ObjectLibrary/AM_IParameterProvider.h"
 
 #include <cctype>
 #include <cfloat>
@@ -22,6 +23,31 @@ namespace AM_PresetParserSupport
 
 namespace
 {
+
+// A name of the text as a terminated string for the name-field matchers,
+// which compare it with every name of a field's list. An empty name, or one
+// too long for any name field, names nothing.
+class FieldName
+{
+public:
+    explicit FieldName(std::string_view name)
+    {
+        if (!name.empty() && name.size() < sizeof text)
+            valid = name.copy(text, name.size()) > 0;
+    }
+    bool namesModule(const AM_ModuleInfo& entry) const
+    {
+        return valid && AM_moduleNameMatches(entry, text);
+    }
+    bool namesParameter(const ParamInfo& info) const
+    {
+        return valid && AM_parameterNameMatches(info, text);
+    }
+
+private:
+    char text[ParamInfo::kShortNameBytes + 1] = {};
+    bool valid = false;
+};
 
 std::string withoutSpaces(std::string_view name)
 {
@@ -211,9 +237,10 @@ int32_t PatchView::findModuleIndex(std::string_view name) const
 {
     if (!owner || name.empty())
         return -1;
+    const FieldName wanted(name);
     for (int32_t i = 0; i < owner->getNumModules(); ++i)
         if (const AM_ModuleInfo* entry = owner->getModuleInfo(i))
-            if (name == entry->shortName)
+            if (wanted.namesModule(*entry))
                 return entry->moduleIndex;
     return -1;
 }
@@ -245,8 +272,9 @@ ParamInfo* PatchView::findParameter(std::string_view module, std::string_view pa
     if (index < 0 || static_cast<size_t>(index) >= moduleRanges.size())
         return nullptr;
     const auto [first, count] = moduleRanges[static_cast<size_t>(index)];
+    const FieldName wanted(parameter);
     for (int32_t id = first; first >= 0 && id < first + count; ++id)
-        if (info(id).moduleIndex == index && parameter == info(id).shortName)
+        if (info(id).moduleIndex == index && wanted.namesParameter(info(id)))
             return &info(id);
     return nullptr;
 }
@@ -260,10 +288,11 @@ int32_t PatchView::findParameterInModule(int32_t module, std::string_view name,
     if (first < 0 || count <= 0)
         return -1;
     const int32_t start = lastMatch >= first && lastMatch < first + count ? lastMatch + 1 : first;
+    const FieldName wanted(name);
     for (int32_t k = 0; k < count; ++k)
     {
         const int32_t id = first + (start - first + k) % count;
-        if (info(id).moduleIndex == module && name == info(id).shortName)
+        if (info(id).moduleIndex == module && wanted.namesParameter(info(id)))
             return id;
     }
     return -1;
@@ -421,10 +450,8 @@ void PatchView::callHost(int32_t code, int32_t value)
 
 void PatchView::setOverride(int32_t which, int32_t value)
 {
-    if (auto* overrides = dynamic_cast<AM_PresetOverrides*>(owner))
-        overrides->setOverride(which, value);
-    else
-        AM_STD::log("developer override %d := %d has no receiver", which, value);
+    if (owner)
+        owner->setOverride(which, static_cast<uint32_t>(value));
 }
 
 } // namespace AM_PresetParserSupport

@@ -204,7 +204,11 @@ const char* AM_PresetStateCodec::buildState(AM_ParaMan& manager, int32_t* size, 
     }
     std::memcpy(buffer + at, text.data(), text.size());
     const size_t stateBytes = recordTotal > 0 ? appendBinarySection(manager, aligned) : aligned;
-    if (printBinaryState)
+    // The developer override 3 ("!PRINT_BINARY_STATE") writes every state
+    // taken as a source text ("{product}.{version:X}.state.h" in the support
+    // folder).
+    AM_ParaManOwner* owner = manager.getManager();
+    if (owner && owner->getOverride(AM_AudioMan::kOptionPrintBinaryState) != 0)
         writeDeveloperDump(manager, stateBuffer, static_cast<int32_t>(stateBytes));
     manager.sendMessage(0, kStateMessage, 1, nullptr);
     if (size)

@@ -95,14 +95,6 @@ public:
     int64_t getBinaryByteCount() const { return binaryBytes; }
     void setBinaryByteCount(int64_t bytes) { binaryBytes = bytes; }
 
-    // ------------------------------------------------ developer dump
-    // The developer override that writes every state taken as a source text
-    // ("{product}.{version:X}.state.h" in the support folder). Off after
-    // construction; only the developer lines of a preset read with the
-    // developer switch on may turn it on.
-    void setPrintBinaryState(bool on) { printBinaryState = on; }
-    bool getPrintBinaryState() const { return printBinaryState; }
-
 private:
     const char* buildState(AM_ParaMan& manager, int32_t* size, const char* prefix);
     size_t appendBinarySection(AM_ParaMan& manager, size_t alignedLength);
@@ -117,7 +109,6 @@ private:
     size_t recordCapacity = 0;
     size_t recordBytes = 0;
     int64_t binaryBytes = 0;
-    bool printBinaryState = false;
 };
 
 namespace AM_Presets

@@ -28,6 +28,11 @@ struct ProcessDescription
     uint32_t latency = 16; // samples reported to the host
     uint8_t isInstrument = 0;
     uint8_t hasModSources = 0;
+    // 1 names the AAX host parameters "module:long name" instead of by long
+    // name alone.
+    uint8_t modulePrefixedNames = 0;
+    // 1 offers the skin editor in the editor (the developer override 0).
+    uint8_t skinEditorAvailable = 0;
     uint32_t versionWord = 0; // 1.0.1 is 0x10001
     uint32_t pluginID = 0xFFFFFFFFu;
     CustomParamTable* customParamTable = nullptr; // the instance record's

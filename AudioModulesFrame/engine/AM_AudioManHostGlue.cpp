@@ -178,7 +178,9 @@ void AM_AudioMan::setOptionValue(int32_t index, uint32_t value)
     }
     // The render path reads the base latency option.
     std::atomic_ref<uint32_t>(optionValues[index]).store(value, std::memory_order_relaxed);
-    if (index == kOptionBaseLatency)
+    if (index == kOptionEditor && value == 1)
+        descriptor.skinEditorAvailable = 1;
+    else if (index == kOptionBaseLatency)
         setLatencySamples(baseLatency);
     else if (index == kOptionPrintPublished)
         printPublishedParameters();

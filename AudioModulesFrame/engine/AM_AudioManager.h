@@ -107,12 +107,16 @@ public:
         // A transport change the host reported repeats the latency report.
         kReportOnTransportChange = 0x20,
     };
-    // Option indices.
+    // Option indices; the developer overrides of a preset are options of the
+    // same numbers.
     enum Option : int32_t
     {
+        kOptionEditor = 0,
         kOptionBaseLatency = 1,
         kOptionPrintPublished = 2,
+        kOptionPrintBinaryState = 3,
         kOptionMidiSmoothing = 4,
+        kOptionDebugNoteCases = 5,
     };
 
     // host: the object host to join, or null for an own host of capacity 256
@@ -248,11 +252,13 @@ public:
     AM_InstanceRecs* getInstanceRecord() const;
     // Live instances of the plug-in identifier; 0 without a record.
     int32_t getInstanceCount() const;
-    // Index 1 also sets the base latency buffer (setLatencySamples), index
-    // 2 prints the published parameters to standard output (and logs
-    // "WRONG! %d != %d" for one whose published ID is not its position),
-    // index 4 sets the process context's MIDI control smoothing. An index
-    // outside 0 to 7 is logged and ignored.
+    // Index 0 with the value 1 offers the skin editor (the descriptor's
+    // skinEditorAvailable), index 1 also sets the base latency buffer
+    // (setLatencySamples), index 2 prints the published parameters to
+    // standard output (and logs "WRONG! %d != %d" for one whose published ID
+    // is not its position), index 4 sets the process context's MIDI control
+    // smoothing; the state writer reads index 3. An index outside 0 to 7 is
+    // logged and ignored.
     virtual void setOptionValue(int32_t index, uint32_t value);
     virtual uint32_t getOptionValue(int32_t index) const;
     // Chooses the value named value for the preference key of the product's
@@ -498,6 +504,9 @@ public:
     float* getMeterValue(AM_OwnerMeter meter) override;
     bool receivePreferencesMessage(const char* subject, const char* body,
                                    AM_InterComObject* sender) override;
+    // The option values of the same numbers.
+    void setOverride(int32_t which, uint32_t value) override { setOptionValue(which, value); }
+    uint32_t getOverride(int32_t which) override { return getOptionValue(which); }
 
     // ---------------------------------------- MIDI controllers and learn
 

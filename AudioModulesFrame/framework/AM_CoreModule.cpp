@@ -87,9 +87,9 @@ const AM_String32 kSwingBaseNames[] = {
     "1/1 trip", "2/1",     "3/1",     "4/1",     "5/1",       "6/1",      "7/1",      "8/1"};
 const AM_String32 kPatchFormatNames[] = {"native", "qxp", "qxp extended"};
 const AM_String32 kPatchCompressionNames[] = {"all modules", "active only"};
-const AM_String32 kChannelLayoutNames[] = {"auto/surround", "multichannel",   "stereo 1+2",
-                                           "stereo 3+4",    "stereo 5+6",     "stereo 7+8",
-                                           "mono",          "stereo-surround"};
+const AM_String32 kChannelLayoutNames[] = {"auto/surround", "multichannel",    "stereo 1+2",
+                                           "stereo 3+4",    "stereo 5+6",      "stereo 7+8",
+                                           "mono",          "stereo-surround", "mono-surround"};
 const AM_String32 kSurroundNames[] = {"all channels", "no lfe", "dry c + lfe"};
 const AM_String32 kMidiLearnNames[] = {"none",    "normal",   "integer",  "fine",
                                        "octaves", "semitone", "selected", "fineSelected"};

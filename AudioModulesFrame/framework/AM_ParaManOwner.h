@@ -79,6 +79,15 @@ public:
     // null when it keeps none.
     virtual float* getMeterValue(AM_OwnerMeter meter) = 0;
 
+    // Thread: the loading thread (set), any (get). The developer overrides
+    // that the developer lines of a preset switch: 0 editor, 2 print the
+    // published parameters, 3 print the binary state, 4 MIDI controller
+    // smoothing (0 off, 1 light, 2 smooth), 5 debug MIDI note cases. An
+    // override outside the owner's table is logged and ignored; reading
+    // one gives 0.
+    virtual void setOverride(int32_t which, uint32_t value) = 0;
+    virtual uint32_t getOverride(int32_t which) = 0;
+
     // Thread: the delivering thread. Hands an InterCom message addressed to
     // "Preferences" to the instance's audio preferences; false when the
     // instance has none.

@@ -37,6 +37,12 @@ constexpr uint32_t kNoRandom2 = 0x400;
 constexpr uint32_t kLocked = 0x800;
 } // namespace AM_ParamFlag
 
+// Bits of the options word (displayFlags) read by the preset parser.
+namespace AM_ParamOption
+{
+constexpr uint32_t kNotInModulePresets = 0x2; // a module preset leaves it alone
+} // namespace AM_ParamOption
+
 struct ParamInfo
 {
     static constexpr int kShortNameBytes = 32;

@@ -264,6 +264,7 @@ public:
     }
     bool refuseStates = false;
     void setLatency(uint32_t samples) { descriptor.latency = samples; }
+    void setNamingFlag(uint8_t flag) { descriptor.modulePrefixedNames = flag; }
     void setInputBusses(uint32_t busses) { descriptor.inputBusses = busses; }
 
     struct ValueSet

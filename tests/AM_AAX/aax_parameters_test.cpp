@@ -293,6 +293,42 @@ TEST_F(AaxParameters, UninitializeReleasesTheAudioManagerAndWritesTheLastBankCac
     EXPECT_EQ(AM_AAX_Parameters::liveInstanceCount(), 0);
 }
 
+uint8_t g_namingFlag = 0;
+
+AM_AudioMan* makeNamedFake(uint32_t code)
+{
+    auto* fake = new FakeAudioMan(code);
+    fake->setNamingFlag(g_namingFlag);
+    return fake;
+}
+
+TEST(AaxParameterNames, TheModuleNamePrefixesTheLongNameOnlyWhenTheNamingFlagIsOne)
+{
+    const struct
+    {
+        uint8_t flag;
+        const char* first;
+        const char* last;
+    } rows[] = {{0, "Param 0", "Param 31"},
+                {1, "Mod0:Param 0", "Mod0:Param 31"},
+                {2, "Param 0", "Param 31"}};
+    AM_AAX_Parameters::setAudioManFactory(&makeNamedFake);
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(static_cast<int>(row.flag));
+        g_namingFlag = row.flag;
+        aax_host::RecordingController controller;
+        AM_AAX_Parameters parameters(0);
+        ASSERT_EQ(parameters.Initialize(plug(&controller)), AAX_SUCCESS);
+        EXPECT_STREQ(parameters.ParameterManager().GetParameterByID("0")->Name().Get(), row.first);
+        EXPECT_STREQ(parameters.ParameterManager().GetParameterByID("1f")->Name().Get(), row.last);
+        // The bypass keeps its own name.
+        EXPECT_STREQ(parameters.ParameterManager().GetParameter(0)->Name().Get(), "Master Bypass");
+        parameters.Uninitialize();
+    }
+    AM_AAX_Parameters::setAudioManFactory(nullptr);
+}
+
 TEST(AaxParametersLifecycle, InitializeWithoutAControllerOrAudioManagerFails)
 {
     AM_AAX_Parameters parameters(0);

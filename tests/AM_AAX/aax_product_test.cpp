@@ -68,4 +68,33 @@ TEST(AaxProduct, InstancesComeAndGoAndRenderTheirNotesWithoutAllocating)
     EXPECT_EQ(AM_AAX_Parameters::liveInstanceCount(), 0);
 }
 
+// The engine's report of a changed data block queues the block for the
+// editor, which takes the queued numbers back through "updCplx" one at a
+// time, each once.
+TEST(AaxProduct, AChangedDataBlockIsQueuedOnceForTheEditor)
+{
+    AM_AAX_Parameters::setAudioManFactory(nullptr);
+    ProductInstance instance;
+    AM_AudioMan* audioMan = instance.parameters.getAudioMan();
+    ASSERT_NE(audioMan, nullptr);
+    const int32_t label = audioMan->findParameterID("ENV2", "Label");
+    const int32_t tuning = audioMan->findParameterID("VCC", "MTunT");
+    const int32_t updates = audioMan->findParameterID("PCore", "updCplx");
+    ASSERT_GT(tuning, 0);
+    ASSERT_GT(label, tuning);
+    ASSERT_GE(updates, 0);
+    auto next = [&]
+    {
+        const auto* id = static_cast<const int32_t*>(audioMan->getParameterValueComplex(updates));
+        return id ? *id : -1;
+    };
+    while (next() != 0)
+        ;
+    for (int32_t id : {label, tuning, label})
+        AM_AAX_Parameters::hostCallback(1, id, &instance.parameters, 0);
+    EXPECT_EQ(next(), tuning);
+    EXPECT_EQ(next(), label);
+    EXPECT_EQ(next(), 0);
+}
+
 } // namespace

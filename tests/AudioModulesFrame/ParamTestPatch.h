@@ -256,6 +256,15 @@ public:
     {
         return &meters[static_cast<size_t>(meter)];
     }
+    void setOverride(int32_t which, uint32_t value) override
+    {
+        if (which >= 0 && which < kOverrides)
+            overrides[which] = value;
+    }
+    uint32_t getOverride(int32_t which) override
+    {
+        return which >= 0 && which < kOverrides ? overrides[which] : 0;
+    }
     bool receivePreferencesMessage(const char* subject, const char* body,
                                    AM_InterComObject*) override
     {
@@ -301,6 +310,8 @@ public:
     bool multichannelLayout = true;
     bool hasPreferences = true;
     int32_t controllerDefaults[2] = {2, 11};
+    static constexpr int32_t kOverrides = 8;
+    uint32_t overrides[kOverrides] = {};
     std::function<void(ParamTestOwner&)> onAdjust;
     int32_t matrixUpdates = 0;
     int32_t ownerSets = 0;

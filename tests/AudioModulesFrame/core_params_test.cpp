@@ -73,7 +73,7 @@ TEST(CoreParams, ValueStringsOfTheCoreParameters)
         {AM_Core::kSwingBase, 24, "1/64", "8/1"},
         {AM_Core::kPatchFormat, 3, "native", "qxp extended"},
         {AM_Core::kPatchCompression, 2, "all modules", "active only"},
-        {AM_Core::kChannelLayout, 8, "auto/surround", "stereo-surround"},
+        {AM_Core::kChannelLayout, 9, "auto/surround", "mono-surround"},
         {AM_Core::kSurroundOptions, 3, "all channels", "dry c + lfe"},
         {AM_Core::kMidiLearn, 8, "none", "fineSelected"},
         {AM_Core::kPluginApi, 1, "VST3", "VST3"},

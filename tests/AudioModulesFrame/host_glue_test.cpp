@@ -305,6 +305,15 @@ TEST(Options, TheirIndicesAndSideEffects)
     EXPECT_EQ(rig.product.getOptionValue(4), 0u);
     rig.product.setOptionValue(7, 42);
     EXPECT_EQ(rig.product.getOptionValue(7), 42u);
+    // The editor option offers the skin editor for the value 1 only; the
+    // overrides are the options of the same numbers.
+    const ProcessDescription* descriptor = rig.product.getProductDescriptor();
+    rig.product.setOverride(AM_AudioMan::kOptionEditor, 2);
+    EXPECT_EQ(descriptor->skinEditorAvailable, 0);
+    EXPECT_EQ(rig.product.getOptionValue(AM_AudioMan::kOptionEditor), 2u);
+    rig.product.setOverride(AM_AudioMan::kOptionEditor, 1);
+    EXPECT_EQ(descriptor->skinEditorAvailable, 1);
+    EXPECT_EQ(rig.product.getOverride(AM_AudioMan::kOptionEditor), 1u);
     LogCapture log;
     rig.product.setOptionValue(8, 1);
     rig.product.setOptionValue(-1, 1);

@@ -248,6 +248,7 @@ TEST_F(ProductIdentity, NamesTheProductForItsIdentifier)
     EXPECT_STREQ(d->displayName, "QuintarXR 1.0.1");
     EXPECT_EQ(d->productNumber, 5);
     EXPECT_EQ(d->versionWord, 0x10001u);
+    EXPECT_EQ(d->modulePrefixedNames, 0);
     EXPECT_EQ(d->pluginID, 0x76515852u);
     EXPECT_EQ(d->outputBusses, 1u);
     EXPECT_EQ(d->channelsPerBus, 2u);
@@ -607,20 +608,40 @@ TEST(ProductPreset, TheInitialPresetIsAStateTextEndingInTwoZeros)
     for (const std::string& line : l)
         if (line.rfind("#cm=", 0) == 0)
             sections += line.substr(4) + " ";
-    EXPECT_EQ(sections, "main PCore VCC ENV1 ENV2 LFO1 MMap1 PhsIV Osc1 Osc2 Multi1 Multi2 "
-                        "Filt1 Lag1 VCA1 VCA2 Seq1 Scope1 Delay1 ");
-    for (const char* value : {"Voices=4", "Trsp=-12", "Rate=2.50", "Cutoff=150.00", "LDel=3.00",
-                              "RDel=4.10", "FeedB=35.00", "V8_16=0.00", "CcOp=100.00"})
+    EXPECT_EQ(sections, "main PCore VCC ENV1 ENV2 ENV3 ENV4 LFO1 LFO2 Ramp1 Ramp2 MMap1 MMap2 "
+                        "PhsIV Osc1 Osc2 Osc3 Osc4 Multi1 Multi2 Multi3 Multi4 Filt1 Filt2 Filt3 "
+                        "Filt4 Lag1 Lag2 VCA1 VCA2 Seq1 Scope1 FXGrid SpRev1 Dist1 Phase1 Delay1 ");
+    for (const char* value :
+         {"Voices=4", "Trsp=-12", "Rate=2.50", "Cutoff=150.00", "LDel=3.00", "RDel=4.10",
+          "FeedB=35.00", "V8_16=0.00", "CcOp=100.00", "MTunT=8", "Stps=13", "Cmap=16", "Label=28"})
         EXPECT_NE(std::find(l.begin(), l.end(), value), l.end()) << value;
+
+    // After the last section: three empty lines, the two comment lines, an
+    // empty line and the binary section.
+    const auto last = std::find(l.begin(), l.end(), "Wow=50.00");
+    ASSERT_NE(last, l.end());
+    ASSERT_GT(l.end() - last, 8);
+    EXPECT_EQ(std::vector<std::string>(last + 1, last + 8),
+              (std::vector<std::string>{"", "", "", "// Section for ugly compressed binary Data",
+                                        "// DON'T TOUCH THIS", "", last[7]}));
+    EXPECT_EQ(last[7].rfind("$$$$", 0), 0u);
+    EXPECT_GT(std::stoi(last[7].substr(4)), 0);
+    // The encoded records end with "=" and their checksum.
+    const std::string checksum = l.back().substr(l.back().rfind('=') + 1);
+    EXPECT_FALSE(checksum.empty());
+    EXPECT_EQ(checksum.find_first_not_of("0123456789"), std::string::npos) << l.back();
 }
 
-TEST(ProductPreset, EveryValueLineNamesAParameterOfThePatchWithinItsRange)
+TEST(ProductPreset, EveryValueLineOfABuiltModuleNamesAParameterWithinItsRange)
 {
     ProductRig rig;
     std::string section;
     int32_t values = 0;
+    int32_t blocks = 0;
     for (const std::string& line : lines(QuintarXR_AudioMan::initialPreset()))
     {
+        if (line.rfind("//", 0) == 0)
+            break; // the binary section follows
         if (line.rfind("#cm=", 0) == 0)
         {
             section = line.substr(4);
@@ -631,21 +652,36 @@ TEST(ProductPreset, EveryValueLineNamesAParameterOfThePatchWithinItsRange)
         const size_t equals = line.find('=');
         ASSERT_NE(equals, std::string::npos) << line;
         const std::string name = line.substr(0, equals);
+        const std::string full = section + ":" + name;
+        // Modules of the family this product does not build keep only the
+        // chunk numbers of their blocks; two core values belong to other
+        // products.
+        if (!module(*rig.manager, section.c_str()))
+        {
+            EXPECT_TRUE(name == "Label" || name == "Stps") << full;
+            continue;
+        }
+        if (full == "PCore:PSong" || full == "PCore:CoreN")
+            continue;
         const ParamInfo* info = rig.manager->findParameter(section.c_str(), name.c_str());
-        ASSERT_NE(info, nullptr) << section << ":" << name;
+        ASSERT_NE(info, nullptr) << full;
         const float value = std::stof(line.substr(equals + 1));
+        if (info->isDataBlock())
+        {
+            ++blocks;
+            continue;
+        }
         // The preset's revision, and two values the product's ranges clamp
         // (its Quality is fixed at "Good", its surround options are off).
-        const std::string full = section + ":" + name;
         if (full != "PCore:Rev" && full != "PCore:SurrO" && full != "PhsIV:Qly")
         {
             EXPECT_GE(value, info->minValue) << full;
             EXPECT_LE(value, info->maxValue) << full;
         }
-        EXPECT_NE(info->type & 0xFF, AM_ParamType::kDataBlock) << section << ":" << name;
         ++values;
     }
     EXPECT_GT(values, 300);
+    EXPECT_EQ(blocks, 18);
 }
 
 TEST(ProductPreset, EngageHandsTheInitialPresetToTheParser)

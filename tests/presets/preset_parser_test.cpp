@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 using qxr_test::LoaderRig;
@@ -322,16 +324,98 @@ TEST(PresetParser, ModulePresetChangesOnlyTheSelectedModule)
     EXPECT_EQ(rig.value("Osc2", "Phase"), 0.0f);
 }
 
-TEST(PresetParser, DeveloperLinesNeedTheSwitch)
+TEST(PresetParser, DeveloperLinesSetTheOwnersOverridesOnlyWithTheSwitch)
+{
+    constexpr uint32_t kUntouched = 9;
+    const struct
+    {
+        const char* line;
+        int32_t override;
+        uint32_t value;
+    } rows[] = {
+        {"!EDITOR=YES", 0, 1},
+        {"!DEBUG_SOME_MIDI_NOTE_CASES=YES", 5, 1},
+        {"!PRINT_PUBLIC_PARAMS=YES", 2, 1},
+        {"!PRINT_BINARY_STATE=YES", 3, 1},
+        {"!SMOOTH_MIDI_CTRLS=OFF", 4, 0},
+        {"!SMOOTH_MIDI_CTRLS=LIGHT", 4, 1},
+        {"!SMOOTH_MIDI_CTRLS=SMOOTH", 4, 2},
+        // Values the lines do not know, and a line without its "!".
+        {"!EDITOR=NO", 0, kUntouched},
+        {"!SMOOTH_MIDI_CTRLS=smooth", 4, kUntouched},
+        {"EDITOR=YES", 0, kUntouched},
+    };
+    LoaderRig rig;
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.line);
+        const std::string text = std::string("#defaults=no\n#cm=VCF\n") + row.line + "\n";
+        for (bool allowed : {false, true})
+        {
+            std::fill(std::begin(rig.owner.overrides), std::end(rig.owner.overrides), kUntouched);
+            rig.owner.paraMan->allowDeveloperLines(allowed);
+            rig.load(text);
+            for (int32_t which = 0; which < qxr_test::ParamTestOwner::kOverrides; ++which)
+                EXPECT_EQ(rig.owner.overrides[which],
+                          allowed && which == row.override ? row.value : kUntouched)
+                    << which << (allowed ? " with" : " without") << " the switch";
+        }
+    }
+    rig.owner.paraMan->allowDeveloperLines(false);
+}
+
+TEST(PresetParser, ModulesAndParametersAreFoundByEachOfTheirNames)
 {
     LoaderRig rig;
-    rig.load("#defaults=no\n#cm=VCF\n!PRINT_BINARY_STATE=YES\n");
-    EXPECT_FALSE(rig.codec->getPrintBinaryState());
-    rig.owner.paraMan->allowDeveloperLines(true);
-    rig.load("#defaults=no\n#cm=VCF\n!PRINT_BINARY_STATE=YES\n");
-    rig.owner.paraMan->allowDeveloperLines(false);
-    EXPECT_TRUE(rig.codec->getPrintBinaryState());
-    rig.codec->setPrintBinaryState(false);
+    const int32_t cut = rig.id("VCF", "Cut");
+    const int32_t res = rig.id("VCF", "Res");
+    const int32_t vcf = rig.owner.info(cut).moduleIndex;
+    const int32_t lfo = rig.owner.info(rig.id("Lfo", "Rate")).moduleIndex;
+    // Name lists: each name ended by a zero byte, the list by an empty name.
+    const char moduleNames[] = "VCF\0Filt\0";
+    const char cutNames[] = "Cut\0Cutoff\0";
+    AM_ModuleInfo& entry = rig.owner.directory[static_cast<size_t>(vcf)];
+    std::memcpy(entry.shortName, moduleNames, sizeof moduleNames);
+    entry.directoryFlag = 1;
+    ParamInfo& cutInfo = rig.owner.paraMan->getParamsInfo()[cut];
+    std::memcpy(cutInfo.shortName, cutNames, sizeof cutNames);
+    cutInfo.linkByte = 1;
+    // Without its directory flag a second name is not looked at.
+    std::memcpy(rig.owner.directory[static_cast<size_t>(lfo)].shortName, "Lfo\0Sine\0", 10);
+
+    rig.load("#defaults=no\n#cm=Filt\nCutoff=12\nRes=3\n#cm=Sine\nRate=7\n");
+    EXPECT_EQ(rig.owner.value(cut), 12.0f);
+    EXPECT_EQ(rig.owner.value(res), 3.0f);
+    EXPECT_EQ(rig.value("Lfo", "Rate"), 2.0f);
+    rig.load("#defaults=no\n#cm=VCF\nCut=20\n");
+    EXPECT_EQ(rig.owner.value(cut), 20.0f);
+    // The start of a name, a name with more after it, or one longer than any
+    // name field, names nothing.
+    rig.load("#defaults=no\n#cm=Fil\nCut=30\n#cm=VCF\nCutof=31\nCutoffs=32\n" +
+             std::string(40, 'C') + "=33\n");
+    EXPECT_EQ(rig.owner.value(cut), 20.0f);
+    // References and locks find them the same way.
+    rig.load("#defaults=no\n#cm=Blk\nLink=Filt:Cutoff\n");
+    EXPECT_EQ(rig.value("Blk", "Link"), static_cast<float>(cut));
+    rig.load("#defaults=no\n#lock=Filt:Cutoff\n", 1);
+    EXPECT_NE(rig.owner.info(cut).flags & AM_ParamFlag::kLocked, 0u);
+}
+
+TEST(PresetParser, ModulePresetsLeaveParametersOfOptionBitOneAlone)
+{
+    LoaderRig rig;
+    const int32_t osc2 = rig.owner.info(rig.id("Osc2", "Pitch")).moduleIndex;
+    const int32_t level = rig.id("Osc2", "Lvl");
+    ASSERT_GE(level, 0);
+    rig.owner.paraMan->getParamsInfo()[level].displayFlags |= AM_ParamOption::kNotInModulePresets;
+    const std::string text = "#cm=Osc\nPitch=5.00\nLvl=10.00\n";
+    rig.owner.paraMan->receiveMessage(nullptr, 91, static_cast<uint32_t>(osc2),
+                                      const_cast<char*>(text.c_str()));
+    EXPECT_EQ(rig.value("Osc2", "Pitch"), 5.0f);
+    EXPECT_EQ(rig.owner.value(level), 80.0f);
+    // A whole preset sets it.
+    rig.load("#defaults=no\n#cm=Osc2\nLvl=10.00\n");
+    EXPECT_EQ(rig.owner.value(level), 10.0f);
 }
 
 TEST(PresetParser, RefusesNullAndNegativeLengths)

@@ -7,6 +7,7 @@
 #include "presets/AM_ChunkTextCodec.h"
 #include "presets/AM_PresetWriter.h"
 
+#include "AudioModulesFrame/engine/AM_AudioManager.h"
 #include "AudioModulesFrame/foundation/AM_AudioThread.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 
@@ -265,7 +266,7 @@ TEST(PresetState, DeveloperDumpWritesTheStateAsSourceOnlyWhenAsked)
     patch.state();
     EXPECT_EQ(readFile(dump), "");
 
-    patch.codec->setPrintBinaryState(true);
+    patch.owner.setOverride(AM_AudioMan::kOptionPrintBinaryState, 1);
     LogCapture log;
     const std::string state = patch.state();
     EXPECT_TRUE(log.contains("kAM_Override_PrintBinaryState"));
@@ -286,7 +287,7 @@ TEST(PresetState, UnwritableDumpFolderIsLoggedAndTheStateStands)
     ScopedEnv dataHome("XDG_DATA_HOME", dir.file("plain"));
     PresetPatch patch;
     const std::string expected = patch.state();
-    patch.codec->setPrintBinaryState(true);
+    patch.owner.setOverride(AM_AudioMan::kOptionPrintBinaryState, 1);
     LogCapture log;
     EXPECT_EQ(patch.state(), expected);
     EXPECT_TRUE(log.contains("can't do that file thing\n"));

@@ -1,53 +1,22 @@
 // The product's own patch through the preset loader: its initial preset
 // loads at engage, and its state written, read into a fresh instance and
 // written again is the same text, also through a ".qxp" file.
-#include "presets/AM_PresetParser.h"
-#include "presets/AM_PresetStateCodec.h"
-
-#include "AudioModulesFrame/framework/AM_ParaMan.h"
-#include "modules/QuintarXR_AudioMan.h"
+#include "CodecProduct.h"
 
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
-namespace
-{
-
-class LoadingProduct : public QuintarXR_AudioMan
-{
-public:
-    LoadingProduct() : QuintarXR_AudioMan(QuintarXR_AudioMan::kPluginID) {}
-    ~LoadingProduct() override { disengage(); }
-    void postSetup() override
-    {
-        QuintarXR_AudioMan::postSetup();
-        if (AM_ParaMan* manager = getParaMan())
-            AM_Presets::installStateCodec(*manager, std::make_unique<AM_PresetLoader>());
-    }
-    std::string state()
-    {
-        int32_t size = 0;
-        const char* text = getParaMan()->getStateInfo(&size, 1, nullptr);
-        return text ? std::string(text, static_cast<size_t>(size)) : std::string();
-    }
-    void load(const std::string& text, int32_t mode)
-    {
-        getParaMan()->setStateInfo(text.c_str(), static_cast<int32_t>(text.size()), mode);
-    }
-};
-
-} // namespace
+using qxr_test::CodecProduct;
 
 TEST(ProductRoundTrip, StateWrittenReadAndWrittenAgainIsTheSame)
 {
     qxr_test::LogCapture log;
-    LoadingProduct first;
+    CodecProduct first;
     first.engage();
     ASSERT_NE(first.getParaMan(), nullptr);
     const int32_t voices = first.findParameterID("VCC", "Voices");
@@ -58,7 +27,7 @@ TEST(ProductRoundTrip, StateWrittenReadAndWrittenAgainIsTheSame)
     const std::string initial = first.state();
     ASSERT_NE(initial.find("#AM="), std::string::npos);
 
-    LoadingProduct second;
+    CodecProduct second;
     second.engage();
     second.load(initial, 1);
     EXPECT_EQ(second.state(), initial);
@@ -69,7 +38,7 @@ TEST(ProductRoundTrip, StateWrittenReadAndWrittenAgainIsTheSame)
 
     qxr_test::TempDir dir;
     ASSERT_TRUE(qxr_test::writeFile(dir.file("s.qxp"), initial));
-    LoadingProduct third;
+    CodecProduct third;
     third.engage();
     third.load(qxr_test::readFile(dir.file("s.qxp")), 0);
     EXPECT_EQ(third.state(), initial);
@@ -80,7 +49,7 @@ TEST(ProductRoundTrip, StateWrittenReadAndWrittenAgainIsTheSame)
 // the instance was set up), not what the previous preset left.
 TEST(ProductRoundTrip, APresetWithoutDataBlocksResetsTheTuningTableAndTheMapperSteps)
 {
-    LoadingProduct product;
+    CodecProduct product;
     product.engage();
     const int32_t tuning = product.findParameterID("VCC", "MTunT");
     const int32_t steps = product.findParameterID("MMap1", "Stps");

@@ -1,13 +1,10 @@
 // End to end: an engaged product instance with the preset state codec
 // installed writes its complete state as a ".qxp" file, and the developer
 // dump is named after the product and its version.
+#include "CodecProduct.h"
+
 #include "presets/AM_BinaryChunk.h"
 #include "presets/AM_ChunkTextCodec.h"
-#include "presets/AM_PresetParser.h"
-#include "presets/AM_PresetStateCodec.h"
-
-#include "AudioModulesFrame/framework/AM_ParaMan.h"
-#include "modules/QuintarXR_AudioMan.h"
 
 #include "support/TempDir.h"
 
@@ -23,31 +20,10 @@
 namespace
 {
 
+using qxr_test::CodecProduct;
 using qxr_test::readFile;
 using qxr_test::TempDir;
 using qxr_test::writeFile;
-
-// The product with the codec and the preset reader installed before the
-// initial preset is loaded, as the plug-in adapters install them.
-class CodecProduct : public QuintarXR_AudioMan
-{
-public:
-    CodecProduct() : QuintarXR_AudioMan(kPluginID) {}
-    ~CodecProduct() override { disengage(); }
-    void postSetup() override
-    {
-        if (AM_ParaMan* paraMan = getParaMan())
-            codec = &AM_Presets::installStateCodec(*paraMan, std::make_unique<AM_PresetLoader>());
-    }
-    std::string state()
-    {
-        int32_t size = 0;
-        const char* bytes = getStateInfo(&size, 1, nullptr);
-        return bytes ? std::string(bytes, static_cast<size_t>(size)) : std::string();
-    }
-
-    AM_PresetStateCodec* codec = nullptr;
-};
 
 std::vector<std::string> linesOf(const std::string& text)
 {
@@ -140,7 +116,7 @@ TEST(ProductStateWriter, DeveloperDumpIsNamedAfterTheProductAndItsVersion)
         CodecProduct product;
         product.engage();
         ASSERT_NE(product.codec, nullptr);
-        product.codec->setPrintBinaryState(true);
+        product.setOverride(AM_AudioMan::kOptionPrintBinaryState, 1);
         const std::string state = product.state();
         const std::string dump = readFile(dir.path() + "/vexo/QuintarXR/QuintarXR.10001.state.h");
         EXPECT_EQ(dump.rfind("int initStateSize = " + std::to_string(state.size()) + ";\n", 0), 0u);
