@@ -2,6 +2,7 @@
 #include "AM_View/AM_ViewMan.h"
 
 #include "AM_View/AM_Colour.h"
+#include "AM_View/AM_Graphic.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/foundation/AM_ScriptLine.h"
 
@@ -64,6 +65,8 @@ AM_ViewMan::AM_ViewMan() : host(kHostCapacity)
 
 AM_ViewMan::~AM_ViewMan()
 {
+    stopImageLoader();
+    delete firstGraphic;
     delete firstColour;
 }
 

@@ -16,7 +16,16 @@
 //   dump <file>                  writes the raw buffer (bytes B, G, R, A)
 //   colourline NAME RRGGBBAA L   prints the skin line of that colour at
 //                                location L
+//   png FILE                     makes FILE the current bitmap graphic
+//   info                         prints "name=N w=W h=H transparent=T" of it
+//   draw x,y,w,h [ANGLE ALPHA]   paints it into the rectangle
+//   skinwrite                    prints the skin lines of a new graphic
+//   filter NAME [ARGS...]        runs a pixel filter (fade, blur, smooth,
+//                                gamma, gaussian, hsv, noise, colorize,
+//                                brightness, edge) on the buffer
+//   pixel x,y                    prints the four bytes of a pixel in hex
 #include "AM_View/AM_AGG_ViewGraphic.h"
+#include "AM_View/AM_ViewMan.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +39,20 @@ namespace
 {
 
 using ProbeContext = AM_AGG_Context;
+
+// A graphic with nothing to paint, for its script lines.
+class PlainGraphic : public AM_Graphic
+{
+public:
+    using AM_Graphic::AM_Graphic;
+    void paint(AM_Context*, const AM_Rect&, float, float, float, AM_Colour*, AM_Colour*) override {}
+};
+
+struct ProbeState
+{
+    AM_ViewMan viewMan;
+    std::unique_ptr<AM_AGG_Graphic> graphic;
+};
 
 std::vector<std::string> split(const std::string& text, char separator)
 {
@@ -92,7 +115,82 @@ bool runText(ProbeContext& context, const std::string& verb, std::istringstream&
     return true;
 }
 
-bool run(ProbeContext& context, const std::string& command)
+// The floats after the verb.
+std::vector<float> floatsOf(std::istringstream& in)
+{
+    std::vector<float> values;
+    for (std::string word; in >> word;)
+        values.push_back(std::strtof(word.c_str(), nullptr));
+    values.resize(8, 0.0f);
+    return values;
+}
+
+bool runFilter(ProbeContext& context, std::istringstream& in)
+{
+    std::string name;
+    in >> name;
+    const std::vector<float> v = floatsOf(in);
+    if (name == "fade")
+        context.fade(v[0]);
+    else if (name == "blur")
+        context.blur(v[0], v[1], v[2], v[3]);
+    else if (name == "smooth")
+        context.smooth(v[0], v[1]);
+    else if (name == "gamma")
+        context.applyGamma(v[0]);
+    else if (name == "gaussian")
+        context.gaussianBlur(v[0]);
+    else if (name == "hsv")
+        context.adjustHSV(v[0], v[1], v[2]);
+    else if (name == "noise")
+        context.addNoise(v[0], v[1]);
+    else if (name == "colorize")
+        context.colorize(v[0], v[1]);
+    else if (name == "brightness")
+        context.brightnessContrast(v[0], v[1]);
+    else if (name == "edge")
+        context.edgeFilter(v[0]);
+    else
+        return false;
+    return true;
+}
+
+bool runGraphic(ProbeContext& context, ProbeState& state, const std::string& verb,
+                std::istringstream& in)
+{
+    if (verb == "png")
+    {
+        std::string path;
+        in >> path;
+        const size_t slash = path.rfind('/');
+        const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
+        const std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
+        state.graphic.reset(
+            static_cast<AM_AGG_Graphic*>(state.viewMan.createPngGraphic(folder, file, 0)));
+        return true;
+    }
+    if (!state.graphic)
+        return false;
+    if (verb == "info")
+    {
+        const float w = state.graphic->getWidth();
+        const float h = state.graphic->getHeight();
+        std::printf("name=%s w=%g h=%g transparent=%d\n", state.graphic->getName(),
+                    static_cast<double>(w), static_cast<double>(h),
+                    state.graphic->hasTransparency() ? 1 : 0);
+        return true;
+    }
+    std::string rect;
+    float angle = 0.0f, alpha = 1.0f;
+    in >> rect >> angle >> alpha;
+    AM_Rect r;
+    if (!rectOf(rect, r))
+        return false;
+    state.graphic->paint(&context, r, 0.0f, angle, alpha, nullptr, nullptr);
+    return true;
+}
+
+bool run(ProbeContext& context, ProbeState& state, const std::string& command)
 {
     std::istringstream in(command);
     std::string verb;
@@ -159,6 +257,32 @@ bool run(ProbeContext& context, const std::string& command)
         std::fclose(out);
         return written;
     }
+    if (verb == "png" || verb == "info" || verb == "draw")
+        return runGraphic(context, state, verb, in);
+    if (verb == "filter")
+        return runFilter(context, in);
+    if (verb == "skinwrite")
+    {
+        PlainGraphic graphic(&state.viewMan, 0);
+        std::string lines;
+        graphic.writeScript(&lines);
+        std::fputs(lines.c_str(), stdout);
+        return true;
+    }
+    if (verb == "pixel")
+    {
+        std::string at;
+        in >> at;
+        const AM_Point p = pointOf(at);
+        const int x = static_cast<int>(p.x), y = static_cast<int>(p.y);
+        if (!context.getPixels() || x < 0 || y < 0 || x >= context.getWidth() ||
+            y >= context.getHeight())
+            return false;
+        const uint8_t* b =
+            context.getPixels() + (static_cast<size_t>(y) * context.getWidth() + x) * 4;
+        std::printf("%02x %02x %02x %02x\n", b[0], b[1], b[2], b[3]);
+        return true;
+    }
     if (verb == "colourline")
     {
         std::string name, word, location;
@@ -201,8 +325,9 @@ int main(int argc, char** argv)
     }
     ProbeContext context(width, height);
     context.setFont(font.get());
+    ProbeState state;
     for (const std::string& command : split(script, ';'))
-        if (!run(context, command))
+        if (!run(context, state, command))
         {
             std::fprintf(stderr, "cannot run: %s\n", command.c_str());
             return 1;
