@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 namespace
@@ -118,6 +119,32 @@ TEST(DrawingProbe, FadingOpaqueWhiteByHalf)
     EXPECT_EQ(probe({"--size", "4x4", "--script",
                      "colour ffffffff; fill 0,0 4,0 4,4 0,4; filter fade 0.5; pixel 2,2"}),
               "7e 7e 7e 7e\n");
+}
+
+TEST(DrawingProbe, ATickRingListsItsTickAngles)
+{
+    const std::string out = probe(
+        {"--script", "shape \"tick ring\" numTicks=5 numDivs=1 minAngle=-150 maxAngle=150; ticks"});
+    std::string expected;
+    for (int i = 0; i < 9; ++i)
+    {
+        char line[40];
+        std::snprintf(line, sizeof line, "angle=%g main=%d\n", -150.0 + 37.5 * i, i % 2 ? 0 : 1);
+        expected += line;
+    }
+    EXPECT_EQ(out, expected);
+}
+
+TEST(DrawingProbe, ARoundedRectLimitsItsCornerRadius)
+{
+    EXPECT_EQ(probe({"--script", "shape \"rounded rect\" radius=1 rect=0,0,40,20; info"}),
+              "B=10 R=2.5\n");
+}
+
+TEST(DrawingProbe, RoundedOutlinesHaveFourOrUpTo252Points)
+{
+    EXPECT_EQ(probe({"--script", "roundpts 0,0,50,50 1.9"}), "points=4\n0,0\n0,50\n50,50\n50,0\n");
+    EXPECT_EQ(probe({"--script", "roundpts 0,0,50,50 100"}).rfind("points=252\n", 0), 0u);
 }
 
 } // namespace
