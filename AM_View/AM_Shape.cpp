@@ -190,10 +190,13 @@ const char* AM_Shape::paramName(int index)
         return index >= 0 && index < static_cast<int>(own.size())
                    ? own[static_cast<size_t>(index)].name
                    : "huh?";
-    // The names of descriptor kinds are static texts of the kind itself.
-    static thread_local Descriptors list;
+    Descriptors list;
     const int32_t count = descriptorsOf(*this, list);
-    return index >= 0 && index < count ? list[static_cast<size_t>(index)].name : "none";
+    if (index < 0 || index >= count)
+        return "none";
+    std::memcpy(parameterName, list[static_cast<size_t>(index)].name, sizeof parameterName);
+    parameterName[sizeof parameterName - 1] = 0;
+    return parameterName;
 }
 
 void AM_Shape::adjustParam(int index, float delta)

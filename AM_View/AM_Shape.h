@@ -51,7 +51,8 @@ public:
     // Null outside 0..15.
     virtual AM_Colour* getColour(int index) const;
     virtual int numParams();
-    // "none" (or "huh?" for the own-parameter kinds) outside the list.
+    // "none" (or "huh?" for the own-parameter kinds) outside the list. The
+    // text lasts until the next call on this shape.
     virtual const char* paramName(int index);
     // Changes parameter index by delta steps within its range; delta 0
     // shows the current value. The own-parameter kinds report the value in
@@ -96,6 +97,8 @@ protected:
 
 private:
     void adjustOwnParameter(std::vector<Parameter>& parameters, int index, float delta);
+
+    char parameterName[32] = {};
 };
 
 // The colours of one paint call: below alpha 1 each colour used is a copy
