@@ -16,7 +16,9 @@
 #pragma once
 
 #include "AudioModulesFrame/engine/AM_AudioManDescriptor.h"
+#include "AudioModulesFrame/engine/AM_ChannelLayout.h"
 #include "AudioModulesFrame/engine/AM_ControllerLayout.h"
+#include "AudioModulesFrame/engine/AM_LatencyBuffers.h"
 #include "AudioModulesFrame/engine/AM_MultiChannelRenderer.h"
 #include "AudioModulesFrame/foundation/AM_STD_Mutex.h"
 #include "AudioModulesFrame/framework/AM_AudioObject.h"
@@ -37,6 +39,7 @@
 #include <thread>
 
 class AM_String32;
+struct AM_BufferedBlock;
 
 class AM_InterComObject;
 class AM_MainLoopCircuit;
@@ -325,16 +328,31 @@ public:
     static constexpr int32_t kInputDelayLines = 16;
     // Thread: the host's main thread, before a block uses them. Creates the
     // 16 input delay lines (one per host channel, capacity samples each) of
-    // the latency-compensated bypass; lines that exist already are kept.
+    // the latency-compensated bypass and the buffer of its crossfade; lines
+    // that exist already are kept.
     void createInputDelays(int32_t capacity = AM_SampleDelay::kDefaultCapacity);
-    // Thread: audio. Feeds the block's input channels of the process context
-    // into the lines; does nothing before createInputDelays or engage.
+    // Thread: audio. Feeds the block's host inputs of the first
+    // channelsPerBus channels into the lines (a missing input as silence,
+    // so every line stays in step with the host); does nothing before
+    // createInputDelays or engage.
     void writeInputDelays();
-    // Thread: audio. Sets each line's length to the product's latency and
-    // writes its delayed input into the line's output channel of the process
-    // context: the bypass output. An output buffer that repeats an earlier
-    // channel's is written once; does nothing without lines or context.
+    // Thread: audio. The bypass output of the first channelsPerBus channels:
+    // each line's length becomes the latency the host was told, and its host
+    // output gets the host input that many samples earlier (a missing input
+    // is silence; an output buffer that repeats an earlier channel's is
+    // written once). The meters of these channels with a host output show
+    // level 0 and peak 0, the others level -1 and peak 0. Does nothing
+    // without lines or context.
     void readInputDelays();
+    // Thread: audio. The adapters' block with the host's bypass switch: not
+    // bypassed, the lines are written and the block renders; bypassed, the
+    // block is readInputDelays and its events never reach the patch.
+    // Switching never clicks: into the bypass the output continues from the
+    // last sample out and the step decays by 0.99 per sample; out of it the
+    // bypass output crossfades into the rendered one over 512 samples, and
+    // the patch, whose note-offs the bypass dropped, is reset first.
+    // Without lines a bypassed block is silence.
+    void renderOrBypass(bool bypass);
     // The input delay line of index 0 to 15, or null before
     // createInputDelays.
     const AM_SampleDelay* getInputDelay(int32_t index) const;
@@ -622,11 +640,19 @@ public:
     // own as a render entry.
     virtual int32_t renderMultiChannel();
     // Thread: audio. The path without latency for blocks of a whole number
-    // of 16 samples; a block that is not is logged and rounded down.
+    // of 16 samples; a block that is not is logged and rounded down. The
+    // channel layout maps the host channels onto the patch's first
+    // channelsPerBus work channels (side chains from channelsPerBus on) and
+    // back; a host output the layout does not feed is not written.
     virtual void renderDirect();
-    // Thread: audio. The path for more than two channels per bus; renders
-    // the first two channels as the stereo path does.
+    // Thread: audio. The buffered path for more than two channels per bus:
+    // as the stereo path, over channelsPerBus channels mapped by the channel
+    // layout, without the single-output sum and halving; the dry channels'
+    // host outputs get their host input 16 samples later.
     virtual void renderBuffered();
+    // The channel layout of the last block of renderDirect or
+    // renderBuffered.
+    const AM_ChannelLayout& getChannelLayout() const { return channelLayout; }
     // Thread: audio. The chunk transport as the multichannel renderer calls
     // it: end-of-chunk quarter, bar crossing and the swing clock, from the
     // tempo, the seconds per sample and the current quarter (which it does
@@ -749,6 +775,31 @@ protected:
     void renderWhileLoading();
     // Thread: audio. The buffered stereo path of render.
     void renderBufferedStereo();
+    // Thread: audio. The chunks of a buffered path over the block's
+    // channels (the work channels from firstFree on are zeroed before each
+    // chunk), with the master gain ramping to targetGain; afterwards the
+    // latency counts and the gain reached.
+    int32_t renderBufferedChunks(AM_BufferedBlock& block, uint8_t inputChannels, int32_t firstFree,
+                                 float targetGain);
+    // Thread: audio. Starts a block of a buffered or the direct path: the
+    // stop watch and the input meters over channels channels.
+    void startBlock(int32_t samples, int32_t channels);
+    // Thread: audio. Rebuilds the channel layout from the block's host
+    // channels, "ChLay" and "SurrO", for "ChanMet" and the patch.
+    void buildChannelLayout();
+    // Thread: audio. The host outputs of the dry channels: their host input
+    // 16 samples later.
+    void writeDryChannels(int32_t samples);
+    // The input delay line of a channel with its length set to the latency
+    // the host was told; null before createInputDelays.
+    AM_SampleDelay* bypassLine(int32_t channel);
+    // Thread: audio. The bypass switch's steps (renderOrBypass): the bypass
+    // output of the first fade samples into the crossfade's buffer (the
+    // lines take the rest of the block's input), the decaying step into the
+    // bypass, and the crossfade out of it.
+    void takeFadeSource(int32_t fade);
+    void declickBypass(int32_t channel, float* out, int32_t samples, bool switched);
+    void crossfadeFromBypass(int32_t channel, float* out, int32_t fade);
     // Thread: audio. Fills the main loop's run record; the input channel
     // count is the record's inherited byte.
     AM_ProcessFunction prepareMainLoopRun(uint8_t inputChannels);
@@ -782,12 +833,13 @@ protected:
     // Option 2: one line per published parameter on standard output.
     void printPublishedParameters();
     // The multichannel path; withFade runs the preset fade after a block
-    // that ran the patch (the render entry's order).
+    // that ran the patch or was bypassed (the render entry's order).
     int32_t renderMultiChannelBlock(bool withFade);
     // Thread: audio. After the chunks of a path: the MIDI activity level
     // decays, the events beyond rendered wait for the next block, the
-    // output meters, the meter watch, the swing light and the stop watch.
-    void finishBlock(int32_t rendered, int32_t samples);
+    // output meters (over meterChannels), the meter watch, the swing light
+    // and the stop watch.
+    void finishBlock(int32_t rendered, int32_t samples, int32_t meterChannels = 2);
     // Thread: audio. Marks the patch as running on this thread; false (and
     // nothing marked) while a state text is being applied. Nests.
     bool enterPatch();
@@ -837,6 +889,7 @@ private:
     AM_InterComObject* interCom = nullptr;
     std::unique_ptr<AM_ParaManParameterProvider> parameterProvider;
     std::unique_ptr<AM_SampleDelay> inputDelays[kInputDelayLines];
+    AM_BypassSwitch bypassSwitch;
     AM_ProcessContext* context = nullptr;
     uint8_t* engineBlock = nullptr;
     AM_AudioObject** moduleTable = nullptr;
@@ -926,21 +979,11 @@ private:
     float declick[kFadeChannels] = {};
     float lastOutput[kFadeChannels] = {};
 
-    // The buffered paths: latency buffers (output, input and side-chain
-    // pairs) with their counts, the master gain reached, the active-module
-    // countdown (samples), the reset counter and the main loop's run record.
-    enum LatencyBuffer : int32_t
-    {
-        kOutLeft,
-        kOutRight,
-        kInLeft,
-        kInRight,
-        kSideLeft,
-        kSideRight,
-        kLatencyBufferCount
-    };
-    static constexpr int32_t kLatencyBufferFloats = 64;
-    alignas(16) float latencyBuffers[kLatencyBufferCount][kLatencyBufferFloats] = {};
+    // The buffered paths: latency buffers with their counts, the master
+    // gain reached, the active-module countdown (samples), the reset counter
+    // and the main loop's run record; the channel layout of the last block.
+    AM_LatencyBuffers latencyBuffers;
+    AM_ChannelLayout channelLayout;
     int32_t outputLatencyCount = 0;
     int32_t inputLatencyCount = 0;
     float lastMasterGain = 0.0f;
@@ -950,7 +993,6 @@ private:
     // A block that switched the base latency on asks the timer to store the
     // preference and tell the editor.
     std::atomic<bool> latencyEmergency{false};
-    bool multiChannelWarned = false;
 
     AM_EventQueue eventQueue;
     AM_MultiChannelRenderer renderer;
