@@ -81,6 +81,7 @@ void AM_AudioMan::engageSteps()
     sendMessage(AM_Kind::kAudioObject, AM_Msg::kCircuitTable, 0, context->circuitTable);
 
     readAudioPreferences();
+    modulationMenu = AM_MenuRegistry::find("ModulationMenu", descriptor.productName);
     // The set-up already sets parameters through the provider face.
     parameterProvider = std::make_unique<AM_ParaManParameterProvider>(*paraMan);
     paraMan->setupParameters(context);
@@ -271,6 +272,8 @@ void AM_AudioMan::readAudioPreferences()
     }
     AudioPreferenceExtractor extractor(&record->preferences->getOptions());
     AM_Preferences::readPreferencesFile(facts.names, extractor);
+    // MIDI learn on the audio thread finds the map made.
+    record->preferences->getMidiAssignMap(true);
 }
 
 // --------------------------------------------------- module tree check
