@@ -1,6 +1,7 @@
 // MIDI programs of the audio manager: the banks and programs built from the
 // "MIDI Programs" folder, the program change that applies a snapshot, the
 // loading of one preset file by its extension and the bank cache file.
+#include "MidiProgramFiles.h"
 #include "ProductDataFolder.h"
 #include "ProductRig.h"
 
@@ -21,23 +22,9 @@ namespace
 
 using qxr_test::LogCapture;
 using qxr_test::ProductRig;
+using qxr_test::programFile;
 using qxr_test::RecordingCodec;
 using qxr_test::writeFile;
-
-// A VST 2 program file around chunk; the stated chunk size may lie.
-std::string programFile(const std::string& chunk, int64_t statedSize = -1,
-                        const char* magic = "FPCh")
-{
-    const auto word = [](uint32_t v)
-    {
-        return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16),
-                           static_cast<char>(v >> 8), static_cast<char>(v)};
-    };
-    const auto size = static_cast<uint32_t>(statedSize < 0 ? chunk.size() : statedSize);
-    std::string header = "CcnK" + word(static_cast<uint32_t>(52 + chunk.size())) + magic + word(1) +
-                         "vQXR" + word(1) + word(1) + std::string(28, '\0') + word(size);
-    return header + chunk;
-}
 
 const char* const kCacheHeader =
     "// Cache file that speeds up loading of MIDI Banks\n\n\n#Banks: up to date\n";
