@@ -57,7 +57,7 @@ struct AM_MidiLearnSteps
                               MidiAssignMap* map);
     static void apply(AM_AudioMan& m, uint8_t channel, uint8_t controller, uint8_t value,
                       MidiAssignMap& map);
-    static void applyOne(AM_AudioMan& m, MidiAssign& assign, uint8_t controller, uint8_t value);
+    static void applyOne(AM_AudioMan& m, MidiAssign& assign, uint8_t value);
     static void navigate(AM_AudioMan& m, uint8_t mode, uint8_t value);
     static float renderedSeconds(const AM_AudioMan& m);
 };
@@ -94,11 +94,11 @@ void AM_AudioMan::handleMidiController(uint8_t channel, uint8_t controller, uint
             const float scaled = static_cast<float>(value) / 127.0f;
             const float number = static_cast<float>(controller);
             const int32_t controlA = findCoreParameter(AM_Core::kControlA);
-            if (controlA >= 0)
+            const int32_t controlB = findCoreParameter(AM_Core::kControlB);
+            if (controlA >= 0 && controlB >= 0)
             {
                 const auto a = static_cast<int32_t>(paraMan->getParameterValue(controlA, false));
-                const auto b =
-                    static_cast<int32_t>(paraMan->getParameterValue(controlA + 1, false));
+                const auto b = static_cast<int32_t>(paraMan->getParameterValue(controlB, false));
                 if (a != 0 && a == controller)
                     receiveMidiEvent(kControlA, channel, number, scaled, frameOffset);
                 if (b != 0 && b == controller)
@@ -296,15 +296,13 @@ void AM_MidiLearnSteps::apply(AM_AudioMan& m, uint8_t channel, uint8_t controlle
         MidiAssign moved = a;
         if (partner)
             moved.mode = MidiAssignMode::kFine;
-        applyOne(m, moved, controller, value);
+        applyOne(m, moved, value);
         a.relativeAccumulator = moved.relativeAccumulator;
     }
 }
 
-void AM_MidiLearnSteps::applyOne(AM_AudioMan& m, MidiAssign& assign, uint8_t controller,
-                                 uint8_t value)
+void AM_MidiLearnSteps::applyOne(AM_AudioMan& m, MidiAssign& assign, uint8_t value)
 {
-    (void)controller;
     int32_t target = assign.paramID;
     uint8_t mode = assign.mode;
     if (mode == MidiAssignMode::kSelected || mode == MidiAssignMode::kFineSelected)

@@ -264,7 +264,10 @@ void AM_AudioMan::readAudioPreferences()
     facts.names = {descriptor.makerName, descriptor.productName, descriptor.name, ""};
     facts.hasModSources = descriptor.hasModSources != 0;
     facts.isInstrument = descriptor.isInstrument != 0;
-    record->preferences = AM_PreferencesAudio::findOrCreate(facts);
+    // Written only when it changes: the instances that render already read it.
+    AM_PreferencesAudio* found = AM_PreferencesAudio::findOrCreate(facts);
+    if (record->preferences != found)
+        record->preferences = found;
     if (!record->preferences)
     {
         AM_STD::log("AudioMan::engage: No preferences yet?!?");
