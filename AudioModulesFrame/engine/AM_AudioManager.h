@@ -25,10 +25,12 @@
 #include "AudioModulesFrame/framework/AM_AudioOwner.h"
 #include "AudioModulesFrame/framework/AM_EventQueue.h"
 #include "AudioModulesFrame/framework/AM_FFT.h"
+#include "AudioModulesFrame/framework/AM_MenuRegistry.h"
 #include "AudioModulesFrame/framework/AM_Object.h"
 #include "AudioModulesFrame/framework/AM_ParaManOwner.h"
 #include "ObjectLibrary/AM_IParameterProvider.h"
 #include "ObjectLibrary/AM_SampleDelay.h"
+#include "ObjectLibrary/MidiAssignMap.h"
 #include "platform/AM_TimerService.h"
 
 #include <atomic>
@@ -36,7 +38,9 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 class AM_String32;
 struct AM_BufferedBlock;
@@ -52,7 +56,7 @@ class AM_StopWatch;
 class AudioPrefEnum;
 struct AM_InstanceRecs;
 struct AM_ProcessContext;
-struct MidiAssignPage;
+struct AM_MidiProgram;
 
 namespace AM_Platform
 {
@@ -75,6 +79,14 @@ public:
     };
     // The host's function (code, value, context, value) -> result.
     using HostCallback = intptr_t (*)(int32_t code, intptr_t value, void* context, intptr_t value2);
+    // Codes of the host callback: a MIDI page change (the page), a parameter
+    // a controller moved (its ID), a program change that switched the sound.
+    enum HostCode : int32_t
+    {
+        kHostPageChanged = 0,
+        kHostParameterChanged = 1,
+        kHostProgramChanged = 2,
+    };
 
     static constexpr int32_t kOwnHostCapacity = 256;
     // Channels of the instance's bus before the product's definition row
@@ -307,7 +319,8 @@ public:
     // watchdog, onTimerElapsed, the main loop's latency, and the work that a
     // latency emergency of the render path left for this thread (the
     // preference "BaseLatencyBuffer16" stored as "YES" and
-    // "COM_LATENCY_EMERGENCY" sent to the editor).
+    // "COM_LATENCY_EMERGENCY" sent to the editor), and the saves that MIDI
+    // learn left for it.
     virtual void timerTick();
     // Engaged managers with a running timer.
     static size_t timerMapSize();
@@ -435,6 +448,9 @@ public:
     // published one; -1 when there is none.
     virtual int32_t getPublishedIndex(int32_t index);
     virtual int32_t getInternalIndex(int32_t published);
+    // The internal ID of a fixed core parameter (AM_Core::Fixed), or -1
+    // before the parameter table is built.
+    int32_t findCoreParameter(int32_t fixed) const;
     // The internal ID set last through setParameterValue, or -1.
     int32_t getLastSetParameter() const { return lastSetParameter.load(std::memory_order_relaxed); }
 
@@ -528,42 +544,78 @@ public:
 
     // ---------------------------------------- MIDI controllers and learn
 
-    // Thread: the thread that delivers MIDI. Queues the events of the fixed
-    // controllers: Control A and B (16, 17), bank select (the MIDI bank
-    // only), modulation wheel (3, then 1), sustain (8), all notes off (6)
-    // and every other controller (1).
+    // Thread: the thread that delivers MIDI (usually audio). Queues the events of
+    // the fixed controllers (Control A and B, bank select, wheel, sustain, all
+    // notes off, every other controller), binds the waiting learn requests to the
+    // controller, turns the last learn into a 14-bit pair when its partner
+    // follows within 0.01 s of rendered audio, and moves every parameter that an
+    // assignment binds to the controller. The assignment map is only try-locked:
+    // while the editor holds it, learning waits for the next controller and the
+    // message moves no parameter. A learn asks the timer tick to save.
     virtual void handleMidiController(uint8_t channel, uint8_t controller, uint8_t value,
                                       int32_t frameOffset);
-    // The learn list: one ID (negative: empty), or one ID more while fewer
-    // than 8 wait.
+    // Thread: user interface. The learn list: one ID (negative: empty), or one
+    // ID more while fewer than 8 wait.
     void learnParameter(int32_t id) override;
     void addLearnParameter(int32_t id) override;
     virtual void cancelMidiLearn() { learnParameter(-1); }
-    // The assignment edits of MIDI learn. This manager keeps no assignments
-    // of its own, so they change nothing.
+    // Thread: user interface. Remove every assignment of the parameter, or all,
+    // and save the assignment file (merged with what other processes saved)
+    // and the bank cache.
     void unlearnParameter(int32_t id) override;
     void clearMidiAssignments() override;
-    virtual int32_t getPage() { return page; }
+    virtual int32_t getPage() { return page.load(std::memory_order_relaxed); }
+    // Thread: any. A new page becomes current and is set as "PAGE" of
+    // "PCore"; with a host callback, code 1 with that parameter's ID and code
+    // 0 with the page follow.
     virtual void setPage(int32_t newPage);
-    // Logs "can't find page %d" and answers null: this manager keeps no
-    // page records.
+    // Thread: any; a caller off the MIDI thread holds the map's lock. The
+    // page record of that number, or null after "can't find page %d".
     virtual const MidiAssignPage* findPage(int32_t pageNumber);
-    int32_t getLearnCount() const { return learnCount; }
-    const int32_t* getLearnList() const { return learnList; }
-    int32_t getMidiBank() const { return midiBank; }
+    int32_t getLearnCount() const { return learnCount.load(std::memory_order_relaxed); }
+    int32_t getLearnID(int32_t slot) const;
+    int32_t getMidiBank() const { return midiBank.load(std::memory_order_relaxed); }
+    // The assignment map of the plug-in identifier (made at engage), or null.
+    MidiAssignMap* getMidiAssignMap() const;
+    // Seconds of rendered audio at the last learn; -1 while no 14-bit partner
+    // is awaited.
+    float getLearnTime() const { return learnTime; }
+    // Thread: user interface (the timer tick). Saves the assignments and the
+    // bank cache when a learn asked for it.
+    void serveMidiAssignSave();
+    bool isMidiAssignSavePending() const
+    {
+        return assignSavePending.load(std::memory_order_acquire);
+    }
 
     // ----------------------------------------------- programs, presets
 
-    // Thread: where the program change arrives. Logs the call and sets the
-    // activity level; true when a program of the current bank was applied.
-    // This manager keeps no programs, so it answers false.
+    // Reads the state text of an NKS preset file made for pluginID: throws a
+    // std::exception with the reason ("Not a NKS file" for another RIFF form).
+    using NksChunkReader = std::string (*)(const std::string& path, uint32_t pluginID);
+    // Thread: the engaging thread, before engage loads the instance data.
+    void setNksChunkReader(NksChunkReader reader) { nksChunkReader = reader; }
+    // Thread: where the program change arrives (audio for MIDI). Applies the
+    // snapshot of the program of the current bank (name into nameOut, 64
+    // bytes, when given) behind a restarted preset fade; false, with nothing
+    // changed, when the bank has no such program, its preset did not load,
+    // or a state is being applied. Allocates nothing. The caller that handles
+    // a MIDI program change calls the host with code 2 on true.
     virtual bool setMidiProgram(int32_t program, char* nameOut);
-    // Logs "void AM_AudioMan::createMidiPrograms()"; no programs are built.
+    // Thread: user interface (engage of the first instance). Loads every
+    // preset of the "MIDI Programs" folder (the files at its top are bank 0,
+    // each sub-folder the next bank) and keeps their snapshots in the instance
+    // record; the instance ends with the state it had before.
     virtual void createMidiPrograms();
-    // Loads one preset file into the instance; the native text (".qxp") and
-    // VST 2 program files (".fxp") are read, other extensions load nothing.
-    // Errors are logged ("ERROR: Could not load preset at '{}' - {}"); the
-    // result is true in every case.
+    // Thread: user interface. Appends the programs of one bank: the ".qxp" and
+    // ".fxp" files of paths, numbered from 0 in list order.
+    virtual void createMidiBank(const std::vector<std::filesystem::path>& paths, uint32_t bank,
+                                std::vector<AM_MidiProgram>& programs);
+    // Thread: not audio. Loads one preset file by its extension: ".qxp" whole,
+    // ".fxp" the chunk of its program header, ".nksf" and ".nksfx" the state
+    // of the NKS file. False, after "ERROR: Could not load preset at '{}' -
+    // {}", when the file is missing or broken; false without a line for any
+    // other extension.
     virtual bool loadPreset(const std::filesystem::path& path);
     // Thread: the caller's (not audio). Appends the instance's controller
     // layout (layout kind, knobs per page) for NKS controller pages. This
@@ -575,8 +627,10 @@ public:
         (void)knobsPerPage;
         (void)pages;
     }
-    // Writes nothing: this manager keeps no programs or banks.
-    virtual void writeMidiBankCache() {}
+    // Thread: user interface. Saves the assignment file (and announces it)
+    // and writes "Midi.Bank.Cache.txt" of the MIDI Programs folder; nothing
+    // for a manager still named "AM_Plugin".
+    virtual void writeMidiBankCache();
 
     // ------------------------------------------------------ state text
 
@@ -874,6 +928,11 @@ protected:
     bool usesInstancePreferences() const;
     // Loads "default.qxp" of the product's preset folder when it exists.
     void loadDefaultPreset();
+    // Thread: user interface. Writes "Midi.Bank.Cache.txt" from the record's
+    // bank folders.
+    void writeBankCacheFile();
+    // The steps of controller handling, in their file.
+    friend struct AM_MidiLearnSteps;
 
     // Route slots of the modulation matrix; the engine block holds their
     // records and per-circuit lists.
@@ -953,11 +1012,19 @@ private:
     std::atomic<int32_t> levelRequests{0};
     std::atomic<bool> matrixUpdateRequested{false};
 
-    // MIDI controllers and learn.
-    int32_t learnList[kLearnListSize] = {};
-    int32_t learnCount = 0;
-    int32_t page = 0;
-    int32_t midiBank = 0;
+    // MIDI controllers and learn. The editor writes the learn list, the MIDI
+    // thread empties it; the rest belongs to the MIDI thread.
+    std::atomic<int32_t> learnList[kLearnListSize] = {};
+    std::atomic<int32_t> learnCount{0};
+    MidiAssign lastLearned{};
+    float learnTime = -1.0f;
+    int32_t lastAssigned = 0;
+    std::atomic<int32_t> page{0};
+    std::atomic<int32_t> midiBank{0};
+    std::atomic<bool> assignSavePending{false};
+    const AM_MenuRegistry::Record* modulationMenu = nullptr;
+    AM_InstanceRecs* registeredRecord = nullptr;
+    NksChunkReader nksChunkReader = nullptr;
 
     // State text and its cache. presetLoading counts the setStateInfo calls
     // in progress (nested ones on one thread included); loaderLock lets one
