@@ -10,7 +10,6 @@
 #pragma once
 
 #include "AM_Files/AM_FileLock.h"
-#include "presetdb/AM_NksTagLinks.h"
 #include "presetdb/AM_PresetDatabase.h"
 #include "presetdb/AM_PresetScan.h"
 #include "presetdb/AM_Sqlite.h"
@@ -227,8 +226,6 @@ public:
 
     const AM_Sqlite::Connection& connection() const { return db; }
     const AM_Tags::Description& tagModel() const { return tags; }
-    // The NKS mapping fed from the tags database; null with one group only.
-    const AM_Tags::RecordedNksMapping* nksMapping() const { return nksMap.get(); }
     const std::string& path() const { return databaseFile; }
     // Whether this process holds the lock file (always for ":memory:").
     bool holdsLock() const { return !lock || lock->isHeld(); }
@@ -270,7 +267,6 @@ private:
     AM_Sqlite::Connection db;
     std::vector<RootFolder> rootTable;
     AM_Tags::Description tags;
-    std::unique_ptr<AM_Tags::RecordedNksMapping> nksMap;
     std::optional<AM_FileLock> lock;
     std::atomic<int32_t> currentState{Closed};
     int32_t published = Refreshing;

@@ -5,6 +5,7 @@
 
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "presetdb/AM_TagsDatabase.h"
+#include "presets/NKS_Mapping.h"
 
 #include <sqlite3.h>
 
@@ -281,14 +282,13 @@ void Database::Impl::loadTagModel()
 {
     AM_Tags::Description model;
     AM_Tags::loadDescription(model, db);
-    std::unique_ptr<AM_Tags::RecordedNksMapping> mapping;
     if (model.groups.size() > 1)
     {
-        mapping = std::make_unique<AM_Tags::RecordedNksMapping>();
+        auto mapping = std::make_shared<NKS_DefaultMapping>();
         AM_Tags::feedNksMapping(model, db, *mapping);
+        model.nksMapping = std::move(mapping);
     }
     tags = std::move(model);
-    nksMap = std::move(mapping);
 }
 
 bool Database::Impl::tagsInSync()

@@ -6,10 +6,10 @@
 // the scan thread starts.
 #pragma once
 
-#include "presetdb/AM_NksTagLinks.h"
 #include "presetdb/AM_Sqlite.h"
 #include "presets/AM_MetadataReader.h"
 #include "presets/AM_TagModel.h"
+#include "presets/NKS_Mapping.h"
 
 #include <boost/filesystem/path.hpp>
 
@@ -91,6 +91,6 @@ void loadDescription(Description& model, const AM_Sqlite::Connection& connection
 // Feeds the rows of the NKS tables of tagsDB to the mapping, in the order
 // the mapping expects them.
 void feedNksMapping(const Description& model, const AM_Sqlite::Connection& connection,
-                    NksMappingFeed& mapping);
+                    NKS_Mapping& mapping);
 
 } // namespace AM_Tags
