@@ -76,7 +76,7 @@ bool Database::Impl::open(const boost::filesystem::path& tagDefinitionPath,
             setupTables();
     }
     ensureIndexes();
-    if (folderCacheIsEmpty())
+    if (browserCache.children.empty())
         checkFolderCache(true);
 
     // The lock decides who may rebuild the tags database, so it is tried
@@ -92,7 +92,7 @@ bool Database::Impl::open(const boost::filesystem::path& tagDefinitionPath,
         return false;
     }
     if (AM_Sqlite::tableExists(db, "main.globals", "table"))
-        AM_Sqlite::execute(db, "UPDATE main.globals SET dbcc = 0;");
+        write("UPDATE main.globals SET dbcc = 0;");
 
     bool recovery = false;
     bool tagsChanged = false;
@@ -121,12 +121,12 @@ bool Database::Impl::open(const boost::filesystem::path& tagDefinitionPath,
             setState(Ready);
             return true;
         }
-        AM_Sqlite::execute(db, "UPDATE main.globals SET scan=2;");
+        write("UPDATE main.globals SET scan=2;");
         setState(tagsChanged ? Refreshing : Scanning);
     }
     else
     {
-        AM_Sqlite::execute(db, "UPDATE main.globals SET scan=1;");
+        write("UPDATE main.globals SET scan=1;");
         setState(Refreshing);
     }
     publishState();
@@ -306,17 +306,6 @@ bool Database::Impl::tagsInSync()
 }
 
 // ---- seams ----
-
-void Database::Impl::checkFolderCache(bool)
-{
-    // The folder cache is built by the folder-cache code of the library; until
-    // it exists there is nothing to check.
-}
-
-bool Database::Impl::folderCacheIsEmpty() const
-{
-    return true;
-}
 
 void Database::Impl::openSearchLists()
 {

@@ -43,7 +43,7 @@ public:
             onReading(readings);
         return 1000.0 + (readings++ ? later : 0.0) + waited;
     }
-    void waitSeconds(double seconds, std::condition_variable&, std::mutex&,
+    void waitSeconds(double seconds, std::condition_variable_any&, AM_STD::Mutex&,
                      const std::function<bool()>&) override
     {
         waited += seconds;
