@@ -41,6 +41,9 @@
 namespace AM_Presets
 {
 
+class SavedSearches;
+class SearchHistory;
+
 // Database and tags file names.
 constexpr const char* kDatabaseExtension = ".presetsdb";
 constexpr const char* kLockSuffix = ".lock";
@@ -364,6 +367,9 @@ public:
     // ---- shared members ----
 
     const AM_Sqlite::Connection& connection() const { return db; }
+    // The search lists, made at the first open; null before it.
+    const std::shared_ptr<SavedSearches>& savedSearches() const { return saved; }
+    const std::shared_ptr<SearchHistory>& searchHistory() const { return history; }
     const AM_Tags::Description& tagModel() const { return tags; }
     const std::string& path() const { return databaseFile; }
     // Whether this process holds the lock file (always for ":memory:").
@@ -390,9 +396,10 @@ private:
     void loadTagModel();
     void startScanThread(int32_t mode, bool profile, bool slowScan, bool incremental);
     void scanThreadProc(int32_t mode, bool profile, bool slowScan, bool incremental);
-    // Narrow seams for the search lists, which other parts of the library
-    // fill in.
+    // Makes the search lists at the first open: loads their tables, or
+    // creates them, and copies the predefined searches not copied before.
     void openSearchLists();
+    // Reloads the saved searches, then the history.
     void reloadSearchLists();
     // Calls the notification of the asker alone while a state change is
     // being published, else of every delegate.
@@ -410,6 +417,8 @@ private:
     AM_Sqlite::Connection db;
     std::vector<RootFolder> rootTable;
     AM_Tags::Description tags;
+    std::shared_ptr<SavedSearches> saved;
+    std::shared_ptr<SearchHistory> history;
     std::optional<AM_FileLock> lock;
     std::atomic<int32_t> currentState{Closed};
     int32_t published = Refreshing;
@@ -419,7 +428,6 @@ private:
     int64_t seenCounter = 0;
     int32_t storedVersion = 0;
     std::thread scanThread;
-    bool searchListsOpen = false;
     std::atomic<float> scanProgress{0.0f};
     std::atomic<bool> scanning{false};
     std::atomic<bool> abortFlag{false};

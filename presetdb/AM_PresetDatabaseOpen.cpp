@@ -4,6 +4,7 @@
 #include "presetdb/AM_PresetDatabaseImpl.h"
 
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "presetdb/AM_SearchLists.h"
 #include "presetdb/AM_TagsDatabase.h"
 #include "presets/NKS_Mapping.h"
 
@@ -305,15 +306,37 @@ bool Database::Impl::tagsInSync()
     }
 }
 
-// ---- seams ----
+// ---- search lists ----
 
 void Database::Impl::openSearchLists()
 {
-    // The search history and saved searches load their tables here once the
-    // search lists exist; the database opens without them.
-    searchListsOpen = true;
+    if (history)
+        return;
+    constexpr uint64_t kHistoryLimit = 10;
+    history = std::make_shared<SearchHistory>(facade, kHistoryLimit);
+    if (AM_Sqlite::tableExists(db, "main.searchHistory"))
+        history->load();
+    else
+        history->createTable();
+    saved = std::make_shared<SavedSearches>(facade);
+    if (AM_Sqlite::tableExists(db, "main.savedSearches"))
+    {
+        saved->installPredefinedSearches(db);
+        saved->load();
+    }
+    else
+    {
+        saved->createTable();
+        saved->installPredefinedSearches(db);
+    }
 }
 
-void Database::Impl::reloadSearchLists() {}
+void Database::Impl::reloadSearchLists()
+{
+    if (!history)
+        return;
+    saved->load();
+    history->load();
+}
 
 } // namespace AM_Presets

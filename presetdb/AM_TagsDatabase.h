@@ -43,6 +43,16 @@ void createFavouritesGroup(const AM_Sqlite::Connection& connection, int32_t coun
 void createDefaultTagTables(const AM_Sqlite::Connection& connection,
                             const std::string& schemaPrefix, const std::string& definitionStem);
 
+// The predefined searches file of an NKS map: in its folder, named after
+// its stem followed by "_PredefinedSearches.json".
+boost::filesystem::path predefinedSearchesPathFor(const boost::filesystem::path& nksmapPath);
+// Fills the table predefinedSearches from the JSON file (its array
+// "predefinedSearches" of objects with the texts "id", "name" and
+// "search"); without the file the table stays absent. SQLite failures and a
+// malformed document throw; rows inserted before stay.
+void createPredefinedSearches(const AM_Sqlite::Connection& connection,
+                              const boost::filesystem::path& jsonPath);
+
 // Fills the NKS tables and the NKS kind and version of tagGlobals from the
 // NKS map file; errors of single lines are logged and counted, and the
 // summary "nksmap file '<path>' parsed with <n> errors." closes the log.

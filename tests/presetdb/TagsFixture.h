@@ -60,7 +60,8 @@ inline std::string rowsOf(const std::string& path, const std::string& sql)
 // sub-groups Bass (20000 own, 20001 Synth Bass alias SynBass, 20002 Sub Bass,
 // 20003..20011 "Bass 3".."Bass 11") and Lead (30000 own, 30001 Soft Lead);
 // Features (40000 Mono, 40001 Poly); the mode-1 group Character (50000
-// Bright, 50001 Dark, 50002 Warm, 50003 Cold).
+// Bright, 50001 Dark, 50002 Warm, 50003 Cold); Keys (60000 Piano, 60001
+// Organ alias Dark).
 inline void writeTagsDatabase(const std::string& path)
 {
     const auto c = AM_Sqlite::openDatabase(path);
@@ -83,6 +84,9 @@ inline void writeTagsDatabase(const std::string& path)
     const char* const characters[] = {"Bright", "Dark", "Warm", "Cold"};
     for (int i = 0; i < 4; ++i)
         AM_Tags::insertTag(c, 50000 + i, characters[i], 5, "");
+    AM_Tags::insertTagGroup(c, 6, "Keys", 0, std::nullopt, "");
+    AM_Tags::insertTag(c, 60000, "Piano", 6, "");
+    AM_Tags::insertTag(c, 60001, "Organ", 6, "Dark");
 }
 
 } // namespace qxr_test
