@@ -266,8 +266,9 @@ public:
     using FileProgress = std::function<void(int32_t total, int32_t index)>;
     // Thread: a soundset worker. Rescans the changed files under their IDs
     // and scans the added ones, in one transaction, holding the folder cache
-    // mutex; progress (total, index) between files. Counts and notifies
-    // nothing; a failure is logged and rolls the whole batch back.
+    // mutex; progress (total, index) between files. Sends no notification
+    // and counts no change of its own (the caller does both); a failure is
+    // logged and rolls the whole batch back.
     void applyFileChanges(const std::vector<boost::filesystem::path>& changed,
                           const std::vector<boost::filesystem::path>& added,
                           const FileProgress& progress);

@@ -184,6 +184,22 @@ TEST_F(Favourites, ImportingMarksWhatTheDatabaseHoldsAndCountsTheRest)
     EXPECT_TRUE(importFrom(file("none.vexo-fav")).error);
 }
 
+TEST_F(Favourites, TheDumpCopiesEveryMarkInNameOrderAndIsRefilled)
+{
+    LogCapture log;
+    EXPECT_TRUE(impl.dumpFavourites(true));
+    EXPECT_TRUE(log.contains(":create & dump favourites in "));
+    EXPECT_EQ(rows("SELECT * FROM favDump;"),
+              "\\Local\\Bass|Fat|1|1;\\User\\Mine|It's \"q\"|1|1;\\User|Junky|1|0;"
+              "\\Local\\Bass\\Deep|Thin|4|3;")
+        << "marks only, by name without case";
+    sql("DELETE FROM tagMap WHERE presetID=1;");
+    log.clear();
+    EXPECT_TRUE(impl.dumpFavourites(true));
+    EXPECT_TRUE(log.contains(":dump favourites in "));
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM favDump;"), "3;") << "emptied and filled again";
+}
+
 TEST_F(Favourites, RestoredMarksSkipListsThatNoLongerExist)
 {
     sql("CREATE TABLE main.favDump AS SELECT path, name, format, 0 AS tagID FROM presets WHERE 0;");

@@ -9,6 +9,9 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <future>
+#include <thread>
+
 using AM_Presets::Database;
 using AM_Presets::FolderCacheEntry;
 using qxr_test::LogCapture;
@@ -151,6 +154,32 @@ TEST_F(FolderCache, ARestoreReloadsBothCachesFromTheTable)
     EXPECT_EQ(impl.scanFolderCache().children.size(), 3u);
     EXPECT_TRUE(impl.isCachedFolder("/elsewhere"));
     EXPECT_TRUE(impl.scanFolderCache().children[0]->canonicalPath.empty());
+}
+
+TEST_F(FolderCache, WhileTheScanHoldsTheCachesTheBrowserCacheAnswers)
+{
+    fs::create_directories(local + "/A");
+    ASSERT_TRUE(impl.rebuildFolderCache());
+    sql("INSERT INTO dirCache VALUES(1,'/browser/only','\\Other');");
+    ASSERT_TRUE(impl.checkFolderCache(false)) << "the browser cache alone is re-read";
+    EXPECT_FALSE(impl.isCachedFolder("/browser/only"));
+    EXPECT_TRUE(impl.isCachedFolder(local + "/A"));
+
+    // A thread that holds the mutex, as a running scan does.
+    std::promise<void> held, release;
+    std::thread scan(
+        [&]
+        {
+            std::lock_guard<AM_STD::Mutex> hold(impl.folderCacheMutex());
+            held.set_value();
+            release.get_future().wait();
+        });
+    held.get_future().wait();
+    EXPECT_TRUE(impl.isCachedFolder("/browser/only"));
+    EXPECT_TRUE(impl.isCachedFolder(local + "/A"));
+    release.set_value();
+    scan.join();
+    EXPECT_FALSE(impl.isCachedFolder("/browser/only"));
 }
 
 TEST_F(FolderCache, AFailedSaveLeavesNeitherATransactionNorALockBehind)
