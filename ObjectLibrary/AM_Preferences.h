@@ -29,6 +29,10 @@ struct AM_PrefDefault
     int32_t kind = 0;                     // as AM_PrefRec::kind
     const AM_String32* options = nullptr; // not owned
     int32_t optionCount = 0;
+    // For a control's rows, the section the row lives in: 0 the control's
+    // name, 1 its type name, 4 "All" (shared by every control); rows of
+    // other scopes are left out.
+    int32_t scope = 4;
 };
 
 // One preference in memory. The kind decides whether it is written to the
