@@ -206,6 +206,14 @@ TEST_F(Ports, ARebaseMovesPortsCountedFromTheirBase)
     pane->sendMessage(AM_ViewKind::kControl, AM_ViewMsg::kRebase, 3, &base);
     EXPECT_EQ(knob.getParamInfo(0)->ParamID, 83u);
     EXPECT_FALSE(provider().hasConnection(43));
+
+    // A base that counts past the last parameter leaves the port alone.
+    LogCapture log;
+    base = static_cast<uint32_t>(provider().getNumParameters(false));
+    pane->sendMessage(AM_ViewKind::kControl, AM_ViewMsg::kRebase, 3, &base);
+    EXPECT_EQ(knob.getParamInfo(0)->ParamID, 83u);
+    EXPECT_EQ(provider().getConnections(83)[0], knob.getPort(0));
+    EXPECT_TRUE(log.contains("no parameter"));
 }
 
 TEST_F(Ports, OutOfRangePortIndicesAreLoggedAndAnswerNeutralValues)
@@ -257,6 +265,26 @@ TEST_F(Ports, ExternSetParameterGuards)
         provider().extern_setParameter(c.index, c.value, c.published);
         EXPECT_TRUE(log.contains(c.line)) << c.line;
     }
+}
+
+// A provider whose published table has a gap.
+class GappedProvider : public AM_Base_View_Interface
+{
+public:
+    using AM_Base_View_Interface::AM_Base_View_Interface;
+    void leaveAGap(int32_t internal) { setPublishedTable({internal, -1}, 2); }
+};
+
+TEST_F(Ports, APublishedIndexWithoutAParameterIsDroppedSilently)
+{
+    GappedProvider gapped(engine.get());
+    gapped.attachViewMan(&viewMan());
+    gapped.leaveAGap(id("VCC", "Porta"));
+    const float value = 3.0f;
+    LogCapture log;
+    gapped.extern_setParameter(1, &value, true);
+    gapped.extern_setParameter(0, &value, true);
+    EXPECT_EQ(log.text().find("extern_setParameter"), std::string::npos);
 }
 
 TEST_F(Ports, ValueTextsByTypeAndWithoutAValue)
