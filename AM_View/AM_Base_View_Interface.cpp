@@ -166,3 +166,18 @@ void AM_Base_View_Interface::getProductInfo(ProcessDescription& out)
     if (engine)
         out = *engine->getProductDescriptor();
 }
+
+std::vector<uint8_t> AM_Base_View_Interface::getStateInfo(const char*)
+{
+    int32_t size = 1000;
+    const char* state = engine ? engine->getStateInfo(&size, 1, nullptr) : nullptr;
+    if (!state || size <= 0)
+        return {};
+    return std::vector<uint8_t>(state, state + size);
+}
+
+void AM_Base_View_Interface::setStateInfo(const void* data, int32_t size, const char*)
+{
+    if (engine && data && size > 0)
+        engine->setStateInfo(static_cast<const char*>(data), size, 0);
+}

@@ -56,6 +56,10 @@ public:
     // Begin and end of a published parameter's edit, to the host.
     void parameterGesture(int32_t index, bool begin) override;
     void getProductInfo(ProcessDescription& out) override;
+    // The audio manager's state text; the module selection is the preset
+    // library's and not made here.
+    std::vector<uint8_t> getStateInfo(const char* moduleName) override;
+    void setStateInfo(const void* data, int32_t size, const char* moduleName) override;
 
     uint32_t getLiveTag() const { return liveTag; }
 

@@ -381,6 +381,39 @@ void AM_ViewControl::growBy(float left, float top, float right, float bottom, bo
     boundsChanged();
 }
 
+void AM_ViewControl::moveBy(float dx, float dy, bool siblings, bool selection)
+{
+    const AM_Rect old = bounds;
+    bounds.x += dx;
+    bounds.y += dy;
+    if (AM_ViewControl* child = getFirstChildControl())
+        child->moveBy(dx, dy, true, selection);
+    if (siblings)
+        if (AM_ViewControl* sibling = getNextControl())
+            sibling->moveBy(dx, dy, true, selection);
+    if (selection && isSelected() && nextSelected)
+        nextSelected->moveBy(dx, dy, false, selection);
+    boundsChanged();
+    if (visible && owner)
+    {
+        if (old.w > 0.0f && old.h > 0.0f)
+            owner->invalidateRect(&old);
+        invalidate();
+    }
+}
+
+float AM_ViewControl::getRelativeX() const
+{
+    const AM_ViewControl* up = getParentControl();
+    return up ? bounds.x - up->bounds.x : bounds.x;
+}
+
+float AM_ViewControl::getRelativeY() const
+{
+    const AM_ViewControl* up = getParentControl();
+    return up ? bounds.y - up->bounds.y : bounds.y;
+}
+
 void AM_ViewControl::invalidate()
 {
     if (!visible || !owner)
@@ -465,10 +498,6 @@ void AM_ViewControl::printSelection()
     for (AM_ViewControl* control = this; control; control = control->nextSelected)
         std::printf("selected: %s\n", control->getName());
 }
-
-void AM_ViewControl::outputControl(void*) {}
-
-void AM_ViewControl::outputProperties(void*) {}
 
 void AM_ViewControl::setValueEntryEnabled(bool enabled)
 {

@@ -18,6 +18,8 @@
 #include "ObjectLibrary/AM_Preferences.h"
 
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <vector>
 
 class AM_Colour;
@@ -148,6 +150,12 @@ public:
     // closer than 6 to its opposite.
     virtual void growBy(float left, float top, float right, float bottom, bool selection);
     virtual void boundsChanged() {}
+    // Moves the control and its children, the later siblings with theirs
+    // when asked, and with selection the other selected controls.
+    virtual void moveBy(float dx, float dy, bool siblings, bool selection);
+    // The position relative to the parent (the position itself without one).
+    virtual float getRelativeX() const;
+    virtual float getRelativeY() const;
     virtual void invalidate();
     virtual void setLayerMask(uint32_t mask) { layerMask = mask; }
     virtual uint32_t getLayerMask() const { return layerMask; }
@@ -178,9 +186,39 @@ public:
     virtual void setAttached(bool on, bool siblings);
     virtual void setPrototype(AM_ViewControl* control) { prototype = control; }
     virtual AM_ViewControl* getPrototype() const { return prototype; }
-    // The skin-script writers; the script Parts give them their lines.
-    virtual void outputControl(void* file);
-    virtual void outputProperties(void* file);
+    // ------------------------------------------------- script lines
+    // Reads a PROPERTY line: "colours" and "graphics" fill a slot, the
+    // records of getPropertyDescriptors take their values, "prototype" (in
+    // edit mode) links the control it names; propertyChanged follows floats,
+    // texts and names that nothing took.
+    virtual void setProperty(const char* name, int32_t id, const char* value);
+    virtual void propertyChanged(const char* name) { (void)name; }
+    // Reads a PARAMETER line: binds the named port to the module's
+    // parameter, with the named formatter when it has one.
+    virtual void connectParameter(const char* portName, const char* moduleName,
+                                  const char* parameterName, const char* valueStringName);
+    // Reads a LISTENER line: the named listener port listens to the provider
+    // control's named port. False when either is missing.
+    virtual bool connectListener(const char* portName, AM_ViewControl* provider,
+                                 const char* providerPort);
+    // The CONTROL line with its colour, graphic and PARAMETER lines.
+    virtual void outputControl(std::string* out);
+    // The prototype, LISTENER and PROPERTY lines.
+    virtual void outputProperties(std::string* out);
+    // outputControl (outputProperties) over the control, its children and
+    // its later siblings; a control not saved to scripts hides its subtree.
+    virtual void writeControlTree(std::string* out);
+    virtual void writePropertiesTree(std::string* out);
+    // Appends every control of the type, from here in tree order.
+    virtual void isOfType(const char* typeName, std::vector<AM_ViewControl*>& list);
+
+    // --------------------------------------------------------- undo
+    // Opens a record of the control's change in the view manager's history:
+    // kind 0 a resize, 1 a move, 4 the deletion; with children and siblings
+    // for those too, and always for the next selected control.
+    virtual void recordUndo(const char* name, int32_t kind, bool children, bool siblings);
+    // Records the deletion ("delete control").
+    virtual void deleteControl();
     virtual uint32_t getDragModifiers() const { return dragModifiers; }
     virtual bool isValueEntryEnabled() const { return valueEntryEnabled != 0; }
     virtual void setValueEntryEnabled(bool enabled);
@@ -241,6 +279,7 @@ protected:
 private:
     void addMenuEntryForMessage(uint32_t message, uint32_t argument, void* pointer);
     void addColourEntry(AM_Object* sender, void* pointer);
+    void writeTree(std::string* out, void (AM_ViewControl::*writer)(std::string*));
     void offerPortsTo(AM_Object* sender, uint32_t listener, void* pointer);
     void rebasePorts(uint32_t relative, uint32_t newBase);
     void reloadPreferences();
@@ -266,3 +305,11 @@ private:
     AM_ControlFactory factory = nullptr;
     AM_ViewControl* prototype = nullptr;
 };
+
+// Calls the function for every control of the tree from node on (the node,
+// its descendants, its later siblings with theirs), depth first; other tree
+// nodes are passed over but walked into. An empty function throws.
+void forEachViewControl(AM_Tree* node, const std::function<void(AM_ViewControl*)>& function);
+
+// The nearest enclosing control of type "Rack", or null.
+AM_ViewControl* findParentRack(AM_ViewControl* control);

@@ -67,11 +67,11 @@ void AM_ViewControl::receiveMessage(AM_Object* sender, uint32_t message, uint32_
             return;
         case AM_ViewMsg::kWriteControl:
             if (!deleted && editing)
-                outputControl(pointer);
+                outputControl(static_cast<std::string*>(pointer));
             return;
         case AM_ViewMsg::kWriteProperties:
             if (!deleted && editing)
-                outputProperties(pointer);
+                outputProperties(static_cast<std::string*>(pointer));
             return;
         case AM_ViewMsg::kPrototypeGrew:
             if (fromPrototype && !isSelected() && pointer)

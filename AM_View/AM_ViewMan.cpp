@@ -7,6 +7,7 @@
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
 #include "AM_View/AM_View_Interface.h"
+#include "AM_View/AM_View_PlaceholderControl.h"
 #include "AudioModulesFrame/engine/AM_AudioManager.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/foundation/AM_ScriptLine.h"
@@ -180,6 +181,7 @@ void AM_ViewMan::beforeDelete()
     releaseInstanceRecord();
     if (viewInterface)
         viewInterface->viewManGoing();
+    flushUndoHistory();
     deleteOwnedObjects();
 
     --g_viewManCount;
@@ -198,6 +200,8 @@ void AM_ViewMan::deleteOwnedObjects()
 {
     AM_ViewControl* tree = rootPane;
     rootPane = nullptr;
+    rootView = nullptr;
+    editRoot = nullptr;
     delete tree;
     firstSelected = nullptr;
     timerChainHead = nullptr;
@@ -255,8 +259,9 @@ void AM_ViewMan::controlDestroyed(AM_ViewControl* control)
               &AM_ViewControl::setNextInTimerChain);
     spliceOut(displayChainHead, control, &AM_ViewControl::getNextInDisplayChain,
               &AM_ViewControl::setNextInDisplayChain);
-    for (AM_ViewControl** held : {&rootPane, &currentControl, &defaultKeyReceiver,
-                                  &wheelGestureControl, &hoverControl, &menuOwner})
+    for (AM_ViewControl** held :
+         {&rootPane, &currentControl, &defaultKeyReceiver, &wheelGestureControl, &hoverControl,
+          &menuOwner, &rootView, &editRoot})
         if (*held == control)
             *held = nullptr;
 }
@@ -327,7 +332,12 @@ AM_Graphic* AM_ViewMan::findGraphic(const char*) const
     return nullptr;
 }
 
-bool AM_ViewMan::readColourLine(AM_ScriptLine& line)
+const char* AM_ViewMan::getGraphicName(const AM_Graphic*) const
+{
+    return nullptr;
+}
+
+bool AM_ViewMan::readColourLine(AM_ScriptLine& line, bool editable)
 {
     const char* keyword = line.tokens[0];
     const bool element = keyword && std::strcmp(keyword, "COL_ELEMENT") == 0;
@@ -363,6 +373,8 @@ bool AM_ViewMan::readColourLine(AM_ScriptLine& line)
             parent->addChild(colour);
         else
             addColour(colour);
+        if (!editable)
+            colour->setScriptFlags(true, true, false);
     }
     if (element)
         colour->setElement(true);
@@ -412,8 +424,10 @@ void AM_ViewMan::registerControls()
     firstBuiltIn->setScriptFlags(true, true, true);
     for (const Named& named : kWorkColours)
         addColour(new AM_Colour(this, named.name, named.rgba));
-    if (registrar)
-        registrar->getFormatters().registerStandardFormatters();
+    if (!registrar)
+        return;
+    AM_View_PlaceholderControl::registerTypes(*registrar);
+    registrar->getFormatters().registerStandardFormatters();
 }
 
 void AM_ViewMan::addValueToStringObject(std::unique_ptr<AM_ValueToStringObject> formatter)

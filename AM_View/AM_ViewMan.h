@@ -25,6 +25,7 @@ class AM_Colour;
 class AM_Graphic;
 class AM_PreferencesView;
 class AM_StopWatch;
+class AM_UndoObject;
 class AM_ValueToStringObject;
 class AM_View_ControlsRegistrar;
 class AM_View_Interface;
@@ -61,6 +62,16 @@ struct AM_MenuEntry
     int32_t command = 0;
     uint64_t data = 0;
     AM_ViewControl* target = nullptr;
+};
+
+// A skin that the editor can show: a script of the Scripts folder (index 0)
+// or a theme folder (index 1 and up).
+struct AM_SkinTheme
+{
+    std::string path;
+    std::string name;
+    uint32_t index = 0;
+    uint32_t hasEditorSetup = 0;
 };
 
 class AM_ViewMan : public AM_Object,
@@ -176,12 +187,16 @@ public:
     // skin has no graphics.
     virtual AM_Graphic* findGraphic(const char* graphicName) const;
     bool hasGraphics() const { return firstGraphic != nullptr; }
+    // The name a skin script gives the graphic; null while the skin has no
+    // graphics.
+    virtual const char* getGraphicName(const AM_Graphic* graphic) const;
     // Reads one COLOUR or COL_ELEMENT line: an existing colour of the name
     // takes the word, otherwise a new one is made (an element as the last
     // child of its parent). Lines without a name or with a zero word, and
-    // elements without their parent, are logged and ignored. Returns
-    // whether the line was taken.
-    bool readColourLine(AM_ScriptLine& line);
+    // elements without their parent, are logged and ignored. A colour made
+    // by a script that is not editable is not saved back. Returns whether
+    // the line was taken.
+    bool readColourLine(AM_ScriptLine& line, bool editable = true);
     // The colour section of the skin: every colour's line, in list order.
     void writeColours(std::string& script) const;
     // The built-in colours and value formatters.
@@ -205,6 +220,106 @@ public:
     const AM_MenuEntry* getMenuEntry(int32_t index) const;
     int32_t getLastMenuEntry() const { return lastMenuEntry; }
 
+    // ---------------------------------------------------- undo history
+    static constexpr int32_t kUndoRecords = 10;
+    // The record (owned from now on) becomes the pending one, or a child of
+    // it when one is pending; it is opened.
+    virtual void beginUndo(AM_UndoObject* record);
+    // Closes the pending record: a record without a change is dropped
+    // ("undoObject %s reports invalid!\n"); otherwise the undone records go
+    // and it joins the history, which keeps the last ten.
+    virtual void endUndo();
+    virtual void undo();
+    virtual void redo();
+    virtual void flushUndoHistory();
+    // Gives "UndoButton" and "RedoButton" their highlight while possible.
+    virtual void updateUndoButtons();
+    bool canUndo() const;
+    bool canRedo() const;
+    AM_UndoObject* getUndoHistory() const { return undoHistory; }
+    AM_UndoObject* getPendingUndo() const { return pendingUndo; }
+    void setKeepUndoOpen(bool on) { keepUndoOpen = on ? 1 : 0; }
+    void setMoveUndoOpen(bool on) { moveUndoOpen = on ? 1 : 0; }
+
+    // -------------------------------------------------- control types
+    // A control of the type, at the rectangle or at (0, 0) with the type's
+    // default size; null (logged) for an unknown type. The caller adds it.
+    virtual AM_ViewControl* createControl(const char* typeName, const AM_Rect* rect);
+    // One default control per parameter of the module, in rows.
+    virtual void createControlsForModule(AM_ViewControl* parent, int32_t moduleIndex);
+
+    // --------------------------------------------------- skin scripts
+    static constexpr int32_t kScriptPaths = 10;
+    static constexpr int32_t kScriptsFolder = 3;
+    static constexpr int32_t kImagesFolder = 4;
+    static constexpr int32_t kFontsFolder = 5;
+    static constexpr int32_t kMainScript = 6;
+    static constexpr int32_t kEditorSetup = 7;
+    static constexpr int32_t kPreferencesMenu = 8;
+    static constexpr int32_t kInjectScript = 9;
+    // Includes nest at most this deep.
+    static constexpr int32_t kMaxScriptDepth = 16;
+
+    virtual void setScriptPath(int32_t kind, const std::string& path);
+    virtual void clearScriptPath(int32_t kind);
+    // Null when the kind has no path.
+    virtual const std::string* getScriptPath(int32_t kind) const;
+    // Kinds 6 to 9: the Scripts folder joined with the file name, unless the
+    // kind has a path already or the Scripts folder is not known.
+    void addScriptPath(int32_t kind, const char* fileName);
+    // Interprets a script text (Part of the skin reader).
+    virtual void parseSetup(const char* text, int32_t length, bool editable);
+    // Reads a script file and interprets it; with a placeholder parent every
+    // "*placeholder*" of the text becomes the parent's name first. An empty
+    // path with editable -1 means the main script, editable. False when
+    // nothing was read.
+    virtual bool loadSetup(const std::string& path, int32_t editable,
+                           AM_ViewControl* placeholderParent);
+    virtual void parseSetupWithParent(const char* text, bool editable,
+                                      AM_ViewControl* placeholderParent);
+    virtual void injectSetup(bool editable, AM_ViewControl* placeholderParent);
+    // A script of the Scripts folder by name, or "default" for the skin
+    // chosen by chooseSkin. Names that would leave the Scripts folder are
+    // refused.
+    virtual void loadSkinFile(const char* name);
+    virtual uint32_t chooseSkin(std::string& path);
+    virtual bool readDefaultTheme(std::string& name);
+    virtual void makeDefaultTheme();
+    // Writes the whole skin to the current setup path (atomically).
+    virtual bool saveSetup();
+    // The whole skin as saveSetup writes it.
+    void writeSetup(std::string& out);
+    // Writes a pane's children to "<setup without .txt><pane>.txt".
+    virtual bool savePaneScript(AM_ViewControl* pane);
+    virtual void setVProperty(const char* name, int32_t id, const char* value);
+    virtual void scriptDotLine(AM_ScriptLine& line);
+    // The part of the path behind the last "/" or backslash.
+    static const char* fileNamePart(const char* path);
+    virtual void addTheme(const std::string& path, const char* name, uint32_t index,
+                          bool hasEditorSetup);
+    virtual const AM_SkinTheme* findTheme(const char* name) const;
+    virtual const AM_SkinTheme* getTheme(size_t index) const;
+    virtual uint32_t getCurrentTheme() const { return currentTheme; }
+    const std::string& getCurrentSetupPath() const { return currentSetupPath; }
+    void setCurrentSetupPath(const std::string& path) { currentSetupPath = path; }
+    virtual const std::string& getLastLoadedPath() const { return lastLoadedPath; }
+    // The skin editor's mode: scripts are read as editable and written back.
+    void setEditorSession(bool on) { editorSession = on ? 1 : 0; }
+    virtual bool isEditorSession() const { return editorSession != 0; }
+    // The error pane of a missing or empty skin; the message is kept.
+    virtual void showNoGuiPane(const char* message, bool centre);
+    const std::string& getNoGuiMessage() const { return noGuiMessage; }
+
+    // ------------------------------------------- top control, root view
+    // The pane "editRootControl" over the rectangle, holding a fresh root
+    // view "root".
+    void setUpTopControl(const AM_Rect& rect);
+    // Replaces the root view with a fresh empty one; the undo records go
+    // first, the pending one too, since they may hold controls of the tree.
+    virtual void resetRootView();
+    virtual AM_ViewControl* getRootView() const { return rootView; }
+    AM_ViewControl* getEditRoot() const { return editRoot; }
+
     // ------------------------------------------------------ accessors
     AM_View_Interface* getViewInterface() const { return viewInterface; }
     AM_ObjectHost* getObjectHost() const { return objectHost.get(); }
@@ -221,7 +336,16 @@ private:
     void releaseInstanceRecord();
     AM_ProductNames productNames() const;
     AM_PrefRec* findPreference(const char* section, const char* key, int32_t id);
-    void collectChain(bool timerChain);
+    void dropUndoRecords();
+    void stepHistory(bool forward);
+    void readLine(AM_ScriptLine& line, bool editable);
+    void readControlLine(AM_ScriptLine& line, bool editable);
+    void readPropertyLine(AM_ScriptLine& line);
+    void readIncludeLine(AM_ScriptLine& line);
+    void readThemeLine(AM_ScriptLine& line);
+    void readDefaultLine(AM_ScriptLine& line);
+    void readReferenceLine(AM_ScriptLine& line);
+    bool writeScriptFile(const std::string& path, const std::string& text);
 
     uint8_t deleting = 0;
     AM_ViewInstanceRecord* instanceRecord = nullptr; // counted by countEditorInRecord
@@ -263,6 +387,20 @@ private:
     int32_t midiLearnSet[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
     int32_t midiLearnCount = 0;
     std::unique_ptr<AM_StopWatch> stopWatch;
+    AM_UndoObject* undoHistory = nullptr; // owns its later siblings
+    AM_UndoObject* pendingUndo = nullptr;
+    uint8_t moveUndoOpen = 0;
+    uint8_t keepUndoOpen = 0;
+    uint8_t editorSession = 0;
+    AM_ViewControl* rootView = nullptr;
+    AM_ViewControl* editRoot = nullptr;
+    std::string paths[kScriptPaths];
+    bool pathSet[kScriptPaths] = {};
+    std::vector<AM_SkinTheme> themes;
+    uint32_t currentTheme = 0;
+    std::string currentSetupPath;
+    std::string lastLoadedPath;
+    std::string noGuiMessage;
 };
 
 // What the view managers of one product share in the process: the product's

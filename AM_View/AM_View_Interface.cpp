@@ -477,6 +477,13 @@ bool AM_View_Interface::isModulationParameter(const ParamInfo* descriptor)
 
 void AM_View_Interface::getProductInfo(ProcessDescription&) {}
 
+std::vector<uint8_t> AM_View_Interface::getStateInfo(const char*)
+{
+    return {};
+}
+
+void AM_View_Interface::setStateInfo(const void*, int32_t, const char*) {}
+
 void AM_View_Interface::setParameterText(const ParamInfo* descriptor, const char* text)
 {
     if (!descriptor || descriptor->maxValue < 1.0f)

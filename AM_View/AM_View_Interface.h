@@ -162,6 +162,11 @@ public:
     virtual void setPresetFormat(int32_t index) { presetFormat = index; }
     virtual int32_t getPresetFormat() { return presetFormat; }
 
+    // The engine state (with the module selected); empty here.
+    virtual std::vector<uint8_t> getStateInfo(const char* moduleName);
+    // Applies an engine state (with the module selected); nothing here.
+    virtual void setStateInfo(const void* data, int32_t size, const char* moduleName);
+
     // Hands a text parameter its text, cut to the parameter's capacity.
     void setParameterText(const ParamInfo* descriptor, const char* text);
 

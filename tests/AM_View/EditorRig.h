@@ -18,6 +18,15 @@
 namespace qxr_test
 {
 
+// How often part stands in text.
+inline size_t occurrences(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
 // Records "performEdit <published> <normalised>" and the gestures.
 struct RecordingHost : AM_View_HostEdits
 {

@@ -1,15 +1,21 @@
 // The editor harness: opens the editor's view manager headless over the
-// product's engine, binds a row of knobs to one parameter, plays host and
-// editor events and writes what happened: the log, the host's calls, the
+// product's engine and writes what happened: the log, the host's calls, the
 // control tree and, when the editor closes, the product's preferences file.
 //
 //   editor_harness ports --engine FIXTURE --knobs N --events "EVENT; ..." [--out DIR]
+//   editor_harness load --data DATA [--skin FILE] [--skin-editor] [--save-skin FILE]
+//                  [--out DIR]
 //
+// ports binds a row of knobs to one parameter and plays host and editor
+// events.
 // FIXTURE is a JSON file: {"engine": "QuintarXR", "parameter": {"published": P}}
 // names the engine and the parameter every knob binds (by published index,
 // or {"module": M, "name": N} by short names). Events:
 //   host-set P V   the host sets published parameter P to V (parameter units)
 //   edit K V       knob K (1 to N) is turned to V
+// load reads the skin of the data folder DATA (its Scripts folder, the
+// product's main script or FILE), in the skin editor's mode when asked, and
+// writes it back to the file given.
 // DIR (default ".") receives log.txt, host-calls.txt, tree.txt and the data
 // folder QuintarXR.data with the Support folder; the process's home and
 // settings live in DIR too, so nothing of the user's is read or written.
@@ -91,27 +97,42 @@ public:
 
 struct Options
 {
+    std::string command;
     std::string engineFile;
     int knobs = 1;
     std::string events;
     fs::path out = ".";
+    fs::path data;
+    fs::path skin;
+    fs::path saveSkin;
+    bool skinEditor = false;
 };
 
 int usage()
 {
     std::fprintf(stderr, "usage: editor_harness ports --engine FIXTURE --knobs N "
-                         "--events \"host-set P V; edit K V\" [--out DIR]\n");
+                         "--events \"host-set P V; edit K V\" [--out DIR]\n"
+                         "       editor_harness load --data DATA [--skin FILE] [--skin-editor] "
+                         "[--save-skin FILE] [--out DIR]\n");
     return 2;
 }
 
 bool parseOptions(int argc, char** argv, Options& options)
 {
-    if (argc < 2 || std::string(argv[1]) != "ports")
+    if (argc < 2)
         return false;
-    for (int i = 2; i + 1 < argc; i += 2)
+    options.command = argv[1];
+    for (int i = 2; i < argc; ++i)
     {
         const std::string key = argv[i];
-        const std::string value = argv[i + 1];
+        if (key == "--skin-editor")
+        {
+            options.skinEditor = true;
+            continue;
+        }
+        if (i + 1 >= argc)
+            return false;
+        const std::string value = argv[++i];
         if (key == "--engine")
             options.engineFile = value;
         else if (key == "--knobs")
@@ -120,11 +141,18 @@ bool parseOptions(int argc, char** argv, Options& options)
             options.events = value;
         else if (key == "--out")
             options.out = value;
+        else if (key == "--data")
+            options.data = value;
+        else if (key == "--skin")
+            options.skin = value;
+        else if (key == "--save-skin")
+            options.saveSkin = value;
         else
             return false;
     }
-    return !options.engineFile.empty() && options.knobs > 0 && options.knobs <= 256 &&
-           argc % 2 == 0;
+    if (options.command == "ports")
+        return !options.engineFile.empty() && options.knobs > 0 && options.knobs <= 256;
+    return options.command == "load" && (!options.data.empty() || !options.skin.empty());
 }
 
 // A private home and data folder inside the output folder.
@@ -209,30 +237,56 @@ ParamInfo* fixtureParameter(const nlohmann::json& fixture, AM_View_Interface& pr
     return nullptr;
 }
 
-int run(const Options& options, const nlohmann::json& fixture)
+// An open editor over the product's engine.
+struct Session
 {
-    AM_Platform::ManualTimerService timers;
-    auto engine = std::make_unique<QuintarXR_AudioMan>(QuintarXR_AudioMan::kPluginID);
-    engine->setTimerService(&timers);
-    engine->engage();
-    auto host = std::make_unique<RecordingHost>(options.out / "host-calls.txt");
-    auto provider = std::make_unique<AM_Base_View_Interface>(engine.get(), host.get());
-    auto viewMan = std::make_unique<AM_ViewMan>(provider.get());
-    ProcessDescription descriptor;
-    provider->getProductInfo(descriptor);
-    viewMan->setProductDescriptor(descriptor);
-    viewMan->countEditorInRecord();
+    explicit Session(const Options& options)
+    {
+        engine = std::make_unique<QuintarXR_AudioMan>(QuintarXR_AudioMan::kPluginID);
+        engine->setTimerService(&timers);
+        engine->engage();
+        host = std::make_unique<RecordingHost>(options.out / "host-calls.txt");
+        provider = std::make_unique<AM_Base_View_Interface>(engine.get(), host.get());
+        viewMan = std::make_unique<AM_ViewMan>(provider.get());
+        ProcessDescription descriptor;
+        provider->getProductInfo(descriptor);
+        viewMan->setProductDescriptor(descriptor);
+        viewMan->countEditorInRecord();
+    }
+    // Writes the tree, then closes the editor as a format does.
+    void close(const Options& options)
+    {
+        std::string tree;
+        dumpTree(viewMan->getRootPane(), 0, tree);
+        std::fputs(tree.c_str(), stdout);
+        std::ofstream(options.out / "tree.txt") << tree;
+        viewMan->beforeDelete();
+        viewMan.reset();
+        provider.reset();
+        engine.reset();
+    }
 
-    ParamInfo* parameter = fixtureParameter(fixture, *provider);
+    AM_Platform::ManualTimerService timers;
+    std::unique_ptr<QuintarXR_AudioMan> engine;
+    std::unique_ptr<RecordingHost> host;
+    std::unique_ptr<AM_Base_View_Interface> provider;
+    std::unique_ptr<AM_ViewMan> viewMan;
+};
+
+int runPorts(const Options& options, const nlohmann::json& fixture)
+{
+    Session session(options);
+    AM_ViewMan& viewMan = *session.viewMan;
+    ParamInfo* parameter = fixtureParameter(fixture, *session.provider);
     if (!parameter)
         std::fprintf(stderr, "editor_harness: the fixture's parameter is not in the engine\n");
-    auto* pane = new HarnessPane(viewMan.get(), {0, 0, 60.0f * options.knobs, 60});
-    viewMan->addControl(pane, nullptr);
+    auto* pane = new HarnessPane(&viewMan, {0, 0, 60.0f * options.knobs, 60});
+    viewMan.addControl(pane, nullptr);
     pane->showForLayer(true, kAllLayers, false);
     std::vector<HarnessKnob*> knobs;
     for (int k = 0; k < options.knobs; ++k)
     {
-        knobs.push_back(new HarnessKnob(viewMan.get(), {6.0f + 60.0f * k, 6, 48, 48}));
+        knobs.push_back(new HarnessKnob(&viewMan, {6.0f + 60.0f * k, 6, 48, 48}));
         pane->addChild(knobs.back(), kAllLayers, true);
         knobs.back()->connectParameterPort(0, parameter);
     }
@@ -240,18 +294,42 @@ int run(const Options& options, const nlohmann::json& fixture)
     bool played = parameter != nullptr;
     std::istringstream events(options.events);
     for (std::string event; played && std::getline(events, event, ';');)
-        played = play(event, *engine, *provider, knobs);
-
-    std::string tree;
-    dumpTree(viewMan->getRootPane(), 0, tree);
-    std::fputs(tree.c_str(), stdout);
-    std::ofstream(options.out / "tree.txt") << tree;
-
-    viewMan->beforeDelete();
-    viewMan.reset();
-    provider.reset();
-    engine.reset();
+        played = play(event, *session.engine, *session.provider, knobs);
+    session.close(options);
     return played ? 0 : 1;
+}
+
+// Reads the skin as an editor opening does, and writes it back when asked.
+int runLoad(const Options& options)
+{
+    Session session(options);
+    AM_ViewMan& viewMan = *session.viewMan;
+    viewMan.registerControls();
+    viewMan.setEditorSession(options.skinEditor);
+    if (!options.skin.empty())
+    {
+        viewMan.setScriptPath(AM_ViewMan::kScriptsFolder,
+                              fs::absolute(options.skin).parent_path().string());
+        viewMan.setScriptPath(AM_ViewMan::kMainScript, fs::absolute(options.skin).string());
+    }
+    else
+    {
+        viewMan.setScriptPath(AM_ViewMan::kScriptsFolder,
+                              (fs::absolute(options.data) / "Scripts").string());
+        const std::string main = std::string(viewMan.getProductDescriptor().name) + ".txt";
+        viewMan.addScriptPath(AM_ViewMan::kMainScript, main.c_str());
+    }
+    viewMan.setUpTopControl({0, 0, 1200, 600});
+    const std::string* main = viewMan.getScriptPath(AM_ViewMan::kMainScript);
+    viewMan.loadSetup(main ? *main : std::string(), options.skinEditor ? 1 : 0, nullptr);
+    bool saved = true;
+    if (!options.saveSkin.empty())
+    {
+        viewMan.setCurrentSetupPath(fs::absolute(options.saveSkin).string());
+        saved = viewMan.saveSetup();
+    }
+    session.close(options);
+    return saved ? 0 : 1;
 }
 
 } // namespace
@@ -271,16 +349,22 @@ int main(int argc, char** argv)
     }
     AM_STD::setDebugOutput(&writeLogText);
 
-    std::ifstream file(options.engineFile);
-    const nlohmann::json fixture = nlohmann::json::parse(file, nullptr, false);
-    if (fixture.is_discarded() || !fixture.is_object() ||
-        fixture.value("engine", std::string()) != "QuintarXR")
+    int status = 1;
+    if (options.command == "load")
     {
-        std::fprintf(stderr, "editor_harness: %s is not an engine fixture\n",
-                     options.engineFile.c_str());
-        return 1;
+        status = runLoad(options);
     }
-    const int status = run(options, fixture);
+    else
+    {
+        std::ifstream file(options.engineFile);
+        const nlohmann::json fixture = nlohmann::json::parse(file, nullptr, false);
+        if (fixture.is_discarded() || !fixture.is_object() ||
+            fixture.value("engine", std::string()) != "QuintarXR")
+            std::fprintf(stderr, "editor_harness: %s is not an engine fixture\n",
+                         options.engineFile.c_str());
+        else
+            status = runPorts(options, fixture);
+    }
     AM_STD::setDebugOutput(nullptr);
     std::fclose(g_log);
     return status;
