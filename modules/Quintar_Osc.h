@@ -11,6 +11,7 @@
 #pragma once
 
 #include "AudioModulesFrame/framework/AM_AudioObject.h"
+#include "modules/Quintar_OscBatch.h"
 #include "modules/Quintar_OscParams.h"
 
 #include <atomic>
@@ -137,6 +138,8 @@ public:
     void setup(AM_ProcessContext* context) override;
     // Checks that every voice's state meets the alignment of the decimators.
     void voicesChanged() override;
+    // The batch that computes the voices of a chunk together.
+    AM_VoiceBatch* getVoiceBatch() override { return &batch; }
     // Thread: audio. "GateOn V:%d|M:%d": the latest value of the sequencer
     // segment of mask M (1, 2, 4, 8 give segments 0 to 3; 0 and 3 stand for
     // themselves) of voice V. False for other texts, for a voice outside
@@ -235,4 +238,5 @@ private:
     uint64_t displayBlockCounter = 0;
     float snapshotMeter = 0.0f;
     char wireColorMap[kTextBytes] = {};
+    Quintar_OscBatch batch;
 };

@@ -3,6 +3,8 @@
 // oscillator lanes, multiples and filter lanes, the two lags and the utility
 // sources at 2x or 4x the sample rate, mixes and DC-blocks the two outputs,
 // decimates them into a pair of audio buses and ramps the two CV outputs.
+// This file holds the set-up before the samples, the steps after them and
+// the two process functions; the samples are in Quintar_OscSamples.cpp.
 //
 // Two instances of the function differ only in the filter coefficient: the
 // calibrated one reads the cutoff table, the analytic one the formula. Each
@@ -12,9 +14,8 @@
 #include "AudioModulesFrame/framework/AM_Polyphase.h"
 #include "AudioModulesFrame/framework/AM_ProcessContext.h"
 #include "modules/Quintar_Osc.h"
-#include "modules/Quintar_OscCores.h"
+#include "modules/Quintar_OscCall.h"
 #include "modules/Quintar_OscMath.h"
-#include "modules/Quintar_OscSequence.h"
 #include "modules/Quintar_OscSourceList.h"
 
 #include <algorithm>
@@ -24,15 +25,14 @@
 #include <cmath>
 #include <cstring>
 
+namespace Quintar_OscVoice
+{
 namespace
 {
 
 using namespace Quintar_OscMath;
 using namespace Quintar_OscCores;
 namespace S = Quintar_OscSourceList;
-
-constexpr int32_t kLanes = 4;
-constexpr int32_t kBlockSamples = 16;
 
 // Sources a selector of the voice may name.
 constexpr std::array<bool, S::kEntries> makeAllowed()
@@ -83,96 +83,33 @@ float* writableLane(const AM_ProcessContext& context, int32_t lane)
     return context.modValues + static_cast<size_t>(lane) * kModValuesPerChunk;
 }
 
-// The source indices four lanes read. Most selectors name no source; a
-// selector whose four lanes all name source 0 reads zeros without touching
-// the table.
-struct Selector
+// What the set-up reads and works with besides the call.
+struct SetUp
 {
-    alignas(16) int32_t index[4];
-    bool named;
-
-    void set(int32_t lane, int32_t source)
-    {
-        index[lane] = source;
-        named = named || source != 0;
-    }
-};
-
-// Everything one call computes before its samples.
-struct Call
-{
-    Quintar_Osc* osc;
     Quintar_OscParams* p;
-    Quintar_OscVoiceState* v;
-    const AM_ProcessContext* context;
-    uint32_t start;
-    uint32_t blocks;
-    int32_t voice;
-    int32_t outputBus; // left; the right bus is the next
-    int32_t os;
-    float rate;
-    bool init;
-    float rampFactor;
-    float vib;
-    float dcCoefficient;
-    const Quintar_CutoffSegment* cutoffTable;
-
     // Buses of the bus-fed sources, by source index 32 .. 43 and 68 .. 71.
-    const float* fedBus[16];
-    const float* lfoBus[6]; // LFO1 Tri, Sqr, Rnd, LFO2 Tri, Sqr, Rnd
-    const float* mapBus[2];
-
-    Selector pmSrc;
-    Selector fmSrc;
-    Selector pdSrc;
-    Selector volSrc;
-    Selector fracSrc;
-    Selector lagSrc;
-    Selector mult[6]; // A, B, C, D, E, F
-    Selector filterIn;
-    Selector filterInB;
-    Selector cutoffSrc1; // 0 for lanes 2 and 3
-    Selector cutoffSrc2;
-    Selector resonanceSrc;
-    alignas(16) float resonanceDepth[kLanes]; // ResModDepth x 0.02, 0 for lanes 2 and 3
-
-    OscillatorSettings oscillator;
-    V4 lagAttack;
-    V4 lagRelease;
-    V4 highPass;
-    V4 cutoffScale;
-    alignas(16) float target[kRampCount][kLanes];
-    V4 ramp[kRampCount];
-    V4 rampStep[kRampCount];
-    Quintar_OscSequence::Plan plan;
-    V4 lastCutoff; // lane values of the last filter step
-    V4 lastG;
+    const float* fedBus[kFedSources];
 };
-
-// --------------------------------------------------------------- set-up
 
 // The selectors that name a source the voice does not have are set to 0 in
 // the block; the usage counts follow the checked values.
-void checkSelectors(Call& call)
+void checkSelectors(const SetUp& s, Call& call)
 {
-    int32_t* fields = call.p->PhaseModSrc;
+    int32_t* fields = s.p->PhaseModSrc;
     uint8_t* usage = call.v->usageCounts;
     std::memset(usage, 0, sizeof call.v->usageCounts);
     for (int32_t pos = 0; pos < Quintar_OscParams::kSelectorFields; ++pos)
     {
-        const int32_t source = fields[pos];
-        if (source < 0 || source >= S::kEntries || !kAllowed[static_cast<size_t>(source)])
+        if (!selectable(fields[pos]))
             fields[pos] = 0;
-        const bool busIndex = std::find(std::begin(kBusPositions), std::end(kBusPositions), pos) !=
-                              std::end(kBusPositions);
-        ++usage[busIndex ? 0 : fields[pos]];
+        ++usage[holdsBusIndex(pos) ? 0 : fields[pos]];
     }
 }
 
-void initialiseVoice(Call& call)
+void initialiseVoice(const SetUp& s, Call& call)
 {
     Quintar_OscVoiceState& v = *call.v;
-    const Quintar_OscParams& p = *call.p;
+    const Quintar_OscParams& p = *s.p;
     std::fill(v.sourceTable + 2, v.sourceTable + S::kUnused75, 0.0f);
     v.sourceTable[S::kCurrent] = 1.0f;
     v.lanes = Quintar_OscLaneState{};
@@ -195,31 +132,49 @@ void initialiseVoice(Call& call)
     v.lanes.highPass = highPassCoefficient(p.FilterHP, call.rate, call.os);
 }
 
-void readBuses(Call& call)
+// Copies what the samples read from the bus: per block the bus-fed
+// sources' last values, per control value the LFO and mapper sources.
+void readBuses(SetUp& s, Call& call)
 {
     const AM_ProcessContext& ctx = *call.context;
-    const Quintar_OscParams& p = *call.p;
+    const Quintar_OscParams& p = *s.p;
+    const float** fed = s.fedBus;
     for (int32_t i = 0; i < 4; ++i)
-        call.fedBus[i] = busLane(ctx, p.EnvelopeBus + i);
-    call.fedBus[4] = busLane(ctx, p.ModWheelBus);
-    call.fedBus[5] = busLane(ctx, p.PitchWheelBus);
-    call.fedBus[6] = busLane(ctx, p.VelocitySource);
-    call.fedBus[7] = busLane(ctx, p.KeySource);
-    call.fedBus[8] = busLane(ctx, p.PressureBus);
-    call.fedBus[9] = busLane(ctx, p.BreathBus);
-    call.fedBus[10] = busLane(ctx, p.GateBus);
-    call.fedBus[11] = busLane(ctx, p.XPressBus);
-    call.fedBus[12] = busLane(ctx, p.Ramp1Source);
-    call.fedBus[13] = busLane(ctx, p.Ramp2Source);
-    call.fedBus[14] = busLane(ctx, p.KeySource + 1);
-    call.fedBus[15] = kSilentLane;
+        fed[i] = busLane(ctx, p.EnvelopeBus + i);
+    fed[4] = busLane(ctx, p.ModWheelBus);
+    fed[5] = busLane(ctx, p.PitchWheelBus);
+    fed[6] = busLane(ctx, p.VelocitySource);
+    fed[7] = busLane(ctx, p.KeySource);
+    fed[8] = busLane(ctx, p.PressureBus);
+    fed[9] = busLane(ctx, p.BreathBus);
+    fed[10] = busLane(ctx, p.GateBus);
+    fed[11] = busLane(ctx, p.XPressBus);
+    fed[12] = busLane(ctx, p.Ramp1Source);
+    fed[13] = busLane(ctx, p.Ramp2Source);
+    fed[14] = busLane(ctx, p.KeySource + 1);
+    fed[15] = kSilentLane;
+    for (uint32_t b = 0; b < call.blocks; ++b)
+    {
+        const uint32_t blockValue = 4 * (call.start + b);
+        for (int32_t i = 0; i < kFedSources; ++i)
+            call.fedTarget[b][i] = fed[i][blockValue + 3];
+        call.fedTarget[b][6] = fed[6][4 * call.start + 3]; // velocity: once per call
+    }
+    const float* lfo[kLfoSources];
     for (int32_t i = 0; i < 3; ++i)
     {
-        call.lfoBus[i] = busLane(ctx, p.VibratoSrc + i);
-        call.lfoBus[3 + i] = busLane(ctx, p.VibratoSrc + 4 + i);
+        lfo[i] = busLane(ctx, p.VibratoSrc + i);
+        lfo[3 + i] = busLane(ctx, p.VibratoSrc + 4 + i);
     }
-    call.mapBus[0] = busLane(ctx, p.ModMap1Source);
-    call.mapBus[1] = busLane(ctx, p.ModMap2Source);
+    const float* map[kMapSources] = {busLane(ctx, p.ModMap1Source), busLane(ctx, p.ModMap2Source)};
+    for (uint32_t t = 0; t < 4 * call.blocks; ++t)
+    {
+        const uint32_t at = 4 * call.start + t;
+        for (int32_t i = 0; i < kLfoSources; ++i)
+            call.lfo[t][i] = lfo[i][at];
+        for (int32_t i = 0; i < kMapSources; ++i)
+            call.map[t][i] = map[i][at];
+    }
     const uint32_t last = 4 * (call.start + call.blocks) - 1;
     float* sources = call.v->sourceTable;
     sources[S::kRandom] = busLane(ctx, p.RandomSource)[last];
@@ -229,9 +184,10 @@ void readBuses(Call& call)
 }
 
 // White noise from the instance's word, pink from the voice's rows.
-void makeNoise(Call& call, int32_t instance)
+void makeNoise(Call& call)
 {
     Quintar_OscVoiceState& v = *call.v;
+    const int32_t instance = call.calibrated ? 0 : 1;
     uint32_t x = g_whiteWord[instance].load(std::memory_order_relaxed);
     const int32_t samples = kBlockSamples * static_cast<int32_t>(call.blocks);
     for (int32_t s = 0; s < samples; ++s)
@@ -269,13 +225,14 @@ void setShapes(OscillatorSettings& k, int32_t lane, int32_t wave1, int32_t wave2
 
 // Pitch, table, modulation ranges, windows and shapes of the oscillator
 // lanes; the ranges outside their tables are stored back as 0.
-void prepareOscillators(Call& call, const float* cosine)
+void prepareOscillators(const SetUp& s, Call& call)
 {
-    Quintar_OscParams& p = *call.p;
+    Quintar_OscParams& p = *s.p;
     Quintar_OscLaneState& lanes = call.v->lanes;
     OscillatorSettings& k = call.oscillator;
-    const float key1 = call.fedBus[7][4 * call.start];
-    const float key2 = call.fedBus[14][4 * call.start];
+    const float key1 = s.fedBus[7][4 * call.start];
+    const float key2 = s.fedBus[14][4 * call.start];
+    const float* cosine = cosineTable(call.calibrated);
     alignas(16) float inc[4], P[4], linear[4], Q[4], fmScale[4], offset[4], wa[4], wb[4], wc[4];
     for (int32_t L = 0; L < kLanes; ++L)
     {
@@ -329,9 +286,9 @@ void prepareOscillators(Call& call, const float* cosine)
     k.windowC = load(wc);
 }
 
-void prepareMultiplesAndLags(Call& call)
+void prepareMultiplesAndLags(const SetUp& s, Call& call)
 {
-    const Quintar_OscParams& p = *call.p;
+    const Quintar_OscParams& p = *s.p;
     alignas(16) float attack[4], release[4];
     for (int32_t L = 0; L < kLanes; ++L)
     {
@@ -360,11 +317,11 @@ void prepareMultiplesAndLags(Call& call)
 // Base cutoff, resonance and input gain of the filter lanes. Lanes 2 and 3
 // take their cutoff modulation from buses (the chunk's first control value),
 // once per call.
-void prepareFilters(Call& call)
+void prepareFilters(const SetUp& s, Call& call)
 {
-    const Quintar_OscParams& p = *call.p;
-    const float key1 = call.fedBus[7][4 * call.start];
-    const float key2 = call.fedBus[14][4 * call.start];
+    const Quintar_OscParams& p = *s.p;
+    const float key1 = s.fedBus[7][4 * call.start];
+    const float key2 = s.fedBus[14][4 * call.start];
     for (int32_t L = 0; L < kLanes; ++L)
     {
         const float key = (L & 1) ? key2 : key1;
@@ -413,192 +370,125 @@ void prepareRamps(Call& call)
     }
 }
 
-// --------------------------------------------------------------- samples
-
-inline V4 gatherSources(const float* sources, const Selector& selector)
+// The single-source selectors, read once: the samples index the source
+// table with them.
+void takeSelectors(const SetUp& s, Call& call)
 {
-    return selector.named ? gather(sources, selector.index) : _mm_setzero_ps();
+    const Quintar_OscParams& p = *s.p;
+    call.sampleHoldTrigger = p.SampleHoldTrg1;
+    call.sampleHoldSource = p.SampleHoldSrc1;
+    call.quantiserSource = p.Quantiser1Src;
+    call.quantiser = p.Quantiser1;
+    call.inverterSource[0] = p.InverterSource1;
+    call.inverterSource[1] = p.InverterSource2;
+    call.rectifierSource[0] = p.RectifierSource1;
+    call.rectifierSource[1] = p.RectifierSource2;
+    call.outputSource1 = p.OutputSource1;
+    call.outputSource1B = p.OutputSource1B;
+    call.outputSource2 = p.OutputSource2;
+    call.outputSource2B = p.OutputSource2B;
+    call.cvSource[0] = p.CVSource1;
+    call.cvSource[1] = p.CVSource2;
+    call.cvBus = p.CVOutputBus;
 }
 
-// The filter stage: inputs, resonance and cutoff modulation, one step of the
-// four lanes, and their outputs into the source table. FilterLink (hidden,
-// 0 "Cutoff" by default) leaves each lane its own cutoff in every mode: what
-// "Offset" and "Spread" would do to the lanes is not defined.
-template <bool Calibrated>
-inline void filterStage(Call& call, V4* filterState)
-{
-    float* src = call.v->sourceTable;
-    FilterInput in;
-    in.x = _mm_add_ps(gatherSources(src, call.filterIn), gatherSources(src, call.filterInB));
-    in.resonance =
-        _mm_add_ps(call.ramp[kRampResonance],
-                   _mm_mul_ps(load(call.resonanceDepth), gatherSources(src, call.resonanceSrc)));
-    in.gain = call.ramp[kRampInputGain];
-    in.compensation = call.ramp[kRampGainCompensation];
-    in.white = splat(0.0001f * src[S::kWhite]);
-    const V4 cutoff = _mm_add_ps(
-        call.ramp[kRampCutoff],
-        _mm_add_ps(_mm_mul_ps(call.ramp[kRampCutoffDepth1], gatherSources(src, call.cutoffSrc1)),
-                   _mm_mul_ps(call.ramp[kRampCutoffDepth2], gatherSources(src, call.cutoffSrc2))));
-    const V4 g = Calibrated ? tableCoefficient(cutoff, call.cutoffTable)
-                            : analyticCoefficient(cutoff, call.cutoffScale);
-    call.lastCutoff = cutoff;
-    call.lastG = g;
-    FilterOutput fo;
-    filterStep(g, in, call.highPass, filterState, fo);
-    alignas(16) float lp[4], hp[4], bp[4], lp6[4], lp12[4], lp18[4];
-    store(lp, fo.lowpass);
-    store(hp, fo.highpass);
-    store(bp, fo.bandpass);
-    store(lp6, fo.lp6);
-    store(lp12, fo.lp12);
-    store(lp18, fo.lp18);
-    src[S::kLowpass1] = lp[0];
-    src[S::kLowpass2] = lp[1];
-    src[S::kHighpass1] = hp[0];
-    src[S::kHighpass2] = hp[1];
-    src[S::kBP1] = bp[0];
-    src[S::kBP2] = bp[1];
-    src[S::kLP6_1] = lp6[0];
-    src[S::kLP6_2] = lp6[1];
-    src[S::kLP12_1] = lp12[0];
-    src[S::kLP12_2] = lp12[1];
-    src[S::kLP18_1] = lp18[0];
-    src[S::kLP18_2] = lp18[1];
-    src[S::kFilter3LP] = lp[2];
-    src[S::kFilter4LP] = lp[3];
-    src[S::kFilter3HP] = hp[2];
-    src[S::kFilter4HP] = hp[3];
-    src[S::kFilter3BP] = bp[2];
-    src[S::kFilter4BP] = bp[3];
-}
-
-// One oversampled sample, stages 3 to 9 (the ramps and the source updates
-// of stages 1 and 2 come before it). Returns the DC-blocked output pair.
-template <bool Calibrated>
-inline void sampleStep(Call& call, V4* filterState, V4& lagState, V4& phase, float* frame)
-{
-    float* src = call.v->sourceTable;
-    const Quintar_OscParams& p = *call.p;
-
-    lagState = lagStep(gatherSources(src, call.lagSrc), lagState, call.lagAttack, call.lagRelease);
-    store(src + S::kLag1A, lagState);
-
-    const OscillatorControls controls{
-        call.ramp[kRampPhaseModDepth],  call.ramp[kRampFreqModDepth],    call.ramp[kRampPDModDepth],
-        call.ramp[kRampVolumeModDepth], call.ramp[kRampFractalModDepth], call.ramp[kRampPDAmount],
-        call.ramp[kRampVolume],         call.ramp[kRampFractalValue]};
-    const OscillatorModulation modulation{
-        gatherSources(src, call.pmSrc), gatherSources(src, call.fmSrc),
-        gatherSources(src, call.pdSrc), gatherSources(src, call.volSrc),
-        gatherSources(src, call.fracSrc)};
-    V4 raw, out;
-    oscillatorStep(call.oscillator, controls, modulation, phase, raw, out);
-    store(src + S::kOsc1Raw, raw);
-    store(src + S::kOsc1, out);
-
-    const float trigger = src[p.SampleHoldTrg1];
-    if (trigger > 0.0f && call.v->sampleHoldTrigger <= 0.0f)
-        src[S::kSampleHold1] = src[p.SampleHoldSrc1];
-    call.v->sampleHoldTrigger = trigger;
-    src[S::kQuantiser1] =
-        std::floor(src[p.Quantiser1Src] * p.Quantiser1 + 0.5f) * call.v->inverseQuantiser;
-    const float inverted1 = -src[p.InverterSource1];
-    const float inverted2 = -src[p.InverterSource2];
-    const float rectified1 = std::fabs(src[p.RectifierSource1]);
-    const float rectified2 = std::fabs(src[p.RectifierSource2]);
-    store(src + S::kInverter1, _mm_setr_ps(inverted1, inverted2, rectified1, rectified2));
-
-    const V4 multiple =
-        multipleStep(gatherSources(src, call.mult[0]), gatherSources(src, call.mult[1]),
-                     gatherSources(src, call.mult[2]), gatherSources(src, call.mult[3]),
-                     gatherSources(src, call.mult[4]), gatherSources(src, call.mult[5]),
-                     call.ramp[kRampGainX], call.ramp[kRampGainY]);
-    store(src + S::kMultiple1, multiple);
-
-    filterStage<Calibrated>(call, filterState);
-
-    Quintar_OscLaneState& lanes = call.v->lanes;
-    const float left = src[p.OutputSource1B] + src[p.OutputSource1];
-    const float right = src[p.OutputSource2B] + src[p.OutputSource2];
-    const float dcLeft = left - lanes.dcInput[0] + call.dcCoefficient * lanes.dcOutput[0];
-    const float dcRight = right - lanes.dcInput[1] + call.dcCoefficient * lanes.dcOutput[1];
-    lanes.dcInput[0] = left;
-    lanes.dcInput[1] = right;
-    lanes.dcOutput[0] = dcLeft;
-    lanes.dcOutput[1] = dcRight;
-    frame[0] = dcLeft;
-    frame[1] = dcRight;
-}
-
-// The 16-sample block b: the sequencer, the bus-fed sources, then 16 os
-// oversampled samples.
-template <bool Calibrated>
-void renderBlock(Call& call, uint32_t b, V4* filterState, V4& lagState, V4& phase)
+// The sequencer's steps of every block, in order: each writes the Seq
+// sources (kept per block for the samples) and sends its gate changes.
+void playSequence(const SetUp& s, Call& call)
 {
     Quintar_OscVoiceState& v = *call.v;
-    float* src = v.sourceTable;
-    Quintar_OscSequence::playBlock(call.plan, *call.p, *call.osc, v, call.voice);
-
-    const uint32_t blockValue = 4 * (call.start + b);
-    alignas(16) float fedTarget[16];
-    for (int32_t i = 0; i < 16; ++i)
-        fedTarget[i] = call.fedBus[i][blockValue + 3];
-    fedTarget[6] = call.fedBus[6][4 * call.start + 3]; // velocity: once per call
-    float* fedAt[4] = {src + S::kADSR1, src + S::kADSR1 + 4, src + S::kADSR1 + 8, src + S::kRamp1};
-    V4 fed[4], fedStep[4];
-    for (int32_t i = 0; i < 4; ++i)
+    call.plan = Quintar_OscSequence::makePlan(*s.p, v, *call.context);
+    if (call.init)
+        Quintar_OscSequence::startVoice(call.plan, *s.p, v, *call.context);
+    for (uint32_t b = 0; b < call.blocks; ++b)
     {
-        const V4 target = load(fedTarget + 4 * i);
-        if (call.init)
-        {
-            fed[i] = target;
-            fedStep[i] = _mm_setzero_ps();
-        }
-        else
-        {
-            fed[i] = load(fedAt[i]);
-            fedStep[i] = _mm_mul_ps(_mm_sub_ps(target, fed[i]), splat(1.0f / 64.0f));
-        }
-    }
-
-    float* frames = v.oversampled + 2 * kBlockSamples * call.os * static_cast<int32_t>(b);
-    for (int32_t tick = 0; tick < 4; ++tick)
-    {
-        const uint32_t at = blockValue + static_cast<uint32_t>(tick);
-        src[S::kLFO1Tri] = call.lfoBus[0][at];
-        src[S::kLFO1Sqr] = call.lfoBus[1][at];
-        src[S::kLFO1Rnd] = call.lfoBus[2][at];
-        src[S::kLFO2Tri] = call.lfoBus[3][at];
-        src[S::kLFO2Sqr] = call.lfoBus[4][at];
-        src[S::kLFO2Rnd] = call.lfoBus[5][at];
-        src[S::kMap1] = call.mapBus[0][at];
-        src[S::kMap2] = call.mapBus[1][at];
-        for (int32_t s = 0; s < 4; ++s)
-        {
-            const int32_t base = kBlockSamples * static_cast<int32_t>(b) + 4 * tick + s;
-            src[S::kPink] = v.pinkNoise[base];
-            src[S::kWhite] = v.whiteNoise[base];
-            for (int32_t k = 0; k < call.os; ++k)
-            {
-                for (int32_t r = 0; r < kRampCount; ++r)
-                    call.ramp[r] = _mm_add_ps(call.ramp[r], call.rampStep[r]);
-                for (int32_t i = 0; i < 4; ++i)
-                {
-                    fed[i] = _mm_add_ps(fed[i], fedStep[i]);
-                    store(fedAt[i], fed[i]);
-                }
-                sampleStep<Calibrated>(call, filterState, lagState, phase, frames);
-                frames += 2;
-            }
-        }
+        Quintar_OscSequence::playBlock(call.plan, *call.osc, v, call.voice);
+        for (int32_t k = 0; k < 4; ++k)
+            call.seq[b][k] = v.sourceTable[S::kSeq4 + k];
     }
 }
 
-// ---------------------------------------------------------------- output
+template <bool Calibrated>
+void runVoice(uint32_t* chunkOffset, uint32_t* chunkLength, AM_RunRecord* record,
+              AM_ProcessContext* context)
+{
+    if (!chunkOffset || !chunkLength)
+        return;
+    Call call;
+    if (!setUpCall(call, *chunkOffset, *chunkLength, record, context, Calibrated))
+        return;
+    renderSamples<Calibrated>(call);
+    writeOutputs(call);
+    finishCall(call);
+    endCall(call);
+}
 
-// Decimates into the two output buses and ramps the CV outputs to their new
-// values, the last control value of the piece exactly on them.
+} // namespace
+
+const float* cosineTable(bool calibrated)
+{
+    return g_cosine[calibrated ? 0 : 1];
+}
+
+bool selectable(int32_t source)
+{
+    return source >= 0 && source < S::kEntries && kAllowed[static_cast<size_t>(source)];
+}
+
+bool holdsBusIndex(int32_t pos)
+{
+    return std::find(std::begin(kBusPositions), std::end(kBusPositions), pos) !=
+           std::end(kBusPositions);
+}
+
+bool setUpCall(Call& call, uint32_t start, uint32_t blocks, AM_RunRecord* record,
+               AM_ProcessContext* context, bool calibrated)
+{
+    if (!record || !context || !record->state || !record->parameters || !record->module)
+        return false;
+    if (blocks == 0 || blocks > 4 || start + blocks > 4 || !(context->sampleRate > 0.0f))
+        return false;
+    call = Call{};
+    SetUp s{};
+    s.p = reinterpret_cast<Quintar_OscParams*>(record->parameters);
+    call.osc = static_cast<Quintar_Osc*>(record->module);
+    call.v = reinterpret_cast<Quintar_OscVoiceState*>(record->state);
+    call.context = context;
+    call.start = start;
+    call.blocks = blocks;
+    call.voice = record->voice;
+    call.outputBus = record->outputChannel;
+    call.rate = context->sampleRate;
+    call.calibrated = calibrated;
+
+    Quintar_OscParams& p = *s.p;
+    Quintar_OscVoiceState& v = *call.v;
+    if (calibrated && !p.Uncalibrated &&
+        (std::fabs(p.CalibratedSampleRate - call.rate) > 1.0f || p.CalibratedQuality != p.Quality))
+        call.osc->calibrate(std::max(call.rate, Quintar_Osc::kCalibrationRate));
+    const Quintar_OscParams* own = call.osc->getOscParams();
+    call.cutoffTable = own ? own->cutoffTable : p.cutoffTable;
+    call.os = p.Quality != 0 ? 4 : 2;
+    call.rampFactor = 1.0f / static_cast<float>(kBlockSamples * blocks * call.os);
+    call.init = v.resetRequest != 0;
+    v.inverseQuantiser = 1.0f / (p.Quantiser1 >= 1.0f ? p.Quantiser1 : 1.0f);
+    call.dcCoefficient = 1.0f - 126.0f * (1.0f / call.rate) / static_cast<float>(call.os);
+    v.sourceTable[S::kNone] = 0.0f;
+
+    if (call.init)
+        initialiseVoice(s, call);
+    checkSelectors(s, call);
+    readBuses(s, call);
+    makeNoise(call);
+    prepareOscillators(s, call);
+    prepareMultiplesAndLags(s, call);
+    prepareFilters(s, call);
+    prepareRamps(call);
+    takeSelectors(s, call);
+    playSequence(s, call);
+    return true;
+}
+
 void writeOutputs(Call& call)
 {
     Quintar_OscVoiceState& v = *call.v;
@@ -624,12 +514,12 @@ void writeOutputs(Call& call)
     else
         AM_Polyphase::decimate2x(left, right, v.oversampled, samples, &v.decimator[0]);
 
-    const float next[2] = {v.sourceTable[call.p->CVSource1], v.sourceTable[call.p->CVSource2]};
+    const float next[2] = {v.sourceTable[call.cvSource[0]], v.sourceTable[call.cvSource[1]]};
     const int32_t values = 4 * static_cast<int32_t>(call.blocks);
     for (int32_t cv = 0; cv < 2; ++cv)
     {
         const float from = call.init ? next[cv] : v.previousCV[cv];
-        if (float* lane = writableLane(ctx, call.p->CVOutputBus + cv))
+        if (float* lane = writableLane(ctx, call.cvBus + cv))
         {
             float* out = lane + 4 * call.start;
             const float step = (next[cv] - from) / static_cast<float>(values);
@@ -641,28 +531,24 @@ void writeOutputs(Call& call)
     }
 }
 
-// Keeps the ramp ends, reduces the phases, hands the catch phases to the
-// module and leaves lane 0's filter values for the pre-shape hook. A lane
-// whose filter, lag or DC state went out of the float range starts again
-// from rest rather than staying silent or NaN for the rest of the note.
-void finishCall(Call& call, const V4* filterState, V4 lagState, V4 phase)
+// A lane whose filter, lag or DC state went out of the float range starts
+// again from rest rather than staying silent or NaN for the rest of the note.
+void finishCall(Call& call)
 {
     Quintar_OscLaneState& lanes = call.v->lanes;
     for (int32_t r = 0; r < kRampCount; ++r)
         std::memcpy(lanes.ramps[r], call.target[r], sizeof lanes.ramps[r]);
-    store(lanes.phase, phase);
+    alignas(16) float offsets[4];
+    store(offsets, call.oscillator.phaseOffset);
     for (int32_t L = 0; L < kLanes; ++L)
     {
         float reduced = lanes.phase[L] - std::floor(lanes.phase[L]);
         if (!std::isfinite(reduced) || reduced >= 1.0f)
             reduced = 0.0f;
         lanes.phase[L] = reduced;
-        const float caught = reduced + call.p->Phase[L] * 0.01f;
+        const float caught = reduced + offsets[L];
         call.osc->setCatchPhase(L, caught - std::floor(caught));
     }
-    for (int32_t i = 0; i < 6; ++i)
-        store(lanes.filter[i], filterState[i]);
-    store(lanes.lag, lagState);
     for (int32_t L = 0; L < kLanes; ++L)
     {
         bool finite = std::isfinite(lanes.lag[L]);
@@ -688,86 +574,26 @@ void finishCall(Call& call, const V4* filterState, V4 lagState, V4 phase)
     trace.coefficient = lane(call.lastG, 0);
 }
 
-template <bool Calibrated>
-void runVoice(uint32_t* chunkOffset, uint32_t* chunkLength, AM_RunRecord* record,
-              AM_ProcessContext* context)
+void endCall(Call& call)
 {
-    constexpr int32_t instance = Calibrated ? 0 : 1;
-    if (!chunkOffset || !chunkLength || !record || !context || !record->state ||
-        !record->parameters || !record->module)
-        return;
-    const uint32_t start = *chunkOffset;
-    const uint32_t blocks = *chunkLength;
-    if (blocks == 0 || blocks > 4 || start + blocks > 4)
-        return;
-    Call call{};
-    call.osc = static_cast<Quintar_Osc*>(record->module);
-    call.p = reinterpret_cast<Quintar_OscParams*>(record->parameters);
-    call.v = reinterpret_cast<Quintar_OscVoiceState*>(record->state);
-    call.context = context;
-    call.start = start;
-    call.blocks = blocks;
-    call.voice = record->voice;
-    call.outputBus = record->outputChannel;
-    call.rate = context->sampleRate;
-    if (!(call.rate > 0.0f))
-        return;
-
-    Quintar_OscParams& p = *call.p;
-    Quintar_OscVoiceState& v = *call.v;
-    if (Calibrated && !p.Uncalibrated &&
-        (std::fabs(p.CalibratedSampleRate - call.rate) > 1.0f || p.CalibratedQuality != p.Quality))
-        call.osc->calibrate(std::max(call.rate, Quintar_Osc::kCalibrationRate));
-    const Quintar_OscParams* own = call.osc->getOscParams();
-    call.cutoffTable = own ? own->cutoffTable : p.cutoffTable;
-    call.os = p.Quality != 0 ? 4 : 2;
-    call.rampFactor = 1.0f / static_cast<float>(kBlockSamples * blocks * call.os);
-    call.init = v.resetRequest != 0;
-    v.inverseQuantiser = 1.0f / (p.Quantiser1 >= 1.0f ? p.Quantiser1 : 1.0f);
-    call.dcCoefficient = 1.0f - 126.0f * (1.0f / call.rate) / static_cast<float>(call.os);
-    v.sourceTable[S::kNone] = 0.0f;
-
-    if (call.init)
-        initialiseVoice(call);
-    checkSelectors(call);
-    readBuses(call);
-    makeNoise(call, instance);
-    prepareOscillators(call, g_cosine[instance]);
-    prepareMultiplesAndLags(call);
-    prepareFilters(call);
-    prepareRamps(call);
-    call.plan = Quintar_OscSequence::makePlan(p, v, *context);
-    if (call.init)
-        Quintar_OscSequence::startVoice(call.plan, p, v, *context);
-
-    V4 filterState[6];
-    for (int32_t i = 0; i < 6; ++i)
-        filterState[i] = load(v.lanes.filter[i]);
-    V4 lagState = load(v.lanes.lag);
-    V4 phase = load(v.lanes.phase);
-    for (uint32_t b = 0; b < blocks; ++b)
-        renderBlock<Calibrated>(call, b, filterState, lagState, phase);
-
-    writeOutputs(call);
-    finishCall(call, filterState, lagState, phase);
-
-    if (static_cast<uint32_t>(call.voice) == context->shownVoice)
-        Quintar_OscSequence::showDisplay(call.plan, p, *call.osc, v,
-                                         static_cast<uint64_t>(context->runningBlockCounter) +
-                                             start);
-    v.resetRequest = 0;
+    const AM_ProcessContext& ctx = *call.context;
+    if (static_cast<uint32_t>(call.voice) == ctx.shownVoice)
+        Quintar_OscSequence::showDisplay(call.plan, *call.osc, *call.v,
+                                         static_cast<uint64_t>(ctx.runningBlockCounter) +
+                                             call.start);
+    call.v->resetRequest = 0;
 }
 
-} // namespace
+} // namespace Quintar_OscVoice
 
 void Quintar_Osc::processVoice(uint32_t* chunkOffset, uint32_t* chunkLength, AM_RunRecord* record,
                                AM_ProcessContext* context)
 {
-    runVoice<true>(chunkOffset, chunkLength, record, context);
+    Quintar_OscVoice::runVoice<true>(chunkOffset, chunkLength, record, context);
 }
 
 void Quintar_Osc::processVoiceAnalytic(uint32_t* chunkOffset, uint32_t* chunkLength,
                                        AM_RunRecord* record, AM_ProcessContext* context)
 {
-    runVoice<false>(chunkOffset, chunkLength, record, context);
+    Quintar_OscVoice::runVoice<false>(chunkOffset, chunkLength, record, context);
 }

@@ -604,6 +604,11 @@ bool AM_AudioObject::usesParameterCopy()
     return true;
 }
 
+AM_VoiceBatch* AM_AudioObject::getVoiceBatch()
+{
+    return nullptr;
+}
+
 void AM_AudioObject::prepare() {}
 
 void AM_AudioObject::reset() {}

@@ -22,6 +22,7 @@ class AM_AudioOwner;
 class AM_InObject;
 struct AM_ProcessContext;
 struct AM_RunRecord;
+class AM_VoiceBatch;
 
 // Every process function: chunk offset and length in units of 16 samples,
 // the run record of the module and the process context. Thread: audio.
@@ -55,6 +56,9 @@ struct AM_RunRecord
     int32_t stateOffset;
 
     static constexpr uint32_t kVoiceFinished = 0x20;
+    // Set by AM_VoiceBatch::deferThroughRecord: the voice's call waits for
+    // its batch.
+    static constexpr uint32_t kVoiceDeferred = 0x40;
 };
 
 // Entry of the module directory (message 10).
@@ -188,6 +192,9 @@ public:
     // circuit, the children's.
     virtual int32_t getLatency();
     virtual bool usesParameterCopy();
+    // The module's face for computing several voices of a chunk together,
+    // or null (the default): the voice circuit runs it voice by voice.
+    virtual AM_VoiceBatch* getVoiceBatch();
     virtual void prepare();
     virtual void setRevision(uint32_t number);
     virtual uint32_t getRevision();

@@ -84,6 +84,7 @@ void AM_VoiceCircuit::processChunk(uint32_t first, uint32_t blocks, AM_RunRecord
         circuitState->chunkLength = blocks;
         circuitState->chunkOffset = first;
     }
+    beginBatch(record, context);
     const auto n = static_cast<int32_t>(blocks);
     const int32_t current = context->currentVoice;
     const bool currentValid = current >= 0 && current < kMaxVoices;
@@ -140,6 +141,7 @@ void AM_VoiceCircuit::processChunk(uint32_t first, uint32_t blocks, AM_RunRecord
 
     for (int32_t i = 0; i < count; ++i)
         processVoiceInChunk(list[i], first, blocks, record, context);
+    finishDeferredVoices(context);
 
     int32_t sounding = 0;
     for (int32_t v = 0; v < kMaxVoices; ++v)
@@ -169,6 +171,10 @@ void AM_VoiceCircuit::processVoiceInChunk(int32_t v, uint32_t first, uint32_t bl
 {
     voiceData& d = voice(v);
     const auto n = static_cast<int32_t>(blocks);
+    // Starts, releases and the stuck-voice check stamp ages and send gate
+    // events in voice order: the voices before this one finish first.
+    if (!mayRunInBatch(v, n))
+        finishDeferredVoices(context);
     if (d.state == voiceData::scheduleFastRelease)
     {
         if (d.playing == 2)
@@ -205,6 +211,7 @@ void AM_VoiceCircuit::processVoiceInChunk(int32_t v, uint32_t first, uint32_t bl
                              v == currentVoice);
             else if (v == currentVoice)
                 processVoice(v, first, static_cast<uint32_t>(e), record, context, true, true);
+            finishDeferredVoices(context);
         }
         runScheduledChange(v, e, context);
         processVoice(v, first + static_cast<uint32_t>(e), static_cast<uint32_t>(n - e), record,
@@ -450,7 +457,22 @@ void AM_VoiceCircuit::processVoice(int32_t v, uint32_t first, uint32_t blocks, A
     if (v < kContextVoices)
         context->voiceAudible[v] = audible ? 1 : 0;
 
-    if (runChildren(v, first, blocks, record, context, idle, current))
+    const ChildrenRun run = runChildren(v, first, blocks, record, context, idle, current, 0);
+    if (run.deferredAt >= 0)
+    {
+        deferVoice(v, first, blocks, idle, current, run, context);
+        return;
+    }
+    endVoice(v, first, blocks, context, run.finished);
+}
+
+void AM_VoiceCircuit::endVoice(int32_t v, uint32_t first, uint32_t blocks,
+                               AM_ProcessContext* context, bool finished)
+{
+    voiceData& d = voice(v);
+    AM_CircuitParams* header = getCircuitParams();
+    const uint32_t last = lastModIndex(first, blocks);
+    if (finished)
     {
         d.playing = 0;
         stamp(d);
@@ -464,6 +486,7 @@ void AM_VoiceCircuit::processVoice(int32_t v, uint32_t first, uint32_t blocks, A
     if (header)
         restoreMatrixSlots(context, header->circuitIndex);
 
+    const auto total = static_cast<int32_t>(context->modSourceCount);
     for (int32_t l = 0; l < total && l < voiceData::kLanes; ++l)
         if (const float* values = lane(context, l))
             d.savedLanes[l] = values[last];
@@ -706,26 +729,36 @@ void AM_VoiceCircuit::writeVoiceSources(voiceData& d, uint32_t first, uint32_t b
     }
 }
 
-// Runs the modules for voice v with that voice's state; true when one of
-// them reported the voice finished.
-bool AM_VoiceCircuit::runChildren(int32_t v, uint32_t first, uint32_t blocks, AM_RunRecord* record,
-                                  AM_ProcessContext* context, bool idle, bool current)
+// Runs the modules for voice v with that voice's state, from run-order
+// position `from` on. At the batch module the voice may start to wait: the
+// run stops there and tells where; else the voices waiting before it are
+// finished first.
+AM_VoiceCircuit::ChildrenRun AM_VoiceCircuit::runChildren(int32_t v, uint32_t first,
+                                                          uint32_t blocks, AM_RunRecord* record,
+                                                          AM_ProcessContext* context, bool idle,
+                                                          bool current, uint32_t from)
 {
+    ChildrenRun result{false, -1};
     AM_CircuitParams* header = getCircuitParams();
     if (!header || !header->runs)
-        return false;
-    bool finished = false;
+        return result;
+    bool& finished = result.finished;
     const uint32_t order =
         header->orderLength < header->runCount ? header->orderLength : header->runCount;
-    for (uint32_t i = 0; i < order; ++i)
+    for (uint32_t i = from; i < order; ++i)
     {
         const uint32_t index = header->runOrder[i];
         if (index >= header->runCount)
             break;
         AM_RunRecord* shared = &header->runs[index];
         AM_AudioObject* module = shared->module;
+        const bool atBatch = static_cast<int32_t>(i) == batchPosition;
         if (!module || (idle && !module->hasKind(AM_Kind::kAlwaysActive)))
+        {
+            if (atBatch)
+                joinDeferredVoices(context);
             continue;
+        }
         AM_RunRecord run = *shared;
         const int32_t offset = v * (module->getVoiceStride() / 4);
         run.state = shared->state ? shared->state + offset : nullptr;
@@ -735,6 +768,17 @@ bool AM_VoiceCircuit::runChildren(int32_t v, uint32_t first, uint32_t blocks, AM
         run.inherited = record->inherited;
         uint32_t chunkOffset = first;
         uint32_t chunkLength = blocks;
+        if (atBatch && tryDefer(module, run, &chunkOffset, &chunkLength, context))
+        {
+            finished = finished || (run.stateFlags & AM_RunRecord::kVoiceFinished) != 0;
+            if (current)
+                shared->stateFlags =
+                    run.stateFlags & ~(AM_RunRecord::kVoiceFinished | AM_RunRecord::kVoiceDeferred);
+            result.deferredAt = static_cast<int32_t>(i);
+            return result;
+        }
+        if (atBatch)
+            joinDeferredVoices(context);
         if (!module->isCircuit() && module->isUsed())
         {
             runModule(this, &chunkOffset, &chunkLength, &run, context);
@@ -759,5 +803,5 @@ bool AM_VoiceCircuit::runChildren(int32_t v, uint32_t first, uint32_t blocks, AM
             shared->fadePosition = run.fadePosition;
         }
     }
-    return finished;
+    return result;
 }

@@ -1,0 +1,51 @@
+// The oscillator voice's batch: the calls of up to eight voices of a chunk
+// set up one by one where the voice circuit runs the voice, their samples
+// computed together, several voices in the lanes of one vector (four with
+// SSE2-class processors, eight with AVX2, chosen when the program runs),
+// and each call finished where the circuit finishes its voice. Calls that
+// cannot share a vector (other quality, other stretch of the chunk, other
+// selectors or process function) are computed in groups of their own; a
+// processor without the batch loop's instructions computes every call with
+// the voice's own loop. The sound is that of the voice's own loop, bit for
+// bit.
+//
+// Thread: audio. Nothing here allocates or locks.
+#pragma once
+
+#include "AudioModulesFrame/framework/AM_VoiceBatch.h"
+#include "modules/Quintar_OscCall.h"
+
+#include <cstdint>
+
+class Quintar_OscBatch final : public AM_VoiceBatch
+{
+public:
+    // False for a record that runs neither of the voice's process functions
+    // and for a call that reads one of the voice's own CV buses; otherwise
+    // remembers which process function the deferVoice that follows stands in
+    // for.
+    bool canDefer(const AM_RunRecord& record, const AM_ProcessContext& context) override;
+    void deferVoice(uint32_t* chunkOffset, uint32_t* chunkLength, AM_RunRecord* record,
+                    AM_ProcessContext* context) override;
+    void runBatch() override;
+    void finishVoice(int32_t order) override;
+    void clearBatch() override;
+
+    // How the samples of a group of calls are computed: 0 by the voice's own
+    // loop, else the number of voices one vector of the batch loop holds.
+    static int32_t batchWidth();
+    // Test hook: 0 makes every batch use the voice's own loop; -1 goes back
+    // to what the processor offers. Thread: not while rendering.
+    static void setBatchWidthLimit(int32_t limit);
+
+private:
+    // Whether calls b and a share the batch loop's vectors.
+    bool sameShape(const Quintar_OscVoice::Call& a, const Quintar_OscVoice::Call& b) const;
+    void computeGroup(int32_t first, int32_t count);
+
+    Quintar_OscVoice::Call calls[kMaxDeferred];
+    bool valid[kMaxDeferred] = {};
+    int32_t count = 0;
+    int32_t computed = 0;
+    bool nextCalibrated = true;
+};
