@@ -2,13 +2,17 @@
 // finishing the calls of the voices of a chunk.
 #include "modules/Quintar_OscBatch.h"
 
+#include "modules/Quintar_OscBatchKernel.h"
+
 #include "AudioModulesFrame/framework/AM_AudioObject.h"
 #include "AudioModulesFrame/framework/AM_ProcessContext.h"
 #include "modules/Quintar_Osc.h"
 #include "modules/Quintar_OscSourceList.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <iterator>
 
 namespace
 {
@@ -91,9 +95,16 @@ bool startsWithCatch(const AM_RunRecord& record)
 
 } // namespace
 
+Quintar_OscBatch::Quintar_OscBatch()
+    : workspace(std::make_unique<Quintar_OscBatchKernel::Workspace>())
+{
+}
+
 int32_t Quintar_OscBatch::batchWidth()
 {
-    return 0;
+    const int32_t width = Quintar_OscBatchKernel::width();
+    const int32_t limit = g_widthLimit.load(std::memory_order_relaxed);
+    return limit >= 0 && limit < width ? limit : width;
 }
 
 void Quintar_OscBatch::setBatchWidthLimit(int32_t limit)
@@ -142,18 +153,51 @@ void Quintar_OscBatch::deferVoice(uint32_t* chunkOffset, uint32_t* chunkLength,
     ++count;
 }
 
+namespace
+{
+
+bool sameSelector(const Quintar_OscVoice::Selector& a, const Quintar_OscVoice::Selector& b)
+{
+    return std::memcmp(a.index, b.index, sizeof a.index) == 0;
+}
+
+} // namespace
+
 bool Quintar_OscBatch::sameShape(const Call& a, const Call& b) const
 {
-    return a.calibrated == b.calibrated && a.os == b.os && a.start == b.start &&
-           a.blocks == b.blocks;
+    if (a.calibrated != b.calibrated || a.os != b.os || a.start != b.start ||
+        a.blocks != b.blocks || a.cutoffTable != b.cutoffTable)
+        return false;
+    const Quintar_OscVoice::Selector* const selectorsA[] = {
+        &a.pmSrc,    &a.fmSrc,     &a.pdSrc,      &a.volSrc,     &a.fracSrc,     &a.lagSrc,
+        &a.mult[0],  &a.mult[1],   &a.mult[2],    &a.mult[3],    &a.mult[4],     &a.mult[5],
+        &a.filterIn, &a.filterInB, &a.cutoffSrc1, &a.cutoffSrc2, &a.resonanceSrc};
+    const Quintar_OscVoice::Selector* const selectorsB[] = {
+        &b.pmSrc,    &b.fmSrc,     &b.pdSrc,      &b.volSrc,     &b.fracSrc,     &b.lagSrc,
+        &b.mult[0],  &b.mult[1],   &b.mult[2],    &b.mult[3],    &b.mult[4],     &b.mult[5],
+        &b.filterIn, &b.filterInB, &b.cutoffSrc1, &b.cutoffSrc2, &b.resonanceSrc};
+    for (size_t i = 0; i < std::size(selectorsA); ++i)
+        if (!sameSelector(*selectorsA[i], *selectorsB[i]))
+            return false;
+    return a.sampleHoldTrigger == b.sampleHoldTrigger && a.sampleHoldSource == b.sampleHoldSource &&
+           a.quantiserSource == b.quantiserSource && a.inverterSource[0] == b.inverterSource[0] &&
+           a.rectifierSource[0] == b.rectifierSource[0] && a.outputSource1 == b.outputSource1 &&
+           a.outputSource1B == b.outputSource1B && a.outputSource2 == b.outputSource2 &&
+           a.outputSource2B == b.outputSource2B;
 }
 
 void Quintar_OscBatch::computeGroup(int32_t first, int32_t n)
 {
+    if (n >= 1 && batchWidth() > 0)
+    {
+        Call* group[kMaxDeferred];
+        for (int32_t k = 0; k < n; ++k)
+            group[k] = &calls[first + k];
+        Quintar_OscBatchKernel::render(group, n, *workspace);
+        return;
+    }
     for (int32_t k = first; k < first + n; ++k)
     {
-        if (!valid[k])
-            continue;
         if (calls[k].calibrated)
             Quintar_OscVoice::renderSamples<true>(calls[k]);
         else
@@ -166,8 +210,14 @@ void Quintar_OscBatch::runBatch()
     int32_t k = computed;
     while (k < count)
     {
+        if (!valid[k])
+        {
+            ++k;
+            continue;
+        }
+        const int32_t limit = std::max(1, batchWidth());
         int32_t n = 1;
-        while (k + n < count && valid[k] && valid[k + n] && sameShape(calls[k], calls[k + n]))
+        while (k + n < count && n < limit && valid[k + n] && sameShape(calls[k], calls[k + n]))
             ++n;
         computeGroup(k, n);
         for (int32_t j = k; j < k + n; ++j)

@@ -13,13 +13,17 @@
 #pragma once
 
 #include "AudioModulesFrame/framework/AM_VoiceBatch.h"
+#include "modules/Quintar_OscBatchKernel.h"
 #include "modules/Quintar_OscCall.h"
 
 #include <cstdint>
+#include <memory>
 
 class Quintar_OscBatch final : public AM_VoiceBatch
 {
 public:
+    Quintar_OscBatch();
+
     // False for a record that runs neither of the voice's process functions
     // and for a call that reads one of the voice's own CV buses; otherwise
     // remembers which process function the deferVoice that follows stands in
@@ -44,6 +48,7 @@ private:
     void computeGroup(int32_t first, int32_t count);
 
     Quintar_OscVoice::Call calls[kMaxDeferred];
+    std::unique_ptr<Quintar_OscBatchKernel::Workspace> workspace;
     bool valid[kMaxDeferred] = {};
     int32_t count = 0;
     int32_t computed = 0;

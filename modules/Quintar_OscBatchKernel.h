@@ -1,0 +1,99 @@
+// The batch loop of the oscillator voice: the samples of several voices'
+// calls computed together, one voice in each lane of a vector, with the
+// same single-precision operations in the same order as the voice's own
+// loop (Quintar_OscSamples.cpp), so every voice comes out bit for bit as
+// that loop makes it. Only the lanes of the voice that a selector can read
+// are computed: oscillators 1 and 2, multiples 1 and 2, lag 1 and filter 1
+// (the other lanes' outputs are not among the sources a selector may name,
+// so nothing can hear them).
+//
+// The loop is built for several instruction sets (Highway's SSSE3, SSE4 and
+// AVX2 targets) and the best one the processor offers is chosen when the
+// program runs; AVX-512 is left out, its reciprocal estimates differ from
+// those of SSE. Without SSSE3 there is no batch loop and every call takes
+// the voice's own loop.
+//
+// Thread: audio. Nothing here allocates or locks.
+#pragma once
+
+#include "modules/Quintar_OscCall.h"
+#include "modules/Quintar_OscSourceList.h"
+
+#include <cstdint>
+
+namespace Quintar_OscBatchKernel
+{
+
+// Lanes of the widest vector the loop is built for.
+constexpr int32_t kMaxWidth = 8;
+using Row = float[kMaxWidth];
+
+// The live lanes: oscillators 1 and 2, multiples 1 and 2, lag channels 1A
+// and 1B; the filter's lane 1.
+constexpr int32_t kLiveLanes = 2;
+
+// One oscillator lane of the voices, lane v of each row being voice v.
+struct alignas(32) OscillatorRows
+{
+    Row increment;
+    Row phaseScale;
+    Row linearScale;
+    Row relativeScale;
+    Row fmScale;
+    Row phaseOffset;
+    Row windowA;
+    Row windowB;
+    Row windowC;
+    Row shape[Quintar_OscCores::kShapeCoefficients];
+    Row shapeDelta[Quintar_OscCores::kShapeCoefficients];
+    Row accumulator;
+    const float* tables[kMaxWidth];
+};
+
+// Everything the loop works with, voice by voice in the lanes of its rows;
+// kept by the batch so that the audio thread's stack stays small.
+struct alignas(32) Workspace
+{
+    Row sources[Quintar_OscSourceList::kEntries];
+    OscillatorRows oscillator[kLiveLanes];
+    Row ramp[kRampCount][kLiveLanes];
+    Row rampStep[kRampCount][kLiveLanes];
+    Row fedTarget[Quintar_OscVoice::kMaxBlocks][Quintar_OscVoice::kFedSources];
+    Row fed[Quintar_OscVoice::kFedSources];
+    Row fedStep[Quintar_OscVoice::kFedSources];
+    Row lfo[Quintar_OscVoice::kTicks][Quintar_OscVoice::kLfoSources];
+    Row map[Quintar_OscVoice::kTicks][Quintar_OscVoice::kMapSources];
+    Row seq[Quintar_OscVoice::kMaxBlocks][4];
+    Row white[Quintar_OscVoice::kBlockSamples * Quintar_OscVoice::kMaxBlocks];
+    Row pink[Quintar_OscVoice::kBlockSamples * Quintar_OscVoice::kMaxBlocks];
+    Row lagAttack[kLiveLanes];
+    Row lagRelease[kLiveLanes];
+    Row lag[kLiveLanes];
+    Row filter[6];
+    Row highPass;
+    Row cutoffScale;
+    Row resonanceDepth;
+    Row dcInput[2];
+    Row dcOutput[2];
+    Row dcCoefficient;
+    Row holdTrigger;
+    Row quantiser;
+    Row inverseQuantiser;
+    Row init; // all bits set for a voice whose call initialised it
+    Row lastCutoff;
+    Row lastG;
+    Row frameLeft;
+    Row frameRight;
+};
+
+// The voices one vector of the loop holds on this processor (4 or 8), or 0
+// when the processor lacks the instructions the loop needs.
+int32_t width();
+
+// Computes the samples of count calls (1 .. width()) that share quality,
+// process function, stretch of the chunk, cutoff table and selectors;
+// leaves in each call and its voice state what the voice's own loop leaves
+// for the live lanes.
+void render(Quintar_OscVoice::Call* const* calls, int32_t count, Workspace& workspace);
+
+} // namespace Quintar_OscBatchKernel
