@@ -140,6 +140,8 @@ public:
     void voicesChanged() override;
     // The batch that computes the voices of a chunk together.
     AM_VoiceBatch* getVoiceBatch() override { return &batch; }
+    // What the voice process's set-up keeps between calls. Thread: audio.
+    Quintar_OscVoice::SetUpMemo& setUpMemo() { return memo; }
     // Thread: audio. "GateOn V:%d|M:%d": the latest value of the sequencer
     // segment of mask M (1, 2, 4, 8 give segments 0 to 3; 0 and 3 stand for
     // themselves) of voice V. False for other texts, for a voice outside
@@ -239,4 +241,5 @@ private:
     float snapshotMeter = 0.0f;
     char wireColorMap[kTextBytes] = {};
     Quintar_OscBatch batch;
+    Quintar_OscVoice::SetUpMemo memo{};
 };

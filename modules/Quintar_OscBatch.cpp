@@ -120,21 +120,30 @@ bool Quintar_OscBatch::canDefer(const AM_RunRecord& record, const AM_ProcessCont
         nextCalibrated = false;
     else
         return false;
-    const auto* p = reinterpret_cast<const Quintar_OscParams*>(record.parameters);
-    if (!p || !record.state)
+    if (!record.parameters || !record.state)
         return false;
+    // The selectors stay as they are for the whole chunk.
+    if (record.parameters == answeredFor)
+        return answer;
+    answeredFor = record.parameters;
+    answer = readsOnlyOtherBuses(*reinterpret_cast<const Quintar_OscParams*>(record.parameters));
+    return answer;
+}
+
+bool Quintar_OscBatch::readsOnlyOtherBuses(const Quintar_OscParams& p)
+{
     // The voice's CV outputs are written when its batch finishes it: a call
     // that reads them from the bus must see those of the voices before it.
-    const int32_t cv = p->CVOutputBus;
+    const int32_t cv = p.CVOutputBus;
     const auto written = [cv](int32_t bus) { return bus == cv || bus == cv + 1; };
-    if (written(p->KeySource) || written(p->KeySource + 1) || written(p->VibratoSrc))
+    if (written(p.KeySource) || written(p.KeySource + 1) || written(p.VibratoSrc))
         return false;
-    const int32_t* fields = p->PhaseModSrc;
+    const int32_t* fields = p.PhaseModSrc;
     for (int32_t pos = 0; pos < Quintar_OscParams::kSelectorFields; ++pos)
     {
         if (Quintar_OscVoice::holdsBusIndex(pos) || !Quintar_OscVoice::selectable(fields[pos]))
             continue;
-        const int32_t bus = busOfSource(*p, fields[pos]);
+        const int32_t bus = busOfSource(p, fields[pos]);
         if (bus >= 0 && written(bus))
             return false;
     }

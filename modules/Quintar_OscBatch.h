@@ -29,6 +29,7 @@ public:
     // remembers which process function the deferVoice that follows stands in
     // for.
     bool canDefer(const AM_RunRecord& record, const AM_ProcessContext& context) override;
+    void beginChunk() override { answeredFor = nullptr; }
     void deferVoice(uint32_t* chunkOffset, uint32_t* chunkLength, AM_RunRecord* record,
                     AM_ProcessContext* context) override;
     void runBatch() override;
@@ -43,6 +44,9 @@ public:
     static void setBatchWidthLimit(int32_t limit);
 
 private:
+    // Whether a call with these parameters reads no bus that the voice's
+    // own CV outputs write.
+    static bool readsOnlyOtherBuses(const Quintar_OscParams& p);
     // Whether calls b and a share the batch loop's vectors.
     bool sameShape(const Quintar_OscVoice::Call& a, const Quintar_OscVoice::Call& b) const;
     void computeGroup(int32_t first, int32_t count);
@@ -53,4 +57,7 @@ private:
     int32_t count = 0;
     int32_t computed = 0;
     bool nextCalibrated = true;
+    // The parameters whose calls canDefer judged in this chunk, and how.
+    const float* answeredFor = nullptr;
+    bool answer = false;
 };

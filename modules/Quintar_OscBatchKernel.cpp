@@ -1,8 +1,16 @@
 // The batch loop of the oscillator voice for every instruction set Highway
 // builds it for: foreach_target.h compiles this file once per target. Each
-// operation here is the one the voice's own loop does for that lane, in the
-// same order (the file is built without contraction into fused
-// multiply-adds, which the AVX2 target would otherwise allow).
+// operation is the one the voice's own loop does for that lane, in the same
+// order (the file is built without contraction into fused multiply-adds,
+// which the AVX2 target would otherwise allow).
+//
+// What a call's samples read but do not change is worked out once per
+// group (planGroup): the ramps that do not move, the sources that stay put,
+// and every term computed only from those. Parts of the voice that no
+// selector reads and that keep no state (an oscillator's wave after its
+// accumulator, the multiples, the quantiser, the inverter and rectifier)
+// are computed only for the call's last sample, whose values the next call
+// may read.
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "modules/Quintar_OscBatchKernel.cpp"
 // AVX-512's reciprocal estimates are not those of SSE and AVX.
@@ -11,6 +19,7 @@
 #include "hwy/highway.h"
 
 #include "modules/Quintar_OscBatchKernel.h"
+#include "modules/Quintar_OscBatchSteps-inl.h"
 #include "modules/Quintar_OscCores.h"
 #include "modules/Quintar_OscSourceList.h"
 
@@ -36,102 +45,7 @@ void RenderAnalytic(Call* const*, int32_t, Workspace&) {}
 
 #else
 
-namespace hn = hwy::HWY_NAMESPACE;
 namespace S = Quintar_OscSourceList;
-namespace C = Quintar_OscCores;
-using D = hn::ScalableTag<float>;
-using DI = hn::RebindToSigned<D>;
-using V = hn::Vec<D>;
-using VI = hn::Vec<DI>;
-using M = hn::Mask<D>;
-
-// ----------------------------------------------------------- arithmetic
-// The fast maths of Quintar_OscMath, lane by lane.
-
-HWY_INLINE V ClampTo(V v, V lo, V hi)
-{
-    return hn::Min(hn::Max(v, lo), hi);
-}
-
-HWY_INLINE V Pow2(V y)
-{
-    const D d;
-    const DI di;
-    y = ClampTo(y, hn::Set(d, -126.0f), hn::Set(d, 126.0f));
-    const V magic = hn::Set(d, 12582912.0f);
-    const V sum = hn::Add(hn::Sub(y, hn::Set(d, 0.5f)), magic);
-    const VI n = hn::Sub(hn::BitCast(di, sum), hn::BitCast(di, magic));
-    const V f = hn::Sub(y, hn::ConvertTo(d, n));
-    V r = hn::Add(hn::Mul(hn::Set(d, 0.079440236f), f), hn::Set(d, 0.22449434f));
-    r = hn::Add(hn::Mul(r, f), hn::Set(d, 0.69606566f));
-    r = hn::Add(hn::Mul(r, f), hn::Set(d, 1.0f));
-    return hn::BitCast(d, hn::Add(hn::BitCast(di, r), hn::ShiftLeft<23>(n)));
-}
-
-HWY_INLINE V Saturate(V x)
-{
-    const D d;
-    x = ClampTo(x, hn::Set(d, -64.0f), hn::Set(d, 64.0f));
-    const V x2 = hn::Mul(x, x);
-    V s = hn::Add(hn::Mul(hn::Set(d, 0.00985468f), x2), hn::Set(d, 0.16489087f));
-    s = hn::Add(hn::Mul(s, x2), hn::Set(d, 1.0f));
-    s = hn::Mul(s, x);
-    return hn::Mul(s, hn::ApproximateReciprocalSqrt(hn::Add(hn::Set(d, 1.0f), hn::Mul(s, s))));
-}
-
-HWY_INLINE V Tangent(V w)
-{
-    const D d;
-    const V w2 = hn::Mul(w, w);
-    V t = hn::Add(hn::Mul(hn::Set(d, 0.13333334f), w2), hn::Set(d, 0.33333334f));
-    t = hn::Add(hn::Mul(t, w2), hn::Set(d, 1.0f));
-    return hn::Mul(t, w);
-}
-
-HWY_INLINE V Reciprocal(V x)
-{
-    const D d;
-    const V r = hn::ApproximateReciprocal(x);
-    return hn::Mul(r, hn::Sub(hn::Set(d, 2.0f), hn::Mul(x, r)));
-}
-
-HWY_INLINE V TruncateOf(V x)
-{
-    const D d;
-    const DI di;
-    const M small = hn::Lt(hn::Abs(x), hn::Set(d, 8388608.0f));
-    const V t = hn::ConvertTo(d, hn::ConvertTo(di, x));
-    return hn::IfThenElse(small, t, x);
-}
-
-HWY_INLINE V Wrap(V x)
-{
-    const D d;
-    V f = hn::Sub(x, TruncateOf(x));
-    f = hn::Add(f, hn::IfThenElseZero(hn::Lt(f, hn::Zero(d)), hn::Set(d, 1.0f)));
-    return hn::IfThenElseZero(hn::Not(hn::IsNaN(f)), f);
-}
-
-// std::floor, for every input: zeros keep their sign, NaN stays NaN.
-HWY_INLINE V FloorOf(V x)
-{
-    const D d;
-    V t = TruncateOf(x);
-    t = hn::Sub(t, hn::IfThenElseZero(hn::Gt(t, x), hn::Set(d, 1.0f)));
-    return hn::IfThenElse(hn::Eq(t, hn::Zero(d)), hn::CopySign(t, x), t);
-}
-
-// ------------------------------------------------------------- rows
-
-HWY_INLINE V Get(const Row& row)
-{
-    return hn::Load(D(), row);
-}
-
-HWY_INLINE void Put(Row& row, V value)
-{
-    hn::Store(value, D(), row);
-}
 
 // Lane `lane` of a vector of the voice's own loop.
 float laneOf(const Quintar_OscMath::V4& value, int32_t lane)
@@ -153,73 +67,78 @@ bool anyBitsSet(const Row& row, size_t lanes)
     return bits != 0;
 }
 
+void loadLanes(const Call& c, size_t v, Workspace& w)
+{
+    const Quintar_OscVoiceState& s = *c.v;
+    for (int32_t L = 0; L < kLiveLanes; ++L)
+    {
+        const C::OscillatorSettings& k = c.oscillator;
+        OscillatorRows& o = w.oscillator[L];
+        o.increment[v] = laneOf(k.increment, L);
+        o.phaseScale[v] = laneOf(k.phaseScale, L);
+        o.linearScale[v] = laneOf(k.linearScale, L);
+        o.relativeScale[v] = laneOf(k.relativeScale, L);
+        o.fmScale[v] = laneOf(k.fmScale, L);
+        o.phaseOffset[v] = laneOf(k.phaseOffset, L);
+        o.windowA[v] = laneOf(k.windowA, L);
+        o.windowB[v] = laneOf(k.windowB, L);
+        o.windowC[v] = laneOf(k.windowC, L);
+        for (int32_t i = 0; i < C::kShapeCoefficients; ++i)
+        {
+            o.shape[i][v] = laneOf(k.shape[i], L);
+            o.shapeDelta[i][v] = laneOf(k.shapeDelta[i], L);
+        }
+        o.accumulator[v] = s.lanes.phase[L];
+        o.tables[v] = k.tables[L];
+        for (int32_t r = 0; r < kRampCount; ++r)
+        {
+            w.ramp[r][L][v] = laneOf(c.ramp[r], L);
+            w.rampStep[r][L][v] = laneOf(c.rampStep[r], L);
+        }
+        w.lagAttack[L][v] = laneOf(c.lagAttack, L);
+        w.lagRelease[L][v] = laneOf(c.lagRelease, L);
+        w.lag[L][v] = s.lanes.lag[L];
+    }
+    for (int32_t i = 0; i < 6; ++i)
+        w.filter[i][v] = s.lanes.filter[i][0];
+    w.highPass[v] = laneOf(c.highPass, 0);
+    w.cutoffScale[v] = laneOf(c.cutoffScale, 0);
+    w.resonanceDepth[v] = c.resonanceDepth[0];
+    for (int32_t side = 0; side < 2; ++side)
+    {
+        w.dcInput[side][v] = s.lanes.dcInput[side];
+        w.dcOutput[side][v] = s.lanes.dcOutput[side];
+    }
+    w.dcCoefficient[v] = c.dcCoefficient;
+    w.holdTrigger[v] = s.sampleHoldTrigger;
+    w.quantiser[v] = c.quantiser;
+    w.inverseQuantiser[v] = s.inverseQuantiser;
+    const uint32_t init = c.init ? 0xFFFFFFFFu : 0u;
+    std::memcpy(&w.init[v], &init, sizeof init);
+}
+
 // The voice-major copy of everything the group's calls computed before
 // their samples. Lanes past count repeat the first call; their results are
 // dropped.
 void loadGroup(Call* const* calls, int32_t count, size_t lanes, Workspace& w)
 {
-    const int32_t samples =
-        Quintar_OscVoice::kBlockSamples * static_cast<int32_t>(calls[0]->blocks);
-    const int32_t ticks = 4 * static_cast<int32_t>(calls[0]->blocks);
+    const auto blocks = static_cast<int32_t>(calls[0]->blocks);
+    const int32_t samples = Quintar_OscVoice::kBlockSamples * blocks;
     for (size_t v = 0; v < lanes; ++v)
     {
         const Call& c = *calls[static_cast<int32_t>(v) < count ? v : 0];
         const Quintar_OscVoiceState& s = *c.v;
         for (int32_t e = 0; e < S::kEntries; ++e)
             w.sources[e][v] = s.sourceTable[e];
-        for (int32_t L = 0; L < kLiveLanes; ++L)
-        {
-            const C::OscillatorSettings& k = c.oscillator;
-            OscillatorRows& o = w.oscillator[L];
-            o.increment[v] = laneOf(k.increment, L);
-            o.phaseScale[v] = laneOf(k.phaseScale, L);
-            o.linearScale[v] = laneOf(k.linearScale, L);
-            o.relativeScale[v] = laneOf(k.relativeScale, L);
-            o.fmScale[v] = laneOf(k.fmScale, L);
-            o.phaseOffset[v] = laneOf(k.phaseOffset, L);
-            o.windowA[v] = laneOf(k.windowA, L);
-            o.windowB[v] = laneOf(k.windowB, L);
-            o.windowC[v] = laneOf(k.windowC, L);
-            for (int32_t i = 0; i < C::kShapeCoefficients; ++i)
-            {
-                o.shape[i][v] = laneOf(k.shape[i], L);
-                o.shapeDelta[i][v] = laneOf(k.shapeDelta[i], L);
-            }
-            o.accumulator[v] = s.lanes.phase[L];
-            o.tables[v] = k.tables[L];
-            for (int32_t r = 0; r < kRampCount; ++r)
-            {
-                w.ramp[r][L][v] = laneOf(c.ramp[r], L);
-                w.rampStep[r][L][v] = laneOf(c.rampStep[r], L);
-            }
-            w.lagAttack[L][v] = laneOf(c.lagAttack, L);
-            w.lagRelease[L][v] = laneOf(c.lagRelease, L);
-            w.lag[L][v] = s.lanes.lag[L];
-        }
-        for (int32_t i = 0; i < 6; ++i)
-            w.filter[i][v] = s.lanes.filter[i][0];
-        w.highPass[v] = laneOf(c.highPass, 0);
-        w.cutoffScale[v] = laneOf(c.cutoffScale, 0);
-        w.resonanceDepth[v] = c.resonanceDepth[0];
-        for (int32_t side = 0; side < 2; ++side)
-        {
-            w.dcInput[side][v] = s.lanes.dcInput[side];
-            w.dcOutput[side][v] = s.lanes.dcOutput[side];
-        }
-        w.dcCoefficient[v] = c.dcCoefficient;
-        w.holdTrigger[v] = s.sampleHoldTrigger;
-        w.quantiser[v] = c.quantiser;
-        w.inverseQuantiser[v] = s.inverseQuantiser;
-        const uint32_t init = c.init ? 0xFFFFFFFFu : 0u;
-        std::memcpy(&w.init[v], &init, sizeof init);
-        for (int32_t b = 0; b < static_cast<int32_t>(c.blocks); ++b)
+        loadLanes(c, v, w);
+        for (int32_t b = 0; b < blocks; ++b)
         {
             for (int32_t i = 0; i < Quintar_OscVoice::kFedSources; ++i)
                 w.fedTarget[b][i][v] = c.fedTarget[b][i];
             for (int32_t k = 0; k < 4; ++k)
                 w.seq[b][k][v] = c.seq[b][k];
         }
-        for (int32_t t = 0; t < ticks; ++t)
+        for (int32_t t = 0; t < 4 * blocks; ++t)
         {
             for (int32_t i = 0; i < Quintar_OscVoice::kLfoSources; ++i)
                 w.lfo[t][i][v] = c.lfo[t][i];
@@ -264,24 +183,34 @@ void storeGroup(Call* const* calls, int32_t count, const Workspace& w)
 
 // ------------------------------------------------------------ the group
 
-// What the samples of a group read and change, besides the workspace: the
-// source rows the selectors name, and which ramps and bus-fed sources move
+// Which parts of filter lane 1 are fixed for the call.
+struct FilterPlan
+{
+    bool xFixed;
+    bool cutoffFixed;
+    bool resonanceFixed;
+};
+
+// What the samples of a group read and change besides the workspace: the
+// source rows the selectors name, which ramps and bus-fed sources move
 // during the call (the others are added to once, as their first sample
-// would, and then left).
+// would, and then left), what is fixed, and what nobody reads.
 struct Plan
 {
     const float* lagIn[kLiveLanes];
-    const float* pm[kLiveLanes];
-    const float* fm[kLiveLanes];
-    const float* pd[kLiveLanes];
-    const float* vol[kLiveLanes];
-    const float* frac[kLiveLanes];
+    OscillatorInputs oscillator[kLiveLanes];
+    OscillatorPlan oscillatorPlan[kLiveLanes];
+    bool multipleObserved[kLiveLanes];
+    bool quantiserObserved;
+    bool inverterObserved;
+    bool rectifierObserved;
     const float* mult[6][kLiveLanes];
     const float* filterIn;
     const float* filterInB;
     const float* cutoff1;
     const float* cutoff2;
     const float* resonance;
+    FilterPlan filter;
     const float* holdTrigger;
     const float* holdSource;
     const float* quantiserSource;
@@ -294,6 +223,7 @@ struct Plan
     float* movingRamp[2 * kRampCount];
     const float* movingRampStep[2 * kRampCount];
     int32_t movingRamps;
+    bool rampMoving[kRampCount][kLiveLanes];
     int32_t movingFed[Quintar_OscVoice::kFedSources];
     int32_t movingFeds;
     const Quintar_CutoffSegment* cutoffTable;
@@ -311,21 +241,205 @@ int32_t fedSource(int32_t index)
     return index < 12 ? S::kADSR1 + index : S::kRamp1 + (index - 12);
 }
 
+// Sources the samples never write: none, the constant 1, the note's random,
+// alternate and stack values.
+bool staysPut(int32_t source)
+{
+    return source == S::kNone || source == S::kCurrent || source == S::kRandom ||
+           source == S::kAlternate || source == S::kStackIndex;
+}
+
+// The ramps that move get into the plan's list; the others take their first
+// sample's value now.
+void planRamps(Workspace& w, Plan& plan)
+{
+    plan.movingRamps = 0;
+    for (int32_t r = 0; r < kRampCount; ++r)
+    {
+        const int32_t liveLanes = r >= kRampCutoff ? 1 : kLiveLanes;
+        for (int32_t L = 0; L < kLiveLanes; ++L)
+        {
+            const bool moving = L < liveLanes && anyBitsSet(w.rampStep[r][L], plan.lanes);
+            plan.rampMoving[r][L] = moving;
+            if (L >= liveLanes)
+                continue;
+            if (moving)
+            {
+                plan.movingRamp[plan.movingRamps] = w.ramp[r][L];
+                plan.movingRampStep[plan.movingRamps] = w.rampStep[r][L];
+                ++plan.movingRamps;
+            }
+            else
+            {
+                Put(w.ramp[r][L], hn::Add(Get(w.ramp[r][L]), Get(w.rampStep[r][L])));
+            }
+        }
+    }
+}
+
+// The fixed terms of one oscillator lane, by the same operations its step
+// would do.
+void planOscillator(const Call& c, int32_t L, const bool* used, Workspace& w, Plan& plan)
+{
+    const D d;
+    OscillatorRows& o = w.oscillator[L];
+    OscillatorPlan& op = plan.oscillatorPlan[L];
+    const auto fixedRamp = [&](int32_t r) { return !plan.rampMoving[r][L]; };
+    op.observed = used[S::kOsc1Raw + L] || used[S::kOsc1 + L];
+    const V one = Constant(1.0f);
+    const V hundredth = Constant(0.01f);
+
+    op.pmFixed = staysPut(c.pmSrc.index[L]) && fixedRamp(kRampPhaseModDepth);
+    if (op.pmFixed)
+    {
+        const V pm = hn::Mul(hn::Mul(Get(w.ramp[kRampPhaseModDepth][L]), hundredth),
+                             hn::Load(d, plan.oscillator[L].phase));
+        Put(o.pm, pm);
+        Put(o.phaseTerm, hn::Mul(Get(o.phaseScale), pm));
+        Put(o.relativeIncrement,
+            hn::Mul(hn::Add(one, hn::Mul(Get(o.relativeScale), pm)), Get(o.increment)));
+        Put(o.linearTerm, hn::Mul(Get(o.linearScale), pm));
+    }
+    op.fmFixed = staysPut(c.fmSrc.index[L]) && fixedRamp(kRampFreqModDepth);
+    if (op.fmFixed)
+        Put(o.fm, Pow2(hn::Mul(hn::Mul(Get(w.ramp[kRampFreqModDepth][L]), Get(o.fmScale)),
+                               hn::Load(d, plan.oscillator[L].frequency))));
+    op.incrementFixed = op.pmFixed && op.fmFixed;
+    if (op.incrementFixed)
+        Put(o.increment2, hn::Add(hn::Mul(Get(o.relativeIncrement), Get(o.fm)), Get(o.linearTerm)));
+
+    op.multiplierFixed = staysPut(c.fracSrc.index[L]) && fixedRamp(kRampFractalValue) &&
+                         fixedRamp(kRampFractalModDepth);
+    if (op.multiplierFixed)
+        Put(o.multiplier, Pow2(hn::Max(hn::Add(Get(w.ramp[kRampFractalValue][L]),
+                                               hn::Mul(Get(w.ramp[kRampFractalModDepth][L]),
+                                                       hn::Load(d, plan.oscillator[L].fractal))),
+                                       hn::Zero(d))));
+
+    op.switches = false;
+    for (int32_t i = 0; i < C::kShapeCoefficients; ++i)
+        op.switches = op.switches || anyBitsSet(o.shapeDelta[i], plan.lanes);
+    op.shapeFixed =
+        staysPut(c.pdSrc.index[L]) && fixedRamp(kRampPDAmount) && fixedRamp(kRampPDModDepth);
+    for (int32_t variant = 0; variant < 2; ++variant)
+    {
+        const M pick = hn::Eq(hn::Zero(d), variant == 1 ? hn::Zero(d) : Constant(1.0f));
+        V cf[C::kShapeCoefficients];
+        for (int32_t i = 0; i < C::kShapeCoefficients; ++i)
+            cf[i] = hn::Add(Get(o.shape[i]), hn::IfThenElseZero(pick, Get(o.shapeDelta[i])));
+        if (op.shapeFixed)
+        {
+            const V a = ClampTo(hn::Add(Get(w.ramp[kRampPDAmount][L]),
+                                        hn::Mul(hn::Mul(Get(w.ramp[kRampPDModDepth][L]), hundredth),
+                                                hn::Load(d, plan.oscillator[L].distortion))),
+                                hn::Zero(d), one);
+            const V oneMinusA = hn::Sub(one, a);
+            const V dd =
+                hn::Add(hn::Mul(hn::Mul(oneMinusA, oneMinusA), cf[12]), hn::Sub(one, cf[12]));
+            Put(o.b0[variant], hn::Mul(cf[0], dd));
+            Put(o.b1[variant], hn::Add(hn::Mul(cf[1], dd), cf[2]));
+            Put(o.b2[variant], hn::Add(hn::Mul(cf[3], dd), cf[4]));
+            Put(o.recipD[variant], Reciprocal(dd));
+            Put(o.recipSlope[variant], Reciprocal(hn::Add(hn::Mul(cf[6], dd), cf[7])));
+            Put(o.coefficient5[variant], cf[5]);
+        }
+        // With a window slope of zero, |1 - slope q| is 1 for every finite q.
+        op.window1Fixed[variant] = hn::AllTrue(d, hn::Eq(cf[8], hn::Zero(d)));
+        if (op.window1Fixed[variant])
+            Put(o.window1[variant],
+                hn::Min(hn::Add(hn::Mul(hn::Abs(hn::Sub(one, hn::Mul(cf[8], hn::Zero(d)))), cf[10]),
+                                cf[9]),
+                        one));
+    }
+    op.window2Fixed = hn::AllTrue(d, hn::Eq(Get(o.windowB), hn::Zero(d)));
+    if (op.window2Fixed)
+        Put(o.window2,
+            hn::Min(hn::Add(hn::Mul(hn::Abs(hn::Sub(one, hn::Mul(Get(o.windowB), hn::Zero(d)))),
+                                    Get(o.windowC)),
+                            Get(o.windowA)),
+                    one));
+    op.levelFixed =
+        staysPut(c.volSrc.index[L]) && fixedRamp(kRampVolume) && fixedRamp(kRampVolumeModDepth);
+    if (op.levelFixed)
+        Put(o.level,
+            hn::Max(hn::Add(Get(w.ramp[kRampVolume][L]),
+                            hn::Mul(hn::Mul(Get(w.ramp[kRampVolumeModDepth][L]), hundredth),
+                                    hn::Load(d, plan.oscillator[L].volume))),
+                    hn::Zero(d)));
+}
+
+template <bool Calibrated>
+V CutoffOf(const Workspace& w, const Plan& plan)
+{
+    const D d;
+    const V cutoff =
+        hn::Add(Get(w.ramp[kRampCutoff][0]),
+                hn::Add(hn::Mul(Get(w.ramp[kRampCutoffDepth1][0]), hn::Load(d, plan.cutoff1)),
+                        hn::Mul(Get(w.ramp[kRampCutoffDepth2][0]), hn::Load(d, plan.cutoff2))));
+    return cutoff;
+}
+
+template <bool Calibrated>
+V CoefficientOf(V cutoff, const Workspace& w, const Plan& plan)
+{
+    if constexpr (Calibrated)
+        return TableCoefficient(cutoff, plan.cutoffTable);
+    else
+        return AnalyticCoefficient(cutoff, Get(w.cutoffScale));
+}
+
+template <bool Calibrated>
+void planFilter(const Call& c, Workspace& w, Plan& plan)
+{
+    const D d;
+    FilterPlan& fp = plan.filter;
+    FilterRows& f = w.filterTerms;
+    fp.xFixed = staysPut(c.filterIn.index[0]) && staysPut(c.filterInB.index[0]);
+    if (fp.xFixed)
+        Put(f.x, hn::Add(hn::Load(d, plan.filterIn), hn::Load(d, plan.filterInB)));
+    fp.cutoffFixed = staysPut(c.cutoffSrc1.index[0]) && staysPut(c.cutoffSrc2.index[0]) &&
+                     !plan.rampMoving[kRampCutoff][0] && !plan.rampMoving[kRampCutoffDepth1][0] &&
+                     !plan.rampMoving[kRampCutoffDepth2][0];
+    if (fp.cutoffFixed)
+    {
+        const V cutoff = CutoffOf<Calibrated>(w, plan);
+        const V g = CoefficientOf<Calibrated>(cutoff, w, plan);
+        Put(w.lastCutoff, cutoff);
+        Put(w.lastG, g);
+        CutoffTerms(g, f);
+    }
+    fp.resonanceFixed = staysPut(c.resonanceSrc.index[0]) && !plan.rampMoving[kRampResonance][0];
+    if (fp.resonanceFixed)
+        ResonanceTerms(hn::Add(Get(w.ramp[kRampResonance][0]),
+                               hn::Mul(Get(w.resonanceDepth), hn::Load(d, plan.resonance))),
+                       f);
+    if (fp.cutoffFixed && fp.resonanceFixed)
+        FeedbackTerm(Get(w.highPass), f);
+}
+
+template <bool Calibrated>
 void planGroup(Call* const* calls, int32_t count, size_t lanes, Workspace& w, Plan& plan)
 {
     const Call& c = *calls[0];
     auto row = [&w](int32_t source) -> const float* { return w.sources[source]; };
+    // Whatever any voice of the group reads counts as read.
+    bool used[S::kEntries] = {};
+    for (int32_t v = 0; v < count; ++v)
+        for (int32_t e = 0; e < S::kEntries; ++e)
+            used[e] = used[e] || calls[v]->v->usageCounts[e] != 0;
     for (int32_t L = 0; L < kLiveLanes; ++L)
     {
         plan.lagIn[L] = row(c.lagSrc.index[L]);
-        plan.pm[L] = row(c.pmSrc.index[L]);
-        plan.fm[L] = row(c.fmSrc.index[L]);
-        plan.pd[L] = row(c.pdSrc.index[L]);
-        plan.vol[L] = row(c.volSrc.index[L]);
-        plan.frac[L] = row(c.fracSrc.index[L]);
+        plan.oscillator[L] =
+            OscillatorInputs{row(c.pmSrc.index[L]), row(c.fmSrc.index[L]), row(c.pdSrc.index[L]),
+                             row(c.volSrc.index[L]), row(c.fracSrc.index[L])};
         for (int32_t m = 0; m < 6; ++m)
             plan.mult[m][L] = row(c.mult[m].index[L]);
+        plan.multipleObserved[L] = used[S::kMultiple1 + L];
     }
+    plan.quantiserObserved = used[S::kQuantiser1];
+    plan.inverterObserved = used[S::kInverter1];
+    plan.rectifierObserved = used[S::kRectifier1];
     plan.filterIn = row(c.filterIn.index[0]);
     plan.filterInB = row(c.filterInB.index[0]);
     plan.cutoff1 = row(c.cutoffSrc1.index[0]);
@@ -345,35 +459,17 @@ void planGroup(Call* const* calls, int32_t count, size_t lanes, Workspace& w, Pl
     plan.lanes = lanes;
     for (size_t v = 0; v < kMaxWidth; ++v)
         plan.frames[v] = calls[static_cast<int32_t>(v) < count ? v : 0]->v->oversampled;
-
-    // The live ramps: every oscillator and multiple ramp of lanes 1 and 2,
-    // the filter's of lane 1.
-    plan.movingRamps = 0;
-    for (int32_t r = 0; r < kRampCount; ++r)
-    {
-        const int32_t liveLanes = r >= kRampCutoff ? 1 : kLiveLanes;
-        for (int32_t L = 0; L < liveLanes; ++L)
-        {
-            if (anyBitsSet(w.rampStep[r][L], lanes))
-            {
-                plan.movingRamp[plan.movingRamps] = w.ramp[r][L];
-                plan.movingRampStep[plan.movingRamps] = w.rampStep[r][L];
-                ++plan.movingRamps;
-            }
-            else
-            {
-                Put(w.ramp[r][L], hn::Add(Get(w.ramp[r][L]), Get(w.rampStep[r][L])));
-            }
-        }
-    }
+    planRamps(w, plan);
+    for (int32_t L = 0; L < kLiveLanes; ++L)
+        planOscillator(c, L, used, w, plan);
+    planFilter<Calibrated>(c, w, plan);
 }
 
 // The bus-fed sources of block b: each moves toward its block value by
 // 1/64 of the distance per sample (a voice whose call initialised it starts
-// there).
+// there). One that does not move takes its first sample's value now.
 void startBlockSources(uint32_t b, Workspace& w, Plan& plan)
 {
-    const D d;
     const M init = hn::MaskFromVec(Get(w.init));
     for (int32_t k = 0; k < 4; ++k)
         Put(w.sources[S::kSeq4 + k], Get(w.seq[b][k]));
@@ -384,224 +480,17 @@ void startBlockSources(uint32_t b, Workspace& w, Plan& plan)
         const V current = Get(w.sources[fedSource(index)]);
         const V fed = hn::IfThenElse(init, target, current);
         const V step = hn::IfThenElseZero(
-            hn::Not(init), hn::Mul(hn::Sub(target, current), hn::Set(d, 1.0f / 64.0f)));
+            hn::Not(init), hn::Mul(hn::Sub(target, current), Constant(1.0f / 64.0f)));
         Put(w.fed[index], fed);
         Put(w.fedStep[index], step);
         if (anyBitsSet(w.fedStep[index], plan.lanes))
-        {
             plan.movingFed[plan.movingFeds++] = index;
-        }
         else
-        {
-            // A source that stays put: its first sample's value for all.
             Put(w.sources[fedSource(index)], hn::Add(fed, step));
-        }
     }
 }
 
-struct Modulation
-{
-    V phase;
-    V frequency;
-    V distortion;
-    V volume;
-    V fractal;
-};
-
-// One sample of one oscillator lane: advances the accumulator, gives the
-// raw wave and the levelled output.
-HWY_INLINE void OscillatorStep(OscillatorRows& o, const Workspace& w, int32_t L,
-                               const Modulation& m, V& raw, V& out)
-{
-    const D d;
-    const DI di;
-    const V one = hn::Set(d, 1.0f);
-    const V hundredth = hn::Set(d, 0.01f);
-    const V pm = hn::Mul(hn::Mul(Get(w.ramp[kRampPhaseModDepth][L]), hundredth), m.phase);
-    const V fm = hn::Mul(hn::Mul(Get(w.ramp[kRampFreqModDepth][L]), Get(o.fmScale)), m.frequency);
-    const V relative = hn::Add(one, hn::Mul(Get(o.relativeScale), pm));
-    const V inc = hn::Add(hn::Mul(hn::Mul(relative, Get(o.increment)), Pow2(fm)),
-                          hn::Mul(Get(o.linearScale), pm));
-    const V accumulator = hn::Add(Get(o.accumulator), inc);
-    Put(o.accumulator, accumulator);
-    const V phi =
-        Wrap(hn::Add(hn::Add(accumulator, hn::Mul(Get(o.phaseScale), pm)), Get(o.phaseOffset)));
-
-    const V exponent = hn::Max(hn::Add(Get(w.ramp[kRampFractalValue][L]),
-                                       hn::Mul(Get(w.ramp[kRampFractalModDepth][L]), m.fractal)),
-                               hn::Zero(d));
-    V q = hn::Mul(Wrap(hn::Mul(phi, Pow2(exponent))), hn::Set(d, 2.0f));
-    const M second = hn::Ge(q, one);
-    q = hn::Sub(q, hn::IfThenElseZero(second, one));
-    V c[C::kShapeCoefficients];
-    for (int32_t i = 0; i < C::kShapeCoefficients; ++i)
-        c[i] = hn::Add(Get(o.shape[i]), hn::IfThenElseZero(second, Get(o.shapeDelta[i])));
-
-    const V a =
-        ClampTo(hn::Add(Get(w.ramp[kRampPDAmount][L]),
-                        hn::Mul(hn::Mul(Get(w.ramp[kRampPDModDepth][L]), hundredth), m.distortion)),
-                hn::Zero(d), one);
-    const V oneMinusA = hn::Sub(one, a);
-    const V dd = hn::Add(hn::Mul(hn::Mul(oneMinusA, oneMinusA), c[12]), hn::Sub(one, c[12]));
-    const V b0 = hn::Mul(c[0], dd);
-    const V b1 = hn::Add(hn::Mul(c[1], dd), c[2]);
-    const V b2 = hn::Add(hn::Mul(c[3], dd), c[4]);
-    const V slope = hn::Add(hn::Mul(c[6], dd), c[7]);
-
-    const V rising = hn::Mul(hn::Mul(q, c[5]), Reciprocal(dd));
-    const V falling = hn::Add(hn::Mul(hn::Sub(q, b1), Reciprocal(slope)), hn::Set(d, 0.5f));
-    V p = hn::IfThenElse(hn::Lt(q, b2), falling, hn::Set(d, -1.0f));
-    p = hn::IfThenElse(hn::Lt(q, b1), hn::Set(d, 0.5f), p);
-    p = hn::IfThenElse(hn::Lt(q, b0), rising, p);
-    p = Wrap(p);
-
-    const V position = ClampTo(hn::Mul(p, hn::Set(d, 2048.0f)), hn::Zero(d), hn::Set(d, 2048.0f));
-    const VI index = hn::ConvertTo(di, position);
-    const V t = hn::Sub(position, hn::ConvertTo(d, index));
-    alignas(32) int32_t at[kMaxWidth];
-    alignas(32) float first[kMaxWidth];
-    alignas(32) float next[kMaxWidth];
-    hn::Store(index, di, at);
-    for (size_t v = 0; v < hn::Lanes(d); ++v)
-    {
-        first[v] = o.tables[v][at[v]];
-        next[v] = o.tables[v][at[v] + 1];
-    }
-    const V t0 = hn::Load(d, first);
-    const V t1 = hn::Load(d, next);
-    const V value = hn::Add(t0, hn::Mul(hn::Sub(t1, t0), t));
-
-    const V w1 =
-        hn::Min(hn::Add(hn::Mul(hn::Abs(hn::Sub(one, hn::Mul(c[8], q))), c[10]), c[9]), one);
-    const V w2 = hn::Min(
-        hn::Add(hn::Mul(hn::Abs(hn::Sub(one, hn::Mul(Get(o.windowB), phi))), Get(o.windowC)),
-                Get(o.windowA)),
-        one);
-    raw = hn::Sub(hn::Mul(hn::Mul(hn::Add(value, one), w1), w2), one);
-    const V level =
-        hn::Max(hn::Add(Get(w.ramp[kRampVolume][L]),
-                        hn::Mul(hn::Mul(Get(w.ramp[kRampVolumeModDepth][L]), hundredth), m.volume)),
-                hn::Zero(d));
-    out = hn::Mul(raw, level);
-}
-
-// ((1 - X) C + X) (A + B) + ((Y - 1) D + 1) (E + F), clamped to -10 .. 10.
-HWY_INLINE V MultipleStep(V a, V b, V c, V dv, V e, V f, V x, V y)
-{
-    const D d;
-    const V one = hn::Set(d, 1.0f);
-    const V first = hn::Mul(hn::Add(hn::Mul(hn::Sub(one, x), c), x), hn::Add(a, b));
-    const V second = hn::Mul(hn::Add(hn::Mul(hn::Sub(y, one), dv), one), hn::Add(e, f));
-    return ClampTo(hn::Add(first, second), hn::Set(d, -10.0f), hn::Set(d, 10.0f));
-}
-
-HWY_INLINE V LagStep(V input, V output, V attack, V release)
-{
-    const V c = hn::IfThenElse(hn::Lt(output, input), attack, release);
-    return hn::Add(input, hn::Mul(c, hn::Sub(output, input)));
-}
-
-HWY_INLINE V AnalyticCoefficient(V cutoff, V scale)
-{
-    const D d;
-    const V exponent =
-        hn::Mul(hn::Sub(cutoff, hn::Set(d, C::kCutoffReferenceNote)), hn::Set(d, C::kTwelfth));
-    const V w = hn::Mul(hn::Set(d, 0.5f),
-                        hn::Min(hn::Mul(scale, Pow2(exponent)), hn::Set(d, C::kCutoffClamp)));
-    return Tangent(w);
-}
-
-HWY_INLINE V TableCoefficient(V cutoff, const Quintar_CutoffSegment* table)
-{
-    const D d;
-    const DI di;
-    const V x = hn::Mul(ClampTo(cutoff, hn::Zero(d), hn::Set(d, 150.0f)), hn::Set(d, 0.16666667f));
-    const VI i = hn::ConvertTo(di, x);
-    const V t = hn::Sub(x, hn::ConvertTo(d, i));
-    alignas(32) int32_t at[kMaxWidth];
-    alignas(32) float rows[4][kMaxWidth];
-    hn::Store(i, di, at);
-    for (size_t v = 0; v < hn::Lanes(d); ++v)
-    {
-        const Quintar_CutoffSegment& segment = table[at[v]];
-        rows[0][v] = segment.A;
-        rows[1][v] = segment.B;
-        rows[2][v] = segment.C;
-        rows[3][v] = segment.D;
-    }
-    V g = hn::Sub(hn::Mul(hn::Load(d, rows[0]), t), hn::Load(d, rows[1]));
-    g = hn::Add(hn::Mul(g, t), hn::Load(d, rows[2]));
-    return hn::Add(hn::Mul(g, t), hn::Load(d, rows[3]));
-}
-
-// One step of filter lane 1 with coefficient g; writes its six outputs.
-HWY_INLINE void FilterStep(V g, V x, V resonance, V gain, V compensation, V white, Workspace& w)
-{
-    const D d;
-    const V one = hn::Set(d, 1.0f);
-    const V h = Get(w.highPass);
-    const V R = hn::Max(resonance, hn::Zero(d));
-    const V k = hn::Mul(hn::Set(d, 4.0f), R);
-    const V G1 = hn::Div(one, hn::Add(one, g));
-    const V gG1 = hn::Mul(g, G1);
-    const V u0 = hn::Add(white, hn::Mul(hn::Mul(x, hn::Add(one, R)), gain));
-    const V s0 = Get(w.filter[0]);
-    const V s1 = Get(w.filter[1]);
-    const V s2 = Get(w.filter[2]);
-    const V s3 = Get(w.filter[3]);
-    const V s4 = Get(w.filter[4]);
-    const V s5 = Get(w.filter[5]);
-
-    const V e1 = hn::Add(hn::Mul(Saturate(u0), g), s0);
-    const V e2 = hn::Add(hn::Mul(e1, gG1), s1);
-    const V e3 = hn::Add(hn::Mul(e2, gG1), s2);
-    const V e4 = hn::Add(hn::Mul(e3, gG1), s3);
-    const V e5 = hn::Sub(hn::Mul(e4, G1), s4);
-    const V e6 = hn::Add(hn::Mul(e5, h), s5);
-    const V estimate = hn::Mul(e6, h);
-    const V g2 = hn::Mul(gG1, gG1);
-    const V den = hn::Sub(hn::Mul(hn::Mul(hn::Mul(g2, g2), k), hn::Mul(h, h)), one);
-    const V fb = hn::Div(hn::Sub(hn::Zero(d), estimate), den);
-    const V u = hn::Sub(u0, hn::Mul(k, Saturate(fb)));
-
-    const V y1 = hn::Mul(
-        hn::Add(hn::Mul(hn::Mul(hn::Set(d, 4.0f), g), Saturate(hn::Mul(u, hn::Set(d, 0.25f)))), s0),
-        G1);
-    const V y2 = hn::Mul(
-        hn::Add(hn::Mul(hn::Mul(hn::Set(d, 3.0f), g), Saturate(hn::Div(y1, hn::Set(d, 3.0f)))), s1),
-        G1);
-    const V y3 = hn::Mul(
-        hn::Add(hn::Mul(hn::Mul(hn::Set(d, 2.0f), g), Saturate(hn::Mul(y2, hn::Set(d, 0.5f)))), s2),
-        G1);
-    const V y4 = hn::Mul(hn::Add(hn::Mul(g, Saturate(y3)), s3), G1);
-
-    const V hp1 = hn::Mul(hn::Sub(y4, s4), h);
-    const V hp2 = hn::Sub(hp1, hn::Mul(hn::Sub(hp1, s5), h));
-    const V two = hn::Set(d, 2.0f);
-    Put(w.filter[0], hn::Sub(hn::Mul(two, y1), s0));
-    Put(w.filter[1], hn::Sub(hn::Mul(two, y2), s1));
-    Put(w.filter[2], hn::Sub(hn::Mul(two, y3), s2));
-    Put(w.filter[3], hn::Sub(hn::Mul(two, y4), s3));
-    Put(w.filter[4], hn::Sub(hn::Mul(two, hn::Sub(y4, hp1)), s4));
-    Put(w.filter[5], hn::Sub(hn::Mul(two, hp2), s5));
-
-    const V z = compensation;
-    const V lp6 = hn::Mul(z, y1);
-    const V lp12 = hn::Mul(z, y2);
-    Put(w.sources[S::kLP6_1], lp6);
-    Put(w.sources[S::kLP12_1], lp12);
-    Put(w.sources[S::kLP18_1], hn::Mul(z, y3));
-    Put(w.sources[S::kLowpass1], hn::Mul(z, y4));
-    Put(w.sources[S::kBP1], hn::Sub(lp6, lp12));
-    const V mid = hn::Sub(y1, hn::Mul(hn::Add(u, y2), hn::Set(d, 0.5f)));
-    Put(w.sources[S::kHighpass1],
-        hn::Mul(hn::Sub(one, hn::Mul(R, hn::Set(d, 0.25f))), Saturate(hn::Mul(z, mid))));
-}
-
-// One oversampled sample of every voice of the group, in the order of the
-// voice's own loop; frame is the sample's index in the voices' buffers.
-template <bool Calibrated>
-HWY_INLINE void SampleStep(Workspace& w, const Plan& plan, int32_t frame)
+void moveSources(Workspace& w, const Plan& plan)
 {
     const D d;
     for (int32_t i = 0; i < plan.movingRamps; ++i)
@@ -614,26 +503,36 @@ HWY_INLINE void SampleStep(Workspace& w, const Plan& plan, int32_t frame)
         Put(w.fed[index], fed);
         Put(w.sources[fedSource(index)], fed);
     }
+}
 
-    const V lagIn0 = hn::Load(d, plan.lagIn[0]);
-    const V lagIn1 = hn::Load(d, plan.lagIn[1]);
-    const V lag0 = LagStep(lagIn0, Get(w.lag[0]), Get(w.lagAttack[0]), Get(w.lagRelease[0]));
-    const V lag1 = LagStep(lagIn1, Get(w.lag[1]), Get(w.lagAttack[1]), Get(w.lagRelease[1]));
+// The lags, the oscillators, the sample-and-hold, the quantiser, the
+// inverter and rectifier and the multiples of one sample; `all` computes
+// what no selector reads too.
+HWY_INLINE void VoiceSources(Workspace& w, const Plan& plan, bool all)
+{
+    const D d;
+    const V lag0 = LagStep(hn::Load(d, plan.lagIn[0]), Get(w.lag[0]), Get(w.lagAttack[0]),
+                           Get(w.lagRelease[0]));
+    const V lag1 = LagStep(hn::Load(d, plan.lagIn[1]), Get(w.lag[1]), Get(w.lagAttack[1]),
+                           Get(w.lagRelease[1]));
     Put(w.lag[0], lag0);
     Put(w.lag[1], lag1);
     Put(w.sources[S::kLag1A], lag0);
     Put(w.sources[S::kLag1B], lag1);
 
-    Modulation m[kLiveLanes];
-    for (int32_t L = 0; L < kLiveLanes; ++L)
-        m[L] = Modulation{hn::Load(d, plan.pm[L]), hn::Load(d, plan.fm[L]), hn::Load(d, plan.pd[L]),
-                          hn::Load(d, plan.vol[L]), hn::Load(d, plan.frac[L])};
     V raw[kLiveLanes];
     V out[kLiveLanes];
-    for (int32_t L = 0; L < kLiveLanes; ++L)
-        OscillatorStep(w.oscillator[L], w, L, m[L], raw[L], out[L]);
+    bool wrote[kLiveLanes];
     for (int32_t L = 0; L < kLiveLanes; ++L)
     {
+        wrote[L] = all || plan.oscillatorPlan[L].observed;
+        OscillatorStep(w.oscillator[L], plan.oscillatorPlan[L], w, L, plan.oscillator[L], wrote[L],
+                       raw[L], out[L]);
+    }
+    for (int32_t L = 0; L < kLiveLanes; ++L)
+    {
+        if (!wrote[L])
+            continue;
         Put(w.sources[S::kOsc1Raw + L], raw[L]);
         Put(w.sources[S::kOsc1 + L], out[L]);
     }
@@ -643,41 +542,68 @@ HWY_INLINE void SampleStep(Workspace& w, const Plan& plan, int32_t frame)
     Put(w.sources[S::kSampleHold1],
         hn::IfThenElse(take, hn::Load(d, plan.holdSource), Get(w.sources[S::kSampleHold1])));
     Put(w.holdTrigger, trigger);
-    Put(w.sources[S::kQuantiser1],
-        hn::Mul(FloorOf(hn::Add(hn::Mul(hn::Load(d, plan.quantiserSource), Get(w.quantiser)),
-                                hn::Set(d, 0.5f))),
-                Get(w.inverseQuantiser)));
-    const V inverted = hn::Neg(hn::Load(d, plan.inverterSource));
-    const V rectified = hn::Abs(hn::Load(d, plan.rectifierSource));
-    Put(w.sources[S::kInverter1], inverted);
-    Put(w.sources[S::kRectifier1], rectified);
+    if (all || plan.quantiserObserved)
+        Put(w.sources[S::kQuantiser1],
+            hn::Mul(FloorOf(hn::Add(hn::Mul(hn::Load(d, plan.quantiserSource), Get(w.quantiser)),
+                                    Constant(0.5f))),
+                    Get(w.inverseQuantiser)));
+    const bool inverter = all || plan.inverterObserved;
+    const bool rectifier = all || plan.rectifierObserved;
+    const V inverted = inverter ? hn::Neg(hn::Load(d, plan.inverterSource)) : hn::Zero(d);
+    const V rectified = rectifier ? hn::Abs(hn::Load(d, plan.rectifierSource)) : hn::Zero(d);
+    if (inverter)
+        Put(w.sources[S::kInverter1], inverted);
+    if (rectifier)
+        Put(w.sources[S::kRectifier1], rectified);
 
-    V in[6][kLiveLanes];
-    for (int32_t i = 0; i < 6; ++i)
-        for (int32_t L = 0; L < kLiveLanes; ++L)
-            in[i][L] = hn::Load(d, plan.mult[i][L]);
     V multiple[kLiveLanes];
+    bool mixed[kLiveLanes];
     for (int32_t L = 0; L < kLiveLanes; ++L)
-        multiple[L] = MultipleStep(in[0][L], in[1][L], in[2][L], in[3][L], in[4][L], in[5][L],
-                                   Get(w.ramp[kRampGainX][L]), Get(w.ramp[kRampGainY][L]));
+    {
+        mixed[L] = all || plan.multipleObserved[L];
+        if (mixed[L])
+            multiple[L] = MultipleStep(hn::Load(d, plan.mult[0][L]), hn::Load(d, plan.mult[1][L]),
+                                       hn::Load(d, plan.mult[2][L]), hn::Load(d, plan.mult[3][L]),
+                                       hn::Load(d, plan.mult[4][L]), hn::Load(d, plan.mult[5][L]),
+                                       Get(w.ramp[kRampGainX][L]), Get(w.ramp[kRampGainY][L]));
+    }
     for (int32_t L = 0; L < kLiveLanes; ++L)
-        Put(w.sources[S::kMultiple1 + L], multiple[L]);
+        if (mixed[L])
+            Put(w.sources[S::kMultiple1 + L], multiple[L]);
+}
 
-    const V x = hn::Add(hn::Load(d, plan.filterIn), hn::Load(d, plan.filterInB));
-    const V resonance = hn::Add(Get(w.ramp[kRampResonance][0]),
-                                hn::Mul(Get(w.resonanceDepth), hn::Load(d, plan.resonance)));
-    const V white = hn::Mul(hn::Set(d, 0.0001f), Get(w.sources[S::kWhite]));
-    const V cutoff =
-        hn::Add(Get(w.ramp[kRampCutoff][0]),
-                hn::Add(hn::Mul(Get(w.ramp[kRampCutoffDepth1][0]), hn::Load(d, plan.cutoff1)),
-                        hn::Mul(Get(w.ramp[kRampCutoffDepth2][0]), hn::Load(d, plan.cutoff2))));
-    const V g = Calibrated ? TableCoefficient(cutoff, plan.cutoffTable)
-                           : AnalyticCoefficient(cutoff, Get(w.cutoffScale));
-    Put(w.lastCutoff, cutoff);
-    Put(w.lastG, g);
-    FilterStep(g, x, resonance, Get(w.ramp[kRampInputGain][0]),
-               Get(w.ramp[kRampGainCompensation][0]), white, w);
+// Filter lane 1 of one sample.
+template <bool Calibrated>
+HWY_INLINE void FilterSample(Workspace& w, const Plan& plan)
+{
+    const D d;
+    FilterRows& f = w.filterTerms;
+    const V x = plan.filter.xFixed
+                    ? Get(f.x)
+                    : hn::Add(hn::Load(d, plan.filterIn), hn::Load(d, plan.filterInB));
+    if (!plan.filter.resonanceFixed)
+        ResonanceTerms(hn::Add(Get(w.ramp[kRampResonance][0]),
+                               hn::Mul(Get(w.resonanceDepth), hn::Load(d, plan.resonance))),
+                       f);
+    const V white = hn::Mul(Constant(0.0001f), Get(w.sources[S::kWhite]));
+    if (!plan.filter.cutoffFixed)
+    {
+        const V cutoff = CutoffOf<Calibrated>(w, plan);
+        const V g = CoefficientOf<Calibrated>(cutoff, w, plan);
+        Put(w.lastCutoff, cutoff);
+        Put(w.lastG, g);
+        CutoffTerms(g, f);
+    }
+    if (!(plan.filter.cutoffFixed && plan.filter.resonanceFixed))
+        FeedbackTerm(Get(w.highPass), f);
+    FilterStep(f, x, Get(w.ramp[kRampInputGain][0]), Get(w.ramp[kRampGainCompensation][0]), white,
+               w);
+}
 
+// The output pair of one sample, DC-blocked, into the voices' buffers.
+HWY_INLINE void OutputSample(Workspace& w, const Plan& plan, int32_t frame)
+{
+    const D d;
     const V left = hn::Add(hn::Load(d, plan.out1B), hn::Load(d, plan.out1));
     const V right = hn::Add(hn::Load(d, plan.out2B), hn::Load(d, plan.out2));
     const V coefficient = Get(w.dcCoefficient);
@@ -698,15 +624,27 @@ HWY_INLINE void SampleStep(Workspace& w, const Plan& plan, int32_t frame)
     }
 }
 
+// One oversampled sample of every voice of the group, in the order of the
+// voice's own loop.
+template <bool Calibrated>
+HWY_INLINE void SampleStep(Workspace& w, const Plan& plan, int32_t frame, bool last)
+{
+    moveSources(w, plan);
+    VoiceSources(w, plan, last);
+    FilterSample<Calibrated>(w, plan);
+    OutputSample(w, plan, frame);
+}
+
 template <bool Calibrated>
 void Render(Call* const* calls, int32_t count, Workspace& w)
 {
     const size_t lanes = hn::Lanes(D());
     loadGroup(calls, count, lanes, w);
     Plan plan;
-    planGroup(calls, count, lanes, w, plan);
+    planGroup<Calibrated>(calls, count, lanes, w, plan);
     const uint32_t blocks = calls[0]->blocks;
     const int32_t os = calls[0]->os;
+    const auto frames = static_cast<int32_t>(16 * blocks) * os;
     int32_t frame = 0;
     for (uint32_t b = 0; b < blocks; ++b)
     {
@@ -725,8 +663,8 @@ void Render(Call* const* calls, int32_t count, Workspace& w)
                     16 * b + 4 * static_cast<uint32_t>(tick) + static_cast<uint32_t>(s);
                 Put(w.sources[S::kPink], Get(w.pink[base]));
                 Put(w.sources[S::kWhite], Get(w.white[base]));
-                for (int32_t k = 0; k < os; ++k)
-                    SampleStep<Calibrated>(w, plan, frame++);
+                for (int32_t k = 0; k < os; ++k, ++frame)
+                    SampleStep<Calibrated>(w, plan, frame, frame == frames - 1);
             }
         }
     }

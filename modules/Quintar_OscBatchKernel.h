@@ -48,6 +48,43 @@ struct alignas(32) OscillatorRows
     Row shapeDelta[Quintar_OscCores::kShapeCoefficients];
     Row accumulator;
     const float* tables[kMaxWidth];
+
+    // Terms that stay the same through a call (their inputs do), worked
+    // out once; for the shape terms one set per shape (0 the first, 1 the
+    // second).
+    Row pm;                // phase-modulation amount
+    Row phaseTerm;         // P x pm
+    Row relativeIncrement; // (1 + Q pm) x increment
+    Row linearTerm;        // Lh term x pm
+    Row fm;                // 2^fm
+    Row increment2;        // relative increment x 2^fm + linear term
+    Row multiplier;        // 2^(fractal exponent)
+    Row level;             // max(volume + modulation, 0)
+    Row coefficient5[2];
+    Row b0[2];
+    Row b1[2];
+    Row b2[2];
+    Row recipD[2];
+    Row recipSlope[2];
+    Row window1[2];
+    Row window2;
+};
+
+// Terms of filter lane 1 that stay the same through a call.
+struct alignas(32) FilterRows
+{
+    Row x; // source[Input] + source[InputB]
+    Row g;
+    Row G1;
+    Row gG1;
+    Row fourG;
+    Row threeG;
+    Row twoG;
+    Row R;
+    Row k;
+    Row onePlusR;
+    Row den;
+    Row highPassScale; // 1 - R / 4
 };
 
 // Everything the loop works with, voice by voice in the lanes of its rows;
@@ -70,6 +107,7 @@ struct alignas(32) Workspace
     Row lagRelease[kLiveLanes];
     Row lag[kLiveLanes];
     Row filter[6];
+    FilterRows filterTerms;
     Row highPass;
     Row cutoffScale;
     Row resonanceDepth;

@@ -123,6 +123,21 @@ struct Call
     V4 lastG;
 };
 
+// Results of the set-up's library maths (lag coefficients, gain
+// compensation), kept by the module between calls: the same arguments give
+// the same bits, so a call that meets them again takes them from here.
+struct SetUpMemo
+{
+    struct Entry
+    {
+        uint32_t key[3];
+        float value;
+        bool valid;
+    };
+    Entry lag[4];          // lag 1 attack, release, lag 2 attack, release
+    Entry compensation[4]; // by filter lane
+};
+
 // The set-up of a call from the process function's arguments: checks the
 // selectors (storing back 0 for a source the voice does not have),
 // initialises a voice whose reset was requested, reads the bus, makes the

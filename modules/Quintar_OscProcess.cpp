@@ -49,7 +49,14 @@ constexpr std::array<bool, S::kEntries> kAllowed = makeAllowed();
 
 // Selector positions that hold bus indices (the cutoff and resonance
 // modulation of filter lanes 2 and 3): they count as source 0.
-constexpr int32_t kBusPositions[] = {54, 55, 58, 59, 62, 63};
+constexpr std::array<bool, Quintar_OscParams::kSelectorFields> makeBusPositions()
+{
+    std::array<bool, Quintar_OscParams::kSelectorFields> positions{};
+    for (int32_t pos : {54, 55, 58, 59, 62, 63})
+        positions[static_cast<size_t>(pos)] = true;
+    return positions;
+}
+constexpr std::array<bool, Quintar_OscParams::kSelectorFields> kBusPositions = makeBusPositions();
 
 // The cosine table and noise word of each instance (0 calibrated, 1
 // analytic); the tables are built when the program loads.
@@ -207,20 +214,43 @@ void makeNoise(Call& call)
     g_whiteWord[instance].store(x, std::memory_order_relaxed);
 }
 
-void setShapes(OscillatorSettings& k, int32_t lane, int32_t wave1, int32_t wave2)
+// The coefficients of each lane's first shape and their differences to its
+// second, coefficient by coefficient.
+void setShapes(OscillatorSettings& k, const Quintar_OscParams& p)
 {
-    const int32_t first = wave1 >= 0 && wave1 < kShapeCount ? wave1 : 0;
-    const int32_t second = wave2 >= 1 && wave2 <= kShapeCount ? wave2 - 1 : first;
-    alignas(16) float values[4];
+    alignas(16) float shape[kShapeCoefficients][kLanes];
+    alignas(16) float delta[kShapeCoefficients][kLanes];
+    for (int32_t L = 0; L < kLanes; ++L)
+    {
+        const int32_t wave1 = p.PDWave1[L];
+        const int32_t wave2 = p.PDWave2[L];
+        const int32_t first = wave1 >= 0 && wave1 < kShapeCount ? wave1 : 0;
+        const int32_t second = wave2 >= 1 && wave2 <= kShapeCount ? wave2 - 1 : first;
+        for (int32_t c = 0; c < kShapeCoefficients; ++c)
+        {
+            shape[c][L] = kShapes[first][c];
+            delta[c][L] = kShapes[second][c] - kShapes[first][c];
+        }
+    }
     for (int32_t c = 0; c < kShapeCoefficients; ++c)
     {
-        store(values, k.shape[c]);
-        values[lane] = kShapes[first][c];
-        k.shape[c] = load(values);
-        store(values, k.shapeDelta[c]);
-        values[lane] = kShapes[second][c] - kShapes[first][c];
-        k.shapeDelta[c] = load(values);
+        k.shape[c] = load(shape[c]);
+        k.shapeDelta[c] = load(delta[c]);
     }
+}
+
+// A memo entry's answer for the key, or the computed value stored in it.
+template <typename Compute>
+float remembered(SetUpMemo::Entry& entry, float a, float b, int32_t c, Compute&& compute)
+{
+    const uint32_t key[3] = {std::bit_cast<uint32_t>(a), std::bit_cast<uint32_t>(b),
+                             static_cast<uint32_t>(c)};
+    if (entry.valid && std::memcmp(entry.key, key, sizeof key) == 0)
+        return entry.value;
+    entry.value = compute();
+    std::memcpy(entry.key, key, sizeof key);
+    entry.valid = true;
+    return entry.value;
 }
 
 // Pitch, table, modulation ranges, windows and shapes of the oscillator
@@ -259,7 +289,6 @@ void prepareOscillators(const SetUp& s, Call& call)
         wa[L] = window.A;
         wb[L] = window.B;
         wc[L] = window.C;
-        setShapes(k, L, p.PDWave1[L], p.PDWave2[L]);
 
         call.target[kRampPhaseModDepth][L] = p.PhaseModDepth[L];
         call.target[kRampFreqModDepth][L] = p.FreqModDepth[L];
@@ -284,6 +313,7 @@ void prepareOscillators(const SetUp& s, Call& call)
     k.windowA = load(wa);
     k.windowB = load(wb);
     k.windowC = load(wc);
+    setShapes(k, p);
 }
 
 void prepareMultiplesAndLags(const SetUp& s, Call& call)
@@ -305,8 +335,11 @@ void prepareMultiplesAndLags(const SetUp& s, Call& call)
         call.target[kRampGainY][L] = rm == 0 ? g34 : 1.0f - g34;
 
         const Quintar_LagTimes& times = p.LagTimes[L / 2];
-        attack[L] = lagCoefficient(times.Attack, call.rate, call.os);
-        release[L] = lagCoefficient(times.Release, call.rate, call.os);
+        SetUpMemo::Entry* memo = call.osc->setUpMemo().lag + 2 * (L / 2);
+        attack[L] = remembered(memo[0], times.Attack, call.rate, call.os,
+                               [&] { return lagCoefficient(times.Attack, call.rate, call.os); });
+        release[L] = remembered(memo[1], times.Release, call.rate, call.os,
+                                [&] { return lagCoefficient(times.Release, call.rate, call.os); });
         const Quintar_LagInputs& inputs = p.LagInputs[L / 2];
         call.lagSrc.set(L, (L & 1) ? inputs.Input2 : inputs.Input);
     }
@@ -338,7 +371,9 @@ void prepareFilters(const SetUp& s, Call& call)
         call.target[kRampResonance][L] = p.Resonance[L] * 0.02f;
         const float gain = AM_math::dbToGain(p.InputGain[L] * 0.5f);
         call.target[kRampInputGain][L] = gain;
-        call.target[kRampGainCompensation][L] = gain > 0.0f ? std::pow(gain, -0.25f) : 1.0f;
+        call.target[kRampGainCompensation][L] =
+            remembered(call.osc->setUpMemo().compensation[L], gain, 0.0f, 0,
+                       [gain] { return gain > 0.0f ? std::pow(gain, -0.25f) : 1.0f; });
         call.filterIn.set(L, p.Input[L]);
         call.filterInB.set(L, p.InputB[L]);
         call.cutoffSrc1.set(L, perSample ? p.FreqModSrc1[L] : 0);
@@ -437,8 +472,8 @@ bool selectable(int32_t source)
 
 bool holdsBusIndex(int32_t pos)
 {
-    return std::find(std::begin(kBusPositions), std::end(kBusPositions), pos) !=
-           std::end(kBusPositions);
+    return pos >= 0 && pos < Quintar_OscParams::kSelectorFields &&
+           kBusPositions[static_cast<size_t>(pos)];
 }
 
 bool setUpCall(Call& call, uint32_t start, uint32_t blocks, AM_RunRecord* record,

@@ -113,7 +113,7 @@ AM_AudioObject::~AM_AudioObject()
 
 AM_AudioObject* AM_AudioObject::asAudio(AM_Tree* node)
 {
-    return dynamic_cast<AM_AudioObject*>(node);
+    return node ? node->asAudioObject() : nullptr;
 }
 
 bool AM_AudioObject::add(AM_AudioObject* module)

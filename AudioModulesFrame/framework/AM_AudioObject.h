@@ -316,6 +316,7 @@ public:
     static int64_t roundUp16(int64_t bytes) { return (bytes + 15) & ~int64_t{15}; }
     // The audio object behind a tree node, or null for other nodes.
     static AM_AudioObject* asAudio(AM_Tree* node);
+    AM_AudioObject* asAudioObject() override { return this; }
 
     AM_AudioOwner* getOwner() const { return owner; }
     const char* getShortName() const { return shortName; }

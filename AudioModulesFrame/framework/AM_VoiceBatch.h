@@ -23,6 +23,9 @@ class AM_VoiceBatch
 public:
     virtual ~AM_VoiceBatch() = default;
 
+    // A new chunk begins: what the batch learnt about the last one's
+    // parameters no longer holds.
+    virtual void beginChunk() {}
     // Whether this voice's call may wait for the batch: false when the call
     // would read a bus lane that the module itself writes for the voices
     // before it (the batch writes those later).

@@ -81,6 +81,7 @@ void AM_VoiceCircuit::beginBatch(AM_RunRecord* record, AM_ProcessContext* contex
     batch = batchModule->getVoiceBatch();
     batchPosition = position;
     batchLanes = lanes;
+    batch->beginChunk();
 }
 
 bool AM_VoiceCircuit::mayRunInBatch(int32_t v, int32_t blocks) const
