@@ -21,6 +21,7 @@ namespace S = Quintar_OscSourceList;
 using Quintar_OscVoice::Call;
 
 std::atomic<int32_t> g_widthLimit{-1};
+std::atomic<bool> g_deferring{true};
 
 // The bus a source of the voice is fed from, or -1 for a source the voice
 // computes itself.
@@ -112,8 +113,15 @@ void Quintar_OscBatch::setBatchWidthLimit(int32_t limit)
     g_widthLimit.store(limit, std::memory_order_relaxed);
 }
 
+void Quintar_OscBatch::setDeferring(bool on)
+{
+    g_deferring.store(on, std::memory_order_relaxed);
+}
+
 bool Quintar_OscBatch::canDefer(const AM_RunRecord& record, const AM_ProcessContext&)
 {
+    if (!g_deferring.load(std::memory_order_relaxed))
+        return false;
     if (record.process == &Quintar_Osc::processVoice)
         nextCalibrated = true;
     else if (record.process == &Quintar_Osc::processVoiceAnalytic)

@@ -42,6 +42,9 @@ public:
     // Test hook: 0 makes every batch use the voice's own loop; -1 goes back
     // to what the processor offers. Thread: not while rendering.
     static void setBatchWidthLimit(int32_t limit);
+    // Test hook: false makes canDefer refuse every call, so that the voice
+    // circuit runs the voice voice by voice. Thread: not while rendering.
+    static void setDeferring(bool on);
 
 private:
     // Whether a call with these parameters reads no bus that the voice's

@@ -703,15 +703,15 @@ HWY_EXPORT(RenderAnalytic);
 namespace
 {
 
-// Chosen when the program loads, so that the audio thread never waits for
-// the first choice.
-const int32_t g_width = HWY_DYNAMIC_DISPATCH(Width)();
+// The first dispatch chooses the target; done when the program loads, so
+// that the audio thread never makes the choice.
+const int32_t g_loadTimeWidth = HWY_DYNAMIC_DISPATCH(Width)();
 
 } // namespace
 
 int32_t width()
 {
-    return g_width;
+    return g_loadTimeWidth > 0 ? HWY_DYNAMIC_DISPATCH(Width)() : 0;
 }
 
 void render(Quintar_OscVoice::Call* const* calls, int32_t count, Workspace& workspace)

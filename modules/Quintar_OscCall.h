@@ -167,6 +167,11 @@ void endCall(Call& call);
 // The cosine table of each process function (2052 entries).
 const float* cosineTable(bool calibrated);
 
+// The white-noise words of the two process functions (calibrated first);
+// setting them repeats a sequence (tests compare two runs of one voice).
+void getNoiseWords(uint32_t words[2]);
+void setNoiseWords(const uint32_t words[2]);
+
 // Whether a selector of the voice may name the source (the others read 0
 // and are stored back as 0).
 bool selectable(int32_t source);

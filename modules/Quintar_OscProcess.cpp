@@ -465,6 +465,18 @@ const float* cosineTable(bool calibrated)
     return g_cosine[calibrated ? 0 : 1];
 }
 
+void getNoiseWords(uint32_t words[2])
+{
+    for (int32_t i = 0; i < 2; ++i)
+        words[i] = g_whiteWord[i].load(std::memory_order_relaxed);
+}
+
+void setNoiseWords(const uint32_t words[2])
+{
+    for (int32_t i = 0; i < 2; ++i)
+        g_whiteWord[i].store(words[i], std::memory_order_relaxed);
+}
+
 bool selectable(int32_t source)
 {
     return source >= 0 && source < S::kEntries && kAllowed[static_cast<size_t>(source)];

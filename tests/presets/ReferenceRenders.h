@@ -681,23 +681,23 @@ inline void apply(ProductPlayer& player, const Action& a, Render& out)
     }
 }
 
-inline Render renderProduct(const ProductScene& scene)
+// Plays a script through a fresh instance in host blocks of hostBlock
+// samples for lengthMs.
+inline Render renderScript(const Script& script, uint32_t hostBlock, double lengthMs)
 {
     Render out;
     out.channels = 2;
-    Script script(scene.rateHz);
-    scene.write(script);
-    ProductPlayer player(scene.rateHz);
+    ProductPlayer player(script.rate);
     if (!player.context)
     {
         out.errors.push_back("the instance did not engage");
         return out;
     }
-    const auto total = static_cast<uint32_t>(scene.lengthMs * scene.rateHz / 1000.0);
+    const auto total = static_cast<uint32_t>(lengthMs * script.rate / 1000.0);
     std::vector<bool> done(script.actions.size(), false);
-    for (uint32_t t = 0; t < total; t += scene.hostBlock)
+    for (uint32_t t = 0; t < total; t += hostBlock)
     {
-        const uint32_t n = std::min(scene.hostBlock, total - t);
+        const uint32_t n = std::min(hostBlock, total - t);
         for (size_t i = 0; i < script.actions.size(); ++i)
         {
             const Action& a = script.actions[i];
@@ -718,6 +718,13 @@ inline Render renderProduct(const ProductScene& scene)
         }
     }
     return out;
+}
+
+inline Render renderProduct(const ProductScene& scene)
+{
+    Script script(scene.rateHz);
+    scene.write(script);
+    return renderScript(script, scene.hostBlock, scene.lengthMs);
 }
 
 // -------------------------------------------------------- voice player

@@ -2,7 +2,11 @@
 // each in a process of its own:
 //   reference_render_probe list               the scene names, one a line
 //   reference_render_probe fingerprint        the machine's arithmetic word
-//   reference_render_probe render NAME FILE   one scene into a render file
+//   reference_render_probe render NAME FILE [--voice-by-voice]
+//                                             one scene into a render file,
+//                                             NAME also random_SEED; the
+//                                             option turns the oscillator
+//                                             voice's batches off
 //   reference_render_probe write FOLDER       every scene into FOLDER/NAME.qxrr
 //                                             and FOLDER/manifest.txt
 // "write" regenerates tests/data/reference_renders/ (see the README there).
@@ -10,7 +14,9 @@
 // folder, so that no data folder, preset or preference of the user takes
 // part. Exit status 1 when a scene cannot be played or written, 2 for a bad
 // command line.
+#include "RandomScenes.h"
 #include "ReferenceRenders.h"
+#include "modules/Quintar_OscBatch.h"
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -62,7 +68,7 @@ private:
 int renderOne(const std::string& name, const std::string& path)
 {
     const IsolatedHome home;
-    const Render render = renderScene(name);
+    const Render render = isRandomScene(name) ? renderRandomScene(name) : renderScene(name);
     for (const std::string& error : render.errors)
         std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
     if (!render.errors.empty() || render.samples.empty())
@@ -148,9 +154,14 @@ int main(int argc, char** argv)
     }
     if (command == "render" && argc == 4)
         return renderOne(argv[2], argv[3]);
+    if (command == "render" && argc == 5 && std::strcmp(argv[4], "--voice-by-voice") == 0)
+    {
+        Quintar_OscBatch::setDeferring(false);
+        return renderOne(argv[2], argv[3]);
+    }
     if (command == "write" && argc == 3)
         return writeAll(argv[0], argv[2]);
-    std::fprintf(stderr, "usage: reference_render_probe list | fingerprint | render NAME FILE | "
-                         "write FOLDER\n");
+    std::fprintf(stderr, "usage: reference_render_probe list | fingerprint | render NAME FILE "
+                         "[--voice-by-voice] | write FOLDER\n");
     return 2;
 }

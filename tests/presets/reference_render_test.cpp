@@ -137,4 +137,34 @@ INSTANTIATE_TEST_SUITE_P(Scenes, ReferenceRender, testing::ValuesIn(sceneNames()
                          [](const testing::TestParamInfo<std::string>& info)
                          { return info.param; });
 
+// The voice circuit hands the oscillator voice's calls to its batch; random
+// scenes (random patches, notes, steals, mode changes, automation, every
+// host block size) must sound as when every voice runs its modules at once.
+class BatchedVoices : public testing::TestWithParam<uint32_t>
+{
+};
+
+TEST_P(BatchedVoices, SoundAsVoiceByVoice)
+{
+    const std::string name = "random_" + std::to_string(GetParam());
+    qxr_test::TempDir dir;
+    Render renders[2];
+    for (int32_t way = 0; way < 2; ++way)
+    {
+        const std::string path = dir.file(std::to_string(way) + ".qxrr");
+        std::vector<std::string> args = {"render", name, path};
+        if (way == 1)
+            args.emplace_back("--voice-by-voice");
+        const qxr_test::ProcessResult run = qxr_test::runProcess(kProbe, args, {});
+        ASSERT_EQ(run.status, 0) << run.err;
+        ASSERT_TRUE(readRender(path, &renders[way]));
+    }
+    ASSERT_EQ(renders[0].samples.size(), renders[1].samples.size());
+    const Difference d = compare(renders[1], renders[0]);
+    EXPECT_EQ(d.differing, 0u) << name << ": first difference at frame "
+                               << d.first / static_cast<size_t>(renders[0].channels);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, BatchedVoices, testing::Range(1u, 22u));
+
 } // namespace
