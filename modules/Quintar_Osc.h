@@ -200,6 +200,13 @@ public:
     // copies them into the block.
     void setTapMap(int32_t which, const float* table);
     const float* getTapMap(int32_t which) const;
+    // Where the mapper keeps the address of its current tap maps, which
+    // changes when it hands over a new build; null (the default): the
+    // block's copy of the table serves. Thread: the engaging thread.
+    void setTapMapSource(int32_t which, const float* const* source);
+    // The tap maps a call reads: through the source when there is one, else
+    // the block's copy. Thread: audio.
+    const float* currentTapMap(int32_t which, const Quintar_OscParams& p) const;
     float getCatchPhase(int32_t lane) const;
     void setCatchPhase(int32_t lane, float phase);
 
@@ -233,6 +240,7 @@ private:
 
     char wireSequence[kTextBytes] = {};
     const float* tapMap[2] = {};
+    const float* const* tapMapSource[2] = {};
     float catchPhases[Quintar_OscParams::kLanes] = {};
     float seqValueMeters[kSteps] = {};
     float stepLights[kSteps] = {};

@@ -263,6 +263,7 @@ void prepareOscillators(const SetUp& s, Call& call)
     const float key1 = s.fedBus[7][4 * call.start];
     const float key2 = s.fedBus[14][4 * call.start];
     const float* cosine = cosineTable(call.calibrated);
+    const float* const tapMaps[2] = {call.osc->currentTapMap(0, p), call.osc->currentTapMap(1, p)};
     alignas(16) float inc[4], P[4], linear[4], Q[4], fmScale[4], offset[4], wa[4], wb[4], wc[4];
     for (int32_t L = 0; L < kLanes; ++L)
     {
@@ -270,7 +271,7 @@ void prepareOscillators(const SetUp& s, Call& call)
             p.PhaseModRes[L] = 0;
         if (p.FreqModRes[L] < 0 || p.FreqModRes[L] >= kFreqModRanges)
             p.FreqModRes[L] = 0;
-        k.tables[L] = chooseTable(p.Map[L], p.TapMapTable, cosine, lanes.increment[L]);
+        k.tables[L] = chooseTable(p.Map[L], tapMaps, cosine, lanes.increment[L]);
         const float note = 64.0f * ((L & 1) ? key2 : key1) + 64.0f + 2.0f * call.vib;
         if (L == 0)
             Quintar_Osc::filterTrace().note = note;
