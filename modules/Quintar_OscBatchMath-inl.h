@@ -96,10 +96,16 @@ HWY_INLINE V Reciprocal(V x)
 HWY_INLINE V TruncateOf(V x)
 {
     const D d;
+#if HWY_TARGET == HWY_AVX2 || HWY_TARGET == HWY_SSE4
+    // The rounding instruction gives the same, but for the sign of a zero
+    // result (the conversions give +0; adding +0 makes -0 into +0).
+    return hn::Add(hn::Trunc(x), hn::Zero(d));
+#else
     const DI di;
     const M small = hn::Lt(hn::Abs(x), Constant(8388608.0f));
     const V t = hn::ConvertTo(d, hn::ConvertTo(di, x));
     return hn::IfThenElse(small, t, x);
+#endif
 }
 
 // x - trunc(x), plus 1 where that is negative; not-finite lanes give 0.

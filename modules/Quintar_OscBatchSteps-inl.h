@@ -49,6 +49,50 @@ struct OscillatorInputs
     const float* fractal;
 };
 
+// Each voice's table values at at[v] and at[v] + 1, loaded as one pair per
+// voice and sorted into the lanes (writing them lane by lane into memory
+// and loading that as a vector would stall on the store forwarding).
+HWY_INLINE void TablePairs(const float* const* tables, const int32_t* at, V& first, V& next)
+{
+#if HWY_TARGET == HWY_AVX2 || HWY_TARGET == HWY_SSE4 || HWY_TARGET == HWY_SSSE3
+    const auto pair = [&](size_t v) {
+        return _mm_castsi128_ps(
+            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(tables[v] + at[v])));
+    };
+    const auto four = [&](size_t v, __m128& lo, __m128& hi)
+    {
+        const __m128 a = _mm_movelh_ps(pair(v), pair(v + 1));
+        const __m128 b = _mm_movelh_ps(pair(v + 2), pair(v + 3));
+        lo = _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0));
+        hi = _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1));
+    };
+    __m128 first0;
+    __m128 next0;
+    four(0, first0, next0);
+#if HWY_TARGET == HWY_AVX2
+    __m128 first1;
+    __m128 next1;
+    four(4, first1, next1);
+    first = V{_mm256_insertf128_ps(_mm256_castps128_ps256(first0), first1, 1)};
+    next = V{_mm256_insertf128_ps(_mm256_castps128_ps256(next0), next1, 1)};
+#else
+    first = V{first0};
+    next = V{next0};
+#endif
+#else
+    const D d;
+    alignas(32) float a[kMaxWidth];
+    alignas(32) float b[kMaxWidth];
+    for (size_t v = 0; v < hn::Lanes(d); ++v)
+    {
+        a[v] = tables[v][at[v]];
+        b[v] = tables[v][at[v] + 1];
+    }
+    first = hn::Load(d, a);
+    next = hn::Load(d, b);
+#endif
+}
+
 HWY_INLINE V Pick(M second, bool switches, const Row (&rows)[2])
 {
     return switches ? hn::IfThenElse(second, Get(rows[1]), Get(rows[0])) : Get(rows[0]);
@@ -151,16 +195,11 @@ HWY_INLINE void OscillatorStep(OscillatorRows& o, const OscillatorPlan& plan, co
     const VI index = hn::ConvertTo(di, position);
     const V t = hn::Sub(position, hn::ConvertTo(d, index));
     alignas(32) int32_t at[kMaxWidth];
-    alignas(32) float first[kMaxWidth];
-    alignas(32) float next[kMaxWidth];
     hn::Store(index, di, at);
-    for (size_t v = 0; v < hn::Lanes(d); ++v)
-    {
-        first[v] = o.tables[v][at[v]];
-        next[v] = o.tables[v][at[v] + 1];
-    }
-    const V t0 = hn::Load(d, first);
-    const V value = hn::Add(t0, hn::Mul(hn::Sub(hn::Load(d, next), t0), t));
+    V t0;
+    V t1;
+    TablePairs(o.tables, at, t0, t1);
+    const V value = hn::Add(t0, hn::Mul(hn::Sub(t1, t0), t));
 
     V w1;
     if (plan.window1Fixed[0] && plan.window1Fixed[1])
@@ -215,6 +254,44 @@ HWY_INLINE V AnalyticCoefficient(V cutoff, V scale)
     return Tangent(w);
 }
 
+// The segments table[at[v]] of the voices, their A, B, C and D values in
+// rows[0] .. rows[3].
+HWY_INLINE void SegmentRows(const Quintar_CutoffSegment* table, const int32_t* at, V (&rows)[4])
+{
+#if HWY_TARGET == HWY_AVX2 || HWY_TARGET == HWY_SSE4 || HWY_TARGET == HWY_SSSE3
+    const auto four = [&](size_t v, __m128(&r)[4])
+    {
+        for (size_t k = 0; k < 4; ++k)
+            r[k] = _mm_loadu_ps(&table[at[v + k]].A);
+        _MM_TRANSPOSE4_PS(r[0], r[1], r[2], r[3]);
+    };
+    __m128 lo[4];
+    four(0, lo);
+#if HWY_TARGET == HWY_AVX2
+    __m128 hi[4];
+    four(4, hi);
+    for (size_t k = 0; k < 4; ++k)
+        rows[k] = V{_mm256_insertf128_ps(_mm256_castps128_ps256(lo[k]), hi[k], 1)};
+#else
+    for (size_t k = 0; k < 4; ++k)
+        rows[k] = V{lo[k]};
+#endif
+#else
+    const D d;
+    alignas(32) float r[4][kMaxWidth];
+    for (size_t v = 0; v < hn::Lanes(d); ++v)
+    {
+        const Quintar_CutoffSegment& segment = table[at[v]];
+        r[0][v] = segment.A;
+        r[1][v] = segment.B;
+        r[2][v] = segment.C;
+        r[3][v] = segment.D;
+    }
+    for (size_t k = 0; k < 4; ++k)
+        rows[k] = hn::Load(d, r[k]);
+#endif
+}
+
 HWY_INLINE V TableCoefficient(V cutoff, const Quintar_CutoffSegment* table)
 {
     const D d;
@@ -223,19 +300,12 @@ HWY_INLINE V TableCoefficient(V cutoff, const Quintar_CutoffSegment* table)
     const VI i = hn::ConvertTo(di, x);
     const V t = hn::Sub(x, hn::ConvertTo(d, i));
     alignas(32) int32_t at[kMaxWidth];
-    alignas(32) float rows[4][kMaxWidth];
     hn::Store(i, di, at);
-    for (size_t v = 0; v < hn::Lanes(d); ++v)
-    {
-        const Quintar_CutoffSegment& segment = table[at[v]];
-        rows[0][v] = segment.A;
-        rows[1][v] = segment.B;
-        rows[2][v] = segment.C;
-        rows[3][v] = segment.D;
-    }
-    V g = hn::Sub(hn::Mul(hn::Load(d, rows[0]), t), hn::Load(d, rows[1]));
-    g = hn::Add(hn::Mul(g, t), hn::Load(d, rows[2]));
-    return hn::Add(hn::Mul(g, t), hn::Load(d, rows[3]));
+    V rows[4];
+    SegmentRows(table, at, rows);
+    V g = hn::Sub(hn::Mul(rows[0], t), rows[1]);
+    g = hn::Add(hn::Mul(g, t), rows[2]);
+    return hn::Add(hn::Mul(g, t), rows[3]);
 }
 
 // The coefficient terms of the filter step from g and the resonance.
