@@ -8,9 +8,9 @@
 // group (planGroup): the ramps that do not move, the sources that stay put,
 // and every term computed only from those. Parts of the voice that no
 // selector reads and that keep no state (an oscillator's wave after its
-// accumulator, the multiples, the quantiser, the inverter and rectifier)
-// are computed only for the call's last sample, whose values the next call
-// may read.
+// accumulator, the multiples, the quantiser, the inverter and rectifier,
+// the filter's outputs after its state) are computed only for the call's
+// last sample, whose values the next call may read.
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "modules/Quintar_OscBatchKernel.cpp"
 // AVX-512's reciprocal estimates are not those of SSE and AVX.
@@ -189,6 +189,8 @@ struct FilterPlan
     bool xFixed;
     bool cutoffFixed;
     bool resonanceFixed;
+    bool lowObserved;  // a selector reads a low-pass or the band-pass output
+    bool highObserved; // one reads the high-pass output
 };
 
 // What the samples of a group read and change besides the workspace: the
@@ -437,6 +439,9 @@ void planGroup(Call* const* calls, int32_t count, size_t lanes, Workspace& w, Pl
             plan.mult[m][L] = row(c.mult[m].index[L]);
         plan.multipleObserved[L] = used[S::kMultiple1 + L];
     }
+    plan.filter.lowObserved = used[S::kLP6_1] || used[S::kLP12_1] || used[S::kLP18_1] ||
+                              used[S::kLowpass1] || used[S::kBP1];
+    plan.filter.highObserved = used[S::kHighpass1];
     plan.quantiserObserved = used[S::kQuantiser1];
     plan.inverterObserved = used[S::kInverter1];
     plan.rectifierObserved = used[S::kRectifier1];
@@ -572,9 +577,10 @@ HWY_INLINE void VoiceSources(Workspace& w, const Plan& plan, bool all)
             Put(w.sources[S::kMultiple1 + L], multiple[L]);
 }
 
-// Filter lane 1 of one sample.
+// Filter lane 1 of one sample; `all` computes the outputs no selector
+// reads too.
 template <bool Calibrated>
-HWY_INLINE void FilterSample(Workspace& w, const Plan& plan)
+HWY_INLINE void FilterSample(Workspace& w, const Plan& plan, bool all)
 {
     const D d;
     FilterRows& f = w.filterTerms;
@@ -597,7 +603,7 @@ HWY_INLINE void FilterSample(Workspace& w, const Plan& plan)
     if (!(plan.filter.cutoffFixed && plan.filter.resonanceFixed))
         FeedbackTerm(Get(w.highPass), f);
     FilterStep(f, x, Get(w.ramp[kRampInputGain][0]), Get(w.ramp[kRampGainCompensation][0]), white,
-               w);
+               all || plan.filter.lowObserved, all || plan.filter.highObserved, w);
 }
 
 // The output pair of one sample, DC-blocked, into the voices' buffers.
@@ -631,7 +637,7 @@ HWY_INLINE void SampleStep(Workspace& w, const Plan& plan, int32_t frame, bool l
 {
     moveSources(w, plan);
     VoiceSources(w, plan, last);
-    FilterSample<Calibrated>(w, plan);
+    FilterSample<Calibrated>(w, plan, last);
     OutputSample(w, plan, frame);
 }
 

@@ -337,9 +337,11 @@ HWY_INLINE void FeedbackTerm(V h, FilterRows& f)
     Put(f.den, hn::Sub(hn::Mul(hn::Mul(hn::Mul(g2, g2), Get(f.k)), hn::Mul(h, h)), Constant(1.0f)));
 }
 
-// One step of filter lane 1 with the coefficient terms f; writes the six
-// outputs into the source rows.
-HWY_INLINE void FilterStep(const FilterRows& f, V x, V gain, V compensation, V white, Workspace& w)
+// One step of filter lane 1 with the coefficient terms f; writes the five
+// low-pass and band-pass outputs into the source rows when `low` is set and
+// the high-pass output when `high` is.
+HWY_INLINE void FilterStep(const FilterRows& f, V x, V gain, V compensation, V white, bool low,
+                           bool high, Workspace& w)
 {
     const D d;
     const V h = Get(w.highPass);
@@ -385,15 +387,21 @@ HWY_INLINE void FilterStep(const FilterRows& f, V x, V gain, V compensation, V w
 
     namespace S = Quintar_OscSourceList;
     const V z = compensation;
-    const V lp6 = hn::Mul(z, y1);
-    const V lp12 = hn::Mul(z, y2);
-    Put(w.sources[S::kLP6_1], lp6);
-    Put(w.sources[S::kLP12_1], lp12);
-    Put(w.sources[S::kLP18_1], hn::Mul(z, y3));
-    Put(w.sources[S::kLowpass1], hn::Mul(z, y4));
-    Put(w.sources[S::kBP1], hn::Sub(lp6, lp12));
-    const V mid = hn::Sub(y1, hn::Mul(hn::Add(u, y2), Constant(0.5f)));
-    Put(w.sources[S::kHighpass1], hn::Mul(Get(f.highPassScale), Saturate(hn::Mul(z, mid))));
+    if (low)
+    {
+        const V lp6 = hn::Mul(z, y1);
+        const V lp12 = hn::Mul(z, y2);
+        Put(w.sources[S::kLP6_1], lp6);
+        Put(w.sources[S::kLP12_1], lp12);
+        Put(w.sources[S::kLP18_1], hn::Mul(z, y3));
+        Put(w.sources[S::kLowpass1], hn::Mul(z, y4));
+        Put(w.sources[S::kBP1], hn::Sub(lp6, lp12));
+    }
+    if (high)
+    {
+        const V mid = hn::Sub(y1, hn::Mul(hn::Add(u, y2), Constant(0.5f)));
+        Put(w.sources[S::kHighpass1], hn::Mul(Get(f.highPassScale), Saturate(hn::Mul(z, mid))));
+    }
 }
 
 } // namespace HWY_NAMESPACE
