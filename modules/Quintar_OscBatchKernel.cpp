@@ -18,6 +18,7 @@
 #include "hwy/foreach_target.h" // IWYU pragma: keep
 #include "hwy/highway.h"
 
+#include "AudioModulesFrame/framework/AM_Polyphase.h"
 #include "modules/Quintar_OscBatchKernel.h"
 #include "modules/Quintar_OscBatchSteps-inl.h"
 #include "modules/Quintar_OscCores.h"
@@ -109,6 +110,10 @@ void loadLanes(const Call& c, size_t v, Workspace& w)
         w.dcInput[side][v] = s.lanes.dcInput[side];
         w.dcOutput[side][v] = s.lanes.dcOutput[side];
     }
+    for (int32_t stage = 0; stage < 2; ++stage)
+        for (int32_t j = 0; j < 7; ++j)
+            for (int32_t set = 0; set < 4; ++set)
+                w.decimator[stage].lanes[j][set][v] = s.decimator[stage].lanes[j][set];
     w.dcCoefficient[v] = c.dcCoefficient;
     w.holdTrigger[v] = s.sampleHoldTrigger;
     w.quantiser[v] = c.quantiser;
@@ -159,6 +164,17 @@ void storeGroup(Call* const* calls, int32_t count, const Workspace& w)
     {
         Call& c = *calls[v];
         Quintar_OscVoiceState& s = *c.v;
+        const auto samples = static_cast<int32_t>(Quintar_OscVoice::kBlockSamples * c.blocks);
+        for (int32_t i = 0; i < samples; ++i)
+        {
+            c.output[0][i] = w.outputLeft[i][v];
+            c.output[1][i] = w.outputRight[i][v];
+        }
+        c.decimated = true;
+        for (int32_t stage = 0; stage < 2; ++stage)
+            for (int32_t j = 0; j < 7; ++j)
+                for (int32_t set = 0; set < 4; ++set)
+                    s.decimator[stage].lanes[j][set] = w.decimator[stage].lanes[j][set][v];
         for (int32_t e = 0; e < S::kEntries; ++e)
             s.sourceTable[e] = w.sources[e][v];
         for (int32_t L = 0; L < kLiveLanes; ++L)
@@ -229,7 +245,6 @@ struct Plan
     int32_t movingFed[Quintar_OscVoice::kFedSources];
     int32_t movingFeds;
     const Quintar_CutoffSegment* cutoffTable;
-    float* frames[kMaxWidth];
     int32_t count;
     size_t lanes;
 };
@@ -462,8 +477,6 @@ void planGroup(Call* const* calls, int32_t count, size_t lanes, Workspace& w, Pl
     plan.cutoffTable = c.cutoffTable;
     plan.count = count;
     plan.lanes = lanes;
-    for (size_t v = 0; v < kMaxWidth; ++v)
-        plan.frames[v] = calls[static_cast<int32_t>(v) < count ? v : 0]->v->oversampled;
     planRamps(w, plan);
     for (int32_t L = 0; L < kLiveLanes; ++L)
         planOscillator(c, L, used, w, plan);
@@ -606,8 +619,8 @@ HWY_INLINE void FilterSample(Workspace& w, const Plan& plan, bool all)
                all || plan.filter.lowObserved, all || plan.filter.highObserved, w);
 }
 
-// The output pair of one sample, DC-blocked, into the voices' buffers.
-HWY_INLINE void OutputSample(Workspace& w, const Plan& plan, int32_t frame)
+// The output pair of one sample, DC-blocked.
+HWY_INLINE void OutputSample(Workspace& w, const Plan& plan)
 {
     const D d;
     const V left = hn::Add(hn::Load(d, plan.out1B), hn::Load(d, plan.out1));
@@ -623,22 +636,91 @@ HWY_INLINE void OutputSample(Workspace& w, const Plan& plan, int32_t frame)
     Put(w.dcOutput[1], dcRight);
     Put(w.frameLeft, dcLeft);
     Put(w.frameRight, dcRight);
-    for (int32_t v = 0; v < plan.count; ++v)
+}
+
+// The decimator coefficients of the lane sets: the even branch's for the
+// left and right sets, the odd branch's for the other two.
+HWY_INLINE V SectionCoefficient(int32_t set, int32_t section)
+{
+    return Constant(set < 2 ? AM_Polyphase::kDecimatorCoefficientsA[section]
+                            : AM_Polyphase::kDecimatorCoefficientsB[section]);
+}
+
+// One step of a decimator stage: the even pair and the odd pair in, the
+// even branch's result plus the odd branch's result of the step before out
+// (each section y := c (x - previous y) + previous x).
+HWY_INLINE void DecimatorStep(DecimatorRows& stage, V evenLeft, V evenRight, V oddLeft, V oddRight,
+                              V& left, V& right)
+{
+    const V in[4] = {evenLeft, evenRight, oddLeft, oddRight};
+    const V delayedLeft = Get(stage.lanes[AM_Polyphase::kDecimatorSections][2]);
+    const V delayedRight = Get(stage.lanes[AM_Polyphase::kDecimatorSections][3]);
+    V out[4];
+    for (int32_t set = 0; set < 4; ++set)
     {
-        plan.frames[v][2 * frame] = w.frameLeft[v];
-        plan.frames[v][2 * frame + 1] = w.frameRight[v];
+        V x = in[set];
+        V previousIn = Get(stage.lanes[0][set]);
+        Put(stage.lanes[0][set], x);
+        for (int32_t k = 0; k < AM_Polyphase::kDecimatorSections; ++k)
+        {
+            const V previousOut = Get(stage.lanes[k + 1][set]);
+            const V y =
+                hn::Add(hn::Mul(SectionCoefficient(set, k), hn::Sub(x, previousOut)), previousIn);
+            previousIn = previousOut;
+            Put(stage.lanes[k + 1][set], y);
+            x = y;
+        }
+        out[set] = x;
     }
+    left = hn::Add(out[0], delayedLeft);
+    right = hn::Add(out[1], delayedRight);
+}
+
+// The oversampled sample k (0 .. os - 1) of output sample i into the
+// decimator; the last one of the sample gives the output.
+HWY_INLINE void DecimateSample(Workspace& w, int32_t os, int32_t k, int32_t i)
+{
+    const V left = Get(w.frameLeft);
+    const V right = Get(w.frameRight);
+    if ((k & 1) == 0)
+    {
+        Put(w.evenLeft, left);
+        Put(w.evenRight, right);
+        return;
+    }
+    V stageLeft;
+    V stageRight;
+    DecimatorStep(w.decimator[0], Get(w.evenLeft), Get(w.evenRight), left, right, stageLeft,
+                  stageRight);
+    if (os == 2)
+    {
+        Put(w.outputLeft[i], hn::Mul(Constant(0.5f), stageLeft));
+        Put(w.outputRight[i], hn::Mul(Constant(0.5f), stageRight));
+        return;
+    }
+    if (k == 1)
+    {
+        Put(w.halfLeft, stageLeft);
+        Put(w.halfRight, stageRight);
+        return;
+    }
+    V outLeft;
+    V outRight;
+    DecimatorStep(w.decimator[1], Get(w.halfLeft), Get(w.halfRight), stageLeft, stageRight, outLeft,
+                  outRight);
+    Put(w.outputLeft[i], hn::Mul(Constant(0.25f), outLeft));
+    Put(w.outputRight[i], hn::Mul(Constant(0.25f), outRight));
 }
 
 // One oversampled sample of every voice of the group, in the order of the
 // voice's own loop.
 template <bool Calibrated>
-HWY_INLINE void SampleStep(Workspace& w, const Plan& plan, int32_t frame, bool last)
+HWY_INLINE void SampleStep(Workspace& w, const Plan& plan, bool last)
 {
     moveSources(w, plan);
     VoiceSources(w, plan, last);
     FilterSample<Calibrated>(w, plan, last);
-    OutputSample(w, plan, frame);
+    OutputSample(w, plan);
 }
 
 template <bool Calibrated>
@@ -670,7 +752,10 @@ void Render(Call* const* calls, int32_t count, Workspace& w)
                 Put(w.sources[S::kPink], Get(w.pink[base]));
                 Put(w.sources[S::kWhite], Get(w.white[base]));
                 for (int32_t k = 0; k < os; ++k, ++frame)
-                    SampleStep<Calibrated>(w, plan, frame, frame == frames - 1);
+                {
+                    SampleStep<Calibrated>(w, plan, frame == frames - 1);
+                    DecimateSample(w, os, k, static_cast<int32_t>(base));
+                }
             }
         }
     }

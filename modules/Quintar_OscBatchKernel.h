@@ -13,6 +13,9 @@
 // those of SSE. Without SSSE3 there is no batch loop and every call takes
 // the voice's own loop.
 //
+// The loop also decimates each voice's samples to the host rate, by the
+// operations of the engine's polyphase decimators lane by lane.
+//
 // Thread: audio. Nothing here allocates or locks.
 #pragma once
 
@@ -87,6 +90,14 @@ struct alignas(32) FilterRows
     Row highPassScale; // 1 - R / 4
 };
 
+// A decimator stage of the voices: for the left and right samples of the
+// even branch and of the odd branch (lane sets 0 .. 3), the previous input
+// and the previous outputs of the six allpass sections.
+struct alignas(32) DecimatorRows
+{
+    Row lanes[7][4];
+};
+
 // Everything the loop works with, voice by voice in the lanes of its rows;
 // kept by the batch so that the audio thread's stack stays small.
 struct alignas(32) Workspace
@@ -122,6 +133,16 @@ struct alignas(32) Workspace
     Row lastG;
     Row frameLeft;
     Row frameRight;
+    // The decimators (the 2x one, or the 4x one's first and second stage),
+    // the oversampled sample or first-stage result waiting for its odd
+    // partner, and the decimated output.
+    DecimatorRows decimator[2];
+    Row evenLeft;
+    Row evenRight;
+    Row halfLeft;
+    Row halfRight;
+    Row outputLeft[kWorkChannelSamples];
+    Row outputRight[kWorkChannelSamples];
 };
 
 // The voices one vector of the loop holds on this processor (4 or 8), or 0

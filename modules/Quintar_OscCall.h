@@ -13,6 +13,7 @@
 // Thread: audio. Nothing here allocates or locks.
 #pragma once
 
+#include "AudioModulesFrame/framework/AM_ProcessContext.h"
 #include "modules/Quintar_OscCores.h"
 #include "modules/Quintar_OscParams.h"
 #include "modules/Quintar_OscSequence.h"
@@ -121,6 +122,11 @@ struct Call
     Quintar_OscSequence::Plan plan;
     V4 lastCutoff; // lane values of the last filter step
     V4 lastG;
+
+    // Set where the batch loop decimated the call's samples into output
+    // (left, then right) in place of leaving them oversampled.
+    bool decimated;
+    alignas(16) float output[2][kWorkChannelSamples];
 };
 
 // Results of the set-up's library maths (lag coefficients, gain

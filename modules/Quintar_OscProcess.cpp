@@ -556,11 +556,20 @@ void writeOutputs(Call& call)
         left = spare[0];
         right = spare[1];
     }
-    if (call.os == 4)
+    if (call.decimated)
+    {
+        std::memcpy(left, call.output[0], sizeof(float) * static_cast<size_t>(samples));
+        std::memcpy(right, call.output[1], sizeof(float) * static_cast<size_t>(samples));
+    }
+    else if (call.os == 4)
+    {
         AM_Polyphase::decimate4x(left, right, v.oversampled, samples, &v.decimator[1],
                                  &v.decimator[0]);
+    }
     else
+    {
         AM_Polyphase::decimate2x(left, right, v.oversampled, samples, &v.decimator[0]);
+    }
 
     const float next[2] = {v.sourceTable[call.cvSource[0]], v.sourceTable[call.cvSource[1]]};
     const int32_t values = 4 * static_cast<int32_t>(call.blocks);
