@@ -215,6 +215,7 @@ void Quintar_OscBatch::computeGroup(int32_t first, int32_t n)
     }
     for (int32_t k = first; k < first + n; ++k)
     {
+        Quintar_OscVoice::makeNoise(calls[k]);
         if (calls[k].calibrated)
             Quintar_OscVoice::renderSamples<true>(calls[k]);
         else

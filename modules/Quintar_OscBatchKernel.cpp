@@ -24,6 +24,7 @@
 #include "modules/Quintar_OscCores.h"
 #include "modules/Quintar_OscSourceList.h"
 
+#include <bit>
 #include <cstring>
 
 HWY_BEFORE_NAMESPACE();
@@ -122,6 +123,77 @@ void loadLanes(const Call& c, size_t v, Workspace& w)
     std::memcpy(&w.init[v], &init, sizeof init);
 }
 
+// The noise of the group's calls, voice by voice in the lanes, by the
+// operations of the voice's own noise maker. Where the voices' pink-noise
+// counters differ in their row sequence, each call makes its noise itself.
+void makeGroupNoise(Call* const* calls, int32_t count, size_t lanes, int32_t samples, Workspace& w)
+{
+    const uint32_t counter = calls[0]->v->whiteRowCounter;
+    bool together = true;
+    for (int32_t v = 1; v < count; ++v)
+        together = together && (calls[v]->v->whiteRowCounter - counter) % 256u == 0;
+    if (!together)
+    {
+        for (int32_t v = 0; v < count; ++v)
+            Quintar_OscVoice::makeNoise(*calls[v]);
+        for (size_t v = 0; v < lanes; ++v)
+        {
+            const Quintar_OscVoiceState& s = *calls[static_cast<int32_t>(v) < count ? v : 0]->v;
+            for (int32_t i = 0; i < samples; ++i)
+            {
+                w.white[i][v] = s.whiteNoise[i];
+                w.pink[i][v] = s.pinkNoise[i];
+            }
+        }
+        return;
+    }
+    const D d;
+    const DU du;
+    constexpr int32_t kRows = 9;
+    alignas(32) uint32_t words[kMaxWidth];
+    Row rows[kRows];
+    Row accumulator;
+    Row previous;
+    for (size_t v = 0; v < lanes; ++v)
+    {
+        const Call& c = *calls[static_cast<int32_t>(v) < count ? v : 0];
+        words[v] = c.noiseWord;
+        for (int32_t j = 0; j < kRows; ++j)
+            rows[j][v] = c.v->pinkRows[j];
+        accumulator[v] = c.v->pinkAccumulator;
+        previous[v] = c.v->previousWhite;
+    }
+    auto x = hn::Load(du, words);
+    V sum = Get(accumulator);
+    V white = Get(previous);
+    V acc = sum;
+    for (int32_t i = 0; i < samples; ++i)
+    {
+        x = hn::Sub(hn::Mul(x, hn::Set(du, 1645983751u)), hn::Set(du, 483207709u));
+        const V next = hn::Sub(
+            hn::BitCast(d, hn::Or(hn::And(x, hn::Set(du, 0x7FFFFFu)), hn::Set(du, 0x40000000u))),
+            Constant(3.0f));
+        const int32_t row = std::countr_zero(((counter + static_cast<uint32_t>(i)) % 256u) + 1u);
+        sum = hn::Sub(hn::Add(hn::Sub(acc, white), next), Get(rows[row]));
+        Put(rows[row], next);
+        white = next;
+        Put(w.white[i], white);
+        Put(w.pink[i], hn::Mul(Constant(0.125f), sum));
+        acc = hn::Mul(Constant(0.99f), sum);
+    }
+    Put(accumulator, acc);
+    Put(previous, white);
+    for (int32_t v = 0; v < count; ++v)
+    {
+        Quintar_OscVoiceState& s = *calls[v]->v;
+        for (int32_t j = 0; j < kRows; ++j)
+            s.pinkRows[j] = rows[j][v];
+        s.pinkAccumulator = accumulator[v];
+        s.previousWhite = previous[v];
+        s.whiteRowCounter += static_cast<uint32_t>(samples);
+    }
+}
+
 // The voice-major copy of everything the group's calls computed before
 // their samples. Lanes past count repeat the first call; their results are
 // dropped.
@@ -150,12 +222,8 @@ void loadGroup(Call* const* calls, int32_t count, size_t lanes, Workspace& w)
             for (int32_t i = 0; i < Quintar_OscVoice::kMapSources; ++i)
                 w.map[t][i][v] = c.map[t][i];
         }
-        for (int32_t i = 0; i < samples; ++i)
-        {
-            w.white[i][v] = s.whiteNoise[i];
-            w.pink[i][v] = s.pinkNoise[i];
-        }
     }
+    makeGroupNoise(calls, count, lanes, samples, w);
 }
 
 void storeGroup(Call* const* calls, int32_t count, const Workspace& w)

@@ -17,7 +17,9 @@
 #include "modules/Quintar_OscCores.h"
 #include "modules/Quintar_OscParams.h"
 #include "modules/Quintar_OscSequence.h"
+#include "modules/Quintar_OscSourceList.h"
 
+#include <bit>
 #include <cstdint>
 
 class Quintar_Osc;
@@ -123,6 +125,10 @@ struct Call
     V4 lastCutoff; // lane values of the last filter step
     V4 lastG;
 
+    // The instance's white-noise word before the call's first white value
+    // (the set-up moves the instance's word past the call's values).
+    uint32_t noiseWord;
+
     // Set where the batch loop decimated the call's samples into output
     // (left, then right) in place of leaving them oversampled.
     bool decimated;
@@ -142,15 +148,41 @@ struct SetUpMemo
     };
     Entry lag[4];          // lag 1 attack, release, lag 2 attack, release
     Entry compensation[4]; // by filter lane
+
+    // The selector fields as the last check left them and the usage counts
+    // they give.
+    struct Selectors
+    {
+        int32_t fields[Quintar_OscParams::kSelectorFields];
+        uint8_t usage[Quintar_OscSourceList::kEntries];
+        bool valid;
+    } selectors;
 };
 
 // The set-up of a call from the process function's arguments: checks the
 // selectors (storing back 0 for a source the voice does not have),
-// initialises a voice whose reset was requested, reads the bus, makes the
-// noise, plays the sequencer's blocks and works out the lanes' settings and
-// ramps. False, with nothing done, for arguments no call can run with.
+// initialises a voice whose reset was requested, reads the bus, takes the
+// call's noise words, plays the sequencer's blocks and works out the lanes'
+// settings and ramps. False, with nothing done, for arguments no call can
+// run with.
 bool setUpCall(Call& call, uint32_t start, uint32_t blocks, AM_RunRecord* record,
                AM_ProcessContext* context, bool calibrated);
+
+// The next white-noise word.
+inline uint32_t nextNoiseWord(uint32_t word)
+{
+    return word * 1645983751u - 483207709u;
+}
+
+// The white value of a noise word, in -1 .. 1.
+inline float whiteOf(uint32_t word)
+{
+    return std::bit_cast<float>((word & 0x7FFFFFu) | 0x40000000u) - 3.0f;
+}
+
+// The white noise of the call from its word, the pink noise from the voice's
+// rows, into the voice state (whiteNoise, pinkNoise).
+void makeNoise(Call& call);
 
 // The reference sample loop: one voice, its four lanes at once; leaves the
 // lanes' states in the voice state and the last filter values in the call.

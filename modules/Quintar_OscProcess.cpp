@@ -104,6 +104,13 @@ void checkSelectors(const SetUp& s, Call& call)
 {
     int32_t* fields = s.p->PhaseModSrc;
     uint8_t* usage = call.v->usageCounts;
+    SetUpMemo::Selectors& memo = call.osc->setUpMemo().selectors;
+    static_assert(sizeof memo.usage == sizeof call.v->usageCounts);
+    if (memo.valid && std::memcmp(memo.fields, fields, sizeof memo.fields) == 0)
+    {
+        std::memcpy(usage, memo.usage, sizeof memo.usage);
+        return;
+    }
     std::memset(usage, 0, sizeof call.v->usageCounts);
     for (int32_t pos = 0; pos < Quintar_OscParams::kSelectorFields; ++pos)
     {
@@ -111,6 +118,9 @@ void checkSelectors(const SetUp& s, Call& call)
             fields[pos] = 0;
         ++usage[holdsBusIndex(pos) ? 0 : fields[pos]];
     }
+    std::memcpy(memo.fields, fields, sizeof memo.fields);
+    std::memcpy(memo.usage, usage, sizeof memo.usage);
+    memo.valid = true;
 }
 
 void initialiseVoice(const SetUp& s, Call& call)
@@ -191,16 +201,50 @@ void readBuses(SetUp& s, Call& call)
 }
 
 // White noise from the instance's word, pink from the voice's rows.
+// The noise word n steps on: the generator's affine map x -> a x + c taken
+// n times, as one map.
+struct NoiseJump
+{
+    uint32_t mul;
+    uint32_t add;
+};
+
+constexpr NoiseJump noiseJump(int32_t steps)
+{
+    NoiseJump jump{1u, 0u};
+    for (int32_t i = 0; i < steps; ++i)
+        jump = NoiseJump{jump.mul * 1645983751u, jump.add * 1645983751u - 483207709u};
+    return jump;
+}
+
+constexpr NoiseJump kNoiseJumps[kMaxBlocks] = {
+    noiseJump(kBlockSamples), noiseJump(2 * kBlockSamples), noiseJump(3 * kBlockSamples),
+    noiseJump(4 * kBlockSamples)};
+static_assert(kMaxBlocks == 4);
+
+// The call takes the instance's next 16 x blocks noise words; the instance's
+// word moves past them at once (the values are made where the samples need
+// them).
+void reserveNoise(Call& call)
+{
+    std::atomic<uint32_t>& word = g_whiteWord[call.calibrated ? 0 : 1];
+    const uint32_t x = word.load(std::memory_order_relaxed);
+    const NoiseJump& jump = kNoiseJumps[call.blocks - 1];
+    call.noiseWord = x;
+    word.store(jump.mul * x + jump.add, std::memory_order_relaxed);
+}
+
+} // namespace
+
 void makeNoise(Call& call)
 {
     Quintar_OscVoiceState& v = *call.v;
-    const int32_t instance = call.calibrated ? 0 : 1;
-    uint32_t x = g_whiteWord[instance].load(std::memory_order_relaxed);
+    uint32_t x = call.noiseWord;
     const int32_t samples = kBlockSamples * static_cast<int32_t>(call.blocks);
     for (int32_t s = 0; s < samples; ++s)
     {
-        x = x * 1645983751u - 483207709u;
-        const float w = std::bit_cast<float>((x & 0x7FFFFFu) | 0x40000000u) - 3.0f;
+        x = nextNoiseWord(x);
+        const float w = whiteOf(x);
         const int32_t row = 2 + std::countr_zero((v.whiteRowCounter % 256u) + 1u);
         ++v.whiteRowCounter;
         float& r = v.pinkRows[row - 2];
@@ -211,8 +255,10 @@ void makeNoise(Call& call)
         v.pinkAccumulator = 0.99f * sum;
         v.previousWhite = w;
     }
-    g_whiteWord[instance].store(x, std::memory_order_relaxed);
 }
+
+namespace
+{
 
 // The coefficients of each lane's first shape and their differences to its
 // second, coefficient by coefficient.
@@ -453,6 +499,7 @@ void runVoice(uint32_t* chunkOffset, uint32_t* chunkLength, AM_RunRecord* record
     Call call;
     if (!setUpCall(call, *chunkOffset, *chunkLength, record, context, Calibrated))
         return;
+    makeNoise(call);
     renderSamples<Calibrated>(call);
     writeOutputs(call);
     finishCall(call);
@@ -489,6 +536,29 @@ bool holdsBusIndex(int32_t pos)
            kBusPositions[static_cast<size_t>(pos)];
 }
 
+namespace
+{
+
+// What a call starts from: selectors that name nothing and no decimated
+// output. The set-up sets every other member before anything reads it (the
+// sample loops the last filter values and the output), so the large arrays
+// are not cleared first.
+void resetCall(Call& call)
+{
+    Selector* const selectors[] = {
+        &call.pmSrc,      &call.fmSrc,       &call.pdSrc,    &call.volSrc,    &call.fracSrc,
+        &call.lagSrc,     &call.mult[0],     &call.mult[1],  &call.mult[2],   &call.mult[3],
+        &call.mult[4],    &call.mult[5],     &call.filterIn, &call.filterInB, &call.cutoffSrc1,
+        &call.cutoffSrc2, &call.resonanceSrc};
+    for (Selector* selector : selectors)
+        *selector = Selector{};
+    call.decimated = false;
+    call.lastCutoff = _mm_setzero_ps();
+    call.lastG = _mm_setzero_ps();
+}
+
+} // namespace
+
 bool setUpCall(Call& call, uint32_t start, uint32_t blocks, AM_RunRecord* record,
                AM_ProcessContext* context, bool calibrated)
 {
@@ -496,7 +566,7 @@ bool setUpCall(Call& call, uint32_t start, uint32_t blocks, AM_RunRecord* record
         return false;
     if (blocks == 0 || blocks > 4 || start + blocks > 4 || !(context->sampleRate > 0.0f))
         return false;
-    call = Call{};
+    resetCall(call);
     SetUp s{};
     s.p = reinterpret_cast<Quintar_OscParams*>(record->parameters);
     call.osc = static_cast<Quintar_Osc*>(record->module);
@@ -527,7 +597,7 @@ bool setUpCall(Call& call, uint32_t start, uint32_t blocks, AM_RunRecord* record
         initialiseVoice(s, call);
     checkSelectors(s, call);
     readBuses(s, call);
-    makeNoise(call);
+    reserveNoise(call);
     prepareOscillators(s, call);
     prepareMultiplesAndLags(s, call);
     prepareFilters(s, call);
