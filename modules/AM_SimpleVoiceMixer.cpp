@@ -349,28 +349,54 @@ void AM_SimpleVoiceMixer::process(uint32_t* chunkOffset, uint32_t* chunkLength,
     float amplitude = s->amplitude;
     float ramp = s->attackRamp;
     constexpr float kRampStep = 1.0f / static_cast<float>(kAttackSamples);
+    float mods[kModValuesPerChunk];
+    for (uint32_t i = 0; i < steps; ++i)
+        mods[i] = AM_ModulatorMath::laneValue(context, p->ModSrc, tick0 + i);
     for (uint32_t i = 0; i < steps; ++i)
     {
-        const float mod = AM_ModulatorMath::laneValue(context, p->ModSrc, tick0 + i);
-        const float target = (depth * mod + 1.0f) * s->vca[i];
+        const float target = (depth * mods[i] + 1.0f) * s->vca[i];
         const float delta = (target - amplitude) * 0.25f;
+        // The four samples of the control value: the ramps advance sample by
+        // sample; the input is read and cleared before the outputs are
+        // added to (the input may be one of them).
+        float a[4];
+        float l[4];
+        float r[4];
+        float y[4];
         for (uint32_t k = 0; k < 4; ++k)
         {
-            const uint32_t at = 4 * i + k;
             amplitude += delta;
             leftGain += leftStep;
             rightGain += rightStep;
-            float y = amplitude * in[at];
-            in[at] = 0.0f;
-            if (ramp < 1.0f)
+            a[k] = amplitude;
+            l[k] = leftGain;
+            r[k] = rightGain;
+        }
+        float* const x = in + 4 * i;
+        for (uint32_t k = 0; k < 4; ++k)
+        {
+            y[k] = a[k] * x[k];
+            x[k] = 0.0f;
+        }
+        if (ramp < 1.0f)
+        {
+            for (uint32_t k = 0; k < 4; ++k)
             {
-                y *= ramp;
-                ramp += kRampStep;
-                if (ramp > 1.0f)
-                    ramp = 1.0f;
+                if (ramp < 1.0f)
+                {
+                    y[k] *= ramp;
+                    ramp += kRampStep;
+                    if (ramp > 1.0f)
+                        ramp = 1.0f;
+                }
             }
-            left[at] += leftGain * y;
-            right[at] += rightGain * y;
+        }
+        float* const outL = left + 4 * i;
+        float* const outR = right + 4 * i;
+        for (uint32_t k = 0; k < 4; ++k)
+        {
+            outL[k] += l[k] * y[k];
+            outR[k] += r[k] * y[k];
         }
     }
     // The ramps end on their targets; storing them keeps rounding from
