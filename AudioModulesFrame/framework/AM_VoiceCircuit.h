@@ -400,6 +400,14 @@ private:
     void rampControllers(voiceData& d, uint32_t first, uint32_t blocks, AM_ProcessContext* context);
     void writeVoiceSources(voiceData& d, uint32_t first, uint32_t blocks,
                            AM_ProcessContext* context, const float* oldProgress);
+    // The voice's source values of the stretch into perValue (by source,
+    // those of sources 1, 5, 6 and 7 are constant and left out), the start
+    // values before the stretch into the lanes; with `interleaved` each value
+    // goes into its lane as it is made. Returns the number of values.
+    uint32_t voiceSourceValues(voiceData& d, uint32_t first, uint32_t blocks,
+                               AM_ProcessContext* context, const float* oldProgress,
+                               float* const* out, bool interleaved,
+                               float (*perValue)[kModValuesPerChunk]);
     void advanceGlide(voiceData& d, int32_t v, uint32_t blocks, AM_ProcessContext* context,
                       float* oldProgress);
     // What running a voice's modules left: whether one reported the voice

@@ -8,6 +8,7 @@
 
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 
@@ -570,14 +571,15 @@ void AM_VoiceCircuit::rampControllers(voiceData& d, uint32_t first, uint32_t blo
         float* out = lane(context, settings().modWheelLane + k);
         for (uint32_t b = 0; b < blocks; ++b)
         {
-            for (uint32_t j = 0; j < 4; ++j)
+            // The block's values that lie inside the chunk.
+            const uint32_t base = 4 * (first + b);
+            const uint32_t room =
+                base < static_cast<uint32_t>(kModValuesPerChunk) ? kModValuesPerChunk - base : 0u;
+            const uint32_t n = out ? std::min(4u, room) : 0u;
+            for (uint32_t j = 0; j < n; ++j)
             {
-                const uint32_t at = 4 * (first + b) + j;
-                if (out && at < static_cast<uint32_t>(kModValuesPerChunk))
-                {
-                    const float value = c + static_cast<float>(j + 1) * step;
-                    out[at] = value > 1.0f ? 1.0f : (value < low ? low : value);
-                }
+                const float value = c + static_cast<float>(j + 1) * step;
+                out[base + j] = value > 1.0f ? 1.0f : (value < low ? low : value);
             }
             c += 4.0f * step;
             if (c > 1.0f || c < low)
@@ -640,11 +642,57 @@ void AM_VoiceCircuit::writeVoiceSources(voiceData& d, uint32_t first, uint32_t b
                                         AM_ProcessContext* context, const float* oldProgress)
 {
     const AM_VoiceSettings& s = settings();
-    const ChannelData& ch = channels[d.channel & 15];
     const int32_t sources = ownLaneCount();
     float* out[kVoiceSources] = {};
     for (int32_t k = 0; k < sources; ++k)
         out[k] = lane(context, s.firstLane + k);
+    const uint32_t values = 4 * blocks;
+    const uint32_t start = 4 * first;
+    // The values go into the lanes after they are all worked out, unless the
+    // bend lane is one of the voice's own: then each is written where the key
+    // follow of the same value may read it.
+    const int32_t bendLane = s.modWheelLane + 1;
+    const bool interleaved = bendLane >= s.firstLane && bendLane < s.firstLane + sources;
+    float perValue[kVoiceSources][kModValuesPerChunk];
+    const uint32_t count =
+        voiceSourceValues(d, first, blocks, context, oldProgress, out, interleaved, perValue);
+    const uint32_t inside = start < static_cast<uint32_t>(kModValuesPerChunk)
+                                ? std::min(count, static_cast<uint32_t>(kModValuesPerChunk) - start)
+                                : 0u;
+    const float constant[kVoiceSources] = {0.0f, d.velocity,  0.0f,     0.0f,
+                                           0.0f, d.alternate, d.random, d.stackSpread};
+    for (int32_t k = 0; k < sources && !interleaved; ++k)
+    {
+        if (!out[k])
+            continue;
+        float* to = out[k] + start;
+        if (k == 1 || k >= 5)
+            std::fill(to, to + inside, constant[k]);
+        else
+            std::copy(perValue[k], perValue[k] + inside, to);
+    }
+
+    const uint32_t last = start + values - 1;
+    for (int32_t k = 0; k < sources; ++k)
+    {
+        const int32_t laneIndex = s.firstLane + k;
+        if (!out[k] || last >= static_cast<uint32_t>(kModValuesPerChunk))
+            continue;
+        if (laneIndex >= 0 && laneIndex < voiceData::kLanes)
+            d.savedLanes[laneIndex] = out[k][last];
+        if (context->modCurrentValues)
+            context->modCurrentValues[laneIndex] = out[k][last];
+    }
+}
+
+uint32_t AM_VoiceCircuit::voiceSourceValues(voiceData& d, uint32_t first, uint32_t blocks,
+                                            AM_ProcessContext* context, const float* oldProgress,
+                                            float* const* out, bool interleaved,
+                                            float (*perValue)[kModValuesPerChunk])
+{
+    const AM_VoiceSettings& s = settings();
+    const ChannelData& ch = channels[d.channel & 15];
+    const int32_t sources = ownLaneCount();
     const float* bend = lane(context, s.modWheelLane + 1);
     const float up = bendSemitones(s.bendUp) / 64.0f;
     const float down = bendSemitones(s.bendDown) / 64.0f;
@@ -690,11 +738,12 @@ void AM_VoiceCircuit::writeVoiceSources(voiceData& d, uint32_t first, uint32_t b
         put(6, at, d.random);
         put(7, at, d.stackSpread);
     }
-    for (uint32_t i = 0; i < values; ++i)
+    const uint32_t count = std::min(values, static_cast<uint32_t>(kModValuesPerChunk));
+    for (uint32_t i = 0; i < count; ++i)
     {
         const uint32_t at = start + i;
         const float share = static_cast<float>(i + 1) / static_cast<float>(values);
-        put(0, at, gain * gain);
+        perValue[0][i] = gain * gain;
         gain -= fadeStep;
         if (gain <= 0.0f)
         {
@@ -702,31 +751,31 @@ void AM_VoiceCircuit::writeVoiceSources(voiceData& d, uint32_t first, uint32_t b
             fadeStep = 0.0f;
         }
         pressure += pressureStep;
-        put(2, at, pressure);
-        put(3, at,
-            keyFollow(0, at, oldProgress[0] + (d.glideProgress[0] - oldProgress[0]) * share));
-        put(4, at,
-            keyFollow(1, at, oldProgress[1] + (d.glideProgress[1] - oldProgress[1]) * share));
-        put(1, at, d.velocity);
-        put(5, at, d.alternate);
-        put(6, at, d.random);
-        put(7, at, d.stackSpread);
+        perValue[2][i] = pressure;
+        if (interleaved)
+        {
+            put(0, at, perValue[0][i]);
+            put(2, at, pressure);
+        }
+        perValue[3][i] =
+            keyFollow(0, at, oldProgress[0] + (d.glideProgress[0] - oldProgress[0]) * share);
+        if (interleaved)
+            put(3, at, perValue[3][i]);
+        perValue[4][i] =
+            keyFollow(1, at, oldProgress[1] + (d.glideProgress[1] - oldProgress[1]) * share);
+        if (interleaved)
+        {
+            put(4, at, perValue[4][i]);
+            put(1, at, d.velocity);
+            put(5, at, d.alternate);
+            put(6, at, d.random);
+            put(7, at, d.stackSpread);
+        }
     }
     d.gain = gain;
     d.fadeStep = fadeStep;
     d.pressure = pressure;
-
-    const uint32_t last = start + values - 1;
-    for (int32_t k = 0; k < sources; ++k)
-    {
-        const int32_t laneIndex = s.firstLane + k;
-        if (!out[k] || last >= static_cast<uint32_t>(kModValuesPerChunk))
-            continue;
-        if (laneIndex >= 0 && laneIndex < voiceData::kLanes)
-            d.savedLanes[laneIndex] = out[k][last];
-        if (context->modCurrentValues)
-            context->modCurrentValues[laneIndex] = out[k][last];
-    }
+    return count;
 }
 
 // Runs the modules for voice v with that voice's state, from run-order
