@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cmath>
+#include <xmmintrin.h>
 
 namespace
 {
@@ -359,10 +360,9 @@ void AM_SimpleVoiceMixer::process(uint32_t* chunkOffset, uint32_t* chunkLength,
         // The four samples of the control value: the ramps advance sample by
         // sample; the input is read and cleared before the outputs are
         // added to (the input may be one of them).
-        float a[4];
-        float l[4];
-        float r[4];
-        float y[4];
+        alignas(16) float a[4];
+        alignas(16) float l[4];
+        alignas(16) float r[4];
         for (uint32_t k = 0; k < 4; ++k)
         {
             amplitude += delta;
@@ -373,31 +373,28 @@ void AM_SimpleVoiceMixer::process(uint32_t* chunkOffset, uint32_t* chunkLength,
             r[k] = rightGain;
         }
         float* const x = in + 4 * i;
-        for (uint32_t k = 0; k < 4; ++k)
-        {
-            y[k] = a[k] * x[k];
-            x[k] = 0.0f;
-        }
+        __m128 y = _mm_mul_ps(_mm_load_ps(a), _mm_loadu_ps(x));
+        _mm_storeu_ps(x, _mm_setzero_ps());
         if (ramp < 1.0f)
         {
-            for (uint32_t k = 0; k < 4; ++k)
+            alignas(16) float ramped[4];
+            _mm_store_ps(ramped, y);
+            for (float& value : ramped)
             {
                 if (ramp < 1.0f)
                 {
-                    y[k] *= ramp;
+                    value *= ramp;
                     ramp += kRampStep;
                     if (ramp > 1.0f)
                         ramp = 1.0f;
                 }
             }
+            y = _mm_load_ps(ramped);
         }
         float* const outL = left + 4 * i;
         float* const outR = right + 4 * i;
-        for (uint32_t k = 0; k < 4; ++k)
-        {
-            outL[k] += l[k] * y[k];
-            outR[k] += r[k] * y[k];
-        }
+        _mm_storeu_ps(outL, _mm_add_ps(_mm_loadu_ps(outL), _mm_mul_ps(_mm_load_ps(l), y)));
+        _mm_storeu_ps(outR, _mm_add_ps(_mm_loadu_ps(outR), _mm_mul_ps(_mm_load_ps(r), y)));
     }
     // The ramps end on their targets; storing them keeps rounding from
     // accumulating over the calls.
