@@ -165,8 +165,13 @@ void Quintar_OscBatch::deferVoice(uint32_t* chunkOffset, uint32_t* chunkLength,
         return;
     if (computed < count && startsWithCatch(*record))
         runBatch();
+    // The first call of the chunk lends the others its settings.
+    const Call* shared =
+        count > 0 && valid[0] && Quintar_OscVoice::canShareSetUp(calls[0], *record, nextCalibrated)
+            ? &calls[0]
+            : nullptr;
     valid[count] = Quintar_OscVoice::setUpCall(calls[count], *chunkOffset, *chunkLength, record,
-                                               context, nextCalibrated);
+                                               context, nextCalibrated, shared);
     ++count;
 }
 

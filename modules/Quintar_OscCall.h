@@ -61,6 +61,7 @@ struct Selector
 struct Call
 {
     Quintar_Osc* osc;
+    const Quintar_OscParams* params;
     Quintar_OscVoiceState* v;
     const AM_ProcessContext* context;
     uint32_t start;
@@ -164,9 +165,17 @@ struct SetUpMemo
 // initialises a voice whose reset was requested, reads the bus, takes the
 // call's noise words, plays the sequencer's blocks and works out the lanes'
 // settings and ramps. False, with nothing done, for arguments no call can
-// run with.
+// run with. A `shared` call set up earlier in the same chunk from the same
+// parameters and process function lends the settings that depend on the
+// parameters alone (selectors, ranges, windows, shapes, targets that no key
+// or bus moves, lag coefficients); they are the ones this call would work
+// out.
 bool setUpCall(Call& call, uint32_t start, uint32_t blocks, AM_RunRecord* record,
-               AM_ProcessContext* context, bool calibrated);
+               AM_ProcessContext* context, bool calibrated, const Call* shared = nullptr);
+
+// Whether a call set up before may lend its settings to a call with these
+// parameters and this process function (see setUpCall).
+bool canShareSetUp(const Call& earlier, const AM_RunRecord& record, bool calibrated);
 
 // The next white-noise word.
 inline uint32_t nextNoiseWord(uint32_t word)

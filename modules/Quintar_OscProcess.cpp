@@ -299,24 +299,20 @@ float remembered(SetUpMemo::Entry& entry, float a, float b, int32_t c, Compute&&
     return entry.value;
 }
 
-// Pitch, table, modulation ranges, windows and shapes of the oscillator
-// lanes; the ranges outside their tables are stored back as 0.
-void prepareOscillators(const SetUp& s, Call& call)
+// The pitch and table of each oscillator lane: what the voice's key and
+// its last increment give.
+void prepareOscillatorPitch(const SetUp& s, Call& call)
 {
-    Quintar_OscParams& p = *s.p;
+    const Quintar_OscParams& p = *s.p;
     Quintar_OscLaneState& lanes = call.v->lanes;
     OscillatorSettings& k = call.oscillator;
     const float key1 = s.fedBus[7][4 * call.start];
     const float key2 = s.fedBus[14][4 * call.start];
     const float* cosine = cosineTable(call.calibrated);
     const float* const tapMaps[2] = {call.osc->currentTapMap(0, p), call.osc->currentTapMap(1, p)};
-    alignas(16) float inc[4], P[4], linear[4], Q[4], fmScale[4], offset[4], wa[4], wb[4], wc[4];
+    alignas(16) float inc[4];
     for (int32_t L = 0; L < kLanes; ++L)
     {
-        if (p.PhaseModRes[L] < 0 || p.PhaseModRes[L] >= kPhaseModRanges)
-            p.PhaseModRes[L] = 0;
-        if (p.FreqModRes[L] < 0 || p.FreqModRes[L] >= kFreqModRanges)
-            p.FreqModRes[L] = 0;
         k.tables[L] = chooseTable(p.Map[L], tapMaps, cosine, lanes.increment[L]);
         const float note = 64.0f * ((L & 1) ? key2 : key1) + 64.0f + 2.0f * call.vib;
         if (L == 0)
@@ -324,8 +320,25 @@ void prepareOscillators(const SetUp& s, Call& call)
         const float f = laneFrequency(p.TuneModus[L], p.Tune[L], p.FineTuneType[L], p.FineTune[L],
                                       note, call.context->tempo);
         lanes.increment[L] = baseIncrement(f, call.rate);
-        const PhaseModRange& range = kPhaseModRangeTable[p.PhaseModRes[L]];
         inc[L] = lanes.increment[L] / static_cast<float>(call.os);
+    }
+    k.increment = load(inc);
+}
+
+// Modulation ranges, windows and shapes of the oscillator lanes; the ranges
+// outside their tables are stored back as 0.
+void prepareOscillators(const SetUp& s, Call& call)
+{
+    Quintar_OscParams& p = *s.p;
+    OscillatorSettings& k = call.oscillator;
+    alignas(16) float P[4], linear[4], Q[4], fmScale[4], offset[4], wa[4], wb[4], wc[4];
+    for (int32_t L = 0; L < kLanes; ++L)
+    {
+        if (p.PhaseModRes[L] < 0 || p.PhaseModRes[L] >= kPhaseModRanges)
+            p.PhaseModRes[L] = 0;
+        if (p.FreqModRes[L] < 0 || p.FreqModRes[L] >= kFreqModRanges)
+            p.FreqModRes[L] = 0;
+        const PhaseModRange& range = kPhaseModRangeTable[p.PhaseModRes[L]];
         P[L] = range.P;
         linear[L] = range.Lh * 4.0f / (call.rate * static_cast<float>(call.os));
         Q[L] = range.Q;
@@ -351,7 +364,6 @@ void prepareOscillators(const SetUp& s, Call& call)
         call.volSrc.set(L, p.VolumeModSrc[L]);
         call.fracSrc.set(L, p.FractalModSrc[L]);
     }
-    k.increment = load(inc);
     k.phaseScale = load(P);
     k.linearScale = load(linear);
     k.relativeScale = load(Q);
@@ -394,10 +406,10 @@ void prepareMultiplesAndLags(const SetUp& s, Call& call)
     call.lagRelease = load(release);
 }
 
-// Base cutoff, resonance and input gain of the filter lanes. Lanes 2 and 3
-// take their cutoff modulation from buses (the chunk's first control value),
-// once per call.
-void prepareFilters(const SetUp& s, Call& call)
+// Base cutoff of the filter lanes (with the key follow) and the voice's
+// filter coefficients. Lanes 2 and 3 take their cutoff modulation from
+// buses (the chunk's first control value), once per call.
+void prepareFilterCutoffs(const SetUp& s, Call& call)
 {
     const Quintar_OscParams& p = *s.p;
     const float key1 = s.fedBus[7][4 * call.start];
@@ -408,11 +420,22 @@ void prepareFilters(const SetUp& s, Call& call)
         float c = p.Cutoff[L] + (key + 1.0f) * p.KeyFollow[L] * 0.64f;
         if (c > 6.0f && p.Uncalibrated)
             c = Quintar_Osc::preShape(std::min(c, 168.0f));
-        const bool perSample = L < 2;
-        if (!perSample)
+        if (L >= 2)
             c += p.FreqModDepth1[L] * busLane(*call.context, p.FreqModSrc1[L])[0] +
                  p.FreqModDepth2[L] * busLane(*call.context, p.FreqModSrc2[L])[0];
         call.target[kRampCutoff][L] = c;
+    }
+    call.highPass = splat(call.v->lanes.highPass);
+    call.cutoffScale = splat(call.v->lanes.cutoffScale);
+}
+
+// Cutoff modulation depths, resonance and input gain of the filter lanes.
+void prepareFilters(const SetUp& s, Call& call)
+{
+    const Quintar_OscParams& p = *s.p;
+    for (int32_t L = 0; L < kLanes; ++L)
+    {
+        const bool perSample = L < 2;
         call.target[kRampCutoffDepth1][L] = p.FreqModDepth1[L];
         call.target[kRampCutoffDepth2][L] = p.FreqModDepth2[L];
         call.target[kRampResonance][L] = p.Resonance[L] * 0.02f;
@@ -428,8 +451,6 @@ void prepareFilters(const SetUp& s, Call& call)
         call.resonanceSrc.set(L, perSample ? p.ResCVSrc[L] : 0);
         call.resonanceDepth[L] = perSample ? p.ResModDepth[L] * 0.02f : 0.0f;
     }
-    call.highPass = splat(call.v->lanes.highPass);
-    call.cutoffScale = splat(call.v->lanes.cutoffScale);
 }
 
 void prepareRamps(Call& call)
@@ -557,10 +578,42 @@ void resetCall(Call& call)
     call.lastG = _mm_setzero_ps();
 }
 
+// The settings of `from` that the parameters alone give, into `to`.
+void shareSettings(const Call& from, Call& to)
+{
+    Selector Call::*const selectors[] = {&Call::pmSrc,      &Call::fmSrc,       &Call::pdSrc,
+                                         &Call::volSrc,     &Call::fracSrc,     &Call::lagSrc,
+                                         &Call::filterIn,   &Call::filterInB,   &Call::cutoffSrc1,
+                                         &Call::cutoffSrc2, &Call::resonanceSrc};
+    for (Selector Call::*selector : selectors)
+        to.*selector = from.*selector;
+    std::copy(std::begin(from.mult), std::end(from.mult), std::begin(to.mult));
+    std::memcpy(to.resonanceDepth, from.resonanceDepth, sizeof to.resonanceDepth);
+    std::memcpy(to.target, from.target, sizeof to.target);
+    to.oscillator = from.oscillator;
+    to.lagAttack = from.lagAttack;
+    to.lagRelease = from.lagRelease;
+    to.sampleHoldTrigger = from.sampleHoldTrigger;
+    to.sampleHoldSource = from.sampleHoldSource;
+    to.quantiserSource = from.quantiserSource;
+    to.quantiser = from.quantiser;
+    std::copy(std::begin(from.inverterSource), std::end(from.inverterSource),
+              std::begin(to.inverterSource));
+    std::copy(std::begin(from.rectifierSource), std::end(from.rectifierSource),
+              std::begin(to.rectifierSource));
+    to.outputSource1 = from.outputSource1;
+    to.outputSource1B = from.outputSource1B;
+    to.outputSource2 = from.outputSource2;
+    to.outputSource2B = from.outputSource2B;
+    to.cvSource[0] = from.cvSource[0];
+    to.cvSource[1] = from.cvSource[1];
+    to.cvBus = from.cvBus;
+}
+
 } // namespace
 
 bool setUpCall(Call& call, uint32_t start, uint32_t blocks, AM_RunRecord* record,
-               AM_ProcessContext* context, bool calibrated)
+               AM_ProcessContext* context, bool calibrated, const Call* shared)
 {
     if (!record || !context || !record->state || !record->parameters || !record->module)
         return false;
@@ -569,6 +622,7 @@ bool setUpCall(Call& call, uint32_t start, uint32_t blocks, AM_RunRecord* record
     resetCall(call);
     SetUp s{};
     s.p = reinterpret_cast<Quintar_OscParams*>(record->parameters);
+    call.params = s.p;
     call.osc = static_cast<Quintar_Osc*>(record->module);
     call.v = reinterpret_cast<Quintar_OscVoiceState*>(record->state);
     call.context = context;
@@ -598,13 +652,28 @@ bool setUpCall(Call& call, uint32_t start, uint32_t blocks, AM_RunRecord* record
     checkSelectors(s, call);
     readBuses(s, call);
     reserveNoise(call);
-    prepareOscillators(s, call);
-    prepareMultiplesAndLags(s, call);
-    prepareFilters(s, call);
+    if (shared)
+    {
+        shareSettings(*shared, call);
+    }
+    else
+    {
+        prepareOscillators(s, call);
+        prepareMultiplesAndLags(s, call);
+        prepareFilters(s, call);
+        takeSelectors(s, call);
+    }
+    prepareOscillatorPitch(s, call);
+    prepareFilterCutoffs(s, call);
     prepareRamps(call);
-    takeSelectors(s, call);
     playSequence(s, call);
     return true;
+}
+
+bool canShareSetUp(const Call& earlier, const AM_RunRecord& record, bool calibrated)
+{
+    return earlier.params == reinterpret_cast<const Quintar_OscParams*>(record.parameters) &&
+           earlier.calibrated == calibrated && earlier.osc == record.module;
 }
 
 void writeOutputs(Call& call)
