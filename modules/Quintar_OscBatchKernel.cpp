@@ -20,6 +20,7 @@
 
 #include "AudioModulesFrame/framework/AM_Polyphase.h"
 #include "modules/Quintar_OscBatchKernel.h"
+#include "modules/Quintar_OscBatchRows-inl.h"
 #include "modules/Quintar_OscBatchSteps-inl.h"
 #include "modules/Quintar_OscCores.h"
 #include "modules/Quintar_OscSourceList.h"
@@ -49,14 +50,6 @@ void RenderAnalytic(Call* const*, int32_t, Workspace&) {}
 
 namespace S = Quintar_OscSourceList;
 
-// Lane `lane` of a vector of the voice's own loop.
-float laneOf(const Quintar_OscMath::V4& value, int32_t lane)
-{
-    float lanes[4];
-    std::memcpy(lanes, &value, sizeof lanes);
-    return lanes[lane];
-}
-
 bool anyBitsSet(const Row& row, size_t lanes)
 {
     uint32_t bits = 0;
@@ -67,202 +60,6 @@ bool anyBitsSet(const Row& row, size_t lanes)
         bits |= word;
     }
     return bits != 0;
-}
-
-void loadLanes(const Call& c, size_t v, Workspace& w)
-{
-    const Quintar_OscVoiceState& s = *c.v;
-    for (int32_t L = 0; L < kLiveLanes; ++L)
-    {
-        const C::OscillatorSettings& k = c.oscillator;
-        OscillatorRows& o = w.oscillator[L];
-        o.increment[v] = laneOf(k.increment, L);
-        o.phaseScale[v] = laneOf(k.phaseScale, L);
-        o.linearScale[v] = laneOf(k.linearScale, L);
-        o.relativeScale[v] = laneOf(k.relativeScale, L);
-        o.fmScale[v] = laneOf(k.fmScale, L);
-        o.phaseOffset[v] = laneOf(k.phaseOffset, L);
-        o.windowA[v] = laneOf(k.windowA, L);
-        o.windowB[v] = laneOf(k.windowB, L);
-        o.windowC[v] = laneOf(k.windowC, L);
-        for (int32_t i = 0; i < C::kShapeCoefficients; ++i)
-        {
-            o.shape[i][v] = laneOf(k.shape[i], L);
-            o.shapeDelta[i][v] = laneOf(k.shapeDelta[i], L);
-        }
-        o.accumulator[v] = s.lanes.phase[L];
-        o.tables[v] = k.tables[L];
-        for (int32_t r = 0; r < kRampCount; ++r)
-        {
-            w.ramp[r][L][v] = laneOf(c.ramp[r], L);
-            w.rampStep[r][L][v] = laneOf(c.rampStep[r], L);
-        }
-        w.lagAttack[L][v] = laneOf(c.lagAttack, L);
-        w.lagRelease[L][v] = laneOf(c.lagRelease, L);
-        w.lag[L][v] = s.lanes.lag[L];
-    }
-    for (int32_t i = 0; i < 6; ++i)
-        w.filter[i][v] = s.lanes.filter[i][0];
-    w.highPass[v] = laneOf(c.highPass, 0);
-    w.cutoffScale[v] = laneOf(c.cutoffScale, 0);
-    w.resonanceDepth[v] = c.resonanceDepth[0];
-    for (int32_t side = 0; side < 2; ++side)
-    {
-        w.dcInput[side][v] = s.lanes.dcInput[side];
-        w.dcOutput[side][v] = s.lanes.dcOutput[side];
-    }
-    for (int32_t stage = 0; stage < 2; ++stage)
-        for (int32_t j = 0; j < 7; ++j)
-            for (int32_t set = 0; set < 4; ++set)
-                w.decimator[stage].lanes[j][set][v] = s.decimator[stage].lanes[j][set];
-    w.dcCoefficient[v] = c.dcCoefficient;
-    w.holdTrigger[v] = s.sampleHoldTrigger;
-    w.quantiser[v] = c.quantiser;
-    w.inverseQuantiser[v] = s.inverseQuantiser;
-    const uint32_t init = c.init ? 0xFFFFFFFFu : 0u;
-    std::memcpy(&w.init[v], &init, sizeof init);
-}
-
-// The noise of the group's calls, voice by voice in the lanes, by the
-// operations of the voice's own noise maker. Where the voices' pink-noise
-// counters differ in their row sequence, each call makes its noise itself.
-void makeGroupNoise(Call* const* calls, int32_t count, size_t lanes, int32_t samples, Workspace& w)
-{
-    const uint32_t counter = calls[0]->v->whiteRowCounter;
-    bool together = true;
-    for (int32_t v = 1; v < count; ++v)
-        together = together && (calls[v]->v->whiteRowCounter - counter) % 256u == 0;
-    if (!together)
-    {
-        for (int32_t v = 0; v < count; ++v)
-            Quintar_OscVoice::makeNoise(*calls[v]);
-        for (size_t v = 0; v < lanes; ++v)
-        {
-            const Quintar_OscVoiceState& s = *calls[static_cast<int32_t>(v) < count ? v : 0]->v;
-            for (int32_t i = 0; i < samples; ++i)
-            {
-                w.white[i][v] = s.whiteNoise[i];
-                w.pink[i][v] = s.pinkNoise[i];
-            }
-        }
-        return;
-    }
-    const D d;
-    const DU du;
-    constexpr int32_t kRows = 9;
-    alignas(32) uint32_t words[kMaxWidth];
-    Row rows[kRows];
-    Row accumulator;
-    Row previous;
-    for (size_t v = 0; v < lanes; ++v)
-    {
-        const Call& c = *calls[static_cast<int32_t>(v) < count ? v : 0];
-        words[v] = c.noiseWord;
-        for (int32_t j = 0; j < kRows; ++j)
-            rows[j][v] = c.v->pinkRows[j];
-        accumulator[v] = c.v->pinkAccumulator;
-        previous[v] = c.v->previousWhite;
-    }
-    auto x = hn::Load(du, words);
-    V sum = Get(accumulator);
-    V white = Get(previous);
-    V acc = sum;
-    for (int32_t i = 0; i < samples; ++i)
-    {
-        x = hn::Sub(hn::Mul(x, hn::Set(du, 1645983751u)), hn::Set(du, 483207709u));
-        const V next = hn::Sub(
-            hn::BitCast(d, hn::Or(hn::And(x, hn::Set(du, 0x7FFFFFu)), hn::Set(du, 0x40000000u))),
-            Constant(3.0f));
-        const int32_t row = std::countr_zero(((counter + static_cast<uint32_t>(i)) % 256u) + 1u);
-        sum = hn::Sub(hn::Add(hn::Sub(acc, white), next), Get(rows[row]));
-        Put(rows[row], next);
-        white = next;
-        Put(w.white[i], white);
-        Put(w.pink[i], hn::Mul(Constant(0.125f), sum));
-        acc = hn::Mul(Constant(0.99f), sum);
-    }
-    Put(accumulator, acc);
-    Put(previous, white);
-    for (int32_t v = 0; v < count; ++v)
-    {
-        Quintar_OscVoiceState& s = *calls[v]->v;
-        for (int32_t j = 0; j < kRows; ++j)
-            s.pinkRows[j] = rows[j][v];
-        s.pinkAccumulator = accumulator[v];
-        s.previousWhite = previous[v];
-        s.whiteRowCounter += static_cast<uint32_t>(samples);
-    }
-}
-
-// The voice-major copy of everything the group's calls computed before
-// their samples. Lanes past count repeat the first call; their results are
-// dropped.
-void loadGroup(Call* const* calls, int32_t count, size_t lanes, Workspace& w)
-{
-    const auto blocks = static_cast<int32_t>(calls[0]->blocks);
-    const int32_t samples = Quintar_OscVoice::kBlockSamples * blocks;
-    for (size_t v = 0; v < lanes; ++v)
-    {
-        const Call& c = *calls[static_cast<int32_t>(v) < count ? v : 0];
-        const Quintar_OscVoiceState& s = *c.v;
-        for (int32_t e = 0; e < S::kEntries; ++e)
-            w.sources[e][v] = s.sourceTable[e];
-        loadLanes(c, v, w);
-        for (int32_t b = 0; b < blocks; ++b)
-        {
-            for (int32_t i = 0; i < Quintar_OscVoice::kFedSources; ++i)
-                w.fedTarget[b][i][v] = c.fedTarget[b][i];
-            for (int32_t k = 0; k < 4; ++k)
-                w.seq[b][k][v] = c.seq[b][k];
-        }
-        for (int32_t t = 0; t < 4 * blocks; ++t)
-        {
-            for (int32_t i = 0; i < Quintar_OscVoice::kLfoSources; ++i)
-                w.lfo[t][i][v] = c.lfo[t][i];
-            for (int32_t i = 0; i < Quintar_OscVoice::kMapSources; ++i)
-                w.map[t][i][v] = c.map[t][i];
-        }
-    }
-    makeGroupNoise(calls, count, lanes, samples, w);
-}
-
-void storeGroup(Call* const* calls, int32_t count, const Workspace& w)
-{
-    for (int32_t v = 0; v < count; ++v)
-    {
-        Call& c = *calls[v];
-        Quintar_OscVoiceState& s = *c.v;
-        const auto samples = static_cast<int32_t>(Quintar_OscVoice::kBlockSamples * c.blocks);
-        for (int32_t i = 0; i < samples; ++i)
-        {
-            c.output[0][i] = w.outputLeft[i][v];
-            c.output[1][i] = w.outputRight[i][v];
-        }
-        c.decimated = true;
-        for (int32_t stage = 0; stage < 2; ++stage)
-            for (int32_t j = 0; j < 7; ++j)
-                for (int32_t set = 0; set < 4; ++set)
-                    s.decimator[stage].lanes[j][set] = w.decimator[stage].lanes[j][set][v];
-        for (int32_t e = 0; e < S::kEntries; ++e)
-            s.sourceTable[e] = w.sources[e][v];
-        for (int32_t L = 0; L < kLiveLanes; ++L)
-        {
-            s.lanes.phase[L] = w.oscillator[L].accumulator[v];
-            s.lanes.lag[L] = w.lag[L][v];
-        }
-        for (int32_t i = 0; i < 6; ++i)
-            s.lanes.filter[i][0] = w.filter[i][v];
-        for (int32_t side = 0; side < 2; ++side)
-        {
-            s.lanes.dcInput[side] = w.dcInput[side][v];
-            s.lanes.dcOutput[side] = w.dcOutput[side][v];
-        }
-        s.sampleHoldTrigger = w.holdTrigger[v];
-        float lanes[4] = {w.lastCutoff[v], 0.0f, 0.0f, 0.0f};
-        std::memcpy(&c.lastCutoff, lanes, sizeof lanes);
-        lanes[0] = w.lastG[v];
-        std::memcpy(&c.lastG, lanes, sizeof lanes);
-    }
 }
 
 // ------------------------------------------------------------ the group
@@ -508,10 +305,16 @@ void planGroup(Call* const* calls, int32_t count, size_t lanes, Workspace& w, Pl
     const Call& c = *calls[0];
     auto row = [&w](int32_t source) -> const float* { return w.sources[source]; };
     // Whatever any voice of the group reads counts as read.
-    bool used[S::kEntries] = {};
+    uint8_t counts[S::kEntries] = {};
     for (int32_t v = 0; v < count; ++v)
+    {
+        const uint8_t* usage = calls[v]->v->usageCounts;
         for (int32_t e = 0; e < S::kEntries; ++e)
-            used[e] = used[e] || calls[v]->v->usageCounts[e] != 0;
+            counts[e] |= usage[e];
+    }
+    bool used[S::kEntries];
+    for (int32_t e = 0; e < S::kEntries; ++e)
+        used[e] = counts[e] != 0;
     for (int32_t L = 0; L < kLiveLanes; ++L)
     {
         plan.lagIn[L] = row(c.lagSrc.index[L]);
@@ -827,7 +630,7 @@ void Render(Call* const* calls, int32_t count, Workspace& w)
             }
         }
     }
-    storeGroup(calls, count, w);
+    storeGroup(calls, count, lanes, w);
 }
 
 int32_t Width()

@@ -104,8 +104,10 @@ struct alignas(32) Workspace
 {
     Row sources[Quintar_OscSourceList::kEntries];
     OscillatorRows oscillator[kLiveLanes];
-    Row ramp[kRampCount][kLiveLanes];
-    Row rampStep[kRampCount][kLiveLanes];
+    // All four lanes of the ramps, as the calls hold them (only the live
+    // lanes are used).
+    Row ramp[kRampCount][Quintar_OscVoice::kLanes];
+    Row rampStep[kRampCount][Quintar_OscVoice::kLanes];
     Row fedTarget[Quintar_OscVoice::kMaxBlocks][Quintar_OscVoice::kFedSources];
     Row fed[Quintar_OscVoice::kFedSources];
     Row fedStep[Quintar_OscVoice::kFedSources];
@@ -143,6 +145,8 @@ struct alignas(32) Workspace
     Row halfRight;
     Row outputLeft[kWorkChannelSamples];
     Row outputRight[kWorkChannelSamples];
+    // Room for the calls' oscillator settings turned into rows.
+    Row scratch[4 * (9 + 2 * Quintar_OscCores::kShapeCoefficients)];
 };
 
 // The voices one vector of the loop holds on this processor (4 or 8), or 0
