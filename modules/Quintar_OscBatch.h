@@ -1,8 +1,10 @@
 // The oscillator voice's batch: the calls of up to eight voices of a chunk
 // set up one by one where the voice circuit runs the voice, their samples
 // computed together, several voices in the lanes of one vector (four with
-// SSE2-class processors, eight with AVX2, chosen when the program runs),
-// and each call finished where the circuit finishes its voice. Calls that
+// SSSE3 or SSE4, eight with AVX2, chosen when the program runs), and each
+// call finished where the circuit finishes its voice. Calls of a chunk
+// after the first take the settings the parameters give from the first
+// one. Calls that
 // cannot share a vector (other quality, other stretch of the chunk, other
 // selectors or process function) are computed in groups of their own; a
 // processor without the batch loop's instructions computes every call with
