@@ -9,9 +9,14 @@
 //                                    modulation mapper before every 40th
 //                                    block: the cost of the block after the
 //                                    edit and of the edit on its own thread
-// Counters: "core_share" (the median block's CPU time over the block's audio
+// Counters: "core_share" (the median block's time over the block's audio
 // time), "voices_per_core" (voices over core_share), "median_us", "p99_us"
-// and "worst_us" (per host block) and "worst_vs_median".
+// and "worst_us" (per host block, wall clock) and "worst_vs_median"; and
+// "worst_cpu_vs_median", the same in the thread's CPU time, which leaves out
+// the time the machine ran something else. The step edit adds
+// "edit_block_median_us", "edit_block_vs_median",
+// "edit_block_worst_cpu_vs_median" (the dearest block after an edit against
+// the median block, in CPU time) and "editing_thread_us".
 #include "AudioModulesFrame/framework/AM_MainLoopCircuit.h"
 #include "AudioModulesFrame/framework/AM_ParaMan.h"
 #include "AudioModulesFrame/framework/AM_ProcessContext.h"
@@ -25,6 +30,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -116,6 +122,33 @@ double secondsSince(std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// The CPU time of the calling thread, in seconds: unlike the wall clock it
+// leaves out the time the thread was not running (a shared machine takes
+// the processor away now and then).
+double threadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// One block's wall-clock time and thread CPU time.
+struct BlockTimes
+{
+    std::vector<double> wall;
+    std::vector<double> cpu;
+
+    template <typename Render>
+    void measure(Render&& render)
+    {
+        const double cpuStart = threadSeconds();
+        const auto start = std::chrono::steady_clock::now();
+        render();
+        wall.push_back(secondsSince(start));
+        cpu.push_back(threadSeconds() - cpuStart);
+    }
+};
+
 // Median, 99th percentile and largest of the block times, in seconds.
 struct Spread
 {
@@ -136,8 +169,10 @@ Spread spreadOf(std::vector<double> times)
     return s;
 }
 
-void report(benchmark::State& state, const Spread& s, uint32_t block, int32_t voices)
+void report(benchmark::State& state, const BlockTimes& times, uint32_t block, int32_t voices)
 {
+    const Spread s = spreadOf(times.wall);
+    const Spread cpu = spreadOf(times.cpu);
     const double blockSeconds = block / kRateHz;
     const double share = s.median / blockSeconds;
     state.counters["core_share"] = share;
@@ -146,6 +181,7 @@ void report(benchmark::State& state, const Spread& s, uint32_t block, int32_t vo
     state.counters["p99_us"] = 1e6 * s.p99;
     state.counters["worst_us"] = 1e6 * s.worst;
     state.counters["worst_vs_median"] = s.median > 0.0 ? s.worst / s.median : 0.0;
+    state.counters["worst_cpu_vs_median"] = cpu.median > 0.0 ? cpu.worst / cpu.median : 0.0;
 }
 
 void FullInstance(benchmark::State& state)
@@ -169,20 +205,23 @@ void FullInstance(benchmark::State& state)
     for (int32_t warm = 0; warm < warmBlocks; ++warm)
         for (auto& instance : instances)
             instance->render(block);
-    std::vector<double> times;
-    times.reserve(1 << 16);
+    BlockTimes times;
+    times.wall.reserve(1 << 16);
+    times.cpu.reserve(1 << 16);
     for (auto _ : state)
     {
-        const auto start = std::chrono::steady_clock::now();
-        for (auto& instance : instances)
-            instance->render(block);
-        times.push_back(secondsSince(start));
+        times.measure(
+            [&]
+            {
+                for (auto& instance : instances)
+                    instance->render(block);
+            });
         benchmark::DoNotOptimize(instances.front()->lastSample(block));
     }
     int32_t sounding = 0;
     for (auto& instance : instances)
         sounding += instance->soundingVoices();
-    report(state, spreadOf(times), block, voices);
+    report(state, times, block, voices);
     state.counters["voices"] = sounding;
 }
 
@@ -207,8 +246,8 @@ void FullInstanceStepEdit(benchmark::State& state)
         instance.render(block);
     float steps[128];
     int32_t edit = 0;
-    std::vector<double> steady;
-    std::vector<double> afterEdit;
+    BlockTimes steady;
+    BlockTimes afterEdit;
     std::vector<double> editing;
     for (auto _ : state)
     {
@@ -219,18 +258,18 @@ void FullInstanceStepEdit(benchmark::State& state)
         instance.setSteps(steps);
         editing.push_back(secondsSince(start));
         for (int32_t b = 0; b < kBlocksPerEdit; ++b)
-        {
-            start = std::chrono::steady_clock::now();
-            instance.render(block);
-            (b == 0 ? afterEdit : steady).push_back(secondsSince(start));
-        }
+            (b == 0 ? afterEdit : steady).measure([&] { instance.render(block); });
         benchmark::DoNotOptimize(instance.lastSample(block));
     }
-    const Spread s = spreadOf(steady);
-    const Spread e = spreadOf(afterEdit);
-    report(state, s, block, 8);
+    const Spread s = spreadOf(steady.wall);
+    const Spread e = spreadOf(afterEdit.wall);
+    const Spread cpu = spreadOf(steady.cpu);
+    const Spread editCpu = spreadOf(afterEdit.cpu);
+    report(state, steady, block, 8);
     state.counters["edit_block_median_us"] = 1e6 * e.median;
     state.counters["edit_block_vs_median"] = s.median > 0.0 ? e.median / s.median : 0.0;
+    state.counters["edit_block_worst_cpu_vs_median"] =
+        cpu.median > 0.0 ? editCpu.worst / cpu.median : 0.0;
     state.counters["editing_thread_us"] = 1e6 * spreadOf(editing).median;
 }
 
