@@ -136,15 +136,7 @@ void processInstance(const AM_AAX_AlgorithmContext& instance, bool mono)
     // the next block.
     if (samples == 0)
         return;
-    if (bypass == 0)
-    {
-        audioMan->writeInputDelays();
-        audioMan->render();
-    }
-    else
-    {
-        audioMan->readInputDelays();
-    }
+    audioMan->renderOrBypass(bypass != 0);
 }
 
 void processRange(void* const instancesBegin[], const void* instancesEnd, bool mono)

@@ -201,6 +201,8 @@ void AM_VST3_Processor::createAudioMan()
         return;
     detectHostName();
     audioMan->engage();
+    // The delay lines of the host's bypass switch.
+    audioMan->createInputDelays();
     if (AM_ParaMan* manager = audioMan->getParaMan())
         manager->setParameterChangeListener(this);
     const std::string file = currentPresetFileText();

@@ -304,7 +304,9 @@ void AM_VST3_Processor::renderBlock(ProcessData& data)
         else
             setUpStereoBuffers(data);
     }
-    audioMan->render();
+    // The host's bypass switch: the input delayed by the latency the host
+    // was told, switched in and out without a click.
+    audioMan->renderOrBypass(audioMan->isBypassed());
     sendMeterValues(data.outputParameterChanges);
 }
 

@@ -184,7 +184,7 @@ void AM_AGG_Graphic::releasePixelMap()
 
 float AM_AGG_Graphic::screenGamma()
 {
-    const AM_ViewMan* viewMan = getOwner();
+    AM_ViewMan* viewMan = getOwner();
     if (!viewMan)
         return kNeutralScreenGamma;
     const int index = viewMan->getGraphicsGamma();

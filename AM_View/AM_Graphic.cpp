@@ -143,14 +143,14 @@ void AM_Graphic::writeScript(std::string* script)
     if (!script)
         return;
     const char* n = getName();
-    appendScriptLine(*script, "\n\nGRAPHIC name='%s' path='%d' type='%s'", n, pathId,
-                     getTypeName());
-    appendScriptLine(*script, "\nGR_PROPERTY graphic='%s' name='width' id='0' value='%.2f'", n,
-                     static_cast<double>(getWidth()));
-    appendScriptLine(*script, "\nGR_PROPERTY graphic='%s' name='height' id='0' value='%.2f'", n,
-                     static_cast<double>(getHeight()));
-    appendScriptLine(*script, "\nGR_PROPERTY graphic='%s' name='scalable' id='0' value='%s'", n,
-                     scalable ? "yes" : "no");
+    AM_ScriptText::append(*script, "\n\nGRAPHIC name='%s' path='%d' type='%s'", n, pathId,
+                          getTypeName());
+    AM_ScriptText::append(*script, "\nGR_PROPERTY graphic='%s' name='width' id='0' value='%.2f'", n,
+                          static_cast<double>(getWidth()));
+    AM_ScriptText::append(*script, "\nGR_PROPERTY graphic='%s' name='height' id='0' value='%.2f'",
+                          n, static_cast<double>(getHeight()));
+    AM_ScriptText::append(*script, "\nGR_PROPERTY graphic='%s' name='scalable' id='0' value='%s'",
+                          n, scalable ? "yes" : "no");
     AM_View_Property::writeProperties(*script, *this, n, 0);
 }
 

@@ -9,6 +9,7 @@
 
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_Geometry.h"
+#include "AM_View/AM_ViewMessages.h"
 #include "AudioModulesFrame/framework/AM_GuiObject.h"
 
 #include <atomic>
@@ -21,9 +22,9 @@ class AM_ViewMan;
 namespace AM_GraphicKind
 {
 // The kind-word bit by which one message reaches every graphic.
-constexpr uint32_t kGraphic = 0x1000;
+constexpr uint32_t kGraphic = AM_ViewKind::kGraphic;
 // The kind-word bit of the controls, which redraw on kRedraw.
-constexpr uint32_t kControls = 0x800;
+constexpr uint32_t kControls = AM_ViewKind::kControl;
 // Graphic families (getGraphicKind).
 constexpr int32_t kNone = 0;
 constexpr int32_t kBitmap = 1;
@@ -33,15 +34,17 @@ constexpr int32_t kStack = 3;
 
 namespace AM_GraphicMsg
 {
-constexpr uint32_t kWriteScript = AM_ColourMsg::kWriteScript; // pointer: std::string*
-constexpr uint32_t kWriteScriptLate = 40;                     // pointer: std::string*
+constexpr uint32_t kWriteScript = AM_ColourMsg::kWriteScript;       // pointer: std::string*
+constexpr uint32_t kWriteScriptLate = AM_ViewMsg::kWriteProperties; // pointer: std::string*
 constexpr uint32_t kTestLine = AM_ColourMsg::kTestLine;
-constexpr uint32_t kRedraw = 54;           // pointer: the graphic that changed
-constexpr uint32_t kColourEdited = 56;     // pointer: the colour that changed
-constexpr uint32_t kStatus = 60;           // argument: record index, pointer: record
-constexpr uint32_t kDropScaledCopies = 74; // bitmaps forget their pre-scaled copies
-constexpr uint32_t kLoadImages = 127;      // pointer: int32_t counter of this round
-constexpr int32_t kLoadsPerRound = 10;     // bitmaps loaded per kLoadImages round
+// pointer: the graphic that changed
+constexpr uint32_t kRedraw = AM_ViewMsg::kGraphicChanged;
+// pointer: the colour that changed
+constexpr uint32_t kColourEdited = AM_ViewMsg::kColourChanged;
+// The view is set up anew: bitmaps forget their pre-scaled copies.
+constexpr uint32_t kDropScaledCopies = AM_ViewMsg::kViewInitialized;
+constexpr uint32_t kLoadImages = 127;  // pointer: int32_t counter of this round
+constexpr int32_t kLoadsPerRound = 10; // bitmaps loaded per kLoadImages round
 } // namespace AM_GraphicMsg
 
 class AM_Graphic : public AM_GuiObject

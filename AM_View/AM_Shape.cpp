@@ -132,11 +132,12 @@ void AM_Shape::writeScript(std::string* script)
     AM_Graphic::writeScript(script);
     for (int i = 0; i < numColours() && i < AM_ShapeKind::kColourSlots; ++i)
         if (colours[i])
-            appendScriptLine(*script, "\nGR_PROPERTY graphic='%s' name='colour' id='%d' value='%s'",
-                             getName(), i, colours[i]->getName());
+            AM_ScriptText::append(*script,
+                                  "\nGR_PROPERTY graphic='%s' name='colour' id='%d' value='%s'",
+                                  getName(), i, colours[i]->getName());
     for (const ScriptField& f : scriptFields())
-        appendScriptLine(*script, "\nGR_PROPERTY graphic='%s' name='%s' id='%d' value='%.2f'",
-                         getName(), f.key, f.id, static_cast<double>(*f.field));
+        AM_ScriptText::append(*script, "\nGR_PROPERTY graphic='%s' name='%s' id='%d' value='%.2f'",
+                              getName(), f.key, f.id, static_cast<double>(*f.field));
 }
 
 void AM_Shape::readProperty(const char* propertyName, int32_t id, const char* value)
@@ -225,12 +226,13 @@ void AM_Shape::adjustParam(int index, float delta)
 
 void AM_Shape::adjustOwnParameter(std::vector<Parameter>& parameters, int index, float delta)
 {
-    AM_StatusRecord* record =
-        getOwner() ? getOwner()->statusRecord(AM_ShapeKind::kStatusRecord) : nullptr;
+    AM_ValueHint* record =
+        getOwner() ? getOwner()->getValueHint(AM_ShapeKind::kStatusRecord) : nullptr;
     if (record)
     {
+        record->module = nullptr;
         record->owner = this;
-        AM_STD::sprintv(record->name, "%s", statusName());
+        AM_STD::sprintv(record->longName, "%s", statusName());
     }
     if (index >= 0 && index < static_cast<int>(parameters.size()))
     {
@@ -244,11 +246,11 @@ void AM_Shape::adjustOwnParameter(std::vector<Parameter>& parameters, int index,
             v = std::min(v, *p.atMost);
         *p.field = v;
         if (record)
-            AM_STD::sprintv(record->text, "%s: %.2f", p.label ? p.label : p.name,
+            AM_STD::sprintv(record->valueText, "%s: %.2f", p.label ? p.label : p.name,
                             static_cast<double>(v));
     }
     if (getOwner())
-        getOwner()->setStatusFlag(AM_ShapeKind::kStatusRecord, 0);
+        getOwner()->setValueHintShown(AM_ShapeKind::kStatusRecord, false);
     askRedraw();
 }
 

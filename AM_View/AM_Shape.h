@@ -17,7 +17,8 @@ namespace AM_ShapeKind
 // The kind-word bit of vector shapes.
 constexpr uint32_t kShape = 0x400000;
 constexpr int kColourSlots = 16;
-// The status record the own-parameter kinds report their changes in.
+// The value-display record the own-parameter kinds report their changes
+// in, for the status line.
 constexpr int kStatusRecord = 1;
 } // namespace AM_ShapeKind
 

@@ -1,6 +1,5 @@
 // The view manager's graphics: the graphic list with its script lines, the
-// off-screen contexts, the gamma preference, the status records and the
-// image loader thread.
+// off-screen contexts, the gamma preference and the image loader thread.
 #include "AM_View/AM_AGG_Context.h"
 #include "AM_View/AM_AGG_Graphic.h"
 #include "AM_View/AM_GraphicFactory.h"
@@ -25,6 +24,9 @@ constexpr int32_t kPropertyValue = 18;
 
 constexpr const char* kGammaNames[] = {"brighter", "bright", "neutral", "dark", "darker"};
 constexpr int kNeutralGamma = 2;
+
+// The view manager whose image loader runs on this thread, if any.
+thread_local const AM_ViewMan* t_loaderOf = nullptr;
 
 // Every bitmap of the list, frames and other children included, depth first.
 void collectBitmaps(AM_Tree* first, std::vector<AM_PngGraphic*>& out)
@@ -59,23 +61,33 @@ void AM_ViewMan::addGraphic(AM_Graphic* graphic)
 {
     if (!graphic)
         return;
-    graphic->setHost(&host);
+    graphic->setHost(getObjectHost());
     if (firstGraphic)
         firstGraphic->appendSibling(graphic);
     else
         firstGraphic = graphic;
 }
 
-AM_Graphic* AM_ViewMan::findGraphic(const char* graphicName) const
+AM_Graphic* AM_ViewMan::findGraphicForTheme(const char* graphicName, uint32_t theme) const
 {
     if (!firstGraphic || !graphicName)
         return nullptr;
-    if (AM_Graphic* found = firstGraphic->find(graphicName, scriptId))
-        return found;
-    return scriptId != 0 ? firstGraphic->find(graphicName, 0) : nullptr;
+    return firstGraphic->find(graphicName, static_cast<int32_t>(theme));
 }
 
-bool AM_ViewMan::readGraphicLine(AM_ScriptLine& line)
+AM_Graphic* AM_ViewMan::findGraphic(const char* graphicName) const
+{
+    if (AM_Graphic* found = findGraphicForTheme(graphicName, currentTheme))
+        return found;
+    return currentTheme != 0 ? findGraphicForTheme(graphicName, 0) : nullptr;
+}
+
+const char* AM_ViewMan::getGraphicName(const AM_Graphic* graphic) const
+{
+    return graphic ? graphic->getName() : nullptr;
+}
+
+bool AM_ViewMan::readGraphicLine(AM_ScriptLine& line, bool editable)
 {
     const char* keyword = line.tokens[0];
     int32_t count = 0;
@@ -85,16 +97,26 @@ bool AM_ViewMan::readGraphicLine(AM_ScriptLine& line)
         const char* graphicName = line.getAttribute(kGraphicName, count);
         if (!type)
             return false;
-        if (findGraphic(graphicName))
-            return true;
-        AM_Graphic* graphic = AM_createGraphic(type, this, scriptId);
+        AM_Graphic* graphic = findGraphic(graphicName);
         if (!graphic)
-            return false;
-        if (graphicName)
-            graphic->setName(graphicName);
-        addGraphic(graphic);
-        if (line.getAttribute(kGraphicPath, count) && count > 0)
-            graphic->setPathId(line.integers[0]);
+        {
+            graphic = AM_createGraphic(type, this, static_cast<int32_t>(currentTheme));
+            if (!graphic)
+            {
+                // Bitmaps come from the Images folder; their lines only name
+                // them.
+                if (std::strcmp(type, "png") != 0)
+                    AM_STD::log("GRAPHIC %s of unknown type %s ignored",
+                                graphicName ? graphicName : "", type);
+                return false;
+            }
+            if (graphicName)
+                graphic->setName(graphicName);
+            addGraphic(graphic);
+            if (line.getAttribute(kGraphicPath, count) && count > 0)
+                graphic->setPathId(line.integers[0]);
+        }
+        graphic->setScriptFlags(editable, !editable, false);
         return true;
     }
     if (keyword && std::strcmp(keyword, "GR_PROPERTY") == 0)
@@ -126,13 +148,13 @@ void AM_ViewMan::writeGraphics(std::string& script) const
 }
 
 AM_Graphic* AM_ViewMan::createPngGraphic(const std::string& folder, const std::string& fileName,
-                                         int32_t graphicScriptId)
+                                         int32_t graphicTheme)
 {
     std::string path = folder;
     if (!path.empty() && path.back() != '/')
         path += '/';
     path += fileName;
-    return new AM_AGG_Graphic(this, path, fileName, graphicScriptId);
+    return new AM_AGG_Graphic(this, path, fileName, graphicTheme);
 }
 
 AM_AGG_Context* AM_ViewMan::createContext(const AM_Rect& r) const
@@ -141,19 +163,17 @@ AM_AGG_Context* AM_ViewMan::createContext(const AM_Rect& r) const
                               std::max(AM_math::saturatedInt(r.h), 0));
 }
 
-bool AM_ViewMan::readPreference(const char*, const char*, std::string&) const
+int AM_ViewMan::getGraphicsGamma()
 {
-    return false;
-}
-
-int AM_ViewMan::getGraphicsGamma() const
-{
-    std::string text;
-    if (!readPreference("AllViews", "Graphics Gamma", text))
+    if (t_loaderOf == this)
+        return loaderGamma.load();
+    const char* stored = getPreference("AllViews", "Graphics Gamma", 0);
+    if (!stored)
     {
         AM_STD::log("ALERT! int\tAM_ViewMan::getGraphicsGamma() value undefined");
         return kNeutralGamma;
     }
+    const std::string text = stored;
     for (int i = 0; i < 5; ++i)
         if (text == kGammaNames[i])
             return i;
@@ -164,24 +184,6 @@ int AM_ViewMan::getGraphicsGamma() const
     return kNeutralGamma;
 }
 
-AM_StatusRecord* AM_ViewMan::statusRecord(int index)
-{
-    if (index < 0 || index >= kStatusRecords)
-        return nullptr;
-    return &statusRecords[static_cast<size_t>(index)];
-}
-
-void AM_ViewMan::setStatusFlag(int index, uint8_t flag)
-{
-    AM_StatusRecord* record = statusRecord(index);
-    if (!record)
-        return;
-    record->flag = flag;
-    if (statusListener)
-        statusListener->receiveMessage(nullptr, AM_GraphicMsg::kStatus,
-                                       static_cast<uint32_t>(index), record);
-}
-
 void AM_ViewMan::startImageLoader()
 {
     stopImageLoader();
@@ -190,6 +192,9 @@ void AM_ViewMan::startImageLoader()
     // never goes through the object host, which the interface thread owns.
     std::vector<AM_PngGraphic*> bitmaps;
     collectBitmaps(firstGraphic, bitmaps);
+    // Bitmaps the loader decodes take the gamma of this moment; a change of
+    // the preference reloads them on the interface thread.
+    loaderGamma.store(getGraphicsGamma());
     stopLoading.store(false);
     loaderRounds.store(0);
     imageLoaderThread = std::thread([this, list = std::move(bitmaps)] { runImageLoader(list); });
@@ -214,6 +219,7 @@ void AM_ViewMan::runImageLoader(const std::vector<AM_PngGraphic*>& bitmaps)
     // the loader ends after a round that did not reach its share (nothing
     // was left) or loaded nothing new (only failing files were left, which
     // load on demand when painted).
+    t_loaderOf = this;
     while (!stopLoading.load())
     {
         const size_t before = loadedCount(bitmaps);

@@ -166,12 +166,12 @@ int AM_View_StackElement::subtreeHeight() const
 void AM_View_StackElement::writeCommonLines(std::string& script, const char* stackName,
                                             int32_t elementId, const char* kindName)
 {
-    appendScriptLine(script, "\n%s %s='%s' name='%s' id='%d' value='%s'", "GR_PROPERTY", "graphic",
-                     stackName, kindName, elementId, name);
+    AM_ScriptText::append(script, "\n%s %s='%s' name='%s' id='%d' value='%s'", "GR_PROPERTY",
+                          "graphic", stackName, kindName, elementId, name);
     if (auto* up = dynamic_cast<AM_View_StackElement*>(parent))
-        appendScriptLine(script, "\nGR_PROPERTY graphic='%s' name='Parent' id='%d' value='%s'",
-                         stackName, elementId, up->getName());
-    appendScriptLine(
+        AM_ScriptText::append(script, "\nGR_PROPERTY graphic='%s' name='Parent' id='%d' value='%s'",
+                              stackName, elementId, up->getName());
+    AM_ScriptText::append(
         script, "\nGR_PROPERTY graphic='%s' name='Bounds' id='%d' value='%.2f %.2f %.2f %.2f'",
         stackName, elementId, static_cast<double>(bounds.x), static_cast<double>(bounds.y),
         static_cast<double>(bounds.w), static_cast<double>(bounds.h));

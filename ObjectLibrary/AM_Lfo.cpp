@@ -1,9 +1,10 @@
-// The LFO module object: its parameter table and value names, where its
-// values live, its modulation outputs, messages, set-up and reset, and the
-// gate output.
+// The LFO module object: its parameter tables and value names in both
+// configurations, where its values live, its modulation outputs, messages,
+// set-up and reset, and the gate output.
 #include "ObjectLibrary/AM_Lfo.h"
 
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
+#include "AudioModulesFrame/foundation/AM_STD_Text.h"
 #include "AudioModulesFrame/framework/AM_ProcessContext.h"
 
 #include <array>
@@ -17,6 +18,7 @@ constexpr uint32_t kRowFlagsByOutput0 = 0x800000;
 constexpr uint32_t kSourceFlags = 0xA0003;
 
 using Table = std::array<ParamInfo, AM_Lfo::kParameterCount>;
+using SingleTable = std::array<ParamInfo, AM_Lfo::kSingleParameterCount>;
 
 const Table& parameterTable()
 {
@@ -41,6 +43,60 @@ const Table& parameterTable()
     return table;
 }
 
+// The single-output table with the extended flag set: Wave in place of
+// Symmetry, and the publication order keys of that configuration.
+const Table& extendedSingleTable()
+{
+    using namespace AM_ParamType;
+    static const Table table = {{
+        AM_paramRow("Sync", "Sync", kInteger, -3, 23, 2).withFlags(0x4),
+        AM_paramRow("Trig", "Restart", kInteger, 0, 3, 1).withFlags(0x4).withRevision(3500),
+        AM_paramRow("Wave", "Waveform", kInteger, 0, 7, 1).withFlags(0x24).withRevision(3500),
+        AM_paramRow("Phse", "Phase", kFloat, 0, 100, 0).withFlags(0xF).withRevision(3500),
+        AM_paramRow("VMet", "ValueMeter", kMeter, -1, 1, 0).withFlags(0x0),
+        AM_paramRow("Polar", "Polarity", kInteger, 0, 1, 0).withFlags(0x4).withRevision(3500),
+        AM_paramRow("Swing", "Swing", kFloat, 0, 100, 0).withFlags(0xF).withRevision(8800),
+        AM_paramRow("Dly", "Delay", kFloat, 0, 100, 0).withFlags(0xF),
+        AM_paramRow("DMS1", "DepthMod Src1", kInteger, 0, 0, 0).withFlags(0x60010),
+        AM_paramRow("DMD1", "DepthMod Dpt1", kFloat, 0, 100, 100).withFlags(0xF).withRevision(3500),
+        AM_paramRow("Rate", "Rate", kFloat, -5, 5, 0).withFlags(0xF).withRevision(3500),
+        AM_paramRow("FMS1", "FreqMod Src1", kInteger, 0, 0, 0).withFlags(0x14).withRevision(11238),
+        AM_paramRow("FMD1", "FreqMod Dpt", kFloat, -5, 5, 0).withFlags(0xF).withRevision(3500),
+    }};
+    return table;
+}
+
+// The single-output table with the extended flag clear: Restart counts bars.
+const SingleTable& singleTable()
+{
+    using namespace AM_ParamType;
+    static const SingleTable table = {{
+        AM_paramRow("Sync", "Sync", kInteger, -3, 23, 2).withFlags(0x4),
+        AM_paramRow("Trig", "Restart", kInteger, 0, AM_Lfo::kBarRestartMax, 0).withFlags(0x0),
+        AM_paramRow("Wave", "Waveform", kInteger, 0, 7, 1).withFlags(0x24).withRevision(3500),
+        AM_paramRow("Phse", "Phase", kFloat, 0, 100, 0).withFlags(0xF),
+        AM_paramRow("VMet", "ValueMeter", kMeter, -1, 1, 0).withFlags(0x0),
+        AM_paramRow("Polar", "Polarity", kInteger, 0, 1, 0).withFlags(0x4).withRevision(3500),
+        AM_paramRow("Swing", "Swing", kFloat, 0, 100, 0).withFlags(0xF).withRevision(8800),
+    }};
+    return table;
+}
+
+// "off", "each bar", then "2 bars" to "32 bars".
+std::array<AM_String32, AM_Lfo::kBarRestartMax + 1> makeBarNames()
+{
+    std::array<AM_String32, AM_Lfo::kBarRestartMax + 1> names;
+    names[0] = "off";
+    names[1] = "each bar";
+    for (int32_t n = 2; n <= AM_Lfo::kBarRestartMax; ++n)
+    {
+        char text[32];
+        AM_STD::sprintv(text, "%d bars", n);
+        names[static_cast<size_t>(n)] = text;
+    }
+    return names;
+}
+
 const char* const kSyncNames[] = {
     "0.1s",    "1s",        "10s",      "1/64",     "1/32",     "1/16",     "1/8",
     "1/4",     "1/2",       "1/1",      "1/32 dot", "1/16 dot", "1/8 dot",  "1/4 dot",
@@ -51,6 +107,8 @@ static_assert(std::size(kSyncNames) == AM_Lfo::kSyncValues, "one name per Sync v
 
 const char* const kRestartNames[] = {"sync", "gate", "single", "random"};
 const char* const kPolarityNames[] = {"bipolar", "positive"};
+const char* const kWaveNames[] = {"sine",      "triangle",  "saw up",    "saw down",
+                                  "sqr hi-lo", "sqr lo-hi", "rand hold", "rand glide"};
 
 // Cycles per second of Sync -3 .. -1: single-precision constants widened.
 const double kFreeRates[3] = {static_cast<double>(10.0f), static_cast<double>(1.0f),
@@ -64,14 +122,17 @@ const double kCyclesPerQuarter[24] = {
 
 } // namespace
 
-AM_Lfo::AM_Lfo(AM_AudioOwner* ownerManager, const char* name) : AM_AudioObject(ownerManager, name)
+AM_Lfo::AM_Lfo(AM_AudioOwner* ownerManager, const char* name, bool fourOutputFlag,
+               bool extendedFlag)
+    : AM_AudioObject(ownerManager, name), fourOutputs(fourOutputFlag),
+      extended(fourOutputFlag || extendedFlag)
 {
     addKind(kObjectKind);
     clearKind(AM_Kind::kHasSwitch);
-    parameterCount = kParameterCount;
+    parameterCount = extended ? kParameterCount : kSingleParameterCount;
     channels = 0;
-    modOutputs = kOutputs;
-    secondIndexCount = kOutputs;
+    modOutputs = fourOutputs ? kOutputs : 1;
+    secondIndexCount = modOutputs;
 }
 
 AM_Lfo::~AM_Lfo() = default;
@@ -103,20 +164,36 @@ static_assert(sizeof(AM_LfoParams) <= AM_Lfo::kParamBlockBytes, "the parameters 
 
 ParamInfo* AM_Lfo::getParameterInfo(int32_t localIndex)
 {
-    return AM_copyTableRow(parameterTable(), localIndex, descriptor);
+    if (!extended)
+        return AM_copyTableRow(singleTable(), localIndex, descriptor);
+    ParamInfo* row = AM_copyTableRow(fourOutputs ? parameterTable() : extendedSingleTable(),
+                                     localIndex, descriptor);
+    if (!row)
+        return nullptr;
+    const bool numbered = AM_STD::findSubstring("1", instanceName) > 0;
+    if (localIndex == kSync)
+        row->defaultValue = numbered ? 2.0f : 6.0f;
+    else if (localIndex == kDepthModDpt1)
+        row->defaultValue = numbered ? 100.0f : 0.0f;
+    return row;
 }
 
 int32_t AM_Lfo::getValueNames(int32_t localIndex, const AM_String32** names)
 {
     static const auto syncNames = makeString32Array(kSyncNames);
     static const auto restartNames = makeString32Array(kRestartNames);
+    static const auto barNames = makeBarNames();
+    static const auto waveNames = makeString32Array(kWaveNames);
     static const auto polarityNames = makeString32Array(kPolarityNames);
     switch (localIndex)
     {
         case kSync:
             return AM_giveValueNames(syncNames, names);
         case kRestart:
-            return AM_giveValueNames(restartNames, names);
+            return extended ? AM_giveValueNames(restartNames, names)
+                            : AM_giveValueNames(barNames, names);
+        case kWave:
+            return fourOutputs ? 0 : AM_giveValueNames(waveNames, names);
         case kPolarity:
             return AM_giveValueNames(polarityNames, names);
         default:
@@ -137,8 +214,8 @@ void* AM_Lfo::getParameterPointer(int32_t localIndex)
             return &p->Sync;
         case kRestart:
             return &p->Restart;
-        case kSymmetry:
-            return &p->Symmetry;
+        case kSymmetry: // kWave
+            return fourOutputs ? static_cast<void*>(&p->Symmetry) : &p->Wave;
         case kPhase:
             return &p->Phase;
         case kPolarity:
@@ -162,9 +239,32 @@ void* AM_Lfo::getParameterPointer(int32_t localIndex)
     }
 }
 
+namespace
+{
+
+// The single-output process functions as the circuits call them.
+template <void (AM_Lfo::*Function)(uint32_t*, uint32_t*, AM_RunRecord*, AM_ProcessContext*)>
+void singleProcess(uint32_t* chunkOffset, uint32_t* chunkLength, AM_RunRecord* record,
+                   AM_ProcessContext* context)
+{
+    (static_cast<AM_Lfo*>(record->module)->*Function)(chunkOffset, chunkLength, record, context);
+}
+
+} // namespace
+
 AM_ProcessFunction AM_Lfo::getProcessFunction(AM_ProcessContext*)
 {
-    return &AM_moduleProcess<AM_Lfo>;
+    if (fourOutputs)
+        return &AM_moduleProcess<AM_Lfo>;
+    switch (processVariant)
+    {
+        case kProcessPerTick:
+            return &singleProcess<&AM_Lfo::processSinglePerTick>;
+        case kProcessVector:
+            return &singleProcess<&AM_Lfo::processSingleVector>;
+        default:
+            return &singleProcess<&AM_Lfo::processSingleSmoothed>;
+    }
 }
 
 void AM_Lfo::reset()
@@ -178,6 +278,7 @@ void AM_Lfo::reset()
         s->random[0] = drawBipolar();
         s->random[1] = drawBipolar();
         s->gateFlag = 0;
+        s->barCounter = 0;
         // Nothing latched: the zero-filled layout would otherwise leave a
         // latched symmetry of 0 (a first cycle that only falls).
         s->latchedSymmetry = -1.0f;
@@ -189,6 +290,14 @@ void AM_Lfo::getModSourceName(int32_t n, AM_ModSourceInfo* entry)
 {
     if (!entry)
         return;
+    if (!fourOutputs)
+    {
+        AM_AudioObject::getModSourceName(n, entry);
+        entry->flags |= kSourceFlags;
+        if (n == 0 && extended)
+            entry->flags |= kRowFlagsByOutput0;
+        return;
+    }
     switch (n)
     {
         case kSqr:
@@ -214,6 +323,8 @@ void AM_Lfo::setup(AM_ProcessContext*)
     if (!p)
         return;
     p->FirstLane = getFirstSecondIndex();
+    p->Extended = extended ? 1 : 0;
+    p->FourOutputs = fourOutputs ? 1 : 0;
     p->FadeShape = static_cast<int32_t>(fadeShape);
     p->FadeTimeScale = fadeTimeScale;
     p->StartDelayScale = startDelayScale;

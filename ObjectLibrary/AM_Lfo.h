@@ -6,6 +6,13 @@
 // envelopes that trigger on it when a cycle enters its rising and its
 // falling part.
 //
+// Constructed with the four-output flag clear, the same class is the
+// single-output LFO: one output whose shape the "Wave" parameter picks among
+// eight waveforms, computed by one of three process functions (per tick in
+// double precision, four ticks at a time, or once per call through a
+// smoother). With the extended flag clear as well, its Restart parameter
+// counts bars of the host's song position instead of reacting to notes.
+//
 // Thread: construction, the configuration setters, setup and the parameter
 // tables on the engaging thread; reset where the framework resets modules;
 // receiveMessage, the gate-event hook, setGate and the process function on
@@ -24,10 +31,13 @@ struct AM_LfoParams
 {
     int32_t Sync; // -3 .. 23
     int32_t Restart;
+    int32_t Wave; // single-output configuration: 0 .. 7
     float Symmetry;
     float Phase;
     int32_t FirstLane; // set-up
     int32_t Polarity;
+    uint8_t Extended;    // set-up: the construction flags
+    uint8_t FourOutputs; // set-up
     float Delay;
     float DepthModDpt1;
     int32_t DepthModSrc1;
@@ -59,6 +69,21 @@ struct AM_LfoVoiceState
     double latchedSwingSplit; // not positive: none latched
     float latchedSymmetry;    // negative: none latched
     uint8_t gateFlag;
+
+    // Single-output configuration only. The phase then runs 0 .. 1 (one
+    // cycle per turn), random[0] and random[1] are the pair that the random
+    // waveforms hold and glide between, previousCyclePosition is the cycle
+    // position of the last tick and sharedOutputs[0] the shared values.
+    int32_t barCounter; // chunks with the new-bar flag since the last bar restart
+    // The chunk whose new-bar flag was counted last, as its block number + 1
+    // (0: none), so that a chunk split into several calls counts once.
+    uint64_t barChunk;
+    // The smoothed function: the waveform value where the next ramp starts,
+    // the smoother's velocity and its output.
+    float previousOutput;
+    float smootherVelocity;
+    float smoothedOutput;
+    uint32_t halfCycleFlag; // 1: the last random update was above q = 0.5
 };
 
 class AM_Lfo : public AM_AudioObject
@@ -112,10 +137,36 @@ public:
         kSine = 3,
     };
 
-    // The four-output configuration with 13 parameters, four sources and four
-    // bus lanes, kind bits 0x40020, not bypassable; the builder then sets the
-    // process variant, always-active, the fade shape and the fade time scale.
-    AM_Lfo(AM_AudioOwner* owner, const char* name);
+    // The single-output configuration's parameter 2 (in place of Symmetry),
+    // its values, and the process variants that pick its process function.
+    static constexpr int32_t kWave = 2;
+    static constexpr int32_t kSingleParameterCount = 7;
+    static constexpr int32_t kBarRestartMax = 32;
+    enum Waveform : int32_t
+    {
+        kWaveSine = 0,
+        kWaveTriangle = 1,
+        kWaveSawUp = 2,
+        kWaveSawDown = 3,
+        kWaveSquareHighLow = 4,
+        kWaveSquareLowHigh = 5,
+        kWaveRandomHold = 6,
+        kWaveRandomGlide = 7,
+    };
+    enum ProcessVariant : uint32_t
+    {
+        kProcessPerTick = 1,
+        kProcessVector = 2, // any other value: the smoothed function
+    };
+
+    // Kind bits 0x40020, not bypassable. With the four-output flag set (the
+    // product's LFO): 13 parameters, four sources and four bus lanes, and the
+    // extended flag is set whatever the argument. With it clear: the single-output
+    // configuration, one source and one lane, 13 parameters with the
+    // extended flag set or 7 without. The flags never change afterwards; the
+    // builder then sets the process variant, always-active, the fade shape
+    // and the fade time scale.
+    AM_Lfo(AM_AudioOwner* owner, const char* name, bool fourOutputs = true, bool extended = true);
     ~AM_Lfo() override;
 
     // Messages 82 (arms the first-note flag) and 83 (swallowed); the rest go
@@ -124,23 +175,34 @@ public:
                         void* pointer) override;
     int32_t getStateSize() override;
     int32_t getParameterBlockSize() override;
-    // A copy of row localIndex in the object's descriptor buffer (the next
-    // call overwrites it); null outside 0 .. 12.
+    // A copy of row localIndex of the configuration's table in the object's
+    // descriptor buffer (the next call overwrites it); null outside the
+    // table. With the extended flag set, the defaults of Sync and DMD1
+    // follow the instance name: 2 and 100 when it holds a "1" after its
+    // first character, else 6 and 0.
     ParamInfo* getParameterInfo(int32_t localIndex) override;
-    // Sync (27 names), Restart (4) and Polarity (2); 0, with names left
+    // Sync (27 names), Restart (4, or the 33 bar counts of the 7-row table),
+    // Wave (8, single-output only) and Polarity (2); 0, with names left
     // alone, for the other rows.
     int32_t getValueNames(int32_t localIndex, const AM_String32** names) override;
-    // The field of the parameter block, or the meter value for row 4; null
-    // outside 0 .. 12 and, for block fields, while no block is assigned.
+    // The field of the parameter block (row 2: Wave in the single-output
+    // configuration, Symmetry in the other), or the meter value for row 4;
+    // null outside 0 .. 12 and, for block fields, while no block is
+    // assigned.
     void* getParameterPointer(int32_t localIndex) override;
+    // Four outputs: the four-output process. One output, by the process
+    // variant: 1 per tick, 2 four ticks at a time, any other smoothed.
     AM_ProcessFunction getProcessFunction(AM_ProcessContext* context) override;
     // Every voice: phase 0, r0 and r1 drawn afresh (r0 first), gate flag 0,
-    // no symmetry or swing split latched.
+    // bar counter 0, no symmetry or swing split latched.
     void reset() override;
-    // "%s Tri", "%s Sqr", "%s Rnd", "%s Sine" (and "%s Tri" for other n) with
-    // the short name; flags 0xA0003, plus 0x800000 on output 0; count 1.
+    // Four outputs: "%s Tri", "%s Sqr", "%s Rnd", "%s Sine" (and "%s Tri" for
+    // other n) with the short name; flags 0xA0003, plus 0x800000 on output 0;
+    // count 1. One output: the framework's name, flags 0xA0003, plus
+    // 0x800000 on output 0 when extended.
     void getModSourceName(int32_t n, AM_ModSourceInfo* entry) override;
-    // Copies the first lane and the configuration fields into the block.
+    // Copies the first lane, the construction flags and the configuration
+    // fields into the block.
     void setup(AM_ProcessContext* context) override;
     // Thread: audio. The gate-event chain (the words of AM_GateEvent).
     void receiveGateEvent(uint64_t voice, uint64_t kind, uint64_t velocity, uint64_t pitch,
@@ -161,29 +223,50 @@ public:
     // happens for a voice outside 0 .. voices - 1.
     virtual void setGate(bool on, int32_t voice, bool force);
 
-    // Thread: audio. A note start (kinds 1 and 3) of a voice, by Restart.
+    // Thread: audio. A note start (kinds 1 and 3) of a voice, by Restart;
+    // with the extended flag clear it only restarts the fade.
     void onGateEvent(int32_t voice, int32_t kind, AM_ProcessContext* context);
     // Thread: audio. Phase 0, latched symmetry cleared, r0 and r1 drawn,
-    // fade restarted, then the gate forced to (Symmetry > Phase).
+    // fade, smoother and half-cycle flag restarted, then the gate forced to
+    // (Symmetry > Phase).
     void restartVoice(AM_LfoVoiceState* voiceState, const AM_LfoParams* params, int32_t voice);
 
-    // The module's process function (getProcessFunction gives a forwarder
-    // to it). Thread: audio. Writes 4 x blocks control values into each of
-    // the four lanes from tick 4 x first.
+    // The four-output process function (getProcessFunction gives a
+    // forwarder to it; a single-output object hands the call on to its own).
+    // Thread: audio. Writes 4 x blocks control values into each of the four
+    // lanes from tick 4 x first.
     void process(uint32_t* chunkOffset, uint32_t* chunkLength, AM_RunRecord* record,
                  AM_ProcessContext* context) override;
+    // The single-output process functions. Thread: audio. Each writes
+    // 4 x blocks control values into the first lane from tick 4 x first and
+    // broadcasts messages 80 (the cycle wrapped) and 81 (it passed its
+    // middle; not the smoothed function) itself.
+    // Every tick in double precision.
+    void processSinglePerTick(uint32_t* chunkOffset, uint32_t* chunkLength, AM_RunRecord* record,
+                              AM_ProcessContext* context);
+    // Waveforms 0 .. 5 four ticks at a time in single precision; the random
+    // ones as processSinglePerTick.
+    void processSingleVector(uint32_t* chunkOffset, uint32_t* chunkLength, AM_RunRecord* record,
+                             AM_ProcessContext* context);
+    // One waveform value per call, reached through a ramp and a two-pole
+    // smoother; the phase moves at most a tenth of a cycle per call.
+    void processSingleSmoothed(uint32_t* chunkOffset, uint32_t* chunkLength, AM_RunRecord* record,
+                               AM_ProcessContext* context);
 
-    // Phase increment per control tick (cycles per tick, 0 .. 0.1) for the
-    // exponent (octaves) and the block's Sync, tempo and sample time. A tempo
-    // that is not positive and finite gives 0 for synced values.
+    // Phase increment per step of stepSamples samples (cycles per step,
+    // 0 .. 0.1) for the exponent (octaves) and the block's Sync, tempo and
+    // sample time. A tempo that is not positive and finite gives 0 for
+    // synced values.
     static double rateIncrement(const AM_LfoParams* params, float exponent,
-                                const AM_ProcessContext* context);
+                                const AM_ProcessContext* context, double stepSamples = 4.0);
     // The fractional part of (the phase the LFO has reached at the song
-    // position when it ran from position 0 at increment inc) + offset. A
-    // tempo that is not positive and finite, a sample time that is not, or a
-    // position that gives no finite phase contribute nothing: the result is
-    // then the fractional part of offset alone.
-    static double songPhase(double inc, double offset, const AM_ProcessContext* context);
+    // position when it ran from position 0 at increment inc per step of
+    // stepSamples samples) + offset. A tempo that is not positive and
+    // finite, a sample time that is not, or a position that gives no finite
+    // phase contribute nothing: the result is then the fractional part of
+    // offset alone.
+    static double songPhase(double inc, double offset, const AM_ProcessContext* context,
+                            double stepSamples = 4.0);
     // Cycles per second of the free Sync values (-3 .. -1, *free set) and
     // cycles per quarter note of the synced ones (0 .. 23); Sync is clamped
     // to -3 .. 23.
@@ -200,13 +283,80 @@ public:
     uint32_t getProcessVariant() const { return processVariant; }
     uint32_t getFadeShape() const { return fadeShape; }
     float getFadeTimeScale() const { return fadeTimeScale; }
-    // The construction flags: both set for this configuration (one phase,
+    float getSmoothingCoefficient() const { return smoothingCoefficient; }
+    // The construction flags: both set for the product's LFO (one phase,
     // four outputs, the 13-row table); the single-output variants of the
     // module are built by clearing them.
     bool hasFourOutputs() const { return fourOutputs; }
     bool isExtended() const { return extended; }
 
 private:
+    // The level stage of one call: fade-in after the start delay, by the
+    // fade shape, and depth modulation.
+    struct Level
+    {
+        float depthFactor;   // (1 - DMD) + DMD x the depth source's value
+        float fadeStep;      // added to the fade level per update
+        uint32_t startDelay; // blocks before the fade starts
+        int32_t fadeShape;
+    };
+    // fadeSeconds is the T of a fade-in that lasts (4 T + seconds per
+    // sample) / blocks seconds when the fade updates once per tick.
+    static Level levelOf(const AM_LfoParams* params, const AM_ProcessContext* context,
+                         uint32_t lastTick, uint32_t blocks, float fadeSeconds);
+    // Moves the voice's fade level on by one update and returns its gain.
+    static float advanceFade(AM_LfoVoiceState* voiceState, const Level& level);
+    // One call of a single-output process function.
+    struct SingleCall
+    {
+        const AM_LfoParams* params;
+        AM_LfoVoiceState* state; // the voice's, or voice 0's in the mode "single"
+        float* lane;             // null when the bus has no such lane
+        uint32_t count;          // blocks
+        uint32_t begin;          // ticks of the chunk
+        uint32_t end;
+        uint64_t pos; // block number of the call's first block
+        int32_t voice;
+        bool single;    // the mode "single" is in force
+        bool restarted; // its shared state restarted in this call
+    };
+    // The first steps of a single-output call: the free-run check (logging
+    // freeRunText once), the voice state, the shared LFO of the mode
+    // "single" (false when it was copied into the lane, or on missing
+    // memory: nothing more to do) and the bar restart.
+    bool openSingle(const char* freeRunText, uint32_t* chunkOffset, uint32_t* chunkLength,
+                    AM_RunRecord* record, AM_ProcessContext* context, SingleCall* call);
+    // The per-tick and vector functions' opening after openSingle: the
+    // increment per tick, the resync, the start flag F, the gate-on request
+    // G, H (the last tick lay below the cycle's middle) and p_start.
+    struct TickOpening
+    {
+        double inc;
+        bool start;
+        bool gateOnRequest;
+        bool belowMiddle;
+        double startPosition;
+    };
+    TickOpening openTicks(SingleCall& call, const AM_ProcessContext* context);
+    // Computes the ticks of the call one by one in double precision (the
+    // per-tick function, and the random waveforms of the vector one);
+    // returns the last value.
+    float runTicks(SingleCall& call, double inc, const Level& level);
+    // The gate messages of the per-tick and vector functions.
+    void closeTicks(const SingleCall& call, const TickOpening& opening,
+                    const AM_ProcessContext* context);
+    // The last steps of a single-output call: the meter (when the call had
+    // ticks), the shared values and the shared end block.
+    void closeSingle(const SingleCall& call, float lastValue);
+    // The random waveforms (6 hold, 7 glide) at cycle position q, after the
+    // half-cycle update of the random pair; 0 for other waves.
+    float randomValue(AM_LfoVoiceState* voiceState, int32_t wave, double q);
+    // The polarity and, with the extended flag, the level of a value.
+    static float shapeLevel(float value, const SingleCall& call, const Level& level);
+    // Broadcasts message 80 or 81 of the single-output configuration
+    // (argument -1 unless extended outside the mode "single").
+    void sendSingleGate(uint32_t message, const SingleCall& call);
+
     // A fresh random value 2u - 1 in [-1, 1) from the owner's generator.
     float drawBipolar();
     // A fresh u in [0, 1).
@@ -228,6 +378,10 @@ private:
     float reserveValue = 0.0f;
     float fadeTimeScale = 1.0f;
     float startDelayScale = 0.0f;
+    // The smoothed function's coefficient, computed on its first call.
+    float smoothingCoefficient = 0.0f;
+    // The free-run restart flag is reported once per object.
+    bool freeRunReported = false;
     ParamInfo descriptor;
     // Draws when the module has no owner (tests of the tables).
     AM_RandomGenerator ownGenerator;

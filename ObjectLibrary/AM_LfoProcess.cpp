@@ -1,6 +1,6 @@
 // The LFO's signal generation: the rate arithmetic with the host tempo, the
-// process function that turns one phase into the four outputs, and the
-// reaction to note starts by Restart mode.
+// level stage, the process function that turns one phase into the four
+// outputs, and the reaction to note starts by Restart mode.
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/framework/AM_ProcessContext.h"
 #include "ObjectLibrary/AM_Lfo.h"
@@ -13,13 +13,13 @@ namespace
 {
 
 // The part of a tempo-synced rate that the tempo gives: seconds per sample
-// x 4 x bpm / 60, or 0 when the tempo is not positive and finite.
-double tempoFactor(const AM_ProcessContext* context)
+// x step samples x bpm / 60, or 0 when the tempo is not positive and finite.
+double tempoFactor(const AM_ProcessContext* context, double stepSamples)
 {
     const double bpm = context->tempo;
     if (!(bpm > 0.0) || !std::isfinite(bpm))
         return 0.0;
-    return context->secondsPerSample * 4.0 * bpm / 60.0;
+    return context->secondsPerSample * stepSamples * bpm / 60.0;
 }
 
 double fraction(double x)
@@ -27,26 +27,16 @@ double fraction(double x)
     return x - std::floor(x);
 }
 
-// Positions of the ticks of a call inside the chunk: 4 x first up to
-// 4 x (first + count), at most the chunk's 16 values.
-void tickRange(uint32_t first, uint32_t count, uint32_t* begin, uint32_t* end)
-{
-    const uint64_t b = 4ull * first;
-    const uint64_t e = 4ull * (static_cast<uint64_t>(first) + count);
-    *begin = b < kModValuesPerChunk ? static_cast<uint32_t>(b) : kModValuesPerChunk;
-    *end = e < kModValuesPerChunk ? static_cast<uint32_t>(e) : kModValuesPerChunk;
-}
-
 } // namespace
 
 double AM_Lfo::rateIncrement(const AM_LfoParams* p, float exponent,
-                             const AM_ProcessContext* context)
+                             const AM_ProcessContext* context, double stepSamples)
 {
     const double factor = AM_ModulatorMath::fastPow2(exponent);
     bool free = false;
     const double rate = rateOfSync(p->Sync, &free);
-    double inc = free ? rate * 4.0 * context->secondsPerSample * factor
-                      : rate * tempoFactor(context) * factor;
+    double inc = free ? rate * stepSamples * context->secondsPerSample * factor
+                      : rate * tempoFactor(context, stepSamples) * factor;
     if (!(inc > 0.0))
         inc = 0.0;
     else if (inc > kMaxIncrement)
@@ -54,9 +44,10 @@ double AM_Lfo::rateIncrement(const AM_LfoParams* p, float exponent,
     return inc;
 }
 
-double AM_Lfo::songPhase(double inc, double offset, const AM_ProcessContext* context)
+double AM_Lfo::songPhase(double inc, double offset, const AM_ProcessContext* context,
+                         double stepSamples)
 {
-    const double divisor = tempoFactor(context);
+    const double divisor = tempoFactor(context, stepSamples);
     double cycles = 0.0;
     if (divisor > 0.0 && std::isfinite(divisor))
     {
@@ -68,9 +59,51 @@ double AM_Lfo::songPhase(double inc, double offset, const AM_ProcessContext* con
     return std::isfinite(x) ? x : 0.0;
 }
 
+AM_Lfo::Level AM_Lfo::levelOf(const AM_LfoParams* p, const AM_ProcessContext* context,
+                              uint32_t lastTick, uint32_t blocks, float fadeSeconds)
+{
+    Level level;
+    const float dmd = p->DepthModDpt1 * 0.01f;
+    const float depth = AM_ModulatorMath::laneValue(context, p->DepthModSrc1, lastTick) * dmd;
+    level.depthFactor = (1.0f - dmd) + depth;
+    const float sampleRate = context->sampleRate;
+    const float divisor = (4.0f * fadeSeconds + context->sampleRateInverse) * sampleRate;
+    level.fadeStep = divisor > 0.0f ? 4.0f * static_cast<float>(blocks) / divisor : 1.0f;
+    const float delayBlocks = p->StartDelayScale * sampleRate * p->Delay * 0.01f * 0.0625f;
+    level.startDelay =
+        delayBlocks >= 1.0f && delayBlocks < 4.0e9f ? static_cast<uint32_t>(delayBlocks) : 0u;
+    level.fadeShape = p->FadeShape;
+    return level;
+}
+
+float AM_Lfo::advanceFade(AM_LfoVoiceState* s, const Level& level)
+{
+    if (s->fadeLevel < 1.0f)
+    {
+        float fade = 0.0f;
+        if (s->blocksSinceStart >= level.startDelay)
+        {
+            fade = s->fadeLevel + level.fadeStep;
+            if (!(fade < 1.0f))
+                fade = 1.0f;
+        }
+        s->fadeLevel = fade;
+    }
+    if (level.fadeShape == 0)
+        return s->fadeLevel;
+    if (level.fadeShape == 1)
+        return s->fadeLevel * s->fadeLevel;
+    return 1.0f;
+}
+
 void AM_Lfo::process(uint32_t* chunkOffset, uint32_t* chunkLength, AM_RunRecord* record,
                      AM_ProcessContext* context)
 {
+    if (!fourOutputs)
+    {
+        getProcessFunction(context)(chunkOffset, chunkLength, record, context);
+        return;
+    }
     const auto* p = reinterpret_cast<const AM_LfoParams*>(record->parameters);
     if (!p || !context || !record->state)
         return;
@@ -79,7 +112,7 @@ void AM_Lfo::process(uint32_t* chunkOffset, uint32_t* chunkLength, AM_RunRecord*
     const int32_t voice = record->voice;
     uint32_t begin = 0;
     uint32_t end = 0;
-    tickRange(first, count, &begin, &end);
+    AM_ModulatorMath::tickRange(first, count, &begin, &end);
 
     float* lanes[kOutputs];
     for (int32_t k = 0; k < kOutputs; ++k)
@@ -125,10 +158,6 @@ void AM_Lfo::process(uint32_t* chunkOffset, uint32_t* chunkLength, AM_RunRecord*
         s->phase = static_cast<float>(songPhase(inc, 0.0, context));
     }
     s->blocksSinceStart += count;
-    const float sampleRate = context->sampleRate;
-    const float delayBlocks = p->StartDelayScale * sampleRate * p->Delay * 0.01f * 0.0625f;
-    const uint32_t startDelay =
-        delayBlocks >= 1.0f && delayBlocks < 4.0e9f ? static_cast<uint32_t>(delayBlocks) : 0u;
     const double currentSplit = p->Swing * 0.005 + 1.0;
     double split = s->latchedSwingSplit > 0.0 ? s->latchedSwingSplit : currentSplit;
     const float squareStart = squareStartsHigh ? 1.0f : -1.0f;
@@ -140,14 +169,8 @@ void AM_Lfo::process(uint32_t* chunkOffset, uint32_t* chunkLength, AM_RunRecord*
     }
     else
     {
-        const float dmd = p->DepthModDpt1 * 0.01f;
-        const float depth = AM_ModulatorMath::laneValue(context, p->DepthModSrc1, lastTick) * dmd;
-        const float fadeSeconds = p->FadeTimeScale * p->Delay * 0.01f;
-        const float fadeDivisor =
-            (4.0f * fadeSeconds * fadeSeconds * fadeSeconds + context->sampleRateInverse) *
-            sampleRate;
-        const float fadeStep =
-            fadeDivisor > 0.0f ? 4.0f * static_cast<float>(count) / fadeDivisor : 1.0f;
+        const float fadeTime = p->FadeTimeScale * p->Delay * 0.01f;
+        const Level stage = levelOf(p, context, lastTick, count, fadeTime * fadeTime * fadeTime);
         bool gate = false;
         double phase = s->phase;
         for (uint32_t t = begin; t < end; ++t)
@@ -227,23 +250,7 @@ void AM_Lfo::process(uint32_t* chunkOffset, uint32_t* chunkLength, AM_RunRecord*
             s->outputs[kRnd] = rnd;
             s->outputs[kSine] = sine;
 
-            if (s->fadeLevel < 1.0f)
-            {
-                float fade = 0.0f;
-                if (s->blocksSinceStart >= startDelay)
-                {
-                    fade = s->fadeLevel + fadeStep;
-                    if (!(fade < 1.0f))
-                        fade = 1.0f;
-                }
-                s->fadeLevel = fade;
-            }
-            float level = 1.0f;
-            if (p->FadeShape == 0)
-                level = s->fadeLevel;
-            else if (p->FadeShape == 1)
-                level = s->fadeLevel * s->fadeLevel;
-            level *= (1.0f - dmd) + depth;
+            const float level = advanceFade(s, stage) * stage.depthFactor;
             for (int32_t k = 0; k < kOutputs; ++k)
                 if (lanes[k])
                     lanes[k][t] = s->outputs[k] * level;
@@ -271,13 +278,16 @@ void AM_Lfo::onGateEvent(int32_t voice, int32_t kind, AM_ProcessContext* context
     if (!context)
         context = ownerContext();
     const uint64_t block = context ? static_cast<uint64_t>(context->runningBlockCounter) : 0;
-    switch (p->Restart)
+    // Without the extended flag a note only restarts the fade; the phase
+    // runs on (it restarts at bar counts instead).
+    switch (extended ? p->Restart : -1)
     {
         case kRestartSync:
         {
             s->resyncRequest = 1;
             s->random[0] = drawBipolar();
             s->random[1] = drawBipolar();
+            s->halfCycleFlag = 0;
             s->latchedSymmetry = -1.0f;
             double x = p->Phase * 0.01;
             if (context)
@@ -319,5 +329,9 @@ void AM_Lfo::restartVoice(AM_LfoVoiceState* s, const AM_LfoParams* p, int32_t vo
     s->random[1] = drawBipolar();
     s->fadeLevel = 0.0f;
     s->blocksSinceStart = 0;
+    s->previousOutput = 0.0f;
+    s->smootherVelocity = 0.0f;
+    s->smoothedOutput = 0.0f;
+    s->halfCycleFlag = 0;
     setGate(p->Symmetry > p->Phase, voice, true);
 }

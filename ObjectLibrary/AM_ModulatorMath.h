@@ -56,6 +56,16 @@ inline float* laneValues(AM_ProcessContext* context, int32_t lane)
     return context->modValues + static_cast<std::size_t>(lane) * kModValuesPerChunk;
 }
 
+// Positions of the ticks of a call inside the chunk: 4 x first up to
+// 4 x (first + count), at most the chunk's 16 values.
+inline void tickRange(uint32_t first, uint32_t count, uint32_t* begin, uint32_t* end)
+{
+    const uint64_t b = 4ull * first;
+    const uint64_t e = 4ull * (static_cast<uint64_t>(first) + count);
+    *begin = b < kModValuesPerChunk ? static_cast<uint32_t>(b) : kModValuesPerChunk;
+    *end = e < kModValuesPerChunk ? static_cast<uint32_t>(e) : kModValuesPerChunk;
+}
+
 // The usage word (0 or 1) and bit of a lane: lanes 1 to 23 use bit lane - 1
 // of the first word, lanes from 24 on bit lane - 24 of the second. Lane 0
 // and lanes past 55 have no bit (mask 0).

@@ -89,6 +89,18 @@ public:
     // InterCom object's host.
     void sendUpdateMessage(AM_InterComObject* interCom);
 
+    // Thread: user interface. Runs one edit of the map as a read-merge-write
+    // of the product's file under the file's lock (other processes write it
+    // too): the assignments the file holds that the map lacks are taken in,
+    // edit changes the map (false: nothing to save), and the map is written.
+    // A write that fails (or no file, no lock) logs failureLine, puts the map
+    // back as it was and announces nothing; a written change is announced.
+    // Returns whether the edit was saved. An edit that changes nothing saves
+    // what the map holds.
+    bool editAndSave(const char* failureLine, AM_InterComObject* interCom,
+                     AM_IParameterProvider* provider,
+                     const std::function<bool(MidiAssignMap&)>& edit);
+
     // The product's assignment map; created on first use when create is set,
     // else null until then. Owned.
     MidiAssignMap* getMidiAssignMap(bool create);
@@ -117,16 +129,6 @@ private:
     void addAssign(const char* body, AM_InterComObject* interCom, AM_IParameterProvider* provider);
     void deleteAssign(const char* body, AM_InterComObject* interCom,
                       AM_IParameterProvider* provider);
-    // Runs one edit of the map as a read-merge-write of the product's file
-    // under the file's lock (other processes write it too): the
-    // assignments the file holds that the map lacks are taken in, edit
-    // changes the map (false: nothing to save), and the map is written. A
-    // write that fails (or no file, no lock) logs failureLine, puts the map
-    // back as it was and announces nothing; a written change is announced.
-    // Returns whether the edit was saved.
-    bool editAndSave(const char* failureLine, AM_InterComObject* interCom,
-                     AM_IParameterProvider* provider,
-                     const std::function<bool(MidiAssignMap&)>& edit);
 
     AM_String32 productName;
     AM_String32 makerName;

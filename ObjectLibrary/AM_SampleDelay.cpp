@@ -32,7 +32,7 @@ void AM_SampleDelay::set(int32_t newLength)
     if (newLength >= mask + 1)
     {
         AM_STD::log("ALERT! sampleDelay::set(): inLen (%d) >= mask (%d)", newLength, mask);
-        newLength = mask;
+        newLength = mask + 1;
     }
     length = newLength < 0 ? 0 : newLength;
 }
@@ -48,10 +48,14 @@ void AM_SampleDelay::write(const float* in, int32_t samples)
 
 void AM_SampleDelay::process(const float* in, float* out, int32_t samples)
 {
+    // The delayed sample is read before the slot is written, so a length of
+    // the whole capacity reads the sample that this one replaces.
     for (int32_t i = 0; i < samples; ++i)
     {
-        buffer[static_cast<size_t>(writePosition)] = in ? in[i] : 0.0f;
-        const float delayed = buffer[static_cast<size_t>((writePosition - length) & mask)];
+        const float sample = in ? in[i] : 0.0f;
+        const float delayed =
+            length > 0 ? buffer[static_cast<size_t>((writePosition - length) & mask)] : sample;
+        buffer[static_cast<size_t>(writePosition)] = sample;
         writePosition = (writePosition + 1) & mask;
         if (out)
             out[i] = delayed;

@@ -1,5 +1,6 @@
 // A delay line of a fixed power-of-two capacity with a settable length (the
-// latency-compensated bypass of the audio manager uses 16 of them).
+// latency-compensated bypass of the audio manager uses 16 of them): its
+// output is its input length samples later, up to a whole capacity.
 #pragma once
 
 #include <cstdint>
@@ -13,9 +14,9 @@ public:
     // capacity: rounded up to a power of two, at least 16 samples.
     explicit AM_SampleDelay(int32_t capacity = kDefaultCapacity);
 
-    // A length at or beyond the capacity logs "ALERT! sampleDelay::set():
-    // inLen (%d) >= mask (%d)" and uses the capacity minus one; a negative
-    // length is 0.
+    // A length beyond the mask (capacity - 1) logs "ALERT! sampleDelay::set():
+    // inLen (%d) >= mask (%d)" and uses the capacity, the longest delay the
+    // line holds; a negative length is 0.
     void set(int32_t length);
     int32_t getLength() const { return length; }
     // The length last asked for, before clamping.

@@ -5,6 +5,7 @@
 
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/foundation/AM_STD_Text.h"
+#include "presets/NKS_Taxonomy.h"
 
 #include <sqlite3.h>
 
@@ -102,7 +103,7 @@ int32_t createTypeMap(const MapLine& m, int32_t maptype)
     const std::string& subcategory = m.values[1];
     const std::string& type = m.values[2];
     const std::string subtype = m.values.size() > 3 ? m.values[3] : std::string();
-    if (!nksTaxonomy().isKnownTypePair(type, subtype, m.kind, m.version))
+    if (!NKS_isKnownTypePair(type, subtype, m.kind, m.version))
     {
         AM_STD::log("ERROR(%d): '%s':'%s' is not a correct NKS type! (mapped from '%s':'%s')",
                     m.line, type.c_str(), subtype.c_str(), category.c_str(), subcategory.c_str());
@@ -121,7 +122,7 @@ int32_t createFeatureOrApplicationMap(const MapLine& m)
 {
     const std::string& feature = m.values[0];
     const std::string& mode = m.values[1];
-    if (!nksTaxonomy().isKnownType(mode, m.kind, m.version))
+    if (!NKS_isKnownType(mode, m.kind, m.version))
     {
         AM_STD::log("ERROR(line %d): '%s' is not a correct NKS mode! (mapped from feature:'%s')",
                     m.line, mode.c_str(), feature.c_str());
@@ -138,7 +139,7 @@ int32_t createCharacterMap(const MapLine& m)
 {
     const std::string& character = m.values[0];
     const std::string& mode = m.values[1];
-    if (!nksTaxonomy().isKnownType(mode, m.kind, m.version))
+    if (!NKS_isKnownType(mode, m.kind, m.version))
     {
         AM_STD::log("ERROR(line %d): '%s' is not a correct NKS mode! (mapped from character:'%s')",
                     m.line, mode.c_str(), character.c_str());
@@ -156,7 +157,7 @@ int32_t createCategoryModeMap(const MapLine& m)
     const std::string& category = m.values[0];
     const std::string& subcategory = m.values[1];
     const std::string& mode = m.values[2];
-    if (!nksTaxonomy().isKnownType(mode, m.kind, m.version))
+    if (!NKS_isKnownType(mode, m.kind, m.version))
     {
         AM_STD::log("ERROR(line %d): '%s' is not a correct NKS mode! (mapped from '%s':'%s')",
                     m.line, mode.c_str(), category.c_str(), subcategory.c_str());
@@ -173,7 +174,7 @@ int32_t addPreDefinedType(const MapLine& m)
 {
     const std::string& type = m.values[0];
     const std::string& subtype = m.values[1];
-    if (!nksTaxonomy().isKnownTypePair(type, subtype, m.kind, m.version))
+    if (!NKS_isKnownTypePair(type, subtype, m.kind, m.version))
     {
         AM_STD::log("ERROR(line %d):  '%s':'%s' is not a correct predefined NKS type!", m.line,
                     type.c_str(), subtype.c_str());
@@ -188,7 +189,7 @@ int32_t addPreDefinedType(const MapLine& m)
 int32_t addPreDefinedMode(const MapLine& m)
 {
     const std::string& mode = m.values[0];
-    if (!nksTaxonomy().isKnownType(mode, m.kind, m.version))
+    if (!NKS_isKnownType(mode, m.kind, m.version))
     {
         AM_STD::log("ERROR(line %d): '%s' is not a correct predefinded NKS mode!", m.line,
                     mode.c_str());

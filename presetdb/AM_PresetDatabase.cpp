@@ -60,6 +60,11 @@ bool Database::timerCallback()
     return implementation->timerCallback();
 }
 
+void Database::removeTagsEverywhere(const std::optional<std::vector<int32_t>>& marks)
+{
+    implementation->removeTagsEverywhere(marks);
+}
+
 // ---- implementation ----
 
 Database::Impl::Impl(Database& owner, const std::string& path)
@@ -109,9 +114,9 @@ void Database::Impl::logStep(const char* name, uint64_t stepStartNs)
 std::shared_ptr<Database> openDatabase(const std::string& path)
 {
     AM_Sqlite::installLogCallback();
-    static std::mutex tableMutex;
+    static AM_STD::Mutex tableMutex;
     static std::vector<std::weak_ptr<Database>> table;
-    std::lock_guard<std::mutex> hold(tableMutex);
+    std::lock_guard<AM_STD::Mutex> hold(tableMutex);
 
     std::string wanted = path;
     if (!isPrivateDatabase(path))

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,28 @@ enum UpdateState : int32_t
 };
 
 class Database;
+
+// What a favourites file holds: the product it was written for and the
+// marks of its lists in member order (0 "Junk", 1..99 "Favourite N", -1 any
+// other name); error is set when the file could not be read.
+struct FavouritesFileContents
+{
+    std::string manufacturer;
+    std::string mainProduct;
+    std::string subProduct;
+    std::vector<int32_t> marks;
+    std::optional<std::string> error;
+};
+
+// What applying a favourites file did.
+struct FavouritesImportResult
+{
+    std::vector<int32_t> marksFound; // the marks whose lists the file held
+    int32_t alreadyMarked = 0;
+    int32_t notFound = 0; // listed presets the database does not hold
+    int32_t newlyMarked = 0;
+    std::optional<std::string> error;
+};
 
 // What a preset list hears of the database. Every call comes on the
 // user-interface thread. The default bodies do nothing.
@@ -88,6 +111,26 @@ public:
     // Thread: UI. The tick that publishes the update state; the view
     // managers of the editors that show the library call it on every tick.
     bool timerCallback();
+
+    // Thread: UI. Deletes the marks from every preset; without a list every
+    // favourite mark (junk stays).
+    void removeTagsEverywhere(const std::optional<std::vector<int32_t>>& marks);
+
+    // Thread: UI. Writes a favourites file (".vexo-fav", JSON) with the
+    // presets of the mark, or of every favourite list when no mark is given;
+    // the old file is replaced whole or not at all. Failures are logged.
+    void exportFavourites(const boost::filesystem::path& path, const std::string& manufacturer,
+                          const std::string& mainProduct, const std::string& subProduct,
+                          std::optional<int32_t> mark);
+    // Thread: UI. Marks the presets a favourites file lists: the lists of the
+    // source mark (else every mark), each with the target mark (else its
+    // own). A file of another product changes nothing and says so in error.
+    FavouritesImportResult
+    importFavourites(const boost::filesystem::path& path, const std::string& manufacturer,
+                     const std::string& mainProduct, const std::string& subProduct,
+                     std::optional<int32_t> sourceMark, std::optional<int32_t> targetMark);
+    // Thread: any. Reads a favourites file without applying it.
+    static FavouritesFileContents readFavouritesFile(const boost::filesystem::path& path);
 
 private:
     std::unique_ptr<Impl> implementation;

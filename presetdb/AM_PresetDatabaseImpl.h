@@ -4,13 +4,21 @@
 // preset queries.
 //
 // Threads: the user-interface thread calls everything unless a comment says
-// otherwise; the scan thread runs scanLibrary on the same connection (SQLite
-// serializes the calls). The state, progress, scanning and abort fields are
-// atomics because both threads touch them.
+// otherwise; the scan thread runs scanLibrary and a soundset worker
+// applyFileChanges on the same connection (SQLite serializes the calls). The
+// state, progress, scanning and abort fields are atomics because both threads
+// touch them.
+//
+// Writers: a transaction on the one connection covers the statements of
+// every thread until it ends, so every write takes the writer lock, and an
+// explicit transaction holds it from its BEGIN to its END. Another thread's
+// edit then waits for the transaction instead of joining it, and a rollback
+// undoes only the work of the thread that began it. Lock order: the folder
+// cache mutex before the writer lock, never the other way round.
 #pragma once
 
 #include "AM_Files/AM_FileLock.h"
-#include "presetdb/AM_NksTagLinks.h"
+#include "AudioModulesFrame/foundation/AM_STD_Mutex.h"
 #include "presetdb/AM_PresetDatabase.h"
 #include "presetdb/AM_PresetScan.h"
 #include "presetdb/AM_Sqlite.h"
@@ -32,6 +40,9 @@
 
 namespace AM_Presets
 {
+
+class SavedSearches;
+class SearchHistory;
 
 // Database and tags file names.
 constexpr const char* kDatabaseExtension = ".presetsdb";
@@ -94,6 +105,30 @@ public:
     // then the count is dropped silently).
     void countChange();
     int64_t seenChangeCounter() const { return seenCounter; }
+
+    // ---- writers (Thread: any) ----
+
+    // The writer lock (see the file comment); recursive, so that the helpers
+    // of a transaction (countChange, the single-file inserts) take it again.
+    std::unique_lock<AM_STD::RecursiveMutex> lockWriter()
+    {
+        return std::unique_lock<AM_STD::RecursiveMutex>(writerMutex);
+    }
+    // Runs a statement text with the writer lock held; errors throw.
+    void write(const std::string& sql);
+    // When an edit writes its failure message: before or after the rollback.
+    enum class FailureReport
+    {
+        beforeRollback,
+        afterRollback,
+    };
+    // Runs work in one transaction with the writer lock held throughout.
+    // A failing BEGIN is logged and thrown. A std::runtime_error from work
+    // rolls back (a failing rollback throws) and is handed to report, before
+    // or after the rollback as asked; the result is then false. A failing
+    // END throws (rolled back). Any other exception rolls back and passes on.
+    bool runTransaction(const std::function<void()>& work, FailureReport when,
+                        const std::function<void(const std::exception&)>& report);
 
     // ---- update state and delegates ----
 
@@ -177,15 +212,122 @@ public:
     // Scans folder/name+extension when a root holds the folder.
     std::optional<int64_t> scanNewFile(const boost::filesystem::path& folder,
                                        const std::string& name, const std::string& extension);
-    // Inserts tag rows for a preset without checking them.
-    void insertTagRows(int64_t presetID, const std::vector<int64_t>& tagIDs);
 
-    // ---- marks kept over a rescan ----
+    // ---- edits of tags, marks and fields (Thread: the caller's, UI) ----
 
+    // Adds the tag unless the preset has it; true when the preset carries it
+    // afterwards. False for -1, when the preset has 10 tags in sub-groups of
+    // "Categories" already and the tag lies in a sub-group, and on errors.
+    bool addTag(int64_t presetID, int64_t tagID);
+    // Thread: the scan's or the caller's. One tagMap row per ID, unchecked
+    // and uncounted; false at the first row that could not be inserted.
+    bool tagsNoCheck(int64_t presetID, const std::vector<int64_t>& tagIDs);
+    bool removeTag(int64_t presetID, int64_t tagID);
+    // Removes the preset's tags with IDs in low..high.
+    bool removeTagsInRange(int64_t presetID, int64_t low, int64_t high);
+    // Gives the preset the mark (an index into the "Favourites" group: 0
+    // junk, 1.. the favourite lists), replacing its mark, or takes its mark
+    // away for -1. An index outside the group is logged and ignored.
+    void setFavouriteMark(int64_t presetID, int32_t mark);
+    // Writes one text column: field codes 1 author, 2 desc, 3 use, 4 name,
+    // 7 bank; any other code is logged and writes nothing.
+    void setPresetField(int64_t presetID, int32_t field, const std::string& value);
+    // Replaces the author (code 1) or bank (code 7) oldValue by newValue in
+    // every preset; any other code does nothing.
+    void renameBankOrAuthor(int32_t field, const std::string& oldValue,
+                            const std::string& newValue);
+    void renamePreset(int64_t presetID, const std::string& name);
+    void setPresetPath(int64_t presetID, const std::string& dbFolderPath);
+
+    // ---- edits of folders and files (Thread: the caller's, UI) ----
+
+    // Moves the presets of the folder and of every folder below it under
+    // the new path; a path that fails is logged and the others still move.
+    void movePresetFolder(const std::string& oldPath, const std::string& newPath,
+                          bool rebuildCache);
+    // Deletes the presets, their tags and the folder cache rows of the
+    // folder and of every folder below it in one transaction, then re-reads
+    // the folder cache (also after a failure, which is logged).
+    void removePresetFolder(const std::string& dbFolderPath);
+    // Deletes the preset's tag rows (only those from 10000 up when marks are
+    // kept) and its row, in no transaction of its own; errors throw.
+    bool deletePresetRows(int64_t presetID, bool keepMarks);
+    // deletePresetRows in a transaction of its own; false on an error.
+    bool deletePreset(int64_t presetID, bool keepMarks);
+    // Scans one file into the database under the root that holds it, with
+    // the given ID or a new one; none for a file below no root.
+    std::optional<int64_t> scanFileInRoot(const boost::filesystem::path& file,
+                                          std::optional<int64_t> presetID);
+    // Reads a changed file again under its ID, keeping its mark; notifies.
+    void rescanPresetFile(int64_t presetID, const boost::filesystem::path& file);
+    // Scans every file below the folder, notifying once per file. A folder
+    // that cannot be walked throws; what was scanned before stays.
+    void addPresetsInFolder(const boost::filesystem::path& folder);
+    using FileProgress = std::function<void(int32_t total, int32_t index)>;
+    // Thread: a soundset worker. Rescans the changed files under their IDs
+    // and scans the added ones, in one transaction, holding the folder cache
+    // mutex; progress (total, index) between files. Sends no notification
+    // and counts no change of its own (the caller does both); a failure is
+    // logged and rolls the whole batch back.
+    void applyFileChanges(const std::vector<boost::filesystem::path>& changed,
+                          const std::vector<boost::filesystem::path>& added,
+                          const FileProgress& progress);
+
+    // ---- notifications (Thread: UI) ----
+
+    // While a state change is being published only the asker hears (nobody
+    // without one); otherwise every delegate, in registration order.
+    void notifyPresetsChanged(DatabaseUpdatesDelegate* asker);
+    void notifyFoldersChanged(DatabaseUpdatesDelegate* asker);
+    void notifySearchesChanged();
+
+    // ---- folder cache ----
+
+    // Thread: the scan's or UI. Rewrites main.dirCache from the tree in one
+    // transaction (pre-order, level 0 for the root); SQL failures throw, with
+    // the transaction rolled back.
+    void saveFolderCache(const FolderCacheEntry& root, const AM_Sqlite::Connection& connection,
+                         bool profile);
+    // Replaces the root's children by the rows of main.dirCache; false, with
+    // what was read kept, on an SQL error.
+    static bool loadFolderCache(FolderCacheEntry& root, const AM_Sqlite::Connection& connection,
+                                bool profile);
+    // The direct child whose database path ends in the name, or null.
+    static const FolderCacheEntry* findCachedFolder(const FolderCacheEntry& entry,
+                                                    const std::string& name);
+    static bool containsCanonicalPath(const FolderCacheEntry& entry,
+                                      const boost::filesystem::path& path);
+    // Whether the scan folder cache holds the file-system folder. While a
+    // scan rebuilds that cache, the browser's cache answers.
+    bool isCachedFolder(const boost::filesystem::path& path);
+    // Walks the roots' folders (no files) into the scan cache and stores it;
+    // false when it could not be stored.
+    bool rebuildFolderCache();
+    // Loads the browser cache from main.dirCache; a table whose level-0 row
+    // is not a single backslash is emptied. True when the cache was loaded.
+    bool checkFolderCache(bool profile);
+    // Reloads both caches from main.dirCache.
+    void restoreFolderCache();
+    const FolderCacheEntry& browserFolderCache() const { return browserCache; }
+    bool folderCacheRestored() const { return cacheRestored; }
+    bool scanCacheIsComplete() const { return scanCacheComplete.load(std::memory_order_acquire); }
+
+    // ---- marks ----
+
+    // The number of tags of the tag model's first group (the marks).
+    int32_t favouritesCount() const;
+    // The marks from the given one up to the favourites count minus 1.
+    std::vector<int32_t> marksFrom(int32_t first) const;
     bool dumpFavourites(bool profile);
     void clearFavouritesDump(bool profile);
     // False when the marks could not all be put back (the dump stays).
     bool restoreFavourites(bool profile);
+    // Thread: scan. Applies an older mark list ("Junk.db.txt",
+    // "Favourites.db.txt") with the mark; a missing file does nothing.
+    void restoreOldFavourites(const boost::filesystem::path& listPath, int32_t mark, bool profile);
+    // Deletes the marks from every preset; no list: every favourite mark
+    // (junk stays).
+    void removeTagsEverywhere(const std::optional<std::vector<int32_t>>& marks);
 
     // ---- root folder table ----
 
@@ -226,14 +368,15 @@ public:
     // ---- shared members ----
 
     const AM_Sqlite::Connection& connection() const { return db; }
+    // The search lists, made at the first open; null before it.
+    const std::shared_ptr<SavedSearches>& savedSearches() const { return saved; }
+    const std::shared_ptr<SearchHistory>& searchHistory() const { return history; }
     const AM_Tags::Description& tagModel() const { return tags; }
-    // The NKS mapping fed from the tags database; null with one group only.
-    const AM_Tags::RecordedNksMapping* nksMapping() const { return nksMap.get(); }
     const std::string& path() const { return databaseFile; }
     // Whether this process holds the lock file (always for ":memory:").
     bool holdsLock() const { return !lock || lock->isHeld(); }
     // Held by the scan for its whole run and by bulk edits of the folders.
-    std::mutex& folderCacheMutex() { return folderMutex; }
+    AM_STD::Mutex& folderCacheMutex() { return folderMutex; }
     Database& owner() { return facade; }
     int32_t version() const { return storedVersion; }
 
@@ -254,14 +397,19 @@ private:
     void loadTagModel();
     void startScanThread(int32_t mode, bool profile, bool slowScan, bool incremental);
     void scanThreadProc(int32_t mode, bool profile, bool slowScan, bool incremental);
-    // Narrow seams for the folder cache and the search lists, which other
-    // parts of the library fill in.
-    void checkFolderCache(bool log);
-    bool folderCacheIsEmpty() const;
+    // Makes the search lists at the first open: loads their tables, or
+    // creates them, and copies the predefined searches not copied before.
     void openSearchLists();
+    // Reloads the saved searches, then the history.
     void reloadSearchLists();
-    void saveFolderCache(bool profile);
-    void restoreOldFavourites(bool profile);
+    // Calls the notification of the asker alone while a state change is
+    // being published, else of every delegate.
+    void notifyDelegates(DatabaseUpdatesDelegate* asker,
+                         void (DatabaseUpdatesDelegate::*notification)(Database&));
+    // restoreFolderCache with the folder cache mutex already held.
+    void restoreFolderCacheLocked();
+    // The first root whose file-system folder holds the path, or null.
+    const RootFolder* rootHolding(const boost::filesystem::path& file) const;
     // The scan's closing statements; false (scan interrupted) when one fails.
     bool finishScan(double scanStart, bool profile);
 
@@ -270,7 +418,8 @@ private:
     AM_Sqlite::Connection db;
     std::vector<RootFolder> rootTable;
     AM_Tags::Description tags;
-    std::unique_ptr<AM_Tags::RecordedNksMapping> nksMap;
+    std::shared_ptr<SavedSearches> saved;
+    std::shared_ptr<SearchHistory> history;
     std::optional<AM_FileLock> lock;
     std::atomic<int32_t> currentState{Closed};
     int32_t published = Refreshing;
@@ -280,16 +429,18 @@ private:
     int64_t seenCounter = 0;
     int32_t storedVersion = 0;
     std::thread scanThread;
-    bool searchListsOpen = false;
     std::atomic<float> scanProgress{0.0f};
     std::atomic<bool> scanning{false};
     std::atomic<bool> abortFlag{false};
-    std::mutex folderMutex;
+    AM_STD::Mutex folderMutex;
+    AM_STD::RecursiveMutex writerMutex;
     ScanProcedure scanProcedure;
     std::shared_ptr<ScanClock> clock = steadyScanClock();
-    std::mutex abortMutex;
-    std::condition_variable abortSignal;
+    AM_STD::Mutex abortMutex;
+    std::condition_variable_any abortSignal;
     std::vector<ScanEntry> results;
+    bool cacheRestored = false;
+    FolderCacheEntry browserCache;
     FolderCacheEntry scanCache;
     std::atomic<bool> scanCacheComplete{false};
 };

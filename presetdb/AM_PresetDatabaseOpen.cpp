@@ -4,7 +4,9 @@
 #include "presetdb/AM_PresetDatabaseImpl.h"
 
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "presetdb/AM_SearchLists.h"
 #include "presetdb/AM_TagsDatabase.h"
+#include "presets/NKS_Mapping.h"
 
 #include <sqlite3.h>
 
@@ -75,7 +77,7 @@ bool Database::Impl::open(const boost::filesystem::path& tagDefinitionPath,
             setupTables();
     }
     ensureIndexes();
-    if (folderCacheIsEmpty())
+    if (browserCache.children.empty())
         checkFolderCache(true);
 
     // The lock decides who may rebuild the tags database, so it is tried
@@ -91,7 +93,7 @@ bool Database::Impl::open(const boost::filesystem::path& tagDefinitionPath,
         return false;
     }
     if (AM_Sqlite::tableExists(db, "main.globals", "table"))
-        AM_Sqlite::execute(db, "UPDATE main.globals SET dbcc = 0;");
+        write("UPDATE main.globals SET dbcc = 0;");
 
     bool recovery = false;
     bool tagsChanged = false;
@@ -120,12 +122,12 @@ bool Database::Impl::open(const boost::filesystem::path& tagDefinitionPath,
             setState(Ready);
             return true;
         }
-        AM_Sqlite::execute(db, "UPDATE main.globals SET scan=2;");
+        write("UPDATE main.globals SET scan=2;");
         setState(tagsChanged ? Refreshing : Scanning);
     }
     else
     {
-        AM_Sqlite::execute(db, "UPDATE main.globals SET scan=1;");
+        write("UPDATE main.globals SET scan=1;");
         setState(Refreshing);
     }
     publishState();
@@ -281,14 +283,13 @@ void Database::Impl::loadTagModel()
 {
     AM_Tags::Description model;
     AM_Tags::loadDescription(model, db);
-    std::unique_ptr<AM_Tags::RecordedNksMapping> mapping;
     if (model.groups.size() > 1)
     {
-        mapping = std::make_unique<AM_Tags::RecordedNksMapping>();
+        auto mapping = std::make_shared<NKS_DefaultMapping>();
         AM_Tags::feedNksMapping(model, db, *mapping);
+        model.nksMapping = std::move(mapping);
     }
     tags = std::move(model);
-    nksMap = std::move(mapping);
 }
 
 bool Database::Impl::tagsInSync()
@@ -305,26 +306,37 @@ bool Database::Impl::tagsInSync()
     }
 }
 
-// ---- seams ----
-
-void Database::Impl::checkFolderCache(bool)
-{
-    // The folder cache is built by the folder-cache code of the library; until
-    // it exists there is nothing to check.
-}
-
-bool Database::Impl::folderCacheIsEmpty() const
-{
-    return true;
-}
+// ---- search lists ----
 
 void Database::Impl::openSearchLists()
 {
-    // The search history and saved searches load their tables here once the
-    // search lists exist; the database opens without them.
-    searchListsOpen = true;
+    if (history)
+        return;
+    constexpr uint64_t kHistoryLimit = 10;
+    history = std::make_shared<SearchHistory>(facade, kHistoryLimit);
+    if (AM_Sqlite::tableExists(db, "main.searchHistory"))
+        history->load();
+    else
+        history->createTable();
+    saved = std::make_shared<SavedSearches>(facade);
+    if (AM_Sqlite::tableExists(db, "main.savedSearches"))
+    {
+        saved->installPredefinedSearches(db);
+        saved->load();
+    }
+    else
+    {
+        saved->createTable();
+        saved->installPredefinedSearches(db);
+    }
 }
 
-void Database::Impl::reloadSearchLists() {}
+void Database::Impl::reloadSearchLists()
+{
+    if (!history)
+        return;
+    saved->load();
+    history->load();
+}
 
 } // namespace AM_Presets

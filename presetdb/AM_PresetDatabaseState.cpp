@@ -1,6 +1,6 @@
 // The state shared between processes (scan status, change counter), the
-// update state published to the delegates on the timer, and the scan thread's
-// start, abort and join.
+// writer lock and the transactions of the edits, the update state published
+// to the delegates on the timer, and the scan thread's start, abort and join.
 #include "presetdb/AM_PresetDatabaseImpl.h"
 
 #include "AM_Files/AM_FileNames.h"
@@ -37,6 +37,7 @@ void Database::Impl::countChange()
     {
         try
         {
+            const auto writer = lockWriter();
             AM_Sqlite::execute(db, "UPDATE main.globals SET dbcc = dbcc + 1;");
             ++seenCounter;
             return;
@@ -47,6 +48,34 @@ void Database::Impl::countChange()
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     }
+}
+
+void Database::Impl::write(const std::string& sql)
+{
+    const auto writer = lockWriter();
+    AM_Sqlite::execute(db, sql);
+}
+
+bool Database::Impl::runTransaction(const std::function<void()>& work, FailureReport when,
+                                    const std::function<void(const std::exception&)>& report)
+{
+    const auto writer = lockWriter();
+    AM_Sqlite::TransactionGuard transaction(db);
+    try
+    {
+        work();
+    }
+    catch (const std::runtime_error& e)
+    {
+        if (when == FailureReport::beforeRollback)
+            report(e);
+        transaction.rollbackOrThrow();
+        if (when == FailureReport::afterRollback)
+            report(e);
+        return false;
+    }
+    transaction.commit();
+    return true;
 }
 
 void Database::Impl::publishState()
@@ -113,7 +142,7 @@ bool Database::Impl::startScan(bool profile, bool slowScan, bool incremental)
     markStartTime();
     if (scanThread.joinable())
         scanThread.join();
-    AM_Sqlite::execute(db, "UPDATE main.globals SET scan=2;");
+    write("UPDATE main.globals SET scan=2;");
     setState(Scanning);
     publishState();
     if (!incremental)
@@ -178,7 +207,7 @@ bool Database::Impl::markScanInterrupted()
             impl.setState(Ready);
         }
     } end{*this};
-    AM_Sqlite::execute(db, "UPDATE main.globals SET scan=3;");
+    write("UPDATE main.globals SET scan=3;");
     return false;
 }
 

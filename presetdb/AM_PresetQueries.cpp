@@ -169,27 +169,7 @@ std::unique_ptr<PresetMetaData> Database::Impl::presetMetaData(int64_t presetID)
 
 std::string Database::Impl::presetField(int32_t field, int64_t presetID)
 {
-    const char* column = "";
-    switch (field)
-    {
-        case 1:
-            column = "author";
-            break;
-        case 2:
-            column = "desc";
-            break;
-        case 3:
-            column = "use";
-            break;
-        case 4:
-            column = "name";
-            break;
-        case 7:
-            column = "bank";
-            break;
-        default:
-            break;
-    }
+    const char* column = presetFieldColumn(field);
     const std::string sql =
         std::string("select ") + column + " FROM main.presets WHERE presetID = ?;";
     try

@@ -114,6 +114,25 @@ std::string presetNameOf(const boost::filesystem::path& file)
     return name.substr(0, name.find_last_of('.'));
 }
 
+const char* presetFieldColumn(int32_t field)
+{
+    switch (field)
+    {
+        case 1:
+            return "author";
+        case 2:
+            return "desc";
+        case 3:
+            return "use";
+        case 4:
+            return "name";
+        case 7:
+            return "bank";
+        default:
+            return "";
+    }
+}
+
 std::string favouriteMarkName(int32_t mark)
 {
     if (mark == 0)

@@ -80,6 +80,10 @@ bool isNotResourceForkFile(const boost::filesystem::path& path);
 // A preset's name: its file name up to the last dot.
 std::string presetNameOf(const boost::filesystem::path& file);
 
+// The column of main.presets a field code names: 1 "author", 2 "desc",
+// 3 "use", 4 "name", 7 "bank"; the empty text for any other code.
+const char* presetFieldColumn(int32_t field);
+
 // "Junk" for 0, "Favourite N" for 1..98, "None" for -1, "?" otherwise.
 std::string favouriteMarkName(int32_t mark);
 

@@ -52,17 +52,21 @@ void Database::Impl::addRootFolder(const std::string& dbRootPath,
 
 std::string Database::Impl::databasePath(const boost::filesystem::path& path) const
 {
-    const std::string text = path.string();
+    const RootFolder* root = rootHolding(path);
+    if (!root)
+        return std::string();
+    std::string rest = path.string().substr(root->folder.string().size());
+    std::replace(rest.begin(), rest.end(), '/', kDbSeparator);
+    return joinDbPath(root->dbRootPath, rest);
+}
+
+const RootFolder* Database::Impl::rootHolding(const boost::filesystem::path& file) const
+{
+    const std::string text = file.string();
     for (const RootFolder& root : rootTable)
-    {
-        const std::string prefix = root.folder.string();
-        if (!beginsWithFolder(text, prefix, '/'))
-            continue;
-        std::string rest = text.substr(prefix.size());
-        std::replace(rest.begin(), rest.end(), '/', kDbSeparator);
-        return joinDbPath(root.dbRootPath, rest);
-    }
-    return std::string();
+        if (beginsWithFolder(text, root.folder.string(), '/'))
+            return &root;
+    return nullptr;
 }
 
 boost::filesystem::path Database::Impl::fileSystemPath(std::string_view dbPath) const

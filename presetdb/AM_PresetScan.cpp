@@ -28,7 +28,7 @@ constexpr double kSlowScanSeconds = 60.0;
 // The process-wide statistics and dropped tags of the running scans.
 struct ScanStatistics
 {
-    std::mutex mutex;
+    AM_STD::Mutex mutex;
     ScanTimes scan, load, parse;
     std::map<std::string, int> droppedTags;
 };
@@ -47,10 +47,10 @@ public:
         return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
             .count();
     }
-    void waitSeconds(double seconds, std::condition_variable& signal, std::mutex& mutex,
+    void waitSeconds(double seconds, std::condition_variable_any& signal, AM_STD::Mutex& mutex,
                      const std::function<bool()>& stop) override
     {
-        std::unique_lock<std::mutex> hold(mutex);
+        std::unique_lock<AM_STD::Mutex> hold(mutex);
         signal.wait_for(hold, std::chrono::duration<double>(seconds), stop);
     }
 };
@@ -174,16 +174,6 @@ void ScanTimes::add(double seconds)
     ++count;
 }
 
-bool FolderCacheEntry::holdsCanonical(const fs::path& canonical) const
-{
-    if (!canonicalPath.empty() && canonicalPath == canonical)
-        return true;
-    for (const auto& child : children)
-        if (child->holdsCanonical(canonical))
-            return true;
-    return false;
-}
-
 void Database::Impl::setScanClock(std::shared_ptr<ScanClock> replacement)
 {
     clock = replacement ? std::move(replacement) : steadyScanClock();
@@ -192,7 +182,7 @@ void Database::Impl::setScanClock(std::shared_ptr<ScanClock> replacement)
 void Database::Impl::requestAbort()
 {
     {
-        std::lock_guard<std::mutex> hold(abortMutex);
+        std::lock_guard<AM_STD::Mutex> hold(abortMutex);
         abortFlag.store(true, std::memory_order_release);
     }
     abortSignal.notify_all();
@@ -200,14 +190,14 @@ void Database::Impl::requestAbort()
 
 bool Database::Impl::scanLibrary(int32_t mode, bool profile, bool slowScan, bool incremental)
 {
-    std::lock_guard<std::mutex> hold(folderMutex);
+    std::lock_guard<AM_STD::Mutex> hold(folderMutex);
     if (profile)
         logLibraryStats(db);
     AM_STD::log("scanning presets:");
     scanning.store(true, std::memory_order_release);
     {
         ScanStatistics& stats = statistics();
-        std::lock_guard<std::mutex> statsHold(stats.mutex);
+        std::lock_guard<AM_STD::Mutex> statsHold(stats.mutex);
         stats.scan = stats.load = stats.parse = ScanTimes();
     }
     scanProgress.store(0.0f, std::memory_order_release);
@@ -239,7 +229,15 @@ bool Database::Impl::scanLibrary(int32_t mode, bool profile, bool slowScan, bool
             return markScanInterrupted();
     }
     scanCacheComplete.store(true, std::memory_order_release);
-    saveFolderCache(profile);
+    try
+    {
+        saveFolderCache(scanCache, db, profile);
+    }
+    catch (const std::exception& e)
+    {
+        AM_STD::log("sqlite error:%s\n", e.what());
+        return markScanInterrupted();
+    }
 
     if (state() != Refreshing)
         setState(Parsing);
@@ -271,7 +269,10 @@ bool Database::Impl::scanLibrary(int32_t mode, bool profile, bool slowScan, bool
         return markScanInterrupted();
     }
     if (mode == 0 && !rootTable.empty())
-        restoreOldFavourites(profile);
+    {
+        restoreOldFavourites(rootTable.front().folder / "Junk.db.txt", 0, profile);
+        restoreOldFavourites(rootTable.front().folder / "Favourites.db.txt", 1, profile);
+    }
     return finishScan(scanStart, profile);
 }
 
@@ -281,19 +282,18 @@ bool Database::Impl::finishScan(double scanStart, bool profile)
     if (profile)
     {
         ScanStatistics& stats = statistics();
-        std::lock_guard<std::mutex> statsHold(stats.mutex);
+        std::lock_guard<AM_STD::Mutex> statsHold(stats.mutex);
         logTimes("scan  ", stats.scan, nullptr);
         logTimes("load  ", stats.load, &stats.scan);
         logTimes("parse ", stats.parse, &stats.scan);
     }
     try
     {
-        AM_Sqlite::execute(db, "UPDATE main.globals SET tagCreate = (SELECT creation FROM "
-                               "tagsDB.tagGlobals);");
+        write("UPDATE main.globals SET tagCreate = (SELECT creation FROM tagsDB.tagGlobals);");
         countChange();
         scanProgress.store(100.0f, std::memory_order_release);
         setState(Ready);
-        AM_Sqlite::execute(db, "UPDATE main.globals SET scan=0;");
+        write("UPDATE main.globals SET scan=0;");
     }
     catch (const std::exception& e)
     {
@@ -313,7 +313,8 @@ bool Database::Impl::scanDirectory(FolderCacheEntry& parent, bool profile, const
     try
     {
         const fs::path canonical = fs::canonical(folder);
-        if (fs::is_symlink(fs::symlink_status(folder)) && cacheRoot.holdsCanonical(canonical))
+        if (fs::is_symlink(fs::symlink_status(folder)) &&
+            containsCanonicalPath(cacheRoot, canonical))
             return true;
         try
         {
@@ -433,12 +434,12 @@ void Database::Impl::scanTextPreset(std::vector<ScanEntry>& entries, bool profil
 {
     ScanStatistics& stats = statistics();
     {
-        std::lock_guard<std::mutex> statsHold(stats.mutex);
+        std::lock_guard<AM_STD::Mutex> statsHold(stats.mutex);
         stats.droppedTags.clear();
     }
     const auto drop = [&stats](const std::string& text)
     {
-        std::lock_guard<std::mutex> statsHold(stats.mutex);
+        std::lock_guard<AM_STD::Mutex> statsHold(stats.mutex);
         ++stats.droppedTags[text];
     };
     const size_t total = entries.size();
@@ -461,7 +462,7 @@ void Database::Impl::scanTextPreset(std::vector<ScanEntry>& entries, bool profil
                 AM_STD::log("%.2f:%s in %.4f sec. l:%.6f p:%.6f", secondsSinceStart(),
                             ("scan qxp preset '" + entry.path.string() + "'").c_str(),
                             parsed - itemStart, loaded - itemStart, parsed - loaded);
-            std::lock_guard<std::mutex> statsHold(stats.mutex);
+            std::lock_guard<AM_STD::Mutex> statsHold(stats.mutex);
             stats.scan.add(parsed - itemStart);
             stats.load.add(loaded - itemStart);
             stats.parse.add(parsed - loaded);
@@ -479,7 +480,7 @@ void Database::Impl::scanTextPreset(std::vector<ScanEntry>& entries, bool profil
             return;
         }
     }
-    std::lock_guard<std::mutex> statsHold(stats.mutex);
+    std::lock_guard<AM_STD::Mutex> statsHold(stats.mutex);
     for (const auto& [text, count] : stats.droppedTags)
         AM_STD::log("Dropping tag '%s' %d times.\n", text.c_str(), count);
 }
@@ -493,9 +494,12 @@ bool Database::Impl::insertPresets(std::vector<ScanEntry>& entries, bool profile
             AM_STD::log(format, secondsSinceStart(), static_cast<double>(nowNs() - start) / 1e9);
     };
     // Every failure below rolls the whole insert back: the old rows and the
-    // marks kept in favDump stay as they were.
+    // marks kept in favDump stay as they were. The writer lock keeps the
+    // edits of other threads out of the transaction, so a rollback here
+    // never takes them along.
     try
     {
+        const auto writer = lockWriter();
         AM_Sqlite::TransactionGuard transaction(db);
         int64_t firstID = 0;
         if (incremental)
@@ -547,26 +551,6 @@ bool Database::Impl::insertPresets(std::vector<ScanEntry>& entries, bool profile
     }
     logTime("%.2f:transaction in: %.6f");
     return true;
-}
-
-void Database::Impl::insertTagRows(int64_t presetID, const std::vector<int64_t>& tagIDs)
-{
-    if (tagIDs.empty())
-        return;
-    AM_Sqlite::Statement insert(db, kInsertTagRow);
-    insertTags(insert, presetID, tagIDs);
-}
-
-// ---- seams ----
-
-void Database::Impl::saveFolderCache(bool)
-{
-    // The folder-cache code stores the walked tree in main.dirCache.
-}
-
-void Database::Impl::restoreOldFavourites(bool)
-{
-    // The marks code imports the older "Junk.db.txt" and "Favourites.db.txt".
 }
 
 } // namespace AM_Presets

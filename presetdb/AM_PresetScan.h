@@ -12,11 +12,12 @@
 
 #include <boost/filesystem/path.hpp>
 
+#include "AudioModulesFrame/foundation/AM_STD_Mutex.h"
+
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,16 +39,16 @@ struct ScanEntry
     std::vector<int64_t> tags; // definition tags in the order found, no duplicates
 };
 
-// One folder of the tree below the root folders, as the walk met it.
+// One folder of the tree below the root folders: its file-system path, its
+// database folder path, its path with links resolved (only a walk fills it)
+// and its sub-folders in walk order. A new entry, like the root entry of a
+// tree, has "\" for all three paths.
 struct FolderCacheEntry
 {
-    boost::filesystem::path path;
-    std::string dbPath;
-    boost::filesystem::path canonicalPath;
+    boost::filesystem::path path = "\\";
+    std::string dbPath = "\\";
+    boost::filesystem::path canonicalPath = "\\";
     std::vector<std::unique_ptr<FolderCacheEntry>> children;
-
-    // Whether this entry or one below it has the canonical path.
-    bool holdsCanonical(const boost::filesystem::path& canonical) const;
 };
 
 // Where a preset file goes: its database folder and format code.
@@ -74,8 +75,8 @@ public:
     virtual double nowSeconds() = 0;
     // Waits the seconds, or less when stop() turns true; signal is notified
     // under mutex whenever stop() may have changed.
-    virtual void waitSeconds(double seconds, std::condition_variable& signal, std::mutex& mutex,
-                             const std::function<bool()>& stop) = 0;
+    virtual void waitSeconds(double seconds, std::condition_variable_any& signal,
+                             AM_STD::Mutex& mutex, const std::function<bool()>& stop) = 0;
 };
 
 // The steady clock and a real wait.

@@ -53,7 +53,7 @@ int64_t Database::Impl::insertTextPreset(const fs::path& file, const std::string
         insertPresetRow(presetNameOf(file), kFormatNative, dbFolder, entry.last, entry.author,
                         entry.description, entry.usage, entry.bank, existingID);
     if (id >= 0)
-        insertTagRows(id, entry.tags);
+        tagsNoCheck(id, entry.tags);
     return id;
 }
 
@@ -71,6 +71,7 @@ int64_t Database::Impl::insertPresetRow(const std::string& name, uint32_t format
                                         const std::string& usage, const std::string& bank,
                                         std::optional<int64_t> existingID)
 {
+    const auto writer = lockWriter();
     int64_t id = 0;
     if (existingID)
         id = *existingID;

@@ -216,6 +216,16 @@ Statement prepare(const Connection& connection, const std::string& sql)
     return Statement(connection, sql);
 }
 
+int stepWithIntegers(const Connection& connection, const std::string& sql,
+                     std::initializer_list<int64_t> values)
+{
+    Statement statement(connection, sql);
+    int index = 1;
+    for (int64_t value : values)
+        statement.bindInt64(index++, value);
+    return statement.step();
+}
+
 void execute(const Connection& connection, const std::string& sql)
 {
     const int rc = run(connection.get(), sql.c_str(), nullptr);
@@ -356,17 +366,32 @@ int TransactionGuard::end() noexcept
     return rc;
 }
 
-void TransactionGuard::rollback() noexcept
+int TransactionGuard::runRollback() noexcept
 {
     if (!database)
-        return;
+        return SQLITE_OK;
     std::string message;
-    const int rc = run(database, "ROLLBACK TRANSACTION", &message);
+    int rc = run(database, "ROLLBACK TRANSACTION", &message);
     // A failed statement may already have ended the transaction; SQLite then
     // reports that none is active, which leaves nothing to undo.
-    if (rc != SQLITE_OK && sqlite3_get_autocommit(database) == 0)
+    if (rc != SQLITE_OK && sqlite3_get_autocommit(database) != 0)
+        rc = SQLITE_OK;
+    if (rc != SQLITE_OK)
         AM_logFormatted("SQLlite error in ROLLBACK TRANSACTION: #{}-{}", rc, message);
     database = nullptr;
+    return rc;
+}
+
+void TransactionGuard::rollback() noexcept
+{
+    runRollback();
+}
+
+void TransactionGuard::rollbackOrThrow()
+{
+    const int rc = runRollback();
+    if (rc != SQLITE_OK)
+        throwOnError(rc);
 }
 
 void logSqliteMessage(void*, int code, const char* message)

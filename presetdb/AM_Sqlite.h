@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -127,6 +128,11 @@ private:
 
 Statement prepare(const Connection& connection, const std::string& sql);
 
+// Prepares one statement, binds the integers to the parameters 1, 2, ... and
+// steps it once: the raw step result. A failed prepare or bind throws.
+int stepWithIntegers(const Connection& connection, const std::string& sql,
+                     std::initializer_list<int64_t> values);
+
 // Runs a text of one or more statements with sqlite3_exec; throws on failure.
 void execute(const Connection& connection, const std::string& sql);
 
@@ -183,11 +189,17 @@ public:
     void commit();
     // Rolls back now and disarms the guard; never throws.
     void rollback() noexcept;
+    // Rolls back now and disarms the guard; throws the class of the result
+    // code when the rollback fails and the transaction is still open.
+    void rollbackOrThrow();
     bool armed() const { return database != nullptr; }
 
 private:
     // Commits, or logs and rolls back a failed commit; the result code.
     int end() noexcept;
+    // Rolls back and disarms; the code of a failed rollback that left the
+    // transaction open, else 0.
+    int runRollback() noexcept;
 
     Connection connection;
     sqlite3* database = nullptr;

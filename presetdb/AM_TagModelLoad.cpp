@@ -95,7 +95,7 @@ void loadDescription(Description& model, const AM_Sqlite::Connection& connection
 }
 
 void feedNksMapping(const Description& model, const AM_Sqlite::Connection& connection,
-                    NksMappingFeed& mapping)
+                    NKS_Mapping& mapping)
 {
     AM_Sqlite::Statement types(connection, "SELECT type,subtype FROM tagsDB.NKSPreDefinedTypes;");
     while (types.stepRow())

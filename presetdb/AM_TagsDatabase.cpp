@@ -228,8 +228,7 @@ int32_t createTagsDatabase(const boost::filesystem::path& tagsDatabasePath,
             DatabaseCreationDelegate delegate(connection);
             AM_Parser::parse(text, delegate);
             parseNksMap(nksmapPath, connection);
-            // The predefined searches of the search lists are added to the
-            // new database by the search-list code when it exists.
+            createPredefinedSearches(connection, predefinedSearchesPathFor(nksmapPath));
             result = 1;
         });
     return result;

@@ -6,10 +6,10 @@
 // the scan thread starts.
 #pragma once
 
-#include "presetdb/AM_NksTagLinks.h"
 #include "presetdb/AM_Sqlite.h"
 #include "presets/AM_MetadataReader.h"
 #include "presets/AM_TagModel.h"
+#include "presets/NKS_Mapping.h"
 
 #include <boost/filesystem/path.hpp>
 
@@ -42,6 +42,16 @@ void createFavouritesGroup(const AM_Sqlite::Connection& connection, int32_t coun
 // two marks) in the schema named by the prefix ("" or "tagsDB.").
 void createDefaultTagTables(const AM_Sqlite::Connection& connection,
                             const std::string& schemaPrefix, const std::string& definitionStem);
+
+// The predefined searches file of an NKS map: in its folder, named after
+// its stem followed by "_PredefinedSearches.json".
+boost::filesystem::path predefinedSearchesPathFor(const boost::filesystem::path& nksmapPath);
+// Fills the table predefinedSearches from the JSON file (its array
+// "predefinedSearches" of objects with the texts "id", "name" and
+// "search"); without the file the table stays absent. SQLite failures and a
+// malformed document throw; rows inserted before stay.
+void createPredefinedSearches(const AM_Sqlite::Connection& connection,
+                              const boost::filesystem::path& jsonPath);
 
 // Fills the NKS tables and the NKS kind and version of tagGlobals from the
 // NKS map file; errors of single lines are logged and counted, and the
@@ -91,6 +101,6 @@ void loadDescription(Description& model, const AM_Sqlite::Connection& connection
 // Feeds the rows of the NKS tables of tagsDB to the mapping, in the order
 // the mapping expects them.
 void feedNksMapping(const Description& model, const AM_Sqlite::Connection& connection,
-                    NksMappingFeed& mapping);
+                    NKS_Mapping& mapping);
 
 } // namespace AM_Tags

@@ -86,7 +86,9 @@ void* create(AM_PresetStateCodec& codec, AM_ParaMan& manager, int32_t* size)
                       if (data > 0 && data <= 0xFFFF)
                           needed += kRecordHeader + padded(data);
                   });
-    auto* out = reinterpret_cast<uint8_t*>(codec.reserveStateBuffer(needed));
+    // The program list copies the size and one word more (the end record
+    // as its callers count it): that word stays inside the buffer.
+    auto* out = reinterpret_cast<uint8_t*>(codec.reserveStateBuffer(needed + kEndRecord));
     if (!out)
     {
         AM_STD::log("ALERT! no room for a program snapshot of %d bytes",

@@ -339,18 +339,25 @@ void* AM_PresetStateCodec::createBinaryState(AM_ParaMan& manager, int32_t* size)
     return loader->createBinaryState(*this, manager, size);
 }
 
-void AM_PresetStateCodec::applyBinaryState(AM_ParaMan& manager, const void* snapshot)
+bool AM_PresetStateCodec::applyBinaryState(AM_ParaMan& manager, const void* snapshot)
 {
-    if (refusedOnAudioThread("AM_ParaMan::applyBinaryState"))
-        return;
-    std::lock_guard<AM_STD::RecursiveMutex> guard(stateLock);
+    std::unique_lock<AM_STD::RecursiveMutex> guard(stateLock, std::defer_lock);
+    if (!AM_STD::onAudioThread())
+        guard.lock();
+    else if (!guard.try_lock())
+    {
+        AM_STD::log("ALERT! AM_ParaMan::applyBinaryState: a state call is running; snapshot not "
+                    "applied");
+        return false;
+    }
     if (!loader)
     {
         AM_STD::log("ALERT! AM_ParaMan::applyBinaryState: no program snapshot reader is "
                     "installed; snapshot not applied");
-        return;
+        return false;
     }
     loader->applyBinaryState(*this, manager, snapshot);
+    return true;
 }
 
 // ------------------------------------------------------------ installing

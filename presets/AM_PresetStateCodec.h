@@ -64,7 +64,10 @@ public:
     // Thread: any but audio. AM_Presets::checkHostState under the state lock.
     std::string checkStateInfo(AM_ParaMan& manager, const char* text, int32_t length) override;
     void* createBinaryState(AM_ParaMan& manager, int32_t* size) override;
-    void applyBinaryState(AM_ParaMan& manager, const void* snapshot) override;
+    // Thread: any. On the audio thread (a MIDI program change) the state
+    // lock is only tried: while another state call runs, the snapshot is
+    // not applied (logged) and the answer is false.
+    bool applyBinaryState(AM_ParaMan& manager, const void* snapshot) override;
     // Packs, in table order, the records of the data blocks the writer has
     // just written (those flagged AM_PresetWriter::kChunkPendingFlag) into
     // the record buffer and clears the flag on each.

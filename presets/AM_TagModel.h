@@ -13,10 +13,13 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+class NKS_DefaultMapping;
 
 namespace AM_Tags
 {
@@ -73,6 +76,9 @@ struct Description
     static constexpr int32_t kNksVersion15 = 1;  // "NKSVersion=1.5"
 
     std::vector<TagGroup> groups;
+    // The NKS mapping fed from the tags database's NKS tables when it loads;
+    // absent for a model with one group only. Filled once, then only read.
+    std::shared_ptr<const NKS_DefaultMapping> nksMapping;
     int32_t nksKind = kNksInstrument;
     int32_t nksVersion = kNksVersion10;
     // False when the categories were declared "CategoriesHidden".

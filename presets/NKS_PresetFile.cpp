@@ -1,15 +1,14 @@
 // The NKS loader and saver around NKS_File.
 #include "presets/NKS_PresetFile.h"
 
-#include "AudioModulesFrame/engine/AM_AudioManager.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "presets/NKS_File.h"
 #include "presets/NKS_PresetConverter.h"
 #include "presets/NKS_Riff.h"
 
-#include <climits>
 #include <cstring>
 #include <exception>
+#include <stdexcept>
 
 namespace
 {
@@ -18,6 +17,19 @@ const char* textOf(const std::exception& error)
 {
     const char* text = error.what();
     return text && text[0] ? text : "Unknown exception";
+}
+
+// Opens, checks and reads the file; the layers' exceptions pass.
+void readInto(const std::string& path, uint32_t pluginID, NKS_Data& data, uint32_t* versions)
+{
+    const std::unique_ptr<RIFF::File> riff = NKS_File::open(path);
+    data.pluginInfo.setIntValue(&PluginInfoChunkProperty::vstMagic(),
+                                static_cast<int32_t>(pluginID));
+    NKS_File::checkForm(*riff);
+    NKS_File nks(riff.get(), &data);
+    nks.read();
+    if (versions)
+        std::memcpy(versions, nks.versions, sizeof nks.versions);
 }
 
 } // namespace
@@ -32,14 +44,7 @@ bool NKS_readPresetFile(const std::string& path, uint32_t pluginID, NKS_Data& da
 {
     try
     {
-        const std::unique_ptr<RIFF::File> riff = NKS_File::open(path);
-        data.pluginInfo.setIntValue(&PluginInfoChunkProperty::vstMagic(),
-                                    static_cast<int32_t>(pluginID));
-        NKS_File::checkForm(*riff);
-        NKS_File nks(riff.get(), &data);
-        nks.read();
-        if (versions)
-            std::memcpy(versions, nks.versions, sizeof nks.versions);
+        readInto(path, pluginID, data, versions);
         return true;
     }
     catch (const RIFF::Exception& error)
@@ -58,27 +63,19 @@ bool NKS_readPresetFile(const std::string& path, uint32_t pluginID, NKS_Data& da
     return false;
 }
 
-bool NKS_loadPreset(AM_AudioMan& audioMan, const std::string& path)
+std::string NKS_readPluginChunk(const std::string& path, uint32_t pluginID)
 {
     NKS_Data data;
-    if (!NKS_readPresetFile(path, audioMan.getPluginID(), data))
-        return false;
-    if (data.rawStateSize > static_cast<uint32_t>(INT32_MAX))
-    {
-        AM_STD::log("exception while trying to load nksf: %s", "the state is too large");
-        return false;
-    }
     try
     {
-        audioMan.setStateInfo(reinterpret_cast<const char*>(data.rawState.get()),
-                              static_cast<int32_t>(data.rawStateSize), 0);
+        readInto(path, pluginID, data, nullptr);
     }
-    catch (const std::exception& error)
+    catch (const RIFF::Exception& error)
     {
-        AM_STD::log("exception while trying to load nksf: %s", textOf(error));
-        return false;
+        // libgig's exceptions are no std::exception: the caller gets one.
+        throw std::runtime_error(error.Message.empty() ? "Unknown exception" : error.Message);
     }
-    return true;
+    return std::string(reinterpret_cast<const char*>(data.rawState.get()), data.rawStateSize);
 }
 
 bool NKS_savePreset(const NKS_SavedPreset& preset, const NKS_Mapping& mapping,

@@ -15,8 +15,6 @@
 #include <string_view>
 #include <vector>
 
-class AM_AudioMan;
-
 // True for the NKS preset extensions ".nksf" and ".nksfx".
 bool NKS_isPresetFile(std::string_view path);
 
@@ -27,10 +25,11 @@ bool NKS_isPresetFile(std::string_view path);
 // nksf: %s" ("Unknown exception" without a text).
 bool NKS_readPresetFile(const std::string& path, uint32_t pluginID, NKS_Data& data,
                         uint32_t* versions = nullptr);
-// Reads the file for the audio manager's plug-in and hands the state that
-// "PCHK" carried to its setStateInfo (mode 0). False when nothing was
-// handed over.
-bool NKS_loadPreset(AM_AudioMan& audioMan, const std::string& path);
+// The state text that "PCHK" of the file at path carries, read for pluginID:
+// the audio manager's NKS reader (AM_AudioMan::NksChunkReader). Throws a
+// std::exception with the reason: "Not a NKS file" for another RIFF form,
+// the RIFF, NKS and msgpack layers' texts otherwise.
+std::string NKS_readPluginChunk(const std::string& path, uint32_t pluginID);
 
 // What the saver takes from the instance.
 struct NKS_SavedPreset

@@ -6,68 +6,68 @@
 
 void SharedProgress::setMessage(const std::string& text)
 {
-    std::lock_guard<std::mutex> guard(mutex);
+    std::lock_guard<AM_STD::Mutex> guard(mutex);
     if (messageList.back() != text)
         messageList.push_back(text);
 }
 
 void SharedProgress::setProgress(float value)
 {
-    std::lock_guard<std::mutex> guard(mutex);
+    std::lock_guard<AM_STD::Mutex> guard(mutex);
     percent = value;
 }
 
 void SharedProgress::cancel()
 {
-    std::lock_guard<std::mutex> guard(mutex);
+    std::lock_guard<AM_STD::Mutex> guard(mutex);
     stopped = true;
 }
 
 void SharedProgress::setDone(uint32_t index)
 {
-    std::lock_guard<std::mutex> guard(mutex);
+    std::lock_guard<AM_STD::Mutex> guard(mutex);
     doneIndex = index;
 }
 
 void SharedProgress::setTotal(uint32_t count)
 {
-    std::lock_guard<std::mutex> guard(mutex);
+    std::lock_guard<AM_STD::Mutex> guard(mutex);
     totalCount = count;
 }
 
 std::string SharedProgress::message() const
 {
-    std::lock_guard<std::mutex> guard(mutex);
+    std::lock_guard<AM_STD::Mutex> guard(mutex);
     return messageList.back();
 }
 
 float SharedProgress::progress() const
 {
-    std::lock_guard<std::mutex> guard(mutex);
+    std::lock_guard<AM_STD::Mutex> guard(mutex);
     return percent;
 }
 
 bool SharedProgress::isCancelled() const
 {
-    std::lock_guard<std::mutex> guard(mutex);
+    std::lock_guard<AM_STD::Mutex> guard(mutex);
     return stopped;
 }
 
 uint32_t SharedProgress::done() const
 {
-    std::lock_guard<std::mutex> guard(mutex);
+    std::lock_guard<AM_STD::Mutex> guard(mutex);
     return doneIndex;
 }
 
 uint32_t SharedProgress::total() const
 {
-    std::lock_guard<std::mutex> guard(mutex);
+    std::lock_guard<AM_STD::Mutex> guard(mutex);
     return totalCount;
 }
 
 std::vector<std::string> SharedProgress::messages() const
 {
-    std::lock_guard<std::mutex> guard(mutex);
+    std::lock_guard<AM_STD::Mutex> guard(mutex);
     return messageList;
 }
 
@@ -87,7 +87,7 @@ ThreadContext::~ThreadContext()
 
 void ThreadContext::runOnGuiThread(std::function<void()> task, std::function<void()> declined)
 {
-    std::unique_lock<std::mutex> guard(lock);
+    std::unique_lock<AM_STD::Mutex> guard(lock);
     if (!guiAvailable())
     {
         guard.unlock();
@@ -106,7 +106,7 @@ void ThreadContext::runOnGuiThread(std::function<void()> task, std::function<voi
 
 void ThreadContext::markFinished()
 {
-    std::lock_guard<std::mutex> guard(lock);
+    std::lock_guard<AM_STD::Mutex> guard(lock);
     currentState.store(kFinished, std::memory_order_release);
     wakeUp.notify_all();
 }
@@ -115,7 +115,7 @@ bool ThreadContext::runPendingTask()
 {
     if (state() != kWaiting)
         return false;
-    std::lock_guard<std::mutex> guard(lock);
+    std::lock_guard<AM_STD::Mutex> guard(lock);
     if (state() != kWaiting)
         return false;
     try
@@ -136,7 +136,7 @@ bool ThreadContext::runPendingTask()
 
 uint32_t ThreadContext::waitForGuiWork()
 {
-    std::unique_lock<std::mutex> guard(lock);
+    std::unique_lock<AM_STD::Mutex> guard(lock);
     wakeUp.wait(guard,
                 [this]
                 {
@@ -148,7 +148,7 @@ uint32_t ThreadContext::waitForGuiWork()
 
 void ThreadContext::declineGuiTasks()
 {
-    std::lock_guard<std::mutex> guard(lock);
+    std::lock_guard<AM_STD::Mutex> guard(lock);
     guiDeclined.store(true, std::memory_order_release);
     if (state() != kWaiting)
         return;

@@ -7,6 +7,8 @@
 // progress and one context. Every operation says which of them calls it.
 #pragma once
 
+#include "AudioModulesFrame/foundation/AM_STD_Mutex.h"
+
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -68,7 +70,7 @@ public:
     std::vector<std::string> messages() const;
 
 private:
-    mutable std::mutex mutex;
+    mutable AM_STD::Mutex mutex;
     std::vector<std::string> messageList{std::string()};
     float percent = 0;
     uint32_t doneIndex = 0;
@@ -136,8 +138,8 @@ public:
 private:
     std::atomic<uint32_t> currentState{kStarted};
     std::atomic<bool> guiDeclined{false};
-    std::mutex lock;
-    std::condition_variable wakeUp;
+    AM_STD::Mutex lock;
+    std::condition_variable_any wakeUp;
     std::function<void()> pendingTask;
     std::function<void()> pendingDeclined;
     std::thread worker;

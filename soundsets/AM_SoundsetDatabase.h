@@ -1,9 +1,8 @@
 // What the soundset code needs of the preset database and of the "Presets"
-// preset list, as narrow seams: the database and the preset library
-// implement them. An install is bracketed in the database's scan flag and
-// update state, hands the preset files it wrote to the database, and then
-// has the library refreshed. Until those sides are linked in, nothing
-// implements them and an install updates no index.
+// preset list, as narrow seams: LinkedPresetDatabase implements the first
+// over the preset database, the preset library the second. An install is
+// bracketed in the database's scan flag and update state, hands the preset
+// files it wrote to the database, and then has the library refreshed.
 #pragma once
 
 #include "soundsets/AM_SoundsetInstall.h"
@@ -15,6 +14,11 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+namespace AM_Presets
+{
+class Database;
+}
 
 namespace AM_FileArchive
 {
@@ -44,6 +48,29 @@ public:
     virtual void applyFileChanges(const std::vector<boost::filesystem::path>& replaced,
                                   const std::vector<boost::filesystem::path>& added,
                                   const std::function<void(int32_t, int32_t)>& progress) = 0;
+};
+
+// The link over a real preset database: every call goes to the database's
+// implementation on the caller's thread.
+class LinkedPresetDatabase : public PresetDatabaseLink
+{
+public:
+    explicit LinkedPresetDatabase(std::shared_ptr<AM_Presets::Database> database);
+
+    uint32_t updateState() const override;
+    // Runs the statement with the database's writer lock held, so that it
+    // never lands inside another thread's transaction.
+    void execute(const std::string& statement) override;
+    void publishUpdateState(uint32_t state) override;
+    void rebuildFolderCache() override;
+    void applyFileChanges(const std::vector<boost::filesystem::path>& replaced,
+                          const std::vector<boost::filesystem::path>& added,
+                          const std::function<void(int32_t, int32_t)>& progress) override;
+
+    const std::shared_ptr<AM_Presets::Database>& database() const { return linked; }
+
+private:
+    std::shared_ptr<AM_Presets::Database> linked;
 };
 
 // The preset list of the "Presets" module, as the archive receiver uses it.

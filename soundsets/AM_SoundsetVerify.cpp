@@ -7,6 +7,7 @@
 #include "AM_Files/AM_SafeWrite.h"
 #include "AudioModulesFrame/engine/AM_PluginDefinition.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/foundation/AM_STD_Mutex.h"
 #include "platform/AM_Process.h"
 #include "presets/AM_MetadataReader.h"
 #include "presets/AM_PresetFileType.h"
@@ -26,12 +27,12 @@ namespace AM_FileArchive
 namespace
 {
 
-std::mutex g_lookupMutex;
+AM_STD::Mutex g_lookupMutex;
 ModuleShortNameLookup g_moduleShortNames;
 
 std::optional<std::string> moduleShortName(const std::string& folder)
 {
-    std::lock_guard<std::mutex> guard(g_lookupMutex);
+    std::lock_guard<AM_STD::Mutex> guard(g_lookupMutex);
     return g_moduleShortNames ? g_moduleShortNames(folder) : std::nullopt;
 }
 
@@ -460,7 +461,7 @@ void openReport(const fs::path& file)
 
 void setModuleShortNameLookup(ModuleShortNameLookup lookup)
 {
-    std::lock_guard<std::mutex> guard(g_lookupMutex);
+    std::lock_guard<AM_STD::Mutex> guard(g_lookupMutex);
     g_moduleShortNames = std::move(lookup);
 }
 

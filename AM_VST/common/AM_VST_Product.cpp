@@ -1,14 +1,8 @@
-// The product audio manager with its state codec.
+// The product audio manager with the preset formats' loading side.
 #include "AM_VST/common/AM_VST_Product.h"
 
-#include "AudioModulesFrame/foundation/AM_STD_Log.h"
-#include "AudioModulesFrame/framework/AM_ParaMan.h"
 #include "modules/QuintarXR_AudioMan.h"
-#include "presets/AM_PresetParser.h"
-#include "presets/AM_PresetStateCodec.h"
-#include "presets/NKS_PresetFile.h"
-
-#include <memory>
+#include "presets/AM_PresetLoading.h"
 
 namespace
 {
@@ -18,24 +12,13 @@ class AM_VST_ProductAudioMan final : public QuintarXR_AudioMan
 public:
     using QuintarXR_AudioMan::QuintarXR_AudioMan;
 
-    // NKS files are read by the preset formats; the other kinds by the
-    // engine's own path.
-    bool loadPreset(const std::filesystem::path& path) override
-    {
-        if (!NKS_isPresetFile(path.string()))
-            return QuintarXR_AudioMan::loadPreset(path);
-        AM_logFormatted("void AM_AudioMan::loadPreset({})", path.string());
-        NKS_loadPreset(*this, path.string());
-        return true;
-    }
-
-    // The codec with its reader goes in before engage loads the instance
-    // data and the initial state, so that both already go through it.
+    // The codec with its reader and the NKS reader go in before engage
+    // loads the instance data and the initial state, so that both already
+    // go through them.
     void postSetup() override
     {
         QuintarXR_AudioMan::postSetup();
-        if (AM_ParaMan* manager = getParaMan())
-            AM_Presets::installStateCodec(*manager, std::make_unique<AM_PresetLoader>());
+        AM_Presets::installPresetLoading(*this);
     }
 };
 

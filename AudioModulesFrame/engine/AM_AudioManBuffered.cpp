@@ -1,6 +1,7 @@
-// The audio manager's own render paths: the buffered stereo path, which
-// bridges host blocks of any length and the patch's 16-sample blocks with a
-// latency of exactly 16 samples, and the direct path without latency.
+// The audio manager's own render paths: the buffered paths (stereo, and
+// more than two channels per bus under the channel layout), which bridge host
+// blocks of any length and the patch's 16-sample blocks with a latency of
+// exactly 16 samples, and the direct path without latency.
 //
 // In the buffered path the host's input is read ahead of the host's output:
 // after each chunk the input that the next chunk needs first has already
@@ -24,6 +25,7 @@ namespace
 
 constexpr int32_t kChunk = kWorkChannelSamples; // samples, the longest chunk
 constexpr int32_t kBlock = 16;                  // samples of one patch block
+constexpr int32_t kLatencyFloats = AM_LatencyBuffers::kFloats;
 // Blocks longer than this are taken as this long: no host hands out such
 // blocks, and the counts below stay far from overflowing.
 constexpr uint32_t kLongestBlock = 1u << 24;
@@ -98,93 +100,73 @@ struct ChannelPair
     float* right;
 };
 
-// The latency buffers of the buffered path, in the manager's order.
-enum LatencyLane : int32_t
-{
-    kOutL,
-    kOutR,
-    kInL,
-    kInR,
-    kSideL,
-    kSideR,
-};
-constexpr int32_t kLatencyFloats = 64;
+} // namespace
 
-// One host block of the buffered stereo path: the host channel pairs, the
-// manager's latency buffers and the counts of what the block has consumed
-// and written so far. waiting counts the input samples in the input-latency
-// buffers, pending the rendered samples in the output-latency buffers.
-struct BufferedBlock
+// One host block of a buffered path over a number of work channels: where
+// each work channel's input comes from, which work channels each host output
+// takes, the manager's latency buffers and the counts of what the block has
+// consumed and written so far. waiting counts the input samples in the
+// input-latency buffers, pending the rendered samples in the output-latency
+// buffers.
+struct AM_BufferedBlock
 {
-    float (*buffers)[kLatencyFloats];
-    ChannelPair output;
-    ChannelPair input;
-    ChannelPair side;
-    bool sideChain;
-    int32_t samples;
-    int32_t waiting;
-    int32_t pending;
-    int32_t hostIn = 0;  // host input samples consumed
-    int32_t hostOut = 0; // host output samples written
+    AM_BufferedBlock(AM_LatencyBuffers& latency, int32_t blockSamples, int32_t waitingIn,
+                     int32_t pendingOut)
+        : buffers(latency), samples(blockSamples), waiting(waitingIn), pending(pendingOut)
+    {
+        for (int32_t c = 0; c < kHostChannels; ++c)
+        {
+            inputs[c] = nullptr;
+            sides[c] = nullptr;
+            outputs[c] = nullptr;
+            sources[c][0] = sources[c][1] = -1;
+        }
+    }
 
-    // Copies up to count waiting output samples to the host output (they
+    // Copies up to count waiting output samples to the host outputs (they
     // carry their gain already) and moves the rest to the front.
     void handOutPending(int32_t count)
     {
         const int32_t m = clampCount(count < pending ? count : pending, 0, pending);
-        if (m > 0 && output.present())
-        {
-            const float* l = buffers[kOutL];
-            const float* r = buffers[kOutR];
-            if (output.single())
-                for (int32_t j = 0; j < m; ++j)
-                    output.left[hostOut + j] = l[j] + r[j];
-            else
+        if (m > 0)
+            for (int32_t h = 0; h < outputCount; ++h)
             {
-                copyFloats(output.left + hostOut, l, m);
-                copyFloats(output.right + hostOut, r, m);
+                if (!outputs[h])
+                    continue;
+                float* buffer = buffers.output[h];
+                copyFloats(outputs[h] + hostOut, buffer, m);
+                std::memmove(buffer, buffer + m, sizeof(float) * static_cast<size_t>(pending - m));
             }
-            for (int32_t b : {kOutL, kOutR})
-                std::memmove(buffers[b], buffers[b] + m,
-                             sizeof(float) * static_cast<size_t>(pending - m));
-        }
         pending -= m;
         hostOut += m;
     }
 
-    // The chunk's input for one channel pair: the waiting samples, then
-    // fresh host samples; afterwards the next nextWaiting host samples move
-    // into the latency buffers. Without a host pair only zeros.
-    void takePair(const ChannelPair& pair, float* work0, float* work1, int32_t first, int32_t chunk,
-                  int32_t nextWaiting) const
+    // One channel's chunk input: the waiting samples, then fresh host
+    // samples; afterwards the next nextWaiting host samples move into the
+    // latency buffer. Without a host channel only zeros.
+    void takeChannel(const float* host, float* work, float* buffer, int32_t chunk,
+                     int32_t nextWaiting) const
     {
-        float* const works[2] = {work0, work1};
-        const float* const hosts[2] = {pair.left, pair.right};
-        const int32_t fresh = chunk - waiting;
-        for (int32_t c = 0; c < 2; ++c)
+        if (!host)
         {
-            float* w = works[c];
-            float* buffer = buffers[first + c];
-            if (!pair.present())
-            {
-                zeroFloats(w, chunk);
-                zeroFloats(buffer, nextWaiting);
-                continue;
-            }
-            copyFloats(w, buffer, waiting);
-            const int32_t available = clampCount(samples - hostIn, 0, fresh);
-            copyFloats(w + waiting, hosts[c] + hostIn, available);
-            zeroFloats(w + waiting + available, fresh - available);
-            const int32_t after = hostIn + fresh;
-            const int32_t moved = clampCount(samples - after, 0, nextWaiting);
-            copyFloats(buffer, hosts[c] + after, moved);
-            zeroFloats(buffer + moved, nextWaiting - moved);
+            zeroFloats(work, chunk);
+            zeroFloats(buffer, nextWaiting);
+            return;
         }
+        const int32_t fresh = chunk - waiting;
+        copyFloats(work, buffer, waiting);
+        const int32_t available = clampCount(samples - hostIn, 0, fresh);
+        copyFloats(work + waiting, host + hostIn, available);
+        zeroFloats(work + waiting + available, fresh - available);
+        const int32_t after = hostIn + fresh;
+        const int32_t moved = clampCount(samples - after, 0, nextWaiting);
+        copyFloats(buffer, host + after, moved);
+        zeroFloats(buffer + moved, nextWaiting - moved);
     }
 
-    // Fills the work buffer's input channels for a chunk. The waiting count
-    // stays as it is until no more than 16 host samples are left; then it
-    // becomes what is left.
+    // Fills the work buffer's input channels (and the side-chain channels
+    // from sideBase on) for a chunk. The waiting count stays as it is until
+    // no more than 16 host samples are left; then it becomes what is left.
     void takeInput(float* work, int32_t chunk)
     {
         const auto latency = static_cast<int32_t>(AM_AudioMan::kBaseLatencySamples);
@@ -192,9 +174,13 @@ struct BufferedBlock
         const int32_t leftAfter = samples - hostIn - fresh;
         const int32_t nextWaiting =
             leftAfter <= latency ? clampCount(leftAfter, 0, latency) : waiting;
-        takePair(input, work, work + kChunk, kInL, chunk, nextWaiting);
-        if (sideChain)
-            takePair(side, work + 2 * kChunk, work + 3 * kChunk, kSideL, chunk, nextWaiting);
+        for (int32_t c = 0; c < channels; ++c)
+        {
+            takeChannel(inputs[c], work + c * kChunk, buffers.input[c], chunk, nextWaiting);
+            if (sideChain)
+                takeChannel(sides[c], work + (sideBase + c) * kChunk, buffers.sideChain[c], chunk,
+                            nextWaiting);
+        }
         hostIn += fresh + nextWaiting;
         waiting = nextWaiting;
     }
@@ -209,31 +195,21 @@ struct BufferedBlock
         const int32_t room = samples - hostOut;
         if (room < n)
             n = room > 0 ? room : 0;
-        const float* l = work;
-        const float* r = work + kChunk;
-        if (output.present())
+        const int32_t rest = clampCount(chunk - n, 0, kLatencyFloats - pending);
+        for (int32_t h = 0; h < outputCount; ++h)
         {
-            float* outL = output.left + hostOut;
-            float* outR = output.right + hostOut;
-            if (output.single())
+            const float* a = sources[h][0] >= 0 ? work + sources[h][0] * kChunk : nullptr;
+            const float* b = sources[h][1] >= 0 ? work + sources[h][1] * kChunk : nullptr;
+            if (!a)
+                continue;
+            float* wait = buffers.output[h] + pending;
+            if (float* out = outputs[h] ? outputs[h] + hostOut : nullptr)
                 for (int32_t j = 0; j < n; ++j)
-                    outL[j] = (l[j] + r[j]) * gains[j];
-            else
-                for (int32_t j = 0; j < n; ++j)
-                {
-                    outL[j] = l[j] * gains[j];
-                    outR[j] = r[j] * gains[j];
-                }
+                    out[j] = (b ? a[j] + b[j] : a[j]) * gains[j];
+            for (int32_t j = n; j < n + rest; ++j)
+                wait[j - n] = (b ? a[j] + b[j] : a[j]) * gains[j];
         }
         hostOut += n;
-        const int32_t rest = clampCount(chunk - n, 0, kLatencyFloats - pending);
-        float* waitL = buffers[kOutL] + pending;
-        float* waitR = buffers[kOutR] + pending;
-        for (int32_t j = 0; j < rest; ++j)
-        {
-            waitL[j] = l[n + j] * gains[n + j];
-            waitR[j] = r[n + j] * gains[n + j];
-        }
         pending += rest;
     }
 
@@ -243,14 +219,13 @@ struct BufferedBlock
     void finish()
     {
         const int32_t unread = clampCount(samples - hostIn, 0, kLatencyFloats - waiting);
-        const ChannelPair* const pairs[2] = {&input, sideChain ? &side : nullptr};
-        for (int32_t p = 0; p < 2; ++p)
-            for (int32_t c = 0; c < 2; ++c)
+        for (int32_t c = 0; c < channels; ++c)
+            for (int32_t kind = 0; kind < (sideChain ? 2 : 1); ++kind)
             {
-                float* buffer = buffers[(p == 0 ? kInL : kSideL) + c] + waiting;
-                const ChannelPair* pair = pairs[p];
-                if (pair && pair->present())
-                    copyFloats(buffer, (c == 0 ? pair->left : pair->right) + hostIn, unread);
+                const float* host = kind == 0 ? inputs[c] : sides[c];
+                float* buffer = (kind == 0 ? buffers.input[c] : buffers.sideChain[c]) + waiting;
+                if (host)
+                    copyFloats(buffer, host + hostIn, unread);
                 else
                     zeroFloats(buffer, unread);
             }
@@ -258,15 +233,31 @@ struct BufferedBlock
         hostIn += unread;
         if (hostOut < samples)
             handOutPending(samples - hostOut);
-        if (hostOut < samples && output.present())
-        {
-            zeroFloats(output.left + hostOut, samples - hostOut);
-            zeroFloats(output.right + hostOut, samples - hostOut);
-        }
+        if (hostOut < samples)
+            for (int32_t h = 0; h < outputCount; ++h)
+                if (outputs[h] && sources[h][0] >= 0)
+                    zeroFloats(outputs[h] + hostOut, samples - hostOut);
     }
-};
 
-} // namespace
+    AM_LatencyBuffers& buffers;
+    // Work channels 0 .. channels - 1 take inputs[c] (null: silence); with a
+    // side chain, work channel sideBase + c takes sides[c].
+    int32_t channels = 0;
+    const float* inputs[kHostChannels];
+    const float* sides[kHostChannels];
+    bool sideChain = false;
+    int32_t sideBase = 0;
+    // Host output h (null: not written) takes the sum of the work channels
+    // sources[h] (-1: none; without a first source it is not written).
+    int32_t outputCount = 0;
+    float* outputs[kHostChannels];
+    int32_t sources[kHostChannels][2];
+    int32_t samples;
+    int32_t waiting;
+    int32_t pending;
+    int32_t hostIn = 0;  // host input samples consumed
+    int32_t hostOut = 0; // host output samples written
+};
 
 AM_ProcessFunction AM_AudioMan::prepareMainLoopRun(uint8_t inputChannels)
 {
@@ -314,42 +305,24 @@ void AM_AudioMan::countDownActiveModules(int32_t samples)
                                 std::memory_order_relaxed);
 }
 
-// ------------------------------------------------------ buffered stereo
+// ------------------------------------------------------ buffered paths
 
-void AM_AudioMan::renderBufferedStereo()
+void AM_AudioMan::startBlock(int32_t samples, int32_t channels)
 {
-    static_assert(int32_t{kOutLeft} == int32_t{kOutL} && int32_t{kInLeft} == int32_t{kInL} &&
-                      int32_t{kSideLeft} == int32_t{kSideL} &&
-                      kLatencyBufferFloats == kLatencyFloats,
-                  "the buffered block names the manager's latency buffers");
-    AM_ProcessContext* const ctx = context;
-    const int32_t samples = blockLength(ctx->numSamples);
     if (stopWatch)
-        stopWatch->run(AM_StopWatch::kStart, static_cast<uint64_t>(samples), ctx->sampleRateDouble);
-    updateMeters(0, 2, samples);
+        stopWatch->run(AM_StopWatch::kStart, static_cast<uint64_t>(samples),
+                       context->sampleRateDouble);
+    updateMeters(0, channels, samples);
+}
 
-    // The latency invariant: the two counts add up to 16.
+int32_t AM_AudioMan::renderBufferedChunks(AM_BufferedBlock& block, uint8_t inputChannels,
+                                          int32_t firstFree, float targetGain)
+{
+    AM_ProcessContext* const ctx = context;
+    const int32_t samples = block.samples;
     const auto latency = static_cast<int32_t>(kBaseLatencySamples);
-    outputLatencyCount = clampCount(outputLatencyCount, 0, latency);
-    if (outputLatencyCount + inputLatencyCount != latency)
-        inputLatencyCount = latency - outputLatencyCount;
-
-    const ChannelPair side(ctx->hostSideChains[0], ctx->hostSideChains[1]);
-    BufferedBlock block{latencyBuffers,
-                        ChannelPair(ctx->hostOutputs[0], ctx->hostOutputs[1]),
-                        ChannelPair(ctx->hostInputs[0], ctx->hostInputs[1]),
-                        side,
-                        side.present() && ctx->workChannelCount >= 4,
-                        samples,
-                        inputLatencyCount,
-                        outputLatencyCount};
-    const uint8_t inputChannels = block.sideChain ? 4 : (block.input.present() ? 2 : 0);
     const AM_ProcessFunction process = prepareMainLoopRun(inputChannels);
-
-    float target = mainLoop->getVolume() * 0.01f;
-    if (block.output.single())
-        target *= 0.5f;
-    GainRamp ramp(lastMasterGain, target, samples);
+    GainRamp ramp(lastMasterGain, targetGain, samples);
 
     int32_t remaining = samples - outputLatencyCount;
     ctx->blocksLeft = remaining > 0 ? static_cast<uint32_t>(remaining / kBlock) : 0;
@@ -371,11 +344,14 @@ void AM_AudioMan::renderBufferedStereo()
         remaining -= chunk;
         chunkTransport(ctx, chunk);
         block.takeInput(work, chunk);
-        if (zeroTo > inputChannels)
-            zeroFloats(work + inputChannels * kChunk, (zeroTo - inputChannels) * kChunk);
+        if (zeroTo > firstFree)
+            zeroFloats(work + firstFree * kChunk, (zeroTo - firstFree) * kChunk);
 
         runMainLoopChunk(process, position, chunk);
-        AM_denormalFlush(work, (chunk + kChunk) / 4);
+        for (int32_t h = 0; h < block.outputCount; ++h)
+            for (int32_t source : block.sources[h])
+                if (source >= 0)
+                    AM_denormalFlush(work + source * kChunk, chunk / 4);
         ramp.fill(gains, chunk);
         block.writeChunk(work, gains, chunk);
 
@@ -387,18 +363,130 @@ void AM_AudioMan::renderBufferedStereo()
     inputLatencyCount = block.waiting;
     outputLatencyCount = latency - block.waiting;
     lastMasterGain = ramp.gain;
-    finishBlock(position, samples);
+    return position;
+}
+
+namespace
+{
+
+// The block's latency counts: they add up to 16 (the output count wins).
+void restoreLatencyInvariant(int32_t& output, int32_t& input)
+{
+    const auto latency = static_cast<int32_t>(AM_AudioMan::kBaseLatencySamples);
+    output = clampCount(output, 0, latency);
+    if (output + input != latency)
+        input = latency - output;
+}
+
+} // namespace
+
+void AM_AudioMan::renderBufferedStereo()
+{
+    AM_ProcessContext* const ctx = context;
+    const int32_t samples = blockLength(ctx->numSamples);
+    startBlock(samples, 2);
+    restoreLatencyInvariant(outputLatencyCount, inputLatencyCount);
+
+    AM_BufferedBlock block(latencyBuffers, samples, inputLatencyCount, outputLatencyCount);
+    const ChannelPair input(ctx->hostInputs[0], ctx->hostInputs[1]);
+    const ChannelPair side(ctx->hostSideChains[0], ctx->hostSideChains[1]);
+    const ChannelPair output(ctx->hostOutputs[0], ctx->hostOutputs[1]);
+    block.channels = 2;
+    block.inputs[0] = input.left;
+    block.inputs[1] = input.right;
+    block.sideChain = side.present() && ctx->workChannelCount >= 4;
+    block.sideBase = 2;
+    block.sides[0] = side.left;
+    block.sides[1] = side.right;
+    // A single host output carries the sum of both channels at half the
+    // gain.
+    block.outputCount = output.single() ? 1 : 2;
+    for (int32_t h = 0; h < block.outputCount; ++h)
+        block.outputs[h] = h == 0 ? output.left : output.right;
+    block.sources[0][0] = 0;
+    block.sources[output.single() ? 0 : 1][output.single() ? 1 : 0] = 1;
+    const uint8_t inputChannels = block.sideChain ? 4 : (input.present() ? 2 : 0);
+
+    float target = mainLoop->getVolume() * 0.01f;
+    if (output.single())
+        target *= 0.5f;
+    const int32_t rendered =
+        renderBufferedChunks(block, inputChannels, block.sideChain ? 4 : 2, target);
+    finishBlock(rendered, samples);
+}
+
+void AM_AudioMan::buildChannelLayout()
+{
+    channelLayout.build(*context, context->channelLayout, context->surroundOption);
+    std::atomic_ref<float>(meters[static_cast<int32_t>(AM_OwnerMeter::ChannelMeter)])
+        .store(channelLayout.code, std::memory_order_relaxed);
+    context->channelPositions = channelLayout.positions;
 }
 
 void AM_AudioMan::renderBuffered()
 {
-    if (!multiChannelWarned)
+    AM_ProcessContext* const ctx = context;
+    const int32_t samples = blockLength(ctx->numSamples);
+    const int32_t workChannels = static_cast<int32_t>(ctx->workChannelCount);
+    const int32_t perBus = clampCount(static_cast<int32_t>(descriptor.channelsPerBus), 1,
+                                      kHostChannels < workChannels ? kHostChannels : workChannels);
+    startBlock(samples, perBus);
+    restoreLatencyInvariant(outputLatencyCount, inputLatencyCount);
+    buildChannelLayout();
+
+    AM_BufferedBlock block(latencyBuffers, samples, inputLatencyCount, outputLatencyCount);
+    block.channels = perBus;
+    block.sideBase = perBus;
+    // Side chains only where the work buffer has room for all of them.
+    const bool sideRoom = 2 * perBus <= workChannels;
+    int32_t copied = 0;
+    for (int32_t w = 0; w < perBus; ++w)
     {
-        multiChannelWarned = true;
-        AM_STD::log("AM_AudioMan::renderBuffered renders the first 2 of %d channels per bus",
-                    static_cast<int32_t>(descriptor.channelsPerBus));
+        const int32_t host = channelLayout.inputMap[w];
+        if (host < 0 || host >= kHostChannels)
+            continue;
+        block.inputs[w] = ctx->hostInputs[host];
+        block.sides[w] = sideRoom ? ctx->hostSideChains[host] : nullptr;
+        copied += (block.inputs[w] ? 1 : 0) + (block.sides[w] ? 1 : 0);
+        block.sideChain = block.sideChain || block.sides[w];
     }
-    renderBufferedStereo();
+    // The dry channels pass outside the patch (writeDryChannels).
+    block.outputCount = perBus;
+    for (int32_t h = 0; h < perBus; ++h)
+    {
+        const int32_t source = channelLayout.outputMap[h];
+        block.outputs[h] = channelLayout.dry[h] ? nullptr : ctx->hostOutputs[h];
+        block.sources[h][0] = source >= 0 && source < workChannels ? source : -1;
+    }
+    const auto inputChannels = static_cast<uint8_t>((copied + 1) / 2 * 2);
+    const int32_t firstFree = block.sideChain ? 2 * perBus : perBus;
+    const int32_t rendered =
+        renderBufferedChunks(block, inputChannels, firstFree, mainLoop->getVolume() * 0.01f);
+    writeDryChannels(samples);
+    finishBlock(rendered, samples, perBus);
+}
+
+void AM_AudioMan::writeDryChannels(int32_t samples)
+{
+    constexpr int32_t kRingMask = AM_LatencyBuffers::kRing - 1;
+    const int32_t start = latencyBuffers.dryIndex;
+    for (int32_t h = 0; h < kHostChannels; ++h)
+    {
+        const float* in = context->hostInputs[h];
+        float* out = channelLayout.dry[h] ? context->hostOutputs[h] : nullptr;
+        float* ring = latencyBuffers.dryRing[h];
+        // Every ring follows its input, so a channel that turns dry starts
+        // with its own last 16 samples.
+        for (int32_t k = 0; k < samples; ++k)
+        {
+            const int32_t at = (start + k) & kRingMask;
+            const float sample = in ? in[k] : 0.0f;
+            if (out)
+                out[k] = ring[at];
+            ring[at] = sample;
+        }
+    }
+    latencyBuffers.dryIndex = (start + samples) & kRingMask;
 }
 
 // ------------------------------------------------------------ direct
@@ -414,15 +502,28 @@ void AM_AudioMan::renderDirect()
         AM_STD::log("Turning it into %d frames", samples);
         ctx->numSamples = static_cast<uint32_t>(samples);
     }
-    if (stopWatch)
-        stopWatch->run(AM_StopWatch::kStart, static_cast<uint64_t>(samples), ctx->sampleRateDouble);
-    const int32_t pairChannels = clampCount(static_cast<int32_t>(descriptor.channelsPerBus), 1, 2);
-    updateMeters(0, pairChannels, samples);
+    const int32_t workChannels = static_cast<int32_t>(ctx->workChannelCount);
+    const int32_t perBus = clampCount(static_cast<int32_t>(descriptor.channelsPerBus), 1,
+                                      kHostChannels < workChannels ? kHostChannels : workChannels);
+    startBlock(samples, perBus);
+    buildChannelLayout();
 
-    const ChannelPair input(ctx->hostInputs[0], ctx->hostInputs[1]);
-    const bool sideChain = ctx->hostSideChains[0] && ctx->workChannelCount >= 4;
-    const int32_t copied = (input.present() ? 2 : 0) + (sideChain ? 2 : 0);
-    const AM_ProcessFunction process = prepareMainLoopRun(static_cast<uint8_t>(copied));
+    // Work channel w takes the host input the layout names, the side chain
+    // of that input goes to work channel perBus + w.
+    const float* inputs[kHostChannels] = {};
+    const float* sides[kHostChannels] = {};
+    int32_t copied = 0;
+    for (int32_t w = 0; w < perBus; ++w)
+    {
+        const int32_t host = channelLayout.inputMap[w];
+        if (host < 0 || host >= kHostChannels || !ctx->hostInputs[host])
+            continue;
+        inputs[w] = ctx->hostInputs[host];
+        sides[w] = perBus + w < workChannels ? ctx->hostSideChains[host] : nullptr;
+        copied += 1 + (sides[w] ? 1 : 0);
+    }
+    const AM_ProcessFunction process =
+        prepareMainLoopRun(static_cast<uint8_t>((copied + 1) / 2 * 2));
     const float target = mainLoop->getVolume() * 0.01f;
     const float step = samples > 0 ? (target - lastMasterGain) / static_cast<float>(samples) : 0.0f;
     float gain = lastMasterGain;
@@ -432,34 +533,35 @@ void AM_AudioMan::renderDirect()
     countDownActiveModules(samples);
 
     float* const work = ctx->workBuffer;
-    const int32_t workChannels = static_cast<int32_t>(ctx->workChannelCount);
     const int32_t zeroTo = clampCount(static_cast<int32_t>(outputChannels), 0, workChannels);
     int32_t position = 0;
     while (position < samples)
     {
         const int32_t chunk = samples - position < kChunk ? samples - position : kChunk;
         chunkTransport(ctx, chunk);
-        for (int32_t w = 0; w < 2; ++w)
+        if (zeroTo > perBus)
+            zeroFloats(work + perBus * kChunk, (zeroTo - perBus) * kChunk);
+        for (int32_t w = 0; w < perBus; ++w)
         {
-            const float* in = w == 0 ? input.left : input.right;
-            if (in)
-                copyFloats(work + w * kChunk, in + position, chunk);
+            if (inputs[w])
+                copyFloats(work + w * kChunk, inputs[w] + position, chunk);
             else
                 zeroFloats(work + w * kChunk, chunk);
-            const float* sideIn =
-                ctx->hostSideChains[w] ? ctx->hostSideChains[w] : ctx->hostSideChains[0];
-            if (sideChain && sideIn)
-                copyFloats(work + (2 + w) * kChunk, sideIn + position, chunk);
+            if (sides[w])
+                copyFloats(work + (perBus + w) * kChunk, sides[w] + position, chunk);
         }
-        if (zeroTo > copied)
-            zeroFloats(work + copied * kChunk, (zeroTo - copied) * kChunk);
+        if (chunk % kBlock != 0)
+            AM_STD::log("ALERT! - Rendering incomplete chunk");
         runMainLoopChunk(process, position, chunk);
         bool written = false;
-        for (int32_t h = 0; h < pairChannels; ++h)
+        for (int32_t h = 0; h < perBus; ++h)
         {
-            float* out = ctx->hostOutputs[h];
-            float* channel = work + h * kChunk;
+            const int32_t source = channelLayout.outputMap[h];
+            if (source < 0 || source >= workChannels)
+                continue;
+            float* channel = work + source * kChunk;
             AM_denormalFlush(channel, chunk / 4);
+            float* out = ctx->hostOutputs[h];
             if (!out)
                 continue;
             float g = gain;

@@ -81,6 +81,7 @@ void AM_AudioMan::engageSteps()
     sendMessage(AM_Kind::kAudioObject, AM_Msg::kCircuitTable, 0, context->circuitTable);
 
     readAudioPreferences();
+    modulationMenu = AM_MenuRegistry::find("ModulationMenu", descriptor.productName);
     // The set-up already sets parameters through the provider face.
     parameterProvider = std::make_unique<AM_ParaManParameterProvider>(*paraMan);
     paraMan->setupParameters(context);
@@ -263,7 +264,10 @@ void AM_AudioMan::readAudioPreferences()
     facts.names = {descriptor.makerName, descriptor.productName, descriptor.name, ""};
     facts.hasModSources = descriptor.hasModSources != 0;
     facts.isInstrument = descriptor.isInstrument != 0;
-    record->preferences = AM_PreferencesAudio::findOrCreate(facts);
+    // Written only when it changes: the instances that render already read it.
+    AM_PreferencesAudio* found = AM_PreferencesAudio::findOrCreate(facts);
+    if (record->preferences != found)
+        record->preferences = found;
     if (!record->preferences)
     {
         AM_STD::log("AudioMan::engage: No preferences yet?!?");
@@ -271,6 +275,8 @@ void AM_AudioMan::readAudioPreferences()
     }
     AudioPreferenceExtractor extractor(&record->preferences->getOptions());
     AM_Preferences::readPreferencesFile(facts.names, extractor);
+    // MIDI learn on the audio thread finds the map made.
+    record->preferences->getMidiAssignMap(true);
 }
 
 // --------------------------------------------------- module tree check

@@ -94,7 +94,8 @@ void AM_AudioMan::registerPluginID(uint32_t pluginID)
     {
         if (registeredID != 0)
             AM_InstanceRecs::unregisterInstance(registeredID);
-        registeredID = AM_InstanceRecs::registerInstance(pluginID) ? pluginID : 0;
+        registeredRecord = AM_InstanceRecs::registerInstance(pluginID);
+        registeredID = registeredRecord ? pluginID : 0;
     }
     if (const AM_PluginDefinition* row = AM_getPluginDefinitionByID(pluginID))
     {

@@ -1,10 +1,8 @@
 // The instance data loaded at the end of engage: the published parameter
 // table and the MIDI assignments the instances of a product share, the
-// stored preferences, the initial state and the user's "default.qxp"; and
-// the loading of one preset file.
+// stored preferences, the initial state and the user's "default.qxp".
 #include "AudioModulesFrame/engine/AM_AudioManager.h"
 
-#include "AM_Files/AM_FileView.h"
 #include "AM_Files/AM_FindDirectory.h"
 #include "AudioModulesFrame/engine/AM_InstanceRecs.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
@@ -18,17 +16,8 @@
 
 #include <cstdint>
 #include <cstring>
-#include <stdexcept>
 #include <string>
 #include <vector>
-
-namespace
-{
-
-// The header of a VST 2 program file before its chunk.
-constexpr size_t kProgramFileHeaderBytes = 60;
-
-} // namespace
 
 void AM_AudioMan::loadInstanceData()
 {
@@ -107,49 +96,4 @@ void AM_AudioMan::loadInitialState()
     // parse may reuse: hand over a copy.
     const std::string copy(text, static_cast<size_t>(size));
     setStateInfo(copy.data(), static_cast<int32_t>(copy.size()), 1);
-}
-
-void AM_AudioMan::createMidiPrograms()
-{
-    AM_STD::log("void AM_AudioMan::createMidiPrograms()");
-}
-
-bool AM_AudioMan::loadPreset(const std::filesystem::path& path)
-{
-    AM_logFormatted("void AM_AudioMan::loadPreset({})", path.string());
-    try
-    {
-        const std::string extension = path.extension().string();
-        if (extension != ".qxp" && extension != ".fxp")
-            return true;
-        const AM_FileView::Handle view = AM_FileView::mapFile(path.string());
-        if (!view)
-            throw std::runtime_error("the file could not be read");
-        const char* bytes = AM_FileView::data(view);
-        size_t length = AM_FileView::size(view);
-        if (extension == ".fxp")
-        {
-            if (length < kProgramFileHeaderBytes)
-                throw std::runtime_error("the program file is shorter than its header");
-            bytes += kProgramFileHeaderBytes;
-            length -= kProgramFileHeaderBytes;
-        }
-        if (length > static_cast<size_t>(INT32_MAX))
-            throw std::runtime_error("the file is too large");
-        setStateInfo(bytes, static_cast<int32_t>(length), 0);
-    }
-    catch (const std::exception& error)
-    {
-        AM_logFormatted("ERROR: Could not load preset at '{}' - {}", path.string(), error.what());
-    }
-    catch (const char* text)
-    {
-        AM_logFormatted("ERROR: Could not load preset at '{}' - {}", path.string(), text);
-    }
-    catch (...)
-    {
-        AM_logFormatted("ERROR: Could not load preset at '{}' - {}", path.string(),
-                        "unknown error");
-    }
-    return true;
 }

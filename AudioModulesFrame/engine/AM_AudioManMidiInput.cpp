@@ -1,6 +1,6 @@
-// MIDI input of the audio manager: short messages decoded into events, the
-// events time-stamped into the event queue, the fixed controllers, the learn
-// list, the controller page and the program change.
+// MIDI input of the audio manager: short messages decoded into events and
+// the events time-stamped into the event queue; controllers and program
+// changes go on to their own files.
 #include "AudioModulesFrame/engine/AM_AudioManager.h"
 
 #include "AudioModulesFrame/foundation/AM_STD_Guard.h"
@@ -13,24 +13,7 @@
 namespace
 {
 
-// Event types of the queue.
-enum EventType : int32_t
-{
-    kNote = 0,
-    kController = 1,
-    kPitchBend = 2,
-    kModWheel = 3,
-    kAftertouch = 4,
-    kAllNotesOff = 6,
-    kParameterChange = 7,
-    kSustain = 8,
-    kControlA = 16,
-    kControlB = 17,
-};
-
-// The host callback code by which the host learns that a program change
-// switched the sound.
-constexpr int32_t kHostProgramChanged = 2;
+using namespace AM_MidiEventType;
 
 bool isDataByte(uint8_t byte)
 {
@@ -125,84 +108,4 @@ void AM_AudioMan::receiveMidiEvent(int32_t type, int32_t id, float field1, float
                     return;
             }
         });
-}
-
-// ------------------------------------------------------ controllers
-
-void AM_AudioMan::handleMidiController(uint8_t channel, uint8_t controller, uint8_t value,
-                                       int32_t frameOffset)
-{
-    const float scaled = static_cast<float>(value) / 127.0f;
-    const float number = static_cast<float>(controller);
-    if (paraMan && paraMan->getParamsInfo())
-    {
-        const int32_t base = paraMan->getParameterBase() + paraMan->getCoreLayout().firstFixed();
-        const auto controlA =
-            static_cast<int32_t>(paraMan->getParameterValue(base + AM_Core::kControlA, false));
-        const auto controlB =
-            static_cast<int32_t>(paraMan->getParameterValue(base + AM_Core::kControlB, false));
-        if (controlA != 0 && controlA == controller)
-            receiveMidiEvent(kControlA, channel, number, scaled, frameOffset);
-        if (controlB != 0 && controlB == controller)
-            receiveMidiEvent(kControlB, channel, number, scaled, frameOffset);
-    }
-    switch (controller)
-    {
-        case 0:
-            midiBank = value;
-            AM_STD::log("MidiBankSelect %d", midiBank);
-            return;
-        case 1:
-            receiveMidiEvent(kModWheel, channel, 1.0f, scaled, frameOffset);
-            break;
-        case 64:
-            receiveMidiEvent(kSustain, channel, 64.0f, static_cast<float>(value), frameOffset);
-            return;
-        case 123:
-            receiveMidiEvent(kAllNotesOff, channel, 123.0f, static_cast<float>(value), frameOffset);
-            return;
-        default:
-            break;
-    }
-    receiveMidiEvent(kController, channel, number, scaled, frameOffset);
-}
-
-void AM_AudioMan::learnParameter(int32_t id)
-{
-    learnCount = 0;
-    if (id >= 0)
-        learnList[learnCount++] = id;
-}
-
-void AM_AudioMan::addLearnParameter(int32_t id)
-{
-    if (id >= 0 && learnCount < kLearnListSize)
-        learnList[learnCount++] = id;
-}
-
-void AM_AudioMan::unlearnParameter(int32_t id)
-{
-    (void)id;
-}
-
-void AM_AudioMan::clearMidiAssignments() {}
-
-void AM_AudioMan::setPage(int32_t newPage)
-{
-    page = newPage;
-}
-
-const MidiAssignPage* AM_AudioMan::findPage(int32_t pageNumber)
-{
-    AM_STD::log("can't find page %d", pageNumber);
-    return nullptr;
-}
-
-bool AM_AudioMan::setMidiProgram(int32_t program, char* nameOut)
-{
-    (void)program;
-    (void)nameOut;
-    AM_STD::log("AM_AudioMan::setMidiProgram( int inProgram, char* outText )");
-    std::atomic_ref<float>(meters[0]).store(1.0f, std::memory_order_relaxed);
-    return false;
 }

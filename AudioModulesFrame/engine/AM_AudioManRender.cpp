@@ -187,7 +187,7 @@ void AM_AudioMan::silenceBlock()
         if (float* out = context->hostOutputs[c])
             std::memset(out, 0, sizeof(float) * n);
     renderer.reset();
-    std::memset(latencyBuffers, 0, sizeof latencyBuffers);
+    latencyBuffers.clear();
     outputLatencyCount = 0;
     inputLatencyCount = static_cast<int32_t>(kBaseLatencySamples);
 }
@@ -265,6 +265,10 @@ int32_t AM_AudioMan::renderMultiChannelBlock(bool withFade)
     int32_t rendered = 0;
     if (isBypassed())
     {
+        // The host's buffers stay as they are; the render entry still runs
+        // the preset fade.
+        if (withFade)
+            presetFade();
         if (outermost)
             rendering.store(false, std::memory_order_relaxed);
         return 0;
@@ -317,12 +321,12 @@ int32_t AM_AudioMan::renderMultiChannelBlock(bool withFade)
     return rendered;
 }
 
-void AM_AudioMan::finishBlock(int32_t rendered, int32_t samples)
+void AM_AudioMan::finishBlock(int32_t rendered, int32_t samples, int32_t meterChannels)
 {
     std::atomic_ref<float> activity(meters[0]);
     activity.store(activity.load(std::memory_order_relaxed) * 0.97f, std::memory_order_relaxed);
     requeueEvents(static_cast<uint32_t>(rendered > 0 ? rendered : 0));
-    updateMeters(1, 2, samples);
+    updateMeters(1, meterChannels, samples);
     if (paraMan)
     {
         paraMan->checkMeters(samples);
@@ -365,8 +369,7 @@ void AM_AudioMan::reset()
         return;
     }
     resetCounter = 1;
-    for (int32_t b : {kOutLeft, kOutRight, kInLeft, kInRight})
-        std::memset(latencyBuffers[b], 0, sizeof latencyBuffers[b]);
+    latencyBuffers.clear();
     if (context && context->secondWorkBuffer)
         std::memset(context->secondWorkBuffer, 0, sizeof(float) * kSecondWorkFloatsReset);
     outputLatencyCount = 0;

@@ -116,6 +116,7 @@ void AM_AudioMan::timerTick()
         }
     }
     serveLatencyEmergency();
+    serveMidiAssignSave();
 }
 
 void AM_AudioMan::serveLatencyEmergency()

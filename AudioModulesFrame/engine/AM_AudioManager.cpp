@@ -106,6 +106,7 @@ AM_AudioMan::~AM_AudioMan()
     if (registeredID != 0)
         AM_InstanceRecs::unregisterInstance(registeredID);
     registeredID = 0;
+    registeredRecord = nullptr;
     descriptor.customParamTable = nullptr;
     for (AM_Object*& object : attached)
     {

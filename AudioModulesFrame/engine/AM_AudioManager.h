@@ -16,17 +16,21 @@
 #pragma once
 
 #include "AudioModulesFrame/engine/AM_AudioManDescriptor.h"
+#include "AudioModulesFrame/engine/AM_ChannelLayout.h"
 #include "AudioModulesFrame/engine/AM_ControllerLayout.h"
+#include "AudioModulesFrame/engine/AM_LatencyBuffers.h"
 #include "AudioModulesFrame/engine/AM_MultiChannelRenderer.h"
 #include "AudioModulesFrame/foundation/AM_STD_Mutex.h"
 #include "AudioModulesFrame/framework/AM_AudioObject.h"
 #include "AudioModulesFrame/framework/AM_AudioOwner.h"
 #include "AudioModulesFrame/framework/AM_EventQueue.h"
 #include "AudioModulesFrame/framework/AM_FFT.h"
+#include "AudioModulesFrame/framework/AM_MenuRegistry.h"
 #include "AudioModulesFrame/framework/AM_Object.h"
 #include "AudioModulesFrame/framework/AM_ParaManOwner.h"
 #include "ObjectLibrary/AM_IParameterProvider.h"
 #include "ObjectLibrary/AM_SampleDelay.h"
+#include "ObjectLibrary/MidiAssignMap.h"
 #include "platform/AM_TimerService.h"
 
 #include <atomic>
@@ -34,9 +38,12 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 class AM_String32;
+struct AM_BufferedBlock;
 
 class AM_InterComObject;
 class AM_MainLoopCircuit;
@@ -49,7 +56,7 @@ class AM_StopWatch;
 class AudioPrefEnum;
 struct AM_InstanceRecs;
 struct AM_ProcessContext;
-struct MidiAssignPage;
+struct AM_MidiProgram;
 
 namespace AM_Platform
 {
@@ -72,6 +79,14 @@ public:
     };
     // The host's function (code, value, context, value) -> result.
     using HostCallback = intptr_t (*)(int32_t code, intptr_t value, void* context, intptr_t value2);
+    // Codes of the host callback: a MIDI page change (the page), a parameter
+    // a controller moved (its ID), a program change that switched the sound.
+    enum HostCode : int32_t
+    {
+        kHostPageChanged = 0,
+        kHostParameterChanged = 1,
+        kHostProgramChanged = 2,
+    };
 
     static constexpr int32_t kOwnHostCapacity = 256;
     // Channels of the instance's bus before the product's definition row
@@ -304,7 +319,8 @@ public:
     // watchdog, onTimerElapsed, the main loop's latency, and the work that a
     // latency emergency of the render path left for this thread (the
     // preference "BaseLatencyBuffer16" stored as "YES" and
-    // "COM_LATENCY_EMERGENCY" sent to the editor).
+    // "COM_LATENCY_EMERGENCY" sent to the editor), and the saves that MIDI
+    // learn left for it.
     virtual void timerTick();
     // Engaged managers with a running timer.
     static size_t timerMapSize();
@@ -325,16 +341,31 @@ public:
     static constexpr int32_t kInputDelayLines = 16;
     // Thread: the host's main thread, before a block uses them. Creates the
     // 16 input delay lines (one per host channel, capacity samples each) of
-    // the latency-compensated bypass; lines that exist already are kept.
+    // the latency-compensated bypass and the buffer of its crossfade; lines
+    // that exist already are kept.
     void createInputDelays(int32_t capacity = AM_SampleDelay::kDefaultCapacity);
-    // Thread: audio. Feeds the block's input channels of the process context
-    // into the lines; does nothing before createInputDelays or engage.
+    // Thread: audio. Feeds the block's host inputs of the first
+    // channelsPerBus channels into the lines (a missing input as silence,
+    // so every line stays in step with the host); does nothing before
+    // createInputDelays or engage.
     void writeInputDelays();
-    // Thread: audio. Sets each line's length to the product's latency and
-    // writes its delayed input into the line's output channel of the process
-    // context: the bypass output. An output buffer that repeats an earlier
-    // channel's is written once; does nothing without lines or context.
+    // Thread: audio. The bypass output of the first channelsPerBus channels:
+    // each line's length becomes the latency the host was told, and its host
+    // output gets the host input that many samples earlier (a missing input
+    // is silence; an output buffer that repeats an earlier channel's is
+    // written once). The meters of these channels with a host output show
+    // level 0 and peak 0, the others level -1 and peak 0. Does nothing
+    // without lines or context.
     void readInputDelays();
+    // Thread: audio. The adapters' block with the host's bypass switch: not
+    // bypassed, the lines are written and the block renders; bypassed, the
+    // block is readInputDelays and its events never reach the patch.
+    // Switching never clicks: into the bypass the output continues from the
+    // last sample out and the step decays by 0.99 per sample; out of it the
+    // bypass output crossfades into the rendered one over 512 samples, and
+    // the patch, whose note-offs the bypass dropped, is reset first.
+    // Without lines a bypassed block is silence.
+    void renderOrBypass(bool bypass);
     // The input delay line of index 0 to 15, or null before
     // createInputDelays.
     const AM_SampleDelay* getInputDelay(int32_t index) const;
@@ -417,6 +448,9 @@ public:
     // published one; -1 when there is none.
     virtual int32_t getPublishedIndex(int32_t index);
     virtual int32_t getInternalIndex(int32_t published);
+    // The internal ID of a fixed core parameter (AM_Core::Fixed), or -1
+    // before the parameter table is built.
+    int32_t findCoreParameter(int32_t fixed) const;
     // The internal ID set last through setParameterValue, or -1.
     int32_t getLastSetParameter() const { return lastSetParameter.load(std::memory_order_relaxed); }
 
@@ -510,42 +544,78 @@ public:
 
     // ---------------------------------------- MIDI controllers and learn
 
-    // Thread: the thread that delivers MIDI. Queues the events of the fixed
-    // controllers: Control A and B (16, 17), bank select (the MIDI bank
-    // only), modulation wheel (3, then 1), sustain (8), all notes off (6)
-    // and every other controller (1).
+    // Thread: the thread that delivers MIDI (usually audio). Queues the events of
+    // the fixed controllers (Control A and B, bank select, wheel, sustain, all
+    // notes off, every other controller), binds the waiting learn requests to the
+    // controller, turns the last learn into a 14-bit pair when its partner
+    // follows within 0.01 s of rendered audio, and moves every parameter that an
+    // assignment binds to the controller. The assignment map is only try-locked:
+    // while the editor holds it, learning waits for the next controller and the
+    // message moves no parameter. A learn asks the timer tick to save.
     virtual void handleMidiController(uint8_t channel, uint8_t controller, uint8_t value,
                                       int32_t frameOffset);
-    // The learn list: one ID (negative: empty), or one ID more while fewer
-    // than 8 wait.
+    // Thread: user interface. The learn list: one ID (negative: empty), or one
+    // ID more while fewer than 8 wait.
     void learnParameter(int32_t id) override;
     void addLearnParameter(int32_t id) override;
     virtual void cancelMidiLearn() { learnParameter(-1); }
-    // The assignment edits of MIDI learn. This manager keeps no assignments
-    // of its own, so they change nothing.
+    // Thread: user interface. Remove every assignment of the parameter, or all,
+    // and save the assignment file (merged with what other processes saved)
+    // and the bank cache.
     void unlearnParameter(int32_t id) override;
     void clearMidiAssignments() override;
-    virtual int32_t getPage() { return page; }
+    virtual int32_t getPage() { return page.load(std::memory_order_relaxed); }
+    // Thread: any. A new page becomes current and is set as "PAGE" of
+    // "PCore"; with a host callback, code 1 with that parameter's ID and code
+    // 0 with the page follow.
     virtual void setPage(int32_t newPage);
-    // Logs "can't find page %d" and answers null: this manager keeps no
-    // page records.
+    // Thread: any; a caller off the MIDI thread holds the map's lock. The
+    // page record of that number, or null after "can't find page %d".
     virtual const MidiAssignPage* findPage(int32_t pageNumber);
-    int32_t getLearnCount() const { return learnCount; }
-    const int32_t* getLearnList() const { return learnList; }
-    int32_t getMidiBank() const { return midiBank; }
+    int32_t getLearnCount() const { return learnCount.load(std::memory_order_relaxed); }
+    int32_t getLearnID(int32_t slot) const;
+    int32_t getMidiBank() const { return midiBank.load(std::memory_order_relaxed); }
+    // The assignment map of the plug-in identifier (made at engage), or null.
+    MidiAssignMap* getMidiAssignMap() const;
+    // Seconds of rendered audio at the last learn; -1 while no 14-bit partner
+    // is awaited.
+    float getLearnTime() const { return learnTime; }
+    // Thread: user interface (the timer tick). Saves the assignments and the
+    // bank cache when a learn asked for it.
+    void serveMidiAssignSave();
+    bool isMidiAssignSavePending() const
+    {
+        return assignSavePending.load(std::memory_order_acquire);
+    }
 
     // ----------------------------------------------- programs, presets
 
-    // Thread: where the program change arrives. Logs the call and sets the
-    // activity level; true when a program of the current bank was applied.
-    // This manager keeps no programs, so it answers false.
+    // Reads the state text of an NKS preset file made for pluginID: throws a
+    // std::exception with the reason ("Not a NKS file" for another RIFF form).
+    using NksChunkReader = std::string (*)(const std::string& path, uint32_t pluginID);
+    // Thread: the engaging thread, before engage loads the instance data.
+    void setNksChunkReader(NksChunkReader reader) { nksChunkReader = reader; }
+    // Thread: where the program change arrives (audio for MIDI). Applies the
+    // snapshot of the program of the current bank (name into nameOut, 64
+    // bytes, when given) behind a restarted preset fade; false, with nothing
+    // changed, when the bank has no such program, its preset did not load,
+    // or a state is being applied. Allocates nothing. The caller that handles
+    // a MIDI program change calls the host with code 2 on true.
     virtual bool setMidiProgram(int32_t program, char* nameOut);
-    // Logs "void AM_AudioMan::createMidiPrograms()"; no programs are built.
+    // Thread: user interface (engage of the first instance). Loads every
+    // preset of the "MIDI Programs" folder (the files at its top are bank 0,
+    // each sub-folder the next bank) and keeps their snapshots in the instance
+    // record; the instance ends with the state it had before.
     virtual void createMidiPrograms();
-    // Loads one preset file into the instance; the native text (".qxp") and
-    // VST 2 program files (".fxp") are read, other extensions load nothing.
-    // Errors are logged ("ERROR: Could not load preset at '{}' - {}"); the
-    // result is true in every case.
+    // Thread: user interface. Appends the programs of one bank: the ".qxp" and
+    // ".fxp" files of paths, numbered from 0 in list order.
+    virtual void createMidiBank(const std::vector<std::filesystem::path>& paths, uint32_t bank,
+                                std::vector<AM_MidiProgram>& programs);
+    // Thread: not audio. Loads one preset file by its extension: ".qxp" whole,
+    // ".fxp" the chunk of its program header, ".nksf" and ".nksfx" the state
+    // of the NKS file. False, after "ERROR: Could not load preset at '{}' -
+    // {}", when the file is missing or broken; false without a line for any
+    // other extension.
     virtual bool loadPreset(const std::filesystem::path& path);
     // Thread: the caller's (not audio). Appends the instance's controller
     // layout (layout kind, knobs per page) for NKS controller pages. This
@@ -557,8 +627,10 @@ public:
         (void)knobsPerPage;
         (void)pages;
     }
-    // Writes nothing: this manager keeps no programs or banks.
-    virtual void writeMidiBankCache() {}
+    // Thread: user interface. Saves the assignment file (and announces it)
+    // and writes "Midi.Bank.Cache.txt" of the MIDI Programs folder; nothing
+    // for a manager still named "AM_Plugin".
+    virtual void writeMidiBankCache();
 
     // ------------------------------------------------------ state text
 
@@ -622,11 +694,19 @@ public:
     // own as a render entry.
     virtual int32_t renderMultiChannel();
     // Thread: audio. The path without latency for blocks of a whole number
-    // of 16 samples; a block that is not is logged and rounded down.
+    // of 16 samples; a block that is not is logged and rounded down. The
+    // channel layout maps the host channels onto the patch's first
+    // channelsPerBus work channels (side chains from channelsPerBus on) and
+    // back; a host output the layout does not feed is not written.
     virtual void renderDirect();
-    // Thread: audio. The path for more than two channels per bus; renders
-    // the first two channels as the stereo path does.
+    // Thread: audio. The buffered path for more than two channels per bus:
+    // as the stereo path, over channelsPerBus channels mapped by the channel
+    // layout, without the single-output sum and halving; the dry channels'
+    // host outputs get their host input 16 samples later.
     virtual void renderBuffered();
+    // The channel layout of the last block of renderDirect or
+    // renderBuffered.
+    const AM_ChannelLayout& getChannelLayout() const { return channelLayout; }
     // Thread: audio. The chunk transport as the multichannel renderer calls
     // it: end-of-chunk quarter, bar crossing and the swing clock, from the
     // tempo, the seconds per sample and the current quarter (which it does
@@ -749,6 +829,31 @@ protected:
     void renderWhileLoading();
     // Thread: audio. The buffered stereo path of render.
     void renderBufferedStereo();
+    // Thread: audio. The chunks of a buffered path over the block's
+    // channels (the work channels from firstFree on are zeroed before each
+    // chunk), with the master gain ramping to targetGain; afterwards the
+    // latency counts and the gain reached.
+    int32_t renderBufferedChunks(AM_BufferedBlock& block, uint8_t inputChannels, int32_t firstFree,
+                                 float targetGain);
+    // Thread: audio. Starts a block of a buffered or the direct path: the
+    // stop watch and the input meters over channels channels.
+    void startBlock(int32_t samples, int32_t channels);
+    // Thread: audio. Rebuilds the channel layout from the block's host
+    // channels, "ChLay" and "SurrO", for "ChanMet" and the patch.
+    void buildChannelLayout();
+    // Thread: audio. The host outputs of the dry channels: their host input
+    // 16 samples later.
+    void writeDryChannels(int32_t samples);
+    // The input delay line of a channel with its length set to the latency
+    // the host was told; null before createInputDelays.
+    AM_SampleDelay* bypassLine(int32_t channel);
+    // Thread: audio. The bypass switch's steps (renderOrBypass): the bypass
+    // output of the first fade samples into the crossfade's buffer (the
+    // lines take the rest of the block's input), the decaying step into the
+    // bypass, and the crossfade out of it.
+    void takeFadeSource(int32_t fade);
+    void declickBypass(int32_t channel, float* out, int32_t samples, bool switched);
+    void crossfadeFromBypass(int32_t channel, float* out, int32_t fade);
     // Thread: audio. Fills the main loop's run record; the input channel
     // count is the record's inherited byte.
     AM_ProcessFunction prepareMainLoopRun(uint8_t inputChannels);
@@ -782,12 +887,13 @@ protected:
     // Option 2: one line per published parameter on standard output.
     void printPublishedParameters();
     // The multichannel path; withFade runs the preset fade after a block
-    // that ran the patch (the render entry's order).
+    // that ran the patch or was bypassed (the render entry's order).
     int32_t renderMultiChannelBlock(bool withFade);
     // Thread: audio. After the chunks of a path: the MIDI activity level
     // decays, the events beyond rendered wait for the next block, the
-    // output meters, the meter watch, the swing light and the stop watch.
-    void finishBlock(int32_t rendered, int32_t samples);
+    // output meters (over meterChannels), the meter watch, the swing light
+    // and the stop watch.
+    void finishBlock(int32_t rendered, int32_t samples, int32_t meterChannels = 2);
     // Thread: audio. Marks the patch as running on this thread; false (and
     // nothing marked) while a state text is being applied. Nests.
     bool enterPatch();
@@ -822,6 +928,11 @@ protected:
     bool usesInstancePreferences() const;
     // Loads "default.qxp" of the product's preset folder when it exists.
     void loadDefaultPreset();
+    // Thread: user interface. Writes "Midi.Bank.Cache.txt" from the record's
+    // bank folders.
+    void writeBankCacheFile();
+    // The steps of controller handling, in their file.
+    friend struct AM_MidiLearnSteps;
 
     // Route slots of the modulation matrix; the engine block holds their
     // records and per-circuit lists.
@@ -837,6 +948,7 @@ private:
     AM_InterComObject* interCom = nullptr;
     std::unique_ptr<AM_ParaManParameterProvider> parameterProvider;
     std::unique_ptr<AM_SampleDelay> inputDelays[kInputDelayLines];
+    AM_BypassSwitch bypassSwitch;
     AM_ProcessContext* context = nullptr;
     uint8_t* engineBlock = nullptr;
     AM_AudioObject** moduleTable = nullptr;
@@ -900,11 +1012,19 @@ private:
     std::atomic<int32_t> levelRequests{0};
     std::atomic<bool> matrixUpdateRequested{false};
 
-    // MIDI controllers and learn.
-    int32_t learnList[kLearnListSize] = {};
-    int32_t learnCount = 0;
-    int32_t page = 0;
-    int32_t midiBank = 0;
+    // MIDI controllers and learn. The editor writes the learn list, the MIDI
+    // thread empties it; the rest belongs to the MIDI thread.
+    std::atomic<int32_t> learnList[kLearnListSize] = {};
+    std::atomic<int32_t> learnCount{0};
+    MidiAssign lastLearned{};
+    float learnTime = -1.0f;
+    int32_t lastAssigned = 0;
+    std::atomic<int32_t> page{0};
+    std::atomic<int32_t> midiBank{0};
+    std::atomic<bool> assignSavePending{false};
+    const AM_MenuRegistry::Record* modulationMenu = nullptr;
+    AM_InstanceRecs* registeredRecord = nullptr;
+    NksChunkReader nksChunkReader = nullptr;
 
     // State text and its cache. presetLoading counts the setStateInfo calls
     // in progress (nested ones on one thread included); loaderLock lets one
@@ -926,21 +1046,11 @@ private:
     float declick[kFadeChannels] = {};
     float lastOutput[kFadeChannels] = {};
 
-    // The buffered paths: latency buffers (output, input and side-chain
-    // pairs) with their counts, the master gain reached, the active-module
-    // countdown (samples), the reset counter and the main loop's run record.
-    enum LatencyBuffer : int32_t
-    {
-        kOutLeft,
-        kOutRight,
-        kInLeft,
-        kInRight,
-        kSideLeft,
-        kSideRight,
-        kLatencyBufferCount
-    };
-    static constexpr int32_t kLatencyBufferFloats = 64;
-    alignas(16) float latencyBuffers[kLatencyBufferCount][kLatencyBufferFloats] = {};
+    // The buffered paths: latency buffers with their counts, the master
+    // gain reached, the active-module countdown (samples), the reset counter
+    // and the main loop's run record; the channel layout of the last block.
+    AM_LatencyBuffers latencyBuffers;
+    AM_ChannelLayout channelLayout;
     int32_t outputLatencyCount = 0;
     int32_t inputLatencyCount = 0;
     float lastMasterGain = 0.0f;
@@ -950,7 +1060,6 @@ private:
     // A block that switched the base latency on asks the timer to store the
     // preference and tell the editor.
     std::atomic<bool> latencyEmergency{false};
-    bool multiChannelWarned = false;
 
     AM_EventQueue eventQueue;
     AM_MultiChannelRenderer renderer;

@@ -96,19 +96,22 @@ void AM_InstanceRecs::unregisterInstance(uint32_t pluginID)
     record->releaseContents();
 }
 
+void AM_InstanceRecs::freePrograms(std::vector<AM_MidiProgram>* programs)
+{
+    if (!programs)
+        return;
+    for (AM_MidiProgram& program : *programs)
+    {
+        if (program.snapshot)
+            AM_FREE(program.snapshot);
+        program.snapshot = nullptr;
+    }
+    delete programs;
+}
+
 void AM_InstanceRecs::releaseContents()
 {
-    if (midiPrograms)
-    {
-        for (AM_MidiProgram& program : *midiPrograms)
-        {
-            if (program.snapshot)
-                AM_FREE(program.snapshot);
-            program.snapshot = nullptr;
-        }
-        delete midiPrograms;
-        midiPrograms = nullptr;
-    }
+    freePrograms(midiPrograms.exchange(nullptr, std::memory_order_acq_rel));
     bankFolders.clear();
     bankFolders.shrink_to_fit();
     delete customParamTable;

@@ -13,6 +13,7 @@
 
 #include "AudioModulesFrame/foundation/AM_STD_Mutex.h"
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <mutex>
@@ -38,10 +39,13 @@ struct AM_InstanceRecs
 
     uint32_t pluginID = 0; // 0: a free record
     uint32_t instanceCount = 0;
-    CustomParamTable* customParamTable = nullptr;        // owned
-    std::vector<std::filesystem::path> bankFolders;      // the MIDI Programs folder's entries
-    std::vector<AM_MidiProgram>* midiPrograms = nullptr; // owned, with the snapshots
-    AM_PreferencesAudio* preferences = nullptr;          // shared; kept until the process ends
+    CustomParamTable* customParamTable = nullptr;   // owned
+    std::vector<std::filesystem::path> bankFolders; // the MIDI Programs folder's entries
+    // Owned, with the snapshots. Built on the user-interface thread and
+    // swapped in before the instances render; a program change on the audio
+    // thread only loads it.
+    std::atomic<std::vector<AM_MidiProgram>*> midiPrograms{nullptr};
+    AM_PreferencesAudio* preferences = nullptr; // shared; kept until the process ends
 
     // The record of that identifier, or null.
     static AM_InstanceRecs* find(uint32_t pluginID);
@@ -67,4 +71,7 @@ struct AM_InstanceRecs
     // Frees the program snapshots and their list, the bank folder list and
     // the published parameter table.
     void releaseContents();
+    // Thread: not audio. Frees a program list with its snapshots (null does
+    // nothing).
+    static void freePrograms(std::vector<AM_MidiProgram>* programs);
 };

@@ -876,12 +876,12 @@ void* AM_ParaMan::createBinaryState(int32_t* size)
     return nullptr;
 }
 
-void AM_ParaMan::applyBinaryState(const void* snapshot)
+bool AM_ParaMan::applyBinaryState(const void* snapshot)
 {
     if (stateCodec && snapshot)
-        stateCodec->applyBinaryState(*this, snapshot);
-    else
-        AM_STD::log("ALERT! AM_ParaMan::applyBinaryState without a state codec");
+        return stateCodec->applyBinaryState(*this, snapshot);
+    AM_STD::log("ALERT! AM_ParaMan::applyBinaryState without a state codec");
+    return false;
 }
 
 void AM_ParaMan::collectBinaryChunks()

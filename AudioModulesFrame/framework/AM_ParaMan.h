@@ -184,7 +184,7 @@ public:
     void setStateInfo(const char* text, int32_t length, int32_t mode) override;
     std::string checkStateInfo(const char* text, int32_t length) override;
     void* createBinaryState(int32_t* size) override;
-    void applyBinaryState(const void* snapshot) override;
+    bool applyBinaryState(const void* snapshot) override;
     virtual void collectBinaryChunks();
     virtual void createSetting(AM_SettingReport report, void* context);
 

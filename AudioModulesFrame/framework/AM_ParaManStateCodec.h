@@ -38,7 +38,8 @@ public:
     // The compact snapshot of the current values and its size without the
     // end record.
     virtual void* createBinaryState(AM_ParaMan& manager, int32_t* size) = 0;
-    virtual void applyBinaryState(AM_ParaMan& manager, const void* snapshot) = 0;
+    // Thread: any; false when the snapshot was not applied.
+    virtual bool applyBinaryState(AM_ParaMan& manager, const void* snapshot) = 0;
     // Packs the data blocks flagged for saving for the binary section.
     virtual void collectBinaryChunks(AM_ParaMan& manager) = 0;
     // Writes the text preset through report.

@@ -32,5 +32,7 @@ public:
     }
     // A compact snapshot of the current values and its size.
     virtual void* createBinaryState(int32_t* size) = 0;
-    virtual void applyBinaryState(const void* snapshot) = 0;
+    // Thread: any; on the audio thread it gives way to a state call running
+    // elsewhere. False when the snapshot was not applied.
+    virtual bool applyBinaryState(const void* snapshot) = 0;
 };

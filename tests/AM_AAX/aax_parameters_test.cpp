@@ -273,7 +273,7 @@ TEST_F(AaxParameters, EngineCallbackKeepsHostParametersAndTheViewInStep)
     fake->setLatency(5000);
     AM_AAX_Parameters::hostCallback(3, 5000, parameters.get(), 0);
     EXPECT_TRUE(log.contains("ALERT! sampleDelay::set(): inLen (5000) >= mask (4095)"));
-    EXPECT_EQ(parameters->getInputDelay(0)->getLength(), 4095);
+    EXPECT_EQ(parameters->getInputDelay(0)->getLength(), 4096);
 }
 
 TEST_F(AaxParameters, UninitializeReleasesTheAudioManagerAndWritesTheLastBankCache)

@@ -4,6 +4,9 @@
 
 #include "support/AllocationGuard.h"
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
 #include <xmmintrin.h>
 
 namespace
@@ -204,30 +207,75 @@ TEST_F(AaxProcess, MissingTransportGivesTheDefaultsAndStillRenders)
     }
 }
 
-TEST_F(AaxProcess, BypassPassesTheInputDelayedByTheLatencyWithoutRendering)
+// The bypass through the adapter: the input delayed by exactly the latency
+// the host was told, no render while bypassed, and every switch continues
+// the output without a step. The fake renders a constant 0.5; the input is
+// a slow sine, so a switch without the declick would jump by up to 1.
+class AaxBypass : public AaxProcess
 {
-    fillInputs();
-    instance.process(&AM_AAX::processStereo, 128);
+protected:
+    static float sine(int64_t t) { return 0.5f * std::sin(0.013f * static_cast<float>(t)); }
+    // Renders n samples with the sine as input, appending the left output.
+    void run(int32_t n)
+    {
+        for (int32_t i = 0; i < n; ++i)
+            for (size_t c = 0; c < 2; ++c)
+                instance.inputs[c][static_cast<size_t>(i)] = sine(stream + i);
+        instance.process(&AM_AAX::processStereo, n);
+        for (int32_t i = 0; i < n; ++i)
+        {
+            left.push_back(instance.outputs[0][static_cast<size_t>(i)]);
+            ASSERT_EQ(instance.outputs[1][static_cast<size_t>(i)], left.back()) << stream + i;
+        }
+        stream += n;
+    }
+    int64_t stream = 0;
+    std::vector<float> left;
+};
+
+TEST_F(AaxBypass, TheBypassedOutputIsTheInputDelayedByTheLatencyTheHostWasTold)
+{
+    ASSERT_FALSE(controller.latencies.empty());
+    const int32_t told = controller.latencies.back();
+    EXPECT_EQ(told, 64);
+    run(128);
     ASSERT_EQ(fake->renders.size(), 1u);
     bypass(true);
-    instance.process(&AM_AAX::processStereo, 128);
+    for (int32_t block : {128, 1, 15, 17, 4096, 64})
+        run(block);
     EXPECT_EQ(fake->renders.size(), 1u) << "a bypassed block does not render";
-    const int latency = 64;
-    for (size_t c = 0; c < 2; ++c)
-    {
-        const auto& in = instance.inputs[c];
-        const auto& out = instance.outputs[c];
-        for (int i = 0; i < 128; ++i)
-        {
-            // The first latency samples come from the end of the block before.
-            const float expected = i < latency ? in[static_cast<size_t>(128 - latency + i)]
-                                               : in[static_cast<size_t>(i - latency)];
-            ASSERT_EQ(out[static_cast<size_t>(i)], expected) << c << " " << i;
-        }
-    }
+    // Once the step of the switch has decayed: exactly the delayed input.
+    for (int64_t t = 128 + 2048; t < stream; ++t)
+        ASSERT_EQ(left[static_cast<size_t>(t)], sine(t - told)) << t;
+    const int32_t resets = fake->resets;
     bypass(false);
-    instance.process(&AM_AAX::processStereo, 128);
+    run(128);
     EXPECT_EQ(fake->renders.size(), 2u);
+    EXPECT_EQ(fake->resets, resets + 1) << "leaving the bypass resets the patch";
+}
+
+TEST_F(AaxBypass, SwitchingOnAndOffNeverSteps)
+{
+    // Switches at block starts of several sizes, some within the decay of
+    // the switch before.
+    const struct
+    {
+        bool on;
+        int32_t blocks;
+        int32_t size;
+    } script[] = {{false, 3, 64}, {true, 2, 100},  {false, 40, 1},  {true, 3, 15},
+                  {false, 1, 17}, {true, 1, 4096}, {false, 2, 512}, {true, 1, 33}};
+    float largestInputStep = 0.0f;
+    for (int64_t t = 1; t < 20000; ++t)
+        largestInputStep = std::max(largestInputStep, std::fabs(sine(t) - sine(t - 1)));
+    for (const auto& part : script)
+    {
+        bypass(part.on);
+        for (int32_t b = 0; b < part.blocks; ++b)
+            run(part.size);
+    }
+    for (size_t t = 1; t < left.size(); ++t)
+        ASSERT_LT(std::fabs(left[t] - left[t - 1]), largestInputStep + 0.01f) << t;
 }
 
 TEST_F(AaxProcess, FlushesDenormalsDuringTheCallAndRestoresTheControlWord)

@@ -110,9 +110,9 @@ TEST(Vst2Product, AnNksFileOfOneInstanceLoadsIntoAnother)
     target.effect->setParameter(target.effect, 0, 0.1f);
     const std::string before = target.chunk(true);
     qxr_test::LogCapture log;
-    EXPECT_TRUE(manager->loadPreset(std::filesystem::path(broken)));
-    EXPECT_TRUE(log.contains("exception while trying to load nksf: Broken NKS file (missing NISI "
-                             "chunk)"));
+    EXPECT_FALSE(manager->loadPreset(std::filesystem::path(broken)));
+    EXPECT_TRUE(log.contains("ERROR: Could not load preset at '" + broken +
+                             "' - Broken NKS file (missing NISI chunk)"));
     EXPECT_EQ(target.chunk(true), before);
 }
 

@@ -189,14 +189,14 @@ public:
     }
     // One block on a thread marked as rendering.
     tresult process(int32 samples, AudioBusBuffers* outputs = nullptr, int32 numOutputs = 1,
-                    ProcessContext* context = nullptr)
+                    ProcessContext* context = nullptr, AudioBusBuffers* inputs = nullptr)
     {
         data.numSamples = samples;
         data.symbolicSampleSize = kSample32;
         data.outputs = outputs ? outputs : &buffers.bus;
         data.numOutputs = numOutputs;
-        data.inputs = nullptr;
-        data.numInputs = 0;
+        data.inputs = inputs;
+        data.numInputs = inputs ? 1 : 0;
         data.inputParameterChanges = plug(&inChanges);
         data.outputParameterChanges = plug(&outChanges);
         data.inputEvents = plug(&events);

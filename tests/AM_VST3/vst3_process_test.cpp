@@ -8,7 +8,9 @@
 #include "support/AllocationGuard.h"
 #include "support/LogCapture.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 using namespace vst3test;
 
@@ -185,6 +187,59 @@ TEST(Vst3Process, BypassFollowsTheSwitchAboveOneHalf)
         ASSERT_EQ(instance.process(16), kResultOk);
         EXPECT_EQ(engine->isBypassed(), on) << value;
     }
+}
+
+// The host's bypass through the adapter, with an audio input (the product
+// itself has none): the input delayed by exactly the latency the host was
+// told, and no step at any switch. Without notes the product renders
+// silence, the input is a sine, so a switch without the declick would jump
+// by up to half.
+TEST(Vst3Process, BypassDelaysTheInputByTheToldLatencyAndSwitchesWithoutAStep)
+{
+    Instance instance;
+    instance.setup();
+    AM_AudioMan* engine = instance.object->getAudioMan();
+    engine->getProductDescriptor()->inputBusses = 1;
+    const int64_t told = instance.processor->getLatencySamples();
+    EXPECT_EQ(told, 16);
+    auto sine = [](int64_t t) { return 0.5f * std::sin(0.011f * static_cast<float>(t)); };
+    Buffers input;
+    std::vector<float> left;
+    int64_t stream = 0;
+    auto run = [&](int32 n, bool on)
+    {
+        instance.inChanges.clear();
+        instance.inChanges.set(400000, on ? 1.0 : 0.0);
+        for (int32 i = 0; i < n; ++i)
+            input.left[static_cast<size_t>(i)] = input.right[static_cast<size_t>(i)] =
+                sine(stream + i);
+        ASSERT_EQ(instance.process(n, nullptr, 1, nullptr, &input.bus), kResultOk);
+        left.insert(left.end(), instance.buffers.left.begin(), instance.buffers.left.begin() + n);
+        stream += n;
+    };
+    const struct
+    {
+        bool on;
+        int32 blocks;
+        int32 size;
+    } script[] = {{false, 2, 256},  {true, 3, 1024}, {false, 30, 1}, {true, 2, 17},
+                  {false, 1, 4096}, {true, 1, 64},   {false, 1, 15}, {true, 2, 2048}};
+    int64_t lastSwitch = 0;
+    for (const auto& part : script)
+    {
+        lastSwitch = stream;
+        for (int32 b = 0; b < part.blocks; ++b)
+            run(part.size, part.on);
+    }
+    EXPECT_TRUE(engine->isBypassed());
+    float largestInputStep = 0.0f;
+    for (int64_t t = 1; t < stream; ++t)
+        largestInputStep = std::max(largestInputStep, std::fabs(sine(t) - sine(t - 1)));
+    for (size_t t = 1; t < left.size(); ++t)
+        ASSERT_LT(std::fabs(left[t] - left[t - 1]), largestInputStep + 0.01f) << t;
+    // The last bypass, once its step has decayed.
+    for (int64_t t = lastSwitch + 2048; t < stream; ++t)
+        ASSERT_NEAR(left[static_cast<size_t>(t)], sine(t - told), 1e-6f) << t;
 }
 
 TEST(Vst3Process, WithoutAContextTheEngineRunsAt120In44NotPlaying)

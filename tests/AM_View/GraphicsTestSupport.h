@@ -1,6 +1,6 @@
-// Helpers of the graphics tests: a view manager with preferences, a graphic
-// that records how it is painted, skin text read line by line, and test
-// PNG files made by the tests themselves.
+// Helpers of the graphics tests: a graphic that records how it is painted,
+// skin text read line by line, and test PNG files made by the tests
+// themselves.
 #pragma once
 
 #include "AM_View/AM_Graphic.h"
@@ -10,27 +10,11 @@
 #include "support/TempDir.h"
 
 #include <cstring>
-#include <map>
 #include <string>
 #include <vector>
 
 namespace qxr_test
 {
-
-// A view manager whose preferences are a table in memory.
-class PreferenceViewMan : public AM_ViewMan
-{
-public:
-    bool readPreference(const char* section, const char* key, std::string& value) const override
-    {
-        const auto it = preferences.find(std::string(section) + "/" + key);
-        if (it == preferences.end())
-            return false;
-        value = it->second;
-        return true;
-    }
-    std::map<std::string, std::string> preferences;
-};
 
 // A graphic that paints nothing and notes every paint call.
 class RecordingGraphic : public AM_Graphic

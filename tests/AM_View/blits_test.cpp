@@ -262,11 +262,16 @@ TEST(ImageLoaderThreads, TheInterfacePaintsWhileTheLoaderLoads)
     AM_ViewMan viewMan;
     addBitmaps(viewMan, dir, 40, 5, false);
     AM_AGG_Context context(64, 64);
+    viewMan.setPreference("AllViews", "Graphics Gamma", "neutral", 0, 1, false);
     viewMan.startImageLoader();
-    // The interface thread draws, measures and reloads the same bitmaps.
+    // The interface thread draws, measures and reloads the same bitmaps and
+    // rewrites the gamma preference (with texts of one gamma), which the
+    // loader never reads.
     for (int pass = 0; pass < 3; ++pass)
         for (AM_Tree* g = viewMan.getGraphics(); g; g = g->getNext())
         {
+            viewMan.setPreference("AllViews", "Graphics Gamma", pass == 1 ? "2" : "neutral", 0, 1,
+                                  false);
             auto* bitmap = static_cast<AM_AGG_Graphic*>(g);
             bitmap->paint(&context, {1, 1, bitmap->getWidth(), bitmap->getHeight()}, 0.0f, 0.0f,
                           1.0f, nullptr, nullptr);

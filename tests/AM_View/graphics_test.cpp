@@ -93,10 +93,10 @@ TEST(Graphics, FindMatchesNameAndScriptIdDepthFirstThenSiblings)
     EXPECT_EQ(a->find("B", 0), inner);
     EXPECT_EQ(a->find("B", 3), b);
     EXPECT_EQ(a->find("A", 3), nullptr);
-    viewMan.setScriptId(3);
+    viewMan.setCurrentTheme(3);
     EXPECT_EQ(viewMan.findGraphic("B"), b);
     EXPECT_EQ(viewMan.findGraphic("A"), a); // under script id 0
-    viewMan.setScriptId(5);
+    viewMan.setCurrentTheme(5);
     EXPECT_EQ(viewMan.findGraphic("B"), inner);
     EXPECT_EQ(viewMan.findGraphic(nullptr), nullptr);
 }

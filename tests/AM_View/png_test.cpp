@@ -186,7 +186,7 @@ TEST(PngGraphics, TheNameComesFromTheFileName)
 TEST(PngGraphics, LoadingSetsSizeAndTransparency)
 {
     TempDir dir;
-    qxr_test::PreferenceViewMan viewMan;
+    AM_ViewMan viewMan;
     const auto load = [&](const char* name, const PngImage& image)
     {
         qxr_test::writeTestPng(dir, name, image);
@@ -226,8 +226,8 @@ TEST(PngGraphics, TheScreenGammaFollowsThePreference)
                           {"odd", 2.2f, true},       {"7", 2.2f, true}};
     for (const Case& c : cases)
     {
-        qxr_test::PreferenceViewMan viewMan;
-        viewMan.preferences["AllViews/Graphics Gamma"] = c.preference;
+        AM_ViewMan viewMan;
+        viewMan.setPreference("AllViews", "Graphics Gamma", c.preference, 0, 1, false);
         AM_AGG_Graphic graphic(&viewMan, "/x.png", "x.png", 0);
         LogCapture log;
         EXPECT_FLOAT_EQ(graphic.screenGamma(), c.gamma) << c.preference;
@@ -235,7 +235,7 @@ TEST(PngGraphics, TheScreenGammaFollowsThePreference)
                   c.alert)
             << c.preference;
     }
-    qxr_test::PreferenceViewMan missing;
+    AM_ViewMan missing;
     AM_AGG_Graphic graphic(&missing, "/x.png", "x.png", 0);
     LogCapture log;
     EXPECT_FLOAT_EQ(graphic.screenGamma(), 2.2f);

@@ -251,7 +251,7 @@ TEST(Stacks, AWrittenStackReadsBackToTheSameTree)
     std::string skin;
     f.viewMan.writeGraphics(skin);
 
-    qxr_test::PreferenceViewMan target;
+    AM_ViewMan target;
     // The graphics an image names come before the stack, as in a skin.
     target.addGraphic(new SolidGraphic(&target, "Red", 0xFF0000FFu));
     target.addGraphic(new SolidGraphic(&target, "Blue", 0x0000FFFFu));

@@ -6,6 +6,7 @@
 #include "AM_View/AM_ShapeDials.h"
 #include "AM_View/AM_ShapePanels.h"
 #include "AM_View/AM_ShapeStar.h"
+#include "AM_View/AM_ViewControl.h"
 #include "GraphicsTestSupport.h"
 #include "ShapeTestSupport.h"
 #include "support/LogCapture.h"
@@ -26,26 +27,37 @@ std::unique_ptr<AM_Shape> make(const char* type, AM_ViewMan* viewMan = nullptr)
     return std::unique_ptr<AM_Shape>(static_cast<AM_Shape*>(AM_createGraphic(type, viewMan, 0)));
 }
 
-// Counts the redraw requests that reach the controls.
-class ControlsListener : public AM_Object
+// A control of the display chain: counts the redraw requests that reach the
+// controls and notes the value-display record announced to it.
+class ControlsListener : public AM_ViewControl
 {
 public:
-    explicit ControlsListener(AM_ViewMan& viewMan)
+    // Joins the view manager's controls, which own it from then on.
+    static ControlsListener& addTo(AM_ViewMan& viewMan)
     {
-        setKind(AM_GraphicKind::kControls);
-        setHost(&viewMan.getHost());
+        auto* listener = new ControlsListener(viewMan);
+        viewMan.addControl(listener, nullptr);
+        return *listener;
     }
+    const char* getTypeName() const override { return "ControlsListener"; }
     void receiveMessage(AM_Object* sender, uint32_t message, uint32_t argument,
                         void* pointer) override
     {
         if (message == AM_GraphicMsg::kRedraw)
             ++redraws;
-        if (message == AM_GraphicMsg::kStatus)
-            statusIndex = static_cast<int>(argument);
-        AM_Object::receiveMessage(sender, message, argument, pointer);
+        if (message == AM_ViewMsg::kValueHint)
+            hintIndex = static_cast<int>(argument);
+        AM_ViewControl::receiveMessage(sender, message, argument, pointer);
     }
     int redraws = 0;
-    int statusIndex = -1;
+    int hintIndex = -1;
+
+private:
+    explicit ControlsListener(AM_ViewMan& viewMan) : AM_ViewControl(&viewMan, {0, 0, 10, 10})
+    {
+        setupColoursAndGraphics(AM_ViewKind::kDisplay, 0, nullptr, 0, nullptr, 0, nullptr, 0,
+                                nullptr, false);
+    }
 };
 
 TEST(VectorShapes, EveryKindHasItsTypeColoursParametersAndName)
@@ -108,7 +120,7 @@ TEST(VectorShapes, TheArcTakesTheDefaultCircColours)
 TEST(VectorShapes, ColourSlotsRedrawAndRefuseIndicesOutsideThem)
 {
     AM_ViewMan viewMan;
-    ControlsListener controls(viewMan);
+    ControlsListener& controls = ControlsListener::addTo(viewMan);
     auto* colour = new AM_Colour(&viewMan, "C", 0xFF0000FFu);
     viewMan.addColour(colour);
     auto* other = new AM_Colour(&viewMan, "Other", 0xFFu);
@@ -163,7 +175,7 @@ TEST(RoundRectPoints, CornersOrAClockwiseRoundedOutline)
 TEST(ShapeParameters, DescriptorKindsStepWithinTheirRanges)
 {
     AM_ViewMan viewMan;
-    ControlsListener controls(viewMan);
+    ControlsListener& controls = ControlsListener::addTo(viewMan);
     AM_ShapeTickRing ring(&viewMan, 0);
     ring.adjustParam(6, 3.0f); // tickWidth: step 0.1
     EXPECT_NEAR(ring.tickWidth, 2.3f, 1e-5);
@@ -178,43 +190,44 @@ TEST(ShapeParameters, DescriptorKindsStepWithinTheirRanges)
 TEST(ShapeParameters, OwnParameterKindsReportTheirValueInTheStatusLine)
 {
     AM_ViewMan viewMan;
-    ControlsListener controls(viewMan);
-    viewMan.setStatusListener(&controls);
+    ControlsListener& controls = ControlsListener::addTo(viewMan);
     AM_RoundRect round(&viewMan, 0);
-    round.setHost(&viewMan.getHost());
+    round.setHost(viewMan.getObjectHost());
     round.adjustParam(0, 1.0f);
     EXPECT_FLOAT_EQ(round.border, static_cast<float>(0.1f + 1.0 * 0.01));
-    AM_StatusRecord* record = viewMan.statusRecord(1);
+    AM_ValueHint* record = viewMan.getValueHint(1);
     EXPECT_EQ(record->owner, &round);
-    EXPECT_STREQ(record->name, "RRParam");
-    EXPECT_STREQ(record->text, "border: 0.11");
-    EXPECT_EQ(controls.statusIndex, 1);
+    EXPECT_EQ(record->module, nullptr);
+    EXPECT_EQ(record->shown, 0);
+    EXPECT_STREQ(record->longName, "RRParam");
+    EXPECT_STREQ(record->valueText, "border: 0.11");
+    EXPECT_EQ(controls.hintIndex, 1);
     EXPECT_EQ(controls.redraws, 1);
     round.adjustParam(1, -500.0f);
     EXPECT_FLOAT_EQ(round.radius, 0.0f);
-    EXPECT_STREQ(record->text, "radius: 0.00");
+    EXPECT_STREQ(record->valueText, "radius: 0.00");
     // Outside the list: nothing changes, the text stays, the rest happens.
     round.adjustParam(7, 1.0f);
-    EXPECT_STREQ(record->text, "radius: 0.00");
+    EXPECT_STREQ(record->valueText, "radius: 0.00");
     EXPECT_EQ(controls.redraws, 3);
 
     AM_ShapeCirc circ(&viewMan, 0);
     circ.adjustParam(2, 5.0f); // RI0 may not pass RO0
     EXPECT_FLOAT_EQ(circ.RI0, circ.RO0);
-    EXPECT_STREQ(record->name, "CircParam");
-    EXPECT_STREQ(record->text, "minRadiusInner: 0.40");
+    EXPECT_STREQ(record->longName, "CircParam");
+    EXPECT_STREQ(record->valueText, "minRadiusInner: 0.40");
     circ.adjustParam(3, 50.0f);
     EXPECT_FLOAT_EQ(circ.RO0, 0.499f);
     circ.adjustParam(7, -50.0f); // RO1 may not go below RI1
     EXPECT_FLOAT_EQ(circ.RO1, circ.RI1);
-    EXPECT_STREQ(record->text, "maxRadiusOuter: 0.45");
+    EXPECT_STREQ(record->valueText, "maxRadiusOuter: 0.45");
     circ.adjustParam(5, 0.0f);
-    EXPECT_STREQ(record->text, "maxAngleArc: 270.00");
+    EXPECT_STREQ(record->valueText, "maxAngleArc: 270.00");
 
     AM_ShapeStar star(&viewMan, 0);
     star.adjustParam(2, 40.0f);
     EXPECT_FLOAT_EQ(star.numEdges, 23.0f);
-    EXPECT_STREQ(record->text, "numEdges: 23.00");
+    EXPECT_STREQ(record->valueText, "numEdges: 23.00");
     AM_CaptionRect caption(&viewMan, 0);
     caption.adjustParam(2, -20.0f);
     EXPECT_FLOAT_EQ(caption.caption, 5.0f);
@@ -222,7 +235,7 @@ TEST(ShapeParameters, OwnParameterKindsReportTheirValueInTheStatusLine)
 
 // Writes the shapes of the view manager and reads them into a fresh one
 // that has the same colours.
-std::string roundTrip(AM_ViewMan& source, qxr_test::PreferenceViewMan& target)
+std::string roundTrip(AM_ViewMan& source, AM_ViewMan& target)
 {
     std::string skin;
     source.writeGraphics(skin);
@@ -290,7 +303,7 @@ TEST(ShapeLines, AllEightKindsReadBackAsWritten)
             shape->adjustParam(i, i % 2 ? 3.0f : -2.0f);
         source.addGraphic(shape);
     }
-    qxr_test::PreferenceViewMan target;
+    AM_ViewMan target;
     const std::string skin = roundTrip(source, target);
     std::string again;
     target.writeGraphics(again);
@@ -306,7 +319,7 @@ TEST(ShapeLines, AllEightKindsReadBackAsWritten)
 
 TEST(ShapeLines, HostileValuesAreKeptWithinTheRanges)
 {
-    qxr_test::PreferenceViewMan viewMan;
+    AM_ViewMan viewMan;
     viewMan.addColour(new AM_Colour(&viewMan, "Red", 0xFF0000FFu));
     LogCapture log;
     const int taken =

@@ -94,10 +94,11 @@ public:
         lastSet = {localIndex, value};
     }
 
-    void process(uint32_t* chunkOffset, uint32_t* chunkLength, AM_RunRecord*,
+    void process(uint32_t* chunkOffset, uint32_t* chunkLength, AM_RunRecord* record,
                  AM_ProcessContext* context) override
     {
         inProcess.store(true);
+        inherited = record ? record->inherited : 0;
         if (calls < kLogCapacity)
             blocks[calls] = *chunkLength;
         ++calls;
@@ -127,6 +128,9 @@ public:
     int parameterSets = 0;
     std::pair<int32_t, float> lastSet{-1, 0.0f};
     std::atomic<bool> inProcess{false};
+    // The run record's inherited byte (the live input channels) of the last
+    // call.
+    uint8_t inherited = 0;
     std::function<void(uint32_t, uint32_t, AM_ProcessContext*)> onProcess;
 };
 
@@ -183,7 +187,7 @@ public:
             *size = 0;
         return nullptr;
     }
-    void applyBinaryState(AM_ParaMan&, const void*) override {}
+    bool applyBinaryState(AM_ParaMan&, const void*) override { return false; }
     void collectBinaryChunks(AM_ParaMan&) override {}
     void createSetting(AM_ParaMan&, AM_SettingReport, void*) override {}
 

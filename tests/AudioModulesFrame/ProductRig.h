@@ -58,7 +58,8 @@ struct HostCallbackRecorder
 };
 
 // A state codec that records every text set and whether developer lines
-// were allowed while it was parsed, and answers a fixed state text.
+// were allowed while it was parsed, answers a fixed state text, and makes
+// program snapshots of the text loaded last.
 class RecordingCodec : public AM_ParaManStateCodec
 {
 public:
@@ -80,18 +81,28 @@ public:
         loads.push_back(Load{std::string(text, static_cast<size_t>(length)), mode,
                              manager.developerLinesAllowed()});
     }
+    // The snapshot is the text loaded last with its end record (4 zero
+    // bytes); none before a load.
     void* createBinaryState(AM_ParaMan&, int32_t* size) override
     {
+        snapshot = loads.empty() ? std::string() : loads.back().text;
         if (size)
-            *size = 0;
-        return nullptr;
+            *size = static_cast<int32_t>(snapshot.size());
+        snapshot.append(4, '\0');
+        return snapshot.size() > 4 ? snapshot.data() : nullptr;
     }
-    void applyBinaryState(AM_ParaMan&, const void*) override {}
+    bool applyBinaryState(AM_ParaMan&, const void* data) override
+    {
+        applied.emplace_back(static_cast<const char*>(data));
+        return true;
+    }
     void collectBinaryChunks(AM_ParaMan&) override {}
     void createSetting(AM_ParaMan&, AM_SettingReport, void*) override {}
 
     std::string state;
     std::vector<Load> loads;
+    std::string snapshot;
+    std::vector<std::string> applied;
 };
 
 // A module that records the message numbers (and arguments) it receives.
@@ -179,9 +190,12 @@ struct ProductRig
 {
     static constexpr size_t kMaxBlock = 4096;
 
-    explicit ProductRig(const char* hostName = "TestHost", RecordingCodec* codec = nullptr)
+    // modules, when given, adds modules to the product's patch.
+    explicit ProductRig(const char* hostName = "TestHost", RecordingCodec* codec = nullptr,
+                        std::function<void(TestProduct&)> modules = {})
     {
         product.codec = codec;
+        product.onCreateModules = std::move(modules);
         host.install(product);
         product.setHostName(hostName);
         product.setPluginAPI("VST3");

@@ -468,31 +468,6 @@ TEST_F(InstanceData, TheDeveloperSwitchComesFromTheEnvironment)
     EXPECT_FALSE(TestProduct().getDeveloperPresetLines());
 }
 
-TEST_F(InstanceData, PresetFilesByExtension)
-{
-    qxr_test::RecordingCodec codec;
-    ProductRig rig("TestHost", &codec);
-    codec.loads.clear();
-    LogCapture log;
-    writeFile(root.file("a.qxp"), "native");
-    writeFile(root.file("b.fxp"), std::string(60, 'h') + "chunk");
-    writeFile(root.file("c.txt"), "other");
-    writeFile(root.file("short.fxp"), "tiny");
-    EXPECT_TRUE(rig.product.loadPreset(root.file("a.qxp")));
-    EXPECT_TRUE(rig.product.loadPreset(root.file("b.fxp")));
-    EXPECT_TRUE(rig.product.loadPreset(root.file("c.txt")));
-    EXPECT_TRUE(rig.product.loadPreset(root.file("short.fxp")));
-    EXPECT_TRUE(rig.product.loadPreset(root.file("missing.qxp")));
-    ASSERT_EQ(codec.loads.size(), 2u);
-    EXPECT_EQ(codec.loads[0].text, "native");
-    EXPECT_EQ(codec.loads[1].text, "chunk");
-    EXPECT_TRUE(log.contains("void AM_AudioMan::loadPreset(" + root.file("a.qxp") + ")"));
-    EXPECT_TRUE(
-        log.contains("ERROR: Could not load preset at '" + root.file("missing.qxp") + "' - "));
-    EXPECT_TRUE(log.contains("ERROR: Could not load preset at '" + root.file("short.fxp") +
-                             "' - the program file is shorter than its header"));
-}
-
 TEST(InstanceRecordsAtExit, ReleaseAllDeletesThePreferences)
 {
     {

@@ -36,6 +36,28 @@ TEST(BlockEndToEnd, TheImpulseLeaves16SamplesLateAndTheCountsFollowTheBlocks)
                                "out 12 in 4\n");
 }
 
+// With the base latency buffer switched off a block of a whole number of 16
+// samples renders without latency; any other block switches it back on and
+// renders 16 samples late.
+TEST(BlockEndToEnd, WithoutTheBaseLatencyBufferTheImpulseLeavesAtOnce)
+{
+    const auto direct = host({"--engage", "--pref", "BaseLatencyBuffer16=NO", "--reset", "--input",
+                              "impulse@0", "--render-blocks", "256"});
+    ASSERT_EQ(direct.status, 0) << direct.err;
+    EXPECT_EQ(direct.out, "out 0 in 16\n"
+                          "nonzero 1 0 1\n");
+    EXPECT_EQ(direct.err.find("resetting base latency pref"), std::string::npos);
+
+    const auto buffered = host({"--engage", "--pref", "BaseLatencyBuffer16=NO", "--reset",
+                                "--input", "impulse@0", "--render-blocks", "100"});
+    ASSERT_EQ(buffered.status, 0) << buffered.err;
+    EXPECT_EQ(buffered.out, "out 12 in 4\n"
+                            "nonzero 1 16 1\n");
+    EXPECT_NE(buffered.err.find("resetting base latency pref because num samples = 100"),
+              std::string::npos)
+        << buffered.err;
+}
+
 TEST(BlockEndToEnd, ASavedStateLoadsAndSavesAgainByteForByte)
 {
     qxr_test::TempDir dir;

@@ -58,6 +58,44 @@ TEST(InputDelays, TheBypassOutputIsTheInputDelayedByTheLatency)
               (std::vector<float>{102, 103, 104, 105}));
 }
 
+TEST(InputDelays, ALatencyOf16Delays16SamplesAndTheMetersShowTheBypass)
+{
+    BlockRig rig(false);
+    rig.manager->createInputDelays(4096);
+    rig.manager->descriptor.latency = 16;
+    // Only the first channelsPerBus (2) channels are bypassed.
+    std::vector<float> third(64, 9.0f);
+    rig.context->hostOutputs[2] = third.data();
+    rig.inL.assign(rig.inL.size(), 0.0f);
+    rig.inL[0] = 1.0f;
+    rig.context->numSamples = 64;
+    rig.manager->readInputDelays();
+    for (uint32_t j = 0; j < 64; ++j)
+        ASSERT_EQ(rig.outL[j], j == 16 ? 1.0f : 0.0f) << j;
+    EXPECT_EQ(third[0], 9.0f);
+    for (int32_t which = 0; which < 2; ++which)
+        for (int32_t c = 0; c < 16; ++c)
+        {
+            EXPECT_EQ(rig.manager->getLevels(which)[c], c < 2 ? 0.0f : -1.0f) << which << c;
+            EXPECT_EQ(rig.manager->getPeaks(which)[c], 0.0f) << which << c;
+        }
+}
+
+TEST(InputDelays, AMissingInputIsSilenceInTheLineAndOnTheOutput)
+{
+    BlockRig rig(false);
+    rig.manager->createInputDelays(16);
+    rig.manager->descriptor.latency = 2;
+    fillRamp(rig.inR, 4, 1.0f);
+    rig.context->numSamples = 4;
+    rig.manager->writeInputDelays();
+    rig.context->hostInputs[1] = nullptr;
+    rig.outR.assign(rig.outR.size(), 7.0f);
+    rig.manager->readInputDelays();
+    EXPECT_EQ(std::vector<float>(rig.outR.begin(), rig.outR.begin() + 4),
+              (std::vector<float>{3, 4, 0, 0}));
+}
+
 TEST(InputDelays, AnOutputBufferSharedByTwoChannelsIsWrittenOnce)
 {
     BlockRig rig(false);

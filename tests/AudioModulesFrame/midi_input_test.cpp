@@ -339,11 +339,11 @@ TEST(MidiLearnList, OneIdOrUpToEight)
     AM_AudioMan manager(nullptr, 2);
     manager.learnParameter(5);
     ASSERT_EQ(manager.getLearnCount(), 1);
-    EXPECT_EQ(manager.getLearnList()[0], 5);
+    EXPECT_EQ(manager.getLearnID(0), 5);
     for (int32_t id = 10; id < 20; ++id)
         manager.addLearnParameter(id);
     EXPECT_EQ(manager.getLearnCount(), 8);
-    EXPECT_EQ(manager.getLearnList()[7], 16);
+    EXPECT_EQ(manager.getLearnID(7), 16);
     manager.addLearnParameter(-3);
     EXPECT_EQ(manager.getLearnCount(), 8);
     manager.cancelMidiLearn();

@@ -496,7 +496,11 @@ struct CountingCodec : AM_ParaManStateCodec
         *size = 0;
         return nullptr;
     }
-    void applyBinaryState(AM_ParaMan&, const void*) override { calls.push_back("apply"); }
+    bool applyBinaryState(AM_ParaMan&, const void*) override
+    {
+        calls.push_back("apply");
+        return true;
+    }
     void collectBinaryChunks(AM_ParaMan&) override { calls.push_back("collect"); }
     void createSetting(AM_ParaMan&, AM_SettingReport, void*) override
     {

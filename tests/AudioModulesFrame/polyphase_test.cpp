@@ -106,6 +106,28 @@ std::vector<float> noise(size_t count, unsigned seed)
     return out;
 }
 
+// Coefficient k of a design goes to branch A of section k / 2 when k is
+// even, to branch B when it is odd: the lane vectors (c2j, c2j, c2j+1,
+// c2j+1). The designs, ascending: 4 coefficients for a transition of 0.05,
+// 12 for 0.01.
+TEST(Polyphase, TheBranchesHoldTheHalfBandDesignsInterleaved)
+{
+    const float shortDesign[] = {0.12073212f, 0.39036217f, 0.66320205f, 0.89078683f};
+    const float longDesign[] = {0.0366815f, 0.1365476f, 0.2746318f, 0.4231386f,
+                                0.5610990f, 0.6775401f, 0.7697418f, 0.8398896f,
+                                0.8922608f, 0.9315420f, 0.9620945f, 0.9878164f};
+    for (int32_t j = 0; j < AM_Polyphase::kUpSections; ++j)
+    {
+        EXPECT_NEAR(AM_Polyphase::kUpCoefficientsA[j], shortDesign[2 * j], 1e-7f) << j;
+        EXPECT_NEAR(AM_Polyphase::kUpCoefficientsB[j], shortDesign[2 * j + 1], 1e-7f) << j;
+    }
+    for (int32_t j = 0; j < AM_Polyphase::kDecimatorSections; ++j)
+    {
+        EXPECT_NEAR(AM_Polyphase::kDecimatorCoefficientsA[j], longDesign[2 * j], 1e-7f) << j;
+        EXPECT_NEAR(AM_Polyphase::kDecimatorCoefficientsB[j], longDesign[2 * j + 1], 1e-7f) << j;
+    }
+}
+
 TEST(Polyphase, UpsamplerMatchesTheReferenceChainsAcrossCalls)
 {
     for (int32_t n : {1, 3, 65})

@@ -6,6 +6,7 @@
 //   --api <name>         setPluginAPI
 //   --engage             engage
 //   --option <i>=<v>     setOptionValue
+//   --pref <key>=<value> setPreference (an audio preference and its option)
 //   --ticks <n>          runs n timer ticks
 //   --reset              reset
 //   --process            the adapters' per-call latency request
@@ -140,6 +141,18 @@ int main(int argc, char** argv)
             }
             product.setOptionValue(std::atoi(pair.substr(0, equals).c_str()),
                                    static_cast<uint32_t>(std::atoi(pair.c_str() + equals + 1)));
+            ++i;
+        }
+        else if (command == "--pref")
+        {
+            const std::string pair = value;
+            const size_t equals = pair.find('=');
+            if (equals == std::string::npos)
+            {
+                std::fprintf(stderr, "bad preference %s\n", value);
+                return 2;
+            }
+            product.setPreference(pair.substr(0, equals).c_str(), pair.c_str() + equals + 1);
             ++i;
         }
         else if (command == "--ticks")

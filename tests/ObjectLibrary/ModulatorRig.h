@@ -191,6 +191,42 @@ public:
     // Moves the context on by a chunk of `blocks` 16-sample blocks.
     void advance(uint32_t blocks) { owner.context.runningBlockCounter += blocks; }
 
+    // Runs every voice for `chunks` whole chunks with the parameters handed
+    // as a modulating circuit hands them, a note starting on every voice at
+    // the first chunk and every 50 chunks after it.
+    void playChunks(int32_t chunks)
+    {
+        for (int32_t chunk = 0; chunk < chunks; ++chunk)
+        {
+            if (chunk % 50 == 0)
+                for (int32_t v = 0; v < voices; ++v)
+                    gate(v, AM_GateEvent::kStart);
+            for (int32_t v = 0; v < voices; ++v)
+                run(v, 0, 4, 0, true);
+            advance(4);
+        }
+    }
+
+    // Runs one voice for `ticks` control ticks in calls of `blocks` blocks
+    // (whole chunks of 16 ticks, the context moving on after each), and
+    // returns the values written to one lane.
+    std::vector<float> renderLane(int32_t voice, int64_t ticks, int32_t lane, uint32_t blocks = 4)
+    {
+        std::vector<float> values;
+        while (static_cast<int64_t>(values.size()) < ticks)
+        {
+            for (uint32_t first = 0; first < 4; first += blocks)
+            {
+                run(voice, first, blocks);
+                for (uint32_t t = 4 * first; t < 4 * (first + blocks); ++t)
+                    values.push_back(owner.lane(lane, t));
+            }
+            advance(4);
+        }
+        values.resize(static_cast<size_t>(ticks));
+        return values;
+    }
+
     ModulatorOwner owner;
     AM_ObjectHost host{64};
     MessageLog log;

@@ -2,6 +2,7 @@
 // arithmetic with the host tempo (a tempo of 0 or NaN included), the four
 // waveforms over whole cycles, swing, fade-in, depth modulation, the restart
 // modes with the shared "single" LFO, and rendering without allocating.
+#include "LfoTableCheck.h"
 #include "ModulatorRig.h"
 
 #include "AudioModulesFrame/foundation/AM_AudioThread.h"
@@ -45,24 +46,10 @@ struct LfoRig : Rig
     AM_LfoVoiceState& voiceState(int32_t v) { return *module->getVoiceState(v); }
     float out(int32_t output, uint32_t tick) { return owner.lane(kFirstLane + output, tick); }
 
-    // Runs one voice for `ticks` control ticks in calls of `blocks` blocks
-    // (whole chunks of 16 ticks, the context moving on after each), and
-    // returns the values of one output.
+    // The values of one output over `ticks` ticks in calls of `blocks` blocks.
     std::vector<float> render(int32_t voice, int64_t ticks, int32_t output, uint32_t blocks = 4)
     {
-        std::vector<float> values;
-        while (static_cast<int64_t>(values.size()) < ticks)
-        {
-            for (uint32_t first = 0; first < 4; first += blocks)
-            {
-                run(voice, first, blocks);
-                for (uint32_t t = 4 * first; t < 4 * (first + blocks); ++t)
-                    values.push_back(out(output, t));
-            }
-            advance(4);
-        }
-        values.resize(static_cast<size_t>(ticks));
-        return values;
+        return renderLane(voice, ticks, kFirstLane + output, blocks);
     }
 };
 
@@ -92,51 +79,23 @@ TEST(Lfo, ConstructionSetsTheCountsKindBitsAndInitialFields)
 
 TEST(Lfo, ParameterTableHoldsTheThirteenRows)
 {
-    struct Row
-    {
-        const char* shortName;
-        const char* longName;
-        uint32_t type;
-        float minValue, maxValue, defaultValue;
-        uint32_t flags, order;
-        int32_t names;
-    };
-    const Row rows[] = {
-        {"Sync", "Sync", 0, -3, 23, 2, 0x4, 0, 27},
-        {"Trig", "Restart", 0, 0, 3, 1, 0x4, 0, 4},
-        {"Sym", "Symmetry", 1, 0, 100, 50, 0xF, 0, 0},
-        {"Phse", "Phase", 1, 0, 100, 0, 0xF, 0, 0},
-        {"VMet", "ValueMeter", 3, -1, 1, 0, 0x0, 0, 0},
-        {"Polar", "Polarity", 0, 0, 1, 0, 0x0, 0, 2},
-        {"Swing", "Swing", 1, 0, 100, 0, 0xF, 8800, 0},
-        {"Dly", "Delay", 1, 0, 100, 0, 0xF, 0, 0},
-        {"DMS1", "DepthMod Src1", 0, 0, 0, 0, 0x60014, 9000, 0},
-        {"DMD1", "DepthMod Dpt1", 1, 0, 100, 100, 0xF, 0, 0},
-        {"Rate", "Rate", 1, -5, 5, 0, 0xF, 0, 0},
-        {"FMS1", "FreqMod Src1", 0, 0, 0, 0, 0x14, 0, 0},
-        {"FMD1", "FreqMod Dpt", 1, -5, 5, 0, 0xF, 0, 0},
-    };
     LfoRig rig;
-    for (int32_t i = 0; i < 13; ++i)
-    {
-        const Row& row = rows[i];
-        const ParamInfo* info = rig.module->getParameterInfo(i);
-        ASSERT_NE(info, nullptr) << i;
-        EXPECT_EQ(info->ParamID, 0u) << i;
-        EXPECT_STREQ(info->shortName, row.shortName) << i;
-        EXPECT_STREQ(info->longName, row.longName) << i;
-        EXPECT_STREQ(info->unitText, "") << i;
-        EXPECT_EQ(info->type, row.type) << i;
-        EXPECT_EQ(info->minValue, row.minValue) << i;
-        EXPECT_EQ(info->maxValue, row.maxValue) << i;
-        EXPECT_EQ(info->defaultValue, row.defaultValue) << i;
-        EXPECT_EQ(info->flags, row.flags) << i;
-        EXPECT_EQ(info->revision, row.order) << i;
-        EXPECT_EQ(rig.module->getValueNames(i, nullptr), row.names) << i;
-        EXPECT_NE(rig.module->getParameterPointer(i), nullptr) << i;
-    }
-    EXPECT_EQ(rig.module->getParameterInfo(13), nullptr);
-    EXPECT_EQ(rig.module->getParameterInfo(-1), nullptr);
+    qxr_test::expectLfoTable(*rig.module,
+                             {
+                                 {"Sync", "Sync", 0, -3, 23, 2, 0x4, 0, 27},
+                                 {"Trig", "Restart", 0, 0, 3, 1, 0x4, 0, 4},
+                                 {"Sym", "Symmetry", 1, 0, 100, 50, 0xF, 0, 0},
+                                 {"Phse", "Phase", 1, 0, 100, 0, 0xF, 0, 0},
+                                 {"VMet", "ValueMeter", 3, -1, 1, 0, 0x0, 0, 0},
+                                 {"Polar", "Polarity", 0, 0, 1, 0, 0x0, 0, 2},
+                                 {"Swing", "Swing", 1, 0, 100, 0, 0xF, 8800, 0},
+                                 {"Dly", "Delay", 1, 0, 100, 0, 0xF, 0, 0},
+                                 {"DMS1", "DepthMod Src1", 0, 0, 0, 0, 0x60014, 9000, 0},
+                                 {"DMD1", "DepthMod Dpt1", 1, 0, 100, 100, 0xF, 0, 0},
+                                 {"Rate", "Rate", 1, -5, 5, 0, 0xF, 0, 0},
+                                 {"FMS1", "FreqMod Src1", 0, 0, 0, 0, 0x14, 0, 0},
+                                 {"FMD1", "FreqMod Dpt", 1, -5, 5, 0, 0xF, 0, 0},
+                             });
     EXPECT_EQ(rig.module->getParameterPointer(13), nullptr);
     rig.run(0, 0, 1);
     EXPECT_EQ(*static_cast<float*>(rig.module->getParameterPointer(AM_Lfo::kValueMeter)),
@@ -610,15 +569,7 @@ TEST(Lfo, RenderingAllocatesNothing)
         {
             rig.params().Restart = restart;
             rig.module->receiveMessage(nullptr, 82, 0, nullptr);
-            for (int32_t chunk = 0; chunk < 200; ++chunk)
-            {
-                if (chunk % 50 == 0)
-                    for (int32_t v = 0; v < 8; ++v)
-                        rig.gate(v, AM_GateEvent::kStart);
-                for (int32_t v = 0; v < 8; ++v)
-                    rig.run(v, 0, 4, 0, true);
-                rig.advance(4);
-            }
+            rig.playChunks(200);
         }
     }
     EXPECT_EQ(counter.count(), 0u);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <numeric>
 #include <vector>
 
@@ -31,14 +32,30 @@ TEST(SampleDelay, LengthsOutsideTheCapacityAreLimitedAndLogged)
     AM_SampleDelay line;
     qxr_test::LogCapture log;
     line.set(5000);
-    EXPECT_EQ(line.getLength(), 4095);
+    EXPECT_EQ(line.getLength(), 4096);
     EXPECT_EQ(line.getRequestedLength(), 5000);
     EXPECT_TRUE(log.contains("ALERT! sampleDelay::set(): inLen (5000) >= mask (4095)"))
         << log.text();
     line.set(-3);
     EXPECT_EQ(line.getLength(), 0);
+    log.clear();
     line.set(4095);
     EXPECT_EQ(line.getLength(), 4095);
+    EXPECT_FALSE(log.contains("ALERT!"));
+}
+
+TEST(SampleDelay, TheClampedLineDelaysByItsWholeCapacity)
+{
+    // 5000 on a 4,096-sample line: the impulse leaves 4,096 samples later.
+    AM_SampleDelay line(4096);
+    line.set(5000);
+    std::vector<float> block(4096, 0.0f);
+    block[7] = 1.0f;
+    line.process(block.data(), block.data(), 4096);
+    EXPECT_EQ(std::count(block.begin(), block.end(), 0.0f), 4096);
+    line.process(nullptr, block.data(), 4096);
+    EXPECT_EQ(block[7], 1.0f);
+    EXPECT_EQ(std::count(block.begin(), block.end(), 0.0f), 4095);
 }
 
 TEST(SampleDelay, OutputIsTheInputOfLengthSamplesEarlierAcrossBlocksAndInPlace)
@@ -56,6 +73,11 @@ TEST(SampleDelay, OutputIsTheInputOfLengthSamplesEarlierAcrossBlocksAndInPlace)
     std::vector<float> out(6, -1.0f);
     line.process(nullptr, out.data(), 6);
     EXPECT_EQ(out, (std::vector<float>{0, 0, 0, 0, 0, 0}));
+    // Length 0 passes the input through.
+    line.set(0);
+    std::vector<float> now = ramp(3, 9.0f);
+    line.process(now.data(), now.data(), 3);
+    EXPECT_EQ(now, (std::vector<float>{9, 10, 11}));
 }
 
 TEST(SampleDelay, ClearForgetsThePast)

@@ -47,7 +47,7 @@ public:
             *size = 0;
         return nullptr;
     }
-    void applyBinaryState(AM_ParaMan&, const void*) override {}
+    bool applyBinaryState(AM_ParaMan&, const void*) override { return false; }
     void collectBinaryChunks(AM_ParaMan&) override {}
     void createSetting(AM_ParaMan&, AM_SettingReport, void*) override {}
 

@@ -80,7 +80,7 @@ public:
     const char* getStateInfo(int32_t*, int32_t, const char*) override { return nullptr; }
     void setStateInfo(const char*, int32_t, int32_t) override {}
     void* createBinaryState(int32_t*) override { return nullptr; }
-    void applyBinaryState(const void*) override {}
+    bool applyBinaryState(const void*) override { return false; }
 
     int32_t lastID = -1;
     std::vector<float> values;

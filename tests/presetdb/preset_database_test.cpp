@@ -213,9 +213,10 @@ TEST_F(AScannedDatabase, ASecondOpenInTheProcessOnlyReloadsTheSearches)
     impl.addDelegate(&a);
     impl.addDelegate(&b);
     EXPECT_TRUE(openDb(impl, f));
+    a.searches = b.searches = 0;
     EXPECT_FALSE(openDb(impl, f));
-    EXPECT_EQ(a.searches, 1);
-    EXPECT_EQ(b.searches, 1);
+    EXPECT_EQ(a.searches, 3) << "the reloads of both lists and the open's own";
+    EXPECT_EQ(b.searches, 3);
     EXPECT_EQ(queryInt(f.db, "SELECT count FROM globals;"), 2) << "counted once";
 }
 

@@ -1,7 +1,7 @@
 // The preset queries over a real database: listings with marks and sorting,
 // counts, single records and metadata, look-ups by name and file, tags and
 // marks, tag definition rows, and which operations log or throw on errors.
-#include "DatabaseFixture.h"
+#include "TagsFixture.h"
 
 #include "presetdb/AM_TagRows.h"
 #include "presetdb/AM_TagsDatabase.h"
@@ -16,33 +16,12 @@ using qxr_test::LogCapture;
 namespace
 {
 
-// A tags database with marks 0..4, Categories with the sub-groups Bass (own
-// tag 20000, 20001 Synth Bass, 20002 Sub Bass) and Lead (30000, 30001), and
-// Features (40000 Mono, 40001 Poly).
-void writeTagsDatabase(const std::string& path)
-{
-    const auto c = AM_Sqlite::openDatabase(path);
-    AM_Tags::createTagTables(c, "QuintarXR_Presets");
-    AM_Tags::createFavouritesGroup(c, 5);
-    AM_Tags::insertTagGroup(c, 1, "Categories", 0, std::nullopt, "");
-    AM_Tags::insertTagGroup(c, 2, "Bass", 0, 1, "");
-    AM_Tags::insertTagGroup(c, 3, "Lead", 0, 1, "");
-    AM_Tags::insertTagGroup(c, 4, "Features", 0, std::nullopt, "");
-    AM_Tags::insertTag(c, 20000, "Bass", 2, "");
-    AM_Tags::insertTag(c, 20001, "Synth Bass", 2, "SynBass");
-    AM_Tags::insertTag(c, 20002, "Sub Bass", 2, "");
-    AM_Tags::insertTag(c, 30000, "Lead", 3, "");
-    AM_Tags::insertTag(c, 30001, "Soft Lead", 3, "");
-    AM_Tags::insertTag(c, 40000, "Mono", 4, "");
-    AM_Tags::insertTag(c, 40001, "Poly", 4, "");
-}
-
 class PresetQueries : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        writeTagsDatabase(f.tags + "db");
+        qxr_test::writeTagsDatabase(f.tags + "db");
         impl.addRootFolder("\\Local", f.dir.file("Presets"));
         impl.setScanProcedure(qxr_test::skipScan);
         qxr_test::openDb(impl, f);

@@ -43,7 +43,7 @@ public:
             onReading(readings);
         return 1000.0 + (readings++ ? later : 0.0) + waited;
     }
-    void waitSeconds(double seconds, std::condition_variable&, std::mutex&,
+    void waitSeconds(double seconds, std::condition_variable_any&, AM_STD::Mutex&,
                      const std::function<bool()>&) override
     {
         waited += seconds;
@@ -286,11 +286,11 @@ TEST_F(PresetScan, TheProfileLogsCountsTimesAndSteps)
     LogCapture log;
     ASSERT_TRUE(impl.open(f.tags, f.nksmap, true, false, false));
     qxr_test::finishScan(impl);
-    for (const char* line : {"preset library stats", "  presets:0", "    qxp:0",
-                             "  tags in presets:0", "counting search entries failed with error:",
-                             "scanning presets:", ":scan directories in ", "scan qxp preset '",
-                             ":preset inserted in: ", ":tags inserted in: ", ":transaction in: ",
-                             "  scan   time min ", "  load   time min ", "  parse  time min "})
+    for (const char* line :
+         {"preset library stats", "  presets:0", "    qxp:0", "  tags in presets:0",
+          "  search entries:0", "  saved searches:0", "scanning presets:", ":scan directories in ",
+          "scan qxp preset '", ":preset inserted in: ", ":tags inserted in: ", ":transaction in: ",
+          "  scan   time min ", "  load   time min ", "  parse  time min "})
         EXPECT_TRUE(log.contains(line)) << line << "\n" << log.text();
 }
 

@@ -5,6 +5,7 @@
 
 #include "presetdb/AM_TagRows.h"
 #include "presetdb/AM_TagsDatabase.h"
+#include "presets/NKS_Mapping.h"
 
 #include <gtest/gtest.h>
 
@@ -15,9 +16,83 @@ using qxr_test::writeFile;
 namespace
 {
 
+// A mapping that only records the rows it is fed, with the table each came
+// from, in order.
+class RecordingMapping : public NKS_Mapping
+{
+public:
+    struct Row
+    {
+        std::string table;
+        std::vector<std::string> values;
+    };
+
+    std::vector<NKS_TypePair> getTypes(const NKS_CategoryPair&, const std::vector<std::string>&,
+                                       const std::vector<std::string>&,
+                                       const Description&) const override
+    {
+        return {};
+    }
+    std::vector<std::string> getCategoryModes(const NKS_CategoryPair&,
+                                              const std::vector<std::string>&,
+                                              const std::vector<std::string>&,
+                                              const Description&) const override
+    {
+        return {};
+    }
+    std::vector<std::string> getFeatureModes(const std::string&,
+                                             const std::vector<NKS_CategoryPair>&,
+                                             const std::vector<std::string>&,
+                                             const Description&) const override
+    {
+        return {};
+    }
+    std::vector<std::string> getCharacterModes(const std::string&,
+                                               const std::vector<NKS_CategoryPair>&,
+                                               const std::vector<std::string>&,
+                                               const Description&) const override
+    {
+        return {};
+    }
+    std::vector<NKS_TypePair> getPredefinedTypes() const override { return {}; }
+    std::vector<std::string> getPredefinedModes() const override { return {}; }
+    void addTypeMapping(int32_t mapKind, const std::string& category,
+                        const std::string& subCategory, const std::string& type,
+                        const std::string& subType, const Description&) override
+    {
+        fed.push_back(
+            {"NKSTypes", {std::to_string(mapKind), category, subCategory, type, subType}});
+    }
+    void addFeatureMode(const std::string& feature, const std::string& mode,
+                        const AM_Tags::TagGroup* group) override
+    {
+        fed.push_back({"NKSFeatureApplicationModes", {feature, mode, group ? group->name : ""}});
+    }
+    void addCharacterMode(const std::string& character, const std::string& mode,
+                          const AM_Tags::TagGroup* group) override
+    {
+        fed.push_back({"NKSCharacterModes", {character, mode, group ? group->name : ""}});
+    }
+    void addCategoryMode(const std::string& category, const std::string& subCategory,
+                         const std::string& mode, const Description&) override
+    {
+        fed.push_back({"NKSCategoryModes", {category, subCategory, mode}});
+    }
+    void addPredefinedType(const std::string& type, const std::string& subType) override
+    {
+        fed.push_back({"NKSPreDefinedTypes", {type, subType}});
+    }
+    void addPredefinedMode(const std::string& mode) override
+    {
+        fed.push_back({"NKSPreDefinedModes", {mode}});
+    }
+
+    std::vector<Row> fed;
+};
+
 // The model of a tags database built from the definition text and map.
 Description loadFrom(const DbFolder& f, const std::string& definition, const std::string& map,
-                     AM_Tags::NksMappingFeed* mapping = nullptr)
+                     NKS_Mapping* mapping = nullptr)
 {
     writeFile(f.tags, definition);
     writeFile(f.nksmap, map);
@@ -91,7 +166,7 @@ TEST(TagModelLoad, RowsWithoutAGroupAreSkippedAndDefaultsStandWithoutGlobals)
 TEST(TagModelLoad, TheNksMappingIsFedInTableOrder)
 {
     DbFolder f;
-    AM_Tags::RecordedNksMapping mapping;
+    RecordingMapping mapping;
     loadFrom(f, qxr_test::kExampleDefinition,
              "Synth\nNKSVersion=1.0\nMode, \"Dry\"\nType, \"Bass\", \"\"\n"
              "Category, \"Bass\", \"Sub Bass\", \"Bass\", \"Sub Bass\"\n"
@@ -99,13 +174,13 @@ TEST(TagModelLoad, TheNksMappingIsFedInTableOrder)
              "CategoryMode, \"Bass\", \"Sub Bass\", \"Chord\"\n",
              &mapping);
     std::vector<std::string> tables;
-    for (const auto& row : mapping.rows())
+    for (const auto& row : mapping.fed)
         tables.push_back(row.table + ":" + row.values[0]);
     EXPECT_EQ(tables,
               (std::vector<std::string>{"NKSPreDefinedTypes:Bass", "NKSPreDefinedModes:Dry",
                                         "NKSTypes:0", "NKSFeatureApplicationModes:Mono",
                                         "NKSCharacterModes:Dark", "NKSCategoryModes:Bass"}));
-    EXPECT_EQ(mapping.rows()[3].values[2], "Features") << "with the Features group";
+    EXPECT_EQ(mapping.fed[3].values[2], "Features") << "with the Features group";
 }
 
 TEST_F(TagModel, TextsOfTagIDs)

@@ -4,6 +4,7 @@
 #include "TagsFixture.h"
 
 #include "presetdb/AM_TagsDatabase.h"
+#include "presets/NKS_Mapping.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -239,8 +240,8 @@ TEST_F(NksMap, BadLinesAreCountedReportedAndSkipped)
         {"Application, \"Bass\", \"Bass\"",
          "ERROR(line 3): used keyword Application in an instrument! use 'Feature' instead."},
         {"Flavour, \"x\"", "ERROR(line 3): keyword Flavour not recognized."},
-        {"Category, \"Bass\", \"Sub\", \"Brass\", \"Tuba\"",
-         "ERROR(3): 'Brass':'Tuba' is not a correct NKS type! (mapped from 'Bass':'Sub')"},
+        {"Category, \"Bass\", \"Sub\", \"Brass\", \"Kazoo\"",
+         "ERROR(3): 'Brass':'Kazoo' is not a correct NKS type! (mapped from 'Bass':'Sub')"},
         {"Feature, \"Mono\", \"Loud\"",
          "ERROR(line 3): 'Loud' is not a correct NKS mode! (mapped from feature:'Mono')"},
         {"Character, \"Dark\", \"Dim\"",
@@ -296,7 +297,7 @@ TEST(TagsDatabaseOpen, OnlyTheLockHolderRebuildsAndABrokenTextKeepsTheOldTags)
         ASSERT_TRUE(qxr_test::openDb(first.impl(), f));
         qxr_test::finishScan(first.impl());
         EXPECT_EQ(first.impl().tagModel().groups.size(), 6u);
-        ASSERT_NE(first.impl().nksMapping(), nullptr);
+        ASSERT_NE(first.impl().tagModel().nksMapping, nullptr);
     }
     const int64_t built = qxr_test::queryInt(tagsDb, "SELECT creation FROM tagGlobals;");
 
@@ -329,6 +330,31 @@ TEST(TagsDatabaseOpen, OnlyTheLockHolderRebuildsAndABrokenTextKeepsTheOldTags)
     }
 }
 
+TEST(TagsDatabaseOpen, TheTagModelOwnsTheNksMappingCheckedAgainstTheFullTaxonomy)
+{
+    DbFolder f;
+    writeFile(f.tags, qxr_test::kExampleDefinition);
+    // Words of the NKS 1.0 instrument lists beyond any short excerpt of them.
+    writeFile(f.nksmap, "Synth\nNKSVersion=1.0\n"
+                        "Category, \"Bass\", \"Sub Bass\", \"Bowed Strings\", \"Viola\"\n"
+                        "Feature, \"Mono\", \"Glide/Pitch Mod\"\nMode, \"Tempo-synced\"\n");
+    AM_Presets::Database database(f.db);
+    LogCapture log;
+    ASSERT_TRUE(qxr_test::openDb(database.impl(), f));
+    qxr_test::finishScan(database.impl());
+    EXPECT_TRUE(log.contains("parsed with 0 errors.")) << log.text();
+    const AM_Tags::Description& model = database.impl().tagModel();
+    ASSERT_NE(model.nksMapping, nullptr);
+    EXPECT_EQ(model.nksMapping->getTypes({"Bass", "SynBass"}, {}, {}, model),
+              (std::vector<NKS_TypePair>{}))
+        << "a tag the mapping has no row for";
+    EXPECT_EQ(model.nksMapping->getTypes({"Bass", "Sub Bass"}, {}, {}, model),
+              (std::vector<NKS_TypePair>{{"Bowed Strings", "Viola"}}));
+    EXPECT_EQ(model.nksMapping->getFeatureModes("Mono", {}, {}, model),
+              std::vector<std::string>{"Glide/Pitch Mod"});
+    EXPECT_EQ(model.nksMapping->getPredefinedModes(), std::vector<std::string>{"Tempo-synced"});
+}
+
 TEST(TagsDatabaseOpen, AFirstBuildThatFailsLeavesNoFileBehind)
 {
     DbFolder f;
@@ -341,7 +367,7 @@ TEST(TagsDatabaseOpen, AFirstBuildThatFailsLeavesNoFileBehind)
     EXPECT_TRUE(log.contains("tag already registered: Mono"));
     EXPECT_FALSE(std::filesystem::exists(f.tags + "db"));
     ASSERT_EQ(database.impl().tagModel().groups.size(), 1u) << "the default, in memory";
-    EXPECT_EQ(database.impl().nksMapping(), nullptr) << "no mapping with one group";
+    EXPECT_EQ(database.impl().tagModel().nksMapping, nullptr) << "no mapping with one group";
 }
 
 } // namespace

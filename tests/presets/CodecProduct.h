@@ -1,18 +1,17 @@
-// The product's audio manager with the preset state codec and the preset
-// reader installed before the initial preset is loaded, as the plug-in
-// adapters install them.
+// The product's audio manager with the preset formats' loading side (state
+// codec, preset reader, NKS reader) installed before the initial preset is
+// loaded, as the plug-in adapters install it.
 //
 // Header-only and free of GoogleTest.
 #pragma once
 
-#include "presets/AM_PresetParser.h"
+#include "presets/AM_PresetLoading.h"
 #include "presets/AM_PresetStateCodec.h"
 
 #include "AudioModulesFrame/framework/AM_ParaMan.h"
 #include "modules/QuintarXR_AudioMan.h"
 
 #include <cstdint>
-#include <memory>
 #include <string>
 
 namespace qxr_test
@@ -26,8 +25,9 @@ public:
     void postSetup() override
     {
         QuintarXR_AudioMan::postSetup();
+        AM_Presets::installPresetLoading(*this);
         if (AM_ParaMan* paraMan = getParaMan())
-            codec = &AM_Presets::installStateCodec(*paraMan, std::make_unique<AM_PresetLoader>());
+            codec = AM_Presets::findStateCodec(*paraMan);
     }
     // The state text the host stores.
     std::string state()

@@ -390,7 +390,7 @@ TEST(NksFile, TheProgramLineHoldsTheNameOnOneLine)
 class StateSink : public AM_AudioMan
 {
 public:
-    StateSink() : AM_AudioMan(nullptr, 10) {}
+    StateSink() : AM_AudioMan(nullptr, 10) { setNksChunkReader(&NKS_readPluginChunk); }
     void setStateInfo(const char* text, int32_t length, int32_t mode) override
     {
         states.emplace_back(std::string(text, static_cast<size_t>(length)), mode);
@@ -398,18 +398,30 @@ public:
     std::vector<std::pair<std::string, int32_t>> states;
 };
 
-TEST(NksFile, TheLoaderHandsTheStateToTheEngine)
+TEST(NksFile, TheEnginesLoaderHandsTheStateOnOrSaysWhyNot)
 {
     TempDir dir;
     const std::string path = dir.file("load.nksf");
     ASSERT_TRUE(writeFile(path, nksFile(kSoundInfo, "#pgm=P\nstate")));
-    const std::string broken = dir.file("broken.nksf");
+    const std::string broken = dir.file("broken.nksfx");
     ASSERT_TRUE(writeFile(broken, nksFile(kSoundInfo, "s", {"PCHK"})));
+    std::string foreign = nksFile(kSoundInfo, "state");
+    foreign.replace(8, 4, "WAVE");
+    const std::string wave = dir.file("wave.nksf");
+    ASSERT_TRUE(writeFile(wave, foreign));
     StateSink sink;
-    EXPECT_TRUE(NKS_loadPreset(sink, path));
-    EXPECT_FALSE(NKS_loadPreset(sink, broken));
+    LogCapture log;
+    EXPECT_TRUE(sink.loadPreset(path));
+    EXPECT_FALSE(sink.loadPreset(broken));
+    EXPECT_FALSE(sink.loadPreset(wave));
+    EXPECT_FALSE(sink.loadPreset(dir.file("missing.nksf")));
     ASSERT_EQ(sink.states.size(), 1u);
     EXPECT_EQ(sink.states[0], (std::pair<std::string, int32_t>{"#pgm=P\nstate", 0}));
+    EXPECT_TRUE(log.contains("ERROR: Could not load preset at '" + broken +
+                             "' - Broken NKS file (missing PCHK chunk)"));
+    EXPECT_TRUE(log.contains("ERROR: Could not load preset at '" + wave + "' - Not a NKS file"));
+    EXPECT_TRUE(
+        log.contains("ERROR: Could not load preset at '" + dir.file("missing.nksf") + "' - "));
     EXPECT_TRUE(NKS_isPresetFile("a/b.nksf"));
     EXPECT_TRUE(NKS_isPresetFile("b.nksfx"));
     EXPECT_FALSE(NKS_isPresetFile("b.nksf.bak"));

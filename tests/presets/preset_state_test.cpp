@@ -381,6 +381,38 @@ TEST(PresetState, LoadingOperationsGoToTheInstalledLoader)
     EXPECT_EQ(AM_Presets::findStateCodec(patch.manager()), patch.codec);
 }
 
+TEST(PresetState, ASnapshotOnTheAudioThreadGivesWayToAStateCall)
+{
+    PresetPatch patch;
+    auto owned = std::make_unique<RecordingLoader>();
+    RecordingLoader& loader = *owned;
+    // Room for the records, so that the audio thread's calls allocate nothing.
+    loader.calls.reserve(8);
+    patch.codec->setLoader(std::move(owned));
+    const char data[4] = {};
+    {
+        AM_STD::AudioThreadScope audio;
+        EXPECT_TRUE(patch.manager().applyBinaryState(data));
+    }
+    LogCapture log;
+    {
+        // A state call runs on another thread: the program change waits not.
+        std::lock_guard<AM_STD::RecursiveMutex> busy(patch.codec->getStateLock());
+        bool applied = true;
+        std::thread audio(
+            [&]()
+            {
+                AM_STD::AudioThreadScope scope;
+                applied = patch.manager().applyBinaryState(data);
+            });
+        audio.join();
+        EXPECT_FALSE(applied);
+    }
+    AM_STD::drainLogQueue();
+    EXPECT_TRUE(log.contains("a state call is running; snapshot not applied"));
+    EXPECT_EQ(loader.calls, std::vector<std::string>{"apply other"});
+}
+
 TEST(PresetState, ConcurrentStateCallsRunOneAtATime)
 {
     PresetPatch patch;

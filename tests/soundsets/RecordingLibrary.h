@@ -2,6 +2,7 @@
 // every call is kept, in order, with the thread it came from.
 #pragma once
 
+#include "AudioModulesFrame/foundation/AM_STD_Mutex.h"
 #include "soundsets/AM_SoundsetDatabase.h"
 
 #include <future>
@@ -38,7 +39,7 @@ public:
         if (hold)
             hold->wait();
         {
-            std::lock_guard<std::mutex> guard(mutex);
+            std::lock_guard<AM_STD::Mutex> guard(mutex);
             replaced = replacedFiles;
             added = addedFiles;
             applyThread = std::this_thread::get_id();
@@ -51,12 +52,12 @@ public:
 
     std::vector<std::string> calls() const
     {
-        std::lock_guard<std::mutex> guard(mutex);
+        std::lock_guard<AM_STD::Mutex> guard(mutex);
         return log;
     }
     void record(const std::string& call)
     {
-        std::lock_guard<std::mutex> guard(mutex);
+        std::lock_guard<AM_STD::Mutex> guard(mutex);
         log.push_back(call);
     }
 
@@ -68,7 +69,7 @@ public:
     std::thread::id applyThread;
 
 private:
-    mutable std::mutex mutex;
+    mutable AM_STD::Mutex mutex;
     std::vector<std::string> log;
 };
 

@@ -3,6 +3,8 @@
 // archives that must not write anything they should not.
 #include "soundsets/AM_SoundsetInstall.h"
 
+#include "presetdb/AM_PresetDatabaseImpl.h"
+#include "presetdb/AM_Sqlite.h"
 #include "soundsets/AM_InstallRecord.h"
 #include "soundsets/AM_SoundsetDatabase.h"
 
@@ -13,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <thread>
 
 using namespace AM_FileArchive;
 using qxr_test::LogCapture;
@@ -431,6 +434,67 @@ TEST_F(Install, TheDatabaseLearnsOfNewAndReplacedPresetsOnTheWorker)
     EXPECT_TRUE(database->added.empty());
 
     install({alpha}, makeDatabaseUpdate(nullptr)); // no database: nothing to do
+}
+
+// A real install into the data folder updates a real preset database file
+// whose root "\User" is the install's preset folder.
+TEST_F(Install, ARealInstallUpdatesARealPresetDatabase)
+{
+    const std::string file = work.file("QuintarXR_Presets.presetsdb");
+    auto database = std::make_shared<AM_Presets::Database>(file);
+    database->addRootFolder("\\User", presetFolder());
+    database->impl().setScanProcedure([](AM_Presets::Database::Impl&, int32_t, bool, bool, bool)
+                                      { return false; });
+    database->impl().open(work.file("none.tags"), work.file("none.nksmap"), false, false, false);
+    while (database->impl().isScanning())
+        std::this_thread::yield();
+    auto link = std::make_shared<LinkedPresetDatabase>(database);
+    const auto rows = [&file](const std::string& sql)
+    {
+        std::string out;
+        AM_Sqlite::Statement s(AM_Sqlite::openDatabase(file), sql);
+        while (s.stepRow())
+            out += s.columnText(0) + ";";
+        return out;
+    };
+
+    link->execute("UPDATE main.globals SET scan=2;");
+    link->publishUpdateState(PresetDatabaseLink::kStateInstalling);
+    EXPECT_EQ(link->updateState(), PresetDatabaseLink::kStateInstalling);
+    EXPECT_EQ(rows("SELECT scan FROM globals;"), "2;");
+
+    const std::string alpha =
+        archive("Alpha.vexo-soundset", "Alpha",
+                {{"Presets/QuintarXR/Bank/x.qxp", "/*@Meta\nAuthor:\n'me'\n*/\n#AM=QuintarXR\n"},
+                 {"Presets/QuintarXR/Bank/y.fxp", "CcnK"},
+                 {"Documentation/a.pdf", "pdf"}});
+    install({alpha}, makeDatabaseUpdate(link));
+    EXPECT_EQ(rows("SELECT name || '|' || format || '|' || path FROM presets ORDER BY name;"),
+              "x|1|\\User\\Bank;y|4|\\User\\Bank;")
+        << "committed, as another connection reads the file";
+    EXPECT_EQ(progress->progress(), 100.0f);
+    std::string firstID = rows("SELECT presetID FROM presets WHERE name='x';");
+    firstID.pop_back();
+    database->impl().setFavouriteMark(std::stoll(firstID), 1);
+    database->impl().setPresetField(std::stoll(firstID), 1, "stale");
+
+    qxr_test::writeFile(presetFolder() + "/Bank/x.qxp",
+                        "/*@Meta\nAuthor:\n'edited'\n*/\n#AM=QuintarXR\n");
+    stdfs::last_write_time(presetFolder() + "/Bank/x.qxp",
+                           stdfs::file_time_type::clock::now() + std::chrono::hours(1));
+    nowSeconds += 3600;
+    install({alpha}, makeDatabaseUpdate(link));
+    EXPECT_EQ(rows("SELECT presetID || '|' || author FROM presets WHERE name='x';"),
+              firstID + "|me;")
+        << "the replaced (edited, backed up) file is read again under its ID";
+    EXPECT_EQ(rows("SELECT tagID FROM tagMap WHERE presetID=" + firstID + ";"), "1;")
+        << "and keeps its mark";
+
+    link->execute("UPDATE main.globals SET scan=0;");
+    link->publishUpdateState(PresetDatabaseLink::kStateReady);
+    link->rebuildFolderCache();
+    EXPECT_EQ(rows("SELECT dbPath FROM dirCache WHERE level=2;"), "\\User\\Bank;");
+    EXPECT_EQ(rows("SELECT scan FROM globals;"), "0;");
 }
 
 } // namespace

@@ -1,12 +1,14 @@
 // The render options that the three command-line test hosts (VST2, VST3,
 // AAX) share: number and note-list parsing and the note schedule, so that
-// the same options give the same notes in every format.
+// the same options give the same notes in every format; and the MIDI
+// messages and state values of their MIDI runs.
 #pragma once
 
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qxhost
@@ -109,6 +111,64 @@ inline NoteSchedule noteSchedule(double seconds, double rate)
     const auto total = static_cast<int64_t>(std::llround(seconds * rate));
     const int64_t noteOff = total > rate / 2 ? total - static_cast<int64_t>(rate / 4) : total - 1;
     return {total, noteOff};
+}
+
+// One MIDI short message written as comma-separated hex bytes, such as
+// "B0,00,01": a status byte and one or two data bytes. Throws (a
+// std::string) for anything else.
+inline std::vector<uint8_t> parseMidiMessage(const std::string& text)
+{
+    std::vector<uint8_t> bytes;
+    size_t at = 0;
+    while (at <= text.size())
+    {
+        const size_t comma = text.find(',', at);
+        const std::string item =
+            text.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+        char* end = nullptr;
+        const unsigned long byte = std::strtoul(item.c_str(), &end, 16);
+        if (item.empty() || item.size() > 2 || *end != 0 || byte > 0xFF)
+            throw "bad MIDI byte in " + text;
+        bytes.push_back(static_cast<uint8_t>(byte));
+        if (comma == std::string::npos)
+            break;
+        at = comma + 1;
+    }
+    const bool status = (bytes[0] & 0x80) != 0;
+    const bool twoBytes = (bytes[0] & 0xF0) == 0xC0 || (bytes[0] & 0xF0) == 0xD0;
+    if (!status || bytes.size() != (twoBytes ? 2u : 3u))
+        throw "bad MIDI message " + text;
+    for (size_t k = 1; k < bytes.size(); ++k)
+        if (bytes[k] & 0x80)
+            throw "bad MIDI message " + text;
+    return bytes;
+}
+
+// The value text of a parameter in a state text: the "NAME=value" line
+// after "#cm=MODULE" for "MODULE.NAME"; "<missing>" when there is none.
+inline std::string stateValue(std::string_view state, const std::string& moduleDotName)
+{
+    const size_t dot = moduleDotName.find('.');
+    if (dot == std::string::npos)
+        return "<missing>";
+    const std::string header = "#cm=" + moduleDotName.substr(0, dot) + "\n";
+    const std::string key = moduleDotName.substr(dot + 1) + "=";
+    size_t at = state.find(header);
+    if (at == std::string_view::npos)
+        return "<missing>";
+    at += header.size();
+    while (at < state.size() && state.compare(at, 4, "#cm=") != 0)
+    {
+        const size_t end = state.find('\n', at);
+        const std::string_view line =
+            state.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
+        if (line.compare(0, key.size(), key) == 0)
+            return std::string(line.substr(key.size()));
+        if (end == std::string_view::npos)
+            break;
+        at = end + 1;
+    }
+    return "<missing>";
 }
 
 } // namespace qxhost

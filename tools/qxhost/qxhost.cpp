@@ -11,6 +11,10 @@
 //   qxhost state LIB --out FILE [--program] [--name TEXT] [--set INDEX=VALUE ...]
 //   qxhost roundtrip LIB FILE [--program]   (prints setChunk's answer and the
 //                                           program name after the load)
+//   qxhost midi LIB [--midi B0,00,01 ...] [--print MODULE.NAME ...]
+//          [--rate 48000] [--block 512]     (each message with a block of its
+//                                           own, then the program name and the
+//                                           values the program chunk holds)
 //
 // Exit codes: 0 success, 1 a round trip that differs or bad usage, 2 a
 // library that cannot be loaded, has no entry point or answers nonsense.
@@ -27,6 +31,7 @@
 #include <ctime>
 #include <dlfcn.h>
 #include <string>
+#include <string_view>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -275,6 +280,8 @@ struct Options : qxhost::RenderOptions
     std::string name;
     bool program = false;
     std::vector<std::pair<VstInt32, float>> sets;
+    std::vector<std::vector<uint8_t>> midi;
+    std::vector<std::string> prints;
 };
 
 void usage()
@@ -286,7 +293,8 @@ void usage()
                  "              [--seconds 2] [--rate 48000] [--block 512] [--tempo 120]\n"
                  "              [--play] [--level N] [--state FILE] [--set INDEX=VALUE ...]\n"
                  "       qxhost state LIB --out FILE [--program] [--name TEXT]\n"
-                 "       qxhost roundtrip LIB FILE [--program]\n");
+                 "       qxhost roundtrip LIB FILE [--program]\n"
+                 "       qxhost midi LIB [--midi B0,00,01 ...] [--print MODULE.NAME ...]\n");
 }
 
 Options parse(int argc, char** argv)
@@ -323,6 +331,10 @@ Options parse(int argc, char** argv)
             options.program = true;
         else if (arg == "--name")
             options.name = value();
+        else if (arg == "--midi")
+            options.midi.push_back(qxhost::parseMidiMessage(value()));
+        else if (arg == "--print")
+            options.prints.push_back(value());
         else if (arg == "--set")
         {
             const std::string item = value();
@@ -561,6 +573,53 @@ int runRoundtrip(const Library& library, const Options& options)
     return 1;
 }
 
+// Sends each message before a block of its own, so that what it selects
+// sounds in the next block, and prints what the host then sees: the program
+// name and the values of the program chunk.
+int runMidi(const Library& library, const Options& options)
+{
+    Plugin plugin(library);
+    plugin.prepare(options.rate, options.block);
+    plugin.resume();
+    const int outputs = plugin.effect->numOutputs;
+    std::vector<std::vector<float>> outBuffers(
+        static_cast<size_t>(outputs), std::vector<float>(static_cast<size_t>(options.block)));
+    std::vector<float*> outPointers;
+    for (auto& buffer : outBuffers)
+        outPointers.push_back(buffer.data());
+    outPointers.push_back(nullptr);
+    std::vector<float> input(static_cast<size_t>(options.block));
+    std::vector<float*> inPointers(static_cast<size_t>(plugin.effect->numInputs) + 1, input.data());
+    double position = 0.0;
+    const auto block = [&]()
+    {
+        host.samplePos = position;
+        plugin.effect->processReplacing(plugin.effect, inPointers.data(), outPointers.data(),
+                                        options.block);
+        position += options.block;
+    };
+    block();
+    for (const std::vector<uint8_t>& message : options.midi)
+    {
+        VstMidiEvent midi{};
+        midi.type = kVstMidiType;
+        midi.byteSize = sizeof(VstMidiEvent);
+        for (size_t k = 0; k < message.size(); ++k)
+            midi.midiData[k] = static_cast<char>(message[k]);
+        VstEvents events{};
+        events.numEvents = 1;
+        events.events[0] = reinterpret_cast<VstEvent*>(&midi);
+        plugin.dispatch(effProcessEvents, 0, 0, &events);
+        block();
+    }
+    std::printf("program=%s\n", plugin.text(effGetProgramName).c_str());
+    const std::vector<char> chunk = plugin.chunk(true);
+    const std::string_view state(chunk.data(), chunk.size());
+    for (const std::string& name : options.prints)
+        std::printf("%s=%s\n", name.c_str(), qxhost::stateValue(state, name).c_str());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -593,6 +652,8 @@ int main(int argc, char** argv)
             return runState(library, options);
         if (options.command == "roundtrip")
             return runRoundtrip(library, options);
+        if (options.command == "midi")
+            return runMidi(library, options);
         std::fprintf(stderr, "qxhost: unknown command %s\n", options.command.c_str());
         usage();
         return 1;

@@ -96,6 +96,8 @@ constexpr Iid IParamValueQueue{{0x01, 0x26, 0x3A, 0x18, 0xED, 0x07, 0x4F, 0x6F, 
                                 0x56, 0x46, 0x86, 0xF9, 0xBA}};
 constexpr Iid IEventList{{0x3A, 0x2C, 0x42, 0x14, 0x34, 0x63, 0x49, 0xFE, 0xB2, 0xC4, 0xF3, 0x97,
                           0xB9, 0x69, 0x5A, 0x44}};
+constexpr Iid IMidiMapping{{0xDF, 0x0F, 0xF9, 0xF7, 0x49, 0xB7, 0x46, 0x69, 0xB6, 0x3A, 0xB7, 0x32,
+                            0x7A, 0xDB, 0xF5, 0xE5}};
 } // namespace IID
 
 // ------------------------------------------------------------ records
@@ -279,6 +281,9 @@ struct RoutingInfo
 
 struct ParameterInfo
 {
+    // The flag of the parameter that selects programs.
+    static constexpr int32 kIsProgramChange = 1 << 15;
+
     ParamID id;
     String128 title;
     String128 shortTitle;
@@ -503,6 +508,17 @@ public:
 
 protected:
     ~IComponentHandler() = default;
+};
+
+// How the host learns which parameter a MIDI controller of a channel moves.
+class IMidiMapping : public FUnknown
+{
+public:
+    virtual tresult getMidiControllerAssignment(int32 busIndex, int16 channel,
+                                                int16 midiControllerNumber, ParamID& id) = 0;
+
+protected:
+    ~IMidiMapping() = default;
 };
 
 // The editor view is created and released only; its own table is not used.

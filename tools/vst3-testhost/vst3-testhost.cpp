@@ -12,6 +12,11 @@
 //   vst3-testhost --state FILE LIB
 //   vst3-testhost --roundtrip LIB [--keep PREFIX]   (PREFIX.first, PREFIX.second)
 //   vst3-testhost --flush LIB
+//   vst3-testhost --play-midi LIB [--midi B0,00,01 ...] [--print MODULE.NAME ...]
+//                 (controllers through the plug-in's MIDI mapping and program
+//                 changes through its program parameter, each with a block of
+//                 its own; then the restarts asked for and the values of the
+//                 component state)
 //
 // LIB is a ".vst3" bundle folder or the library itself. After ModuleExit
 // the library is unloaded with dlclose, as hosts do, unless --keep-loaded
@@ -29,6 +34,7 @@
 #include <dlfcn.h>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <vector>
 
@@ -191,6 +197,8 @@ struct Options : qxhost::RenderOptions
     std::string file;
     bool list = false;
     bool unload = true;
+    std::vector<std::vector<uint8_t>> midi;
+    std::vector<std::string> prints;
 };
 
 int runFactory(Module& module)
@@ -373,6 +381,93 @@ int runFlush(Module& module)
     return 0;
 }
 
+// The ID of the parameter flagged as the program change, or none.
+bool findProgramParameter(IEditController* controller, ParamID& id)
+{
+    const int32 count = controller->getParameterCount();
+    for (int32 i = 0; i < count; ++i)
+    {
+        ParameterInfo info{};
+        if (controller->getParameterInfo(i, info) == kResultOk &&
+            (info.flags & ParameterInfo::kIsProgramChange))
+        {
+            id = info.id;
+            return true;
+        }
+    }
+    return false;
+}
+
+// As a host turns MIDI into VST3: each message becomes a parameter change
+// (controllers through IMidiMapping, program changes on the program
+// parameter) in a block of its own.
+int runMidi(Module& module, const Options& options)
+{
+    HostApplication host("vst3-testhost");
+    ComponentHandler handler;
+    Instance instance(module, host, handler);
+    instance.prepare(options.rate, options.block);
+    IMidiMapping* mapping = query<IMidiMapping>(instance.controller, IID::IMidiMapping);
+    std::vector<float> left(static_cast<size_t>(options.block));
+    std::vector<float> right(static_cast<size_t>(options.block));
+    float* outPointers[2] = {left.data(), right.data()};
+    AudioBusBuffers outputs{};
+    outputs.numChannels = 2;
+    outputs.channelBuffers32 = outPointers;
+    ParameterChanges inChanges;
+    ParameterChanges outChanges;
+    EventList events;
+    ProcessData data{};
+    data.processMode = kOffline;
+    data.symbolicSampleSize = kSample32;
+    data.numSamples = options.block;
+    data.numOutputs = 1;
+    data.outputs = &outputs;
+    data.inputParameterChanges = &inChanges;
+    data.outputParameterChanges = &outChanges;
+    data.inputEvents = &events;
+    const auto block = [&]()
+    {
+        instance.processor->process(data);
+        host.loop.fire();
+        inChanges.clear();
+        outChanges.clear();
+    };
+    block();
+    for (const std::vector<uint8_t>& message : options.midi)
+    {
+        const int16 channel = message[0] & 0x0F;
+        ParamID id = 0;
+        if ((message[0] & 0xF0) == 0xB0)
+        {
+            if (!mapping ||
+                mapping->getMidiControllerAssignment(0, channel, message[1], id) != kResultOk)
+                fail("controller " + std::to_string(message[1]) + " is not mapped");
+            inChanges.set(id, message[2] / 127.0);
+        }
+        else if ((message[0] & 0xF0) == 0xC0)
+        {
+            if (!findProgramParameter(instance.controller, id))
+                fail("the plug-in has no program parameter");
+            inChanges.set(id, message[1] / 127.0);
+        }
+        else
+            fail("only controllers and program changes are sent");
+        block();
+    }
+    if (mapping)
+        mapping->release();
+    std::string restarts;
+    for (int32 flags : handler.restarts)
+        restarts += (restarts.empty() ? "" : ",") + std::to_string(flags);
+    std::printf("restarts=%s\n", restarts.c_str());
+    const std::vector<char> state = saveState(instance);
+    const std::string_view text(state.data(), state.size());
+    for (const std::string& name : options.prints)
+        std::printf("%s=%s\n", name.c_str(), qxhost::stateValue(text, name).c_str());
+    return 0;
+}
+
 Options parseOptions(int argc, char** argv)
 {
     Options options;
@@ -387,8 +482,13 @@ Options parseOptions(int argc, char** argv)
         };
         if (options.takeRenderOption(arg, value))
             continue;
-        if (arg == "--factory" || arg == "--params" || arg == "--flush" || arg == "--roundtrip")
+        if (arg == "--factory" || arg == "--params" || arg == "--flush" || arg == "--roundtrip" ||
+            arg == "--play-midi")
             options.command = arg;
+        else if (arg == "--midi")
+            options.midi.push_back(qxhost::parseMidiMessage(value()));
+        else if (arg == "--print")
+            options.prints.push_back(value());
         else if (arg == "--keep")
             options.file = value();
         else if (arg == "--render" || arg == "--state")
@@ -407,7 +507,7 @@ Options parseOptions(int argc, char** argv)
     }
     if (options.command.empty() || options.library.empty())
         throw std::string("usage: vst3-testhost --factory|--params|--render FILE|--state "
-                          "FILE|--roundtrip|--flush LIB");
+                          "FILE|--roundtrip|--flush|--play-midi LIB");
     options.checkRenderOptions(65536);
     return options;
 }
@@ -439,6 +539,8 @@ int main(int argc, char** argv)
             return runState(module, options);
         if (options.command == "--roundtrip")
             return runRoundTrip(module, options);
+        if (options.command == "--play-midi")
+            return runMidi(module, options);
         return runFlush(module);
     }
     catch (const HostFailure& failure)

@@ -1,0 +1,192 @@
+// Favourites files (".vexo-fav"): the marked presets of a library written as
+// JSON, so that the marks move between machines and installations, read back
+// and applied by folder path, name and format.
+#include "presetdb/AM_PresetDatabaseImpl.h"
+
+#include "AM_Files/AM_SafeWrite.h"
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
+
+#include <fmt/format.h>
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+
+namespace AM_Presets
+{
+
+namespace
+{
+
+using Json = nlohmann::json;
+
+constexpr const char* kMarksMember = "tag-category-fav";
+constexpr int32_t kHighestListNumber = 99;
+
+Json readJson(const boost::filesystem::path& path)
+{
+    std::ifstream in(path.string(), std::ios::binary);
+    if (!in)
+        throw std::runtime_error("cannot open the file");
+    return Json::parse(in);
+}
+
+std::string withSeparator(std::string text, char from, char to)
+{
+    std::replace(text.begin(), text.end(), from, to);
+    return text;
+}
+
+// The mark a member name of the marks object stands for: "Junk" 0, a name
+// of at least 11 characters beginning "Favourite" the number from its
+// eleventh character on (1..99), anything else -1.
+int32_t markOfListName(const std::string& name)
+{
+    if (name == "Junk")
+        return 0;
+    if (name.size() < 11 || name.compare(0, 9, "Favourite") != 0)
+        return -1;
+    size_t i = 10;
+    while (i < name.size() && std::isspace(static_cast<unsigned char>(name[i])))
+        ++i;
+    int32_t number = 0;
+    for (; i < name.size() && name[i] >= '0' && name[i] <= '9'; ++i)
+    {
+        number = number * 10 + (name[i] - '0');
+        if (number > kHighestListNumber)
+            return -1;
+    }
+    return number >= 1 ? number : -1;
+}
+
+} // namespace
+
+void Database::exportFavourites(const boost::filesystem::path& path,
+                                const std::string& manufacturer, const std::string& mainProduct,
+                                const std::string& subProduct, std::optional<int32_t> mark)
+{
+    Impl& impl = *implementation;
+    try
+    {
+        Json file = {{"file_type", "favourites"},
+                     {"main_product", mainProduct},
+                     {"manufacturer", manufacturer},
+                     {"sub_product", subProduct}};
+        Json& lists = file[kMarksMember] = Json::object();
+        for (int32_t list : mark ? std::vector<int32_t>{*mark} : impl.marksFrom(1))
+        {
+            // A preset carries one mark, so junk may be part of the query:
+            // without it the junk list itself would always come out empty.
+            const PresetEntryList presets =
+                impl.queryPresets(buildTagFolderQuery(list, true, std::nullopt), {});
+            Json& members = lists[favouriteMarkName(list)] = Json::array();
+            for (const auto& preset : presets)
+                members.push_back({{"db_path", withSeparator(preset->dbFolderPath, '\\', '/')},
+                                   {"name", preset->name},
+                                   {"extension", preset->extension}});
+        }
+        if (!AM_SafeWrite::writeWholeFile(path, file.dump(4)))
+            AM_logFormatted("ERROR: Could not open/create file at '{}'", path);
+    }
+    catch (const std::exception& e)
+    {
+        AM_logFormatted("Error writing favourties file to {} - {}", path, e.what());
+    }
+}
+
+FavouritesImportResult
+Database::importFavourites(const boost::filesystem::path& path, const std::string& manufacturer,
+                           const std::string& mainProduct, const std::string& subProduct,
+                           std::optional<int32_t> sourceMark, std::optional<int32_t> targetMark)
+{
+    Impl& impl = *implementation;
+    FavouritesImportResult result;
+    try
+    {
+        const Json file = readJson(path);
+        const std::pair<const char*, const std::string*> identity[] = {
+            {"manufacturer", &manufacturer},
+            {"main_product", &mainProduct},
+            {"sub_product", &subProduct}};
+        const char* const labels[] = {"manufacturer", "main product", "sub product"};
+        for (size_t i = 0; i < 3; ++i)
+        {
+            const std::string value = file.at(identity[i].first).get<std::string>();
+            if (value != *identity[i].second)
+            {
+                FavouritesImportResult refused;
+                refused.error = fmt::format("{} is {}, but expected {}.", labels[i], value,
+                                            *identity[i].second);
+                return refused;
+            }
+        }
+        const auto lists = file.find(kMarksMember);
+        for (int32_t source : sourceMark ? std::vector<int32_t>{*sourceMark} : impl.marksFrom(0))
+        {
+            if (lists == file.end() || !lists->is_object() ||
+                !lists->contains(favouriteMarkName(source)))
+                continue;
+            const int32_t target = targetMark.value_or(source);
+            if (target < 0 || target >= impl.favouritesCount())
+            {
+                AM_logFormatted("Error: mark {} does not exist. Can not apply list '{}'.", target,
+                                favouriteMarkName(source));
+                continue;
+            }
+            result.marksFound.push_back(source);
+            for (const Json& entry : lists->at(favouriteMarkName(source)))
+            {
+                const std::string dbPath = entry.at("db_path").get<std::string>();
+                const std::string name = entry.at("name").get<std::string>();
+                const std::string extension = entry.at("extension").get<std::string>();
+                const std::optional<int64_t> id =
+                    impl.findPresetID(name, extension, withSeparator(dbPath, '/', '\\'));
+                if (!id)
+                {
+                    AM_logFormatted("Error: file '{}/{}{}' not found. Can not apply {}.", dbPath,
+                                    name, extension, favouriteMarkName(target));
+                    ++result.notFound;
+                }
+                else if (impl.favouriteMark(*id) == target)
+                    ++result.alreadyMarked;
+                else
+                {
+                    impl.setFavouriteMark(*id, target);
+                    ++result.newlyMarked;
+                }
+            }
+        }
+    }
+    catch (const std::exception& e)
+    {
+        FavouritesImportResult failed;
+        failed.error =
+            fmt::format("Error reading favourites file {} - {}", path.string(), e.what());
+        return failed;
+    }
+    return result;
+}
+
+FavouritesFileContents Database::readFavouritesFile(const boost::filesystem::path& path)
+{
+    FavouritesFileContents contents;
+    try
+    {
+        const Json file = readJson(path);
+        contents.manufacturer = file.at("manufacturer").get<std::string>();
+        contents.mainProduct = file.at("main_product").get<std::string>();
+        contents.subProduct = file.at("sub_product").get<std::string>();
+        for (const auto& [name, list] : file.at(kMarksMember).items())
+            contents.marks.push_back(markOfListName(name));
+    }
+    catch (const std::exception& e)
+    {
+        contents.error =
+            fmt::format("Error scanning favourites file {} - {}", path.string(), e.what());
+    }
+    return contents;
+}
+
+} // namespace AM_Presets

@@ -1,0 +1,130 @@
+// MIDI programs and controllers of the built plug-in through the VST2 test
+// host, as a separate process: a program change selects its snapshot's sound
+// in the next block, an assigned controller moves its parameter, and closing
+// writes the bank cache. In process: the program change and a learn on the
+// audio thread allocate nothing and leave the saving to the close.
+#include "AudioModulesFrame/MidiProgramFiles.h"
+#include "AudioModulesFrame/ProductDataFolder.h"
+#include "ProductPlugin.h"
+
+#include "support/AllocationGuard.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+const std::string kHost = QXR_BINARY_DIR "/tools/qxhost";
+const std::string kLibrary = QXR_BINARY_DIR "/QuintarXR.so";
+
+// The "key=value" lines of the host's output.
+std::string field(const std::string& out, const std::string& key)
+{
+    std::istringstream lines(out);
+    std::string line;
+    while (std::getline(lines, line))
+        if (line.rfind(key + "=", 0) == 0)
+            return line.substr(key.size() + 1);
+    return "<missing " + key + ">";
+}
+
+class Vst2MidiPrograms : public qxr_test::ProductDataFolder
+{
+protected:
+    std::string midiPrograms() const { return presets("MIDI Programs"); }
+    qxr_test::ProcessResult play(const std::vector<std::string>& messages,
+                                 const std::vector<std::string>& prints)
+    {
+        std::vector<std::string> args = {"midi", kLibrary};
+        for (const std::string& message : messages)
+            args.insert(args.end(), {"--midi", message});
+        for (const std::string& print : prints)
+            args.insert(args.end(), {"--print", print});
+        return qxr_test::runProcess(kHost, args, {});
+    }
+};
+
+TEST_F(Vst2MidiPrograms, BankSelectAndProgramChangeSelectTheSnapshotsSound)
+{
+    qxr_test::writeSwingPrograms(midiPrograms());
+    const auto result = play({"B0,00,01", "C0,00"}, {"PCore.Swing"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(field(result.out, "program"), "1:0 three");
+    EXPECT_EQ(field(result.out, "PCore.Swing"), "30.00");
+    EXPECT_EQ(qxr_test::readFile(midiPrograms() + "/Midi.Bank.Cache.txt"),
+              qxr_test::swingProgramsCache());
+
+    // Bank 0 holds one and two; a program beyond the bank changes nothing.
+    const auto second = play({"C0,01"}, {"PCore.Swing"});
+    EXPECT_EQ(field(second.out, "PCore.Swing"), "20.00");
+    const auto beyond = play({"C0,05"}, {"PCore.Swing"});
+    EXPECT_EQ(field(beyond.out, "program"), "initialize");
+    EXPECT_EQ(field(beyond.out, "PCore.Swing"), "0.00");
+}
+
+TEST_F(Vst2MidiPrograms, AnAssignedControllerMovesItsParameter)
+{
+    qxr_test::writeFile(support("com.vexo.QuintarXR.midiassign.txt"),
+                        "1:74=ENV1:Dec, normal, 0, Continuous7bit, No\n");
+    const auto moved = play({"B0,4A,7F"}, {"ENV1.Dec"});
+    ASSERT_EQ(moved.status, 0) << moved.err;
+    EXPECT_EQ(field(moved.out, "ENV1.Dec"), "100.00");
+    // The assignment listens on the first channel only.
+    const auto other = play({"B1,4A,7F"}, {"ENV1.Dec"});
+    EXPECT_EQ(field(other.out, "ENV1.Dec"), "50.00");
+}
+
+TEST_F(Vst2MidiPrograms, TheAudioThreadAllocatesNothingAndSavesNothing)
+{
+    qxr_test::writeSwingPrograms(midiPrograms());
+    {
+        vst_test::ProductPlugin plugin;
+        ASSERT_NE(plugin.effect, nullptr);
+        plugin.dispatch(effSetSampleRate, 0, 0, nullptr, 48000.0f);
+        plugin.dispatch(effSetBlockSize, 0, 256);
+        plugin.dispatch(effMainsChanged, 0, 1);
+        std::vector<float> left(256);
+        std::vector<float> right(256);
+        float* outputs[] = {left.data(), right.data()};
+        AM_AudioMan& engine = plugin.engine();
+        const int32_t decay = engine.findParameterID("ENV1", "Dec");
+        engine.learnParameter(decay);
+        plugin.host.recordCalls = false;
+        plugin.effect->processReplacing(plugin.effect, nullptr, outputs, 256);
+        qxr_test::RenderAllocationCounter allocations;
+        const auto send = [&](std::vector<uint8_t> bytes)
+        {
+            VstMidiEvent midi{};
+            midi.type = kVstMidiType;
+            midi.byteSize = sizeof midi;
+            for (size_t k = 0; k < bytes.size(); ++k)
+                midi.midiData[k] = static_cast<char>(bytes[k]);
+            VstEvents events{};
+            events.numEvents = 1;
+            events.events[0] = reinterpret_cast<VstEvent*>(&midi);
+            plugin.dispatch(effProcessEvents, 0, 0, &events);
+            plugin.effect->processReplacing(plugin.effect, nullptr, outputs, 256);
+        };
+        send({0xB0, 0, 1});
+        send({0xC0, 0});
+        send({0xB2, 20, 0});
+        EXPECT_EQ(allocations.count(), 0u);
+        plugin.host.recordCalls = true;
+        EXPECT_EQ(plugin.programName(), "1:0 three");
+        EXPECT_EQ(engine.getParameterValue(engine.findParameterID("PCore", "Swing"), false), 30.0f);
+        EXPECT_EQ(engine.getParameterValue(decay, false), 0.0f);
+        // The learn waits for the user-interface thread to save it.
+        EXPECT_TRUE(engine.isMidiAssignSavePending());
+        EXPECT_EQ(qxr_test::readFile(support("com.vexo.QuintarXR.midiassign.txt")), "");
+    }
+    EXPECT_NE(qxr_test::readFile(support("com.vexo.QuintarXR.midiassign.txt"))
+                  .find("3:20=ENV1:Dec, normal, 0, Continuous7bit, No"),
+              std::string::npos);
+}
+
+} // namespace

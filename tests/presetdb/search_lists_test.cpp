@@ -1,0 +1,305 @@
+// The search history and saved searches over a real database: their
+// tables and rows, the history's limit, duplicates and empty items, updates,
+// renames, the "Clear" command, loading, and the predefined searches copied
+// once from the tags database.
+#include "EditsFixture.h"
+
+#include "presetdb/AM_SearchLists.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+using AM_Presets::SearchList;
+using qxr_test::LogCapture;
+using qxr_test::NotedDelegate;
+using qxr_test::writeFile;
+using Strings = std::vector<std::string>;
+
+namespace
+{
+
+class RecordedMessages : public AM_Presets::ModalMessageQueue
+{
+public:
+    void queueModalMessageBox(const std::string& title, const std::string& text) override
+    {
+        boxes.push_back(title + ": " + text);
+    }
+    Strings boxes;
+};
+
+class SearchLists : public qxr_test::EditsDatabase
+{
+protected:
+    void SetUp() override
+    {
+        EditsDatabase::SetUp();
+        history().setClock([this] { return now; });
+        saved().setClock([this] { return now; });
+    }
+    AM_Presets::SearchHistory& history() { return *impl.searchHistory(); }
+    AM_Presets::SavedSearches& saved() { return *impl.savedSearches(); }
+    SearchList::Item add(SearchList& list, const std::string& input, int64_t at,
+                         const std::optional<std::string>& name = std::nullopt)
+    {
+        now = at;
+        return list.createItem(input, {}, {}, name);
+    }
+    Strings inputs(const SearchList& list)
+    {
+        Strings out;
+        for (const auto& item : list.items())
+            out.push_back(item->userInput);
+        return out;
+    }
+
+    int64_t now = 1000;
+};
+
+TEST_F(SearchLists, TablesAndRowsHoldWhatTheItemsSay)
+{
+    EXPECT_EQ(rows("SELECT sql FROM sqlite_master WHERE name='searchHistory';"),
+              "CREATE TABLE searchHistory(ID INTEGER PRIMARY KEY NOT NULL,created INT NOT "
+              "NULL,name TEXT,searchString TEXT,searchPath TEXT,tagsIncluded TEXT,tagsExcluded "
+              "TEXT,allInGroup TEXT,userInput TEXT);");
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM sqlite_master WHERE name='savedSearches';"), "1;");
+    EXPECT_EQ(history().title(), "Search History");
+    EXPECT_EQ(saved().title(), "Saved Searches");
+    EXPECT_EQ(history().commands(), Strings{"Clear"});
+    EXPECT_TRUE(saved().commands().empty());
+
+    const int64_t before = dbcc();
+    const auto item = history().createItem("pad #Mono #Keys:any", {40001, 40001}, {3}, {});
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(rows("SELECT * FROM searchHistory;"),
+              "0|1000|NULL|pad|NULL|40001,40000|NULL|3,6|pad #Mono #Keys:any;");
+    EXPECT_EQ(dbcc(), before + 1);
+    const auto named = saved().createItem("", {}, {}, std::string("It's mine"));
+    EXPECT_EQ(rows("SELECT * FROM savedSearches;"), "0|1000|It's mine|NULL|NULL|NULL|NULL|NULL|;");
+    EXPECT_EQ(history().nextFreeID(), 1);
+}
+
+TEST_F(SearchLists, TheEleventhHistoryItemDropsTheOldest)
+{
+    for (int i = 0; i < 10; ++i)
+        ASSERT_NE(add(history(), "search " + std::to_string(i), 100 + i), nullptr);
+    add(history(), "newest", 200);
+    EXPECT_EQ(history().items().size(), 10u);
+    EXPECT_EQ(inputs(history()).front(), "newest") << "newest first";
+    EXPECT_EQ(inputs(history()).back(), "search 1");
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM searchHistory WHERE userInput='search 0';"), "0;");
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM searchHistory;"), "10;");
+    EXPECT_EQ(history().nextFreeID(), 0) << "the ID of the dropped item is free again";
+
+    // Items of the current second are never the oldest one.
+    history().runCommand("Clear");
+    for (int i = 0; i < 11; ++i)
+        add(history(), "same second " + std::to_string(i), 300);
+    EXPECT_EQ(history().items().size(), 11u);
+}
+
+TEST_F(SearchLists, DuplicatesGoWhenTheSearchEndsAndEmptyItemsAtOnce)
+{
+    std::vector<std::string> heard;
+    NotedDelegate delegate(heard, "list");
+    impl.addDelegate(&delegate);
+    add(history(), "", 1);
+    add(history(), "pad", 2);
+    EXPECT_EQ(inputs(history()), Strings{"pad"}) << "the empty item went";
+    add(history(), "lead", 3);
+    const auto again = add(history(), "pad ", 4);
+    EXPECT_EQ(inputs(history()), (Strings{"pad ", "lead", "pad"})) << "both until the end";
+    heard.clear();
+    const int64_t before = dbcc();
+    EXPECT_TRUE(history().dropDuplicatesOf(again->ID));
+    EXPECT_EQ(inputs(history()), (Strings{"pad ", "lead"}));
+    EXPECT_EQ(heard, Strings{"list searches"});
+    EXPECT_EQ(dbcc(), before + 1);
+    EXPECT_FALSE(history().dropDuplicatesOf(again->ID));
+    EXPECT_FALSE(history().dropDuplicatesOf(77));
+    EXPECT_FALSE(saved().dropDuplicatesOf(0));
+
+    // A load drops the duplicates of the newest row.
+    sql("INSERT INTO searchHistory VALUES(9, 9, NULL, 'lead', NULL, NULL, NULL, NULL, 'lead');");
+    history().load();
+    EXPECT_EQ(inputs(history()), (Strings{"lead", "pad "}));
+    EXPECT_EQ(rows("SELECT ID FROM searchHistory ORDER BY ID;"), "2;9;");
+    impl.removeDelegate(&delegate);
+}
+
+TEST_F(SearchLists, UpdatesRewriteTheRowAndAskForNewCounts)
+{
+    std::vector<std::string> heard;
+    NotedDelegate first(heard, "a"), second(heard, "b");
+    impl.addDelegate(&first);
+    impl.addDelegate(&second);
+    const auto item = add(saved(), "pad", 5, std::string("Pads"));
+    heard.clear();
+    const int64_t before = dbcc();
+    EXPECT_TRUE(saved().updateFrom(item, "lead #Bass", {}, {}));
+    EXPECT_EQ(rows("SELECT ID, created, name, searchString, tagsIncluded, userInput FROM "
+                   "savedSearches;"),
+              "0|5|Pads|lead|20000|lead #Bass;");
+    EXPECT_EQ(heard, (Strings{"a counts", "b counts"}));
+    EXPECT_EQ(dbcc(), before + 1);
+    impl.removeDelegate(&second);
+    impl.removeDelegate(&first);
+}
+
+TEST_F(SearchLists, RenamesRefuseNamesThatCannotBeFileNames)
+{
+    const auto bass = add(saved(), "bass", 1, std::string("bass"));
+    const auto lead = add(saved(), "lead", 2, std::string("Lead"));
+    EXPECT_EQ(inputs(saved()), (Strings{"lead", "bass"})) << "capitals first";
+    RecordedMessages messages;
+    saved().renameItem(messages, lead, "Bass/Lead");
+    EXPECT_EQ(messages.boxes,
+              Strings{"Renaming folder failed: The name 'Bass/Lead' can't be used."});
+    EXPECT_EQ(lead->name, "Lead");
+    EXPECT_EQ(rows("SELECT name FROM savedSearches ORDER BY ID;"), "bass;Lead;");
+    saved().renameItem(messages, lead, "zz it's");
+    EXPECT_EQ(lead->name, "zz it's");
+    EXPECT_EQ(rows("SELECT name FROM savedSearches ORDER BY ID;"), "bass;zz it's;");
+    EXPECT_EQ(inputs(saved()), (Strings{"bass", "lead"}));
+    EXPECT_EQ(messages.boxes.size(), 1u);
+}
+
+TEST_F(SearchLists, ClearEmptiesEitherList)
+{
+    add(history(), "pad", 1);
+    add(saved(), "lead", 1, std::string("L"));
+    EXPECT_FALSE(history().runCommand("clear"));
+    EXPECT_TRUE(history().runCommand("Clear"));
+    EXPECT_TRUE(saved().runCommand("Clear"));
+    EXPECT_TRUE(history().items().empty());
+    EXPECT_TRUE(saved().items().empty());
+    EXPECT_EQ(rows("SELECT (SELECT COUNT(*) FROM searchHistory) + (SELECT COUNT(*) FROM "
+                   "savedSearches);"),
+              "0;");
+}
+
+TEST_F(SearchLists, LoadingReadsTheListsAndStopsAtARowThatDoesNotConvert)
+{
+    sql("INSERT INTO savedSearches VALUES(3, 7, 'b', 'x', '\\Local', '10001,10005', NULL, '', "
+        "'x');"
+        "INSERT INTO savedSearches VALUES(1, 8, 'A', NULL, NULL, NULL, '40001', '6', NULL);");
+    std::vector<std::string> heard;
+    NotedDelegate delegate(heard, "list");
+    impl.addDelegate(&delegate);
+    saved().load();
+    ASSERT_EQ(saved().items().size(), 2u);
+    const auto& a = *saved().items()[0];
+    const auto& b = *saved().items()[1];
+    EXPECT_EQ(a.name, "A") << "by name without case";
+    EXPECT_EQ(a.tagsExcluded, std::vector<int64_t>{40001});
+    EXPECT_EQ(a.allInGroup, std::vector<int64_t>{6});
+    EXPECT_EQ(a.userInput, "");
+    EXPECT_EQ(b.tagsIncluded, (std::vector<int64_t>{10001, 10005}));
+    EXPECT_TRUE(b.allInGroup.empty());
+    EXPECT_EQ(b.searchPath, "\\Local");
+    EXPECT_EQ(heard, Strings{"list searches"});
+
+    sql("INSERT INTO savedSearches VALUES(5, 9, 'c', NULL, NULL, '1,,2', NULL, NULL, NULL);");
+    heard.clear();
+    testing::internal::CaptureStderr();
+    saved().load();
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("sqlite error:"), std::string::npos);
+    EXPECT_EQ(saved().items().size(), 2u) << "the rows before it";
+    EXPECT_TRUE(heard.empty());
+    impl.removeDelegate(&delegate);
+}
+
+TEST(PredefinedSearches, TheFileIsCompiledIntoTheTagsDatabase)
+{
+    const auto c = AM_Sqlite::openDatabase(":memory:");
+    qxr_test::TempDir dir;
+    LogCapture log;
+    AM_Tags::createPredefinedSearches(c, dir.file("none.json"));
+    EXPECT_TRUE(log.contains("No file @ '" + dir.file("none.json") +
+                             "' - Predefined Searches are not created."));
+    EXPECT_FALSE(AM_Sqlite::tableExists(c, "predefinedSearches"));
+
+    writeFile(dir.file("a.json"), R"({"predefinedSearches": [
+        {"id": "p1", "name": "Pads", "search": "pad #Mono"},
+        {"id": "p2", "name": "Leads", "search": "lead"}]})");
+    AM_Tags::createPredefinedSearches(c, dir.file("a.json"));
+    EXPECT_TRUE(
+        log.contains("Creating Predefined Searches from file '" + dir.file("a.json") + "':"));
+    EXPECT_TRUE(log.contains("  2-id:'p2' name:'Leads' search:'lead'"));
+    EXPECT_EQ(qxr_test::rowsOf(c, "SELECT * FROM predefinedSearches;"),
+              "p1|Pads|pad #Mono;p2|Leads|lead;");
+
+    const std::pair<const char*, const char*> documents[] = {
+        {"{}", ""},
+        {"null", ""},
+        {R"({"predefinedSearches": null})", ""},
+        {R"({"predefinedSearches": {"x": {"id": "o", "name": "O", "search": "o"}}})", "o|O|o;"},
+    };
+    for (const auto& [text, table] : documents)
+    {
+        writeFile(dir.file("b.json"), text);
+        AM_Tags::createPredefinedSearches(c, dir.file("b.json"));
+        EXPECT_EQ(qxr_test::rowsOf(c, "SELECT * FROM predefinedSearches;"), table) << text;
+    }
+    for (const char* broken : {"{\"predefinedSearches\": [", "[1, 2]", "\"text\"",
+                               R"({"predefinedSearches": [{"id": "k", "name": "K", "search": "k"},
+                                  {"id": "m", "search": "m"}]})"})
+    {
+        writeFile(dir.file("c.json"), broken);
+        EXPECT_THROW(AM_Tags::createPredefinedSearches(c, dir.file("c.json")),
+                     nlohmann::json::exception)
+            << broken;
+    }
+    EXPECT_EQ(qxr_test::rowsOf(c, "SELECT * FROM predefinedSearches;"), "k|K|k;")
+        << "rows before the failure stay";
+}
+
+TEST(PredefinedSearches, EachIsCopiedIntoTheSavedSearchesOnce)
+{
+    qxr_test::DbFolder f;
+    writeFile(f.tags, qxr_test::kExampleDefinition);
+    writeFile(f.nksmap, qxr_test::kSynthMap);
+    writeFile(f.folder + "/QuintarXR_PredefinedSearches.json",
+              R"({"predefinedSearches": [
+                  {"id": "p1", "name": "Mono Pads", "search": "pad #Mono"},
+                  {"id": "p2", "name": "Broken", "search": "lead"},
+                  {"id": "p3", "name": "Any", "search": ""}]})");
+    {
+        AM_Presets::Database database(f.db);
+        LogCapture log;
+        ASSERT_TRUE(qxr_test::openDb(database.impl(), f));
+        qxr_test::finishScan(database.impl());
+        EXPECT_TRUE(log.contains("Creating Saved Search: 'p1'-'Mono Pads'-'pad #Mono'"));
+        Strings names;
+        for (const auto& item : database.impl().savedSearches()->items())
+            names.push_back(item->name + "=" + AM_Presets::joinIDs(item->tagsIncluded, ","));
+        EXPECT_EQ(names, (Strings{"Any=", "Broken=", "Mono Pads=40000"}));
+        EXPECT_EQ(qxr_test::rowsOf(database.impl().connection(),
+                                   "SELECT id FROM installedSearches ORDER BY id;"),
+                  "p1;p2;p3;");
+        // The user deletes one copy and renames another.
+        database.impl().savedSearches()->removeItem(
+            database.impl().savedSearches()->items()[0]->ID);
+        AM_Sqlite::execute(database.impl().connection(),
+                           "DELETE FROM installedSearches WHERE id='p2';"
+                           "CREATE TRIGGER refuse BEFORE INSERT ON savedSearches WHEN "
+                           "NEW.name='Broken' BEGIN SELECT RAISE(ABORT, 'refused'); END;"
+                           "DELETE FROM savedSearches WHERE name='Broken';");
+    }
+    AM_Presets::Database again(f.db);
+    LogCapture log;
+    qxr_test::openDb(again.impl(), f);
+    qxr_test::finishScan(again.impl());
+    EXPECT_TRUE(log.contains("Failed to add search item with ID:")) << log.text();
+    Strings names;
+    for (const auto& item : again.impl().savedSearches()->items())
+        names.push_back(item->name);
+    EXPECT_EQ(names, Strings{"Mono Pads"}) << "the deleted copy stays deleted";
+    EXPECT_EQ(qxr_test::rowsOf(again.impl().connection(),
+                               "SELECT id FROM installedSearches ORDER BY id;"),
+              "p1;p2;p3;")
+        << "an item that could not be stored is recorded all the same";
+}
+
+} // namespace
