@@ -203,7 +203,7 @@ public:
     virtual void setupParameters(AM_ProcessContext* context);
     virtual void resetPresetName();
 
-    // ------------------------------------------ metaparameters (3.109)
+    // ---------------------------------------------------- metaparameters
     // Thread: audio, or any thread before the first processing callback.
     virtual void clearMetaTargets();
     virtual void syncMetaTargets();
@@ -215,7 +215,7 @@ public:
     // Thread: the engaging thread.
     virtual void setCustomParamTable(const AM_CustomPublishedTable* table);
 
-    // ----------------------------------------- modulation usage (3.109)
+    // -------------------------------------------------- modulation usage
     // Thread: audio, or any thread before the first processing callback.
     // Sources run from 1 to 64; others are ignored.
     virtual void holdModSource(int32_t source);
