@@ -3,12 +3,18 @@
 #include "Vst3TestFixture.h"
 
 #include "AudioModulesFrame/engine/AM_AudioManager.h"
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/foundation/AM_STD_Mutex.h"
 #include "AudioModulesFrame/framework/AM_ProcessContext.h"
 #include "AudioModulesFrame/framework/ParamInfo.h"
 #include "support/AllocationGuard.h"
 #include "support/LogCapture.h"
 
 #include <cmath>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
 
 using namespace vst3test;
 
@@ -237,6 +243,39 @@ TEST(Vst3Process, TransportStartResetsTheEngineOnceAndRaisesTheTransportChange)
     EXPECT_EQ(resets, 1u);
     EXPECT_EQ(instance.object->getAudioMan()->getProcessContext()->hostPlaying, 1u);
     EXPECT_TRUE(instance.object->getAudioMan()->isTransportChanged());
+}
+
+// The lines the engine prints to standard output, with whether the thread
+// that printed them was rendering.
+struct PrintedLines
+{
+    static void record(const char* text)
+    {
+        std::lock_guard<AM_STD::Mutex> guard(lock);
+        lines.emplace_back(text, AM_STD::onAudioThread());
+    }
+    static AM_STD::Mutex lock;
+    static std::vector<std::pair<std::string, bool>> lines;
+};
+AM_STD::Mutex PrintedLines::lock;
+std::vector<std::pair<std::string, bool>> PrintedLines::lines;
+
+TEST(Vst3Process, TheTransportStartLineIsPrintedByTheLogWriterNotTheAudioThread)
+{
+    Instance instance;
+    instance.setup();
+    PrintedLines::lines.clear();
+    AM_STD::setStandardOutput(&PrintedLines::record);
+    ProcessContext host{};
+    host.state = ProcessContext::kPlaying;
+    ASSERT_EQ(instance.process(64, nullptr, 1, &host), kResultOk);
+    AM_STD::drainLogQueue();
+    AM_STD::setStandardOutput(nullptr);
+    ASSERT_EQ(PrintedLines::lines.size(), 1u);
+    EXPECT_EQ(PrintedLines::lines[0].first.rfind("HostPlaying changed: inQuarter: 0.000000, ", 0),
+              0u)
+        << PrintedLines::lines[0].first;
+    EXPECT_FALSE(PrintedLines::lines[0].second);
 }
 
 TEST(Vst3Process, NotesRenderSoundWithoutAllocatingAtEveryBlockSizeAndRate)
