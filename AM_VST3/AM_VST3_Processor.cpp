@@ -407,6 +407,13 @@ tresult AM_VST3_Processor::setProcessing(TBool state)
     return kNotImplemented;
 }
 
+uint32 AM_VST3_Processor::getProcessContextRequirements()
+{
+    using Need = IProcessContextRequirements;
+    return Need::kNeedProjectTimeMusic | Need::kNeedBarPositionMusic | Need::kNeedTempo |
+           Need::kNeedTimeSignature | Need::kNeedTransportState;
+}
+
 tresult AM_VST3_Processor::process(ProcessData& data)
 {
     return process12185(data);

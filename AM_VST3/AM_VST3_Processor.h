@@ -98,6 +98,9 @@ public:
     Steinberg::uint32 getLatencySamples() override;
     tresult setupProcessing(Steinberg::Vst::ProcessSetup& setup) override;
     tresult setProcessing(Steinberg::TBool state) override;
+    // The transport fields the engine reads: tempo, time signature, musical
+    // position, bar position and the playing state.
+    Steinberg::uint32 getProcessContextRequirements() override;
     // Thread: audio.
     tresult process(Steinberg::Vst::ProcessData& data) override;
     // Thread: audio. Renders one host block; always kResultOk.

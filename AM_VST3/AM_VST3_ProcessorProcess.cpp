@@ -198,16 +198,22 @@ void AM_VST3_Processor::processTransport(const ProcessData& data)
     bool playing = false;
     if (const ProcessContext* host = data.processContext)
     {
-        if (std::isfinite(host->tempo) && host->tempo > 0.0)
+        // A field the host marks as not valid counts as a host without
+        // transport would give it.
+        const uint32 valid = host->state;
+        if ((valid & ProcessContext::kTempoValid) && std::isfinite(host->tempo) &&
+            host->tempo > 0.0)
             tempo = host->tempo;
-        if (host->timeSigNumerator > 0 && host->timeSigDenominator > 0)
+        if ((valid & ProcessContext::kTimeSigValid) && host->timeSigNumerator > 0 &&
+            host->timeSigDenominator > 0)
         {
             numerator = host->timeSigNumerator;
             denominator = host->timeSigDenominator;
         }
-        if (std::isfinite(host->projectTimeMusic))
+        if ((valid & ProcessContext::kProjectTimeMusicValid) &&
+            std::isfinite(host->projectTimeMusic))
             position = host->projectTimeMusic;
-        if (std::isfinite(host->barPositionMusic))
+        if ((valid & ProcessContext::kBarPositionValid) && std::isfinite(host->barPositionMusic))
             barStart = host->barPositionMusic;
         playing = (host->state & ProcessContext::kPlaying) != 0;
         if (playing != hostPlaying)

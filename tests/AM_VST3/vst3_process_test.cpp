@@ -204,6 +204,7 @@ TEST(Vst3Process, WithoutAContextTheEngineRunsAt120In44NotPlaying)
     EXPECT_EQ(context->hostPlaying, 0u);
 
     ProcessContext host{};
+    host.state = ProcessContext::kTempoValid | ProcessContext::kTimeSigValid;
     host.tempo = 0.0;
     host.timeSigNumerator = 3;
     host.timeSigDenominator = 8;
@@ -217,11 +218,53 @@ TEST(Vst3Process, WithoutAContextTheEngineRunsAt120In44NotPlaying)
     EXPECT_EQ(context->quartersPerBar, 4.0f);
 }
 
+TEST(Vst3Process, EveryTransportFieldCountsOnlyWithItsValidBit)
+{
+    struct Row
+    {
+        uint32 valid;
+        double tempo;
+        float quartersPerBar;
+        double position;
+        double barStart;
+    };
+    const Row rows[] = {
+        {0, 120.0, 4.0f, 0.0, 0.0},
+        {ProcessContext::kTempoValid, 90.0, 4.0f, 0.0, 0.0},
+        {ProcessContext::kTimeSigValid, 120.0, 1.5f, 0.0, 0.0},
+        {ProcessContext::kProjectTimeMusicValid | ProcessContext::kBarPositionValid, 120.0, 4.0f,
+         9.0, 8.0},
+        {ProcessContext::kTempoValid | ProcessContext::kTimeSigValid |
+             ProcessContext::kProjectTimeMusicValid | ProcessContext::kBarPositionValid,
+         90.0, 1.5f, 9.0, 8.0},
+    };
+    for (const Row& row : rows)
+    {
+        Instance instance;
+        instance.setup();
+        ProcessContext host{};
+        host.state = ProcessContext::kPlaying | row.valid;
+        host.tempo = 90.0;
+        host.timeSigNumerator = 3;
+        host.timeSigDenominator = 8;
+        host.projectTimeMusic = 9.0;
+        host.barPositionMusic = 8.0;
+        ASSERT_EQ(instance.process(64, nullptr, 1, &host), kResultOk);
+        const AM_ProcessContext* context = instance.object->getAudioMan()->getProcessContext();
+        EXPECT_EQ(context->tempo, row.tempo) << row.valid;
+        EXPECT_FLOAT_EQ(context->quartersPerBar, row.quartersPerBar) << row.valid;
+        EXPECT_EQ(context->lastHostQuarter, row.position) << row.valid;
+        EXPECT_EQ(context->barStartQuarter, row.barStart) << row.valid;
+        EXPECT_EQ(context->hostPlaying, 1u) << row.valid;
+    }
+}
+
 TEST(Vst3Process, TransportStartResetsTheEngineOnceAndRaisesTheTransportChange)
 {
     Instance instance;
     instance.setup();
     ProcessContext host{};
+    host.state = ProcessContext::kTempoValid | ProcessContext::kTimeSigValid;
     host.tempo = 128.0;
     host.timeSigNumerator = 4;
     host.timeSigDenominator = 4;
@@ -231,7 +274,7 @@ TEST(Vst3Process, TransportStartResetsTheEngineOnceAndRaisesTheTransportChange)
     ASSERT_EQ(instance.process(64, nullptr, 1, &host), kResultOk);
     EXPECT_FALSE(instance.object->getAudioMan()->isTransportChanged());
     qxr_test::LogCapture log;
-    host.state = ProcessContext::kPlaying;
+    host.state |= ProcessContext::kPlaying | ProcessContext::kProjectTimeMusicValid;
     for (int i = 0; i < 3; ++i)
     {
         host.projectTimeMusic = i * 0.1;
