@@ -15,6 +15,7 @@
 #include "platform/AM_TimerService.h"
 
 #include <atomic>
+#include <limits>
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
@@ -63,7 +64,11 @@ private:
     AM_VST3_Processor* owner;
 };
 
-AM_VST3_Processor::AM_VST3_Processor(uint32_t code) : pluginCode(code) {}
+AM_VST3_Processor::AM_VST3_Processor(uint32_t code) : pluginCode(code)
+{
+    for (std::atomic<float>& sent : controllerEvents)
+        sent.store(std::numeric_limits<float>::quiet_NaN(), std::memory_order_relaxed);
+}
 
 AM_VST3_Processor_vQXR::AM_VST3_Processor_vQXR() : AM_VST3_Processor(AM_fourCharCode("vQXR")) {}
 

@@ -255,6 +255,9 @@ private:
     bool hostPlaying = false;
     std::atomic<int32_t> currentProgram{0};
     std::array<std::atomic<uint8_t>, kControllerParameters> controllerValues{};
+    // The value of the last event sent for each controller parameter (NaN:
+    // none yet), written by the user-interface and the audio thread.
+    std::array<std::atomic<float>, kControllerParameters> controllerEvents;
     std::atomic<int32_t> pendingRestart{0};
     Steinberg::Vst::SpeakerArrangement inputArrangement1 = Steinberg::Vst::SpeakerArr::kStereo;
     Steinberg::Vst::SpeakerArrangement inputArrangement2 = Steinberg::Vst::SpeakerArr::kStereo;

@@ -129,6 +129,15 @@ void AM_VST3_Processor::applyControllerValue(int32_t k, ParamValue v, int32_t sa
     const int32_t value7 = VexoParameter::toSevenBit(v);
     controllerValues[static_cast<size_t>(k)].store(static_cast<uint8_t>(value7),
                                                    std::memory_order_relaxed);
+    // The host sets a proxy parameter and then passes the same change
+    // through its next block: only a changed value becomes an event. Pressure
+    // and bend compare their full value, controllers their seven bits.
+    const float eventValue = controller < 128            ? static_cast<float>(value7)
+                             : controller == kAfterTouch ? static_cast<float>(v)
+                                                         : static_cast<float>(2.0 * v - 1.0);
+    const float sent = controllerEvents[static_cast<size_t>(k)].exchange(eventValue);
+    if (sent == eventValue)
+        return;
     if (controller < 128)
     {
         audioMan->handleMidiController(static_cast<uint8_t>(channel),
@@ -138,10 +147,9 @@ void AM_VST3_Processor::applyControllerValue(int32_t k, ParamValue v, int32_t sa
             queueRestart(kParamTitlesChanged);
     }
     else if (controller == kAfterTouch)
-        audioMan->receiveMidiEvent(4, channel, -1.0f, static_cast<float>(v), sampleOffset);
+        audioMan->receiveMidiEvent(4, channel, -1.0f, eventValue, sampleOffset);
     else
-        audioMan->receiveMidiEvent(2, channel, 0.0f, static_cast<float>(2.0 * v - 1.0),
-                                   sampleOffset);
+        audioMan->receiveMidiEvent(2, channel, 0.0f, eventValue, sampleOffset);
 }
 
 void AM_VST3_Processor::processEvents(IEventList* events)

@@ -83,6 +83,57 @@ TEST(Vst3Process, ControllerParametersBecomeControlChangesPressureAndBend)
     EXPECT_NEAR(instance.controller->getParamNormalized(200000 + 7 * 16 + 3), 64.0 / 127.0, 1e-9);
 }
 
+TEST(Vst3Process, AControllerChangeFromTheHostReachesTheEngineOnce)
+{
+    Instance instance;
+    instance.setup();
+    RecordingAudioMan* engine = instance.recorder();
+    ASSERT_NE(engine, nullptr);
+    // The host sets the proxy parameters and passes the same changes
+    // through the next block.
+    const ParamID cc = 200000 + 7 * 16 + 3;
+    const ParamID bend = 200000 + 129 * 16 + 2;
+    EXPECT_EQ(instance.controller->setParamNormalized(cc, 0.5), kResultOk);
+    EXPECT_EQ(instance.controller->setParamNormalized(bend, 0.75), kResultOk);
+    instance.inChanges.set(cc, 0.5);
+    instance.inChanges.set(bend, 0.75);
+    ASSERT_EQ(instance.process(64), kResultOk);
+    ASSERT_EQ(engine->controllers.size(), 1u);
+    EXPECT_EQ(engine->controllers[0].value, 64);
+    ASSERT_EQ(engine->events.size(), 1u);
+    EXPECT_FLOAT_EQ(engine->events[0].value, 0.5f);
+    // A new value is a new event; a bend finer than seven bits is one too.
+    instance.inChanges.clear();
+    instance.inChanges.set(cc, 1.0);
+    instance.inChanges.set(bend, 0.7505);
+    ASSERT_EQ(instance.process(64), kResultOk);
+    ASSERT_EQ(engine->controllers.size(), 2u);
+    EXPECT_EQ(engine->controllers[1].value, 127);
+    EXPECT_EQ(engine->events.size(), 2u);
+}
+
+TEST(Vst3Process, ABurstOfControllerSetsWithAudioStoppedLogsOneFullQueue)
+{
+    Instance instance;
+    instance.setup();
+    qxr_test::LogCapture log;
+    // 3100 changes of controllers 0..127 on every channel, no block between.
+    for (int32_t i = 0; i < 3100; ++i)
+    {
+        const ParamID id = 200000 + static_cast<ParamID>(i % 2048);
+        const double value = i < 2048 ? 0.75 : 0.25;
+        ASSERT_EQ(instance.controller->setParamNormalized(id, value), kResultOk);
+    }
+    EXPECT_EQ(instance.recorder()->controllers.size(), 3100u);
+    size_t reports = 0;
+    for (const std::string& piece : log.pieces())
+        reports +=
+            piece.find("BAD! difference between write and after-write pointer") != std::string::npos
+                ? 1
+                : 0;
+    EXPECT_EQ(reports, 1u);
+}
+
 TEST(Vst3Process, NotesArriveWithTuningVelocityAndChannelRules)
 {
     Instance instance;
