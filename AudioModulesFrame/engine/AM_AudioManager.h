@@ -304,7 +304,8 @@ public:
     // watchdog, onTimerElapsed, the main loop's latency, and the work that a
     // latency emergency of the render path left for this thread (the
     // preference "BaseLatencyBuffer16" stored as "YES" and
-    // "COM_LATENCY_EMERGENCY" sent to the editor).
+    // "COM_LATENCY_EMERGENCY" sent to the editor). Thread: the
+    // user-interface side (the adapters' tick), never the audio thread.
     virtual void timerTick();
     // Engaged managers with a running timer.
     static size_t timerMapSize();
