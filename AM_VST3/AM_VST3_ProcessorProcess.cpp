@@ -41,10 +41,7 @@ tresult AM_VST3_Processor::process12185(ProcessData& data)
         processTransport(data);
         renderBlock(data);
     }
-    // Without a host run loop there is no user-interface tick to carry the
-    // restart flags, so they go out at the end of the block.
-    if (!runLoop && componentHandler.load())
-        sendRestart(pendingRestart.exchange(0));
+    // Restart flags raised here wait for the host's user-interface thread.
     return kResultOk;
 }
 

@@ -28,10 +28,15 @@ struct OwnThread
     std::thread thread;
 };
 
-// Who may start the own thread, and the one running. Created once and never
-// freed, so that a host that exits with instances alive finds them intact.
+void stopOwnThread(OwnThread* own);
+
+// Who may start the own thread, and the one running. A host that exits or
+// unloads the library with instances alive still has the thread stopped
+// before the library's code goes.
 struct State
 {
+    ~State();
+
     AM_STD::Mutex mutex;
     int32_t attached = 0;
     bool enabled = true;
@@ -40,8 +45,8 @@ struct State
 
 State& state()
 {
-    static State* const instance = new State;
-    return *instance;
+    static State instance;
+    return instance;
 }
 
 std::atomic<uint64_t> g_lastHostTickNs{0};
@@ -79,6 +84,16 @@ OwnThread* takeOwnThread(State& s)
     return own;
 }
 
+State::~State()
+{
+    OwnThread* stopping = nullptr;
+    {
+        std::lock_guard<AM_STD::Mutex> hold(mutex);
+        stopping = takeOwnThread(*this);
+    }
+    stopOwnThread(stopping);
+}
+
 void stopOwnThread(OwnThread* own)
 {
     if (!own)
@@ -97,8 +112,8 @@ void stopOwnThread(OwnThread* own)
 
 AM_STD::RecursiveMutex& lock()
 {
-    static AM_STD::RecursiveMutex* const uiLock = new AM_STD::RecursiveMutex;
-    return *uiLock;
+    static AM_STD::RecursiveMutex uiLock;
+    return uiLock;
 }
 
 void runFromHost()

@@ -7,6 +7,7 @@
 #include "AudioModulesFrame/foundation/AM_STD_Mutex.h"
 #include "AudioModulesFrame/framework/AM_ProcessContext.h"
 #include "AudioModulesFrame/framework/ParamInfo.h"
+#include "platform/AM_TimerService.h"
 #include "support/AllocationGuard.h"
 #include "support/LogCapture.h"
 
@@ -194,15 +195,50 @@ TEST(Vst3Process, RestartFlagsReachTheHostFromTheTimerNotTheAudioThread)
     EXPECT_EQ(instance.handler.restarts.size(), 2u);
 }
 
-TEST(Vst3Process, WithoutAHostRunLoopRestartFlagsGoOutAfterTheBlock)
+TEST(Vst3Process, RestartsFromABlockReachTheHostOnItsUserInterfaceThreadOnly)
+{
+    // With the host context's run loop: at its next timer.
+    {
+        Instance instance;
+        instance.setup();
+        instance.processProgramChangeOnAudioThread();
+        EXPECT_TRUE(instance.handler.restarts.empty());
+        instance.host.loop.fire();
+        EXPECT_EQ(instance.handler.restarts, std::vector<int32>{20});
+        EXPECT_EQ(instance.handler.restartThreads,
+                  std::vector<std::thread::id>{std::this_thread::get_id()});
+    }
+    // Without a run loop: at the next call the host makes into the
+    // controller on that thread.
+    {
+        Instance instance("vst3-testhost", false);
+        instance.setup();
+        EXPECT_FALSE(instance.object->hasRunLoop());
+        instance.processProgramChangeOnAudioThread();
+        EXPECT_TRUE(instance.handler.restarts.empty());
+        instance.controller->getParamNormalized(0);
+        EXPECT_EQ(instance.handler.restarts, std::vector<int32>{20});
+        EXPECT_EQ(instance.handler.restartThreads,
+                  std::vector<std::thread::id>{std::this_thread::get_id()});
+    }
+}
+
+TEST(Vst3Process, WithoutARunLoopTheOwnTickReportsALatencyChangeOnTheNextHostCall)
 {
     Instance instance("vst3-testhost", false);
     instance.setup();
-    EXPECT_FALSE(instance.object->hasRunLoop());
-    instance.inChanges.set(200000 + 5, 0.0);
-    ASSERT_EQ(instance.process(64), kResultOk);
-    ASSERT_EQ(instance.handler.restarts.size(), 1u);
-    EXPECT_EQ(instance.handler.restarts[0], 16);
+    // The base latency buffer switched off: a new latency for the next tick.
+    instance.object->getAudioMan()->setOptionValue(AM_AudioMan::kOptionBaseLatency, 0);
+    // The own tick, on a thread of its own, long after the engine started.
+    std::thread tick(
+        []()
+        { AM_VST_UiTick::runOwnTick(AM_Platform::monotonicNanoseconds() + 60'000'000'000ull); });
+    tick.join();
+    EXPECT_TRUE(instance.handler.restarts.empty());
+    EXPECT_EQ(instance.processor->getLatencySamples(), 0u);
+    EXPECT_EQ(instance.handler.restarts, std::vector<int32>{kLatencyChanged});
+    EXPECT_EQ(instance.handler.restartThreads,
+              std::vector<std::thread::id>{std::this_thread::get_id()});
 }
 
 TEST(Vst3Process, UnknownIdentifiersAreLoggedAsBadParameters)
