@@ -362,7 +362,10 @@ void AM_VST3_Processor::sendRestart(int32_t flags)
     IComponentHandler* handler = componentHandler.load();
     if (!handler)
         return;
-    if (onUiThread())
+    // Inside a host call, or while a restart is being delivered, the host
+    // may be holding what its restartComponent needs (hosts call back into
+    // the controller from there): the flags wait for the end of the call.
+    if (onUiThread() && uiCallDepth == 0 && !delivering)
         handler->restartComponent(flags);
     else
         queueRestart(flags);
@@ -375,7 +378,10 @@ void AM_VST3_Processor::deliverPending()
     if (delivering)
         return;
     delivering = true;
-    sendRestart(pendingRestart.exchange(0));
+    const int32_t flags = pendingRestart.exchange(0);
+    IComponentHandler* handler = componentHandler.load();
+    if (flags != 0 && handler)
+        handler->restartComponent(flags);
     uint32_t read = viewQueueRead.load(std::memory_order_relaxed);
     const uint32_t write = viewQueueWrite.load(std::memory_order_acquire);
     for (; read != write; ++read)

@@ -260,7 +260,8 @@ private:
     void tellView(int32_t index, float value, bool published, bool dataBlock = false);
     void presentPresetChanged();
     void queueRestart(int32_t flags) { pendingRestart.fetch_or(flags); }
-    // Thread: any. Sends at once on the user-interface thread, else queues.
+    // Thread: any. Sends at once on the user-interface thread outside host
+    // calls and deliveries, else queues for the next delivery.
     void sendRestart(int32_t flags);
     // Thread: user interface, with the lock held.
     void deliverPending();

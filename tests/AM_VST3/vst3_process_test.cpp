@@ -223,6 +223,38 @@ TEST(Vst3Process, RestartsFromABlockReachTheHostOnItsUserInterfaceThreadOnly)
     }
 }
 
+TEST(Vst3Process, AHostThatSetsValuesFromInsideARestartIsNeverReentered)
+{
+    // As Ardour does: inside restartComponent the host reads the parameters
+    // back and sets its own value between the steps again.
+    Instance instance("vst3-testhost", false);
+    instance.setup();
+    AM_AudioMan* engine = instance.object->getAudioMan();
+    int32_t integer = -1;
+    for (int32_t p = 0; p < engine->getNumParameters(true) && integer < 0; ++p)
+    {
+        const ParamInfo* info = engine->getParamInfo(p, true);
+        if ((info->type & 0xFF) == AM_ParamType::kInteger && info->maxValue - info->minValue >= 3)
+            integer = p;
+    }
+    ASSERT_GE(integer, 0);
+    const ParamInfo* info = engine->getParamInfo(integer, true);
+    const double between = 1.3 / (info->maxValue - info->minValue);
+    const auto id = static_cast<ParamID>(integer);
+    instance.handler.onRestart = [&](int32)
+    {
+        instance.controller->getParamNormalized(id);
+        instance.controller->setParamNormalized(id, between);
+    };
+    instance.inChanges.set(id, between);
+    std::thread audio([&]() { EXPECT_EQ(instance.process(64), kResultOk); });
+    audio.join();
+    EXPECT_EQ(instance.controller->setParamNormalized(id, between), kResultOk);
+    EXPECT_FALSE(instance.handler.restarts.empty());
+    EXPECT_EQ(instance.handler.deepest, 1);
+    instance.handler.onRestart = nullptr;
+}
+
 TEST(Vst3Process, WithoutARunLoopTheOwnTickReportsALatencyChangeOnTheNextHostCall)
 {
     Instance instance("vst3-testhost", false);

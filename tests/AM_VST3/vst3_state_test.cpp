@@ -258,6 +258,7 @@ TEST(Vst3State, SteppedParametersSetBetweenStepsReadBackAndReloadAsTheEngineHold
     }
     ASSERT_GT(stepped.size(), 10u);
     ASSERT_EQ(first.process(64), kResultOk);
+    first.host.loop.fire();
     // The host heard, on its own thread, that the values it sent changed, so
     // that it reads back what follows.
     ASSERT_FALSE(first.handler.restarts.empty());

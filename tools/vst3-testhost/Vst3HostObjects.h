@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <string>
 #include <thread>
@@ -527,12 +528,24 @@ public:
             restarts.push_back(flags);
             restartThreads.push_back(std::this_thread::get_id());
         }
+        // Hosts read the controller back from here, as Ardour does; a
+        // plug-in that restarts again from inside is re-entering the host.
+        ++depth;
+        deepest = std::max(deepest, depth);
+        if (onRestart)
+            onRestart(flags);
+        --depth;
         return kResultOk;
     }
 
     std::vector<int32> restarts;
     // The thread of each restart, in the same order.
     std::vector<std::thread::id> restartThreads;
+    // What the host does inside restartComponent, and how deep the calls
+    // nested.
+    std::function<void(int32)> onRestart;
+    int depth = 0;
+    int deepest = 0;
     std::vector<std::string> edits;
 };
 
