@@ -6,7 +6,10 @@
 // Thread: construction, destruction, names, pins, arrangements, chunks and
 // programs on the host's main thread; processReplacing and processEvents on
 // its audio thread; parameters on any host thread; the engine callback on
-// the thread on which the engine raises it. The object takes no locks.
+// the thread on which the engine raises it (the engine's tick among them,
+// which runs from effEditIdle or from the plug-in's own tick thread). The
+// dispatcher's user-interface calls, construction and destruction hold the
+// user-interface lock of the tick; nothing else locks.
 #pragma once
 
 #include "AM_VST/common/AM_VST_Editor.h"
