@@ -358,7 +358,7 @@ private:
     void sendGate(int32_t voice, int32_t kind, float velocity, float pitch,
                   AM_ProcessContext* context);
 
-    // Held notes (4.204).
+    // Held notes: the keys down per channel, in the order they went down.
     void noteDown(int32_t channel, float note, float velocity);
     void releaseHeldEntry(int32_t entry);
     void noteUp(int32_t channel, float note);
@@ -368,7 +368,7 @@ private:
     void releaseDeferred(int32_t channel, int32_t offset, bool throughEvents);
     void allNotesOff(int32_t channel, int32_t offset);
 
-    // Voice allocation (4.206).
+    // Voice allocation: which voice a note takes, stealing and the mono modes.
     void takeVoiceCensus(Census& census);
     int32_t nearestNoteVoice(float note);
     int32_t findVoiceToSteal(float note);
@@ -385,7 +385,7 @@ private:
     void checkStuckVoice(int32_t voice);
     bool headSounds(const voiceData& d, int32_t channel, int32_t key) const;
 
-    // Voice processing (4.205).
+    // Voice processing: each chunk, the scheduled changes and the sounding voices.
     void processChunk(uint32_t first, uint32_t blocks, AM_RunRecord* record,
                       AM_ProcessContext* context);
     void processVoiceInChunk(int32_t v, uint32_t first, uint32_t blocks, AM_RunRecord* record,

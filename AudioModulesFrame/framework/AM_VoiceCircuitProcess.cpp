@@ -598,9 +598,10 @@ void AM_VoiceCircuit::rampControllers(voiceData& d, uint32_t first, uint32_t blo
     }
 }
 
-// Glide of pitch 1 and pitch 2: the progress grows with the time that the
-// call covers (4 blocks x 16 samples per value of n), so the glide lasts the
-// same whatever the host's block size.
+// Glide of pitch 1 and pitch 2: a call over n blocks adds n (n T) / t^3 to
+// the progress (T one sample's time, t the glide time), so a call that
+// covers part of a chunk, as one that starts a voice inside it, adds the
+// square of its share.
 void AM_VoiceCircuit::advanceGlide(voiceData& d, int32_t v, uint32_t blocks,
                                    AM_ProcessContext* context, float* oldProgress)
 {
@@ -624,8 +625,8 @@ void AM_VoiceCircuit::advanceGlide(voiceData& d, int32_t v, uint32_t blocks,
         }
         else if (progress < 1.0f)
         {
-            float increase =
-                4.0f * static_cast<float>(blocks) * context->sampleRateInverse / (t * t * t);
+            const auto n = static_cast<float>(blocks);
+            float increase = n * (n * context->sampleRateInverse) / (t * t * t);
             if (s.glideMode == 1)
             {
                 const float difference = std::fabs(pitch - d.glideStart[i]) / 64.0f * kRateScale;
