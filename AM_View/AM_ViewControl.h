@@ -23,6 +23,7 @@
 #include <vector>
 
 class AM_Colour;
+class AM_Context;
 class AM_Graphic;
 class AM_ViewControl;
 
@@ -165,9 +166,91 @@ public:
     virtual uint32_t getZLayer() const { return zLayer; }
     virtual void setZLayer(uint32_t layer) { zLayer = layer; }
     virtual const AM_Rect* getRect() const { return &bounds; }
+    // Writes the width and height as they are: no minimum, no invalidation.
+    void resizeTo(float w, float h)
+    {
+        bounds.w = w;
+        bounds.h = h;
+    }
     virtual void getBounds(AM_Rect& out) const { out = bounds; }
     // The caption label's text; the label types give it meaning.
     virtual void setParentLabelText(const char* text);
+    // The layers of a container: the base has none to switch or name.
+    virtual void setCurrentLayer(int32_t index) { (void)index; }
+    virtual const char* getLayerName(int32_t index) const
+    {
+        (void)index;
+        return nullptr;
+    }
+    virtual void addLayer() {}
+
+    // ------------------------------------------------------- mouse
+    // Press, move with the button held and release, in root coordinates.
+    // The base takes no press.
+    virtual void mouseDoubleClick(const AM_Point& point, uint32_t modifiers);
+    virtual bool mouseDown(const AM_Point& point, uint32_t modifiers);
+    virtual void mouseDrag(const AM_Point& point, uint32_t modifiers);
+    virtual void mouseUp(const AM_Point& point, uint32_t modifiers);
+    // The control that receives a press at the point: called on the root
+    // with best null. Later siblings win over earlier ones, raised controls
+    // (z layer above 0) over plain ones, and among equal z layers the later
+    // one in the view manager's overlay list; in edit mode children outside
+    // their parent are reached too.
+    virtual AM_ViewControl* getControlInPoint(const AM_Point& point, bool relative,
+                                              AM_ViewControl* best);
+
+    // ------------------------------------------------------- menus
+    // The menu contexts: a control's own menu and its skin-editor menu.
+    static constexpr int32_t kControlMenu = 0;
+    static constexpr int32_t kEditMenu = 0x7FFFFFFF;
+    // Builds the control's menu at the point in the view manager's menu
+    // table (and shows it when open); false when it has none.
+    virtual bool buildContextMenu(const AM_Point& point, bool open)
+    {
+        (void)point;
+        (void)open;
+        return false;
+    }
+    // A chosen entry of a menu the control built; true when it was handled.
+    virtual bool handleMenuCommand(const AM_Point& point, int32_t menuContext, int32_t entryIndex,
+                                   const AM_MenuEntry* entry)
+    {
+        (void)point;
+        (void)menuContext;
+        (void)entryIndex;
+        (void)entry;
+        return false;
+    }
+
+    // ---------------------------------------------------- painting
+    // The rectangle the control paints (image filters answer their
+    // parent's).
+    virtual const AM_Rect* getDrawBounds() const { return &bounds; }
+    // The control's own picture; nothing in the base.
+    virtual void draw(AM_Context* context) { (void)context; }
+    virtual void drawDecorations(AM_Context* context) { (void)context; }
+    virtual void drawAfterChildren(AM_Context* context) { (void)context; }
+    // How a raised control (z layer above 0) paints itself after the tree.
+    virtual void paintOverlay(AM_Context* context, const AM_Rect& clip)
+    {
+        (void)context;
+        (void)clip;
+    }
+    // Whether the control paints every pixel of the rectangle.
+    virtual bool coversRect(const AM_Rect& rect)
+    {
+        (void)rect;
+        return false;
+    }
+    // Paints the visible control and its children where they meet the
+    // dirty rectangle (draw, then the decorations, the children, the
+    // after-children part), then the later siblings when asked. The
+    // children of a plain control are painted even where the control itself
+    // misses the rectangle, those of a container only in edit mode.
+    virtual void paintTree(AM_Context* context, const AM_Rect& dirty, bool drawControls,
+                           bool decorations, bool siblings);
+    // The off-screen buffer the control renders through; none in the base.
+    virtual AM_Context* getOffscreenContext() { return nullptr; }
 
     // ------------------------------------------- state and selection
     virtual void setEditMode(bool on);

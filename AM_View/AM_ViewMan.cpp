@@ -106,6 +106,7 @@ AM_ViewMan::AM_ViewMan(AM_View_Interface* providerInterface, void* editorObject)
 {
     kind = AM_ViewKind::kViewMan;
     stopWatch = std::make_unique<AM_StopWatch>(nullptr, "StopWatch");
+    stopWatch->run(AM_StopWatch::kStart, 0, 0.0);
     if (g_constructing)
         AM_STD::log("ALERT: MultiThreaded UI constrcution");
     g_constructing = true;
@@ -272,6 +273,9 @@ void AM_ViewMan::controlDestroyed(AM_ViewControl* control)
           &menuOwner, &rootView, &editRoot})
         if (*held == control)
             *held = nullptr;
+    removeFromOverlayList(control);
+    if (textInputTarget == control)
+        textInputTarget = nullptr;
 }
 
 void AM_ViewMan::updateTimerChain()
@@ -308,11 +312,6 @@ void AM_ViewMan::setValueHintShown(int32_t index, bool shown)
     if (displayChainHead)
         displayChainHead->receiveMessage(this, AM_ViewMsg::kValueHint, static_cast<uint32_t>(index),
                                          hint);
-}
-
-void AM_ViewMan::invalidateRect(const AM_Rect*)
-{
-    dirty = 1;
 }
 
 // ---------------------------------------------------- skin resources

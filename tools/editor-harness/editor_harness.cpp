@@ -5,6 +5,7 @@
 //   editor_harness ports --engine FIXTURE --knobs N --events "EVENT; ..." [--out DIR]
 //   editor_harness load --data DATA [--skin FILE] [--skin-editor] [--save-skin FILE]
 //                  [--out DIR]
+//   editor_harness open --data DATA (--headless | --x11 [--hold]) [--ticks N] [--out DIR]
 //
 // ports binds a row of knobs to one parameter and plays host and editor
 // events.
@@ -16,6 +17,14 @@
 // load reads the skin of the data folder DATA (its Scripts folder, the
 // product's main script or FILE), in the skin editor's mode when asked, and
 // writes it back to the file given.
+// open opens the editor as a plug-in format does, with DATA as the data
+// folder (its Scripts, Images and Fonts), in a window that keeps its picture
+// in memory (--headless) or in an X11 child window of a window of its own on
+// $DISPLAY (--x11; it prints "window 0x<id> mapped" once the window is
+// shown, and with --hold waits for its standard input to close before it
+// closes the editor), runs N ticks of the 25 ms timer (default 30) and
+// writes the picture to frame.png and the InterCom messages the editor sent
+// to intercom.txt.
 // DIR (default ".") receives log.txt, host-calls.txt, tree.txt and the data
 // folder QuintarXR.data with the Support folder; the process's home and
 // settings live in DIR too, so nothing of the user's is read or written.
@@ -28,6 +37,7 @@
 #include "modules/QuintarXR_AudioMan.h"
 #include "platform/AM_ConfigValues.h"
 #include "platform/AM_TimerService.h"
+#include "tools/editor-harness/HarnessOpen.h"
 
 #include <nlohmann/json.hpp>
 
@@ -106,6 +116,10 @@ struct Options
     fs::path skin;
     fs::path saveSkin;
     bool skinEditor = false;
+    bool headless = false;
+    bool x11 = false;
+    bool hold = false;
+    int ticks = 30;
 };
 
 int usage()
@@ -113,7 +127,9 @@ int usage()
     std::fprintf(stderr, "usage: editor_harness ports --engine FIXTURE --knobs N "
                          "--events \"host-set P V; edit K V\" [--out DIR]\n"
                          "       editor_harness load --data DATA [--skin FILE] [--skin-editor] "
-                         "[--save-skin FILE] [--out DIR]\n");
+                         "[--save-skin FILE] [--out DIR]\n"
+                         "       editor_harness open --data DATA (--headless | --x11 [--hold]) "
+                         "[--ticks N] [--out DIR]\n");
     return 2;
 }
 
@@ -125,9 +141,12 @@ bool parseOptions(int argc, char** argv, Options& options)
     for (int i = 2; i < argc; ++i)
     {
         const std::string key = argv[i];
-        if (key == "--skin-editor")
+        if (key == "--skin-editor" || key == "--headless" || key == "--x11" || key == "--hold")
         {
-            options.skinEditor = true;
+            (key == "--skin-editor" ? options.skinEditor
+             : key == "--headless"  ? options.headless
+             : key == "--x11"       ? options.x11
+                                    : options.hold) = true;
             continue;
         }
         if (i + 1 >= argc)
@@ -147,11 +166,16 @@ bool parseOptions(int argc, char** argv, Options& options)
             options.skin = value;
         else if (key == "--save-skin")
             options.saveSkin = value;
+        else if (key == "--ticks")
+            options.ticks = std::atoi(value.c_str());
         else
             return false;
     }
     if (options.command == "ports")
         return !options.engineFile.empty() && options.knobs > 0 && options.knobs <= 256;
+    if (options.command == "open")
+        return !options.data.empty() && options.headless != options.x11 && options.ticks >= 0 &&
+               options.ticks <= 100000;
     return options.command == "load" && (!options.data.empty() || !options.skin.empty());
 }
 
@@ -170,26 +194,6 @@ bool prepareFolders(const fs::path& out)
     return AM_Platform::writeConfigValue(AM_Platform::ConfigScope::User, "VEXO/QuintarXR",
                                          "DataPath",
                                          (fs::absolute(out) / "QuintarXR.data").string());
-}
-
-void dumpTree(AM_ViewControl* control, int depth, std::string& text)
-{
-    for (; control; control = control->getNextControl())
-    {
-        char line[256];
-        const ParamInfo* info = control->getPortCount() > 0 ? control->getParamInfo(0) : nullptr;
-        std::snprintf(line, sizeof line, "%*s%s %s", depth * 2, "", control->getName(),
-                      control->getTypeName());
-        text += line;
-        if (control->getPortCount() > 0)
-        {
-            std::snprintf(line, sizeof line, " value=%.2f param=%s", control->getValue(0),
-                          info ? info->longName : "-");
-            text += line;
-        }
-        text += "\n";
-        dumpTree(control->getFirstChildControl(), depth + 1, text);
-    }
 }
 
 // Plays one event; false with a message for one it cannot read.
@@ -334,6 +338,26 @@ int runLoad(const Options& options)
 
 } // namespace
 
+void dumpTree(AM_ViewControl* control, int depth, std::string& text)
+{
+    for (; control; control = control->getNextControl())
+    {
+        char line[256];
+        const ParamInfo* info = control->getPortCount() > 0 ? control->getParamInfo(0) : nullptr;
+        std::snprintf(line, sizeof line, "%*s%s %s", depth * 2, "", control->getName(),
+                      control->getTypeName());
+        text += line;
+        if (control->getPortCount() > 0)
+        {
+            std::snprintf(line, sizeof line, " value=%.2f param=%s", control->getValue(0),
+                          info ? info->longName : "-");
+            text += line;
+        }
+        text += "\n";
+        dumpTree(control->getFirstChildControl(), depth + 1, text);
+    }
+}
+
 int main(int argc, char** argv)
 {
     Options options;
@@ -353,6 +377,10 @@ int main(int argc, char** argv)
     if (options.command == "load")
     {
         status = runLoad(options);
+    }
+    else if (options.command == "open")
+    {
+        status = runOpen({options.data, options.out, options.x11, options.hold, options.ticks});
     }
     else
     {

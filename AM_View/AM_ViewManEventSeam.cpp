@@ -1,0 +1,151 @@
+// The smallest form of the view manager's mouse and key dispatch that the
+// drawing subclass and its window need: window pixels become root
+// coordinates, a press goes to the control under the pointer, which then
+// follows the mouse until the release; keys reach the text input while
+// events are blocked. The full dispatch (value drags, the skin editor's
+// selection, hover, wheel gestures, arrow keys) replaces this.
+#include "AM_View/AM_Context.h"
+#include "AM_View/AM_ViewControl.h"
+#include "AM_View/AM_ViewMan.h"
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
+
+#include <cmath>
+
+AM_Point AM_ViewMan::toRootPoint(const AM_Point& windowPoint) const
+{
+    float x = windowPoint.x - windowOffset.x;
+    float y = windowPoint.y - windowOffset.y;
+    if (scale != 1.0f)
+    {
+        x *= inverseScale;
+        y *= inverseScale;
+    }
+    // std::round takes halves away from zero.
+    return {std::round(x), std::round(y)};
+}
+
+void AM_ViewMan::setWindowOffset(float x, float y)
+{
+    const AM_Rect root = rootPane ? *rootPane->getRect() : AM_Rect();
+    windowOffset = {x - root.x, y - root.y};
+    if (AM_Context* context = getDrawingContext())
+        context->setDeviceOffset(windowOffset.x, windowOffset.y);
+}
+
+bool AM_ViewMan::handleMouseDown(AM_Point& point, uint32_t modifiers)
+{
+    if (eventsBlocked)
+        return false;
+    if (inEvent)
+    {
+        AM_STD::log("not taking handleMouseDown Event");
+        return false;
+    }
+    inEvent = 1;
+    point = toRootPoint(point);
+    lastMousePoint = point;
+    lastModifiers = modifiers;
+    if (tracking && currentControl)
+    {
+        AM_STD::log("dragging was interrupted. sending mouse up");
+        currentControl->mouseUp(point, modifiers);
+    }
+    tracking = 0;
+    if (rootPane)
+        setCurrentControl(rootPane->getControlInPoint(point, false, nullptr));
+    tracking = currentControl && currentControl->mouseDown(point, modifiers) ? 1 : 0;
+    inEvent = 0;
+    return tracking != 0;
+}
+
+bool AM_ViewMan::handleMouseDrag(AM_Point point)
+{
+    if (!tracking)
+    {
+        handleMouseHover(point);
+        return false;
+    }
+    if (eventsBlocked || !currentControl)
+        return false;
+    lastMousePoint = toRootPoint(point);
+    currentControl->mouseDrag(lastMousePoint, lastModifiers);
+    return false;
+}
+
+void AM_ViewMan::handleMouseUp(AM_Point point)
+{
+    if (!tracking)
+    {
+        inEvent = 0;
+        AM_STD::log("MouseUp Without Tracking\n");
+        return;
+    }
+    if (!eventsBlocked && currentControl)
+    {
+        lastMousePoint = toRootPoint(point);
+        currentControl->mouseUp(lastMousePoint, lastModifiers);
+    }
+    tracking = 0;
+    inEvent = 0;
+}
+
+void AM_ViewMan::handleDoubleClick(AM_Point point, uint32_t modifiers)
+{
+    if (eventsBlocked)
+        return;
+    if (inEvent)
+    {
+        AM_STD::log("not taking handleDoubleClick Event");
+        return;
+    }
+    inEvent = 1;
+    lastMousePoint = toRootPoint(point);
+    lastModifiers = modifiers;
+    if (AM_ViewControl* control =
+            rootPane ? rootPane->getControlInPoint(lastMousePoint, false, nullptr) : nullptr)
+        control->mouseDoubleClick(lastMousePoint, modifiers);
+    inEvent = 0;
+}
+
+void AM_ViewMan::handleMouseWheel(AM_Point point, uint32_t modifiers, float)
+{
+    if (eventsBlocked || inEvent)
+        return;
+    lastModifiers = modifiers;
+    lastMousePoint = toRootPoint(point);
+}
+
+void AM_ViewMan::handleMouseHover(AM_Point) {}
+
+bool AM_ViewMan::handleKeyEvent(int32_t key, uint32_t modifiers)
+{
+    if (eventsBlocked)
+        return handleTextInputKey(key, modifiers);
+    return false;
+}
+
+bool AM_ViewMan::showViewMenu(AM_ViewControl*, const AM_Point&)
+{
+    return false;
+}
+
+bool AM_ViewMan::showMenu(uint32_t)
+{
+    return false;
+}
+
+void AM_ViewMan::dispatchMenuEntry(int32_t index)
+{
+    const AM_MenuEntry* entry = index > 0 ? getMenuEntry(index) : nullptr;
+    const AM_MenuEntry* root = getMenuEntry(0);
+    const int32_t context = root ? root->command : 0;
+    AM_ViewControl* target = entry && entry->target ? entry->target : menuOwner;
+    if (target)
+        target->handleMenuCommand(menuPosition, context, entry ? index : 0, entry);
+}
+
+void AM_ViewMan::queueMessage(const char* headline, const char* text)
+{
+    lastMessage = std::string(headline ? headline : "") + "\n" + (text ? text : "");
+    AM_STD::log("MESSAGE: %s - %s", headline ? headline : "", text ? text : "");
+}
