@@ -63,7 +63,7 @@ void AM_AGG_ViewMan::applyInitialScale(float factor)
     context->AM_Context::setScale(factor);
 }
 
-AM_Context* AM_AGG_ViewMan::getDrawingContext()
+AM_AGG_Context* AM_AGG_ViewMan::getDrawingContext()
 {
     return context.get();
 }

@@ -69,9 +69,9 @@ public:
     // The tick guard, the enflate listeners and the full-redraw countdown,
     // then the base tick.
     void timer() override;
-    AM_Context* getDrawingContext() override;
+    AM_AGG_Context* getDrawingContext() override;
     AM_Context* createOffscreenContext(const AM_Rect& rect) override;
-    bool showMenu(uint32_t options) override;
+    bool showMenu(AM_ViewControl* owner, int32_t command) override;
     void beginTextInput(AM_ViewControl* target, uint32_t maxLength, char* text, void* cookie,
                         bool multiLine) override;
     void startTextInput(AM_ViewControl* target, uint32_t maxLength, char* text,

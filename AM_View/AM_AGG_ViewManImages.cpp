@@ -222,11 +222,13 @@ std::vector<AM_PopupMenuItem> menuItems(const AM_ViewMan& viewMan, int32_t menu,
 
 } // namespace
 
-bool AM_AGG_ViewMan::showMenu(uint32_t options)
+bool AM_AGG_ViewMan::showMenu(AM_ViewControl* owner, int32_t command)
 {
     if (!isMenuOpen())
         return false;
-    const uint32_t hidden = (options & kOptionHides) != 0 ? kHiddenWithOption : kHiddenUnlessOption;
+    const uint32_t hidden = (static_cast<uint32_t>(command) & kOptionHides) != 0
+                                ? kHiddenWithOption
+                                : kHiddenUnlessOption;
     const std::vector<AM_PopupMenuItem> items = menuItems(*this, 0, hidden, 0);
     const AM_Point at{getMenuPosition().x * getScale() + getWindowOffset().x,
                       getMenuPosition().y * getScale() + getWindowOffset().y};
@@ -235,7 +237,11 @@ bool AM_AGG_ViewMan::showMenu(uint32_t options)
         chosen = menuPresenter->choose(items, at);
     else
         AM_STD::log("no popup menu presenter: the menu closes without a choice");
-    dispatchMenuEntry(chosen);
+    const AM_MenuEntry* entry = chosen > 0 ? getMenuEntry(chosen) : nullptr;
+    const AM_MenuEntry* root = getMenuEntry(0);
+    AM_ViewControl* target = entry && entry->target ? entry->target : owner;
+    dispatchMenuEntry(target, getMenuPosition(), root ? root->command : 0, entry ? chosen : 0,
+                      entry);
     endMenu();
     return menuPresenter != nullptr;
 }

@@ -392,7 +392,7 @@ public:
     virtual void createDataFolders();
     // Switches to the theme of that place in the theme list; null (and
     // nothing changes) when there is none.
-    virtual const AM_SkinTheme* loadTheme(uint32_t index);
+    virtual const AM_SkinTheme* loadTheme(int32_t index);
     // Loads the skin's images of a folder (the Images folder for null) for
     // a theme; nothing here, the drawing subclass scans the folder.
     virtual void loadImages(const std::string* folder, uint32_t theme);
@@ -429,7 +429,7 @@ public:
 
     // ------------------------------------------ drawing and the window
     // The drawing context; none here, the drawing subclass has one.
-    virtual AM_Context* getDrawingContext() { return nullptr; }
+    virtual AM_AGG_Context* getDrawingContext() { return nullptr; }
     // A new off-screen context of the rectangle's whole pixels, owned by the
     // caller.
     virtual AM_Context* createOffscreenContext(const AM_Rect& rect);
@@ -447,17 +447,20 @@ public:
     // The position in the overlay list, -1 when absent.
     virtual int32_t getOverlayIndex(const AM_ViewControl* control) const;
     virtual void changeOverlaySuppression(bool increase);
-    virtual bool overlayCoversRect(const AM_Rect& rect);
+    virtual bool overlayCoversRect(const AM_Rect& rect) const;
     int32_t getOverlaySuppression() const { return overlaySuppression; }
     // The editor's view menu for a right click on a pane; false when none
     // was shown (nothing here).
     virtual bool showViewMenu(AM_ViewControl* from, const AM_Point& point);
-    // Shows the menu built in the menu table; false here, the drawing
-    // subclass shows it.
-    virtual bool showMenu(uint32_t options);
-    // Runs the chosen entry of the menu table (0: closed without a choice)
-    // on its target, or on the control that opened the menu.
-    virtual void dispatchMenuEntry(int32_t index);
+    // Shows the menu built in the menu table (command bit 4 shows the
+    // entries of the other hidden set); false here, the drawing subclass
+    // shows it.
+    virtual bool showMenu(AM_ViewControl* owner, int32_t command);
+    // Runs the chosen entry (null: closed without a choice) on the target;
+    // true when it was handled.
+    virtual bool dispatchMenuEntry(AM_ViewControl* target, const AM_Point& point,
+                                   int32_t menuContext, int32_t entryIndex,
+                                   const AM_MenuEntry* entry);
     // A message for the user, shown in a message box once the box queue
     // shows it; kept and logged here.
     virtual void queueMessage(const char* headline, const char* text);
@@ -528,8 +531,9 @@ public:
     // the process.
     void setImageLoaderEnabled(bool on) { imageLoaderEnabled = on ? 1 : 0; }
     bool isImageLoaderEnabled() const { return imageLoaderEnabled != 0; }
-    void setImageLoaderRequested(bool on) { imageLoaderRequested = on ? 1 : 0; }
+    void requestImageLoader() { imageLoaderRequested = 1; }
     bool isImageLoaderRequested() const { return imageLoaderRequested != 0; }
+    bool isImageLoaderStarted() const { return imageLoaderStarted.load() != 0; }
     // The tick's part of the loader: once enabled and requested it starts
     // the loader (once per view manager; after colour-profile changes the
     // graphics are unloaded first), and every tick it installs what the
@@ -550,7 +554,7 @@ public:
     // Redraw everything once the loader has finished.
     void setRedrawWhenImagesLoaded(bool on) { redrawWhenImagesLoaded = on ? 1 : 0; }
     // A colour-profile change: the next loader start unloads the graphics.
-    void noteColourProfileChange() { ++colourProfileChanges; }
+    void countColourProfileChange() { ++colourProfileChanges; }
     // The rounds the last loader ran (diagnostics).
     int imageLoaderRounds() const;
     bool isImageLoaderRunning() const;

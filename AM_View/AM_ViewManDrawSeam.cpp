@@ -144,7 +144,7 @@ void AM_ViewMan::changeOverlaySuppression(bool increase)
         redrawAll();
 }
 
-bool AM_ViewMan::overlayCoversRect(const AM_Rect& rect)
+bool AM_ViewMan::overlayCoversRect(const AM_Rect& rect) const
 {
     if (overlaySuppression > 0)
         return false;

@@ -4,7 +4,7 @@
 // follows the mouse until the release; keys reach the text input while
 // events are blocked. The full dispatch (value drags, the skin editor's
 // selection, hover, wheel gestures, arrow keys) replaces this.
-#include "AM_View/AM_Context.h"
+#include "AM_View/AM_AGG_Context.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
@@ -129,19 +129,16 @@ bool AM_ViewMan::showViewMenu(AM_ViewControl*, const AM_Point&)
     return false;
 }
 
-bool AM_ViewMan::showMenu(uint32_t)
+bool AM_ViewMan::showMenu(AM_ViewControl*, int32_t)
 {
     return false;
 }
 
-void AM_ViewMan::dispatchMenuEntry(int32_t index)
+bool AM_ViewMan::dispatchMenuEntry(AM_ViewControl* target, const AM_Point& point,
+                                   int32_t menuContext, int32_t entryIndex,
+                                   const AM_MenuEntry* entry)
 {
-    const AM_MenuEntry* entry = index > 0 ? getMenuEntry(index) : nullptr;
-    const AM_MenuEntry* root = getMenuEntry(0);
-    const int32_t context = root ? root->command : 0;
-    AM_ViewControl* target = entry && entry->target ? entry->target : menuOwner;
-    if (target)
-        target->handleMenuCommand(menuPosition, context, entry ? index : 0, entry);
+    return target && target->handleMenuCommand(point, menuContext, entryIndex, entry);
 }
 
 void AM_ViewMan::queueMessage(const char* headline, const char* text)

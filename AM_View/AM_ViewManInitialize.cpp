@@ -317,10 +317,10 @@ void AM_ViewMan::createDataFolders()
     }
 }
 
-const AM_SkinTheme* AM_ViewMan::loadTheme(uint32_t index)
+const AM_SkinTheme* AM_ViewMan::loadTheme(int32_t index)
 {
     absolutelyNoDrawing = 1;
-    const AM_SkinTheme* found = getTheme(index);
+    const AM_SkinTheme* found = index >= 0 ? getTheme(static_cast<size_t>(index)) : nullptr;
     if (!found)
     {
         absolutelyNoDrawing = 0;
@@ -357,7 +357,7 @@ const AM_SkinTheme* AM_ViewMan::loadTheme(uint32_t index)
     applyInitialScale(scale);
     requestInterfaceUpdate(false);
     redrawAll();
-    return getTheme(index);
+    return getTheme(static_cast<size_t>(index));
 }
 
 void AM_ViewMan::showNoGuiPane(const char* message, bool centre)

@@ -112,7 +112,7 @@ bool AM_View_Pane::buildContextMenu(const AM_Point& point, bool open)
     for (const auto& action : actions)
         viewMan->addMenuItem(0, command(action.id), action.text, this, 0, 0);
     if (open)
-        viewMan->showMenu(0);
+        viewMan->showMenu(this, kEditMenu);
     return true;
 }
 

@@ -1,5 +1,6 @@
-// The control base's painting of the tree, its hit test and its empty mouse
-// handlers.
+// The smallest form of the control base's painting of the tree and its hit
+// test that the panes and the drawing view manager need; the full
+// geometry, hit testing and painting of the controls replace it.
 #include "AM_View/AM_Context.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
@@ -19,17 +20,6 @@ bool inside(const AM_Rect& r, const AM_Point& p)
 }
 
 } // namespace
-
-void AM_ViewControl::mouseDoubleClick(const AM_Point&, uint32_t) {}
-
-bool AM_ViewControl::mouseDown(const AM_Point&, uint32_t)
-{
-    return false;
-}
-
-void AM_ViewControl::mouseDrag(const AM_Point&, uint32_t) {}
-
-void AM_ViewControl::mouseUp(const AM_Point&, uint32_t) {}
 
 void AM_ViewControl::paintTree(AM_Context* context, const AM_Rect& dirty, bool drawControls,
                                bool decorations, bool siblings)
