@@ -388,6 +388,7 @@ private:
     AM_ViewControl* nextSelected = nullptr;
     AM_ControlFactory factory = nullptr;
     AM_ViewControl* prototype = nullptr;
+    AM_Graphic* lockGraphicUsed = nullptr; // the "Lock" graphic this control counts as a user of
 };
 
 // Calls the function for every control of the tree from node on (the node,

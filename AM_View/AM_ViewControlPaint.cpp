@@ -2,6 +2,7 @@
 // skin editor's frames and handles, the key-focus frame, the lock state and
 // the MIDI-learn frame.
 #include "AM_View/AM_Context.h"
+#include "AM_View/AM_Graphic.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_Interface.h"
 #include "AudioModulesFrame/framework/ParamInfo.h"
@@ -180,7 +181,30 @@ void AM_ViewControl::paintLockState(AM_Context* context, const AM_Rect& rect)
         locked = locked || (port.parameter && (port.parameter->flags & 0x800) != 0);
     if (!locked)
         return;
-    (void)rect;
+    if (AM_Graphic* lock = owner ? owner->findGraphic("Lock") : nullptr)
+    {
+        if (lockGraphicUsed != lock)
+        {
+            lock->use(this);
+            lockGraphicUsed = lock;
+        }
+        // Fitted into the rectangle keeping its proportions, centred and on
+        // the rectangle's bottom edge.
+        float w = lock->getWidth();
+        float h = lock->getHeight();
+        if (h > rect.h && h > 0.0f)
+        {
+            w *= rect.h / h;
+            h = rect.h;
+        }
+        if (w > rect.w && w > 0.0f)
+        {
+            h *= rect.w / w;
+            w = rect.w;
+        }
+        lock->paintSimple(context, {rect.x + (rect.w - w) / 2, rect.y + rect.h - h, w, h}, 1.0f);
+        return;
+    }
     context->setColour(kLockedText);
     context->setFontSize(kLabelFontSize);
     context->drawText("locked", bounds, 1, 1);

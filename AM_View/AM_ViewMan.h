@@ -1,12 +1,14 @@
 // The view manager of an open editor: the object host that every object of
 // the editor registers with, the control tree with its timer and display
-// chains, the skin's colours, the value-display records, the menu table, the
-// per-product instance record with its preferences, and the private audio
-// manager. It reaches the engine only through the editor-side parameter
-// provider it is given. The drawing subclass adds the window and the drawing
-// context; this class draws nothing.
+// chains, the skin's colours and graphics, the value-display records, the
+// menu table, the per-product instance record with its preferences, the
+// private audio manager, off-screen contexts and the image loader. It
+// reaches the engine only through the editor-side parameter provider it is
+// given. The drawing subclass adds the window and the drawing context; this
+// class draws only into the off-screen contexts it hands out.
 //
-// Thread: user interface, everything.
+// Thread: user interface, everything but the image loader, which runs on a
+// thread of its own and touches only the bitmaps it was given.
 #pragma once
 
 #include "AM_View/AM_Geometry.h"
@@ -22,6 +24,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 class AM_AGG_Context;
@@ -30,6 +33,7 @@ class AM_Colour;
 class AM_Graphic;
 class AM_TimerClient;
 class AM_View_IModalMessageBox;
+class AM_PngGraphic;
 class AM_PreferencesView;
 class AM_StopWatch;
 class AM_UndoObject;
@@ -50,11 +54,14 @@ class Menu;
 // it until it is added to a parent.
 using AM_ControlFactory = AM_ViewControl* (*)(AM_ViewMan* viewMan, const AM_Rect& rect);
 
-// The text of a value that a control is changing, announced to the controls
-// of the display chain (message 60).
+// The text of a value that a control or a skin graphic is changing,
+// announced to the controls of the display chain (message 60), which show
+// it in the status line.
 struct AM_ValueHint
 {
     const AM_ModuleInfo* module = nullptr;
+    // What filled the record when no module did (a shape being edited).
+    const void* owner = nullptr;
     uint8_t shown = 0;
     char longName[32] = {};
     char valueText[39] = {};
@@ -75,6 +82,9 @@ struct AM_MenuEntry
     int32_t command = 0;
     uint64_t data = 0;
     AM_ViewControl* target = nullptr;
+    // What an entry that names no control acts on (the graphics menu's
+    // graphic), or null.
+    AM_Tree* objectTarget = nullptr;
 };
 
 // A skin that the editor can show: a script of the Scripts folder (index 0)
@@ -115,9 +125,10 @@ public:
     const char* getName() const override;
     // The teardown before destruction: disengages the private audio manager,
     // releases the instance record (saving the product's preferences when
-    // this was its last editor), deletes the control tree, the colours and
-    // the object host, and, as the last view manager of the process, the
-    // controls registrar and every instance record. Runs once.
+    // this was its last editor), stops the image loader, deletes the control
+    // tree, the graphics, the colours and the object host, and, as the last
+    // view manager of the process, the controls registrar and every instance
+    // record. Runs once.
     virtual void beforeDelete();
 
     // ---------------------------------------------------- the product
@@ -165,8 +176,6 @@ public:
     virtual void unregisterViewsPreferenceListeners();
     // 0 "brighter" to 4 "darker"; an index above 4 is "neutral" (2).
     virtual void setGraphicsGamma(int32_t index);
-    // The stored choice: its index, or a number 0 to 4; anything else 2.
-    virtual int32_t getGraphicsGamma();
     virtual bool isKeyControlEnabled();
     virtual void setKeyControlEnabled(bool on);
     // Loads the preferences menu script into "MainPane" when the control
@@ -325,14 +334,44 @@ public:
     // The colour or gradient element of exactly that name; with a null name
     // the first colour. Null when there is none.
     virtual AM_Colour* findColour(const char* colourName) const;
-    // The skin graphic of that name in the current theme, else in theme 0;
-    // null while the skin has no graphics.
+    // Registers the graphic in the host and appends it to the top-level
+    // graphics; the list owns it.
+    virtual void addGraphic(AM_Graphic* graphic);
+    // The graphic of exactly that name in the current theme, else in theme
+    // 0; null when none (or for a null name).
     virtual AM_Graphic* findGraphic(const char* graphicName) const;
-    virtual AM_Graphic* findGraphicForTheme(const char* graphicName, uint32_t theme) const;
+    // The graphic of exactly that name made for the theme, searched depth
+    // first through the graphics and their frames.
+    AM_Graphic* findGraphicForTheme(const char* graphicName, uint32_t theme) const;
     bool hasGraphics() const { return firstGraphic != nullptr; }
-    // The name a skin script gives the graphic; null while the skin has no
-    // graphics.
+    AM_Graphic* getGraphics() const { return firstGraphic; }
+    // The name a skin script gives the graphic; null for no graphic.
     virtual const char* getGraphicName(const AM_Graphic* graphic) const;
+    // Reads one GRAPHIC or GR_PROPERTY line: a GRAPHIC line of a type that
+    // lines create makes that graphic unless one of the name exists; a
+    // GR_PROPERTY line goes to the graphic it names. The graphic made or
+    // found is editable and saved when the script is editable, neither when
+    // it is not. Returns whether the line was taken.
+    bool readGraphicLine(AM_ScriptLine& line, bool editable = true);
+    // The graphics section of the skin: every graphic's lines (message 39),
+    // then what graphics write after all others (message 40).
+    void writeGraphics(std::string& script) const;
+    // A bitmap graphic of the file; nothing is loaded yet. Owned by the
+    // caller until it is added.
+    AM_Graphic* createPngGraphic(const std::string& folder, const std::string& fileName,
+                                 int32_t graphicTheme);
+    // A new off-screen context of trunc(width) × trunc(height) pixels, owned
+    // by the caller.
+    AM_AGG_Context* createContext(const AM_Rect& r) const;
+    // The index 0..4 of the "Graphics Gamma" preference ("brighter",
+    // "bright", "neutral", "dark", "darker", or the index as a number); 2
+    // with an alert when it is missing or unknown. On the image loader's
+    // thread: the index read when the loader started, as the preference
+    // store belongs to the interface thread.
+    virtual int getGraphicsGamma();
+    // Makes every bitmap loaded afterwards count as transparent.
+    bool forceTransparency() const { return forcedTransparency.load(); }
+    void setForceTransparency(bool on) { forcedTransparency.store(on); }
     // Reads one COLOUR or COL_ELEMENT line: an existing colour of the name
     // takes the word, otherwise a new one is made (an element as the last
     // child of its parent). Lines without a name or with a zero word, and
@@ -384,6 +423,11 @@ public:
     virtual int32_t findGraphicFolder(const char* folderName) const;
     // "no path" for an index outside 0 to 8.
     virtual const char* getGraphicFolderName(int32_t index) const;
+    // The submenus of the graphic folders 1 to 8 under the base menu, and an
+    // entry per listed graphic of the skin under its folder's submenu (the
+    // base itself for folder 0); the entry's data is the graphic and its
+    // object target the graphic's first frame, or the graphic itself.
+    virtual void addGraphicsMenu(int32_t baseMenu, int32_t command);
     // The named menu of this product (the instance record's name).
     static const AM_MenuRegistry::Record* findMenuForModule(AM_ViewMan* viewMan,
                                                             const char* menuName);
@@ -474,6 +518,8 @@ public:
     // name), or null.
     virtual const AM_SkinTheme* findThemeOfLoadedSetup() const;
     virtual uint32_t getCurrentTheme() const { return currentTheme; }
+    // The theme whose graphics findGraphic looks for first.
+    void setCurrentTheme(uint32_t index) { currentTheme = index; }
     const std::string& getCurrentSetupPath() const { return currentSetupPath; }
     void setCurrentSetupPath(const std::string& path) { currentSetupPath = path; }
     virtual const std::string& getLastLoadedPath() const { return lastLoadedPath; }
@@ -500,8 +546,23 @@ public:
     AM_AudioMan* getOwnAudioManager() const { return ownAudioManager.get(); }
     int32_t getEditorOpenCount() const { return editorOpenCount; }
     bool isDeleting() const { return deleting != 0; }
+    // The editor scale, by which off-screen layers are sized too (1 at
+    // first).
     virtual float getScale() const { return scale; }
     virtual float getInverseScale() const { return inverseScale; }
+
+    // ------------------------------------------------- the image loader
+    // Starts the image loader on its own thread: rounds of message 127 to
+    // the bitmaps that exist now, until a round has nothing left to load or
+    // loads nothing new. A running loader is stopped first.
+    void startImageLoader();
+    // Asks the loader to stop after the bitmap it is loading and waits for
+    // it. Also done by beforeDelete.
+    void stopImageLoader();
+    // Waits until the loader has run out of work.
+    void waitForImageLoader();
+    // The rounds the last loader ran (diagnostics).
+    int imageLoaderRounds() const { return loaderRounds.load(); }
 
 private:
     friend struct AM_ViewInstanceRecord;
@@ -534,6 +595,7 @@ private:
     const AM_SkinTheme* findThemeOfPath(const std::string& path) const;
     // Tells the graphics to load again (a gamma change).
     void reloadGraphics();
+    void runImageLoader(const std::vector<AM_PngGraphic*>& bitmaps);
 
     uint8_t deleting = 0;
     uint8_t inEvent = 0;                             // an event handler runs
@@ -541,7 +603,7 @@ private:
     std::unique_ptr<AM_AudioMan> ownAudioManager;
     AM_View_Interface* viewInterface = nullptr;
     void* editor = nullptr;
-    AM_Graphic* firstGraphic = nullptr;
+    AM_Graphic* firstGraphic = nullptr; // owns its later siblings
     AM_Colour* firstColour = nullptr;   // owns its later siblings
     AM_ViewControl* rootPane = nullptr; // owns its later siblings
     AM_ViewControl* currentControl = nullptr;
@@ -622,6 +684,11 @@ private:
     char hintText[kHintChars + 1] = {};
     uint8_t preferencesRegistered = 0;
     std::unique_ptr<AM_Menu::Menu> menuModel;
+    std::atomic<bool> forcedTransparency{false};
+    std::thread imageLoaderThread;
+    std::atomic<bool> stopLoading{false};
+    std::atomic<int> loaderRounds{0};
+    std::atomic<int> loaderGamma{2};
 };
 
 // What the view managers of one product share in the process: the product's

@@ -2,6 +2,7 @@
 // beginMenu and endMenu, submenus named by their ids, or poured in from a
 // menu model; the chosen entry goes back to the model or to its control.
 // Also the folders of the skin's graphics.
+#include "AM_View/AM_Graphic.h"
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_ViewMan.h"
@@ -161,6 +162,26 @@ const char* AM_ViewMan::getGraphicFolderName(int32_t index) const
 {
     return index >= 0 && index < kGraphicFolders ? kGraphicFolderNames[index]
                                                  : kGraphicFolderNames[0];
+}
+
+void AM_ViewMan::addGraphicsMenu(int32_t baseMenu, int32_t command)
+{
+    int32_t folderMenus[kGraphicFolders] = {baseMenu};
+    for (int32_t folder = 1; folder < kGraphicFolders; ++folder)
+        folderMenus[folder] = addSubMenu(baseMenu, kGraphicFolderNames[folder], nullptr, false);
+    for (AM_Tree* node = firstGraphic; node; node = node->getNext())
+    {
+        auto* graphic = dynamic_cast<AM_Graphic*>(node);
+        if (!graphic || !graphic->isListedInMenus())
+            continue;
+        const int32_t folder = graphic->getPathId();
+        const int32_t menu =
+            folder > 0 && folder < kGraphicFolders ? folderMenus[folder] : baseMenu;
+        const int32_t at = addMenuItem(menu, command, graphic->getName(), nullptr, 0,
+                                       reinterpret_cast<uintptr_t>(graphic));
+        AM_Tree* frame = graphic->getFirstChild();
+        menuEntries[static_cast<size_t>(at)].objectTarget = frame ? frame : graphic;
+    }
 }
 
 const AM_MenuRegistry::Record* AM_ViewMan::findMenuForModule(AM_ViewMan* viewMan,

@@ -3,6 +3,7 @@
 // the audio preferences it passes to the audio side), the theme list's
 // selection and lookups, the MIDI assignment file and the MIDI-learn
 // requests.
+#include "AM_View/AM_Graphic.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_ViewInterComSubjects.h"
 #include "AM_View/AM_View_Interface.h"
@@ -57,16 +58,6 @@ const AM_PrefDefault* systemRow(const char* section, const char* key)
 // built once per theme count (the names are the process-wide table's).
 AM_PrefDefault g_defaultSkinRow;
 int32_t g_defaultSkinRowThemes = -1;
-
-bool isDecimalDigits(const char* text)
-{
-    if (!text || *text == 0)
-        return false;
-    for (const char* p = text; *p; ++p)
-        if (*p < '0' || *p > '9')
-            return false;
-    return true;
-}
 
 } // namespace
 
@@ -274,28 +265,13 @@ void AM_ViewMan::setGraphicsGamma(int32_t index)
     }
 }
 
-int32_t AM_ViewMan::getGraphicsGamma()
+// The loader stops first: the graphics it decodes are about to change.
+void AM_ViewMan::reloadGraphics()
 {
-    const char* text = getPreference("AllViews", "Graphics Gamma", 0);
-    if (!text)
-    {
-        AM_STD::log("ALERT! int\tAM_ViewMan::getGraphicsGamma() value undefined");
-        return kNeutralGamma;
-    }
-    for (int32_t i = 0; i < kGammaCount; ++i)
-        if (std::strcmp(text, kGammaNames[i]) == 0)
-            return i;
-    if (isDecimalDigits(text) && std::strlen(text) < 4)
-    {
-        const int32_t index = std::atoi(text);
-        if (index < kGammaCount)
-            return index;
-    }
-    AM_STD::log("ALERT! int\tAM_ViewMan::getGraphicsGamma() undefined value");
-    return kNeutralGamma;
+    stopImageLoader();
+    if (firstGraphic)
+        firstGraphic->reload(true);
 }
-
-void AM_ViewMan::reloadGraphics() {}
 
 bool AM_ViewMan::isKeyControlEnabled()
 {
@@ -340,18 +316,6 @@ void AM_ViewMan::selectTheme(int32_t index)
 const AM_SkinTheme* AM_ViewMan::findThemeOfLoadedSetup() const
 {
     return lastLoadedPath.empty() ? nullptr : findThemeOfPath(lastLoadedPath);
-}
-
-AM_Graphic* AM_ViewMan::findGraphic(const char* graphicName) const
-{
-    if (AM_Graphic* found = findGraphicForTheme(graphicName, currentTheme))
-        return found;
-    return currentTheme != 0 ? findGraphicForTheme(graphicName, 0) : nullptr;
-}
-
-AM_Graphic* AM_ViewMan::findGraphicForTheme(const char*, uint32_t) const
-{
-    return nullptr;
 }
 
 // ---------------------------------------------------------- MIDI learn

@@ -3,11 +3,14 @@
 // work, polls the timer clients and the control timers, paints the dirty
 // region and starts the image loader; and the timer clients, the modal box
 // queue and the blocker pane behind the boxes.
+#include "AM_View/AM_Graphic.h"
 #include "AM_View/AM_TimerClient.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_IModalMessageBox.h"
 #include "AM_View/AM_View_Interface.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
+
+#include <fmt/format.h>
 
 #include <algorithm>
 
@@ -135,10 +138,14 @@ void AM_ViewMan::tickImageLoader()
         return;
     if (colourProfileChanges > 0 && firstGraphic)
     {
-        AM_STD::log("ColorProfileUpdated %d times: unload graphics", colourProfileChanges);
+        AM_STD::log(
+            "%s", fmt::format("ColorProfileUpdated {} times: unload graphics", colourProfileChanges)
+                      .c_str());
+        firstGraphic->unload(true);
         colourProfileChanges = 0;
     }
     imageLoaderRequested = 0;
+    startImageLoader();
 }
 
 void AM_ViewMan::addTimerClient(AM_TimerClient* client)
