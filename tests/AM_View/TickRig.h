@@ -46,7 +46,12 @@ public:
         clipboard = text ? text : "";
         return true;
     }
-    std::string pasteTextFromClipboard() override { return clipboard; }
+    std::string pasteTextFromClipboard() override
+    {
+        if (onPaste)
+            onPaste();
+        return clipboard;
+    }
     bool showMenu(AM_ViewControl* owner, int32_t command) override
     {
         (void)owner;
@@ -59,6 +64,7 @@ public:
     std::vector<std::pair<int32_t, uint32_t>> keys;
     std::string clipboard;
     bool clipboardWritable = true;
+    std::function<void()> onPaste;
     std::vector<int32_t> shownMenus;
 };
 
