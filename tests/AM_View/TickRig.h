@@ -102,12 +102,24 @@ public:
     {
         sizes.emplace_back(widthPx, heightPx);
     }
+    // The {parameter, command} records written to "PCore" "MidiC".
+    void view_setParameter(int32_t index, const void* value) override
+    {
+        const ParamInfo* learn = findParameter("PCore", "MidiC");
+        if (learn && index == static_cast<int32_t>(learn->ParamID) && value)
+        {
+            const auto* request = static_cast<const int32_t*>(value);
+            learnRequests.emplace_back(request[0], request[1]);
+        }
+        AM_Base_View_Interface::view_setParameter(index, value);
+    }
 
     std::vector<Sent> sent;
     bool connected = true;
     std::vector<std::string> presetSteps;
     std::vector<bool> usageUpdates;
     std::vector<std::pair<int32_t, int32_t>> sizes;
+    std::vector<std::pair<int32_t, int32_t>> learnRequests;
 };
 
 // A control that fills its bounds with its colour and records each paint
