@@ -9,27 +9,6 @@ namespace
 
 constexpr float kMinimumEdge = 6.0f;
 
-bool contains(const AM_Rect& r, const AM_Point& p)
-{
-    return r.x <= p.x && p.x <= r.x + r.w && r.y <= p.y && p.y <= r.y + r.h;
-}
-
-// Overlap with touching edges counted.
-bool overlaps(const AM_Rect& a, const AM_Rect& b)
-{
-    return a.x <= b.x + b.w && b.x <= a.x + a.w && a.y <= b.y + b.h && b.y <= a.y + a.h;
-}
-
-void unite(AM_Rect& r, const AM_Rect& with)
-{
-    const float right = r.x + r.w > with.x + with.w ? r.x + r.w : with.x + with.w;
-    const float bottom = r.y + r.h > with.y + with.h ? r.y + r.h : with.y + with.h;
-    r.x = r.x < with.x ? r.x : with.x;
-    r.y = r.y < with.y ? r.y : with.y;
-    r.w = right - r.x;
-    r.h = bottom - r.y;
-}
-
 } // namespace
 
 void AM_ViewControl::offsetBy(const AM_Point& d)
@@ -131,7 +110,7 @@ void AM_ViewControl::includeRect(AM_Rect& rect, bool siblings)
 {
     if (siblings)
     {
-        unite(rect, bounds);
+        rect = rect.unitedWith(bounds);
         if (AM_ViewControl* sibling = getNextControl())
             sibling->includeRect(rect, true);
     }
@@ -184,7 +163,7 @@ float AM_ViewControl::getRelativeY() const
 AM_ViewControl* AM_ViewControl::getControlInPoint(const AM_Point& point, bool relative,
                                                   AM_ViewControl* best)
 {
-    const bool inside = contains(bounds, point);
+    const bool inside = bounds.contains(point);
     const uint32_t z = getZLayer();
     const uint32_t bestZ = best ? best->getZLayer() : 0;
     const bool editing = (state & AM_ControlState::kEditMode) != 0;
@@ -234,7 +213,7 @@ AM_ViewControl* AM_ViewControl::findChildAt(const AM_Point& point)
     for (AM_Tree* node = getPrevious(); node; node = node->getPrevious())
     {
         auto* control = dynamic_cast<AM_ViewControl*>(node);
-        if (control && control->isVisible(true) && contains(control->bounds, point))
+        if (control && control->isVisible(true) && control->bounds.contains(point))
             return control;
     }
     return nullptr;
@@ -249,7 +228,7 @@ AM_ViewControl* AM_ViewControl::getControlInRect(const AM_Rect& rect, bool relat
             includeRect(area, false);
         if (relative)
             AM_STD::log("getControlInRect RELATIVE");
-        if (overlaps(area, rect))
+        if (area.meets(rect))
         {
             AM_ViewControl* first = getFirstChildControl();
             AM_ViewControl* found = first ? first->getControlInRect(rect, relative) : nullptr;

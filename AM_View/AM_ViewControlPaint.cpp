@@ -29,11 +29,6 @@ constexpr uint32_t kNoHandles =
     AM_ControlState::kLocked | AM_ControlState::kNoLockEntry | AM_ControlState::kNotResizable;
 constexpr uint32_t kNoKeyControl = 0x400;
 
-bool overlaps(const AM_Rect& a, const AM_Rect& b)
-{
-    return a.x <= b.x + b.w && b.x <= a.x + a.w && a.y <= b.y + b.h && b.y <= a.y + a.h;
-}
-
 // Whether the map holds an assignment of the parameter that is not a mere
 // selection of the learn overlay.
 bool isAssigned(MidiAssignMap& map, uint32_t parameter)
@@ -60,7 +55,7 @@ void AM_ViewControl::paintTree(AM_Context* context, const AM_Rect& dirty, bool d
             continue;
         context->setFont(nullptr);
         AM_ViewControl* first = control->getFirstChildControl();
-        if (overlaps(control->bounds, dirty))
+        if (control->bounds.meets(dirty))
         {
             context->setFont(nullptr);
             if (drawControls)

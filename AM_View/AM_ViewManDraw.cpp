@@ -22,20 +22,6 @@ float area(const AM_Rect& r)
     return r.w * r.h;
 }
 
-AM_Rect unionOf(const AM_Rect& a, const AM_Rect& b)
-{
-    const float right = a.x + a.w > b.x + b.w ? a.x + a.w : b.x + b.w;
-    const float bottom = a.y + a.h > b.y + b.h ? a.y + a.h : b.y + b.h;
-    const float x = a.x < b.x ? a.x : b.x;
-    const float y = a.y < b.y ? a.y : b.y;
-    return {x, y, right - x, bottom - y};
-}
-
-bool overlaps(const AM_Rect& a, const AM_Rect& b)
-{
-    return a.x <= b.x + b.w && b.x <= a.x + a.w && a.y <= b.y + b.h && b.y <= a.y + a.h;
-}
-
 bool inEditMode(const AM_ViewControl* control)
 {
     return (control->getStateFlags() & AM_ControlState::kEditMode) != 0;
@@ -99,7 +85,7 @@ void AM_ViewMan::storeDirty(const AM_Rect& rect)
                 freeSlot = freeSlot < 0 ? s : freeSlot;
                 continue;
             }
-            const AM_Rect united = unionOf(slot, r);
+            const AM_Rect united = slot.unitedWith(r);
             const float unitedArea = area(united);
             if (unitedArea == slotArea)
                 return;
@@ -125,10 +111,10 @@ void AM_ViewMan::storeDirty(const AM_Rect& rect)
                 dirtyRects[static_cast<size_t>(freeSlot)] = r;
             else
                 dirtyRects[static_cast<size_t>(best)] =
-                    unionOf(dirtyRects[static_cast<size_t>(best)], r);
+                    dirtyRects[static_cast<size_t>(best)].unitedWith(r);
             return;
         }
-        r = unionOf(dirtyRects[static_cast<size_t>(best)], r);
+        r = dirtyRects[static_cast<size_t>(best)].unitedWith(r);
         dirtyRects[static_cast<size_t>(best)] = {};
     }
 }
@@ -207,7 +193,7 @@ void AM_ViewMan::redrawAll()
 // every side (anti-aliased edges of neighbours), never beyond the root.
 void AM_ViewMan::paintRect(const AM_Rect& rect, AM_AGG_Context& context)
 {
-    if (excludedRect.w > 0.0f && overlaps(rect, excludedRect))
+    if (excludedRect.w > 0.0f && rect.meets(excludedRect))
     {
         paintOutside(rect, excludedRect, context);
         return;
@@ -230,7 +216,7 @@ void AM_ViewMan::paintRect(const AM_Rect& rect, AM_AGG_Context& context)
     for (size_t i = 0; overlays && i < overlayList.size() && overlayList[i] && !covered; ++i)
     {
         AM_ViewControl* control = overlayList[i];
-        if (overlaps(*control->getRect(), r) || inEditMode(control))
+        if (control->getRect()->meets(r) || inEditMode(control))
             covered = control->coversRect(r);
     }
     if (!covered)
@@ -238,7 +224,7 @@ void AM_ViewMan::paintRect(const AM_Rect& rect, AM_AGG_Context& context)
     for (size_t i = 0; overlays && i < overlayList.size() && overlayList[i]; ++i)
     {
         AM_ViewControl* control = overlayList[i];
-        if (!overlaps(*control->getRect(), r))
+        if (!control->getRect()->meets(r))
             continue;
         context.intersectClipRect(r);
         control->paintOverlay(&context, r);
@@ -378,8 +364,7 @@ bool AM_ViewMan::overlayCoversRect(const AM_Rect& rect) const
     for (size_t i = 0; i < overlayList.size() && overlayList[i]; ++i)
     {
         AM_ViewControl* control = overlayList[i];
-        if ((overlaps(*control->getRect(), rect) || inEditMode(control)) &&
-            control->coversRect(rect))
+        if ((control->getRect()->meets(rect) || inEditMode(control)) && control->coversRect(rect))
             return true;
     }
     return false;
