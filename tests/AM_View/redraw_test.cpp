@@ -293,4 +293,21 @@ TEST_F(Redraw, APictureAtScaleTwo)
     EXPECT_EQ(edge[2], 0x20) << "the pane's colour just outside the control";
 }
 
+TEST_F(Redraw, AControlThatGoesLeavesTheOverlayList)
+{
+    PaintProbe& pane = paintedRoot({0, 0, 300, 200});
+    PaintProbe& stays = probe(pane, {0, 0, 50, 50});
+    auto* goes = &probe(pane, {20, 20, 50, 50});
+    stays.setZLayer(2);
+    goes->setZLayer(1);
+    viewMan().addToOverlayList(&stays, true);
+    viewMan().addToOverlayList(goes, true);
+    ASSERT_EQ(viewMan().getOverlayIndex(&stays), 1);
+    goes->unlink();
+    delete goes;
+    EXPECT_EQ(viewMan().getOverlayIndex(&stays), 0);
+    viewMan().redrawAll();
+    EXPECT_FALSE(stays.overlayClips.empty());
+}
+
 } // namespace

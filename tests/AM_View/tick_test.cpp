@@ -271,4 +271,16 @@ TEST_F(Tick, AClipboardRequestIsAnsweredWithTheInterComLockFree)
     EXPECT_EQ(recorder().sent.back().body, "pasted");
 }
 
+TEST_F(Tick, TheBlockerPaneIsMadeOnceHiddenAndRaised)
+{
+    root();
+    AM_ViewControl* blocker = viewMan().getModalBlockerPane();
+    ASSERT_NE(blocker, nullptr);
+    EXPECT_STREQ(blocker->getName(), "ModalMessageBlockerPane");
+    EXPECT_EQ(blocker->getZLayer(), 40u);
+    EXPECT_FALSE(blocker->isVisible(false));
+    EXPECT_EQ(*blocker->getRect(), (AM_Rect{0, 0, 1200, 600}));
+    EXPECT_EQ(viewMan().getModalBlockerPane(), blocker) << "found again, not made again";
+}
+
 } // namespace
