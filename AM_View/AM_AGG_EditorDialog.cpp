@@ -24,11 +24,6 @@ constexpr uint32_t kTextColour = 0x000000FFu;
 constexpr uint32_t kFieldColour = 0xFFFFFFFFu;
 constexpr uint32_t kFocusColour = 0x2060C0FFu;
 
-bool inside(const AM_Rect& r, const AM_Point& p)
-{
-    return r.x <= p.x && p.x <= r.x + r.w && r.y <= p.y && p.y <= r.y + r.h;
-}
-
 AM_Rect offset(const AM_Rect& r, const AM_Rect& by)
 {
     return {r.x + by.x, r.y + by.y, r.w, r.h};
@@ -191,10 +186,10 @@ void AM_AGG_EditorDialog::typeText(const std::string& utf8)
 int32_t AM_AGG_EditorDialog::click(const AM_Point& point)
 {
     for (const Button& button : buttons)
-        if (inside(offset(button.rect, bounds), point))
+        if (offset(button.rect, bounds).contains(point))
             return button.id;
     for (const Item& item : items)
-        if (inside(offset(item.rect, bounds), point))
+        if (offset(item.rect, bounds).contains(point))
             focus = item.id;
     return 0;
 }

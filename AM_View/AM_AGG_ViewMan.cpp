@@ -57,6 +57,12 @@ void AM_AGG_ViewMan::setupDrawingContext()
         context->setFontFolder(*fonts);
 }
 
+void AM_AGG_ViewMan::setWindowRect(const AM_Rect& rect)
+{
+    windowRect = rect;
+    setupDrawingContext();
+}
+
 void AM_AGG_ViewMan::applyInitialScale(float factor)
 {
     AM_ViewMan::applyInitialScale(factor);

@@ -92,6 +92,9 @@ public:
     // Sizes the drawing context to the window rectangle and gives it the
     // Fonts folder (script path kind 5) when known.
     virtual void setupDrawingContext();
+    // A new window rectangle (pixels), and the drawing context set up for
+    // it.
+    void setWindowRect(const AM_Rect& rect);
     virtual AM_Graphic* createImageGraphic(const std::string& path, const std::string& name,
                                            uint32_t theme);
     // Sends the preset name to the display root when there is one.

@@ -6,6 +6,7 @@
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_Interface.h"
+#include "AM_View/AM_View_ModalMessageBoxes.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/foundation/AM_STD_Text.h"
 #include "AudioModulesFrame/framework/ParamInfo.h"
@@ -23,11 +24,6 @@ constexpr int32_t kKeyEscape = 27;
 
 // The one text buffer of every text input of the process.
 char g_textBuffer[AM_AGG_ViewMan::kTextBufferBytes] = {};
-
-bool inside(const AM_Rect& r, const AM_Point& p)
-{
-    return r.x <= p.x && p.x <= r.x + r.w && r.y <= p.y && p.y <= r.y + r.h;
-}
 
 // The longest start of text that fits bytes − 1 bytes, cut between
 // characters.
@@ -149,7 +145,7 @@ bool AM_AGG_ViewMan::handleMouseDown(AM_Point& point, uint32_t modifiers)
     if (inPlaceOpen)
     {
         // A click elsewhere takes the focus from the field: it commits.
-        if (inside(inPlaceRect, toRootPoint(point)))
+        if (inPlaceRect.contains(toRootPoint(point)))
             return false;
         commitTextInput();
     }
@@ -174,7 +170,7 @@ bool AM_AGG_ViewMan::handleMouseDrag(AM_Point point)
     if (sessionCore.contents.initiator)
     {
         const AM_ViewControl* root = getRootPane();
-        const bool inRoot = root && inside(*root->getRect(), p);
+        const bool inRoot = root && root->getRect()->contains(p);
         const bool early = now() - downNs < kDragDelayNs;
         const bool near =
             std::fabs(p.x - downPoint.x) + std::fabs(p.y - downPoint.y) < kDragDistance;
@@ -412,7 +408,8 @@ void AM_AGG_ViewMan::finishSavePreset()
     if (getDialogItemTextUtf8(dialog, AM_AGG_EditorDialog::kNameItem, name.data(), tag))
     {
         name.resize(std::strlen(name.c_str()));
-        queueMessage("Preset name too long", ("Preset name shortened to '" + name + "'.").c_str());
+        queueModalBox(new AM_View_SimpleMessageBox(this, "Preset name too long",
+                                                   "Preset name shortened to '" + name + "'."));
     }
     name.resize(std::strlen(name.c_str()));
     char author[kAuthorBytes];

@@ -6,8 +6,10 @@
 
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_Graphic.h"
+#include "AM_View/AM_Menu.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
+#include "AM_View/AM_View_IModalMessageBox.h"
 #include "AM_View/AM_View_Interface.h"
 #include "AM_View/AM_View_PlaceholderControl.h"
 #include "AudioModulesFrame/engine/AM_AudioManager.h"
@@ -179,6 +181,7 @@ void AM_ViewMan::beforeDelete()
     deleting = 1;
     if (ownAudioManager)
         ownAudioManager->disengage();
+    unregisterViewsPreferenceListeners();
     if (rootPane)
         rootPane->unregisterPreferenceListeners(true);
     releaseInstanceRecord();
@@ -204,6 +207,8 @@ void AM_ViewMan::beforeDelete()
 void AM_ViewMan::deleteOwnedObjects()
 {
     stopImageLoader();
+    modalBoxQueue.clear();
+    currentModalBox.reset();
     AM_ViewControl* tree = rootPane;
     rootPane = nullptr;
     rootView = nullptr;
@@ -219,15 +224,8 @@ void AM_ViewMan::deleteOwnedObjects()
     firstColour = nullptr;
     delete colours;
     ownAudioManager.reset();
-}
-
-void AM_ViewMan::receiveMessage(AM_Object* sender, uint32_t message, uint32_t argument,
-                                void* pointer)
-{
-    if (message == AM_ViewMsg::kRefresh)
-        requestRefresh();
-    else
-        AM_Object::receiveMessage(sender, message, argument, pointer);
+    overlayList.clear();
+    overlayCompanion.clear();
 }
 
 const char* AM_ViewMan::getName() const
@@ -276,6 +274,9 @@ void AM_ViewMan::controlDestroyed(AM_ViewControl* control)
     removeFromOverlayList(control);
     if (textInputTarget == control)
         textInputTarget = nullptr;
+    for (int32_t i = 1; i <= lastMenuEntry && menuOpen; ++i)
+        if (menuEntries[static_cast<size_t>(i)].target == control)
+            menuEntries[static_cast<size_t>(i)].target = nullptr;
 }
 
 void AM_ViewMan::updateTimerChain()

@@ -117,32 +117,7 @@ void AM_ViewMan::handleMouseWheel(AM_Point point, uint32_t modifiers, float)
 
 void AM_ViewMan::handleMouseHover(AM_Point) {}
 
-bool AM_ViewMan::handleKeyEvent(int32_t key, uint32_t modifiers)
-{
-    if (eventsBlocked)
-        return handleTextInputKey(key, modifiers);
-    return false;
-}
-
 bool AM_ViewMan::showViewMenu(AM_ViewControl*, const AM_Point&)
 {
     return false;
-}
-
-bool AM_ViewMan::showMenu(AM_ViewControl*, int32_t)
-{
-    return false;
-}
-
-bool AM_ViewMan::dispatchMenuEntry(AM_ViewControl* target, const AM_Point& point,
-                                   int32_t menuContext, int32_t entryIndex,
-                                   const AM_MenuEntry* entry)
-{
-    return target && target->handleMenuCommand(point, menuContext, entryIndex, entry);
-}
-
-void AM_ViewMan::queueMessage(const char* headline, const char* text)
-{
-    lastMessage = std::string(headline ? headline : "") + "\n" + (text ? text : "");
-    AM_STD::log("MESSAGE: %s - %s", headline ? headline : "", text ? text : "");
 }

@@ -141,6 +141,11 @@ AM_AGG_Context* AM_ViewMan::createContext(const AM_Rect& r) const
                               std::max(AM_math::saturatedInt(r.h), 0));
 }
 
+AM_Context* AM_ViewMan::createOffscreenContext(const AM_Rect& rect)
+{
+    return createContext(rect);
+}
+
 int AM_ViewMan::getGraphicsGamma()
 {
     const char* stored = getPreference("AllViews", "Graphics Gamma", 0);

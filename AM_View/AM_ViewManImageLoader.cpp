@@ -1,6 +1,5 @@
 // The view manager's side of the image loader: the list of files handed to
-// the worker, the installation of its results on the interface thread and
-// the tick's start of the loader.
+// the worker and the installation of its results on the interface thread.
 #include "AM_View/AM_AGG_Graphic.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
@@ -90,16 +89,4 @@ void AM_ViewMan::serviceImageLoader()
             redrawAll();
         }
     }
-    uint8_t notStarted = 0;
-    if (!imageLoaderEnabled || !imageLoaderRequested ||
-        !imageLoaderStarted.compare_exchange_strong(notStarted, 1))
-        return;
-    if (colourProfileChanges > 0 && firstGraphic)
-    {
-        AM_STD::log("ColorProfileUpdated %d times: unload graphics", colourProfileChanges);
-        firstGraphic->unload(true);
-        colourProfileChanges = 0;
-    }
-    imageLoaderRequested = 0;
-    startImageLoader();
 }

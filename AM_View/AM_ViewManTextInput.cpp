@@ -1,5 +1,4 @@
-// The view manager's text-input requests, the save-preset selection and
-// the empty clipboard of a view manager without a window.
+// The view manager's text-input requests and the save-preset selection.
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_Interface.h"
@@ -77,14 +76,4 @@ void AM_ViewMan::showSavePresetDialog(const char* moduleName, const char*, uint3
 int32_t AM_ViewMan::askOverwritePreset(const char*)
 {
     return 0;
-}
-
-bool AM_ViewMan::copyTextToClipboard(const char*)
-{
-    return false;
-}
-
-std::string AM_ViewMan::pasteTextFromClipboard()
-{
-    return std::string();
 }

@@ -37,8 +37,8 @@ constexpr uint32_t kRebase = 68;
 constexpr uint32_t kRefresh = 70;
 constexpr uint32_t kViewInitialized = 74;
 constexpr uint32_t kScaleChanged = 75;
-// The hint text comes (argument 1) or goes (0); pointer the text.
-constexpr uint32_t kHintText = 78;
+constexpr uint32_t kTypeKey = 76;  // pointer: "@" (Alt) and "^" (Shift) prefixes, then the key
+constexpr uint32_t kHintText = 78; // argument 1 adds, 0 withdraws; pointer: the text
 constexpr uint32_t kMakeVisible = 100;
 constexpr uint32_t kInstanceSize = 103;
 constexpr uint32_t kInspectorColour = 108;

@@ -32,11 +32,6 @@ struct PaneDrag
 };
 PaneDrag g_paneDrag;
 
-bool overlaps(const AM_Rect& a, const AM_Rect& b)
-{
-    return a.x <= b.x + b.w && b.x <= a.x + a.w && a.y <= b.y + b.h && b.y <= a.y + a.h;
-}
-
 bool isEffectChild(const AM_ViewControl* child)
 {
     return child->hasKind(AM_ViewKind::kFilter) || child->hasKind(AM_ViewKind::kPrimitive);
@@ -208,7 +203,7 @@ void AM_View_Pane::paintTree(AM_Context* target, const AM_Rect& clip, bool drawC
             offscreenValid = 0;
             AM_ViewControl::paintTree(target, clip, drawControls, decorations, false);
         }
-        else if (isVisible(true) && overlaps(bounds, clip))
+        else if (isVisible(true) && bounds.meets(clip))
         {
             renderOffscreen(target, drawControls, decorations);
         }

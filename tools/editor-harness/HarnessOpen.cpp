@@ -49,43 +49,6 @@ private:
     std::ofstream out;
 };
 
-// Writes the top-down BGRA buffer (alpha not shown) as an RGB PNG.
-bool writeFrame(const fs::path& path, const uint8_t* bgra, int width, int height)
-{
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file)
-        return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    std::vector<png_byte> row(static_cast<size_t>(width) * 3);
-    bool written = false;
-    if (png && info && !setjmp(png_jmpbuf(png)))
-    {
-        png_init_io(png, file);
-        png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height),
-                     8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                     PNG_FILTER_TYPE_DEFAULT);
-        png_write_info(png, info);
-        for (int y = 0; y < height; ++y)
-        {
-            const uint8_t* in = bgra + static_cast<size_t>(y) * width * 4;
-            for (int x = 0; x < width; ++x, in += 4)
-            {
-                // The window shows the colours as they are, alpha left out.
-                row[x * 3 + 0] = in[2];
-                row[x * 3 + 1] = in[1];
-                row[x * 3 + 2] = in[0];
-            }
-            png_write_row(png, row.data());
-        }
-        png_write_end(png, nullptr);
-        written = true;
-    }
-    png_destroy_write_struct(&png, &info);
-    std::fclose(file);
-    return written;
-}
-
 // Ticks the headless editor as the timer would.
 bool runHeadless(AM_AGG_ViewMan& viewMan, const OpenOptions& options)
 {
@@ -96,15 +59,8 @@ bool runHeadless(AM_AGG_ViewMan& viewMan, const OpenOptions& options)
     viewMan.windowExposed();
     for (int tick = 0; tick < options.ticks; ++tick)
         viewMan.windowTick();
-    const AM_Platform::HeadlessWindow& image = window.image();
-    std::vector<uint8_t> pixels(static_cast<size_t>(image.getWidth()) * image.getHeight() * 4);
-    for (int y = 0; y < image.getHeight(); ++y)
-        for (int x = 0; x < image.getWidth(); ++x)
-            std::copy_n(image.pixel(x, y), 4,
-                        &pixels[(static_cast<size_t>(y) * image.getWidth() + x) * 4]);
     viewMan.windowAttached(nullptr);
-    return writeFrame(options.out / "frame.png", pixels.data(), image.getWidth(),
-                      image.getHeight());
+    return writeFrame(options.out / "frame.png", *viewMan.getDrawingContext());
 }
 
 // Waits for the window's descriptors and steps the run loop until the
@@ -143,9 +99,7 @@ bool runX11(AM_AGG_ViewMan& viewMan, const OpenOptions& options)
             ++ticks;
         }
     }
-    const AM_AGG_Context* context = static_cast<AM_AGG_Context*>(viewMan.getDrawingContext());
-    const bool written = writeFrame(options.out / "frame.png", context->getPixels(),
-                                    context->getWidth(), context->getHeight());
+    const bool written = writeFrame(options.out / "frame.png", *viewMan.getDrawingContext());
     if (options.hold)
     {
         char c = 0;
@@ -158,6 +112,47 @@ bool runX11(AM_AGG_ViewMan& viewMan, const OpenOptions& options)
 }
 
 } // namespace
+
+// Writes the premultiplied BGRA pixels as a straight RGBA PNG.
+bool writeFrame(const std::filesystem::path& file, const AM_AGG_Context& context)
+{
+    const int w = context.getWidth();
+    const int h = context.getHeight();
+    std::vector<uint8_t> rgba(static_cast<size_t>(w) * h * 4);
+    const uint8_t* bgra = context.getPixels();
+    for (size_t i = 0; bgra && i < rgba.size(); i += 4)
+    {
+        const unsigned alpha = bgra[i + 3];
+        for (size_t c = 0; c < 3; ++c)
+            rgba[i + c] = static_cast<uint8_t>(
+                alpha ? std::min(255u, (bgra[i + 2 - c] * 255u + alpha / 2) / alpha) : 0);
+        rgba[i + 3] = static_cast<uint8_t>(alpha);
+    }
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(w);
+    image.height = static_cast<png_uint_32>(h);
+    image.format = PNG_FORMAT_RGBA;
+    const bool written =
+        png_image_write_to_file(&image, file.c_str(), 0, rgba.data(), 0, nullptr) != 0;
+    png_image_free(&image);
+    return written;
+}
+
+fs::path fontsFolder(const fs::path& data, const fs::path& out)
+{
+    std::error_code error;
+    if (!data.empty() && fs::is_regular_file(data / "Fonts" / "Vera.ttf", error))
+        return fs::absolute(data / "Fonts");
+#ifdef QXR_DEJAVU_SANS
+    const fs::path fonts = fs::absolute(out) / "Fonts";
+    fs::create_directories(fonts, error);
+    fs::copy_file(QXR_DEJAVU_SANS, fonts / "Vera.ttf", fs::copy_options::overwrite_existing, error);
+    if (!error)
+        return fonts;
+#endif
+    return {};
+}
 
 int runOpen(const OpenOptions& options)
 {
@@ -178,7 +173,9 @@ int runOpen(const OpenOptions& options)
         const fs::path data = fs::absolute(options.data);
         viewMan->setScriptPath(AM_ViewMan::kScriptsFolder, (data / "Scripts").string());
         viewMan->setScriptPath(AM_ViewMan::kImagesFolder, (data / "Images").string());
-        viewMan->setScriptPath(AM_ViewMan::kFontsFolder, (data / "Fonts").string());
+        const fs::path fonts = fontsFolder(data, options.out);
+        if (!fonts.empty())
+            viewMan->setScriptPath(AM_ViewMan::kFontsFolder, fonts.string());
     }
     else
     {

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+class AM_AGG_Context;
 class AM_ViewControl;
 
 struct OpenOptions
@@ -22,3 +23,12 @@ int runOpen(const OpenOptions& options);
 // One line per control: its name, type and, with ports, value and
 // parameter; children indented.
 void dumpTree(AM_ViewControl* control, int depth, std::string& text);
+
+// Writes the premultiplied BGRA pixels as a straight RGBA PNG.
+bool writeFrame(const std::filesystem::path& file, const AM_AGG_Context& context);
+
+// The Fonts folder a skin reads: DATA's own when it holds "Vera.ttf", else
+// a folder in OUT with Debian's DejaVu Sans as "Vera.ttf"; empty when there
+// is neither.
+std::filesystem::path fontsFolder(const std::filesystem::path& data,
+                                  const std::filesystem::path& out);
