@@ -54,8 +54,8 @@ public:
     static int32_t imageCategoryOf(const std::string& folderName);
 
     // window may be null: the window hands itself over once it exists.
-    AM_AGG_ViewMan(AM_View_Interface* viewInterface, const AM_Rect& rect,
-                   AM_Platform::EditorWindow* window);
+    explicit AM_AGG_ViewMan(AM_View_Interface* viewInterface, const AM_Rect& rect = {},
+                            AM_Platform::EditorWindow* window = nullptr);
     ~AM_AGG_ViewMan() override;
 
     void beforeDelete() override;
