@@ -291,6 +291,7 @@ public:
     int32_t getPresetStepCount() const { return presetStepCount; }
     void setImageLoaderEnabled(bool on) { imageLoaderEnabled = on ? 1 : 0; }
     void requestImageLoader() { imageLoaderRequested = 1; }
+    bool isImageLoaderRequested() const { return imageLoaderRequested != 0; }
     bool isImageLoaderStarted() const { return imageLoaderStarted.load() != 0; }
     void countColourProfileChange() { ++colourProfileChanges; }
     bool isInTimer() const { return inTimer != 0; }
