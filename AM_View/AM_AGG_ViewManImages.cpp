@@ -4,6 +4,7 @@
 
 #include "AM_View/AM_MultiFrameGraphic.h"
 #include "AM_View/AM_PopupMenu.h"
+#include "AM_View/AM_ViewControl.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 
 #include <algorithm>
@@ -239,9 +240,13 @@ bool AM_AGG_ViewMan::showMenu(AM_ViewControl* owner, int32_t command)
         AM_STD::log("no popup menu presenter: the menu closes without a choice");
     const AM_MenuEntry* entry = chosen > 0 ? getMenuEntry(chosen) : nullptr;
     const AM_MenuEntry* root = getMenuEntry(0);
-    AM_ViewControl* target = entry && entry->target ? entry->target : owner;
-    dispatchMenuEntry(target, getMenuPosition(), root ? root->command : 0, entry ? chosen : 0,
-                      entry);
+    const int32_t context = root ? root->command : 0;
+    if (entry)
+        dispatchMenuEntry(entry->target ? entry->target : owner, getMenuPosition(), context, chosen,
+                          entry);
+    else if (owner)
+        // Closed without a choice: the handler hears command 0.
+        owner->handleMenuCommand(getMenuPosition(), context, 0, nullptr);
     endMenu();
     return menuPresenter != nullptr;
 }
