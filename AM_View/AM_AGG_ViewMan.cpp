@@ -7,8 +7,10 @@
 #include "AM_View/AM_AGG_Graphic.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_Interface.h"
+#include "AM_View/AM_X11PopupMenu.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "platform/AM_TimerService.h"
+#include "platform/AM_X11Window.h"
 
 #include <algorithm>
 #include <cmath>
@@ -146,6 +148,8 @@ void AM_AGG_ViewMan::windowAttached(AM_Platform::EditorWindow* editorWindow)
 {
     window = editorWindow;
     context->setWindow(window);
+    auto* x11 = dynamic_cast<AM_Platform::X11ChildWindow*>(editorWindow);
+    windowMenus.reset(x11 ? new AM_X11PopupMenu(*x11) : nullptr);
 }
 
 void AM_AGG_ViewMan::windowExposed()

@@ -139,6 +139,8 @@ public:
     uint32_t getRedrawCountdown() const { return redrawCountdown; }
     const AM_Rect& getWindowRect() const { return windowRect; }
     AM_Platform::EditorWindow* getWindow() const { return window; }
+    // The presenter of popup menus; none given: the window's own (X11
+    // windows have one).
     void setMenuPresenter(AM_PopupMenuPresenter* presenter) { menuPresenter = presenter; }
     // The clock of press timing (monotonic nanoseconds); tests set their
     // own.
@@ -198,5 +200,6 @@ private:
     std::vector<AM_EnflateListener*> enflateListeners;
     uint8_t iteratingEnflateListeners = 0;
     AM_PopupMenuPresenter* menuPresenter = nullptr;
+    std::unique_ptr<AM_PopupMenuPresenter> windowMenus;
     std::function<uint64_t()> clock;
 };

@@ -233,9 +233,10 @@ bool AM_AGG_ViewMan::showMenu(AM_ViewControl* owner, int32_t command)
     const std::vector<AM_PopupMenuItem> items = menuItems(*this, 0, hidden, 0);
     const AM_Point at{getMenuPosition().x * getScale() + getWindowOffset().x,
                       getMenuPosition().y * getScale() + getWindowOffset().y};
+    AM_PopupMenuPresenter* presenter = menuPresenter ? menuPresenter : windowMenus.get();
     int32_t chosen = 0;
-    if (menuPresenter)
-        chosen = menuPresenter->choose(items, at);
+    if (presenter)
+        chosen = presenter->choose(items, at);
     else
         AM_STD::log("no popup menu presenter: the menu closes without a choice");
     const AM_MenuEntry* entry = chosen > 0 ? getMenuEntry(chosen) : nullptr;
@@ -248,5 +249,5 @@ bool AM_AGG_ViewMan::showMenu(AM_ViewControl* owner, int32_t command)
         // Closed without a choice: the handler hears command 0.
         owner->handleMenuCommand(getMenuPosition(), context, 0, nullptr);
     endMenu();
-    return menuPresenter != nullptr;
+    return presenter != nullptr;
 }

@@ -92,7 +92,23 @@ std::unique_ptr<X11ChildWindow> X11ChildWindow::create(const char* displayName,
                                                        unsigned long parent, int width, int height,
                                                        std::string& error, const char* windowName)
 {
-    const char* named = windowName ? windowName : kWindowName;
+    return open(displayName, parent, {0, 0, width, height}, false, error,
+                windowName ? windowName : kWindowName);
+}
+
+std::unique_ptr<X11ChildWindow> X11ChildWindow::createPopup(const char* displayName, int x, int y,
+                                                            int width, int height,
+                                                            std::string& error)
+{
+    return open(displayName, 0, {x, y, width, height}, true, error, "popup menu");
+}
+
+std::unique_ptr<X11ChildWindow> X11ChildWindow::open(const char* displayName, unsigned long parent,
+                                                     const Placement& at, bool popup,
+                                                     std::string& error, const char* named)
+{
+    const int width = at.width;
+    const int height = at.height;
     auto x = std::make_unique<Connection>();
     x->display = XOpenDisplay(displayName);
     if (!x->display)
@@ -118,11 +134,13 @@ std::unique_ptr<X11ChildWindow> X11ChildWindow::create(const char* displayName,
     attributes.colormap = x->colormap;
     attributes.event_mask = ExposureMask | StructureNotifyMask | ButtonPressMask |
                             ButtonReleaseMask | PointerMotionMask | KeyPressMask | FocusChangeMask;
-    x->window = XCreateWindow(x->display, parent ? static_cast<Window>(parent) : root, 0, 0,
-                              static_cast<unsigned>(width > 0 ? width : 1),
-                              static_cast<unsigned>(height > 0 ? height : 1), 0, x->depth,
-                              InputOutput, x->visual,
-                              CWBackPixel | CWBorderPixel | CWColormap | CWEventMask, &attributes);
+    // A popup lies over every other window and no window manager moves it.
+    attributes.override_redirect = popup ? True : False;
+    x->window = XCreateWindow(
+        x->display, parent ? static_cast<Window>(parent) : root, at.x, at.y,
+        static_cast<unsigned>(width > 0 ? width : 1),
+        static_cast<unsigned>(height > 0 ? height : 1), 0, x->depth, InputOutput, x->visual,
+        CWBackPixel | CWBorderPixel | CWColormap | CWEventMask | CWOverrideRedirect, &attributes);
     if (!x->window)
     {
         error = "cannot create the window";
@@ -139,10 +157,48 @@ std::unique_ptr<X11ChildWindow> X11ChildWindow::create(const char* displayName,
     x->utf8 = XInternAtom(x->display, "UTF8_STRING", False);
     x->targets = XInternAtom(x->display, "TARGETS", False);
     x->transfer = XInternAtom(x->display, "QXR_CLIPBOARD", False);
-    XMapWindow(x->display, x->window);
+    XMapRaised(x->display, x->window);
     XSync(x->display, False);
     std::unique_ptr<X11ChildWindow> window(new X11ChildWindow(std::move(x)));
     return window;
+}
+
+std::string X11ChildWindow::displayName() const
+{
+    const char* name = DisplayString(x->display);
+    return name ? name : "";
+}
+
+bool X11ChildWindow::toScreen(int windowX, int windowY, int& screenX, int& screenY) const
+{
+    Window child = 0;
+    return XTranslateCoordinates(x->display, x->window, DefaultRootWindow(x->display), windowX,
+                                 windowY, &screenX, &screenY, &child) != 0;
+}
+
+void X11ChildWindow::grabInput(bool on)
+{
+    if (on)
+    {
+        XGrabPointer(x->display, x->window, True,
+                     ButtonPressMask | ButtonReleaseMask | PointerMotionMask, GrabModeAsync,
+                     GrabModeAsync, 0, 0, CurrentTime);
+        XGrabKeyboard(x->display, x->window, True, GrabModeAsync, GrabModeAsync, CurrentTime);
+    }
+    else
+    {
+        XUngrabPointer(x->display, CurrentTime);
+        XUngrabKeyboard(x->display, CurrentTime);
+    }
+    XFlush(x->display);
+}
+
+bool X11ChildWindow::waitForEvents(int timeoutMs)
+{
+    if (XPending(x->display) > 0)
+        return true;
+    pollfd wait{ConnectionNumber(x->display), POLLIN, 0};
+    return ::poll(&wait, 1, timeoutMs) > 0;
 }
 
 X11ChildWindow::X11ChildWindow(std::unique_ptr<Connection> connection) : x(std::move(connection))

@@ -61,6 +61,9 @@ public:
     static std::unique_ptr<X11ChildWindow> create(const char* displayName, unsigned long parent,
                                                   int width, int height, std::string& error,
                                                   const char* windowName = nullptr);
+    // An override-redirect window at (x, y) of the screen, for popup menus.
+    static std::unique_ptr<X11ChildWindow> createPopup(const char* displayName, int x, int y,
+                                                       int width, int height, std::string& error);
     ~X11ChildWindow() override;
     X11ChildWindow(const X11ChildWindow&) = delete;
     X11ChildWindow& operator=(const X11ChildWindow&) = delete;
@@ -87,6 +90,14 @@ public:
     void setEventHandler(std::function<void(const WindowEvent&)> handler);
     // Gives the window the keyboard focus.
     void takeFocus();
+    // The name of the display the window is on.
+    std::string displayName() const;
+    // A point of the window on the screen; false when it cannot be had.
+    bool toScreen(int windowX, int windowY, int& screenX, int& screenY) const;
+    // Takes (or gives back) the pointer and the keyboard, as a popup does.
+    void grabInput(bool on);
+    // Waits at most that long for events; true when some arrived.
+    bool waitForEvents(int timeoutMs);
     void resize(int width, int height);
     unsigned long windowId() const;
     // The display connection's descriptor, for the host's run loop.
@@ -106,6 +117,13 @@ public:
 
 private:
     struct Connection;
+    struct Placement
+    {
+        int x, y, width, height;
+    };
+    static std::unique_ptr<X11ChildWindow> open(const char* displayName, unsigned long parent,
+                                                const Placement& at, bool popup, std::string& error,
+                                                const char* named);
     explicit X11ChildWindow(std::unique_ptr<Connection> connection);
     void putShared(const uint8_t* buffer, int bufferWidth, int bufferHeight, int srcX, int srcY,
                    int dstX, int dstY, int w, int h);

@@ -6,6 +6,7 @@
 #include "AM_View/AM_AGG_Context.h"
 #include "AM_View/AM_AGG_ViewMan.h"
 #include "AM_View/AM_WindowsWindow.h"
+#include "AM_View/AM_X11PopupMenu.h"
 #include "AM_View/TickRig.h"
 #include "AM_View/XvfbServer.h"
 #include "platform/AM_X11Window.h"
@@ -19,6 +20,8 @@
 #include <X11/keysym.h>
 
 #include <atomic>
+#include <functional>
+#include <future>
 #include <memory>
 #include <poll.h>
 #include <string>
@@ -189,6 +192,11 @@ public:
         return true;
     }
     void mouseUp(const AM_Point&, uint32_t) override { ++releases; }
+    bool handleMenuCommand(const AM_Point&, int32_t, int32_t index, const AM_MenuEntry*) override
+    {
+        chosen.push_back(index);
+        return true;
+    }
     void draw(AM_Context* context) override
     {
         context->setColour(0x20C040FFu);
@@ -196,6 +204,7 @@ public:
     }
     AM_Point pressedAt{-1, -1};
     int releases = 0;
+    std::vector<int32_t> chosen;
 };
 
 class EditorOnX11 : public qxr_test::EditorRig
@@ -345,6 +354,133 @@ TEST(X11Clipboard, TextCopiedInOneClientIsPastedInAnother)
     done.store(true);
     serving.join();
     EXPECT_EQ(pasted, std::string("copied \xC3\xA4"));
+}
+
+// Plays events, on a connection of its own, at the first popup window
+// mapped after it started.
+class PopupPlayer
+{
+public:
+    PopupPlayer(const char* display, std::function<void(Display*, Window)> play)
+    {
+        std::promise<void> listening;
+        std::future<void> ready = listening.get_future();
+        worker = std::thread(
+            [this, name = std::string(display), play, &listening]
+            {
+                Display* d = XOpenDisplay(name.c_str());
+                XSelectInput(d, DefaultRootWindow(d), SubstructureNotifyMask);
+                XSync(d, False);
+                listening.set_value();
+                XEvent event{};
+                do
+                    XNextEvent(d, &event);
+                while (!(event.type == MapNotify && event.xmap.override_redirect));
+                play(d, event.xmap.window);
+                XCloseDisplay(d);
+            });
+        ready.wait();
+    }
+    ~PopupPlayer() { worker.join(); }
+
+    static void send(Display* d, Window w, int type, int x, int y, KeySym key = 0)
+    {
+        XEvent event{};
+        event.type = type;
+        event.xany.window = w;
+        if (type == KeyPress)
+        {
+            event.xkey.keycode = XKeysymToKeycode(d, key);
+            event.xkey.same_screen = True;
+        }
+        else
+        {
+            event.xbutton.x = x;
+            event.xbutton.y = y;
+            event.xbutton.button = Button1;
+            event.xbutton.same_screen = True;
+        }
+        XSendEvent(d, w, False, 0, &event);
+        XFlush(d);
+    }
+
+private:
+    std::thread worker;
+};
+
+TEST(X11PopupMenu, AReleaseOnAnEnabledRowChoosesItAndAPressOutsideOrEscapeCloses)
+{
+    Xvfb server("640x480x24");
+    NEED_XVFB(server);
+    std::string error;
+    auto editorWindow = AM_Platform::X11ChildWindow::create(server.display(), 0, 200, 120, error);
+    ASSERT_TRUE(editorWindow) << error;
+    AM_X11PopupMenu menus(*editorWindow);
+    std::vector<AM_PopupMenuItem> items(4);
+    items[0].text = "First";
+    items[0].command = 7;
+    items[1].separator = true;
+    items[2].text = "Greyed";
+    items[2].command = 8;
+    items[2].disabled = true;
+    items[3].text = "Second";
+    items[3].command = 9;
+    const auto rowY = [](int row)
+    { return AM_X11PopupMenu::kMargin + row * AM_X11PopupMenu::kRowHeight + 5; };
+    EXPECT_EQ(AM_X11PopupMenu::rowAt(items, rowY(3)), 3);
+    EXPECT_EQ(AM_X11PopupMenu::rowAt(items, rowY(4)), -1);
+    {
+        PopupPlayer player(
+            server.display(),
+            [&](Display* d, Window w)
+            {
+                PopupPlayer::send(d, w, ButtonRelease, 20, rowY(2)); // greyed: nothing
+                PopupPlayer::send(d, w, ButtonRelease, 20, rowY(1)); // separator: nothing
+                PopupPlayer::send(d, w, ButtonRelease, 20, rowY(3));
+            });
+        EXPECT_EQ(menus.choose(items, {10, 10}), 9);
+    }
+    {
+        PopupPlayer player(server.display(), [](Display* d, Window w)
+                           { PopupPlayer::send(d, w, ButtonPress, -5, -5); });
+        EXPECT_EQ(menus.choose(items, {10, 10}), 0);
+    }
+    {
+        PopupPlayer player(server.display(),
+                           [](Display* d, Window w)
+                           {
+                               PopupPlayer::send(d, w, KeyPress, 0, 0, XK_Down);
+                               PopupPlayer::send(d, w, KeyPress, 0, 0, XK_Escape);
+                           });
+        EXPECT_EQ(menus.choose(items, {10, 10}), 0);
+    }
+    {
+        PopupPlayer player(server.display(),
+                           [](Display* d, Window w)
+                           {
+                               PopupPlayer::send(d, w, KeyPress, 0, 0, XK_Down);
+                               PopupPlayer::send(d, w, KeyPress, 0, 0, XK_Down);
+                               PopupPlayer::send(d, w, KeyPress, 0, 0, XK_Return);
+                           });
+        EXPECT_EQ(menus.choose(items, {10, 10}), 9) << "the arrows skip what cannot be chosen";
+    }
+}
+
+TEST_F(EditorOnX11, TheEditorsMenusOpenAsPopupsOfItsWindow)
+{
+    NEED_XVFB(server);
+    editor().beginMenu(target, {60, 45}, AM_ViewControl::kControlMenu);
+    editor().addMenuItem(0, 1, "Only", target, 0, 0);
+    const int32_t chosen = editor().addMenuItem(0, 2, "Chosen", target, 0, 0);
+    PopupPlayer player(server.display(),
+                       [](Display* d, Window w)
+                       {
+                           PopupPlayer::send(d, w, ButtonRelease, 20,
+                                             AM_X11PopupMenu::kMargin +
+                                                 AM_X11PopupMenu::kRowHeight + 5);
+                       });
+    EXPECT_TRUE(editor().showMenu(target, 0));
+    EXPECT_EQ(target->chosen, (std::vector<int32_t>{chosen}));
 }
 
 } // namespace
