@@ -5,6 +5,7 @@
 #include "AM_AAX/AM_AAX_Describe.h"
 #include "AM_VST/common/AM_VST_InSong.h"
 #include "AM_VST/common/AM_VST_Product.h"
+#include "AM_VST/common/AM_VST_UiTick.h"
 #include "AudioModulesFrame/engine/AM_AudioManager.h"
 #include "AudioModulesFrame/engine/AM_PluginDefinition.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
@@ -68,20 +69,28 @@ AM_AAX_Parameters::AM_AAX_Parameters(int32_t definitionRow)
     const char* name = count > 0 ? rows[row].name : "";
     AM_STD::log("inPlugDef name %s sub %s", name, name);
     liveInstances.fetch_add(1, std::memory_order_relaxed);
+    // The host gives the effect no idle call: the engine's tick runs from
+    // the own thread, which holds the user-interface lock as the host calls
+    // below do.
+    AM_VST_UiTick::attach();
 }
 
 AM_AAX_Parameters::~AM_AAX_Parameters()
 {
-    AM_STD::callGuarded("AM_AAX_Parameters::~AM_AAX_Parameters",
-                        [this]
-                        {
-                            if (audioMan)
+    {
+        AM_VST_UiTick::Hold hold(AM_VST_UiTick::lock());
+        AM_STD::callGuarded("AM_AAX_Parameters::~AM_AAX_Parameters",
+                            [this]
                             {
-                                audioMan->disengage();
-                                delete audioMan;
-                                audioMan = nullptr;
-                            }
-                        });
+                                if (audioMan)
+                                {
+                                    audioMan->disengage();
+                                    delete audioMan;
+                                    audioMan = nullptr;
+                                }
+                            });
+    }
+    AM_VST_UiTick::detach();
     liveInstances.fetch_sub(1, std::memory_order_relaxed);
 }
 
@@ -134,6 +143,8 @@ int32_t AM_AAX_Parameters::parseParamId(const char* identifier)
 
 AAX_Result AM_AAX_Parameters::EffectInit()
 {
+    // A user-interface call: the engine's tick waits for it.
+    AM_VST_UiTick::Hold hold(AM_VST_UiTick::lock());
     return AM_STD::callGuarded(
         "AM_AAX_Parameters::EffectInit", AAX_Result(AAX_ERROR_NULL_OBJECT),
         [this]() -> AAX_Result
@@ -220,6 +231,7 @@ void AM_AAX_Parameters::publishParameters()
 
 AAX_Result AM_AAX_Parameters::Uninitialize()
 {
+    AM_VST_UiTick::Hold hold(AM_VST_UiTick::lock());
     return AM_STD::callGuarded("AM_AAX_Parameters::Uninitialize", AAX_Result(AAX_SUCCESS),
                                [this]() -> AAX_Result
                                {
@@ -237,6 +249,7 @@ AAX_Result AM_AAX_Parameters::Uninitialize()
 AAX_Result AM_AAX_Parameters::NotificationReceived(AAX_CTypeID type, const void* data,
                                                    uint32_t size)
 {
+    AM_VST_UiTick::Hold hold(AM_VST_UiTick::lock());
     return AM_STD::callGuarded(
         "AM_AAX_Parameters::NotificationReceived", AAX_Result(AAX_SUCCESS),
         [&]() -> AAX_Result
@@ -329,6 +342,7 @@ AAX_Result AM_AAX_Parameters::GenerateCoefficients()
 
 AAX_Result AM_AAX_Parameters::ResetFieldData(AAX_CFieldIndex field, void* data, uint32_t size)
 {
+    AM_VST_UiTick::Hold hold(AM_VST_UiTick::lock());
     return AM_STD::callGuarded(
         "AM_AAX_Parameters::ResetFieldData", AAX_Result(AAX_ERROR_NULL_OBJECT),
         [&]() -> AAX_Result

@@ -7,8 +7,10 @@
 // Thread: construction, EffectInit, Uninitialize, notifications, chunks and
 // custom data on the host's main thread; UpdateParameterNormalizedValue and
 // GenerateCoefficients on its automation and coefficient threads; the
-// engine callback on the thread on which the engine raises it. The object
-// takes no locks.
+// engine callback on the thread on which the engine raises it (the engine's
+// tick runs from the plug-in's own tick thread: the host gives no idle call).
+// The main-thread calls, construction and destruction hold the tick's
+// user-interface lock; nothing else locks.
 #pragma once
 
 #include "AM_AAX/AM_AAX_ViewInterface.h"

@@ -5,6 +5,7 @@
 
 #include "AM_AAX/AM_AAX_Describe.h"
 #include "AM_VST/common/AM_VST_InSong.h"
+#include "AM_VST/common/AM_VST_UiTick.h"
 #include "AudioModulesFrame/engine/AM_AudioManager.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/foundation/AM_STD_Guard.h"
@@ -42,6 +43,7 @@ AAX_Result AM_AAX_Parameters::GetChunkIDFromIndex(int32_t index, AAX_CTypeID* ch
 
 AAX_Result AM_AAX_Parameters::GetChunkSize(AAX_CTypeID chunkID, uint32_t* size)
 {
+    AM_VST_UiTick::Hold hold(AM_VST_UiTick::lock());
     return AM_STD::callGuarded("AM_AAX_Parameters::GetChunkSize", AAX_Result(AAX_ERROR_NULL_OBJECT),
                                [&]() -> AAX_Result
                                {
@@ -62,6 +64,7 @@ AAX_Result AM_AAX_Parameters::GetChunkSize(AAX_CTypeID chunkID, uint32_t* size)
 
 AAX_Result AM_AAX_Parameters::GetChunk(AAX_CTypeID chunkID, AAX_SPlugInChunk* chunk)
 {
+    AM_VST_UiTick::Hold hold(AM_VST_UiTick::lock());
     return AM_STD::callGuarded(
         "AM_AAX_Parameters::GetChunk", AAX_Result(AAX_ERROR_NULL_OBJECT),
         [&]() -> AAX_Result
@@ -108,6 +111,7 @@ AAX_Result AM_AAX_Parameters::GetChunk(AAX_CTypeID chunkID, AAX_SPlugInChunk* ch
 AAX_Result AM_AAX_Parameters::SetChunk(AAX_CTypeID chunkID, const AAX_SPlugInChunk* chunk,
                                        uint32_t chunkBytes)
 {
+    AM_VST_UiTick::Hold hold(AM_VST_UiTick::lock());
     return AM_STD::callGuarded(
         "AM_AAX_Parameters::SetChunk", AAX_Result(AAX_ERROR_NULL_OBJECT),
         [&]() -> AAX_Result
@@ -149,6 +153,7 @@ AAX_Result AM_AAX_Parameters::SetChunk(AAX_CTypeID chunkID, const AAX_SPlugInChu
 
 AAX_Result AM_AAX_Parameters::CompareActiveChunk(const AAX_SPlugInChunk* chunk, bool* isEqual) const
 {
+    AM_VST_UiTick::Hold hold(AM_VST_UiTick::lock());
     if (!chunk || !isEqual)
         return AAX_ERROR_NULL_OBJECT;
     if (chunk->fChunkID == kChunkID)
@@ -346,6 +351,7 @@ void AM_AAX_Parameters::writeFixedBlock(uint32_t id, uint8_t* bytes)
 AAX_Result AM_AAX_Parameters::GetCustomData(AAX_CTypeID id, uint32_t dataSize, void* data,
                                             uint32_t* dataSizeOut)
 {
+    AM_VST_UiTick::Hold hold(AM_VST_UiTick::lock());
     using namespace AM_AAX;
     return AM_STD::callGuarded(
         "AM_AAX_Parameters::GetCustomData", AAX_Result(AAX_ERROR_NULL_OBJECT),
@@ -433,6 +439,7 @@ AAX_Result AM_AAX_Parameters::setInternalParameter(uint32_t index, uint32_t data
 
 AAX_Result AM_AAX_Parameters::SetCustomData(AAX_CTypeID id, uint32_t dataSize, const void* data)
 {
+    AM_VST_UiTick::Hold hold(AM_VST_UiTick::lock());
     using namespace AM_AAX;
     return AM_STD::callGuarded(
         "AM_AAX_Parameters::SetCustomData", AAX_Result(AAX_ERROR_NULL_OBJECT),

@@ -2,6 +2,7 @@
 #include "AM_VST3/AM_VST3_AudioEffect.h"
 
 #include "AM_VST3/AM_VST3_Text.h"
+#include "AudioModulesFrame/foundation/AM_STD_Guard.h"
 
 #include <bit>
 #include <cstring>
@@ -56,24 +57,32 @@ Component::~Component()
 
 tresult Component::initialize(FUnknown* context)
 {
-    if (hostContext)
-        return kResultFalse;
-    hostContext = context;
-    if (hostContext)
-        hostContext->addRef();
-    return kResultOk;
+    return AM_STD::callGuarded("Component::initialize", tresult(kInternalError),
+                               [&]() -> tresult
+                               {
+                                   if (hostContext)
+                                       return kResultFalse;
+                                   hostContext = context;
+                                   if (hostContext)
+                                       hostContext->addRef();
+                                   return kResultOk;
+                               });
 }
 
 tresult Component::terminate()
 {
-    removeAllBusses();
-    if (hostContext)
-    {
-        FUnknown* context = hostContext;
-        hostContext = nullptr;
-        context->release();
-    }
-    return kResultOk;
+    return AM_STD::callGuarded("Component::terminate", tresult(kInternalError),
+                               [&]() -> tresult
+                               {
+                                   removeAllBusses();
+                                   if (hostContext)
+                                   {
+                                       FUnknown* context = hostContext;
+                                       hostContext = nullptr;
+                                       context->release();
+                                   }
+                                   return kResultOk;
+                               });
 }
 
 tresult Component::getControllerClassId(TUID classId)
@@ -112,23 +121,31 @@ const Bus* Component::findBus(MediaType type, BusDirection dir, int32 index) con
 
 int32 Component::getBusCount(MediaType type, BusDirection dir)
 {
-    const std::vector<Bus>* list = busList(type, dir);
-    return list ? static_cast<int32>(list->size()) : 0;
+    return AM_STD::callGuarded("Component::getBusCount", int32(0),
+                               [&]() -> int32
+                               {
+                                   const std::vector<Bus>* list = busList(type, dir);
+                                   return list ? static_cast<int32>(list->size()) : 0;
+                               });
 }
 
 tresult Component::getBusInfo(MediaType type, BusDirection dir, int32 index, BusInfo& bus)
 {
-    const Bus* found = findBus(type, dir, index);
-    if (!found)
-        return kInvalidArgument;
-    std::memset(&bus, 0, sizeof bus);
-    bus.mediaType = type;
-    bus.direction = dir;
-    bus.channelCount = found->channelCount();
-    AM_VST3_Text::copy16(bus.name, 128, found->name.c_str());
-    bus.busType = found->busType;
-    bus.flags = found->flags;
-    return kResultOk;
+    return AM_STD::callGuarded("Component::getBusInfo", tresult(kInternalError),
+                               [&]() -> tresult
+                               {
+                                   const Bus* found = findBus(type, dir, index);
+                                   if (!found)
+                                       return kInvalidArgument;
+                                   std::memset(&bus, 0, sizeof bus);
+                                   bus.mediaType = type;
+                                   bus.direction = dir;
+                                   bus.channelCount = found->channelCount();
+                                   AM_VST3_Text::copy16(bus.name, 128, found->name.c_str());
+                                   bus.busType = found->busType;
+                                   bus.flags = found->flags;
+                                   return kResultOk;
+                               });
 }
 
 tresult Component::getRoutingInfo(RoutingInfo& inInfo, RoutingInfo& outInfo)
@@ -140,11 +157,16 @@ tresult Component::getRoutingInfo(RoutingInfo& inInfo, RoutingInfo& outInfo)
 
 tresult Component::activateBus(MediaType type, BusDirection dir, int32 index, TBool state)
 {
-    std::vector<Bus>* list = busList(type, dir);
-    if (!list || index < 0 || static_cast<size_t>(index) >= list->size())
-        return kInvalidArgument;
-    (*list)[static_cast<size_t>(index)].active = state != 0;
-    return kResultOk;
+    return AM_STD::callGuarded("Component::activateBus", tresult(kInternalError),
+                               [&]() -> tresult
+                               {
+                                   std::vector<Bus>* list = busList(type, dir);
+                                   if (!list || index < 0 ||
+                                       static_cast<size_t>(index) >= list->size())
+                                       return kInvalidArgument;
+                                   (*list)[static_cast<size_t>(index)].active = state != 0;
+                                   return kResultOk;
+                               });
 }
 
 tresult Component::setActive(TBool state)
@@ -189,11 +211,15 @@ AudioEffect::AudioEffect()
 
 tresult AudioEffect::getBusArrangement(BusDirection dir, int32 index, SpeakerArrangement& arr)
 {
-    const Bus* found = findBus(kAudio, dir, index);
-    if (!found)
-        return kInvalidArgument;
-    arr = found->arrangement;
-    return kResultOk;
+    return AM_STD::callGuarded("AudioEffect::getBusArrangement", tresult(kInternalError),
+                               [&]() -> tresult
+                               {
+                                   const Bus* found = findBus(kAudio, dir, index);
+                                   if (!found)
+                                       return kInvalidArgument;
+                                   arr = found->arrangement;
+                                   return kResultOk;
+                               });
 }
 
 } // namespace Vst

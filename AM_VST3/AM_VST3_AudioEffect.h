@@ -121,7 +121,7 @@ public:
     tresult getBusArrangement(BusDirection dir, int32 index, SpeakerArrangement& arr) override;
     uint32 getLatencySamples() override { return 0; }
     uint32 getTailSamples() override { return 0; }
-    // No requirements.
+    // None here; a processor that reads the transport says which fields.
     uint32 getProcessContextRequirements() override { return 0; }
 
     const ProcessSetup& getProcessSetup() const { return processSetup; }

@@ -61,62 +61,73 @@ const ParamInfo* AM_VST3_Processor::publishedDescriptor(ParamID id) const
 
 tresult AM_VST3_Processor::setComponentState(IBStream* state)
 {
-    (void)state;
-    return kResultOk;
+    return uiCall("AM_VST3_Processor::setComponentState", tresult(kInternalError),
+                  [&]() -> tresult
+                  {
+                      (void)state;
+                      return kResultOk;
+                  });
 }
 
 // ------------------------------------------------------------ list
 
 int32 AM_VST3_Processor::getParameterCount()
 {
-    return publishedCount() + kControllerParameters + (hostIsCubase ? 0 : 1);
+    return uiCall("AM_VST3_Processor::getParameterCount", int32(0),
+                  [&]() -> int32
+                  { return publishedCount() + kControllerParameters + (hostIsCubase ? 0 : 1); });
 }
 
 tresult AM_VST3_Processor::getParameterInfo(int32 paramIndex, ParameterInfo& info)
 {
-    const int32_t published = publishedCount();
-    if (paramIndex < 0 || paramIndex >= getParameterCount())
-        return kInvalidArgument;
-    std::memset(&info, 0, sizeof info);
-    if (paramIndex < published)
-    {
-        const ParamInfo* descriptor = audioMan->getParamInfo(paramIndex, true);
-        if (!descriptor)
-            return kInvalidArgument;
-        const VexoParameter parameter(*descriptor);
-        info = parameter.getInfo();
-        info.id = static_cast<ParamID>(paramIndex);
-        // A meter is only shown: read-only, never automatable.
-        info.flags = (descriptor->type & 0xFF) == AM_ParamType::kMeter
-                         ? ParameterInfo::kIsReadOnly
-                         : ParameterInfo::kCanAutomate;
-        if (equalsIgnoringCase(descriptor->longName, "Bypass") ||
-            equalsIgnoringCase(descriptor->shortName, "Bypass"))
-        {
-            info.flags |= ParameterInfo::kIsBypass;
-            info.stepCount = 1;
-        }
-        return kResultOk;
-    }
-    const int32_t k = paramIndex - published;
-    if (k < kControllerParameters)
-    {
-        char title[64];
-        AM_STD::sprintv(title, "CC %d, CH %d", k / kMidiChannels, k % kMidiChannels + 1);
-        info.id = kControllerBase + static_cast<ParamID>(k);
-        AM_VST3_Text::copy16(info.title, 128, title);
-        AM_VST3_Text::copy16(info.shortTitle, 128, title);
-        info.stepCount = 127;
-        info.unitId = kRootUnitId;
-        return kResultOk;
-    }
-    info.id = kProgramID;
-    AM_VST3_Text::copy16(info.title, 128, "Program");
-    AM_VST3_Text::copy16(info.shortTitle, 128, "PRG");
-    info.stepCount = 127;
-    info.flags = ParameterInfo::kIsProgramChange;
-    info.unitId = kRootUnitId;
-    return kResultOk;
+    return uiCall("AM_VST3_Processor::getParameterInfo", tresult(kInternalError),
+                  [&]() -> tresult
+                  {
+                      const int32_t published = publishedCount();
+                      if (paramIndex < 0 || paramIndex >= getParameterCount())
+                          return kInvalidArgument;
+                      std::memset(&info, 0, sizeof info);
+                      if (paramIndex < published)
+                      {
+                          const ParamInfo* descriptor = audioMan->getParamInfo(paramIndex, true);
+                          if (!descriptor)
+                              return kInvalidArgument;
+                          const VexoParameter parameter(*descriptor);
+                          info = parameter.getInfo();
+                          info.id = static_cast<ParamID>(paramIndex);
+                          // A meter is only shown: read-only, never automatable.
+                          info.flags = (descriptor->type & 0xFF) == AM_ParamType::kMeter
+                                           ? ParameterInfo::kIsReadOnly
+                                           : ParameterInfo::kCanAutomate;
+                          if (equalsIgnoringCase(descriptor->longName, "Bypass") ||
+                              equalsIgnoringCase(descriptor->shortName, "Bypass"))
+                          {
+                              info.flags |= ParameterInfo::kIsBypass;
+                              info.stepCount = 1;
+                          }
+                          return kResultOk;
+                      }
+                      const int32_t k = paramIndex - published;
+                      if (k < kControllerParameters)
+                      {
+                          char title[64];
+                          AM_STD::sprintv(title, "CC %d, CH %d", k / kMidiChannels,
+                                          k % kMidiChannels + 1);
+                          info.id = kControllerBase + static_cast<ParamID>(k);
+                          AM_VST3_Text::copy16(info.title, 128, title);
+                          AM_VST3_Text::copy16(info.shortTitle, 128, title);
+                          info.stepCount = 127;
+                          info.unitId = kRootUnitId;
+                          return kResultOk;
+                      }
+                      info.id = kProgramID;
+                      AM_VST3_Text::copy16(info.title, 128, "Program");
+                      AM_VST3_Text::copy16(info.shortTitle, 128, "PRG");
+                      info.stepCount = 127;
+                      info.flags = ParameterInfo::kIsProgramChange;
+                      info.unitId = kRootUnitId;
+                      return kResultOk;
+                  });
 }
 
 // ------------------------------------------------------------ texts
@@ -124,100 +135,122 @@ tresult AM_VST3_Processor::getParameterInfo(int32 paramIndex, ParameterInfo& inf
 tresult AM_VST3_Processor::getParamStringByValue(ParamID id, ParamValue valueNormalized,
                                                  String128 string)
 {
-    if (!string)
-        return kInvalidArgument;
-    char text[128];
-    if (isProgramID(id) || isControllerID(id))
-    {
-        AM_STD::sprintv(text, "%d",
-                        static_cast<int32_t>(std::floor(valueNormalized * 127.0 + 0.5)));
-        AM_VST3_Text::copy16(string, 128, text);
-        return kResultOk;
-    }
-    const ParamInfo* descriptor = publishedDescriptor(id);
-    if (!descriptor)
-        return kInvalidArgument;
-    const VexoParameter parameter(*descriptor);
-    if ((descriptor->type & 0xFF) == AM_ParamType::kInteger)
-    {
-        const AM_String32* list = nullptr;
-        const int32_t count =
-            audioMan->getParameterValueStrings(static_cast<int32_t>(id), &list, true);
-        // The entry of the value asked about, not of the current value.
-        const double position = parameter.toPlain(valueNormalized) - descriptor->minValue;
-        if (list && position >= 0.0 && position < count)
+    return uiCall(
+        "AM_VST3_Processor::getParamStringByValue", tresult(kInternalError),
+        [&]() -> tresult
         {
-            AM_VST3_Text::copy16(string, 128, list[static_cast<int32_t>(position)].c_str());
+            if (!string)
+                return kInvalidArgument;
+            char text[128];
+            if (isProgramID(id) || isControllerID(id))
+            {
+                AM_STD::sprintv(text, "%d",
+                                static_cast<int32_t>(std::floor(valueNormalized * 127.0 + 0.5)));
+                AM_VST3_Text::copy16(string, 128, text);
+                return kResultOk;
+            }
+            const ParamInfo* descriptor = publishedDescriptor(id);
+            if (!descriptor)
+                return kInvalidArgument;
+            const VexoParameter parameter(*descriptor);
+            if ((descriptor->type & 0xFF) == AM_ParamType::kInteger)
+            {
+                const AM_String32* list = nullptr;
+                const int32_t count =
+                    audioMan->getParameterValueStrings(static_cast<int32_t>(id), &list, true);
+                // The entry of the value asked about, not of the current value.
+                const double position = parameter.toPlain(valueNormalized) - descriptor->minValue;
+                if (list && position >= 0.0 && position < count)
+                {
+                    AM_VST3_Text::copy16(string, 128, list[static_cast<int32_t>(position)].c_str());
+                    return kResultOk;
+                }
+            }
+            AM_VST3_Text::copy16(string, 128, parameter.toString(valueNormalized).c_str());
             return kResultOk;
-        }
-    }
-    AM_VST3_Text::copy16(string, 128, parameter.toString(valueNormalized).c_str());
-    return kResultOk;
+        });
 }
 
 tresult AM_VST3_Processor::getParamValueByString(ParamID id, char16* string,
                                                  ParamValue& valueNormalized)
 {
-    if (!string)
-        return kInvalidArgument;
-    const std::string text = AM_VST3_Text::toUtf8(string, 128);
-    if (isProgramID(id) || isControllerID(id))
-    {
-        int64_t number = 0;
-        if (!readInteger(text.c_str(), number))
-            return kInvalidArgument;
-        const double v = static_cast<double>(number) / 127.0;
-        valueNormalized = v < 0.0 ? 0.0 : v > 1.0 ? 1.0 : v;
-        return kResultOk;
-    }
-    const ParamInfo* descriptor = publishedDescriptor(id);
-    if (!descriptor)
-        return kInvalidArgument;
-    const VexoParameter parameter(*descriptor);
-    ParamValue v = valueNormalized;
-    if (parameter.fromString(text.c_str(), v))
-        valueNormalized = v;
-    return kResultOk;
+    return uiCall("AM_VST3_Processor::getParamValueByString", tresult(kInternalError),
+                  [&]() -> tresult
+                  {
+                      if (!string)
+                          return kInvalidArgument;
+                      const std::string text = AM_VST3_Text::toUtf8(string, 128);
+                      if (isProgramID(id) || isControllerID(id))
+                      {
+                          int64_t number = 0;
+                          if (!readInteger(text.c_str(), number))
+                              return kInvalidArgument;
+                          const double v = static_cast<double>(number) / 127.0;
+                          valueNormalized = v < 0.0 ? 0.0 : v > 1.0 ? 1.0 : v;
+                          return kResultOk;
+                      }
+                      const ParamInfo* descriptor = publishedDescriptor(id);
+                      if (!descriptor)
+                          return kInvalidArgument;
+                      const VexoParameter parameter(*descriptor);
+                      ParamValue v = valueNormalized;
+                      if (parameter.fromString(text.c_str(), v))
+                          valueNormalized = v;
+                      return kResultOk;
+                  });
 }
 
 // ------------------------------------------------------ conversions
 
 ParamValue AM_VST3_Processor::normalizedParamToPlain(ParamID id, ParamValue valueNormalized)
 {
-    if (isProgramID(id))
-        return std::fmin(valueNormalized * 127.0, 127.0);
-    if (isControllerID(id))
-        return std::floor(valueNormalized * 127.0 + 0.5);
-    const ParamInfo* descriptor = publishedDescriptor(id);
-    if (!descriptor)
-        return 0.0;
-    if (descriptor->maxValue == descriptor->minValue)
-        return descriptor->minValue;
-    return descriptor->minValue +
-           (descriptor->maxValue - descriptor->minValue) * static_cast<float>(valueNormalized);
+    return uiCall("AM_VST3_Processor::normalizedParamToPlain", ParamValue(0.0),
+                  [&]() -> ParamValue
+                  {
+                      if (isProgramID(id))
+                          return std::fmin(valueNormalized * 127.0, 127.0);
+                      if (isControllerID(id))
+                          return std::floor(valueNormalized * 127.0 + 0.5);
+                      const ParamInfo* descriptor = publishedDescriptor(id);
+                      if (!descriptor)
+                          return 0.0;
+                      if (descriptor->maxValue == descriptor->minValue)
+                          return descriptor->minValue;
+                      return descriptor->minValue + (descriptor->maxValue - descriptor->minValue) *
+                                                        static_cast<float>(valueNormalized);
+                  });
 }
 
 ParamValue AM_VST3_Processor::plainParamToNormalized(ParamID id, ParamValue plainValue)
 {
-    if (isProgramID(id) || isControllerID(id))
-        return plainValue / 127.0;
-    const ParamInfo* descriptor = publishedDescriptor(id);
-    if (!descriptor)
-        return 0.0;
-    return VexoParameter(*descriptor).toNormalized(plainValue);
+    return uiCall("AM_VST3_Processor::plainParamToNormalized", ParamValue(0.0),
+                  [&]() -> ParamValue
+                  {
+                      if (isProgramID(id) || isControllerID(id))
+                          return plainValue / 127.0;
+                      const ParamInfo* descriptor = publishedDescriptor(id);
+                      if (!descriptor)
+                          return 0.0;
+                      return VexoParameter(*descriptor).toNormalized(plainValue);
+                  });
 }
 
 ParamValue AM_VST3_Processor::getParamNormalized(ParamID id)
 {
-    if (isProgramID(id))
-        return currentProgram.load() / 127.0;
-    if (isControllerID(id))
-        return getControllerValue(static_cast<int32_t>(id - kControllerBase)) / 127.0;
-    const ParamInfo* descriptor = publishedDescriptor(id);
-    if (!descriptor)
-        return 0.0;
-    const float value = audioMan->getParameterValue(static_cast<int32_t>(id), true);
-    return VexoParameter(*descriptor).toNormalized(value);
+    return uiCall(
+        "AM_VST3_Processor::getParamNormalized", ParamValue(0.0),
+        [&]() -> ParamValue
+        {
+            if (isProgramID(id))
+                return currentProgram.load() / 127.0;
+            if (isControllerID(id))
+                return getControllerValue(static_cast<int32_t>(id - kControllerBase)) / 127.0;
+            const ParamInfo* descriptor = publishedDescriptor(id);
+            if (!descriptor)
+                return 0.0;
+            const float value = audioMan->getParameterValue(static_cast<int32_t>(id), true);
+            return VexoParameter(*descriptor).toNormalized(value);
+        });
 }
 
 // ------------------------------------------------------------ values
@@ -228,8 +261,7 @@ void AM_VST3_Processor::selectProgram(int32_t program)
         return;
     currentProgram.store(program);
     audioMan->setMidiProgram(program, nullptr);
-    if (view)
-        view->presentPresetChanged();
+    presentPresetChanged();
 }
 
 void AM_VST3_Processor::setPublishedValue(ParamID id, const ParamInfo& descriptor, ParamValue value)
@@ -247,57 +279,70 @@ void AM_VST3_Processor::setPublishedValue(ParamID id, const ParamInfo& descripto
     if ((kind == AM_ParamType::kInteger || kind == AM_ParamType::kReference) &&
         std::floor(plain + 0.5f) != plain)
         sendRestart(kParamValuesChanged);
-    if (view)
-        view->extern_setParameter(static_cast<int32_t>(id), &plain, true);
+    tellView(static_cast<int32_t>(id), plain, true);
 }
 
 tresult AM_VST3_Processor::setParamNormalized(ParamID id, ParamValue value)
 {
-    if (!audioMan || !std::isfinite(value))
-        return kInvalidArgument;
-    if (isProgramID(id))
-    {
-        selectProgram(VexoParameter::toSevenBit(value));
-        return kResultOk;
-    }
-    if (isControllerID(id))
-    {
-        applyControllerValue(static_cast<int32_t>(id - kControllerBase), value, 0);
-        return kResultOk;
-    }
-    const ParamInfo* descriptor = publishedDescriptor(id);
-    if (!descriptor)
-        return kInvalidArgument;
-    setPublishedValue(id, *descriptor, value);
-    return kResultOk;
+    return uiCall("AM_VST3_Processor::setParamNormalized", tresult(kInternalError),
+                  [&]() -> tresult
+                  {
+                      if (!audioMan || !std::isfinite(value))
+                          return kInvalidArgument;
+                      if (isProgramID(id))
+                      {
+                          selectProgram(VexoParameter::toSevenBit(value));
+                          return kResultOk;
+                      }
+                      if (isControllerID(id))
+                      {
+                          applyControllerValue(static_cast<int32_t>(id - kControllerBase), value,
+                                               0);
+                          return kResultOk;
+                      }
+                      const ParamInfo* descriptor = publishedDescriptor(id);
+                      if (!descriptor)
+                          return kInvalidArgument;
+                      setPublishedValue(id, *descriptor, value);
+                      return kResultOk;
+                  });
 }
 
 tresult AM_VST3_Processor::setComponentHandler(IComponentHandler* handler)
 {
-    IComponentHandler* old = componentHandler.load();
-    if (handler == old)
-        return kResultOk;
-    if (handler)
-        handler->addRef();
-    componentHandler.store(handler);
-    if (old)
-        old->release();
-    return kResultOk;
+    return uiCall("AM_VST3_Processor::setComponentHandler", tresult(kInternalError),
+                  [&]() -> tresult
+                  {
+                      IComponentHandler* old = componentHandler.load();
+                      if (handler == old)
+                          return kResultOk;
+                      if (handler)
+                          handler->addRef();
+                      componentHandler.store(handler);
+                      if (old)
+                          old->release();
+                      return kResultOk;
+                  });
 }
 
 IPlugView* AM_VST3_Processor::createView(FIDString name)
 {
-    if (!name || (std::strcmp(name, "editor") != 0 && std::strcmp(name, "Editor") != 0))
-        return nullptr;
-    if (!view)
-    {
-        AM_VST3_ViewFactory factory = installedViewFactory();
-        view = factory ? factory(this, kEditorWidth, kEditorHeight) : nullptr;
-        viewOpen.store(view != nullptr);
-    }
-    if (!view)
-        return nullptr;
-    IPlugView* plugView = view->getPlugView();
-    plugView->addRef();
-    return plugView;
+    return uiCall("AM_VST3_Processor::createView", static_cast<IPlugView*>(nullptr),
+                  [&]() -> IPlugView*
+                  {
+                      if (!name ||
+                          (std::strcmp(name, "editor") != 0 && std::strcmp(name, "Editor") != 0))
+                          return nullptr;
+                      if (!view)
+                      {
+                          AM_VST3_ViewFactory factory = installedViewFactory();
+                          view = factory ? factory(this, kEditorWidth, kEditorHeight) : nullptr;
+                          viewOpen.store(view != nullptr);
+                      }
+                      if (!view)
+                          return nullptr;
+                      IPlugView* plugView = view->getPlugView();
+                      plugView->addRef();
+                      return plugView;
+                  });
 }

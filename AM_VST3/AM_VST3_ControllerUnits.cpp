@@ -18,77 +18,97 @@ using namespace Steinberg::Vst;
 tresult AM_VST3_Processor::getMidiControllerAssignment(int32 busIndex, int16 channel,
                                                        CtrlNumber midiControllerNumber, ParamID& id)
 {
-    (void)busIndex;
-    // Only controllers and channels that have a parameter in the list are
-    // mapped.
-    if (channel < 0 || channel >= kMidiChannels || midiControllerNumber < 0 ||
-        midiControllerNumber >= kControllerCount)
-        return kResultFalse;
-    id = kControllerBase + static_cast<ParamID>(midiControllerNumber) * kMidiChannels +
-         static_cast<ParamID>(channel);
-    return kResultOk;
+    return uiCall("AM_VST3_Processor::getMidiControllerAssignment", tresult(kInternalError),
+                  [&]() -> tresult
+                  {
+                      (void)busIndex;
+                      // Only controllers and channels that have a parameter in the list are
+                      // mapped.
+                      if (channel < 0 || channel >= kMidiChannels || midiControllerNumber < 0 ||
+                          midiControllerNumber >= kControllerCount)
+                          return kResultFalse;
+                      id = kControllerBase +
+                           static_cast<ParamID>(midiControllerNumber) * kMidiChannels +
+                           static_cast<ParamID>(channel);
+                      return kResultOk;
+                  });
 }
 
 int32 AM_VST3_Processor::getUnitCount()
 {
-    return (audioMan ? audioMan->getNumModules() : 0) + 1;
+    return uiCall("AM_VST3_Processor::getUnitCount", int32(0),
+                  [&]() -> int32 { return (audioMan ? audioMan->getNumModules() : 0) + 1; });
 }
 
 tresult AM_VST3_Processor::getUnitInfo(int32 unitIndex, UnitInfo& info)
 {
-    std::memset(&info, 0, sizeof info);
-    if (unitIndex == 0)
-    {
-        info.id = kRootUnitId;
-        info.parentUnitId = kNoParentUnitId;
-        AM_VST3_Text::copy16(info.name, 128, "Root");
-        info.programListId = 0;
-        return kResultOk;
-    }
-    const AM_ModuleInfo* module =
-        audioMan && unitIndex > 0 ? audioMan->getModuleInfo(unitIndex - 1) : nullptr;
-    if (!module || unitIndex >= getUnitCount())
-        return kInvalidArgument;
-    char name[sizeof module->shortName + 1] = {};
-    std::memcpy(name, module->shortName, sizeof module->shortName);
-    info.id = unitIndex;
-    info.parentUnitId = kRootUnitId;
-    AM_VST3_Text::copy16(info.name, 128, name);
-    info.programListId = kNoProgramListId;
-    return kResultOk;
+    return uiCall("AM_VST3_Processor::getUnitInfo", tresult(kInternalError),
+                  [&]() -> tresult
+                  {
+                      std::memset(&info, 0, sizeof info);
+                      if (unitIndex == 0)
+                      {
+                          info.id = kRootUnitId;
+                          info.parentUnitId = kNoParentUnitId;
+                          AM_VST3_Text::copy16(info.name, 128, "Root");
+                          info.programListId = 0;
+                          return kResultOk;
+                      }
+                      const AM_ModuleInfo* module = audioMan && unitIndex > 0
+                                                        ? audioMan->getModuleInfo(unitIndex - 1)
+                                                        : nullptr;
+                      if (!module || unitIndex >= getUnitCount())
+                          return kInvalidArgument;
+                      char name[sizeof module->shortName + 1] = {};
+                      std::memcpy(name, module->shortName, sizeof module->shortName);
+                      info.id = unitIndex;
+                      info.parentUnitId = kRootUnitId;
+                      AM_VST3_Text::copy16(info.name, 128, name);
+                      info.programListId = kNoProgramListId;
+                      return kResultOk;
+                  });
 }
 
 int32 AM_VST3_Processor::getProgramListCount()
 {
-    return hostIsCubase ? 0 : 1;
+    return uiCall("AM_VST3_Processor::getProgramListCount", int32(0),
+                  [&]() -> int32 { return hostIsCubase ? 0 : 1; });
 }
 
 tresult AM_VST3_Processor::getProgramListInfo(int32 listIndex, ProgramListInfo& info)
 {
-    if (hostIsCubase)
-        return kNotImplemented;
-    if (listIndex != 0)
-        return kInvalidArgument;
-    std::memset(&info, 0, sizeof info);
-    info.id = 0;
-    AM_VST3_Text::copy16(info.name, 128, "program");
-    info.programCount = kProgramCount;
-    return kResultOk;
+    return uiCall("AM_VST3_Processor::getProgramListInfo", tresult(kInternalError),
+                  [&]() -> tresult
+                  {
+                      if (hostIsCubase)
+                          return kNotImplemented;
+                      if (listIndex != 0)
+                          return kInvalidArgument;
+                      std::memset(&info, 0, sizeof info);
+                      info.id = 0;
+                      AM_VST3_Text::copy16(info.name, 128, "program");
+                      info.programCount = kProgramCount;
+                      return kResultOk;
+                  });
 }
 
 tresult AM_VST3_Processor::getProgramName(ProgramListID listId, int32 programIndex, String128 name)
 {
-    (void)listId;
-    if (hostIsCubase)
-        return kNotImplemented;
-    if (!name || programIndex < 0 || programIndex >= kProgramCount)
-        return kInvalidArgument;
-    // The engine keeps no named MIDI program snapshots, so every program
-    // carries its number.
-    char text[64];
-    AM_STD::sprintv(text, "Program %d", programIndex);
-    AM_VST3_Text::copy16(name, 128, text);
-    return kResultOk;
+    return uiCall("AM_VST3_Processor::getProgramName", tresult(kInternalError),
+                  [&]() -> tresult
+                  {
+                      (void)listId;
+                      if (hostIsCubase)
+                          return kNotImplemented;
+                      if (!name || programIndex < 0 || programIndex >= kProgramCount)
+                          return kInvalidArgument;
+                      // The engine keeps no named MIDI program snapshots, so every program
+                      // carries its number.
+                      char text[64];
+                      AM_STD::sprintv(text, "Program %d", programIndex);
+                      AM_VST3_Text::copy16(name, 128, text);
+                      return kResultOk;
+                  });
 }
 
 tresult AM_VST3_Processor::getProgramInfo(ProgramListID listId, int32 programIndex,
@@ -120,18 +140,23 @@ tresult AM_VST3_Processor::getProgramPitchName(ProgramListID listId, int32 progr
 
 tresult AM_VST3_Processor::selectUnit(UnitID unitId)
 {
-    return unitId == 0 ? kResultOk : kInvalidArgument;
+    return uiCall("AM_VST3_Processor::selectUnit", tresult(kInternalError),
+                  [&]() -> tresult { return unitId == 0 ? kResultOk : kInvalidArgument; });
 }
 
 tresult AM_VST3_Processor::getUnitByBus(MediaType type, BusDirection dir, int32 busIndex,
                                         int32 channel, UnitID& unitId)
 {
-    (void)type;
-    (void)dir;
-    (void)busIndex;
-    (void)channel;
-    unitId = kRootUnitId;
-    return kResultOk;
+    return uiCall("AM_VST3_Processor::getUnitByBus", tresult(kInternalError),
+                  [&]() -> tresult
+                  {
+                      (void)type;
+                      (void)dir;
+                      (void)busIndex;
+                      (void)channel;
+                      unitId = kRootUnitId;
+                      return kResultOk;
+                  });
 }
 
 tresult AM_VST3_Processor::setUnitProgramData(int32 listOrUnitId, int32 programIndex,
@@ -150,7 +175,8 @@ intptr_t AM_VST3_Processor::hostCallback(int32_t code, intptr_t value, void* con
 {
     (void)value2;
     if (auto* processor = static_cast<AM_VST3_Processor*>(context))
-        processor->onEngineCallback(code, value);
+        AM_STD::callGuarded("AM_VST3_Processor::hostCallback",
+                            [&]() { processor->onEngineCallback(code, value); });
     return 0;
 }
 
@@ -158,35 +184,26 @@ void AM_VST3_Processor::onEngineCallback(int32_t code, intptr_t value)
 {
     if (!audioMan)
         return;
-    // Raised on the audio thread (a MIDI program change inside a block),
-    // the notifications wait for the user-interface timer.
-    const bool audio = AM_STD::onAudioThread();
+    // Raised on any thread but the host's user-interface thread (a MIDI
+    // program change inside a block, the own tick), the notices wait for
+    // that thread.
     switch (code)
     {
         case 1:
             engineParameterChanged(static_cast<int32_t>(value));
             break;
         case 2:
-            if (audio)
-                queueRestart(kParamValuesChanged);
-            else
-                sendRestart(kParamValuesChanged);
+            sendRestart(kParamValuesChanged);
             break;
         case 3:
             AM_STD::log("%s VST3 telling %s host about latency change, host should request number "
                         "of latency samples next",
                         audioMan->getProductDescriptor()->productName, audioMan->getHostName());
             latencyReported.store(true);
-            if (audio)
-                queueRestart(kLatencyChanged);
-            else
-                sendRestart(kLatencyChanged);
+            sendRestart(kLatencyChanged);
             break;
         case 8:
-            if (audio)
-                queueRestart(kMidiCCAssignmentChanged);
-            else
-                sendRestart(kMidiCCAssignmentChanged);
+            sendRestart(kMidiCCAssignmentChanged);
             break;
         default:
             break;
@@ -198,21 +215,15 @@ void AM_VST3_Processor::engineParameterChanged(int32_t index)
     const ParamInfo* descriptor = audioMan->getParamInfo(index, false);
     if (!descriptor)
         return;
-    const bool audio = AM_STD::onAudioThread();
     if (descriptor->isDataBlock())
     {
-        if (!viewOpen.load(std::memory_order_relaxed))
-            return;
-        if (audio)
-            queueViewUpdate(index, 0.0f, false, true);
-        else
-            view->extern_setParameter(
-                index, static_cast<const float*>(audioMan->getParameterValueComplex(index)), false);
+        if (viewOpen.load(std::memory_order_relaxed))
+            tellView(index, 0.0f, false, true);
         return;
     }
     const float value = audioMan->getParameterValue(index, false);
     const bool published = (descriptor->flags & AM_ParamFlag::kPublished) != 0;
-    if (published && !audio)
+    if (published && !AM_STD::onAudioThread())
     {
         const ParamID id = descriptor->spare;
         float normalized = 0.0f;
@@ -223,9 +234,7 @@ void AM_VST3_Processor::engineParameterChanged(int32_t index)
         return;
     }
     if (published)
-        queueViewUpdate(static_cast<int32_t>(descriptor->spare), value, true);
-    else if (audio)
-        queueViewUpdate(index, value, false);
-    else if (view)
-        view->extern_setParameter(index, &value, false);
+        tellView(static_cast<int32_t>(descriptor->spare), value, true);
+    else
+        tellView(index, value, false);
 }

@@ -4,6 +4,7 @@
 #include "AM_VST3/AM_VST3_Processor.h"
 #include "AM_VST3/AM_VST3_Text.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
+#include "AudioModulesFrame/foundation/AM_STD_Guard.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/foundation/AM_STD_Mutex.h"
 
@@ -117,53 +118,75 @@ bool CPluginFactory::registerClass(const PClassInfo2* info, CreateFunction creat
 
 tresult CPluginFactory::queryInterface(const TUID iid, void** obj)
 {
-    if (!obj)
-        return kInvalidArgument;
-    if (IID::FUnknown.matches(iid) || IID::IPluginFactory.matches(iid) ||
-        IID::IPluginFactory2.matches(iid) || IID::IPluginFactory3.matches(iid))
-    {
-        *obj = static_cast<IPluginFactory3*>(this);
-        addRef();
-        return kResultOk;
-    }
-    *obj = nullptr;
-    return kNoInterface;
+    return AM_STD::callGuarded(
+        "CPluginFactory::queryInterface", tresult(kNoInterface),
+        [&]() -> tresult
+        {
+            if (!obj)
+                return kInvalidArgument;
+            if (IID::FUnknown.matches(iid) || IID::IPluginFactory.matches(iid) ||
+                IID::IPluginFactory2.matches(iid) || IID::IPluginFactory3.matches(iid))
+            {
+                *obj = static_cast<IPluginFactory3*>(this);
+                addRef();
+                return kResultOk;
+            }
+            *obj = nullptr;
+            return kNoInterface;
+        });
 }
 
 tresult CPluginFactory::getFactoryInfo(PFactoryInfo* info)
 {
-    if (!info)
-        return kInvalidArgument;
-    *info = factoryInfo;
-    return kResultOk;
+    return AM_STD::callGuarded("CPluginFactory::getFactoryInfo", tresult(kInternalError),
+                               [&]() -> tresult
+                               {
+                                   if (!info)
+                                       return kInvalidArgument;
+                                   *info = factoryInfo;
+                                   return kResultOk;
+                               });
 }
 
 tresult CPluginFactory::getClassInfo(int32 index, PClassInfo* info)
 {
-    if (!info || index < 0 || index >= countClasses())
-        return kInvalidArgument;
-    const PClassInfo2& full = classes[static_cast<size_t>(index)].info2;
-    std::memcpy(info->cid, full.cid, sizeof info->cid);
-    info->cardinality = full.cardinality;
-    std::memcpy(info->category, full.category, sizeof info->category);
-    std::memcpy(info->name, full.name, sizeof info->name);
-    return kResultOk;
+    return AM_STD::callGuarded(
+        "CPluginFactory::getClassInfo", tresult(kInternalError),
+        [&]() -> tresult
+        {
+            if (!info || index < 0 || index >= countClasses())
+                return kInvalidArgument;
+            const PClassInfo2& full = classes[static_cast<size_t>(index)].info2;
+            std::memcpy(info->cid, full.cid, sizeof info->cid);
+            info->cardinality = full.cardinality;
+            std::memcpy(info->category, full.category, sizeof info->category);
+            std::memcpy(info->name, full.name, sizeof info->name);
+            return kResultOk;
+        });
 }
 
 tresult CPluginFactory::getClassInfo2(int32 index, PClassInfo2* info)
 {
-    if (!info || index < 0 || index >= countClasses())
-        return kInvalidArgument;
-    *info = classes[static_cast<size_t>(index)].info2;
-    return kResultOk;
+    return AM_STD::callGuarded("CPluginFactory::getClassInfo2", tresult(kInternalError),
+                               [&]() -> tresult
+                               {
+                                   if (!info || index < 0 || index >= countClasses())
+                                       return kInvalidArgument;
+                                   *info = classes[static_cast<size_t>(index)].info2;
+                                   return kResultOk;
+                               });
 }
 
 tresult CPluginFactory::getClassInfoUnicode(int32 index, PClassInfoW* info)
 {
-    if (!info || index < 0 || index >= countClasses())
-        return kInvalidArgument;
-    *info = classes[static_cast<size_t>(index)].infoW;
-    return kResultOk;
+    return AM_STD::callGuarded("CPluginFactory::getClassInfoUnicode", tresult(kInternalError),
+                               [&]() -> tresult
+                               {
+                                   if (!info || index < 0 || index >= countClasses())
+                                       return kInvalidArgument;
+                                   *info = classes[static_cast<size_t>(index)].infoW;
+                                   return kResultOk;
+                               });
 }
 
 tresult CPluginFactory::createInstance(FIDString cid, FIDString iid, void** obj)
@@ -198,12 +221,16 @@ tresult CPluginFactory::createInstance(FIDString cid, FIDString iid, void** obj)
 
 tresult CPluginFactory::setHostContext(FUnknown* context)
 {
-    if (context)
-        context->addRef();
-    if (hostContext)
-        hostContext->release();
-    hostContext = context;
-    return kResultOk;
+    return AM_STD::callGuarded("CPluginFactory::setHostContext", tresult(kInternalError),
+                               [&]() -> tresult
+                               {
+                                   if (context)
+                                       context->addRef();
+                                   if (hostContext)
+                                       hostContext->release();
+                                   hostContext = context;
+                                   return kResultOk;
+                               });
 }
 
 } // namespace Steinberg
@@ -213,36 +240,49 @@ tresult CPluginFactory::setHostContext(FUnknown* context)
 // gets a pointer to a destroyed object.
 extern "C" IPluginFactory* GetPluginFactory()
 {
-    std::lock_guard<AM_STD::Mutex> guard(factoryLock);
-    CPluginFactory* factory = theFactory.load();
-    if (!factory)
-    {
-        factory = new CPluginFactory(factoryRecord());
-        factory->registerClass(&AM_VST3_ClassInfo(), &AM_VST3_Processor::createInstance);
-        theFactory.store(factory);
-    }
-    factory->addRef();
-    return factory;
+    return AM_STD::callGuarded("GetPluginFactory", static_cast<IPluginFactory*>(nullptr),
+                               [&]() -> IPluginFactory*
+                               {
+                                   std::lock_guard<AM_STD::Mutex> guard(factoryLock);
+                                   CPluginFactory* factory = theFactory.load();
+                                   if (!factory)
+                                   {
+                                       factory = new CPluginFactory(factoryRecord());
+                                       factory->registerClass(&AM_VST3_ClassInfo(),
+                                                              &AM_VST3_Processor::createInstance);
+                                       theFactory.store(factory);
+                                   }
+                                   factory->addRef();
+                                   return factory;
+                               });
 }
 
 extern "C" bool ModuleEntry(void* handle)
 {
-    (void)handle;
-    std::lock_guard<AM_STD::Mutex> guard(moduleLock);
-    ++moduleEntries;
-    return true;
+    return AM_STD::callGuarded("ModuleEntry", bool(false),
+                               [&]() -> bool
+                               {
+                                   (void)handle;
+                                   std::lock_guard<AM_STD::Mutex> guard(moduleLock);
+                                   ++moduleEntries;
+                                   return true;
+                               });
 }
 
 extern "C" bool ModuleExit()
 {
-    std::lock_guard<AM_STD::Mutex> guard(moduleLock);
-    if (moduleEntries > 0)
-        --moduleEntries;
-    if (moduleEntries == 0)
-    {
-        std::lock_guard<AM_STD::Mutex> factoryGuard(factoryLock);
-        if (CPluginFactory* factory = theFactory.exchange(nullptr))
-            factory->release();
-    }
-    return true;
+    return AM_STD::callGuarded("ModuleExit", bool(false),
+                               [&]() -> bool
+                               {
+                                   std::lock_guard<AM_STD::Mutex> guard(moduleLock);
+                                   if (moduleEntries > 0)
+                                       --moduleEntries;
+                                   if (moduleEntries == 0)
+                                   {
+                                       std::lock_guard<AM_STD::Mutex> factoryGuard(factoryLock);
+                                       if (CPluginFactory* factory = theFactory.exchange(nullptr))
+                                           factory->release();
+                                   }
+                                   return true;
+                               });
 }

@@ -15,6 +15,7 @@
 #include "platform/AM_TimerService.h"
 
 #include <atomic>
+#include <limits>
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
@@ -63,7 +64,11 @@ private:
     AM_VST3_Processor* owner;
 };
 
-AM_VST3_Processor::AM_VST3_Processor(uint32_t code) : pluginCode(code) {}
+AM_VST3_Processor::AM_VST3_Processor(uint32_t code) : pluginCode(code)
+{
+    for (std::atomic<float>& sent : controllerEvents)
+        sent.store(std::numeric_limits<float>::quiet_NaN(), std::memory_order_relaxed);
+}
 
 AM_VST3_Processor_vQXR::AM_VST3_Processor_vQXR() : AM_VST3_Processor(AM_fourCharCode("vQXR")) {}
 
@@ -109,69 +114,93 @@ const char* const* AM_VST3_Processor::baseClassNames() const
 
 AM_VST3_Processor::~AM_VST3_Processor()
 {
-    AM_STD::log("AM_VST3_Processor::~AM_VST3_Processor");
-    stopTimer();
-    viewOpen.store(false);
-    if (view)
-    {
-        view->ownerClosing();
-        view->getPlugView()->release();
-        view = nullptr;
-    }
-    releaseAudioMan();
-    if (IComponentHandler* handler = componentHandler.exchange(nullptr))
-        handler->release();
+    AM_STD::callGuarded("AM_VST3_Processor::~AM_VST3_Processor",
+                        [this]()
+                        {
+                            AM_VST_UiTick::Hold hold(AM_VST_UiTick::lock());
+                            AM_STD::log("AM_VST3_Processor::~AM_VST3_Processor");
+                            stopTimer();
+                            viewOpen.store(false);
+                            if (view)
+                            {
+                                view->ownerClosing();
+                                view->getPlugView()->release();
+                                view = nullptr;
+                            }
+                            releaseAudioMan();
+                            if (IComponentHandler* handler = componentHandler.exchange(nullptr))
+                                handler->release();
+                        });
+    // Without the lock: the last detach joins the own tick thread.
+    if (tickAttached)
+        AM_VST_UiTick::detach();
 }
 
 tresult AM_VST3_Processor::queryInterface(const TUID iid, void** obj)
 {
-    if (!obj)
-        return kInvalidArgument;
-    void* found = nullptr;
-    if (IID::IEditController.matches(iid))
-        found = static_cast<IEditController*>(this);
-    else if (IID::IMidiMapping.matches(iid))
-        found = static_cast<IMidiMapping*>(this);
-    else if (IID::IUnitInfo.matches(iid))
-        found = static_cast<IUnitInfo*>(this);
-    else if (IID::IAudioProcessor.matches(iid))
-        found = static_cast<IAudioProcessor*>(this);
-    else if (IID::IProcessContextRequirements.matches(iid))
-        found = static_cast<IProcessContextRequirements*>(this);
-    else if (IID::IComponent.matches(iid))
-        found = static_cast<IComponent*>(this);
-    else if (IID::IPluginBase.matches(iid))
-        found = static_cast<IPluginBase*>(static_cast<IComponent*>(this));
-    else if (IID::FUnknown.matches(iid))
-        found = static_cast<FUnknown*>(static_cast<IComponent*>(this));
-    // IConnectionPoint is not answered: a single component has no peer, and
-    // hosts that find it on both sides connect the object to itself.
-    if (!found)
-    {
-        *obj = nullptr;
-        return kNoInterface;
-    }
-    addRef();
-    *obj = found;
-    return kResultOk;
+    return AM_STD::callGuarded(
+        "AM_VST3_Processor::queryInterface", tresult(kNoInterface),
+        [&]() -> tresult
+        {
+            if (!obj)
+                return kInvalidArgument;
+            void* found = nullptr;
+            if (IID::IEditController.matches(iid))
+                found = static_cast<IEditController*>(this);
+            else if (IID::IMidiMapping.matches(iid))
+                found = static_cast<IMidiMapping*>(this);
+            else if (IID::IUnitInfo.matches(iid))
+                found = static_cast<IUnitInfo*>(this);
+            else if (IID::IAudioProcessor.matches(iid))
+                found = static_cast<IAudioProcessor*>(this);
+            else if (IID::IProcessContextRequirements.matches(iid))
+                found = static_cast<IProcessContextRequirements*>(this);
+            else if (IID::IComponent.matches(iid))
+                found = static_cast<IComponent*>(this);
+            else if (IID::IPluginBase.matches(iid))
+                found = static_cast<IPluginBase*>(static_cast<IComponent*>(this));
+            else if (IID::FUnknown.matches(iid))
+                found = static_cast<FUnknown*>(static_cast<IComponent*>(this));
+            // IConnectionPoint is not answered: a single component has no peer, and
+            // hosts that find it on both sides connect the object to itself.
+            if (!found)
+            {
+                *obj = nullptr;
+                return kNoInterface;
+            }
+            addRef();
+            *obj = found;
+            return kResultOk;
+        });
 }
 
 // ------------------------------------------------------------ life cycle
 
 tresult AM_VST3_Processor::initialize(FUnknown* context)
 {
-    // A second call (through the controller's face, or with a null context
-    // the first time) changes nothing.
-    if (getHostContext() || audioMan)
-        return kResultFalse;
-    const tresult result = Component::initialize(context);
-    if (result != kResultOk)
-        return result;
-    takeHostName(context);
-    createAudioMan();
-    createBuses();
-    startTimer(context);
-    return kResultOk;
+    return uiCall("AM_VST3_Processor::initialize", tresult(kInternalError),
+                  [&]() -> tresult
+                  {
+                      // A second call (through the controller's face, or with a null context
+                      // the first time) changes nothing.
+                      if (getHostContext() || audioMan)
+                          return kResultFalse;
+                      const tresult result = Component::initialize(context);
+                      if (result != kResultOk)
+                          return result;
+                      // The host calls initialize on its user-interface thread.
+                      uiThread.store(std::this_thread::get_id());
+                      takeHostName(context);
+                      createAudioMan();
+                      createBuses();
+                      startTimer(context);
+                      // Without a run loop the engine's tick comes from the
+                      // own thread.
+                      if (!tickAttached)
+                          AM_VST_UiTick::attach();
+                      tickAttached = true;
+                      return kResultOk;
+                  });
 }
 
 void AM_VST3_Processor::takeHostName(FUnknown* context)
@@ -234,10 +263,14 @@ void AM_VST3_Processor::releaseAudioMan()
 
 tresult AM_VST3_Processor::terminate()
 {
-    AM_STD::log("AM_VST3_Processor::terminate");
-    stopTimer();
-    releaseAudioMan();
-    return Component::terminate();
+    return uiCall("AM_VST3_Processor::terminate", tresult(kInternalError),
+                  [&]() -> tresult
+                  {
+                      AM_STD::log("AM_VST3_Processor::terminate");
+                      stopTimer();
+                      releaseAudioMan();
+                      return Component::terminate();
+                  });
 }
 
 void AM_VST3_Processor::createBuses()
@@ -254,25 +287,26 @@ void AM_VST3_Processor::createBuses()
 
 // ------------------------------------------------------ run-loop timer
 
-void AM_VST3_Processor::startTimer(FUnknown* context)
+bool AM_VST3_Processor::startTimer(FUnknown* source)
 {
-    if (!context || runLoop)
-        return;
+    if (!source || runLoop)
+        return false;
     Linux::IRunLoop* loop = nullptr;
-    if (context->queryInterface(IID::IRunLoop.tuid(), reinterpret_cast<void**>(&loop)) !=
+    if (source->queryInterface(IID::IRunLoop.tuid(), reinterpret_cast<void**>(&loop)) !=
             kResultOk ||
         !loop)
-        return;
+        return false;
     auto* handler = new TimerHandler(this);
     if (loop->registerTimer(handler, kTimerIntervalMs) != kResultOk)
     {
         AM_STD::log("VST3 host run loop refused the timer");
         handler->release();
         loop->release();
-        return;
+        return false;
     }
     runLoop = loop;
     timerHandler = handler;
+    return true;
 }
 
 void AM_VST3_Processor::stopTimer()
@@ -285,45 +319,120 @@ void AM_VST3_Processor::stopTimer()
     timerHandler = nullptr;
     runLoop->release();
     runLoop = nullptr;
+    runLoopFromFrame = false;
+}
+
+void AM_VST3_Processor::setViewFrame(IPlugFrame* frame)
+{
+    AM_VST_UiTick::Hold hold(AM_VST_UiTick::lock());
+    if (frame)
+    {
+        if (startTimer(frame))
+            runLoopFromFrame = true;
+    }
+    else if (runLoopFromFrame)
+    {
+        stopTimer();
+    }
 }
 
 void AM_VST3_Processor::onTimer()
 {
-    AM_Platform::runLoopTimers().runDue();
-    deliverPending();
+    // The run loop is the host's user-interface thread by its contract.
+    uiThread.store(std::this_thread::get_id());
+    AM_VST_UiTick::runFromHost();
+    AM_VST_UiTick::Hold hold(AM_VST_UiTick::lock());
+    AM_STD::callGuarded("AM_VST3_Processor::onTimer", [this]() { deliverPending(); });
+}
+
+bool AM_VST3_Processor::onUiThread() const
+{
+    return !AM_STD::onAudioThread() && std::this_thread::get_id() == uiThread.load();
+}
+
+void AM_VST3_Processor::deliverWithoutRunLoop()
+{
+    if (!runLoop && onUiThread())
+        AM_STD::callGuarded("AM_VST3_Processor::deliverPending", [this]() { deliverPending(); });
 }
 
 void AM_VST3_Processor::sendRestart(int32_t flags)
 {
+    if (flags == 0)
+        return;
+    // Without a handler the notice is dropped.
     IComponentHandler* handler = componentHandler.load();
-    if (flags != 0 && handler)
+    if (!handler)
+        return;
+    // Inside a host call, or while a restart is being delivered, the host
+    // may be holding what its restartComponent needs (hosts call back into
+    // the controller from there): the flags wait for the end of the call.
+    if (onUiThread() && uiCallDepth == 0 && !delivering)
         handler->restartComponent(flags);
+    else
+        queueRestart(flags);
 }
 
 void AM_VST3_Processor::deliverPending()
 {
-    sendRestart(pendingRestart.exchange(0));
+    // The host may call back from restartComponent; the nested call leaves
+    // the delivery to this one.
+    if (delivering)
+        return;
+    delivering = true;
+    const int32_t flags = pendingRestart.exchange(0);
+    IComponentHandler* handler = componentHandler.load();
+    if (flags != 0 && handler)
+        handler->restartComponent(flags);
     uint32_t read = viewQueueRead.load(std::memory_order_relaxed);
     const uint32_t write = viewQueueWrite.load(std::memory_order_acquire);
     for (; read != write; ++read)
     {
-        const ViewUpdate& update = viewQueue[read % kViewQueueSize];
-        if (!view)
-            continue;
-        if (update.dataBlock)
-        {
-            if (audioMan)
-                view->extern_setParameter(
-                    update.index,
-                    static_cast<const float*>(audioMan->getParameterValueComplex(update.index)),
-                    false);
-        }
-        else
-            view->extern_setParameter(update.index, &update.value, update.published);
+        const ViewUpdate update = viewQueue[read % kViewQueueSize];
+        viewQueueRead.store(read + 1, std::memory_order_release);
+        tellView(update.index, update.value, update.published, update.dataBlock);
     }
-    viewQueueRead.store(read, std::memory_order_release);
-    if (presetChangedPending.exchange(false) && view)
+    std::vector<ViewUpdate> deferred;
+    deferred.swap(deferredViewUpdates);
+    for (const ViewUpdate& update : deferred)
+        tellView(update.index, update.value, update.published, update.dataBlock);
+    if (presetChangedPending.exchange(false))
+        presentPresetChanged();
+    delivering = false;
+}
+
+void AM_VST3_Processor::tellView(int32_t index, float value, bool published, bool dataBlock)
+{
+    if (AM_STD::onAudioThread())
+    {
+        queueViewUpdate(index, value, published, dataBlock);
+        return;
+    }
+    if (!view)
+        return;
+    if (!onUiThread())
+    {
+        deferredViewUpdates.push_back(ViewUpdate{index, value, published, dataBlock});
+        return;
+    }
+    if (dataBlock)
+    {
+        if (audioMan)
+            view->extern_setParameter(
+                index, static_cast<const float*>(audioMan->getParameterValueComplex(index)), false);
+    }
+    else
+        view->extern_setParameter(index, &value, published);
+}
+
+void AM_VST3_Processor::presentPresetChanged()
+{
+    if (!view)
+        return;
+    if (onUiThread())
         view->presentPresetChanged();
+    else
+        presetChangedPending.store(true);
 }
 
 void AM_VST3_Processor::queueViewUpdate(int32_t index, float value, bool published, bool dataBlock)
@@ -342,76 +451,106 @@ void AM_VST3_Processor::queueViewUpdate(int32_t index, float value, bool publish
 tresult AM_VST3_Processor::setBusArrangements(SpeakerArrangement* inputs, int32 numIns,
                                               SpeakerArrangement* outputs, int32 numOuts)
 {
-    if (!audioMan)
-    {
-        AM_STD::log("AudioMan == NULL in AM_VST3_Processor::setBusArrangements");
-        return kResultFalse;
-    }
-    if (inputs && numIns > 0)
-        inputArrangement1 = inputs[0];
-    if (inputs && numIns > 1)
-        inputArrangement2 = inputs[1];
-    if (outputs && numOuts > 0)
-        outputArrangement = outputs[0];
-    const ProcessDescription* product = audioMan->getProductDescriptor();
-    const auto ins = static_cast<int32>(product->inputBusses);
-    const auto outs = static_cast<int32>(product->outputBusses);
-    AM_STD::log("AM_VST3_Processor::setBusArrangements %d %d vs %d %d", numIns, numOuts, ins, outs);
-    if (numIns == ins && numOuts == outs)
-        return kResultOk;
-    if (outs != 0 && numOuts != 1 && numOuts != 2)
-        return kResultFalse;
-    if (ins != 0 && numIns >= 0 && numIns <= 2)
-        return kResultOk;
-    if (ins == 0 && numIns == 0)
-        return kResultOk;
-    return kResultFalse;
+    return uiCall("AM_VST3_Processor::setBusArrangements", tresult(kInternalError),
+                  [&]() -> tresult
+                  {
+                      if (!audioMan)
+                      {
+                          AM_STD::log("AudioMan == NULL in AM_VST3_Processor::setBusArrangements");
+                          return kResultFalse;
+                      }
+                      if (inputs && numIns > 0)
+                          inputArrangement1 = inputs[0];
+                      if (inputs && numIns > 1)
+                          inputArrangement2 = inputs[1];
+                      if (outputs && numOuts > 0)
+                          outputArrangement = outputs[0];
+                      const ProcessDescription* product = audioMan->getProductDescriptor();
+                      const auto ins = static_cast<int32>(product->inputBusses);
+                      const auto outs = static_cast<int32>(product->outputBusses);
+                      AM_STD::log("AM_VST3_Processor::setBusArrangements %d %d vs %d %d", numIns,
+                                  numOuts, ins, outs);
+                      if (numIns == ins && numOuts == outs)
+                          return kResultOk;
+                      if (outs != 0 && numOuts != 1 && numOuts != 2)
+                          return kResultFalse;
+                      if (ins != 0 && numIns >= 0 && numIns <= 2)
+                          return kResultOk;
+                      if (ins == 0 && numIns == 0)
+                          return kResultOk;
+                      return kResultFalse;
+                  });
 }
 
 tresult AM_VST3_Processor::canProcessSampleSize(int32 symbolicSampleSize)
 {
-    return symbolicSampleSize == kSample32 ? kResultOk : kResultFalse;
+    return uiCall("AM_VST3_Processor::canProcessSampleSize", tresult(kInternalError),
+                  [&]() -> tresult
+                  { return symbolicSampleSize == kSample32 ? kResultOk : kResultFalse; });
 }
 
 uint32 AM_VST3_Processor::getLatencySamples()
 {
-    const uint32 latency = audioMan ? audioMan->getProductDescriptor()->latency : 0;
-    if (latencyReported.exchange(false))
-        AM_STD::log("AM_VST3_Processor::getLatencySamples (%d)", static_cast<int32_t>(latency));
-    return latency;
+    return uiCall("AM_VST3_Processor::getLatencySamples", uint32(0),
+                  [&]() -> uint32
+                  {
+                      const uint32 latency =
+                          audioMan ? audioMan->getProductDescriptor()->latency : 0;
+                      if (latencyReported.exchange(false))
+                          AM_STD::log("AM_VST3_Processor::getLatencySamples (%d)",
+                                      static_cast<int32_t>(latency));
+                      return latency;
+                  });
 }
 
 tresult AM_VST3_Processor::setupProcessing(ProcessSetup& setup)
 {
-    if (setup.symbolicSampleSize != kSample32)
-        return kResultFalse;
-    if (!AM_ProcessContext::isSaneSampleRate(setup.sampleRate))
-    {
-        AM_STD::log("VST3 setupProcessing refused a sample rate of %f", setup.sampleRate);
-        return kInvalidArgument;
-    }
-    processMode = setup.processMode;
-    if (audioMan)
-    {
-        audioMan->setRenderMode(
-            setup.processMode == kOffline || setup.processMode == kPrefetch ? 1 : 0);
-        if (AM_ProcessContext* context = audioMan->getProcessContext())
-            context->setSampleRate(setup.sampleRate);
-        audioMan->reset();
-    }
-    storeProcessSetup(setup);
-    return kResultOk;
+    return uiCall(
+        "AM_VST3_Processor::setupProcessing", tresult(kInternalError),
+        [&]() -> tresult
+        {
+            if (setup.symbolicSampleSize != kSample32)
+                return kResultFalse;
+            if (!AM_ProcessContext::isSaneSampleRate(setup.sampleRate))
+            {
+                AM_STD::log("VST3 setupProcessing refused a sample rate of %f", setup.sampleRate);
+                return kInvalidArgument;
+            }
+            processMode = setup.processMode;
+            if (audioMan)
+            {
+                audioMan->setRenderMode(
+                    setup.processMode == kOffline || setup.processMode == kPrefetch ? 1 : 0);
+                if (AM_ProcessContext* context = audioMan->getProcessContext())
+                    context->setSampleRate(setup.sampleRate);
+                audioMan->reset();
+            }
+            storeProcessSetup(setup);
+            return kResultOk;
+        });
 }
 
 tresult AM_VST3_Processor::setProcessing(TBool state)
 {
-    (void)state;
-    return kNotImplemented;
+    return AM_STD::callGuarded("AM_VST3_Processor::setProcessing", tresult(kNotImplemented),
+                               [&]() -> tresult
+                               {
+                                   (void)state;
+                                   return kNotImplemented;
+                               });
+}
+
+uint32 AM_VST3_Processor::getProcessContextRequirements()
+{
+    using Need = IProcessContextRequirements;
+    return Need::kNeedProjectTimeMusic | Need::kNeedBarPositionMusic | Need::kNeedTempo |
+           Need::kNeedTimeSignature | Need::kNeedTransportState;
 }
 
 tresult AM_VST3_Processor::process(ProcessData& data)
 {
-    return process12185(data);
+    return AM_STD::callGuarded("AM_VST3_Processor::process", tresult(kResultOk),
+                               [&]() -> tresult { return process12185(data); });
 }
 
 void AM_VST3_Processor::parameterChanged(int32_t id, float value)

@@ -8,19 +8,28 @@
 // Thread: the host's user-interface (main) thread for everything but
 // process, which runs on its audio thread. Values shared by both sides
 // (controller values, the current program, pending restart flags, pending
-// editor updates) are atomics; restart flags and editor updates raised on
-// the audio thread reach the host and the editor from the user-interface
-// thread's timer.
+// editor updates) are atomics. The host hears from the plug-in on its
+// user-interface thread only: restart flags and editor updates raised on
+// any other thread wait for the host's run loop (offered by the host
+// context or by the editor's frame) or, without one, for the next call the
+// host makes on that thread. Every entry point but process holds the
+// user-interface lock, so the engine's tick never runs beside it, and no
+// entry point lets an exception reach the host.
 #pragma once
 
+#include "AM_VST/common/AM_VST_UiTick.h"
 #include "AM_VST3/AM_VST3_AudioEffect.h"
 #include "AM_VST3/AM_VST3_ViewInterface.h"
+#include "AudioModulesFrame/foundation/AM_STD_Guard.h"
 #include "AudioModulesFrame/framework/AM_ParaMan.h"
 
 #include <array>
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
 class AM_AudioMan;
 struct ParamInfo;
@@ -98,6 +107,9 @@ public:
     Steinberg::uint32 getLatencySamples() override;
     tresult setupProcessing(Steinberg::Vst::ProcessSetup& setup) override;
     tresult setProcessing(Steinberg::TBool state) override;
+    // The transport fields the engine reads: tempo, time signature, musical
+    // position, bar position and the playing state.
+    Steinberg::uint32 getProcessContextRequirements() override;
     // Thread: audio.
     tresult process(Steinberg::Vst::ProcessData& data) override;
     // Thread: audio. Renders one host block; always kResultOk.
@@ -152,14 +164,18 @@ public:
     // Thread: audio. Queues a changed meter value for the host.
     void parameterChanged(int32_t id, float value) override;
     // The function the audio manager calls; context is the processor.
-    // Thread: user interface (the engine's timer) or audio (a program
-    // change inside a block); from the audio thread everything waits for
-    // the timer.
+    // Thread: user interface (the engine's tick), the own tick thread, or
+    // audio (a program change inside a block); from any thread but the
+    // host's user-interface thread the notices wait for that thread.
     static intptr_t hostCallback(int32_t code, intptr_t value, void* context, intptr_t value2);
-    // Thread: user interface (the host's run loop, every 50 ms). Sends the
-    // restart flags and editor updates that the audio thread raised, and
-    // runs the engine's due timers.
+    // Thread: user interface (the host's run loop, every 50 ms). Runs the
+    // engine's due timers and sends the restart flags and editor updates
+    // that other threads raised.
     void onTimer();
+    // Thread: user interface. The editor view tells of the frame the host
+    // set on it (null when it is taken away); a host that offers its run
+    // loop there, as Linux hosts do, drives the timer through it.
+    void setViewFrame(Steinberg::IPlugFrame* frame);
 
     AM_AudioMan* getAudioMan() const { return audioMan; }
     // Thread: user interface. The host's handler, through which the editor
@@ -202,8 +218,31 @@ private:
     void releaseAudioMan();
     void createBuses();
     void takeHostName(Steinberg::FUnknown* context);
-    void startTimer(Steinberg::FUnknown* context);
+    // Registers the timer with the run loop that source (the host context
+    // or the view's frame) offers; false when it offers none.
+    bool startTimer(Steinberg::FUnknown* source);
     void stopTimer();
+
+    // A host call on the user-interface side: holds the user-interface
+    // lock, runs body with an escaping exception logged and answered with
+    // neutral, then hands the host what waits for its user-interface thread
+    // when no run loop will.
+    template <typename R, typename F>
+    R uiCall(const char* where, R neutral, F&& body)
+    {
+        AM_VST_UiTick::Hold hold(AM_VST_UiTick::lock());
+        ++uiCallDepth;
+        R result = AM_STD::callGuarded(where, neutral, std::forward<F>(body));
+        // Calls nested in another (through the engine, or the host calling
+        // back) leave the delivery to the outermost one.
+        if (--uiCallDepth == 0)
+            deliverWithoutRunLoop();
+        return result;
+    }
+    // Whether the calling thread is the host's user-interface thread (the
+    // thread of initialize and of the run loop) and not rendering.
+    bool onUiThread() const;
+    void deliverWithoutRunLoop();
 
     // Thread: audio. The steps of a block.
     void processParameterChanges(Steinberg::Vst::IParameterChanges* changes);
@@ -216,8 +255,15 @@ private:
     void sendMeterValues(Steinberg::Vst::IParameterChanges* changes);
     // Thread: audio. The editor hears of the change from the timer.
     void queueViewUpdate(int32_t index, float value, bool published, bool dataBlock = false);
+    // Thread: any. Tells the editor at once on the user-interface thread,
+    // else when that thread next delivers.
+    void tellView(int32_t index, float value, bool published, bool dataBlock = false);
+    void presentPresetChanged();
     void queueRestart(int32_t flags) { pendingRestart.fetch_or(flags); }
+    // Thread: any. Sends at once on the user-interface thread outside host
+    // calls and deliveries, else queues for the next delivery.
     void sendRestart(int32_t flags);
+    // Thread: user interface, with the lock held.
     void deliverPending();
 
     // The state stream's steps.
@@ -252,6 +298,9 @@ private:
     bool hostPlaying = false;
     std::atomic<int32_t> currentProgram{0};
     std::array<std::atomic<uint8_t>, kControllerParameters> controllerValues{};
+    // The value of the last event sent for each controller parameter (NaN:
+    // none yet), written by the user-interface and the audio thread.
+    std::array<std::atomic<float>, kControllerParameters> controllerEvents;
     std::atomic<int32_t> pendingRestart{0};
     Steinberg::Vst::SpeakerArrangement inputArrangement1 = Steinberg::Vst::SpeakerArr::kStereo;
     Steinberg::Vst::SpeakerArrangement inputArrangement2 = Steinberg::Vst::SpeakerArr::kStereo;
@@ -269,6 +318,15 @@ private:
 
     Steinberg::Linux::IRunLoop* runLoop = nullptr;
     TimerHandler* timerHandler = nullptr;
+    // Whether the run loop came from the view's frame, and goes with it.
+    bool runLoopFromFrame = false;
+    std::atomic<std::thread::id> uiThread{};
+    bool tickAttached = false;
+    bool delivering = false;
+    int32_t uiCallDepth = 0;
+    // Editor updates raised on a thread that is neither the audio thread
+    // nor the user-interface thread (the own tick), under the lock.
+    std::vector<ViewUpdate> deferredViewUpdates;
 };
 
 // The class the factory creates: the processor under the product's name.

@@ -41,10 +41,7 @@ tresult AM_VST3_Processor::process12185(ProcessData& data)
         processTransport(data);
         renderBlock(data);
     }
-    // Without a host run loop there is no user-interface tick to carry the
-    // restart flags, so they go out at the end of the block.
-    if (!runLoop && componentHandler.load())
-        sendRestart(pendingRestart.exchange(0));
+    // Restart flags raised here wait for the host's user-interface thread.
     return kResultOk;
 }
 
@@ -129,6 +126,15 @@ void AM_VST3_Processor::applyControllerValue(int32_t k, ParamValue v, int32_t sa
     const int32_t value7 = VexoParameter::toSevenBit(v);
     controllerValues[static_cast<size_t>(k)].store(static_cast<uint8_t>(value7),
                                                    std::memory_order_relaxed);
+    // The host sets a proxy parameter and then passes the same change
+    // through its next block: only a changed value becomes an event. Pressure
+    // and bend compare their full value, controllers their seven bits.
+    const float eventValue = controller < 128            ? static_cast<float>(value7)
+                             : controller == kAfterTouch ? static_cast<float>(v)
+                                                         : static_cast<float>(2.0 * v - 1.0);
+    const float sent = controllerEvents[static_cast<size_t>(k)].exchange(eventValue);
+    if (sent == eventValue)
+        return;
     if (controller < 128)
     {
         audioMan->handleMidiController(static_cast<uint8_t>(channel),
@@ -138,10 +144,9 @@ void AM_VST3_Processor::applyControllerValue(int32_t k, ParamValue v, int32_t sa
             queueRestart(kParamTitlesChanged);
     }
     else if (controller == kAfterTouch)
-        audioMan->receiveMidiEvent(4, channel, -1.0f, static_cast<float>(v), sampleOffset);
+        audioMan->receiveMidiEvent(4, channel, -1.0f, eventValue, sampleOffset);
     else
-        audioMan->receiveMidiEvent(2, channel, 0.0f, static_cast<float>(2.0 * v - 1.0),
-                                   sampleOffset);
+        audioMan->receiveMidiEvent(2, channel, 0.0f, eventValue, sampleOffset);
 }
 
 void AM_VST3_Processor::processEvents(IEventList* events)
@@ -198,16 +203,22 @@ void AM_VST3_Processor::processTransport(const ProcessData& data)
     bool playing = false;
     if (const ProcessContext* host = data.processContext)
     {
-        if (std::isfinite(host->tempo) && host->tempo > 0.0)
+        // A field the host marks as not valid counts as a host without
+        // transport would give it.
+        const uint32 valid = host->state;
+        if ((valid & ProcessContext::kTempoValid) && std::isfinite(host->tempo) &&
+            host->tempo > 0.0)
             tempo = host->tempo;
-        if (host->timeSigNumerator > 0 && host->timeSigDenominator > 0)
+        if ((valid & ProcessContext::kTimeSigValid) && host->timeSigNumerator > 0 &&
+            host->timeSigDenominator > 0)
         {
             numerator = host->timeSigNumerator;
             denominator = host->timeSigDenominator;
         }
-        if (std::isfinite(host->projectTimeMusic))
+        if ((valid & ProcessContext::kProjectTimeMusicValid) &&
+            std::isfinite(host->projectTimeMusic))
             position = host->projectTimeMusic;
-        if (std::isfinite(host->barPositionMusic))
+        if ((valid & ProcessContext::kBarPositionValid) && std::isfinite(host->barPositionMusic))
             barStart = host->barPositionMusic;
         playing = (host->state & ProcessContext::kPlaying) != 0;
         if (playing != hostPlaying)

@@ -57,30 +57,35 @@ std::string AM_VST3_Processor::currentPresetFileText() const
 
 tresult AM_VST3_Processor::getState(IBStream* state)
 {
-    if (!state)
-        return kInvalidArgument;
-    if (!audioMan)
-        return kNotInitialized;
-    // The preset's name without its file extension, so that the line stays
-    // within its 127 bytes.
-    char name[kPresetLineChars - 5 + 1] = {};
-    audioMan->getCurrentPresetName(name, static_cast<int32_t>(sizeof name));
-    // Escaped, so that no file name can end or change the text after it.
-    const std::string prefix = AM_Presets::programLine(name, kPresetLineChars);
-    int32_t size = 0;
-    const char* text = audioMan->getStateInfo(&size, 1, prefix.c_str());
-    if (!text || size < 0)
-        size = 0;
-    const auto n = static_cast<uint32_t>(size);
-    uint8_t count[4] = {static_cast<uint8_t>(n), static_cast<uint8_t>(n >> 8),
-                        static_cast<uint8_t>(n >> 16), static_cast<uint8_t>(n >> 24)};
-    int32 written = 0;
-    tresult result = state->write(count, 4, &written);
-    if (result == kResultOk && size > 0)
-        result = state->write(const_cast<char*>(text), size, &written);
-    if (result != kResultOk)
-        AM_STD::log("Failed to write plugin state");
-    return result;
+    return uiCall("AM_VST3_Processor::getState", tresult(kInternalError),
+                  [&]() -> tresult
+                  {
+                      if (!state)
+                          return kInvalidArgument;
+                      if (!audioMan)
+                          return kNotInitialized;
+                      // The preset's name without its file extension, so that the line stays
+                      // within its 127 bytes.
+                      char name[kPresetLineChars - 5 + 1] = {};
+                      audioMan->getCurrentPresetName(name, static_cast<int32_t>(sizeof name));
+                      // Escaped, so that no file name can end or change the text after it.
+                      const std::string prefix = AM_Presets::programLine(name, kPresetLineChars);
+                      int32_t size = 0;
+                      const char* text = audioMan->getStateInfo(&size, 1, prefix.c_str());
+                      if (!text || size < 0)
+                          size = 0;
+                      const auto n = static_cast<uint32_t>(size);
+                      uint8_t count[4] = {static_cast<uint8_t>(n), static_cast<uint8_t>(n >> 8),
+                                          static_cast<uint8_t>(n >> 16),
+                                          static_cast<uint8_t>(n >> 24)};
+                      int32 written = 0;
+                      tresult result = state->write(count, 4, &written);
+                      if (result == kResultOk && size > 0)
+                          result = state->write(const_cast<char*>(text), size, &written);
+                      if (result != kResultOk)
+                          AM_STD::log("Failed to write plugin state");
+                      return result;
+                  });
 }
 
 bool AM_VST3_Processor::stateIsInSong() const
@@ -92,58 +97,62 @@ bool AM_VST3_Processor::stateIsInSong() const
 
 tresult AM_VST3_Processor::setState(IBStream* state)
 {
-    AM_STD::log("setState called on processor");
-    if (!state)
-        return kInvalidArgument;
-    if (!audioMan)
-        return kNotInitialized;
-    uint8_t count[4] = {};
-    tresult result = readExactly(state, count, 4);
-    if (result != kResultOk)
-    {
-        AM_STD::log("Failed to read plugin state");
-        return result;
-    }
-    const int32_t n = static_cast<int32_t>(
-        static_cast<uint32_t>(count[0]) | (static_cast<uint32_t>(count[1]) << 8) |
-        (static_cast<uint32_t>(count[2]) << 16) | (static_cast<uint32_t>(count[3]) << 24));
-    // The count is checked before anything is allocated: a negative or huge
-    // count from a damaged stream must not reach the allocator.
-    if (n <= 8 || n > kMaxStateBytes)
-    {
-        AM_STD::log("Incorrect plugin state, byteSize: %d", n);
-        return kInvalidArgument;
-    }
-    std::unique_ptr<char[]> bytes(new (std::nothrow) char[static_cast<size_t>(n) + 1]);
-    if (!bytes)
-    {
-        AM_STD::log("Could not allocate memory to set the plugin state");
-        return kInternalError;
-    }
-    result = readExactly(state, bytes.get(), n);
-    if (result != kResultOk)
-    {
-        AM_STD::log("Failed to read plugin state");
-        return result;
-    }
-    bytes[static_cast<size_t>(n)] = 0;
-    const bool inSong = stateIsInSong();
-    if (inSong)
-        AM_STD::log("IN SONG!");
-    if (const auto name = AM_Presets::readProgramLine(bytes.get(), static_cast<size_t>(n)))
-        AM_STD::log("hasProgramName %s", name->substr(0, 28).c_str());
-    else
-        AM_STD::log("hasProgramName false");
-    if (!audioMan->setHostState(bytes.get(), n, inSong ? 1 : 0))
-    {
-        AM_STD::log("setState on processor refused the state");
-        return kResultFalse;
-    }
-    applyPresetPath(state);
-    if (view)
-        view->presentPresetChanged();
-    AM_STD::log("done with setState on processor");
-    return kResultOk;
+    return uiCall(
+        "AM_VST3_Processor::setState", tresult(kInternalError),
+        [&]() -> tresult
+        {
+            AM_STD::log("setState called on processor");
+            if (!state)
+                return kInvalidArgument;
+            if (!audioMan)
+                return kNotInitialized;
+            uint8_t count[4] = {};
+            tresult result = readExactly(state, count, 4);
+            if (result != kResultOk)
+            {
+                AM_STD::log("Failed to read plugin state");
+                return result;
+            }
+            const int32_t n = static_cast<int32_t>(
+                static_cast<uint32_t>(count[0]) | (static_cast<uint32_t>(count[1]) << 8) |
+                (static_cast<uint32_t>(count[2]) << 16) | (static_cast<uint32_t>(count[3]) << 24));
+            // The count is checked before anything is allocated: a negative or huge
+            // count from a damaged stream must not reach the allocator.
+            if (n <= 8 || n > kMaxStateBytes)
+            {
+                AM_STD::log("Incorrect plugin state, byteSize: %d", n);
+                return kInvalidArgument;
+            }
+            std::unique_ptr<char[]> bytes(new (std::nothrow) char[static_cast<size_t>(n) + 1]);
+            if (!bytes)
+            {
+                AM_STD::log("Could not allocate memory to set the plugin state");
+                return kInternalError;
+            }
+            result = readExactly(state, bytes.get(), n);
+            if (result != kResultOk)
+            {
+                AM_STD::log("Failed to read plugin state");
+                return result;
+            }
+            bytes[static_cast<size_t>(n)] = 0;
+            const bool inSong = stateIsInSong();
+            if (inSong)
+                AM_STD::log("IN SONG!");
+            if (const auto name = AM_Presets::readProgramLine(bytes.get(), static_cast<size_t>(n)))
+                AM_STD::log("hasProgramName %s", name->substr(0, 28).c_str());
+            else
+                AM_STD::log("hasProgramName false");
+            if (!audioMan->setHostState(bytes.get(), n, inSong ? 1 : 0))
+            {
+                AM_STD::log("setState on processor refused the state");
+                return kResultFalse;
+            }
+            applyPresetPath(state);
+            presentPresetChanged();
+            AM_STD::log("done with setState on processor");
+            return kResultOk;
+        });
 }
 
 void AM_VST3_Processor::applyPresetPath(IBStream* state)

@@ -1,14 +1,31 @@
-// The view manager's object host and colour list.
+// The view manager's life (construction, beforeDelete, destruction), its
+// object messages, the controls joining and leaving with the timer and
+// display chains, the value-display records and the skin's colours.
 #include "AM_View/AM_ViewMan.h"
 
 #include "AM_View/AM_Colour.h"
+#include "AM_View/AM_ViewControl.h"
+#include "AM_View/AM_View_ControlsRegistrar.h"
+#include "AM_View/AM_View_Interface.h"
+#include "AM_View/AM_View_PlaceholderControl.h"
+#include "AudioModulesFrame/engine/AM_AudioManager.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/foundation/AM_ScriptLine.h"
+#include "AudioModulesFrame/framework/AM_StopWatch.h"
 
 #include <cstring>
 
 namespace
 {
+
+// Construction and destruction overlapping another view manager's are only
+// reported: every editor runs on the one user-interface thread.
+bool g_constructing = false;
+bool g_destructing = false;
+
+// The private audio manager's output channels.
+constexpr uint32_t kOwnAudioChannels = 2;
+
 // Rows of the script attribute table.
 constexpr int32_t kColourName = 22;
 constexpr int32_t kColourRgba = 23;
@@ -55,23 +72,248 @@ AM_Colour* findIn(AM_Colour* first, const char* wanted)
     return nullptr;
 }
 
+// Takes control out of a chain that starts at head and runs through next.
+void spliceOut(AM_ViewControl*& head, AM_ViewControl* control,
+               AM_ViewControl* (AM_ViewControl::*next)() const,
+               void (AM_ViewControl::*setNext)(AM_ViewControl*))
+{
+    if (!head)
+        return;
+    if (head == control)
+    {
+        head = (control->*next)();
+        return;
+    }
+    for (AM_ViewControl* link = head; link; link = (link->*next)())
+    {
+        if ((link->*next)() == control)
+        {
+            (link->*setNext)((control->*next)());
+            return;
+        }
+    }
+}
+
+// View managers alive in the process.
+int32_t g_viewManCount = 0;
+
 } // namespace
 
-AM_ViewMan::AM_ViewMan() : host(kHostCapacity)
+AM_ViewMan::AM_ViewMan(AM_View_Interface* providerInterface, void* editorObject)
+    : viewInterface(providerInterface), editor(editorObject)
 {
-    host.setName("ViewMan");
+    kind = AM_ViewKind::kViewMan;
+    stopWatch = std::make_unique<AM_StopWatch>(nullptr, "StopWatch");
+    if (g_constructing)
+        AM_STD::log("ALERT: MultiThreaded UI constrcution");
+    g_constructing = true;
+    if (g_destructing)
+        AM_STD::log("ALERT: MultiThreaded UI deconstrcution/constrcution");
+    ++g_viewManCount;
+
+    objectHost = std::make_unique<AM_ObjectHost>(kHostCapacity);
+    objectHost->setName("ViewHost");
+    setHost(objectHost.get());
+    registrar = &AM_View_ControlsRegistrar::instance();
+    menuEntries.resize(kMenuEntries);
+
+    if (viewInterface)
+    {
+        setParameterProvider(viewInterface);
+        viewInterface->attachViewMan(this);
+    }
+    interfaceUpdateRequested = 1;
+
+    ownAudioManager = std::make_unique<AM_AudioMan>(objectHost.get(), kOwnAudioChannels);
+    ownAudioManager->engage();
+    openEngineFace();
+
+    AM_STD::log("create viewMan %d", g_viewManCount);
+    if (viewInterface && viewInterface->getAudioMan())
+        AM_STD::log("Running View with AudioMan access.");
+    else
+        AM_STD::log("Running View w/o AudioMan.");
+    g_constructing = false;
+}
+
+// The two core parameters the view manager keeps: "UI_op" counts the editors
+// opened, "updCplx" carries the data blocks to refresh.
+void AM_ViewMan::openEngineFace()
+{
+    if (!viewInterface)
+        return;
+    if (const ParamInfo* opened = viewInterface->findParameter("PCore", "UI_op"))
+    {
+        const auto index = static_cast<int32_t>(opened->ParamID);
+        const auto* value = static_cast<const float*>(viewInterface->getValuePointer(index));
+        editorOpenCount = value ? static_cast<int32_t>(*value) : 0;
+        const auto next = static_cast<float>(editorOpenCount + 1);
+        viewInterface->view_setParameter(index, &next);
+    }
+    const ParamInfo* complex = viewInterface->findParameter("PCore", "updCplx");
+    complexUpdateParameter = complex ? complex->ParamID : 0;
 }
 
 AM_ViewMan::~AM_ViewMan()
 {
-    delete firstColour;
+    if (!deleting)
+        beforeDelete();
+    if (g_destructing)
+        AM_STD::log("ALERT: MultiThreaded UI deconstruction");
+    g_destructing = true;
+    if (g_constructing)
+        AM_STD::log("ALERT: MultiThreaded UI constrcution/deconstruction");
+    g_destructing = false;
+    endMenu();
+    stopWatch.reset();
 }
+
+void AM_ViewMan::beforeDelete()
+{
+    if (deleting)
+        return;
+    AM_STD::log("AM_ViewMan::beforeDelete()");
+    deleting = 1;
+    if (ownAudioManager)
+        ownAudioManager->disengage();
+    if (rootPane)
+        rootPane->unregisterPreferenceListeners(true);
+    releaseInstanceRecord();
+    if (viewInterface)
+        viewInterface->viewManGoing();
+    flushUndoHistory();
+    deleteOwnedObjects();
+
+    --g_viewManCount;
+    setHost(nullptr);
+    objectHost.reset();
+    if (g_viewManCount == 0)
+    {
+        AM_View_ControlsRegistrar::destroy();
+        AM_ViewInstanceRecord::deleteAll();
+    }
+    registrar = nullptr;
+}
+
+// The control tree, the colours and the private audio manager.
+void AM_ViewMan::deleteOwnedObjects()
+{
+    AM_ViewControl* tree = rootPane;
+    rootPane = nullptr;
+    rootView = nullptr;
+    editRoot = nullptr;
+    delete tree;
+    firstSelected = nullptr;
+    timerChainHead = nullptr;
+    displayChainHead = nullptr;
+    AM_Colour* colours = firstColour;
+    firstColour = nullptr;
+    delete colours;
+    ownAudioManager.reset();
+}
+
+void AM_ViewMan::receiveMessage(AM_Object* sender, uint32_t message, uint32_t argument,
+                                void* pointer)
+{
+    if (message == AM_ViewMsg::kRefresh)
+        requestRefresh();
+    else
+        AM_Object::receiveMessage(sender, message, argument, pointer);
+}
+
+const char* AM_ViewMan::getName() const
+{
+    return "ViewMan";
+}
+
+int32_t AM_ViewMan::getViewManCount()
+{
+    return g_viewManCount;
+}
+
+// ------------------------------------------------------------ controls
+
+void AM_ViewMan::addControl(AM_ViewControl* control, AM_ViewControl* parent)
+{
+    if (!control)
+        return;
+    control->setHost(objectHost.get());
+    if (!parent)
+    {
+        if (!rootPane)
+            rootPane = control;
+        else if (rootPane != control)
+            rootPane->appendSibling(control);
+    }
+    if (control->receivesUnhandledKeys())
+        defaultKeyReceiver = control;
+    if (control->hasKind(AM_ViewKind::kTimer))
+        updateTimerChain();
+    if (control->hasKind(AM_ViewKind::kDisplay))
+        updateDisplayChain();
+}
+
+void AM_ViewMan::controlDestroyed(AM_ViewControl* control)
+{
+    spliceOut(timerChainHead, control, &AM_ViewControl::getNextInTimerChain,
+              &AM_ViewControl::setNextInTimerChain);
+    spliceOut(displayChainHead, control, &AM_ViewControl::getNextInDisplayChain,
+              &AM_ViewControl::setNextInDisplayChain);
+    for (AM_ViewControl** held :
+         {&rootPane, &currentControl, &defaultKeyReceiver, &wheelGestureControl, &hoverControl,
+          &menuOwner, &rootView, &editRoot})
+        if (*held == control)
+            *held = nullptr;
+}
+
+void AM_ViewMan::updateTimerChain()
+{
+    timerChainHead = nullptr;
+    AM_ViewControl** tail = &timerChainHead;
+    AM_ViewControl::collectTimerChain(rootPane, tail);
+}
+
+void AM_ViewMan::updateDisplayChain()
+{
+    displayChainHead = nullptr;
+    AM_ViewControl** tail = &displayChainHead;
+    AM_ViewControl::collectDisplayChain(rootPane, tail);
+}
+
+void AM_ViewMan::requestInterfaceUpdate(bool flag)
+{
+    interfaceUpdateArgument = (flag || interfaceUpdateArgument) ? 1 : 0;
+    interfaceUpdateRequested = 1;
+}
+
+AM_ValueHint* AM_ViewMan::getValueHint(int32_t index)
+{
+    return index >= 0 && index < kValueHints ? &valueHints[index] : nullptr;
+}
+
+void AM_ViewMan::setValueHintShown(int32_t index, bool shown)
+{
+    AM_ValueHint* hint = getValueHint(index);
+    if (!hint)
+        return;
+    hint->shown = shown ? 1 : 0;
+    if (displayChainHead)
+        displayChainHead->receiveMessage(this, AM_ViewMsg::kValueHint, static_cast<uint32_t>(index),
+                                         hint);
+}
+
+void AM_ViewMan::invalidateRect(const AM_Rect*)
+{
+    dirty = 1;
+}
+
+// ---------------------------------------------------- skin resources
 
 void AM_ViewMan::addColour(AM_Colour* colour)
 {
     if (!colour)
         return;
-    colour->setHost(&host);
+    colour->setHost(objectHost.get());
     if (firstColour)
         firstColour->appendSibling(colour);
     else
@@ -85,7 +327,17 @@ AM_Colour* AM_ViewMan::findColour(const char* colourName) const
     return findIn(firstColour, colourName);
 }
 
-bool AM_ViewMan::readColourLine(AM_ScriptLine& line)
+AM_Graphic* AM_ViewMan::findGraphic(const char*) const
+{
+    return nullptr;
+}
+
+const char* AM_ViewMan::getGraphicName(const AM_Graphic*) const
+{
+    return nullptr;
+}
+
+bool AM_ViewMan::readColourLine(AM_ScriptLine& line, bool editable)
 {
     const char* keyword = line.tokens[0];
     const bool element = keyword && std::strcmp(keyword, "COL_ELEMENT") == 0;
@@ -121,6 +373,8 @@ bool AM_ViewMan::readColourLine(AM_ScriptLine& line)
             parent->addChild(colour);
         else
             addColour(colour);
+        if (!editable)
+            colour->setScriptFlags(true, true, false);
     }
     if (element)
         colour->setElement(true);
@@ -138,4 +392,61 @@ void AM_ViewMan::writeColours(std::string& script) const
     if (firstColour->isSavedToScript())
         firstColour->writeScript(&script);
     firstColour->sendMessage(AM_ColourKind::kColour, AM_ColourMsg::kWriteScript, 0, &script);
+}
+
+void AM_ViewMan::registerControls()
+{
+    struct Named
+    {
+        const char* name;
+        uint32_t rgba;
+    };
+    static constexpr Named kBuiltIn[] = {
+        {"black", 0x000000FF},       {"white", 0xFFFFFFFF},      {"grey", 0x7F7F7FFF},
+        {"red", 0xFF0000FF},         {"green", 0x00FF00FF},      {"blue", 0x0000FFFF},
+        {"yellow", 0xFFFF00FF},      {"orange", 0xFF8800FF},     {"trans white", 0xFFFFFF80},
+        {"trans black", 0x00000080}, {"trans red", 0xFF000080},  {"trans green", 0x00FF0080},
+        {"trans blue", 0x0000FF80},  {"trans grey", 0x7F7F7F80}, {"invisible", 0x00000000},
+        {"grey20", 0x202020FF},      {"grey40", 0x404040FF},     {"grey60", 0x606060FF},
+        {"greyA0", 0xA0A0A0FF},      {"greyC0", 0xC0C0C0FF}};
+    static constexpr Named kWorkColours[] = {
+        {"WireC1", 0xFF8800FF},   {"WireC2", 0x8080FFFF}, {"WireC3", 0xFF0000FF},
+        {"WireC4", 0xFFFF00FF},   {"WireC5", 0x60FF60FF}, {"WireC6", 0xAFAFAFFF},
+        {"CC unset", 0x00FF003F}, {"CC set", 0x00FF005F}, {"CC select", 0x00FF00FF}};
+    AM_Colour* firstBuiltIn = nullptr;
+    for (const Named& named : kBuiltIn)
+    {
+        auto* colour = new AM_Colour(this, named.name, named.rgba);
+        firstBuiltIn = firstBuiltIn ? firstBuiltIn : colour;
+        addColour(colour);
+    }
+    // Editable in the skin editor, never written into a skin script.
+    firstBuiltIn->setScriptFlags(true, true, true);
+    for (const Named& named : kWorkColours)
+        addColour(new AM_Colour(this, named.name, named.rgba));
+    if (!registrar)
+        return;
+    AM_View_PlaceholderControl::registerTypes(*registrar);
+    registrar->getFormatters().registerStandardFormatters();
+}
+
+void AM_ViewMan::addValueToStringObject(std::unique_ptr<AM_ValueToStringObject> formatter)
+{
+    if (registrar)
+        registrar->getFormatters().registerValueToString(std::move(formatter));
+}
+
+AM_ValueToStringObject* AM_ViewMan::findValueToStringObject(const char* formatterName)
+{
+    AM_ValueToStringObject* found =
+        registrar ? registrar->getFormatters().find(formatterName) : nullptr;
+    if (!found)
+        AM_STD::log("WARNING: NO SUCH VALUE TO STRING OBJECT KNOWN: %s",
+                    formatterName ? formatterName : "");
+    return found;
+}
+
+uint32_t AM_ViewMan::getControlInstanceSize(AM_ControlFactory factory)
+{
+    return registrar ? registrar->getInstanceSize(factory) : 0;
 }

@@ -1,45 +1,430 @@
-// The view manager of an open editor, as far as the drawing core needs it:
-// the object host of its skin objects and the skin's colour list, with the
-// reader of the COLOUR and COL_ELEMENT script lines. The GUI core builds the
-// rest of the view manager on this class.
+// The view manager of an open editor: the object host that every object of
+// the editor registers with, the control tree with its timer and display
+// chains, the skin's colours, the value-display records, the menu table, the
+// per-product instance record with its preferences, and the private audio
+// manager. It reaches the engine only through the editor-side parameter
+// provider it is given. The drawing subclass adds the window and the drawing
+// context; this class draws nothing.
 //
-// Thread: user interface.
+// Thread: user interface, everything.
 #pragma once
 
+#include "AM_View/AM_Geometry.h"
+#include "AudioModulesFrame/engine/AM_AudioManDescriptor.h"
 #include "AudioModulesFrame/framework/AM_Object.h"
 #include "AudioModulesFrame/framework/AM_ViewManBase.h"
+#include "ObjectLibrary/AM_Preferences.h"
 
+#include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
+class AM_AudioMan;
 class AM_Colour;
+class AM_Graphic;
+class AM_PreferencesView;
+class AM_StopWatch;
+class AM_UndoObject;
+class AM_ValueToStringObject;
+class AM_View_ControlsRegistrar;
+class AM_View_Interface;
+class AM_ViewControl;
+class AM_ViewMan;
+struct AM_ModuleInfo;
 struct AM_ScriptLine;
+struct AM_ViewInstanceRecord;
 
-class AM_ViewMan : public AM_ViewManBase
+// Builds a control of one type (view manager, rectangle); the caller owns
+// it until it is added to a parent.
+using AM_ControlFactory = AM_ViewControl* (*)(AM_ViewMan* viewMan, const AM_Rect& rect);
+
+// The text of a value that a control is changing, announced to the controls
+// of the display chain (message 60).
+struct AM_ValueHint
+{
+    const AM_ModuleInfo* module = nullptr;
+    uint8_t shown = 0;
+    char longName[32] = {};
+    char valueText[39] = {};
+};
+
+// One entry of the menu table.
+struct AM_MenuEntry
+{
+    static constexpr uint32_t kSubMenu = 0x10000;
+    static constexpr uint32_t kSeparator = 0x80000;
+    static constexpr uint32_t kOwnedText = 0x100000;
+    static constexpr int32_t kTextBytes = 64;
+
+    const char* text = nullptr;
+    uint32_t flags = 0; // the low 16 bits: the submenu holding the entry
+    int32_t command = 0;
+    uint64_t data = 0;
+    AM_ViewControl* target = nullptr;
+};
+
+// A skin that the editor can show: a script of the Scripts folder (index 0)
+// or a theme folder (index 1 and up).
+struct AM_SkinTheme
+{
+    std::string path;
+    std::string name;
+    uint32_t index = 0;
+    uint32_t hasEditorSetup = 0;
+};
+
+class AM_ViewMan : public AM_Object,
+                   public AM_ViewManBase,
+                   public AM_View_IPreferenceListener,
+                   public AM_IPreferencesStorage
 {
 public:
     static constexpr int32_t kHostCapacity = 10000;
+    static constexpr int32_t kPreferencesViewSlots = 32;
+    static constexpr int32_t kMenuEntries = 8192;
+    static constexpr int32_t kMaxSubMenus = 255;
+    static constexpr int32_t kValueHints = 2;
+    static constexpr size_t kAuthorChars = 126;
 
-    AM_ViewMan();
+    // viewInterface: the editor-side parameter provider (may be null);
+    // editor: the format's editor object, kept and not used here.
+    explicit AM_ViewMan(AM_View_Interface* viewInterface = nullptr, void* editor = nullptr);
+    // Runs beforeDelete when the owner has not.
     ~AM_ViewMan() override;
 
-    AM_ObjectHost& getHost() { return host; }
+    // 70 asks for a refresh of every control; the base protocol's
+    // messages go to AM_Object; others are ignored.
+    void receiveMessage(AM_Object* sender, uint32_t message, uint32_t argument,
+                        void* pointer) override;
+    // "ViewMan".
+    const char* getName() const override;
+    // The teardown before destruction: disengages the private audio manager,
+    // releases the instance record (saving the product's preferences when
+    // this was its last editor), deletes the control tree, the colours and
+    // the object host, and, as the last view manager of the process, the
+    // controls registrar and every instance record. Runs once.
+    virtual void beforeDelete();
 
+    // ---------------------------------------------------- the product
+    virtual void setProductDescriptor(const ProcessDescription& descriptor);
+    const ProcessDescription& getProductDescriptor() const { return productDescriptor; }
+    // The stored author text. When it is empty and the descriptor's product
+    // number is 4 or more, the descriptor's notice from its fifteenth
+    // character on becomes the author first (nothing for shorter notices).
+    virtual const char* getAuthor();
+    // Counts this editor in its product's instance record (the first step of
+    // opening an editor) and logs "numInstances %d".
+    void countEditorInRecord();
+
+    // ------------------------------------------ preferences (storage)
+    void setPreference(const char* section, const char* key, const char* value, int32_t id,
+                       int32_t kind, bool save) override;
+    // Logs "no Inst rec to provide for prefs" and answers null when the
+    // product has no preferences.
+    const char* getPreference(const char* section, const char* key, int32_t id) override;
+    void setAuthor(const char* text) override;
+    virtual void setPreferenceQuietly(const char* section, const char* key, const char* value,
+                                      int32_t id, int32_t kind);
+    virtual void readPreferences();
+    virtual void setPreferenceGUIInfo(const char* section, const char* key, int32_t id,
+                                      const AM_PrefDefault& row);
+    virtual void addPreferenceListener(const char* section, const char* key, int32_t id,
+                                       AM_View_IPreferenceListener* listener);
+    virtual void removePreferenceListener(const char* section, const char* key, int32_t id,
+                                          AM_View_IPreferenceListener* listener);
+    virtual AM_PreferencesView* getPreferencesView();
+    // Live view managers of the process.
+    static int32_t getViewManCount();
+    // The use count of this product's record; 0 without one.
+    virtual int32_t getInstanceUseCount();
+    // This product's record, created (with its preferences) on first use.
+    virtual AM_ViewInstanceRecord* getInstanceRecord();
+
+    // -------------------------------------------------- the controls
+    // A control joins: it takes the object host; one without a parent
+    // becomes the root pane or a later sibling of it; the chains of its
+    // kinds are rebuilt.
+    virtual void addControl(AM_ViewControl* control, AM_ViewControl* parent);
+    // A control goes away: every record of the view manager forgets it and
+    // both chains let it out.
+    void controlDestroyed(AM_ViewControl* control);
+    virtual AM_ViewControl* getRootPane() const { return rootPane; }
+    virtual AM_ViewControl* getFirstSelected() const { return firstSelected; }
+    virtual void setFirstSelected(AM_ViewControl* control) { firstSelected = control; }
+    virtual void setCurrentControl(AM_ViewControl* control) { currentControl = control; }
+    virtual AM_ViewControl* getCurrentControl() const { return currentControl; }
+    virtual bool isConstructionHistoryOn() const { return constructionHistory != 0; }
+    virtual void setConstructionHistory(bool on) { constructionHistory = on ? 1 : 0; }
+    virtual bool isEditMode() const { return editMode != 0; }
+    virtual void updateTimerChain();
+    virtual void setTimerChainDirty() { timerChainDirty = 1; }
+    bool isTimerChainDirty() const { return timerChainDirty != 0; }
+    virtual void updateDisplayChain();
+    AM_ViewControl* getTimerChainHead() const { return timerChainHead; }
+    AM_ViewControl* getDisplayChainHead() const { return displayChainHead; }
+    virtual void requestRefresh() { refreshRequested = 1; }
+    virtual bool isRefreshRequested() const { return refreshRequested != 0; }
+    // The tick passes the request on to the view interface; the argument is
+    // kept once it was true.
+    virtual void requestInterfaceUpdate(bool flag);
+    bool isInterfaceUpdateRequested() const { return interfaceUpdateRequested != 0; }
+    virtual AM_ValueHint* getValueHint(int32_t index);
+    // Stores the flag and sends the record to the head of the display chain.
+    virtual void setValueHintShown(int32_t index, bool shown);
+    // Adds a rectangle (the root pane for null) to the region to repaint.
+    virtual void invalidateRect(const AM_Rect* rect);
+    bool isDirty() const { return dirty != 0; }
+
+    // -------------------------------------------- the skin's resources
     // Registers the colour in the host and appends it to the top-level
     // colours; the list owns it.
-    void addColour(AM_Colour* colour);
+    virtual void addColour(AM_Colour* colour);
     // The colour or gradient element of exactly that name; with a null name
     // the first colour. Null when there is none.
-    AM_Colour* findColour(const char* colourName) const;
+    virtual AM_Colour* findColour(const char* colourName) const;
+    // The skin graphic of that name in the current theme; null while the
+    // skin has no graphics.
+    virtual AM_Graphic* findGraphic(const char* graphicName) const;
+    bool hasGraphics() const { return firstGraphic != nullptr; }
+    // The name a skin script gives the graphic; null while the skin has no
+    // graphics.
+    virtual const char* getGraphicName(const AM_Graphic* graphic) const;
     // Reads one COLOUR or COL_ELEMENT line: an existing colour of the name
     // takes the word, otherwise a new one is made (an element as the last
     // child of its parent). Lines without a name or with a zero word, and
-    // elements without their parent, are logged and ignored. Returns
-    // whether the line was taken.
-    bool readColourLine(AM_ScriptLine& line);
+    // elements without their parent, are logged and ignored. A colour made
+    // by a script that is not editable is not saved back. Returns whether
+    // the line was taken.
+    bool readColourLine(AM_ScriptLine& line, bool editable = true);
     // The colour section of the skin: every colour's line, in list order.
     void writeColours(std::string& script) const;
+    // The built-in colours and value formatters.
+    virtual void registerControls();
+    virtual void addValueToStringObject(std::unique_ptr<AM_ValueToStringObject> formatter);
+    // Logs "WARNING: NO SUCH VALUE TO STRING OBJECT KNOWN: %s" when there is
+    // none.
+    virtual AM_ValueToStringObject* findValueToStringObject(const char* formatterName);
+    virtual uint32_t getControlInstanceSize(AM_ControlFactory factory);
+
+    // -------------------------------------------------------- menus
+    virtual void beginMenu(AM_ViewControl* menuOwner, const AM_Point& point, int32_t command);
+    virtual bool isMenuOpen() const { return menuOpen != 0; }
+    // Answers the entry's index; 0 for a separator that was dropped.
+    virtual int32_t addMenuItem(int32_t subMenu, int32_t command, const char* text,
+                                AM_ViewControl* target, uint32_t flags, uint64_t data);
+    // Answers the new submenu's id.
+    virtual int32_t addSubMenu(int32_t parentMenu, const char* text, AM_ViewControl* target,
+                               bool copyText);
+    virtual void endMenu();
+    const AM_MenuEntry* getMenuEntry(int32_t index) const;
+    int32_t getLastMenuEntry() const { return lastMenuEntry; }
+
+    // ---------------------------------------------------- undo history
+    static constexpr int32_t kUndoRecords = 10;
+    // The record (owned from now on) becomes the pending one, or a child of
+    // it when one is pending; it is opened.
+    virtual void beginUndo(AM_UndoObject* record);
+    // Closes the pending record: a record without a change is dropped
+    // ("undoObject %s reports invalid!\n"); otherwise the undone records go
+    // and it joins the history, which keeps the last ten.
+    virtual void endUndo();
+    virtual void undo();
+    virtual void redo();
+    virtual void flushUndoHistory();
+    // Gives "UndoButton" and "RedoButton" their highlight while possible.
+    virtual void updateUndoButtons();
+    bool canUndo() const;
+    bool canRedo() const;
+    AM_UndoObject* getUndoHistory() const { return undoHistory; }
+    AM_UndoObject* getPendingUndo() const { return pendingUndo; }
+    void setKeepUndoOpen(bool on) { keepUndoOpen = on ? 1 : 0; }
+    void setMoveUndoOpen(bool on) { moveUndoOpen = on ? 1 : 0; }
+
+    // -------------------------------------------------- control types
+    // A control of the type, at the rectangle or at (0, 0) with the type's
+    // default size; null (logged) for an unknown type. The caller adds it.
+    virtual AM_ViewControl* createControl(const char* typeName, const AM_Rect* rect);
+    // One default control per parameter of the module, in rows.
+    virtual void createControlsForModule(AM_ViewControl* parent, int32_t moduleIndex);
+
+    // --------------------------------------------------- skin scripts
+    static constexpr int32_t kScriptPaths = 10;
+    static constexpr int32_t kScriptsFolder = 3;
+    static constexpr int32_t kImagesFolder = 4;
+    static constexpr int32_t kFontsFolder = 5;
+    static constexpr int32_t kMainScript = 6;
+    static constexpr int32_t kEditorSetup = 7;
+    static constexpr int32_t kPreferencesMenu = 8;
+    static constexpr int32_t kInjectScript = 9;
+    // Includes nest at most this deep.
+    static constexpr int32_t kMaxScriptDepth = 16;
+
+    virtual void setScriptPath(int32_t kind, const std::string& path);
+    virtual void clearScriptPath(int32_t kind);
+    // Null when the kind has no path.
+    virtual const std::string* getScriptPath(int32_t kind) const;
+    // Kinds 6 to 9: the Scripts folder joined with the file name, unless the
+    // kind has a path already or the Scripts folder is not known.
+    void addScriptPath(int32_t kind, const char* fileName);
+    // Interprets a script text (Part of the skin reader).
+    virtual void parseSetup(const char* text, int32_t length, bool editable);
+    // Reads a script file and interprets it; with a placeholder parent every
+    // "*placeholder*" of the text becomes the parent's name first. An empty
+    // path with editable -1 means the main script, editable. False when
+    // nothing was read.
+    virtual bool loadSetup(const std::string& path, int32_t editable,
+                           AM_ViewControl* placeholderParent);
+    virtual void parseSetupWithParent(const char* text, bool editable,
+                                      AM_ViewControl* placeholderParent);
+    virtual void injectSetup(bool editable, AM_ViewControl* placeholderParent);
+    // A script of the Scripts folder by name, or "default" for the skin
+    // chosen by chooseSkin. Names that would leave the Scripts folder are
+    // refused.
+    virtual void loadSkinFile(const char* name);
+    virtual uint32_t chooseSkin(std::string& path);
+    virtual bool readDefaultTheme(std::string& name);
+    virtual void makeDefaultTheme();
+    // Writes the whole skin to the current setup path (atomically).
+    virtual bool saveSetup();
+    // The whole skin as saveSetup writes it.
+    void writeSetup(std::string& out);
+    // Writes a pane's children to "<setup without .txt><pane>.txt".
+    virtual bool savePaneScript(AM_ViewControl* pane);
+    virtual void setVProperty(const char* name, int32_t id, const char* value);
+    virtual void scriptDotLine(AM_ScriptLine& line);
+    // The part of the path behind the last "/" or backslash.
+    static const char* fileNamePart(const char* path);
+    virtual void addTheme(const std::string& path, const char* name, uint32_t index,
+                          bool hasEditorSetup);
+    virtual const AM_SkinTheme* findTheme(const char* name) const;
+    virtual const AM_SkinTheme* getTheme(size_t index) const;
+    virtual uint32_t getCurrentTheme() const { return currentTheme; }
+    const std::string& getCurrentSetupPath() const { return currentSetupPath; }
+    void setCurrentSetupPath(const std::string& path) { currentSetupPath = path; }
+    virtual const std::string& getLastLoadedPath() const { return lastLoadedPath; }
+    // The skin editor's mode: scripts are read as editable and written back.
+    void setEditorSession(bool on) { editorSession = on ? 1 : 0; }
+    virtual bool isEditorSession() const { return editorSession != 0; }
+    // The error pane of a missing or empty skin; the message is kept.
+    virtual void showNoGuiPane(const char* message, bool centre);
+    const std::string& getNoGuiMessage() const { return noGuiMessage; }
+
+    // ------------------------------------------- top control, root view
+    // The pane "editRootControl" over the rectangle, holding a fresh root
+    // view "root".
+    void setUpTopControl(const AM_Rect& rect);
+    // Replaces the root view with a fresh empty one; the undo records go
+    // first, the pending one too, since they may hold controls of the tree.
+    virtual void resetRootView();
+    virtual AM_ViewControl* getRootView() const { return rootView; }
+    AM_ViewControl* getEditRoot() const { return editRoot; }
+
+    // ------------------------------------------------------ accessors
+    AM_View_Interface* getViewInterface() const { return viewInterface; }
+    AM_ObjectHost* getObjectHost() const { return objectHost.get(); }
+    AM_AudioMan* getOwnAudioManager() const { return ownAudioManager.get(); }
+    int32_t getEditorOpenCount() const { return editorOpenCount; }
+    bool isDeleting() const { return deleting != 0; }
+    virtual float getScale() const { return scale; }
+    virtual float getInverseScale() const { return inverseScale; }
 
 private:
-    AM_ObjectHost host;
-    AM_Colour* firstColour = nullptr; // owns its later siblings
+    friend struct AM_ViewInstanceRecord;
+    void openEngineFace();
+    void deleteOwnedObjects();
+    void releaseInstanceRecord();
+    AM_ProductNames productNames() const;
+    AM_PrefRec* findPreference(const char* section, const char* key, int32_t id);
+    void dropUndoRecords();
+    void stepHistory(bool forward);
+    void readLine(AM_ScriptLine& line, bool editable);
+    void readControlLine(AM_ScriptLine& line, bool editable);
+    void readPropertyLine(AM_ScriptLine& line);
+    void readIncludeLine(AM_ScriptLine& line);
+    void readThemeLine(AM_ScriptLine& line);
+    void readDefaultLine(AM_ScriptLine& line);
+    void readReferenceLine(AM_ScriptLine& line);
+    bool writeScriptFile(const std::string& path, const std::string& text);
+
+    uint8_t deleting = 0;
+    AM_ViewInstanceRecord* instanceRecord = nullptr; // counted by countEditorInRecord
+    std::unique_ptr<AM_AudioMan> ownAudioManager;
+    AM_View_Interface* viewInterface = nullptr;
+    void* editor = nullptr;
+    AM_Graphic* firstGraphic = nullptr;
+    AM_Colour* firstColour = nullptr;   // owns its later siblings
+    AM_ViewControl* rootPane = nullptr; // owns its later siblings
+    AM_ViewControl* currentControl = nullptr;
+    AM_ViewControl* defaultKeyReceiver = nullptr;
+    AM_ViewControl* timerChainHead = nullptr;
+    AM_ViewControl* wheelGestureControl = nullptr;
+    AM_ViewControl* hoverControl = nullptr;
+    AM_ViewControl* displayChainHead = nullptr;
+    AM_ViewControl* firstSelected = nullptr;
+    uint8_t dirty = 0;
+    uint8_t timerChainDirty = 0;
+    uint8_t interfaceUpdateRequested = 0;
+    uint8_t interfaceUpdateArgument = 0;
+    uint32_t complexUpdateParameter = 0;
+    std::unique_ptr<AM_ObjectHost> objectHost;
+    AM_View_ControlsRegistrar* registrar = nullptr;
+    uint8_t menuOpen = 0;
+    std::vector<AM_MenuEntry> menuEntries;
+    AM_Point menuPosition;
+    AM_ViewControl* menuOwner = nullptr;
+    int32_t subMenuCount = 0;
+    int32_t lastMenuEntry = 0;
+    uint8_t lastMenuEntryWasSeparator = 0;
+    AM_ValueHint valueHints[kValueHints];
+    uint8_t editMode = 0;
+    uint8_t constructionHistory = 0;
+    uint8_t refreshRequested = 0;
+    ProcessDescription productDescriptor;
+    float scale = 1.0f;
+    float inverseScale = 1.0f;
+    int32_t editorOpenCount = 0;
+    int32_t midiLearnSet[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
+    int32_t midiLearnCount = 0;
+    std::unique_ptr<AM_StopWatch> stopWatch;
+    AM_UndoObject* undoHistory = nullptr; // owns its later siblings
+    AM_UndoObject* pendingUndo = nullptr;
+    uint8_t moveUndoOpen = 0;
+    uint8_t keepUndoOpen = 0;
+    uint8_t editorSession = 0;
+    AM_ViewControl* rootView = nullptr;
+    AM_ViewControl* editRoot = nullptr;
+    std::string paths[kScriptPaths];
+    bool pathSet[kScriptPaths] = {};
+    std::vector<AM_SkinTheme> themes;
+    uint32_t currentTheme = 0;
+    std::string currentSetupPath;
+    std::string lastLoadedPath;
+    std::string noGuiMessage;
+};
+
+// What the view managers of one product share in the process: the product's
+// preferences and the number of its open editors.
+struct AM_ViewInstanceRecord
+{
+    char name[32] = {};
+    uint32_t useCount = 0;
+    AM_ViewInstanceRecord* next = nullptr;
+    AM_PreferencesView* preferencesView = nullptr; // null once 32 products have one
+
+    // Takes the product's preferences from the registry of 32, creating
+    // them when the product has none there yet.
+    explicit AM_ViewInstanceRecord(const char* productName);
+    // Takes the preferences out of the registry and deletes them.
+    ~AM_ViewInstanceRecord();
+    AM_ViewInstanceRecord(const AM_ViewInstanceRecord&) = delete;
+    AM_ViewInstanceRecord& operator=(const AM_ViewInstanceRecord&) = delete;
+
+    // The record of the name, or null.
+    static AM_ViewInstanceRecord* find(const char* productName);
+    // Appends a new record for the name and answers it.
+    static AM_ViewInstanceRecord* create(const char* productName);
+    // Deletes every record (logging "~AM_ViewInstanceRecord for %s").
+    static void deleteAll();
+    static AM_ViewInstanceRecord* first();
 };

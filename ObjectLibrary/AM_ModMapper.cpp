@@ -99,10 +99,9 @@ AM_ModMapper::AM_ModMapper(AM_AudioOwner* ownerManager, const char* name)
 
 AM_ModMapper::~AM_ModMapper()
 {
-    if (liveMaps)
-        AM_FREE(liveMaps);
-    if (workMaps)
-        AM_FREE(workMaps);
+    for (float* buffer : buffers)
+        if (buffer)
+            AM_FREE(buffer);
     if (spectrum)
         AM_FREE(spectrum);
 }
@@ -110,12 +109,13 @@ AM_ModMapper::~AM_ModMapper()
 void AM_ModMapper::allocateTapMaps()
 {
     const size_t bytes = sizeof(float) * kMapFloats;
-    for (float** buffer : {&liveMaps, &workMaps})
+    for (float*& buffer : buffers)
     {
-        if (!*buffer)
-            *buffer = static_cast<float*>(AM_MALLOC(bytes));
-        std::memset(*buffer, 0, bytes);
+        if (!buffer)
+            buffer = static_cast<float*>(AM_MALLOC(bytes));
+        std::memset(buffer, 0, bytes);
     }
+    liveMaps = buffers[liveOf(handover.load(std::memory_order_acquire))];
     if (!spectrum)
         spectrum = static_cast<float*>(AM_MALLOC(sizeof(float) * kMapPoints));
     std::memset(spectrum, 0, sizeof(float) * kMapPoints);
@@ -141,6 +141,7 @@ void AM_ModMapper::randomizeSteps()
             step = drawBipolar();
     for (float& copy : stepCopies)
         copy = kUnsetStep;
+    stepsVersion.fetch_add(1, std::memory_order_acq_rel);
 }
 
 bool AM_ModMapper::moduleAction(int32_t kind)
@@ -148,6 +149,7 @@ bool AM_ModMapper::moduleAction(int32_t kind)
     if (kind != 2)
         return false;
     randomizeSteps();
+    buildOrAsk();
     return true;
 }
 
@@ -216,7 +218,13 @@ void AM_ModMapper::setParameter(int32_t localIndex, float, float)
             stepCopies[i] = value;
         }
         if (changed)
+        {
             changeCounter.fetch_add(1, std::memory_order_acq_rel);
+            stepsVersion.fetch_add(1, std::memory_order_acq_rel);
+        }
+        // Also without a change: a step count that waits in the parameter
+        // queue (a preset's) may want maps no buffer holds.
+        buildOrAsk();
     }
     else if (localIndex == kNum)
     {
@@ -224,6 +232,7 @@ void AM_ModMapper::setParameter(int32_t localIndex, float, float)
         {
             lastNumIndex = p->NumIndex;
             changeCounter.fetch_add(1, std::memory_order_acq_rel);
+            buildOrAsk();
         }
     }
 }
@@ -244,6 +253,7 @@ void AM_ModMapper::reset()
     for (int32_t v = 0; v < voices; ++v)
         if (AM_ModMapperVoiceState* s = getVoiceState(v))
             s->retrigger = 1;
+    buildOrAsk();
 }
 
 void AM_ModMapper::getModSourceName(int32_t n, AM_ModSourceInfo* entry)
@@ -375,8 +385,7 @@ void AM_ModMapper::process(uint32_t* chunkOffset, uint32_t* chunkLength, AM_RunR
         lastStepCount = n;
         changeCounter.fetch_add(1, std::memory_order_acq_rel);
     }
-    if (p->tapMaps && getChangeCounter() != builtCounter)
-        updateTapMaps();
+    takeNewMaps(static_cast<uint64_t>(context->runningBlockCounter), n);
 
     if (!p->usageWord || (std::bit_cast<uint32_t>(*p->usageWord) & p->usageMask) == 0)
         return;

@@ -3,14 +3,24 @@
 // the played key, by the value of an input source (stepped or interpolated)
 // or by a note counter shared by the voices, and writes it, smoothed, into
 // its lane. It also keeps the tap maps: a 2048-point staircase of the steps
-// and nine band-limited copies, rebuilt on the audio thread after the steps
-// or the step count changed, which the oscillator voice reads directly.
+// and nine band-limited copies, which the oscillator voice reads directly.
+//
+// The tap maps are rebuilt off the audio thread: where the steps or the step
+// count change (the editor, a preset, the host's thread), into a buffer of
+// three that neither the audio thread nor the last build holds, and handed
+// over with one atomic word; the audio thread takes a new build at the start
+// of the next chunk whose step count and steps it was made for (so a preset
+// whose step count waits in the parameter queue gets its maps with that
+// count), and the old buffer simply becomes free again. A change that reaches
+// the mapper on the audio thread (a set applied there) only asks for a build,
+// which the instance's timer serves (serveBuildRequests).
 //
 // Thread: construction, allocateTapMaps, setup and the tables on the engaging
-// thread; setParameter and the module action where the parameter manager and
-// the editor call them; the gate hook, updateTapMaps and the process function
-// on the audio thread, which never allocates and never waits: the mutex that
-// guards the note counter and the rebuild is only tried there.
+// thread; setParameter, updateTapMaps and the module action where the
+// parameter manager, the editor and the timer call them; the gate hook and
+// the process function on the audio thread, which never allocates, builds or
+// waits: the mutex that guards the note counter and the builds is only tried
+// there.
 #pragma once
 
 #include "AudioModulesFrame/foundation/AM_STD_Mutex.h"
@@ -66,6 +76,8 @@ public:
     static constexpr int32_t kMapStride = kMapPoints + 4;
     static constexpr int32_t kMaps = 10;
     static constexpr int32_t kMapFloats = kMaps * kMapStride;
+    // Buffers of maps: the audio thread's, one handed over, one being built.
+    static constexpr int32_t kBuffers = 3;
     static constexpr int32_t kFFTOrder = 11;
     static constexpr uint32_t kSourceFlags = 0xA0003;
     // The step value no clamped step can have: randomizeSteps sets the
@@ -97,8 +109,8 @@ public:
     // Frees both tap-map buffers.
     ~AM_ModMapper() override;
 
-    // Allocates and zeroes the live and the work tap maps and the spectrum
-    // buffer of the rebuild, and takes the owner's FFT (an owner that has
+    // Allocates and zeroes the three buffers of tap maps and the spectrum
+    // buffer of the builds, and takes the owner's FFT (an owner that has
     // none gets one of the mapper's own).
     // Thread: the engaging thread; once, after the module joined its circuit.
     void allocateTapMaps();
@@ -130,7 +142,8 @@ public:
     AM_ProcessFunction getProcessFunction(AM_ProcessContext* context) override;
     // Points the block at the live tap maps, sets the shared note counter to
     // N - 1 (so the next note-on of a run yields step 0) and every voice's
-    // retrigger flag.
+    // retrigger flag; then builds the maps (off the audio thread) or asks for
+    // them (on it) when no buffer holds them.
     void reset() override;
     // The base entry ("MMap1") with the flags 0xA0003 and the count 1.
     void getModSourceName(int32_t n, AM_ModSourceInfo* entry) override;
@@ -146,21 +159,23 @@ public:
     // nothing. A voice outside 0 .. voices - 1 is ignored.
     void onGateEvent(int32_t voice, int32_t kind, float velocity, float note,
                      AM_ProcessContext* context);
-    // Thread: audio. Rebuilds the tap maps when the block holds their address
-    // and a change has not been built yet: the staircase into the work
-    // buffer, the band-limited copies, then one copy into the live buffer. A
-    // rebuild that finds the lock held logs "ALERT! Ran Into open Lock at
-    // void AM_ModMapper::updateTapMaps() %s" ("self" while another rebuild
-    // of this mapper holds it, "other" otherwise), leaves the live maps and
-    // is tried again at the next call. A change during the rebuild leaves
-    // the live maps too; the next call starts anew.
+    // Thread: any but audio (on the audio thread it only asks for a build).
+    // Builds the tap maps for the step count and steps they are wanted for
+    // (the step count a set waiting in the parameter queue brings, else the
+    // block's), unless a buffer already holds them, and hands them to the
+    // audio thread: the staircase into a free buffer, the band-limited
+    // copies, the guard points. Nothing while the block does not hold the
+    // maps' address (before reset). Builds wait for one another.
     void updateTapMaps();
-    // Maps 1 to 9 of the work buffer from its map 0: its spectrum (forward
+    // Thread: the instance's timer (not audio). Serves a build the audio
+    // thread asked for.
+    void serveBuildRequests();
+    // Maps 1 to 9 of a buffer of maps from its map 0: its spectrum (forward
     // FFT of 2048 points) with bins K + 1 .. 1023 and the mean removed
     // (K = 2^(10 - k)), inverse FFT, scaled to map 0's peak unless the peak
-    // is 0; guard points set. Thread: audio (inside updateTapMaps) or a
-    // benchmark.
-    void buildBandLimitedMaps();
+    // is 0; guard points set. Thread: a builder (inside updateTapMaps) or a
+    // benchmark, one at a time per FFT.
+    void buildBandLimitedMaps(float* maps);
 
     // The module's process function (getProcessFunction gives a forwarder
     // to it). Thread: audio. Writes 4 x blocks control values into the
@@ -178,15 +193,22 @@ public:
 
     AM_ModMapperParams* getMapperParams() const;
     AM_ModMapperVoiceState* getVoiceState(int32_t voice) const;
-    // The live tap maps (kMapFloats floats), or null before allocateTapMaps.
+    // The tap maps the audio thread reads (kMapFloats floats), or null
+    // before allocateTapMaps, and the address of that pointer, which the
+    // oscillator voice follows. Thread: audio (other threads see a pointer
+    // that may be changing).
     const float* getTapMaps() const { return liveMaps; }
-    float* getWorkTapMaps() const { return workMaps; }
-    // The lock of the note counter and the rebuild. Thread: a caller off the
-    // audio thread that holds it makes the audio thread's rebuild give up
-    // until it is released.
+    const float* const* getTapMapsAddress() const { return &liveMaps; }
+    // The buffers of maps, 0 .. kBuffers - 1 (benchmarks and tests).
+    float* getTapMapBuffer(int32_t index) const;
+    // The lock of the note counter and the builds. Thread: a builder waits
+    // for it; the audio thread only tries it.
     AM_STD::Mutex& getMutex() { return mutex; }
+    // Whether the audio thread asked for a build not served yet.
+    bool isBuildWanted() const { return buildWanted.load(std::memory_order_acquire); }
 
     uint32_t getChangeCounter() const { return changeCounter.load(std::memory_order_acquire); }
+    // The change counter when the live maps were built.
     uint32_t getBuiltCounter() const { return builtCounter; }
     int32_t getNoteCounter() const { return static_cast<int32_t>(noteCounter); }
     int32_t getMeterOwner() const { return meterOwner; }
@@ -195,18 +217,46 @@ public:
     bool isOutputSmoothed() const { return outputSmoothing; }
 
 private:
-    // The staircase of the steps into map 0 of the work buffer.
-    void buildStaircase(int32_t steps, const float* values);
+    // What a buffer of maps was built from: the step count and the version
+    // of the steps.
+    struct MapKey
+    {
+        int32_t steps = 0;
+        uint32_t version = 0;
+        uint32_t change = 0; // the change counter at the build
+        bool built = false;
+        bool matches(int32_t n, uint32_t v) const { return built && steps == n && version == v; }
+    };
+    static constexpr uint32_t kNoBuffer = 3;
+    static uint32_t liveOf(uint32_t word) { return word & 3u; }
+    static uint32_t pendingOf(uint32_t word) { return (word >> 2) & 3u; }
+
+    // The staircase of the steps into map 0 of a buffer.
+    void buildStaircase(float* maps, int32_t steps, const float* values);
+    // The "Num" index a build is for: a set of it waiting in the parameter
+    // queue, else the block's.
+    int32_t numIndexToBuild();
+    // Builds now off the audio thread, asks for a build on it.
+    void buildOrAsk();
+    // Thread: audio, once per chunk (the running block counter tells).
+    // Takes the handed-over build when it was made for the current step
+    // count and steps; asks for one when no buffer holds them.
+    void takeNewMaps(uint64_t chunk, int32_t steps);
     float drawBipolar();
     bool laneIsBipolar(int32_t lane) const;
 
-    float* liveMaps = nullptr;
-    float* workMaps = nullptr;
-    float* spectrum = nullptr; // map 0's spectrum during a rebuild
+    float* buffers[kBuffers] = {};
+    MapKey keys[kBuffers];
+    // Live buffer in bits 0-1, handed-over buffer in bits 2-3 (3: none).
+    std::atomic<uint32_t> handover{kNoBuffer << 2};
+    const float* liveMaps = nullptr;
+    std::atomic<uint32_t> stepsVersion{0};
+    std::atomic<bool> buildWanted{false};
+    uint64_t lastChunk = ~uint64_t{0};
+    float* spectrum = nullptr; // map 0's spectrum during a build
     AM_FFT* fft = nullptr;
     std::unique_ptr<AM_FFT> ownFFT;
     AM_STD::Mutex mutex;
-    std::atomic<const AM_ModMapper*> rebuildOwner{nullptr};
     float stepCopies[kSteps] = {};
     // The steps set-up drew: the default a preset without steps returns to.
     float drawnSteps[kSteps] = {};
@@ -223,7 +273,6 @@ private:
     double smoothingSampleTime = 0.0; // the seconds per sample it was made for
     int32_t lastNumIndex = 0;
     bool outputSmoothing = true;
-    bool lockAlertLogged = false;
     const uint32_t* bipolarLanes = nullptr;
     ParamInfo descriptor;
 };

@@ -1,7 +1,8 @@
 // The modulation mapper's tap maps: the staircase of the steps and its nine
-// band-limited copies, rebuilt on the audio thread into the work buffer and
-// handed to the oscillator voice by one copy into the live buffer.
-#include "AudioModulesFrame/foundation/AM_STD_Log.h"
+// band-limited copies, built off the audio thread into a free buffer of
+// three and handed to the audio thread with one atomic word.
+#include "AudioModulesFrame/foundation/AM_AudioThread.h"
+#include "AudioModulesFrame/framework/AM_AudioOwner.h"
 #include "AudioModulesFrame/framework/AM_FFT.h"
 #include "ObjectLibrary/AM_ModMapper.h"
 
@@ -29,11 +30,23 @@ void setGuardPoints(float* map)
         map[AM_ModMapper::kMapPoints + j] = map[j];
 }
 
+// The prepared FFTs keep scratch space in their configurations: one build
+// at a time in the process uses them.
+AM_STD::Mutex& transformLock()
+{
+    static AM_STD::Mutex lock;
+    return lock;
+}
+
 } // namespace
 
-void AM_ModMapper::buildStaircase(int32_t steps, const float* values)
+float* AM_ModMapper::getTapMapBuffer(int32_t index) const
 {
-    float* map = workMaps;
+    return index >= 0 && index < kBuffers ? buffers[index] : nullptr;
+}
+
+void AM_ModMapper::buildStaircase(float* map, int32_t steps, const float* values)
+{
     const float increment = static_cast<float>(steps) / static_cast<float>(kMapPoints);
     float position = 0.0f;
     for (int32_t i = 0; i < kMapPoints; ++i)
@@ -47,53 +60,105 @@ void AM_ModMapper::buildStaircase(int32_t steps, const float* values)
     setGuardPoints(map);
 }
 
+int32_t AM_ModMapper::numIndexToBuild()
+{
+    const AM_ModMapperParams* p = getMapperParams();
+    const int32_t id = owner ? owner->findParameterIndex(getModuleIndex(), kNum) : -1;
+    if (id < 0)
+        return p ? p->NumIndex : kNumValues - 1;
+    return static_cast<int32_t>(std::lround(owner->getParameterValue(id, false)));
+}
+
+void AM_ModMapper::buildOrAsk()
+{
+    if (AM_STD::onAudioThread())
+        buildWanted.store(true, std::memory_order_release);
+    else
+        updateTapMaps();
+}
+
+void AM_ModMapper::serveBuildRequests()
+{
+    if (buildWanted.exchange(false, std::memory_order_acq_rel))
+        updateTapMaps();
+}
+
 void AM_ModMapper::updateTapMaps()
 {
     AM_ModMapperParams* p = getMapperParams();
-    if (!p || !p->tapMaps || !liveMaps || !workMaps)
+    if (!p || !p->tapMaps || !buffers[0] || !spectrum || !fft)
         return;
+    if (AM_STD::onAudioThread())
+    {
+        buildWanted.store(true, std::memory_order_release);
+        return;
+    }
+    std::lock_guard<AM_STD::Mutex> guard(mutex);
+    const int32_t steps = stepCount(numIndexToBuild());
+    const uint32_t version = stepsVersion.load(std::memory_order_acquire);
+    const uint32_t word = handover.load(std::memory_order_acquire);
+    const uint32_t live = liveOf(word);
+    const uint32_t pending = pendingOf(word);
+    if (keys[live].matches(steps, version) ||
+        (pending != kNoBuffer && keys[pending].matches(steps, version)))
+        return;
+    // Neither the audio thread's buffer nor the one handed over: the audio
+    // thread can only take the handed-over one, so this one stays free
+    // until it is handed over itself.
+    uint32_t target = 0;
+    while (target == live || target == pending)
+        ++target;
+    float* maps = buffers[target];
     const uint32_t change = changeCounter.load(std::memory_order_acquire);
-    if (change == builtCounter)
-        return;
-    std::unique_lock<AM_STD::Mutex> guard(mutex, std::try_to_lock);
-    if (!guard.owns_lock())
+    buildStaircase(maps, steps, p->Steps);
     {
-        // Logged once per stretch of refusals; the next call tries again.
-        if (!lockAlertLogged)
-            AM_STD::log("ALERT! Ran Into open Lock at void AM_ModMapper::updateTapMaps() %s",
-                        rebuildOwner.load() == this ? "self" : "other");
-        lockAlertLogged = true;
-        return;
+        std::lock_guard<AM_STD::Mutex> transforms(transformLock());
+        buildBandLimitedMaps(maps);
     }
-    lockAlertLogged = false;
-    builtCounter = change;
-    rebuildOwner.store(this);
-    buildStaircase(stepCount(p->NumIndex), p->Steps);
-    if (changeCounter.load(std::memory_order_acquire) == change)
+    keys[target] = MapKey{steps, version, change, true};
+    uint32_t expected = handover.load(std::memory_order_acquire);
+    while (!handover.compare_exchange_weak(expected, liveOf(expected) | (target << 2),
+                                           std::memory_order_acq_rel))
     {
-        buildBandLimitedMaps();
-        if (changeCounter.load(std::memory_order_acquire) == change)
-        {
-            std::memcpy(liveMaps, workMaps, sizeof(float) * kMapFloats);
-            setGuardPoints(liveMaps);
-        }
     }
-    rebuildOwner.store(nullptr);
+}
+
+void AM_ModMapper::takeNewMaps(uint64_t chunk, int32_t steps)
+{
+    if (chunk == lastChunk || !buffers[0])
+        return;
+    lastChunk = chunk;
+    const uint32_t version = stepsVersion.load(std::memory_order_acquire);
+    uint32_t word = handover.load(std::memory_order_acquire);
+    const uint32_t pending = pendingOf(word);
+    const bool pendingFits = pending != kNoBuffer && keys[pending].matches(steps, version);
+    if (pendingFits && handover.compare_exchange_strong(word, pending | (kNoBuffer << 2),
+                                                        std::memory_order_acq_rel))
+    {
+        liveMaps = buffers[pending];
+        if (AM_ModMapperParams* own = getMapperParams())
+            own->tapMaps = liveMaps;
+        word = pending | (kNoBuffer << 2);
+    }
+    if (keys[liveOf(word)].matches(steps, version))
+        builtCounter = changeCounter.load(std::memory_order_acquire);
+    else if (!pendingFits)
+        buildWanted.store(true, std::memory_order_release);
 }
 
 // Every copy starts from the same spectrum of map 0, so it is transformed
 // once and each copy then costs one inverse transform.
-void AM_ModMapper::buildBandLimitedMaps()
+void AM_ModMapper::buildBandLimitedMaps(float* maps)
 {
-    if (!workMaps || !spectrum || !fft)
+    if (!maps || !spectrum || !fft)
         return;
-    float* map0 = workMaps;
+    float* map0 = maps;
     const float peak0 = peakMagnitude(map0, kMapPoints);
     constexpr int32_t half = kMapPoints / 2;
     fft->forwardFFT(kFFTOrder, map0, spectrum);
     for (int32_t k = 1; k < kMaps; ++k)
     {
-        float* map = workMaps + static_cast<size_t>(k) * kMapStride;
+        float* map = maps + static_cast<size_t>(k) * kMapStride;
         std::memcpy(map, spectrum, sizeof(float) * kMapPoints);
         const int32_t keep = 1 << (10 - k);
         for (int32_t bin = keep + 1; bin < half; ++bin)

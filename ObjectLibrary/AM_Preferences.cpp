@@ -213,23 +213,6 @@ std::string legacyPreferencesFileName(const AM_ProductNames& product)
     return formatFileName("com.%s.%s.UIprefs.txt", product);
 }
 
-std::string quotableText(const char* text)
-{
-    std::string out;
-    if (!text)
-        return out;
-    for (const char* p = text; *p; ++p)
-    {
-        const char c = *p;
-        if (c == '\'')
-            continue;
-        if ((c == '/' || c == '*') && !out.empty() && out.back() == '/')
-            continue;
-        out += (c == '\n' || c == '\r') ? ' ' : c;
-    }
-    return out;
-}
-
 void readPreferencesFile(const AM_ProductNames& product, AM_IPreferencesStorage& storage)
 {
     if (holdingFileMutex)
@@ -280,8 +263,8 @@ std::string preferenceLine(int32_t id, const char* section, const char* key, con
 {
     char line[512];
     AM_STD::sprintv(line, "V_PROPERTY name='Preference' id='%d' value='%s:%s:%s'\n", id,
-                    quotableText(section).c_str(), quotableText(key).c_str(),
-                    quotableText(value).c_str());
+                    AM_STD::quotableText(section).c_str(), AM_STD::quotableText(key).c_str(),
+                    AM_STD::quotableText(value).c_str());
     return line;
 }
 
@@ -317,7 +300,7 @@ bool writePreferencesFile(const char* fileName, const AM_PrefRec* records,
     std::string text;
     char line[512];
     AM_STD::sprintv(line, "V_PROPERTY name='Author' id='0' value='%s'\n",
-                    quotableText(authorText).c_str());
+                    AM_STD::quotableText(authorText).c_str());
     text += line;
     if (!records)
         AM_STD::log("myPrefRec == NULL");

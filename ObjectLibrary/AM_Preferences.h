@@ -29,6 +29,10 @@ struct AM_PrefDefault
     int32_t kind = 0;                     // as AM_PrefRec::kind
     const AM_String32* options = nullptr; // not owned
     int32_t optionCount = 0;
+    // For a control's rows, the section the row lives in: 0 the control's
+    // name, 1 its type name, 4 "All" (shared by every control); rows of
+    // other scopes are left out.
+    int32_t scope = 4;
 };
 
 // One preference in memory. The kind decides whether it is written to the
@@ -117,7 +121,7 @@ void readPreferencesFile(const AM_ProductNames& product, AM_IPreferencesStorage&
 // Author line followed by one line per record, from `records` along the
 // next links. Single quotes, line ends and comment openers cannot travel
 // inside a quoted value, so they are left out of what is written (see
-// quotableText). Returns false after logging "Can't store UI Preferences"
+// AM_STD::quotableText). Returns false after logging "Can't store UI Preferences"
 // when there is no Support folder or the file cannot be replaced; the old
 // file then stays as it was.
 //
@@ -145,13 +149,6 @@ bool parsePreferencesFile(const char* fileName, const AM_ProductNames& product,
 // "Detected strange number of strings for prefs property '%s'" and returns
 // false. Values longer than 254 characters are cut first.
 bool splitPreferenceValue(int32_t id, const char* valueText, AM_IPreferencesStorage& storage);
-
-// The text as it can be written inside value='...' and read back by the
-// script-line tokenizer: single quotes are dropped (they would end the
-// quoted value), CR and LF become blanks (they would end the line), and a
-// "/" or "*" directly after a "/" is dropped (it would open a comment that
-// swallows the rest of the line). Everything else is kept.
-std::string quotableText(const char* text);
 
 // Thread: any. Whether a preferences file is being read in this process.
 bool isReading();

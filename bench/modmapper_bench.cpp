@@ -1,7 +1,8 @@
-// Cost of the modulation mapper's tap-map rebuild, which runs inside the
-// audio thread's process call after the steps or the step count changed: the
-// whole rebuild (staircase, nine band-limited copies through 18 FFTs of 2048
-// points, the copy into the live maps) and the band-limiting alone.
+// Cost of the modulation mapper's tap-map build, which runs where the steps
+// or the step count change (off the audio thread): the whole build
+// (staircase, nine band-limited copies through ten FFTs of 2048 points, the
+// hand-over) and the band-limiting alone. The audio thread's share at a
+// step edit is in full_instance_bench (FullInstanceStepEdit).
 #include "AudioModulesFrame/foundation/AM_STD_Memory.h"
 #include "AudioModulesFrame/framework/AM_AudioOwner.h"
 #include "AudioModulesFrame/framework/AM_FFT.h"
@@ -53,8 +54,8 @@ struct MapperFixture
     uint8_t* block = nullptr;
 };
 
-// One rebuild per iteration: a step changes, as a preset or the editor
-// changes it, and the audio thread rebuilds the maps.
+// One build per iteration: a step changes, as a preset or the editor
+// changes it, which builds the maps on the changing thread.
 void BM_TapMapRebuild(benchmark::State& state)
 {
     MapperFixture fixture;
@@ -66,24 +67,23 @@ void BM_TapMapRebuild(benchmark::State& state)
         value = value > 0.5f ? -0.5f : value + 0.01f;
         p->Steps[0] = value;
         fixture.mapper->setParameter(AM_ModMapper::kStps, 0.0f, 48000.0f);
-        fixture.mapper->updateTapMaps();
-        benchmark::DoNotOptimize(fixture.mapper->getTapMaps()[7 * AM_ModMapper::kMapStride]);
+        benchmark::DoNotOptimize(fixture.mapper->getTapMapBuffer(0)[7 * AM_ModMapper::kMapStride]);
     }
     state.SetLabel("N = " + std::to_string(AM_ModMapper::stepCount(p->NumIndex)));
 }
 BENCHMARK(BM_TapMapRebuild)->Arg(0)->Arg(10)->Arg(17)->Unit(benchmark::kMicrosecond);
 
-// The nine band-limited copies alone (18 FFTs of 2048 points).
+// The nine band-limited copies alone (ten FFTs of 2048 points).
 void BM_BandLimitedMaps(benchmark::State& state)
 {
     MapperFixture fixture;
     fixture.mapper->randomizeSteps();
     fixture.mapper->setParameter(AM_ModMapper::kStps, 0.0f, 48000.0f);
-    fixture.mapper->updateTapMaps();
+    float* maps = fixture.mapper->getTapMapBuffer(2);
     for (auto _ : state)
     {
-        fixture.mapper->buildBandLimitedMaps();
-        benchmark::DoNotOptimize(fixture.mapper->getWorkTapMaps()[AM_ModMapper::kMapStride]);
+        fixture.mapper->buildBandLimitedMaps(maps);
+        benchmark::DoNotOptimize(maps[AM_ModMapper::kMapStride]);
     }
 }
 BENCHMARK(BM_BandLimitedMaps)->Unit(benchmark::kMicrosecond);

@@ -1,10 +1,14 @@
 // Benchmarks of the oscillator voice's process: one voice and eight voices,
 // each holding note 69 at 48 kHz with both oscillators, a multiple, the lag,
-// the sequencer and the oversampled filter in the signal path. The counter
-// "per_sample_per_voice" is the time of one output sample of one voice.
+// the sequencer and the oversampled filter in the signal path, at both
+// qualities; "batched" 0 runs the voice's own process function voice by
+// voice, 1 hands the voices of a chunk to the voice's batch as the voice
+// circuit does. The counter "per_sample_per_voice" is the time of one output
+// sample of one voice.
 #include "AudioModulesFrame/foundation/AM_STD_Memory.h"
 #include "AudioModulesFrame/framework/AM_AudioOwner.h"
 #include "AudioModulesFrame/framework/AM_ProcessContext.h"
+#include "AudioModulesFrame/framework/AM_VoiceBatch.h"
 #include "modules/Quintar_Filter.h"
 #include "modules/Quintar_Lag.h"
 #include "modules/Quintar_ModOsc.h"
@@ -142,27 +146,53 @@ public:
             values[k] = (k % 3) * 40.0f - 20.0f;
     }
 
-    // One 64-sample chunk of every voice.
-    void renderChunk()
+    // One 64-sample chunk of every voice, voice by voice or through the
+    // batch (the batch holds up to eight voices at a time).
+    void renderChunk(bool batched)
     {
+        AM_VoiceBatch* batch = batched ? osc->getVoiceBatch() : nullptr;
+        if (batch)
+            batch->beginChunk();
+        int32_t waiting = 0;
         for (int32_t v = 0; v < voices; ++v)
         {
             AM_RunRecord record{};
             record.state = reinterpret_cast<float*>(osc->getVoiceState(v));
             record.parameters = osc->getParameterBlock();
             record.module = osc;
+            record.process = process;
             record.voice = static_cast<uint8_t>(v);
             record.stateFlags = 3;
             uint32_t offset = 0;
             uint32_t length = 4;
-            process(&offset, &length, &record, &owner.context);
+            if (batch && batch->canDefer(record, owner.context))
+            {
+                batch->deferVoice(&offset, &length, &record, &owner.context);
+                if (++waiting == AM_VoiceBatch::kMaxDeferred)
+                    finish(*batch, waiting);
+            }
+            else
+            {
+                process(&offset, &length, &record, &owner.context);
+            }
         }
+        if (batch)
+            finish(*batch, waiting);
         owner.context.runningBlockCounter += 4;
     }
 
     const float* output() const { return work.data(); }
 
 private:
+    static void finish(AM_VoiceBatch& batch, int32_t& waiting)
+    {
+        batch.runBatch();
+        for (int32_t k = 0; k < waiting; ++k)
+            batch.finishVoice(k);
+        batch.clearBatch();
+        waiting = 0;
+    }
+
     BenchOwner owner;
     Quintar_Osc* osc = nullptr;
     int32_t voices;
@@ -178,12 +208,13 @@ void VoiceProcess(benchmark::State& state)
 {
     const auto voices = static_cast<int32_t>(state.range(0));
     const auto quality = static_cast<int32_t>(state.range(1));
+    const bool batched = state.range(2) != 0;
     VoiceBench bench(voices, quality);
     for (int32_t warm = 0; warm < 100; ++warm)
-        bench.renderChunk();
+        bench.renderChunk(batched);
     for (auto _ : state)
     {
-        bench.renderChunk();
+        bench.renderChunk(batched);
         benchmark::DoNotOptimize(bench.output()[63]);
     }
     state.counters["per_sample_per_voice"] = benchmark::Counter(
@@ -191,10 +222,7 @@ void VoiceProcess(benchmark::State& state)
 }
 
 BENCHMARK(VoiceProcess)
-    ->ArgNames({"voices", "quality"})
-    ->Args({1, 0})
-    ->Args({8, 0})
-    ->Args({1, 1})
-    ->Args({8, 1});
+    ->ArgNames({"voices", "quality", "batched"})
+    ->ArgsProduct({{1, 8}, {0, 1}, {0, 1}});
 
 } // namespace

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cmath>
+#include <xmmintrin.h>
 
 namespace
 {
@@ -349,29 +350,51 @@ void AM_SimpleVoiceMixer::process(uint32_t* chunkOffset, uint32_t* chunkLength,
     float amplitude = s->amplitude;
     float ramp = s->attackRamp;
     constexpr float kRampStep = 1.0f / static_cast<float>(kAttackSamples);
+    float mods[kModValuesPerChunk];
+    for (uint32_t i = 0; i < steps; ++i)
+        mods[i] = AM_ModulatorMath::laneValue(context, p->ModSrc, tick0 + i);
     for (uint32_t i = 0; i < steps; ++i)
     {
-        const float mod = AM_ModulatorMath::laneValue(context, p->ModSrc, tick0 + i);
-        const float target = (depth * mod + 1.0f) * s->vca[i];
+        const float target = (depth * mods[i] + 1.0f) * s->vca[i];
         const float delta = (target - amplitude) * 0.25f;
+        // The four samples of the control value: the ramps advance sample by
+        // sample; the input is read and cleared before the outputs are
+        // added to (the input may be one of them).
+        alignas(16) float a[4];
+        alignas(16) float l[4];
+        alignas(16) float r[4];
         for (uint32_t k = 0; k < 4; ++k)
         {
-            const uint32_t at = 4 * i + k;
             amplitude += delta;
             leftGain += leftStep;
             rightGain += rightStep;
-            float y = amplitude * in[at];
-            in[at] = 0.0f;
-            if (ramp < 1.0f)
-            {
-                y *= ramp;
-                ramp += kRampStep;
-                if (ramp > 1.0f)
-                    ramp = 1.0f;
-            }
-            left[at] += leftGain * y;
-            right[at] += rightGain * y;
+            a[k] = amplitude;
+            l[k] = leftGain;
+            r[k] = rightGain;
         }
+        float* const x = in + 4 * i;
+        __m128 y = _mm_mul_ps(_mm_load_ps(a), _mm_loadu_ps(x));
+        _mm_storeu_ps(x, _mm_setzero_ps());
+        if (ramp < 1.0f)
+        {
+            alignas(16) float ramped[4];
+            _mm_store_ps(ramped, y);
+            for (float& value : ramped)
+            {
+                if (ramp < 1.0f)
+                {
+                    value *= ramp;
+                    ramp += kRampStep;
+                    if (ramp > 1.0f)
+                        ramp = 1.0f;
+                }
+            }
+            y = _mm_load_ps(ramped);
+        }
+        float* const outL = left + 4 * i;
+        float* const outR = right + 4 * i;
+        _mm_storeu_ps(outL, _mm_add_ps(_mm_loadu_ps(outL), _mm_mul_ps(_mm_load_ps(l), y)));
+        _mm_storeu_ps(outR, _mm_add_ps(_mm_loadu_ps(outR), _mm_mul_ps(_mm_load_ps(r), y)));
     }
     // The ramps end on their targets; storing them keeps rounding from
     // accumulating over the calls.

@@ -16,7 +16,7 @@ namespace
 
 constexpr const char* kProductName = "QuintarXR";
 constexpr const char* kMakerName = "vexo";
-constexpr const char* kNotice = "QuintarXR by vexo. All rights reserved.";
+constexpr const char* kNotice = "(C) Copyright vexo";
 
 std::atomic<int32_t> g_liveInstances{0};
 // Guards the first fill of the shared table against instances created on
@@ -52,6 +52,7 @@ void QuintarXR_AudioMan::nameProduct()
     AM_STD::sprintv(descriptor.productName, "%s", kProductName);
     AM_STD::sprintv(descriptor.makerName, "%s", kMakerName);
     descriptor.productNumber = kProductNumber;
+    AM_STD::sprintv(descriptor.notice, "%s", kNotice);
     if (!isProduct())
         return;
     AM_STD::sprintv(descriptor.displayName, "%s %s", kProductName, versionText());

@@ -18,6 +18,8 @@
 
 class AM_String32;
 
+class AM_ModMapper;
+
 class QuintarXR_AudioMan : public AM_AudioMan
 {
 public:
@@ -52,6 +54,9 @@ public:
     void adjustParameters() override;
     // The end of engage: runs loadDefaultState.
     void loadInitialState() override;
+    // Thread: the timer's (user interface). Builds the tap maps the
+    // modulation mapper asked for from the audio thread.
+    void onTimerElapsed(double elapsedMs) override;
 
     // The product's edits of the gathered table: hides, MIDI-learn hides,
     // automatable multiples, then descriptor edits (defaults, pinned
@@ -87,6 +92,7 @@ public:
 
 private:
     void nameProduct();
+    AM_ModMapper* mapper = nullptr;
     // The descriptor edits of setupParameters; false after the failure that
     // ends them.
     bool editDescriptors();

@@ -45,6 +45,12 @@ Module* addToMain(AM_AudioMan* manager, Module* module)
 
 } // namespace
 
+void QuintarXR_AudioMan::onTimerElapsed(double)
+{
+    if (mapper)
+        mapper->serveBuildRequests();
+}
+
 void QuintarXR_AudioMan::createModules()
 {
     if (!isProduct())
@@ -73,7 +79,7 @@ void QuintarXR_AudioMan::createModules()
         lfo->setFadeTimeScale(2.5f);
     }
 
-    auto* mapper = addTo(circuit, new AM_ModMapper(this, "MMap1: MMap1"));
+    mapper = addTo(circuit, new AM_ModMapper(this, "MMap1: MMap1"));
     if (mapper)
     {
         mapper->setAlwaysActive(true);
@@ -90,7 +96,10 @@ void QuintarXR_AudioMan::createModules()
     if (voice)
     {
         if (mapper)
+        {
             voice->setTapMap(0, mapper->getTapMaps());
+            voice->setTapMapSource(0, mapper->getTapMapsAddress());
+        }
         addTo(voice, new Quintar_ModOsc(this, "Osc1: Oscillator1", voice, 0));
         addTo(voice, new Quintar_ModOsc(this, "Osc2: Oscillator2", voice, 1));
         addTo(voice, new Quintar_Multiple<Quintar_OscParams>(this, "Multi1: Multiple1", voice, 0));

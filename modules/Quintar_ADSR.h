@@ -54,6 +54,11 @@ struct Quintar_ADSRVoice
     int32_t externalTrigger;
     uint8_t gainReset;
     uint8_t restartAfterReset;
+    // The segment coefficient last worked out and the time and sample rate
+    // it came from (a rate of 0 matches no time that needs one).
+    float coefficientTime;
+    float coefficientRate;
+    float coefficient;
 };
 
 class Quintar_ADSR : public AM_AudioObject

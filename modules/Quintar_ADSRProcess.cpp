@@ -195,8 +195,18 @@ void Quintar_ADSR::process(uint32_t* chunkOffset, uint32_t* chunkLength, AM_RunR
         float r = phase.time * fastPow2(rateDepth * rateSource);
         if (p->SnappyMode)
             r *= 3.0f * fastPow2(-4.0f * output);
-        const float coefficient =
-            r > 0.0f ? std::exp(4.0f * logOnePercent / (r * 0.01f * sampleRate)) : 0.0f;
+        if (!(r > 0.0f))
+        {
+            s->coefficientTime = 0.0f;
+            s->coefficient = 0.0f;
+        }
+        else if (r != s->coefficientTime || sampleRate != s->coefficientRate)
+        {
+            s->coefficientTime = r;
+            s->coefficientRate = sampleRate;
+            s->coefficient = std::exp(4.0f * logOnePercent / (r * 0.01f * sampleRate));
+        }
+        const float coefficient = s->coefficient;
         const float levelSource = sourceValue(context, p->LevelModSource, ownLane, b, output);
         const float step =
             ((levelDepth * levelSource + velocityGain - levelDepth) * 0.01f - gain) / 4.0f;

@@ -239,6 +239,19 @@ const float* Quintar_Osc::getTapMap(int32_t which) const
     return which == 0 || which == 1 ? tapMap[which] : nullptr;
 }
 
+void Quintar_Osc::setTapMapSource(int32_t which, const float* const* source)
+{
+    if (which == 0 || which == 1)
+        tapMapSource[which] = source;
+}
+
+const float* Quintar_Osc::currentTapMap(int32_t which, const Quintar_OscParams& p) const
+{
+    if (which != 0 && which != 1)
+        return nullptr;
+    return tapMapSource[which] ? *tapMapSource[which] : p.TapMapTable[which];
+}
+
 float Quintar_Osc::getCatchPhase(int32_t lane) const
 {
     return lane >= 0 && lane < Quintar_OscParams::kLanes ? catchPhases[lane] : 0.0f;

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "AudioModulesFrame/framework/AM_AudioObject.h"
+#include "modules/Quintar_OscBatch.h"
 #include "modules/Quintar_OscParams.h"
 
 #include <atomic>
@@ -137,6 +138,10 @@ public:
     void setup(AM_ProcessContext* context) override;
     // Checks that every voice's state meets the alignment of the decimators.
     void voicesChanged() override;
+    // The batch that computes the voices of a chunk together.
+    AM_VoiceBatch* getVoiceBatch() override { return &batch; }
+    // What the voice process's set-up keeps between calls. Thread: audio.
+    Quintar_OscVoice::SetUpMemo& setUpMemo() { return memo; }
     // Thread: audio. "GateOn V:%d|M:%d": the latest value of the sequencer
     // segment of mask M (1, 2, 4, 8 give segments 0 to 3; 0 and 3 stand for
     // themselves) of voice V. False for other texts, for a voice outside
@@ -195,6 +200,13 @@ public:
     // copies them into the block.
     void setTapMap(int32_t which, const float* table);
     const float* getTapMap(int32_t which) const;
+    // Where the mapper keeps the address of its current tap maps, which
+    // changes when it hands over a new build; null (the default): the
+    // block's copy of the table serves. Thread: the engaging thread.
+    void setTapMapSource(int32_t which, const float* const* source);
+    // The tap maps a call reads: through the source when there is one, else
+    // the block's copy. Thread: audio.
+    const float* currentTapMap(int32_t which, const Quintar_OscParams& p) const;
     float getCatchPhase(int32_t lane) const;
     void setCatchPhase(int32_t lane, float phase);
 
@@ -228,6 +240,7 @@ private:
 
     char wireSequence[kTextBytes] = {};
     const float* tapMap[2] = {};
+    const float* const* tapMapSource[2] = {};
     float catchPhases[Quintar_OscParams::kLanes] = {};
     float seqValueMeters[kSteps] = {};
     float stepLights[kSteps] = {};
@@ -235,4 +248,6 @@ private:
     uint64_t displayBlockCounter = 0;
     float snapshotMeter = 0.0f;
     char wireColorMap[kTextBytes] = {};
+    Quintar_OscBatch batch;
+    Quintar_OscVoice::SetUpMemo memo{};
 };

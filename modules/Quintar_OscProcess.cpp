@@ -3,6 +3,8 @@
 // oscillator lanes, multiples and filter lanes, the two lags and the utility
 // sources at 2x or 4x the sample rate, mixes and DC-blocks the two outputs,
 // decimates them into a pair of audio buses and ramps the two CV outputs.
+// This file holds the set-up before the samples, the steps after them and
+// the two process functions; the samples are in Quintar_OscSamples.cpp.
 //
 // Two instances of the function differ only in the filter coefficient: the
 // calibrated one reads the cutoff table, the analytic one the formula. Each
@@ -12,9 +14,8 @@
 #include "AudioModulesFrame/framework/AM_Polyphase.h"
 #include "AudioModulesFrame/framework/AM_ProcessContext.h"
 #include "modules/Quintar_Osc.h"
-#include "modules/Quintar_OscCores.h"
+#include "modules/Quintar_OscCall.h"
 #include "modules/Quintar_OscMath.h"
-#include "modules/Quintar_OscSequence.h"
 #include "modules/Quintar_OscSourceList.h"
 
 #include <algorithm>
@@ -24,15 +25,14 @@
 #include <cmath>
 #include <cstring>
 
+namespace Quintar_OscVoice
+{
 namespace
 {
 
 using namespace Quintar_OscMath;
 using namespace Quintar_OscCores;
 namespace S = Quintar_OscSourceList;
-
-constexpr int32_t kLanes = 4;
-constexpr int32_t kBlockSamples = 16;
 
 // Sources a selector of the voice may name.
 constexpr std::array<bool, S::kEntries> makeAllowed()
@@ -49,7 +49,14 @@ constexpr std::array<bool, S::kEntries> kAllowed = makeAllowed();
 
 // Selector positions that hold bus indices (the cutoff and resonance
 // modulation of filter lanes 2 and 3): they count as source 0.
-constexpr int32_t kBusPositions[] = {54, 55, 58, 59, 62, 63};
+constexpr std::array<bool, Quintar_OscParams::kSelectorFields> makeBusPositions()
+{
+    std::array<bool, Quintar_OscParams::kSelectorFields> positions{};
+    for (int32_t pos : {54, 55, 58, 59, 62, 63})
+        positions[static_cast<size_t>(pos)] = true;
+    return positions;
+}
+constexpr std::array<bool, Quintar_OscParams::kSelectorFields> kBusPositions = makeBusPositions();
 
 // The cosine table and noise word of each instance (0 calibrated, 1
 // analytic); the tables are built when the program loads.
@@ -83,96 +90,43 @@ float* writableLane(const AM_ProcessContext& context, int32_t lane)
     return context.modValues + static_cast<size_t>(lane) * kModValuesPerChunk;
 }
 
-// The source indices four lanes read. Most selectors name no source; a
-// selector whose four lanes all name source 0 reads zeros without touching
-// the table.
-struct Selector
+// What the set-up reads and works with besides the call.
+struct SetUp
 {
-    alignas(16) int32_t index[4];
-    bool named;
-
-    void set(int32_t lane, int32_t source)
-    {
-        index[lane] = source;
-        named = named || source != 0;
-    }
-};
-
-// Everything one call computes before its samples.
-struct Call
-{
-    Quintar_Osc* osc;
     Quintar_OscParams* p;
-    Quintar_OscVoiceState* v;
-    const AM_ProcessContext* context;
-    uint32_t start;
-    uint32_t blocks;
-    int32_t voice;
-    int32_t outputBus; // left; the right bus is the next
-    int32_t os;
-    float rate;
-    bool init;
-    float rampFactor;
-    float vib;
-    float dcCoefficient;
-    const Quintar_CutoffSegment* cutoffTable;
-
     // Buses of the bus-fed sources, by source index 32 .. 43 and 68 .. 71.
-    const float* fedBus[16];
-    const float* lfoBus[6]; // LFO1 Tri, Sqr, Rnd, LFO2 Tri, Sqr, Rnd
-    const float* mapBus[2];
-
-    Selector pmSrc;
-    Selector fmSrc;
-    Selector pdSrc;
-    Selector volSrc;
-    Selector fracSrc;
-    Selector lagSrc;
-    Selector mult[6]; // A, B, C, D, E, F
-    Selector filterIn;
-    Selector filterInB;
-    Selector cutoffSrc1; // 0 for lanes 2 and 3
-    Selector cutoffSrc2;
-    Selector resonanceSrc;
-    alignas(16) float resonanceDepth[kLanes]; // ResModDepth x 0.02, 0 for lanes 2 and 3
-
-    OscillatorSettings oscillator;
-    V4 lagAttack;
-    V4 lagRelease;
-    V4 highPass;
-    V4 cutoffScale;
-    alignas(16) float target[kRampCount][kLanes];
-    V4 ramp[kRampCount];
-    V4 rampStep[kRampCount];
-    Quintar_OscSequence::Plan plan;
-    V4 lastCutoff; // lane values of the last filter step
-    V4 lastG;
+    const float* fedBus[kFedSources];
 };
-
-// --------------------------------------------------------------- set-up
 
 // The selectors that name a source the voice does not have are set to 0 in
 // the block; the usage counts follow the checked values.
-void checkSelectors(Call& call)
+void checkSelectors(const SetUp& s, Call& call)
 {
-    int32_t* fields = call.p->PhaseModSrc;
+    int32_t* fields = s.p->PhaseModSrc;
     uint8_t* usage = call.v->usageCounts;
+    SetUpMemo::Selectors& memo = call.osc->setUpMemo().selectors;
+    static_assert(sizeof memo.usage == sizeof call.v->usageCounts);
+    if (memo.valid && std::memcmp(memo.fields, fields, sizeof memo.fields) == 0)
+    {
+        std::memcpy(usage, memo.usage, sizeof memo.usage);
+        return;
+    }
     std::memset(usage, 0, sizeof call.v->usageCounts);
     for (int32_t pos = 0; pos < Quintar_OscParams::kSelectorFields; ++pos)
     {
-        const int32_t source = fields[pos];
-        if (source < 0 || source >= S::kEntries || !kAllowed[static_cast<size_t>(source)])
+        if (!selectable(fields[pos]))
             fields[pos] = 0;
-        const bool busIndex = std::find(std::begin(kBusPositions), std::end(kBusPositions), pos) !=
-                              std::end(kBusPositions);
-        ++usage[busIndex ? 0 : fields[pos]];
+        ++usage[holdsBusIndex(pos) ? 0 : fields[pos]];
     }
+    std::memcpy(memo.fields, fields, sizeof memo.fields);
+    std::memcpy(memo.usage, usage, sizeof memo.usage);
+    memo.valid = true;
 }
 
-void initialiseVoice(Call& call)
+void initialiseVoice(const SetUp& s, Call& call)
 {
     Quintar_OscVoiceState& v = *call.v;
-    const Quintar_OscParams& p = *call.p;
+    const Quintar_OscParams& p = *s.p;
     std::fill(v.sourceTable + 2, v.sourceTable + S::kUnused75, 0.0f);
     v.sourceTable[S::kCurrent] = 1.0f;
     v.lanes = Quintar_OscLaneState{};
@@ -195,31 +149,49 @@ void initialiseVoice(Call& call)
     v.lanes.highPass = highPassCoefficient(p.FilterHP, call.rate, call.os);
 }
 
-void readBuses(Call& call)
+// Copies what the samples read from the bus: per block the bus-fed
+// sources' last values, per control value the LFO and mapper sources.
+void readBuses(SetUp& s, Call& call)
 {
     const AM_ProcessContext& ctx = *call.context;
-    const Quintar_OscParams& p = *call.p;
+    const Quintar_OscParams& p = *s.p;
+    const float** fed = s.fedBus;
     for (int32_t i = 0; i < 4; ++i)
-        call.fedBus[i] = busLane(ctx, p.EnvelopeBus + i);
-    call.fedBus[4] = busLane(ctx, p.ModWheelBus);
-    call.fedBus[5] = busLane(ctx, p.PitchWheelBus);
-    call.fedBus[6] = busLane(ctx, p.VelocitySource);
-    call.fedBus[7] = busLane(ctx, p.KeySource);
-    call.fedBus[8] = busLane(ctx, p.PressureBus);
-    call.fedBus[9] = busLane(ctx, p.BreathBus);
-    call.fedBus[10] = busLane(ctx, p.GateBus);
-    call.fedBus[11] = busLane(ctx, p.XPressBus);
-    call.fedBus[12] = busLane(ctx, p.Ramp1Source);
-    call.fedBus[13] = busLane(ctx, p.Ramp2Source);
-    call.fedBus[14] = busLane(ctx, p.KeySource + 1);
-    call.fedBus[15] = kSilentLane;
+        fed[i] = busLane(ctx, p.EnvelopeBus + i);
+    fed[4] = busLane(ctx, p.ModWheelBus);
+    fed[5] = busLane(ctx, p.PitchWheelBus);
+    fed[6] = busLane(ctx, p.VelocitySource);
+    fed[7] = busLane(ctx, p.KeySource);
+    fed[8] = busLane(ctx, p.PressureBus);
+    fed[9] = busLane(ctx, p.BreathBus);
+    fed[10] = busLane(ctx, p.GateBus);
+    fed[11] = busLane(ctx, p.XPressBus);
+    fed[12] = busLane(ctx, p.Ramp1Source);
+    fed[13] = busLane(ctx, p.Ramp2Source);
+    fed[14] = busLane(ctx, p.KeySource + 1);
+    fed[15] = kSilentLane;
+    for (uint32_t b = 0; b < call.blocks; ++b)
+    {
+        const uint32_t blockValue = 4 * (call.start + b);
+        for (int32_t i = 0; i < kFedSources; ++i)
+            call.fedTarget[b][i] = fed[i][blockValue + 3];
+        call.fedTarget[b][6] = fed[6][4 * call.start + 3]; // velocity: once per call
+    }
+    const float* lfo[kLfoSources];
     for (int32_t i = 0; i < 3; ++i)
     {
-        call.lfoBus[i] = busLane(ctx, p.VibratoSrc + i);
-        call.lfoBus[3 + i] = busLane(ctx, p.VibratoSrc + 4 + i);
+        lfo[i] = busLane(ctx, p.VibratoSrc + i);
+        lfo[3 + i] = busLane(ctx, p.VibratoSrc + 4 + i);
     }
-    call.mapBus[0] = busLane(ctx, p.ModMap1Source);
-    call.mapBus[1] = busLane(ctx, p.ModMap2Source);
+    const float* map[kMapSources] = {busLane(ctx, p.ModMap1Source), busLane(ctx, p.ModMap2Source)};
+    for (uint32_t t = 0; t < 4 * call.blocks; ++t)
+    {
+        const uint32_t at = 4 * call.start + t;
+        for (int32_t i = 0; i < kLfoSources; ++i)
+            call.lfo[t][i] = lfo[i][at];
+        for (int32_t i = 0; i < kMapSources; ++i)
+            call.map[t][i] = map[i][at];
+    }
     const uint32_t last = 4 * (call.start + call.blocks) - 1;
     float* sources = call.v->sourceTable;
     sources[S::kRandom] = busLane(ctx, p.RandomSource)[last];
@@ -229,15 +201,50 @@ void readBuses(Call& call)
 }
 
 // White noise from the instance's word, pink from the voice's rows.
-void makeNoise(Call& call, int32_t instance)
+// The noise word n steps on: the generator's affine map x -> a x + c taken
+// n times, as one map.
+struct NoiseJump
+{
+    uint32_t mul;
+    uint32_t add;
+};
+
+constexpr NoiseJump noiseJump(int32_t steps)
+{
+    NoiseJump jump{1u, 0u};
+    for (int32_t i = 0; i < steps; ++i)
+        jump = NoiseJump{jump.mul * 1645983751u, jump.add * 1645983751u - 483207709u};
+    return jump;
+}
+
+constexpr NoiseJump kNoiseJumps[kMaxBlocks] = {
+    noiseJump(kBlockSamples), noiseJump(2 * kBlockSamples), noiseJump(3 * kBlockSamples),
+    noiseJump(4 * kBlockSamples)};
+static_assert(kMaxBlocks == 4);
+
+// The call takes the instance's next 16 x blocks noise words; the instance's
+// word moves past them at once (the values are made where the samples need
+// them).
+void reserveNoise(Call& call)
+{
+    std::atomic<uint32_t>& word = g_whiteWord[call.calibrated ? 0 : 1];
+    const uint32_t x = word.load(std::memory_order_relaxed);
+    const NoiseJump& jump = kNoiseJumps[call.blocks - 1];
+    call.noiseWord = x;
+    word.store(jump.mul * x + jump.add, std::memory_order_relaxed);
+}
+
+} // namespace
+
+void makeNoise(Call& call)
 {
     Quintar_OscVoiceState& v = *call.v;
-    uint32_t x = g_whiteWord[instance].load(std::memory_order_relaxed);
+    uint32_t x = call.noiseWord;
     const int32_t samples = kBlockSamples * static_cast<int32_t>(call.blocks);
     for (int32_t s = 0; s < samples; ++s)
     {
-        x = x * 1645983751u - 483207709u;
-        const float w = std::bit_cast<float>((x & 0x7FFFFFu) | 0x40000000u) - 3.0f;
+        x = nextNoiseWord(x);
+        const float w = whiteOf(x);
         const int32_t row = 2 + std::countr_zero((v.whiteRowCounter % 256u) + 1u);
         ++v.whiteRowCounter;
         float& r = v.pinkRows[row - 2];
@@ -248,50 +255,90 @@ void makeNoise(Call& call, int32_t instance)
         v.pinkAccumulator = 0.99f * sum;
         v.previousWhite = w;
     }
-    g_whiteWord[instance].store(x, std::memory_order_relaxed);
 }
 
-void setShapes(OscillatorSettings& k, int32_t lane, int32_t wave1, int32_t wave2)
+namespace
 {
-    const int32_t first = wave1 >= 0 && wave1 < kShapeCount ? wave1 : 0;
-    const int32_t second = wave2 >= 1 && wave2 <= kShapeCount ? wave2 - 1 : first;
-    alignas(16) float values[4];
+
+// The coefficients of each lane's first shape and their differences to its
+// second, coefficient by coefficient.
+void setShapes(OscillatorSettings& k, const Quintar_OscParams& p)
+{
+    alignas(16) float shape[kShapeCoefficients][kLanes];
+    alignas(16) float delta[kShapeCoefficients][kLanes];
+    for (int32_t L = 0; L < kLanes; ++L)
+    {
+        const int32_t wave1 = p.PDWave1[L];
+        const int32_t wave2 = p.PDWave2[L];
+        const int32_t first = wave1 >= 0 && wave1 < kShapeCount ? wave1 : 0;
+        const int32_t second = wave2 >= 1 && wave2 <= kShapeCount ? wave2 - 1 : first;
+        for (int32_t c = 0; c < kShapeCoefficients; ++c)
+        {
+            shape[c][L] = kShapes[first][c];
+            delta[c][L] = kShapes[second][c] - kShapes[first][c];
+        }
+    }
     for (int32_t c = 0; c < kShapeCoefficients; ++c)
     {
-        store(values, k.shape[c]);
-        values[lane] = kShapes[first][c];
-        k.shape[c] = load(values);
-        store(values, k.shapeDelta[c]);
-        values[lane] = kShapes[second][c] - kShapes[first][c];
-        k.shapeDelta[c] = load(values);
+        k.shape[c] = load(shape[c]);
+        k.shapeDelta[c] = load(delta[c]);
     }
 }
 
-// Pitch, table, modulation ranges, windows and shapes of the oscillator
-// lanes; the ranges outside their tables are stored back as 0.
-void prepareOscillators(Call& call, const float* cosine)
+// A memo entry's answer for the key, or the computed value stored in it.
+template <typename Compute>
+float remembered(SetUpMemo::Entry& entry, float a, float b, int32_t c, Compute&& compute)
 {
-    Quintar_OscParams& p = *call.p;
+    const uint32_t key[3] = {std::bit_cast<uint32_t>(a), std::bit_cast<uint32_t>(b),
+                             static_cast<uint32_t>(c)};
+    if (entry.valid && std::memcmp(entry.key, key, sizeof key) == 0)
+        return entry.value;
+    entry.value = compute();
+    std::memcpy(entry.key, key, sizeof key);
+    entry.valid = true;
+    return entry.value;
+}
+
+// The pitch and table of each oscillator lane: what the voice's key and
+// its last increment give.
+void prepareOscillatorPitch(const SetUp& s, Call& call)
+{
+    const Quintar_OscParams& p = *s.p;
     Quintar_OscLaneState& lanes = call.v->lanes;
     OscillatorSettings& k = call.oscillator;
-    const float key1 = call.fedBus[7][4 * call.start];
-    const float key2 = call.fedBus[14][4 * call.start];
-    alignas(16) float inc[4], P[4], linear[4], Q[4], fmScale[4], offset[4], wa[4], wb[4], wc[4];
+    const float key1 = s.fedBus[7][4 * call.start];
+    const float key2 = s.fedBus[14][4 * call.start];
+    const float* cosine = cosineTable(call.calibrated);
+    const float* const tapMaps[2] = {call.osc->currentTapMap(0, p), call.osc->currentTapMap(1, p)};
+    alignas(16) float inc[4];
     for (int32_t L = 0; L < kLanes; ++L)
     {
-        if (p.PhaseModRes[L] < 0 || p.PhaseModRes[L] >= kPhaseModRanges)
-            p.PhaseModRes[L] = 0;
-        if (p.FreqModRes[L] < 0 || p.FreqModRes[L] >= kFreqModRanges)
-            p.FreqModRes[L] = 0;
-        k.tables[L] = chooseTable(p.Map[L], p.TapMapTable, cosine, lanes.increment[L]);
+        k.tables[L] = chooseTable(p.Map[L], tapMaps, cosine, lanes.increment[L]);
         const float note = 64.0f * ((L & 1) ? key2 : key1) + 64.0f + 2.0f * call.vib;
         if (L == 0)
             Quintar_Osc::filterTrace().note = note;
         const float f = laneFrequency(p.TuneModus[L], p.Tune[L], p.FineTuneType[L], p.FineTune[L],
                                       note, call.context->tempo);
         lanes.increment[L] = baseIncrement(f, call.rate);
-        const PhaseModRange& range = kPhaseModRangeTable[p.PhaseModRes[L]];
         inc[L] = lanes.increment[L] / static_cast<float>(call.os);
+    }
+    k.increment = load(inc);
+}
+
+// Modulation ranges, windows and shapes of the oscillator lanes; the ranges
+// outside their tables are stored back as 0.
+void prepareOscillators(const SetUp& s, Call& call)
+{
+    Quintar_OscParams& p = *s.p;
+    OscillatorSettings& k = call.oscillator;
+    alignas(16) float P[4], linear[4], Q[4], fmScale[4], offset[4], wa[4], wb[4], wc[4];
+    for (int32_t L = 0; L < kLanes; ++L)
+    {
+        if (p.PhaseModRes[L] < 0 || p.PhaseModRes[L] >= kPhaseModRanges)
+            p.PhaseModRes[L] = 0;
+        if (p.FreqModRes[L] < 0 || p.FreqModRes[L] >= kFreqModRanges)
+            p.FreqModRes[L] = 0;
+        const PhaseModRange& range = kPhaseModRangeTable[p.PhaseModRes[L]];
         P[L] = range.P;
         linear[L] = range.Lh * 4.0f / (call.rate * static_cast<float>(call.os));
         Q[L] = range.Q;
@@ -302,7 +349,6 @@ void prepareOscillators(Call& call, const float* cosine)
         wa[L] = window.A;
         wb[L] = window.B;
         wc[L] = window.C;
-        setShapes(k, L, p.PDWave1[L], p.PDWave2[L]);
 
         call.target[kRampPhaseModDepth][L] = p.PhaseModDepth[L];
         call.target[kRampFreqModDepth][L] = p.FreqModDepth[L];
@@ -318,7 +364,6 @@ void prepareOscillators(Call& call, const float* cosine)
         call.volSrc.set(L, p.VolumeModSrc[L]);
         call.fracSrc.set(L, p.FractalModSrc[L]);
     }
-    k.increment = load(inc);
     k.phaseScale = load(P);
     k.linearScale = load(linear);
     k.relativeScale = load(Q);
@@ -327,11 +372,12 @@ void prepareOscillators(Call& call, const float* cosine)
     k.windowA = load(wa);
     k.windowB = load(wb);
     k.windowC = load(wc);
+    setShapes(k, p);
 }
 
-void prepareMultiplesAndLags(Call& call)
+void prepareMultiplesAndLags(const SetUp& s, Call& call)
 {
-    const Quintar_OscParams& p = *call.p;
+    const Quintar_OscParams& p = *s.p;
     alignas(16) float attack[4], release[4];
     for (int32_t L = 0; L < kLanes; ++L)
     {
@@ -348,8 +394,11 @@ void prepareMultiplesAndLags(Call& call)
         call.target[kRampGainY][L] = rm == 0 ? g34 : 1.0f - g34;
 
         const Quintar_LagTimes& times = p.LagTimes[L / 2];
-        attack[L] = lagCoefficient(times.Attack, call.rate, call.os);
-        release[L] = lagCoefficient(times.Release, call.rate, call.os);
+        SetUpMemo::Entry* memo = call.osc->setUpMemo().lag + 2 * (L / 2);
+        attack[L] = remembered(memo[0], times.Attack, call.rate, call.os,
+                               [&] { return lagCoefficient(times.Attack, call.rate, call.os); });
+        release[L] = remembered(memo[1], times.Release, call.rate, call.os,
+                                [&] { return lagCoefficient(times.Release, call.rate, call.os); });
         const Quintar_LagInputs& inputs = p.LagInputs[L / 2];
         call.lagSrc.set(L, (L & 1) ? inputs.Input2 : inputs.Input);
     }
@@ -357,31 +406,44 @@ void prepareMultiplesAndLags(Call& call)
     call.lagRelease = load(release);
 }
 
-// Base cutoff, resonance and input gain of the filter lanes. Lanes 2 and 3
-// take their cutoff modulation from buses (the chunk's first control value),
-// once per call.
-void prepareFilters(Call& call)
+// Base cutoff of the filter lanes (with the key follow) and the voice's
+// filter coefficients. Lanes 2 and 3 take their cutoff modulation from
+// buses (the chunk's first control value), once per call.
+void prepareFilterCutoffs(const SetUp& s, Call& call)
 {
-    const Quintar_OscParams& p = *call.p;
-    const float key1 = call.fedBus[7][4 * call.start];
-    const float key2 = call.fedBus[14][4 * call.start];
+    const Quintar_OscParams& p = *s.p;
+    const float key1 = s.fedBus[7][4 * call.start];
+    const float key2 = s.fedBus[14][4 * call.start];
     for (int32_t L = 0; L < kLanes; ++L)
     {
         const float key = (L & 1) ? key2 : key1;
         float c = p.Cutoff[L] + (key + 1.0f) * p.KeyFollow[L] * 0.64f;
         if (c > 6.0f && p.Uncalibrated)
             c = Quintar_Osc::preShape(std::min(c, 168.0f));
-        const bool perSample = L < 2;
-        if (!perSample)
+        if (L >= 2)
             c += p.FreqModDepth1[L] * busLane(*call.context, p.FreqModSrc1[L])[0] +
                  p.FreqModDepth2[L] * busLane(*call.context, p.FreqModSrc2[L])[0];
         call.target[kRampCutoff][L] = c;
+    }
+    call.highPass = splat(call.v->lanes.highPass);
+    call.cutoffScale = splat(call.v->lanes.cutoffScale);
+}
+
+// Cutoff modulation depths, resonance and input gain of the filter lanes.
+void prepareFilters(const SetUp& s, Call& call)
+{
+    const Quintar_OscParams& p = *s.p;
+    for (int32_t L = 0; L < kLanes; ++L)
+    {
+        const bool perSample = L < 2;
         call.target[kRampCutoffDepth1][L] = p.FreqModDepth1[L];
         call.target[kRampCutoffDepth2][L] = p.FreqModDepth2[L];
         call.target[kRampResonance][L] = p.Resonance[L] * 0.02f;
         const float gain = AM_math::dbToGain(p.InputGain[L] * 0.5f);
         call.target[kRampInputGain][L] = gain;
-        call.target[kRampGainCompensation][L] = gain > 0.0f ? std::pow(gain, -0.25f) : 1.0f;
+        call.target[kRampGainCompensation][L] =
+            remembered(call.osc->setUpMemo().compensation[L], gain, 0.0f, 0,
+                       [gain] { return gain > 0.0f ? std::pow(gain, -0.25f) : 1.0f; });
         call.filterIn.set(L, p.Input[L]);
         call.filterInB.set(L, p.InputB[L]);
         call.cutoffSrc1.set(L, perSample ? p.FreqModSrc1[L] : 0);
@@ -389,8 +451,6 @@ void prepareFilters(Call& call)
         call.resonanceSrc.set(L, perSample ? p.ResCVSrc[L] : 0);
         call.resonanceDepth[L] = perSample ? p.ResModDepth[L] * 0.02f : 0.0f;
     }
-    call.highPass = splat(call.v->lanes.highPass);
-    call.cutoffScale = splat(call.v->lanes.cutoffScale);
 }
 
 void prepareRamps(Call& call)
@@ -413,192 +473,209 @@ void prepareRamps(Call& call)
     }
 }
 
-// --------------------------------------------------------------- samples
-
-inline V4 gatherSources(const float* sources, const Selector& selector)
+// The single-source selectors, read once: the samples index the source
+// table with them.
+void takeSelectors(const SetUp& s, Call& call)
 {
-    return selector.named ? gather(sources, selector.index) : _mm_setzero_ps();
+    const Quintar_OscParams& p = *s.p;
+    call.sampleHoldTrigger = p.SampleHoldTrg1;
+    call.sampleHoldSource = p.SampleHoldSrc1;
+    call.quantiserSource = p.Quantiser1Src;
+    call.quantiser = p.Quantiser1;
+    call.inverterSource[0] = p.InverterSource1;
+    call.inverterSource[1] = p.InverterSource2;
+    call.rectifierSource[0] = p.RectifierSource1;
+    call.rectifierSource[1] = p.RectifierSource2;
+    call.outputSource1 = p.OutputSource1;
+    call.outputSource1B = p.OutputSource1B;
+    call.outputSource2 = p.OutputSource2;
+    call.outputSource2B = p.OutputSource2B;
+    call.cvSource[0] = p.CVSource1;
+    call.cvSource[1] = p.CVSource2;
+    call.cvBus = p.CVOutputBus;
 }
 
-// The filter stage: inputs, resonance and cutoff modulation, one step of the
-// four lanes, and their outputs into the source table. FilterLink (hidden,
-// 0 "Cutoff" by default) leaves each lane its own cutoff in every mode: what
-// "Offset" and "Spread" would do to the lanes is not defined.
-template <bool Calibrated>
-inline void filterStage(Call& call, V4* filterState)
-{
-    float* src = call.v->sourceTable;
-    FilterInput in;
-    in.x = _mm_add_ps(gatherSources(src, call.filterIn), gatherSources(src, call.filterInB));
-    in.resonance =
-        _mm_add_ps(call.ramp[kRampResonance],
-                   _mm_mul_ps(load(call.resonanceDepth), gatherSources(src, call.resonanceSrc)));
-    in.gain = call.ramp[kRampInputGain];
-    in.compensation = call.ramp[kRampGainCompensation];
-    in.white = splat(0.0001f * src[S::kWhite]);
-    const V4 cutoff = _mm_add_ps(
-        call.ramp[kRampCutoff],
-        _mm_add_ps(_mm_mul_ps(call.ramp[kRampCutoffDepth1], gatherSources(src, call.cutoffSrc1)),
-                   _mm_mul_ps(call.ramp[kRampCutoffDepth2], gatherSources(src, call.cutoffSrc2))));
-    const V4 g = Calibrated ? tableCoefficient(cutoff, call.cutoffTable)
-                            : analyticCoefficient(cutoff, call.cutoffScale);
-    call.lastCutoff = cutoff;
-    call.lastG = g;
-    FilterOutput fo;
-    filterStep(g, in, call.highPass, filterState, fo);
-    alignas(16) float lp[4], hp[4], bp[4], lp6[4], lp12[4], lp18[4];
-    store(lp, fo.lowpass);
-    store(hp, fo.highpass);
-    store(bp, fo.bandpass);
-    store(lp6, fo.lp6);
-    store(lp12, fo.lp12);
-    store(lp18, fo.lp18);
-    src[S::kLowpass1] = lp[0];
-    src[S::kLowpass2] = lp[1];
-    src[S::kHighpass1] = hp[0];
-    src[S::kHighpass2] = hp[1];
-    src[S::kBP1] = bp[0];
-    src[S::kBP2] = bp[1];
-    src[S::kLP6_1] = lp6[0];
-    src[S::kLP6_2] = lp6[1];
-    src[S::kLP12_1] = lp12[0];
-    src[S::kLP12_2] = lp12[1];
-    src[S::kLP18_1] = lp18[0];
-    src[S::kLP18_2] = lp18[1];
-    src[S::kFilter3LP] = lp[2];
-    src[S::kFilter4LP] = lp[3];
-    src[S::kFilter3HP] = hp[2];
-    src[S::kFilter4HP] = hp[3];
-    src[S::kFilter3BP] = bp[2];
-    src[S::kFilter4BP] = bp[3];
-}
-
-// One oversampled sample, stages 3 to 9 (the ramps and the source updates
-// of stages 1 and 2 come before it). Returns the DC-blocked output pair.
-template <bool Calibrated>
-inline void sampleStep(Call& call, V4* filterState, V4& lagState, V4& phase, float* frame)
-{
-    float* src = call.v->sourceTable;
-    const Quintar_OscParams& p = *call.p;
-
-    lagState = lagStep(gatherSources(src, call.lagSrc), lagState, call.lagAttack, call.lagRelease);
-    store(src + S::kLag1A, lagState);
-
-    const OscillatorControls controls{
-        call.ramp[kRampPhaseModDepth],  call.ramp[kRampFreqModDepth],    call.ramp[kRampPDModDepth],
-        call.ramp[kRampVolumeModDepth], call.ramp[kRampFractalModDepth], call.ramp[kRampPDAmount],
-        call.ramp[kRampVolume],         call.ramp[kRampFractalValue]};
-    const OscillatorModulation modulation{
-        gatherSources(src, call.pmSrc), gatherSources(src, call.fmSrc),
-        gatherSources(src, call.pdSrc), gatherSources(src, call.volSrc),
-        gatherSources(src, call.fracSrc)};
-    V4 raw, out;
-    oscillatorStep(call.oscillator, controls, modulation, phase, raw, out);
-    store(src + S::kOsc1Raw, raw);
-    store(src + S::kOsc1, out);
-
-    const float trigger = src[p.SampleHoldTrg1];
-    if (trigger > 0.0f && call.v->sampleHoldTrigger <= 0.0f)
-        src[S::kSampleHold1] = src[p.SampleHoldSrc1];
-    call.v->sampleHoldTrigger = trigger;
-    src[S::kQuantiser1] =
-        std::floor(src[p.Quantiser1Src] * p.Quantiser1 + 0.5f) * call.v->inverseQuantiser;
-    const float inverted1 = -src[p.InverterSource1];
-    const float inverted2 = -src[p.InverterSource2];
-    const float rectified1 = std::fabs(src[p.RectifierSource1]);
-    const float rectified2 = std::fabs(src[p.RectifierSource2]);
-    store(src + S::kInverter1, _mm_setr_ps(inverted1, inverted2, rectified1, rectified2));
-
-    const V4 multiple =
-        multipleStep(gatherSources(src, call.mult[0]), gatherSources(src, call.mult[1]),
-                     gatherSources(src, call.mult[2]), gatherSources(src, call.mult[3]),
-                     gatherSources(src, call.mult[4]), gatherSources(src, call.mult[5]),
-                     call.ramp[kRampGainX], call.ramp[kRampGainY]);
-    store(src + S::kMultiple1, multiple);
-
-    filterStage<Calibrated>(call, filterState);
-
-    Quintar_OscLaneState& lanes = call.v->lanes;
-    const float left = src[p.OutputSource1B] + src[p.OutputSource1];
-    const float right = src[p.OutputSource2B] + src[p.OutputSource2];
-    const float dcLeft = left - lanes.dcInput[0] + call.dcCoefficient * lanes.dcOutput[0];
-    const float dcRight = right - lanes.dcInput[1] + call.dcCoefficient * lanes.dcOutput[1];
-    lanes.dcInput[0] = left;
-    lanes.dcInput[1] = right;
-    lanes.dcOutput[0] = dcLeft;
-    lanes.dcOutput[1] = dcRight;
-    frame[0] = dcLeft;
-    frame[1] = dcRight;
-}
-
-// The 16-sample block b: the sequencer, the bus-fed sources, then 16 os
-// oversampled samples.
-template <bool Calibrated>
-void renderBlock(Call& call, uint32_t b, V4* filterState, V4& lagState, V4& phase)
+// The sequencer's steps of every block, in order: each writes the Seq
+// sources (kept per block for the samples) and sends its gate changes.
+void playSequence(const SetUp& s, Call& call)
 {
     Quintar_OscVoiceState& v = *call.v;
-    float* src = v.sourceTable;
-    Quintar_OscSequence::playBlock(call.plan, *call.p, *call.osc, v, call.voice);
-
-    const uint32_t blockValue = 4 * (call.start + b);
-    alignas(16) float fedTarget[16];
-    for (int32_t i = 0; i < 16; ++i)
-        fedTarget[i] = call.fedBus[i][blockValue + 3];
-    fedTarget[6] = call.fedBus[6][4 * call.start + 3]; // velocity: once per call
-    float* fedAt[4] = {src + S::kADSR1, src + S::kADSR1 + 4, src + S::kADSR1 + 8, src + S::kRamp1};
-    V4 fed[4], fedStep[4];
-    for (int32_t i = 0; i < 4; ++i)
+    call.plan = Quintar_OscSequence::makePlan(*s.p, v, *call.context);
+    if (call.init)
+        Quintar_OscSequence::startVoice(call.plan, *s.p, v, *call.context);
+    for (uint32_t b = 0; b < call.blocks; ++b)
     {
-        const V4 target = load(fedTarget + 4 * i);
-        if (call.init)
-        {
-            fed[i] = target;
-            fedStep[i] = _mm_setzero_ps();
-        }
-        else
-        {
-            fed[i] = load(fedAt[i]);
-            fedStep[i] = _mm_mul_ps(_mm_sub_ps(target, fed[i]), splat(1.0f / 64.0f));
-        }
-    }
-
-    float* frames = v.oversampled + 2 * kBlockSamples * call.os * static_cast<int32_t>(b);
-    for (int32_t tick = 0; tick < 4; ++tick)
-    {
-        const uint32_t at = blockValue + static_cast<uint32_t>(tick);
-        src[S::kLFO1Tri] = call.lfoBus[0][at];
-        src[S::kLFO1Sqr] = call.lfoBus[1][at];
-        src[S::kLFO1Rnd] = call.lfoBus[2][at];
-        src[S::kLFO2Tri] = call.lfoBus[3][at];
-        src[S::kLFO2Sqr] = call.lfoBus[4][at];
-        src[S::kLFO2Rnd] = call.lfoBus[5][at];
-        src[S::kMap1] = call.mapBus[0][at];
-        src[S::kMap2] = call.mapBus[1][at];
-        for (int32_t s = 0; s < 4; ++s)
-        {
-            const int32_t base = kBlockSamples * static_cast<int32_t>(b) + 4 * tick + s;
-            src[S::kPink] = v.pinkNoise[base];
-            src[S::kWhite] = v.whiteNoise[base];
-            for (int32_t k = 0; k < call.os; ++k)
-            {
-                for (int32_t r = 0; r < kRampCount; ++r)
-                    call.ramp[r] = _mm_add_ps(call.ramp[r], call.rampStep[r]);
-                for (int32_t i = 0; i < 4; ++i)
-                {
-                    fed[i] = _mm_add_ps(fed[i], fedStep[i]);
-                    store(fedAt[i], fed[i]);
-                }
-                sampleStep<Calibrated>(call, filterState, lagState, phase, frames);
-                frames += 2;
-            }
-        }
+        Quintar_OscSequence::playBlock(call.plan, *call.osc, v, call.voice);
+        for (int32_t k = 0; k < 4; ++k)
+            call.seq[b][k] = v.sourceTable[S::kSeq4 + k];
     }
 }
 
-// ---------------------------------------------------------------- output
+template <bool Calibrated>
+void runVoice(uint32_t* chunkOffset, uint32_t* chunkLength, AM_RunRecord* record,
+              AM_ProcessContext* context)
+{
+    if (!chunkOffset || !chunkLength)
+        return;
+    Call call;
+    if (!setUpCall(call, *chunkOffset, *chunkLength, record, context, Calibrated))
+        return;
+    makeNoise(call);
+    renderSamples<Calibrated>(call);
+    writeOutputs(call);
+    finishCall(call);
+    endCall(call);
+}
 
-// Decimates into the two output buses and ramps the CV outputs to their new
-// values, the last control value of the piece exactly on them.
+} // namespace
+
+const float* cosineTable(bool calibrated)
+{
+    return g_cosine[calibrated ? 0 : 1];
+}
+
+void getNoiseWords(uint32_t words[2])
+{
+    for (int32_t i = 0; i < 2; ++i)
+        words[i] = g_whiteWord[i].load(std::memory_order_relaxed);
+}
+
+void setNoiseWords(const uint32_t words[2])
+{
+    for (int32_t i = 0; i < 2; ++i)
+        g_whiteWord[i].store(words[i], std::memory_order_relaxed);
+}
+
+bool selectable(int32_t source)
+{
+    return source >= 0 && source < S::kEntries && kAllowed[static_cast<size_t>(source)];
+}
+
+bool holdsBusIndex(int32_t pos)
+{
+    return pos >= 0 && pos < Quintar_OscParams::kSelectorFields &&
+           kBusPositions[static_cast<size_t>(pos)];
+}
+
+namespace
+{
+
+// What a call starts from: selectors that name nothing and no decimated
+// output. The set-up sets every other member before anything reads it (the
+// sample loops the last filter values and the output), so the large arrays
+// are not cleared first.
+void resetCall(Call& call)
+{
+    Selector* const selectors[] = {
+        &call.pmSrc,      &call.fmSrc,       &call.pdSrc,    &call.volSrc,    &call.fracSrc,
+        &call.lagSrc,     &call.mult[0],     &call.mult[1],  &call.mult[2],   &call.mult[3],
+        &call.mult[4],    &call.mult[5],     &call.filterIn, &call.filterInB, &call.cutoffSrc1,
+        &call.cutoffSrc2, &call.resonanceSrc};
+    for (Selector* selector : selectors)
+        *selector = Selector{};
+    call.decimated = false;
+    call.lastCutoff = _mm_setzero_ps();
+    call.lastG = _mm_setzero_ps();
+}
+
+// The settings of `from` that the parameters alone give, into `to`.
+void shareSettings(const Call& from, Call& to)
+{
+    Selector Call::*const selectors[] = {&Call::pmSrc,      &Call::fmSrc,       &Call::pdSrc,
+                                         &Call::volSrc,     &Call::fracSrc,     &Call::lagSrc,
+                                         &Call::filterIn,   &Call::filterInB,   &Call::cutoffSrc1,
+                                         &Call::cutoffSrc2, &Call::resonanceSrc};
+    for (Selector Call::*selector : selectors)
+        to.*selector = from.*selector;
+    std::copy(std::begin(from.mult), std::end(from.mult), std::begin(to.mult));
+    std::memcpy(to.resonanceDepth, from.resonanceDepth, sizeof to.resonanceDepth);
+    std::memcpy(to.target, from.target, sizeof to.target);
+    to.oscillator = from.oscillator;
+    to.lagAttack = from.lagAttack;
+    to.lagRelease = from.lagRelease;
+    to.sampleHoldTrigger = from.sampleHoldTrigger;
+    to.sampleHoldSource = from.sampleHoldSource;
+    to.quantiserSource = from.quantiserSource;
+    to.quantiser = from.quantiser;
+    std::copy(std::begin(from.inverterSource), std::end(from.inverterSource),
+              std::begin(to.inverterSource));
+    std::copy(std::begin(from.rectifierSource), std::end(from.rectifierSource),
+              std::begin(to.rectifierSource));
+    to.outputSource1 = from.outputSource1;
+    to.outputSource1B = from.outputSource1B;
+    to.outputSource2 = from.outputSource2;
+    to.outputSource2B = from.outputSource2B;
+    to.cvSource[0] = from.cvSource[0];
+    to.cvSource[1] = from.cvSource[1];
+    to.cvBus = from.cvBus;
+}
+
+} // namespace
+
+bool setUpCall(Call& call, uint32_t start, uint32_t blocks, AM_RunRecord* record,
+               AM_ProcessContext* context, bool calibrated, const Call* shared)
+{
+    if (!record || !context || !record->state || !record->parameters || !record->module)
+        return false;
+    if (blocks == 0 || blocks > 4 || start + blocks > 4 || !(context->sampleRate > 0.0f))
+        return false;
+    resetCall(call);
+    SetUp s{};
+    s.p = reinterpret_cast<Quintar_OscParams*>(record->parameters);
+    call.params = s.p;
+    call.osc = static_cast<Quintar_Osc*>(record->module);
+    call.v = reinterpret_cast<Quintar_OscVoiceState*>(record->state);
+    call.context = context;
+    call.start = start;
+    call.blocks = blocks;
+    call.voice = record->voice;
+    call.outputBus = record->outputChannel;
+    call.rate = context->sampleRate;
+    call.calibrated = calibrated;
+
+    Quintar_OscParams& p = *s.p;
+    Quintar_OscVoiceState& v = *call.v;
+    if (calibrated && !p.Uncalibrated &&
+        (std::fabs(p.CalibratedSampleRate - call.rate) > 1.0f || p.CalibratedQuality != p.Quality))
+        call.osc->calibrate(std::max(call.rate, Quintar_Osc::kCalibrationRate));
+    const Quintar_OscParams* own = call.osc->getOscParams();
+    call.cutoffTable = own ? own->cutoffTable : p.cutoffTable;
+    call.os = p.Quality != 0 ? 4 : 2;
+    call.rampFactor = 1.0f / static_cast<float>(kBlockSamples * blocks * call.os);
+    call.init = v.resetRequest != 0;
+    v.inverseQuantiser = 1.0f / (p.Quantiser1 >= 1.0f ? p.Quantiser1 : 1.0f);
+    call.dcCoefficient = 1.0f - 126.0f * (1.0f / call.rate) / static_cast<float>(call.os);
+    v.sourceTable[S::kNone] = 0.0f;
+
+    if (call.init)
+        initialiseVoice(s, call);
+    checkSelectors(s, call);
+    readBuses(s, call);
+    reserveNoise(call);
+    if (shared)
+    {
+        shareSettings(*shared, call);
+    }
+    else
+    {
+        prepareOscillators(s, call);
+        prepareMultiplesAndLags(s, call);
+        prepareFilters(s, call);
+        takeSelectors(s, call);
+    }
+    prepareOscillatorPitch(s, call);
+    prepareFilterCutoffs(s, call);
+    prepareRamps(call);
+    playSequence(s, call);
+    return true;
+}
+
+bool canShareSetUp(const Call& earlier, const AM_RunRecord& record, bool calibrated)
+{
+    return earlier.params == reinterpret_cast<const Quintar_OscParams*>(record.parameters) &&
+           earlier.calibrated == calibrated && earlier.osc == record.module;
+}
+
 void writeOutputs(Call& call)
 {
     Quintar_OscVoiceState& v = *call.v;
@@ -618,18 +695,27 @@ void writeOutputs(Call& call)
         left = spare[0];
         right = spare[1];
     }
-    if (call.os == 4)
+    if (call.decimated)
+    {
+        std::memcpy(left, call.output[0], sizeof(float) * static_cast<size_t>(samples));
+        std::memcpy(right, call.output[1], sizeof(float) * static_cast<size_t>(samples));
+    }
+    else if (call.os == 4)
+    {
         AM_Polyphase::decimate4x(left, right, v.oversampled, samples, &v.decimator[1],
                                  &v.decimator[0]);
+    }
     else
+    {
         AM_Polyphase::decimate2x(left, right, v.oversampled, samples, &v.decimator[0]);
+    }
 
-    const float next[2] = {v.sourceTable[call.p->CVSource1], v.sourceTable[call.p->CVSource2]};
+    const float next[2] = {v.sourceTable[call.cvSource[0]], v.sourceTable[call.cvSource[1]]};
     const int32_t values = 4 * static_cast<int32_t>(call.blocks);
     for (int32_t cv = 0; cv < 2; ++cv)
     {
         const float from = call.init ? next[cv] : v.previousCV[cv];
-        if (float* lane = writableLane(ctx, call.p->CVOutputBus + cv))
+        if (float* lane = writableLane(ctx, call.cvBus + cv))
         {
             float* out = lane + 4 * call.start;
             const float step = (next[cv] - from) / static_cast<float>(values);
@@ -641,28 +727,24 @@ void writeOutputs(Call& call)
     }
 }
 
-// Keeps the ramp ends, reduces the phases, hands the catch phases to the
-// module and leaves lane 0's filter values for the pre-shape hook. A lane
-// whose filter, lag or DC state went out of the float range starts again
-// from rest rather than staying silent or NaN for the rest of the note.
-void finishCall(Call& call, const V4* filterState, V4 lagState, V4 phase)
+// A lane whose filter, lag or DC state went out of the float range starts
+// again from rest rather than staying silent or NaN for the rest of the note.
+void finishCall(Call& call)
 {
     Quintar_OscLaneState& lanes = call.v->lanes;
     for (int32_t r = 0; r < kRampCount; ++r)
         std::memcpy(lanes.ramps[r], call.target[r], sizeof lanes.ramps[r]);
-    store(lanes.phase, phase);
+    alignas(16) float offsets[4];
+    store(offsets, call.oscillator.phaseOffset);
     for (int32_t L = 0; L < kLanes; ++L)
     {
         float reduced = lanes.phase[L] - std::floor(lanes.phase[L]);
         if (!std::isfinite(reduced) || reduced >= 1.0f)
             reduced = 0.0f;
         lanes.phase[L] = reduced;
-        const float caught = reduced + call.p->Phase[L] * 0.01f;
+        const float caught = reduced + offsets[L];
         call.osc->setCatchPhase(L, caught - std::floor(caught));
     }
-    for (int32_t i = 0; i < 6; ++i)
-        store(lanes.filter[i], filterState[i]);
-    store(lanes.lag, lagState);
     for (int32_t L = 0; L < kLanes; ++L)
     {
         bool finite = std::isfinite(lanes.lag[L]);
@@ -688,86 +770,26 @@ void finishCall(Call& call, const V4* filterState, V4 lagState, V4 phase)
     trace.coefficient = lane(call.lastG, 0);
 }
 
-template <bool Calibrated>
-void runVoice(uint32_t* chunkOffset, uint32_t* chunkLength, AM_RunRecord* record,
-              AM_ProcessContext* context)
+void endCall(Call& call)
 {
-    constexpr int32_t instance = Calibrated ? 0 : 1;
-    if (!chunkOffset || !chunkLength || !record || !context || !record->state ||
-        !record->parameters || !record->module)
-        return;
-    const uint32_t start = *chunkOffset;
-    const uint32_t blocks = *chunkLength;
-    if (blocks == 0 || blocks > 4 || start + blocks > 4)
-        return;
-    Call call{};
-    call.osc = static_cast<Quintar_Osc*>(record->module);
-    call.p = reinterpret_cast<Quintar_OscParams*>(record->parameters);
-    call.v = reinterpret_cast<Quintar_OscVoiceState*>(record->state);
-    call.context = context;
-    call.start = start;
-    call.blocks = blocks;
-    call.voice = record->voice;
-    call.outputBus = record->outputChannel;
-    call.rate = context->sampleRate;
-    if (!(call.rate > 0.0f))
-        return;
-
-    Quintar_OscParams& p = *call.p;
-    Quintar_OscVoiceState& v = *call.v;
-    if (Calibrated && !p.Uncalibrated &&
-        (std::fabs(p.CalibratedSampleRate - call.rate) > 1.0f || p.CalibratedQuality != p.Quality))
-        call.osc->calibrate(std::max(call.rate, Quintar_Osc::kCalibrationRate));
-    const Quintar_OscParams* own = call.osc->getOscParams();
-    call.cutoffTable = own ? own->cutoffTable : p.cutoffTable;
-    call.os = p.Quality != 0 ? 4 : 2;
-    call.rampFactor = 1.0f / static_cast<float>(kBlockSamples * blocks * call.os);
-    call.init = v.resetRequest != 0;
-    v.inverseQuantiser = 1.0f / (p.Quantiser1 >= 1.0f ? p.Quantiser1 : 1.0f);
-    call.dcCoefficient = 1.0f - 126.0f * (1.0f / call.rate) / static_cast<float>(call.os);
-    v.sourceTable[S::kNone] = 0.0f;
-
-    if (call.init)
-        initialiseVoice(call);
-    checkSelectors(call);
-    readBuses(call);
-    makeNoise(call, instance);
-    prepareOscillators(call, g_cosine[instance]);
-    prepareMultiplesAndLags(call);
-    prepareFilters(call);
-    prepareRamps(call);
-    call.plan = Quintar_OscSequence::makePlan(p, v, *context);
-    if (call.init)
-        Quintar_OscSequence::startVoice(call.plan, p, v, *context);
-
-    V4 filterState[6];
-    for (int32_t i = 0; i < 6; ++i)
-        filterState[i] = load(v.lanes.filter[i]);
-    V4 lagState = load(v.lanes.lag);
-    V4 phase = load(v.lanes.phase);
-    for (uint32_t b = 0; b < blocks; ++b)
-        renderBlock<Calibrated>(call, b, filterState, lagState, phase);
-
-    writeOutputs(call);
-    finishCall(call, filterState, lagState, phase);
-
-    if (static_cast<uint32_t>(call.voice) == context->shownVoice)
-        Quintar_OscSequence::showDisplay(call.plan, p, *call.osc, v,
-                                         static_cast<uint64_t>(context->runningBlockCounter) +
-                                             start);
-    v.resetRequest = 0;
+    const AM_ProcessContext& ctx = *call.context;
+    if (static_cast<uint32_t>(call.voice) == ctx.shownVoice)
+        Quintar_OscSequence::showDisplay(call.plan, *call.osc, *call.v,
+                                         static_cast<uint64_t>(ctx.runningBlockCounter) +
+                                             call.start);
+    call.v->resetRequest = 0;
 }
 
-} // namespace
+} // namespace Quintar_OscVoice
 
 void Quintar_Osc::processVoice(uint32_t* chunkOffset, uint32_t* chunkLength, AM_RunRecord* record,
                                AM_ProcessContext* context)
 {
-    runVoice<true>(chunkOffset, chunkLength, record, context);
+    Quintar_OscVoice::runVoice<true>(chunkOffset, chunkLength, record, context);
 }
 
 void Quintar_Osc::processVoiceAnalytic(uint32_t* chunkOffset, uint32_t* chunkLength,
                                        AM_RunRecord* record, AM_ProcessContext* context)
 {
-    runVoice<false>(chunkOffset, chunkLength, record, context);
+    Quintar_OscVoice::runVoice<false>(chunkOffset, chunkLength, record, context);
 }

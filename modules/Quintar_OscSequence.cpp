@@ -40,10 +40,9 @@ double wrapSnapshot(double phase)
     return wrapInto(phase, 8.0);
 }
 
-double snapshotPosition(const Plan& plan, const Quintar_OscParams& p,
-                        const Quintar_OscVoiceState& voice)
+double snapshotPosition(const Plan& plan, const Quintar_OscVoiceState& voice)
 {
-    return plan.term + (static_cast<double>(p.SeqSnapshotMorph) + 32.0) + voice.snapshotPhase;
+    return plan.term + (plan.morph + 32.0) + voice.snapshotPhase;
 }
 
 float morphedStep(const float* values, const Morph& m, int32_t step)
@@ -59,6 +58,7 @@ Plan makePlan(const Quintar_OscParams& p, Quintar_OscVoiceState& voice,
               const AM_ProcessContext& context)
 {
     Plan plan;
+    plan.morph = static_cast<double>(p.SeqSnapshotMorph);
     double start = 0.0;
     for (int32_t endLane = 0; endLane < kSegments; ++endLane)
     {
@@ -165,11 +165,10 @@ Morph morphAt(double position)
     return m;
 }
 
-void playBlock(const Plan& plan, const Quintar_OscParams& p, Quintar_Osc& osc,
-               Quintar_OscVoiceState& voice, int32_t voiceIndex)
+void playBlock(const Plan& plan, Quintar_Osc& osc, Quintar_OscVoiceState& voice, int32_t voiceIndex)
 {
     voice.snapshotPhase = wrapSnapshot(voice.snapshotPhase + plan.snapshotIncrement);
-    const Morph m = morphAt(snapshotPosition(plan, p, voice));
+    const Morph m = morphAt(snapshotPosition(plan, voice));
     const float* values = osc.getStepValues();
     for (int32_t i = 0; i < plan.count; ++i)
     {
@@ -192,11 +191,11 @@ void playBlock(const Plan& plan, const Quintar_OscParams& p, Quintar_Osc& osc,
     }
 }
 
-void showDisplay(const Plan& plan, const Quintar_OscParams& p, Quintar_Osc& osc,
-                 Quintar_OscVoiceState& voice, uint64_t blockCounter)
+void showDisplay(const Plan& plan, Quintar_Osc& osc, Quintar_OscVoiceState& voice,
+                 uint64_t blockCounter)
 {
     osc.setDisplayBlockCounter(blockCounter);
-    const Morph m = morphAt(snapshotPosition(plan, p, voice));
+    const Morph m = morphAt(snapshotPosition(plan, voice));
     const float* values = osc.getStepValues();
     float* meters = osc.getSeqValueMeters();
     float* lights = osc.getStepLights();

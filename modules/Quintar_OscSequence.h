@@ -32,6 +32,7 @@ struct Plan
     double stepRate = 0.0;            // steps per block before the Multiply factor
     double snapshotIncrement = 0.0;   // snapshot phase per block
     double term = 0.0;                // source x depth, or 0
+    double morph = 0.0;               // Snapshot Morph
 };
 
 // The segment ends, clock and snapshot motion of this call from the usage
@@ -59,13 +60,13 @@ Morph morphAt(double position);
 
 // One 16-sample block: advances the snapshot phase and the segments, writes
 // the Seq sources and sends gate changes through the module.
-void playBlock(const Plan& plan, const Quintar_OscParams& p, Quintar_Osc& osc,
-               Quintar_OscVoiceState& voice, int32_t voiceIndex);
+void playBlock(const Plan& plan, Quintar_Osc& osc, Quintar_OscVoiceState& voice,
+               int32_t voiceIndex);
 
 // The display for the editor: the morphed step values, the step lights and
 // the snapshot meter, and the block counter that keeps the sequencer
 // module's own display from overwriting them.
-void showDisplay(const Plan& plan, const Quintar_OscParams& p, Quintar_Osc& osc,
-                 Quintar_OscVoiceState& voice, uint64_t blockCounter);
+void showDisplay(const Plan& plan, Quintar_Osc& osc, Quintar_OscVoiceState& voice,
+                 uint64_t blockCounter);
 
 } // namespace Quintar_OscSequence

@@ -2,6 +2,8 @@
 // the plug-in for a host.
 #include "AM_VST/common/AM_VST_Edit.h"
 
+#include "AM_VST/common/AM_VST_UiTick.h"
+
 #include "AudioModulesFrame/engine/AM_AudioManager.h"
 #include "AudioModulesFrame/engine/AM_PluginDefinition.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
@@ -247,6 +249,9 @@ AEffect* AM_VST_createPlugin(audioMasterCallback host)
     {
         if (!host || host(nullptr, audioMasterVersion, 0, 0, nullptr, 0.0f) == 0)
             return nullptr;
+        // The engine's engage starts its timer among the process's timers,
+        // which the user-interface tick may be running.
+        AM_VST_UiTick::Hold hold(AM_VST_UiTick::lock());
         auto* plugin = new AM_VST_Edit(host, AM_fourCharCode("vQXR"));
         plugin->setEditor(new AM_VST_Editor(plugin));
         return plugin->getAeffect();

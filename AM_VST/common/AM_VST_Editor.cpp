@@ -1,6 +1,7 @@
 // The VST2 editor object without a window.
 #include "AM_VST/common/AM_VST_Editor.h"
 
+#include "AM_VST/common/AM_VST_UiTick.h"
 #include "AM_VST/common/AM_VST_base.h"
 
 #include <algorithm>
@@ -30,4 +31,9 @@ bool AM_VST_Editor::open(void* parent)
 void AM_VST_Editor::close()
 {
     attachView(nullptr);
+}
+
+void AM_VST_Editor::idle()
+{
+    AM_VST_UiTick::runFromHost();
 }

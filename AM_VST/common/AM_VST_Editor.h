@@ -37,6 +37,9 @@ public:
     bool open(void* parent) override;
     void close() override;
     bool isOpen() override { return opened; }
+    // Thread: the host's user-interface thread (effEditIdle). Runs the
+    // engine's user-interface tick.
+    void idle() override;
     // The view interface of the open editor, or null.
     AM_VST_ViewInterface* getViewInterface() const { return opened ? view : nullptr; }
 

@@ -5,6 +5,7 @@
 
 #include "AM_VST/common/AM_VST_HostRules.h"
 #include "AM_VST/common/AM_VST_Product.h"
+#include "AM_VST/common/AM_VST_UiTick.h"
 #include "AudioModulesFrame/engine/AM_AudioManager.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
@@ -151,16 +152,30 @@ AM_VST_base::AM_VST_base(audioMasterCallback host, uint32_t pluginCode) : AudioE
         if (keyStateParameter < 1)
             keyStateParameter = audioMan->findParameterID("MIDI", "KeyP");
     }
+    AM_VST_UiTick::attach();
 }
 
 AM_VST_base::~AM_VST_base()
 {
-    AM_STD::log("AM_VST_base::~AM_VST_base ()");
-    setEditor(nullptr);
-    AM_VST_releaseProductAudioMan(audioMan);
-    deallocateArrangement(&inputArrangement);
-    deallocateArrangement(&outputArrangement);
-    AM_STD::log("done AM_VST_base::~AM_VST_base () %s", "QuintarXR");
+    {
+        AM_VST_UiTick::Hold hold(AM_VST_UiTick::lock());
+        AM_STD::log("AM_VST_base::~AM_VST_base ()");
+        setEditor(nullptr);
+        AM_VST_releaseProductAudioMan(audioMan);
+        deallocateArrangement(&inputArrangement);
+        deallocateArrangement(&outputArrangement);
+        AM_STD::log("done AM_VST_base::~AM_VST_base () %s", "QuintarXR");
+    }
+    AM_VST_UiTick::detach();
+}
+
+VstIntPtr AM_VST_base::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
+                                  float opt)
+{
+    if (opcode == effProcessEvents || std::this_thread::get_id() == processingThread.load())
+        return AudioEffectX::dispatcher(opcode, index, value, ptr, opt);
+    AM_VST_UiTick::Hold hold(AM_VST_UiTick::lock());
+    return AudioEffectX::dispatcher(opcode, index, value, ptr, opt);
 }
 
 void AM_VST_base::setUpHostName()

@@ -6,13 +6,18 @@
 // Thread: construction, destruction, names, pins, arrangements, chunks and
 // programs on the host's main thread; processReplacing and processEvents on
 // its audio thread; parameters on any host thread; the engine callback on
-// the thread on which the engine raises it. The object takes no locks.
+// the thread on which the engine raises it (the engine's tick among them,
+// which runs from effEditIdle or from the plug-in's own tick thread). The
+// dispatcher's user-interface calls, construction and destruction hold the
+// user-interface lock of the tick; nothing else locks.
 #pragma once
 
 #include "AM_VST/common/AM_VST_Editor.h"
 #include "AM_VST/common/AudioEffectX.h"
 
+#include <atomic>
 #include <cstdint>
+#include <thread>
 
 class AM_AudioMan;
 struct ParamInfo;
@@ -66,6 +71,13 @@ public:
                                VstSpeakerArrangement* pluginOutput) override;
     bool getSpeakerArrangement(VstSpeakerArrangement** pluginInput,
                                VstSpeakerArrangement** pluginOutput) override;
+
+    // Thread: the host's. User-interface calls hold the user-interface lock,
+    // so that the engine's tick never runs beside them; the calls a host
+    // makes on the thread that processes audio (and effProcessEvents on any
+    // thread) never wait for it.
+    VstIntPtr dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
+                         float opt) override;
 
     // ---------------------------------------------------- processing
     // Thread: audio. Jumps to processReplacing12185.
@@ -158,4 +170,6 @@ protected:
     int32_t keyStateParameter = 0;
     uint8_t lastKeyState[kKeyStateBytes] = {};
     char textBuffer[256] = {};
+    // The thread of the last processReplacing call.
+    std::atomic<std::thread::id> processingThread{};
 };

@@ -47,6 +47,7 @@ void AM_VST_base::processReplacing(float** inputs, float** outputs, VstInt32 sam
 void AM_VST_base::processReplacing12185(float** inputs, float** outputs, VstInt32 sampleFrames)
 {
     AM_STD::AudioThreadScope audioThread;
+    processingThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
     ++blockCounter;
     if (!audioMan || sampleFrames < 1)
         return;

@@ -209,6 +209,21 @@ class IAudioProcessor : public FUnknown
 class IProcessContextRequirements : public FUnknown
 {
     AM_VST3_INTERFACE_BASICS(IProcessContextRequirements)
+    // The process-context fields a processor asks the host to fill.
+    enum Flags : uint32
+    {
+        kNeedSystemTime = 1 << 0,
+        kNeedContinousTimeSamples = 1 << 1,
+        kNeedProjectTimeMusic = 1 << 2,
+        kNeedBarPositionMusic = 1 << 3,
+        kNeedCycleMusic = 1 << 4,
+        kNeedSamplesToNextClock = 1 << 5,
+        kNeedTempo = 1 << 6,
+        kNeedTimeSignature = 1 << 7,
+        kNeedChord = 1 << 8,
+        kNeedFrameRate = 1 << 9,
+        kNeedTransportState = 1 << 10,
+    };
     virtual uint32 getProcessContextRequirements() = 0;
 };
 

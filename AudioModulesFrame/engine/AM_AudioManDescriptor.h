@@ -21,7 +21,11 @@ struct ProcessDescription
     // The plug-in name that the definition table, the instance data and the
     // folders use.
     char name[kNameBytes] = "AM_Plugin";
+    // 4 and above let an editor's stored author default to the notice.
     int32_t productNumber = 0;
+    // The product's copyright line; an editor takes the maker's name from
+    // its fifteenth character on.
+    char notice[128] = {};
     uint32_t inputBusses = 1;
     uint32_t outputBusses = 1; // above 1 selects the multichannel render path
     uint32_t channelsPerBus = 2;

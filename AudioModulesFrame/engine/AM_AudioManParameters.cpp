@@ -204,6 +204,9 @@ void* AM_AudioMan::getParameterValueComplex(int32_t index)
     const ParamInfo& info = paraMan->getParamsInfo()[index];
     if (!info.isDataBlock())
         return nullptr;
+    // A set that waits for the audio thread is what the setting side reads.
+    if (const void* waiting = paraMan->getPendingBlock(index))
+        return const_cast<void*>(waiting);
     AM_AudioObject* module = paraMan->getModule(info.moduleIndex);
     if (!module)
         return nullptr;

@@ -19,9 +19,6 @@
 namespace
 {
 
-// The render mode of non-real-time processing: the first block runs the
-// timer tick itself.
-constexpr int32_t kOfflineRenderMode = 1;
 // Event types of the duplicate-note pass.
 constexpr uint32_t kNoteEvent = 0;
 constexpr uint32_t kRemovedEvent = 18;
@@ -45,10 +42,8 @@ void AM_AudioMan::render()
     if (getState() != kEngaged || !context || !mainLoop)
         return;
     rendering.store(true, std::memory_order_relaxed);
-    // The tick of the first non-real-time block runs before the audio
-    // thread is marked: it may store preferences.
-    if (fadeResetRequest && renderMode == kOfflineRenderMode)
-        AM_STD::callGuarded("AM_AudioMan::timerTick", [this]() { timerTick(); });
+    // The timer tick never runs here, in non-real-time processing neither:
+    // it belongs to the user-interface side, which runs it in every format.
     {
         AM_STD::AudioThreadScope audioThread;
         const AM_STD::FlushDenormalsScope floatMode;

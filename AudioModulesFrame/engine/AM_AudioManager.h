@@ -320,7 +320,8 @@ public:
     // latency emergency of the render path left for this thread (the
     // preference "BaseLatencyBuffer16" stored as "YES" and
     // "COM_LATENCY_EMERGENCY" sent to the editor), and the saves that MIDI
-    // learn left for it.
+    // learn left for it. Thread: the user-interface side (the adapters'
+    // tick), never the audio thread.
     virtual void timerTick();
     // Engaged managers with a running timer.
     static size_t timerMapSize();

@@ -31,21 +31,35 @@ void standardErrorOutput(const char* text)
     std::fputs(text, stderr);
 }
 
+void standardOutput(const char* text)
+{
+    std::fputs(text, stdout);
+    std::fflush(stdout);
+}
+
 // Process-wide state. All of it is trivially destructible, so that messages
 // logged by exit-time destructors still find a working log.
 std::atomic<int32_t> g_messageCount{0};
 std::once_flag g_destinationChosen;
 FILE* g_logFile = nullptr; // written once inside call_once
 std::atomic<DebugOutput> g_debugOutput{&standardErrorOutput};
+std::atomic<DebugOutput> g_standardOutput{&standardOutput};
 AM_STD::RecursiveMutex g_writeMutex; // non-audio writers, one message at a time
 
 // Bounded multi-producer queue of formatted audio-thread messages. Each cell
 // keeps a sequence number; it is stored minus the cell's index, so that the
 // zero-filled start state is already the numbered empty queue and a first
-// message needs no set-up. Producers never block; a full queue drops.
+// message needs no set-up. Producers never block; a full queue drops. A
+// cell holds a log message or a line for standard output.
+enum class Destination : uint8_t
+{
+    log,
+    standardOutput
+};
 struct QueueCell
 {
     std::atomic<size_t> sequence;
+    Destination destination;
     char text[kLogQueueMessageBytes];
 };
 QueueCell g_queue[kLogQueueSlots];
@@ -53,7 +67,7 @@ std::atomic<size_t> g_enqueuePos{0};
 std::atomic<size_t> g_dequeuePos{0};
 std::atomic<uint32_t> g_dropped{0};
 
-bool pushQueued(const char* text, size_t length)
+bool pushQueued(const char* text, size_t length, Destination destination)
 {
     size_t pos = g_enqueuePos.load(std::memory_order_relaxed);
     for (;;)
@@ -68,6 +82,7 @@ bool pushQueued(const char* text, size_t length)
             {
                 std::memcpy(cell.text, text, length);
                 cell.text[length] = 0;
+                cell.destination = destination;
                 cell.sequence.store(pos + 1 - index, std::memory_order_release);
                 return true;
             }
@@ -84,7 +99,7 @@ bool pushQueued(const char* text, size_t length)
 }
 
 // Single consumer (under g_writeMutex): copies out the oldest message.
-bool popQueued(char* out)
+bool popQueued(char* out, Destination* destination)
 {
     const size_t pos = g_dequeuePos.load(std::memory_order_relaxed);
     const size_t index = pos % kLogQueueSlots;
@@ -93,6 +108,7 @@ bool popQueued(char* out)
     if (seq != pos + 1)
         return false; // empty
     std::memcpy(out, cell.text, kLogQueueMessageBytes);
+    *destination = cell.destination;
     g_dequeuePos.store(pos + 1, std::memory_order_relaxed);
     cell.sequence.store(pos + kLogQueueSlots - index, std::memory_order_release);
     return true;
@@ -218,8 +234,14 @@ void drainLocked()
 {
     std::call_once(g_destinationChosen, chooseDestination);
     char text[kLogQueueMessageBytes];
-    while (popQueued(text))
-        writePlainLocked(text);
+    Destination destination = Destination::log;
+    while (popQueued(text, &destination))
+    {
+        if (destination == Destination::standardOutput)
+            g_standardOutput.load(std::memory_order_relaxed)(text);
+        else
+            writePlainLocked(text);
+    }
 }
 
 bool takeMessageNumber()
@@ -307,7 +329,7 @@ void writeLog(const char* format, ArgList& args)
         QueueOutput out;
         detail::runFormat(out, format, args, detail::Dialect::Log);
         out.text[out.length] = 0;
-        if (!pushQueued(out.text, out.length))
+        if (!pushQueued(out.text, out.length, Destination::log))
             g_dropped.fetch_add(1, std::memory_order_relaxed);
         return;
     }
@@ -317,6 +339,28 @@ void writeLog(const char* format, ArgList& args)
     PieceOutput out;
     detail::runFormat(out, format, args, detail::Dialect::Log);
     out.finish();
+}
+
+void setStandardOutput(DebugOutput output)
+{
+    g_standardOutput.store(output ? output : &standardOutput);
+}
+
+void printStandardOutput(const char* text)
+{
+    if (!text)
+        return;
+    if (onAudioThread())
+    {
+        const size_t length = strnlen(text, kLogQueueMessageBytes - 1);
+        if (!pushQueued(text, length, Destination::standardOutput))
+            g_dropped.fetch_add(1, std::memory_order_relaxed);
+        return;
+    }
+    // Lines queued on the audio thread come out first, in order.
+    std::lock_guard<AM_STD::RecursiveMutex> lock(g_writeMutex);
+    drainLocked();
+    g_standardOutput.load(std::memory_order_relaxed)(text);
 }
 
 void prepareAudioThreadLogging()

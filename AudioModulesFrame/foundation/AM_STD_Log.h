@@ -52,6 +52,14 @@ FILE* openLogFile(const std::string& folder, std::string& outPath, bool write);
 using DebugOutput = void (*)(const char* text);
 void setDebugOutput(DebugOutput output); // null restores standard error
 
+// Thread: any. Prints text to standard output. On an audio thread the text
+// (cut to the queue's message size) goes through the queue of audio-thread
+// messages, whose writer prints it, so that the audio thread makes no system
+// call and touches no stream buffer.
+void printStandardOutput(const char* text);
+// Standard output as printStandardOutput reaches it; null restores stdout.
+void setStandardOutput(DebugOutput output);
+
 // Thread: any but audio. Starts the thread that writes out audio-thread
 // messages; idempotent. The audio manager calls it when it engages.
 void prepareAudioThreadLogging();

@@ -503,4 +503,21 @@ int strDiffers(const char* a, const char* b)
     return std::strcmp(a, b) == 0 ? 0 : 1;
 }
 
+std::string quotableText(const char* text)
+{
+    std::string out;
+    if (!text)
+        return out;
+    for (const char* p = text; *p; ++p)
+    {
+        const char c = *p;
+        if (c == '\'')
+            continue;
+        if ((c == '/' || c == '*') && !out.empty() && out.back() == '/')
+            continue;
+        out += (c == '\n' || c == '\r') ? ' ' : c;
+    }
+    return out;
+}
+
 } // namespace AM_STD

@@ -133,6 +133,14 @@ size_t utf8PrefixLength(const char* text, size_t maxBytes);
 // 0 when both texts are equal (or both null), 1 otherwise.
 int strDiffers(const char* a, const char* b);
 
+// The text as it can be written inside a quoted value ('...') of a script
+// or preferences line and read back by the script-line tokenizer: single
+// quotes are dropped (they would end the quoted value), CR and LF become
+// blanks (they would end the line), and a "/" or "*" directly after a "/" is
+// dropped (it would open a comment that swallows the rest of the line).
+// Everything else is kept; null gives an empty text.
+std::string quotableText(const char* text);
+
 } // namespace AM_STD
 
 // The length of a C string as an int; 0 for null.

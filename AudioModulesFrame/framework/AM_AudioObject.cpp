@@ -113,7 +113,7 @@ AM_AudioObject::~AM_AudioObject()
 
 AM_AudioObject* AM_AudioObject::asAudio(AM_Tree* node)
 {
-    return dynamic_cast<AM_AudioObject*>(node);
+    return node ? node->asAudioObject() : nullptr;
 }
 
 bool AM_AudioObject::add(AM_AudioObject* module)
@@ -628,6 +628,11 @@ void AM_AudioObject::trace(const char*, AM_RunRecord*) {}
 bool AM_AudioObject::usesParameterCopy()
 {
     return true;
+}
+
+AM_VoiceBatch* AM_AudioObject::getVoiceBatch()
+{
+    return nullptr;
 }
 
 void AM_AudioObject::prepare() {}

@@ -23,6 +23,7 @@ class AM_AudioOwner;
 class AM_InObject;
 struct AM_ProcessContext;
 struct AM_RunRecord;
+class AM_VoiceBatch;
 
 // Every process function: chunk offset and length in units of 16 samples,
 // the run record of the module and the process context. Thread: audio.
@@ -56,6 +57,9 @@ struct AM_RunRecord
     int32_t stateOffset;
 
     static constexpr uint32_t kVoiceFinished = 0x20;
+    // Set by AM_VoiceBatch::deferThroughRecord: the voice's call waits for
+    // its batch.
+    static constexpr uint32_t kVoiceDeferred = 0x40;
 };
 
 // Entry of the module directory (message 10).
@@ -189,6 +193,9 @@ public:
     // circuit, the children's.
     virtual int32_t getLatency();
     virtual bool usesParameterCopy();
+    // The module's face for computing several voices of a chunk together,
+    // or null (the default): the voice circuit runs it voice by voice.
+    virtual AM_VoiceBatch* getVoiceBatch();
     virtual void prepare();
     virtual void setRevision(uint32_t number);
     virtual uint32_t getRevision();
@@ -328,6 +335,7 @@ public:
     static int64_t roundUp16(int64_t bytes) { return (bytes + 15) & ~int64_t{15}; }
     // The audio object behind a tree node, or null for other nodes.
     static AM_AudioObject* asAudio(AM_Tree* node);
+    AM_AudioObject* asAudioObject() override { return this; }
 
     AM_AudioOwner* getOwner() const { return owner; }
     const char* getShortName() const { return shortName; }

@@ -215,7 +215,9 @@ void AM_CircuitObject::runModule(AM_CircuitObject* circuit, uint32_t* chunkOffse
     else if (switchedOn && record->process)
         record->process(chunkOffset, chunkLength, record, context);
 
-    storeModValues(context, module, lastModIndex(*chunkOffset, *chunkLength));
+    // A deferred call writes its sources when its batch finishes it.
+    if (!(record->stateFlags & AM_RunRecord::kVoiceDeferred))
+        storeModValues(context, module, lastModIndex(*chunkOffset, *chunkLength));
 
     if (token && !copied && circuit)
         circuit->undoInObjects(module, token);

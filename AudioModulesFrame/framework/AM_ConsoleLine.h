@@ -4,15 +4,14 @@
 #pragma once
 
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
 
-#include <cstdio>
-
-// Thread: any but audio. Lines longer than 511 characters are cut.
+// Thread: any. Lines longer than 511 characters are cut. On the audio thread
+// the line is handed to the log's writer thread, which prints it.
 template <typename... A>
 void AM_printLine(const char* format, const A&... args)
 {
     char line[512];
     AM_STD::sprintv(line, format, args...);
-    std::fputs(line, stdout);
-    std::fflush(stdout);
+    AM_STD::printStandardOutput(line);
 }

@@ -49,7 +49,9 @@ bool AM_EventQueue::push(const AM_MidiEvent& event)
     if (stored)
         writeArray[slot].assign(event);
     unlock();
-    if (!stored)
+    // Only the first drop of a full half is reported: a burst of events with
+    // no render to swap the halves would otherwise log once per event.
+    if (!stored && slot == kCapacity)
     {
         const long long bytesLeft =
             (static_cast<long long>(kCapacity) - static_cast<long long>(slot)) *

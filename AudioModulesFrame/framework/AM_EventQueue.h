@@ -18,9 +18,9 @@ public:
     AM_EventQueue& operator=(const AM_EventQueue&) = delete;
 
     // Thread: any (the host's event delivery, and the audio thread when it
-    // re-queues). Stores the event in the write half; false (with two log
-    // lines) when the half is full, and for every later push until the next
-    // swap.
+    // re-queues). Stores the event in the write half; false when the half is
+    // full, and for every later push until the next swap. The first drop of a
+    // half is logged (two lines), later ones are dropped quietly.
     bool push(const AM_MidiEvent& event);
 
     // Thread: audio. Makes the events written since the last swap the read

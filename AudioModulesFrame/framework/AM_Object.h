@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+class AM_AudioObject;
 class AM_ObjectHost;
 
 // Kind word bits shared across the system. Bits 0 to 15 are the kind names
@@ -118,6 +119,11 @@ public:
     void moveToFront();
     // Takes this node out of its list; its three links become null.
     void unlink();
+
+    // The audio object this node is, or null: the tree walks of the render
+    // path ask this instead of a dynamic_cast, whose type comparison falls
+    // back to comparing names across the library's hidden type records.
+    virtual AM_AudioObject* asAudioObject() { return nullptr; }
 
     AM_Tree* getPrevious() const { return previous; }
     AM_Tree* getNext() const { return next; }

@@ -142,6 +142,7 @@ AM_ParaMan::~AM_ParaMan()
 void AM_ParaMan::freeTables()
 {
     setQueue.release();
+    blockQueue.release();
     if (table)
         AM_FREE(table);
     table = nullptr;
@@ -438,6 +439,8 @@ void* AM_ParaMan::getValuePointer(int32_t id)
         return nullptr;
     if (table[id].isDataBlock())
     {
+        if (const void* waiting = getPendingBlock(id))
+            return const_cast<void*>(waiting);
         AM_AudioObject* module = moduleOf(table[id].moduleIndex);
         return module ? module->getParameterPointer(table[id].localIndex) : nullptr;
     }
@@ -495,6 +498,29 @@ void AM_ParaMan::setParameterValueComplex(int32_t id, const void* data, uint32_t
     }
     if (!module)
         return;
+    // A module's block that the audio thread may be reading goes over like
+    // a value set; without storage the module itself takes it here.
+    const void* storage = module->getParameterPointer(info.localIndex);
+    if (AM_STD::onAudioThread() || !blockQueue.takesPart(id) || !storage)
+    {
+        writeBlock(id, data, count);
+        return;
+    }
+    std::lock_guard<AM_STD::RecursiveMutex> guard(producerLock);
+    if (runDirect([&]() { writeBlock(id, data, count); }))
+        return;
+    // A text's bytes behind its terminator become zero, as in storage.
+    blockQueue.push(id, data, count, text ? nullptr : storage);
+}
+
+void AM_ParaMan::writeBlock(int32_t id, const void* data, uint32_t count)
+{
+    const ParamInfo& info = table[id];
+    AM_AudioObject* module = moduleOf(info.moduleIndex);
+    if (!module)
+        return;
+    const int32_t maximum = info.maxValue > 0.0f ? static_cast<int32_t>(info.maxValue) : 0;
+    const bool text = info.dataBlockContent() == 6;
     const int32_t local = info.localIndex;
     void* storage = module->getParameterPointer(local);
     if (storage)
@@ -510,6 +536,17 @@ void AM_ParaMan::setParameterValueComplex(int32_t id, const void* data, uint32_t
         float zero = 0.0f;
         module->updateParameter(local, &zero, 0.0f);
     }
+}
+
+const void* AM_ParaMan::getPendingBlock(int32_t id) const
+{
+    return AM_STD::onAudioThread() ? nullptr : blockQueue.pending(id);
+}
+
+void AM_ParaMan::drainQueuedBlocks()
+{
+    blockQueue.drain([&](int32_t id, const void* bytes, uint32_t size)
+                     { writeBlock(id, bytes, size); });
 }
 
 // ------------------------------------------------------ complex updates
@@ -577,6 +614,7 @@ void AM_ParaMan::processBlock()
         applySet(deferred[k].id, deferred[k].value, rate, deferred[k].immediate);
     deferredCount = 0;
     drainQueuedSets();
+    drainQueuedBlocks();
     if (header->resync)
     {
         header->resync = 0;
@@ -610,6 +648,7 @@ void AM_ParaMan::returnToDirectSets()
         applySet(deferred[k].id, deferred[k].value, 44100.0f, deferred[k].immediate);
     deferredCount = 0;
     drainQueuedSets();
+    drainQueuedBlocks();
     route.store(kRouteIdle, std::memory_order_release);
 }
 

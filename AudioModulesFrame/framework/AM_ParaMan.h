@@ -14,13 +14,18 @@
 // at its start in the order the parameters were queued; only the audio
 // thread then touches ramps, current values and module storage.
 // getParameterValue off the audio thread answers a queued value at once.
-// Data-block sets (setParameterValueComplex) and InterCom delivery run on
+// Data-block sets (setParameterValueComplex) of the modules' blocks are
+// handed over the same way: copied on the setting thread, applied to the
+// module at the start of the callback, and read back at once off the audio
+// thread. Blocks without module storage (InterCom delivery) and the
+// manager's own texts, which only the user-interface side reads, are set on
 // their caller's thread.
 #pragma once
 
 #include "AudioModulesFrame/foundation/AM_STD_Mutex.h"
 #include "AudioModulesFrame/framework/AM_CoreModule.h"
 #include "AudioModulesFrame/framework/AM_ParaManStateCodec.h"
+#include "AudioModulesFrame/framework/AM_ParamBlockQueue.h"
 #include "AudioModulesFrame/framework/AM_ParamSetQueue.h"
 #include "AudioModulesFrame/framework/AM_ParameterInterface.h"
 
@@ -175,9 +180,12 @@ public:
     // ------------------------------------------ parameter interface face
     // Thread: any. Forwards to setParam.
     void setParameterValue(int32_t id, float value, float sampleRate, bool immediate) override;
-    // Thread: the caller's (never queued). Copies a data block into its
+    // Thread: any (see the file comment). Copies a data block into its
     // module; a text block copies its text and terminator only.
     void setParameterValueComplex(int32_t id, const void* data, uint32_t size) override;
+    // Thread: the setting side. The bytes of a data-block set that waits for
+    // the next callback, or null.
+    const void* getPendingBlock(int32_t id) const;
     // The state operations go to the installed state codec; without one they
     // log and answer null or nothing.
     const char* getStateInfo(int32_t* size, int32_t flag, const char* prefix) override;
@@ -203,7 +211,7 @@ public:
     virtual void setupParameters(AM_ProcessContext* context);
     virtual void resetPresetName();
 
-    // ------------------------------------------ metaparameters (3.109)
+    // ---------------------------------------------------- metaparameters
     // Thread: audio, or any thread before the first processing callback.
     virtual void clearMetaTargets();
     virtual void syncMetaTargets();
@@ -215,7 +223,7 @@ public:
     // Thread: the engaging thread.
     virtual void setCustomParamTable(const AM_CustomPublishedTable* table);
 
-    // ----------------------------------------- modulation usage (3.109)
+    // -------------------------------------------------- modulation usage
     // Thread: audio, or any thread before the first processing callback.
     // Sources run from 1 to 64; others are ignored.
     virtual void holdModSource(int32_t source);
@@ -360,6 +368,10 @@ private:
     void applyMetaOffsets();
     void clampTouchedTargets();
     void drainQueuedSets();
+    // The data-block sets on the thread that owns the modules' storage.
+    void writeBlock(int32_t id, const void* data, uint32_t count);
+    void drainQueuedBlocks();
+    void prepareBlockHandOver();
     bool becomeLive();
     // Off the audio thread, with the producer lock held: runs apply at once
     // and returns true unless the sets already go through the queue.
@@ -518,6 +530,7 @@ private:
 
     // The hand-over of sets to the audio thread.
     AM_ParamSetQueue setQueue;
+    AM_ParamBlockQueue blockQueue;
     AM_STD::RecursiveMutex producerLock;
     std::atomic<int32_t> route{kRouteIdle};
     std::atomic<bool> holdRequested{false};

@@ -458,6 +458,22 @@ void AM_ParaMan::applyControllerDefaults()
     }
 }
 
+// The data blocks of the modules take part in the hand-over of sets; the
+// manager's own texts (file names, metadata) only the user-interface side
+// reads, and a block of no size carries nothing to copy.
+void AM_ParaMan::prepareBlockHandOver()
+{
+    std::vector<AM_ParamBlockQueue::Block> blocks;
+    for (int32_t id = 0; id < header->count; ++id)
+    {
+        const ParamInfo& info = table[id];
+        if (!info.isDataBlock() || info.moduleIndex == getModuleIndex() || !(info.maxValue >= 1.0f))
+            continue;
+        blocks.push_back({id, static_cast<uint32_t>(info.maxValue)});
+    }
+    blockQueue.init(header->count, blocks);
+}
+
 void AM_ParaMan::setupParameters(AM_ProcessContext* context)
 {
     if (header)
@@ -488,6 +504,7 @@ void AM_ParaMan::setupParameters(AM_ProcessContext* context)
     collectDescriptors();
     manager->adjustParameters();
     buildPublishedIDs();
+    prepareBlockHandOver();
     const int32_t targets = layout.metas * layout.slots;
     for (int32_t k = 0; k < targets; ++k)
         header->targets[k].target = -1;

@@ -33,7 +33,7 @@ ParamInfo::ParamInfo(const char* shortNameText, const char* longNameText, uint32
     minValue = minimum;
     maxValue = maximum;
     defaultValue = defaultVal;
-    reserved = 0.5f;
+    skew = 0.5f;
     flags = 0;
     moduleIndex = -1;
     localIndex = 0;

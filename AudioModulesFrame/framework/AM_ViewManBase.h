@@ -22,6 +22,10 @@ public:
     // The object counter, then counts on: the numbers that one view manager
     // hands its GUI objects are distinct and rising.
     uint32_t nextObjectId() { return objectCounter++; }
+    // The number the next object will get, without taking it.
+    uint32_t peekObjectId() const { return objectCounter; }
+    // A skin's saved counter: generated names go on from there.
+    void setObjectCounter(uint32_t next) { objectCounter = next; }
 
     // The editor's parameter provider; null until the editor sets it.
     AM_IParameterProvider* getParameterProvider() const { return parameterProvider; }

@@ -81,11 +81,15 @@ void appendLine(std::string& script, size_t textBytes, const char* format, const
     script.append(line.data(), static_cast<size_t>(written > 0 ? written : 0));
 }
 
-constexpr const char* kKeyword = "GR_PROPERTY";
-constexpr const char* kOwner = "graphic";
+// The keyword of a line and the attribute that names its object.
+struct LineForm
+{
+    const char* keyword;
+    const char* owner;
+};
 
-void writeOne(std::string& script, const AM_View_Property& d, const char* objectName,
-              int32_t number)
+void writeOne(std::string& script, const AM_View_Property& d, const LineForm& form,
+              const char* objectName, int32_t number)
 {
     const size_t fixedBytes = std::strlen(objectName) + std::strlen(d.name);
     switch (d.type)
@@ -98,7 +102,8 @@ void writeOne(std::string& script, const AM_View_Property& d, const char* object
             appendLine(script, fixedBytes + 64,
                        d.resolution >= 0.01f ? "\n%s %s='%s' name='%s' id='%d' value='%.2f'"
                                              : "\n%s %s='%s' name='%s' id='%d' value='%.5f'",
-                       kKeyword, kOwner, objectName, d.name, number, static_cast<double>(value));
+                       form.keyword, form.owner, objectName, d.name, number,
+                       static_cast<double>(value));
             return;
         }
         case AM_PropertyType::kInteger:
@@ -110,20 +115,21 @@ void writeOne(std::string& script, const AM_View_Property& d, const char* object
             // written, which the reader takes back as a number.
             if (d.names && value >= 0 && value < choiceCount(d.names))
                 appendLine(script, fixedBytes + sizeof(AM_PropertyName),
-                           "\n%s %s='%s' name='%s' id='%d' value='%s'", kKeyword, kOwner,
+                           "\n%s %s='%s' name='%s' id='%d' value='%s'", form.keyword, form.owner,
                            objectName, d.name, number, d.names[value]);
             else
                 appendLine(script, fixedBytes, "\n%s %s='%s' name='%s' id='%d' value='%d'",
-                           kKeyword, kOwner, objectName, d.name, number, value);
+                           form.keyword, form.owner, objectName, d.name, number, value);
             return;
         }
         case AM_PropertyType::kText:
         {
             const char* text = static_cast<const char*>(d.value);
             const size_t length = d.textBytes ? strnlen(text, d.textBytes) : std::strlen(text);
-            const std::string value(text, length);
+            // A quote or a line end in the text would end the value early.
+            const std::string value = AM_STD::quotableText(std::string(text, length).c_str());
             appendLine(script, fixedBytes + length, "\n%s %s='%s' name='%s' id='%d' value='%s'",
-                       kKeyword, kOwner, objectName, d.name, number, value.c_str());
+                       form.keyword, form.owner, objectName, d.name, number, value.c_str());
             return;
         }
         case AM_PropertyType::kYesNo:
@@ -131,8 +137,8 @@ void writeOne(std::string& script, const AM_View_Property& d, const char* object
             const bool yes = *static_cast<const uint8_t*>(d.value) != 0;
             if (yes == (d.defaultValue == 1.0f))
                 return;
-            appendLine(script, fixedBytes, "\n%s %s='%s' name='%s' id='%d' value='%s'", kKeyword,
-                       kOwner, objectName, d.name, number, yes ? "YES" : "NO");
+            appendLine(script, fixedBytes, "\n%s %s='%s' name='%s' id='%d' value='%s'",
+                       form.keyword, form.owner, objectName, d.name, number, yes ? "YES" : "NO");
             return;
         }
         default:
@@ -182,8 +188,16 @@ void readText(const AM_View_Property& d, const char* text)
 void AM_View_Property::writeProperties(std::string& script, iView_PropertyInterface& properties,
                                        const char* objectName, int32_t number)
 {
-    if (!objectName)
-        objectName = "";
+    writePropertyLines(script, properties, "GR_PROPERTY", "graphic", objectName, number);
+}
+
+void AM_View_Property::writePropertyLines(std::string& script, iView_PropertyInterface& properties,
+                                          const char* keyword, const char* ownerAttribute,
+                                          const char* objectName, int32_t number)
+{
+    const std::string owner = AM_STD::quotableText(objectName);
+    objectName = owner.c_str();
+    const LineForm form{keyword, ownerAttribute};
     Descriptors list;
     const int32_t count = collect(properties, list);
     for (int32_t i = 0; i < count; ++i)
@@ -191,15 +205,15 @@ void AM_View_Property::writeProperties(std::string& script, iView_PropertyInterf
         const AM_View_Property& d = list[static_cast<size_t>(i)];
         AM_STD::log("%d %s Property %s", i, objectName, d.name);
         if (d.value)
-            writeOne(script, d, objectName, number);
+            writeOne(script, d, form, objectName, number);
     }
 }
 
-void AM_View_Property::readProperty(iView_PropertyInterface& properties, const char* propertyName,
+bool AM_View_Property::readProperty(iView_PropertyInterface& properties, const char* propertyName,
                                     const char* text)
 {
     if (!propertyName || !text)
-        return;
+        return false;
     Descriptors list;
     const int32_t count = collect(properties, list);
     for (int32_t i = 0; i < count; ++i)
@@ -217,15 +231,16 @@ void AM_View_Property::readProperty(iView_PropertyInterface& properties, const c
                 break;
             case AM_PropertyType::kYesNo:
                 *static_cast<uint8_t*>(d.value) = std::strcmp(text, "YES") == 0 ? 1 : 0;
-                return;
+                return false;
             case AM_PropertyType::kInteger:
                 if (d.names)
                     *static_cast<int32_t*>(d.value) = readChoice(d, text);
                 else
                     SScanf(text, "%d", static_cast<int32_t*>(d.value));
-                return;
+                return false;
             default:
                 break;
         }
     }
+    return true;
 }

@@ -60,8 +60,17 @@ struct AM_View_Property
     // value='<value>'".
     static void writeProperties(std::string& script, iView_PropertyInterface& properties,
                                 const char* objectName, int32_t number);
-    // Sets every property named `propertyName` from its text. A name that
-    // matches no descriptor changes nothing.
-    static void readProperty(iView_PropertyInterface& properties, const char* propertyName,
+    // The same lines with another keyword and object attribute (a control's
+    // "\nPROPERTY control='<object>' ..."). Quotes and line ends in the
+    // object's name and in text values are left out, so the line reads back.
+    static void writePropertyLines(std::string& script, iView_PropertyInterface& properties,
+                                   const char* keyword, const char* ownerAttribute,
+                                   const char* objectName, int32_t number);
+    // Sets every property named `propertyName` from its text, in descriptor
+    // order: floats and texts go on to the next descriptor, an integer or a
+    // yes/no ends the walk. A name that matches no descriptor changes
+    // nothing. True unless an integer or yes/no took the text: the object's
+    // change hook applies after floats, texts and unknown names only.
+    static bool readProperty(iView_PropertyInterface& properties, const char* propertyName,
                              const char* text);
 };

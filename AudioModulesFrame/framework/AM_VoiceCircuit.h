@@ -16,6 +16,7 @@
 #include "AudioModulesFrame/framework/AM_AudioOwner.h"
 #include "AudioModulesFrame/framework/AM_Circuit.h"
 #include "AudioModulesFrame/framework/AM_ProcessContext.h"
+#include "AudioModulesFrame/framework/AM_VoiceBatch.h"
 
 #include <cstdint>
 
@@ -357,7 +358,7 @@ private:
     void sendGate(int32_t voice, int32_t kind, float velocity, float pitch,
                   AM_ProcessContext* context);
 
-    // Held notes (4.204).
+    // Held notes: the keys down per channel, in the order they went down.
     void noteDown(int32_t channel, float note, float velocity);
     void releaseHeldEntry(int32_t entry);
     void noteUp(int32_t channel, float note);
@@ -367,7 +368,7 @@ private:
     void releaseDeferred(int32_t channel, int32_t offset, bool throughEvents);
     void allNotesOff(int32_t channel, int32_t offset);
 
-    // Voice allocation (4.206).
+    // Voice allocation: which voice a note takes, stealing and the mono modes.
     void takeVoiceCensus(Census& census);
     int32_t nearestNoteVoice(float note);
     int32_t findVoiceToSteal(float note);
@@ -384,7 +385,7 @@ private:
     void checkStuckVoice(int32_t voice);
     bool headSounds(const voiceData& d, int32_t channel, int32_t key) const;
 
-    // Voice processing (4.205).
+    // Voice processing: each chunk, the scheduled changes and the sounding voices.
     void processChunk(uint32_t first, uint32_t blocks, AM_RunRecord* record,
                       AM_ProcessContext* context);
     void processVoiceInChunk(int32_t v, uint32_t first, uint32_t blocks, AM_RunRecord* record,
@@ -394,14 +395,62 @@ private:
     void startGlide(voiceData& d, ChannelData& ch, float pitch1, float pitch2);
     void processVoice(int32_t v, uint32_t first, uint32_t blocks, AM_RunRecord* record,
                       AM_ProcessContext* context, bool idle, bool current);
+    // Steps 12 to 15 of a voice's processing, after its modules ran.
+    void endVoice(int32_t v, uint32_t first, uint32_t blocks, AM_ProcessContext* context,
+                  bool finished);
     void followDuoKeys(int32_t v);
     void rampControllers(voiceData& d, uint32_t first, uint32_t blocks, AM_ProcessContext* context);
     void writeVoiceSources(voiceData& d, uint32_t first, uint32_t blocks,
                            AM_ProcessContext* context, const float* oldProgress);
+    // The voice's source values of the stretch into perValue (by source,
+    // those of sources 1, 5, 6 and 7 are constant and left out), the start
+    // values before the stretch into the lanes; with `interleaved` each value
+    // goes into its lane as it is made. Returns the number of values.
+    uint32_t voiceSourceValues(voiceData& d, uint32_t first, uint32_t blocks,
+                               AM_ProcessContext* context, const float* oldProgress,
+                               float* const* out, bool interleaved,
+                               float (*perValue)[kModValuesPerChunk]);
     void advanceGlide(voiceData& d, int32_t v, uint32_t blocks, AM_ProcessContext* context,
                       float* oldProgress);
-    bool runChildren(int32_t v, uint32_t first, uint32_t blocks, AM_RunRecord* record,
-                     AM_ProcessContext* context, bool idle, bool current);
+    // What running a voice's modules left: whether one reported the voice
+    // finished, and the run-order position of the batch module when the
+    // voice now waits for the batch (-1 otherwise).
+    struct ChildrenRun
+    {
+        bool finished;
+        int32_t deferredAt;
+    };
+    ChildrenRun runChildren(int32_t v, uint32_t first, uint32_t blocks, AM_RunRecord* record,
+                            AM_ProcessContext* context, bool idle, bool current, uint32_t from);
+
+    // Batches (AM_VoiceCircuitBatch.cpp): the voices of a chunk whose batch
+    // module waits, with the bus as each left it.
+    struct DeferredVoice
+    {
+        int32_t voice;
+        uint32_t first;
+        uint32_t blocks;
+        bool idle;
+        bool current;
+        bool finished;
+        uint32_t resumeAt;
+    };
+    static constexpr int32_t kMaxDeferred = AM_VoiceBatch::kMaxDeferred;
+    void beginBatch(AM_RunRecord* record, AM_ProcessContext* context);
+    bool mayRunInBatch(int32_t v, int32_t blocks) const;
+    // Runs the batch module's deferring stand-in for the voice, as its process
+    // function would run (through runModule when the module is in use);
+    // false, with nothing done, when the voice cannot wait.
+    bool tryDefer(AM_AudioObject* module, AM_RunRecord& run, uint32_t* chunkOffset,
+                  uint32_t* chunkLength, AM_ProcessContext* context);
+    void deferVoice(int32_t v, uint32_t first, uint32_t blocks, bool idle, bool current,
+                    const ChildrenRun& run, AM_ProcessContext* context);
+    void finishDeferredVoices(AM_ProcessContext* context);
+    // Finishes the waiting voices before the voice being processed goes on,
+    // keeping that voice's bus.
+    void joinDeferredVoices(AM_ProcessContext* context);
+    void takeLaneSnapshot(int32_t slot, const AM_ProcessContext* context);
+    void restoreLaneSnapshot(int32_t slot, AM_ProcessContext* context) const;
     float* lane(AM_ProcessContext* context, int32_t laneIndex) const;
     int32_t ownLaneCount() const;
 
@@ -436,4 +485,21 @@ private:
     const float* glideScaleTable = nullptr;
     int32_t glideScaleCount = 0;
     AM_ProcessContext* setupContext = nullptr;
+
+    // The chunk's batch module (null: every voice runs its modules at once),
+    // its run-order position, the lanes it and the modules after it write,
+    // and the voices waiting for it with their bus, current values, lane
+    // activity, key and velocity (one more slot for the voice that goes on
+    // while they finish).
+    AM_AudioObject* batchModule = nullptr;
+    AM_VoiceBatch* batch = nullptr;
+    int32_t batchPosition = -1;
+    uint64_t batchLanes = 0;
+    AM_RunRecord* chunkRecord = nullptr;
+    DeferredVoice deferredVoices[kMaxDeferred] = {};
+    int32_t deferredCount = 0;
+    float laneSnapshots[kMaxDeferred + 1][voiceData::kLanes * kModValuesPerChunk] = {};
+    float currentSnapshots[kMaxDeferred + 1][voiceData::kLanes] = {};
+    uint32_t activitySnapshots[kMaxDeferred + 1][voiceData::kLanes] = {};
+    int32_t keySnapshots[kMaxDeferred + 1][2] = {};
 };

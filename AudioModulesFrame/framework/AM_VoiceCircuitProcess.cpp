@@ -8,6 +8,7 @@
 
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 
@@ -84,6 +85,7 @@ void AM_VoiceCircuit::processChunk(uint32_t first, uint32_t blocks, AM_RunRecord
         circuitState->chunkLength = blocks;
         circuitState->chunkOffset = first;
     }
+    beginBatch(record, context);
     const auto n = static_cast<int32_t>(blocks);
     const int32_t current = context->currentVoice;
     const bool currentValid = current >= 0 && current < kMaxVoices;
@@ -140,6 +142,7 @@ void AM_VoiceCircuit::processChunk(uint32_t first, uint32_t blocks, AM_RunRecord
 
     for (int32_t i = 0; i < count; ++i)
         processVoiceInChunk(list[i], first, blocks, record, context);
+    finishDeferredVoices(context);
 
     int32_t sounding = 0;
     for (int32_t v = 0; v < kMaxVoices; ++v)
@@ -169,6 +172,10 @@ void AM_VoiceCircuit::processVoiceInChunk(int32_t v, uint32_t first, uint32_t bl
 {
     voiceData& d = voice(v);
     const auto n = static_cast<int32_t>(blocks);
+    // Starts, releases and the stuck-voice check stamp ages and send gate
+    // events in voice order: the voices before this one finish first.
+    if (!mayRunInBatch(v, n))
+        finishDeferredVoices(context);
     if (d.state == voiceData::scheduleFastRelease)
     {
         if (d.playing == 2)
@@ -205,6 +212,7 @@ void AM_VoiceCircuit::processVoiceInChunk(int32_t v, uint32_t first, uint32_t bl
                              v == currentVoice);
             else if (v == currentVoice)
                 processVoice(v, first, static_cast<uint32_t>(e), record, context, true, true);
+            finishDeferredVoices(context);
         }
         runScheduledChange(v, e, context);
         processVoice(v, first + static_cast<uint32_t>(e), static_cast<uint32_t>(n - e), record,
@@ -450,7 +458,22 @@ void AM_VoiceCircuit::processVoice(int32_t v, uint32_t first, uint32_t blocks, A
     if (v < kContextVoices)
         context->voiceAudible[v] = audible ? 1 : 0;
 
-    if (runChildren(v, first, blocks, record, context, idle, current))
+    const ChildrenRun run = runChildren(v, first, blocks, record, context, idle, current, 0);
+    if (run.deferredAt >= 0)
+    {
+        deferVoice(v, first, blocks, idle, current, run, context);
+        return;
+    }
+    endVoice(v, first, blocks, context, run.finished);
+}
+
+void AM_VoiceCircuit::endVoice(int32_t v, uint32_t first, uint32_t blocks,
+                               AM_ProcessContext* context, bool finished)
+{
+    voiceData& d = voice(v);
+    AM_CircuitParams* header = getCircuitParams();
+    const uint32_t last = lastModIndex(first, blocks);
+    if (finished)
     {
         d.playing = 0;
         stamp(d);
@@ -464,6 +487,7 @@ void AM_VoiceCircuit::processVoice(int32_t v, uint32_t first, uint32_t blocks, A
     if (header)
         restoreMatrixSlots(context, header->circuitIndex);
 
+    const auto total = static_cast<int32_t>(context->modSourceCount);
     for (int32_t l = 0; l < total && l < voiceData::kLanes; ++l)
         if (const float* values = lane(context, l))
             d.savedLanes[l] = values[last];
@@ -547,14 +571,15 @@ void AM_VoiceCircuit::rampControllers(voiceData& d, uint32_t first, uint32_t blo
         float* out = lane(context, settings().modWheelLane + k);
         for (uint32_t b = 0; b < blocks; ++b)
         {
-            for (uint32_t j = 0; j < 4; ++j)
+            // The block's values that lie inside the chunk.
+            const uint32_t base = 4 * (first + b);
+            const uint32_t room =
+                base < static_cast<uint32_t>(kModValuesPerChunk) ? kModValuesPerChunk - base : 0u;
+            const uint32_t n = out ? std::min(4u, room) : 0u;
+            for (uint32_t j = 0; j < n; ++j)
             {
-                const uint32_t at = 4 * (first + b) + j;
-                if (out && at < static_cast<uint32_t>(kModValuesPerChunk))
-                {
-                    const float value = c + static_cast<float>(j + 1) * step;
-                    out[at] = value > 1.0f ? 1.0f : (value < low ? low : value);
-                }
+                const float value = c + static_cast<float>(j + 1) * step;
+                out[base + j] = value > 1.0f ? 1.0f : (value < low ? low : value);
             }
             c += 4.0f * step;
             if (c > 1.0f || c < low)
@@ -573,9 +598,10 @@ void AM_VoiceCircuit::rampControllers(voiceData& d, uint32_t first, uint32_t blo
     }
 }
 
-// Glide of pitch 1 and pitch 2: the progress grows with the time that the
-// call covers (4 blocks x 16 samples per value of n), so the glide lasts the
-// same whatever the host's block size.
+// Glide of pitch 1 and pitch 2: a call over n blocks adds n (n T) / t^3 to
+// the progress (T one sample's time, t the glide time), so a call that
+// covers part of a chunk, as one that starts a voice inside it, adds the
+// square of its share.
 void AM_VoiceCircuit::advanceGlide(voiceData& d, int32_t v, uint32_t blocks,
                                    AM_ProcessContext* context, float* oldProgress)
 {
@@ -599,8 +625,8 @@ void AM_VoiceCircuit::advanceGlide(voiceData& d, int32_t v, uint32_t blocks,
         }
         else if (progress < 1.0f)
         {
-            float increase =
-                4.0f * static_cast<float>(blocks) * context->sampleRateInverse / (t * t * t);
+            const auto n = static_cast<float>(blocks);
+            float increase = n * (n * context->sampleRateInverse) / (t * t * t);
             if (s.glideMode == 1)
             {
                 const float difference = std::fabs(pitch - d.glideStart[i]) / 64.0f * kRateScale;
@@ -617,11 +643,57 @@ void AM_VoiceCircuit::writeVoiceSources(voiceData& d, uint32_t first, uint32_t b
                                         AM_ProcessContext* context, const float* oldProgress)
 {
     const AM_VoiceSettings& s = settings();
-    const ChannelData& ch = channels[d.channel & 15];
     const int32_t sources = ownLaneCount();
     float* out[kVoiceSources] = {};
     for (int32_t k = 0; k < sources; ++k)
         out[k] = lane(context, s.firstLane + k);
+    const uint32_t values = 4 * blocks;
+    const uint32_t start = 4 * first;
+    // The values go into the lanes after they are all worked out, unless the
+    // bend lane is one of the voice's own: then each is written where the key
+    // follow of the same value may read it.
+    const int32_t bendLane = s.modWheelLane + 1;
+    const bool interleaved = bendLane >= s.firstLane && bendLane < s.firstLane + sources;
+    float perValue[kVoiceSources][kModValuesPerChunk];
+    const uint32_t count =
+        voiceSourceValues(d, first, blocks, context, oldProgress, out, interleaved, perValue);
+    const uint32_t inside = start < static_cast<uint32_t>(kModValuesPerChunk)
+                                ? std::min(count, static_cast<uint32_t>(kModValuesPerChunk) - start)
+                                : 0u;
+    const float constant[kVoiceSources] = {0.0f, d.velocity,  0.0f,     0.0f,
+                                           0.0f, d.alternate, d.random, d.stackSpread};
+    for (int32_t k = 0; k < sources && !interleaved; ++k)
+    {
+        if (!out[k])
+            continue;
+        float* to = out[k] + start;
+        if (k == 1 || k >= 5)
+            std::fill(to, to + inside, constant[k]);
+        else
+            std::copy(perValue[k], perValue[k] + inside, to);
+    }
+
+    const uint32_t last = start + values - 1;
+    for (int32_t k = 0; k < sources; ++k)
+    {
+        const int32_t laneIndex = s.firstLane + k;
+        if (!out[k] || last >= static_cast<uint32_t>(kModValuesPerChunk))
+            continue;
+        if (laneIndex >= 0 && laneIndex < voiceData::kLanes)
+            d.savedLanes[laneIndex] = out[k][last];
+        if (context->modCurrentValues)
+            context->modCurrentValues[laneIndex] = out[k][last];
+    }
+}
+
+uint32_t AM_VoiceCircuit::voiceSourceValues(voiceData& d, uint32_t first, uint32_t blocks,
+                                            AM_ProcessContext* context, const float* oldProgress,
+                                            float* const* out, bool interleaved,
+                                            float (*perValue)[kModValuesPerChunk])
+{
+    const AM_VoiceSettings& s = settings();
+    const ChannelData& ch = channels[d.channel & 15];
+    const int32_t sources = ownLaneCount();
     const float* bend = lane(context, s.modWheelLane + 1);
     const float up = bendSemitones(s.bendUp) / 64.0f;
     const float down = bendSemitones(s.bendDown) / 64.0f;
@@ -667,11 +739,12 @@ void AM_VoiceCircuit::writeVoiceSources(voiceData& d, uint32_t first, uint32_t b
         put(6, at, d.random);
         put(7, at, d.stackSpread);
     }
-    for (uint32_t i = 0; i < values; ++i)
+    const uint32_t count = std::min(values, static_cast<uint32_t>(kModValuesPerChunk));
+    for (uint32_t i = 0; i < count; ++i)
     {
         const uint32_t at = start + i;
         const float share = static_cast<float>(i + 1) / static_cast<float>(values);
-        put(0, at, gain * gain);
+        perValue[0][i] = gain * gain;
         gain -= fadeStep;
         if (gain <= 0.0f)
         {
@@ -679,53 +752,63 @@ void AM_VoiceCircuit::writeVoiceSources(voiceData& d, uint32_t first, uint32_t b
             fadeStep = 0.0f;
         }
         pressure += pressureStep;
-        put(2, at, pressure);
-        put(3, at,
-            keyFollow(0, at, oldProgress[0] + (d.glideProgress[0] - oldProgress[0]) * share));
-        put(4, at,
-            keyFollow(1, at, oldProgress[1] + (d.glideProgress[1] - oldProgress[1]) * share));
-        put(1, at, d.velocity);
-        put(5, at, d.alternate);
-        put(6, at, d.random);
-        put(7, at, d.stackSpread);
+        perValue[2][i] = pressure;
+        if (interleaved)
+        {
+            put(0, at, perValue[0][i]);
+            put(2, at, pressure);
+        }
+        perValue[3][i] =
+            keyFollow(0, at, oldProgress[0] + (d.glideProgress[0] - oldProgress[0]) * share);
+        if (interleaved)
+            put(3, at, perValue[3][i]);
+        perValue[4][i] =
+            keyFollow(1, at, oldProgress[1] + (d.glideProgress[1] - oldProgress[1]) * share);
+        if (interleaved)
+        {
+            put(4, at, perValue[4][i]);
+            put(1, at, d.velocity);
+            put(5, at, d.alternate);
+            put(6, at, d.random);
+            put(7, at, d.stackSpread);
+        }
     }
     d.gain = gain;
     d.fadeStep = fadeStep;
     d.pressure = pressure;
-
-    const uint32_t last = start + values - 1;
-    for (int32_t k = 0; k < sources; ++k)
-    {
-        const int32_t laneIndex = s.firstLane + k;
-        if (!out[k] || last >= static_cast<uint32_t>(kModValuesPerChunk))
-            continue;
-        if (laneIndex >= 0 && laneIndex < voiceData::kLanes)
-            d.savedLanes[laneIndex] = out[k][last];
-        if (context->modCurrentValues)
-            context->modCurrentValues[laneIndex] = out[k][last];
-    }
+    return count;
 }
 
-// Runs the modules for voice v with that voice's state; true when one of
-// them reported the voice finished.
-bool AM_VoiceCircuit::runChildren(int32_t v, uint32_t first, uint32_t blocks, AM_RunRecord* record,
-                                  AM_ProcessContext* context, bool idle, bool current)
+// Runs the modules for voice v with that voice's state, from run-order
+// position `from` on. At the batch module the voice may start to wait: the
+// run stops there and tells where; else the voices waiting before it are
+// finished first.
+AM_VoiceCircuit::ChildrenRun AM_VoiceCircuit::runChildren(int32_t v, uint32_t first,
+                                                          uint32_t blocks, AM_RunRecord* record,
+                                                          AM_ProcessContext* context, bool idle,
+                                                          bool current, uint32_t from)
 {
+    ChildrenRun result{false, -1};
     AM_CircuitParams* header = getCircuitParams();
     if (!header || !header->runs)
-        return false;
-    bool finished = false;
+        return result;
+    bool& finished = result.finished;
     const uint32_t order =
         header->orderLength < header->runCount ? header->orderLength : header->runCount;
-    for (uint32_t i = 0; i < order; ++i)
+    for (uint32_t i = from; i < order; ++i)
     {
         const uint32_t index = header->runOrder[i];
         if (index >= header->runCount)
             break;
         AM_RunRecord* shared = &header->runs[index];
         AM_AudioObject* module = shared->module;
+        const bool atBatch = static_cast<int32_t>(i) == batchPosition;
         if (!module || (idle && !module->hasKind(AM_Kind::kAlwaysActive)))
+        {
+            if (atBatch)
+                joinDeferredVoices(context);
             continue;
+        }
         AM_RunRecord run = *shared;
         const int32_t offset = v * (module->getVoiceStride() / 4);
         run.state = shared->state ? shared->state + offset : nullptr;
@@ -735,6 +818,17 @@ bool AM_VoiceCircuit::runChildren(int32_t v, uint32_t first, uint32_t blocks, AM
         run.inherited = record->inherited;
         uint32_t chunkOffset = first;
         uint32_t chunkLength = blocks;
+        if (atBatch && tryDefer(module, run, &chunkOffset, &chunkLength, context))
+        {
+            finished = finished || (run.stateFlags & AM_RunRecord::kVoiceFinished) != 0;
+            if (current)
+                shared->stateFlags =
+                    run.stateFlags & ~(AM_RunRecord::kVoiceFinished | AM_RunRecord::kVoiceDeferred);
+            result.deferredAt = static_cast<int32_t>(i);
+            return result;
+        }
+        if (atBatch)
+            joinDeferredVoices(context);
         if (!module->isCircuit() && module->isUsed())
         {
             runModule(this, &chunkOffset, &chunkLength, &run, context);
@@ -759,5 +853,5 @@ bool AM_VoiceCircuit::runChildren(int32_t v, uint32_t first, uint32_t blocks, AM
             shared->fadePosition = run.fadePosition;
         }
     }
-    return finished;
+    return result;
 }

@@ -109,7 +109,7 @@ struct ParamInfo
     float minValue;
     float maxValue;
     float defaultValue;
-    float reserved;
+    float skew; // 0.5 is linear; negative shapes both halves from the centre
     uint32_t flags;
     int32_t moduleIndex;
     int32_t localIndex;

@@ -5,6 +5,7 @@
 
 #include "AM_AAX/AM_AAX_Describe.h"
 #include "AM_AAX/AM_AAX_Parameters.h"
+#include "AM_VST/common/AM_VST_UiTick.h"
 #include "AudioModulesFrame/engine/AM_AudioManager.h"
 #include "AudioModulesFrame/foundation/AM_STD_Text.h"
 #include "AudioModulesFrame/framework/AM_ProcessContext.h"
@@ -340,6 +341,8 @@ class AaxFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // The engine's tick runs only when a test asks for it.
+        AM_VST_UiTick::setOwnThreadEnabled(false);
         AM_AAX_Parameters::setAudioManFactory(&makeFake);
         AM_AAX_Parameters::setClock(&fakeClock);
         fakeSeconds() = 1000;

@@ -12,6 +12,13 @@ namespace
 
 using aax_test::plug;
 
+// The engine's tick runs only when a test asks for it: switched off before
+// the instance's parts are made.
+struct NoOwnTick
+{
+    NoOwnTick() { AM_VST_UiTick::setOwnThreadEnabled(false); }
+};
+
 struct ProductInstance
 {
     ProductInstance()
@@ -23,6 +30,7 @@ struct ProductInstance
     }
     ~ProductInstance() { parameters.Uninitialize(); }
 
+    NoOwnTick noOwnTick;
     aax_host::RecordingController controller;
     AM_AAX_Parameters parameters{0};
     aax_host::DrivenInstance driven{2, 512};

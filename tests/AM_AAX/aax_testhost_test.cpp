@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -134,6 +135,26 @@ TEST(AaxTestHost, ALibraryWithoutTheEntryFunctionsIsReported)
     EXPECT_EQ(missing.status, 2);
     const auto usage = qxr_test::runProcess(kAaxHost, {"--describe"}, {});
     EXPECT_EQ(usage.status, 1);
+}
+
+TEST(AaxTestHost, ALatencyChangeReachesTheHostWithoutAnyHostIdle)
+{
+    // As in the VST2 host: the preferences switch the base latency buffer
+    // off, blocks of 100 samples need it, and the engine's own tick reports
+    // the new latency of 16 samples.
+    qxr_test::TempDir config;
+    qxr_test::TempDir root;
+    const std::string data = root.file("QuintarXR.data");
+    ASSERT_TRUE(qxr_test::writeFile(config.file("VEXO/QuintarXR/DataPath"), data));
+    std::filesystem::create_directories(data + "/Data");
+    ASSERT_TRUE(qxr_test::writeFile(
+        data + "/Support/com.vexo.QuintarXR.Preferences.txt",
+        "V_PROPERTY name='Preference' id='0' value='AudioPrefs:BaseLatencyBuffer16:NO'\n"));
+    const auto result =
+        qxr_test::runProcess(kAaxHost, {"--latency", kLibrary, "--block", "100", "--expect", "16"},
+                             {"XDG_CONFIG_HOME=" + config.path()});
+    EXPECT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_EQ(firstLine(result.out).rfind("latencies=0,", 0), 0u) << result.out;
 }
 
 } // namespace

@@ -17,6 +17,8 @@ struct ProductPlugin
     {
         ScriptedHost::current() = &host;
         host.processLevel = kVstProcessLevelOffline;
+        // The engine's tick runs only when a test asks for it.
+        AM_VST_UiTick::setOwnThreadEnabled(false);
         effect = AM_VST_createPlugin(&ScriptedHost::callback);
     }
     ~ProductPlugin()

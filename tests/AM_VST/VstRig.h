@@ -5,6 +5,7 @@
 #pragma once
 
 #include "AM_VST/common/AM_VST_Edit.h"
+#include "AM_VST/common/AM_VST_UiTick.h"
 #include "AudioModulesFrame/engine/AM_AudioManager.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
@@ -424,6 +425,8 @@ struct PluginRig
         FakeFactory::next().none = !withManager;
         AM_VST_base::setAudioManFactory(&FakeFactory::create);
         AM_VST_base::setTickSource(&manualTicks);
+        // The engine's tick runs only when a test asks for it.
+        AM_VST_UiTick::setOwnThreadEnabled(false);
     }
     ~PluginRig()
     {

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -305,6 +306,25 @@ TEST(Vst2Host, LibrariesThatAreNoPluginsGetExitCodeTwo)
     }
     EXPECT_EQ(qxhost({"render", kLibrary}).status, 1);
     EXPECT_EQ(qxhost({"bogus", kLibrary}).status, 1);
+}
+
+TEST(Vst2Host, ALatencyChangeReachesTheHostWithoutAnEditorEverOpened)
+{
+    // A data folder whose preferences switch the base latency buffer off;
+    // blocks of 100 samples then need it, and the engine's tick (which no
+    // host idle drives here) reports the new latency.
+    qxr_test::TempDir config;
+    qxr_test::TempDir root;
+    const std::string data = root.file("QuintarXR.data");
+    ASSERT_TRUE(qxr_test::writeFile(config.file("VEXO/QuintarXR/DataPath"), data));
+    std::filesystem::create_directories(data + "/Data");
+    ASSERT_TRUE(qxr_test::writeFile(
+        data + "/Support/com.vexo.QuintarXR.Preferences.txt",
+        "V_PROPERTY name='Preference' id='0' value='AudioPrefs:BaseLatencyBuffer16:NO'\n"));
+    const auto result = qxr_test::runProcess(kHost, {"latency", kLibrary, "--block", "100"},
+                                             {"XDG_CONFIG_HOME=" + config.path()});
+    EXPECT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_NE(result.out.find("before=0 after=16 "), std::string::npos) << result.out;
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // streams.
 #pragma once
 
+#include "AM_VST/common/AM_VST_UiTick.h"
 #include "AM_VST3/AM_VST3_Factory.h"
 #include "AM_VST3/AM_VST3_Processor.h"
 #include "AudioModulesFrame/foundation/AM_AudioThread.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace vst3test
@@ -43,6 +45,10 @@ inline IParameterChanges* plug(vst3host::ParameterChanges* changes)
 inline IEventList* plug(vst3host::EventList* events)
 {
     return reinterpret_cast<IEventList*>(static_cast<vst3host::IEventList*>(events));
+}
+inline IPlugFrame* plug(vst3host::PlugFrame* frame)
+{
+    return reinterpret_cast<IPlugFrame*>(static_cast<vst3host::IPlugFrame*>(frame));
 }
 
 struct RecordedEvent
@@ -140,11 +146,18 @@ struct Buffers
 class Instance
 {
 public:
+    // engineFactory, when given, makes the engine in place of the recording
+    // one (or, without recording, the product's).
     explicit Instance(std::string hostName = "vst3-testhost", bool runLoop = true,
-                      bool recording = true)
+                      bool recording = true,
+                      AM_VST3_Processor::AudioManFactory engineFactory = nullptr)
         : host(std::move(hostName), runLoop)
     {
-        AM_VST3_Processor::setAudioManFactory(recording ? &makeRecordingAudioMan : nullptr);
+        // The engine's own tick runs only when a test asks for it.
+        AM_VST_UiTick::setOwnThreadEnabled(false);
+        AM_VST3_Processor::setAudioManFactory(engineFactory ? engineFactory
+                                              : recording   ? &makeRecordingAudioMan
+                                                            : nullptr);
         factory = GetPluginFactory();
         void* out = nullptr;
         const tresult created =
@@ -186,6 +199,17 @@ public:
             engine->events.clear();
             engine->controllers.clear();
         }
+    }
+    // A block with a bank select and a change to program 5, processed on a
+    // thread of its own as a host's audio thread would.
+    void processProgramChangeOnAudioThread()
+    {
+        inChanges.clear();
+        inChanges.set(200000 + 0 * 16 + 4, 0.1);
+        inChanges.set(400001, 5.0 / 127.0);
+        std::thread audio([this]() { EXPECT_EQ(process(64), kResultOk); });
+        audio.join();
+        inChanges.clear();
     }
     // One block on a thread marked as rendering.
     tresult process(int32 samples, AudioBusBuffers* outputs = nullptr, int32 numOutputs = 1,

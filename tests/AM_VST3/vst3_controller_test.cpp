@@ -8,6 +8,7 @@
 #include "support/LogCapture.h"
 
 #include <cstring>
+#include <thread>
 
 using namespace vst3test;
 
@@ -55,7 +56,13 @@ public:
     tresult getSize(ViewRect*) override { return kResultOk; }
     tresult onSize(ViewRect*) override { return kResultOk; }
     tresult onFocus(TBool) override { return kResultOk; }
-    tresult setFrame(IPlugFrame*) override { return kResultOk; }
+    // As the editor view does: the owner hears of the host's frame.
+    tresult setFrame(IPlugFrame* frame) override
+    {
+        if (owner && !closed)
+            owner->setViewFrame(frame);
+        return kResultOk;
+    }
     tresult canResize() override { return kResultFalse; }
     tresult checkSizeConstraint(ViewRect*) override { return kResultOk; }
 
@@ -68,6 +75,7 @@ public:
     void ownerClosing() override { closed = true; }
 
     uint32 refs = 1;
+    AM_VST3_Processor* owner = nullptr;
     std::vector<std::pair<int32_t, bool>> updates;
     int presetChanges = 0;
     bool closed = false;
@@ -75,10 +83,11 @@ public:
     static inline FakeView* last = nullptr;
 };
 
-AM_VST3_ViewInterface* makeFakeView(AM_VST3_Processor*, int32_t width, int32_t)
+AM_VST3_ViewInterface* makeFakeView(AM_VST3_Processor* owner, int32_t width, int32_t)
 {
     FakeView::width = width;
     FakeView::last = new FakeView();
+    FakeView::last->owner = owner;
     return FakeView::last;
 }
 
@@ -261,6 +270,32 @@ TEST(Vst3Controller, SettingValuesReachesTheEngineAndTheView)
     instance.host.loop.fire();
     EXPECT_EQ(view->updates.size(), 2u);
     EXPECT_EQ(view->presetChanges, 2);
+    plugView->release();
+    AM_VST3_Processor::setViewFactory(nullptr);
+}
+
+TEST(Vst3Controller, TheRunLoopOfTheViewsFrameCarriesTheRestarts)
+{
+    // A host that offers its run loop only through the editor's frame.
+    AM_VST3_Processor::setViewFactory(&makeFakeView);
+    Instance instance("vst3-testhost", false);
+    instance.setup();
+    IPlugView* plugView = instance.controller->createView("editor");
+    ASSERT_NE(plugView, nullptr);
+    vst3host::PlugFrame frame;
+    EXPECT_EQ(plugView->setFrame(plug(&frame)), kResultOk);
+    EXPECT_TRUE(instance.object->hasRunLoop());
+    EXPECT_EQ(frame.loop.timerCount(), 1u);
+    instance.processProgramChangeOnAudioThread();
+    EXPECT_TRUE(instance.handler.restarts.empty());
+    frame.loop.fire();
+    EXPECT_EQ(instance.handler.restarts, std::vector<int32>{20});
+    EXPECT_EQ(instance.handler.restartThreads,
+              std::vector<std::thread::id>{std::this_thread::get_id()});
+    // The frame goes with the editor, and its run loop with it.
+    EXPECT_EQ(plugView->setFrame(nullptr), kResultOk);
+    EXPECT_FALSE(instance.object->hasRunLoop());
+    EXPECT_EQ(frame.loop.timerCount(), 0u);
     plugView->release();
     AM_VST3_Processor::setViewFactory(nullptr);
 }

@@ -173,6 +173,7 @@ std::vector<LayoutRow> slotRows()
         BASE_SLOT(Linux::IRunLoop, unregisterEventHandler),
         BASE_SLOT(Linux::IRunLoop, registerTimer),
         BASE_SLOT(Linux::IRunLoop, unregisterTimer),
+        BASE_SLOT(IPlugFrame, resizeView),
         VST_SLOT(IAttributeList, setInt),
         VST_SLOT(IAttributeList, getInt),
         VST_SLOT(IAttributeList, setFloat),
@@ -291,6 +292,7 @@ std::vector<LayoutRow> identifierRows()
     VST3_IDENTIFIER(IHostApplication);
     VST3_IDENTIFIER(IComponentHandler);
     VST3_IDENTIFIER(IRunLoop);
+    VST3_IDENTIFIER(IPlugFrame);
     VST3_IDENTIFIER(IParameterChanges);
     VST3_IDENTIFIER(IParamValueQueue);
     VST3_IDENTIFIER(IEventList);

@@ -3,13 +3,19 @@
 #include "Vst3TestFixture.h"
 
 #include "AudioModulesFrame/engine/AM_AudioManager.h"
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/foundation/AM_STD_Mutex.h"
 #include "AudioModulesFrame/framework/AM_ProcessContext.h"
 #include "AudioModulesFrame/framework/ParamInfo.h"
+#include "platform/AM_TimerService.h"
 #include "support/AllocationGuard.h"
 #include "support/LogCapture.h"
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
+#include <string>
+#include <utility>
 #include <vector>
 
 using namespace vst3test;
@@ -79,6 +85,57 @@ TEST(Vst3Process, ControllerParametersBecomeControlChangesPressureAndBend)
     EXPECT_NEAR(instance.controller->getParamNormalized(200000 + 7 * 16 + 3), 64.0 / 127.0, 1e-9);
 }
 
+TEST(Vst3Process, AControllerChangeFromTheHostReachesTheEngineOnce)
+{
+    Instance instance;
+    instance.setup();
+    RecordingAudioMan* engine = instance.recorder();
+    ASSERT_NE(engine, nullptr);
+    // The host sets the proxy parameters and passes the same changes
+    // through the next block.
+    const ParamID cc = 200000 + 7 * 16 + 3;
+    const ParamID bend = 200000 + 129 * 16 + 2;
+    EXPECT_EQ(instance.controller->setParamNormalized(cc, 0.5), kResultOk);
+    EXPECT_EQ(instance.controller->setParamNormalized(bend, 0.75), kResultOk);
+    instance.inChanges.set(cc, 0.5);
+    instance.inChanges.set(bend, 0.75);
+    ASSERT_EQ(instance.process(64), kResultOk);
+    ASSERT_EQ(engine->controllers.size(), 1u);
+    EXPECT_EQ(engine->controllers[0].value, 64);
+    ASSERT_EQ(engine->events.size(), 1u);
+    EXPECT_FLOAT_EQ(engine->events[0].value, 0.5f);
+    // A new value is a new event; a bend finer than seven bits is one too.
+    instance.inChanges.clear();
+    instance.inChanges.set(cc, 1.0);
+    instance.inChanges.set(bend, 0.7505);
+    ASSERT_EQ(instance.process(64), kResultOk);
+    ASSERT_EQ(engine->controllers.size(), 2u);
+    EXPECT_EQ(engine->controllers[1].value, 127);
+    EXPECT_EQ(engine->events.size(), 2u);
+}
+
+TEST(Vst3Process, ABurstOfControllerSetsWithAudioStoppedLogsOneFullQueue)
+{
+    Instance instance;
+    instance.setup();
+    qxr_test::LogCapture log;
+    // 3100 changes of controllers 0..127 on every channel, no block between.
+    for (int32_t i = 0; i < 3100; ++i)
+    {
+        const ParamID id = 200000 + static_cast<ParamID>(i % 2048);
+        const double value = i < 2048 ? 0.75 : 0.25;
+        ASSERT_EQ(instance.controller->setParamNormalized(id, value), kResultOk);
+    }
+    EXPECT_EQ(instance.recorder()->controllers.size(), 3100u);
+    size_t reports = 0;
+    for (const std::string& piece : log.pieces())
+        reports +=
+            piece.find("BAD! difference between write and after-write pointer") != std::string::npos
+                ? 1
+                : 0;
+    EXPECT_EQ(reports, 1u);
+}
+
 TEST(Vst3Process, NotesArriveWithTuningVelocityAndChannelRules)
 {
     Instance instance;
@@ -139,15 +196,82 @@ TEST(Vst3Process, RestartFlagsReachTheHostFromTheTimerNotTheAudioThread)
     EXPECT_EQ(instance.handler.restarts.size(), 2u);
 }
 
-TEST(Vst3Process, WithoutAHostRunLoopRestartFlagsGoOutAfterTheBlock)
+TEST(Vst3Process, RestartsFromABlockReachTheHostOnItsUserInterfaceThreadOnly)
+{
+    // With the host context's run loop: at its next timer.
+    {
+        Instance instance;
+        instance.setup();
+        instance.processProgramChangeOnAudioThread();
+        EXPECT_TRUE(instance.handler.restarts.empty());
+        instance.host.loop.fire();
+        EXPECT_EQ(instance.handler.restarts, std::vector<int32>{20});
+        EXPECT_EQ(instance.handler.restartThreads,
+                  std::vector<std::thread::id>{std::this_thread::get_id()});
+    }
+    // Without a run loop: at the next call the host makes into the
+    // controller on that thread.
+    {
+        Instance instance("vst3-testhost", false);
+        instance.setup();
+        EXPECT_FALSE(instance.object->hasRunLoop());
+        instance.processProgramChangeOnAudioThread();
+        EXPECT_TRUE(instance.handler.restarts.empty());
+        instance.controller->getParamNormalized(0);
+        EXPECT_EQ(instance.handler.restarts, std::vector<int32>{20});
+        EXPECT_EQ(instance.handler.restartThreads,
+                  std::vector<std::thread::id>{std::this_thread::get_id()});
+    }
+}
+
+TEST(Vst3Process, AHostThatSetsValuesFromInsideARestartIsNeverReentered)
+{
+    // As Ardour does: inside restartComponent the host reads the parameters
+    // back and sets its own value between the steps again.
+    Instance instance("vst3-testhost", false);
+    instance.setup();
+    AM_AudioMan* engine = instance.object->getAudioMan();
+    int32_t integer = -1;
+    for (int32_t p = 0; p < engine->getNumParameters(true) && integer < 0; ++p)
+    {
+        const ParamInfo* info = engine->getParamInfo(p, true);
+        if ((info->type & 0xFF) == AM_ParamType::kInteger && info->maxValue - info->minValue >= 3)
+            integer = p;
+    }
+    ASSERT_GE(integer, 0);
+    const ParamInfo* info = engine->getParamInfo(integer, true);
+    const double between = 1.3 / (info->maxValue - info->minValue);
+    const auto id = static_cast<ParamID>(integer);
+    instance.handler.onRestart = [&](int32)
+    {
+        instance.controller->getParamNormalized(id);
+        instance.controller->setParamNormalized(id, between);
+    };
+    instance.inChanges.set(id, between);
+    std::thread audio([&]() { EXPECT_EQ(instance.process(64), kResultOk); });
+    audio.join();
+    EXPECT_EQ(instance.controller->setParamNormalized(id, between), kResultOk);
+    EXPECT_FALSE(instance.handler.restarts.empty());
+    EXPECT_EQ(instance.handler.deepest, 1);
+    instance.handler.onRestart = nullptr;
+}
+
+TEST(Vst3Process, WithoutARunLoopTheOwnTickReportsALatencyChangeOnTheNextHostCall)
 {
     Instance instance("vst3-testhost", false);
     instance.setup();
-    EXPECT_FALSE(instance.object->hasRunLoop());
-    instance.inChanges.set(200000 + 5, 0.0);
-    ASSERT_EQ(instance.process(64), kResultOk);
-    ASSERT_EQ(instance.handler.restarts.size(), 1u);
-    EXPECT_EQ(instance.handler.restarts[0], 16);
+    // The base latency buffer switched off: a new latency for the next tick.
+    instance.object->getAudioMan()->setOptionValue(AM_AudioMan::kOptionBaseLatency, 0);
+    // The own tick, on a thread of its own, long after the engine started.
+    std::thread tick(
+        []()
+        { AM_VST_UiTick::runOwnTick(AM_Platform::monotonicNanoseconds() + 60'000'000'000ull); });
+    tick.join();
+    EXPECT_TRUE(instance.handler.restarts.empty());
+    EXPECT_EQ(instance.processor->getLatencySamples(), 0u);
+    EXPECT_EQ(instance.handler.restarts, std::vector<int32>{kLatencyChanged});
+    EXPECT_EQ(instance.handler.restartThreads,
+              std::vector<std::thread::id>{std::this_thread::get_id()});
 }
 
 TEST(Vst3Process, UnknownIdentifiersAreLoggedAsBadParameters)
@@ -253,6 +377,7 @@ TEST(Vst3Process, WithoutAContextTheEngineRunsAt120In44NotPlaying)
     EXPECT_EQ(context->hostPlaying, 0u);
 
     ProcessContext host{};
+    host.state = ProcessContext::kTempoValid | ProcessContext::kTimeSigValid;
     host.tempo = 0.0;
     host.timeSigNumerator = 3;
     host.timeSigDenominator = 8;
@@ -266,11 +391,53 @@ TEST(Vst3Process, WithoutAContextTheEngineRunsAt120In44NotPlaying)
     EXPECT_EQ(context->quartersPerBar, 4.0f);
 }
 
+TEST(Vst3Process, EveryTransportFieldCountsOnlyWithItsValidBit)
+{
+    struct Row
+    {
+        uint32 valid;
+        double tempo;
+        float quartersPerBar;
+        double position;
+        double barStart;
+    };
+    const Row rows[] = {
+        {0, 120.0, 4.0f, 0.0, 0.0},
+        {ProcessContext::kTempoValid, 90.0, 4.0f, 0.0, 0.0},
+        {ProcessContext::kTimeSigValid, 120.0, 1.5f, 0.0, 0.0},
+        {ProcessContext::kProjectTimeMusicValid | ProcessContext::kBarPositionValid, 120.0, 4.0f,
+         9.0, 8.0},
+        {ProcessContext::kTempoValid | ProcessContext::kTimeSigValid |
+             ProcessContext::kProjectTimeMusicValid | ProcessContext::kBarPositionValid,
+         90.0, 1.5f, 9.0, 8.0},
+    };
+    for (const Row& row : rows)
+    {
+        Instance instance;
+        instance.setup();
+        ProcessContext host{};
+        host.state = ProcessContext::kPlaying | row.valid;
+        host.tempo = 90.0;
+        host.timeSigNumerator = 3;
+        host.timeSigDenominator = 8;
+        host.projectTimeMusic = 9.0;
+        host.barPositionMusic = 8.0;
+        ASSERT_EQ(instance.process(64, nullptr, 1, &host), kResultOk);
+        const AM_ProcessContext* context = instance.object->getAudioMan()->getProcessContext();
+        EXPECT_EQ(context->tempo, row.tempo) << row.valid;
+        EXPECT_FLOAT_EQ(context->quartersPerBar, row.quartersPerBar) << row.valid;
+        EXPECT_EQ(context->lastHostQuarter, row.position) << row.valid;
+        EXPECT_EQ(context->barStartQuarter, row.barStart) << row.valid;
+        EXPECT_EQ(context->hostPlaying, 1u) << row.valid;
+    }
+}
+
 TEST(Vst3Process, TransportStartResetsTheEngineOnceAndRaisesTheTransportChange)
 {
     Instance instance;
     instance.setup();
     ProcessContext host{};
+    host.state = ProcessContext::kTempoValid | ProcessContext::kTimeSigValid;
     host.tempo = 128.0;
     host.timeSigNumerator = 4;
     host.timeSigDenominator = 4;
@@ -280,7 +447,7 @@ TEST(Vst3Process, TransportStartResetsTheEngineOnceAndRaisesTheTransportChange)
     ASSERT_EQ(instance.process(64, nullptr, 1, &host), kResultOk);
     EXPECT_FALSE(instance.object->getAudioMan()->isTransportChanged());
     qxr_test::LogCapture log;
-    host.state = ProcessContext::kPlaying;
+    host.state |= ProcessContext::kPlaying | ProcessContext::kProjectTimeMusicValid;
     for (int i = 0; i < 3; ++i)
     {
         host.projectTimeMusic = i * 0.1;
@@ -292,6 +459,39 @@ TEST(Vst3Process, TransportStartResetsTheEngineOnceAndRaisesTheTransportChange)
     EXPECT_EQ(resets, 1u);
     EXPECT_EQ(instance.object->getAudioMan()->getProcessContext()->hostPlaying, 1u);
     EXPECT_TRUE(instance.object->getAudioMan()->isTransportChanged());
+}
+
+// The lines the engine prints to standard output, with whether the thread
+// that printed them was rendering.
+struct PrintedLines
+{
+    static void record(const char* text)
+    {
+        std::lock_guard<AM_STD::Mutex> guard(lock);
+        lines.emplace_back(text, AM_STD::onAudioThread());
+    }
+    static AM_STD::Mutex lock;
+    static std::vector<std::pair<std::string, bool>> lines;
+};
+AM_STD::Mutex PrintedLines::lock;
+std::vector<std::pair<std::string, bool>> PrintedLines::lines;
+
+TEST(Vst3Process, TheTransportStartLineIsPrintedByTheLogWriterNotTheAudioThread)
+{
+    Instance instance;
+    instance.setup();
+    PrintedLines::lines.clear();
+    AM_STD::setStandardOutput(&PrintedLines::record);
+    ProcessContext host{};
+    host.state = ProcessContext::kPlaying;
+    ASSERT_EQ(instance.process(64, nullptr, 1, &host), kResultOk);
+    AM_STD::drainLogQueue();
+    AM_STD::setStandardOutput(nullptr);
+    ASSERT_EQ(PrintedLines::lines.size(), 1u);
+    EXPECT_EQ(PrintedLines::lines[0].first.rfind("HostPlaying changed: inQuarter: 0.000000, ", 0),
+              0u)
+        << PrintedLines::lines[0].first;
+    EXPECT_FALSE(PrintedLines::lines[0].second);
 }
 
 TEST(Vst3Process, NotesRenderSoundWithoutAllocatingAtEveryBlockSizeAndRate)

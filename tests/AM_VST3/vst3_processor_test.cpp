@@ -46,7 +46,9 @@ TEST(Vst3Processor, AnswersItsInterfacesWithOneReferenceEachAndNoConnectionPoint
     }
     auto* requirements = vst3host::query<IProcessContextRequirements>(
         instance.component, IID::IProcessContextRequirements);
-    EXPECT_EQ(requirements->getProcessContextRequirements(), 0u);
+    // The fields the engine reads from the host's transport.
+    EXPECT_EQ(requirements->getProcessContextRequirements(),
+              (1u << 2) | (1u << 3) | (1u << 6) | (1u << 7) | (1u << 10));
     requirements->release();
     EXPECT_TRUE(instance.object->isTypeOf("AudioEffect"));
     EXPECT_TRUE(instance.object->isTypeOf("FObject"));

@@ -5,7 +5,10 @@
 #include "AudioModulesFrame/engine/AM_AudioManager.h"
 #include "support/LogCapture.h"
 
+#include <cmath>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 using namespace vst3test;
 
@@ -230,4 +233,60 @@ TEST(Vst3State, ARefusedStateAnswersFalseAndChangesNothing)
         EXPECT_EQ(target.component->setState(plug(&stream)), kResultFalse) << state.substr(0, 30);
         EXPECT_TRUE(savedState(target) == before) << state.substr(0, 30);
     }
+}
+
+TEST(Vst3State, SteppedParametersSetBetweenStepsReadBackAndReloadAsTheEngineHoldsThem)
+{
+    // As a host sets and saves them: every stepped parameter between two of
+    // its steps, with audio running, then the state into a fresh instance.
+    Instance first("vst3-testhost", true, false);
+    first.setup();
+    IEditController* c = first.controller;
+    const int32 count = c->getParameterCount();
+    std::vector<ParamID> stepped;
+    for (int32 index = 0; index < count; ++index)
+    {
+        ParameterInfo info{};
+        ASSERT_EQ(c->getParameterInfo(index, info), kResultOk);
+        if (info.stepCount <= 0 || info.id >= AM_VST3_Processor::kControllerBase ||
+            (info.flags & ParameterInfo::kIsReadOnly))
+            continue;
+        stepped.push_back(info.id);
+        // Half way between the steps 1 and 2 (or 0 and 1).
+        const double between = (info.stepCount >= 2 ? 1.5 : 0.5) / info.stepCount;
+        ASSERT_EQ(c->setParamNormalized(info.id, between), kResultOk);
+    }
+    ASSERT_GT(stepped.size(), 10u);
+    ASSERT_EQ(first.process(64), kResultOk);
+    first.host.loop.fire();
+    // The host heard, on its own thread, that the values it sent changed, so
+    // that it reads back what follows.
+    ASSERT_FALSE(first.handler.restarts.empty());
+    for (size_t i = 0; i < first.handler.restarts.size(); ++i)
+    {
+        EXPECT_EQ(first.handler.restarts[i] & kParamValuesChanged, kParamValuesChanged);
+        EXPECT_EQ(first.handler.restartThreads[i], std::this_thread::get_id());
+    }
+    std::vector<double> reported;
+    for (ParamID id : stepped)
+    {
+        ParameterInfo info{};
+        reported.push_back(c->getParamNormalized(id));
+        // What the controller reports lies on a step.
+        for (int32 index = 0; index < count; ++index)
+            if (c->getParameterInfo(index, info) == kResultOk && info.id == id)
+                break;
+        const double steps = reported.back() * info.stepCount;
+        EXPECT_NEAR(steps, std::round(steps), 1e-4) << "parameter " << id;
+    }
+    const std::vector<char> state = savedState(first);
+
+    Instance second("vst3-testhost", true, false);
+    vst3host::MemoryStream stream;
+    stream.bytes = state;
+    ASSERT_EQ(second.component->setState(plug(&stream)), kResultOk);
+    for (size_t i = 0; i < stepped.size(); ++i)
+        EXPECT_NEAR(second.controller->getParamNormalized(stepped[i]), reported[i], 1e-6)
+            << "parameter " << stepped[i];
+    EXPECT_EQ(savedState(second), state);
 }

@@ -22,7 +22,7 @@ std::vector<AM_MidiEvent> readRange(AM_EventQueue& q)
     return std::vector<AM_MidiEvent>(q.readBegin(), q.readEnd());
 }
 
-TEST(EventQueue, FullHalfDropsWithBothLinesUntilTheNextSwap)
+TEST(EventQueue, AFullHalfDropsAndReportsItsFirstDropOnlyUntilTheNextSwap)
 {
     auto q = std::make_unique<AM_EventQueue>();
     qxr_test::LogCapture log;
@@ -30,15 +30,20 @@ TEST(EventQueue, FullHalfDropsWithBothLinesUntilTheNextSwap)
         ASSERT_TRUE(q->push(AM_MidiEvent(1, i, 0.5f, 1.0f, i)));
     EXPECT_FALSE(q->push(AM_MidiEvent(9, 7, 0.25f, 2.0f, 42)));
     EXPECT_FALSE(q->push(AM_MidiEvent(9, 8, 0.25f, 2.0f, 43)));
-    EXPECT_TRUE(log.contains("BAD! difference between write and after-write pointer 0\n"));
-    EXPECT_TRUE(log.contains("BAD! difference between write and after-write pointer -32\n"));
-    EXPECT_TRUE(
-        log.contains("AM_MidiEvent( type 9, id 7, field1 0.25, field2 2.00, timestamp 42 ) \n"));
+    EXPECT_EQ(log.text(),
+              "BAD! difference between write and after-write pointer 0\n"
+              "AM_MidiEvent( type 9, id 7, field1 0.25, field2 2.00, timestamp 42 ) \n");
 
     q->swap();
     ASSERT_EQ(q->readSize(), AM_EventQueue::kCapacity);
     EXPECT_EQ(q->readBegin()[3071].id, 3071u);
     EXPECT_TRUE(q->push(AM_MidiEvent(1, 0, 0, 0, 0)));
+    // The next full half is reported again.
+    for (uint32_t i = 1; i < AM_EventQueue::kCapacity; ++i)
+        ASSERT_TRUE(q->push(AM_MidiEvent(1, i, 0.5f, 1.0f, i)));
+    EXPECT_FALSE(q->push(AM_MidiEvent(9, 9, 0.25f, 2.0f, 44)));
+    EXPECT_TRUE(
+        log.contains("AM_MidiEvent( type 9, id 9, field1 0.25, field2 2.00, timestamp 44 ) \n"));
 }
 
 TEST(EventQueue, SwapWithNothingPushedGivesAnEmptyRange)

@@ -295,6 +295,21 @@ TEST(RenderMode, AChangeIsLoggedAndBroadcastOnce)
     EXPECT_FALSE(rig.product.isPresetResetting());
 }
 
+TEST(RenderMode, NonRealTimeRenderingRunsNoTickOnTheAudioThread)
+{
+    // The first block after a reset, in the non-real-time mode: the tick is
+    // the user-interface side's, never the render's.
+    ProductRig rig;
+    rig.product.setRenderMode(1);
+    rig.product.reset();
+    rig.product.elapsed.clear();
+    rig.context->numSamples = 64;
+    rig.product.render();
+    EXPECT_TRUE(rig.product.elapsed.empty());
+    rig.tick();
+    EXPECT_EQ(rig.product.elapsed.size(), 1u);
+}
+
 // -------------------------------------------------- options, preferences
 
 TEST(Options, TheirIndicesAndSideEffects)

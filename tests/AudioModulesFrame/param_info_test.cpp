@@ -25,7 +25,7 @@ TEST(ParamInfo, ConstructorFillsTheStaticTableDefaults)
     EXPECT_EQ(info.minValue, 20.0f);
     EXPECT_EQ(info.maxValue, 20000.0f);
     EXPECT_EQ(info.defaultValue, 440.0f);
-    EXPECT_EQ(info.reserved, 0.5f);
+    EXPECT_EQ(info.skew, 0.5f);
     EXPECT_EQ(info.flags, 0u);
     EXPECT_EQ(info.moduleIndex, -1);
     EXPECT_EQ(info.localIndex, 0);

@@ -36,7 +36,7 @@ TEST(ParamRow, SettersChangeOnlyTheirOwnField)
     EXPECT_STREQ(row.longName, "RateModSource");
     EXPECT_EQ(row.type, kInteger);
     EXPECT_EQ(row.moduleIndex, -1);
-    EXPECT_EQ(row.reserved, 0.5f);
+    EXPECT_EQ(row.skew, 0.5f);
 }
 
 TEST(ParamRow, ModulationSourceFlagOnANonIntegerRowAsserts)

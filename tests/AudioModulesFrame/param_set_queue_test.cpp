@@ -11,7 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstring>
+#include <iterator>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -212,6 +216,125 @@ TEST(ParaManHandOver, UiSetsWhileTheAudioThreadRampsEndOnTheLastValues)
     EXPECT_EQ(state->activeRampCount, 0);
     for (int32_t r = 0; r < patch.manager().getSmoothedCount(); ++r)
         EXPECT_LE(state->ramps[r].remaining, 0) << r;
+}
+
+TEST(ParaManHandOver, DataBlockSetsWaitForTheCallbackAndReadBackAtOnce)
+{
+    RecorderPatch patch;
+    // The recorders' own logs must not be what allocates on the audio thread.
+    patch.rec->complexSets.reserve(8);
+    patch.rec->sets.reserve(8);
+    audioBlock(patch);
+    AM_ParaMan& manager = patch.manager();
+    manager.setParameterValueComplex(patch.id(kBlob), "ABCDEFGH", 8);
+    manager.setParameterValueComplex(patch.id(kBlob), "xy", 2);
+    EXPECT_EQ(std::string(patch.blob, 8), std::string(8, '\0'));
+    EXPECT_EQ(std::string(static_cast<const char*>(manager.getValuePointer(patch.id(kBlob))), 8),
+              "xyCDEFGH");
+    manager.setParameterValueComplex(patch.id(kText), "some text", 0);
+    EXPECT_STREQ(static_cast<const char*>(manager.getValuePointer(patch.id(kText))), "some text");
+    EXPECT_EQ(patch.text[0], 0);
+    const int32_t words[2] = {7, 3};
+    manager.setParameterValueComplex(patch.id(kCmd), words, sizeof words);
+    EXPECT_TRUE(patch.rec->complexSets.empty());
+    audioBlock(patch);
+    // Both sets of the block, the newer over the older.
+    EXPECT_EQ(std::string(patch.blob, 8), "xyCDEFGH");
+    EXPECT_STREQ(patch.text, "some text");
+    EXPECT_EQ(std::memcmp(patch.command, words, sizeof words), 0);
+    ASSERT_EQ(patch.rec->complexSets.size(), 1u);
+    EXPECT_EQ(patch.rec->complexSets[0].first, kCmd);
+    // A shorter text clears the rest of the longer one.
+    manager.setParameterValueComplex(patch.id(kText), "abc", 0);
+    audioBlock(patch);
+    EXPECT_EQ(std::string(patch.text, 16), std::string("abc") + std::string(13, '\0'));
+}
+
+TEST(ParaManHandOver, ABlockWithoutStorageIsSetOnTheCallersThread)
+{
+    RecorderPatch patch;
+    patch.rec->storageFor[kBlob] = nullptr;
+    audioBlock(patch);
+    patch.manager().setParameterValueComplex(patch.id(kBlob), "message!", 8);
+    ASSERT_EQ(patch.rec->complexSets.size(), 1u);
+    EXPECT_EQ(patch.rec->complexSets[0].second, "message!");
+}
+
+// A mapper-like module that counts what it is told of its table.
+class StepTableModule : public qxr_test::RecordingModule
+{
+public:
+    using RecordingModule::RecordingModule;
+    void setParameter(int32_t, float, float) override { ++told; }
+    void setParameterComplex(int32_t, const void*, uint32_t) override { ++told; }
+    int told = 0;
+};
+
+// A module whose 512-byte table (128 steps) the audio thread reads while the
+// user-interface side sets whole tables of one value each.
+struct StepTablePatch
+{
+    StepTablePatch()
+    {
+        qxr_test::ModuleShape shape;
+        shape.params = {AM_paramRow("Stps", "Steps", AM_ParamType::kDataBlock, 0, sizeof steps, 0)
+                            .withFlags(AM_ParamFlag::kAlwaysSet)};
+        module = new StepTableModule(&owner, "Map: Mapper", shape);
+        module->storageFor[0] = steps;
+        owner.addToMainLoop(module);
+        owner.engage();
+    }
+    // Whether every step holds the same value, as every set table does.
+    bool whole() const
+    {
+        for (float step : steps)
+            if (step != steps[0])
+                return false;
+        return true;
+    }
+
+    qxr_test::ParamTestOwner owner;
+    StepTableModule* module = nullptr;
+    float steps[128] = {};
+};
+
+TEST(ParaManHandOver, UiTableSetsWhileTheAudioThreadReadsAreNeverSeenHalfWritten)
+{
+    StepTablePatch patch;
+    AM_ParaMan& manager = *patch.owner.paraMan;
+    const int32_t id = patch.module->getParameterBase();
+    {
+        AM_STD::AudioThreadScope audio;
+        manager.processBlock();
+    }
+    std::atomic<bool> done{false};
+    std::atomic<int> torn{0};
+    std::thread audio(
+        [&]()
+        {
+            AM_STD::AudioThreadScope scope;
+            while (!done.load(std::memory_order_acquire))
+            {
+                manager.processBlock();
+                if (!patch.whole())
+                    torn.fetch_add(1, std::memory_order_relaxed);
+            }
+        });
+    float table[128];
+    for (int k = 1; k <= 2000; ++k)
+    {
+        std::fill(std::begin(table), std::end(table), static_cast<float>(k));
+        manager.setParameterValueComplex(id, table, sizeof table);
+    }
+    done.store(true, std::memory_order_release);
+    audio.join();
+    {
+        AM_STD::AudioThreadScope scope;
+        manager.processBlock();
+    }
+    EXPECT_EQ(torn.load(), 0);
+    EXPECT_TRUE(patch.whole());
+    EXPECT_EQ(patch.steps[0], 2000.0f);
 }
 
 TEST(ParaManHandOver, AudioThreadSetsAndCallbacksAllocateNothing)

@@ -92,7 +92,7 @@ TEST(VoiceCircuitTables, RecordsWithSpecialMeaning)
         EXPECT_EQ(info.revision, row.revision) << row.record;
         EXPECT_STREQ(info.unitText, "");
         EXPECT_EQ(info.moduleIndex, -1);
-        EXPECT_EQ(info.reserved, 0.5f);
+        EXPECT_EQ(info.skew, 0.5f);
     }
     EXPECT_TRUE(table[11].isDataBlock());
     EXPECT_EQ(table[11].dataBlockContent(), 6u);

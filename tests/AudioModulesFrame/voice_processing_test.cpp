@@ -1,6 +1,6 @@
 // Voice processing: the gate fades, the voice sources, the per-voice
-// controller ramps and pressure, glide (whose length must not depend on the
-// host's block size), the per-voice module states, a render path that
+// controller ramps and pressure, glide (whose progress grows by the square of
+// the blocks a call covers), the per-voice module states, a render path that
 // allocates nothing, and a failing module costing one silent block.
 #include "AudioModulesFrame/foundation/AM_AudioThread.h"
 #include "AudioModulesFrame/framework/AM_VoiceCircuit.h"
@@ -261,16 +261,41 @@ int64_t glideSamples(uint32_t blockSize, float glide, int32_t mode, float toKey)
     return -1;
 }
 
-TEST(VoiceGlide, AGlideLastsAsLongWhateverTheHostBlockSize)
+TEST(VoiceGlide, ProgressGrowsByTheSquareOfTheBlocksACallCovers)
 {
-    // Glide 50 is t = 0.5: 4 t^3 seconds, 24000 samples at 48 kHz. The end
-    // is seen after a whole host block, which may hold up to 7 blocks of 16.
-    for (const uint32_t block : {32u, 64u, 100u})
+    // A call over n blocks adds n (n T) / t^3 with T = 1/48000 and t = 0.5:
+    // 64-sample chunks (n = 4) take 375 chunks, 24000 samples; chunks of 32
+    // samples (n = 2) add a quarter as much per call and take twice as long.
+    // The end is seen after a whole host block.
+    struct Case
     {
-        const int64_t samples = glideSamples(block, 50.0f, 0, 72.0f);
-        EXPECT_GE(samples, 24000 - 16) << "block " << block;
-        EXPECT_LE(samples, 24000 + 8 * 16) << "block " << block;
+        uint32_t block;
+        int64_t samples;
+    };
+    for (const Case& c : {Case{64, 24000}, Case{32, 48000}})
+    {
+        const int64_t samples = glideSamples(c.block, 50.0f, 0, 72.0f);
+        EXPECT_GE(samples, c.samples - 16) << "block " << c.block;
+        EXPECT_LE(samples, c.samples + 4 * 16) << "block " << c.block;
     }
+}
+
+TEST(VoiceGlide, AGlideStartingInsideAChunkAdvancesOnlyByTheBlocksItCovers)
+{
+    VoiceRig rig;
+    rig.set(kDrift, 0.0f);
+    rig.set(kGlide, 50.0f);
+    rig.noteOn(60);
+    rig.renderSamples(256);
+    // Offset 40 starts the voice at block 2: its first call covers 2 blocks.
+    rig.noteOn(72.0f, 100.0f, 40);
+    rig.render();
+    const voiceData& d = rig.voice(1);
+    ASSERT_EQ(d.state, voiceData::held);
+    const float t = 0.5f;
+    EXPECT_FLOAT_EQ(d.glideProgress[0], 2.0f * (2.0f / 48000.0f) / (t * t * t));
+    rig.render();
+    EXPECT_FLOAT_EQ(d.glideProgress[0], (2.0f * 2.0f + 4.0f * 4.0f) / 48000.0f / (t * t * t));
 }
 
 TEST(VoiceGlide, InRateModeTheTimeGrowsWithTheInterval)

@@ -1,8 +1,8 @@
 // The modulation mapper: its table and step counts, change counting, the
 // shared note counter with transport runs, the four modes with input
 // scaling, the output smoother and the meter, the tap maps with their band
-// limits, the rebuild that meets a held lock, and rendering without
-// allocating.
+// limits, built off the audio thread and taken at a chunk's start, and
+// rendering without allocating.
 #include "ModulatorRig.h"
 
 #include "AudioModulesFrame/foundation/AM_AudioThread.h"
@@ -367,21 +367,69 @@ TEST(ModMapper, FlatOrZeroStepsLeaveTheBandLimitedMapsAtZero)
     }
 }
 
-TEST(ModMapper, RebuildsOnlyAfterAChangeAndOnlyOnceResetPointedAtTheMaps)
+TEST(ModMapper, BuildsWhereTheChangeIsMadeAndTheNextChunkTakesTheMaps)
 {
     MapperRig rig;
     rig.run(0, 0, 1);
-    const uint32_t built = rig.module->getBuiltCounter();
-    EXPECT_EQ(built, rig.module->getChangeCounter());
-    rig.params().tapMaps = nullptr;
+    EXPECT_EQ(rig.module->getBuiltCounter(), rig.module->getChangeCounter());
+    EXPECT_EQ(rig.params().tapMaps, rig.module->getTapMaps());
+    const float* before = rig.module->getTapMaps();
+
+    // Built at once on the changing thread, taken at the start of the next
+    // chunk: every voice of a chunk reads the same maps.
     rig.params().Steps[0] = 0.9f;
     rig.module->setParameter(AM_ModMapper::kStps, 0.0f, 48000.0f);
-    rig.run(0, 0, 1);
-    EXPECT_EQ(rig.module->getBuiltCounter(), built);
-    EXPECT_EQ(rig.liveMap(0)[0], 0.0f);
-    rig.module->reset();
+    rig.run(1, 0, 1);
+    EXPECT_EQ(rig.module->getTapMaps(), before);
+    rig.advance(4);
     rig.run(0, 0, 1, 0, true); // from a modulated copy of the block as well
+    EXPECT_NE(rig.module->getTapMaps(), before);
     EXPECT_EQ(rig.liveMap(0)[0], 0.9f);
+    EXPECT_EQ(rig.params().tapMaps, rig.module->getTapMaps());
+    EXPECT_FALSE(rig.module->isBuildWanted());
+
+    // Nothing is built while the block does not hold the maps' address.
+    rig.params().tapMaps = nullptr;
+    rig.params().Steps[0] = -0.3f;
+    rig.module->setParameter(AM_ModMapper::kStps, 0.0f, 48000.0f);
+    rig.advance(4);
+    rig.run(0, 0, 1);
+    EXPECT_EQ(rig.liveMap(0)[0], 0.9f);
+    rig.module->reset();
+    rig.advance(4);
+    rig.run(0, 0, 1);
+    EXPECT_EQ(rig.liveMap(0)[0], -0.3f);
+    EXPECT_EQ(rig.module->getBuiltCounter(), rig.module->getChangeCounter());
+}
+
+TEST(ModMapper, AChangeOnTheAudioThreadIsBuiltByTheTimer)
+{
+    MapperRig rig(6); // N = 8
+    rig.run(0, 0, 1);
+    const float* before = rig.module->getTapMaps();
+    qxr_test::RenderAllocationCounter counter;
+    {
+        AM_STD::AudioThreadScope audio;
+        rig.setNum(0); // N = 2: steps 0 and 1 over the halves
+        for (int32_t chunk = 0; chunk < 3; ++chunk)
+        {
+            rig.advance(4);
+            rig.run(0, 0, 4);
+        }
+    }
+    EXPECT_EQ(counter.count(), 0u);
+    EXPECT_EQ(rig.module->getTapMaps(), before);
+    EXPECT_TRUE(rig.module->isBuildWanted());
+    rig.module->serveBuildRequests();
+    EXPECT_FALSE(rig.module->isBuildWanted());
+    rig.advance(4);
+    rig.run(0, 0, 1);
+    EXPECT_EQ(rig.liveMap(0)[1500], rig.params().Steps[1]);
+    EXPECT_EQ(rig.module->getBuiltCounter(), rig.module->getChangeCounter());
+    rig.module->serveBuildRequests(); // nothing asked: nothing built
+    rig.advance(4);
+    rig.run(0, 0, 1);
+    EXPECT_EQ(rig.liveMap(0)[1500], rig.params().Steps[1]);
 }
 
 // Holds the mapper's mutex on another thread until released.
@@ -413,35 +461,20 @@ private:
     std::thread thread;
 };
 
-TEST(ModMapper, ARebuildThatMeetsAHeldLockGivesUpAndTriesAgainLater)
+TEST(ModMapper, AHeldLockNeitherStopsTheAudioThreadNorANote)
 {
     MapperRig rig;
     rig.run(0, 0, 1);
-    rig.params().Steps[0] = -0.9f;
-    rig.module->setParameter(AM_ModMapper::kStps, 0.0f, 48000.0f);
-    qxr_test::LogCapture capture;
-    {
-        LockHolder holder(rig.module->getMutex());
-        rig.run(0, 0, 1);
-        rig.run(1, 0, 1);
-        EXPECT_NE(rig.liveMap(0)[0], -0.9f);
-        EXPECT_NE(rig.module->getBuiltCounter(), rig.module->getChangeCounter());
-        // A note still takes its step while the lock is held.
-        const int32_t counter = rig.module->getNoteCounter();
-        rig.gate(2, AM_GateEvent::kStart);
-        EXPECT_EQ(rig.module->getNoteCounter(), counter + 1);
-    }
-    const std::string alert =
-        "ALERT! Ran Into open Lock at void AM_ModMapper::updateTapMaps() other";
-    EXPECT_TRUE(capture.contains(alert));
-    // Logged once for the stretch.
-    EXPECT_EQ(capture.text().find(alert), capture.text().rfind(alert));
-    rig.run(0, 0, 1);
-    EXPECT_EQ(rig.liveMap(0)[0], -0.9f);
-    EXPECT_EQ(rig.module->getBuiltCounter(), rig.module->getChangeCounter());
+    LockHolder holder(rig.module->getMutex());
+    const int32_t count = rig.module->getNoteCounter();
+    rig.gate(2, AM_GateEvent::kStart);
+    EXPECT_EQ(rig.module->getNoteCounter(), count + 1);
+    rig.advance(4);
+    rig.run(0, 0, 4);
+    rig.run(2, 0, 4);
 }
 
-TEST(ModMapper, ProcessAndRebuildAllocateNothing)
+TEST(ModMapper, ProcessAndChangesOnTheAudioThreadAllocateNothing)
 {
     MapperRig rig;
     qxr_test::RenderAllocationCounter counter;
@@ -462,7 +495,10 @@ TEST(ModMapper, ProcessAndRebuildAllocateNothing)
         }
     }
     EXPECT_EQ(counter.count(), 0u);
+    rig.module->serveBuildRequests();
+    rig.run(0, 0, 4);
     EXPECT_EQ(rig.module->getBuiltCounter(), rig.module->getChangeCounter());
+    EXPECT_EQ(rig.liveMap(0)[0], rig.params().Steps[0]);
 }
 
 } // namespace

@@ -356,7 +356,7 @@ TEST_F(PreferencesFile, QuotesLineEndsAndCommentOpenersCannotBreakTheFile)
         {"", ""},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(AM_Preferences::quotableText(c.text), c.written) << c.text;
+        EXPECT_EQ(AM_STD::quotableText(c.text), c.written) << c.text;
 
     AM_PreferencesView store("QuintarXR");
     store.setPreference("AllViews", "DefaultSkin", "It's Dark", 0, 1, &product, false, false);

@@ -239,6 +239,45 @@ TEST(ModulatorsEndToEnd, TheSecondEnvelopeFollowsTheGateOfTheLfo)
     EXPECT_LE(rises, 3);
 }
 
+// A preset change sets the step count through the parameter queue and then
+// the steps: the steps' thread builds the maps for the step count that
+// waits in the queue, and the chunk that applies it takes them. A change of
+// the step count alone reaches the mapper on the audio thread and waits for
+// a build off it.
+TEST(ModulatorsEndToEnd, TheMapsOfAPresetCarryItsStepCount)
+{
+    PatchRig rig;
+    rig.render(); // the parameter manager's sets now go through its queue
+    const int32_t num =
+        rig.manager->findParameterIndex(rig.mapper->getModuleIndex(), AM_ModMapper::kNum);
+    const int32_t stps =
+        rig.manager->findParameterIndex(rig.mapper->getModuleIndex(), AM_ModMapper::kStps);
+    std::vector<float> steps(128, 0.0f);
+    steps[0] = -0.25f;
+    steps[1] = 0.75f;
+    rig.manager->setParameterValue(num, 0.0f, false); // N = 2, queued
+    rig.manager->getParaMan()->setParameterValueComplex(stps, steps.data(), 512);
+    EXPECT_FALSE(rig.mapper->isBuildWanted());
+    rig.render(); // the queue is applied after the chunk's voices
+    rig.render();
+    EXPECT_EQ(rig.mapper->getMapperParams()->NumIndex, 0);
+    EXPECT_EQ(rig.mapper->getTapMaps()[100], -0.25f);
+    EXPECT_EQ(rig.mapper->getTapMaps()[1500], 0.75f);
+    rig.mapper->serveBuildRequests(); // a chunk before the queue asked, needlessly
+    rig.render();
+    EXPECT_EQ(rig.mapper->getTapMaps()[1500], 0.75f);
+
+    rig.manager->setParameterValue(num, 1.0f, false); // N = 3, the steps unchanged
+    rig.render();
+    rig.render();
+    EXPECT_TRUE(rig.mapper->isBuildWanted());
+    EXPECT_EQ(rig.mapper->getTapMaps()[1500], 0.75f);
+    rig.mapper->serveBuildRequests(); // as the product's timer does
+    rig.render();
+    EXPECT_EQ(rig.mapper->getTapMaps()[1500], 0.0f); // step 2 of 3
+    EXPECT_EQ(rig.mapper->getTapMaps()[1000], 0.75f);
+}
+
 TEST(ModulatorsEndToEnd, PlayingTheModulatorsAllocatesNothing)
 {
     PatchRig rig;

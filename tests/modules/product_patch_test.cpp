@@ -883,4 +883,22 @@ TEST(ProductRender, BadEventsAndBlocksLeaveThePatchPlaying)
     EXPECT_FALSE(log.contains("Assert failed"));
 }
 
+TEST(ProductPatch, TheTimerBuildsTheTapMapsTheAudioThreadAskedFor)
+{
+    ProductRig rig;
+    rig.play(512);
+    auto* mapper = static_cast<AM_ModMapper*>(module(*rig.manager, "MMap1"));
+    ASSERT_NE(mapper, nullptr);
+    const float* before = mapper->getTapMaps();
+    rig.set("MMap1", "Num", 3.0f); // applied on the audio thread
+    rig.play(512);
+    EXPECT_TRUE(mapper->isBuildWanted());
+    EXPECT_EQ(mapper->getTapMaps(), before);
+    rig.manager->timerTick();
+    EXPECT_FALSE(mapper->isBuildWanted());
+    rig.play(512);
+    EXPECT_NE(mapper->getTapMaps(), before);
+    EXPECT_EQ(mapper->getBuiltCounter(), mapper->getChangeCounter());
+}
+
 } // namespace

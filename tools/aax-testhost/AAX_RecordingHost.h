@@ -8,9 +8,13 @@
 
 #include "tools/aax-testhost/AaxHostInterfaces.h"
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -302,10 +306,23 @@ public:
         *rate = sampleRate;
         return AAX_SUCCESS;
     }
+    // Thread: any (the plug-in reports from its own tick too).
     AAX_Result SetSignalLatency(int32_t samples) override
     {
+        std::lock_guard<std::mutex> hold(latencyMutex);
         latencies.push_back(samples);
+        latencyReported.notify_all();
         return AAX_SUCCESS;
+    }
+    // Waits at most seconds for a report of latency samples; false when
+    // none came.
+    bool waitForLatency(int32_t samples, double seconds)
+    {
+        std::unique_lock<std::mutex> hold(latencyMutex);
+        return latencyReported.wait_for(
+            hold, std::chrono::duration<double>(seconds),
+            [&]()
+            { return std::find(latencies.begin(), latencies.end(), samples) != latencies.end(); });
     }
     AAX_Result PostPacket(AAX_CFieldIndex field, const void* data, uint32_t size) override
     {
@@ -327,6 +344,8 @@ public:
     float sampleRate = 48000.0f;
     AAX_Result postResult = AAX_SUCCESS;
     std::vector<int32_t> latencies;
+    std::mutex latencyMutex;
+    std::condition_variable latencyReported;
     std::vector<Packet> packets;
 };
 

@@ -7,6 +7,9 @@
 //   aax-testhost --chunk LIB
 //   aax-testhost --render LIB --out FILE.wav [--notes 60,64,67] [--velocity 100]
 //                [--seconds 2] [--rate 48000] [--block 512] [--mono] [--bypass]
+//   aax-testhost --latency LIB [--block 100] [--expect 16] [--wait 10]
+//                (renders silence, then waits for the plug-in to report the
+//                expected latency from its own tick; exit 1 when none came)
 //
 // Exit codes: 0 success, 1 bad usage or a chunk round trip that differs, 2 a
 // library that cannot be loaded or answers nonsense.
@@ -19,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -47,6 +51,8 @@ struct Options : qxhost::RenderOptions
     std::string out;
     bool mono = false;
     bool bypass = false;
+    int32_t expectedLatency = 16;
+    double waitSeconds = 10.0;
 };
 
 // The loaded library and its described effects.
@@ -260,11 +266,40 @@ int runRender(Library& library, const Options& options)
     return 0;
 }
 
+// Renders a few blocks of silence and waits for the expected latency
+// report. The host calls nothing on its side meanwhile: the report must come
+// from the plug-in's own tick.
+int runLatency(Library& library, const Options& options)
+{
+    if (library.effect().components.size() < 2 || library.effect().components[1].procs.empty())
+        fail("the effect has no stereo component");
+    const AAX_CProcessProc proc = library.effect().components[1].procs.front().proc;
+    Instance instance(library, options.rate);
+    aax_host::DrivenInstance driven(2, options.block);
+    if (instance.parameters->ResetFieldData(AlgorithmContext::kPrivateData,
+                                            driven.privateDataBlock(),
+                                            kPrivateDataBytes) != AAX_SUCCESS)
+        fail("ResetFieldData failed");
+    for (int block = 0; block < 8; ++block)
+        driven.process(proc, options.block);
+    const bool reported =
+        instance.controller.waitForLatency(options.expectedLatency, options.waitSeconds);
+    std::string reports;
+    {
+        std::lock_guard<std::mutex> hold(instance.controller.latencyMutex);
+        for (int32_t latency : instance.controller.latencies)
+            reports += (reports.empty() ? "" : ",") + std::to_string(latency);
+    }
+    std::printf("latencies=%s\n", reports.c_str());
+    return reported ? 0 : 1;
+}
+
 Options parseOptions(int argc, char** argv)
 {
     Options options;
     if (argc < 3)
-        throw std::string("usage: aax-testhost --describe|--chunk|--render LIB [options]");
+        throw std::string(
+            "usage: aax-testhost --describe|--chunk|--render|--latency LIB [options]");
     options.command = argv[1];
     options.library = argv[2];
     for (int i = 3; i < argc; ++i)
@@ -284,6 +319,11 @@ Options parseOptions(int argc, char** argv)
             options.mono = true;
         else if (arg == "--bypass")
             options.bypass = true;
+        else if (arg == "--expect")
+            options.expectedLatency =
+                static_cast<int32_t>(qxhost::parseNumber(value(), "expected latency"));
+        else if (arg == "--wait")
+            options.waitSeconds = qxhost::parseNumber(value(), "wait");
         else
             throw std::string("unknown option ") + arg;
     }
@@ -314,6 +354,8 @@ int main(int argc, char** argv)
             return runChunk(library);
         if (options.command == "--render")
             return runRender(library, options);
+        if (options.command == "--latency")
+            return runLatency(library, options);
         std::fprintf(stderr, "aax-testhost: unknown command %s\n", options.command.c_str());
         return 1;
     }

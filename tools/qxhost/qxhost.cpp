@@ -15,6 +15,9 @@
 //          [--rate 48000] [--block 512]     (each message with a block of its
 //                                           own, then the program name and the
 //                                           values the program chunk holds)
+//   qxhost latency LIB [--block 100] [--wait 10]   (renders silence, then waits
+//          for the plug-in to tell the host of a new latency, never opening the
+//          editor or calling its idle; exit 1 when no report came)
 //
 // Exit codes: 0 success, 1 a round trip that differs or bad usage, 2 a
 // library that cannot be loaded, has no entry point or answers nonsense.
@@ -23,13 +26,17 @@
 #include "tools/qxhost/QxHostWav.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <dlfcn.h>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unistd.h>
@@ -73,6 +80,18 @@ struct HostState
 };
 
 HostState host;
+
+// The plug-in's reports of a changed latency, from whichever thread it
+// sends them.
+struct IoChanges
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    int count = 0;
+    VstInt32 lastDelay = 0;
+};
+
+IoChanges ioChanges;
 
 bool textIs(const void* ptr, const char* text)
 {
@@ -135,9 +154,16 @@ VstIntPtr hostCallback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntP
             ++host.vendorMessages;
             (void)value;
             return 1;
+        case audioMasterIOChanged:
+        {
+            std::lock_guard<std::mutex> hold(ioChanges.mutex);
+            ++ioChanges.count;
+            ioChanges.lastDelay = effect ? effect->initialDelay : 0;
+            ioChanges.changed.notify_all();
+            return 1;
+        }
         case audioMasterWantMidi:
         case audioMasterUpdateDisplay:
-        case audioMasterIOChanged:
         case audioMasterIdle:
         case audioMasterBeginEdit:
         case audioMasterEndEdit:
@@ -279,6 +305,7 @@ struct Options : qxhost::RenderOptions
     std::string state;
     std::string name;
     bool program = false;
+    double waitSeconds = 10.0;
     std::vector<std::pair<VstInt32, float>> sets;
     std::vector<std::vector<uint8_t>> midi;
     std::vector<std::string> prints;
@@ -294,7 +321,8 @@ void usage()
                  "              [--play] [--level N] [--state FILE] [--set INDEX=VALUE ...]\n"
                  "       qxhost state LIB --out FILE [--program] [--name TEXT]\n"
                  "       qxhost roundtrip LIB FILE [--program]\n"
-                 "       qxhost midi LIB [--midi B0,00,01 ...] [--print MODULE.NAME ...]\n");
+                 "       qxhost midi LIB [--midi B0,00,01 ...] [--print MODULE.NAME ...]\n"
+                 "       qxhost latency LIB [--block N] [--wait SECONDS]\n");
 }
 
 Options parse(int argc, char** argv)
@@ -335,6 +363,8 @@ Options parse(int argc, char** argv)
             options.midi.push_back(qxhost::parseMidiMessage(value()));
         else if (arg == "--print")
             options.prints.push_back(value());
+        else if (arg == "--wait")
+            options.waitSeconds = qxhost::parseNumber(value(), "wait");
         else if (arg == "--set")
         {
             const std::string item = value();
@@ -620,6 +650,42 @@ int runMidi(const Library& library, const Options& options)
     return 0;
 }
 
+// Renders a few blocks of silence and waits for an audioMasterIOChanged
+// that carries a new latency. The host never opens the editor and never
+// calls effEditIdle: the report must come from the plug-in's own tick.
+int runLatency(const Library& library, const Options& options)
+{
+    Plugin plugin(library);
+    plugin.prepare(options.rate, options.block);
+    plugin.resume();
+    const VstInt32 before = plugin.effect->initialDelay;
+    const int outputs = plugin.effect->numOutputs;
+    std::vector<std::vector<float>> outBuffers(
+        static_cast<size_t>(outputs), std::vector<float>(static_cast<size_t>(options.block)));
+    std::vector<float*> outPointers;
+    for (auto& buffer : outBuffers)
+        outPointers.push_back(buffer.data());
+    outPointers.push_back(nullptr);
+    std::vector<float*> inPointers(static_cast<size_t>(plugin.effect->numInputs) + 1, nullptr);
+    for (int block = 0; block < 8; ++block)
+        plugin.effect->processReplacing(plugin.effect, inPointers.data(), outPointers.data(),
+                                        options.block);
+    bool reported = false;
+    VstInt32 after = before;
+    int count = 0;
+    {
+        // Let go before the plug-in is closed: its tick may be reporting.
+        std::unique_lock<std::mutex> hold(ioChanges.mutex);
+        reported = ioChanges.changed.wait_for(
+            hold, std::chrono::duration<double>(options.waitSeconds),
+            [&]() { return ioChanges.count > 0 && ioChanges.lastDelay != before; });
+        after = ioChanges.lastDelay;
+        count = ioChanges.count;
+    }
+    std::printf("before=%d after=%d ioChanged=%d\n", before, after, count);
+    return reported ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -654,6 +720,8 @@ int main(int argc, char** argv)
             return runRoundtrip(library, options);
         if (options.command == "midi")
             return runMidi(library, options);
+        if (options.command == "latency")
+            return runLatency(library, options);
         std::fprintf(stderr, "qxhost: unknown command %s\n", options.command.c_str());
         usage();
         return 1;

@@ -11,8 +11,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -99,6 +101,30 @@ public:
 
 private:
     std::vector<Linux::ITimerHandler*> timers;
+};
+
+// The frame a host gives an editor view, with the run loop Linux hosts
+// offer there.
+class PlugFrame final : public IPlugFrame
+{
+public:
+    tresult queryInterface(const TUID iid, void** obj) override
+    {
+        if (IID::FUnknown.matches(iid) || IID::IPlugFrame.matches(iid))
+        {
+            *obj = static_cast<IPlugFrame*>(this);
+            addRef();
+            return kResultOk;
+        }
+        if (IID::IRunLoop.matches(iid))
+            return loop.queryInterface(iid, obj);
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    VST3HOST_UNKNOWN(IPlugFrame)
+    tresult resizeView(IPlugView*, ViewRect*) override { return kResultOk; }
+
+    RunLoop loop;
 };
 
 // The host context handed to initialize: its name and, optionally, a run
@@ -461,9 +487,13 @@ public:
 class ComponentHandler final : public IComponentHandler
 {
 public:
-    // Room for the restarts that a plug-in without a host run loop sends from
-    // its blocks.
-    ComponentHandler() { restarts.reserve(4096); }
+    // Room for restarts sent from any thread, the audio thread included,
+    // without allocating there.
+    ComponentHandler()
+    {
+        restarts.reserve(4096);
+        restartThreads.reserve(4096);
+    }
     tresult queryInterface(const TUID iid, void** obj) override
     {
         if (IID::FUnknown.matches(iid) || IID::IComponentHandler.matches(iid))
@@ -493,11 +523,29 @@ public:
     }
     tresult restartComponent(int32 flags) override
     {
-        restarts.push_back(flags);
+        if (restarts.size() < restarts.capacity())
+        {
+            restarts.push_back(flags);
+            restartThreads.push_back(std::this_thread::get_id());
+        }
+        // Hosts read the controller back from here, as Ardour does; a
+        // plug-in that restarts again from inside is re-entering the host.
+        ++depth;
+        deepest = std::max(deepest, depth);
+        if (onRestart)
+            onRestart(flags);
+        --depth;
         return kResultOk;
     }
 
     std::vector<int32> restarts;
+    // The thread of each restart, in the same order.
+    std::vector<std::thread::id> restartThreads;
+    // What the host does inside restartComponent, and how deep the calls
+    // nested.
+    std::function<void(int32)> onRestart;
+    int depth = 0;
+    int deepest = 0;
     std::vector<std::string> edits;
 };
 

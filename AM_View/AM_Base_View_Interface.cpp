@@ -1,0 +1,183 @@
+// The in-process provider: copies of the engine's tables and value access
+// through the audio manager.
+#include "AM_View/AM_Base_View_Interface.h"
+
+#include "AudioModulesFrame/engine/AM_AudioManager.h"
+#include "AudioModulesFrame/foundation/AM_STD_Format.h"
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
+
+#include <cmath>
+
+AM_Base_View_Interface::AM_Base_View_Interface(AM_AudioMan* audioMan, AM_View_HostEdits* hostEdits)
+    : AM_View_Interface(audioMan), engine(audioMan), host(hostEdits)
+{
+}
+
+AM_Base_View_Interface::~AM_Base_View_Interface()
+{
+    AM_STD::log("AM_Base_View_Interface::~AM_Base_View_Interface()");
+    liveTag = 0;
+}
+
+ParamInfo* AM_Base_View_Interface::getParamInfo(int32_t index, bool published)
+{
+    if (published)
+        index = engine ? engine->getInternalIndex(index) : -1;
+    if (index < 0 || static_cast<size_t>(index) >= descriptors.size())
+        return nullptr;
+    return &descriptors[static_cast<size_t>(index)];
+}
+
+int32_t AM_Base_View_Interface::getNumParameters(bool published)
+{
+    if (published)
+        return AM_View_Interface::getNumParameters(true);
+    return static_cast<int32_t>(descriptors.size());
+}
+
+const AM_ModuleInfo* AM_Base_View_Interface::getModuleInfo(int32_t moduleIndex)
+{
+    if (moduleIndex < 0 || static_cast<size_t>(moduleIndex) >= moduleCount)
+        return nullptr;
+    return AM_View_Interface::getModuleInfo(moduleIndex);
+}
+
+void AM_Base_View_Interface::attachViewMan(AM_ViewMan* manager)
+{
+    std::vector<ModuleRecord> modules;
+    const int32_t modulesInEngine = engine ? engine->getNumModules() : 0;
+    for (int32_t m = 0; m < modulesInEngine; ++m)
+    {
+        ModuleRecord record;
+        if (const AM_ModuleInfo* info = engine->getModuleInfo(m))
+            record.info = *info;
+        record.flags = kModuleActive;
+        modules.push_back(record);
+    }
+    moduleCount = modules.size();
+    setModuleRecords(std::move(modules));
+
+    descriptors.clear();
+    int32_t automatable = 0;
+    const int32_t count = engine ? engine->getNumParameters(false) : 0;
+    for (int32_t index = 0; index < count; ++index)
+    {
+        const ParamInfo* info = engine->getParamInfo(index, false);
+        descriptors.push_back(info ? *info : ParamInfo());
+        descriptors.back().ParamID = static_cast<uint32_t>(index);
+        if (info && (info->flags & AM_ParamFlag::kPublished) != 0)
+            ++automatable;
+    }
+    AM_View_Interface::attachViewMan(manager);
+
+    const int32_t published = engine ? engine->getNumParameters(true) : 0;
+    std::vector<int32_t> table(static_cast<size_t>(published > 0 ? published : 0), -1);
+    for (int32_t p = 0; p < published; ++p)
+    {
+        const int32_t internal = engine->getInternalIndex(p);
+        const ParamInfo* info = getParamInfo(internal, false);
+        if (info && !info->isDataBlock())
+            table[static_cast<size_t>(p)] = internal;
+    }
+    setPublishedTable(std::move(table), automatable);
+}
+
+void AM_Base_View_Interface::writeToEngine(int32_t index, const void* value)
+{
+    const ParamInfo* info = getParamInfo(index, false);
+    if (!engine || !info || !value)
+        return;
+    if (info->isDataBlock())
+        engine->setParameterValueComplex(index, value, static_cast<uint32_t>(info->maxValue));
+    else
+        engine->setParameterValue(index, *static_cast<const float*>(value), false);
+}
+
+void AM_Base_View_Interface::view_setParameter(int32_t index, const void* value)
+{
+    writeToEngine(index, value);
+    const ParamInfo* info = getParamInfo(index, false);
+    if (host && info && value && !info->isDataBlock() &&
+        (info->flags & AM_ParamFlag::kPublished) != 0)
+    {
+        const float range = info->maxValue - info->minValue;
+        double normalised =
+            range != 0.0f ? (*static_cast<const float*>(value) - info->minValue) / range : 0.0;
+        normalised = normalised < 0.0 ? 0.0 : (normalised > 1.0 ? 1.0 : normalised);
+        host->performEdit(engine->getPublishedIndex(index), normalised);
+    }
+    AM_View_Interface::view_setParameter(index, value);
+}
+
+void AM_Base_View_Interface::parameterGesture(int32_t index, bool begin)
+{
+    const ParamInfo* info = getParamInfo(index, false);
+    if (!host || !info || (info->flags & AM_ParamFlag::kPublished) == 0)
+        return;
+    const int32_t published = engine->getPublishedIndex(index);
+    if (begin)
+        host->beginEdit(published);
+    else
+        host->endEdit(published);
+}
+
+void AM_Base_View_Interface::getValueString(int32_t index, const float* value, char* text,
+                                            size_t textBytes)
+{
+    const ParamInfo* info = getParamInfo(index, false);
+    if (!info || (info->type & 0xFF) != AM_ParamType::kInteger || !engine || !text ||
+        textBytes == 0)
+    {
+        AM_View_Interface::getValueString(index, value, text, textBytes);
+        return;
+    }
+    if (!value)
+        value = static_cast<const float*>(getValuePointer(index));
+    if (!value)
+    {
+        AM_STD::sprintvN(text, textBytes, "void");
+        return;
+    }
+    const AM_String32* names = nullptr;
+    const int32_t count = engine->getParameterValueStrings(index, &names, false);
+    const auto entry = static_cast<int32_t>(*value - info->minValue);
+    if (names && entry >= 0 && entry < count)
+        AM_STD::sprintvN(text, textBytes, "%s", names[entry].c_str());
+    else
+        AM_STD::sprintvN(text, textBytes, "%d", static_cast<int32_t>(*value));
+}
+
+const void* AM_Base_View_Interface::getValuePointer(int32_t index)
+{
+    const ParamInfo* info = getParamInfo(index, false);
+    if (index < 0 || !info || !engine)
+    {
+        valueCache = 0.0f;
+        return index < 0 ? &valueCache : nullptr;
+    }
+    if (info->isDataBlock())
+        return engine->getParameterValueComplex(index);
+    valueCache = engine->getParameterValue(index, false);
+    return &valueCache;
+}
+
+void AM_Base_View_Interface::getProductInfo(ProcessDescription& out)
+{
+    if (engine)
+        out = *engine->getProductDescriptor();
+}
+
+std::vector<uint8_t> AM_Base_View_Interface::getStateInfo(const char*)
+{
+    int32_t size = 1000;
+    const char* state = engine ? engine->getStateInfo(&size, 1, nullptr) : nullptr;
+    if (!state || size <= 0)
+        return {};
+    return std::vector<uint8_t>(state, state + size);
+}
+
+void AM_Base_View_Interface::setStateInfo(const void* data, int32_t size, const char*)
+{
+    if (engine && data && size > 0)
+        engine->setStateInfo(static_cast<const char*>(data), size, 0);
+}

@@ -1,0 +1,78 @@
+// The editor-side parameter provider of an editor whose engine is an audio
+// manager in the same process: it copies the module records and parameter
+// descriptors once when the view manager attaches, builds the published
+// index table, and reads and writes values through the audio manager. Edits
+// of published parameters are reported to the host through the host's edit
+// face, when the format gives one.
+//
+// Thread: user interface.
+#pragma once
+
+#include "AM_View/AM_View_Interface.h"
+#include "AudioModulesFrame/framework/ParamInfo.h"
+
+#include <cstdint>
+#include <vector>
+
+// How a host hears of the editor's edits, by published index; the value is
+// normalised to 0..1.
+class AM_View_HostEdits
+{
+public:
+    virtual ~AM_View_HostEdits() = default;
+    virtual void beginEdit(int32_t published) = 0;
+    virtual void performEdit(int32_t published, double normalised) = 0;
+    virtual void endEdit(int32_t published) = 0;
+};
+
+class AM_Base_View_Interface : public AM_View_Interface
+{
+public:
+    // The liveness tag while the object lives.
+    static constexpr uint32_t kLiveTag = 0x61755649;
+
+    // The audio manager must outlive the provider; hostEdits may be null.
+    explicit AM_Base_View_Interface(AM_AudioMan* audioMan, AM_View_HostEdits* hostEdits = nullptr);
+    // Logs "AM_Base_View_Interface::~AM_Base_View_Interface()".
+    ~AM_Base_View_Interface() override;
+
+    // From the copies; a published index through the published table.
+    ParamInfo* getParamInfo(int32_t index, bool published) override;
+    // All parameters: the copies; published: the engine's count.
+    int32_t getNumParameters(bool published) override;
+    int32_t getNumModules() override { return static_cast<int32_t>(moduleCount); }
+    // The record at that position.
+    const AM_ModuleInfo* getModuleInfo(int32_t moduleIndex) override;
+    // Loads the copies, then runs the common set-up.
+    void attachViewMan(AM_ViewMan* manager) override;
+    // Writes the engine (a data block as a block), tells the host of a
+    // published parameter, then runs the common tail.
+    void view_setParameter(int32_t index, const void* value) override;
+    // Integer parameters show their value names when they have them.
+    void getValueString(int32_t index, const float* value, char* text, size_t textBytes) override;
+    // A data block's storage, or the value in a cache that the next call
+    // overwrites; a negative index gives the cache holding 0.
+    const void* getValuePointer(int32_t index) override;
+    // Begin and end of a published parameter's edit, to the host.
+    void parameterGesture(int32_t index, bool begin) override;
+    void getProductInfo(ProcessDescription& out) override;
+    // The audio manager's state text; the module selection is the preset
+    // library's and not made here.
+    std::vector<uint8_t> getStateInfo(const char* moduleName) override;
+    void setStateInfo(const void* data, int32_t size, const char* moduleName) override;
+
+    uint32_t getLiveTag() const { return liveTag; }
+
+protected:
+    // The engine write of view_setParameter.
+    void writeToEngine(int32_t index, const void* value);
+    AM_AudioMan* getEngine() const { return engine; }
+
+private:
+    uint32_t liveTag = kLiveTag;
+    AM_AudioMan* engine;
+    AM_View_HostEdits* host;
+    size_t moduleCount = 0;
+    std::vector<ParamInfo> descriptors;
+    float valueCache = 0.0f;
+};

@@ -1,0 +1,317 @@
+// The undo record base with its group walks, and the four records of the
+// control base.
+#include "AM_View/AM_UndoObject.h"
+
+#include "AM_View/AM_ViewControl.h"
+#include "AM_View/AM_View_Interface.h"
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/framework/ParamInfo.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+
+AM_View_Interface* providerOf(AM_ViewMan* viewMan)
+{
+    return viewMan ? viewMan->getViewInterface() : nullptr;
+}
+
+} // namespace
+
+// ------------------------------------------------------------- the base
+
+AM_UndoObject::AM_UndoObject(const char* name, AM_ViewMan* viewMan)
+    : AM_GuiObject(viewMan, 0), owner(viewMan)
+{
+    setName(name);
+}
+
+AM_UndoObject* AM_UndoObject::getNextRecord() const
+{
+    return dynamic_cast<AM_UndoObject*>(next);
+}
+
+AM_UndoObject* AM_UndoObject::getFirstChildRecord() const
+{
+    return dynamic_cast<AM_UndoObject*>(firstChild);
+}
+
+void AM_UndoObject::beginWalk(bool onlyThis)
+{
+    for (AM_UndoObject* record = this; record;
+         record = onlyThis ? nullptr : record->getNextRecord())
+    {
+        record->begin();
+        if (AM_UndoObject* child = record->getFirstChildRecord())
+            child->beginWalk(false);
+    }
+}
+
+bool AM_UndoObject::endWalk(bool onlyThis)
+{
+    bool any = false;
+    for (AM_UndoObject* record = this; record;
+         record = onlyThis ? nullptr : record->getNextRecord())
+    {
+        any = record->end() || any;
+        if (AM_UndoObject* child = record->getFirstChildRecord())
+            any = child->endWalk(false) || any;
+    }
+    return any;
+}
+
+void AM_UndoObject::walk(bool redoing, bool onlyThis)
+{
+    if (redoing)
+        redo();
+    else
+        undo();
+    if (AM_UndoObject* child = getFirstChildRecord())
+        child->walk(redoing, false);
+    if (!onlyThis)
+        if (AM_UndoObject* sibling = getNextRecord())
+            sibling->walk(redoing, false);
+    done = redoing ? 1 : 0;
+}
+
+AM_UndoObject* AM_UndoObject::lastDone()
+{
+    AM_UndoObject* last = nullptr;
+    for (AM_UndoObject* record = this; record && record->isDone(); record = record->getNextRecord())
+        last = record;
+    return last;
+}
+
+AM_UndoObject* AM_UndoObject::firstNotDone()
+{
+    for (AM_UndoObject* record = this; record; record = record->getNextRecord())
+        if (!record->isDone())
+            return record;
+    return nullptr;
+}
+
+// ------------------------------------------------------------ parameters
+
+AM_ViewControl_ParameterUndo::AM_ViewControl_ParameterUndo(AM_ViewMan* viewMan, const char* name,
+                                                           const ParamInfo* changed,
+                                                           AM_ViewControl* changing)
+    : AM_UndoObject(name, viewMan), parameter(changed), control(changing)
+{
+    AM_View_Interface* provider = providerOf(viewMan);
+    if (!parameter || !provider)
+        return;
+    const void* current = provider->getValuePointer(static_cast<int32_t>(parameter->ParamID));
+    switch (parameter->type)
+    {
+        case 0:
+        case 1:
+        case 2:
+        case 5:
+            kept = Kept::Scalar;
+            oldValue = current ? *static_cast<const float*>(current) : 0.0f;
+            break;
+        case 4:
+        {
+            kept = Kept::Block;
+            const auto size = static_cast<int32_t>(parameter->maxValue);
+            if (size >= 1 && current)
+            {
+                const auto* bytes = static_cast<const uint8_t*>(current);
+                oldBytes.assign(bytes, bytes + size);
+            }
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+bool AM_ViewControl_ParameterUndo::end()
+{
+    AM_View_Interface* provider = providerOf(getOwnerViewMan());
+    if (kept == Kept::Nothing || !provider)
+        return true;
+    const void* current = provider->getValuePointer(static_cast<int32_t>(parameter->ParamID));
+    if (kept == Kept::Scalar)
+    {
+        newValue = current ? *static_cast<const float*>(current) : 0.0f;
+        return newValue != oldValue || std::isnan(newValue) || std::isnan(oldValue);
+    }
+    if (oldBytes.empty() || !current)
+        return false;
+    if (std::memcmp(current, oldBytes.data(), oldBytes.size()) == 0)
+        return false;
+    const auto* bytes = static_cast<const uint8_t*>(current);
+    newBytes.assign(bytes, bytes + oldBytes.size());
+    return true;
+}
+
+void AM_ViewControl_ParameterUndo::apply(bool useOld)
+{
+    AM_View_Interface* provider = providerOf(getOwnerViewMan());
+    const auto index = parameter ? static_cast<int32_t>(parameter->ParamID) : -1;
+    if (provider && kept == Kept::Scalar)
+        provider->view_setParameter(index, useOld ? &oldValue : &newValue);
+    const std::vector<uint8_t>& bytes = useOld ? oldBytes : newBytes;
+    if (provider && kept == Kept::Block && !bytes.empty())
+        provider->view_setParameter(index, bytes.data());
+    if (control)
+        control->checkVisibleOrTellParent();
+}
+
+void AM_ViewControl_ParameterUndo::undo()
+{
+    apply(true);
+}
+
+void AM_ViewControl_ParameterUndo::redo()
+{
+    apply(false);
+}
+
+// ----------------------------------------------------------------- state
+
+AM_ViewControl_StateUndo::AM_ViewControl_StateUndo(AM_ViewMan* viewMan, void*,
+                                                   AM_ViewControl* changing)
+    : AM_UndoObject("preset", viewMan), control(changing)
+{
+    AM_STD::log("AM_ViewControl_StateUndo");
+    if (viewMan)
+        captureState(before);
+}
+
+void AM_ViewControl_StateUndo::captureState(StateRecord& record)
+{
+    AM_View_Interface* provider = providerOf(getOwnerViewMan());
+    record.state = provider ? provider->getStateInfo("Presets") : std::vector<uint8_t>();
+}
+
+bool AM_ViewControl_StateUndo::end()
+{
+    AM_STD::log("AM_ViewControl_StateUndo::end()");
+    captureState(after);
+    return !after.state.empty();
+}
+
+void AM_ViewControl_StateUndo::restore(const StateRecord& record)
+{
+    AM_View_Interface* provider = providerOf(getOwnerViewMan());
+    if (!provider)
+        return;
+    provider->setStateInfo(record.state.data(), static_cast<int32_t>(record.state.size()),
+                           "Presets");
+    getOwnerViewMan()->requestRefresh();
+}
+
+void AM_ViewControl_StateUndo::undo()
+{
+    restore(before);
+}
+
+void AM_ViewControl_StateUndo::redo()
+{
+    restore(after);
+}
+
+// ---------------------------------------------------------------- bounds
+
+AM_ViewControl_BoundsUndo::AM_ViewControl_BoundsUndo(AM_ViewControl* moved, const char* name,
+                                                     bool resize)
+    : AM_UndoObject(name, moved ? moved->getViewMan() : nullptr), control(moved),
+      isResize(resize ? 1 : 0)
+{
+    if (control)
+        control->getBounds(before);
+}
+
+bool AM_ViewControl_BoundsUndo::end()
+{
+    if (!control)
+        return false;
+    control->getBounds(after);
+    return !(after == before);
+}
+
+void AM_ViewControl_BoundsUndo::restore(const AM_Rect& target)
+{
+    if (!control)
+        return;
+    const AM_Rect now = *control->getRect();
+    const float dx = target.x - now.x;
+    const float dy = target.y - now.y;
+    if (isResize)
+        control->growBy(-dx, -dy, (target.w - now.w) + dx, (target.h - now.h) + dy, false);
+    else
+        control->moveBy(dx, dy, false, false);
+}
+
+void AM_ViewControl_BoundsUndo::undo()
+{
+    restore(before);
+}
+
+void AM_ViewControl_BoundsUndo::redo()
+{
+    restore(after);
+}
+
+// -------------------------------------------------------------- deletion
+
+AM_ViewControl_DeleteUndo::AM_ViewControl_DeleteUndo(AM_ViewControl* deleted, const char* name)
+    : AM_UndoObject(name, deleted ? deleted->getViewMan() : nullptr), control(deleted),
+      parent(deleted ? deleted->getParentControl() : nullptr),
+      previous(deleted ? dynamic_cast<AM_ViewControl*>(deleted->getPrevious()) : nullptr)
+{
+}
+
+AM_ViewControl_DeleteUndo::~AM_ViewControl_DeleteUndo()
+{
+    if (isDone())
+        delete control;
+}
+
+void AM_ViewControl_DeleteUndo::takeOut()
+{
+    if (!control)
+        return;
+    control->unlink();
+    control->setAttached(true, false);
+    if (parent)
+        parent->invalidate();
+}
+
+bool AM_ViewControl_DeleteUndo::end()
+{
+    takeOut();
+    return control != nullptr;
+}
+
+void AM_ViewControl_DeleteUndo::redo()
+{
+    takeOut();
+}
+
+void AM_ViewControl_DeleteUndo::undo()
+{
+    if (!control)
+        return;
+    control->unlink();
+    if (previous)
+    {
+        if (AM_Tree* after = previous->getNext())
+            control->insertBefore(after);
+        else
+            previous->appendSibling(control);
+    }
+    else if (parent)
+    {
+        if (AM_Tree* first = parent->getFirstChild())
+            control->insertBefore(first);
+        else
+            parent->AM_Tree::addChild(control);
+    }
+    control->setAttached(false, false);
+    control->invalidate();
+}

@@ -1,0 +1,167 @@
+// Undo records: a record captures the "before" state when a change starts
+// and the "after" state when it ends, and can then be undone and redone any
+// number of times. Records are tree nodes, so that the records opened during
+// one gesture form a group and the history is a chain of siblings. The four
+// records of the control base: a parameter change, a state change, a move or
+// resize, and a deletion.
+//
+// Thread: user interface.
+#pragma once
+
+#include "AM_View/AM_Geometry.h"
+#include "AudioModulesFrame/framework/AM_GuiObject.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class AM_ViewControl;
+class AM_ViewMan;
+struct ParamInfo;
+
+class AM_UndoObject : public AM_GuiObject
+{
+public:
+    // Done from the start: a record is made for a change being applied.
+    explicit AM_UndoObject(const char* name, AM_ViewMan* viewMan = nullptr);
+    ~AM_UndoObject() override = default;
+
+    // Called when the record is opened.
+    virtual void begin() {}
+    // Called when the record is closed: whether it holds a change.
+    virtual bool end() { return false; }
+    virtual void undo() {}
+    virtual void redo() {}
+
+    bool isDone() const { return done != 0; }
+    void setDone(bool on) { done = on ? 1 : 0; }
+
+    // The walks over the record and its children tree; without onlyThis
+    // over the following siblings (with theirs) too.
+    void beginWalk(bool onlyThis);
+    // Every record is asked; true when any answered true.
+    bool endWalk(bool onlyThis);
+    // Undoes (redoes) the record, then its children tree, then its later
+    // siblings, clearing (setting) each done flag after what follows it.
+    void undoWalk(bool onlyThis) { walk(false, onlyThis); }
+    void redoWalk(bool onlyThis) { walk(true, onlyThis); }
+    // The last record of the run of done records that starts here; null
+    // when this one is not done.
+    AM_UndoObject* lastDone();
+    // The first record from here along the siblings that is not done.
+    AM_UndoObject* firstNotDone();
+
+    AM_UndoObject* getNextRecord() const;
+    AM_UndoObject* getFirstChildRecord() const;
+    AM_ViewMan* getOwnerViewMan() const { return owner; }
+
+private:
+    void walk(bool redoing, bool onlyThis);
+
+    uint8_t done = 1;
+    AM_ViewMan* owner = nullptr;
+};
+
+// A parameter turned: the old and the new value, or for a data block copies
+// of its bytes.
+class AM_ViewControl_ParameterUndo : public AM_UndoObject
+{
+public:
+    AM_ViewControl_ParameterUndo(AM_ViewMan* viewMan, const char* name, const ParamInfo* parameter,
+                                 AM_ViewControl* control);
+
+    // Scalars: the value changed (NaN on either side counts as a change).
+    // Data blocks: the bytes differ (then they are copied). Other types
+    // keep nothing and answer true.
+    bool end() override;
+    // The old (new) value goes out as a user edit does; the control is
+    // brought into view.
+    void undo() override;
+    void redo() override;
+
+private:
+    enum class Kept
+    {
+        Scalar,
+        Block,
+        Nothing,
+    };
+    void apply(bool useOld);
+
+    const ParamInfo* parameter;
+    AM_ViewControl* control;
+    Kept kept = Kept::Nothing;
+    float oldValue = 0.0f;
+    float newValue = 0.0f;
+    std::vector<uint8_t> oldBytes;
+    std::vector<uint8_t> newBytes;
+};
+
+// The engine state before and after a whole-state change of the "Presets"
+// module, such as a preset loaded from a control.
+class AM_ViewControl_StateUndo : public AM_UndoObject
+{
+public:
+    struct StateRecord
+    {
+        std::vector<uint8_t> state;
+        std::string presetName;
+        std::string presetExtension;
+    };
+
+    AM_ViewControl_StateUndo(AM_ViewMan* viewMan, void* ignored, AM_ViewControl* control);
+    // True when the after state is not empty.
+    bool end() override;
+    void undo() override;
+    void redo() override;
+    virtual void captureState(StateRecord& record);
+
+private:
+    void restore(const StateRecord& record);
+
+    AM_ViewControl* control;
+    StateRecord before;
+    StateRecord after;
+};
+
+// A control moved or resized in the skin editor.
+class AM_ViewControl_BoundsUndo : public AM_UndoObject
+{
+public:
+    AM_ViewControl_BoundsUndo(AM_ViewControl* control, const char* name, bool isResize);
+    // True when any of the four values changed.
+    bool end() override;
+    void undo() override;
+    void redo() override;
+
+private:
+    void restore(const AM_Rect& target);
+
+    AM_ViewControl* control;
+    AM_Rect before;
+    AM_Rect after;
+    uint8_t isResize;
+};
+
+// A control taken out of the tree. The control stays alive while the record
+// holds it; a record deleted while its deletion is applied deletes the
+// control.
+class AM_ViewControl_DeleteUndo : public AM_UndoObject
+{
+public:
+    AM_ViewControl_DeleteUndo(AM_ViewControl* control, const char* name);
+    ~AM_ViewControl_DeleteUndo() override;
+    // The deletion itself: unlinks the control and flags it deleted.
+    bool end() override;
+    // Puts the control back after its old previous sibling, or first under
+    // its old parent.
+    void undo() override;
+    void redo() override;
+
+private:
+    void takeOut();
+
+    AM_ViewControl* control;
+    AM_ViewControl* parent;
+    AM_ViewControl* previous;
+};

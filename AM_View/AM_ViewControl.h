@@ -1,0 +1,315 @@
+// The base of every control of the editor: a named node of the control tree
+// with its rectangle in root coordinates, layer mask, z layer and state
+// flags, its colour and graphic slots, its parameter ports and listener
+// links, and its place in the view manager's timer and display chains.
+//
+// A control owns its first child and its next sibling. Concrete types store
+// their factory, set their own members and call setupColoursAndGraphics
+// right after the constructor.
+//
+// Thread: user interface, everything.
+#pragma once
+
+#include "AM_View/AM_Geometry.h"
+#include "AM_View/AM_ViewMan.h"
+#include "AM_View/AM_ViewMessages.h"
+#include "AM_View/AM_ViewPort.h"
+#include "AudioModulesFrame/framework/AM_GuiObject.h"
+#include "ObjectLibrary/AM_Preferences.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+class AM_Colour;
+class AM_Graphic;
+class AM_ViewControl;
+
+// A slot name of a control type's colour or graphic table.
+using AM_SlotName = char[32];
+
+// The record of message 49: the controls of the type list themselves in a
+// menu, the one named checked with a check mark.
+struct AM_TypeEntryQuery
+{
+    char typeName[32] = {};
+    AM_ViewControl* checked = nullptr;
+};
+
+class AM_ViewControl : public AM_GuiObject, public AM_View_IPreferenceListener
+{
+public:
+    using PortDefinition = AM_ViewPortDefinition;
+    using Port = AM_ViewPort;
+    using AM_Tree::addChild;
+
+    static constexpr int32_t kMenuParameters = 20;
+
+    // Named "Control <id>", in edit mode, invisible, with every layer, no
+    // host and no slots, ports or links.
+    AM_ViewControl(AM_ViewMan* viewMan, const AM_Rect& rect);
+    // Disconnects the ports, leaves the chains, the selection and the view
+    // manager's records, and tells the other controls (message 38) that it
+    // goes, whatever its flags; then deletes its children and next sibling.
+    ~AM_ViewControl() override;
+    AM_ViewControl(const AM_ViewControl&) = delete;
+    AM_ViewControl& operator=(const AM_ViewControl&) = delete;
+
+    // What every concrete type does right after construction: adds kind
+    // bits (and the timer bit when joinTimerChain), and sets up the slots,
+    // ports and listener links from its static tables. Colour slots take the
+    // skin's colours named "default<slot>".
+    void setupColoursAndGraphics(uint32_t kindBits, int32_t portCount,
+                                 const PortDefinition* portDefinitions, int32_t listenerCount,
+                                 const PortDefinition* listenerDefinitions, int32_t colourCount,
+                                 const AM_SlotName* colourNames, int32_t graphicCount,
+                                 const AM_SlotName* graphicNames, bool joinTimerChain);
+
+    // -------------------------------------------------- object face
+    void receiveMessage(AM_Object* sender, uint32_t message, uint32_t argument,
+                        void* pointer) override;
+    AM_ViewMan* getViewMan() const override { return owner; }
+    // Every concrete control answers its type name.
+    virtual const char* getTypeName() const = 0;
+
+    // -------------------------------------------------------- ports
+    // Binds port i to the parameter (null unbinds). A parameter of a type
+    // the port does not accept is refused with a line on standard output;
+    // the port keeps its binding.
+    virtual void connectParameterPort(int32_t i, ParamInfo* parameter);
+    // Moves every bound port of this subtree (and of the later siblings when
+    // asked) to the parameter of the same short name in another module.
+    virtual void reconnectPorts(uint32_t moduleIndex, bool siblings);
+    virtual int32_t getPortCount() const { return portCount; }
+    // Null for an index outside the ports.
+    virtual const PortDefinition* getPortDefinition(int32_t i) const;
+    virtual Port* findPort(const char* portName);
+    virtual Port* getPort(int32_t i);
+    virtual void notifyParent(AM_ViewControl* child);
+    virtual void notifyParentSecond(AM_ViewControl* child);
+    virtual void addPortListener(int32_t i, bool add);
+    virtual const void* getPortValuePointer(int32_t i);
+    // The display path: shows a value (converted for float and integer
+    // types), tells the listeners and invalidates. Sends nothing.
+    virtual void setParameterValue(int32_t i, const void* value);
+    // The edit path: converts and rounds, sends, then shows.
+    virtual void changeParameterValue(int32_t i, const float* value);
+    virtual void sendParameterValue(int32_t i, const void* value);
+    virtual void updateValueString(int32_t i, const void* value);
+    // Maps a value through the parameter's skew: direction 0 from the
+    // control's travel to parameter units, 1 back. Integers round to whole
+    // numbers and every result to hundredths.
+    virtual float convertValue(int32_t i, int32_t direction, float value);
+    virtual float getValue(int32_t i);
+    virtual float getMinValue(int32_t i);
+    virtual float getMaxValue(int32_t i);
+    virtual ParamInfo* getParamInfo(int32_t i);
+    virtual int32_t getListenerPortCount() const { return listenerCount; }
+    // Null for an index outside the listener ports.
+    virtual const PortDefinition* getListenerPort(int32_t k) const;
+    virtual void setListener(int32_t k, Port* provider);
+    virtual Port* getListenerLink(int32_t k) const;
+    virtual void listenerValueChanged(int32_t k, const void* value);
+    virtual int32_t findListenerPort(const char* portName) const;
+    // Appends the bound parameters that MIDI learn may offer.
+    virtual void collectLearnablePorts(std::vector<ParamInfo*>& list);
+
+    // ------------------------------------------ colours and graphics
+    virtual void setGraphicByName(AM_Graphic* graphic, const char* slotName);
+    // Index outside the slots: logged, nothing changes.
+    virtual void setGraphic(AM_Graphic* graphic, int32_t index);
+    virtual void setColourByName(AM_Colour* colour, const char* slotName);
+    virtual void setColour(AM_Colour* colour, int32_t index);
+    virtual const char* getGraphicSlotName(int32_t index) const;
+    virtual int32_t getGraphicCount() const { return graphicCount; }
+    virtual AM_Graphic* getGraphic(int32_t index) const;
+    virtual const char* getColourSlotName(int32_t index) const;
+    virtual AM_Colour* getColour(int32_t index) const;
+    virtual int32_t getColourCount() const { return colourCount; }
+
+    // ---------------------------------------------------------- timer
+    virtual void timer() {}
+    virtual bool hasTimer() const { return hasKind(AM_ViewKind::kTimer); }
+    virtual void setTimer(bool on);
+
+    // ------------------------------------- tree, layers and geometry
+    // Appends the child (taking this control's host), turns its coordinates
+    // relative to this control into root coordinates when asked, gives it
+    // the layer mask, registers it with the view manager and shows it as
+    // this control is shown.
+    virtual void addChild(AM_ViewControl* child, uint32_t layerMask, bool offsetToParent);
+    virtual void showForLayer(bool show, uint32_t layerBits, bool siblings);
+    virtual bool isVisible(bool considerHidden) const;
+    virtual bool checkVisibleOrTellParent();
+    // Moves this control by d and its children by this control's new origin
+    // (the subtree was given in parent-relative coordinates), and the later
+    // siblings by d.
+    virtual void offsetBy(const AM_Point& d);
+    // Moves the edges outward (left and top move up and left); no edge
+    // closer than 6 to its opposite.
+    virtual void growBy(float left, float top, float right, float bottom, bool selection);
+    virtual void boundsChanged() {}
+    // Moves the control and its children, the later siblings with theirs
+    // when asked, and with selection the other selected controls.
+    virtual void moveBy(float dx, float dy, bool siblings, bool selection);
+    // The position relative to the parent (the position itself without one).
+    virtual float getRelativeX() const;
+    virtual float getRelativeY() const;
+    virtual void invalidate();
+    virtual void setLayerMask(uint32_t mask) { layerMask = mask; }
+    virtual uint32_t getLayerMask() const { return layerMask; }
+    virtual bool isContainer() const { return container != 0; }
+    virtual int32_t getLayerCount() const { return layerCount; }
+    virtual int32_t getCurrentLayer() const { return currentLayer; }
+    virtual uint32_t getZLayer() const { return zLayer; }
+    virtual void setZLayer(uint32_t layer) { zLayer = layer; }
+    virtual const AM_Rect* getRect() const { return &bounds; }
+    virtual void getBounds(AM_Rect& out) const { out = bounds; }
+    // The caption label's text; the label types give it meaning.
+    virtual void setParentLabelText(const char* text);
+
+    // ------------------------------------------- state and selection
+    virtual void setEditMode(bool on);
+    virtual void setStateFlags(uint32_t flags) { state = flags; }
+    virtual uint32_t getStateFlags() const { return state; }
+    // Walks the whole tree from the root: clears, marks the clicked control
+    // and the group, and links the selected controls at *tail.
+    virtual void setSelection(AM_ViewControl**& tail, AM_ViewControl* clicked, bool group,
+                              bool clear);
+    virtual void selectionMessage(AM_Object* target, uint32_t message, uint32_t argument,
+                                  void* pointer);
+    virtual void printSelection();
+    virtual AM_ViewControl* getNextSelected() const { return nextSelected; }
+    virtual bool isSelected() const { return (state & AM_ControlState::kSelected) != 0; }
+    virtual void fillInspector() {}
+    virtual void setAttached(bool on, bool siblings);
+    virtual void setPrototype(AM_ViewControl* control) { prototype = control; }
+    virtual AM_ViewControl* getPrototype() const { return prototype; }
+    // ------------------------------------------------- script lines
+    // Reads a PROPERTY line: "colours" and "graphics" fill a slot, the
+    // records of getPropertyDescriptors take their values, "prototype" (in
+    // edit mode) links the control it names; propertyChanged follows floats,
+    // texts and names that nothing took.
+    virtual void setProperty(const char* name, int32_t id, const char* value);
+    virtual void propertyChanged(const char* name) { (void)name; }
+    // Reads a PARAMETER line: binds the named port to the module's
+    // parameter, with the named formatter when it has one.
+    virtual void connectParameter(const char* portName, const char* moduleName,
+                                  const char* parameterName, const char* valueStringName);
+    // Reads a LISTENER line: the named listener port listens to the provider
+    // control's named port. False when either is missing.
+    virtual bool connectListener(const char* portName, AM_ViewControl* provider,
+                                 const char* providerPort);
+    // The CONTROL line with its colour, graphic and PARAMETER lines.
+    virtual void outputControl(std::string* out);
+    // The prototype, LISTENER and PROPERTY lines.
+    virtual void outputProperties(std::string* out);
+    // outputControl (outputProperties) over the control, its children and
+    // its later siblings; a control not saved to scripts hides its subtree.
+    virtual void writeControlTree(std::string* out);
+    virtual void writePropertiesTree(std::string* out);
+    // Appends every control of the type, from here in tree order.
+    virtual void isOfType(const char* typeName, std::vector<AM_ViewControl*>& list);
+
+    // --------------------------------------------------------- undo
+    // Opens a record of the control's change in the view manager's history:
+    // kind 0 a resize, 1 a move, 4 the deletion; with children and siblings
+    // for those too, and always for the next selected control.
+    virtual void recordUndo(const char* name, int32_t kind, bool children, bool siblings);
+    // Records the deletion ("delete control").
+    virtual void deleteControl();
+    virtual uint32_t getDragModifiers() const { return dragModifiers; }
+    virtual bool isValueEntryEnabled() const { return valueEntryEnabled != 0; }
+    virtual void setValueEntryEnabled(bool enabled);
+    virtual void preferencesReloaded() {}
+    // Whether the control takes the keys that no other control handles.
+    virtual bool receivesUnhandledKeys() const { return false; }
+
+    // ----------------------------------------------------- preferences
+    virtual void registerPreferenceListeners(bool siblings,
+                                             std::vector<const AM_PrefDefault*>& list);
+    virtual void unregisterPreferenceListeners(bool siblings);
+
+    // -------------------------------------------- chains and factory
+    // Links every control of the kind of the chain, from node on in tree
+    // order, at *tail; the timer chain leaves out controls in edit mode.
+    static void collectTimerChain(AM_ViewControl* node, AM_ViewControl**& tail);
+    static void collectDisplayChain(AM_ViewControl* node, AM_ViewControl**& tail);
+    // Runs the timers of the chain that starts at control.
+    static void runTimerChain(AM_ViewControl* control);
+    AM_ViewControl* getNextInTimerChain() const { return nextInTimerChain; }
+    AM_ViewControl* getNextInDisplayChain() const { return nextInDisplayChain; }
+    void setNextInTimerChain(AM_ViewControl* next) { nextInTimerChain = next; }
+    void setNextInDisplayChain(AM_ViewControl* next) { nextInDisplayChain = next; }
+    void setNextSelected(AM_ViewControl* next) { nextSelected = next; }
+    AM_ControlFactory getFactory() const { return factory; }
+    uint32_t getId() const { return getNumber(); }
+    uint32_t getInvalidationCount() const { return invalidationCount; }
+    AM_ViewControl* getParentControl() const;
+    AM_ViewControl* getFirstChildControl() const;
+    AM_ViewControl* getNextControl() const;
+
+protected:
+    void setFactory(AM_ControlFactory typeFactory) { factory = typeFactory; }
+    void setContainer(bool on) { container = on ? 1 : 0; }
+    void setWheelDriven(bool on) { wheelDriven = on ? 1 : 0; }
+    void setLayerCount(int32_t count) { layerCount = static_cast<uint8_t>(count); }
+
+    uint32_t invalidationCount = 0;
+    AM_Rect bounds;
+    uint32_t layerMask = kAllLayers;
+    uint8_t layerCount = 0;
+    uint8_t currentLayer = 0;
+    uint8_t focusFrameShown = 0;
+    uint8_t dragging = 0;
+    uint8_t wheelGestureOpen = 0;
+    uint8_t wheelDriven = 0;
+    uint8_t visible = 0;
+    uint8_t inTimer = 0;
+    uint8_t container = 0;
+    AM_Point dragStart;
+    uint32_t dragModifiers = 0;
+    uint32_t zLayer = 0;
+    uint32_t state = AM_ControlState::kEditMode;
+    AM_Rect dragOrigin;
+    ParamInfo* menuParameters[kMenuParameters] = {};
+    uint8_t valueEntryEnabled = 1;
+
+private:
+    void addMenuEntryForMessage(uint32_t message, uint32_t argument, void* pointer);
+    void addColourEntry(AM_Object* sender, void* pointer);
+    void writeTree(std::string* out, void (AM_ViewControl::*writer)(std::string*));
+    void offerPortsTo(AM_Object* sender, uint32_t listener, void* pointer);
+    void rebasePorts(uint32_t relative, uint32_t newBase);
+    void reloadPreferences();
+    void storeGraphic(AM_Graphic* graphic, int32_t index);
+    void leaveViewMan();
+    bool preferenceSection(int32_t scope, const char*& section) const;
+
+    AM_ViewMan* owner = nullptr;
+    AM_ViewControl* nextInTimerChain = nullptr;
+    AM_ViewControl* nextInDisplayChain = nullptr;
+    const AM_SlotName* graphicSlotNames = nullptr;
+    std::vector<AM_Graphic*> graphics;
+    const AM_SlotName* colourSlotNames = nullptr;
+    std::vector<AM_Colour*> colours;
+    std::vector<Port> ports;
+    std::vector<Port*> listenerLinks;
+    const PortDefinition* listenerDefinitions = nullptr;
+    uint8_t graphicCount = 0;
+    uint8_t colourCount = 0;
+    uint8_t portCount = 0;
+    uint8_t listenerCount = 0;
+    AM_ViewControl* nextSelected = nullptr;
+    AM_ControlFactory factory = nullptr;
+    AM_ViewControl* prototype = nullptr;
+};
+
+// Calls the function for every control of the tree from node on (the node,
+// its descendants, its later siblings with theirs), depth first; other tree
+// nodes are passed over but walked into. An empty function throws.
+void forEachViewControl(AM_Tree* node, const std::function<void(AM_ViewControl*)>& function);
+
+// The nearest enclosing control of type "Rack", or null.
+AM_ViewControl* findParentRack(AM_ViewControl* control);

@@ -1,0 +1,261 @@
+// The control base's skin-script lines (the readers of PROPERTY, PARAMETER
+// and LISTENER lines and the writers of a control's lines), its undo
+// records, and the walks over the control tree.
+#include "AM_View/AM_Colour.h"
+#include "AM_View/AM_ScriptText.h"
+#include "AM_View/AM_UndoObject.h"
+#include "AM_View/AM_ViewControl.h"
+#include "AM_View/AM_View_Interface.h"
+#include "AudioModulesFrame/foundation/AM_STD_Format.h"
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/foundation/AM_STD_Text.h"
+#include "AudioModulesFrame/framework/ParamInfo.h"
+#include "ObjectLibrary/AM_ValueToStringObject.h"
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+
+namespace
+{
+
+using AM_ScriptText::append;
+
+std::string quoted(const char* text)
+{
+    return AM_STD::quotableText(text);
+}
+
+} // namespace
+
+// ---------------------------------------------------------- the readers
+
+void AM_ViewControl::setProperty(const char* name, int32_t id, const char* value)
+{
+    if (!name || !value)
+        return;
+    if (std::strcmp(name, "colours") == 0)
+    {
+        if (id >= 0 && id < colourCount)
+            colours[static_cast<size_t>(id)] =
+                std::strcmp(value, "none") == 0 || !owner ? nullptr : owner->findColour(value);
+        return;
+    }
+    if (std::strcmp(name, "graphics") == 0)
+    {
+        if (id >= 0 && id < graphicCount)
+            graphics[static_cast<size_t>(id)] =
+                std::strcmp(value, "none") == 0 || !owner ? nullptr : owner->findGraphic(value);
+        return;
+    }
+    const bool hook = AM_View_Property::readProperty(*this, name, value);
+    if (!hook)
+        return;
+    if ((state & AM_ControlState::kEditMode) != 0 && std::strcmp(name, "prototype") == 0 && owner &&
+        owner->getRootPane())
+    {
+        if (auto* named =
+                dynamic_cast<AM_ViewControl*>(owner->getRootPane()->findDescendant(value)))
+        {
+            prototype = named;
+            return;
+        }
+    }
+    propertyChanged(name);
+}
+
+void AM_ViewControl::connectParameter(const char* portName, const char* moduleName,
+                                      const char* parameterName, const char* valueStringName)
+{
+    Port* port = findPort(portName);
+    if (!port || !port->definition)
+    {
+        AM_STD::log("AM_ViewControl::connectParameter wrong port!\n");
+        return;
+    }
+    AM_View_Interface* provider = owner ? owner->getViewInterface() : nullptr;
+    ParamInfo* parameter = provider ? provider->findParameter(moduleName, parameterName) : nullptr;
+    if (!parameter)
+    {
+        AM_STD::log("AM_ViewControl::connectParameter no target -> '%s' '%s'!!!\n",
+                    moduleName ? moduleName : "", parameterName ? parameterName : "");
+        return;
+    }
+    if (valueStringName && owner)
+        if (AM_ValueToStringObject* formatter = owner->findValueToStringObject(valueStringName))
+            if (formatter->isValueToString())
+                port->formatter = formatter;
+    connectParameterPort(static_cast<int32_t>(port->definition->index), parameter);
+}
+
+bool AM_ViewControl::connectListener(const char* portName, AM_ViewControl* provider,
+                                     const char* providerPort)
+{
+    const int32_t k = findListenerPort(portName);
+    Port* port = provider ? provider->findPort(providerPort) : nullptr;
+    if (k < 0 || !port)
+        return false;
+    setListener(k, port);
+    return true;
+}
+
+// ---------------------------------------------------------- the writers
+
+void AM_ViewControl::outputControl(std::string* out)
+{
+    const char* typeName = getTypeName();
+    if ((state & AM_ControlState::kDeleted) != 0)
+        std::printf("%s OUTPUTTING DESPITE DISPOSEFLAG!!!!\n", getName());
+    if (!typeName)
+    {
+        std::printf("\n# unspecified control %s", getName());
+        return;
+    }
+    if (!out)
+        return;
+    const std::string name = quoted(getName());
+    append(*out, "\n\nCONTROL type='%s' name='%s'", typeName, name.c_str());
+    append(*out, " bounds='%.2f %.2f %.2f %.2f'", getRelativeX(), getRelativeY(), bounds.w,
+           bounds.h);
+    if (const AM_ViewControl* up = getParentControl())
+        append(*out, " parent='%s'", quoted(up->getName()).c_str());
+    append(*out, " layerMask='%x'", layerMask);
+    for (int32_t i = 0; i < colourCount; ++i)
+    {
+        const AM_Colour* colour = colours[static_cast<size_t>(i)];
+        append(*out, "\nPROPERTY control='%s' name='colours' id='%d' value='%s'", name.c_str(), i,
+               colour ? quoted(colour->getName()).c_str() : "none");
+    }
+    for (int32_t i = 0; i < graphicCount; ++i)
+    {
+        const char* graphic =
+            owner ? owner->getGraphicName(graphics[static_cast<size_t>(i)]) : nullptr;
+        append(*out, "\nPROPERTY control='%s' name='graphics' id='%d' value='%s'", name.c_str(), i,
+               graphic ? quoted(graphic).c_str() : "none");
+    }
+    AM_View_Interface* provider = owner ? owner->getViewInterface() : nullptr;
+    for (const Port& port : ports)
+    {
+        if (!port.parameter || !port.definition || !provider)
+            continue;
+        // A rebased port is written with the parameter it had before.
+        const ParamInfo* written = provider->getParamInfo(
+            static_cast<int32_t>(port.parameter->ParamID - port.base), false);
+        if (!written)
+            written = port.parameter;
+        const AM_ModuleInfo* module = provider->getModuleInfo(written->moduleIndex);
+        append(*out, "\nPARAMETER control='%s' port='%s' module='%s' parameter='%s'", name.c_str(),
+               port.definition->name, module ? module->shortName : "", written->shortName);
+        if (port.formatter)
+            append(*out, " valuestring='%s'", port.formatter->getName());
+    }
+}
+
+void AM_ViewControl::outputProperties(std::string* out)
+{
+    if (!out)
+        return;
+    const std::string name = quoted(getName());
+    if (prototype)
+        append(*out, "\nPROPERTY control='%s' name='prototype' id='0' value='%s'", name.c_str(),
+               quoted(prototype->getName()).c_str());
+    for (int32_t k = 0; k < listenerCount; ++k)
+    {
+        const Port* link = listenerLinks[static_cast<size_t>(k)];
+        if (!link || !link->owner || !link->definition)
+            continue;
+        append(*out, "\nLISTENER control='%s' port='%s' listento='%s' extport='%s'", name.c_str(),
+               listenerDefinitions[k].name, quoted(link->owner->getName()).c_str(),
+               link->definition->name);
+    }
+    AM_View_Property::writePropertyLines(*out, *this, "PROPERTY", "control", getName(), 0);
+}
+
+void AM_ViewControl::writeTree(std::string* out, void (AM_ViewControl::*writer)(std::string*))
+{
+    for (AM_ViewControl* control = this; control; control = control->getNextControl())
+    {
+        if (!control->isSavedToScript())
+            continue;
+        (control->*writer)(out);
+        if (AM_ViewControl* child = control->getFirstChildControl())
+            child->writeTree(out, writer);
+    }
+}
+
+void AM_ViewControl::writeControlTree(std::string* out)
+{
+    writeTree(out, &AM_ViewControl::outputControl);
+}
+
+void AM_ViewControl::writePropertiesTree(std::string* out)
+{
+    writeTree(out, &AM_ViewControl::outputProperties);
+}
+
+// ----------------------------------------------------------------- undo
+
+void AM_ViewControl::recordUndo(const char* name, int32_t kind, bool children, bool siblings)
+{
+    AM_UndoObject* record = nullptr;
+    if (kind == 0 || kind == 1)
+        record = new AM_ViewControl_BoundsUndo(this, name, kind == 0);
+    else if (kind == 4)
+        record = new AM_ViewControl_DeleteUndo(this, name);
+    if (record && owner)
+        owner->beginUndo(record);
+    else
+        delete record;
+    if (children)
+        if (AM_ViewControl* child = getFirstChildControl())
+            child->recordUndo(name, kind, true, true);
+    if (siblings)
+        if (AM_ViewControl* sibling = getNextControl())
+            sibling->recordUndo(name, kind, children, true);
+    if (nextSelected)
+        nextSelected->recordUndo(name, kind, false, false);
+}
+
+void AM_ViewControl::deleteControl()
+{
+    recordUndo("delete control", 4, false, false);
+}
+
+// ---------------------------------------------------------- tree walks
+
+void AM_ViewControl::isOfType(const char* typeName, std::vector<AM_ViewControl*>& list)
+{
+    for (AM_ViewControl* control = this; control; control = control->getNextControl())
+    {
+        const char* own = control->getTypeName();
+        if (typeName && own && std::strcmp(own, typeName) == 0)
+            list.push_back(control);
+        if (AM_ViewControl* child = control->getFirstChildControl())
+            child->isOfType(typeName, list);
+    }
+}
+
+void forEachViewControl(AM_Tree* node, const std::function<void(AM_ViewControl*)>& function)
+{
+    for (; node; node = node->getNext())
+    {
+        if (auto* control = dynamic_cast<AM_ViewControl*>(node))
+            function(control);
+        if (AM_Tree* child = node->getFirstChild())
+            forEachViewControl(child, function);
+    }
+}
+
+AM_ViewControl* findParentRack(AM_ViewControl* control)
+{
+    for (AM_ViewControl* up = control ? control->getParentControl() : nullptr; up;
+         up = up->getParentControl())
+    {
+        const char* typeName = up->getTypeName();
+        if (!typeName)
+            return nullptr;
+        if (std::strcmp(typeName, "Rack") == 0)
+            return up;
+    }
+    return nullptr;
+}

@@ -1,0 +1,210 @@
+// The skin-script writers: the whole skin in its five sections, one pane on
+// its own, and the default-skin file. Every file is replaced atomically, so
+// a failed save leaves the old script as it was.
+#include "AM_Files/AM_SafeWrite.h"
+#include "AM_View/AM_ScriptText.h"
+#include "AM_View/AM_ViewControl.h"
+#include "AM_View/AM_ViewMan.h"
+#include "AudioModulesFrame/foundation/AM_STD_Format.h"
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/foundation/AM_STD_Scanf.h"
+#include "AudioModulesFrame/foundation/AM_STD_Text.h"
+#include "ObjectLibrary/AM_PreferencesView.h"
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+namespace fs = std::filesystem;
+
+constexpr int32_t kDefaultPropertyKind = 2;
+constexpr size_t kBoxWidth = 56;
+constexpr size_t kTitleTabs = 5;
+
+// The five-line block comment that opens a section.
+void section(std::string& out, const char* title)
+{
+    const std::string inner(kBoxWidth - 1, ' ');
+    out += "\n\n/" + std::string(kBoxWidth, '*');
+    out += "\n*" + inner + "*";
+    std::string titled = "\n*" + std::string(kTitleTabs, '\t') + title;
+    const size_t used = 1 + kTitleTabs + std::strlen(title);
+    titled += std::string(used < kBoxWidth ? kBoxWidth - used : 0, ' ') + "*";
+    out += titled;
+    out += "\n*" + inner + "*";
+    out += "\n" + std::string(kBoxWidth, '*') + "/";
+}
+
+using AM_ScriptText::append;
+
+} // namespace
+
+void AM_ViewMan::writeSetup(std::string& out)
+{
+    sendMessage(AM_ViewKind::kControl, AM_ViewMsg::kPrepareSave, 0, nullptr);
+
+    // Default properties, in the order they were read: the store keeps its
+    // newest record first.
+    std::vector<const AM_PrefRec*> defaults;
+    if (const AM_PreferencesView* store = getPreferencesView())
+        for (const AM_PrefRec* record = store->getUnsavedRecords(); record; record = record->next)
+            if (record->kind == kDefaultPropertyKind)
+                defaults.insert(defaults.begin(), record);
+    if (!defaults.empty())
+    {
+        section(out, "Default/Pref Properties");
+        for (const AM_PrefRec* record : defaults)
+            append(out, "\n\nDEFAULT type='%s' property='%s' id='%d' value='%s'",
+                   AM_STD::quotableText(record->section.c_str()).c_str(),
+                   AM_STD::quotableText(record->key.c_str()).c_str(), record->id,
+                   AM_STD::quotableText(record->value.c_str()).c_str());
+        AM_STD::log("%d preferences written", static_cast<int32_t>(defaults.size()));
+    }
+    if (firstColour)
+    {
+        section(out, "Colours");
+        writeColours(out);
+    }
+    AM_ViewControl* first = rootView ? rootView->getFirstChildControl() : nullptr;
+    if (first)
+    {
+        section(out, "Controls");
+        first->writeControlTree(&out);
+        section(out, "Properties");
+        sendMessage(AM_ViewKind::kControl, AM_ViewMsg::kWriteProperties, 0, &out);
+    }
+    append(out, "\n\nV_PROPERTY name='ObjectInstance' id='0' value='%d'",
+           static_cast<int32_t>(peekObjectId()));
+}
+
+bool AM_ViewMan::writeScriptFile(const std::string& path, const std::string& text)
+{
+    AM_STD::log("saving to %s", path.c_str());
+    if (path.empty() || !AM_SafeWrite::writeWholeFile(path, text))
+    {
+        AM_STD::log("Contact us - I'll have our support team assigned to you");
+        return false;
+    }
+    return true;
+}
+
+bool AM_ViewMan::saveSetup()
+{
+    std::string text;
+    writeSetup(text);
+    const bool written = writeScriptFile(currentSetupPath, text);
+    updateTimerChain();
+    return written;
+}
+
+bool AM_ViewMan::savePaneScript(AM_ViewControl* pane)
+{
+    if (!pane || currentSetupPath.size() < 4)
+        return false;
+    const std::string name = pane->getName();
+    if (name.find('/') != std::string::npos || name.find('\\') != std::string::npos ||
+        name == "." || name == "..")
+    {
+        AM_STD::log("ERROR: a pane named '%s' cannot name a script file", name.c_str());
+        return false;
+    }
+    const std::string path =
+        currentSetupPath.substr(0, currentSetupPath.size() - 4) + name + ".txt";
+    std::string text;
+    if (AM_ViewControl* first = pane->getFirstChildControl())
+    {
+        pane->setName(AM_ScriptText::kPlaceholder);
+        section(text, "Controls");
+        first->writeControlTree(&text);
+        section(text, "Properties");
+        first->writePropertiesTree(&text);
+        pane->setName(name.c_str());
+    }
+    return writeScriptFile(path, text);
+}
+
+// ------------------------------------------------- the default-skin file
+
+bool AM_ViewMan::readDefaultTheme(std::string& name)
+{
+    const std::string* scripts = getScriptPath(kScriptsFolder);
+    if (!scripts)
+        return false;
+    std::ifstream file(fs::path(*scripts) / (std::string(productDescriptor.name) + "default.txt"));
+    std::string first;
+    if (!file || !std::getline(file, first))
+        return false;
+    first = first.substr(0, 255);
+    char text[256] = {};
+    if (first.rfind("THEME", 0) == 0)
+        SScanf(first.c_str(), "THEME name='%s'", text);
+    else
+        SScanf(first.c_str(), "INCLUDE filename='%s'", text);
+    const bool isTheme = first.rfind("THEME", 0) == 0;
+    for (const AM_SkinTheme& theme : themes)
+    {
+        if ((isTheme && theme.name == text) ||
+            std::strcmp(fileNamePart(theme.path.c_str()), text) == 0)
+        {
+            name = theme.name;
+            return true;
+        }
+    }
+    return false;
+}
+
+void AM_ViewMan::makeDefaultTheme()
+{
+    const std::string* scripts = getScriptPath(kScriptsFolder);
+    if (!scripts)
+    {
+        AM_STD::log("Not a valid script path, can't make default");
+        return;
+    }
+    const std::string defaultFile = std::string(productDescriptor.name) + "default.txt";
+    const fs::path path = fs::path(*scripts) / defaultFile;
+    std::string text;
+    std::string preference;
+    if (currentTheme != 0)
+    {
+        const AM_SkinTheme* theme = nullptr;
+        for (const AM_SkinTheme& candidate : themes)
+            if (candidate.index == currentTheme)
+                theme = &candidate;
+        if (!theme)
+        {
+            AM_STD::log("Not a valid script, can't make default");
+            return;
+        }
+        text = "THEME name='" + AM_STD::quotableText(theme->name.c_str()) + "'\n";
+        AM_STD::log("new default theme: '%s'", theme->name.c_str());
+        preference = theme->name;
+    }
+    else
+    {
+        const std::string* skin = getScriptPath(kMainScript);
+        if (!skin || fileNamePart(skin->c_str()) == defaultFile)
+        {
+            AM_STD::log("Couldn't make default: Editor opened on default theme...");
+            return;
+        }
+        const char* skinName = fileNamePart(skin->c_str());
+        text = "INCLUDE filename='" + AM_STD::quotableText(skinName) + "'\n";
+        AM_STD::log("new default: '%s'", skinName);
+        for (const AM_SkinTheme& theme : themes)
+            if (theme.path == *skin)
+                preference = theme.name;
+    }
+    if (!AM_SafeWrite::writeWholeFile(path.string(), text))
+    {
+        AM_STD::log("couldn't write: '%s'", path.string().c_str());
+        return;
+    }
+    if (!preference.empty())
+        setPreference("AllViews", "DefaultSkin", preference.c_str(), 0, 0, true);
+}

@@ -1,0 +1,611 @@
+// The skin-script reader: script paths, themes, the top control and root
+// view, and the interpretation of CONTROL, PROPERTY, PARAMETER, LISTENER,
+// COLOUR, V_PROPERTY, DEFAULT, INCLUDE, ALTERNATIVE and THEME lines.
+//
+// Skin scripts are outside input: every line that cannot be used is logged
+// and skipped, includes nest at most kMaxScriptDepth deep and never read a
+// file that is already being read, and names of included and alternative
+// scripts must stay inside the Scripts folder.
+#include "AM_Files/AM_FileView.h"
+#include "AM_View/AM_ScriptText.h"
+#include "AM_View/AM_ViewControl.h"
+#include "AM_View/AM_ViewMan.h"
+#include "AM_View/AM_View_Interface.h"
+#include "AM_View/AM_View_PlaceholderControl.h"
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/foundation/AM_ScriptLine.h"
+#include "ObjectLibrary/AM_Preferences.h"
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+namespace fs = std::filesystem;
+
+// Rows of the script attribute table.
+namespace Row
+{
+constexpr int32_t kControlType = 0, kControlName = 1, kControlBounds = 2, kControlParent = 4,
+                  kControlLayerMask = 5;
+constexpr int32_t kGraphicName = 7, kGraphicType = 9;
+constexpr int32_t kPropertyControl = 11, kPropertyName = 12, kPropertyId = 13, kPropertyValue = 14;
+constexpr int32_t kGrPropertyGraphic = 15;
+constexpr int32_t kVPropertyName = 19, kVPropertyId = 20, kVPropertyValue = 21;
+constexpr int32_t kListenerControl = 29, kListenerPort = 30, kListenerTo = 31,
+                  kListenerExtPort = 32;
+constexpr int32_t kParameterControl = 33, kParameterPort = 34, kParameterModule = 35,
+                  kParameterName = 36, kParameterValueString = 37;
+constexpr int32_t kIncludeFile = 38, kAlternativeFile = 39, kAlternativeName = 40;
+constexpr int32_t kThemeName = 41;
+constexpr int32_t kDefaultType = 42, kDefaultProperty = 43, kDefaultId = 44, kDefaultValue = 45;
+} // namespace Row
+
+// The object message of a "." line.
+constexpr uint32_t kDotLineMessage = 189;
+// Preferences of kind 2 hold the default properties of control types.
+constexpr int32_t kDefaultPropertyKind = 2;
+
+// The reader's state for the script being read; process-wide, as every
+// editor reads its scripts on the one user-interface thread.
+AM_ViewControl* g_currentControl = nullptr;
+AM_ViewControl* g_currentContainer = nullptr;
+// The scripts being read now, outermost first.
+std::vector<std::string> g_openScripts;
+
+const char* attribute(AM_ScriptLine& line, int32_t row)
+{
+    int32_t count = 0;
+    return line.getAttribute(row, count);
+}
+
+int32_t integerAttribute(AM_ScriptLine& line, int32_t row)
+{
+    int32_t count = 0;
+    return line.getAttribute(row, count) && count > 0 ? line.integers[0] : 0;
+}
+
+// A name of the Scripts folder: no folder part, not "." or "..".
+bool isPlainScriptName(const char* name)
+{
+    if (!name || !*name || std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+        return false;
+    return std::strchr(name, '/') == nullptr && std::strchr(name, '\\') == nullptr;
+}
+
+AM_ViewControl* containerOf(AM_ViewControl* control)
+{
+    while (control && !control->isContainer())
+        control = control->getParentControl();
+    return control;
+}
+
+AM_ViewControl* findControl(AM_ViewControl* under, const char* name)
+{
+    return under ? dynamic_cast<AM_ViewControl*>(under->findDescendant(name)) : nullptr;
+}
+
+// Whether the bounds lie on whole pixels: the sum of how far x and y lie
+// above their floors and how far the right and bottom edges lie below their
+// ceilings is 0.
+// The control a line addresses: the current control when it has the name,
+// else the first of that name below `under`.
+AM_ViewControl* addressed(const char* name, AM_ViewControl* under)
+{
+    if (g_currentControl && std::strcmp(g_currentControl->getName(), name) == 0)
+        return g_currentControl;
+    return findControl(under, name);
+}
+
+bool onWholePixels(const AM_Rect& r)
+{
+    const float offBy = std::floor(r.x) - r.x + std::floor(r.y) - r.y +
+                        (std::ceil(r.x + r.w) - std::floor(r.x)) - r.w +
+                        (std::ceil(r.y + r.h) - std::floor(r.y)) - r.h;
+    return offBy == 0.0f;
+}
+
+} // namespace
+
+// ------------------------------------------------------------ paths
+
+void AM_ViewMan::setScriptPath(int32_t kind, const std::string& path)
+{
+    if (kind < 0 || kind >= kScriptPaths)
+        return;
+    paths[kind] = path;
+    pathSet[kind] = true;
+}
+
+void AM_ViewMan::clearScriptPath(int32_t kind)
+{
+    if (kind < 0 || kind >= kScriptPaths)
+        return;
+    paths[kind].clear();
+    pathSet[kind] = false;
+}
+
+const std::string* AM_ViewMan::getScriptPath(int32_t kind) const
+{
+    return kind >= 0 && kind < kScriptPaths && pathSet[kind] ? &paths[kind] : nullptr;
+}
+
+void AM_ViewMan::addScriptPath(int32_t kind, const char* fileName)
+{
+    const std::string* scripts = getScriptPath(kScriptsFolder);
+    if (getScriptPath(kind) || !scripts || !fileName)
+        return;
+    setScriptPath(kind, (fs::path(*scripts) / fileName).string());
+}
+
+const char* AM_ViewMan::fileNamePart(const char* path)
+{
+    if (!path)
+        return nullptr;
+    const char* part = path;
+    for (const char* p = path; *p; ++p)
+        if (*p == '/' || *p == '\\')
+            part = p + 1;
+    return part;
+}
+
+// ------------------------------------------------------------ themes
+
+void AM_ViewMan::addTheme(const std::string& path, const char* name, uint32_t index,
+                          bool hasEditorSetup)
+{
+    for (const AM_SkinTheme& theme : themes)
+        if (theme.path == path)
+            return;
+    themes.push_back({path, name ? name : "", index, hasEditorSetup ? 1u : 0u});
+}
+
+const AM_SkinTheme* AM_ViewMan::findTheme(const char* name) const
+{
+    for (const AM_SkinTheme& theme : themes)
+        if (name && theme.name == name)
+            return &theme;
+    return nullptr;
+}
+
+const AM_SkinTheme* AM_ViewMan::getTheme(size_t index) const
+{
+    return index < themes.size() ? &themes[index] : nullptr;
+}
+
+// ------------------------------------------- top control and root view
+
+void AM_ViewMan::setUpTopControl(const AM_Rect& rect)
+{
+    AM_ViewControl* top = createControl("Pane", &rect);
+    if (!top)
+        return;
+    top->setName("editRootControl");
+    top->setStateFlags(0);
+    addControl(top, nullptr);
+    editRoot = top;
+    resetRootView();
+}
+
+void AM_ViewMan::resetRootView()
+{
+    // A pending record may hold a control of the tree that goes now.
+    dropUndoRecords();
+    timerChainHead = nullptr;
+    updateDisplayChain();
+    if (AM_ViewControl* old = rootView)
+    {
+        rootView = nullptr;
+        old->unlink();
+        delete old;
+    }
+    endMenu();
+    if (!editRoot)
+        return;
+    AM_Rect rect;
+    editRoot->getBounds(rect);
+    AM_ViewControl* root = AM_View_PlaceholderControl::createRootView(this, rect);
+    editRoot->addChild(root, kAllLayers, false);
+    root->moveToFront();
+    rootView = root;
+    updateDisplayChain();
+}
+
+void AM_ViewMan::showNoGuiPane(const char* message, bool)
+{
+    noGuiMessage = message ? message : "unspecified error";
+    AM_STD::log("no GUI: %s", noGuiMessage.c_str());
+}
+
+// -------------------------------------------------------------- loading
+
+bool AM_ViewMan::loadSetup(const std::string& requested, int32_t editable,
+                           AM_ViewControl* placeholderParent)
+{
+    std::string path = requested;
+    if (path.empty() && editable == -1)
+    {
+        const std::string* main = getScriptPath(kMainScript);
+        if (!main)
+        {
+            AM_STD::log("ERROR(AM_ViewMan::loadSetup): view setup path invalid.");
+            showNoGuiPane("Installation Issue: No GUI resources", false);
+            return false;
+        }
+        path = *main;
+    }
+    AM_STD::log("LOADING %s", path.c_str());
+    g_currentControl = g_currentContainer = editRoot;
+
+    std::error_code error;
+    const std::string canonical = fs::weakly_canonical(fs::path(path), error).string();
+    for (const std::string& open : g_openScripts)
+    {
+        if (open == canonical)
+        {
+            AM_STD::log("ERROR: %s is already being read; it is not read again", path.c_str());
+            return false;
+        }
+    }
+    if (static_cast<int32_t>(g_openScripts.size()) >= kMaxScriptDepth)
+    {
+        AM_STD::log("ERROR: scripts nest deeper than %d; %s is not read", kMaxScriptDepth,
+                    path.c_str());
+        return false;
+    }
+
+    if (!placeholderParent)
+        currentSetupPath = path;
+    if (!fs::is_regular_file(path, error))
+    {
+        AM_STD::log("ALERT Installation Issue: No GUI resources");
+        showNoGuiPane("Installation Issue: No GUI resources", false);
+        return false;
+    }
+    AM_FileView::FileMap::Impl file;
+    if (fs::file_size(path, error) == 0 || error || !file.load(path) || !file.data())
+    {
+        AM_STD::log("ALERT Installation Issue: GUI Script empty");
+        showNoGuiPane("Installation Issue: GUI Script empty", false);
+        return false;
+    }
+    std::string text(file.data(), file.size());
+    if (placeholderParent && !AM_ScriptText::replacePlaceholder(text, placeholderParent->getName()))
+    {
+        AM_STD::log("'*placeholder*' not found but parent set in loadSetup!");
+        return false;
+    }
+    if (!placeholderParent)
+        lastLoadedPath = path;
+    g_openScripts.push_back(canonical);
+    parseSetup(text.c_str(), static_cast<int32_t>(text.size()), editable != 0);
+    g_openScripts.pop_back();
+    if (rootView)
+        rootView->showForLayer(true, kAllLayers, false);
+    return true;
+}
+
+void AM_ViewMan::parseSetupWithParent(const char* text, bool editable,
+                                      AM_ViewControl* placeholderParent)
+{
+    std::string copy = text ? text : "";
+    if (placeholderParent && !AM_ScriptText::replacePlaceholder(copy, placeholderParent->getName()))
+    {
+        AM_STD::log("'*placeholder*' not found but parent set in loadSetup!");
+        return;
+    }
+    parseSetup(copy.c_str(), static_cast<int32_t>(copy.size()), editable);
+}
+
+void AM_ViewMan::injectSetup(bool editable, AM_ViewControl* placeholderParent)
+{
+    const std::string* inject = getScriptPath(kInjectScript);
+    if (!inject)
+    {
+        AM_STD::log("ERROR(AM_ViewMan::injectSetup): could not load inject file.");
+        return;
+    }
+    loadSetup(*inject, editable ? 1 : 0, placeholderParent);
+}
+
+void AM_ViewMan::loadSkinFile(const char* name)
+{
+    AM_STD::log("filename %s", name ? name : "");
+    const std::string* scripts = getScriptPath(kScriptsFolder);
+    std::string file;
+    if (name && std::strcmp(name, "default") == 0)
+    {
+        std::string chosen;
+        currentTheme = chooseSkin(chosen);
+        if (currentTheme != 0)
+            file = chosen;
+        else if (scripts && isPlainScriptName(chosen.c_str()))
+            file = (fs::path(*scripts) / chosen).string();
+    }
+    else if (!isPlainScriptName(name))
+    {
+        AM_STD::log("ERROR: script name '%s' would leave the Scripts folder; not loaded",
+                    name ? name : "");
+        return;
+    }
+    else if (scripts)
+    {
+        file = (fs::path(*scripts) / name).string();
+    }
+    if (file.empty())
+    {
+        AM_STD::log("ERROR: no Scripts folder to load '%s' from", name ? name : "");
+        return;
+    }
+    AM_STD::log("loadSetup %s", file.c_str());
+    loadSetup(file, editorSession ? 1 : 0, nullptr);
+}
+
+uint32_t AM_ViewMan::chooseSkin(std::string& path)
+{
+    if (viewInterface)
+    {
+        const ParamInfo* skin = viewInterface->findParameter("PCore", "GFile");
+        const auto* text = skin ? static_cast<const char*>(viewInterface->getValuePointer(
+                                      static_cast<int32_t>(skin->ParamID)))
+                                : nullptr;
+        const std::string chosen = text ? std::string(text, strnlen(text, 256)) : std::string();
+        if (const AM_SkinTheme* theme = chosen.empty() ? nullptr : findTheme(chosen.c_str()))
+        {
+            AM_STD::log("!AM_STD::Strcmp( G_File, AScript->name ) %s", chosen.c_str());
+            path = theme->path;
+            return theme->index;
+        }
+    }
+    if (const char* preferred = getPreference("AllViews", "DefaultSkin", 0))
+    {
+        if (const AM_SkinTheme* theme = findTheme(preferred))
+        {
+            AM_STD::log("will load %s, because it's set as user preference default skin",
+                        preferred);
+            path = theme->path;
+            return theme->index;
+        }
+    }
+    path = std::string(productDescriptor.name) + "default.txt";
+    return 0;
+}
+
+// -------------------------------------------------------------- reading
+
+void AM_ViewMan::parseSetup(const char* text, int32_t length, bool editable)
+{
+    if (!text || length <= 0)
+        return;
+    if (!editRoot)
+    {
+        AM_STD::log("ERROR: no top control to read a script into");
+        return;
+    }
+    g_currentControl = g_currentContainer = editRoot;
+    AM_ScriptLine line;
+    int32_t cursor = 0;
+    while (cursor < length)
+    {
+        const int32_t before = cursor;
+        line.read(cursor, text, length);
+        if (cursor <= before)
+            break;
+        readLine(line, editable);
+    }
+}
+
+void AM_ViewMan::readLine(AM_ScriptLine& line, bool editable)
+{
+    const char* keyword = line.tokens[0];
+    if (!keyword || !*keyword)
+        return;
+    if (keyword[0] == '.')
+    {
+        scriptDotLine(line);
+        return;
+    }
+    if (keyword[0] < 'A')
+        return;
+    if (std::strcmp(keyword, "CONTROL") == 0)
+        readControlLine(line, editable);
+    else if (std::strcmp(keyword, "PROPERTY") == 0)
+        readPropertyLine(line);
+    else if (std::strcmp(keyword, "PARAMETER") == 0 || std::strcmp(keyword, "LISTENER") == 0)
+        readReferenceLine(line);
+    else if (std::strcmp(keyword, "COLOUR") == 0 || std::strcmp(keyword, "COL_ELEMENT") == 0)
+        readColourLine(line, editable);
+    else if (std::strcmp(keyword, "V_PROPERTY") == 0)
+        setVProperty(attribute(line, Row::kVPropertyName),
+                     integerAttribute(line, Row::kVPropertyId),
+                     attribute(line, Row::kVPropertyValue));
+    else if (std::strcmp(keyword, "DEFAULT") == 0)
+        readDefaultLine(line);
+    else if (std::strcmp(keyword, "INCLUDE") == 0 || std::strcmp(keyword, "ALTERNATIVE") == 0)
+        readIncludeLine(line);
+    else if (std::strcmp(keyword, "THEME") == 0)
+        readThemeLine(line);
+    else if (std::strcmp(keyword, "GRAPHIC") == 0)
+    {
+        const char* type = attribute(line, Row::kGraphicType);
+        if (type && std::strcmp(type, "png") != 0)
+            AM_STD::log("GRAPHIC %s of type %s: the skin has no graphics of its own yet",
+                        attribute(line, Row::kGraphicName), type);
+    }
+    else if (std::strcmp(keyword, "GR_PROPERTY") == 0)
+    {
+        // Graphics answer their property lines; a graphic that is not there
+        // takes none.
+        (void)attribute(line, Row::kGrPropertyGraphic);
+    }
+}
+
+void AM_ViewMan::readControlLine(AM_ScriptLine& line, bool editable)
+{
+    const char* type = attribute(line, Row::kControlType);
+    if (!type)
+        return;
+    const char* name = attribute(line, Row::kControlName);
+    int32_t count = 0;
+    const bool hasBounds = line.getAttribute(Row::kControlBounds, count) != nullptr;
+    const AM_Rect bounds{line.floats[0], line.floats[1], line.floats[2], line.floats[3]};
+    if (hasBounds && !onWholePixels(bounds))
+    {
+        AM_STD::log("Crazy Bounds - %s", name ? name : "");
+        AM_STD::log("%s: %f %f %f %f", "Bounds", bounds.x, bounds.y, bounds.w, bounds.h);
+    }
+    AM_ViewControl* control = createControl(type, hasBounds ? &bounds : nullptr);
+    if (!control)
+        return;
+    if (editable)
+    {
+        control->setStateFlags(control->getStateFlags() | AM_ControlState::kEditMode);
+    }
+    else
+    {
+        control->setScriptFlags(false, true, false);
+        control->setStateFlags(control->getStateFlags() & ~AM_ControlState::kEditMode);
+    }
+    if (name)
+        control->setName(name);
+    int32_t maskCount = 0;
+    const uint32_t mask = line.getAttribute(Row::kControlLayerMask, maskCount) && maskCount > 0
+                              ? line.hexValues[0]
+                              : kAllLayers;
+    const char* parentName = attribute(line, Row::kControlParent);
+    AM_ViewControl* parent = nullptr;
+    for (AM_ViewControl* up = g_currentControl; parentName && up && !parent;
+         up = up->getParentControl())
+        if (std::strcmp(up->getName(), parentName) == 0)
+            parent = up;
+    if (!parent && parentName)
+        parent = findControl(editRoot, parentName);
+    if (!parent)
+    {
+        AM_STD::log("CONSISTENCY ERROR: Control %s wants parent %s, but couldn't find it",
+                    control->getName(), parentName ? parentName : "");
+        parent = editRoot;
+    }
+    if (parent->getViewMan() != this)
+        AM_STD::log("NOT SAME VIEWMAN - newParent->getViewMan() != this");
+    parent->addChild(control, mask, true);
+    g_currentControl = control;
+    if (parent->isContainer())
+        g_currentContainer = parent;
+}
+
+void AM_ViewMan::readPropertyLine(AM_ScriptLine& line)
+{
+    const char* controlName = attribute(line, Row::kPropertyControl);
+    const char* name = attribute(line, Row::kPropertyName);
+    const char* value = attribute(line, Row::kPropertyValue);
+    if (!controlName)
+        return;
+    AM_ViewControl* target = addressed(controlName, g_currentContainer);
+    if (!target)
+        target = findControl(editRoot, controlName);
+    if (!target)
+        return;
+    g_currentControl = target;
+    g_currentContainer = containerOf(target);
+    target->setProperty(name, integerAttribute(line, Row::kPropertyId), value ? value : "");
+}
+
+// PARAMETER and LISTENER lines: the current control and container stay.
+void AM_ViewMan::readReferenceLine(AM_ScriptLine& line)
+{
+    if (std::strcmp(line.tokens[0], "PARAMETER") == 0)
+    {
+        const char* controlName = attribute(line, Row::kParameterControl);
+        if (!controlName)
+            return;
+        if (AM_ViewControl* target = addressed(controlName, editRoot))
+            target->connectParameter(
+                attribute(line, Row::kParameterPort), attribute(line, Row::kParameterModule),
+                attribute(line, Row::kParameterName), attribute(line, Row::kParameterValueString));
+        return;
+    }
+    AM_ViewControl* listener = findControl(editRoot, attribute(line, Row::kListenerControl));
+    AM_ViewControl* provider = findControl(editRoot, attribute(line, Row::kListenerTo));
+    if (listener && provider)
+        listener->connectListener(attribute(line, Row::kListenerPort), provider,
+                                  attribute(line, Row::kListenerExtPort));
+}
+
+void AM_ViewMan::readDefaultLine(AM_ScriptLine& line)
+{
+    const char* type = attribute(line, Row::kDefaultType);
+    const char* property = attribute(line, Row::kDefaultProperty);
+    const char* value = attribute(line, Row::kDefaultValue);
+    if (!type || !property || !value)
+    {
+        AM_STD::log(!type ? "type NULL" : (!property ? "property NULL" : "value NULL"));
+        return;
+    }
+    setPreference(type, property, value, integerAttribute(line, Row::kDefaultId),
+                  kDefaultPropertyKind, false);
+}
+
+void AM_ViewMan::readIncludeLine(AM_ScriptLine& line)
+{
+    if (std::strcmp(line.tokens[0], "INCLUDE") == 0)
+    {
+        if (const char* file = attribute(line, Row::kIncludeFile))
+            loadSkinFile(file);
+        return;
+    }
+    const char* file = attribute(line, Row::kAlternativeFile);
+    const char* name = attribute(line, Row::kAlternativeName);
+    if (!file || !name)
+        return;
+    if (!isPlainScriptName(file))
+    {
+        AM_STD::log("ERROR: script name '%s' would leave the Scripts folder; not offered", file);
+        return;
+    }
+    addTheme(file, name, 0, false);
+}
+
+void AM_ViewMan::readThemeLine(AM_ScriptLine& line)
+{
+    const AM_SkinTheme* theme = findTheme(attribute(line, Row::kThemeName));
+    if (!theme)
+    {
+        AM_STD::log("Script doesn't exist, can't load Theme");
+        return;
+    }
+    const AM_SkinTheme chosen = *theme;
+    currentTheme = chosen.index;
+    if (chosen.index != 0)
+        loadSetup(chosen.path, 0, nullptr);
+    else
+        loadSkinFile(chosen.path.c_str());
+}
+
+void AM_ViewMan::setVProperty(const char* name, int32_t id, const char* value)
+{
+    if (!name || !value)
+        return;
+    if (std::strcmp(name, "ObjectInstance") == 0)
+    {
+        setObjectCounter(static_cast<uint32_t>(std::strtoul(value, nullptr, 10)));
+    }
+    else if (std::strcmp(name, "Author") == 0)
+    {
+        setAuthor(value);
+    }
+    else if (std::strcmp(name, "Preference") == 0)
+    {
+        const std::string cut(value, strnlen(value, 255));
+        AM_Preferences::splitPreferenceValue(id, cut.c_str(), *this);
+    }
+}
+
+void AM_ViewMan::scriptDotLine(AM_ScriptLine& line)
+{
+    sendMessage(0, kDotLineMessage, static_cast<uint32_t>(line.separatorCount + 1), &line);
+}

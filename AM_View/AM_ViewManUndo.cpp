@@ -1,0 +1,150 @@
+// The view manager's undo history: a pending record filled during a gesture
+// (with the records of the same gesture as its children) and a chain of at
+// most ten closed records, the undo position given by their done flags.
+#include "AM_View/AM_UndoObject.h"
+#include "AM_View/AM_ViewControl.h"
+#include "AM_View/AM_ViewMan.h"
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
+
+void AM_ViewMan::beginUndo(AM_UndoObject* record)
+{
+    if (!record)
+        return;
+    if (pendingUndo)
+        pendingUndo->AM_Tree::addChild(record);
+    else
+        pendingUndo = record;
+    record->beginWalk(true);
+}
+
+void AM_ViewMan::endUndo()
+{
+    moveUndoOpen = 0;
+    keepUndoOpen = 0;
+    if (!pendingUndo)
+        return;
+    AM_UndoObject* record = pendingUndo;
+    if (!record->endWalk(true))
+    {
+        if (undoHistory == record)
+            AM_STD::log("fix... need to NULL undoObjects");
+        AM_STD::log("undoObject %s reports invalid!\n", record->getName());
+        pendingUndo = nullptr;
+        delete record;
+        updateUndoButtons();
+        return;
+    }
+    // A change after undo: the records that were undone cannot come back.
+    for (AM_UndoObject* undone = undoHistory ? undoHistory->firstNotDone() : nullptr; undone;
+         undone = undoHistory ? undoHistory->firstNotDone() : nullptr)
+    {
+        AM_UndoObject* last = undone;
+        while (last->getNextRecord())
+            last = last->getNextRecord();
+        if (last == undoHistory)
+            undoHistory = nullptr;
+        last->unlink();
+        delete last;
+    }
+    if (undoHistory)
+        undoHistory->appendSibling(record);
+    else
+        undoHistory = record;
+    int32_t count = 0;
+    for (AM_UndoObject* r = undoHistory; r; r = r->getNextRecord())
+        ++count;
+    while (count-- > kUndoRecords)
+    {
+        AM_UndoObject* oldest = undoHistory;
+        undoHistory = oldest->getNextRecord();
+        oldest->unlink();
+        delete oldest;
+    }
+    pendingUndo = nullptr;
+    updateUndoButtons();
+}
+
+// One step back (the last done record) or forward (the first undone one); a
+// group is walked with the construction history off, so that clones do not
+// follow the records' changes twice.
+void AM_ViewMan::stepHistory(bool forward)
+{
+    AM_STD::log(forward ? "redo!\n" : "undo!\n");
+    if (moveUndoOpen)
+        endUndo();
+    AM_UndoObject* record = nullptr;
+    if (undoHistory)
+        record = forward ? undoHistory->firstNotDone() : undoHistory->lastDone();
+    if (record)
+    {
+        const uint8_t history = constructionHistory;
+        if (record->getFirstChild())
+            constructionHistory = 0;
+        if (forward)
+            record->redoWalk(true);
+        else
+            record->undoWalk(true);
+        constructionHistory = history;
+    }
+    updateUndoButtons();
+}
+
+void AM_ViewMan::undo()
+{
+    stepHistory(false);
+}
+
+void AM_ViewMan::redo()
+{
+    stepHistory(true);
+}
+
+// Deletes the pending record and the closed ones.
+void AM_ViewMan::dropUndoRecords()
+{
+    AM_UndoObject* pending = pendingUndo;
+    AM_UndoObject* history = undoHistory;
+    pendingUndo = nullptr;
+    undoHistory = nullptr;
+    delete pending;
+    delete history;
+}
+
+void AM_ViewMan::flushUndoHistory()
+{
+    AM_STD::log("flushing Undo History");
+    dropUndoRecords();
+    updateUndoButtons();
+}
+
+bool AM_ViewMan::canUndo() const
+{
+    return undoHistory && undoHistory->lastDone();
+}
+
+bool AM_ViewMan::canRedo() const
+{
+    return undoHistory && undoHistory->firstNotDone();
+}
+
+void AM_ViewMan::updateUndoButtons()
+{
+    if (!rootPane)
+        return;
+    struct Button
+    {
+        const char* name;
+        const char* highlight;
+        bool possible;
+    };
+    const Button buttons[] = {{"UndoButton", "UndoHighlight", canUndo()},
+                              {"RedoButton", "RedoHighlight", canRedo()}};
+    for (const Button& button : buttons)
+    {
+        auto* control = dynamic_cast<AM_ViewControl*>(rootPane->findDescendant(button.name));
+        if (!control)
+            continue;
+        control->setGraphic(button.possible ? findGraphic(button.highlight) : nullptr, 0);
+        control->invalidate();
+    }
+}

@@ -1,0 +1,506 @@
+// The editor-side parameter provider: connections, the two directions of
+// parameter flow, lookups, value texts and locks.
+#include "AM_View/AM_View_Interface.h"
+
+#include "AM_View/AM_ViewControl.h"
+#include "AM_View/AM_ViewMan.h"
+#include "AudioModulesFrame/foundation/AM_STD_Format.h"
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/framework/ParamInfo.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace
+{
+
+constexpr int32_t kMaxMetaTargetColumns = 16;
+constexpr uint32_t kMeterType = 3;
+constexpr uint32_t kDataBlockType = 4;
+
+uint32_t typeByte(const ParamInfo& info)
+{
+    return info.type & 0xFF;
+}
+
+} // namespace
+
+AM_View_Interface::AM_View_Interface(AM_IParameterProvider* engineFace) : engine(engineFace)
+{
+    AM_STD::log("CONNECTIONS_PER_PARAMETER: %d", kConnectionsPerParameter);
+}
+
+AM_View_Interface::~AM_View_Interface() = default;
+
+// ------------------------------------------------------- provider face
+
+ParamInfo* AM_View_Interface::getParamInfo(int32_t index, bool published)
+{
+    return engine ? engine->getParamInfo(index, published) : nullptr;
+}
+
+int32_t AM_View_Interface::getNumParameters(bool published)
+{
+    if (!engine)
+    {
+        AM_STD::log("AM_View_Interface::getNumParameters() failed...\n");
+        return 0;
+    }
+    return engine->getNumParameters(published);
+}
+
+int32_t AM_View_Interface::getNumModules()
+{
+    return engine ? engine->getNumModules() : static_cast<int32_t>(modules.size());
+}
+
+const AM_ModuleInfo* AM_View_Interface::getModuleInfoByName(const char* name)
+{
+    if (!name)
+        return nullptr;
+    for (const ModuleRecord& record : modules)
+        if (AM_moduleNameMatches(record.info, name))
+            return &record.info;
+    return nullptr;
+}
+
+const AM_ModuleInfo* AM_View_Interface::getModuleInfo(int32_t moduleIndex)
+{
+    for (const ModuleRecord& record : modules)
+        if (record.info.moduleIndex == moduleIndex)
+            return &record.info;
+    return nullptr;
+}
+
+float AM_View_Interface::getParameterValue(int32_t index, bool)
+{
+    const auto* value = static_cast<const float*>(getValuePointer(index));
+    return value ? *value : 0.0f;
+}
+
+void AM_View_Interface::setParameterValue(int32_t, float, bool) {}
+
+// ------------------------------------------------------------ InterCom
+
+void AM_View_Interface::sendInterComMessage(const char* addressees, const char* subject,
+                                            const char* body)
+{
+    addressees = addressees ? addressees : "";
+    subject = subject ? subject : "";
+    if (std::strlen(addressees) > kInterComNameChars)
+    {
+        AM_STD::log("this addressee string will explode in your face (32 chars max). will return "
+                    "instead.. it's for your own good. trust me.");
+        return;
+    }
+    if (std::strlen(subject) > kInterComNameChars)
+    {
+        AM_STD::log("this subject string will explode in your face (32 chars max). will return "
+                    "instead.. it's for your own good. trust me.");
+        return;
+    }
+    const ParamInfo* message = findParameter("iCom", "iMSG");
+    if (!message)
+    {
+        AM_STD::log("CAN'T FIND iCom:iMSG");
+        return;
+    }
+    std::string text = "\\@";
+    text += addressees;
+    text += "\\#";
+    text += subject;
+    text += "\\+";
+    text += body ? body : "";
+    setParameterText(message, text.c_str());
+}
+
+// ---------------------------------------------------------- the editor
+
+void AM_View_Interface::sizeEditor(int32_t, int32_t) {}
+
+void AM_View_Interface::detach()
+{
+    std::printf("WTF 2?!?\n");
+}
+
+void AM_View_Interface::attachViewMan(AM_ViewMan* manager)
+{
+    viewMan = manager;
+    const int32_t count = getNumParameters(false);
+    connections.assign(static_cast<size_t>(count > 0 ? count : 0) * kConnectionsPerParameter,
+                       nullptr);
+
+    const int32_t moduleCount = getNumModules();
+    firstParameterOfModule.assign(static_cast<size_t>(moduleCount > 0 ? moduleCount : 0), -1);
+    metaParameterCount = 0;
+    for (int32_t index = count - 1; index >= 0; --index)
+    {
+        const ParamInfo* info = getParamInfo(index, false);
+        if (!info)
+            continue;
+        if (info->moduleIndex >= 0 && info->moduleIndex < moduleCount)
+            firstParameterOfModule[static_cast<size_t>(info->moduleIndex)] = index;
+        if (typeByte(*info) == 2)
+            ++metaParameterCount;
+    }
+
+    metaTargetColumns = 0;
+    if (metaParameterCount > 0)
+    {
+        while (metaTargetColumns < kMaxMetaTargetColumns)
+        {
+            char name[16];
+            AM_STD::sprintv(name, "MT1%d", metaTargetColumns + 1);
+            if (!findParameter("PCore", name))
+                break;
+            ++metaTargetColumns;
+        }
+    }
+
+    auto indexOf = [this](const char* name)
+    {
+        const ParamInfo* info = findParameter("PCore", name);
+        return info ? static_cast<int32_t>(info->ParamID) : -1;
+    };
+    modUsage1 = indexOf("ModU1");
+    modUsage2 = indexOf("ModU2");
+    ledParameter = indexOf("LED");
+    if (ledParameter >= 0)
+        AM_STD::log("LEDParam %d", ledParameter);
+    pageParameter = indexOf("PAGE");
+    if (pageParameter >= 0)
+        AM_STD::log("PAGEParam %d", pageParameter);
+    pagesOnParameter = indexOf("PagesOn");
+    if (pagesOnParameter >= 0)
+        AM_STD::log("PagesOn %d", pagesOnParameter);
+}
+
+// ------------------------------------------------------------- modules
+
+AM_View_Interface::ModuleRecord* AM_View_Interface::findRecord(const char* name)
+{
+    if (!name)
+        return nullptr;
+    for (ModuleRecord& record : modules)
+        if (AM_moduleNameMatches(record.info, name))
+            return &record;
+    return nullptr;
+}
+
+const AM_ModuleInfo* AM_View_Interface::findModule(const char* name)
+{
+    if (!name)
+        return nullptr;
+    const char* slash = std::strchr(name, '/');
+    const std::string base = slash ? std::string(name, static_cast<size_t>(slash - name)) : name;
+    for (const ModuleRecord& record : modules)
+        if (std::strcmp(record.info.shortName, base.c_str()) == 0)
+            return &record.info;
+    return nullptr;
+}
+
+void AM_View_Interface::setModuleActive(const char* name, bool on)
+{
+    if (ModuleRecord* record = findRecord(name))
+        record->flags = on ? (record->flags | kModuleActive) : (record->flags & ~kModuleActive);
+}
+
+void AM_View_Interface::setModuleActiveByBaseName(const char* name, bool on)
+{
+    if (const AM_ModuleInfo* info = findModule(name))
+        setModuleActive(info->shortName, on);
+}
+
+bool AM_View_Interface::isModuleActive(const char* name)
+{
+    const ModuleRecord* record = findRecord(name);
+    return record && (record->flags & kModuleActive) != 0;
+}
+
+// ---------------------------------------------------- parameter values
+
+void AM_View_Interface::refreshControls(int32_t moduleIndex)
+{
+    const int32_t count = getNumParameters(false);
+    for (int32_t index = 0; index < count; ++index)
+    {
+        const ParamInfo* info = getParamInfo(index, false);
+        if (!info || (moduleIndex >= 0 && info->moduleIndex != moduleIndex))
+            continue;
+        if (typeByte(*info) == kMeterType || (info->flags & kFlagNoRefresh) != 0)
+            continue;
+        if (typeByte(*info) == kDataBlockType && info->dataBlockContent() == 1)
+            continue;
+        if (!hasConnection(index))
+            continue;
+        if (const void* value = getValuePointer(index))
+            extern_setParameter(index, value, false);
+    }
+}
+
+void AM_View_Interface::view_setParameter(int32_t index, const void* value)
+{
+    extern_setParameter(index, value, false);
+    AM_ViewPort* const* entries = getConnections(index);
+    if (entries && entries[0] && entries[0]->owner)
+        entries[0]->owner->updateValueString(
+            static_cast<int32_t>(entries[0]->definition ? entries[0]->definition->index : 0),
+            value);
+    const ParamInfo* info = getParamInfo(index, false);
+    if (info && (info->flags & kFlagPresetName) != 0 && viewMan)
+        viewMan->requestRefresh();
+}
+
+void AM_View_Interface::extern_setParameter(int32_t index, const void* value, bool published)
+{
+    if (!value)
+    {
+        AM_STD::log("extern_setParameter with NULL value");
+        return;
+    }
+    if (index < 0)
+    {
+        AM_STD::log("extern_setParameter with paramID %d", index);
+        return;
+    }
+    if (published)
+    {
+        if (!hasPublishedTable)
+            return;
+        if (index >= numAutomatable)
+        {
+            AM_STD::log("extern_setParameter with numAutomatable paramID %d (>=%d)", index,
+                        numAutomatable);
+            return;
+        }
+        index = publishedTable[static_cast<size_t>(index)];
+        if (index < 0)
+            return;
+    }
+    if (index >= getNumParameters(false))
+    {
+        AM_STD::log("extern_setParameter with excessive paramID %d", index);
+        return;
+    }
+    const ParamInfo* info = getParamInfo(index, false);
+    if (!info)
+    {
+        AM_STD::log("extern_setParameter with inParamInfo NULL %d", index);
+        return;
+    }
+    if (viewMan && isModulationParameter(info))
+        viewMan->requestInterfaceUpdate(false);
+    if (viewMan)
+        reactToPageAndLed(index, value);
+    AM_ViewPort* const* entries = getConnections(index);
+    for (int32_t slot = 0; entries && slot < kConnectionsPerParameter; ++slot)
+    {
+        AM_ViewPort* port = entries[slot];
+        if (!port)
+            continue;
+        if (!port->owner || !port->definition)
+            break;
+        port->owner->setParameterValue(static_cast<int32_t>(port->definition->index), value);
+    }
+}
+
+bool AM_View_Interface::handleParameterMouseDown(int32_t, uint32_t)
+{
+    return false;
+}
+
+void AM_View_Interface::getValueString(int32_t index, const float* value, char* text,
+                                       size_t textBytes)
+{
+    if (!text || textBytes == 0)
+        return;
+    if (!value)
+        value = static_cast<const float*>(getValuePointer(index));
+    const ParamInfo* info = getParamInfo(index, false);
+    if (!value || !info)
+    {
+        AM_STD::sprintvN(text, textBytes, "void");
+        return;
+    }
+    const uint32_t type = typeByte(*info);
+    if (type == 1 || type == 2 || type == 3)
+        AM_STD::sprintvN(text, textBytes, "%.2f", *value);
+    else
+        AM_STD::sprintvN(text, textBytes, "%d", static_cast<int32_t>(*value));
+}
+
+const void* AM_View_Interface::getValuePointer(int32_t)
+{
+    return nullptr;
+}
+
+void AM_View_Interface::parameterGesture(int32_t, bool) {}
+
+void AM_View_Interface::reactToPageAndLed(int32_t, const void*) {}
+
+// --------------------------------------------------------- connections
+
+AM_ViewPort* const* AM_View_Interface::getConnections(int32_t index) const
+{
+    if (index < 0 || static_cast<size_t>(index) * kConnectionsPerParameter >= connections.size())
+        return nullptr;
+    return connections.data() + static_cast<size_t>(index) * kConnectionsPerParameter;
+}
+
+bool AM_View_Interface::connect(AM_ViewPort* port, int32_t index, bool on)
+{
+    if (!port)
+        return false;
+    if (port->parameter)
+    {
+        auto* entries = const_cast<AM_ViewPort**>(
+            getConnections(static_cast<int32_t>(port->parameter->ParamID)));
+        for (int32_t slot = 0; entries && slot < kConnectionsPerParameter; ++slot)
+            if (entries[slot] == port)
+                entries[slot] = nullptr;
+    }
+    if (!on)
+        return true;
+    auto* entries = const_cast<AM_ViewPort**>(getConnections(index));
+    const ParamInfo* info = getParamInfo(index, false);
+    if (!entries)
+    {
+        AM_STD::log("Error: AM_View_Interface::connect, no such parameter %d", index);
+        return false;
+    }
+    for (int32_t slot = 0; slot < kConnectionsPerParameter; ++slot)
+        if (entries[slot] == port)
+            entries[slot] = nullptr;
+    for (int32_t slot = 0; slot < kConnectionsPerParameter; ++slot)
+    {
+        if (!entries[slot])
+        {
+            entries[slot] = port;
+            return true;
+        }
+    }
+    AM_STD::log("Error: AM_View_Interface::connect, no empty slot found to connect parameter. "
+                "param: %s",
+                info ? info->longName : "");
+    return false;
+}
+
+ParamInfo* AM_View_Interface::findParameter(const char* moduleName, const char* parameterName)
+{
+    const AM_ModuleInfo* module = getModuleInfoByName(moduleName);
+    if (!module || !parameterName || module->moduleIndex < 0 ||
+        static_cast<size_t>(module->moduleIndex) >= firstParameterOfModule.size())
+        return nullptr;
+    const int32_t first = firstParameterOfModule[static_cast<size_t>(module->moduleIndex)];
+    const int32_t count = getNumParameters(false);
+    if (first < 0 || count <= 0)
+        return nullptr;
+    for (int32_t step = 0; step < count; ++step)
+    {
+        ParamInfo* info = getParamInfo((first + step) % count, false);
+        if (info && info->moduleIndex == module->moduleIndex &&
+            AM_parameterNameMatches(*info, parameterName))
+            return info;
+    }
+    return nullptr;
+}
+
+void AM_View_Interface::reportUnconnectedParameters()
+{
+    const int32_t count = getNumParameters(false);
+    for (int32_t index = 0; index < count; ++index)
+    {
+        const ParamInfo* info = getParamInfo(index, false);
+        if (!info || (info->flags & AM_ParamFlag::kPublished) == 0 || hasConnection(index))
+            continue;
+        const AM_ModuleInfo* module = getModuleInfo(info->moduleIndex);
+        AM_STD::log("WARNING: Automatable Parameter w/o UI Control: %s:%s",
+                    module ? module->shortName : "", info->longName);
+    }
+}
+
+bool AM_View_Interface::hasConnection(int32_t index)
+{
+    AM_ViewPort* const* entries = getConnections(index);
+    for (int32_t slot = 0; entries && slot < kConnectionsPerParameter; ++slot)
+        if (entries[slot])
+            return true;
+    return false;
+}
+
+// ------------------------------------------------------ parameter state
+
+void AM_View_Interface::lockParameter(ParamInfo* descriptor, bool lock)
+{
+    if (!descriptor)
+        return;
+    const bool locked = (descriptor->flags & kFlagLocked) != 0;
+    if (locked == lock)
+        return;
+    descriptor->flags =
+        lock ? (descriptor->flags | kFlagLocked) : (descriptor->flags & ~kFlagLocked);
+    char body[16];
+    AM_STD::sprintv(body, "%d", static_cast<int32_t>(descriptor->ParamID));
+    sendInterComMessage("PCore,GC1", lock ? "lock Parameter" : "unlock Parameter", body);
+}
+
+std::unique_ptr<AM_String32[]>
+AM_View_Interface::createValueStringTable(const ParamInfo* descriptor)
+{
+    if (!descriptor)
+        return nullptr;
+    const auto first = static_cast<int32_t>(descriptor->minValue);
+    const auto last = static_cast<int32_t>(descriptor->maxValue);
+    const int32_t count = last >= first ? last - first + 1 : 0;
+    auto table = std::make_unique<AM_String32[]>(static_cast<size_t>(count) + 1);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const auto value = static_cast<float>(first + i);
+        char text[AM_String32::kCapacity + 1];
+        getValueString(static_cast<int32_t>(descriptor->ParamID), &value, text, sizeof text);
+        table[static_cast<size_t>(i)] = text;
+    }
+    return table;
+}
+
+bool AM_View_Interface::isModulationParameter(const ParamInfo* descriptor)
+{
+    if (!descriptor)
+        return false;
+    if (typeByte(*descriptor) == 0 && (descriptor->flags & kFlagModSource) != 0)
+        return true;
+    if ((descriptor->flags & kFlagModulation) != 0)
+        return true;
+    const auto number = static_cast<int32_t>(descriptor->ParamID);
+    return number == modUsage1 || number == modUsage2;
+}
+
+void AM_View_Interface::getProductInfo(ProcessDescription&) {}
+
+std::vector<uint8_t> AM_View_Interface::getStateInfo(const char*)
+{
+    return {};
+}
+
+void AM_View_Interface::setStateInfo(const void*, int32_t, const char*) {}
+
+void AM_View_Interface::setParameterText(const ParamInfo* descriptor, const char* text)
+{
+    if (!descriptor || descriptor->maxValue < 1.0f)
+        return;
+    std::vector<char> buffer(static_cast<size_t>(descriptor->maxValue), 0);
+    const size_t length = text ? std::strlen(text) : 0;
+    std::memcpy(buffer.data(), text ? text : "",
+                length < buffer.size() - 1 ? length : buffer.size() - 1);
+    buffer.back() = 0;
+    view_setParameter(static_cast<int32_t>(descriptor->ParamID), buffer.data());
+}
+
+void AM_View_Interface::setPublishedTable(std::vector<int32_t> table, int32_t automatable)
+{
+    publishedTable = std::move(table);
+    numAutomatable = automatable < static_cast<int32_t>(publishedTable.size())
+                         ? automatable
+                         : static_cast<int32_t>(publishedTable.size());
+    hasPublishedTable = true;
+}

@@ -1,0 +1,209 @@
+// The editor-side parameter provider: the editor's one view of the engine's
+// parameters and modules. Control ports connect to parameters through it
+// (at most eight ports per parameter), edits leave through view_setParameter
+// and host or engine changes arrive through extern_setParameter, which pushes
+// them into every connected port. It also answers the controls' questions
+// about parameters, modules and value texts, so that no control touches the
+// audio manager.
+//
+// The class does not know where the values live: format subclasses fill in
+// the descriptors, the module records and the value access. With an engine
+// face given, the descriptor lookups and counts go to it.
+//
+// Thread: user interface, every operation.
+#pragma once
+
+#include "AM_View/AM_ViewPort.h"
+#include "AudioModulesFrame/foundation/AM_STD_Text.h"
+#include "ObjectLibrary/AM_IParameterProvider.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class AM_AudioMan;
+class AM_ViewMan;
+struct ProcessDescription;
+
+class AM_View_Interface : public AM_IParameterProvider
+{
+public:
+    static constexpr int32_t kConnectionsPerParameter = 8;
+    // Module record flag: the module is active.
+    static constexpr uint32_t kModuleActive = 0x100;
+    // Parameter flags the provider reads.
+    static constexpr uint32_t kFlagModSource = 0x10;
+    static constexpr uint32_t kFlagModulation = 0x40;
+    static constexpr uint32_t kFlagLocked = 0x800;
+    static constexpr uint32_t kFlagPresetName = 0x2000;
+    static constexpr uint32_t kFlagNoRefresh = 0x10000000;
+    // The longest addressee list and subject an InterCom message may carry.
+    static constexpr size_t kInterComNameChars = 32;
+
+    // A module as the editor sees it: the engine's directory entry and the
+    // editor's flags.
+    struct ModuleRecord
+    {
+        AM_ModuleInfo info = {};
+        uint32_t flags = 0;
+    };
+
+    // engine: the audio manager's provider face, or null. Logs
+    // "CONNECTIONS_PER_PARAMETER: %d".
+    explicit AM_View_Interface(AM_IParameterProvider* engine = nullptr);
+    ~AM_View_Interface() override;
+
+    // ------------------------------------------------- provider face
+    ParamInfo* getParamInfo(int32_t index, bool published) override;
+    // Without an engine logs "AM_View_Interface::getNumParameters()
+    // failed...\n" and answers 0.
+    int32_t getNumParameters(bool published) override;
+    int32_t getNumAllParameters() override { return getNumParameters(false); }
+    int32_t getNumModules() override;
+    // The record whose names (any of them) equal name; null otherwise.
+    const AM_ModuleInfo* getModuleInfoByName(const char* name) override;
+    // The record whose module index equals the argument; null otherwise.
+    const AM_ModuleInfo* getModuleInfo(int32_t moduleIndex) override;
+    bool hasBypassParameter() override { return false; }
+    // The float at getValuePointer, 0 when there is none; published is not
+    // translated.
+    float getParameterValue(int32_t index, bool published) override;
+    void setParameterValue(int32_t index, float value, bool published) override;
+
+    // ----------------------------------------------------- InterCom
+    // Sends "\@addressees\#subject\+body" to the engine as the text of
+    // "iCom":"iMSG". An addressee list or a subject longer than 32
+    // characters is refused with its log line; a missing parameter logs
+    // "CAN'T FIND iCom:iMSG".
+    virtual void sendInterComMessage(const char* addressees, const char* subject, const char* body);
+    // The parts of the InterCom message being dispatched, else null.
+    virtual const char* getComBody() { return currentBody; }
+    virtual const char* getComSubject() { return currentSubject; }
+
+    // ------------------------------------------------------ the editor
+    virtual void sizeEditor(int32_t widthPx, int32_t heightPx);
+    // Prints "WTF 2?!?\n"; a format may deregister here.
+    virtual void detach();
+    // Once, when the view manager attaches: the connection table (eight
+    // empty entries per parameter), the first parameter of each module, the
+    // meta parameters and their target columns, and the "PCore" parameters
+    // ModU1, ModU2, LED, PAGE and PagesOn.
+    virtual void attachViewMan(AM_ViewMan* manager);
+    AM_ViewMan* getViewMan() const { return viewMan; }
+    // The audio manager in this process; null here.
+    virtual AM_AudioMan* getAudioMan() { return nullptr; }
+    // The view manager goes away; nothing to do here.
+    virtual void viewManGoing() {}
+
+    // --------------------------------------------------------- modules
+    // The record whose first name equals the text before the first "/".
+    virtual const AM_ModuleInfo* findModule(const char* name);
+    virtual void setModuleActive(const char* name, bool on);
+    virtual void setModuleActiveByBaseName(const char* name, bool on);
+    virtual bool isModuleActive(const char* name);
+
+    // ----------------------------------------------- parameter values
+    virtual void refreshAllControls() { refreshControls(-1); }
+    // Pushes the current value of every connected parameter of the module
+    // (every module when negative) into its ports; meters, data blocks with
+    // refresh byte 1 and parameters flagged 0x10000000 are left out.
+    virtual void refreshControls(int32_t moduleIndex);
+    // The editor changed a value. This is the common tail that a format
+    // runs after it wrote the engine and told the host: every port of the
+    // parameter shows the value, the first port refreshes its value text,
+    // and a preset-name parameter asks the view manager for a refresh.
+    virtual void view_setParameter(int32_t index, const void* value);
+    // The engine or the host changed a value (a float, or the data of a data
+    // block): every connected port shows it. A published index is
+    // translated first. Bad indices and null values are logged and dropped.
+    virtual void extern_setParameter(int32_t index, const void* value, bool published);
+    virtual bool handleParameterMouseDown(int32_t index, uint32_t modifiers);
+    // The display text of the value (or of the current value when null);
+    // "void" when there is none. Types 1, 2 and 3 print "%.2f", the others
+    // "%d" of the value truncated.
+    virtual void getValueString(int32_t index, const float* value, char* text, size_t textBytes);
+    // The parameter's current value; null here.
+    virtual const void* getValuePointer(int32_t index);
+    // The start or end of an edit gesture; nothing here.
+    virtual void parameterGesture(int32_t index, bool begin);
+
+    // ---------------------------------------------------- connections
+    // Takes the port out of the entries of the parameter it is bound to;
+    // with on, lists it among the entries of parameter index (once). False
+    // with "Error: AM_View_Interface::connect, no empty slot found to
+    // connect parameter. param: %s" when all eight are taken, and for an
+    // index outside the table.
+    virtual bool connect(AM_ViewPort* port, int32_t index, bool on);
+    // The descriptor of the module's parameter whose short name (or one of
+    // its names) is name; the walk starts at the module's first parameter.
+    virtual ParamInfo* findParameter(const char* moduleName, const char* parameterName);
+    // Logs "WARNING: Automatable Parameter w/o UI Control: %s:%s" for every
+    // published parameter that no port shows.
+    virtual void reportUnconnectedParameters();
+    virtual bool hasConnection(int32_t index);
+    // The ports connected to the parameter, empty entries included (eight).
+    AM_ViewPort* const* getConnections(int32_t index) const;
+
+    // ------------------------------------------------- parameter state
+    // Sets or clears the locked flag; a change is sent to "PCore,GC1" as
+    // "lock Parameter" or "unlock Parameter" with the number as body.
+    virtual void lockParameter(ParamInfo* descriptor, bool lock);
+    // One text per integer value from the minimum to the truncated maximum,
+    // then an empty entry.
+    virtual std::unique_ptr<AM_String32[]> createValueStringTable(const ParamInfo* descriptor);
+    // Integer modulation-source selectors, modulation parameters and the two
+    // source-usage masks.
+    virtual bool isModulationParameter(const ParamInfo* descriptor);
+    // The running product's descriptor; nothing here.
+    virtual void getProductInfo(ProcessDescription& out);
+    virtual const char* getPresetExtension() { return presetExtension.c_str(); }
+    virtual void setPresetFormat(int32_t index) { presetFormat = index; }
+    virtual int32_t getPresetFormat() { return presetFormat; }
+
+    // The engine state (with the module selected); empty here.
+    virtual std::vector<uint8_t> getStateInfo(const char* moduleName);
+    // Applies an engine state (with the module selected); nothing here.
+    virtual void setStateInfo(const void* data, int32_t size, const char* moduleName);
+
+    // Hands a text parameter its text, cut to the parameter's capacity.
+    void setParameterText(const ParamInfo* descriptor, const char* text);
+
+    int32_t getNumAutomatable() const { return numAutomatable; }
+    int32_t getNumMetaParameters() const { return metaParameterCount; }
+    int32_t getNumMetaTargets() const { return metaTargetColumns; }
+
+protected:
+    // A change arriving at extern_setParameter: the page and LED reactions
+    // of the provider services; nothing yet.
+    virtual void reactToPageAndLed(int32_t index, const void* value);
+    void setModuleRecords(std::vector<ModuleRecord> records) { modules = std::move(records); }
+    // table[published index] = internal index; entries without a parameter
+    // hold -1.
+    void setPublishedTable(std::vector<int32_t> table, int32_t automatable);
+    void setPresetExtension(const char* extension) { presetExtension = extension; }
+
+private:
+    ModuleRecord* findRecord(const char* name);
+
+    AM_IParameterProvider* engine = nullptr;
+    AM_ViewMan* viewMan = nullptr;
+    std::vector<AM_ViewPort*> connections; // kConnectionsPerParameter per parameter
+    std::vector<ModuleRecord> modules;
+    std::vector<int32_t> firstParameterOfModule;
+    int32_t presetFormat = 1;
+    std::string presetExtension = "qxp";
+    int32_t metaParameterCount = 0;
+    int32_t metaTargetColumns = 0;
+    int32_t modUsage1 = -1;
+    int32_t modUsage2 = -1;
+    int32_t numAutomatable = 0;
+    std::vector<int32_t> publishedTable;
+    bool hasPublishedTable = false;
+    int32_t ledParameter = -1;
+    int32_t pageParameter = -1;
+    int32_t pagesOnParameter = -1;
+    const char* currentSubject = nullptr;
+    const char* currentBody = nullptr;
+};

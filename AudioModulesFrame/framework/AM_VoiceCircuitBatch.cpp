@@ -1,0 +1,185 @@
+// The voice circuit's batches: a module with a batch face (AM_VoiceBatch)
+// computes the voices of a chunk together. Each voice runs its modules up to
+// that module; there it waits, and the circuit keeps the modulation bus as
+// the voice left it. When the voices are finished (before anything that
+// must happen in voice order, and at the end of the chunk) the module
+// computes them all, and each voice in turn gets its bus back, receives the
+// module's outputs and runs the modules after it and the end of its
+// processing, as it would have without the batch.
+//
+// Why the sound stays the same: the lanes written by the batch module and
+// the modules after it ("batch lanes") are never taken back, so they are
+// written in voice order as before; every other lane (its values, its
+// current value and its activity word, which envelopes set for the voice
+// mixers) is written only before the batch module, and a voice's snapshot
+// holds the latest such write of every voice up to it. Voice starts, releases and the stuck-voice
+// check (which stamp ages and send gate events that the later modules of earlier voices must not
+// see early) finish the waiting voices first, and so does a voice that cannot wait. Routes, which
+// read the bus before the voice's modules run, turn batches off.
+#include "AudioModulesFrame/framework/AM_VoiceCircuit.h"
+
+#include <cstring>
+
+void AM_VoiceBatch::deferThroughRecord(uint32_t* chunkOffset, uint32_t* chunkLength,
+                                       AM_RunRecord* record, AM_ProcessContext* context)
+{
+    if (!record || !record->module)
+        return;
+    if (AM_VoiceBatch* batch = record->module->getVoiceBatch())
+        batch->deferVoice(chunkOffset, chunkLength, record, context);
+    record->stateFlags |= AM_RunRecord::kVoiceDeferred;
+}
+
+void AM_VoiceCircuit::beginBatch(AM_RunRecord* record, AM_ProcessContext* context)
+{
+    chunkRecord = record;
+    batchModule = nullptr;
+    batch = nullptr;
+    batchPosition = -1;
+    batchLanes = 0;
+    deferredCount = 0;
+    AM_CircuitParams* header = getCircuitParams();
+    if (!header || !header->runs || !context || !context->modValues ||
+        context->modSourceCount > static_cast<uint32_t>(voiceData::kLanes))
+        return;
+    const uint32_t circuit = header->circuitIndex;
+    if (context->matrixSlotCount > 0 && context->applyCounts && circuit < context->circuitCount &&
+        context->applyCounts[circuit] > 0)
+        return;
+    const uint32_t order =
+        header->orderLength < header->runCount ? header->orderLength : header->runCount;
+    int32_t position = -1;
+    uint64_t lanes = 0;
+    for (uint32_t i = 0; i < order; ++i)
+    {
+        const uint32_t index = header->runOrder[i];
+        if (index >= header->runCount)
+            break;
+        AM_AudioObject* module = header->runs[index].module;
+        if (!module)
+            continue;
+        if (position < 0 && module->getVoiceBatch())
+            position = static_cast<int32_t>(i);
+        if (position < 0)
+            continue;
+        if (module->hasKind(AM_Kind::kCopiesAllModSources))
+            return;
+        if (!module->hasModulationOutputs())
+            continue;
+        const int32_t firstLane = module->getFirstModulationOutput();
+        for (int32_t n = 0; n < module->getModulationOutputs(); ++n)
+        {
+            const int32_t laneIndex = firstLane + n;
+            if (laneIndex < 0 || laneIndex >= 64)
+                return;
+            lanes |= uint64_t{1} << laneIndex;
+        }
+    }
+    if (position < 0)
+        return;
+    batchModule = header->runs[header->runOrder[position]].module;
+    batch = batchModule->getVoiceBatch();
+    batchPosition = position;
+    batchLanes = lanes;
+    batch->beginChunk();
+}
+
+bool AM_VoiceCircuit::mayRunInBatch(int32_t v, int32_t blocks) const
+{
+    const voiceData& d = data()->myVoiceData[v];
+    if (d.state == voiceData::scheduleFastRelease)
+        return false;
+    if ((d.chunksTillNextEvent < 0 ? 0 : d.chunksTillNextEvent) < blocks)
+        return false;
+    // checkStuckVoice may release the voice.
+    return !(d.playing >= 1 && keyCounter[d.key1 & 127] == 0);
+}
+
+bool AM_VoiceCircuit::tryDefer(AM_AudioObject* module, AM_RunRecord& run, uint32_t* chunkOffset,
+                               uint32_t* chunkLength, AM_ProcessContext* context)
+{
+    if (run.fading || !(run.stateFlags & 1u) || !run.process || module->isCircuit() ||
+        deferredCount >= kMaxDeferred || !batch->canDefer(run, *context))
+        return false;
+    run.process = &AM_VoiceBatch::deferThroughRecord;
+    if (module->isUsed())
+        runModule(this, chunkOffset, chunkLength, &run, context);
+    else
+        run.process(chunkOffset, chunkLength, &run, context);
+    return (run.stateFlags & AM_RunRecord::kVoiceDeferred) != 0;
+}
+
+void AM_VoiceCircuit::deferVoice(int32_t v, uint32_t first, uint32_t blocks, bool idle,
+                                 bool current, const ChildrenRun& run, AM_ProcessContext* context)
+{
+    DeferredVoice& entry = deferredVoices[deferredCount];
+    entry.voice = v;
+    entry.first = first;
+    entry.blocks = blocks;
+    entry.idle = idle;
+    entry.current = current;
+    entry.finished = run.finished;
+    entry.resumeAt = static_cast<uint32_t>(run.deferredAt) + 1;
+    takeLaneSnapshot(deferredCount, context);
+    ++deferredCount;
+}
+
+void AM_VoiceCircuit::finishDeferredVoices(AM_ProcessContext* context)
+{
+    if (deferredCount == 0 || !batch)
+        return;
+    batch->runBatch();
+    for (int32_t k = 0; k < deferredCount; ++k)
+    {
+        const DeferredVoice& entry = deferredVoices[k];
+        restoreLaneSnapshot(k, context);
+        batch->finishVoice(k);
+        publishModValues(context, batchModule, entry.first, entry.blocks);
+        const ChildrenRun run = runChildren(entry.voice, entry.first, entry.blocks, chunkRecord,
+                                            context, entry.idle, entry.current, entry.resumeAt);
+        endVoice(entry.voice, entry.first, entry.blocks, context, entry.finished || run.finished);
+    }
+    deferredCount = 0;
+    batch->clearBatch();
+}
+
+void AM_VoiceCircuit::joinDeferredVoices(AM_ProcessContext* context)
+{
+    if (deferredCount == 0)
+        return;
+    takeLaneSnapshot(kMaxDeferred, context);
+    finishDeferredVoices(context);
+    restoreLaneSnapshot(kMaxDeferred, context);
+}
+
+void AM_VoiceCircuit::takeLaneSnapshot(int32_t slot, const AM_ProcessContext* context)
+{
+    const size_t lanes = context->modSourceCount;
+    std::memcpy(laneSnapshots[slot], context->modValues,
+                sizeof(float) * kModValuesPerChunk * lanes);
+    if (context->modCurrentValues)
+        std::memcpy(currentSnapshots[slot], context->modCurrentValues, sizeof(float) * lanes);
+    if (context->laneActivity)
+        std::memcpy(activitySnapshots[slot], context->laneActivity, sizeof(uint32_t) * lanes);
+    keySnapshots[slot][0] = context->currentKey;
+    keySnapshots[slot][1] = context->currentVelocity;
+}
+
+void AM_VoiceCircuit::restoreLaneSnapshot(int32_t slot, AM_ProcessContext* context) const
+{
+    const auto lanes = static_cast<int32_t>(context->modSourceCount);
+    for (int32_t l = 0; l < lanes; ++l)
+    {
+        if ((batchLanes >> l) & 1u)
+            continue;
+        std::memcpy(context->modValues + static_cast<size_t>(l) * kModValuesPerChunk,
+                    laneSnapshots[slot] + static_cast<size_t>(l) * kModValuesPerChunk,
+                    sizeof(float) * kModValuesPerChunk);
+        if (context->modCurrentValues)
+            context->modCurrentValues[l] = currentSnapshots[slot][l];
+        if (context->laneActivity)
+            context->laneActivity[l] = activitySnapshots[slot][l];
+    }
+    context->currentKey = keySnapshots[slot][0];
+    context->currentVelocity = keySnapshots[slot][1];
+}

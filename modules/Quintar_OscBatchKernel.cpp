@@ -1,0 +1,690 @@
+// The batch loop of the oscillator voice for every instruction set Highway
+// builds it for: foreach_target.h compiles this file once per target. Each
+// operation is the one the voice's own loop does for that lane, in the same
+// order (the file is built without contraction into fused multiply-adds,
+// which the AVX2 target would otherwise allow).
+//
+// What a call's samples read but do not change is worked out once per
+// group (planGroup): the ramps that do not move, the sources that stay put,
+// and every term computed only from those. Parts of the voice that no
+// selector reads and that keep no state (an oscillator's wave after its
+// accumulator, the multiples, the quantiser, the inverter and rectifier,
+// the filter's outputs after its state) are computed only for the call's
+// last sample, whose values the next call may read.
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "modules/Quintar_OscBatchKernel.cpp"
+// AVX-512's reciprocal estimates are not those of SSE and AVX.
+#define HWY_DISABLED_TARGETS (HWY_AVX3 | HWY_AVX3_DL)
+#include "hwy/foreach_target.h" // IWYU pragma: keep
+#include "hwy/highway.h"
+
+#include "AudioModulesFrame/framework/AM_Polyphase.h"
+#include "modules/Quintar_OscBatchKernel.h"
+#include "modules/Quintar_OscBatchRows-inl.h"
+#include "modules/Quintar_OscBatchSteps-inl.h"
+#include "modules/Quintar_OscCores.h"
+#include "modules/Quintar_OscSourceList.h"
+
+#include <bit>
+#include <cstring>
+
+HWY_BEFORE_NAMESPACE();
+namespace Quintar_OscBatchKernel
+{
+namespace HWY_NAMESPACE
+{
+
+using Quintar_OscVoice::Call;
+
+#if HWY_TARGET == HWY_EMU128 || HWY_TARGET == HWY_SCALAR
+
+// Without SSE's estimates the loop could not match the voice's own.
+int32_t Width()
+{
+    return 0;
+}
+void RenderCalibrated(Call* const*, int32_t, Workspace&) {}
+void RenderAnalytic(Call* const*, int32_t, Workspace&) {}
+
+#else
+
+namespace S = Quintar_OscSourceList;
+
+bool anyBitsSet(const Row& row, size_t lanes)
+{
+    uint32_t bits = 0;
+    for (size_t v = 0; v < lanes; ++v)
+    {
+        uint32_t word = 0;
+        std::memcpy(&word, &row[v], sizeof word);
+        bits |= word;
+    }
+    return bits != 0;
+}
+
+// ------------------------------------------------------------ the group
+
+// Which parts of filter lane 1 are fixed for the call.
+struct FilterPlan
+{
+    bool xFixed;
+    bool cutoffFixed;
+    bool resonanceFixed;
+    bool lowObserved;  // a selector reads a low-pass or the band-pass output
+    bool highObserved; // one reads the high-pass output
+};
+
+// What the samples of a group read and change besides the workspace: the
+// source rows the selectors name, which ramps and bus-fed sources move
+// during the call (the others are added to once, as their first sample
+// would, and then left), what is fixed, and what nobody reads.
+struct Plan
+{
+    const float* lagIn[kLiveLanes];
+    OscillatorInputs oscillator[kLiveLanes];
+    OscillatorPlan oscillatorPlan[kLiveLanes];
+    bool multipleObserved[kLiveLanes];
+    bool quantiserObserved;
+    bool inverterObserved;
+    bool rectifierObserved;
+    const float* mult[6][kLiveLanes];
+    const float* filterIn;
+    const float* filterInB;
+    const float* cutoff1;
+    const float* cutoff2;
+    const float* resonance;
+    FilterPlan filter;
+    const float* holdTrigger;
+    const float* holdSource;
+    const float* quantiserSource;
+    const float* inverterSource;
+    const float* rectifierSource;
+    const float* out1;
+    const float* out1B;
+    const float* out2;
+    const float* out2B;
+    float* movingRamp[2 * kRampCount];
+    const float* movingRampStep[2 * kRampCount];
+    int32_t movingRamps;
+    bool rampMoving[kRampCount][kLiveLanes];
+    int32_t movingFed[Quintar_OscVoice::kFedSources];
+    int32_t movingFeds;
+    const Quintar_CutoffSegment* cutoffTable;
+    int32_t count;
+    size_t lanes;
+};
+
+// The bus-fed sources a selector may name, by their index in fedTarget:
+// ADSR1, ADSR2, ModWheel .. XPress, Key2.
+constexpr int32_t kLiveFed[] = {0, 1, 4, 5, 6, 7, 8, 9, 10, 11, 14};
+
+int32_t fedSource(int32_t index)
+{
+    return index < 12 ? S::kADSR1 + index : S::kRamp1 + (index - 12);
+}
+
+// Sources the samples never write: none, the constant 1, the note's random,
+// alternate and stack values.
+bool staysPut(int32_t source)
+{
+    return source == S::kNone || source == S::kCurrent || source == S::kRandom ||
+           source == S::kAlternate || source == S::kStackIndex;
+}
+
+// The ramps that move get into the plan's list; the others take their first
+// sample's value now.
+void planRamps(Workspace& w, Plan& plan)
+{
+    plan.movingRamps = 0;
+    for (int32_t r = 0; r < kRampCount; ++r)
+    {
+        const int32_t liveLanes = r >= kRampCutoff ? 1 : kLiveLanes;
+        for (int32_t L = 0; L < kLiveLanes; ++L)
+        {
+            const bool moving = L < liveLanes && anyBitsSet(w.rampStep[r][L], plan.lanes);
+            plan.rampMoving[r][L] = moving;
+            if (L >= liveLanes)
+                continue;
+            if (moving)
+            {
+                plan.movingRamp[plan.movingRamps] = w.ramp[r][L];
+                plan.movingRampStep[plan.movingRamps] = w.rampStep[r][L];
+                ++plan.movingRamps;
+            }
+            else
+            {
+                Put(w.ramp[r][L], hn::Add(Get(w.ramp[r][L]), Get(w.rampStep[r][L])));
+            }
+        }
+    }
+}
+
+// The fixed terms of one oscillator lane, by the same operations its step
+// would do.
+void planOscillator(const Call& c, int32_t L, const bool* used, Workspace& w, Plan& plan)
+{
+    const D d;
+    OscillatorRows& o = w.oscillator[L];
+    OscillatorPlan& op = plan.oscillatorPlan[L];
+    const auto fixedRamp = [&](int32_t r) { return !plan.rampMoving[r][L]; };
+    op.observed = used[S::kOsc1Raw + L] || used[S::kOsc1 + L];
+    const V one = Constant(1.0f);
+    const V hundredth = Constant(0.01f);
+
+    op.pmFixed = staysPut(c.pmSrc.index[L]) && fixedRamp(kRampPhaseModDepth);
+    if (op.pmFixed)
+    {
+        const V pm = hn::Mul(hn::Mul(Get(w.ramp[kRampPhaseModDepth][L]), hundredth),
+                             hn::Load(d, plan.oscillator[L].phase));
+        Put(o.pm, pm);
+        Put(o.phaseTerm, hn::Mul(Get(o.phaseScale), pm));
+        Put(o.relativeIncrement,
+            hn::Mul(hn::Add(one, hn::Mul(Get(o.relativeScale), pm)), Get(o.increment)));
+        Put(o.linearTerm, hn::Mul(Get(o.linearScale), pm));
+    }
+    op.fmFixed = staysPut(c.fmSrc.index[L]) && fixedRamp(kRampFreqModDepth);
+    if (op.fmFixed)
+        Put(o.fm, Pow2(hn::Mul(hn::Mul(Get(w.ramp[kRampFreqModDepth][L]), Get(o.fmScale)),
+                               hn::Load(d, plan.oscillator[L].frequency))));
+    op.incrementFixed = op.pmFixed && op.fmFixed;
+    if (op.incrementFixed)
+        Put(o.increment2, hn::Add(hn::Mul(Get(o.relativeIncrement), Get(o.fm)), Get(o.linearTerm)));
+
+    op.multiplierFixed = staysPut(c.fracSrc.index[L]) && fixedRamp(kRampFractalValue) &&
+                         fixedRamp(kRampFractalModDepth);
+    if (op.multiplierFixed)
+        Put(o.multiplier, Pow2(hn::Max(hn::Add(Get(w.ramp[kRampFractalValue][L]),
+                                               hn::Mul(Get(w.ramp[kRampFractalModDepth][L]),
+                                                       hn::Load(d, plan.oscillator[L].fractal))),
+                                       hn::Zero(d))));
+
+    op.switches = false;
+    for (int32_t i = 0; i < C::kShapeCoefficients; ++i)
+        op.switches = op.switches || anyBitsSet(o.shapeDelta[i], plan.lanes);
+    op.shapeFixed =
+        staysPut(c.pdSrc.index[L]) && fixedRamp(kRampPDAmount) && fixedRamp(kRampPDModDepth);
+    for (int32_t variant = 0; variant < 2; ++variant)
+    {
+        const M pick = hn::Eq(hn::Zero(d), variant == 1 ? hn::Zero(d) : Constant(1.0f));
+        V cf[C::kShapeCoefficients];
+        for (int32_t i = 0; i < C::kShapeCoefficients; ++i)
+            cf[i] = hn::Add(Get(o.shape[i]), hn::IfThenElseZero(pick, Get(o.shapeDelta[i])));
+        if (op.shapeFixed)
+        {
+            const V a = ClampTo(hn::Add(Get(w.ramp[kRampPDAmount][L]),
+                                        hn::Mul(hn::Mul(Get(w.ramp[kRampPDModDepth][L]), hundredth),
+                                                hn::Load(d, plan.oscillator[L].distortion))),
+                                hn::Zero(d), one);
+            const V oneMinusA = hn::Sub(one, a);
+            const V dd =
+                hn::Add(hn::Mul(hn::Mul(oneMinusA, oneMinusA), cf[12]), hn::Sub(one, cf[12]));
+            Put(o.b0[variant], hn::Mul(cf[0], dd));
+            Put(o.b1[variant], hn::Add(hn::Mul(cf[1], dd), cf[2]));
+            Put(o.b2[variant], hn::Add(hn::Mul(cf[3], dd), cf[4]));
+            Put(o.recipD[variant], Reciprocal(dd));
+            Put(o.recipSlope[variant], Reciprocal(hn::Add(hn::Mul(cf[6], dd), cf[7])));
+            Put(o.coefficient5[variant], cf[5]);
+        }
+        // With a window slope of zero, |1 - slope q| is 1 for every finite q.
+        op.window1Fixed[variant] = hn::AllTrue(d, hn::Eq(cf[8], hn::Zero(d)));
+        if (op.window1Fixed[variant])
+            Put(o.window1[variant],
+                hn::Min(hn::Add(hn::Mul(hn::Abs(hn::Sub(one, hn::Mul(cf[8], hn::Zero(d)))), cf[10]),
+                                cf[9]),
+                        one));
+    }
+    op.window2Fixed = hn::AllTrue(d, hn::Eq(Get(o.windowB), hn::Zero(d)));
+    if (op.window2Fixed)
+        Put(o.window2,
+            hn::Min(hn::Add(hn::Mul(hn::Abs(hn::Sub(one, hn::Mul(Get(o.windowB), hn::Zero(d)))),
+                                    Get(o.windowC)),
+                            Get(o.windowA)),
+                    one));
+    op.levelFixed =
+        staysPut(c.volSrc.index[L]) && fixedRamp(kRampVolume) && fixedRamp(kRampVolumeModDepth);
+    if (op.levelFixed)
+        Put(o.level,
+            hn::Max(hn::Add(Get(w.ramp[kRampVolume][L]),
+                            hn::Mul(hn::Mul(Get(w.ramp[kRampVolumeModDepth][L]), hundredth),
+                                    hn::Load(d, plan.oscillator[L].volume))),
+                    hn::Zero(d)));
+}
+
+template <bool Calibrated>
+V CutoffOf(const Workspace& w, const Plan& plan)
+{
+    const D d;
+    const V cutoff =
+        hn::Add(Get(w.ramp[kRampCutoff][0]),
+                hn::Add(hn::Mul(Get(w.ramp[kRampCutoffDepth1][0]), hn::Load(d, plan.cutoff1)),
+                        hn::Mul(Get(w.ramp[kRampCutoffDepth2][0]), hn::Load(d, plan.cutoff2))));
+    return cutoff;
+}
+
+template <bool Calibrated>
+V CoefficientOf(V cutoff, const Workspace& w, const Plan& plan)
+{
+    if constexpr (Calibrated)
+        return TableCoefficient(cutoff, plan.cutoffTable);
+    else
+        return AnalyticCoefficient(cutoff, Get(w.cutoffScale));
+}
+
+template <bool Calibrated>
+void planFilter(const Call& c, Workspace& w, Plan& plan)
+{
+    const D d;
+    FilterPlan& fp = plan.filter;
+    FilterRows& f = w.filterTerms;
+    fp.xFixed = staysPut(c.filterIn.index[0]) && staysPut(c.filterInB.index[0]);
+    if (fp.xFixed)
+        Put(f.x, hn::Add(hn::Load(d, plan.filterIn), hn::Load(d, plan.filterInB)));
+    fp.cutoffFixed = staysPut(c.cutoffSrc1.index[0]) && staysPut(c.cutoffSrc2.index[0]) &&
+                     !plan.rampMoving[kRampCutoff][0] && !plan.rampMoving[kRampCutoffDepth1][0] &&
+                     !plan.rampMoving[kRampCutoffDepth2][0];
+    if (fp.cutoffFixed)
+    {
+        const V cutoff = CutoffOf<Calibrated>(w, plan);
+        const V g = CoefficientOf<Calibrated>(cutoff, w, plan);
+        Put(w.lastCutoff, cutoff);
+        Put(w.lastG, g);
+        CutoffTerms(g, f);
+    }
+    fp.resonanceFixed = staysPut(c.resonanceSrc.index[0]) && !plan.rampMoving[kRampResonance][0];
+    if (fp.resonanceFixed)
+        ResonanceTerms(hn::Add(Get(w.ramp[kRampResonance][0]),
+                               hn::Mul(Get(w.resonanceDepth), hn::Load(d, plan.resonance))),
+                       f);
+    if (fp.cutoffFixed && fp.resonanceFixed)
+        FeedbackTerm(Get(w.highPass), f);
+}
+
+template <bool Calibrated>
+void planGroup(Call* const* calls, int32_t count, size_t lanes, Workspace& w, Plan& plan)
+{
+    const Call& c = *calls[0];
+    auto row = [&w](int32_t source) -> const float* { return w.sources[source]; };
+    // Whatever any voice of the group reads counts as read.
+    uint8_t counts[S::kEntries] = {};
+    for (int32_t v = 0; v < count; ++v)
+    {
+        const uint8_t* usage = calls[v]->v->usageCounts;
+        for (int32_t e = 0; e < S::kEntries; ++e)
+            counts[e] |= usage[e];
+    }
+    bool used[S::kEntries];
+    for (int32_t e = 0; e < S::kEntries; ++e)
+        used[e] = counts[e] != 0;
+    for (int32_t L = 0; L < kLiveLanes; ++L)
+    {
+        plan.lagIn[L] = row(c.lagSrc.index[L]);
+        plan.oscillator[L] =
+            OscillatorInputs{row(c.pmSrc.index[L]), row(c.fmSrc.index[L]), row(c.pdSrc.index[L]),
+                             row(c.volSrc.index[L]), row(c.fracSrc.index[L])};
+        for (int32_t m = 0; m < 6; ++m)
+            plan.mult[m][L] = row(c.mult[m].index[L]);
+        plan.multipleObserved[L] = used[S::kMultiple1 + L];
+    }
+    plan.filter.lowObserved = used[S::kLP6_1] || used[S::kLP12_1] || used[S::kLP18_1] ||
+                              used[S::kLowpass1] || used[S::kBP1];
+    plan.filter.highObserved = used[S::kHighpass1];
+    plan.quantiserObserved = used[S::kQuantiser1];
+    plan.inverterObserved = used[S::kInverter1];
+    plan.rectifierObserved = used[S::kRectifier1];
+    plan.filterIn = row(c.filterIn.index[0]);
+    plan.filterInB = row(c.filterInB.index[0]);
+    plan.cutoff1 = row(c.cutoffSrc1.index[0]);
+    plan.cutoff2 = row(c.cutoffSrc2.index[0]);
+    plan.resonance = row(c.resonanceSrc.index[0]);
+    plan.holdTrigger = row(c.sampleHoldTrigger);
+    plan.holdSource = row(c.sampleHoldSource);
+    plan.quantiserSource = row(c.quantiserSource);
+    plan.inverterSource = row(c.inverterSource[0]);
+    plan.rectifierSource = row(c.rectifierSource[0]);
+    plan.out1 = row(c.outputSource1);
+    plan.out1B = row(c.outputSource1B);
+    plan.out2 = row(c.outputSource2);
+    plan.out2B = row(c.outputSource2B);
+    plan.cutoffTable = c.cutoffTable;
+    plan.count = count;
+    plan.lanes = lanes;
+    planRamps(w, plan);
+    for (int32_t L = 0; L < kLiveLanes; ++L)
+        planOscillator(c, L, used, w, plan);
+    planFilter<Calibrated>(c, w, plan);
+}
+
+// The bus-fed sources of block b: each moves toward its block value by
+// 1/64 of the distance per sample (a voice whose call initialised it starts
+// there). One that does not move takes its first sample's value now.
+void startBlockSources(uint32_t b, Workspace& w, Plan& plan)
+{
+    const M init = hn::MaskFromVec(Get(w.init));
+    for (int32_t k = 0; k < 4; ++k)
+        Put(w.sources[S::kSeq4 + k], Get(w.seq[b][k]));
+    plan.movingFeds = 0;
+    for (int32_t index : kLiveFed)
+    {
+        const V target = Get(w.fedTarget[b][index]);
+        const V current = Get(w.sources[fedSource(index)]);
+        const V fed = hn::IfThenElse(init, target, current);
+        const V step = hn::IfThenElseZero(
+            hn::Not(init), hn::Mul(hn::Sub(target, current), Constant(1.0f / 64.0f)));
+        Put(w.fed[index], fed);
+        Put(w.fedStep[index], step);
+        if (anyBitsSet(w.fedStep[index], plan.lanes))
+            plan.movingFed[plan.movingFeds++] = index;
+        else
+            Put(w.sources[fedSource(index)], hn::Add(fed, step));
+    }
+}
+
+void moveSources(Workspace& w, const Plan& plan)
+{
+    const D d;
+    for (int32_t i = 0; i < plan.movingRamps; ++i)
+        hn::Store(hn::Add(hn::Load(d, plan.movingRamp[i]), hn::Load(d, plan.movingRampStep[i])), d,
+                  plan.movingRamp[i]);
+    for (int32_t i = 0; i < plan.movingFeds; ++i)
+    {
+        const int32_t index = plan.movingFed[i];
+        const V fed = hn::Add(Get(w.fed[index]), Get(w.fedStep[index]));
+        Put(w.fed[index], fed);
+        Put(w.sources[fedSource(index)], fed);
+    }
+}
+
+// The lags, the oscillators, the sample-and-hold, the quantiser, the
+// inverter and rectifier and the multiples of one sample; `all` computes
+// what no selector reads too.
+HWY_INLINE void VoiceSources(Workspace& w, const Plan& plan, bool all)
+{
+    const D d;
+    const V lag0 = LagStep(hn::Load(d, plan.lagIn[0]), Get(w.lag[0]), Get(w.lagAttack[0]),
+                           Get(w.lagRelease[0]));
+    const V lag1 = LagStep(hn::Load(d, plan.lagIn[1]), Get(w.lag[1]), Get(w.lagAttack[1]),
+                           Get(w.lagRelease[1]));
+    Put(w.lag[0], lag0);
+    Put(w.lag[1], lag1);
+    Put(w.sources[S::kLag1A], lag0);
+    Put(w.sources[S::kLag1B], lag1);
+
+    V raw[kLiveLanes];
+    V out[kLiveLanes];
+    bool wrote[kLiveLanes];
+    for (int32_t L = 0; L < kLiveLanes; ++L)
+    {
+        wrote[L] = all || plan.oscillatorPlan[L].observed;
+        OscillatorStep(w.oscillator[L], plan.oscillatorPlan[L], w, L, plan.oscillator[L], wrote[L],
+                       raw[L], out[L]);
+    }
+    for (int32_t L = 0; L < kLiveLanes; ++L)
+    {
+        if (!wrote[L])
+            continue;
+        Put(w.sources[S::kOsc1Raw + L], raw[L]);
+        Put(w.sources[S::kOsc1 + L], out[L]);
+    }
+
+    const V trigger = hn::Load(d, plan.holdTrigger);
+    const M take = hn::And(hn::Gt(trigger, hn::Zero(d)), hn::Le(Get(w.holdTrigger), hn::Zero(d)));
+    Put(w.sources[S::kSampleHold1],
+        hn::IfThenElse(take, hn::Load(d, plan.holdSource), Get(w.sources[S::kSampleHold1])));
+    Put(w.holdTrigger, trigger);
+    if (all || plan.quantiserObserved)
+        Put(w.sources[S::kQuantiser1],
+            hn::Mul(FloorOf(hn::Add(hn::Mul(hn::Load(d, plan.quantiserSource), Get(w.quantiser)),
+                                    Constant(0.5f))),
+                    Get(w.inverseQuantiser)));
+    const bool inverter = all || plan.inverterObserved;
+    const bool rectifier = all || plan.rectifierObserved;
+    const V inverted = inverter ? hn::Neg(hn::Load(d, plan.inverterSource)) : hn::Zero(d);
+    const V rectified = rectifier ? hn::Abs(hn::Load(d, plan.rectifierSource)) : hn::Zero(d);
+    if (inverter)
+        Put(w.sources[S::kInverter1], inverted);
+    if (rectifier)
+        Put(w.sources[S::kRectifier1], rectified);
+
+    V multiple[kLiveLanes];
+    bool mixed[kLiveLanes];
+    for (int32_t L = 0; L < kLiveLanes; ++L)
+    {
+        mixed[L] = all || plan.multipleObserved[L];
+        if (mixed[L])
+            multiple[L] = MultipleStep(hn::Load(d, plan.mult[0][L]), hn::Load(d, plan.mult[1][L]),
+                                       hn::Load(d, plan.mult[2][L]), hn::Load(d, plan.mult[3][L]),
+                                       hn::Load(d, plan.mult[4][L]), hn::Load(d, plan.mult[5][L]),
+                                       Get(w.ramp[kRampGainX][L]), Get(w.ramp[kRampGainY][L]));
+    }
+    for (int32_t L = 0; L < kLiveLanes; ++L)
+        if (mixed[L])
+            Put(w.sources[S::kMultiple1 + L], multiple[L]);
+}
+
+// Filter lane 1 of one sample; `all` computes the outputs no selector
+// reads too.
+template <bool Calibrated>
+HWY_INLINE void FilterSample(Workspace& w, const Plan& plan, bool all)
+{
+    const D d;
+    FilterRows& f = w.filterTerms;
+    const V x = plan.filter.xFixed
+                    ? Get(f.x)
+                    : hn::Add(hn::Load(d, plan.filterIn), hn::Load(d, plan.filterInB));
+    if (!plan.filter.resonanceFixed)
+        ResonanceTerms(hn::Add(Get(w.ramp[kRampResonance][0]),
+                               hn::Mul(Get(w.resonanceDepth), hn::Load(d, plan.resonance))),
+                       f);
+    const V white = hn::Mul(Constant(0.0001f), Get(w.sources[S::kWhite]));
+    if (!plan.filter.cutoffFixed)
+    {
+        const V cutoff = CutoffOf<Calibrated>(w, plan);
+        const V g = CoefficientOf<Calibrated>(cutoff, w, plan);
+        Put(w.lastCutoff, cutoff);
+        Put(w.lastG, g);
+        CutoffTerms(g, f);
+    }
+    if (!(plan.filter.cutoffFixed && plan.filter.resonanceFixed))
+        FeedbackTerm(Get(w.highPass), f);
+    FilterStep(f, x, Get(w.ramp[kRampInputGain][0]), Get(w.ramp[kRampGainCompensation][0]), white,
+               all || plan.filter.lowObserved, all || plan.filter.highObserved, w);
+}
+
+// The output pair of one sample, DC-blocked.
+HWY_INLINE void OutputSample(Workspace& w, const Plan& plan)
+{
+    const D d;
+    const V left = hn::Add(hn::Load(d, plan.out1B), hn::Load(d, plan.out1));
+    const V right = hn::Add(hn::Load(d, plan.out2B), hn::Load(d, plan.out2));
+    const V coefficient = Get(w.dcCoefficient);
+    const V dcLeft =
+        hn::Add(hn::Sub(left, Get(w.dcInput[0])), hn::Mul(coefficient, Get(w.dcOutput[0])));
+    const V dcRight =
+        hn::Add(hn::Sub(right, Get(w.dcInput[1])), hn::Mul(coefficient, Get(w.dcOutput[1])));
+    Put(w.dcInput[0], left);
+    Put(w.dcInput[1], right);
+    Put(w.dcOutput[0], dcLeft);
+    Put(w.dcOutput[1], dcRight);
+    Put(w.frameLeft, dcLeft);
+    Put(w.frameRight, dcRight);
+}
+
+// The decimator coefficients of the lane sets: the even branch's for the
+// left and right sets, the odd branch's for the other two.
+HWY_INLINE V SectionCoefficient(int32_t set, int32_t section)
+{
+    return Constant(set < 2 ? AM_Polyphase::kDecimatorCoefficientsA[section]
+                            : AM_Polyphase::kDecimatorCoefficientsB[section]);
+}
+
+// One step of a decimator stage: the even pair and the odd pair in, the
+// even branch's result plus the odd branch's result of the step before out
+// (each section y := c (x - previous y) + previous x).
+HWY_INLINE void DecimatorStep(DecimatorRows& stage, V evenLeft, V evenRight, V oddLeft, V oddRight,
+                              V& left, V& right)
+{
+    const V in[4] = {evenLeft, evenRight, oddLeft, oddRight};
+    const V delayedLeft = Get(stage.lanes[AM_Polyphase::kDecimatorSections][2]);
+    const V delayedRight = Get(stage.lanes[AM_Polyphase::kDecimatorSections][3]);
+    V out[4];
+    for (int32_t set = 0; set < 4; ++set)
+    {
+        V x = in[set];
+        V previousIn = Get(stage.lanes[0][set]);
+        Put(stage.lanes[0][set], x);
+        for (int32_t k = 0; k < AM_Polyphase::kDecimatorSections; ++k)
+        {
+            const V previousOut = Get(stage.lanes[k + 1][set]);
+            const V y =
+                hn::Add(hn::Mul(SectionCoefficient(set, k), hn::Sub(x, previousOut)), previousIn);
+            previousIn = previousOut;
+            Put(stage.lanes[k + 1][set], y);
+            x = y;
+        }
+        out[set] = x;
+    }
+    left = hn::Add(out[0], delayedLeft);
+    right = hn::Add(out[1], delayedRight);
+}
+
+// The oversampled sample k (0 .. os - 1) of output sample i into the
+// decimator; the last one of the sample gives the output.
+HWY_INLINE void DecimateSample(Workspace& w, int32_t os, int32_t k, int32_t i)
+{
+    const V left = Get(w.frameLeft);
+    const V right = Get(w.frameRight);
+    if ((k & 1) == 0)
+    {
+        Put(w.evenLeft, left);
+        Put(w.evenRight, right);
+        return;
+    }
+    V stageLeft;
+    V stageRight;
+    DecimatorStep(w.decimator[0], Get(w.evenLeft), Get(w.evenRight), left, right, stageLeft,
+                  stageRight);
+    if (os == 2)
+    {
+        Put(w.outputLeft[i], hn::Mul(Constant(0.5f), stageLeft));
+        Put(w.outputRight[i], hn::Mul(Constant(0.5f), stageRight));
+        return;
+    }
+    if (k == 1)
+    {
+        Put(w.halfLeft, stageLeft);
+        Put(w.halfRight, stageRight);
+        return;
+    }
+    V outLeft;
+    V outRight;
+    DecimatorStep(w.decimator[1], Get(w.halfLeft), Get(w.halfRight), stageLeft, stageRight, outLeft,
+                  outRight);
+    Put(w.outputLeft[i], hn::Mul(Constant(0.25f), outLeft));
+    Put(w.outputRight[i], hn::Mul(Constant(0.25f), outRight));
+}
+
+// One oversampled sample of every voice of the group, in the order of the
+// voice's own loop.
+template <bool Calibrated>
+HWY_INLINE void SampleStep(Workspace& w, const Plan& plan, bool last)
+{
+    moveSources(w, plan);
+    VoiceSources(w, plan, last);
+    FilterSample<Calibrated>(w, plan, last);
+    OutputSample(w, plan);
+}
+
+template <bool Calibrated>
+void Render(Call* const* calls, int32_t count, Workspace& w)
+{
+    const size_t lanes = hn::Lanes(D());
+    loadGroup(calls, count, lanes, w);
+    Plan plan;
+    planGroup<Calibrated>(calls, count, lanes, w, plan);
+    const uint32_t blocks = calls[0]->blocks;
+    const int32_t os = calls[0]->os;
+    const auto frames = static_cast<int32_t>(16 * blocks) * os;
+    int32_t frame = 0;
+    for (uint32_t b = 0; b < blocks; ++b)
+    {
+        startBlockSources(b, w, plan);
+        for (int32_t tick = 0; tick < 4; ++tick)
+        {
+            const uint32_t at = 4 * b + static_cast<uint32_t>(tick);
+            Put(w.sources[S::kLFO1Tri], Get(w.lfo[at][0]));
+            Put(w.sources[S::kLFO1Sqr], Get(w.lfo[at][1]));
+            Put(w.sources[S::kLFO1Rnd], Get(w.lfo[at][2]));
+            Put(w.sources[S::kLFO2Tri], Get(w.lfo[at][3]));
+            Put(w.sources[S::kMap1], Get(w.map[at][0]));
+            for (int32_t s = 0; s < 4; ++s)
+            {
+                const uint32_t base =
+                    16 * b + 4 * static_cast<uint32_t>(tick) + static_cast<uint32_t>(s);
+                Put(w.sources[S::kPink], Get(w.pink[base]));
+                Put(w.sources[S::kWhite], Get(w.white[base]));
+                for (int32_t k = 0; k < os; ++k, ++frame)
+                {
+                    SampleStep<Calibrated>(w, plan, frame == frames - 1);
+                    DecimateSample(w, os, k, static_cast<int32_t>(base));
+                }
+            }
+        }
+    }
+    storeGroup(calls, count, lanes, w);
+}
+
+int32_t Width()
+{
+    return static_cast<int32_t>(hn::Lanes(D()));
+}
+
+void RenderCalibrated(Call* const* calls, int32_t count, Workspace& w)
+{
+    Render<true>(calls, count, w);
+}
+
+void RenderAnalytic(Call* const* calls, int32_t count, Workspace& w)
+{
+    Render<false>(calls, count, w);
+}
+
+#endif
+
+} // namespace HWY_NAMESPACE
+} // namespace Quintar_OscBatchKernel
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+namespace Quintar_OscBatchKernel
+{
+
+HWY_EXPORT(Width);
+HWY_EXPORT(RenderCalibrated);
+HWY_EXPORT(RenderAnalytic);
+
+namespace
+{
+
+// The first dispatch chooses the target; done when the program loads, so
+// that the audio thread never makes the choice.
+const int32_t g_loadTimeWidth = HWY_DYNAMIC_DISPATCH(Width)();
+
+} // namespace
+
+int32_t width()
+{
+    return g_loadTimeWidth > 0 ? HWY_DYNAMIC_DISPATCH(Width)() : 0;
+}
+
+void render(Quintar_OscVoice::Call* const* calls, int32_t count, Workspace& workspace)
+{
+    if (count <= 0 || count > width())
+        return;
+    if (calls[0]->calibrated)
+        HWY_DYNAMIC_DISPATCH(RenderCalibrated)(calls, count, workspace);
+    else
+        HWY_DYNAMIC_DISPATCH(RenderAnalytic)(calls, count, workspace);
+}
+
+} // namespace Quintar_OscBatchKernel
+#endif

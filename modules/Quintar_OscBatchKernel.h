@@ -1,0 +1,162 @@
+// The batch loop of the oscillator voice: the samples of several voices'
+// calls computed together, one voice in each lane of a vector, with the
+// same single-precision operations in the same order as the voice's own
+// loop (Quintar_OscSamples.cpp), so every voice comes out bit for bit as
+// that loop makes it. Only the lanes of the voice that a selector can read
+// are computed: oscillators 1 and 2, multiples 1 and 2, lag 1 and filter 1
+// (the other lanes' outputs are not among the sources a selector may name,
+// so nothing can hear them).
+//
+// The loop is built for several instruction sets (Highway's SSSE3, SSE4 and
+// AVX2 targets) and the best one the processor offers is chosen when the
+// program runs; AVX-512 is left out, its reciprocal estimates differ from
+// those of SSE. Without SSSE3 there is no batch loop and every call takes
+// the voice's own loop.
+//
+// The loop also decimates each voice's samples to the host rate, by the
+// operations of the engine's polyphase decimators lane by lane.
+//
+// Thread: audio. Nothing here allocates or locks.
+#pragma once
+
+#include "modules/Quintar_OscCall.h"
+#include "modules/Quintar_OscSourceList.h"
+
+#include <cstdint>
+
+namespace Quintar_OscBatchKernel
+{
+
+// Lanes of the widest vector the loop is built for.
+constexpr int32_t kMaxWidth = 8;
+using Row = float[kMaxWidth];
+
+// The live lanes: oscillators 1 and 2, multiples 1 and 2, lag channels 1A
+// and 1B; the filter's lane 1.
+constexpr int32_t kLiveLanes = 2;
+
+// One oscillator lane of the voices, lane v of each row being voice v.
+struct alignas(32) OscillatorRows
+{
+    Row increment;
+    Row phaseScale;
+    Row linearScale;
+    Row relativeScale;
+    Row fmScale;
+    Row phaseOffset;
+    Row windowA;
+    Row windowB;
+    Row windowC;
+    Row shape[Quintar_OscCores::kShapeCoefficients];
+    Row shapeDelta[Quintar_OscCores::kShapeCoefficients];
+    Row accumulator;
+    const float* tables[kMaxWidth];
+
+    // Terms that stay the same through a call (their inputs do), worked
+    // out once; for the shape terms one set per shape (0 the first, 1 the
+    // second).
+    Row pm;                // phase-modulation amount
+    Row phaseTerm;         // P x pm
+    Row relativeIncrement; // (1 + Q pm) x increment
+    Row linearTerm;        // Lh term x pm
+    Row fm;                // 2^fm
+    Row increment2;        // relative increment x 2^fm + linear term
+    Row multiplier;        // 2^(fractal exponent)
+    Row level;             // max(volume + modulation, 0)
+    Row coefficient5[2];
+    Row b0[2];
+    Row b1[2];
+    Row b2[2];
+    Row recipD[2];
+    Row recipSlope[2];
+    Row window1[2];
+    Row window2;
+};
+
+// Terms of filter lane 1 that stay the same through a call.
+struct alignas(32) FilterRows
+{
+    Row x; // source[Input] + source[InputB]
+    Row g;
+    Row G1;
+    Row gG1;
+    Row fourG;
+    Row threeG;
+    Row twoG;
+    Row R;
+    Row k;
+    Row onePlusR;
+    Row den;
+    Row highPassScale; // 1 - R / 4
+};
+
+// A decimator stage of the voices: for the left and right samples of the
+// even branch and of the odd branch (lane sets 0 .. 3), the previous input
+// and the previous outputs of the six allpass sections.
+struct alignas(32) DecimatorRows
+{
+    Row lanes[7][4];
+};
+
+// Everything the loop works with, voice by voice in the lanes of its rows;
+// kept by the batch so that the audio thread's stack stays small.
+struct alignas(32) Workspace
+{
+    Row sources[Quintar_OscSourceList::kEntries];
+    OscillatorRows oscillator[kLiveLanes];
+    // All four lanes of the ramps, as the calls hold them (only the live
+    // lanes are used).
+    Row ramp[kRampCount][Quintar_OscVoice::kLanes];
+    Row rampStep[kRampCount][Quintar_OscVoice::kLanes];
+    Row fedTarget[Quintar_OscVoice::kMaxBlocks][Quintar_OscVoice::kFedSources];
+    Row fed[Quintar_OscVoice::kFedSources];
+    Row fedStep[Quintar_OscVoice::kFedSources];
+    Row lfo[Quintar_OscVoice::kTicks][Quintar_OscVoice::kLfoSources];
+    Row map[Quintar_OscVoice::kTicks][Quintar_OscVoice::kMapSources];
+    Row seq[Quintar_OscVoice::kMaxBlocks][4];
+    Row white[Quintar_OscVoice::kBlockSamples * Quintar_OscVoice::kMaxBlocks];
+    Row pink[Quintar_OscVoice::kBlockSamples * Quintar_OscVoice::kMaxBlocks];
+    Row lagAttack[kLiveLanes];
+    Row lagRelease[kLiveLanes];
+    Row lag[kLiveLanes];
+    Row filter[6];
+    FilterRows filterTerms;
+    Row highPass;
+    Row cutoffScale;
+    Row resonanceDepth;
+    Row dcInput[2];
+    Row dcOutput[2];
+    Row dcCoefficient;
+    Row holdTrigger;
+    Row quantiser;
+    Row inverseQuantiser;
+    Row init; // all bits set for a voice whose call initialised it
+    Row lastCutoff;
+    Row lastG;
+    Row frameLeft;
+    Row frameRight;
+    // The decimators (the 2x one, or the 4x one's first and second stage),
+    // the oversampled sample or first-stage result waiting for its odd
+    // partner, and the decimated output.
+    DecimatorRows decimator[2];
+    Row evenLeft;
+    Row evenRight;
+    Row halfLeft;
+    Row halfRight;
+    Row outputLeft[kWorkChannelSamples];
+    Row outputRight[kWorkChannelSamples];
+    // Room for the calls' oscillator settings turned into rows.
+    Row scratch[4 * (9 + 2 * Quintar_OscCores::kShapeCoefficients)];
+};
+
+// The voices one vector of the loop holds on this processor (4 or 8), or 0
+// when the processor lacks the instructions the loop needs.
+int32_t width();
+
+// Computes the samples of count calls (1 .. width()) that share quality,
+// process function, stretch of the chunk, cutoff table and selectors;
+// leaves in each call and its voice state what the voice's own loop leaves
+// for the live lanes.
+void render(Quintar_OscVoice::Call* const* calls, int32_t count, Workspace& workspace);
+
+} // namespace Quintar_OscBatchKernel

@@ -1,0 +1,411 @@
+// The per-sample cores of the oscillator voice for the batch loop: the
+// oscillator lane, the multiple, the lag and the filter lane of
+// Quintar_OscCores, one voice per vector lane. A term whose inputs stay the
+// same through a call is worked out once (planGroup) by the very operations
+// the core would do each sample, so the bits do not change; the two window
+// terms of a shape whose window slope is zero are taken as the constant
+// they then are (1 - 0 x q is 1 for every finite q). Included once per
+// Highway target by the batch loop.
+#if defined(QUINTAR_OSC_BATCH_STEPS_INL_H_) == defined(HWY_TARGET_TOGGLE)
+#ifdef QUINTAR_OSC_BATCH_STEPS_INL_H_
+#undef QUINTAR_OSC_BATCH_STEPS_INL_H_
+#else
+#define QUINTAR_OSC_BATCH_STEPS_INL_H_
+#endif
+
+#include "modules/Quintar_OscBatchMath-inl.h"
+#include "modules/Quintar_OscCores.h"
+
+HWY_BEFORE_NAMESPACE();
+namespace Quintar_OscBatchKernel
+{
+namespace HWY_NAMESPACE
+{
+
+namespace C = Quintar_OscCores;
+
+// Which terms of an oscillator lane are fixed for the call.
+struct OscillatorPlan
+{
+    bool observed;        // a selector reads its raw wave or output
+    bool pmFixed;         // pm and its terms
+    bool incrementFixed;  // the whole increment
+    bool fmFixed;         // 2^fm
+    bool multiplierFixed; // 2^(fractal exponent)
+    bool shapeFixed;      // the distortion amount, so the breakpoints
+    bool levelFixed;
+    bool window1Fixed[2];
+    bool window2Fixed;
+    bool switches; // some voice's second shape differs from its first
+};
+
+// The values of an oscillator lane's modulation sources this sample.
+struct OscillatorInputs
+{
+    const float* phase;
+    const float* frequency;
+    const float* distortion;
+    const float* volume;
+    const float* fractal;
+};
+
+// Each voice's table values at at[v] and at[v] + 1, loaded as one pair per
+// voice and sorted into the lanes (writing them lane by lane into memory
+// and loading that as a vector would stall on the store forwarding).
+HWY_INLINE void TablePairs(const float* const* tables, const int32_t* at, V& first, V& next)
+{
+#if HWY_TARGET == HWY_AVX2 || HWY_TARGET == HWY_SSE4 || HWY_TARGET == HWY_SSSE3
+    const auto pair = [&](size_t v) {
+        return _mm_castsi128_ps(
+            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(tables[v] + at[v])));
+    };
+    const auto four = [&](size_t v, __m128& lo, __m128& hi)
+    {
+        const __m128 a = _mm_movelh_ps(pair(v), pair(v + 1));
+        const __m128 b = _mm_movelh_ps(pair(v + 2), pair(v + 3));
+        lo = _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0));
+        hi = _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1));
+    };
+    __m128 first0;
+    __m128 next0;
+    four(0, first0, next0);
+#if HWY_TARGET == HWY_AVX2
+    __m128 first1;
+    __m128 next1;
+    four(4, first1, next1);
+    first = V{_mm256_insertf128_ps(_mm256_castps128_ps256(first0), first1, 1)};
+    next = V{_mm256_insertf128_ps(_mm256_castps128_ps256(next0), next1, 1)};
+#else
+    first = V{first0};
+    next = V{next0};
+#endif
+#else
+    const D d;
+    alignas(32) float a[kMaxWidth];
+    alignas(32) float b[kMaxWidth];
+    for (size_t v = 0; v < hn::Lanes(d); ++v)
+    {
+        a[v] = tables[v][at[v]];
+        b[v] = tables[v][at[v] + 1];
+    }
+    first = hn::Load(d, a);
+    next = hn::Load(d, b);
+#endif
+}
+
+HWY_INLINE V Pick(M second, bool switches, const Row (&rows)[2])
+{
+    return switches ? hn::IfThenElse(second, Get(rows[1]), Get(rows[0])) : Get(rows[0]);
+}
+
+// One sample of one oscillator lane: advances the accumulator and, when
+// asked, gives the raw wave and the levelled output.
+HWY_INLINE void OscillatorStep(OscillatorRows& o, const OscillatorPlan& plan, const Workspace& w,
+                               int32_t L, const OscillatorInputs& in, bool outputs, V& raw, V& out)
+{
+    const D d;
+    const DI di;
+    const V one = Constant(1.0f);
+    const V hundredth = Constant(0.01f);
+    V pm = hn::Zero(d);
+    V inc;
+    if (plan.incrementFixed)
+    {
+        inc = Get(o.increment2);
+    }
+    else
+    {
+        V relativeIncrement;
+        V linearTerm;
+        if (plan.pmFixed)
+        {
+            relativeIncrement = Get(o.relativeIncrement);
+            linearTerm = Get(o.linearTerm);
+        }
+        else
+        {
+            pm = hn::Mul(hn::Mul(Get(w.ramp[kRampPhaseModDepth][L]), hundredth),
+                         hn::Load(d, in.phase));
+            relativeIncrement =
+                hn::Mul(hn::Add(one, hn::Mul(Get(o.relativeScale), pm)), Get(o.increment));
+            linearTerm = hn::Mul(Get(o.linearScale), pm);
+        }
+        const V fm = plan.fmFixed
+                         ? Get(o.fm)
+                         : Pow2(hn::Mul(hn::Mul(Get(w.ramp[kRampFreqModDepth][L]), Get(o.fmScale)),
+                                        hn::Load(d, in.frequency)));
+        inc = hn::Add(hn::Mul(relativeIncrement, fm), linearTerm);
+    }
+    const V accumulator = hn::Add(Get(o.accumulator), inc);
+    Put(o.accumulator, accumulator);
+    if (!outputs)
+        return;
+
+    const V phaseTerm = plan.pmFixed ? Get(o.phaseTerm) : hn::Mul(Get(o.phaseScale), pm);
+    const V phi = Wrap(hn::Add(hn::Add(accumulator, phaseTerm), Get(o.phaseOffset)));
+    const V multiplier = plan.multiplierFixed
+                             ? Get(o.multiplier)
+                             : Pow2(hn::Max(hn::Add(Get(w.ramp[kRampFractalValue][L]),
+                                                    hn::Mul(Get(w.ramp[kRampFractalModDepth][L]),
+                                                            hn::Load(d, in.fractal))),
+                                            hn::Zero(d)));
+    V q = hn::Mul(Wrap(hn::Mul(phi, multiplier)), Constant(2.0f));
+    const M second = hn::Ge(q, one);
+    q = hn::Sub(q, hn::IfThenElseZero(second, one));
+
+    V rising;
+    V falling;
+    V b0;
+    V b1;
+    V b2;
+    if (plan.shapeFixed)
+    {
+        b0 = Pick(second, plan.switches, o.b0);
+        b1 = Pick(second, plan.switches, o.b1);
+        b2 = Pick(second, plan.switches, o.b2);
+        rising = hn::Mul(hn::Mul(q, Pick(second, plan.switches, o.coefficient5)),
+                         Pick(second, plan.switches, o.recipD));
+        falling = hn::Add(hn::Mul(hn::Sub(q, b1), Pick(second, plan.switches, o.recipSlope)),
+                          Constant(0.5f));
+    }
+    else
+    {
+        V c[C::kShapeCoefficients];
+        for (int32_t i = 0; i < C::kShapeCoefficients; ++i)
+            c[i] = hn::Add(Get(o.shape[i]), hn::IfThenElseZero(second, Get(o.shapeDelta[i])));
+        const V a = ClampTo(hn::Add(Get(w.ramp[kRampPDAmount][L]),
+                                    hn::Mul(hn::Mul(Get(w.ramp[kRampPDModDepth][L]), hundredth),
+                                            hn::Load(d, in.distortion))),
+                            hn::Zero(d), one);
+        const V oneMinusA = hn::Sub(one, a);
+        const V dd = hn::Add(hn::Mul(hn::Mul(oneMinusA, oneMinusA), c[12]), hn::Sub(one, c[12]));
+        b0 = hn::Mul(c[0], dd);
+        b1 = hn::Add(hn::Mul(c[1], dd), c[2]);
+        b2 = hn::Add(hn::Mul(c[3], dd), c[4]);
+        const V slope = hn::Add(hn::Mul(c[6], dd), c[7]);
+        rising = hn::Mul(hn::Mul(q, c[5]), Reciprocal(dd));
+        falling = hn::Add(hn::Mul(hn::Sub(q, b1), Reciprocal(slope)), Constant(0.5f));
+    }
+    V p = hn::IfThenElse(hn::Lt(q, b2), falling, Constant(-1.0f));
+    p = hn::IfThenElse(hn::Lt(q, b1), Constant(0.5f), p);
+    p = hn::IfThenElse(hn::Lt(q, b0), rising, p);
+    p = Wrap(p);
+
+    const V position = ClampTo(hn::Mul(p, Constant(2048.0f)), hn::Zero(d), Constant(2048.0f));
+    const VI index = hn::ConvertTo(di, position);
+    const V t = hn::Sub(position, hn::ConvertTo(d, index));
+    alignas(32) int32_t at[kMaxWidth];
+    hn::Store(index, di, at);
+    V t0;
+    V t1;
+    TablePairs(o.tables, at, t0, t1);
+    const V value = hn::Add(t0, hn::Mul(hn::Sub(t1, t0), t));
+
+    V w1;
+    if (plan.window1Fixed[0] && plan.window1Fixed[1])
+    {
+        w1 = Pick(second, plan.switches, o.window1);
+    }
+    else
+    {
+        const V c8 = hn::Add(Get(o.shape[8]), hn::IfThenElseZero(second, Get(o.shapeDelta[8])));
+        const V c9 = hn::Add(Get(o.shape[9]), hn::IfThenElseZero(second, Get(o.shapeDelta[9])));
+        const V c10 = hn::Add(Get(o.shape[10]), hn::IfThenElseZero(second, Get(o.shapeDelta[10])));
+        w1 = hn::Min(hn::Add(hn::Mul(hn::Abs(hn::Sub(one, hn::Mul(c8, q))), c10), c9), one);
+    }
+    const V w2 = plan.window2Fixed
+                     ? Get(o.window2)
+                     : hn::Min(hn::Add(hn::Mul(hn::Abs(hn::Sub(one, hn::Mul(Get(o.windowB), phi))),
+                                               Get(o.windowC)),
+                                       Get(o.windowA)),
+                               one);
+    raw = hn::Sub(hn::Mul(hn::Mul(hn::Add(value, one), w1), w2), one);
+    const V level =
+        plan.levelFixed
+            ? Get(o.level)
+            : hn::Max(hn::Add(Get(w.ramp[kRampVolume][L]),
+                              hn::Mul(hn::Mul(Get(w.ramp[kRampVolumeModDepth][L]), hundredth),
+                                      hn::Load(d, in.volume))),
+                      hn::Zero(d));
+    out = hn::Mul(raw, level);
+}
+
+// ((1 - X) C + X) (A + B) + ((Y - 1) D + 1) (E + F), clamped to -10 .. 10.
+HWY_INLINE V MultipleStep(V a, V b, V c, V dv, V e, V f, V x, V y)
+{
+    const V one = Constant(1.0f);
+    const V first = hn::Mul(hn::Add(hn::Mul(hn::Sub(one, x), c), x), hn::Add(a, b));
+    const V second = hn::Mul(hn::Add(hn::Mul(hn::Sub(y, one), dv), one), hn::Add(e, f));
+    return ClampTo(hn::Add(first, second), Constant(-10.0f), Constant(10.0f));
+}
+
+HWY_INLINE V LagStep(V input, V output, V attack, V release)
+{
+    const V c = hn::IfThenElse(hn::Lt(output, input), attack, release);
+    return hn::Add(input, hn::Mul(c, hn::Sub(output, input)));
+}
+
+HWY_INLINE V AnalyticCoefficient(V cutoff, V scale)
+{
+    const V exponent =
+        hn::Mul(hn::Sub(cutoff, Constant(C::kCutoffReferenceNote)), Constant(C::kTwelfth));
+    const V w =
+        hn::Mul(Constant(0.5f), hn::Min(hn::Mul(scale, Pow2(exponent)), Constant(C::kCutoffClamp)));
+    return Tangent(w);
+}
+
+// The segments table[at[v]] of the voices, their A, B, C and D values in
+// rows[0] .. rows[3].
+HWY_INLINE void SegmentRows(const Quintar_CutoffSegment* table, const int32_t* at, V (&rows)[4])
+{
+#if HWY_TARGET == HWY_AVX2 || HWY_TARGET == HWY_SSE4 || HWY_TARGET == HWY_SSSE3
+    const auto four = [&](size_t v, __m128(&r)[4])
+    {
+        for (size_t k = 0; k < 4; ++k)
+            r[k] = _mm_loadu_ps(&table[at[v + k]].A);
+        _MM_TRANSPOSE4_PS(r[0], r[1], r[2], r[3]);
+    };
+    __m128 lo[4];
+    four(0, lo);
+#if HWY_TARGET == HWY_AVX2
+    __m128 hi[4];
+    four(4, hi);
+    for (size_t k = 0; k < 4; ++k)
+        rows[k] = V{_mm256_insertf128_ps(_mm256_castps128_ps256(lo[k]), hi[k], 1)};
+#else
+    for (size_t k = 0; k < 4; ++k)
+        rows[k] = V{lo[k]};
+#endif
+#else
+    const D d;
+    alignas(32) float r[4][kMaxWidth];
+    for (size_t v = 0; v < hn::Lanes(d); ++v)
+    {
+        const Quintar_CutoffSegment& segment = table[at[v]];
+        r[0][v] = segment.A;
+        r[1][v] = segment.B;
+        r[2][v] = segment.C;
+        r[3][v] = segment.D;
+    }
+    for (size_t k = 0; k < 4; ++k)
+        rows[k] = hn::Load(d, r[k]);
+#endif
+}
+
+HWY_INLINE V TableCoefficient(V cutoff, const Quintar_CutoffSegment* table)
+{
+    const D d;
+    const DI di;
+    const V x = hn::Mul(ClampTo(cutoff, hn::Zero(d), Constant(150.0f)), Constant(0.16666667f));
+    const VI i = hn::ConvertTo(di, x);
+    const V t = hn::Sub(x, hn::ConvertTo(d, i));
+    alignas(32) int32_t at[kMaxWidth];
+    hn::Store(i, di, at);
+    V rows[4];
+    SegmentRows(table, at, rows);
+    V g = hn::Sub(hn::Mul(rows[0], t), rows[1]);
+    g = hn::Add(hn::Mul(g, t), rows[2]);
+    return hn::Add(hn::Mul(g, t), rows[3]);
+}
+
+// The coefficient terms of the filter step from g and the resonance.
+HWY_INLINE void CutoffTerms(V g, FilterRows& f)
+{
+    const V one = Constant(1.0f);
+    const V G1 = hn::Div(one, hn::Add(one, g));
+    Put(f.g, g);
+    Put(f.G1, G1);
+    Put(f.gG1, hn::Mul(g, G1));
+    Put(f.fourG, hn::Mul(Constant(4.0f), g));
+    Put(f.threeG, hn::Mul(Constant(3.0f), g));
+    Put(f.twoG, hn::Mul(Constant(2.0f), g));
+}
+
+HWY_INLINE void ResonanceTerms(V resonance, FilterRows& f)
+{
+    const D d;
+    const V R = hn::Max(resonance, hn::Zero(d));
+    Put(f.R, R);
+    Put(f.k, hn::Mul(Constant(4.0f), R));
+    Put(f.onePlusR, hn::Add(Constant(1.0f), R));
+    Put(f.highPassScale, hn::Sub(Constant(1.0f), hn::Mul(R, Constant(0.25f))));
+}
+
+HWY_INLINE void FeedbackTerm(V h, FilterRows& f)
+{
+    const V g2 = hn::Mul(Get(f.gG1), Get(f.gG1));
+    Put(f.den, hn::Sub(hn::Mul(hn::Mul(hn::Mul(g2, g2), Get(f.k)), hn::Mul(h, h)), Constant(1.0f)));
+}
+
+// One step of filter lane 1 with the coefficient terms f; writes the five
+// low-pass and band-pass outputs into the source rows when `low` is set and
+// the high-pass output when `high` is.
+HWY_INLINE void FilterStep(const FilterRows& f, V x, V gain, V compensation, V white, bool low,
+                           bool high, Workspace& w)
+{
+    const D d;
+    const V h = Get(w.highPass);
+    const V g = Get(f.g);
+    const V G1 = Get(f.G1);
+    const V gG1 = Get(f.gG1);
+    const V k = Get(f.k);
+    const V u0 = hn::Add(white, hn::Mul(hn::Mul(x, Get(f.onePlusR)), gain));
+    const V s0 = Get(w.filter[0]);
+    const V s1 = Get(w.filter[1]);
+    const V s2 = Get(w.filter[2]);
+    const V s3 = Get(w.filter[3]);
+    const V s4 = Get(w.filter[4]);
+    const V s5 = Get(w.filter[5]);
+
+    const V e1 = hn::Add(hn::Mul(Saturate(u0), g), s0);
+    const V e2 = hn::Add(hn::Mul(e1, gG1), s1);
+    const V e3 = hn::Add(hn::Mul(e2, gG1), s2);
+    const V e4 = hn::Add(hn::Mul(e3, gG1), s3);
+    const V e5 = hn::Sub(hn::Mul(e4, G1), s4);
+    const V e6 = hn::Add(hn::Mul(e5, h), s5);
+    const V estimate = hn::Mul(e6, h);
+    const V fb = hn::Div(hn::Sub(hn::Zero(d), estimate), Get(f.den));
+    const V u = hn::Sub(u0, hn::Mul(k, Saturate(fb)));
+
+    const V y1 =
+        hn::Mul(hn::Add(hn::Mul(Get(f.fourG), Saturate(hn::Mul(u, Constant(0.25f)))), s0), G1);
+    const V y2 =
+        hn::Mul(hn::Add(hn::Mul(Get(f.threeG), Saturate(hn::Div(y1, Constant(3.0f)))), s1), G1);
+    const V y3 =
+        hn::Mul(hn::Add(hn::Mul(Get(f.twoG), Saturate(hn::Mul(y2, Constant(0.5f)))), s2), G1);
+    const V y4 = hn::Mul(hn::Add(hn::Mul(g, Saturate(y3)), s3), G1);
+
+    const V hp1 = hn::Mul(hn::Sub(y4, s4), h);
+    const V hp2 = hn::Sub(hp1, hn::Mul(hn::Sub(hp1, s5), h));
+    const V two = Constant(2.0f);
+    Put(w.filter[0], hn::Sub(hn::Mul(two, y1), s0));
+    Put(w.filter[1], hn::Sub(hn::Mul(two, y2), s1));
+    Put(w.filter[2], hn::Sub(hn::Mul(two, y3), s2));
+    Put(w.filter[3], hn::Sub(hn::Mul(two, y4), s3));
+    Put(w.filter[4], hn::Sub(hn::Mul(two, hn::Sub(y4, hp1)), s4));
+    Put(w.filter[5], hn::Sub(hn::Mul(two, hp2), s5));
+
+    namespace S = Quintar_OscSourceList;
+    const V z = compensation;
+    if (low)
+    {
+        const V lp6 = hn::Mul(z, y1);
+        const V lp12 = hn::Mul(z, y2);
+        Put(w.sources[S::kLP6_1], lp6);
+        Put(w.sources[S::kLP12_1], lp12);
+        Put(w.sources[S::kLP18_1], hn::Mul(z, y3));
+        Put(w.sources[S::kLowpass1], hn::Mul(z, y4));
+        Put(w.sources[S::kBP1], hn::Sub(lp6, lp12));
+    }
+    if (high)
+    {
+        const V mid = hn::Sub(y1, hn::Mul(hn::Add(u, y2), Constant(0.5f)));
+        Put(w.sources[S::kHighpass1], hn::Mul(Get(f.highPassScale), Saturate(hn::Mul(z, mid))));
+    }
+}
+
+} // namespace HWY_NAMESPACE
+} // namespace Quintar_OscBatchKernel
+HWY_AFTER_NAMESPACE();
+
+#endif

@@ -1,0 +1,230 @@
+// One call of the oscillator voice's process for one voice: everything the
+// call works out before its samples (checked selectors, pitch and tables,
+// shapes, ramps, the sequencer's steps, the noise and the values it reads
+// from the modulation bus), and the steps that follow the samples (lane
+// states, catch phases, decimation, CV outputs, the editor's display).
+//
+// The samples themselves are computed either by the voice's own loop (one
+// voice, its four lanes in one vector: the reference form) or by the batch
+// loop that computes several voices together (Quintar_OscBatch). Both start
+// from the same set-up and end in the same finishing steps, so a voice
+// sounds the same whichever loop computed it.
+//
+// Thread: audio. Nothing here allocates or locks.
+#pragma once
+
+#include "AudioModulesFrame/framework/AM_ProcessContext.h"
+#include "modules/Quintar_OscCores.h"
+#include "modules/Quintar_OscParams.h"
+#include "modules/Quintar_OscSequence.h"
+#include "modules/Quintar_OscSourceList.h"
+
+#include <bit>
+#include <cstdint>
+
+class Quintar_Osc;
+struct AM_ProcessContext;
+struct AM_RunRecord;
+
+namespace Quintar_OscVoice
+{
+
+using Quintar_OscMath::V4;
+
+constexpr int32_t kLanes = 4;
+constexpr int32_t kBlockSamples = 16;
+constexpr int32_t kMaxBlocks = 4;
+constexpr int32_t kTicks = 4 * kMaxBlocks; // control values per chunk
+// The bus-fed sources (ADSR1 .. XPress, Ramp1 .. the unused 71), the LFO
+// sources and the mapper sources the call reads from the bus.
+constexpr int32_t kFedSources = 16;
+constexpr int32_t kLfoSources = 6;
+constexpr int32_t kMapSources = 2;
+
+// The source indices four lanes read. A selector whose four lanes all name
+// source 0 reads zeros without touching the table.
+struct Selector
+{
+    alignas(16) int32_t index[kLanes];
+    bool named;
+
+    void set(int32_t lane, int32_t source)
+    {
+        index[lane] = source;
+        named = named || source != 0;
+    }
+};
+
+// Everything one call computes before its samples. The bus values the
+// samples read are copied in, so the call does not depend on the bus after
+// its set-up.
+struct Call
+{
+    Quintar_Osc* osc;
+    const Quintar_OscParams* params;
+    Quintar_OscVoiceState* v;
+    const AM_ProcessContext* context;
+    uint32_t start;
+    uint32_t blocks;
+    int32_t voice;
+    int32_t outputBus; // left; the right bus is the next
+    int32_t os;
+    float rate;
+    bool init;
+    bool calibrated;
+    float rampFactor;
+    float vib;
+    float dcCoefficient;
+    const Quintar_CutoffSegment* cutoffTable;
+
+    // From the bus: per block the last control value of each bus-fed source
+    // (velocity: that of the call's first block), per control value the LFO
+    // and mapper sources; per block the Seq4 .. Seq16 sources after the
+    // sequencer's step.
+    alignas(16) float fedTarget[kMaxBlocks][kFedSources];
+    float lfo[kTicks][kLfoSources];
+    float map[kTicks][kMapSources];
+    float seq[kMaxBlocks][4];
+
+    Selector pmSrc;
+    Selector fmSrc;
+    Selector pdSrc;
+    Selector volSrc;
+    Selector fracSrc;
+    Selector lagSrc;
+    Selector mult[6]; // A, B, C, D, E, F
+    Selector filterIn;
+    Selector filterInB;
+    Selector cutoffSrc1; // 0 for lanes 2 and 3
+    Selector cutoffSrc2;
+    Selector resonanceSrc;
+    alignas(16) float resonanceDepth[kLanes]; // ResModDepth x 0.02, 0 for lanes 2 and 3
+
+    // The single-source selectors of the voice and the quantiser's steps.
+    int32_t sampleHoldTrigger;
+    int32_t sampleHoldSource;
+    int32_t quantiserSource;
+    float quantiser;
+    int32_t inverterSource[2];
+    int32_t rectifierSource[2];
+    int32_t outputSource1;
+    int32_t outputSource1B;
+    int32_t outputSource2;
+    int32_t outputSource2B;
+    int32_t cvSource[2];
+    int32_t cvBus;
+
+    Quintar_OscCores::OscillatorSettings oscillator;
+    V4 lagAttack;
+    V4 lagRelease;
+    V4 highPass;
+    V4 cutoffScale;
+    alignas(16) float target[kRampCount][kLanes];
+    V4 ramp[kRampCount];
+    V4 rampStep[kRampCount];
+    Quintar_OscSequence::Plan plan;
+    V4 lastCutoff; // lane values of the last filter step
+    V4 lastG;
+
+    // The instance's white-noise word before the call's first white value
+    // (the set-up moves the instance's word past the call's values).
+    uint32_t noiseWord;
+
+    // Set where the batch loop decimated the call's samples into output
+    // (left, then right) in place of leaving them oversampled.
+    bool decimated;
+    alignas(16) float output[2][kWorkChannelSamples];
+};
+
+// Results of the set-up's library maths (lag coefficients, gain
+// compensation), kept by the module between calls: the same arguments give
+// the same bits, so a call that meets them again takes them from here.
+struct SetUpMemo
+{
+    struct Entry
+    {
+        uint32_t key[3];
+        float value;
+        bool valid;
+    };
+    Entry lag[4];          // lag 1 attack, release, lag 2 attack, release
+    Entry compensation[4]; // by filter lane
+
+    // The selector fields as the last check left them and the usage counts
+    // they give.
+    struct Selectors
+    {
+        int32_t fields[Quintar_OscParams::kSelectorFields];
+        uint8_t usage[Quintar_OscSourceList::kEntries];
+        bool valid;
+    } selectors;
+};
+
+// The set-up of a call from the process function's arguments: checks the
+// selectors (storing back 0 for a source the voice does not have),
+// initialises a voice whose reset was requested, reads the bus, takes the
+// call's noise words, plays the sequencer's blocks and works out the lanes'
+// settings and ramps. False, with nothing done, for arguments no call can
+// run with. A `shared` call set up earlier in the same chunk from the same
+// parameters and process function lends the settings that depend on the
+// parameters alone (selectors, ranges, windows, shapes, targets that no key
+// or bus moves, lag coefficients); they are the ones this call would work
+// out.
+bool setUpCall(Call& call, uint32_t start, uint32_t blocks, AM_RunRecord* record,
+               AM_ProcessContext* context, bool calibrated, const Call* shared = nullptr);
+
+// Whether a call set up before may lend its settings to a call with these
+// parameters and this process function (see setUpCall).
+bool canShareSetUp(const Call& earlier, const AM_RunRecord& record, bool calibrated);
+
+// The next white-noise word.
+inline uint32_t nextNoiseWord(uint32_t word)
+{
+    return word * 1645983751u - 483207709u;
+}
+
+// The white value of a noise word, in -1 .. 1.
+inline float whiteOf(uint32_t word)
+{
+    return std::bit_cast<float>((word & 0x7FFFFFu) | 0x40000000u) - 3.0f;
+}
+
+// The white noise of the call from its word, the pink noise from the voice's
+// rows, into the voice state (whiteNoise, pinkNoise).
+void makeNoise(Call& call);
+
+// The reference sample loop: one voice, its four lanes at once; leaves the
+// lanes' states in the voice state and the last filter values in the call.
+template <bool Calibrated>
+void renderSamples(Call& call);
+
+// After the samples: the ramps' end values, the phases reduced, the catch
+// phases handed to the module, a lane that went out of range reset, and the
+// filter trace of lane 0.
+void finishCall(Call& call);
+
+// Decimates into the two output buses and ramps the CV outputs to their new
+// values, the last control value of the piece exactly on them.
+void writeOutputs(Call& call);
+
+// The editor's display when this is the shown voice; clears the voice's
+// reset request.
+void endCall(Call& call);
+
+// The cosine table of each process function (2052 entries).
+const float* cosineTable(bool calibrated);
+
+// The white-noise words of the two process functions (calibrated first);
+// setting them repeats a sequence (tests compare two runs of one voice).
+void getNoiseWords(uint32_t words[2]);
+void setNoiseWords(const uint32_t words[2]);
+
+// Whether a selector of the voice may name the source (the others read 0
+// and are stored back as 0).
+bool selectable(int32_t source);
+// Whether selector field pos (0 .. 81, from PhaseModSrc[0]) holds a bus
+// index rather than a source: the cutoff and resonance modulation of filter
+// lanes 2 and 3.
+bool holdsBusIndex(int32_t pos);
+
+} // namespace Quintar_OscVoice

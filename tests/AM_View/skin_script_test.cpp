@@ -1,0 +1,450 @@
+// The skin-script reader and writers over the product's engine: line rules,
+// CONTROL, PROPERTY, PARAMETER and LISTENER lines, whole-skin and pane
+// files, includes and their limits, and the default-skin file.
+#include "AM_View/AM_Colour.h"
+#include "AM_View/AM_View_PlaceholderControl.h"
+#include "AM_View/SkinRig.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace
+{
+
+using qxr_test::LogCapture;
+using qxr_test::PropertyKnob;
+using qxr_test::readFile;
+using qxr_test::SkinRig;
+using qxr_test::writeFile;
+
+using qxr_test::occurrences;
+
+class SkinScript : public SkinRig
+{
+};
+
+// Records the object messages of "." lines.
+class DotListener : public qxr_test::TestPane
+{
+public:
+    using TestPane::TestPane;
+    void receiveMessage(AM_Object* sender, uint32_t message, uint32_t argument,
+                        void* pointer) override
+    {
+        if (message == 189)
+            tokens.push_back(argument);
+        TestPane::receiveMessage(sender, message, argument, pointer);
+    }
+    std::vector<uint32_t> tokens;
+};
+
+TEST_F(SkinScript, LinesSplitAtBlanksAndEqualsAndSkipCommentsAndNonKeywords)
+{
+    auto* listener = new DotListener(&viewMan(), {});
+    viewMan().getRootView()->addChild(listener, kAllLayers, false);
+    parse("CONTROL type=Knob name=k2 bounds='1 2 3' parent=root // a comment\r\n"
+          "/* CONTROL type='Knob' name='hidden'\n still a comment */\n"
+          "1 CONTROL type='Knob' name='digit'\n"
+          ".dot one two\n"
+          "UNKNOWN type='Knob' name='nothing'\n"
+          "CONTROL type='Knob' name='last' bounds='0 0 10 10' parent='root'");
+    AM_ViewControl* k2 = control("k2");
+    ASSERT_NE(k2, nullptr);
+    EXPECT_EQ(*k2->getRect(), (AM_Rect{1, 2, 3, 0})) << "missing numbers read 0";
+    EXPECT_EQ(control("hidden"), nullptr);
+    EXPECT_EQ(control("digit"), nullptr);
+    EXPECT_EQ(control("nothing"), nullptr);
+    EXPECT_NE(control("last"), nullptr) << "a file without a final line end";
+    EXPECT_EQ(listener->tokens, std::vector<uint32_t>{3});
+}
+
+TEST_F(SkinScript, OnlyTheFirst1023CharactersOfALineCount)
+{
+    const std::string padding = " note='" + std::string(1100, 'x') + "' ";
+    parse("CONTROL type='Knob' name='early' parent='root'" + padding + "bounds='5 5 5 5'\n");
+    ASSERT_NE(control("early"), nullptr);
+    EXPECT_EQ(control("early")->getRect()->w, 48.0f) << "the bounds lay beyond the limit";
+}
+
+TEST_F(SkinScript, ControlLinesFindTheirParentOrFallBackToTheTopControl)
+{
+    LogCapture log;
+    parse("CONTROL type='Pane' name='P' bounds='100 50 200 200' parent='root'\n"
+          "CONTROL type='Knob' name='k1' bounds='10.5 0 48 48' parent='P' layerMask=3\n"
+          "CONTROL type='Knob' name='k2' bounds='0 0 48 48'\n"
+          "CONTROL type='Knob' name='k3' bounds='0 0 48 48' parent='nowhere'\n"
+          "CONTROL type='knob' name='k4'\n"
+          "CONTROL name='k5'\n");
+    AM_ViewControl* k1 = control("k1");
+    ASSERT_NE(k1, nullptr);
+    EXPECT_TRUE(log.contains("Crazy Bounds - k1"));
+    EXPECT_TRUE(log.contains("Bounds: 10.50 0.00 48.00 48.00"));
+    EXPECT_FLOAT_EQ(k1->getRect()->x, 110.5f) << "kept, relative to its parent";
+    EXPECT_EQ(k1->getLayerMask(), 3u);
+    EXPECT_EQ(k1->getParentControl(), control("P"));
+    EXPECT_EQ(control("P")->getLayerMask(), 0xFFFFFFFFu);
+    EXPECT_TRUE(log.contains("CONSISTENCY ERROR: Control k2 wants parent , but couldn't find it"));
+    EXPECT_TRUE(
+        log.contains("CONSISTENCY ERROR: Control k3 wants parent nowhere, but couldn't find it"));
+    EXPECT_EQ(control("k3")->getParentControl(), viewMan().getEditRoot());
+    EXPECT_TRUE(log.contains("WARNING:  NO SUCH CONTROL TYPE INFO KNOWN: knob"));
+    EXPECT_EQ(control("k4"), nullptr);
+    EXPECT_EQ(control("k5"), nullptr);
+    EXPECT_TRUE(k1->isEditable());
+    EXPECT_NE(k1->getStateFlags() & AM_ControlState::kEditMode, 0u);
+}
+
+TEST_F(SkinScript, AParentOfAnotherViewManagerIsReported)
+{
+    qxr_test::Editor& other = open();
+    auto* foreign = new qxr_test::TestPane(other.viewMan.get(), {});
+    foreign->setName("foreign");
+    viewMan().getRootView()->AM_Tree::addChild(foreign);
+    LogCapture log;
+    parse("CONTROL type='Knob' name='k' parent='foreign'\n");
+    EXPECT_TRUE(log.contains("NOT SAME VIEWMAN - newParent->getViewMan() != this"));
+    foreign->unlink();
+    delete foreign; // with the knob in it
+}
+
+TEST_F(SkinScript, ScriptsReadAsNotEditableAreNeitherEditableNorSaved)
+{
+    parse("COLOUR name='own' rgba=112233ff\n"
+          "CONTROL type='Knob' name='tool' parent='root'\n",
+          false);
+    EXPECT_FALSE(control("tool")->isEditable());
+    EXPECT_FALSE(control("tool")->isSavedToScript());
+    EXPECT_EQ(control("tool")->getStateFlags() & AM_ControlState::kEditMode, 0u);
+    EXPECT_FALSE(viewMan().findColour("own")->isSavedToScript());
+    const std::string out = written();
+    EXPECT_EQ(out.find("tool"), std::string::npos);
+    EXPECT_EQ(out.find("own"), std::string::npos);
+}
+
+TEST_F(SkinScript, PropertiesReadByKindAndCallTheHookAfterFloatsTextsAndUnknownNames)
+{
+    parse("CONTROL type='PropertyKnob' name='p' parent='root'\n");
+    auto* knob = dynamic_cast<PropertyKnob*>(control("p"));
+    ASSERT_NE(knob, nullptr);
+    struct Case
+    {
+        const char* name;
+        const char* value;
+        bool hook;
+    };
+    const Case cases[] = {
+        {"depth", "0.25", true}, {"caption", "a very long caption", true},
+        {"mode", "On", false},   {"snap", "yes", false},
+        {"unknown", "1", true},  {"colours", "red", false},
+    };
+    for (const Case& c : cases)
+    {
+        knob->changed.clear();
+        parse(std::string("PROPERTY control='p' name='") + c.name + "' id='0' value='" + c.value +
+              "'\n");
+        EXPECT_EQ(!knob->changed.empty(), c.hook) << c.name;
+    }
+    EXPECT_FLOAT_EQ(knob->depth, 0.25f);
+    EXPECT_STREQ(knob->caption, "a very ") << "cut to the field, terminated";
+    EXPECT_EQ(knob->mode, 1);
+    EXPECT_EQ(knob->snap, 0) << "yes/no is on only for YES";
+    ASSERT_NE(knob->getColour(0), nullptr);
+    EXPECT_STREQ(knob->getColour(0)->getName(), "red");
+
+    const std::pair<const char*, int32_t> modes[] = {{"on", 0}, {"1", 1}, {"7", 0}, {"Off", 0}};
+    for (const auto& [text, expected] : modes)
+    {
+        knob->mode = 1;
+        parse(std::string("PROPERTY control='p' name='mode' id='0' value='") + text + "'\n");
+        EXPECT_EQ(knob->mode, expected) << text;
+    }
+    parse("PROPERTY control='p' name='colours' id='0' value='none'\n"
+          "PROPERTY control='p' name='colours' id='5' value='red'\n");
+    EXPECT_EQ(knob->getColour(0), nullptr);
+}
+
+TEST_F(SkinScript, PropertyLinesAreWrittenUnlessTheyHoldTheirDefault)
+{
+    parse("CONTROL type='PropertyKnob' name='p' bounds='10 20 48 48' parent='root' "
+          "layerMask=1f\n");
+    auto* knob = dynamic_cast<PropertyKnob*>(control("p"));
+    std::string out;
+    knob->outputProperties(&out);
+    EXPECT_EQ(out, "\nPROPERTY control='p' name='caption' id='0' value=''") << "texts always";
+    knob->depth = 0.25f;
+    knob->mode = 1;
+    knob->snap = 0;
+    std::snprintf(knob->caption, sizeof knob->caption, "it's");
+    out.clear();
+    knob->outputProperties(&out);
+    EXPECT_EQ(out, "\nPROPERTY control='p' name='depth' id='0' value='0.25'"
+                   "\nPROPERTY control='p' name='caption' id='0' value='its'"
+                   "\nPROPERTY control='p' name='mode' id='0' value='On'"
+                   "\nPROPERTY control='p' name='snap' id='0' value='NO'");
+    knob->resolution = 0.001f;
+    out.clear();
+    knob->outputProperties(&out);
+    EXPECT_NE(out.find("value='0.25000'"), std::string::npos);
+
+    out.clear();
+    knob->outputControl(&out);
+    EXPECT_EQ(out.rfind("\n\nCONTROL type='PropertyKnob' name='p' bounds='10.00 20.00 48.00 "
+                        "48.00' parent='root' layerMask='1f'\n"
+                        "PROPERTY control='p' name='colours' id='0' value='none'",
+                        0),
+              0u)
+        << out;
+}
+
+TEST_F(SkinScript, ParameterAndListenerLinesBindPortsAndAreWrittenBack)
+{
+    LogCapture log;
+    parse("CONTROL type='PropertyKnob' name='src' parent='root'\n"
+          "PARAMETER control='src' port='value' module='VCC' parameter='Porta' "
+          "valuestring='percent'\n"
+          "CONTROL type='PropertyKnob' name='dst' parent='root'\n"
+          "LISTENER control='dst' port='follow' listento='src' extport='value'\n"
+          "PARAMETER control='dst' port='nope' module='VCC' parameter='Porta'\n"
+          "PARAMETER control='dst' port='value' module='VCC' parameter='Nope'\n");
+    AM_ViewControl* src = control("src");
+    EXPECT_EQ(src->getParamInfo(0), descriptor("VCC", "Porta"));
+    EXPECT_STREQ(src->getPort(0)->formatter->getName(), "percent");
+    EXPECT_EQ(control("dst")->getListenerLink(0), src->getPort(0));
+    EXPECT_TRUE(log.contains("AM_ViewControl::connectParameter wrong port!"));
+    EXPECT_TRUE(log.contains("AM_ViewControl::connectParameter no target -> 'VCC' 'Nope'!!!"));
+
+    std::string out;
+    src->outputControl(&out);
+    EXPECT_NE(out.find("\nPARAMETER control='src' port='value' module='VCC' parameter='Porta' "
+                       "valuestring='percent'"),
+              std::string::npos);
+    out.clear();
+    control("dst")->outputProperties(&out);
+    EXPECT_NE(out.find("\nLISTENER control='dst' port='follow' listento='src' extport='value'"),
+              std::string::npos);
+
+    // A rebased port names the parameter it had before the rebase.
+    src->connectParameterPort(0, provider().getParamInfo(3, false));
+    uint32_t base = 40;
+    control("dst")->sendMessage(AM_ViewKind::kControl, AM_ViewMsg::kRebase, 3, &base);
+    ASSERT_EQ(src->getParamInfo(0)->ParamID, 43u);
+    out.clear();
+    src->outputControl(&out);
+    EXPECT_NE(
+        out.find(std::string("parameter='") + provider().getParamInfo(3, false)->shortName + "'"),
+        std::string::npos);
+}
+
+TEST_F(SkinScript, TheWholeSkinIsWrittenInFiveSectionsAndEndsWithTheObjectCounter)
+{
+    parse("DEFAULT type='Knob' property='style' id='0' value='round'\n"
+          "COLOUR name='skin' rgba=10203040\n"
+          "CONTROL type='Pane' name='Main' bounds='0 0 100 100' parent='root'\n"
+          "PROPERTY control='Main' name='title' id='0' value='Main'\n"
+          "CONTROL type='Knob' name='k' bounds='5 5 48 48' parent='Main'\n"
+          "PROPERTY control='k' name='prototype' id='0' value='Main'\n");
+    const std::string out = written();
+    const std::string box = "\n\n/" + std::string(56, '*') + "\n*" + std::string(55, ' ') +
+                            "*\n*\t\t\t\t\tDefault/Pref Properties";
+    EXPECT_EQ(out.rfind(box, 0), 0u) << out;
+    size_t last = 0;
+    for (const char* title : {"Default/Pref Properties", "Colours", "Controls", "Properties"})
+    {
+        const size_t at = out.find(std::string("\t\t\t\t\t") + title);
+        ASSERT_NE(at, std::string::npos) << title;
+        EXPECT_GE(at, last) << title;
+        last = at;
+    }
+    EXPECT_EQ(out.find("Graphics"), std::string::npos) << "a skin without graphics";
+    EXPECT_EQ(out.find("'black'"), std::string::npos) << "the built-in colours stay out";
+    EXPECT_NE(out.find("\n\nCOLOUR name='skin' rgba='10203040'"), std::string::npos);
+    EXPECT_LT(out.find("CONTROL type='Knob'"), out.find("name='prototype'"));
+    const std::string ending = "\n\nV_PROPERTY name='ObjectInstance' id='0' value='" +
+                               std::to_string(viewMan().peekObjectId()) + "'";
+    EXPECT_EQ(out.substr(out.size() - ending.size()), ending);
+    EXPECT_EQ(occurrences(out, "/*****"), 4u);
+}
+
+TEST_F(SkinScript, SaveSetupReplacesTheFileAndAFailureKeepsTheOldOne)
+{
+    const std::string path = script("Main.txt", "CONTROL type='Knob' name='k' parent='root'\n");
+    ASSERT_TRUE(viewMan().loadSetup(path, 1, nullptr));
+    EXPECT_EQ(viewMan().getCurrentSetupPath(), path);
+    ASSERT_TRUE(viewMan().saveSetup());
+    EXPECT_NE(readFile(path).find("CONTROL type='Knob' name='k'"), std::string::npos);
+
+    LogCapture log;
+    viewMan().setCurrentSetupPath(scripts + "/missing/folder/Main.txt");
+    EXPECT_FALSE(viewMan().saveSetup());
+    EXPECT_TRUE(log.contains("Contact us - I'll have our support team assigned to you"));
+}
+
+TEST_F(SkinScript, APaneScriptCarriesAPlaceholderParent)
+{
+    const std::string path = script("Main.txt", "CONTROL type='Pane' name='Osc' parent='root'\n"
+                                                "CONTROL type='Knob' name='tune' parent='Osc'\n"
+                                                "PROPERTY control='tune' name='mod' value='x'\n");
+    ASSERT_TRUE(viewMan().loadSetup(path, 1, nullptr));
+    ASSERT_TRUE(viewMan().savePaneScript(control("Osc")));
+    const std::string pane = readFile(scripts + "/MainOsc.txt");
+    EXPECT_NE(pane.find("name='tune' bounds='0.00 0.00 48.00 48.00' parent='*placeholder*'"),
+              std::string::npos)
+        << pane;
+    EXPECT_STREQ(control("Osc")->getName(), "Osc");
+
+    // Loaded into another pane, the placeholder names that pane.
+    parse("CONTROL type='Pane' name='Second' bounds='300 0 100 100' parent='root'\n");
+    ASSERT_TRUE(viewMan().loadSetup(scripts + "/MainOsc.txt", 1, control("Second")));
+    auto* copy = dynamic_cast<AM_ViewControl*>(control("Second")->findDescendant("tune"));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->getParentControl(), control("Second"));
+    EXPECT_FLOAT_EQ(copy->getRect()->x, 300.0f);
+
+    LogCapture log;
+    EXPECT_FALSE(viewMan().loadSetup(path, 1, control("Second")));
+    EXPECT_TRUE(log.contains("'*placeholder*' not found but parent set in loadSetup!"));
+}
+
+TEST_F(SkinScript, IncludesStopAtCyclesAndNeverLeaveTheScriptsFolder)
+{
+    script("A.txt", "CONTROL type='Knob' name='a' parent='root'\nINCLUDE filename='B.txt'\n");
+    script("B.txt", "CONTROL type='Knob' name='b' parent='root'\nINCLUDE filename='A.txt'\n");
+    writeFile(folder.file("outside.txt"), "CONTROL type='Knob' name='outside' parent='root'\n");
+    LogCapture log;
+    viewMan().loadSkinFile("A.txt");
+    EXPECT_NE(control("a"), nullptr);
+    EXPECT_NE(control("b"), nullptr);
+    EXPECT_TRUE(log.contains("is already being read; it is not read again"));
+
+    for (const char* name : {"../outside.txt", "/etc/passwd", "sub/x.txt", ".."})
+    {
+        LogCapture refused;
+        parse(std::string("INCLUDE filename='") + name + "'\n" + "ALTERNATIVE filename='" + name +
+              "' name='alt'\n");
+        EXPECT_TRUE(refused.contains("would leave the Scripts folder")) << name;
+    }
+    EXPECT_EQ(control("outside"), nullptr);
+    EXPECT_EQ(viewMan().findTheme("alt"), nullptr);
+
+    // A chain deeper than the limit stops with a log line.
+    for (int i = 0; i < 20; ++i)
+        script("D" + std::to_string(i) + ".txt",
+               "INCLUDE filename='D" + std::to_string(i + 1) + ".txt'\n");
+    LogCapture deep;
+    viewMan().loadSkinFile("D0.txt");
+    EXPECT_TRUE(deep.contains("scripts nest deeper than 16"));
+}
+
+TEST_F(SkinScript, MissingAndEmptyScriptsShowTheNoGuiPane)
+{
+    LogCapture log;
+    EXPECT_FALSE(viewMan().loadSetup(scripts + "/none.txt", 1, nullptr));
+    EXPECT_EQ(viewMan().getNoGuiMessage(), "Installation Issue: No GUI resources");
+    EXPECT_FALSE(viewMan().loadSetup(script("empty.txt", ""), 1, nullptr));
+    EXPECT_EQ(viewMan().getNoGuiMessage(), "Installation Issue: GUI Script empty");
+    viewMan().clearScriptPath(AM_ViewMan::kMainScript);
+    EXPECT_FALSE(viewMan().loadSetup("", -1, nullptr));
+    EXPECT_TRUE(log.contains("ERROR(AM_ViewMan::loadSetup): view setup path invalid."));
+}
+
+TEST_F(SkinScript, ColourDefaultAndVPropertyLines)
+{
+    LogCapture log;
+    parse("COLOUR name='zero' rgba=0\nCOLOUR name='none'\n"
+          "COLOUR name='red' rgba=ff0001ff\n"
+          "DEFAULT type='Knob' property='style'\n"
+          "V_PROPERTY name='ObjectInstance' id='0' value='500'\n"
+          "V_PROPERTY name='Author' id='0' value='Someone'\n"
+          "V_PROPERTY name='Preference' id='0' value='AllViews:KeyControl:NO'\n");
+    EXPECT_EQ(viewMan().findColour("zero"), nullptr);
+    EXPECT_EQ(viewMan().findColour("none"), nullptr);
+    EXPECT_EQ(viewMan().findColour("red")->getRGBA(), 0xFF0001FFu) << "an existing colour";
+    EXPECT_TRUE(log.contains("value NULL"));
+    EXPECT_EQ(viewMan().peekObjectId(), 500u);
+    EXPECT_STREQ(viewMan().getAuthor(), "Someone");
+    EXPECT_STREQ(viewMan().getPreference("AllViews", "KeyControl", 0), "NO");
+}
+
+TEST_F(SkinScript, TheDefaultSkinFileChoosesAndRecordsTheSkin)
+{
+    viewMan().addTheme(scripts + "/Dark.txt", "Dark", 2, false);
+    viewMan().addTheme("Light.txt", "Light", 0, false);
+    std::string path;
+    EXPECT_EQ(viewMan().chooseSkin(path), 0u);
+    EXPECT_EQ(path, "QuintarXRdefault.txt");
+    viewMan().setPreference("AllViews", "DefaultSkin", "Dark", 0, 0, false);
+    EXPECT_EQ(viewMan().chooseSkin(path), 2u);
+    EXPECT_EQ(path, scripts + "/Dark.txt");
+    const std::string gfile = "Light";
+    provider().setParameterText(descriptor("PCore", "GFile"), gfile.c_str());
+    EXPECT_EQ(viewMan().chooseSkin(path), 0u) << "GFile comes first";
+    EXPECT_EQ(path, "Light.txt");
+
+    std::string name;
+    script("QuintarXRdefault.txt", "THEME name='Dark'\n");
+    EXPECT_TRUE(viewMan().readDefaultTheme(name));
+    EXPECT_EQ(name, "Dark");
+    script("QuintarXRdefault.txt", "INCLUDE filename='Light.txt'\n");
+    EXPECT_TRUE(viewMan().readDefaultTheme(name));
+    EXPECT_EQ(name, "Light");
+
+    LogCapture log;
+    viewMan().setScriptPath(AM_ViewMan::kMainScript, scripts + "/QuintarXRdefault.txt");
+    viewMan().makeDefaultTheme();
+    EXPECT_TRUE(log.contains("Couldn't make default: Editor opened on default theme..."));
+    viewMan().setScriptPath(AM_ViewMan::kMainScript, scripts + "/Main.txt");
+    viewMan().makeDefaultTheme();
+    EXPECT_EQ(readFile(scripts + "/QuintarXRdefault.txt"), "INCLUDE filename='Main.txt'\n");
+    EXPECT_TRUE(log.contains("new default: 'Main.txt'"));
+    script("Dark.txt", "CONTROL type='Knob' name='dark' parent='root'\n");
+    parse("THEME name='Dark'\n");
+    EXPECT_NE(control("dark"), nullptr);
+    EXPECT_EQ(viewMan().getCurrentTheme(), 2u);
+    viewMan().makeDefaultTheme();
+    EXPECT_EQ(readFile(scripts + "/QuintarXRdefault.txt"), "THEME name='Dark'\n");
+    EXPECT_TRUE(log.contains("new default theme: 'Dark'"));
+    parse("THEME name='Nope'\n");
+    EXPECT_TRUE(log.contains("Script doesn't exist, can't load Theme"));
+}
+
+TEST_F(SkinScript, QuotesInNamesAndTextsDoNotBreakTheLines)
+{
+    parse("CONTROL type='PropertyKnob' name='p' parent='root'\n");
+    auto* knob = dynamic_cast<PropertyKnob*>(control("p"));
+    knob->setName("it's");
+    std::snprintf(knob->caption, sizeof knob->caption, "a'b\nc");
+    std::string out;
+    knob->outputControl(&out);
+    knob->outputProperties(&out);
+    EXPECT_NE(out.find("name='its'"), std::string::npos) << out;
+    EXPECT_NE(out.find("value='ab c'"), std::string::npos) << out;
+    EXPECT_EQ(occurrences(out, "'") % 2, 0u);
+}
+
+TEST_F(SkinScript, TreeUtilitiesWalkInPaintOrder)
+{
+    parse("CONTROL type='Rack' name='rack' parent='root'\n"
+          "CONTROL type='Knob' name='k1' parent='rack'\n"
+          "CONTROL type='Pane' name='inner' parent='rack'\n"
+          "CONTROL type='Knob' name='k2' parent='inner'\n"
+          "CONTROL type='Knob' name='k3' parent='root'\n");
+    std::vector<AM_ViewControl*> knobs;
+    viewMan().getRootView()->isOfType("Knob", knobs);
+    ASSERT_EQ(knobs.size(), 3u);
+    EXPECT_EQ(knobs[0], control("k1"));
+    EXPECT_EQ(knobs[1], control("k2"));
+    EXPECT_EQ(knobs[2], control("k3"));
+    std::vector<std::string> visited;
+    forEachViewControl(control("rack"),
+                       [&](AM_ViewControl* c) { visited.push_back(c->getName()); });
+    EXPECT_EQ(visited, (std::vector<std::string>{"rack", "k1", "inner", "k2", "k3"}));
+    EXPECT_EQ(findParentRack(control("k2")), control("rack"));
+    EXPECT_EQ(findParentRack(control("k3")), nullptr);
+    EXPECT_THROW(forEachViewControl(control("rack"), {}), std::bad_function_call);
+}
+
+} // namespace

@@ -1,0 +1,244 @@
+// Undo records and the undo history over the product's engine: parameter,
+// bounds and deletion records, groups, the limit of ten, the redo part and
+// what a reset of the tree does to pending records.
+#include "AM_View/AM_UndoObject.h"
+#include "AM_View/SkinRig.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace
+{
+
+using qxr_test::LogCapture;
+using qxr_test::SkinRig;
+
+// A record that logs its calls into a shared list.
+class TracingRecord : public AM_UndoObject
+{
+public:
+    TracingRecord(const char* name, std::vector<std::string>& trace, bool changes = true)
+        : AM_UndoObject(name), calls(trace), valid(changes)
+    {
+    }
+    void begin() override { calls.push_back(std::string("begin ") + getName()); }
+    bool end() override { return valid; }
+    void undo() override { calls.push_back(std::string("undo ") + getName()); }
+    void redo() override { calls.push_back(std::string("redo ") + getName()); }
+
+    std::vector<std::string>& calls;
+    bool valid;
+};
+
+class Undo : public SkinRig
+{
+protected:
+    // One closed change of the Glide parameter to value.
+    void turn(float value)
+    {
+        viewMan().beginUndo(new AM_ViewControl_ParameterUndo(&viewMan(), "Change Parameter",
+                                                             descriptor("VCC", "Porta"), nullptr));
+        provider().view_setParameter(id("VCC", "Porta"), &value);
+        viewMan().endUndo();
+    }
+    float glide() { return engine->getParameterValue(id("VCC", "Porta"), false); }
+    int32_t records()
+    {
+        int32_t count = 0;
+        for (AM_UndoObject* r = viewMan().getUndoHistory(); r; r = r->getNextRecord())
+            ++count;
+        return count;
+    }
+};
+
+TEST_F(Undo, ParameterChangesUndoAndRedoThroughTheEditPath)
+{
+    turn(10);
+    turn(20);
+    EXPECT_FLOAT_EQ(glide(), 20);
+    viewMan().undo();
+    EXPECT_FLOAT_EQ(glide(), 10);
+    viewMan().undo();
+    EXPECT_FLOAT_EQ(glide(), 0);
+    EXPECT_FALSE(viewMan().canUndo());
+    viewMan().redo();
+    EXPECT_FLOAT_EQ(glide(), 10);
+    EXPECT_TRUE(viewMan().canRedo());
+
+    // A change after undo drops what could have been redone.
+    turn(30);
+    EXPECT_FALSE(viewMan().canRedo());
+    EXPECT_EQ(records(), 2);
+    viewMan().undo();
+    EXPECT_FLOAT_EQ(glide(), 10);
+}
+
+TEST_F(Undo, TheHistoryKeepsTheLastTenChanges)
+{
+    for (int i = 1; i <= 11; ++i)
+        turn(static_cast<float>(i));
+    EXPECT_EQ(records(), 10);
+    for (int i = 0; i < 12; ++i)
+        viewMan().undo();
+    EXPECT_FLOAT_EQ(glide(), 1) << "the first change can no longer be undone";
+}
+
+TEST_F(Undo, AGestureThatChangedNothingIsDropped)
+{
+    turn(5);
+    LogCapture log;
+    viewMan().beginUndo(new AM_ViewControl_ParameterUndo(&viewMan(), "Change Parameter",
+                                                         descriptor("VCC", "Porta"), nullptr));
+    viewMan().endUndo();
+    EXPECT_TRUE(log.contains("undoObject Change Parameter reports invalid!\n"));
+    EXPECT_EQ(records(), 1);
+}
+
+TEST_F(Undo, NaNBeforeAndAfterCountsAsAChange)
+{
+    ParamInfo nan = *descriptor("VCC", "Porta");
+    // A descriptor of the provider's own whose value is NaN.
+    struct NaNProvider : AM_Base_View_Interface
+    {
+        using AM_Base_View_Interface::AM_Base_View_Interface;
+        const void* getValuePointer(int32_t) override { return &value; }
+        float value = NAN;
+    };
+    NaNProvider nanProvider(engine.get());
+    AM_ViewMan manager(&nanProvider);
+    AM_ViewControl_ParameterUndo nanRecord(&manager, "n", &nan, nullptr);
+    EXPECT_TRUE(nanRecord.end());
+    manager.beforeDelete();
+}
+
+TEST_F(Undo, ADataBlockRecordKeepsCopiesOfTheBytes)
+{
+    ParamInfo* text = descriptor("PCore", "GFile");
+    text->type = 4; // a plain data block of the editor's own copy
+    provider().setParameterText(text, "before");
+    viewMan().beginUndo(
+        new AM_ViewControl_ParameterUndo(&viewMan(), "Change Parameter", text, nullptr));
+    provider().setParameterText(text, "after");
+    viewMan().endUndo();
+    ASSERT_EQ(records(), 1);
+    viewMan().undo();
+    EXPECT_STREQ(static_cast<const char*>(provider().getValuePointer(id("PCore", "GFile"))),
+                 "before");
+    viewMan().redo();
+    EXPECT_STREQ(static_cast<const char*>(provider().getValuePointer(id("PCore", "GFile"))),
+                 "after");
+}
+
+TEST_F(Undo, AGroupUndoesTheParentFirstWithConstructionHistoryOff)
+{
+    std::vector<std::string> trace;
+    viewMan().setConstructionHistory(true);
+    viewMan().beginUndo(new TracingRecord("parent", trace));
+    viewMan().beginUndo(new TracingRecord("first", trace));
+    viewMan().beginUndo(new TracingRecord("second", trace, false));
+    viewMan().endUndo();
+    viewMan().undo();
+    viewMan().redo();
+    EXPECT_EQ(trace, (std::vector<std::string>{"begin parent", "begin first", "begin second",
+                                               "undo parent", "undo first", "undo second",
+                                               "redo parent", "redo first", "redo second"}));
+    EXPECT_TRUE(viewMan().isConstructionHistoryOn()) << "restored after the walk";
+}
+
+TEST_F(Undo, MovesAndResizesOfSelectedControlsUndoAsOneGroup)
+{
+    parse("CONTROL type='Pane' name='P' bounds='100 100 200 200' parent='root'\n"
+          "CONTROL type='Knob' name='inner' bounds='10 20 48 48' parent='P'\n"
+          "CONTROL type='Knob' name='b' bounds='0 0 48 48' parent='root'\n"
+          "CONTROL type='Knob' name='c' bounds='60 0 48 48' parent='root'\n");
+    AM_ViewControl* p = control("P");
+    AM_ViewControl* b = control("b");
+    AM_ViewControl* c = control("c");
+    viewMan().setFirstSelected(p);
+    p->setNextSelected(b);
+    b->setNextSelected(c);
+    p->recordUndo("move", 1, false, false);
+    ASSERT_NE(viewMan().getPendingUndo(), nullptr);
+    EXPECT_EQ(viewMan().getPendingUndo()->numChildren(), 2) << "one group of three";
+    for (AM_ViewControl* moved : {p, b, c})
+        moved->moveBy(5, 7, false, false);
+    viewMan().endUndo();
+    viewMan().undo();
+    EXPECT_EQ(*p->getRect(), (AM_Rect{100, 100, 200, 200}));
+    EXPECT_EQ(*control("inner")->getRect(), (AM_Rect{110, 120, 48, 48})) << "children follow";
+    EXPECT_EQ(*c->getRect(), (AM_Rect{60, 0, 48, 48}));
+    viewMan().setFirstSelected(nullptr);
+    p->setNextSelected(nullptr);
+    b->setNextSelected(nullptr);
+
+    b->recordUndo("resize", 0, false, false);
+    b->growBy(4, 4, 10, 0, false);
+    viewMan().endUndo();
+    viewMan().undo();
+    EXPECT_EQ(*b->getRect(), (AM_Rect{0, 0, 48, 48})) << "position and size in one step";
+    viewMan().redo();
+    EXPECT_EQ(*b->getRect(), (AM_Rect{-4, -4, 62, 52}));
+}
+
+TEST_F(Undo, ADeletedControlComesBackToItsPlace)
+{
+    parse("CONTROL type='Pane' name='P' parent='root'\n"
+          "CONTROL type='Knob' name='a' parent='P'\n"
+          "CONTROL type='Knob' name='b' parent='P'\n"
+          "CONTROL type='Knob' name='c' parent='P'\n"
+          "CONTROL type='Pane' name='Q' parent='root'\n"
+          "CONTROL type='Knob' name='only' parent='Q'\n");
+    AM_ViewControl* b = control("b");
+    b->deleteControl();
+    viewMan().endUndo();
+    EXPECT_EQ(control("b"), nullptr);
+    EXPECT_NE(b->getStateFlags() & AM_ControlState::kDeleted, 0u);
+    EXPECT_EQ(control("a")->getNext(), control("c"));
+    viewMan().undo();
+    EXPECT_EQ(control("a")->getNext(), b);
+    EXPECT_EQ(b->getNext(), control("c"));
+    EXPECT_EQ(b->getStateFlags() & AM_ControlState::kDeleted, 0u);
+    viewMan().redo();
+    EXPECT_EQ(control("a")->getNext(), control("c"));
+
+    AM_ViewControl* only = control("only");
+    only->deleteControl();
+    viewMan().endUndo();
+    EXPECT_EQ(control("Q")->getFirstChild(), nullptr);
+    viewMan().undo();
+    EXPECT_EQ(control("Q")->getFirstChild(), only);
+    EXPECT_EQ(only->getParent(), control("Q"));
+}
+
+TEST_F(Undo, ADroppedDeletionRecordDeletesItsControlOnlyWhileApplied)
+{
+    parse("CONTROL type='Knob' name='gone' parent='root'\n"
+          "CONTROL type='Knob' name='kept' parent='root'\n");
+    control("gone")->deleteControl();
+    viewMan().endUndo();
+    viewMan().flushUndoHistory(); // ASan reports it if the control were leaked
+    EXPECT_EQ(control("gone"), nullptr);
+
+    control("kept")->deleteControl();
+    viewMan().endUndo();
+    viewMan().undo();
+    viewMan().flushUndoHistory();
+    ASSERT_NE(control("kept"), nullptr);
+    EXPECT_EQ(control("kept")->getStateFlags() & AM_ControlState::kDeleted, 0u);
+}
+
+TEST_F(Undo, ResettingTheTreeDropsAPendingRecordThatHoldsOneOfItsControls)
+{
+    parse("CONTROL type='Knob' name='k' parent='root'\n");
+    control("k")->recordUndo("move", 1, false, false);
+    viewMan().setKeepUndoOpen(true);
+    viewMan().resetRootView();
+    EXPECT_EQ(viewMan().getPendingUndo(), nullptr);
+    viewMan().endUndo(); // nothing left that points into the old tree
+    EXPECT_EQ(viewMan().getUndoHistory(), nullptr);
+}
+
+} // namespace

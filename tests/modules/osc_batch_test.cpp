@@ -1,0 +1,388 @@
+// The oscillator voice's batch against the voice's own loop: seeded random
+// patches (every selector, shape, range, mode and value, selectors the
+// voice does not have among them), voices started again now and then and
+// processed in pieces of 1 to 4 blocks, both process functions and both
+// qualities, every instruction set the processor offers and groups of 1, 3
+// and the full width. The same chunk is computed both ways from the same
+// state; audio and CV outputs must agree bit for bit.
+#include "VoiceProcessRig.h"
+
+#include "AudioModulesFrame/framework/AM_VoiceBatch.h"
+#include "modules/Quintar_OscBatch.h"
+#include "modules/Quintar_OscBatchKernel.h"
+#include "modules/Quintar_OscCall.h"
+#include "modules/Quintar_OscSourceList.h"
+#include "support/AllocationGuard.h"
+
+#include <hwy/targets.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+namespace S = Quintar_OscSourceList;
+using qxr_test::VoiceProcessRig;
+
+constexpr int32_t kVoices = 8;
+constexpr int32_t kChunks = 32;
+
+// A value from the list, or now and then one the voice does not have.
+int32_t randomSource(std::mt19937& rng)
+{
+    std::uniform_int_distribution<int32_t> any(0, S::kEntries + 2);
+    std::uniform_int_distribution<int32_t> pick(0, 3);
+    if (pick(rng) == 0)
+        return 0;
+    int32_t source = any(rng);
+    while (pick(rng) != 0 && !Quintar_OscVoice::selectable(source))
+        source = any(rng);
+    return source == S::kEntries + 2 ? -3 : source;
+}
+
+float uniform(std::mt19937& rng, float lo, float hi)
+{
+    return std::uniform_real_distribution<float>(lo, hi)(rng);
+}
+
+int32_t integer(std::mt19937& rng, int32_t lo, int32_t hi)
+{
+    return std::uniform_int_distribution<int32_t>(lo, hi)(rng);
+}
+
+void randomPatch(Quintar_OscParams& p, std::mt19937& rng, int32_t quality)
+{
+    p.Quality = quality;
+    for (int32_t L = 0; L < 4; ++L)
+    {
+        p.TuneModus[L] = integer(rng, 0, 4);
+        p.Tune[L] = uniform(rng, 0.0f, 24.0f);
+        p.FineTuneType[L] = integer(rng, 0, 3);
+        p.FineTune[L] = uniform(rng, -50.0f, 50.0f);
+        p.Phase[L] = uniform(rng, 0.0f, 100.0f);
+        p.PhaseReset[L] = integer(rng, 0, 2);
+        p.Map[L] = integer(rng, 0, 2);
+        p.PhaseModDepth[L] = uniform(rng, -100.0f, 100.0f);
+        p.PhaseModRes[L] = integer(rng, 0, 8);
+        p.FreqModDepth[L] = uniform(rng, -50.0f, 50.0f);
+        p.FreqModRes[L] = integer(rng, 0, 3);
+        p.Volume[L] = uniform(rng, 0.0f, 100.0f);
+        p.VolumeModDepth[L] = uniform(rng, -100.0f, 100.0f);
+        p.PDWave1[L] = integer(rng, 0, 7);
+        p.PDWave2[L] = integer(rng, 0, 8);
+        p.PDValue[L] = uniform(rng, 0.0f, 100.0f);
+        p.PDModDepth[L] = uniform(rng, -100.0f, 100.0f);
+        p.FractalType[L] = integer(rng, 0, 3);
+        p.FractalValue[L] = uniform(rng, 0.0f, 5.0f);
+        p.FractalModDepth[L] = uniform(rng, -5.0f, 5.0f);
+        p.Gain12[L] = uniform(rng, 0.0f, 100.0f);
+        p.Gain34[L] = uniform(rng, 0.0f, 100.0f);
+        p.InputGain[L] = uniform(rng, -48.0f, 48.0f);
+        p.Cutoff[L] = uniform(rng, 0.0f, 150.0f);
+        p.FreqModDepth1[L] = uniform(rng, -150.0f, 150.0f);
+        p.FreqModDepth2[L] = uniform(rng, -150.0f, 150.0f);
+        p.KeyFollow[L] = uniform(rng, 0.0f, 100.0f);
+        p.Resonance[L] = uniform(rng, 0.0f, 100.0f);
+        p.ResModDepth[L] = uniform(rng, -100.0f, 100.0f);
+    }
+    for (Quintar_LagTimes& times : p.LagTimes)
+        times = {uniform(rng, 0.0f, 10.0f), uniform(rng, 0.0f, 10.0f)};
+    int32_t* selectors = p.PhaseModSrc;
+    for (int32_t pos = 0; pos < Quintar_OscParams::kSelectorFields; ++pos)
+        selectors[pos] = Quintar_OscVoice::holdsBusIndex(pos)
+                             ? integer(rng, 0, VoiceProcessRig::kLaneCount - 1)
+                             : randomSource(rng);
+    p.Quantiser1 = uniform(rng, 1.0f, 50.0f);
+    p.Vibrato = uniform(rng, 0.0f, 100.0f);
+    p.FilterHP = integer(rng, 0, 2);
+    p.SeqTime = integer(rng, 0, 2);
+    p.SeqDivide = uniform(rng, 1.0f, 16.0f);
+    p.SeqGateTrigger = integer(rng, 0, 2);
+    for (int32_t& multiply : p.SeqMultiply)
+        multiply = integer(rng, 1, 16);
+    p.SnapshotModDepth = uniform(rng, -8.0f, 8.0f);
+}
+
+// Everything of the rig's voice that a chunk changes, to compute a chunk
+// twice from one state.
+struct Snapshot
+{
+    std::vector<uint8_t> memory;
+    float catchPhases[4] = {};
+    uint32_t randomWords[2] = {};
+    uint32_t noiseWords[2] = {};
+};
+
+size_t memoryBytes(VoiceProcessRig& rig)
+{
+    return static_cast<size_t>(AM_AudioObject::computeParamSize(rig.rig.osc) +
+                               rig.rig.stateBytes * kVoices);
+}
+
+Snapshot take(VoiceProcessRig& rig)
+{
+    Snapshot s;
+    s.memory.assign(rig.rig.block, rig.rig.block + memoryBytes(rig));
+    for (int32_t L = 0; L < 4; ++L)
+        s.catchPhases[L] = rig.rig.osc->getCatchPhase(L);
+    Quintar_Osc::getRandomWords(&s.randomWords[0], &s.randomWords[1]);
+    Quintar_OscVoice::getNoiseWords(s.noiseWords);
+    return s;
+}
+
+void restore(VoiceProcessRig& rig, const Snapshot& s)
+{
+    std::memcpy(rig.rig.block, s.memory.data(), s.memory.size());
+    for (int32_t L = 0; L < 4; ++L)
+        rig.rig.osc->setCatchPhase(L, s.catchPhases[L]);
+    Quintar_Osc::setRandomWords(s.randomWords[0], s.randomWords[1]);
+    Quintar_OscVoice::setNoiseWords(s.noiseWords);
+}
+
+// One piece of a voice's chunk.
+struct Piece
+{
+    int32_t voice;
+    uint32_t first;
+    uint32_t blocks;
+};
+
+std::vector<Piece> chunkPieces(std::mt19937& rng)
+{
+    std::vector<Piece> pieces;
+    for (int32_t v = 0; v < kVoices; ++v)
+    {
+        uint32_t at = static_cast<uint32_t>(integer(rng, 0, 2) == 0 ? integer(rng, 0, 3) : 0);
+        while (at < 4)
+        {
+            const auto blocks =
+                static_cast<uint32_t>(integer(rng, 1, 4 - static_cast<int32_t>(at)));
+            pieces.push_back({v, at, integer(rng, 0, 3) == 0 ? blocks : 4 - at});
+            at += pieces.back().blocks;
+        }
+    }
+    return pieces;
+}
+
+// What a piece leaves: its audio and its CV values.
+using Output = std::vector<float>;
+
+void fillLanes(VoiceProcessRig& rig, int32_t voice, int32_t chunk)
+{
+    for (int32_t lane = 0; lane < VoiceProcessRig::kCVLane; ++lane)
+        for (int32_t t = 0; t < kModValuesPerChunk; ++t)
+            rig.lane(lane)[t] =
+                static_cast<float>(std::sin(0.07 * (lane + 1) * (16 * chunk + t) + voice) *
+                                   (lane % 4 == 0 ? 1.5 : 0.8));
+}
+
+Output capture(VoiceProcessRig& rig, const Piece& piece)
+{
+    Output out;
+    for (uint32_t s = 16 * piece.first; s < 16 * (piece.first + piece.blocks); ++s)
+    {
+        out.push_back(rig.work[s]);
+        out.push_back(rig.work[kWorkChannelSamples + s]);
+    }
+    for (uint32_t t = 4 * piece.first; t < 4 * (piece.first + piece.blocks); ++t)
+    {
+        out.push_back(rig.lane(VoiceProcessRig::kCVLane)[t]);
+        out.push_back(rig.lane(VoiceProcessRig::kCVLane + 1)[t]);
+    }
+    return out;
+}
+
+AM_RunRecord recordFor(VoiceProcessRig& rig, int32_t voice)
+{
+    AM_RunRecord record{};
+    record.state = reinterpret_cast<float*>(rig.rig.osc->getVoiceState(voice));
+    record.parameters = rig.rig.osc->getParameterBlock();
+    record.module = rig.rig.osc;
+    record.process = rig.process;
+    record.voice = static_cast<uint8_t>(voice);
+    record.stateFlags = 3;
+    return record;
+}
+
+std::vector<Output> runOwnLoop(VoiceProcessRig& rig, const std::vector<Piece>& pieces,
+                               int32_t chunk)
+{
+    std::vector<Output> outputs;
+    for (const Piece& piece : pieces)
+    {
+        fillLanes(rig, piece.voice, chunk);
+        AM_RunRecord record = recordFor(rig, piece.voice);
+        uint32_t first = piece.first;
+        uint32_t blocks = piece.blocks;
+        rig.process(&first, &blocks, &record, &rig.context());
+        outputs.push_back(capture(rig, piece));
+    }
+    return outputs;
+}
+
+// As the voice circuit drives a batch: a voice's second piece waits until
+// its first is finished.
+std::vector<Output> runBatch(VoiceProcessRig& rig, const std::vector<Piece>& pieces, int32_t chunk)
+{
+    AM_VoiceBatch& batch = *rig.rig.osc->getVoiceBatch();
+    std::vector<Output> outputs(pieces.size());
+    std::vector<size_t> waiting;
+    auto finish = [&]()
+    {
+        batch.runBatch();
+        for (size_t k = 0; k < waiting.size(); ++k)
+        {
+            batch.finishVoice(static_cast<int32_t>(k));
+            outputs[waiting[k]] = capture(rig, pieces[waiting[k]]);
+        }
+        batch.clearBatch();
+        waiting.clear();
+    };
+    batch.beginChunk();
+    for (size_t i = 0; i < pieces.size(); ++i)
+    {
+        const Piece& piece = pieces[i];
+        for (size_t w : waiting)
+            if (pieces[w].voice == piece.voice)
+            {
+                finish();
+                break;
+            }
+        fillLanes(rig, piece.voice, chunk);
+        AM_RunRecord record = recordFor(rig, piece.voice);
+        uint32_t first = piece.first;
+        uint32_t blocks = piece.blocks;
+        if (!batch.canDefer(record, rig.context()))
+        {
+            finish();
+            rig.process(&first, &blocks, &record, &rig.context());
+            outputs[i] = capture(rig, piece);
+            continue;
+        }
+        batch.deferVoice(&first, &blocks, &record, &rig.context());
+        waiting.push_back(i);
+    }
+    finish();
+    return outputs;
+}
+
+struct Case
+{
+    int64_t target; // 0: what the processor offers
+    int32_t width;  // group limit, -1 the full width
+    int32_t quality;
+    bool calibrated;
+};
+
+std::string describe(const Case& c)
+{
+    std::string name = c.target == 0 ? "Best" : hwy::TargetName(c.target);
+    name += c.width < 0 ? "_Full" : "_Groups" + std::to_string(c.width);
+    name += c.quality ? "_High" : "_Good";
+    name += c.calibrated ? "_Calibrated" : "_Analytic";
+    return name;
+}
+
+std::string caseName(const testing::TestParamInfo<Case>& info)
+{
+    return describe(info.param);
+}
+
+void PrintTo(const Case& c, std::ostream* out)
+{
+    *out << describe(c);
+}
+
+class OscBatch : public testing::TestWithParam<Case>
+{
+protected:
+    void SetUp() override
+    {
+        const Case& c = GetParam();
+        if (c.target != 0)
+        {
+            if ((hwy::SupportedTargets() & c.target) == 0)
+                GTEST_SKIP() << "the processor lacks " << hwy::TargetName(c.target);
+            hwy::SetSupportedTargetsForTest(c.target);
+            EXPECT_EQ(Quintar_OscBatchKernel::width(), 4);
+        }
+        Quintar_OscBatch::setBatchWidthLimit(c.width);
+    }
+    void TearDown() override
+    {
+        hwy::SetSupportedTargetsForTest(0);
+        Quintar_OscBatch::setBatchWidthLimit(-1);
+    }
+};
+
+TEST_P(OscBatch, GivesTheBitsOfTheVoicesOwnLoop)
+{
+    const Case& c = GetParam();
+    if (Quintar_OscBatch::batchWidth() == 0 && c.width != 0)
+        GTEST_SKIP() << "no batch loop on this processor";
+    for (uint32_t seed = 1; seed <= 3; ++seed)
+    {
+        std::mt19937 rng(seed * 7919u + static_cast<uint32_t>(c.quality * 2 + c.calibrated));
+        VoiceProcessRig rig(kVoices, seed % 2 ? 48000.0 : 44100.0);
+        std::vector<float> maps(10 * 2052);
+        for (size_t i = 0; i < maps.size(); ++i)
+            maps[i] = std::sin(0.004f * static_cast<float>(i)) * 0.9f;
+        rig.rig.osc->setTapMap(0, maps.data());
+        randomPatch(rig.params(), rng, c.quality);
+        for (int32_t i = 0; i < 128; ++i)
+            rig.rig.osc->getStepValues()[i] = uniform(rng, -100.0f, 100.0f);
+        rig.rig.osc->reset();
+        rig.chooseProcess();
+        if (!c.calibrated)
+        {
+            rig.params().Uncalibrated = 1;
+            rig.process = &Quintar_Osc::processVoiceAnalytic;
+        }
+        for (int32_t chunk = 0; chunk < kChunks; ++chunk)
+        {
+            if (chunk % 11 == 3)
+                for (int32_t v = 0; v < kVoices; v += 2 + chunk % 3)
+                    rig.rig.osc->onGateEvent(v, 1);
+            if (chunk == kChunks / 2)
+                randomPatch(rig.params(), rng, c.quality); // a preset change mid-note
+            const std::vector<Piece> pieces = chunkPieces(rng);
+            const Snapshot before = take(rig);
+            const std::vector<Output> own = runOwnLoop(rig, pieces, chunk);
+            restore(rig, before);
+            qxr_test::RenderAllocationCounter counter;
+            const std::vector<Output> batched = runBatch(rig, pieces, chunk);
+            EXPECT_EQ(counter.count(), 0u);
+            for (size_t i = 0; i < pieces.size(); ++i)
+            {
+                ASSERT_EQ(own[i].size(), batched[i].size());
+                if (std::memcmp(own[i].data(), batched[i].data(), own[i].size() * sizeof(float)))
+                    FAIL() << "seed " << seed << " chunk " << chunk << " voice " << pieces[i].voice
+                           << " piece " << pieces[i].first << "+" << pieces[i].blocks;
+            }
+            rig.context().runningBlockCounter += 4;
+        }
+    }
+}
+
+std::vector<Case> cases()
+{
+    std::vector<Case> list;
+    for (int64_t target : {int64_t{0}, int64_t{HWY_SSE4}, int64_t{HWY_SSSE3}})
+        for (int32_t width : {-1, 1, 3})
+            for (int32_t quality : {0, 1})
+                for (bool calibrated : {true, false})
+                    if (target == 0 || width == -1)
+                        list.push_back({target, width, quality, calibrated});
+    list.push_back({0, 0, 0, true}); // the voice's own loop inside the batch
+    return list;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OscBatch, testing::ValuesIn(cases()), caseName);
+
+} // namespace

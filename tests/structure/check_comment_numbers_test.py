@@ -1,0 +1,56 @@
+#!/usr/bin/env python3
+"""The comment check on trees of its own: planted section numbers in C++ and
+script comments fail it, numbers in code and plain comments pass, and an empty
+tree fails too.
+
+Usage: check_comment_numbers_test.py
+"""
+import contextlib
+import io
+import os
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import check_comment_numbers  # noqa: E402
+
+
+class CommentNumberCheck(unittest.TestCase):
+    def run_check(self, files):
+        with tempfile.TemporaryDirectory() as root:
+            for name, text in files.items():
+                path = os.path.join(root, name)
+                os.makedirs(os.path.dirname(path), exist_ok=True)
+                with open(path, "w") as handle:
+                    handle.write(text)
+            printed = io.StringIO()
+            with contextlib.redirect_stdout(printed):
+                return check_comment_numbers.main(["check", root]), printed.getvalue()
+
+    def test_plain_comments_and_numbers_in_code_pass(self):
+        result, _ = self.run_check({
+            "modules/a.cpp": "// The step is 0.125 of a beat.\nfloat f() { return g(0.125); }\n",
+            "tools/b.sh": "# waits 1.5 seconds\n"})
+        self.assertEqual(result, 0)
+
+    def test_planted_section_numbers_fail(self):
+        for text in ("// Held notes (4.204).\n", "int x; // as Part 4.106 says\n",
+                     " * see [7.107]\n", "// § 3\n"):
+            with self.subTest(text=text):
+                result, printed = self.run_check({"AudioModulesFrame/a.h": text})
+                self.assertEqual(result, 1)
+                self.assertIn("AudioModulesFrame/a.h:1:", printed)
+
+    def test_a_script_comment_fails_too(self):
+        result, _ = self.run_check({"tests/c.py": "x = 1  # (" + "3.109)\n"})
+        self.assertEqual(result, 1)
+
+    def test_an_empty_tree_fails(self):
+        result, printed = self.run_check({})
+        self.assertEqual(result, 2)
+        self.assertIn("cannot check", printed)
+
+
+if __name__ == "__main__":
+    unittest.main()

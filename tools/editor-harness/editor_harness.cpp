@@ -1,0 +1,371 @@
+// The editor harness: opens the editor's view manager headless over the
+// product's engine and writes what happened: the log, the host's calls, the
+// control tree and, when the editor closes, the product's preferences file.
+//
+//   editor_harness ports --engine FIXTURE --knobs N --events "EVENT; ..." [--out DIR]
+//   editor_harness load --data DATA [--skin FILE] [--skin-editor] [--save-skin FILE]
+//                  [--out DIR]
+//
+// ports binds a row of knobs to one parameter and plays host and editor
+// events.
+// FIXTURE is a JSON file: {"engine": "QuintarXR", "parameter": {"published": P}}
+// names the engine and the parameter every knob binds (by published index,
+// or {"module": M, "name": N} by short names). Events:
+//   host-set P V   the host sets published parameter P to V (parameter units)
+//   edit K V       knob K (1 to N) is turned to V
+// load reads the skin of the data folder DATA (its Scripts folder, the
+// product's main script or FILE), in the skin editor's mode when asked, and
+// writes it back to the file given.
+// DIR (default ".") receives log.txt, host-calls.txt, tree.txt and the data
+// folder QuintarXR.data with the Support folder; the process's home and
+// settings live in DIR too, so nothing of the user's is read or written.
+//
+// Thread: the main thread plays the host's user-interface thread.
+#include "AM_View/AM_Base_View_Interface.h"
+#include "AM_View/AM_ViewControl.h"
+#include "AM_View/AM_ViewMan.h"
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "modules/QuintarXR_AudioMan.h"
+#include "platform/AM_ConfigValues.h"
+#include "platform/AM_TimerService.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+namespace fs = std::filesystem;
+
+FILE* g_log = nullptr;
+
+void writeLogText(const char* text)
+{
+    if (g_log)
+        std::fputs(text, g_log);
+}
+
+// The host's side of the edits, one line each.
+class RecordingHost : public AM_View_HostEdits
+{
+public:
+    explicit RecordingHost(const fs::path& file) : out(file) {}
+    void beginEdit(int32_t published) override { out << "beginEdit " << published << "\n"; }
+    void performEdit(int32_t published, double normalised) override
+    {
+        out << "performEdit " << published << " " << normalised << "\n";
+    }
+    void endEdit(int32_t published) override { out << "endEdit " << published << "\n"; }
+
+private:
+    std::ofstream out;
+};
+
+const uint32_t kValueTypes[] = {0, 1, 2};
+const AM_ViewPortDefinition kKnobPort[] = {{0, "value", 3, kValueTypes}};
+
+// A control with one value port, as a knob has.
+class HarnessKnob : public AM_ViewControl
+{
+public:
+    HarnessKnob(AM_ViewMan* viewMan, const AM_Rect& rect) : AM_ViewControl(viewMan, rect)
+    {
+        setupColoursAndGraphics(0, 1, kKnobPort, 0, nullptr, 0, nullptr, 0, nullptr, false);
+    }
+    const char* getTypeName() const override { return "HarnessKnob"; }
+};
+
+// The pane that holds the knobs.
+class HarnessPane : public AM_ViewControl
+{
+public:
+    HarnessPane(AM_ViewMan* viewMan, const AM_Rect& rect) : AM_ViewControl(viewMan, rect)
+    {
+        setContainer(true);
+        setupColoursAndGraphics(0, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, false);
+    }
+    const char* getTypeName() const override { return "HarnessPane"; }
+};
+
+struct Options
+{
+    std::string command;
+    std::string engineFile;
+    int knobs = 1;
+    std::string events;
+    fs::path out = ".";
+    fs::path data;
+    fs::path skin;
+    fs::path saveSkin;
+    bool skinEditor = false;
+};
+
+int usage()
+{
+    std::fprintf(stderr, "usage: editor_harness ports --engine FIXTURE --knobs N "
+                         "--events \"host-set P V; edit K V\" [--out DIR]\n"
+                         "       editor_harness load --data DATA [--skin FILE] [--skin-editor] "
+                         "[--save-skin FILE] [--out DIR]\n");
+    return 2;
+}
+
+bool parseOptions(int argc, char** argv, Options& options)
+{
+    if (argc < 2)
+        return false;
+    options.command = argv[1];
+    for (int i = 2; i < argc; ++i)
+    {
+        const std::string key = argv[i];
+        if (key == "--skin-editor")
+        {
+            options.skinEditor = true;
+            continue;
+        }
+        if (i + 1 >= argc)
+            return false;
+        const std::string value = argv[++i];
+        if (key == "--engine")
+            options.engineFile = value;
+        else if (key == "--knobs")
+            options.knobs = std::atoi(value.c_str());
+        else if (key == "--events")
+            options.events = value;
+        else if (key == "--out")
+            options.out = value;
+        else if (key == "--data")
+            options.data = value;
+        else if (key == "--skin")
+            options.skin = value;
+        else if (key == "--save-skin")
+            options.saveSkin = value;
+        else
+            return false;
+    }
+    if (options.command == "ports")
+        return !options.engineFile.empty() && options.knobs > 0 && options.knobs <= 256;
+    return options.command == "load" && (!options.data.empty() || !options.skin.empty());
+}
+
+// A private home and data folder inside the output folder.
+bool prepareFolders(const fs::path& out)
+{
+    const fs::path home = fs::absolute(out) / "home";
+    std::error_code error;
+    fs::create_directories(home / ".config", error);
+    fs::create_directories(fs::absolute(out) / "QuintarXR.data" / "Data", error);
+    setenv("HOME", home.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (home / ".local/share").c_str(), 1);
+    setenv("XDG_DESKTOP_DIR", (home / "Desktop").c_str(), 1);
+    AM_Platform::setMachineConfigRoot((home / "machine").string());
+    return AM_Platform::writeConfigValue(AM_Platform::ConfigScope::User, "VEXO/QuintarXR",
+                                         "DataPath",
+                                         (fs::absolute(out) / "QuintarXR.data").string());
+}
+
+void dumpTree(AM_ViewControl* control, int depth, std::string& text)
+{
+    for (; control; control = control->getNextControl())
+    {
+        char line[256];
+        const ParamInfo* info = control->getPortCount() > 0 ? control->getParamInfo(0) : nullptr;
+        std::snprintf(line, sizeof line, "%*s%s %s", depth * 2, "", control->getName(),
+                      control->getTypeName());
+        text += line;
+        if (control->getPortCount() > 0)
+        {
+            std::snprintf(line, sizeof line, " value=%.2f param=%s", control->getValue(0),
+                          info ? info->longName : "-");
+            text += line;
+        }
+        text += "\n";
+        dumpTree(control->getFirstChildControl(), depth + 1, text);
+    }
+}
+
+// Plays one event; false with a message for one it cannot read.
+bool play(const std::string& event, QuintarXR_AudioMan& engine, AM_View_Interface& provider,
+          std::vector<HarnessKnob*>& knobs)
+{
+    std::istringstream words(event);
+    std::string kind;
+    int32_t number = 0;
+    float value = 0.0f;
+    if (!(words >> kind))
+        return true;
+    if (!(words >> number >> value))
+    {
+        std::fprintf(stderr, "editor_harness: cannot read event '%s'\n", event.c_str());
+        return false;
+    }
+    if (kind == "host-set")
+    {
+        // The adapter's part: the engine takes the value, then the editor
+        // hears of it by its published index.
+        engine.setParameterValue(number, value, true);
+        provider.extern_setParameter(number, &value, true);
+        return true;
+    }
+    if (kind == "edit" && number >= 1 && number <= static_cast<int32_t>(knobs.size()))
+    {
+        knobs[static_cast<size_t>(number - 1)]->changeParameterValue(0, &value);
+        return true;
+    }
+    std::fprintf(stderr, "editor_harness: unknown event '%s'\n", event.c_str());
+    return false;
+}
+
+// The parameter the fixture names, or null.
+ParamInfo* fixtureParameter(const nlohmann::json& fixture, AM_View_Interface& provider)
+{
+    const nlohmann::json& parameter = fixture.value("parameter", nlohmann::json::object());
+    if (parameter.contains("published") && parameter["published"].is_number_integer())
+        return provider.getParamInfo(parameter["published"].get<int32_t>(), true);
+    if (parameter.contains("module") && parameter.contains("name") &&
+        parameter["module"].is_string() && parameter["name"].is_string())
+        return provider.findParameter(parameter["module"].get<std::string>().c_str(),
+                                      parameter["name"].get<std::string>().c_str());
+    return nullptr;
+}
+
+// An open editor over the product's engine.
+struct Session
+{
+    explicit Session(const Options& options)
+    {
+        engine = std::make_unique<QuintarXR_AudioMan>(QuintarXR_AudioMan::kPluginID);
+        engine->setTimerService(&timers);
+        engine->engage();
+        host = std::make_unique<RecordingHost>(options.out / "host-calls.txt");
+        provider = std::make_unique<AM_Base_View_Interface>(engine.get(), host.get());
+        viewMan = std::make_unique<AM_ViewMan>(provider.get());
+        ProcessDescription descriptor;
+        provider->getProductInfo(descriptor);
+        viewMan->setProductDescriptor(descriptor);
+        viewMan->countEditorInRecord();
+    }
+    // Writes the tree, then closes the editor as a format does.
+    void close(const Options& options)
+    {
+        std::string tree;
+        dumpTree(viewMan->getRootPane(), 0, tree);
+        std::fputs(tree.c_str(), stdout);
+        std::ofstream(options.out / "tree.txt") << tree;
+        viewMan->beforeDelete();
+        viewMan.reset();
+        provider.reset();
+        engine.reset();
+    }
+
+    AM_Platform::ManualTimerService timers;
+    std::unique_ptr<QuintarXR_AudioMan> engine;
+    std::unique_ptr<RecordingHost> host;
+    std::unique_ptr<AM_Base_View_Interface> provider;
+    std::unique_ptr<AM_ViewMan> viewMan;
+};
+
+int runPorts(const Options& options, const nlohmann::json& fixture)
+{
+    Session session(options);
+    AM_ViewMan& viewMan = *session.viewMan;
+    ParamInfo* parameter = fixtureParameter(fixture, *session.provider);
+    if (!parameter)
+        std::fprintf(stderr, "editor_harness: the fixture's parameter is not in the engine\n");
+    auto* pane = new HarnessPane(&viewMan, {0, 0, 60.0f * options.knobs, 60});
+    viewMan.addControl(pane, nullptr);
+    pane->showForLayer(true, kAllLayers, false);
+    std::vector<HarnessKnob*> knobs;
+    for (int k = 0; k < options.knobs; ++k)
+    {
+        knobs.push_back(new HarnessKnob(&viewMan, {6.0f + 60.0f * k, 6, 48, 48}));
+        pane->addChild(knobs.back(), kAllLayers, true);
+        knobs.back()->connectParameterPort(0, parameter);
+    }
+
+    bool played = parameter != nullptr;
+    std::istringstream events(options.events);
+    for (std::string event; played && std::getline(events, event, ';');)
+        played = play(event, *session.engine, *session.provider, knobs);
+    session.close(options);
+    return played ? 0 : 1;
+}
+
+// Reads the skin as an editor opening does, and writes it back when asked.
+int runLoad(const Options& options)
+{
+    Session session(options);
+    AM_ViewMan& viewMan = *session.viewMan;
+    viewMan.registerControls();
+    viewMan.setEditorSession(options.skinEditor);
+    if (!options.skin.empty())
+    {
+        viewMan.setScriptPath(AM_ViewMan::kScriptsFolder,
+                              fs::absolute(options.skin).parent_path().string());
+        viewMan.setScriptPath(AM_ViewMan::kMainScript, fs::absolute(options.skin).string());
+    }
+    else
+    {
+        viewMan.setScriptPath(AM_ViewMan::kScriptsFolder,
+                              (fs::absolute(options.data) / "Scripts").string());
+        const std::string main = std::string(viewMan.getProductDescriptor().name) + ".txt";
+        viewMan.addScriptPath(AM_ViewMan::kMainScript, main.c_str());
+    }
+    viewMan.setUpTopControl({0, 0, 1200, 600});
+    const std::string* main = viewMan.getScriptPath(AM_ViewMan::kMainScript);
+    viewMan.loadSetup(main ? *main : std::string(), options.skinEditor ? 1 : 0, nullptr);
+    bool saved = true;
+    if (!options.saveSkin.empty())
+    {
+        viewMan.setCurrentSetupPath(fs::absolute(options.saveSkin).string());
+        saved = viewMan.saveSetup();
+    }
+    session.close(options);
+    return saved ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Options options;
+    if (!parseOptions(argc, argv, options))
+        return usage();
+    std::error_code error;
+    fs::create_directories(options.out, error);
+    g_log = std::fopen((options.out / "log.txt").c_str(), "w");
+    if (!g_log || !prepareFolders(options.out))
+    {
+        std::fprintf(stderr, "editor_harness: cannot prepare %s\n", options.out.c_str());
+        return 1;
+    }
+    AM_STD::setDebugOutput(&writeLogText);
+
+    int status = 1;
+    if (options.command == "load")
+    {
+        status = runLoad(options);
+    }
+    else
+    {
+        std::ifstream file(options.engineFile);
+        const nlohmann::json fixture = nlohmann::json::parse(file, nullptr, false);
+        if (fixture.is_discarded() || !fixture.is_object() ||
+            fixture.value("engine", std::string()) != "QuintarXR")
+            std::fprintf(stderr, "editor_harness: %s is not an engine fixture\n",
+                         options.engineFile.c_str());
+        else
+            status = runPorts(options, fixture);
+    }
+    AM_STD::setDebugOutput(nullptr);
+    std::fclose(g_log);
+    return status;
+}

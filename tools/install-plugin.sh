@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs the built plug-in for the user: the VST2 library ~/.vst/QuintarXR.so
+# with its data folder ~/.vst/QuintarXR.data (with its "Data" folder, which
+# marks it as the product's data folder, and the editor's fallback font
+# "Fonts/Vera.ttf", Debian's DejaVu Sans), the VST3 bundle
+# ~/.vst3/QuintarXR.vst3, and the user's DataPath setting, through which the
+# bundle finds the same data folder (an existing setting is kept).
+#
+#   tools/install-plugin.sh BUILD_DIR
+set -euo pipefail
+build=${1:?usage: install-plugin.sh BUILD_DIR}
+target="$HOME/.vst"
+mkdir -p "$target/QuintarXR.data/Data" "$target/QuintarXR.data/Fonts"
+install -m 644 /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf "$target/QuintarXR.data/Fonts/Vera.ttf"
+install -m 755 "$build/QuintarXR.so" "$target/QuintarXR.so.tmp"
+mv -f "$target/QuintarXR.so.tmp" "$target/QuintarXR.so"
+echo "Installed $target/QuintarXR.so"
+# A fresh copy replaces the installed bundle as a whole.
+mkdir -p "$HOME/.vst3"
+rm -rf "$HOME/.vst3/QuintarXR.vst3"
+cp -R "$build/QuintarXR.vst3" "$HOME/.vst3/"
+echo "Installed $HOME/.vst3/QuintarXR.vst3"
+config="${XDG_CONFIG_HOME:-$HOME/.config}/VEXO/QuintarXR"
+if [ ! -s "$config/DataPath" ]; then
+    mkdir -p "$config"
+    printf '%s\n' "$target/QuintarXR.data" > "$config/DataPath.tmp"
+    mv -f "$config/DataPath.tmp" "$config/DataPath"
+    echo "Set $config/DataPath to $target/QuintarXR.data"
+fi
