@@ -22,20 +22,20 @@ class AM_IPreferencesOwner;
 // (through the root view), with the pointer each one carries.
 namespace AM_LibraryMessage
 {
-constexpr uint32_t kCurrentPresetName = 63;     // the current name (text)
-constexpr uint32_t kCurrentPresetChanged = 70;  // module name; value 1 when the user did it
-constexpr uint32_t kPresetsChanged = 71;        // module name
-constexpr uint32_t kCurrentFolderChanged = 72;  // module name
-constexpr uint32_t kSearchesChanged = 114;      // module type short name
-constexpr uint32_t kSearchLeft = 115;           // module short name
-constexpr uint32_t kFolderSelected = 116;       // module short name
-constexpr uint32_t kSaveFolderSelected = 117;   // the list
-constexpr uint32_t kTagInspectorToggled = 118;  // module name
-constexpr uint32_t kDatabaseReady = 120;        // module name
-constexpr uint32_t kDatabaseScanning = 121;     // module name; value: state - 2
-constexpr uint32_t kDatabaseRefreshing = 122;   // module name
-constexpr uint32_t kMarksChanged = 126;         // the list
-constexpr uint32_t kContentInstalled = 198;     // none; through the view manager
+constexpr uint32_t kCurrentPresetName = 63;    // the current name (text)
+constexpr uint32_t kCurrentPresetChanged = 70; // module name; value 1 when the user did it
+constexpr uint32_t kPresetsChanged = 71;       // module name
+constexpr uint32_t kCurrentFolderChanged = 72; // module name
+constexpr uint32_t kSearchesChanged = 114;     // module type short name
+constexpr uint32_t kSearchLeft = 115;          // module short name
+constexpr uint32_t kFolderSelected = 116;      // module short name
+constexpr uint32_t kSaveFolderSelected = 117;  // the list
+constexpr uint32_t kTagInspectorToggled = 118; // module name
+constexpr uint32_t kDatabaseReady = 120;       // module name
+constexpr uint32_t kDatabaseScanning = 121;    // module name; value: state - 2
+constexpr uint32_t kDatabaseRefreshing = 122;  // module name
+constexpr uint32_t kMarksChanged = 126;        // the list
+constexpr uint32_t kContentInstalled = 198;    // none; through the view manager
 
 // Whether the message's pointer is the sending list (else a text or none).
 constexpr bool carriesList(uint32_t message)

@@ -26,6 +26,12 @@ class AM_Graphic;
 class AM_PresetLibraryViewMan;
 class ModulePresetList;
 
+namespace AM_Presets
+{
+struct SearchItem;
+class SearchList;
+} // namespace AM_Presets
+
 namespace AM_DragDrop
 {
 class Session;
@@ -45,8 +51,7 @@ public:
     PresetFolder& operator=(const PresetFolder&) = delete;
 
     // ---- drops (the base allows none)
-    virtual void checkDrop(AM_DragDrop::ReceiverResponse& response,
-                           AM_DragDrop::Session& session);
+    virtual void checkDrop(AM_DragDrop::ReceiverResponse& response, AM_DragDrop::Session& session);
     virtual bool performDrop(AM_DragDrop::Session& session);
     virtual uint32_t getDragEffects(uint32_t kind);
     virtual std::string getRemoveActionText();
@@ -137,6 +142,10 @@ public:
     std::string buildTreePath() const;
     virtual const std::string& getTitleRef() const { return getNameRef(); }
     virtual void setTreePath(const std::string& path) { treePath = path; }
+    // The search a search item folder stands for, and the list a search
+    // folder shows; none for every other folder.
+    virtual std::shared_ptr<AM_Presets::SearchItem> getSearchItem() const { return nullptr; }
+    virtual AM_Presets::SearchList* getSearchList() const { return nullptr; }
 
     bool isCountDirty() const { return countDirty; }
     void setCountDirty() { countDirty = true; }

@@ -106,6 +106,7 @@ PresetListItems makeListItems(AM_Presets::PresetEntryList entries, PresetFolder*
 
 void sortListItems(PresetListItems& items)
 {
-    std::sort(items.begin(), items.end(), [](const PresetListItem& a, const PresetListItem& b)
+    std::sort(items.begin(), items.end(),
+              [](const PresetListItem& a, const PresetListItem& b)
               { return compareNatural(a.sortKey(), b.sortKey()) < 0; });
 }
