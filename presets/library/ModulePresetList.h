@@ -232,6 +232,9 @@ public:
     // asks for a refresh and, when told to, queues the "Files/Folder Changed
     // Error" box.
     bool reportMissingFile(const boost::filesystem::path& path, bool showMessage);
+    // Empties the seven metadata parameters of "PCore", only when all seven
+    // exist.
+    void clearMetaParameters();
 
     // ---------------------------------------------- folder file operations
     // The rename and delete of file folders belong to the file operations;
@@ -333,6 +336,10 @@ private:
     bool loadModulePreset(const boost::filesystem::path& path);
     bool loadTuningFile(const boost::filesystem::path& path);
     bool handToEngine(const char* bytes, size_t size);
+    // The container checks of the mapped bytes of a VST3 and a ".tfx" file.
+    bool handVst3PresetToEngine(const boost::filesystem::path& path, const char* bytes,
+                                size_t size);
+    bool handTfxPresetToEngine(const boost::filesystem::path& path, const char* bytes, size_t size);
 
     // The save steps.
     bool savePatch(const std::string& name, bool overwriteWithoutAsking, bool keepCurrent,
@@ -346,9 +353,11 @@ private:
     bool resolveExistingFile(const boost::filesystem::path& path, bool overwriteWithoutAsking,
                              const char* what, bool& probe);
     bool probeTargetFolder(const boost::filesystem::path& path);
-    void enterSavedPatch(const boost::filesystem::path& path, const std::string& name,
-                         const PresetFileName& fileName, std::optional<int64_t> existingID,
-                         bool keepCurrent);
+    // The database entry of a written patch, the relisting and the folders'
+    // notice.
+    void enterSavedPatch(PresetFileFolder& folder, const boost::filesystem::path& path,
+                         const std::string& name, const PresetFileName& fileName,
+                         std::optional<int64_t> existingID, bool keepCurrent);
 
     AM_PresetLibraryViewMan& viewMan;
     std::unique_ptr<PresetRootFolder> root;

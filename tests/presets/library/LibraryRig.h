@@ -4,10 +4,11 @@
 // database on files.
 #pragma once
 
-#include "LibraryViewManRecorder.h"
 #include "presetdb/TagsFixture.h"
+#include "tools/library-probe/LibraryViewManRecorder.h"
 
 #include "AM_Files/AM_FindDirectory.h"
+#include "AudioModulesFrame/ProductDataFolder.h"
 #include "platform/AM_ConfigValues.h"
 #include "presets/library/ModulePresetList.h"
 #include "presets/library/PresetFileFolder.h"
@@ -20,10 +21,52 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace qxr_test
 {
+
+inline void putLittle(std::string& out, uint64_t value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+struct VstChunk
+{
+    std::string id;
+    std::string bytes;
+    uint64_t offsetShift = 0; // added to the listed offset (to point outside)
+};
+
+// A VST3 preset file with the chunks in order and their list at the end;
+// listedCount replaces the number of entries the list claims.
+inline std::string vstPreset(const std::vector<VstChunk>& chunks, int32_t listedCount = -1)
+{
+    std::string file = "VST3";
+    putLittle(file, 1, 4);
+    file += std::string(32, '0');
+    std::string body;
+    std::vector<uint64_t> offsets;
+    const uint64_t first = 4 + 4 + 32 + 8;
+    for (const VstChunk& chunk : chunks)
+    {
+        offsets.push_back(first + body.size());
+        body += chunk.bytes;
+    }
+    putLittle(file, first + body.size(), 8);
+    file += body;
+    file += "List";
+    putLittle(file, listedCount < 0 ? chunks.size() : static_cast<uint64_t>(listedCount), 4);
+    for (size_t i = 0; i < chunks.size(); ++i)
+    {
+        file += chunks[i].id;
+        putLittle(file, offsets[i] + chunks[i].offsetShift, 8);
+        putLittle(file, chunks[i].bytes.size(), 8);
+    }
+    return file;
+}
 
 // The engine as a map of named parameters: texts are cut to their capacity,
 // every hand-over of a state is recorded.
@@ -103,6 +146,8 @@ public:
     std::string getStateInfo(const std::string& moduleName) override
     {
         stateRequests.push_back(moduleName);
+        if (Parameter* folder = find("PCore", "PFold"))
+            foldersAtState.push_back(folder->text);
         return state;
     }
     std::string getHostPresetData(const boost::filesystem::path&) override { return hostData; }
@@ -124,6 +169,7 @@ public:
     std::vector<Parameter> parameters;
     std::vector<StateGiven> states;
     std::vector<std::string> stateRequests;
+    std::vector<std::string> foldersAtState; // "PFold" whenever a state was taken
     std::vector<std::string> values;
     std::vector<std::string> interCom;
     std::vector<int32_t> refreshed;
@@ -135,22 +181,11 @@ public:
     bool acceptStates = true;
 };
 
-// A data folder "QuintarXR.data" that the user's setting points at, with the
-// engine, the recording view manager and helpers for preset files.
-class LibraryTest : public ::testing::Test
+// The product's data folder with the engine, the recording view manager and
+// helpers for preset files and databases.
+class LibraryTest : public ProductDataFolder
 {
 protected:
-    void SetUp() override
-    {
-        setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
-        AM_Platform::setMachineConfigRoot(machine.path());
-        dataFolder = root.file("QuintarXR.data");
-        std::filesystem::create_directories(dataFolder + "/Data");
-        ASSERT_TRUE(AM_Platform::writeConfigValue(AM_Platform::ConfigScope::User, "VEXO/QuintarXR",
-                                                  "DataPath", dataFolder));
-    }
-    void TearDown() override { AM_Platform::setMachineConfigRoot(""); }
-
     // The data folder's "Presets/QuintarXR" ("Local") and "UserPresets/
     // QuintarXR" ("User") folders.
     std::string local(const std::string& relative = "") const
@@ -188,8 +223,47 @@ protected:
         return out;
     }
 
-    TempDir root, config, machine;
-    std::string dataFolder;
+    // "depth - name" of the folder and every folder below it, in pre-order,
+    // joined by line feeds (what the log dump writes).
+    static std::string treeText(const PresetFolder& folder)
+    {
+        std::string text = std::to_string(folder.getDepth()) + " - " + folder.getNameRef() + "\n";
+        for (const PresetFolder* child : folder.getChildren())
+            text += treeText(*child);
+        return text;
+    }
+    // Lets the database's scan end and its state reach the list.
+    void settle(ModulePresetList& list)
+    {
+        if (const auto& db = list.getDatabase())
+            while (db->impl().isScanning())
+                std::this_thread::yield();
+        viewMan.tick();
+        viewMan.tick();
+    }
+    // The data folder's Scripts folder with the tags definition and NKS map.
+    std::string writeScripts()
+    {
+        const std::string scripts = dataFolder + "/Scripts";
+        EXPECT_TRUE(writeFile(scripts + "/QuintarXR_Presets.tags", kExampleDefinition));
+        EXPECT_TRUE(writeFile(scripts + "/QuintarXR.nksmap", kSynthMap));
+        viewMan.paths[3] = scripts;
+        return scripts;
+    }
+
+    // A database on the folder's files with the example tags, "\Local" on
+    // the data folder's presets folder, opened and scanned.
+    std::shared_ptr<AM_Presets::Database> openScannedDatabase(const DbFolder& db)
+    {
+        EXPECT_TRUE(writeFile(db.tags, kExampleDefinition));
+        EXPECT_TRUE(writeFile(db.nksmap, kSynthMap));
+        auto database = std::make_shared<AM_Presets::Database>(db.db);
+        database->addRootFolder("\\Local", local());
+        EXPECT_TRUE(openDb(database->impl(), db));
+        finishScan(database->impl());
+        return database;
+    }
+
     RecordingEngine engine;
     qxr_library::LibraryViewManRecorder viewMan{engine};
 };

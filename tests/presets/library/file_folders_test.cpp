@@ -174,12 +174,7 @@ protected:
         touch(local("Bass/Alpha.fxp"), std::string("CcnK\0\0\0\x10", 8));
         touch(local("Bass/Junked.qxp"));
         stdfs::create_directories(local("Bass/Deep"));
-        qxr_test::writeFile(db.tags, qxr_test::kExampleDefinition);
-        qxr_test::writeFile(db.nksmap, qxr_test::kSynthMap);
-        database = std::make_shared<AM_Presets::Database>(db.db);
-        database->addRootFolder("\\Local", local());
-        ASSERT_TRUE(qxr_test::openDb(database->impl(), db));
-        qxr_test::finishScan(database->impl());
+        database = openScannedDatabase(db);
         list = std::make_unique<ModulePresetList>(viewMan, "QuintarXR", "Presets", "main", 0);
         list->setDatabase(database);
         list->createRootFolder()->addChild(std::make_unique<PresetDBFolder>("Local", local()));

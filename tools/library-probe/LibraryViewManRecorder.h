@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -122,7 +123,12 @@ public:
     {
         return std::find(tasks.begin(), tasks.end(), task) != tasks.end();
     }
-    void record(const std::string& line) { lines.push_back(line); }
+    void record(const std::string& line)
+    {
+        lines.push_back(line);
+        if (echo)
+            echo(line);
+    }
     // The lines recorded since the last call.
     std::vector<std::string> takeLines()
     {
@@ -142,6 +148,8 @@ public:
     // "Backup + Save" 1, "Overwrite" 2, "Cancel" 0; an empty script cancels.
     std::deque<int32_t> overwriteAnswers;
     std::vector<std::string> lines;
+    // Hears every line as it is recorded, when set.
+    std::function<void(const std::string&)> echo;
 
 private:
     AM_PresetLibraryEngine& engineFace;
