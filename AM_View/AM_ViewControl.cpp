@@ -3,6 +3,7 @@
 #include "AM_View/AM_ViewControl.h"
 
 #include "AM_View/AM_Colour.h"
+#include "AM_View/AM_Graphic.h"
 #include "AM_View/AM_View_Interface.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
@@ -110,7 +111,10 @@ void AM_ViewControl::setupColoursAndGraphics(uint32_t kindBits, int32_t portTota
         for (int32_t i = 0; i < graphicCount; ++i)
         {
             AM_STD::sprintv(g_defaultName, "default%s", graphicNames[i]);
-            graphics[static_cast<size_t>(i)] = owner->findGraphic(g_defaultName);
+            AM_Graphic* graphic = owner->findGraphic(g_defaultName);
+            graphics[static_cast<size_t>(i)] = graphic;
+            if (graphic)
+                graphic->use(this);
         }
     }
 
@@ -167,6 +171,8 @@ void AM_ViewControl::setColourByName(AM_Colour* colour, const char* slotName)
 void AM_ViewControl::storeGraphic(AM_Graphic* graphic, int32_t index)
 {
     graphics[static_cast<size_t>(index)] = graphic;
+    if (graphic)
+        graphic->use(this);
     invalidate();
     if (owner && owner->isConstructionHistoryOn())
         sendMessage(AM_ViewKind::kControl, AM_ViewMsg::kPrototypeGraphic,

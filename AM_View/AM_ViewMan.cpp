@@ -1,9 +1,11 @@
 // The view manager's life (construction, beforeDelete, destruction), its
 // object messages, the controls joining and leaving with the timer and
-// display chains, the value-display records and the skin's colours.
+// display chains, the value-display records and the skin's colours (its
+// graphics are in AM_ViewManGraphics.cpp).
 #include "AM_View/AM_ViewMan.h"
 
 #include "AM_View/AM_Colour.h"
+#include "AM_View/AM_Graphic.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
 #include "AM_View/AM_View_Interface.h"
@@ -195,9 +197,12 @@ void AM_ViewMan::beforeDelete()
     registrar = nullptr;
 }
 
-// The control tree, the colours and the private audio manager.
+// The control tree, the graphics, the colours and the private audio
+// manager. The image loader stops before the bitmaps it loads go, and the
+// controls before the graphics and colours they paint with.
 void AM_ViewMan::deleteOwnedObjects()
 {
+    stopImageLoader();
     AM_ViewControl* tree = rootPane;
     rootPane = nullptr;
     rootView = nullptr;
@@ -206,6 +211,9 @@ void AM_ViewMan::deleteOwnedObjects()
     firstSelected = nullptr;
     timerChainHead = nullptr;
     displayChainHead = nullptr;
+    AM_Graphic* graphics = firstGraphic;
+    firstGraphic = nullptr;
+    delete graphics;
     AM_Colour* colours = firstColour;
     firstColour = nullptr;
     delete colours;
@@ -325,16 +333,6 @@ AM_Colour* AM_ViewMan::findColour(const char* colourName) const
     if (!colourName)
         return firstColour;
     return findIn(firstColour, colourName);
-}
-
-AM_Graphic* AM_ViewMan::findGraphic(const char*) const
-{
-    return nullptr;
-}
-
-const char* AM_ViewMan::getGraphicName(const AM_Graphic*) const
-{
-    return nullptr;
 }
 
 bool AM_ViewMan::readColourLine(AM_ScriptLine& line, bool editable)

@@ -1,12 +1,14 @@
 // The view manager of an open editor: the object host that every object of
 // the editor registers with, the control tree with its timer and display
-// chains, the skin's colours, the value-display records, the menu table, the
-// per-product instance record with its preferences, and the private audio
-// manager. It reaches the engine only through the editor-side parameter
-// provider it is given. The drawing subclass adds the window and the drawing
-// context; this class draws nothing.
+// chains, the skin's colours and graphics, the value-display records, the
+// menu table, the per-product instance record with its preferences, the
+// private audio manager, off-screen contexts and the image loader. It
+// reaches the engine only through the editor-side parameter provider it is
+// given. The drawing subclass adds the window and the drawing context; this
+// class draws only into the off-screen contexts it hands out.
 //
-// Thread: user interface, everything.
+// Thread: user interface, everything but the image loader, which runs on a
+// thread of its own and touches only the bitmaps it was given.
 #pragma once
 
 #include "AM_View/AM_Geometry.h"
@@ -15,14 +17,18 @@
 #include "AudioModulesFrame/framework/AM_ViewManBase.h"
 #include "ObjectLibrary/AM_Preferences.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+class AM_AGG_Context;
 class AM_AudioMan;
 class AM_Colour;
 class AM_Graphic;
+class AM_PngGraphic;
 class AM_PreferencesView;
 class AM_StopWatch;
 class AM_UndoObject;
@@ -39,11 +45,14 @@ struct AM_ViewInstanceRecord;
 // it until it is added to a parent.
 using AM_ControlFactory = AM_ViewControl* (*)(AM_ViewMan* viewMan, const AM_Rect& rect);
 
-// The text of a value that a control is changing, announced to the controls
-// of the display chain (message 60).
+// The text of a value that a control or a skin graphic is changing,
+// announced to the controls of the display chain (message 60), which show
+// it in the status line.
 struct AM_ValueHint
 {
     const AM_ModuleInfo* module = nullptr;
+    // What filled the record when no module did (a shape being edited).
+    const void* owner = nullptr;
     uint8_t shown = 0;
     char longName[32] = {};
     char valueText[39] = {};
@@ -101,9 +110,10 @@ public:
     const char* getName() const override;
     // The teardown before destruction: disengages the private audio manager,
     // releases the instance record (saving the product's preferences when
-    // this was its last editor), deletes the control tree, the colours and
-    // the object host, and, as the last view manager of the process, the
-    // controls registrar and every instance record. Runs once.
+    // this was its last editor), stops the image loader, deletes the control
+    // tree, the graphics, the colours and the object host, and, as the last
+    // view manager of the process, the controls registrar and every instance
+    // record. Runs once.
     virtual void beforeDelete();
 
     // ---------------------------------------------------- the product
@@ -183,13 +193,44 @@ public:
     // The colour or gradient element of exactly that name; with a null name
     // the first colour. Null when there is none.
     virtual AM_Colour* findColour(const char* colourName) const;
-    // The skin graphic of that name in the current theme; null while the
-    // skin has no graphics.
+    // Registers the graphic in the host and appends it to the top-level
+    // graphics; the list owns it.
+    virtual void addGraphic(AM_Graphic* graphic);
+    // The graphic of exactly that name in the current theme, else in theme
+    // 0; null when none (or for a null name).
     virtual AM_Graphic* findGraphic(const char* graphicName) const;
+    // The graphic of exactly that name made for the theme, searched depth
+    // first through the graphics and their frames.
+    AM_Graphic* findGraphicForTheme(const char* graphicName, uint32_t theme) const;
     bool hasGraphics() const { return firstGraphic != nullptr; }
-    // The name a skin script gives the graphic; null while the skin has no
-    // graphics.
+    AM_Graphic* getGraphics() const { return firstGraphic; }
+    // The name a skin script gives the graphic; null for no graphic.
     virtual const char* getGraphicName(const AM_Graphic* graphic) const;
+    // Reads one GRAPHIC or GR_PROPERTY line: a GRAPHIC line of a type that
+    // lines create makes that graphic unless one of the name exists; a
+    // GR_PROPERTY line goes to the graphic it names. The graphic made or
+    // found is editable and saved when the script is editable, neither when
+    // it is not. Returns whether the line was taken.
+    bool readGraphicLine(AM_ScriptLine& line, bool editable = true);
+    // The graphics section of the skin: every graphic's lines (message 39),
+    // then what graphics write after all others (message 40).
+    void writeGraphics(std::string& script) const;
+    // A bitmap graphic of the file; nothing is loaded yet. Owned by the
+    // caller until it is added.
+    AM_Graphic* createPngGraphic(const std::string& folder, const std::string& fileName,
+                                 int32_t graphicTheme);
+    // A new off-screen context of trunc(width) × trunc(height) pixels, owned
+    // by the caller.
+    AM_AGG_Context* createContext(const AM_Rect& r) const;
+    // The index 0..4 of the "Graphics Gamma" preference ("brighter",
+    // "bright", "neutral", "dark", "darker", or the index as a number); 2
+    // with an alert when it is missing or unknown. On the image loader's
+    // thread: the index read when the loader started, as the preference
+    // store belongs to the interface thread.
+    virtual int getGraphicsGamma();
+    // Makes every bitmap loaded afterwards count as transparent.
+    bool forceTransparency() const { return forcedTransparency.load(); }
+    void setForceTransparency(bool on) { forcedTransparency.store(on); }
     // Reads one COLOUR or COL_ELEMENT line: an existing colour of the name
     // takes the word, otherwise a new one is made (an element as the last
     // child of its parent). Lines without a name or with a zero word, and
@@ -300,6 +341,8 @@ public:
     virtual const AM_SkinTheme* findTheme(const char* name) const;
     virtual const AM_SkinTheme* getTheme(size_t index) const;
     virtual uint32_t getCurrentTheme() const { return currentTheme; }
+    // The theme whose graphics findGraphic looks for first.
+    void setCurrentTheme(uint32_t index) { currentTheme = index; }
     const std::string& getCurrentSetupPath() const { return currentSetupPath; }
     void setCurrentSetupPath(const std::string& path) { currentSetupPath = path; }
     virtual const std::string& getLastLoadedPath() const { return lastLoadedPath; }
@@ -326,8 +369,23 @@ public:
     AM_AudioMan* getOwnAudioManager() const { return ownAudioManager.get(); }
     int32_t getEditorOpenCount() const { return editorOpenCount; }
     bool isDeleting() const { return deleting != 0; }
+    // The editor scale, by which off-screen layers are sized too (1 at
+    // first).
     virtual float getScale() const { return scale; }
     virtual float getInverseScale() const { return inverseScale; }
+
+    // ------------------------------------------------- the image loader
+    // Starts the image loader on its own thread: rounds of message 127 to
+    // the bitmaps that exist now, until a round has nothing left to load or
+    // loads nothing new. A running loader is stopped first.
+    void startImageLoader();
+    // Asks the loader to stop after the bitmap it is loading and waits for
+    // it. Also done by beforeDelete.
+    void stopImageLoader();
+    // Waits until the loader has run out of work.
+    void waitForImageLoader();
+    // The rounds the last loader ran (diagnostics).
+    int imageLoaderRounds() const { return loaderRounds.load(); }
 
 private:
     friend struct AM_ViewInstanceRecord;
@@ -346,13 +404,14 @@ private:
     void readDefaultLine(AM_ScriptLine& line);
     void readReferenceLine(AM_ScriptLine& line);
     bool writeScriptFile(const std::string& path, const std::string& text);
+    void runImageLoader(const std::vector<AM_PngGraphic*>& bitmaps);
 
     uint8_t deleting = 0;
     AM_ViewInstanceRecord* instanceRecord = nullptr; // counted by countEditorInRecord
     std::unique_ptr<AM_AudioMan> ownAudioManager;
     AM_View_Interface* viewInterface = nullptr;
     void* editor = nullptr;
-    AM_Graphic* firstGraphic = nullptr;
+    AM_Graphic* firstGraphic = nullptr; // owns its later siblings
     AM_Colour* firstColour = nullptr;   // owns its later siblings
     AM_ViewControl* rootPane = nullptr; // owns its later siblings
     AM_ViewControl* currentControl = nullptr;
@@ -401,6 +460,11 @@ private:
     std::string currentSetupPath;
     std::string lastLoadedPath;
     std::string noGuiMessage;
+    std::atomic<bool> forcedTransparency{false};
+    std::thread imageLoaderThread;
+    std::atomic<bool> stopLoading{false};
+    std::atomic<int> loaderRounds{0};
+    std::atomic<int> loaderGamma{2};
 };
 
 // What the view managers of one product share in the process: the product's

@@ -46,13 +46,6 @@ const Table& parameterTable()
     return table;
 }
 
-float clampStep(float value)
-{
-    if (!(value >= -1.0f))
-        return value != value ? 0.0f : -1.0f;
-    return value > 1.0f ? 1.0f : value;
-}
-
 // Truncation of a position to a step index with its fraction: negative or
 // NaN positions give index 0 with fraction 0, positions at or past N give
 // the last step with fraction 0.
@@ -86,6 +79,13 @@ int32_t positiveModulo(int64_t value, int32_t steps)
 }
 
 } // namespace
+
+float AM_ModMapper::clampStep(float value)
+{
+    if (!(value >= -1.0f))
+        return value != value ? 0.0f : -1.0f;
+    return value > 1.0f ? 1.0f : value;
+}
 
 AM_ModMapper::AM_ModMapper(AM_AudioOwner* ownerManager, const char* name)
     : AM_AudioObject(ownerManager, name)
@@ -141,7 +141,8 @@ void AM_ModMapper::randomizeSteps()
             step = drawBipolar();
     for (float& copy : stepCopies)
         copy = kUnsetStep;
-    stepsVersion.fetch_add(1, std::memory_order_acq_rel);
+    stepsQueued.store(false, std::memory_order_release);
+    stepsVersion.store(p ? stepsDigest(p->Steps) : 0, std::memory_order_release);
 }
 
 bool AM_ModMapper::moduleAction(int32_t kind)
@@ -220,8 +221,9 @@ void AM_ModMapper::setParameter(int32_t localIndex, float, float)
         if (changed)
         {
             changeCounter.fetch_add(1, std::memory_order_acq_rel);
-            stepsVersion.fetch_add(1, std::memory_order_acq_rel);
+            stepsVersion.store(stepsDigest(p->Steps), std::memory_order_release);
         }
+        stepsQueued.store(false, std::memory_order_release);
         // Also without a change: a step count that waits in the parameter
         // queue (a preset's) may want maps no buffer holds.
         buildOrAsk();

@@ -170,6 +170,9 @@ public:
     // Thread: the instance's timer (not audio). Serves a build the audio
     // thread asked for.
     void serveBuildRequests();
+    // Thread: the setting side. New steps wait for the audio thread: builds
+    // the maps for them now, so that the chunk that applies them finds them.
+    void onDataBlockQueued(int32_t localIndex, const void* block) override;
     // Maps 1 to 9 of a buffer of maps from its map 0: its spectrum (forward
     // FFT of 2048 points) with bins K + 1 .. 1023 and the mean removed
     // (K = 2^(10 - k)), inverse FFT, scaled to map 0's peak unless the peak
@@ -217,8 +220,9 @@ public:
     bool isOutputSmoothed() const { return outputSmoothing; }
 
 private:
-    // What a buffer of maps was built from: the step count and the version
-    // of the steps.
+    // What a buffer of maps was built from: the step count and the digest
+    // of the steps (stepsDigest), so that maps built from steps that still
+    // wait in the parameter queue fit once the audio thread applies them.
     struct MapKey
     {
         int32_t steps = 0;
@@ -231,6 +235,10 @@ private:
     static uint32_t liveOf(uint32_t word) { return word & 3u; }
     static uint32_t pendingOf(uint32_t word) { return (word >> 2) & 3u; }
 
+    // A step as the block keeps it: within -1 .. 1, NaN as 0.
+    static float clampStep(float value);
+    // A digest of the bit patterns of kSteps steps.
+    static uint32_t stepsDigest(const float* steps);
     // The staircase of the steps into map 0 of a buffer.
     void buildStaircase(float* maps, int32_t steps, const float* values);
     // The "Num" index a build is for: a set of it waiting in the parameter
@@ -250,7 +258,13 @@ private:
     // Live buffer in bits 0-1, handed-over buffer in bits 2-3 (3: none).
     std::atomic<uint32_t> handover{kNoBuffer << 2};
     const float* liveMaps = nullptr;
+    // The digest of the block's steps, kept where the steps change.
     std::atomic<uint32_t> stepsVersion{0};
+    // The newest steps sent to the parameter queue (clamped), which a build
+    // prefers while they wait; guarded by mutex, the flag cleared on the
+    // audio thread once steps reach the block.
+    float queuedSteps[kSteps] = {};
+    std::atomic<bool> stepsQueued{false};
     std::atomic<bool> buildWanted{false};
     uint64_t lastChunk = ~uint64_t{0};
     float* spectrum = nullptr; // map 0's spectrum during a build

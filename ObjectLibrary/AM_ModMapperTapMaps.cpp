@@ -83,6 +83,31 @@ void AM_ModMapper::serveBuildRequests()
         updateTapMaps();
 }
 
+uint32_t AM_ModMapper::stepsDigest(const float* steps)
+{
+    uint32_t digest = 2166136261u; // FNV-1a
+    for (int32_t i = 0; i < kSteps; ++i)
+    {
+        digest ^= std::bit_cast<uint32_t>(steps[i]);
+        digest *= 16777619u;
+    }
+    return digest;
+}
+
+void AM_ModMapper::onDataBlockQueued(int32_t localIndex, const void* block)
+{
+    if (localIndex != kStps || !block)
+        return;
+    {
+        std::lock_guard<AM_STD::Mutex> guard(mutex);
+        const auto* steps = static_cast<const float*>(block);
+        for (int32_t i = 0; i < kSteps; ++i)
+            queuedSteps[i] = clampStep(steps[i]);
+        stepsQueued.store(true, std::memory_order_release);
+    }
+    updateTapMaps();
+}
+
 void AM_ModMapper::updateTapMaps()
 {
     AM_ModMapperParams* p = getMapperParams();
@@ -95,7 +120,8 @@ void AM_ModMapper::updateTapMaps()
     }
     std::lock_guard<AM_STD::Mutex> guard(mutex);
     const int32_t steps = stepCount(numIndexToBuild());
-    const uint32_t version = stepsVersion.load(std::memory_order_acquire);
+    const float* values = stepsQueued.load(std::memory_order_acquire) ? queuedSteps : p->Steps;
+    const uint32_t version = stepsDigest(values);
     const uint32_t word = handover.load(std::memory_order_acquire);
     const uint32_t live = liveOf(word);
     const uint32_t pending = pendingOf(word);
@@ -110,7 +136,7 @@ void AM_ModMapper::updateTapMaps()
         ++target;
     float* maps = buffers[target];
     const uint32_t change = changeCounter.load(std::memory_order_acquire);
-    buildStaircase(maps, steps, p->Steps);
+    buildStaircase(maps, steps, values);
     {
         std::lock_guard<AM_STD::Mutex> transforms(transformLock());
         buildBandLimitedMaps(maps);

@@ -496,6 +496,8 @@ void AM_AudioObject::setParameter(int32_t, float, float) {}
 
 void AM_AudioObject::setParameterComplex(int32_t, const void*, uint32_t) {}
 
+void AM_AudioObject::onDataBlockQueued(int32_t, const void*) {}
+
 bool AM_AudioObject::setParameterComplexDefault(int32_t)
 {
     return false;

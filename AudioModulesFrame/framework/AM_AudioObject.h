@@ -219,6 +219,12 @@ public:
     // Thread: audio or user interface (where the parameter manager sets).
     virtual void setParameter(int32_t localIndex, float value, float sampleRate);
     virtual void setParameterComplex(int32_t localIndex, const void* data, uint32_t size);
+    // Thread: the setting side (never audio). A set of a data block now waits
+    // for the audio thread, which copies it into storage at the start of its
+    // next callback; block is the whole block as it will then stand. A module
+    // may prepare there what the block will need on the audio thread (the
+    // base does nothing).
+    virtual void onDataBlockQueued(int32_t localIndex, const void* block);
     // Thread: the loading thread. Resets a data-block parameter to its
     // default, for a full preset that does not carry it; true when the
     // module did so (the base does not: false).

@@ -510,7 +510,8 @@ void AM_ParaMan::setParameterValueComplex(int32_t id, const void* data, uint32_t
     if (runDirect([&]() { writeBlock(id, data, count); }))
         return;
     // A text's bytes behind its terminator become zero, as in storage.
-    blockQueue.push(id, data, count, text ? nullptr : storage);
+    if (blockQueue.push(id, data, count, text ? nullptr : storage))
+        module->onDataBlockQueued(info.localIndex, blockQueue.pending(id));
 }
 
 void AM_ParaMan::writeBlock(int32_t id, const void* data, uint32_t count)
