@@ -41,12 +41,13 @@ void AM_PendingPreset::post(std::string_view name, std::string_view extension)
     storeText(kNameOffset, name, kNameBytes);
     storeText(kExtensionOffset, extension, kExtensionBytes);
 
-    const uint32_t start = sequence.load(std::memory_order_relaxed);
-    sequence.store(start + 1, std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_release);
+    // The odd count is taken with acquire, so that no word is stored before
+    // it; each word is stored with release, so that a reader that sees a new
+    // word also sees the odd count; the even count comes after every word.
+    sequence.fetch_add(1, std::memory_order_acq_rel);
     for (size_t i = 0; i < kWords; ++i)
-        words[i].store(staging[i], std::memory_order_relaxed);
-    sequence.store(start + 2, std::memory_order_release);
+        words[i].store(staging[i], std::memory_order_release);
+    sequence.fetch_add(1, std::memory_order_release);
     pending.store(true, std::memory_order_release);
     writing.clear(std::memory_order_release);
 }
@@ -61,10 +62,11 @@ std::optional<std::pair<std::string, std::string>> AM_PendingPreset::take()
         if (before & 1u)
             continue;
         std::array<uint64_t, kWords> copy{};
+        // Acquire loads: the count read after them is not read before them,
+        // and it shows a write whose words they saw.
         for (size_t i = 0; i < kWords; ++i)
-            copy[i] = words[i].load(std::memory_order_relaxed);
-        std::atomic_thread_fence(std::memory_order_acquire);
-        if (sequence.load(std::memory_order_relaxed) != before)
+            copy[i] = words[i].load(std::memory_order_acquire);
+        if (sequence.load(std::memory_order_acquire) != before)
             continue;
         pending.exchange(false, std::memory_order_acq_rel);
         // A write that finished after the copy stays pending for the next

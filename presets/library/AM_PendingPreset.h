@@ -4,7 +4,8 @@
 //
 // A sequence lock over fixed storage: the writer never waits for the reader
 // and never allocates; the reader takes a consistent copy or, while a write
-// is under way, tries again on its next tick. Two writers at once serialise
+// is under way, tries again on its next tick. No fences: every word is an
+// atomic stored with release and loaded with acquire. Two writers at once serialise
 // on a spin flag held only for the copy of the bytes. The bytes live in
 // atomic words, so the reader's copy is never a data race.
 #pragma once

@@ -106,26 +106,27 @@ public:
     using PresetFolder::PresetFolder;
     void onTreeRebuilt() override
     {
+        ++rebuilds;
         childList().clear();
         addChild(std::make_unique<PresetFolder>("Sub"))
             ->addChild(std::make_unique<PresetFolder>("Leaf"));
     }
+    int rebuilds = 0;
 };
 
 TEST_F(Notifications, OpenFoldersStayOpenAfterTheTreeWasRebuilt)
 {
     viewMan.setPreference("PresetManager", "Folder Expansion Level", "all levels", 0, 0, false);
-    PresetFolder* category =
-        list->getRoot()->addChild(std::make_unique<RebuildingFolder>("Category"));
+    auto* category = static_cast<RebuildingFolder*>(
+        list->getRoot()->addChild(std::make_unique<RebuildingFolder>("Category")));
     category->onTreeRebuilt();
-    PresetFolder* before = folder("\\Category\\Sub");
     list->stateChanged(*database, 2, 0);
     LogCapture log;
     list->browserPreferences()[ModulePresetList::kProfilePresetScan].setValue(true);
     list->stateChanged(*database, 6, 0);
     PresetFolder* after = folder("\\Category\\Sub");
     ASSERT_NE(after, nullptr);
-    EXPECT_NE(after, before) << "rebuilt";
+    EXPECT_EQ(category->rebuilds, 2) << "rebuilt by the ready report";
     EXPECT_TRUE(after->isExpanded());
     EXPECT_TRUE(folder("\\Local\\Bass")->isExpanded());
     EXPECT_TRUE(log.contains("database ready update in ")) << log.text();
