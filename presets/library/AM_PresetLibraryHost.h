@@ -8,6 +8,8 @@
 // Thread: user interface, unless an operation says otherwise.
 #pragma once
 
+#include "AudioModulesFrame/foundation/AM_TimerClient.h"
+
 #include <boost/filesystem/path.hpp>
 
 #include <cstdint>
@@ -43,14 +45,6 @@ constexpr bool carriesList(uint32_t message)
     return message == kSaveFolderSelected || message == kMarksChanged;
 }
 } // namespace AM_LibraryMessage
-
-// A task the view manager runs on every GUI tick (25 ms).
-class AM_TimerClient
-{
-public:
-    virtual ~AM_TimerClient() = default;
-    virtual void timerCallback() = 0;
-};
 
 // The running product as the library needs it.
 struct AM_LibraryProduct
@@ -122,8 +116,9 @@ public:
     // A stored preference text, or none.
     virtual std::optional<std::string> getPreference(const char* section, const char* key) = 0;
 
-    // Appends the task unless it is there already; removing during a tick
-    // takes effect after the tick.
+    // Appends the task unless it is there already (the view manager's timer
+    // clients, polled on every 25 ms tick); removing during a tick takes
+    // effect after the tick.
     virtual void addTimerTask(AM_TimerClient* task) = 0;
     virtual void removeTimerTask(AM_TimerClient* task) = 0;
 

@@ -88,7 +88,7 @@ private:
     {
     public:
         explicit DatabaseTicker(AM_Presets::Database& db) : database(db) {}
-        void timerCallback() override { database.timerCallback(); }
+        bool onTimer() override { return database.timerCallback(); }
 
     private:
         AM_Presets::Database& database;

@@ -580,17 +580,18 @@ void ModulePresetList::postPendingPreset(std::string_view name, std::string_view
     pendingPreset.post(name, extension);
 }
 
-void ModulePresetList::timerCallback()
+bool ModulePresetList::onTimer()
 {
     const auto taken = pendingPreset.take();
     if (!taken)
-        return;
+        return true;
     {
         FlagScope applying(applyingHostPreset);
         setCurrentPreset(taken->first, taken->second, std::nullopt);
     }
     viewMan.setStateChanged();
     viewMan.presetNameChanged();
+    return true;
 }
 
 // ------------------------------------------------- switches and favourites

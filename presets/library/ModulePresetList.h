@@ -204,8 +204,9 @@ public:
     // name from the patch library.
     void notifyCurrentPresetChanged(bool byUser);
 
-    // Applies a preset the host handed over (postPendingPreset), once.
-    void timerCallback() override;
+    // The GUI tick: applies a preset the host handed over
+    // (postPendingPreset), once. Always true: the list stays registered.
+    bool onTimer() override;
 
     // ----------------------------------------------------------- saving
 

@@ -115,8 +115,8 @@ public:
     void tick()
     {
         for (size_t i = 0; i < tasks.size(); ++i)
-            if (tasks[i])
-                tasks[i]->timerCallback();
+            if (tasks[i] && !tasks[i]->onTimer())
+                tasks[i] = nullptr;
         std::erase(tasks, static_cast<AM_TimerClient*>(nullptr));
     }
     bool hasTimerTask(const AM_TimerClient* task) const
