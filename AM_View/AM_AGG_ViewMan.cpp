@@ -37,9 +37,13 @@ void AM_AGG_ViewMan::beforeDelete()
 {
     if (isDeleting())
         return;
-    // The window's drags and the drawing context go with the window.
+    // The window's drags and the drawing context go with the window, which
+    // may outlive the view manager.
     sessionCore.reset();
     dragSession.reset();
+    if (window)
+        window->releaseClient();
+    windowAttached(nullptr);
     AM_ViewMan::beforeDelete();
 }
 

@@ -79,6 +79,8 @@ AM_WindowsWindow::AM_WindowsWindow(int w, int h, unsigned long parent,
         return;
     }
     window->setEventHandler([this](const WindowEvent& event) { (void)handleEvent(event); });
+    // An editor object may delete the view manager before its window.
+    window->setReleaseHandler([this] { client = nullptr; });
     if (client)
         client->windowAttached(window.get());
     window->takeFocus();
@@ -127,6 +129,7 @@ int AM_WindowsWindow::runLoopStep()
 {
     if (!window)
         return 0;
+    // Without the editor the events are still taken off the connection.
     const int handled = window->processEvents();
     if (window->readTimer() > 0 && client)
         client->windowTick();

@@ -38,8 +38,9 @@ public:
     // isOpen: without a display no window is made (error tells why).
     AM_WindowsWindow(int width, int height, unsigned long parent, AM_Platform::WindowClient* client,
                      const char* displayName = nullptr);
-    // Takes the window back from the client and destroys it; the last window
-    // of the process forgets the class.
+    // Takes the window back from the client (unless the client released it
+    // first) and destroys it; the last window of the process forgets the
+    // class.
     virtual ~AM_WindowsWindow();
     AM_WindowsWindow(const AM_WindowsWindow&) = delete;
     AM_WindowsWindow& operator=(const AM_WindowsWindow&) = delete;

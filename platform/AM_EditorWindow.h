@@ -56,6 +56,9 @@ public:
     virtual ScreenSize screenSize() = 0;
     // Null when drags cannot leave the window.
     virtual DragSourceWindow* dragSource() = 0;
+    // The editor that draws into the window goes away first: the window
+    // tells it nothing from now on.
+    virtual void releaseClient() {}
 };
 
 // An editor window without a display: the picture lands in an image of

@@ -88,6 +88,13 @@ public:
 
     // Called for every input event of the window.
     void setEventHandler(std::function<void(const WindowEvent&)> handler);
+    // Called when the editor releases the window (releaseClient).
+    void setReleaseHandler(std::function<void()> handler) { onRelease = std::move(handler); }
+    void releaseClient() override
+    {
+        if (onRelease)
+            onRelease();
+    }
     // Gives the window the keyboard focus.
     void takeFocus();
     // The name of the display the window is on.
@@ -134,6 +141,7 @@ private:
     std::unique_ptr<Connection> x;
     std::function<void(int, int, int, int)> onExpose;
     std::function<void(const WindowEvent&)> onEvent;
+    std::function<void()> onRelease;
     std::optional<std::string> ownClipboard;
     int timer = -1;
 };

@@ -112,6 +112,39 @@ TEST(EditorWindowClass, IsNamedOnceWhileAnyWindowLives)
     EXPECT_EQ(AM_WindowsWindow::classRegistrations(), before + 2);
 }
 
+TEST(EditorWindowClass, TheViewManagerMayGoBeforeItsWindowAndTheWindowBeforeItsViewManager)
+{
+    Xvfb server;
+    NEED_XVFB(server);
+    for (bool viewManagerFirst : {true, false})
+    {
+        auto viewMan = std::make_unique<AM_AGG_ViewMan>(nullptr);
+        viewMan->setUpTopControl({0, 0, 100, 80});
+        auto window =
+            std::make_unique<AM_WindowsWindow>(100, 80, 0, viewMan.get(), server.display());
+        ASSERT_TRUE(window->isOpen());
+        EXPECT_EQ(viewMan->getWindow(), window->getWindow());
+        if (viewManagerFirst)
+        {
+            viewMan.reset();
+        }
+        else
+        {
+            window.reset();
+            EXPECT_EQ(viewMan->getWindow(), nullptr);
+            viewMan->windowExposed(); // nothing to present into
+        }
+        if (window)
+        {
+            WindowEvent press;
+            press.kind = WindowEvent::kButtonPress;
+            press.button = Button1;
+            EXPECT_EQ(window->handleEvent(press), 0u) << "nobody to tell";
+            window->runLoopStep();
+        }
+    }
+}
+
 TEST(EditorWindowKeys, KeySymbolsBecomeProgramCodes)
 {
     struct Case
