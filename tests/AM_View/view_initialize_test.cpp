@@ -309,4 +309,19 @@ TEST_F(OpeningRig, LoadingAThemeStopsTheLoaderAndFitsTheWindowToItsPane)
     EXPECT_NE(control("LookA"), nullptr) << "an unknown theme changes nothing";
 }
 
+TEST_F(OpeningRig, TypedPreferenceReadsStoreTheDefaultOfAMissingValue)
+{
+    EXPECT_EQ(editor().getIntPreference("Font", "Size", 0, 9, 1), 9);
+    EXPECT_STREQ(editor().getPreference("Font", "Size", 0), "9");
+    EXPECT_FLOAT_EQ(editor().getFloatPreference("Font", "Offset", 0, -2.5f, 1), -2.5f);
+    EXPECT_FLOAT_EQ(editor().getFloatPreference("Font", "Offset", 0, 7.0f, 1), -2.5f)
+        << "stored, then read";
+    EXPECT_STREQ(editor().getPreference("AllViews", "Skin", 0, "Dark", 1), "Dark");
+    editor().setPreference("Font", "Size", "14", 0, 1, false);
+    editor().setPreference("Font", "Broken", "x", 0, 1, false);
+    EXPECT_EQ(editor().getIntPreference("Font", "Size", 0, 9, 1), 14);
+    EXPECT_EQ(editor().getIntPreference("Font", "Broken", 0, 9, 1), 9) << "unreadable";
+    EXPECT_STREQ(editor().getPreference("Font", "Broken", 0), "x") << "and left as it is";
+}
+
 } // namespace
