@@ -244,6 +244,9 @@ public:
     void setNextInDisplayChain(AM_ViewControl* next) { nextInDisplayChain = next; }
     void setNextSelected(AM_ViewControl* next) { nextSelected = next; }
     AM_ControlFactory getFactory() const { return factory; }
+    // Sets the rectangle alone: children and siblings stay where they are
+    // (layout containers place their children this way).
+    void setRectDirect(const AM_Rect& rect) { bounds = rect; }
     uint32_t getId() const { return getNumber(); }
     uint32_t getInvalidationCount() const { return invalidationCount; }
     AM_ViewControl* getParentControl() const;

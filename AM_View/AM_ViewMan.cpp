@@ -6,6 +6,7 @@
 
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_Graphic.h"
+#include "AM_View/AM_Layout.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
 #include "AM_View/AM_View_Interface.h"
@@ -425,6 +426,8 @@ void AM_ViewMan::registerControls()
     if (!registrar)
         return;
     AM_View_PlaceholderControl::registerTypes(*registrar);
+    AM_Layout::registerTypes(*registrar);
+    registrar->runTypeInstallers();
     registrar->getFormatters().registerStandardFormatters();
 }
 

@@ -134,6 +134,15 @@ public:
     // product has no preferences.
     const char* getPreference(const char* section, const char* key, int32_t id) override;
     void setAuthor(const char* text) override;
+    // The stored value read with "%d" or "%f", or the text; a missing one
+    // is stored quietly (saved with the preferences, no listener told) as
+    // the default, formatted with "%d" or "%f", and the default answered.
+    virtual int32_t getIntPreference(const char* section, const char* key, int32_t id,
+                                     int32_t defaultValue);
+    virtual float getFloatPreference(const char* section, const char* key, int32_t id,
+                                     float defaultValue);
+    virtual std::string getTextPreference(const char* section, const char* key, int32_t id,
+                                          const char* defaultValue);
     virtual void setPreferenceQuietly(const char* section, const char* key, const char* value,
                                       int32_t id, int32_t kind);
     virtual void readPreferences();

@@ -1,0 +1,119 @@
+// A fake engine behind the editor-side provider: modules and parameters
+// built by the test (matrix modules among them), values kept here, and the
+// edits recorded. The tables are complete before a view manager attaches.
+#pragma once
+
+#include "AM_View/AM_View_Interface.h"
+#include "AudioModulesFrame/foundation/AM_STD_Format.h"
+#include "AudioModulesFrame/framework/ParamInfo.h"
+
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace qxr_test
+{
+
+class FakeProvider : public AM_View_Interface
+{
+public:
+    // Returns the new module's index.
+    int32_t addModule(const char* name)
+    {
+        ModuleRecord record;
+        AM_STD::sprintv(record.info.shortName, "%s", name);
+        AM_STD::sprintv(record.info.displayName, "%s", name);
+        record.info.moduleIndex = static_cast<int32_t>(records.size());
+        record.flags = kModuleActive;
+        records.push_back(record);
+        setModuleRecords(records);
+        return record.info.moduleIndex;
+    }
+    ParamInfo& addParameter(int32_t module, const char* shortName, uint32_t type, float minimum,
+                            float maximum, float defaultValue, const char* longName = nullptr)
+    {
+        parameters.emplace_back(shortName, longName ? longName : shortName, type, minimum, maximum,
+                                defaultValue, "");
+        ParamInfo& info = parameters.back();
+        info.ParamID = static_cast<uint32_t>(parameters.size() - 1);
+        info.moduleIndex = module;
+        values.push_back(defaultValue);
+        return info;
+    }
+    // A matrix module: "Source", "Via" and rows of the seven fields.
+    int32_t addMatrix(const char* name, uint32_t rows)
+    {
+        const int32_t module = addModule(name);
+        addParameter(module, "Source", AM_ParamType::kInteger, 0, 40, 0);
+        addParameter(module, "Via", AM_ParamType::kInteger, 0, 40, 0);
+        static const char* const kFields[] = {"Dest", "Depth", "Curve", "Qntze",
+                                              "Rect", "Slew",  "SH"};
+        for (uint32_t row = 1; row <= rows; ++row)
+        {
+            for (const char* field : kFields)
+            {
+                char shortName[16];
+                AM_STD::sprintv(shortName, "%s%d", field, static_cast<int32_t>(row));
+                const bool depth = std::string(field) == "Depth";
+                addParameter(module, shortName,
+                             depth ? AM_ParamType::kFloat : AM_ParamType::kInteger,
+                             depth ? -100.0f : 0.0f, 1000, 0);
+            }
+        }
+        return module;
+    }
+    float value(int32_t index) const { return values.at(static_cast<size_t>(index)); }
+    void setValue(int32_t index, float v) { values.at(static_cast<size_t>(index)) = v; }
+    float value(const char* module, const char* name) { return value(id(module, name)); }
+    void setValue(const char* module, const char* name, float v) { setValue(id(module, name), v); }
+    int32_t id(const char* module, const char* name)
+    {
+        const ParamInfo* info = findParameter(module, name);
+        return info ? static_cast<int32_t>(info->ParamID) : -1;
+    }
+
+    ParamInfo* getParamInfo(int32_t index, bool) override
+    {
+        return index >= 0 && static_cast<size_t>(index) < parameters.size()
+                   ? &parameters[static_cast<size_t>(index)]
+                   : nullptr;
+    }
+    int32_t getNumParameters(bool) override { return static_cast<int32_t>(parameters.size()); }
+    const void* getValuePointer(int32_t index) override
+    {
+        return index >= 0 && static_cast<size_t>(index) < values.size()
+                   ? &values[static_cast<size_t>(index)]
+                   : nullptr;
+    }
+    void view_setParameter(int32_t index, const void* value) override
+    {
+        if (value && index >= 0 && static_cast<size_t>(index) < values.size())
+        {
+            values[static_cast<size_t>(index)] = *static_cast<const float*>(value);
+            edits.push_back(std::string(parameters[static_cast<size_t>(index)].shortName) + "=" +
+                            std::to_string(values[static_cast<size_t>(index)]));
+        }
+        AM_View_Interface::view_setParameter(index, value);
+    }
+    void parameterGesture(int32_t index, bool begin) override
+    {
+        gestures.push_back((begin ? "begin " : "end ") + std::to_string(index));
+    }
+    void setSourceNames(const std::vector<std::string>& names)
+    {
+        auto table = std::make_unique<AM_String32[]>(names.size() + 1);
+        for (size_t i = 0; i < names.size(); ++i)
+            table[i] = names[i].c_str();
+        setModSourceNames(std::move(table));
+    }
+
+    std::vector<std::string> edits;
+    std::vector<std::string> gestures;
+
+private:
+    std::vector<ModuleRecord> records;
+    std::deque<ParamInfo> parameters;
+    std::deque<float> values;
+};
+
+} // namespace qxr_test
