@@ -428,7 +428,6 @@ void AM_ViewControl::invalidate()
     owner->invalidateRect(&bounds);
 }
 
-void AM_ViewControl::setParentLabelText(const char*) {}
 
 // ---------------------------------------------------- state and selection
 

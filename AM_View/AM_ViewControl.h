@@ -166,7 +166,8 @@ public:
     virtual void setZLayer(uint32_t layer) { zLayer = layer; }
     virtual const AM_Rect* getRect() const { return &bounds; }
     virtual void getBounds(AM_Rect& out) const { out = bounds; }
-    // The caption label's text; the label types give it meaning.
+    // The text of the caption label: the first child, when it is a "Label"
+    // (containers do not look at their children).
     virtual void setParentLabelText(const char* text);
 
     // ------------------------------------------- state and selection
@@ -225,6 +226,30 @@ public:
     virtual void preferencesReloaded() {}
     // Whether the control takes the keys that no other control handles.
     virtual bool receivesUnhandledKeys() const { return false; }
+
+    // ------------------------- input hooks (AM_ViewControlInput.cpp)
+    // What the view manager's mouse and key dispatch hands the control;
+    // control types give them meaning. Points are in root coordinates;
+    // modifiers: 1 Shift, 2 secondary button, 4 Control, 8 Alt.
+    virtual void mouseDoubleClick(const AM_Point& point, uint32_t modifiers);
+    // Whether the control follows the drag that the press starts.
+    virtual bool mouseDown(const AM_Point& point, uint32_t modifiers);
+    virtual void mouseDrag(const AM_Point& point, uint32_t modifiers);
+    virtual void mouseUp(const AM_Point& point, uint32_t modifiers);
+    // One wheel step (+1 or -1 per notch); the base passes it to the parent.
+    virtual void mouseWheel(int32_t delta, uint32_t modifiers);
+    // The pointer came over the control: whether it follows the hover.
+    virtual bool mouseEnter(const AM_Point& previous, const AM_Point& point);
+    // A typed key for the control: whether it used the key.
+    virtual bool enterValueText(int32_t key, uint32_t modifiers);
+
+    // ------------------------------------------------ caption labels
+    // The text of a text control (labels answer theirs); nothing here.
+    virtual void setText(const char* text) { (void)text; }
+    virtual const char* getText() const { return nullptr; }
+    // The first child's text when that child is a "Label", else the
+    // control's own text; containers do not look at their children.
+    virtual const char* getLabelText();
 
     // ----------------------------------------------------- preferences
     virtual void registerPreferenceListeners(bool siblings,

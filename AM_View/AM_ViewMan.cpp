@@ -273,6 +273,12 @@ void AM_ViewMan::controlDestroyed(AM_ViewControl* control)
           &menuOwner, &rootView, &editRoot})
         if (*held == control)
             *held = nullptr;
+    // A text input of a control that goes has no buffer to write into.
+    if (textInputTarget == control)
+    {
+        textInputTarget = nullptr;
+        textInputBuffer = nullptr;
+    }
 }
 
 void AM_ViewMan::updateTimerChain()

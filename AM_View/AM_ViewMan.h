@@ -270,6 +270,17 @@ public:
     const AM_MenuEntry* getMenuEntry(int32_t index) const;
     int32_t getLastMenuEntry() const { return lastMenuEntry; }
 
+    // ------------------------------------------------------ text input
+    // A control asks for a line of text: the request is recorded (the
+    // drawing subclass opens the field). When the input ends, the text is in
+    // the buffer and the target hears message 67.
+    virtual void beginTextInput(AM_ViewControl* target, uint32_t maxLength, char* buffer,
+                                void* cookie, bool multiLine);
+    AM_ViewControl* getTextInputTarget() const { return textInputTarget; }
+    char* getTextInputBuffer() const { return textInputBuffer; }
+    uint32_t getTextInputMaxLength() const { return textInputMaxLength; }
+    int32_t getTextInputDepth() const { return textInputDepth; }
+
     // ---------------------------------------------------- undo history
     static constexpr int32_t kUndoRecords = 10;
     // The record (owned from now on) becomes the pending one, or a child of
@@ -457,6 +468,11 @@ private:
     std::unique_ptr<AM_StopWatch> stopWatch;
     AM_UndoObject* undoHistory = nullptr; // owns its later siblings
     AM_UndoObject* pendingUndo = nullptr;
+    AM_ViewControl* textInputTarget = nullptr;
+    char* textInputBuffer = nullptr;
+    void* textInputUser = nullptr;
+    uint32_t textInputMaxLength = 0;
+    int32_t textInputDepth = 0;
     uint8_t moveUndoOpen = 0;
     uint8_t keepUndoOpen = 0;
     uint8_t editorSession = 0;

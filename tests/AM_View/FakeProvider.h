@@ -7,6 +7,7 @@
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/framework/ParamInfo.h"
 
+#include <cstring>
 #include <deque>
 #include <string>
 #include <vector>
@@ -38,6 +39,7 @@ public:
         info.ParamID = static_cast<uint32_t>(parameters.size() - 1);
         info.moduleIndex = module;
         values.push_back(defaultValue);
+        blocks.emplace_back(info.isDataBlock() ? static_cast<size_t>(maximum) : 0, '\0');
         return info;
     }
     // A matrix module: "Source", "Via" and rows of the seven fields.
@@ -81,13 +83,26 @@ public:
     int32_t getNumParameters(bool) override { return static_cast<int32_t>(parameters.size()); }
     const void* getValuePointer(int32_t index) override
     {
-        return index >= 0 && static_cast<size_t>(index) < values.size()
-                   ? &values[static_cast<size_t>(index)]
-                   : nullptr;
+        if (index < 0 || static_cast<size_t>(index) >= values.size())
+            return nullptr;
+        std::vector<char>& block = blocks[static_cast<size_t>(index)];
+        return block.empty() ? static_cast<const void*>(&values[static_cast<size_t>(index)])
+                             : block.data();
     }
+    // The bytes of a data-block parameter.
+    std::string text(int32_t index) const { return blocks.at(static_cast<size_t>(index)).data(); }
     void view_setParameter(int32_t index, const void* value) override
     {
-        if (value && index >= 0 && static_cast<size_t>(index) < values.size())
+        std::vector<char>* block =
+            index >= 0 && static_cast<size_t>(index) < blocks.size() ? &blocks[index] : nullptr;
+        if (value && block && !block->empty())
+        {
+            std::memcpy(block->data(), value, block->size());
+            edits.push_back(std::string(parameters[static_cast<size_t>(index)].shortName) + "='" +
+                            std::string(block->data(), strnlen(block->data(), block->size())) +
+                            "'");
+        }
+        else if (value && index >= 0 && static_cast<size_t>(index) < values.size())
         {
             values[static_cast<size_t>(index)] = *static_cast<const float*>(value);
             edits.push_back(std::string(parameters[static_cast<size_t>(index)].shortName) + "=" +
@@ -114,6 +129,7 @@ private:
     std::vector<ModuleRecord> records;
     std::deque<ParamInfo> parameters;
     std::deque<float> values;
+    std::deque<std::vector<char>> blocks;
 };
 
 } // namespace qxr_test

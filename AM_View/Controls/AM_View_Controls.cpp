@@ -1,0 +1,32 @@
+// The rows of the control type table that the classes of this folder take.
+#include "AM_View/Controls/AM_View_Controls.h"
+
+#include "AM_View/AM_View_ControlsRegistrar.h"
+#include "AM_View/Controls/AM_View_Label.h"
+
+namespace AM_View_Controls
+{
+
+void registerTypes(AM_View_ControlsRegistrar& registrar)
+{
+    registrar.takeOverType("Label", &AM_View_Label::create, sizeof(AM_View_Label));
+}
+
+void install()
+{
+    AM_View_ControlsRegistrar::addTypeInstaller(&registerTypes);
+}
+
+namespace
+{
+
+// The plug-in links every component whole, so its editors get the controls
+// without a call of their own.
+struct InstallAtLoad
+{
+    InstallAtLoad() { install(); }
+} g_installAtLoad;
+
+} // namespace
+
+} // namespace AM_View_Controls
