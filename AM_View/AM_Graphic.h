@@ -70,6 +70,8 @@ public:
     virtual void use(void* user);
     virtual void setPathId(int32_t id) { pathId = id; }
     virtual int32_t getPathId() const { return pathId; }
+    // Whether the skin editor's graphics menu offers the graphic.
+    virtual bool isListedInMenus() const { return true; }
     // This graphic when name and script id match, else the same search in
     // the first child, then in the next sibling (depth first); null at the
     // end.

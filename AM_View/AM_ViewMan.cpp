@@ -7,8 +7,10 @@
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_Graphic.h"
 #include "AM_View/AM_Layout.h"
+#include "AM_View/AM_Menu.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
+#include "AM_View/AM_View_IModalMessageBox.h"
 #include "AM_View/AM_View_Interface.h"
 #include "AM_View/AM_View_PlaceholderControl.h"
 #include "AudioModulesFrame/engine/AM_AudioManager.h"
@@ -107,6 +109,7 @@ AM_ViewMan::AM_ViewMan(AM_View_Interface* providerInterface, void* editorObject)
 {
     kind = AM_ViewKind::kViewMan;
     stopWatch = std::make_unique<AM_StopWatch>(nullptr, "StopWatch");
+    stopWatch->run(AM_StopWatch::kStart, 0, 0.0);
     if (g_constructing)
         AM_STD::log("ALERT: MultiThreaded UI constrcution");
     g_constructing = true;
@@ -179,6 +182,7 @@ void AM_ViewMan::beforeDelete()
     deleting = 1;
     if (ownAudioManager)
         ownAudioManager->disengage();
+    unregisterViewsPreferenceListeners();
     if (rootPane)
         rootPane->unregisterPreferenceListeners(true);
     releaseInstanceRecord();
@@ -204,6 +208,8 @@ void AM_ViewMan::beforeDelete()
 void AM_ViewMan::deleteOwnedObjects()
 {
     stopImageLoader();
+    modalBoxQueue.clear();
+    currentModalBox.reset();
     AM_ViewControl* tree = rootPane;
     rootPane = nullptr;
     rootView = nullptr;
@@ -219,15 +225,8 @@ void AM_ViewMan::deleteOwnedObjects()
     firstColour = nullptr;
     delete colours;
     ownAudioManager.reset();
-}
-
-void AM_ViewMan::receiveMessage(AM_Object* sender, uint32_t message, uint32_t argument,
-                                void* pointer)
-{
-    if (message == AM_ViewMsg::kRefresh)
-        requestRefresh();
-    else
-        AM_Object::receiveMessage(sender, message, argument, pointer);
+    overlayList.clear();
+    overlayCompanion.clear();
 }
 
 const char* AM_ViewMan::getName() const
@@ -273,6 +272,10 @@ void AM_ViewMan::controlDestroyed(AM_ViewControl* control)
           &menuOwner, &rootView, &editRoot})
         if (*held == control)
             *held = nullptr;
+    removeFromOverlayList(control);
+    for (int32_t i = 1; i <= lastMenuEntry && menuOpen; ++i)
+        if (menuEntries[static_cast<size_t>(i)].target == control)
+            menuEntries[static_cast<size_t>(i)].target = nullptr;
     // A text input of a control that goes has no buffer to write into.
     if (textInputTarget == control)
     {
@@ -315,11 +318,6 @@ void AM_ViewMan::setValueHintShown(int32_t index, bool shown)
     if (displayChainHead)
         displayChainHead->receiveMessage(this, AM_ViewMsg::kValueHint, static_cast<uint32_t>(index),
                                          hint);
-}
-
-void AM_ViewMan::invalidateRect(const AM_Rect*)
-{
-    dirty = 1;
 }
 
 // ---------------------------------------------------- skin resources
