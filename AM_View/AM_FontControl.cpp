@@ -1,6 +1,7 @@
 // The font mixin of text controls and the process-wide font list.
 #include "AM_View/AM_FontControl.h"
 
+#include "AM_View/AM_Menu.h"
 #include "AM_View/AM_ScriptText.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/foundation/AM_STD_Text.h"
@@ -22,9 +23,8 @@ const char* const kFontSection = "Font";
 constexpr float kDefaultSize = 9.0f;
 constexpr float kDefaultVOffset = -2.0f;
 constexpr int32_t kDefaultAlignment = 1;
-// Entry flags of the menu table: a checkable entry, and one checked.
-constexpr uint32_t kCheckable = 0x20000;
-constexpr uint32_t kChecked = 0x40000;
+using AM_Menu::Flag::kCheckable;
+using AM_Menu::Flag::kChecked;
 
 struct SizeEntry
 {
@@ -38,12 +38,6 @@ constexpr SizeEntry kSizes[AM_FontControl::kSizeCount] = {
 
 const AM_PropertyName kHorizontalNames[] = {"left", "center", "right", ""};
 const AM_PropertyName kVerticalNames[] = {"top", "center", "bottom", ""};
-
-int32_t commandOf(int32_t item)
-{
-    return static_cast<int32_t>((static_cast<uint32_t>(item) << 16) |
-                                static_cast<uint32_t>(AM_FontControl::kFontCommand));
-}
 
 } // namespace
 
@@ -200,6 +194,31 @@ void AM_FontControl::cloned(AM_ViewControl* copy)
 
 // ------------------------------------------------------------------- menus
 
+bool AM_FontControl::buildContextMenu(const AM_Point& point, bool open)
+{
+    AM_ViewMan* viewMan = getViewMan();
+    if (!viewMan)
+        return false;
+    if (open)
+    {
+        viewMan->beginMenu(this, point, AM_MenuType_EditMenu);
+        viewMan->addMenuItem(0, 0, getName(), this, 0, 0);
+    }
+    AM_ViewControl::buildContextMenu(point, false);
+    addFontMenus(0);
+    return open ? viewMan->showMenu(this, AM_MenuType_EditMenu) : true;
+}
+
+bool AM_FontControl::handleMenuCommand(const AM_Point& point, int32_t menuContext,
+                                       int32_t entryIndex, const AM_MenuEntry* entry)
+{
+    if (!entry || entry->command == 0)
+        return true;
+    if (menuContext == AM_MenuType_EditMenu && handleFontCommand(entry))
+        return true;
+    return AM_ViewControl::handleMenuCommand(point, menuContext, entryIndex, entry);
+}
+
 void AM_FontControl::addFontMenus(int32_t parentMenu)
 {
     AM_ViewMan* viewMan = getViewMan();
@@ -213,15 +232,15 @@ void AM_FontControl::addFontMenus(int32_t parentMenu)
             continue;
         AM_STD::log("inserting %s", listed->getName());
         const uint32_t flags = kCheckable | (listed == font ? kChecked : 0u);
-        viewMan->addMenuItem(fonts, commandOf(0), listed->getName(), this, flags,
+        viewMan->addMenuItem(fonts, AM_menuCommand(0, kFontCommand), listed->getName(), this, flags,
                              reinterpret_cast<uintptr_t>(listed));
     }
     const int32_t sizes = viewMan->addSubMenu(parentMenu, "Font Size", this, false);
     for (const SizeEntry& entry : kSizes)
     {
         const uint32_t flags = kCheckable | (entry.size == fontSize ? kChecked : 0u);
-        viewMan->addMenuItem(sizes, commandOf(kFontSizeItem), entry.label, this, flags,
-                             static_cast<uint64_t>(entry.size));
+        viewMan->addMenuItem(sizes, AM_menuCommand(kFontSizeItem, kFontCommand), entry.label, this,
+                             flags, static_cast<uint64_t>(entry.size));
     }
 }
 

@@ -20,7 +20,7 @@ class AM_FontControl : public AM_ViewControl
 public:
     // The command of the font menus' entries (its high half: 0 a font, 1 a
     // size).
-    static constexpr int32_t kFontCommand = 19;
+    static constexpr int32_t kFontCommand = AM_EditMenuCmd_Font;
     static constexpr int32_t kFontSizeItem = 1;
     static constexpr int32_t kSizeCount = 15;
     static constexpr int32_t kPropertyCount = 4;
@@ -72,6 +72,13 @@ public:
     // Copies the four values and the font into a copy that is a font
     // control.
     virtual void cloned(AM_ViewControl* copy);
+
+    // The base's edit menu with the "Font" and "Font Size" submenus.
+    bool buildContextMenu(const AM_Point& point, bool open) override;
+    // The font submenus' entries of the edit menu; everything else to the
+    // base. A menu closed without a choice is handled.
+    bool handleMenuCommand(const AM_Point& point, int32_t menuContext, int32_t entryIndex,
+                           const AM_MenuEntry* entry) override;
 
     // The "Font" and "Font Size" submenus under the menu of the view
     // manager's open menu table.

@@ -92,6 +92,38 @@ void Base::recordUndo(const char* name, int32_t kind, bool children, bool siblin
     AM_ViewControl::recordUndo(name, kind, children, siblings);
 }
 
+void Base::paintTree(AM_Context* context, const AM_Rect& dirty, bool drawControls, bool decorations,
+                     bool siblings)
+{
+    if (siblings)
+    {
+        AM_ViewControl::paintTree(context, dirty, drawControls, decorations, true);
+        return;
+    }
+    if (isVisible(true) && (layoutDirty || getStateFlags() != 0))
+        performLayout(context, dirty);
+    AM_ViewControl::paintTree(context, dirty, drawControls, decorations, false);
+}
+
+bool Base::handleMenuCommand(const AM_Point& point, int32_t menuContext, int32_t entryIndex,
+                             const AM_MenuEntry* entry)
+{
+    if (menuContext == AM_MenuType_EditMenu && entry && entry->command != 0)
+        invalidateLayout();
+    return AM_ViewControl::handleMenuCommand(point, menuContext, entryIndex, entry);
+}
+
+AM_ViewControl* Base::getControlInPoint(const AM_Point& point, bool relative, AM_ViewControl* best)
+{
+    return clickThrough(this, AM_ViewControl::getControlInPoint(point, relative, best));
+}
+
+AM_ViewControl* clickThrough(AM_ViewControl* control, AM_ViewControl* hit)
+{
+    const bool editing = (control->getStateFlags() & AM_ControlState::kEditMode) != 0;
+    return hit == control && !editing ? nullptr : hit;
+}
+
 bool Base::performLayout(AM_Context* context, const AM_Rect& clip)
 {
     for (AM_ViewControl* child = getFirstChildControl(); child; child = child->getNextControl())
@@ -196,6 +228,12 @@ void Spacer::draw(AM_Context* context)
         context->setPaint(border);
         context->drawLine(from, to, lineSize);
     }
+}
+
+AM_ViewControl* Spacer::getControlInPoint(const AM_Point& point, bool relative,
+                                          AM_ViewControl* best)
+{
+    return clickThrough(this, AM_ViewControl::getControlInPoint(point, relative, best));
 }
 
 void registerTypes(AM_View_ControlsRegistrar& registrar)

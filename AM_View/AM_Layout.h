@@ -94,6 +94,10 @@ private:
 // counts as "Fixed" on both axes).
 ResizePolicy* policyOf(AM_ViewControl* control);
 
+// The hit of a click-transparent control: none instead of the control
+// itself outside the skin editor.
+AM_ViewControl* clickThrough(AM_ViewControl* control, AM_ViewControl* hit);
+
 // What a container does to lay itself out.
 class ILayouter
 {
@@ -129,6 +133,18 @@ public:
     // and redo come back to a laid-out state.
     void recordUndo(const char* name, int32_t kind, bool children, bool siblings) override;
 
+    // A visible container lays itself out first when its layout is flagged
+    // (or its state flags are set); then it paints as every control.
+    void paintTree(AM_Context* context, const AM_Rect& dirty, bool drawControls, bool decorations,
+                   bool siblings) override;
+    // A command of the edit menu flags the layout, then goes to the base.
+    bool handleMenuCommand(const AM_Point& point, int32_t menuContext, int32_t entryIndex,
+                           const AM_MenuEntry* entry) override;
+    // Outside the skin editor a press on the container itself falls through
+    // to what lies below.
+    AM_ViewControl* getControlInPoint(const AM_Point& point, bool relative,
+                                      AM_ViewControl* best) override;
+
     bool performLayout(AM_Context* context, const AM_Rect& clip) override;
     // The container's own algorithm.
     virtual void layoutChildren(AM_Context* context, const AM_Rect& clip) = 0;
@@ -160,7 +176,7 @@ public:
 
     const char* getTypeName() const override { return "Layout-Stack"; }
     // The background graphic, the background colour, a border of width 2.
-    virtual void draw(AM_Context* context) { drawContainer(context); }
+    void draw(AM_Context* context) override { drawContainer(context); }
     void layoutChildren(AM_Context* context, const AM_Rect& clip) override;
     // The placement pass of the orientation, from the current rectangle,
     // when a child is visible.
@@ -203,7 +219,7 @@ public:
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& rect);
 
     const char* getTypeName() const override { return "Layout-LineFlow"; }
-    virtual void draw(AM_Context* context) { drawContainer(context); }
+    void draw(AM_Context* context) override { drawContainer(context); }
     void layoutChildren(AM_Context* context, const AM_Rect& clip) override;
     // Places the items of one line at y and answers the item that starts
     // the next line, or null.
@@ -249,7 +265,10 @@ public:
 
     const char* getTypeName() const override { return "Layout-Spacer"; }
     // The background colour, then the separator line in the border colour.
-    virtual void draw(AM_Context* context);
+    void draw(AM_Context* context) override;
+    // Click-transparent outside the skin editor.
+    AM_ViewControl* getControlInPoint(const AM_Point& point, bool relative,
+                                      AM_ViewControl* best) override;
     int32_t getPropertyDescriptors(AM_View_Property* descriptors) override;
 
     void setLineSize(float value) { lineSize = value; }

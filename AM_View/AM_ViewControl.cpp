@@ -348,7 +348,6 @@ bool AM_ViewControl::checkVisibleOrTellParent()
     return up->isVisible(true) && isVisible(true);
 }
 
-
 // ---------------------------------------------------- state and selection
 
 void AM_ViewControl::setEditMode(bool on)

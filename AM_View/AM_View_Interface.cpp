@@ -523,3 +523,18 @@ const std::vector<AM_ModMatrix::Block>& AM_View_Interface::getModulationSources(
     }
     return matrixCache;
 }
+
+// ----------------------------------------------------- pending menus
+
+AM_View_Interface::PendingMenu* AM_View_Interface::getPendingMenu(int32_t index)
+{
+    const auto found = pendingMenus.find(index);
+    return found == pendingMenus.end() ? nullptr : &found->second;
+}
+
+void AM_View_Interface::setPendingMenu(int32_t index, AM_Menu::Menu&& menu)
+{
+    PendingMenu& entry = pendingMenus[index];
+    entry.menu = std::make_unique<AM_Menu::Menu>(std::move(menu));
+    entry.pending = true;
+}

@@ -13,6 +13,7 @@
 // Thread: user interface, every operation.
 #pragma once
 
+#include "AM_View/AM_Menu.h"
 #include "AM_View/AM_ModMatrix.h"
 #include "AM_View/AM_ViewPort.h"
 #include "AudioModulesFrame/foundation/AM_STD_Text.h"
@@ -20,6 +21,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -179,6 +181,18 @@ public:
     // The display names of the modulation sources, 32 characters each, the
     // table ended by an empty entry; null until the sources are known.
     virtual const AM_String32* getModSourceNames() { return modSourceString.get(); }
+    // A menu that a menu parameter (type word 0x804) holds for the labels
+    // bound to it, and whether it waits to be shown. The menus live here,
+    // never in a parameter's bytes.
+    struct PendingMenu
+    {
+        std::unique_ptr<AM_Menu::Menu> menu;
+        bool pending = false;
+    };
+    // Null when the parameter never held a menu.
+    virtual PendingMenu* getPendingMenu(int32_t index);
+    // The parameter's menu becomes this one, waiting.
+    virtual void setPendingMenu(int32_t index, AM_Menu::Menu&& menu);
     // Integer modulation-source selectors, modulation parameters and the two
     // source-usage masks.
     virtual bool isModulationParameter(const ParamInfo* descriptor);
@@ -233,6 +247,7 @@ private:
     bool hasPublishedTable = false;
     std::unique_ptr<AM_String32[]> modSourceString;
     std::vector<AM_ModMatrix::Block> matrixCache;
+    std::map<int32_t, PendingMenu> pendingMenus;
     bool matrixCacheBuilt = false;
     int32_t ledParameter = -1;
     int32_t pageParameter = -1;

@@ -2,6 +2,7 @@
 // mouse and key handling and the metadata text.
 #include "AM_View/Controls/AM_View_Label.h"
 
+#include "AM_View/AM_Menu.h"
 #include "AM_View/AM_ScriptText.h"
 #include "AM_View/AM_View_Interface.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
@@ -31,6 +32,13 @@ constexpr int32_t kMenuPort = 1;
 constexpr int32_t kTextColour = 1;
 constexpr size_t kAuthorChars = 127;
 constexpr size_t kMetaChars = 511;
+// The values of the label's own edit-menu entries.
+constexpr int32_t kParentClickThrough = 1;
+constexpr int32_t kMetaDisplay = 2;
+constexpr int32_t kAlignLeft = 3;
+constexpr int32_t kAlignCenter = 4;
+constexpr int32_t kAlignRight = 5;
+constexpr int32_t kHasShadow = 6;
 
 // A number of a PROPERTY value; 0 when the text holds none.
 int32_t scannedInt(const char* value)
@@ -193,8 +201,33 @@ void AM_View_Label::mouseDoubleClick(const AM_Point&, uint32_t)
         startTextInput();
 }
 
+bool AM_View_Label::popUpPendingMenu(const AM_Point& point, uint32_t modifiers)
+{
+    AM_ViewMan* viewMan = getViewMan();
+    AM_View_Interface* provider = viewMan ? viewMan->getViewInterface() : nullptr;
+    const ParamInfo* parameter = getParamInfo(kMenuPort);
+    AM_View_Interface::PendingMenu* held =
+        provider && parameter ? provider->getPendingMenu(static_cast<int32_t>(parameter->ParamID))
+                              : nullptr;
+    if (!held || !held->pending || !held->menu)
+        return false;
+    held->pending = false;
+    AM_Menu::Menu shown(std::move(*held->menu));
+    if (getParamInfo(kTextPort) && userEdit)
+    {
+        if (shown.getCount() > 0)
+            shown.addSeparator();
+        shown.addActionSimple("Edit Label...", [this] { startTextInput(); });
+    }
+    viewMan->beginMenu(this, point, AM_MenuType_ControlMenu);
+    viewMan->showMenuModel(shown, static_cast<int32_t>(modifiers));
+    return true;
+}
+
 bool AM_View_Label::mouseDown(const AM_Point& point, uint32_t modifiers)
 {
+    if ((getStateFlags() & AM_ControlState::kEditMode) == 0 && popUpPendingMenu(point, modifiers))
+        return true;
     if (AM_ViewControl* up = getParentControl())
         parentHasMouse = up->mouseDown(point, modifiers) ? 1 : 0;
     return parentHasMouse != 0;
@@ -388,4 +421,72 @@ void AM_View_Label::updateMetaDisplay()
     composed.resize(std::min(composed.size(), static_cast<size_t>(kMetaCapacity - 1)));
     std::memcpy(longText, composed.data(), composed.size());
     invalidate();
+}
+
+// ------------------------------------------------------- menus and hits
+
+AM_ViewControl* AM_View_Label::getControlInPoint(const AM_Point& point, bool relative,
+                                                 AM_ViewControl* best)
+{
+    AM_ViewControl* hit = AM_FontControl::getControlInPoint(point, relative, best);
+    return clickThrough ? AM_Layout::clickThrough(this, hit) : hit;
+}
+
+bool AM_View_Label::buildContextMenu(const AM_Point& point, bool open)
+{
+    AM_ViewMan* viewMan = getViewMan();
+    if (!viewMan)
+        return false;
+    if (open)
+    {
+        viewMan->beginMenu(this, point, AM_MenuType_EditMenu);
+        viewMan->addMenuItem(0, 0, getName(), this, 0, 0);
+    }
+    AM_FontControl::buildContextMenu(point, false);
+    const auto checked = [](bool on)
+    { return AM_Menu::Flag::kCheckable | (on ? AM_Menu::Flag::kChecked : 0u); };
+    const auto item = [&](int32_t value, const char* title, uint32_t flags)
+    {
+        viewMan->addMenuItem(0, AM_menuCommand(value, AM_EditMenuCmd_ControlSpecific), title, this,
+                             flags, 0);
+    };
+    item(kParentClickThrough, "parentClickThrough", checked(parentHasMouse != 0));
+    item(kMetaDisplay, "metaDisplay", checked(metaDisplay != 0));
+    viewMan->addMenuItem(0, 0, "-", this, AM_MenuEntry::kSeparator, 0);
+    item(kAlignLeft, "align left", checked(fontAlignment == 0));
+    item(kAlignCenter, "align center", checked(fontAlignment == 1));
+    item(kAlignRight, "align right", checked(fontAlignment == 2));
+    item(kHasShadow, "hasShadow", checked(hasShadow != 0));
+    return open ? viewMan->showMenu(this, AM_MenuType_EditMenu) : true;
+}
+
+bool AM_View_Label::handleMenuCommand(const AM_Point& point, int32_t menuContext,
+                                      int32_t entryIndex, const AM_MenuEntry* entry)
+{
+    if (!entry || entry->command == 0)
+        return true;
+    if (menuContext != AM_MenuType_EditMenu ||
+        (entry->command & 0xFFFF) != AM_EditMenuCmd_ControlSpecific)
+        return AM_FontControl::handleMenuCommand(point, menuContext, entryIndex, entry);
+    switch (entry->command >> 16)
+    {
+        case kParentClickThrough:
+            parentHasMouse = parentHasMouse ? 0 : 1;
+            break;
+        case kMetaDisplay:
+            metaDisplay = metaDisplay ? 0 : 1;
+            break;
+        case kAlignLeft:
+        case kAlignCenter:
+        case kAlignRight:
+            setFontAlignment(static_cast<uint32_t>((entry->command >> 16) - kAlignLeft));
+            break;
+        case kHasShadow:
+            hasShadow = hasShadow ? 0 : 1;
+            break;
+        default:
+            return true;
+    }
+    invalidate();
+    return true;
 }

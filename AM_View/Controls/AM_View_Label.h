@@ -46,7 +46,9 @@ public:
     // Text input on the name in edit mode, else on the connected text when
     // the user may edit it.
     void mouseDoubleClick(const AM_Point& point, uint32_t modifiers) override;
-    // Passed on to the parent; its answer says whether drags follow.
+    // Pops up the menu that the "Menu" parameter holds, when one waits;
+    // otherwise passed on to the parent, whose answer says whether drags
+    // follow.
     bool mouseDown(const AM_Point& point, uint32_t modifiers) override;
     void mouseDrag(const AM_Point& point, uint32_t modifiers) override;
     void mouseUp(const AM_Point& point, uint32_t modifiers) override;
@@ -76,7 +78,15 @@ public:
     void layoutLines(AM_Context* context);
     const std::vector<std::string>& getLines() const { return lines; }
 
-    virtual void draw(AM_Context* context);
+    void draw(AM_Context* context) override;
+    // A click-through label is hit in the skin editor only.
+    AM_ViewControl* getControlInPoint(const AM_Point& point, bool relative,
+                                      AM_ViewControl* best) override;
+    // The edit menu: the font control's entries, then the label's own.
+    bool buildContextMenu(const AM_Point& point, bool open) override;
+    // The label's own entries (edit menu, code 5, values 1 to 6).
+    bool handleMenuCommand(const AM_Point& point, int32_t menuContext, int32_t entryIndex,
+                           const AM_MenuEntry* entry) override;
 
     // Set by the code that creates a multi-line label.
     uint8_t multiLine = 0;
@@ -99,6 +109,7 @@ private:
     void drawWrapped(AM_Context* context, const char* wrapped, const AM_Rect& r,
                      const AM_Rect& clip);
     void startTextInput();
+    bool popUpPendingMenu(const AM_Point& point, uint32_t modifiers);
 
     char text[kTextBytes] = {};
     std::string abbreviatedText;

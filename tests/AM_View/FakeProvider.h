@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <deque>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,25 @@ public:
         }
         AM_View_Interface::view_setParameter(index, value);
     }
+    // Integer parameters with names show them; others as the base does.
+    void getValueString(int32_t index, const float* value, char* text, size_t bytes) override
+    {
+        const auto found = valueNames.find(index);
+        const float* shown = value ? value : static_cast<const float*>(getValuePointer(index));
+        const ParamInfo* info = getParamInfo(index, false);
+        if (found == valueNames.end() || !shown || !info)
+        {
+            AM_View_Interface::getValueString(index, value, text, bytes);
+            return;
+        }
+        const auto entry = static_cast<size_t>(*shown - info->minValue);
+        AM_STD::sprintvN(text, bytes, "%s",
+                         entry < found->second.size() ? found->second[entry].c_str() : "?");
+    }
+    void setValueNames(int32_t index, std::vector<std::string> names)
+    {
+        valueNames[index] = std::move(names);
+    }
     void parameterGesture(int32_t index, bool begin) override
     {
         gestures.push_back((begin ? "begin " : "end ") + std::to_string(index));
@@ -130,6 +150,7 @@ private:
     std::deque<ParamInfo> parameters;
     std::deque<float> values;
     std::deque<std::vector<char>> blocks;
+    std::map<int32_t, std::vector<std::string>> valueNames;
 };
 
 } // namespace qxr_test
