@@ -19,16 +19,4 @@ void install()
     AM_View_ControlsRegistrar::addTypeInstaller(&registerTypes);
 }
 
-namespace
-{
-
-// The plug-in links every component whole, so its editors get the controls
-// without a call of their own.
-struct InstallAtLoad
-{
-    InstallAtLoad() { install(); }
-} g_installAtLoad;
-
-} // namespace
-
 } // namespace AM_View_Controls

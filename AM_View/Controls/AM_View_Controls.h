@@ -1,7 +1,9 @@
 // The control classes of this folder take over their rows of the control
 // type table: install() hands the view managers' type registration the
-// function that does so. The plug-in installs them when it loads; a program
-// that links the controls without the plug-in calls install() itself.
+// function that does so. Whoever opens editors with these controls (the
+// format editors, the editor harness, the tests) installs them; every view
+// manager that registers its types afterwards makes controls of these
+// classes.
 //
 // Thread: user interface.
 #pragma once
