@@ -268,6 +268,36 @@ TEST_F(Layouts, ASpacerDrawsItsLineWhereTheAlignmentSays)
     context.screenshot("layout_spacer");
 }
 
+TEST_F(Layouts, AFlaggedContainerLaysItselfOutWhenPaintedEvenAsALaterSibling)
+{
+    box(*pane, 10, 10);
+    auto& stack = add<Stack>(*pane, {0, 100, 100, 100});
+    stack.setEditMode(false);
+    Box& child = add<Box>(stack, {50, 50, 10, 10});
+    child.setEditMode(false);
+    pane->setEditMode(false);
+    ASSERT_TRUE(stack.isLayoutDirty());
+    qxr_test::TestContext context(400, 300);
+    pane->getFirstChildControl()->paintTree(&context, {0, 0, 400, 300}, true, false, true);
+    EXPECT_FALSE(stack.isLayoutDirty());
+    EXPECT_FLOAT_EQ(child.getRect()->y, 100) << "placed by the stack";
+    EXPECT_FLOAT_EQ(child.getRect()->x, 45) << "centred";
+}
+
+TEST_F(Layouts, OutsideTheSkinEditorAClickOnTheContainerItselfFallsThrough)
+{
+    // The pane lies at (100, 50).
+    auto& stack = add<Stack>(*pane, {100, 50, 200, 200});
+    Box& child = add<Box>(stack, {110, 60, 20, 20});
+    auto& spacer = add<Spacer>(*pane, {400, 50, 50, 50});
+    EXPECT_EQ(pane->getControlInPoint({200, 150}, false, nullptr), &stack) << "in edit mode";
+    EXPECT_EQ(pane->getControlInPoint({420, 70}, false, nullptr), &spacer);
+    pane->setEditMode(false);
+    EXPECT_EQ(pane->getControlInPoint({200, 150}, false, nullptr), pane);
+    EXPECT_EQ(pane->getControlInPoint({115, 65}, false, nullptr), &child);
+    EXPECT_EQ(pane->getControlInPoint({420, 70}, false, nullptr), pane);
+}
+
 class LayoutScripts : public qxr_test::SkinRig
 {
 };

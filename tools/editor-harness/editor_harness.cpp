@@ -33,7 +33,8 @@
 //   paint                paints and empties the region
 // then writes the whole editor as frame.png. With DATA, tick and dirty read
 // its skin in the skin editor's mode, so that every control shows its frame.
-// fonts prints the fonts a fonts folder offers, one name a line.
+// fonts prints the fonts a fonts folder offers, one name a line, and writes
+// nothing.
 // host opens the editor with its controls as a VST3 host sees it (the
 // provider's edits normalised and clamped to 0..1) over the skin folder
 // SKIN (its Scripts folder with the product's main script, and its Fonts
@@ -684,6 +685,9 @@ int main(int argc, char** argv)
     Options options;
     if (!parseOptions(argc, argv, options))
         return usage();
+    // Listing fonts opens no editor and leaves nothing behind.
+    if (options.command == "fonts")
+        return runFonts(options);
     std::error_code error;
     fs::create_directories(options.out, error);
     g_log = std::fopen((options.out / "log.txt").c_str(), "w");
@@ -706,10 +710,6 @@ int main(int argc, char** argv)
     else if (options.command == "dirty")
     {
         status = runDirty(options);
-    }
-    else if (options.command == "fonts")
-    {
-        status = runFonts(options);
     }
     else if (options.command == "host")
     {

@@ -16,6 +16,17 @@ namespace
 using qxr_test::LogCapture;
 using qxr_test::MeasuringContext;
 
+// A control without ports, slots or children of its own.
+class Plain : public AM_ViewControl
+{
+public:
+    Plain(AM_ViewMan* viewMan, const AM_Rect& rect) : AM_ViewControl(viewMan, rect)
+    {
+        setupColoursAndGraphics(0, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, false);
+    }
+    const char* getTypeName() const override { return "Plain"; }
+};
+
 class Labels : public qxr_test::FakeEngineRig
 {
 protected:
@@ -203,6 +214,94 @@ TEST_F(Labels, ACaptionLabelTakesItsParentsTexts)
     caption->setText("Cutoff");
     EXPECT_STREQ(knob.getLabelText(), "Cutoff");
     EXPECT_STREQ(caption->getLabelText(), "Cutoff") << "a label answers its own text";
+}
+
+TEST_F(Labels, AWaitingMenuPopsUpWithAnEntryToEditTheText)
+{
+    const int32_t module = provider.addModule("Menus");
+    const auto menuParameter =
+        static_cast<int32_t>(provider.addParameter(module, "Choice", 0x804, 0, 16, 0).ParamID);
+    viewMan->beforeDelete();
+    viewMan.reset();
+    open();
+    AM_View_Label& l = label();
+    l.connectParameterPort(0, provider.getParamInfo(shortText, false));
+    l.connectParameterPort(1, provider.getParamInfo(menuParameter, false));
+    l.setEditMode(false);
+    AM_Menu::Menu waiting("Choices");
+    int chosen = 0;
+    waiting.addActionSimple("first", [&chosen] { chosen = 1; });
+    provider.setPendingMenu(menuParameter, std::move(waiting));
+
+    EXPECT_TRUE(l.mouseDown({5, 5}, 0));
+    const AM_Menu::Menu* shown = viewMan->getMenuModel();
+    ASSERT_NE(shown, nullptr);
+    std::vector<std::string> titles;
+    for (const auto& item : shown->getItems())
+        titles.push_back(item->getTitle());
+    EXPECT_EQ(titles, (std::vector<std::string>{"first", "", "Edit Label..."}));
+    auto* edit = dynamic_cast<AM_Menu::Action*>(shown->getItems().back().get());
+    ASSERT_NE(edit, nullptr);
+    EXPECT_TRUE(viewMan->getMenuModel()->execute(edit->getCommand()));
+    EXPECT_EQ(viewMan->getTextInputTarget(), &l);
+    EXPECT_FALSE(provider.getPendingMenu(menuParameter)->pending);
+    viewMan->endMenu();
+    EXPECT_FALSE(l.mouseDown({5, 5}, 0)) << "nothing waits: the press goes to the parent";
+}
+
+TEST_F(Labels, TheEditMenuHoldsTheFontMenusAndTheLabelsSwitches)
+{
+    AM_View_Label& l = label();
+    EXPECT_FALSE(l.buildContextMenu({}, true)) << "the base view manager shows no popup";
+    std::vector<const AM_MenuEntry*> entries;
+    for (int32_t i = 1; i <= viewMan->getLastMenuEntry(); ++i)
+        entries.push_back(viewMan->getMenuEntry(i));
+    const auto find = [&](const char* title) -> const AM_MenuEntry*
+    {
+        for (const AM_MenuEntry* entry : entries)
+            if (entry->text && std::string(entry->text) == title)
+                return entry;
+        return nullptr;
+    };
+    EXPECT_STREQ(entries.front()->text, l.getName());
+    ASSERT_NE(find("Font"), nullptr);
+    ASSERT_NE(find("14px"), nullptr);
+    ASSERT_NE(find("align right"), nullptr);
+    EXPECT_EQ(find("align center")->flags & 0x40000u, 0x40000u) << "the current alignment";
+    EXPECT_TRUE(l.handleMenuCommand({}, AM_MenuType_EditMenu, 1, find("align right")));
+    EXPECT_EQ(l.getFontAlignment(), 2u);
+    EXPECT_FALSE(l.handleMenuCommand({}, AM_MenuType_EditMenu, 1, find("14px")))
+        << "a size goes on to the base";
+    EXPECT_FLOAT_EQ(l.getFontSize(), 14);
+    AM_MenuEntry other;
+    other.command = AM_menuCommand(9, AM_EditMenuCmd_ControlSpecific);
+    EXPECT_TRUE(l.handleMenuCommand({}, AM_MenuType_EditMenu, 1, &other));
+    EXPECT_TRUE(l.handleMenuCommand({}, AM_MenuType_EditMenu, 0, nullptr));
+    viewMan->endMenu();
+}
+
+TEST_F(Labels, AClickThroughLabelIsHitInTheSkinEditorOnly)
+{
+    AM_View_Label& l = label({10, 10, 64, 12});
+    l.setProperty("clickThrough", 0, "yes");
+    EXPECT_EQ(pane->getControlInPoint({20, 15}, false, nullptr), &l);
+    l.setEditMode(false);
+    EXPECT_EQ(pane->getControlInPoint({20, 15}, false, nullptr), pane);
+}
+
+TEST_F(Labels, ACaptionLabelIsMadeOverTheControlsRectangle)
+{
+    auto& knob = add<Plain>({100, 100, 48, 48});
+    knob.createParentLabel(0x17 << 8);
+    auto* caption = dynamic_cast<AM_View_Label*>(knob.getFirstChildControl());
+    ASSERT_NE(caption, nullptr);
+    EXPECT_TRUE(caption->isParentLabel());
+    EXPECT_STREQ(caption->getText(), knob.getName());
+    EXPECT_STREQ(knob.getLabelText(), knob.getName());
+    knob.setParentLabelText("Cutoff");
+    EXPECT_STREQ(caption->getText(), "Cutoff");
+    EXPECT_FLOAT_EQ(caption->getRect()->y, 148) << "below the control";
+    EXPECT_FLOAT_EQ(caption->getRect()->x, 92) << "centred: 48 − 64 halved";
 }
 
 class MetaLabels : public qxr_test::ControlsRig
