@@ -23,6 +23,10 @@ std::optional<std::string> currentFolderRestriction(const ModulePresetList& list
     const std::string& path = list.currentFolderPath;
     if (path.empty() || path == "/")
         return std::nullopt;
+    // A category folder lists by its tag, not by a place: no preset lies
+    // at its tree path.
+    if (const PresetFolder* current = list.getCurrentFolder(); current && !current->holdsFiles())
+        return std::nullopt;
     return path;
 }
 

@@ -42,7 +42,8 @@ ModulePresetList* usableListOf(const PresetFolder& folder);
 ModulePresetList* readyListOf(const PresetFolder& folder);
 
 // The list's current-folder path as the restriction of a query; none for
-// the whole library (an empty path or "/").
+// the whole library (an empty path or "/") and for a current folder that
+// holds no files.
 std::optional<std::string> currentFolderRestriction(const ModulePresetList& list);
 
 // The log line of a failed query, with the error text for "%s".
