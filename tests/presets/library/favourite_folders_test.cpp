@@ -5,6 +5,7 @@
 // a promised file is delivered into.
 #include "CategoryRig.h"
 
+#include "presets/library/PresetCategoryFolders.h"
 #include "presets/library/PresetFavouriteFolders.h"
 
 #include <gtest/gtest.h>
@@ -78,6 +79,8 @@ TEST_F(FavouriteFolders, FoldersCountTheirMarkWithJunkWhateverShowJunkSays)
     EXPECT_EQ(listed(favourite(1)), (Strings{"a", "c"}));
     EXPECT_EQ(favourite(1).getTagID(), std::optional<int64_t>(1));
     EXPECT_EQ(folder("\\Favourites").numChildren(), 4u);
+    EXPECT_EQ(PresetCategoryFolders().createFavouritesFolder(1)->numChildren(), 0u)
+        << "a favourites group of one tag holds junk alone";
 }
 
 TEST_F(FavouriteFolders, DroppedPresetsAllTakeTheFoldersMark)

@@ -257,3 +257,39 @@ TEST_F(MetaDataFolders, IconsComeFromTheParentExceptForTheNoValueFolder)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST(CategoryFolderPromises, ValueFoldersArePromisedUnderNamesFitForFiles)
+{
+    struct Case
+    {
+        const char* name;
+        const char* folderName;
+        const char* zipName;
+    };
+    const Case cases[] = {
+        {"AC/DC: Live", "AC DC  Live", "AC DC  Live.zip"},
+        {".hidden", "_hidden", "_hidden.zip"},
+        {" \"*?\" ", "folder", "folder.zip"},
+        {"..", "_.", "_..zip"},
+        {"a\\b|c<d>e=f%g", "a b c d e f g", "a b c d e f g.zip"},
+    };
+    for (const Case& c : cases)
+    {
+        PresetMetaDataFolder folder(c.name, "p.author=?", c.name, "Change Author To %1",
+                                    kAuthorFieldCode);
+        std::vector<AM_Clipboard::Item> items;
+        folder.addClipboardItems(items, nullptr, PresetFolder::kClipboardFolder);
+        folder.addClipboardItems(items, nullptr, PresetFolder::kClipboardZip);
+        ASSERT_EQ(items.size(), 2u);
+        EXPECT_EQ(items[0].type, AM_Clipboard::Type::Folders);
+        EXPECT_TRUE(items[0].promised);
+        EXPECT_EQ(items[0].getValue(AM_Clipboard::kDropName), c.folderName) << c.name;
+        EXPECT_EQ(items[1].type, AM_Clipboard::Type::ZipArchive);
+        EXPECT_EQ(items[1].getValue(AM_Clipboard::kDropName), c.zipName) << c.name;
+    }
+}
+
+} // namespace
