@@ -168,17 +168,30 @@ void AM_VoiceCircuit::takeLaneSnapshot(int32_t slot, const AM_ProcessContext* co
 void AM_VoiceCircuit::restoreLaneSnapshot(int32_t slot, AM_ProcessContext* context) const
 {
     const auto lanes = static_cast<int32_t>(context->modSourceCount);
-    for (int32_t l = 0; l < lanes; ++l)
+    // Run by run of lanes outside the batch lanes (the bus keeps a lane's
+    // values one after the other, and the lanes in order).
+    for (int32_t l = 0; l < lanes;)
     {
         if ((batchLanes >> l) & 1u)
+        {
+            ++l;
             continue;
-        std::memcpy(context->modValues + static_cast<size_t>(l) * kModValuesPerChunk,
-                    laneSnapshots[slot] + static_cast<size_t>(l) * kModValuesPerChunk,
-                    sizeof(float) * kModValuesPerChunk);
+        }
+        int32_t end = l + 1;
+        while (end < lanes && !((batchLanes >> end) & 1u))
+            ++end;
+        const auto from = static_cast<size_t>(l);
+        const auto count = static_cast<size_t>(end - l);
+        std::memcpy(context->modValues + from * kModValuesPerChunk,
+                    laneSnapshots[slot] + from * kModValuesPerChunk,
+                    sizeof(float) * kModValuesPerChunk * count);
         if (context->modCurrentValues)
-            context->modCurrentValues[l] = currentSnapshots[slot][l];
+            std::memcpy(context->modCurrentValues + from, currentSnapshots[slot] + from,
+                        sizeof(float) * count);
         if (context->laneActivity)
-            context->laneActivity[l] = activitySnapshots[slot][l];
+            std::memcpy(context->laneActivity + from, activitySnapshots[slot] + from,
+                        sizeof(uint32_t) * count);
+        l = end;
     }
     context->currentKey = keySnapshots[slot][0];
     context->currentVelocity = keySnapshots[slot][1];
