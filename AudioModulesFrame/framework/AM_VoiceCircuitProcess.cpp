@@ -196,6 +196,8 @@ void AM_VoiceCircuit::processChunk(uint32_t first, uint32_t blocks, AM_RunRecord
         circuitState->chunkLength = blocks;
         circuitState->chunkOffset = first;
     }
+    if (AM_CircuitParams* header = getCircuitParams())
+        prepareRunEntries(*header);
     beginBatch(record, context);
     const auto n = static_cast<int32_t>(blocks);
     const int32_t current = context->currentVoice;
@@ -879,6 +881,48 @@ uint32_t AM_VoiceCircuit::voiceSourceValues(voiceData& d, uint32_t first, uint32
     return count;
 }
 
+void AM_VoiceCircuit::prepareRunEntries(const AM_CircuitParams& header)
+{
+    runEntryCount = 0;
+    const uint32_t order =
+        header.orderLength < header.runCount ? header.orderLength : header.runCount;
+    const uint32_t count = order < kRunEntries ? order : kRunEntries;
+    for (uint32_t i = 0; i < count; ++i)
+        runEntries[i] = runEntry(header, i);
+    runEntryCount = count;
+}
+
+AM_VoiceCircuit::RunEntry AM_VoiceCircuit::runEntry(const AM_CircuitParams& header,
+                                                    uint32_t i) const
+{
+    if (i < runEntryCount)
+        return runEntries[i];
+    RunEntry entry{};
+    entry.index = header.runOrder[i];
+    if (entry.index >= header.runCount)
+        return entry;
+    AM_AudioObject* module = header.runs[entry.index].module;
+    entry.module = module;
+    if (!module)
+        return entry;
+    entry.strideFloats = module->getVoiceStride() / 4;
+    entry.alwaysActive = module->hasKind(AM_Kind::kAlwaysActive);
+    entry.throughCircuit = !module->isCircuit() && module->isUsed();
+    entry.copiesAll = module->hasKind(AM_Kind::kCopiesAllModSources);
+    entry.firstOutput = module->getFirstModulationOutput();
+    entry.outputs = module->hasModulationOutputs() ? module->getModulationOutputs() : 0;
+    return entry;
+}
+
+void AM_VoiceCircuit::publishEntry(AM_ProcessContext* context, const RunEntry& entry,
+                                   uint32_t first, uint32_t blocks)
+{
+    if (entry.copiesAll)
+        publishModValues(context, entry.module, first, blocks);
+    else
+        publishModOutputs(context, entry.module, entry.firstOutput, entry.outputs, first, blocks);
+}
+
 // Runs the modules for voice v with that voice's state, from run-order
 // position `from` on. At the batch module the voice may start to wait: the
 // run stops there and tells where; else the voices waiting before it are
@@ -897,20 +941,20 @@ AM_VoiceCircuit::ChildrenRun AM_VoiceCircuit::runChildren(int32_t v, uint32_t fi
         header->orderLength < header->runCount ? header->orderLength : header->runCount;
     for (uint32_t i = from; i < order; ++i)
     {
-        const uint32_t index = header->runOrder[i];
-        if (index >= header->runCount)
+        const RunEntry entry = runEntry(*header, i);
+        if (entry.index >= header->runCount)
             break;
-        AM_RunRecord* shared = &header->runs[index];
-        AM_AudioObject* module = shared->module;
+        AM_RunRecord* shared = &header->runs[entry.index];
+        AM_AudioObject* module = entry.module;
         const bool atBatch = static_cast<int32_t>(i) == batchPosition;
-        if (!module || (idle && !module->hasKind(AM_Kind::kAlwaysActive)))
+        if (!module || (idle && !entry.alwaysActive))
         {
             if (atBatch)
                 joinDeferredVoices(context);
             continue;
         }
         AM_RunRecord run = *shared;
-        const int32_t offset = v * (module->getVoiceStride() / 4);
+        const int32_t offset = v * entry.strideFloats;
         run.state = shared->state ? shared->state + offset : nullptr;
         run.voice = static_cast<uint8_t>(v);
         run.stateOffset = offset;
@@ -918,7 +962,7 @@ AM_VoiceCircuit::ChildrenRun AM_VoiceCircuit::runChildren(int32_t v, uint32_t fi
         run.inherited = record->inherited;
         uint32_t chunkOffset = first;
         uint32_t chunkLength = blocks;
-        if (atBatch && tryDefer(module, run, &chunkOffset, &chunkLength, context))
+        if (atBatch && tryDefer(entry, run, &chunkOffset, &chunkLength, context))
         {
             finished = finished || (run.stateFlags & AM_RunRecord::kVoiceFinished) != 0;
             if (current)
@@ -929,20 +973,20 @@ AM_VoiceCircuit::ChildrenRun AM_VoiceCircuit::runChildren(int32_t v, uint32_t fi
         }
         if (atBatch)
             joinDeferredVoices(context);
-        if (!module->isCircuit() && module->isUsed())
+        if (entry.throughCircuit)
         {
             runModule(this, &chunkOffset, &chunkLength, &run, context);
         }
         else if (run.fading)
         {
             runModuleFading(&chunkOffset, &chunkLength, &run, context);
-            publishModValues(context, module, first, blocks);
+            publishEntry(context, entry, first, blocks);
         }
         else if (run.stateFlags & 1u)
         {
             if (run.process)
                 run.process(&chunkOffset, &chunkLength, &run, context);
-            publishModValues(context, module, first, blocks);
+            publishEntry(context, entry, first, blocks);
         }
         if (run.stateFlags & AM_RunRecord::kVoiceFinished)
             finished = true;
