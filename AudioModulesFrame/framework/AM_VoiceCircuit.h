@@ -394,6 +394,13 @@ private:
     // Voice processing: each chunk, the scheduled changes and the sounding voices.
     void processChunk(uint32_t first, uint32_t blocks, AM_RunRecord* record,
                       AM_ProcessContext* context);
+    // The voices a chunk of n blocks processes, in order (sounding ones and
+    // the current voice, then those that start in it, the latest start
+    // last) into list; their count. Ends the fast releases that faded out.
+    int32_t chunkVoices(int32_t n, int32_t current, int32_t* list);
+    // After a chunk of n blocks: the silent-block counts, and how many
+    // voices sound.
+    int32_t countSounding(int32_t n);
     void processVoiceInChunk(int32_t v, uint32_t first, uint32_t blocks, AM_RunRecord* record,
                              AM_ProcessContext* context);
     void runScheduledChange(int32_t v, int32_t blockInChunk, AM_ProcessContext* context);

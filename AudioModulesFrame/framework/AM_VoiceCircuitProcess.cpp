@@ -205,7 +205,36 @@ void AM_VoiceCircuit::processChunk(uint32_t first, uint32_t blocks, AM_RunRecord
     currentVoice = current;
 
     int32_t list[kMaxVoices];
-    int32_t count = 0;
+    const int32_t count = chunkVoices(n, current, list);
+    if (count == 0)
+    {
+        if (!currentValid)
+        {
+            // Repaired first, so that the next chunk renders again.
+            context->currentVoice = 0;
+            currentVoice = 0;
+            AM_ASSERT(false, "somehow no current voice available");
+        }
+        AM_STD::log("no current Voice %d", current);
+        return;
+    }
+
+    for (int32_t i = 0; i < count; ++i)
+        processVoiceInChunk(list[i], first, blocks, record, context);
+    finishDeferredVoices(context);
+
+    const int32_t sounding = countSounding(n);
+    context->currentVoice = currentVoice;
+    for (int32_t& v : channelVoice)
+        v = -1;
+    AM_VoiceSettings& s = settings();
+    if (sounding == 0 && s.lastPlaying > 0)
+        sendMessage(0, kNoVoiceSounds, 0, nullptr);
+    s.lastPlaying = sounding;
+}
+
+int32_t AM_VoiceCircuit::chunkVoices(int32_t n, int32_t current, int32_t* list)
+{
     for (int32_t v = 0; v < kMaxVoices; ++v)
     {
         voiceData& d = voice(v);
@@ -219,6 +248,7 @@ void AM_VoiceCircuit::processChunk(uint32_t first, uint32_t blocks, AM_RunRecord
             d.chunksTillNextEvent = voiceData::kIdle;
         }
     }
+    int32_t count = 0;
     for (int32_t v = 0; v < kMaxVoices; ++v)
         if (voice(v).playing >= 1 || v == current)
             list[count++] = v;
@@ -240,23 +270,11 @@ void AM_VoiceCircuit::processChunk(uint32_t first, uint32_t blocks, AM_RunRecord
     }
     if (latest >= 0)
         list[count++] = latest;
-    if (count == 0)
-    {
-        if (!currentValid)
-        {
-            // Repaired first, so that the next chunk renders again.
-            context->currentVoice = 0;
-            currentVoice = 0;
-            AM_ASSERT(false, "somehow no current voice available");
-        }
-        AM_STD::log("no current Voice %d", current);
-        return;
-    }
+    return count;
+}
 
-    for (int32_t i = 0; i < count; ++i)
-        processVoiceInChunk(list[i], first, blocks, record, context);
-    finishDeferredVoices(context);
-
+int32_t AM_VoiceCircuit::countSounding(int32_t n)
+{
     int32_t sounding = 0;
     for (int32_t v = 0; v < kMaxVoices; ++v)
     {
@@ -271,13 +289,7 @@ void AM_VoiceCircuit::processChunk(uint32_t first, uint32_t blocks, AM_RunRecord
             ++sounding;
         }
     }
-    context->currentVoice = currentVoice;
-    for (int32_t& v : channelVoice)
-        v = -1;
-    AM_VoiceSettings& s = settings();
-    if (sounding == 0 && s.lastPlaying > 0)
-        sendMessage(0, kNoVoiceSounds, 0, nullptr);
-    s.lastPlaying = sounding;
+    return sounding;
 }
 
 void AM_VoiceCircuit::processVoiceInChunk(int32_t v, uint32_t first, uint32_t blocks,
