@@ -136,7 +136,7 @@ bool AM_AGG_ViewMan::handleMouseDown(AM_Point& point, uint32_t modifiers)
 {
     if (currentDialog)
     {
-        const int32_t button = currentDialog->click(toRootPoint(point));
+        const int32_t button = currentDialog->click(convertPoint(point));
         invalidateRect(&currentDialog->getBounds());
         if (button)
             dialogCommand(button);
@@ -145,7 +145,7 @@ bool AM_AGG_ViewMan::handleMouseDown(AM_Point& point, uint32_t modifiers)
     if (inPlaceOpen)
     {
         // A click elsewhere takes the focus from the field: it commits.
-        if (inPlaceRect.contains(toRootPoint(point)))
+        if (inPlaceRect.contains(convertPoint(point)))
             return false;
         commitTextInput();
     }
@@ -155,7 +155,7 @@ bool AM_AGG_ViewMan::handleMouseDown(AM_Point& point, uint32_t modifiers)
         handleDoubleClick(point, modifiers);
         return false;
     }
-    downPoint = toRootPoint(point);
+    downPoint = convertPoint(point);
     downNs = t;
     lastDownPoint = point;
     lastDownNs = t;
@@ -165,7 +165,7 @@ bool AM_AGG_ViewMan::handleMouseDown(AM_Point& point, uint32_t modifiers)
 
 bool AM_AGG_ViewMan::handleMouseDrag(AM_Point point)
 {
-    const AM_Point p = toRootPoint(point);
+    const AM_Point p = convertPoint(point);
     bool started = false;
     if (sessionCore.contents.initiator)
     {

@@ -68,6 +68,20 @@ struct AM_ValueHint
     char valueText[39] = {};
 };
 
+// The menu contexts of a control's menus: its normal popup and its
+// skin-editor menu.
+constexpr int32_t AM_MenuType_ControlMenu = 0;
+constexpr int32_t AM_MenuType_EditMenu = 0x7FFFFFFF;
+// Command codes (the low half of an entry's command; the high half carries a
+// value or an item index).
+constexpr int32_t AM_EditMenuCmd_ControlSpecific = 5;
+constexpr int32_t AM_EditMenuCmd_Object = 16;
+constexpr int32_t AM_EditMenuCmd_Font = 19;
+constexpr int32_t AM_menuCommand(int32_t value, int32_t code)
+{
+    return static_cast<int32_t>((static_cast<uint32_t>(value) << 16) + static_cast<uint32_t>(code));
+}
+
 // One entry of the menu table.
 struct AM_MenuEntry
 {
@@ -150,6 +164,17 @@ public:
     // product has no preferences.
     const char* getPreference(const char* section, const char* key, int32_t id) override;
     void setAuthor(const char* text) override;
+    // The stored value read with "%d" or "%f", or the text; a missing one
+    // is stored quietly (saved with the preferences, no listener told) as
+    // the default, formatted with "%d" or "%f", of that preference kind, and
+    // the default answered. An unreadable value answers the default and
+    // stays as it is.
+    int32_t getIntPreference(const char* section, const char* key, int32_t id, int32_t defaultValue,
+                             int32_t kind = 0);
+    float getFloatPreference(const char* section, const char* key, int32_t id, float defaultValue,
+                             int32_t kind = 0);
+    std::string getTextPreference(const char* section, const char* key, int32_t id,
+                                  const char* defaultValue, int32_t kind = 0);
     virtual void setPreferenceQuietly(const char* section, const char* key, const char* value,
                                       int32_t id, int32_t kind);
     virtual void readPreferences();
@@ -283,6 +308,21 @@ public:
     virtual AM_ViewControl* getModalBlockerPane();
     // The control's wheel gesture ends 20 ticks from now unless renewed.
     virtual void startWheelGesture(AM_ViewControl* control);
+
+    // ------------------------------------- mouse (AM_ViewManMouse.cpp)
+    // Window pixels to control coordinates: less the window offset, times
+    // the inverse scale, each coordinate rounded half away from zero.
+    AM_Point convertPoint(const AM_Point& windowPoint) const;
+    // The root's origin in the window.
+    virtual void setWindowOffset(float x, float y);
+    // One wheel turn of amount steps at a window point: the control of the
+    // open wheel gesture while the point stays on it, else the control under
+    // the point, which opens a gesture when it changes values.
+    virtual void handleMouseWheel(const AM_Point& windowPoint, uint32_t modifiers, float amount);
+    // The converted point of the last press, drag, release, wheel or double
+    // click.
+    virtual AM_Point getLastMousePoint() const { return lastMousePoint; }
+    uint32_t getLastModifiers() const { return lastModifiers; }
     AM_ViewControl* getWheelGestureControl() const { return wheelGestureControl; }
     // The theme the next tick loads (-1: none).
     int32_t getPendingThemeLoad() const { return pendingThemeLoad; }
@@ -450,6 +490,7 @@ public:
     AM_UndoObject* getUndoHistory() const { return undoHistory; }
     AM_UndoObject* getPendingUndo() const { return pendingUndo; }
     void setKeepUndoOpen(bool on) { keepUndoOpen = on ? 1 : 0; }
+    bool isKeepUndoOpen() const { return keepUndoOpen != 0; }
     void setMoveUndoOpen(bool on) { moveUndoOpen = on ? 1 : 0; }
 
     // -------------------------------------------------- control types
@@ -591,16 +632,6 @@ public:
     // Milliseconds since the view manager was built (the timing lines).
     double elapsedMs() const;
 
-    // ---------------------------------------- typed preference reads
-    // The stored value read with "%d" or "%f" (or the text itself); a
-    // missing value is stored with the default (formatted alike) first.
-    virtual int32_t getIntPreference(const char* section, const char* key, int32_t id,
-                                     int32_t fallback, int32_t kind);
-    virtual float getFloatPreference(const char* section, const char* key, int32_t id,
-                                     float fallback, int32_t kind);
-    virtual const char* getPreference(const char* section, const char* key, int32_t id,
-                                      const char* fallback, int32_t kind);
-
     // ------------------------------------------ drawing and the window
     // A new off-screen context of the rectangle's whole pixels, owned by the
     // caller.
@@ -611,12 +642,8 @@ public:
     // The editor's view menu for a right click on a pane; false when none
     // was shown (nothing here).
     virtual bool showViewMenu(AM_ViewControl* from, const AM_Point& point);
-    // The origin of the root in window pixels.
-    virtual void setWindowOffset(float x, float y);
+    // The origin of the root in window pixels, as setWindowOffset left it.
     const AM_Point& getWindowOffset() const { return windowOffset; }
-    // Window pixels to root coordinates: less the offset, times the inverse
-    // scale, halves rounded away from zero.
-    AM_Point toRootPoint(const AM_Point& windowPoint) const;
 
     // --------------------------------------------------------- events
     // Mouse events in window pixels; the press answers whether a control
@@ -626,14 +653,12 @@ public:
     virtual bool handleMouseDrag(AM_Point point);
     virtual void handleMouseUp(AM_Point point);
     virtual void handleDoubleClick(AM_Point point, uint32_t modifiers);
-    virtual void handleMouseWheel(AM_Point point, uint32_t modifiers, float amount);
     virtual void handleMouseHover(AM_Point point);
     // Events are blocked while a dialog or text input is open (the modal
     // flag); keys then go to the text input.
     virtual void setEventsBlocked(bool on) { eventsBlocked = on ? 1 : 0; }
     virtual bool areEventsBlocked() const { return eventsBlocked != 0; }
     bool isTracking() const { return tracking != 0; }
-    const AM_Point& getLastMousePoint() const { return lastMousePoint; }
 
     // ----------------------------------------------------- text input
     // A control asks for a text: the request is kept until abortTextInput;
@@ -732,7 +757,10 @@ private:
     void reloadGraphics();
 
     uint8_t deleting = 0;
-    uint8_t inEvent = 0;                             // an event handler runs
+    uint8_t inEvent = 0; // an event handler runs
+    AM_Point windowOffset;
+    AM_Point lastMousePoint;
+    uint32_t lastModifiers = 0;
     AM_ViewInstanceRecord* instanceRecord = nullptr; // counted by countEditorInRecord
     std::unique_ptr<AM_AudioMan> ownAudioManager;
     AM_View_Interface* viewInterface = nullptr;
@@ -823,9 +851,6 @@ private:
     AM_Rect editorRect;
     uint8_t eventsBlocked = 0;
     uint8_t tracking = 0;
-    AM_Point lastMousePoint;
-    uint32_t lastModifiers = 0;
-    AM_Point windowOffset;
     AM_ViewControl* textInputTarget = nullptr;
     uint32_t textInputMaxLength = 0;
     uint32_t textInputKind = 0;

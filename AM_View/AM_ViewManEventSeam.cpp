@@ -2,35 +2,13 @@
 // drawing subclass and its window need: window pixels become root
 // coordinates, a press goes to the control under the pointer, which then
 // follows the mouse until the release; keys reach the text input while
-// events are blocked. The full dispatch (value drags, the skin editor's
-// selection, hover, wheel gestures, arrow keys) replaces this.
+// events are blocked. The wheel and the point conversion are in
+// AM_ViewManMouse.cpp. The full dispatch (value drags, the skin editor's
+// selection, hover, arrow keys) replaces this.
 #include "AM_View/AM_AGG_Context.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
-
-#include <cmath>
-
-AM_Point AM_ViewMan::toRootPoint(const AM_Point& windowPoint) const
-{
-    float x = windowPoint.x - windowOffset.x;
-    float y = windowPoint.y - windowOffset.y;
-    if (scale != 1.0f)
-    {
-        x *= inverseScale;
-        y *= inverseScale;
-    }
-    // std::round takes halves away from zero.
-    return {std::round(x), std::round(y)};
-}
-
-void AM_ViewMan::setWindowOffset(float x, float y)
-{
-    const AM_Rect root = rootPane ? *rootPane->getRect() : AM_Rect();
-    windowOffset = {x - root.x, y - root.y};
-    if (AM_Context* context = getDrawingContext())
-        context->setDeviceOffset(windowOffset.x, windowOffset.y);
-}
 
 bool AM_ViewMan::handleMouseDown(AM_Point& point, uint32_t modifiers)
 {
@@ -42,7 +20,7 @@ bool AM_ViewMan::handleMouseDown(AM_Point& point, uint32_t modifiers)
         return false;
     }
     inEvent = 1;
-    point = toRootPoint(point);
+    point = convertPoint(point);
     lastMousePoint = point;
     lastModifiers = modifiers;
     if (tracking && currentControl)
@@ -67,7 +45,7 @@ bool AM_ViewMan::handleMouseDrag(AM_Point point)
     }
     if (eventsBlocked || !currentControl)
         return false;
-    lastMousePoint = toRootPoint(point);
+    lastMousePoint = convertPoint(point);
     currentControl->mouseDrag(lastMousePoint, lastModifiers);
     return false;
 }
@@ -82,7 +60,7 @@ void AM_ViewMan::handleMouseUp(AM_Point point)
     }
     if (!eventsBlocked && currentControl)
     {
-        lastMousePoint = toRootPoint(point);
+        lastMousePoint = convertPoint(point);
         currentControl->mouseUp(lastMousePoint, lastModifiers);
     }
     tracking = 0;
@@ -99,20 +77,12 @@ void AM_ViewMan::handleDoubleClick(AM_Point point, uint32_t modifiers)
         return;
     }
     inEvent = 1;
-    lastMousePoint = toRootPoint(point);
+    lastMousePoint = convertPoint(point);
     lastModifiers = modifiers;
     if (AM_ViewControl* control =
             rootPane ? rootPane->getControlInPoint(lastMousePoint, false, nullptr) : nullptr)
         control->mouseDoubleClick(lastMousePoint, modifiers);
     inEvent = 0;
-}
-
-void AM_ViewMan::handleMouseWheel(AM_Point point, uint32_t modifiers, float)
-{
-    if (eventsBlocked || inEvent)
-        return;
-    lastModifiers = modifiers;
-    lastMousePoint = toRootPoint(point);
 }
 
 void AM_ViewMan::handleMouseHover(AM_Point) {}

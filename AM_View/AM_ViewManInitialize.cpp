@@ -6,9 +6,7 @@
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_Interface.h"
-#include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
-#include "AudioModulesFrame/foundation/AM_STD_Scanf.h"
 #include "AudioModulesFrame/framework/AM_StopWatch.h"
 
 #include <algorithm>
@@ -165,7 +163,7 @@ void AM_ViewMan::initialize(AM_Rect& windowRect)
         readPreferences();
     if (viewInterface && viewInterface->findParameter("PCore", "GFile"))
         viewInterface->openPresetList("Presets", "main");
-    getPreference("AllViews", "Graphics Gamma", 0, "neutral", kSavedPreference);
+    getTextPreference("AllViews", "Graphics Gamma", 0, "neutral", kSavedPreference);
     const int32_t scaleIndex = storedScaleIndex();
     if (scaleIndex >= 0)
         applyInitialScale(kScaleTable[scaleIndex].factor);
@@ -396,48 +394,4 @@ void AM_ViewMan::showNoGuiPane(const char* message, bool centre)
                      top.y + (top.h - kNoGuiHeight) / 2 - now.y, false, false);
     }
     AM_STD::log("no GUI: %s", noGuiMessage.c_str());
-}
-
-// ------------------------------------------------- typed preferences
-
-int32_t AM_ViewMan::getIntPreference(const char* section, const char* key, int32_t id,
-                                     int32_t fallback, int32_t kind)
-{
-    if (const char* stored = getPreference(section, key, id))
-    {
-        int32_t value = fallback;
-        if (SScanf(stored, "%d", &value) == 1)
-            return value;
-        return fallback;
-    }
-    char text[32];
-    AM_STD::sprintv(text, "%d", fallback);
-    setPreference(section, key, text, id, kind, false);
-    return fallback;
-}
-
-float AM_ViewMan::getFloatPreference(const char* section, const char* key, int32_t id,
-                                     float fallback, int32_t kind)
-{
-    if (const char* stored = getPreference(section, key, id))
-    {
-        float value = fallback;
-        if (SScanf(stored, "%f", &value) == 1)
-            return value;
-        return fallback;
-    }
-    char text[48];
-    AM_STD::sprintv(text, "%f", static_cast<double>(fallback));
-    setPreference(section, key, text, id, kind, false);
-    return fallback;
-}
-
-const char* AM_ViewMan::getPreference(const char* section, const char* key, int32_t id,
-                                      const char* fallback, int32_t kind)
-{
-    if (const char* stored = getPreference(section, key, id))
-        return stored;
-    setPreference(section, key, fallback ? fallback : "", id, kind, false);
-    const char* stored = getPreference(section, key, id);
-    return stored ? stored : fallback;
 }

@@ -40,7 +40,7 @@ void AM_ViewMan::abortTextInput(bool aborted)
     textInputMode = 0;
     AM_STD::log("AM_ViewMan::abortTextInput()");
     if (AM_ViewControl* target = textInputTarget)
-        target->receiveMessage(this, AM_ViewMsg::kTextInputEnded, aborted ? 1 : 0, textInputUser);
+        target->receiveMessage(this, AM_ViewMsg::kTextInputDone, aborted ? 1 : 0, textInputUser);
     textInputTarget = nullptr;
     textInputMaxLength = 0;
     textInputUser = nullptr;

@@ -411,7 +411,7 @@ void AM_View_Pane::receiveMessage(AM_Object* sender, uint32_t message, uint32_t 
             if (from)
                 adoptFromSelection(from, argument);
             break;
-        case AM_ViewMsg::kTextInputEnded:
+        case AM_ViewMsg::kTextInputDone:
             if (pointer == layerNames[currentLayer])
             {
                 invalidate();

@@ -66,7 +66,7 @@ bool AM_View_Pane::buildContextMenu(const AM_Point& point, bool open)
     if (!viewMan)
         return false;
     if (open)
-        viewMan->beginMenu(this, point, kEditMenu);
+        viewMan->beginMenu(this, point, AM_MenuType_EditMenu);
     viewMan->addMenuItem(0, 0, getName(), this, AM_MenuEntry::kOwnedText, 0);
     if (viewMan->getFirstSelected())
     {
@@ -112,14 +112,14 @@ bool AM_View_Pane::buildContextMenu(const AM_Point& point, bool open)
     for (const auto& action : actions)
         viewMan->addMenuItem(0, command(action.id), action.text, this, 0, 0);
     if (open)
-        viewMan->showMenu(this, kEditMenu);
+        viewMan->showMenu(this, AM_MenuType_EditMenu);
     return true;
 }
 
 bool AM_View_Pane::handleMenuCommand(const AM_Point& point, int32_t menuContext, int32_t entryIndex,
                                      const AM_MenuEntry* entry)
 {
-    if (!entry || menuContext != kEditMenu || (entry->command & 0xFFFF) != kCommandCode)
+    if (!entry || menuContext != AM_MenuType_EditMenu || (entry->command & 0xFFFF) != kCommandCode)
         return AM_ViewControl::handleMenuCommand(point, menuContext, entryIndex, entry);
     AM_ViewMan* viewMan = getViewMan();
     const int32_t high = entry->command >> 16;

@@ -57,7 +57,7 @@ public:
     void receiveMessage(AM_Object* sender, uint32_t message, uint32_t argument,
                         void* pointer) override
     {
-        if (message == AM_ViewMsg::kTextInputEnded)
+        if (message == AM_ViewMsg::kTextInputDone)
             ended.emplace_back(argument, pointer);
         AM_ViewControl::receiveMessage(sender, message, argument, pointer);
     }
@@ -402,7 +402,7 @@ TEST_F(AggRig, APopupMenuShowsTheVisibleEntriesAndRunsTheChosenOne)
 {
     ScriptedMenu menu;
     editor().setMenuPresenter(&menu);
-    editor().beginMenu(probe, {10, 10}, AM_ViewControl::kControlMenu);
+    editor().beginMenu(probe, {10, 10}, AM_MenuType_ControlMenu);
     editor().addMenuItem(0, 1, "Save & Load", probe, 0, 0);
     const int32_t greyed = editor().addMenuItem(0, 2, "Greyed", probe, 0x400000 | 0x40000, 0);
     editor().addMenuItem(0, 3, "Hidden", probe, 0x800000, 0);
@@ -423,7 +423,7 @@ TEST_F(AggRig, APopupMenuShowsTheVisibleEntriesAndRunsTheChosenOne)
     EXPECT_EQ(probe->menuCommands.back(), (std::pair<int32_t, int32_t>{0, inner}));
     EXPECT_FALSE(editor().isMenuOpen());
 
-    editor().beginMenu(probe, {10, 10}, AM_ViewControl::kControlMenu);
+    editor().beginMenu(probe, {10, 10}, AM_MenuType_ControlMenu);
     editor().addMenuItem(0, 3, "Hidden", probe, 0x800000, 0);
     editor().addMenuItem(0, 5, "Only without option", probe, 0x1000000, 0);
     menu.answer = 0;

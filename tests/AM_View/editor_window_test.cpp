@@ -502,7 +502,7 @@ TEST(X11PopupMenu, AReleaseOnAnEnabledRowChoosesItAndAPressOutsideOrEscapeCloses
 TEST_F(EditorOnX11, TheEditorsMenusOpenAsPopupsOfItsWindow)
 {
     NEED_XVFB(server);
-    editor().beginMenu(target, {60, 45}, AM_ViewControl::kControlMenu);
+    editor().beginMenu(target, {60, 45}, AM_MenuType_ControlMenu);
     editor().addMenuItem(0, 1, "Only", target, 0, 0);
     const int32_t chosen = editor().addMenuItem(0, 2, "Chosen", target, 0, 0);
     PopupPlayer player(server.display(),

@@ -271,7 +271,7 @@ TEST_F(PaneCompositing, ACachedBufferIsReusedUntilUncachedAndEveryPaintRendersWi
     EXPECT_EQ(pixel(20, 20), 0x00FF00FFu);
     AM_MenuEntry uncache;
     uncache.command = 14 * 65536 + 5;
-    EXPECT_TRUE(cached.handleMenuCommand({}, AM_ViewControl::kEditMenu, 1, &uncache));
+    EXPECT_TRUE(cached.handleMenuCommand({}, AM_MenuType_EditMenu, 1, &uncache));
     paint(cached);
     EXPECT_EQ(child.paintedInto.size(), 2u);
 

@@ -316,7 +316,7 @@ TEST_F(OpeningRig, TypedPreferenceReadsStoreTheDefaultOfAMissingValue)
     EXPECT_FLOAT_EQ(editor().getFloatPreference("Font", "Offset", 0, -2.5f, 1), -2.5f);
     EXPECT_FLOAT_EQ(editor().getFloatPreference("Font", "Offset", 0, 7.0f, 1), -2.5f)
         << "stored, then read";
-    EXPECT_STREQ(editor().getPreference("AllViews", "Skin", 0, "Dark", 1), "Dark");
+    EXPECT_EQ(editor().getTextPreference("AllViews", "Skin", 0, "Dark", 1), "Dark");
     editor().setPreference("Font", "Size", "14", 0, 1, false);
     editor().setPreference("Font", "Broken", "x", 0, 1, false);
     EXPECT_EQ(editor().getIntPreference("Font", "Size", 0, 9, 1), 14);
