@@ -43,6 +43,9 @@ enum class Type : uint32_t
     None = 0,
     Folders = 1,
     ZipArchive = 2,
+    Patches = 3,       // preset files of the patch library and plain patch lists
+    ModulePresets = 5, // one module's preset files
+    TuningFiles = 6,
     Favourites = 9,
 };
 

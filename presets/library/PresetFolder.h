@@ -249,6 +249,15 @@ bool isNativePresetFile(const boost::filesystem::path& path);
 bool isTuningFile(const boost::filesystem::path& path);
 // ".qxp", ".aupreset", ".fxp", ".vstpreset", ".nksf", ".nksfx", ".tfx".
 bool isPresetFile(const boost::filesystem::path& path);
+// The metadata field codes, as the database's field edits and the
+// metadata-changed notice carry them.
+constexpr int32_t kMetaFieldAuthor = 1;
+constexpr int32_t kMetaFieldDescription = 2;
+constexpr int32_t kMetaFieldUsage = 3;
+constexpr int32_t kMetaFieldName = 4;
+constexpr int32_t kMetaFieldPath = 5;
+constexpr int32_t kMetaFieldTag = 6;
+constexpr int32_t kMetaFieldBank = 7;
 // 1 "Author", 2 "Description", 3 "Usage", 4 "Name", 5 "Path", 6 "Tag",
 // 7 "Bank"; empty for any other code.
 std::string metaFieldName(int32_t field);
