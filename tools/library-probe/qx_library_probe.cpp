@@ -15,24 +15,36 @@
 //   load FILE            loads a preset file (relative to the selected folder)
 //   param MODULE NAME    the parameter's text, or its value
 //   tick                 one GUI tick
+//   author-assign TREEPATH VALUE, bank-assign TREEPATH VALUE
+//                        gives the value to the presets at or below the
+//                        folder or file the tree path names (\Local\Lead.qxp)
+//   author-merge OLD NEW, bank-merge OLD NEW
+//                        renames the value in every preset
+//   tag TREEPATH TAGPATH tags the file or the folder's files ("Bass:Sub")
+//   consolidate TREEPATH rewrites the headers of the folder's presets
 // --answer gives the answer to the next overwrite question: "Backup + Save",
-// "Overwrite" or "Cancel". The patch library ("Presets", the default) waits
-// for its database to be ready before the commands run.
+// "Overwrite" or "Cancel"; --choose the option text the next other question
+// is answered with (else its first button). The patch library ("Presets",
+// the default) waits for its database to be ready before the commands run.
 //
 // Thread: the main thread plays the host's user-interface thread.
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "modules/QuintarXR_AudioMan.h"
 #include "platform/AM_ConfigValues.h"
 #include "platform/AM_DialogService.h"
+#include "presetdb/AM_PresetDatabaseImpl.h"
 #include "presets/AM_PresetLoading.h"
 #include "presets/library/AM_AudioManPresetEngine.h"
 #include "presets/library/AM_PresetManager.h"
 #include "presets/library/PresetFileFolder.h"
 #include "tools/library-probe/LibraryViewManRecorder.h"
 
+#include <boost/filesystem/operations.hpp>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -93,6 +105,7 @@ struct Options
     int32_t format = 1;
     bool overwrite = false;
     std::vector<int32_t> answers;
+    std::vector<std::string> choices;
     std::vector<std::string> commands;
 };
 
@@ -116,6 +129,8 @@ bool parse(int argc, char** argv, Options& options)
             options.format = std::atoi(argv[++i]);
         else if (arg == "--overwrite")
             options.overwrite = true;
+        else if (arg == "--choose" && hasValue)
+            options.choices.push_back(argv[++i]);
         else if (arg == "--answer" && hasValue)
         {
             const auto it = answers.find(argv[++i]);
@@ -148,21 +163,125 @@ fs::path prepareWorld(const fs::path& world)
     return data;
 }
 
-// Dialogs print their question and answer with their first choice.
+// Dialogs print their question and answer with the button that carries the
+// next scripted choice, else with their first button.
 class ProbeDialogs : public AM_Platform::DialogService
 {
 public:
+    explicit ProbeDialogs(std::vector<std::string> choices)
+        : choices(choices.begin(), choices.end())
+    {
+    }
     int showMessage(const AM_Platform::MessageQuestion& question) override
     {
         printLine("dialog '" + question.title + "' '" + question.text + "'");
-        return question.buttons == AM_Platform::MessageButtons::Ok ? AM_Platform::kButtonOk
-                                                                   : AM_Platform::kButtonYes;
+        using AM_Platform::MessageButtons;
+        const std::map<MessageButtons, std::vector<int>> codes = {
+            {MessageButtons::Ok, {AM_Platform::kButtonOk}},
+            {MessageButtons::OkCancel, {AM_Platform::kButtonOk, AM_Platform::kButtonCancel}},
+            {MessageButtons::YesNo, {AM_Platform::kButtonYes, AM_Platform::kButtonNo}},
+            {MessageButtons::YesNoCancel,
+             {AM_Platform::kButtonYes, AM_Platform::kButtonNo, AM_Platform::kButtonCancel}}};
+        const std::vector<int>& buttons = codes.at(question.buttons);
+        size_t chosen = 0;
+        if (!choices.empty())
+        {
+            const std::vector<std::string> labels = AM_Platform::buttonLabels(question);
+            for (size_t i = 0; i < labels.size() && i < buttons.size(); ++i)
+                if (labels[i] == choices.front())
+                    chosen = i;
+            choices.pop_front();
+        }
+        return buttons[chosen];
     }
     std::optional<std::string> pick(const AM_Platform::PickQuestion&) override
     {
         return std::nullopt;
     }
+
+private:
+    std::deque<std::string> choices;
 };
+
+// The disk path a tree path names: a file folder's directory, or a file in
+// one (the last element being the file's name); empty when neither.
+boost::filesystem::path diskPathOf(ModulePresetList& list, const std::string& treePath)
+{
+    PresetRootFolder* root = list.getRoot();
+    if (!root)
+        return {};
+    if (const auto* folder =
+            dynamic_cast<PresetFileFolder*>(root->findChildByPath(treePath, false)))
+        return folder->getDirectory();
+    const size_t cut = treePath.find_last_of('\\');
+    if (cut == std::string::npos || cut == 0)
+        return {};
+    const auto* folder =
+        dynamic_cast<PresetFileFolder*>(root->findChildByPath(treePath.substr(0, cut), false));
+    return folder ? folder->getDirectory() / treePath.substr(cut + 1) : boost::filesystem::path();
+}
+
+// The metadata commands: true when the command was one of them.
+bool runMetaCommand(const std::vector<std::string>& c, size_t& i, ModulePresetList& list)
+{
+    const bool twoArguments = i + 2 < c.size();
+    const std::string& command = c[i];
+    const int32_t field = command.rfind("author-", 0) == 0 ? kMetaFieldAuthor : kMetaFieldBank;
+    if ((command == "author-assign" || command == "bank-assign") && twoArguments)
+    {
+        const boost::filesystem::path path = diskPathOf(list, c[i + 1]);
+        const std::string value = c[i + 2];
+        i += 2;
+        if (path.empty())
+            printLine("no file or folder " + c[i - 1]);
+        printLine(!path.empty() && list.assignMetaData(field, {path}, value, false)
+                      ? "assigned"
+                      : "not assigned");
+    }
+    else if ((command == "author-merge" || command == "bank-merge") && twoArguments)
+    {
+        printLine(list.mergeMetaData(field, c[i + 1], c[i + 2]) ? "merged" : "not merged");
+        i += 2;
+    }
+    else if (command == "tag" && twoArguments)
+    {
+        const boost::filesystem::path path = diskPathOf(list, c[i + 1]);
+        const auto& database = list.getDatabase();
+        const auto tags = database ? database->impl().tagModel().findTagsByPath(c[i + 2])
+                                   : std::vector<const AM_Tags::Tag*>();
+        i += 2;
+        if (tags.empty())
+            printLine("no tag " + c[i]);
+        std::vector<boost::filesystem::path> files = {path};
+        boost::system::error_code error;
+        if (boost::filesystem::is_directory(path, error))
+            for (boost::filesystem::directory_iterator it(path, error), end; !error && it != end;
+                 it.increment(error))
+                files.push_back(it->path());
+        printLine("tagged " + std::to_string(tags.empty()
+                                                 ? 0
+                                                 : list.addTagToFiles(files, tags.front()->tagID)));
+    }
+    else if (command == "consolidate" && i + 1 < c.size())
+    {
+        PresetRootFolder* root = list.getRoot();
+        const std::string path = c[++i];
+        PresetFolder* folder =
+            !root ? nullptr
+                  : (sameTreePath(path, root->getTreePath()) ? root
+                                                             : root->findChildByPath(path, false));
+        if (!folder)
+            printLine("no folder " + path);
+        else
+        {
+            list.consolidateLibrary({folder});
+            printLine("consolidated");
+        }
+    }
+    else
+        return false;
+    return true;
+}
 
 void waitUntilReady(ModulePresetList& list, qxr_library::LibraryViewManRecorder& viewMan)
 {
@@ -232,7 +351,7 @@ int runCommands(const Options& options, ModulePresetList& list, ProbeEngine& eng
         }
         else if (c[i] == "tick")
             viewMan.tick();
-        else
+        else if (!runMetaCommand(c, i, list))
         {
             printLine("unknown command " + c[i]);
             return 2;
@@ -253,7 +372,7 @@ int main(int argc, char** argv)
     }
     const fs::path data = prepareWorld(options.world);
     AM_STD::setDebugOutput(&printLog);
-    ProbeDialogs dialogs;
+    ProbeDialogs dialogs(options.choices);
     AM_Platform::setDialogService(&dialogs);
 
     int status = 0;
