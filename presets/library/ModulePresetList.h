@@ -11,6 +11,7 @@
 // Thread: user interface, except postPendingPreset (any thread).
 #pragma once
 
+#include "AM_Files/AM_Clipboard.h"
 #include "AM_Files/AM_FilesystemObserver.h"
 #include "AudioModulesFrame/foundation/AM_STD_Mutex.h"
 #include "ObjectLibrary/PreferencesSyncedValue.h"
@@ -31,11 +32,6 @@
 #include <vector>
 
 class PresetFileFolder;
-
-namespace AM_Clipboard
-{
-enum class Type : uint32_t;
-}
 
 class ModulePresetList : public AM_Presets::DatabaseUpdatesDelegate,
                          public AM_FilesystemObserver::Listener,
@@ -228,8 +224,8 @@ public:
     // How many of the dropped paths are presets of this list's tree: a
     // directory of one of its file folders, or a file the filter accepts in
     // one.
-    int32_t countLibraryPresets(const std::vector<boost::filesystem::path>& paths,
-                                std::function<bool(const boost::filesystem::path&)> filter);
+    uint32_t countLibraryPresets(const std::vector<boost::filesystem::path>& paths,
+                                 const std::function<bool(const boost::filesystem::path&)>& filter);
 
     // ------------------------------------------ author and bank editing
     // (ModulePresetListMetaEdits.cpp). Field codes 1 author and 7 bank; any
@@ -245,7 +241,7 @@ public:
                         const std::string& value, bool skipQuestion);
     // Rewrites the header of a ".qxp" preset from its database record.
     void writeMetaDataToFile(int64_t presetID);
-    void rewriteMetaDataOfItems(const std::vector<const PresetListItem*>& items);
+    void rewriteMetaDataOfItems(const std::vector<PresetListItem*>& items);
     void rewriteMetaDataOfFiles(const std::vector<boost::filesystem::path>& paths);
     // Rewrites, once each, the headers of the ".qxp" presets the folders and
     // every folder below them list (the "Presets" list with a database in
@@ -463,7 +459,7 @@ private:
     AM_PendingPreset pendingPreset;
 };
 
-// The clipboard type of the list's preset files: patches for the patch
-// library and plain patch lists, module presets, tuning files; None for a
-// list mode whose files have no type (nothing of it may be dropped).
-AM_Clipboard::Type toClipboardType(const ModulePresetList& list);
+// The clipboard type of the list's preset files: mode 0 gives 3, 2 gives 5,
+// 4 gives 6. Lists of other modes have none, so no preset drop is offered
+// to them.
+std::optional<AM_Clipboard::Type> toClipboardType(const ModulePresetList& list);

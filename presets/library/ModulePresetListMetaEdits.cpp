@@ -10,6 +10,7 @@
 #include "presetdb/AM_PresetDatabaseImpl.h"
 #include "presets/library/AM_PresetManager.h"
 #include "presets/library/AM_PresetMetaRewrite.h"
+#include "presets/library/PresetCategorySupport.h"
 #include "presets/library/PresetFolderQueries.h"
 
 #include <boost/filesystem/operations.hpp>
@@ -35,9 +36,9 @@ constexpr double kNanosecondsPerSecond = 1e9;
 // for a field other than author and bank.
 const char* valueCondition(int32_t field)
 {
-    if (field == kMetaFieldAuthor)
+    if (field == kAuthorFieldCode)
         return "p.author=?";
-    if (field == kMetaFieldBank)
+    if (field == kBankFieldCode)
         return "p.bank=?";
     return nullptr;
 }
@@ -76,8 +77,8 @@ void renameLastElement(std::string& path, const std::string& oldValue, const std
 
 void announceMetaDataChanged(AM_Presets::Database& database, int32_t field)
 {
-    for (AM_Presets::DatabaseUpdatesDelegate* listener : std::vector(database.impl().delegates()))
-        listener->metaDataChanged(database, field);
+    tellEveryList(database, [&](AM_Presets::DatabaseUpdatesDelegate& listener)
+                  { listener.metaDataChanged(database, field); });
 }
 
 double secondsSince(int64_t startNs)
@@ -212,7 +213,7 @@ void ModulePresetList::writeMetaDataToFile(int64_t presetID)
     }
 }
 
-void ModulePresetList::rewriteMetaDataOfItems(const std::vector<const PresetListItem*>& listed)
+void ModulePresetList::rewriteMetaDataOfItems(const std::vector<PresetListItem*>& listed)
 {
     if (!database)
         return;

@@ -7,6 +7,7 @@
 #include "AM_Files/AM_Dialog.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "presetdb/AM_PresetDatabaseImpl.h"
+#include "presets/library/PresetCategorySupport.h"
 
 #include <boost/filesystem/operations.hpp>
 
@@ -58,12 +59,11 @@ std::vector<int64_t> tagsOfGroup(const AM_Tags::Description& tags, const PresetM
     return ids;
 }
 
-// Tells every list of the database that tags or marks changed; a copy of
-// the listeners, since one may leave while it is told.
+// Tells every list of the database that tags or marks changed.
 void announceTagsChanged(AM_Presets::Database& database)
 {
-    for (AM_Presets::DatabaseUpdatesDelegate* listener : std::vector(database.impl().delegates()))
-        listener->tagsChanged(database);
+    tellEveryList(database, [&](AM_Presets::DatabaseUpdatesDelegate& listener)
+                  { listener.tagsChanged(database); });
 }
 
 } // namespace
@@ -297,12 +297,12 @@ void ModulePresetList::importFavouritesFile(const fs::path& path, bool replace,
 
 // ------------------------------------------------------------------ drops
 
-int32_t ModulePresetList::countLibraryPresets(const std::vector<fs::path>& paths,
-                                              std::function<bool(const fs::path&)> filter)
+uint32_t ModulePresetList::countLibraryPresets(const std::vector<fs::path>& paths,
+                                               const std::function<bool(const fs::path&)>& filter)
 {
     if (!root)
         return 0;
-    int32_t count = 0;
+    uint32_t count = 0;
     for (const fs::path& path : paths)
     {
         boost::system::error_code error;
@@ -317,18 +317,20 @@ int32_t ModulePresetList::countLibraryPresets(const std::vector<fs::path>& paths
     return count;
 }
 
-AM_Clipboard::Type toClipboardType(const ModulePresetList& list)
+std::optional<AM_Clipboard::Type> toClipboardType(const ModulePresetList& list)
 {
     switch (list.listMode)
     {
         case ModulePresetList::kModeLibrary:
-        case ModulePresetList::kModePatches:
-            return AM_Clipboard::Type::Patches;
+            return AM_Clipboard::Type::LibraryPresets;
         case ModulePresetList::kModeModule:
             return AM_Clipboard::Type::ModulePresets;
         case ModulePresetList::kModeTuning:
             return AM_Clipboard::Type::TuningFiles;
         default:
-            return AM_Clipboard::Type::None;
+            // Plain patch lists and unknown modes have no preset type: no
+            // preset drop is offered to them (rather than an exception
+            // escaping a drop check).
+            return std::nullopt;
     }
 }

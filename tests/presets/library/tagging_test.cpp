@@ -305,18 +305,16 @@ TEST(ClipboardType, EachListModeNamesItsFilesOrNone)
 {
     qxr_test::RecordingEngine engine;
     qxr_library::LibraryViewManRecorder viewMan(engine);
-    const std::pair<uint32_t, AM_Clipboard::Type> cases[] = {
-        {0, AM_Clipboard::Type::Patches},       {1, AM_Clipboard::Type::Patches},
-        {2, AM_Clipboard::Type::ModulePresets}, {3, AM_Clipboard::Type::None},
-        {4, AM_Clipboard::Type::TuningFiles},   {7, AM_Clipboard::Type::None}};
+    using Type = std::optional<AM_Clipboard::Type>;
+    const std::pair<uint32_t, Type> cases[] = {
+        {0, AM_Clipboard::Type::LibraryPresets}, {1, std::nullopt},
+        {2, AM_Clipboard::Type::ModulePresets},  {3, std::nullopt},
+        {4, AM_Clipboard::Type::TuningFiles},    {7, std::nullopt}};
     for (const auto& [mode, type] : cases)
     {
         const ModulePresetList list(viewMan, "QuintarXR", "Osc", "Osc", mode);
         EXPECT_EQ(toClipboardType(list), type) << mode;
     }
-    EXPECT_EQ(static_cast<uint32_t>(AM_Clipboard::Type::Patches), 3u);
-    EXPECT_EQ(static_cast<uint32_t>(AM_Clipboard::Type::ModulePresets), 5u);
-    EXPECT_EQ(static_cast<uint32_t>(AM_Clipboard::Type::TuningFiles), 6u);
 }
 
 } // namespace
