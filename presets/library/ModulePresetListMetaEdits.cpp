@@ -58,12 +58,20 @@ bool valueExists(AM_Presets::Database::Impl& impl, const char* condition, const 
                                      {value}) != 0;
 }
 
-// Asks with "Cancel" first and as the answer of every way out of the box
-// but the action's own button.
-bool confirmed(const std::string& title, const std::string& text, const char* action)
+// True when no preset carries the value yet, or when the user chose the
+// action after being told that some do. The question has "Cancel" first,
+// and every way out of the box but the action's own button answers it.
+// The title is filled with the field's word, the text with the word and
+// the value.
+bool mayGoOn(AM_Presets::Database::Impl& impl, int32_t field, const char* condition,
+             const std::string& value, const char* title, const char* text, const char* action)
 {
-    return AM_Dialog::ask(title, text, kWhatToDo, {kCancel, action}, kNoIcon,
-                          std::string(kCancel)) == action;
+    if (!valueExists(impl, condition, value))
+        return true;
+    const std::string word = metaFieldName(field);
+    return AM_Dialog::ask(fmt::format(fmt::runtime(title), word),
+                          fmt::format(fmt::runtime(text), word, value), kWhatToDo,
+                          {kCancel, action}, kNoIcon, std::string(kCancel)) == action;
 }
 
 // The path with its last element replaced when that element is oldValue.
@@ -127,12 +135,10 @@ bool ModulePresetList::mergeMetaData(int32_t field, const std::string& oldValue,
     if (!condition || !hasReadyDatabase())
         return false;
     AM_Presets::Database::Impl& impl = database->impl();
-    const std::string word = metaFieldName(field);
     try
     {
-        if (valueExists(impl, condition, newValue) &&
-            !confirmed(fmt::format("Same {}", word),
-                       fmt::format("There is already a {} named '{}'.", word, newValue), kMerge))
+        if (!mayGoOn(impl, field, condition, newValue, "Same {}",
+                     "There is already a {} named '{}'.", kMerge))
             return false;
         // Listed before the rename, which is what the query finds them by.
         const AM_Presets::PresetEntryList changed =
@@ -162,12 +168,10 @@ bool ModulePresetList::assignMetaData(int32_t field, const std::vector<fs::path>
     if (!condition || !hasReadyDatabase())
         return false;
     AM_Presets::Database::Impl& impl = database->impl();
-    const std::string word = metaFieldName(field);
     try
     {
-        if (!skipQuestion && valueExists(impl, condition, value) &&
-            !confirmed(fmt::format("{} Already Exists", word),
-                       fmt::format("A {} named '{}' already exists.", word, value), kAdd))
+        if (!skipQuestion && !mayGoOn(impl, field, condition, value, "{} Already Exists",
+                                      "A {} named '{}' already exists.", kAdd))
             return false;
         for (const auto& [file, presetID] : knownNativePresets(filesBelow(paths)))
         {
