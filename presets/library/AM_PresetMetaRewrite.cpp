@@ -3,11 +3,13 @@
 #include "presets/library/AM_PresetMetaRewrite.h"
 
 #include "AM_Files/AM_FileView.h"
+#include "AM_Files/AM_FilesystemSupport.h"
 #include "AM_Files/AM_SafeWrite.h"
 #include "AudioModulesFrame/foundation/AM_STD_Clock.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "presets/AM_MetadataReader.h"
 #include "presets/AM_TagModel.h"
+#include "presets/library/AM_LibraryFiles.h"
 
 #include <boost/filesystem/operations.hpp>
 
@@ -57,8 +59,7 @@ AM_MetaRewriteFiles withDefaults(AM_MetaRewriteFiles files)
 void restoreFromBackup(const fs::path& file, const fs::path& backup)
 {
     boost::system::error_code error;
-    fs::rename(backup, file, error);
-    if (error)
+    if (!renameReplacing(backup, file, error))
         AM_STD::log("Error: failed to restore preset data from '%s': %s\n", backup.string().c_str(),
                     error.message().c_str());
 }
@@ -150,7 +151,8 @@ bool rewritePresetMetaData(const fs::path& file, const PresetMetaData& record,
         // A copy, not a rename: the file stays in place until the new bytes
         // replace it in one rename, and the copy is what the body is read
         // from and what comes back on a failure.
-        fs::copy_file(file, backup);
+        if (!AM_FilesystemSupport::copyFile(file, backup, error))
+            throw fs::filesystem_error("cannot make the safety copy", file, backup, error);
         backupMade = true;
         std::string_view bytes;
         AM_FileView::Handle view = mapBackup(backup, bytes);
