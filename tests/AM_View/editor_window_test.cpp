@@ -276,11 +276,13 @@ protected:
     }
     AM_AGG_ViewMan& editor() { return static_cast<AM_AGG_ViewMan&>(viewMan()); }
     // Lets the server deliver what the test sent, then the window handle it.
+    // The test ticks the editor itself: the window's 25 ms timer may have
+    // run out meanwhile on a slow machine and would count a tick too many.
     void pump()
     {
         XSync(reader, False);
         window->getWindow()->sync();
-        window->runLoopStep();
+        window->getWindow()->processEvents();
     }
     void send(XEvent event)
     {
