@@ -2,7 +2,6 @@
 // through the audio manager.
 #include "AM_View/AM_Base_View_Interface.h"
 
-#include "AM_View/AM_ViewInterComSubjects.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AudioModulesFrame/engine/AM_AudioManager.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
@@ -62,6 +61,8 @@ void AM_Base_View_Interface::attachViewMan(AM_ViewMan* manager)
 
     descriptors.clear();
     int32_t automatable = 0;
+    int32_t selector = -1;
+    float selectorSpan = 0.0f;
     const int32_t count = engine ? engine->getNumParameters(false) : 0;
     for (int32_t index = 0; index < count; ++index)
     {
@@ -70,6 +71,14 @@ void AM_Base_View_Interface::attachViewMan(AM_ViewMan* manager)
         descriptors.back().ParamID = static_cast<uint32_t>(index);
         if (info && (info->flags & AM_ParamFlag::kPublished) != 0)
             ++automatable;
+        // The widest integer modulation-source selector names the sources.
+        if (info && (info->type & 0xFF) == AM_ParamType::kInteger &&
+            (info->flags & kFlagModSource) != 0 &&
+            (selector < 0 || info->maxValue - info->minValue > selectorSpan))
+        {
+            selector = index;
+            selectorSpan = info->maxValue - info->minValue;
+        }
     }
     AM_View_Interface::attachViewMan(manager);
 
@@ -83,6 +92,8 @@ void AM_Base_View_Interface::attachViewMan(AM_ViewMan* manager)
             table[static_cast<size_t>(p)] = internal;
     }
     setPublishedTable(std::move(table), automatable);
+    if (selector >= 0)
+        createModulatorList(getParamInfo(selector, false));
 }
 
 void AM_Base_View_Interface::writeToEngine(int32_t index, const void* value)
@@ -188,32 +199,18 @@ void AM_Base_View_Interface::setStateInfo(const void* data, int32_t size, const 
 namespace
 {
 
-// Hands the messages of a poll that name the view manager to it; the parts
-// are the provider's current message meanwhile.
-class ViewManDelivery : public AM_InterComReceiver
+// Hands each message of a poll to the provider's dispatch.
+class ProviderDelivery : public AM_InterComReceiver
 {
 public:
-    using Setter = void (*)(AM_Base_View_Interface&, const char*, const char*);
-    ViewManDelivery(AM_Base_View_Interface& provider, AM_ViewMan& viewMan, Setter setter)
-        : provider(provider), viewMan(viewMan), setCurrent(setter)
-    {
-    }
+    explicit ProviderDelivery(AM_View_Interface& provider) : provider(provider) {}
     void receiveCom(const AM_InterComMessage& message) override
     {
-        bool toViewMan = false;
-        for (int32_t a = 0; a < message.addresseeCount; ++a)
-            toViewMan = toViewMan || std::strcmp(message.addressees[a], AM_ViewCom::kViewMan) == 0;
-        if (!toViewMan)
-            return;
-        setCurrent(provider, message.subject, message.body);
-        viewMan.receiveCom(message.subject, message.body);
-        setCurrent(provider, nullptr, nullptr);
+        provider.dispatchInterComMessage(message);
     }
 
 private:
-    AM_Base_View_Interface& provider;
-    AM_ViewMan& viewMan;
-    Setter setCurrent;
+    AM_View_Interface& provider;
 };
 
 } // namespace
@@ -226,8 +223,6 @@ void AM_Base_View_Interface::pollInterCom()
         return;
     if (!poller)
         poller = std::make_unique<AM_InterComPoller>();
-    ViewManDelivery delivery(*this, *viewMan,
-                             [](AM_Base_View_Interface& self, const char* subject, const char* body)
-                             { self.setCurrentMessage(subject, body); });
+    ProviderDelivery delivery(*this);
     poller->poll(*manager, delivery);
 }

@@ -277,6 +277,10 @@ public:
     // controls. At most 31 characters are kept.
     virtual void setHintText(const char* text);
     const char* getHintText() const { return hintText; }
+    // The engine's "LED" parameter changed; the value is kept for whatever
+    // shows it.
+    virtual void setLedValue(float value) { ledValue = value; }
+    float getLedValue() const { return ledValue; }
     // The key dispatch of the editor; nothing takes the key here.
     virtual bool handleKeyEvent(int32_t key, uint32_t modifiers);
     // The clipboard's plain text; the drawing subclass reaches the system's.
@@ -844,6 +848,8 @@ private:
     uint8_t firstDrawPending = 1;
 
     char hintText[kHintChars + 1] = {};
+
+    float ledValue = 0.0f;
     uint8_t preferencesRegistered = 0;
     std::unique_ptr<AM_Menu::Menu> menuModel;
     std::atomic<bool> forcedTransparency{false};

@@ -18,6 +18,9 @@ constexpr uint32_t kInterCom = 8;
 constexpr uint32_t kModulationDisplay = 29;
 constexpr uint32_t kAnswerBack = 33;
 constexpr uint32_t kSelectedAnswer = 34;
+// A modulation source came into use (argument 1) or went out of use (0);
+// pointer: the source name.
+constexpr uint32_t kModSourceUsage = 35;
 constexpr uint32_t kPrepareSave = 37;
 constexpr uint32_t kGoingAway = 38;
 constexpr uint32_t kWriteControl = 39;

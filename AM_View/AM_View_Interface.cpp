@@ -110,7 +110,13 @@ void AM_View_Interface::sendInterComMessage(const char* addressees, const char* 
     text += "\\#";
     text += subject;
     text += "\\+";
-    text += body ? body : "";
+    body = body ? body : "";
+    const size_t room = kInterComMessageChars - text.size();
+    const size_t kept = AM_STD::utf8PrefixLength(body, room);
+    if (body[kept] != 0)
+        AM_STD::log("InterCom body cut to %d characters to fit the message ('%s')",
+                    static_cast<int32_t>(kept), subject);
+    text.append(body, kept);
     setParameterText(message, text.c_str());
 }
 
@@ -335,8 +341,6 @@ const void* AM_View_Interface::getValuePointer(int32_t)
 }
 
 void AM_View_Interface::parameterGesture(int32_t, bool) {}
-
-void AM_View_Interface::reactToPageAndLed(int32_t, const void*) {}
 
 // --------------------------------------------------------- connections
 

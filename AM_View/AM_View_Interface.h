@@ -17,6 +17,7 @@
 #include "AM_View/AM_ModMatrix.h"
 #include "AM_View/AM_ViewPort.h"
 #include "AudioModulesFrame/foundation/AM_STD_Text.h"
+#include "AudioModulesFrame/framework/AM_InterCom.h"
 #include "ObjectLibrary/AM_IParameterProvider.h"
 
 #include <cstddef>
@@ -55,6 +56,14 @@ public:
     static constexpr uint32_t kFlagNoRefresh = 0x10000000;
     // The longest addressee list and subject an InterCom message may carry.
     static constexpr size_t kInterComNameChars = 32;
+    // The longest whole message text "\@...\#...\+..." the editor sends:
+    // the text and its zero fill the engine's "iMSG" block (one byte less
+    // than a ring slot). A longer body is cut so that the message fits.
+    static constexpr size_t kInterComMessageChars = AM_InterComObject::kMessageSize - 2;
+    // The first source-usage update reports every source.
+    static constexpr uint32_t kUsageMaskUnknown = 0x8FFFFFFF;
+    // Sources per usage word ("ModU1" holds 1 to 23, "ModU2" 24 to 46).
+    static constexpr int32_t kSourcesPerUsageWord = 23;
 
     // A module as the editor sees it: the engine's directory entry and the
     // editor's flags.
@@ -90,7 +99,8 @@ public:
     // Sends "\@addressees\#subject\+body" to the engine as the text of
     // "iCom":"iMSG". An addressee list or a subject longer than 32
     // characters is refused with its log line; a missing parameter logs
-    // "CAN'T FIND iCom:iMSG".
+    // "CAN'T FIND iCom:iMSG". A body that would make the text longer than
+    // kInterComMessageChars is cut to fit, with a log line.
     virtual void sendInterComMessage(const char* addressees, const char* subject, const char* body);
     // The parts of the InterCom message being dispatched, else null.
     virtual const char* getComBody() { return currentBody; }
@@ -100,6 +110,12 @@ public:
     // "ViewMan" to the view manager's receiveCom; nothing here, where there
     // is no engine.
     virtual void pollInterCom() {}
+    // Hands one message of a poll to its addressees: kind names add their
+    // bits to a mask (to the view manager's receiveCom when "ViewMan" is
+    // among them, else object message 8 to the objects of those kinds);
+    // other names are controls under the root pane, which get receiveCom. The
+    // parts are the current message meanwhile.
+    void dispatchInterComMessage(const AM_InterComMessage& message);
 
     // ------------------------------------------------------ the editor
     virtual void sizeEditor(int32_t widthPx, int32_t heightPx);
@@ -127,8 +143,30 @@ public:
         return false;
     }
     // Brings the modules' active flags in line with the modulation sources
-    // in use (every source when forced); nothing here.
-    virtual void updateModSourceUsage(bool force) { (void)force; }
+    // in use ("PCore" ModU1 and ModU2, one bit per source), and tells the
+    // controls of every source that came into or went out of use (message
+    // 35 with the source name); with force, of every source.
+    virtual void updateModSourceUsage(bool force);
+    // The source table of the selector: its count is the truncated maximum
+    // + 1, its names the selector's value texts.
+    virtual void createModulatorList(const ParamInfo* selector);
+    // The source index of candidate when that is a valid index, else of the
+    // source named exactly name; -1 when there is none.
+    int32_t findModSource(const char* name, const int32_t* candidate);
+    int32_t getModSourceCount() const { return modSourceCount; }
+
+    // ------------------------------------------------- meta parameters
+    // The long name of the next meta parameter (type 2) after the cycle
+    // position, wrapping; "NoMeta" when there is none.
+    virtual const char* getNextMetaName();
+    // The target of the meta parameter's column (both 0-based), -1 when the
+    // column does not exist or holds none.
+    virtual int32_t getMetaTarget(int32_t meta, int32_t column);
+    // Assigns the target (a parameter index; 0xFFFF or -1 for none) to the
+    // column (-1: the column that already holds the target, which is then
+    // unassigned, else the lowest free one), shows what was done on the
+    // first value hint and sets the column's offsets to the target's range.
+    virtual void assignMetaTarget(int32_t meta, int32_t target, int32_t column);
 
     // --------------------------------------------------------- modules
     // The record whose first name equals the text before the first "/".
@@ -235,7 +273,12 @@ public:
     void setParameterText(const ParamInfo* descriptor, const char* text);
 
     int32_t getNumAutomatable() const { return numAutomatable; }
-    int32_t getNumMetaParameters() const { return metaParameterCount; }
+    // Also restarts the cycle of getNextMetaName.
+    int32_t getNumMetaParameters()
+    {
+        metaCycle = 0;
+        return metaParameterCount;
+    }
     int32_t getNumMetaTargets() const { return metaTargetColumns; }
 
 protected:
@@ -243,9 +286,11 @@ protected:
     {
         modSourceString = std::move(names);
     }
-    // A change arriving at extern_setParameter: the page and LED reactions
-    // of the provider services; nothing yet.
+    // A change arriving at extern_setParameter: the LED value goes to the
+    // view manager; a PAGE change shows "#page%d" unless "PagesOn" exists
+    // and is not exactly 1.
     virtual void reactToPageAndLed(int32_t index, const void* value);
+
     void setModuleRecords(std::vector<ModuleRecord> records) { modules = std::move(records); }
     // table[published index] = internal index; entries without a parameter
     // hold -1.
@@ -266,6 +311,11 @@ private:
     int32_t metaTargetColumns = 0;
     int32_t modUsage1 = -1;
     int32_t modUsage2 = -1;
+    uint32_t lastUsageMask[2] = {kUsageMaskUnknown, kUsageMaskUnknown};
+    int32_t modSourceCount = 0;
+    bool usageReported = false;
+    int32_t metaCycle = 0;
+    std::string metaName;
     int32_t numAutomatable = 0;
     std::vector<int32_t> publishedTable;
     bool hasPublishedTable = false;
