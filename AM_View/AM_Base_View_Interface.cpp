@@ -6,6 +6,8 @@
 #include "AudioModulesFrame/engine/AM_AudioManager.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "presets/library/AM_AudioManPresetEngine.h"
+#include "presets/library/ModulePresetList.h"
 
 #include <cmath>
 #include <cstring>
@@ -181,13 +183,52 @@ void AM_Base_View_Interface::getProductInfo(ProcessDescription& out)
         out = *engine->getProductDescriptor();
 }
 
-std::vector<uint8_t> AM_Base_View_Interface::getStateInfo(const char*)
+std::vector<uint8_t> AM_Base_View_Interface::getStateInfo(const char* moduleName)
 {
-    int32_t size = 1000;
+    // A module preset list saves its module: "PCore":"SelMod" names it
+    // while the engine writes the state.
+    const ParamInfo* select = nullptr;
+    const ModulePresetList* list = findModulePresetList(moduleName);
+    if (list && list->listMode == ModulePresetList::kModeModule)
+    {
+        const AM_ModuleInfo* module = findModule(moduleName);
+        select = findParameter("PCore", "SelMod");
+        if (!select)
+            AM_STD::log("findParameter ( PCore, SelMod ) FAILED\n");
+        else if (!module)
+        {
+            AM_STD::log("getStateInfo Module not found: %s/n", moduleName);
+            select = nullptr;
+        }
+        else
+        {
+            const auto index = static_cast<float>(module->moduleIndex);
+            AM_STD::log("setting ModuleSelect %f - %s\n", index, moduleName);
+            view_setParameter(static_cast<int32_t>(select->ParamID), &index);
+        }
+    }
+    int32_t size = kStateSizeHint;
     const char* state = engine ? engine->getStateInfo(&size, 1, nullptr) : nullptr;
-    if (!state || size <= 0)
-        return {};
-    return std::vector<uint8_t>(state, state + size);
+    std::vector<uint8_t> bytes;
+    if (state && size > 0)
+        bytes.assign(state, state + size);
+    if (select)
+    {
+        const float none = 0.0f;
+        view_setParameter(static_cast<int32_t>(select->ParamID), &none);
+    }
+    return bytes;
+}
+
+std::vector<uint8_t> AM_Base_View_Interface::getFxpChunk()
+{
+    const std::vector<uint8_t> state = getStateInfo(nullptr);
+    const ModulePresetList* presets = findModulePresetList(ModulePresetList::kLibraryModule);
+    const std::string image = makeProgramFileImage(
+        engine ? engine->getPluginID() : 0, kFxpFormatVersion,
+        presets ? presets->currentName : std::string(), std::string(state.begin(), state.end()),
+        static_cast<uint32_t>(getNumAutomatable()));
+    return std::vector<uint8_t>(image.begin(), image.end());
 }
 
 void AM_Base_View_Interface::setStateInfo(const void* data, int32_t size, const char*)

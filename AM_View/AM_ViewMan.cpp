@@ -180,6 +180,10 @@ void AM_ViewMan::beforeDelete()
         return;
     AM_STD::log("AM_ViewMan::beforeDelete()");
     deleting = 1;
+    // The preset lists hold preference listeners and timer tasks of this
+    // view manager: they go while both still exist.
+    if (viewInterface)
+        viewInterface->deletePresetLists();
     if (ownAudioManager)
         ownAudioManager->disengage();
     unregisterViewsPreferenceListeners();

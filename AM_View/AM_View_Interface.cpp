@@ -4,6 +4,7 @@
 
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_ViewMan.h"
+#include "AM_View/AM_View_PresetLists.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/framework/ParamInfo.h"
@@ -30,7 +31,10 @@ AM_View_Interface::AM_View_Interface(AM_IParameterProvider* engineFace) : engine
     AM_STD::log("CONNECTIONS_PER_PARAMETER: %d", kConnectionsPerParameter);
 }
 
-AM_View_Interface::~AM_View_Interface() = default;
+AM_View_Interface::~AM_View_Interface()
+{
+    deletePresetLists();
+}
 
 // ------------------------------------------------------- provider face
 
@@ -483,13 +487,21 @@ void AM_View_Interface::getProductInfo(ProcessDescription&) {}
 
 void AM_View_Interface::moduleSelected(const char* moduleName, uint32_t tag)
 {
-    selectedModule = moduleName ? moduleName : "";
+    const AM_ModuleInfo* module = findModule(moduleName);
+    selectedModuleIndex = -1;
+    if (!module)
+    {
+        selectedModule.clear();
+        if (!moduleName)
+            selectionTag = 0;
+        return;
+    }
+    const char* slash = std::strchr(moduleName, '/');
+    selectedModule = slash ? std::string(moduleName, static_cast<size_t>(slash - moduleName))
+                           : std::string(moduleName);
+    AM_STD::log("module selected: %s as %s", moduleName, selectedModule.c_str());
     selectionTag = tag;
-}
-
-AM_PresetListTarget* AM_View_Interface::findPresetList(const char*)
-{
-    return nullptr;
+    selectedModuleIndex = module->moduleIndex;
 }
 
 void AM_View_Interface::openPresetList(const char*, const char*) {}

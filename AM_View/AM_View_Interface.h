@@ -29,6 +29,9 @@
 
 class AM_AudioMan;
 class AM_ViewMan;
+class AM_View_PresetLibraryLink;
+class AM_View_PresetList;
+class ModulePresetList;
 struct ProcessDescription;
 
 // A preset list that the save-preset dialog saves into.
@@ -129,8 +132,8 @@ public:
     AM_ViewMan* getViewMan() const { return viewMan; }
     // The audio manager in this process; null here.
     virtual AM_AudioMan* getAudioMan() { return nullptr; }
-    // The view manager goes away; nothing to do here.
-    virtual void viewManGoing() {}
+    // The view manager goes away: the preset lists, which use it, go first.
+    virtual void viewManGoing();
     // Whether the editor is connected to its engine: while a view manager
     // is attached.
     virtual bool isConnected() { return viewMan != nullptr; }
@@ -252,12 +255,37 @@ public:
     virtual int32_t getPresetFormat() { return presetFormat; }
 
     // The module the editor selected for saving, and the selection tag the
-    // save dialog keeps (the longest name it takes, in bytes).
+    // save dialog keeps (the longest name it takes, in bytes). A name the
+    // modules do not know clears the selection (a null name the tag too).
     virtual void moduleSelected(const char* moduleName, uint32_t tag);
+    int32_t getSelectedModuleIndex() const { return selectedModuleIndex; }
     const std::string& getSelectedModuleName() const { return selectedModule; }
     uint32_t getSelectionTag() const { return selectionTag; }
-    // The preset list of the name; none until a preset library is attached.
+    // The preset list whose name equals the text exactly; null otherwise.
     virtual AM_PresetListTarget* findPresetList(const char* listName);
+    virtual ModulePresetList* findModulePresetList(const char* listName);
+    // A new list of the preset library for this editor (kind: the list
+    // mode; capacity: the longest preset name), kept until
+    // deletePresetLists; null without a view manager.
+    virtual ModulePresetList* createPresetList(const char* listName, uint32_t kind,
+                                               uint64_t capacity);
+    // The name of the list "Tuning", made (kind 4, bound to the text
+    // parameter) when there is none; "not applicable" when it cannot be made.
+    virtual const char* getTuningListName(const ParamInfo* descriptor);
+    // Deletes every list; before the view manager goes.
+    virtual void deletePresetLists();
+    // After a state load: when the "Presets" list shows "..." or
+    // "initialize", the preset file stored in "PCore":"PFile" becomes the
+    // list's pending request (name after the last "/" or "\", cut at the
+    // last ".", extension ".qxp").
+    virtual void presentPresetChanged();
+    // Posts a preset the list is to show on its next tick.
+    static void postPresetRequest(ModulePresetList& list, const std::string& name,
+                                  const std::string& extension);
+    // A VST2 program file of the current sound; empty here.
+    virtual std::vector<uint8_t> getFxpChunk() { return {}; }
+    // A rack-device patch text of the current sound.
+    virtual std::vector<uint8_t> createRackPatchXml();
     // Sets the PAGE parameter to the page number.
     virtual void selectPage(int32_t page);
     // Opens a preset list of a module; nothing until a preset library is
@@ -340,4 +368,7 @@ private:
     const char* currentBody = nullptr;
     std::string selectedModule;
     uint32_t selectionTag = 0;
+    int32_t selectedModuleIndex = -1;
+    std::unique_ptr<AM_View_PresetLibraryLink> presetLink;
+    std::vector<std::unique_ptr<AM_View_PresetList>> presetLists;
 };

@@ -3,6 +3,8 @@
 // reports, and the page and LED reactions.
 #include "AM_View/FakeProvider.h"
 #include "AM_View/TickRig.h"
+#include "presets/AM_PresetStateCodec.h"
+#include "presets/library/ModulePresetList.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -273,3 +275,175 @@ TEST_F(Services, TheFirstUsageUpdateReportsEverySourceAndLaterOnesOnlyChanges)
 }
 
 } // namespace
+
+// ---------------------------------------------------------- preset lists
+
+class PresetListRig : public qxr_test::EditorRig
+{
+protected:
+    void SetUp() override
+    {
+        EditorRig::SetUp();
+        // The state text comes from the native preset codec.
+        AM_Presets::installStateCodec(*engine->getParaMan());
+        open();
+    }
+    void setPresetFile(const char* text)
+    {
+        provider().setParameterText(descriptor("PCore", "PFile"), text);
+    }
+};
+
+TEST_F(PresetListRig, ListsAreFoundByTheirExactNameAndLeaveTheTimerWhenDeleted)
+{
+    const size_t clients = viewMan().getTimerClientCount();
+    ModulePresetList* presets = provider().createPresetList("Presets", 0, 64);
+    ASSERT_NE(presets, nullptr);
+    ASSERT_NE(provider().createPresetList("Osc1", ModulePresetList::kModeModule, 64), nullptr);
+    EXPECT_EQ(viewMan().getTimerClientCount(), clients + 2) << "each list is a timer client";
+    EXPECT_EQ(provider().findModulePresetList("Presets"), presets);
+    EXPECT_NE(provider().findPresetList("Osc1"), nullptr);
+    EXPECT_EQ(provider().findPresetList("presets"), nullptr) << "names compare exactly";
+    EXPECT_EQ(provider().findPresetList("Osc"), nullptr);
+
+    provider().deletePresetLists();
+    EXPECT_EQ(provider().findPresetList("Presets"), nullptr);
+    EXPECT_EQ(viewMan().getTimerClientCount(), clients);
+}
+
+TEST_F(PresetListRig, TheStoredPresetFileBecomesTheRequestSplitAtItsLastDot)
+{
+    ModulePresetList* presets = provider().createPresetList("Presets", 0, 64);
+    ASSERT_NE(presets, nullptr);
+    setPresetFile("Bass/Deep.Sub.qxp");
+    LogCapture log;
+    provider().presentPresetChanged();
+    EXPECT_TRUE(log.contains("AM_View_Interface::presentPresetChanged - '...'"));
+    EXPECT_TRUE(
+        log.contains("AM_View_Interface::presentPresetChanged settingpreset to 'Deep.Sub'"));
+    EXPECT_TRUE(presets->pendingPresetChange());
+}
+
+TEST_F(PresetListRig, NoRequestIsPostedForAShownPresetAnInitialisedListOrAnEmptyFile)
+{
+    struct Case
+    {
+        const char* label;
+        const char* current;
+        const char* file;
+        const char* logged;
+    };
+    for (const Case& c :
+         {Case{"a preset is shown", "Lead", "Bass/Deep.qxp", "presentPresetChanged - 'Lead'"},
+          Case{"initialize", "initialize", "Bass/Deep.qxp", "would normally return here... wrong?"},
+          Case{"empty file", "...", "", "getPresetnameFromState "}})
+    {
+        SCOPED_TRACE(c.label);
+        ModulePresetList* presets = provider().createPresetList("Presets", 0, 64);
+        presets->currentName = c.current;
+        setPresetFile(c.file);
+        LogCapture log;
+        provider().presentPresetChanged();
+        EXPECT_TRUE(log.contains(c.logged));
+        EXPECT_FALSE(presets->pendingPresetChange());
+        provider().deletePresetLists();
+    }
+    LogCapture log;
+    provider().presentPresetChanged();
+    EXPECT_TRUE(log.contains("AM_View_Interface::presentPresetChanged - NULL"));
+}
+
+TEST_F(PresetListRig, ATuningListIsMadeOnceAndBoundToItsTextParameter)
+{
+    const ParamInfo* file = descriptor("PCore", "PFold");
+    EXPECT_STREQ(provider().getTuningListName(file), "Tuning");
+    ModulePresetList* tuning = provider().findModulePresetList("Tuning");
+    ASSERT_NE(tuning, nullptr);
+    EXPECT_EQ(tuning->tuneParameterID, file->ParamID + 1);
+    EXPECT_EQ(tuning->listMode, ModulePresetList::kModeTuning);
+    EXPECT_STREQ(provider().getTuningListName(nullptr), "Tuning") << "found again";
+    provider().deletePresetLists();
+    EXPECT_STREQ(provider().getTuningListName(nullptr), "not applicable");
+}
+
+TEST_F(PresetListRig, ASelectedModuleKeepsItsBaseNameAndAnUnknownOneClearsTheSelection)
+{
+    LogCapture log;
+    provider().moduleSelected("Osc1/Saw", 40);
+    EXPECT_TRUE(log.contains("module selected: Osc1/Saw as Osc1"));
+    EXPECT_EQ(provider().getSelectedModuleName(), "Osc1");
+    EXPECT_GE(provider().getSelectedModuleIndex(), 0);
+    provider().moduleSelected("NoSuchModule", 12);
+    EXPECT_EQ(provider().getSelectedModuleName(), "");
+    EXPECT_EQ(provider().getSelectionTag(), 40u) << "the tag stays for a name";
+    EXPECT_EQ(provider().getSelectedModuleIndex(), -1);
+    provider().moduleSelected(nullptr, 0);
+    EXPECT_EQ(provider().getSelectionTag(), 0u);
+}
+
+uint32_t bigEndianAt(const std::vector<uint8_t>& bytes, size_t at)
+{
+    return static_cast<uint32_t>(bytes[at]) << 24 | static_cast<uint32_t>(bytes[at + 1]) << 16 |
+           static_cast<uint32_t>(bytes[at + 2]) << 8 | bytes[at + 3];
+}
+
+TEST_F(PresetListRig, TheProgramFileCarriesTheStateBehindItsBigEndianHeader)
+{
+    struct Case
+    {
+        const char* label;
+        const char* current; // null: no "Presets" list
+        std::string name;
+    };
+    for (const Case& c :
+         {Case{"no list", nullptr, "init"}, Case{"empty name", "", "init"},
+          Case{"long name", "A name of thirty-two characters!", "A name of thirty-two charac"}})
+    {
+        SCOPED_TRACE(c.label);
+        provider().deletePresetLists();
+        if (c.current)
+            provider().createPresetList("Presets", 0, 64)->currentName = c.current;
+        const std::vector<uint8_t> state = provider().getStateInfo(nullptr);
+        const std::vector<uint8_t> fxp = provider().getFxpChunk();
+        ASSERT_FALSE(state.empty());
+        ASSERT_EQ(fxp.size(), state.size() + 60);
+        EXPECT_EQ(std::string(fxp.begin(), fxp.begin() + 4), "CcnK");
+        EXPECT_EQ(bigEndianAt(fxp, 4), fxp.size() - 8);
+        EXPECT_EQ(std::string(fxp.begin() + 8, fxp.begin() + 12), "FPCh");
+        EXPECT_EQ(bigEndianAt(fxp, 12), 1u);
+        EXPECT_EQ(bigEndianAt(fxp, 16), engine->getPluginID());
+        EXPECT_EQ(bigEndianAt(fxp, 20), 1u);
+        EXPECT_EQ(bigEndianAt(fxp, 24), static_cast<uint32_t>(provider().getNumAutomatable()));
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(fxp.data() + 28)), c.name);
+        EXPECT_EQ(fxp[28 + 27], 0) << "the name field ends in a zero";
+        EXPECT_EQ(bigEndianAt(fxp, 56), state.size());
+        EXPECT_TRUE(std::equal(state.begin(), state.end(), fxp.begin() + 60));
+    }
+}
+
+TEST_F(PresetListRig, AModuleListsStateIsTakenWithItsModuleSelected)
+{
+    struct SelectWatch : AM_Base_View_Interface
+    {
+        using AM_Base_View_Interface::AM_Base_View_Interface;
+        void view_setParameter(int32_t index, const void* value) override
+        {
+            const ParamInfo* select = findParameter("PCore", "SelMod");
+            if (select && index == static_cast<int32_t>(select->ParamID))
+                selections.push_back(*static_cast<const float*>(value));
+            AM_Base_View_Interface::view_setParameter(index, value);
+        }
+        std::vector<float> selections;
+    };
+    editors.clear();
+    openAs<AM_ViewMan, SelectWatch>();
+    auto& watch = static_cast<SelectWatch&>(provider());
+    ASSERT_NE(provider().createPresetList("Osc1", ModulePresetList::kModeModule, 64), nullptr);
+    EXPECT_FALSE(provider().getStateInfo("Osc1").empty());
+    ASSERT_EQ(watch.selections.size(), 2u);
+    EXPECT_FLOAT_EQ(watch.selections[0],
+                    static_cast<float>(provider().findModule("Osc1")->moduleIndex));
+    EXPECT_FLOAT_EQ(watch.selections[1], 0.0f) << "set back afterwards";
+    EXPECT_FALSE(provider().getStateInfo("Presets").empty()) << "no list: the whole state";
+    EXPECT_EQ(watch.selections.size(), 2u);
+}
