@@ -1,0 +1,111 @@
+// The VST2 editor's provider: host automation and the plug-in object's
+// notifications of an open editor.
+#include "AM_VST/common/AM_VST_View_Interface.h"
+
+#include "AM_VST/common/AM_VST_base.h"
+#include "AudioModulesFrame/engine/AM_AudioManager.h"
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/framework/ParamInfo.h"
+#include "presets/library/ModulePresetList.h"
+
+#include <cstring>
+
+namespace
+{
+
+constexpr const char* kProgramExtension = "fxp";
+// Texts this short carry no extension to cut.
+constexpr size_t kShortestFileName = 5;
+
+} // namespace
+
+AM_VST_View_Interface::AM_VST_View_Interface(AM_VST_base* owner)
+    : AM_Base_View_Interface(owner ? owner->getAudioMan() : nullptr), plugin(owner)
+{
+    setPresetExtension(kProgramExtension);
+}
+
+AM_VST_View_Interface::~AM_VST_View_Interface()
+{
+    AM_STD::log("AM_VST_View_Interface::~AM_VST_View_Interface()");
+    deletePresetLists();
+    AM_STD::log("Complete: AM_VST_View_Interface::~AM_VST_View_Interface");
+}
+
+void AM_VST_View_Interface::attachViewMan(AM_ViewMan* manager)
+{
+    AM_Base_View_Interface::attachViewMan(manager);
+    setupDone = true;
+}
+
+float AM_VST_View_Interface::normalise(const ParamInfo& info, float value)
+{
+    const float range = info.maxValue - info.minValue;
+    return range != 0.0f ? (value - info.minValue) / range : info.minValue;
+}
+
+void AM_VST_View_Interface::view_setParameter(int32_t index, const void* value)
+{
+    writeToEngine(index, value);
+    const ParamInfo* info = getParamInfo(index, false);
+    AM_AudioMan* engine = getEngine();
+    if (plugin && engine && info && value && !info->isDataBlock() &&
+        (info->flags & AM_ParamFlag::kPublished) != 0)
+    {
+        const int32_t published = engine->getPublishedIndex(index);
+        if (published >= 0)
+            plugin->setParameterAutomated(published,
+                                          normalise(*info, *static_cast<const float*>(value)));
+    }
+    AM_View_Interface::view_setParameter(index, value);
+}
+
+void AM_VST_View_Interface::parameterGesture(int32_t index, bool begin)
+{
+    const ParamInfo* info = getParamInfo(index, false);
+    AM_AudioMan* engine = getEngine();
+    if (!plugin || !engine || !info || (info->flags & AM_ParamFlag::kPublished) == 0)
+        return;
+    const int32_t published = engine->getPublishedIndex(index);
+    if (published < 0)
+        return;
+    if (begin)
+        plugin->beginEdit(published);
+    else
+        plugin->endEdit(published);
+}
+
+void AM_VST_View_Interface::extern_setParameter(int32_t index, const float* value, bool published)
+{
+    AM_Base_View_Interface::extern_setParameter(index, static_cast<const void*>(value), published);
+}
+
+void AM_VST_View_Interface::presentPresetChanged()
+{
+    if (!setupDone)
+        return;
+    const ParamInfo* file = findParameter("PCore", "PFile");
+    ModulePresetList* presets = findModulePresetList(ModulePresetList::kLibraryModule);
+    if (!file || !presets)
+        return;
+    const auto* text =
+        static_cast<const char*>(getValuePointer(static_cast<int32_t>(file->ParamID)));
+    const std::string stored =
+        text ? std::string(text, strnlen(text, static_cast<size_t>(file->maxValue))) : "";
+    const size_t dot = stored.rfind('.');
+    if (stored.size() < kShortestFileName || dot == std::string::npos)
+        return;
+    const std::string name = stored.substr(0, dot);
+    const std::string extension = stored.substr(dot + 1);
+    AM_STD::log("AM_VST_View_Interface::presentPresetChanged %s %s", name.c_str(),
+                extension.c_str());
+    postPresetRequest(*presets, name, extension);
+}
+
+void AM_VST_View_Interface::externSetPresetName(const char* name)
+{
+    ModulePresetList* presets = findModulePresetList(ModulePresetList::kLibraryModule);
+    if (presets && name && presets->currentName != name)
+        presets->setCurrentPreset(name, kProgramExtension, std::nullopt);
+    AM_STD::log("externSetPresetName");
+}
