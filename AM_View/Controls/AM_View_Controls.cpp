@@ -2,8 +2,11 @@
 #include "AM_View/Controls/AM_View_Controls.h"
 
 #include "AM_View/AM_View_ControlsRegistrar.h"
+#include "AM_View/Controls/AM_View_Button.h"
 #include "AM_View/Controls/AM_View_Knob.h"
+#include "AM_View/Controls/AM_View_KnobInt.h"
 #include "AM_View/Controls/AM_View_Label.h"
+#include "AM_View/Controls/AM_View_Slider.h"
 
 namespace AM_View_Controls
 {
@@ -12,6 +15,11 @@ void registerTypes(AM_View_ControlsRegistrar& registrar)
 {
     registrar.takeOverType("Knob", &AM_View_Knob::create, sizeof(AM_View_Knob));
     registrar.takeOverType("Label", &AM_View_Label::create, sizeof(AM_View_Label));
+    registrar.takeOverType("Button On-Off", &AM_View_Button::create, sizeof(AM_View_Button));
+    registrar.takeOverType("Radio/Buttongroup", &AM_View_Radio::create, sizeof(AM_View_Radio));
+    registrar.takeOverType("Slider", &AM_View_Slider::create, sizeof(AM_View_Slider));
+    registrar.takeOverType("Rotary Switch", &AM_View_KnobInt::create, sizeof(AM_View_KnobInt));
+    registrar.takeOverType("FaderBox16", &AM_View_FaderBox::create, sizeof(AM_View_FaderBox));
 }
 
 void install()

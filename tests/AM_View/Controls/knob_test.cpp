@@ -5,7 +5,7 @@
 #include "AM_View/AM_UndoObject.h"
 #include "AM_View/Controls/AM_View_Knob.h"
 #include "AM_View/Controls/AM_View_Label.h"
-#include "AM_View/Controls/ControlsRig.h"
+#include "AM_View/Controls/MenuRig.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -15,29 +15,7 @@
 namespace
 {
 
-// A view manager that records the menus it is asked to show.
-class MenuViewMan : public AM_ViewMan
-{
-public:
-    using AM_ViewMan::AM_ViewMan;
-    bool showMenu(AM_ViewControl* owner, int32_t command) override
-    {
-        (void)owner;
-        shown.push_back(command);
-        return true;
-    }
-    // The entries of the open table that carry a command.
-    std::vector<const AM_MenuEntry*> entries() const
-    {
-        std::vector<const AM_MenuEntry*> list;
-        for (int32_t i = 1; i <= getLastMenuEntry(); ++i)
-            if (const AM_MenuEntry* entry = getMenuEntry(i))
-                if ((entry->flags & (AM_MenuEntry::kSubMenu | AM_MenuEntry::kSeparator)) == 0)
-                    list.push_back(entry);
-        return list;
-    }
-    std::vector<int32_t> shown;
-};
+using qxr_test::MenuViewMan;
 
 class Knobs : public qxr_test::FakeEngineRig
 {
