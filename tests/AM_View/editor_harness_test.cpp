@@ -225,6 +225,27 @@ TEST(EditorHarness, TwoWheelNotchesOnAPublishedKnobAreOneGestureAndOneRecord)
     EXPECT_EQ(readFile(out.file("undo.txt")), "Wheel Parameter\n") << "the wheel group";
 }
 
+TEST(EditorHarness, APushOnlyButtonTurnsOffOnTheThirdTickAfterItsRelease)
+{
+    TempDir out;
+    const qxr_test::ProcessResult result =
+        harness({"host", "--format", "vst2", "--skin", QXR_TEST_DATA_DIR "/fixtures/buttons",
+                 "--events", "press 10 5 0; release 10 5; tick 2", "--out", out.path()});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(readFile(out.file("host-calls.txt")),
+              "beginEdit 3\nsetParameterAutomated 3 1.000000\nendEdit 3\n")
+        << "still on two ticks after the release";
+
+    TempDir later;
+    ASSERT_EQ(harness({"host", "--format", "vst2", "--skin", QXR_TEST_DATA_DIR "/fixtures/buttons",
+                       "--events", "press 10 5 0; release 10 5; tick 5", "--out", later.path()})
+                  .status,
+              0);
+    EXPECT_EQ(readFile(later.file("host-calls.txt")),
+              "beginEdit 3\nsetParameterAutomated 3 1.000000\nendEdit 3\n"
+              "setParameterAutomated 3 0.000000\n");
+}
+
 TEST(EditorHarness, AModulatedKnobShowsItsArcLikeTheGolden)
 {
     // Regenerate the golden as tests/data/editor/README.md says.
@@ -269,7 +290,7 @@ TEST(EditorHarness, TheFontsOfAFolderAreListedAndBadHostInputRefused)
     EXPECT_EQ(harness({"fonts", "--dir", out.file("missing"), "--out", out.path()}).status, 1);
 
     const std::string skin = QXR_TEST_DATA_DIR "/fixtures/knob";
-    EXPECT_EQ(harness({"host", "--format", "vst2", "--skin", skin, "--events", "tick 1", "--out",
+    EXPECT_EQ(harness({"host", "--format", "aax", "--skin", skin, "--events", "tick 1", "--out",
                        out.path()})
                   .status,
               2);

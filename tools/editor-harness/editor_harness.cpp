@@ -8,7 +8,7 @@
 //   editor_harness tick [--data DATA] --events SCRIPT [--out DIR]
 //   editor_harness dirty [--data DATA] [--scale S] --events "EVENT; ..." [--out DIR]
 //   editor_harness fonts --dir FONTS
-//   editor_harness host --format vst3 --skin SKIN --events "EVENT; ..." [--out DIR]
+//   editor_harness host --format vst2|vst3 --skin SKIN --events "EVENT; ..." [--out DIR]
 //
 // ports binds a row of knobs to one parameter and plays host and editor
 // events.
@@ -35,11 +35,13 @@
 // its skin in the skin editor's mode, so that every control shows its frame.
 // fonts prints the fonts a fonts folder offers, one name a line, and writes
 // nothing.
-// host opens the editor with its controls as a VST3 host sees it (the
-// provider's edits normalised and clamped to 0..1) over the skin folder
-// SKIN (its Scripts folder with the product's main script, and its Fonts
-// folder) and plays:
+// host opens the editor with its controls as a VST3 (or VST2) host sees it
+// (the provider's edits normalised and clamped to 0..1; VST2 hears them as
+// setParameterAutomated) over the skin folder SKIN (its Scripts folder with
+// the product's main script, and its Fonts folder) and plays:
 //   wheel X Y AMOUNT MODIFIERS   the wheel turns at a window point
+//   press X Y MODIFIERS          a press at a window point, in an edit gesture
+//   release X Y                  the release of the last press
 //   tick N                       N ticks of the 25 ms timer
 //   modulate M P DM DP DEPTH     a modulation assigner shows parameter DM:DP,
 //                                set to DEPTH, as the depth on M:P
@@ -92,7 +94,8 @@ void writeLogText(const char* text)
         std::fputs(text, g_log);
 }
 
-// The host's side of the edits, one line each.
+// The host's side of the edits, one line each; a VST2 host hears
+// setParameterAutomated with the value printed as a float.
 class RecordingHost : public AM_View_HostEdits
 {
 public:
@@ -100,8 +103,17 @@ public:
     void beginEdit(int32_t published) override { out << "beginEdit " << published << "\n"; }
     void performEdit(int32_t published, double normalised) override
     {
+        if (vst2)
+        {
+            char line[64];
+            std::snprintf(line, sizeof line, "setParameterAutomated %d %f\n", published,
+                          normalised);
+            out << line;
+            return;
+        }
         out << "performEdit " << published << " " << normalised << "\n";
     }
+    bool vst2 = false;
     void endEdit(int32_t published) override { out << "endEdit " << published << "\n"; }
 
 private:
@@ -179,7 +191,7 @@ int usage()
                          "       editor_harness dirty [--data DATA] [--scale S] --events "
                          "\"invalidate X Y W H; dump-dirty; paint\" [--out DIR]\n"
                          "       editor_harness fonts --dir FONTS\n"
-                         "       editor_harness host --format vst3 --skin SKIN --events "
+                         "       editor_harness host --format vst2|vst3 --skin SKIN --events "
                          "\"wheel X Y A M; tick N; modulate M P DM DP D\" [--out DIR]\n");
     return 2;
 }
@@ -352,6 +364,8 @@ struct Session
     std::unique_ptr<RecordingHost> host;
     std::unique_ptr<AM_Base_View_Interface> provider;
     std::unique_ptr<HarnessViewMan> viewMan;
+    // The control the last press reached, until its release.
+    AM_ViewControl* pressed = nullptr;
 };
 
 int runPorts(const Options& options, const nlohmann::json& fixture)
@@ -603,6 +617,27 @@ int runFonts(const Options& options)
     return 0;
 }
 
+// A press as the window hands it on: the control under the point gets it,
+// framed by the host's edit gesture for each parameter it is bound to.
+AM_ViewControl* pressControl(AM_ViewMan& viewMan, AM_View_Interface& provider,
+                             const AM_Point& point, uint32_t modifiers)
+{
+    AM_ViewControl* root = viewMan.getRootPane();
+    AM_ViewControl* control = root ? root->getControlInPoint(point, false, nullptr) : nullptr;
+    if (!control)
+        return nullptr;
+    std::vector<int32_t> framed;
+    for (int32_t i = 0; i < control->getPortCount(); ++i)
+        if (const ParamInfo* parameter = control->getParamInfo(i))
+            framed.push_back(static_cast<int32_t>(parameter->ParamID));
+    for (const int32_t id : framed)
+        provider.parameterGesture(id, true);
+    control->mouseDown(point, modifiers);
+    for (const int32_t id : framed)
+        provider.parameterGesture(id, false);
+    return control;
+}
+
 // Plays one event of the host command; false with a message for one it
 // cannot read.
 bool playHostEvent(const std::string& event, Session& session)
@@ -621,6 +656,19 @@ bool playHostEvent(const std::string& event, Session& session)
     if (kind == "wheel" && words >> point.x >> point.y >> amount >> modifiers)
     {
         viewMan.handleMouseWheel(point, modifiers, amount);
+        return true;
+    }
+    if (kind == "press" && words >> point.x >> point.y >> modifiers)
+    {
+        session.pressed =
+            pressControl(viewMan, *session.provider, viewMan.convertPoint(point), modifiers);
+        return true;
+    }
+    if (kind == "release" && words >> point.x >> point.y)
+    {
+        if (session.pressed)
+            session.pressed->mouseUp(viewMan.convertPoint(point), 0);
+        session.pressed = nullptr;
         return true;
     }
     if (kind == "tick" && words >> count && count >= 0 && count <= 100000)
@@ -650,14 +698,15 @@ bool playHostEvent(const std::string& event, Session& session)
 // plays it.
 int runHost(const Options& options)
 {
-    if (options.format != "vst3")
+    if (options.format != "vst3" && options.format != "vst2")
     {
-        std::fprintf(stderr, "editor_harness: the host command plays the vst3 format only\n");
+        std::fprintf(stderr, "editor_harness: the host command plays the vst2 and vst3 formats\n");
         return 2;
     }
     constexpr AM_Rect kEditor{0, 0, 320, 160};
     AM_View_Controls::install();
     Session session(options);
+    session.host->vst2 = options.format == "vst2";
     HarnessViewMan& viewMan = *session.viewMan;
     readSkin(viewMan, options, kEditor, false);
     viewMan.useContext(static_cast<int>(kEditor.w), static_cast<int>(kEditor.h));
