@@ -275,6 +275,30 @@ TEST(EditorHarness, AModulatedKnobShowsItsArcLikeTheGolden)
         << "the arc makes the difference";
 }
 
+TEST(EditorHarness, ALatencyEmergencyShowsItsBoxAndStoresThePreference)
+{
+    // Regenerate the golden as tests/data/editor/README.md says.
+    TempDir out;
+    const qxr_test::ProcessResult result = harness(
+        {"intercom", "--subject", "COM_LATENCY_EMERGENCY", "--ticks", "2", "--out", out.path()});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(readFile(out.file("log.txt")).find("harness: box 'Base Latency Reset' shown"),
+              std::string::npos);
+    const std::string preferences =
+        readFile(out.file("QuintarXR.data/Support/com.vexo.QuintarXR.Preferences.txt"));
+    EXPECT_NE(preferences.find("BaseLatencyBuffer16"), std::string::npos) << preferences;
+    EXPECT_NE(preferences.find("YES"), std::string::npos);
+    png_uint_32 w = 0, h = 0, goldenW = 0, goldenH = 0;
+    const std::vector<uint8_t> frame = pixelsOf(out.file("frame.png"), w, h);
+    const std::vector<uint8_t> golden =
+        pixelsOf(QXR_TEST_DATA_DIR "/editor/base_latency_box.png", goldenW, goldenH);
+    ASSERT_FALSE(golden.empty());
+    EXPECT_EQ(w, goldenW);
+    EXPECT_EQ(h, goldenH);
+    EXPECT_TRUE(frame == golden) << "frame.png differs from tests/data/editor/base_latency_box.png";
+    EXPECT_EQ(harness({"intercom", "--ticks", "2", "--out", out.path()}).status, 2) << "no subject";
+}
+
 TEST(EditorHarness, TheFontsOfAFolderAreListedAndBadHostInputRefused)
 {
     TempDir out;

@@ -9,6 +9,7 @@
 //   editor_harness dirty [--data DATA] [--scale S] --events "EVENT; ..." [--out DIR]
 //   editor_harness fonts --dir FONTS
 //   editor_harness host --format vst2|vst3 --skin SKIN --events "EVENT; ..." [--out DIR]
+//   editor_harness intercom --subject SUBJECT [--ticks N] [--out DIR]
 //
 // ports binds a row of knobs to one parameter and plays host and editor
 // events.
@@ -47,6 +48,9 @@
 //                                set to DEPTH, as the depth on M:P
 // then writes the editor as frame.png and the undo history's records, one
 // name a line, as undo.txt.
+// intercom has the audio side send the InterCom subject to the editor
+// (600 × 400 units, no skin), runs N ticks (default 1) and writes the
+// editor with the box it shows as frame.png.
 // DIR (default ".") receives log.txt, host-calls.txt, tree.txt and the data
 // folder QuintarXR.data with the Support folder; the process's home and
 // settings live in DIR too, so nothing of the user's is read or written.
@@ -171,6 +175,8 @@ struct Options
     std::string engineFile;
     int knobs = 1;
     std::string events;
+    std::string subject;
+    int ticks = 1;
     fs::path out = ".";
     fs::path data;
     fs::path skin;
@@ -183,16 +189,18 @@ struct Options
 
 int usage()
 {
-    std::fprintf(stderr, "usage: editor_harness ports --engine FIXTURE --knobs N "
-                         "--events \"host-set P V; edit K V\" [--out DIR]\n"
-                         "       editor_harness load --data DATA [--skin FILE] [--skin-editor] "
-                         "[--save-skin FILE] [--out DIR]\n"
-                         "       editor_harness tick [--data DATA] --events SCRIPT [--out DIR]\n"
-                         "       editor_harness dirty [--data DATA] [--scale S] --events "
-                         "\"invalidate X Y W H; dump-dirty; paint\" [--out DIR]\n"
-                         "       editor_harness fonts --dir FONTS\n"
-                         "       editor_harness host --format vst2|vst3 --skin SKIN --events "
-                         "\"wheel X Y A M; tick N; modulate M P DM DP D\" [--out DIR]\n");
+    std::fprintf(stderr,
+                 "usage: editor_harness ports --engine FIXTURE --knobs N "
+                 "--events \"host-set P V; edit K V\" [--out DIR]\n"
+                 "       editor_harness load --data DATA [--skin FILE] [--skin-editor] "
+                 "[--save-skin FILE] [--out DIR]\n"
+                 "       editor_harness tick [--data DATA] --events SCRIPT [--out DIR]\n"
+                 "       editor_harness dirty [--data DATA] [--scale S] --events "
+                 "\"invalidate X Y W H; dump-dirty; paint\" [--out DIR]\n"
+                 "       editor_harness fonts --dir FONTS\n"
+                 "       editor_harness host --format vst2|vst3 --skin SKIN --events "
+                 "\"wheel X Y A M; tick N; modulate M P DM DP D\" [--out DIR]\n"
+                 "       editor_harness intercom --subject SUBJECT [--ticks N] [--out DIR]\n");
     return 2;
 }
 
@@ -232,6 +240,10 @@ bool parseOptions(int argc, char** argv, Options& options)
             options.format = value;
         else if (key == "--dir")
             options.fonts = value;
+        else if (key == "--subject")
+            options.subject = value;
+        else if (key == "--ticks")
+            options.ticks = std::atoi(value.c_str());
         else
             return false;
     }
@@ -241,6 +253,8 @@ bool parseOptions(int argc, char** argv, Options& options)
         return !options.fonts.empty();
     if (options.command == "host")
         return !options.format.empty() && !options.skin.empty();
+    if (options.command == "intercom")
+        return !options.subject.empty() && options.ticks >= 0 && options.ticks <= 100000;
     if (options.command == "tick" || options.command == "dirty")
         return !options.events.empty() && options.scale >= 0.25f && options.scale <= 4.0f;
     return options.command == "load" && (!options.data.empty() || !options.skin.empty());
@@ -727,6 +741,27 @@ int runHost(const Options& options)
     return played && written ? 0 : 1;
 }
 
+// The audio side sends the subject to the editor, whose ticks show what it
+// raises; the editor is painted with the skin's controls.
+int runIntercom(const Options& options)
+{
+    constexpr AM_Rect kEditor{0, 0, 600, 400};
+    AM_View_Controls::install();
+    Session session(options);
+    HarnessViewMan& viewMan = *session.viewMan;
+    readSkin(viewMan, options, kEditor, false);
+    viewMan.useContext(static_cast<int>(kEditor.w), static_cast<int>(kEditor.h));
+    session.engine->messageToInterCom("ViewMan", options.subject.c_str(), "");
+    for (int i = 0; i < options.ticks; ++i)
+        viewMan.timer();
+    if (const AM_View_IModalMessageBox* box = viewMan.getCurrentModalBox())
+        AM_STD::log("harness: box '%s' shown", box->getHeadline().c_str());
+    viewMan.redrawAll();
+    const bool written = writeFrame(options.out / "frame.png", *viewMan.getDrawingContext());
+    session.close(options, false);
+    return written ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -763,6 +798,10 @@ int main(int argc, char** argv)
     else if (options.command == "host")
     {
         status = runHost(options);
+    }
+    else if (options.command == "intercom")
+    {
+        status = runIntercom(options);
     }
     else
     {
