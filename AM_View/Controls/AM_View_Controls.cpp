@@ -3,6 +3,7 @@
 
 #include "AM_View/AM_View_ControlsRegistrar.h"
 #include "AM_View/Controls/AM_View_Button.h"
+#include "AM_View/Controls/AM_View_Display.h"
 #include "AM_View/Controls/AM_View_Knob.h"
 #include "AM_View/Controls/AM_View_KnobInt.h"
 #include "AM_View/Controls/AM_View_Label.h"
@@ -19,6 +20,7 @@ void registerTypes(AM_View_ControlsRegistrar& registrar)
     registrar.takeOverType("Radio/Buttongroup", &AM_View_Radio::create, sizeof(AM_View_Radio));
     registrar.takeOverType("Slider", &AM_View_Slider::create, sizeof(AM_View_Slider));
     registrar.takeOverType("Rotary Switch", &AM_View_KnobInt::create, sizeof(AM_View_KnobInt));
+    registrar.takeOverType("Display", &AM_View_Display::create, sizeof(AM_View_Display));
     registrar.takeOverType("FaderBox16", &AM_View_FaderBox::create, sizeof(AM_View_FaderBox));
 }
 
