@@ -114,6 +114,8 @@ TEST_F(Reveal, OpensOnlyWebAddressesAndFilesOfTheAllowedFolders)
         EXPECT_EQ(AM_Platform::openExternal(c.target, {docs}), c.opened) << c.target;
         ASSERT_EQ(calls.size(), before + (c.opened ? 1 : 0)) << c.target;
         if (c.opened)
+        {
             EXPECT_EQ(calls.back(), (std::vector<std::string>{"xdg-open", c.target}));
+        }
     }
 }

@@ -280,9 +280,13 @@ TEST_F(Buttons, ActionsBindByExactNamesAndRunOncePerBinding)
         b.setProperty("buttonAction", 0, c.value);
         EXPECT_EQ(b.getBoundActions().size(), c.bound) << c.value;
         if (c.logged)
+        {
             EXPECT_TRUE(log.contains(c.logged)) << c.value;
+        }
         else
+        {
             EXPECT_TRUE(log.text().empty()) << c.value << ": " << log.text();
+        }
     }
     press(b);
     EXPECT_EQ(next->count, 2) << "bound twice, performed twice";
