@@ -4,6 +4,9 @@
 #include "AM_View/AM_View_ControlsRegistrar.h"
 #include "AM_View/Controls/AM_View_Knob.h"
 #include "AM_View/Controls/AM_View_Label.h"
+#include "AM_View/Controls/AM_View_Meter.h"
+#include "AM_View/Controls/AM_View_RangeSlider.h"
+#include "AM_View/Controls/AM_View_ValueDisplay.h"
 
 namespace AM_View_Controls
 {
@@ -12,6 +15,11 @@ void registerTypes(AM_View_ControlsRegistrar& registrar)
 {
     registrar.takeOverType("Knob", &AM_View_Knob::create, sizeof(AM_View_Knob));
     registrar.takeOverType("Label", &AM_View_Label::create, sizeof(AM_View_Label));
+    registrar.takeOverType("Meter", &AM_View_Meter::create, sizeof(AM_View_Meter));
+    registrar.takeOverType("RangeSlider", &AM_View_RangeSlider::create,
+                           sizeof(AM_View_RangeSlider));
+    registrar.takeOverType("ValueDisplay", &AM_View_ValueDisplay::create,
+                           sizeof(AM_View_ValueDisplay));
 }
 
 void install()
