@@ -2,6 +2,7 @@
 #include "AM_View/Controls/AM_View_Controls.h"
 
 #include "AM_View/AM_View_ControlsRegistrar.h"
+#include "AM_View/Controls/AM_View_ControlLink.h"
 #include "AM_View/Controls/AM_View_Knob.h"
 #include "AM_View/Controls/AM_View_Label.h"
 #include "AM_View/Controls/AM_View_Meter.h"
@@ -15,6 +16,8 @@ namespace AM_View_Controls
 
 void registerTypes(AM_View_ControlsRegistrar& registrar)
 {
+    registrar.takeOverType("ControlLink", &AM_View_ControlLink::create,
+                           sizeof(AM_View_ControlLink));
     registrar.takeOverType("Knob", &AM_View_Knob::create, sizeof(AM_View_Knob));
     registrar.takeOverType("Label", &AM_View_Label::create, sizeof(AM_View_Label));
     registrar.takeOverType("Meter", &AM_View_Meter::create, sizeof(AM_View_Meter));
