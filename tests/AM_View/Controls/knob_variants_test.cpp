@@ -220,6 +220,7 @@ TEST_F(KnobVariants, AMissingLinkNameIsReportedAndTheLinkStaysEmpty)
     testing::internal::CaptureStdout();
     link.setProperty("linkedControl1", 1, "Cut");
     link.setProperty("linkedControl2", 1, "Nowhere");
+    link.setProperty("linkedControl2", 1, "Link"); // itself: it would pass gestures to itself
     const std::string printed = testing::internal::GetCapturedStdout();
     EXPECT_NE(
         printed.find("WOOOPS... Link wants linkedControl2 Nowhere, but it doesn't exist...\n"),
