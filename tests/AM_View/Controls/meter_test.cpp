@@ -94,7 +94,13 @@ protected:
         auto* block = const_cast<void*>(provider.getValuePointer(record));
         std::memcpy(block, &r, sizeof r);
     }
-    AM_Colour* colour(uint32_t rgba) { return new AM_Colour(viewMan.get(), nullptr, rgba); }
+    // A colour the view manager owns.
+    AM_Colour* colour(uint32_t rgba)
+    {
+        auto* made = new AM_Colour(viewMan.get(), nullptr, rgba);
+        viewMan->addColour(made);
+        return made;
+    }
 
     int32_t module = 0, gain = 0, level = 0, steps = 0, bipolar = 0, flat = 0, record = 0, tiny = 0;
 };
@@ -120,6 +126,7 @@ TEST_F(Meters, AFilmstripRedrawsOnlyWhenTheFrameChanges)
 {
     AM_View_Meter& m = meter(level);
     auto* strip = new PlacedGraphic(viewMan.get(), 64);
+    viewMan->addGraphic(strip);
     m.setGraphic(strip, 1);
     provider.setValue(level, 0.5f);
     EXPECT_TRUE(tick(m));
@@ -262,6 +269,7 @@ TEST_F(Meters, ASurroundByteFillsItsUpperCellFromTheHighNibble)
 {
     AM_View_Meter& m = meter(record, 2, {0, 0, 81, 20});
     auto* cells = new PlacedGraphic(viewMan.get());
+    viewMan->addGraphic(cells);
     m.setGraphic(cells, 1);
     writeRecord({0xF0, 0x0F, 0x88, 0, 0, 0, 0, 0}, 0);
     EXPECT_TRUE(tick(m));

@@ -201,6 +201,7 @@ TEST_F(RadiusDials, DraggingTheBallPastTheEdgeKeepsTheRadiusAtItsMaximum)
     provider.setValue(radius, 0);
     AM_View_RadiusDial& d = dial();
     auto* ball = new SizedGraphic(viewMan.get(), 8);
+    viewMan->addGraphic(ball);
     d.setGraphic(ball, 1);
     ASSERT_TRUE(d.mouseDown({32, 32}, 0)); // the ball at the centre
     d.mouseDrag({132, 32}, 0);             // far to the right

@@ -105,6 +105,7 @@ TEST_F(ValueDisplays, AValueGraphicReplacesTheTextAndAnUnconnectedDisplayDrawsNo
     };
     AM_View_ValueDisplay& withGraphic = display(attack);
     auto* graphic = new Noting(viewMan.get(), 0);
+    viewMan->addGraphic(graphic);
     withGraphic.setGraphic(graphic, 1);
     provider.setValue(attack, 2.5f);
     withGraphic.timer();
@@ -139,6 +140,7 @@ TEST_F(ValueDisplays, AParameterWithoutRangeIsLoggedAndItsGraphicShowsTheStart)
         float at = -1.0f;
     };
     auto* graphic = new Noting(viewMan.get(), 0);
+    viewMan->addGraphic(graphic);
     d.setGraphic(graphic, 1);
     qxr_test::MeasuringContext context(200, 100);
     d.draw(&context);
