@@ -139,12 +139,12 @@ AM_Lfo::~AM_Lfo() = default;
 
 void AM_Lfo::receiveMessage(AM_Object* sender, uint32_t message, uint32_t argument, void* pointer)
 {
-    if (message == kFirstNoteMessage)
+    if (message == AM_Msg::kVoicesActive)
     {
         firstNoteFlag = 1;
         return;
     }
-    if (message == kSilenceMessage)
+    if (message == AM_Msg::kVoicesSilent)
         return;
     AM_AudioObject::receiveMessage(sender, message, argument, pointer);
 }
@@ -358,14 +358,14 @@ void AM_Lfo::setGate(bool on, int32_t voice, bool force)
     const auto argument = static_cast<uint32_t>(single ? -1 : voice);
     if (on)
     {
-        sendMessage(0, kGateOnMessage, argument, nullptr);
+        sendMessage(0, AM_Msg::kGateOn, argument, nullptr);
         if (!force)
             if (const AM_ProcessContext* context = ownerContext())
                 lastGateOnBlock = static_cast<uint64_t>(context->runningBlockCounter);
     }
     else
     {
-        sendMessage(0, kGateOffMessage, argument, nullptr);
+        sendMessage(0, AM_Msg::kGateOff, argument, nullptr);
     }
     s->gateFlag = gate;
 }

@@ -99,11 +99,6 @@ public:
     static constexpr int32_t kSyncValues = kSyncMax - kSyncMin + 1;
     static constexpr double kMaxIncrement = 0.1; // cycles per tick
 
-    static constexpr uint32_t kGateOnMessage = 80;
-    static constexpr uint32_t kGateOffMessage = 81;
-    static constexpr uint32_t kFirstNoteMessage = 82;
-    static constexpr uint32_t kSilenceMessage = 83;
-
     enum Parameter : int32_t
     {
         kSync = 0,

@@ -292,11 +292,11 @@ void AM_Lfo::closeTicks(const SingleCall& c, const TickOpening& o, const AM_Proc
         endPosition -= 1.0;
     if (o.startPosition > endPosition || (gateOn && endPosition <= 0.5))
     {
-        sendSingleGate(kGateOnMessage, c);
+        sendSingleGate(AM_Msg::kGateOn, c);
         lastGateOnBlock = static_cast<uint64_t>(context->runningBlockCounter);
     }
     if (o.belowMiddle && c.state->previousCyclePosition >= 0.5)
-        sendSingleGate(kGateOffMessage, c);
+        sendSingleGate(AM_Msg::kGateOff, c);
 }
 
 void AM_Lfo::closeSingle(const SingleCall& c, float lastValue)
@@ -450,7 +450,7 @@ void AM_Lfo::processSingleSmoothed(uint32_t* chunkOffset, uint32_t* chunkLength,
     // The cycle wrapped during the call.
     if (static_cast<float>(offset + p0) > static_cast<double>(offset) + p1)
     {
-        sendSingleGate(kGateOnMessage, c);
+        sendSingleGate(AM_Msg::kGateOn, c);
         lastGateOnBlock = static_cast<uint64_t>(context->runningBlockCounter);
     }
     closeSingle(c, y);

@@ -83,7 +83,7 @@ AM_PreferencesAudio::~AM_PreferencesAudio()
 void AM_PreferencesAudio::receiveMessage(AM_Object* sender, uint32_t message, uint32_t argument,
                                          void* pointer)
 {
-    if (message == kMsgMidiAssignChanged)
+    if (message == AM_Msg::kMidiAssignChanged)
         AM_STD::log("got the message! Host= %s", host ? host->getName() : "");
     else
         AM_Object::receiveMessage(sender, message, argument, pointer);
@@ -299,7 +299,7 @@ void AM_PreferencesAudio::sendUpdateMessage(AM_InterComObject* interCom)
     }
     for (const char* addressee : {"Preferences", "MidiLearnPane", "MidiAssignMenu"})
         interCom->send(addressee, "MIDI_ASSIGN_MAP_CHANGED", counter);
-    interCom->sendMessage(AM_Kind::kAudioMan, kMsgMidiAssignChanged, 0, nullptr);
+    interCom->sendMessage(AM_Kind::kAudioMan, AM_Msg::kMidiAssignChanged, 0, nullptr);
 }
 
 // ---------------------------------------------------------- registry

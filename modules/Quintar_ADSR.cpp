@@ -252,7 +252,7 @@ void Quintar_ADSR::setup(AM_ProcessContext*)
 void Quintar_ADSR::receiveMessage(AM_Object* sender, uint32_t message, uint32_t argument,
                                   void* pointer)
 {
-    if (message == kGateOnMessage || message == kGateOffMessage)
+    if (message == AM_Msg::kGateOn || message == AM_Msg::kGateOff)
     {
         handleGateMessage(sender, message, argument, pointer);
         return;
@@ -279,7 +279,7 @@ void Quintar_ADSR::handleGateMessage(AM_Object* sender, uint32_t message, uint32
         std::memcpy(&channel, pointer, sizeof channel);
         if ((channel & channelMask) == 0)
             return;
-        if (message == kGateOnMessage)
+        if (message == AM_Msg::kGateOn)
         {
             float answer = 0.0f;
             if (triggerSource->textRequest("Velocity", &answer))
@@ -298,7 +298,7 @@ void Quintar_ADSR::handleGateMessage(AM_Object* sender, uint32_t message, uint32
                 velocity = 0.0f;
         }
     }
-    if (message == kGateOnMessage && velocity > 0.0f && velocity < kMinimumVelocity)
+    if (message == AM_Msg::kGateOn && velocity > 0.0f && velocity < kMinimumVelocity)
         return;
     const int32_t firstVoice = voice == -1 ? 0 : voice;
     const int32_t endVoice = voice == -1 ? voices : voice + 1;
@@ -307,7 +307,7 @@ void Quintar_ADSR::handleGateMessage(AM_Object* sender, uint32_t message, uint32
         Quintar_ADSRVoice* s = getVoiceState(v);
         if (!s)
             continue;
-        if (message == kGateOnMessage)
+        if (message == AM_Msg::kGateOn)
         {
             s->externalGate = 1;
             s->externalVelocity = velocity;

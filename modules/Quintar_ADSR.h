@@ -68,8 +68,6 @@ public:
     static constexpr uint32_t kObjectKind = 0x40020;
     static constexpr uint32_t kSourceFlags = 0x590000;
     static constexpr int32_t kLabelBytes = 32;
-    static constexpr uint32_t kGateOnMessage = 80;
-    static constexpr uint32_t kGateOffMessage = 81;
     // A queried trigger velocity above 0 and below 1/127 is no gate-on.
     static constexpr float kMinimumVelocity = 0.007874016f;
 

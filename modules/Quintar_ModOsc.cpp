@@ -127,7 +127,7 @@ void Quintar_ModOsc::receiveMessage(AM_Object* sender, uint32_t message, uint32_
                                     void* pointer)
 {
     AM_AudioObject::receiveMessage(sender, message, argument, pointer);
-    if (message != kStateReadMessage || argument < 1 || argument > kLastRepairedRevision)
+    if (message != AM_Msg::kStateRead || argument < 1 || argument > kLastRepairedRevision)
         return;
     const auto range = static_cast<int32_t>(std::lround(getParameterThroughOwner(kPhaseModRes)));
     if (range != 3 && range != 4)

@@ -523,7 +523,7 @@ bool Quintar_Osc::setSequenceGate(bool on, int32_t voice, int32_t segment)
     if (voiceState->sequenceGates[segment] == gate)
         return false;
     uint32_t mask = 1u << segment;
-    sendMessage(0, on ? kGateOnMessage : kGateOffMessage, static_cast<uint32_t>(voice), &mask);
+    sendMessage(0, on ? AM_Msg::kGateOn : AM_Msg::kGateOff, static_cast<uint32_t>(voice), &mask);
     voiceState->sequenceGates[segment] = gate;
     return true;
 }

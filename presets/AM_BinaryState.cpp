@@ -154,7 +154,7 @@ void apply(AM_ParaMan& manager, const void* snapshot)
 {
     if (!snapshot)
         return;
-    manager.sendMessage(0, 89, 0, nullptr);
+    manager.sendMessage(0, AM_Msg::kStateRead, 0, nullptr);
     manager.holdRampsUntilNextBlock();
     const auto* in = static_cast<const uint8_t*>(snapshot);
     const ParamInfo* table = manager.getParamsInfo();
@@ -202,7 +202,7 @@ void apply(AM_ParaMan& manager, const void* snapshot)
         }
     }
     manager.holdRampsUntilNextBlock();
-    manager.sendMessage(0, 89, kSnapshotRevision, nullptr);
+    manager.sendMessage(0, AM_Msg::kStateRead, kSnapshotRevision, nullptr);
 }
 
 } // namespace AM_BinaryState

@@ -777,7 +777,7 @@ void TextReader::finish()
     manager.holdRampsUntilNextBlock();
     int32_t modeValue = mode;
     const int32_t told = revision > 100 ? revision : AM_PresetLoader::kUnknownRevision;
-    manager.sendMessage(0, 89, static_cast<uint32_t>(told), &modeValue);
+    manager.sendMessage(0, AM_Msg::kStateRead, static_cast<uint32_t>(told), &modeValue);
     checkGuard();
 }
 
@@ -812,7 +812,7 @@ void TextReader::run()
         patch.setCoreText("MidiP", "");
         manager.holdRampsUntilNextBlock();
     }
-    manager.sendMessage(0, 89, 0, nullptr);
+    manager.sendMessage(0, AM_Msg::kStateRead, 0, nullptr);
 
     if (mode != 2)
         readMetadata();

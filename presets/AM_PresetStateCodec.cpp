@@ -23,7 +23,6 @@
 namespace
 {
 
-constexpr uint32_t kStateMessage = 88;
 constexpr uint32_t kNeverRecorded = 0x500;
 constexpr size_t kLargestState = 0x7FFFFFF0;
 
@@ -158,7 +157,7 @@ const char* AM_PresetStateCodec::getStateInfo(AM_ParaMan& manager, int32_t* size
 
 const char* AM_PresetStateCodec::buildState(AM_ParaMan& manager, int32_t* size, const char* prefix)
 {
-    manager.sendMessage(0, kStateMessage, 0, nullptr);
+    manager.sendMessage(0, AM_Msg::kStateWriting, 0, nullptr);
     size_t sizedBytes = 0;
     binaryBytes = 0;
     createSetting(manager, countPiece, &sizedBytes);
@@ -190,7 +189,7 @@ const char* AM_PresetStateCodec::buildState(AM_ParaMan& manager, int32_t* size, 
         AM_STD::log("ALERT! AM_ParaMan::getStateInfo: a state of %u bytes is too large",
                     static_cast<uint32_t>(std::min<size_t>(aligned + section, UINT32_MAX)));
         clearPendingFlags(manager);
-        manager.sendMessage(0, kStateMessage, 1, nullptr);
+        manager.sendMessage(0, AM_Msg::kStateWriting, 1, nullptr);
         return nullptr;
     }
     char* buffer = reserveStateBuffer(aligned + section);
@@ -210,7 +209,7 @@ const char* AM_PresetStateCodec::buildState(AM_ParaMan& manager, int32_t* size, 
     AM_ParaManOwner* owner = manager.getManager();
     if (owner && owner->getOverride(AM_AudioMan::kOptionPrintBinaryState) != 0)
         writeDeveloperDump(manager, stateBuffer, static_cast<int32_t>(stateBytes));
-    manager.sendMessage(0, kStateMessage, 1, nullptr);
+    manager.sendMessage(0, AM_Msg::kStateWriting, 1, nullptr);
     if (size)
         *size = static_cast<int32_t>(stateBytes);
     return stateBuffer;

@@ -22,8 +22,6 @@ namespace
 constexpr size_t kParamTextBytes = 64;
 // The longest "#pgm=" name read from a chunk.
 constexpr size_t kChunkNameChars = 255;
-// The message by which a restored chunk is announced to the objects.
-constexpr uint32_t kChunkRestoredMessage = 79;
 
 void copyText(char* target, size_t size, const char* text)
 {
@@ -287,6 +285,6 @@ VstInt32 AM_VST_base::setChunk(void* data, VstInt32 byteSize, bool isPreset)
                 view->externSetPresetName(programName);
         }
     }
-    audioMan->sendMessage(0, kChunkRestoredMessage, seconds, nullptr);
+    audioMan->sendMessage(0, AM_Msg::kChunkRestored, seconds, nullptr);
     return 1;
 }

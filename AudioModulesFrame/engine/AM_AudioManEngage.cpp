@@ -29,8 +29,6 @@ namespace
 constexpr uint32_t kAudioProxyKind = 0x100;
 // Flag of the parameters whose storage the tree check verifies.
 constexpr uint32_t kLearnableFlag = 0x8;
-// The answer by which every audio object is counted (message 33).
-constexpr uint32_t kMsgCountModule = 25;
 
 size_t roundUp16(size_t bytes)
 {
@@ -234,15 +232,15 @@ void AM_AudioMan::linkEventChains()
     context->gateChain = this;
 }
 
-// Every audio object answers message 33 with message 25, which counts it.
+// Every audio object answers kAnswerBack with kCountModule, which counts it.
 void AM_AudioMan::countModules()
 {
     moduleCount = 0;
-    sendMessage(AM_Kind::kAudioObject, AM_Msg::kAnswerBack, kMsgCountModule, nullptr);
+    sendMessage(AM_Kind::kAudioObject, AM_Msg::kAnswerBack, AM_Msg::kCountModule, nullptr);
 }
 
 // One zeroed directory entry per counted module (at least one per module
-// index), filled by message 10.
+// index), filled by AM_Msg::kFillDirectory.
 void AM_AudioMan::fillDirectory()
 {
     const int32_t numbered = static_cast<int32_t>(context->moduleCount);

@@ -22,9 +22,6 @@
 namespace
 {
 
-// The message by which setRenderMode tells every object of the host.
-constexpr uint32_t kMsgRenderModeChanged = 110;
-
 // Copies at most `limit` characters of text (null: nothing) into out.
 void copyCut(char* out, size_t limit, const char* text)
 {
@@ -165,7 +162,7 @@ void AM_AudioMan::setRenderMode(int32_t mode)
         return;
     renderMode = mode;
     AM_STD::log("AM_Message_RenderModeChanged! %d", mode);
-    sendMessage(0, kMsgRenderModeChanged, static_cast<uint32_t>(mode), nullptr);
+    sendMessage(0, AM_Msg::kRenderModeChanged, static_cast<uint32_t>(mode), nullptr);
 }
 
 // ------------------------------------------------ options, preferences

@@ -15,14 +15,6 @@
 namespace
 {
 
-constexpr uint32_t kMsgCountModule = 25;
-constexpr uint32_t kMsgDiagnostics = 32;
-constexpr uint32_t kMsgRouting = 55;
-constexpr uint32_t kMsgProgram = 65;
-// A note started while no voice sounded (sent by the voice circuit).
-constexpr uint32_t kMsgVoicesActive = 82;
-constexpr uint32_t kMsgPresetChangedViaGui = 90;
-constexpr uint32_t kMsgPluginInitState = 197;
 // The host callback code by which the host learns of changed MIDI
 // assignments.
 constexpr int32_t kHostMidiAssignChanged = 8;
@@ -49,19 +41,19 @@ void AM_AudioMan::receiveMessage(AM_Object* sender, uint32_t message, uint32_t a
                                     });
             break;
         }
-        case kMsgCountModule:
+        case AM_Msg::kCountModule:
             ++moduleCount;
             break;
-        case kMsgDiagnostics:
+        case AM_Msg::kDiagnostics:
             onProgramMessage(pointer, message, argument);
             break;
-        case kMsgProgram:
+        case AM_Msg::kProjectReset:
             onProgramMessage(nullptr, message, argument);
             break;
-        case kMsgRouting:
+        case AM_Msg::kRouting:
             onRoutingMessage(argument, pointer);
             break;
-        case kMsgVoicesActive:
+        case AM_Msg::kVoicesActive:
             // With the swing trigger set, the swing cycles start at the
             // note that woke the patch.
             if (context && context->swingTrigger)
@@ -70,10 +62,10 @@ void AM_AudioMan::receiveMessage(AM_Object* sender, uint32_t message, uint32_t a
                 context->clockStepPosition = 0.0;
             }
             break;
-        case AM_PreferencesAudio::kMsgMidiAssignChanged:
+        case AM_Msg::kMidiAssignChanged:
             callHost(kHostMidiAssignChanged, 0);
             break;
-        case kMsgPluginInitState:
+        case AM_Msg::kPluginInitState:
             setPluginInitState(static_cast<const char*>(pointer));
             break;
         default:
@@ -137,13 +129,13 @@ void AM_AudioMan::receiveInterComRequest(const char* subject, const char* body)
     }
     else if (std::strcmp(subject, "PRESET_CHANGED_VIA_GUI") == 0)
     {
-        sendMessage(AM_Kind::kAudioObject, kMsgPresetChangedViaGui, 0, nullptr);
+        sendMessage(AM_Kind::kAudioObject, AM_Msg::kPresetChangedViaGui, 0, nullptr);
     }
     else if (std::strcmp(subject, "SET_PLUGIN_INIT_STATE") == 0)
     {
         auto* state = const_cast<char*>(text);
-        receiveMessage(this, kMsgPluginInitState, 0, state);
-        sendMessage(AM_Kind::kAudioObject, kMsgPluginInitState, 0, state);
+        receiveMessage(this, AM_Msg::kPluginInitState, 0, state);
+        sendMessage(AM_Kind::kAudioObject, AM_Msg::kPluginInitState, 0, state);
     }
     else if (std::strcmp(subject, "COM_VIEW_INITIALIZED") == 0)
     {

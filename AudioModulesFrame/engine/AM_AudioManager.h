@@ -223,11 +223,11 @@ public:
     // and the report mask is not 0.
     virtual void reportLatencyChange();
     // A changed mode is stored, logged ("AM_Message_RenderModeChanged! %d")
-    // and broadcast as message 110 to every object of the host.
+    // and broadcast as AM_Msg::kRenderModeChanged to every object of the host.
     virtual void setRenderMode(int32_t mode);
     int32_t getRenderMode() const { return renderMode; }
     bool isPresetResetting() const { return presetResetting; }
-    // Empty hook for "SET_PLUGIN_INIT_STATE" (message 197).
+    // Empty hook for "SET_PLUGIN_INIT_STATE" (AM_Msg::kPluginInitState).
     virtual void setPluginInitState(const char* text) { (void)text; }
     // Empty hook of the timer tick; elapsedMs since the previous tick.
     virtual void onTimerElapsed(double elapsedMs) { (void)elapsedMs; }
@@ -293,20 +293,20 @@ public:
 
     // ------------------------------------------------------- messages
 
-    // 8: InterCom requests to the manager ("COM_SET_AUDIO_PREF",
-    // "COM_REQUEST_AUDIO_PREF", "PRESET_CHANGED_VIA_GUI",
-    // "SET_PLUGIN_INIT_STATE", "COM_VIEW_INITIALIZED"); 25: counts a module;
-    // 32, 55 and 65: the empty hooks; 82 (a note started while no voice
-    // sounded, on the audio thread): with the swing trigger set the swing
-    // clock restarts at the current position; 191: host code 8; 197:
-    // setPluginInitState. The rest goes to the object base.
+    // AM_Msg::kInterCom: the InterCom requests to the manager (see
+    // receiveInterComRequest); kCountModule counts a module; kDiagnostics,
+    // kRouting and kProjectReset: the empty hooks; kVoicesActive (on the
+    // audio thread): with the swing trigger set the swing clock restarts at
+    // the current position; kMidiAssignChanged: the host hears of it;
+    // kPluginInitState: setPluginInitState. The rest goes to the object base.
     void receiveMessage(AM_Object* sender, uint32_t message, uint32_t argument,
                         void* pointer) override;
     // Thread: any. Sends through the InterCom object; without one logs
     // "AM_AudioMan::messageToInterCom can't send InterCom is NULL".
     virtual void messageToInterCom(const char* addressees, const char* subject, const char* body);
     AM_InterComObject* getInterCom() const { return interCom; }
-    // Empty hooks for messages 32 and 65 (pointer null for 65) and 55.
+    // Empty hooks for AM_Msg::kDiagnostics and kProjectReset (pointer null
+    // for kProjectReset) and kRouting.
     virtual void onProgramMessage(void* pointer, uint32_t message, uint32_t argument);
     virtual void onRoutingMessage(uint32_t argument, void* pointer);
 
@@ -923,7 +923,7 @@ protected:
     // The instance registration of setPluginID and of the products'
     // constructors.
     void registerPluginID(uint32_t pluginID);
-    // The InterCom requests of message 8.
+    // The InterCom requests (AM_Msg::kInterCom).
     void receiveInterComRequest(const char* subject, const char* body);
     // Whether the descriptor names a product with instance preferences.
     bool usesInstancePreferences() const;

@@ -62,7 +62,7 @@ struct AM_RunRecord
     static constexpr uint32_t kVoiceDeferred = 0x40;
 };
 
-// Entry of the module directory (message 10).
+// Entry of the module directory (AM_Msg::kFillDirectory).
 struct AM_ModuleInfo
 {
     char shortName[32];
@@ -73,7 +73,7 @@ struct AM_ModuleInfo
 };
 
 // Entry of the parameter manager's table of modulation source names
-// (message 13), one per global modulation index.
+// (AM_Msg::kModSourceNames), one per global modulation index.
 struct AM_ModSourceInfo
 {
     char name[24];
@@ -97,7 +97,7 @@ struct AM_InObjectLink
     AM_InObject* object;
 };
 
-// The sender of message 8 (the InterCom object) offers the message being
+// The sender of AM_Msg::kInterCom (the InterCom object) offers the message being
 // delivered through this face.
 class AM_InterComSender
 {
@@ -141,23 +141,6 @@ public:
 protected:
     AM_GateEventChain* nextGate = nullptr;
 };
-
-// Set-up message numbers of audio objects.
-namespace AM_Msg
-{
-constexpr uint32_t kInterCom = 8;
-constexpr uint32_t kFillDirectory = 10;
-constexpr uint32_t kModIndices = 11;
-constexpr uint32_t kSecondIndices = 12;
-constexpr uint32_t kModSourceNames = 13;
-constexpr uint32_t kModuleIndex = 14;
-constexpr uint32_t kModuleTable = 15;
-constexpr uint32_t kProcessChanged = 16;
-constexpr uint32_t kConstants = 18;
-constexpr uint32_t kCircuitIndex = 26;
-constexpr uint32_t kCircuitTable = 27;
-constexpr uint32_t kDiagnostics = 32;
-} // namespace AM_Msg
 
 class AM_AudioObject : public AM_Tree, public AM_MidiEventChain, public AM_GateEventChain
 {

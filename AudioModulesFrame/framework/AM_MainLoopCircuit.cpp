@@ -36,8 +36,9 @@ AM_MainLoopCircuit::AM_MainLoopCircuit(AM_AudioOwner* ownerManager, int32_t chan
 void AM_MainLoopCircuit::receiveMessage(AM_Object* sender, uint32_t message, uint32_t argument,
                                         void* pointer)
 {
-    if (message == kForwardMessage && argument == 1)
-        sendMessage(AM_Kind::kAudioMan, kForwardMessage, kForwardArgument, pointer);
+    // A routing request is forwarded to the audio manager.
+    if (message == AM_Msg::kRouting && argument == 1)
+        sendMessage(AM_Kind::kAudioMan, AM_Msg::kRouting, AM_Msg::kRoutingForwarded, pointer);
     AM_CircuitObject::receiveMessage(sender, message, argument, pointer);
 }
 

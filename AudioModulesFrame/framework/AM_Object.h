@@ -7,6 +7,8 @@
 // the editor's on the user-interface thread). Nothing here locks.
 #pragma once
 
+#include "AudioModulesFrame/framework/AM_ObjectMessages.h"
+
 #include <cstdint>
 
 class AM_AudioObject;
@@ -33,13 +35,6 @@ constexpr uint32_t kAlwaysActive = 0x2000000; // never skipped
 constexpr uint32_t kCopiesAllModSources = 0x40000000;
 } // namespace AM_Kind
 
-// Message numbers of the base protocol.
-namespace AM_Msg
-{
-constexpr uint32_t kHostGone = 0;
-constexpr uint32_t kAnswerBack = 33;
-} // namespace AM_Msg
-
 // An object with a kind word and a link to the host in which it is registered.
 class AM_Object
 {
@@ -57,8 +52,9 @@ public:
     // Broadcasts through the host to every other object whose registered kind
     // word shares a bit with kindMask (0: all). Without a host nothing happens.
     virtual void sendMessage(uint32_t kindMask, uint32_t message, uint32_t argument, void* pointer);
-    // Handles 0 (forget the host, without calling it) and 33 (call the sender
-    // back with the argument as message and 33 as argument); ignores the rest.
+    // Handles AM_Msg::kHostGone (forget the host, without calling it) and
+    // AM_Msg::kAnswerBack (call the sender back with the argument as message
+    // and kAnswerBack as argument); ignores the rest.
     // Derived classes pass every number they do not handle to their base.
     virtual void receiveMessage(AM_Object* sender, uint32_t message, uint32_t argument,
                                 void* pointer);
@@ -149,7 +145,7 @@ public:
     explicit AM_ObjectHost(int32_t capacity);
     AM_ObjectHost(const AM_ObjectHost&) = delete;
     AM_ObjectHost& operator=(const AM_ObjectHost&) = delete;
-    // Tells every object still registered that the host is gone (message 0)
+    // Tells every object still registered that the host is gone (kHostGone)
     // and logs "Object still alive while shutting down: %s" for each.
     virtual ~AM_ObjectHost();
 

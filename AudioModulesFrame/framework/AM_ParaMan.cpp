@@ -708,7 +708,7 @@ void AM_ParaMan::receiveMessage(AM_Object* sender, uint32_t message, uint32_t ar
 {
     switch (message)
     {
-        case 91:
+        case AM_Msg::kModulePreset:
             if (pointer)
             {
                 const int32_t previous = selectedModule;
@@ -718,10 +718,10 @@ void AM_ParaMan::receiveMessage(AM_Object* sender, uint32_t message, uint32_t ar
                 selectedModule = previous;
             }
             break;
-        case 98:
+        case AM_Msg::kModuleSelected:
             selectModule(static_cast<int32_t>(argument), true);
             break;
-        case 106:
+        case AM_Msg::kPresetParsing:
             presetParseFlag = true;
             break;
         default:
@@ -733,7 +733,7 @@ void AM_ParaMan::receiveMessage(AM_Object* sender, uint32_t message, uint32_t ar
 void AM_ParaMan::selectModule(int32_t module, bool quiet)
 {
     if (!quiet && module != contextFields.selectedModule)
-        sendMessage(0, 98, static_cast<uint32_t>(module), nullptr);
+        sendMessage(0, AM_Msg::kModuleSelected, static_cast<uint32_t>(module), nullptr);
     selectedModule = module;
     contextFields.selectedModule = module;
 }
@@ -743,7 +743,7 @@ void AM_ParaMan::reset()
     if (patchProject >= 6 && !resetMessageSent)
     {
         resetMessageSent = true;
-        sendMessage(0, 65, 0, nullptr);
+        sendMessage(0, AM_Msg::kProjectReset, 0, nullptr);
     }
 }
 

@@ -568,16 +568,16 @@ void AM_VoiceCircuit::receiveMessage(AM_Object* sender, uint32_t message, uint32
     AM_CircuitObject::receiveMessage(sender, message, argument, pointer);
     if (sender == this)
         return;
-    if (message == kActivityOn)
+    if (message == AM_Msg::kVoicesActive)
     {
         otherCircuitActive = true;
     }
-    else if (message == kActivityOff)
+    else if (message == AM_Msg::kVoicesSilent)
     {
         otherCircuitActive = false;
     }
-    else if (message == kStateRead && argument >= 1 && argument <= kLastRevisionWithHalfFineTune &&
-             data())
+    else if (message == AM_Msg::kStateRead && argument >= 1 &&
+             argument <= kLastRevisionWithHalfFineTune && data())
     {
         // Presets of these revisions stored half the fine tune.
         const int32_t circuitCount = getCircuitParameterCount();
@@ -619,7 +619,7 @@ void AM_VoiceCircuit::reportVoiceActivity(bool on)
         if (!activityReported)
         {
             activityReported = true;
-            sendMessage(0, kActivityOn, 0, nullptr);
+            sendMessage(0, AM_Msg::kVoicesActive, 0, nullptr);
         }
         return;
     }
@@ -629,7 +629,7 @@ void AM_VoiceCircuit::reportVoiceActivity(bool on)
         if (voice(v).playing >= 1 && voice(v).pendingVelocity > 0)
             return;
     activityReported = false;
-    sendMessage(0, kActivityOff, 0, nullptr);
+    sendMessage(0, AM_Msg::kVoicesSilent, 0, nullptr);
 }
 
 void AM_VoiceCircuit::receiveGateEvent(uint64_t a, uint64_t b, uint64_t c, uint64_t d, uint64_t)
@@ -773,7 +773,7 @@ void AM_VoiceCircuit::reset()
     for (int32_t& v : channelVoice)
         v = -1;
     refreshGlideScale();
-    sendMessage(0, kVoicesReset, 0, nullptr);
+    sendMessage(0, AM_Msg::kVoicesReset, 0, nullptr);
     if (!modWheelLaneFound && !settingUp)
     {
         modWheelLaneFound = true;

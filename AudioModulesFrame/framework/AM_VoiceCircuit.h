@@ -196,12 +196,6 @@ public:
         kControlAEvent = 16,
         kControlBEvent = 17,
     };
-    // Messages it sends and answers.
-    static constexpr uint32_t kNoVoiceSounds = 30;
-    static constexpr uint32_t kVoicesReset = 31;
-    static constexpr uint32_t kActivityOn = 82;
-    static constexpr uint32_t kActivityOff = 83;
-    static constexpr uint32_t kStateRead = 89;
     static constexpr int32_t kLastRevisionWithHalfFineTune = 2405;
 
     // channels: its output channels (2 in this product).

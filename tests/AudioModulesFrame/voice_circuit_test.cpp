@@ -390,20 +390,20 @@ TEST(VoiceCircuitMessages, ActivityIsReportedOnceUnlessAnotherCircuitIsActive)
     rig.noteOn(60);
     rig.noteOn(64);
     rig.render();
-    EXPECT_EQ(recorder.count(AM_VoiceCircuit::kActivityOn), 1);
+    EXPECT_EQ(recorder.count(AM_Msg::kVoicesActive), 1);
     rig.noteOff(60);
     rig.render();
-    EXPECT_EQ(recorder.count(AM_VoiceCircuit::kActivityOff), 0);
+    EXPECT_EQ(recorder.count(AM_Msg::kVoicesSilent), 0);
     rig.noteOff(64);
     rig.render();
-    EXPECT_EQ(recorder.count(AM_VoiceCircuit::kActivityOff), 1);
+    EXPECT_EQ(recorder.count(AM_Msg::kVoicesSilent), 1);
     rig.renderSamples(640);
-    EXPECT_EQ(recorder.count(AM_VoiceCircuit::kNoVoiceSounds), 1);
+    EXPECT_EQ(recorder.count(AM_Msg::kNoVoiceSounds), 1);
 
-    recorder.sendMessage(0, AM_VoiceCircuit::kActivityOn, 0, nullptr);
+    recorder.sendMessage(0, AM_Msg::kVoicesActive, 0, nullptr);
     rig.noteOn(62);
     rig.render();
-    EXPECT_EQ(recorder.count(AM_VoiceCircuit::kActivityOn), 1);
+    EXPECT_EQ(recorder.count(AM_Msg::kVoicesActive), 1);
     recorder.setHost(nullptr);
 }
 
@@ -421,17 +421,17 @@ TEST(VoiceCircuitMessages, OldPresetsGetTheirFineTuneDoubledAndEnoughVoices)
     owner.paraMan->setParam(voices, 0.0f, 48000.0f, true);
     owner.paraMan->setParam(stack, 4.0f, 48000.0f, true);
 
-    owner.host.broadcast(nullptr, 0, AM_VoiceCircuit::kStateRead, 2406, nullptr);
+    owner.host.broadcast(nullptr, 0, AM_Msg::kStateRead, 2406, nullptr);
     EXPECT_EQ(owner.value(fine), 10.0f);
-    owner.host.broadcast(nullptr, 0, AM_VoiceCircuit::kStateRead, 0, nullptr);
+    owner.host.broadcast(nullptr, 0, AM_Msg::kStateRead, 0, nullptr);
     EXPECT_EQ(owner.value(fine), 10.0f);
-    owner.host.broadcast(nullptr, 0, AM_VoiceCircuit::kStateRead, 2405, nullptr);
+    owner.host.broadcast(nullptr, 0, AM_Msg::kStateRead, 2405, nullptr);
     EXPECT_EQ(owner.value(fine), 20.0f);
     EXPECT_EQ(owner.value(voices), 2.0f); // "4" voices hold a stack of 4
     EXPECT_EQ(circuit->voiceCount(), 4);
 
     owner.paraMan->getParamsInfo()[fine].flags |= AM_ParamFlag::kLocked;
-    owner.host.broadcast(nullptr, 0, AM_VoiceCircuit::kStateRead, 100, nullptr);
+    owner.host.broadcast(nullptr, 0, AM_Msg::kStateRead, 100, nullptr);
     EXPECT_EQ(owner.value(fine), 20.0f);
 }
 
@@ -460,7 +460,7 @@ TEST(VoiceCircuitSetup, VoicesStartAtNote69AndResetMarksThemUnscheduled)
     EXPECT_EQ(s->bendUp, 2);
     EXPECT_EQ(s->drift, 1);
     rig.circuit->reset();
-    EXPECT_EQ(recorder.count(AM_VoiceCircuit::kVoicesReset), 1);
+    EXPECT_EQ(recorder.count(AM_Msg::kVoicesReset), 1);
     recorder.setHost(nullptr);
 }
 
