@@ -6,6 +6,7 @@
 #include "AM_View/AM_ViewMan.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/framework/AM_InterComSubjects.h"
 #include "AudioModulesFrame/framework/ParamInfo.h"
 
 #include <cstdio>
@@ -441,7 +442,9 @@ void AM_View_Interface::lockParameter(ParamInfo* descriptor, bool lock)
         lock ? (descriptor->flags | kFlagLocked) : (descriptor->flags & ~kFlagLocked);
     char body[16];
     AM_STD::sprintv(body, "%d", static_cast<int32_t>(descriptor->ParamID));
-    sendInterComMessage("PCore,GC1", lock ? "lock Parameter" : "unlock Parameter", body);
+    sendInterComMessage(
+        "PCore,GC1",
+        lock ? AM_InterComSubject::kLockParameter : AM_InterComSubject::kUnlockParameter, body);
 }
 
 std::unique_ptr<AM_String32[]>

@@ -7,6 +7,7 @@
 #include "AudioModulesFrame/foundation/AM_STD_Guard.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/framework/AM_InterCom.h"
+#include "AudioModulesFrame/framework/AM_InterComSubjects.h"
 #include "AudioModulesFrame/framework/AM_ProcessContext.h"
 #include "ObjectLibrary/AM_PreferencesAudio.h"
 
@@ -92,7 +93,7 @@ void AM_AudioMan::receiveInterComRequest(const char* subject, const char* body)
     if (!subject)
         return;
     const char* text = body ? body : "";
-    if (std::strcmp(subject, "COM_SET_AUDIO_PREF") == 0)
+    if (std::strcmp(subject, AM_InterComSubject::kSetAudioPref) == 0)
     {
         const char* colon = std::strchr(text, ':');
         if (!colon)
@@ -114,7 +115,7 @@ void AM_AudioMan::receiveInterComRequest(const char* subject, const char* body)
         std::memcpy(key, text, keyLength);
         setPreference(key, colon + 1);
     }
-    else if (std::strcmp(subject, "COM_REQUEST_AUDIO_PREF") == 0)
+    else if (std::strcmp(subject, AM_InterComSubject::kRequestAudioPref) == 0)
     {
         char reply[AM_InterComMessage::kTextBytes] = {};
         AM_PreferencesAudio* preferences = getAudioPreferences();
@@ -125,19 +126,20 @@ void AM_AudioMan::receiveInterComRequest(const char* subject, const char* body)
                         text);
             return;
         }
-        messageToInterCom("ViewMan", "COM_AUDIO_PREF_STATE_REPORT", reply);
+        messageToInterCom(AM_InterComAddressee::kViewMan, AM_InterComSubject::kAudioPrefReport,
+                          reply);
     }
-    else if (std::strcmp(subject, "PRESET_CHANGED_VIA_GUI") == 0)
+    else if (std::strcmp(subject, AM_InterComSubject::kPresetChangedViaGui) == 0)
     {
         sendMessage(AM_Kind::kAudioObject, AM_Msg::kPresetChangedViaGui, 0, nullptr);
     }
-    else if (std::strcmp(subject, "SET_PLUGIN_INIT_STATE") == 0)
+    else if (std::strcmp(subject, AM_InterComSubject::kSetPluginInitState) == 0)
     {
         auto* state = const_cast<char*>(text);
         receiveMessage(this, AM_Msg::kPluginInitState, 0, state);
         sendMessage(AM_Kind::kAudioObject, AM_Msg::kPluginInitState, 0, state);
     }
-    else if (std::strcmp(subject, "COM_VIEW_INITIALIZED") == 0)
+    else if (std::strcmp(subject, AM_InterComSubject::kViewInitialized) == 0)
     {
         const AM_ProductNames names{descriptor.makerName, descriptor.productName, descriptor.name,
                                     quintarProductNames().supportPage};

@@ -8,6 +8,7 @@
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/foundation/AM_STD_Memory.h"
+#include "AudioModulesFrame/framework/AM_InterComSubjects.h"
 #include "AudioModulesFrame/framework/AM_ParaManOwner.h"
 #include "AudioModulesFrame/framework/AM_ParamKeyWords.h"
 #include "AudioModulesFrame/framework/AM_ProcessContext.h"
@@ -751,8 +752,8 @@ void AM_ParaMan::receiveInterComMessage(const char* subject, const char* body)
 {
     if (!subject || !table || !header)
         return;
-    const bool lock = std::strcmp(subject, "lock Parameter") == 0;
-    const bool unlock = std::strcmp(subject, "unlock Parameter") == 0;
+    const bool lock = std::strcmp(subject, AM_InterComSubject::kLockParameter) == 0;
+    const bool unlock = std::strcmp(subject, AM_InterComSubject::kUnlockParameter) == 0;
     int32_t id = -1;
     if ((!lock && !unlock) || !parseDecimal(body, &id) || id < 0 || id >= header->count)
         return;
