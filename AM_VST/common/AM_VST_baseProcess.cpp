@@ -212,13 +212,14 @@ VstInt32 AM_VST_base::processEvents(VstEvents* events)
         switch (status & 0xF0)
         {
             case 0x80:
-                audioMan->receiveMidiEvent(0, channel, d1, 0.0f, offset);
+                audioMan->receiveMidiEvent(AM_MidiEventType::kNote, channel, d1, 0.0f, offset);
                 break;
             case 0x90:
-                audioMan->receiveMidiEvent(0, channel, d1, d2, offset);
+                audioMan->receiveMidiEvent(AM_MidiEventType::kNote, channel, d1, d2, offset);
                 break;
             case 0xA0:
-                audioMan->receiveMidiEvent(4, channel, d1, static_cast<float>(d2) / 127.0f, offset);
+                audioMan->receiveMidiEvent(AM_MidiEventType::kAftertouch, channel, d1,
+                                           static_cast<float>(d2) / 127.0f, offset);
                 break;
             case 0xB0:
                 audioMan->handleMidiController(static_cast<uint8_t>(channel), d1, d2, offset);
@@ -236,12 +237,13 @@ VstInt32 AM_VST_base::processEvents(VstEvents* events)
                 break;
             }
             case 0xD0:
-                audioMan->receiveMidiEvent(4, channel, -1.0f, static_cast<float>(d1) / 127.0f,
-                                           offset);
+                audioMan->receiveMidiEvent(AM_MidiEventType::kAftertouch, channel, -1.0f,
+                                           static_cast<float>(d1) / 127.0f, offset);
                 break;
             case 0xE0:
-                audioMan->receiveMidiEvent(
-                    2, channel, 0.0f, static_cast<float>((d2 * 128 + d1) - 8192) / 8192.0f, offset);
+                audioMan->receiveMidiEvent(AM_MidiEventType::kPitchBend, channel, 0.0f,
+                                           static_cast<float>((d2 * 128 + d1) - 8192) / 8192.0f,
+                                           offset);
                 break;
             default:
                 break;

@@ -19,9 +19,6 @@
 namespace
 {
 
-// Event types of the duplicate-note pass.
-constexpr uint32_t kNoteEvent = 0;
-constexpr uint32_t kRemovedEvent = 18;
 // Samples within which repeated notes of one key count as duplicates.
 constexpr uint32_t kDuplicateWindow = 128;
 // Note-ons in one block above which the block's totals are logged.
@@ -30,7 +27,7 @@ constexpr size_t kSecondWorkFloatsReset = 128;
 
 bool sameKey(const AM_MidiEvent& a, const AM_MidiEvent& b)
 {
-    return a.type == kNoteEvent && a.id == b.id && a.field1 == b.field1;
+    return a.type == AM_MidiEventType::kNote && a.id == b.id && a.field1 == b.field1;
 }
 
 } // namespace
@@ -197,7 +194,7 @@ void AM_AudioMan::removeDuplicateNotes()
     int32_t noteOffs = 0;
     for (AM_MidiEvent* e = begin; e != end; ++e)
     {
-        if (e->type != kNoteEvent)
+        if (e->type != AM_MidiEventType::kNote)
             continue;
         if (!(e->field2 > 0.0f))
         {
@@ -226,12 +223,12 @@ void AM_AudioMan::removeDuplicateNotes()
                 continue;
             if (f->field2 > 0.0f && onsLeft > 0)
             {
-                f->type = kRemovedEvent;
+                f->type = AM_MidiEventType::kRemoved;
                 --onsLeft;
             }
             else if (f->field2 == 0.0f && offsLeft > 0)
             {
-                f->type = kRemovedEvent;
+                f->type = AM_MidiEventType::kRemoved;
                 --offsLeft;
             }
         }

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "AudioModulesFrame/foundation/AM_STD_Text.h"
+#include "AudioModulesFrame/framework/AM_MidiEventTypes.h"
 #include "AudioModulesFrame/framework/AM_Object.h"
 #include "AudioModulesFrame/framework/ParamInfo.h"
 
@@ -107,7 +108,8 @@ public:
     virtual const char* getCurrentBody() const = 0;
 };
 
-// Member of the MIDI event chain. Thread: audio.
+// Member of the MIDI event chain; type is one of AM_MidiEventType. Thread:
+// audio.
 class AM_MidiEventChain
 {
 public:

@@ -154,16 +154,16 @@ void AM_MainLoopCircuit::receiveMidiEvent(int32_t type, int32_t, float, float fi
     int32_t c;
     switch (type)
     {
-        case kModWheelEvent:
+        case AM_MidiEventType::kModWheel:
             c = 0;
             break;
-        case kPitchWheelEvent:
+        case AM_MidiEventType::kPitchBend:
             c = 1;
             break;
-        case kControlAEvent:
+        case AM_MidiEventType::kControlA:
             c = 2;
             break;
-        case kControlBEvent:
+        case AM_MidiEventType::kControlB:
             c = 3;
             break;
         default:

@@ -23,16 +23,6 @@ public:
     // Differences below this are taken at once, without a ramp.
     static constexpr float kSnapDistance = 6.103888e-5f;
 
-    // The controller events that the MIDI handling produces; their value
-    // becomes the controller's target.
-    enum ControllerEvent : int32_t
-    {
-        kPitchWheelEvent = 2,
-        kModWheelEvent = 3,
-        kControlAEvent = 16,
-        kControlBEvent = 17,
-    };
-
     // channels: the audio manager's output channel count. The circuit has 4
     // modulation sources and 4 lanes; its output level is 0 until the
     // parameter is first set.

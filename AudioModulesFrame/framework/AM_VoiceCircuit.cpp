@@ -335,16 +335,19 @@ void AM_VoiceCircuit::setParameter(int32_t localIndex, float value, float sample
             break;
         case kInternalVelocity:
             if (owner)
-                owner->queueMidiEvent(kNoteEvent, 0, static_cast<float>(s.internalNote),
+                owner->queueMidiEvent(AM_MidiEventType::kNote, 0,
+                                      static_cast<float>(s.internalNote),
                                       static_cast<float>(s.internalVelocity), 0);
             break;
         case kInternalModWheel:
             if (owner)
-                owner->queueMidiEvent(kModWheelEvent, 0, 1.0f, s.internalModWheel * 0.01f, 0);
+                owner->queueMidiEvent(AM_MidiEventType::kModWheel, 0, 1.0f,
+                                      s.internalModWheel * 0.01f, 0);
             break;
         case kInternalPitchWheel:
             if (owner)
-                owner->queueMidiEvent(kPitchBendEvent, 0, 0.0f, s.internalPitchWheel * 0.01f, 0);
+                owner->queueMidiEvent(AM_MidiEventType::kPitchBend, 0, 0.0f,
+                                      s.internalPitchWheel * 0.01f, 0);
             break;
         default:
             break;

@@ -184,18 +184,6 @@ public:
         kLowest = 1,
         kHighest = 2,
     };
-    // Event types it acts on.
-    enum EventType : int32_t
-    {
-        kNoteEvent = 0,
-        kPitchBendEvent = 2,
-        kModWheelEvent = 3,
-        kPressureEvent = 4,
-        kAllNotesOffEvent = 6,
-        kSustainEvent = 8,
-        kControlAEvent = 16,
-        kControlBEvent = 17,
-    };
     static constexpr int32_t kLastRevisionWithHalfFineTune = 2405;
 
     // channels: its output channels (2 in this product).

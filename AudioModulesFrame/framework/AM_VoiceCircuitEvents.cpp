@@ -33,14 +33,14 @@ void AM_VoiceCircuit::handleEvent(int32_t type, int32_t channel, float number, f
 {
     switch (type)
     {
-        case kNoteEvent:
-        case kPitchBendEvent:
-        case kModWheelEvent:
-        case kPressureEvent:
-        case kAllNotesOffEvent:
-        case kSustainEvent:
-        case kControlAEvent:
-        case kControlBEvent:
+        case AM_MidiEventType::kNote:
+        case AM_MidiEventType::kPitchBend:
+        case AM_MidiEventType::kModWheel:
+        case AM_MidiEventType::kAftertouch:
+        case AM_MidiEventType::kAllNotesOff:
+        case AM_MidiEventType::kSustain:
+        case AM_MidiEventType::kControlA:
+        case AM_MidiEventType::kControlB:
             break;
         default:
             return;
@@ -67,24 +67,24 @@ void AM_VoiceCircuit::handleEvent(int32_t type, int32_t channel, float number, f
     AM_VoiceSettings& s = settings();
     switch (type)
     {
-        case kNoteEvent:
+        case AM_MidiEventType::kNote:
             handleNoteEvent(channel, number, value, offset);
             break;
-        case kPitchBendEvent:
+        case AM_MidiEventType::kPitchBend:
             ch.controllers[1] = clampTo(value, -1.0f, 1.0f);
             s.pitchWheelMeter = ch.controllers[1] * 100.0f;
             break;
-        case kModWheelEvent:
+        case AM_MidiEventType::kModWheel:
             ch.controllers[0] = clampTo(value, 0.0f, 1.0f);
             s.modWheelMeter = ch.controllers[0] * 100.0f;
             break;
-        case kControlAEvent:
+        case AM_MidiEventType::kControlA:
             ch.controllers[2] = clampTo(value, 0.0f, 1.0f);
             break;
-        case kControlBEvent:
+        case AM_MidiEventType::kControlB:
             ch.controllers[3] = clampTo(value, 0.0f, 1.0f);
             break;
-        case kPressureEvent:
+        case AM_MidiEventType::kAftertouch:
         {
             const float pressure = clampTo(value, 0.0f, 1.0f);
             lastPressure = pressure;
@@ -101,7 +101,7 @@ void AM_VoiceCircuit::handleEvent(int32_t type, int32_t channel, float number, f
             }
             break;
         }
-        case kSustainEvent:
+        case AM_MidiEventType::kSustain:
             if (value >= 64.0f)
             {
                 ch.sustain = 1;
@@ -112,7 +112,7 @@ void AM_VoiceCircuit::handleEvent(int32_t type, int32_t channel, float number, f
                 releaseDeferred(channel, offset, true);
             }
             break;
-        case kAllNotesOffEvent:
+        case AM_MidiEventType::kAllNotesOff:
             allNotesOff(channel, offset);
             break;
         default:
@@ -173,7 +173,8 @@ void AM_VoiceCircuit::releaseDeferred(int32_t channel, int32_t offset, bool thro
         {
             if (throughEvents)
             {
-                handleEvent(kNoteEvent, channel, static_cast<float>(key), 0.0f, offset);
+                handleEvent(AM_MidiEventType::kNote, channel, static_cast<float>(key), 0.0f,
+                            offset);
                 continue;
             }
             noteUp(channel, static_cast<float>(key));
@@ -196,9 +197,9 @@ void AM_VoiceCircuit::allNotesOff(int32_t channel, int32_t offset)
             continue;
         const int32_t key1 = starting ? d.pendingKey1 : d.key1;
         const int32_t key2 = starting ? d.pendingKey2 : d.key2;
-        handleEvent(kNoteEvent, channel, static_cast<float>(key1), 0.0f, offset);
+        handleEvent(AM_MidiEventType::kNote, channel, static_cast<float>(key1), 0.0f, offset);
         if (key2 != key1)
-            handleEvent(kNoteEvent, channel, static_cast<float>(key2), 0.0f, offset);
+            handleEvent(AM_MidiEventType::kNote, channel, static_cast<float>(key2), 0.0f, offset);
     }
     // The ring changes while its notes are released: take them first.
     float notes[kRingSize];
@@ -207,8 +208,8 @@ void AM_VoiceCircuit::allNotesOff(int32_t channel, int32_t offset)
         if (entry.channel == channel && entry.velocity > 0.0f)
             notes[count++] = entry.note;
     for (int32_t i = 0; i < count; ++i)
-        handleEvent(kNoteEvent, channel, notes[i], 0.0f, offset);
-    handleEvent(kSustainEvent, channel, 64.0f, 0.0f, offset);
+        handleEvent(AM_MidiEventType::kNote, channel, notes[i], 0.0f, offset);
+    handleEvent(AM_MidiEventType::kSustain, channel, 64.0f, 0.0f, offset);
     std::memset(keyCounter, 0, sizeof keyCounter);
     for (ChannelData& ch : channels)
     {

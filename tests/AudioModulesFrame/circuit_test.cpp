@@ -236,7 +236,7 @@ TEST(CircuitProcess, RenderingTheDemoPatchDoesNotAllocate)
         AM_STD::AudioThreadScope rendering;
         qxr_test::RenderAllocationCounter counter;
         // The voice circuit runs its modules for sounding voices only.
-        patch.voice->handleEvent(AM_VoiceCircuit::kNoteEvent, 0, 60.0f, 100.0f, 0);
+        patch.voice->handleEvent(AM_MidiEventType::kNote, 0, 60.0f, 100.0f, 0);
         for (int chunk = 0; chunk < 4; ++chunk)
             owner.render(0, 4);
         EXPECT_EQ(counter.count(), 0u);
