@@ -290,7 +290,7 @@ AAX_Result AM_AAX_Parameters::UpdateParameterNormalizedValue(const char* paramet
                 audioMan->setParameterValueNormalized(published, static_cast<float>(value), true);
                 changeCount.fetch_add(1, std::memory_order_relaxed);
                 const ParamInfo* info = audioMan->getParamInfo(published, true);
-                if (info && (info->flags & kChangesOthersFlag) != 0)
+                if (info && (info->flags & AM_ParamFlag::kPresetName) != 0)
                     UpdateParametersInHost();
             }
             ++mNumPlugInChanges;

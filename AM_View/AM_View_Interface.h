@@ -33,12 +33,6 @@ public:
     static constexpr int32_t kConnectionsPerParameter = 8;
     // Module record flag: the module is active.
     static constexpr uint32_t kModuleActive = 0x100;
-    // Parameter flags the provider reads.
-    static constexpr uint32_t kFlagModSource = 0x10;
-    static constexpr uint32_t kFlagModulation = 0x40;
-    static constexpr uint32_t kFlagLocked = 0x800;
-    static constexpr uint32_t kFlagPresetName = 0x2000;
-    static constexpr uint32_t kFlagNoRefresh = 0x10000000;
     // The longest addressee list and subject an InterCom message may carry.
     static constexpr size_t kInterComNameChars = 32;
 

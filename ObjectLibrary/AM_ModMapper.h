@@ -79,7 +79,9 @@ public:
     // Buffers of maps: the audio thread's, one handed over, one being built.
     static constexpr int32_t kBuffers = 3;
     static constexpr int32_t kFFTOrder = 11;
-    static constexpr uint32_t kSourceFlags = 0xA0003;
+    static constexpr uint32_t kSourceFlags = AM_ModSourceFlag::category(10) |
+                                             AM_ModSourceFlag::kInContextMask |
+                                             AM_ModSourceFlag::kMaskable;
     // The step value no clamped step can have: randomizeSteps sets the
     // comparison copies to it so that the next step update counts as a
     // change.

@@ -22,17 +22,17 @@ Table& parameterTable()
 {
     using namespace AM_ParamType;
     static Table table = {{
-        AM_paramRow("Mode", "Mode", kInteger, 0, 1, 0).withFlags(0x20),
-        AM_paramRow("frq", "Frequency", kFloat, -8, 8, -5).withFlags(0x1),
-        AM_paramRow("scl", "Scale", kFloat, -5, 5, 1).withFlags(0x1),
-        AM_paramRow("upd", "Update", kMeter, 0, 1, 0).withFlags(0x0),
+        AM_paramRow("Mode", "Mode", kInteger, 0, 1, 0).withFlags(AM_ParamFlag::kAnnounce),
+        AM_paramRow("frq", "Frequency", kFloat, -8, 8, -5).withFlags(AM_ParamFlag::kContinuous),
+        AM_paramRow("scl", "Scale", kFloat, -5, 5, 1).withFlags(AM_ParamFlag::kContinuous),
+        AM_paramRow("upd", "Update", kMeter, 0, 1, 0),
         AM_paramRow("Plot", "Mag-Phase Plot", kNumberBlock, 0, AM_Oscilloscope::kTraceBytes, 1)
-            .withFlags(0x400),
-        AM_paramRow("Inp", "Input", kInteger, 0, 3, 0).withFlags(0x20),
-        AM_paramRow("cs1", "Crossing1", kFloat, -100, 100, 0).withFlags(0x1),
-        AM_paramRow("cs2", "Crossing2", kFloat, -100, 100, 0).withFlags(0x1),
-        AM_paramRow("pc", "PitchCrossings", kInteger, 0, 15, 0).withFlags(0x0),
-        AM_paramRow("Mod", "ModSource", kInteger, 0, 0, 0).withFlags(0x10),
+            .withFlags(AM_ParamFlag::kNotStored),
+        AM_paramRow("Inp", "Input", kInteger, 0, 3, 0).withFlags(AM_ParamFlag::kAnnounce),
+        AM_paramRow("cs1", "Crossing1", kFloat, -100, 100, 0).withFlags(AM_ParamFlag::kContinuous),
+        AM_paramRow("cs2", "Crossing2", kFloat, -100, 100, 0).withFlags(AM_ParamFlag::kContinuous),
+        AM_paramRow("pc", "PitchCrossings", kInteger, 0, 15, 0),
+        AM_paramRow("Mod", "ModSource", kInteger, 0, 0, 0).withFlags(AM_ParamFlag::kModSource),
     }};
     return table;
 }

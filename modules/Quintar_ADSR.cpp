@@ -22,27 +22,64 @@ const Table& parameterTable()
 {
     using namespace AM_ParamType;
     static const Table table = {{
-        AM_paramRow("Atk", "Attack", kFloat, 0, 100, 1).id(0).withFlags(0xf),
-        AM_paramRow("Dec", "Decay", kFloat, 0, 100, 50).id(1).withFlags(0xf),
-        AM_paramRow("Sus", "Sustain", kFloat, 0, 100, 100).id(2).withFlags(0xf),
-        AM_paramRow("FR", "Fall-Rise", kFloat, -100, 100, 0).id(3).withFlags(0xf),
-        AM_paramRow("Rel", "Release", kFloat, 0, 100, 20).id(4).withFlags(0xf),
-        AM_paramRow("Vel", "Velocity", kFloat, 0, 100, 0).id(5).withFlags(0xf),
-        AM_paramRow("VSrc", "VelocitySource", kInteger, 0, 0, 0).id(6).withFlags(0x30110),
-        AM_paramRow("RMod", "RateMod", kFloat, -100, 100, 0).id(7).withFlags(0xf),
+        AM_paramRow("Atk", "Attack", kFloat, 0, 100, 1)
+            .id(0)
+            .withFlags(AM_ParamFlag::kSmoothControl),
+        AM_paramRow("Dec", "Decay", kFloat, 0, 100, 50)
+            .id(1)
+            .withFlags(AM_ParamFlag::kSmoothControl),
+        AM_paramRow("Sus", "Sustain", kFloat, 0, 100, 100)
+            .id(2)
+            .withFlags(AM_ParamFlag::kSmoothControl),
+        AM_paramRow("FR", "Fall-Rise", kFloat, -100, 100, 0)
+            .id(3)
+            .withFlags(AM_ParamFlag::kSmoothControl),
+        AM_paramRow("Rel", "Release", kFloat, 0, 100, 20)
+            .id(4)
+            .withFlags(AM_ParamFlag::kSmoothControl),
+        AM_paramRow("Vel", "Velocity", kFloat, 0, 100, 0)
+            .id(5)
+            .withFlags(AM_ParamFlag::kSmoothControl),
+        AM_paramRow("VSrc", "VelocitySource", kInteger, 0, 0, 0)
+            .id(6)
+            .withFlags(AM_ParamFlag::kModSource | AM_ParamFlag::kHidden |
+                       AM_ParamFlag::sourceCategory(3)),
+        AM_paramRow("RMod", "RateMod", kFloat, -100, 100, 0)
+            .id(7)
+            .withFlags(AM_ParamFlag::kSmoothControl),
         AM_paramRow("RMSrc", "RateModSource", kInteger, 0, 0, 0)
             .id(8)
-            .withFlags(0x14)
-            .withDisplayFlags(8),
-        AM_paramRow("LMod", "LevelMod", kFloat, -100, 100, 0).id(9).withFlags(0xf),
-        AM_paramRow("LMSrc", "LevelModSource", kInteger, 0, 0, 0).id(10).withFlags(0x14),
-        AM_paramRow("CRate", "ConstantRate", kInteger, 0, 1, 0).id(11).withFlags(0x4),
-        AM_paramRow("Snappy", "SnappyMode", kInteger, 0, 1, 0).id(12).withFlags(0x4),
-        AM_paramRow("FRRng", "FallRiseRange", kFloat, 0, 100, 100).id(13).withFlags(0xf),
-        AM_paramRow("Label", "Label", kTextBlock, 0, 32, 0).id(14).withFlags(0x8000000),
-        AM_paramRow("Attr", "Attract", kFloat, 0, 100, 0).id(15).withFlags(0xb),
-        AM_paramRow("Lag", "Lag", kFloat, 0, 100, 0).id(16).withFlags(0xb),
-        AM_paramRow("Trig", "Trigger", kInteger, 0, 1, 0).id(17).withFlags(0x84),
+            .withFlags(AM_ParamFlag::kPublished | AM_ParamFlag::kModSource)
+            .withDisplayFlags(AM_ParamOption::kOwnSources),
+        AM_paramRow("LMod", "LevelMod", kFloat, -100, 100, 0)
+            .id(9)
+            .withFlags(AM_ParamFlag::kSmoothControl),
+        AM_paramRow("LMSrc", "LevelModSource", kInteger, 0, 0, 0)
+            .id(10)
+            .withFlags(AM_ParamFlag::kPublished | AM_ParamFlag::kModSource),
+        AM_paramRow("CRate", "ConstantRate", kInteger, 0, 1, 0)
+            .id(11)
+            .withFlags(AM_ParamFlag::kPublished),
+        AM_paramRow("Snappy", "SnappyMode", kInteger, 0, 1, 0)
+            .id(12)
+            .withFlags(AM_ParamFlag::kPublished),
+        AM_paramRow("FRRng", "FallRiseRange", kFloat, 0, 100, 100)
+            .id(13)
+            .withFlags(AM_ParamFlag::kSmoothControl),
+        AM_paramRow("Label", "Label", kTextBlock, 0, 32, 0)
+            .id(14)
+            .withFlags(AM_ParamFlag::kByteBlock),
+        AM_paramRow("Attr", "Attract", kFloat, 0, 100, 0)
+            .id(15)
+            .withFlags(AM_ParamFlag::kContinuous | AM_ParamFlag::kSmoothed |
+                       AM_ParamFlag::kLearnable),
+        AM_paramRow("Lag", "Lag", kFloat, 0, 100, 0)
+            .id(16)
+            .withFlags(AM_ParamFlag::kContinuous | AM_ParamFlag::kSmoothed |
+                       AM_ParamFlag::kLearnable),
+        AM_paramRow("Trig", "Trigger", kInteger, 0, 1, 0)
+            .id(17)
+            .withFlags(AM_ParamFlag::kPublished | AM_ParamFlag::kAlwaysSet),
     }};
     return table;
 }

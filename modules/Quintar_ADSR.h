@@ -66,7 +66,8 @@ class Quintar_ADSR : public AM_AudioObject
 public:
     static constexpr int32_t kParameterCount = 18;
     static constexpr uint32_t kObjectKind = 0x40020;
-    static constexpr uint32_t kSourceFlags = 0x590000;
+    static constexpr uint32_t kSourceFlags =
+        AM_ModSourceFlag::kReduced | AM_ModSourceFlag::kPreferred | AM_ModSourceFlag::category(9);
     static constexpr int32_t kLabelBytes = 32;
     // A queried trigger velocity above 0 and below 1/127 is no gate-on.
     static constexpr float kMinimumVelocity = 0.007874016f;

@@ -14,7 +14,8 @@
 namespace
 {
 
-constexpr uint32_t kSkipFlags = 0x100 | 0x400 | 0x8000;
+// A snapshot holds neither never-stored nor instance parameters.
+constexpr uint32_t kSkipFlags = AM_ParamFlag::kNeverStored | AM_ParamFlag::kInstanceSpecific;
 constexpr size_t kRecordHeader = 4;
 constexpr size_t kEndRecord = 4;
 constexpr size_t kTrailingBytes = 16;

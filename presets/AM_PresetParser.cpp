@@ -35,11 +35,12 @@ constexpr int32_t kMaxBinaryCount = 1000000;
 constexpr int32_t kMinimumScanLength = 50;
 constexpr char kGuard[] = "DEADBEEF_HERE";
 constexpr size_t kGuardBytes = sizeof kGuard;
-constexpr uint32_t kExcludeModulePreset = 0x400;
-constexpr uint32_t kExcludeOrdinary = 0x500;
-constexpr uint32_t kLockedOrInstance = 0x800 | 0x8000;
-constexpr uint32_t kSecondListSelector = 0x400000;
-constexpr uint32_t kByteBlock = 0x8000000;
+// A module preset still sets the hidden parameters; other loads leave every
+// never-stored one alone. Locked and instance parameters keep their values
+// unless the host restores a project (mode 1).
+constexpr uint32_t kExcludeModulePreset = AM_ParamFlag::kNotStored;
+constexpr uint32_t kExcludeOrdinary = AM_ParamFlag::kNeverStored;
+constexpr uint32_t kLockedOrInstance = AM_ParamFlag::kLocked | AM_ParamFlag::kInstanceSpecific;
 
 // The script machine of one preset text: its variables are logged and it
 // is released when the text has been read, or when reading it fails.
@@ -636,7 +637,7 @@ std::optional<int32_t> TextReader::readInteger(int32_t id, const ParamInfo& info
     }
     if (info.flags & AM_ParamFlag::kModSource)
         v = sources.translate(v, patch.sourceCount(false), info);
-    if (info.flags & kSecondListSelector)
+    if (info.flags & AM_ParamFlag::kReducedSources)
         v = secondSources.translateSecond(v);
     if (v > 100 && patch.isRevision(id))
     {
@@ -655,10 +656,11 @@ void TextReader::readBlock(int32_t id, const ParamInfo& info, const std::string&
     if (chunk < 0)
         AM_STD::log("CHUNK INDEX UNDEFINED - '%s'", valueText.c_str());
     int32_t bytes = 0;
-    uint8_t* data = records && chunk >= 0
-                        ? findBinaryChunk(records, recordBytes, chunk, &bytes,
-                                          (info.flags & kByteBlock) != 0, blockBytesOf(info))
-                        : nullptr;
+    uint8_t* data =
+        records && chunk >= 0
+            ? findBinaryChunk(records, recordBytes, chunk, &bytes,
+                              (info.flags & AM_ParamFlag::kByteBlock) != 0, blockBytesOf(info))
+            : nullptr;
     if (!data)
     {
         AM_STD::log("CHUNK IS NULL - %s %s\n", patch.moduleName(currentModule), info.longName);

@@ -413,7 +413,8 @@ void PatchView::setPatchVersion(uint32_t version)
 void PatchView::setDefault(int32_t id, float sampleRate)
 {
     const ParamInfo& descriptor = info(id);
-    if (descriptor.flags & (0x100 | 0x400 | 0x800 | 0x8000))
+    if (descriptor.flags &
+        (AM_ParamFlag::kNeverStored | AM_ParamFlag::kLocked | AM_ParamFlag::kInstanceSpecific))
         return;
     const uint32_t kind = descriptor.type & 0xFF;
     switch (kind)

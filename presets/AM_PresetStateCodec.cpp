@@ -23,7 +23,6 @@
 namespace
 {
 
-constexpr uint32_t kNeverRecorded = 0x500;
 constexpr size_t kLargestState = 0x7FFFFFF0;
 
 bool refusedOnAudioThread(const char* what)
@@ -70,7 +69,7 @@ void clearPendingFlags(AM_ParaMan& manager)
 {
     ParamInfo* table = manager.getParamsInfo();
     for (int32_t id = 0; table && id < manager.getNumParams(); ++id)
-        table[id].flags &= ~AM_PresetWriter::kChunkPendingFlag;
+        table[id].flags &= ~AM_ParamFlag::kChunkPending;
 }
 
 } // namespace
@@ -254,8 +253,8 @@ void AM_PresetStateCodec::collectBinaryChunks(AM_ParaMan& manager)
     const int32_t count = table ? manager.getNumParams() : 0;
     auto recorded = [](const ParamInfo& info)
     {
-        return (info.flags & AM_PresetWriter::kChunkPendingFlag) && info.isDataBlock() &&
-               !(info.flags & kNeverRecorded);
+        return (info.flags & AM_ParamFlag::kChunkPending) && info.isDataBlock() &&
+               !(info.flags & AM_ParamFlag::kNeverStored);
     };
     size_t total = 0;
     for (int32_t id = 0; id < count; ++id)
@@ -273,7 +272,7 @@ void AM_PresetStateCodec::collectBinaryChunks(AM_ParaMan& manager)
     {
         ParamInfo& info = table[id];
         const bool wanted = recorded(info);
-        info.flags &= ~AM_PresetWriter::kChunkPendingFlag;
+        info.flags &= ~AM_ParamFlag::kChunkPending;
         if (!wanted)
             continue;
         const auto bytes = static_cast<uint32_t>(AM_PresetWriterParts::blockSize(info));

@@ -69,7 +69,7 @@ public:
     // not applied (logged) and the answer is false.
     bool applyBinaryState(AM_ParaMan& manager, const void* snapshot) override;
     // Packs, in table order, the records of the data blocks the writer has
-    // just written (those flagged AM_PresetWriter::kChunkPendingFlag) into
+    // just written (those flagged AM_ParamFlag::kChunkPending) into
     // the record buffer and clears the flag on each.
     void collectBinaryChunks(AM_ParaMan& manager) override;
     // The text preset through report (AM_PresetWriter::createSetting); adds

@@ -27,8 +27,6 @@ namespace
 
 // The kind bit of a module whose parameters lie in another module's block.
 constexpr uint32_t kAudioProxyKind = 0x100;
-// Flag of the parameters whose storage the tree check verifies.
-constexpr uint32_t kLearnableFlag = 0x8;
 
 size_t roundUp16(size_t bytes)
 {
@@ -344,7 +342,8 @@ void AM_AudioMan::checkModuleParameters(AM_AudioObject* object)
     for (int32_t i = 0; i < count && block; ++i)
     {
         const ParamInfo* info = object->getParameterInfo(i);
-        if (!info || info->type != AM_ParamType::kFloat || !(info->flags & kLearnableFlag))
+        if (!info || info->type != AM_ParamType::kFloat ||
+            !(info->flags & AM_ParamFlag::kLearnable))
             continue;
         const auto* storage = static_cast<const uint8_t*>(object->getParameterPointer(i));
         if (!storage)

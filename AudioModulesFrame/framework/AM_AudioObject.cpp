@@ -252,7 +252,7 @@ void AM_AudioObject::getModSourceName(int32_t n, AM_ModSourceInfo* entry)
         AM_STD::sprintv(entry->name, "%s %d", longPart(instanceName), n);
     else
         AM_STD::sprintv(entry->name, "%s", longPart(instanceName));
-    entry->flags = 0xA0000;
+    entry->flags = AM_ModSourceFlag::category(10);
     entry->count = 1;
 }
 
@@ -761,7 +761,7 @@ void AM_AudioObject::randomize(float amount)
         if (index < 0)
             continue;
         const ParamInfo* info = owner->getParamInfo(index, false);
-        if (!info || (info->flags & (AM_ParamFlag::kNoRandom | AM_ParamFlag::kNoRandom2)))
+        if (!info || (info->flags & (AM_ParamFlag::kHidden | AM_ParamFlag::kNotStored)))
             continue;
         if (info->type != AM_ParamType::kInteger && info->type != AM_ParamType::kFloat)
             continue;

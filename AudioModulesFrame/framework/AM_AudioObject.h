@@ -232,7 +232,7 @@ public:
     virtual bool hasModulationOutputs();
     virtual void reset();
     // Names entry after the instance name's long part ("%s %d" with n when
-    // the object has more than one output), flags 0xA0000, count 1.
+    // the object has more than one output), source category 10, count 1.
     virtual void getModSourceName(int32_t n, AM_ModSourceInfo* entry);
     // The module's own list of source names (32-character entries) that its
     // selectors, and those of modules that keep their values in its

@@ -56,7 +56,7 @@ ParamInfo* AM_CircuitObject::switchTemplate()
 {
     static ParamInfo info =
         AM_paramRow("#short", "Active %s", AM_ParamType::kInteger, 0.0f, 1.0f, 1.0f)
-            .withFlags(0x84);
+            .withFlags(AM_ParamFlag::kPublished | AM_ParamFlag::kAlwaysSet);
     return &info;
 }
 
@@ -64,7 +64,7 @@ ParamInfo* AM_CircuitObject::syncTriggerDescriptor()
 {
     static ParamInfo info =
         AM_paramRow("CiTr", "Sync Trigger", AM_ParamType::kInteger, 0.0f, 1.0f, 1.0f)
-            .withFlags(0x104);
+            .withFlags(AM_ParamFlag::kPublished | AM_ParamFlag::kHidden);
     return &info;
 }
 
@@ -192,7 +192,7 @@ int32_t AM_CircuitObject::addRoutingParameter(uint32_t choices, const char* name
     record.valueNames = nullptr;
     record.info = AM_paramRow(shortText, longText, AM_ParamType::kInteger, 0.0f,
                               static_cast<float>(choices) - 1.0f, static_cast<float>(defaultValue))
-                      .withFlags(0x84);
+                      .withFlags(AM_ParamFlag::kPublished | AM_ParamFlag::kAlwaysSet);
     ++routingCount;
     ++parameterCount;
     ++addedParameterCount;

@@ -119,8 +119,9 @@ const ParamInfo* metaTemplates()
         const char* longNames[kMaxMetaParameters] = {"X1", "Y1", "X2", "Y2",
                                                      "X3", "Y3", "X4", "Y4"};
         for (int32_t g = 0; g < kMaxMetaParameters; ++g)
-            made[g] =
-                AM_paramRow(shortNames[g], longNames[g], T::kMeta, -100, 100, 0).withFlags(0x7);
+            made[g] = AM_paramRow(shortNames[g], longNames[g], T::kMeta, -100, 100, 0)
+                          .withFlags(AM_ParamFlag::kContinuous | AM_ParamFlag::kSmoothed |
+                                     AM_ParamFlag::kPublished);
         return made;
     }();
     return table;
@@ -153,20 +154,32 @@ const ParamInfo* fixedTemplates()
 const ParamInfo* targetTemplates()
 {
     static const ParamInfo made[kTargetParts] = {
-        AM_paramRow("MT", "Target", T::kReference, -1, 0, -1).withFlags(0x10080),
-        AM_paramRow("ML", "Positive", T::kFloat, -100, 100, 50).withFlags(0x1000081),
-        AM_paramRow("MR", "Negative", T::kFloat, -100, 100, -50).withFlags(0x1000081)};
+        AM_paramRow("MT", "Target", T::kReference, -1, 0, -1)
+            .withFlags(AM_ParamFlag::kAlwaysSet | AM_ParamFlag::kMatrixSlot),
+        AM_paramRow("ML", "Positive", T::kFloat, -100, 100, 50)
+            .withFlags(AM_ParamFlag::kContinuous | AM_ParamFlag::kAlwaysSet |
+                       AM_ParamFlag::kNotLearnable),
+        AM_paramRow("MR", "Negative", T::kFloat, -100, 100, -50)
+            .withFlags(AM_ParamFlag::kContinuous | AM_ParamFlag::kAlwaysSet |
+                       AM_ParamFlag::kNotLearnable)};
     return made;
 }
 
 const ParamInfo* matrixTemplates()
 {
     static const ParamInfo made[kMatrixParts] = {
-        AM_paramRow("MMT", "Target", T::kReference, -1, 0, -1).withFlags(0x10080),
-        AM_paramRow("MMS", "Source", T::kInteger, 0, 0, 0).withFlags(0x14),
-        AM_paramRow("MMD", "Depth", T::kFloat, -100, 100, 0).withFlags(0x7),
-        AM_paramRow("MMVS", "ViaSrc", T::kInteger, 0, 0, 0).withFlags(0x14),
-        AM_paramRow("MMVD", "Via", T::kFloat, -100, 100, 0).withFlags(0x7)};
+        AM_paramRow("MMT", "Target", T::kReference, -1, 0, -1)
+            .withFlags(AM_ParamFlag::kAlwaysSet | AM_ParamFlag::kMatrixSlot),
+        AM_paramRow("MMS", "Source", T::kInteger, 0, 0, 0)
+            .withFlags(AM_ParamFlag::kPublished | AM_ParamFlag::kModSource),
+        AM_paramRow("MMD", "Depth", T::kFloat, -100, 100, 0)
+            .withFlags(AM_ParamFlag::kContinuous | AM_ParamFlag::kSmoothed |
+                       AM_ParamFlag::kPublished),
+        AM_paramRow("MMVS", "ViaSrc", T::kInteger, 0, 0, 0)
+            .withFlags(AM_ParamFlag::kPublished | AM_ParamFlag::kModSource),
+        AM_paramRow("MMVD", "Via", T::kFloat, -100, 100, 0)
+            .withFlags(AM_ParamFlag::kContinuous | AM_ParamFlag::kSmoothed |
+                       AM_ParamFlag::kPublished)};
     return made;
 }
 
@@ -317,7 +330,7 @@ int32_t AM_ParaMan::getParameterComplex(int32_t id, const AM_String32** list)
     const ParamInfo& info = table[id];
     if ((info.flags & AM_ParamFlag::kModSource) && info.maxValue <= sourceCount)
     {
-        const bool reduced = (info.flags & 0x400000) != 0;
+        const bool reduced = (info.flags & AM_ParamFlag::kReducedSources) != 0;
         const int32_t available = reduced ? reducedCount : sourceCount;
         int32_t count = AM_Relaxed::toInt(info.maxValue) + 1;
         count = count < available ? count : available;

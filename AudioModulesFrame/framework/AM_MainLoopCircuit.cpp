@@ -21,7 +21,11 @@ struct SourceRow
     uint32_t flags;
 };
 constexpr SourceRow kSources[AM_MainLoopCircuit::kControllers] = {
-    {"ModWhl", 0x60002}, {"PitchW", 0x50003}, {"CtrlA", 0x70002}, {"CtrlB", 0x70002}};
+    {"ModWhl", AM_ModSourceFlag::category(6) | AM_ModSourceFlag::kMaskable},
+    {"PitchW", AM_ModSourceFlag::category(5) | AM_ModSourceFlag::kInContextMask |
+                   AM_ModSourceFlag::kMaskable},
+    {"CtrlA", AM_ModSourceFlag::category(7) | AM_ModSourceFlag::kMaskable},
+    {"CtrlB", AM_ModSourceFlag::category(7) | AM_ModSourceFlag::kMaskable}};
 
 } // namespace
 
@@ -144,7 +148,7 @@ void AM_MainLoopCircuit::getModSourceName(int32_t n, AM_ModSourceInfo* entry)
     else
     {
         AM_STD::sprintv(entry->name, "%s %d", getName(), n);
-        entry->flags = 0xA0000;
+        entry->flags = AM_ModSourceFlag::category(10);
     }
     entry->count = 1;
 }

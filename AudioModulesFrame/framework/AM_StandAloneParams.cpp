@@ -9,7 +9,7 @@
 namespace
 {
 
-constexpr uint32_t kFlags = 0x180;
+constexpr uint32_t kFlags = AM_ParamFlag::kAlwaysSet | AM_ParamFlag::kHidden;
 
 std::array<ParamInfo, AM_StandAloneParams::kParameters> buildTable()
 {

@@ -24,7 +24,7 @@ public:
     // "IF" (float), then "IFList" (2048 bytes of text).
     int32_t getParameterBlockSize() override { return static_cast<int32_t>(sizeof(Block)); }
     // "IF" "Audio Interface" and "IFList" "Interface List", both hidden and
-    // announced to the module (flags 0x180).
+    // announced to the module (kAlwaysSet and kHidden).
     ParamInfo* getParameterInfo(int32_t localIndex) override;
     void* getParameterPointer(int32_t localIndex) override;
     // Thread: any. For "IFList": the text "comma separated,list"; null for

@@ -59,8 +59,15 @@ struct SourceRow
     uint32_t flags;
 };
 constexpr SourceRow kSourceRows[AM_VoiceCircuit::kVoiceSources] = {
-    {"Gate", 0x410002},  {"Velocity", 0x30000}, {"Pressure", 0x40002}, {"KeyFollow", 0x20001},
-    {"KeyFollow2", 0x1}, {"Alternate", 0x1},    {"Random", 0xa0002},   {"StackVoice", 0x1},
+    {"Gate",
+     AM_ModSourceFlag::kReduced | AM_ModSourceFlag::category(1) | AM_ModSourceFlag::kMaskable},
+    {"Velocity", AM_ModSourceFlag::category(3)},
+    {"Pressure", AM_ModSourceFlag::category(4) | AM_ModSourceFlag::kMaskable},
+    {"KeyFollow", AM_ModSourceFlag::category(2) | AM_ModSourceFlag::kInContextMask},
+    {"KeyFollow2", AM_ModSourceFlag::kInContextMask},
+    {"Alternate", AM_ModSourceFlag::kInContextMask},
+    {"Random", AM_ModSourceFlag::category(10) | AM_ModSourceFlag::kMaskable},
+    {"StackVoice", AM_ModSourceFlag::kInContextMask},
 };
 
 constexpr int32_t kVoiceCountList[6] = {2, 3, 4, 5, 6, 8};
