@@ -106,7 +106,7 @@ Quintar_Sequencer::Quintar_Sequencer(AM_AudioOwner* ownerManager, const char* na
                                      Quintar_Osc* oscillatorVoice, int32_t moduleIndex)
     : AM_AudioObject(ownerManager, name), controller(oscillatorVoice), index(moduleIndex)
 {
-    addKind(kAudioProxy);
+    addKind(AM_Kind::kAudioProxy);
     parameterCount = kParameterCount;
     channels = 2;
     modOutputs = 0;

@@ -25,9 +25,6 @@
 namespace
 {
 
-// The kind bit of a module whose parameters lie in another module's block.
-constexpr uint32_t kAudioProxyKind = 0x100;
-
 size_t roundUp16(size_t bytes)
 {
     return (bytes + 15) & ~size_t{15};
@@ -334,7 +331,7 @@ void AM_AudioMan::checkModuleParameters(AM_AudioObject* object)
         holder = up;
         up = up->getParentObject();
     }
-    if (holder != object && !object->hasKind(kAudioProxyKind))
+    if (holder != object && !object->hasKind(AM_Kind::kAudioProxy))
         AM_STD::log("ALERT! Object %s has parameter struct in %s but isn't a AM_TYPE_AudioProxy",
                     object->getName(), holder->getName());
     const auto* block = reinterpret_cast<const uint8_t*>(holder->getParameterBlock());

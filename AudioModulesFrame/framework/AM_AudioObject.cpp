@@ -703,7 +703,7 @@ bool AM_AudioObject::isUsed()
 
 AM_InObjectLink* AM_AudioObject::appendInObject(AM_InObjectLink* link, uint64_t key)
 {
-    if (hasKind(AM_Kind::kInObjectToParent))
+    if (hasKind(AM_Kind::kAudioProxy))
     {
         AM_AudioObject* up = getParentObject();
         return up ? up->appendInObject(link, key) : nullptr;

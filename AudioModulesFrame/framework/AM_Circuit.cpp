@@ -122,7 +122,7 @@ bool AM_CircuitObject::add(AM_AudioObject* module)
         return false;
     }
     AM_AudioObject::add(module);
-    if (expandChannels && module->hasKind(AM_Kind::kExpandsPerChannel))
+    if (expandChannels && module->hasKind(AM_Kind::kModulator))
     {
         const int32_t moduleChannels = module->getChannels() > 0 ? module->getChannels() : 1;
         const int32_t groups = circuitChannels / moduleChannels;
@@ -428,7 +428,7 @@ int32_t AM_CircuitObject::buildExpandedRunRecords(AM_CircuitParams* header,
     for (AM_AudioObject* child = getFirstChildObject(); child && made < runCount;
          child = child->getNextObject())
     {
-        const bool expands = child->hasKind(AM_Kind::kExpandsPerChannel);
+        const bool expands = child->hasKind(AM_Kind::kModulator);
         const int32_t groups = expands ? child->getInstances() : 1;
         const int32_t groupChannels = child->getChannels() > 0 ? child->getChannels() : 1;
         for (int32_t g = 0; g < groups && made < runCount; ++g, ++made)

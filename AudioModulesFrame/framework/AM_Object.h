@@ -14,8 +14,9 @@
 class AM_AudioObject;
 class AM_ObjectHost;
 
-// Kind word bits shared across the system. Bits 0 to 15 are the kind names
-// by which broadcasts and InterCom messages address objects; the rest mark
+// Kind word bits shared across the system, each defined once. Bits 0 to 15
+// are the kind names by which broadcasts and InterCom messages address
+// objects (in the order of AM_InterComObject's name table); the rest mark
 // abilities that the framework tests for.
 namespace AM_Kind
 {
@@ -23,9 +24,14 @@ constexpr uint32_t kAudioMan = 0x1;
 constexpr uint32_t kAudioObject = 0x2;
 constexpr uint32_t kAudioCircuit = 0x4;
 constexpr uint32_t kViewControl = 0x400;
-constexpr uint32_t kExpandsPerChannel = 0x10; // one instance per channel group
-constexpr uint32_t kGatedByModUsage = 0x20;   // runs only while its sources are used
-constexpr uint32_t kInObjectToParent = 0x100; // in-objects attach to the parent
+constexpr uint32_t kMetaProcess = 0x8;
+// "AudioModulator": a circuit that expands per channel runs one instance per
+// channel group.
+constexpr uint32_t kModulator = 0x10;
+constexpr uint32_t kGatedByModUsage = 0x20; // runs only while its sources are used
+// "AudioProxy": the parameter values lie in the parent's block, so its
+// in-objects attach to the parent.
+constexpr uint32_t kAudioProxy = 0x100;
 constexpr uint32_t kMidiChain = 0x20000;      // member of the MIDI event chain
 constexpr uint32_t kGateChain = 0x40000;      // member of the gate event chain
 constexpr uint32_t kCircuitBits = 0x20004;    // added by every circuit

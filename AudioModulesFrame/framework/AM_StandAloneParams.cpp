@@ -44,7 +44,7 @@ const char* interfaceListText()
 AM_StandAloneParams::AM_StandAloneParams(AM_AudioOwner* ownerManager)
     : AM_AudioObject(ownerManager, kName)
 {
-    addKind(kModulatorKind);
+    addKind(AM_Kind::kModulator);
     parameterCount = kParameters;
     channels = 2;
     modOutputs = 0;

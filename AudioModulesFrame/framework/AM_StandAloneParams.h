@@ -14,8 +14,6 @@ public:
     static constexpr const char* kName = "StdAlne: StandAloneParams";
     static constexpr int32_t kParameters = 2;
     static constexpr int32_t kInterfaceListBytes = 2048;
-    // The "AudioModulator" kind bit.
-    static constexpr uint32_t kModulatorKind = 0x10;
 
     explicit AM_StandAloneParams(AM_AudioOwner* owner);
 

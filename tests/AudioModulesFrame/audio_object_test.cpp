@@ -660,7 +660,7 @@ TEST(AudioObjectTree, InObjectsStartANewListUnderANewKey)
     EXPECT_EQ(module.getFirstInObject(), &first);
 
     ModuleShape passing;
-    passing.kindBits = AM_Kind::kInObjectToParent;
+    passing.kindBits = AM_Kind::kAudioProxy;
     auto* child = new TestModule(nullptr, "C: Child", passing);
     module.add(child);
     EXPECT_EQ(child->appendInObject(&second, 9), nullptr);

@@ -686,7 +686,7 @@ TEST(CircuitExpand, ExpandingModulesGetOneRecordPerChannelGroup)
     ModuleShape stereo;
     stereo.channels = 2;
     stereo.stateBytes = 16;
-    stereo.kindBits = AM_Kind::kExpandsPerChannel | AM_Kind::kHasSwitch;
+    stereo.kindBits = AM_Kind::kModulator | AM_Kind::kHasSwitch;
     TestModule* expanding = rig.add("Eq: Eq", stereo);
     rig.add("Mtr: Meter");
     EXPECT_EQ(expanding->getInstances(), 2);
@@ -708,7 +708,7 @@ TEST(CircuitExpand, TooFewChildrenForTheRunCountIsReported)
     rig.circuit->setExpandChannels(1);
     ModuleShape stereo;
     stereo.channels = 2;
-    stereo.kindBits = AM_Kind::kExpandsPerChannel;
+    stereo.kindBits = AM_Kind::kModulator;
     rig.add("Eq: Eq", stereo);
     rig.circuit->setExpandChannels(0);
     testing::internal::CaptureStdout();
