@@ -747,7 +747,7 @@ void TextReader::readParameter(std::string_view name, std::string_view value)
         manager.setParam(id, newValue, sampleRate, true);
     else
         manager.setParameterValue(id, newValue, sampleRate, true);
-    patch.callHost(1, id);
+    patch.callHost(AM_HostCode::kParameterChanged, id);
 }
 
 void TextReader::setPending(bool on)

@@ -424,7 +424,7 @@ void PatchView::setDefault(int32_t id, float sampleRate)
         case AM_ParamType::kMeta:
         case AM_ParamType::kReference:
             manager.setParameterValue(id, descriptor.defaultValue, sampleRate, true);
-            callHost(1, id);
+            callHost(AM_HostCode::kParameterChanged, id);
             return;
         case AM_ParamType::kDataBlock:
             if (AM_AudioObject* module = moduleObject(descriptor.moduleIndex))

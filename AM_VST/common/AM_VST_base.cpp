@@ -592,7 +592,7 @@ void AM_VST_base::onHostCallback(int32_t code, int32_t value)
         return;
     switch (code)
     {
-        case 1:
+        case AM_HostCode::kParameterChanged:
         {
             const ParamInfo* info = audioMan->getParamInfo(value, false);
             if (!info)
@@ -616,14 +616,14 @@ void AM_VST_base::onHostCallback(int32_t code, int32_t value)
             setParameter(hostIndexOf(value), normalized);
             return;
         }
-        case 2:
+        case AM_HostCode::kProgramChanged:
         {
             char name[kProgramNameChars + 1] = {};
             audioMan->getCurrentPresetName(name, sizeof name);
             setProgramName(name);
             return;
         }
-        case 3:
+        case AM_HostCode::kLatencyChanged:
         {
             const ProcessDescription* product = audioMan->getProductDescriptor();
             AM_STD::log("%s VST telling %s about %d samples latency", product->productName,

@@ -153,7 +153,7 @@ void AM_AudioMan::reportLatencyChange()
     if (latencyReportMask == 0 || !latencyChanged)
         return;
     latencyChanged = false;
-    callHost(3, static_cast<intptr_t>(descriptor.latency));
+    callHost(AM_HostCode::kLatencyChanged, static_cast<intptr_t>(descriptor.latency));
 }
 
 void AM_AudioMan::setRenderMode(int32_t mode)

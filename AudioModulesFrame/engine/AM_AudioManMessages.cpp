@@ -13,15 +13,6 @@
 
 #include <cstring>
 
-namespace
-{
-
-// The host callback code by which the host learns of changed MIDI
-// assignments.
-constexpr int32_t kHostMidiAssignChanged = 8;
-
-} // namespace
-
 void AM_AudioMan::receiveMessage(AM_Object* sender, uint32_t message, uint32_t argument,
                                  void* pointer)
 {
@@ -64,7 +55,7 @@ void AM_AudioMan::receiveMessage(AM_Object* sender, uint32_t message, uint32_t a
             }
             break;
         case AM_Msg::kMidiAssignChanged:
-            callHost(kHostMidiAssignChanged, 0);
+            callHost(AM_HostCode::kMidiAssignChanged, 0);
             break;
         case AM_Msg::kPluginInitState:
             setPluginInitState(static_cast<const char*>(pointer));

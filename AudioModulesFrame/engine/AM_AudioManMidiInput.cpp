@@ -55,7 +55,7 @@ int32_t AM_AudioMan::receiveMidiBytes(const uint8_t* bytes, int32_t frameOffset)
                     return 3;
                 case 0xC0:
                     if (setMidiProgram(first, nullptr))
-                        callHost(kHostProgramChanged, 0);
+                        callHost(AM_HostCode::kProgramChanged, 0);
                     return 2;
                 case 0xD0:
                     receiveMidiEvent(kAftertouch, channel, -1.0f, first / 127.0f, frameOffset);

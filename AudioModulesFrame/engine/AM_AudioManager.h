@@ -79,14 +79,7 @@ public:
     };
     // The host's function (code, value, context, value) -> result.
     using HostCallback = intptr_t (*)(int32_t code, intptr_t value, void* context, intptr_t value2);
-    // Codes of the host callback: a MIDI page change (the page), a parameter
-    // a controller moved (its ID), a program change that switched the sound.
-    enum HostCode : int32_t
-    {
-        kHostPageChanged = 0,
-        kHostParameterChanged = 1,
-        kHostProgramChanged = 2,
-    };
+    // The host function's codes are AM_HostCode's.
 
     static constexpr int32_t kOwnHostCapacity = 256;
     // Channels of the instance's bus before the product's definition row

@@ -516,7 +516,7 @@ void AM_AudioObject::setParameterThroughOwner(int32_t localIndex, float value, b
     const int32_t index = parameterBase + localIndex;
     owner->setParameterValue(index, value, false);
     if (notifyHost)
-        owner->callHost(1, index);
+        owner->callHost(AM_HostCode::kParameterChanged, index);
 }
 
 float AM_AudioObject::getParameterThroughOwner(int32_t localIndex)

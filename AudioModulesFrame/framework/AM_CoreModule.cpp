@@ -561,12 +561,12 @@ void AM_ParaMan::coreSideEffect(int32_t local, float* value)
     {
         case AM_Core::kPatchFileName:
             if (!parsing && manager)
-                manager->callHost(2, 0);
+                manager->callHost(AM_HostCode::kProgramChanged, 0);
             break;
         case AM_Core::kControlA:
         case AM_Core::kControlB:
             if (manager)
-                manager->callHost(8, 0);
+                manager->callHost(AM_HostCode::kMidiAssignChanged, 0);
             break;
         case AM_Core::kMidiLearnCommand:
             runMidiLearnCommand();

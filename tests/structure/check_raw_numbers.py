@@ -2,12 +2,12 @@
 """Fails when the tree's own code writes a number of the named families as a
 bare literal where the name belongs: an object message number passed to
 sendMessage, receiveMessage or broadcast or compared with `message`, an event
-type passed to the event intake, raw hex in a parameter's flags or options
+type passed to the event intake, a host callback code, raw hex in a parameter's flags or options
 word, or an InterCom subject written as a text at its call site. It also fails
 when it cannot look: without a single file to read.
 
 The headers that define the names (AM_ObjectMessages.h, AM_MidiEventTypes.h,
-AM_ParamFlags.h, AM_InterComSubjects.h) and the tests, whose fixtures pin the
+AM_ParamFlags.h, AM_InterComSubjects.h, AM_HostCodes.h) and the tests, whose fixtures pin the
 wire values on purpose, are not read.
 
 Usage: check_raw_numbers.py <root of the tree>
@@ -21,7 +21,7 @@ FOLDERS = ["platform", "AudioModulesFrame", "AM_Files", "ObjectLibrary", "module
 # Folders below those that declare a foreign binary interface in its own numbers.
 FOREIGN = {"abi", "sdk"}
 DEFINITIONS = {"AM_ObjectMessages.h", "AM_MidiEventTypes.h", "AM_ParamFlags.h",
-               "AM_InterComSubjects.h"}
+               "AM_InterComSubjects.h", "AM_HostCodes.h"}
 LITERAL = re.compile(r"^(0[xX][0-9a-fA-F]+|\d+)[uU]?$")
 
 # Calls whose argument at the given position is an object message number.
@@ -29,6 +29,8 @@ MESSAGE_CALLS = {"sendMessage": 1, "receiveMessage": 1, "broadcast": 2}
 # Calls whose first argument is an event type.
 EVENT_CALLS = {"receiveMidiEvent": 0, "handleMidiEvent": 0, "passMidiEvent": 0,
                "queueMidiEvent": 0, "handleEvent": 0}
+# Calls whose first argument is a host callback code.
+HOST_CALLS = {"callHost": 0}
 # Calls whose argument is a flags or options word.
 FLAG_CALLS = {"withFlags": 0, "withDisplayFlags": 0}
 # Calls whose argument at the given position is an InterCom subject.
@@ -113,6 +115,7 @@ def file_findings(text):
     is_text = lambda stripped, original: original.startswith('"')
     found += call_findings(code, text, MESSAGE_CALLS, "message number", is_literal)
     found += call_findings(code, text, EVENT_CALLS, "event type", is_literal)
+    found += call_findings(code, text, HOST_CALLS, "host code", is_literal)
     found += call_findings(code, text, FLAG_CALLS, "flags", is_hex)
     found += call_findings(code, text, SUBJECT_CALLS, "InterCom subject", is_text)
     for pattern, what in ((MESSAGE_COMPARE, "message number"), (FLAG_WORD, "flags")):
@@ -150,7 +153,7 @@ def main(argv):
         print(line)
     if found:
         print("numbers written raw: use the names of AM_ObjectMessages.h, AM_MidiEventTypes.h, "
-              "AM_ParamFlags.h and AM_InterComSubjects.h")
+              "AM_ParamFlags.h, AM_InterComSubjects.h and AM_HostCodes.h")
         return 1
     return 0
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """The raw-number check on trees of its own: planted raw message numbers,
-event types, flag words and InterCom subjects fail it, the same calls through
+event types, host codes, flag words and InterCom subjects fail it, the same calls through
 names pass, numbers in comments and texts and in the defining headers pass,
 and an empty tree fails too.
 
@@ -43,6 +43,7 @@ class RawNumberCheck(unittest.TestCase):
             ("presets/g.cpp", "bool h(const ParamInfo& info) { return info.flags & 0x8000; }\n"),
             ("AM_View/h.cpp", "void f(ParamInfo* info) { info->flags |= 0x800; }\n"),
             ("modules/i.cpp", "auto r = row.withDisplayFlags(8);\n"),
+            ("presets/l.cpp", "void f(P& patch) { patch.callHost(1, id); }\n"),
             ("AudioModulesFrame/j.cpp", "void f() { messageToInterCom(\"ViewMan\", \"COM_X\", b); }\n"),
             ("ObjectLibrary/k.cpp", "bool f(const char* subject) {\n"
                                     "    return std::strcmp(subject, \"ADD_MIDI_ASSIGN\") == 0; }\n"),
