@@ -201,53 +201,21 @@ VstInt32 AM_VST_base::processEvents(VstEvents* events)
         if (!event || event->type != kVstMidiType)
             continue;
         const auto* midi = reinterpret_cast<const VstMidiEvent*>(event);
-        const auto status = static_cast<uint8_t>(midi->midiData[0]);
-        const auto d1 = static_cast<uint8_t>(midi->midiData[1]);
-        const auto d2 = static_cast<uint8_t>(midi->midiData[2]);
-        const int32_t channel = status & 0x0F;
+        const uint8_t bytes[3] = {static_cast<uint8_t>(midi->midiData[0]),
+                                  static_cast<uint8_t>(midi->midiData[1]),
+                                  static_cast<uint8_t>(midi->midiData[2])};
         const int32_t offset = midi->deltaFrames > 0 ? midi->deltaFrames : 0;
-        // A data byte with its top bit set is no MIDI: the message is dropped.
-        if ((status & 0x80) == 0 || (d1 & 0x80) != 0 || (d2 & 0x80) != 0)
+        // A program change names the program and refreshes the editor here,
+        // in place of the host callback that other intakes get.
+        char name[AM_AudioMan::kProgramNameBytes];
+        const AM_AudioMan::MidiDecoded decoded = audioMan->decodeMidiMessage(
+            bytes, offset, AM_AudioMan::ProgramChangeReport::kNameToCaller, name);
+        if (!decoded.programChanged)
             continue;
-        switch (status & 0xF0)
-        {
-            case 0x80:
-                audioMan->receiveMidiEvent(AM_MidiEventType::kNote, channel, d1, 0.0f, offset);
-                break;
-            case 0x90:
-                audioMan->receiveMidiEvent(AM_MidiEventType::kNote, channel, d1, d2, offset);
-                break;
-            case 0xA0:
-                audioMan->receiveMidiEvent(AM_MidiEventType::kAftertouch, channel, d1,
-                                           static_cast<float>(d2) / 127.0f, offset);
-                break;
-            case 0xB0:
-                audioMan->handleMidiController(static_cast<uint8_t>(channel), d1, d2, offset);
-                break;
-            case 0xC0:
-            {
-                char name[64] = {};
-                if (audioMan->setMidiProgram(d1, name))
-                {
-                    name[sizeof name - 1] = 0;
-                    putProgramName(name);
-                    if (AM_VST_ViewInterface* view = getViewInterface())
-                        view->presentPresetChanged();
-                }
-                break;
-            }
-            case 0xD0:
-                audioMan->receiveMidiEvent(AM_MidiEventType::kAftertouch, channel, -1.0f,
-                                           static_cast<float>(d1) / 127.0f, offset);
-                break;
-            case 0xE0:
-                audioMan->receiveMidiEvent(AM_MidiEventType::kPitchBend, channel, 0.0f,
-                                           static_cast<float>((d2 * 128 + d1) - 8192) / 8192.0f,
-                                           offset);
-                break;
-            default:
-                break;
-        }
+        name[sizeof name - 1] = 0;
+        putProgramName(name);
+        if (AM_VST_ViewInterface* view = getViewInterface())
+            view->presentPresetChanged();
     }
     return 1;
 }

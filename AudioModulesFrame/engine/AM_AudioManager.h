@@ -763,11 +763,37 @@ public:
 
     // --------------------------------------------------------- events
 
-    // Thread: the thread that delivers MIDI. Decodes one short message at
-    // bytes with its sample offset in the block; returns the bytes it
-    // consumed (2 or 3), or 0 for a message it does not handle: system
-    // messages, a data byte in the status position, and a message whose data
-    // bytes are not all below 0x80.
+    // How decodeMidiMessage reports a program change that switched the
+    // sound. The intakes differ here on purpose: an intake of raw bytes
+    // (receiveMidiBytes, the AAX adapter's) leaves telling the host to the
+    // manager, while the VST2 adapter names its program and refreshes its
+    // editor itself.
+    enum class ProgramChangeReport : uint8_t
+    {
+        // The manager calls the host with AM_HostCode::kProgramChanged.
+        kHostCallback,
+        // The program's name goes to the caller; the host is not called.
+        kNameToCaller,
+    };
+    // The program name buffer of kNameToCaller.
+    static constexpr size_t kProgramNameBytes = 64;
+    struct MidiDecoded
+    {
+        int32_t bytes = 0;           // consumed: 2 or 3; 0 for a message not handled
+        bool programChanged = false; // a program change switched the sound
+    };
+    // Thread: the thread that delivers MIDI. The one decoder of short
+    // messages of every intake: decodes the message at bytes with its sample
+    // offset in the block into events, controller handling and program
+    // changes. Not handled (0 bytes): system messages, a data byte in the
+    // status position, and a message whose data bytes are not all below 0x80
+    // (only the bytes of the message are read). With kNameToCaller,
+    // programName (kProgramNameBytes, or null) is cleared and receives the
+    // name of a program that was switched to.
+    MidiDecoded decodeMidiMessage(const uint8_t* bytes, int32_t frameOffset,
+                                  ProgramChangeReport report, char* programName = nullptr);
+    // Thread: the thread that delivers MIDI. decodeMidiMessage with
+    // kHostCallback; returns the bytes it consumed.
     virtual int32_t receiveMidiBytes(const uint8_t* bytes, int32_t frameOffset);
     // Thread: the thread that delivers MIDI. Type 7 sets parameter id to
     // field1 at once; types 0 to 4, 6, 8, 16 and 17 are queued while the
@@ -934,6 +960,10 @@ protected:
     ProcessDescription descriptor;
 
 private:
+    // The program change of decodeMidiMessage: true when it switched the
+    // sound, reported as report says.
+    bool changeProgram(int32_t program, ProgramChangeReport report, char* programName);
+
     AM_ObjectHost* ownHost = nullptr;
     AM_MainLoopCircuit* mainLoop = nullptr;
     AM_StopWatch* stopWatch = nullptr;
