@@ -7,6 +7,7 @@
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/foundation/AM_STD_Text.h"
+#include "AudioModulesFrame/framework/AM_HostRules.h"
 #include "AudioModulesFrame/framework/ParamInfo.h"
 #include "presets/AM_PresetStateCheck.h"
 
@@ -203,8 +204,8 @@ void AM_VST_base::getProgramName(char* name)
         std::memcpy(name, programName, 20);
         std::memcpy(name + 20, "...", 4);
     }
-    if (audioMan && AM_VST_HostRules::applies(AM_VST_HostRules::Rule::ProgramNameWithoutGuillemet,
-                                              audioMan->getHostName()))
+    if (audioMan && AM_HostRules::applies(AM_HostRules::Rule::ProgramNameWithoutGuillemet,
+                                          audioMan->getHostName()))
         for (char* c = name; *c != 0; ++c)
             if (static_cast<uint8_t>(*c) == 0xAB)
                 *c = '_';
@@ -240,8 +241,8 @@ bool AM_VST_base::chunkIsInSong(uint32_t* seconds) const
 {
     uint32_t s = (currentTick() - creationTick) / 1000;
     bool passed = s < kInSongSeconds;
-    if (audioMan && AM_VST_HostRules::applies(AM_VST_HostRules::Rule::ChunkAlwaysInSong,
-                                              audioMan->getHostName()))
+    if (audioMan &&
+        AM_HostRules::applies(AM_HostRules::Rule::ChunkAlwaysInSong, audioMan->getHostName()))
     {
         s = 0;
         passed = true;

@@ -8,6 +8,7 @@
 #include "AudioModulesFrame/engine/AM_PluginDefinition.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/framework/AM_HostRules.h"
 #include "AudioModulesFrame/framework/AM_MainLoopCircuit.h"
 #include "AudioModulesFrame/framework/AM_ParaMan.h"
 #include "AudioModulesFrame/framework/AM_ProcessContext.h"
@@ -54,19 +55,19 @@ void AM_AudioMan::callHost(int32_t code, intptr_t value)
 
 // ---------------------------------------------------------- names
 
-// The host-name rules live here and only here.
 void AM_AudioMan::setHostName(const char* name)
 {
+    using AM_HostRules::Rule;
     AM_STD::log("Hostname: '%s'", name ? name : "");
     copyCut(hostName, kHostTextChars, name);
-    if (std::strncmp(hostName, "Cuba", 4) == 0 || std::strncmp(hostName, "Nuen", 4) == 0)
+    if (AM_HostRules::applies(Rule::LatencyOnRequestOnly, hostName))
     {
         AM_STD::log("Cubase/Nuendo safe reporting activated");
         latencyReportMask = kReportOnReset | kReportOnProcess;
     }
-    if (std::strcmp(hostName, "Bitwig Studio") == 0)
+    if (AM_HostRules::applies(Rule::NoMultichannelLayout, hostName))
         multichannelLayout = 0;
-    eventsAtBlockStart = std::strcmp(hostName, "AULab") == 0;
+    eventsAtBlockStart = AM_HostRules::applies(Rule::EventsAtBlockStart, hostName);
 }
 
 void AM_AudioMan::setPluginAPI(const char* name)

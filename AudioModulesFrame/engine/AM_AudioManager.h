@@ -194,9 +194,10 @@ public:
     // Thread: any. Calls the host callback with (code, value, context,
     // value) while engaged; otherwise, or without a callback, nothing.
     void callHost(int32_t code, intptr_t value) override;
-    // Logs "Hostname: '%s'" and keeps at most 127 characters. Hosts whose
-    // name starts "Cuba" or "Nuen" get latency reports on request only
-    // (mask 0x18); "Bitwig Studio" exactly clears the multichannel layout.
+    // Logs "Hostname: '%s'" and keeps at most 127 characters, then applies
+    // the rules of AM_HostRules that the name decides for the manager:
+    // latency reports on request only (mask 0x18), no multichannel layout,
+    // events at the block start.
     virtual void setHostName(const char* name);
     const char* getHostName() override { return hostName; }
     // Logs "Plugin API: '%s'" and keeps at most 127 characters.

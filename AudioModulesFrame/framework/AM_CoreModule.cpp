@@ -4,6 +4,7 @@
 
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/framework/AM_HostRules.h"
 #include "AudioModulesFrame/framework/AM_ParaMan.h"
 #include "AudioModulesFrame/framework/AM_ParaManOwner.h"
 #include "AudioModulesFrame/framework/AM_ProcessContext.h"
@@ -284,8 +285,9 @@ ParamInfo* AM_ParaMan::coreParameterInfo(int32_t local)
             descriptorBuffer.maxValue = 0.0f;
             descriptorBuffer.defaultValue = 0.0f;
         }
-        else if (fixed == AM_Core::kChannelLayout && manager && manager->getHostName() &&
-                 std::strcmp(manager->getHostName(), "Live") == 0)
+        else if (fixed == AM_Core::kChannelLayout && manager &&
+                 AM_HostRules::applies(AM_HostRules::Rule::StereoPairLayout,
+                                       manager->getHostName()))
         {
             descriptorBuffer.defaultValue = 2.0f;
         }
