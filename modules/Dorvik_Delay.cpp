@@ -210,81 +210,65 @@ Dorvik_DelayState* Dorvik_Delay::getDelayState() const
     return reinterpret_cast<Dorvik_DelayState*>(state);
 }
 
-void Dorvik_Delay::process(uint32_t* chunkOffset, uint32_t* chunkLength, AM_RunRecord* record,
-                           AM_ProcessContext* context)
+namespace
 {
-    const auto* p = reinterpret_cast<const Dorvik_DelayParams*>(record->parameters);
-    auto* s = reinterpret_cast<Dorvik_DelayState*>(record->state);
-    if (!p || !s || !context || !context->workBuffer)
-        return;
-    const uint32_t first = *chunkOffset < 4 ? *chunkOffset : 4;
-    const uint32_t end = *chunkOffset + *chunkLength < 4 ? *chunkOffset + *chunkLength : 4;
-    const uint32_t blocks = end - first;
-    const int64_t channels = context->workChannelCount;
-    if (blocks == 0 || record->inputChannel + 1 >= channels ||
-        record->outputChannel + 1 >= channels)
-        return;
-    float* inLeft = context->workBuffer + kWorkChannelSamples * record->inputChannel + 16 * first;
-    float* outLeft = context->workBuffer + kWorkChannelSamples * record->outputChannel + 16 * first;
-    const int32_t samples = static_cast<int32_t>(16 * blocks);
-    const int32_t frames = 2 * samples;
 
-    // 1, 2: the input at the doubled rate.
-    if (s->resetFlag)
-    {
-        std::memset(&s->upsampler, 0, sizeof s->upsampler);
-        std::memset(&s->decimator, 0, sizeof s->decimator);
-    }
-    AM_Polyphase::upsampleStereo(s->work, inLeft, inLeft + kWorkChannelSamples, samples,
-                                 &s->upsampler);
+// The mix and the filtered feedback of one call.
+struct TapMix
+{
+    float lowPass;      // the feedback low pass's coefficient
+    float highPassIn;   // the feedback high pass's input factor
+    float highPassBack; // and its feedback factor
+    float dry;
+    float side;
+    float center;
+    float feedback;
+};
 
-    // 3, 4: tap targets with the wow.
-    const float sampleRate = context->sampleRate;
-    const float sampleTime = context->sampleRateInverse;
-    const float unit = sixteenthSamples(sampleRate, context->tempo);
+// The wow's phase moves on by the call's frames; the three tap targets, in
+// samples of the doubled rate, swing around the tempo-synced delays with it.
+void tapTargets(Dorvik_DelayState* s, const Dorvik_DelayParams* p, const AM_ProcessContext* context,
+                int32_t frames, float* targets)
+{
+    const float unit = Dorvik_Delay::sixteenthSamples(context->sampleRate, context->tempo);
     const float w = p->Wow * 0.005f;
-    float phase = s->wowPhase + static_cast<float>(frames) * sampleTime * (0.7f + 0.2f * w);
+    float phase =
+        s->wowPhase + static_cast<float>(frames) * context->sampleRateInverse * (0.7f + 0.2f * w);
     if (phase >= 1.0f)
         phase -= 1.0f;
     if (!(phase >= 0.0f && phase < 1.0f))
         phase = 0.0f;
     s->wowPhase = phase;
-    const float targets[3] = {
-        clampTap(std::sin(kTwoPi * phase) * 150.0f * w + p->LDel * unit),
-        clampTap(std::sin(kTwoPi * (phase + 0.33f)) * 115.0f * w + p->CDel * unit),
-        clampTap(std::sin(kTwoPi * (phase + 0.66f)) * 150.0f * w + p->RDel * unit),
-    };
+    targets[0] = Dorvik_Delay::clampTap(std::sin(kTwoPi * phase) * 150.0f * w + p->LDel * unit);
+    targets[1] =
+        Dorvik_Delay::clampTap(std::sin(kTwoPi * (phase + 0.33f)) * 115.0f * w + p->CDel * unit);
+    targets[2] =
+        Dorvik_Delay::clampTap(std::sin(kTwoPi * (phase + 0.66f)) * 150.0f * w + p->RDel * unit);
+}
 
-    // 5, 6: the feedback filters.
-    const float a = lowPassCoefficient(p->LP, sampleTime);
-    float hpA = 0.0f;
-    float hpB = 0.0f;
-    highPassCoefficients(p->HP, sampleRate, &hpA, &hpB);
-
-    // 7: a reset starts from silence with the taps on their targets.
+// A reset starts from silence with the taps on their targets.
+void resetLine(Dorvik_DelayState* s, const float* targets)
+{
+    s->resetFlag = 0;
     Dorvik_DelayRing* line = s->ring;
-    if (s->resetFlag)
-    {
-        s->resetFlag = 0;
-        if (line && line->samples)
-            std::memset(line->samples, 0, static_cast<size_t>(kRingBytes));
-        s->lowPassState = 0.0f;
-        s->highPassInput = 0.0f;
-        s->highPassOutput = 0.0f;
-        for (int32_t k = 0; k < 3; ++k)
-            s->tapTimes[k] = targets[k];
-    }
+    if (line && line->samples)
+        std::memset(line->samples, 0, static_cast<size_t>(kRingBytes));
+    s->lowPassState = 0.0f;
+    s->highPassInput = 0.0f;
+    s->highPassOutput = 0.0f;
+    for (int32_t k = 0; k < 3; ++k)
+        s->tapTimes[k] = targets[k];
+}
 
-    // 8: the taps glide to their targets over the call.
+// Over the frames of the work buffer: the taps glide to their targets, the
+// output mixes dry input with the taps, and the filtered feedback goes into
+// the line. Without a line only the dry input remains.
+void runTaps(Dorvik_DelayState* s, const TapMix& m, const float* targets, int32_t frames)
+{
     float step[3];
     for (int32_t k = 0; k < 3; ++k)
         step[k] = (targets[k] - s->tapTimes[k]) / static_cast<float>(frames);
-
-    // 9: taps, output mix, filtered feedback into the line.
-    const float dry = p->Dry * 0.01f;
-    const float side = p->SVol * 0.01f;
-    const float center = kHalfSqrt2 * p->CVol * 0.01f;
-    const float feedback = p->FeedB * 0.01f;
+    Dorvik_DelayRing* line = s->ring;
     float* ringSamples = line ? line->samples : nullptr;
     const uint32_t mask = line ? line->mask : 0;
     uint32_t position = line ? line->writePosition : 0;
@@ -304,18 +288,18 @@ void Dorvik_Delay::process(uint32_t* chunkOffset, uint32_t* chunkLength, AM_RunR
         t2 += step[2];
         if (!ringSamples)
         {
-            pair[0] = xL * dry;
-            pair[1] = xR * dry;
+            pair[0] = xL * m.dry;
+            pair[1] = xR * m.dry;
             continue;
         }
         const uint32_t newest = position - 1;
         const float tapC = readTap(ringSamples, newest, mask, t1);
-        const float c2 = tapC * center;
-        pair[0] = xL * dry + readTap(ringSamples, newest, mask, t0) * side + c2;
-        pair[1] = xR * dry + readTap(ringSamples, newest, mask, t2) * side + c2;
-        const float v = (xL + xR) * kHalfSqrt2 + tapC * feedback;
-        const float lowPassed = v + a * (y - v);
-        z = hpA * (lowPassed - yIn) + hpB * z;
+        const float c2 = tapC * m.center;
+        pair[0] = xL * m.dry + readTap(ringSamples, newest, mask, t0) * m.side + c2;
+        pair[1] = xR * m.dry + readTap(ringSamples, newest, mask, t2) * m.side + c2;
+        const float v = (xL + xR) * kHalfSqrt2 + tapC * m.feedback;
+        const float lowPassed = v + m.lowPass * (y - v);
+        z = m.highPassIn * (lowPassed - yIn) + m.highPassBack * z;
         yIn = lowPassed;
         y = lowPassed;
         ringSamples[position & mask] = z;
@@ -329,8 +313,52 @@ void Dorvik_Delay::process(uint32_t* chunkOffset, uint32_t* chunkLength, AM_RunR
     s->highPassOutput = z;
     if (line)
         line->writePosition = position;
+}
 
-    // 10: back to the host rate.
+} // namespace
+
+void Dorvik_Delay::process(uint32_t* chunkOffset, uint32_t* chunkLength, AM_RunRecord* record,
+                           AM_ProcessContext* context)
+{
+    const auto* p = reinterpret_cast<const Dorvik_DelayParams*>(record->parameters);
+    auto* s = reinterpret_cast<Dorvik_DelayState*>(record->state);
+    if (!p || !s || !context || !context->workBuffer)
+        return;
+    const uint32_t first = *chunkOffset < 4 ? *chunkOffset : 4;
+    const uint32_t end = *chunkOffset + *chunkLength < 4 ? *chunkOffset + *chunkLength : 4;
+    const uint32_t blocks = end - first;
+    const int64_t channels = context->workChannelCount;
+    if (blocks == 0 || record->inputChannel + 1 >= channels ||
+        record->outputChannel + 1 >= channels)
+        return;
+    float* inLeft = context->workBuffer + kWorkChannelSamples * record->inputChannel + 16 * first;
+    float* outLeft = context->workBuffer + kWorkChannelSamples * record->outputChannel + 16 * first;
+    const int32_t samples = static_cast<int32_t>(16 * blocks);
+    const int32_t frames = 2 * samples;
+
+    // The input at the doubled rate.
+    if (s->resetFlag)
+    {
+        std::memset(&s->upsampler, 0, sizeof s->upsampler);
+        std::memset(&s->decimator, 0, sizeof s->decimator);
+    }
+    AM_Polyphase::upsampleStereo(s->work, inLeft, inLeft + kWorkChannelSamples, samples,
+                                 &s->upsampler);
+
+    float targets[3];
+    tapTargets(s, p, context, frames, targets);
+    TapMix mix{};
+    mix.lowPass = lowPassCoefficient(p->LP, context->sampleRateInverse);
+    highPassCoefficients(p->HP, context->sampleRate, &mix.highPassIn, &mix.highPassBack);
+    mix.dry = p->Dry * 0.01f;
+    mix.side = p->SVol * 0.01f;
+    mix.center = kHalfSqrt2 * p->CVol * 0.01f;
+    mix.feedback = p->FeedB * 0.01f;
+    if (s->resetFlag)
+        resetLine(s, targets);
+    runTaps(s, mix, targets, frames);
+
+    // Back to the host rate.
     AM_Polyphase::decimate2x(outLeft, outLeft + kWorkChannelSamples, s->work, samples,
                              &s->decimator);
 }
