@@ -902,6 +902,14 @@ protected:
     }
     // The preset fade; advance false holds the stage (no reset).
     void runPresetFade(bool advance);
+    // Its steps: at unity gain a stage other than fade-in is set back to it
+    // (returns the stage now held); below unity the outputs ramp towards
+    // unity with the declick tail (fading in) or hold their gain; a stage
+    // between the first and fade-in moves on, the second one resetting the
+    // patch.
+    int32_t settleFadeAtUnity(int32_t stage);
+    void rampPresetFade(float gain, int32_t stage, int32_t n, uint32_t samples);
+    void advancePresetFade(int32_t stage);
     // Thread: the timer's. Stores "BaseLatencyBuffer16" as "YES" and tells
     // the editor, when a render asked for it.
     void serveLatencyEmergency();
