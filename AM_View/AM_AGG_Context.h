@@ -20,6 +20,9 @@ struct glyph_cache;
 #include <string>
 #include <vector>
 
+class AM_AGG_Graphic;
+struct AM_PixelMap;
+
 class AM_AGG_Context : public AM_Context
 {
 public:
@@ -78,6 +81,28 @@ public:
     // Logical units to device pixels with the device offset.
     virtual void toDeviceRect(const AM_Rect& in, AM_Rect& out);
 
+    // Image blits of bitmap graphics (straight alpha) into the buffer, under
+    // the clip, the rectangle in logical units. A graphic without pixels is
+    // logged ("Graphic is NULL") and not drawn; nothing is ever read or
+    // written outside the image or the buffer.
+    // Scaled to r, turned by angle degrees about its centre, with opacity
+    // alpha; bilinear.
+    virtual void drawGraphicTransformed(AM_AGG_Graphic* graphic, const AM_Rect& r, float angle,
+                                        float alpha);
+    // Scaled to r: copied or blended one to one when the sizes agree within
+    // one pixel, bilinear otherwise.
+    virtual void drawGraphicScaled(AM_AGG_Graphic* graphic, const AM_Rect& r);
+    // One image pixel per buffer pixel, blended by the image's alpha.
+    virtual void blendGraphic(AM_AGG_Graphic* graphic, const AM_Rect& r);
+    // One image pixel per buffer pixel, copied.
+    virtual void copyGraphic(AM_AGG_Graphic* graphic, const AM_Rect& r);
+    // Each image pixel as a 2 × 2 block (for the editor scale 2).
+    virtual void copyGraphicDoubled(AM_AGG_Graphic* graphic, const AM_Rect& r);
+    // Each 2 × 2 block of image pixels as a 5 × 5 block (for the scale 2.5).
+    virtual void copyGraphicFiveHalves(AM_AGG_Graphic* graphic, const AM_Rect& r);
+    // A pixel map scaled to r; bilinear.
+    virtual void drawPixelMapScaled(const AM_PixelMap* map, const AM_Rect& r);
+
     // Where drawText starts the pen for the (already cut) text in r, in
     // device pixels: x by the alignment, y at the baseline.
     AM_Point textPen(const char* text, const AM_Rect& r, int align, int verticalCentre);
@@ -98,6 +123,20 @@ public:
 
 private:
     struct Pipeline;
+    // The cuts of r by the clip: left, top, right, bottom.
+    struct Cuts
+    {
+        float left, top, right, bottom;
+    };
+    Cuts clipCuts(const AM_Rect& r) const;
+    void copyOrBlend(const AM_PixelMap& image, const AM_Rect& r, bool blend);
+    // Renders the image through the buffer-to-image matrix over the area
+    // (device pixels), each alpha × opacity / 256.
+    void renderImage(const AM_PixelMap& image, const double matrix[6], const double area[4],
+                     unsigned opacity);
+    void transformedArea(double x, double y, double w, double h, double area[4]) const;
+    // r in device pixels, unrounded; false when nothing can be drawn.
+    bool unroundedArea(const AM_Rect& r, double& X, double& Y, double& W, double& H) const;
     void attachBuffer(int w, int h);
     bool loadFont();
     void prepareText(bool forDrawing);

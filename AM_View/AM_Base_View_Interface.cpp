@@ -2,11 +2,14 @@
 // through the audio manager.
 #include "AM_View/AM_Base_View_Interface.h"
 
+#include "AM_View/AM_ViewMan.h"
 #include "AudioModulesFrame/engine/AM_AudioManager.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/framework/AM_InterComSubjects.h"
 
 #include <cmath>
+#include <cstring>
 
 AM_Base_View_Interface::AM_Base_View_Interface(AM_AudioMan* audioMan, AM_View_HostEdits* hostEdits)
     : AM_View_Interface(audioMan), engine(audioMan), host(hostEdits)
@@ -180,4 +183,52 @@ void AM_Base_View_Interface::setStateInfo(const void* data, int32_t size, const 
 {
     if (engine && data && size > 0)
         engine->setStateInfo(static_cast<const char*>(data), size, 0);
+}
+
+namespace
+{
+
+// Hands the messages of a poll that name the view manager to it; the parts
+// are the provider's current message meanwhile.
+class ViewManDelivery : public AM_InterComReceiver
+{
+public:
+    using Setter = void (*)(AM_Base_View_Interface&, const char*, const char*);
+    ViewManDelivery(AM_Base_View_Interface& provider, AM_ViewMan& viewMan, Setter setter)
+        : provider(provider), viewMan(viewMan), setCurrent(setter)
+    {
+    }
+    void receiveCom(const AM_InterComMessage& message) override
+    {
+        bool toViewMan = false;
+        for (int32_t a = 0; a < message.addresseeCount; ++a)
+            toViewMan = toViewMan ||
+                        std::strcmp(message.addressees[a], AM_InterComAddressee::kViewMan) == 0;
+        if (!toViewMan)
+            return;
+        setCurrent(provider, message.subject, message.body);
+        viewMan.receiveCom(message.subject, message.body);
+        setCurrent(provider, nullptr, nullptr);
+    }
+
+private:
+    AM_Base_View_Interface& provider;
+    AM_ViewMan& viewMan;
+    Setter setCurrent;
+};
+
+} // namespace
+
+void AM_Base_View_Interface::pollInterCom()
+{
+    AM_ViewMan* viewMan = getViewMan();
+    AM_ParaMan* manager = engine ? engine->getParaMan() : nullptr;
+    if (!viewMan || !manager)
+        return;
+    if (!poller)
+        poller = std::make_unique<AM_InterComPoller>();
+    ViewManDelivery delivery(*this, *viewMan,
+                             [](AM_Base_View_Interface& self, const char* subject, const char* body)
+                             { self.setCurrentMessage(subject, body); });
+    poller->poll(*manager, delivery);
 }

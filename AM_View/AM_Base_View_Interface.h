@@ -9,9 +9,11 @@
 #pragma once
 
 #include "AM_View/AM_View_Interface.h"
+#include "AudioModulesFrame/framework/AM_InterCom.h"
 #include "AudioModulesFrame/framework/ParamInfo.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 // How a host hears of the editor's edits, by published index; the value is
@@ -55,6 +57,10 @@ public:
     const void* getValuePointer(int32_t index) override;
     // Begin and end of a published parameter's edit, to the host.
     void parameterGesture(int32_t index, bool begin) override;
+    // The engine's ring is copied out under the InterCom lock, which is
+    // released before the messages are handed on: an answer sent from
+    // receiveCom (a clipboard reply) never waits on the lock the poll holds.
+    void pollInterCom() override;
     void getProductInfo(ProcessDescription& out) override;
     // The audio manager's state text; the module selection is the preset
     // library's and not made here.
@@ -75,4 +81,5 @@ private:
     size_t moduleCount = 0;
     std::vector<ParamInfo> descriptors;
     float valueCache = 0.0f;
+    std::unique_ptr<AM_InterComPoller> poller; // made on the first poll
 };

@@ -166,6 +166,51 @@ public:
     // Zeroes the buffer.
     virtual void clear();
 
+    // Pixel filters: each reworks the whole buffer in place, whatever the
+    // clip, origin and scale, and does nothing without a buffer. Strengths
+    // run from 0 to 1 unless said otherwise.
+    // All four bytes × amount in 8.8 fixed point; 0 or less clears, 1 keeps.
+    virtual void fade(float amount);
+    // Every pixel × the mask's alpha (or 255 − alpha) scaled by amount, over
+    // the area the two buffers share from their top-left corners.
+    virtual void compositeFrom(AM_Context* mask, float amount, bool invert);
+    // Every pixel of the shared area becomes the source's alpha in all four
+    // bytes.
+    virtual void alphaToGrey(AM_Context* source);
+    // Red, green and blue become the length of the colour vector.
+    virtual void greyByLength();
+    // Alpha becomes the blue byte where alpha is not 0.
+    virtual void alphaFromBlue();
+    // One-pole passes to the right, left, down and up, each with its own
+    // strength.
+    virtual void blur(float right, float left, float down, float up);
+    // The passes of blur with strengths that move linearly from start to end
+    // along each line.
+    virtual void directionalSmear(float startRight, float startLeft, float startDown, float startUp,
+                                  float endRight, float endLeft, float endDown, float endUp);
+    // One-pole passes forth and back: both ways below a direction of 1/3,
+    // vertically from 1/3, horizontally from 2/3.
+    virtual void smooth(float amount, float direction);
+    // Per channel of the straight colour; (0, 0) keeps the image.
+    virtual void brightnessContrast(float brightness, float contrast);
+    // Through a 256-entry table on the straight colour; a gamma of 0 or
+    // less (or not a number) changes nothing.
+    virtual void applyGamma(float gamma);
+    // A separable Gaussian, rows then columns; the radius is at least 1 and
+    // at most 15 (31 taps), on buffers of any size.
+    virtual void gaussianBlur(float radius);
+    // A negative-feedback recursion in all four directions on red, green
+    // and blue.
+    virtual void edgeFilter(float amount);
+    // Noise from a generator seeded by the seed: one seed, one image.
+    virtual void addNoise(float amount, float seed);
+    // Noise from the running process-wide generator.
+    virtual void addNoise(float amount);
+    // Sets hue (degrees) and saturation of every pixel, keeping its value.
+    virtual void colorize(float hue, float saturation);
+    // Adds to hue (degrees), saturation and value of every pixel.
+    virtual void adjustHSV(float dHue, float dSaturation, float dValue);
+
     virtual int lightCount() const { return numLights; }
     // A 33rd light is ignored.
     virtual void addLight(iContextLight* light);

@@ -51,4 +51,24 @@ struct AM_Rect
     }
 
     bool operator==(const AM_Rect& o) const { return x == o.x && y == o.y && w == o.w && h == o.h; }
+
+    // Inclusive on all four edges.
+    bool contains(const AM_Point& p) const
+    {
+        return x <= p.x && p.x <= x + w && y <= p.y && p.y <= y + h;
+    }
+    // Overlap, rectangles that only touch included.
+    bool meets(const AM_Rect& b) const
+    {
+        return x <= b.x + b.w && b.x <= x + w && y <= b.y + b.h && b.y <= y + h;
+    }
+    // The bounding box of both.
+    AM_Rect unitedWith(const AM_Rect& b) const
+    {
+        const float right = x + w > b.x + b.w ? x + w : b.x + b.w;
+        const float bottom = y + h > b.y + b.h ? y + h : b.y + b.h;
+        const float left = x < b.x ? x : b.x;
+        const float top = y < b.y ? y : b.y;
+        return {left, top, right - left, bottom - top};
+    }
 };

@@ -3,6 +3,7 @@
 #include "AM_View/AM_ViewControl.h"
 
 #include "AM_View/AM_Colour.h"
+#include "AM_View/AM_Graphic.h"
 #include "AM_View/AM_View_Interface.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
@@ -18,8 +19,6 @@ char g_defaultName[64];
 
 // Whether a typed key continues a value entry; every new control ends one.
 bool g_typingValue = false;
-
-constexpr float kMinimumEdge = 6.0f;
 
 } // namespace
 
@@ -110,7 +109,10 @@ void AM_ViewControl::setupColoursAndGraphics(uint32_t kindBits, int32_t portTota
         for (int32_t i = 0; i < graphicCount; ++i)
         {
             AM_STD::sprintv(g_defaultName, "default%s", graphicNames[i]);
-            graphics[static_cast<size_t>(i)] = owner->findGraphic(g_defaultName);
+            AM_Graphic* graphic = owner->findGraphic(g_defaultName);
+            graphics[static_cast<size_t>(i)] = graphic;
+            if (graphic)
+                graphic->use(this);
         }
     }
 
@@ -167,6 +169,8 @@ void AM_ViewControl::setColourByName(AM_Colour* colour, const char* slotName)
 void AM_ViewControl::storeGraphic(AM_Graphic* graphic, int32_t index)
 {
     graphics[static_cast<size_t>(index)] = graphic;
+    if (graphic)
+        graphic->use(this);
     invalidate();
     if (owner && owner->isConstructionHistoryOn())
         sendMessage(AM_ViewKind::kControl, AM_ViewMsg::kPrototypeGraphic,
@@ -342,84 +346,6 @@ bool AM_ViewControl::checkVisibleOrTellParent()
         return false;
     up->receiveMessage(this, AM_ViewMsg::kMakeVisible, 0, nullptr);
     return up->isVisible(true) && isVisible(true);
-}
-
-void AM_ViewControl::offsetBy(const AM_Point& d)
-{
-    bounds.x += d.x;
-    bounds.y += d.y;
-    if (AM_ViewControl* child = getFirstChildControl())
-        child->offsetBy({bounds.x, bounds.y});
-    if (AM_ViewControl* sibling = getNextControl())
-        sibling->offsetBy(d);
-    boundsChanged();
-}
-
-void AM_ViewControl::growBy(float left, float top, float right, float bottom, bool selection)
-{
-    if (visible)
-        invalidate();
-    bounds.x -= left;
-    bounds.y -= top;
-    bounds.w += left + right;
-    bounds.h += top + bottom;
-    bounds.w = bounds.w < kMinimumEdge ? kMinimumEdge : bounds.w;
-    bounds.h = bounds.h < kMinimumEdge ? kMinimumEdge : bounds.h;
-    if (selection && nextSelected)
-        nextSelected->growBy(left, top, right, bottom, true);
-    if (visible)
-        invalidate();
-    if (owner && owner->isConstructionHistoryOn())
-    {
-        struct
-        {
-            uint32_t zero;
-            float deltas[4];
-        } record = {0, {left, top, right, bottom}};
-        sendMessage(AM_ViewKind::kControl, AM_ViewMsg::kPrototypeGrew, 0, &record);
-    }
-    boundsChanged();
-}
-
-void AM_ViewControl::moveBy(float dx, float dy, bool siblings, bool selection)
-{
-    const AM_Rect old = bounds;
-    bounds.x += dx;
-    bounds.y += dy;
-    if (AM_ViewControl* child = getFirstChildControl())
-        child->moveBy(dx, dy, true, selection);
-    if (siblings)
-        if (AM_ViewControl* sibling = getNextControl())
-            sibling->moveBy(dx, dy, true, selection);
-    if (selection && isSelected() && nextSelected)
-        nextSelected->moveBy(dx, dy, false, selection);
-    boundsChanged();
-    if (visible && owner)
-    {
-        if (old.w > 0.0f && old.h > 0.0f)
-            owner->invalidateRect(&old);
-        invalidate();
-    }
-}
-
-float AM_ViewControl::getRelativeX() const
-{
-    const AM_ViewControl* up = getParentControl();
-    return up ? bounds.x - up->bounds.x : bounds.x;
-}
-
-float AM_ViewControl::getRelativeY() const
-{
-    const AM_ViewControl* up = getParentControl();
-    return up ? bounds.y - up->bounds.y : bounds.y;
-}
-
-void AM_ViewControl::invalidate()
-{
-    if (!visible || !owner)
-        return;
-    ++invalidationCount;
-    owner->invalidateRect(&bounds);
 }
 
 void AM_ViewControl::setParentLabelText(const char*) {}

@@ -23,8 +23,10 @@
 #include <vector>
 
 class AM_Colour;
+class AM_Context;
 class AM_Graphic;
 class AM_ViewControl;
+struct AM_MenuEntry;
 
 // A slot name of a control type's colour or graphic table.
 using AM_SlotName = char[32];
@@ -142,21 +144,103 @@ public:
     virtual void showForLayer(bool show, uint32_t layerBits, bool siblings);
     virtual bool isVisible(bool considerHidden) const;
     virtual bool checkVisibleOrTellParent();
+    // ------------------- geometry and hit testing (AM_ViewControlGeometry.cpp)
     // Moves this control by d and its children by this control's new origin
     // (the subtree was given in parent-relative coordinates), and the later
     // siblings by d.
     virtual void offsetBy(const AM_Point& d);
     // Moves the edges outward (left and top move up and left); no edge
-    // closer than 6 to its opposite.
+    // closer than 6 to its opposite. Children stay where they are.
     virtual void growBy(float left, float top, float right, float bottom, bool selection);
     virtual void boundsChanged() {}
     // Moves the control and its children, the later siblings with theirs
     // when asked, and with selection the other selected controls.
     virtual void moveBy(float dx, float dy, bool siblings, bool selection);
+    virtual void moveTo(const AM_Point& point, bool selection);
+    // Scales the sizes of the subtree and keeps the children's places
+    // relative to this control's origin.
+    virtual void scaleBy(float sx, float sy, bool siblings, bool selection);
+    // Aligns the control inside the rectangle by the alignment code of
+    // alignRectToRect (the selection to the same rectangle).
+    virtual void moveToRect(const AM_Rect& rect, uint32_t alignment, bool selection);
+    // With siblings the rectangle grows by this control and the later
+    // siblings, else it becomes the bounds; in edit mode the subtree widens
+    // it.
+    virtual void includeRect(AM_Rect& rect, bool siblings);
+    // The rectangle this control paints into (image filters answer their
+    // parent's).
+    virtual const AM_Rect* getDrawBounds() const { return &bounds; }
+    // The area the control shows: cut to a container parent; in edit mode
+    // the whole subtree's.
+    virtual AM_Rect& getScreenBounds(AM_Rect& out);
     // The position relative to the parent (the position itself without one).
     virtual float getRelativeX() const;
     virtual float getRelativeY() const;
+    // Asked of the root pane with no best: the control that receives a
+    // press at the point (edges count as inside). Later siblings win over
+    // earlier ones, raised controls over lower ones, and among equal z
+    // layers the later in the overlay list.
+    virtual AM_ViewControl* getControlInPoint(const AM_Point& point, bool relative,
+                                              AM_ViewControl* best);
+    // The nearest visible earlier sibling that contains the point.
+    virtual AM_ViewControl* findChildAt(const AM_Point& point);
+    // The deepest visible control whose area overlaps the rectangle.
+    virtual AM_ViewControl* getControlInRect(const AM_Rect& rect, bool relative);
+    // Appends the controls of the subtree up to the z layer that a press at
+    // their centre reaches.
+    virtual void checkTopmost(std::vector<AM_ViewControl*>& list, int32_t maxZLayer);
+    // Hands the screen bounds to the view manager's dirty region, unless
+    // they are empty or covered by a raised pane above a control that is
+    // not raised itself.
     virtual void invalidate();
+
+    // --------------------------------------- painting (AM_ViewControlPaint.cpp)
+    // Paints the control, its decorations and its children where they meet
+    // the dirty rectangle, and the later siblings when asked.
+    virtual void paintTree(AM_Context* context, const AM_Rect& dirty, bool drawControls,
+                           bool decorations, bool siblings);
+    // The subtree without clipping or visibility tests (off-screen pictures).
+    virtual void drawTreeSimple(AM_Context* context, bool siblings);
+    virtual void draw(AM_Context* context) { (void)context; }
+    // The skin editor's frames and handles, or the key-focus frame.
+    virtual void drawDecorations(AM_Context* context);
+    virtual void drawAfterChildren(AM_Context* context);
+    virtual void paintOverlay(AM_Context* context, const AM_Rect& clip)
+    {
+        (void)context;
+        (void)clip;
+    }
+    // Whether the control paints every pixel of the rectangle.
+    virtual bool coversRect(const AM_Rect& rect)
+    {
+        (void)rect;
+        return false;
+    }
+    // A frame one unit inside the bounds, round for round controls; null
+    // colours leave the current one.
+    virtual void drawEditFrame(AM_Context* context, bool fill, AM_Colour* outline,
+                               AM_Colour* fillColour);
+    // The "Lock" graphic or the word "locked" over a locked parameter.
+    virtual void paintLockState(AM_Context* context, const AM_Rect& rect);
+    // The MIDI-learn overlay's frame: filled when a learnable parameter is
+    // assigned, outlined "CC select" while one is being learnt.
+    virtual void paintMidiLearnState(AM_Context* context);
+    virtual bool isRound() const { return false; }
+    // Whether the arrow keys may give this control the key focus.
+    virtual bool acceptsKeyControl();
+    virtual bool redrawsOnFocusLoss() const { return focusFrameShown != 0; }
+    // The overlay list tells its members of their place; nothing here.
+    virtual void wireHook(AM_ViewControl** list, AM_ViewControl** companion, bool inserted)
+    {
+        (void)list;
+        (void)companion;
+        (void)inserted;
+    }
+    // The end of a run of wheel events (the view manager's wheel gesture).
+    virtual void endWheelGesture() { wheelGestureOpen = 0; }
+    // A chosen menu entry of this control; false: not handled.
+    virtual bool handleMenuCommand(const AM_Point& point, int32_t menuContext, int32_t entryIndex,
+                                   const AM_MenuEntry* entry);
     virtual void setLayerMask(uint32_t mask) { layerMask = mask; }
     virtual uint32_t getLayerMask() const { return layerMask; }
     virtual bool isContainer() const { return container != 0; }
@@ -304,6 +388,7 @@ private:
     AM_ViewControl* nextSelected = nullptr;
     AM_ControlFactory factory = nullptr;
     AM_ViewControl* prototype = nullptr;
+    AM_Graphic* lockGraphicUsed = nullptr; // the "Lock" graphic this control counts as a user of
 };
 
 // Calls the function for every control of the tree from node on (the node,

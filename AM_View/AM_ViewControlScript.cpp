@@ -2,6 +2,7 @@
 // and LISTENER lines and the writers of a control's lines), its undo
 // records, and the walks over the control tree.
 #include "AM_View/AM_Colour.h"
+#include "AM_View/AM_Graphic.h"
 #include "AM_View/AM_ScriptText.h"
 #include "AM_View/AM_UndoObject.h"
 #include "AM_View/AM_ViewControl.h"
@@ -43,9 +44,13 @@ void AM_ViewControl::setProperty(const char* name, int32_t id, const char* value
     }
     if (std::strcmp(name, "graphics") == 0)
     {
-        if (id >= 0 && id < graphicCount)
-            graphics[static_cast<size_t>(id)] =
-                std::strcmp(value, "none") == 0 || !owner ? nullptr : owner->findGraphic(value);
+        if (id < 0 || id >= graphicCount)
+            return;
+        AM_Graphic* graphic =
+            std::strcmp(value, "none") == 0 || !owner ? nullptr : owner->findGraphic(value);
+        graphics[static_cast<size_t>(id)] = graphic;
+        if (graphic)
+            graphic->use(this);
         return;
     }
     const bool hook = AM_View_Property::readProperty(*this, name, value);

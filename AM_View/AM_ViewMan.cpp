@@ -1,11 +1,15 @@
 // The view manager's life (construction, beforeDelete, destruction), its
 // object messages, the controls joining and leaving with the timer and
-// display chains, the value-display records and the skin's colours.
+// display chains, the value-display records and the skin's colours (its
+// graphics are in AM_ViewManGraphics.cpp).
 #include "AM_View/AM_ViewMan.h"
 
 #include "AM_View/AM_Colour.h"
+#include "AM_View/AM_Graphic.h"
+#include "AM_View/AM_Menu.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
+#include "AM_View/AM_View_IModalMessageBox.h"
 #include "AM_View/AM_View_Interface.h"
 #include "AM_View/AM_View_PlaceholderControl.h"
 #include "AudioModulesFrame/engine/AM_AudioManager.h"
@@ -104,6 +108,7 @@ AM_ViewMan::AM_ViewMan(AM_View_Interface* providerInterface, void* editorObject)
 {
     kind = AM_ViewKind::kViewMan;
     stopWatch = std::make_unique<AM_StopWatch>(nullptr, "StopWatch");
+    stopWatch->run(AM_StopWatch::kStart, 0, 0.0);
     if (g_constructing)
         AM_STD::log("ALERT: MultiThreaded UI constrcution");
     g_constructing = true;
@@ -176,6 +181,7 @@ void AM_ViewMan::beforeDelete()
     deleting = 1;
     if (ownAudioManager)
         ownAudioManager->disengage();
+    unregisterViewsPreferenceListeners();
     if (rootPane)
         rootPane->unregisterPreferenceListeners(true);
     releaseInstanceRecord();
@@ -195,9 +201,14 @@ void AM_ViewMan::beforeDelete()
     registrar = nullptr;
 }
 
-// The control tree, the colours and the private audio manager.
+// The control tree, the graphics, the colours and the private audio
+// manager. The image loader stops before the bitmaps it loads go, and the
+// controls before the graphics and colours they paint with.
 void AM_ViewMan::deleteOwnedObjects()
 {
+    stopImageLoader();
+    modalBoxQueue.clear();
+    currentModalBox.reset();
     AM_ViewControl* tree = rootPane;
     rootPane = nullptr;
     rootView = nullptr;
@@ -206,19 +217,15 @@ void AM_ViewMan::deleteOwnedObjects()
     firstSelected = nullptr;
     timerChainHead = nullptr;
     displayChainHead = nullptr;
+    AM_Graphic* graphics = firstGraphic;
+    firstGraphic = nullptr;
+    delete graphics;
     AM_Colour* colours = firstColour;
     firstColour = nullptr;
     delete colours;
     ownAudioManager.reset();
-}
-
-void AM_ViewMan::receiveMessage(AM_Object* sender, uint32_t message, uint32_t argument,
-                                void* pointer)
-{
-    if (message == AM_ViewMsg::kRefresh)
-        requestRefresh();
-    else
-        AM_Object::receiveMessage(sender, message, argument, pointer);
+    overlayList.clear();
+    overlayCompanion.clear();
 }
 
 const char* AM_ViewMan::getName() const
@@ -264,6 +271,10 @@ void AM_ViewMan::controlDestroyed(AM_ViewControl* control)
           &menuOwner, &rootView, &editRoot})
         if (*held == control)
             *held = nullptr;
+    removeFromOverlayList(control);
+    for (int32_t i = 1; i <= lastMenuEntry && menuOpen; ++i)
+        if (menuEntries[static_cast<size_t>(i)].target == control)
+            menuEntries[static_cast<size_t>(i)].target = nullptr;
 }
 
 void AM_ViewMan::updateTimerChain()
@@ -302,11 +313,6 @@ void AM_ViewMan::setValueHintShown(int32_t index, bool shown)
                                          hint);
 }
 
-void AM_ViewMan::invalidateRect(const AM_Rect*)
-{
-    dirty = 1;
-}
-
 // ---------------------------------------------------- skin resources
 
 void AM_ViewMan::addColour(AM_Colour* colour)
@@ -325,16 +331,6 @@ AM_Colour* AM_ViewMan::findColour(const char* colourName) const
     if (!colourName)
         return firstColour;
     return findIn(firstColour, colourName);
-}
-
-AM_Graphic* AM_ViewMan::findGraphic(const char*) const
-{
-    return nullptr;
-}
-
-const char* AM_ViewMan::getGraphicName(const AM_Graphic*) const
-{
-    return nullptr;
 }
 
 bool AM_ViewMan::readColourLine(AM_ScriptLine& line, bool editable)

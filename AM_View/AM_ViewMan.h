@@ -1,28 +1,39 @@
 // The view manager of an open editor: the object host that every object of
 // the editor registers with, the control tree with its timer and display
-// chains, the skin's colours, the value-display records, the menu table, the
-// per-product instance record with its preferences, and the private audio
-// manager. It reaches the engine only through the editor-side parameter
-// provider it is given. The drawing subclass adds the window and the drawing
-// context; this class draws nothing.
+// chains, the skin's colours and graphics, the value-display records, the
+// menu table, the per-product instance record with its preferences, the
+// private audio manager, off-screen contexts and the image loader. It
+// reaches the engine only through the editor-side parameter provider it is
+// given. The drawing subclass adds the window and the drawing context; this
+// class draws only into the off-screen contexts it hands out.
 //
-// Thread: user interface, everything.
+// Thread: user interface, everything but the image loader, which runs on a
+// thread of its own and touches only the bitmaps it was given.
 #pragma once
 
 #include "AM_View/AM_Geometry.h"
 #include "AudioModulesFrame/engine/AM_AudioManDescriptor.h"
+#include "AudioModulesFrame/framework/AM_MenuRegistry.h"
 #include "AudioModulesFrame/framework/AM_Object.h"
 #include "AudioModulesFrame/framework/AM_ViewManBase.h"
 #include "ObjectLibrary/AM_Preferences.h"
 
+#include <array>
+#include <atomic>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+class AM_AGG_Context;
 class AM_AudioMan;
 class AM_Colour;
 class AM_Graphic;
+class AM_TimerClient;
+class AM_View_IModalMessageBox;
+class AM_PngGraphic;
 class AM_PreferencesView;
 class AM_StopWatch;
 class AM_UndoObject;
@@ -34,16 +45,23 @@ class AM_ViewMan;
 struct AM_ModuleInfo;
 struct AM_ScriptLine;
 struct AM_ViewInstanceRecord;
+namespace AM_Menu
+{
+class Menu;
+}
 
 // Builds a control of one type (view manager, rectangle); the caller owns
 // it until it is added to a parent.
 using AM_ControlFactory = AM_ViewControl* (*)(AM_ViewMan* viewMan, const AM_Rect& rect);
 
-// The text of a value that a control is changing, announced to the controls
-// of the display chain (message 60).
+// The text of a value that a control or a skin graphic is changing,
+// announced to the controls of the display chain (message 60), which show
+// it in the status line.
 struct AM_ValueHint
 {
     const AM_ModuleInfo* module = nullptr;
+    // What filled the record when no module did (a shape being edited).
+    const void* owner = nullptr;
     uint8_t shown = 0;
     char longName[32] = {};
     char valueText[39] = {};
@@ -55,6 +73,8 @@ struct AM_MenuEntry
     static constexpr uint32_t kSubMenu = 0x10000;
     static constexpr uint32_t kSeparator = 0x80000;
     static constexpr uint32_t kOwnedText = 0x100000;
+    // The command goes to every selected control.
+    static constexpr uint32_t kToSelection = 0x200000;
     static constexpr int32_t kTextBytes = 64;
 
     const char* text = nullptr;
@@ -62,6 +82,9 @@ struct AM_MenuEntry
     int32_t command = 0;
     uint64_t data = 0;
     AM_ViewControl* target = nullptr;
+    // What an entry that names no control acts on (the graphics menu's
+    // graphic), or null.
+    AM_Tree* objectTarget = nullptr;
 };
 
 // A skin that the editor can show: a script of the Scripts folder (index 0)
@@ -93,17 +116,19 @@ public:
     // Runs beforeDelete when the owner has not.
     ~AM_ViewMan() override;
 
-    // 70 asks for a refresh of every control; the base protocol's
-    // messages go to AM_Object; others are ignored.
+    // 33 answers the sender, 70 asks for a refresh of every control, 76
+    // types the key its text names; others are ignored
+    // (AM_ViewManMessages.cpp).
     void receiveMessage(AM_Object* sender, uint32_t message, uint32_t argument,
                         void* pointer) override;
     // "ViewMan".
     const char* getName() const override;
     // The teardown before destruction: disengages the private audio manager,
     // releases the instance record (saving the product's preferences when
-    // this was its last editor), deletes the control tree, the colours and
-    // the object host, and, as the last view manager of the process, the
-    // controls registrar and every instance record. Runs once.
+    // this was its last editor), stops the image loader, deletes the control
+    // tree, the graphics, the colours and the object host, and, as the last
+    // view manager of the process, the controls registrar and every instance
+    // record. Runs once.
     virtual void beforeDelete();
 
     // ---------------------------------------------------- the product
@@ -134,6 +159,43 @@ public:
     virtual void removePreferenceListener(const char* section, const char* key, int32_t id,
                                           AM_View_IPreferenceListener* listener);
     virtual AM_PreferencesView* getPreferencesView();
+
+    // ------------------- the editor's own preferences (AM_ViewManPreferences.cpp)
+    // The descriptions the view manager offers: "DefaultSkin" (with two
+    // themes or more), then the fixed editor and audio rows.
+    void collectPreferences(std::vector<const AM_PrefDefault*>& rows) override;
+    // "DefaultSkin" selects the theme, "Graphics Gamma" reloads the
+    // graphics; an audio preference goes to the audio side.
+    void notifyPreferenceChanged(const char* key, const char* value) override;
+    // "DefaultSkin", "Graphics Gamma" and the keys of the audio preferences.
+    bool listensToPreference(const char* key) override;
+    // Stores the defaults that are missing, gives the records their choices,
+    // listens to the keys it wants and asks the audio side for the audio
+    // preferences.
+    virtual void registerViewsPreferenceListeners();
+    virtual void unregisterViewsPreferenceListeners();
+    // 0 "brighter" to 4 "darker"; an index above 4 is "neutral" (2).
+    virtual void setGraphicsGamma(int32_t index);
+    virtual bool isKeyControlEnabled();
+    virtual void setKeyControlEnabled(bool on);
+    // Loads the preferences menu script into "MainPane" when the control
+    // "preferencesPane" does not exist yet, then shows it.
+    virtual void showPreferencesPane();
+    // Reads the product's MIDI assignment file into the preferences' map.
+    virtual void loadMidiAssignFile();
+
+    // MIDI learn: requests {parameter, command} written to "PCore" "MidiC",
+    // and the parameters being learnt (at most 8) kept here.
+    static constexpr int32_t kMidiLearnSlots = 8;
+    virtual void startMidiLearn(int32_t parameter);
+    virtual void addMidiLearnParameter(int32_t parameter);
+    virtual void unlearnMidiController(int32_t parameter);
+    virtual void stopMidiLearn();
+    virtual void clearAllMidiAssigns();
+    virtual void clearMidiLearnSelection();
+    virtual void setMidiLearnSelection(int32_t parameter);
+    virtual bool isInMidiLearnSelection(int32_t parameter) const;
+    int32_t getMidiLearnCount() const { return midiLearnCount; }
     // Live view managers of the process.
     static int32_t getViewManCount();
     // The use count of this product's record; 0 without one.
@@ -157,6 +219,9 @@ public:
     virtual bool isConstructionHistoryOn() const { return constructionHistory != 0; }
     virtual void setConstructionHistory(bool on) { constructionHistory = on ? 1 : 0; }
     virtual bool isEditMode() const { return editMode != 0; }
+    // The skin editor shows resize handles on the selected control.
+    virtual bool isLiveScale() const { return liveScale != 0; }
+    virtual void setLiveScale(bool on) { liveScale = on ? 1 : 0; }
     virtual void updateTimerChain();
     virtual void setTimerChainDirty() { timerChainDirty = 1; }
     bool isTimerChainDirty() const { return timerChainDirty != 0; }
@@ -172,9 +237,95 @@ public:
     virtual AM_ValueHint* getValueHint(int32_t index);
     // Stores the flag and sends the record to the head of the display chain.
     virtual void setValueHintShown(int32_t index, bool shown);
-    // Adds a rectangle (the root pane for null) to the region to repaint.
+
+    // ------------------------ InterCom subjects (AM_ViewManMessages.cpp)
+    static constexpr size_t kClipboardChars = 959;
+    static constexpr size_t kAudioPrefChars = 63;
+    static constexpr size_t kHintChars = 31;
+    // An InterCom message addressed to the editor, handed over by the view
+    // interface's poll: audio preference reports, the boxes the audio side
+    // raises and the clipboard requests. Other subjects are ignored.
+    virtual void receiveCom(const char* subject, const char* body);
+    // Withdraws the current hint (message 78, argument 0) when the text
+    // differs, then announces the hint (message 78, argument 1) to the
+    // controls. At most 31 characters are kept.
+    virtual void setHintText(const char* text);
+    const char* getHintText() const { return hintText; }
+    // The key dispatch of the editor; nothing takes the key here.
+    virtual bool handleKeyEvent(int32_t key, uint32_t modifiers);
+    // The clipboard's plain text; the drawing subclass reaches the system's.
+    virtual bool copyTextToClipboard(const char* text);
+    virtual std::string pasteTextFromClipboard();
+    // Runs a four-character command. The message-box codes ("mmCC"
+    // confirm, "mmAC" abort, "mmDC" disagree) answer the box showing, then
+    // close it; other codes do nothing here.
+    virtual void performCommand(uint32_t code, const char* argument);
+
+    // ------------------------------------------- the tick (AM_ViewManTick.cpp)
+    static constexpr int32_t kWheelGestureTicks = 20;
+    static constexpr int32_t kScaleReapplyTicks = 5;
+    // One 25 ms tick: refreshes, preset steps, InterCom, modal boxes, theme
+    // loads, timer clients, control timers, painting and the image loader.
+    virtual void timer();
+    // Appends a timer client; it stays until it answers false or is removed.
+    void addTimerClient(AM_TimerClient* client);
+    // Removes the first entry of the client, after the round of clients when
+    // the tick is calling them; an unknown client changes nothing.
+    void removeTimerTask(AM_TimerClient* client);
+    size_t getTimerClientCount() const { return timerClients.size(); }
+    // Owns the box from now on; boxes are shown one at a time, in order.
+    virtual void queueModalBox(AM_View_IModalMessageBox* box);
+    AM_View_IModalMessageBox* getCurrentModalBox() const { return currentModalBox.get(); }
+    size_t getQueuedModalBoxCount() const { return modalBoxQueue.size(); }
+    // The pane "ModalMessageBlockerPane" under the root view, created on
+    // first use.
+    virtual AM_ViewControl* getModalBlockerPane();
+    // The control's wheel gesture ends 20 ticks from now unless renewed.
+    virtual void startWheelGesture(AM_ViewControl* control);
+    AM_ViewControl* getWheelGestureControl() const { return wheelGestureControl; }
+    // The theme the next tick loads (-1: none).
+    int32_t getPendingThemeLoad() const { return pendingThemeLoad; }
+    // Loads a theme's skin; here it only becomes the current theme.
+    virtual void loadTheme(int32_t index);
+    void setAbsolutelyNoDrawing(bool on) { absolutelyNoDrawing = on ? 1 : 0; }
+    void setPresetStepCount(int32_t steps) { presetStepCount = steps; }
+    int32_t getPresetStepCount() const { return presetStepCount; }
+    void setImageLoaderEnabled(bool on) { imageLoaderEnabled = on ? 1 : 0; }
+    void requestImageLoader() { imageLoaderRequested = 1; }
+    bool isImageLoaderStarted() const { return imageLoaderStarted.load() != 0; }
+    void countColourProfileChange() { ++colourProfileChanges; }
+    bool isInTimer() const { return inTimer != 0; }
+
+    // -------------------------- redraw, dirty region, scale (AM_ViewManDraw.cpp)
+    static constexpr int32_t kDirtySlots = 8;
+    static constexpr int32_t kOverlayEntries = 128;
+    // Adds a rectangle (the root pane for null) to the region to repaint:
+    // clipped to the root pane and the paint limit, dropped below one unit,
+    // and merged into eight slots.
     virtual void invalidateRect(const AM_Rect* rect);
     bool isDirty() const { return dirty != 0; }
+    // A slot of the dirty region; an empty slot has an area below 1.
+    const AM_Rect& getDirtySlot(int32_t slot) const;
+    // Paints one rectangle, or the whole dirty region (emptying it) for
+    // null; nothing without a drawing context.
+    virtual void draw(const AM_Rect* rect);
+    virtual void redrawAll();
+    // Null clears the rectangle.
+    virtual void setPaintLimit(const AM_Rect* rect);
+    virtual void setExcludedRect(const AM_Rect* rect);
+    // Controls painted after the tree, in ascending z layer (equal layers
+    // in the order of insertion); at most 128.
+    virtual void addToOverlayList(AM_ViewControl* control, bool insert);
+    virtual bool removeFromOverlayList(AM_ViewControl* control);
+    virtual int32_t getOverlayIndex(const AM_ViewControl* control) const;
+    virtual void changeOverlaySuppression(bool increase);
+    virtual bool overlayCoversRect(const AM_Rect& rect) const;
+    // The scale from control units to window pixels: the context takes it,
+    // the host is asked for the window size, and the controls hear of it
+    // (message 75).
+    virtual void setScale(float newScale);
+    // The context the editor paints into; none in this class.
+    virtual AM_AGG_Context* getDrawingContext() { return nullptr; }
 
     // -------------------------------------------- the skin's resources
     // Registers the colour in the host and appends it to the top-level
@@ -183,13 +334,44 @@ public:
     // The colour or gradient element of exactly that name; with a null name
     // the first colour. Null when there is none.
     virtual AM_Colour* findColour(const char* colourName) const;
-    // The skin graphic of that name in the current theme; null while the
-    // skin has no graphics.
+    // Registers the graphic in the host and appends it to the top-level
+    // graphics; the list owns it.
+    virtual void addGraphic(AM_Graphic* graphic);
+    // The graphic of exactly that name in the current theme, else in theme
+    // 0; null when none (or for a null name).
     virtual AM_Graphic* findGraphic(const char* graphicName) const;
+    // The graphic of exactly that name made for the theme, searched depth
+    // first through the graphics and their frames.
+    AM_Graphic* findGraphicForTheme(const char* graphicName, uint32_t theme) const;
     bool hasGraphics() const { return firstGraphic != nullptr; }
-    // The name a skin script gives the graphic; null while the skin has no
-    // graphics.
+    AM_Graphic* getGraphics() const { return firstGraphic; }
+    // The name a skin script gives the graphic; null for no graphic.
     virtual const char* getGraphicName(const AM_Graphic* graphic) const;
+    // Reads one GRAPHIC or GR_PROPERTY line: a GRAPHIC line of a type that
+    // lines create makes that graphic unless one of the name exists; a
+    // GR_PROPERTY line goes to the graphic it names. The graphic made or
+    // found is editable and saved when the script is editable, neither when
+    // it is not. Returns whether the line was taken.
+    bool readGraphicLine(AM_ScriptLine& line, bool editable = true);
+    // The graphics section of the skin: every graphic's lines (message 39),
+    // then what graphics write after all others (message 40).
+    void writeGraphics(std::string& script) const;
+    // A bitmap graphic of the file; nothing is loaded yet. Owned by the
+    // caller until it is added.
+    AM_Graphic* createPngGraphic(const std::string& folder, const std::string& fileName,
+                                 int32_t graphicTheme);
+    // A new off-screen context of trunc(width) × trunc(height) pixels, owned
+    // by the caller.
+    AM_AGG_Context* createContext(const AM_Rect& r) const;
+    // The index 0..4 of the "Graphics Gamma" preference ("brighter",
+    // "bright", "neutral", "dark", "darker", or the index as a number); 2
+    // with an alert when it is missing or unknown. On the image loader's
+    // thread: the index read when the loader started, as the preference
+    // store belongs to the interface thread.
+    virtual int getGraphicsGamma();
+    // Makes every bitmap loaded afterwards count as transparent.
+    bool forceTransparency() const { return forcedTransparency.load(); }
+    void setForceTransparency(bool on) { forcedTransparency.store(on); }
     // Reads one COLOUR or COL_ELEMENT line: an existing colour of the name
     // takes the word, otherwise a new one is made (an element as the last
     // child of its parent). Lines without a name or with a zero word, and
@@ -217,8 +399,38 @@ public:
     virtual int32_t addSubMenu(int32_t parentMenu, const char* text, AM_ViewControl* target,
                                bool copyText);
     virtual void endMenu();
+    // Logs that sorting is not available and leaves the table as it is.
+    virtual void sortMenus();
+    // The drawing subclass shows the table as a popup; false here.
+    virtual bool showMenu(AM_ViewControl* owner, int32_t command);
+    // beginMenu without an owner, then showMenuModel.
+    virtual void popupMenuAt(const AM_Point& point, int32_t command, const AM_Menu::Menu& menu);
+    // Keeps a copy of the menu and pours it into the table under the main
+    // menu (base 32), then shows it.
+    virtual bool showMenuModel(const AM_Menu::Menu& menu, int32_t command);
+    // Runs a chosen entry: the menu model's action, or the target's command
+    // (every selected control's with kToSelection). True when handled.
+    virtual bool dispatchMenuEntry(AM_ViewControl* target, const AM_Point& point,
+                                   int32_t menuContext, int32_t entryIndex,
+                                   const AM_MenuEntry* entry);
+    AM_Menu::Menu* getMenuModel() const { return menuModel.get(); }
     const AM_MenuEntry* getMenuEntry(int32_t index) const;
     int32_t getLastMenuEntry() const { return lastMenuEntry; }
+    int32_t getSubMenuCount() const { return subMenuCount; }
+    static constexpr int32_t kGraphicFolders = 9;
+    virtual int32_t getGraphicFolderCount() const { return kGraphicFolders; }
+    // 0 for an unknown name.
+    virtual int32_t findGraphicFolder(const char* folderName) const;
+    // "no path" for an index outside 0 to 8.
+    virtual const char* getGraphicFolderName(int32_t index) const;
+    // The submenus of the graphic folders 1 to 8 under the base menu, and an
+    // entry per listed graphic of the skin under its folder's submenu (the
+    // base itself for folder 0); the entry's data is the graphic and its
+    // object target the graphic's first frame, or the graphic itself.
+    virtual void addGraphicsMenu(int32_t baseMenu, int32_t command);
+    // The named menu of this product (the instance record's name).
+    static const AM_MenuRegistry::Record* findMenuForModule(AM_ViewMan* viewMan,
+                                                            const char* menuName);
 
     // ---------------------------------------------------- undo history
     static constexpr int32_t kUndoRecords = 10;
@@ -299,7 +511,15 @@ public:
                           bool hasEditorSetup);
     virtual const AM_SkinTheme* findTheme(const char* name) const;
     virtual const AM_SkinTheme* getTheme(size_t index) const;
+    // The next tick loads the theme; the tree stops listening to
+    // preferences first.
+    virtual void selectTheme(int32_t index);
+    // The theme whose script was loaded last (themes of index 0 by file
+    // name), or null.
+    virtual const AM_SkinTheme* findThemeOfLoadedSetup() const;
     virtual uint32_t getCurrentTheme() const { return currentTheme; }
+    // The theme whose graphics findGraphic looks for first.
+    void setCurrentTheme(uint32_t index) { currentTheme = index; }
     const std::string& getCurrentSetupPath() const { return currentSetupPath; }
     void setCurrentSetupPath(const std::string& path) { currentSetupPath = path; }
     virtual const std::string& getLastLoadedPath() const { return lastLoadedPath; }
@@ -326,8 +546,23 @@ public:
     AM_AudioMan* getOwnAudioManager() const { return ownAudioManager.get(); }
     int32_t getEditorOpenCount() const { return editorOpenCount; }
     bool isDeleting() const { return deleting != 0; }
+    // The editor scale, by which off-screen layers are sized too (1 at
+    // first).
     virtual float getScale() const { return scale; }
     virtual float getInverseScale() const { return inverseScale; }
+
+    // ------------------------------------------------- the image loader
+    // Starts the image loader on its own thread: rounds of message 127 to
+    // the bitmaps that exist now, until a round has nothing left to load or
+    // loads nothing new. A running loader is stopped first.
+    void startImageLoader();
+    // Asks the loader to stop after the bitmap it is loading and waits for
+    // it. Also done by beforeDelete.
+    void stopImageLoader();
+    // Waits until the loader has run out of work.
+    void waitForImageLoader();
+    // The rounds the last loader ran (diagnostics).
+    int imageLoaderRounds() const { return loaderRounds.load(); }
 
 private:
     friend struct AM_ViewInstanceRecord;
@@ -346,13 +581,29 @@ private:
     void readDefaultLine(AM_ScriptLine& line);
     void readReferenceLine(AM_ScriptLine& line);
     bool writeScriptFile(const std::string& path, const std::string& text);
+    void tickModalBoxes();
+    void tickTimerClients();
+    void tickImageLoader();
+    void storeDirty(const AM_Rect& r);
+    void paintRect(const AM_Rect& r, AM_AGG_Context& context);
+    void paintOutside(const AM_Rect& r, const AM_Rect& excluded, AM_AGG_Context& context);
+    void paintBand(const AM_Rect& band, AM_AGG_Context& context);
+    bool sendMidiLearn(int32_t parameter, int32_t command);
+    bool canLearn() const;
+    void selectDefaultSkin(const char* value);
+    std::string skinInUse();
+    const AM_SkinTheme* findThemeOfPath(const std::string& path) const;
+    // Tells the graphics to load again (a gamma change).
+    void reloadGraphics();
+    void runImageLoader(const std::vector<AM_PngGraphic*>& bitmaps);
 
     uint8_t deleting = 0;
+    uint8_t inEvent = 0;                             // an event handler runs
     AM_ViewInstanceRecord* instanceRecord = nullptr; // counted by countEditorInRecord
     std::unique_ptr<AM_AudioMan> ownAudioManager;
     AM_View_Interface* viewInterface = nullptr;
     void* editor = nullptr;
-    AM_Graphic* firstGraphic = nullptr;
+    AM_Graphic* firstGraphic = nullptr; // owns its later siblings
     AM_Colour* firstColour = nullptr;   // owns its later siblings
     AM_ViewControl* rootPane = nullptr; // owns its later siblings
     AM_ViewControl* currentControl = nullptr;
@@ -379,6 +630,7 @@ private:
     AM_ValueHint valueHints[kValueHints];
     uint8_t editMode = 0;
     uint8_t constructionHistory = 0;
+    uint8_t liveScale = 1;
     uint8_t refreshRequested = 0;
     ProcessDescription productDescriptor;
     float scale = 1.0f;
@@ -401,6 +653,42 @@ private:
     std::string currentSetupPath;
     std::string lastLoadedPath;
     std::string noGuiMessage;
+
+    // The tick.
+    uint8_t absolutelyNoDrawing = 0;
+    uint8_t inTimer = 0;
+    int32_t presetStepCount = 0;
+    std::deque<std::unique_ptr<AM_View_IModalMessageBox>> modalBoxQueue;
+    std::unique_ptr<AM_View_IModalMessageBox> currentModalBox;
+    int32_t pendingThemeLoad = -1;
+    int32_t wheelGestureTicks = 0;
+    std::vector<AM_TimerClient*> timerClients;
+    std::vector<AM_TimerClient*> pendingTimerRemovals;
+    uint8_t iteratingTimerClients = 0;
+    int32_t scaleReapplyTicks = kScaleReapplyTicks;
+    uint8_t imageLoaderEnabled = 0;
+    uint8_t imageLoaderRequested = 0;
+    std::atomic<uint8_t> imageLoaderStarted{0};
+    int32_t colourProfileChanges = 0;
+
+    // The dirty region and the overlay list.
+    std::array<AM_Rect, kDirtySlots> dirtyRects{};
+    int32_t drawStartSlot = 0;
+    AM_Rect paintLimit;
+    AM_Rect excludedRect;
+    std::vector<AM_ViewControl*> overlayList;      // kOverlayEntries once used
+    std::vector<AM_ViewControl*> overlayCompanion; // handed to the controls
+    int32_t overlaySuppression = 0;
+    uint8_t firstDrawPending = 1;
+
+    char hintText[kHintChars + 1] = {};
+    uint8_t preferencesRegistered = 0;
+    std::unique_ptr<AM_Menu::Menu> menuModel;
+    std::atomic<bool> forcedTransparency{false};
+    std::thread imageLoaderThread;
+    std::atomic<bool> stopLoading{false};
+    std::atomic<int> loaderRounds{0};
+    std::atomic<int> loaderGamma{2};
 };
 
 // What the view managers of one product share in the process: the product's

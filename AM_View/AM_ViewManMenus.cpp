@@ -1,5 +1,10 @@
 // The view manager's flat menu table: a menu is built entry by entry between
-// beginMenu and endMenu, submenus named by their ids.
+// beginMenu and endMenu, submenus named by their ids, or poured in from a
+// menu model; the chosen entry goes back to the model or to its control.
+// Also the folders of the skin's graphics.
+#include "AM_View/AM_Graphic.h"
+#include "AM_View/AM_Menu.h"
+#include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_ViewMan.h"
 
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
@@ -21,6 +26,12 @@ char* copyText(const char* text)
     copy[kept] = 0;
     return copy;
 }
+
+// The base of the commands of a menu model's actions.
+constexpr uint32_t kModelBase = 32;
+
+constexpr const char* kGraphicFolderNames[AM_ViewMan::kGraphicFolders] = {
+    "no path", "Shapes", "Controls", "Panes", "Animations", "Icons", "Stickers", "Other", "Stacks"};
 
 } // namespace
 
@@ -89,6 +100,97 @@ void AM_ViewMan::endMenu()
     lastMenuEntry = 0;
     menuOpen = 0;
     menuOwner = nullptr;
+    menuModel.reset();
+}
+
+void AM_ViewMan::sortMenus()
+{
+    AM_STD::log("AM_ViewMan::sortMenus() is not yet ready to go (Cocoa menu Index bug)");
+}
+
+bool AM_ViewMan::showMenu(AM_ViewControl*, int32_t)
+{
+    return false;
+}
+
+void AM_ViewMan::popupMenuAt(const AM_Point& point, int32_t command, const AM_Menu::Menu& menu)
+{
+    beginMenu(nullptr, point, 0);
+    showMenuModel(menu, command);
+}
+
+bool AM_ViewMan::showMenuModel(const AM_Menu::Menu& menu, int32_t command)
+{
+    // The table points at the model's titles, so it is built from the copy
+    // kept until endMenu.
+    auto copy = std::unique_ptr<AM_Menu::Item>(menu.clone());
+    menuModel.reset(static_cast<AM_Menu::Menu*>(copy.release()));
+    uint32_t counter = 0;
+    for (const std::unique_ptr<AM_Menu::Item>& item : menuModel->getItems())
+        item->build(*this, 0, kModelBase, counter);
+    return showMenu(nullptr, command);
+}
+
+bool AM_ViewMan::dispatchMenuEntry(AM_ViewControl* target, const AM_Point& point,
+                                   int32_t menuContext, int32_t entryIndex,
+                                   const AM_MenuEntry* entry)
+{
+    if (!entry)
+        return false;
+    if ((menuModel && menuModel->execute(static_cast<uint32_t>(entry->command))) || !target)
+        return true;
+    if (target->isSelected() && (entry->flags & AM_MenuEntry::kToSelection) != 0)
+    {
+        bool handled = false;
+        for (AM_ViewControl* control = firstSelected; control; control = control->getNextSelected())
+            handled = control->handleMenuCommand(point, menuContext, entryIndex, entry) || handled;
+        if (handled)
+            return true;
+    }
+    return target->handleMenuCommand(point, menuContext, entryIndex, entry);
+}
+
+int32_t AM_ViewMan::findGraphicFolder(const char* folderName) const
+{
+    for (int32_t i = 0; folderName && i < kGraphicFolders; ++i)
+        if (std::strcmp(kGraphicFolderNames[i], folderName) == 0)
+            return i;
+    return 0;
+}
+
+const char* AM_ViewMan::getGraphicFolderName(int32_t index) const
+{
+    return index >= 0 && index < kGraphicFolders ? kGraphicFolderNames[index]
+                                                 : kGraphicFolderNames[0];
+}
+
+void AM_ViewMan::addGraphicsMenu(int32_t baseMenu, int32_t command)
+{
+    int32_t folderMenus[kGraphicFolders] = {baseMenu};
+    for (int32_t folder = 1; folder < kGraphicFolders; ++folder)
+        folderMenus[folder] = addSubMenu(baseMenu, kGraphicFolderNames[folder], nullptr, false);
+    for (AM_Tree* node = firstGraphic; node; node = node->getNext())
+    {
+        auto* graphic = dynamic_cast<AM_Graphic*>(node);
+        if (!graphic || !graphic->isListedInMenus())
+            continue;
+        const int32_t folder = graphic->getPathId();
+        const int32_t menu =
+            folder > 0 && folder < kGraphicFolders ? folderMenus[folder] : baseMenu;
+        const int32_t at = addMenuItem(menu, command, graphic->getName(), nullptr, 0,
+                                       reinterpret_cast<uintptr_t>(graphic));
+        AM_Tree* frame = graphic->getFirstChild();
+        menuEntries[static_cast<size_t>(at)].objectTarget = frame ? frame : graphic;
+    }
+}
+
+const AM_MenuRegistry::Record* AM_ViewMan::findMenuForModule(AM_ViewMan* viewMan,
+                                                             const char* menuName)
+{
+    if (!viewMan || !menuName)
+        return nullptr;
+    const AM_ViewInstanceRecord* record = viewMan->getInstanceRecord();
+    return AM_MenuRegistry::find(menuName, record ? record->name : "");
 }
 
 const AM_MenuEntry* AM_ViewMan::getMenuEntry(int32_t index) const

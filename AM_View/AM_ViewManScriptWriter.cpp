@@ -70,6 +70,11 @@ void AM_ViewMan::writeSetup(std::string& out)
         section(out, "Colours");
         writeColours(out);
     }
+    if (firstGraphic)
+    {
+        section(out, "Graphics");
+        writeGraphics(out);
+    }
     AM_ViewControl* first = rootView ? rootView->getFirstChildControl() : nullptr;
     if (first)
     {

@@ -1,6 +1,7 @@
 // The skin-script reader: script paths, themes, the top control and root
 // view, and the interpretation of CONTROL, PROPERTY, PARAMETER, LISTENER,
-// COLOUR, V_PROPERTY, DEFAULT, INCLUDE, ALTERNATIVE and THEME lines.
+// COLOUR, GRAPHIC, V_PROPERTY, DEFAULT, INCLUDE, ALTERNATIVE and THEME lines
+// (colours and graphics read their lines themselves).
 //
 // Skin scripts are outside input: every line that cannot be used is logged
 // and skipped, includes nest at most kMaxScriptDepth deep and never read a
@@ -32,9 +33,7 @@ namespace Row
 {
 constexpr int32_t kControlType = 0, kControlName = 1, kControlBounds = 2, kControlParent = 4,
                   kControlLayerMask = 5;
-constexpr int32_t kGraphicName = 7, kGraphicType = 9;
 constexpr int32_t kPropertyControl = 11, kPropertyName = 12, kPropertyId = 13, kPropertyValue = 14;
-constexpr int32_t kGrPropertyGraphic = 15;
 constexpr int32_t kVPropertyName = 19, kVPropertyId = 20, kVPropertyValue = 21;
 constexpr int32_t kListenerControl = 29, kListenerPort = 30, kListenerTo = 31,
                   kListenerExtPort = 32;
@@ -427,19 +426,8 @@ void AM_ViewMan::readLine(AM_ScriptLine& line, bool editable)
         readIncludeLine(line);
     else if (std::strcmp(keyword, "THEME") == 0)
         readThemeLine(line);
-    else if (std::strcmp(keyword, "GRAPHIC") == 0)
-    {
-        const char* type = attribute(line, Row::kGraphicType);
-        if (type && std::strcmp(type, "png") != 0)
-            AM_STD::log("GRAPHIC %s of type %s: the skin has no graphics of its own yet",
-                        attribute(line, Row::kGraphicName), type);
-    }
-    else if (std::strcmp(keyword, "GR_PROPERTY") == 0)
-    {
-        // Graphics answer their property lines; a graphic that is not there
-        // takes none.
-        (void)attribute(line, Row::kGrPropertyGraphic);
-    }
+    else if (std::strcmp(keyword, "GRAPHIC") == 0 || std::strcmp(keyword, "GR_PROPERTY") == 0)
+        readGraphicLine(line, editable);
 }
 
 void AM_ViewMan::readControlLine(AM_ScriptLine& line, bool editable)

@@ -75,6 +75,11 @@ public:
     // The parts of the InterCom message being dispatched, else null.
     virtual const char* getComBody() { return currentBody; }
     virtual const char* getComSubject() { return currentSubject; }
+    // Thread: user interface, from the view manager's tick. Takes the
+    // engine's messages for the editor and hands those addressed to
+    // "ViewMan" to the view manager's receiveCom; nothing here, where there
+    // is no engine.
+    virtual void pollInterCom() {}
 
     // ------------------------------------------------------ the editor
     virtual void sizeEditor(int32_t widthPx, int32_t heightPx);
@@ -90,6 +95,20 @@ public:
     virtual AM_AudioMan* getAudioMan() { return nullptr; }
     // The view manager goes away; nothing to do here.
     virtual void viewManGoing() {}
+    // Whether the editor is connected to its engine: while a view manager
+    // is attached.
+    virtual bool isConnected() { return viewMan != nullptr; }
+    // Selects the next (or previous) preset of the named preset list; false
+    // when there is no such list.
+    virtual bool selectAdjacentPreset(const char* listName, bool forward)
+    {
+        (void)listName;
+        (void)forward;
+        return false;
+    }
+    // Brings the modules' active flags in line with the modulation sources
+    // in use (every source when forced); nothing here.
+    virtual void updateModSourceUsage(bool force) { (void)force; }
 
     // --------------------------------------------------------- modules
     // The record whose first name equals the text before the first "/".
@@ -198,6 +217,16 @@ private:
     int32_t ledParameter = -1;
     int32_t pageParameter = -1;
     int32_t pagesOnParameter = -1;
+
+protected:
+    // The parts of the message being dispatched (null between messages).
+    void setCurrentMessage(const char* subject, const char* body)
+    {
+        currentSubject = subject;
+        currentBody = body;
+    }
+
+private:
     const char* currentSubject = nullptr;
     const char* currentBody = nullptr;
 };

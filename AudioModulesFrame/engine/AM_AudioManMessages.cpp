@@ -117,7 +117,7 @@ void AM_AudioMan::receiveInterComRequest(const char* subject, const char* body)
                         text);
             return;
         }
-        messageToInterCom(AM_InterComAddressee::kViewMan, AM_InterComSubject::kAudioPrefReport,
+        messageToInterCom(AM_InterComAddressee::kViewMan, AM_InterComSubject::kAudioPrefStateReport,
                           reply);
     }
     else if (std::strcmp(subject, AM_InterComSubject::kPresetChangedViaGui) == 0)

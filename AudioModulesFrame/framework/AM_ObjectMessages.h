@@ -138,9 +138,17 @@ constexpr uint32_t kRebase = 68;
 constexpr uint32_t kRefresh = 70;
 constexpr uint32_t kViewInitialized = 74;
 constexpr uint32_t kScaleChanged = 75;
+// A key typed for the control with the key focus (pointer: "@" for Alt and
+// "^" for Shift as prefixes, then the key).
+constexpr uint32_t kTypeKey = 76;
+// A hint text (argument 1 adds it, 0 withdraws it; pointer: the text).
+constexpr uint32_t kHintText = 78;
 constexpr uint32_t kMakeVisible = 100;
 constexpr uint32_t kInstanceSize = 103;
 constexpr uint32_t kInspectorColour = 108;
+// A round of the image loader: unloaded bitmaps in use load, a few a round
+// (pointer: the round's counter, int32_t).
+constexpr uint32_t kLoadImages = 127;
 // A "." line of a skin script (argument: token count; pointer: the line).
 constexpr uint32_t kDotLine = 189;
 } // namespace AM_ViewMsg

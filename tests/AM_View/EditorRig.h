@@ -137,9 +137,15 @@ protected:
     // descriptor's name when given.
     Editor& open(const char* productName = nullptr)
     {
+        return openAs<AM_ViewMan, AM_Base_View_Interface>(productName);
+    }
+    // The same with a view manager and a provider of the test's own types.
+    template <typename ViewManType, typename ProviderType>
+    Editor& openAs(const char* productName = nullptr)
+    {
         auto editor = std::make_unique<Editor>();
-        editor->provider = std::make_unique<AM_Base_View_Interface>(engine.get(), &host);
-        editor->viewMan = std::make_unique<AM_ViewMan>(editor->provider.get());
+        editor->provider = std::make_unique<ProviderType>(engine.get(), &host);
+        editor->viewMan = std::make_unique<ViewManType>(editor->provider.get());
         editor->viewMan->registerControls();
         ProcessDescription descriptor;
         editor->provider->getProductInfo(descriptor);

@@ -4,9 +4,11 @@
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -109,6 +111,90 @@ TEST(EditorHarness, ASkinThatIncludesItselfEndsWithALogLine)
     EXPECT_NE(log.find("Crazy Bounds - k1"), std::string::npos);
     EXPECT_NE(log.find("is already being read; it is not read again"), std::string::npos);
     EXPECT_EQ(occurrences(readFile(out.file("tree.txt")), "k1 Knob"), 1u);
+}
+
+// The straight RGBA pixels of a PNG file; empty when it cannot be read.
+std::vector<uint8_t> pixelsOf(const std::string& file, png_uint_32& width, png_uint_32& height)
+{
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    std::vector<uint8_t> pixels;
+    if (png_image_begin_read_from_file(&image, file.c_str()))
+    {
+        image.format = PNG_FORMAT_RGBA;
+        pixels.resize(PNG_IMAGE_SIZE(image));
+        if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr))
+            pixels.clear();
+    }
+    width = image.width;
+    height = image.height;
+    png_image_free(&image);
+    return pixels;
+}
+
+TEST(EditorHarness, TheSecondWarningShowsOnlyAfterTheFirstIsConfirmed)
+{
+    TempDir out;
+    const qxr_test::ProcessResult result =
+        harness({"tick", "--data", QXR_TEST_DATA_DIR "/fixtures/QuintarXR.data", "--events",
+                 QXR_TEST_DATA_DIR "/fixtures/intercom.txt", "--out", out.path()});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::string log = readFile(out.file("log.txt"));
+    const size_t first = log.find("harness: tick 1 shows box 'Warning' with 'First warning'");
+    const size_t command = log.find("harness: command mmCC");
+    const size_t second = log.find("shows box 'Warning' with 'Second warning'");
+    ASSERT_NE(first, std::string::npos) << log;
+    ASSERT_NE(command, std::string::npos);
+    ASSERT_NE(second, std::string::npos);
+    EXPECT_LT(first, command);
+    EXPECT_LT(command, second);
+    EXPECT_NE(log.find("harness: tick 4 shows box 'Warning' with 'Second warning'"),
+              std::string::npos);
+    EXPECT_EQ(occurrences(log, "shows box"), 2u);
+}
+
+TEST(EditorHarness, TheDirtyRegionMergesAndAFrameAtScaleTwoMatchesTheGolden)
+{
+    TempDir plain;
+    const qxr_test::ProcessResult merged =
+        harness({"dirty", "--events", "invalidate 0 0 10 10; invalidate 5 5 10 10; dump-dirty",
+                 "--out", plain.path()});
+    ASSERT_EQ(merged.status, 0) << merged.err;
+    EXPECT_EQ(merged.out, "0 0 15 15\n");
+
+    // Regenerate the golden as tests/data/editor/README.md says.
+    TempDir out;
+    const qxr_test::ProcessResult scaled =
+        harness({"dirty", "--data", QXR_TEST_DATA_DIR "/fixtures/QuintarXR.data", "--scale", "2",
+                 "--events", "invalidate 0 0 10 10; invalidate 5 5 10 10; dump-dirty", "--out",
+                 out.path()});
+    ASSERT_EQ(scaled.status, 0) << scaled.err;
+    EXPECT_EQ(scaled.out, "0 0 15 15\n");
+    png_uint_32 w = 0, h = 0, goldenW = 0, goldenH = 0;
+    const std::vector<uint8_t> frame = pixelsOf(out.file("frame.png"), w, h);
+    const std::vector<uint8_t> golden =
+        pixelsOf(QXR_TEST_DATA_DIR "/editor/frame_scale2.png", goldenW, goldenH);
+    ASSERT_FALSE(golden.empty());
+    EXPECT_EQ(w, 640u);
+    EXPECT_EQ(h, 320u);
+    EXPECT_EQ(w, goldenW);
+    EXPECT_EQ(h, goldenH);
+    EXPECT_TRUE(frame == golden) << "frame.png differs from tests/data/editor/frame_scale2.png";
+}
+
+TEST(EditorHarness, BadTickAndDirtyInputIsRefused)
+{
+    TempDir out;
+    EXPECT_EQ(harness({"dirty", "--events", "invalidate 0 0", "--out", out.path()}).status, 1);
+    EXPECT_EQ(harness({"dirty", "--events", "explode", "--out", out.path()}).status, 1);
+    EXPECT_EQ(harness({"dirty", "--scale", "0", "--events", "paint", "--out", out.path()}).status,
+              2);
+    EXPECT_EQ(harness({"tick", "--events", out.file("missing.txt"), "--out", out.path()}).status,
+              1);
+    qxr_test::writeFile(out.file("bad.txt"), "tick many\n");
+    EXPECT_EQ(harness({"tick", "--events", out.file("bad.txt"), "--out", out.path()}).status, 1);
+    qxr_test::writeFile(out.file("code.txt"), "command mm\n");
+    EXPECT_EQ(harness({"tick", "--events", out.file("code.txt"), "--out", out.path()}).status, 1);
 }
 
 } // namespace

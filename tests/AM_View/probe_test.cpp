@@ -1,9 +1,11 @@
-// The drawing probe end to end: a filled square dumped byte by byte, and a
-// colour's skin line.
+// The drawing probe end to end: a filled square dumped byte by byte, a
+// colour's skin line, a bitmap's size, a graphic's lines and a filter.
+#include "support/PngFile.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 namespace
@@ -84,6 +86,65 @@ TEST(DrawingProbe, AColourLineAtLocationZeroHasNoLocation)
               "\n\nCOLOUR name='X' rgba='ff0000ff'");
     EXPECT_EQ(probe({"--script", "colourline X ff0000ff 0.5"}),
               "\n\nCOLOUR name='X' rgba='ff0000ff' location='0.500000'");
+}
+
+TEST(DrawingProbe, ABitmapReportsItsNameSizeAndTransparency)
+{
+    qxr_test::TempDir dir;
+    qxr_test::PngImage image;
+    image.width = 3;
+    image.height = 2;
+    image.rows = std::vector<uint8_t>(3 * 2 * 4, 255);
+    image.rows[3] = 10; // one pixel's alpha
+    ASSERT_TRUE(qxr_test::writeFile(dir.file("knob.png"), qxr_test::encodePng(image)));
+    EXPECT_EQ(probe({"--script", "png " + dir.file("knob.png") + "; info"}),
+              "name=knob w=3 h=2 transparent=1\n");
+}
+
+TEST(DrawingProbe, ANewGraphicWritesItsSizeAndScalableLines)
+{
+    const std::string out = probe({"--script", "skinwrite"});
+    EXPECT_EQ(out.rfind("\n\nGRAPHIC name='Shape ", 0), 0u) << out;
+    EXPECT_NE(out.find("' path='0' type='no type'\nGR_PROPERTY graphic='Shape "),
+              std::string::npos);
+    EXPECT_NE(out.find("name='width' id='0' value='256.00'"), std::string::npos);
+    EXPECT_NE(out.find("name='height' id='0' value='256.00'"), std::string::npos);
+    EXPECT_NE(out.find("name='scalable' id='0' value='yes'"), std::string::npos);
+    EXPECT_EQ(out.find("Exposure"), std::string::npos);
+    EXPECT_EQ(out.find("Saturation"), std::string::npos);
+}
+
+TEST(DrawingProbe, FadingOpaqueWhiteByHalf)
+{
+    EXPECT_EQ(probe({"--size", "4x4", "--script",
+                     "colour ffffffff; fill 0,0 4,0 4,4 0,4; filter fade 0.5; pixel 2,2"}),
+              "7e 7e 7e 7e\n");
+}
+
+TEST(DrawingProbe, ATickRingListsItsTickAngles)
+{
+    const std::string out = probe(
+        {"--script", "shape \"tick ring\" numTicks=5 numDivs=1 minAngle=-150 maxAngle=150; ticks"});
+    std::string expected;
+    for (int i = 0; i < 9; ++i)
+    {
+        char line[40];
+        std::snprintf(line, sizeof line, "angle=%g main=%d\n", -150.0 + 37.5 * i, i % 2 ? 0 : 1);
+        expected += line;
+    }
+    EXPECT_EQ(out, expected);
+}
+
+TEST(DrawingProbe, ARoundedRectLimitsItsCornerRadius)
+{
+    EXPECT_EQ(probe({"--script", "shape \"rounded rect\" radius=1 rect=0,0,40,20; info"}),
+              "B=10 R=2.5\n");
+}
+
+TEST(DrawingProbe, RoundedOutlinesHaveFourOrUpTo252Points)
+{
+    EXPECT_EQ(probe({"--script", "roundpts 0,0,50,50 1.9"}), "points=4\n0,0\n0,50\n50,50\n50,0\n");
+    EXPECT_EQ(probe({"--script", "roundpts 0,0,50,50 100"}).rfind("points=252\n", 0), 0u);
 }
 
 } // namespace

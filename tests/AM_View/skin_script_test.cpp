@@ -1,7 +1,10 @@
 // The skin-script reader and writers over the product's engine: line rules,
-// CONTROL, PROPERTY, PARAMETER and LISTENER lines, whole-skin and pane
-// files, includes and their limits, and the default-skin file.
+// CONTROL, PROPERTY, PARAMETER and LISTENER lines, graphics in a skin,
+// whole-skin and pane files, includes and their limits, and the default-skin
+// file.
 #include "AM_View/AM_Colour.h"
+#include "AM_View/AM_Graphic.h"
+#include "AM_View/AM_ShapeCirc.h"
 #include "AM_View/AM_View_PlaceholderControl.h"
 #include "AM_View/SkinRig.h"
 #include "support/LogCapture.h"
@@ -10,6 +13,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <string>
 
 namespace
@@ -41,6 +45,19 @@ public:
     }
     std::vector<uint32_t> tokens;
 };
+
+// The written skin holds a section of each title, in this order.
+void expectSections(const std::string& out, std::initializer_list<const char*> titles)
+{
+    size_t last = 0;
+    for (const char* title : titles)
+    {
+        const size_t at = out.find(std::string("\t\t\t\t\t") + title);
+        ASSERT_NE(at, std::string::npos) << title;
+        EXPECT_GE(at, last) << title;
+        last = at;
+    }
+}
 
 TEST_F(SkinScript, LinesSplitAtBlanksAndEqualsAndSkipCommentsAndNonKeywords)
 {
@@ -114,15 +131,55 @@ TEST_F(SkinScript, AParentOfAnotherViewManagerIsReported)
 TEST_F(SkinScript, ScriptsReadAsNotEditableAreNeitherEditableNorSaved)
 {
     parse("COLOUR name='own' rgba=112233ff\n"
+          "GRAPHIC name='ownShape' path='0' type='circ'\n"
           "CONTROL type='Knob' name='tool' parent='root'\n",
           false);
     EXPECT_FALSE(control("tool")->isEditable());
     EXPECT_FALSE(control("tool")->isSavedToScript());
     EXPECT_EQ(control("tool")->getStateFlags() & AM_ControlState::kEditMode, 0u);
     EXPECT_FALSE(viewMan().findColour("own")->isSavedToScript());
+    EXPECT_FALSE(viewMan().findGraphic("ownShape")->isEditable());
+    EXPECT_FALSE(viewMan().findGraphic("ownShape")->isSavedToScript());
     const std::string out = written();
     EXPECT_EQ(out.find("tool"), std::string::npos);
     EXPECT_EQ(out.find("own"), std::string::npos);
+}
+
+TEST_F(SkinScript, GraphicsAndControlsReadBackIntoAFreshEditorAsWritten)
+{
+    parse("COLOUR name='skin' rgba=10203040\n"
+          "GRAPHIC name='Dial' path='2' type='circ'\n"
+          "GR_PROPERTY graphic='Dial' name='colour' id='0' value='skin'\n"
+          "GR_PROPERTY graphic='Dial' name='radius' id='1' value='0.30'\n"
+          "GRAPHIC name='Panel' path='0' type='rounded rect'\n"
+          "GRAPHIC name='Back' path='8' type='stack'\n"
+          "GRAPHIC name='Odd' path='0' type='no such type'\n"
+          "GR_PROPERTY graphic='Nobody' name='width' id='0' value='3'\n"
+          "CONTROL type='Pane' name='Main' bounds='0 0 100 100' parent='root'\n"
+          "CONTROL type='PropertyKnob' name='k' bounds='5 5 48 48' parent='Main'\n"
+          "PROPERTY control='k' name='graphics' id='0' value='Dial'\n");
+    auto* dial = dynamic_cast<AM_ShapeCirc*>(viewMan().findGraphic("Dial"));
+    ASSERT_NE(dial, nullptr);
+    EXPECT_EQ(dial->getPathId(), 2);
+    EXPECT_EQ(dial->getColour(0), viewMan().findColour("skin"));
+    EXPECT_EQ(control("k")->getGraphic(0), dial);
+    EXPECT_EQ(dial->getUseCount(), 1);
+    EXPECT_EQ(viewMan().findGraphic("Odd"), nullptr);
+
+    const std::string out = written();
+    expectSections(out, {"Colours", "Graphics", "Controls", "Properties"});
+    EXPECT_NE(out.find("\n\nGRAPHIC name='Dial' path='2' type='circ'"), std::string::npos);
+    EXPECT_NE(out.find("name='graphics' id='0' value='Dial'"), std::string::npos);
+
+    qxr_test::Editor& fresh = open();
+    fresh.viewMan->setUpTopControl({0, 0, 1200, 600});
+    fresh.viewMan->parseSetup(out.c_str(), static_cast<int32_t>(out.size()), true);
+    std::string again;
+    fresh.viewMan->writeSetup(again);
+    EXPECT_EQ(again, out);
+    auto* knob = dynamic_cast<AM_ViewControl*>(fresh.viewMan->getEditRoot()->findDescendant("k"));
+    ASSERT_NE(knob, nullptr);
+    EXPECT_EQ(knob->getGraphic(0), fresh.viewMan->findGraphic("Dial"));
 }
 
 TEST_F(SkinScript, PropertiesReadByKindAndCallTheHookAfterFloatsTextsAndUnknownNames)
@@ -251,14 +308,7 @@ TEST_F(SkinScript, TheWholeSkinIsWrittenInFiveSectionsAndEndsWithTheObjectCounte
     const std::string box = "\n\n/" + std::string(56, '*') + "\n*" + std::string(55, ' ') +
                             "*\n*\t\t\t\t\tDefault/Pref Properties";
     EXPECT_EQ(out.rfind(box, 0), 0u) << out;
-    size_t last = 0;
-    for (const char* title : {"Default/Pref Properties", "Colours", "Controls", "Properties"})
-    {
-        const size_t at = out.find(std::string("\t\t\t\t\t") + title);
-        ASSERT_NE(at, std::string::npos) << title;
-        EXPECT_GE(at, last) << title;
-        last = at;
-    }
+    expectSections(out, {"Default/Pref Properties", "Colours", "Controls", "Properties"});
     EXPECT_EQ(out.find("Graphics"), std::string::npos) << "a skin without graphics";
     EXPECT_EQ(out.find("'black'"), std::string::npos) << "the built-in colours stay out";
     EXPECT_NE(out.find("\n\nCOLOUR name='skin' rgba='10203040'"), std::string::npos);

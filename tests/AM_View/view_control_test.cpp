@@ -4,6 +4,7 @@
 // entries and preference listeners.
 #include "AM_View/AM_Colour.h"
 #include "AM_View/EditorRig.h"
+#include "AM_View/GraphicsTestSupport.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -95,13 +96,14 @@ TEST_F(Controls, SlotIndicesOutsideTheSlotsAreIgnored)
     EXPECT_EQ(knob.getColour(0), nullptr);
     EXPECT_EQ(knob.getColour(2), nullptr);
 
-    int stand = 0;
-    auto* graphic = reinterpret_cast<AM_Graphic*>(&stand);
-    knob.setGraphic(graphic, 1);
+    qxr_test::RecordingGraphic graphic(&viewMan(), "Knob");
+    knob.setGraphic(&graphic, 1);
     EXPECT_TRUE(log.contains("Index out of bounds in AM_ViewControl::setGraphic"));
     EXPECT_EQ(knob.getGraphic(1), nullptr);
-    knob.setGraphic(graphic, 0);
-    EXPECT_EQ(knob.getGraphic(0), graphic);
+    EXPECT_EQ(graphic.getUseCount(), 0);
+    knob.setGraphic(&graphic, 0);
+    EXPECT_EQ(knob.getGraphic(0), &graphic);
+    EXPECT_EQ(graphic.getUseCount(), 1); // the knob is one of its users
     EXPECT_STREQ(knob.getGraphicSlotName(0), "Knob");
     EXPECT_EQ(knob.getGraphicSlotName(1), nullptr);
 }

@@ -24,8 +24,10 @@ DEFINITIONS = {"AM_ObjectMessages.h", "AM_MidiEventTypes.h", "AM_ParamFlags.h",
                "AM_InterComSubjects.h", "AM_HostCodes.h"}
 LITERAL = re.compile(r"^(0[xX][0-9a-fA-F]+|\d+)[uU]?$")
 
-# Calls whose argument at the given position is an object message number.
-MESSAGE_CALLS = {"sendMessage": 1, "receiveMessage": 1, "broadcast": 2}
+# Calls whose argument at the given position is an object message number,
+# with the argument count of the object protocol (other calls of the same
+# name, such as the preset library's own sendMessage, are not read).
+MESSAGE_CALLS = {"sendMessage": (1, 4), "receiveMessage": (1, 4), "broadcast": (2, 5)}
 # Calls whose first argument is an event type.
 EVENT_CALLS = {"receiveMidiEvent": 0, "handleMidiEvent": 0, "passMidiEvent": 0,
                "queueMidiEvent": 0, "handleEvent": 0}
@@ -92,10 +94,11 @@ def arguments(code, start):
 
 def call_findings(code, raw, calls, what, test):
     found = []
-    for name, position in calls.items():
+    for name, where in calls.items():
+        position, count = where if isinstance(where, tuple) else (where, None)
         for match in re.finditer(r"\b" + name + r"\s*\(", code):
             args = arguments(code, match.end() - 1)
-            if not args or position >= len(args):
+            if not args or position >= len(args) or (count and len(args) != count):
                 continue
             text, offset = args[position]
             offset += len(text) - len(text.lstrip())

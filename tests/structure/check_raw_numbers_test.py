@@ -67,7 +67,8 @@ class RawNumberCheck(unittest.TestCase):
                 "// sends message 89 (0x59) after the load\n"
                 "void f(M& m) { m.sendMessage(0, AM_Msg::kStateRead, 0, nullptr); }\n"
                 "void g(O* o, uint32_t n) { o->receiveMessage(this, n, AM_Msg::kAnswerBack, p); }\n"
-                "void h() { log(\"sendMessage(0, 89, 0)\"); }\n"),
+                "void h() { log(\"sendMessage(0, 89, 0)\"); }\n"
+                "void k() { sendMessage(AM_LibraryMessage::kMarksChanged, 0, this); }\n"),
             "modules/b.cpp": (
                 "auto r = AM_paramRow(\"C\", \"C\", kFloat, 0, 1, 0)"
                 ".withFlags(AM_ParamFlag::kSmoothControl).withFlags(0);\n"

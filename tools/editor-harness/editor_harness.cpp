@@ -5,6 +5,8 @@
 //   editor_harness ports --engine FIXTURE --knobs N --events "EVENT; ..." [--out DIR]
 //   editor_harness load --data DATA [--skin FILE] [--skin-editor] [--save-skin FILE]
 //                  [--out DIR]
+//   editor_harness tick [--data DATA] --events SCRIPT [--out DIR]
+//   editor_harness dirty [--data DATA] [--scale S] --events "EVENT; ..." [--out DIR]
 //
 // ports binds a row of knobs to one parameter and plays host and editor
 // events.
@@ -16,21 +18,41 @@
 // load reads the skin of the data folder DATA (its Scripts folder, the
 // product's main script or FILE), in the skin editor's mode when asked, and
 // writes it back to the file given.
+// tick plays a script file against the editor's tick, one event a line
+// ("#" starts a comment):
+//   intercom ADDRESSEES SUBJECT BODY   the audio side sends an InterCom message
+//   tick N                             N ticks of the 25 ms timer
+//   command CODE                       a four-character command ("mmCC")
+// and writes each tick and each modal box it shows to log.txt.
+// dirty paints into an off-screen context of the editor's size (320 × 160
+// units, times the scale) and plays:
+//   invalidate X Y W H   a rectangle joins the dirty region
+//   dump-dirty           prints the region's rectangles, "x y w h" a line
+//   paint                paints and empties the region
+// then writes the whole editor as frame.png. With DATA, tick and dirty read
+// its skin in the skin editor's mode, so that every control shows its frame.
 // DIR (default ".") receives log.txt, host-calls.txt, tree.txt and the data
 // folder QuintarXR.data with the Support folder; the process's home and
 // settings live in DIR too, so nothing of the user's is read or written.
 //
 // Thread: the main thread plays the host's user-interface thread.
+#include "AM_View/AM_AGG_Context.h"
 #include "AM_View/AM_Base_View_Interface.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_ViewMan.h"
+#include "AM_View/AM_View_IModalMessageBox.h"
+#include "AudioModulesFrame/engine/AM_PluginDefinition.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "modules/QuintarXR_AudioMan.h"
 #include "platform/AM_ConfigValues.h"
+#include "platform/AM_PixelWindow.h"
 #include "platform/AM_TimerService.h"
+
+#include <png.h>
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -95,6 +117,25 @@ public:
     const char* getTypeName() const override { return "HarnessPane"; }
 };
 
+// The view manager painting into an off-screen context that is presented
+// to a headless window.
+class HarnessViewMan : public AM_ViewMan
+{
+public:
+    using AM_ViewMan::AM_ViewMan;
+    AM_AGG_Context* getDrawingContext() override { return context.get(); }
+    void useContext(int w, int h)
+    {
+        window = std::make_unique<AM_Platform::HeadlessWindow>(w, h);
+        context = std::make_unique<AM_AGG_Context>(w, h);
+        context->setWindow(window.get());
+    }
+
+private:
+    std::unique_ptr<AM_Platform::HeadlessWindow> window;
+    std::unique_ptr<AM_AGG_Context> context;
+};
+
 struct Options
 {
     std::string command;
@@ -106,6 +147,7 @@ struct Options
     fs::path skin;
     fs::path saveSkin;
     bool skinEditor = false;
+    float scale = 1.0f;
 };
 
 int usage()
@@ -113,7 +155,10 @@ int usage()
     std::fprintf(stderr, "usage: editor_harness ports --engine FIXTURE --knobs N "
                          "--events \"host-set P V; edit K V\" [--out DIR]\n"
                          "       editor_harness load --data DATA [--skin FILE] [--skin-editor] "
-                         "[--save-skin FILE] [--out DIR]\n");
+                         "[--save-skin FILE] [--out DIR]\n"
+                         "       editor_harness tick [--data DATA] --events SCRIPT [--out DIR]\n"
+                         "       editor_harness dirty [--data DATA] [--scale S] --events "
+                         "\"invalidate X Y W H; dump-dirty; paint\" [--out DIR]\n");
     return 2;
 }
 
@@ -147,11 +192,15 @@ bool parseOptions(int argc, char** argv, Options& options)
             options.skin = value;
         else if (key == "--save-skin")
             options.saveSkin = value;
+        else if (key == "--scale")
+            options.scale = std::strtof(value.c_str(), nullptr);
         else
             return false;
     }
     if (options.command == "ports")
         return !options.engineFile.empty() && options.knobs > 0 && options.knobs <= 256;
+    if (options.command == "tick" || options.command == "dirty")
+        return !options.events.empty() && options.scale >= 0.25f && options.scale <= 4.0f;
     return options.command == "load" && (!options.data.empty() || !options.skin.empty());
 }
 
@@ -247,18 +296,20 @@ struct Session
         engine->engage();
         host = std::make_unique<RecordingHost>(options.out / "host-calls.txt");
         provider = std::make_unique<AM_Base_View_Interface>(engine.get(), host.get());
-        viewMan = std::make_unique<AM_ViewMan>(provider.get());
+        viewMan = std::make_unique<HarnessViewMan>(provider.get());
         ProcessDescription descriptor;
         provider->getProductInfo(descriptor);
         viewMan->setProductDescriptor(descriptor);
         viewMan->countEditorInRecord();
     }
-    // Writes the tree, then closes the editor as a format does.
-    void close(const Options& options)
+    // Writes the tree (also to standard output when asked), then closes the
+    // editor as a format does.
+    void close(const Options& options, bool printTree = true)
     {
         std::string tree;
         dumpTree(viewMan->getRootPane(), 0, tree);
-        std::fputs(tree.c_str(), stdout);
+        if (printTree)
+            std::fputs(tree.c_str(), stdout);
         std::ofstream(options.out / "tree.txt") << tree;
         viewMan->beforeDelete();
         viewMan.reset();
@@ -270,7 +321,7 @@ struct Session
     std::unique_ptr<QuintarXR_AudioMan> engine;
     std::unique_ptr<RecordingHost> host;
     std::unique_ptr<AM_Base_View_Interface> provider;
-    std::unique_ptr<AM_ViewMan> viewMan;
+    std::unique_ptr<HarnessViewMan> viewMan;
 };
 
 int runPorts(const Options& options, const nlohmann::json& fixture)
@@ -299,29 +350,38 @@ int runPorts(const Options& options, const nlohmann::json& fixture)
     return played ? 0 : 1;
 }
 
-// Reads the skin as an editor opening does, and writes it back when asked.
-int runLoad(const Options& options)
+// Reads the skin of the options as an editor opening does, into a top
+// control of the rectangle.
+void readSkin(AM_ViewMan& viewMan, const Options& options, const AM_Rect& top, bool skinEditor)
 {
-    Session session(options);
-    AM_ViewMan& viewMan = *session.viewMan;
     viewMan.registerControls();
-    viewMan.setEditorSession(options.skinEditor);
+    viewMan.setEditorSession(skinEditor);
     if (!options.skin.empty())
     {
         viewMan.setScriptPath(AM_ViewMan::kScriptsFolder,
                               fs::absolute(options.skin).parent_path().string());
         viewMan.setScriptPath(AM_ViewMan::kMainScript, fs::absolute(options.skin).string());
     }
-    else
+    else if (!options.data.empty())
     {
         viewMan.setScriptPath(AM_ViewMan::kScriptsFolder,
                               (fs::absolute(options.data) / "Scripts").string());
         const std::string main = std::string(viewMan.getProductDescriptor().name) + ".txt";
         viewMan.addScriptPath(AM_ViewMan::kMainScript, main.c_str());
     }
-    viewMan.setUpTopControl({0, 0, 1200, 600});
-    const std::string* main = viewMan.getScriptPath(AM_ViewMan::kMainScript);
-    viewMan.loadSetup(main ? *main : std::string(), options.skinEditor ? 1 : 0, nullptr);
+    viewMan.setUpTopControl(top);
+    if (AM_ViewControl* root = viewMan.getRootPane())
+        root->showForLayer(true, kAllLayers, false);
+    if (const std::string* main = viewMan.getScriptPath(AM_ViewMan::kMainScript))
+        viewMan.loadSetup(*main, skinEditor ? 1 : 0, nullptr);
+}
+
+// Reads the skin as an editor opening does, and writes it back when asked.
+int runLoad(const Options& options)
+{
+    Session session(options);
+    AM_ViewMan& viewMan = *session.viewMan;
+    readSkin(viewMan, options, {0, 0, 1200, 600}, options.skinEditor);
     bool saved = true;
     if (!options.saveSkin.empty())
     {
@@ -330,6 +390,167 @@ int runLoad(const Options& options)
     }
     session.close(options);
     return saved ? 0 : 1;
+}
+
+// The four characters of a command code, first character in the most
+// significant byte.
+bool commandCode(const std::string& text, uint32_t& code)
+{
+    if (text.size() != 4)
+        return false;
+    code = 0;
+    for (const char c : text)
+        code = code << 8 | static_cast<unsigned char>(c);
+    return true;
+}
+
+// Plays one line of a tick script; false with a message for one it cannot
+// read.
+bool playTickLine(const std::string& line, Session& session, int& ticks)
+{
+    std::istringstream words(line);
+    std::string kind;
+    if (!(words >> kind) || kind[0] == '#')
+        return true;
+    AM_ViewMan& viewMan = *session.viewMan;
+    if (kind == "intercom")
+    {
+        std::string addressees, subject, body;
+        if (!(words >> addressees >> subject))
+            return false;
+        std::getline(words >> std::ws, body);
+        session.engine->messageToInterCom(addressees.c_str(), subject.c_str(), body.c_str());
+        return true;
+    }
+    if (kind == "tick")
+    {
+        int count = 0;
+        if (!(words >> count) || count < 0 || count > 100000)
+            return false;
+        for (int i = 0; i < count; ++i)
+        {
+            const AM_View_IModalMessageBox* before = viewMan.getCurrentModalBox();
+            AM_STD::log("harness: tick %d", ++ticks);
+            viewMan.timer();
+            const AM_View_IModalMessageBox* shown = viewMan.getCurrentModalBox();
+            if (shown && shown != before)
+                AM_STD::log("harness: tick %d shows box '%s' with '%s'", ticks,
+                            shown->getHeadline().c_str(), shown->getMessage().c_str());
+        }
+        return true;
+    }
+    uint32_t code = 0;
+    std::string text;
+    if (kind == "command" && words >> text && commandCode(text, code))
+    {
+        AM_STD::log("harness: command %s", text.c_str());
+        viewMan.performCommand(code, nullptr);
+        return true;
+    }
+    return false;
+}
+
+// Plays a script file against the tick.
+int runTick(const Options& options)
+{
+    std::ifstream script(options.events);
+    if (!script)
+    {
+        std::fprintf(stderr, "editor_harness: cannot read %s\n", options.events.c_str());
+        return 1;
+    }
+    Session session(options);
+    readSkin(*session.viewMan, options, {0, 0, 1200, 600}, !options.data.empty());
+    int ticks = 0;
+    bool played = true;
+    for (std::string line; played && std::getline(script, line);)
+    {
+        played = playTickLine(line, session, ticks);
+        if (!played)
+            std::fprintf(stderr, "editor_harness: cannot read line '%s'\n", line.c_str());
+    }
+    session.close(options);
+    return played ? 0 : 1;
+}
+
+// Writes the premultiplied BGRA pixels as a straight RGBA PNG.
+bool writeFrame(const fs::path& file, const AM_AGG_Context& context)
+{
+    const int w = context.getWidth();
+    const int h = context.getHeight();
+    std::vector<uint8_t> rgba(static_cast<size_t>(w) * h * 4);
+    const uint8_t* bgra = context.getPixels();
+    for (size_t i = 0; bgra && i < rgba.size(); i += 4)
+    {
+        const unsigned alpha = bgra[i + 3];
+        for (size_t c = 0; c < 3; ++c)
+            rgba[i + c] = static_cast<uint8_t>(
+                alpha ? std::min(255u, (bgra[i + 2 - c] * 255u + alpha / 2) / alpha) : 0);
+        rgba[i + 3] = static_cast<uint8_t>(alpha);
+    }
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(w);
+    image.height = static_cast<png_uint_32>(h);
+    image.format = PNG_FORMAT_RGBA;
+    const bool written =
+        png_image_write_to_file(&image, file.c_str(), 0, rgba.data(), 0, nullptr) != 0;
+    png_image_free(&image);
+    return written;
+}
+
+// Plays dirty-region events against an editor painting off-screen, then
+// writes the whole editor as frame.png.
+int runDirty(const Options& options)
+{
+    constexpr AM_Rect kEditor{0, 0, 320, 160};
+    Session session(options);
+    HarnessViewMan& viewMan = *session.viewMan;
+    readSkin(viewMan, options, kEditor, !options.data.empty());
+    viewMan.useContext(static_cast<int>(kEditor.w * options.scale),
+                       static_cast<int>(kEditor.h * options.scale));
+    viewMan.setScale(options.scale);
+    viewMan.draw(nullptr);
+
+    bool played = true;
+    std::istringstream events(options.events);
+    for (std::string event; played && std::getline(events, event, ';');)
+    {
+        std::istringstream words(event);
+        std::string kind;
+        AM_Rect r;
+        if (!(words >> kind))
+            continue;
+        if (kind == "invalidate" && words >> r.x >> r.y >> r.w >> r.h)
+        {
+            viewMan.invalidateRect(&r);
+        }
+        else if (kind == "dump-dirty")
+        {
+            for (int32_t slot = 0; slot < AM_ViewMan::kDirtySlots; ++slot)
+            {
+                const AM_Rect& d = viewMan.getDirtySlot(slot);
+                if (d.w * d.h >= 1.0f)
+                    std::printf("%g %g %g %g\n", static_cast<double>(d.x), static_cast<double>(d.y),
+                                static_cast<double>(d.w), static_cast<double>(d.h));
+            }
+        }
+        else if (kind == "paint")
+        {
+            viewMan.draw(nullptr);
+        }
+        else
+        {
+            std::fprintf(stderr, "editor_harness: cannot read event '%s'\n", event.c_str());
+            played = false;
+        }
+    }
+    viewMan.redrawAll();
+    const bool written = writeFrame(options.out / "frame.png", *viewMan.getDrawingContext());
+    if (!written)
+        std::fprintf(stderr, "editor_harness: cannot write frame.png\n");
+    session.close(options, false);
+    return played && written ? 0 : 1;
 }
 
 } // namespace
@@ -353,6 +574,14 @@ int main(int argc, char** argv)
     if (options.command == "load")
     {
         status = runLoad(options);
+    }
+    else if (options.command == "tick")
+    {
+        status = runTick(options);
+    }
+    else if (options.command == "dirty")
+    {
+        status = runDirty(options);
     }
     else
     {

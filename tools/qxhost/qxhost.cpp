@@ -216,6 +216,22 @@ private:
     void* handle = nullptr;
 };
 
+// One block of samples for each channel and the null-terminated list of their
+// addresses that processReplacing takes.
+struct Channels
+{
+    Channels(int count, int frames)
+        : buffers(static_cast<size_t>(count > 0 ? count : 0),
+                  std::vector<float>(static_cast<size_t>(frames)))
+    {
+        for (auto& buffer : buffers)
+            pointers.push_back(buffer.data());
+        pointers.push_back(nullptr);
+    }
+    std::vector<std::vector<float>> buffers;
+    std::vector<float*> pointers;
+};
+
 // One plug-in instance, opened, closed by its destructor.
 class Plugin
 {
@@ -487,18 +503,11 @@ int runRender(const Library& library, const Options& options)
     const int64_t noteOff = schedule.noteOffFrame;
     const int outputs = plugin.effect->numOutputs;
     const int inputs = plugin.effect->numInputs;
-    std::vector<std::vector<float>> outBuffers(
-        static_cast<size_t>(outputs), std::vector<float>(static_cast<size_t>(options.block)));
-    std::vector<std::vector<float>> inBuffers(
-        static_cast<size_t>(inputs), std::vector<float>(static_cast<size_t>(options.block)));
-    std::vector<float*> outPointers;
-    std::vector<float*> inPointers;
-    for (auto& buffer : outBuffers)
-        outPointers.push_back(buffer.data());
-    for (auto& buffer : inBuffers)
-        inPointers.push_back(buffer.data());
-    outPointers.push_back(nullptr);
-    inPointers.push_back(nullptr);
+    Channels out(outputs, options.block);
+    Channels in(inputs, options.block);
+    std::vector<std::vector<float>>& outBuffers = out.buffers;
+    std::vector<float*>& outPointers = out.pointers;
+    std::vector<float*>& inPointers = in.pointers;
 
     std::vector<VstMidiEvent> midi(options.notes.size());
     std::vector<char> eventsBlock(sizeof(VstEvents) + sizeof(VstEvent*) * options.notes.size());
@@ -612,14 +621,10 @@ int runMidi(const Library& library, const Options& options)
     plugin.prepare(options.rate, options.block);
     plugin.resume();
     const int outputs = plugin.effect->numOutputs;
-    std::vector<std::vector<float>> outBuffers(
-        static_cast<size_t>(outputs), std::vector<float>(static_cast<size_t>(options.block)));
-    std::vector<float*> outPointers;
-    for (auto& buffer : outBuffers)
-        outPointers.push_back(buffer.data());
-    outPointers.push_back(nullptr);
-    std::vector<float> input(static_cast<size_t>(options.block));
-    std::vector<float*> inPointers(static_cast<size_t>(plugin.effect->numInputs) + 1, input.data());
+    Channels out(outputs, options.block);
+    std::vector<float*>& outPointers = out.pointers;
+    Channels in(plugin.effect->numInputs, options.block);
+    std::vector<float*>& inPointers = in.pointers;
     double position = 0.0;
     const auto block = [&]()
     {
@@ -660,13 +665,10 @@ int runLatency(const Library& library, const Options& options)
     plugin.resume();
     const VstInt32 before = plugin.effect->initialDelay;
     const int outputs = plugin.effect->numOutputs;
-    std::vector<std::vector<float>> outBuffers(
-        static_cast<size_t>(outputs), std::vector<float>(static_cast<size_t>(options.block)));
-    std::vector<float*> outPointers;
-    for (auto& buffer : outBuffers)
-        outPointers.push_back(buffer.data());
-    outPointers.push_back(nullptr);
-    std::vector<float*> inPointers(static_cast<size_t>(plugin.effect->numInputs) + 1, nullptr);
+    Channels out(outputs, options.block);
+    std::vector<float*>& outPointers = out.pointers;
+    Channels in(plugin.effect->numInputs, options.block);
+    std::vector<float*>& inPointers = in.pointers;
     for (int block = 0; block < 8; ++block)
         plugin.effect->processReplacing(plugin.effect, inPointers.data(), outPointers.data(),
                                         options.block);

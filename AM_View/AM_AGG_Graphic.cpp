@@ -1,0 +1,242 @@
+// Skin bitmaps: loading through the shared cache, the pre-scaled copies
+// and painting through the window context's blits.
+#include "AM_View/AM_AGG_Graphic.h"
+
+#include "AM_Files/AM_Dialog.h"
+#include "AM_View/AM_AGG_Context.h"
+#include "AM_View/AM_PixelMapCache.h"
+#include "AM_View/AM_ViewMan.h"
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/foundation/AM_math.h"
+
+#include <cmath>
+#include <mutex>
+
+namespace
+{
+
+constexpr float kScreenGammas[] = {2.6f, 2.4f, 2.2f, 2.05f, 1.9f};
+constexpr float kNeutralScreenGamma = 2.2f;
+constexpr size_t kLongestFullName = 30;
+
+// Loads in progress, for the diagnostic line only.
+int g_loading = 0;
+
+std::string nameOfFile(const std::string& fileName)
+{
+    if (fileName.size() > kLongestFullName)
+        return fileName.substr(0, kLongestFullName);
+    return fileName.size() <= 4 ? std::string() : fileName.substr(0, fileName.size() - 4);
+}
+
+bool anyTransparent(const AM_PixelMap& pixels)
+{
+    for (size_t i = 3; i < pixels.bytes.size(); i += 4)
+        if (pixels.bytes[i] < 255)
+            return true;
+    return false;
+}
+
+} // namespace
+
+AM_AGG_Graphic::AM_AGG_Graphic(AM_ViewMan* viewMan, const std::string& path,
+                               const std::string& fileName, int32_t script)
+    : AM_PngGraphic(viewMan, script, fileName), filePath(path)
+{
+    graphicKind = AM_GraphicKind::kBitmap;
+    frameCount = 1;
+    setName(nameOfFile(fileName));
+}
+
+AM_AGG_Graphic::~AM_AGG_Graphic()
+{
+    releasePixelMap();
+    dropScaledCopies();
+}
+
+void AM_AGG_Graphic::receiveMessage(AM_Object* sender, uint32_t message, uint32_t argument,
+                                    void* pointer)
+{
+    if (message == AM_GraphicMsg::kDropScaledCopies)
+        dropScaledCopies();
+    AM_PngGraphic::receiveMessage(sender, message, argument, pointer);
+}
+
+void AM_AGG_Graphic::dropScaledCopies()
+{
+    for (auto& copy : scaledCopies)
+        copy.reset();
+}
+
+int AM_AGG_Graphic::scaledCopyCount() const
+{
+    int n = 0;
+    for (const auto& copy : scaledCopies)
+        n += copy ? 1 : 0;
+    return n;
+}
+
+float AM_AGG_Graphic::loadedSide(bool wantWidth)
+{
+    if (!isLoaded())
+        load();
+    if (const AM_PixelMap* pixels = pixelMap())
+        return static_cast<float>(wantWidth ? pixels->width : pixels->height);
+    // The stored size is written by loads under the lock.
+    std::lock_guard<AM_STD::Mutex> guard(AM_PixelMapCache::lock());
+    return wantWidth ? AM_PngGraphic::getWidth() : AM_PngGraphic::getHeight();
+}
+
+float AM_AGG_Graphic::getWidth()
+{
+    return loadedSide(true);
+}
+
+float AM_AGG_Graphic::getHeight()
+{
+    return loadedSide(false);
+}
+
+bool AM_AGG_Graphic::reload(bool withSiblings)
+{
+    if (!isLoaded())
+        return AM_PngGraphic::reload(withSiblings);
+    releasePixelMap();
+    bool failed = loadPng("", screenGamma());
+    sendMessage(AM_GraphicKind::kControls, AM_GraphicMsg::kRedraw, 0, this);
+    failed |= AM_PngGraphic::reload(withSiblings);
+    loadFailed.store(failed);
+    return failed;
+}
+
+void AM_AGG_Graphic::paint(AM_Context* context, const AM_Rect& r, float value, float angle,
+                           float alpha, AM_Colour*, AM_Colour*)
+{
+    if (!isLoaded())
+        load();
+    if (alpha == 1.0f && angle == 0.0f)
+    {
+        paintSimple(context, r, value);
+        return;
+    }
+    if (auto* window = dynamic_cast<AM_AGG_Context*>(context))
+        window->drawGraphicTransformed(this, r, angle, alpha);
+}
+
+void AM_AGG_Graphic::paintSimple(AM_Context* context, const AM_Rect& r, float)
+{
+    auto* window = dynamic_cast<AM_AGG_Context*>(context);
+    if (!window)
+        return;
+    if (!isLoaded())
+        load();
+    const int tw = AM_math::saturatedInt(std::ceil(window->getScale() * r.w));
+    const float imageWidth = getWidth();
+    if (tw == AM_math::saturatedInt(imageWidth) || !(imageWidth > 0.0f) || tw <= 0)
+    {
+        window->drawGraphicScaled(this, r);
+        return;
+    }
+    for (auto& copy : scaledCopies)
+    {
+        if (!copy)
+        {
+            const int th =
+                AM_math::saturatedInt(std::ceil(getHeight() * static_cast<float>(tw) / imageWidth));
+            const AM_Rect area{0.0f, 0.0f, static_cast<float>(tw), static_cast<float>(th)};
+            AM_ViewMan* viewMan = getOwner();
+            copy.reset(viewMan ? viewMan->createContext(area) : new AM_AGG_Context(tw, th));
+            copy->drawGraphicScaled(this, area);
+        }
+        else if (copy->getWidth() != tw)
+            continue;
+        copy->drawContext(window, r, 0);
+        return;
+    }
+    AM_STD::log("no cache for %s", getName());
+    window->drawGraphicScaled(this, r);
+}
+
+bool AM_AGG_Graphic::loadOnce()
+{
+    if (!loadFailed.load() && isLoaded())
+        return false;
+    const bool failed = loadPng("", screenGamma());
+    loadFailed.store(failed);
+    return failed;
+}
+
+bool AM_AGG_Graphic::load()
+{
+    if (isLoaded())
+        return true;
+    const bool failed = loadPng("", screenGamma());
+    loadFailed.store(failed);
+    return !failed;
+}
+
+void AM_AGG_Graphic::releasePixelMap()
+{
+    std::lock_guard<AM_STD::Mutex> guard(AM_PixelMapCache::lock());
+    const AM_PixelMap* pixels = map.exchange(nullptr, std::memory_order_acq_rel);
+    AM_PixelMapCache::release(pixels);
+}
+
+float AM_AGG_Graphic::screenGamma()
+{
+    AM_ViewMan* viewMan = getOwner();
+    if (!viewMan)
+        return kNeutralScreenGamma;
+    const int index = viewMan->getGraphicsGamma();
+    return index >= 0 && index < 5 ? kScreenGammas[index] : kNeutralScreenGamma;
+}
+
+bool AM_AGG_Graphic::loadPng(const char* label, float gamma)
+{
+    std::lock_guard<AM_STD::Mutex> guard(AM_PixelMapCache::lock());
+    struct Counted
+    {
+        Counted(const char* text)
+        {
+            if (++g_loading > 1)
+                AM_STD::log("ALERT! countMyselfs > 1 at %s", text ? text : "");
+        }
+        ~Counted() { --g_loading; }
+    } counted(label);
+    if (pixelMap())
+        return false;
+    const AM_PixelMap* pixels = AM_PixelMapCache::acquire(filePath, getFileName());
+    if (!pixels)
+    {
+        std::vector<uint8_t> bytes;
+        bool opened = false;
+        const bool read = AM_PngReader::readFile(filePath, bytes, opened);
+        if (!opened)
+        {
+            AM_STD::log("Can't open '%s'", filePath.c_str());
+            return true;
+        }
+        auto decoded = std::make_unique<AM_PixelMap>();
+        std::string error = read ? "" : "the file cannot be read whole";
+        if (!read || !AM_PngReader::decode(bytes.data(), bytes.size(), gamma, *decoded, error))
+        {
+            if (error == "png_ptr == NULL" || error == "info_ptr == NULL")
+                AM_Dialog("PNG loading", error, {"OK"}, 4);
+            AM_STD::log("problem reading '%s'", filePath.c_str());
+            AM_STD::log("png: %s", error.c_str());
+            return true;
+        }
+        pixels = AM_PixelMapCache::insert(filePath, getFileName(), std::move(decoded));
+    }
+    AM_PngGraphic::setWidth(static_cast<float>(pixels->width));
+    AM_PngGraphic::setHeight(static_cast<float>(pixels->height));
+    bool transparentPixels = anyTransparent(*pixels);
+    if (!transparentPixels && getOwner() && getOwner()->forceTransparency())
+    {
+        transparentPixels = true;
+        AM_STD::log("overriding Alpha - %s\n", getFileName().c_str());
+    }
+    setTransparent(transparentPixels);
+    map.store(pixels, std::memory_order_release);
+    return false;
+}

@@ -1,0 +1,412 @@
+// The view manager as its editor's preferences listener: the preferences it
+// offers and acts on (the default skin, the graphics gamma, the key control,
+// the audio preferences it passes to the audio side), the theme list's
+// selection and lookups, the MIDI assignment file and the MIDI-learn
+// requests.
+#include "AM_View/AM_Graphic.h"
+#include "AM_View/AM_ViewControl.h"
+#include "AM_View/AM_View_Interface.h"
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/framework/AM_InterComSubjects.h"
+#include "AudioModulesFrame/framework/ParamInfo.h"
+#include "ObjectLibrary/AM_PreferenceLists.h"
+#include "ObjectLibrary/AM_PreferencesView.h"
+#include "ObjectLibrary/MidiAssignMap.h"
+
+#include <boost/filesystem/operations.hpp>
+
+#include <cstring>
+#include <string>
+
+namespace
+{
+
+constexpr int32_t kNeutralGamma = 2;
+constexpr const char* kGammaNames[] = {"brighter", "bright", "neutral", "dark", "darker"};
+constexpr int32_t kGammaCount = 5;
+constexpr int32_t kAudioScope = 3;
+constexpr int32_t kViewScope = 1;
+
+// The rows the view manager offers after "DefaultSkin", in their order.
+struct OfferedRow
+{
+    const char* section;
+    const char* key;
+};
+constexpr OfferedRow kOffered[] = {
+    {"AudioPrefs", "BaseLatencyBuffer16"}, {"AudioPrefs", "SmoothMidiCtrls"},
+    {"AudioPrefs", "Control A Default"},   {"AudioPrefs", "Control B Default"},
+    {"AllViews", "Graphics Gamma"},        {"All", "MouseWheel Raster"},
+    {"AllViews", "DefaultUISize"},         {"AllViews", "KeyControl"},
+    {"AllViews", "Text Antialiasing"},     {"AudioPrefs", "NKS Auto Map"},
+    {"AudioPrefs", "NKS Colour Fit"}};
+
+bool same(const AM_String32& field, const char* text)
+{
+    return text && std::strcmp(field.c_str(), text) == 0;
+}
+
+const AM_PrefDefault* systemRow(const char* section, const char* key)
+{
+    for (const AM_PrefDefault& row : AM_PreferenceLists::defaultRows())
+        if (same(row.section, section) && same(row.key, key))
+            return &row;
+    return nullptr;
+}
+
+// The skin preference offered while the editor has two themes or more:
+// built once per theme count (the names are the process-wide table's).
+AM_PrefDefault g_defaultSkinRow;
+int32_t g_defaultSkinRowThemes = -1;
+
+} // namespace
+
+// ------------------------------------------------------ the descriptions
+
+void AM_ViewMan::collectPreferences(std::vector<const AM_PrefDefault*>& rows)
+{
+    AM_String32* names = AM_PreferenceLists::defaultSkinNames();
+    const auto count = static_cast<int32_t>(themes.size() < AM_PreferenceLists::kDefaultSkinNames
+                                                ? themes.size()
+                                                : AM_PreferenceLists::kDefaultSkinNames);
+    for (int32_t i = 0; i < count; ++i)
+        AM_Preferences::copyField(names[i], themes[static_cast<size_t>(i)].name.c_str());
+    if (count >= 2)
+    {
+        if (g_defaultSkinRowThemes != count)
+        {
+            g_defaultSkinRow = {"AllViews", "DefaultSkin", names[0], 0, kViewScope, names, count};
+            g_defaultSkinRowThemes = count;
+        }
+        g_defaultSkinRow.defaultValue = names[0];
+        rows.push_back(&g_defaultSkinRow);
+    }
+    for (const OfferedRow& offered : kOffered)
+        if (const AM_PrefDefault* row = systemRow(offered.section, offered.key))
+            rows.push_back(row);
+}
+
+bool AM_ViewMan::listensToPreference(const char* key)
+{
+    if (!key)
+        return false;
+    if (std::strcmp(key, "DefaultSkin") == 0 || std::strcmp(key, "Graphics Gamma") == 0)
+        return true;
+    std::vector<const AM_PrefDefault*> rows;
+    collectPreferences(rows);
+    for (const AM_PrefDefault* row : rows)
+        if (row->kind == kAudioScope && same(row->key, key))
+            return true;
+    return false;
+}
+
+void AM_ViewMan::notifyPreferenceChanged(const char* key, const char* value)
+{
+    if (!key)
+        return;
+    value = value ? value : "";
+    if (std::strcmp(key, "DefaultSkin") == 0)
+    {
+        selectDefaultSkin(value);
+        return;
+    }
+    if (std::strcmp(key, "Graphics Gamma") == 0)
+    {
+        reloadGraphics();
+        if (!AM_Preferences::isReading())
+            redrawAll();
+        return;
+    }
+    std::vector<const AM_PrefDefault*> rows;
+    collectPreferences(rows);
+    for (const AM_PrefDefault* row : rows)
+    {
+        if (row->kind != kAudioScope || !same(row->key, key) || !viewInterface)
+            continue;
+        const std::string body = std::string(key) + ":" + value;
+        viewInterface->sendInterComMessage(AM_InterComAddressee::kAudioMan,
+                                           AM_InterComSubject::kSetAudioPref, body.c_str());
+    }
+}
+
+// The theme named by the preference becomes the skin parameter's text and
+// is loaded by the next tick.
+void AM_ViewMan::selectDefaultSkin(const char* value)
+{
+    for (size_t i = 0; i < themes.size(); ++i)
+    {
+        if (themes[i].name != value)
+            continue;
+        const AM_SkinTheme* theme = getTheme(i);
+        if (!theme)
+            return;
+        if (viewInterface)
+            viewInterface->setParameterText(viewInterface->findParameter("PCore", "GFile"),
+                                            theme->name.c_str());
+        selectTheme(static_cast<int32_t>(i));
+        return;
+    }
+}
+
+// --------------------------------------------------------- registering
+
+void AM_ViewMan::registerViewsPreferenceListeners()
+{
+    std::vector<const AM_PrefDefault*> rows;
+    collectPreferences(rows);
+    AM_PreferenceLists::buildSetupList(rows);
+    if (rows.empty())
+        return;
+    preferencesRegistered = 1;
+    for (const AM_PrefDefault* row : rows)
+    {
+        const char* section = row->section.c_str();
+        const char* key = row->key.c_str();
+        if (same(row->key, "DefaultSkin"))
+        {
+            if (!getPreference(section, key, row->id))
+                if (const AM_SkinTheme* theme = findThemeOfPath(skinInUse()))
+                    setPreference(section, key, theme->name.c_str(), row->id, kViewScope, false);
+        }
+        else if (!getPreference(section, key, row->id))
+        {
+            if (row->kind == kAudioScope)
+                setPreferenceQuietly(section, key, row->defaultValue.c_str(), row->id, kAudioScope);
+            else
+                setPreference(section, key, row->defaultValue.c_str(), row->id, row->kind, false);
+        }
+        if (AM_PrefRec* record = findPreference(section, key, row->id))
+        {
+            if (row->options && row->optionCount > 0)
+                record->setOptions(*row);
+        }
+        else
+        {
+            AM_STD::log("AM_PreferencesView::setPreferenceUIInf: can't set description because "
+                        "preference is null: %s",
+                        key);
+        }
+        if (listensToPreference(key) || row->kind == kAudioScope)
+            addPreferenceListener(section, key, row->id, this);
+        if (row->kind == kAudioScope && viewInterface)
+            viewInterface->sendInterComMessage(AM_InterComAddressee::kAudioMan,
+                                               AM_InterComSubject::kRequestAudioPref, key);
+    }
+}
+
+void AM_ViewMan::unregisterViewsPreferenceListeners()
+{
+    AM_STD::log("AM_ViewMan::unregisterViewsPreferenceListeners");
+    if (!preferencesRegistered)
+        return;
+    preferencesRegistered = 0;
+    std::vector<const AM_PrefDefault*> rows;
+    collectPreferences(rows);
+    for (const AM_PrefDefault* row : rows)
+    {
+        if (!listensToPreference(row->key.c_str()))
+            continue;
+        AM_STD::log("unregister %s from prefs", getName());
+        removePreferenceListener(row->section.c_str(), row->key.c_str(), row->id, this);
+    }
+}
+
+// The script the editor shows: the chosen theme, else the default theme
+// file when the Scripts folder has it, else the product's main script.
+std::string AM_ViewMan::skinInUse()
+{
+    std::string path;
+    const std::string defaultFile = std::string(productDescriptor.name) + "default.txt";
+    if (chooseSkin(path) != 0 || path != defaultFile)
+        return path;
+    const std::string* scripts = getScriptPath(kScriptsFolder);
+    boost::system::error_code error;
+    if (scripts && boost::filesystem::exists(boost::filesystem::path(*scripts) / path, error))
+        return path;
+    return std::string(productDescriptor.name) + ".txt";
+}
+
+// Theme paths of index 0 are compared by their file names.
+const AM_SkinTheme* AM_ViewMan::findThemeOfPath(const std::string& path) const
+{
+    for (const AM_SkinTheme& theme : themes)
+    {
+        if (theme.path == path)
+            return &theme;
+        if (theme.index == 0 &&
+            std::strcmp(fileNamePart(theme.path.c_str()), fileNamePart(path.c_str())) == 0)
+            return &theme;
+    }
+    return nullptr;
+}
+
+// -------------------------------------------- gamma and key control
+
+void AM_ViewMan::setGraphicsGamma(int32_t index)
+{
+    if (index < 0 || index >= kGammaCount)
+    {
+        AM_STD::log("inGamma %d", index);
+        index = kNeutralGamma;
+    }
+    const char* name = kGammaNames[index];
+    const char* stored = getPreference("AllViews", "Graphics Gamma", 0);
+    if (stored && std::strcmp(stored, name) == 0)
+    {
+        AM_STD::log("inGamma == graphicsGamma - %d", index);
+        return;
+    }
+    setPreference("AllViews", "Graphics Gamma", name, 0, kViewScope, false);
+    AM_STD::log("graphics Gamma %s", name);
+    if (firstGraphic)
+    {
+        AM_STD::log("RELOAD INITIATED");
+        reloadGraphics();
+    }
+}
+
+// The loader stops first: the graphics it decodes are about to change.
+void AM_ViewMan::reloadGraphics()
+{
+    stopImageLoader();
+    if (firstGraphic)
+        firstGraphic->reload(true);
+}
+
+bool AM_ViewMan::isKeyControlEnabled()
+{
+    const char* value = getPreference("AllViews", "KeyControl", 0);
+    return value && std::strcmp(value, "YES") == 0;
+}
+
+void AM_ViewMan::setKeyControlEnabled(bool on)
+{
+    setPreference("AllViews", "KeyControl", on ? "YES" : "NO", 0, kViewScope, false);
+}
+
+void AM_ViewMan::showPreferencesPane()
+{
+    if (!rootPane)
+        return;
+    if (!rootPane->findDescendant("preferencesPane"))
+    {
+        AM_STD::log("rootControl.name %s", rootPane->getName());
+        auto* mainPane = dynamic_cast<AM_ViewControl*>(rootPane->findDescendant("MainPane"));
+        if (const std::string* script = getScriptPath(kPreferencesMenu))
+            loadSetup(*script, 0, mainPane);
+    }
+    auto* pane = dynamic_cast<AM_ViewControl*>(rootPane->findDescendant("preferencesPane"));
+    if (!pane)
+    {
+        AM_STD::log("preferencesPane still not loaded!!");
+        return;
+    }
+    pane->showForLayer(true, 1, true);
+}
+
+// -------------------------------------------------------------- themes
+
+void AM_ViewMan::selectTheme(int32_t index)
+{
+    pendingThemeLoad = index;
+    if (rootPane)
+        rootPane->unregisterPreferenceListeners(true);
+}
+
+const AM_SkinTheme* AM_ViewMan::findThemeOfLoadedSetup() const
+{
+    return lastLoadedPath.empty() ? nullptr : findThemeOfPath(lastLoadedPath);
+}
+
+// ---------------------------------------------------------- MIDI learn
+
+void AM_ViewMan::loadMidiAssignFile()
+{
+    const auto path = MidiAssignMap::getMidiAssignFilePath(
+        productDescriptor.makerName, productDescriptor.productName, productDescriptor.name);
+    if (!path)
+    {
+        AM_STD::log("ERROR: Can't load MIDI assign file.");
+        return;
+    }
+    if (AM_PreferencesView* view = getPreferencesView())
+        MidiAssignMap::readMidiAssignFile(*path, &view->getMidiAssignMap(), viewInterface);
+}
+
+// False, with nothing changed, when the engine has no learn command.
+bool AM_ViewMan::sendMidiLearn(int32_t parameter, int32_t command)
+{
+    const ParamInfo* learn =
+        viewInterface ? viewInterface->findParameter("PCore", "MidiC") : nullptr;
+    if (!learn)
+        return false;
+    const int32_t request[2] = {parameter, command};
+    viewInterface->view_setParameter(static_cast<int32_t>(learn->ParamID), request);
+    return true;
+}
+
+bool AM_ViewMan::canLearn() const
+{
+    return viewInterface && viewInterface->findParameter("PCore", "MidiC");
+}
+
+void AM_ViewMan::startMidiLearn(int32_t parameter)
+{
+    if (!canLearn())
+        return;
+    setMidiLearnSelection(parameter);
+    sendMidiLearn(parameter, 1);
+}
+
+void AM_ViewMan::addMidiLearnParameter(int32_t parameter)
+{
+    if (!canLearn())
+        return;
+    if (midiLearnCount < kMidiLearnSlots)
+        midiLearnSet[midiLearnCount++] = parameter;
+    sendMidiLearn(parameter, 3);
+}
+
+void AM_ViewMan::unlearnMidiController(int32_t parameter)
+{
+    if (!canLearn())
+        return;
+    clearMidiLearnSelection();
+    sendMidiLearn(parameter, 0);
+}
+
+void AM_ViewMan::stopMidiLearn()
+{
+    if (!canLearn())
+        return;
+    clearMidiLearnSelection();
+    sendMidiLearn(-1, 1);
+}
+
+void AM_ViewMan::clearAllMidiAssigns()
+{
+    if (!canLearn())
+        return;
+    clearMidiLearnSelection();
+    sendMidiLearn(0, 4);
+}
+
+void AM_ViewMan::clearMidiLearnSelection()
+{
+    midiLearnSet[0] = -1;
+    midiLearnCount = 0;
+}
+
+void AM_ViewMan::setMidiLearnSelection(int32_t parameter)
+{
+    midiLearnSet[0] = parameter;
+    midiLearnCount = 1;
+}
+
+bool AM_ViewMan::isInMidiLearnSelection(int32_t parameter) const
+{
+    for (int32_t i = 0; i < midiLearnCount; ++i)
+        if (midiLearnSet[i] == parameter)
+            return true;
+    return false;
+}

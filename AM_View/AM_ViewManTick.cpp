@@ -1,0 +1,213 @@
+// The view manager's tick: the editor's heartbeat that pulls the audio
+// side's messages, shows the modal boxes one after the other, runs delayed
+// work, polls the timer clients and the control timers, paints the dirty
+// region and starts the image loader; and the timer clients, the modal box
+// queue and the blocker pane behind the boxes.
+#include "AM_View/AM_Graphic.h"
+#include "AM_View/AM_ViewControl.h"
+#include "AM_View/AM_View_IModalMessageBox.h"
+#include "AM_View/AM_View_Interface.h"
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/foundation/AM_TimerClient.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+namespace
+{
+
+constexpr const char* kBlockerPaneName = "ModalMessageBlockerPane";
+constexpr uint32_t kBlockerZLayer = 40;
+
+} // namespace
+
+void AM_ViewMan::timer()
+{
+    if (deleting)
+        return;
+    if (absolutelyNoDrawing)
+    {
+        AM_STD::log("absolutelyNoDrawing");
+        return;
+    }
+    if (inTimer)
+        return;
+    if (!viewInterface || !viewInterface->isConnected())
+    {
+        AM_STD::log("Timer call when Interface is disconnected");
+        return;
+    }
+    if (refreshRequested)
+    {
+        refreshRequested = 0;
+        viewInterface->refreshAllControls();
+    }
+    if (presetStepCount != 0)
+    {
+        const bool forward = presetStepCount > 0;
+        presetStepCount += forward ? -1 : 1;
+        viewInterface->selectAdjacentPreset("Presets", forward);
+    }
+    viewInterface->pollInterCom();
+    tickModalBoxes();
+    if (complexUpdateParameter > 0)
+    {
+        const auto* refreshed = static_cast<const int32_t*>(
+            viewInterface->getValuePointer(static_cast<int32_t>(complexUpdateParameter)));
+        if (refreshed && *refreshed > 0)
+            viewInterface->extern_setParameter(*refreshed,
+                                               viewInterface->getValuePointer(*refreshed), false);
+    }
+
+    inTimer = 1;
+    if (pendingThemeLoad >= 0)
+    {
+        const int32_t theme = pendingThemeLoad;
+        pendingThemeLoad = -1;
+        loadTheme(theme);
+    }
+    if (interfaceUpdateRequested)
+    {
+        viewInterface->updateModSourceUsage(interfaceUpdateArgument != 0);
+        interfaceUpdateRequested = 0;
+        interfaceUpdateArgument = 0;
+    }
+    if (wheelGestureControl && --wheelGestureTicks <= 0)
+    {
+        AM_ViewControl* control = wheelGestureControl;
+        wheelGestureControl = nullptr;
+        control->endWheelGesture();
+    }
+    if (timerChainDirty)
+    {
+        updateTimerChain();
+        timerChainDirty = 0;
+    }
+    tickTimerClients();
+    if (timerChainHead)
+        AM_ViewControl::runTimerChain(timerChainHead);
+    draw(nullptr);
+    if (scaleReapplyTicks != 0 && --scaleReapplyTicks == 0)
+        setScale(scale);
+    tickImageLoader();
+    inTimer = 0;
+}
+
+// A done box goes; then the next queued box is shown once it could build
+// itself, or dropped.
+void AM_ViewMan::tickModalBoxes()
+{
+    if (currentModalBox && currentModalBox->isDone())
+        currentModalBox.reset();
+    if (currentModalBox || modalBoxQueue.empty())
+        return;
+    std::unique_ptr<AM_View_IModalMessageBox> next = std::move(modalBoxQueue.front());
+    modalBoxQueue.pop_front();
+    if (!next->init())
+        return;
+    currentModalBox = std::move(next);
+    currentModalBox->show();
+}
+
+// The clients are called by position over the count of the round's start,
+// so that one registering meanwhile waits for the next tick and one removed
+// meanwhile is still called in this round.
+void AM_ViewMan::tickTimerClients()
+{
+    iteratingTimerClients = 1;
+    const size_t count = timerClients.size();
+    for (size_t i = 0; i < count && i < timerClients.size(); ++i)
+    {
+        AM_TimerClient* client = timerClients[i];
+        if (!client->onTimer())
+            pendingTimerRemovals.push_back(client);
+    }
+    iteratingTimerClients = 0;
+    for (AM_TimerClient* client : pendingTimerRemovals)
+        removeTimerTask(client);
+    pendingTimerRemovals.clear();
+}
+
+void AM_ViewMan::tickImageLoader()
+{
+    if (!imageLoaderEnabled || !imageLoaderRequested)
+        return;
+    uint8_t expected = 0;
+    if (!imageLoaderStarted.compare_exchange_strong(expected, 1))
+        return;
+    if (colourProfileChanges > 0 && firstGraphic)
+    {
+        AM_STD::log(
+            "%s", fmt::format("ColorProfileUpdated {} times: unload graphics", colourProfileChanges)
+                      .c_str());
+        firstGraphic->unload(true);
+        colourProfileChanges = 0;
+    }
+    imageLoaderRequested = 0;
+    startImageLoader();
+}
+
+void AM_ViewMan::addTimerClient(AM_TimerClient* client)
+{
+    if (client)
+        timerClients.push_back(client);
+}
+
+void AM_ViewMan::removeTimerTask(AM_TimerClient* client)
+{
+    const auto found = std::find(timerClients.begin(), timerClients.end(), client);
+    if (found == timerClients.end())
+        return;
+    if (iteratingTimerClients)
+        pendingTimerRemovals.push_back(client);
+    else
+        timerClients.erase(found);
+}
+
+void AM_ViewMan::queueModalBox(AM_View_IModalMessageBox* box)
+{
+    if (box)
+        modalBoxQueue.emplace_back(box);
+}
+
+void AM_ViewMan::startWheelGesture(AM_ViewControl* control)
+{
+    wheelGestureControl = control;
+    wheelGestureTicks = kWheelGestureTicks;
+}
+
+void AM_ViewMan::loadTheme(int32_t index)
+{
+    const AM_SkinTheme* theme = getTheme(static_cast<size_t>(index));
+    if (!theme)
+    {
+        AM_STD::log("loadTheme: no theme %d", index);
+        return;
+    }
+    currentTheme = theme->index;
+}
+
+// The blocker pane is searched in the whole tree and added to the root
+// pane, so that the next call finds the pane the last one made.
+AM_ViewControl* AM_ViewMan::getModalBlockerPane()
+{
+    if (!rootPane)
+        return nullptr;
+    if (auto* found = dynamic_cast<AM_ViewControl*>(rootPane->findDescendant(kBlockerPaneName)))
+        return found;
+    const AM_ViewControl* first = rootPane->getFirstChildControl();
+    const AM_Rect bounds = first ? *first->getRect() : *rootPane->getRect();
+    AM_ViewControl* pane = createControl("Pane", &bounds);
+    if (!pane)
+        return nullptr;
+    pane->setProperty("hideOnInit", 0, "YES");
+    if (pane->getColourCount() > 0)
+        pane->setColour(findColour("trans black"), 0);
+    pane->setZLayer(kBlockerZLayer);
+    pane->setName(kBlockerPaneName);
+    rootPane->addChild(pane, kAllLayers, false);
+    pane->showForLayer(false, kAllLayers, false);
+    rootPane->invalidate();
+    return pane;
+}

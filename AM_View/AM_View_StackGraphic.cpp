@@ -1,0 +1,258 @@
+// Stack graphics: painting the layers, the element lines and reading them
+// back.
+#include "AM_View/AM_View_StackGraphic.h"
+
+#include "AM_View/AM_AGG_Context.h"
+#include "AM_View/AM_ViewMan.h"
+#include "AudioModulesFrame/foundation/AM_STD_Format.h"
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/foundation/AM_STD_Scanf.h"
+
+#include <cstring>
+#include <functional>
+
+namespace
+{
+
+constexpr int32_t kStackPathId = 8;
+constexpr int kMaxNameTries = 100000;
+
+// Visits an element, its subtree and its later siblings with theirs, depth
+// first; the depth of the tree is bounded by the reader.
+void forEachElement(AM_View_StackElement* first,
+                    const std::function<void(AM_View_StackElement&)>& visit)
+{
+    for (AM_View_StackElement* e = first; e; e = e->nextElement())
+    {
+        visit(*e);
+        forEachElement(e->firstChildElement(), visit);
+    }
+}
+
+int depthOf(const AM_View_StackElement* element)
+{
+    int depth = 0;
+    for (const AM_Tree* node = element; node; node = node->getParent())
+        ++depth;
+    return depth;
+}
+
+} // namespace
+
+AM_View_StackGraphic::AM_View_StackGraphic(AM_ViewMan* viewMan, int32_t script)
+    : AM_Graphic(viewMan, script)
+{
+    graphicKind = AM_GraphicKind::kStack;
+    setPathId(kStackPathId);
+    char candidate[kNameBytes] = "Stack 1";
+    for (int n = 2; viewMan && viewMan->findGraphic(candidate) && n < kMaxNameTries; ++n)
+        AM_STD::sprintv(candidate, "Stack %d", n);
+    setName(candidate);
+}
+
+AM_View_StackGraphic::~AM_View_StackGraphic()
+{
+    delete root;
+}
+
+void AM_View_StackGraphic::paint(AM_Context* context, const AM_Rect& r, float value, float, float,
+                                 AM_Colour*, AM_Colour*)
+{
+    if (!root)
+    {
+        AM_STD::log("trying to paint an empty paintWorkbench");
+        return;
+    }
+    auto* folder = dynamic_cast<AM_View_StackFolder*>(root);
+    if (!folder || !folder->getLayer())
+    {
+        AM_STD::log("ALERT! stack %s has no root folder with a layer to paint", getName());
+        return;
+    }
+    root->render(nullptr, value);
+    folder->getLayer()->drawContext(context, {0.0f, 0.0f, r.w, r.h}, 0);
+}
+
+void AM_View_StackGraphic::prepareLayers(const AM_Rect& r)
+{
+    stackRect = {0.0f, 0.0f, r.w, r.h};
+    const AM_ViewMan* viewMan = getOwner();
+    if (!viewMan)
+    {
+        AM_STD::log("ALERT! stack %s has no view manager for its layers", getName());
+        return;
+    }
+    forEachElement(root, [&](AM_View_StackElement& e) { e.prepareLayers(*viewMan, r); });
+}
+
+AM_View_StackElement* AM_View_StackGraphic::getSelectedElement()
+{
+    AM_View_StackElement* selected = nullptr;
+    int count = 0;
+    forEachElement(root,
+                   [&](AM_View_StackElement& e)
+                   {
+                       if (e.isSelected())
+                       {
+                           selected = &e;
+                           ++count;
+                       }
+                   });
+    return count == 1 ? selected : nullptr;
+}
+
+void AM_View_StackGraphic::insertElement(AM_View_StackElement* element)
+{
+    if (!element)
+        return;
+    if (AM_View_StackElement* selected = getSelectedElement())
+        element->insertBefore(selected);
+    else if (!root)
+        root = element;
+    else if (AM_View_StackElement* first = root->firstChildElement())
+        element->insertBefore(first);
+    else
+        root->addChild(element);
+}
+
+void AM_View_StackGraphic::setNumFrames()
+{
+    AM_STD::log("AM_View_StackGraphic::setNumFrames()");
+}
+
+void AM_View_StackGraphic::bake()
+{
+    AM_STD::log("AM_View_StackGraphic::bake()");
+}
+
+void AM_View_StackGraphic::writeScriptLate(std::string* script)
+{
+    if (!script)
+        return;
+    int32_t nextId = 1;
+    forEachElement(root,
+                   [&](AM_View_StackElement& e) { e.writeScript(*script, getName(), nextId++); });
+}
+
+int AM_View_StackGraphic::countElements() const
+{
+    int count = unplaced ? 1 : 0;
+    forEachElement(root, [&](AM_View_StackElement&) { ++count; });
+    return count;
+}
+
+void AM_View_StackGraphic::readProperty(const char* propertyName, int32_t id, const char* value)
+{
+    if (!propertyName || !value)
+        return;
+    if (id == 0)
+    {
+        AM_Graphic::readProperty(propertyName, id, value);
+        return;
+    }
+    const bool kindLine =
+        std::strcmp(propertyName, "Folder") == 0 || std::strcmp(propertyName, "Image") == 0;
+    if (kindLine && id != currentId)
+    {
+        startElement(propertyName, id, value);
+        return;
+    }
+    if (!current)
+    {
+        AM_STD::log("ALERT, starting properties without object created");
+        return;
+    }
+    if (id != currentId)
+    {
+        AM_STD::log("creating->createID %d != inID %d", current->getId(), id);
+        return;
+    }
+    if (std::strcmp(propertyName, "Parent") == 0)
+        readParent(value);
+    else if (std::strcmp(propertyName, "Bounds") == 0)
+        readBounds(value);
+    else
+        AM_View_Property::readProperty(*current, propertyName, value);
+}
+
+void AM_View_StackGraphic::startElement(const char* kindName, int32_t id, const char* value)
+{
+    if (current && !current->getParent() && current->getId() != 1)
+    {
+        AM_STD::log("ALERT! Stack Element %s has no Parent", current->getName());
+        return;
+    }
+    if (countElements() >= kMaxElements)
+    {
+        AM_STD::log("ALERT! Stack %s has more than %d elements", getName(), kMaxElements);
+        return;
+    }
+    AM_View_StackElement* element = nullptr;
+    if (std::strcmp(kindName, "Folder") == 0)
+    {
+        element = new AM_View_StackFolder();
+        element->setName(value);
+    }
+    else
+    {
+        auto* image = new AM_View_StackImage();
+        if (AM_Graphic* graphic = getOwner() ? getOwner()->findGraphic(value) : nullptr)
+            image->setGraphic(graphic, nullptr);
+        element = image;
+    }
+    element->setId(id);
+    if (!root)
+        root = element;
+    else
+    {
+        // A second element numbered 1 that never found its parent goes.
+        if (unplaced)
+            AM_STD::log("ALERT! Stack Element %s has no Parent", unplaced->getName());
+        unplaced.reset(element);
+    }
+    current = element;
+    currentId = id;
+}
+
+void AM_View_StackGraphic::readParent(const char* value)
+{
+    if (!root)
+    {
+        AM_STD::log("ALERT! Stack Element %s Parent %s without Stack", current->getName(), value);
+        return;
+    }
+    auto* found = dynamic_cast<AM_View_StackElement*>(root->findByName(value));
+    if (!found)
+    {
+        AM_STD::log("%s", root->getName());
+        forEachElement(root, [](AM_View_StackElement& e) { AM_STD::log("%s", e.getName()); });
+        AM_STD::log("ALERT! Stack Element %s Parent %s without Stack", current->getName(), value);
+        return;
+    }
+    // A parent inside the element's own subtree would make a cycle.
+    if (current->holds(found))
+    {
+        AM_STD::log("ALERT! Stack Element %s can't have Parent %s inside itself",
+                    current->getName(), value);
+        return;
+    }
+    if (depthOf(found) + current->subtreeHeight() > kMaxDepth)
+    {
+        AM_STD::log("ALERT! Stack Element %s Parent %s deeper than %d levels", current->getName(),
+                    value, kMaxDepth);
+        return;
+    }
+    if (current == unplaced.get())
+        static_cast<void>(unplaced.release());
+    else
+        current->unlink();
+    found->addChild(current);
+}
+
+void AM_View_StackGraphic::readBounds(const char* value)
+{
+    AM_Rect* b = current->getBounds();
+    SScanf(value, "%f %f %f %f", &b->x, &b->y, &b->w, &b->h);
+    AM_STD::log("%s: %f %f %f %f", value, static_cast<double>(b->x), static_cast<double>(b->y),
+                static_cast<double>(b->w), static_cast<double>(b->h));
+}

@@ -1,0 +1,329 @@
+// Image blits of the window context and the pre-scaled copies of bitmaps:
+// exact copies and blends, bilinear scaling, rotation with opacity, the
+// pixel enlargements, and the image loader's rounds.
+#include "AM_View/AM_AGG_Context.h"
+#include "AM_View/AM_AGG_Graphic.h"
+#include "GraphicsTestSupport.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <thread>
+
+namespace
+{
+
+using qxr_test::LogCapture;
+using qxr_test::TempDir;
+using Pixel = std::vector<int>;
+
+Pixel at(const AM_Context& c, int x, int y)
+{
+    const uint8_t* p = c.getPixels() + (static_cast<size_t>(y) * c.getStride() + x) * 4;
+    return {p[0], p[1], p[2], p[3]};
+}
+
+Pixel imageAt(const AM_PixelMap& map, int x, int y)
+{
+    const uint8_t* p = map.row(y) + x * 4;
+    return {p[0], p[1], p[2], p[3]};
+}
+
+// A test image of w × h opaque pixels whose bytes encode their position.
+struct Bitmap
+{
+    Bitmap(int w, int h, uint8_t alpha = 255, const char* name = "image.png")
+    {
+        std::vector<uint32_t> words;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                words.push_back(static_cast<uint32_t>(x * 5) << 24 |
+                                static_cast<uint32_t>(y * 7) << 16 | 0x80u << 8 | alpha);
+        qxr_test::writeTestPng(dir, name, qxr_test::rgbaImage(w, h, words));
+        graphic = std::make_unique<AM_AGG_Graphic>(&viewMan, dir.file(name), name, 0);
+        EXPECT_TRUE(graphic->load());
+    }
+    const AM_PixelMap& map() const { return *graphic->pixelMap(); }
+
+    TempDir dir;
+    AM_ViewMan viewMan;
+    std::unique_ptr<AM_AGG_Graphic> graphic;
+};
+
+TEST(Blits, WithinOnePixelTheImageIsCopiedUnfiltered)
+{
+    Bitmap image(40, 20);
+    for (AM_Rect r : {AM_Rect{0, 0, 40, 20}, AM_Rect{0, 0, 41, 21}})
+    {
+        AM_AGG_Context context(50, 30);
+        context.drawGraphicScaled(image.graphic.get(), r);
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 40; ++x)
+                ASSERT_EQ(at(context, x, y), imageAt(image.map(), x, y)) << x << "," << y;
+        EXPECT_EQ(at(context, 40, 5), (Pixel{0, 0, 0, 0}));
+    }
+    AM_AGG_Context filtered(50, 30);
+    filtered.drawGraphicScaled(image.graphic.get(), {0, 0, 42, 20});
+    int differing = 0;
+    for (int x = 0; x < 40; ++x)
+        differing += at(filtered, x, 10) != imageAt(image.map(), x, 10) ? 1 : 0;
+    EXPECT_GT(differing, 0);
+    EXPECT_GT(at(filtered, 41, 10)[3], 0); // the scaled image reaches 42 pixels
+    EXPECT_EQ(at(filtered, 43, 10)[3], 0);
+}
+
+TEST(Blits, TransparentImagesBlendByTheirAlpha)
+{
+    Bitmap image(4, 4, 100);
+    EXPECT_TRUE(image.graphic->hasTransparency());
+    AM_AGG_Context context(8, 8);
+    uint8_t* p = context.getPixels();
+    for (int i = 0; i < 8 * 8 * 4; ++i)
+        p[i] = 200;
+    context.drawGraphicScaled(image.graphic.get(), {0, 0, 4, 4});
+    const Pixel c = imageAt(image.map(), 2, 3);
+    const int a = 100;
+    for (int b = 0; b < 3; ++b)
+        EXPECT_EQ(at(context, 2, 3)[b], ((200 * (255 - a) + 127) >> 8) + ((c[b] * a + 127) >> 8));
+    EXPECT_EQ(at(context, 2, 3)[3], ((200 * (255 - a) + 127) >> 8) + a);
+    EXPECT_EQ(at(context, 5, 5), (Pixel{200, 200, 200, 200}));
+}
+
+TEST(Blits, TheClipCutsTheCopy)
+{
+    Bitmap image(40, 20);
+    AM_AGG_Context context(50, 30);
+    context.setClipRect({5, 5, 10, 10});
+    context.copyGraphic(image.graphic.get(), {0, 0, 40, 20});
+    // Cut on the right and at the bottom: one more column and row.
+    EXPECT_EQ(at(context, 5, 5), imageAt(image.map(), 5, 5));
+    EXPECT_EQ(at(context, 15, 15), imageAt(image.map(), 15, 15));
+    EXPECT_EQ(at(context, 16, 10), (Pixel{0, 0, 0, 0}));
+    EXPECT_EQ(at(context, 4, 10), (Pixel{0, 0, 0, 0}));
+    // Far outside the buffer and the image: nothing written out of bounds.
+    AM_AGG_Context small(8, 8);
+    small.setClipRect({-100, -100, 400, 400});
+    small.copyGraphic(image.graphic.get(), {-30, -7, 500, 500});
+    small.blendGraphic(image.graphic.get(), {3, 3, 500, 500});
+    EXPECT_EQ(at(small, 0, 0), imageAt(image.map(), 30, 7));
+    small.setClipRect({0, 0, 8, 8});
+    small.copyGraphicDoubled(image.graphic.get(), {-3, 2, 900, 900});
+    small.copyGraphicFiveHalves(image.graphic.get(), {1, 1, 900, 900});
+    small.drawGraphicScaled(image.graphic.get(), {0, 0, 0, 0});
+    small.drawGraphicTransformed(image.graphic.get(), {0, 0, -5, 3}, 10, 1);
+}
+
+TEST(Blits, TurningWithOpacityScalesEveryAlpha)
+{
+    Bitmap image(16, 16);
+    AM_AGG_Context context(16, 16);
+    image.graphic->paint(&context, {0, 0, 16, 16}, 0.0f, 0.0f, 0.5f, nullptr, nullptr);
+    // o = trunc(0.5 × 255 + 0.5) = 128; alpha' = trunc(128 × 255 / 256) = 127.
+    EXPECT_EQ(at(context, 8, 8)[3], 127);
+    EXPECT_EQ(at(context, 3, 12)[3], 127);
+    AM_AGG_Context turned(40, 40);
+    image.graphic->paint(&turned, {12, 12, 16, 16}, 0.0f, 45.0f, 1.0f, nullptr, nullptr);
+    // Opacity 1 is o = 255: alpha' = trunc(255 × 255 / 256) = 254.
+    EXPECT_EQ(at(turned, 20, 20)[3], 254);
+    EXPECT_EQ(at(turned, 13, 13)[3], 0); // a corner turned away
+    EXPECT_EQ(at(turned, 2, 2)[3], 0);   // outside the rectangle's area
+}
+
+TEST(Blits, PixelMapsScaleBilinearly)
+{
+    Bitmap image(2, 2);
+    AM_AGG_Context context(20, 20);
+    context.drawPixelMapScaled(&image.map(), {0, 0, 20, 20});
+    EXPECT_EQ(at(context, 10, 10)[3], 255);
+    EXPECT_LT(at(context, 0, 0)[3], 255); // outside the picture is transparent white
+    EXPECT_GT(at(context, 0, 0)[3], 0);
+    EXPECT_LT(at(context, 5, 10)[2], at(context, 15, 10)[2]); // red grows with x
+    LogCapture log;
+    context.drawPixelMapScaled(nullptr, {0, 0, 20, 20});
+    EXPECT_FALSE(log.contains("Graphic is NULL"));
+}
+
+TEST(Blits, DoublingMakesTwoByTwoBlocks)
+{
+    Bitmap image(3, 2);
+    AM_AGG_Context context(10, 10);
+    context.copyGraphicDoubled(image.graphic.get(), {1, 1, 3, 2});
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            for (int dy = 0; dy < 2; ++dy)
+                for (int dx = 0; dx < 2; ++dx)
+                    EXPECT_EQ(at(context, 2 + 2 * x + dx, 2 + 2 * y + dy),
+                              imageAt(image.map(), x, y));
+    EXPECT_EQ(at(context, 8, 3), (Pixel{0, 0, 0, 0}));
+    EXPECT_EQ(at(context, 1, 1), (Pixel{0, 0, 0, 0}));
+}
+
+TEST(Blits, FiveHalvesFollowsItsPattern)
+{
+    Bitmap image(2, 2);
+    AM_AGG_Context context(10, 10);
+    context.setScale(2.5f);
+    context.setClipRect({0, 0, 4, 4});
+    context.copyGraphicFiveHalves(image.graphic.get(), {0, 0, 2, 2});
+    const Pixel a0 = imageAt(image.map(), 0, 0), a1 = imageAt(image.map(), 1, 0);
+    const Pixel b0 = imageAt(image.map(), 0, 1), b1 = imageAt(image.map(), 1, 1);
+    const Pixel pattern[5][5] = {{a0, a0, a0, a1, a1},
+                                 {a0, a0, a1, a1, a1},
+                                 {a0, b0, a0, b1, a1},
+                                 {b0, b0, b1, b1, b1},
+                                 {b0, b0, b0, b1, b1}};
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 5; ++x)
+            EXPECT_EQ(at(context, x, y), pattern[y][x]) << x << "," << y;
+    EXPECT_EQ(at(context, 5, 0), (Pixel{0, 0, 0, 0}));
+}
+
+TEST(ScaledCopies, SixteenWidthsAreKeptAndTheSeventeenthDrawnDirectly)
+{
+    Bitmap image(20, 10);
+    AM_AGG_Context context(200, 100);
+    image.graphic->paintSimple(&context, {0, 0, 20, 10}, 0.0f); // the image's own width
+    EXPECT_EQ(image.graphic->scaledCopyCount(), 0);
+    LogCapture log;
+    for (int w = 21; w <= 37; ++w)
+        image.graphic->paintSimple(&context, {0, 0, static_cast<float>(w), 10}, 0.0f);
+    EXPECT_EQ(image.graphic->scaledCopyCount(), 16);
+    EXPECT_TRUE(log.contains("no cache for image"));
+    log.clear();
+    image.graphic->paintSimple(&context, {0, 20, 25, 10}, 0.0f); // a width already copied
+    EXPECT_FALSE(log.contains("no cache for"));
+    EXPECT_EQ(at(context, 12, 25)[3], 255);
+    image.graphic->receiveMessage(nullptr, AM_GraphicMsg::kDropScaledCopies, 0, nullptr);
+    EXPECT_EQ(image.graphic->scaledCopyCount(), 0);
+}
+
+TEST(ScaledCopies, AtScaleTwoTheCopyHasTheDevicesWidth)
+{
+    Bitmap image(20, 10);
+    AM_AGG_Context context(40, 20);
+    context.setScale(2.0f);
+    image.graphic->paintSimple(&context, {0, 0, 20, 10}, 0.0f);
+    EXPECT_EQ(image.graphic->scaledCopyCount(), 1);
+    EXPECT_EQ(at(context, 20, 10)[3], 255);
+    EXPECT_EQ(at(context, 39, 19)[3] > 0, true);
+}
+
+// Bitmaps of a few files, all used, in a view manager's list.
+void addBitmaps(AM_ViewMan& viewMan, const TempDir& dir, int count, int files, bool broken)
+{
+    for (int f = 0; f < files; ++f)
+    {
+        const std::string name = "b" + std::to_string(f) + ".png";
+        const std::string png = qxr_test::encodePng(qxr_test::rgbaImage(
+            3 + f, 2, std::vector<uint32_t>(static_cast<size_t>(2 * (3 + f)), 0x336699FFu)));
+        qxr_test::writeFile(dir.file(name), broken ? png.substr(0, 30) : png);
+    }
+    for (int i = 0; i < count; ++i)
+    {
+        AM_Graphic* graphic =
+            viewMan.createPngGraphic(dir.path(), "b" + std::to_string(i % files) + ".png", 0);
+        graphic->use(nullptr);
+        viewMan.addGraphic(graphic);
+    }
+}
+
+TEST(ImageLoader, LoadsTenUsedBitmapsPerRoundUntilNoneIsLeft)
+{
+    TempDir dir;
+    AM_ViewMan viewMan;
+    addBitmaps(viewMan, dir, 30, 4, false);
+    viewMan.addGraphic(viewMan.createPngGraphic(dir.path(), "b0.png", 0)); // never used
+    viewMan.startImageLoader();
+    viewMan.waitForImageLoader();
+    EXPECT_EQ(viewMan.imageLoaderRounds(), 4); // 10, 10, 10, then nothing
+    int loaded = 0;
+    for (AM_Tree* g = viewMan.getGraphics(); g; g = g->getNext())
+        loaded += static_cast<AM_AGG_Graphic*>(g)->isLoaded() ? 1 : 0;
+    EXPECT_EQ(loaded, 30);
+}
+
+TEST(ImageLoader, StopsWhenOnlyBrokenFilesAreLeft)
+{
+    TempDir dir;
+    AM_ViewMan viewMan;
+    LogCapture log;
+    addBitmaps(viewMan, dir, 12, 2, true);
+    viewMan.startImageLoader();
+    viewMan.waitForImageLoader();
+    EXPECT_EQ(viewMan.imageLoaderRounds(), 1);
+    EXPECT_TRUE(log.contains("problem reading"));
+}
+
+TEST(ImageLoaderThreads, TheInterfacePaintsWhileTheLoaderLoads)
+{
+    TempDir dir;
+    AM_ViewMan viewMan;
+    addBitmaps(viewMan, dir, 40, 5, false);
+    AM_AGG_Context context(64, 64);
+    viewMan.setPreference("AllViews", "Graphics Gamma", "neutral", 0, 1, false);
+    viewMan.startImageLoader();
+    // The interface thread draws, measures and reloads the same bitmaps and
+    // rewrites the gamma preference (with texts of one gamma), which the
+    // loader never reads.
+    for (int pass = 0; pass < 3; ++pass)
+        for (AM_Tree* g = viewMan.getGraphics(); g; g = g->getNext())
+        {
+            viewMan.setPreference("AllViews", "Graphics Gamma", pass == 1 ? "2" : "neutral", 0, 1,
+                                  false);
+            auto* bitmap = static_cast<AM_AGG_Graphic*>(g);
+            bitmap->paint(&context, {1, 1, bitmap->getWidth(), bitmap->getHeight()}, 0.0f, 0.0f,
+                          1.0f, nullptr, nullptr);
+            if (pass == 1)
+                bitmap->reload(false);
+        }
+    viewMan.waitForImageLoader();
+    for (AM_Tree* g = viewMan.getGraphics(); g; g = g->getNext())
+        EXPECT_TRUE(static_cast<AM_AGG_Graphic*>(g)->isLoaded());
+    EXPECT_EQ(at(context, 2, 1), (Pixel{0x99, 0x66, 0x33, 0xFF}));
+}
+
+TEST(ImageLoaderThreads, DestroyingTheViewManagerStopsTheLoader)
+{
+    TempDir dir;
+    auto viewMan = std::make_unique<AM_ViewMan>();
+    addBitmaps(*viewMan, dir, 60, 6, false);
+    viewMan->startImageLoader();
+    viewMan.reset();
+}
+
+TEST(Blits, ScreenshotOfScalingTurningAndEnlarging)
+{
+    TempDir dir;
+    AM_ViewMan viewMan;
+    // A ring of colours on a transparent ground.
+    const int n = 24;
+    std::vector<uint32_t> words;
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x)
+        {
+            const int dx = x - n / 2, dy = y - n / 2;
+            const int d2 = dx * dx + dy * dy;
+            const bool ring = d2 > 40 && d2 < 130;
+            words.push_back(ring          ? (static_cast<uint32_t>(x * 10) << 24 |
+                                    static_cast<uint32_t>(y * 10) << 16 | 0xC0u << 8 | 0xFFu)
+                            : (x + y) % 2 ? 0x00000000u
+                                          : 0xFFFFFF40u);
+        }
+    qxr_test::writeTestPng(dir, "ring.png", qxr_test::rgbaImage(n, n, words));
+    AM_AGG_Graphic ring(&viewMan, dir.file("ring.png"), "ring.png", 0);
+    AM_AGG_Context sheet(360, 100);
+    sheet.setColour(0x203040FFu);
+    sheet.fillRect({0, 0, 360, 100});
+    ring.paint(&sheet, {4, 4, 24, 24}, 0.0f, 0.0f, 1.0f, nullptr, nullptr);
+    ring.paint(&sheet, {40, 4, 90, 90}, 0.0f, 0.0f, 1.0f, nullptr, nullptr);
+    ring.paint(&sheet, {140, 10, 60, 60}, 0.0f, 30.0f, 0.7f, nullptr, nullptr);
+    sheet.copyGraphicDoubled(&ring, {105, 1, 24, 24});
+    sheet.setScale(2.5f);
+    sheet.copyGraphicFiveHalves(&ring, {100, 4, 24, 24});
+    EXPECT_TRUE(qxr_test::writePng(std::string(QXR_TEST_OUTPUT_DIR) + "/image_blits.png",
+                                   sheet.getPixels(), sheet.getWidth(), sheet.getHeight()));
+}
+
+} // namespace

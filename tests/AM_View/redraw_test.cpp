@@ -1,0 +1,313 @@
+// The dirty region (merging, clipping, dropped rectangles), painting it into
+// the drawing context at a scale with device alignment and presentation,
+// overlays, the excluded rectangle and the editor scale.
+#include "AM_View/TickRig.h"
+#include "support/LogCapture.h"
+#include "support/PngFile.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace
+{
+
+using qxr_test::LogCapture;
+using qxr_test::PaintProbe;
+using qxr_test::TickRig;
+
+class Redraw : public TickRig
+{
+protected:
+    std::vector<AM_Rect> slots()
+    {
+        std::vector<AM_Rect> used;
+        for (int32_t s = 0; s < AM_ViewMan::kDirtySlots; ++s)
+            if (viewMan().getDirtySlot(s).w * viewMan().getDirtySlot(s).h >= 1.0f)
+                used.push_back(viewMan().getDirtySlot(s));
+        return used;
+    }
+    // The root pane and a context of its size, with the region empty.
+    PaintProbe& paintedRoot(const AM_Rect& rect = {0, 0, 1200, 600})
+    {
+        PaintProbe& pane = root(rect);
+        viewManager().useContext(static_cast<int>(rect.w), static_cast<int>(rect.h));
+        viewMan().draw(nullptr);
+        return pane;
+    }
+    void invalidate(const std::vector<AM_Rect>& rects)
+    {
+        for (const AM_Rect& r : rects)
+            viewMan().invalidateRect(&r);
+    }
+};
+
+struct MergeCase
+{
+    const char* name;
+    std::vector<AM_Rect> invalidated;
+    std::vector<AM_Rect> region;
+};
+
+TEST_F(Redraw, RectanglesMergeWhenTheirUnionIsCheap)
+{
+    paintedRoot();
+    const MergeCase cases[] = {
+        {"overlapping squares merge", {{0, 0, 10, 10}, {5, 5, 10, 10}}, {{0, 0, 15, 15}}},
+        {"far apart stay two",
+         {{0, 0, 10, 10}, {500, 500, 10, 10}},
+         {{0, 0, 10, 10}, {500, 500, 10, 10}}},
+        {"inside one is dropped", {{0, 0, 100, 100}, {10, 10, 5, 5}}, {{0, 0, 100, 100}}},
+        {"a larger one replaces",
+         {{300, 300, 5, 5}, {0, 0, 10, 10}, {290, 290, 30, 30}},
+         {{290, 290, 30, 30}, {0, 0, 10, 10}}},
+        {"less than 500 wasted", {{0, 0, 10, 10}, {30, 0, 10, 10}}, {{0, 0, 40, 10}}},
+        {"clipped to the root", {{1190, 590, 50, 50}}, {{1190, 590, 10, 10}}},
+        {"below one unit dropped", {{0, 0, 0.5f, 100}, {0, 0, 100, 0.9f}}, {}},
+        {"outside the root dropped", {{2000, 0, 10, 10}, {-50, -50, 10, 10}}, {}},
+        {"not a number dropped",
+         {{std::numeric_limits<float>::quiet_NaN(), 0, 10, 10},
+          {0, 0, std::numeric_limits<float>::quiet_NaN(), 10}},
+         {}},
+    };
+    for (const MergeCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        invalidate(c.invalidated);
+        EXPECT_EQ(slots(), c.region);
+        viewMan().draw(nullptr);
+        ASSERT_TRUE(slots().empty());
+    }
+}
+
+TEST_F(Redraw, TheNinthFarRectangleGrowsTheSlotThatGrowsLeast)
+{
+    paintedRoot();
+    std::vector<AM_Rect> eight;
+    for (int i = 0; i < 8; ++i)
+        eight.push_back({i * 130.0f, 0, 10, 10});
+    invalidate(eight);
+    ASSERT_EQ(slots(), eight);
+    invalidate({{1100, 300, 10, 10}});
+    std::vector<AM_Rect> expected = eight;
+    expected[7] = {910, 0, 200, 310};
+    EXPECT_EQ(slots(), expected);
+}
+
+TEST_F(Redraw, ThePaintLimitCutsAndDrops)
+{
+    paintedRoot();
+    const AM_Rect limit{100, 100, 50, 50};
+    viewMan().setPaintLimit(&limit);
+    invalidate({{0, 0, 10, 10}, {140, 140, 30, 30}});
+    EXPECT_EQ(slots(), (std::vector<AM_Rect>{{140, 140, 10, 10}}));
+    viewMan().setPaintLimit(nullptr);
+    invalidate({{0, 0, 10, 10}});
+    EXPECT_EQ(slots().size(), 2u);
+}
+
+TEST_F(Redraw, AtScaleTwoPaintingIsAlignedToDevicePixelsAndPresented)
+{
+    PaintProbe& pane = root({0, 0, 300, 200});
+    PaintProbe& whole = probe(pane, {0, 0, 300, 200}, 0x3366CCFF);
+    viewManager().useContext(600, 400);
+    viewMan().setScale(2.0f);
+    EXPECT_EQ(viewMan().getScale(), 2.0f);
+    EXPECT_EQ(viewMan().getInverseScale(), 0.5f);
+    EXPECT_EQ(viewManager().context->getWidth(), 600);
+    viewMan().draw(nullptr);
+    whole.clips.clear();
+
+    const AM_Rect r{10.2f, 10.2f, 5, 5};
+    viewMan().invalidateRect(&r);
+    const int puts = viewManager().window->putCount();
+    viewMan().draw(nullptr);
+    ASSERT_EQ(whole.clips.size(), 1u);
+    // Device pixels 19 to 32 on both axes.
+    EXPECT_EQ(whole.clips[0], (AM_Rect{9.5f, 9.5f, 6.5f, 6.5f}));
+    EXPECT_EQ(viewManager().window->putCount(), puts + 1);
+    EXPECT_TRUE(slots().empty()) << "painting empties the region";
+    const uint8_t* inside = viewManager().window->pixel(25, 25);
+    EXPECT_EQ(inside[0], 0xCC);
+    EXPECT_EQ(inside[2], 0x33);
+    whole.clips.clear();
+    viewMan().draw(nullptr);
+    EXPECT_TRUE(whole.clips.empty()) << "an empty region paints nothing";
+
+    // Never beyond the root.
+    const AM_Rect corner{295, 195, 5, 5};
+    viewMan().invalidateRect(&corner);
+    viewMan().draw(nullptr);
+    ASSERT_EQ(whole.clips.size(), 1u);
+    EXPECT_EQ(whole.clips[0], (AM_Rect{294.5f, 194.5f, 5.5f, 5.5f}));
+}
+
+TEST_F(Redraw, WithoutAContextTheRegionWaitsForOne)
+{
+    PaintProbe& pane = root({0, 0, 300, 200});
+    PaintProbe& whole = probe(pane, {0, 0, 300, 200});
+    const AM_Rect r{0, 0, 20, 20};
+    viewMan().invalidateRect(&r);
+    LogCapture log;
+    viewMan().draw(nullptr);
+    EXPECT_TRUE(whole.clips.empty());
+    EXPECT_EQ(slots().size(), 1u);
+    EXPECT_TRUE(log.contains("first draw time since ViewMan started"));
+    viewManager().useContext(300, 200);
+    viewMan().draw(nullptr);
+    EXPECT_EQ(whole.clips.size(), 1u);
+}
+
+TEST_F(Redraw, SetScaleAsksTheHostForTheWindowAndTellsTheControlsOnce)
+{
+    PaintProbe& pane = root();
+    PaintProbe& knob = probe(pane, {10, 10, 20, 20});
+    viewMan().setScale(1.25f);
+    EXPECT_EQ(recorder().sizes, (std::vector<std::pair<int32_t, int32_t>>{{1500, 750}}));
+    EXPECT_EQ(knob.received(AM_ViewMsg::kScaleChanged), 1u);
+
+    LogCapture log;
+    viewMan().setScale(0.0f);
+    viewMan().setScale(std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ(viewMan().getScale(), 1.25f);
+    EXPECT_EQ(recorder().sizes.size(), 1u);
+    EXPECT_TRUE(log.contains("ERROR: editor scale"));
+}
+
+TEST_F(Redraw, ACoveringOverlayHidesTheTreeButIsPaintedItself)
+{
+    PaintProbe& pane = root({0, 0, 300, 200});
+    PaintProbe& below = probe(pane, {0, 0, 300, 200});
+    PaintProbe& overlay = probe(pane, {50, 50, 100, 100}, 0x00FF00FF);
+    overlay.setZLayer(5);
+    overlay.covers = true;
+    viewManager().useContext(300, 200);
+    viewMan().addToOverlayList(&overlay, true);
+    below.clips.clear();
+    overlay.clips.clear();
+
+    const AM_Rect inside{60, 60, 20, 20};
+    viewMan().invalidateRect(&inside);
+    viewMan().draw(nullptr);
+    EXPECT_TRUE(below.clips.empty()) << "the covered tree is not painted";
+    EXPECT_EQ(overlay.overlayClips.size(), 1u);
+    EXPECT_EQ(overlay.clips.size(), 1u);
+
+    // Suppressed overlays are neither asked nor painted; crossing zero
+    // repaints everything.
+    viewMan().changeOverlaySuppression(true);
+    EXPECT_EQ(below.clips.size(), 1u);
+    EXPECT_EQ(overlay.overlayClips.size(), 1u);
+    viewMan().changeOverlaySuppression(true);
+    EXPECT_EQ(below.clips.size(), 1u) << "no repaint without crossing zero";
+    viewMan().changeOverlaySuppression(false);
+    viewMan().changeOverlaySuppression(false);
+    EXPECT_EQ(below.clips.size(), 1u) << "covered again";
+    EXPECT_EQ(overlay.overlayClips.size(), 2u);
+    viewMan().changeOverlaySuppression(false);
+    EXPECT_FALSE(viewMan().overlayCoversRect({0, 0, 1, 1})) << "never below zero";
+}
+
+TEST_F(Redraw, TheOverlayListSortsByZLayerThenInsertion)
+{
+    PaintProbe& pane = root();
+    PaintProbe& a = probe(pane, {0, 0, 10, 10});
+    PaintProbe& b = probe(pane, {0, 0, 10, 10});
+    PaintProbe& c = probe(pane, {0, 0, 10, 10});
+    PaintProbe& d = probe(pane, {0, 0, 10, 10});
+    a.setZLayer(5);
+    b.setZLayer(3);
+    c.setZLayer(5);
+    d.setZLayer(3);
+    for (PaintProbe* control : {&a, &b, &c, &d})
+        viewMan().addToOverlayList(control, true);
+    EXPECT_EQ(viewMan().getOverlayIndex(&b), 0);
+    EXPECT_EQ(viewMan().getOverlayIndex(&d), 1);
+    EXPECT_EQ(viewMan().getOverlayIndex(&a), 2);
+    EXPECT_EQ(viewMan().getOverlayIndex(&c), 3);
+    EXPECT_TRUE(viewMan().removeFromOverlayList(&d));
+    EXPECT_FALSE(viewMan().removeFromOverlayList(&d));
+    EXPECT_EQ(viewMan().getOverlayIndex(&a), 1);
+    viewMan().addToOverlayList(&a, false);
+    EXPECT_EQ(viewMan().getOverlayIndex(&a), -1) << "without insert it only leaves";
+    EXPECT_EQ(viewMan().getOverlayIndex(&c), 1);
+}
+
+TEST_F(Redraw, AFullOverlayListTakesNoFurtherControlOfHigherLayer)
+{
+    PaintProbe& pane = root();
+    std::vector<PaintProbe*> raised;
+    for (int i = 0; i < AM_ViewMan::kOverlayEntries; ++i)
+    {
+        raised.push_back(&probe(pane, {0, 0, 10, 10}));
+        raised.back()->setZLayer(5);
+        viewMan().addToOverlayList(raised.back(), true);
+    }
+    PaintProbe& higher = probe(pane, {0, 0, 10, 10});
+    higher.setZLayer(9);
+    viewMan().addToOverlayList(&higher, true);
+    EXPECT_EQ(viewMan().getOverlayIndex(&higher), -1);
+    PaintProbe& lower = probe(pane, {0, 0, 10, 10});
+    lower.setZLayer(1);
+    viewMan().addToOverlayList(&lower, true);
+    EXPECT_EQ(viewMan().getOverlayIndex(&lower), 0);
+    EXPECT_EQ(viewMan().getOverlayIndex(raised.back()), -1) << "the last one fell off";
+}
+
+TEST_F(Redraw, TheExcludedRectangleIsPaintedAround)
+{
+    PaintProbe& pane = root({0, 0, 300, 200});
+    PaintProbe& whole = probe(pane, {0, 0, 300, 200});
+    viewManager().useContext(300, 200);
+    const AM_Rect field{40, 40, 20, 20};
+    viewMan().setExcludedRect(&field);
+    whole.clips.clear();
+    const AM_Rect r{0, 0, 100, 100};
+    viewMan().draw(&r);
+    const std::vector<AM_Rect> bands = {
+        {0, 0, 100, 40}, {0, 60, 100, 40}, {0, 40, 40, 20}, {60, 40, 40, 20}};
+    EXPECT_EQ(whole.clips, bands);
+    viewMan().setExcludedRect(nullptr);
+    whole.clips.clear();
+    viewMan().draw(&r);
+    EXPECT_EQ(whole.clips, (std::vector<AM_Rect>{{0, 0, 101, 101}}));
+}
+
+TEST_F(Redraw, APictureAtScaleTwo)
+{
+    PaintProbe& pane = root({0, 0, 120, 80});
+    probe(pane, {10, 10, 40, 30}, 0xFF8800FF);
+    PaintProbe& round = probe(pane, {60, 20, 40, 40}, 0x3366CCFF);
+    round.round = true;
+    viewManager().useContext(240, 160);
+    viewMan().setScale(2.0f);
+    const AM_AGG_Context& context = *viewManager().context;
+    EXPECT_TRUE(qxr_test::writePng(std::string(QXR_TEST_OUTPUT_DIR) + "/redraw_scale2.png",
+                                   context.getPixels(), context.getWidth(), context.getHeight()));
+    const uint8_t* orange = viewManager().window->pixel(30, 30);
+    EXPECT_EQ(orange[2], 0xFF);
+    EXPECT_EQ(orange[1], 0x88);
+    const uint8_t* edge = viewManager().window->pixel(19, 19);
+    EXPECT_EQ(edge[2], 0x20) << "the pane's colour just outside the control";
+}
+
+TEST_F(Redraw, AControlThatGoesLeavesTheOverlayList)
+{
+    PaintProbe& pane = paintedRoot({0, 0, 300, 200});
+    PaintProbe& stays = probe(pane, {0, 0, 50, 50});
+    auto* goes = &probe(pane, {20, 20, 50, 50});
+    stays.setZLayer(2);
+    goes->setZLayer(1);
+    viewMan().addToOverlayList(&stays, true);
+    viewMan().addToOverlayList(goes, true);
+    ASSERT_EQ(viewMan().getOverlayIndex(&stays), 1);
+    goes->unlink();
+    delete goes;
+    EXPECT_EQ(viewMan().getOverlayIndex(&stays), 0);
+    viewMan().redrawAll();
+    EXPECT_FALSE(stays.overlayClips.empty());
+}
+
+} // namespace
