@@ -74,34 +74,7 @@ void AM_AudioMan::render()
         // silence.
         try
         {
-            if (isMatrixUpdateRequested())
-                rebuildModulationRouting();
-            loadBlockSettings();
-            std::atomic_ref<uint32_t> baseLatencyOption(optionValues[kOptionBaseLatency]);
-            const bool baseLatencyOn = baseLatencyOption.load(std::memory_order_relaxed) != 0;
-            const uint32_t samples = context->numSamples;
-            if (!baseLatencyOn && samples % kBaseLatencySamples == 0)
-            {
-                renderDirect();
-            }
-            else
-            {
-                if (!baseLatencyOn)
-                {
-                    // The preference and the editor are served by the next
-                    // tick, off the audio thread; this block already renders
-                    // with the latency.
-                    baseLatencyOption.store(1, std::memory_order_relaxed);
-                    latencyEmergency.store(true, std::memory_order_release);
-                    AM_STD::log("resetting base latency pref because num samples = %d",
-                                static_cast<int32_t>(samples));
-                }
-                if (descriptor.channelsPerBus > 2)
-                    renderBuffered();
-                else
-                    renderBufferedStereo();
-            }
-            presetFade();
+            renderPatch();
         }
         catch (...)
         {
@@ -114,6 +87,37 @@ void AM_AudioMan::render()
         leavePatch();
     }
     rendering.store(false, std::memory_order_relaxed);
+}
+
+void AM_AudioMan::renderPatch()
+{
+    if (isMatrixUpdateRequested())
+        rebuildModulationRouting();
+    loadBlockSettings();
+    std::atomic_ref<uint32_t> baseLatencyOption(optionValues[kOptionBaseLatency]);
+    const bool baseLatencyOn = baseLatencyOption.load(std::memory_order_relaxed) != 0;
+    const uint32_t samples = context->numSamples;
+    if (!baseLatencyOn && samples % kBaseLatencySamples == 0)
+    {
+        renderDirect();
+    }
+    else
+    {
+        if (!baseLatencyOn)
+        {
+            // The preference and the editor are served by the next tick, off
+            // the audio thread; this block already renders with the latency.
+            baseLatencyOption.store(1, std::memory_order_relaxed);
+            latencyEmergency.store(true, std::memory_order_release);
+            AM_STD::log("resetting base latency pref because num samples = %d",
+                        static_cast<int32_t>(samples));
+        }
+        if (descriptor.channelsPerBus > 2)
+            renderBuffered();
+        else
+            renderBufferedStereo();
+    }
+    presetFade();
 }
 
 bool AM_AudioMan::enterPatch()

@@ -923,6 +923,12 @@ protected:
     // output meters (over meterChannels), the meter watch, the swing light
     // and the stop watch.
     void finishBlock(int32_t rendered, int32_t samples, int32_t meterChannels = 2);
+    // Thread: audio. The patch's block inside the render's exception
+    // barrier: the routing and block settings, the direct path when the
+    // base latency is off and the block a multiple of 16 samples, else a
+    // buffered path (switching the base latency on when it was off), then
+    // the preset fade.
+    void renderPatch();
     // Thread: audio. Marks the patch as running on this thread; false (and
     // nothing marked) while a state text is being applied. Nests.
     bool enterPatch();
