@@ -16,8 +16,7 @@ class AM_ObjectHost;
 
 // Kind word bits shared across the system, each defined once. Bits 0 to 15
 // are the kind names by which broadcasts and InterCom messages address
-// objects (in the order of AM_InterComObject's name table); the rest mark
-// abilities that the framework tests for.
+// objects; the rest mark abilities that the framework tests for.
 namespace AM_Kind
 {
 constexpr uint32_t kAudioMan = 0x1;
@@ -29,7 +28,7 @@ constexpr uint32_t kMetaProcess = 0x8;
 // channel group.
 constexpr uint32_t kModulator = 0x10;
 constexpr uint32_t kGatedByModUsage = 0x20; // runs only while its sources are used
-// "AudioProxy": the parameter values lie in the parent's block, so its
+// A proxy: its parameter values lie in the parent's block, so its
 // in-objects attach to the parent.
 constexpr uint32_t kAudioProxy = 0x100;
 constexpr uint32_t kMidiChain = 0x20000;      // member of the MIDI event chain
