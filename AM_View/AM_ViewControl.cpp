@@ -348,8 +348,6 @@ bool AM_ViewControl::checkVisibleOrTellParent()
     return up->isVisible(true) && isVisible(true);
 }
 
-void AM_ViewControl::setParentLabelText(const char*) {}
-
 // ---------------------------------------------------- state and selection
 
 void AM_ViewControl::setEditMode(bool on)

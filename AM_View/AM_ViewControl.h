@@ -236,8 +236,14 @@ public:
         (void)companion;
         (void)inserted;
     }
-    // The end of a run of wheel events (the view manager's wheel gesture).
-    virtual void endWheelGesture() { wheelGestureOpen = 0; }
+    // A run of wheel events on the control (the view manager's wheel
+    // gesture): a wheel-driven control with bound parameters frames it with
+    // the host's edit gesture and a "Wheel Parameter" record per parameter
+    // (AM_ViewControlInput.cpp).
+    virtual void beginWheelGesture();
+    virtual void endWheelGesture();
+    // Whether the control changes values with the wheel.
+    virtual bool wheelChangedValue() const { return wheelDriven != 0; }
     // A chosen menu entry of this control; false: not handled.
     virtual bool handleMenuCommand(const AM_Point& point, int32_t menuContext, int32_t entryIndex,
                                    const AM_MenuEntry* entry);
@@ -250,7 +256,8 @@ public:
     virtual void setZLayer(uint32_t layer) { zLayer = layer; }
     virtual const AM_Rect* getRect() const { return &bounds; }
     virtual void getBounds(AM_Rect& out) const { out = bounds; }
-    // The caption label's text; the label types give it meaning.
+    // The text of the caption label: the first child, when it is a "Label"
+    // (containers do not look at their children).
     virtual void setParentLabelText(const char* text);
 
     // ------------------------------------------- state and selection
@@ -310,6 +317,40 @@ public:
     // Whether the control takes the keys that no other control handles.
     virtual bool receivesUnhandledKeys() const { return false; }
 
+    // ------------------------- input hooks (AM_ViewControlInput.cpp)
+    // What the view manager's mouse and key dispatch hands the control;
+    // control types give them meaning. Points are in root coordinates;
+    // modifiers: 1 Shift, 2 secondary button, 4 Control, 8 Alt.
+    virtual void mouseDoubleClick(const AM_Point& point, uint32_t modifiers);
+    // Whether the control follows the drag that the press starts.
+    virtual bool mouseDown(const AM_Point& point, uint32_t modifiers);
+    virtual void mouseDrag(const AM_Point& point, uint32_t modifiers);
+    virtual void mouseUp(const AM_Point& point, uint32_t modifiers);
+    // One wheel step (+1 or -1 per notch); the base passes it to the parent.
+    virtual void mouseWheel(int32_t delta, uint32_t modifiers);
+    // The pointer came over the control: whether it follows the hover.
+    virtual bool mouseEnter(const AM_Point& previous, const AM_Point& point);
+    // A typed key for the control: whether it used the key.
+    virtual bool enterValueText(int32_t key, uint32_t modifiers);
+
+    // -------------------------------- context menu (AM_ViewControlInput.cpp)
+    // The control's skin-editor menu (context AM_MenuType_EditMenu): when
+    // open, a menu of the view manager at the point with the control's name
+    // as its title, shown at the end; subclasses add their entries between.
+    virtual bool buildContextMenu(const AM_Point& point, bool open);
+
+    // ------------------------------------------------ caption labels
+    // A "Label" over the control's rectangle as its caption (the placement
+    // code in bits 8 to 13), in edit mode and shown on all layers; nothing
+    // when no label can be made.
+    virtual void createParentLabel(uint32_t code);
+    // The text of a text control (labels answer theirs); nothing here.
+    virtual void setText(const char* text) { (void)text; }
+    virtual const char* getText() const { return nullptr; }
+    // The first child's text when that child is a "Label", else the
+    // control's own text; containers do not look at their children.
+    virtual const char* getLabelText();
+
     // ----------------------------------------------------- preferences
     virtual void registerPreferenceListeners(bool siblings,
                                              std::vector<const AM_PrefDefault*>& list);
@@ -328,6 +369,9 @@ public:
     void setNextInDisplayChain(AM_ViewControl* next) { nextInDisplayChain = next; }
     void setNextSelected(AM_ViewControl* next) { nextSelected = next; }
     AM_ControlFactory getFactory() const { return factory; }
+    // Sets the rectangle alone: children and siblings stay where they are
+    // (layout containers place their children this way).
+    void setRectDirect(const AM_Rect& rect) { bounds = rect; }
     uint32_t getId() const { return getNumber(); }
     uint32_t getInvalidationCount() const { return invalidationCount; }
     AM_ViewControl* getParentControl() const;

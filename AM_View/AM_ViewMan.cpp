@@ -6,6 +6,7 @@
 
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_Graphic.h"
+#include "AM_View/AM_Layout.h"
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
@@ -275,6 +276,12 @@ void AM_ViewMan::controlDestroyed(AM_ViewControl* control)
     for (int32_t i = 1; i <= lastMenuEntry && menuOpen; ++i)
         if (menuEntries[static_cast<size_t>(i)].target == control)
             menuEntries[static_cast<size_t>(i)].target = nullptr;
+    // A text input of a control that goes has no buffer to write into.
+    if (textInputTarget == control)
+    {
+        textInputTarget = nullptr;
+        textInputBuffer = nullptr;
+    }
 }
 
 void AM_ViewMan::updateTimerChain()
@@ -423,6 +430,8 @@ void AM_ViewMan::registerControls()
     if (!registrar)
         return;
     AM_View_PlaceholderControl::registerTypes(*registrar);
+    AM_Layout::registerTypes(*registrar);
+    registrar->runTypeInstallers();
     registrar->getFormatters().registerStandardFormatters();
 }
 

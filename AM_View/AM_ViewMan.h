@@ -67,6 +67,20 @@ struct AM_ValueHint
     char valueText[39] = {};
 };
 
+// The menu contexts of a control's menus: its normal popup and its
+// skin-editor menu.
+constexpr int32_t AM_MenuType_ControlMenu = 0;
+constexpr int32_t AM_MenuType_EditMenu = 0x7FFFFFFF;
+// Command codes (the low half of an entry's command; the high half carries a
+// value or an item index).
+constexpr int32_t AM_EditMenuCmd_ControlSpecific = 5;
+constexpr int32_t AM_EditMenuCmd_Object = 16;
+constexpr int32_t AM_EditMenuCmd_Font = 19;
+constexpr int32_t AM_menuCommand(int32_t value, int32_t code)
+{
+    return static_cast<int32_t>((static_cast<uint32_t>(value) << 16) + static_cast<uint32_t>(code));
+}
+
 // One entry of the menu table.
 struct AM_MenuEntry
 {
@@ -149,6 +163,15 @@ public:
     // product has no preferences.
     const char* getPreference(const char* section, const char* key, int32_t id) override;
     void setAuthor(const char* text) override;
+    // The stored value read with "%d" or "%f", or the text; a missing one
+    // is stored quietly (saved with the preferences, no listener told) as
+    // the default, formatted with "%d" or "%f", and the default answered.
+    virtual int32_t getIntPreference(const char* section, const char* key, int32_t id,
+                                     int32_t defaultValue);
+    virtual float getFloatPreference(const char* section, const char* key, int32_t id,
+                                     float defaultValue);
+    virtual std::string getTextPreference(const char* section, const char* key, int32_t id,
+                                          const char* defaultValue);
     virtual void setPreferenceQuietly(const char* section, const char* key, const char* value,
                                       int32_t id, int32_t kind);
     virtual void readPreferences();
@@ -282,6 +305,21 @@ public:
     virtual AM_ViewControl* getModalBlockerPane();
     // The control's wheel gesture ends 20 ticks from now unless renewed.
     virtual void startWheelGesture(AM_ViewControl* control);
+
+    // ------------------------------------- mouse (AM_ViewManMouse.cpp)
+    // Window pixels to control coordinates: less the window offset, times
+    // the inverse scale, each coordinate rounded half away from zero.
+    AM_Point convertPoint(const AM_Point& windowPoint) const;
+    // The root's origin in the window.
+    virtual void setWindowOffset(float x, float y);
+    // One wheel turn of amount steps at a window point: the control of the
+    // open wheel gesture while the point stays on it, else the control under
+    // the point, which opens a gesture when it changes values.
+    virtual void handleMouseWheel(const AM_Point& windowPoint, uint32_t modifiers, float amount);
+    // The converted point of the last press, drag, release, wheel or double
+    // click.
+    virtual AM_Point getLastMousePoint() const { return lastMousePoint; }
+    uint32_t getLastModifiers() const { return lastModifiers; }
     AM_ViewControl* getWheelGestureControl() const { return wheelGestureControl; }
     // The theme the next tick loads (-1: none).
     int32_t getPendingThemeLoad() const { return pendingThemeLoad; }
@@ -432,6 +470,17 @@ public:
     static const AM_MenuRegistry::Record* findMenuForModule(AM_ViewMan* viewMan,
                                                             const char* menuName);
 
+    // ------------------------------------------------------ text input
+    // A control asks for a line of text: the request is recorded (the
+    // drawing subclass opens the field). When the input ends, the text is in
+    // the buffer and the target hears message 67.
+    virtual void beginTextInput(AM_ViewControl* target, uint32_t maxLength, char* buffer,
+                                void* cookie, bool multiLine);
+    AM_ViewControl* getTextInputTarget() const { return textInputTarget; }
+    char* getTextInputBuffer() const { return textInputBuffer; }
+    uint32_t getTextInputMaxLength() const { return textInputMaxLength; }
+    int32_t getTextInputDepth() const { return textInputDepth; }
+
     // ---------------------------------------------------- undo history
     static constexpr int32_t kUndoRecords = 10;
     // The record (owned from now on) becomes the pending one, or a child of
@@ -451,6 +500,7 @@ public:
     AM_UndoObject* getUndoHistory() const { return undoHistory; }
     AM_UndoObject* getPendingUndo() const { return pendingUndo; }
     void setKeepUndoOpen(bool on) { keepUndoOpen = on ? 1 : 0; }
+    bool isKeepUndoOpen() const { return keepUndoOpen != 0; }
     void setMoveUndoOpen(bool on) { moveUndoOpen = on ? 1 : 0; }
 
     // -------------------------------------------------- control types
@@ -598,7 +648,10 @@ private:
     void runImageLoader(const std::vector<AM_PngGraphic*>& bitmaps);
 
     uint8_t deleting = 0;
-    uint8_t inEvent = 0;                             // an event handler runs
+    uint8_t inEvent = 0; // an event handler runs
+    AM_Point windowOffset;
+    AM_Point lastMousePoint;
+    uint32_t lastModifiers = 0;
     AM_ViewInstanceRecord* instanceRecord = nullptr; // counted by countEditorInRecord
     std::unique_ptr<AM_AudioMan> ownAudioManager;
     AM_View_Interface* viewInterface = nullptr;
@@ -641,6 +694,11 @@ private:
     std::unique_ptr<AM_StopWatch> stopWatch;
     AM_UndoObject* undoHistory = nullptr; // owns its later siblings
     AM_UndoObject* pendingUndo = nullptr;
+    AM_ViewControl* textInputTarget = nullptr;
+    char* textInputBuffer = nullptr;
+    void* textInputUser = nullptr;
+    uint32_t textInputMaxLength = 0;
+    int32_t textInputDepth = 0;
     uint8_t moveUndoOpen = 0;
     uint8_t keepUndoOpen = 0;
     uint8_t editorSession = 0;

@@ -49,8 +49,20 @@ public:
     // type already registered (call will be ignored. This might be ok, if
     // multiple ui instances are initialized)" and changes nothing.
     void registerType(const AM_ControlTypeRecord& record, uint32_t instanceSize);
+    // A control class that is built takes over the row of its type: the
+    // type of that name gets the factory and instance size, and keeps its
+    // place, default size and caption. A name not in the table is logged and
+    // changes nothing.
+    void takeOverType(const char* typeName, AM_ControlFactory factory, uint32_t instanceSize);
     // The type of exactly that name, or null.
     const AM_ControlTypeRecord* findType(const char* typeName) const;
+
+    // A layer above the GUI core (the controls) hands in the function that
+    // takes over its rows; every registration of the types runs the
+    // installers after the table is filled. An installer is kept once.
+    using TypeInstaller = void (*)(AM_View_ControlsRegistrar& registrar);
+    static void addTypeInstaller(TypeInstaller installer);
+    void runTypeInstallers();
     // The instance size of the first type built by the factory; 0 for none.
     uint32_t getInstanceSize(AM_ControlFactory factory) const;
     const std::vector<AM_ControlTypeRecord>& getTypes() const { return types; }

@@ -6,12 +6,14 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <numbers>
 
 std::atomic<int32_t> Dorvik_Delay::s_liveCount{0};
+std::atomic<bool> Dorvik_Delay::s_restShortcut{true};
 
 namespace
 {
@@ -100,6 +102,11 @@ Dorvik_Delay::~Dorvik_Delay()
 int32_t Dorvik_Delay::liveCount()
 {
     return s_liveCount.load();
+}
+
+void Dorvik_Delay::setRestShortcut(bool on)
+{
+    s_restShortcut.store(on, std::memory_order_relaxed);
 }
 
 int32_t Dorvik_Delay::getStateSize()
@@ -213,97 +220,129 @@ Dorvik_DelayState* Dorvik_Delay::getDelayState() const
 namespace
 {
 
-// The mix and the filtered feedback of one call.
-struct TapMix
+// What one call works with besides its samples.
+struct DelayCall
 {
-    float lowPass;      // the feedback low pass's coefficient
-    float highPassIn;   // the feedback high pass's input factor
-    float highPassBack; // and its feedback factor
+    int32_t samples;
+    int32_t frames;
+    float targets[3];
+    float step[3];
+    float a;
+    float hpA;
+    float hpB;
     float dry;
     float side;
     float center;
     float feedback;
 };
 
-// The wow's phase moves on by the call's frames; the three tap targets, in
-// samples of the doubled rate, swing around the tempo-synced delays with it.
-void tapTargets(Dorvik_DelayState* s, const Dorvik_DelayParams* p, const AM_ProcessContext* context,
-                int32_t frames, float* targets)
+bool isPositiveZero(float x)
 {
+    return std::bit_cast<uint32_t>(x) == 0u;
+}
+
+bool allPositiveZero(const float* values, size_t count)
+{
+    uint32_t bits = 0;
+    for (size_t i = 0; i < count; ++i)
+        bits |= std::bit_cast<uint32_t>(values[i]);
+    return bits == 0u;
+}
+
+// Steps 3 and 4: the wow advanced over the call and the taps' targets.
+void tapTargets(const Dorvik_DelayParams* p, const AM_ProcessContext* context, Dorvik_DelayState* s,
+                DelayCall& call)
+{
+    const float sampleTime = context->sampleRateInverse;
     const float unit = Dorvik_Delay::sixteenthSamples(context->sampleRate, context->tempo);
     const float w = p->Wow * 0.005f;
-    float phase =
-        s->wowPhase + static_cast<float>(frames) * context->sampleRateInverse * (0.7f + 0.2f * w);
+    float phase = s->wowPhase + static_cast<float>(call.frames) * sampleTime * (0.7f + 0.2f * w);
     if (phase >= 1.0f)
         phase -= 1.0f;
     if (!(phase >= 0.0f && phase < 1.0f))
         phase = 0.0f;
     s->wowPhase = phase;
-    targets[0] = Dorvik_Delay::clampTap(std::sin(kTwoPi * phase) * 150.0f * w + p->LDel * unit);
-    targets[1] =
+    call.targets[0] =
+        Dorvik_Delay::clampTap(std::sin(kTwoPi * phase) * 150.0f * w + p->LDel * unit);
+    call.targets[1] =
         Dorvik_Delay::clampTap(std::sin(kTwoPi * (phase + 0.33f)) * 115.0f * w + p->CDel * unit);
-    targets[2] =
+    call.targets[2] =
         Dorvik_Delay::clampTap(std::sin(kTwoPi * (phase + 0.66f)) * 150.0f * w + p->RDel * unit);
 }
 
-// A reset starts from silence with the taps on their targets.
-void resetLine(Dorvik_DelayState* s, const float* targets)
+// Step 9 for one frame from silence at rest, each value as the loop works
+// it out: all +0 when silence stays silence.
+bool silenceStaysAtRest(const DelayCall& call)
 {
-    s->resetFlag = 0;
-    Dorvik_DelayRing* line = s->ring;
-    if (line && line->samples)
-        std::memset(line->samples, 0, static_cast<size_t>(kRingBytes));
-    s->lowPassState = 0.0f;
-    s->highPassInput = 0.0f;
-    s->highPassOutput = 0.0f;
-    for (int32_t k = 0; k < 3; ++k)
-        s->tapTimes[k] = targets[k];
+    const float zero = 0.0f;
+    const float tap = zero + (zero - zero) * 0.5f;
+    const float c2 = tap * call.center;
+    const float left = zero * call.dry + tap * call.side + c2;
+    const float v = (zero + zero) * kHalfSqrt2 + tap * call.feedback;
+    const float lowPassed = v + call.a * (zero - v);
+    const float z = call.hpA * (lowPassed - zero) + call.hpB * zero;
+    return isPositiveZero(left) && isPositiveZero(lowPassed) && isPositiveZero(z);
 }
 
-// Over the frames of the work buffer: the taps glide to their targets, the
-// output mixes dry input with the taps, and the filtered feedback goes into
-// the line. Without a line only the dry input remains.
-void runTaps(Dorvik_DelayState* s, const TapMix& m, const float* targets, int32_t frames)
+// Whether the call's input is silence and the whole delay at rest, so that
+// every value the call would compute is +0.
+bool atRestInSilence(const Dorvik_DelayState* s, const float* inLeft, const DelayCall& call)
 {
-    float step[3];
-    for (int32_t k = 0; k < 3; ++k)
-        step[k] = (targets[k] - s->tapTimes[k]) / static_cast<float>(frames);
+    const Dorvik_DelayRing* line = s->ring;
+    if (!line || !line->samples || s->silentWrites < Dorvik_DelayRing::kSamples ||
+        !isPositiveZero(s->lowPassState) || !isPositiveZero(s->highPassInput) ||
+        !isPositiveZero(s->highPassOutput))
+        return false;
+    const auto samples = static_cast<size_t>(call.samples);
+    return allPositiveZero(inLeft, samples) &&
+           allPositiveZero(inLeft + kWorkChannelSamples, samples) &&
+           allPositiveZero(&s->upsampler.lanes[0][0], sizeof s->upsampler / sizeof(float)) &&
+           allPositiveZero(&s->decimator.lanes[0][0], sizeof s->decimator / sizeof(float)) &&
+           silenceStaysAtRest(call);
+}
+
+// Step 9: taps, output mix, filtered feedback into the line.
+void runLine(Dorvik_DelayState* s, const DelayCall& call)
+{
     Dorvik_DelayRing* line = s->ring;
     float* ringSamples = line ? line->samples : nullptr;
     const uint32_t mask = line ? line->mask : 0;
     uint32_t position = line ? line->writePosition : 0;
+    uint32_t silent = s->silentWrites;
     float t0 = s->tapTimes[0];
     float t1 = s->tapTimes[1];
     float t2 = s->tapTimes[2];
     float y = s->lowPassState;
     float yIn = s->highPassInput;
     float z = s->highPassOutput;
-    for (int32_t frame = 0; frame < frames; ++frame)
+    for (int32_t frame = 0; frame < call.frames; ++frame)
     {
         float* pair = s->work + 2 * frame;
         const float xL = pair[0];
         const float xR = pair[1];
-        t0 += step[0];
-        t1 += step[1];
-        t2 += step[2];
+        t0 += call.step[0];
+        t1 += call.step[1];
+        t2 += call.step[2];
         if (!ringSamples)
         {
-            pair[0] = xL * m.dry;
-            pair[1] = xR * m.dry;
+            pair[0] = xL * call.dry;
+            pair[1] = xR * call.dry;
             continue;
         }
         const uint32_t newest = position - 1;
         const float tapC = readTap(ringSamples, newest, mask, t1);
-        const float c2 = tapC * m.center;
-        pair[0] = xL * m.dry + readTap(ringSamples, newest, mask, t0) * m.side + c2;
-        pair[1] = xR * m.dry + readTap(ringSamples, newest, mask, t2) * m.side + c2;
-        const float v = (xL + xR) * kHalfSqrt2 + tapC * m.feedback;
-        const float lowPassed = v + m.lowPass * (y - v);
-        z = m.highPassIn * (lowPassed - yIn) + m.highPassBack * z;
+        const float c2 = tapC * call.center;
+        pair[0] = xL * call.dry + readTap(ringSamples, newest, mask, t0) * call.side + c2;
+        pair[1] = xR * call.dry + readTap(ringSamples, newest, mask, t2) * call.side + c2;
+        const float v = (xL + xR) * kHalfSqrt2 + tapC * call.feedback;
+        const float lowPassed = v + call.a * (y - v);
+        z = call.hpA * (lowPassed - yIn) + call.hpB * z;
         yIn = lowPassed;
         y = lowPassed;
         ringSamples[position & mask] = z;
         position = (position + 1) & mask;
+        silent =
+            isPositiveZero(z) ? (silent < Dorvik_DelayRing::kSamples ? silent + 1 : silent) : 0;
     }
     s->tapTimes[0] = t0;
     s->tapTimes[1] = t1;
@@ -311,8 +350,33 @@ void runTaps(Dorvik_DelayState* s, const TapMix& m, const float* targets, int32_
     s->lowPassState = y;
     s->highPassInput = yIn;
     s->highPassOutput = z;
+    s->silentWrites = silent;
     if (line)
         line->writePosition = position;
+}
+
+// Step 9 from silence at rest: the line, the filters and the output stay
+// +0 (writing +0 into a line of +0 changes nothing); the taps glide and the
+// write position moves as in runLine.
+void passSilence(Dorvik_DelayState* s, const DelayCall& call, float* outLeft)
+{
+    float t0 = s->tapTimes[0];
+    float t1 = s->tapTimes[1];
+    float t2 = s->tapTimes[2];
+    for (int32_t frame = 0; frame < call.frames; ++frame)
+    {
+        t0 += call.step[0];
+        t1 += call.step[1];
+        t2 += call.step[2];
+    }
+    s->tapTimes[0] = t0;
+    s->tapTimes[1] = t1;
+    s->tapTimes[2] = t2;
+    Dorvik_DelayRing* line = s->ring;
+    line->writePosition = (line->writePosition + static_cast<uint32_t>(call.frames)) & line->mask;
+    const auto bytes = sizeof(float) * static_cast<size_t>(call.samples);
+    std::memset(outLeft, 0, bytes);
+    std::memset(outLeft + kWorkChannelSamples, 0, bytes);
 }
 
 } // namespace
@@ -333,32 +397,49 @@ void Dorvik_Delay::process(uint32_t* chunkOffset, uint32_t* chunkLength, AM_RunR
         return;
     float* inLeft = context->workBuffer + kWorkChannelSamples * record->inputChannel + 16 * first;
     float* outLeft = context->workBuffer + kWorkChannelSamples * record->outputChannel + 16 * first;
-    const int32_t samples = static_cast<int32_t>(16 * blocks);
-    const int32_t frames = 2 * samples;
+    DelayCall call{};
+    call.samples = static_cast<int32_t>(16 * blocks);
+    call.frames = 2 * call.samples;
+    tapTargets(p, context, s, call);
 
-    // The input at the doubled rate.
-    if (s->resetFlag)
+    // 5, 6: the feedback filters.
+    call.a = lowPassCoefficient(p->LP, context->sampleRateInverse);
+    highPassCoefficients(p->HP, context->sampleRate, &call.hpA, &call.hpB);
+
+    // 7: a reset starts from silence with the taps on their targets.
+    const bool reset = s->resetFlag != 0;
+    if (reset)
     {
+        s->resetFlag = 0;
         std::memset(&s->upsampler, 0, sizeof s->upsampler);
         std::memset(&s->decimator, 0, sizeof s->decimator);
+        if (Dorvik_DelayRing* line = s->ring; line && line->samples)
+            std::memset(line->samples, 0, static_cast<size_t>(kRingBytes));
+        s->silentWrites = Dorvik_DelayRing::kSamples;
+        s->lowPassState = 0.0f;
+        s->highPassInput = 0.0f;
+        s->highPassOutput = 0.0f;
+        for (int32_t k = 0; k < 3; ++k)
+            s->tapTimes[k] = call.targets[k];
     }
-    AM_Polyphase::upsampleStereo(s->work, inLeft, inLeft + kWorkChannelSamples, samples,
+
+    // 8: the taps glide to their targets over the call.
+    for (int32_t k = 0; k < 3; ++k)
+        call.step[k] = (call.targets[k] - s->tapTimes[k]) / static_cast<float>(call.frames);
+    call.dry = p->Dry * 0.01f;
+    call.side = p->SVol * 0.01f;
+    call.center = kHalfSqrt2 * p->CVol * 0.01f;
+    call.feedback = p->FeedB * 0.01f;
+    if (s_restShortcut.load(std::memory_order_relaxed) && atRestInSilence(s, inLeft, call))
+    {
+        passSilence(s, call, outLeft);
+        return;
+    }
+
+    // 1, 2: the input at the doubled rate; 9; 10: back to the host rate.
+    AM_Polyphase::upsampleStereo(s->work, inLeft, inLeft + kWorkChannelSamples, call.samples,
                                  &s->upsampler);
-
-    float targets[3];
-    tapTargets(s, p, context, frames, targets);
-    TapMix mix{};
-    mix.lowPass = lowPassCoefficient(p->LP, context->sampleRateInverse);
-    highPassCoefficients(p->HP, context->sampleRate, &mix.highPassIn, &mix.highPassBack);
-    mix.dry = p->Dry * 0.01f;
-    mix.side = p->SVol * 0.01f;
-    mix.center = kHalfSqrt2 * p->CVol * 0.01f;
-    mix.feedback = p->FeedB * 0.01f;
-    if (s->resetFlag)
-        resetLine(s, targets);
-    runTaps(s, mix, targets, frames);
-
-    // Back to the host rate.
-    AM_Polyphase::decimate2x(outLeft, outLeft + kWorkChannelSamples, s->work, samples,
+    runLine(s, call);
+    AM_Polyphase::decimate2x(outLeft, outLeft + kWorkChannelSamples, s->work, call.samples,
                              &s->decimator);
 }

@@ -113,6 +113,11 @@ namespace AM_ViewMsg
 // Write one fixed line to the log; earlier editors sent it to refresh a
 // control's script flags.
 constexpr uint32_t kLogLine = 12;
+// A modulation assigner shows (pointer: the depth parameter) or withdraws
+// (pointer null, argument negative) the routings of a destination parameter
+// (argument: its index); argument 0 or more with a null pointer asks the
+// assigners to show a source.
+constexpr uint32_t kModulationDisplay = 29;
 // The answer of a selected control to kAnswerBack.
 constexpr uint32_t kSelectedAnswer = 34;
 constexpr uint32_t kPrepareSave = 37;
@@ -134,6 +139,8 @@ constexpr uint32_t kPortValue = 53;
 constexpr uint32_t kGraphicChanged = 54;
 constexpr uint32_t kColourChanged = 56;
 constexpr uint32_t kValueHint = 60;
+// A text input ended (argument: 1 aborted, 0 accepted).
+constexpr uint32_t kTextInputDone = 67;
 constexpr uint32_t kRebase = 68;
 constexpr uint32_t kRefresh = 70;
 constexpr uint32_t kViewInitialized = 74;
@@ -151,4 +158,7 @@ constexpr uint32_t kInspectorColour = 108;
 constexpr uint32_t kLoadImages = 127;
 // A "." line of a skin script (argument: token count; pointer: the line).
 constexpr uint32_t kDotLine = 189;
+// A control link builds its menu: controls offer themselves as targets
+// (argument: the menu; pointer: the linked control).
+constexpr uint32_t kLinkTarget = 190;
 } // namespace AM_ViewMsg
