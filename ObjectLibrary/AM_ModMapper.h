@@ -147,7 +147,8 @@ public:
     // retrigger flag; then builds the maps (off the audio thread) or asks for
     // them (on it) when no buffer holds them.
     void reset() override;
-    // The base entry ("MMap1") with the flags 0xA0003 and the count 1.
+    // The base entry ("MMap1") with kSourceFlags (a maskable source of
+    // category 10, counted in the context masks) and the count 1.
     void getModSourceName(int32_t n, AM_ModSourceInfo* entry) override;
     // The output lane and its usage bit, then random steps.
     void setup(AM_ProcessContext* context) override;

@@ -137,7 +137,8 @@ public:
     AM_ProcessFunction getProcessFunction(AM_ProcessContext* context) override;
     // Sets every voice's restart-after-reset byte.
     void reset() override;
-    // The base name ("Env1") with the flags 0x590000 and count 1.
+    // The base name ("Env1") with kSourceFlags (the preferred source of the
+    // reduced list, category 9) and count 1.
     void getModSourceName(int32_t n, AM_ModSourceInfo* entry) override;
     // Writes the output lane into the block.
     void setup(AM_ProcessContext* context) override;

@@ -23,6 +23,8 @@ constexpr uint32_t kReference = 5; // the value is a parameter ID
 constexpr uint32_t kNumberBlock = 0x104;
 constexpr uint32_t kGridBlock = 0x504;
 constexpr uint32_t kTextBlock = 0x604;
+// A menu parameter: the editor keeps the menu its labels show.
+constexpr uint32_t kMenuBlock = 0x804;
 } // namespace AM_ParamType
 
 struct ParamInfo

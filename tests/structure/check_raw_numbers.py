@@ -41,6 +41,12 @@ SUBJECT_CALLS = {"messageToInterCom": 1, "sendInterComMessage": 1}
 MESSAGE_COMPARE = re.compile(r"\bmessage\s*[!=]=\s*(0[xX][0-9a-fA-F]+|\d+)\b")
 FLAG_WORD = re.compile(r"(?:\.|->)(?:flags|displayFlags)\s*(?:[&|]?=|[&|])\s*~?\(?\s*"
                        r"(0[xX][0-9a-fA-F]+)")
+# A flags or options word tested or set through a name: a name that the same
+# file defines as a literal is a local copy of a flag bit.
+FLAG_WORD_NAME = re.compile(r"(?:\.|->)(?:flags|displayFlags)\s*(?:[&|]?=|[&|])\s*~?\(?\s*"
+                            r"([A-Za-z_]\w*)\b(?!\s*[(:])")
+LITERAL_CONSTANT = re.compile(r"\b(?:constexpr\s+(?:const\s+)?|const\s+)(?:u?int\d*_t|unsigned|int|auto)\s+"
+                              r"([A-Za-z_]\w*)\s*=\s*(0[xX][0-9a-fA-F]+|\d+)[uU]?\s*;")
 SUBJECT_COMPARE = re.compile(r"strcmp\(\s*subject\s*,\s*\"")
 
 
@@ -124,6 +130,12 @@ def file_findings(text):
     for pattern, what in ((MESSAGE_COMPARE, "message number"), (FLAG_WORD, "flags")):
         for match in pattern.finditer(code):
             found.append((code.count("\n", 0, match.start()) + 1, f"{what} {match.group(1)}"))
+    literals = {m.group(1): m.group(2) for m in LITERAL_CONSTANT.finditer(code)}
+    for match in FLAG_WORD_NAME.finditer(code):
+        name = match.group(1)
+        if name in literals and literals[name] not in ("0", "0u"):
+            found.append((code.count("\n", 0, match.start()) + 1,
+                          f"flags {name} (a local copy of {literals[name]})"))
     for match in SUBJECT_COMPARE.finditer(code):
         found.append((code.count("\n", 0, match.start()) + 1, "InterCom subject compared as text"))
     return sorted(found)

@@ -43,6 +43,8 @@ class RawNumberCheck(unittest.TestCase):
             ("presets/g.cpp", "bool h(const ParamInfo& info) { return info.flags & 0x8000; }\n"),
             ("AM_View/h.cpp", "void f(ParamInfo* info) { info->flags |= 0x800; }\n"),
             ("modules/i.cpp", "auto r = row.withDisplayFlags(8);\n"),
+            ("AM_View/m.cpp", "constexpr uint32_t kNoHint = 0x100;\n"
+                              "bool f(const ParamInfo* p) { return (p->flags & kNoHint) == 0; }\n"),
             ("presets/l.cpp", "void f(P& patch) { patch.callHost(1, id); }\n"),
             ("AudioModulesFrame/j.cpp", "void f() { messageToInterCom(\"ViewMan\", \"COM_X\", b); }\n"),
             ("ObjectLibrary/k.cpp", "bool f(const char* subject) {\n"
@@ -74,6 +76,8 @@ class RawNumberCheck(unittest.TestCase):
                 ".withFlags(AM_ParamFlag::kSmoothControl).withFlags(0);\n"
                 "void f() { man->receiveMidiEvent(AM_MidiEventType::kNote, 0, k, v, 0); }\n"
                 "void g(Info* i) { i->flags = (i->flags & ~AM_ParamFlag::kLocked); }\n"
+                "constexpr uint32_t kNoHint = AM_ParamFlag::kHidden;\n"
+                "bool h(const ParamInfo* p) { return (p->flags & kNoHint) == 0; }\n"
                 "void k() { messageToInterCom(kViewMan, AM_InterComSubject::kLatencyEmergency,"
                 " \"reset\"); }\n"),
             "AudioModulesFrame/framework/AM_ObjectMessages.h": (
