@@ -138,12 +138,8 @@ bool AM_Lfo::openSingle(const char* freeRunText, uint32_t* chunkOffset, uint32_t
     }
     SingleCall& c = *call;
     c.params = p;
-    c.count = *chunkLength;
-    AM_ModulatorMath::tickRange(*chunkOffset, c.count, &c.begin, &c.end);
+    openSpan(chunkOffset, chunkLength, record, context, c);
     c.lane = AM_ModulatorMath::laneValues(context, p->FirstLane);
-    c.pos = *chunkOffset + static_cast<uint64_t>(context->runningBlockCounter);
-    c.voice = record->voice;
-    c.state = reinterpret_cast<AM_LfoVoiceState*>(record->state);
     c.single = p->Extended && p->Restart == kRestartSingle;
     c.restarted = false;
     if (c.single)
