@@ -110,6 +110,94 @@ AM_AudioObject* searchTree(AM_AudioObject* node, const char* name)
     return nullptr;
 }
 
+// The module and channel trigger modes: a note start only resets the
+// envelope to silence and leaves it idle, for the trigger source's gates
+// drive the stages; a stolen voice is not carried on.
+void externalTriggerGate(Quintar_ADSRVoice* s, int32_t kind, float velocity)
+{
+    if (kind == AM_GateEvent::kStart)
+    {
+        s->velocity = velocity;
+        s->level = 0.0f;
+        s->output = 0.0f;
+        s->externalTrigger = 0;
+        s->gainReset = 1;
+        s->gate = 1;
+        s->stage = Quintar_ADSR::kIdle;
+    }
+    else if (kind == AM_GateEvent::kRelease)
+    {
+        s->gate = 0;
+    }
+    else if (kind == AM_GateEvent::kContinue)
+    {
+        AM_STD::log("ALERT: we don't handle continuous stealing with external triggers");
+    }
+}
+
+// A note start: the first stage with a time of its own, from its level.
+void startEnvelope(Quintar_ADSRVoice* s, const Quintar_ADSRParams* p, float velocity)
+{
+    s->velocity = velocity;
+    s->gainReset = 1;
+    s->gate = 1;
+    s->externalTrigger = 0;
+    if (p->Attack > 0.0f)
+    {
+        s->stage = Quintar_ADSR::kAttackStage;
+        s->level = 0.0f;
+    }
+    else if (p->Decay > 0.0f)
+    {
+        s->stage = Quintar_ADSR::kDecayStage;
+        s->level = 100.0f;
+    }
+    else if (p->Sustain > 0.0f || p->FallRise > 0.0f)
+    {
+        s->stage = Quintar_ADSR::kSustainStage;
+        s->level = p->Sustain;
+    }
+    else
+    {
+        s->stage = Quintar_ADSR::kIdle;
+        s->level = 0.0f;
+    }
+    s->output = s->level * 0.01f;
+}
+
+// A stolen voice carries on from where its output stands: the level is
+// rescaled to the new velocity so that the output does not jump, then the
+// stages go on from there.
+void continueEnvelope(Quintar_ADSRVoice* s, const Quintar_ADSRParams* p, float velocity)
+{
+    s->gate = 1;
+    if (p->Velocity > 0.0f && velocity != s->velocity)
+    {
+        const float v = p->Velocity * 0.01f;
+        const float divisor = v * velocity + 1.0f - v;
+        s->level = s->output * 100.0f / (divisor > 0.001f ? divisor : 0.001f);
+    }
+    if (p->Attack > 0.0f)
+    {
+        s->stage = s->level > 100.0f ? Quintar_ADSR::kDecayStage : Quintar_ADSR::kAttackStage;
+    }
+    else if (p->Decay > 0.0f)
+    {
+        s->level = 100.0f;
+        s->stage = Quintar_ADSR::kDecayStage;
+    }
+    else if (p->Sustain > 0.0f || p->FallRise > 0.0f)
+    {
+        s->stage = Quintar_ADSR::kSustainStage;
+        s->level = p->Sustain;
+    }
+    else
+    {
+        s->stage = Quintar_ADSR::kIdle;
+    }
+    s->velocity = velocity;
+}
+
 } // namespace
 
 Quintar_ADSR::Quintar_ADSR(AM_AudioOwner* ownerManager, const char* name)
@@ -375,24 +463,7 @@ void Quintar_ADSR::onGateEvent(int32_t voice, int32_t kind, float velocity)
         return;
     if (p->TriggerMode == kModuleTrigger || p->TriggerMode == kChannelTrigger)
     {
-        if (kind == AM_GateEvent::kStart)
-        {
-            s->velocity = velocity;
-            s->level = 0.0f;
-            s->output = 0.0f;
-            s->externalTrigger = 0;
-            s->gainReset = 1;
-            s->gate = 1;
-            s->stage = kIdle;
-        }
-        else if (kind == AM_GateEvent::kRelease)
-        {
-            s->gate = 0;
-        }
-        else if (kind == AM_GateEvent::kContinue)
-        {
-            AM_STD::log("ALERT: we don't handle continuous stealing with external triggers");
-        }
+        externalTriggerGate(s, kind, velocity);
         return;
     }
     if (kind == AM_GateEvent::kContinue && s->restartAfterReset)
@@ -404,62 +475,11 @@ void Quintar_ADSR::onGateEvent(int32_t voice, int32_t kind, float velocity)
     switch (kind)
     {
         case AM_GateEvent::kStart:
-            s->velocity = velocity;
-            s->gainReset = 1;
-            s->gate = 1;
-            s->externalTrigger = 0;
-            if (p->Attack > 0.0f)
-            {
-                s->stage = kAttackStage;
-                s->level = 0.0f;
-            }
-            else if (p->Decay > 0.0f)
-            {
-                s->stage = kDecayStage;
-                s->level = 100.0f;
-            }
-            else if (p->Sustain > 0.0f || p->FallRise > 0.0f)
-            {
-                s->stage = kSustainStage;
-                s->level = p->Sustain;
-            }
-            else
-            {
-                s->stage = kIdle;
-                s->level = 0.0f;
-            }
-            s->output = s->level * 0.01f;
+            startEnvelope(s, p, velocity);
             break;
         case AM_GateEvent::kContinue:
-        {
-            s->gate = 1;
-            if (p->Velocity > 0.0f && velocity != s->velocity)
-            {
-                const float v = p->Velocity * 0.01f;
-                const float divisor = v * velocity + 1.0f - v;
-                s->level = s->output * 100.0f / (divisor > 0.001f ? divisor : 0.001f);
-            }
-            if (p->Attack > 0.0f)
-            {
-                s->stage = s->level > 100.0f ? kDecayStage : kAttackStage;
-            }
-            else if (p->Decay > 0.0f)
-            {
-                s->level = 100.0f;
-                s->stage = kDecayStage;
-            }
-            else if (p->Sustain > 0.0f || p->FallRise > 0.0f)
-            {
-                s->stage = kSustainStage;
-                s->level = p->Sustain;
-            }
-            else
-            {
-                s->stage = kIdle;
-            }
-            s->velocity = velocity;
+            continueEnvelope(s, p, velocity);
             break;
-        }
         case AM_GateEvent::kRelease:
             s->gate = 0;
             if (s->stage < kIdle)
