@@ -353,6 +353,9 @@ private:
     void updateKeyPressed();
     void compactHeldNotes();
     void handleNoteEvent(int32_t channel, float note, float velocity, int32_t offset);
+    // Channel pressure (key negative: every key of the channel) or the
+    // pressure of one key, 0 .. 1.
+    void handlePressure(ChannelData& channel, float key, float value);
     void releaseDeferred(int32_t channel, int32_t offset, bool throughEvents);
     void allNotesOff(int32_t channel, int32_t offset);
 

@@ -18,6 +18,44 @@ float clampTo(float value, float low, float high)
     return value < low ? low : (value > high ? high : value);
 }
 
+// The event types the voice circuit plays; others pass it by.
+bool isVoiceEvent(int32_t type)
+{
+    switch (type)
+    {
+        case AM_MidiEventType::kNote:
+        case AM_MidiEventType::kPitchBend:
+        case AM_MidiEventType::kModWheel:
+        case AM_MidiEventType::kAftertouch:
+        case AM_MidiEventType::kAllNotesOff:
+        case AM_MidiEventType::kSustain:
+        case AM_MidiEventType::kControlA:
+        case AM_MidiEventType::kControlB:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Channels and keys index per-channel and per-key tables; hosts may hand
+// over wider integers than MIDI has, and values that are not finite.
+bool acceptsEventFields(int32_t type, int32_t channel, float number, float value)
+{
+    if (channel < 0 || channel >= AM_VoiceCircuit::kChannels)
+    {
+        AM_STD::log("ALERT! AM_VoiceCircuit::handleEvent ignores event %d on channel %d", type,
+                    channel);
+        return false;
+    }
+    if (!std::isfinite(number) || !std::isfinite(value))
+    {
+        AM_STD::log("ALERT! AM_VoiceCircuit::handleEvent ignores event %d without a finite value",
+                    type);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 // ------------------------------------------------------------ events
@@ -31,36 +69,8 @@ void AM_VoiceCircuit::receiveMidiEvent(int32_t type, int32_t id, float field1, f
 void AM_VoiceCircuit::handleEvent(int32_t type, int32_t channel, float number, float value,
                                   int32_t offset)
 {
-    switch (type)
-    {
-        case AM_MidiEventType::kNote:
-        case AM_MidiEventType::kPitchBend:
-        case AM_MidiEventType::kModWheel:
-        case AM_MidiEventType::kAftertouch:
-        case AM_MidiEventType::kAllNotesOff:
-        case AM_MidiEventType::kSustain:
-        case AM_MidiEventType::kControlA:
-        case AM_MidiEventType::kControlB:
-            break;
-        default:
-            return;
-    }
-    if (!data())
+    if (!isVoiceEvent(type) || !data() || !acceptsEventFields(type, channel, number, value))
         return;
-    // Channels and keys index per-channel and per-key tables; hosts may
-    // hand over wider integers than MIDI has.
-    if (channel < 0 || channel >= kChannels)
-    {
-        AM_STD::log("ALERT! AM_VoiceCircuit::handleEvent ignores event %d on channel %d", type,
-                    channel);
-        return;
-    }
-    if (!std::isfinite(number) || !std::isfinite(value))
-    {
-        AM_STD::log("ALERT! AM_VoiceCircuit::handleEvent ignores event %d without a finite value",
-                    type);
-        return;
-    }
     if (offset < 0)
         offset = 0;
     ChannelData& ch = channels[channel];
@@ -85,22 +95,8 @@ void AM_VoiceCircuit::handleEvent(int32_t type, int32_t channel, float number, f
             ch.controllers[3] = clampTo(value, 0.0f, 1.0f);
             break;
         case AM_MidiEventType::kAftertouch:
-        {
-            const float pressure = clampTo(value, 0.0f, 1.0f);
-            lastPressure = pressure;
-            if (number >= 0.0f)
-            {
-                const auto key = static_cast<int32_t>(clampTo(std::floor(number + 0.5f), 0, 127));
-                ch.pressure[key] = pressure;
-                keyPressure[key] = pressure;
-            }
-            else
-            {
-                for (float& p : ch.pressure)
-                    p = pressure;
-            }
+            handlePressure(ch, number, value);
             break;
-        }
         case AM_MidiEventType::kSustain:
             if (value >= 64.0f)
             {
@@ -117,6 +113,23 @@ void AM_VoiceCircuit::handleEvent(int32_t type, int32_t channel, float number, f
             break;
         default:
             break;
+    }
+}
+
+void AM_VoiceCircuit::handlePressure(ChannelData& ch, float key, float value)
+{
+    const float pressure = clampTo(value, 0.0f, 1.0f);
+    lastPressure = pressure;
+    if (key >= 0.0f)
+    {
+        const auto k = static_cast<int32_t>(clampTo(std::floor(key + 0.5f), 0, 127));
+        ch.pressure[k] = pressure;
+        keyPressure[k] = pressure;
+    }
+    else
+    {
+        for (float& p : ch.pressure)
+            p = pressure;
     }
 }
 
