@@ -81,6 +81,8 @@ private:
     bool checkExternal();
     bool store();
     bool restore();
+    bool zip();
+    bool unzipDrop();
 
     ModulePresetList& list;
     AM_PresetLibraryEngine& engine;

@@ -9,10 +9,13 @@
 #include "presets/library/PresetFolderZip.h"
 #include "soundsets/AM_FileArchive.h"
 #include "support/LogCapture.h"
+#include "support/OtherFileSystem.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <zip.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 namespace fs = boost::filesystem;
@@ -234,6 +237,28 @@ TEST_F(FolderZip, AFileWithoutAFolderEntryGoesToTheTargetAndNeverOverwrites)
     EXPECT_EQ(readFile(target("A 2.qxp")), kFits);
     // The empty file is a file of unknown format, never a folder.
     EXPECT_EQ(qxr_test::folderEntries(target()), (std::vector<std::string>{"A 2.qxp", "A.qxp"}));
+}
+
+TEST_F(FolderZip, UnpackingIntoAnotherFileSystemThanThePrivateFolderMovesEverything)
+{
+    const std::string other = qxr_test::otherFileSystemFolder(target());
+    if (other.empty())
+        GTEST_SKIP() << "no second file system";
+    // The private folder lies on the other file system, the target here.
+    ASSERT_EQ(::chmod(other.c_str(), 0700), 0);
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const std::string saved = runtime ? runtime : "";
+    setenv("XDG_RUNTIME_DIR", other.c_str(), 1);
+    const std::string archive = out("across.zip");
+    writeZip(archive, {{"Bass/", ""}, {"Bass/Sub/", ""}, {"Bass/Sub/A.qxp", kFits}});
+    EXPECT_EQ(unpack(archive), (std::vector<std::string>{"Bass"}));
+    EXPECT_EQ(readFile(target("Bass/Sub/A.qxp")), kFits);
+    EXPECT_TRUE(qxr_test::folderEntries(other).empty()) << "the private folder is gone";
+    if (runtime)
+        setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+    else
+        unsetenv("XDG_RUNTIME_DIR");
+    stdfs::remove_all(other);
 }
 
 } // namespace
