@@ -144,6 +144,22 @@ void offerPresets(const std::vector<AM_Clipboard::Item*>& presets, const fs::pat
         offer.wanted = 0;
 }
 
+// The paths the item's promiser delivered into the folder; none (logged)
+// when the promiser failed.
+std::vector<fs::path> deliverPromise(AM_Clipboard::Item& item, const fs::path& folder)
+{
+    try
+    {
+        return AM_Clipboard::Item::fulfilPromise(item, folder);
+    }
+    catch (const std::exception& e)
+    {
+        AM_logFormatted("ERROR: promised items for '{}' were not delivered - {}", folder.string(),
+                        e.what());
+        return {};
+    }
+}
+
 // The dropped files below the delivered paths (walked recursively).
 std::vector<fs::path> regularFilesBelow(const std::vector<fs::path>& delivered)
 {
@@ -329,7 +345,7 @@ bool PresetFileFolder::performDrop(AM_DragDrop::Session& session)
         else
         {
             const std::vector<fs::path> files =
-                regularFilesBelow(AM_Clipboard::Item::fulfilPromise(*folders, directory));
+                regularFilesBelow(deliverPromise(*folders, directory));
             list->registerReceivedFiles(files, sourcesOfPromisedFiles(*folders, files));
             received = !files.empty();
         }
@@ -342,8 +358,7 @@ bool PresetFileFolder::performDrop(AM_DragDrop::Session& session)
         {
             if (presets->promised && presets->type != kOtherLibraryPresets)
             {
-                const std::vector<fs::path> delivered =
-                    AM_Clipboard::Item::fulfilPromise(*presets, directory);
+                const std::vector<fs::path> delivered = deliverPromise(*presets, directory);
                 list->registerReceivedFiles(delivered, sourcesOfPromisedFiles(*presets, delivered));
                 received = received || !delivered.empty();
                 continue;

@@ -579,9 +579,17 @@ bool unpackPresetZip(const fs::path& archivePath, const fs::path& targetDirector
     const std::optional<fs::path> staging = makePrivateFolder();
     if (!staging)
         return false;
-    Unpacker unpacker(*reader, targetDirectory, plan, *staging);
     std::vector<fs::path> created;
-    const bool ok = unpacker.unpackAll() && unpacker.moveIntoPlace(created);
+    bool ok = false;
+    try
+    {
+        Unpacker unpacker(*reader, targetDirectory, plan, *staging);
+        ok = unpacker.unpackAll() && unpacker.moveIntoPlace(created);
+    }
+    catch (const std::exception& e)
+    {
+        AM_logFormatted("ERROR: unpack failed, {}.", e.what());
+    }
     boost::system::error_code ec;
     fs::remove_all(*staging, ec);
     if (!ok)
