@@ -46,6 +46,20 @@ void dragDropError(const char* text)
     AM_Dialog(kDragDropError, text, {"OK"}, 0);
 }
 
+// Whether the item's files lie on the directory's volume; none when that
+// cannot be told (an item whose content is no list of paths among them).
+std::optional<bool> sameVolumeOf(const AM_Clipboard::Item& item, const fs::path& directory)
+{
+    try
+    {
+        return AM_Clipboard::Item::isOnSameVolume(item, directory);
+    }
+    catch (const AM_BadCast&)
+    {
+        return std::nullopt;
+    }
+}
+
 // What a drop check decided before the effect is chosen.
 struct DropOffer
 {
@@ -82,7 +96,7 @@ void offerFolders(const AM_Clipboard::Item& folders, const fs::path& directory,
     }
     const std::vector<fs::path> paths = itemPaths(folders);
     const auto count = static_cast<uint32_t>(paths.size());
-    offer.sameVolume = AM_Clipboard::Item::isOnSameVolume(folders, directory);
+    offer.sameVolume = sameVolumeOf(folders, directory);
     if (count == 1 &&
         sameEntry(fs::path(withoutTrailingSeparator(paths[0])).parent_path(), directory))
     {
@@ -124,7 +138,7 @@ void offerPresets(const std::vector<AM_Clipboard::Item*>& presets, const fs::pat
             ++count;
             here += sameEntry(path.parent_path(), directory) ? 1 : 0;
         }
-    offer.sameVolume = AM_Clipboard::Item::isOnSameVolume(*presets.front(), directory);
+    offer.sameVolume = sameVolumeOf(*presets.front(), directory);
     const AM_DragDrop::SessionCore& core = session.getCore();
     const uint32_t allowed = core.contents.allowedEffects;
     const bool modifier = (core.modifiers & AM_DragDrop::Modifier::kControl) != 0;

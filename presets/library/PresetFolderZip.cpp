@@ -383,6 +383,9 @@ private:
     const fs::path staging;
     std::map<fs::path, std::string> chosenNames;
     std::map<fs::path, fs::path> stagedTops;
+    // Top folders for which no free name was left: nothing below them is
+    // unpacked.
+    std::set<fs::path> unnamedTops;
     std::set<std::string> takenNames;
     std::vector<StagedItem> items;
 };
@@ -436,7 +439,10 @@ bool Unpacker::unpackFolder(const fs::path& path, const fs::path& first, const f
         const std::optional<std::string> chosen =
             uniqueTopName(name, [&](int n) { return fmt::format("{} {}", name, n); });
         if (!chosen)
+        {
+            unnamedTops.insert(first);
             return true;
+        }
         chosenNames[first] = *chosen;
         const fs::path slot = nextSlot();
         stagedTops[first] = slot / *chosen;
@@ -458,7 +464,7 @@ bool Unpacker::unpackFolder(const fs::path& path, const fs::path& first, const f
 
 bool Unpacker::unpackFile(const fs::path& path, const fs::path& first, const fs::path& rest)
 {
-    if (plan.filesToSkip.count(path) != 0)
+    if (plan.filesToSkip.count(path) != 0 || unnamedTops.count(first) != 0)
         return true;
     if (rest.empty())
     {
