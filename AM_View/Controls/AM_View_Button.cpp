@@ -5,6 +5,7 @@
 #include "AM_View/AM_ScriptText.h"
 #include "AM_View/AM_View_Interface.h"
 #include "AM_View/Controls/AM_View_ControlMenus.h"
+#include "AM_View/Controls/AM_View_EditMenu.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/foundation/AM_STD_Scanf.h"
@@ -261,32 +262,23 @@ void AM_View_Button::setProperty(const char* name, int32_t id, const char* text)
 
 bool AM_View_Button::buildContextMenu(const AM_Point& point, bool open)
 {
-    AM_ViewMan* viewMan = getViewMan();
-    if (!viewMan)
+    if (!AM_View_EditMenu::begin(*this, point, open))
         return false;
-    if (open)
-    {
-        viewMan->beginMenu(this, point, AM_MenuType_EditMenu);
-        viewMan->addMenuItem(0, 0, getName(), this, 0, 0);
-    }
-    AM_ViewControl::buildContextMenu(point, false);
-    const auto separator = [&]
-    { viewMan->addMenuItem(0, 0, "-", this, AM_MenuEntry::kSeparator, 0); };
-    separator();
+    AM_ViewMan* viewMan = getViewMan();
     viewMan->addMenuItem(0, AM_menuCommand(kPushOnlyItem, AM_EditMenuCmd_ControlSpecific),
                          "Push Only", this, checkable(pushOnly != 0), 0);
-    separator();
+    AM_View_EditMenu::separator(*this);
     AM_View_ControlMenus::addAttachPaneMenu(this, AM_ViewMsg::kContainerEntries, clientPane);
-    separator();
+    AM_View_EditMenu::separator(*this);
     viewMan->addCommandItems(this, AM_menuCommand(kCommandItem, AM_EditMenuCmd_ControlSpecific),
                              command);
-    separator();
+    AM_View_EditMenu::separator(*this);
     const int32_t actions = viewMan->addSubMenu(0, "Button Actions", this, false);
     collectButtonActions(this, viewMan, this, actions);
-    separator();
+    AM_View_EditMenu::separator(*this);
     AM_View_ControlMenus::addFormatterMenu(this, kValuePort,
                                            AM_menuCommand(1, AM_EditMenuCmd_Object));
-    return open ? viewMan->showMenu(this, AM_MenuType_EditMenu) : true;
+    return AM_View_EditMenu::finish(*this, open);
 }
 
 bool AM_View_Button::handleEditCommand(int32_t code, int32_t sub, const AM_MenuEntry* entry)

@@ -9,6 +9,7 @@
 #include "AM_View/Controls/AM_View_ControlMenus.h"
 #include "AudioModulesFrame/engine/AM_PluginDefinition.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/framework/AM_InterComSubjects.h"
 #include "AudioModulesFrame/framework/ParamInfo.h"
 #include "platform/AM_Reveal.h"
 
@@ -250,7 +251,8 @@ void AM_View_Button::runWebItem(int32_t sub, const AM_MenuEntry* entry)
         }
         case kReportItem:
             if (AM_View_Interface* provider = viewMan->getViewInterface())
-                provider->sendInterComMessage("AudioMan", "create report", "for me");
+                provider->sendInterComMessage(AM_InterComAddressee::kAudioMan,
+                                              AM_InterComSubject::kCreateReport, "for me");
             return;
         case kInstallItem:
             viewMan->installSoundsetFromFileDialog();

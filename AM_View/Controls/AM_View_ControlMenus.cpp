@@ -11,11 +11,6 @@
 namespace AM_View_ControlMenus
 {
 
-uint32_t checkable(bool checked)
-{
-    return AM_Menu::Flag::kCheckable | (checked ? AM_Menu::Flag::kChecked : 0u);
-}
-
 std::unique_ptr<AM_String32[]> buildValueTexts(AM_ViewControl* control, const ParamInfo& parameter,
                                                int32_t& count)
 {
@@ -27,15 +22,9 @@ std::unique_ptr<AM_String32[]> buildValueTexts(AM_ViewControl* control, const Pa
     constexpr int32_t kMostTexts = 100000;
     if (!provider || n < 1 || n > kMostTexts)
         return nullptr;
-    auto texts = std::make_unique<AM_String32[]>(static_cast<size_t>(n));
-    for (int32_t k = 0; k < n; ++k)
-    {
-        const float v = parameter.minValue + static_cast<float>(k);
-        char text[AM_String32::kCapacity + 1] = {};
-        provider->getValueString(static_cast<int32_t>(parameter.ParamID), &v, text, sizeof text);
-        texts[static_cast<size_t>(k)] = text;
-    }
-    count = n;
+    std::unique_ptr<AM_String32[]> texts = provider->createValueStringTable(&parameter);
+    if (texts)
+        count = n;
     return texts;
 }
 

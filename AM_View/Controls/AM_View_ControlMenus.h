@@ -7,7 +7,9 @@
 #pragma once
 
 #include "AM_View/AM_ViewControl.h"
+#include "AM_View/Controls/AM_View_EditMenu.h"
 #include "AudioModulesFrame/foundation/AM_STD_Text.h"
+#include "AudioModulesFrame/framework/AM_ParamFlags.h"
 
 #include <cstdint>
 #include <memory>
@@ -19,12 +21,11 @@ namespace AM_View_ControlMenus
 constexpr int32_t kLearn = 200;
 constexpr int32_t kUnlearn = 201;
 // Descriptor flag: the parameter stays out of the value hint.
-constexpr uint32_t kNoValueHint = 0x100;
-// Descriptor flag bit 31: unchanged values are sent again, never ticked.
-constexpr uint32_t kResends = 0x80000000u;
+constexpr uint32_t kNoValueHint = AM_ParamFlag::kHidden;
+// Descriptor flag: unchanged values are sent again, never ticked.
+constexpr uint32_t kResends = AM_ParamFlag::kResendsUnchanged;
 
-// 0x20000, with 0x40000 when checked.
-uint32_t checkable(bool checked);
+using AM_View_EditMenu::checkable;
 
 // The provider's value text of every integer from the parameter's minimum to
 // its maximum; null without a provider or for an empty range. count receives

@@ -10,9 +10,11 @@
 #include "AM_View/AM_UndoObject.h"
 #include "AM_View/AM_View_Interface.h"
 #include "AM_View/Controls/AM_View_ControlMenus.h"
+#include "AM_View/Controls/AM_View_EditMenu.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/foundation/AM_STD_Scanf.h"
+#include "AudioModulesFrame/framework/AM_ParamFlags.h"
 #include "AudioModulesFrame/framework/ParamInfo.h"
 
 #include <algorithm>
@@ -32,7 +34,7 @@ const AM_SlotName kDisplayGraphics[] = {"DisplayBackground", "DisplayValue"};
 
 constexpr int32_t kValueCommand = 23;
 constexpr int32_t kNoneValue = 65535;
-constexpr uint32_t kModDestination = 0x8;
+constexpr uint32_t kModDestination = AM_ParamFlag::kLearnable;
 constexpr uint32_t kLeftOutOfAssign = 1u << 28;
 constexpr int32_t kFollowers = 7;
 constexpr int32_t kIterateItem = 1;
@@ -331,21 +333,16 @@ bool AM_View_Display::handleMenuCommand(const AM_Point& point, int32_t menuConte
 
 bool AM_View_Display::buildContextMenu(const AM_Point& point, bool open)
 {
-    AM_ViewMan* viewMan = getViewMan();
-    if (!viewMan)
+    if (!AM_View_EditMenu::title(*this, point, open))
         return false;
-    if (open)
-    {
-        viewMan->beginMenu(this, point, AM_MenuType_EditMenu);
-        viewMan->addMenuItem(0, 0, getName(), this, 0, 0);
-    }
+    AM_ViewMan* viewMan = getViewMan();
     AM_FontControl::buildContextMenu(point, false);
-    viewMan->addMenuItem(0, 0, "-", this, AM_MenuEntry::kSeparator, 0);
+    AM_View_EditMenu::separator(*this);
     AM_View_ControlMenus::addAttachPaneMenu(this, AM_ViewMsg::kPaneEntries, nullptr);
-    viewMan->addMenuItem(0, 0, "-", this, AM_MenuEntry::kSeparator, 0);
+    AM_View_EditMenu::separator(*this);
     viewMan->addMenuItem(0, AM_menuCommand(kIterateItem, AM_EditMenuCmd_ControlSpecific), "iterate",
                          this, checkable(iterate != 0), 0);
     viewMan->addMenuItem(0, AM_menuCommand(kInvisibleDefaultItem, AM_EditMenuCmd_ControlSpecific),
                          "invisible Default", this, checkable(invisibleDefault != 0), 0);
-    return open ? viewMan->showMenu(this, AM_MenuType_EditMenu) : true;
+    return AM_View_EditMenu::finish(*this, open);
 }

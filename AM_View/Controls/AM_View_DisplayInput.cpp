@@ -8,6 +8,7 @@
 #include "AM_View/Controls/AM_View_ControlMenus.h"
 #include "AM_View/Controls/AM_View_Display.h"
 #include "AudioModulesFrame/foundation/AM_STD_Scanf.h"
+#include "AudioModulesFrame/framework/AM_ParamFlags.h"
 #include "AudioModulesFrame/framework/ParamInfo.h"
 
 #include <algorithm>
@@ -20,7 +21,7 @@ namespace
 constexpr uint32_t kSecondary = 2;
 constexpr float kDragRange = 49.0f;
 constexpr float kMenuRange = 40.0f;
-constexpr uint32_t kModDestination = 0x8;
+constexpr uint32_t kModDestination = AM_ParamFlag::kLearnable;
 constexpr uint32_t kOpaqueBlack = 0x000000FF;
 const AM_PropertyName kDragModes[] = {"auto", "force drag", "force menu", ""};
 

@@ -3,6 +3,7 @@
 // parameter modulo sixteen.
 #include "AM_View/AM_ScriptText.h"
 #include "AM_View/Controls/AM_View_ControlMenus.h"
+#include "AM_View/Controls/AM_View_EditMenu.h"
 #include "AM_View/Controls/AM_View_Slider.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/framework/ParamInfo.h"
@@ -155,19 +156,12 @@ void AM_View_FaderBox::timer()
 
 bool AM_View_FaderBox::buildContextMenu(const AM_Point& point, bool open)
 {
-    AM_ViewMan* viewMan = getViewMan();
-    if (!viewMan)
+    if (!AM_View_EditMenu::begin(*this, point, open))
         return false;
-    if (open)
-    {
-        viewMan->beginMenu(this, point, AM_MenuType_EditMenu);
-        viewMan->addMenuItem(0, 0, getName(), this, 0, 0);
-    }
-    AM_ViewControl::buildContextMenu(point, false);
-    viewMan->addMenuItem(0, 0, "-", this, AM_MenuEntry::kSeparator, 0);
+    AM_ViewMan* viewMan = getViewMan();
     viewMan->addMenuItem(0, AM_menuCommand(kVerticalItem, AM_EditMenuCmd_ControlSpecific),
                          "vertical", this, AM_View_ControlMenus::checkable(vertical != 0), 0);
-    return open ? viewMan->showMenu(this, AM_MenuType_EditMenu) : true;
+    return AM_View_EditMenu::finish(*this, open);
 }
 
 bool AM_View_FaderBox::handleMenuCommand(const AM_Point& point, int32_t menuContext,

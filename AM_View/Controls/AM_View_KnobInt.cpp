@@ -8,6 +8,7 @@
 #include "AM_View/AM_ScriptText.h"
 #include "AM_View/AM_UndoObject.h"
 #include "AM_View/Controls/AM_View_ControlMenus.h"
+#include "AM_View/Controls/AM_View_EditMenu.h"
 #include "AM_View/Controls/AM_View_Label.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
@@ -267,16 +268,10 @@ bool AM_View_KnobInt::handleMenuCommand(const AM_Point& point, int32_t menuConte
 
 bool AM_View_KnobInt::buildContextMenu(const AM_Point& point, bool open)
 {
-    AM_ViewMan* viewMan = getViewMan();
-    if (!viewMan)
+    if (!AM_View_EditMenu::title(*this, point, open))
         return false;
-    if (open)
-    {
-        viewMan->beginMenu(this, point, AM_MenuType_EditMenu);
-        viewMan->addMenuItem(0, 0, getName(), this, 0, 0);
-    }
     AM_ViewControl::buildContextMenu(point, false);
-    return open ? viewMan->showMenu(this, AM_MenuType_EditMenu) : true;
+    return AM_View_EditMenu::finish(*this, open);
 }
 
 void AM_View_KnobInt::addChild(AM_ViewControl* child, uint32_t layerMask, bool offsetToParent)

@@ -6,6 +6,7 @@
 #include "AM_View/AM_ScriptText.h"
 #include "AM_View/AM_View_Interface.h"
 #include "AM_View/Controls/AM_View_ControlMenus.h"
+#include "AM_View/Controls/AM_View_EditMenu.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/framework/ParamInfo.h"
@@ -325,28 +326,21 @@ void AM_View_Slider::cloned(AM_View_Slider* copy) const
 
 bool AM_View_Slider::buildContextMenu(const AM_Point& point, bool open)
 {
-    AM_ViewMan* viewMan = getViewMan();
-    if (!viewMan)
+    if (!AM_View_EditMenu::title(*this, point, open))
         return false;
-    if (open)
-    {
-        viewMan->beginMenu(this, point, AM_MenuType_EditMenu);
-        viewMan->addMenuItem(0, 0, getName(), this, 0, 0);
-    }
+    AM_ViewMan* viewMan = getViewMan();
     AM_View_ModClient::buildContextMenu(point, false);
-    const auto separator = [&]
-    { viewMan->addMenuItem(0, 0, "-", this, AM_MenuEntry::kSeparator, 0); };
-    separator();
+    AM_View_EditMenu::separator(*this);
     viewMan->addMenuItem(0, AM_menuCommand(kVerticalItem, AM_EditMenuCmd_ControlSpecific),
                          "vertical", this, checkable(vertical != 0), 0);
     viewMan->addMenuItem(0, AM_menuCommand(kUpsideDownItem, AM_EditMenuCmd_ControlSpecific),
                          "upsideDown", this, checkable(upsideDown != 0), 0);
-    separator();
+    AM_View_EditMenu::separator(*this);
     AM_View_ControlMenus::addFormatterMenu(this, kValuePort,
                                            AM_menuCommand(1, AM_EditMenuCmd_Object));
-    separator();
+    AM_View_EditMenu::separator(*this);
     AM_View_ControlMenus::addAttachPaneMenu(this, AM_ViewMsg::kPaneEntries, &layerSelection);
-    return open ? viewMan->showMenu(this, AM_MenuType_EditMenu) : true;
+    return AM_View_EditMenu::finish(*this, open);
 }
 
 bool AM_View_Slider::handleMenuCommand(const AM_Point& point, int32_t menuContext,

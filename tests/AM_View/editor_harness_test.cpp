@@ -1,13 +1,17 @@
 // The editor harness end to end: nine knobs on one parameter of the
-// product's engine, a host change, and what the harness leaves behind.
+// product's engine, a host change, and what the harness leaves behind; the
+// editor opened headless or in an X11 window as a plug-in format opens it.
 #include "AM_View/EditorRig.h"
+#include "AM_View/XvfbServer.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -199,6 +203,161 @@ TEST(EditorHarness, BadTickAndDirtyInputIsRefused)
     EXPECT_EQ(harness({"tick", "--events", out.file("code.txt"), "--out", out.path()}).status, 1);
 }
 
+// ------------------------------------------------------------------ open
+
+TEST(EditorHarness, TheOpenedFixtureSkinMatchesTheGoldenAndTellsTheAudioSide)
+{
+    // Regenerate the golden as tests/data/editor/README.md says.
+    TempDir out;
+    const qxr_test::ProcessResult opened =
+        harness({"open", "--data", QXR_TEST_DATA_DIR "/fixtures/QuintarXR.data", "--headless",
+                 "--ticks", "30", "--out", out.path()});
+    ASSERT_EQ(opened.status, 0) << opened.err;
+    png_uint_32 w = 0, h = 0, goldenW = 0, goldenH = 0;
+    const std::vector<uint8_t> frame = pixelsOf(out.file("frame.png"), w, h);
+    const std::vector<uint8_t> golden =
+        pixelsOf(QXR_TEST_DATA_DIR "/editor/open_headless.png", goldenW, goldenH);
+    ASSERT_FALSE(golden.empty());
+    EXPECT_EQ(w, 600u) << "the window fits the skin's main pane";
+    EXPECT_EQ(h, 300u);
+    EXPECT_EQ(w, goldenW);
+    EXPECT_EQ(h, goldenH);
+    EXPECT_TRUE(frame == golden) << "frame.png differs from tests/data/editor/open_headless.png";
+    const std::string intercom = readFile(out.file("intercom.txt"));
+    EXPECT_EQ(occurrences(intercom, "to='AudioMan' subject='COM_VIEW_INITIALIZED' body=''\n"), 1u)
+        << intercom;
+    const std::string tree = readFile(out.file("tree.txt"));
+    EXPECT_NE(tree.find("Composite Pane"), std::string::npos) << tree;
+    EXPECT_NE(tree.find("Halo Surface"), std::string::npos);
+}
+
+TEST(EditorHarness, ADataFolderWithoutASkinShowsTheErrorPane)
+{
+    TempDir out;
+    const qxr_test::ProcessResult opened =
+        harness({"open", "--data", QXR_TEST_DATA_DIR "/fixtures/empty.data", "--headless", "--out",
+                 out.path()});
+    ASSERT_EQ(opened.status, 0) << opened.err;
+    const std::string log = readFile(out.file("log.txt"));
+    EXPECT_NE(log.find("ALERT Installation Issue: No GUI resources"), std::string::npos) << log;
+    png_uint_32 w = 0, h = 0;
+    const std::vector<uint8_t> frame = pixelsOf(out.file("frame.png"), w, h);
+    ASSERT_EQ(w, 600u);
+    ASSERT_EQ(h, 400u);
+    // The pane's background inside its black border.
+    const size_t inside = (static_cast<size_t>(200) * w + 300) * 4;
+    EXPECT_EQ(frame[inside], 0xC0);
+    EXPECT_EQ(frame[inside + 1], 0xC0);
+    EXPECT_EQ(frame[inside + 2], 0xC0);
+    EXPECT_LT(frame[0], 0x60) << "the border";
+
+    TempDir none;
+    const qxr_test::ProcessResult missing =
+        harness({"open", "--data", none.file("nowhere"), "--headless", "--out", none.path()});
+    ASSERT_EQ(missing.status, 0) << missing.err;
+    const std::string missingLog = readFile(none.file("log.txt"));
+    EXPECT_NE(missingLog.find("ERROR(AM_ViewMan::initialize): image path not set."),
+              std::string::npos);
+    EXPECT_NE(missingLog.find("Installation Issue: No GUI resources"), std::string::npos);
+    EXPECT_EQ(harness({"open", "--data", none.path(), "--out", none.path()}).status, 2)
+        << "neither --headless nor --x11";
+}
+
+#ifdef QXR_XWININFO
+// Starts the harness with a pipe on its standard input and output.
+struct RunningHarness
+{
+    RunningHarness(const std::vector<std::string>& arguments, const std::string& display)
+    {
+        int in[2], out[2];
+        if (::pipe(in) != 0 || ::pipe(out) != 0)
+            return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        posix_spawn_file_actions_addclose(&actions, in[1]);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        const std::string program = QXR_BINARY_DIR "/tools/editor-harness/editor_harness";
+        std::vector<char*> argv{const_cast<char*>(program.c_str())};
+        for (const std::string& a : arguments)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e)
+            if (std::string(*e).rfind("DISPLAY=", 0) != 0)
+                env.emplace_back(*e);
+        env.push_back("DISPLAY=" + display);
+        std::vector<char*> envp;
+        for (std::string& e : env)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0)
+            pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(in[0]);
+        ::close(out[1]);
+        input = in[1];
+        output = ::fdopen(out[0], "r");
+    }
+    // The next line it prints, without the line end.
+    std::string line()
+    {
+        char text[256] = {};
+        if (!output || !std::fgets(text, sizeof text, output))
+            return {};
+        std::string read = text;
+        if (!read.empty() && read.back() == '\n')
+            read.pop_back();
+        return read;
+    }
+    // Closes its input (it then closes the editor) and waits for it.
+    int finish()
+    {
+        if (input >= 0)
+            ::close(input);
+        input = -1;
+        int status = -1;
+        if (pid > 0)
+            ::waitpid(pid, &status, 0);
+        pid = -1;
+        if (output)
+            std::fclose(output);
+        output = nullptr;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    ~RunningHarness() { finish(); }
+
+    pid_t pid = -1;
+    int input = -1;
+    FILE* output = nullptr;
+};
+
+TEST(EditorHarness, TheX11WindowShowsInTheServersWindowTree)
+{
+    qxr_test::Xvfb server("800x600x24");
+    if (!server.running())
+        GTEST_SKIP() << "Xvfb did not start: no X server to open windows on";
+    TempDir out;
+    RunningHarness running({"open", "--data", QXR_TEST_DATA_DIR "/fixtures/QuintarXR.data", "--x11",
+                            "--hold", "--ticks", "30", "--out", out.path()},
+                           server.display());
+    const std::string mapped = running.line();
+    ASSERT_EQ(mapped.rfind("window 0x", 0), 0u) << mapped;
+    const qxr_test::ProcessResult tree =
+        runProcess(QXR_XWININFO, {"-root", "-tree", "-display", server.display()}, {});
+    EXPECT_EQ(tree.status, 0) << tree.err;
+    EXPECT_NE(tree.out.find("com.vexo.QuintarXR.vst.window"), std::string::npos) << tree.out;
+    const std::string id = mapped.substr(std::string("window ").size(),
+                                         mapped.size() - std::string("window  mapped").size());
+    EXPECT_NE(tree.out.find(id), std::string::npos) << id;
+    EXPECT_EQ(running.finish(), 0);
+    png_uint_32 w = 0, h = 0;
+    EXPECT_FALSE(pixelsOf(out.file("frame.png"), w, h).empty());
+    EXPECT_EQ(w, 600u);
+}
+#endif
+
 TEST(EditorHarness, TwoWheelNotchesOnAPublishedKnobAreOneGestureAndOneRecord)
 {
     TempDir out;
@@ -326,6 +485,67 @@ TEST(EditorHarness, TheFontsOfAFolderAreListedAndBadHostInputRefused)
                        "modulate Osc1 Vol Osc1 Missing 4", "--out", out.path()})
                   .status,
               1);
+}
+
+TEST(EditorHarness, MetersFollowTheEngineScriptTickByTickLikeTheGoldens)
+{
+    // Regenerate the goldens as tests/data/editor/README.md says.
+    TempDir out;
+    const qxr_test::ProcessResult result = harness(
+        {"host", "--skin", QXR_TEST_DATA_DIR "/fixtures/meters", "--engine-script",
+         QXR_TEST_DATA_DIR "/fixtures/meter-ramp.txt", "--ticks", "20", "--out", out.path()});
+    ASSERT_EQ(result.status, 0) << result.err;
+    std::vector<uint8_t> previous;
+    int changes = 0;
+    for (int tick = 0; tick < 20; ++tick)
+    {
+        char name[32];
+        std::snprintf(name, sizeof name, "frame-%02d.png", tick);
+        png_uint_32 w = 0, h = 0, goldenW = 0, goldenH = 0;
+        const std::vector<uint8_t> frame = pixelsOf(out.file(name), w, h);
+        const std::vector<uint8_t> golden =
+            pixelsOf(std::string(QXR_TEST_DATA_DIR "/editor/meters/") + name, goldenW, goldenH);
+        ASSERT_FALSE(golden.empty()) << name;
+        EXPECT_EQ(w, goldenW) << name;
+        EXPECT_EQ(h, goldenH) << name;
+        EXPECT_TRUE(frame == golden) << name << " differs from tests/data/editor/meters";
+        changes += frame != previous ? 1 : 0;
+        previous = frame;
+    }
+    EXPECT_EQ(changes, 20) << "every tick of the ramp changes what the meters show";
+}
+
+TEST(EditorHarness, ValueTextsArePrintedAndBadScriptsAndFormatsRefused)
+{
+    const qxr_test::ProcessResult seconds =
+        harness({"valuefmt", "--format", "Seconds", "--places", "0", "--values", "0.25,1.0,-0.5"});
+    ASSERT_EQ(seconds.status, 0) << seconds.err;
+    EXPECT_EQ(seconds.out, "250ms\n1s\n-500ms\n");
+    const qxr_test::ProcessResult plain =
+        harness({"valuefmt", "--format", "None", "--places", "2", "--values", "0.5"});
+    EXPECT_EQ(plain.out, "0.50\n");
+    EXPECT_EQ(harness({"valuefmt", "--format", "seconds", "--places", "0", "--values", "1"}).status,
+              2);
+    EXPECT_EQ(harness({"valuefmt", "--format", "None", "--places", "0", "--values", "1,x"}).status,
+              2);
+    EXPECT_EQ(harness({"valuefmt", "--format", "None", "--places", "11", "--values", "1"}).status,
+              2);
+
+    TempDir out;
+    const std::string script = out.file("bad-script.txt");
+    std::ofstream(script) << "ramp PCore CPU 0\n";
+    const std::string skin = QXR_TEST_DATA_DIR "/fixtures/meters";
+    const qxr_test::ProcessResult unread = harness(
+        {"host", "--skin", skin, "--engine-script", script, "--ticks", "2", "--out", out.path()});
+    EXPECT_EQ(unread.status, 1);
+    EXPECT_NE(unread.err.find("cannot read 'ramp PCore CPU 0'"), std::string::npos) << unread.err;
+    std::ofstream(script) << "at 0 PCore Swing 3\n";
+    const qxr_test::ProcessResult notMeter = harness(
+        {"host", "--skin", skin, "--engine-script", script, "--ticks", "2", "--out", out.path()});
+    EXPECT_EQ(notMeter.status, 1);
+    EXPECT_NE(notMeter.err.find("PCore:Swing is no meter"), std::string::npos) << notMeter.err;
+    EXPECT_EQ(harness({"host", "--skin", skin, "--ticks", "2", "--out", out.path()}).status, 2)
+        << "ticks need a script";
 }
 
 } // namespace

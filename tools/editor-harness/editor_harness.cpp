@@ -7,9 +7,12 @@
 //                  [--out DIR]
 //   editor_harness tick [--data DATA] --events SCRIPT [--out DIR]
 //   editor_harness dirty [--data DATA] [--scale S] --events "EVENT; ..." [--out DIR]
+//   editor_harness open --data DATA (--headless | --x11 [--hold]) [--ticks N] [--out DIR]
 //   editor_harness fonts --dir FONTS
-//   editor_harness host --format vst2|vst3 --skin SKIN --events "EVENT; ..." [--out DIR]
+//   editor_harness host [--format vst2|vst3] --skin SKIN [--events "EVENT; ..."]
+//                  [--engine-script SCRIPT --ticks N] [--out DIR]
 //   editor_harness intercom --subject SUBJECT [--ticks N] [--out DIR]
+//   editor_harness valuefmt --format None|Seconds --places P --values V,V,...
 //
 // ports binds a row of knobs to one parameter and plays host and editor
 // events.
@@ -34,6 +37,14 @@
 //   paint                paints and empties the region
 // then writes the whole editor as frame.png. With DATA, tick and dirty read
 // its skin in the skin editor's mode, so that every control shows its frame.
+// open opens the editor as a plug-in format does, with DATA as the data
+// folder (its Scripts, Images and Fonts), in a window that keeps its picture
+// in memory (--headless) or in an X11 child window of a window of its own on
+// $DISPLAY (--x11; it prints "window 0x<id> mapped" once the window is
+// shown, and with --hold waits for its standard input to close before it
+// closes the editor), runs N ticks of the 25 ms timer (default 30) and
+// writes the picture to frame.png and the InterCom messages the editor sent
+// to intercom.txt.
 // fonts prints the fonts a fonts folder offers, one name a line, and writes
 // nothing.
 // host opens the editor with its controls as a VST3 (or VST2) host sees it
@@ -47,16 +58,21 @@
 //   modulate M P DM DP DEPTH     a modulation assigner shows parameter DM:DP,
 //                                set to DEPTH, as the depth on M:P
 // then writes the editor as frame.png and the undo history's records, one
-// name a line, as undo.txt.
+// name a line, as undo.txt. With an engine script (engine_script.h) it then
+// plays N ticks, each after the script's meter writes for that tick, and
+// writes the editor after each tick as frame-00.png, frame-01.png, ...
 // intercom has the audio side send the InterCom subject to the editor
 // (600 × 400 units, no skin), runs N ticks (default 1) and writes the
 // editor with the box it shows as frame.png.
+// valuefmt prints the value display's text of each value, one a line, and
+// writes nothing.
 // DIR (default ".") receives log.txt, host-calls.txt, tree.txt and the data
 // folder QuintarXR.data with the Support folder; the process's home and
 // settings live in DIR too, so nothing of the user's is read or written.
 //
 // Thread: the main thread plays the host's user-interface thread.
 #include "AM_View/AM_AGG_Context.h"
+#include "AM_View/AM_AGG_ViewMan.h"
 #include "AM_View/AM_Base_View_Interface.h"
 #include "AM_View/AM_FontControl.h"
 #include "AM_View/AM_UndoObject.h"
@@ -64,14 +80,15 @@
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_IModalMessageBox.h"
 #include "AM_View/Controls/AM_View_Controls.h"
+#include "AM_View/Controls/AM_View_ValueDisplay.h"
 #include "AudioModulesFrame/engine/AM_PluginDefinition.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "modules/QuintarXR_AudioMan.h"
 #include "platform/AM_ConfigValues.h"
-#include "platform/AM_PixelWindow.h"
+#include "platform/AM_EditorWindow.h"
 #include "platform/AM_TimerService.h"
-
-#include <png.h>
+#include "tools/editor-harness/HarnessOpen.h"
+#include "tools/editor-harness/engine_script.h"
 
 #include <nlohmann/json.hpp>
 
@@ -150,25 +167,6 @@ public:
     const char* getTypeName() const override { return "HarnessPane"; }
 };
 
-// The view manager painting into an off-screen context that is presented
-// to a headless window.
-class HarnessViewMan : public AM_ViewMan
-{
-public:
-    using AM_ViewMan::AM_ViewMan;
-    AM_AGG_Context* getDrawingContext() override { return context.get(); }
-    void useContext(int w, int h)
-    {
-        window = std::make_unique<AM_Platform::HeadlessWindow>(w, h);
-        context = std::make_unique<AM_AGG_Context>(w, h);
-        context->setWindow(window.get());
-    }
-
-private:
-    std::unique_ptr<AM_Platform::HeadlessWindow> window;
-    std::unique_ptr<AM_AGG_Context> context;
-};
-
 struct Options
 {
     std::string command;
@@ -176,15 +174,22 @@ struct Options
     int knobs = 1;
     std::string events;
     std::string subject;
-    int ticks = 1;
     fs::path out = ".";
     fs::path data;
     fs::path skin;
     fs::path saveSkin;
     bool skinEditor = false;
     float scale = 1.0f;
+    bool headless = false;
+    bool x11 = false;
+    bool hold = false;
+    // --ticks; unset (-1) means 30 for open, 1 for intercom and none for host.
+    int ticks = -1;
     std::string format;
     fs::path fonts;
+    fs::path engineScript;
+    int places = 0;
+    std::string values;
 };
 
 int usage()
@@ -197,10 +202,16 @@ int usage()
                  "       editor_harness tick [--data DATA] --events SCRIPT [--out DIR]\n"
                  "       editor_harness dirty [--data DATA] [--scale S] --events "
                  "\"invalidate X Y W H; dump-dirty; paint\" [--out DIR]\n"
+                 "       editor_harness open --data DATA (--headless | --x11 [--hold]) "
+                 "[--ticks N] [--out DIR]\n"
                  "       editor_harness fonts --dir FONTS\n"
-                 "       editor_harness host --format vst2|vst3 --skin SKIN --events "
-                 "\"wheel X Y A M; tick N; modulate M P DM DP D\" [--out DIR]\n"
-                 "       editor_harness intercom --subject SUBJECT [--ticks N] [--out DIR]\n");
+                 "       editor_harness host [--format vst2|vst3] --skin SKIN --events "
+                 "\"wheel X Y A M; press X Y M; release X Y; tick N; "
+                 "modulate M P DM DP D\" "
+                 "[--engine-script SCRIPT --ticks N] [--out DIR]\n"
+                 "       editor_harness intercom --subject SUBJECT [--ticks N] [--out DIR]\n"
+                 "       editor_harness valuefmt --format None|Seconds --places P "
+                 "--values V,V,...\n");
     return 2;
 }
 
@@ -212,9 +223,12 @@ bool parseOptions(int argc, char** argv, Options& options)
     for (int i = 2; i < argc; ++i)
     {
         const std::string key = argv[i];
-        if (key == "--skin-editor")
+        if (key == "--skin-editor" || key == "--headless" || key == "--x11" || key == "--hold")
         {
-            options.skinEditor = true;
+            (key == "--skin-editor" ? options.skinEditor
+             : key == "--headless"  ? options.headless
+             : key == "--x11"       ? options.x11
+                                    : options.hold) = true;
             continue;
         }
         if (i + 1 >= argc)
@@ -236,14 +250,20 @@ bool parseOptions(int argc, char** argv, Options& options)
             options.saveSkin = value;
         else if (key == "--scale")
             options.scale = std::strtof(value.c_str(), nullptr);
+        else if (key == "--ticks")
+            options.ticks = std::atoi(value.c_str());
         else if (key == "--format")
             options.format = value;
         else if (key == "--dir")
             options.fonts = value;
         else if (key == "--subject")
             options.subject = value;
-        else if (key == "--ticks")
-            options.ticks = std::atoi(value.c_str());
+        else if (key == "--engine-script")
+            options.engineScript = value;
+        else if (key == "--places")
+            options.places = std::atoi(value.c_str());
+        else if (key == "--values")
+            options.values = value;
         else
             return false;
     }
@@ -251,12 +271,21 @@ bool parseOptions(int argc, char** argv, Options& options)
         return !options.engineFile.empty() && options.knobs > 0 && options.knobs <= 256;
     if (options.command == "fonts")
         return !options.fonts.empty();
+    if (options.command == "valuefmt")
+        return !options.format.empty() && !options.values.empty() && options.places >= 0 &&
+               options.places <= AM_View_ValueDisplay::kMaxDecimalPlaces;
+    if (options.ticks < 0)
+        options.ticks = options.command == "open" ? 30 : options.command == "intercom" ? 1 : 0;
     if (options.command == "host")
-        return !options.format.empty() && !options.skin.empty();
+        return !options.skin.empty() && options.ticks >= 0 && options.ticks <= 1000 &&
+               (options.ticks == 0 || !options.engineScript.empty());
     if (options.command == "intercom")
-        return !options.subject.empty() && options.ticks >= 0 && options.ticks <= 100000;
+        return !options.subject.empty() && options.ticks <= 100000;
     if (options.command == "tick" || options.command == "dirty")
         return !options.events.empty() && options.scale >= 0.25f && options.scale <= 4.0f;
+    if (options.command == "open")
+        return !options.data.empty() && options.headless != options.x11 && options.ticks >= 0 &&
+               options.ticks <= 100000;
     return options.command == "load" && (!options.data.empty() || !options.skin.empty());
 }
 
@@ -275,26 +304,6 @@ bool prepareFolders(const fs::path& out)
     return AM_Platform::writeConfigValue(AM_Platform::ConfigScope::User, "VEXO/QuintarXR",
                                          "DataPath",
                                          (fs::absolute(out) / "QuintarXR.data").string());
-}
-
-void dumpTree(AM_ViewControl* control, int depth, std::string& text)
-{
-    for (; control; control = control->getNextControl())
-    {
-        char line[256];
-        const ParamInfo* info = control->getPortCount() > 0 ? control->getParamInfo(0) : nullptr;
-        std::snprintf(line, sizeof line, "%*s%s %s", depth * 2, "", control->getName(),
-                      control->getTypeName());
-        text += line;
-        if (control->getPortCount() > 0)
-        {
-            std::snprintf(line, sizeof line, " value=%.2f param=%s", control->getValue(0),
-                          info ? info->longName : "-");
-            text += line;
-        }
-        text += "\n";
-        dumpTree(control->getFirstChildControl(), depth + 1, text);
-    }
 }
 
 // Plays one event; false with a message for one it cannot read.
@@ -352,7 +361,7 @@ struct Session
         engine->engage();
         host = std::make_unique<RecordingHost>(options.out / "host-calls.txt");
         provider = std::make_unique<AM_Base_View_Interface>(engine.get(), host.get());
-        viewMan = std::make_unique<HarnessViewMan>(provider.get());
+        viewMan = std::make_unique<AM_AGG_ViewMan>(provider.get(), AM_Rect{}, nullptr);
         ProcessDescription descriptor;
         provider->getProductInfo(descriptor);
         viewMan->setProductDescriptor(descriptor);
@@ -377,7 +386,7 @@ struct Session
     std::unique_ptr<QuintarXR_AudioMan> engine;
     std::unique_ptr<RecordingHost> host;
     std::unique_ptr<AM_Base_View_Interface> provider;
-    std::unique_ptr<HarnessViewMan> viewMan;
+    std::unique_ptr<AM_AGG_ViewMan> viewMan;
     // The control the last press reached, until its release.
     AM_ViewControl* pressed = nullptr;
 };
@@ -535,42 +544,22 @@ int runTick(const Options& options)
     return played ? 0 : 1;
 }
 
-// Writes the premultiplied BGRA pixels as a straight RGBA PNG.
-bool writeFrame(const fs::path& file, const AM_AGG_Context& context)
-{
-    const int w = context.getWidth();
-    const int h = context.getHeight();
-    std::vector<uint8_t> rgba(static_cast<size_t>(w) * h * 4);
-    const uint8_t* bgra = context.getPixels();
-    for (size_t i = 0; bgra && i < rgba.size(); i += 4)
-    {
-        const unsigned alpha = bgra[i + 3];
-        for (size_t c = 0; c < 3; ++c)
-            rgba[i + c] = static_cast<uint8_t>(
-                alpha ? std::min(255u, (bgra[i + 2 - c] * 255u + alpha / 2) / alpha) : 0);
-        rgba[i + 3] = static_cast<uint8_t>(alpha);
-    }
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(w);
-    image.height = static_cast<png_uint_32>(h);
-    image.format = PNG_FORMAT_RGBA;
-    const bool written =
-        png_image_write_to_file(&image, file.c_str(), 0, rgba.data(), 0, nullptr) != 0;
-    png_image_free(&image);
-    return written;
-}
-
 // Plays dirty-region events against an editor painting off-screen, then
 // writes the whole editor as frame.png.
 int runDirty(const Options& options)
 {
     constexpr AM_Rect kEditor{0, 0, 320, 160};
     Session session(options);
-    HarnessViewMan& viewMan = *session.viewMan;
+    AM_AGG_ViewMan& viewMan = *session.viewMan;
     readSkin(viewMan, options, kEditor, !options.data.empty());
-    viewMan.useContext(static_cast<int>(kEditor.w * options.scale),
-                       static_cast<int>(kEditor.h * options.scale));
+    const AM_Rect window{0, 0, kEditor.w * options.scale, kEditor.h * options.scale};
+    AM_Platform::HeadlessEditorWindow headless(static_cast<int>(window.w),
+                                               static_cast<int>(window.h));
+    viewMan.windowAttached(&headless);
+    const fs::path fonts = fontsFolder(options.data, options.out);
+    if (!fonts.empty())
+        viewMan.setScriptPath(AM_ViewMan::kFontsFolder, fonts.string());
+    viewMan.setWindowRect(window);
     viewMan.setScale(options.scale);
     viewMan.draw(nullptr);
 
@@ -660,7 +649,7 @@ bool playHostEvent(const std::string& event, Session& session)
     std::string kind;
     if (!(words >> kind))
         return true;
-    HarnessViewMan& viewMan = *session.viewMan;
+    AM_ViewMan& viewMan = *session.viewMan;
     AM_Point point;
     float amount = 0.0f;
     uint32_t modifiers = 0;
@@ -708,11 +697,36 @@ bool playHostEvent(const std::string& event, Session& session)
     return false;
 }
 
+// The ticks of an engine script: the audio side's meter writes, then one
+// tick of the editor (which redraws what changed), then the frame.
+bool playEngineScript(const Options& options, Session& session)
+{
+    std::vector<EditorHarness::MeterWrite> writes;
+    if (!EditorHarness::readEngineScript(options.engineScript, writes))
+        return false;
+    AM_AGG_ViewMan& viewMan = *session.viewMan;
+    viewMan.redrawAll();
+    for (int tick = 0; tick < options.ticks; ++tick)
+    {
+        if (!EditorHarness::applyEngineScript(*session.engine, writes, tick, options.ticks))
+            return false;
+        viewMan.timer();
+        char name[32];
+        std::snprintf(name, sizeof name, "frame-%02d.png", tick);
+        if (!writeFrame(options.out / name, *viewMan.getDrawingContext()))
+        {
+            std::fprintf(stderr, "editor_harness: cannot write %s\n", name);
+            return false;
+        }
+    }
+    return true;
+}
+
 // The editor with its controls over a skin folder, played as a VST3 host
 // plays it.
 int runHost(const Options& options)
 {
-    if (options.format != "vst3" && options.format != "vst2")
+    if (!options.format.empty() && options.format != "vst3" && options.format != "vst2")
     {
         std::fprintf(stderr, "editor_harness: the host command plays the vst2 and vst3 formats\n");
         return 2;
@@ -721,15 +735,21 @@ int runHost(const Options& options)
     AM_View_Controls::install();
     Session session(options);
     session.host->vst2 = options.format == "vst2";
-    HarnessViewMan& viewMan = *session.viewMan;
+    AM_AGG_ViewMan& viewMan = *session.viewMan;
     readSkin(viewMan, options, kEditor, false);
-    viewMan.useContext(static_cast<int>(kEditor.w), static_cast<int>(kEditor.h));
-    viewMan.getDrawingContext()->setFontFolder((fs::absolute(options.skin) / "Fonts").string());
+    AM_Platform::HeadlessEditorWindow headless(static_cast<int>(kEditor.w),
+                                               static_cast<int>(kEditor.h));
+    viewMan.windowAttached(&headless);
+    viewMan.setScriptPath(AM_ViewMan::kFontsFolder,
+                          (fs::absolute(options.skin) / "Fonts").string());
+    viewMan.setWindowRect(kEditor);
 
     bool played = true;
     std::istringstream events(options.events);
     for (std::string event; played && std::getline(events, event, ';');)
         played = playHostEvent(event, session);
+    if (played && !options.engineScript.empty())
+        played = playEngineScript(options, session);
 
     viewMan.redrawAll();
     const bool written = writeFrame(options.out / "frame.png", *viewMan.getDrawingContext());
@@ -748,9 +768,12 @@ int runIntercom(const Options& options)
     constexpr AM_Rect kEditor{0, 0, 600, 400};
     AM_View_Controls::install();
     Session session(options);
-    HarnessViewMan& viewMan = *session.viewMan;
+    AM_AGG_ViewMan& viewMan = *session.viewMan;
     readSkin(viewMan, options, kEditor, false);
-    viewMan.useContext(static_cast<int>(kEditor.w), static_cast<int>(kEditor.h));
+    AM_Platform::HeadlessEditorWindow headless(static_cast<int>(kEditor.w),
+                                               static_cast<int>(kEditor.h));
+    viewMan.windowAttached(&headless);
+    viewMan.setWindowRect(kEditor);
     session.engine->messageToInterCom("ViewMan", options.subject.c_str(), "");
     for (int i = 0; i < options.ticks; ++i)
         viewMan.timer();
@@ -764,6 +787,26 @@ int runIntercom(const Options& options)
 
 } // namespace
 
+void dumpTree(AM_ViewControl* control, int depth, std::string& text)
+{
+    for (; control; control = control->getNextControl())
+    {
+        char line[256];
+        const ParamInfo* info = control->getPortCount() > 0 ? control->getParamInfo(0) : nullptr;
+        std::snprintf(line, sizeof line, "%*s%s %s", depth * 2, "", control->getName(),
+                      control->getTypeName());
+        text += line;
+        if (control->getPortCount() > 0)
+        {
+            std::snprintf(line, sizeof line, " value=%.2f param=%s", control->getValue(0),
+                          info ? info->longName : "-");
+            text += line;
+        }
+        text += "\n";
+        dumpTree(control->getFirstChildControl(), depth + 1, text);
+    }
+}
+
 int main(int argc, char** argv)
 {
     Options options;
@@ -772,6 +815,8 @@ int main(int argc, char** argv)
     // Listing fonts opens no editor and leaves nothing behind.
     if (options.command == "fonts")
         return runFonts(options);
+    if (options.command == "valuefmt")
+        return EditorHarness::printValueFormats(options.format, options.places, options.values);
     std::error_code error;
     fs::create_directories(options.out, error);
     g_log = std::fopen((options.out / "log.txt").c_str(), "w");
@@ -786,6 +831,10 @@ int main(int argc, char** argv)
     if (options.command == "load")
     {
         status = runLoad(options);
+    }
+    else if (options.command == "open")
+    {
+        status = runOpen({options.data, options.out, options.x11, options.hold, options.ticks});
     }
     else if (options.command == "tick")
     {
