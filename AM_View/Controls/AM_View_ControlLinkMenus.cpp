@@ -8,6 +8,7 @@
 #include "AM_View/Controls/AM_View_Knob.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/foundation/AM_STD_Text.h"
+#include "AudioModulesFrame/framework/AM_ParamFlags.h"
 #include "AudioModulesFrame/framework/ParamInfo.h"
 
 #include <algorithm>
@@ -17,9 +18,11 @@
 namespace
 {
 
-constexpr uint32_t kNotLockable = 0x8000 | 0x400 | 0x100;
-constexpr uint32_t kNotLearnable = 0x400 | 0x100 | 0x1000000;
-constexpr uint32_t kLockedFlag = 0x800;
+constexpr uint32_t kNotLockable =
+    AM_ParamFlag::kInstanceSpecific | AM_ParamFlag::kNotStored | AM_ParamFlag::kHidden;
+constexpr uint32_t kNotLearnable =
+    AM_ParamFlag::kNotStored | AM_ParamFlag::kHidden | AM_ParamFlag::kNotLearnable;
+constexpr uint32_t kLockedFlag = AM_ParamFlag::kLocked;
 
 bool isKnobOrSlider(const AM_ViewControl* control)
 {

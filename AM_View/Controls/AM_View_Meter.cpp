@@ -12,6 +12,7 @@
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/foundation/AM_STD_Scanf.h"
 #include "AudioModulesFrame/foundation/AM_STD_Text.h"
+#include "AudioModulesFrame/framework/AM_ParamFlags.h"
 #include "AudioModulesFrame/framework/ParamInfo.h"
 
 #include <cmath>
@@ -50,7 +51,8 @@ enum : int32_t
     kRunningLight = 4,
 };
 // A parameter of these descriptor flags is not sent again by ModuleUpdate.
-constexpr uint32_t kNotRefreshed = 0x10000500;
+constexpr uint32_t kNotRefreshed =
+    AM_ParamFlag::kInternal | AM_ParamFlag::kNotStored | AM_ParamFlag::kHidden;
 constexpr float kFallbackScale = 1.0f / 254.0f;
 
 // The frame a filmstrip of n frames shows for v.
