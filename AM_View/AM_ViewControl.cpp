@@ -129,6 +129,11 @@ void AM_ViewControl::setupColoursAndGraphics(uint32_t kindBits, int32_t portTota
     listenerLinks.assign(listenerCount, nullptr);
 }
 
+void AM_ViewControl::endTypedEntry()
+{
+    g_typingValue = false;
+}
+
 // ------------------------------------------------ colours and graphics
 
 void AM_ViewControl::setColour(AM_Colour* colour, int32_t index)
@@ -347,8 +352,6 @@ bool AM_ViewControl::checkVisibleOrTellParent()
     up->receiveMessage(this, AM_ViewMsg::kMakeVisible, 0, nullptr);
     return up->isVisible(true) && isVisible(true);
 }
-
-void AM_ViewControl::setParentLabelText(const char*) {}
 
 // ---------------------------------------------------- state and selection
 

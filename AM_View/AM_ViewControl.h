@@ -39,6 +39,16 @@ struct AM_TypeEntryQuery
     AM_ViewControl* checked = nullptr;
 };
 
+// The record of message 51: a colour adds itself to the menu (or to the
+// submenu after it for colours not saved to scripts, the second one after it
+// for the skin's default colours) as the entry that sets the slot.
+struct AM_ColourMenuRecord
+{
+    uint32_t menu = 0;
+    uint32_t unused = 0;
+    uint32_t slot = 0;
+};
+
 class AM_ViewControl : public AM_GuiObject, public AM_View_IPreferenceListener
 {
 public:
@@ -244,13 +254,22 @@ public:
     virtual void setLayerMask(uint32_t mask) { layerMask = mask; }
     virtual uint32_t getLayerMask() const { return layerMask; }
     virtual bool isContainer() const { return container != 0; }
+    // The layers of a container: the base has none to switch, name or add.
+    virtual void setCurrentLayer(int32_t index) { (void)index; }
+    virtual const char* getLayerName(int32_t index) const
+    {
+        (void)index;
+        return nullptr;
+    }
+    virtual void addLayer() {}
     virtual int32_t getLayerCount() const { return layerCount; }
     virtual int32_t getCurrentLayer() const { return currentLayer; }
     virtual uint32_t getZLayer() const { return zLayer; }
     virtual void setZLayer(uint32_t layer) { zLayer = layer; }
     virtual const AM_Rect* getRect() const { return &bounds; }
     virtual void getBounds(AM_Rect& out) const { out = bounds; }
-    // The caption label's text; the label types give it meaning.
+    // The text of the caption label: the first child, when it is a "Label"
+    // (containers do not look at their children).
     virtual void setParentLabelText(const char* text);
 
     // ------------------------------------------- state and selection
@@ -266,7 +285,10 @@ public:
     virtual void printSelection();
     virtual AM_ViewControl* getNextSelected() const { return nextSelected; }
     virtual bool isSelected() const { return (state & AM_ControlState::kSelected) != 0; }
-    virtual void fillInspector() {}
+    // Binds the skin editor's inspector fields to this control's colours,
+    // graphics, ports, name and properties, cloning rows it lacks and hiding
+    // rows it does not use (AM_ViewControlInspector.cpp).
+    virtual void fillInspector();
     virtual void setAttached(bool on, bool siblings);
     virtual void setPrototype(AM_ViewControl* control) { prototype = control; }
     virtual AM_ViewControl* getPrototype() const { return prototype; }
@@ -296,6 +318,40 @@ public:
     // Appends every control of the type, from here in tree order.
     virtual void isOfType(const char* typeName, std::vector<AM_ViewControl*>& list);
 
+    // ----------------------------------- drags (AM_ViewControlDrag.cpp)
+    virtual void mouseLeave(const AM_Point& previous, const AM_Point& point);
+    // A press: outside edit mode the value drag (gestures, an undo record,
+    // then mouseDown); in edit mode the move or resize of the selection.
+    // True keeps the drag going.
+    virtual bool beginDrag(const AM_Point& point, uint32_t modifiers);
+    virtual void dragTo(const AM_Point& point, uint32_t modifiers);
+    virtual void endDrag(const AM_Point& point, uint32_t modifiers);
+    // Edit mode only: the bounds in value-display record 1, "Bounds".
+    virtual void showBoundsInfo();
+
+    // --------------------- skin-editor menu (AM_ViewControlMenus.cpp)
+    // The menu contexts: a control's own menu and its skin-editor menu.
+    static constexpr int32_t kControlMenu = 0;
+    static constexpr int32_t kEditMenu = 0x7FFFFFFF;
+    // Builds the control's menu at the point in the view manager's menu
+    // table (and shows it when open): here the title alone.
+    virtual bool buildContextMenu(const AM_Point& point, bool open);
+    // The module whose parameters the parameter menus list (process-wide).
+    static int32_t getMenuModule();
+    static void setMenuModule(int32_t index);
+
+    // ------------------------------------ clone (AM_ViewControlClone.cpp)
+    // A copy of this control of the same type, dx and dy further from its
+    // parent's origin, under the new parent (this control's parent for
+    // null), with the colours, graphics, state, properties, children and
+    // ports the clone mode gives; the copy follows this control as its
+    // prototype. With siblings the later siblings are copied too, and the
+    // next selected control always is. Null for a control without a factory
+    // or a parent.
+    virtual AM_ViewControl* clone(bool siblings, AM_ViewControl* newParent, float dx, float dy);
+    // Lets a type copy its own state into the copy; nothing here.
+    virtual void cloned(AM_ViewControl* copy) { (void)copy; }
+
     // --------------------------------------------------------- undo
     // Opens a record of the control's change in the view manager's history:
     // kind 0 a resize, 1 a move, 4 the deletion; with children and siblings
@@ -309,6 +365,30 @@ public:
     virtual void preferencesReloaded() {}
     // Whether the control takes the keys that no other control handles.
     virtual bool receivesUnhandledKeys() const { return false; }
+
+    // ------------------------- input hooks (AM_ViewControlInput.cpp)
+    // What the view manager's mouse and key dispatch hands the control;
+    // control types give them meaning. Points are in root coordinates;
+    // modifiers: 1 Shift, 2 secondary button, 4 Control, 8 Alt.
+    virtual void mouseDoubleClick(const AM_Point& point, uint32_t modifiers);
+    // Whether the control follows the drag that the press starts.
+    virtual bool mouseDown(const AM_Point& point, uint32_t modifiers);
+    virtual void mouseDrag(const AM_Point& point, uint32_t modifiers);
+    virtual void mouseUp(const AM_Point& point, uint32_t modifiers);
+    // One wheel step (+1 or -1 per notch); the base passes it to the parent.
+    virtual void mouseWheel(int32_t delta, uint32_t modifiers);
+    // The pointer came over the control: whether it follows the hover.
+    virtual bool mouseEnter(const AM_Point& previous, const AM_Point& point);
+    // A typed key for the control: whether it used the key.
+    virtual bool enterValueText(int32_t key, uint32_t modifiers);
+
+    // ------------------------------------------------ caption labels
+    // The text of a text control (labels answer theirs); nothing here.
+    virtual void setText(const char* text) { (void)text; }
+    virtual const char* getText() const { return nullptr; }
+    // The first child's text when that child is a "Label", else the
+    // control's own text; containers do not look at their children.
+    virtual const char* getLabelText();
 
     // ----------------------------------------------------- preferences
     virtual void registerPreferenceListeners(bool siblings,
@@ -328,6 +408,9 @@ public:
     void setNextInDisplayChain(AM_ViewControl* next) { nextInDisplayChain = next; }
     void setNextSelected(AM_ViewControl* next) { nextSelected = next; }
     AM_ControlFactory getFactory() const { return factory; }
+    // Sets the rectangle alone: children and siblings stay where they are
+    // (layout containers place their children this way).
+    void setRectDirect(const AM_Rect& rect) { bounds = rect; }
     uint32_t getId() const { return getNumber(); }
     uint32_t getInvalidationCount() const { return invalidationCount; }
     AM_ViewControl* getParentControl() const;
@@ -337,6 +420,11 @@ public:
 protected:
     void setFactory(AM_ControlFactory typeFactory) { factory = typeFactory; }
     void setContainer(bool on) { container = on ? 1 : 0; }
+    // Sizes one section of the inspector to rows of 20 units: the pane, its
+    // rider (header) and the pane's place below the rider.
+    void sizeInspector(const char* riderName, const char* paneName, int32_t rows);
+    // Every press and every new control ends a typed value entry.
+    static void endTypedEntry();
     void setWheelDriven(bool on) { wheelDriven = on ? 1 : 0; }
     void setLayerCount(int32_t count) { layerCount = static_cast<uint8_t>(count); }
 
@@ -361,6 +449,9 @@ protected:
     uint8_t valueEntryEnabled = 1;
 
 private:
+    // Restores slots the way a user set them, past the selection.
+    friend class AM_ViewControl_SkinUndo;
+
     void addMenuEntryForMessage(uint32_t message, uint32_t argument, void* pointer);
     void addColourEntry(AM_Object* sender, void* pointer);
     void writeTree(std::string* out, void (AM_ViewControl::*writer)(std::string*));

@@ -233,8 +233,3 @@ bool AM_ViewControl::acceptsKeyControl()
     const uint32_t type = info ? (info->type & 0xFF) : 0xFF;
     return info && (type == 0 || type == 1) && (info->flags & kNoKeyControl) == 0;
 }
-
-bool AM_ViewControl::handleMenuCommand(const AM_Point&, int32_t, int32_t, const AM_MenuEntry*)
-{
-    return false;
-}

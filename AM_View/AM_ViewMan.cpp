@@ -9,6 +9,7 @@
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
+#include "AM_View/AM_View_EditMenus.h"
 #include "AM_View/AM_View_IModalMessageBox.h"
 #include "AM_View/AM_View_Interface.h"
 #include "AM_View/AM_View_PlaceholderControl.h"
@@ -217,6 +218,7 @@ void AM_ViewMan::deleteOwnedObjects()
     firstSelected = nullptr;
     timerChainHead = nullptr;
     displayChainHead = nullptr;
+    copiedGraphic = nullptr;
     AM_Graphic* graphics = firstGraphic;
     firstGraphic = nullptr;
     delete graphics;
@@ -275,6 +277,12 @@ void AM_ViewMan::controlDestroyed(AM_ViewControl* control)
     for (int32_t i = 1; i <= lastMenuEntry && menuOpen; ++i)
         if (menuEntries[static_cast<size_t>(i)].target == control)
             menuEntries[static_cast<size_t>(i)].target = nullptr;
+    // A text input of a control that goes has no buffer to write into.
+    if (textInputTarget == control)
+    {
+        textInputTarget = nullptr;
+        textInputBuffer = nullptr;
+    }
 }
 
 void AM_ViewMan::updateTimerChain()
@@ -423,6 +431,7 @@ void AM_ViewMan::registerControls()
     if (!registrar)
         return;
     AM_View_PlaceholderControl::registerTypes(*registrar);
+    registrar->takeOverType("EditMenus", &AM_View_EditMenus::create, sizeof(AM_View_EditMenus));
     registrar->getFormatters().registerStandardFormatters();
 }
 

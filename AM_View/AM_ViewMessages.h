@@ -11,6 +11,11 @@ namespace AM_ViewMsg
 {
 constexpr uint32_t kHostGone = 0;
 constexpr uint32_t kInterCom = 8;
+// A modulation assigner shows (pointer: the depth parameter) or withdraws
+// (pointer null, argument negative) the routings of a destination
+// parameter (argument: its index); argument 0 or more with a null pointer
+// asks the assigners to show a source.
+constexpr uint32_t kModulationDisplay = 29;
 constexpr uint32_t kAnswerBack = 33;
 constexpr uint32_t kSelectedAnswer = 34;
 constexpr uint32_t kPrepareSave = 37;
@@ -29,6 +34,8 @@ constexpr uint32_t kPortValue = 53;
 constexpr uint32_t kGraphicChanged = 54;
 constexpr uint32_t kColourChanged = 56;
 constexpr uint32_t kValueHint = 60;
+// A text input ended (argument: 1 aborted, 0 accepted).
+constexpr uint32_t kTextInputDone = 67;
 constexpr uint32_t kRebase = 68;
 constexpr uint32_t kRefresh = 70;
 constexpr uint32_t kViewInitialized = 74;
@@ -38,6 +45,9 @@ constexpr uint32_t kHintText = 78; // argument 1 adds, 0 withdraws; pointer: the
 constexpr uint32_t kMakeVisible = 100;
 constexpr uint32_t kInstanceSize = 103;
 constexpr uint32_t kInspectorColour = 108;
+// A control link builds its menu: controls offer themselves as targets
+// (argument: the menu; pointer: the linked control).
+constexpr uint32_t kLinkTarget = 190;
 } // namespace AM_ViewMsg
 
 // Kind bits of the editor's objects (the AM_Object kind word).
@@ -78,3 +88,15 @@ constexpr uint32_t kHidden = 0x2000000;
 
 // Every layer of a 32-bit layer mask.
 constexpr uint32_t kAllLayers = 0xFFFFFFFFu;
+
+// The skin editor's messages.
+namespace AM_ViewMsg
+{
+constexpr uint32_t kToggleGrid = 64;  // the root view shows or hides its grid
+constexpr uint32_t kRootPressed = 77; // a press reached the root view
+// An inspector colour row shows a slot (argument: the slot; pointer: the
+// colour, or null for none).
+constexpr uint32_t kInspectorShowColour = 107;
+// An edit field committed a value to its target (argument 0, no pointer).
+constexpr uint32_t kFieldCommitted = 109;
+} // namespace AM_ViewMsg

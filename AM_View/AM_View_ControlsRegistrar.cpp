@@ -55,6 +55,21 @@ void AM_View_ControlsRegistrar::registerType(const AM_ControlTypeRecord& record,
     types.back().instanceSize = instanceSize;
 }
 
+void AM_View_ControlsRegistrar::takeOverType(const char* typeName, AM_ControlFactory factory,
+                                             uint32_t instanceSize)
+{
+    for (AM_ControlTypeRecord& record : types)
+    {
+        if (typeName && std::strcmp(record.name, typeName) == 0)
+        {
+            record.factory = factory;
+            record.instanceSize = instanceSize;
+            return;
+        }
+    }
+    AM_STD::log("warning: no control type %s to take over", typeName ? typeName : "");
+}
+
 const AM_ControlTypeRecord* AM_View_ControlsRegistrar::findType(const char* typeName) const
 {
     if (!typeName)

@@ -49,6 +49,11 @@ public:
     // type already registered (call will be ignored. This might be ok, if
     // multiple ui instances are initialized)" and changes nothing.
     void registerType(const AM_ControlTypeRecord& record, uint32_t instanceSize);
+    // A control class that is built takes over the row of its type: the
+    // type of that name gets the factory and instance size, and keeps its
+    // place, default size and caption. A name not in the table is logged and
+    // changes nothing.
+    void takeOverType(const char* typeName, AM_ControlFactory factory, uint32_t instanceSize);
     // The type of exactly that name, or null.
     const AM_ControlTypeRecord* findType(const char* typeName) const;
     // The instance size of the first type built by the factory; 0 for none.

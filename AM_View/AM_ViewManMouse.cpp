@@ -1,0 +1,150 @@
+// The view manager's mouse dispatch as far as the skin editor needs it:
+// window pixels become root coordinates, a press goes to the control under
+// the pointer (in edit mode through the selection), which then follows the
+// mouse until the release. Hover, wheel gestures, double clicks, drops and
+// the ring of recent parameters are the full dispatch's.
+#include "AM_View/AM_AGG_Context.h"
+#include "AM_View/AM_ViewControl.h"
+#include "AM_View/AM_ViewMan.h"
+#include "AM_View/AM_View_Interface.h"
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/framework/ParamInfo.h"
+
+#include <cmath>
+
+namespace
+{
+
+constexpr uint32_t kSecondaryButton = 2;
+
+// Sets a flag for the length of a handler and clears it however it ends.
+struct EventGuard
+{
+    explicit EventGuard(uint8_t& flag) : flag(flag) { flag = 1; }
+    ~EventGuard() { flag = 0; }
+    EventGuard(const EventGuard&) = delete;
+    EventGuard& operator=(const EventGuard&) = delete;
+    uint8_t& flag;
+};
+
+} // namespace
+
+AM_Point AM_ViewMan::convertPoint(const AM_Point& windowPoint) const
+{
+    float x = windowPoint.x - windowOffset.x;
+    float y = windowPoint.y - windowOffset.y;
+    if (scale != 1.0f)
+    {
+        x *= inverseScale;
+        y *= inverseScale;
+    }
+    // std::round takes halves away from zero.
+    return {std::round(x), std::round(y)};
+}
+
+void AM_ViewMan::setWindowOffset(float x, float y)
+{
+    const AM_Rect root = rootPane ? *rootPane->getRect() : AM_Rect();
+    windowOffset = {x - root.x, y - root.y};
+    if (AM_Context* context = getDrawingContext())
+        context->setDeviceOffset(windowOffset.x, windowOffset.y);
+}
+
+bool AM_ViewMan::handleMouseDown(AM_Point& point, uint32_t modifiers)
+{
+    if (eventsBlocked)
+        return false;
+    if (inEvent)
+    {
+        AM_STD::log("not taking handleMouseDown Event");
+        return false;
+    }
+    EventGuard guard(inEvent);
+    point = convertPoint(point);
+    lastMousePoint = point;
+    lastModifiers = modifiers;
+    if (wheelGestureControl)
+    {
+        wheelGestureTicks = 0;
+        wheelGestureControl->endWheelGesture();
+        wheelGestureControl = nullptr;
+    }
+    if (excludedRect.w > 0.0f && excludedRect.h > 0.0f && excludedRect.contains(point))
+        return false;
+    if (pendingThemeLoad >= 0)
+    {
+        AM_STD::log("omg... handleMouseDown during timed setup");
+        return false;
+    }
+    if (absolutelyNoDrawing)
+    {
+        AM_STD::log("omg... handleMouseDown during absolutelyNoDrawing");
+        return false;
+    }
+    if (tracking && currentControl)
+    {
+        AM_STD::log("dragging was interrupted. sending mouse up");
+        currentControl->mouseUp(point, modifiers);
+    }
+    tracking = 0;
+    dragSelect = 0;
+    if (rootPane)
+        setCurrentControl(rootPane->getControlInPoint(point, false, nullptr));
+    AM_ViewControl* control = currentControl;
+    if (!control)
+        return false;
+    const bool editing = (control->getStateFlags() & AM_ControlState::kEditMode) != 0;
+    const ParamInfo* first = control->getPortCount() > 0 ? control->getParamInfo(0) : nullptr;
+    if (!editing && first && (first->flags & AM_ParamFlag::kPublished) != 0 && viewInterface &&
+        viewInterface->handleParameterMouseDown(static_cast<int32_t>(first->ParamID), modifiers))
+        return false;
+    if (editing && (modifiers & kSecondaryButton) == 0)
+    {
+        bool answer = false;
+        if (selectByPress(control, modifiers, answer))
+            return answer;
+    }
+    else if (!editing && control->isSavedToScript() && control != rootView)
+    {
+        rebuildSelection(control, true);
+    }
+    tracking = control->beginDrag(point, modifiers) ? 1 : 0;
+    return tracking != 0;
+}
+
+void AM_ViewMan::handleMouseDrag(AM_Point point)
+{
+    point = convertPoint(point);
+    if (dragSelectTo(point) || !tracking || eventsBlocked || !currentControl)
+        return;
+    if (dragGuard)
+    {
+        AM_STD::log("MOUSE DRAGS TWICE");
+        return;
+    }
+    EventGuard guard(dragGuard);
+    lastMousePoint = point;
+    currentControl->dragTo(point, lastModifiers);
+}
+
+void AM_ViewMan::handleMouseUp(AM_Point point)
+{
+    // A drag-selection ends with the button that started it.
+    dragSelect = 0;
+    if (!tracking)
+    {
+        inEvent = 0;
+        AM_STD::log("MouseUp Without Tracking\n");
+        return;
+    }
+    if (!eventsBlocked)
+    {
+        point = convertPoint(point);
+        lastMousePoint = point;
+        if (currentControl)
+            currentControl->endDrag(point, lastModifiers);
+        endUndo();
+    }
+    tracking = 0;
+    inEvent = 0;
+}
