@@ -289,6 +289,9 @@ public:
     // graphics, ports, name and properties, cloning rows it lacks and hiding
     // rows it does not use (AM_ViewControlInspector.cpp).
     virtual void fillInspector();
+    // Sizes one section of the inspector to rows of 20 units: the pane, its
+    // rider (header) and the pane's place below the rider.
+    void sizeInspector(const char* riderName, const char* paneName, int32_t rows);
     virtual void setAttached(bool on, bool siblings);
     virtual void setPrototype(AM_ViewControl* control) { prototype = control; }
     virtual AM_ViewControl* getPrototype() const { return prototype; }
@@ -420,9 +423,6 @@ public:
 protected:
     void setFactory(AM_ControlFactory typeFactory) { factory = typeFactory; }
     void setContainer(bool on) { container = on ? 1 : 0; }
-    // Sizes one section of the inspector to rows of 20 units: the pane, its
-    // rider (header) and the pane's place below the rider.
-    void sizeInspector(const char* riderName, const char* paneName, int32_t rows);
     // Every press and every new control ends a typed value entry.
     static void endTypedEntry();
     void setWheelDriven(bool on) { wheelDriven = on ? 1 : 0; }

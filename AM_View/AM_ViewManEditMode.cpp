@@ -46,12 +46,11 @@ void AM_ViewMan::setEditMode(bool on)
         return;
     AM_ViewControl* mainPane = rootView->getFirstChildControl();
     const bool inMode = mainPane && (mainPane->getStateFlags() & AM_ControlState::kEditMode) != 0;
-    if (!mainPane || inMode != on)
-    {
-        editMode = on ? 1 : 0;
-        if (mainPane)
-            mainPane->setEditMode(on);
-    }
+    // The flag follows the call even when the main pane was in the mode
+    // already (a skin read as editable is), so that it says what is shown.
+    editMode = on ? 1 : 0;
+    if (mainPane && inMode != on)
+        mainPane->setEditMode(on);
     // The root view draws its edit-mode background and takes presses (which
     // reach the controls as message 77) by its own edit bit.
     const uint32_t rootState = rootView->getStateFlags();

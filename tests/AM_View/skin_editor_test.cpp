@@ -3,12 +3,16 @@
 // root view's grid, the root view's grid and main menu, and edits that
 // undo back to the skin as it was read and are written so that a fresh
 // editor reads them back to the same skin.
+#include "AM_View/AM_AGG_Context.h"
 #include "AM_View/AM_Colour.h"
 #include "AM_View/SkinEditorRig.h"
 #include "support/LogCapture.h"
+#include "support/PngFile.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -418,6 +422,78 @@ TEST_F(SkinEditor, EditsAreWrittenReadBackAndUndoneToTheStart)
     for (int step = 0; step < 4; ++step)
         viewMan().redo();
     EXPECT_EQ(withoutInstanceCount(written()), withoutInstanceCount(edited));
+}
+
+} // namespace
+
+namespace
+{
+
+// The blend of a colour word over an opaque background, channel by channel.
+int blended(uint32_t rgba, int channelShift, int background)
+{
+    const double alpha = static_cast<double>(rgba & 0xFF) / 255.0;
+    const double source = static_cast<double>((rgba >> channelShift) & 0xFF);
+    return static_cast<int>(source * alpha + background * (1.0 - alpha) + 0.5);
+}
+
+TEST_F(SkinEditor, GridLinesEveryFourthStrongerOverTheEditBackground)
+{
+    loadSkin();
+    rootView().setGridOn(true);
+    AM_AGG_Context context(400, 300);
+    rootView().drawDecorations(&context);
+    rootView().drawAfterChildren(&context);
+    const auto at = [&](int x, int y)
+    { return context.getPixels() + (static_cast<size_t>(y) * context.getStride() + x) * 4; };
+    const auto red = [&](int x, int y) { return static_cast<int>(at(x, y)[2]); };
+    EXPECT_EQ(red(30, 10), 0xE0) << "the edit background";
+    EXPECT_NEAR(red(20, 10), blended(0xA080FF30, 24, 0xE0), 2) << "k = 1";
+    EXPECT_NEAR(red(80, 10), blended(0xA080FF80, 24, 0xE0), 2) << "k = 4";
+    EXPECT_NEAR(red(10, 80), blended(0xA080FF80, 24, 0xE0), 2) << "the fourth row line";
+    EXPECT_NEAR(at(80, 10)[0], blended(0xA080FF80, 8, 0xE0), 2) << "blue";
+    // Off the grid, or outside edit mode, nothing is drawn over it.
+    viewMan().setEditMode(false);
+    AM_AGG_Context plain(400, 300);
+    rootView().drawAfterChildren(&plain);
+    EXPECT_EQ(plain.getPixels()[(static_cast<size_t>(10) * plain.getStride() + 80) * 4 + 3], 0);
+}
+
+TEST_F(SkinEditor, APictureOfTheSelectionFramesAndTheInspector)
+{
+    loadSkin();
+    rootView().setGridOn(true);
+    std::vector<AM_ViewControl*> fields;
+    viewMan().getEditRoot()->isOfType("EditMenus", fields);
+    for (AM_ViewControl* row : fields)
+    {
+        row->setColour(viewMan().findColour("greyC0"), 0);
+        row->setColour(viewMan().findColour("grey40"), 1);
+    }
+    viewMan().setFirstClickEnabled(false);
+    click({50, 50});
+    click({130, 50}, kShift);
+    viewMan().selectControl(control("k1"), true);
+    knob("k1").fillInspector();
+    for (AM_ViewControl* row : fields)
+        row->timer();
+
+    qxr_test::TempDir fontsDir;
+    const std::string fonts = fontsDir.file("Fonts");
+    std::filesystem::create_directories(fonts);
+    std::filesystem::copy_file(QXR_DEJAVU_SANS, fonts + "/Vera.ttf");
+    AM_AGG_Context context(820, 620);
+    context.setFontFolder(fonts);
+    const AM_Rect all{0, 0, 820, 620};
+    viewMan().getEditRoot()->paintTree(&context, all, true, true, false);
+    EXPECT_TRUE(qxr_test::writePng(std::string(QXR_TEST_OUTPUT_DIR) + "/skin_editor.png",
+                                   context.getPixels(), context.getWidth(), context.getHeight()));
+    context.setFontFolder("");
+    // The selected knobs' frames are red (k2's right edge, off the grid).
+    const uint8_t* frame =
+        context.getPixels() + (static_cast<size_t>(70) * context.getStride() + 167) * 4;
+    EXPECT_EQ(frame[2], 0xFF);
+    EXPECT_LT(frame[1], 0x40);
 }
 
 } // namespace
