@@ -4,11 +4,11 @@
 // region and starts the image loader; and the timer clients, the modal box
 // queue and the blocker pane behind the boxes.
 #include "AM_View/AM_Graphic.h"
-#include "AM_View/AM_TimerClient.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_IModalMessageBox.h"
 #include "AM_View/AM_View_Interface.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/foundation/AM_TimerClient.h"
 
 #include <fmt/format.h>
 

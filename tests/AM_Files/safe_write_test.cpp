@@ -25,15 +25,6 @@ namespace stdfs = std::filesystem;
 namespace
 {
 
-std::vector<std::string> entries(const std::string& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : stdfs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 TEST(SafeWrite, CreatesAndReplacesWholeFilesLeavingNoTemporaryFile)
 {
     TempDir dir;
@@ -54,7 +45,7 @@ TEST(SafeWrite, CreatesAndReplacesWholeFilesLeavingNoTemporaryFile)
 
     ASSERT_TRUE(AM_SafeWrite::writeWholeFile(path, ""));
     EXPECT_EQ(readFile(path), "");
-    EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"prefs.txt"});
+    EXPECT_EQ(qxr_test::folderEntries(dir.path()), std::vector<std::string>{"prefs.txt"});
 }
 
 TEST(SafeWrite, ReplacesTheTargetOfALinkAndKeepsTheLink)
@@ -65,7 +56,7 @@ TEST(SafeWrite, ReplacesTheTargetOfALinkAndKeepsTheLink)
     ASSERT_TRUE(AM_SafeWrite::writeWholeFile(dir.file("link.txt"), "new"));
     EXPECT_TRUE(stdfs::is_symlink(dir.file("link.txt")));
     EXPECT_EQ(readFile(dir.file("real/prefs.txt")), "new");
-    EXPECT_EQ(entries(dir.file("real")), std::vector<std::string>{"prefs.txt"});
+    EXPECT_EQ(qxr_test::folderEntries(dir.file("real")), std::vector<std::string>{"prefs.txt"});
 }
 
 TEST(SafeWrite, AFullDiskLeavesTheOldFileWhole)
@@ -79,7 +70,7 @@ TEST(SafeWrite, AFullDiskLeavesTheOldFileWhole)
         EXPECT_FALSE(AM_SafeWrite::writeWholeFile(path, std::string(4096, 'x')));
     }
     EXPECT_EQ(readFile(path), "the old content\n");
-    EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"prefs.txt"});
+    EXPECT_EQ(qxr_test::folderEntries(dir.path()), std::vector<std::string>{"prefs.txt"});
     EXPECT_TRUE(log.contains("ERROR: AM_SafeWrite: can't write"));
 }
 
@@ -93,7 +84,7 @@ TEST(SafeWrite, RefusesMissingFoldersAndTargetsThatAreNoFiles)
     stdfs::create_directories(dir.file("taken/inner"));
     EXPECT_FALSE(AM_SafeWrite::writeWholeFile(dir.file("taken"), "x"));
     EXPECT_TRUE(stdfs::is_directory(dir.file("taken/inner")));
-    EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"taken"});
+    EXPECT_EQ(qxr_test::folderEntries(dir.path()), std::vector<std::string>{"taken"});
     EXPECT_TRUE(log.contains("ERROR: AM_SafeWrite"));
 }
 
@@ -114,6 +105,6 @@ TEST(SafeWrite, TheNextWriteRemovesTheTemporaryFileOfAKilledWriter)
     waitpid(child, &status, 0);
     ASSERT_TRUE(writeFile(dir.file("prefs.txt.tmp-" + std::to_string(child) + "-Qw3rTy"), "ha"));
     ASSERT_TRUE(AM_SafeWrite::writeWholeFile(path, "second\n"));
-    EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"prefs.txt"});
+    EXPECT_EQ(qxr_test::folderEntries(dir.path()), std::vector<std::string>{"prefs.txt"});
     EXPECT_EQ(readFile(path), "second\n");
 }

@@ -7,9 +7,9 @@
 #pragma once
 
 #include "AM_View/AM_AGG_Context.h"
-#include "AM_View/AM_TimerClient.h"
 #include "AM_View/AM_View_IModalMessageBox.h"
 #include "AM_View/EditorRig.h"
+#include "AudioModulesFrame/foundation/AM_TimerClient.h"
 #include "platform/AM_PixelWindow.h"
 
 #include <functional>

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+using qxr_test::linesOf;
+
 namespace
 {
 
@@ -22,15 +24,6 @@ const char* const kMonoScript = "0:on60/100 1000:on64/100 3000:off64 5000:off60"
 const char* const kPolyScript = "0:on60 400:on64 800:on67 1200:on72 1600:on76 2000:on79 "
                                 "2400:on59 3200:off60 3200:off64 3200:off67 3200:off72 "
                                 "3200:off76 3200:off79 3200:off59";
-
-std::vector<std::string> linesOf(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
 
 // The line of the chunk that starts at sample `start`.
 std::string chunkLine(const std::vector<std::string>& lines, int start)

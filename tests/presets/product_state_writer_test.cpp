@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+using qxr_test::linesOf;
+
 namespace
 {
 
@@ -24,15 +26,6 @@ using qxr_test::CodecProduct;
 using qxr_test::readFile;
 using qxr_test::TempDir;
 using qxr_test::writeFile;
-
-std::vector<std::string> linesOf(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
 
 TEST(ProductStateWriter, EngagedProductWritesItsCompleteStateFile)
 {

@@ -26,6 +26,10 @@ private:
 // Writes a whole file (creating parent folders); returns false on failure.
 bool writeFile(const std::string& path, const std::string& content);
 std::string readFile(const std::string& path);
+// The names of a folder's entries, sorted; empty for no folder.
+std::vector<std::string> folderEntries(const std::string& folder);
+// The lines of a text, without their line feeds.
+std::vector<std::string> linesOf(const std::string& text);
 
 // Runs a program with extra environment entries ("NAME=value") and waits.
 // Returns its exit status, and its standard output and error if asked.

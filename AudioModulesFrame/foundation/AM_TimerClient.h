@@ -1,6 +1,7 @@
 // An object of another subsystem that the view manager's tick polls once per
 // tick (the archive receiver, the module preset lists). A client registers
-// with addTimerClient and leaves with removeTimerTask.
+// with addTimerClient and leaves with removeTimerTask. It lives in the
+// foundation, so that clients below the editor implement it too.
 //
 // Thread: user interface.
 #pragma once

@@ -1,0 +1,421 @@
+// The preset manager: the lists, the patch library's tree over the shared
+// databases, and the plain file-system lists.
+#include "presets/library/AM_PresetManager.h"
+
+#include "AM_Files/AM_FilesystemSupport.h"
+#include "AM_Files/AM_FindDirectory.h"
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "presetdb/AM_PresetDatabaseImpl.h"
+#include "presetdb/AM_SearchLists.h"
+#include "presetdb/AM_Sqlite.h"
+#include "presets/AM_PresetFileType.h"
+#include "presets/library/AM_LibraryFiles.h"
+#include "presets/library/AM_ModuleNames.h"
+#include "presets/library/PresetFileFolder.h"
+
+#include <boost/filesystem/operations.hpp>
+#include <sqlite3.h>
+
+#include <chrono>
+
+namespace fs = boost::filesystem;
+
+namespace
+{
+
+constexpr const char* kTagsIcon = "BrowserIcon-TagsFolder";
+constexpr const char* kFactoryPrefix = "Factory";
+
+// The folder kind the list mode looks its folders up with.
+uint32_t folderKindOf(uint32_t listMode)
+{
+    switch (listMode)
+    {
+        case ModulePresetList::kModeModule:
+            return SDir_Modules;
+        case ModulePresetList::kModeTuning:
+            return SDir_Tunefiles;
+        default:
+            return SDir_Presets;
+    }
+}
+
+AM_ProductNames namesOf(const AM_LibraryProduct& product)
+{
+    return {product.makerName, product.productName, product.name, {}};
+}
+
+fs::path withoutTrailingSeparator(fs::path path)
+{
+    std::string text = path.string();
+    if (text.size() > 1 && (text.back() == '/' || text.back() == '\\'))
+        text.pop_back();
+    return text;
+}
+
+std::string canonicalText(const std::string& path)
+{
+    boost::system::error_code ec;
+    const fs::path canonical = fs::weakly_canonical(fs::absolute(path), ec);
+    return ec ? fs::absolute(path).string() : canonical.string();
+}
+
+// Folds the folder and collapses it: the manager's folders start closed.
+std::unique_ptr<PresetFolder> collapsed(std::unique_ptr<PresetFolder> folder)
+{
+    if (folder)
+        folder->setExpanded(false);
+    return folder;
+}
+
+} // namespace
+
+// ------------------------------------------------------------- the instance
+
+AM_PresetManager& AM_PresetManager::getInstance()
+{
+    static AM_PresetManagerImpl instance;
+    return instance;
+}
+
+AM_PresetManagerImpl::AM_PresetManagerImpl() : categories(std::make_unique<PresetCategoryFolders>())
+{
+    AM_Sqlite::installLogCallback();
+}
+
+AM_PresetManagerImpl::~AM_PresetManagerImpl()
+{
+    for (HeldDatabase& entry : held)
+    {
+        // A copy: the listeners take themselves out while they are told.
+        const std::vector<AM_Presets::DatabaseUpdatesDelegate*> listeners =
+            entry.database->impl().delegates();
+        for (AM_Presets::DatabaseUpdatesDelegate* listener : listeners)
+            listener->databaseClosing(*entry.database);
+    }
+    held.clear();
+}
+
+void AM_PresetManagerImpl::setCategoryFolders(std::unique_ptr<PresetCategoryFolders> factory)
+{
+    categories = factory ? std::move(factory) : std::make_unique<PresetCategoryFolders>();
+}
+
+std::unique_ptr<ModulePresetList> AM_PresetManagerImpl::createModulePresetList(
+    AM_PresetLibraryViewMan& owner, const std::string& moduleName,
+    const std::string& moduleShortName, uint32_t listMode, uint64_t maxNameLength)
+{
+    const std::string typeName = getModuleLongName(moduleName);
+    registerModuleNames(getModuleShortName(moduleShortName), typeName);
+    const AM_LibraryProduct product = owner.engine().getProductDescriptor();
+    auto list = std::make_unique<ModulePresetList>(owner, product.name, moduleName, moduleShortName,
+                                                   listMode);
+    try
+    {
+        if (moduleName == ModulePresetList::kLibraryModule)
+        {
+            if (const auto scripts = owner.getPath(kScriptsPath))
+            {
+                AM_FilesystemSupport::makeWritable(*scripts);
+                scanPresetFolders(*list, listMode, typeName, product, *scripts);
+            }
+        }
+        else
+            buildFileSystemTree(*list, listMode, typeName, product);
+    }
+    catch (const std::exception& e)
+    {
+        // The list is usable with whatever tree it got; the editor goes on.
+        AM_STD::log("ERROR: building the preset folders of '%s' failed: %s", moduleName.c_str(),
+                    e.what());
+    }
+    list->maxNameLength = maxNameLength;
+    return list;
+}
+
+// ---------------------------------------------------------------- databases
+
+AM_PresetManagerImpl::HeldDatabase*
+AM_PresetManagerImpl::findHeld(const AM_Presets::Database& database)
+{
+    for (HeldDatabase& entry : held)
+        if (entry.database.get() == &database)
+            return &entry;
+    return nullptr;
+}
+
+AM_PresetManagerImpl::HeldDatabase&
+AM_PresetManagerImpl::hold(std::shared_ptr<AM_Presets::Database> database)
+{
+    if (HeldDatabase* entry = findHeld(*database))
+        return *entry;
+    auto ticker = std::make_unique<DatabaseTicker>(*database);
+    held.push_back({std::move(database), std::move(ticker)});
+    return held.back();
+}
+
+std::shared_ptr<AM_Presets::Database> AM_PresetManagerImpl::openDatabase(const std::string& path)
+{
+    const std::string wanted = canonicalText(path);
+    for (const HeldDatabase& entry : held)
+    {
+        const char* name = sqlite3_db_filename(entry.database->impl().connection().get(), "main");
+        if (name && *name && canonicalText(name) == wanted)
+            return entry.database;
+    }
+    return hold(AM_Presets::openDatabase(path)).database;
+}
+
+std::shared_ptr<AM_Presets::Database> AM_PresetManagerImpl::openMemoryDatabase()
+{
+    return hold(std::make_shared<AM_Presets::Database>(":memory:")).database;
+}
+
+void AM_PresetManagerImpl::migrateLegacyDatabase(const fs::path& databaseFile,
+                                                 const fs::path& legacyFile)
+{
+    boost::system::error_code ec;
+    if (fs::symlink_status(databaseFile, ec).type() != fs::file_not_found ||
+        !fs::exists(legacyFile))
+        return;
+    if (!renameReplacing(legacyFile, databaseFile, ec))
+        AM_logFormatted("ERROR:{}", ec.message());
+}
+
+// --------------------------------------------------------- the patch library
+
+std::unique_ptr<PresetDBFolder>
+AM_PresetManagerImpl::createDomainFolder(uint32_t kind, uint32_t type, const std::string& name,
+                                         const AM_LibraryProduct& product,
+                                         const std::string& moduleTypeName)
+{
+    std::optional<fs::path> directory;
+    try
+    {
+        directory = kind == SDir_Modules
+                        ? SFindModuleDirectory(type, product.makerName, product.productName,
+                                               product.name, moduleTypeName)
+                        : SFindDirectory(kind, type, product.makerName, product.productName,
+                                         product.name, AM_FolderCreate);
+    }
+    catch (const std::exception& e)
+    {
+        AM_STD::log("Error: %s", e.what());
+    }
+    if (!directory)
+    {
+        AM_STD::log("AM_View_Interface::scanPresetFolders createDomainFolder failed");
+        return nullptr;
+    }
+    return std::make_unique<PresetDBFolder>(name, withoutTrailingSeparator(*directory));
+}
+
+void AM_PresetManagerImpl::scanPresetFolders(ModulePresetList& list, uint32_t listMode,
+                                             const std::string& moduleTypeName,
+                                             const AM_LibraryProduct& product,
+                                             const fs::path& scriptsFolder)
+{
+    const uint32_t kind = folderKindOf(listMode);
+    PresetRootFolder* root = list.createRootFolder();
+    std::unique_ptr<PresetDBFolder> domains[] = {
+        createDomainFolder(kind, 1, ModulePresetList::kLocalFolder, product, moduleTypeName),
+        createDomainFolder(kind, 0, ModulePresetList::kUserFolder, product, moduleTypeName)};
+
+    const AM_ProductNames names = namesOf(product);
+    const auto databaseFolder = SFindDirectoryForProduct(SDir_PresetDatabase, 0, &names, 0);
+    if (!databaseFolder)
+    {
+        AM_STD::log("Failed to initialize the database");
+        return;
+    }
+    const std::string stem = product.name + "_" + moduleTypeName;
+    const fs::path databaseFile = *databaseFolder / (stem + ".presetsdb");
+    migrateLegacyDatabase(databaseFile, *databaseFolder / (stem + ".db"));
+    const fs::path tagsFile = scriptsFolder / (stem + ".tags");
+    const fs::path nksMapFile = scriptsFolder / (product.name + ".nksmap");
+
+    std::shared_ptr<AM_Presets::Database> database = openDatabase(databaseFile.string());
+    const auto start = std::chrono::steady_clock::now();
+    bool any = false;
+    for (auto& domain : domains)
+    {
+        if (!domain)
+            continue;
+        domain->setShown(false);
+        PresetFolder* attached = root->addChild(std::move(domain));
+        database->addRootFolder(attached->getTreePath(),
+                                static_cast<PresetDBFolder*>(attached)->getDirectory());
+        any = true;
+    }
+    AM_STD::log("added folders for '%s' in %.3f sec.\n", moduleTypeName.c_str(),
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    if (!any)
+        return;
+
+    AM_Presets::Database::Impl& impl = database->impl();
+    impl.open(tagsFile, nksMapFile, list.preference(ModulePresetList::kProfilePresetScan),
+              list.preference(ModulePresetList::kScanOnStartup),
+              list.preference(ModulePresetList::kSlowPresetScan));
+    list.setDatabase(database);
+    impl.addDelegate(&list);
+    HeldDatabase& entry = hold(database);
+    list.setDatabaseTimer(entry.ticker.get());
+    list.getViewMan().addTimerTask(entry.ticker.get());
+    if (impl.folderCacheRestored())
+        list.rebuildDomainFolders();
+
+    addCategoryFolders(list, *database);
+
+    PresetFolder* first = root->findChildByName(ModulePresetList::kLocalFolder, true);
+    if (!first)
+        first = root->findChildByName(ModulePresetList::kUserFolder, true);
+    list.selectFolder(first, true);
+    list.applyFolderExpansion();
+}
+
+void AM_PresetManagerImpl::addCategoryFolders(ModulePresetList& list,
+                                              AM_Presets::Database& database)
+{
+    AM_Presets::Database::Impl& impl = database.impl();
+    PresetRootFolder& root = *list.getRoot();
+    const auto attach = [&](std::unique_ptr<PresetFolder> folder)
+    {
+        if (folder)
+        {
+            folder->setShown(false);
+            root.addChild(std::move(folder));
+        }
+    };
+    if (impl.searchHistory())
+        attach(collapsed(categories->createSearchFolder(*impl.searchHistory(), true)));
+    if (impl.savedSearches())
+        attach(collapsed(categories->createSearchFolder(*impl.savedSearches(), false)));
+    if (impl.folderCacheRestored())
+        list.searchesChanged(database);
+
+    attach(collapsed(categories->createBankFolder()));
+    attach(categories->createFavouritesFolder(impl.favouritesCount()));
+    attach(collapsed(categories->createFavouriteFolder(0)));
+    const AM_Tags::Description& tags = impl.tagModel();
+    if (tags.groups.size() >= 2)
+        attach(collapsed(createTagsFolder(tags)));
+    attach(collapsed(categories->createAuthorFolder()));
+    if (list.preference(ModulePresetList::kDuplicateNamesFolder))
+        attach(categories->createDuplicateNameFolder());
+}
+
+std::unique_ptr<PresetFolder>
+AM_PresetManagerImpl::createTagsFolder(const AM_Tags::Description& tags)
+{
+    auto folder = std::make_unique<PresetVirtualFolder>("Tags", kTagsIcon);
+    const auto add = [&](std::unique_ptr<PresetFolder> child, bool shown)
+    {
+        if (!child)
+            return;
+        child->setShown(shown);
+        folder->addChild(collapsed(std::move(child)));
+    };
+    add(createCategoriesFolder(tags), false);
+    add(createTagGroupFolder(tags, "Features", std::nullopt), false);
+    add(createTagGroupFolder(tags, "Character", std::nullopt), true);
+    add(categories->createUntaggedFolder(), false);
+    return folder;
+}
+
+std::unique_ptr<PresetFolder>
+AM_PresetManagerImpl::createCategoriesFolder(const AM_Tags::Description& tags)
+{
+    auto folder = std::make_unique<PresetVirtualFolder>("Categories", kTagsIcon);
+    const AM_Tags::TagGroup* group = nullptr;
+    for (const AM_Tags::TagGroup& candidate : tags.groups)
+        if (candidate.name == "Categories")
+        {
+            group = &candidate;
+            break;
+        }
+    if (!group)
+        return folder;
+    for (const AM_Tags::TagGroup& sub : tags.groups)
+    {
+        if (!sub.parentID || *sub.parentID != group->tagGroupID || sub.name.empty())
+            continue;
+        if (tags.displaysGroups)
+        {
+            if (auto child = createTagGroupFolder(tags, sub.name, std::nullopt))
+                folder->addChild(std::move(child));
+        }
+        else
+            for (const AM_Tags::Tag& tag : sub.tags)
+                folder->addChild(categories->createTagFolder(tag, true, std::nullopt));
+    }
+    return folder;
+}
+
+std::unique_ptr<PresetFolder>
+AM_PresetManagerImpl::createTagGroupFolder(const AM_Tags::Description& tags,
+                                           const std::string& groupName,
+                                           std::optional<int64_t> parentTagID)
+{
+    for (const AM_Tags::TagGroup& group : tags.groups)
+    {
+        if (group.name != groupName)
+            continue;
+        auto folder = categories->createTagGroupFolder(
+            group.displayName.empty() ? group.name : group.displayName, parentTagID);
+        for (const AM_Tags::Tag& tag : group.tags)
+            folder->addChild(categories->createTagFolder(tag, false, parentTagID));
+        return folder;
+    }
+    return nullptr;
+}
+
+// ------------------------------------------------------- file-system lists
+
+void AM_PresetManagerImpl::buildFileSystemTree(ModulePresetList& list, uint32_t listMode,
+                                               const std::string& moduleTypeName,
+                                               const AM_LibraryProduct& product)
+{
+    const uint32_t kind = folderKindOf(listMode);
+    PresetRootFolder* root = list.createRootFolder();
+    std::optional<fs::path> directory;
+    try
+    {
+        const AM_ProductNames names = namesOf(product);
+        directory = kind == SDir_Tunefiles
+                        ? SFindDirectoryForProduct(SDir_Tunefiles, 1, &names, 0)
+                        : SFindModuleDirectory(1, product.makerName, product.productName,
+                                               product.name, moduleTypeName);
+    }
+    catch (const std::exception& e)
+    {
+        AM_STD::log("Error: %s", e.what());
+    }
+    if (directory)
+        addLocalFileSystemFolder(list, *root, *directory);
+    list.applyFolderExpansion();
+}
+
+void AM_PresetManagerImpl::addLocalFileSystemFolder(ModulePresetList& list, PresetRootFolder& root,
+                                                    const fs::path& directory)
+{
+    auto folder = std::make_unique<PresetFSFolder>(ModulePresetList::kLocalFolder, directory);
+    folder->setShown(false);
+    PresetFolder* local = root.addChild(std::move(folder));
+
+    PresetFolder* chosen = nullptr;
+    if (local->numChildren() == 0 || local->hasPresets())
+        chosen = local;
+    const std::vector<PresetFolder*> children = local->getChildren();
+    for (PresetFolder* child : children)
+        if (!chosen && child->getNameRef().rfind(kFactoryPrefix, 0) == 0 && child->hasPresets())
+            chosen = child;
+    for (PresetFolder* child : children)
+        if (!chosen && child->hasPresets())
+            chosen = child;
+    list.selectFolder(chosen ? chosen : local, true);
+}
+
+bool isRealNativePresetFile(const fs::path& path)
+{
+    return isNativePresetFile(path) && path.filename().string().rfind("._", 0) != 0;
+}

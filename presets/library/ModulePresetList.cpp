@@ -1,0 +1,678 @@
+// The module preset list: its tree and selection, the current and marked
+// presets, loading with an undo step, the "PCore" folder and name
+// parameters, the host's preset hand-over and the browser switches.
+#include "presets/library/ModulePresetList.h"
+
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "presetdb/AM_PresetDatabaseImpl.h"
+#include "presets/AM_PresetFileType.h"
+#include "presets/library/AM_ModuleNames.h"
+#include "presets/library/PresetFileFolder.h"
+
+#include <boost/filesystem/operations.hpp>
+
+#include <algorithm>
+#include <cstdlib>
+#include <deque>
+
+namespace fs = boost::filesystem;
+
+namespace
+{
+
+constexpr const char* kCoreModule = "PCore";
+constexpr const char* kFileParameter = "PFile";
+constexpr const char* kFolderParameter = "PFold";
+constexpr const char* kCurrentFolderParameter = "DFold";
+
+// Names of "Folder Expansion Level", by level; the last means every level.
+constexpr const char* kExpansionNames[] = {"none",     "top level only", "one down",
+                                           "two down", "three down",     "all levels"};
+constexpr int32_t kAllLevels = 999;
+constexpr int32_t kNamedLevels = 5;
+
+// Raises a counter for the life of the scope.
+struct DepthRaise
+{
+    explicit DepthRaise(int32_t& depth) : depth(depth) { ++depth; }
+    ~DepthRaise() { --depth; }
+    DepthRaise(const DepthRaise&) = delete;
+    DepthRaise& operator=(const DepthRaise&) = delete;
+    int32_t& depth;
+};
+
+// Sets a flag for the life of the scope.
+struct FlagScope
+{
+    explicit FlagScope(bool& flag) : flag(flag) { flag = true; }
+    ~FlagScope() { flag = false; }
+    FlagScope(const FlagScope&) = delete;
+    FlagScope& operator=(const FlagScope&) = delete;
+    bool& flag;
+};
+
+bool isBelow(const PresetFolder* folder, const PresetFolder* ancestor)
+{
+    for (const PresetFolder* up = folder; up; up = up->getParent())
+        if (up == ancestor)
+            return true;
+    return false;
+}
+
+} // namespace
+
+// ---------------------------------------------------- construction and helpers
+
+ModulePresetList::ModulePresetList(AM_PresetLibraryViewMan& owner, std::string product,
+                                   std::string module, std::string shortName, uint32_t mode)
+    : moduleName(std::move(module)), moduleShortName(std::move(shortName)),
+      moduleTypeName(getModuleLongName(moduleName)),
+      moduleTypeShortName(getModuleShortName(moduleShortName)), productName(std::move(product)),
+      listMode(mode), viewMan(owner)
+{
+    viewMan.addTimerTask(this);
+    preferences = std::make_unique<AM_PresetBrowserPreferences>(
+        viewMan.preferences(), [this](bool showJunk) { onShowJunkChanged(showJunk); });
+}
+
+ModulePresetList::~ModulePresetList()
+{
+    viewMan.removeTimerTask(this);
+    if (database)
+    {
+        if (databaseTimer)
+            viewMan.removeTimerTask(databaseTimer);
+        database->impl().removeDelegate(this);
+    }
+    if (fileObserver)
+        fileObserver->removeListener(this);
+}
+
+std::string ModulePresetList::treePathOf(const PresetFolder* folder)
+{
+    return folder ? folder->getTreePath() : std::string();
+}
+
+PresetFolder* ModulePresetList::folderAtPath(const std::string& treePath,
+                                             bool fileFoldersOnly) const
+{
+    if (!root || treePath.empty())
+        return nullptr;
+    if (sameTreePath(treePath, root->getTreePath()))
+        return root.get();
+    return root->findChildByPath(treePath, fileFoldersOnly);
+}
+
+std::string ModulePresetList::readCoreText(const char* parameter)
+{
+    const auto id = engine().findParameter(kCoreModule, parameter);
+    return id ? engine().getParameterText(*id) : std::string();
+}
+
+void ModulePresetList::writeCoreText(const char* parameter, const std::string& text)
+{
+    if (const auto id = engine().findParameter(kCoreModule, parameter))
+        engine().setParameterText(*id, text);
+}
+
+void ModulePresetList::sendMessage(uint32_t message, int32_t value, const void* pointer)
+{
+    viewMan.sendMessage(message, value, pointer);
+}
+
+void ModulePresetList::sendModuleMessage(uint32_t message, int32_t value)
+{
+    viewMan.sendMessage(message, value, moduleName.c_str());
+}
+
+void ModulePresetList::visitAll(const std::function<void(PresetFolder&)>& function)
+{
+    PresetFolder::visit(root.get(), function);
+}
+
+bool ModulePresetList::hasUsableDatabase() const
+{
+    if (!database)
+        return false;
+    const int32_t state = database->impl().state();
+    return state == AM_Presets::Ready || state == AM_Presets::Parsing ||
+           state == AM_Presets::Scanning;
+}
+
+bool ModulePresetList::hasReadyDatabase() const
+{
+    return database && database->impl().state() == AM_Presets::Ready;
+}
+
+void ModulePresetList::setFilesystemObserver(std::shared_ptr<AM_FilesystemObserver> observer)
+{
+    if (fileObserver)
+        fileObserver->removeListener(this);
+    fileObserver = std::move(observer);
+    if (fileObserver)
+        fileObserver->addListener(this);
+}
+
+// ---------------------------------------------------------------- the tree
+
+PresetRootFolder* ModulePresetList::createRootFolder()
+{
+    root = std::make_unique<PresetRootFolder>(this);
+    root->setParent(nullptr, false);
+    selectedFolderPath = root->getTreePath();
+    currentFolderPath = root->getTreePath();
+    return root.get();
+}
+
+std::vector<PresetFileFolder*> ModulePresetList::getDomainFolders() const
+{
+    std::vector<PresetFileFolder*> folders;
+    if (!root)
+        return folders;
+    for (const char* name : {kLocalFolder, kUserFolder})
+        if (auto* folder = dynamic_cast<PresetFileFolder*>(root->findChildByName(name, true)))
+            folders.push_back(folder);
+    return folders;
+}
+
+int32_t ModulePresetList::getFolderExpansionLevel()
+{
+    const auto value = viewMan.getPreference("PresetManager", "Folder Expansion Level");
+    if (!value)
+        return 1;
+    for (int32_t level = 0; level <= kNamedLevels; ++level)
+        if (*value == kExpansionNames[level])
+            return level == kNamedLevels ? kAllLevels : level;
+    const char* text = value->c_str();
+    char* end = nullptr;
+    const long number = std::strtol(text, &end, 10);
+    if (end == text || *end != 0)
+        return -1;
+    return number < kNamedLevels ? static_cast<int32_t>(number) : kAllLevels;
+}
+
+void ModulePresetList::applyFolderExpansion()
+{
+    if (!root)
+        return;
+    const int32_t level = getFolderExpansionLevel();
+    root->setExpanded(true);
+    if (root->numChildren() == 0)
+        return;
+    for (PresetFolder* folder = root->firstChild(); folder; folder = folder->nextFolder(true))
+        folder->setExpanded(folder->getDepth() <= level);
+}
+
+void ModulePresetList::selectFolder(PresetFolder* folder, bool announce)
+{
+    if (selecting || !folder)
+        return;
+    FlagScope guard(selecting);
+    if (auto* fileSystemFolder = dynamic_cast<PresetFSFolder*>(folder))
+        if (!reportMissingFile(fileSystemFolder->getDirectory(), true))
+            return;
+
+    const bool changed = !sameTreePath(folder->getTreePath(), selectedFolderPath);
+    items.clear();
+    selectedFolderPath = folder->getTreePath();
+    for (PresetFolder* up = folder->getParent(); up; up = up->getParent())
+        if (!up->isExpanded())
+            up->setExpanded(true);
+    items = folder->listPresets();
+
+    if (changed)
+    {
+        markedPaths.clear();
+        if (currentPresetID)
+            markAfterSelection(*folder);
+        sendMessage(AM_LibraryMessage::kFolderSelected, 0, moduleShortName.c_str());
+    }
+    else
+    {
+        std::erase_if(markedPaths,
+                      [this](const fs::path& path) { return findItemByFullPath(path) == nullptr; });
+    }
+    if (announce)
+    {
+        announcePresetsChanged();
+        announceFoldersChanged();
+        sendMessage(AM_LibraryMessage::kMarksChanged, 0, this);
+    }
+}
+
+void ModulePresetList::markAfterSelection(PresetFolder& folder)
+{
+    const bool fileSystemFolder = dynamic_cast<PresetFSFolder*>(&folder) != nullptr;
+    if (fileSystemFolder && !sameTreePath(currentPresetFolder, folder.getTreePath()))
+        return;
+    for (PresetListItem& item : items)
+    {
+        const bool match = fileSystemFolder ? item.entry().name == currentName
+                                            : item.entry().presetID == *currentPresetID;
+        if (match)
+        {
+            markItem(&item, 0);
+            return;
+        }
+    }
+}
+
+void ModulePresetList::reselectFolder(bool announce)
+{
+    if (database && !hasUsableDatabase())
+    {
+        items.clear();
+        currentPresetID.reset();
+        return;
+    }
+    if (!root)
+        return;
+    PresetFolder* folder = getSelectedFolder();
+    if (!folder)
+        folder = root->numChildren() ? root->firstChild() : root.get();
+    selectFolder(folder, announce);
+}
+
+void ModulePresetList::setCurrentFolder(PresetFolder* folder)
+{
+    if (!folder || !folder->holdsFiles() || sameTreePath(folder->getTreePath(), currentFolderPath))
+        return;
+    currentFolderPath = folder->getTreePath();
+    sendCurrentFolderToAudioMan();
+    if (!folder->isExpanded())
+        folder->setExpanded(true);
+    visitAll([](PresetFolder& f) { f.onCurrentPresetChanged(); });
+    reselectFolder(true);
+    sendModuleMessage(AM_LibraryMessage::kCurrentFolderChanged);
+    folderRowsState = 1;
+}
+
+PresetFolder* ModulePresetList::getSelectedFolder() const
+{
+    if (!root || selectedFolderPath.empty())
+        return nullptr;
+    PresetFolder* folder = root->findChildByPath(selectedFolderPath, false);
+    if (const auto* fileFolder = dynamic_cast<PresetFileFolder*>(folder))
+        if (!fileFolder->directoryExists())
+            return nullptr;
+    return folder;
+}
+
+PresetFolder* ModulePresetList::getCurrentFolder() const
+{
+    if (!root || currentFolderPath.empty())
+        return nullptr;
+    if (sameTreePath(currentFolderPath, root->getTreePath()))
+        return root.get();
+    return root->findChildByPath(currentFolderPath, false);
+}
+
+// ---------------------------------------------------------- current preset
+
+void ModulePresetList::setCurrentPreset(const std::string& name, const std::string& extension,
+                                        std::optional<int64_t> presetID)
+{
+    if (audioSyncDepth > 0)
+        return;
+    syncFoldersFromAudioSide();
+    currentName = name;
+    currentExtension = !extension.empty() && extension.front() != '.' ? "." + extension : extension;
+    if (presetID)
+        currentPresetID = presetID;
+    else if (hasUsableDatabase())
+    {
+        AM_Presets::Database::Impl& impl = database->impl();
+        if (!selectedFolderPath.empty() && folderAtPath(selectedFolderPath, true))
+            currentPresetID = impl.findPresetID(currentName, currentExtension, selectedFolderPath);
+        else if (!currentPresetID)
+        {
+            const std::vector<int64_t> ids = impl.findPresetIDByName(currentName, currentExtension);
+            if (!ids.empty())
+            {
+                currentPresetID = ids.front();
+                const bool listed =
+                    std::any_of(items.begin(), items.end(),
+                                [&](auto& item) { return item.entry().presetID == ids.front(); });
+                if (!listed)
+                    selectedFolderPath = impl.presetPath(ids.front());
+            }
+        }
+    }
+    if (const auto [item, index] = findCurrentItem(); item)
+    {
+        currentPresetFolder = item->entry().dbFolderPath;
+        clearMarks();
+        markItem(item, 1);
+    }
+    if (!presetStateStored)
+    {
+        presetStateStored = true;
+        storePresetState();
+    }
+    notifyCurrentPresetChanged(false);
+}
+
+std::pair<PresetListItem*, int32_t> ModulePresetList::findCurrentItem()
+{
+    for (size_t i = 0; i < items.size(); ++i)
+    {
+        const AM_Presets::PresetEntry& entry = items[i].entry();
+        if (entry.name == currentName && entry.extension == currentExtension &&
+            (!currentPresetID || entry.presetID == *currentPresetID))
+            return {&items[i], static_cast<int32_t>(i)};
+    }
+    return {nullptr, -1};
+}
+
+PresetListItem* ModulePresetList::findItemByFullPath(const fs::path& path)
+{
+    for (PresetListItem& item : items)
+        if (item.getFullPath() == path)
+            return &item;
+    return nullptr;
+}
+
+PresetListItem* ModulePresetList::findItemByPresetID(int64_t presetID, bool relist)
+{
+    if (relist)
+        if (PresetFolder* folder = getSelectedFolder())
+            items = folder->listPresets();
+    for (PresetListItem& item : items)
+        if (item.entry().presetID == presetID)
+            return &item;
+    return nullptr;
+}
+
+void ModulePresetList::storePresetState()
+{
+    auto record = std::make_unique<PresetStateSnapshot>();
+    record->name = currentName;
+    record->extension = currentExtension;
+    if (const auto [item, index] = findCurrentItem(); item)
+        record->folderPath = item->entry().dbFolderPath;
+    record->presetID = currentPresetID;
+    record->state = engine().getStateInfo(moduleName);
+    snapshot = std::move(record);
+}
+
+bool ModulePresetList::loadPresetFile(const fs::path& path)
+{
+    viewMan.recordPresetUndo();
+    if (database)
+    {
+        if (PresetListItem* item = findItemByFullPath(path))
+            return loadPreset(*item);
+        AM_Presets::Database::Impl& impl = database->impl();
+        currentPresetID = impl.presetIDForFile(path);
+        if (currentPresetID)
+            currentPresetFolder = impl.databasePath(path.parent_path());
+        else
+            currentPresetFolder.clear();
+    }
+    currentName = fileStemOf(path);
+    currentExtension = fileExtensionOf(path);
+    // A list without a database knows no folder for the file: its selection
+    // stays where it is rather than becoming no folder at all.
+    if (!currentPresetFolder.empty() && !sameTreePath(selectedFolderPath, currentPresetFolder))
+    {
+        const bool listed =
+            currentPresetID &&
+            std::any_of(items.begin(), items.end(),
+                        [&](auto& item) { return item.entry().presetID == *currentPresetID; });
+        if (!listed)
+            selectedFolderPath = currentPresetFolder;
+    }
+    return applyLoadedPreset(path, nullptr);
+}
+
+bool ModulePresetList::loadPreset(PresetListItem& item)
+{
+    viewMan.recordPresetUndo();
+    const AM_Presets::PresetEntry& entry = item.entry();
+    currentName = entry.name;
+    currentExtension = entry.extension;
+    currentPresetFolder = entry.dbFolderPath;
+    currentPresetID = entry.presetID;
+    if (!sameTreePath(selectedFolderPath, currentPresetFolder))
+    {
+        const bool listed =
+            std::any_of(items.begin(), items.end(),
+                        [&](auto& other) { return other.entry().presetID == *currentPresetID; });
+        if (selectedFolderPath.empty() || !listed)
+            selectedFolderPath = currentPresetFolder;
+    }
+    return applyLoadedPreset(item.getFullPath(), &item);
+}
+
+bool ModulePresetList::applyLoadedPreset(const fs::path& path, PresetListItem* item)
+{
+    DepthRaise echoes(audioSyncDepth);
+    const bool loaded = loadPreset(path);
+    clearMarks();
+    if (item)
+        markItem(findItemByFullPath(path), 1);
+    else
+        sendMessage(AM_LibraryMessage::kMarksChanged, 0, this);
+    if (moduleName == kLibraryModule)
+    {
+        sendPresetNameToAudioMan();
+        sendPresetFolderToAudioMan(getSelectedFolder());
+    }
+    notifyCurrentPresetChanged(true);
+    engine().sendInterComMessage("AudioMan", "PRESET_CHANGED_VIA_GUI", "");
+    return loaded;
+}
+
+// ------------------------------------------------------------------- marks
+
+void ModulePresetList::markItem(const PresetListItem* item, int32_t announce)
+{
+    if (!item)
+        return;
+    const fs::path path = item->getFullPath();
+    if (std::find(markedPaths.begin(), markedPaths.end(), path) == markedPaths.end())
+        markedPaths.push_back(path);
+    if (announce == 1)
+        sendMessage(AM_LibraryMessage::kMarksChanged, 0, this);
+}
+
+void ModulePresetList::unmarkItem(const PresetListItem* item, int32_t announce)
+{
+    if (!item)
+        return;
+    const auto it = std::find(markedPaths.begin(), markedPaths.end(), item->getFullPath());
+    if (it != markedPaths.end())
+        markedPaths.erase(it);
+    if (announce == 1)
+        sendMessage(AM_LibraryMessage::kMarksChanged, 0, this);
+}
+
+bool ModulePresetList::isItemMarked(const PresetListItem* item) const
+{
+    return item && std::find(markedPaths.begin(), markedPaths.end(), item->getFullPath()) !=
+                       markedPaths.end();
+}
+
+// ---------------------------------------------------------- engine's side
+
+void ModulePresetList::sendPresetNameToAudioMan(const std::string* name,
+                                                const std::string* extension)
+{
+    const std::string& useName = name ? *name : currentName;
+    const std::string& useExtension = extension ? *extension : currentExtension;
+    std::string text = useName;
+    if (!useExtension.empty() && useExtension.front() != '.')
+        text += '.';
+    text += useExtension;
+    DepthRaise echoes(audioSyncDepth);
+    AM_STD::log("AM_View_Interface::sendPresetNameToAudioMan() %s", text.c_str());
+    writeCoreText(kFileParameter, text);
+}
+
+void ModulePresetList::sendPresetFolderToAudioMan(const PresetFolder* folder)
+{
+    const PresetFolder* target = folder ? folder : getSelectedFolder();
+    if (target)
+        writeCoreText(kFolderParameter, target->getTreePath());
+}
+
+void ModulePresetList::sendCurrentFolderToAudioMan()
+{
+    if (!currentFolderPath.empty())
+        writeCoreText(kCurrentFolderParameter, currentFolderPath);
+}
+
+void ModulePresetList::syncFoldersFromAudioSide()
+{
+    if (audioSyncDepth > 0 || !root)
+        return;
+    const std::string folderPath = readCoreText(kFolderParameter);
+
+    PresetFolder* current = nullptr;
+    if (applyingHostPreset)
+        current = getCurrentFolder();
+    else
+    {
+        const std::string displayed = readCoreText(kCurrentFolderParameter);
+        current = displayed.empty() ? nullptr : folderAtPath(displayed, true);
+        if (!current)
+            current = root.get();
+    }
+
+    PresetFolder* found = folderAtPath(folderPath, false);
+    // An empty path names no folder; "/" alone would name the root.
+    if (!found && !folderPath.empty() && folderPath.front() != '/')
+        found = folderAtPath("/" + folderPath, false);
+    if (!found && !folderPath.empty())
+        found = root->findChildByName(lastTreePathElement(folderPath), true);
+    const bool inside = found && current && isBelow(found, current);
+
+    bool current7 = false;
+    if (found)
+    {
+        PresetFolder* selected = getSelectedFolder();
+        if (found != selected && dynamic_cast<PresetFileFolder*>(selected))
+        {
+            if (inside)
+            {
+                selectFolder(found, true);
+                current7 = true;
+            }
+        }
+        else
+            current7 = inside;
+    }
+    if (current7 && current->holdsFiles() && !applyingHostPreset &&
+        !sameTreePath(currentFolderPath, current->getTreePath()))
+    {
+        currentFolderPath = current->getTreePath();
+        if (!current->isExpanded())
+            current->setExpanded(true);
+        visitAll([](PresetFolder& f) { f.onCurrentPresetChanged(); });
+        folderRowsState = 1;
+    }
+    clearMarks();
+    sendMessage(AM_LibraryMessage::kMarksChanged, 0, this);
+}
+
+void ModulePresetList::postPendingPreset(std::string_view name, std::string_view extension)
+{
+    pendingPreset.post(name, extension);
+}
+
+bool ModulePresetList::onTimer()
+{
+    const auto taken = pendingPreset.take();
+    if (!taken)
+        return true;
+    {
+        FlagScope applying(applyingHostPreset);
+        setCurrentPreset(taken->first, taken->second, std::nullopt);
+    }
+    viewMan.setStateChanged();
+    viewMan.presetNameChanged();
+    return true;
+}
+
+// ------------------------------------------------- switches and favourites
+
+bool ModulePresetList::isTagInspectorShown()
+{
+    if (hasUsableDatabase() && database->impl().tagModel().groups.size() < 2)
+        return false;
+    return preference(kShowTagInspector);
+}
+
+void ModulePresetList::toggleTagInspector()
+{
+    (*preferences)[kShowTagInspector].setValue(!isTagInspectorShown());
+    sendModuleMessage(AM_LibraryMessage::kTagInspectorToggled);
+}
+
+void ModulePresetList::setFavouriteMark(const std::vector<PresetListItem*>& marked, int32_t mark)
+{
+    if (!hasReadyDatabase())
+        return;
+    AM_Presets::Database::Impl& impl = database->impl();
+    for (PresetListItem* item : marked)
+    {
+        if (!item)
+            continue;
+        impl.setFavouriteMark(item->entry().presetID, mark);
+        item->entry().mark = mark;
+    }
+    for (AM_Presets::DatabaseUpdatesDelegate* listener : std::vector(impl.delegates()))
+        listener->tagsChanged(*database);
+}
+
+int32_t ModulePresetList::setFavouriteMarkForFiles(const std::vector<fs::path>& paths, int32_t mark)
+{
+    if (!hasReadyDatabase())
+        return 0;
+    std::deque<fs::path> queue(paths.begin(), paths.end());
+    std::vector<fs::path> files;
+    while (!queue.empty())
+    {
+        const fs::path next = queue.front();
+        queue.pop_front();
+        boost::system::error_code ec;
+        // Links are not followed into directories: a link loop would never
+        // empty the queue.
+        const fs::file_status own = fs::symlink_status(next, ec);
+        if (fs::is_directory(own))
+        {
+            for (fs::directory_iterator it(next, ec), end; !ec && it != end; it.increment(ec))
+                queue.push_back(it->path());
+        }
+        else if (fs::is_regular_file(fs::status(next, ec)))
+            files.push_back(next);
+    }
+    AM_Presets::Database::Impl& impl = database->impl();
+    int32_t count = 0;
+    for (const fs::path& file : files)
+    {
+        const std::optional<int64_t> id = impl.presetIDForFile(file);
+        if (!id)
+            continue;
+        impl.setFavouriteMark(*id, mark);
+        ++count;
+        for (PresetListItem& item : items)
+            if (item.entry().presetID == *id)
+            {
+                item.entry().mark = mark;
+                break;
+            }
+    }
+    if (count > 0)
+        for (AM_Presets::DatabaseUpdatesDelegate* listener : std::vector(impl.delegates()))
+            listener->tagsChanged(*database);
+    return count;
+}
+
+void ModulePresetList::onShowJunkChanged(bool /*showJunk*/)
+{
+    visitAll([](PresetFolder& f) { f.onFolderTreeChanged(0); });
+    folderRowsState = 1;
+    announceFoldersChanged();
+    reselectFolder(false);
+}

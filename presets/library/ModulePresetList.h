@@ -1,0 +1,381 @@
+// The model behind everything the editor shows of one module's presets: the
+// folder tree with its selected and current folder, the presets of the
+// selected folder, the current and the marked presets, the link to the
+// engine through the "PCore" text parameters "PFile", "PFold" and "DFold",
+// the twelve browser switches, the answers to the preset database's and the
+// file system's notifications, and loading and saving presets by format.
+//
+// The browser views read the public fields; they hear of changes only
+// through the numbered messages of AM_LibraryMessage.
+//
+// Thread: user interface, except postPendingPreset (any thread).
+#pragma once
+
+#include "AM_Files/AM_FilesystemObserver.h"
+#include "AudioModulesFrame/foundation/AM_STD_Mutex.h"
+#include "ObjectLibrary/PreferencesSyncedValue.h"
+#include "presetdb/AM_PresetDatabase.h"
+#include "presets/library/AM_PendingPreset.h"
+#include "presets/library/AM_PresetLibraryHost.h"
+#include "presets/library/PresetFolder.h"
+
+#include <boost/filesystem/path.hpp>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+class PresetFileFolder;
+
+class ModulePresetList : public AM_Presets::DatabaseUpdatesDelegate,
+                         public AM_FilesystemObserver::Listener,
+                         public AM_TimerClient
+{
+public:
+    // List modes: 0 the patch library, 1 a plain patch list, 2 one module's
+    // presets, 4 the tuning files.
+    static constexpr uint32_t kModeLibrary = 0;
+    static constexpr uint32_t kModePatches = 1;
+    static constexpr uint32_t kModeModule = 2;
+    static constexpr uint32_t kModeTuning = 4;
+
+    // The browser switches of section "PresetBrowser", in block order.
+    enum BrowserPreference : int
+    {
+        kShowJunk = 0,
+        kShowEmptyFolders,
+        kShowTagInspector,
+        kShowPresetInspector,
+        kAlwaysSaveIntoUserFolder,
+        kGenerationalSave,
+        kDuplicateNamesFolder,
+        kScanOnStartup,
+        kProfilePresetScan,
+        kSlowPresetScan,
+        kShowFolderIcons,
+        kConsolidateLibrary,
+    };
+
+    // The name the patch library's module carries, and its domain folders.
+    static constexpr const char* kLibraryModule = "Presets";
+    static constexpr const char* kLocalFolder = "Local";
+    static constexpr const char* kUserFolder = "User";
+    // The current name and extension of a list before anything was recorded.
+    static constexpr const char* kNoPresetName = "...";
+    static constexpr const char* kHostExtension = "host";
+
+    // Registers with the view manager's timer tasks and creates the browser
+    // switches; the preset manager builds the tree afterwards.
+    ModulePresetList(AM_PresetLibraryViewMan& viewMan, std::string productName,
+                     std::string moduleName, std::string moduleShortName, uint32_t listMode);
+    // Leaves the timer tasks, the database's listeners and the file-system
+    // observer.
+    ~ModulePresetList() override;
+    ModulePresetList(const ModulePresetList&) = delete;
+    ModulePresetList& operator=(const ModulePresetList&) = delete;
+
+    // ------------------------------------------------------------ the tree
+
+    // A new root ("\", expanded) replaces and destroys the old one; the
+    // selected and the current folder become the root.
+    PresetRootFolder* createRootFolder();
+    // Null for a patch library made without a Scripts folder.
+    PresetRootFolder* getRoot() const { return root.get(); }
+    // The file folders "Local" and "User" that exist, in that order.
+    std::vector<PresetFileFolder*> getDomainFolders() const;
+    // The preference "PresetManager"/"Folder Expansion Level": 1 when
+    // missing, 999 for "all levels" and numbers of 5 and more, -1 for a
+    // number followed by text.
+    int32_t getFolderExpansionLevel();
+    // Opens every folder whose depth is at most the level; the root stays
+    // open.
+    void applyFolderExpansion();
+    // Makes the folder the selected one and lists its presets; see the
+    // source for the marks and messages. Ignored while a selection runs.
+    void selectFolder(PresetFolder* folder, bool announce);
+    // Selects the selected folder again (the first top-level folder when it
+    // is gone); with a database that is not usable, lists nothing.
+    void reselectFolder(bool announce);
+    // Makes a folder that holds files the current folder and mirrors it in
+    // "PCore"/"DFold".
+    void setCurrentFolder(PresetFolder* folder);
+    // The folder at the selected path; none for a file folder whose
+    // directory is gone.
+    PresetFolder* getSelectedFolder() const;
+    // The folder at the current folder path (the root for "\").
+    PresetFolder* getCurrentFolder() const;
+    // Rebuilds "Local" and "User" from the database's folder cache (from the
+    // disk without a database) and opens again the folders that were open.
+    void rebuildDomainFolders();
+
+    // --------------------------------------------------- current preset
+
+    // Records a preset as the current one (name without extension; "qxp"
+    // and ".qxp" both give ".qxp"); ignored while the list writes the engine
+    // itself.
+    void setCurrentPreset(const std::string& name, const std::string& extension,
+                          std::optional<int64_t> presetID);
+    // The first item with the current name and extension (and ID when one is
+    // set), and its index; null and -1 when there is none.
+    std::pair<PresetListItem*, int32_t> findCurrentItem();
+    PresetListItem* findItemByFullPath(const boost::filesystem::path& path);
+    // With relist, the selected folder is listed again first.
+    PresetListItem* findItemByPresetID(int64_t presetID, bool relist);
+    // Takes the snapshot that reverting goes back to.
+    void storePresetState();
+    // Loads a preset file with an undo step and makes it the current one.
+    bool loadPresetFile(const boost::filesystem::path& path);
+    // Loads a list item with an undo step and makes it the current one.
+    bool loadPreset(PresetListItem& item);
+    // The format dispatcher: reads the file by the list mode and extension
+    // and hands the preset to the engine, holding the list's lock. True when
+    // the engine received it.
+    bool loadPreset(const boost::filesystem::path& path);
+
+    // ------------------------------------------------------------- marks
+
+    // Announce 1 sends message 126.
+    void markItem(const PresetListItem* item, int32_t announce);
+    void unmarkItem(const PresetListItem* item, int32_t announce);
+    bool isItemMarked(const PresetListItem* item) const;
+    void clearMarks() { markedPaths.clear(); }
+
+    // ----------------------------------------------- the engine's side
+    // Each does nothing when its "PCore" parameter does not exist.
+
+    // Without arguments, the current name and extension.
+    void sendPresetNameToAudioMan(const std::string* name = nullptr,
+                                  const std::string* extension = nullptr);
+    // Without a folder, the selected folder.
+    void sendPresetFolderToAudioMan(const PresetFolder* folder = nullptr);
+    void sendCurrentFolderToAudioMan();
+    // Follows "PFold" and "DFold" after the engine changed them.
+    void syncFoldersFromAudioSide();
+    // Thread: any; never blocks and never allocates. Hands a preset the
+    // host loaded to the next GUI tick; the last one posted wins.
+    void postPendingPreset(std::string_view name, std::string_view extension);
+
+    // ------------------------------------------- switches and favourites
+
+    AM_PresetBrowserPreferences& browserPreferences() { return *preferences; }
+    bool preference(BrowserPreference which) { return (*preferences)[which].getValue(); }
+    // False while a usable database has fewer than two tag groups.
+    bool isTagInspectorShown();
+    void toggleTagInspector();
+    // Only with a database in state 6: stores the mark of every item.
+    void setFavouriteMark(const std::vector<PresetListItem*>& items, int32_t mark);
+    // Marks every preset file below the paths (breadth-first); the number
+    // marked.
+    int32_t setFavouriteMarkForFiles(const std::vector<boost::filesystem::path>& paths,
+                                     int32_t mark);
+
+    // ---------------------------------------------------- notifications
+
+    void stateChanged(AM_Presets::Database& db, int32_t state, int32_t announce) override;
+    void foldersChanged(AM_Presets::Database& db) override;
+    void presetsChanged(AM_Presets::Database& db) override;
+    void folderCacheRebuilt(AM_Presets::Database& db, bool rebuildDomain) override;
+    // The favourite marks or tags changed.
+    void tagsChanged(AM_Presets::Database& db) override;
+    void metaDataChanged(AM_Presets::Database& db, int32_t field) override;
+    void searchesChanged(AM_Presets::Database& db) override;
+    // Every folder's count is to be computed again.
+    void countsChanged(AM_Presets::Database& db) override;
+    void databaseClosing(AM_Presets::Database& db) override;
+    void contentInstalled(AM_Presets::Database& db) override;
+
+    void created(const boost::filesystem::path& path, uint32_t kind) override;
+    void removed(const boost::filesystem::path& path, uint32_t kind) override;
+    void modified(const boost::filesystem::path& path, uint32_t kind) override;
+    void renamed(const boost::filesystem::path& oldPath, const boost::filesystem::path& newPath,
+                 uint32_t kind) override;
+    void moved(const boost::filesystem::path& oldPath, const boost::filesystem::path& newPath,
+               uint32_t kind) override;
+    void reset() override;
+    void inconclusive(bool everything) override;
+
+    // Every list that shares the database rebuilds its domain folders.
+    void broadcastFoldersChanged();
+    // Message 70 (value 1 when the user caused it), and 63 with the current
+    // name from the patch library.
+    void notifyCurrentPresetChanged(bool byUser);
+
+    // The GUI tick: applies a preset the host handed over
+    // (postPendingPreset), once. Always true: the list stays registered.
+    bool onTimer() override;
+
+    // ----------------------------------------------------------- saving
+
+    // Checks and trims the name, then saves by the list mode; true when the
+    // file was written.
+    bool savePreset(const std::string& name, bool overwriteWithoutAsking, bool keepCurrent,
+                    PresetFolder* targetFolder);
+    // The file folder to save into, or null.
+    PresetFileFolder* getSaveFolder();
+    // What a save writes: the extension as written, the format used and the
+    // target path (empty when none was found).
+    struct PresetFileName
+    {
+        std::string extension;
+        uint32_t format = 1;
+        boost::filesystem::path path;
+    };
+    PresetFileName makePresetFileName(const std::string& name, const PresetFileFolder& folder,
+                                      int32_t formatCode);
+    // The path of the file in the product's NKS preset folder, when that
+    // folder exists and its owner may read and write it.
+    std::optional<boost::filesystem::path> getNksPresetFolder(const std::string& fileName);
+    // True when the path exists; otherwise (unless it is a dangling link)
+    // asks for a refresh and, when told to, queues the "Files/Folder Changed
+    // Error" box.
+    bool reportMissingFile(const boost::filesystem::path& path, bool showMessage);
+    // Empties the seven metadata parameters of "PCore", only when all seven
+    // exist.
+    void clearMetaParameters();
+
+    // ---------------------------------------------- folder file operations
+    // The rename and delete of file folders belong to the file operations;
+    // until they are in, both refuse with a log line.
+    virtual bool renameFolder(PresetFileFolder& folder, const std::string& newName);
+    virtual bool deleteFolder(PresetFileFolder& folder, bool alreadyGone);
+
+    // ------------------------------------------------------ collaborators
+
+    AM_PresetLibraryViewMan& getViewMan() const { return viewMan; }
+    AM_PresetLibraryEngine& engine() const { return viewMan.engine(); }
+    const std::shared_ptr<AM_Presets::Database>& getDatabase() const { return database; }
+    void setDatabase(std::shared_ptr<AM_Presets::Database> db) { database = std::move(db); }
+    // A database is set and its state is 6, 3 or 2.
+    bool hasUsableDatabase() const;
+    // A database is set and its state is 6.
+    bool hasReadyDatabase() const;
+    void setFilesystemObserver(std::shared_ptr<AM_FilesystemObserver> observer);
+    const PresetListItems& getItems() const { return items; }
+    PresetListItems& getItems() { return items; }
+    // The recursive lock that loading and stepping hold for their whole run.
+    AM_STD::RecursiveMutex& presetMutex() { return mutex; }
+    bool isSaving() const { return saving; }
+    bool isRefreshPending() const { return refreshPending; }
+    void setRefreshPending(bool on) { refreshPending = on; }
+
+    // ------------------------------------------------------------ fields
+
+    const std::string moduleName;
+    const std::string moduleShortName;
+    const std::string moduleTypeName;
+    const std::string moduleTypeShortName;
+    const std::string productName;
+    const uint32_t listMode;
+    bool databaseBusy = true;
+    std::optional<uint32_t> tuneParameterID;
+    std::optional<uint32_t> nameParameterID;
+    std::string selectedFolderPath;
+    std::string currentFolderPath;
+    std::string currentName = kNoPresetName;
+    std::string currentExtension = kHostExtension;
+    std::string currentPresetFolder;
+    uint64_t maxNameLength = 0;
+    std::optional<int64_t> currentPresetID;
+    std::vector<boost::filesystem::path> markedPaths;
+    int32_t audioSyncDepth = 0;
+    bool suppressGenerationalSave = false;
+    bool suppressUserFolderSave = false;
+    uint32_t folderRowsState = 1;
+
+    // Thread: any. A preset handed over by the host waits for the next tick.
+    bool pendingPresetChange() const { return pendingPreset.isPending(); }
+    // The timer task that ticks the database in the view manager; the list
+    // takes it out of the view manager's tasks when it goes.
+    void setDatabaseTimer(AM_TimerClient* timer) { databaseTimer = timer; }
+
+private:
+    // What reverting to the stored preset state goes back to.
+    struct PresetStateSnapshot
+    {
+        std::string name;
+        std::string extension;
+        std::string folderPath;
+        std::optional<int64_t> presetID;
+        std::string state;
+    };
+
+    // The list's own tree path of the folder; empty for null.
+    static std::string treePathOf(const PresetFolder* folder);
+    // The folder at the tree path (file folders only when asked), or null.
+    PresetFolder* folderAtPath(const std::string& treePath, bool fileFoldersOnly) const;
+    std::string readCoreText(const char* parameter);
+    void writeCoreText(const char* parameter, const std::string& text);
+    void sendMessage(uint32_t message, int32_t value, const void* pointer);
+    void sendModuleMessage(uint32_t message, int32_t value = 0);
+    // The presets-changed and folders-changed notices to every list of the
+    // database, or to this list alone without one.
+    void announcePresetsChanged();
+    void announceFoldersChanged();
+    void visitAll(const std::function<void(PresetFolder&)>& function);
+    void onDatabaseReady(bool announce);
+    // The answers to the notifications, also without a database.
+    void handleFoldersChanged();
+    void handlePresetsChanged();
+    void handleFolderCacheRebuilt(bool rebuildDomain);
+    void onShowJunkChanged(bool showJunk);
+    void markAfterSelection(PresetFolder& folder);
+    // The common tail of both loads: the dispatcher, the marks, the engine's
+    // name and folder, the messages.
+    bool applyLoadedPreset(const boost::filesystem::path& path, PresetListItem* item);
+
+    // The readers of loadPreset; each true when the engine got the preset.
+    bool loadPatchByExtension(const boost::filesystem::path& path);
+    bool loadNativePreset(const boost::filesystem::path& path);
+    bool loadFxpPreset(const boost::filesystem::path& path);
+    bool loadVst3Preset(const boost::filesystem::path& path);
+    bool loadNksPreset(const boost::filesystem::path& path);
+    bool loadTfxPreset(const boost::filesystem::path& path);
+    bool loadModulePreset(const boost::filesystem::path& path);
+    bool loadTuningFile(const boost::filesystem::path& path);
+    bool handToEngine(const char* bytes, size_t size);
+    // The container checks of the mapped bytes of a VST3 and a ".tfx" file.
+    bool handVst3PresetToEngine(const boost::filesystem::path& path, const char* bytes,
+                                size_t size);
+    bool handTfxPresetToEngine(const boost::filesystem::path& path, const char* bytes, size_t size);
+
+    // The save steps.
+    bool savePatch(const std::string& name, bool overwriteWithoutAsking, bool keepCurrent,
+                   PresetFolder* targetFolder);
+    bool saveModulePreset(const std::string& name);
+    bool writeNksPreset(const std::string& name, const boost::filesystem::path& path);
+    bool writePatchFile(uint32_t format, const boost::filesystem::path& path,
+                        const std::string& name);
+    // Asks about an existing file; false on "Cancel". Sets probe when the
+    // write must still be probed.
+    bool resolveExistingFile(const boost::filesystem::path& path, bool overwriteWithoutAsking,
+                             const char* what, bool& probe);
+    bool probeTargetFolder(const boost::filesystem::path& path);
+    // The database entry of a written patch, the relisting and the folders'
+    // notice.
+    void enterSavedPatch(PresetFileFolder& folder, const boost::filesystem::path& path,
+                         const std::string& name, const PresetFileName& fileName,
+                         std::optional<int64_t> existingID, bool keepCurrent);
+
+    AM_PresetLibraryViewMan& viewMan;
+    std::unique_ptr<PresetRootFolder> root;
+    std::shared_ptr<AM_Presets::Database> database;
+    std::shared_ptr<AM_FilesystemObserver> fileObserver;
+    AM_TimerClient* databaseTimer = nullptr;
+    bool presetStateStored = false;
+    std::unique_ptr<PresetStateSnapshot> snapshot;
+    PresetListItems items;
+    AM_STD::RecursiveMutex mutex;
+    bool refreshPending = false;
+    bool saving = false;
+    std::unique_ptr<AM_PresetBrowserPreferences> preferences;
+    bool selecting = false;
+    bool applyingHostPreset = false;
+    bool presetsChangedPending = false;
+    bool foldersChangedPending = false;
+    bool directoriesChangedPending = false;
+    AM_PendingPreset pendingPreset;
+};

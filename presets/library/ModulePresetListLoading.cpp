@@ -1,0 +1,302 @@
+// Loading presets by format: the native text, VST 2 program files, VST3
+// preset files, NKS files and ".tfx" files for patch lists, native module
+// presets, and tuning files into the tuning table. Every reader checks its
+// header and every size and offset before it reads, and hands the engine
+// the preset text through the same checked state path the hosts use.
+#include "presets/library/ModulePresetList.h"
+
+#include "AM_Files/AM_FileView.h"
+#include "AudioModulesFrame/engine/AM_PluginDefinition.h"
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "modules/AM_TuningFile.h"
+#include "presets/NKS_PresetFile.h"
+#include "presets/library/AM_Vst3PresetFile.h"
+
+#include <cmath>
+#include <cstring>
+#include <mutex>
+
+namespace fs = boost::filesystem;
+
+namespace
+{
+
+constexpr size_t kFxpHeaderBytes = 60;
+constexpr size_t kTfxHeaderBytes = 56;
+constexpr size_t kVstWrapperBytes = 176;
+constexpr size_t kStateLengthBytes = 4;
+
+uint32_t bigEndian(const char* at)
+{
+    const auto* b = reinterpret_cast<const uint8_t*>(at);
+    return (uint32_t(b[0]) << 24) | (uint32_t(b[1]) << 16) | (uint32_t(b[2]) << 8) | b[3];
+}
+
+constexpr uint32_t fourCC(const char (&code)[5])
+{
+    return AM_fourCharCode(code);
+}
+
+// The plug-in ID of the product's plug-in definition; 0 without one.
+uint32_t pluginIDOf(const AM_LibraryProduct& product)
+{
+    const AM_PluginDefinition* definition =
+        AM_getPluginDefinitionByName(product.pluginName.c_str());
+    return definition ? definition->pluginID : 0;
+}
+
+// Whether a reader's failure line names the file before the error text
+// ("%s ... %s") or gives the error text alone ("%s").
+enum class FailureLine
+{
+    errorOnly,
+    pathAndError,
+};
+
+// Checks that the file is there, maps it and hands its bytes to read; an
+// exception on the way is logged with the reader's line.
+template <typename Read>
+bool readMapped(ModulePresetList& list, const fs::path& path, const char* failureLine,
+                FailureLine form, Read&& read)
+{
+    try
+    {
+        if (!list.reportMissingFile(path, true))
+            return false;
+        const AM_FileView::Handle view = AM_FileView::mapFile(path);
+        if (!view)
+            return false;
+        return read(AM_FileView::data(view), AM_FileView::size(view));
+    }
+    catch (const std::exception& e)
+    {
+        if (form == FailureLine::pathAndError)
+            AM_STD::log(failureLine, path.string().c_str(), e.what());
+        else
+            AM_STD::log(failureLine, e.what());
+    }
+    return false;
+}
+
+} // namespace
+
+bool ModulePresetList::loadPreset(const fs::path& path)
+{
+    std::lock_guard<AM_STD::RecursiveMutex> hold(mutex);
+    try
+    {
+        bool loaded = false;
+        switch (listMode)
+        {
+            case kModeLibrary:
+            case kModePatches:
+                loaded = loadPatchByExtension(path);
+                break;
+            case kModeModule:
+                loaded = loadModulePreset(path);
+                break;
+            case kModeTuning:
+                loaded = loadTuningFile(path);
+                break;
+            default:
+                break;
+        }
+        if (loaded)
+            if (const auto outdated = engine().findParameter("PCore", "outDtd"))
+                if (engine().getParameterValue(*outdated) != 0.0f)
+                    viewMan.queueSimpleMessageBox(
+                        "Plug-In too old for Preset!",
+                        "This preset was created with a much newer software version. It may not "
+                        "sound as intended.\n\nPlease download the latest updates from the " +
+                            engine().getProductDescriptor().makerName + " web site.");
+        return loaded;
+    }
+    catch (const std::exception&)
+    {
+        AM_STD::log("Error: could not load path %s\n", path.string().c_str());
+    }
+    return false;
+}
+
+bool ModulePresetList::handToEngine(const char* bytes, size_t size)
+{
+    return engine().setStateInfo(bytes, size, moduleName);
+}
+
+bool ModulePresetList::loadPatchByExtension(const fs::path& path)
+{
+    const std::string extension = fileExtensionOf(path);
+    bool loaded = false;
+    if (extension == ".qxp")
+        loaded = loadNativePreset(path);
+    else if (extension == ".fxp")
+        loaded = loadFxpPreset(path);
+    else if (extension == ".vstpreset")
+        loaded = loadVst3Preset(path);
+    else if (extension == ".nksf" || extension == ".nksfx")
+        loaded = loadNksPreset(path);
+    else if (extension == ".tfx")
+        loaded = loadTfxPreset(path);
+    // Whatever the outcome, the engine names the file that was asked for.
+    const std::string stem = fileStemOf(path);
+    sendPresetNameToAudioMan(&stem, &extension);
+    sendPresetFolderToAudioMan(nullptr);
+    return loaded;
+}
+
+bool ModulePresetList::loadNativePreset(const fs::path& path)
+{
+    return readMapped(*this, path, "exception while trying to load qxp file: %s",
+                      FailureLine::errorOnly,
+                      [this](const char* bytes, size_t size) { return handToEngine(bytes, size); });
+}
+
+bool ModulePresetList::loadFxpPreset(const fs::path& path)
+{
+    return readMapped(*this, path, "exception while trying to load VST2/fxp file: %s",
+                      FailureLine::errorOnly,
+                      [&](const char* bytes, size_t size)
+                      {
+                          if (size < kFxpHeaderBytes)
+                          {
+                              AM_logFormatted("Error reading {}: file too short. file: {} "
+                                              "header: {}.",
+                                              path.string(), size, kFxpHeaderBytes);
+                              return false;
+                          }
+                          return handToEngine(bytes + kFxpHeaderBytes, size - kFxpHeaderBytes);
+                      });
+}
+
+bool ModulePresetList::loadVst3Preset(const fs::path& path)
+{
+    return readMapped(*this, path, "exception while trying to load VST3/vstpreset file: %s",
+                      FailureLine::errorOnly,
+                      [&](const char* bytes, size_t size)
+                      { return handVst3PresetToEngine(path, bytes, size); });
+}
+
+bool ModulePresetList::handVst3PresetToEngine(const fs::path& path, const char* bytes, size_t size)
+{
+    AM_STD::log("loading .vstpreset...");
+    const AM_Vst3ChunkList list = readVst3ChunkList(bytes, size);
+    if (!list.read)
+        AM_STD::log("loading failed obviously.");
+    if (!list.problem.empty())
+        AM_logFormatted("Error reading {}: {}.", path.string(), list.problem);
+    if (const AM_Vst3PresetChunk* controller = list.find("Cont"))
+    {
+        AM_STD::log("loading Steinberg::Vst::kControllerState...");
+        AM_STD::log("size: %d", static_cast<int32_t>(controller->size));
+    }
+    const AM_Vst3PresetChunk* component = list.find("Comp");
+    if (!component)
+        return true;
+    AM_STD::log("loading Steinberg::Vst::kComponentState...");
+    AM_STD::log("size: %d", static_cast<int32_t>(component->size));
+    const char* chunk = bytes + component->offset;
+    const bool wrapped = component->size >= kStateLengthBytes && std::memcmp(chunk, "VstW", 4) == 0;
+    const size_t skip = wrapped ? kVstWrapperBytes : kStateLengthBytes;
+    if (component->size < skip)
+    {
+        AM_logFormatted("Error reading {}: component state too short. chunk: {} header: {}.",
+                        path.string(), component->size, skip);
+        return false;
+    }
+    return handToEngine(chunk + skip, component->size - skip);
+}
+
+bool ModulePresetList::loadNksPreset(const fs::path& path)
+{
+    if (!reportMissingFile(path, true))
+        return false;
+    NKS_Data data;
+    if (!NKS_readPresetFile(path.string(), pluginIDOf(engine().getProductDescriptor()), data))
+        return false;
+    return handToEngine(reinterpret_cast<const char*>(data.rawState.get()), data.rawStateSize);
+}
+
+bool ModulePresetList::loadTfxPreset(const fs::path& path)
+{
+    return readMapped(
+        *this, path, "exception while trying to load ProTools/tfx file: %s", FailureLine::errorOnly,
+        [&](const char* bytes, size_t size) { return handTfxPresetToEngine(path, bytes, size); });
+}
+
+bool ModulePresetList::handTfxPresetToEngine(const fs::path& path, const char* bytes, size_t size)
+{
+    const std::string file = path.string();
+    if (size < kTfxHeaderBytes || bigEndian(bytes) != size)
+    {
+        AM_logFormatted("Error reading {}: filesize mismatch. file: {} header: {}.", file, size,
+                        size >= 4 ? bigEndian(bytes) : 0u);
+        return false;
+    }
+    if (bigEndian(bytes + 4) != 1)
+    {
+        AM_logFormatted("Error reading {}: version mismatch. expected: {} header: {}.", file, 1,
+                        bigEndian(bytes + 4));
+        return false;
+    }
+    struct Code
+    {
+        size_t offset;
+        uint32_t expected;
+        const char* what;
+    };
+    const Code codes[] = {{8, fourCC("VXfX"), "manufacturer"},
+                          {12, fourCC("vQXR"), "product"},
+                          {16, pluginIDOf(engine().getProductDescriptor()), "pluginID"},
+                          {20, fourCC("vexo"), "chunk ID"}};
+    for (const Code& code : codes)
+    {
+        if (bigEndian(bytes + code.offset) != code.expected)
+        {
+            AM_logFormatted("Error reading {}: {} mismatch. expected: {} header: {}.", file,
+                            code.what, code.expected, bigEndian(bytes + code.offset));
+            return false;
+        }
+    }
+    return handToEngine(bytes + kTfxHeaderBytes, size - kTfxHeaderBytes);
+}
+
+bool ModulePresetList::loadModulePreset(const fs::path& path)
+{
+    return readMapped(*this, path, "Error while loading '%s': %s", FailureLine::pathAndError,
+                      [this](const char* bytes, size_t size)
+                      {
+                          if (!handToEngine(bytes, size))
+                              return false;
+                          if (const auto module = engine().findModuleByName(moduleName))
+                              engine().refreshModuleControls(*module);
+                          return true;
+                      });
+}
+
+bool ModulePresetList::loadTuningFile(const fs::path& path)
+{
+    if (!tuneParameterID)
+    {
+        AM_STD::log("Error can't load tuning: Tune Parameter ID not set.");
+        return false;
+    }
+    return readMapped(*this, path, "Error while loading '%s': %s", FailureLine::pathAndError,
+                      [this](const char* bytes, size_t size)
+                      {
+                          // The parser reads up to a terminating zero.
+                          const std::string text(bytes, size);
+                          float table[kTuningNotes];
+                          AM_parseTuningFile(table, text.c_str());
+                          for (int32_t note = 0; note < kTuningNotes; ++note)
+                          {
+                              // "nan" and "inf" read as numbers, but no note
+                              // can sound at them.
+                              if (!std::isfinite(table[note]))
+                                  table[note] = static_cast<float>(note);
+                              if (table[note] > kTuningMaxSemitones)
+                                  table[note] = kTuningMaxSemitones;
+                          }
+                          engine().setParameterData(*tuneParameterID, table, sizeof table);
+                          return true;
+                      });
+}

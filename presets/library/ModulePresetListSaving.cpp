@@ -1,0 +1,454 @@
+// Saving presets: the name check, the target folder, the file name by save
+// format, the overwrite question with its backup generations, the write
+// through a temporary file, NKS output, the database entry and the new
+// current preset; and the check that a preset file or folder still exists.
+#include "presets/library/ModulePresetList.h"
+
+#include "AM_Files/AM_Dialog.h"
+#include "AM_Files/AM_FileNames.h"
+#include "AM_Files/AM_FilesystemSupport.h"
+#include "AM_Files/AM_FindDirectory.h"
+#include "AudioModulesFrame/engine/AM_PluginDefinition.h"
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "presetdb/AM_PresetDatabaseImpl.h"
+#include "presets/NKS_PresetFile.h"
+#include "presets/library/AM_LibraryFiles.h"
+#include "presets/library/PresetFileFolder.h"
+
+#include <boost/filesystem/operations.hpp>
+
+#include <cctype>
+
+namespace fs = boost::filesystem;
+
+namespace
+{
+
+constexpr uint32_t kFormatHost = 0;
+constexpr uint32_t kFormatNative = 1;
+constexpr uint32_t kFormatNks = 3;
+constexpr uint32_t kFormatRackPatch = 45;
+// The owner's read and write bits, which the NKS folder must both have.
+constexpr unsigned kOwnerReadWrite = 0x180;
+
+constexpr const char* kSaveFailedHeadline = "Saving file failed";
+constexpr const char* kSaveFailedMessage =
+    "Sorry, this didn't work. \nPlease check your permissions or contact vexo support.";
+constexpr const char* kMetaParameters[] = {"MetaA",   "MetaD", "MetaH",  "MetaB",
+                                           "MetaCat", "MetaF", "MetaCha"};
+
+// White space in the sense of the C locale.
+std::string trimmed(const std::string& text)
+{
+    size_t first = 0, last = text.size();
+    while (first < last && std::isspace(static_cast<unsigned char>(text[first])))
+        ++first;
+    while (last > first && std::isspace(static_cast<unsigned char>(text[last - 1])))
+        --last;
+    return text.substr(first, last - first);
+}
+
+bool somethingAt(const fs::path& path)
+{
+    boost::system::error_code ec;
+    return fs::status(path, ec).type() != fs::file_not_found && !ec;
+}
+
+bool isBelowOrSame(const PresetFolder* folder, const PresetFolder* ancestor)
+{
+    for (const PresetFolder* up = folder; up; up = up->getParent())
+        if (up == ancestor)
+            return true;
+    return false;
+}
+
+// Sets an engine number for the life of the scope and back to 0 after it,
+// whatever way the save leaves.
+class ValueDuringScope
+{
+public:
+    ValueDuringScope(AM_PresetLibraryEngine& engine, const char* module, const char* name)
+        : engine(engine), parameter(engine.findParameter(module, name))
+    {
+        if (parameter)
+            engine.setParameterValue(*parameter, 1.0f);
+    }
+    ~ValueDuringScope()
+    {
+        if (parameter)
+            engine.setParameterValue(*parameter, 0.0f);
+    }
+    ValueDuringScope(const ValueDuringScope&) = delete;
+    ValueDuringScope& operator=(const ValueDuringScope&) = delete;
+
+private:
+    AM_PresetLibraryEngine& engine;
+    std::optional<AM_PresetLibraryEngine::ParameterID> parameter;
+};
+
+// Empties two engine texts for the life of the scope and puts them back
+// after it.
+class TextsEmptiedDuringScope
+{
+public:
+    TextsEmptiedDuringScope(AM_PresetLibraryEngine& engine, const char* first, const char* second)
+        : engine(engine)
+    {
+        for (const char* name : {first, second})
+            if (const auto id = engine.findParameter("PCore", name))
+            {
+                kept.emplace_back(*id, engine.getParameterText(*id));
+                engine.setParameterText(*id, "");
+            }
+    }
+    ~TextsEmptiedDuringScope()
+    {
+        for (const auto& [id, text] : kept)
+            engine.setParameterText(id, text);
+    }
+    TextsEmptiedDuringScope(const TextsEmptiedDuringScope&) = delete;
+    TextsEmptiedDuringScope& operator=(const TextsEmptiedDuringScope&) = delete;
+
+private:
+    AM_PresetLibraryEngine& engine;
+    std::vector<std::pair<AM_PresetLibraryEngine::ParameterID, std::string>> kept;
+};
+
+} // namespace
+
+bool ModulePresetList::reportMissingFile(const fs::path& path, bool showMessage)
+{
+    boost::system::error_code ec;
+    const fs::file_status status = fs::status(path, ec);
+    if (!ec && status.type() != fs::file_not_found && status.type() != fs::status_error)
+        return true;
+    // A link whose target is gone is not worth a box or a refresh.
+    if (fs::is_symlink(fs::symlink_status(path, ec)))
+        return false;
+    if (showMessage)
+        viewMan.queueSimpleMessageBox("Files/Folder Changed Error",
+                                      "File at " + path.string() +
+                                          " could not be found. Will refresh now.");
+    refreshPending = true;
+    return false;
+}
+
+bool ModulePresetList::savePreset(const std::string& name, bool overwriteWithoutAsking,
+                                  bool keepCurrent, PresetFolder* targetFolder)
+{
+    // Surrounding blanks are cut before the check, so that a name typed with
+    // them is saved without them rather than refused.
+    const std::string cleaned = trimmed(name);
+    if (!isValidFileName(cleaned))
+    {
+        viewMan.queueSimpleMessageBox("Saving preset failed",
+                                      "The name '" + name + "' can't be used.");
+        return false;
+    }
+    struct SavingScope
+    {
+        bool& flag;
+        ~SavingScope() { flag = false; }
+    } scope{saving = true};
+    const std::string fileName = sanitizeFileName(cleaned);
+    switch (listMode)
+    {
+        case kModeLibrary:
+        case kModePatches:
+            return savePatch(fileName, overwriteWithoutAsking, keepCurrent, targetFolder);
+        case kModeModule:
+            return saveModulePreset(fileName);
+        default:
+            return false;
+    }
+}
+
+PresetFileFolder* ModulePresetList::getSaveFolder()
+{
+    if (!root)
+        return nullptr;
+    PresetFileFolder* chosen = dynamic_cast<PresetFileFolder*>(getSelectedFolder());
+    if (!chosen)
+        if (const auto [item, index] = findCurrentItem(); item)
+            chosen = dynamic_cast<PresetFileFolder*>(
+                root->findChildByPath(item->entry().dbFolderPath, true));
+    if (!chosen)
+        chosen = dynamic_cast<PresetFileFolder*>(folderAtPath(currentPresetFolder, true));
+    if (!chosen)
+        chosen = dynamic_cast<PresetFileFolder*>(getCurrentFolder());
+    auto* user = dynamic_cast<PresetFileFolder*>(root->findChildByName(kUserFolder, true));
+    if (!chosen)
+        chosen = user;
+    if (!chosen)
+        chosen = dynamic_cast<PresetFileFolder*>(root->findChildByName(kLocalFolder, true));
+    if (chosen && user && preference(kAlwaysSaveIntoUserFolder) && !suppressUserFolderSave &&
+        !isBelowOrSame(chosen, user))
+        return user;
+    return chosen;
+}
+
+ModulePresetList::PresetFileName
+ModulePresetList::makePresetFileName(const std::string& name, const PresetFileFolder& folder,
+                                     int32_t formatCode)
+{
+    PresetFileName result;
+    switch (formatCode)
+    {
+        case kFormatHost:
+            result.extension = engine().getPresetExtension();
+            result.format = kFormatHost;
+            break;
+        case kFormatNks:
+            result.extension = engine().getProductDescriptor().instrument ? ".nksf" : ".nksfx";
+            result.format = kFormatNks;
+            break;
+        case kFormatRackPatch:
+            result.extension = ".repatch";
+            result.format = kFormatRackPatch;
+            break;
+        default:
+            result.extension = ".qxp";
+            result.format = kFormatNative;
+            break;
+    }
+    if (result.format == kFormatNks)
+        result.path = getNksPresetFolder(name + result.extension).value_or(fs::path());
+    else
+        result.path = makeFilePath(folder.getDirectory(), name, result.extension);
+    return result;
+}
+
+std::optional<fs::path> ModulePresetList::getNksPresetFolder(const std::string& fileName)
+{
+    const AM_LibraryProduct product = engine().getProductDescriptor();
+    std::optional<fs::path> folder;
+    try
+    {
+        folder =
+            SFindDirectory(SDir_NKS, 1, product.makerName, product.productName, product.name, 0);
+    }
+    catch (const std::exception&)
+    {
+    }
+    if (!folder)
+    {
+        AM_STD::log("AM_FileErr occurred while trying to get the NKS preset folder");
+        return std::nullopt;
+    }
+    boost::system::error_code ec;
+    const unsigned permissions = fs::status(*folder, ec).permissions();
+    const std::string words = AM_FilesystemSupport::permissionsToString(permissions);
+    AM_logFormatted("{} - {}", folder->string(), words);
+    if ((permissions & kOwnerReadWrite) != kOwnerReadWrite)
+    {
+        AM_logFormatted("No permission to save in nks preset directory: '{}' - {}",
+                        folder->string(), words);
+        return std::nullopt;
+    }
+    return *folder / fileName;
+}
+
+bool ModulePresetList::resolveExistingFile(const fs::path& path, bool overwriteWithoutAsking,
+                                           const char* what, bool& probe)
+{
+    probe = true;
+    if (overwriteWithoutAsking)
+        return true;
+    switch (viewMan.askOverwritePreset(path.filename().string()))
+    {
+        case 1:
+            AM_STD::log("backing up %s @ path '%s'", what, path.string().c_str());
+            probe = false;
+            if (!backupPresetFile(path))
+            {
+                viewMan.queueSimpleMessageBox(kSaveFailedHeadline, kSaveFailedMessage);
+                return false;
+            }
+            return true;
+        case 2:
+            AM_STD::log("overwriting %s @ path '%s'", what, path.string().c_str());
+            probe = false;
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool ModulePresetList::probeTargetFolder(const fs::path& path)
+{
+    if (canWriteFile(path))
+        return true;
+    AM_STD::log("Error occured while test writing file: '%s'", path.string().c_str());
+    viewMan.queueSimpleMessageBox(kSaveFailedHeadline, kSaveFailedMessage);
+    return false;
+}
+
+bool ModulePresetList::savePatch(const std::string& name, bool overwriteWithoutAsking,
+                                 bool keepCurrent, PresetFolder* targetFolder)
+{
+    PresetFileFolder* folder =
+        targetFolder ? dynamic_cast<PresetFileFolder*>(targetFolder) : getSaveFolder();
+    if (!folder)
+        return false;
+    const PresetFileName fileName = makePresetFileName(name, *folder, engine().getPresetFormat());
+    if (fileName.path.empty())
+    {
+        if (fileName.format == kFormatNks)
+            AM_Dialog("Error", "Can't access NKS directory", {"OK"}, 4);
+        return false;
+    }
+
+    const bool existed = somethingAt(fileName.path);
+    bool probe = true;
+    std::optional<int64_t> existingID;
+    if (existed)
+    {
+        if (!resolveExistingFile(fileName.path, overwriteWithoutAsking, "Patch", probe))
+            return false;
+        if (database)
+            existingID =
+                database->impl().findPresetID(name, fileName.extension, folder->getTreePath());
+    }
+    if (probe && !probeTargetFolder(fileName.path))
+        return false;
+
+    sendPresetFolderToAudioMan(folder);
+    if (fileName.format != kFormatRackPatch && !keepCurrent)
+        setCurrentPreset(name, fileName.extension, std::nullopt);
+    sendPresetNameToAudioMan();
+
+    // The state taken while this is 1 leaves out what belongs to this
+    // instance only; it goes back to 0 however the save ends.
+    ValueDuringScope noInstanceData(engine(), "PCore", "0Instnc");
+    if (!writePatchFile(fileName.format, fileName.path, name))
+        return false;
+    if (fileName.format != kFormatNks)
+        enterSavedPatch(*folder, fileName.path, name, fileName, existed ? existingID : std::nullopt,
+                        keepCurrent);
+    return true;
+}
+
+bool ModulePresetList::writePatchFile(uint32_t format, const fs::path& path,
+                                      const std::string& name)
+{
+    switch (format)
+    {
+        case kFormatHost:
+            clearMetaParameters();
+            return writeStateFile(path, engine().getHostPresetData(path));
+        case kFormatNative:
+            return writeStateFile(path, engine().getStateInfo(kLibraryModule));
+        case kFormatNks:
+            return writeNksPreset(name, path);
+        case kFormatRackPatch:
+            return writeStateFile(path, engine().getRackPatch());
+        default:
+            return false;
+    }
+}
+
+void ModulePresetList::enterSavedPatch(PresetFileFolder& folder, const fs::path& path,
+                                       const std::string& name, const PresetFileName& fileName,
+                                       std::optional<int64_t> existingID, bool keepCurrent)
+{
+    std::optional<int64_t> presetID;
+    if (database)
+    {
+        AM_Presets::Database::Impl& impl = database->impl();
+        if (existingID)
+        {
+            impl.rescanPresetFile(*existingID, path);
+            presetID = existingID;
+        }
+        else
+        {
+            // Files whose names begin with "._" are never presets.
+            if (path.filename().string().rfind("._", 0) != 0)
+            {
+                presetID = impl.scanFileInRoot(path, std::nullopt);
+                impl.countChange();
+                impl.notifyFoldersChanged(nullptr);
+                impl.notifyPresetsChanged(nullptr);
+            }
+            if (!keepCurrent)
+                setCurrentPreset(name, fileName.extension, presetID);
+        }
+    }
+    PresetListItem* item = findItemByPresetID(presetID.value_or(-1), true);
+    PresetFolder* current = getCurrentFolder();
+    if (current && isBelowOrSame(&folder, current) && &folder != getSelectedFolder() &&
+        !keepCurrent && !item)
+    {
+        selectFolder(&folder, true);
+        sendMessage(AM_LibraryMessage::kSaveFolderSelected, 0, this);
+    }
+    broadcastFoldersChanged();
+}
+
+bool ModulePresetList::saveModulePreset(const std::string& name)
+{
+    const std::string state = engine().getStateInfo(moduleName);
+    if (state.empty())
+    {
+        AM_STD::log("Error can't save module preset: state empty.");
+        return false;
+    }
+    auto* folder = dynamic_cast<PresetFileFolder*>(getSelectedFolder());
+    if (!folder)
+    {
+        AM_STD::log("Error can't save module preset: no target folder selected.");
+        return false;
+    }
+    const fs::path path = makeFilePath(folder->getDirectory(), name, ".qxp");
+    bool probe = true;
+    if (somethingAt(path) && !resolveExistingFile(path, false, "Module Patch", probe))
+        return false;
+    if (probe && !probeTargetFolder(path))
+        return false;
+    if (!writeStateFile(path, state))
+        return false;
+    reselectFolder(false);
+    currentName = name;
+    if (nameParameterID)
+        engine().setParameterText(*nameParameterID, name);
+    if (PresetListItem* item = findItemByFullPath(path))
+    {
+        clearMarks();
+        markItem(item, 0);
+    }
+    notifyCurrentPresetChanged(true);
+    return true;
+}
+
+bool ModulePresetList::writeNksPreset(const std::string& name, const fs::path& path)
+{
+    // The state taken for the file carries no folder of this library.
+    TextsEmptiedDuringScope noFolders(engine(), "PFold", "DFold");
+    const std::string state = engine().getStateInfo(moduleName);
+    const AM_LibraryProduct product = engine().getProductDescriptor();
+    const AM_PluginDefinition* definition =
+        AM_getPluginDefinitionByName(product.pluginName.c_str());
+    NKS_SavedPreset preset;
+    preset.name = name;
+    preset.stateText = state;
+    preset.pluginID = definition ? definition->pluginID : 0;
+    preset.instrument = product.instrument;
+    preset.pluginName = product.pluginName;
+    static const NKS_DefaultMapping kNoMapping;
+    static const AM_Tags::Description kNoTags;
+    const AM_Tags::Description* tags = database ? &database->impl().tagModel() : &kNoTags;
+    const NKS_Mapping& mapping = tags->nksMapping ? *tags->nksMapping : kNoMapping;
+    return NKS_savePreset(preset, mapping, *tags, path.string());
+}
+
+void ModulePresetList::clearMetaParameters()
+{
+    std::vector<AM_PresetLibraryEngine::ParameterID> ids;
+    for (const char* name : kMetaParameters)
+        if (const auto id = engine().findParameter("PCore", name))
+            ids.push_back(*id);
+    if (ids.size() != std::size(kMetaParameters))
+        return;
+    for (const auto id : ids)
+        engine().setParameterText(id, "");
+}

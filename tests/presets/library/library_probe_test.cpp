@@ -1,0 +1,125 @@
+// The library probe over the product's engine in a child process: the tree,
+// a selection with its messages and names, saving with backups, a broken
+// ".tfx", and a second process that shares the database this one holds.
+#include "LibraryRig.h"
+
+#include "presets/library/AM_PresetManager.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using qxr_test::linesOf;
+using qxr_test::readFile;
+using qxr_test::runProcess;
+namespace stdfs = std::filesystem;
+
+namespace
+{
+
+// Whether the wanted lines occur in this order among the lines.
+bool inOrder(const std::vector<std::string>& lines, const std::vector<std::string>& wanted)
+{
+    size_t next = 0;
+    for (const std::string& line : lines)
+        if (next < wanted.size() && line == wanted[next])
+            ++next;
+    return next == wanted.size();
+}
+
+class LibraryProbe : public qxr_test::LibraryTest
+{
+protected:
+    void SetUp() override
+    {
+        LibraryTest::SetUp();
+        for (const char* folder : {"Bass 10", "bass 2", "Pads"})
+            stdfs::create_directories(local(folder));
+        std::string comp;
+        qxr_test::putLittle(comp, 14, 4);
+        comp += "#AM=QuintarXR\n";
+        const std::string file = qxr_test::vstPreset({{"Comp", comp}});
+        touch(local("Pads/Pad.vstpreset"), file);
+    }
+    qxr_test::ProcessResult probe(std::vector<std::string> args)
+    {
+        args.insert(args.begin(), {"--data", root.path()});
+        return runProcess(QXR_LIBRARY_PROBE, args, {});
+    }
+};
+
+TEST_F(LibraryProbe, TheTreeSelectionAndItems)
+{
+    const auto tree = probe({"tree"});
+    ASSERT_EQ(tree.status, 0) << tree.err;
+    EXPECT_TRUE(inOrder(linesOf(tree.out), {"0 - \\", "1 - Local", "2 - bass 2", "2 - Bass 10",
+                                            "2 - Pads", "1 - User"}))
+        << tree.out;
+
+    const auto select = probe({"select", "\\Local\\Pads", "items"});
+    ASSERT_EQ(select.status, 0) << select.err;
+    const auto lines = linesOf(select.out);
+    EXPECT_TRUE(
+        inOrder(lines, {"library ready", "msg 116 0 main", "msg 126 0 <list>", "Pad (VST3)"}))
+        << select.out;
+}
+
+TEST_F(LibraryProbe, SavingKeepsOneBackupAfterFourSavesOver)
+{
+    const auto first = probe({"save", "  Lead  ", "--format", "1"});
+    ASSERT_EQ(first.status, 0) << first.err;
+    EXPECT_TRUE(inOrder(linesOf(first.out), {"saved"})) << first.out;
+    ASSERT_TRUE(stdfs::exists(user("Lead.qxp")));
+    std::string third;
+    for (int i = 1; i <= 4; ++i)
+    {
+        const auto again = probe({"save", "Lead", "--answer", "Backup + Save"});
+        ASSERT_TRUE(inOrder(linesOf(again.out), {"ask overwrite 'Lead.qxp'", "saved"}))
+            << again.out;
+        if (i == 3)
+            third = readFile(user("Lead.qxp"));
+    }
+    EXPECT_EQ(qxr_test::folderEntries(user()),
+              (std::vector<std::string>{"Lead.qxp", "Lead.qxp.bak"}));
+    EXPECT_EQ(readFile(user("Lead.qxp.bak")), third);
+}
+
+TEST_F(LibraryProbe, ABrokenTfxLoadsNothingButIsNamed)
+{
+    std::string tfx;
+    const std::string text = "#AM=QuintarXR\n";
+    const uint32_t size = static_cast<uint32_t>(56 + text.size());
+    for (uint32_t value : {size, 2u})
+        for (int shift = 24; shift >= 0; shift -= 8)
+            tfx.push_back(static_cast<char>((value >> shift) & 0xFF));
+    tfx += "VXfXvQXRvQXRvexo" + std::string(32, '\0') + text;
+    touch(local("Broken.tfx"), tfx);
+    const auto run = probe({"load", "Broken.tfx", "param", "PCore", "PFile"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto lines = linesOf(run.out);
+    EXPECT_TRUE(inOrder(lines, {"Error reading " + local("Broken.tfx") +
+                                    ": version mismatch. expected: 1 header: 2.",
+                                "not loaded", "Broken.tfx"}))
+        << run.out;
+    for (const std::string& line : lines)
+        EXPECT_EQ(line.rfind("engine setStateInfo", 0), std::string::npos) << line;
+}
+
+TEST_F(LibraryProbe, ASecondProcessFollowsTheDatabaseThisOneHolds)
+{
+    writeScripts();
+    AM_PresetManagerImpl manager;
+    auto list = manager.createModulePresetList(viewMan, "Presets", "main", 0, 64);
+    settle(*list);
+    ASSERT_TRUE(list->getDatabase()->impl().holdsLock());
+
+    const auto other = probe({"save", "Shared"});
+    ASSERT_EQ(other.status, 0) << other.err;
+    const auto lines = linesOf(other.out);
+    EXPECT_TRUE(inOrder(lines, {"msg 122 0 Presets", "library ready", "saved"})) << other.out;
+    EXPECT_FALSE(inOrder(lines, {"scanning presets:"})) << "the lock holder scans, not it";
+    EXPECT_TRUE(list->getDatabase()->impl().presetIDForFile(user("Shared.qxp")))
+        << "its entry is in the shared file";
+}
+
+} // namespace

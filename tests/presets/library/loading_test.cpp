@@ -1,0 +1,331 @@
+// Loading presets by format over files the tests write: what reaches the
+// engine for each container, the header checks of ".tfx", short and crafted
+// files refused without reading past their end, NKS files, module presets,
+// tuning files, and the whole path into the product's engine.
+#include "LibraryRig.h"
+
+#include "AudioModulesFrame/framework/ParamInfo.h"
+#include "presets/CodecProduct.h"
+#include "presets/NKS_PresetFile.h"
+#include "presets/library/AM_AudioManPresetEngine.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+
+using qxr_test::LogCapture;
+namespace stdfs = std::filesystem;
+
+namespace
+{
+
+const std::string kText = "#AM=QuintarXR\n#nm=Lead\n";
+
+using qxr_test::putLittle;
+using qxr_test::vstPreset;
+using Chunk = qxr_test::VstChunk;
+
+void putBig(std::string& out, uint32_t value)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<char>((value >> shift) & 0xFF));
+}
+
+// A ".tfx" file; fields left as given build a sound header.
+struct Tfx
+{
+    int64_t sizeDelta = 0;
+    uint32_t version = 1;
+    std::string manufacturer = "VXfX", product = "vQXR", plugin = "vQXR", chunk = "vexo";
+
+    std::string build(const std::string& text) const
+    {
+        std::string file;
+        putBig(file, static_cast<uint32_t>(56 + text.size() + sizeDelta));
+        putBig(file, version);
+        file += manufacturer + product + plugin + chunk + std::string(32, '\0');
+        return file + text;
+    }
+};
+
+class Loading : public qxr_test::LibraryTest
+{
+protected:
+    void SetUp() override
+    {
+        LibraryTest::SetUp();
+        stdfs::create_directories(local());
+        list = makeFileSystemList(ModulePresetList::kModePatches, local(), "Presets");
+    }
+    std::string file(const std::string& name, const std::string& bytes)
+    {
+        const std::string path = local(name);
+        EXPECT_TRUE(qxr_test::writeFile(path, bytes));
+        return path;
+    }
+    // What the engine was handed, one entry per hand-over.
+    std::vector<std::string> given() const
+    {
+        std::vector<std::string> out;
+        for (const auto& s : engine.states)
+            out.push_back(s.bytes);
+        return out;
+    }
+
+    std::unique_ptr<ModulePresetList> list;
+};
+
+TEST_F(Loading, EachContainerHandsTheEngineItsText)
+{
+    const std::string wrapped = "VstW" + std::string(172, 'w') + kText;
+    std::string lengthAndText;
+    putLittle(lengthAndText, kText.size(), 4);
+    lengthAndText += kText;
+    struct Case
+    {
+        std::string name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"A.qxp", kText},
+        {"B.fxp", makeProgramFileImage(0x76515852, 1, "B", kText)},
+        {"C.vstpreset", vstPreset({{"Cont", "ctrl"}, {"Comp", lengthAndText}})},
+        {"D.vstpreset", vstPreset({{"Comp", wrapped}})},
+        {"E.tfx", Tfx{}.build(kText)},
+    };
+    for (const Case& c : cases)
+    {
+        engine.states.clear();
+        EXPECT_TRUE(list->loadPreset(boost::filesystem::path(file(c.name, c.bytes)))) << c.name;
+        EXPECT_EQ(given(), (std::vector<std::string>{kText})) << c.name;
+        EXPECT_EQ(engine.states.back().name, "Presets");
+        EXPECT_EQ(engine.text("PFile"), c.name) << "name and extension are published";
+    }
+}
+
+TEST_F(Loading, UnknownAndCapitalExtensionsLoadNothingButAreNamed)
+{
+    for (const std::string name : {"Pad.QXP", "Pad.aupreset", "Pad.txt"})
+    {
+        EXPECT_FALSE(list->loadPreset(boost::filesystem::path(file(name, kText)))) << name;
+        EXPECT_TRUE(engine.states.empty()) << name;
+        EXPECT_EQ(engine.text("PFile"), name);
+    }
+}
+
+TEST_F(Loading, AVst3PresetWithoutComponentStateLoadsNothingAndSucceeds)
+{
+    LogCapture log;
+    EXPECT_TRUE(
+        list->loadPreset(boost::filesystem::path(file("P.vstpreset", vstPreset({{"Cont", "c"}})))));
+    EXPECT_TRUE(engine.states.empty());
+    EXPECT_TRUE(log.contains("loading Steinberg::Vst::kControllerState..."));
+    EXPECT_TRUE(log.contains("size: 1"));
+}
+
+TEST_F(Loading, ShortAndCraftedContainersAreRefusedWithALogLine)
+{
+    std::string shortLength;
+    putLittle(shortLength, 0, 2);
+    struct Case
+    {
+        std::string name;
+        std::string bytes;
+        std::string logged;
+    };
+    const Case cases[] = {
+        {"Short.fxp", "CcnK" + std::string(20, 'x'), "file too short. file: 24 header: 60."},
+        {"Short.tfx", std::string("\0\0\0\x14", 4) + std::string(16, 'x'),
+         "filesize mismatch. file: 20 header: 20."},
+        {"Out.vstpreset", vstPreset({{"Comp", "abcdefgh", 1u << 20}}), "lies outside the file"},
+        {"Tiny.vstpreset", vstPreset({{"Comp", shortLength}}), "component state too short"},
+        {"Wrap.vstpreset", vstPreset({{"Comp", "VstW" + std::string(100, 'w')}}),
+         "component state too short. chunk: 104 header: 176."},
+        {"Count.vstpreset", vstPreset({{"Comp", "VstW"}}, 1000000), "the chunk list holds"},
+        {"Head.vstpreset", "VST3" + std::string(10, '\0'), "loading failed obviously."},
+    };
+    for (const Case& c : cases)
+    {
+        LogCapture log;
+        engine.states.clear();
+        const std::string path = file(c.name, c.bytes);
+        list->loadPreset(boost::filesystem::path(path));
+        EXPECT_TRUE(engine.states.empty()) << c.name;
+        EXPECT_TRUE(log.contains(c.logged)) << c.name << "\n" << log.text();
+    }
+}
+
+TEST_F(Loading, TfxHeaderFieldsAreCheckedInOrder)
+{
+    struct Case
+    {
+        Tfx tfx;
+        std::string logged;
+    };
+    Tfx offByOne;
+    offByOne.sizeDelta = 1;
+    Tfx version;
+    version.version = 2;
+    Tfx maker;
+    maker.manufacturer = "XXXX";
+    Tfx twoWrong;
+    twoWrong.manufacturer = "XXXX";
+    twoWrong.version = 2; // the first mismatch decides
+    Tfx product;
+    product.product = "vQXQ";
+    Tfx plugin;
+    plugin.plugin = "abcd";
+    Tfx chunk;
+    chunk.chunk = "none";
+    const std::string size = std::to_string(56 + kText.size());
+    const Case cases[] = {
+        {offByOne, "filesize mismatch. file: " + size +
+                       " header: " + std::to_string(57 + kText.size()) + "."},
+        {version, "version mismatch. expected: 1 header: 2."},
+        {maker, "manufacturer mismatch. expected: 1448633944 header: 1482184792."},
+        {twoWrong, "version mismatch. expected: 1 header: 2."},
+        {product, "product mismatch. expected: 1985042514 header: 1985042513."},
+        {plugin, "pluginID mismatch. expected: 1985042514 header: 1633837924."},
+        {chunk, "chunk ID mismatch. expected: 1986361455 header: 1852796517."},
+    };
+    for (const Case& c : cases)
+    {
+        LogCapture log;
+        engine.states.clear();
+        const std::string path = file("Broken.tfx", c.tfx.build(kText));
+        EXPECT_FALSE(list->loadPreset(boost::filesystem::path(path)));
+        EXPECT_TRUE(engine.states.empty());
+        EXPECT_TRUE(log.contains("Error reading " + path + ": " + c.logged)) << log.text();
+        EXPECT_EQ(engine.text("PFile"), "Broken.tfx");
+    }
+}
+
+TEST_F(Loading, NksFilesNeedTheirFormAndComeBackAsWritten)
+{
+    LogCapture log;
+    std::string riff = "RIFF";
+    putLittle(riff, 4, 4);
+    riff += "WAVE";
+    EXPECT_FALSE(list->loadPreset(boost::filesystem::path(file("Other.nksf", riff))));
+    EXPECT_TRUE(log.contains("exception while trying to load nksf: Not a NKS file")) << log.text();
+
+    NKS_SavedPreset preset;
+    preset.name = "Lead";
+    preset.stateText = kText;
+    preset.pluginID = 0x76515852;
+    preset.pluginName = "QuintarXR";
+    // This edition's engine has no controller layout; a file from elsewhere
+    // has one.
+    ParamInfo knob("Cut", "Cutoff", 1, 0.0f, 1.0f, 0.5f, "");
+    preset.layout = {AM_ControllerLayoutPage(
+        "Main",
+        {AM_ControllerLayoutPageSection("Filter", {AM_ControllerLayoutParameter("Cut", &knob)})})};
+    ASSERT_TRUE(
+        NKS_savePreset(preset, NKS_DefaultMapping(), AM_Tags::Description(), local("L.nksf")))
+        << log.text();
+    EXPECT_TRUE(list->loadPreset(boost::filesystem::path(local("L.nksf"))));
+    EXPECT_EQ(given(), (std::vector<std::string>{"#pgm=Lead\n" + kText}));
+}
+
+TEST_F(Loading, ANewerPresetLoadsWithAWarningBox)
+{
+    engine.find("PCore", "outDtd")->value = 1.0f;
+    viewMan.takeLines();
+    EXPECT_TRUE(list->loadPreset(boost::filesystem::path(file("New.qxp", kText))));
+    const auto lines = viewMan.takeLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back().rfind("box 'Plug-In too old for Preset!' 'This preset was created with "
+                                 "a much newer software version. It may not sound as "
+                                 "intended.\n\n",
+                                 0),
+              0u);
+}
+
+TEST_F(Loading, AMissingFileIsReportedAndRefreshed)
+{
+    viewMan.takeLines();
+    EXPECT_FALSE(list->loadPreset(boost::filesystem::path(local("Gone.qxp"))));
+    EXPECT_TRUE(viewMan.saw("box 'Files/Folder Changed Error' 'File at " + local("Gone.qxp") +
+                            " could not be found. Will refresh now.'"));
+    EXPECT_TRUE(list->isRefreshPending());
+    stdfs::create_symlink(local("nothing"), local("Dangling.qxp"));
+    viewMan.takeLines();
+    list->setRefreshPending(false);
+    EXPECT_FALSE(list->reportMissingFile(local("Dangling.qxp"), true));
+    EXPECT_TRUE(viewMan.takeLines().empty()) << "a dangling link is false, silently";
+    EXPECT_FALSE(list->isRefreshPending());
+}
+
+TEST_F(Loading, ModulePresetsRefreshTheirModulesControls)
+{
+    auto module = makeFileSystemList(ModulePresetList::kModeModule, local(), "Osc 1");
+    engine.modules["Osc 1"] = 7;
+    EXPECT_TRUE(module->loadPreset(boost::filesystem::path(file("M.qxp", kText))));
+    EXPECT_EQ(engine.states.back().name, "Osc 1");
+    EXPECT_EQ(engine.refreshed, (std::vector<int32_t>{7}));
+}
+
+TEST_F(Loading, TuningTablesAreLimitedAboveAndFiniteEverywhere)
+{
+    auto tuning = makeFileSystemList(ModulePresetList::kModeTuning, local(), "Tuning");
+    const std::string path = file("T.tun", "[Tuning]\nnote 1=20000\nnote 2=-500\nnote 3=nan\n"
+                                           "note 4=inf\n");
+    LogCapture log;
+    EXPECT_FALSE(tuning->loadPreset(boost::filesystem::path(path)));
+    EXPECT_TRUE(log.contains("Error can't load tuning: Tune Parameter ID not set."));
+
+    tuning->tuneParameterID = engine.addParameter("Tune", "Table", 512);
+    ASSERT_TRUE(tuning->loadPreset(boost::filesystem::path(path)));
+    const auto& data = engine.parameters[*tuning->tuneParameterID].data;
+    ASSERT_EQ(data.size(), 128 * sizeof(float));
+    float table[128];
+    std::memcpy(table, data.data(), sizeof table);
+    EXPECT_EQ(table[0], 0.0f);
+    EXPECT_EQ(table[1], 150.0f) << "200 semitones are limited";
+    EXPECT_EQ(table[2], -5.0f) << "no lower limit";
+    EXPECT_EQ(table[3], 3.0f) << "not a number keeps the default";
+    EXPECT_EQ(table[4], 4.0f);
+    EXPECT_EQ(table[127], 127.0f);
+}
+
+TEST_F(Loading, OtherListModesLoadNothing)
+{
+    auto other = makeFileSystemList(3, local(), "Other");
+    EXPECT_FALSE(other->loadPreset(boost::filesystem::path(file("X.qxp", kText))));
+    EXPECT_TRUE(engine.states.empty());
+}
+
+// The whole path into the product's engine.
+class EngineLoading : public qxr_test::LibraryTest
+{
+protected:
+    void SetUp() override
+    {
+        LibraryTest::SetUp();
+        product.engage();
+    }
+    qxr_test::CodecProduct product;
+    AM_AudioManPresetEngine face{product};
+    qxr_library::LibraryViewManRecorder editor{face};
+};
+
+TEST_F(EngineLoading, APresetReachesTheEngineAndGarbageIsRefused)
+{
+    const std::string saved = face.getStateInfo("Presets");
+    ASSERT_FALSE(saved.empty());
+    auto list = std::make_unique<ModulePresetList>(editor, "QuintarXR", "Presets", "main", 1);
+    list->createRootFolder()->addChild(std::make_unique<PresetFSFolder>("Local", local()));
+    ASSERT_TRUE(qxr_test::writeFile(local("Saved.fxp"),
+                                    makeProgramFileImage(0x76515852, 1, "Saved", saved)));
+    ASSERT_TRUE(qxr_test::writeFile(local("Garbage.qxp"), std::string(300, '\x01')));
+    EXPECT_TRUE(list->loadPreset(boost::filesystem::path(local("Saved.fxp"))));
+    EXPECT_FALSE(list->loadPreset(boost::filesystem::path(local("Garbage.qxp"))));
+    const auto id = face.findParameter("PCore", "PFile");
+    ASSERT_TRUE(id);
+    EXPECT_EQ(face.getParameterText(*id), "Garbage.qxp");
+}
+
+} // namespace

@@ -1,0 +1,269 @@
+// The preset manager over a real data folder and real database files: the
+// patch library's tree, databases shared in the process, the legacy file,
+// the failures, the file-system lists and their first selection, the module
+// names and the SQLite log filter.
+#include "LibraryRig.h"
+
+#include "platform/AM_DialogService.h"
+#include "presetdb/AM_Sqlite.h"
+#include "presets/library/AM_ModuleNames.h"
+#include "presets/library/AM_PresetManager.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using qxr_test::LogCapture;
+namespace stdfs = std::filesystem;
+
+namespace
+{
+
+class PresetManager : public qxr_test::LibraryTest
+{
+protected:
+    void SetUp() override
+    {
+        LibraryTest::SetUp();
+        AM_Platform::setDialogService(&dialogs);
+    }
+    void TearDown() override
+    {
+        AM_Platform::setDialogService(nullptr);
+        LibraryTest::TearDown();
+    }
+    std::unique_ptr<ModulePresetList> library()
+    {
+        auto list = manager.createModulePresetList(viewMan, "Presets", "main", 0, 64);
+        settle(*list);
+        return list;
+    }
+    std::string databaseFile() const
+    {
+        return dataFolder + "/PresetDatabase/QuintarXR_Presets.presetsdb";
+    }
+
+    AM_Platform::ScriptedDialogService dialogs;
+    AM_PresetManagerImpl manager;
+};
+
+TEST_F(PresetManager, ThePatchLibraryTreeHasItsFoldersInOrder)
+{
+    writeScripts();
+    touch(local("Bass/Fat.qxp"));
+    stdfs::create_directories(user("Mine"));
+    auto list = library();
+    ASSERT_NE(list->getRoot(), nullptr);
+    EXPECT_EQ(treeText(*list->getRoot()), "0 - \\\n"
+                                          "1 - Local\n"
+                                          "2 - Bass\n"
+                                          "1 - User\n"
+                                          "2 - Mine\n"
+                                          "1 - Search History\n"
+                                          "1 - Saved Searches\n"
+                                          "1 - Bank\n"
+                                          "1 - Favourites\n"
+                                          "2 - Favourite 1\n"
+                                          "2 - Favourite 2\n"
+                                          "2 - Favourite 3\n"
+                                          "2 - Favourite 4\n"
+                                          "1 - Junk\n"
+                                          "1 - Tags\n"
+                                          "2 - Categories\n"
+                                          "3 - Bass\n"
+                                          "4 - Bass\n"
+                                          "4 - Synth Bass\n"
+                                          "4 - Sub Bass\n"
+                                          "3 - Lead\n"
+                                          "4 - Lead\n"
+                                          "4 - Soft Lead\n"
+                                          "2 - Features\n"
+                                          "3 - Mono\n"
+                                          "3 - Poly\n"
+                                          "2 - Character\n"
+                                          "3 - Bright\n"
+                                          "3 - Dark\n"
+                                          "3 - Warm\n"
+                                          "3 - Cold\n"
+                                          "2 - [no Tags]\n"
+                                          "1 - Author\n");
+    EXPECT_EQ(list->selectedFolderPath, "\\Local");
+    EXPECT_FALSE(list->databaseBusy);
+    PresetFolder* tags = folderAt(*list, "\\Tags");
+    EXPECT_FALSE(tags->isShown(true));
+    EXPECT_TRUE(folderAt(*list, "\\Tags\\Character")->isShown(true));
+    EXPECT_FALSE(folderAt(*list, "\\Tags\\Features")->isShown(true));
+    EXPECT_FALSE(folderAt(*list, "\\Local")->isShown(true));
+    EXPECT_TRUE(viewMan.hasTimerTask(list.get()));
+    EXPECT_EQ(stdfs::exists(databaseFile()), true);
+}
+
+TEST_F(PresetManager, OnlyTheFavouritesGroupMeansNoTagsFolderAndDuplicatesOnRequest)
+{
+    viewMan.paths[3] = dataFolder + "/Scripts";
+    ASSERT_TRUE(
+        qxr_test::writeFile(dataFolder + "/Scripts/QuintarXR_Presets.tags", "Favourites: 3\n"));
+    viewMan.setPreference("PresetBrowser", "Duplicate Names Folder", "YES", 0, 1, false);
+    auto list = library();
+    std::vector<std::string> top;
+    for (const PresetFolder* folder : list->getRoot()->getChildren())
+        top.push_back(folder->getNameRef());
+    EXPECT_EQ(top,
+              (std::vector<std::string>{"Local", "User", "Search History", "Saved Searches", "Bank",
+                                        "Favourites", "Junk", "Author", "Duplicate Names"}));
+    EXPECT_FALSE(list->isTagInspectorShown()) << "fewer than two tag groups";
+}
+
+TEST_F(PresetManager, TwoEditorsShareOneDatabaseObject)
+{
+    writeScripts();
+    auto first = library();
+    qxr_library::LibraryViewManRecorder secondEditor{engine};
+    secondEditor.paths = viewMan.paths;
+    auto second = manager.createModulePresetList(secondEditor, "Presets", "main", 0, 64);
+    EXPECT_EQ(first->getDatabase(), second->getDatabase());
+    EXPECT_EQ(manager.databaseCount(), 1u);
+    EXPECT_EQ(first->getDatabase()->impl().delegates().size(), 2u);
+    second.reset();
+    EXPECT_EQ(first->getDatabase()->impl().delegates().size(), 1u);
+}
+
+TEST_F(PresetManager, TheLegacyDatabaseIsRenamedOnceAndKeepsItsContent)
+{
+    writeScripts();
+    touch(local("Old.qxp"));
+    {
+        AM_PresetManagerImpl earlier;
+        auto list = earlier.createModulePresetList(viewMan, "Presets", "main", 0, 64);
+        settle(*list);
+        ASSERT_TRUE(list->getDatabase()->impl().presetIDForFile(local("Old.qxp")));
+    }
+    stdfs::rename(databaseFile(), dataFolder + "/PresetDatabase/QuintarXR_Presets.db");
+    stdfs::remove(local("Old.qxp"));
+    // No scan at the start: what the database holds is what the old file held.
+    viewMan.setPreference("PresetBrowser", "Scan On Startup", "NO", 0, 1, false);
+    auto list = library();
+    EXPECT_TRUE(stdfs::exists(databaseFile()));
+    EXPECT_FALSE(stdfs::exists(dataFolder + "/PresetDatabase/QuintarXR_Presets.db"));
+    EXPECT_TRUE(list->getDatabase()->impl().presetIDForFile(local("Old.qxp")))
+        << "the old rows came along";
+}
+
+TEST_F(PresetManager, WithoutAScriptsFolderTheLibraryHasNoTree)
+{
+    auto list = manager.createModulePresetList(viewMan, "Presets", "main", 0, 64);
+    EXPECT_EQ(list->getRoot(), nullptr);
+    EXPECT_EQ(list->getDatabase(), nullptr);
+    EXPECT_EQ(list->maxNameLength, 64u);
+}
+
+TEST_F(PresetManager, WithoutADataFolderNothingIsFound)
+{
+    AM_Platform::writeConfigValue(AM_Platform::ConfigScope::User, "VEXO/QuintarXR", "DataPath",
+                                  root.file("nowhere/QuintarXR.data"));
+    viewMan.paths[3] = root.file("Scripts");
+    LogCapture log;
+    auto list = manager.createModulePresetList(viewMan, "Presets", "main", 0, 64);
+    EXPECT_TRUE(log.contains("AM_View_Interface::scanPresetFolders createDomainFolder failed"));
+    EXPECT_TRUE(log.contains("Failed to initialize the database"));
+    ASSERT_NE(list->getRoot(), nullptr);
+    EXPECT_EQ(list->getRoot()->numChildren(), 0u);
+    EXPECT_EQ(list->getDatabase(), nullptr);
+}
+
+TEST_F(PresetManager, AnInaccessibleDatabaseGivesABoxAndAMemoryDatabase)
+{
+    writeScripts();
+    stdfs::create_directories(databaseFile());
+    LogCapture log;
+    auto list = library();
+    ASSERT_NE(list->getDatabase(), nullptr);
+    EXPECT_EQ(list->getDatabase()->impl().path(), ":memory:");
+    EXPECT_TRUE(log.contains("ERROR: Preset Database not accessable at " + databaseFile()))
+        << log.text();
+    const auto questions = dialogs.questions();
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0].message.title, "Preset Database not accessable");
+    EXPECT_EQ(questions[0].message.text.rfind(
+                  "Please fix permission, then restart. path: " + databaseFile() + ", error: ", 0),
+              0u);
+    EXPECT_NE(folderAt(*list, "\\Local"), nullptr) << "the library still works";
+}
+
+TEST_F(PresetManager, TheManagerTellsItsListsWhenItCloses)
+{
+    writeScripts();
+    auto closing = std::make_unique<AM_PresetManagerImpl>();
+    auto list = closing->createModulePresetList(viewMan, "Presets", "main", 0, 64);
+    settle(*list);
+    closing.reset();
+    EXPECT_EQ(list->getDatabase(), nullptr);
+}
+
+TEST_F(PresetManager, AFileSystemListSelectsAFactoryFolderWithPresets)
+{
+    const std::string modules = dataFolder + "/Modules/Osc";
+    touch(modules + "/Alpha/A.qxp");
+    touch(modules + "/Factory Bass/B.qxp");
+    touch(modules + "/Factory Empty/readme.txt");
+    auto list = manager.createModulePresetList(viewMan, "Osc 2", "Osc2", 2, 32);
+    ASSERT_NE(list->getRoot(), nullptr);
+    EXPECT_EQ(list->getDatabase(), nullptr);
+    EXPECT_EQ(list->selectedFolderPath, "\\Local\\Factory Bass");
+    EXPECT_EQ(registeredModuleShortName("Osc"), std::optional<std::string>("Osc"));
+
+    touch(modules + "/Top.qxp");
+    auto again = manager.createModulePresetList(viewMan, "Osc 1", "Osc1", 2, 32);
+    EXPECT_EQ(again->selectedFolderPath, "\\Local") << "Local holds presets itself";
+}
+
+TEST_F(PresetManager, TheTuningListListsTuningFiles)
+{
+    touch(dataFolder + "/Tunefiles/Just.tun", "[Tuning]\n");
+    touch(dataFolder + "/Tunefiles/Other.qxp");
+    auto list = manager.createModulePresetList(viewMan, "Tuning", "Tune", 4, 32);
+    EXPECT_EQ(names(list->getItems()), (std::vector<std::string>{"Just"}));
+}
+
+TEST(PresetManagerNames, ModuleNamesAndRealNativeFiles)
+{
+    struct Case
+    {
+        const char* instance;
+        const char* type;
+        const char* base;
+    };
+    const Case cases[] = {{"Amp Envelope", "Envelope", "Amp Envelope"},
+                          {"Mod Envelope 2", "Envelope", "Mod Envelope 2"},
+                          {"Osc 12/B", "Osc", "Osc 12"},
+                          {"Presets", "Presets", "Presets"}};
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(getModuleLongName(c.instance), c.type) << c.instance;
+        EXPECT_EQ(getModuleBaseName(c.instance), c.base) << c.instance;
+    }
+    EXPECT_TRUE(isRealNativePresetFile("/x/Lead.qxp"));
+    EXPECT_FALSE(isRealNativePresetFile("/x/._Lead.qxp"));
+    EXPECT_FALSE(isRealNativePresetFile("/x/Lead.fxp"));
+}
+
+TEST(PresetManagerNames, TheFirstRegisteredShortNameWins)
+{
+    registerModuleNames("First", "Twice Named");
+    registerModuleNames("Second", "Twice Named");
+    EXPECT_EQ(registeredModuleShortName("Twice Named"), std::optional<std::string>("First"));
+}
+
+TEST(PresetManagerSqliteLog, NoticesAndAutoIndexWarningsStayOutOfTheLog)
+{
+    LogCapture log;
+    AM_Sqlite::logSqliteMessage(nullptr, 283, "recovered frames");
+    AM_Sqlite::logSqliteMessage(nullptr, 284, "automatic index");
+    EXPECT_EQ(log.text(), "");
+    AM_Sqlite::logSqliteMessage(nullptr, 17, "schema changed");
+    EXPECT_TRUE(log.contains("sqlite log: (17) schema changed\n"));
+    AM_PresetManager::getInstance();
+}
+
+} // namespace

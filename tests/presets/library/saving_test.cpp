@@ -1,0 +1,300 @@
+// Saving presets into real folders: the name check, the target folder, the
+// overwrite question with three backup generations, a failing write that
+// must keep the old file, the instance flag, host-format and NKS files, the
+// database entry of a saved patch, and module presets.
+#include "LibraryRig.h"
+
+#include "platform/AM_DialogService.h"
+#include "presets/library/AM_LibraryFiles.h"
+#include "presets/library/AM_PresetManager.h"
+#include "support/FileSizeLimit.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using qxr_test::LogCapture;
+using qxr_test::readFile;
+namespace stdfs = std::filesystem;
+
+namespace
+{
+
+// The patch library over a real database, as the preset manager builds it.
+class Saving : public qxr_test::LibraryTest
+{
+protected:
+    void SetUp() override
+    {
+        LibraryTest::SetUp();
+        AM_Platform::setDialogService(&dialogs);
+        writeScripts();
+        stdfs::create_directories(user("Mine"));
+        touch(local("Bass/Fat.qxp"));
+        list = manager.createModulePresetList(viewMan, "Presets", "main", 0, 64);
+        settle(*list);
+        viewMan.takeLines();
+    }
+    void TearDown() override
+    {
+        list.reset();
+        AM_Platform::setDialogService(nullptr);
+        LibraryTest::TearDown();
+    }
+    bool save(const std::string& name) { return list->savePreset(name, false, false, nullptr); }
+    AM_Presets::Database::Impl& db() { return list->getDatabase()->impl(); }
+
+    AM_Platform::ScriptedDialogService dialogs;
+    AM_PresetManagerImpl manager;
+    std::unique_ptr<ModulePresetList> list;
+};
+
+TEST_F(Saving, NamesAreTrimmedAndForbiddenCharactersRefused)
+{
+    EXPECT_FALSE(save("Lead: Hard"));
+    EXPECT_EQ(viewMan.takeLines(), (std::vector<std::string>{"box 'Saving preset failed' 'The "
+                                                             "name 'Lead: Hard' can't be used.'"}));
+    EXPECT_TRUE(engine.values.empty()) << "nothing happened";
+    EXPECT_TRUE(save("  Lead  "));
+    EXPECT_EQ(readFile(user("Lead.qxp")), engine.state);
+    EXPECT_EQ(list->currentName, "Lead");
+    EXPECT_EQ(list->currentExtension, ".qxp");
+    EXPECT_EQ(engine.text("PFile"), "Lead.qxp");
+    EXPECT_EQ(engine.text("PFold"), "\\User");
+    EXPECT_FALSE(list->isSaving());
+}
+
+TEST_F(Saving, TheUserFolderIsTheTargetUnlessSwitchedOff)
+{
+    ASSERT_EQ(list->selectedFolderPath, "\\Local");
+    EXPECT_EQ(list->getSaveFolder()->getTreePath(), "\\User") << "redirected from Local";
+    list->selectFolder(folderAt(*list, "\\User\\Mine"), false);
+    EXPECT_EQ(list->getSaveFolder()->getTreePath(), "\\User\\Mine") << "below User stays";
+    list->selectFolder(folderAt(*list, "\\Local\\Bass"), false);
+    list->suppressUserFolderSave = true;
+    EXPECT_EQ(list->getSaveFolder()->getTreePath(), "\\Local\\Bass");
+    list->suppressUserFolderSave = false;
+    list->browserPreferences()[ModulePresetList::kAlwaysSaveIntoUserFolder].setValue(false);
+    EXPECT_EQ(list->getSaveFolder()->getTreePath(), "\\Local\\Bass");
+    list->selectFolder(folderAt(*list, "\\Bank"), false);
+    EXPECT_EQ(list->getSaveFolder()->getTreePath(), "\\User") << "not a file folder";
+}
+
+TEST_F(Saving, ThreeBackupGenerationsThenTheFourthStartsAgain)
+{
+    std::vector<std::string> written;
+    for (int i = 0; i < 5; ++i)
+    {
+        engine.state = "#AM=QuintarXR\n#save=" + std::to_string(i) + "\n";
+        written.push_back(engine.state);
+        if (i > 0)
+            viewMan.overwriteAnswers.push_back(1);
+        ASSERT_TRUE(save("Lead")) << i;
+        if (i == 3)
+        {
+            EXPECT_EQ(readFile(user("Lead.qxp.bak")), written[0]);
+            EXPECT_EQ(readFile(user("Lead.qxp.bak1")), written[1]);
+            EXPECT_EQ(readFile(user("Lead.qxp.bak2")), written[2]);
+        }
+    }
+    EXPECT_EQ(qxr_test::folderEntries(user()),
+              (std::vector<std::string>{"Lead.qxp", "Lead.qxp.bak", "Mine"}));
+    EXPECT_EQ(readFile(user("Lead.qxp.bak")), written[3]) << "the third of the four saves over";
+    EXPECT_EQ(readFile(user("Lead.qxp")), written[4]);
+    EXPECT_TRUE(viewMan.saw("ask overwrite 'Lead.qxp'"));
+}
+
+TEST_F(Saving, OverwriteKeepsNoBackupAndCancelKeepsTheFile)
+{
+    touch(user("Lead.qxp"), "old");
+    viewMan.overwriteAnswers = {0, 2};
+    EXPECT_FALSE(save("Lead"));
+    EXPECT_EQ(readFile(user("Lead.qxp")), "old");
+    LogCapture log;
+    EXPECT_TRUE(save("Lead"));
+    EXPECT_EQ(readFile(user("Lead.qxp")), engine.state);
+    EXPECT_EQ(qxr_test::folderEntries(user()), (std::vector<std::string>{"Lead.qxp", "Mine"}));
+    EXPECT_TRUE(log.contains("overwriting Patch @ path '" + user("Lead.qxp") + "'"));
+}
+
+TEST_F(Saving, AFailedWriteKeepsTheOldFileAndTellsTheDatabaseNothing)
+{
+    touch(user("Lead.qxp"), "old preset");
+    ASSERT_TRUE(list->getDatabase()->startScan(false, false, false));
+    settle(*list);
+    const auto id = db().presetIDForFile(user("Lead.qxp"));
+    ASSERT_TRUE(id);
+    const int64_t changes = db().changeCounter();
+    engine.state = "#AM=QuintarXR\n" + std::string(64 * 1024, 'x');
+    viewMan.takeLines();
+    for (bool withoutAsking : {false, true})
+    {
+        viewMan.overwriteAnswers = {2};
+        bool saved = true;
+        {
+            qxr_test::FileSizeLimit full(4096);
+            saved = list->savePreset("Lead", withoutAsking, false, nullptr);
+        }
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(readFile(user("Lead.qxp")), "old preset") << withoutAsking;
+        EXPECT_EQ(qxr_test::folderEntries(user()), (std::vector<std::string>{"Lead.qxp", "Mine"}))
+            << "no temporary file is left";
+    }
+    EXPECT_EQ(db().changeCounter(), changes) << "no scan, no count";
+    EXPECT_EQ(engine.values.back(), "0Instnc=0.000000");
+}
+
+TEST_F(Saving, AFolderThatCannotTakeAFileGetsTheBox)
+{
+    auto* gone = static_cast<PresetFileFolder*>(folderAt(*list, "\\User\\Mine"));
+    stdfs::remove_all(user("Mine"));
+    LogCapture log;
+    EXPECT_FALSE(list->savePreset("Lead", false, false, gone));
+    EXPECT_TRUE(
+        log.contains("Error occured while test writing file: '" + user("Mine/Lead.qxp") + "'"));
+    EXPECT_TRUE(viewMan.saw("box 'Saving file failed' 'Sorry, this didn't work. \nPlease check "
+                            "your permissions or contact vexo support.'"));
+}
+
+TEST_F(Saving, AFailedBackupEndsTheSaveWithABoxAndLeavesTheFile)
+{
+    touch(user("Lead.qxp"), "old preset");
+    for (const char* generation : {".bak", ".bak1", ".bak2"})
+        touch(user(std::string("Lead.qxp") + generation + "/inside"), "x");
+    viewMan.overwriteAnswers = {1};
+    LogCapture log;
+    EXPECT_FALSE(save("Lead"));
+    EXPECT_EQ(readFile(user("Lead.qxp")), "old preset");
+    EXPECT_TRUE(log.contains("ERROR: could not back up '" + user("Lead.qxp") + "'")) << log.text();
+    EXPECT_TRUE(viewMan.saw("box 'Saving file failed' 'Sorry, this didn't work. \nPlease check "
+                            "your permissions or contact vexo support.'"));
+    EXPECT_EQ(list->currentName, "...") << "the current preset was not touched";
+}
+
+TEST_F(Saving, TheInstanceFlagIsSetOnlyWhileTheStateIsTaken)
+{
+    engine.state = "#AM=QuintarXR\n";
+    ASSERT_TRUE(save("Lead"));
+    EXPECT_EQ(engine.values, (std::vector<std::string>{"0Instnc=1.000000", "0Instnc=0.000000"}));
+    engine.values.clear();
+    engine.state.clear();
+    LogCapture log;
+    viewMan.overwriteAnswers = {2};
+    EXPECT_FALSE(save("Lead"));
+    EXPECT_TRUE(log.contains("ERROR: state of plugin empty on saving '" + user("Lead.qxp") + "'."));
+    EXPECT_EQ(engine.values, (std::vector<std::string>{"0Instnc=1.000000", "0Instnc=0.000000"}));
+}
+
+TEST_F(Saving, TheHostFormatWritesItsProgramFileAndClearsTheMetadata)
+{
+    for (const char* name : {"MetaA", "MetaD", "MetaH", "MetaB", "MetaCat", "MetaF", "MetaCha"})
+        engine.addParameter("PCore", name, 128);
+    engine.find("PCore", "MetaA")->text = "Ann";
+    engine.presetFormat = 0;
+    engine.hostData = "CcnK and the rest";
+    ASSERT_TRUE(save("Host"));
+    EXPECT_EQ(readFile(user("Host.qxp")), "CcnK and the rest");
+    EXPECT_EQ(engine.text("MetaA"), "");
+    engine.hostData.clear();
+    LogCapture log;
+    EXPECT_FALSE(save("Aax"));
+    EXPECT_TRUE(log.contains("ERROR: state of plugin empty on saving '" + user("Aax.qxp") + "'."));
+    EXPECT_FALSE(stdfs::exists(user("Aax.qxp")));
+}
+
+TEST_F(Saving, NksFilesGoToTheNksFolderWhichMustBeWritable)
+{
+    engine.presetFormat = 3;
+    engine.find("PCore", "PFold")->text = "\\Local";
+    engine.find("PCore", "DFold")->text = "\\Local";
+    LogCapture log;
+    EXPECT_FALSE(save("Pad")) << "this edition's engine has no controller layout";
+    EXPECT_TRUE(log.contains("saving nks preset " + dataFolder + "/NKS/QuintarXR/Pad.nksf"));
+    EXPECT_TRUE(log.contains("Error while trying to write nks file! no pages!"));
+    EXPECT_FALSE(stdfs::exists(dataFolder + "/NKS/QuintarXR/Pad.nksf"));
+    EXPECT_EQ(engine.foldersAtState.back(), "") << "the state is taken without folders";
+    EXPECT_EQ(engine.text("PFold"), "\\User") << "restored after the write";
+    EXPECT_EQ(engine.values.back(), "0Instnc=0.000000");
+
+    // A folder that cannot be had: the dialog, and no file anywhere.
+    stdfs::remove_all(dataFolder + "/NKS");
+    touch(dataFolder + "/NKS", "not a folder");
+    EXPECT_FALSE(save("Pad"));
+    EXPECT_TRUE(log.contains("AM_FileErr occurred while trying to get the NKS preset folder"));
+    const auto questions = dialogs.questions();
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0].message.title, "Error");
+    EXPECT_EQ(questions[0].message.text, "Can't access NKS directory");
+    EXPECT_EQ(questions[0].message.icon, AM_Platform::MessageIcon::Error);
+}
+
+TEST_F(Saving, ASavedPatchEntersTheDatabaseAndBecomesCurrent)
+{
+    ASSERT_TRUE(save("Lead"));
+    const auto id = db().presetIDForFile(user("Lead.qxp"));
+    ASSERT_TRUE(id);
+    EXPECT_EQ(list->currentPresetID, id);
+
+    viewMan.overwriteAnswers = {2};
+    engine.state = "#AM=QuintarXR\n#again\n";
+    ASSERT_TRUE(save("Lead"));
+    EXPECT_EQ(db().presetIDForFile(user("Lead.qxp")), id) << "rescanned under its ID";
+
+    ASSERT_TRUE(save("._Fork"));
+    EXPECT_TRUE(stdfs::exists(user("._Fork.qxp")));
+    EXPECT_FALSE(db().presetIDForFile(user("._Fork.qxp")));
+    EXPECT_FALSE(list->currentPresetID);
+}
+
+TEST_F(Saving, KeepCurrentLeavesTheCurrentPresetAlone)
+{
+    ASSERT_TRUE(save("First"));
+    ASSERT_TRUE(list->savePreset("Copy", false, true, nullptr));
+    EXPECT_TRUE(stdfs::exists(user("Copy.qxp")));
+    EXPECT_EQ(list->currentName, "First");
+}
+
+// Module presets of a file-system list.
+class ModuleSaving : public qxr_test::LibraryTest
+{
+};
+
+TEST_F(ModuleSaving, AModulePresetGoesIntoTheSelectedFolder)
+{
+    stdfs::create_directories(local("Bank"));
+    auto list = makeFileSystemList(ModulePresetList::kModeModule, local(), "Osc 1");
+    list->nameParameterID = engine.addParameter("Osc 1", "Name", 32);
+    LogCapture log;
+    EXPECT_FALSE(list->savePreset("Saw", false, false, nullptr));
+    EXPECT_TRUE(log.contains("Error can't save module preset: no target folder selected."));
+
+    list->selectFolder(folderAt(*list, "\\Local\\Bank"), false);
+    engine.state = "#cm=Osc 1\n";
+    ASSERT_TRUE(list->savePreset("Saw", false, false, nullptr));
+    EXPECT_EQ(readFile(local("Bank/Saw.qxp")), "#cm=Osc 1\n");
+    EXPECT_EQ(engine.stateRequests.back(), "Osc 1");
+    EXPECT_EQ(engine.parameters[*list->nameParameterID].text, "Saw");
+    EXPECT_EQ(list->markedPaths, (std::vector<boost::filesystem::path>{local("Bank/Saw.qxp")}));
+
+    engine.state.clear();
+    EXPECT_FALSE(list->savePreset("Empty", false, false, nullptr));
+    EXPECT_TRUE(log.contains("Error can't save module preset: state empty."));
+}
+
+TEST(LibraryFiles, BackupsRotateThroughThreeNames)
+{
+    qxr_test::TempDir t;
+    const std::string file = t.file("A.qxp");
+    for (int i = 0; i < 4; ++i)
+    {
+        ASSERT_TRUE(qxr_test::writeFile(file, "v" + std::to_string(i)));
+        ASSERT_TRUE(backupPresetFile(file));
+        EXPECT_FALSE(stdfs::exists(file));
+    }
+    EXPECT_EQ(readFile(file + ".bak"), "v3");
+    EXPECT_FALSE(stdfs::exists(file + ".bak1"));
+    EXPECT_FALSE(backupPresetFile(t.file("missing.qxp")));
+}
+
+} // namespace
