@@ -7,6 +7,7 @@
 //                  [--out DIR]
 //   editor_harness tick [--data DATA] --events SCRIPT [--out DIR]
 //   editor_harness dirty [--data DATA] [--scale S] --events "EVENT; ..." [--out DIR]
+//   editor_harness skin-edit [--data DATA] --events SCRIPT [--save-skin FILE] [--out DIR]
 //
 // ports binds a row of knobs to one parameter and plays host and editor
 // events.
@@ -31,6 +32,15 @@
 //   paint                paints and empties the region
 // then writes the whole editor as frame.png. With DATA, tick and dirty read
 // its skin in the skin editor's mode, so that every control shows its frame.
+// skin-edit reads the skin of DATA (or of the data folder a "data DIR" line
+// of the script names, relative to the script) in the skin editor's mode
+// and plays a script file, one event a line ("#" starts a comment; points
+// in window pixels, MODS letters of s Shift, r secondary, c Control, a Alt):
+//   grid on|off, first-click on|off, clone-mode N   the skin editor's settings
+//   press X Y [MODS], drag X Y, release X Y         the mouse
+//   select NAME, undo, redo                         the selection and history
+// then writes the skin to FILE and the undo history, one record a line with
+// its group's records indented, to undo.txt.
 // DIR (default ".") receives log.txt, host-calls.txt, tree.txt and the data
 // folder QuintarXR.data with the Support folder; the process's home and
 // settings live in DIR too, so nothing of the user's is read or written.
@@ -38,6 +48,8 @@
 // Thread: the main thread plays the host's user-interface thread.
 #include "AM_View/AM_AGG_Context.h"
 #include "AM_View/AM_Base_View_Interface.h"
+#include "AM_View/AM_RootView.h"
+#include "AM_View/AM_UndoObject.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_IModalMessageBox.h"
@@ -158,7 +170,9 @@ int usage()
                          "[--save-skin FILE] [--out DIR]\n"
                          "       editor_harness tick [--data DATA] --events SCRIPT [--out DIR]\n"
                          "       editor_harness dirty [--data DATA] [--scale S] --events "
-                         "\"invalidate X Y W H; dump-dirty; paint\" [--out DIR]\n");
+                         "\"invalidate X Y W H; dump-dirty; paint\" [--out DIR]\n"
+                         "       editor_harness skin-edit [--data DATA] --events SCRIPT "
+                         "[--save-skin FILE] [--out DIR]\n");
     return 2;
 }
 
@@ -199,7 +213,7 @@ bool parseOptions(int argc, char** argv, Options& options)
     }
     if (options.command == "ports")
         return !options.engineFile.empty() && options.knobs > 0 && options.knobs <= 256;
-    if (options.command == "tick" || options.command == "dirty")
+    if (options.command == "tick" || options.command == "dirty" || options.command == "skin-edit")
         return !options.events.empty() && options.scale >= 0.25f && options.scale <= 4.0f;
     return options.command == "load" && (!options.data.empty() || !options.skin.empty());
 }
@@ -553,6 +567,149 @@ int runDirty(const Options& options)
     return played && written ? 0 : 1;
 }
 
+// The modifier word of letters: s Shift, r the secondary button, c Control,
+// a Alt; false for another letter.
+bool modifierWord(const std::string& letters, uint32_t& modifiers)
+{
+    modifiers = 0;
+    for (const char c : letters)
+    {
+        const size_t at = std::string("srca").find(c);
+        if (at == std::string::npos)
+            return false;
+        modifiers |= 1u << at;
+    }
+    return true;
+}
+
+bool switchWord(std::istringstream& words, bool& on)
+{
+    std::string word;
+    if (!(words >> word) || (word != "on" && word != "off"))
+        return false;
+    on = word == "on";
+    return true;
+}
+
+// Plays one line of a skin-edit script; false for one it cannot read.
+bool playSkinEditLine(const std::string& line, AM_ViewMan& viewMan)
+{
+    std::istringstream words(line);
+    std::string kind;
+    if (!(words >> kind) || kind[0] == '#' || kind == "data")
+        return true;
+    auto* root = dynamic_cast<AM_RootView*>(viewMan.getRootView());
+    bool on = false;
+    int mode = 0;
+    AM_Point point;
+    if (kind == "grid" && root && switchWord(words, on))
+        root->setGridOn(on);
+    else if (kind == "first-click" && switchWord(words, on))
+        viewMan.setFirstClickEnabled(on);
+    else if (kind == "clone-mode" && words >> mode && mode >= 0 &&
+             mode < AM_RootView::kOfferedCloneModes)
+        viewMan.setCloneMode(static_cast<uint32_t>(mode));
+    else if (kind == "press" && words >> point.x >> point.y)
+    {
+        std::string letters;
+        words >> letters;
+        uint32_t modifiers = 0;
+        if (!modifierWord(letters, modifiers))
+            return false;
+        viewMan.handleMouseDown(point, modifiers);
+    }
+    else if (kind == "drag" && words >> point.x >> point.y)
+        viewMan.handleMouseDrag(point);
+    else if (kind == "release" && words >> point.x >> point.y)
+        viewMan.handleMouseUp(point);
+    else if (kind == "select")
+    {
+        std::string name;
+        std::getline(words >> std::ws, name);
+        AM_ViewControl* root = viewMan.getRootPane();
+        viewMan.selectControl(
+            root ? dynamic_cast<AM_ViewControl*>(root->findDescendant(name.c_str())) : nullptr,
+            true);
+    }
+    else if (kind == "undo")
+        viewMan.undo();
+    else if (kind == "redo")
+        viewMan.redo();
+    else
+        return false;
+    return true;
+}
+
+// The records of the history, a line each, a group's records indented.
+void dumpUndo(const AM_UndoObject* record, int depth, std::string& text)
+{
+    for (; record; record = record->getNextRecord())
+    {
+        text += std::string(static_cast<size_t>(depth) * 2, ' ') + record->getName() +
+                (record->isDone() ? "\n" : " (undone)\n");
+        dumpUndo(record->getFirstChildRecord(), depth + 1, text);
+    }
+}
+
+// The data folder a "data DIR" line of the script names, relative to the
+// script's folder; empty when there is none.
+fs::path scriptDataFolder(const fs::path& script)
+{
+    std::ifstream file(script);
+    for (std::string line; std::getline(file, line);)
+    {
+        std::istringstream words(line);
+        std::string kind, folder;
+        if (words >> kind && kind == "data" && words >> folder)
+            return fs::absolute(script).parent_path() / folder;
+    }
+    return {};
+}
+
+// Plays a skin-edit script against the skin read in the skin editor's mode,
+// then writes the skin and the undo history.
+int runSkinEdit(Options options)
+{
+    std::ifstream script(options.events);
+    if (!script)
+    {
+        std::fprintf(stderr, "editor_harness: cannot read %s\n", options.events.c_str());
+        return 1;
+    }
+    if (options.data.empty())
+        options.data = scriptDataFolder(options.events);
+    if (options.data.empty())
+    {
+        std::fprintf(stderr, "editor_harness: skin-edit needs --data or a data line\n");
+        return 1;
+    }
+    Session session(options);
+    AM_ViewMan& viewMan = *session.viewMan;
+    readSkin(viewMan, options, {0, 0, 1200, 600}, true);
+    viewMan.setEditMode(true);
+    bool played = true;
+    for (std::string line; played && std::getline(script, line);)
+    {
+        played = playSkinEditLine(line, viewMan);
+        if (!played)
+            std::fprintf(stderr, "editor_harness: cannot read line '%s'\n", line.c_str());
+    }
+    std::string history;
+    dumpUndo(viewMan.getUndoHistory(), 0, history);
+    std::ofstream(options.out / "undo.txt") << history;
+    bool saved = true;
+    if (played && !options.saveSkin.empty())
+    {
+        const fs::path target = fs::absolute(options.saveSkin);
+        std::error_code error;
+        fs::create_directories(target.parent_path(), error);
+        viewMan.setCurrentSetupPath(target.string());
+        saved = viewMan.saveSetup();
+    }
+    session.close(options, false);
+    return played && saved ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -582,6 +739,10 @@ int main(int argc, char** argv)
     else if (options.command == "dirty")
     {
         status = runDirty(options);
+    }
+    else if (options.command == "skin-edit")
+    {
+        status = runSkinEdit(options);
     }
     else
     {
