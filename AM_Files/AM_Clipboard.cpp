@@ -126,22 +126,34 @@ bool isOwnFolder(const fs::path& path, bool& exists)
     return exists && S_ISDIR(status.st_mode) && status.st_uid == ::geteuid();
 }
 
+// Makes a new folder of this user alone (mode 0700) from the pattern's
+// "XXXXXX" tail.
+fs::path makeUniqueFolder(std::string pattern)
+{
+    if (!::mkdtemp(pattern.data()))
+        raise("cannot create", pattern, errno);
+    return pattern;
+}
+
+// Makes the process's promises folder on the first call; true then.
+bool makeProcessFolder(PromisesFolder& folder)
+{
+    if (!folder.path.empty())
+        return false;
+    const std::optional<std::string> temporary = AM_Platform::temporaryFolder();
+    if (!temporary)
+        raise("finds no private temporary folder for", kPromisesFolderName, ENOENT);
+    folder.path = makeUniqueFolder(*temporary + "/" + kPromisesFolderName + "-XXXXXX");
+    return true;
+}
+
 } // namespace
 
 fs::path makePromisesFolder()
 {
     PromisesFolder& folder = promisesFolder();
-    if (folder.path.empty())
-    {
-        const std::optional<std::string> temporary = AM_Platform::temporaryFolder();
-        if (!temporary)
-            raise("finds no private temporary folder for", kPromisesFolderName, ENOENT);
-        std::string pattern = *temporary + "/" + kPromisesFolderName + "-XXXXXX";
-        if (!::mkdtemp(pattern.data()))
-            raise("cannot create", pattern, errno);
-        folder.path = pattern;
+    if (makeProcessFolder(folder))
         return folder.path;
-    }
     bool exists = false;
     if (isOwnFolder(folder.path, exists))
         fs::remove_all(folder.path);
@@ -150,6 +162,37 @@ fs::path makePromisesFolder()
     if (::mkdir(folder.path.c_str(), 0700) != 0)
         raise("cannot create", folder.path, errno);
     return folder.path;
+}
+
+fs::path makePromiseOperationFolder()
+{
+    PromisesFolder& folder = promisesFolder();
+    if (!makeProcessFolder(folder))
+    {
+        bool exists = false;
+        if (!isOwnFolder(folder.path, exists))
+        {
+            if (exists)
+                raise("refuses what is not its own folder at", folder.path, EEXIST);
+            if (::mkdir(folder.path.c_str(), 0700) != 0)
+                raise("cannot create", folder.path, errno);
+        }
+    }
+    return makeUniqueFolder((folder.path / "operation-XXXXXX").string());
+}
+
+void removePromiseOperationFolder(const fs::path& operationFolder)
+{
+    const fs::path& path = promisesFolder().path;
+    bool exists = false;
+    if (path.empty() || operationFolder.parent_path() != path ||
+        !isOwnFolder(operationFolder, exists))
+        return;
+    boost::system::error_code error;
+    fs::remove_all(operationFolder, error);
+    if (error)
+        AM_logFormatted("ERROR: removePromiseOperationFolder '{}': {}", operationFolder.string(),
+                        error.message());
 }
 
 void removePromisesFolder()

@@ -43,6 +43,9 @@ enum class Type : uint32_t
     None = 0,
     Folders = 1,
     ZipArchive = 2,
+    LibraryPresets = 3, // presets of the patch library
+    ModulePresets = 5,  // presets of one module
+    TuningFiles = 6,
     Favourites = 9,
 };
 
@@ -159,6 +162,14 @@ boost::filesystem::path makePromisesFolder();
 // Removes the promises folder with everything in it, when it is this
 // process's own folder. Never throws.
 void removePromisesFolder();
+// A new, empty folder of this user alone inside the promises folder, for
+// the files one operation has promised; the promises folder is made when
+// missing but never emptied, so operations of this process keep their
+// files. Throws boost::filesystem::filesystem_error when it cannot be made.
+boost::filesystem::path makePromiseOperationFolder();
+// Removes a folder that makePromiseOperationFolder made, with its content;
+// any other path is left alone. Never throws.
+void removePromiseOperationFolder(const boost::filesystem::path& operationFolder);
 
 // Sets the drop description of the data object: the image, and unless the
 // message is empty the message and the insert, each cut to 259 characters.

@@ -181,7 +181,7 @@ bool AM_RootView::buildContextMenu(const AM_Point& point, bool open)
         return false;
     if (open)
     {
-        viewMan->beginMenu(this, point, kEditMenu);
+        viewMan->beginMenu(this, point, AM_MenuType_EditMenu);
         viewMan->addMenuItem(0, 0, "root", this, 0, 0);
     }
     AM_ViewControl::buildContextMenu(point, false);
@@ -225,7 +225,7 @@ bool AM_RootView::buildContextMenu(const AM_Point& point, bool open)
         else
             item(0, kToolKey, tool.label, 0, reinterpret_cast<uintptr_t>(tool.key));
     }
-    return open ? viewMan->showMenu(this, kEditMenu) : true;
+    return open ? viewMan->showMenu(this, AM_MenuType_EditMenu) : true;
 }
 
 bool AM_RootView::handleMenuCommand(const AM_Point& point, int32_t menuContext, int32_t entryIndex,

@@ -246,8 +246,14 @@ public:
         (void)companion;
         (void)inserted;
     }
-    // The end of a run of wheel events (the view manager's wheel gesture).
-    virtual void endWheelGesture() { wheelGestureOpen = 0; }
+    // A run of wheel events on the control (the view manager's wheel
+    // gesture): a wheel-driven control with bound parameters frames it with
+    // the host's edit gesture and a "Wheel Parameter" record per parameter
+    // (AM_ViewControlInput.cpp).
+    virtual void beginWheelGesture();
+    virtual void endWheelGesture();
+    // Whether the control changes values with the wheel.
+    virtual bool wheelChangedValue() const { return wheelDriven != 0; }
     // A chosen menu entry of this control; false: not handled.
     virtual bool handleMenuCommand(const AM_Point& point, int32_t menuContext, int32_t entryIndex,
                                    const AM_MenuEntry* entry);
@@ -333,12 +339,6 @@ public:
     virtual void showBoundsInfo();
 
     // --------------------- skin-editor menu (AM_ViewControlMenus.cpp)
-    // The menu contexts: a control's own menu and its skin-editor menu.
-    static constexpr int32_t kControlMenu = 0;
-    static constexpr int32_t kEditMenu = 0x7FFFFFFF;
-    // Builds the control's menu at the point in the view manager's menu
-    // table (and shows it when open): here the title alone.
-    virtual bool buildContextMenu(const AM_Point& point, bool open);
     // The module whose parameters the parameter menus list (process-wide).
     static int32_t getMenuModule();
     static void setMenuModule(int32_t index);
@@ -385,7 +385,17 @@ public:
     // A typed key for the control: whether it used the key.
     virtual bool enterValueText(int32_t key, uint32_t modifiers);
 
+    // -------------------------------- context menu (AM_ViewControlInput.cpp)
+    // The control's skin-editor menu (context AM_MenuType_EditMenu): when
+    // open, a menu of the view manager at the point with the control's name
+    // as its title, shown at the end; subclasses add their entries between.
+    virtual bool buildContextMenu(const AM_Point& point, bool open);
+
     // ------------------------------------------------ caption labels
+    // A "Label" over the control's rectangle as its caption (the placement
+    // code in bits 8 to 13), in edit mode and shown on all layers; nothing
+    // when no label can be made.
+    virtual void createParentLabel(uint32_t code);
     // The text of a text control (labels answer theirs); nothing here.
     virtual void setText(const char* text) { (void)text; }
     virtual const char* getText() const { return nullptr; }

@@ -1,6 +1,12 @@
-// The control base's input hooks and its caption label: what a control
-// does with mouse, wheel and key events that its type leaves alone.
+// The control base's input hooks, its menu frame and its caption label:
+// what a control does with mouse, wheel and key events that its type leaves
+// alone.
 #include "AM_View/AM_ViewControl.h"
+
+#include "AM_View/AM_UndoObject.h"
+#include "AM_View/AM_ViewMan.h"
+#include "AM_View/AM_View_Interface.h"
+#include "AudioModulesFrame/framework/ParamInfo.h"
 
 #include <cstring>
 
@@ -15,6 +21,22 @@ AM_ViewControl* captionOf(const AM_ViewControl& control)
     AM_ViewControl* child = control.getFirstChildControl();
     const char* typeName = child ? child->getTypeName() : nullptr;
     return typeName && std::strcmp(typeName, "Label") == 0 ? child : nullptr;
+}
+
+// Type words whose changes an undo record can keep.
+bool isRecorded(const ParamInfo& info)
+{
+    switch (info.type)
+    {
+        case 0:
+        case 1:
+        case 2:
+        case 4:
+        case 5:
+            return true;
+        default:
+            return false;
+    }
 }
 
 } // namespace
@@ -57,4 +79,60 @@ const char* AM_ViewControl::getLabelText()
     if (AM_ViewControl* caption = captionOf(*this))
         return caption->getText();
     return getText();
+}
+
+bool AM_ViewControl::buildContextMenu(const AM_Point& point, bool open)
+{
+    if (!owner)
+        return false;
+    if (open)
+    {
+        owner->beginMenu(this, point, AM_MenuType_EditMenu);
+        owner->addMenuItem(0, 0, getName(), this, 0, 0);
+    }
+    return open ? owner->showMenu(this, AM_MenuType_EditMenu) : true;
+}
+
+void AM_ViewControl::createParentLabel(uint32_t code)
+{
+    AM_ViewControl* label = owner ? owner->createControl("Label", nullptr) : nullptr;
+    if (!label)
+        return;
+    label->setText(getName());
+    label->setProperty("parentLabel", 0, "yes");
+    addChild(label, kAllLayers, false);
+    label->moveToRect(bounds, code >> 8, false);
+    label->setEditMode(true);
+    label->showForLayer(true, kAllLayers, false);
+    label->invalidate();
+}
+
+void AM_ViewControl::beginWheelGesture()
+{
+    wheelGestureOpen = 1;
+    AM_View_Interface* provider = owner ? owner->getViewInterface() : nullptr;
+    if (dragging || !wheelDriven || ports.empty() || !provider)
+        return;
+    for (const Port& port : ports)
+    {
+        if (!port.parameter)
+            continue;
+        provider->parameterGesture(static_cast<int32_t>(port.parameter->ParamID), true);
+        if (isRecorded(*port.parameter))
+            owner->beginUndo(
+                new AM_ViewControl_ParameterUndo(owner, "Wheel Parameter", port.parameter, this));
+    }
+}
+
+void AM_ViewControl::endWheelGesture()
+{
+    AM_View_Interface* provider = owner ? owner->getViewInterface() : nullptr;
+    if (wheelGestureOpen && wheelDriven && provider)
+    {
+        for (const Port& port : ports)
+            if (port.parameter)
+                provider->parameterGesture(static_cast<int32_t>(port.parameter->ParamID), false);
+        owner->endUndo();
+    }
+    wheelGestureOpen = 0;
 }

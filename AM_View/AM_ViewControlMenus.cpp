@@ -1,5 +1,5 @@
-// The control base's skin-editor menu: its title, and the commands of the
-// slot and parameter menus that the inspector's fields open in the
+// The control base's skin-editor menu commands: those of the slot and
+// parameter menus that the inspector's fields open in the
 // control's name, each recorded for undo.
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_Graphic.h"
@@ -49,21 +49,12 @@ void AM_ViewControl::setMenuModule(int32_t index)
     g_menuModule = index;
 }
 
-bool AM_ViewControl::buildContextMenu(const AM_Point& point, bool open)
-{
-    if (!open || !owner)
-        return true;
-    owner->beginMenu(this, point, kEditMenu);
-    owner->addMenuItem(0, 0, getName(), this, 0, 0);
-    return owner->showMenu(this, kEditMenu);
-}
-
 bool AM_ViewControl::handleMenuCommand(const AM_Point&, int32_t menuContext, int32_t entryIndex,
                                        const AM_MenuEntry* entry)
 {
     if (entryIndex == 0 || !entry)
         return true;
-    if (menuContext != kEditMenu)
+    if (menuContext != AM_MenuType_EditMenu)
         return false;
     const int32_t command = entry->command & 0xFFFF;
     const int32_t index = static_cast<int32_t>(static_cast<uint32_t>(entry->command) >> 16);

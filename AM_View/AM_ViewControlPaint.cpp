@@ -48,33 +48,36 @@ bool isAssigned(MidiAssignMap& map, uint32_t parameter)
 void AM_ViewControl::paintTree(AM_Context* context, const AM_Rect& dirty, bool drawControls,
                                bool decorations, bool siblings)
 {
-    for (AM_ViewControl* control = this; control;
-         control = siblings ? control->getNextControl() : nullptr)
+    // Each sibling paints through its own paintTree, so that a type can do
+    // its work before it is painted (layout containers lay themselves out).
+    if (siblings)
     {
-        if (!control->isVisible(true))
-            continue;
+        for (AM_ViewControl* control = this; control; control = control->getNextControl())
+            control->paintTree(context, dirty, drawControls, decorations, false);
+        return;
+    }
+    if (!isVisible(true))
+        return;
+    context->setFont(nullptr);
+    AM_ViewControl* first = getFirstChildControl();
+    if (bounds.meets(dirty))
+    {
         context->setFont(nullptr);
-        AM_ViewControl* first = control->getFirstChildControl();
-        if (control->bounds.meets(dirty))
-        {
-            context->setFont(nullptr);
-            if (drawControls)
-                control->draw(context);
-            if (decorations)
-                control->drawDecorations(context);
-            if (first)
-                first->paintTree(context, dirty, drawControls, decorations, true);
-            context->setFont(nullptr);
-            if (decorations)
-                control->drawAfterChildren(context);
-        }
-        else if (first &&
-                 ((control->state & AM_ControlState::kEditMode) != 0 || !control->isContainer()))
-        {
-            // Children may stick out of a plain control, never out of a
-            // container.
+        if (drawControls)
+            draw(context);
+        if (decorations)
+            drawDecorations(context);
+        if (first)
             first->paintTree(context, dirty, drawControls, decorations, true);
-        }
+        context->setFont(nullptr);
+        if (decorations)
+            drawAfterChildren(context);
+    }
+    else if (first && ((state & AM_ControlState::kEditMode) != 0 || !isContainer()))
+    {
+        // Children may stick out of a plain control, never out of a
+        // container.
+        first->paintTree(context, dirty, drawControls, decorations, true);
     }
 }
 

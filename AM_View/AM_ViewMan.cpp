@@ -6,6 +6,7 @@
 
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_Graphic.h"
+#include "AM_View/AM_Layout.h"
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
@@ -432,6 +433,8 @@ void AM_ViewMan::registerControls()
         return;
     AM_View_PlaceholderControl::registerTypes(*registrar);
     registrar->takeOverType("EditMenus", &AM_View_EditMenus::create, sizeof(AM_View_EditMenus));
+    AM_Layout::registerTypes(*registrar);
+    registrar->runTypeInstallers();
     registrar->getFormatters().registerStandardFormatters();
 }
 

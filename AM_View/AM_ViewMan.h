@@ -67,6 +67,20 @@ struct AM_ValueHint
     char valueText[39] = {};
 };
 
+// The menu contexts of a control's menus: its normal popup and its
+// skin-editor menu.
+constexpr int32_t AM_MenuType_ControlMenu = 0;
+constexpr int32_t AM_MenuType_EditMenu = 0x7FFFFFFF;
+// Command codes (the low half of an entry's command; the high half carries a
+// value or an item index).
+constexpr int32_t AM_EditMenuCmd_ControlSpecific = 5;
+constexpr int32_t AM_EditMenuCmd_Object = 16;
+constexpr int32_t AM_EditMenuCmd_Font = 19;
+constexpr int32_t AM_menuCommand(int32_t value, int32_t code)
+{
+    return static_cast<int32_t>((static_cast<uint32_t>(value) << 16) + static_cast<uint32_t>(code));
+}
+
 // One entry of the menu table.
 struct AM_MenuEntry
 {
@@ -149,6 +163,15 @@ public:
     // product has no preferences.
     const char* getPreference(const char* section, const char* key, int32_t id) override;
     void setAuthor(const char* text) override;
+    // The stored value read with "%d" or "%f", or the text; a missing one
+    // is stored quietly (saved with the preferences, no listener told) as
+    // the default, formatted with "%d" or "%f", and the default answered.
+    virtual int32_t getIntPreference(const char* section, const char* key, int32_t id,
+                                     int32_t defaultValue);
+    virtual float getFloatPreference(const char* section, const char* key, int32_t id,
+                                     float defaultValue);
+    virtual std::string getTextPreference(const char* section, const char* key, int32_t id,
+                                          const char* defaultValue);
     virtual void setPreferenceQuietly(const char* section, const char* key, const char* value,
                                       int32_t id, int32_t kind);
     virtual void readPreferences();
@@ -289,6 +312,21 @@ public:
     virtual AM_ViewControl* getModalBlockerPane();
     // The control's wheel gesture ends 20 ticks from now unless renewed.
     virtual void startWheelGesture(AM_ViewControl* control);
+
+    // ------------------------------------- mouse (AM_ViewManMouse.cpp)
+    // Window pixels to control coordinates: less the window offset, times
+    // the inverse scale, each coordinate rounded half away from zero.
+    AM_Point convertPoint(const AM_Point& windowPoint) const;
+    // The root's origin in the window.
+    virtual void setWindowOffset(float x, float y);
+    // One wheel turn of amount steps at a window point: the control of the
+    // open wheel gesture while the point stays on it, else the control under
+    // the point, which opens a gesture when it changes values.
+    virtual void handleMouseWheel(const AM_Point& windowPoint, uint32_t modifiers, float amount);
+    // The converted point of the last press, drag, release, wheel or double
+    // click.
+    virtual AM_Point getLastMousePoint() const { return lastMousePoint; }
+    uint32_t getLastModifiers() const { return lastModifiers; }
     AM_ViewControl* getWheelGestureControl() const { return wheelGestureControl; }
     // The theme the next tick loads (-1: none).
     int32_t getPendingThemeLoad() const { return pendingThemeLoad; }
@@ -469,6 +507,7 @@ public:
     AM_UndoObject* getUndoHistory() const { return undoHistory; }
     AM_UndoObject* getPendingUndo() const { return pendingUndo; }
     void setKeepUndoOpen(bool on) { keepUndoOpen = on ? 1 : 0; }
+    bool isKeepUndoOpen() const { return keepUndoOpen != 0; }
     void setMoveUndoOpen(bool on) { moveUndoOpen = on ? 1 : 0; }
 
     // -------------------------------------------------- control types
@@ -608,11 +647,6 @@ public:
     void setCopiedGraphic(AM_Graphic* graphic) { copiedGraphic = graphic; }
 
     // -------------------------- mouse dispatch (AM_ViewManMouse.cpp)
-    // Window pixels less the window offset, times the inverse scale, halves
-    // rounded away from zero.
-    AM_Point convertPoint(const AM_Point& windowPoint) const;
-    // The root's origin in window pixels.
-    virtual void setWindowOffset(float x, float y);
     const AM_Point& getWindowOffset() const { return windowOffset; }
     // A press in window pixels (converted in place): the control under the
     // point becomes current and, in edit mode, edits the selection; its
@@ -627,8 +661,6 @@ public:
     virtual void setEventsBlocked(bool on) { eventsBlocked = on ? 1 : 0; }
     virtual bool areEventsBlocked() const { return eventsBlocked != 0; }
     bool isTracking() const { return tracking != 0; }
-    // The converted point of the last press, drag or release.
-    virtual AM_Point getLastMousePoint() const { return lastMousePoint; }
 
     // ------------------------------------------------------ accessors
     AM_View_Interface* getViewInterface() const { return viewInterface; }
@@ -688,7 +720,10 @@ private:
     void runImageLoader(const std::vector<AM_PngGraphic*>& bitmaps);
 
     uint8_t deleting = 0;
-    uint8_t inEvent = 0;                             // an event handler runs
+    uint8_t inEvent = 0; // an event handler runs
+    AM_Point windowOffset;
+    AM_Point lastMousePoint;
+    uint32_t lastModifiers = 0;
     AM_ViewInstanceRecord* instanceRecord = nullptr; // counted by countEditorInRecord
     std::unique_ptr<AM_AudioMan> ownAudioManager;
     AM_View_Interface* viewInterface = nullptr;
@@ -749,9 +784,6 @@ private:
     uint8_t eventsBlocked = 0;
     uint8_t tracking = 0;
     uint8_t dragGuard = 0;
-    AM_Point lastMousePoint;
-    uint32_t lastModifiers = 0;
-    AM_Point windowOffset;
     AM_ViewControl* rootView = nullptr;
     AM_ViewControl* editRoot = nullptr;
     std::string paths[kScriptPaths];

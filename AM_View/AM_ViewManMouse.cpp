@@ -1,8 +1,9 @@
-// The view manager's mouse dispatch as far as the skin editor needs it:
-// window pixels become root coordinates, a press goes to the control under
-// the pointer (in edit mode through the selection), which then follows the
-// mouse until the release. Hover, wheel gestures, double clicks, drops and
-// the ring of recent parameters are the full dispatch's.
+// The view manager's mouse input as far as the controls and the skin editor
+// need it: window pixels become root coordinates; a press goes to the
+// control under the pointer (in edit mode through the selection), which then
+// follows the mouse until the release; the wheel turns with its gestures.
+// Hover, double clicks, drops and the ring of recent parameters are the full
+// dispatch's.
 #include "AM_View/AM_AGG_Context.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_ViewMan.h"
@@ -31,23 +32,65 @@ struct EventGuard
 
 AM_Point AM_ViewMan::convertPoint(const AM_Point& windowPoint) const
 {
-    float x = windowPoint.x - windowOffset.x;
-    float y = windowPoint.y - windowOffset.y;
+    AM_Point p{windowPoint.x - windowOffset.x, windowPoint.y - windowOffset.y};
     if (scale != 1.0f)
     {
-        x *= inverseScale;
-        y *= inverseScale;
+        p.x *= inverseScale;
+        p.y *= inverseScale;
     }
-    // std::round takes halves away from zero.
-    return {std::round(x), std::round(y)};
+    return {std::round(p.x), std::round(p.y)};
 }
 
 void AM_ViewMan::setWindowOffset(float x, float y)
 {
-    const AM_Rect root = rootPane ? *rootPane->getRect() : AM_Rect();
-    windowOffset = {x - root.x, y - root.y};
-    if (AM_Context* context = getDrawingContext())
+    const AM_Rect origin = rootPane ? *rootPane->getRect() : AM_Rect{};
+    windowOffset = {x - origin.x, y - origin.y};
+    if (AM_AGG_Context* context = getDrawingContext())
         context->setDeviceOffset(windowOffset.x, windowOffset.y);
+}
+
+void AM_ViewMan::handleMouseWheel(const AM_Point& windowPoint, uint32_t modifiers, float amount)
+{
+    if (inEvent)
+        return;
+    inEvent = 1;
+    lastModifiers = modifiers;
+    const AM_Point point = convertPoint(windowPoint);
+    lastMousePoint = point;
+    const auto steps = static_cast<int32_t>(std::trunc(amount));
+    if (excludedRect.w > 0.0f && excludedRect.contains(point))
+    {
+        inEvent = 0;
+        return;
+    }
+    if (wheelGestureControl && wheelGestureControl->getRect()->contains(point))
+    {
+        AM_ViewControl* control = wheelGestureControl;
+        control->mouseWheel(steps, modifiers);
+        if (control->wheelChangedValue())
+            startWheelGesture(control);
+    }
+    else
+    {
+        if (AM_ViewControl* open = wheelGestureControl)
+        {
+            wheelGestureControl = nullptr;
+            wheelGestureTicks = 0;
+            open->endWheelGesture();
+        }
+        AM_ViewControl* control =
+            rootPane ? rootPane->getControlInPoint(point, false, nullptr) : nullptr;
+        if (control)
+        {
+            control->beginWheelGesture();
+            control->mouseWheel(steps, modifiers);
+            if (control->wheelChangedValue())
+                startWheelGesture(control);
+        }
+    }
+    if (pendingUndo && !keepUndoOpen)
+        endUndo();
+    inEvent = 0;
 }
 
 bool AM_ViewMan::handleMouseDown(AM_Point& point, uint32_t modifiers)

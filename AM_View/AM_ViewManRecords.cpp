@@ -2,7 +2,9 @@
 // process-wide registry of 32 preferences stores, and the view manager's
 // preference interface and author text on top of them.
 #include "AM_View/AM_ViewMan.h"
+#include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/foundation/AM_STD_Scanf.h"
 #include "ObjectLibrary/AM_PreferencesView.h"
 
 #include <cstring>
@@ -245,6 +247,45 @@ const char* AM_ViewMan::getPreference(const char* section, const char* key, int3
     }
     const AM_PrefRec* record = view->getSetupPreferences(section, key, id);
     return record ? record->value.c_str() : nullptr;
+}
+
+int32_t AM_ViewMan::getIntPreference(const char* section, const char* key, int32_t id,
+                                     int32_t defaultValue)
+{
+    if (const char* text = getPreference(section, key, id))
+    {
+        int32_t value = defaultValue;
+        SScanf(text, "%d", &value);
+        return value;
+    }
+    char text[32];
+    AM_STD::sprintv(text, "%d", defaultValue);
+    setPreferenceQuietly(section, key, text, id, 0);
+    return defaultValue;
+}
+
+float AM_ViewMan::getFloatPreference(const char* section, const char* key, int32_t id,
+                                     float defaultValue)
+{
+    if (const char* text = getPreference(section, key, id))
+    {
+        float value = defaultValue;
+        SScanf(text, "%f", &value);
+        return value;
+    }
+    char text[48];
+    AM_STD::sprintv(text, "%f", static_cast<double>(defaultValue));
+    setPreferenceQuietly(section, key, text, id, 0);
+    return defaultValue;
+}
+
+std::string AM_ViewMan::getTextPreference(const char* section, const char* key, int32_t id,
+                                          const char* defaultValue)
+{
+    if (const char* text = getPreference(section, key, id))
+        return text;
+    setPreferenceQuietly(section, key, defaultValue ? defaultValue : "", id, 0);
+    return defaultValue ? defaultValue : "";
 }
 
 void AM_ViewMan::readPreferences()

@@ -4,11 +4,18 @@
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 
 #include <cstring>
+#include <vector>
 
 namespace
 {
 AM_View_ControlsRegistrar* g_registrar = nullptr;
 int32_t g_created = 0;
+
+std::vector<AM_View_ControlsRegistrar::TypeInstaller>& installers()
+{
+    static std::vector<AM_View_ControlsRegistrar::TypeInstaller> list;
+    return list;
+}
 } // namespace
 
 AM_View_ControlsRegistrar& AM_View_ControlsRegistrar::instance()
@@ -68,6 +75,21 @@ void AM_View_ControlsRegistrar::takeOverType(const char* typeName, AM_ControlFac
         }
     }
     AM_STD::log("warning: no control type %s to take over", typeName ? typeName : "");
+}
+
+void AM_View_ControlsRegistrar::addTypeInstaller(TypeInstaller installer)
+{
+    for (TypeInstaller known : installers())
+        if (known == installer)
+            return;
+    if (installer)
+        installers().push_back(installer);
+}
+
+void AM_View_ControlsRegistrar::runTypeInstallers()
+{
+    for (TypeInstaller installer : installers())
+        installer(*this);
 }
 
 const AM_ControlTypeRecord* AM_View_ControlsRegistrar::findType(const char* typeName) const

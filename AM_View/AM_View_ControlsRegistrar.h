@@ -56,6 +56,13 @@ public:
     void takeOverType(const char* typeName, AM_ControlFactory factory, uint32_t instanceSize);
     // The type of exactly that name, or null.
     const AM_ControlTypeRecord* findType(const char* typeName) const;
+
+    // A layer above the GUI core (the controls) hands in the function that
+    // takes over its rows; every registration of the types runs the
+    // installers after the table is filled. An installer is kept once.
+    using TypeInstaller = void (*)(AM_View_ControlsRegistrar& registrar);
+    static void addTypeInstaller(TypeInstaller installer);
+    void runTypeInstallers();
     // The instance size of the first type built by the factory; 0 for none.
     uint32_t getInstanceSize(AM_ControlFactory factory) const;
     const std::vector<AM_ControlTypeRecord>& getTypes() const { return types; }

@@ -432,9 +432,9 @@ bool AM_View_EditMenus::mouseDown(const AM_Point& point, uint32_t modifiers)
                 AM_ViewMan* viewMan = getViewMan();
                 if (!viewMan)
                     return false;
-                viewMan->beginMenu(this, point, kControlMenu);
+                viewMan->beginMenu(this, point, AM_MenuType_ControlMenu);
                 buildValueMenu();
-                return viewMan->showMenu(this, kControlMenu);
+                return viewMan->showMenu(this, AM_MenuType_ControlMenu);
             }
             dragPoint = point;
             recordTargetChange();
@@ -451,12 +451,12 @@ bool AM_View_EditMenus::mouseDown(const AM_Point& point, uint32_t modifiers)
                 AM_ViewMan* viewMan = getViewMan();
                 if (!viewMan)
                     return false;
-                viewMan->beginMenu(this, point, kControlMenu);
+                viewMan->beginMenu(this, point, AM_MenuType_ControlMenu);
                 viewMan->addMenuItem(0, command(kCommandCopy, kOwnEntries), "copy", this, 0, 0);
                 if (g_colourClipboard.full)
                     viewMan->addMenuItem(0, command(kCommandPaste, kOwnEntries), "paste", this, 0,
                                          0);
-                return viewMan->showMenu(this, kControlMenu);
+                return viewMan->showMenu(this, AM_MenuType_ControlMenu);
             }
             dragPoint = point;
             return true;
@@ -552,7 +552,7 @@ bool AM_View_EditMenus::openColourMenu(const AM_Point& point)
     const auto slot = static_cast<int32_t>(slotIndex);
     if (!target || !viewMan || !target->getColourSlotName(slot))
         return false;
-    viewMan->beginMenu(target, point, kEditMenu);
+    viewMan->beginMenu(target, point, AM_MenuType_EditMenu);
     viewMan->addMenuItem(0, command(slot, kColourCommand), "None", target, 0, 0);
     viewMan->addMenuItem(0, 0, "-", target, AM_MenuEntry::kSeparator, 0);
     viewMan->addSubMenu(0, "Standard", target, false);
@@ -562,7 +562,7 @@ bool AM_View_EditMenus::openColourMenu(const AM_Point& point)
     record.slot = static_cast<uint32_t>(slot);
     target->sendMessage(AM_ViewKind::kColour, AM_ViewMsg::kAnswerBack, AM_ViewMsg::kColourEntry,
                         &record);
-    const bool result = viewMan->showMenu(target, kEditMenu);
+    const bool result = viewMan->showMenu(target, AM_MenuType_EditMenu);
     timer();
     return result;
 }
@@ -574,7 +574,7 @@ bool AM_View_EditMenus::openGraphicMenu(const AM_Point& point)
     const auto slot = static_cast<int32_t>(slotIndex);
     if (!target || !viewMan || !target->getGraphicSlotName(slot))
         return false;
-    viewMan->beginMenu(target, point, kEditMenu);
+    viewMan->beginMenu(target, point, AM_MenuType_EditMenu);
     AM_Graphic* copied = viewMan->getCopiedGraphic();
     char text[AM_MenuEntry::kTextBytes];
     if (copied)
@@ -584,7 +584,7 @@ bool AM_View_EditMenus::openGraphicMenu(const AM_Point& point)
     viewMan->addMenuItem(0, command(slot, kGraphicCommand), text, target, AM_MenuEntry::kOwnedText,
                          reinterpret_cast<uintptr_t>(copied));
     viewMan->addGraphicsMenu(0, command(slot, kGraphicCommand));
-    const bool result = viewMan->showMenu(target, kEditMenu);
+    const bool result = viewMan->showMenu(target, AM_MenuType_EditMenu);
     timer();
     return result;
 }
@@ -597,7 +597,7 @@ bool AM_View_EditMenus::openParameterMenu(const AM_Point& point)
     const auto slot = static_cast<int32_t>(slotIndex);
     if (!target || !provider || !target->getPort(slot))
         return false;
-    viewMan->beginMenu(target, point, kEditMenu);
+    viewMan->beginMenu(target, point, AM_MenuType_EditMenu);
     int32_t module = getMenuModule();
     if (module < 0 || module >= provider->getNumModules())
         module = 0;
@@ -629,7 +629,7 @@ bool AM_View_EditMenus::openParameterMenu(const AM_Point& point)
                              current && current->ParamID == info->ParamID ? kChecked : kCheckable,
                              reinterpret_cast<uintptr_t>(info));
     }
-    const bool result = viewMan->showMenu(target, kEditMenu);
+    const bool result = viewMan->showMenu(target, AM_MenuType_EditMenu);
     timer();
     return result;
 }
@@ -659,14 +659,14 @@ bool AM_View_EditMenus::buildContextMenu(const AM_Point& point, bool open)
         return false;
     if (open)
     {
-        viewMan->beginMenu(this, point, kEditMenu);
+        viewMan->beginMenu(this, point, AM_MenuType_EditMenu);
         viewMan->addMenuItem(0, 0, getName(), this, 0, 0);
     }
     AM_ViewControl::buildContextMenu(point, false);
     viewMan->addMenuItem(0, 0, "-", this, AM_MenuEntry::kSeparator, 0);
     viewMan->addMenuItem(0, command(kCommandIterate, kOwnEntries), "iterate", this,
                          iterate ? kChecked : kCheckable, 0);
-    return open ? viewMan->showMenu(this, kEditMenu) : true;
+    return open ? viewMan->showMenu(this, AM_MenuType_EditMenu) : true;
 }
 
 bool AM_View_EditMenus::handleMenuCommand(const AM_Point& point, int32_t menuContext,
@@ -676,7 +676,7 @@ bool AM_View_EditMenus::handleMenuCommand(const AM_Point& point, int32_t menuCon
         return true;
     const int32_t low = entry->command & 0xFFFF;
     const int32_t high = static_cast<int32_t>(static_cast<uint32_t>(entry->command) >> 16);
-    if (menuContext == kEditMenu)
+    if (menuContext == AM_MenuType_EditMenu)
     {
         if (low == kOwnEntries && high == kCommandIterate)
         {
@@ -685,7 +685,7 @@ bool AM_View_EditMenus::handleMenuCommand(const AM_Point& point, int32_t menuCon
         }
         return AM_ViewControl::handleMenuCommand(point, menuContext, entryIndex, entry);
     }
-    if (menuContext != kControlMenu)
+    if (menuContext != AM_MenuType_ControlMenu)
         return AM_ViewControl::handleMenuCommand(point, menuContext, entryIndex, entry);
     AM_STD::log("AM_MenuType_ControlMenu");
     if (low == kOwnEntries)
@@ -703,7 +703,7 @@ bool AM_View_EditMenus::handleMenuCommand(const AM_Point& point, int32_t menuCon
                                      true};
                 return true;
             }
-            if (high == kCommandPaste)
+            if (high == kCommandPaste && g_colourClipboard.full)
             {
                 AM_STD::log("paste");
                 const float* rgba = g_colourClipboard.rgba;

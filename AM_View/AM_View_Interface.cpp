@@ -504,3 +504,37 @@ void AM_View_Interface::setPublishedTable(std::vector<int32_t> table, int32_t au
                          : static_cast<int32_t>(publishedTable.size());
     hasPublishedTable = true;
 }
+
+// ------------------------------------------------------- the matrix cache
+
+const std::vector<AM_ModMatrix::Block>& AM_View_Interface::getModulationSources()
+{
+    if (matrixCacheBuilt)
+        return matrixCache;
+    matrixCacheBuilt = true;
+    const int32_t count = getNumModules();
+    for (int32_t m = 0; m < count; ++m)
+    {
+        const AM_ModuleInfo* module = getModuleInfo(m);
+        const AM_ModMatrix::Block block =
+            AM_ModMatrix::collectMatrices(this, module ? module->shortName : nullptr);
+        if (block.valid)
+            matrixCache.push_back(block);
+    }
+    return matrixCache;
+}
+
+// ----------------------------------------------------- pending menus
+
+AM_View_Interface::PendingMenu* AM_View_Interface::getPendingMenu(int32_t index)
+{
+    const auto found = pendingMenus.find(index);
+    return found == pendingMenus.end() ? nullptr : &found->second;
+}
+
+void AM_View_Interface::setPendingMenu(int32_t index, AM_Menu::Menu&& menu)
+{
+    PendingMenu& entry = pendingMenus[index];
+    entry.menu = std::make_unique<AM_Menu::Menu>(std::move(menu));
+    entry.pending = true;
+}

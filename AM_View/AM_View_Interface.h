@@ -13,12 +13,15 @@
 // Thread: user interface, every operation.
 #pragma once
 
+#include "AM_View/AM_Menu.h"
+#include "AM_View/AM_ModMatrix.h"
 #include "AM_View/AM_ViewPort.h"
 #include "AudioModulesFrame/foundation/AM_STD_Text.h"
 #include "ObjectLibrary/AM_IParameterProvider.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -172,6 +175,24 @@ public:
     // One text per integer value from the minimum to the truncated maximum,
     // then an empty entry.
     virtual std::unique_ptr<AM_String32[]> createValueStringTable(const ParamInfo* descriptor);
+    // The matrix blocks of the modules, in module order: found on first use
+    // and kept while the provider lives.
+    const std::vector<AM_ModMatrix::Block>& getModulationSources();
+    // The display names of the modulation sources, 32 characters each, the
+    // table ended by an empty entry; null until the sources are known.
+    virtual const AM_String32* getModSourceNames() { return modSourceString.get(); }
+    // A menu that a menu parameter (type word 0x804) holds for the labels
+    // bound to it, and whether it waits to be shown. The menus live here,
+    // never in a parameter's bytes.
+    struct PendingMenu
+    {
+        std::unique_ptr<AM_Menu::Menu> menu;
+        bool pending = false;
+    };
+    // Null when the parameter never held a menu.
+    virtual PendingMenu* getPendingMenu(int32_t index);
+    // The parameter's menu becomes this one, waiting.
+    virtual void setPendingMenu(int32_t index, AM_Menu::Menu&& menu);
     // Integer modulation-source selectors, modulation parameters and the two
     // source-usage masks.
     virtual bool isModulationParameter(const ParamInfo* descriptor);
@@ -194,6 +215,10 @@ public:
     int32_t getNumMetaTargets() const { return metaTargetColumns; }
 
 protected:
+    void setModSourceNames(std::unique_ptr<AM_String32[]> names)
+    {
+        modSourceString = std::move(names);
+    }
     // A change arriving at extern_setParameter: the page and LED reactions
     // of the provider services; nothing yet.
     virtual void reactToPageAndLed(int32_t index, const void* value);
@@ -220,6 +245,10 @@ private:
     int32_t numAutomatable = 0;
     std::vector<int32_t> publishedTable;
     bool hasPublishedTable = false;
+    std::unique_ptr<AM_String32[]> modSourceString;
+    std::vector<AM_ModMatrix::Block> matrixCache;
+    std::map<int32_t, PendingMenu> pendingMenus;
+    bool matrixCacheBuilt = false;
     int32_t ledParameter = -1;
     int32_t pageParameter = -1;
     int32_t pagesOnParameter = -1;

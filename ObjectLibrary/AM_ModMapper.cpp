@@ -374,6 +374,65 @@ bool AM_ModMapper::laneIsBipolar(int32_t lane) const
     return lane - 23 < 32 && ((bipolarLanes[1] >> (lane - 23)) & 1u);
 }
 
+namespace
+{
+
+// The step value the mapper's mode gives for one control value, and the
+// step it shows.
+float modeValue(const AM_ModMapperParams* p, const AM_ModMapperVoiceState* s, int32_t n,
+                float position, int32_t* shown)
+{
+    switch (p->Mode)
+    {
+        case AM_ModMapper::kKey:
+            *shown = positiveModulo(s->key & 127, n);
+            return p->Steps[*shown];
+        case AM_ModMapper::kMapSmooth:
+        {
+            float fraction = 0.0f;
+            stepOfPosition(position, n, shown, &fraction);
+            const int32_t next = *shown + 1 < n ? *shown + 1 : *shown;
+            return p->Steps[*shown] + (p->Steps[next] - p->Steps[*shown]) * fraction;
+        }
+        case AM_ModMapper::kMapQuantise:
+        {
+            float fraction = 0.0f;
+            stepOfPosition(position, n, shown, &fraction);
+            return p->Steps[*shown];
+        }
+        case AM_ModMapper::kIncrement:
+        default:
+            *shown = positiveModulo(s->step, n);
+            return p->Steps[*shown];
+    }
+}
+
+} // namespace
+
+bool AM_ModMapper::claimMeter(int32_t voice, uint64_t block)
+{
+    const auto away = static_cast<int64_t>(block - meterTime);
+    if (voice != meterOwner && away <= kMeterHoldBlocks && away >= -kMeterHoldBlocks)
+        return false;
+    meterOwner = voice;
+    meterTime = block;
+    return true;
+}
+
+float AM_ModMapper::smoothingFor(const AM_ProcessContext* context)
+{
+    // Computed at the first call and again whenever the sample time changed
+    // since (a coefficient of another rate would move the corner frequency).
+    if (smoothingCoefficient == 0.0f || smoothingSampleTime != context->secondsPerSample)
+    {
+        smoothingSampleTime = context->secondsPerSample;
+        smoothingCoefficient =
+            static_cast<float>(2.0 * std::sin(2.0 * 3.14159265358979323846 * kSmoothingHz *
+                                              context->secondsPerSample));
+    }
+    return smoothingCoefficient;
+}
+
 void AM_ModMapper::process(uint32_t* chunkOffset, uint32_t* chunkLength, AM_RunRecord* record,
                            AM_ProcessContext* context)
 {
@@ -394,28 +453,9 @@ void AM_ModMapper::process(uint32_t* chunkOffset, uint32_t* chunkLength, AM_RunR
     float* out = AM_ModulatorMath::laneValues(context, p->OutputLane);
     if (!out)
         return;
-
-    const int32_t voice = record->voice;
-    const auto block = static_cast<uint64_t>(context->runningBlockCounter);
-    const auto away = static_cast<int64_t>(block - meterTime);
-    bool writeMeter = false;
-    if (voice == meterOwner || away > kMeterHoldBlocks || away < -kMeterHoldBlocks)
-    {
-        meterOwner = voice;
-        meterTime = block;
-        writeMeter = true;
-    }
-    // Computed at the first call and again whenever the sample time changed
-    // since (a coefficient of another rate would move the corner frequency).
-    if (smoothingCoefficient == 0.0f || smoothingSampleTime != context->secondsPerSample)
-    {
-        smoothingSampleTime = context->secondsPerSample;
-        smoothingCoefficient =
-            static_cast<float>(2.0 * std::sin(2.0 * 3.14159265358979323846 * kSmoothingHz *
-                                              context->secondsPerSample));
-    }
-    const float c = smoothingCoefficient;
-
+    const bool writeMeter =
+        claimMeter(record->voice, static_cast<uint64_t>(context->runningBlockCounter));
+    const float c = smoothingFor(context);
     float scale = static_cast<float>(n);
     float offset = 0.0f;
     if (laneIsBipolar(p->MSrc))
@@ -430,40 +470,12 @@ void AM_ModMapper::process(uint32_t* chunkOffset, uint32_t* chunkLength, AM_RunR
     const auto end =
         static_cast<uint32_t>(endTick < kModValuesPerChunk ? endTick : kModValuesPerChunk);
     int32_t shown = 0;
+    const float* source = AM_ModulatorMath::laneOrZeros(context, p->MSrc);
+    const bool mapped = p->Mode == kMapSmooth || p->Mode == kMapQuantise;
     for (uint32_t t = begin; t < end; ++t)
     {
-        float y = 0.0f;
-        switch (p->Mode)
-        {
-            case kKey:
-                shown = positiveModulo(s->key & 127, n);
-                y = p->Steps[shown];
-                break;
-            case kMapSmooth:
-            {
-                const float position =
-                    scale * AM_ModulatorMath::laneValue(context, p->MSrc, t) + offset;
-                float fraction = 0.0f;
-                stepOfPosition(position, n, &shown, &fraction);
-                const int32_t next = shown + 1 < n ? shown + 1 : shown;
-                y = p->Steps[shown] + (p->Steps[next] - p->Steps[shown]) * fraction;
-                break;
-            }
-            case kMapQuantise:
-            {
-                const float position =
-                    scale * AM_ModulatorMath::laneValue(context, p->MSrc, t) + offset;
-                float fraction = 0.0f;
-                stepOfPosition(position, n, &shown, &fraction);
-                y = p->Steps[shown];
-                break;
-            }
-            case kIncrement:
-            default:
-                shown = positiveModulo(s->step, n);
-                y = p->Steps[shown];
-                break;
-        }
+        const float position = mapped ? scale * source[t] + offset : 0.0f;
+        const float y = modeValue(p, s, n, position, &shown);
         if (outputSmoothing)
         {
             if (s->smootherReset)

@@ -252,6 +252,11 @@ private:
     void takeNewMaps(uint64_t chunk, int32_t steps);
     float drawBipolar();
     bool laneIsBipolar(int32_t lane) const;
+    // Whether the voice's call shows its step on the run meter: the voice
+    // that showed it last, or any once that one has not for a while.
+    bool claimMeter(int32_t voice, uint64_t block);
+    // The output smoother's coefficient for the context's sample time.
+    float smoothingFor(const AM_ProcessContext* context);
 
     float* buffers[kBuffers] = {};
     MapKey keys[kBuffers];

@@ -56,6 +56,18 @@ inline float* laneValues(AM_ProcessContext* context, int32_t lane)
     return context->modValues + static_cast<std::size_t>(lane) * kModValuesPerChunk;
 }
 
+// The 16 control values of a lane of the chunk, or 16 zeros for a lane
+// outside the bus or a context without one: value t is laneValue(context,
+// lane, t) for t in 0 .. 15, the checks made once.
+inline const float* laneOrZeros(const AM_ProcessContext* context, int32_t lane)
+{
+    static constexpr float kZeros[kModValuesPerChunk] = {};
+    if (!context || !context->modValues || lane < 0 ||
+        static_cast<uint32_t>(lane) >= context->modSourceCount)
+        return kZeros;
+    return context->modValues + static_cast<std::size_t>(lane) * kModValuesPerChunk;
+}
+
 // Positions of the ticks of a call inside the chunk: 4 x first up to
 // 4 x (first + count), at most the chunk's 16 values.
 inline void tickRange(uint32_t first, uint32_t count, uint32_t* begin, uint32_t* end)

@@ -230,22 +230,27 @@ AM_SimpleVoiceMixerVoice* AM_SimpleVoiceMixer::getVoiceState(int32_t voice) cons
     return voiceStateAt<AM_SimpleVoiceMixerVoice>(voice);
 }
 
-void AM_SimpleVoiceMixer::process(uint32_t* chunkOffset, uint32_t* chunkLength,
-                                  AM_RunRecord* record, AM_ProcessContext* context)
+namespace
 {
-    const auto* p = reinterpret_cast<const AM_SimpleVoiceMixerParams*>(record->parameters);
-    auto* s = reinterpret_cast<AM_SimpleVoiceMixerVoice*>(record->state);
-    if (!p || !s || !context)
-        return;
-    const uint32_t first = *chunkOffset < 4 ? *chunkOffset : 4;
-    const uint32_t end = *chunkOffset + *chunkLength < 4 ? *chunkOffset + *chunkLength : 4;
-    const uint32_t n = end - first;
-    const uint32_t steps = 4 * n;
-    const uint32_t tick0 = 4 * first;
-    const uint64_t blockStamp = static_cast<uint64_t>(context->runningBlockCounter) + first + 1;
 
-    // Pan position and target gains.
-    float x = p->Pan + p->PanDpt * AM_ModulatorMath::laneValue(context, p->PanSrc, tick0);
+// What one call of the mixer works with besides its samples.
+struct MixerCall
+{
+    uint32_t first;
+    uint32_t n;     // blocks
+    uint32_t steps; // control values
+    uint32_t tick0;
+    uint64_t blockStamp;
+    float targetLeft;
+    float targetRight;
+    float attackJump;
+};
+
+// The pan position and the gains the call ramps to.
+void panTargets(const AM_SimpleVoiceMixerParams* p, const AM_ProcessContext* context,
+                MixerCall& call)
+{
+    float x = p->Pan + p->PanDpt * AM_ModulatorMath::laneValue(context, p->PanSrc, call.tick0);
     if (p->PanSwitch && p->PanSrc == 0)
         x = p->PanDpt;
     // A pan source that carries no number leaves the voice in the centre.
@@ -257,109 +262,59 @@ void AM_SimpleVoiceMixer::process(uint32_t* chunkOffset, uint32_t* chunkLength,
         x = 100.0f;
     const float position = x * 0.005f + 0.5f;
     const float volume = p->Vol * 0.01f;
-    const float targetLeft = std::sqrt(1.0f - position) * volume;
-    const float targetRight = std::sqrt(position) * volume;
-    const int32_t sourceLane = vcaLane(p->VCA);
+    call.targetLeft = std::sqrt(1.0f - position) * volume;
+    call.targetRight = std::sqrt(position) * volume;
+}
 
-    float attackJump = 0.0f;
-    if (s->newNote)
-    {
-        record->stateFlags &= ~AM_RunRecord::kVoiceFinished;
-        s->leftGain = 0.0f;
-        s->rightGain = 0.0f;
-        s->amplitude = 0.0f;
-        s->fadeCount = 0;
-        s->finishedStamp = 0;
-        attackJump = 1.0f - static_cast<float>(getAttackSmooth());
-        s->attackRamp = 0.0f;
-    }
-
-    bool primaryAgrees = true;
-    if (p->LinkMode != 0)
-    {
-        const AM_SimpleVoiceMixerVoice* partnerVoice =
-            partner ? partner->getVoiceState(record->voice) : nullptr;
-        primaryAgrees = partnerVoice && partnerVoice->finishedStamp == blockStamp;
-        record->stateFlags &= ~AM_RunRecord::kVoiceFinished;
-    }
+// The VCA values of the call, faded when a fast release runs; true when
+// the fade has ended.
+bool fadedVca(const AM_ProcessContext* context, int32_t sourceLane, AM_SimpleVoiceMixerVoice* s,
+              const MixerCall& call)
+{
     bool finished = false;
-
-    // The VCA values of the call, faded when a fast release runs.
-    for (uint32_t i = 0; i < steps; ++i)
-        s->vca[i] = AM_ModulatorMath::laneValue(context, sourceLane, tick0 + i);
+    const float* vcaLaneValues = AM_ModulatorMath::laneOrZeros(context, sourceLane);
+    for (uint32_t i = 0; i < call.steps; ++i)
+        s->vca[i] = vcaLaneValues[call.tick0 + i];
     if (s->fadeCount != 0)
     {
-        s->fadeCount -= static_cast<int32_t>(n);
+        s->fadeCount -= static_cast<int32_t>(call.n);
         if (s->fadeCount <= 0)
             finished = true;
         const float from = s->fadeGain;
-        float to = from - static_cast<float>(n) / static_cast<float>(kFadeBlocks);
+        float to = from - static_cast<float>(call.n) /
+                              static_cast<float>(AM_SimpleVoiceMixer::kFadeBlocks);
         if (to < 0.0f)
             to = 0.0f;
-        const float fadeStep = steps > 0 ? (from - to) / static_cast<float>(steps) : 0.0f;
-        for (uint32_t i = 0; i < steps; ++i)
+        const float fadeStep = call.steps > 0 ? (from - to) / static_cast<float>(call.steps) : 0.0f;
+        for (uint32_t i = 0; i < call.steps; ++i)
         {
             s->fadeGain -= fadeStep;
             if (s->fadeGain < 0.0f)
                 s->fadeGain = 0.0f;
             s->vca[i] *= s->fadeGain * s->fadeGain;
         }
-        if (steps > 0)
+        if (call.steps > 0)
             s->fadeGain = to;
     }
-    if (primaryAgrees && context->laneActivity && sourceLane >= 0 &&
-        static_cast<uint32_t>(sourceLane) < context->modSourceCount &&
-        context->laneActivity[sourceLane] == 0)
-        finished = true;
-    if (finished)
-    {
-        record->stateFlags |= AM_RunRecord::kVoiceFinished;
-        s->finishedStamp = blockStamp;
-    }
+    return finished;
+}
 
-    const float depth = p->ModDpt * 0.01f;
-    const float samples = static_cast<float>(16 * n);
-    float leftStep = samples > 0.0f ? (targetLeft - s->leftGain) / samples : 0.0f;
-    float rightStep = samples > 0.0f ? (targetRight - s->rightGain) / samples : 0.0f;
-    if (attackJump != 0.0f)
-    {
-        s->leftGain = targetLeft;
-        s->rightGain = targetRight;
-        leftStep = 0.0f;
-        rightStep = 0.0f;
-        const float mod = AM_ModulatorMath::laneValue(context, p->ModSrc, tick0);
-        s->amplitude = (depth * mod + 1.0f) * (steps > 0 ? s->vca[0] : 0.0f);
-        s->attackRamp = 1.0f;
-    }
-
-    float* work = context->workBuffer;
-    const int64_t inputChannel = static_cast<int64_t>(record->inputChannel) + p->LinkMode;
-    const int64_t outputChannel = p->OutputChannel;
-    const int64_t channelCount = context->workChannelCount;
-    if (!work || inputChannel < 0 || inputChannel >= channelCount || outputChannel < 0 ||
-        outputChannel + 1 >= channelCount)
-    {
-        s->newNote = 0;
-        return;
-    }
-    float* in = work + kWorkChannelSamples * inputChannel + 16 * first;
-    float* left = work + kWorkChannelSamples * outputChannel + 16 * first;
+// The samples: the amplitude follows the VCA and modulation values, the
+// gains ramp to their targets, sample by sample; the input is read and
+// cleared before the outputs are added to (the input may be one of them).
+void mixSamples(const float* mods, float depth, AM_SimpleVoiceMixerVoice* s, float* in, float* left,
+                float leftStep, float rightStep, const MixerCall& call)
+{
     float* right = left + kWorkChannelSamples;
     float leftGain = s->leftGain;
     float rightGain = s->rightGain;
     float amplitude = s->amplitude;
     float ramp = s->attackRamp;
-    constexpr float kRampStep = 1.0f / static_cast<float>(kAttackSamples);
-    float mods[kModValuesPerChunk];
-    for (uint32_t i = 0; i < steps; ++i)
-        mods[i] = AM_ModulatorMath::laneValue(context, p->ModSrc, tick0 + i);
-    for (uint32_t i = 0; i < steps; ++i)
+    constexpr float kRampStep = 1.0f / static_cast<float>(AM_SimpleVoiceMixer::kAttackSamples);
+    for (uint32_t i = 0; i < call.steps; ++i)
     {
         const float target = (depth * mods[i] + 1.0f) * s->vca[i];
         const float delta = (target - amplitude) * 0.25f;
-        // The four samples of the control value: the ramps advance sample by
-        // sample; the input is read and cleared before the outputs are
-        // added to (the input may be one of them).
         alignas(16) float a[4];
         alignas(16) float l[4];
         alignas(16) float r[4];
@@ -398,9 +353,92 @@ void AM_SimpleVoiceMixer::process(uint32_t* chunkOffset, uint32_t* chunkLength,
     }
     // The ramps end on their targets; storing them keeps rounding from
     // accumulating over the calls.
-    s->leftGain = steps > 0 ? targetLeft : leftGain;
-    s->rightGain = steps > 0 ? targetRight : rightGain;
+    s->leftGain = call.steps > 0 ? call.targetLeft : leftGain;
+    s->rightGain = call.steps > 0 ? call.targetRight : rightGain;
     s->amplitude = amplitude;
     s->attackRamp = ramp;
+}
+
+} // namespace
+
+void AM_SimpleVoiceMixer::process(uint32_t* chunkOffset, uint32_t* chunkLength,
+                                  AM_RunRecord* record, AM_ProcessContext* context)
+{
+    const auto* p = reinterpret_cast<const AM_SimpleVoiceMixerParams*>(record->parameters);
+    auto* s = reinterpret_cast<AM_SimpleVoiceMixerVoice*>(record->state);
+    if (!p || !s || !context)
+        return;
+    MixerCall call{};
+    call.first = *chunkOffset < 4 ? *chunkOffset : 4;
+    const uint32_t end = *chunkOffset + *chunkLength < 4 ? *chunkOffset + *chunkLength : 4;
+    call.n = end - call.first;
+    call.steps = 4 * call.n;
+    call.tick0 = 4 * call.first;
+    call.blockStamp = static_cast<uint64_t>(context->runningBlockCounter) + call.first + 1;
+    panTargets(p, context, call);
+    const int32_t sourceLane = vcaLane(p->VCA);
+    if (s->newNote)
+    {
+        record->stateFlags &= ~AM_RunRecord::kVoiceFinished;
+        s->leftGain = 0.0f;
+        s->rightGain = 0.0f;
+        s->amplitude = 0.0f;
+        s->fadeCount = 0;
+        s->finishedStamp = 0;
+        call.attackJump = 1.0f - static_cast<float>(getAttackSmooth());
+        s->attackRamp = 0.0f;
+    }
+    const bool primaryAgrees = partnerAgrees(p, record, call.blockStamp);
+    bool finished = fadedVca(context, sourceLane, s, call);
+    if (primaryAgrees && context->laneActivity && sourceLane >= 0 &&
+        static_cast<uint32_t>(sourceLane) < context->modSourceCount &&
+        context->laneActivity[sourceLane] == 0)
+        finished = true;
+    if (finished)
+    {
+        record->stateFlags |= AM_RunRecord::kVoiceFinished;
+        s->finishedStamp = call.blockStamp;
+    }
+
+    const float depth = p->ModDpt * 0.01f;
+    const float samples = static_cast<float>(16 * call.n);
+    float leftStep = samples > 0.0f ? (call.targetLeft - s->leftGain) / samples : 0.0f;
+    float rightStep = samples > 0.0f ? (call.targetRight - s->rightGain) / samples : 0.0f;
+    if (call.attackJump != 0.0f)
+    {
+        s->leftGain = call.targetLeft;
+        s->rightGain = call.targetRight;
+        leftStep = 0.0f;
+        rightStep = 0.0f;
+        const float mod = AM_ModulatorMath::laneValue(context, p->ModSrc, call.tick0);
+        s->amplitude = (depth * mod + 1.0f) * (call.steps > 0 ? s->vca[0] : 0.0f);
+        s->attackRamp = 1.0f;
+    }
+
+    float* work = context->workBuffer;
+    const int64_t inputChannel = static_cast<int64_t>(record->inputChannel) + p->LinkMode;
+    const int64_t outputChannel = p->OutputChannel;
+    const int64_t channelCount = context->workChannelCount;
+    if (!work || inputChannel < 0 || inputChannel >= channelCount || outputChannel < 0 ||
+        outputChannel + 1 >= channelCount)
+    {
+        s->newNote = 0;
+        return;
+    }
+    float* in = work + kWorkChannelSamples * inputChannel + 16 * call.first;
+    float* left = work + kWorkChannelSamples * outputChannel + 16 * call.first;
+    mixSamples(AM_ModulatorMath::laneOrZeros(context, p->ModSrc) + call.tick0, depth, s, in, left,
+               leftStep, rightStep, call);
     s->newNote = 0;
+}
+
+bool AM_SimpleVoiceMixer::partnerAgrees(const AM_SimpleVoiceMixerParams* p, AM_RunRecord* record,
+                                        uint64_t blockStamp) const
+{
+    if (p->LinkMode == 0)
+        return true;
+    const AM_SimpleVoiceMixerVoice* partnerVoice =
+        partner ? partner->getVoiceState(record->voice) : nullptr;
+    record->stateFlags &= ~AM_RunRecord::kVoiceFinished;
+    return partnerVoice && partnerVoice->finishedStamp == blockStamp;
 }

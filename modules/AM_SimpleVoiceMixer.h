@@ -137,6 +137,12 @@ public:
     bool getPanSwitch() const { return panSwitch; }
 
 private:
+    // Whether the linked partner reported the voice finished in this block
+    // (true without a link); a linked mixer's record starts the block
+    // unfinished.
+    bool partnerAgrees(const AM_SimpleVoiceMixerParams* p, AM_RunRecord* record,
+                       uint64_t blockStamp) const;
+
     int32_t linkMode = 0;
     AM_SimpleVoiceMixer* partner = nullptr;
     bool panSwitch = false;

@@ -6,12 +6,14 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <numbers>
 
 std::atomic<int32_t> Dorvik_Delay::s_liveCount{0};
+std::atomic<bool> Dorvik_Delay::s_restShortcut{true};
 
 namespace
 {
@@ -84,6 +86,11 @@ Dorvik_Delay::~Dorvik_Delay()
 int32_t Dorvik_Delay::liveCount()
 {
     return s_liveCount.load();
+}
+
+void Dorvik_Delay::setRestShortcut(bool on)
+{
+    s_restShortcut.store(on, std::memory_order_relaxed);
 }
 
 int32_t Dorvik_Delay::getStateSize()
@@ -194,6 +201,170 @@ Dorvik_DelayState* Dorvik_Delay::getDelayState() const
     return reinterpret_cast<Dorvik_DelayState*>(state);
 }
 
+namespace
+{
+
+// What one call works with besides its samples.
+struct DelayCall
+{
+    int32_t samples;
+    int32_t frames;
+    float targets[3];
+    float step[3];
+    float a;
+    float hpA;
+    float hpB;
+    float dry;
+    float side;
+    float center;
+    float feedback;
+};
+
+bool isPositiveZero(float x)
+{
+    return std::bit_cast<uint32_t>(x) == 0u;
+}
+
+bool allPositiveZero(const float* values, size_t count)
+{
+    uint32_t bits = 0;
+    for (size_t i = 0; i < count; ++i)
+        bits |= std::bit_cast<uint32_t>(values[i]);
+    return bits == 0u;
+}
+
+// Steps 3 and 4: the wow advanced over the call and the taps' targets.
+void tapTargets(const Dorvik_DelayParams* p, const AM_ProcessContext* context, Dorvik_DelayState* s,
+                DelayCall& call)
+{
+    const float sampleTime = context->sampleRateInverse;
+    const float unit = Dorvik_Delay::sixteenthSamples(context->sampleRate, context->tempo);
+    const float w = p->Wow * 0.005f;
+    float phase = s->wowPhase + static_cast<float>(call.frames) * sampleTime * (0.7f + 0.2f * w);
+    if (phase >= 1.0f)
+        phase -= 1.0f;
+    if (!(phase >= 0.0f && phase < 1.0f))
+        phase = 0.0f;
+    s->wowPhase = phase;
+    call.targets[0] =
+        Dorvik_Delay::clampTap(std::sin(kTwoPi * phase) * 150.0f * w + p->LDel * unit);
+    call.targets[1] =
+        Dorvik_Delay::clampTap(std::sin(kTwoPi * (phase + 0.33f)) * 115.0f * w + p->CDel * unit);
+    call.targets[2] =
+        Dorvik_Delay::clampTap(std::sin(kTwoPi * (phase + 0.66f)) * 150.0f * w + p->RDel * unit);
+}
+
+// Step 9 for one frame from silence at rest, each value as the loop works
+// it out: all +0 when silence stays silence.
+bool silenceStaysAtRest(const DelayCall& call)
+{
+    const float zero = 0.0f;
+    const float tap = zero + (zero - zero) * 0.5f;
+    const float c2 = tap * call.center;
+    const float left = zero * call.dry + tap * call.side + c2;
+    const float v = (zero + zero) * kHalfSqrt2 + tap * call.feedback;
+    const float lowPassed = v + call.a * (zero - v);
+    const float z = call.hpA * (lowPassed - zero) + call.hpB * zero;
+    return isPositiveZero(left) && isPositiveZero(lowPassed) && isPositiveZero(z);
+}
+
+// Whether the call's input is silence and the whole delay at rest, so that
+// every value the call would compute is +0.
+bool atRestInSilence(const Dorvik_DelayState* s, const float* inLeft, const DelayCall& call)
+{
+    const Dorvik_DelayRing* line = s->ring;
+    if (!line || !line->samples || s->silentWrites < Dorvik_DelayRing::kSamples ||
+        !isPositiveZero(s->lowPassState) || !isPositiveZero(s->highPassInput) ||
+        !isPositiveZero(s->highPassOutput))
+        return false;
+    const auto samples = static_cast<size_t>(call.samples);
+    return allPositiveZero(inLeft, samples) &&
+           allPositiveZero(inLeft + kWorkChannelSamples, samples) &&
+           allPositiveZero(&s->upsampler.lanes[0][0], sizeof s->upsampler / sizeof(float)) &&
+           allPositiveZero(&s->decimator.lanes[0][0], sizeof s->decimator / sizeof(float)) &&
+           silenceStaysAtRest(call);
+}
+
+// Step 9: taps, output mix, filtered feedback into the line.
+void runLine(Dorvik_DelayState* s, const DelayCall& call)
+{
+    Dorvik_DelayRing* line = s->ring;
+    float* ringSamples = line ? line->samples : nullptr;
+    const uint32_t mask = line ? line->mask : 0;
+    uint32_t position = line ? line->writePosition : 0;
+    uint32_t silent = s->silentWrites;
+    float t0 = s->tapTimes[0];
+    float t1 = s->tapTimes[1];
+    float t2 = s->tapTimes[2];
+    float y = s->lowPassState;
+    float yIn = s->highPassInput;
+    float z = s->highPassOutput;
+    for (int32_t frame = 0; frame < call.frames; ++frame)
+    {
+        float* pair = s->work + 2 * frame;
+        const float xL = pair[0];
+        const float xR = pair[1];
+        t0 += call.step[0];
+        t1 += call.step[1];
+        t2 += call.step[2];
+        if (!ringSamples)
+        {
+            pair[0] = xL * call.dry;
+            pair[1] = xR * call.dry;
+            continue;
+        }
+        const uint32_t newest = position - 1;
+        const float tapC = readTap(ringSamples, newest, mask, t1);
+        const float c2 = tapC * call.center;
+        pair[0] = xL * call.dry + readTap(ringSamples, newest, mask, t0) * call.side + c2;
+        pair[1] = xR * call.dry + readTap(ringSamples, newest, mask, t2) * call.side + c2;
+        const float v = (xL + xR) * kHalfSqrt2 + tapC * call.feedback;
+        const float lowPassed = v + call.a * (y - v);
+        z = call.hpA * (lowPassed - yIn) + call.hpB * z;
+        yIn = lowPassed;
+        y = lowPassed;
+        ringSamples[position & mask] = z;
+        position = (position + 1) & mask;
+        silent =
+            isPositiveZero(z) ? (silent < Dorvik_DelayRing::kSamples ? silent + 1 : silent) : 0;
+    }
+    s->tapTimes[0] = t0;
+    s->tapTimes[1] = t1;
+    s->tapTimes[2] = t2;
+    s->lowPassState = y;
+    s->highPassInput = yIn;
+    s->highPassOutput = z;
+    s->silentWrites = silent;
+    if (line)
+        line->writePosition = position;
+}
+
+// Step 9 from silence at rest: the line, the filters and the output stay
+// +0 (writing +0 into a line of +0 changes nothing); the taps glide and the
+// write position moves as in runLine.
+void passSilence(Dorvik_DelayState* s, const DelayCall& call, float* outLeft)
+{
+    float t0 = s->tapTimes[0];
+    float t1 = s->tapTimes[1];
+    float t2 = s->tapTimes[2];
+    for (int32_t frame = 0; frame < call.frames; ++frame)
+    {
+        t0 += call.step[0];
+        t1 += call.step[1];
+        t2 += call.step[2];
+    }
+    s->tapTimes[0] = t0;
+    s->tapTimes[1] = t1;
+    s->tapTimes[2] = t2;
+    Dorvik_DelayRing* line = s->ring;
+    line->writePosition = (line->writePosition + static_cast<uint32_t>(call.frames)) & line->mask;
+    const auto bytes = sizeof(float) * static_cast<size_t>(call.samples);
+    std::memset(outLeft, 0, bytes);
+    std::memset(outLeft + kWorkChannelSamples, 0, bytes);
+}
+
+} // namespace
+
 void Dorvik_Delay::process(uint32_t* chunkOffset, uint32_t* chunkLength, AM_RunRecord* record,
                            AM_ProcessContext* context)
 {
@@ -210,111 +381,49 @@ void Dorvik_Delay::process(uint32_t* chunkOffset, uint32_t* chunkLength, AM_RunR
         return;
     float* inLeft = context->workBuffer + kWorkChannelSamples * record->inputChannel + 16 * first;
     float* outLeft = context->workBuffer + kWorkChannelSamples * record->outputChannel + 16 * first;
-    const int32_t samples = static_cast<int32_t>(16 * blocks);
-    const int32_t frames = 2 * samples;
-
-    // 1, 2: the input at the doubled rate.
-    if (s->resetFlag)
-    {
-        std::memset(&s->upsampler, 0, sizeof s->upsampler);
-        std::memset(&s->decimator, 0, sizeof s->decimator);
-    }
-    AM_Polyphase::upsampleStereo(s->work, inLeft, inLeft + kWorkChannelSamples, samples,
-                                 &s->upsampler);
-
-    // 3, 4: tap targets with the wow.
-    const float sampleRate = context->sampleRate;
-    const float sampleTime = context->sampleRateInverse;
-    const float unit = sixteenthSamples(sampleRate, context->tempo);
-    const float w = p->Wow * 0.005f;
-    float phase = s->wowPhase + static_cast<float>(frames) * sampleTime * (0.7f + 0.2f * w);
-    if (phase >= 1.0f)
-        phase -= 1.0f;
-    if (!(phase >= 0.0f && phase < 1.0f))
-        phase = 0.0f;
-    s->wowPhase = phase;
-    const float targets[3] = {
-        clampTap(std::sin(kTwoPi * phase) * 150.0f * w + p->LDel * unit),
-        clampTap(std::sin(kTwoPi * (phase + 0.33f)) * 115.0f * w + p->CDel * unit),
-        clampTap(std::sin(kTwoPi * (phase + 0.66f)) * 150.0f * w + p->RDel * unit),
-    };
+    DelayCall call{};
+    call.samples = static_cast<int32_t>(16 * blocks);
+    call.frames = 2 * call.samples;
+    tapTargets(p, context, s, call);
 
     // 5, 6: the feedback filters.
-    const float a = lowPassCoefficient(p->LP, sampleTime);
-    float hpA = 0.0f;
-    float hpB = 0.0f;
-    highPassCoefficients(p->HP, sampleRate, &hpA, &hpB);
+    call.a = lowPassCoefficient(p->LP, context->sampleRateInverse);
+    highPassCoefficients(p->HP, context->sampleRate, &call.hpA, &call.hpB);
 
     // 7: a reset starts from silence with the taps on their targets.
-    Dorvik_DelayRing* line = s->ring;
-    if (s->resetFlag)
+    const bool reset = s->resetFlag != 0;
+    if (reset)
     {
         s->resetFlag = 0;
-        if (line && line->samples)
+        std::memset(&s->upsampler, 0, sizeof s->upsampler);
+        std::memset(&s->decimator, 0, sizeof s->decimator);
+        if (Dorvik_DelayRing* line = s->ring; line && line->samples)
             std::memset(line->samples, 0, static_cast<size_t>(kRingBytes));
+        s->silentWrites = Dorvik_DelayRing::kSamples;
         s->lowPassState = 0.0f;
         s->highPassInput = 0.0f;
         s->highPassOutput = 0.0f;
         for (int32_t k = 0; k < 3; ++k)
-            s->tapTimes[k] = targets[k];
+            s->tapTimes[k] = call.targets[k];
     }
 
     // 8: the taps glide to their targets over the call.
-    float step[3];
     for (int32_t k = 0; k < 3; ++k)
-        step[k] = (targets[k] - s->tapTimes[k]) / static_cast<float>(frames);
-
-    // 9: taps, output mix, filtered feedback into the line.
-    const float dry = p->Dry * 0.01f;
-    const float side = p->SVol * 0.01f;
-    const float center = kHalfSqrt2 * p->CVol * 0.01f;
-    const float feedback = p->FeedB * 0.01f;
-    float* ringSamples = line ? line->samples : nullptr;
-    const uint32_t mask = line ? line->mask : 0;
-    uint32_t position = line ? line->writePosition : 0;
-    float t0 = s->tapTimes[0];
-    float t1 = s->tapTimes[1];
-    float t2 = s->tapTimes[2];
-    float y = s->lowPassState;
-    float yIn = s->highPassInput;
-    float z = s->highPassOutput;
-    for (int32_t frame = 0; frame < frames; ++frame)
+        call.step[k] = (call.targets[k] - s->tapTimes[k]) / static_cast<float>(call.frames);
+    call.dry = p->Dry * 0.01f;
+    call.side = p->SVol * 0.01f;
+    call.center = kHalfSqrt2 * p->CVol * 0.01f;
+    call.feedback = p->FeedB * 0.01f;
+    if (s_restShortcut.load(std::memory_order_relaxed) && atRestInSilence(s, inLeft, call))
     {
-        float* pair = s->work + 2 * frame;
-        const float xL = pair[0];
-        const float xR = pair[1];
-        t0 += step[0];
-        t1 += step[1];
-        t2 += step[2];
-        if (!ringSamples)
-        {
-            pair[0] = xL * dry;
-            pair[1] = xR * dry;
-            continue;
-        }
-        const uint32_t newest = position - 1;
-        const float tapC = readTap(ringSamples, newest, mask, t1);
-        const float c2 = tapC * center;
-        pair[0] = xL * dry + readTap(ringSamples, newest, mask, t0) * side + c2;
-        pair[1] = xR * dry + readTap(ringSamples, newest, mask, t2) * side + c2;
-        const float v = (xL + xR) * kHalfSqrt2 + tapC * feedback;
-        const float lowPassed = v + a * (y - v);
-        z = hpA * (lowPassed - yIn) + hpB * z;
-        yIn = lowPassed;
-        y = lowPassed;
-        ringSamples[position & mask] = z;
-        position = (position + 1) & mask;
+        passSilence(s, call, outLeft);
+        return;
     }
-    s->tapTimes[0] = t0;
-    s->tapTimes[1] = t1;
-    s->tapTimes[2] = t2;
-    s->lowPassState = y;
-    s->highPassInput = yIn;
-    s->highPassOutput = z;
-    if (line)
-        line->writePosition = position;
 
-    // 10: back to the host rate.
-    AM_Polyphase::decimate2x(outLeft, outLeft + kWorkChannelSamples, s->work, samples,
+    // 1, 2: the input at the doubled rate; 9; 10: back to the host rate.
+    AM_Polyphase::upsampleStereo(s->work, inLeft, inLeft + kWorkChannelSamples, call.samples,
+                                 &s->upsampler);
+    runLine(s, call);
+    AM_Polyphase::decimate2x(outLeft, outLeft + kWorkChannelSamples, s->work, call.samples,
                              &s->decimator);
 }

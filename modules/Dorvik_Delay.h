@@ -61,6 +61,9 @@ struct alignas(16) Dorvik_DelayState
     float lowPassState;
     float highPassInput;
     float highPassOutput;
+    // How many of the newest values written into the line are exactly +0
+    // (counted up to the line's length: then the whole line is).
+    uint32_t silentWrites;
 };
 
 class Dorvik_Delay : public AM_AudioObject
@@ -114,7 +117,10 @@ public:
     void setup(AM_ProcessContext* context) override;
 
     // Thread: audio. 16 x blocks samples of the run record's stereo input
-    // pair into its output pair (in place when they are the same).
+    // pair into its output pair (in place when they are the same). Silence
+    // into a delay at rest (every value of the line and of the filters +0)
+    // gives silence and leaves it at rest; that case moves only the taps,
+    // the wow and the write position on, as the full computation would.
     void process(uint32_t* chunkOffset, uint32_t* chunkLength, AM_RunRecord* record,
                  AM_ProcessContext* context) override;
 
@@ -134,6 +140,10 @@ public:
     static void highPassCoefficients(float highPassPercent, float sampleRateHz, float* inputFactor,
                                      float* feedbackFactor);
 
+    // Test hook: false makes process compute silence at rest in full, to
+    // compare the two. Thread: not while rendering.
+    static void setRestShortcut(bool on);
+
     Dorvik_DelayParams* getDelayParams() const;
     Dorvik_DelayState* getDelayState() const;
     const Dorvik_DelayRing& getRing() const { return ring; }
@@ -141,6 +151,7 @@ public:
 
 private:
     static std::atomic<int32_t> s_liveCount;
+    static std::atomic<bool> s_restShortcut;
 
     Dorvik_DelayRing ring{nullptr, 0, Dorvik_DelayRing::kMask};
     bool ringCreated = false;

@@ -94,16 +94,26 @@ int32_t nextStage(int32_t stage, int32_t mode, bool gate, float fallRise)
     return stage == Quintar_ADSR::kSustainStage ? stage : stage + 1;
 }
 
-// The value of a modulation input for block b: the first of the block's four
-// values of the lane, or the envelope's own last output when the selector
-// names its own lane.
-float sourceValue(const AM_ProcessContext* context, int32_t lane, int32_t ownLane, uint32_t block,
-                  float lastOutput)
+// A modulation input of the envelope: the values of its lane, or the
+// envelope's own last output when the selector names its own lane.
+struct Source
 {
-    if (lane == ownLane)
-        return lastOutput;
-    return AM_ModulatorMath::laneValue(context, lane, 4 * block);
-}
+    const float* values;
+    bool own;
+
+    Source(const AM_ProcessContext* context, int32_t lane, int32_t ownLane)
+        : values(AM_ModulatorMath::laneOrZeros(context, lane)), own(lane == ownLane)
+    {
+    }
+    // The value for block b: the first of the block's four values (0 past
+    // the chunk's four blocks).
+    float at(uint32_t block, float lastOutput) const
+    {
+        if (own)
+            return lastOutput;
+        return block < 4 ? values[4 * block] : 0.0f;
+    }
+};
 
 } // namespace
 
@@ -112,6 +122,89 @@ float Quintar_ADSR::fallRiseTime(float fallRise)
     const float magnitude = std::fabs(fallRise);
     return magnitude < 10.0f ? 300.0f - 2.1f * fallRise * fallRise : 100.0f - magnitude;
 }
+
+namespace
+{
+
+// The velocity a call works with; with an external trigger, its gate
+// changes start the attack or the release.
+float triggerVelocity(Quintar_ADSRVoice* s, bool external)
+{
+    float velocity = s->velocity;
+    if (!external)
+        return velocity;
+    const int32_t trigger = s->externalGate && s->gate ? 1 : 0;
+    if (s->externalVelocity != 0.0f)
+        velocity = s->externalVelocity;
+    if (trigger != s->externalTrigger)
+    {
+        if (trigger)
+            s->stage = Quintar_ADSR::kAttackStage;
+        else if (s->stage < Quintar_ADSR::kIdle)
+            s->stage = Quintar_ADSR::kReleaseStage;
+        s->externalTrigger = trigger;
+    }
+    return velocity;
+}
+
+// The segment coefficient for a block of phase time `time` (the rate
+// modulated), kept in the voice while time and rate stay the same.
+float blockCoefficient(const Quintar_ADSRParams* p, Quintar_ADSRVoice* s, float time,
+                       float rateDepth, float rateSource, float output, float sampleRate)
+{
+    float r = time * fastPow2(rateDepth * rateSource);
+    if (p->SnappyMode)
+        r *= 3.0f * fastPow2(-4.0f * output);
+    if (!(r > 0.0f))
+    {
+        s->coefficientTime = 0.0f;
+        s->coefficient = 0.0f;
+    }
+    else if (r != s->coefficientTime || sampleRate != s->coefficientRate)
+    {
+        const float logOnePercent = std::log(0.01f);
+        s->coefficientTime = r;
+        s->coefficientRate = sampleRate;
+        s->coefficient = std::exp(4.0f * logOnePercent / (r * 0.01f * sampleRate));
+    }
+    return s->coefficient;
+}
+
+// The running values of a call's segments.
+struct Segment
+{
+    float level;
+    float output;
+    float gain;
+};
+
+// The four values of one block toward the phase's target, into out (when
+// there is a lane).
+void blockValues(Segment& g, const PhaseTargets& phase, float coefficient, float step, bool capped,
+                 float* out)
+{
+    for (uint32_t j = 0; j < 4; ++j)
+    {
+        g.gain += step;
+        g.level = (g.level - phase.target) * coefficient + phase.target;
+        if (g.level > 100.0f && capped)
+            g.level = 100.0f;
+        if (!(g.level >= 0.0f))
+            g.level = 0.0f;
+        g.output = g.gain * g.level;
+        if (out)
+            out[j] = g.output;
+    }
+}
+
+void clearValues(float* out, uint32_t from, uint32_t to)
+{
+    if (out)
+        for (uint32_t t = from; t < to; ++t)
+            out[t] = 0.0f;
+}
+
+} // namespace
 
 void Quintar_ADSR::process(uint32_t* chunkOffset, uint32_t* chunkLength, AM_RunRecord* record,
                            AM_ProcessContext* context)
@@ -125,22 +218,7 @@ void Quintar_ADSR::process(uint32_t* chunkOffset, uint32_t* chunkLength, AM_RunR
     float* out = AM_ModulatorMath::laneValues(context, p->OutputLane);
     const int32_t mode = p->TriggerMode;
     const bool external = mode == kModuleTrigger || mode == kChannelTrigger;
-
-    float velocity = s->velocity;
-    if (external)
-    {
-        const int32_t trigger = s->externalGate && s->gate ? 1 : 0;
-        if (s->externalVelocity != 0.0f)
-            velocity = s->externalVelocity;
-        if (trigger != s->externalTrigger)
-        {
-            if (trigger)
-                s->stage = kAttackStage;
-            else if (s->stage < kIdle)
-                s->stage = kReleaseStage;
-            s->externalTrigger = trigger;
-        }
-    }
+    const float velocity = triggerVelocity(s, external);
 
     uint32_t* activity = nullptr;
     if (context->laneActivity && p->OutputLane >= 0 &&
@@ -152,9 +230,7 @@ void Quintar_ADSR::process(uint32_t* chunkOffset, uint32_t* chunkLength, AM_RunR
     {
         if (activity && !(external && s->gate))
             *activity = 0;
-        if (out)
-            for (uint32_t t = 4 * first; t < 4 * end; ++t)
-                out[t] = 0.0f;
+        clearValues(out, 4 * first, 4 * end);
         return;
     }
 
@@ -163,16 +239,13 @@ void Quintar_ADSR::process(uint32_t* chunkOffset, uint32_t* chunkLength, AM_RunR
     const float rateDepth = p->RateModSource != 0 ? p->RateMod * 0.05f : 0.0f;
     const float levelDepth = p->LevelModSource != 0 ? p->LevelMod * 0.01f : 0.0f;
     const int32_t ownLane = p->OutputLane;
-    const float logOnePercent = std::log(0.01f);
-    const float sampleRate = context->sampleRate;
-
-    float level = s->level;
-    float output = s->output;
-    float gain = s->gain;
+    Segment g{s->level, s->output, s->gain};
+    const Source rateInput(context, p->RateModSource, ownLane);
+    const Source levelInput(context, p->LevelModSource, ownLane);
     if (s->gainReset)
     {
-        const float levelSource = sourceValue(context, p->LevelModSource, ownLane, first, output);
-        gain = (levelDepth * levelSource + velocityGain - levelDepth) * 0.01f;
+        const float levelSource = levelInput.at(first, g.output);
+        g.gain = (levelDepth * levelSource + velocityGain - levelDepth) * 0.01f;
     }
 
     int32_t computedFor = -1;
@@ -183,55 +256,28 @@ void Quintar_ADSR::process(uint32_t* chunkOffset, uint32_t* chunkLength, AM_RunR
         {
             if (s->stage >= kIdle)
             {
-                if (out)
-                    for (uint32_t t = 4 * b; t < 4 * end; ++t)
-                        out[t] = 0.0f;
+                clearValues(out, 4 * b, 4 * end);
                 return;
             }
             phase = targetsOf(s->stage, p);
             computedFor = s->stage;
         }
-        const float rateSource = sourceValue(context, p->RateModSource, ownLane, b, output);
-        float r = phase.time * fastPow2(rateDepth * rateSource);
-        if (p->SnappyMode)
-            r *= 3.0f * fastPow2(-4.0f * output);
-        if (!(r > 0.0f))
-        {
-            s->coefficientTime = 0.0f;
-            s->coefficient = 0.0f;
-        }
-        else if (r != s->coefficientTime || sampleRate != s->coefficientRate)
-        {
-            s->coefficientTime = r;
-            s->coefficientRate = sampleRate;
-            s->coefficient = std::exp(4.0f * logOnePercent / (r * 0.01f * sampleRate));
-        }
-        const float coefficient = s->coefficient;
-        const float levelSource = sourceValue(context, p->LevelModSource, ownLane, b, output);
+        const float coefficient = blockCoefficient(
+            p, s, phase.time, rateDepth, rateInput.at(b, g.output), g.output, context->sampleRate);
+        const float levelSource = levelInput.at(b, g.output);
         const float step =
-            ((levelDepth * levelSource + velocityGain - levelDepth) * 0.01f - gain) / 4.0f;
+            ((levelDepth * levelSource + velocityGain - levelDepth) * 0.01f - g.gain) / 4.0f;
         const bool capped = !isDecayOrRelease(s->stage);
-        for (uint32_t j = 0; j < 4; ++j)
-        {
-            gain += step;
-            level = (level - phase.target) * coefficient + phase.target;
-            if (level > 100.0f && capped)
-                level = 100.0f;
-            if (!(level >= 0.0f))
-                level = 0.0f;
-            output = gain * level;
-            if (out)
-                out[4 * b + j] = output;
-        }
-        if (level <= phase.lower || (level >= phase.upper && capped))
+        blockValues(g, phase, coefficient, step, capped, out ? out + 4 * b : nullptr);
+        if (g.level <= phase.lower || (g.level >= phase.upper && capped))
         {
             phase.lower = 0.0f;
             phase.upper = 100.0f;
             s->stage = nextStage(s->stage, mode, s->gate != 0, p->FallRise);
         }
     }
-    s->level = level;
-    s->output = output;
-    s->gain = gain;
+    s->level = g.level;
+    s->output = g.output;
+    s->gain = g.gain;
     s->gainReset = 0;
 }

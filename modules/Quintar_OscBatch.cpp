@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <cstring>
 #include <iterator>
 
@@ -118,6 +119,10 @@ void Quintar_OscBatch::setDeferring(bool on)
     g_deferring.store(on, std::memory_order_relaxed);
 }
 
+static_assert(offsetof(Quintar_OscParams, Ramp2Source) - offsetof(Quintar_OscParams, PhaseModSrc) ==
+                  (Quintar_OscBatch::kJudgedFields - 1) * sizeof(int32_t),
+              "the judged fields run from the first selector to the last bus field");
+
 bool Quintar_OscBatch::canDefer(const AM_RunRecord& record, const AM_ProcessContext&)
 {
     if (!g_deferring.load(std::memory_order_relaxed))
@@ -134,7 +139,16 @@ bool Quintar_OscBatch::canDefer(const AM_RunRecord& record, const AM_ProcessCont
     if (record.parameters == answeredFor)
         return answer;
     answeredFor = record.parameters;
-    answer = readsOnlyOtherBuses(*reinterpret_cast<const Quintar_OscParams*>(record.parameters));
+    const auto& p = *reinterpret_cast<const Quintar_OscParams*>(record.parameters);
+    // The selector fields and the bus fields after them, as one run.
+    const int32_t* fields = p.PhaseModSrc;
+    if (!judged || std::memcmp(judgedFields, fields, sizeof judgedFields) != 0)
+    {
+        judgement = readsOnlyOtherBuses(p);
+        std::memcpy(judgedFields, fields, sizeof judgedFields);
+        judged = true;
+    }
+    answer = judgement;
     return answer;
 }
 

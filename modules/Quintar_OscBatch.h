@@ -48,6 +48,10 @@ public:
     // circuit runs the voice voice by voice. Thread: not while rendering.
     static void setDeferring(bool on);
 
+    // The fields canDefer's judgement rests on: the selector fields and the
+    // bus fields after them.
+    static constexpr int32_t kJudgedFields = 101;
+
 private:
     // Whether a call with these parameters reads no bus that the voice's
     // own CV outputs write.
@@ -65,4 +69,10 @@ private:
     // The parameters whose calls canDefer judged in this chunk, and how.
     const float* answeredFor = nullptr;
     bool answer = false;
+
+    // The selector and bus fields readsOnlyOtherBuses last judged, and its
+    // answer: the fields seldom change between chunks.
+    int32_t judgedFields[kJudgedFields] = {};
+    bool judged = false;
+    bool judgement = false;
 };

@@ -11,6 +11,13 @@
 // accumulator, the multiples, the quantiser, the inverter and rectifier,
 // the filter's outputs after its state) are computed only for the call's
 // last sample, whose values the next call may read.
+//
+// The filter's step is one long chain of dependent operations (about 280
+// cycles), each sample's waiting for the one before. Where nothing before
+// the filter reads its outputs, the frames run staggered: a pass computes
+// the sources of one frame, the output of the frame two before and, cut
+// into pieces between them, the filter step of the frame before, so that
+// the processor does the other work while the chain waits.
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "modules/Quintar_OscBatchKernel.cpp"
 // AVX-512's reciprocal estimates are not those of SSE and AVX.
@@ -112,6 +119,12 @@ struct Plan
     const Quintar_CutoffSegment* cutoffTable;
     int32_t count;
     size_t lanes;
+    // Whether the stages of a frame may run staggered (nothing before the
+    // filter reads one of its outputs), and which of the four output
+    // sources out1, out1B, out2, out2B are filter outputs.
+    bool staggered;
+    int32_t filterOuts[4];
+    int32_t filterOutCount;
 };
 
 // The bus-fed sources a selector may name, by their index in fedTarget:
@@ -275,7 +288,7 @@ void planFilter(const Call& c, Workspace& w, Plan& plan)
 {
     const D d;
     FilterPlan& fp = plan.filter;
-    FilterRows& f = w.filterTerms;
+    FilterRows& f = w.filterFrames[0];
     fp.xFixed = staysPut(c.filterIn.index[0]) && staysPut(c.filterInB.index[0]);
     if (fp.xFixed)
         Put(f.x, hn::Add(hn::Load(d, plan.filterIn), hn::Load(d, plan.filterInB)));
@@ -297,6 +310,42 @@ void planFilter(const Call& c, Workspace& w, Plan& plan)
                        f);
     if (fp.cutoffFixed && fp.resonanceFixed)
         FeedbackTerm(Get(w.highPass), f);
+    std::memcpy(&w.filterFrames[1], &f, sizeof f);
+}
+
+// The outputs of filter lane 1.
+bool filterOutput(int32_t source)
+{
+    return source == S::kLowpass1 || source == S::kHighpass1 || source == S::kBP1 ||
+           source == S::kLP6_1 || source == S::kLP12_1 || source == S::kLP18_1;
+}
+
+// Whether the sources and the filter's inputs of a frame can be worked out
+// before the filter step of the frame before: none of them reads a filter
+// output. Also lists the output sources the filter writes.
+void planStagger(const Call& c, Plan& plan)
+{
+    bool feedback = filterOutput(c.filterIn.index[0]) || filterOutput(c.filterInB.index[0]) ||
+                    filterOutput(c.cutoffSrc1.index[0]) || filterOutput(c.cutoffSrc2.index[0]) ||
+                    filterOutput(c.resonanceSrc.index[0]) || filterOutput(c.sampleHoldTrigger) ||
+                    filterOutput(c.sampleHoldSource) || filterOutput(c.quantiserSource) ||
+                    filterOutput(c.inverterSource[0]) || filterOutput(c.rectifierSource[0]);
+    for (int32_t L = 0; L < kLiveLanes; ++L)
+    {
+        const int32_t read[] = {c.lagSrc.index[L],  c.pmSrc.index[L],   c.fmSrc.index[L],
+                                c.pdSrc.index[L],   c.volSrc.index[L],  c.fracSrc.index[L],
+                                c.mult[0].index[L], c.mult[1].index[L], c.mult[2].index[L],
+                                c.mult[3].index[L], c.mult[4].index[L], c.mult[5].index[L]};
+        for (int32_t source : read)
+            feedback = feedback || filterOutput(source);
+    }
+    plan.staggered = !feedback;
+    const int32_t outputs[4] = {c.outputSource1, c.outputSource1B, c.outputSource2,
+                                c.outputSource2B};
+    plan.filterOutCount = 0;
+    for (int32_t k = 0; k < 4; ++k)
+        if (filterOutput(outputs[k]))
+            plan.filterOuts[plan.filterOutCount++] = k;
 }
 
 template <bool Calibrated>
@@ -352,6 +401,7 @@ void planGroup(Call* const* calls, int32_t count, size_t lanes, Workspace& w, Pl
     for (int32_t L = 0; L < kLiveLanes; ++L)
         planOscillator(c, L, used, w, plan);
     planFilter<Calibrated>(c, w, plan);
+    planStagger(c, plan);
 }
 
 // The bus-fed sources of block b: each moves toward its block value by
@@ -394,10 +444,17 @@ void moveSources(Workspace& w, const Plan& plan)
     }
 }
 
-// The lags, the oscillators, the sample-and-hold, the quantiser, the
-// inverter and rectifier and the multiples of one sample; `all` computes
-// what no selector reads too.
-HWY_INLINE void VoiceSources(Workspace& w, const Plan& plan, bool all)
+// One oscillator lane's results of a sample, before they go into the
+// source rows.
+struct OscillatorOut
+{
+    V raw;
+    V out;
+    bool wrote;
+};
+
+// The two lags of one sample.
+HWY_INLINE void VoiceLags(Workspace& w, const Plan& plan)
 {
     const D d;
     const V lag0 = LagStep(hn::Load(d, plan.lagIn[0]), Get(w.lag[0]), Get(w.lagAttack[0]),
@@ -408,24 +465,35 @@ HWY_INLINE void VoiceSources(Workspace& w, const Plan& plan, bool all)
     Put(w.lag[1], lag1);
     Put(w.sources[S::kLag1A], lag0);
     Put(w.sources[S::kLag1B], lag1);
+}
 
-    V raw[kLiveLanes];
-    V out[kLiveLanes];
-    bool wrote[kLiveLanes];
+// Oscillator lane L of one sample; its outputs go into the rows only when
+// both lanes have stepped (each reads the other's output of the sample
+// before).
+HWY_INLINE void VoiceOscillator(Workspace& w, const Plan& plan, int32_t L, bool all,
+                                OscillatorOut& result)
+{
+    result.wrote = all || plan.oscillatorPlan[L].observed;
+    OscillatorStep(w.oscillator[L], plan.oscillatorPlan[L], w, L, plan.oscillator[L], result.wrote,
+                   result.raw, result.out);
+}
+
+HWY_INLINE void PutOscillators(Workspace& w, const OscillatorOut (&results)[kLiveLanes])
+{
     for (int32_t L = 0; L < kLiveLanes; ++L)
     {
-        wrote[L] = all || plan.oscillatorPlan[L].observed;
-        OscillatorStep(w.oscillator[L], plan.oscillatorPlan[L], w, L, plan.oscillator[L], wrote[L],
-                       raw[L], out[L]);
-    }
-    for (int32_t L = 0; L < kLiveLanes; ++L)
-    {
-        if (!wrote[L])
+        if (!results[L].wrote)
             continue;
-        Put(w.sources[S::kOsc1Raw + L], raw[L]);
-        Put(w.sources[S::kOsc1 + L], out[L]);
+        Put(w.sources[S::kOsc1Raw + L], results[L].raw);
+        Put(w.sources[S::kOsc1 + L], results[L].out);
     }
+}
 
+// The sample-and-hold, the quantiser, the inverter and rectifier and the
+// multiples of one sample.
+HWY_INLINE void VoiceModifiers(Workspace& w, const Plan& plan, bool all)
+{
+    const D d;
     const V trigger = hn::Load(d, plan.holdTrigger);
     const M take = hn::And(hn::Gt(trigger, hn::Zero(d)), hn::Le(Get(w.holdTrigger), hn::Zero(d)));
     Put(w.sources[S::kSampleHold1],
@@ -461,21 +529,34 @@ HWY_INLINE void VoiceSources(Workspace& w, const Plan& plan, bool all)
             Put(w.sources[S::kMultiple1 + L], multiple[L]);
 }
 
-// Filter lane 1 of one sample; `all` computes the outputs no selector
-// reads too.
+// The lags, the oscillators, the sample-and-hold, the quantiser, the
+// inverter and rectifier and the multiples of one sample; `all` computes
+// what no selector reads too.
+HWY_INLINE void VoiceSources(Workspace& w, const Plan& plan, bool all)
+{
+    VoiceLags(w, plan);
+    OscillatorOut results[kLiveLanes];
+    for (int32_t L = 0; L < kLiveLanes; ++L)
+        VoiceOscillator(w, plan, L, all, results[L]);
+    PutOscillators(w, results);
+    VoiceModifiers(w, plan, all);
+}
+
+// The terms and inputs of filter lane 1 for one sample that are not fixed
+// for the call, into frame slot `slot`, by the operations of the voice's
+// own filter step.
 template <bool Calibrated>
-HWY_INLINE void FilterSample(Workspace& w, const Plan& plan, bool all)
+HWY_INLINE void FilterInputs(Workspace& w, const Plan& plan, int32_t slot)
 {
     const D d;
-    FilterRows& f = w.filterTerms;
-    const V x = plan.filter.xFixed
-                    ? Get(f.x)
-                    : hn::Add(hn::Load(d, plan.filterIn), hn::Load(d, plan.filterInB));
+    FilterRows& f = w.filterFrames[slot];
+    if (!plan.filter.xFixed)
+        Put(f.x, hn::Add(hn::Load(d, plan.filterIn), hn::Load(d, plan.filterInB)));
     if (!plan.filter.resonanceFixed)
         ResonanceTerms(hn::Add(Get(w.ramp[kRampResonance][0]),
                                hn::Mul(Get(w.resonanceDepth), hn::Load(d, plan.resonance))),
                        f);
-    const V white = hn::Mul(Constant(0.0001f), Get(w.sources[S::kWhite]));
+    Put(w.filterWhite[slot], hn::Mul(Constant(0.0001f), Get(w.sources[S::kWhite])));
     if (!plan.filter.cutoffFixed)
     {
         const V cutoff = CutoffOf<Calibrated>(w, plan);
@@ -486,16 +567,27 @@ HWY_INLINE void FilterSample(Workspace& w, const Plan& plan, bool all)
     }
     if (!(plan.filter.cutoffFixed && plan.filter.resonanceFixed))
         FeedbackTerm(Get(w.highPass), f);
-    FilterStep(f, x, Get(w.ramp[kRampInputGain][0]), Get(w.ramp[kRampGainCompensation][0]), white,
-               all || plan.filter.lowObserved, all || plan.filter.highObserved, w);
+    Put(w.filterGain[slot], Get(w.ramp[kRampInputGain][0]));
+    Put(w.filterCompensation[slot], Get(w.ramp[kRampGainCompensation][0]));
 }
 
-// The output pair of one sample, DC-blocked.
-HWY_INLINE void OutputSample(Workspace& w, const Plan& plan)
+// The step of filter lane 1 for the sample whose terms slot `slot` holds;
+// `all` computes the outputs no selector reads too.
+HWY_INLINE void FilterFrame(Workspace& w, const Plan& plan, int32_t slot, bool all)
+{
+    const FilterRows& f = w.filterFrames[slot];
+    FilterStep(f, Get(f.x), Get(w.filterGain[slot]), Get(w.filterCompensation[slot]),
+               Get(w.filterWhite[slot]), all || plan.filter.lowObserved,
+               all || plan.filter.highObserved, w);
+}
+
+// The output pair of one sample from its four output sources, DC-blocked.
+HWY_INLINE void OutputSample(Workspace& w, const float* out1, const float* out1B, const float* out2,
+                             const float* out2B)
 {
     const D d;
-    const V left = hn::Add(hn::Load(d, plan.out1B), hn::Load(d, plan.out1));
-    const V right = hn::Add(hn::Load(d, plan.out2B), hn::Load(d, plan.out2));
+    const V left = hn::Add(hn::Load(d, out1B), hn::Load(d, out1));
+    const V right = hn::Add(hn::Load(d, out2B), hn::Load(d, out2));
     const V coefficient = Get(w.dcCoefficient);
     const V dcLeft =
         hn::Add(hn::Sub(left, Get(w.dcInput[0])), hn::Mul(coefficient, Get(w.dcOutput[0])));
@@ -583,15 +675,145 @@ HWY_INLINE void DecimateSample(Workspace& w, int32_t os, int32_t k, int32_t i)
     Put(w.outputRight[i], hn::Mul(Constant(0.25f), outRight));
 }
 
-// One oversampled sample of every voice of the group, in the order of the
-// voice's own loop.
-template <bool Calibrated>
-HWY_INLINE void SampleStep(Workspace& w, const Plan& plan, bool last)
+// Where frame `frame` starts a block, a control value or a sample, the
+// values the voice's own loop takes in there: the block's bus-fed and
+// sequencer sources, the tick's LFO and mapper sources, the sample's noise.
+HWY_INLINE void EnterFrame(Workspace& w, Plan& plan, int32_t frame, int32_t osShift)
 {
+    if ((frame & ((1 << osShift) - 1)) != 0)
+        return;
+    const int32_t sample = frame >> osShift;
+    if ((sample & 15) == 0)
+        startBlockSources(static_cast<uint32_t>(sample >> 4), w, plan);
+    if ((sample & 3) == 0)
+    {
+        const int32_t at = sample >> 2;
+        Put(w.sources[S::kLFO1Tri], Get(w.lfo[at][0]));
+        Put(w.sources[S::kLFO1Sqr], Get(w.lfo[at][1]));
+        Put(w.sources[S::kLFO1Rnd], Get(w.lfo[at][2]));
+        Put(w.sources[S::kLFO2Tri], Get(w.lfo[at][3]));
+        Put(w.sources[S::kMap1], Get(w.map[at][0]));
+    }
+    Put(w.sources[S::kPink], Get(w.pink[sample]));
+    Put(w.sources[S::kWhite], Get(w.white[sample]));
+}
+
+// The four output sources of a frame as they stand after its sources,
+// into the frame's slots.
+HWY_INLINE void KeepOutputSources(Workspace& w, const Plan& plan, int32_t frame)
+{
+    Row* outs = w.outputFrames[frame & 3];
+    Put(outs[0], hn::Load(D(), plan.out1));
+    Put(outs[1], hn::Load(D(), plan.out1B));
+    Put(outs[2], hn::Load(D(), plan.out2));
+    Put(outs[3], hn::Load(D(), plan.out2B));
+}
+
+// The output sources that the filter step of a frame wrote, into the
+// frame's slots.
+HWY_INLINE void KeepFilterOutputs(Workspace& w, const Plan& plan, int32_t frame)
+{
+    const float* const sources[4] = {plan.out1, plan.out1B, plan.out2, plan.out2B};
+    Row* outs = w.outputFrames[frame & 3];
+    for (int32_t i = 0; i < plan.filterOutCount; ++i)
+        Put(outs[plan.filterOuts[i]], hn::Load(D(), sources[plan.filterOuts[i]]));
+}
+
+// Everything of a frame before the filter step: the moving sources, the
+// voice's sources and the filter's inputs, and the four output sources as
+// they then stand, into the frame's slots.
+template <bool Calibrated>
+HWY_INLINE void SourcesStage(Workspace& w, Plan& plan, int32_t frame, int32_t osShift, bool all)
+{
+    EnterFrame(w, plan, frame, osShift);
     moveSources(w, plan);
-    VoiceSources(w, plan, last);
-    FilterSample<Calibrated>(w, plan, last);
-    OutputSample(w, plan);
+    VoiceSources(w, plan, all);
+    FilterInputs<Calibrated>(w, plan, frame & 1);
+    KeepOutputSources(w, plan, frame);
+}
+
+// The filter step of a frame; the output sources it wrote into the
+// frame's slots.
+HWY_INLINE void FilterStage(Workspace& w, const Plan& plan, int32_t frame, bool all)
+{
+    FilterFrame(w, plan, frame & 1, all);
+    KeepFilterOutputs(w, plan, frame);
+}
+
+// The output pair of a frame from its slots, into the decimator.
+HWY_INLINE void OutputStage(Workspace& w, int32_t frame, int32_t os, int32_t osShift)
+{
+    const Row* outs = w.outputFrames[frame & 3];
+    OutputSample(w, outs[0], outs[1], outs[2], outs[3]);
+    DecimateSample(w, os, frame & (os - 1), frame >> osShift);
+}
+
+// The frames one after the other, each stage in the order of the voice's
+// own loop.
+template <bool Calibrated>
+void RenderInOrder(Workspace& w, Plan& plan, int32_t frames, int32_t os, int32_t osShift)
+{
+    for (int32_t frame = 0; frame < frames; ++frame)
+    {
+        const bool last = frame == frames - 1;
+        SourcesStage<Calibrated>(w, plan, frame, osShift, last);
+        FilterStage(w, plan, frame, last);
+        OutputStage(w, frame, os, osShift);
+    }
+}
+
+// One pass of the staggered loop: the sources of frame `frame`, the output
+// of frame - 2 and the filter step of frame - 1, the pieces of the filter
+// step put between the others so that their work fills the time the
+// filter's chain of dependent operations takes.
+template <bool Calibrated>
+HWY_INLINE void StaggeredPass(Workspace& w, Plan& plan, int32_t frame, int32_t os, int32_t osShift)
+{
+    const int32_t slot = (frame - 1) & 1;
+    const FilterRows& f = w.filterFrames[slot];
+    FilterWork fw;
+    EnterFrame(w, plan, frame, osShift);
+    moveSources(w, plan);
+    FilterEstimate(f, Get(f.x), Get(w.filterGain[slot]), Get(w.filterWhite[slot]), w, fw);
+    VoiceLags(w, plan);
+    OscillatorOut results[kLiveLanes];
+    VoiceOscillator(w, plan, 0, false, results[0]);
+    FilterLadder(f, 0, fw);
+    VoiceOscillator(w, plan, 1, false, results[1]);
+    PutOscillators(w, results);
+    FilterLadder(f, 1, fw);
+    VoiceModifiers(w, plan, false);
+    FilterLadder(f, 2, fw);
+    FilterInputs<Calibrated>(w, plan, frame & 1);
+    KeepOutputSources(w, plan, frame);
+    OutputStage(w, frame - 2, os, osShift);
+    FilterLadder(f, 3, fw);
+    FilterFinish(f, Get(w.filterCompensation[slot]), plan.filter.lowObserved,
+                 plan.filter.highObserved, w, fw);
+    KeepFilterOutputs(w, plan, frame - 1);
+}
+
+// The frames staggered: each pass takes the sources of frame f, the output
+// of frame f - 2 and the filter step of frame f - 1. Each stage still sees
+// what it would see in order (nothing before the filter reads its outputs,
+// and what the later stages read waits in the frame slots).
+template <bool Calibrated>
+void RenderStaggered(Workspace& w, Plan& plan, int32_t frames, int32_t os, int32_t osShift)
+{
+    const int32_t last = frames - 1;
+    SourcesStage<Calibrated>(w, plan, 0, osShift, false);
+    SourcesStage<Calibrated>(w, plan, 1, osShift, false);
+    FilterStage(w, plan, 0, false);
+    // The pass with the last sources is the one pass not in the loop, so
+    // that the loop's passes compute what is observed only.
+    for (int32_t frame = 2; frame < last; ++frame)
+        StaggeredPass<Calibrated>(w, plan, frame, os, osShift);
+    SourcesStage<Calibrated>(w, plan, last, osShift, true);
+    OutputStage(w, last - 2, os, osShift);
+    FilterStage(w, plan, last - 1, false);
+    OutputStage(w, last - 1, os, osShift);
+    FilterStage(w, plan, last, true);
+    OutputStage(w, last, os, osShift);
 }
 
 template <bool Calibrated>
@@ -603,33 +825,12 @@ void Render(Call* const* calls, int32_t count, Workspace& w)
     planGroup<Calibrated>(calls, count, lanes, w, plan);
     const uint32_t blocks = calls[0]->blocks;
     const int32_t os = calls[0]->os;
+    const int32_t osShift = os == 4 ? 2 : 1;
     const auto frames = static_cast<int32_t>(16 * blocks) * os;
-    int32_t frame = 0;
-    for (uint32_t b = 0; b < blocks; ++b)
-    {
-        startBlockSources(b, w, plan);
-        for (int32_t tick = 0; tick < 4; ++tick)
-        {
-            const uint32_t at = 4 * b + static_cast<uint32_t>(tick);
-            Put(w.sources[S::kLFO1Tri], Get(w.lfo[at][0]));
-            Put(w.sources[S::kLFO1Sqr], Get(w.lfo[at][1]));
-            Put(w.sources[S::kLFO1Rnd], Get(w.lfo[at][2]));
-            Put(w.sources[S::kLFO2Tri], Get(w.lfo[at][3]));
-            Put(w.sources[S::kMap1], Get(w.map[at][0]));
-            for (int32_t s = 0; s < 4; ++s)
-            {
-                const uint32_t base =
-                    16 * b + 4 * static_cast<uint32_t>(tick) + static_cast<uint32_t>(s);
-                Put(w.sources[S::kPink], Get(w.pink[base]));
-                Put(w.sources[S::kWhite], Get(w.white[base]));
-                for (int32_t k = 0; k < os; ++k, ++frame)
-                {
-                    SampleStep<Calibrated>(w, plan, frame == frames - 1);
-                    DecimateSample(w, os, k, static_cast<int32_t>(base));
-                }
-            }
-        }
-    }
+    if (plan.staggered)
+        RenderStaggered<Calibrated>(w, plan, frames, os, osShift);
+    else
+        RenderInOrder<Calibrated>(w, plan, frames, os, osShift);
     storeGroup(calls, count, lanes, w);
 }
 

@@ -120,7 +120,6 @@ struct alignas(32) Workspace
     Row lagRelease[kLiveLanes];
     Row lag[kLiveLanes];
     Row filter[6];
-    FilterRows filterTerms;
     Row highPass;
     Row cutoffScale;
     Row resonanceDepth;
@@ -145,6 +144,15 @@ struct alignas(32) Workspace
     Row halfRight;
     Row outputLeft[kWorkChannelSamples];
     Row outputRight[kWorkChannelSamples];
+    // What the stages of a frame hand on (filter lane 1 runs a frame behind
+    // the sources, the output two frames, see Render): per frame the
+    // filter's terms (those fixed for the call set in both), its input
+    // gain, gain compensation and noise term, and the four output sources.
+    FilterRows filterFrames[2];
+    Row filterGain[2];
+    Row filterCompensation[2];
+    Row filterWhite[2];
+    Row outputFrames[4][4];
     // Room for the calls' oscillator settings turned into rows.
     Row scratch[4 * (9 + 2 * Quintar_OscCores::kShapeCoefficients)];
 };

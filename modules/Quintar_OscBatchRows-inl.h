@@ -167,8 +167,8 @@ void makeGroupNoise(Call* const* calls, int32_t count, size_t lanes, int32_t sam
     constexpr int32_t kRows = 9;
     alignas(32) uint32_t words[kMaxWidth];
     Row rows[kRows];
-    Row accumulator;
-    Row previous;
+    Row accumulator = {};
+    Row previous = {};
     for (size_t v = 0; v < lanes; ++v)
     {
         const Call& c = *calls[static_cast<int32_t>(v) < count ? v : 0];

@@ -337,71 +337,113 @@ HWY_INLINE void FeedbackTerm(V h, FilterRows& f)
     Put(f.den, hn::Sub(hn::Mul(hn::Mul(hn::Mul(g2, g2), Get(f.k)), hn::Mul(h, h)), Constant(1.0f)));
 }
 
-// One step of filter lane 1 with the coefficient terms f; writes the five
-// low-pass and band-pass outputs into the source rows when `low` is set and
-// the high-pass output when `high` is.
-HWY_INLINE void FilterStep(const FilterRows& f, V x, V gain, V compensation, V white, bool low,
-                           bool high, Workspace& w)
+// The values one step of filter lane 1 carries from piece to piece: the
+// pieces (FilterEstimate, FilterLadder, FilterFinish) are the step cut at its
+// saturations, so that a caller can put other work between them while
+// each waits for the one before (the step is one long chain of dependent
+// operations).
+struct FilterWork
+{
+    V s[6];
+    V u0;
+    V u;
+    V y[4];
+};
+
+// The input term and the estimate of the feedback.
+HWY_INLINE void FilterEstimate(const FilterRows& f, V x, V gain, V white, const Workspace& w,
+                               FilterWork& fw)
 {
     const D d;
     const V h = Get(w.highPass);
-    const V g = Get(f.g);
-    const V G1 = Get(f.G1);
     const V gG1 = Get(f.gG1);
-    const V k = Get(f.k);
-    const V u0 = hn::Add(white, hn::Mul(hn::Mul(x, Get(f.onePlusR)), gain));
-    const V s0 = Get(w.filter[0]);
-    const V s1 = Get(w.filter[1]);
-    const V s2 = Get(w.filter[2]);
-    const V s3 = Get(w.filter[3]);
-    const V s4 = Get(w.filter[4]);
-    const V s5 = Get(w.filter[5]);
-
-    const V e1 = hn::Add(hn::Mul(Saturate(u0), g), s0);
-    const V e2 = hn::Add(hn::Mul(e1, gG1), s1);
-    const V e3 = hn::Add(hn::Mul(e2, gG1), s2);
-    const V e4 = hn::Add(hn::Mul(e3, gG1), s3);
-    const V e5 = hn::Sub(hn::Mul(e4, G1), s4);
-    const V e6 = hn::Add(hn::Mul(e5, h), s5);
+    fw.u0 = hn::Add(white, hn::Mul(hn::Mul(x, Get(f.onePlusR)), gain));
+    for (int32_t i = 0; i < 6; ++i)
+        fw.s[i] = Get(w.filter[i]);
+    const V e1 = hn::Add(hn::Mul(Saturate(fw.u0), Get(f.g)), fw.s[0]);
+    const V e2 = hn::Add(hn::Mul(e1, gG1), fw.s[1]);
+    const V e3 = hn::Add(hn::Mul(e2, gG1), fw.s[2]);
+    const V e4 = hn::Add(hn::Mul(e3, gG1), fw.s[3]);
+    const V e5 = hn::Sub(hn::Mul(e4, Get(f.G1)), fw.s[4]);
+    const V e6 = hn::Add(hn::Mul(e5, h), fw.s[5]);
     const V estimate = hn::Mul(e6, h);
     const V fb = hn::Div(hn::Sub(hn::Zero(d), estimate), Get(f.den));
-    const V u = hn::Sub(u0, hn::Mul(k, Saturate(fb)));
+    fw.u = hn::Sub(fw.u0, hn::Mul(Get(f.k), Saturate(fb)));
+}
 
-    const V y1 =
-        hn::Mul(hn::Add(hn::Mul(Get(f.fourG), Saturate(hn::Mul(u, Constant(0.25f)))), s0), G1);
-    const V y2 =
-        hn::Mul(hn::Add(hn::Mul(Get(f.threeG), Saturate(hn::Div(y1, Constant(3.0f)))), s1), G1);
-    const V y3 =
-        hn::Mul(hn::Add(hn::Mul(Get(f.twoG), Saturate(hn::Mul(y2, Constant(0.5f)))), s2), G1);
-    const V y4 = hn::Mul(hn::Add(hn::Mul(g, Saturate(y3)), s3), G1);
+// Ladder stage `stage` (0 .. 3) of the step.
+HWY_INLINE void FilterLadder(const FilterRows& f, int32_t stage, FilterWork& fw)
+{
+    V in;
+    V scale;
+    switch (stage)
+    {
+        case 0:
+            in = Saturate(hn::Mul(fw.u, Constant(0.25f)));
+            scale = Get(f.fourG);
+            break;
+        case 1:
+            in = Saturate(hn::Div(fw.y[0], Constant(3.0f)));
+            scale = Get(f.threeG);
+            break;
+        case 2:
+            in = Saturate(hn::Mul(fw.y[1], Constant(0.5f)));
+            scale = Get(f.twoG);
+            break;
+        default:
+            in = Saturate(fw.y[2]);
+            scale = Get(f.g);
+            break;
+    }
+    fw.y[stage] = hn::Mul(hn::Add(hn::Mul(scale, in), fw.s[stage]), Get(f.G1));
+}
 
-    const V hp1 = hn::Mul(hn::Sub(y4, s4), h);
-    const V hp2 = hn::Sub(hp1, hn::Mul(hn::Sub(hp1, s5), h));
+// The high-pass, the new state, and the five low-pass and band-pass
+// outputs into the source rows when `low` is set and the high-pass output
+// when `high` is.
+HWY_INLINE void FilterFinish(const FilterRows& f, V compensation, bool low, bool high, Workspace& w,
+                             const FilterWork& fw)
+{
+    const V h = Get(w.highPass);
+    const V* s = fw.s;
+    const V* y = fw.y;
+    const V hp1 = hn::Mul(hn::Sub(y[3], s[4]), h);
+    const V hp2 = hn::Sub(hp1, hn::Mul(hn::Sub(hp1, s[5]), h));
     const V two = Constant(2.0f);
-    Put(w.filter[0], hn::Sub(hn::Mul(two, y1), s0));
-    Put(w.filter[1], hn::Sub(hn::Mul(two, y2), s1));
-    Put(w.filter[2], hn::Sub(hn::Mul(two, y3), s2));
-    Put(w.filter[3], hn::Sub(hn::Mul(two, y4), s3));
-    Put(w.filter[4], hn::Sub(hn::Mul(two, hn::Sub(y4, hp1)), s4));
-    Put(w.filter[5], hn::Sub(hn::Mul(two, hp2), s5));
+    for (int32_t i = 0; i < 4; ++i)
+        Put(w.filter[i], hn::Sub(hn::Mul(two, y[i]), s[i]));
+    Put(w.filter[4], hn::Sub(hn::Mul(two, hn::Sub(y[3], hp1)), s[4]));
+    Put(w.filter[5], hn::Sub(hn::Mul(two, hp2), s[5]));
 
     namespace S = Quintar_OscSourceList;
     const V z = compensation;
     if (low)
     {
-        const V lp6 = hn::Mul(z, y1);
-        const V lp12 = hn::Mul(z, y2);
+        const V lp6 = hn::Mul(z, y[0]);
+        const V lp12 = hn::Mul(z, y[1]);
         Put(w.sources[S::kLP6_1], lp6);
         Put(w.sources[S::kLP12_1], lp12);
-        Put(w.sources[S::kLP18_1], hn::Mul(z, y3));
-        Put(w.sources[S::kLowpass1], hn::Mul(z, y4));
+        Put(w.sources[S::kLP18_1], hn::Mul(z, y[2]));
+        Put(w.sources[S::kLowpass1], hn::Mul(z, y[3]));
         Put(w.sources[S::kBP1], hn::Sub(lp6, lp12));
     }
     if (high)
     {
-        const V mid = hn::Sub(y1, hn::Mul(hn::Add(u, y2), Constant(0.5f)));
+        const V mid = hn::Sub(y[0], hn::Mul(hn::Add(fw.u, y[1]), Constant(0.5f)));
         Put(w.sources[S::kHighpass1], hn::Mul(Get(f.highPassScale), Saturate(hn::Mul(z, mid))));
     }
+}
+
+// One step of filter lane 1 with the coefficient terms f, its pieces in a
+// row.
+HWY_INLINE void FilterStep(const FilterRows& f, V x, V gain, V compensation, V white, bool low,
+                           bool high, Workspace& w)
+{
+    FilterWork fw;
+    FilterEstimate(f, x, gain, white, w, fw);
+    for (int32_t stage = 0; stage < 4; ++stage)
+        FilterLadder(f, stage, fw);
+    FilterFinish(f, compensation, low, high, w, fw);
 }
 
 } // namespace HWY_NAMESPACE

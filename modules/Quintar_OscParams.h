@@ -244,4 +244,14 @@ struct Quintar_OscVoiceState
 
     // Non-zero: the next process call initialises the voice.
     uint32_t resetRequest;
+
+    // Each lane's base increment for the inputs it was last worked out
+    // from (the bits of tune mode, tune, fine-tune type, fine tune, note,
+    // tempo and rate): a held note meets them again chunk after chunk.
+    struct PitchMemo
+    {
+        uint32_t key[8];
+        float increment;
+        uint32_t valid;
+    } pitchMemo[4];
 };

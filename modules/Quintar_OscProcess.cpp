@@ -299,6 +299,31 @@ float remembered(SetUpMemo::Entry& entry, float a, float b, int32_t c, Compute&&
     return entry.value;
 }
 
+// Lane L's base increment for the note, from the lane's memo when its
+// inputs are those of the memo's entry (the same bits give the same
+// increment).
+float laneIncrement(const Quintar_OscParams& p, int32_t L, float note, double tempo, float rate,
+                    Quintar_OscVoiceState::PitchMemo& memo)
+{
+    const uint64_t tempoBits = std::bit_cast<uint64_t>(tempo);
+    const uint32_t key[8] = {static_cast<uint32_t>(p.TuneModus[L]),
+                             std::bit_cast<uint32_t>(p.Tune[L]),
+                             static_cast<uint32_t>(p.FineTuneType[L]),
+                             std::bit_cast<uint32_t>(p.FineTune[L]),
+                             std::bit_cast<uint32_t>(note),
+                             static_cast<uint32_t>(tempoBits),
+                             static_cast<uint32_t>(tempoBits >> 32),
+                             std::bit_cast<uint32_t>(rate)};
+    if (memo.valid && std::memcmp(memo.key, key, sizeof key) == 0)
+        return memo.increment;
+    const float f =
+        laneFrequency(p.TuneModus[L], p.Tune[L], p.FineTuneType[L], p.FineTune[L], note, tempo);
+    memo.increment = baseIncrement(f, rate);
+    std::memcpy(memo.key, key, sizeof key);
+    memo.valid = 1;
+    return memo.increment;
+}
+
 // The pitch and table of each oscillator lane: what the voice's key and
 // its last increment give.
 void prepareOscillatorPitch(const SetUp& s, Call& call)
@@ -317,9 +342,8 @@ void prepareOscillatorPitch(const SetUp& s, Call& call)
         const float note = 64.0f * ((L & 1) ? key2 : key1) + 64.0f + 2.0f * call.vib;
         if (L == 0)
             Quintar_Osc::filterTrace().note = note;
-        const float f = laneFrequency(p.TuneModus[L], p.Tune[L], p.FineTuneType[L], p.FineTune[L],
-                                      note, call.context->tempo);
-        lanes.increment[L] = baseIncrement(f, call.rate);
+        lanes.increment[L] =
+            laneIncrement(p, L, note, call.context->tempo, call.rate, call.v->pitchMemo[L]);
         inc[L] = lanes.increment[L] / static_cast<float>(call.os);
     }
     k.increment = load(inc);

@@ -146,6 +146,11 @@ public:
     static void restoreMatrixSlots(AM_ProcessContext* context, uint32_t circuitIndex);
     static void publishModValues(AM_ProcessContext* context, AM_AudioObject* module,
                                  uint32_t chunkOffset, uint32_t chunkLength);
+    // As publishModValues for a module that does not copy every source,
+    // with its modulation outputs (outputs of them from firstOutput) given.
+    static void publishModOutputs(AM_ProcessContext* context, AM_AudioObject* module,
+                                  int32_t firstOutput, int32_t outputs, uint32_t chunkOffset,
+                                  uint32_t chunkLength);
     // Index of the value at the end of the chunk among a lane's 16 values.
     static uint32_t lastModIndex(uint32_t chunkOffset, uint32_t chunkLength);
     // Fade length in whole samples for a fade time and sample rate.

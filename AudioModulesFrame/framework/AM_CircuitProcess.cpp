@@ -95,6 +95,13 @@ void storeModValue(AM_ProcessContext* context, AM_AudioObject* module, int32_t s
     context->modCurrentValues[source] = value;
 }
 
+void storeModOutputs(AM_ProcessContext* context, AM_AudioObject* module, int32_t first,
+                     int32_t outputs, uint32_t last)
+{
+    for (int32_t n = 0; n < outputs; ++n)
+        storeModValue(context, module, first + n, last);
+}
+
 void storeModValues(AM_ProcessContext* context, AM_AudioObject* module, uint32_t last)
 {
     if (!context || !context->modValues || !context->modCurrentValues)
@@ -106,9 +113,8 @@ void storeModValues(AM_ProcessContext* context, AM_AudioObject* module, uint32_t
     }
     else if (module->hasModulationOutputs())
     {
-        const int32_t first = module->getFirstModulationOutput();
-        for (int32_t n = 0; n < module->getModulationOutputs(); ++n)
-            storeModValue(context, module, first + n, last);
+        storeModOutputs(context, module, module->getFirstModulationOutput(),
+                        module->getModulationOutputs(), last);
     }
 }
 
@@ -138,6 +144,15 @@ void AM_CircuitObject::publishModValues(AM_ProcessContext* context, AM_AudioObje
 {
     if (module)
         storeModValues(context, module, lastModIndex(chunkOffset, chunkLength));
+}
+
+void AM_CircuitObject::publishModOutputs(AM_ProcessContext* context, AM_AudioObject* module,
+                                         int32_t firstOutput, int32_t outputs, uint32_t chunkOffset,
+                                         uint32_t chunkLength)
+{
+    if (module && outputs > 0 && context && context->modValues && context->modCurrentValues)
+        storeModOutputs(context, module, firstOutput, outputs,
+                        lastModIndex(chunkOffset, chunkLength));
 }
 
 void AM_CircuitObject::processCircuit(uint32_t* chunkOffset, uint32_t* chunkLength,

@@ -146,12 +146,6 @@ void AM_VoiceCircuit::setGlideScaleTable(const float* table, int32_t count)
     glideScaleCount = table ? count : 0;
 }
 
-AM_VoiceCircuit::OwnData* AM_VoiceCircuit::data() const
-{
-    AM_CircuitParams* header = getCircuitParams();
-    return header && header->dataEnd ? reinterpret_cast<OwnData*>(header->dataEnd) : nullptr;
-}
-
 int32_t AM_VoiceCircuit::getParameterBlockSize()
 {
     return AM_CircuitObject::getParameterBlockSize() +

@@ -344,7 +344,13 @@ private:
         int32_t holding() const { return states[2].oldest; }
     };
 
-    OwnData* data() const;
+    // The circuit's own part of its parameter block, after the header's
+    // tables; null before the block is laid out.
+    OwnData* data() const
+    {
+        AM_CircuitParams* header = getCircuitParams();
+        return header && header->dataEnd ? reinterpret_cast<OwnData*>(header->dataEnd) : nullptr;
+    }
     AM_VoiceSettings& settings() { return data()->settings; }
     voiceData& voice(int32_t v) { return data()->myVoiceData[v]; }
     int32_t ownIndex(int32_t localIndex) const { return localIndex - getCircuitParameterCount(); }
@@ -388,6 +394,13 @@ private:
     // Voice processing: each chunk, the scheduled changes and the sounding voices.
     void processChunk(uint32_t first, uint32_t blocks, AM_RunRecord* record,
                       AM_ProcessContext* context);
+    // The voices a chunk of n blocks processes, in order (sounding ones and
+    // the current voice, then those that start in it, the latest start
+    // last) into list; their count. Ends the fast releases that faded out.
+    int32_t chunkVoices(int32_t n, int32_t current, int32_t* list);
+    // After a chunk of n blocks: the silent-block counts, and how many
+    // voices sound.
+    int32_t countSounding(int32_t n);
     void processVoiceInChunk(int32_t v, uint32_t first, uint32_t blocks, AM_RunRecord* record,
                              AM_ProcessContext* context);
     void runScheduledChange(int32_t v, int32_t blockInChunk, AM_ProcessContext* context);
@@ -422,6 +435,26 @@ private:
     };
     ChildrenRun runChildren(int32_t v, uint32_t first, uint32_t blocks, AM_RunRecord* record,
                             AM_ProcessContext* context, bool idle, bool current, uint32_t from);
+    // What the voices of a chunk look up of the module at a run-order
+    // position: taken once when the chunk starts (none of it changes while
+    // the chunk renders).
+    struct RunEntry
+    {
+        uint32_t index; // of the run record; >= the run count: the order ends here
+        AM_AudioObject* module;
+        int32_t strideFloats;
+        bool alwaysActive;
+        bool throughCircuit; // runs through runModule: in use, not a circuit
+        bool copiesAll;      // publishes every lane
+        int32_t firstOutput;
+        int32_t outputs; // modulation outputs to publish
+    };
+    static constexpr uint32_t kRunEntries = 32;
+    void prepareRunEntries(const AM_CircuitParams& header);
+    // Entry i of the run order, from the chunk's table or looked up now.
+    RunEntry runEntry(const AM_CircuitParams& header, uint32_t i) const;
+    void publishEntry(AM_ProcessContext* context, const RunEntry& entry, uint32_t first,
+                      uint32_t blocks);
 
     // Batches (AM_VoiceCircuitBatch.cpp): the voices of a chunk whose batch
     // module waits, with the bus as each left it.
@@ -441,7 +474,7 @@ private:
     // Runs the batch module's deferring stand-in for the voice, as its process
     // function would run (through runModule when the module is in use);
     // false, with nothing done, when the voice cannot wait.
-    bool tryDefer(AM_AudioObject* module, AM_RunRecord& run, uint32_t* chunkOffset,
+    bool tryDefer(const RunEntry& entry, AM_RunRecord& run, uint32_t* chunkOffset,
                   uint32_t* chunkLength, AM_ProcessContext* context);
     void deferVoice(int32_t v, uint32_t first, uint32_t blocks, bool idle, bool current,
                     const ChildrenRun& run, AM_ProcessContext* context);
@@ -491,6 +524,8 @@ private:
     // and the voices waiting for it with their bus, current values, lane
     // activity, key and velocity (one more slot for the voice that goes on
     // while they finish).
+    RunEntry runEntries[kRunEntries] = {};
+    uint32_t runEntryCount = 0;
     AM_AudioObject* batchModule = nullptr;
     AM_VoiceBatch* batch = nullptr;
     int32_t batchPosition = -1;

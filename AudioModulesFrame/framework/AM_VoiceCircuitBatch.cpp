@@ -52,22 +52,20 @@ void AM_VoiceCircuit::beginBatch(AM_RunRecord* record, AM_ProcessContext* contex
     uint64_t lanes = 0;
     for (uint32_t i = 0; i < order; ++i)
     {
-        const uint32_t index = header->runOrder[i];
-        if (index >= header->runCount)
+        const RunEntry entry = runEntry(*header, i);
+        if (entry.index >= header->runCount)
             break;
-        AM_AudioObject* module = header->runs[index].module;
+        AM_AudioObject* module = entry.module;
         if (!module)
             continue;
         if (position < 0 && module->getVoiceBatch())
             position = static_cast<int32_t>(i);
         if (position < 0)
             continue;
-        if (module->hasKind(AM_Kind::kCopiesAllModSources))
+        if (entry.copiesAll)
             return;
-        if (!module->hasModulationOutputs())
-            continue;
-        const int32_t firstLane = module->getFirstModulationOutput();
-        for (int32_t n = 0; n < module->getModulationOutputs(); ++n)
+        const int32_t firstLane = entry.firstOutput;
+        for (int32_t n = 0; n < entry.outputs; ++n)
         {
             const int32_t laneIndex = firstLane + n;
             if (laneIndex < 0 || laneIndex >= 64)
@@ -95,14 +93,14 @@ bool AM_VoiceCircuit::mayRunInBatch(int32_t v, int32_t blocks) const
     return !(d.playing >= 1 && keyCounter[d.key1 & 127] == 0);
 }
 
-bool AM_VoiceCircuit::tryDefer(AM_AudioObject* module, AM_RunRecord& run, uint32_t* chunkOffset,
+bool AM_VoiceCircuit::tryDefer(const RunEntry& entry, AM_RunRecord& run, uint32_t* chunkOffset,
                                uint32_t* chunkLength, AM_ProcessContext* context)
 {
-    if (run.fading || !(run.stateFlags & 1u) || !run.process || module->isCircuit() ||
+    if (run.fading || !(run.stateFlags & 1u) || !run.process || entry.module->isCircuit() ||
         deferredCount >= kMaxDeferred || !batch->canDefer(run, *context))
         return false;
     run.process = &AM_VoiceBatch::deferThroughRecord;
-    if (module->isUsed())
+    if (entry.throughCircuit)
         runModule(this, chunkOffset, chunkLength, &run, context);
     else
         run.process(chunkOffset, chunkLength, &run, context);
@@ -134,7 +132,8 @@ void AM_VoiceCircuit::finishDeferredVoices(AM_ProcessContext* context)
         const DeferredVoice& entry = deferredVoices[k];
         restoreLaneSnapshot(k, context);
         batch->finishVoice(k);
-        publishModValues(context, batchModule, entry.first, entry.blocks);
+        publishEntry(context, runEntry(*getCircuitParams(), static_cast<uint32_t>(batchPosition)),
+                     entry.first, entry.blocks);
         const ChildrenRun run = runChildren(entry.voice, entry.first, entry.blocks, chunkRecord,
                                             context, entry.idle, entry.current, entry.resumeAt);
         endVoice(entry.voice, entry.first, entry.blocks, context, entry.finished || run.finished);
@@ -168,17 +167,30 @@ void AM_VoiceCircuit::takeLaneSnapshot(int32_t slot, const AM_ProcessContext* co
 void AM_VoiceCircuit::restoreLaneSnapshot(int32_t slot, AM_ProcessContext* context) const
 {
     const auto lanes = static_cast<int32_t>(context->modSourceCount);
-    for (int32_t l = 0; l < lanes; ++l)
+    // Run by run of lanes outside the batch lanes (the bus keeps a lane's
+    // values one after the other, and the lanes in order).
+    for (int32_t l = 0; l < lanes;)
     {
         if ((batchLanes >> l) & 1u)
+        {
+            ++l;
             continue;
-        std::memcpy(context->modValues + static_cast<size_t>(l) * kModValuesPerChunk,
-                    laneSnapshots[slot] + static_cast<size_t>(l) * kModValuesPerChunk,
-                    sizeof(float) * kModValuesPerChunk);
+        }
+        int32_t end = l + 1;
+        while (end < lanes && !((batchLanes >> end) & 1u))
+            ++end;
+        const auto from = static_cast<size_t>(l);
+        const auto count = static_cast<size_t>(end - l);
+        std::memcpy(context->modValues + from * kModValuesPerChunk,
+                    laneSnapshots[slot] + from * kModValuesPerChunk,
+                    sizeof(float) * kModValuesPerChunk * count);
         if (context->modCurrentValues)
-            context->modCurrentValues[l] = currentSnapshots[slot][l];
+            std::memcpy(context->modCurrentValues + from, currentSnapshots[slot] + from,
+                        sizeof(float) * count);
         if (context->laneActivity)
-            context->laneActivity[l] = activitySnapshots[slot][l];
+            std::memcpy(context->laneActivity + from, activitySnapshots[slot] + from,
+                        sizeof(uint32_t) * count);
+        l = end;
     }
     context->currentKey = keySnapshots[slot][0];
     context->currentVelocity = keySnapshots[slot][1];

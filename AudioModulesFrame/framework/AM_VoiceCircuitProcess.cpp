@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <emmintrin.h>
 
 namespace
 {
@@ -43,6 +44,116 @@ bool laneInUse(const AM_ProcessContext* context, int32_t laneIndex)
     if (laneIndex >= 24 && laneIndex <= kLastFlaggedLane)
         return (second >> (laneIndex - 24)) & 1u;
     return false;
+}
+
+// The four values of one block of a controller ramp from c, c + (j + 1) x
+// step for j = 0 .. 3 (steps holds the products), each clamped to low .. 1
+// as value > 1 ? 1 : (value < low ? low : value) clamps it (a NaN stays).
+void rampBlock(float* out, float c, __m128 steps, __m128 low)
+{
+    const __m128 one = _mm_set1_ps(1.0f);
+    const __m128 value = _mm_add_ps(_mm_set1_ps(c), steps);
+    const __m128 below = _mm_cmplt_ps(value, low);
+    const __m128 above = _mm_cmpgt_ps(value, one);
+    const __m128 raised = _mm_or_ps(_mm_and_ps(below, low), _mm_andnot_ps(below, value));
+    _mm_storeu_ps(out, _mm_or_ps(_mm_and_ps(above, one), _mm_andnot_ps(above, raised)));
+}
+
+// What the key follow of one pitch works with over a stretch.
+struct KeyFollowTerms
+{
+    float glideStart;
+    float glideSpan;    // pitch - glide start
+    float oldProgress;  // the glide's progress before the stretch
+    float progressSpan; // its progress after the stretch - oldProgress
+    float values;       // the stretch's number of values
+    float detune;
+    float up; // bend range up and down, per unit of bend
+    float down;
+    float fine;
+    float heldBend; // the bend without a bend lane
+};
+
+// The terms of pitch i's key follow over a stretch of `values` values.
+KeyFollowTerms keyFollowTerms(const AM_VoiceSettings& s, const voiceData& d, int32_t i,
+                              float oldProgress, uint32_t values)
+{
+    const float pitch = i == 0 ? d.pitch1 : d.pitch2;
+    return {d.glideStart[i],
+            pitch - d.glideStart[i],
+            oldProgress,
+            d.glideProgress[i] - oldProgress,
+            static_cast<float>(values),
+            s.stackDetune[d.stackIndex & 7],
+            bendSemitones(s.bendUp) / 64.0f,
+            bendSemitones(s.bendDown) / 64.0f,
+            s.fineTuneCents * 0.01f / 64.0f,
+            d.controllers[1]};
+}
+
+// The pressure's step per value toward target over a stretch of `values`
+// values, capped by the controller smoothing.
+float pressureStepOf(float target, float pressure, uint32_t smoothing, uint32_t values)
+{
+    const float cap = kPressureCaps[smoothing < 3 ? smoothing : 2];
+    const float step = (target - pressure) / static_cast<float>(values);
+    return step > cap ? cap : (step < -cap ? -cap : step);
+}
+
+// The key follow at the glide's progress `progress` with the bend value
+// bendValue.
+float keyFollowValue(const KeyFollowTerms& t, float progress, float bendValue)
+{
+    const float now = t.glideStart + t.glideSpan * progress;
+    return (now + t.detune - 64.0f) / 64.0f + (bendValue >= 0.0f ? t.up : t.down) * bendValue +
+           t.fine;
+}
+
+// Value `value` of source k at `at`, where the voice has the source's lane.
+void putValue(float* const* out, int32_t sources, int32_t k, uint32_t at, float value)
+{
+    if (k < sources && out[k] && at < static_cast<uint32_t>(kModValuesPerChunk))
+        out[k][at] = value;
+}
+
+// The values of the voice's sources at `at`, just before a stretch, where a
+// later reader of the lanes interpolates from. In the order of the sources:
+// the bend lane may be one of the voice's own, which the key follow reads.
+void putStartValues(float* const* out, int32_t sources, uint32_t at, const voiceData& d,
+                    float pressure, const KeyFollowTerms* terms, const float* bend)
+{
+    const auto bendValue = [&] { return bend ? bend[at] : d.controllers[1]; };
+    putValue(out, sources, 0, at, d.gain * d.gain);
+    putValue(out, sources, 1, at, d.velocity);
+    putValue(out, sources, 2, at, pressure);
+    putValue(out, sources, 3, at, keyFollowValue(terms[0], terms[0].oldProgress, bendValue()));
+    putValue(out, sources, 4, at, keyFollowValue(terms[1], terms[1].oldProgress, bendValue()));
+    putValue(out, sources, 5, at, d.alternate);
+    putValue(out, sources, 6, at, d.random);
+    putValue(out, sources, 7, at, d.stackSpread);
+}
+
+// The key follow of values i .. i + 3 of a stretch: the glide's progress
+// at each value's share of the stretch, the glided pitch, the bend (from
+// the lane's values at `at` .. at + 3, or the held bend) and the fine
+// tune, each operation that of the value-by-value form.
+__m128 keyFollowValues(const KeyFollowTerms& t, uint32_t i, const float* bendAt)
+{
+    const float first = static_cast<float>(i + 1);
+    const __m128 counts = _mm_setr_ps(first, static_cast<float>(i + 2), static_cast<float>(i + 3),
+                                      static_cast<float>(i + 4));
+    const __m128 share = _mm_div_ps(counts, _mm_set1_ps(t.values));
+    const __m128 progress =
+        _mm_add_ps(_mm_set1_ps(t.oldProgress), _mm_mul_ps(_mm_set1_ps(t.progressSpan), share));
+    const __m128 now =
+        _mm_add_ps(_mm_set1_ps(t.glideStart), _mm_mul_ps(_mm_set1_ps(t.glideSpan), progress));
+    const __m128 bend = bendAt ? _mm_loadu_ps(bendAt) : _mm_set1_ps(t.heldBend);
+    const __m128 rising = _mm_cmpge_ps(bend, _mm_setzero_ps());
+    const __m128 range = _mm_or_ps(_mm_and_ps(rising, _mm_set1_ps(t.up)),
+                                   _mm_andnot_ps(rising, _mm_set1_ps(t.down)));
+    const __m128 pitch = _mm_div_ps(
+        _mm_sub_ps(_mm_add_ps(now, _mm_set1_ps(t.detune)), _mm_set1_ps(64.0f)), _mm_set1_ps(64.0f));
+    return _mm_add_ps(_mm_add_ps(pitch, _mm_mul_ps(range, bend)), _mm_set1_ps(t.fine));
 }
 
 } // namespace
@@ -85,6 +196,8 @@ void AM_VoiceCircuit::processChunk(uint32_t first, uint32_t blocks, AM_RunRecord
         circuitState->chunkLength = blocks;
         circuitState->chunkOffset = first;
     }
+    if (AM_CircuitParams* header = getCircuitParams())
+        prepareRunEntries(*header);
     beginBatch(record, context);
     const auto n = static_cast<int32_t>(blocks);
     const int32_t current = context->currentVoice;
@@ -92,7 +205,36 @@ void AM_VoiceCircuit::processChunk(uint32_t first, uint32_t blocks, AM_RunRecord
     currentVoice = current;
 
     int32_t list[kMaxVoices];
-    int32_t count = 0;
+    const int32_t count = chunkVoices(n, current, list);
+    if (count == 0)
+    {
+        if (!currentValid)
+        {
+            // Repaired first, so that the next chunk renders again.
+            context->currentVoice = 0;
+            currentVoice = 0;
+            AM_ASSERT(false, "somehow no current voice available");
+        }
+        AM_STD::log("no current Voice %d", current);
+        return;
+    }
+
+    for (int32_t i = 0; i < count; ++i)
+        processVoiceInChunk(list[i], first, blocks, record, context);
+    finishDeferredVoices(context);
+
+    const int32_t sounding = countSounding(n);
+    context->currentVoice = currentVoice;
+    for (int32_t& v : channelVoice)
+        v = -1;
+    AM_VoiceSettings& s = settings();
+    if (sounding == 0 && s.lastPlaying > 0)
+        sendMessage(0, kNoVoiceSounds, 0, nullptr);
+    s.lastPlaying = sounding;
+}
+
+int32_t AM_VoiceCircuit::chunkVoices(int32_t n, int32_t current, int32_t* list)
+{
     for (int32_t v = 0; v < kMaxVoices; ++v)
     {
         voiceData& d = voice(v);
@@ -106,6 +248,7 @@ void AM_VoiceCircuit::processChunk(uint32_t first, uint32_t blocks, AM_RunRecord
             d.chunksTillNextEvent = voiceData::kIdle;
         }
     }
+    int32_t count = 0;
     for (int32_t v = 0; v < kMaxVoices; ++v)
         if (voice(v).playing >= 1 || v == current)
             list[count++] = v;
@@ -127,23 +270,11 @@ void AM_VoiceCircuit::processChunk(uint32_t first, uint32_t blocks, AM_RunRecord
     }
     if (latest >= 0)
         list[count++] = latest;
-    if (count == 0)
-    {
-        if (!currentValid)
-        {
-            // Repaired first, so that the next chunk renders again.
-            context->currentVoice = 0;
-            currentVoice = 0;
-            AM_ASSERT(false, "somehow no current voice available");
-        }
-        AM_STD::log("no current Voice %d", current);
-        return;
-    }
+    return count;
+}
 
-    for (int32_t i = 0; i < count; ++i)
-        processVoiceInChunk(list[i], first, blocks, record, context);
-    finishDeferredVoices(context);
-
+int32_t AM_VoiceCircuit::countSounding(int32_t n)
+{
     int32_t sounding = 0;
     for (int32_t v = 0; v < kMaxVoices; ++v)
     {
@@ -158,13 +289,7 @@ void AM_VoiceCircuit::processChunk(uint32_t first, uint32_t blocks, AM_RunRecord
             ++sounding;
         }
     }
-    context->currentVoice = currentVoice;
-    for (int32_t& v : channelVoice)
-        v = -1;
-    AM_VoiceSettings& s = settings();
-    if (sounding == 0 && s.lastPlaying > 0)
-        sendMessage(0, kNoVoiceSounds, 0, nullptr);
-    s.lastPlaying = sounding;
+    return sounding;
 }
 
 void AM_VoiceCircuit::processVoiceInChunk(int32_t v, uint32_t first, uint32_t blocks,
@@ -426,10 +551,11 @@ void AM_VoiceCircuit::processVoice(int32_t v, uint32_t first, uint32_t blocks, A
         float* values = lane(context, l);
         if (!values || l < 0 || !laneInUse(context, l))
             continue;
-        for (uint32_t j = 4 * first; j <= last; ++j)
-            values[j] = d.savedLanes[l];
+        const float saved = d.savedLanes[l];
+        if (4 * first <= last)
+            std::fill(values + 4 * first, values + last + 1, saved);
         if (context->modCurrentValues)
-            context->modCurrentValues[l] = d.savedLanes[l];
+            context->modCurrentValues[l] = saved;
     }
     if (header)
         applyMatrixSlots(context, header->circuitIndex, first, blocks);
@@ -569,6 +695,7 @@ void AM_VoiceCircuit::rampControllers(voiceData& d, uint32_t first, uint32_t blo
 
         const float low = k == 1 ? -1.0f : 0.0f;
         float* out = lane(context, settings().modWheelLane + k);
+        __m128 steps = _mm_mul_ps(_mm_setr_ps(1.0f, 2.0f, 3.0f, 4.0f), _mm_set1_ps(step));
         for (uint32_t b = 0; b < blocks; ++b)
         {
             // The block's values that lie inside the chunk.
@@ -576,7 +703,9 @@ void AM_VoiceCircuit::rampControllers(voiceData& d, uint32_t first, uint32_t blo
             const uint32_t room =
                 base < static_cast<uint32_t>(kModValuesPerChunk) ? kModValuesPerChunk - base : 0u;
             const uint32_t n = out ? std::min(4u, room) : 0u;
-            for (uint32_t j = 0; j < n; ++j)
+            if (n == 4)
+                rampBlock(out + base, c, steps, _mm_set1_ps(low));
+            for (uint32_t j = 0; j < n && n < 4; ++j)
             {
                 const float value = c + static_cast<float>(j + 1) * step;
                 out[base + j] = value > 1.0f ? 1.0f : (value < low ? low : value);
@@ -586,6 +715,7 @@ void AM_VoiceCircuit::rampControllers(voiceData& d, uint32_t first, uint32_t blo
             {
                 c = c > 1.0f ? 1.0f : low;
                 step = 0.0f;
+                steps = _mm_setzero_ps();
             }
         }
         if (std::fabs(target - c) < kSnapDistance)
@@ -695,51 +825,29 @@ uint32_t AM_VoiceCircuit::voiceSourceValues(voiceData& d, uint32_t first, uint32
     const ChannelData& ch = channels[d.channel & 15];
     const int32_t sources = ownLaneCount();
     const float* bend = lane(context, s.modWheelLane + 1);
-    const float up = bendSemitones(s.bendUp) / 64.0f;
-    const float down = bendSemitones(s.bendDown) / 64.0f;
-    const float fine = s.fineTuneCents * 0.01f / 64.0f;
-    const float detune = s.stackDetune[d.stackIndex & 7];
     const uint32_t values = 4 * blocks;
     const uint32_t start = 4 * first;
-
-    const float target = ch.pressure[(s.priority == kHighest ? d.key2 : d.key1) & 127];
-    const uint32_t mode = context->midiControlSmoothing < 3 ? context->midiControlSmoothing : 2;
-    const float cap = kPressureCaps[mode];
-    float pressureStep = (target - d.pressure) / static_cast<float>(values);
-    pressureStep = pressureStep > cap ? cap : (pressureStep < -cap ? -cap : pressureStep);
-
-    auto keyFollow = [&](int32_t i, uint32_t at, float progress)
-    {
-        const float pitch = i == 0 ? d.pitch1 : d.pitch2;
-        const float now = d.glideStart[i] + (pitch - d.glideStart[i]) * progress;
-        const float bendValue =
-            bend && at < static_cast<uint32_t>(kModValuesPerChunk) ? bend[at] : d.controllers[1];
-        return (now + detune - 64.0f) / 64.0f + (bendValue >= 0.0f ? up : down) * bendValue + fine;
+    KeyFollowTerms terms[2];
+    for (int32_t i = 0; i < 2; ++i)
+        terms[i] = keyFollowTerms(s, d, i, oldProgress[i], values);
+    auto bendAt = [&](uint32_t at) {
+        return bend && at < static_cast<uint32_t>(kModValuesPerChunk) ? bend[at] : d.controllers[1];
     };
+    const float pressureStep =
+        pressureStepOf(ch.pressure[(s.priority == kHighest ? d.key2 : d.key1) & 127], d.pressure,
+                       context->midiControlSmoothing, values);
 
     float gain = d.gain;
     float fadeStep = d.fadeStep;
     float pressure = d.pressure;
-    auto put = [&](int32_t k, uint32_t at, float value)
-    {
-        if (k < sources && out[k] && at < static_cast<uint32_t>(kModValuesPerChunk))
-            out[k][at] = value;
-    };
-    // The start values go just before the stretch, where a later reader of
-    // the lane interpolates from.
+    auto put = [&](int32_t k, uint32_t at, float value) { putValue(out, sources, k, at, value); };
     if (start > 0)
-    {
-        const uint32_t at = start - 1;
-        put(0, at, gain * gain);
-        put(1, at, d.velocity);
-        put(2, at, pressure);
-        put(3, at, keyFollow(0, at, oldProgress[0]));
-        put(4, at, keyFollow(1, at, oldProgress[1]));
-        put(5, at, d.alternate);
-        put(6, at, d.random);
-        put(7, at, d.stackSpread);
-    }
+        putStartValues(out, sources, start - 1, d, pressure, terms, bend);
     const uint32_t count = std::min(values, static_cast<uint32_t>(kModValuesPerChunk));
+    // Without the bend among the voice's own lanes (the usual layout) the
+    // key follow reads nothing this loop writes: four values at a time.
+    const bool together =
+        !interleaved && start + count <= static_cast<uint32_t>(kModValuesPerChunk);
     for (uint32_t i = 0; i < count; ++i)
     {
         const uint32_t at = start + i;
@@ -753,30 +861,78 @@ uint32_t AM_VoiceCircuit::voiceSourceValues(voiceData& d, uint32_t first, uint32
         }
         pressure += pressureStep;
         perValue[2][i] = pressure;
+        if (together)
+            continue;
         if (interleaved)
         {
             put(0, at, perValue[0][i]);
             put(2, at, pressure);
         }
-        perValue[3][i] =
-            keyFollow(0, at, oldProgress[0] + (d.glideProgress[0] - oldProgress[0]) * share);
-        if (interleaved)
-            put(3, at, perValue[3][i]);
-        perValue[4][i] =
-            keyFollow(1, at, oldProgress[1] + (d.glideProgress[1] - oldProgress[1]) * share);
+        for (int32_t p = 0; p < 2; ++p)
+        {
+            perValue[3 + p][i] = keyFollowValue(
+                terms[p], terms[p].oldProgress + terms[p].progressSpan * share, bendAt(at));
+            if (interleaved)
+                put(3 + p, at, perValue[3 + p][i]);
+        }
         if (interleaved)
         {
-            put(4, at, perValue[4][i]);
             put(1, at, d.velocity);
             put(5, at, d.alternate);
             put(6, at, d.random);
             put(7, at, d.stackSpread);
         }
     }
+    for (uint32_t i = 0; together && i < count; i += 4)
+        for (int32_t p = 0; p < 2; ++p)
+            _mm_storeu_ps(perValue[3 + p] + i,
+                          keyFollowValues(terms[p], i, bend ? bend + start + i : nullptr));
     d.gain = gain;
     d.fadeStep = fadeStep;
     d.pressure = pressure;
     return count;
+}
+
+void AM_VoiceCircuit::prepareRunEntries(const AM_CircuitParams& header)
+{
+    runEntryCount = 0;
+    const uint32_t order =
+        header.orderLength < header.runCount ? header.orderLength : header.runCount;
+    const uint32_t count = order < kRunEntries ? order : kRunEntries;
+    for (uint32_t i = 0; i < count; ++i)
+        runEntries[i] = runEntry(header, i);
+    runEntryCount = count;
+}
+
+AM_VoiceCircuit::RunEntry AM_VoiceCircuit::runEntry(const AM_CircuitParams& header,
+                                                    uint32_t i) const
+{
+    if (i < runEntryCount)
+        return runEntries[i];
+    RunEntry entry{};
+    entry.index = header.runOrder[i];
+    if (entry.index >= header.runCount)
+        return entry;
+    AM_AudioObject* module = header.runs[entry.index].module;
+    entry.module = module;
+    if (!module)
+        return entry;
+    entry.strideFloats = module->getVoiceStride() / 4;
+    entry.alwaysActive = module->hasKind(AM_Kind::kAlwaysActive);
+    entry.throughCircuit = !module->isCircuit() && module->isUsed();
+    entry.copiesAll = module->hasKind(AM_Kind::kCopiesAllModSources);
+    entry.firstOutput = module->getFirstModulationOutput();
+    entry.outputs = module->hasModulationOutputs() ? module->getModulationOutputs() : 0;
+    return entry;
+}
+
+void AM_VoiceCircuit::publishEntry(AM_ProcessContext* context, const RunEntry& entry,
+                                   uint32_t first, uint32_t blocks)
+{
+    if (entry.copiesAll)
+        publishModValues(context, entry.module, first, blocks);
+    else
+        publishModOutputs(context, entry.module, entry.firstOutput, entry.outputs, first, blocks);
 }
 
 // Runs the modules for voice v with that voice's state, from run-order
@@ -797,20 +953,20 @@ AM_VoiceCircuit::ChildrenRun AM_VoiceCircuit::runChildren(int32_t v, uint32_t fi
         header->orderLength < header->runCount ? header->orderLength : header->runCount;
     for (uint32_t i = from; i < order; ++i)
     {
-        const uint32_t index = header->runOrder[i];
-        if (index >= header->runCount)
+        const RunEntry entry = runEntry(*header, i);
+        if (entry.index >= header->runCount)
             break;
-        AM_RunRecord* shared = &header->runs[index];
-        AM_AudioObject* module = shared->module;
+        AM_RunRecord* shared = &header->runs[entry.index];
+        AM_AudioObject* module = entry.module;
         const bool atBatch = static_cast<int32_t>(i) == batchPosition;
-        if (!module || (idle && !module->hasKind(AM_Kind::kAlwaysActive)))
+        if (!module || (idle && !entry.alwaysActive))
         {
             if (atBatch)
                 joinDeferredVoices(context);
             continue;
         }
         AM_RunRecord run = *shared;
-        const int32_t offset = v * (module->getVoiceStride() / 4);
+        const int32_t offset = v * entry.strideFloats;
         run.state = shared->state ? shared->state + offset : nullptr;
         run.voice = static_cast<uint8_t>(v);
         run.stateOffset = offset;
@@ -818,7 +974,7 @@ AM_VoiceCircuit::ChildrenRun AM_VoiceCircuit::runChildren(int32_t v, uint32_t fi
         run.inherited = record->inherited;
         uint32_t chunkOffset = first;
         uint32_t chunkLength = blocks;
-        if (atBatch && tryDefer(module, run, &chunkOffset, &chunkLength, context))
+        if (atBatch && tryDefer(entry, run, &chunkOffset, &chunkLength, context))
         {
             finished = finished || (run.stateFlags & AM_RunRecord::kVoiceFinished) != 0;
             if (current)
@@ -829,20 +985,20 @@ AM_VoiceCircuit::ChildrenRun AM_VoiceCircuit::runChildren(int32_t v, uint32_t fi
         }
         if (atBatch)
             joinDeferredVoices(context);
-        if (!module->isCircuit() && module->isUsed())
+        if (entry.throughCircuit)
         {
             runModule(this, &chunkOffset, &chunkLength, &run, context);
         }
         else if (run.fading)
         {
             runModuleFading(&chunkOffset, &chunkLength, &run, context);
-            publishModValues(context, module, first, blocks);
+            publishEntry(context, entry, first, blocks);
         }
         else if (run.stateFlags & 1u)
         {
             if (run.process)
                 run.process(&chunkOffset, &chunkLength, &run, context);
-            publishModValues(context, module, first, blocks);
+            publishEntry(context, entry, first, blocks);
         }
         if (run.stateFlags & AM_RunRecord::kVoiceFinished)
             finished = true;

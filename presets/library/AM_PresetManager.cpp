@@ -287,9 +287,9 @@ void AM_PresetManagerImpl::addCategoryFolders(ModulePresetList& list,
         }
     };
     if (impl.searchHistory())
-        attach(collapsed(categories->createSearchFolder(*impl.searchHistory(), true)));
+        attach(collapsed(categories->createSearchFolder(impl.searchHistory(), true)));
     if (impl.savedSearches())
-        attach(collapsed(categories->createSearchFolder(*impl.savedSearches(), false)));
+        attach(collapsed(categories->createSearchFolder(impl.savedSearches(), false)));
     if (impl.folderCacheRestored())
         list.searchesChanged(database);
 

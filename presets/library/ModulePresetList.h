@@ -11,6 +11,7 @@
 // Thread: user interface, except postPendingPreset (any thread).
 #pragma once
 
+#include "AM_Files/AM_Clipboard.h"
 #include "AM_Files/AM_FilesystemObserver.h"
 #include "AudioModulesFrame/foundation/AM_STD_Mutex.h"
 #include "ObjectLibrary/PreferencesSyncedValue.h"
@@ -23,6 +24,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -172,6 +174,47 @@ public:
     // marked.
     int32_t setFavouriteMarkForFiles(const std::vector<boost::filesystem::path>& paths,
                                      int32_t mark);
+
+    // ------------------------------------- edits of the category folders
+    // The metadata, tag and favourites-file edits that the author, bank,
+    // tag and favourite folders hand their drops and actions to. Each acts
+    // only with a database in state 6 and for real native presets the
+    // database knows; the rewrite of the files' metadata blocks and the
+    // questions about existing values belong to the metadata editing.
+
+    // Gives the author (1) or bank (7) value to every native preset at or
+    // below the paths, then tells every list of the database. False for any
+    // other field or without a ready database.
+    bool assignMetaData(int32_t field, const std::vector<boost::filesystem::path>& paths,
+                        const std::string& value, bool skipQuestion);
+    // Renames the value in every preset of the database, then tells every
+    // list of the database.
+    bool mergeMetaData(int32_t field, const std::string& oldValue, const std::string& newValue);
+    // Writes the database's metadata of the presets back into their files.
+    void rewriteMetaDataOfFiles(const std::vector<boost::filesystem::path>& paths);
+    void rewriteMetaDataOfItems(const std::vector<PresetListItem*>& items);
+    // "PCore"/"MetaB" from the current preset's bank.
+    void refreshBankParameter();
+    // The "PCore" meta parameter of the tag's group, for the current preset.
+    void updateMetaParameterForTag(int64_t tagID);
+    // Tags every native preset among the paths; the number found in the
+    // database. Every list hears once that the tags changed.
+    int32_t addTagToFiles(const std::vector<boost::filesystem::path>& paths, int64_t tagID);
+    // Removes the tags low..high from every native preset among the paths;
+    // the number found. With rewrite every list hears that the tags changed.
+    int32_t removeTagRangeFromFiles(const std::vector<boost::filesystem::path>& paths, int64_t low,
+                                    int64_t high, bool rewrite);
+    // Applies a favourites file: the file's mark (else every mark) as the
+    // target mark (else as its own); replace first removes the target mark
+    // (else every favourite mark) from all presets. A file of another
+    // product changes nothing and says so in a box.
+    void importFavouritesFile(const boost::filesystem::path& path, bool replace,
+                              std::optional<uint32_t> fileMark, std::optional<uint32_t> targetMark);
+    // The paths that are presets of the library: a directory of one of the
+    // tree's file folders, or a file the filter accepts whose directory is
+    // one of them.
+    uint32_t countLibraryPresets(const std::vector<boost::filesystem::path>& paths,
+                                 const std::function<bool(const boost::filesystem::path&)>& filter);
 
     // ---------------------------------------------------- notifications
 
@@ -379,3 +422,8 @@ private:
     bool directoriesChangedPending = false;
     AM_PendingPreset pendingPreset;
 };
+
+// The clipboard type of the list's preset files: mode 0 gives 3, 2 gives 5,
+// 4 gives 6. Lists of other modes have none, so no preset drop is offered
+// to them.
+std::optional<AM_Clipboard::Type> toClipboardType(const ModulePresetList& list);

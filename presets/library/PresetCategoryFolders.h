@@ -2,9 +2,8 @@
 // knows of them (searches, banks, favourite marks, tags, authors, duplicate
 // names), as the preset manager asks for them while it builds the tree.
 //
-// The factory is the seam through which those folder classes come in. Its
-// base answers plain grouping folders with the right names and no presets;
-// the category folders replace it with their own classes.
+// The factory makes the category folder classes; a caller may put another
+// factory in its place (the preset manager takes one).
 //
 // Thread: user interface.
 #pragma once
@@ -30,8 +29,8 @@ public:
 
     // A search list's folder, named by the list's title; history tells the
     // search history from the saved searches.
-    virtual std::unique_ptr<PresetFolder> createSearchFolder(AM_Presets::SearchList& list,
-                                                             bool history);
+    virtual std::unique_ptr<PresetFolder>
+    createSearchFolder(std::shared_ptr<AM_Presets::SearchList> list, bool history);
     // "Bank".
     virtual std::unique_ptr<PresetFolder> createBankFolder();
     // "Favourites" with one favourite folder for each mark 1 to count - 1.

@@ -3,6 +3,7 @@
 // shared file-type tests.
 #include "presets/library/PresetFolder.h"
 
+#include "AM_Files/AM_Clipboard.h"
 #include "AM_Files/AM_TextHelpers.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "presets/library/AM_PresetLibraryHost.h"
@@ -38,6 +39,48 @@ std::vector<std::string_view> treePathElements(std::string_view path)
 
 constexpr const char* kDeleteActionText = "Move to Recycle Bin";
 
+bool isBlankByte(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+} // namespace
+
+std::string promisedDropName(const std::string& name)
+{
+    static constexpr std::string_view kForbidden = "\"%*/:<=>?\\|";
+    std::string out = name;
+    for (char& c : out)
+        if (kForbidden.find(c) != std::string_view::npos)
+            c = ' ';
+    if (!out.empty() && out.front() == '.')
+        out.front() = '_';
+    size_t first = 0;
+    size_t last = out.size();
+    while (first < last && isBlankByte(out[first]))
+        ++first;
+    while (last > first && isBlankByte(out[last - 1]))
+        --last;
+    out = out.substr(first, last - first);
+    return out.empty() ? "folder" : out;
+}
+
+namespace
+{
+
+// A promise of the folder for the clipboard, named by its "DropName".
+AM_Clipboard::Item promiseItem(AM_Clipboard::Type type, AM_Clipboard::Promiser* promiser,
+                               const std::string& dropName)
+{
+    AM_Clipboard::Item item;
+    item.category = AM_Clipboard::kCategoryFiles;
+    item.type = type;
+    item.promised = true;
+    item.content = promiser;
+    item.setValue(AM_Clipboard::kDropName, dropName);
+    return item;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- PresetFolder
@@ -61,6 +104,29 @@ bool PresetFolder::performDrop(AM_DragDrop::Session& /*session*/)
     return false;
 }
 
+void PresetFolder::addClipboardItems(std::vector<AM_Clipboard::Item>& items,
+                                     AM_Clipboard::Promiser* promiser, uint32_t kind)
+{
+    // Names of category folders come from preset metadata: the zip's name is
+    // made fit for a file name as the folder's is.
+    if (kind == kClipboardZip)
+        items.push_back(promiseItem(AM_Clipboard::Type::ZipArchive, promiser,
+                                    promisedDropName(getFileNameRef()) + ".zip"));
+    else
+        items.push_back(
+            promiseItem(AM_Clipboard::Type::Folders, promiser, promisedDropName(getNameRef())));
+}
+
+bool PresetFolder::writePromisedItem(AM_Clipboard::Item& /*item*/,
+                                     const boost::filesystem::path& targetPath)
+{
+    // Copying a folder's presets into a promised directory tree comes with
+    // the folder drag and drop; until it is in, the promise delivers nothing.
+    AM_STD::log("PresetFolder::writePromisedItem: writing '%s' to '%s' is not available\n",
+                getTreePath().c_str(), targetPath.string().c_str());
+    return false;
+}
+
 uint32_t PresetFolder::getDragEffects(uint32_t /*kind*/)
 {
     return kDefaultDragEffects;
@@ -71,7 +137,7 @@ std::string PresetFolder::getRemoveActionText()
     return {};
 }
 
-void PresetFolder::performRemoveAction() {}
+void PresetFolder::performRemoveAction(const std::vector<PresetListItem*>& /*items*/) {}
 
 void PresetFolder::logTree() const
 {

@@ -38,11 +38,22 @@ class Session;
 struct ReceiverResponse;
 } // namespace AM_DragDrop
 
+namespace AM_Clipboard
+{
+class Item;
+class Promiser;
+} // namespace AM_Clipboard
+
 class PresetFolder
 {
 public:
     // The drag effects of the base folder: copy 4, and 16 and 32.
     static constexpr uint32_t kDefaultDragEffects = 52;
+    // What addClipboardItems is asked for: the folder itself, a favourites
+    // file, a zip archive.
+    static constexpr uint32_t kClipboardFolder = 0;
+    static constexpr uint32_t kClipboardFavourites = 1;
+    static constexpr uint32_t kClipboardZip = 2;
 
     explicit PresetFolder(std::string name);
     // Destroys the children first.
@@ -53,9 +64,20 @@ public:
     // ---- drops (the base allows none)
     virtual void checkDrop(AM_DragDrop::ReceiverResponse& response, AM_DragDrop::Session& session);
     virtual bool performDrop(AM_DragDrop::Session& session);
+    // Appends the items that describe the folder on the clipboard or in a
+    // drag: kind 2 a zip archive promise, any other kind a folder promise,
+    // each named by its "DropName".
+    virtual void addClipboardItems(std::vector<AM_Clipboard::Item>& items,
+                                   AM_Clipboard::Promiser* promiser, uint32_t kind);
+    // Writes the folder's content for a promised item at the target path;
+    // false when nothing was written.
+    virtual bool writePromisedItem(AM_Clipboard::Item& item,
+                                   const boost::filesystem::path& targetPath);
     virtual uint32_t getDragEffects(uint32_t kind);
+    // The action the folder view offers for presets selected in the folder
+    // (empty: none), and that action on those presets.
     virtual std::string getRemoveActionText();
-    virtual void performRemoveAction();
+    virtual void performRemoveAction(const std::vector<PresetListItem*>& items);
 
     // ---- the log dump: "%d - %s" with depth and name, in pre-order
     void logTree() const;
@@ -137,6 +159,9 @@ public:
     virtual void recount() { countDirty = false; }
     virtual bool isShown(bool flag) const;
     void setShown(bool on) { shown = on; }
+    // The action of a folder that makes something new from a drop; the view
+    // asks the user for a name whenever there is one and hands it to
+    // performMenuAction as the one path.
     virtual std::optional<std::string> getNewItemActionText() const { return std::nullopt; }
     virtual std::vector<boost::filesystem::path> getValueList() const { return {}; }
     std::string buildTreePath() const;
@@ -249,6 +274,10 @@ bool isNativePresetFile(const boost::filesystem::path& path);
 bool isTuningFile(const boost::filesystem::path& path);
 // ".qxp", ".aupreset", ".fxp", ".vstpreset", ".nksf", ".nksfx", ".tfx".
 bool isPresetFile(const boost::filesystem::path& path);
+// The name a promised folder gets from a folder name: each of the
+// characters " % * / : < = > ? \ | becomes a blank, a leading "." becomes
+// "_", white space goes from both ends, and an empty result is "folder".
+std::string promisedDropName(const std::string& name);
 // 1 "Author", 2 "Description", 3 "Usage", 4 "Name", 5 "Path", 6 "Tag",
 // 7 "Bank"; empty for any other code.
 std::string metaFieldName(int32_t field);

@@ -97,7 +97,7 @@ TEST_F(EditMenus, TheValueMenuListsTheNamesFromTheMinimum)
     menus().choices.push_back("three");
     menuField->mouseDown({}, 0);
     const qxr_test::MenuViewMan::Shown& menu = menus().lastMenu();
-    EXPECT_EQ(menu.context, AM_ViewControl::kControlMenu);
+    EXPECT_EQ(menu.context, AM_MenuType_ControlMenu);
     EXPECT_EQ(menu.flagsOf("two") & 0x60000, 0x60000u) << "the current value is ticked";
     EXPECT_EQ(bound, 3);
     EXPECT_EQ(shown(), "three");

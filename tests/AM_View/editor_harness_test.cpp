@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -242,6 +244,90 @@ TEST(EditorHarness, BadSkinEditScriptsAreRefused)
             << line;
         EXPECT_FALSE(std::filesystem::exists(out.file("never.txt"))) << "nothing half-written";
     }
+}
+
+TEST(EditorHarness, TwoWheelNotchesOnAPublishedKnobAreOneGestureAndOneRecord)
+{
+    TempDir out;
+    const qxr_test::ProcessResult result =
+        harness({"host", "--format", "vst3", "--skin", QXR_TEST_DATA_DIR "/fixtures/knob",
+                 "--events", "wheel 24 24 1 0; wheel 24 24 1 0; tick 25", "--out", out.path()});
+    ASSERT_EQ(result.status, 0) << result.err;
+    std::istringstream calls(readFile(out.file("host-calls.txt")));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(calls, line);)
+        lines.push_back(line);
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines.front(), "beginEdit 65");
+    EXPECT_EQ(lines.back(), "endEdit 65");
+    double last = 0.0;
+    for (size_t i = 1; i + 1 < lines.size(); ++i)
+    {
+        ASSERT_EQ(lines[i].rfind("performEdit 65 ", 0), 0u) << lines[i];
+        last = std::stod(lines[i].substr(15));
+        EXPECT_GE(last, 0.5 - 1e-9);
+        EXPECT_LE(last, 0.52 + 1e-9);
+    }
+    EXPECT_NEAR(last, 0.52, 1e-9);
+    EXPECT_EQ(readFile(out.file("undo.txt")), "Wheel Parameter\n") << "the wheel group";
+}
+
+TEST(EditorHarness, AModulatedKnobShowsItsArcLikeTheGolden)
+{
+    // Regenerate the golden as tests/data/editor/README.md says.
+    TempDir out;
+    const qxr_test::ProcessResult result = harness(
+        {"host", "--format", "vst3", "--skin", QXR_TEST_DATA_DIR "/fixtures/knob", "--events",
+         "wheel 24 24 1 0; wheel 24 24 1 0; tick 25; modulate Osc1 Vol Osc1 Phase 40", "--out",
+         out.path()});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(readFile(out.file("log.txt")).find("Knob Volume will now show Phase"),
+              std::string::npos);
+    png_uint_32 w = 0, h = 0, goldenW = 0, goldenH = 0;
+    const std::vector<uint8_t> frame = pixelsOf(out.file("frame.png"), w, h);
+    const std::vector<uint8_t> golden =
+        pixelsOf(QXR_TEST_DATA_DIR "/editor/knob_modulated.png", goldenW, goldenH);
+    ASSERT_FALSE(golden.empty());
+    EXPECT_EQ(w, goldenW);
+    EXPECT_EQ(h, goldenH);
+    EXPECT_TRUE(frame == golden) << "frame.png differs from tests/data/editor/knob_modulated.png";
+
+    TempDir bare;
+    const qxr_test::ProcessResult unmodulated =
+        harness({"host", "--format", "vst3", "--skin", QXR_TEST_DATA_DIR "/fixtures/knob",
+                 "--events", "wheel 24 24 1 0; wheel 24 24 1 0; tick 25", "--out", bare.path()});
+    ASSERT_EQ(unmodulated.status, 0);
+    EXPECT_FALSE(pixelsOf(bare.file("frame.png"), w, h) == golden)
+        << "the arc makes the difference";
+}
+
+TEST(EditorHarness, TheFontsOfAFolderAreListedAndBadHostInputRefused)
+{
+    TempDir out;
+    const qxr_test::ProcessResult fonts =
+        harness({"fonts", "--dir", QXR_TEST_DATA_DIR "/fixtures/Fonts", "--out", out.path()});
+    ASSERT_EQ(fonts.status, 0) << fonts.err;
+    std::vector<std::string> names;
+    std::istringstream listed(fonts.out);
+    for (std::string name; std::getline(listed, name);)
+        names.push_back(name);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"A", "B"})) << "C.TTF is not a font";
+    EXPECT_EQ(harness({"fonts", "--dir", out.file("missing"), "--out", out.path()}).status, 1);
+
+    const std::string skin = QXR_TEST_DATA_DIR "/fixtures/knob";
+    EXPECT_EQ(harness({"host", "--format", "vst2", "--skin", skin, "--events", "tick 1", "--out",
+                       out.path()})
+                  .status,
+              2);
+    EXPECT_EQ(harness({"host", "--format", "vst3", "--skin", skin, "--events", "wheel 24", "--out",
+                       out.path()})
+                  .status,
+              1);
+    EXPECT_EQ(harness({"host", "--format", "vst3", "--skin", skin, "--events",
+                       "modulate Osc1 Vol Osc1 Missing 4", "--out", out.path()})
+                  .status,
+              1);
 }
 
 } // namespace

@@ -160,7 +160,7 @@ TEST_F(Inspector, AColourChosenThroughItsRowChangesTheControlAndUndoes)
     menus().choices.push_back("orange");
     EXPECT_TRUE(field("*i*CtrlColour0").mouseDown({}, 0)) << "the menu's answer";
     const qxr_test::MenuViewMan::Shown& menu = menus().lastMenu();
-    EXPECT_EQ(menu.context, AM_ViewControl::kEditMenu);
+    EXPECT_EQ(menu.context, AM_MenuType_EditMenu);
     EXPECT_TRUE(menu.has("None"));
     EXPECT_TRUE(menu.has("Standard"));
     ASSERT_NE(control("k1")->getColour(0), nullptr);

@@ -293,7 +293,7 @@ TEST_F(SkinEditor, TheMainMenuOffersTheSettingsAndRunsThem)
     constexpr uint32_t kChecked = 0x60000;
     rootView().buildContextMenu({10, 10}, true);
     const qxr_test::MenuViewMan::Shown& menu = menus().lastMenu();
-    EXPECT_EQ(menu.context, AM_ViewControl::kEditMenu);
+    EXPECT_EQ(menu.context, AM_MenuType_EditMenu);
     EXPECT_EQ(menu.texts[1], "root");
     EXPECT_EQ(menu.flagsOf("20px") & kChecked, kChecked) << "a new root view's spacing";
     EXPECT_EQ(menu.flagsOf("21px") & kChecked, 0x20000u);

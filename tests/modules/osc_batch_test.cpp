@@ -109,6 +109,30 @@ void randomPatch(Quintar_OscParams& p, std::mt19937& rng, int32_t quality)
     p.SnapshotModDepth = uniform(rng, -8.0f, 8.0f);
 }
 
+// The patch with every selector but the outputs' kept off filter 1's
+// outputs: no source the voice computes before the filter reads the filter
+// (as in the default patch), which the batch loop computes staggered.
+void withoutFilterFeedback(Quintar_OscParams& p)
+{
+    const int32_t outputs[] = {p.OutputSource1,  p.OutputSource2, p.OutputSource1B,
+                               p.OutputSource2B, p.CVSource1,     p.CVSource2};
+    int32_t* selectors = p.PhaseModSrc;
+    for (int32_t pos = 0; pos < Quintar_OscParams::kSelectorFields; ++pos)
+    {
+        const int32_t s = selectors[pos];
+        if (!Quintar_OscVoice::holdsBusIndex(pos) &&
+            (s == S::kLowpass1 || s == S::kHighpass1 || s == S::kBP1 || s == S::kLP6_1 ||
+             s == S::kLP12_1 || s == S::kLP18_1))
+            selectors[pos] = S::kOsc2;
+    }
+    p.OutputSource1 = outputs[0];
+    p.OutputSource2 = outputs[1];
+    p.OutputSource1B = outputs[2];
+    p.OutputSource2B = outputs[3];
+    p.CVSource1 = outputs[4];
+    p.CVSource2 = outputs[5];
+}
+
 // Everything of the rig's voice that a chunk changes, to compute a chunk
 // twice from one state.
 struct Snapshot
@@ -326,7 +350,8 @@ TEST_P(OscBatch, GivesTheBitsOfTheVoicesOwnLoop)
     const Case& c = GetParam();
     if (Quintar_OscBatch::batchWidth() == 0 && c.width != 0)
         GTEST_SKIP() << "no batch loop on this processor";
-    for (uint32_t seed = 1; seed <= 3; ++seed)
+    // Seed 4's patches keep the sources off the filter's outputs.
+    for (uint32_t seed = 1; seed <= 4; ++seed)
     {
         std::mt19937 rng(seed * 7919u + static_cast<uint32_t>(c.quality * 2 + c.calibrated));
         VoiceProcessRig rig(kVoices, seed % 2 ? 48000.0 : 44100.0);
@@ -335,6 +360,8 @@ TEST_P(OscBatch, GivesTheBitsOfTheVoicesOwnLoop)
             maps[i] = std::sin(0.004f * static_cast<float>(i)) * 0.9f;
         rig.rig.osc->setTapMap(0, maps.data());
         randomPatch(rig.params(), rng, c.quality);
+        if (seed == 4)
+            withoutFilterFeedback(rig.params());
         for (int32_t i = 0; i < 128; ++i)
             rig.rig.osc->getStepValues()[i] = uniform(rng, -100.0f, 100.0f);
         rig.rig.osc->reset();
@@ -350,7 +377,11 @@ TEST_P(OscBatch, GivesTheBitsOfTheVoicesOwnLoop)
                 for (int32_t v = 0; v < kVoices; v += 2 + chunk % 3)
                     rig.rig.osc->onGateEvent(v, 1);
             if (chunk == kChunks / 2)
+            {
                 randomPatch(rig.params(), rng, c.quality); // a preset change mid-note
+                if (seed == 4)
+                    withoutFilterFeedback(rig.params());
+            }
             const std::vector<Piece> pieces = chunkPieces(rng);
             const Snapshot before = take(rig);
             const std::vector<Output> own = runOwnLoop(rig, pieces, chunk);

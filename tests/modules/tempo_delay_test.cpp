@@ -1,10 +1,11 @@
 // The tempo delay: its table and counter, tap times from the host tempo (and
 // from unusable tempos), the wow, the echo positions of the three taps, the
-// filtered feedback, the dry path, the reset, chunking, and rendering without
-// allocating.
+// filtered feedback, the dry path, the reset, chunking, the shortcut for
+// silence at rest, and rendering without allocating.
 #include "../ObjectLibrary/ModulatorRig.h"
 
 #include "AudioModulesFrame/foundation/AM_AudioThread.h"
+#include "AudioModulesFrame/foundation/AM_STD_FloatMode.h"
 #include "modules/Dorvik_Delay.h"
 #include "support/AllocationGuard.h"
 
@@ -392,6 +393,59 @@ TEST(TempoDelay, ChunkingLeavesSteadyOutputUnchanged)
                 ASSERT_FLOAT_EQ(blocks.owner.channel(c)[s], whole.owner.channel(c)[s])
                     << "sample " << start + s << " channel " << c;
     }
+}
+
+// Silence into a delay at rest takes a shortcut; it must leave the bits of
+// the full computation: before the first sound, and again once the tail of
+// a burst has died away (flushed to zero) and the line is +0 through.
+TEST(TempoDelay, SilenceAtRestGivesTheBitsOfTheFullComputation)
+{
+    const AM_STD::FlushDenormalsScope flush;
+    DelayRig shortcut;
+    DelayRig full;
+    for (DelayRig* r : {&shortcut, &full})
+    {
+        r->params().FeedB = 0.0f;
+        r->params().CVol = 40.0f;
+    }
+    const std::vector<float> burst = noise(40 * kChunk, 21);
+    const auto chunkAt = [&](int32_t chunk)
+    {
+        const auto at = static_cast<size_t>(chunk - 100) * kChunk;
+        return chunk >= 100 && chunk < 140 ? burst.data() + at : nullptr;
+    };
+    bool restedAgain = false;
+    for (int32_t chunk = 0; chunk < 4200; ++chunk)
+    {
+        const float* in = chunkAt(chunk);
+        for (DelayRig* r : {&shortcut, &full})
+            for (uint32_t c : {0u, 1u})
+                for (uint32_t s = 0; s < kChunk; ++s)
+                    r->owner.channel(c)[s] = in ? in[s] * (c ? -0.5f : 1.0f) : 0.0f;
+        Dorvik_Delay::setRestShortcut(true);
+        shortcut.run(0, 0, 1 + static_cast<uint32_t>(chunk % 4));
+        Dorvik_Delay::setRestShortcut(false);
+        full.run(0, 0, 1 + static_cast<uint32_t>(chunk % 4));
+        for (uint32_t c : {0u, 1u})
+            ASSERT_EQ(std::memcmp(shortcut.owner.channel(c), full.owner.channel(c),
+                                  sizeof(float) * kChunk),
+                      0)
+                << "chunk " << chunk << " channel " << c;
+        restedAgain = restedAgain ||
+                      (chunk > 140 && shortcut.state().silentWrites == Dorvik_DelayRing::kSamples);
+    }
+    Dorvik_Delay::setRestShortcut(true);
+    EXPECT_TRUE(restedAgain) << "the tail never died away: the test saw no shortcut after it";
+    const Dorvik_DelayState& a = shortcut.state();
+    const Dorvik_DelayState& b = full.state();
+    EXPECT_EQ(std::memcmp(a.tapTimes, b.tapTimes, sizeof a.tapTimes), 0);
+    EXPECT_EQ(std::memcmp(&a.wowPhase, &b.wowPhase, sizeof a.wowPhase), 0);
+    EXPECT_EQ(a.silentWrites, b.silentWrites);
+    const Dorvik_DelayRing& lineA = shortcut.module->getRing();
+    const Dorvik_DelayRing& lineB = full.module->getRing();
+    EXPECT_EQ(lineA.writePosition, lineB.writePosition);
+    EXPECT_EQ(std::memcmp(lineA.samples, lineB.samples, sizeof(float) * Dorvik_DelayRing::kSamples),
+              0);
 }
 
 TEST(TempoDelay, WithoutDelayLinePassesDrySignal)

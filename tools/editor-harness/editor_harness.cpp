@@ -8,6 +8,8 @@
 //   editor_harness tick [--data DATA] --events SCRIPT [--out DIR]
 //   editor_harness dirty [--data DATA] [--scale S] --events "EVENT; ..." [--out DIR]
 //   editor_harness skin-edit [--data DATA] --events SCRIPT [--save-skin FILE] [--out DIR]
+//   editor_harness fonts --dir FONTS
+//   editor_harness host --format vst3 --skin SKIN --events "EVENT; ..." [--out DIR]
 //
 // ports binds a row of knobs to one parameter and plays host and editor
 // events.
@@ -41,6 +43,18 @@
 //   select NAME, undo, redo                         the selection and history
 // then writes the skin to FILE and the undo history, one record a line with
 // its group's records indented, to undo.txt.
+// fonts prints the fonts a fonts folder offers, one name a line, and writes
+// nothing.
+// host opens the editor with its controls as a VST3 host sees it (the
+// provider's edits normalised and clamped to 0..1) over the skin folder
+// SKIN (its Scripts folder with the product's main script, and its Fonts
+// folder) and plays:
+//   wheel X Y AMOUNT MODIFIERS   the wheel turns at a window point
+//   tick N                       N ticks of the 25 ms timer
+//   modulate M P DM DP DEPTH     a modulation assigner shows parameter DM:DP,
+//                                set to DEPTH, as the depth on M:P
+// then writes the editor as frame.png and the undo history's records, one
+// name a line, as undo.txt.
 // DIR (default ".") receives log.txt, host-calls.txt, tree.txt and the data
 // folder QuintarXR.data with the Support folder; the process's home and
 // settings live in DIR too, so nothing of the user's is read or written.
@@ -48,11 +62,13 @@
 // Thread: the main thread plays the host's user-interface thread.
 #include "AM_View/AM_AGG_Context.h"
 #include "AM_View/AM_Base_View_Interface.h"
+#include "AM_View/AM_FontControl.h"
 #include "AM_View/AM_RootView.h"
 #include "AM_View/AM_UndoObject.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_IModalMessageBox.h"
+#include "AM_View/Controls/AM_View_Controls.h"
 #include "AudioModulesFrame/engine/AM_PluginDefinition.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "modules/QuintarXR_AudioMan.h"
@@ -160,6 +176,8 @@ struct Options
     fs::path saveSkin;
     bool skinEditor = false;
     float scale = 1.0f;
+    std::string format;
+    fs::path fonts;
 };
 
 int usage()
@@ -171,6 +189,9 @@ int usage()
                          "       editor_harness tick [--data DATA] --events SCRIPT [--out DIR]\n"
                          "       editor_harness dirty [--data DATA] [--scale S] --events "
                          "\"invalidate X Y W H; dump-dirty; paint\" [--out DIR]\n"
+                         "       editor_harness fonts --dir FONTS\n"
+                         "       editor_harness host --format vst3 --skin SKIN --events "
+                         "\"wheel X Y A M; tick N; modulate M P DM DP D\" [--out DIR]\n"
                          "       editor_harness skin-edit [--data DATA] --events SCRIPT "
                          "[--save-skin FILE] [--out DIR]\n");
     return 2;
@@ -208,11 +229,19 @@ bool parseOptions(int argc, char** argv, Options& options)
             options.saveSkin = value;
         else if (key == "--scale")
             options.scale = std::strtof(value.c_str(), nullptr);
+        else if (key == "--format")
+            options.format = value;
+        else if (key == "--dir")
+            options.fonts = value;
         else
             return false;
     }
     if (options.command == "ports")
         return !options.engineFile.empty() && options.knobs > 0 && options.knobs <= 256;
+    if (options.command == "fonts")
+        return !options.fonts.empty();
+    if (options.command == "host")
+        return !options.format.empty() && !options.skin.empty();
     if (options.command == "tick" || options.command == "dirty" || options.command == "skin-edit")
         return !options.events.empty() && options.scale >= 0.25f && options.scale <= 4.0f;
     return options.command == "load" && (!options.data.empty() || !options.skin.empty());
@@ -370,16 +399,20 @@ void readSkin(AM_ViewMan& viewMan, const Options& options, const AM_Rect& top, b
 {
     viewMan.registerControls();
     viewMan.setEditorSession(skinEditor);
-    if (!options.skin.empty())
+    // A skin folder is laid out as the data folder is.
+    const fs::path folder = fs::is_directory(options.skin) ? options.skin : options.data;
+    if (!folder.empty())
+        viewMan.setScriptPath(AM_ViewMan::kFontsFolder, (fs::absolute(folder) / "Fonts").string());
+    if (!options.skin.empty() && !fs::is_directory(options.skin))
     {
         viewMan.setScriptPath(AM_ViewMan::kScriptsFolder,
                               fs::absolute(options.skin).parent_path().string());
         viewMan.setScriptPath(AM_ViewMan::kMainScript, fs::absolute(options.skin).string());
     }
-    else if (!options.data.empty())
+    else if (!folder.empty())
     {
         viewMan.setScriptPath(AM_ViewMan::kScriptsFolder,
-                              (fs::absolute(options.data) / "Scripts").string());
+                              (fs::absolute(folder) / "Scripts").string());
         const std::string main = std::string(viewMan.getProductDescriptor().name) + ".txt";
         viewMan.addScriptPath(AM_ViewMan::kMainScript, main.c_str());
     }
@@ -710,6 +743,97 @@ int runSkinEdit(Options options)
     return played && saved ? 0 : 1;
 }
 
+// Prints the fonts of a fonts folder in the order the font list holds them.
+int runFonts(const Options& options)
+{
+    if (!fs::is_directory(options.fonts))
+    {
+        std::fprintf(stderr, "editor_harness: %s is not a folder\n", options.fonts.c_str());
+        return 1;
+    }
+    AM_FontControl::clearFontList();
+    AM_FontControl::discoverFonts(options.fonts.string(), 0);
+    for (AM_Tree* font = AM_FontControl::getFontList(); font; font = font->getNext())
+        std::printf("%s\n", font->getName());
+    AM_FontControl::clearFontList();
+    return 0;
+}
+
+// Plays one event of the host command; false with a message for one it
+// cannot read.
+bool playHostEvent(const std::string& event, Session& session)
+{
+    std::istringstream words(event);
+    std::string kind;
+    if (!(words >> kind))
+        return true;
+    HarnessViewMan& viewMan = *session.viewMan;
+    AM_Point point;
+    float amount = 0.0f;
+    uint32_t modifiers = 0;
+    int32_t count = 0;
+    std::string module, name, depthModule, depthName;
+    float depth = 0.0f;
+    if (kind == "wheel" && words >> point.x >> point.y >> amount >> modifiers)
+    {
+        viewMan.handleMouseWheel(point, modifiers, amount);
+        return true;
+    }
+    if (kind == "tick" && words >> count && count >= 0 && count <= 100000)
+    {
+        for (int32_t i = 0; i < count; ++i)
+            viewMan.timer();
+        return true;
+    }
+    if (kind == "modulate" && words >> module >> name >> depthModule >> depthName >> depth)
+    {
+        AM_View_Interface& provider = *session.provider;
+        const ParamInfo* destination = provider.findParameter(module.c_str(), name.c_str());
+        ParamInfo* shown = provider.findParameter(depthModule.c_str(), depthName.c_str());
+        if (destination && shown)
+        {
+            session.engine->setParameterValue(static_cast<int32_t>(shown->ParamID), depth, false);
+            viewMan.sendMessage(AM_ViewKind::kControl, AM_ViewMsg::kModulationDisplay,
+                                destination->ParamID, shown);
+            return true;
+        }
+    }
+    std::fprintf(stderr, "editor_harness: cannot read event '%s'\n", event.c_str());
+    return false;
+}
+
+// The editor with its controls over a skin folder, played as a VST3 host
+// plays it.
+int runHost(const Options& options)
+{
+    if (options.format != "vst3")
+    {
+        std::fprintf(stderr, "editor_harness: the host command plays the vst3 format only\n");
+        return 2;
+    }
+    constexpr AM_Rect kEditor{0, 0, 320, 160};
+    AM_View_Controls::install();
+    Session session(options);
+    HarnessViewMan& viewMan = *session.viewMan;
+    readSkin(viewMan, options, kEditor, false);
+    viewMan.useContext(static_cast<int>(kEditor.w), static_cast<int>(kEditor.h));
+    viewMan.getDrawingContext()->setFontFolder((fs::absolute(options.skin) / "Fonts").string());
+
+    bool played = true;
+    std::istringstream events(options.events);
+    for (std::string event; played && std::getline(events, event, ';');)
+        played = playHostEvent(event, session);
+
+    viewMan.redrawAll();
+    const bool written = writeFrame(options.out / "frame.png", *viewMan.getDrawingContext());
+    std::ofstream undo(options.out / "undo.txt");
+    for (AM_UndoObject* record = viewMan.getUndoHistory(); record; record = record->getNextRecord())
+        undo << record->getName() << "\n";
+    viewMan.getDrawingContext()->setFontFolder("");
+    session.close(options, false);
+    return played && written ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -717,6 +841,9 @@ int main(int argc, char** argv)
     Options options;
     if (!parseOptions(argc, argv, options))
         return usage();
+    // Listing fonts opens no editor and leaves nothing behind.
+    if (options.command == "fonts")
+        return runFonts(options);
     std::error_code error;
     fs::create_directories(options.out, error);
     g_log = std::fopen((options.out / "log.txt").c_str(), "w");
@@ -739,6 +866,10 @@ int main(int argc, char** argv)
     else if (options.command == "dirty")
     {
         status = runDirty(options);
+    }
+    else if (options.command == "host")
+    {
+        status = runHost(options);
     }
     else if (options.command == "skin-edit")
     {

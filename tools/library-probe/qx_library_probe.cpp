@@ -15,11 +15,21 @@
 //   load FILE            loads a preset file (relative to the selected folder)
 //   param MODULE NAME    the parameter's text, or its value
 //   tick                 one GUI tick
+//   rows                 every folder in row order (collapsed ones too),
+//                        indented two blanks a level, with its counted
+//                        display name
+//   drop-presets TREEPATH FILE...
+//                        drops the preset files (relative to the selected
+//                        folder) onto the folder: prints the check's
+//                        "check 'TEXT' 'ARGUMENT' count N effect E", then
+//                        performs it ("dropped" or "not dropped"); the
+//                        files end at an argument ";" or with the commands
 // --answer gives the answer to the next overwrite question: "Backup + Save",
 // "Overwrite" or "Cancel". The patch library ("Presets", the default) waits
 // for its database to be ready before the commands run.
 //
 // Thread: the main thread plays the host's user-interface thread.
+#include "AM_Files/AM_DragDrop.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "modules/QuintarXR_AudioMan.h"
 #include "platform/AM_ConfigValues.h"
@@ -83,6 +93,11 @@ public:
         return loaded;
     }
 };
+
+// The effects a preset list's drag allows: unpack, move, copy, 16 and 32.
+constexpr uint32_t kPresetDragEffects = 55;
+// Ends the file list of drop-presets.
+constexpr const char* kEndOfFiles = ";";
 
 struct Options
 {
@@ -174,6 +189,63 @@ void waitUntilReady(ModulePresetList& list, qxr_library::LibraryViewManRecorder&
     }
 }
 
+PresetFolder* folderAtTreePath(ModulePresetList& list, const std::string& path)
+{
+    PresetRootFolder* root = list.getRoot();
+    if (!root)
+        return nullptr;
+    return sameTreePath(path, root->getTreePath()) ? root : root->findChildByPath(path, false);
+}
+
+boost::filesystem::path inSelectedFolder(ModulePresetList& list, boost::filesystem::path file)
+{
+    if (file.is_relative())
+        if (const auto* folder = dynamic_cast<PresetFileFolder*>(list.getSelectedFolder()))
+            file = folder->getDirectory() / file;
+    return file;
+}
+
+void printRows(PresetFolder& folder)
+{
+    for (PresetFolder* child : folder.getChildren())
+    {
+        child->recount();
+        printLine(std::string(2 * static_cast<size_t>(child->getDepth() - 1), ' ') +
+                  child->getDisplayName());
+        printRows(*child);
+    }
+}
+
+// A drag of preset files of the list's type, as a preset list starts it.
+void dropPresets(ModulePresetList& list, const std::string& target,
+                 const std::vector<std::string>& files)
+{
+    PresetFolder* folder = folderAtTreePath(list, target);
+    const std::optional<AM_Clipboard::Type> type = toClipboardType(list);
+    if (!folder || !type)
+    {
+        printLine("no folder " + target);
+        return;
+    }
+    AM_DragDrop::SessionCore core;
+    core.contents.allowedEffects = kPresetDragEffects;
+    AM_Clipboard::Item item;
+    item.category = AM_Clipboard::kCategoryFiles;
+    item.type = *type;
+    AM_Clipboard::Paths paths;
+    for (const std::string& file : files)
+        paths.push_back(inSelectedFolder(list, file));
+    item.content = paths;
+    core.contents.items.push_back(std::move(item));
+    AM_DragDrop::Session session(core);
+    AM_DragDrop::ReceiverResponse response;
+    folder->checkDrop(response, session);
+    printLine("check '" + response.message + "' '" + response.insert + "' count " +
+              std::to_string(response.number) + " effect " + std::to_string(response.effect));
+    core.response = std::move(response);
+    printLine(folder->performDrop(session) ? "dropped" : "not dropped");
+}
+
 int runCommands(const Options& options, ModulePresetList& list, ProbeEngine& engine,
                 qxr_library::LibraryViewManRecorder& viewMan)
 {
@@ -191,14 +263,25 @@ int runCommands(const Options& options, ModulePresetList& list, ProbeEngine& eng
         else if (c[i] == "select" && hasArgument)
         {
             const std::string path = c[++i];
-            PresetRootFolder* root = list.getRoot();
-            PresetFolder* folder = !root ? nullptr
-                                         : (sameTreePath(path, root->getTreePath())
-                                                ? root
-                                                : root->findChildByPath(path, false));
+            PresetFolder* folder = folderAtTreePath(list, path);
             if (!folder)
                 printLine("no folder " + path);
             list.selectFolder(folder, true);
+        }
+        else if (c[i] == "rows")
+        {
+            if (PresetRootFolder* root = list.getRoot())
+                printRows(*root);
+        }
+        else if (c[i] == "drop-presets" && i + 2 < c.size())
+        {
+            const std::string target = c[++i];
+            std::vector<std::string> files;
+            while (i + 1 < c.size() && c[i + 1] != kEndOfFiles)
+                files.push_back(c[++i]);
+            if (i + 1 < c.size())
+                ++i;
+            dropPresets(list, target, files);
         }
         else if (c[i] == "items")
         {
@@ -210,13 +293,8 @@ int runCommands(const Options& options, ModulePresetList& list, ProbeEngine& eng
             printLine(list.savePreset(c[++i], options.overwrite, false, nullptr) ? "saved"
                                                                                  : "not saved");
         else if (c[i] == "load" && hasArgument)
-        {
-            boost::filesystem::path file = c[++i];
-            if (file.is_relative())
-                if (const auto* folder = dynamic_cast<PresetFileFolder*>(list.getSelectedFolder()))
-                    file = folder->getDirectory() / file;
-            printLine(list.loadPresetFile(file) ? "loaded" : "not loaded");
-        }
+            printLine(list.loadPresetFile(inSelectedFolder(list, c[++i])) ? "loaded"
+                                                                          : "not loaded");
         else if (c[i] == "param" && i + 2 < c.size())
         {
             const std::string module = c[++i];

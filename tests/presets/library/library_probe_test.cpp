@@ -122,4 +122,29 @@ TEST_F(LibraryProbe, ASecondProcessFollowsTheDatabaseThisOneHolds)
         << "its entry is in the shared file";
 }
 
+TEST_F(LibraryProbe, RowsCountTheAuthorsAndADropTagsOnlyWhatChanges)
+{
+    writeScripts();
+    const auto meta = [](const std::string& lines)
+    { return "/*@Meta\n" + lines + "*/\n#AM=QuintarXR\n"; };
+    touch(local("Bass 10/A1.qxp"), meta("Author:\n'alice'\n"));
+    touch(local("bass 2/A2.qxp"), meta("Author:\n'alice'\n"));
+    touch(local("Pads/B.qxp"), meta("Author:\n'Bob'\n"));
+    touch(local("a.qxp"), meta("Author:\n'alice'\nCharacter:\n'Warm'\n"));
+    touch(local("b.qxp"));
+
+    const auto rows = probe({"rows"});
+    ASSERT_EQ(rows.status, 0) << rows.err;
+    EXPECT_TRUE(
+        inOrder(linesOf(rows.out), {"Author", "  alice (3)", "  Bob (1)", "  [no Author] (2)"}))
+        << rows.out;
+
+    const auto drop =
+        probe({"drop-presets", "\\Tags\\Character\\Warm", "a.qxp", "b.qxp", ";", "rows"});
+    ASSERT_EQ(drop.status, 0) << drop.err;
+    EXPECT_TRUE(inOrder(linesOf(drop.out), {"check 'Add Tag %1' 'Warm' count 1 effect 32",
+                                            "dropped", "  Character", "    Warm (2)"}))
+        << drop.out;
+}
+
 } // namespace

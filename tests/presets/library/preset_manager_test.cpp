@@ -63,6 +63,7 @@ TEST_F(PresetManager, ThePatchLibraryTreeHasItsFoldersInOrder)
                                           "1 - Search History\n"
                                           "1 - Saved Searches\n"
                                           "1 - Bank\n"
+                                          "2 - [no Bank]\n"
                                           "1 - Favourites\n"
                                           "2 - Favourite 1\n"
                                           "2 - Favourite 2\n"
@@ -87,7 +88,8 @@ TEST_F(PresetManager, ThePatchLibraryTreeHasItsFoldersInOrder)
                                           "3 - Warm\n"
                                           "3 - Cold\n"
                                           "2 - [no Tags]\n"
-                                          "1 - Author\n");
+                                          "1 - Author\n"
+                                          "2 - [no Author]\n");
     EXPECT_EQ(list->selectedFolderPath, "\\Local");
     EXPECT_FALSE(list->databaseBusy);
     PresetFolder* tags = folderAt(*list, "\\Tags");

@@ -1,0 +1,160 @@
+// The stack: children one after the other along an axis, the free space
+// shared by the flexible children in proportion to their weights.
+#include "AM_View/AM_Layout.h"
+
+#include "AudioModulesFrame/foundation/AM_STD_Format.h"
+
+#include <cmath>
+
+namespace AM_Layout
+{
+
+namespace
+{
+
+// The rectangle with the axes exchanged, so that one pass serves both
+// orientations: the stacking axis is always y.
+AM_Rect transposed(const AM_Rect& r, bool vertical)
+{
+    return vertical ? r : AM_Rect{r.y, r.x, r.h, r.w};
+}
+
+bool isFlexible(AM_ViewControl* child, bool alongAxis, bool vertical)
+{
+    const ResizePolicy* policy = policyOf(child);
+    if (!policy)
+        return false;
+    const bool vertically = alongAxis == vertical;
+    return (vertically ? policy->getResizeTypeV() : policy->getResizeTypeH()) == Value::kFlexible;
+}
+
+float weightOf(AM_ViewControl* child, bool vertical)
+{
+    const ResizePolicy* policy = policyOf(child);
+    return vertical ? policy->getWeightV() : policy->getWeightH();
+}
+
+} // namespace
+
+Stack::Stack(AM_ViewMan* viewMan, const AM_Rect& rect) : Base(viewMan, rect)
+{
+    setContainer(true);
+    char name[AM_GuiObject::kNameBytes];
+    AM_STD::sprintv(name, "%s %d", "Layout-Stack", static_cast<int32_t>(getId()));
+    setName(name);
+    setFactory(&create);
+    setupColoursAndGraphics(0, 0, nullptr, 0, nullptr, kLayoutColourCount, kLayoutColours,
+                            kLayoutGraphicCount, kLayoutGraphics, false);
+}
+
+AM_ViewControl* Stack::create(AM_ViewMan* viewMan, const AM_Rect& rect)
+{
+    return new Stack(viewMan, rect);
+}
+
+int32_t Stack::getPropertyDescriptors(AM_View_Property* d)
+{
+    using namespace AM_PropertyType;
+    d[0] = {kInteger, "orientation", kOrientationNames, &orientation, 0, 1, 0, 1};
+    d[1] = {kInteger, "align (non orientation)", kAlignmentNames, &align, 0, 2, 0, 1};
+    d[2] = {kFloat, "spacing", nullptr, &spacing, 0, 99, 0, 1};
+    d[3] = {kFloat, "margin H", nullptr, &marginH, 0, 99, 0, 1};
+    d[4] = {kFloat, "margin V", nullptr, &marginV, 0, 99, 0, 1};
+    return 5 + addProperties(d + 5);
+}
+
+void Stack::layoutChildren(AM_Context*, const AM_Rect&)
+{
+    if (countVisibleChildren() == 0)
+        return;
+    const bool vertical = orientation == static_cast<int32_t>(Value::kVertical);
+    sizeChildren(vertical);
+    const float end = placeChildren(vertical);
+    if (!fitToContent)
+        return;
+    AM_Rect r = transposed(bounds, vertical);
+    r.h = end - r.y;
+    setRectDirect(transposed(r, vertical));
+}
+
+void Stack::relocate()
+{
+    if (countVisibleChildren() > 0)
+        placeChildren(orientation == static_cast<int32_t>(Value::kVertical));
+}
+
+void Stack::sizeChildren(bool vertical)
+{
+    const AM_Rect own = transposed(bounds, vertical);
+    const float margin = vertical ? marginV : marginH;
+    std::vector<AM_ViewControl*> flexible;
+    AM_ViewControl* heaviest = nullptr;
+    float weightSum = 0.0f;
+    float fixedSum = 0.0f;
+    uint32_t n = 0;
+    for (AM_ViewControl* child = getFirstChildControl(); child; child = child->getNextControl())
+    {
+        if (!child->isVisible(true))
+            continue;
+        ++n;
+        if (!isFlexible(child, true, vertical))
+        {
+            fixedSum += transposed(*child->getRect(), vertical).h;
+            continue;
+        }
+        flexible.push_back(child);
+        const float weight = weightOf(child, vertical);
+        weightSum += weight;
+        if (!heaviest || weight >= weightOf(heaviest, vertical))
+            heaviest = child;
+    }
+    if (flexible.empty())
+        return;
+    float free = own.h - ((static_cast<float>(n) - 1.0f) * spacing + 2.0f * margin) - fixedSum;
+    const float unit = free / (weightSum / 100.0f);
+    for (AM_ViewControl* child : flexible)
+    {
+        AM_Rect r = transposed(*child->getRect(), vertical);
+        r.h = std::floor(weightOf(child, vertical) / 100.0f * unit);
+        free -= r.h;
+        child->setRectDirect(transposed(r, vertical));
+    }
+    AM_Rect r = transposed(*heaviest->getRect(), vertical);
+    r.h += std::round(free);
+    heaviest->setRectDirect(transposed(r, vertical));
+}
+
+float Stack::placeChildren(bool vertical)
+{
+    const AM_Rect own = transposed(bounds, vertical);
+    const float crossMargin = vertical ? marginH : marginV;
+    const float axisMargin = vertical ? marginV : marginH;
+    const float available = own.w - 2.0f * crossMargin;
+    const float x0 = own.x + crossMargin;
+    float y = own.y + axisMargin;
+    float end = 0.0f;
+    for (AM_ViewControl* child = getFirstChildControl(); child; child = child->getNextControl())
+    {
+        if (!child->isVisible(true))
+            continue;
+        AM_Rect r = transposed(*child->getRect(), vertical);
+        r.y = y;
+        end = y + r.h;
+        y = end + spacing;
+        if (isFlexible(child, false, vertical))
+        {
+            r.w = available;
+            r.x = x0;
+        }
+        else if (align == static_cast<int32_t>(Value::kCenter))
+            r.x = std::round((available - r.w) * 0.5f) + x0;
+        else if (align == static_cast<int32_t>(Value::kMax))
+            r.x = available + x0 - r.w;
+        else
+            r.x = x0;
+        place(child, transposed(r, vertical));
+    }
+    return end + axisMargin;
+}
+
+} // namespace AM_Layout

@@ -1,0 +1,151 @@
+// The generated knob section of the default skin.
+#include "AM_View/Controls/AM_View_DefaultSkin.h"
+
+#include "AM_View/AM_ScriptText.h"
+#include "AM_View/AM_View_Interface.h"
+#include "AudioModulesFrame/foundation/AM_STD_Format.h"
+#include "AudioModulesFrame/foundation/AM_STD_Text.h"
+#include "AudioModulesFrame/framework/AM_GuiObject.h"
+#include "AudioModulesFrame/framework/ParamInfo.h"
+
+#include <cstring>
+
+namespace AM_View_DefaultSkin
+{
+
+namespace
+{
+
+using AM_ScriptText::append;
+
+// Parameters that get no control of their own: flag 0x100 (no value hint)
+// and bit 28 (hidden from the parameter menus).
+constexpr uint32_t kNotShown = 0x10000100;
+
+void appendRect(std::string& out, float x, float y, float w, float h)
+{
+    append(out, " bounds='%.0f %.0f %.0f %.0f'", static_cast<double>(x), static_cast<double>(y),
+           static_cast<double>(w), static_cast<double>(h));
+}
+
+} // namespace
+
+bool isPatchModule(const AM_ModuleInfo& module)
+{
+    return std::strcmp(module.shortName, "PCore") != 0 &&
+           std::strcmp(module.shortName, "iCom") != 0;
+}
+
+bool isContinuous(const ParamInfo& parameter)
+{
+    return parameter.type == AM_ParamType::kFloat && (parameter.flags & kNotShown) == 0;
+}
+
+std::string writeKnobGraphics()
+{
+    // Both rings span the knob's 300 degrees from 150 degrees left of the
+    // top; the arc grows with the value, the ring behind it is whole.
+    std::string out = "\nCOLOUR name='knobRing' rgba=303844FF"
+                      "\nCOLOUR name='knobArcLow' rgba=3A8FD8FF"
+                      "\nCOLOUR name='knobArcMiddle' rgba=6FC2FFFF"
+                      "\nCOLOUR name='knobArcHigh' rgba=A8DCFFFF"
+                      "\nCOLOUR name='knobPointer' rgba=FFFFFFFF";
+    struct Ring
+    {
+        const char* name;
+        const char* colours[4];
+        float arcAtMinimum;
+    };
+    const Ring rings[] = {
+        {"defaultKnobBackground", {"knobRing", "knobRing", "knobRing", nullptr}, 300},
+        {"defaultKnobForeGround",
+         {"knobArcLow", "knobArcMiddle", "knobArcHigh", "knobPointer"},
+         1}};
+    for (const Ring& ring : rings)
+    {
+        append(out, "\nGRAPHIC name='%s' path='0' type='circ'", ring.name);
+        const float angles[4] = {-150, ring.arcAtMinimum, -150, 300};
+        const float radii[4] = {0.36f, 0.46f, 0.36f, 0.46f};
+        for (int i = 0; i < 4; ++i)
+        {
+            append(out, "\nGR_PROPERTY graphic='%s' name='angles' id='%d' value='%.2f'", ring.name,
+                   i, static_cast<double>(angles[i]));
+            append(out, "\nGR_PROPERTY graphic='%s' name='radius' id='%d' value='%.2f'", ring.name,
+                   i, static_cast<double>(radii[i]));
+            if (ring.colours[i])
+                append(out, "\nGR_PROPERTY graphic='%s' name='colour' id='%d' value='%s'",
+                       ring.name, i, ring.colours[i]);
+        }
+    }
+    out += "\n";
+    return out;
+}
+
+std::string writeModuleKnobs(AM_View_Interface& provider, const char* parentName,
+                             const Layout& layout, float& height)
+{
+    std::string out;
+    const std::string parent = AM_STD::quotableText(parentName ? parentName : "root");
+    const float cell = layout.knobSize + layout.gap;
+    float y = layout.margin;
+    const int32_t modules = provider.getNumModules();
+    const int32_t parameters = provider.getNumParameters(false);
+    for (int32_t m = 0; m < modules; ++m)
+    {
+        const AM_ModuleInfo* module = provider.getModuleInfo(m);
+        if (!module || !isPatchModule(*module))
+            continue;
+        float x = layout.margin;
+        bool titled = false;
+        for (int32_t index = 0; index < parameters; ++index)
+        {
+            const ParamInfo* info = provider.getParamInfo(index, false);
+            if (!info || info->moduleIndex != module->moduleIndex || !isContinuous(*info))
+                continue;
+            if (!titled)
+            {
+                char title[AM_GuiObject::kNameBytes];
+                AM_STD::sprintv(title, "%s title", module->shortName);
+                append(out, "\nCONTROL type='Label' name='%s'", title);
+                appendRect(out, layout.margin, y, layout.width - 2 * layout.margin,
+                           layout.titleHeight);
+                append(out,
+                       " parent='%s'\nPROPERTY control='%s' name='labeltext' id='0' value='%s'",
+                       parent.c_str(), title, AM_STD::quotableText(module->displayName).c_str());
+                y += layout.titleHeight + layout.gap * 0.5f;
+                titled = true;
+            }
+            if (x + layout.knobSize > layout.width - layout.margin && x > layout.margin)
+            {
+                x = layout.margin;
+                y += cell + layout.captionHeight;
+            }
+            char name[AM_GuiObject::kNameBytes];
+            AM_STD::sprintv(name, "%s %s", module->shortName, info->shortName);
+            const std::string knob = AM_STD::quotableText(name);
+            append(out, "\nCONTROL type='Knob' name='%s'", knob.c_str());
+            appendRect(out, x, y, layout.knobSize, layout.knobSize);
+            append(out, " parent='%s'", parent.c_str());
+            append(out, "\nPARAMETER control='%s' port='Knob Value' module='%s' parameter='%s'",
+                   knob.c_str(), module->shortName, info->shortName);
+            char caption[AM_GuiObject::kNameBytes];
+            AM_STD::sprintv(caption, "%s:%s", module->shortName, info->shortName);
+            append(out, "\nCONTROL type='Label' name='%s'", AM_STD::quotableText(caption).c_str());
+            appendRect(out, 0, layout.knobSize, layout.knobSize, layout.captionHeight);
+            append(out, " parent='%s'", knob.c_str());
+            append(out, "\nPROPERTY control='%s' name='parentLabel' id='0' value='yes'",
+                   AM_STD::quotableText(caption).c_str());
+            append(out, "\nPROPERTY control='%s' name='labeltext' id='0' value='%s'",
+                   AM_STD::quotableText(caption).c_str(),
+                   AM_STD::quotableText(info->longName).c_str());
+            x += cell;
+        }
+        if (titled)
+            y += cell + layout.captionHeight;
+    }
+    out += "\n";
+    height = y + layout.margin;
+    return out;
+}
+
+} // namespace AM_View_DefaultSkin

@@ -1,0 +1,41 @@
+// The knob section of the default skin, written from the engine: for every
+// module of the patch a title and one captioned knob per continuous
+// parameter, in rows, with the vector graphics the knobs are drawn with.
+// The lines are ordinary skin script, read like any other.
+//
+// Thread: user interface.
+#pragma once
+
+#include <string>
+
+class AM_View_Interface;
+struct AM_ModuleInfo;
+struct ParamInfo;
+
+namespace AM_View_DefaultSkin
+{
+
+struct Layout
+{
+    float width = 1200.0f; // of the parent the knobs are placed in
+    float margin = 12.0f;
+    float knobSize = 48.0f;
+    float captionHeight = 12.0f;
+    float titleHeight = 14.0f;
+    float gap = 12.0f;
+};
+
+// Modules that make sound or shape it; the core and the InterCom modules
+// are the engine's own.
+bool isPatchModule(const AM_ModuleInfo& module);
+// Floating-point parameters that the editor may show.
+bool isContinuous(const ParamInfo& parameter);
+// The COLOUR and GRAPHIC lines of the knobs' background ring, value arc and
+// pointer, named so that new knobs take them ("defaultKnob...").
+std::string writeKnobGraphics();
+// The CONTROL, PARAMETER and PROPERTY lines of the titles, knobs and
+// captions under the parent; height receives the height they take.
+std::string writeModuleKnobs(AM_View_Interface& provider, const char* parentName,
+                             const Layout& layout, float& height);
+
+} // namespace AM_View_DefaultSkin

@@ -1,0 +1,131 @@
+// Test stand-ins for the controls: editors over the product's engine or
+// over a fake one with the control classes installed, a fonts folder with
+// DejaVu Sans, and drawing contexts that measure text in a fixed way or
+// record what they draw.
+#pragma once
+
+#include "AM_View/AM_AGG_Context.h"
+#include "AM_View/AM_FontControl.h"
+#include "AM_View/AM_View_ControlsRegistrar.h"
+#include "AM_View/Controls/AM_View_Controls.h"
+#include "AM_View/EditorRig.h"
+#include "AM_View/FakeProvider.h"
+#include "AM_View/TestContext.h"
+#include "support/TempDir.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qxr_test
+{
+
+// Every character is ten pixels wide; text is recorded, not drawn.
+class MeasuringContext : public TestContext
+{
+public:
+    using AM_Context::textWidth;
+    using TestContext::TestContext;
+    float textWidth(const char* text) override
+    {
+        return text ? 10.0f * static_cast<float>(std::string(text).size()) : 0.0f;
+    }
+    void drawText(const char* text, const AM_Rect& r, int, int) override
+    {
+        drawn.push_back(text ? text : "");
+        places.push_back(r);
+    }
+    std::vector<std::string> drawn;
+    std::vector<AM_Rect> places;
+};
+
+// The window context's text drawn into an off-screen buffer, each text
+// recorded.
+class RecordingTextContext : public AM_AGG_Context
+{
+public:
+    using AM_AGG_Context::AM_AGG_Context;
+    void drawText(const char* text, const AM_Rect& r, int align, int vertical) override
+    {
+        drawn.push_back(text ? text : "");
+        AM_AGG_Context::drawText(text, r, align, vertical);
+    }
+    std::vector<std::string> drawn;
+};
+
+// A folder "Fonts" with DejaVu Sans as "Vera.ttf", the fallback font of the
+// window context.
+struct FontsFolder
+{
+    FontsFolder()
+    {
+        std::filesystem::create_directories(path);
+        std::filesystem::copy_file(QXR_DEJAVU_SANS, path + "/Vera.ttf");
+        AM_AGG_Context::setSystemFontFolders({});
+    }
+    ~FontsFolder() { AM_AGG_Context::setSystemFontFolders({}); }
+    TempDir dir;
+    std::string path = dir.file("Fonts");
+};
+
+// An editor over the product's engine with the controls installed.
+class ControlsRig : public EditorRig
+{
+protected:
+    void SetUp() override
+    {
+        AM_View_Controls::install();
+        EditorRig::SetUp();
+        open();
+        viewMan().countEditorInRecord();
+        viewMan().setScriptPath(AM_ViewMan::kFontsFolder, fonts.path);
+        pane = &rootPane();
+    }
+    template <typename T>
+    T& add(AM_ViewControl& parent, const AM_Rect& rect)
+    {
+        auto* control = new T(&viewMan(), rect);
+        parent.addChild(control, kAllLayers, false);
+        return *control;
+    }
+
+    FontsFolder fonts;
+    TestPane* pane = nullptr;
+};
+
+// An editor over a fake engine whose tables the test fills before open().
+class FakeEngineRig : public ::testing::Test
+{
+protected:
+    void SetUp() override { AM_View_Controls::install(); }
+    void TearDown() override
+    {
+        if (viewMan)
+            viewMan->beforeDelete();
+        viewMan.reset();
+    }
+    void open()
+    {
+        viewMan = std::make_unique<AM_ViewMan>(&provider);
+        viewMan->registerControls();
+        viewMan->setScriptPath(AM_ViewMan::kFontsFolder, fonts.path);
+        pane = new TestPane(viewMan.get(), {0, 0, 400, 300});
+        viewMan->addControl(pane, nullptr);
+        pane->showForLayer(true, kAllLayers, false);
+    }
+    template <typename T>
+    T& add(const AM_Rect& rect)
+    {
+        auto* control = new T(viewMan.get(), rect);
+        pane->addChild(control, kAllLayers, false);
+        return *control;
+    }
+
+    FontsFolder fonts;
+    FakeProvider provider;
+    std::unique_ptr<AM_ViewMan> viewMan;
+    TestPane* pane = nullptr;
+};
+
+} // namespace qxr_test

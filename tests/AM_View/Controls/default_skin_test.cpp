@@ -1,0 +1,124 @@
+// The generated knob section of the default skin, read back into an editor
+// over the product's engine: one knob per continuous parameter of the patch's
+// modules, bound and captioned, inside the width, drawn with the graphics.
+#include "AM_View/AM_Colour.h"
+#include "AM_View/AM_Graphic.h"
+#include "AM_View/Controls/AM_View_DefaultSkin.h"
+#include "AM_View/Controls/AM_View_Knob.h"
+#include "AM_View/Controls/AM_View_Label.h"
+#include "AM_View/Controls/ControlsRig.h"
+#include "AM_View/TestContext.h"
+#include "support/PngFile.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+
+namespace
+{
+
+class DefaultSkin : public qxr_test::ControlsRig
+{
+protected:
+    void SetUp() override
+    {
+        ControlsRig::SetUp();
+        viewMan().setUpTopControl({0, 0, 1200, 600});
+        viewMan().getEditRoot()->showForLayer(true, kAllLayers, false);
+    }
+    void parse(const std::string& text)
+    {
+        viewMan().parseSetup(text.c_str(), static_cast<int32_t>(text.size()), true);
+    }
+};
+
+TEST_F(DefaultSkin, EveryContinuousParameterOfThePatchGetsACaptionedKnob)
+{
+    AM_View_DefaultSkin::Layout layout;
+    float height = 0;
+    const std::string lines =
+        AM_View_DefaultSkin::writeModuleKnobs(provider(), "root", layout, height);
+    parse(AM_View_DefaultSkin::writeKnobGraphics() + lines);
+
+    std::set<int32_t> expected;
+    for (int32_t i = 0; i < provider().getNumParameters(false); ++i)
+    {
+        const ParamInfo* info = provider().getParamInfo(i, false);
+        const AM_ModuleInfo* module = info ? provider().getModuleInfo(info->moduleIndex) : nullptr;
+        if (module && AM_View_DefaultSkin::isPatchModule(*module) &&
+            AM_View_DefaultSkin::isContinuous(*info))
+            expected.insert(i);
+    }
+    ASSERT_GT(expected.size(), 50u);
+    EXPECT_EQ(expected.count(id("Osc1", "Vol")), 1u);
+    EXPECT_EQ(expected.count(id("PCore", "MetaA")), 0u);
+
+    std::vector<AM_ViewControl*> knobs;
+    viewMan().getRootView()->isOfType("Knob", knobs);
+    std::set<int32_t> bound;
+    for (AM_ViewControl* control : knobs)
+    {
+        auto* knob = dynamic_cast<AM_View_Knob*>(control);
+        ASSERT_NE(knob, nullptr) << "a knob of the class, not a placeholder";
+        const ParamInfo* info = knob->getParamInfo(0);
+        ASSERT_NE(info, nullptr) << knob->getName();
+        bound.insert(static_cast<int32_t>(info->ParamID));
+        const AM_Rect* r = knob->getRect();
+        EXPECT_LE(r->x + r->w, layout.width - layout.margin) << knob->getName();
+        EXPECT_LE(r->y + r->h, height);
+        ASSERT_NE(knob->getGraphic(0), nullptr);
+        EXPECT_STREQ(knob->getGraphic(0)->getName(), "defaultKnobBackground");
+        EXPECT_STREQ(knob->getLabelText(), info->longName) << "the caption names the parameter";
+    }
+    EXPECT_EQ(bound, expected);
+
+    auto* title =
+        dynamic_cast<AM_View_Label*>(viewMan().getRootView()->findDescendant("Osc1 title"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_STREQ(title->getText(), provider().getModuleInfoByName("Osc1")->displayName);
+
+    // Written back, the section reads the same.
+    std::string written;
+    viewMan().writeSetup(written);
+    EXPECT_NE(written.find("PARAMETER control='Osc1 Vol' port='Knob Value' module='Osc1' "
+                           "parameter='Vol'"),
+              std::string::npos);
+}
+
+TEST_F(DefaultSkin, AGeneratedKnobIsDrawnWithItsRingAndArc)
+{
+    float height = 0;
+    AM_View_DefaultSkin::Layout layout;
+    layout.width = 400;
+    parse(AM_View_DefaultSkin::writeKnobGraphics() +
+          AM_View_DefaultSkin::writeModuleKnobs(provider(), "root", layout, height));
+    auto* knob = dynamic_cast<AM_View_Knob*>(viewMan().getRootView()->findDescendant("Osc1 Vol"));
+    ASSERT_NE(knob, nullptr);
+    const AM_Rect r = *knob->getRect();
+    qxr_test::TestContext context(static_cast<int>(r.x + r.w) + 8, static_cast<int>(r.y + r.h) + 8);
+    knob->draw(&context);
+    int inked = 0;
+    for (int y = static_cast<int>(r.y); y < static_cast<int>(r.y + r.h); ++y)
+        for (int x = static_cast<int>(r.x); x < static_cast<int>(r.x + r.w); ++x)
+            inked += context.alphaAt(x, y) > 0 ? 1 : 0;
+    EXPECT_GT(inked, 100);
+
+    // The whole section with its titles and captions, for the eye.
+    viewMan().addColour(new AM_Colour(&viewMan(), "defaultLabelBackground", 0x00000000));
+    AM_AGG_Context frame(400, static_cast<int>(std::min(height, 640.0f)));
+    frame.setFontFolder(fonts.path);
+    frame.setColour(0x1C2026FF);
+    frame.fillRect({0, 0, 400, 640});
+    std::vector<AM_ViewControl*> labels;
+    viewMan().getRootView()->isOfType("Label", labels);
+    for (AM_ViewControl* label : labels)
+        label->setColour(viewMan().findColour("white"), 1);
+    viewMan().getRootView()->paintTree(&frame, {0, 0, 400, 640}, true, false, false);
+    EXPECT_TRUE(qxr_test::writePng(std::string(QXR_TEST_OUTPUT_DIR) + "/default_skin_knobs.png",
+                                   frame.getPixels(), frame.getWidth(), frame.getHeight()));
+    frame.setFontFolder("");
+}
+
+} // namespace

@@ -1,0 +1,360 @@
+// The label: its name as first text, connected texts cut with a moving
+// ellipsis, wrapped lines, the metadata text and its height following,
+// font size keys, the properties of skin scripts and the caption label of
+// another control.
+#include "AM_View/Controls/AM_View_Label.h"
+#include "AM_View/Controls/ControlsRig.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+
+using qxr_test::LogCapture;
+using qxr_test::MeasuringContext;
+
+// A control without ports, slots or children of its own.
+class Plain : public AM_ViewControl
+{
+public:
+    Plain(AM_ViewMan* viewMan, const AM_Rect& rect) : AM_ViewControl(viewMan, rect)
+    {
+        setupColoursAndGraphics(0, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, false);
+    }
+    const char* getTypeName() const override { return "Plain"; }
+};
+
+class Labels : public qxr_test::FakeEngineRig
+{
+protected:
+    void SetUp() override
+    {
+        FakeEngineRig::SetUp();
+        const int32_t module = provider.addModule("Text");
+        shortText = static_cast<int32_t>(
+            provider.addParameter(module, "Short", AM_ParamType::kTextBlock, 0, 16, 0).ParamID);
+        longText = static_cast<int32_t>(
+            provider.addParameter(module, "Long", AM_ParamType::kTextBlock, 0, 64, 0).ParamID);
+        open();
+    }
+    AM_View_Label& label(const AM_Rect& rect = {0, 0, 64, 12}) { return add<AM_View_Label>(rect); }
+    int32_t shortText = 0;
+    int32_t longText = 0;
+};
+
+TEST_F(Labels, ANewLabelShowsItsOwnName)
+{
+    AM_View_Label& l = label();
+    EXPECT_EQ(std::string(l.getText()), "Label " + std::to_string(l.getId()));
+    EXPECT_STREQ(l.getText(), l.getName());
+    EXPECT_NE(l.getColour(1), nullptr) << "the text colour is the skin's black";
+}
+
+TEST_F(Labels, AConnectedTextIsCutWithAnEllipsisThatMovesLeft)
+{
+    AM_View_Label& connected = label({0, 0, 50, 12});
+    connected.connectParameterPort(0, provider.getParamInfo(shortText, false));
+    const char* value = "abcdefgh";
+    provider.extern_setParameter(shortText, value, false);
+    EXPECT_STREQ(connected.getText(), "abcdefgh");
+    MeasuringContext context(100, 20);
+    connected.draw(&context);
+    // 45 pixels available: the dots move left until "a..." (40 pixels)
+    // fits.
+    ASSERT_EQ(context.drawn.size(), 1u);
+    EXPECT_EQ(context.drawn[0], "a...");
+
+    AM_View_Label& plain = label({0, 0, 50, 12});
+    plain.setText("abcdefgh");
+    plain.draw(&context);
+    EXPECT_EQ(context.drawn[1], "abcdefgh") << "an unconnected label is drawn uncut";
+}
+
+TEST_F(Labels, AConnectedTextIsKeptTerminatedWhateverTheParameterHolds)
+{
+    AM_View_Label& l = label();
+    l.connectParameterPort(0, provider.getParamInfo(shortText, false));
+    char full[16];
+    std::memset(full, 'x', sizeof full);
+    l.setParameterValue(0, full);
+    EXPECT_EQ(std::string(l.getText()), std::string(16, 'x'));
+    EXPECT_EQ(l.getTextCapacity(), 16);
+}
+
+TEST_F(Labels, ALongConnectedTextIsWrappedAndSwitchesTheTimerOn)
+{
+    AM_View_Label& l = label({0, 0, 60, 12});
+    l.connectParameterPort(0, provider.getParamInfo(longText, false));
+    EXPECT_EQ(l.getTextCapacity(), 64);
+    const std::string value = "one two three four five";
+    provider.extern_setParameter(longText, value.c_str(), false);
+    EXPECT_STREQ(l.currentText(), value.c_str());
+    MeasuringContext context(100, 100);
+    l.draw(&context);
+    // Wrapped lines go as far as the rectangle: one line of 13 (9 × 1.5
+    // truncated) and the margin of 10.
+    EXPECT_EQ(context.drawn, std::vector<std::string>{"one"});
+    EXPECT_FLOAT_EQ(l.getMeasuredHeight(), 23);
+    EXPECT_TRUE(l.hasTimer());
+    const AM_Rect before = *l.getRect();
+    l.timer();
+    EXPECT_EQ(*l.getRect(), before) << "only a metadata label follows its text";
+}
+
+TEST_F(Labels, TypedTextGoesToTheParameterOutsideEditMode)
+{
+    AM_View_Label& l = label();
+    l.connectParameterPort(0, provider.getParamInfo(shortText, false));
+    l.setEditMode(false);
+    l.mouseDoubleClick({}, 0);
+    ASSERT_EQ(viewMan->getTextInputTarget(), &l);
+    EXPECT_EQ(viewMan->getTextInputMaxLength(), 32u);
+    std::strcpy(viewMan->getTextInputBuffer(), "typed");
+    l.receiveMessage(nullptr, AM_ViewMsg::kTextInputDone, 0, nullptr);
+    EXPECT_EQ(provider.text(shortText), "typed");
+}
+
+TEST_F(Labels, LinesBreakAtSpacesAfterPunctuationAndAtRunsOfLineEnds)
+{
+    struct Case
+    {
+        const char* text;
+        float width;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"aa bb cc", 60, {"aa bb", "cc"}}, {"one,two", 60, {"one,", "two"}},
+        {"up-down", 60, {"up-", "down"}},  {"left\n\n\nright", 60, {"left", "right"}},
+        {"\r\nfirst", 60, {"", "first"}},  {"unbreakablewords", 60, {"unbreakablewords"}},
+        {"short", 60, {"short"}},          {"averyverylongword b", 60, {"averyverylongword", "b"}},
+    };
+    for (const Case& c : cases)
+    {
+        AM_View_Label& l = label({0, 0, c.width, 12});
+        l.multiLine = 1;
+        l.setText(c.text);
+        MeasuringContext context(10, 10);
+        l.layoutLines(&context);
+        EXPECT_EQ(l.getLines(), c.lines) << c.text;
+    }
+}
+
+TEST_F(Labels, NewTextIsLaidOutAgain)
+{
+    AM_View_Label& l = label({0, 0, 60, 12});
+    l.multiLine = 1;
+    l.lineHeight = 14;
+    l.setText("aa bb cc");
+    MeasuringContext context(100, 100);
+    l.layoutLines(&context);
+    l.setText("dd");
+    EXPECT_TRUE(l.getLines().empty());
+    l.draw(&context);
+    EXPECT_EQ(context.drawn, std::vector<std::string>{"dd"});
+}
+
+TEST_F(Labels, PlusAndMinusChangeTheFontSizeInEditModeOnly)
+{
+    AM_View_Label& l = label();
+    l.setFontSize(9);
+    EXPECT_TRUE(l.enterValueText('+', 0));
+    EXPECT_FLOAT_EQ(l.getFontSize(), 10);
+    l.setFontSize(3);
+    const uint32_t invalidations = l.getInvalidationCount();
+    EXPECT_TRUE(l.enterValueText('-', 0));
+    EXPECT_FLOAT_EQ(l.getFontSize(), 3) << "the minimum is kept";
+    EXPECT_GT(l.getInvalidationCount(), invalidations) << "but it redraws";
+    EXPECT_FALSE(l.enterValueText('x', 0));
+    l.setEditMode(false);
+    EXPECT_FALSE(l.enterValueText('+', 0));
+}
+
+TEST_F(Labels, ScriptPropertiesAreReadAndWritten)
+{
+    AM_View_Label& l = label();
+    l.setName("Label 3");
+    LogCapture log;
+    l.setProperty("font", 0, "Missing");
+    EXPECT_TRUE(log.contains("Label 3 - Font unavailable: Missing"));
+    l.setProperty("labeltext", 0, std::string(300, 'w').c_str());
+    EXPECT_EQ(std::string(l.getText()).size(), 255u) << "a text is cut to 255 characters";
+    l.setProperty("labelTextAlignment", 0, "2");
+    l.setProperty("displayTextSize", 0, "11.5");
+    l.setProperty("clickThrough", 0, "yes");
+    l.setProperty("hasShadow", 0, "no");
+    EXPECT_EQ(l.getFontAlignment(), 2u);
+    EXPECT_FLOAT_EQ(l.getFontSize(), 11.5f);
+    l.setTextLocked(true);
+    l.setProperty("labeltext", 0, "ignored");
+    EXPECT_EQ(std::string(l.getText()).size(), 255u);
+
+    std::string out;
+    l.outputControl(&out);
+    l.outputProperties(&out);
+    EXPECT_NE(out.find("name='labeltext' id='0' value='www"), std::string::npos);
+    EXPECT_NE(out.find("name='clickThrough' id='0' value='yes'"), std::string::npos);
+    EXPECT_EQ(out.find("hasShadow"), std::string::npos);
+    EXPECT_NE(out.find("name='FontAlignment' id='0' value='right'"), std::string::npos);
+    AM_View_Property descriptors[iView_PropertyInterface::kMaxDescriptors];
+    EXPECT_EQ(l.getPropertyDescriptors(descriptors), 7);
+    EXPECT_STREQ(descriptors[5].name, "text truncation");
+}
+
+TEST_F(Labels, ACaptionLabelTakesItsParentsTexts)
+{
+    auto& knob = add<qxr_test::TestKnob>({0, 0, 48, 48});
+    auto* caption = new AM_View_Label(viewMan.get(), {0, 0, 48, 12});
+    knob.addChild(caption, kAllLayers, false);
+    // TestKnob keeps the text for itself; a plain control hands it on.
+    qxr_test::TestPane& plain = add<qxr_test::TestPane>({0, 0, 10, 10});
+    EXPECT_EQ(plain.getLabelText(), nullptr);
+    caption->setText("Cutoff");
+    EXPECT_STREQ(knob.getLabelText(), "Cutoff");
+    EXPECT_STREQ(caption->getLabelText(), "Cutoff") << "a label answers its own text";
+}
+
+TEST_F(Labels, AWaitingMenuPopsUpWithAnEntryToEditTheText)
+{
+    const int32_t module = provider.addModule("Menus");
+    const auto menuParameter =
+        static_cast<int32_t>(provider.addParameter(module, "Choice", 0x804, 0, 16, 0).ParamID);
+    viewMan->beforeDelete();
+    viewMan.reset();
+    open();
+    AM_View_Label& l = label();
+    l.connectParameterPort(0, provider.getParamInfo(shortText, false));
+    l.connectParameterPort(1, provider.getParamInfo(menuParameter, false));
+    l.setEditMode(false);
+    AM_Menu::Menu waiting("Choices");
+    int chosen = 0;
+    waiting.addActionSimple("first", [&chosen] { chosen = 1; });
+    provider.setPendingMenu(menuParameter, std::move(waiting));
+
+    EXPECT_TRUE(l.mouseDown({5, 5}, 0));
+    const AM_Menu::Menu* shown = viewMan->getMenuModel();
+    ASSERT_NE(shown, nullptr);
+    std::vector<std::string> titles;
+    for (const auto& item : shown->getItems())
+        titles.push_back(item->getTitle());
+    EXPECT_EQ(titles, (std::vector<std::string>{"first", "", "Edit Label..."}));
+    auto* edit = dynamic_cast<AM_Menu::Action*>(shown->getItems().back().get());
+    ASSERT_NE(edit, nullptr);
+    EXPECT_TRUE(viewMan->getMenuModel()->execute(edit->getCommand()));
+    EXPECT_EQ(viewMan->getTextInputTarget(), &l);
+    EXPECT_FALSE(provider.getPendingMenu(menuParameter)->pending);
+    viewMan->endMenu();
+    EXPECT_FALSE(l.mouseDown({5, 5}, 0)) << "nothing waits: the press goes to the parent";
+}
+
+TEST_F(Labels, TheEditMenuHoldsTheFontMenusAndTheLabelsSwitches)
+{
+    AM_View_Label& l = label();
+    EXPECT_FALSE(l.buildContextMenu({}, true)) << "the base view manager shows no popup";
+    std::vector<const AM_MenuEntry*> entries;
+    for (int32_t i = 1; i <= viewMan->getLastMenuEntry(); ++i)
+        entries.push_back(viewMan->getMenuEntry(i));
+    const auto find = [&](const char* title) -> const AM_MenuEntry*
+    {
+        for (const AM_MenuEntry* entry : entries)
+            if (entry->text && std::string(entry->text) == title)
+                return entry;
+        return nullptr;
+    };
+    EXPECT_STREQ(entries.front()->text, l.getName());
+    ASSERT_NE(find("Font"), nullptr);
+    ASSERT_NE(find("14px"), nullptr);
+    ASSERT_NE(find("align right"), nullptr);
+    EXPECT_EQ(find("align center")->flags & 0x40000u, 0x40000u) << "the current alignment";
+    EXPECT_TRUE(l.handleMenuCommand({}, AM_MenuType_EditMenu, 1, find("align right")));
+    EXPECT_EQ(l.getFontAlignment(), 2u);
+    EXPECT_FALSE(l.handleMenuCommand({}, AM_MenuType_EditMenu, 1, find("14px")))
+        << "a size goes on to the base";
+    EXPECT_FLOAT_EQ(l.getFontSize(), 14);
+    AM_MenuEntry other;
+    other.command = AM_menuCommand(9, AM_EditMenuCmd_ControlSpecific);
+    EXPECT_TRUE(l.handleMenuCommand({}, AM_MenuType_EditMenu, 1, &other));
+    EXPECT_TRUE(l.handleMenuCommand({}, AM_MenuType_EditMenu, 0, nullptr));
+    viewMan->endMenu();
+}
+
+TEST_F(Labels, AClickThroughLabelIsHitInTheSkinEditorOnly)
+{
+    AM_View_Label& l = label({10, 10, 64, 12});
+    l.setProperty("clickThrough", 0, "yes");
+    EXPECT_EQ(pane->getControlInPoint({20, 15}, false, nullptr), &l);
+    l.setEditMode(false);
+    EXPECT_EQ(pane->getControlInPoint({20, 15}, false, nullptr), pane);
+}
+
+TEST_F(Labels, ACaptionLabelIsMadeOverTheControlsRectangle)
+{
+    auto& knob = add<Plain>({100, 100, 48, 48});
+    knob.createParentLabel(0x17 << 8);
+    auto* caption = dynamic_cast<AM_View_Label*>(knob.getFirstChildControl());
+    ASSERT_NE(caption, nullptr);
+    EXPECT_TRUE(caption->isParentLabel());
+    EXPECT_STREQ(caption->getText(), knob.getName());
+    EXPECT_STREQ(knob.getLabelText(), knob.getName());
+    knob.setParentLabelText("Cutoff");
+    EXPECT_STREQ(caption->getText(), "Cutoff");
+    EXPECT_FLOAT_EQ(caption->getRect()->y, 148) << "below the control";
+    EXPECT_FLOAT_EQ(caption->getRect()->x, 92) << "centred: 48 − 64 halved";
+}
+
+class MetaLabels : public qxr_test::ControlsRig
+{
+protected:
+    void setMeta(const char* name, const char* value)
+    {
+        provider().setParameterText(descriptor("PCore", name), value);
+    }
+};
+
+TEST_F(MetaLabels, TheMetadataIsComposedInItsOrderOrSaysThereIsNone)
+{
+    auto& l = add<AM_View_Label>(*pane, {0, 0, 200, 20});
+    l.setProperty("metaDisplay", 0, "yes");
+    EXPECT_STREQ(l.currentText(), "- no information available -");
+    setMeta("MetaA", "An author");
+    setMeta("MetaD", "Line one\\nline two");
+    l.receiveMessage(nullptr, AM_ViewMsg::kRefresh, 0, nullptr);
+    EXPECT_STREQ(l.currentText(), "Line one\r\nline two\n\nAn author");
+    setMeta("MetaH", "Usage");
+    setMeta("MetaCat", "Bass");
+    setMeta("MetaF", "Mono");
+    setMeta("MetaCha", "Dark");
+    l.updateMetaDisplay();
+    EXPECT_STREQ(l.currentText(),
+                 "Line one\r\nline two\n\nUsage\n\nAn author\n\nBass\n\nMono\n\nDark");
+    EXPECT_EQ(l.getTextCapacity(), 4096);
+}
+
+TEST_F(MetaLabels, AMetadataLabelFollowsItsTextSixteenAtATickAndCarriesItsParent)
+{
+    auto& parent = add<qxr_test::TestPane>(*pane, {0, 0, 200, 100});
+    auto& l = add<AM_View_Label>(parent, {0, 0, 200, 200});
+    setMeta("MetaD", "a\\nb\\nc\\nd\\ne");
+    l.setProperty("metaDisplay", 0, "yes");
+    qxr_test::MeasuringContext context(300, 300);
+    l.draw(&context);
+    // Five lines of 13 (9 × 1.5 truncated) and the margin of 10.
+    ASSERT_FLOAT_EQ(l.getMeasuredHeight(), 75);
+    EXPECT_TRUE(l.hasTimer());
+    l.setRectDirect({0, 0, 200, 35});
+    for (float step : {16.0f, 16.0f, 8.0f})
+    {
+        const float label = l.getRect()->h;
+        const float own = parent.getRect()->h;
+        l.timer();
+        EXPECT_FLOAT_EQ(l.getRect()->h, label + step);
+        EXPECT_FLOAT_EQ(parent.getRect()->h, own + step);
+    }
+    EXPECT_FALSE(l.hasTimer()) << "within 16 the timer goes off after the step";
+    l.timer();
+    EXPECT_FLOAT_EQ(l.getRect()->h, 75);
+}
+
+} // namespace

@@ -1,0 +1,199 @@
+// The font list and the font mixin: discovery in the fonts folder, the
+// list's lifetime with the font controls, the "Font" preference defaults,
+// the "font" script property and the two font submenus.
+#include "AM_View/AM_FontControl.h"
+#include "AM_View/EditorRig.h"
+#include "support/LogCapture.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+
+namespace
+{
+
+using qxr_test::LogCapture;
+
+// A text control and nothing else.
+class TextControl : public AM_FontControl
+{
+public:
+    using AM_FontControl::AM_FontControl;
+    const char* getTypeName() const override { return "TextControl"; }
+};
+
+std::set<std::string> fontNames()
+{
+    std::set<std::string> names;
+    for (AM_Tree* node = AM_FontControl::getFontList(); node; node = node->getNext())
+        names.insert(node->getName());
+    return names;
+}
+
+class Fonts : public qxr_test::EditorRig
+{
+protected:
+    void SetUp() override
+    {
+        EditorRig::SetUp();
+        open();
+        viewMan().countEditorInRecord();
+        viewMan().setScriptPath(AM_ViewMan::kFontsFolder, fonts.path());
+    }
+    void add(const std::string& relative)
+    {
+        ASSERT_TRUE(qxr_test::writeFile(fonts.file(relative), ""));
+    }
+
+    qxr_test::TempDir fonts;
+};
+
+TEST_F(Fonts, OnlyExactTtfFilesUpToEightLevelsDownBecomeFonts)
+{
+    add("A.ttf");
+    add("C.TTF");
+    add("sub/B.ttf");
+    add("notes.txt");
+    std::string eight = "1/2/3/4/5/6/7/8";
+    add(eight + "/Eight.ttf");
+    add(eight + "/9/Nine.ttf");
+    add("a-font-name-much-longer-than-thirty-one-characters.ttf");
+    TextControl text(&viewMan(), {});
+    EXPECT_EQ(fontNames(),
+              (std::set<std::string>{"A", "B", "Eight", "a-font-name-much-longer-than-th"}));
+    EXPECT_EQ(AM_FontControl::findFont("B")->getPath(), fonts.file("sub/B.ttf"));
+    EXPECT_EQ(AM_FontControl::findFont("B")->getGlyph(' '), 3);
+    EXPECT_EQ(AM_FontControl::findFont("B")->getGlyph(28), 0);
+}
+
+TEST_F(Fonts, TheListLivesWithTheFontControlsAndIsBuiltAgainAfterTheLast)
+{
+    add("A.ttf");
+    auto first = std::make_unique<TextControl>(&viewMan(), AM_Rect{});
+    auto second = std::make_unique<TextControl>(&viewMan(), AM_Rect{});
+    EXPECT_EQ(AM_FontControl::getFontControlCount(), 2);
+    add("B.ttf");
+    first.reset();
+    EXPECT_EQ(fontNames(), (std::set<std::string>{"A"})) << "a later font waits";
+    second.reset();
+    EXPECT_EQ(AM_FontControl::getFontList(), nullptr);
+    TextControl third(&viewMan(), {});
+    EXPECT_EQ(fontNames(), (std::set<std::string>{"A", "B"}));
+}
+
+TEST_F(Fonts, WithoutAFontsFolderTheListIsEmptyAndTheErrorLogged)
+{
+    viewMan().clearScriptPath(AM_ViewMan::kFontsFolder);
+    LogCapture log;
+    TextControl text(&viewMan(), {});
+    EXPECT_TRUE(log.contains("ERROR(AM_FontControl::AM_FontControl): Could not create font list, "
+                             "no font path set."));
+    EXPECT_EQ(AM_FontControl::getFontList(), nullptr);
+}
+
+TEST_F(Fonts, ThePreferenceDefaultsAreStoredAndStoredValuesWin)
+{
+    {
+        TextControl text(&viewMan(), {});
+        EXPECT_EQ(text.getFontAlignment(), 1u);
+        EXPECT_EQ(text.getFontVAlignment(), 1u);
+        EXPECT_FLOAT_EQ(text.getFontSize(), 9.0f);
+        EXPECT_FLOAT_EQ(text.getFontVOffset(), -2.0f);
+    }
+    EXPECT_STREQ(viewMan().getPreference("Font", "FontAlignment", 0), "1");
+    EXPECT_FLOAT_EQ(std::stof(viewMan().getPreference("Font", "FontVOffset", 0)), -2.0f);
+
+    viewMan().setPreference("Font", "FontSize", "12.5", 0, 0, false);
+    viewMan().setPreference("Font", "FontAlignment", "2", 0, 0, false);
+    TextControl text(&viewMan(), {});
+    EXPECT_FLOAT_EQ(text.getFontSize(), 12.5f);
+    EXPECT_EQ(text.getFontAlignment(), 2u);
+}
+
+TEST_F(Fonts, AnUnknownFontIsLoggedAndTheDefaultKept)
+{
+    add("Known.ttf");
+    TextControl text(&viewMan(), {});
+    text.setName("Label 3");
+    LogCapture log;
+    text.setProperty("font", 0, "Missing");
+    EXPECT_TRUE(log.contains("Label 3 - Font unavailable: Missing"));
+    EXPECT_EQ(text.getFont(), nullptr);
+    text.setProperty("font", 0, "");
+    EXPECT_STREQ(text.getFont()->getName(), "Known") << "no value takes the first font";
+    text.setProperty("FontSize", 0, "14");
+    EXPECT_FLOAT_EQ(text.getFontSize(), 14.0f) << "font properties reach the descriptors";
+
+    std::string lines;
+    text.outputProperties(&lines);
+    EXPECT_NE(lines.find("PROPERTY control='Label 3' name='font' id='0' value='Known'"),
+              std::string::npos);
+    EXPECT_NE(lines.find("name='FontSize' id='0' value='14"), std::string::npos);
+    EXPECT_EQ(lines.find("FontVOffset"), std::string::npos) << "defaults are not written";
+}
+
+TEST_F(Fonts, TheSubmenusListTheFontsAndFifteenSizesWithTheCurrentOnesTicked)
+{
+    add("A.ttf");
+    TextControl text(&viewMan(), {});
+    text.setFont(AM_FontControl::findFont("A"));
+    viewMan().beginMenu(&text, {}, 0x7FFFFFFF);
+    LogCapture log;
+    text.addFontMenus(0);
+    EXPECT_TRUE(log.contains("inserting A"));
+
+    std::vector<const AM_MenuEntry*> sizes;
+    const AM_MenuEntry* font = nullptr;
+    for (int32_t i = 1; i <= viewMan().getLastMenuEntry(); ++i)
+    {
+        const AM_MenuEntry* entry = viewMan().getMenuEntry(i);
+        if ((entry->flags & AM_MenuEntry::kSubMenu) != 0)
+            continue;
+        if (entry->command == 19)
+            font = entry;
+        else if (entry->command == 0x10013)
+            sizes.push_back(entry);
+    }
+    ASSERT_NE(font, nullptr);
+    EXPECT_STREQ(font->text, "A");
+    EXPECT_EQ(font->flags & 0x60000u, 0x60000u);
+    ASSERT_EQ(sizes.size(), 15u);
+    EXPECT_STREQ(sizes.front()->text, "6px");
+    EXPECT_STREQ(sizes.back()->text, "72px");
+    const auto ticked =
+        std::count_if(sizes.begin(), sizes.end(),
+                      [](const AM_MenuEntry* e) { return (e->flags & 0x40000u) != 0; });
+    EXPECT_EQ(ticked, 1);
+    EXPECT_STREQ(sizes[3]->text, "9px");
+    EXPECT_NE(sizes[3]->flags & 0x40000u, 0u);
+
+    EXPECT_FALSE(text.handleFontCommand(sizes[8])) << "a size goes on to the base";
+    EXPECT_FLOAT_EQ(text.getFontSize(), 14.0f);
+    text.setFont(nullptr);
+    EXPECT_TRUE(text.handleFontCommand(font));
+    EXPECT_EQ(text.getFont(), AM_FontControl::findFont("A"));
+    viewMan().endMenu();
+}
+
+TEST_F(Fonts, ClonesTakeTheFontAndItsValues)
+{
+    add("A.ttf");
+    TextControl text(&viewMan(), {});
+    TextControl copy(&viewMan(), {});
+    text.setFont(AM_FontControl::findFont("A"));
+    text.setFontSize(20.0f);
+    text.setFontAlignment(2);
+    text.setFontVAlignment(0);
+    text.setFontVOffset(3.0f);
+    text.cloned(&copy);
+    EXPECT_EQ(copy.getFont(), text.getFont());
+    EXPECT_FLOAT_EQ(copy.getFontSize(), 20.0f);
+    EXPECT_EQ(copy.getFontAlignment(), 2u);
+    EXPECT_EQ(copy.getFontVAlignment(), 0u);
+    EXPECT_FLOAT_EQ(copy.getFontVOffset(), 3.0f);
+}
+
+} // namespace

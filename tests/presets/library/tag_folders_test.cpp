@@ -1,0 +1,191 @@
+// The tag and untagged folders over a real library: names, counts with and
+// without junk, the drop answers for tagged and untagged presets, adding and
+// replacing a category tag, the remove action, hidden empty tags, the
+// category ranges, and "[no Tags]" with its drop.
+#include "CategoryRig.h"
+
+#include "presets/library/PresetTagFolders.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+using Strings = std::vector<std::string>;
+
+class TagFolders : public qxr_test::CategoryLibrary
+{
+protected:
+    void SetUp() override
+    {
+        CategoryLibrary::SetUp();
+        warm = preset("warm.qxp", "Character:\n'Warm'\n");
+        bass = preset("bass.qxp", "Categories:\n'Bass: Synth Bass'\nFeatures:\n'Mono'\n");
+        plain = preset("plain.qxp");
+        library();
+    }
+    // The preset's tag IDs in ascending order, joined by ",".
+    std::string tagsOf(const std::string& path)
+    {
+        std::string out;
+        const std::string ids =
+            rows("SELECT tagID FROM tagMap WHERE presetID=" + std::to_string(idOf(path)) +
+                 " ORDER BY tagID;");
+        for (char ch : ids)
+            out += ch == ';' ? ',' : ch;
+        if (!out.empty())
+            out.pop_back();
+        return out;
+    }
+
+    std::string warm, bass, plain;
+};
+
+TEST_F(TagFolders, TagFoldersCountTheirPresetsAndLeaveJunkOutUnlessShown)
+{
+    EXPECT_EQ(shown(folder("\\Tags\\Character\\Warm")), "Warm (1)");
+    EXPECT_EQ(listed(folder("\\Tags\\Features\\Mono")), (Strings{"bass"}));
+    EXPECT_EQ(folder("\\Tags\\Character\\Warm").getTagID(), std::optional<int64_t>(50002));
+    impl().setFavouriteMark(idOf(warm), 0);
+    EXPECT_EQ(shown(folder("\\Tags\\Character\\Warm")), "Warm (0)");
+    EXPECT_TRUE(listed(folder("\\Tags\\Character\\Warm")).empty());
+    viewMan.setPreference("PresetBrowser", "ShowJunk", "YES", 0, 1, false);
+    EXPECT_EQ(shown(folder("\\Tags\\Character\\Warm")), "Warm (1)");
+}
+
+TEST_F(TagFolders, TheAlternativeNameNamesTheFolderWhenAsked)
+{
+    const AM_Tags::Tag tag{"Synth Bass", {"SynBass"}, 20001};
+    EXPECT_EQ(PresetTagFolder(tag, true).getNameRef(), "SynBass");
+    EXPECT_EQ(PresetTagFolder(tag, false).getNameRef(), "Synth Bass");
+    const AM_Tags::Tag bare{"Sub Bass", {}, 20002};
+    EXPECT_EQ(PresetTagFolder(bare, true).getNameRef(), "Sub Bass");
+    EXPECT_EQ(PresetTagFolder(bare, true).getRemoveActionText(), "Remove Tag 'Sub Bass'");
+}
+
+TEST_F(TagFolders, DropAnswersCountThePresetsThatWouldChange)
+{
+    struct Case
+    {
+        Strings paths;
+        bool control;
+        const char* answer;
+    };
+    const Case cases[] = {
+        {{warm, plain}, false, "Add Tag %1|Warm|1|32"},
+        {{warm, plain}, true, "Add Tag %1|Warm|1|32"},
+        {{bass, plain}, false, "Add Tag %1|Warm|2|32"},
+        {{bass, plain}, true, "Change Tag To %1|Warm|2|16"},
+        {{warm}, false, "Preset has already Tag %1|Warm|0|0"},
+        {{local("._warm.qxp")}, false, "Not Allowed||0|0"},
+    };
+    for (const Case& c : cases)
+    {
+        qxr_test::Drag drag;
+        drag.presets(c.paths);
+        if (c.control)
+            drag.control();
+        EXPECT_EQ(drag.answer(folder("\\Tags\\Character\\Warm")), c.answer)
+            << c.paths.size() << c.control;
+    }
+    impl().addTag(idOf(plain), 50002);
+    qxr_test::Drag all;
+    all.presets({warm, plain});
+    EXPECT_EQ(all.answer(folder("\\Tags\\Character\\Warm")),
+              "Presets have already Tag %1|Warm|0|0");
+}
+
+TEST_F(TagFolders, AddingKeepsOtherTagsAndReplacingClearsTheCategory)
+{
+    qxr_test::Drag add;
+    add.presets({bass});
+    ASSERT_TRUE(add.drop(folder("\\Tags\\Categories\\Lead\\Soft Lead")));
+    EXPECT_EQ(tagsOf(bass), "20001,30001,40000");
+
+    qxr_test::Drag replace;
+    replace.presets({bass}).control();
+    EXPECT_EQ(replace.answer(folder("\\Tags\\Categories\\Bass\\Sub Bass")),
+              "Change Tag To %1|Sub Bass|1|16");
+    ASSERT_TRUE(replace.drop(folder("\\Tags\\Categories\\Bass\\Sub Bass")));
+    EXPECT_EQ(tagsOf(bass), "20002,40000")
+        << "every sub-group of the categories is cleared, the features stay";
+}
+
+TEST_F(TagFolders, CategoryRangesCoverTheSiblingSubGroups)
+{
+    const AM_Tags::Description& tags = impl().tagModel();
+    using Range = std::optional<std::pair<int64_t, int64_t>>;
+    EXPECT_EQ(tagCategoryRange(tags, 20001), Range(std::make_pair(20000, 30001)));
+    EXPECT_EQ(tagCategoryRange(tags, 40001), Range(std::make_pair(40000, 40001)));
+    EXPECT_EQ(tagCategoryRange(tags, 77777), Range());
+}
+
+TEST_F(TagFolders, TheRemoveActionTakesTheTagOffTheSelectedPresets)
+{
+    impl().addTag(idOf(plain), 40000);
+    PresetFolder& mono = folder("\\Tags\\Features\\Mono");
+    PresetListItems items = mono.listPresets();
+    ASSERT_EQ(items.size(), 2u);
+    std::vector<PresetListItem*> selected{&items.front()};
+    mono.performRemoveAction(selected);
+    EXPECT_EQ(tagsOf(bass), "20001");
+    EXPECT_EQ(tagsOf(plain), "40000");
+}
+
+TEST_F(TagFolders, AGroupFolderShowsOnlyTagsWithPresets)
+{
+    auto group = std::make_unique<PresetTagFolder>("Character", 50000);
+    const AM_Tags::TagGroup* character =
+        impl().tagModel().findGroupByName("Character", AM_Tags::sameName);
+    ASSERT_NE(character, nullptr);
+    for (const AM_Tags::Tag& tag : character->tags)
+        group->addChild(std::make_unique<PresetTagFolder>(tag, false));
+    PresetFolder* attached = folder("\\Tags").addChild(std::move(group));
+    EXPECT_TRUE(attached->getChildren().empty()) << "no count is known yet";
+    for (PresetFolder* child : attached->PresetFolder::getChildren())
+        child->recount();
+    Strings names;
+    for (PresetFolder* child : attached->getChildren())
+        names.push_back(child->getDisplayName());
+    EXPECT_EQ(names, (Strings{"Warm (1)"}));
+}
+
+TEST_F(TagFolders, UntaggedListsPresetsWithoutCategoryTagsAndTakesTheRestOff)
+{
+    impl().tagsNoCheck(idOf(plain), {10000});
+    PresetFolder& untagged = folder("\\Tags\\[no Tags]");
+    EXPECT_EQ(listed(untagged), (Strings{"plain"})) << "tags below 20000 do not count";
+    qxr_test::Drag none;
+    none.presets({warm, plain});
+    EXPECT_EQ(none.answer(untagged), "Remove All Tags||2|16");
+    qxr_test::Drag some;
+    some.presets({plain});
+    ASSERT_TRUE(some.drop(untagged));
+    EXPECT_EQ(tagsOf(plain), "");
+    impl().setFavouriteMark(idOf(warm), 1);
+    qxr_test::Drag marked;
+    marked.presets({warm});
+    ASSERT_TRUE(marked.drop(untagged));
+    EXPECT_EQ(tagsOf(warm), "1") << "the mark stays";
+    qxr_test::Drag nothing;
+    nothing.presets({warm});
+    EXPECT_EQ(nothing.answer(untagged), "Not Allowed||0|0");
+}
+
+TEST_F(TagFolders, WithoutAReadyDatabaseNoPresetCountsAsTaggedAndNothingChanges)
+{
+    impl().setState(AM_Presets::Parsing);
+    qxr_test::Drag drag;
+    drag.presets({warm});
+    EXPECT_EQ(drag.answer(folder("\\Tags\\Character\\Warm")), "Add Tag %1|Warm|1|32");
+    EXPECT_FALSE(drag.drop(folder("\\Tags\\Character\\Dark")));
+    impl().setState(AM_Presets::Refreshing);
+    EXPECT_EQ(folder("\\Tags\\Character\\Warm").countPresets(), 0u);
+    qxr_test::Drag untag;
+    untag.presets({warm});
+    EXPECT_EQ(untag.answer(folder("\\Tags\\[no Tags]")), "Not Allowed||0|0");
+    impl().setState(AM_Presets::Ready);
+    EXPECT_EQ(tagsOf(warm), "50002");
+}
+
+} // namespace
