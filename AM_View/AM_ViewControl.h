@@ -338,6 +338,21 @@ public:
     // Edit mode only: the bounds in value-display record 1, "Bounds".
     virtual void showBoundsInfo();
 
+    // ---------------------- modulation drops (AM_ViewModSources.cpp)
+    // A modulation source dragged over the control, by name and optionally
+    // by its index in the provider's table (null or negative: by name).
+    // Kind 0: a port's parameter selects sources and allows this one.
+    virtual bool canAcceptModSource(int32_t kind, const char* name, int32_t* index);
+    // Kind 1: a port's parameter is a modulation destination that allows it.
+    virtual bool canAcceptModSource1(int32_t kind, const char* name, int32_t* index);
+    // Kind 0 dropped: the first source selector that allows it takes the
+    // source as its value; a destination met first is logged and left.
+    virtual void assignModSource(int32_t kind, const char* name, int32_t* index);
+    // Kind 1 dropped: the first port's parameter that is a modulation
+    // destination allowing the source (any, for an unknown source), which
+    // the caller routes; null when there is none.
+    virtual ParamInfo* assignModSourceKind1(int32_t kind, const char* name, int32_t* index);
+
     // --------------------- skin-editor menu (AM_ViewControlMenus.cpp)
     // The module whose parameters the parameter menus list (process-wide).
     static int32_t getMenuModule();
