@@ -301,6 +301,29 @@ TEST(EditorHarness, AModulatedKnobShowsItsArcLikeTheGolden)
         << "the arc makes the difference";
 }
 
+TEST(EditorHarness, AnAssignerDroppedOntoAKnobRoutesItsSourceThroughAMatrixModule)
+{
+    TempDir out;
+    const qxr_test::ProcessResult result =
+        harness({"host", "--format", "vst3", "--events",
+                 QXR_TEST_DATA_DIR "/fixtures/assign-drop.txt", "--out", out.path()});
+    ASSERT_EQ(result.status, 0) << result.err;
+    // "LFO 1" is source 1 of the fake engine's table.
+    const std::string matrix = readFile(out.file("matrix.txt"));
+    EXPECT_NE(matrix.find("MM1 Source=1 Via=0 Dest1="), std::string::npos) << matrix;
+    EXPECT_NE(matrix.find("(Osc1:Vol) Depth1=0 Dest2=-1 Depth2=0\n"), std::string::npos) << matrix;
+    EXPECT_NE(matrix.find("MM2 Source=0"), std::string::npos) << "one module took it";
+    EXPECT_EQ(readFile(out.file("undo.txt")), "Change Modulation Dest\n");
+    EXPECT_TRUE(std::filesystem::exists(out.file("frame.png")));
+
+    // Without a skin the host command has nothing to open.
+    qxr_test::writeFile(out.file("noskin.txt"), "engine matrix\ntick 1\n");
+    EXPECT_EQ(harness({"host", "--format", "vst3", "--events", out.file("noskin.txt"), "--out",
+                       out.path()})
+                  .status,
+              1);
+}
+
 TEST(EditorHarness, TheFontsOfAFolderAreListedAndBadHostInputRefused)
 {
     TempDir out;

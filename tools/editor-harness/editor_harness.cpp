@@ -9,7 +9,7 @@
 //   editor_harness dirty [--data DATA] [--scale S] --events "EVENT; ..." [--out DIR]
 //   editor_harness skin-edit [--data DATA] --events SCRIPT [--save-skin FILE] [--out DIR]
 //   editor_harness fonts --dir FONTS
-//   editor_harness host --format vst3 --skin SKIN --events "EVENT; ..." [--out DIR]
+//   editor_harness host --format vst3 [--skin SKIN] --events "EVENT; ..."|SCRIPT [--out DIR]
 //
 // ports binds a row of knobs to one parameter and plays host and editor
 // events.
@@ -53,8 +53,13 @@
 //   tick N                       N ticks of the 25 ms timer
 //   modulate M P DM DP DEPTH     a modulation assigner shows parameter DM:DP,
 //                                set to DEPTH, as the depth on M:P
+//   press X Y MODIFIERS, drag X Y, release X Y   the mouse at window points
 // then writes the editor as frame.png and the undo history's records, one
-// name a line, as undo.txt.
+// name a line, as undo.txt. The events may be a script file, one event a
+// line, whose "skin DIR" line names the skin (relative to the script) and
+// whose "engine matrix" line gives the engine two matrix modules ("MM1" and
+// "MM2") of its own and the sources "none", "LFO 1", "LFO 2", "Env 1" and
+// "Env 2"; their values are written to matrix.txt, a line per module.
 // DIR (default ".") receives log.txt, host-calls.txt, tree.txt and the data
 // folder QuintarXR.data with the Support folder; the process's home and
 // settings live in DIR too, so nothing of the user's is read or written.
@@ -71,6 +76,7 @@
 #include "AM_View/Controls/AM_View_Controls.h"
 #include "AudioModulesFrame/engine/AM_PluginDefinition.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "HarnessMatrix.h"
 #include "modules/QuintarXR_AudioMan.h"
 #include "platform/AM_ConfigValues.h"
 #include "platform/AM_PixelWindow.h"
@@ -178,6 +184,7 @@ struct Options
     float scale = 1.0f;
     std::string format;
     fs::path fonts;
+    bool matrix = false; // the host command's engine has the fake matrix
 };
 
 int usage()
@@ -241,7 +248,7 @@ bool parseOptions(int argc, char** argv, Options& options)
     if (options.command == "fonts")
         return !options.fonts.empty();
     if (options.command == "host")
-        return !options.format.empty() && !options.skin.empty();
+        return !options.format.empty() && (!options.skin.empty() || !options.events.empty());
     if (options.command == "tick" || options.command == "dirty" || options.command == "skin-edit")
         return !options.events.empty() && options.scale >= 0.25f && options.scale <= 4.0f;
     return options.command == "load" && (!options.data.empty() || !options.skin.empty());
@@ -338,7 +345,10 @@ struct Session
         engine->setTimerService(&timers);
         engine->engage();
         host = std::make_unique<RecordingHost>(options.out / "host-calls.txt");
-        provider = std::make_unique<AM_Base_View_Interface>(engine.get(), host.get());
+        if (options.matrix)
+            provider = std::make_unique<HarnessMatrixProvider>(engine.get(), host.get());
+        else
+            provider = std::make_unique<AM_Base_View_Interface>(engine.get(), host.get());
         viewMan = std::make_unique<HarnessViewMan>(provider.get());
         ProcessDescription descriptor;
         provider->getProductInfo(descriptor);
@@ -785,6 +795,21 @@ bool playHostEvent(const std::string& event, Session& session)
             viewMan.timer();
         return true;
     }
+    if (kind == "press" && words >> point.x >> point.y >> modifiers)
+    {
+        viewMan.handleMouseDown(point, modifiers);
+        return true;
+    }
+    if (kind == "drag" && words >> point.x >> point.y)
+    {
+        viewMan.handleMouseDrag(point);
+        return true;
+    }
+    if (kind == "release" && words >> point.x >> point.y)
+    {
+        viewMan.handleMouseUp(point);
+        return true;
+    }
     if (kind == "modulate" && words >> module >> name >> depthModule >> depthName >> depth)
     {
         AM_View_Interface& provider = *session.provider;
@@ -802,15 +827,56 @@ bool playHostEvent(const std::string& event, Session& session)
     return false;
 }
 
+// When the events name a script file, its lines become the events: "skin
+// DIR" names the skin folder (relative to the script) unless --skin did,
+// "engine matrix" gives the engine the fake matrix, "#" starts a comment.
+// False with a message when there is no skin.
+bool readHostScript(Options& options)
+{
+    std::error_code error;
+    const fs::path script = options.events;
+    if (fs::is_regular_file(script, error))
+    {
+        std::ifstream file(script);
+        std::string events;
+        for (std::string line; std::getline(file, line);)
+        {
+            std::istringstream words(line);
+            std::string kind, value;
+            if (!(words >> kind) || kind[0] == '#')
+                continue;
+            if (kind == "skin" && words >> value)
+            {
+                if (options.skin.empty())
+                    options.skin = fs::absolute(script).parent_path() / value;
+            }
+            else if (kind == "engine" && words >> value && value == "matrix")
+            {
+                options.matrix = true;
+            }
+            else
+            {
+                events += line + ";";
+            }
+        }
+        options.events = events;
+    }
+    if (options.skin.empty())
+        std::fprintf(stderr, "editor_harness: the host command needs --skin or a skin line\n");
+    return !options.skin.empty();
+}
+
 // The editor with its controls over a skin folder, played as a VST3 host
 // plays it.
-int runHost(const Options& options)
+int runHost(Options options)
 {
     if (options.format != "vst3")
     {
         std::fprintf(stderr, "editor_harness: the host command plays the vst3 format only\n");
         return 2;
     }
+    if (!readHostScript(options))
+        return 1;
     constexpr AM_Rect kEditor{0, 0, 320, 160};
     AM_View_Controls::install();
     Session session(options);
@@ -823,6 +889,8 @@ int runHost(const Options& options)
     std::istringstream events(options.events);
     for (std::string event; played && std::getline(events, event, ';');)
         played = playHostEvent(event, session);
+    if (auto* matrix = dynamic_cast<HarnessMatrixProvider*>(session.provider.get()))
+        std::ofstream(options.out / "matrix.txt") << matrix->describeMatrix();
 
     viewMan.redrawAll();
     const bool written = writeFrame(options.out / "frame.png", *viewMan.getDrawingContext());
