@@ -158,6 +158,11 @@ TEST_F(EditMenus, PasteIsOfferedOnlyAfterACopy)
     menuField->mouseDown({}, 2);
     EXPECT_TRUE(menus().lastMenu().has("copy"));
     EXPECT_FALSE(menus().lastMenu().has("paste"));
+    // A paste command with the clipboard empty changes nothing.
+    AM_MenuEntry paste;
+    paste.command = (2 << 16) + 5;
+    menuField->handleMenuCommand({}, AM_MenuType_ControlMenu, 1, &paste);
+    EXPECT_EQ(first.getRGBA(), 0x0A141EFFu);
     menus().choices.push_back("copy");
     menuField->mouseDown({}, 2);
     EXPECT_TRUE(AM_View_EditMenus::isColourClipboardFull());
