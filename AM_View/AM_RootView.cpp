@@ -176,14 +176,9 @@ bool AM_RootView::mouseDown(const AM_Point&, uint32_t)
 
 bool AM_RootView::buildContextMenu(const AM_Point& point, bool open)
 {
-    AM_ViewMan* viewMan = getViewMan();
+    AM_ViewMan* viewMan = beginEditMenu(point, open);
     if (!viewMan)
         return false;
-    if (open)
-    {
-        viewMan->beginMenu(this, point, AM_MenuType_EditMenu);
-        viewMan->addMenuItem(0, 0, "root", this, 0, 0);
-    }
     AM_ViewControl::buildContextMenu(point, false);
     auto item = [&](int32_t menu, MenuItem n, const char* text, uint32_t flags, uint64_t data)
     { viewMan->addMenuItem(menu, command(n), text, this, flags, data); };
@@ -225,7 +220,7 @@ bool AM_RootView::buildContextMenu(const AM_Point& point, bool open)
         else
             item(0, kToolKey, tool.label, 0, reinterpret_cast<uintptr_t>(tool.key));
     }
-    return open ? viewMan->showMenu(this, AM_MenuType_EditMenu) : true;
+    return endEditMenu(open);
 }
 
 bool AM_RootView::handleMenuCommand(const AM_Point& point, int32_t menuContext, int32_t entryIndex,

@@ -452,6 +452,12 @@ protected:
     static void endTypedEntry();
     void setWheelDriven(bool on) { wheelDriven = on ? 1 : 0; }
     void setLayerCount(int32_t count) { layerCount = static_cast<uint8_t>(count); }
+    // The two ends of a skin-editor menu: when open, the menu begins at the
+    // point with the control's name as its title (answers the view manager,
+    // null without one), and it is shown at the end (answers true when the
+    // entries only join a menu that is already open).
+    AM_ViewMan* beginEditMenu(const AM_Point& point, bool open);
+    bool endEditMenu(bool open);
 
     uint32_t invalidationCount = 0;
     AM_Rect bounds;

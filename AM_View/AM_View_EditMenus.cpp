@@ -139,16 +139,22 @@ void AM_View_EditMenus::bindInteger(AM_ViewControl* target, const char* text, in
     invalidate();
 }
 
-void AM_View_EditMenus::bindColour(AM_ViewControl* target, int32_t slot)
+void AM_View_EditMenus::bindSlot(AM_ViewControl* target, int32_t slot, uint32_t mode,
+                                 const char* slotName, const char* withoutTarget)
 {
     boundInteger = nullptr;
     targetControl = target;
     slotIndex = static_cast<uint32_t>(slot);
-    const char* slotName = target ? target->getColourSlotName(slot) : nullptr;
-    setCaption(!target ? "no colour object" : (slotName ? slotName : "n/a"));
-    menuMode = k_EditmenuMode_Colour;
+    setCaption(!target ? withoutTarget : (slotName ? slotName : "n/a"));
+    menuMode = mode;
     updateText();
     invalidate();
+}
+
+void AM_View_EditMenus::bindColour(AM_ViewControl* target, int32_t slot)
+{
+    bindSlot(target, slot, k_EditmenuMode_Colour,
+             target ? target->getColourSlotName(slot) : nullptr, "no colour object");
 }
 
 void AM_View_EditMenus::bindColourComponent(AM_ViewControl* target, AM_Colour* colour,
@@ -179,28 +185,17 @@ void AM_View_EditMenus::bindColourComponent(AM_ViewControl* target, AM_Colour* c
 
 void AM_View_EditMenus::bindGraphic(AM_ViewControl* target, int32_t slot)
 {
-    boundInteger = nullptr;
-    targetControl = target;
-    slotIndex = static_cast<uint32_t>(slot);
-    const char* slotName = target ? target->getGraphicSlotName(slot) : nullptr;
-    setCaption(!target ? "no graphic object" : (slotName ? slotName : "n/a"));
-    menuMode = k_EditmenuMode_Graphic;
-    updateText();
-    invalidate();
+    bindSlot(target, slot, k_EditmenuMode_Graphic,
+             target ? target->getGraphicSlotName(slot) : nullptr, "no graphic object");
 }
 
 void AM_View_EditMenus::bindParam(AM_ViewControl* target, int32_t port)
 {
-    boundInteger = nullptr;
-    targetControl = target;
-    slotIndex = static_cast<uint32_t>(port);
     const AM_ViewControl::PortDefinition* definition =
         target && port >= 0 && port < target->getPortCount() ? target->getPortDefinition(port)
                                                              : nullptr;
-    setCaption(!target ? "no parameters" : (definition ? definition->name : "n/a"));
-    menuMode = k_EditmenuMode_Parameter;
-    updateText();
-    invalidate();
+    bindSlot(target, port, k_EditmenuMode_Parameter, definition ? definition->name : nullptr,
+             "no parameters");
 }
 
 void AM_View_EditMenus::bindLayer(AM_ViewControl* target, int32_t layer)
@@ -654,19 +649,14 @@ int32_t AM_View_EditMenus::buildValueMenu()
 
 bool AM_View_EditMenus::buildContextMenu(const AM_Point& point, bool open)
 {
-    AM_ViewMan* viewMan = getViewMan();
+    AM_ViewMan* viewMan = beginEditMenu(point, open);
     if (!viewMan)
         return false;
-    if (open)
-    {
-        viewMan->beginMenu(this, point, AM_MenuType_EditMenu);
-        viewMan->addMenuItem(0, 0, getName(), this, 0, 0);
-    }
     AM_ViewControl::buildContextMenu(point, false);
     viewMan->addMenuItem(0, 0, "-", this, AM_MenuEntry::kSeparator, 0);
     viewMan->addMenuItem(0, command(kCommandIterate, kOwnEntries), "iterate", this,
                          iterate ? kChecked : kCheckable, 0);
-    return open ? viewMan->showMenu(this, AM_MenuType_EditMenu) : true;
+    return endEditMenu(open);
 }
 
 bool AM_View_EditMenus::handleMenuCommand(const AM_Point& point, int32_t menuContext,

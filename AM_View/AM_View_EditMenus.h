@@ -125,6 +125,11 @@ protected:
 
 private:
     void setCaption(const char* text);
+    // Binds a colour, graphic or parameter slot of the target: the slot's
+    // name as the caption ("n/a" without one, `withoutTarget` without a
+    // target) and the text read from it.
+    void bindSlot(AM_ViewControl* target, int32_t slot, uint32_t mode, const char* slotName,
+                  const char* withoutTarget);
     // The name of value minimum + index, or null past the end of the names.
     const char* valueName(int32_t index) const;
 

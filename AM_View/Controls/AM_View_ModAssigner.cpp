@@ -549,14 +549,9 @@ void AM_View_ModAssigner::mouseLeave(const AM_Point&, const AM_Point&)
 
 bool AM_View_ModAssigner::buildContextMenu(const AM_Point& point, bool open)
 {
-    AM_ViewMan* viewMan = getViewMan();
+    AM_ViewMan* viewMan = beginEditMenu(point, open);
     if (!viewMan)
         return false;
-    if (open)
-    {
-        viewMan->beginMenu(this, point, AM_MenuType_EditMenu);
-        viewMan->addMenuItem(0, 0, getName(), this, 0, 0);
-    }
     AM_FontControl::buildContextMenu(point, false);
     viewMan->addMenuItem(0, 0, "-", this, AM_MenuEntry::kSeparator, 0);
     viewMan->addMenuItem(0, AM_menuCommand(kEditDisplayText, AM_EditMenuCmd_ControlSpecific),
@@ -568,7 +563,7 @@ bool AM_View_ModAssigner::buildContextMenu(const AM_Point& point, bool open)
         viewMan->addMenuItem(
             0, AM_menuCommand(kChooseSource, AM_EditMenuCmd_ControlSpecific), names[i].c_str(),
             this, std::strcmp(names[i].c_str(), modSource) == 0 ? kChecked : kCheckable, 0);
-    return open ? viewMan->showMenu(this, AM_MenuType_EditMenu) : true;
+    return endEditMenu(open);
 }
 
 bool AM_View_ModAssigner::handleMenuCommand(const AM_Point& point, int32_t menuContext,
