@@ -70,6 +70,20 @@ TEST_F(SkinEditor, SelectControlRefusesImmutablesAndSkipsLockedControls)
     viewMan().selectControl(nullptr, true);
     EXPECT_TRUE(selection().empty());
     EXPECT_FALSE(control("k1")->isSelected());
+
+    // A press is refused the same way: the writer would drop what it did.
+    AM_ViewControl* k2 = control("k2");
+    k2->setStateFlags(k2->getStateFlags() & ~AM_ControlState::kLocked);
+    k2->setScriptFlags(true, true, false);
+    const AM_Rect before = *k2->getRect();
+    viewMan().setFirstClickEnabled(false);
+    LogCapture log;
+    EXPECT_FALSE(press({130, 50}));
+    dragTo({150, 50});
+    release({150, 50});
+    EXPECT_TRUE(log.contains("Can't select immutable control"));
+    EXPECT_TRUE(selection().empty());
+    EXPECT_TRUE(*k2->getRect() == before);
 }
 
 TEST_F(SkinEditor, ConstructionHistoryIsOffWhileTwoControlsAreSelected)

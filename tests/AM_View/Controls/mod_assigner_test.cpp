@@ -305,6 +305,12 @@ TEST_F(ModAssigners, MoreThanAHundredClientsStayAttachedButAreNotPolled)
     knobs.front()->unlink();
     delete knobs.front();
     assigner->timer();
+
+    // An assigner that goes lets its clients go first.
+    assigner->unlink();
+    delete assigner;
+    assigner = nullptr;
+    EXPECT_EQ(knobs.back()->getDepthParameter(), nullptr);
 }
 
 TEST_F(ModAssigners, TheRightClickMenuRemovesARouting)
