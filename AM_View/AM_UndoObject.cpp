@@ -222,15 +222,17 @@ AM_ViewControl_BoundsUndo::AM_ViewControl_BoundsUndo(AM_ViewControl* moved, cons
     : AM_UndoObject(name, moved ? moved->getViewMan() : nullptr), control(moved),
       isResize(resize ? 1 : 0)
 {
+    // The rectangle itself: some controls report a larger area through
+    // getBounds (an assigner its beam), which a move does not change.
     if (control)
-        control->getBounds(before);
+        before = *control->getRect();
 }
 
 bool AM_ViewControl_BoundsUndo::end()
 {
     if (!control)
         return false;
-    control->getBounds(after);
+    after = *control->getRect();
     return !(after == before);
 }
 

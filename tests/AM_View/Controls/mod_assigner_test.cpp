@@ -243,6 +243,22 @@ TEST_F(ModAssigners, ADropOntoAKnobRoutesTheSourceWithOneUndoRecord)
     EXPECT_EQ(value("MM1", "Dest2"), -1.0f);
 }
 
+TEST_F(ModAssigners, AMoveOfTheFieldIsUndoneToItsBoundsNotToItsDragArea)
+{
+    // After a drag the assigner reports the beam's area as its bounds.
+    press();
+    viewMan->handleMouseDrag({124, 124});
+    viewMan->handleMouseUp({124, 124});
+    const AM_Rect before = *assigner->getRect();
+    AM_ViewControl_BoundsUndo record(assigner, "move", false);
+    assigner->moveBy(30, 5, false, false);
+    EXPECT_TRUE(record.end());
+    record.undo();
+    EXPECT_TRUE(*assigner->getRect() == before);
+    record.redo();
+    EXPECT_EQ(assigner->getRect()->x, before.x + 30);
+}
+
 TEST_F(ModAssigners, AnUnknownSourceRoutesNothingAndTintsTheField)
 {
     assigner->setModSource("Nowhere");
