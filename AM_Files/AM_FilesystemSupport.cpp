@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <filesystem>
 
 namespace fs = boost::filesystem;
 
@@ -117,6 +118,24 @@ std::optional<fs::path> resolveShortcut(const fs::path& link, bool& isLink, bool
     return std::nullopt;
 }
 
+bool copyFile(const fs::path& source, const fs::path& target, boost::system::error_code& error)
+{
+    // The standard library's copy reads and writes where the kernel cannot
+    // copy between two file systems itself.
+    std::error_code ec;
+    std::filesystem::copy_file(source.native(), target.native(),
+                               std::filesystem::copy_options::none, ec);
+    error = boost::system::error_code(ec.value(), boost::system::system_category());
+    if (!ec)
+        return true;
+    if (ec != std::errc::file_exists)
+    {
+        std::error_code ignored;
+        std::filesystem::remove(target.native(), ignored);
+    }
+    return false;
+}
+
 bool copyDirectory(const fs::path& source, const fs::path& target)
 {
     if (!existsNoThrow(source) || existsNoThrow(target))
@@ -132,17 +151,25 @@ bool copyDirectory(const fs::path& source, const fs::path& target)
                                 "not a file or folder");
                 return false;
             }
-            fs::copy_file(source, target, fs::copy_options::none);
+            boost::system::error_code ec;
+            if (!copyFile(source, target, ec))
+                throw fs::filesystem_error("copy_file", source, target, ec);
             return true;
         }
-        if (!fs::create_directory(target))
-            return false;
+        // The listing is taken before anything is made: a target inside the
+        // source is then never walked into.
         CopyPlan plan;
         planCopy(source, target, plan);
+        if (!fs::create_directory(target))
+            return false;
         for (const fs::path& folder : plan.folders)
             fs::create_directory(folder);
         for (const auto& [from, to] : plan.files)
-            fs::copy_file(from, to, fs::copy_options::none);
+        {
+            boost::system::error_code ec;
+            if (!copyFile(from, to, ec))
+                throw fs::filesystem_error("copy_file", from, to, ec);
+        }
         for (const auto& [from, to] : plan.links)
             fs::copy_symlink(from, to);
         return true;
@@ -154,7 +181,27 @@ bool copyDirectory(const fs::path& source, const fs::path& target)
     }
 }
 
-bool moveFolder(const fs::path& source, const fs::path& target)
+namespace
+{
+
+// Whether the target lies inside the source folder (or is it).
+bool insideOf(const fs::path& source, const fs::path& target)
+{
+    boost::system::error_code ec;
+    const fs::path from = fs::weakly_canonical(source, ec);
+    const fs::path to = ec ? fs::path() : fs::weakly_canonical(target, ec);
+    if (ec)
+        return false;
+    auto a = from.begin(), b = to.begin();
+    for (; a != from.end(); ++a, ++b)
+        if (b == to.end() || *a != *b)
+            return false;
+    return true;
+}
+
+// The rename, and the copy with a removal of the source when the rename is
+// refused for lack of access (and, when asked, across file systems).
+bool moveEntry(const fs::path& source, const fs::path& target, bool acrossFileSystems)
 {
     // A rename would replace an existing file or empty folder at the target.
     if (anyEntryAt(target))
@@ -162,27 +209,60 @@ bool moveFolder(const fs::path& source, const fs::path& target)
         AM_logFormatted("Could not move {} to {} - {}.", source, target, "the target exists");
         return false;
     }
+    if (insideOf(source, target))
+    {
+        AM_logFormatted("Could not move {} to {} - {}.", source, target,
+                        "the target lies inside the source");
+        return false;
+    }
     boost::system::error_code ec;
     fs::rename(source, target, ec);
     if (!ec)
         return true;
-    if (ec != boost::system::errc::permission_denied &&
-        ec != boost::system::errc::operation_not_permitted)
+    const bool refused = ec == boost::system::errc::permission_denied ||
+                         ec == boost::system::errc::operation_not_permitted;
+    const bool otherFileSystem = ec == boost::system::errc::cross_device_link;
+    if (!refused && !(acrossFileSystems && otherFileSystem))
     {
         AM_logFormatted("Could not move {} to {} - {}.", source, target, ec.message());
         return false;
     }
-    if (!copyDirectory(source, target))
+    const fs::file_type type = fs::symlink_status(source, ec).type();
+    if (type == fs::symlink_file)
+    {
+        fs::copy_symlink(source, target, ec);
+        if (ec)
+        {
+            AM_logFormatted("Could not move {} to {} - {}.", source, target, ec.message());
+            return false;
+        }
+    }
+    else if (!copyDirectory(source, target))
         return false;
+    const bool folder = type == fs::directory_file;
     boost::system::error_code removeError;
     fs::remove_all(source, removeError);
-    if (removeError)
-    {
-        AM_logFormatted("Could not remove {} after copying it to {} - {}.", source, target,
-                        removeError.message());
-        return false;
-    }
-    return true;
+    if (!removeError)
+        return true;
+    AM_logFormatted("Could not remove {} after copying it to {} - {}.", source, target,
+                    removeError.message());
+    // A file that could not be removed is whole where it was: the copy goes
+    // again, so that it does not exist twice.
+    if (!folder)
+        fs::remove(target, ec);
+    return false;
+}
+
+} // namespace
+
+bool moveFolder(const fs::path& source, const fs::path& target)
+{
+    return moveEntry(source, target, false);
+}
+
+bool movePath(const fs::path& source, const fs::path& target)
+{
+    return moveEntry(source, target, true);
 }
 
 bool makeWritable(const fs::path& folder)
@@ -256,12 +336,14 @@ std::string permissionsToString(unsigned bits)
     return text;
 }
 
-bool moveToRecycleBin(const fs::path& path)
+bool moveToRecycleBin(const fs::path& path, std::string* reason)
 {
     std::string error;
     if (AM_Platform::moveToTrash(path.string(), error))
         return true;
     AM_logFormatted("Error: moving {} to the trash failed - {}.", path, error);
+    if (reason)
+        *reason = error;
     return false;
 }
 

@@ -8,9 +8,11 @@
 #pragma once
 
 #include <boost/filesystem/path.hpp>
+#include <boost/system/error_code.hpp>
 
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -24,17 +26,33 @@ namespace AM_FilesystemSupport
 std::optional<boost::filesystem::path> resolveShortcut(const boost::filesystem::path& link,
                                                        bool& isLink, bool& isFolder);
 
+// Copies one regular file to a target where nothing is yet (never
+// replacing), with its permission bits, also onto another file system. On
+// failure the reason is in error and no part of a new target is left.
+bool copyFile(const boost::filesystem::path& source, const boost::filesystem::path& target,
+              boost::system::error_code& error);
+
 // Copies a file, or a folder with everything in it, to a target that does
 // not exist yet. Symbolic links inside the tree are copied as links, never
 // followed. Existing files are never overwritten: such a copy stops with a
-// log line and false (the folders are made by then).
+// log line and false (the folders are made by then). The source tree is
+// listed before anything is made, so a target inside it is not walked into.
 bool copyDirectory(const boost::filesystem::path& source, const boost::filesystem::path& target);
 
-// Moves a folder by renaming it. When the rename is refused for lack of
-// access, the tree is copied, and the source is removed only after the whole
-// copy succeeded; otherwise both stay and the answer is false. Other rename
-// failures (another file system among them) answer false without copying.
+// Moves a folder by renaming it. A target inside the source is refused. When the rename is refused
+// for lack of access, the tree is copied, and the source is removed only after the whole copy
+// succeeded; otherwise both stay and the answer is false. Other rename failures (another file
+// system among them) answer false without copying.
 bool moveFolder(const boost::filesystem::path& source, const boost::filesystem::path& target);
+
+// Moves a file or a folder (a link as the link) by renaming it; when the
+// rename is refused for lack of access or because the target lies on another
+// file system, the entry is copied and the source removed only after the
+// whole copy succeeded. Nothing at the target is ever replaced and a target
+// inside the source is refused. False when the entry did not move: a file is
+// then whole at its source only; a folder whose removal failed part-way is
+// whole at the target and what is left of it stays at the source.
+bool movePath(const boost::filesystem::path& source, const boost::filesystem::path& target);
 
 // True when the folder exists or was created (with its parents) and its
 // owner may write to it. False when something else is at the path.
@@ -48,8 +66,9 @@ bool ensureOwnerPermissions(const boost::filesystem::path& path);
 // 0 is "no_perms" and 0xFFFF "perms_not_known".
 std::string permissionsToString(unsigned bits);
 
-// Moves the file or folder into the user's trash.
-bool moveToRecycleBin(const boost::filesystem::path& path);
+// Moves the file or folder into the user's trash. On failure the reason
+// goes to the log and, when asked, to reason; the entry is where it was.
+bool moveToRecycleBin(const boost::filesystem::path& path, std::string* reason = nullptr);
 
 // Shows the item in the file manager (its folder opened, the item selected
 // where the file manager can).

@@ -1,4 +1,5 @@
-// The freedesktop.org home Trash: files/ and info/*.trashinfo records.
+// The freedesktop.org Trash: the home trash and the trash folders of other
+// mounts, each with files/ and info/*.trashinfo records.
 #include "platform/AM_Trash.h"
 
 #include "platform/AM_FileIO.h"
@@ -16,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -206,6 +208,104 @@ bool reserveName(const std::string& trash, const std::string& wanted, const std:
     return false;
 }
 
+// The device of the folder, or of its nearest ancestor that exists.
+std::optional<dev_t> deviceOf(std::string folder)
+{
+    for (;;)
+    {
+        struct stat st
+        {
+        };
+        if (stat(folder.c_str(), &st) == 0)
+            return st.st_dev;
+        const size_t slash = folder.find_last_of('/');
+        if (slash == std::string::npos || folder == "/")
+            return std::nullopt;
+        folder = slash == 0 ? "/" : folder.substr(0, slash);
+    }
+}
+
+// The top directory of the mount that holds the (resolved) folder: the last
+// ancestor on the folder's own device.
+std::string mountTop(const std::string& folder, dev_t device)
+{
+    std::string top = folder;
+    while (top != "/")
+    {
+        const size_t slash = top.find_last_of('/');
+        const std::string parent = slash == 0 ? "/" : top.substr(0, slash);
+        struct stat st
+        {
+        };
+        if (stat(parent.c_str(), &st) != 0 || st.st_dev != device)
+            break;
+        top = parent;
+    }
+    return top;
+}
+
+// A trash folder of the user's own below the top directory: made when
+// missing, and refused when it is a link or belongs to someone else.
+bool ownFolder(const std::string& dir)
+{
+    if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
+        return false;
+    struct stat st
+    {
+    };
+    return lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid();
+}
+
+// The trash of another mount: $topdir/.Trash/$uid when $topdir/.Trash is a
+// real sticky folder, else $topdir/.Trash-$uid; empty when neither can be
+// used.
+std::string topTrashFolder(const std::string& top)
+{
+    const std::string base = top == "/" ? "" : top;
+    const std::string uid = std::to_string(getuid());
+    struct stat shared
+    {
+    };
+    if (lstat((base + "/.Trash").c_str(), &shared) == 0 && S_ISDIR(shared.st_mode) &&
+        (shared.st_mode & S_ISVTX) && ownFolder(base + "/.Trash/" + uid))
+        return base + "/.Trash/" + uid;
+    if (ownFolder(base + "/.Trash-" + uid))
+        return base + "/.Trash-" + uid;
+    return {};
+}
+
+// Where an entry goes: a trash folder and the path its record names
+// (absolute in the home trash, relative to the top directory elsewhere).
+struct TrashPlace
+{
+    std::string folder;
+    std::string recordedPath;
+};
+
+TrashPlace placeFor(const std::string& source, const std::string& homeTrash)
+{
+    TrashPlace home{homeTrash, source};
+    const size_t slash = source.find_last_of('/');
+    const std::string parent = slash == 0 ? "/" : source.substr(0, slash);
+    char* resolved = realpath(parent.c_str(), nullptr);
+    if (!resolved)
+        return home;
+    const std::string folder = resolved;
+    std::free(resolved);
+    struct stat st
+    {
+    };
+    const std::optional<dev_t> homeDevice = deviceOf(homeTrash);
+    if (stat(folder.c_str(), &st) != 0 || !homeDevice || *homeDevice == st.st_dev)
+        return home;
+    const std::string top = mountTop(folder, st.st_dev);
+    const std::string trash = topTrashFolder(top);
+    if (trash.empty())
+        return home; // copied across into the home trash instead
+    const std::string full = (folder == "/" ? "" : folder) + "/" + baseName(source);
+    return {trash, full.substr(top == "/" ? 1 : top.size() + 1)};
+}
+
 } // namespace
 
 std::string trashFolder()
@@ -217,7 +317,7 @@ std::string trashFolder()
 bool moveToTrash(const std::string& path, std::string& error)
 {
     const std::string source = absolutePath(path);
-    const std::string trash = trashFolder();
+    const std::string homeTrash = trashFolder();
     struct stat st
     {
     };
@@ -227,11 +327,13 @@ bool moveToTrash(const std::string& path, std::string& error)
         return false;
     }
     const std::string name = baseName(source);
-    if (trash.empty() || name.empty() || name == "/" || name == "." || name == "..")
+    if (homeTrash.empty() || name.empty() || name == "/" || name == "." || name == "..")
     {
         error = path + ": cannot be moved to the trash";
         return false;
     }
+    const TrashPlace place = placeFor(source, homeTrash);
+    const std::string& trash = place.folder;
     if (source == trash || source.rfind(trash + "/", 0) == 0)
     {
         error = path + ": lies in the trash already";
@@ -243,7 +345,7 @@ bool moveToTrash(const std::string& path, std::string& error)
         return false;
     }
 
-    const std::string record = "[Trash Info]\nPath=" + percentEncodePath(source) +
+    const std::string record = "[Trash Info]\nPath=" + percentEncodePath(place.recordedPath) +
                                "\nDeletionDate=" + deletionDate() + "\n";
     std::string trashName, infoPath;
     if (!reserveName(trash, name, record, trashName, infoPath))

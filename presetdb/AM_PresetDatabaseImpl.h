@@ -105,6 +105,9 @@ public:
     // then the count is dropped silently).
     void countChange();
     int64_t seenChangeCounter() const { return seenCounter; }
+    // Another process's change became known: its counter value is the one
+    // seen from now on.
+    void setSeenChangeCounter(int64_t value) { seenCounter = value; }
 
     // ---- writers (Thread: any) ----
 
@@ -375,6 +378,9 @@ public:
     const std::string& path() const { return databaseFile; }
     // Whether this process holds the lock file (always for ":memory:").
     bool holdsLock() const { return !lock || lock->isHeld(); }
+    // Whether this process holds the lock file afterwards: it takes it when
+    // the instance that held it has let it go.
+    bool holdOrTakeLock() { return holdsLock() || lock->lock(); }
     // Held by the scan for its whole run and by bulk edits of the folders.
     AM_STD::Mutex& folderCacheMutex() { return folderMutex; }
     Database& owner() { return facade; }

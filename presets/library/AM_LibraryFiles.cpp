@@ -13,6 +13,20 @@
 
 namespace fs = boost::filesystem;
 
+bool somethingAt(const fs::path& path)
+{
+    boost::system::error_code ec;
+    const fs::file_type type = fs::symlink_status(path, ec).type();
+    return type != fs::file_not_found && type != fs::status_error;
+}
+
+bool sameEntry(const fs::path& a, const fs::path& b)
+{
+    boost::system::error_code ec;
+    const bool same = fs::equivalent(a, b, ec);
+    return !ec && same;
+}
+
 bool renameReplacing(const fs::path& from, const fs::path& to, boost::system::error_code& error)
 {
     fs::rename(from, to, error);

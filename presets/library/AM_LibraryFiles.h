@@ -1,6 +1,7 @@
-// The file steps of saving presets: replacing a file's bytes safely, the
-// write probe of a folder, the three backup generations, and a rename that
-// replaces its target and crosses file systems.
+// The file steps of saving presets and of the file operations: what is at a
+// path, replacing a file's bytes safely, the write probe of a folder, the
+// three backup generations, and a rename that replaces its target and
+// crosses file systems.
 //
 // Thread: any; failures are logged and answered, nothing throws.
 #pragma once
@@ -9,6 +10,14 @@
 #include <boost/system/error_code.hpp>
 
 #include <string_view>
+
+// Whether anything is at the path: a file, a folder, or a link (also one
+// whose target is gone).
+bool somethingAt(const boost::filesystem::path& path);
+
+// Whether both paths name one existing entry (another spelling, a link, or
+// another letter case on a file system that ignores case).
+bool sameEntry(const boost::filesystem::path& a, const boost::filesystem::path& b);
 
 // Renames from to to, replacing a file at to; across file systems the file
 // is copied and the source removed. False with the error set on failure.

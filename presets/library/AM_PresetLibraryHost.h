@@ -19,6 +19,7 @@
 
 class AM_Graphic;
 class AM_IPreferencesOwner;
+class ModulePresetList;
 
 // The numbered messages the library sends to every control of the editor
 // (through the root view), with the pointer each one carries.
@@ -142,6 +143,9 @@ public:
     virtual void presetNameChanged() = 0;
     // Lets the view manager's image loader start.
     virtual void setPresetLibraryReady() = 0;
+
+    // The preset list the open editor keeps for the module, or null.
+    virtual ModulePresetList* findPresetList(const std::string& moduleName) = 0;
 
     // A folder path by number (3 the skin's "Scripts" folder), or none.
     virtual std::optional<boost::filesystem::path> getPath(int32_t number) = 0;

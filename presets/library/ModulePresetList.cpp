@@ -7,6 +7,7 @@
 #include "presetdb/AM_PresetDatabaseImpl.h"
 #include "presets/AM_PresetFileType.h"
 #include "presets/library/AM_ModuleNames.h"
+#include "presets/library/AM_ScopeGuards.h"
 #include "presets/library/PresetFileFolder.h"
 
 #include <boost/filesystem/operations.hpp>
@@ -30,26 +31,6 @@ constexpr const char* kExpansionNames[] = {"none",     "top level only", "one do
                                            "two down", "three down",     "all levels"};
 constexpr int32_t kAllLevels = 999;
 constexpr int32_t kNamedLevels = 5;
-
-// Raises a counter for the life of the scope.
-struct DepthRaise
-{
-    explicit DepthRaise(int32_t& depth) : depth(depth) { ++depth; }
-    ~DepthRaise() { --depth; }
-    DepthRaise(const DepthRaise&) = delete;
-    DepthRaise& operator=(const DepthRaise&) = delete;
-    int32_t& depth;
-};
-
-// Sets a flag for the life of the scope.
-struct FlagScope
-{
-    explicit FlagScope(bool& flag) : flag(flag) { flag = true; }
-    ~FlagScope() { flag = false; }
-    FlagScope(const FlagScope&) = delete;
-    FlagScope& operator=(const FlagScope&) = delete;
-    bool& flag;
-};
 
 bool isBelow(const PresetFolder* folder, const PresetFolder* ancestor)
 {

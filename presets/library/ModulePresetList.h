@@ -23,6 +23,7 @@
 #include <boost/filesystem/path.hpp>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -280,11 +281,120 @@ public:
     // exist.
     void clearMetaParameters();
 
-    // ---------------------------------------------- folder file operations
-    // The rename and delete of file folders belong to the file operations;
-    // until they are in, both refuse with a log line.
+    // ------------------------------------------------------ file operations
+    // Disk first, then the database (only when ready), then the tree with the
+    // selection, the current preset and the marks, then the notices. What the
+    // user must see is queued as a box; nothing waits for it.
+
+    // True when the file was renamed or a box tells why not after the
+    // attempt; false when the name was refused, the file is gone or the name
+    // did not change. A marked preset stays marked under its new name.
+    bool renamePreset(const PresetListItem& item, const std::string& newName);
+    // False when the name was refused, the directory is gone or the name did
+    // not change; true otherwise (a box tells of a failure).
     virtual bool renameFolder(PresetFileFolder& folder, const std::string& newName);
+    // The new folder, selected; null when the name was refused, the folder
+    // exists or could not be made (a box tells), or the tree does not show it.
+    PresetFileFolder* createFolder(PresetFileFolder& parent, const std::string& name);
+    // Moves the directory to the trash (unless alreadyGone) and takes the
+    // folder out of the database and the tree; true when it was removed. A
+    // selected folder gives way to the previous folder, else the next one;
+    // without either nothing is deleted. A failed move to the trash changes
+    // nothing else.
     virtual bool deleteFolder(PresetFileFolder& folder, bool alreadyGone);
+    // Moves what is at the path to the trash before a copy replaces it, and
+    // takes it out of the database and the tree. True when nothing is left at
+    // the path; false when the database is not ready, the selected folder has
+    // no neighbour or the trash refused it (then nothing changed).
+    bool removeConflictingTarget(const boost::filesystem::path& path);
+    // Forgets entries whose files were moved away: mode 1 folders, any other
+    // mode preset files. True when something was handled.
+    bool removeMissingFiles(const std::vector<boost::filesystem::path>& paths, int32_t mode);
+    // Copies each preset under its next free generation (into "User" when
+    // the preference asks it), loads the first copy and marks the others.
+    void duplicatePresets(const std::vector<const PresetListItem*>& chosen);
+
+    // ---------------------------------------------- the copy and import engine
+    // Both ask one question for every item whose target exists ("Replace",
+    // "Keep Both", "Cancel"); true when at least one item was moved or
+    // copied. Moved presets keep their database rows; copies are scanned in
+    // and take over their source's favourite or junk mark.
+    bool moveItemsTo(const std::vector<boost::filesystem::path>& sources, PresetFileFolder& target);
+    // Fills resulting (when given) with the final path of every dropped item.
+    bool copyItemsTo(const std::vector<boost::filesystem::path>& sources, PresetFileFolder& target,
+                     std::vector<boost::filesystem::path>* resulting = nullptr);
+    // Files a drop wrote into a folder itself: known ones are read again,
+    // new preset files scanned in with the mark of their source (sources[i],
+    // when known).
+    void registerReceivedFiles(const std::vector<boost::filesystem::path>& paths,
+                               const std::vector<std::optional<boost::filesystem::path>>& sources);
+    // Scans in the preset files at or below the paths; false without a ready
+    // database.
+    bool addFilesInPlace(const std::vector<boost::filesystem::path>& paths);
+    // Gives the preset `to` the favourite or junk mark of `from`, when it has
+    // one.
+    void copyFavouriteMark(int64_t from, int64_t to);
+
+    // ------------------------------------------------------ batch conversion
+    // Loads each chosen preset and saves it again in the current preset
+    // format (NKS into the NKS preset folder), asking once about targets that
+    // exist; the engine, the current preset and folder are restored after.
+    void convertPresets(const std::vector<const PresetListItem*>& chosen);
+
+    // ------------------------------------------------------------ navigation
+    // Loads the next preset, into the following folders and round to the
+    // start of "Local". The loaded item's index, or -1 when nothing was
+    // loaded or the walk wrapped round.
+    int32_t selectNextPreset();
+    // The mirror image: the previous preset, into the earlier folders and
+    // round to the end.
+    int32_t selectPreviousPreset();
+    // The first item of the first file folder with presets from "Local" on
+    // (selecting the folders on the way); null when there is none.
+    PresetListItem* findFirstPresetFromLocal();
+    // The last item of the last folder with presets, walking back from the
+    // end of the tree (of its file folders only, when asked).
+    PresetListItem* findLastPresetItem(bool fileFoldersOnly);
+    // The item whose name, extension and folder on disk match the path.
+    PresetListItem* findItemByPath(const boost::filesystem::path& path);
+    // The item whose name and extension match, with its position; (null, -1)
+    // when there is none.
+    std::pair<PresetListItem*, int32_t> findItemIndexByPath(const boost::filesystem::path& path);
+
+    // ----------------------------------------------------------- folder rows
+    // One row the folder tree draws: its depth and its folder.
+    using FolderRow = std::pair<int32_t, PresetFolder*>;
+    // The current folder's subtree (depths relative to it) followed, below
+    // the root, by the other top-level folders that are not file folders.
+    // "Junk" is left out unless "ShowJunk" is on.
+    std::vector<FolderRow> collectFolderRows(bool descendIntoCollapsed);
+    // The timer's step: rebuilds the rows when asked and recounts the stale
+    // on-screen folders for about 10 ms. True when one was recounted.
+    bool updateFolderRowsCache(bool enabled);
+    const std::vector<FolderRow>& getFolderRows() const { return folderRows; }
+    // The clock the recount budget is measured with (tests replace it).
+    void setFolderRowsClock(std::function<std::chrono::steady_clock::time_point()> clock);
+
+    // ----------------------------------------------------------- rescans
+    // Rebuilds the domain folders and logs how long it took.
+    void updateFolderList();
+    // The folder list again and, with a database, a new scan.
+    void rescanLibrary();
+    // Follows what another instance changed in the shared database; the
+    // instance that holds (or takes) its lock file restarts an interrupted
+    // scan instead.
+    void checkExternalDatabaseChanges();
+    // The name a save proposes: the name itself, or its next free generation
+    // when "Generational Save" is on and the name is taken.
+    std::string makeSavePath(const std::string& proposedName);
+    // Gives the engine the sound of the stored snapshot back, with its name,
+    // folder and marks.
+    void restorePresetState();
+
+    // The presets-changed and folders-changed notices to every list of the
+    // database, or to this list alone without one.
+    void announcePresetsChanged();
+    void announceFoldersChanged();
 
     // ------------------------------------------------------ collaborators
 
@@ -354,10 +464,6 @@ private:
     void writeCoreText(const char* parameter, const std::string& text);
     void sendMessage(uint32_t message, int32_t value, const void* pointer);
     void sendModuleMessage(uint32_t message, int32_t value = 0);
-    // The presets-changed and folders-changed notices to every list of the
-    // database, or to this list alone without one.
-    void announcePresetsChanged();
-    void announceFoldersChanged();
     void visitAll(const std::function<void(PresetFolder&)>& function);
     void onDatabaseReady(bool announce);
     // The answers to the notifications, also without a database.
@@ -421,6 +527,28 @@ private:
     bool foldersChangedPending = false;
     bool directoriesChangedPending = false;
     AM_PendingPreset pendingPreset;
+    std::vector<FolderRow> folderRows;
+    std::function<std::chrono::steady_clock::time_point()> folderRowsClock;
+
+    // The file operations' steps.
+    bool checkNewPresetName(const std::string& typed, const std::string& name, const char* headline,
+                            bool limitLength);
+    // The folder to select instead of the one that goes (the previous one,
+    // else the next one outside it); null when there is none.
+    PresetFolder* neighbourOutside(PresetFolder& going);
+    // Whether the selected folder is the folder or lies below it.
+    bool selectionInside(const PresetFolder& folder) const;
+    // Rewrites the paths that begin with the old tree path after a rename.
+    void moveTreePaths(const std::string& oldTreePath, const std::string& newTreePath);
+    void refreshAfterExternalChange();
+    // Selects the folder and tells whether it is now the selected one.
+    bool selectForWalk(PresetFolder* folder);
+    // The current item and its index, with the list made to show it: the
+    // current preset's folder is listed unless the list holds the preset,
+    // and the selected folder again when the item came from another one.
+    std::pair<PresetListItem*, int32_t> listCurrentItem(PresetFolder& presetFolder);
+    // Loads the item, or nothing for null; its index in the list, or -1.
+    int32_t loadListed(PresetListItem* item);
 };
 
 // The clipboard type of the list's preset files: mode 0 gives 3, 2 gives 5,

@@ -374,19 +374,3 @@ void ModulePresetList::rebuildDomainFolders()
                 folder.setExpanded(true);
         });
 }
-
-// --------------------------------------------------- folder file operations
-
-bool ModulePresetList::renameFolder(PresetFileFolder& folder, const std::string& newName)
-{
-    AM_STD::log("ModulePresetList::renameFolder: renaming '%s' to '%s' is not available\n",
-                folder.getTreePath().c_str(), newName.c_str());
-    return false;
-}
-
-bool ModulePresetList::deleteFolder(PresetFileFolder& folder, bool /*alreadyGone*/)
-{
-    AM_STD::log("ModulePresetList::deleteFolder: deleting '%s' is not available\n",
-                folder.getTreePath().c_str());
-    return false;
-}

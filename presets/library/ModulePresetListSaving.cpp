@@ -13,11 +13,10 @@
 #include "presetdb/AM_PresetDatabaseImpl.h"
 #include "presets/NKS_PresetFile.h"
 #include "presets/library/AM_LibraryFiles.h"
+#include "presets/library/AM_PresetNames.h"
 #include "presets/library/PresetFileFolder.h"
 
 #include <boost/filesystem/operations.hpp>
-
-#include <cctype>
 
 namespace fs = boost::filesystem;
 
@@ -36,23 +35,6 @@ constexpr const char* kSaveFailedMessage =
     "Sorry, this didn't work. \nPlease check your permissions or contact vexo support.";
 constexpr const char* kMetaParameters[] = {"MetaA",   "MetaD", "MetaH",  "MetaB",
                                            "MetaCat", "MetaF", "MetaCha"};
-
-// White space in the sense of the C locale.
-std::string trimmed(const std::string& text)
-{
-    size_t first = 0, last = text.size();
-    while (first < last && std::isspace(static_cast<unsigned char>(text[first])))
-        ++first;
-    while (last > first && std::isspace(static_cast<unsigned char>(text[last - 1])))
-        --last;
-    return text.substr(first, last - first);
-}
-
-bool somethingAt(const fs::path& path)
-{
-    boost::system::error_code ec;
-    return fs::status(path, ec).type() != fs::file_not_found && !ec;
-}
 
 bool isBelowOrSame(const PresetFolder* folder, const PresetFolder* ancestor)
 {
@@ -138,7 +120,7 @@ bool ModulePresetList::savePreset(const std::string& name, bool overwriteWithout
 {
     // Surrounding blanks are cut before the check, so that a name typed with
     // them is saved without them rather than refused.
-    const std::string cleaned = trimmed(name);
+    const std::string cleaned = trimmedName(name);
     if (!isValidFileName(cleaned))
     {
         viewMan.queueSimpleMessageBox("Saving preset failed",

@@ -3,6 +3,7 @@
 
 #include "platform/AM_Process.h"
 #include "support/LogCapture.h"
+#include "support/OtherFileSystem.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -12,8 +13,10 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 using qxr_test::LogCapture;
+using qxr_test::otherFileSystemFolder;
 using qxr_test::readFile;
 using qxr_test::runProcess;
 using qxr_test::TempDir;
@@ -26,19 +29,6 @@ namespace
 {
 
 const std::string kProbe = QXR_TEST_BIN_DIR "/files_probe";
-
-// A second file system, when the machine has one (tmpfs at /dev/shm).
-std::string otherFileSystemFolder(const std::string& beside)
-{
-    struct stat shm
-    {
-    }, here{};
-    if (stat("/dev/shm", &shm) != 0 || stat(beside.c_str(), &here) != 0 ||
-        shm.st_dev == here.st_dev || access("/dev/shm", W_OK) != 0)
-        return {};
-    char pattern[] = "/dev/shm/qxr-fs-XXXXXX";
-    return mkdtemp(pattern) ? std::string(pattern) : std::string();
-}
 
 void makeTree(const std::string& root)
 {
@@ -184,6 +174,57 @@ TEST(MoveFolder, AccessDeniedCopyKeepsTheSourceUnlessAllWasCopied)
     }
 }
 
+TEST(CopyDirectory, AFolderCopiedIntoItsOwnSubtreeHoldsOnlyWhatWasThere)
+{
+    TempDir t;
+    makeTree(t.file("src"));
+    ASSERT_TRUE(FS::copyDirectory(t.file("src"), t.file("src/Sub/src")));
+    EXPECT_EQ(readFile(t.file("src/Sub/src/Sub/Deep/Pad.qxp")), "pad");
+    EXPECT_FALSE(stdfs::exists(t.file("src/Sub/src/Sub/src"))) << "the copy is not copied again";
+}
+
+// Files and folders, on this file system and onto another one: the source
+// is gone only once the whole entry is at the target.
+TEST(MovePath, MovesFilesAndFoldersAlsoAcrossFileSystems)
+{
+    TempDir t;
+    const std::string other = otherFileSystemFolder(t.path());
+    std::vector<std::string> targets = {t.file("here")};
+    if (!other.empty())
+        targets.push_back(other);
+    for (const std::string& target : targets)
+    {
+        SCOPED_TRACE(target);
+        makeTree(t.file("src"));
+        ASSERT_TRUE(writeFile(t.file("Single.qxp"), "single"));
+        stdfs::create_directories(target);
+        ASSERT_TRUE(FS::movePath(t.file("Single.qxp"), target + "/Single.qxp"));
+        EXPECT_EQ(readFile(target + "/Single.qxp"), "single");
+        EXPECT_FALSE(stdfs::exists(t.file("Single.qxp")));
+        ASSERT_TRUE(FS::movePath(t.file("src"), target + "/moved"));
+        EXPECT_EQ(readFile(target + "/moved/Sub/Deep/Pad.qxp"), "pad");
+        EXPECT_TRUE(stdfs::is_symlink(target + "/moved/loop-free-link"));
+        EXPECT_FALSE(stdfs::exists(t.file("src")));
+    }
+    if (!other.empty())
+        stdfs::remove_all(other);
+}
+
+TEST(MovePath, NeverReplacesNorMovesIntoItself)
+{
+    TempDir t;
+    makeTree(t.file("src"));
+    ASSERT_TRUE(writeFile(t.file("taken.qxp"), "keep"));
+    LogCapture log;
+    EXPECT_FALSE(FS::movePath(t.file("src/Lead.qxp"), t.file("taken.qxp")));
+    EXPECT_EQ(readFile(t.file("taken.qxp")), "keep");
+    EXPECT_EQ(readFile(t.file("src/Lead.qxp")), "lead");
+    EXPECT_FALSE(FS::movePath(t.file("src"), t.file("src/Sub/inner")));
+    EXPECT_TRUE(log.contains("the target lies inside the source")) << log.text();
+    EXPECT_EQ(readFile(t.file("src/Sub/Deep/Pad.qxp")), "pad");
+    EXPECT_FALSE(FS::movePath(t.file("missing"), t.file("elsewhere")));
+}
+
 TEST(WritableFolders, MadeWithParentsAndOwnerPermissions)
 {
     TempDir t;
@@ -277,8 +318,10 @@ TEST(RecycleBin, ItemsGoToTheTrash)
     EXPECT_TRUE(stdfs::exists(data.file("Trash/info/Bank.trashinfo")));
 
     LogCapture log;
-    EXPECT_FALSE(FS::moveToRecycleBin(t.file("Bank")));
+    std::string reason;
+    EXPECT_FALSE(FS::moveToRecycleBin(t.file("Bank"), &reason));
     EXPECT_TRUE(log.contains("Error: moving " + t.file("Bank") + " to the trash failed - "));
+    EXPECT_NE(reason.find("No such file"), std::string::npos) << reason;
 }
 
 TEST(Reveal, ExistingItemsAreShownMissingOnesLogged)

@@ -1,6 +1,7 @@
 // The freedesktop Trash as the recycle bin.
 #include "platform/AM_Trash.h"
 
+#include "support/OtherFileSystem.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -66,26 +67,33 @@ TEST_F(Trash, MissingEntryFailsWithoutARecord)
     EXPECT_FALSE(AM_Platform::moveToTrash(trash(), error));
 }
 
-TEST_F(Trash, FolderOnAnotherFileSystemIsCopiedThenRemoved)
+// An entry on another mount goes to that mount's own trash, its record
+// naming the path relative to the mount's top directory.
+TEST_F(Trash, FolderOnAnotherFileSystemGoesToThatMountsTrash)
 {
-    struct stat shm
-    {
-    }, tmp{};
-    if (stat("/dev/shm", &shm) != 0 || stat(data.path().c_str(), &tmp) != 0 ||
-        shm.st_dev == tmp.st_dev || access("/dev/shm", W_OK) != 0)
+    const std::string folder = qxr_test::otherFileSystemFolder(data.path());
+    if (folder.empty())
         GTEST_SKIP() << "no second writable file system";
-    char pattern[] = "/dev/shm/qxr-trash-XXXXXX";
-    ASSERT_TRUE(mkdtemp(pattern));
-    const std::string folder = std::string(pattern) + "/Bank";
+    const std::string name = stdfs::path(folder).filename().string();
     ASSERT_TRUE(writeFile(folder + "/Sub/Lead.qxp", "lead"));
     stdfs::create_symlink("Sub/Lead.qxp", folder + "/link");
 
+    const std::string mountTrash = "/dev/shm/.Trash-" + std::to_string(getuid());
+    const bool hadTrash = stdfs::exists(mountTrash);
     std::string error;
     ASSERT_TRUE(AM_Platform::moveToTrash(folder, error)) << error;
     EXPECT_FALSE(stdfs::exists(folder));
-    EXPECT_EQ(readFile(trash() + "/files/Bank/Sub/Lead.qxp"), "lead");
-    EXPECT_TRUE(stdfs::is_symlink(trash() + "/files/Bank/link"));
-    stdfs::remove_all(pattern);
+    EXPECT_EQ(readFile(mountTrash + "/files/" + name + "/Sub/Lead.qxp"), "lead");
+    EXPECT_TRUE(stdfs::is_symlink(mountTrash + "/files/" + name + "/link"));
+    const std::string info = readFile(mountTrash + "/info/" + name + ".trashinfo");
+    EXPECT_NE(info.find("\nPath=" + name + "\n"), std::string::npos) << info;
+    EXPECT_FALSE(stdfs::exists(trash() + "/files/" + name)) << "not copied into the home trash";
+    EXPECT_FALSE(AM_Platform::moveToTrash(mountTrash + "/files/" + name, error));
+    EXPECT_NE(error.find("lies in the trash"), std::string::npos) << error;
+    stdfs::remove_all(mountTrash + "/files/" + name);
+    stdfs::remove(mountTrash + "/info/" + name + ".trashinfo");
+    if (!hadTrash)
+        stdfs::remove_all(mountTrash);
 }
 
 } // namespace

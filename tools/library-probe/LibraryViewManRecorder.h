@@ -83,6 +83,11 @@ public:
     void setStateChanged() override { record("state changed"); }
     void presetNameChanged() override { record("preset name changed"); }
     void setPresetLibraryReady() override { record("library ready"); }
+    ModulePresetList* findPresetList(const std::string& moduleName) override
+    {
+        const auto it = presetLists.find(moduleName);
+        return it == presetLists.end() ? nullptr : it->second;
+    }
     std::optional<boost::filesystem::path> getPath(int32_t number) override
     {
         const auto it = paths.find(number);
@@ -145,6 +150,8 @@ public:
     AM_ProductNames product = quintarProductNames();
     AM_PreferencesView store{"QuintarXR"};
     std::map<int32_t, boost::filesystem::path> paths;
+    // The lists of the "open editor", by module name.
+    std::map<std::string, ModulePresetList*> presetLists;
     // "Backup + Save" 1, "Overwrite" 2, "Cancel" 0; an empty script cancels.
     std::deque<int32_t> overwriteAnswers;
     std::vector<std::string> lines;

@@ -15,21 +15,36 @@
 //   load FILE            loads a preset file (relative to the selected folder)
 //   param MODULE NAME    the parameter's text, or its value
 //   tick                 one GUI tick
-//   rows                 every folder in row order (collapsed ones too),
+//   duplicate ITEM...    duplicates the presets
+//   rename ITEM NAME     renames a preset
+//   rename-folder TREEPATH NAME, create-folder TREEPATH NAME,
+//   delete-folder TREEPATH
+//   copy TREEPATH SOURCE..., move TREEPATH SOURCE...
+//                        copies or moves the sources into the file folder
+//   convert ITEM...      converts the presets into the --format
+//   next, previous       steps to the next or previous preset
+//   rows                 the folder rows as "depth name"
+//   counted-rows         every folder in row order (collapsed ones too),
 //                        indented two blanks a level, with its counted
 //                        display name
-//   drop-presets TREEPATH FILE...
+//   drop-presets TREEPATH FILE... ;
 //                        drops the preset files (relative to the selected
 //                        folder) onto the folder: prints the check's
 //                        "check 'TEXT' 'ARGUMENT' count N effect E", then
 //                        performs it ("dropped" or "not dropped"); the
 //                        files end at an argument ";" or with the commands
-// --answer gives the answer to the next overwrite question: "Backup + Save",
-// "Overwrite" or "Cancel". The patch library ("Presets", the default) waits
-// for its database to be ready before the commands run.
+//   save-path NAME       the name a save proposes
+//   rescan, check-external, store, restore
+// An ITEM is a preset's folder tree path and file name ("\Local\Bass.qxp");
+// a SOURCE is a folder's tree path, an ITEM or an absolute path. Lists of
+// them run up to the first argument that starts with neither "\" nor "/".
+// --answer gives the answer to the next question, in order: for the
+// overwrite question "Backup + Save", "Overwrite" or "Cancel", for any other
+// box the text of one of its buttons (none given: its first button). The
+// patch library ("Presets", the default) waits for its database to be ready
+// before the commands run.
 //
 // Thread: the main thread plays the host's user-interface thread.
-#include "AM_Files/AM_DragDrop.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "modules/QuintarXR_AudioMan.h"
 #include "platform/AM_ConfigValues.h"
@@ -39,12 +54,15 @@
 #include "presets/library/AM_PresetManager.h"
 #include "presets/library/PresetFileFolder.h"
 #include "tools/library-probe/LibraryViewManRecorder.h"
+#include "tools/library-probe/ProbeCommands.h"
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -94,11 +112,6 @@ public:
     }
 };
 
-// The effects a preset list's drag allows: unpack, move, copy, 16 and 32.
-constexpr uint32_t kPresetDragEffects = 55;
-// Ends the file list of drop-presets.
-constexpr const char* kEndOfFiles = ";";
-
 struct Options
 {
     fs::path world;
@@ -107,14 +120,12 @@ struct Options
     uint32_t mode = 0;
     int32_t format = 1;
     bool overwrite = false;
-    std::vector<int32_t> answers;
+    std::deque<std::string> answers;
     std::vector<std::string> commands;
 };
 
 bool parse(int argc, char** argv, Options& options)
 {
-    const std::map<std::string, int32_t> answers = {
-        {"Backup + Save", 1}, {"Overwrite", 2}, {"Cancel", 0}};
     for (int i = 1; i < argc; ++i)
     {
         const std::string arg = argv[i];
@@ -132,12 +143,7 @@ bool parse(int argc, char** argv, Options& options)
         else if (arg == "--overwrite")
             options.overwrite = true;
         else if (arg == "--answer" && hasValue)
-        {
-            const auto it = answers.find(argv[++i]);
-            if (it == answers.end())
-                return false;
-            options.answers.push_back(it->second);
-        }
+            options.answers.push_back(argv[++i]);
         else if (arg.rfind("--", 0) == 0)
             return false;
         else
@@ -163,20 +169,83 @@ fs::path prepareWorld(const fs::path& world)
     return data;
 }
 
-// Dialogs print their question and answer with their first choice.
+// The answers of --answer, taken in the order the questions come.
+using Answers = std::deque<std::string>;
+
+std::optional<std::string> nextAnswer(Answers& answers)
+{
+    if (answers.empty())
+        return std::nullopt;
+    std::string answer = answers.front();
+    answers.pop_front();
+    return answer;
+}
+
+// Dialogs print their question and answer with the button given, else with
+// their first one.
 class ProbeDialogs : public AM_Platform::DialogService
 {
 public:
+    explicit ProbeDialogs(Answers& answers) : answers(answers) {}
     int showMessage(const AM_Platform::MessageQuestion& question) override
     {
         printLine("dialog '" + question.title + "' '" + question.text + "'");
-        return question.buttons == AM_Platform::MessageButtons::Ok ? AM_Platform::kButtonOk
-                                                                   : AM_Platform::kButtonYes;
+        std::vector<int> codes;
+        switch (question.buttons)
+        {
+            case AM_Platform::MessageButtons::Ok:
+                codes = {AM_Platform::kButtonOk};
+                break;
+            case AM_Platform::MessageButtons::OkCancel:
+                codes = {AM_Platform::kButtonOk, AM_Platform::kButtonCancel};
+                break;
+            case AM_Platform::MessageButtons::YesNo:
+                codes = {AM_Platform::kButtonYes, AM_Platform::kButtonNo};
+                break;
+            case AM_Platform::MessageButtons::YesNoCancel:
+                codes = {AM_Platform::kButtonYes, AM_Platform::kButtonNo,
+                         AM_Platform::kButtonCancel};
+                break;
+        }
+        const std::vector<std::string> labels = AM_Platform::buttonLabels(question);
+        const std::optional<std::string> answer = nextAnswer(answers);
+        for (size_t i = 0; answer && i < labels.size() && i < codes.size(); ++i)
+            if (labels[i] == *answer)
+            {
+                printLine("answer '" + *answer + "'");
+                return codes[i];
+            }
+        return codes.front();
     }
     std::optional<std::string> pick(const AM_Platform::PickQuestion&) override
     {
         return std::nullopt;
     }
+
+private:
+    Answers& answers;
+};
+
+// The recording view manager whose overwrite question takes its answer from
+// the same queue as the dialogs.
+class ProbeViewMan : public qxr_library::LibraryViewManRecorder
+{
+public:
+    ProbeViewMan(AM_PresetLibraryEngine& engine, Answers& answers)
+        : LibraryViewManRecorder(engine), answers(answers)
+    {
+    }
+    int32_t askOverwritePreset(const std::string& fileName) override
+    {
+        record("ask overwrite '" + fileName + "'");
+        const std::optional<std::string> answer = nextAnswer(answers);
+        if (answer == "Backup + Save")
+            return 1;
+        return answer == "Overwrite" ? 2 : 0;
+    }
+
+private:
+    Answers& answers;
 };
 
 void waitUntilReady(ModulePresetList& list, qxr_library::LibraryViewManRecorder& viewMan)
@@ -187,136 +256,6 @@ void waitUntilReady(ModulePresetList& list, qxr_library::LibraryViewManRecorder&
         viewMan.tick();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-}
-
-PresetFolder* folderAtTreePath(ModulePresetList& list, const std::string& path)
-{
-    PresetRootFolder* root = list.getRoot();
-    if (!root)
-        return nullptr;
-    return sameTreePath(path, root->getTreePath()) ? root : root->findChildByPath(path, false);
-}
-
-boost::filesystem::path inSelectedFolder(ModulePresetList& list, boost::filesystem::path file)
-{
-    if (file.is_relative())
-        if (const auto* folder = dynamic_cast<PresetFileFolder*>(list.getSelectedFolder()))
-            file = folder->getDirectory() / file;
-    return file;
-}
-
-void printRows(PresetFolder& folder)
-{
-    for (PresetFolder* child : folder.getChildren())
-    {
-        child->recount();
-        printLine(std::string(2 * static_cast<size_t>(child->getDepth() - 1), ' ') +
-                  child->getDisplayName());
-        printRows(*child);
-    }
-}
-
-// A drag of preset files of the list's type, as a preset list starts it.
-void dropPresets(ModulePresetList& list, const std::string& target,
-                 const std::vector<std::string>& files)
-{
-    PresetFolder* folder = folderAtTreePath(list, target);
-    const std::optional<AM_Clipboard::Type> type = toClipboardType(list);
-    if (!folder || !type)
-    {
-        printLine("no folder " + target);
-        return;
-    }
-    AM_DragDrop::SessionCore core;
-    core.contents.allowedEffects = kPresetDragEffects;
-    AM_Clipboard::Item item;
-    item.category = AM_Clipboard::kCategoryFiles;
-    item.type = *type;
-    AM_Clipboard::Paths paths;
-    for (const std::string& file : files)
-        paths.push_back(inSelectedFolder(list, file));
-    item.content = paths;
-    core.contents.items.push_back(std::move(item));
-    AM_DragDrop::Session session(core);
-    AM_DragDrop::ReceiverResponse response;
-    folder->checkDrop(response, session);
-    printLine("check '" + response.message + "' '" + response.insert + "' count " +
-              std::to_string(response.number) + " effect " + std::to_string(response.effect));
-    core.response = std::move(response);
-    printLine(folder->performDrop(session) ? "dropped" : "not dropped");
-}
-
-int runCommands(const Options& options, ModulePresetList& list, ProbeEngine& engine,
-                qxr_library::LibraryViewManRecorder& viewMan)
-{
-    const std::vector<std::string>& c = options.commands;
-    for (size_t i = 0; i < c.size(); ++i)
-    {
-        const bool hasArgument = i + 1 < c.size();
-        if (c[i] == "tree")
-        {
-            if (PresetRootFolder* root = list.getRoot())
-                root->logTree();
-            else
-                printLine("no tree");
-        }
-        else if (c[i] == "select" && hasArgument)
-        {
-            const std::string path = c[++i];
-            PresetFolder* folder = folderAtTreePath(list, path);
-            if (!folder)
-                printLine("no folder " + path);
-            list.selectFolder(folder, true);
-        }
-        else if (c[i] == "rows")
-        {
-            if (PresetRootFolder* root = list.getRoot())
-                printRows(*root);
-        }
-        else if (c[i] == "drop-presets" && i + 2 < c.size())
-        {
-            const std::string target = c[++i];
-            std::vector<std::string> files;
-            while (i + 1 < c.size() && c[i + 1] != kEndOfFiles)
-                files.push_back(c[++i]);
-            if (i + 1 < c.size())
-                ++i;
-            dropPresets(list, target, files);
-        }
-        else if (c[i] == "items")
-        {
-            for (const PresetListItem& item : list.getItems())
-                printLine(item.getDisplayName().empty() ? item.entry().name
-                                                        : item.getDisplayName());
-        }
-        else if (c[i] == "save" && hasArgument)
-            printLine(list.savePreset(c[++i], options.overwrite, false, nullptr) ? "saved"
-                                                                                 : "not saved");
-        else if (c[i] == "load" && hasArgument)
-            printLine(list.loadPresetFile(inSelectedFolder(list, c[++i])) ? "loaded"
-                                                                          : "not loaded");
-        else if (c[i] == "param" && i + 2 < c.size())
-        {
-            const std::string module = c[++i];
-            const std::string name = c[++i];
-            const auto id = engine.findParameter(module.c_str(), name.c_str());
-            if (!id)
-                printLine("no parameter " + module + ":" + name);
-            else
-            {
-                const std::string text = engine.getParameterText(*id);
-                printLine(!text.empty() ? text : std::to_string(engine.getParameterValue(*id)));
-            }
-        }
-        else if (c[i] == "tick")
-            viewMan.tick();
-        else
-        {
-            printLine("unknown command " + c[i]);
-            return 2;
-        }
-    }
-    return 0;
 }
 
 } // namespace
@@ -331,7 +270,8 @@ int main(int argc, char** argv)
     }
     const fs::path data = prepareWorld(options.world);
     AM_STD::setDebugOutput(&printLog);
-    ProbeDialogs dialogs;
+    Answers answers(options.answers.begin(), options.answers.end());
+    ProbeDialogs dialogs(answers);
     AM_Platform::setDialogService(&dialogs);
 
     int status = 0;
@@ -340,14 +280,16 @@ int main(int argc, char** argv)
         audioMan.engage();
         ProbeEngine engine(audioMan);
         engine.setPresetFormat(options.format);
-        qxr_library::LibraryViewManRecorder viewMan(engine);
+        ProbeViewMan viewMan(engine, answers);
         viewMan.paths[AM_PresetManagerImpl::kScriptsPath] = (data / "Scripts").string();
-        viewMan.overwriteAnswers.assign(options.answers.begin(), options.answers.end());
         viewMan.echo = &printLine;
         auto list = AM_PresetManager::getInstance().createModulePresetList(
             viewMan, options.module, options.shortName, options.mode, 64);
+        viewMan.presetLists[options.module] = list.get();
         waitUntilReady(*list, viewMan);
-        status = runCommands(options, *list, engine, viewMan);
+        qxr_library::ProbeCommands commands(*list, engine, viewMan, &printLine);
+        commands.overwrite = options.overwrite;
+        status = commands.run(options.commands);
         viewMan.echo = nullptr;
     }
     AM_Platform::setDialogService(nullptr);

@@ -18,6 +18,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -141,6 +142,8 @@ public:
     bool setStateInfo(const char* data, size_t bytes, const std::string& name) override
     {
         states.push_back({std::string(data, bytes), name});
+        if (onStateGiven)
+            onStateGiven();
         return acceptStates;
     }
     std::string getStateInfo(const std::string& moduleName) override
@@ -179,6 +182,8 @@ public:
     std::string rackPatch;
     int32_t presetFormat = 1;
     bool acceptStates = true;
+    // Called whenever a state is handed over, when set.
+    std::function<void()> onStateGiven;
 };
 
 // The product's data folder with the engine, the recording view manager and

@@ -105,6 +105,72 @@ TEST_F(LibraryProbe, ABrokenTfxLoadsNothingButIsNamed)
         EXPECT_EQ(line.rfind("engine setStateInfo", 0), std::string::npos) << line;
 }
 
+TEST_F(LibraryProbe, ADuplicateGoesToUserUnderItsNextGeneration)
+{
+    touch(local("Bass 7.qxp"));
+    const auto run = probe({"duplicate", "\\Local\\Bass 7.qxp"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(inOrder(linesOf(run.out), {"current Bass 8.qxp"})) << run.out;
+    EXPECT_EQ(qxr_test::folderEntries(user()), (std::vector<std::string>{"Bass 8.qxp"}));
+    EXPECT_TRUE(stdfs::exists(local("Bass 7.qxp")));
+}
+
+TEST_F(LibraryProbe, ADeletedFolderLiesInTheTrashWithItsRecord)
+{
+    touch(local("Old/Gone.qxp"));
+    const auto run = probe({"delete-folder", "\\Local\\Old"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(inOrder(linesOf(run.out), {"deleted"})) << run.out;
+    const std::string trash = root.file("home/share/Trash");
+    EXPECT_EQ(qxr_test::folderEntries(trash + "/files"), (std::vector<std::string>{"Old"}));
+    EXPECT_EQ(readFile(trash + "/files/Old/Gone.qxp"), "#AM=QuintarXR\n");
+    const std::string info = readFile(trash + "/info/Old.trashinfo");
+    EXPECT_NE(info.find("Path=" + local("Old") + "\n"), std::string::npos) << info;
+    EXPECT_NE(info.find("DeletionDate="), std::string::npos) << info;
+    EXPECT_FALSE(stdfs::exists(local("Old")));
+}
+
+TEST_F(LibraryProbe, ACancelledCopyOfThreeConflictsChangesNothing)
+{
+    for (const char* folder : {"Pads", "Bass 10"})
+        stdfs::create_directories(user(folder));
+    touch(local("Lead.qxp"), "local lead");
+    touch(user("Lead.qxp"), "user lead");
+    const auto before = probe({"tree"});
+    const auto run = probe({"copy", "\\User", "\\Local\\Pads", "\\Local\\Bass 10",
+                            "\\Local\\Lead.qxp", "tree", "--answer", "Cancel"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto lines = linesOf(run.out);
+    EXPECT_TRUE(inOrder(
+        lines, {"dialog '3 items already exists.' '3 items already exists at " + user() + ".",
+                "What to do?'", "answer 'Cancel'", "not copied"}))
+        << run.out;
+    EXPECT_EQ(readFile(user("Lead.qxp")), "user lead");
+    EXPECT_EQ(qxr_test::folderEntries(user()),
+              (std::vector<std::string>{"Bass 10", "Lead.qxp", "Pads"}));
+    EXPECT_TRUE(qxr_test::folderEntries(user("Pads")).empty());
+    std::vector<std::string> treeBefore, treeAfter;
+    for (const std::string& line : linesOf(before.out))
+        if (line.find(" - ") != std::string::npos)
+            treeBefore.push_back(line);
+    for (const std::string& line : lines)
+        if (line.find(" - ") != std::string::npos)
+            treeAfter.push_back(line);
+    EXPECT_EQ(treeAfter, treeBefore) << "the tree is unchanged";
+}
+
+TEST_F(LibraryProbe, StepsRowsAndTheSaveName)
+{
+    touch(local("Pads/Pad 2.qxp"));
+    touch(user("Lead.qxp"));
+    const auto run = probe({"select", "\\Local\\Pads", "load", "Pad 2.qxp", "previous", "next",
+                            "next", "save-path", "Lead", "rows"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(inOrder(linesOf(run.out), {"previous 0 Pad", "next 1 Pad 2", "next 0 Lead",
+                                           "save as Lead 2", "1 Local", "2 bass 2", "1 User"}))
+        << run.out;
+}
+
 TEST_F(LibraryProbe, ASecondProcessFollowsTheDatabaseThisOneHolds)
 {
     writeScripts();
@@ -133,14 +199,14 @@ TEST_F(LibraryProbe, RowsCountTheAuthorsAndADropTagsOnlyWhatChanges)
     touch(local("a.qxp"), meta("Author:\n'alice'\nCharacter:\n'Warm'\n"));
     touch(local("b.qxp"));
 
-    const auto rows = probe({"rows"});
+    const auto rows = probe({"counted-rows"});
     ASSERT_EQ(rows.status, 0) << rows.err;
     EXPECT_TRUE(
         inOrder(linesOf(rows.out), {"Author", "  alice (3)", "  Bob (1)", "  [no Author] (2)"}))
         << rows.out;
 
     const auto drop =
-        probe({"drop-presets", "\\Tags\\Character\\Warm", "a.qxp", "b.qxp", ";", "rows"});
+        probe({"drop-presets", "\\Tags\\Character\\Warm", "a.qxp", "b.qxp", ";", "counted-rows"});
     ASSERT_EQ(drop.status, 0) << drop.err;
     EXPECT_TRUE(inOrder(linesOf(drop.out), {"check 'Add Tag %1' 'Warm' count 1 effect 32",
                                             "dropped", "  Character", "    Warm (2)"}))

@@ -1,0 +1,464 @@
+// The copy and import engine: planning the dropped items, the one question
+// about the targets that exist, moving and copying files and folder trees
+// with their database rows, and registering files that arrived by other
+// means. Nothing at a target is ever replaced without first going to the
+// trash, and the database follows only what the disk really did.
+#include "presets/library/AM_PresetCopyEngine.h"
+
+#include "AM_Files/AM_Dialog.h"
+#include "AM_Files/AM_FilesystemSupport.h"
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "presetdb/AM_PresetDatabaseImpl.h"
+#include "presets/library/AM_LibraryFiles.h"
+#include "presets/library/AM_PresetNames.h"
+#include "presets/library/ModulePresetList.h"
+#include "presets/library/PresetFileFolder.h"
+
+#include <boost/filesystem/operations.hpp>
+#include <fmt/format.h>
+
+namespace fs = boost::filesystem;
+
+namespace
+{
+
+using namespace AM_ExistingTargets;
+
+// Whether the path lies inside the folder (or is it), element by element.
+bool inside(const fs::path& path, const fs::path& folder)
+{
+    auto a = folder.begin(), b = path.begin();
+    for (; a != folder.end(); ++a, ++b)
+        if (b == path.end() || *a != *b)
+            return false;
+    return true;
+}
+
+fs::path withoutTrailingSeparator(const fs::path& path)
+{
+    std::string text = path.string();
+    if (text.size() > 1 && (text.back() == '/' || text.back() == '\\'))
+        text.pop_back();
+    return fs::path(text);
+}
+
+// The one question about every conflicting item; none when it was
+// cancelled (or ended in another way).
+std::optional<int32_t> askAboutConflicts(PresetTransfer& transfer, const fs::path& directory)
+{
+    const std::vector<PresetTransferItem*> conflicts = transfer.conflicts();
+    if (conflicts.empty())
+        return PresetTransfer::kNoConflict;
+    size_t folders = 0;
+    for (const PresetTransferItem* item : conflicts)
+        folders += item->isFolder ? 1 : 0;
+    const size_t presets = conflicts.size() - folders;
+    const bool one = conflicts.size() == 1;
+    const char* noun = folders == 0   ? (one ? "Preset" : "presets")
+                       : presets == 0 ? (one ? "Folder" : "folders")
+                                      : "items";
+    std::string title, text;
+    if (one)
+    {
+        const std::string name = conflicts.front()->sourcePath.filename().string();
+        title = fmt::format("{} {} already exists.", noun, name);
+        text = fmt::format("{} {} already exists at {}.", noun, name, directory.string());
+    }
+    else
+    {
+        title = fmt::format("{} {} already exists.", conflicts.size(), noun);
+        text =
+            fmt::format("{} {} already exists at {}.", conflicts.size(), noun, directory.string());
+    }
+    const std::string answer =
+        AM_Dialog::ask(title, text, kQuestion, {kReplace, kKeepBoth, kCancel}, kPlainStyle);
+    if (answer == kReplace)
+        return PresetTransfer::kReplace;
+    if (answer == kKeepBoth)
+        return PresetTransfer::kKeepBoth;
+    if (answer == kSkip)
+        return PresetTransfer::kSkip;
+    return std::nullopt;
+}
+
+} // namespace
+
+// ------------------------------------------------------- PresetTransferItem
+
+void PresetTransferItem::makeUniqueTarget(uint64_t maxNameLength)
+{
+    if (isFolder)
+        resultPath =
+            makeGenerationalName(targetPath.parent_path(), targetPath.filename().string(), 0, "");
+    else
+        resultPath = makeGenerationalName(targetPath.parent_path(), fileStemOf(targetPath),
+                                          maxNameLength, fileExtensionOf(targetPath));
+}
+
+// ----------------------------------------------------------- PresetTransfer
+
+PresetTransfer::PresetTransfer(ModulePresetList& owner) : list(owner)
+{
+    if (list.hasReadyDatabase())
+        database = list.getDatabase();
+}
+
+void PresetTransfer::collect(const std::vector<fs::path>& sources, const fs::path& targetDirectory)
+{
+    for (const fs::path& given : sources)
+    {
+        PresetTransferItem item;
+        fs::path source = withoutTrailingSeparator(given);
+        boost::system::error_code ec;
+        if (fs::is_directory(source, ec))
+        {
+            if (source.filename() == ".")
+                source = source.parent_path();
+            item.isFolder = 1;
+            item.cachedFolder = database && database->impl().isCachedFolder(source);
+        }
+        else if (database && fs::is_regular_file(source, ec))
+            item.presetID = database->impl().presetIDForFile(source);
+        item.sourcePath = source;
+        item.targetPath = withoutTrailingSeparator(targetDirectory / source.filename());
+        item.resultPath = item.targetPath;
+        // The same entry under another spelling is its own place too: it must
+        // never count as a target to replace.
+        if (item.targetPath == source || sameEntry(item.targetPath, source))
+            item.state = PresetTransferItem::kSamePlace;
+        else
+            item.state = somethingAt(item.targetPath) ? PresetTransferItem::kExists
+                                                      : PresetTransferItem::kNew;
+        items.push_back(std::move(item));
+    }
+}
+
+std::vector<PresetTransferItem*> PresetTransfer::conflicts()
+{
+    std::vector<PresetTransferItem*> found;
+    for (PresetTransferItem& item : items)
+        if (item.state == PresetTransferItem::kExists)
+            found.push_back(&item);
+    return found;
+}
+
+void PresetTransfer::applyAnswer(int32_t answer)
+{
+    for (PresetTransferItem& item : items)
+    {
+        const bool exists = item.state == PresetTransferItem::kExists;
+        const bool samePlace = item.state == PresetTransferItem::kSamePlace;
+        if (answer == kKeepBoth)
+            item.makeUnique = exists || samePlace;
+        else
+            item.makeUnique = samePlace;
+        if (answer != kReplace || !exists)
+            continue;
+        // Replacing a folder that holds the source would throw the source
+        // away with it.
+        if (inside(item.sourcePath, item.resultPath))
+        {
+            AM_logFormatted("ERROR: Can not replace '{}' - it holds '{}'.", item.resultPath,
+                            item.sourcePath);
+            item.skipped = true;
+        }
+        else if (!list.removeConflictingTarget(item.resultPath))
+        {
+            // The target stays: whatever was asked, it is not written over.
+            AM_logFormatted("ERROR: Can not replace '{}' - it could not be removed.",
+                            item.resultPath);
+            item.skipped = true;
+        }
+    }
+}
+
+bool PresetTransfer::leftOut(const PresetTransferItem& item, int32_t answer)
+{
+    return item.skipped || item.state == PresetTransferItem::kSamePlace ||
+           (answer == kSkip && item.state == PresetTransferItem::kExists);
+}
+
+// ------------------------------------------------------------------- moving
+
+void PresetTransfer::moveOne(PresetTransferItem& item, bool secondPass)
+{
+    try
+    {
+        if (!AM_FilesystemSupport::movePath(item.sourcePath, item.resultPath))
+        {
+            AM_logFormatted("ERROR: Can not move path '{}' to '{}' - {}.", item.sourcePath,
+                            item.resultPath, "it stays where it was");
+            return;
+        }
+        AM_Presets::Database::Impl* impl = database ? &database->impl() : nullptr;
+        const fs::path parent = item.resultPath.parent_path();
+        if (!item.isFolder)
+        {
+            movedFile = true;
+            if (!impl)
+                return;
+            const std::string dbFolder = impl->databasePath(parent);
+            if (item.presetID && !dbFolder.empty())
+            {
+                impl->setPresetPath(*item.presetID, dbFolder);
+                if (secondPass)
+                    impl->renamePreset(*item.presetID, fileStemOf(item.resultPath));
+            }
+            else if (!item.presetID)
+                impl->scanNewFile(parent, fileStemOf(item.resultPath),
+                                  fileExtensionOf(item.resultPath));
+            return;
+        }
+        lastMovedFolder = item.resultPath;
+        if (!impl)
+            return;
+        if (item.cachedFolder)
+            impl->movePresetFolder(impl->databasePath(item.sourcePath),
+                                   impl->databasePath(item.resultPath), false);
+        else
+            impl->addPresetsInFolder(item.resultPath);
+    }
+    catch (const std::exception& e)
+    {
+        AM_logFormatted("ERROR: Can not move path '{}' to '{}' - {}.", item.sourcePath,
+                        item.resultPath, e.what());
+    }
+}
+
+bool PresetTransfer::moveItems(int32_t answer)
+{
+    applyAnswer(answer);
+    for (PresetTransferItem& item : items)
+        if (!leftOut(item, answer) && !item.makeUnique)
+            moveOne(item, false);
+    for (PresetTransferItem& item : items)
+        if (!leftOut(item, answer) && item.makeUnique)
+        {
+            item.makeUniqueTarget(list.maxNameLength);
+            moveOne(item, true);
+        }
+    if (lastMovedFolder)
+    {
+        if (database)
+            database->impl().rebuildFolderCache();
+        // Every list that shares the database shows the folder at its new
+        // place, not only this one.
+        list.broadcastFoldersChanged();
+        if (database && list.getRoot())
+            list.selectFolder(list.getRoot()->findFileFolderByDirectory(*lastMovedFolder), true);
+    }
+    if (!movedFile && !lastMovedFolder)
+        return false;
+    if (database)
+        database->impl().countChange();
+    list.announcePresetsChanged();
+    return true;
+}
+
+// ------------------------------------------------------------------ copying
+
+void PresetTransfer::collectFolderFiles(const fs::path& source, const fs::path& destination,
+                                        bool withIDs)
+{
+    directoriesToMake.push_back(destination);
+    boost::system::error_code ec;
+    for (fs::directory_iterator it(source, ec), end; !ec && it != end; it.increment(ec))
+    {
+        const fs::path entry = it->path();
+        boost::system::error_code statusError;
+        const fs::file_type type = fs::symlink_status(entry, statusError).type();
+        if (type == fs::directory_file)
+            collectFolderFiles(entry, destination / entry.filename(), withIDs);
+        else if (type == fs::symlink_file && fs::is_directory(entry, statusError))
+            AM_logFormatted("Skipped {} - a link to a folder is not followed.", entry);
+        else if (fs::is_regular_file(entry, statusError))
+        {
+            PresetTransferItem file;
+            file.sourcePath = entry;
+            file.targetPath = destination / entry.filename();
+            file.resultPath = file.targetPath;
+            file.insideFolder = true;
+            if (withIDs && database)
+                file.presetID = database->impl().presetIDForFile(entry);
+            folderFiles.push_back(std::move(file));
+        }
+    }
+    if (ec)
+        AM_logFormatted("ERROR: Can not read folder '{}' - {}.", source, ec.message());
+}
+
+bool PresetTransfer::copyWithoutDatabase()
+{
+    bool folder = false, file = false;
+    for (PresetTransferItem& item : items)
+    {
+        if (item.skipped)
+            continue;
+        if (item.makeUnique)
+            item.makeUniqueTarget(list.maxNameLength);
+        if (!AM_FilesystemSupport::copyDirectory(item.sourcePath, item.resultPath))
+            continue;
+        (item.isFolder ? folder : file) = true;
+    }
+    if (folder)
+        list.broadcastFoldersChanged();
+    return folder || file;
+}
+
+bool PresetTransfer::copyWithDatabase(int32_t answer)
+{
+    AM_Presets::Database::Impl& impl = database->impl();
+    // The whole listing is taken before anything is made, so that a folder
+    // copied into its own subtree is not walked into.
+    std::vector<std::pair<bool, size_t>> flat; // (found inside a folder, index)
+    bool folder = false;
+    for (size_t i = 0; i < items.size(); ++i)
+    {
+        PresetTransferItem& item = items[i];
+        if (item.skipped || (answer == kSkip && item.state == PresetTransferItem::kExists))
+            continue;
+        if (!item.isFolder)
+        {
+            flat.emplace_back(false, i);
+            continue;
+        }
+        if (item.makeUnique)
+            item.makeUniqueTarget(list.maxNameLength);
+        folder = true;
+        const size_t first = folderFiles.size();
+        collectFolderFiles(item.sourcePath, item.resultPath, item.cachedFolder);
+        for (size_t f = first; f < folderFiles.size(); ++f)
+            flat.emplace_back(true, f);
+    }
+    for (const fs::path& directory : directoriesToMake)
+    {
+        boost::system::error_code ec;
+        fs::create_directory(directory, ec);
+        if (ec && !fs::is_directory(directory))
+            AM_logFormatted("ERROR: Can not create folder '{}' - {}.", directory, ec.message());
+    }
+    bool file = false;
+    for (const auto& [insideFolder, index] : flat)
+    {
+        PresetTransferItem& item = insideFolder ? folderFiles[index] : items[index];
+        if (item.makeUnique)
+            item.makeUniqueTarget(list.maxNameLength);
+        boost::system::error_code ec;
+        if (!AM_FilesystemSupport::copyFile(item.sourcePath, item.resultPath, ec))
+        {
+            AM_logFormatted("ERROR: Can not copy '{}' to '{}' - {}.", item.sourcePath,
+                            item.resultPath, ec.message());
+            continue;
+        }
+        file = true;
+        const auto id = impl.scanNewFile(item.resultPath.parent_path(), fileStemOf(item.resultPath),
+                                         fileExtensionOf(item.resultPath));
+        if (id && item.presetID)
+            list.copyFavouriteMark(*item.presetID, *id);
+    }
+    if (folder)
+    {
+        impl.rebuildFolderCache();
+        list.broadcastFoldersChanged();
+    }
+    if (folder || file)
+        impl.countChange();
+    return folder || file;
+}
+
+bool PresetTransfer::copyItems(int32_t answer)
+{
+    applyAnswer(answer);
+    const bool copied = database ? copyWithDatabase(answer) : copyWithoutDatabase();
+    if (copied)
+        list.announcePresetsChanged();
+    return copied;
+}
+
+// ---------------------------------------------- the list's entry operations
+
+bool ModulePresetList::moveItemsTo(const std::vector<fs::path>& sources, PresetFileFolder& target)
+{
+    PresetTransfer transfer(*this);
+    transfer.collect(sources, target.getDirectory());
+    const std::optional<int32_t> answer = askAboutConflicts(transfer, target.getDirectory());
+    return answer && transfer.moveItems(*answer);
+}
+
+bool ModulePresetList::copyItemsTo(const std::vector<fs::path>& sources, PresetFileFolder& target,
+                                   std::vector<fs::path>* resulting)
+{
+    PresetTransfer transfer(*this);
+    transfer.collect(sources, target.getDirectory());
+    const std::optional<int32_t> answer = askAboutConflicts(transfer, target.getDirectory());
+    if (!answer)
+        return false;
+    const bool copied = transfer.copyItems(*answer);
+    if (resulting)
+        for (const PresetTransferItem& item : transfer.getItems())
+            if (!item.insideFolder)
+                resulting->push_back(item.resultPath);
+    return copied;
+}
+
+void ModulePresetList::registerReceivedFiles(const std::vector<fs::path>& paths,
+                                             const std::vector<std::optional<fs::path>>& sources)
+{
+    if (!database)
+    {
+        handlePresetsChanged();
+        return;
+    }
+    if (hasReadyDatabase())
+    {
+        AM_Presets::Database::Impl& impl = database->impl();
+        for (size_t i = 0; i < paths.size(); ++i)
+        {
+            const fs::path& path = paths[i];
+            if (const auto id = impl.presetIDForFile(path))
+            {
+                impl.rescanPresetFile(*id, path);
+                continue;
+            }
+            if (!isPresetFile(path) || path.filename().string().rfind("._", 0) == 0)
+                continue;
+            const auto id =
+                impl.scanNewFile(path.parent_path(), fileStemOf(path), fileExtensionOf(path));
+            if (id && i < sources.size() && sources[i])
+                if (const auto sourceID = impl.presetIDForFile(*sources[i]))
+                    copyFavouriteMark(*sourceID, *id);
+        }
+        if (!paths.empty())
+            impl.countChange();
+    }
+    announcePresetsChanged();
+}
+
+bool ModulePresetList::addFilesInPlace(const std::vector<fs::path>& paths)
+{
+    if (!hasReadyDatabase())
+        return false;
+    AM_Presets::Database::Impl& impl = database->impl();
+    const auto addFile = [&](const fs::path& path)
+    {
+        boost::system::error_code ec;
+        if (!fs::is_regular_file(path, ec) || !isPresetFile(path) ||
+            path.filename().string().rfind("._", 0) == 0)
+            return;
+        impl.scanNewFile(path.parent_path(), fileStemOf(path), fileExtensionOf(path));
+    };
+    for (const fs::path& path : paths)
+    {
+        boost::system::error_code ec;
+        if (!fs::is_directory(path, ec))
+        {
+            addFile(path);
+            continue;
+        }
+        // Links to folders are not followed: a link loop would never end.
+        for (fs::recursive_directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec))
+            addFile(it->path());
+    }
+    impl.countChange();
+    return true;
+}

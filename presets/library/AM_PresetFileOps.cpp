@@ -1,0 +1,513 @@
+// The file operations the preset browser starts on presets and folders:
+// renaming presets and folders, creating and deleting folders, removing what
+// a copy replaces, forgetting files that were moved away, and duplicating
+// presets. Each changes the disk first, then the database (only when it is
+// ready), then the tree with the selection, the current preset and the
+// marks, and sends the notices last; a step that fails leaves the later
+// steps undone and tells the user in a box.
+#include "presets/library/ModulePresetList.h"
+
+#include "AM_Files/AM_FileNames.h"
+#include "AM_Files/AM_FilesystemSupport.h"
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "presetdb/AM_PresetDatabaseImpl.h"
+#include "presets/library/AM_LibraryFiles.h"
+#include "presets/library/AM_PresetNames.h"
+#include "presets/library/PresetFileFolder.h"
+
+#include <boost/filesystem/operations.hpp>
+
+#include <algorithm>
+
+namespace fs = boost::filesystem;
+
+namespace
+{
+
+constexpr const char* kRenamePresetFailed = "Renaming preset failed";
+constexpr const char* kRenamePresetError = "Rename Preset Error";
+constexpr const char* kRenameFolderFailed = "Renaming folder failed";
+constexpr const char* kRenameFolderError = "Rename Preset Folder Error";
+constexpr const char* kCreateFolderFailed = "Creating folder failed";
+constexpr const char* kCreateFolderError = "Create Folder Error";
+constexpr const char* kDeleteFolderError = "Delete Folder Error";
+constexpr const char* kReplaceError = "Replace Error";
+// Removing missing entries: mode 1 stands for folders.
+constexpr int32_t kMissingFolders = 1;
+// The field code of a preset's name in the metadata notices.
+constexpr int32_t kNameField = 4;
+
+std::string cannotUse(const std::string& name)
+{
+    return "The name '" + name + "' can't be used.";
+}
+
+// The tree path of a child named name below the folder's parent.
+std::string siblingTreePath(const PresetFolder& folder, const std::string& name)
+{
+    const PresetFolder* parent = folder.getParent();
+    std::string path = parent ? parent->getTreePath() : std::string();
+    if (!path.empty() && path.back() != '\\' && path.back() != '/')
+        path += '\\';
+    return path + name;
+}
+
+// The path with the old tree path at its beginning (a whole element)
+// replaced by the new one; none when it does not begin with it.
+std::optional<std::string> rebased(const std::string& path, const std::string& oldPath,
+                                   const std::string& newPath)
+{
+    if (sameTreePath(path, oldPath))
+        return newPath;
+    if (path.size() > oldPath.size() && path.compare(0, oldPath.size(), oldPath) == 0 &&
+        (path[oldPath.size()] == '\\' || path[oldPath.size()] == '/'))
+        return newPath + path.substr(oldPath.size());
+    return std::nullopt;
+}
+
+bool isBelowOrSame(const PresetFolder* folder, const PresetFolder* ancestor)
+{
+    for (const PresetFolder* up = folder; up; up = up->getParent())
+        if (up == ancestor)
+            return true;
+    return false;
+}
+
+} // namespace
+
+// ------------------------------------------------------------------ helpers
+
+bool ModulePresetList::checkNewPresetName(const std::string& typed, const std::string& name,
+                                          const char* headline, bool limitLength)
+{
+    // A name that is blank once trimmed would give a file named by its
+    // extension alone: the check refuses it like a forbidden character.
+    if (!isValidFileName(name))
+    {
+        viewMan.queueSimpleMessageBox(headline, cannotUse(typed));
+        return false;
+    }
+    if (limitLength && maxNameLength != 0 && name.size() >= maxNameLength)
+    {
+        viewMan.queueSimpleMessageBox(
+            headline, "The name '" + name + "' is too long. A maximum of " +
+                          std::to_string(maxNameLength - 1) + " characters are allowed.");
+        return false;
+    }
+    return true;
+}
+
+bool ModulePresetList::selectionInside(const PresetFolder& folder) const
+{
+    PresetFolder* selected = root ? root->findChildByPath(selectedFolderPath, false) : nullptr;
+    return sameTreePath(selectedFolderPath, folder.getTreePath()) ||
+           (selected && isBelowOrSame(selected, &folder));
+}
+
+PresetFolder* ModulePresetList::neighbourOutside(PresetFolder& going)
+{
+    if (PresetFolder* previous = going.getParent() ? going.previousFolder(false) : nullptr)
+        return previous;
+    for (PresetFolder* next = going.nextFolder(false); next; next = next->nextFolder(false))
+        if (!isBelowOrSame(next, &going))
+            return next;
+    return nullptr;
+}
+
+void ModulePresetList::moveTreePaths(const std::string& oldTreePath, const std::string& newTreePath)
+{
+    for (std::string* path : {&selectedFolderPath, &currentPresetFolder, &currentFolderPath})
+        if (const auto moved = rebased(*path, oldTreePath, newTreePath))
+            *path = *moved;
+}
+
+void ModulePresetList::copyFavouriteMark(int64_t from, int64_t to)
+{
+    if (!hasReadyDatabase())
+        return;
+    AM_Presets::Database::Impl& impl = database->impl();
+    const std::optional<int32_t> markTag = impl.favouriteMark(from);
+    const AM_Tags::TagGroup* marks =
+        impl.tagModel().findGroupByName("Favourites", AM_Tags::sameName);
+    if (!markTag || !marks)
+        return;
+    for (size_t index = 0; index < marks->tags.size(); ++index)
+        if (marks->tags[index].tagID == *markTag)
+            impl.setFavouriteMark(to, static_cast<int32_t>(index));
+}
+
+// ------------------------------------------------------------ rename preset
+
+bool ModulePresetList::renamePreset(const PresetListItem& item, const std::string& newName)
+{
+    const std::string name = trimmedName(newName);
+    if (!checkNewPresetName(newName, name, kRenamePresetFailed, true))
+        return false;
+    const AM_Presets::PresetEntry entry = item.entry();
+    const fs::path oldPath = item.getFullPath();
+    const fs::path newPath = entry.folderPath / (name + entry.extension);
+    if (!reportMissingFile(oldPath, true))
+        return false;
+    if (newPath == oldPath)
+        return false;
+
+    const std::string failure =
+        "Can not rename preset from '" + oldPath.filename().string() + "' to '" + name + "'.";
+    // Only the same file under another letter case may be renamed onto an
+    // existing name; any other file there would be lost.
+    if (somethingAt(newPath) && !sameEntry(oldPath, newPath))
+    {
+        viewMan.queueSimpleMessageBox(kRenamePresetError, failure + " Preset already exists.");
+        return true;
+    }
+    const auto marked = std::find(markedPaths.begin(), markedPaths.end(), oldPath);
+    const bool wasMarked = marked != markedPaths.end();
+    if (wasMarked)
+        markedPaths.erase(marked);
+
+    boost::system::error_code ec;
+    fs::rename(oldPath, newPath, ec);
+    if (ec)
+    {
+        AM_STD::log("Rename preset from '%s' to '%s' error: %s", oldPath.string().c_str(),
+                    newPath.string().c_str(), ec.message().c_str());
+        viewMan.queueSimpleMessageBox(kRenamePresetError,
+                                      failure + " OS Error: '" + ec.message() + "'.");
+        return true;
+    }
+
+    if (hasReadyDatabase())
+        database->impl().renamePreset(entry.presetID, name);
+    if (database && currentPresetID && *currentPresetID == entry.presetID)
+    {
+        currentName = name;
+        if (moduleName == kLibraryModule)
+            sendPresetNameToAudioMan();
+    }
+    else if (entry.name == currentName && entry.extension == currentExtension &&
+             sameTreePath(entry.dbFolderPath, currentPresetFolder))
+        currentName = name;
+
+    reselectFolder(true);
+    if (database)
+    {
+        for (AM_Presets::DatabaseUpdatesDelegate* listener :
+             std::vector(database->impl().delegates()))
+            listener->metaDataChanged(*database, kNameField);
+        database->impl().notifyFoldersChanged(this);
+    }
+    else
+        handleFoldersChanged();
+    notifyCurrentPresetChanged(true);
+    if (wasMarked)
+        markItem(findItemByFullPath(newPath), 1);
+    return true;
+}
+
+// ------------------------------------------------------------ rename folder
+
+bool ModulePresetList::renameFolder(PresetFileFolder& folder, const std::string& newName)
+{
+    const std::string name = trimmedName(newName);
+    if (!checkNewPresetName(newName, name, kRenameFolderFailed, false))
+        return false;
+    const fs::path directory = folder.getDirectory();
+    const std::string treePath = folder.getTreePath();
+    if (!reportMissingFile(directory, true))
+        return false;
+    const fs::path newDirectory = directory.parent_path() / name;
+    const std::string newTreePath = siblingTreePath(folder, name);
+    if (newDirectory == directory)
+        return false;
+
+    const std::string failure =
+        "Can not rename folder from '" + directory.filename().string() + "' to '" + newName + "'.";
+    if (somethingAt(newDirectory) && !sameEntry(directory, newDirectory))
+    {
+        viewMan.queueSimpleMessageBox(kRenameFolderError, failure + " Folder already exists.");
+        return true;
+    }
+    boost::system::error_code ec;
+    fs::rename(directory, newDirectory, ec);
+    if (ec)
+    {
+        AM_STD::log("Rename preset folder from '%s' to '%s' error: %s", directory.string().c_str(),
+                    newDirectory.string().c_str(), ec.message().c_str());
+        viewMan.queueSimpleMessageBox(kRenameFolderError,
+                                      failure + " OS Error: '" + ec.message() + "'.");
+        return true;
+    }
+    // The directory has its new name: the database and the tree follow it
+    // even when one of them fails, so that they show what the disk holds.
+    try
+    {
+        if (hasReadyDatabase())
+            database->impl().movePresetFolder(treePath, newTreePath, true);
+    }
+    catch (const std::exception& e)
+    {
+        AM_STD::log("Rename preset folder from '%s' to '%s' error: %s", directory.string().c_str(),
+                    newDirectory.string().c_str(), e.what());
+        viewMan.queueSimpleMessageBox(kRenameFolderError, failure + " Database Error: '" +
+                                                              e.what() +
+                                                              "'. A rescan will repair it.");
+    }
+    moveTreePaths(treePath, newTreePath);
+    for (fs::path& marked : markedPaths)
+        if (const auto moved = rebased(marked.string(), directory.string(), newDirectory.string()))
+            marked = *moved;
+    updateFolderList();
+    broadcastFoldersChanged();
+    return true;
+}
+
+// ------------------------------------------------------------ create folder
+
+PresetFileFolder* ModulePresetList::createFolder(PresetFileFolder& parent, const std::string& name)
+{
+    if (!checkNewPresetName(name, name, kCreateFolderFailed, false))
+        return nullptr;
+    const fs::path path = parent.getDirectory() / name;
+    if (somethingAt(path))
+    {
+        viewMan.queueSimpleMessageBox(kCreateFolderError, "Folder '" + name + "' already exists.");
+        return nullptr;
+    }
+    boost::system::error_code ec;
+    fs::create_directory(path, ec);
+    if (ec && !fs::is_directory(path))
+    {
+        AM_logFormatted("ERROR: Can not create folder '{}' - {}.", path, ec.message());
+        viewMan.queueSimpleMessageBox(kCreateFolderError, "Can not create folder '" + name +
+                                                              "'. OS Error: '" + ec.message() +
+                                                              "'.");
+        return nullptr;
+    }
+    if (hasReadyDatabase())
+        database->impl().rebuildFolderCache();
+    folderRowsState = 1;
+    broadcastFoldersChanged();
+    auto* created =
+        root ? dynamic_cast<PresetFileFolder*>(root->findFileFolderByDirectory(path)) : nullptr;
+    if (created)
+        selectFolder(created, true);
+    return created;
+}
+
+// ------------------------------------------------------------ delete folder
+
+bool ModulePresetList::deleteFolder(PresetFileFolder& folder, bool alreadyGone)
+{
+    const fs::path directory = folder.getDirectory();
+    const std::string treePath = folder.getTreePath();
+    if (!alreadyGone && !reportMissingFile(directory, true))
+        return false;
+    // The selection (also one below the folder) moves away first: the list
+    // items must not outlive their folder.
+    PresetFolder* neighbour = nullptr;
+    if (selectionInside(folder))
+    {
+        neighbour = neighbourOutside(folder);
+        if (!neighbour)
+            return false;
+    }
+    std::string reason;
+    if (!alreadyGone && !AM_FilesystemSupport::moveToRecycleBin(directory, &reason))
+    {
+        viewMan.queueSimpleMessageBox(kDeleteFolderError, "Can not delete folder '" +
+                                                              directory.filename().string() +
+                                                              "'. OS Error: '" + reason + "'.");
+        return false;
+    }
+    if (hasReadyDatabase())
+        database->impl().removePresetFolder(treePath);
+    if (neighbour)
+        selectFolder(neighbour, false);
+    if (PresetFolder* parent = folder.getParent())
+        parent->removeChild(&folder);
+    announcePresetsChanged();
+    broadcastFoldersChanged();
+    return true;
+}
+
+// ------------------------------------------------- remove conflicting target
+
+bool ModulePresetList::removeConflictingTarget(const fs::path& path)
+{
+    if (database && !hasReadyDatabase())
+        return false;
+    if (!somethingAt(path))
+        return true;
+    std::string reason;
+    const auto refuse = [&]
+    {
+        viewMan.queueSimpleMessageBox(kReplaceError, "Can not replace '" +
+                                                         path.filename().string() +
+                                                         "'. OS Error: '" + reason + "'.");
+        return false;
+    };
+    boost::system::error_code ec;
+    if (fs::is_directory(fs::symlink_status(path, ec)))
+    {
+        PresetFolder* folder = root ? root->findFileFolderByDirectory(path) : nullptr;
+        PresetFolder* chosen = nullptr;
+        if (folder && selectionInside(*folder))
+        {
+            chosen = neighbourOutside(*folder);
+            if (!chosen)
+                return false;
+        }
+        else if (database && !selectedFolderPath.empty() &&
+                 !folderAtPath(selectedFolderPath, false))
+            chosen = root->findChildByName(kLocalFolder, true);
+        if (!AM_FilesystemSupport::moveToRecycleBin(path, &reason))
+            return refuse();
+        if (folder)
+        {
+            if (database)
+                database->impl().removePresetFolder(folder->getTreePath());
+            if (chosen)
+                selectFolder(chosen, false);
+            if (PresetFolder* parent = folder->getParent())
+                parent->removeChild(folder);
+        }
+    }
+    else
+    {
+        if (!AM_FilesystemSupport::moveToRecycleBin(path, &reason))
+            return refuse();
+        if (database)
+            if (const auto id = database->impl().presetIDForFile(path))
+            {
+                if (currentPresetID == id)
+                    currentPresetID.reset();
+                database->impl().deletePreset(*id, false);
+            }
+    }
+    announcePresetsChanged();
+    broadcastFoldersChanged();
+    return true;
+}
+
+// ---------------------------------------------------- remove missing files
+
+bool ModulePresetList::removeMissingFiles(const std::vector<fs::path>& paths, int32_t mode)
+{
+    if (mode == kMissingFolders)
+    {
+        if (!hasReadyDatabase())
+        {
+            broadcastFoldersChanged();
+            return false;
+        }
+        for (const fs::path& path : paths)
+        {
+            auto* folder =
+                root ? dynamic_cast<PresetFileFolder*>(root->findFileFolderByDirectory(path))
+                     : nullptr;
+            if (folder && !folder->directoryExists())
+                deleteFolder(*folder, true);
+        }
+        return true;
+    }
+    if (!database)
+    {
+        handlePresetsChanged();
+        return true;
+    }
+    if (!hasReadyDatabase())
+        return false;
+    AM_Presets::Database::Impl& impl = database->impl();
+    int32_t deleted = 0;
+    for (const fs::path& path : paths)
+    {
+        if (somethingAt(path))
+            continue;
+        if (const auto id = impl.presetIDForFile(path))
+            if (impl.deletePreset(*id, false))
+                ++deleted;
+    }
+    if (deleted == 0)
+        return false;
+    announcePresetsChanged();
+    return true;
+}
+
+// ---------------------------------------------------------------- duplicate
+
+void ModulePresetList::duplicatePresets(const std::vector<const PresetListItem*>& chosen)
+{
+    if (chosen.empty() || !root)
+        return;
+    // The items are gone once the list is listed again: what the loop needs
+    // of them is taken first.
+    std::vector<AM_Presets::PresetEntry> entries;
+    for (const PresetListItem* item : chosen)
+        if (item)
+            entries.push_back(item->entry());
+
+    auto* user = dynamic_cast<PresetFileFolder*>(root->findChildByName(kUserFolder, true));
+    const bool intoUser = user && moduleName == kLibraryModule &&
+                          preference(kAlwaysSaveIntoUserFolder) && !suppressUserFolderSave;
+    std::vector<fs::path> copies;
+    PresetFolder* firstTarget = nullptr;
+    bool oneFolder = true;
+    bool scanned = false;
+    for (const AM_Presets::PresetEntry& entry : entries)
+    {
+        PresetFolder* target = root->findChildByPath(entry.dbFolderPath, true);
+        fs::path directory = entry.folderPath;
+        const fs::path source = makeFilePath(directory, entry.name, entry.extension);
+        fs::path copy = makeGenerationalName(directory, entry.name, maxNameLength, entry.extension);
+        if (intoUser && !isBelowOrSame(target, user))
+        {
+            target = user;
+            directory = user->getDirectory();
+            copy = makeGenerationalName(directory, fileStemOf(copy), maxNameLength,
+                                        fileExtensionOf(copy));
+        }
+        if (!reportMissingFile(source, true))
+            continue;
+        boost::system::error_code ec;
+        if (!AM_FilesystemSupport::copyFile(source, copy, ec))
+        {
+            AM_logFormatted("ERROR: Can not copy '{}' to '{}' - {}.", source, copy, ec.message());
+            continue;
+        }
+        if (hasReadyDatabase())
+        {
+            const auto id =
+                database->impl().scanNewFile(directory, fileStemOf(copy), fileExtensionOf(copy));
+            scanned = scanned || id.has_value();
+            if (id)
+                copyFavouriteMark(entry.presetID, *id);
+        }
+        copies.push_back(copy);
+        if (!firstTarget)
+            firstTarget = target;
+        oneFolder = oneFolder && target == firstTarget;
+    }
+    // Other instances follow the shared database through its change counter.
+    if (scanned)
+        database->impl().countChange();
+    announcePresetsChanged();
+    clearMarks();
+    sendMessage(AM_LibraryMessage::kMarksChanged, 0, this);
+
+    // The copies are listed before they are looked up: with "Always Save
+    // Into User Folder" they lie in a folder that is not the selected one.
+    if (oneFolder && firstTarget && dynamic_cast<PresetFileFolder*>(getSelectedFolder()))
+        selectFolder(firstTarget, true);
+    else
+        reselectFolder(true);
+    for (size_t i = 0; i < copies.size(); ++i)
+    {
+        PresetListItem* item = findItemByFullPath(copies[i]);
+        if (!item)
+            continue;
+        if (i == 0)
+            loadPreset(*item);
+        else
+            markItem(item, 1);
+    }
+}

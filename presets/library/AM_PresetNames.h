@@ -1,0 +1,22 @@
+// Names the preset library gives files and folders: names typed by the user
+// with their blanks cut off, and the next free generation of a name.
+//
+// Thread: any; nothing here keeps state.
+#pragma once
+
+#include <boost/filesystem/path.hpp>
+
+#include <cstdint>
+#include <string>
+
+// The text without white space (in the sense of the C locale) at both ends.
+std::string trimmedName(const std::string& text);
+
+// The first free folder/(name + counter + extension): a name that ends in a
+// blank and digits continues that counter with its zero-fill, any other name
+// goes on with " 2", " 3", ...; the name is shortened from its end so that
+// name and counter stay below maxNameLength characters. A maximum of 0 means
+// no limit.
+boost::filesystem::path makeGenerationalName(const boost::filesystem::path& folder,
+                                             const std::string& name, uint64_t maxNameLength,
+                                             const std::string& extension);

@@ -1,0 +1,137 @@
+// Batch conversion on real folders: the question about existing targets
+// with its texts and options, Skip and Cancel, NKS output with its summary
+// and the missing NKS folder, and the sound, current preset and selection
+// given back at the end.
+#include "FileOpsRig.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace stdfs = std::filesystem;
+
+namespace
+{
+
+constexpr int32_t kNks = 3;
+constexpr int32_t kRackPatch = 45;
+
+// Converting into rack patches, which are written beside their source.
+class BatchConversion : public qxr_test::FileOpsTest
+{
+protected:
+    void SetUp() override
+    {
+        FileOpsTest::SetUp();
+        for (const char* name : {"A", "B", "C", "D"})
+            touch(local(std::string("Bass/") + name + ".qxp"));
+        touch(local("Keys/K.qxp"));
+        engine.presetFormat = kRackPatch;
+        engine.rackPatch = "<patch/>";
+    }
+    std::vector<const PresetListItem*> chosen(const std::vector<std::string>& names)
+    {
+        item("\\Local\\Bass", "A.qxp");
+        std::vector<const PresetListItem*> found;
+        for (const std::string& name : names)
+            found.push_back(list->findItemByFullPath(local("Bass/" + name + ".qxp")));
+        return found;
+    }
+};
+
+TEST_F(BatchConversion, ExistingTargetsAreAskedAboutOnce)
+{
+    for (const char* name : {"A", "B", "C"})
+        touch(local(std::string("Bass/") + name + ".repatch"), "old");
+    library();
+    struct Case
+    {
+        std::vector<std::string> names;
+        std::string title;
+        std::string text;
+        std::vector<std::string> options;
+    };
+    const Case cases[] = {
+        {{"A"},
+         "A.repatch already exists.",
+         "preset 'A.repatch' already exists at '" + local("Bass") + "'.",
+         {"Replace", "Cancel"}},
+        {{"A", "B", "C"},
+         "3 presets already exists.",
+         "3 of 3 presets already exists.",
+         {"Replace", "Cancel"}},
+        {{"A", "B", "D"},
+         "2 presets already exists.",
+         "2 of 3 presets already exists.",
+         {"Replace", "Skip", "Cancel"}},
+    };
+    for (const Case& c : cases)
+    {
+        dialogs.answerButton(AM_Platform::kButtonCancel);
+        list->convertPresets(chosen(c.names));
+        const AM_Platform::MessageQuestion asked = dialogs.questions().back().message;
+        EXPECT_EQ(asked.title, c.title);
+        EXPECT_EQ(asked.text, c.text + "\nWhat to do?");
+        EXPECT_EQ(asked.labels, c.options);
+        EXPECT_EQ(asked.icon, AM_Platform::MessageIcon::None);
+    }
+    EXPECT_TRUE(engine.states.empty()) << "Cancel loads nothing";
+    EXPECT_FALSE(stdfs::exists(local("Bass/D.repatch")));
+}
+
+TEST_F(BatchConversion, SkipConvertsOnlyThePresetsWithoutATargetAndReplaceAll)
+{
+    touch(local("Bass/A.repatch"), "old");
+    library();
+    dialogs.answerButton(AM_Platform::kButtonNo); // "Skip"
+    list->convertPresets(chosen({"A", "B"}));
+    EXPECT_EQ(qxr_test::readFile(local("Bass/A.repatch")), "old") << "skipped";
+    EXPECT_EQ(qxr_test::readFile(local("Bass/B.repatch")), "<patch/>");
+
+    dialogs.answerButton(AM_Platform::kButtonOk); // "Replace" of two options
+    list->convertPresets(chosen({"A", "B"}));
+    EXPECT_EQ(qxr_test::readFile(local("Bass/A.repatch")), "<patch/>");
+    for (const std::string& line : viewMan.takeLines())
+        EXPECT_EQ(line.find("Preset Conversion"), std::string::npos) << "no summary: " << line;
+}
+
+TEST_F(BatchConversion, TheSoundTheCurrentPresetAndTheSelectionComeBack)
+{
+    library();
+    engine.state = "#AM=QuintarXR\n//before\n";
+    ASSERT_TRUE(list->loadPreset(*item("\\Local\\Keys", "K.qxp")));
+    const auto picked = chosen({"A", "C"});
+    engine.states.clear();
+    viewMan.takeLines();
+    list->convertPresets(picked);
+    EXPECT_TRUE(stdfs::exists(local("Bass/C.repatch")));
+    ASSERT_FALSE(engine.states.empty());
+    EXPECT_EQ(engine.states.back().bytes, "#AM=QuintarXR\n//before\n");
+    EXPECT_EQ(engine.states.back().name, "Presets");
+    EXPECT_EQ(list->currentName, "K");
+    EXPECT_EQ(list->selectedFolderPath, "\\Local\\Bass");
+    const auto lines = viewMan.takeLines();
+    // After the last state change (the restore) come the two messages.
+    const auto last = std::find(lines.rbegin(), lines.rend(), "state changed");
+    ASSERT_NE(last, lines.rend());
+    const auto next = last.base();
+    ASSERT_GE(lines.end() - next, 2);
+    EXPECT_EQ(*next, "msg 71 0 Presets");
+    EXPECT_EQ(*(next + 1), "msg 70 0 Presets");
+}
+
+TEST_F(BatchConversion, WithoutAnNksFolderNothingIsLoaded)
+{
+    engine.presetFormat = kNks;
+    touch(dataFolder + "/NKS", "not a folder");
+    library();
+    list->convertPresets(chosen({"A"}));
+    ASSERT_EQ(dialogs.questions().size(), 1u);
+    const AM_Platform::MessageQuestion asked = dialogs.questions().front().message;
+    EXPECT_EQ(asked.title, "Error");
+    EXPECT_EQ(asked.text, "Can't access NKS directory");
+    EXPECT_EQ(asked.icon, AM_Platform::MessageIcon::Error);
+    EXPECT_TRUE(engine.states.empty());
+}
+
+} // namespace

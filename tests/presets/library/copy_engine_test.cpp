@@ -1,0 +1,240 @@
+// The copy and import engine on real folders: the one question and its
+// texts, Cancel, Keep Both and Replace, moved presets that keep their rows
+// and marks, copies that inherit the mark, a Replace the database refuses, a
+// move that fails, folders copied into their own subtree, moves from another
+// file system, and the files a drop wrote itself.
+#include "FileOpsRig.h"
+
+#include "support/OtherFileSystem.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using qxr_test::readFile;
+namespace stdfs = std::filesystem;
+
+namespace
+{
+
+class CopyEngine : public qxr_test::FileOpsTest
+{
+protected:
+    void SetUp() override
+    {
+        FileOpsTest::SetUp();
+        touch(local("Bass/Fat.qxp"), "fat");
+        touch(local("Bass/Sub/Deep.qxp"), "deep");
+        touch(local("Pads/Pad.qxp"), "pad");
+        touch(user("Fat.qxp"), "user fat");
+        touch(user("Bass/Other.qxp"), "other");
+        touch(user("Pads/Mine.qxp"), "mine");
+    }
+    PresetFileFolder& userFolder() { return *fileFolder("\\User"); }
+    void answer(int button) { dialogs.answerButton(button); }
+};
+
+TEST_F(CopyEngine, OneQuestionCoversEveryConflict)
+{
+    library();
+    struct Case
+    {
+        std::vector<std::string> sources;
+        std::string title;
+        std::string text;
+    };
+    const Case cases[] = {
+        {{local("Bass/Fat.qxp")},
+         "Preset Fat.qxp already exists.",
+         "Preset Fat.qxp already exists at " + user() + "."},
+        {{local("Bass"), local("Pads")},
+         "2 folders already exists.",
+         "2 folders already exists at " + user() + "."},
+        {{local("Bass"), local("Pads"), local("Bass/Fat.qxp")},
+         "3 items already exists.",
+         "3 items already exists at " + user() + "."},
+    };
+    for (const Case& c : cases)
+    {
+        answer(AM_Platform::kButtonCancel);
+        std::vector<boost::filesystem::path> sources(c.sources.begin(), c.sources.end());
+        EXPECT_FALSE(list->copyItemsTo(sources, userFolder()));
+        const auto questions = dialogs.questions();
+        ASSERT_FALSE(questions.empty());
+        const AM_Platform::MessageQuestion& asked = questions.back().message;
+        EXPECT_EQ(asked.title, c.title);
+        EXPECT_EQ(asked.text, c.text + "\nWhat to do?");
+        EXPECT_EQ(asked.labels, (std::vector<std::string>{"Replace", "Keep Both", "Cancel"}));
+        EXPECT_EQ(asked.icon, AM_Platform::MessageIcon::None);
+    }
+    EXPECT_EQ(readFile(user("Fat.qxp")), "user fat") << "Cancel changes nothing";
+    EXPECT_FALSE(stdfs::exists(user("Bass/Fat.qxp")));
+    EXPECT_TRUE(list->copyItemsTo({local("Pads/Pad.qxp")}, userFolder())) << "no conflict";
+    EXPECT_EQ(dialogs.questions().size(), 3u) << "and no question";
+}
+
+TEST_F(CopyEngine, KeepBothNumbersAndCopiesInheritTheMark)
+{
+    touch(local("Bass/Low 5.qxp"), "low");
+    touch(user("Low 5.qxp"), "user low");
+    library();
+    db().setFavouriteMark(*idOf(local("Bass/Fat.qxp")), 0);
+    answer(AM_Platform::kButtonNo); // "Keep Both"
+    std::vector<boost::filesystem::path> results;
+    ASSERT_TRUE(list->copyItemsTo({local("Bass/Fat.qxp"), local("Bass/Low 5.qxp"), local("Bass")},
+                                  userFolder(), &results));
+    EXPECT_EQ(readFile(user("Fat 2.qxp")), "fat");
+    EXPECT_EQ(readFile(user("Low 6.qxp")), "low") << "the counter goes on";
+    EXPECT_EQ(readFile(user("Bass 2/Sub/Deep.qxp")), "deep");
+    EXPECT_EQ(readFile(user("Fat.qxp")), "user fat");
+    EXPECT_EQ(results, (std::vector<boost::filesystem::path>{user("Fat 2.qxp"), user("Low 6.qxp"),
+                                                             user("Bass 2")}));
+    EXPECT_EQ(db().favouriteMark(*idOf(user("Fat 2.qxp"))), 0) << "the junk mark came along";
+    EXPECT_EQ(db().favouriteMark(*idOf(user("Bass 2/Fat.qxp"))), 0) << "inside a folder too";
+    EXPECT_TRUE(idOf(user("Bass 2/Sub/Deep.qxp")));
+    EXPECT_NE(fileFolder("\\User\\Bass 2\\Sub"), nullptr);
+    EXPECT_TRUE(idOf(local("Bass/Fat.qxp"))) << "the source stays";
+}
+
+TEST_F(CopyEngine, DroppedOntoItsOwnPlaceACopyIsNumberedAndAMoveDoesNothing)
+{
+    library();
+    ASSERT_TRUE(list->copyItemsTo({local("Pads/Pad.qxp")}, *fileFolder("\\Local\\Pads")));
+    EXPECT_EQ(readFile(local("Pads/Pad 2.qxp")), "pad");
+    EXPECT_FALSE(list->moveItemsTo({local("Pads/Pad.qxp")}, *fileFolder("\\Local\\Pads")));
+    EXPECT_TRUE(dialogs.questions().empty());
+    EXPECT_EQ(qxr_test::folderEntries(local("Pads")),
+              (std::vector<std::string>{"Pad 2.qxp", "Pad.qxp"}));
+}
+
+TEST_F(CopyEngine, ReplaceTrashesTheTargetAndMovedPresetsKeepTheirRows)
+{
+    library();
+    const auto fat = idOf(local("Bass/Fat.qxp"));
+    const auto deep = idOf(local("Bass/Sub/Deep.qxp"));
+    db().setFavouriteMark(*fat, 3);
+    answer(AM_Platform::kButtonYes); // "Replace"
+    ASSERT_TRUE(list->moveItemsTo({local("Bass/Fat.qxp"), local("Bass/Sub")}, userFolder()));
+    EXPECT_EQ(readFile(user("Fat.qxp")), "fat");
+    EXPECT_EQ(trashed(), (std::vector<std::string>{"Fat.qxp"}));
+    EXPECT_EQ(readFile(trashHome.file("Trash/files/Fat.qxp")), "user fat");
+    EXPECT_EQ(idOf(user("Fat.qxp")), fat) << "the row moved with the file";
+    EXPECT_EQ(db().favouriteMark(*fat), 3);
+    EXPECT_EQ(idOf(user("Sub/Deep.qxp")), deep) << "a cached folder's rows move too";
+    EXPECT_FALSE(idOf(local("Bass/Fat.qxp")));
+    EXPECT_EQ(list->selectedFolderPath, "\\User\\Sub") << "the moved folder is selected";
+}
+
+TEST_F(CopyEngine, KeepBothOnAMoveRenamesTheMovedRow)
+{
+    library();
+    const auto fat = idOf(local("Bass/Fat.qxp"));
+    answer(AM_Platform::kButtonNo);
+    ASSERT_TRUE(list->moveItemsTo({local("Bass/Fat.qxp")}, userFolder()));
+    EXPECT_EQ(idOf(user("Fat 2.qxp")), fat);
+    EXPECT_EQ(db().presetEntry(*fat)->name, "Fat 2");
+    EXPECT_EQ(readFile(user("Fat.qxp")), "user fat");
+}
+
+// Without a ready database the existing target cannot leave the database:
+// it must stay, and the item must not be moved over it.
+TEST_F(CopyEngine, AReplaceTheDatabaseRefusesLeavesTheTargetAndSkipsTheItem)
+{
+    library();
+    db().setState(AM_Presets::Refreshing);
+    answer(AM_Platform::kButtonYes);
+    EXPECT_FALSE(list->moveItemsTo({local("Bass/Fat.qxp")}, userFolder()));
+    EXPECT_EQ(readFile(user("Fat.qxp")), "user fat");
+    EXPECT_EQ(readFile(local("Bass/Fat.qxp")), "fat");
+    EXPECT_TRUE(trashed().empty());
+}
+
+TEST_F(CopyEngine, AFailedMoveLeavesTheRowsWhereTheFileIs)
+{
+    library();
+    const auto pad = idOf(local("Pads/Pad.qxp"));
+    // "Replace" while no trash can be made: the target stays, and the item
+    // is left out rather than moved over it.
+    ASSERT_TRUE(qxr_test::writeFile(trashHome.file("plain"), ""));
+    setenv("XDG_DATA_HOME", trashHome.file("plain").c_str(), 1);
+    touch(user("Pad.qxp"), "user pad");
+    answer(AM_Platform::kButtonYes);
+    EXPECT_FALSE(list->moveItemsTo({local("Pads/Pad.qxp")}, userFolder()));
+    EXPECT_EQ(idOf(local("Pads/Pad.qxp")), pad);
+    EXPECT_EQ(readFile(user("Pad.qxp")), "user pad");
+    const auto shown = boxes();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].rfind("box 'Replace Error' 'Can not replace 'Pad.qxp'.", 0), 0u) << shown[0];
+
+    // A move the file system refuses: into a folder below itself.
+    EXPECT_FALSE(list->moveItemsTo({local("Bass")}, *fileFolder("\\Local\\Bass\\Sub")));
+    EXPECT_TRUE(idOf(local("Bass/Fat.qxp"))) << "rows only follow a move that happened";
+    EXPECT_TRUE(stdfs::exists(local("Bass/Fat.qxp")));
+}
+
+TEST_F(CopyEngine, AFolderCopiedIntoItsOwnSubtreeHoldsOnlyWhatWasThere)
+{
+    for (bool withDatabase : {true, false})
+    {
+        SCOPED_TRACE(withDatabase);
+        std::unique_ptr<ModulePresetList> plain;
+        ModulePresetList* target = nullptr;
+        if (withDatabase)
+            target = &library();
+        else
+        {
+            plain = makeFileSystemList(ModulePresetList::kModePatches, local());
+            target = plain.get();
+        }
+        auto* sub = dynamic_cast<PresetFileFolder*>(folderAt(*target, "\\Local\\Bass\\Sub"));
+        ASSERT_NE(sub, nullptr);
+        ASSERT_TRUE(target->copyItemsTo({local("Bass")}, *sub));
+        EXPECT_EQ(readFile(local("Bass/Sub/Bass/Sub/Deep.qxp")), "deep");
+        EXPECT_FALSE(stdfs::exists(local("Bass/Sub/Bass/Sub/Bass"))) << "no copy of the copy";
+        stdfs::remove_all(local("Bass/Sub/Bass"));
+        list.reset();
+    }
+}
+
+TEST_F(CopyEngine, PresetsMovedInFromAnotherFileSystemAreScannedIn)
+{
+    const std::string other = qxr_test::otherFileSystemFolder(root.path());
+    if (other.empty())
+        GTEST_SKIP() << "no second writable file system";
+    touch(other + "/Outside.qxp", "outside");
+    touch(other + "/Pack/Inside.qxp", "inside");
+    library();
+    ASSERT_TRUE(list->moveItemsTo({other + "/Outside.qxp", other + "/Pack/"}, userFolder()));
+    EXPECT_EQ(readFile(user("Outside.qxp")), "outside");
+    EXPECT_EQ(readFile(user("Pack/Inside.qxp")), "inside");
+    EXPECT_FALSE(stdfs::exists(other + "/Outside.qxp"));
+    EXPECT_FALSE(stdfs::exists(other + "/Pack"));
+    EXPECT_TRUE(idOf(user("Outside.qxp")));
+    EXPECT_TRUE(idOf(user("Pack/Inside.qxp")));
+    EXPECT_NE(fileFolder("\\User\\Pack"), nullptr);
+    stdfs::remove_all(other);
+}
+
+TEST_F(CopyEngine, ReceivedFilesAreScannedWithTheMarkOfTheirSource)
+{
+    library();
+    db().setFavouriteMark(*idOf(local("Pads/Pad.qxp")), 1);
+    const auto fat = idOf(user("Fat.qxp"));
+    stdfs::copy_file(local("Pads/Pad.qxp"), user("Received.qxp"));
+    touch(user("._Received.qxp"));
+    touch(user("notes.txt"));
+    list->registerReceivedFiles(
+        {user("Received.qxp"), user("._Received.qxp"), user("notes.txt"), user("Fat.qxp")},
+        {boost::filesystem::path(local("Pads/Pad.qxp")), std::nullopt, std::nullopt, std::nullopt});
+    EXPECT_EQ(db().favouriteMark(*idOf(user("Received.qxp"))), 1);
+    EXPECT_FALSE(idOf(user("._Received.qxp")));
+    EXPECT_EQ(idOf(user("Fat.qxp")), fat) << "a known file is read again under its ID";
+
+    touch(user("Pads/Placed.qxp"));
+    EXPECT_TRUE(list->addFilesInPlace({user("Pads")}));
+    EXPECT_TRUE(idOf(user("Pads/Placed.qxp")));
+    db().setState(AM_Presets::Scanning);
+    EXPECT_FALSE(list->addFilesInPlace({user("Pads")}));
+}
+
+} // namespace

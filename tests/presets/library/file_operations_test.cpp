@@ -1,0 +1,307 @@
+// The file operations on real folders over a real database: renaming
+// presets with the name checks and the case-only rename, renaming, creating
+// and deleting folders with their boxes, deleting into the trash and what a
+// failed trash leaves, the conflicting-target removal, forgetting moved
+// files, and duplicating with generational names, the User redirect and the
+// marks.
+#include "FileOpsRig.h"
+
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using qxr_test::LogCapture;
+using qxr_test::readFile;
+namespace stdfs = std::filesystem;
+
+namespace
+{
+
+class FileOperations : public qxr_test::FileOpsTest
+{
+protected:
+    void SetUp() override
+    {
+        FileOpsTest::SetUp();
+        touch(local("Bass/Fat.qxp"), "#AM=QuintarXR\n//fat\n");
+        touch(local("Bass/Deep.qxp"));
+        touch(local("Pads/Pad.qxp"));
+        stdfs::create_directories(local("Bass/Sub"));
+        stdfs::create_directories(user("Mine"));
+    }
+};
+
+TEST_F(FileOperations, PresetNamesAreCheckedBeforeAnythingHappens)
+{
+    library(10); // names up to 9 bytes
+    struct Case
+    {
+        std::string typed;
+        const char* box; // empty: renamed
+    };
+    const Case cases[] = {
+        {"Fat:Hard", "box 'Renaming preset failed' 'The name 'Fat:Hard' can't be used.'"},
+        {"   ", "box 'Renaming preset failed' 'The name '   ' can't be used.'"},
+        {"", "box 'Renaming preset failed' 'The name '' can't be used.'"},
+        {"Ten bytes!", "box 'Renaming preset failed' 'The name 'Ten bytes!' is too long. A "
+                       "maximum of 9 characters are allowed.'"},
+        // Five characters, ten bytes.
+        {"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9",
+         "box 'Renaming preset failed' 'The name '\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9' is "
+         "too long. A maximum of 9 characters are allowed.'"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.typed);
+        EXPECT_FALSE(list->renamePreset(*item("\\Local\\Bass", "Fat.qxp"), c.typed));
+        EXPECT_EQ(boxes(), (std::vector<std::string>{c.box}));
+        EXPECT_TRUE(stdfs::exists(local("Bass/Fat.qxp")));
+    }
+    EXPECT_FALSE(list->renamePreset(*item("\\Local\\Bass", "Fat.qxp"), "Fat")) << "same name";
+    const auto id = idOf(local("Bass/Fat.qxp"));
+    EXPECT_TRUE(list->renamePreset(*item("\\Local\\Bass", "Fat.qxp"), "  Nine byte "));
+    EXPECT_EQ(readFile(local("Bass/Nine byte.qxp")), "#AM=QuintarXR\n//fat\n") << "trimmed";
+    EXPECT_EQ(idOf(local("Bass/Nine byte.qxp")), id) << "the row keeps its ID";
+    EXPECT_TRUE(boxes().empty());
+}
+
+// On a file system that tells letter cases apart, "pad" is another file:
+// renaming Pad onto it would destroy it.
+TEST_F(FileOperations, ACaseOnlyRenameNeverReplacesAnotherFile)
+{
+    touch(local("Pads/pad.qxp"), "the other pad");
+    library();
+    EXPECT_TRUE(list->renamePreset(*item("\\Local\\Pads", "Pad.qxp"), "pad"));
+    EXPECT_EQ(boxes(), (std::vector<std::string>{
+                           "box 'Rename Preset Error' 'Can not rename preset from 'Pad.qxp' to "
+                           "'pad'. Preset already exists.'"}));
+    EXPECT_EQ(readFile(local("Pads/pad.qxp")), "the other pad");
+    EXPECT_TRUE(stdfs::exists(local("Pads/Pad.qxp")));
+
+    stdfs::remove(local("Pads/pad.qxp"));
+    list->reselectFolder(false);
+    EXPECT_TRUE(list->renamePreset(*item("\\Local\\Pads", "Pad.qxp"), "pad"));
+    EXPECT_TRUE(stdfs::exists(local("Pads/pad.qxp")));
+    EXPECT_FALSE(stdfs::exists(local("Pads/Pad.qxp")));
+}
+
+TEST_F(FileOperations, ARenamedMarkedPresetStaysMarkedAndCurrent)
+{
+    library();
+    ASSERT_TRUE(list->loadPreset(*item("\\Local\\Bass", "Fat.qxp")));
+    list->markItem(item("\\Local\\Bass", "Deep.qxp"), 0);
+    engine.find("PCore", "PFile")->text.clear();
+    ASSERT_TRUE(list->renamePreset(*item("\\Local\\Bass", "Fat.qxp"), "Fatter"));
+    EXPECT_EQ(list->currentName, "Fatter");
+    EXPECT_EQ(engine.text("PFile"), "Fatter.qxp") << "the engine hears the new name";
+    EXPECT_EQ(list->markedPaths, (std::vector<boost::filesystem::path>{local("Bass/Deep.qxp"),
+                                                                       local("Bass/Fatter.qxp")}));
+    EXPECT_TRUE(viewMan.saw("msg 70 1 Presets"));
+}
+
+TEST_F(FileOperations, AFailedRenameTellsTheOsErrorAndChangesNothing)
+{
+    library(1000);
+    const std::string tooLong(300, 'x'); // longer than any file name may be
+    const auto id = idOf(local("Bass/Fat.qxp"));
+    EXPECT_TRUE(list->renamePreset(*item("\\Local\\Bass", "Fat.qxp"), tooLong));
+    const auto shown = boxes();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(
+        shown[0].rfind("box 'Rename Preset Error' 'Can not rename preset from 'Fat.qxp' to '" +
+                           tooLong + "'. OS Error: '",
+                       0),
+        0u)
+        << shown[0];
+    EXPECT_TRUE(stdfs::exists(local("Bass/Fat.qxp")));
+    EXPECT_EQ(idOf(local("Bass/Fat.qxp")), id);
+
+    EXPECT_TRUE(list->renameFolder(*fileFolder("\\Local\\Bass"), tooLong));
+    const auto folderBoxes = boxes();
+    ASSERT_EQ(folderBoxes.size(), 1u);
+    EXPECT_NE(folderBoxes[0].find("'Rename Preset Folder Error' 'Can not rename folder from "
+                                  "'Bass' to '" +
+                                  tooLong + "'. OS Error: '"),
+              std::string::npos);
+    EXPECT_NE(fileFolder("\\Local\\Bass"), nullptr) << "the tree is unchanged";
+    EXPECT_EQ(idOf(local("Bass/Fat.qxp")), id) << "and so is the database";
+}
+
+TEST_F(FileOperations, RenamingAFolderMovesItsRowsAndTheSelectionBelowIt)
+{
+    library();
+    const auto id = idOf(local("Bass/Fat.qxp"));
+    list->selectFolder(fileFolder("\\Local\\Bass\\Sub"), false);
+    list->currentPresetFolder = "\\Local\\Bass";
+    EXPECT_TRUE(list->renameFolder(*fileFolder("\\Local\\Bass"), " Low "));
+    EXPECT_TRUE(stdfs::is_directory(local("Low/Sub")));
+    EXPECT_EQ(list->selectedFolderPath, "\\Local\\Low\\Sub");
+    EXPECT_EQ(list->currentPresetFolder, "\\Local\\Low");
+    EXPECT_NE(fileFolder("\\Local\\Low\\Sub"), nullptr);
+    EXPECT_EQ(idOf(local("Low/Fat.qxp")), id) << "rows moved, not scanned again";
+
+    EXPECT_FALSE(list->renameFolder(*fileFolder("\\Local\\Low"), "Low"));
+    EXPECT_FALSE(list->renameFolder(*fileFolder("\\Local\\Low"), "  "));
+    EXPECT_TRUE(list->renameFolder(*fileFolder("\\Local\\Low"), "Pads"));
+    EXPECT_EQ(boxes(), (std::vector<std::string>{
+                           "box 'Renaming folder failed' 'The name '  ' can't be used.'",
+                           "box 'Rename Preset Folder Error' 'Can not rename folder from 'Low' "
+                           "to 'Pads'. Folder already exists.'"}));
+    EXPECT_TRUE(stdfs::exists(local("Pads/Pad.qxp")));
+}
+
+TEST_F(FileOperations, CreatingAFolderSelectsItAndRefusesWhatExists)
+{
+    library();
+    PresetFileFolder* created = list->createFolder(*fileFolder("\\Local"), "Keys");
+    ASSERT_NE(created, nullptr);
+    EXPECT_EQ(created->getTreePath(), "\\Local\\Keys");
+    EXPECT_EQ(list->selectedFolderPath, "\\Local\\Keys");
+    EXPECT_TRUE(stdfs::is_directory(local("Keys")));
+    EXPECT_EQ(list->createFolder(*fileFolder("\\Local"), "Keys"), nullptr);
+    EXPECT_EQ(list->createFolder(*fileFolder("\\Local"), "K?ys"), nullptr);
+    EXPECT_EQ(list->createFolder(*fileFolder("\\Local"), " "), nullptr);
+    EXPECT_EQ(boxes(), (std::vector<std::string>{
+                           "box 'Create Folder Error' 'Folder 'Keys' already exists.'",
+                           "box 'Creating folder failed' 'The name 'K?ys' can't be used.'",
+                           "box 'Creating folder failed' 'The name ' ' can't be used.'"}));
+}
+
+TEST_F(FileOperations, DeletingTheSelectedFolderTrashesItAndSelectsANeighbour)
+{
+    library();
+    list->selectFolder(fileFolder("\\Local\\Pads"), false);
+    ASSERT_TRUE(list->deleteFolder(*fileFolder("\\Local\\Pads"), false));
+    EXPECT_EQ(list->selectedFolderPath, "\\Local\\Bass") << "the previous row";
+    EXPECT_EQ(trashed(), (std::vector<std::string>{"Pads"}));
+    const std::string info = readFile(trashHome.file("Trash/info/Pads.trashinfo"));
+    EXPECT_NE(info.find("Path=" + local("Pads") + "\n"), std::string::npos) << info;
+    EXPECT_FALSE(idOf(local("Pads/Pad.qxp")));
+    EXPECT_EQ(fileFolder("\\Local\\Pads"), nullptr);
+
+    // A selection below the folder gives way too.
+    list->selectFolder(fileFolder("\\Local\\Bass\\Sub"), false);
+    ASSERT_TRUE(list->deleteFolder(*fileFolder("\\Local\\Bass"), false));
+    EXPECT_EQ(list->selectedFolderPath, "\\Local");
+    // The first row has no previous one: the next one outside it.
+    ASSERT_TRUE(list->deleteFolder(*fileFolder("\\Local"), false));
+    EXPECT_EQ(list->selectedFolderPath, "\\User");
+}
+
+TEST_F(FileOperations, AFolderWithoutANeighbourOrATrashIsNotDeleted)
+{
+    auto alone = makeFileSystemList(ModulePresetList::kModePatches, local());
+    PresetFolder* only = folderAt(*alone, "\\Local");
+    alone->selectFolder(only, false);
+    EXPECT_FALSE(alone->deleteFolder(*dynamic_cast<PresetFileFolder*>(only), false));
+    EXPECT_TRUE(trashed().empty());
+
+    library();
+
+    // A data home that is a file: no trash can be made there.
+    ASSERT_TRUE(qxr_test::writeFile(trashHome.file("not-a-folder"), ""));
+    setenv("XDG_DATA_HOME", trashHome.file("not-a-folder").c_str(), 1);
+    const auto id = idOf(local("Pads/Pad.qxp"));
+    EXPECT_FALSE(list->deleteFolder(*fileFolder("\\Local\\Pads"), false));
+    const auto shown = boxes();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(
+        shown[0].rfind("box 'Delete Folder Error' 'Can not delete folder 'Pads'. OS Error: '", 0),
+        0u)
+        << shown[0];
+    EXPECT_TRUE(stdfs::exists(local("Pads/Pad.qxp")));
+    EXPECT_EQ(idOf(local("Pads/Pad.qxp")), id) << "the rows stay";
+    EXPECT_NE(fileFolder("\\Local\\Pads"), nullptr) << "and so does the folder";
+}
+
+TEST_F(FileOperations, AConflictingTargetGoesToTheTrashAndOutOfTheDatabase)
+{
+    library();
+    ASSERT_TRUE(list->loadPreset(*item("\\Local\\Pads", "Pad.qxp")));
+    ASSERT_TRUE(list->currentPresetID);
+    EXPECT_TRUE(list->removeConflictingTarget(local("Pads/Pad.qxp")));
+    EXPECT_FALSE(list->currentPresetID) << "the current preset was the one replaced";
+    EXPECT_FALSE(idOf(local("Pads/Pad.qxp")));
+    EXPECT_TRUE(list->removeConflictingTarget(local("Pads/None.qxp"))) << "nothing to remove";
+    EXPECT_TRUE(list->removeConflictingTarget(local("Bass")));
+    EXPECT_EQ(trashed(), (std::vector<std::string>{"Bass", "Pad.qxp"}));
+    EXPECT_EQ(fileFolder("\\Local\\Bass"), nullptr);
+
+    db().setState(AM_Presets::Scanning);
+    EXPECT_FALSE(list->removeConflictingTarget(local("Pads"))) << "only with a ready database";
+    EXPECT_TRUE(stdfs::exists(local("Pads")));
+}
+
+TEST_F(FileOperations, FilesMovedAwayAreForgotten)
+{
+    library();
+    stdfs::rename(local("Pads/Pad.qxp"), root.file("Pad.qxp"));
+    EXPECT_TRUE(list->removeMissingFiles({local("Pads/Pad.qxp"), local("Bass/Fat.qxp")}, 0));
+    EXPECT_FALSE(idOf(local("Pads/Pad.qxp")));
+    EXPECT_TRUE(idOf(local("Bass/Fat.qxp"))) << "a file still there stays";
+    EXPECT_FALSE(list->removeMissingFiles({local("Bass/Fat.qxp")}, 0)) << "nothing was missing";
+
+    stdfs::rename(local("Bass"), root.file("Bass"));
+    EXPECT_TRUE(list->removeMissingFiles({local("Bass")}, 1));
+    EXPECT_EQ(fileFolder("\\Local\\Bass"), nullptr);
+    EXPECT_TRUE(trashed().empty()) << "a folder gone by itself is not trashed";
+}
+
+TEST_F(FileOperations, DuplicatesTakeTheNextGeneration)
+{
+    touch(local("Bass/Bass.qxp"));
+    touch(local("Bass/Bass 7.qxp"));
+    touch(local("Bass/Lead 007.qxp"));
+    library();
+    list->browserPreferences()[ModulePresetList::kAlwaysSaveIntoUserFolder].setValue(false);
+    struct Case
+    {
+        const char* file;
+        const char* copy;
+    };
+    const Case cases[] = {
+        {"Bass.qxp", "Bass 2.qxp"},
+        {"Bass 7.qxp", "Bass 8.qxp"},
+        {"Lead 007.qxp", "Lead 008.qxp"},
+        {"Bass.qxp", "Bass 3.qxp"},
+    };
+    for (const Case& c : cases)
+    {
+        list->duplicatePresets({item("\\Local\\Bass", c.file)});
+        EXPECT_TRUE(stdfs::exists(local(std::string("Bass/") + c.copy))) << c.copy;
+        EXPECT_EQ(list->currentName + list->currentExtension, c.copy) << "the copy is loaded";
+        EXPECT_TRUE(idOf(local(std::string("Bass/") + c.copy))) << "and in the database";
+    }
+}
+
+TEST_F(FileOperations, DuplicatesGoToUserKeepTheMarkAndTheFirstIsLoaded)
+{
+    library();
+    db().setFavouriteMark(*idOf(local("Bass/Fat.qxp")), 2);
+    list->markItem(item("\\Local\\Pads", "Pad.qxp"), 0);
+    viewMan.takeLines();
+    PresetListItem* fat = item("\\Local\\Bass", "Fat.qxp");
+    PresetListItem* deep = list->findItemByFullPath(local("Bass/Deep.qxp"));
+    list->duplicatePresets({fat, deep});
+    EXPECT_TRUE(stdfs::exists(user("Fat 2.qxp")));
+    EXPECT_TRUE(stdfs::exists(user("Deep 2.qxp")));
+    EXPECT_FALSE(stdfs::exists(local("Bass/Fat 2.qxp")));
+    EXPECT_EQ(db().favouriteMark(*idOf(user("Fat 2.qxp"))), 2) << "the mark came along";
+    EXPECT_EQ(db().favouriteMark(*idOf(user("Deep 2.qxp"))), std::nullopt);
+    EXPECT_EQ(list->selectedFolderPath, "\\User");
+    EXPECT_EQ(list->currentName, "Fat 2");
+    EXPECT_EQ(list->markedPaths,
+              (std::vector<boost::filesystem::path>{user("Fat 2.qxp"), user("Deep 2.qxp")}));
+    EXPECT_TRUE(viewMan.saw("msg 126 0 <list>"));
+
+    // Below "User" the copy stays beside its source.
+    touch(user("Mine/Own.qxp"));
+    list->rescanLibrary();
+    settle(*list);
+    list->duplicatePresets({item("\\User\\Mine", "Own.qxp")});
+    EXPECT_TRUE(stdfs::exists(user("Mine/Own 2.qxp")));
+}
+
+} // namespace

@@ -1,0 +1,373 @@
+// Navigation, folder rows and rescans over a real database: next and
+// previous across folders with the wrap-around, the search item folder's
+// messages, finding items, the folder rows with and without "Junk", the
+// budgeted recount and its states, the generational save name, the stored
+// sound, and two instances that share one database file.
+#include "FileOpsRig.h"
+
+#include "presetdb/AM_SearchItem.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+
+namespace stdfs = std::filesystem;
+
+namespace
+{
+
+class Navigation : public qxr_test::FileOpsTest
+{
+protected:
+    void SetUp() override
+    {
+        FileOpsTest::SetUp();
+        for (const char* file :
+             {"Bass/A.qxp", "Bass/B.qxp", "Keys/K.qxp", "Pads/P1.qxp", "Pads/P2.qxp"})
+            touch(local(file));
+        stdfs::create_directories(local("Empty"));
+        touch(user("U.qxp"));
+    }
+    void load(const std::string& treePath, const std::string& file)
+    {
+        ASSERT_TRUE(list->loadPreset(*item(treePath, file)));
+    }
+    std::string current() const { return list->currentPresetFolder + "|" + list->currentName; }
+};
+
+TEST_F(Navigation, NextWalksIntoTheFollowingFoldersAndWrapsToLocal)
+{
+    library();
+    load("\\Local\\Bass", "A.qxp");
+    struct Step
+    {
+        int32_t result;
+        const char* now;
+    };
+    // Empty has no presets and is passed over; User follows Local.
+    const Step steps[] = {
+        {1, "\\Local\\Bass|B"},  {0, "\\Local\\Keys|K"}, {0, "\\Local\\Pads|P1"},
+        {1, "\\Local\\Pads|P2"}, {0, "\\User|U"},
+    };
+    for (const Step& step : steps)
+    {
+        EXPECT_EQ(list->selectNextPreset(), step.result);
+        EXPECT_EQ(current(), step.now);
+    }
+    // The category folders follow User: the walk goes on into the first of
+    // them that lists a preset, and from the end of the last one rounds to
+    // "Local".
+    PresetFolder* following = fileFolder("\\User")->nextFolder(true);
+    while (following && following->listPresets().empty())
+        following = following->nextFolder(true);
+    ASSERT_NE(following, nullptr);
+    EXPECT_EQ(list->selectNextPreset(), 0);
+    EXPECT_EQ(list->getSelectedFolder(), following) << following->getTreePath();
+    int32_t result = 0;
+    for (int step = 0; step < 100 && result != -1; ++step)
+        result = list->selectNextPreset();
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(current(), "\\Local\\Bass|A");
+}
+
+TEST_F(Navigation, PreviousMirrorsAndWrapsToTheEnd)
+{
+    library();
+    load("\\Local\\Pads", "P1.qxp");
+    EXPECT_EQ(list->selectPreviousPreset(), 0) << "the last (only) item of Keys";
+    EXPECT_EQ(current(), "\\Local\\Keys|K");
+    EXPECT_EQ(list->selectPreviousPreset(), 1);
+    EXPECT_EQ(current(), "\\Local\\Bass|B");
+    EXPECT_EQ(list->selectPreviousPreset(), 0);
+    EXPECT_EQ(list->selectPreviousPreset(), -1) << "wrapped to the end";
+    EXPECT_EQ(current(), "\\User|U");
+}
+
+TEST_F(Navigation, NothingLoadsWhileTheDatabaseOpensAndNoFolderStartsAtLocal)
+{
+    library();
+    db().setState(AM_Presets::Opening);
+    EXPECT_EQ(list->selectNextPreset(), -1);
+    EXPECT_EQ(list->selectPreviousPreset(), -1);
+    EXPECT_FALSE(viewMan.saw("undo preset"));
+    db().setState(AM_Presets::Ready);
+
+    list->currentPresetFolder.clear();
+    EXPECT_EQ(list->selectNextPreset(), -1);
+    EXPECT_EQ(current(), "\\Local\\Bass|A");
+}
+
+// A folder that stands for a search and lists one preset of the database.
+class SearchResultFolder : public PresetFolder
+{
+public:
+    SearchResultFolder(AM_Presets::Database::Impl& impl, int64_t presetID)
+        : PresetFolder("Found"), impl(impl), presetID(presetID),
+          item(std::make_shared<AM_Presets::SearchItem>())
+    {
+    }
+    std::shared_ptr<AM_Presets::SearchItem> getSearchItem() const override { return item; }
+    PresetListItems listPresets() override
+    {
+        PresetListItems listed;
+        listed.emplace_back(impl.presetEntry(presetID), this);
+        return listed;
+    }
+
+private:
+    AM_Presets::Database::Impl& impl;
+    int64_t presetID;
+    std::shared_ptr<AM_Presets::SearchItem> item;
+};
+
+TEST_F(Navigation, TheEndOfASearchLeavesTheSearch)
+{
+    library();
+    load("\\Local\\Pads", "P2.qxp");
+    PresetFolder* found = list->getRoot()->addChild(
+        std::make_unique<SearchResultFolder>(db(), *list->currentPresetID));
+    list->selectFolder(found, false);
+    viewMan.takeLines();
+    EXPECT_EQ(list->selectNextPreset(), -1);
+    const auto lines = viewMan.takeLines();
+    const auto at = [&](const std::string& line)
+    { return std::find(lines.begin(), lines.end(), line) - lines.begin(); };
+    EXPECT_LT(at("msg 115 0 main"), at("msg 116 0 main"));
+    EXPECT_LT(at("msg 116 0 main"), static_cast<long>(lines.size()));
+    EXPECT_EQ(current(), "\\Local\\Bass|A") << "nothing follows the search: round to Local";
+}
+
+TEST_F(Navigation, ItemsAreFoundByPathAndByName)
+{
+    library();
+    item("\\Local\\Pads", "P1.qxp");
+    EXPECT_EQ(list->findItemByPath(local("Pads/P2.qxp")), &list->getItems()[1]);
+    EXPECT_EQ(list->findItemByPath(local("Bass/P2.qxp")), nullptr) << "another folder";
+    EXPECT_EQ(list->findItemIndexByPath(local("Bass/P2.qxp")).second, 1) << "name only";
+    EXPECT_EQ(list->findItemIndexByPath(local("Pads/P3.qxp")).second, -1);
+}
+
+std::vector<std::string> rowTexts(const std::vector<ModulePresetList::FolderRow>& rows)
+{
+    std::vector<std::string> texts;
+    for (const auto& [depth, folder] : rows)
+        texts.push_back(std::to_string(depth) + " " + folder->getNameRef());
+    return texts;
+}
+
+bool hasRow(const std::vector<std::string>& rows, const std::string& row)
+{
+    return std::find(rows.begin(), rows.end(), row) != rows.end();
+}
+
+TEST_F(Navigation, FolderRowsAreRelativeToTheCurrentFolderAndLeaveJunkOut)
+{
+    library();
+    const auto atRoot = rowTexts(list->collectFolderRows(false));
+    EXPECT_EQ(atRoot.front(), "1 Local");
+    EXPECT_FALSE(hasRow(atRoot, "1 Junk"));
+
+    list->setCurrentFolder(fileFolder("\\Local"));
+    auto rows = rowTexts(list->collectFolderRows(false));
+    ASSERT_GE(rows.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(rows.begin(), rows.begin() + 4),
+              (std::vector<std::string>{"1 Bass", "1 Empty", "1 Keys", "1 Pads"}));
+    EXPECT_TRUE(hasRow(rows, "1 Bank")) << "the other top-level folders follow";
+    for (const char* absent : {"1 Local", "1 User", "1 Junk"})
+        EXPECT_FALSE(hasRow(rows, absent)) << absent;
+
+    list->browserPreferences()[ModulePresetList::kShowJunk].setValue(true);
+    EXPECT_TRUE(hasRow(rowTexts(list->collectFolderRows(false)), "1 Junk"));
+}
+
+TEST_F(Navigation, TheRowCountsAreRefreshedWithinTheirBudget)
+{
+    library();
+    // Each reading of the clock is 6 ms later: the walk stops after the
+    // second recount.
+    auto now = std::chrono::steady_clock::time_point();
+    list->setFolderRowsClock(
+        [&]
+        {
+            now += std::chrono::milliseconds(6);
+            return now;
+        });
+    list->folderRowsState = 1;
+    EXPECT_FALSE(list->updateFolderRowsCache(false)) << "only when enabled";
+    EXPECT_EQ(list->folderRowsState, 1u);
+    PresetFolder::visit(list->getRoot(),
+                        [](PresetFolder& folder)
+                        {
+                            folder.setDrawn(true);
+                            folder.setCountDirty();
+                        });
+    EXPECT_TRUE(list->updateFolderRowsCache(true));
+    const auto& rows = list->getFolderRows();
+    ASSERT_GE(rows.size(), 3u);
+    EXPECT_FALSE(rows[0].second->isCountDirty());
+    EXPECT_FALSE(rows[1].second->isCountDirty());
+    EXPECT_TRUE(rows[2].second->isCountDirty()) << "left for the next tick";
+    EXPECT_EQ(list->folderRowsState, 0u) << "no row waits for being shown";
+
+    rows[0].second->setCountDirty();
+    rows[0].second->setDrawn(false);
+    list->folderRowsState = 2;
+    EXPECT_TRUE(list->updateFolderRowsCache(true));
+    EXPECT_EQ(list->folderRowsState, 2u) << "a row off screen keeps the state";
+    EXPECT_TRUE(rows[0].second->isCountDirty());
+
+    db().setState(AM_Presets::Scanning);
+    EXPECT_FALSE(list->updateFolderRowsCache(true)) << "only with a ready database";
+}
+
+TEST_F(Navigation, TheSaveNameIsTheNextFreeGeneration)
+{
+    library();
+    EXPECT_EQ(list->getSaveFolder()->getTreePath(), "\\User");
+    EXPECT_EQ(list->makeSavePath("U"), "U 2");
+    EXPECT_EQ(list->makeSavePath("New"), "New");
+    EXPECT_EQ(list->makeSavePath(""), list->moduleTypeName);
+    list->suppressGenerationalSave = true;
+    EXPECT_EQ(list->makeSavePath("U"), "U");
+    list->suppressGenerationalSave = false;
+    list->browserPreferences()[ModulePresetList::kGenerationalSave].setValue(false);
+    EXPECT_EQ(list->makeSavePath("U"), "U");
+}
+
+TEST_F(Navigation, TheStoredSoundComesBackWithItsNameFolderAndMark)
+{
+    library();
+    engine.state = "#AM=QuintarXR\n//A\n";
+    load("\\Local\\Bass", "A.qxp");
+    list->storePresetState();
+    engine.state = "#AM=QuintarXR\n//K\n";
+    load("\\Local\\Keys", "K.qxp");
+    engine.states.clear();
+    std::vector<int32_t> depths;
+    engine.onStateGiven = [&] { depths.push_back(list->audioSyncDepth); };
+    viewMan.takeLines();
+    list->restorePresetState();
+
+    ASSERT_EQ(engine.states.size(), 2u);
+    for (const auto& given : engine.states)
+    {
+        EXPECT_EQ(given.bytes, "#AM=QuintarXR\n//A\n");
+        EXPECT_EQ(given.name, "A");
+    }
+    EXPECT_EQ(depths, (std::vector<int32_t>{0, 1})) << "the second hand-over is not echoed";
+    EXPECT_EQ(list->audioSyncDepth, 0);
+    EXPECT_EQ(current(), "\\Local\\Bass|A");
+    EXPECT_EQ(list->selectedFolderPath, "\\Local\\Bass");
+    EXPECT_EQ(list->markedPaths, (std::vector<boost::filesystem::path>{local("Bass/A.qxp")}));
+    const auto lines = viewMan.takeLines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "undo preset"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "msg 116 0 main"), lines.end());
+    EXPECT_EQ(lines.back(), "msg 63 0 A");
+}
+
+TEST_F(Navigation, ARescanFindsWhatWasAddedOnDisk)
+{
+    library();
+    touch(local("Keys/New.qxp"));
+    list->rescanLibrary();
+    settle(*list);
+    EXPECT_TRUE(idOf(local("Keys/New.qxp")));
+    EXPECT_EQ(list->folderRowsState, 1u);
+}
+
+// Two instances share one database file, each with a database object of
+// its own (as two processes have): the first holds the lock file and scans,
+// the second follows its change counter.
+class TwoInstances : public Navigation
+{
+protected:
+    void SetUp() override
+    {
+        Navigation::SetUp();
+        library();
+        const std::string scripts = dataFolder + "/Scripts";
+        auto shared = std::make_shared<AM_Presets::Database>(db().path());
+        shared->addRootFolder("\\Local", local());
+        shared->addRootFolder("\\User", user());
+        shared->impl().open(scripts + "/QuintarXR_Presets.tags", scripts + "/QuintarXR.nksmap",
+                            false, false, false);
+        second = std::make_unique<ModulePresetList>(secondView, "QuintarXR", "Presets", "main",
+                                                    ModulePresetList::kModeLibrary);
+        second->maxNameLength = 64;
+        second->setDatabase(shared);
+        PresetRootFolder* root = second->createRootFolder();
+        root->addChild(std::make_unique<PresetDBFolder>("Local", local()));
+        root->addChild(std::make_unique<PresetDBFolder>("User", user()));
+        shared->impl().addDelegate(second.get());
+        tickSecond();
+        ASSERT_TRUE(db().holdsLock());
+        ASSERT_FALSE(secondDb().holdsLock());
+        ASSERT_EQ(secondDb().state(), AM_Presets::Ready);
+    }
+    void TearDown() override
+    {
+        second.reset();
+        Navigation::TearDown();
+    }
+    void tickSecond()
+    {
+        for (int i = 0; i < 2; ++i)
+        {
+            secondDb().timerCallback();
+            secondView.tick();
+        }
+    }
+    AM_Presets::Database::Impl& secondDb() { return second->getDatabase()->impl(); }
+    std::vector<std::string> secondNames(const std::string& treePath)
+    {
+        second->selectFolder(second->getRoot()->findChildByPath(treePath, false), false);
+        return names(second->getItems());
+    }
+
+    qxr_library::LibraryViewManRecorder secondView{engine};
+    std::unique_ptr<ModulePresetList> second;
+};
+
+TEST_F(TwoInstances, TheFollowerSeesWhatTheLockHolderChanged)
+{
+    ASSERT_NE(list->createFolder(*fileFolder("\\Local"), "Strings"), nullptr);
+    EXPECT_EQ(second->getRoot()->findChildByPath("\\Local\\Strings", true), nullptr)
+        << "not known before the counter is compared";
+    second->checkExternalDatabaseChanges();
+    EXPECT_NE(second->getRoot()->findChildByPath("\\Local\\Strings", true), nullptr);
+
+    list->duplicatePresets({item("\\Local\\Pads", "P1.qxp")});
+    ASSERT_TRUE(stdfs::exists(user("P1 2.qxp")));
+    secondView.takeLines();
+    second->checkExternalDatabaseChanges();
+    EXPECT_TRUE(secondView.saw("msg 71 0 Presets")) << "the follower's views hear of it";
+    EXPECT_EQ(secondNames("\\User"), (std::vector<std::string>{"P1 2", "U"}));
+
+    secondView.takeLines();
+    second->checkExternalDatabaseChanges();
+    EXPECT_TRUE(secondView.takeLines().empty()) << "nothing moved: nothing to do";
+    viewMan.takeLines();
+    list->checkExternalDatabaseChanges();
+    EXPECT_TRUE(viewMan.takeLines().empty()) << "the holder saw its own changes";
+}
+
+TEST_F(TwoInstances, TheFollowerTakesOverTheLockAndRestartsAnInterruptedScan)
+{
+    // The first instance ends and lets its lock file go.
+    list.reset();
+    manager.reset();
+    secondDb().write("UPDATE main.globals SET scan=3;");
+    touch(local("Keys/Late.qxp"));
+    second->checkExternalDatabaseChanges();
+    EXPECT_TRUE(secondDb().holdsLock());
+    while (secondDb().isScanning())
+        std::this_thread::yield();
+    tickSecond();
+    EXPECT_TRUE(secondView.saw("msg 121 0 Presets")) << "its own scan";
+    EXPECT_EQ(secondDb().scanState(), AM_Presets::kScanIdle);
+    EXPECT_TRUE(secondDb().presetIDForFile(local("Keys/Late.qxp")));
+}
+
+} // namespace
