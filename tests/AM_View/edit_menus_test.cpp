@@ -208,6 +208,15 @@ TEST_F(EditMenus, PropertyFieldsByKind)
     EXPECT_EQ(shown(), "Off");
     menuField->bindProperty(&k1, records[1]);
     EXPECT_EQ(menuField->getMenuMode(), k_EditmenuMode_Text);
+
+    // A text record whose maximum is larger than its buffer asks for no
+    // more than the buffer holds.
+    AM_View_Property wide = records[1];
+    wide.maximum = 64;
+    menuField->bindProperty(&k1, wide);
+    menuField->mouseDoubleClick({}, 0);
+    EXPECT_EQ(viewMan().getTextInputBuffer(), k1.caption);
+    EXPECT_EQ(viewMan().getTextInputMaxLength(), sizeof k1.caption);
 }
 
 TEST_F(EditMenus, ATextFieldAsksForTextIntoItsBufferAndShowsIt)
