@@ -25,7 +25,8 @@ AM_Platform::MessageIcon iconOf(int icon)
 } // namespace
 
 AM_Dialog::AM_Dialog(const std::string& caption, const std::string& text,
-                     const std::vector<std::string>& options, int icon)
+                     const std::vector<std::string>& options, int icon,
+                     const std::optional<std::string>& fallback)
 {
     std::lock_guard<AM_STD::Mutex> lock(g_dialogMutex);
     AM_Platform::MessageQuestion question;
@@ -67,15 +68,15 @@ AM_Dialog::AM_Dialog(const std::string& caption, const std::string& text,
             return;
         }
     }
-    chosen = options.empty() ? std::string() : options.back();
+    chosen = fallback ? *fallback : options.empty() ? std::string() : options.back();
     AM_STD::log("AM_Dialog ended unexpectedly, fallback to option \"%s\"", chosen.c_str());
 }
 
 std::string AM_Dialog::ask(const std::string& caption, const std::string& firstLine,
                            const std::string& secondLine, const std::vector<std::string>& options,
-                           int icon)
+                           int icon, const std::optional<std::string>& fallback)
 {
-    return AM_Dialog(caption, firstLine + "\n" + secondLine, options, icon).choice();
+    return AM_Dialog(caption, firstLine + "\n" + secondLine, options, icon, fallback).choice();
 }
 
 std::optional<int> AM_Dialog::messageBox(const std::string& caption, const std::string& firstLine,

@@ -15,7 +15,9 @@
 // options in order. An answer that stands for no option (a closed box, a
 // failure, more than three options) gives the last option and the log line
 // "AM_Dialog ended unexpectedly, fallback to option \"...\"". Icon 3 shows
-// the exclamation icon, 4 the stop icon, any other value none.
+// the exclamation icon, 4 the stop icon, any other value none. A caller
+// whose last option is not the safe one names the safe one as the fallback,
+// which then stands for every answer that is no option.
 //
 // Thread: any. One dialog at a time in the process: a second caller waits
 // until the first box is closed.
@@ -23,7 +25,8 @@ class AM_Dialog
 {
 public:
     AM_Dialog(const std::string& caption, const std::string& text,
-              const std::vector<std::string>& options, int icon);
+              const std::vector<std::string>& options, int icon,
+              const std::optional<std::string>& fallback = std::nullopt);
 
     const std::string& choice() const { return chosen; }
     operator const std::string&() const { return chosen; }
@@ -31,7 +34,7 @@ public:
     // Thread: any. AM_Dialog with the two lines joined by one line feed.
     static std::string ask(const std::string& caption, const std::string& firstLine,
                            const std::string& secondLine, const std::vector<std::string>& options,
-                           int icon);
+                           int icon, const std::optional<std::string>& fallback = std::nullopt);
 
     // Answer codes of messageBox.
     static constexpr int kAnswerOk = 1;

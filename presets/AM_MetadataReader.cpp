@@ -84,6 +84,21 @@ int32_t findMetaValue(const char* key, std::string_view text, int32_t* offset)
     return static_cast<int32_t>(end - 1 - first);
 }
 
+int64_t lastMetaValueEnd(std::string_view text)
+{
+    static const char* const kKeys[] = {
+        "Bank:", "Author:", "Description:", "Usage:", "Categories:", "Features:", "Character:"};
+    int64_t lastEnd = -1;
+    for (const char* key : kKeys)
+    {
+        int32_t offset = 0;
+        const int32_t length = findMetaValue(key, text, &offset);
+        if (length > 0 && offset + length > lastEnd)
+            lastEnd = offset + length;
+    }
+    return lastEnd;
+}
+
 void convertToUtf8Limited(char* text, int32_t limit, int32_t codePage)
 {
     if (!text || limit <= 0)
@@ -400,6 +415,20 @@ void MetaDelegate::value(std::string_view key, std::string_view, std::string_vie
         record->description.assign(value);
     else if (key == "Bank")
         record->bank.assign(value);
+}
+
+std::string escapeMetaText(std::string_view text)
+{
+    const std::string escaped = AM_STD::escapeString(std::string(text));
+    std::string out;
+    out.reserve(escaped.size());
+    for (size_t i = 0; i < escaped.size(); ++i)
+    {
+        out += escaped[i];
+        if (escaped[i] == '*' && i + 1 < escaped.size() && escaped[i + 1] == '/')
+            out += '\\';
+    }
+    return out;
 }
 
 PresetMetaData parseMeta(const char* text, size_t length)

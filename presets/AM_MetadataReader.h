@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 // The offset (from the text's start) and the length of the quoted value of
@@ -18,6 +19,12 @@
 // keys outside quoted values and before the block's "*/" count. The search
 // never reads past the end of the view.
 int32_t findMetaValue(const char* key, std::string_view text, int32_t* offset);
+
+// The offset one past the last of the seven values the preset parser reads
+// ("Bank:", "Author:", "Description:", "Usage:", "Categories:",
+// "Features:", "Character:"), found as findMetaValue finds them; -1 when the
+// text holds none. The block ends at the first "*/" after it.
+int64_t lastMetaValueEnd(std::string_view text);
 
 // Converts the zero-terminated text in place: code page 2 (Windows-1252)
 // becomes UTF-8 (0x81, 0x8F, 0x90 and 0x9D give a blank, 0x8D ends the
@@ -90,5 +97,11 @@ private:
 // A fresh record filled from the text's metadata block; empty when the text
 // has no opener.
 PresetMetaData parseMeta(const char* text, size_t length);
+
+// A text value (bank, author, description, usage) as the block holds it:
+// AM_STD::escapeString's escapes, and every "*/" written as "*\/" so that no
+// value can close the comment the block is; the unescapers give "/" back for
+// "\/".
+std::string escapeMetaText(std::string_view text);
 
 } // namespace AM_Parser

@@ -52,16 +52,7 @@ size_t textStart(std::string_view bytes)
 // that follows the last value of the block; 0 without values.
 size_t metadataEnd(std::string_view text)
 {
-    static const char* const kKeys[] = {
-        "Bank:", "Author:", "Description:", "Usage:", "Categories:", "Features:", "Character:"};
-    int64_t lastEnd = -1;
-    for (const char* key : kKeys)
-    {
-        int32_t offset = 0;
-        const int32_t length = findMetaValue(key, text, &offset);
-        if (length > 0 && offset + length > lastEnd)
-            lastEnd = offset + length;
-    }
+    const int64_t lastEnd = lastMetaValueEnd(text);
     if (lastEnd < 0)
         return 0;
     const size_t close = text.find("*/", static_cast<size_t>(lastEnd));

@@ -2,6 +2,7 @@
 // the writer and the state codec share.
 #include "presets/AM_PresetWriterParts.h"
 
+#include "presets/AM_MetadataReader.h"
 #include "presets/AM_PresetWriter.h"
 
 #include "AudioModulesFrame/foundation/AM_STD_Text.h"
@@ -139,7 +140,7 @@ void writeMetadata(AM_ParaMan& manager, const Output& out)
         // A tag list has no escapes: it ends at a line break, so that its
         // closing quote stays the one at the end of its line.
         out.put(std::string(field.key) + "\n'" +
-                (field.escaped ? AM_STD::escapeString(text)
+                (field.escaped ? AM_Parser::escapeMetaText(text)
                                : text.substr(0, text.find_first_of("\r\n"))) +
                 "'\n\n");
     }

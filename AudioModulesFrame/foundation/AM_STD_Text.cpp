@@ -78,6 +78,8 @@ int resolveEscape(char c, LineEscape& last, char out[2])
         case '"':
         case '\'':
         case '\\':
+        // "*\/" is how a metadata text holds "*/" without closing its block.
+        case '/':
             out[0] = c;
             last = LineEscape::None;
             return 1;

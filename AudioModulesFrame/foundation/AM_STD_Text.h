@@ -79,7 +79,8 @@ int readLine(AM_TextCursor& cursor, char* buffer, int maxLength);
 std::string escapeString(const std::string& text);
 
 // Resolves the escapes of a zero-terminated text in place and returns it.
-// \n and \r each give CR LF, but the second escape of a \r\n or \n\r pair
+// \", \', \\ and \/ give their second character, \t a tab; \n and \r each
+// give CR LF, but the second escape of a \r\n or \n\r pair
 // gives nothing; an unknown escape keeps its backslash and its character.
 char* unescapeInPlace(char* text);
 // The same over a view, stopping at a zero character or at the end of the

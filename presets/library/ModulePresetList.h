@@ -176,46 +176,78 @@ public:
     int32_t setFavouriteMarkForFiles(const std::vector<boost::filesystem::path>& paths,
                                      int32_t mark);
 
-    // ------------------------------------- edits of the category folders
-    // The metadata, tag and favourites-file edits that the author, bank,
-    // tag and favourite folders hand their drops and actions to. Each acts
-    // only with a database in state 6 and for real native presets the
-    // database knows; the rewrite of the files' metadata blocks and the
-    // questions about existing values belong to the metadata editing.
-
-    // Gives the author (1) or bank (7) value to every native preset at or
-    // below the paths, then tells every list of the database. False for any
-    // other field or without a ready database.
-    bool assignMetaData(int32_t field, const std::vector<boost::filesystem::path>& paths,
-                        const std::string& value, bool skipQuestion);
-    // Renames the value in every preset of the database, then tells every
+    // ------------------------------------- tags and meta parameters
+    // (ModulePresetListTagging.cpp). The notify levels of a tag change: 0
+    // the database only, 1 also the file's metadata header, 2 also the meta
+    // parameter of the tag's group and the tags-changed notice to every
     // list of the database.
-    bool mergeMetaData(int32_t field, const std::string& oldValue, const std::string& newValue);
-    // Writes the database's metadata of the presets back into their files.
-    void rewriteMetaDataOfFiles(const std::vector<boost::filesystem::path>& paths);
-    void rewriteMetaDataOfItems(const std::vector<PresetListItem*>& items);
-    // "PCore"/"MetaB" from the current preset's bank.
-    void refreshBankParameter();
-    // The "PCore" meta parameter of the tag's group, for the current preset.
-    void updateMetaParameterForTag(int64_t tagID);
-    // Tags every native preset among the paths; the number found in the
-    // database. Every list hears once that the tags changed.
+    static constexpr int32_t kNotifyDatabase = 0;
+    static constexpr int32_t kNotifyFile = 1;
+    static constexpr int32_t kNotifyAll = 2;
+    // The "PCore" text parameters that hold the current preset's metadata,
+    // in the order they are emptied.
+    static constexpr const char* kMetaAuthor = "MetaA";
+    static constexpr const char* kMetaDescription = "MetaD";
+    static constexpr const char* kMetaUsage = "MetaH";
+    static constexpr const char* kMetaBank = "MetaB";
+    static constexpr const char* kMetaCategories = "MetaCat";
+    static constexpr const char* kMetaFeatures = "MetaF";
+    static constexpr const char* kMetaCharacter = "MetaCha";
+
+    // Only with a database in state 6 and a ".qxp" preset: clears what the
+    // tag replaces (its pair partner, or its sub-group's own tag), then adds
+    // it. A tag of no group is never set. False when it was not added; at
+    // level 2 a refusal is shown in a box.
+    bool setPresetTag(int64_t presetID, int64_t tagID, int32_t notifyLevel);
+    // The database's add with what the level asks for afterwards.
+    bool addPresetTag(int64_t presetID, int64_t tagID, int32_t notifyLevel);
+    // Tags every ".qxp" file of the paths the database knows; the number of
+    // those found. Refusals are shown in one box.
     int32_t addTagToFiles(const std::vector<boost::filesystem::path>& paths, int64_t tagID);
-    // Removes the tags low..high from every native preset among the paths;
-    // the number found. With rewrite every list hears that the tags changed.
+    // Removes the tags low..high from every such file; with rewrite also
+    // their headers, the current preset's tag parameters and the notice.
     int32_t removeTagRangeFromFiles(const std::vector<boost::filesystem::path>& paths, int64_t low,
                                     int64_t high, bool rewrite);
-    // Applies a favourites file: the file's mark (else every mark) as the
-    // target mark (else as its own); replace first removes the target mark
-    // (else every favourite mark) from all presets. A file of another
-    // product changes nothing and says so in a box.
+    // Each sets its meta parameter from the database's record of the
+    // current preset; nothing without a usable database, a current preset
+    // ID, the group or the parameter.
+    void refreshCategoriesParameter();
+    void refreshFeaturesParameter();
+    void refreshCharacterParameter();
+    void refreshBankParameter();
+    // The refresh of the top-level group the tag belongs to.
+    void updateMetaParameterForTag(int64_t tagID);
+    // Applies a favourites file (only with a database in state 6); replace
+    // first removes the target mark, or every favourite mark, from all
+    // presets. An error of the file is shown in a box.
     void importFavouritesFile(const boost::filesystem::path& path, bool replace,
                               std::optional<uint32_t> fileMark, std::optional<uint32_t> targetMark);
-    // The paths that are presets of the library: a directory of one of the
-    // tree's file folders, or a file the filter accepts whose directory is
-    // one of them.
+    // How many of the dropped paths are presets of this list's tree: a
+    // directory of one of its file folders, or a file the filter accepts in
+    // one.
     uint32_t countLibraryPresets(const std::vector<boost::filesystem::path>& paths,
                                  const std::function<bool(const boost::filesystem::path&)>& filter);
+
+    // ------------------------------------------ author and bank editing
+    // (ModulePresetListMetaEdits.cpp). Field codes 1 author and 7 bank; any
+    // other code, or a database not in state 6, does nothing.
+
+    // Renames the value in every preset (a merge when presets carry the new
+    // value already and the user chose "Merge") and rewrites the headers of
+    // the files whose value changed. True when the value was replaced.
+    bool mergeMetaData(int32_t field, const std::string& oldValue, const std::string& newValue);
+    // Gives the value to every native preset the database knows at or below
+    // the paths; asks first (unless skipQuestion) when the value exists.
+    bool assignMetaData(int32_t field, const std::vector<boost::filesystem::path>& paths,
+                        const std::string& value, bool skipQuestion);
+    // Rewrites the header of a ".qxp" preset from its database record.
+    void writeMetaDataToFile(int64_t presetID);
+    void rewriteMetaDataOfItems(const std::vector<PresetListItem*>& items);
+    void rewriteMetaDataOfFiles(const std::vector<boost::filesystem::path>& paths);
+    // Rewrites, once each, the headers of the ".qxp" presets the folders and
+    // every folder below them list (the "Presets" list with a database in
+    // state 6 only).
+    void consolidateLibrary(const std::vector<PresetFolder*>& folders);
 
     // ---------------------------------------------------- notifications
 
@@ -458,6 +490,10 @@ private:
 
     // The list's own tree path of the folder; empty for null.
     static std::string treePathOf(const PresetFolder* folder);
+    // The paths that are ".qxp" presets (no "._" names) the database knows,
+    // with their IDs, in the paths' order.
+    std::vector<std::pair<boost::filesystem::path, int64_t>>
+    knownNativePresets(const std::vector<boost::filesystem::path>& paths);
     // The folder at the tree path (file folders only when asked), or null.
     PresetFolder* folderAtPath(const std::string& treePath, bool fileFoldersOnly) const;
     std::string readCoreText(const char* parameter);

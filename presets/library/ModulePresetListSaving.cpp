@@ -33,8 +33,11 @@ constexpr unsigned kOwnerReadWrite = 0x180;
 constexpr const char* kSaveFailedHeadline = "Saving file failed";
 constexpr const char* kSaveFailedMessage =
     "Sorry, this didn't work. \nPlease check your permissions or contact vexo support.";
-constexpr const char* kMetaParameters[] = {"MetaA",   "MetaD", "MetaH",  "MetaB",
-                                           "MetaCat", "MetaF", "MetaCha"};
+constexpr const char* kMetaParameters[] = {
+    ModulePresetList::kMetaAuthor,     ModulePresetList::kMetaDescription,
+    ModulePresetList::kMetaUsage,      ModulePresetList::kMetaBank,
+    ModulePresetList::kMetaCategories, ModulePresetList::kMetaFeatures,
+    ModulePresetList::kMetaCharacter};
 
 bool isBelowOrSame(const PresetFolder* folder, const PresetFolder* ancestor)
 {

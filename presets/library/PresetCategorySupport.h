@@ -18,8 +18,11 @@
 
 class ModulePresetList;
 
-// Metadata field codes of the author and bank folders and of a preset name.
+// Metadata field codes of the author and bank folders, of the texts a
+// preset's header holds besides them, and of a preset name.
 constexpr int32_t kAuthorFieldCode = 1;
+constexpr int32_t kDescriptionFieldCode = 2;
+constexpr int32_t kUsageFieldCode = 3;
 constexpr int32_t kNameFieldCode = 4;
 constexpr int32_t kBankFieldCode = 7;
 

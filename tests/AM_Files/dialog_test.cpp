@@ -65,6 +65,18 @@ TEST_F(Dialogs, UnexpectedEndFallsBackToTheLastOption)
     EXPECT_TRUE(log.contains("AM_Dialog ended unexpectedly, fallback to option \"Cancel\""));
 }
 
+TEST_F(Dialogs, ANamedFallbackStandsForEveryWayOutButTheButtons)
+{
+    LogCapture log;
+    script.answerButton(kButtonNone);
+    EXPECT_EQ(AM_Dialog::ask("C", "T", "Q", {"Cancel", "Merge"}, 0, std::string("Cancel")),
+              "Cancel");
+    script.answerButton(kButtonCancel);
+    EXPECT_EQ(AM_Dialog::ask("C", "T", "Q", {"Cancel", "Merge"}, 0, std::string("Cancel")),
+              "Merge");
+    EXPECT_TRUE(log.contains("AM_Dialog ended unexpectedly, fallback to option \"Cancel\""));
+}
+
 TEST_F(Dialogs, MoreThanThreeOptionsAlwaysGiveTheLast)
 {
     LogCapture log;

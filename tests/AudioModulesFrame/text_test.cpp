@@ -130,6 +130,7 @@ TEST(Escapes, UnescapeResolvesLineEscapePairsAndUnknownEscapes)
         {"\\q", "\\q", "\\"},
         {"a\\tb\\\"c\\'d\\\\e", "a\tb\"c'd\\e", "a\tb\"c'd\\e"},
         {"\\\\n", "\\n", "\\n"},
+        {"a*\\/b", "a*/b", "a*/b"},
         {"end\\", "end\\", "end\\"},
         {"plain", "plain", "plain"},
     };

@@ -255,6 +255,9 @@ TEST(PresetWriter, MetadataBlockHoldsTheSetFieldsInOrder)
          "/*@Meta\n\nBank:\n'Caf\xC3\xA9'\n\n"
          "Description:\n'line one\\r\\nit\\'s a \\\\ path\\tend \\\"q\\\"'\n\n"
          "Categories:\n'Bass/Sub's\\'\n\n*/\n\n"},
+        {"a comment close in a text cannot close the block",
+         {{AM_ParaMan::kAuthor, "a */ b"}},
+         "/*@Meta\n\nAuthor:\n'a *\\/ b'\n\n*/\n\n"},
     };
     for (const MetaCase& row : cases)
     {

@@ -77,6 +77,12 @@ int ProbeCommands::run(const std::vector<std::string>& given)
         {"check-external", &ProbeCommands::checkExternal},
         {"store", &ProbeCommands::store},
         {"restore", &ProbeCommands::restore},
+        {"author-assign", &ProbeCommands::authorAssign},
+        {"bank-assign", &ProbeCommands::bankAssign},
+        {"author-merge", &ProbeCommands::authorMerge},
+        {"bank-merge", &ProbeCommands::bankMerge},
+        {"tag", &ProbeCommands::tag},
+        {"consolidate", &ProbeCommands::consolidate},
     };
     commands = &given;
     for (at = 0; at < given.size();)

@@ -10,6 +10,8 @@
 
 #include <boost/filesystem/path.hpp>
 
+#include <cstdint>
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -81,6 +83,14 @@ private:
     bool checkExternal();
     bool store();
     bool restore();
+    bool authorAssign();
+    bool bankAssign();
+    bool assignValue(int32_t field);
+    bool authorMerge();
+    bool bankMerge();
+    bool mergeValue(int32_t field);
+    bool tag();
+    bool consolidate();
 
     ModulePresetList& list;
     AM_PresetLibraryEngine& engine;

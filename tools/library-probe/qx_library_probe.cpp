@@ -35,6 +35,13 @@
 //                        files end at an argument ";" or with the commands
 //   save-path NAME       the name a save proposes
 //   rescan, check-external, store, restore
+//   author-assign SOURCE VALUE, bank-assign SOURCE VALUE
+//                        gives the value to the presets at or below the
+//                        folder or the file (asking when presets carry it)
+//   author-merge OLD NEW, bank-merge OLD NEW
+//                        renames the value in every preset
+//   tag SOURCE TAGPATH   tags the file or the folder's files ("Bass:Sub")
+//   consolidate TREEPATH rewrites the headers of the folder's presets
 // An ITEM is a preset's folder tree path and file name ("\Local\Bass.qxp");
 // a SOURCE is a folder's tree path, an ITEM or an absolute path. Lists of
 // them run up to the first argument that starts with neither "\" nor "/".

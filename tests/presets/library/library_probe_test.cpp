@@ -213,4 +213,42 @@ TEST_F(LibraryProbe, RowsCountTheAuthorsAndADropTagsOnlyWhatChanges)
         << drop.out;
 }
 
+TEST_F(LibraryProbe, AnAuthorGivenToAFileRewritesItsHeaderAndKeepsItsBody)
+{
+    const std::string body = "#AM=QuintarXR\n#Vers=1\n";
+    touch(local("Lead.qxp"), "/*@Meta\n\nAuthor:\n'Old'\n\n*/\n" + body);
+    const auto run = probe({"author-assign", "\\Local\\Lead.qxp", "O'Brien"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(inOrder(linesOf(run.out), {"library ready", "assigned"})) << run.out;
+    EXPECT_EQ(readFile(local("Lead.qxp")), "/*@Meta\n\nAuthor:\n'O\\'Brien'\n\n*/\n" + body);
+    EXPECT_FALSE(stdfs::exists(local("Lead.qxp.bkp")));
+}
+
+TEST_F(LibraryProbe, AMergeInASecondProcessReachesTheSharedDatabase)
+{
+    writeScripts();
+    touch(local("Bass/Fat.qxp"), "/*@Meta\n\nAuthor:\n'Ann'\n\n*/\n#AM=QuintarXR\n");
+    touch(local("Pads/Soft.qxp"), "/*@Meta\n\nAuthor:\n'Bob'\n\n*/\n#AM=QuintarXR\n");
+    AM_PresetManagerImpl manager;
+    auto list = manager.createModulePresetList(viewMan, "Presets", "main", 0, 64);
+    settle(*list);
+    AM_Presets::Database::Impl& impl = list->getDatabase()->impl();
+    ASSERT_TRUE(impl.holdsLock());
+    const int64_t counter = impl.changeCounter();
+
+    const auto cancelled = probe({"author-merge", "Ann", "Bob"});
+    ASSERT_EQ(cancelled.status, 0) << cancelled.err;
+    EXPECT_TRUE(inOrder(linesOf(cancelled.out),
+                        {"dialog 'Same Author' 'There is already a Author named 'Bob'.",
+                         "What to do?'", "not merged"}))
+        << cancelled.out;
+
+    const auto merged = probe({"--answer", "Merge", "author-merge", "Ann", "Bob"});
+    ASSERT_EQ(merged.status, 0) << merged.err;
+    EXPECT_TRUE(inOrder(linesOf(merged.out), {"merged"})) << merged.out;
+    EXPECT_EQ(readFile(local("Bass/Fat.qxp")), "/*@Meta\n\nAuthor:\n'Bob'\n\n*/\n#AM=QuintarXR\n");
+    EXPECT_EQ(impl.presetField(1, *impl.presetIDForFile(local("Bass/Fat.qxp"))), "Bob");
+    EXPECT_GT(impl.changeCounter(), counter) << "this instance can tell the file changed";
+}
+
 } // namespace

@@ -97,6 +97,20 @@ TEST_F(MetaDataFolders, RenamingOntoAnExistingValueKeepsThatFolderAndItsState)
     EXPECT_EQ(shown(*alice), "alice (2)");
 }
 
+TEST_F(MetaDataFolders, ARenamedValueFolderStaysSelectedUnderItsNewName)
+{
+    const std::string bob = preset("b.qxp", "Author:\n'Bob'\n");
+    ModulePresetList& presets = library();
+    presets.selectFolder(&folder("\\Author\\Bob"), false);
+    folder("\\Author\\Bob").rename("Robert");
+    EXPECT_EQ(author(bob), "Robert");
+    EXPECT_EQ(presets.selectedFolderPath, "\\Author\\Robert");
+    ASSERT_NE(presets.getSelectedFolder(), nullptr);
+    EXPECT_EQ(presets.getSelectedFolder(), &folder("\\Author\\Robert"));
+    EXPECT_EQ(qxr_test::readFile(bob).rfind("/*@Meta\n\nAuthor:\n'Robert'\n\n*/\n", 0), 0u)
+        << qxr_test::readFile(bob);
+}
+
 TEST_F(MetaDataFolders, NamesWithSlashesAreRefusedWithTheBox)
 {
     const std::string bob = preset("b.qxp", "Author:\n'Bob'\n");

@@ -1,0 +1,336 @@
+// Tags and marks of presets in the preset database, favourites files, the
+// engine's meta parameters that follow the current preset, and the two drop
+// helpers that count library presets and name a list's clipboard type.
+#include "presets/library/ModulePresetList.h"
+
+#include "AM_Files/AM_Clipboard.h"
+#include "AM_Files/AM_Dialog.h"
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "presetdb/AM_PresetDatabaseImpl.h"
+#include "presets/library/PresetCategorySupport.h"
+
+#include <boost/filesystem/operations.hpp>
+
+namespace fs = boost::filesystem;
+
+namespace
+{
+
+constexpr const char* kCoreModule = "PCore";
+constexpr const char* kNativeExtension = ".qxp";
+constexpr const char* kCategoriesGroup = "Categories";
+constexpr const char* kFeaturesGroup = "Features";
+constexpr const char* kCharacterGroup = "Character";
+constexpr const char* kTagRefusedHeadline = "Tag could not be set.";
+constexpr const char* kTagRefusedOne = "Preset exceeded maximum number of category tags.";
+constexpr const char* kTagRefusedSome = "Some presets exceeded maximum number of category tags.";
+constexpr const char* kImportErrorCaption = "Error during importing Favourites file";
+
+const AM_Tags::TagGroup* topGroupNamed(const AM_Tags::Description& tags, std::string_view name)
+{
+    for (const AM_Tags::TagGroup& group : tags.groups)
+        if (!group.parentID && group.name == name)
+            return &group;
+    return nullptr;
+}
+
+const AM_Tags::TagGroup* groupWithID(const AM_Tags::Description& tags, int64_t groupID)
+{
+    for (const AM_Tags::TagGroup& group : tags.groups)
+        if (group.tagGroupID == groupID)
+            return &group;
+    return nullptr;
+}
+
+// The record's tags of the group and of its sub-groups, in group order.
+std::vector<int64_t> tagsOfGroup(const AM_Tags::Description& tags, const PresetMetaData& record,
+                                 const AM_Tags::TagGroup& group)
+{
+    std::vector<int64_t> ids;
+    const auto add = [&](int64_t groupID)
+    {
+        const auto found = record.tags.find(groupID);
+        if (found != record.tags.end())
+            ids.insert(ids.end(), found->second.begin(), found->second.end());
+    };
+    add(group.tagGroupID);
+    for (const AM_Tags::TagGroup* sub : tags.subGroups(group.tagGroupID))
+        add(sub->tagGroupID);
+    return ids;
+}
+
+// Tells every list of the database that tags or marks changed.
+void announceTagsChanged(AM_Presets::Database& database)
+{
+    tellEveryList(database, [&](AM_Presets::DatabaseUpdatesDelegate& listener)
+                  { listener.tagsChanged(database); });
+}
+
+} // namespace
+
+// ------------------------------------------------------------------- tags
+
+bool ModulePresetList::setPresetTag(int64_t presetID, int64_t tagID, int32_t notifyLevel)
+{
+    if (!hasReadyDatabase())
+        return false;
+    AM_Presets::Database::Impl& impl = database->impl();
+    try
+    {
+        const std::unique_ptr<AM_Presets::PresetEntry> entry = impl.presetEntry(presetID);
+        if (!entry || entry->extension != kNativeExtension)
+            return false;
+        const AM_Tags::Description& tags = impl.tagModel();
+        const AM_Tags::TagGroup* group = tags.groupOfTag(tagID);
+        if (!group)
+        {
+            // Without a group there is nothing to check the tag against.
+            AM_logFormatted("ModulePresetList::setPresetTag: tag {} lies in no tag group\n", tagID);
+            return false;
+        }
+        if (group->mode == AM_Tags::TagGroup::kModeCharacter)
+        {
+            const int64_t partner = tagID % 2 == 0 ? tagID + 1 : tagID - 1;
+            if (impl.hasTag(presetID, partner))
+                impl.removeTag(presetID, partner);
+        }
+        else if (group->parentID && tags.displaysGroups)
+        {
+            // The sub-group's first tag stands for the whole sub-group.
+            if (tagID == group->low)
+                impl.removeTagsInRange(presetID, group->low + 1, group->high);
+            else if (impl.hasTag(presetID, group->low))
+                impl.removeTag(presetID, group->low);
+        }
+    }
+    catch (const std::exception& e)
+    {
+        AM_STD::log("ModulePresetList::setPresetTag: %s\n", e.what());
+        return false;
+    }
+    const bool added = addPresetTag(presetID, tagID, notifyLevel);
+    if (!added && notifyLevel >= kNotifyAll)
+        viewMan.queueSimpleMessageBox(kTagRefusedHeadline, kTagRefusedOne);
+    return added;
+}
+
+bool ModulePresetList::addPresetTag(int64_t presetID, int64_t tagID, int32_t notifyLevel)
+{
+    if (!database || !database->impl().addTag(presetID, tagID))
+        return false;
+    if (notifyLevel >= kNotifyFile)
+        writeMetaDataToFile(presetID);
+    if (notifyLevel >= kNotifyAll)
+    {
+        updateMetaParameterForTag(tagID);
+        announceTagsChanged(*database);
+    }
+    return true;
+}
+
+int32_t ModulePresetList::addTagToFiles(const std::vector<fs::path>& paths, int64_t tagID)
+{
+    // Refusals are reported as the category maximum, so what is refused
+    // for other reasons (no ready database, a tag of no group) is refused
+    // before any file is looked at.
+    if (!hasReadyDatabase() || !database->impl().tagModel().groupOfTag(tagID))
+        return 0;
+    const auto presets = knownNativePresets(paths);
+    int32_t failures = 0;
+    bool currentTagged = false;
+    for (const auto& [path, presetID] : presets)
+    {
+        if (!setPresetTag(presetID, tagID, kNotifyFile))
+            ++failures;
+        currentTagged = currentTagged || currentPresetID == presetID;
+    }
+    if (currentTagged)
+        updateMetaParameterForTag(tagID);
+    announceTagsChanged(*database);
+    if (failures > 0)
+        viewMan.queueSimpleMessageBox(kTagRefusedHeadline,
+                                      failures == 1 ? kTagRefusedOne : kTagRefusedSome);
+    return static_cast<int32_t>(presets.size());
+}
+
+int32_t ModulePresetList::removeTagRangeFromFiles(const std::vector<fs::path>& paths, int64_t low,
+                                                  int64_t high, bool rewrite)
+{
+    if (!hasReadyDatabase())
+        return 0;
+    std::vector<fs::path> changed;
+    bool currentChanged = false;
+    for (const auto& [path, presetID] : knownNativePresets(paths))
+    {
+        database->impl().removeTagsInRange(presetID, low, high);
+        changed.push_back(path);
+        currentChanged = currentChanged || currentPresetID == presetID;
+    }
+    if (!rewrite)
+        return static_cast<int32_t>(changed.size());
+    rewriteMetaDataOfFiles(changed);
+    if (currentChanged)
+    {
+        refreshCategoriesParameter();
+        refreshFeaturesParameter();
+        refreshCharacterParameter();
+    }
+    announceTagsChanged(*database);
+    return static_cast<int32_t>(changed.size());
+}
+
+// -------------------------------------------------------- meta parameters
+
+namespace
+{
+
+// The current preset's record, or null when there is nothing to show: no
+// usable database, no current preset, or a query that failed (logged).
+std::unique_ptr<PresetMetaData> currentRecord(ModulePresetList& list)
+{
+    if (!list.hasUsableDatabase() || !list.currentPresetID)
+        return nullptr;
+    try
+    {
+        return list.getDatabase()->impl().presetMetaData(*list.currentPresetID);
+    }
+    catch (const std::exception& e)
+    {
+        AM_STD::log("ModulePresetList: the metadata of the current preset: %s\n", e.what());
+        return nullptr;
+    }
+}
+
+// Sets the parameter to the names of the current preset's tags in the
+// top-level group of that name.
+void refreshGroupParameter(ModulePresetList& list, const char* groupName, const char* parameter)
+{
+    if (!list.hasUsableDatabase() || !list.currentPresetID)
+        return;
+    const AM_Tags::Description& tags = list.getDatabase()->impl().tagModel();
+    const AM_Tags::TagGroup* group = topGroupNamed(tags, groupName);
+    const std::optional<uint32_t> id = list.engine().findParameter(kCoreModule, parameter);
+    if (!group || !id)
+        return;
+    if (const std::unique_ptr<PresetMetaData> record = currentRecord(list))
+        list.engine().setParameterText(*id, tags.tagNamesText(tagsOfGroup(tags, *record, *group)));
+}
+
+} // namespace
+
+void ModulePresetList::refreshCategoriesParameter()
+{
+    refreshGroupParameter(*this, kCategoriesGroup, kMetaCategories);
+}
+
+void ModulePresetList::refreshFeaturesParameter()
+{
+    refreshGroupParameter(*this, kFeaturesGroup, kMetaFeatures);
+}
+
+void ModulePresetList::refreshCharacterParameter()
+{
+    refreshGroupParameter(*this, kCharacterGroup, kMetaCharacter);
+}
+
+void ModulePresetList::refreshBankParameter()
+{
+    const std::optional<uint32_t> id = engine().findParameter(kCoreModule, kMetaBank);
+    if (!id)
+        return;
+    if (const std::unique_ptr<PresetMetaData> record = currentRecord(*this))
+        engine().setParameterText(*id, record->bank);
+}
+
+void ModulePresetList::updateMetaParameterForTag(int64_t tagID)
+{
+    if (!hasUsableDatabase() || !currentPresetID)
+        return;
+    const AM_Tags::Description& tags = database->impl().tagModel();
+    const AM_Tags::TagGroup* group = tags.groupOfTag(tagID);
+    if (group && group->parentID)
+        group = groupWithID(tags, *group->parentID);
+    if (!group)
+        return;
+    if (group->name == kCategoriesGroup)
+        refreshCategoriesParameter();
+    else if (group->name == kFeaturesGroup)
+        refreshFeaturesParameter();
+    else if (group->name == kCharacterGroup)
+        refreshCharacterParameter();
+}
+
+// ------------------------------------------------------------- favourites
+
+void ModulePresetList::importFavouritesFile(const fs::path& path, bool replace,
+                                            std::optional<uint32_t> fileMark,
+                                            std::optional<uint32_t> targetMark)
+{
+    if (!hasReadyDatabase())
+        return;
+    // A number from the first defined tag on is a tag, not a mark: removing
+    // it everywhere would strip that tag from the whole library.
+    const auto isMark = [](std::optional<uint32_t> mark)
+    { return !mark || *mark < static_cast<uint32_t>(AM_Tags::kFirstDefinitionTagID); };
+    if (!isMark(fileMark) || !isMark(targetMark))
+    {
+        AM_STD::log("ModulePresetList::importFavouritesFile: %u is no favourite mark\n",
+                    !isMark(fileMark) ? *fileMark : *targetMark);
+        return;
+    }
+    const auto asMark = [](std::optional<uint32_t> mark)
+    { return mark ? std::optional<int32_t>(static_cast<int32_t>(*mark)) : std::nullopt; };
+    if (replace)
+        database->removeTagsEverywhere(
+            targetMark ? std::optional(std::vector<int32_t>{*asMark(targetMark)}) : std::nullopt);
+    const AM_LibraryProduct product = engine().getProductDescriptor();
+    // Without a target mark every mark of the file goes under its own number.
+    const AM_Presets::FavouritesImportResult result = database->importFavourites(
+        path, product.makerName, product.productName, product.name,
+        targetMark ? asMark(fileMark) : std::nullopt, asMark(targetMark));
+    if (result.error)
+        AM_Dialog(kImportErrorCaption, *result.error, {"OK"}, 0);
+    announceTagsChanged(*database);
+    database->impl().notifyFoldersChanged(this);
+    database->impl().notifyPresetsChanged(this);
+}
+
+// ------------------------------------------------------------------ drops
+
+uint32_t ModulePresetList::countLibraryPresets(const std::vector<fs::path>& paths,
+                                               const std::function<bool(const fs::path&)>& filter)
+{
+    if (!root)
+        return 0;
+    uint32_t count = 0;
+    for (const fs::path& path : paths)
+    {
+        boost::system::error_code error;
+        if (fs::is_directory(path, error))
+        {
+            if (root->findFileFolderByDirectory(path))
+                ++count;
+        }
+        else if (filter && filter(path) && root->findFileFolderByDirectory(path.parent_path()))
+            ++count;
+    }
+    return count;
+}
+
+std::optional<AM_Clipboard::Type> toClipboardType(const ModulePresetList& list)
+{
+    switch (list.listMode)
+    {
+        case ModulePresetList::kModeLibrary:
+            return AM_Clipboard::Type::LibraryPresets;
+        case ModulePresetList::kModeModule:
+            return AM_Clipboard::Type::ModulePresets;
+        case ModulePresetList::kModeTuning:
+            return AM_Clipboard::Type::TuningFiles;
+        default:
+            // Plain patch lists and unknown modes have no preset type: no
+            // preset drop is offered to them (rather than an exception
+            // escaping a drop check).
+            return std::nullopt;
+    }
+}
