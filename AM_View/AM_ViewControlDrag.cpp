@@ -11,10 +11,6 @@
 namespace
 {
 
-// Parameter flags that shape a value drag.
-constexpr uint32_t kNoDragUndo = 0x20000000;       // the host's gesture, no undo record
-constexpr uint32_t kDragRecordsState = 0x40000000; // one record of the whole preset state
-
 // The drag bits of the resize handles, numbered clockwise from the top-left
 // corner.
 constexpr uint32_t kHandleDragBits[8] = {
@@ -71,13 +67,14 @@ bool AM_ViewControl::beginDrag(const AM_Point& point, uint32_t modifiers)
                 continue;
             if (provider && (info->flags & AM_ParamFlag::kPublished) != 0)
                 provider->parameterGesture(static_cast<int32_t>(info->ParamID), true);
-            if ((info->flags & kDragRecordsState) != 0)
+            if ((info->flags & AM_ParamFlag::kDragRecordsState) != 0)
             {
                 if (owner)
                     owner->beginUndo(new AM_ViewControl_StateUndo(owner, nullptr, this));
                 break;
             }
-            if ((info->flags & kNoDragUndo) == 0 && recordsParameterUndo(info->type) && owner)
+            if ((info->flags & AM_ParamFlag::kNoDragUndo) == 0 &&
+                recordsParameterUndo(info->type) && owner)
                 owner->beginUndo(
                     new AM_ViewControl_ParameterUndo(owner, "Change Parameter", info, this));
         }

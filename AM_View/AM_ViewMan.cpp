@@ -275,6 +275,8 @@ void AM_ViewMan::controlDestroyed(AM_ViewControl* control)
         if (*held == control)
             *held = nullptr;
     removeFromOverlayList(control);
+    if (textInputTarget == control)
+        textInputTarget = nullptr;
     for (int32_t i = 1; i <= lastMenuEntry && menuOpen; ++i)
         if (menuEntries[static_cast<size_t>(i)].target == control)
             menuEntries[static_cast<size_t>(i)].target = nullptr;
@@ -396,7 +398,7 @@ void AM_ViewMan::writeColours(std::string& script) const
     // (each carrying the colour bit) write theirs, in registration order.
     if (firstColour->isSavedToScript())
         firstColour->writeScript(&script);
-    firstColour->sendMessage(AM_ColourKind::kColour, AM_ColourMsg::kWriteScript, 0, &script);
+    firstColour->sendMessage(AM_ViewKind::kColour, AM_ViewMsg::kWriteScript, 0, &script);
 }
 
 void AM_ViewMan::registerControls()

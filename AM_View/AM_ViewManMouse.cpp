@@ -51,7 +51,8 @@ void AM_ViewMan::setWindowOffset(float x, float y)
 
 void AM_ViewMan::handleMouseWheel(const AM_Point& windowPoint, uint32_t modifiers, float amount)
 {
-    if (inEvent)
+    // An open dialog or text field blocks the editor's events.
+    if (inEvent || eventsBlocked)
         return;
     inEvent = 1;
     lastModifiers = modifiers;
@@ -155,19 +156,27 @@ bool AM_ViewMan::handleMouseDown(AM_Point& point, uint32_t modifiers)
     return tracking != 0;
 }
 
-void AM_ViewMan::handleMouseDrag(AM_Point point)
+bool AM_ViewMan::handleMouseDrag(AM_Point windowPoint)
 {
-    point = convertPoint(point);
-    if (dragSelectTo(point) || !tracking || eventsBlocked || !currentControl)
-        return;
+    const AM_Point point = convertPoint(windowPoint);
+    if (dragSelectTo(point))
+        return false;
+    if (!tracking)
+    {
+        handleMouseHover(windowPoint);
+        return false;
+    }
+    if (eventsBlocked || !currentControl)
+        return false;
     if (dragGuard)
     {
         AM_STD::log("MOUSE DRAGS TWICE");
-        return;
+        return false;
     }
     EventGuard guard(dragGuard);
     lastMousePoint = point;
     currentControl->dragTo(point, lastModifiers);
+    return false;
 }
 
 void AM_ViewMan::handleMouseUp(AM_Point point)

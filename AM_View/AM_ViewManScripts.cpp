@@ -45,8 +45,6 @@ constexpr int32_t kThemeName = 41;
 constexpr int32_t kDefaultType = 42, kDefaultProperty = 43, kDefaultId = 44, kDefaultValue = 45;
 } // namespace Row
 
-// The object message of a "." line.
-constexpr uint32_t kDotLineMessage = 189;
 // Preferences of kind 2 hold the default properties of control types.
 constexpr int32_t kDefaultPropertyKind = 2;
 
@@ -179,18 +177,6 @@ const AM_SkinTheme* AM_ViewMan::getTheme(size_t index) const
 
 // ------------------------------------------- top control and root view
 
-void AM_ViewMan::setUpTopControl(const AM_Rect& rect)
-{
-    AM_ViewControl* top = createControl("Pane", &rect);
-    if (!top)
-        return;
-    top->setName("editRootControl");
-    top->setStateFlags(0);
-    addControl(top, nullptr);
-    editRoot = top;
-    resetRootView();
-}
-
 void AM_ViewMan::resetRootView()
 {
     // A pending record may hold a control of the tree that goes now.
@@ -213,12 +199,6 @@ void AM_ViewMan::resetRootView()
     root->moveToFront();
     rootView = root;
     updateDisplayChain();
-}
-
-void AM_ViewMan::showNoGuiPane(const char* message, bool)
-{
-    noGuiMessage = message ? message : "unspecified error";
-    AM_STD::log("no GUI: %s", noGuiMessage.c_str());
 }
 
 // -------------------------------------------------------------- loading
@@ -596,5 +576,5 @@ void AM_ViewMan::setVProperty(const char* name, int32_t id, const char* value)
 
 void AM_ViewMan::scriptDotLine(AM_ScriptLine& line)
 {
-    sendMessage(0, kDotLineMessage, static_cast<uint32_t>(line.separatorCount + 1), &line);
+    sendMessage(0, AM_ViewMsg::kDotLine, static_cast<uint32_t>(line.separatorCount + 1), &line);
 }

@@ -13,7 +13,6 @@
 namespace
 {
 
-constexpr uint32_t kMetaAssignable = 0x8; // also: a modulation destination
 constexpr int32_t kMaskedSources = 128;
 
 // Whether the parameter's source mask allows the index (every index while
@@ -71,7 +70,7 @@ bool AM_ViewControl::canAcceptModSource1(int32_t kind, const char* name, int32_t
         return false;
     const int32_t source = provider->findModSource(name, index);
     for (const Port& port : ports)
-        if (port.parameter && (port.parameter->flags & kMetaAssignable) != 0 &&
+        if (port.parameter && (port.parameter->flags & AM_ParamFlag::kLearnable) != 0 &&
             allows(*port.parameter, source))
             return true;
     return false;
@@ -96,7 +95,7 @@ void AM_ViewControl::assignModSource(int32_t kind, const char* name, int32_t* in
             provider->view_setParameter(static_cast<int32_t>(info->ParamID), &value);
             return;
         }
-        if ((info->flags & kMetaAssignable) != 0)
+        if ((info->flags & AM_ParamFlag::kLearnable) != 0)
         {
             AM_STD::log("%s doesn't know how to actually handle %s", getName(), name ? name : "");
             return;
@@ -111,7 +110,7 @@ ParamInfo* AM_ViewControl::assignModSourceKind1(int32_t kind, const char* name, 
         return nullptr;
     const int32_t source = provider->findModSource(name, index);
     for (const Port& port : ports)
-        if (port.parameter && (port.parameter->flags & kMetaAssignable) != 0 &&
+        if (port.parameter && (port.parameter->flags & AM_ParamFlag::kLearnable) != 0 &&
             (source < 0 || allows(*port.parameter, source)))
             return port.parameter;
     return nullptr;

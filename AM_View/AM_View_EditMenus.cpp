@@ -29,7 +29,6 @@ constexpr int32_t kGraphicCommand = 4;
 constexpr int32_t kParameterCommand = 6;
 constexpr int32_t kModuleCommand = 7;
 constexpr int32_t kColourCommand = 18;
-constexpr uint32_t kHiddenFromMenus = 0x10000000;
 constexpr uint32_t kCheckable = 0x20000;
 constexpr uint32_t kChecked = 0x60000;
 constexpr int32_t kDragPixelsPerStep = 5;
@@ -555,7 +554,7 @@ bool AM_View_EditMenus::openColourMenu(const AM_Point& point)
     AM_ColourMenuRecord record;
     record.unused = AM_ViewMsg::kColourEntry;
     record.slot = static_cast<uint32_t>(slot);
-    target->sendMessage(AM_ViewKind::kColour, AM_ViewMsg::kAnswerBack, AM_ViewMsg::kColourEntry,
+    target->sendMessage(AM_ViewKind::kColour, AM_Msg::kAnswerBack, AM_ViewMsg::kColourEntry,
                         &record);
     const bool result = viewMan->showMenu(target, AM_MenuType_EditMenu);
     timer();
@@ -611,7 +610,7 @@ bool AM_View_EditMenus::openParameterMenu(const AM_Point& point)
     for (int32_t i = 0; i < count; ++i)
     {
         ParamInfo* info = provider->getParamInfo(i, false);
-        if (!info || (info->flags & kHiddenFromMenus) != 0)
+        if (!info || (info->flags & AM_ParamFlag::kInternal) != 0)
             continue;
         if (!definition)
         {

@@ -30,18 +30,23 @@ class AM_AudioMan;
 class AM_ViewMan;
 struct ProcessDescription;
 
+// A preset list that the save-preset dialog saves into.
+class AM_PresetListTarget
+{
+public:
+    virtual ~AM_PresetListTarget() = default;
+    // Saves the current sound under the name; false when it was refused.
+    virtual bool savePreset(const char* presetName) = 0;
+    // Another instance may have changed the preset database: refresh.
+    virtual void checkExternalDatabaseChanges() {}
+};
+
 class AM_View_Interface : public AM_IParameterProvider
 {
 public:
     static constexpr int32_t kConnectionsPerParameter = 8;
     // Module record flag: the module is active.
     static constexpr uint32_t kModuleActive = 0x100;
-    // Parameter flags the provider reads.
-    static constexpr uint32_t kFlagModSource = 0x10;
-    static constexpr uint32_t kFlagModulation = 0x40;
-    static constexpr uint32_t kFlagLocked = 0x800;
-    static constexpr uint32_t kFlagPresetName = 0x2000;
-    static constexpr uint32_t kFlagNoRefresh = 0x10000000;
     // The longest addressee list and subject an InterCom message may carry.
     static constexpr size_t kInterComNameChars = 32;
 
@@ -130,7 +135,7 @@ public:
     virtual void refreshAllControls() { refreshControls(-1); }
     // Pushes the current value of every connected parameter of the module
     // (every module when negative) into its ports; meters, data blocks with
-    // refresh byte 1 and parameters flagged 0x10000000 are left out.
+    // refresh byte 1 and internal parameters are left out.
     virtual void refreshControls(int32_t moduleIndex);
     // The editor changed a value. This is the common tail that a format
     // runs after it wrote the engine and told the host: every port of the
@@ -185,7 +190,7 @@ public:
     // valid index of the table, else the position of the name that equals
     // the given one exactly; -1 when there is none (AM_ViewModSources.cpp).
     int32_t findModSource(const char* name, const int32_t* candidate);
-    // A menu that a menu parameter (type word 0x804) holds for the labels
+    // A menu that a menu parameter (type AM_ParamType::kMenuBlock) holds for the labels
     // bound to it, and whether it waits to be shown. The menus live here,
     // never in a parameter's bytes.
     struct PendingMenu
@@ -205,6 +210,19 @@ public:
     virtual const char* getPresetExtension() { return presetExtension.c_str(); }
     virtual void setPresetFormat(int32_t index) { presetFormat = index; }
     virtual int32_t getPresetFormat() { return presetFormat; }
+
+    // The module the editor selected for saving, and the selection tag the
+    // save dialog keeps (the longest name it takes, in bytes).
+    virtual void moduleSelected(const char* moduleName, uint32_t tag);
+    const std::string& getSelectedModuleName() const { return selectedModule; }
+    uint32_t getSelectionTag() const { return selectionTag; }
+    // The preset list of the name; none until a preset library is attached.
+    virtual AM_PresetListTarget* findPresetList(const char* listName);
+    // Sets the PAGE parameter to the page number.
+    virtual void selectPage(int32_t page);
+    // Opens a preset list of a module; nothing until a preset library is
+    // attached.
+    virtual void openPresetList(const char* moduleName, const char* listName);
 
     // The engine state (with the module selected); empty here.
     virtual std::vector<uint8_t> getStateInfo(const char* moduleName);
@@ -268,4 +286,6 @@ protected:
 private:
     const char* currentSubject = nullptr;
     const char* currentBody = nullptr;
+    std::string selectedModule;
+    uint32_t selectionTag = 0;
 };

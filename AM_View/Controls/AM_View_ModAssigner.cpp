@@ -23,8 +23,6 @@ const AM_SlotName kColourSlots[] = {"ModAssignerBackground", "Text", "Text Hilit
 const AM_SlotName kGraphicSlots[] = {"Background", "Foreground", "Highlight"};
 
 constexpr uint32_t kSecondaryButton = 2;
-// A parameter that a matrix row may modulate.
-constexpr uint32_t kModulationDestination = 0x8;
 constexpr uint32_t kSignatureFactor = 0x79e460e9u;
 constexpr uint32_t kDestinationFactor = 0xf7153u;
 // The own entries of the skin-editor menu: (value << 16) + 5.
@@ -385,7 +383,7 @@ void AM_View_ModAssigner::mouseUp(const AM_Point&, uint32_t)
     else if (dropTarget && acceptsKind1)
     {
         ParamInfo* p = dropTarget->assignModSourceKind1(1, modSource, &cachedSource);
-        if (p && (p->flags & kModulationDestination) != 0)
+        if (p && (p->flags & AM_ParamFlag::kLearnable) != 0)
             routeTo(*p);
     }
     acceptsKind0 = acceptsKind1 = 0;
@@ -470,34 +468,7 @@ void AM_View_ModAssigner::openRemovalMenu(const AM_Point& point, uint32_t modifi
 // controls the beam reaches, and come back after it.
 void AM_View_ModAssigner::hideOverlays(bool hide)
 {
-    AM_ViewMan* viewMan = getViewMan();
-    AM_ViewControl* root = viewMan ? viewMan->getRootPane() : nullptr;
-    if (!root)
-        return;
-    struct Overlay
-    {
-        const char* name;
-        uint8_t* flag;
-    };
-    const Overlay overlays[] = {{"PresetBrowserOVL", &overlayPanes.presetBrowserHidden},
-                                {"TagPane", &overlayPanes.tagPaneHidden},
-                                {"GeneralLinkOVL", &overlayPanes.generalLinkHidden}};
-    for (const Overlay& overlay : overlays)
-    {
-        auto* pane = dynamic_cast<AM_ViewControl*>(root->findDescendant(overlay.name));
-        if (!pane)
-            continue;
-        if (hide && pane->isVisible(false))
-        {
-            pane->showForLayer(false, kAllLayers, false);
-            *overlay.flag = 1;
-        }
-        else if (!hide && !pane->isVisible(false) && *overlay.flag)
-        {
-            pane->showForLayer(true, kAllLayers, false);
-            *overlay.flag = 0;
-        }
-    }
+    AM_View_OverlayState::hideOverlays(overlayPanes, hide, getViewMan());
 }
 
 void AM_View_ModAssigner::updateDragArea(bool reset)

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "AM_View/AM_FontControl.h"
+#include "AM_View/AM_View_Pane.h"
 #include "AM_View/Controls/AM_View_ModClient.h"
 
 #include <array>
@@ -104,14 +105,6 @@ public:
     AM_ViewControl* getDropTarget() const { return dropTarget; }
     const AM_Rect& getDragArea() const { return dragArea; }
 
-    // Which of the overlay panes a drag hid, to show them again.
-    struct OverlayPanes
-    {
-        uint8_t generalLinkHidden = 0;
-        uint8_t presetBrowserHidden = 0;
-        uint8_t tagPaneHidden = 0;
-    };
-
 private:
     AM_View_Interface* provider() const;
     // The matrix modules ("MM" names with a "Source" parameter); the visit
@@ -138,7 +131,7 @@ private:
     char displayText[32] = {};
     char modSource[32] = {};
     int32_t mouseOverAlign = 1;
-    OverlayPanes overlayPanes;
+    AM_View_OverlayState overlayPanes; // which overlay panes a drag hid
     int32_t signature = 0;
     int32_t cachedSource = -1;
     uint8_t active = 0;

@@ -1,0 +1,33 @@
+// The smallest form of the view manager's double click, hover and view menu
+// that the drawing subclass and its window need: a double click goes to the
+// control under the pointer; hover and the view menu do nothing here. The
+// press, drag, release, wheel and point conversion are in
+// AM_ViewManMouse.cpp.
+#include "AM_View/AM_ViewControl.h"
+#include "AM_View/AM_ViewMan.h"
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
+
+void AM_ViewMan::handleDoubleClick(AM_Point point, uint32_t modifiers)
+{
+    if (eventsBlocked)
+        return;
+    if (inEvent)
+    {
+        AM_STD::log("not taking handleDoubleClick Event");
+        return;
+    }
+    inEvent = 1;
+    lastMousePoint = convertPoint(point);
+    lastModifiers = modifiers;
+    if (AM_ViewControl* control =
+            rootPane ? rootPane->getControlInPoint(lastMousePoint, false, nullptr) : nullptr)
+        control->mouseDoubleClick(lastMousePoint, modifiers);
+    inEvent = 0;
+}
+
+void AM_ViewMan::handleMouseHover(AM_Point) {}
+
+bool AM_ViewMan::showViewMenu(AM_ViewControl*, const AM_Point&)
+{
+    return false;
+}
