@@ -9,6 +9,7 @@
 #include "AM_View/Controls/AM_View_KnobInt.h"
 #include "AM_View/Controls/AM_View_Label.h"
 #include "AM_View/Controls/AM_View_Meter.h"
+#include "AM_View/Controls/AM_View_ModAssigner.h"
 #include "AM_View/Controls/AM_View_RadiusDial.h"
 #include "AM_View/Controls/AM_View_RangeSlider.h"
 #include "AM_View/Controls/AM_View_Slider.h"
@@ -37,6 +38,8 @@ void registerTypes(AM_View_ControlsRegistrar& registrar)
     registrar.takeOverType("Rec_Knob", &AM_View_Rec_Knob::create, sizeof(AM_View_Rec_Knob));
     registrar.takeOverType("ValueDisplay", &AM_View_ValueDisplay::create,
                            sizeof(AM_View_ValueDisplay));
+    registrar.takeOverType("ModAssigner", &AM_View_ModAssigner::create,
+                           sizeof(AM_View_ModAssigner));
 }
 
 void install()
