@@ -314,8 +314,9 @@ void AM_View_Slider::setProperty(const char* name, int32_t id, const char* text)
     AM_View_ModClient::setProperty(name, id, text);
 }
 
-void AM_View_Slider::cloned(AM_View_Slider* copy) const
+void AM_View_Slider::cloned(AM_ViewControl* control)
 {
+    auto* copy = dynamic_cast<AM_View_Slider*>(control);
     if (!copy)
         return;
     copy->vertical = vertical;

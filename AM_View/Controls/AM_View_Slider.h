@@ -100,7 +100,7 @@ public:
     bool isIterative() const;
     float snapValue(float v) const;
     // Copies direction and order into another slider.
-    void cloned(AM_View_Slider* copy) const;
+    void cloned(AM_ViewControl* copy) override;
 
     float getSliderValue() const { return value; }
     const AM_Rect& getHandleRect() const { return handleRect; }

@@ -62,8 +62,6 @@
 // setParameterAutomated) over the skin folder SKIN (its Scripts folder with
 // the product's main script, and its Fonts folder) and plays:
 //   wheel X Y AMOUNT MODIFIERS   the wheel turns at a window point
-//   press X Y MODIFIERS          a press at a window point, in an edit gesture
-//   release X Y                  the release of the last press
 //   tick N                       N ticks of the 25 ms timer
 //   modulate M P DM DP DEPTH     a modulation assigner shows parameter DM:DP,
 //                                set to DEPTH, as the depth on M:P
@@ -423,8 +421,6 @@ struct Session
     std::unique_ptr<RecordingHost> host;
     std::unique_ptr<AM_Base_View_Interface> provider;
     std::unique_ptr<AM_AGG_ViewMan> viewMan;
-    // The control the last press reached, until its release.
-    AM_ViewControl* pressed = nullptr;
 };
 
 int runPorts(const Options& options, const nlohmann::json& fixture)
@@ -800,27 +796,6 @@ int runFonts(const Options& options)
     return 0;
 }
 
-// A press as the window hands it on: the control under the point gets it,
-// framed by the host's edit gesture for each parameter it is bound to.
-AM_ViewControl* pressControl(AM_ViewMan& viewMan, AM_View_Interface& provider,
-                             const AM_Point& point, uint32_t modifiers)
-{
-    AM_ViewControl* root = viewMan.getRootPane();
-    AM_ViewControl* control = root ? root->getControlInPoint(point, false, nullptr) : nullptr;
-    if (!control)
-        return nullptr;
-    std::vector<int32_t> framed;
-    for (int32_t i = 0; i < control->getPortCount(); ++i)
-        if (const ParamInfo* parameter = control->getParamInfo(i))
-            framed.push_back(static_cast<int32_t>(parameter->ParamID));
-    for (const int32_t id : framed)
-        provider.parameterGesture(id, true);
-    control->mouseDown(point, modifiers);
-    for (const int32_t id : framed)
-        provider.parameterGesture(id, false);
-    return control;
-}
-
 // Plays one event of the host command; false with a message for one it
 // cannot read.
 bool playHostEvent(const std::string& event, Session& session)
@@ -839,19 +814,6 @@ bool playHostEvent(const std::string& event, Session& session)
     if (kind == "wheel" && words >> point.x >> point.y >> amount >> modifiers)
     {
         viewMan.handleMouseWheel(point, modifiers, amount);
-        return true;
-    }
-    if (kind == "press" && words >> point.x >> point.y >> modifiers)
-    {
-        session.pressed =
-            pressControl(viewMan, *session.provider, viewMan.convertPoint(point), modifiers);
-        return true;
-    }
-    if (kind == "release" && words >> point.x >> point.y)
-    {
-        if (session.pressed)
-            session.pressed->mouseUp(viewMan.convertPoint(point), 0);
-        session.pressed = nullptr;
         return true;
     }
     if (kind == "tick" && words >> count && count >= 0 && count <= 100000)

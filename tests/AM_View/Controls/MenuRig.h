@@ -11,7 +11,7 @@ namespace qxr_test
 {
 
 // A view manager that records the menus it is asked to show.
-class MenuViewMan : public AM_ViewMan
+class RecordingMenuViewMan : public AM_ViewMan
 {
 public:
     using AM_ViewMan::AM_ViewMan;
@@ -49,7 +49,7 @@ class MenuRig : public FakeEngineRig
 protected:
     void openMenus()
     {
-        viewMan = std::make_unique<MenuViewMan>(&provider);
+        viewMan = std::make_unique<RecordingMenuViewMan>(&provider);
         viewMan->registerControls();
         viewMan->setScriptPath(AM_ViewMan::kFontsFolder, fonts.path);
         pane = new TestPane(viewMan.get(), {0, 0, 400, 300});
@@ -57,7 +57,7 @@ protected:
         pane->showForLayer(true, kAllLayers, false);
     }
     static int32_t id(const ParamInfo& info) { return static_cast<int32_t>(info.ParamID); }
-    MenuViewMan& menus() { return static_cast<MenuViewMan&>(*viewMan); }
+    RecordingMenuViewMan& menus() { return static_cast<RecordingMenuViewMan&>(*viewMan); }
     // The engine holds the value and tells the controls.
     void set(int32_t parameter, float v)
     {

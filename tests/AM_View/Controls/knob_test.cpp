@@ -15,7 +15,7 @@
 namespace
 {
 
-using qxr_test::MenuViewMan;
+using qxr_test::RecordingMenuViewMan;
 
 class Knobs : public qxr_test::FakeEngineRig
 {
@@ -30,7 +30,7 @@ protected:
         mode = id(provider.addParameter(module, "Mode", AM_ParamType::kInteger, 0, 3, 1));
         flat = id(provider.addParameter(module, "Flat", AM_ParamType::kFloat, 5, 5, 5));
         provider.setValueNames(mode, {"none", "Saw", "Square", "Sine"});
-        viewMan = std::make_unique<MenuViewMan>(&provider);
+        viewMan = std::make_unique<RecordingMenuViewMan>(&provider);
         viewMan->registerControls();
         viewMan->setScriptPath(AM_ViewMan::kFontsFolder, fonts.path);
         pane = new qxr_test::TestPane(viewMan.get(), {0, 0, 400, 300});
@@ -45,7 +45,7 @@ protected:
         k.connectParameterPort(0, provider.getParamInfo(parameter, false));
         return k;
     }
-    MenuViewMan& menus() { return static_cast<MenuViewMan&>(*viewMan); }
+    RecordingMenuViewMan& menus() { return static_cast<RecordingMenuViewMan&>(*viewMan); }
     // The engine holds the value and tells the controls.
     void set(int32_t parameter, float v)
     {
