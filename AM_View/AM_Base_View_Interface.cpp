@@ -6,6 +6,7 @@
 #include "AudioModulesFrame/engine/AM_AudioManager.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/framework/AM_InterComSubjects.h"
 #include "presets/library/AM_AudioManPresetEngine.h"
 #include "presets/library/ModulePresetList.h"
 
@@ -75,7 +76,7 @@ void AM_Base_View_Interface::attachViewMan(AM_ViewMan* manager)
             ++automatable;
         // The widest integer modulation-source selector names the sources.
         if (info && (info->type & 0xFF) == AM_ParamType::kInteger &&
-            (info->flags & kFlagModSource) != 0 &&
+            (info->flags & AM_ParamFlag::kModSource) != 0 &&
             (selector < 0 || info->maxValue - info->minValue > selectorSpan))
         {
             selector = index;

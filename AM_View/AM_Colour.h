@@ -13,19 +13,6 @@
 
 class AM_ViewMan;
 
-namespace AM_ColourKind
-{
-// Added by the named and copying constructors: the bit by which one message
-// reaches every colour of the skin.
-constexpr uint32_t kColour = 0x2000;
-} // namespace AM_ColourKind
-
-namespace AM_ColourMsg
-{
-constexpr uint32_t kWriteScript = 39; // pointer: the skin text (std::string*)
-constexpr uint32_t kTestLine = 12;
-} // namespace AM_ColourMsg
-
 class AM_Colour : public AM_GuiObject
 {
 public:
@@ -107,6 +94,10 @@ public:
     float getSaturation() const { return saturation; }
     float getValue() const { return value; }
     void setHsv(float h, float s, float v);
+    // The field of a component for an editor that writes it in place: 0 red,
+    // 1 green, 2 blue, 3 alpha, 4 gradient location, 5 hue (degrees), 6
+    // saturation, 7 value; null for any other number.
+    float* componentField(uint32_t component);
 
     // The colours made by the naming constructors so far.
     static int32_t colourCounter();

@@ -24,13 +24,7 @@ struct GrowRecord
     float deltas[4];
 };
 
-// The record of message 51: the menu, a word, the slot.
-struct ColourMenuRecord
-{
-    uint32_t menu;
-    uint32_t unused;
-    uint32_t slot;
-};
+using ColourMenuRecord = AM_ColourMenuRecord;
 
 // Menus 1 and 2 after a colour menu: the colours not saved to scripts and
 // the skin's default colours.
@@ -65,7 +59,7 @@ void AM_ViewControl::receiveMessage(AM_Object* sender, uint32_t message, uint32_
                     setListener(k, nullptr);
             }
             return;
-        case AM_ViewMsg::kWriteControl:
+        case AM_ViewMsg::kWriteScript:
             if (!deleted && editing)
                 outputControl(static_cast<std::string*>(pointer));
             return;

@@ -8,6 +8,7 @@
 // file that is already being read, and names of included and alternative
 // scripts must stay inside the Scripts folder.
 #include "AM_Files/AM_FileView.h"
+#include "AM_View/AM_RootView.h"
 #include "AM_View/AM_ScriptText.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_ViewMan.h"
@@ -44,8 +45,6 @@ constexpr int32_t kThemeName = 41;
 constexpr int32_t kDefaultType = 42, kDefaultProperty = 43, kDefaultId = 44, kDefaultValue = 45;
 } // namespace Row
 
-// The object message of a "." line.
-constexpr uint32_t kDotLineMessage = 189;
 // Preferences of kind 2 hold the default properties of control types.
 constexpr int32_t kDefaultPropertyKind = 2;
 
@@ -195,7 +194,7 @@ void AM_ViewMan::resetRootView()
         return;
     AM_Rect rect;
     editRoot->getBounds(rect);
-    AM_ViewControl* root = AM_View_PlaceholderControl::createRootView(this, rect);
+    AM_ViewControl* root = new AM_RootView(this, rect);
     editRoot->addChild(root, kAllLayers, false);
     root->moveToFront();
     rootView = root;
@@ -577,5 +576,5 @@ void AM_ViewMan::setVProperty(const char* name, int32_t id, const char* value)
 
 void AM_ViewMan::scriptDotLine(AM_ScriptLine& line)
 {
-    sendMessage(0, kDotLineMessage, static_cast<uint32_t>(line.separatorCount + 1), &line);
+    sendMessage(0, AM_ViewMsg::kDotLine, static_cast<uint32_t>(line.separatorCount + 1), &line);
 }

@@ -51,12 +51,6 @@ public:
     static constexpr int32_t kConnectionsPerParameter = 8;
     // Module record flag: the module is active.
     static constexpr uint32_t kModuleActive = 0x100;
-    // Parameter flags the provider reads.
-    static constexpr uint32_t kFlagModSource = 0x10;
-    static constexpr uint32_t kFlagModulation = 0x40;
-    static constexpr uint32_t kFlagLocked = 0x800;
-    static constexpr uint32_t kFlagPresetName = 0x2000;
-    static constexpr uint32_t kFlagNoRefresh = 0x10000000;
     // The longest addressee list and subject an InterCom message may carry.
     static constexpr size_t kInterComNameChars = 32;
     // The longest whole message text "\@...\#...\+..." the editor sends:
@@ -153,9 +147,6 @@ public:
     // The source table of the selector: its count is the truncated maximum
     // + 1, its names the selector's value texts.
     virtual void createModulatorList(const ParamInfo* selector);
-    // The source index of candidate when that is a valid index, else of the
-    // source named exactly name; -1 when there is none.
-    int32_t findModSource(const char* name, const int32_t* candidate);
     int32_t getModSourceCount() const { return modSourceCount; }
 
     // ------------------------------------------------- meta parameters
@@ -182,7 +173,7 @@ public:
     virtual void refreshAllControls() { refreshControls(-1); }
     // Pushes the current value of every connected parameter of the module
     // (every module when negative) into its ports; meters, data blocks with
-    // refresh byte 1 and parameters flagged 0x10000000 are left out.
+    // refresh byte 1 and internal parameters are left out.
     virtual void refreshControls(int32_t moduleIndex);
     // The editor changed a value. This is the common tail that a format
     // runs after it wrote the engine and told the host: every port of the
@@ -233,7 +224,11 @@ public:
     // The display names of the modulation sources, 32 characters each, the
     // table ended by an empty entry; null until the sources are known.
     virtual const AM_String32* getModSourceNames() { return modSourceString.get(); }
-    // A menu that a menu parameter (type word 0x804) holds for the labels
+    // The index of a modulation source: the candidate when it points at a
+    // valid index of the table, else the position of the name that equals
+    // the given one exactly; -1 when there is none (AM_ViewModSources.cpp).
+    int32_t findModSource(const char* name, const int32_t* candidate);
+    // A menu that a menu parameter (type AM_ParamType::kMenuBlock) holds for the labels
     // bound to it, and whether it waits to be shown. The menus live here,
     // never in a parameter's bytes.
     struct PendingMenu

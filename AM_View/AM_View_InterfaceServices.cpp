@@ -63,7 +63,7 @@ void AM_View_Interface::dispatchInterComMessage(const AM_InterComMessage& messag
         if (toViewMan)
             viewMan->receiveCom(message.subject, message.body);
         else
-            viewMan->sendMessage(mask, AM_ViewMsg::kInterCom, 0,
+            viewMan->sendMessage(mask, AM_Msg::kInterCom, 0,
                                  const_cast<AM_InterComMessage*>(&message));
     }
     AM_ViewControl* root = viewMan ? viewMan->getRootPane() : nullptr;
@@ -186,18 +186,6 @@ void AM_View_Interface::createModulatorList(const ParamInfo* selector)
                     "times ( ModSourceString != nullptr )");
     modSourceCount = static_cast<int32_t>(selector->maxValue) + 1;
     modSourceString = createValueStringTable(selector);
-}
-
-int32_t AM_View_Interface::findModSource(const char* name, const int32_t* candidate)
-{
-    if (candidate && *candidate >= 0 && *candidate < modSourceCount)
-        return *candidate;
-    if (!name || !modSourceString)
-        return -1;
-    for (int32_t i = 0; i < modSourceCount && !modSourceString[i].empty(); ++i)
-        if (std::strcmp(modSourceString[i].c_str(), name) == 0)
-            return i;
-    return -1;
 }
 
 void AM_View_Interface::updateModSourceUsage(bool force)

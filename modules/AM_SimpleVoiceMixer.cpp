@@ -20,15 +20,33 @@ const Table& parameterTable()
 {
     using namespace AM_ParamType;
     static const Table table = {{
-        AM_paramRow("Pan", "Pan", kFloat, -100, 100, 0).id(0).withFlags(0xf),
-        AM_paramRow("Vol", "Volume", kFloat, 0, 100, 30).id(1).withFlags(0xf),
-        AM_paramRow("Gate", "Gate", kInteger, 0, 0, 0).id(2).withFlags(0x10110),
-        AM_paramRow("VCA", "VCA", kInteger, 0, 0, 0).id(3).withFlags(0x500010),
-        AM_paramRow("ModSrc", "Modulation", kInteger, 0, 0, 0).id(4).withFlags(0x10),
-        AM_paramRow("ModDpt", "ModDepth", kFloat, -100, 100, 0).id(5).withFlags(0xf),
-        AM_paramRow("PanSrc", "PanModulation", kInteger, 0, 0, 0).id(6).withFlags(0x10),
-        AM_paramRow("PanDpt", "PanModDepth", kFloat, -100, 100, 0).id(7).withFlags(0xf),
-        AM_paramRow("AttS", "AttackSmooth", kInteger, 0, 1, 1).id(8).withFlags(0),
+        AM_paramRow("Pan", "Pan", kFloat, -100, 100, 0)
+            .id(0)
+            .withFlags(AM_ParamFlag::kSmoothControl),
+        AM_paramRow("Vol", "Volume", kFloat, 0, 100, 30)
+            .id(1)
+            .withFlags(AM_ParamFlag::kSmoothControl),
+        AM_paramRow("Gate", "Gate", kInteger, 0, 0, 0)
+            .id(2)
+            .withFlags(AM_ParamFlag::kModSource | AM_ParamFlag::kHidden |
+                       AM_ParamFlag::sourceCategory(1)),
+        AM_paramRow("VCA", "VCA", kInteger, 0, 0, 0)
+            .id(3)
+            .withFlags(AM_ParamFlag::kModSource | AM_ParamFlag::kPreferredSource |
+                       AM_ParamFlag::kReducedSources),
+        AM_paramRow("ModSrc", "Modulation", kInteger, 0, 0, 0)
+            .id(4)
+            .withFlags(AM_ParamFlag::kModSource),
+        AM_paramRow("ModDpt", "ModDepth", kFloat, -100, 100, 0)
+            .id(5)
+            .withFlags(AM_ParamFlag::kSmoothControl),
+        AM_paramRow("PanSrc", "PanModulation", kInteger, 0, 0, 0)
+            .id(6)
+            .withFlags(AM_ParamFlag::kModSource),
+        AM_paramRow("PanDpt", "PanModDepth", kFloat, -100, 100, 0)
+            .id(7)
+            .withFlags(AM_ParamFlag::kSmoothControl),
+        AM_paramRow("AttS", "AttackSmooth", kInteger, 0, 1, 1).id(8),
     }};
     return table;
 }
@@ -306,29 +324,27 @@ void mixSamples(const float* mods, float depth, AM_SimpleVoiceMixerVoice* s, flo
                 float leftStep, float rightStep, const MixerCall& call)
 {
     float* right = left + kWorkChannelSamples;
-    float leftGain = s->leftGain;
-    float rightGain = s->rightGain;
-    float amplitude = s->amplitude;
     float ramp = s->attackRamp;
     constexpr float kRampStep = 1.0f / static_cast<float>(AM_SimpleVoiceMixer::kAttackSamples);
+    // The amplitude and the two gains run as the first three lanes of one
+    // register: each lane takes the same additions, in the same order, as
+    // three scalar sums would.
+    __m128 gains = _mm_setr_ps(s->amplitude, s->leftGain, s->rightGain, 0.0f);
+    const __m128 gainSteps = _mm_setr_ps(0.0f, leftStep, rightStep, 0.0f);
     for (uint32_t i = 0; i < call.steps; ++i)
     {
         const float target = (depth * mods[i] + 1.0f) * s->vca[i];
-        const float delta = (target - amplitude) * 0.25f;
-        alignas(16) float a[4];
-        alignas(16) float l[4];
-        alignas(16) float r[4];
-        for (uint32_t k = 0; k < 4; ++k)
-        {
-            amplitude += delta;
-            leftGain += leftStep;
-            rightGain += rightStep;
-            a[k] = amplitude;
-            l[k] = leftGain;
-            r[k] = rightGain;
-        }
+        const float delta = (target - _mm_cvtss_f32(gains)) * 0.25f;
+        const __m128 steps = _mm_move_ss(gainSteps, _mm_set_ss(delta));
+        __m128 a = _mm_add_ps(gains, steps);
+        __m128 l = _mm_add_ps(a, steps);
+        __m128 r = _mm_add_ps(l, steps);
+        __m128 fourth = _mm_add_ps(r, steps);
+        gains = fourth;
+        // Four frames of (amplitude, left, right, -) become the three rows.
+        _MM_TRANSPOSE4_PS(a, l, r, fourth);
         float* const x = in + 4 * i;
-        __m128 y = _mm_mul_ps(_mm_load_ps(a), _mm_loadu_ps(x));
+        __m128 y = _mm_mul_ps(a, _mm_loadu_ps(x));
         _mm_storeu_ps(x, _mm_setzero_ps());
         if (ramp < 1.0f)
         {
@@ -348,9 +364,14 @@ void mixSamples(const float* mods, float depth, AM_SimpleVoiceMixerVoice* s, flo
         }
         float* const outL = left + 4 * i;
         float* const outR = right + 4 * i;
-        _mm_storeu_ps(outL, _mm_add_ps(_mm_loadu_ps(outL), _mm_mul_ps(_mm_load_ps(l), y)));
-        _mm_storeu_ps(outR, _mm_add_ps(_mm_loadu_ps(outR), _mm_mul_ps(_mm_load_ps(r), y)));
+        _mm_storeu_ps(outL, _mm_add_ps(_mm_loadu_ps(outL), _mm_mul_ps(l, y)));
+        _mm_storeu_ps(outR, _mm_add_ps(_mm_loadu_ps(outR), _mm_mul_ps(r, y)));
     }
+    alignas(16) float last[4];
+    _mm_store_ps(last, gains);
+    const float amplitude = last[0];
+    const float leftGain = last[1];
+    const float rightGain = last[2];
     // The ramps end on their targets; storing them keeps rounding from
     // accumulating over the calls.
     s->leftGain = call.steps > 0 ? call.targetLeft : leftGain;

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -202,6 +203,53 @@ TEST(EditorHarness, BadTickAndDirtyInputIsRefused)
     EXPECT_EQ(harness({"tick", "--events", out.file("code.txt"), "--out", out.path()}).status, 1);
 }
 
+TEST(EditorHarness, SkinEditDragsAKnobOntoTheGridAndSavesTheSkin)
+{
+    TempDir out;
+    const std::string saved = out.file("out/s.txt");
+    const qxr_test::ProcessResult result =
+        harness({"skin-edit", "--events", QXR_TEST_DATA_DIR "/fixtures/select-drag.txt",
+                 "--save-skin", saved, "--out", out.path()});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::string skin = readFile(saved);
+    EXPECT_NE(skin.find("CONTROL type='Knob' name='Cutoff' bounds='49.00 40.00 48.00 48.00'"),
+              std::string::npos)
+        << skin;
+    EXPECT_NE(skin.find("name='Reso' bounds='120.00 40.00"), std::string::npos);
+    EXPECT_EQ(readFile(out.file("undo.txt")), "move\n") << "the first click moves nothing";
+
+    // Undone, the knob is back where the skin had it.
+    const std::string undone = out.file("undone.txt");
+    qxr_test::writeFile(out.file("undo-drag.txt"),
+                        readFile(QXR_TEST_DATA_DIR "/fixtures/select-drag.txt") + "undo\n");
+    ASSERT_EQ(
+        harness({"skin-edit", "--data", QXR_TEST_DATA_DIR "/fixtures/skin-edit/QuintarXR.data",
+                 "--events", out.file("undo-drag.txt"), "--save-skin", undone, "--out", out.path()})
+            .status,
+        0);
+    EXPECT_NE(readFile(undone).find("name='Cutoff' bounds='40.00 40.00"), std::string::npos);
+    EXPECT_EQ(readFile(out.file("undo.txt")), "move (undone)\n");
+}
+
+TEST(EditorHarness, BadSkinEditScriptsAreRefused)
+{
+    TempDir out;
+    qxr_test::writeFile(out.file("nodata.txt"), "grid on\n");
+    EXPECT_EQ(
+        harness({"skin-edit", "--events", out.file("nodata.txt"), "--out", out.path()}).status, 1);
+    const std::string data = QXR_TEST_DATA_DIR "/fixtures/skin-edit/QuintarXR.data";
+    for (const char* line : {"press 1 2 q\n", "grid maybe\n", "clone-mode 99\n", "fly\n"})
+    {
+        qxr_test::writeFile(out.file("bad.txt"), line);
+        EXPECT_EQ(harness({"skin-edit", "--data", data, "--events", out.file("bad.txt"),
+                           "--save-skin", out.file("never.txt"), "--out", out.path()})
+                      .status,
+                  1)
+            << line;
+        EXPECT_FALSE(std::filesystem::exists(out.file("never.txt"))) << "nothing half-written";
+    }
+}
+
 // ------------------------------------------------------------------ open
 
 TEST(EditorHarness, TheOpenedFixtureSkinMatchesTheGoldenAndTellsTheAudioSide)
@@ -383,6 +431,27 @@ TEST(EditorHarness, TwoWheelNotchesOnAPublishedKnobAreOneGestureAndOneRecord)
     EXPECT_EQ(readFile(out.file("undo.txt")), "Wheel Parameter\n") << "the wheel group";
 }
 
+TEST(EditorHarness, APushOnlyButtonTurnsOffOnTheThirdTickAfterItsRelease)
+{
+    TempDir out;
+    const qxr_test::ProcessResult result =
+        harness({"host", "--format", "vst2", "--skin", QXR_TEST_DATA_DIR "/fixtures/buttons",
+                 "--events", "press 10 5 0; release 10 5; tick 2", "--out", out.path()});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(readFile(out.file("host-calls.txt")),
+              "beginEdit 3\nsetParameterAutomated 3 1.000000\nendEdit 3\n")
+        << "still on two ticks after the release";
+
+    TempDir later;
+    ASSERT_EQ(harness({"host", "--format", "vst2", "--skin", QXR_TEST_DATA_DIR "/fixtures/buttons",
+                       "--events", "press 10 5 0; release 10 5; tick 5", "--out", later.path()})
+                  .status,
+              0);
+    EXPECT_EQ(readFile(later.file("host-calls.txt")),
+              "beginEdit 3\nsetParameterAutomated 3 1.000000\nendEdit 3\n"
+              "setParameterAutomated 3 0.000000\n");
+}
+
 TEST(EditorHarness, AModulatedKnobShowsItsArcLikeTheGolden)
 {
     // Regenerate the golden as tests/data/editor/README.md says.
@@ -412,6 +481,53 @@ TEST(EditorHarness, AModulatedKnobShowsItsArcLikeTheGolden)
         << "the arc makes the difference";
 }
 
+TEST(EditorHarness, ALatencyEmergencyShowsItsBoxAndStoresThePreference)
+{
+    // Regenerate the golden as tests/data/editor/README.md says.
+    TempDir out;
+    const qxr_test::ProcessResult result = harness(
+        {"intercom", "--subject", "COM_LATENCY_EMERGENCY", "--ticks", "2", "--out", out.path()});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(readFile(out.file("log.txt")).find("harness: box 'Base Latency Reset' shown"),
+              std::string::npos);
+    const std::string preferences =
+        readFile(out.file("QuintarXR.data/Support/com.vexo.QuintarXR.Preferences.txt"));
+    EXPECT_NE(preferences.find("BaseLatencyBuffer16"), std::string::npos) << preferences;
+    EXPECT_NE(preferences.find("YES"), std::string::npos);
+    png_uint_32 w = 0, h = 0, goldenW = 0, goldenH = 0;
+    const std::vector<uint8_t> frame = pixelsOf(out.file("frame.png"), w, h);
+    const std::vector<uint8_t> golden =
+        pixelsOf(QXR_TEST_DATA_DIR "/editor/base_latency_box.png", goldenW, goldenH);
+    ASSERT_FALSE(golden.empty());
+    EXPECT_EQ(w, goldenW);
+    EXPECT_EQ(h, goldenH);
+    EXPECT_TRUE(frame == golden) << "frame.png differs from tests/data/editor/base_latency_box.png";
+    EXPECT_EQ(harness({"intercom", "--ticks", "2", "--out", out.path()}).status, 2) << "no subject";
+}
+
+TEST(EditorHarness, AnAssignerDroppedOntoAKnobRoutesItsSourceThroughAMatrixModule)
+{
+    TempDir out;
+    const qxr_test::ProcessResult result =
+        harness({"host", "--format", "vst3", "--events",
+                 QXR_TEST_DATA_DIR "/fixtures/assign-drop.txt", "--out", out.path()});
+    ASSERT_EQ(result.status, 0) << result.err;
+    // "LFO 1" is source 1 of the fake engine's table.
+    const std::string matrix = readFile(out.file("matrix.txt"));
+    EXPECT_NE(matrix.find("MM1 Source=1 Via=0 Dest1="), std::string::npos) << matrix;
+    EXPECT_NE(matrix.find("(Osc1:Vol) Depth1=0 Dest2=-1 Depth2=0\n"), std::string::npos) << matrix;
+    EXPECT_NE(matrix.find("MM2 Source=0"), std::string::npos) << "one module took it";
+    EXPECT_EQ(readFile(out.file("undo.txt")), "Change Modulation Dest\n");
+    EXPECT_TRUE(std::filesystem::exists(out.file("frame.png")));
+
+    // Without a skin the host command has nothing to open.
+    qxr_test::writeFile(out.file("noskin.txt"), "engine matrix\ntick 1\n");
+    EXPECT_EQ(harness({"host", "--format", "vst3", "--events", out.file("noskin.txt"), "--out",
+                       out.path()})
+                  .status,
+              1);
+}
+
 TEST(EditorHarness, TheFontsOfAFolderAreListedAndBadHostInputRefused)
 {
     TempDir out;
@@ -427,7 +543,7 @@ TEST(EditorHarness, TheFontsOfAFolderAreListedAndBadHostInputRefused)
     EXPECT_EQ(harness({"fonts", "--dir", out.file("missing"), "--out", out.path()}).status, 1);
 
     const std::string skin = QXR_TEST_DATA_DIR "/fixtures/knob";
-    EXPECT_EQ(harness({"host", "--format", "vst2", "--skin", skin, "--events", "tick 1", "--out",
+    EXPECT_EQ(harness({"host", "--format", "aax", "--skin", skin, "--events", "tick 1", "--out",
                        out.path()})
                   .status,
               2);
@@ -439,6 +555,67 @@ TEST(EditorHarness, TheFontsOfAFolderAreListedAndBadHostInputRefused)
                        "modulate Osc1 Vol Osc1 Missing 4", "--out", out.path()})
                   .status,
               1);
+}
+
+TEST(EditorHarness, MetersFollowTheEngineScriptTickByTickLikeTheGoldens)
+{
+    // Regenerate the goldens as tests/data/editor/README.md says.
+    TempDir out;
+    const qxr_test::ProcessResult result = harness(
+        {"host", "--skin", QXR_TEST_DATA_DIR "/fixtures/meters", "--engine-script",
+         QXR_TEST_DATA_DIR "/fixtures/meter-ramp.txt", "--ticks", "20", "--out", out.path()});
+    ASSERT_EQ(result.status, 0) << result.err;
+    std::vector<uint8_t> previous;
+    int changes = 0;
+    for (int tick = 0; tick < 20; ++tick)
+    {
+        char name[32];
+        std::snprintf(name, sizeof name, "frame-%02d.png", tick);
+        png_uint_32 w = 0, h = 0, goldenW = 0, goldenH = 0;
+        const std::vector<uint8_t> frame = pixelsOf(out.file(name), w, h);
+        const std::vector<uint8_t> golden =
+            pixelsOf(std::string(QXR_TEST_DATA_DIR "/editor/meters/") + name, goldenW, goldenH);
+        ASSERT_FALSE(golden.empty()) << name;
+        EXPECT_EQ(w, goldenW) << name;
+        EXPECT_EQ(h, goldenH) << name;
+        EXPECT_TRUE(frame == golden) << name << " differs from tests/data/editor/meters";
+        changes += frame != previous ? 1 : 0;
+        previous = frame;
+    }
+    EXPECT_EQ(changes, 20) << "every tick of the ramp changes what the meters show";
+}
+
+TEST(EditorHarness, ValueTextsArePrintedAndBadScriptsAndFormatsRefused)
+{
+    const qxr_test::ProcessResult seconds =
+        harness({"valuefmt", "--format", "Seconds", "--places", "0", "--values", "0.25,1.0,-0.5"});
+    ASSERT_EQ(seconds.status, 0) << seconds.err;
+    EXPECT_EQ(seconds.out, "250ms\n1s\n-500ms\n");
+    const qxr_test::ProcessResult plain =
+        harness({"valuefmt", "--format", "None", "--places", "2", "--values", "0.5"});
+    EXPECT_EQ(plain.out, "0.50\n");
+    EXPECT_EQ(harness({"valuefmt", "--format", "seconds", "--places", "0", "--values", "1"}).status,
+              2);
+    EXPECT_EQ(harness({"valuefmt", "--format", "None", "--places", "0", "--values", "1,x"}).status,
+              2);
+    EXPECT_EQ(harness({"valuefmt", "--format", "None", "--places", "11", "--values", "1"}).status,
+              2);
+
+    TempDir out;
+    const std::string script = out.file("bad-script.txt");
+    std::ofstream(script) << "ramp PCore CPU 0\n";
+    const std::string skin = QXR_TEST_DATA_DIR "/fixtures/meters";
+    const qxr_test::ProcessResult unread = harness(
+        {"host", "--skin", skin, "--engine-script", script, "--ticks", "2", "--out", out.path()});
+    EXPECT_EQ(unread.status, 1);
+    EXPECT_NE(unread.err.find("cannot read 'ramp PCore CPU 0'"), std::string::npos) << unread.err;
+    std::ofstream(script) << "at 0 PCore Swing 3\n";
+    const qxr_test::ProcessResult notMeter = harness(
+        {"host", "--skin", skin, "--engine-script", script, "--ticks", "2", "--out", out.path()});
+    EXPECT_EQ(notMeter.status, 1);
+    EXPECT_NE(notMeter.err.find("PCore:Swing is no meter"), std::string::npos) << notMeter.err;
+    EXPECT_EQ(harness({"host", "--skin", skin, "--ticks", "2", "--out", out.path()}).status, 2)
+        << "ticks need a script";
 }
 
 } // namespace

@@ -64,6 +64,7 @@ TEST_F(InterComSubjects, AReportWithoutADelimiterIsLoggedAndDropped)
 
 TEST_F(InterComSubjects, TheAudioSidesBoxesAreQueuedWithTheirTexts)
 {
+    topControl();
     viewMan().receiveCom("COM_LATENCY_EMERGENCY", "reset");
     viewMan().receiveCom("COM_WAVETABLE_MISSING", "Bells.vxm");
     viewMan().receiveCom("COM_WARNING_DIALOG", "careful");
@@ -99,6 +100,7 @@ TEST_F(InterComSubjects, TheAudioSidesBoxesAreQueuedWithTheirTexts)
 
 TEST_F(InterComSubjects, AnOverlongWavetableNameIsCutWithTheMessage)
 {
+    topControl();
     const std::string name(5000, 'w');
     viewMan().receiveCom("COM_WAVETABLE_MISSING", name.c_str());
     tick();
@@ -156,7 +158,7 @@ TEST_F(InterComSubjects, AnsweringMessageThirtyThreeCallsTheSenderBack)
 {
     PaintProbe& pane = root();
     PaintProbe& asker = probe(pane, {0, 0, 10, 10});
-    viewMan().receiveMessage(&asker, AM_ViewMsg::kAnswerBack, 51, nullptr);
+    viewMan().receiveMessage(&asker, AM_Msg::kAnswerBack, 51, nullptr);
     ASSERT_FALSE(asker.messages.empty());
     EXPECT_EQ(asker.messages.back(), (std::pair<uint32_t, uint32_t>{51, 33}));
 }

@@ -106,7 +106,7 @@ TEST_F(InterComRig, TheViewManagerAndANamedControlBothReceiveTheirMessage)
     EXPECT_EQ(testViewMan().clipboard, "copied");
     ASSERT_EQ(knob->named.size(), 1u);
     EXPECT_EQ(knob->named[0], "COPY_STRING_TO_CLIPBOARD:copied");
-    EXPECT_EQ(knob->received(AM_ViewMsg::kInterCom), 0u) << "ViewMan takes it, no broadcast";
+    EXPECT_EQ(knob->received(AM_Msg::kInterCom), 0u) << "ViewMan takes it, no broadcast";
     EXPECT_EQ(provider().getComSubject(), nullptr) << "cleared after the message";
 }
 
@@ -115,13 +115,13 @@ TEST_F(InterComRig, KindNamesWithoutTheViewManagerBroadcastMessageEight)
     engine->messageToInterCom("AudioMan,ViewControl", "COPY_STRING_TO_CLIPBOARD", "kept out");
     poll();
     EXPECT_EQ(testViewMan().clipboard, "") << "the view manager's receiveCom is not called";
-    EXPECT_EQ(knob->received(AM_ViewMsg::kInterCom), 1u);
+    EXPECT_EQ(knob->received(AM_Msg::kInterCom), 1u);
     EXPECT_TRUE(knob->named.empty());
 
     // An unknown name reaches nobody.
     engine->messageToInterCom("nobody", "S", "B");
     poll();
-    EXPECT_EQ(knob->received(AM_ViewMsg::kInterCom), 1u);
+    EXPECT_EQ(knob->received(AM_Msg::kInterCom), 1u);
     EXPECT_TRUE(knob->named.empty());
 }
 

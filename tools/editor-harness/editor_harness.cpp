@@ -7,9 +7,13 @@
 //                  [--out DIR]
 //   editor_harness tick [--data DATA] --events SCRIPT [--out DIR]
 //   editor_harness dirty [--data DATA] [--scale S] --events "EVENT; ..." [--out DIR]
+//   editor_harness skin-edit [--data DATA] --events SCRIPT [--save-skin FILE] [--out DIR]
 //   editor_harness open --data DATA (--headless | --x11 [--hold]) [--ticks N] [--out DIR]
 //   editor_harness fonts --dir FONTS
-//   editor_harness host --format vst3 --skin SKIN --events "EVENT; ..." [--out DIR]
+//   editor_harness host [--format vst2|vst3] [--skin SKIN] [--events "EVENT; ..."|SCRIPT]
+//                  [--engine-script SCRIPT --ticks N] [--out DIR]
+//   editor_harness intercom --subject SUBJECT [--ticks N] [--out DIR]
+//   editor_harness valuefmt --format None|Seconds --places P --values V,V,...
 //
 // ports binds a row of knobs to one parameter and plays host and editor
 // events.
@@ -34,6 +38,15 @@
 //   paint                paints and empties the region
 // then writes the whole editor as frame.png. With DATA, tick and dirty read
 // its skin in the skin editor's mode, so that every control shows its frame.
+// skin-edit reads the skin of DATA (or of the data folder a "data DIR" line
+// of the script names, relative to the script) in the skin editor's mode
+// and plays a script file, one event a line ("#" starts a comment; points
+// in window pixels, MODS letters of s Shift, r secondary, c Control, a Alt):
+//   grid on|off, first-click on|off, clone-mode N   the skin editor's settings
+//   press X Y [MODS], drag X Y, release X Y         the mouse
+//   select NAME, undo, redo                         the selection and history
+// then writes the skin to FILE and the undo history, one record a line with
+// its group's records indented, to undo.txt.
 // open opens the editor as a plug-in format does, with DATA as the data
 // folder (its Scripts, Images and Fonts), in a window that keeps its picture
 // in memory (--headless) or in an X11 child window of a window of its own on
@@ -44,16 +57,29 @@
 // to intercom.txt.
 // fonts prints the fonts a fonts folder offers, one name a line, and writes
 // nothing.
-// host opens the editor with its controls as a VST3 host sees it (the
-// provider's edits normalised and clamped to 0..1) over the skin folder
-// SKIN (its Scripts folder with the product's main script, and its Fonts
-// folder) and plays:
+// host opens the editor with its controls as a VST3 (or VST2) host sees it
+// (the provider's edits normalised and clamped to 0..1; VST2 hears them as
+// setParameterAutomated) over the skin folder SKIN (its Scripts folder with
+// the product's main script, and its Fonts folder) and plays:
 //   wheel X Y AMOUNT MODIFIERS   the wheel turns at a window point
 //   tick N                       N ticks of the 25 ms timer
 //   modulate M P DM DP DEPTH     a modulation assigner shows parameter DM:DP,
 //                                set to DEPTH, as the depth on M:P
+//   press X Y MODIFIERS, drag X Y, release X Y   the mouse at window points
 // then writes the editor as frame.png and the undo history's records, one
-// name a line, as undo.txt.
+// name a line, as undo.txt. The events may be a script file, one event a
+// line, whose "skin DIR" line names the skin (relative to the script) and
+// whose "engine matrix" line gives the engine two matrix modules ("MM1" and
+// "MM2") of its own and the sources "none", "LFO 1", "LFO 2", "Env 1" and
+// "Env 2"; their values are written to matrix.txt, a line per module. With
+// an engine script (engine_script.h) it then plays N ticks, each after the
+// script's meter writes for that tick, and writes the editor after each
+// tick as frame-00.png, frame-01.png, ...
+// intercom has the audio side send the InterCom subject to the editor
+// (600 × 400 units, no skin), runs N ticks (default 1) and writes the
+// editor with the box it shows as frame.png.
+// valuefmt prints the value display's text of each value, one a line, and
+// writes nothing.
 // DIR (default ".") receives log.txt, host-calls.txt, tree.txt and the data
 // folder QuintarXR.data with the Support folder; the process's home and
 // settings live in DIR too, so nothing of the user's is read or written.
@@ -63,18 +89,22 @@
 #include "AM_View/AM_AGG_ViewMan.h"
 #include "AM_View/AM_Base_View_Interface.h"
 #include "AM_View/AM_FontControl.h"
+#include "AM_View/AM_RootView.h"
 #include "AM_View/AM_UndoObject.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_IModalMessageBox.h"
 #include "AM_View/Controls/AM_View_Controls.h"
+#include "AM_View/Controls/AM_View_ValueDisplay.h"
 #include "AudioModulesFrame/engine/AM_PluginDefinition.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "HarnessMatrix.h"
 #include "modules/QuintarXR_AudioMan.h"
 #include "platform/AM_ConfigValues.h"
 #include "platform/AM_EditorWindow.h"
 #include "platform/AM_TimerService.h"
 #include "tools/editor-harness/HarnessOpen.h"
+#include "tools/editor-harness/engine_script.h"
 
 #include <nlohmann/json.hpp>
 
@@ -101,7 +131,8 @@ void writeLogText(const char* text)
         std::fputs(text, g_log);
 }
 
-// The host's side of the edits, one line each.
+// The host's side of the edits, one line each; a VST2 host hears
+// setParameterAutomated with the value printed as a float.
 class RecordingHost : public AM_View_HostEdits
 {
 public:
@@ -109,8 +140,17 @@ public:
     void beginEdit(int32_t published) override { out << "beginEdit " << published << "\n"; }
     void performEdit(int32_t published, double normalised) override
     {
+        if (vst2)
+        {
+            char line[64];
+            std::snprintf(line, sizeof line, "setParameterAutomated %d %f\n", published,
+                          normalised);
+            out << line;
+            return;
+        }
         out << "performEdit " << published << " " << normalised << "\n";
     }
+    bool vst2 = false;
     void endEdit(int32_t published) override { out << "endEdit " << published << "\n"; }
 
 private:
@@ -149,6 +189,7 @@ struct Options
     std::string engineFile;
     int knobs = 1;
     std::string events;
+    std::string subject;
     fs::path out = ".";
     fs::path data;
     fs::path skin;
@@ -158,25 +199,38 @@ struct Options
     bool headless = false;
     bool x11 = false;
     bool hold = false;
-    int ticks = 30;
+    // --ticks; unset (-1) means 30 for open, 1 for intercom and none for host.
+    int ticks = -1;
     std::string format;
     fs::path fonts;
+    fs::path engineScript;
+    int places = 0;
+    std::string values;
+    bool matrix = false; // the host command's engine has the fake matrix
 };
 
 int usage()
 {
-    std::fprintf(stderr, "usage: editor_harness ports --engine FIXTURE --knobs N "
-                         "--events \"host-set P V; edit K V\" [--out DIR]\n"
-                         "       editor_harness load --data DATA [--skin FILE] [--skin-editor] "
-                         "[--save-skin FILE] [--out DIR]\n"
-                         "       editor_harness tick [--data DATA] --events SCRIPT [--out DIR]\n"
-                         "       editor_harness dirty [--data DATA] [--scale S] --events "
-                         "\"invalidate X Y W H; dump-dirty; paint\" [--out DIR]\n"
-                         "       editor_harness open --data DATA (--headless | --x11 [--hold]) "
-                         "[--ticks N] [--out DIR]\n"
-                         "       editor_harness fonts --dir FONTS\n"
-                         "       editor_harness host --format vst3 --skin SKIN --events "
-                         "\"wheel X Y A M; tick N; modulate M P DM DP D\" [--out DIR]\n");
+    std::fprintf(stderr,
+                 "usage: editor_harness ports --engine FIXTURE --knobs N "
+                 "--events \"host-set P V; edit K V\" [--out DIR]\n"
+                 "       editor_harness load --data DATA [--skin FILE] [--skin-editor] "
+                 "[--save-skin FILE] [--out DIR]\n"
+                 "       editor_harness tick [--data DATA] --events SCRIPT [--out DIR]\n"
+                 "       editor_harness dirty [--data DATA] [--scale S] --events "
+                 "\"invalidate X Y W H; dump-dirty; paint\" [--out DIR]\n"
+                 "       editor_harness open --data DATA (--headless | --x11 [--hold]) "
+                 "[--ticks N] [--out DIR]\n"
+                 "       editor_harness fonts --dir FONTS\n"
+                 "       editor_harness host [--format vst2|vst3] [--skin SKIN] --events "
+                 "\"wheel X Y A M; press X Y M; release X Y; tick N; "
+                 "modulate M P DM DP D\" "
+                 "[--engine-script SCRIPT --ticks N] [--out DIR]\n"
+                 "       editor_harness skin-edit [--data DATA] --events SCRIPT "
+                 "[--save-skin FILE] [--out DIR]\n"
+                 "       editor_harness intercom --subject SUBJECT [--ticks N] [--out DIR]\n"
+                 "       editor_harness valuefmt --format None|Seconds --places P "
+                 "--values V,V,...\n");
     return 2;
 }
 
@@ -221,6 +275,14 @@ bool parseOptions(int argc, char** argv, Options& options)
             options.format = value;
         else if (key == "--dir")
             options.fonts = value;
+        else if (key == "--subject")
+            options.subject = value;
+        else if (key == "--engine-script")
+            options.engineScript = value;
+        else if (key == "--places")
+            options.places = std::atoi(value.c_str());
+        else if (key == "--values")
+            options.values = value;
         else
             return false;
     }
@@ -228,9 +290,17 @@ bool parseOptions(int argc, char** argv, Options& options)
         return !options.engineFile.empty() && options.knobs > 0 && options.knobs <= 256;
     if (options.command == "fonts")
         return !options.fonts.empty();
+    if (options.command == "valuefmt")
+        return !options.format.empty() && !options.values.empty() && options.places >= 0 &&
+               options.places <= AM_View_ValueDisplay::kMaxDecimalPlaces;
+    if (options.ticks < 0)
+        options.ticks = options.command == "open" ? 30 : options.command == "intercom" ? 1 : 0;
     if (options.command == "host")
-        return !options.format.empty() && !options.skin.empty();
-    if (options.command == "tick" || options.command == "dirty")
+        return (!options.skin.empty() || !options.events.empty()) && options.ticks >= 0 &&
+               options.ticks <= 1000 && (options.ticks == 0 || !options.engineScript.empty());
+    if (options.command == "intercom")
+        return !options.subject.empty() && options.ticks <= 100000;
+    if (options.command == "tick" || options.command == "dirty" || options.command == "skin-edit")
         return !options.events.empty() && options.scale >= 0.25f && options.scale <= 4.0f;
     if (options.command == "open")
         return !options.data.empty() && options.headless != options.x11 && options.ticks >= 0 &&
@@ -309,8 +379,12 @@ struct Session
         engine->setTimerService(&timers);
         engine->engage();
         host = std::make_unique<RecordingHost>(options.out / "host-calls.txt");
-        provider = std::make_unique<AM_Base_View_Interface>(engine.get(), host.get());
+        if (options.matrix)
+            provider = std::make_unique<HarnessMatrixProvider>(engine.get(), host.get());
+        else
+            provider = std::make_unique<AM_Base_View_Interface>(engine.get(), host.get());
         viewMan = std::make_unique<AM_AGG_ViewMan>(provider.get(), AM_Rect{}, nullptr);
+        viewMan->setClock([this] { return clockNs; });
         ProcessDescription descriptor;
         provider->getProductInfo(descriptor);
         viewMan->setProductDescriptor(descriptor);
@@ -331,6 +405,17 @@ struct Session
         engine.reset();
     }
 
+    // A press of the script: every press is a click of its own, a second
+    // after the one before, so that two presses on one point never become
+    // a double click however fast the script plays.
+    void press(AM_Point& point, uint32_t modifiers)
+    {
+        clockNs += kSecondNs;
+        viewMan->handleMouseDown(point, modifiers);
+    }
+
+    static constexpr uint64_t kSecondNs = 1000000000;
+    uint64_t clockNs = 0; // the view manager's clock of press timing
     AM_Platform::ManualTimerService timers;
     std::unique_ptr<QuintarXR_AudioMan> engine;
     std::unique_ptr<RecordingHost> host;
@@ -551,6 +636,150 @@ int runDirty(const Options& options)
     return played && written ? 0 : 1;
 }
 
+// The modifier word of letters: s Shift, r the secondary button, c Control,
+// a Alt; false for another letter.
+bool modifierWord(const std::string& letters, uint32_t& modifiers)
+{
+    modifiers = 0;
+    for (const char c : letters)
+    {
+        const size_t at = std::string("srca").find(c);
+        if (at == std::string::npos)
+            return false;
+        modifiers |= 1u << at;
+    }
+    return true;
+}
+
+bool switchWord(std::istringstream& words, bool& on)
+{
+    std::string word;
+    if (!(words >> word) || (word != "on" && word != "off"))
+        return false;
+    on = word == "on";
+    return true;
+}
+
+// Plays one line of a skin-edit script; false for one it cannot read.
+bool playSkinEditLine(const std::string& line, Session& session)
+{
+    AM_ViewMan& viewMan = *session.viewMan;
+    std::istringstream words(line);
+    std::string kind;
+    if (!(words >> kind) || kind[0] == '#' || kind == "data")
+        return true;
+    auto* root = dynamic_cast<AM_RootView*>(viewMan.getRootView());
+    bool on = false;
+    int mode = 0;
+    AM_Point point;
+    if (kind == "grid" && root && switchWord(words, on))
+        root->setGridOn(on);
+    else if (kind == "first-click" && switchWord(words, on))
+        viewMan.setFirstClickEnabled(on);
+    else if (kind == "clone-mode" && words >> mode && mode >= 0 &&
+             mode < AM_RootView::kOfferedCloneModes)
+        viewMan.setCloneMode(static_cast<uint32_t>(mode));
+    else if (kind == "press" && words >> point.x >> point.y)
+    {
+        std::string letters;
+        words >> letters;
+        uint32_t modifiers = 0;
+        if (!modifierWord(letters, modifiers))
+            return false;
+        session.press(point, modifiers);
+    }
+    else if (kind == "drag" && words >> point.x >> point.y)
+        viewMan.handleMouseDrag(point);
+    else if (kind == "release" && words >> point.x >> point.y)
+        viewMan.handleMouseUp(point);
+    else if (kind == "select")
+    {
+        std::string name;
+        std::getline(words >> std::ws, name);
+        AM_ViewControl* root = viewMan.getRootPane();
+        viewMan.selectControl(
+            root ? dynamic_cast<AM_ViewControl*>(root->findDescendant(name.c_str())) : nullptr,
+            true);
+    }
+    else if (kind == "undo")
+        viewMan.undo();
+    else if (kind == "redo")
+        viewMan.redo();
+    else
+        return false;
+    return true;
+}
+
+// The records of the history, a line each, a group's records indented.
+void dumpUndo(const AM_UndoObject* record, int depth, std::string& text)
+{
+    for (; record; record = record->getNextRecord())
+    {
+        text += std::string(static_cast<size_t>(depth) * 2, ' ') + record->getName() +
+                (record->isDone() ? "\n" : " (undone)\n");
+        dumpUndo(record->getFirstChildRecord(), depth + 1, text);
+    }
+}
+
+// The data folder a "data DIR" line of the script names, relative to the
+// script's folder; empty when there is none.
+fs::path scriptDataFolder(const fs::path& script)
+{
+    std::ifstream file(script);
+    for (std::string line; std::getline(file, line);)
+    {
+        std::istringstream words(line);
+        std::string kind, folder;
+        if (words >> kind && kind == "data" && words >> folder)
+            return fs::absolute(script).parent_path() / folder;
+    }
+    return {};
+}
+
+// Plays a skin-edit script against the skin read in the skin editor's mode,
+// then writes the skin and the undo history.
+int runSkinEdit(Options options)
+{
+    std::ifstream script(options.events);
+    if (!script)
+    {
+        std::fprintf(stderr, "editor_harness: cannot read %s\n", options.events.c_str());
+        return 1;
+    }
+    if (options.data.empty())
+        options.data = scriptDataFolder(options.events);
+    if (options.data.empty())
+    {
+        std::fprintf(stderr, "editor_harness: skin-edit needs --data or a data line\n");
+        return 1;
+    }
+    Session session(options);
+    AM_ViewMan& viewMan = *session.viewMan;
+    readSkin(viewMan, options, {0, 0, 1200, 600}, true);
+    viewMan.setEditMode(true);
+    bool played = true;
+    for (std::string line; played && std::getline(script, line);)
+    {
+        played = playSkinEditLine(line, session);
+        if (!played)
+            std::fprintf(stderr, "editor_harness: cannot read line '%s'\n", line.c_str());
+    }
+    std::string history;
+    dumpUndo(viewMan.getUndoHistory(), 0, history);
+    std::ofstream(options.out / "undo.txt") << history;
+    bool saved = true;
+    if (played && !options.saveSkin.empty())
+    {
+        const fs::path target = fs::absolute(options.saveSkin);
+        std::error_code error;
+        fs::create_directories(target.parent_path(), error);
+        viewMan.setCurrentSetupPath(target.string());
+        saved = viewMan.saveSetup();
+    }
+    session.close(options, false);
+    return played && saved ? 0 : 1;
+}
+
 // Prints the fonts of a fonts folder in the order the font list holds them.
 int runFonts(const Options& options)
 {
@@ -593,6 +822,21 @@ bool playHostEvent(const std::string& event, Session& session)
             viewMan.timer();
         return true;
     }
+    if (kind == "press" && words >> point.x >> point.y >> modifiers)
+    {
+        session.press(point, modifiers);
+        return true;
+    }
+    if (kind == "drag" && words >> point.x >> point.y)
+    {
+        viewMan.handleMouseDrag(point);
+        return true;
+    }
+    if (kind == "release" && words >> point.x >> point.y)
+    {
+        viewMan.handleMouseUp(point);
+        return true;
+    }
     if (kind == "modulate" && words >> module >> name >> depthModule >> depthName >> depth)
     {
         AM_View_Interface& provider = *session.provider;
@@ -610,18 +854,85 @@ bool playHostEvent(const std::string& event, Session& session)
     return false;
 }
 
+// The ticks of an engine script: the audio side's meter writes, then one
+// tick of the editor (which redraws what changed), then the frame.
+bool playEngineScript(const Options& options, Session& session)
+{
+    std::vector<EditorHarness::MeterWrite> writes;
+    if (!EditorHarness::readEngineScript(options.engineScript, writes))
+        return false;
+    AM_AGG_ViewMan& viewMan = *session.viewMan;
+    viewMan.redrawAll();
+    for (int tick = 0; tick < options.ticks; ++tick)
+    {
+        if (!EditorHarness::applyEngineScript(*session.engine, writes, tick, options.ticks))
+            return false;
+        viewMan.timer();
+        char name[32];
+        std::snprintf(name, sizeof name, "frame-%02d.png", tick);
+        if (!writeFrame(options.out / name, *viewMan.getDrawingContext()))
+        {
+            std::fprintf(stderr, "editor_harness: cannot write %s\n", name);
+            return false;
+        }
+    }
+    return true;
+}
+
+// When the events name a script file, its lines become the events: "skin
+// DIR" names the skin folder (relative to the script) unless --skin did,
+// "engine matrix" gives the engine the fake matrix, "#" starts a comment.
+// False with a message when there is no skin.
+bool readHostScript(Options& options)
+{
+    std::error_code error;
+    const fs::path script = options.events;
+    if (fs::is_regular_file(script, error))
+    {
+        std::ifstream file(script);
+        std::string events;
+        for (std::string line; std::getline(file, line);)
+        {
+            std::istringstream words(line);
+            std::string kind, value;
+            if (!(words >> kind) || kind[0] == '#')
+                continue;
+            if (kind == "skin" && words >> value)
+            {
+                if (options.skin.empty())
+                    options.skin = fs::absolute(script).parent_path() / value;
+            }
+            else if (kind == "engine" && words >> value && value == "matrix")
+            {
+                options.matrix = true;
+            }
+            else
+            {
+                events += line + ";";
+            }
+        }
+        options.events = events;
+    }
+    if (options.skin.empty())
+        std::fprintf(stderr, "editor_harness: the host command needs --skin or a skin line\n");
+    return !options.skin.empty();
+}
+
 // The editor with its controls over a skin folder, played as a VST3 host
 // plays it.
-int runHost(const Options& options)
+int runHost(Options options)
 {
-    if (options.format != "vst3")
+    if (!options.format.empty() && options.format != "vst3" && options.format != "vst2")
     {
-        std::fprintf(stderr, "editor_harness: the host command plays the vst3 format only\n");
+        std::fprintf(stderr, "editor_harness: the host command plays the vst2 and vst3 formats\n");
         return 2;
     }
+    if (!readHostScript(options))
+        return 1;
     constexpr AM_Rect kEditor{0, 0, 320, 160};
     AM_View_Controls::install();
     Session session(options);
+    session.host->vst2 = options.format == "vst2";
     AM_AGG_ViewMan& viewMan = *session.viewMan;
     readSkin(viewMan, options, kEditor, false);
     AM_Platform::HeadlessEditorWindow headless(static_cast<int>(kEditor.w),
@@ -635,6 +946,10 @@ int runHost(const Options& options)
     std::istringstream events(options.events);
     for (std::string event; played && std::getline(events, event, ';');)
         played = playHostEvent(event, session);
+    if (played && !options.engineScript.empty())
+        played = playEngineScript(options, session);
+    if (auto* matrix = dynamic_cast<HarnessMatrixProvider*>(session.provider.get()))
+        std::ofstream(options.out / "matrix.txt") << matrix->describeMatrix();
 
     viewMan.redrawAll();
     const bool written = writeFrame(options.out / "frame.png", *viewMan.getDrawingContext());
@@ -644,6 +959,30 @@ int runHost(const Options& options)
     viewMan.getDrawingContext()->setFontFolder("");
     session.close(options, false);
     return played && written ? 0 : 1;
+}
+
+// The audio side sends the subject to the editor, whose ticks show what it
+// raises; the editor is painted with the skin's controls.
+int runIntercom(const Options& options)
+{
+    constexpr AM_Rect kEditor{0, 0, 600, 400};
+    AM_View_Controls::install();
+    Session session(options);
+    AM_AGG_ViewMan& viewMan = *session.viewMan;
+    readSkin(viewMan, options, kEditor, false);
+    AM_Platform::HeadlessEditorWindow headless(static_cast<int>(kEditor.w),
+                                               static_cast<int>(kEditor.h));
+    viewMan.windowAttached(&headless);
+    viewMan.setWindowRect(kEditor);
+    session.engine->messageToInterCom("ViewMan", options.subject.c_str(), "");
+    for (int i = 0; i < options.ticks; ++i)
+        viewMan.timer();
+    if (const AM_View_IModalMessageBox* box = viewMan.getCurrentModalBox())
+        AM_STD::log("harness: box '%s' shown", box->getHeadline().c_str());
+    viewMan.redrawAll();
+    const bool written = writeFrame(options.out / "frame.png", *viewMan.getDrawingContext());
+    session.close(options, false);
+    return written ? 0 : 1;
 }
 
 } // namespace
@@ -676,6 +1015,8 @@ int main(int argc, char** argv)
     // Listing fonts opens no editor and leaves nothing behind.
     if (options.command == "fonts")
         return runFonts(options);
+    if (options.command == "valuefmt")
+        return EditorHarness::printValueFormats(options.format, options.places, options.values);
     std::error_code error;
     fs::create_directories(options.out, error);
     g_log = std::fopen((options.out / "log.txt").c_str(), "w");
@@ -706,6 +1047,14 @@ int main(int argc, char** argv)
     else if (options.command == "host")
     {
         status = runHost(options);
+    }
+    else if (options.command == "intercom")
+    {
+        status = runIntercom(options);
+    }
+    else if (options.command == "skin-edit")
+    {
+        status = runSkinEdit(options);
     }
     else
     {
