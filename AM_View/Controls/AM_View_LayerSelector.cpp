@@ -355,6 +355,13 @@ void AM_View_LayerSelector::receiveMessage(AM_Object* sender, uint32_t message, 
     AM_ViewControl* lead = leadingPane();
     if (message == AM_ViewMsg::kLayerChanged && lead && sender == lead)
         invalidate();
+    else if (message == AM_ViewMsg::kGoingAway)
+    {
+        // A pane that goes is detached, so that no press reaches it later.
+        for (AM_ViewControl*& pane : clientPanes)
+            if (pane && pane == sender)
+                pane = nullptr;
+    }
     else if (message == AM_ViewMsg::kViewInitialized && lead)
     {
         const auto* data = static_cast<const uint32_t*>(pointer);

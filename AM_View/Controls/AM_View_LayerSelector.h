@@ -37,7 +37,8 @@ public:
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& rect);
 
     const char* getTypeName() const override { return "LayerSelector"; }
-    // 45 from the leading pane redraws; 74 restores the stored default view.
+    // 45 from the leading pane redraws; 74 restores the stored default view;
+    // 38 from a client pane detaches it.
     void receiveMessage(AM_Object* sender, uint32_t message, uint32_t argument,
                         void* pointer) override;
     // An integer parameter on port 0 gives the range and the value names; a

@@ -200,9 +200,16 @@ TEST_F(Headers, AClickInALayoutFlagsTheContainer)
     stack->addChild(h, kAllLayers, false);
     h->setEditMode(false);
     stack->performLayout(nullptr, {});
+    content(*h, 50);
+    auto* below = new Box(viewMan.get(), {0, 0, 100, 10});
+    stack->addChild(below, kAllLayers, false);
+    stack->performLayout(nullptr, {});
+    EXPECT_EQ(below->getRect()->y, 66) << "the open header holds strip and content";
     h->trianglePosition = AM_View_Header::kTriangleLeft;
     EXPECT_FALSE(h->mouseDown({4, 4}, 0));
     EXPECT_TRUE(stack->isLayoutDirty());
+    stack->performLayout(nullptr, {});
+    EXPECT_EQ(below->getRect()->y, 16) << "the stack closes up under the collapsed strip";
 }
 
 TEST_F(Headers, ScriptPropertiesDescriptorsAndTheAlignmentEntries)

@@ -182,6 +182,20 @@ TEST_F(LayerSelectors, ChoosingAnAttachedPaneAgainDetachesIt)
     EXPECT_TRUE(s.scrolling && s.vertical && s.skipSelected);
 }
 
+TEST_F(LayerSelectors, AClientPaneThatGoesIsDetached)
+{
+    AM_View_Pane& pages = layeredPane(3, "Pages");
+    AM_View_LayerSelector& s = selector(&pages);
+    auto* other = &layeredPane(3, "Other");
+    s.setClientPane(other, -1);
+    ASSERT_EQ(s.getClientPane(1), other);
+    other->unlink();
+    delete other;
+    EXPECT_EQ(s.getClientPane(1), nullptr);
+    s.mouseDown({190, 8}, 0);
+    EXPECT_EQ(pages.getCurrentLayer(), 2);
+}
+
 TEST_F(LayerSelectors, WithoutAPaneItSelectsTheNamedValuesOfItsParameter)
 {
     AM_View_LayerSelector& s = selector();
