@@ -73,7 +73,12 @@ public:
     // AGG's clip box from a logical rectangle (its right and bottom edges
     // excluded, as everywhere else).
     virtual void setRendererClip(const AM_Rect& r);
-    virtual void setWindow(AM_Platform::PixelWindow* newWindow) { window = newWindow; }
+    // The surface of the old window is given up with it.
+    virtual void setWindow(AM_Platform::PixelWindow* newWindow)
+    {
+        window = newWindow;
+        device = nullptr;
+    }
     virtual AM_Platform::PixelWindow* getWindow() const { return window; }
     // The folder of the fallback font "Vera.ttf" (process-wide).
     virtual void setFontFolder(const std::string& folder);

@@ -4,6 +4,7 @@
 
 #include "AM_Files/AM_Dialog.h"
 #include "AM_View/AM_AGG_Context.h"
+#include "AM_View/AM_ImageLoader.h"
 #include "AM_View/AM_PixelMapCache.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
@@ -208,26 +209,56 @@ bool AM_AGG_Graphic::loadPng(const char* label, float gamma)
     const AM_PixelMap* pixels = AM_PixelMapCache::acquire(filePath, getFileName());
     if (!pixels)
     {
-        std::vector<uint8_t> bytes;
-        bool opened = false;
-        const bool read = AM_PngReader::readFile(filePath, bytes, opened);
-        if (!opened)
+        AM_ImageLoader::Result decoded =
+            AM_ImageLoader::decode({this, filePath, getFileName(), gamma});
+        if (!decoded.pixels)
         {
-            AM_STD::log("Can't open '%s'", filePath.c_str());
+            reportFailure(decoded);
             return true;
         }
-        auto decoded = std::make_unique<AM_PixelMap>();
-        std::string error = read ? "" : "the file cannot be read whole";
-        if (!read || !AM_PngReader::decode(bytes.data(), bytes.size(), gamma, *decoded, error))
-        {
-            if (error == "png_ptr == NULL" || error == "info_ptr == NULL")
-                AM_Dialog("PNG loading", error, {"OK"}, 4);
-            AM_STD::log("problem reading '%s'", filePath.c_str());
-            AM_STD::log("png: %s", error.c_str());
-            return true;
-        }
-        pixels = AM_PixelMapCache::insert(filePath, getFileName(), std::move(decoded));
+        pixels = AM_PixelMapCache::insert(filePath, getFileName(), std::move(decoded.pixels));
     }
+    publish(pixels);
+    return false;
+}
+
+bool AM_AGG_Graphic::installDecoded(AM_ImageLoader::Result& decoded)
+{
+    std::lock_guard<AM_STD::Mutex> guard(AM_PixelMapCache::lock());
+    if (pixelMap())
+        return false;
+    const AM_PixelMap* pixels = AM_PixelMapCache::acquire(filePath, getFileName());
+    if (!pixels && decoded.pixels)
+        pixels = AM_PixelMapCache::insert(filePath, getFileName(), std::move(decoded.pixels));
+    if (!pixels)
+    {
+        // A shared job's file failed with the job that decoded it, which
+        // reported it already.
+        if (!decoded.shared)
+            reportFailure(decoded);
+        loadFailed.store(true);
+        return true;
+    }
+    publish(pixels);
+    loadFailed.store(false);
+    return false;
+}
+
+void AM_AGG_Graphic::reportFailure(const AM_ImageLoader::Result& decoded)
+{
+    if (!decoded.opened)
+    {
+        AM_STD::log("Can't open '%s'", filePath.c_str());
+        return;
+    }
+    if (decoded.error == "png_ptr == NULL" || decoded.error == "info_ptr == NULL")
+        AM_Dialog("PNG loading", decoded.error, {"OK"}, 4);
+    AM_STD::log("problem reading '%s'", filePath.c_str());
+    AM_STD::log("png: %s", decoded.error.c_str());
+}
+
+void AM_AGG_Graphic::publish(const AM_PixelMap* pixels)
+{
     AM_PngGraphic::setWidth(static_cast<float>(pixels->width));
     AM_PngGraphic::setHeight(static_cast<float>(pixels->height));
     bool transparentPixels = anyTransparent(*pixels);
@@ -238,5 +269,4 @@ bool AM_AGG_Graphic::loadPng(const char* label, float gamma)
     }
     setTransparent(transparentPixels);
     map.store(pixels, std::memory_order_release);
-    return false;
 }

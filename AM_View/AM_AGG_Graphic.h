@@ -2,11 +2,13 @@
 // the shared pixel-map cache, drawn through the context's image blits and
 // through up to 16 pre-scaled copies of itself.
 //
-// Thread: user interface; the image loader may load it (kLoadImages) while
-// the interface paints. The pixel map is published only once complete, and
-// every change of the load state happens under the image-loading lock.
+// Thread: user interface. The image loader only decodes files for it on its
+// own thread; the interface thread installs the result. The pixel map is
+// published only once complete, and every change of the load state happens
+// under the image-loading lock.
 #pragma once
 
+#include "AM_View/AM_ImageLoader.h"
 #include "AM_View/AM_PngGraphic.h"
 #include "AM_View/AM_PngReader.h"
 
@@ -59,6 +61,11 @@ public:
     // it failed ("Can't open '%s'", "problem reading '%s'"). label names the
     // caller in the diagnostic lines only.
     virtual bool loadPng(const char* label, float gamma);
+    // Thread: user interface. Publishes what the image loader decoded for
+    // this graphic (the cache's map when it holds the file already) unless
+    // the graphic is loaded; returns true when there is nothing to publish
+    // (the failure is logged as loadPng logs it).
+    virtual bool installDecoded(AM_ImageLoader::Result& decoded);
 
     // The decoded pixels (blue, green, red, alpha, straight), or null.
     const AM_PixelMap* pixelMap() const { return map.load(std::memory_order_acquire); }
@@ -69,6 +76,10 @@ public:
 
 private:
     void dropScaledCopies();
+    void reportFailure(const AM_ImageLoader::Result& decoded);
+    // Takes the size and transparency of the pixels and makes them the
+    // graphic's. Cache lock held.
+    void publish(const AM_PixelMap* pixels);
     float loadedSide(bool wantWidth);
 
     std::atomic<const AM_PixelMap*> map{nullptr};

@@ -6,6 +6,7 @@
 #include "AudioModulesFrame/foundation/AM_STD_Memory.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace
@@ -238,4 +239,9 @@ AM_Context::DeviceClip AM_Context::deviceClip() const
     c.right = whole(std::ceil((clip.x + clip.w) * scale));
     c.bottom = whole(std::ceil((clip.y + clip.h) * scale));
     return c;
+}
+
+void AM_Context::setName(const char* newName)
+{
+    std::snprintf(name, sizeof name, "%s", newName ? newName : "");
 }

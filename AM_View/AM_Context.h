@@ -228,6 +228,8 @@ public:
     AM_Point getOrigin() const { return {originX, originY}; }
     int getClipDepth() const { return clipDepth; }
     const char* getName() const { return name; }
+    // Keeps at most 31 characters.
+    void setName(const char* newName);
     AM_Font* getFont() const { return font; }
     float getFontSize() const { return fontSize; }
 

@@ -255,10 +255,27 @@ public:
     virtual uint32_t getZLayer() const { return zLayer; }
     virtual void setZLayer(uint32_t layer) { zLayer = layer; }
     virtual const AM_Rect* getRect() const { return &bounds; }
+    // Writes the width and height as they are: no minimum, no invalidation.
+    void resizeTo(float w, float h)
+    {
+        bounds.w = w;
+        bounds.h = h;
+    }
     virtual void getBounds(AM_Rect& out) const { out = bounds; }
     // The text of the caption label: the first child, when it is a "Label"
     // (containers do not look at their children).
     virtual void setParentLabelText(const char* text);
+    // The layers of a container: the base has none to switch or name.
+    virtual void setCurrentLayer(int32_t index) { (void)index; }
+    virtual const char* getLayerName(int32_t index) const
+    {
+        (void)index;
+        return nullptr;
+    }
+    virtual void addLayer() {}
+
+    // The off-screen buffer the control renders through; none in the base.
+    virtual AM_Context* getOffscreenContext() { return nullptr; }
 
     // ------------------------------------------- state and selection
     virtual void setEditMode(bool on);

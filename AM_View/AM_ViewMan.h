@@ -7,11 +7,12 @@
 // given. The drawing subclass adds the window and the drawing context; this
 // class draws only into the off-screen contexts it hands out.
 //
-// Thread: user interface, everything but the image loader, which runs on a
-// thread of its own and touches only the bitmaps it was given.
+// Thread: user interface, everything. The image loader's worker decodes
+// files on a thread of its own and touches no object of the editor.
 #pragma once
 
 #include "AM_View/AM_Geometry.h"
+#include "AM_View/AM_ImageLoader.h"
 #include "AudioModulesFrame/engine/AM_AudioManDescriptor.h"
 #include "AudioModulesFrame/framework/AM_MenuRegistry.h"
 #include "AudioModulesFrame/framework/AM_Object.h"
@@ -24,10 +25,10 @@
 #include <deque>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 class AM_AGG_Context;
+class AM_Context;
 class AM_AudioMan;
 class AM_Colour;
 class AM_Graphic;
@@ -165,13 +166,15 @@ public:
     void setAuthor(const char* text) override;
     // The stored value read with "%d" or "%f", or the text; a missing one
     // is stored quietly (saved with the preferences, no listener told) as
-    // the default, formatted with "%d" or "%f", and the default answered.
-    virtual int32_t getIntPreference(const char* section, const char* key, int32_t id,
-                                     int32_t defaultValue);
-    virtual float getFloatPreference(const char* section, const char* key, int32_t id,
-                                     float defaultValue);
-    virtual std::string getTextPreference(const char* section, const char* key, int32_t id,
-                                          const char* defaultValue);
+    // the default, formatted with "%d" or "%f", of that preference kind, and
+    // the default answered. An unreadable value answers the default and
+    // stays as it is.
+    int32_t getIntPreference(const char* section, const char* key, int32_t id, int32_t defaultValue,
+                             int32_t kind = 0);
+    float getFloatPreference(const char* section, const char* key, int32_t id, float defaultValue,
+                             int32_t kind = 0);
+    std::string getTextPreference(const char* section, const char* key, int32_t id,
+                                  const char* defaultValue, int32_t kind = 0);
     virtual void setPreferenceQuietly(const char* section, const char* key, const char* value,
                                       int32_t id, int32_t kind);
     virtual void readPreferences();
@@ -323,13 +326,12 @@ public:
     AM_ViewControl* getWheelGestureControl() const { return wheelGestureControl; }
     // The theme the next tick loads (-1: none).
     int32_t getPendingThemeLoad() const { return pendingThemeLoad; }
-    // Loads a theme's skin; here it only becomes the current theme.
-    virtual void loadTheme(int32_t index);
     void setAbsolutelyNoDrawing(bool on) { absolutelyNoDrawing = on ? 1 : 0; }
     void setPresetStepCount(int32_t steps) { presetStepCount = steps; }
     int32_t getPresetStepCount() const { return presetStepCount; }
     void setImageLoaderEnabled(bool on) { imageLoaderEnabled = on ? 1 : 0; }
     void requestImageLoader() { imageLoaderRequested = 1; }
+    bool isImageLoaderRequested() const { return imageLoaderRequested != 0; }
     bool isImageLoaderStarted() const { return imageLoaderStarted.load() != 0; }
     void countColourProfileChange() { ++colourProfileChanges; }
     bool isInTimer() const { return inTimer != 0; }
@@ -403,9 +405,7 @@ public:
     AM_AGG_Context* createContext(const AM_Rect& r) const;
     // The index 0..4 of the "Graphics Gamma" preference ("brighter",
     // "bright", "neutral", "dark", "darker", or the index as a number); 2
-    // with an alert when it is missing or unknown. On the image loader's
-    // thread: the index read when the loader started, as the preference
-    // store belongs to the interface thread.
+    // with an alert when it is missing or unknown.
     virtual int getGraphicsGamma();
     // Makes every bitmap loaded afterwards count as transparent.
     bool forceTransparency() const { return forcedTransparency.load(); }
@@ -453,6 +453,7 @@ public:
                                    const AM_MenuEntry* entry);
     AM_Menu::Menu* getMenuModel() const { return menuModel.get(); }
     const AM_MenuEntry* getMenuEntry(int32_t index) const;
+    const AM_Point& getMenuPosition() const { return menuPosition; }
     int32_t getLastMenuEntry() const { return lastMenuEntry; }
     int32_t getSubMenuCount() const { return subMenuCount; }
     static constexpr int32_t kGraphicFolders = 9;
@@ -469,17 +470,6 @@ public:
     // The named menu of this product (the instance record's name).
     static const AM_MenuRegistry::Record* findMenuForModule(AM_ViewMan* viewMan,
                                                             const char* menuName);
-
-    // ------------------------------------------------------ text input
-    // A control asks for a line of text: the request is recorded (the
-    // drawing subclass opens the field). When the input ends, the text is in
-    // the buffer and the target hears message 67.
-    virtual void beginTextInput(AM_ViewControl* target, uint32_t maxLength, char* buffer,
-                                void* cookie, bool multiLine);
-    AM_ViewControl* getTextInputTarget() const { return textInputTarget; }
-    char* getTextInputBuffer() const { return textInputBuffer; }
-    uint32_t getTextInputMaxLength() const { return textInputMaxLength; }
-    int32_t getTextInputDepth() const { return textInputDepth; }
 
     // ---------------------------------------------------- undo history
     static constexpr int32_t kUndoRecords = 10;
@@ -601,18 +591,136 @@ public:
     virtual float getScale() const { return scale; }
     virtual float getInverseScale() const { return inverseScale; }
 
-    // ------------------------------------------------- the image loader
-    // Starts the image loader on its own thread: rounds of message 127 to
-    // the bitmaps that exist now, until a round has nothing left to load or
-    // loads nothing new. A running loader is stopped first.
+    // ------------------------------------------------ initialisation
+    // The GUI scale factors of the stored scale index 0..13 ("70%" to
+    // "200%"); the "PCore" "GScale" parameter holds the index − 3.
+    static constexpr int32_t kGuiScales = 14;
+    static const char* getGuiScaleName(int32_t index);
+    static float getGuiScaleFactor(int32_t index);
+    // Builds the editor: control types, preferences, scale and gamma, the
+    // skin's images and themes, the top control and root view, the main
+    // skin script (or the error pane), then tells the audio side
+    // ("COM_VIEW_INITIALIZED"). windowRect's width and height become the
+    // size of the skin's main pane times the scale.
+    virtual void initialize(AM_Rect& windowRect);
+    // The themes: each sub-folder of the product's theme folder, in name
+    // order, with a Scripts folder (created when missing) is a theme from
+    // index 1 on; its Images are loaded for it.
+    virtual void createDataFolders();
+    // Switches to the theme of that place in the theme list; null (and
+    // nothing changes) when there is none.
+    virtual const AM_SkinTheme* loadTheme(int32_t index);
+    // Loads the skin's images of a folder (the Images folder for null) for
+    // a theme; nothing here, the drawing subclass scans the folder.
+    virtual void loadImages(const std::string* folder, uint32_t theme);
+    // The scale factor kept when the view is built: the factor and its
+    // inverse, given to the drawing context too.
+    virtual void applyInitialScale(float factor);
+    // The top control "editRootControl" over the rectangle, without a root
+    // view; setUpTopControl adds a fresh root view too.
+    void createTopControl(const AM_Rect& rect);
+    // Moves the skin's main pane (the root view's first child) to the top
+    // control's origin and makes the top control and the root view its
+    // size; the window rectangle (when given) becomes that size times the
+    // scale. The region to repaint is forgotten.
+    void fitToMainPane(AM_Rect* windowRect);
+    // The editor's rectangle in window pixels, as initialize and the fit
+    // to the main pane left it.
+    const AM_Rect& getEditorRect() const { return editorRect; }
+    // The label of the error pane that shows the product name.
+    AM_ViewControl* getNoGuiTitleLabel() const { return noGuiTitleLabel; }
+    // Milliseconds since the view manager was built (the timing lines).
+    double elapsedMs() const;
+
+    // ------------------------------------------ drawing and the window
+    // A new off-screen context of the rectangle's whole pixels, owned by the
+    // caller.
+    virtual AM_Context* createOffscreenContext(const AM_Rect& rect);
+    // Forgets the region to repaint.
+    void clearDirtyRegion();
+    int32_t getOverlaySuppression() const { return overlaySuppression; }
+    // The editor's view menu for a right click on a pane; false when none
+    // was shown (nothing here).
+    virtual bool showViewMenu(AM_ViewControl* from, const AM_Point& point);
+    // The origin of the root in window pixels, as setWindowOffset left it.
+    const AM_Point& getWindowOffset() const { return windowOffset; }
+
+    // --------------------------------------------------------- events
+    // Mouse events in window pixels; the press answers whether a control
+    // tracks the mouse now, the move with a button held whether a system
+    // drag started.
+    virtual bool handleMouseDown(AM_Point& point, uint32_t modifiers);
+    virtual bool handleMouseDrag(AM_Point point);
+    virtual void handleMouseUp(AM_Point point);
+    virtual void handleDoubleClick(AM_Point point, uint32_t modifiers);
+    virtual void handleMouseHover(AM_Point point);
+    // Events are blocked while a dialog or text input is open (the modal
+    // flag); keys then go to the text input.
+    virtual void setEventsBlocked(bool on) { eventsBlocked = on ? 1 : 0; }
+    virtual bool areEventsBlocked() const { return eventsBlocked != 0; }
+    bool isTracking() const { return tracking != 0; }
+
+    // ----------------------------------------------------- text input
+    // A control asks for a text: the request is kept until abortTextInput;
+    // the drawing subclass opens its dialog (begin) or in-place field
+    // (start). maxLength is the size of the target's buffer in bytes.
+    virtual void beginTextInput(AM_ViewControl* target, uint32_t maxLength, char* text,
+                                void* cookie, bool multiLine);
+    virtual void startTextInput(AM_ViewControl* target, uint32_t maxLength, char* text,
+                                void* cookie);
+    // Ends the input: the target hears message 67 (argument 1 aborted, 0
+    // accepted; pointer the cookie) and the request is forgotten.
+    virtual void abortTextInput(bool aborted);
+    // Keys while events are blocked: Return commits, Escape cancels.
+    virtual bool handleTextInputKey(int32_t key, uint32_t modifiers);
+    virtual void cancelTextInput() {}
+    virtual void commitTextInput() {}
+    int32_t getTextInputMode() const { return textInputMode; }
+    void setTextInputMode(int32_t mode) { textInputMode = mode; }
+    AM_ViewControl* getTextInputTarget() const { return textInputTarget; }
+    uint32_t getTextInputMaxLength() const { return textInputMaxLength; }
+    char* getTextInputBuffer() const { return textInputBuffer; }
+    int32_t getTextInputDepth() const { return textInputDepth; }
+    // Records the module selection for saving: the kind, and the provider
+    // hears of module and kind.
+    virtual void showSavePresetDialog(const char* moduleName, const char* presetName,
+                                      uint32_t maxLength);
+    uint32_t getTextInputKind() const { return textInputKind; }
+    // 1 "Backup + Save", 2 "Overwrite", 0 "Cancel"; the drawing subclass
+    // asks, the base answers 0.
+    virtual int32_t askOverwritePreset(const char* presetName);
+
+    // The tick's part of the loader before it may start it: installs what
+    // the loader has decoded and redraws everything when asked to once the
+    // loader has finished.
+    void serviceImageLoader();
+    // Starts the loader on the bitmaps that are used and not loaded now
+    // (frames included), in tree order. A running loader is stopped first.
     void startImageLoader();
-    // Asks the loader to stop after the bitmap it is loading and waits for
-    // it. Also done by beforeDelete.
+    // Stops the loader and waits for it; what it decoded and was not
+    // installed yet is dropped. Done before graphics are unloaded, reloaded
+    // or deleted and before a theme switch.
     void stopImageLoader();
-    // Waits until the loader has run out of work.
+    // Waits until the loader has run out of work, then installs its results.
     void waitForImageLoader();
+    // Installs the loader's results that have arrived.
+    void installLoadedImages();
+    // Redraw everything once the loader has finished.
+    void setRedrawWhenImagesLoaded(bool on) { redrawWhenImagesLoaded = on ? 1 : 0; }
     // The rounds the last loader ran (diagnostics).
-    int imageLoaderRounds() const { return loaderRounds.load(); }
+    int imageLoaderRounds() const;
+    bool isImageLoaderRunning() const;
+    // Tests shorten the loader's pauses.
+    void setImageLoaderTiming(const AM_ImageLoader::Timing& timing) { loaderTiming = timing; }
+
+protected:
+    // Keeps a text-input request (target, buffer size, buffer, cookie) and
+    // counts the open input.
+    void recordTextInput(AM_ViewControl* target, uint32_t maxLength, char* text, void* cookie);
+    void setTracking(bool on) { tracking = on ? 1 : 0; }
+    // What the drawing subclass paints over the picture of a rectangle
+    // before it is presented (its text field and dialogs); nothing here.
+    virtual void paintModalOverlays(AM_Context* context, const AM_Rect& rect);
 
 private:
     friend struct AM_ViewInstanceRecord;
@@ -623,6 +731,8 @@ private:
     AM_PrefRec* findPreference(const char* section, const char* key, int32_t id);
     void dropUndoRecords();
     void stepHistory(bool forward);
+    int32_t storedScaleIndex();
+    void loadMainScript(AM_Rect& windowRect);
     void readLine(AM_ScriptLine& line, bool editable);
     void readControlLine(AM_ScriptLine& line, bool editable);
     void readPropertyLine(AM_ScriptLine& line);
@@ -645,7 +755,6 @@ private:
     const AM_SkinTheme* findThemeOfPath(const std::string& path) const;
     // Tells the graphics to load again (a gamma change).
     void reloadGraphics();
-    void runImageLoader(const std::vector<AM_PngGraphic*>& bitmaps);
 
     uint8_t deleting = 0;
     uint8_t inEvent = 0; // an event handler runs
@@ -694,11 +803,6 @@ private:
     std::unique_ptr<AM_StopWatch> stopWatch;
     AM_UndoObject* undoHistory = nullptr; // owns its later siblings
     AM_UndoObject* pendingUndo = nullptr;
-    AM_ViewControl* textInputTarget = nullptr;
-    char* textInputBuffer = nullptr;
-    void* textInputUser = nullptr;
-    uint32_t textInputMaxLength = 0;
-    int32_t textInputDepth = 0;
     uint8_t moveUndoOpen = 0;
     uint8_t keepUndoOpen = 0;
     uint8_t editorSession = 0;
@@ -743,10 +847,20 @@ private:
     uint8_t preferencesRegistered = 0;
     std::unique_ptr<AM_Menu::Menu> menuModel;
     std::atomic<bool> forcedTransparency{false};
-    std::thread imageLoaderThread;
-    std::atomic<bool> stopLoading{false};
-    std::atomic<int> loaderRounds{0};
-    std::atomic<int> loaderGamma{2};
+    AM_ViewControl* noGuiTitleLabel = nullptr;
+    AM_Rect editorRect;
+    uint8_t eventsBlocked = 0;
+    uint8_t tracking = 0;
+    AM_ViewControl* textInputTarget = nullptr;
+    uint32_t textInputMaxLength = 0;
+    uint32_t textInputKind = 0;
+    char* textInputBuffer = nullptr;
+    void* textInputUser = nullptr;
+    int32_t textInputDepth = 0;
+    int32_t textInputMode = 0;
+    std::unique_ptr<AM_ImageLoader> imageLoader;
+    AM_ImageLoader::Timing loaderTiming;
+    uint8_t redrawWhenImagesLoaded = 0;
 };
 
 // What the view managers of one product share in the process: the product's

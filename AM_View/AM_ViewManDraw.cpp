@@ -180,6 +180,13 @@ void AM_ViewMan::draw(const AM_Rect* rect)
     }
 }
 
+void AM_ViewMan::paintModalOverlays(AM_Context*, const AM_Rect&) {}
+
+void AM_ViewMan::clearDirtyRegion()
+{
+    dirtyRects.fill(AM_Rect{});
+}
+
 void AM_ViewMan::redrawAll()
 {
     if (rootPane)
@@ -229,6 +236,8 @@ void AM_ViewMan::paintRect(const AM_Rect& rect, AM_AGG_Context& context)
         context.intersectClipRect(r);
         control->paintOverlay(&context, r);
     }
+    context.setClipRect(r);
+    paintModalOverlays(&context, r);
     context.flushRect(r);
     context.popClip();
 }

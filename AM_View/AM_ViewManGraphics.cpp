@@ -1,5 +1,5 @@
 // The view manager's graphics: the graphic list with its script lines, the
-// off-screen contexts, the gamma preference and the image loader thread.
+// off-screen contexts and the gamma preference.
 #include "AM_View/AM_AGG_Context.h"
 #include "AM_View/AM_AGG_Graphic.h"
 #include "AM_View/AM_GraphicFactory.h"
@@ -24,28 +24,6 @@ constexpr int32_t kPropertyValue = 18;
 
 constexpr const char* kGammaNames[] = {"brighter", "bright", "neutral", "dark", "darker"};
 constexpr int kNeutralGamma = 2;
-
-// The view manager whose image loader runs on this thread, if any.
-thread_local const AM_ViewMan* t_loaderOf = nullptr;
-
-// Every bitmap of the list, frames and other children included, depth first.
-void collectBitmaps(AM_Tree* first, std::vector<AM_PngGraphic*>& out)
-{
-    for (AM_Tree* node = first; node; node = node->getNext())
-    {
-        if (auto* png = dynamic_cast<AM_PngGraphic*>(node))
-            out.push_back(png);
-        collectBitmaps(node->getFirstChild(), out);
-    }
-}
-
-size_t loadedCount(const std::vector<AM_PngGraphic*>& bitmaps)
-{
-    size_t n = 0;
-    for (const AM_PngGraphic* png : bitmaps)
-        n += png->isLoaded() ? 1 : 0;
-    return n;
-}
 
 // A decimal number 0..4 that fills the whole text, else -1.
 int gammaIndexOf(const std::string& text)
@@ -163,10 +141,13 @@ AM_AGG_Context* AM_ViewMan::createContext(const AM_Rect& r) const
                               std::max(AM_math::saturatedInt(r.h), 0));
 }
 
+AM_Context* AM_ViewMan::createOffscreenContext(const AM_Rect& rect)
+{
+    return createContext(rect);
+}
+
 int AM_ViewMan::getGraphicsGamma()
 {
-    if (t_loaderOf == this)
-        return loaderGamma.load();
     const char* stored = getPreference("AllViews", "Graphics Gamma", 0);
     if (!stored)
     {
@@ -182,56 +163,4 @@ int AM_ViewMan::getGraphicsGamma()
         return index;
     AM_STD::log("ALERT! int\tAM_ViewMan::getGraphicsGamma() undefined value");
     return kNeutralGamma;
-}
-
-void AM_ViewMan::startImageLoader()
-{
-    stopImageLoader();
-    // The loader works on the bitmaps that exist now; graphics live as long
-    // as the view manager, whose destructor stops the loader first. It
-    // never goes through the object host, which the interface thread owns.
-    std::vector<AM_PngGraphic*> bitmaps;
-    collectBitmaps(firstGraphic, bitmaps);
-    // Bitmaps the loader decodes take the gamma of this moment; a change of
-    // the preference reloads them on the interface thread.
-    loaderGamma.store(getGraphicsGamma());
-    stopLoading.store(false);
-    loaderRounds.store(0);
-    imageLoaderThread = std::thread([this, list = std::move(bitmaps)] { runImageLoader(list); });
-}
-
-void AM_ViewMan::stopImageLoader()
-{
-    stopLoading.store(true);
-    if (imageLoaderThread.joinable())
-        imageLoaderThread.join();
-}
-
-void AM_ViewMan::waitForImageLoader()
-{
-    if (imageLoaderThread.joinable())
-        imageLoaderThread.join();
-}
-
-void AM_ViewMan::runImageLoader(const std::vector<AM_PngGraphic*>& bitmaps)
-{
-    // Thread: the image loader. A round ends once it has loaded its share;
-    // the loader ends after a round that did not reach its share (nothing
-    // was left) or loaded nothing new (only failing files were left, which
-    // load on demand when painted).
-    t_loaderOf = this;
-    while (!stopLoading.load())
-    {
-        const size_t before = loadedCount(bitmaps);
-        int32_t counter = 0;
-        for (AM_PngGraphic* png : bitmaps)
-        {
-            if (stopLoading.load() || counter >= AM_GraphicMsg::kLoadsPerRound)
-                break;
-            png->receiveMessage(nullptr, AM_GraphicMsg::kLoadImages, 0, &counter);
-        }
-        loaderRounds.fetch_add(1);
-        if (counter < AM_GraphicMsg::kLoadsPerRound || loadedCount(bitmaps) == before)
-            return;
-    }
 }

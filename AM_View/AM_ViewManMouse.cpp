@@ -27,7 +27,8 @@ void AM_ViewMan::setWindowOffset(float x, float y)
 
 void AM_ViewMan::handleMouseWheel(const AM_Point& windowPoint, uint32_t modifiers, float amount)
 {
-    if (inEvent)
+    // An open dialog or text field blocks the editor's events.
+    if (inEvent || eventsBlocked)
         return;
     inEvent = 1;
     lastModifiers = modifiers;

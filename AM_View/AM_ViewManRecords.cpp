@@ -250,7 +250,7 @@ const char* AM_ViewMan::getPreference(const char* section, const char* key, int3
 }
 
 int32_t AM_ViewMan::getIntPreference(const char* section, const char* key, int32_t id,
-                                     int32_t defaultValue)
+                                     int32_t defaultValue, int32_t kind)
 {
     if (const char* text = getPreference(section, key, id))
     {
@@ -260,12 +260,12 @@ int32_t AM_ViewMan::getIntPreference(const char* section, const char* key, int32
     }
     char text[32];
     AM_STD::sprintv(text, "%d", defaultValue);
-    setPreferenceQuietly(section, key, text, id, 0);
+    setPreferenceQuietly(section, key, text, id, kind);
     return defaultValue;
 }
 
 float AM_ViewMan::getFloatPreference(const char* section, const char* key, int32_t id,
-                                     float defaultValue)
+                                     float defaultValue, int32_t kind)
 {
     if (const char* text = getPreference(section, key, id))
     {
@@ -275,16 +275,16 @@ float AM_ViewMan::getFloatPreference(const char* section, const char* key, int32
     }
     char text[48];
     AM_STD::sprintv(text, "%f", static_cast<double>(defaultValue));
-    setPreferenceQuietly(section, key, text, id, 0);
+    setPreferenceQuietly(section, key, text, id, kind);
     return defaultValue;
 }
 
 std::string AM_ViewMan::getTextPreference(const char* section, const char* key, int32_t id,
-                                          const char* defaultValue)
+                                          const char* defaultValue, int32_t kind)
 {
     if (const char* text = getPreference(section, key, id))
         return text;
-    setPreferenceQuietly(section, key, defaultValue ? defaultValue : "", id, 0);
+    setPreferenceQuietly(section, key, defaultValue ? defaultValue : "", id, kind);
     return defaultValue ? defaultValue : "";
 }
 

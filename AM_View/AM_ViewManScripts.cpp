@@ -178,18 +178,6 @@ const AM_SkinTheme* AM_ViewMan::getTheme(size_t index) const
 
 // ------------------------------------------- top control and root view
 
-void AM_ViewMan::setUpTopControl(const AM_Rect& rect)
-{
-    AM_ViewControl* top = createControl("Pane", &rect);
-    if (!top)
-        return;
-    top->setName("editRootControl");
-    top->setStateFlags(0);
-    addControl(top, nullptr);
-    editRoot = top;
-    resetRootView();
-}
-
 void AM_ViewMan::resetRootView()
 {
     // A pending record may hold a control of the tree that goes now.
@@ -212,12 +200,6 @@ void AM_ViewMan::resetRootView()
     root->moveToFront();
     rootView = root;
     updateDisplayChain();
-}
-
-void AM_ViewMan::showNoGuiPane(const char* message, bool)
-{
-    noGuiMessage = message ? message : "unspecified error";
-    AM_STD::log("no GUI: %s", noGuiMessage.c_str());
 }
 
 // -------------------------------------------------------------- loading

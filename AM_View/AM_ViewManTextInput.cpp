@@ -1,13 +1,79 @@
-// The view manager's text input requests: the base records them; the
-// drawing subclass opens the field over the editor.
+// The view manager's text-input requests and the save-preset selection.
+#include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_ViewMan.h"
+#include "AM_View/AM_View_Interface.h"
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
 
-void AM_ViewMan::beginTextInput(AM_ViewControl* target, uint32_t maxLength, char* buffer,
-                                void* cookie, bool)
+namespace
+{
+constexpr int32_t kKeyReturn = 13;
+constexpr int32_t kKeyEscape = 27;
+} // namespace
+
+void AM_ViewMan::recordTextInput(AM_ViewControl* target, uint32_t maxLength, char* text,
+                                 void* cookie)
 {
     ++textInputDepth;
     textInputTarget = target;
     textInputMaxLength = maxLength;
-    textInputBuffer = buffer;
+    textInputBuffer = text;
     textInputUser = cookie;
+}
+
+void AM_ViewMan::beginTextInput(AM_ViewControl* target, uint32_t maxLength, char* text,
+                                void* cookie, bool)
+{
+    recordTextInput(target, maxLength, text, cookie);
+}
+
+void AM_ViewMan::startTextInput(AM_ViewControl* target, uint32_t maxLength, char* text,
+                                void* cookie)
+{
+    if (textInputMode != 0)
+        return;
+    textInputMode = 1;
+    beginTextInput(target, maxLength, text, cookie, false);
+}
+
+void AM_ViewMan::abortTextInput(bool aborted)
+{
+    textInputMode = 0;
+    AM_STD::log("AM_ViewMan::abortTextInput()");
+    if (AM_ViewControl* target = textInputTarget)
+        target->receiveMessage(this, AM_ViewMsg::kTextInputDone, aborted ? 1 : 0, textInputUser);
+    textInputTarget = nullptr;
+    textInputMaxLength = 0;
+    textInputUser = nullptr;
+    textInputBuffer = nullptr;
+    inEvent = 0;
+    if (textInputDepth > 0)
+        --textInputDepth;
+    AM_STD::log("AM_ViewMan::abortTextInput called");
+}
+
+bool AM_ViewMan::handleTextInputKey(int32_t key, uint32_t)
+{
+    if ((textInputMode == 1 || textInputMode == 2) && key == kKeyReturn)
+    {
+        commitTextInput();
+        return true;
+    }
+    if ((textInputMode == 1 || textInputMode == 2 || textInputMode == 4) && key == kKeyEscape)
+    {
+        cancelTextInput();
+        return true;
+    }
+    return false;
+}
+
+void AM_ViewMan::showSavePresetDialog(const char* moduleName, const char*, uint32_t maxLength)
+{
+    textInputKind = maxLength;
+    if (viewInterface)
+        viewInterface->moduleSelected(moduleName, maxLength);
+}
+
+int32_t AM_ViewMan::askOverwritePreset(const char*)
+{
+    return 0;
 }

@@ -131,6 +131,7 @@ void AM_ViewMan::tickTimerClients()
 
 void AM_ViewMan::tickImageLoader()
 {
+    serviceImageLoader();
     if (!imageLoaderEnabled || !imageLoaderRequested)
         return;
     uint8_t expected = 0;
@@ -175,17 +176,6 @@ void AM_ViewMan::startWheelGesture(AM_ViewControl* control)
 {
     wheelGestureControl = control;
     wheelGestureTicks = kWheelGestureTicks;
-}
-
-void AM_ViewMan::loadTheme(int32_t index)
-{
-    const AM_SkinTheme* theme = getTheme(static_cast<size_t>(index));
-    if (!theme)
-    {
-        AM_STD::log("loadTheme: no theme %d", index);
-        return;
-    }
-    currentTheme = theme->index;
 }
 
 // The blocker pane is searched in the whole tree and added to the root

@@ -25,16 +25,18 @@ constexpr uint32_t kWriteProperties = 40;
 constexpr uint32_t kPrototypeGrew = 42;
 constexpr uint32_t kPrototypeGraphic = 43;
 constexpr uint32_t kPrototypeColour = 44;
+constexpr uint32_t kLayerChanged = 45; // argument: the container's new layer
 constexpr uint32_t kPaneEntries = 47;
 constexpr uint32_t kTypeEntries = 49;
 constexpr uint32_t kContainerEntries = 50;
 constexpr uint32_t kColourEntry = 51;
 constexpr uint32_t kOfferPorts = 52;
+constexpr uint32_t kPaneEmbedToLayerReply = 59; // argument: the layer mask to adopt with
 constexpr uint32_t kPortValue = 53;
 constexpr uint32_t kGraphicChanged = 54;
 constexpr uint32_t kColourChanged = 56;
 constexpr uint32_t kValueHint = 60;
-// A text input ended (argument: 1 aborted, 0 accepted).
+// A text input ended: argument 1 aborted, 0 accepted; pointer the cookie.
 constexpr uint32_t kTextInputDone = 67;
 constexpr uint32_t kRebase = 68;
 constexpr uint32_t kRefresh = 70;

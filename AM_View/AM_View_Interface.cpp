@@ -477,6 +477,27 @@ bool AM_View_Interface::isModulationParameter(const ParamInfo* descriptor)
 
 void AM_View_Interface::getProductInfo(ProcessDescription&) {}
 
+void AM_View_Interface::moduleSelected(const char* moduleName, uint32_t tag)
+{
+    selectedModule = moduleName ? moduleName : "";
+    selectionTag = tag;
+}
+
+AM_PresetListTarget* AM_View_Interface::findPresetList(const char*)
+{
+    return nullptr;
+}
+
+void AM_View_Interface::openPresetList(const char*, const char*) {}
+
+void AM_View_Interface::selectPage(int32_t page)
+{
+    if (pageParameter < 0)
+        return;
+    const auto value = static_cast<float>(page);
+    view_setParameter(pageParameter, &value);
+}
+
 std::vector<uint8_t> AM_View_Interface::getStateInfo(const char*)
 {
     return {};

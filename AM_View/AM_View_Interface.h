@@ -30,6 +30,17 @@ class AM_AudioMan;
 class AM_ViewMan;
 struct ProcessDescription;
 
+// A preset list that the save-preset dialog saves into.
+class AM_PresetListTarget
+{
+public:
+    virtual ~AM_PresetListTarget() = default;
+    // Saves the current sound under the name; false when it was refused.
+    virtual bool savePreset(const char* presetName) = 0;
+    // Another instance may have changed the preset database: refresh.
+    virtual void checkExternalDatabaseChanges() {}
+};
+
 class AM_View_Interface : public AM_IParameterProvider
 {
 public:
@@ -202,6 +213,19 @@ public:
     virtual void setPresetFormat(int32_t index) { presetFormat = index; }
     virtual int32_t getPresetFormat() { return presetFormat; }
 
+    // The module the editor selected for saving, and the selection tag the
+    // save dialog keeps (the longest name it takes, in bytes).
+    virtual void moduleSelected(const char* moduleName, uint32_t tag);
+    const std::string& getSelectedModuleName() const { return selectedModule; }
+    uint32_t getSelectionTag() const { return selectionTag; }
+    // The preset list of the name; none until a preset library is attached.
+    virtual AM_PresetListTarget* findPresetList(const char* listName);
+    // Sets the PAGE parameter to the page number.
+    virtual void selectPage(int32_t page);
+    // Opens a preset list of a module; nothing until a preset library is
+    // attached.
+    virtual void openPresetList(const char* moduleName, const char* listName);
+
     // The engine state (with the module selected); empty here.
     virtual std::vector<uint8_t> getStateInfo(const char* moduleName);
     // Applies an engine state (with the module selected); nothing here.
@@ -264,4 +288,6 @@ protected:
 private:
     const char* currentSubject = nullptr;
     const char* currentBody = nullptr;
+    std::string selectedModule;
+    uint32_t selectionTag = 0;
 };

@@ -3,6 +3,7 @@
 
 #include "AM_View/AM_ScriptText.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
+#include "AM_View/AM_View_Pane.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/foundation/AM_STD_Text.h"
 
@@ -155,6 +156,19 @@ const std::vector<AM_ControlTypeRow>& AM_View_PlaceholderControl::typeTable()
 
 void AM_View_PlaceholderControl::registerTypes(AM_View_ControlsRegistrar& registrar)
 {
+    // The types whose classes are built take their rows over.
+    struct Built
+    {
+        const char* name;
+        AM_ControlFactory factory;
+        uint32_t instanceSize;
+    };
+    static const Built kBuilt[] = {
+        {"Pane", &AM_View_Pane::create, sizeof(AM_View_Pane)},
+        {"CollPane", &AM_View_Pane::createCollapsible, sizeof(AM_View_Pane)},
+        {"RoundedPane", &AM_View_Pane::createRounded, sizeof(AM_View_Pane)},
+        {"Surface", &AM_View_Surface::create, sizeof(AM_View_Surface)},
+    };
     for (size_t row = 0; row < kTypeCount; ++row)
     {
         AM_ControlTypeRecord record;
@@ -163,7 +177,14 @@ void AM_View_PlaceholderControl::registerTypes(AM_View_ControlsRegistrar& regist
         record.defaultHeight = kTypes[row].defaultHeight;
         record.captionFlags = kTypes[row].captionCode << 8;
         record.factory = kFactories[row];
-        registrar.registerType(record, sizeof(AM_View_PlaceholderControl));
+        uint32_t instanceSize = sizeof(AM_View_PlaceholderControl);
+        for (const Built& built : kBuilt)
+            if (std::strcmp(built.name, kTypes[row].name) == 0)
+            {
+                record.factory = built.factory;
+                instanceSize = built.instanceSize;
+            }
+        registrar.registerType(record, instanceSize);
     }
 }
 

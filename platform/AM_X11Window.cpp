@@ -1,12 +1,16 @@
 // The X11 child window: creation, presenting with XPutImage or MIT-SHM,
-// Expose and the drawing timer.
+// its input events, the CLIPBOARD selection and the drawing timer.
 #include "platform/AM_X11Window.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/cursorfont.h>
 #include <X11/extensions/XShm.h>
 
+#include <chrono>
 #include <cstring>
+#include <poll.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 #include <sys/timerfd.h>
@@ -28,6 +32,11 @@ struct X11ChildWindow::Connection
     XImage* shmImage = nullptr;
     int shmWidth = 0;
     int shmHeight = 0;
+    Atom clipboard = 0;
+    Atom utf8 = 0;
+    Atom targets = 0;
+    Atom transfer = 0;
+    Cursor waitCursor = 0;
 
     void releaseShared()
     {
@@ -48,6 +57,8 @@ struct X11ChildWindow::Connection
         releaseShared();
         if (gc)
             XFreeGC(display, gc);
+        if (waitCursor)
+            XFreeCursor(display, waitCursor);
         if (window)
             XDestroyWindow(display, window);
         if (colormap)
@@ -79,8 +90,25 @@ bool localDisplay(Display* display)
 
 std::unique_ptr<X11ChildWindow> X11ChildWindow::create(const char* displayName,
                                                        unsigned long parent, int width, int height,
-                                                       std::string& error)
+                                                       std::string& error, const char* windowName)
 {
+    return open(displayName, parent, {0, 0, width, height}, false, error,
+                windowName ? windowName : kWindowName);
+}
+
+std::unique_ptr<X11ChildWindow> X11ChildWindow::createPopup(const char* displayName, int x, int y,
+                                                            int width, int height,
+                                                            std::string& error)
+{
+    return open(displayName, 0, {x, y, width, height}, true, error, "popup menu");
+}
+
+std::unique_ptr<X11ChildWindow> X11ChildWindow::open(const char* displayName, unsigned long parent,
+                                                     const Placement& at, bool popup,
+                                                     std::string& error, const char* named)
+{
+    const int width = at.width;
+    const int height = at.height;
     auto x = std::make_unique<Connection>();
     x->display = XOpenDisplay(displayName);
     if (!x->display)
@@ -104,28 +132,73 @@ std::unique_ptr<X11ChildWindow> X11ChildWindow::create(const char* displayName,
     attributes.background_pixel = 0;
     attributes.border_pixel = 0;
     attributes.colormap = x->colormap;
-    attributes.event_mask = ExposureMask | StructureNotifyMask;
-    x->window = XCreateWindow(x->display, parent ? static_cast<Window>(parent) : root, 0, 0,
-                              static_cast<unsigned>(width > 0 ? width : 1),
-                              static_cast<unsigned>(height > 0 ? height : 1), 0, x->depth,
-                              InputOutput, x->visual,
-                              CWBackPixel | CWBorderPixel | CWColormap | CWEventMask, &attributes);
+    attributes.event_mask = ExposureMask | StructureNotifyMask | ButtonPressMask |
+                            ButtonReleaseMask | PointerMotionMask | KeyPressMask | FocusChangeMask;
+    // A popup lies over every other window and no window manager moves it.
+    attributes.override_redirect = popup ? True : False;
+    x->window = XCreateWindow(
+        x->display, parent ? static_cast<Window>(parent) : root, at.x, at.y,
+        static_cast<unsigned>(width > 0 ? width : 1),
+        static_cast<unsigned>(height > 0 ? height : 1), 0, x->depth, InputOutput, x->visual,
+        CWBackPixel | CWBorderPixel | CWColormap | CWEventMask | CWOverrideRedirect, &attributes);
     if (!x->window)
     {
         error = "cannot create the window";
         return nullptr;
     }
-    XStoreName(x->display, x->window, kWindowName);
+    XStoreName(x->display, x->window, named);
     XClassHint hint;
-    hint.res_name = const_cast<char*>(kWindowName);
-    hint.res_class = const_cast<char*>(kWindowName);
+    hint.res_name = const_cast<char*>(named);
+    hint.res_class = const_cast<char*>(named);
     XSetClassHint(x->display, x->window, &hint);
     x->gc = XCreateGC(x->display, x->window, 0, nullptr);
     x->shmAvailable = XShmQueryExtension(x->display) && localDisplay(x->display);
-    XMapWindow(x->display, x->window);
+    x->clipboard = XInternAtom(x->display, "CLIPBOARD", False);
+    x->utf8 = XInternAtom(x->display, "UTF8_STRING", False);
+    x->targets = XInternAtom(x->display, "TARGETS", False);
+    x->transfer = XInternAtom(x->display, "QXR_CLIPBOARD", False);
+    XMapRaised(x->display, x->window);
     XSync(x->display, False);
     std::unique_ptr<X11ChildWindow> window(new X11ChildWindow(std::move(x)));
     return window;
+}
+
+std::string X11ChildWindow::displayName() const
+{
+    const char* name = DisplayString(x->display);
+    return name ? name : "";
+}
+
+bool X11ChildWindow::toScreen(int windowX, int windowY, int& screenX, int& screenY) const
+{
+    Window child = 0;
+    return XTranslateCoordinates(x->display, x->window, DefaultRootWindow(x->display), windowX,
+                                 windowY, &screenX, &screenY, &child) != 0;
+}
+
+void X11ChildWindow::grabInput(bool on)
+{
+    if (on)
+    {
+        XGrabPointer(x->display, x->window, True,
+                     ButtonPressMask | ButtonReleaseMask | PointerMotionMask, GrabModeAsync,
+                     GrabModeAsync, 0, 0, CurrentTime);
+        XGrabKeyboard(x->display, x->window, True, GrabModeAsync, GrabModeAsync, CurrentTime);
+    }
+    else
+    {
+        XUngrabPointer(x->display, CurrentTime);
+        XUngrabKeyboard(x->display, CurrentTime);
+    }
+    XFlush(x->display);
+}
+
+bool X11ChildWindow::waitForEvents(int timeoutMs)
+{
+    if (XPending(x->display) > 0)
+        return true;
+    pollfd wait{ConnectionNumber(x->display), POLLIN, 0};
+    return ::poll(&wait, 1, timeoutMs) > 0;
 }
 
 X11ChildWindow::X11ChildWindow(std::unique_ptr<Connection> connection) : x(std::move(connection))
@@ -166,6 +239,11 @@ void X11ChildWindow::setExposeHandler(std::function<void(int, int, int, int)> ha
     onExpose = std::move(handler);
 }
 
+void X11ChildWindow::setEventHandler(std::function<void(const WindowEvent&)> handler)
+{
+    onEvent = std::move(handler);
+}
+
 int X11ChildWindow::processEvents()
 {
     int handled = 0;
@@ -174,10 +252,215 @@ int X11ChildWindow::processEvents()
         XEvent event;
         XNextEvent(x->display, &event);
         ++handled;
-        if (event.type == Expose && event.xexpose.window == x->window && onExpose)
-            onExpose(event.xexpose.x, event.xexpose.y, event.xexpose.width, event.xexpose.height);
+        dispatch(&event);
     }
     return handled;
+}
+
+void X11ChildWindow::dispatch(void* raw)
+{
+    XEvent& event = *static_cast<XEvent*>(raw);
+    if (event.type == SelectionRequest)
+    {
+        answerSelectionRequest(raw);
+        return;
+    }
+    if (event.type == SelectionClear && event.xselectionclear.selection == x->clipboard)
+    {
+        ownClipboard.reset();
+        return;
+    }
+    if (event.xany.window != x->window)
+        return;
+    WindowEvent out;
+    switch (event.type)
+    {
+        case Expose:
+            if (onExpose)
+                onExpose(event.xexpose.x, event.xexpose.y, event.xexpose.width,
+                         event.xexpose.height);
+            out.x = event.xexpose.x;
+            out.y = event.xexpose.y;
+            out.width = event.xexpose.width;
+            out.height = event.xexpose.height;
+            break;
+        case ButtonPress:
+        case ButtonRelease:
+            out.kind =
+                event.type == ButtonPress ? WindowEvent::kButtonPress : WindowEvent::kButtonRelease;
+            out.x = event.xbutton.x;
+            out.y = event.xbutton.y;
+            out.button = event.xbutton.button;
+            out.state = event.xbutton.state;
+            break;
+        case MotionNotify:
+            out.kind = WindowEvent::kMotion;
+            out.x = event.xmotion.x;
+            out.y = event.xmotion.y;
+            out.state = event.xmotion.state;
+            break;
+        case KeyPress:
+        {
+            out.kind = WindowEvent::kKeyPress;
+            out.x = event.xkey.x;
+            out.y = event.xkey.y;
+            out.state = event.xkey.state;
+            out.keySym = XLookupKeysym(&event.xkey, 0);
+            char latin1[32] = {};
+            KeySym typed = 0;
+            const int n = XLookupString(&event.xkey, latin1, sizeof latin1 - 1, &typed, nullptr);
+            // XLookupString gives Latin-1; printable characters become UTF-8.
+            for (int i = 0; i < n; ++i)
+            {
+                const auto c = static_cast<unsigned char>(latin1[i]);
+                if (c < 0x20 || c == 0x7F)
+                    continue;
+                if (c < 0x80)
+                {
+                    out.text += static_cast<char>(c);
+                }
+                else
+                {
+                    out.text += static_cast<char>(0xC0 | (c >> 6));
+                    out.text += static_cast<char>(0x80 | (c & 0x3F));
+                }
+            }
+            break;
+        }
+        case FocusIn:
+        case FocusOut:
+            out.kind = event.type == FocusIn ? WindowEvent::kFocusIn : WindowEvent::kFocusOut;
+            break;
+        default:
+            return;
+    }
+    if (onEvent)
+        onEvent(out);
+}
+
+void X11ChildWindow::answerSelectionRequest(void* raw)
+{
+    const XSelectionRequestEvent& request = static_cast<XEvent*>(raw)->xselectionrequest;
+    XEvent reply{};
+    reply.xselection.type = SelectionNotify;
+    reply.xselection.requestor = request.requestor;
+    reply.xselection.selection = request.selection;
+    reply.xselection.target = request.target;
+    reply.xselection.time = request.time;
+    reply.xselection.property = 0;
+    const Atom property = request.property ? request.property : request.target;
+    if (request.selection == x->clipboard && ownClipboard)
+    {
+        if (request.target == x->targets)
+        {
+            const Atom offered[] = {x->targets, x->utf8, XA_STRING};
+            XChangeProperty(x->display, request.requestor, property, XA_ATOM, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(offered), 3);
+            reply.xselection.property = property;
+        }
+        else if (request.target == x->utf8 || request.target == XA_STRING)
+        {
+            XChangeProperty(x->display, request.requestor, property, request.target, 8,
+                            PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(ownClipboard->data()),
+                            static_cast<int>(ownClipboard->size()));
+            reply.xselection.property = property;
+        }
+    }
+    XSendEvent(x->display, request.requestor, False, 0, &reply);
+    XFlush(x->display);
+}
+
+bool X11ChildWindow::setText(const std::string& text)
+{
+    XSetSelectionOwner(x->display, x->clipboard, x->window, CurrentTime);
+    if (XGetSelectionOwner(x->display, x->clipboard) != x->window)
+        return false;
+    ownClipboard = text;
+    XFlush(x->display);
+    return true;
+}
+
+std::optional<std::string> X11ChildWindow::getText()
+{
+    const Window owner = XGetSelectionOwner(x->display, x->clipboard);
+    if (owner == x->window)
+        return ownClipboard;
+    if (owner == 0)
+        return std::nullopt;
+    XDeleteProperty(x->display, x->window, x->transfer);
+    XConvertSelection(x->display, x->clipboard, x->utf8, x->transfer, x->window, CurrentTime);
+    XFlush(x->display);
+    // The answer arrives as an event; other events wait in the queue.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    XEvent event;
+    while (!XCheckTypedWindowEvent(x->display, x->window, SelectionNotify, &event))
+    {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return std::nullopt;
+        pollfd wait{ConnectionNumber(x->display), POLLIN, 0};
+        ::poll(&wait, 1, static_cast<int>(left.count()));
+        XSync(x->display, False);
+    }
+    if (event.xselection.property == 0)
+        return std::nullopt;
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long remaining = 0;
+    unsigned char* data = nullptr;
+    const long longs = static_cast<long>(kMaxClipboardBytes / 4);
+    if (XGetWindowProperty(x->display, x->window, x->transfer, 0, longs, True, AnyPropertyType,
+                           &type, &format, &items, &remaining, &data) != Success)
+        return std::nullopt;
+    std::optional<std::string> text;
+    if (data && format == 8 && (type == x->utf8 || type == XA_STRING) && remaining == 0)
+        text = std::string(reinterpret_cast<const char*>(data), items);
+    if (data)
+        XFree(data);
+    return text;
+}
+
+void X11ChildWindow::runDragLoop(DragData& data, uint32_t)
+{
+    data.setValue(kPerformedDropEffect, DropEffect::kNone);
+}
+
+void X11ChildWindow::setWaitCursor(bool waiting)
+{
+    if (waiting && !x->waitCursor)
+        x->waitCursor = XCreateFontCursor(x->display, XC_watch);
+    if (waiting)
+        XDefineCursor(x->display, x->window, x->waitCursor);
+    else
+        XUndefineCursor(x->display, x->window);
+    XFlush(x->display);
+}
+
+ScreenSize X11ChildWindow::screenSize()
+{
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(x->display, x->window, &attributes) || !attributes.screen)
+        return {};
+    return {WidthOfScreen(attributes.screen), HeightOfScreen(attributes.screen), true};
+}
+
+void X11ChildWindow::takeFocus()
+{
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(x->display, x->window, &attributes) &&
+        attributes.map_state == IsViewable)
+        XSetInputFocus(x->display, x->window, RevertToParent, CurrentTime);
+    XFlush(x->display);
+}
+
+void X11ChildWindow::resize(int width, int height)
+{
+    XResizeWindow(x->display, x->window, static_cast<unsigned>(width > 0 ? width : 1),
+                  static_cast<unsigned>(height > 0 ? height : 1));
+    XFlush(x->display);
 }
 
 void X11ChildWindow::sync()

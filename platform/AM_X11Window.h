@@ -1,33 +1,69 @@
 // The editor's child window on X11: a child of the window the host lends,
 // showing rectangles of the drawing buffer with XPutImage (MIT-SHM when the
-// display is local and offers it), reporting Expose, and carrying the 25 ms
-// drawing timer as a timerfd for the host's run loop.
+// display is local and offers it), reporting its input events, serving the
+// CLIPBOARD selection, and carrying the 25 ms drawing timer as a timerfd
+// for the host's run loop.
 //
 // Thread: user interface. The window has its own display connection.
 #pragma once
 
-#include "platform/AM_PixelWindow.h"
+#include "platform/AM_EditorWindow.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace AM_Platform
 {
 
-class X11ChildWindow : public PixelWindow, public PixelSurface
+// One input event of the window, in window pixels.
+struct WindowEvent
+{
+    enum Kind
+    {
+        kExpose,
+        kButtonPress,
+        kButtonRelease,
+        kMotion,
+        kKeyPress,
+        kFocusIn,
+        kFocusOut,
+    };
+    Kind kind = kExpose;
+    int x = 0;
+    int y = 0;
+    int width = 0;  // kExpose
+    int height = 0; // kExpose
+    unsigned button = 0;
+    unsigned state = 0;       // the X key and button mask before the event
+    unsigned long keySym = 0; // kKeyPress: the key's symbol without modifiers
+    std::string text;         // kKeyPress: the text it types (UTF-8), if any
+};
+
+class X11ChildWindow : public EditorWindow,
+                       public PixelSurface,
+                       public TextClipboard,
+                       public DragSourceWindow
 {
 public:
     static constexpr const char* kWindowName = "com.vexo.QuintarXR.vst.window";
     static constexpr uint32_t kTimerIntervalMs = 25;
+    // The longest clipboard text taken from another client.
+    static constexpr size_t kMaxClipboardBytes = size_t(1) << 20;
 
     // Opens the display (null: $DISPLAY) and creates and maps a child of the
-    // parent window id (0: the root window) at (0, 0). Nothing and an error
-    // text when the display, a 24-bit true-colour visual with the byte order
-    // blue, green, red or the window cannot be had.
+    // parent window id (0: the root window) at (0, 0), named and classed
+    // windowName (kWindowName for null). Nothing and an error text when the
+    // display, a 24-bit true-colour visual with the byte order blue, green,
+    // red or the window cannot be had.
     static std::unique_ptr<X11ChildWindow> create(const char* displayName, unsigned long parent,
-                                                  int width, int height, std::string& error);
+                                                  int width, int height, std::string& error,
+                                                  const char* windowName = nullptr);
+    // An override-redirect window at (x, y) of the screen, for popup menus.
+    static std::unique_ptr<X11ChildWindow> createPopup(const char* displayName, int x, int y,
+                                                       int width, int height, std::string& error);
     ~X11ChildWindow() override;
     X11ChildWindow(const X11ChildWindow&) = delete;
     X11ChildWindow& operator=(const X11ChildWindow&) = delete;
@@ -35,7 +71,41 @@ public:
     PixelSurface* acquireSurface() override { return this; }
     void putPixels(const uint8_t* buffer, int bufferWidth, int bufferHeight, int srcX, int srcY,
                    int dstX, int dstY, int w, int h) override;
+    TextClipboard* clipboard() override { return this; }
+    // The X screen that holds the window.
+    ScreenSize screenSize() override;
+    DragSourceWindow* dragSource() override { return this; }
 
+    // The CLIPBOARD selection as UTF-8: setting takes the selection and
+    // serves it to other clients from processEvents; reading asks the owner
+    // and waits for its answer at most a second.
+    bool setText(const std::string& text) override;
+    std::optional<std::string> getText() override;
+    // Drags leave the editor only as far as its own window: the loop ends
+    // at once with no effect.
+    void runDragLoop(DragData& data, uint32_t effects) override;
+    void setWaitCursor(bool waiting) override;
+
+    // Called for every input event of the window.
+    void setEventHandler(std::function<void(const WindowEvent&)> handler);
+    // Called when the editor releases the window (releaseClient).
+    void setReleaseHandler(std::function<void()> handler) { onRelease = std::move(handler); }
+    void releaseClient() override
+    {
+        if (onRelease)
+            onRelease();
+    }
+    // Gives the window the keyboard focus.
+    void takeFocus();
+    // The name of the display the window is on.
+    std::string displayName() const;
+    // A point of the window on the screen; false when it cannot be had.
+    bool toScreen(int windowX, int windowY, int& screenX, int& screenY) const;
+    // Takes (or gives back) the pointer and the keyboard, as a popup does.
+    void grabInput(bool on);
+    // Waits at most that long for events; true when some arrived.
+    bool waitForEvents(int timeoutMs);
+    void resize(int width, int height);
     unsigned long windowId() const;
     // The display connection's descriptor, for the host's run loop.
     int connectionFd() const;
@@ -54,12 +124,25 @@ public:
 
 private:
     struct Connection;
+    struct Placement
+    {
+        int x, y, width, height;
+    };
+    static std::unique_ptr<X11ChildWindow> open(const char* displayName, unsigned long parent,
+                                                const Placement& at, bool popup, std::string& error,
+                                                const char* named);
     explicit X11ChildWindow(std::unique_ptr<Connection> connection);
     void putShared(const uint8_t* buffer, int bufferWidth, int bufferHeight, int srcX, int srcY,
                    int dstX, int dstY, int w, int h);
 
+    void dispatch(void* event);
+    void answerSelectionRequest(void* event);
+
     std::unique_ptr<Connection> x;
     std::function<void(int, int, int, int)> onExpose;
+    std::function<void(const WindowEvent&)> onEvent;
+    std::function<void()> onRelease;
+    std::optional<std::string> ownClipboard;
     int timer = -1;
 };
 

@@ -229,10 +229,22 @@ void addBitmaps(AM_ViewMan& viewMan, const TempDir& dir, int count, int files, b
     }
 }
 
+size_t countOf(const std::string& text, const std::string& part)
+{
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
+// The loader without its pauses.
+constexpr AM_ImageLoader::Timing kNoPauses{0, 0, 10};
+
 TEST(ImageLoader, LoadsTenUsedBitmapsPerRoundUntilNoneIsLeft)
 {
     TempDir dir;
     AM_ViewMan viewMan;
+    viewMan.setImageLoaderTiming(kNoPauses);
     addBitmaps(viewMan, dir, 30, 4, false);
     viewMan.addGraphic(viewMan.createPngGraphic(dir.path(), "b0.png", 0)); // never used
     viewMan.startImageLoader();
@@ -244,22 +256,26 @@ TEST(ImageLoader, LoadsTenUsedBitmapsPerRoundUntilNoneIsLeft)
     EXPECT_EQ(loaded, 30);
 }
 
-TEST(ImageLoader, StopsWhenOnlyBrokenFilesAreLeft)
+TEST(ImageLoader, TriesEveryBrokenFileOnceAndReportsItOnTheInterfaceThread)
 {
     TempDir dir;
     AM_ViewMan viewMan;
+    viewMan.setImageLoaderTiming(kNoPauses);
     LogCapture log;
     addBitmaps(viewMan, dir, 12, 2, true);
     viewMan.startImageLoader();
     viewMan.waitForImageLoader();
-    EXPECT_EQ(viewMan.imageLoaderRounds(), 1);
-    EXPECT_TRUE(log.contains("problem reading"));
+    EXPECT_EQ(viewMan.imageLoaderRounds(), 3); // 10, 2, then nothing
+    // Two files, each decoded and reported once; the other ten graphics
+    // share their results.
+    EXPECT_EQ(countOf(log.text(), "problem reading"), 2u) << log.text();
 }
 
 TEST(ImageLoaderThreads, TheInterfacePaintsWhileTheLoaderLoads)
 {
     TempDir dir;
     AM_ViewMan viewMan;
+    viewMan.setImageLoaderTiming(kNoPauses);
     addBitmaps(viewMan, dir, 40, 5, false);
     AM_AGG_Context context(64, 64);
     viewMan.setPreference("AllViews", "Graphics Gamma", "neutral", 0, 1, false);

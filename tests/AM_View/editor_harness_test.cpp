@@ -1,12 +1,15 @@
 // The editor harness end to end: nine knobs on one parameter of the
-// product's engine, a host change, and what the harness leaves behind.
+// product's engine, a host change, and what the harness leaves behind; the
+// editor opened headless or in an X11 window as a plug-in format opens it.
 #include "AM_View/EditorRig.h"
+#include "AM_View/XvfbServer.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -198,6 +201,161 @@ TEST(EditorHarness, BadTickAndDirtyInputIsRefused)
     qxr_test::writeFile(out.file("code.txt"), "command mm\n");
     EXPECT_EQ(harness({"tick", "--events", out.file("code.txt"), "--out", out.path()}).status, 1);
 }
+
+// ------------------------------------------------------------------ open
+
+TEST(EditorHarness, TheOpenedFixtureSkinMatchesTheGoldenAndTellsTheAudioSide)
+{
+    // Regenerate the golden as tests/data/editor/README.md says.
+    TempDir out;
+    const qxr_test::ProcessResult opened =
+        harness({"open", "--data", QXR_TEST_DATA_DIR "/fixtures/QuintarXR.data", "--headless",
+                 "--ticks", "30", "--out", out.path()});
+    ASSERT_EQ(opened.status, 0) << opened.err;
+    png_uint_32 w = 0, h = 0, goldenW = 0, goldenH = 0;
+    const std::vector<uint8_t> frame = pixelsOf(out.file("frame.png"), w, h);
+    const std::vector<uint8_t> golden =
+        pixelsOf(QXR_TEST_DATA_DIR "/editor/open_headless.png", goldenW, goldenH);
+    ASSERT_FALSE(golden.empty());
+    EXPECT_EQ(w, 600u) << "the window fits the skin's main pane";
+    EXPECT_EQ(h, 300u);
+    EXPECT_EQ(w, goldenW);
+    EXPECT_EQ(h, goldenH);
+    EXPECT_TRUE(frame == golden) << "frame.png differs from tests/data/editor/open_headless.png";
+    const std::string intercom = readFile(out.file("intercom.txt"));
+    EXPECT_EQ(occurrences(intercom, "to='AudioMan' subject='COM_VIEW_INITIALIZED' body=''\n"), 1u)
+        << intercom;
+    const std::string tree = readFile(out.file("tree.txt"));
+    EXPECT_NE(tree.find("Composite Pane"), std::string::npos) << tree;
+    EXPECT_NE(tree.find("Halo Surface"), std::string::npos);
+}
+
+TEST(EditorHarness, ADataFolderWithoutASkinShowsTheErrorPane)
+{
+    TempDir out;
+    const qxr_test::ProcessResult opened =
+        harness({"open", "--data", QXR_TEST_DATA_DIR "/fixtures/empty.data", "--headless", "--out",
+                 out.path()});
+    ASSERT_EQ(opened.status, 0) << opened.err;
+    const std::string log = readFile(out.file("log.txt"));
+    EXPECT_NE(log.find("ALERT Installation Issue: No GUI resources"), std::string::npos) << log;
+    png_uint_32 w = 0, h = 0;
+    const std::vector<uint8_t> frame = pixelsOf(out.file("frame.png"), w, h);
+    ASSERT_EQ(w, 600u);
+    ASSERT_EQ(h, 400u);
+    // The pane's background inside its black border.
+    const size_t inside = (static_cast<size_t>(200) * w + 300) * 4;
+    EXPECT_EQ(frame[inside], 0xC0);
+    EXPECT_EQ(frame[inside + 1], 0xC0);
+    EXPECT_EQ(frame[inside + 2], 0xC0);
+    EXPECT_LT(frame[0], 0x60) << "the border";
+
+    TempDir none;
+    const qxr_test::ProcessResult missing =
+        harness({"open", "--data", none.file("nowhere"), "--headless", "--out", none.path()});
+    ASSERT_EQ(missing.status, 0) << missing.err;
+    const std::string missingLog = readFile(none.file("log.txt"));
+    EXPECT_NE(missingLog.find("ERROR(AM_ViewMan::initialize): image path not set."),
+              std::string::npos);
+    EXPECT_NE(missingLog.find("Installation Issue: No GUI resources"), std::string::npos);
+    EXPECT_EQ(harness({"open", "--data", none.path(), "--out", none.path()}).status, 2)
+        << "neither --headless nor --x11";
+}
+
+#ifdef QXR_XWININFO
+// Starts the harness with a pipe on its standard input and output.
+struct RunningHarness
+{
+    RunningHarness(const std::vector<std::string>& arguments, const std::string& display)
+    {
+        int in[2], out[2];
+        if (::pipe(in) != 0 || ::pipe(out) != 0)
+            return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        posix_spawn_file_actions_addclose(&actions, in[1]);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        const std::string program = QXR_BINARY_DIR "/tools/editor-harness/editor_harness";
+        std::vector<char*> argv{const_cast<char*>(program.c_str())};
+        for (const std::string& a : arguments)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e)
+            if (std::string(*e).rfind("DISPLAY=", 0) != 0)
+                env.emplace_back(*e);
+        env.push_back("DISPLAY=" + display);
+        std::vector<char*> envp;
+        for (std::string& e : env)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0)
+            pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(in[0]);
+        ::close(out[1]);
+        input = in[1];
+        output = ::fdopen(out[0], "r");
+    }
+    // The next line it prints, without the line end.
+    std::string line()
+    {
+        char text[256] = {};
+        if (!output || !std::fgets(text, sizeof text, output))
+            return {};
+        std::string read = text;
+        if (!read.empty() && read.back() == '\n')
+            read.pop_back();
+        return read;
+    }
+    // Closes its input (it then closes the editor) and waits for it.
+    int finish()
+    {
+        if (input >= 0)
+            ::close(input);
+        input = -1;
+        int status = -1;
+        if (pid > 0)
+            ::waitpid(pid, &status, 0);
+        pid = -1;
+        if (output)
+            std::fclose(output);
+        output = nullptr;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    ~RunningHarness() { finish(); }
+
+    pid_t pid = -1;
+    int input = -1;
+    FILE* output = nullptr;
+};
+
+TEST(EditorHarness, TheX11WindowShowsInTheServersWindowTree)
+{
+    qxr_test::Xvfb server("800x600x24");
+    if (!server.running())
+        GTEST_SKIP() << "Xvfb did not start: no X server to open windows on";
+    TempDir out;
+    RunningHarness running({"open", "--data", QXR_TEST_DATA_DIR "/fixtures/QuintarXR.data", "--x11",
+                            "--hold", "--ticks", "30", "--out", out.path()},
+                           server.display());
+    const std::string mapped = running.line();
+    ASSERT_EQ(mapped.rfind("window 0x", 0), 0u) << mapped;
+    const qxr_test::ProcessResult tree =
+        runProcess(QXR_XWININFO, {"-root", "-tree", "-display", server.display()}, {});
+    EXPECT_EQ(tree.status, 0) << tree.err;
+    EXPECT_NE(tree.out.find("com.vexo.QuintarXR.vst.window"), std::string::npos) << tree.out;
+    const std::string id = mapped.substr(std::string("window ").size(),
+                                         mapped.size() - std::string("window  mapped").size());
+    EXPECT_NE(tree.out.find(id), std::string::npos) << id;
+    EXPECT_EQ(running.finish(), 0);
+    png_uint_32 w = 0, h = 0;
+    EXPECT_FALSE(pixelsOf(out.file("frame.png"), w, h).empty());
+    EXPECT_EQ(w, 600u);
+}
+#endif
 
 TEST(EditorHarness, TwoWheelNotchesOnAPublishedKnobAreOneGestureAndOneRecord)
 {

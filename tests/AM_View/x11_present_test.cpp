@@ -2,6 +2,7 @@
 // the window, an Expose brings it back after the window was cleared, and
 // the window carries its name and its 25 ms drawing timer.
 #include "AM_View/AM_AGG_ViewGraphic.h"
+#include "AM_View/XvfbServer.h"
 #include "platform/AM_X11Window.h"
 
 #include <gtest/gtest.h>
@@ -10,59 +11,13 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-#include <csignal>
-#include <spawn.h>
 #include <string>
 #include <sys/timerfd.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
 
 namespace
 {
 
-// An Xvfb server of our own on a free display; it names the display through
-// a pipe once it accepts connections, and is stopped at the end.
-class Xvfb
-{
-public:
-    Xvfb()
-    {
-        int fds[2];
-        if (::pipe(fds) != 0)
-            return;
-        const std::string writeEnd = std::to_string(fds[1]);
-        const char* argv[] = {"Xvfb",      "-displayfd", writeEnd.c_str(),
-                              "-screen",   "0",          "320x240x24",
-                              "-nolisten", "tcp",        nullptr};
-        if (posix_spawn(&pid, QXR_XVFB, nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
-            pid = -1;
-        ::close(fds[1]);
-        std::string number;
-        char c = 0;
-        while (pid > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        ::close(fds[0]);
-        if (!number.empty())
-            name = ":" + number;
-    }
-    ~Xvfb()
-    {
-        if (pid > 0)
-        {
-            ::kill(pid, SIGTERM);
-            int status = 0;
-            ::waitpid(pid, &status, 0);
-        }
-    }
-    const char* display() const { return name.c_str(); }
-    bool running() const { return !name.empty(); }
-
-private:
-    pid_t pid = -1;
-    std::string name;
-};
+using qxr_test::Xvfb;
 
 // The window's pixels as the server holds them, read with XGetImage over a
 // connection of the test's own.

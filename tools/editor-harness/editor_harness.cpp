@@ -7,6 +7,7 @@
 //                  [--out DIR]
 //   editor_harness tick [--data DATA] --events SCRIPT [--out DIR]
 //   editor_harness dirty [--data DATA] [--scale S] --events "EVENT; ..." [--out DIR]
+//   editor_harness open --data DATA (--headless | --x11 [--hold]) [--ticks N] [--out DIR]
 //   editor_harness fonts --dir FONTS
 //   editor_harness host --format vst3 --skin SKIN --events "EVENT; ..." [--out DIR]
 //
@@ -33,6 +34,14 @@
 //   paint                paints and empties the region
 // then writes the whole editor as frame.png. With DATA, tick and dirty read
 // its skin in the skin editor's mode, so that every control shows its frame.
+// open opens the editor as a plug-in format does, with DATA as the data
+// folder (its Scripts, Images and Fonts), in a window that keeps its picture
+// in memory (--headless) or in an X11 child window of a window of its own on
+// $DISPLAY (--x11; it prints "window 0x<id> mapped" once the window is
+// shown, and with --hold waits for its standard input to close before it
+// closes the editor), runs N ticks of the 25 ms timer (default 30) and
+// writes the picture to frame.png and the InterCom messages the editor sent
+// to intercom.txt.
 // fonts prints the fonts a fonts folder offers, one name a line, and writes
 // nothing.
 // host opens the editor with its controls as a VST3 host sees it (the
@@ -51,6 +60,7 @@
 //
 // Thread: the main thread plays the host's user-interface thread.
 #include "AM_View/AM_AGG_Context.h"
+#include "AM_View/AM_AGG_ViewMan.h"
 #include "AM_View/AM_Base_View_Interface.h"
 #include "AM_View/AM_FontControl.h"
 #include "AM_View/AM_UndoObject.h"
@@ -62,10 +72,9 @@
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "modules/QuintarXR_AudioMan.h"
 #include "platform/AM_ConfigValues.h"
-#include "platform/AM_PixelWindow.h"
+#include "platform/AM_EditorWindow.h"
 #include "platform/AM_TimerService.h"
-
-#include <png.h>
+#include "tools/editor-harness/HarnessOpen.h"
 
 #include <nlohmann/json.hpp>
 
@@ -134,25 +143,6 @@ public:
     const char* getTypeName() const override { return "HarnessPane"; }
 };
 
-// The view manager painting into an off-screen context that is presented
-// to a headless window.
-class HarnessViewMan : public AM_ViewMan
-{
-public:
-    using AM_ViewMan::AM_ViewMan;
-    AM_AGG_Context* getDrawingContext() override { return context.get(); }
-    void useContext(int w, int h)
-    {
-        window = std::make_unique<AM_Platform::HeadlessWindow>(w, h);
-        context = std::make_unique<AM_AGG_Context>(w, h);
-        context->setWindow(window.get());
-    }
-
-private:
-    std::unique_ptr<AM_Platform::HeadlessWindow> window;
-    std::unique_ptr<AM_AGG_Context> context;
-};
-
 struct Options
 {
     std::string command;
@@ -165,6 +155,10 @@ struct Options
     fs::path saveSkin;
     bool skinEditor = false;
     float scale = 1.0f;
+    bool headless = false;
+    bool x11 = false;
+    bool hold = false;
+    int ticks = 30;
     std::string format;
     fs::path fonts;
 };
@@ -178,6 +172,8 @@ int usage()
                          "       editor_harness tick [--data DATA] --events SCRIPT [--out DIR]\n"
                          "       editor_harness dirty [--data DATA] [--scale S] --events "
                          "\"invalidate X Y W H; dump-dirty; paint\" [--out DIR]\n"
+                         "       editor_harness open --data DATA (--headless | --x11 [--hold]) "
+                         "[--ticks N] [--out DIR]\n"
                          "       editor_harness fonts --dir FONTS\n"
                          "       editor_harness host --format vst3 --skin SKIN --events "
                          "\"wheel X Y A M; tick N; modulate M P DM DP D\" [--out DIR]\n");
@@ -192,9 +188,12 @@ bool parseOptions(int argc, char** argv, Options& options)
     for (int i = 2; i < argc; ++i)
     {
         const std::string key = argv[i];
-        if (key == "--skin-editor")
+        if (key == "--skin-editor" || key == "--headless" || key == "--x11" || key == "--hold")
         {
-            options.skinEditor = true;
+            (key == "--skin-editor" ? options.skinEditor
+             : key == "--headless"  ? options.headless
+             : key == "--x11"       ? options.x11
+                                    : options.hold) = true;
             continue;
         }
         if (i + 1 >= argc)
@@ -216,6 +215,8 @@ bool parseOptions(int argc, char** argv, Options& options)
             options.saveSkin = value;
         else if (key == "--scale")
             options.scale = std::strtof(value.c_str(), nullptr);
+        else if (key == "--ticks")
+            options.ticks = std::atoi(value.c_str());
         else if (key == "--format")
             options.format = value;
         else if (key == "--dir")
@@ -231,6 +232,9 @@ bool parseOptions(int argc, char** argv, Options& options)
         return !options.format.empty() && !options.skin.empty();
     if (options.command == "tick" || options.command == "dirty")
         return !options.events.empty() && options.scale >= 0.25f && options.scale <= 4.0f;
+    if (options.command == "open")
+        return !options.data.empty() && options.headless != options.x11 && options.ticks >= 0 &&
+               options.ticks <= 100000;
     return options.command == "load" && (!options.data.empty() || !options.skin.empty());
 }
 
@@ -249,26 +253,6 @@ bool prepareFolders(const fs::path& out)
     return AM_Platform::writeConfigValue(AM_Platform::ConfigScope::User, "VEXO/QuintarXR",
                                          "DataPath",
                                          (fs::absolute(out) / "QuintarXR.data").string());
-}
-
-void dumpTree(AM_ViewControl* control, int depth, std::string& text)
-{
-    for (; control; control = control->getNextControl())
-    {
-        char line[256];
-        const ParamInfo* info = control->getPortCount() > 0 ? control->getParamInfo(0) : nullptr;
-        std::snprintf(line, sizeof line, "%*s%s %s", depth * 2, "", control->getName(),
-                      control->getTypeName());
-        text += line;
-        if (control->getPortCount() > 0)
-        {
-            std::snprintf(line, sizeof line, " value=%.2f param=%s", control->getValue(0),
-                          info ? info->longName : "-");
-            text += line;
-        }
-        text += "\n";
-        dumpTree(control->getFirstChildControl(), depth + 1, text);
-    }
 }
 
 // Plays one event; false with a message for one it cannot read.
@@ -326,7 +310,7 @@ struct Session
         engine->engage();
         host = std::make_unique<RecordingHost>(options.out / "host-calls.txt");
         provider = std::make_unique<AM_Base_View_Interface>(engine.get(), host.get());
-        viewMan = std::make_unique<HarnessViewMan>(provider.get());
+        viewMan = std::make_unique<AM_AGG_ViewMan>(provider.get(), AM_Rect{}, nullptr);
         ProcessDescription descriptor;
         provider->getProductInfo(descriptor);
         viewMan->setProductDescriptor(descriptor);
@@ -351,7 +335,7 @@ struct Session
     std::unique_ptr<QuintarXR_AudioMan> engine;
     std::unique_ptr<RecordingHost> host;
     std::unique_ptr<AM_Base_View_Interface> provider;
-    std::unique_ptr<HarnessViewMan> viewMan;
+    std::unique_ptr<AM_AGG_ViewMan> viewMan;
 };
 
 int runPorts(const Options& options, const nlohmann::json& fixture)
@@ -507,42 +491,22 @@ int runTick(const Options& options)
     return played ? 0 : 1;
 }
 
-// Writes the premultiplied BGRA pixels as a straight RGBA PNG.
-bool writeFrame(const fs::path& file, const AM_AGG_Context& context)
-{
-    const int w = context.getWidth();
-    const int h = context.getHeight();
-    std::vector<uint8_t> rgba(static_cast<size_t>(w) * h * 4);
-    const uint8_t* bgra = context.getPixels();
-    for (size_t i = 0; bgra && i < rgba.size(); i += 4)
-    {
-        const unsigned alpha = bgra[i + 3];
-        for (size_t c = 0; c < 3; ++c)
-            rgba[i + c] = static_cast<uint8_t>(
-                alpha ? std::min(255u, (bgra[i + 2 - c] * 255u + alpha / 2) / alpha) : 0);
-        rgba[i + 3] = static_cast<uint8_t>(alpha);
-    }
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(w);
-    image.height = static_cast<png_uint_32>(h);
-    image.format = PNG_FORMAT_RGBA;
-    const bool written =
-        png_image_write_to_file(&image, file.c_str(), 0, rgba.data(), 0, nullptr) != 0;
-    png_image_free(&image);
-    return written;
-}
-
 // Plays dirty-region events against an editor painting off-screen, then
 // writes the whole editor as frame.png.
 int runDirty(const Options& options)
 {
     constexpr AM_Rect kEditor{0, 0, 320, 160};
     Session session(options);
-    HarnessViewMan& viewMan = *session.viewMan;
+    AM_AGG_ViewMan& viewMan = *session.viewMan;
     readSkin(viewMan, options, kEditor, !options.data.empty());
-    viewMan.useContext(static_cast<int>(kEditor.w * options.scale),
-                       static_cast<int>(kEditor.h * options.scale));
+    const AM_Rect window{0, 0, kEditor.w * options.scale, kEditor.h * options.scale};
+    AM_Platform::HeadlessEditorWindow headless(static_cast<int>(window.w),
+                                               static_cast<int>(window.h));
+    viewMan.windowAttached(&headless);
+    const fs::path fonts = fontsFolder(options.data, options.out);
+    if (!fonts.empty())
+        viewMan.setScriptPath(AM_ViewMan::kFontsFolder, fonts.string());
+    viewMan.setWindowRect(window);
     viewMan.setScale(options.scale);
     viewMan.draw(nullptr);
 
@@ -611,7 +575,7 @@ bool playHostEvent(const std::string& event, Session& session)
     std::string kind;
     if (!(words >> kind))
         return true;
-    HarnessViewMan& viewMan = *session.viewMan;
+    AM_ViewMan& viewMan = *session.viewMan;
     AM_Point point;
     float amount = 0.0f;
     uint32_t modifiers = 0;
@@ -658,10 +622,14 @@ int runHost(const Options& options)
     constexpr AM_Rect kEditor{0, 0, 320, 160};
     AM_View_Controls::install();
     Session session(options);
-    HarnessViewMan& viewMan = *session.viewMan;
+    AM_AGG_ViewMan& viewMan = *session.viewMan;
     readSkin(viewMan, options, kEditor, false);
-    viewMan.useContext(static_cast<int>(kEditor.w), static_cast<int>(kEditor.h));
-    viewMan.getDrawingContext()->setFontFolder((fs::absolute(options.skin) / "Fonts").string());
+    AM_Platform::HeadlessEditorWindow headless(static_cast<int>(kEditor.w),
+                                               static_cast<int>(kEditor.h));
+    viewMan.windowAttached(&headless);
+    viewMan.setScriptPath(AM_ViewMan::kFontsFolder,
+                          (fs::absolute(options.skin) / "Fonts").string());
+    viewMan.setWindowRect(kEditor);
 
     bool played = true;
     std::istringstream events(options.events);
@@ -679,6 +647,26 @@ int runHost(const Options& options)
 }
 
 } // namespace
+
+void dumpTree(AM_ViewControl* control, int depth, std::string& text)
+{
+    for (; control; control = control->getNextControl())
+    {
+        char line[256];
+        const ParamInfo* info = control->getPortCount() > 0 ? control->getParamInfo(0) : nullptr;
+        std::snprintf(line, sizeof line, "%*s%s %s", depth * 2, "", control->getName(),
+                      control->getTypeName());
+        text += line;
+        if (control->getPortCount() > 0)
+        {
+            std::snprintf(line, sizeof line, " value=%.2f param=%s", control->getValue(0),
+                          info ? info->longName : "-");
+            text += line;
+        }
+        text += "\n";
+        dumpTree(control->getFirstChildControl(), depth + 1, text);
+    }
+}
 
 int main(int argc, char** argv)
 {
@@ -702,6 +690,10 @@ int main(int argc, char** argv)
     if (options.command == "load")
     {
         status = runLoad(options);
+    }
+    else if (options.command == "open")
+    {
+        status = runOpen({options.data, options.out, options.x11, options.hold, options.ticks});
     }
     else if (options.command == "tick")
     {

@@ -1,0 +1,234 @@
+// The editor's text fields and dialogs: editing, layout and painting.
+#include "AM_View/AM_AGG_EditorDialog.h"
+
+#include "AM_View/AM_Context.h"
+
+namespace
+{
+
+constexpr int32_t kKeyBackspace = 8;
+constexpr int32_t kKeyTab = 9;
+constexpr int32_t kKeyReturn = 13;
+constexpr int32_t kKeyEscape = 27;
+
+constexpr float kMargin = 10.0f;
+constexpr float kLabelHeight = 16.0f;
+constexpr float kLineHeight = 20.0f;
+constexpr float kButtonWidth = 80.0f;
+constexpr float kButtonHeight = 22.0f;
+constexpr float kFontSize = 12.0f;
+
+constexpr uint32_t kPanelColour = 0xE8E8E8FFu;
+constexpr uint32_t kFrameColour = 0x404040FFu;
+constexpr uint32_t kTextColour = 0x000000FFu;
+constexpr uint32_t kFieldColour = 0xFFFFFFFFu;
+constexpr uint32_t kFocusColour = 0x2060C0FFu;
+
+AM_Rect offset(const AM_Rect& r, const AM_Rect& by)
+{
+    return {r.x + by.x, r.y + by.y, r.w, r.h};
+}
+
+} // namespace
+
+void AM_AGG_TextField::type(const std::string& utf8)
+{
+    if (selectedAll)
+        text.clear();
+    selectedAll = false;
+    text += utf8;
+}
+
+void AM_AGG_TextField::backspace()
+{
+    if (selectedAll)
+    {
+        text.clear();
+        selectedAll = false;
+        return;
+    }
+    // Continuation bytes go with the character they belong to.
+    while (!text.empty() && (static_cast<unsigned char>(text.back()) & 0xC0) == 0x80)
+        text.pop_back();
+    if (!text.empty())
+        text.pop_back();
+}
+
+void AM_AGG_TextField::paint(AM_Context& context, const AM_Rect& r, uint32_t background,
+                             bool focused) const
+{
+    context.setColour(background);
+    context.fillRect(r);
+    context.setColour(focused ? kFocusColour : kFrameColour);
+    context.frameRect(r, 1.0f);
+    context.setColour(kTextColour);
+    context.setFontSize(kFontSize);
+    const AM_Rect inner{r.x + 3.0f, r.y + 1.0f, r.w - 6.0f, r.h - 2.0f};
+    if (multiLine)
+        context.drawTextInRect(text.c_str(), inner, 0, kFontSize + 2.0f);
+    else
+        context.drawText(text.c_str(), inner, 0, 1);
+    if (focused && !multiLine)
+    {
+        const float caret = inner.x + context.textWidth(text) + 1.0f;
+        context.drawLine({caret, inner.y + 2.0f}, {caret, inner.y + inner.h - 2.0f}, 1.0f);
+    }
+}
+
+AM_AGG_EditorDialog::AM_AGG_EditorDialog(int32_t resourceId, const char* dialogTitle, float width,
+                                         float height)
+    : resource(resourceId), title(dialogTitle), bounds{0.0f, 0.0f, width, height}
+{
+}
+
+std::unique_ptr<AM_AGG_EditorDialog> AM_AGG_EditorDialog::create(int32_t resource)
+{
+    std::unique_ptr<AM_AGG_EditorDialog> dialog;
+    // Sizes in pixels from the resources' dialog units, 1.5 pixels each.
+    switch (resource)
+    {
+        case kSavePreset:
+            dialog.reset(new AM_AGG_EditorDialog(resource, "Save Preset", 279.0f, 358.0f));
+            dialog->addItem(kNameItem, "Enter Presetname", false, 30.0f, kLineHeight);
+            dialog->addItem(kAuthorItem, "Author", false, 84.0f, kLineHeight);
+            dialog->addItem(kDescriptionItem, "Description - What is it? What does it sound like?",
+                            true, 138.0f, 60.0f);
+            dialog->addItem(kUsageItem, "Usage - How to use and/or play it. What does MIDI do?",
+                            true, 232.0f, 60.0f);
+            break;
+        case kEnterText:
+            dialog.reset(new AM_AGG_EditorDialog(resource, "Enter Text", 279.0f, 69.0f + 30.0f));
+            dialog->addItem(kNameItem, "", false, 14.0f, kLineHeight);
+            break;
+        case kEnterTextMultiLine:
+            dialog.reset(new AM_AGG_EditorDialog(resource, "Enter Text", 279.0f, 135.0f + 30.0f));
+            dialog->addItem(kNameItem, "", true, 14.0f, 90.0f);
+            break;
+        default:
+            return nullptr;
+    }
+    const float right = dialog->bounds.w - kMargin;
+    dialog->addButton(kOk, "OK", right - 2.0f * kButtonWidth - kMargin);
+    dialog->addButton(kCancel, "Cancel", right - kButtonWidth);
+    dialog->focus = kNameItem;
+    return dialog;
+}
+
+void AM_AGG_EditorDialog::addItem(int32_t id, const char* label, bool multiLine, float y,
+                                  float height)
+{
+    Item item;
+    item.id = id;
+    item.label = label;
+    item.field.multiLine = multiLine;
+    const float top = item.label.empty() ? y : y + kLabelHeight;
+    item.rect = {kMargin, top, bounds.w - 2.0f * kMargin, height};
+    items.push_back(std::move(item));
+}
+
+void AM_AGG_EditorDialog::addButton(int32_t id, const char* label, float x)
+{
+    buttons.push_back(
+        {id, label, {x, bounds.h - kButtonHeight - kMargin, kButtonWidth, kButtonHeight}});
+}
+
+AM_AGG_EditorDialog::Item* AM_AGG_EditorDialog::findItem(int32_t id)
+{
+    for (Item& item : items)
+        if (item.id == id)
+            return &item;
+    return nullptr;
+}
+
+void AM_AGG_EditorDialog::setFocus(int32_t id)
+{
+    if (findItem(id))
+        focus = id;
+}
+
+int32_t AM_AGG_EditorDialog::key(int32_t code)
+{
+    Item* focused = findItem(focus);
+    switch (code)
+    {
+        case kKeyEscape:
+            return kCancel;
+        case kKeyReturn:
+            if (focused && focused->field.multiLine)
+            {
+                focused->field.type("\r\n");
+                return 0;
+            }
+            return kOk;
+        case kKeyBackspace:
+            if (focused)
+                focused->field.backspace();
+            return 0;
+        case kKeyTab:
+            for (size_t i = 0; i < items.size(); ++i)
+                if (items[i].id == focus)
+                {
+                    focus = items[(i + 1) % items.size()].id;
+                    break;
+                }
+            return 0;
+        default:
+            return 0;
+    }
+}
+
+void AM_AGG_EditorDialog::typeText(const std::string& utf8)
+{
+    if (Item* focused = findItem(focus))
+        focused->field.type(utf8);
+}
+
+int32_t AM_AGG_EditorDialog::click(const AM_Point& point)
+{
+    for (const Button& button : buttons)
+        if (offset(button.rect, bounds).contains(point))
+            return button.id;
+    for (const Item& item : items)
+        if (offset(item.rect, bounds).contains(point))
+            focus = item.id;
+    return 0;
+}
+
+void AM_AGG_EditorDialog::centreIn(const AM_Rect& editor)
+{
+    bounds.x = editor.x + (editor.w - bounds.w) / 2.0f;
+    bounds.y = editor.y + (editor.h - bounds.h) / 2.0f;
+}
+
+void AM_AGG_EditorDialog::paint(AM_Context& context) const
+{
+    context.setColour(kPanelColour);
+    context.fillRect(bounds);
+    context.setColour(kFrameColour);
+    context.frameRect(bounds, 1.0f);
+    context.setColour(kTextColour);
+    context.setFontSize(kFontSize);
+    context.drawText(title.c_str(), {bounds.x + kMargin, bounds.y + 2.0f, bounds.w, kLabelHeight},
+                     0, 1);
+    for (const Item& item : items)
+    {
+        const AM_Rect field = offset(item.rect, bounds);
+        if (!item.label.empty())
+        {
+            context.setColour(kTextColour);
+            context.drawText(item.label.c_str(),
+                             {field.x, field.y - kLabelHeight, field.w, kLabelHeight}, 0, 1);
+        }
+        item.field.paint(context, field, kFieldColour, item.id == focus);
+    }
+    for (const Button& button : buttons)
+    {
+        const AM_Rect r = offset(button.rect, bounds);
+        context.setColour(kFieldColour);
+        context.fillRect(r);
+        context.setColour(kFrameColour);
+        context.frameRect(r, 1.0f);
+        context.setColour(kTextColour);
+        context.drawText(button.label.c_str(), r, 1, 1);
+    }
+}

@@ -1,0 +1,98 @@
+// The editor's own text fields and dialogs, drawn into its picture: the
+// in-place one-line editor over a control, and the "Save Preset" and
+// "Enter Text" dialogs with their labelled fields and buttons. They keep
+// the item numbers of the library's dialog resources, so the view manager
+// reads and writes them by item as the design does; the pointer and the
+// keys of the window reach them while they are open.
+//
+// Thread: user interface.
+#pragma once
+
+#include "AM_View/AM_Geometry.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class AM_Context;
+
+// One editable text: typed text goes to its end; Backspace removes the
+// last character (UTF-8 aware).
+struct AM_AGG_TextField
+{
+    std::string text;
+    bool multiLine = false;
+    bool selectedAll = false; // the next typed text replaces the whole text
+
+    void type(const std::string& utf8);
+    void backspace();
+    // Paints the field in the rectangle: the background colour (0xRRGGBBAA),
+    // a frame, the text, and a caret when it has the focus.
+    void paint(AM_Context& context, const AM_Rect& r, uint32_t background, bool focused) const;
+};
+
+class AM_AGG_EditorDialog
+{
+public:
+    // The library's dialog resources and their items.
+    static constexpr int32_t kSavePreset = 9;
+    static constexpr int32_t kEnterText = 103;
+    static constexpr int32_t kEnterTextMultiLine = 104;
+    static constexpr int32_t kOk = 1;
+    static constexpr int32_t kCancel = 2;
+    static constexpr int32_t kNameItem = 1003;
+    static constexpr int32_t kDescriptionItem = 1004;
+    static constexpr int32_t kAuthorItem = 1005;
+    static constexpr int32_t kUsageItem = 1006;
+
+    struct Item
+    {
+        int32_t id = 0;
+        std::string label;
+        AM_AGG_TextField field;
+        AM_Rect rect; // the field, in dialog coordinates
+    };
+    struct Button
+    {
+        int32_t id = 0;
+        std::string label;
+        AM_Rect rect;
+    };
+
+    // One of the resources above; null for any other number.
+    static std::unique_ptr<AM_AGG_EditorDialog> create(int32_t resource);
+
+    int32_t getResource() const { return resource; }
+    const std::string& getTitle() const { return title; }
+    // Null for an item the dialog does not have.
+    Item* findItem(int32_t id);
+    const std::vector<Button>& getButtons() const { return buttons; }
+    int32_t getFocus() const { return focus; }
+    void setFocus(int32_t id);
+
+    // Keys by program code: Return presses OK (a multi-line field takes it
+    // as a line break instead), Escape presses Cancel, Backspace edits,
+    // Tab moves to the next field. Returns the button pressed, else 0.
+    int32_t key(int32_t code);
+    void typeText(const std::string& utf8);
+    // A click in editor coordinates: a button answers its id, a field takes
+    // the focus (0).
+    int32_t click(const AM_Point& point);
+    // Places the dialog in the middle of the editor's rectangle.
+    void centreIn(const AM_Rect& editor);
+    const AM_Rect& getBounds() const { return bounds; }
+    void paint(AM_Context& context) const;
+
+private:
+    AM_AGG_EditorDialog(int32_t resource, const char* title, float width, float height);
+    void addItem(int32_t id, const char* label, bool multiLine, float y, float height);
+    void addButton(int32_t id, const char* label, float x);
+
+    int32_t resource = 0;
+    std::string title;
+    AM_Rect bounds;
+    std::vector<Item> items;
+    std::vector<Button> buttons;
+    int32_t focus = 0;
+};

@@ -1,0 +1,205 @@
+// The view manager that the plug-in editors create: the view manager bound
+// to one editor window (an X11 child window, or a headless window that
+// keeps the picture in memory), drawing through the window drawing context.
+// It adds what needs the window system: double clicks, the start of drags
+// that leave the editor, the plain-text clipboard, the in-place text field
+// and the "Enter Text" and "Save Preset" dialogs drawn by the editor, the
+// "Preset exists" question, popup menus, the screen size, the skin's PNG
+// images from the Images folder, and the tick with its full-redraw
+// countdown after the window was exposed.
+//
+// Thread: user interface.
+#pragma once
+
+#include "AM_Files/AM_DropTarget.h"
+#include "AM_View/AM_AGG_EditorDialog.h"
+#include "AM_View/AM_ViewMan.h"
+#include "platform/AM_EditorWindow.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class AM_AGG_Context;
+class AM_PopupMenuPresenter;
+
+// What views register to hear once per tick (enflate listeners).
+class AM_EnflateListener
+{
+public:
+    virtual ~AM_EnflateListener() = default;
+    virtual void enflate() = 0;
+};
+
+class AM_AGG_ViewMan : public AM_ViewMan, public AM_Platform::WindowClient
+{
+public:
+    // The most bytes of one text input (the shared buffer), its
+    // terminating zero included.
+    static constexpr uint32_t kTextBufferBytes = 1024;
+    static constexpr size_t kAuthorBytes = 128;
+    static constexpr size_t kMetaTextBytes = 512;
+    // The window's paint handler sets the countdown; the tick redraws the
+    // whole view when it comes down to 1.
+    static constexpr uint32_t kRedrawCountdown = 10;
+    static constexpr uint64_t kDoubleClickNs = 500000000;
+    // A drag leaves the editor only after both, while inside the root pane.
+    static constexpr uint64_t kDragDelayNs = 250000000;
+    static constexpr float kDragDistance = 10.0f;
+    // The image categories: the folder names of the Images folder, whose
+    // index a bitmap's path number holds (0 "no path" for any other name).
+    static constexpr int32_t kImageCategories = 9;
+    static const char* imageCategoryName(int32_t index);
+    static int32_t imageCategoryOf(const std::string& folderName);
+
+    // window may be null: the window hands itself over once it exists.
+    explicit AM_AGG_ViewMan(AM_View_Interface* viewInterface, const AM_Rect& rect = {},
+                            AM_Platform::EditorWindow* window = nullptr);
+    ~AM_AGG_ViewMan() override;
+
+    void beforeDelete() override;
+    // The base's start-up, then the window rectangle is kept and the
+    // drawing context set up for it.
+    void initialize(AM_Rect& windowRect) override;
+    void applyInitialScale(float factor) override;
+    bool handleMouseDown(AM_Point& point, uint32_t modifiers) override;
+    bool handleMouseDrag(AM_Point point) override;
+    void handleMouseUp(AM_Point point) override;
+    // The tick guard, the enflate listeners and the full-redraw countdown,
+    // then the base tick.
+    void timer() override;
+    AM_AGG_Context* getDrawingContext() override;
+    AM_Context* createOffscreenContext(const AM_Rect& rect) override;
+    bool showMenu(AM_ViewControl* owner, int32_t command) override;
+    void beginTextInput(AM_ViewControl* target, uint32_t maxLength, char* text, void* cookie,
+                        bool multiLine) override;
+    void startTextInput(AM_ViewControl* target, uint32_t maxLength, char* text,
+                        void* cookie) override;
+    void abortTextInput(bool aborted) override;
+    void cancelTextInput() override;
+    void commitTextInput() override;
+    void showSavePresetDialog(const char* moduleName, const char* presetName,
+                              uint32_t maxLength) override;
+    int32_t askOverwritePreset(const char* presetName) override;
+    // Scans the Images folder (null: script path kind 4) of the theme.
+    void loadImages(const std::string* folder, uint32_t theme) override;
+    bool copyTextToClipboard(const char* text) override;
+    std::string pasteTextFromClipboard() override;
+    bool handleKeyEvent(int32_t key, uint32_t modifiers) override;
+
+    // ----------------------------------------------- the subclass's own
+    // Sizes the drawing context to the window rectangle and gives it the
+    // Fonts folder (script path kind 5) when known.
+    virtual void setupDrawingContext();
+    // A new window rectangle (pixels), and the drawing context set up for
+    // it.
+    void setWindowRect(const AM_Rect& rect);
+    virtual AM_Graphic* createImageGraphic(const std::string& path, const std::string& name,
+                                           uint32_t theme);
+    // Sends the preset name to the display root when there is one.
+    virtual void announcePresetName();
+    // The size of the screen that shows the window.
+    virtual AM_Platform::ScreenSize getScreenSize();
+    // Holds the object while events are blocked, deleting the one held
+    // before; clearing also closes the open dialog.
+    virtual void setModalOverlay(std::unique_ptr<AM_Object> overlay);
+    virtual void clearModalOverlay();
+    // An internal drag with the caller's data; a drag of the clipboard
+    // object's items that may leave the editor.
+    virtual AM_DragDrop::Session* beginDragSession(void* data);
+    virtual AM_DragDrop::Session* beginClipboardDrag(AM_Clipboard::Initiator* initiator);
+    AM_DragDrop::SessionCoreWin& getDragCore() { return sessionCore; }
+    AM_DragDrop::Session* getDragSession() const { return dragSession.get(); }
+    bool isDragArmed() const { return dragArmed != 0; }
+
+    // The one dialog open (text input or save preset), or null.
+    AM_AGG_EditorDialog* getCurrentDialog() const { return currentDialog.get(); }
+    // A button of the open dialog: OK reads its fields, Cancel drops them.
+    void dialogCommand(int32_t button);
+    // The in-place text field, or null when none is open.
+    const AM_AGG_TextField* getInPlaceField() const { return inPlaceOpen ? &inPlace : nullptr; }
+    const AM_Rect& getInPlaceRect() const { return inPlaceRect; }
+    // Texts into and out of a dialog item: a text that does not fit is cut
+    // (whole characters) and the buffer always ends in a zero; reading
+    // answers true when it was cut.
+    static bool getDialogItemTextUtf8(AM_AGG_EditorDialog* dialog, int32_t item, char* buffer,
+                                      size_t bufferBytes);
+    static void setDialogItemTextUtf8(AM_AGG_EditorDialog* dialog, int32_t item, const char* text);
+    // The text a text input shows: every line break (CR, LF or either
+    // pair) as CR LF, at most maxBytes − 1 bytes; "..." for an empty text.
+    static std::string textForDialog(const char* text, size_t maxBytes);
+    // A committed text with every CR, LF or pair of them as one LF, copied
+    // into a buffer of bufferBytes (at most bufferBytes − 1 bytes and the
+    // zero, cut between characters).
+    static void copyCommittedText(const char* text, char* buffer, size_t bufferBytes);
+    // The shared buffer of the last text input.
+    static const char* sharedTextBuffer();
+
+    uint32_t getRedrawCountdown() const { return redrawCountdown; }
+    const AM_Rect& getWindowRect() const { return windowRect; }
+    AM_Platform::EditorWindow* getWindow() const { return window; }
+    // The presenter of popup menus; none given: the window's own (X11
+    // windows have one).
+    void setMenuPresenter(AM_PopupMenuPresenter* presenter) { menuPresenter = presenter; }
+    // The clock of press timing (monotonic nanoseconds); tests set their
+    // own.
+    void setClock(std::function<uint64_t()> nowNs);
+    void addEnflateListener(AM_EnflateListener* listener);
+    void removeEnflateListener(AM_EnflateListener* listener);
+
+    // ---------------------------------------------------- window client
+    void windowAttached(AM_Platform::EditorWindow* window) override;
+    bool windowMouseDown(int x, int y, uint32_t modifiers) override;
+    void windowMouseUp(int x, int y) override;
+    bool windowMouseMove(int x, int y, bool buttonHeld) override;
+    void windowWheel(int x, int y, uint32_t modifiers, int step) override;
+    bool windowKey(int32_t code, uint32_t modifiers) override;
+    bool windowTakesText() override;
+    void windowText(const std::string& utf8) override;
+    void windowExposed() override;
+    void windowFocusIn() override;
+    void windowFocusOut() override;
+    void windowTick() override;
+
+protected:
+    // The in-place field and the open dialog over the picture.
+    void paintModalOverlays(AM_Context* context, const AM_Rect& rect) override;
+
+private:
+    void closeInPlace();
+    void destroyDialog();
+    void finishSavePreset();
+    void scanImageFolder(const std::string& folder, uint32_t theme);
+    uint64_t now() const;
+
+    std::unique_ptr<AM_AGG_Context> context;
+    AM_Rect windowRect;
+    uint8_t tickGuard = 0;
+    uint32_t redrawCountdown = 0;
+    AM_Platform::EditorWindow* window = nullptr;
+    std::unique_ptr<AM_AGG_EditorDialog> currentDialog;
+    int32_t openInputs = 0;
+    // The in-place field: its text, rectangle and background.
+    bool inPlaceOpen = false;
+    AM_AGG_TextField inPlace;
+    AM_Rect inPlaceRect;
+    uint32_t inPlaceBackground = 0xFFFFFFFFu;
+    // The last press: unscaled position and time.
+    AM_Point lastDownPoint{-1.0e9f, -1.0e9f};
+    uint64_t lastDownNs = 0;
+    bool hadPress = false;
+    AM_DragDrop::SessionCoreWin sessionCore;
+    uint32_t dragArmed = 0;
+    std::unique_ptr<AM_DragDrop::Session> dragSession;
+    void* dragData = nullptr;
+    // The press in root coordinates and its time.
+    AM_Point downPoint;
+    uint64_t downNs = 0;
+    std::unique_ptr<AM_Object> modalOverlay;
+    std::vector<AM_EnflateListener*> enflateListeners;
+    uint8_t iteratingEnflateListeners = 0;
+    AM_PopupMenuPresenter* menuPresenter = nullptr;
+    std::unique_ptr<AM_PopupMenuPresenter> windowMenus;
+    std::function<uint64_t()> clock;
+};

@@ -1,0 +1,476 @@
+// The drawing view manager's input: double clicks and the start of drags
+// that leave the editor, the in-place text field, the "Enter Text" and
+// "Save Preset" dialogs, and the "Preset exists" question.
+#include "AM_View/AM_AGG_ViewMan.h"
+
+#include "AM_View/AM_Colour.h"
+#include "AM_View/AM_ViewControl.h"
+#include "AM_View/AM_View_Interface.h"
+#include "AM_View/AM_View_ModalMessageBoxes.h"
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/foundation/AM_STD_Text.h"
+#include "AudioModulesFrame/framework/ParamInfo.h"
+#include "platform/AM_DialogService.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+
+constexpr int32_t kKeyBackspace = 8;
+constexpr int32_t kKeyReturn = 13;
+constexpr int32_t kKeyEscape = 27;
+
+// The one text buffer of every text input of the process.
+char g_textBuffer[AM_AGG_ViewMan::kTextBufferBytes] = {};
+
+// The longest start of text that fits bytes − 1 bytes, cut between
+// characters.
+size_t fittingLength(const std::string& text, size_t bytes)
+{
+    if (bytes == 0)
+        return 0;
+    size_t n = text.size() < bytes - 1 ? text.size() : bytes - 1;
+    while (n > 0 && n < text.size() && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
+        --n;
+    return n;
+}
+
+// The bytes into the buffer, cut to fit and ended by a zero; true when cut.
+bool copyCut(const std::string& text, char* buffer, size_t bytes)
+{
+    if (!buffer || bytes == 0)
+        return !text.empty();
+    const size_t n = fittingLength(text, bytes);
+    std::memcpy(buffer, text.data(), n);
+    buffer[n] = 0;
+    return n < text.size();
+}
+
+std::string trimBlanks(const std::string& text)
+{
+    const size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return std::string();
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+uint32_t rgbaOf(const AM_Colour* colour)
+{
+    if (!colour)
+        return 0xFFFFFFFFu;
+    const auto byte = [](float v)
+    { return static_cast<uint32_t>(std::lround(std::fmin(std::fmax(v, 0.0f), 1.0f) * 255.0f)); };
+    return byte(colour->getRed()) << 24 | byte(colour->getGreen()) << 16 |
+           byte(colour->getBlue()) << 8 | 0xFFu;
+}
+
+} // namespace
+
+const char* AM_AGG_ViewMan::sharedTextBuffer()
+{
+    return g_textBuffer;
+}
+
+std::string AM_AGG_ViewMan::textForDialog(const char* text, size_t maxBytes)
+{
+    std::string out;
+    for (const char* p = text ? text : ""; *p; ++p)
+    {
+        if (*p == '\r' || *p == '\n')
+        {
+            // A pair in either order is one line break.
+            if ((p[1] == '\r' || p[1] == '\n') && p[1] != *p)
+                ++p;
+            out += "\r\n";
+        }
+        else
+        {
+            out += *p;
+        }
+    }
+    out.resize(fittingLength(out, maxBytes));
+    return out.empty() ? std::string("...") : out;
+}
+
+void AM_AGG_ViewMan::copyCommittedText(const char* text, char* buffer, size_t bufferBytes)
+{
+    std::string out;
+    for (const char* p = text ? text : ""; *p; ++p)
+    {
+        if (*p == '\r' || *p == '\n')
+        {
+            if ((p[1] == '\r' || p[1] == '\n') && p[1] != *p)
+                ++p;
+            out += '\n';
+        }
+        else
+        {
+            out += *p;
+        }
+    }
+    copyCut(out, buffer, bufferBytes);
+}
+
+bool AM_AGG_ViewMan::getDialogItemTextUtf8(AM_AGG_EditorDialog* dialog, int32_t item, char* buffer,
+                                           size_t bufferBytes)
+{
+    AM_AGG_EditorDialog::Item* found = dialog ? dialog->findItem(item) : nullptr;
+    return copyCut(found ? found->field.text : std::string(), buffer, bufferBytes);
+}
+
+void AM_AGG_ViewMan::setDialogItemTextUtf8(AM_AGG_EditorDialog* dialog, int32_t item,
+                                           const char* text)
+{
+    if (AM_AGG_EditorDialog::Item* found = dialog ? dialog->findItem(item) : nullptr)
+    {
+        found->field.text = text ? text : "";
+        found->field.selectedAll = true;
+    }
+}
+
+// ------------------------------------------------------------ pointer
+
+bool AM_AGG_ViewMan::handleMouseDown(AM_Point& point, uint32_t modifiers)
+{
+    if (currentDialog)
+    {
+        const int32_t button = currentDialog->click(convertPoint(point));
+        invalidateRect(&currentDialog->getBounds());
+        if (button)
+            dialogCommand(button);
+        return false;
+    }
+    if (inPlaceOpen)
+    {
+        // A click elsewhere takes the focus from the field: it commits.
+        if (inPlaceRect.contains(convertPoint(point)))
+            return false;
+        commitTextInput();
+    }
+    const uint64_t t = now();
+    if (hadPress && point == lastDownPoint && t - lastDownNs <= kDoubleClickNs)
+    {
+        handleDoubleClick(point, modifiers);
+        return false;
+    }
+    downPoint = convertPoint(point);
+    downNs = t;
+    lastDownPoint = point;
+    lastDownNs = t;
+    hadPress = true;
+    return AM_ViewMan::handleMouseDown(point, modifiers);
+}
+
+bool AM_AGG_ViewMan::handleMouseDrag(AM_Point point)
+{
+    const AM_Point p = convertPoint(point);
+    bool started = false;
+    if (sessionCore.contents.initiator)
+    {
+        const AM_ViewControl* root = getRootPane();
+        const bool inRoot = root && root->getRect()->contains(p);
+        const bool early = now() - downNs < kDragDelayNs;
+        const bool near =
+            std::fabs(p.x - downPoint.x) + std::fabs(p.y - downPoint.y) < kDragDistance;
+        if ((!inRoot || (!early && !near)) && dragArmed)
+        {
+            dragArmed = 0;
+            started = true;
+            AM_Platform::DragSourceWindow* source = window ? window->dragSource() : nullptr;
+            if (source)
+                AM_DragDrop::SessionCoreWin::doDragDrop(sessionCore, *source);
+            else
+                sessionCore.reset();
+        }
+    }
+    AM_ViewMan::handleMouseDrag(point);
+    return started;
+}
+
+void AM_AGG_ViewMan::handleMouseUp(AM_Point point)
+{
+    AM_ViewMan::handleMouseUp(point);
+    if (!sessionCore.inWindowsDrag)
+    {
+        sessionCore.reset();
+        dragArmed = 0;
+        dragSession.reset();
+        dragData = nullptr;
+    }
+}
+
+bool AM_AGG_ViewMan::handleKeyEvent(int32_t key, uint32_t modifiers)
+{
+    if (inPlaceOpen)
+    {
+        if (key == kKeyReturn)
+            commitTextInput();
+        else if (key == kKeyEscape)
+            cancelTextInput();
+        else if (key == kKeyBackspace)
+            inPlace.backspace();
+        invalidateRect(&inPlaceRect);
+        return true;
+    }
+    if (currentDialog)
+    {
+        const int32_t button = currentDialog->key(key);
+        invalidateRect(&currentDialog->getBounds());
+        if (button)
+            dialogCommand(button);
+        return true;
+    }
+    return AM_ViewMan::handleKeyEvent(key, modifiers);
+}
+
+void AM_AGG_ViewMan::paintModalOverlays(AM_Context* target, const AM_Rect&)
+{
+    if (!target)
+        return;
+    if (inPlaceOpen)
+        inPlace.paint(*target, inPlaceRect, inPlaceBackground, true);
+    if (currentDialog)
+        currentDialog->paint(*target);
+}
+
+// ------------------------------------------------------- text inputs
+
+void AM_AGG_ViewMan::beginTextInput(AM_ViewControl* target, uint32_t maxLength, char* text,
+                                    void* cookie, bool multiLine)
+{
+    if (openInputs > 0)
+    {
+        AM_STD::log("not starting new text input, because there seems to be one other open "
+                    "input window");
+        return;
+    }
+    destroyDialog();
+    currentDialog = AM_AGG_EditorDialog::create(multiLine ? AM_AGG_EditorDialog::kEnterTextMultiLine
+                                                          : AM_AGG_EditorDialog::kEnterText);
+    currentDialog->centreIn(getEditorRect().w > 0.0f
+                                ? AM_Rect{0, 0, getEditorRect().w, getEditorRect().h}
+                                : windowRect);
+    setEventsBlocked(true);
+    ++openInputs;
+    // The length is the size of the target's buffer; the shared buffer
+    // holds no more.
+    if (maxLength > kTextBufferBytes)
+    {
+        AM_STD::log("ERROR: text input of %u bytes cut to %u", maxLength, kTextBufferBytes);
+        maxLength = kTextBufferBytes;
+    }
+    recordTextInput(target, maxLength, text, cookie);
+    copyCut(textForDialog(text, maxLength), g_textBuffer, kTextBufferBytes);
+    setDialogItemTextUtf8(currentDialog.get(), AM_AGG_EditorDialog::kNameItem, g_textBuffer);
+    invalidateRect(&currentDialog->getBounds());
+}
+
+void AM_AGG_ViewMan::startTextInput(AM_ViewControl* target, uint32_t maxLength, char* text,
+                                    void* cookie)
+{
+    if (getTextInputMode() != 0 || !target)
+        return;
+    const AM_Rect& r = *target->getRect();
+    inPlaceRect = {r.x, r.y + 1.0f, r.w, r.h - 3.0f};
+    inPlace.text = text ? text : "";
+    inPlace.multiLine = false;
+    inPlace.selectedAll = true;
+    inPlaceBackground = rgbaOf(target->getColour(0));
+    if (maxLength > kTextBufferBytes)
+        maxLength = kTextBufferBytes;
+    recordTextInput(target, maxLength, text, cookie);
+    setEventsBlocked(true);
+    setTextInputMode(1);
+    inPlaceOpen = true;
+    invalidateRect(&inPlaceRect);
+}
+
+void AM_AGG_ViewMan::closeInPlace()
+{
+    if (!inPlaceOpen)
+        return;
+    inPlaceOpen = false;
+    invalidateRect(&inPlaceRect);
+}
+
+void AM_AGG_ViewMan::commitTextInput()
+{
+    if (!inPlaceOpen)
+        return;
+    copyCut(inPlace.text, g_textBuffer, kTextBufferBytes);
+    abortTextInput(false);
+}
+
+void AM_AGG_ViewMan::cancelTextInput()
+{
+    if (inPlaceOpen)
+        abortTextInput(true);
+}
+
+void AM_AGG_ViewMan::abortTextInput(bool aborted)
+{
+    closeInPlace();
+    AM_STD::log("AM_AGG_ViewMan::abortTextInput");
+    setEventsBlocked(false);
+    if (!aborted && getTextInputBuffer())
+    {
+        const uint32_t size =
+            getTextInputMaxLength() < kTextBufferBytes ? getTextInputMaxLength() : kTextBufferBytes;
+        copyCommittedText(g_textBuffer, getTextInputBuffer(), size);
+    }
+    AM_ViewMan::abortTextInput(aborted);
+}
+
+void AM_AGG_ViewMan::destroyDialog()
+{
+    if (!currentDialog)
+        return;
+    invalidateRect(&currentDialog->getBounds());
+    currentDialog.reset();
+}
+
+void AM_AGG_ViewMan::dialogCommand(int32_t button)
+{
+    if (!currentDialog)
+        return;
+    const int32_t resource = currentDialog->getResource();
+    if (resource == AM_AGG_EditorDialog::kSavePreset)
+    {
+        if (button == AM_AGG_EditorDialog::kOk)
+            finishSavePreset();
+        setEventsBlocked(false);
+        destroyDialog();
+        return;
+    }
+    if (button == AM_AGG_EditorDialog::kOk)
+        getDialogItemTextUtf8(currentDialog.get(), AM_AGG_EditorDialog::kNameItem, g_textBuffer,
+                              kTextBufferBytes);
+    destroyDialog();
+    if (openInputs > 0)
+        --openInputs;
+    abortTextInput(button != AM_AGG_EditorDialog::kOk);
+}
+
+// ---------------------------------------------------------- presets
+
+void AM_AGG_ViewMan::showSavePresetDialog(const char* moduleName, const char* presetName,
+                                          uint32_t maxLength)
+{
+    AM_ViewMan::showSavePresetDialog(moduleName, presetName, maxLength);
+    destroyDialog();
+    setEventsBlocked(true);
+    currentDialog = AM_AGG_EditorDialog::create(AM_AGG_EditorDialog::kSavePreset);
+    currentDialog->centreIn({0.0f, 0.0f, getEditorRect().w, getEditorRect().h});
+    AM_AGG_EditorDialog* dialog = currentDialog.get();
+    setDialogItemTextUtf8(dialog, AM_AGG_EditorDialog::kNameItem,
+                          presetName && *presetName ? presetName : "untitled");
+
+    AM_View_Interface* provider = getViewInterface();
+    const ParamInfo* metaA = provider ? provider->findParameter("PCore", "MetaA") : nullptr;
+    const int32_t id = metaA ? static_cast<int32_t>(metaA->ParamID) : -1;
+    AM_STD::log("PCore:MetaA is id %d", id);
+    const auto textOf = [&](int32_t index) -> std::string
+    {
+        const auto* value = provider && index >= 0
+                                ? static_cast<const char*>(provider->getValuePointer(index))
+                                : nullptr;
+        return value ? std::string(value, strnlen(value, kMetaTextBytes - 1)) : std::string();
+    };
+    std::string author = textOf(id);
+    if (author.empty())
+    {
+        const char* stored = getAuthor();
+        author = stored ? std::string(stored, strnlen(stored, kAuthorChars)) : std::string();
+        AM_STD::log("storedAuthor %s", author.c_str());
+    }
+    setDialogItemTextUtf8(dialog, AM_AGG_EditorDialog::kAuthorItem, author.c_str());
+    if (id >= 0)
+    {
+        setDialogItemTextUtf8(dialog, AM_AGG_EditorDialog::kDescriptionItem,
+                              textOf(id + 1).c_str());
+        setDialogItemTextUtf8(dialog, AM_AGG_EditorDialog::kUsageItem, textOf(id + 2).c_str());
+    }
+    dialog->setFocus(AM_AGG_EditorDialog::kNameItem);
+    invalidateRect(&dialog->getBounds());
+}
+
+void AM_AGG_ViewMan::finishSavePreset()
+{
+    AM_View_Interface* provider = getViewInterface();
+    AM_AGG_EditorDialog* dialog = currentDialog.get();
+    // The selection tag is the size of the name buffer; none taken: the
+    // shared buffer's.
+    const uint32_t tag = provider && provider->getSelectionTag() > 0 ? provider->getSelectionTag()
+                                                                     : kTextBufferBytes;
+    std::string name(tag, '\0');
+    if (getDialogItemTextUtf8(dialog, AM_AGG_EditorDialog::kNameItem, name.data(), tag))
+    {
+        name.resize(std::strlen(name.c_str()));
+        queueModalBox(new AM_View_SimpleMessageBox(this, "Preset name too long",
+                                                   "Preset name shortened to '" + name + "'."));
+    }
+    name.resize(std::strlen(name.c_str()));
+    char author[kAuthorBytes];
+    char description[kMetaTextBytes];
+    char usage[kMetaTextBytes];
+    getDialogItemTextUtf8(dialog, AM_AGG_EditorDialog::kAuthorItem, author, sizeof author);
+    getDialogItemTextUtf8(dialog, AM_AGG_EditorDialog::kDescriptionItem, description,
+                          sizeof description);
+    getDialogItemTextUtf8(dialog, AM_AGG_EditorDialog::kUsageItem, usage, sizeof usage);
+    for (char& c : author)
+        if (c != 0 && static_cast<unsigned char>(c) < 32)
+            c = ' ';
+    std::string cleanAuthor = author;
+    if (cleanAuthor == "[no Author]")
+        cleanAuthor.clear();
+    cleanAuthor = trimBlanks(cleanAuthor);
+
+    AM_STD::log("MetaA'%s'\n", cleanAuthor.c_str());
+    AM_STD::log("MetaD'%s'\n", description);
+    AM_STD::log("MetaU'%s'\n", usage);
+    if (provider)
+    {
+        const ParamInfo* metaA = provider->findParameter("PCore", "MetaA");
+        const int32_t id = metaA ? static_cast<int32_t>(metaA->ParamID) : -1;
+        if (id >= 0)
+        {
+            provider->setParameterText(provider->getParamInfo(id, false), cleanAuthor.c_str());
+            provider->setParameterText(provider->getParamInfo(id + 1, false), description);
+            provider->setParameterText(provider->getParamInfo(id + 2, false), usage);
+        }
+    }
+    setAuthor(cleanAuthor.c_str());
+    if (trimBlanks(name).empty() || !provider)
+        return;
+    const std::string& module = provider->getSelectedModuleName();
+    const char* listName = module.empty() ? "Presets" : module.c_str();
+    AM_PresetListTarget* list = provider->findPresetList(listName);
+    if (!list)
+    {
+        AM_STD::log("no preset list '%s': the preset is not saved", listName);
+        return;
+    }
+    list->savePreset(name.c_str());
+}
+
+int32_t AM_AGG_ViewMan::askOverwritePreset(const char* presetName)
+{
+    AM_Platform::MessageQuestion question;
+    question.title = "Preset exists";
+    question.text = "A preset with that filename already exists!\nWhat do you want me to do?";
+    if (presetName && *presetName)
+        question.text = std::string(presetName) + "\n" + question.text;
+    question.buttons = AM_Platform::MessageButtons::YesNoCancel;
+    question.labels = {"Backup + Save", "Overwrite", "Cancel"};
+    switch (AM_Platform::dialogService().showMessage(question))
+    {
+        case AM_Platform::kButtonYes:
+            return 1;
+        case AM_Platform::kButtonNo:
+            return 2;
+        default:
+            return 0;
+    }
+}

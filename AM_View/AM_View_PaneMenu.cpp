@@ -1,0 +1,225 @@
+// The pane's skin-editor menu and its commands: the flags, the blend mode,
+// renaming the current layer, adopting the selection, the pane script, and
+// renaming and aligning all descendants.
+#include "AM_View/AM_BlendModes.h"
+#include "AM_View/AM_View_Pane.h"
+#include "AudioModulesFrame/foundation/AM_STD_Format.h"
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+
+namespace
+{
+
+constexpr int32_t kCommandCode = 5;
+constexpr uint32_t kCheckable = 0x20000;
+constexpr uint32_t kChecked = 0x40000;
+constexpr int32_t kBlendCommands = 100;
+
+enum PaneCommand : int32_t
+{
+    kMovable = 1,
+    kEmbedToLayer = 2,
+    kHideOnInit = 3,
+    kRenameLayer = 4,
+    kRackMember = 5,
+    kCollapsible = 6,
+    kSaveToFile = 7,
+    kEditScript = 8,
+    kEnumerateChildren = 9,
+    kKeepCached = 10,
+    kIntegerizeChildren = 11,
+    kFiltersOnBackground = 12,
+    kResize = 13,
+    kUncache = 14,
+    kInjectFile = 16,
+};
+
+int32_t command(int32_t high)
+{
+    return high * 65536 + kCommandCode;
+}
+
+uint32_t checkFlags(uint8_t on)
+{
+    return kCheckable | (on ? kChecked : 0u);
+}
+
+// The node, its later siblings, then its children: the order in which the
+// pane renames and aligns its descendants.
+void walkDescendants(AM_ViewControl* node, const std::function<void(AM_ViewControl*)>& visit)
+{
+    if (!node)
+        return;
+    visit(node);
+    walkDescendants(node->getNextControl(), visit);
+    walkDescendants(node->getFirstChildControl(), visit);
+}
+
+} // namespace
+
+bool AM_View_Pane::buildContextMenu(const AM_Point& point, bool open)
+{
+    AM_ViewMan* viewMan = getViewMan();
+    if (!viewMan)
+        return false;
+    if (open)
+        viewMan->beginMenu(this, point, AM_MenuType_EditMenu);
+    viewMan->addMenuItem(0, 0, getName(), this, AM_MenuEntry::kOwnedText, 0);
+    if (viewMan->getFirstSelected())
+    {
+        viewMan->addMenuItem(0, 0, "-", this, AM_MenuEntry::kSeparator, 0);
+        const int32_t selection = viewMan->addSubMenu(0, "Selection", this, false);
+        viewMan->addMenuItem(selection, command(kEmbedToLayer), "embed to Layer", this, 0, 0);
+    }
+    viewMan->addMenuItem(0, 0, "-", this, AM_MenuEntry::kSeparator, 0);
+    char rename[64];
+    AM_STD::sprintv(rename, "rename %s", layerNames[currentLayer]);
+    viewMan->addMenuItem(0, command(kRenameLayer), rename, this, AM_MenuEntry::kOwnedText, 0);
+    viewMan->addMenuItem(0, 0, "-", this, AM_MenuEntry::kSeparator, 0);
+    const struct
+    {
+        int32_t id;
+        const char* text;
+        uint8_t on;
+    } checks[] = {{kMovable, "movable", movable},
+                  {kHideOnInit, "hideOnInit", hideOnInit},
+                  {kRackMember, "RackMember", rackMember},
+                  {kCollapsible, "collapsible", collapsible},
+                  {kKeepCached, "keepOffscreenCached", keepOffscreenCached},
+                  {kFiltersOnBackground, "filtersOnBackground", filtersOnBackground}};
+    for (const auto& check : checks)
+        viewMan->addMenuItem(0, command(check.id), check.text, this, checkFlags(check.on), 0);
+    const int32_t blend = viewMan->addSubMenu(0, "Blendmode", this, false);
+    for (int32_t i = 0; i < AM_BlendMode::kCount; ++i)
+        viewMan->addMenuItem(blend, command(kBlendCommands + i),
+                             blendModeNames[static_cast<size_t>(i)].c_str(), this,
+                             checkFlags(i == blendMode ? 1 : 0), 0);
+    viewMan->addMenuItem(0, 0, "-", this, AM_MenuEntry::kSeparator, 0);
+    const struct
+    {
+        int32_t id;
+        const char* text;
+    } actions[] = {{kSaveToFile, "save to file"},
+                   {kEditScript, "edit script"},
+                   {kEnumerateChildren, "enumerate children"},
+                   {kIntegerizeChildren, "integerize children"},
+                   {kResize, "resize"},
+                   {kUncache, "un-cache"},
+                   {kInjectFile, "inject file"}};
+    for (const auto& action : actions)
+        viewMan->addMenuItem(0, command(action.id), action.text, this, 0, 0);
+    if (open)
+        viewMan->showMenu(this, AM_MenuType_EditMenu);
+    return true;
+}
+
+bool AM_View_Pane::handleMenuCommand(const AM_Point& point, int32_t menuContext, int32_t entryIndex,
+                                     const AM_MenuEntry* entry)
+{
+    if (!entry || menuContext != AM_MenuType_EditMenu || (entry->command & 0xFFFF) != kCommandCode)
+        return AM_ViewControl::handleMenuCommand(point, menuContext, entryIndex, entry);
+    AM_ViewMan* viewMan = getViewMan();
+    const int32_t high = entry->command >> 16;
+    switch (high)
+    {
+        case kMovable:
+            movable = !movable;
+            break;
+        case kHideOnInit:
+            hideOnInit = !hideOnInit;
+            break;
+        case kRackMember:
+            rackMember = !rackMember;
+            break;
+        case kCollapsible:
+            collapsible = !collapsible;
+            break;
+        case kKeepCached:
+            keepOffscreenCached = !keepOffscreenCached;
+            break;
+        case kFiltersOnBackground:
+            filtersOnBackground = !filtersOnBackground;
+            break;
+        case kEmbedToLayer:
+            AM_STD::log("wanna send AM_Message_PaneEmbedToLayerReply");
+            if (AM_ViewControl* first = viewMan ? viewMan->getFirstSelected() : nullptr)
+            {
+                AM_STD::log("sending!");
+                first->selectionMessage(this, AM_ViewMsg::kPaneEmbedToLayerReply,
+                                        1u << currentLayer, nullptr);
+            }
+            break;
+        case kRenameLayer:
+            if (viewMan)
+                viewMan->beginTextInput(this, kLayerNameBytes, layerNames[currentLayer],
+                                        layerNames[currentLayer], false);
+            break;
+        case kSaveToFile:
+            if (viewMan)
+                viewMan->savePaneScript(this);
+            break;
+        case kEnumerateChildren:
+            enumerateChildren();
+            break;
+        case kIntegerizeChildren:
+            integerizeChildren();
+            break;
+        case kResize:
+            boundsChanged();
+            if (!offscreen)
+                AM_STD::log("getOffScreenContext() == NULL");
+            break;
+        case kUncache:
+            offscreenValid = 0;
+            break;
+        case kInjectFile:
+            if (viewMan)
+                viewMan->injectSetup(true, this);
+            break;
+        default:
+            if (high > kBlendCommands && high < kBlendCommands + AM_BlendMode::kCount)
+            {
+                blendMode = high - kBlendCommands;
+                invalidate();
+            }
+            break;
+    }
+    return true;
+}
+
+void AM_View_Pane::enumerateChildren()
+{
+    int32_t counter = 0;
+    walkDescendants(getFirstChildControl(),
+                    [&](AM_ViewControl* node)
+                    {
+                        const char* type = node->getTypeName() ? node->getTypeName() : "";
+                        const char first = type[0] ? type[0] : '_';
+                        const char second = type[0] && type[1] ? type[1] : '_';
+                        char fresh[64];
+                        AM_STD::sprintv(fresh, "%s%c%c%d", getName(), first, second, counter);
+                        if (std::strlen(fresh) >= 32)
+                            AM_STD::sprintv(fresh, "%c%c%d%s", first, second, counter, getName());
+                        fresh[31] = 0;
+                        node->setName(fresh);
+                        ++counter;
+                    });
+}
+
+void AM_View_Pane::integerizeChildren()
+{
+    walkDescendants(getFirstChildControl(),
+                    [](AM_ViewControl* node)
+                    {
+                        const AM_Rect r = *node->getRect();
+                        node->moveBy(std::trunc(r.x) - r.x, std::trunc(r.y) - r.y, false, false);
+                        const float h = std::trunc(r.h);
+                        float w = std::trunc(r.w);
+                        if (std::fabs(w - h) <= 1.0f)
+                            w = h;
+                        node->resizeTo(w, h);
+                    });
+}

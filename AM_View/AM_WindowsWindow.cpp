@@ -1,0 +1,289 @@
+// The editor's child window: its class name, creation and teardown, the
+// run-loop step with the timer, and the event procedure with the key table.
+#include "AM_View/AM_WindowsWindow.h"
+
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "platform/AM_TimerService.h"
+#include "platform/AM_X11Window.h"
+
+#include <X11/X.h>
+#include <X11/keysym.h>
+
+#include <array>
+#include <utility>
+
+namespace
+{
+
+using AM_Platform::WindowEvent;
+
+// Windows of the process, and how often the class was named.
+int g_windows = 0;
+int g_registrations = 0;
+std::string g_className;
+// A pointer move that arrives while one is handled is dropped; a press
+// while one is handled too.
+bool g_moveGuard = false;
+bool g_buttonDownGuard = false;
+
+constexpr unsigned kWheelUp = 4;
+constexpr unsigned kWheelDown = 5;
+constexpr unsigned kHeldButtons = Button1Mask | Button2Mask | Button3Mask;
+
+// Key symbol → program code, built on the first key.
+std::array<std::pair<unsigned long, int32_t>, 19> g_keyTable{};
+bool g_keyTableBuilt = false;
+
+void buildKeyTable()
+{
+    AM_STD::log("vkeyToCharcode[VK_LEFT] == 0");
+    g_keyTable = {{{XK_Left, 28},
+                   {XK_Up, 30},
+                   {XK_Right, 29},
+                   {XK_Down, 31},
+                   {XK_Escape, 27},
+                   {XK_Return, 13},
+                   {XK_KP_Enter, 13},
+                   {XK_BackSpace, 8},
+                   {XK_Delete, 8},
+                   {XK_F1, 'g'},
+                   {XK_F2, 'c'},
+                   {XK_F3, 's'},
+                   {XK_F4, 'i'},
+                   {XK_F5, 'h'},
+                   {XK_KP_Left, 28},
+                   {XK_KP_Up, 30},
+                   {XK_KP_Right, 29},
+                   {XK_KP_Down, 31},
+                   {XK_KP_Delete, 8}}};
+    g_keyTableBuilt = true;
+}
+
+} // namespace
+
+AM_WindowsWindow::AM_WindowsWindow(int w, int h, unsigned long parent,
+                                   AM_Platform::WindowClient* windowClient, const char* displayName)
+    : width(w), height(h), client(windowClient)
+{
+    lastTickNs = static_cast<int64_t>(AM_Platform::monotonicNanoseconds());
+    if (g_windows++ == 0)
+    {
+        g_className = std::string(kBundleIdentifier) + ".window";
+        ++g_registrations;
+    }
+    window =
+        AM_Platform::X11ChildWindow::create(displayName, parent, w, h, error, g_className.c_str());
+    if (!window)
+    {
+        AM_STD::log("ERROR: the editor window could not be made: %s", error.c_str());
+        return;
+    }
+    window->setEventHandler([this](const WindowEvent& event) { (void)handleEvent(event); });
+    // An editor object may delete the view manager before its window.
+    window->setReleaseHandler([this] { client = nullptr; });
+    if (client)
+        client->windowAttached(window.get());
+    window->takeFocus();
+}
+
+AM_WindowsWindow::~AM_WindowsWindow()
+{
+    if (window && client)
+        client->windowAttached(nullptr);
+    window.reset();
+    if (--g_windows == 0)
+        g_className.clear();
+}
+
+std::string AM_WindowsWindow::className()
+{
+    return std::string(kBundleIdentifier) + ".window";
+}
+
+int AM_WindowsWindow::windowCount()
+{
+    return g_windows;
+}
+
+int AM_WindowsWindow::classRegistrations()
+{
+    return g_registrations;
+}
+
+unsigned long AM_WindowsWindow::windowId() const
+{
+    return window ? window->windowId() : 0;
+}
+
+int AM_WindowsWindow::connectionFd() const
+{
+    return window ? window->connectionFd() : -1;
+}
+
+int AM_WindowsWindow::timerFd() const
+{
+    return window ? window->timerFd() : -1;
+}
+
+int AM_WindowsWindow::runLoopStep()
+{
+    if (!window)
+        return 0;
+    // Without the editor the events are still taken off the connection.
+    const int handled = window->processEvents();
+    if (window->readTimer() > 0 && client)
+        client->windowTick();
+    return handled;
+}
+
+void AM_WindowsWindow::resizeHostFrames(int newWidth, int newHeight)
+{
+    width = newWidth;
+    height = newHeight;
+    // Only the own window is resized; the host sizes its frames when the
+    // editor object asks it to.
+    AM_STD::log("WINDOW SET TO %d+%d %d+%d", newWidth, 0, newHeight, 0);
+    if (window)
+        window->resize(newWidth, newHeight);
+}
+
+uint32_t AM_WindowsWindow::modifierBits(unsigned state)
+{
+    uint32_t bits = 0;
+    if (state & ShiftMask)
+        bits |= AM_Platform::Modifier::kShift;
+    if (state & (Button3Mask | Mod4Mask))
+        bits |= AM_Platform::Modifier::kSecondary;
+    if (state & ControlMask)
+        bits |= AM_Platform::Modifier::kControl;
+    if (state & Mod1Mask)
+        bits |= AM_Platform::Modifier::kAlt;
+    return bits;
+}
+
+int32_t AM_WindowsWindow::charcodeFromKeySym(unsigned long keySym)
+{
+    if (!g_keyTableBuilt)
+        buildKeyTable();
+    if (keySym >= '0' && keySym <= 'Z')
+        return static_cast<int32_t>(keySym);
+    if (keySym >= 'a' && keySym <= 'z')
+        return static_cast<int32_t>(keySym - 'a' + 'A');
+    for (const auto& [symbol, code] : g_keyTable)
+        if (symbol == keySym)
+            return code;
+    return 0;
+}
+
+uint32_t AM_WindowsWindow::handleEvent(const WindowEvent& event)
+{
+    if (!client)
+        return event.kind == WindowEvent::kKeyPress ? kKeyNotHandled : 0;
+    switch (event.kind)
+    {
+        case WindowEvent::kExpose:
+            client->windowExposed();
+            break;
+        case WindowEvent::kFocusIn:
+            client->windowFocusIn();
+            break;
+        case WindowEvent::kFocusOut:
+            client->windowFocusOut();
+            break;
+        case WindowEvent::kKeyPress:
+            return keyPress(event);
+        case WindowEvent::kButtonPress:
+            pointerPress(event);
+            break;
+        case WindowEvent::kButtonRelease:
+            pointerRelease(event);
+            break;
+        case WindowEvent::kMotion:
+            pointerMove(event);
+            break;
+    }
+    return 0;
+}
+
+uint32_t AM_WindowsWindow::keyPress(const WindowEvent& event)
+{
+    AM_STD::log("getCharcodeFromWindowsKey(%d)", static_cast<int32_t>(event.keySym));
+    const int32_t code = charcodeFromKeySym(event.keySym);
+    AM_STD::log("getCharcodeFromWindowsKey -> %d", code);
+    // An open text input takes what the key types; its editing keys go on
+    // as codes.
+    if (client->windowTakesText() && !event.text.empty() &&
+        (code == 0 || (code >= '0' && code <= 'Z')))
+    {
+        client->windowText(event.text);
+        return 0;
+    }
+    if (code == 0)
+        return kKeyNotHandled;
+    AM_STD::log("WM_KEYDOWN %d", code);
+    client->windowKey(code, 0);
+    return 0;
+}
+
+void AM_WindowsWindow::pointerPress(const WindowEvent& event)
+{
+    if (event.button == kWheelUp || event.button == kWheelDown)
+    {
+        if (window)
+            window->takeFocus();
+        client->windowWheel(event.x, event.y, modifierBits(event.state),
+                            event.button == kWheelUp ? 1 : -1);
+        return;
+    }
+    if (g_buttonDownGuard)
+        return;
+    g_buttonDownGuard = true;
+    if (window)
+        window->takeFocus();
+    // The state holds the buttons held before this press.
+    uint32_t modifiers = modifierBits(event.state);
+    if (event.button == Button3)
+        modifiers |= AM_Platform::Modifier::kSecondary;
+    if (!client->windowMouseDown(event.x, event.y, modifiers))
+    {
+        g_buttonDownGuard = false;
+        return;
+    }
+    capturing = true;
+    if (window)
+        window->takeFocus();
+}
+
+void AM_WindowsWindow::pointerRelease(const WindowEvent& event)
+{
+    if (event.button == kWheelUp || event.button == kWheelDown)
+        return;
+    lastTickNs = static_cast<int64_t>(AM_Platform::monotonicNanoseconds());
+    client->windowMouseUp(event.x, event.y);
+    capturing = false;
+    client->windowTick();
+    g_buttonDownGuard = false;
+}
+
+void AM_WindowsWindow::pointerMove(const WindowEvent& event)
+{
+    if (g_moveGuard)
+        return;
+    g_moveGuard = true;
+    const bool held = (event.state & kHeldButtons) != 0;
+    const bool tookOver = client->windowMouseMove(event.x, event.y, held);
+    if (held)
+    {
+        const auto now = static_cast<int64_t>(AM_Platform::monotonicNanoseconds());
+        timeSinceLastTickNs = now - lastTickNs;
+        // While the host starves the timer during a drag, the moves tick.
+        if (timeSinceLastTickNs > int64_t{kDragTickIntervalMs} * 1000000)
+        {
+            client->windowTick();
+            lastTickNs = now;
+        }
+    }
+    g_moveGuard = false;
+    if (tookOver)
+        g_buttonDownGuard = false;
+}

@@ -1,0 +1,480 @@
+// The drawing view manager: double clicks, the thresholds of a drag that
+// leaves the editor, the "Enter Text" dialog and the in-place field with
+// their line breaks and lengths, the "Save Preset" dialog, the "Preset
+// exists" question, the clipboard, popup menus, the full redraw after an
+// exposure and the tick guard.
+#include "AM_View/AM_AGG_ViewMan.h"
+#include "AM_View/AM_PopupMenu.h"
+#include "AM_View/AM_View_IModalMessageBox.h"
+#include "AM_View/TickRig.h"
+#include "platform/AM_DialogService.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using qxr_test::LogCapture;
+
+// A headless window whose drags are counted.
+class TestWindow : public AM_Platform::EditorWindow, public AM_Platform::DragSourceWindow
+{
+public:
+    AM_Platform::PixelSurface* acquireSurface() override { return &screen; }
+    AM_Platform::TextClipboard* clipboard() override { return &memory; }
+    AM_Platform::ScreenSize screenSize() override { return {2560, 1440, true}; }
+    AM_Platform::DragSourceWindow* dragSource() override { return this; }
+    void runDragLoop(AM_Platform::DragData&, uint32_t) override { ++dragLoops; }
+    void setWaitCursor(bool) override {}
+
+    AM_Platform::HeadlessWindow screen{600, 400};
+    AM_Platform::MemoryClipboard memory;
+    int dragLoops = 0;
+};
+
+// A control that notes its presses and the end of its text inputs.
+class Probe : public AM_ViewControl
+{
+public:
+    Probe(AM_ViewMan* viewMan, const AM_Rect& rect) : AM_ViewControl(viewMan, rect)
+    {
+        setupColoursAndGraphics(0, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, false);
+        setEditMode(false);
+    }
+    const char* getTypeName() const override { return "Probe"; }
+    bool mouseDown(const AM_Point&, uint32_t) override
+    {
+        ++downs;
+        return true;
+    }
+    void mouseUp(const AM_Point&, uint32_t) override { ++ups; }
+    void mouseDoubleClick(const AM_Point&, uint32_t) override { ++doubleClicks; }
+    void receiveMessage(AM_Object* sender, uint32_t message, uint32_t argument,
+                        void* pointer) override
+    {
+        if (message == AM_ViewMsg::kTextInputDone)
+            ended.emplace_back(argument, pointer);
+        AM_ViewControl::receiveMessage(sender, message, argument, pointer);
+    }
+    bool handleMenuCommand(const AM_Point&, int32_t context, int32_t index,
+                           const AM_MenuEntry*) override
+    {
+        menuCommands.emplace_back(context, index);
+        return true;
+    }
+    int downs = 0;
+    int ups = 0;
+    int doubleClicks = 0;
+    std::vector<std::pair<uint32_t, void*>> ended;
+    std::vector<std::pair<int32_t, int32_t>> menuCommands;
+};
+
+// The preset list the save dialog saves into.
+struct SavedPresets : AM_PresetListTarget
+{
+    bool savePreset(const char* presetName) override
+    {
+        saved.emplace_back(presetName);
+        return true;
+    }
+    std::vector<std::string> saved;
+};
+
+class SavingProvider : public qxr_test::RecordingProvider
+{
+public:
+    using RecordingProvider::RecordingProvider;
+    AM_PresetListTarget* findPresetList(const char* listName) override
+    {
+        asked.emplace_back(listName);
+        return std::string(listName) == listed ? &presets : nullptr;
+    }
+    std::string listed = "Osc1";
+    SavedPresets presets;
+    std::vector<std::string> asked;
+};
+
+class AggRig : public qxr_test::EditorRig
+{
+protected:
+    void SetUp() override
+    {
+        EditorRig::SetUp();
+        openAs<AM_AGG_ViewMan, SavingProvider>();
+        editor().setUpTopControl({0, 0, 600, 400});
+        editor().getEditRoot()->setStateFlags(0);
+        editor().getEditRoot()->showForLayer(true, kAllLayers, false);
+        editor().setWindowRect({0, 0, 600, 400});
+        editor().windowAttached(&window);
+        editor().setClock([this] { return nowNs; });
+        probe = new Probe(&editor(), {100, 100, 80, 40});
+        editor().getRootView()->addChild(probe, kAllLayers, false);
+        probe->showForLayer(true, kAllLayers, false);
+    }
+    AM_AGG_ViewMan& editor() { return static_cast<AM_AGG_ViewMan&>(viewMan()); }
+    SavingProvider& saving() { return static_cast<SavingProvider&>(provider()); }
+    bool press(float x, float y)
+    {
+        AM_Point p{x, y};
+        const bool tracked = editor().handleMouseDown(p, 0);
+        editor().handleMouseUp({x, y});
+        return tracked;
+    }
+    AM_AGG_EditorDialog::Item* item(int32_t id)
+    {
+        return editor().getCurrentDialog() ? editor().getCurrentDialog()->findItem(id) : nullptr;
+    }
+
+    TestWindow window;
+    uint64_t nowNs = 1000000000;
+    Probe* probe = nullptr;
+};
+
+constexpr uint64_t kMs = 1000000;
+
+TEST_F(AggRig, ASecondPressAtTheSamePixelWithinTheTimeIsADoubleClick)
+{
+    EXPECT_TRUE(press(120, 110));
+    nowNs += 400 * kMs;
+    press(120, 110);
+    EXPECT_EQ(probe->downs, 1);
+    EXPECT_EQ(probe->doubleClicks, 1);
+    nowNs += 501 * kMs;
+    press(120, 110);
+    EXPECT_EQ(probe->downs, 2) << "too late";
+    nowNs += 10 * kMs;
+    press(121, 110);
+    EXPECT_EQ(probe->downs, 3) << "one pixel away";
+    EXPECT_EQ(probe->doubleClicks, 1);
+}
+
+class NoDrag : public AM_Clipboard::Initiator
+{
+public:
+    void collectItems(AM_Clipboard::Clipboard&) override {}
+    uint32_t allowedEffects() override { return 4; }
+};
+
+TEST_F(AggRig, ADragLeavesTheEditorAfterAQuarterSecondAndTenUnitsOrAtOnceOutsideTheRoot)
+{
+    NoDrag initiator;
+    struct Move
+    {
+        uint64_t afterMs;
+        float x, y;
+        bool starts;
+    };
+    for (const Move& m : {Move{200, 140, 140, false}, Move{300, 105, 104, false},
+                          Move{300, 106, 105, true}, Move{10, 700, 100, true}})
+    {
+        AM_Point down{100, 100};
+        editor().handleMouseDown(down, 0);
+        editor().beginClipboardDrag(&initiator);
+        const int before = window.dragLoops;
+        nowNs += m.afterMs * kMs;
+        EXPECT_EQ(editor().handleMouseDrag({m.x, m.y}), m.starts) << m.afterMs << " " << m.x;
+        EXPECT_EQ(window.dragLoops - before, m.starts ? 1 : 0);
+        editor().handleMouseUp({m.x, m.y});
+        EXPECT_FALSE(editor().isDragArmed());
+    }
+}
+
+// ---------------------------------------------------------- text input
+
+TEST_F(AggRig, TheTextDialogShowsLineBreaksAsCrLfAndDotsForAnEmptyText)
+{
+    char text[64] = "a\nb\r\nc\rd\n\re";
+    editor().beginTextInput(probe, sizeof text, text, text, false);
+    ASSERT_NE(item(AM_AGG_EditorDialog::kNameItem), nullptr);
+    EXPECT_EQ(editor().getCurrentDialog()->getResource(), AM_AGG_EditorDialog::kEnterText);
+    EXPECT_EQ(item(AM_AGG_EditorDialog::kNameItem)->field.text, "a\r\nb\r\nc\r\nd\r\ne");
+    EXPECT_TRUE(editor().areEventsBlocked());
+    editor().dialogCommand(AM_AGG_EditorDialog::kCancel);
+    EXPECT_EQ(probe->ended.back(), (std::pair<uint32_t, void*>{1, text}));
+    EXPECT_STREQ(text, "a\nb\r\nc\rd\n\re") << "a cancelled input changes nothing";
+    EXPECT_FALSE(editor().areEventsBlocked());
+
+    char empty[8] = "";
+    editor().beginTextInput(probe, sizeof empty, empty, nullptr, true);
+    EXPECT_EQ(editor().getCurrentDialog()->getResource(), AM_AGG_EditorDialog::kEnterTextMultiLine);
+    EXPECT_EQ(item(AM_AGG_EditorDialog::kNameItem)->field.text, "...");
+    editor().windowText("typed");
+    EXPECT_EQ(item(AM_AGG_EditorDialog::kNameItem)->field.text, "typed") << "the dots go";
+}
+
+TEST_F(AggRig, ACommittedTextHasOneLineFeedPerBreakAndFitsTheTargetBuffer)
+{
+    struct Case
+    {
+        const char* typed;
+        uint32_t bufferBytes;
+        const char* stored;
+    };
+    for (const Case& c :
+         {Case{"x\r\ny\nz\r", 32, "x\ny\nz\n"}, Case{"p\n\rq\r\rr", 32, "p\nq\n\nr"},
+          Case{"0123456789012345678901234567890123456789", 32, "0123456789012345678901234567890"},
+          Case{"\xC3\xA4\xC3\xA4\xC3\xA4", 6, "\xC3\xA4\xC3\xA4"}})
+    {
+        char buffer[48];
+        std::memset(buffer, '#', sizeof buffer);
+        buffer[0] = 0;
+        editor().beginTextInput(probe, c.bufferBytes, buffer, buffer, false);
+        item(AM_AGG_EditorDialog::kNameItem)->field.text = c.typed;
+        editor().dialogCommand(AM_AGG_EditorDialog::kOk);
+        EXPECT_STREQ(buffer, c.stored) << c.typed;
+        EXPECT_EQ(probe->ended.back().first, 0u);
+        for (size_t i = c.bufferBytes; i < sizeof buffer; ++i)
+            EXPECT_EQ(buffer[i], '#') << "written past the buffer at " << i;
+    }
+}
+
+TEST_F(AggRig, ATextLongerThanTheSharedBufferIsCutAndASecondDialogIsRefused)
+{
+    std::string big(2000, 'q');
+    std::vector<char> buffer(4096, 0);
+    std::memcpy(buffer.data(), big.c_str(), big.size() + 1);
+    LogCapture log;
+    editor().beginTextInput(probe, 1024, buffer.data(), nullptr, false);
+    EXPECT_FALSE(log.contains("cut to"));
+    EXPECT_EQ(item(AM_AGG_EditorDialog::kNameItem)->field.text.size(), 1023u);
+    char other[8] = "x";
+    editor().beginTextInput(probe, sizeof other, other, nullptr, false);
+    EXPECT_TRUE(log.contains("not starting new text input, because there seems to be one "
+                             "other open input window"));
+    EXPECT_EQ(item(AM_AGG_EditorDialog::kNameItem)->field.text.size(), 1023u);
+    editor().dialogCommand(AM_AGG_EditorDialog::kOk);
+    EXPECT_EQ(std::strlen(buffer.data()), 1023u);
+
+    editor().beginTextInput(probe, 5000, buffer.data(), nullptr, false);
+    EXPECT_TRUE(log.contains("ERROR: text input of 5000 bytes cut to 1024"));
+    item(AM_AGG_EditorDialog::kNameItem)->field.text = big;
+    editor().dialogCommand(AM_AGG_EditorDialog::kOk);
+    EXPECT_EQ(std::strlen(buffer.data()), 1023u) << "never more than the shared buffer";
+}
+
+TEST_F(AggRig, TheInPlaceFieldCommitsOnReturnFocusLossOrAClickAndAbortsOnEscape)
+{
+    char name[32] = "old";
+    editor().startTextInput(probe, sizeof name, name, name);
+    ASSERT_NE(editor().getInPlaceField(), nullptr);
+    EXPECT_EQ(editor().getInPlaceRect(), (AM_Rect{100, 101, 80, 37}));
+    EXPECT_TRUE(editor().windowTakesText());
+    editor().windowText("new");
+    editor().windowKey(8, 0);
+    editor().windowText("w!");
+    EXPECT_TRUE(editor().windowKey(13, 0));
+    EXPECT_STREQ(name, "new!");
+    EXPECT_EQ(editor().getInPlaceField(), nullptr);
+
+    editor().startTextInput(probe, sizeof name, name, name);
+    editor().windowText("gone");
+    editor().windowKey(27, 0);
+    EXPECT_STREQ(name, "new!");
+    EXPECT_EQ(probe->ended.back().first, 1u);
+
+    editor().startTextInput(probe, sizeof name, name, name);
+    editor().windowText("focus");
+    editor().windowFocusOut();
+    EXPECT_STREQ(name, "focus");
+
+    editor().startTextInput(probe, sizeof name, name, name);
+    editor().windowText("click");
+    AM_Point elsewhere{400, 300};
+    editor().handleMouseDown(elsewhere, 0);
+    EXPECT_STREQ(name, "click");
+    EXPECT_FALSE(editor().areEventsBlocked());
+}
+
+// ------------------------------------------------------------ presets
+
+TEST_F(AggRig, TheSaveDialogOffersUntitledAndTheStoredAuthorAndCleansTheAuthor)
+{
+    editor().setAuthor("Stored Author");
+    editor().showSavePresetDialog("Osc1", "", 32);
+    EXPECT_EQ(editor().getCurrentDialog()->getResource(), AM_AGG_EditorDialog::kSavePreset);
+    EXPECT_EQ(item(AM_AGG_EditorDialog::kNameItem)->field.text, "untitled");
+    EXPECT_EQ(item(AM_AGG_EditorDialog::kAuthorItem)->field.text, "Stored Author");
+    EXPECT_EQ(saving().getSelectedModuleName(), "Osc1");
+    EXPECT_EQ(saving().getSelectionTag(), 32u);
+    editor().dialogCommand(AM_AGG_EditorDialog::kCancel);
+    EXPECT_TRUE(saving().presets.saved.empty());
+
+    struct Case
+    {
+        const char* typed;
+        const char* stored;
+    };
+    for (const Case& c : {Case{" Bob\tand\x01"
+                               "Al ",
+                               "Bob and Al"},
+                          Case{"[no Author]", ""}, Case{"    ", ""}})
+    {
+        editor().showSavePresetDialog("Osc1", "Lead", 32);
+        item(AM_AGG_EditorDialog::kAuthorItem)->field.text = c.typed;
+        item(AM_AGG_EditorDialog::kDescriptionItem)->field.text = "bright";
+        editor().dialogCommand(AM_AGG_EditorDialog::kOk);
+        // An empty stored author falls back to the product's notice.
+        if (*c.stored)
+        {
+            EXPECT_STREQ(editor().getAuthor(), c.stored) << c.typed;
+        }
+        const auto* author =
+            static_cast<const char*>(saving().getValuePointer(id("PCore", "MetaA")));
+        ASSERT_NE(author, nullptr);
+        EXPECT_STREQ(author, c.stored);
+        EXPECT_STREQ(static_cast<const char*>(saving().getValuePointer(id("PCore", "MetaD"))),
+                     "bright");
+    }
+    EXPECT_EQ(saving().presets.saved, (std::vector<std::string>{"Lead", "Lead", "Lead"}));
+    EXPECT_FALSE(editor().areEventsBlocked());
+}
+
+TEST_F(AggRig, ANameTooLongIsCutWithAMessageAndAMissingListSavesNothing)
+{
+    editor().showSavePresetDialog("Osc1", "abcdefghij", 8);
+    editor().dialogCommand(AM_AGG_EditorDialog::kOk);
+    EXPECT_EQ(saving().presets.saved, (std::vector<std::string>{"abcdefg"}));
+    ASSERT_EQ(editor().getQueuedModalBoxCount(), 1u);
+    editor().timer();
+    ASSERT_NE(editor().getCurrentModalBox(), nullptr);
+    EXPECT_EQ(editor().getCurrentModalBox()->getHeadline(), "Preset name too long");
+    EXPECT_EQ(editor().getCurrentModalBox()->getMessage(), "Preset name shortened to 'abcdefg'.");
+
+    LogCapture log;
+    editor().showSavePresetDialog("Filt1", "Pad", 32);
+    editor().dialogCommand(AM_AGG_EditorDialog::kOk);
+    EXPECT_TRUE(log.contains("no preset list 'Filt1': the preset is not saved"));
+    editor().showSavePresetDialog("", "   ", 32);
+    editor().dialogCommand(AM_AGG_EditorDialog::kOk);
+    EXPECT_EQ(saving().presets.saved.size(), 1u) << "a blank name is not saved";
+}
+
+TEST_F(AggRig, TheOverwriteQuestionAnswersBackupOverwriteOrCancel)
+{
+    AM_Platform::ScriptedDialogService dialogs;
+    AM_Platform::setDialogService(&dialogs);
+    dialogs.answerButton(AM_Platform::kButtonYes);
+    dialogs.answerButton(AM_Platform::kButtonNo);
+    dialogs.answerButton(AM_Platform::kButtonCancel);
+    EXPECT_EQ(editor().askOverwritePreset("Lead"), 1);
+    EXPECT_EQ(editor().askOverwritePreset("Lead"), 2);
+    EXPECT_EQ(editor().askOverwritePreset("Lead"), 0);
+    EXPECT_EQ(editor().askOverwritePreset("Lead"), 0) << "no answer";
+    AM_Platform::setDialogService(nullptr);
+    const auto questions = dialogs.questions();
+    ASSERT_EQ(questions.size(), 4u);
+    EXPECT_EQ(questions[0].message.title, "Preset exists");
+    EXPECT_EQ(questions[0].message.labels,
+              (std::vector<std::string>{"Backup + Save", "Overwrite", "Cancel"}));
+}
+
+// ------------------------------------------------- clipboard and menus
+
+TEST_F(AggRig, TheClipboardIsTheWindowsAndThereIsNoneWithoutAWindow)
+{
+    EXPECT_TRUE(editor().copyTextToClipboard("copied"));
+    EXPECT_EQ(editor().pasteTextFromClipboard(), "copied");
+    EXPECT_EQ(editor().getScreenSize().width, 2560);
+    editor().windowAttached(nullptr);
+    EXPECT_FALSE(editor().copyTextToClipboard("lost"));
+    EXPECT_EQ(editor().pasteTextFromClipboard(), "");
+    EXPECT_FALSE(editor().getScreenSize().valid);
+}
+
+class ScriptedMenu : public AM_PopupMenuPresenter
+{
+public:
+    int32_t choose(const std::vector<AM_PopupMenuItem>& shown, const AM_Point&) override
+    {
+        items = shown;
+        return answer;
+    }
+    std::vector<AM_PopupMenuItem> items;
+    int32_t answer = 0;
+};
+
+TEST_F(AggRig, APopupMenuShowsTheVisibleEntriesAndRunsTheChosenOne)
+{
+    ScriptedMenu menu;
+    editor().setMenuPresenter(&menu);
+    editor().beginMenu(probe, {10, 10}, AM_MenuType_ControlMenu);
+    editor().addMenuItem(0, 1, "Save & Load", probe, 0, 0);
+    const int32_t greyed = editor().addMenuItem(0, 2, "Greyed", probe, 0x400000 | 0x40000, 0);
+    editor().addMenuItem(0, 3, "Hidden", probe, 0x800000, 0);
+    editor().addMenuItem(0, 0, "-", probe, AM_MenuEntry::kSeparator, 0);
+    const int32_t sub = editor().addSubMenu(0, "More", probe, false);
+    const int32_t inner = editor().addMenuItem(sub, 4, "Inner", probe, 0, 0);
+    menu.answer = inner;
+    EXPECT_TRUE(editor().showMenu(probe, 0));
+    ASSERT_EQ(menu.items.size(), 4u);
+    EXPECT_EQ(menu.items[0].text, "Save && Load");
+    EXPECT_EQ(menu.items[1].command, greyed);
+    EXPECT_TRUE(menu.items[1].disabled);
+    EXPECT_TRUE(menu.items[1].checked);
+    EXPECT_TRUE(menu.items[2].separator);
+    ASSERT_TRUE(menu.items[3].isSubMenu);
+    ASSERT_EQ(menu.items[3].children.size(), 1u);
+    EXPECT_EQ(menu.items[3].children[0].command, inner);
+    EXPECT_EQ(probe->menuCommands.back(), (std::pair<int32_t, int32_t>{0, inner}));
+    EXPECT_FALSE(editor().isMenuOpen());
+
+    editor().beginMenu(probe, {10, 10}, AM_MenuType_ControlMenu);
+    editor().addMenuItem(0, 3, "Hidden", probe, 0x800000, 0);
+    editor().addMenuItem(0, 5, "Only without option", probe, 0x1000000, 0);
+    menu.answer = 0;
+    editor().showMenu(probe, 4);
+    ASSERT_EQ(menu.items.size(), 1u);
+    EXPECT_EQ(menu.items[0].text, "Hidden") << "option 4 hides the other set";
+    EXPECT_EQ(probe->menuCommands.back(), (std::pair<int32_t, int32_t>{0, 0}))
+        << "closed without a choice";
+}
+
+// ---------------------------------------------------------- the window
+
+TEST_F(AggRig, AnExposurePresentsAtOnceAndTheTenthTickRedrawsEverything)
+{
+    editor().windowExposed();
+    EXPECT_EQ(editor().getRedrawCountdown(), AM_AGG_ViewMan::kRedrawCountdown);
+    const int presented = window.screen.putCount();
+    EXPECT_GE(presented, 1);
+    for (int tick = 0; tick < 8; ++tick)
+        editor().timer();
+    EXPECT_EQ(editor().getRedrawCountdown(), 2u);
+    const int beforeRedraw = window.screen.putCount();
+    editor().timer();
+    EXPECT_EQ(editor().getRedrawCountdown(), 1u);
+    EXPECT_GT(window.screen.putCount(), beforeRedraw) << "everything redrawn";
+    editor().timer();
+    EXPECT_EQ(editor().getRedrawCountdown(), 0u);
+}
+
+class ReentrantListener : public AM_EnflateListener
+{
+public:
+    explicit ReentrantListener(AM_AGG_ViewMan& viewMan) : owner(viewMan) {}
+    void enflate() override
+    {
+        ++calls;
+        owner.timer(); // a nested message loop's tick
+    }
+    AM_AGG_ViewMan& owner;
+    int calls = 0;
+};
+
+TEST_F(AggRig, ATickFromInsideATickReturnsAtOnce)
+{
+    ReentrantListener listener(editor());
+    editor().addEnflateListener(&listener);
+    editor().timer();
+    EXPECT_EQ(listener.calls, 1);
+    editor().removeEnflateListener(&listener);
+    editor().timer();
+    EXPECT_EQ(listener.calls, 1);
+}
+
+} // namespace

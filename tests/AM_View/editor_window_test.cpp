@@ -1,0 +1,521 @@
+// The editor's child window under Xvfb: the class named once per process,
+// the key table, keys without a code, presses declined or captured, and
+// the editor driven by real X events (a press reaching a control, typed
+// text in the in-place field, an exposure redrawn in full) with its pixels
+// read back; the CLIPBOARD selection between two clients.
+#include "AM_View/AM_AGG_Context.h"
+#include "AM_View/AM_AGG_ViewMan.h"
+#include "AM_View/AM_WindowsWindow.h"
+#include "AM_View/AM_X11PopupMenu.h"
+#include "AM_View/TickRig.h"
+#include "AM_View/XvfbServer.h"
+#include "platform/AM_X11Window.h"
+#include "support/PngFile.h"
+
+#include <gtest/gtest.h>
+
+// After gtest: Xlib's macros (None, Bool, Status) would clash with it.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+
+#include <atomic>
+#include <functional>
+#include <future>
+#include <memory>
+#include <poll.h>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+
+using AM_Platform::WindowEvent;
+using qxr_test::Xvfb;
+
+#define NEED_XVFB(server)                                                                          \
+    if (!(server).running())                                                                       \
+    GTEST_SKIP() << "Xvfb did not start: no X server to open windows on"
+
+// Notes what the window tells the editor; presses are taken as told.
+class RecordingClient : public AM_Platform::WindowClient
+{
+public:
+    void windowAttached(AM_Platform::EditorWindow* window) override { attached = window; }
+    bool windowMouseDown(int x, int y, uint32_t modifiers) override
+    {
+        downs.push_back({x, y, modifiers});
+        return takesPresses;
+    }
+    void windowMouseUp(int, int) override { ++ups; }
+    bool windowMouseMove(int, int, bool) override { return false; }
+    void windowWheel(int, int, uint32_t, int step) override { wheel.push_back(step); }
+    bool windowKey(int32_t code, uint32_t modifiers) override
+    {
+        keys.emplace_back(code, modifiers);
+        return true;
+    }
+    bool windowTakesText() override { return false; }
+    void windowText(const std::string&) override {}
+    void windowExposed() override { ++exposures; }
+    void windowFocusIn() override {}
+    void windowFocusOut() override {}
+    void windowTick() override { ++ticks; }
+
+    struct Down
+    {
+        int x, y;
+        uint32_t modifiers;
+    };
+    AM_Platform::EditorWindow* attached = nullptr;
+    bool takesPresses = true;
+    std::vector<Down> downs;
+    int ups = 0;
+    std::vector<int> wheel;
+    std::vector<std::pair<int32_t, uint32_t>> keys;
+    int exposures = 0;
+    int ticks = 0;
+};
+
+TEST(EditorWindowClass, IsNamedOnceWhileAnyWindowLives)
+{
+    Xvfb server;
+    NEED_XVFB(server);
+    ASSERT_EQ(AM_WindowsWindow::windowCount(), 0);
+    const int before = AM_WindowsWindow::classRegistrations();
+    RecordingClient client;
+    auto first = std::make_unique<AM_WindowsWindow>(100, 80, 0, &client, server.display());
+    ASSERT_TRUE(first->isOpen()) << first->getError();
+    EXPECT_EQ(client.attached, first->getWindow());
+    auto second = std::make_unique<AM_WindowsWindow>(100, 80, 0, &client, server.display());
+    EXPECT_EQ(AM_WindowsWindow::classRegistrations(), before + 1);
+    first.reset();
+    auto third = std::make_unique<AM_WindowsWindow>(100, 80, 0, &client, server.display());
+    EXPECT_EQ(AM_WindowsWindow::classRegistrations(), before + 1) << "the second still lives";
+    EXPECT_EQ(AM_WindowsWindow::windowCount(), 2);
+
+    Display* reader = XOpenDisplay(server.display());
+    ASSERT_NE(reader, nullptr);
+    XClassHint hint{};
+    ASSERT_NE(XGetClassHint(reader, third->windowId(), &hint), 0);
+    EXPECT_STREQ(hint.res_class, "com.vexo.QuintarXR.vst.window");
+    EXPECT_EQ(AM_WindowsWindow::className(), "com.vexo.QuintarXR.vst.window");
+    XFree(hint.res_name);
+    XFree(hint.res_class);
+    XCloseDisplay(reader);
+
+    second.reset();
+    third.reset();
+    EXPECT_EQ(client.attached, nullptr) << "the window is taken back";
+    auto again = std::make_unique<AM_WindowsWindow>(100, 80, 0, &client, server.display());
+    EXPECT_EQ(AM_WindowsWindow::classRegistrations(), before + 2);
+}
+
+TEST(EditorWindowClass, TheViewManagerMayGoBeforeItsWindowAndTheWindowBeforeItsViewManager)
+{
+    Xvfb server;
+    NEED_XVFB(server);
+    for (bool viewManagerFirst : {true, false})
+    {
+        auto viewMan = std::make_unique<AM_AGG_ViewMan>(nullptr);
+        viewMan->setUpTopControl({0, 0, 100, 80});
+        auto window =
+            std::make_unique<AM_WindowsWindow>(100, 80, 0, viewMan.get(), server.display());
+        ASSERT_TRUE(window->isOpen());
+        EXPECT_EQ(viewMan->getWindow(), window->getWindow());
+        if (viewManagerFirst)
+        {
+            viewMan.reset();
+        }
+        else
+        {
+            window.reset();
+            EXPECT_EQ(viewMan->getWindow(), nullptr);
+            viewMan->windowExposed(); // nothing to present into
+        }
+        if (window)
+        {
+            WindowEvent press;
+            press.kind = WindowEvent::kButtonPress;
+            press.button = Button1;
+            EXPECT_EQ(window->handleEvent(press), 0u) << "nobody to tell";
+            window->runLoopStep();
+        }
+    }
+}
+
+TEST(EditorWindowKeys, KeySymbolsBecomeProgramCodes)
+{
+    struct Case
+    {
+        unsigned long keySym;
+        int32_t code;
+    };
+    for (const Case& c :
+         {Case{XK_a, 'A'},       Case{XK_z, 'Z'},       Case{XK_Q, 'Q'},       Case{XK_0, '0'},
+          Case{XK_9, '9'},       Case{XK_F1, 'g'},      Case{XK_F2, 'c'},      Case{XK_F3, 's'},
+          Case{XK_F4, 'i'},      Case{XK_F5, 'h'},      Case{XK_Left, 28},     Case{XK_Up, 30},
+          Case{XK_Right, 29},    Case{XK_Down, 31},     Case{XK_Escape, 27},   Case{XK_Return, 13},
+          Case{XK_KP_Enter, 13}, Case{XK_BackSpace, 8}, Case{XK_Delete, 8},    Case{XK_Tab, 0},
+          Case{XK_F6, 0},        Case{XK_space, 0},     Case{XK_adiaeresis, 0}})
+        EXPECT_EQ(AM_WindowsWindow::charcodeFromKeySym(c.keySym), c.code) << c.keySym;
+    EXPECT_EQ(AM_WindowsWindow::modifierBits(ShiftMask | ControlMask | Mod1Mask), 13u);
+    EXPECT_EQ(AM_WindowsWindow::modifierBits(Mod4Mask), 2u);
+    EXPECT_EQ(AM_WindowsWindow::modifierBits(Button3Mask), 2u);
+}
+
+TEST(EditorWindowEvents, AKeyWithoutCodeIsLeftToTheHostAndADeclinedPressDoesNotCapture)
+{
+    Xvfb server;
+    NEED_XVFB(server);
+    RecordingClient client;
+    AM_WindowsWindow window(100, 80, 0, &client, server.display());
+    ASSERT_TRUE(window.isOpen());
+    WindowEvent key;
+    key.kind = WindowEvent::kKeyPress;
+    key.keySym = XK_F7;
+    EXPECT_EQ(window.handleEvent(key), AM_WindowsWindow::kKeyNotHandled);
+    EXPECT_TRUE(client.keys.empty());
+    key.keySym = XK_b;
+    key.state = ShiftMask;
+    EXPECT_EQ(window.handleEvent(key), 0u);
+    EXPECT_EQ(client.keys.back(), (std::pair<int32_t, uint32_t>{'B', 0}));
+
+    WindowEvent press;
+    press.kind = WindowEvent::kButtonPress;
+    press.button = Button1;
+    press.x = 10;
+    press.y = 20;
+    client.takesPresses = false;
+    window.handleEvent(press);
+    EXPECT_FALSE(window.isCapturing());
+    client.takesPresses = true;
+    press.button = Button3;
+    window.handleEvent(press);
+    EXPECT_TRUE(window.isCapturing());
+    EXPECT_EQ(client.downs.back().modifiers, 2u) << "the right button is the secondary one";
+    WindowEvent release = press;
+    release.kind = WindowEvent::kButtonRelease;
+    const int ticks = client.ticks;
+    window.handleEvent(release);
+    EXPECT_FALSE(window.isCapturing());
+    EXPECT_EQ(client.ticks, ticks + 1) << "a release ticks at once";
+    press.button = 4;
+    window.handleEvent(press);
+    press.button = 5;
+    window.handleEvent(press);
+    EXPECT_EQ(client.wheel, (std::vector<int>{1, -1}));
+}
+
+// ------------------------------------------------------ real X events
+
+class Target : public AM_ViewControl
+{
+public:
+    Target(AM_ViewMan* viewMan, const AM_Rect& rect) : AM_ViewControl(viewMan, rect)
+    {
+        setupColoursAndGraphics(0, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, false);
+        setEditMode(false);
+    }
+    const char* getTypeName() const override { return "Target"; }
+    bool mouseDown(const AM_Point& p, uint32_t) override
+    {
+        pressedAt = p;
+        return true;
+    }
+    void mouseUp(const AM_Point&, uint32_t) override { ++releases; }
+    bool handleMenuCommand(const AM_Point&, int32_t, int32_t index, const AM_MenuEntry*) override
+    {
+        chosen.push_back(index);
+        return true;
+    }
+    void draw(AM_Context* context) override
+    {
+        context->setColour(0x20C040FFu);
+        context->fillRect(bounds);
+    }
+    AM_Point pressedAt{-1, -1};
+    int releases = 0;
+    std::vector<int32_t> chosen;
+};
+
+class EditorOnX11 : public qxr_test::EditorRig
+{
+protected:
+    void SetUp() override
+    {
+        EditorRig::SetUp();
+        if (!server.running())
+            return;
+        openAs<AM_AGG_ViewMan, AM_Base_View_Interface>();
+        editor().setUpTopControl({0, 0, 200, 120});
+        editor().getEditRoot()->setStateFlags(0);
+        editor().getEditRoot()->showForLayer(true, kAllLayers, false);
+        target = new Target(&editor(), {50, 40, 60, 30});
+        editor().getRootView()->addChild(target, kAllLayers, false);
+        target->showForLayer(true, kAllLayers, false);
+        editor().setWindowRect({0, 0, 200, 120});
+        std::string error;
+        host = AM_Platform::X11ChildWindow::create(server.display(), 0, 240, 160, error, "host");
+        ASSERT_TRUE(host) << error;
+        window = std::make_unique<AM_WindowsWindow>(200, 120, host->windowId(), &editor(),
+                                                    server.display());
+        ASSERT_TRUE(window->isOpen());
+        reader = XOpenDisplay(server.display());
+        ASSERT_NE(reader, nullptr);
+        pump();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        host.reset();
+        if (reader)
+            XCloseDisplay(reader);
+        EditorRig::TearDown();
+    }
+    AM_AGG_ViewMan& editor() { return static_cast<AM_AGG_ViewMan&>(viewMan()); }
+    // Lets the server deliver what the test sent, then the window handle it.
+    // The test ticks the editor itself: the window's 25 ms timer may have
+    // run out meanwhile on a slow machine and would count a tick too many.
+    void pump()
+    {
+        XSync(reader, False);
+        window->getWindow()->sync();
+        window->getWindow()->processEvents();
+    }
+    void send(XEvent event)
+    {
+        event.xany.display = reader;
+        event.xany.window = window->windowId();
+        XSendEvent(reader, window->windowId(), False, 0, &event);
+        pump();
+    }
+    void button(int type, unsigned number, int x, int y)
+    {
+        XEvent event{};
+        event.type = type;
+        event.xbutton.x = x;
+        event.xbutton.y = y;
+        event.xbutton.button = number;
+        event.xbutton.state = type == ButtonRelease ? Button1Mask : 0;
+        event.xbutton.same_screen = True;
+        send(event);
+    }
+    void key(KeySym symbol)
+    {
+        XEvent event{};
+        event.type = KeyPress;
+        event.xkey.keycode = XKeysymToKeycode(reader, symbol);
+        event.xkey.same_screen = True;
+        send(event);
+    }
+    uint32_t pixel(int x, int y)
+    {
+        XImage* image = XGetImage(reader, window->windowId(), x, y, 1, 1, AllPlanes, ZPixmap);
+        if (!image)
+            return 0xDEADBEEF;
+        const auto value = static_cast<uint32_t>(XGetPixel(image, 0, 0)) & 0xFFFFFF;
+        XDestroyImage(image);
+        return value;
+    }
+
+    Xvfb server{"640x480x24"};
+    std::unique_ptr<AM_Platform::X11ChildWindow> host;
+    std::unique_ptr<AM_WindowsWindow> window;
+    Display* reader = nullptr;
+    Target* target = nullptr;
+};
+
+TEST_F(EditorOnX11, APressSentToTheWindowReachesTheControlAndThePictureReadsBack)
+{
+    NEED_XVFB(server);
+    button(ButtonPress, Button1, 70, 50);
+    EXPECT_EQ(target->pressedAt, (AM_Point{70, 50}));
+    EXPECT_TRUE(window->isCapturing());
+    button(ButtonRelease, Button1, 70, 50);
+    EXPECT_EQ(target->releases, 1);
+
+    // The window was cleared: the exposure presents the picture and asks
+    // for the whole view again ten ticks on.
+    XClearArea(reader, window->windowId(), 0, 0, 0, 0, True);
+    pump();
+    EXPECT_EQ(editor().getRedrawCountdown(), AM_AGG_ViewMan::kRedrawCountdown);
+    for (int tick = 0; tick < 10; ++tick)
+        editor().windowTick();
+    window->getWindow()->sync();
+    EXPECT_EQ(pixel(80, 55), 0x20C040u);
+    EXPECT_EQ(pixel(10, 10), 0x000000u);
+    const auto* context = editor().getDrawingContext();
+    qxr_test::writePng(QXR_TEST_OUTPUT_DIR "/editor_window.png", context->getPixels(),
+                       context->getWidth(), context->getHeight());
+}
+
+TEST_F(EditorOnX11, TypedKeysGoToTheInPlaceFieldAndReturnCommits)
+{
+    NEED_XVFB(server);
+    char text[32] = "old";
+    editor().startTextInput(target, sizeof text, text, text);
+    for (KeySym symbol : {XK_h, XK_i, XK_BackSpace, XK_o, XK_Return})
+        key(symbol);
+    EXPECT_STREQ(text, "ho");
+    EXPECT_FALSE(editor().areEventsBlocked());
+}
+
+TEST(X11Clipboard, TextCopiedInOneClientIsPastedInAnother)
+{
+    Xvfb server;
+    NEED_XVFB(server);
+    std::string error;
+    auto owner = AM_Platform::X11ChildWindow::create(server.display(), 0, 10, 10, error);
+    auto other = AM_Platform::X11ChildWindow::create(server.display(), 0, 10, 10, error);
+    ASSERT_TRUE(owner && other) << error;
+    EXPECT_FALSE(other->getText().has_value()) << "nobody owns the clipboard yet";
+    ASSERT_TRUE(owner->setText("copied \xC3\xA4"));
+    EXPECT_EQ(owner->getText(), std::string("copied \xC3\xA4"));
+    // The owner answers the request from its own event loop.
+    std::atomic<bool> done{false};
+    std::thread serving(
+        [&]
+        {
+            while (!done.load())
+            {
+                pollfd wait{owner->connectionFd(), POLLIN, 0};
+                ::poll(&wait, 1, 20);
+                owner->processEvents();
+            }
+        });
+    const std::optional<std::string> pasted = other->getText();
+    done.store(true);
+    serving.join();
+    EXPECT_EQ(pasted, std::string("copied \xC3\xA4"));
+}
+
+// Plays events, on a connection of its own, at the first popup window
+// mapped after it started.
+class PopupPlayer
+{
+public:
+    PopupPlayer(const char* display, std::function<void(Display*, Window)> play)
+    {
+        std::promise<void> listening;
+        std::future<void> ready = listening.get_future();
+        worker = std::thread(
+            [this, name = std::string(display), play, &listening]
+            {
+                Display* d = XOpenDisplay(name.c_str());
+                XSelectInput(d, DefaultRootWindow(d), SubstructureNotifyMask);
+                XSync(d, False);
+                listening.set_value();
+                XEvent event{};
+                do
+                    XNextEvent(d, &event);
+                while (!(event.type == MapNotify && event.xmap.override_redirect));
+                play(d, event.xmap.window);
+                XCloseDisplay(d);
+            });
+        ready.wait();
+    }
+    ~PopupPlayer() { worker.join(); }
+
+    static void send(Display* d, Window w, int type, int x, int y, KeySym key = 0)
+    {
+        XEvent event{};
+        event.type = type;
+        event.xany.window = w;
+        if (type == KeyPress)
+        {
+            event.xkey.keycode = XKeysymToKeycode(d, key);
+            event.xkey.same_screen = True;
+        }
+        else
+        {
+            event.xbutton.x = x;
+            event.xbutton.y = y;
+            event.xbutton.button = Button1;
+            event.xbutton.same_screen = True;
+        }
+        XSendEvent(d, w, False, 0, &event);
+        XFlush(d);
+    }
+
+private:
+    std::thread worker;
+};
+
+TEST(X11PopupMenu, AReleaseOnAnEnabledRowChoosesItAndAPressOutsideOrEscapeCloses)
+{
+    Xvfb server("640x480x24");
+    NEED_XVFB(server);
+    std::string error;
+    auto editorWindow = AM_Platform::X11ChildWindow::create(server.display(), 0, 200, 120, error);
+    ASSERT_TRUE(editorWindow) << error;
+    AM_X11PopupMenu menus(*editorWindow);
+    std::vector<AM_PopupMenuItem> items(4);
+    items[0].text = "First";
+    items[0].command = 7;
+    items[1].separator = true;
+    items[2].text = "Greyed";
+    items[2].command = 8;
+    items[2].disabled = true;
+    items[3].text = "Second";
+    items[3].command = 9;
+    const auto rowY = [](int row)
+    { return AM_X11PopupMenu::kMargin + row * AM_X11PopupMenu::kRowHeight + 5; };
+    EXPECT_EQ(AM_X11PopupMenu::rowAt(items, rowY(3)), 3);
+    EXPECT_EQ(AM_X11PopupMenu::rowAt(items, rowY(4)), -1);
+    {
+        PopupPlayer player(
+            server.display(),
+            [&](Display* d, Window w)
+            {
+                PopupPlayer::send(d, w, ButtonRelease, 20, rowY(2)); // greyed: nothing
+                PopupPlayer::send(d, w, ButtonRelease, 20, rowY(1)); // separator: nothing
+                PopupPlayer::send(d, w, ButtonRelease, 20, rowY(3));
+            });
+        EXPECT_EQ(menus.choose(items, {10, 10}), 9);
+    }
+    {
+        PopupPlayer player(server.display(), [](Display* d, Window w)
+                           { PopupPlayer::send(d, w, ButtonPress, -5, -5); });
+        EXPECT_EQ(menus.choose(items, {10, 10}), 0);
+    }
+    {
+        PopupPlayer player(server.display(),
+                           [](Display* d, Window w)
+                           {
+                               PopupPlayer::send(d, w, KeyPress, 0, 0, XK_Down);
+                               PopupPlayer::send(d, w, KeyPress, 0, 0, XK_Escape);
+                           });
+        EXPECT_EQ(menus.choose(items, {10, 10}), 0);
+    }
+    {
+        PopupPlayer player(server.display(),
+                           [](Display* d, Window w)
+                           {
+                               PopupPlayer::send(d, w, KeyPress, 0, 0, XK_Down);
+                               PopupPlayer::send(d, w, KeyPress, 0, 0, XK_Down);
+                               PopupPlayer::send(d, w, KeyPress, 0, 0, XK_Return);
+                           });
+        EXPECT_EQ(menus.choose(items, {10, 10}), 9) << "the arrows skip what cannot be chosen";
+    }
+}
+
+TEST_F(EditorOnX11, TheEditorsMenusOpenAsPopupsOfItsWindow)
+{
+    NEED_XVFB(server);
+    editor().beginMenu(target, {60, 45}, AM_MenuType_ControlMenu);
+    editor().addMenuItem(0, 1, "Only", target, 0, 0);
+    const int32_t chosen = editor().addMenuItem(0, 2, "Chosen", target, 0, 0);
+    PopupPlayer player(server.display(),
+                       [](Display* d, Window w)
+                       {
+                           PopupPlayer::send(d, w, ButtonRelease, 20,
+                                             AM_X11PopupMenu::kMargin +
+                                                 AM_X11PopupMenu::kRowHeight + 5);
+                       });
+    EXPECT_TRUE(editor().showMenu(target, 0));
+    EXPECT_EQ(target->chosen, (std::vector<int32_t>{chosen}));
+}
+
+} // namespace

@@ -1,0 +1,390 @@
+// Panes and surfaces: layers chosen by value, by the meter timer and by
+// messages, collapsing, children on layers, layer lines read and written,
+// the flags and type names of the script, compositing through the pane's
+// buffer and its surfaces, and the mouse of movable and rack panes.
+#include "AM_View/AM_AGG_Context.h"
+#include "AM_View/AM_Colour.h"
+#include "AM_View/AM_View_Pane.h"
+#include "AM_View/TickRig.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using qxr_test::LogCapture;
+
+// A control that fills its bounds and notes the context it painted into.
+class Sheet : public AM_ViewControl
+{
+public:
+    Sheet(AM_ViewMan* viewMan, const AM_Rect& rect, uint32_t colourWord, uint32_t kinds = 0)
+        : AM_ViewControl(viewMan, rect), colour(colourWord)
+    {
+        setupColoursAndGraphics(kinds, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, false);
+        setEditMode(false);
+    }
+    const char* getTypeName() const override { return "Sheet"; }
+    void draw(AM_Context* context) override
+    {
+        paintedInto.push_back(context);
+        context->setColour(colour);
+        context->fillRect(bounds);
+    }
+    uint32_t colour;
+    std::vector<AM_Context*> paintedInto;
+};
+
+// Answers a display-only layer parameter's value as the test sets it.
+class MeterProvider : public qxr_test::RecordingProvider
+{
+public:
+    using RecordingProvider::RecordingProvider;
+    const void* getValuePointer(int32_t index) override
+    {
+        return index == meterIndex ? &meterValue : RecordingProvider::getValuePointer(index);
+    }
+    int32_t meterIndex = -1;
+    float meterValue = 0.0f;
+};
+
+class PaneRig : public qxr_test::EditorRig
+{
+protected:
+    void SetUp() override
+    {
+        EditorRig::SetUp();
+        openAs<AM_ViewMan, MeterProvider>();
+        viewMan().setUpTopControl({0, 0, 800, 600});
+        viewMan().getEditRoot()->setStateFlags(0);
+        viewMan().getEditRoot()->showForLayer(true, kAllLayers, false);
+    }
+    // A pane out of edit mode under the parent (the root view when null),
+    // with that many layers.
+    AM_View_Pane& pane(const AM_Rect& rect, int layers = 1, AM_ViewControl* parent = nullptr,
+                       const char* type = "Pane")
+    {
+        auto* made = static_cast<AM_View_Pane*>(viewMan().createControl(type, &rect));
+        made->setEditMode(false);
+        (parent ? parent : viewMan().getRootView())->addChild(made, kAllLayers, false);
+        made->setPaneLayerCount(layers);
+        made->showForLayer(true, kAllLayers, false);
+        return *made;
+    }
+    Sheet& sheet(AM_ViewControl& parent, const AM_Rect& rect, uint32_t mask,
+                 uint32_t colour = 0xFF0000FF, uint32_t kinds = 0)
+    {
+        auto* made = new Sheet(&viewMan(), rect, colour, kinds);
+        parent.addChild(made, mask, false);
+        return *made;
+    }
+    MeterProvider& meters() { return static_cast<MeterProvider&>(provider()); }
+};
+
+TEST_F(PaneRig, TheLayerValueIsTruncatedAndAnIndexOutsideTheLayersSelectsTheFirst)
+{
+    AM_View_Pane& three = pane({0, 0, 100, 100}, 3);
+    struct Case
+    {
+        float value;
+        int32_t layer;
+    };
+    for (const Case& c : {Case{2.7f, 2}, Case{1.2f, 1}, Case{5.0f, 0}, Case{-0.7f, 0},
+                          Case{-1.0f, 0}, Case{NAN, 0}, Case{1e30f, 0}})
+    {
+        three.setParameterValue(0, &c.value);
+        EXPECT_EQ(three.getCurrentLayer(), c.layer) << c.value;
+    }
+    three.selectLayer(2);
+    three.selectLayer(5);
+    EXPECT_EQ(three.getCurrentLayer(), 0);
+}
+
+TEST_F(PaneRig, ADisplayOnlyLayerParameterIsPolledAndRounded)
+{
+    AM_View_Pane& three = pane({0, 0, 100, 100}, 3);
+    ParamInfo* meter = descriptor("PCore", "ChanMet");
+    ASSERT_NE(meter, nullptr);
+    meters().meterIndex = static_cast<int32_t>(meter->ParamID);
+    three.connectParameterPort(0, meter);
+    EXPECT_TRUE(three.hasTimer());
+    meters().meterValue = 2.7f;
+    three.timer();
+    EXPECT_EQ(three.getCurrentLayer(), 0) << "rounded 2.7 is layer 3, which the pane lacks";
+    three.setPaneLayerCount(4);
+    three.timer();
+    EXPECT_EQ(three.getCurrentLayer(), 0) << "the same reading is not taken twice";
+    meters().meterValue = 1.4f;
+    three.timer();
+    EXPECT_EQ(three.getCurrentLayer(), 1);
+    meters().meterValue = 2.7f;
+    three.timer();
+    EXPECT_EQ(three.getCurrentLayer(), 3);
+}
+
+TEST_F(PaneRig, CollapsingShrinksTheParentAndRestoresItOnlyWhenThePaneSticksOut)
+{
+    AM_View_Pane& outer = pane({0, 0, 300, 300});
+    AM_View_Pane& folding = pane({0, 200, 300, 100}, 2, &outer, "CollPane");
+    EXPECT_STREQ(folding.getTypeName(), "CollPane");
+    folding.setLayerName(1, "-");
+    folding.selectLayer(1);
+    EXPECT_TRUE(folding.isCollapsed());
+    EXPECT_EQ(outer.getRect()->h, 200.0f);
+    folding.selectLayer(0);
+    EXPECT_FALSE(folding.isCollapsed());
+    EXPECT_EQ(outer.getRect()->h, 300.0f);
+
+    // A pane above the parent's bottom shrinks it too, but opening it again
+    // grows the parent only when the pane then sticks out by more than 5.
+    AM_View_Pane& high = pane({0, 0, 300, 100}, 2, &outer, "CollPane");
+    high.setLayerName(1, "-");
+    high.selectLayer(1);
+    EXPECT_TRUE(high.isCollapsed());
+    EXPECT_EQ(outer.getRect()->h, 200.0f);
+    high.selectLayer(0);
+    EXPECT_FALSE(high.isCollapsed());
+    EXPECT_EQ(outer.getRect()->h, 200.0f);
+}
+
+TEST_F(PaneRig, AChildWithEveryLayerGoesOnTheCurrentLayerOnly)
+{
+    AM_View_Pane& two = pane({0, 0, 200, 200}, 2);
+    two.selectLayer(1);
+    Sheet& child = sheet(two, {10, 10, 20, 20}, kAllLayers);
+    EXPECT_EQ(child.getLayerMask(), 0x2u);
+    EXPECT_TRUE(child.isVisible(true));
+    Sheet& other = sheet(two, {40, 10, 20, 20}, 0x1);
+    EXPECT_FALSE(other.isVisible(true)) << "its layer is not the current one";
+    two.selectLayer(0);
+    EXPECT_FALSE(child.isVisible(true));
+    EXPECT_TRUE(other.isVisible(true));
+}
+
+TEST_F(PaneRig, AChildAsksForItsLayerUnlessTheCurrentControlWouldVanish)
+{
+    AM_View_Pane& two = pane({0, 0, 200, 200}, 2);
+    Sheet& first = sheet(two, {10, 10, 20, 20}, 0x1);
+    Sheet& second = sheet(two, {40, 10, 20, 20}, 0x2);
+    viewMan().setCurrentControl(&first);
+    LogCapture log;
+    second.checkVisibleOrTellParent();
+    EXPECT_EQ(two.getCurrentLayer(), 0);
+    EXPECT_TRUE(
+        log.contains("Can not switch layer because current control would become invisible"));
+    viewMan().setCurrentControl(nullptr);
+    second.checkVisibleOrTellParent();
+    EXPECT_EQ(two.getCurrentLayer(), 1);
+    EXPECT_TRUE(second.isVisible(true));
+}
+
+TEST_F(PaneRig, LayerLinesBeyondTheThirtyTwoAreRefusedAndNamesAreCut)
+{
+    AM_View_Pane& named = pane({0, 0, 100, 100});
+    LogCapture log;
+    const std::string longName(40, 'n');
+    named.setProperty("layer", 2, longName.c_str());
+    EXPECT_EQ(named.getLayerCount(), 3);
+    EXPECT_EQ(std::string(named.getLayerName(2)), std::string(31, 'n'));
+    for (int32_t id : {32, 1000, -1})
+        named.setProperty("layer", id, "far");
+    EXPECT_EQ(named.getLayerCount(), 3);
+    EXPECT_TRUE(log.contains("layer 32 outside 0..31 ignored")) << log.text();
+    named.setLayerName(40, "x");
+    EXPECT_TRUE(log.contains("has no layer 40"));
+    named.setProperty("layer", 31, "last");
+    EXPECT_EQ(named.getLayerCount(), 32);
+    EXPECT_STREQ(named.getLayerName(31), "last");
+}
+
+TEST_F(PaneRig, TheScriptLinesNameEachLayerAndOnlyTheFlagsThatAreOn)
+{
+    AM_View_Pane& written = pane({0, 0, 100, 100});
+    written.setName("Written");
+    written.setProperty("layer", 0, "Osc");
+    written.setProperty("layer", 1, "Filter");
+    written.setProperty("movable", 0, "YES");
+    written.setProperty("hideOnInit", 0, "yes"); // only "YES" sets it
+    std::string out;
+    written.outputControl(&out);
+    EXPECT_NE(out.find("CONTROL type='Pane' name='Written'"), std::string::npos) << out;
+    EXPECT_NE(out.find("PROPERTY control='Written' name='layer' id='0' value='Osc'"),
+              std::string::npos);
+    EXPECT_NE(out.find("PROPERTY control='Written' name='layer' id='1' value='Filter'"),
+              std::string::npos);
+    EXPECT_NE(out.find("PROPERTY control='Written' name='movable' id='0' value='YES'"),
+              std::string::npos);
+    for (const char* off : {"hideOnInit", "RackMember", "clickThrough", "disableStandardMenu"})
+        EXPECT_EQ(out.find(std::string("name='") + off + "'"), std::string::npos) << off;
+
+    AM_View_Pane& rounded = pane({0, 0, 100, 100}, 1, nullptr, "RoundedPane");
+    std::string roundedOut;
+    rounded.outputControl(&roundedOut);
+    EXPECT_NE(roundedOut.find("CONTROL type='Pane'"), std::string::npos) << roundedOut;
+    EXPECT_NE(roundedOut.find("name='graphics' id='0' value='defaultRoundRect'"),
+              std::string::npos);
+    AM_View_Pane& folding = pane({0, 0, 100, 100}, 1, nullptr, "CollPane");
+    std::string foldingOut;
+    folding.outputControl(&foldingOut);
+    EXPECT_NE(foldingOut.find("CONTROL type='CollPane'"), std::string::npos);
+}
+
+TEST_F(PaneRig, HideOnInitPanesHideWhenTheViewIsInitialised)
+{
+    AM_View_Pane& popup = pane({0, 0, 100, 100});
+    popup.setProperty("hideOnInit", 0, "YES");
+    EXPECT_TRUE(popup.isVisible(true));
+    popup.receiveMessage(&viewMan(), AM_ViewMsg::kViewInitialized, 0, nullptr);
+    EXPECT_FALSE(popup.isVisible(true));
+}
+
+// ------------------------------------------------------------- painting
+
+class PaneCompositing : public PaneRig
+{
+protected:
+    AM_AGG_Context target{200, 200};
+
+    // Paints the pane onto the target over its whole rectangle.
+    void paint(AM_View_Pane& p) { p.paintTree(&target, *p.getRect(), true, true, false); }
+    uint32_t pixel(int x, int y) const
+    {
+        const uint8_t* p = target.getPixels() + (static_cast<size_t>(y) * 200 + x) * 4;
+        return uint32_t(p[2]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[0]) << 8 | p[3];
+    }
+};
+
+TEST_F(PaneCompositing, ACachedBufferIsReusedUntilUncachedAndEveryPaintRendersWithoutTheCache)
+{
+    AM_View_Pane& cached = pane({0, 0, 100, 100});
+    cached.setProperty("useOffscreen", 0, "YES");
+    Sheet& child = sheet(cached, {10, 10, 50, 50}, 0x1, 0x00FF00FF);
+    paint(cached);
+    paint(cached);
+    EXPECT_EQ(child.paintedInto.size(), 1u) << "the second paint only composites";
+    EXPECT_TRUE(cached.isOffscreenValid());
+    EXPECT_EQ(pixel(20, 20), 0x00FF00FFu);
+    AM_MenuEntry uncache;
+    uncache.command = 14 * 65536 + 5;
+    EXPECT_TRUE(cached.handleMenuCommand({}, AM_MenuType_EditMenu, 1, &uncache));
+    paint(cached);
+    EXPECT_EQ(child.paintedInto.size(), 2u);
+
+    AM_View_Pane& uncached = pane({100, 100, 100, 100});
+    uncached.setProperty("useOffscreen", 0, "YES");
+    uncached.setProperty("OScache", 0, "NO");
+    Sheet& fresh = sheet(uncached, {110, 110, 20, 20}, 0x1);
+    paint(uncached);
+    paint(uncached);
+    EXPECT_EQ(fresh.paintedInto.size(), 2u);
+    EXPECT_FALSE(uncached.isOffscreenValid());
+}
+
+TEST_F(PaneCompositing, TheSurfaceModesSendTheChildrenAfterThemToTheirOwnDestinations)
+{
+    for (uint32_t mode : {AM_View_Pane::kSwitchBlendMode, AM_View_Pane::kOffscreenBuffer,
+                          AM_View_Pane::kLiveDrawing})
+    {
+        AM_View_Pane& layered = pane({0, 0, 100, 100});
+        layered.setProperty("useOffscreen", 0, "YES");
+        Sheet& before = sheet(layered, {0, 0, 100, 50}, 0x1, 0x0000FFFF);
+        const AM_Rect small{0, 0, 32, 32};
+        auto* surface = static_cast<AM_View_Surface*>(viewMan().createControl("Surface", &small));
+        layered.addChild(surface, 0x1, false);
+        surface->setCompositing(mode);
+        Sheet& after = sheet(layered, {0, 50, 100, 50}, 0x1, 0xFF0000FF);
+        paint(layered);
+        ASSERT_EQ(before.paintedInto.size(), 1u);
+        ASSERT_EQ(after.paintedInto.size(), 1u);
+        EXPECT_EQ(before.paintedInto[0], layered.getOffscreenContext());
+        AM_Context* expected =
+            mode == AM_View_Pane::kSwitchBlendMode   ? layered.getOffscreenContext()
+            : mode == AM_View_Pane::kOffscreenBuffer ? surface->getOffscreenContext()
+                                                     : static_cast<AM_Context*>(&target);
+        EXPECT_EQ(after.paintedInto[0], expected) << "mode " << mode;
+        // Whichever way, both halves reach the target.
+        EXPECT_EQ(pixel(50, 20), 0x0000FFFFu) << "mode " << mode;
+        EXPECT_EQ(pixel(50, 80), 0xFF0000FFu) << "mode " << mode;
+        layered.showForLayer(false, kAllLayers, false);
+    }
+}
+
+TEST_F(PaneCompositing, ASecondBufferReplacesTheFirstWithAnAlert)
+{
+    AM_View_Pane& buffered = pane({0, 0, 100, 100});
+    LogCapture log;
+    buffered.addOffScreenContext();
+    AM_Context* first = buffered.getOffscreenContext();
+    ASSERT_NE(first, nullptr);
+    EXPECT_FALSE(log.contains("ALERT! - There's a context already"));
+    buffered.addOffScreenContext();
+    EXPECT_TRUE(log.contains("ALERT! - There's a context already"));
+    EXPECT_NE(buffered.getOffscreenContext(), nullptr);
+
+    const AM_Rect small{0, 0, 32, 32};
+    std::unique_ptr<AM_ViewControl> orphan(viewMan().createControl("Surface", &small));
+    static_cast<AM_View_Surface*>(orphan.get())->addOffScreenContext();
+    EXPECT_TRUE(log.contains("AM_View_Surface::addOffScreenContext() with parent NULL"));
+}
+
+TEST_F(PaneCompositing, ARaisedOpaquePaneCoversWhatLiesInside)
+{
+    AM_View_Pane& raised = pane({0, 0, 100, 100});
+    raised.setColour(viewMan().findColour("red"), 0);
+    EXPECT_FALSE(raised.coversRect({10, 10, 10, 10})) << "z layer 0";
+    raised.setZLayer(2);
+    EXPECT_TRUE(raised.coversRect({10, 10, 10, 10}));
+    EXPECT_FALSE(raised.coversRect({90, 90, 20, 20})) << "not inside";
+    raised.setColour(viewMan().findColour("trans red"), 0);
+    EXPECT_FALSE(raised.coversRect({10, 10, 10, 10}));
+}
+
+// --------------------------------------------------------------- the mouse
+
+TEST_F(PaneRig, AMovablePaneComesToTheFrontAndStaysInsideItsParent)
+{
+    AM_View_Pane& outer = pane({0, 0, 300, 200});
+    AM_View_Pane& movable = pane({10, 10, 100, 50}, 1, &outer);
+    AM_View_Pane& later = pane({200, 10, 50, 50}, 1, &outer);
+    movable.setProperty("movable", 0, "YES");
+    EXPECT_TRUE(movable.mouseDown({20, 20}, 0));
+    EXPECT_EQ(later.getNextControl(), &movable) << "painted last";
+    movable.mouseDrag({1000, 1000}, 0);
+    EXPECT_EQ(*movable.getRect(), (AM_Rect{200, 150, 100, 50}));
+    movable.mouseDrag({-1000, 25.4f}, 0);
+    EXPECT_EQ(*movable.getRect(), (AM_Rect{0, 15, 100, 50}));
+}
+
+TEST_F(PaneRig, ARackMemberMovesUpOnlyPastAVisibleSibling)
+{
+    AM_View_Pane& rack = pane({0, 0, 300, 300});
+    AM_View_Pane& top = pane({0, 0, 300, 100}, 1, &rack);
+    AM_View_Pane& unit = pane({0, 100, 300, 100}, 1, &rack);
+    unit.setProperty("RackMember", 0, "YES");
+    top.showForLayer(false, kAllLayers, false);
+    EXPECT_FALSE(unit.mouseDown({50, 103}, 0));
+    EXPECT_EQ(rack.getFirstChildControl(), &top) << "no visible sibling above";
+    top.showForLayer(true, kAllLayers, false);
+    EXPECT_FALSE(unit.mouseDown({50, 103}, 0));
+    EXPECT_EQ(rack.getFirstChildControl(), &unit);
+    EXPECT_FALSE(unit.mouseDown({50, 197}, 0));
+    EXPECT_EQ(rack.getFirstChildControl(), &top) << "a click at the bottom edge moves it down";
+}
+
+TEST_F(PaneRig, AClickThroughPaneIsNotHitOutsideTheSkinEditor)
+{
+    AM_View_Pane& through = pane({0, 0, 100, 100});
+    AM_ViewControl* root = viewMan().getRootPane();
+    EXPECT_EQ(root->getControlInPoint({50, 50}, false, nullptr), &through);
+    through.setProperty("clickThrough", 0, "YES");
+    EXPECT_NE(root->getControlInPoint({50, 50}, false, nullptr), &through);
+    Sheet& child = sheet(through, {10, 10, 20, 20}, 0x1);
+    EXPECT_EQ(root->getControlInPoint({15, 15}, false, nullptr), &child);
+}
+
+} // namespace

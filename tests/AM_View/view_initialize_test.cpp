@@ -1,0 +1,327 @@
+// Opening an editor: the GUI scale from the engine or the preferences
+// (values outside -3..10 refused), the error pane of a missing or empty
+// skin, theme folders, the skin's main pane fitted to the window, the
+// timing lines, the message to the audio side, and switching themes.
+#include "AM_View/AM_AGG_ViewMan.h"
+#include "AM_View/AM_View_Pane.h"
+#include "AM_View/TickRig.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+namespace fs = std::filesystem;
+using qxr_test::LogCapture;
+using qxr_test::readFile;
+using qxr_test::writeFile;
+
+// A provider whose "PCore" "GScale" value the test may replace, as a
+// broken state or preset could.
+class ScaleProvider : public qxr_test::RecordingProvider
+{
+public:
+    using RecordingProvider::RecordingProvider;
+    float getParameterValue(int32_t index, bool published) override
+    {
+        const ParamInfo* scale = findParameter("PCore", "GScale");
+        if (forcedScale && scale && index == static_cast<int32_t>(scale->ParamID))
+            return *forcedScale;
+        return RecordingProvider::getParameterValue(index, published);
+    }
+    std::optional<float> forcedScale;
+};
+
+class OpeningRig : public qxr_test::EditorRig
+{
+protected:
+    void SetUp() override
+    {
+        EditorRig::SetUp();
+        openAs<AM_AGG_ViewMan, ScaleProvider>();
+    }
+    AM_AGG_ViewMan& editor() { return static_cast<AM_AGG_ViewMan&>(viewMan()); }
+    ScaleProvider& scaleProvider() { return static_cast<ScaleProvider&>(provider()); }
+    // What a format editor does before it initialises the view manager.
+    void giveDataFolder()
+    {
+        editor().setScriptPath(AM_ViewMan::kScriptsFolder, dataFolder + "/Scripts");
+        editor().setScriptPath(AM_ViewMan::kImagesFolder, dataFolder + "/Images");
+        editor().setScriptPath(AM_ViewMan::kFontsFolder, dataFolder + "/Fonts");
+    }
+    void writeSkin(const std::string& text)
+    {
+        ASSERT_TRUE(writeFile(dataFolder + "/Scripts/QuintarXR.txt", text));
+    }
+    void setStoredScale(float value)
+    {
+        engine->setParameterValue(id("PCore", "GScale"), value, false);
+    }
+    AM_Rect initialize()
+    {
+        AM_Rect rect{0, 0, 1300, 700};
+        editor().initialize(rect);
+        return rect;
+    }
+    AM_ViewControl* control(const char* name)
+    {
+        AM_ViewControl* root = editor().getRootPane();
+        return root ? dynamic_cast<AM_ViewControl*>(root->findDescendant(name)) : nullptr;
+    }
+    // The PROPERTY lines the control keeps (placeholders keep what the
+    // pane gave them).
+    std::string propertyLines(const char* name)
+    {
+        std::string out;
+        if (AM_ViewControl* found = control(name))
+            found->outputProperties(&out);
+        return out;
+    }
+};
+
+const char* const kSmallSkin = "CONTROL type='Pane' name='MainPane' bounds='30 20 300 200' "
+                               "parent='root' layerMask=ffffffff\n"
+                               "CONTROL type='Pane' name='Inner' bounds='10 10 50 50' "
+                               "parent='MainPane'\n";
+
+TEST_F(OpeningRig, TheStoredScaleSelectsAnEntryOfTheTableOrTheDefaultSizePreference)
+{
+    struct Case
+    {
+        float stored;
+        const char* preferred; // "DefaultUISize", or null
+        float factor;
+    };
+    for (const Case& c : {Case{0, "150%", 1.5f}, Case{2, nullptr, 1.2f}, Case{-3, "150%", 0.7f},
+                          Case{10, nullptr, 2.0f}, Case{0, nullptr, 1.0f}, Case{0, "155%", 1.0f},
+                          Case{2.4f, nullptr, 1.2f}})
+    {
+        // The last editor to close saves the preferences: start without.
+        editors.clear();
+        fs::remove(support("com.vexo.QuintarXR.Preferences.txt"));
+        openAs<AM_AGG_ViewMan, ScaleProvider>();
+        giveDataFolder();
+        writeSkin(kSmallSkin);
+        if (c.preferred)
+            editor().setPreference("AllViews", "DefaultUISize", c.preferred, 0, 1, false);
+        setStoredScale(c.stored);
+        const AM_Rect window = initialize();
+        EXPECT_FLOAT_EQ(editor().getScale(), c.factor) << c.stored << " " << c.preferred;
+        EXPECT_FLOAT_EQ(editor().getInverseScale() * c.factor, 1.0f);
+        EXPECT_FLOAT_EQ(window.w, 300.0f * c.factor) << "the main pane at the scale";
+    }
+}
+
+TEST_F(OpeningRig, AStoredScaleOutsideTheTableIsRefusedAndTheScaleStaysOne)
+{
+    giveDataFolder();
+    writeSkin(kSmallSkin);
+    for (float stored : {11.0f, -4.0f, 1.0e9f, NAN, -INFINITY})
+    {
+        editors.clear();
+        openAs<AM_AGG_ViewMan, ScaleProvider>();
+        giveDataFolder();
+        scaleProvider().forcedScale = stored;
+        LogCapture log;
+        initialize();
+        EXPECT_FLOAT_EQ(editor().getScale(), 1.0f) << stored;
+        EXPECT_TRUE(log.contains("outside -3..10 ignored, the scale stays 1")) << stored;
+    }
+}
+
+TEST_F(OpeningRig, AMissingMainScriptShowsTheErrorPaneWithItsTexts)
+{
+    giveDataFolder();
+    LogCapture log;
+    const AM_Rect window = initialize();
+    EXPECT_TRUE(log.contains("ALERT Installation Issue: No GUI resources"));
+    EXPECT_EQ(editor().getNoGuiMessage(), "Installation Issue: No GUI resources");
+    AM_ViewControl* pane = control("MsgPane");
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(*pane->getRect(), (AM_Rect{0, 0, 600, 400}));
+    EXPECT_EQ(window.w, 600.0f);
+    EXPECT_EQ(window.h, 400.0f);
+    struct Label
+    {
+        const char* name;
+        AM_Rect bounds;
+        const char* text;
+        const char* size;
+    };
+    for (const Label& label :
+         {Label{"Message3", {0, 0, 600, 100}, "QuintarXR", "20"},
+          Label{"Message", {0, 100, 600, 100}, "Installation Issue: No GUI resources", "20"},
+          Label{"Message2", {0, 200, 600, 50}, "click link below to open FAQ in web browser", "20"},
+          Label{"Message4", {0, 250, 600, 50}, "please contact support", "12"}})
+    {
+        AM_ViewControl* found = control(label.name);
+        ASSERT_NE(found, nullptr) << label.name;
+        EXPECT_EQ(*found->getRect(), label.bounds) << label.name;
+        const std::string lines = propertyLines(label.name);
+        EXPECT_NE(lines.find(label.text), std::string::npos) << lines;
+        EXPECT_NE(lines.find(std::string("name='FontSize' id='0' value='") + label.size + "'"),
+                  std::string::npos)
+            << lines;
+    }
+    EXPECT_EQ(editor().getNoGuiTitleLabel(), control("Message3"));
+    EXPECT_NE(propertyLines("link").find("name='ActionID' id='1' value='5F6C6E6B'"),
+              std::string::npos)
+        << "the link opens the support page (\"_lnk\")";
+}
+
+TEST_F(OpeningRig, AnEmptyMainScriptSaysSo)
+{
+    giveDataFolder();
+    writeSkin("");
+    LogCapture log;
+    initialize();
+    EXPECT_TRUE(log.contains("ALERT Installation Issue: GUI Script empty"));
+    EXPECT_NE(control("MsgPane"), nullptr);
+}
+
+TEST_F(OpeningRig, WithoutAnImagesPathTheSkinLoadsWithoutImages)
+{
+    editor().setScriptPath(AM_ViewMan::kScriptsFolder, dataFolder + "/Scripts");
+    writeSkin(kSmallSkin);
+    LogCapture log;
+    initialize();
+    EXPECT_TRUE(log.contains("ERROR(AM_ViewMan::initialize): image path not set."));
+    EXPECT_NE(control("Inner"), nullptr);
+}
+
+TEST_F(OpeningRig, TheMainPaneIsFittedToTheWindowAndTheAudioSideHearsOfIt)
+{
+    giveDataFolder();
+    writeSkin(kSmallSkin);
+    const AM_Rect window = initialize();
+    AM_ViewControl* main = control("MainPane");
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(*main->getRect(), (AM_Rect{0, 0, 300, 200}));
+    EXPECT_EQ(*control("Inner")->getRect(), (AM_Rect{10, 10, 50, 50}));
+    EXPECT_EQ(*editor().getEditRoot()->getRect(), (AM_Rect{0, 0, 300, 200}));
+    EXPECT_EQ(*editor().getRootView()->getRect(), (AM_Rect{0, 0, 300, 200}));
+    EXPECT_EQ(window, (AM_Rect{0, 0, 300, 200}));
+    EXPECT_EQ(editor().getWindowRect(), window);
+    for (AM_ViewControl* c : {editor().getEditRoot(), main, control("Inner")})
+        EXPECT_EQ(c->getStateFlags() & AM_ControlState::kEditMode, 0u) << c->getName();
+
+    const auto& sent = scaleProvider().sent;
+    ASSERT_EQ(scaleProvider().sentWith("COM_VIEW_INITIALIZED"), 1u);
+    for (const auto& message : sent)
+        if (message.subject == "COM_VIEW_INITIALIZED")
+        {
+            EXPECT_EQ(message.addressees, "AudioMan");
+            EXPECT_EQ(message.body, "");
+        }
+    EXPECT_TRUE(editor().isImageLoaderRequested()) << "the only editor of the process";
+}
+
+TEST_F(OpeningRig, TheTimingLinesCountMillisecondsSinceTheViewManagerWasMade)
+{
+    // The view manager's watch starts when it is made: a fresh one inside
+    // the measured stretch.
+    const auto start = std::chrono::steady_clock::now();
+    editors.clear();
+    openAs<AM_AGG_ViewMan, ScaleProvider>();
+    giveDataFolder();
+    writeSkin(kSmallSkin);
+    LogCapture log;
+    initialize();
+    const double measuredMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    std::vector<double> values;
+    for (const std::string& piece : log.pieces())
+    {
+        if (piece.rfind("AM_ViewMan::initialize ", 0) != 0)
+            continue;
+        const size_t space = piece.find_last_of(' ');
+        values.push_back(std::strtod(piece.c_str() + space + 1, nullptr));
+    }
+    ASSERT_GE(values.size(), 8u) << log.text();
+    for (size_t i = 1; i < values.size(); ++i)
+        EXPECT_LE(values[i - 1], values[i]);
+    EXPECT_GE(values.front(), 0.0);
+    EXPECT_LE(values.back(), measuredMs) << "milliseconds, not nanoseconds or seconds";
+    EXPECT_NE(log.text().find("AM_ViewMan::initialize ended "), std::string::npos);
+}
+
+TEST_F(OpeningRig, ThemeFoldersBecomeThemesInNameOrderAndGetAScriptsFolder)
+{
+    const std::string themes = dataFolder + "/Support/Themes";
+    fs::create_directories(themes + "/B");
+    fs::create_directories(themes + "/A/Scripts");
+    fs::create_directories(themes + "/A/Images/Panes");
+    ASSERT_TRUE(writeFile(themes + "/A/EditorSetup.txt", ""));
+    ASSERT_TRUE(writeFile(themes + "/A/Scripts/look.txt",
+                          "CONTROL type='Pane' name='LookA' bounds='0 0 200 100' parent='root'\n"));
+    giveDataFolder();
+    writeSkin(kSmallSkin);
+    initialize();
+    const AM_SkinTheme* a = editor().findTheme("A");
+    const AM_SkinTheme* b = editor().findTheme("B");
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(a->index, 1u);
+    EXPECT_EQ(b->index, 2u);
+    EXPECT_EQ(a->hasEditorSetup, 1u);
+    EXPECT_EQ(b->hasEditorSetup, 0u);
+    EXPECT_TRUE(fs::is_directory(themes + "/B/Scripts"));
+}
+
+TEST_F(OpeningRig, LoadingAThemeStopsTheLoaderAndFitsTheWindowToItsPane)
+{
+    const std::string themes = dataFolder + "/Support/Themes";
+    fs::create_directories(themes + "/A/Scripts");
+    ASSERT_TRUE(writeFile(themes + "/A/Scripts/look.txt",
+                          "CONTROL type='Pane' name='LookA' bounds='0 0 200 100' parent='root'\n"));
+    giveDataFolder();
+    writeSkin(kSmallSkin);
+    initialize();
+    size_t place = 0;
+    while (editor().getTheme(place) && editor().getTheme(place)->index != 1)
+        ++place;
+    ASSERT_NE(editor().getTheme(place), nullptr);
+    // A theme's script is the file its THEME or INCLUDE lines name; here
+    // the theme path is the script itself.
+    editor().addTheme(themes + "/A/Scripts/look.txt", "A look", 1, false);
+    size_t look = 0;
+    while (editor().getTheme(look) && editor().getTheme(look)->name != "A look")
+        ++look;
+    editor().setImageLoaderTiming({3600000, 10, 10});
+    editor().startImageLoader();
+    EXPECT_NE(editor().loadTheme(static_cast<int32_t>(look)), nullptr);
+    EXPECT_FALSE(editor().isImageLoaderRunning());
+    EXPECT_EQ(editor().getCurrentTheme(), 1u);
+    EXPECT_NE(control("LookA"), nullptr);
+    EXPECT_EQ(control("MainPane"), nullptr);
+    EXPECT_EQ(editor().getEditorRect(), (AM_Rect{0, 0, 200, 100}));
+    EXPECT_EQ(editor().loadTheme(1000), nullptr);
+    EXPECT_EQ(editor().loadTheme(-1), nullptr);
+    EXPECT_NE(control("LookA"), nullptr) << "an unknown theme changes nothing";
+}
+
+TEST_F(OpeningRig, TypedPreferenceReadsStoreTheDefaultOfAMissingValue)
+{
+    EXPECT_EQ(editor().getIntPreference("Font", "Size", 0, 9, 1), 9);
+    EXPECT_STREQ(editor().getPreference("Font", "Size", 0), "9");
+    EXPECT_FLOAT_EQ(editor().getFloatPreference("Font", "Offset", 0, -2.5f, 1), -2.5f);
+    EXPECT_FLOAT_EQ(editor().getFloatPreference("Font", "Offset", 0, 7.0f, 1), -2.5f)
+        << "stored, then read";
+    EXPECT_EQ(editor().getTextPreference("AllViews", "Skin", 0, "Dark", 1), "Dark");
+    editor().setPreference("Font", "Size", "14", 0, 1, false);
+    editor().setPreference("Font", "Broken", "x", 0, 1, false);
+    EXPECT_EQ(editor().getIntPreference("Font", "Size", 0, 9, 1), 14);
+    EXPECT_EQ(editor().getIntPreference("Font", "Broken", 0, 9, 1), 9) << "unreadable";
+    EXPECT_STREQ(editor().getPreference("Font", "Broken", 0), "x") << "and left as it is";
+}
+
+} // namespace
