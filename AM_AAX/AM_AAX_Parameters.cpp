@@ -290,7 +290,7 @@ AAX_Result AM_AAX_Parameters::UpdateParameterNormalizedValue(const char* paramet
                 audioMan->setParameterValueNormalized(published, static_cast<float>(value), true);
                 changeCount.fetch_add(1, std::memory_order_relaxed);
                 const ParamInfo* info = audioMan->getParamInfo(published, true);
-                if (info && (info->flags & kChangesOthersFlag) != 0)
+                if (info && (info->flags & AM_ParamFlag::kPresetName) != 0)
                     UpdateParametersInHost();
             }
             ++mNumPlugInChanges;
@@ -389,7 +389,7 @@ void AM_AAX_Parameters::onEngineCallback(int32_t code, intptr_t value)
 {
     if (!audioMan)
         return;
-    if (code == 1)
+    if (code == AM_HostCode::kParameterChanged)
     {
         const int32_t internal = static_cast<int32_t>(value);
         const ParamInfo* info = internalParameter(static_cast<uint32_t>(internal));
@@ -413,13 +413,13 @@ void AM_AAX_Parameters::onEngineCallback(int32_t code, intptr_t value)
         }
         setHostParameter(published, info->type, audioMan->getParameterValue(published, true));
     }
-    else if (code == 2)
+    else if (code == AM_HostCode::kProgramChanged)
     {
         UpdateParametersInHost();
         if (viewInterface)
             viewInterface->presentPresetChanged();
     }
-    else if (code == 3)
+    else if (code == AM_HostCode::kLatencyChanged)
     {
         reportLatency();
     }

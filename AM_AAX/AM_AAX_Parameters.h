@@ -36,8 +36,6 @@ public:
     static constexpr const char* kBypassID = "MasterBypassID";
     // The largest state text a chunk or k_State may carry.
     static constexpr uint32_t kMaxStateBytes = 64u * 1024u * 1024u;
-    // A parameter whose change changes others (the host refreshes all).
-    static constexpr uint32_t kChangesOthersFlag = 0x2000;
 
     // Creates the instance's audio manager for the plug-in code.
     using AudioManFactory = AM_AudioMan* (*)(uint32_t pluginCode);

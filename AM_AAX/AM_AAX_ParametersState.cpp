@@ -432,7 +432,7 @@ AAX_Result AM_AAX_Parameters::setInternalParameter(uint32_t index, uint32_t data
     float value = 0.0f;
     std::memcpy(&value, data, sizeof value);
     audioMan->setParameterValue(static_cast<int32_t>(index), value, false);
-    if ((info->flags & kChangesOthersFlag) != 0)
+    if ((info->flags & AM_ParamFlag::kPresetName) != 0)
         UpdateParametersInHost();
     return AAX_SUCCESS;
 }

@@ -189,20 +189,20 @@ void AM_VST3_Processor::onEngineCallback(int32_t code, intptr_t value)
     // that thread.
     switch (code)
     {
-        case 1:
+        case AM_HostCode::kParameterChanged:
             engineParameterChanged(static_cast<int32_t>(value));
             break;
-        case 2:
+        case AM_HostCode::kProgramChanged:
             sendRestart(kParamValuesChanged);
             break;
-        case 3:
+        case AM_HostCode::kLatencyChanged:
             AM_STD::log("%s VST3 telling %s host about latency change, host should request number "
                         "of latency samples next",
                         audioMan->getProductDescriptor()->productName, audioMan->getHostName());
             latencyReported.store(true);
             sendRestart(kLatencyChanged);
             break;
-        case 8:
+        case AM_HostCode::kMidiAssignChanged:
             sendRestart(kMidiCCAssignmentChanged);
             break;
         default:

@@ -10,6 +10,7 @@
 #include "AudioModulesFrame/engine/AM_AudioManager.h"
 #include "AudioModulesFrame/engine/AM_PluginDefinition.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/framework/AM_HostRules.h"
 #include "AudioModulesFrame/framework/AM_ProcessContext.h"
 #include "modules/QuintarXR_AudioMan.h"
 #include "platform/AM_TimerService.h"
@@ -218,7 +219,7 @@ void AM_VST3_Processor::takeHostName(FUnknown* context)
         application->release();
     }
     hostApplicationName = AM_VST_HostRules::lowerCaseName(name);
-    hostIsCubase = AM_VST_HostRules::isHostCubase(hostApplicationName);
+    hostIsCubase = AM_HostRules::applies(AM_HostRules::Rule::WithoutProgramList, name.c_str());
 }
 
 void AM_VST3_Processor::createAudioMan()

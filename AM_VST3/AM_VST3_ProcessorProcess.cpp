@@ -144,9 +144,11 @@ void AM_VST3_Processor::applyControllerValue(int32_t k, ParamValue v, int32_t sa
             queueRestart(kParamTitlesChanged);
     }
     else if (controller == kAfterTouch)
-        audioMan->receiveMidiEvent(4, channel, -1.0f, eventValue, sampleOffset);
+        audioMan->receiveMidiEvent(AM_MidiEventType::kAftertouch, channel, -1.0f, eventValue,
+                                   sampleOffset);
     else
-        audioMan->receiveMidiEvent(2, channel, 0.0f, eventValue, sampleOffset);
+        audioMan->receiveMidiEvent(AM_MidiEventType::kPitchBend, channel, 0.0f, eventValue,
+                                   sampleOffset);
 }
 
 void AM_VST3_Processor::processEvents(IEventList* events)
@@ -167,7 +169,8 @@ void AM_VST3_Processor::processEvents(IEventList* events)
                 const int32_t channel =
                     e.noteOn.channel > 15 || e.noteOn.channel < 0 ? 0 : e.noteOn.channel;
                 const float key = static_cast<float>(e.noteOn.pitch) + e.noteOn.tuning / 100.0f;
-                audioMan->receiveMidiEvent(0, channel, key, e.noteOn.velocity * 127.0f, offset);
+                audioMan->receiveMidiEvent(AM_MidiEventType::kNote, channel, key,
+                                           e.noteOn.velocity * 127.0f, offset);
                 break;
             }
             case Event::kNoteOffEvent:
@@ -175,11 +178,11 @@ void AM_VST3_Processor::processEvents(IEventList* events)
                 const int32_t channel =
                     e.noteOff.channel > 15 || e.noteOff.channel < 0 ? 0 : e.noteOff.channel;
                 const float key = static_cast<float>(e.noteOff.pitch) + e.noteOff.tuning / 100.0f;
-                audioMan->receiveMidiEvent(0, channel, key, 0.0f, offset);
+                audioMan->receiveMidiEvent(AM_MidiEventType::kNote, channel, key, 0.0f, offset);
                 break;
             }
             case Event::kPolyPressureEvent:
-                audioMan->receiveMidiEvent(4, e.polyPressure.channel,
+                audioMan->receiveMidiEvent(AM_MidiEventType::kAftertouch, e.polyPressure.channel,
                                            static_cast<float>(e.polyPressure.pitch),
                                            e.polyPressure.pressure, offset);
                 break;

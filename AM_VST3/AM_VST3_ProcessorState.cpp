@@ -3,13 +3,13 @@
 // Streams are read and written from their current position.
 #include "AM_VST3/AM_VST3_Processor.h"
 
-#include "AM_VST/common/AM_VST_HostRules.h"
 #include "AM_VST/common/AM_VST_InSong.h"
 #include "AM_VST3/AM_VST3_Text.h"
 #include "AudioModulesFrame/engine/AM_AudioManager.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/foundation/AM_STD_Text.h"
+#include "AudioModulesFrame/framework/AM_HostRules.h"
 #include "AudioModulesFrame/framework/ParamInfo.h"
 #include "presets/AM_PresetStateCheck.h"
 
@@ -90,7 +90,7 @@ tresult AM_VST3_Processor::getState(IBStream* state)
 
 bool AM_VST3_Processor::stateIsInSong() const
 {
-    if (isHostCakewalk(audioMan->getHostName()))
+    if (AM_HostRules::applies(AM_HostRules::Rule::ChunkAlwaysInSong, audioMan->getHostName()))
         return true;
     return AM_VST_InSong::arrivesInCreationSecond(creationTime, wallSeconds());
 }

@@ -193,7 +193,7 @@ std::vector<AM_PopupMenuItem> menuItems(const AM_ViewMan& viewMan, int32_t menu,
     for (int32_t i = 1; i <= viewMan.getLastMenuEntry(); ++i)
     {
         const AM_MenuEntry* entry = viewMan.getMenuEntry(i);
-        if (!entry || static_cast<int32_t>(entry->flags & 0xFFFF) != menu ||
+        if (!entry || static_cast<int32_t>(entry->flags & AM_MenuEntry::kMenuMask) != menu ||
             (entry->flags & hidden) != 0)
             continue;
         AM_PopupMenuItem item;

@@ -2,11 +2,11 @@
 // through the audio manager.
 #include "AM_View/AM_Base_View_Interface.h"
 
-#include "AM_View/AM_ViewInterComSubjects.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AudioModulesFrame/engine/AM_AudioManager.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/framework/AM_InterComSubjects.h"
 
 #include <cmath>
 #include <cstring>
@@ -202,7 +202,8 @@ public:
     {
         bool toViewMan = false;
         for (int32_t a = 0; a < message.addresseeCount; ++a)
-            toViewMan = toViewMan || std::strcmp(message.addressees[a], AM_ViewCom::kViewMan) == 0;
+            toViewMan = toViewMan ||
+                        std::strcmp(message.addressees[a], AM_InterComAddressee::kViewMan) == 0;
         if (!toViewMan)
             return;
         setCurrent(provider, message.subject, message.body);

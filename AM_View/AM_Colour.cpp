@@ -2,6 +2,7 @@
 #include "AM_View/AM_Colour.h"
 
 #include "AM_View/AM_ViewMan.h"
+#include "AM_View/AM_ViewMessages.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 
@@ -47,7 +48,7 @@ AM_Colour::AM_Colour() : AM_GuiObject(nullptr, 0)
 
 AM_Colour::AM_Colour(AM_ViewMan* owner, const char* colourName) : AM_GuiObject(owner)
 {
-    kind |= AM_ColourKind::kColour;
+    kind |= AM_ViewKind::kColour;
     if (!colourName)
         makeUniqueName(owner, "Colour");
     else if (std::string(colourName) == "GRADIENT")
@@ -59,7 +60,7 @@ AM_Colour::AM_Colour(AM_ViewMan* owner, const char* colourName) : AM_GuiObject(o
 
 AM_Colour::AM_Colour(AM_ViewMan* owner, const char* colourName, uint32_t rgba) : AM_GuiObject(owner)
 {
-    kind |= AM_ColourKind::kColour;
+    kind |= AM_ViewKind::kColour;
     if (!colourName)
         makeUniqueName(owner, "Colour");
     else
@@ -70,7 +71,7 @@ AM_Colour::AM_Colour(AM_ViewMan* owner, const char* colourName, uint32_t rgba) :
 
 AM_Colour::AM_Colour(const AM_Colour& source, AM_ViewMan* owner) : AM_GuiObject(owner)
 {
-    kind |= AM_ColourKind::kColour;
+    kind |= AM_ViewKind::kColour;
     copyColour(source);
     location = source.location;
     element = source.element;
@@ -118,13 +119,13 @@ void AM_Colour::makeUniqueName(AM_ViewMan* owner, const char* base)
 void AM_Colour::receiveMessage(AM_Object* sender, uint32_t message, uint32_t argument,
                                void* pointer)
 {
-    if (message == AM_ColourMsg::kWriteScript)
+    if (message == AM_ViewMsg::kWriteScript)
     {
         if (isSavedToScript())
             writeScript(static_cast<std::string*>(pointer));
         return;
     }
-    if (message == AM_ColourMsg::kTestLine)
+    if (message == AM_ViewMsg::kLogLine)
     {
         AM_STD::log("AM_Colour \xC3\xA0\xC3\xA9\xC3\xAE\xC3\xB5\xC3\xBC\xC3\xA7");
         return;

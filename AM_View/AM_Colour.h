@@ -13,19 +13,6 @@
 
 class AM_ViewMan;
 
-namespace AM_ColourKind
-{
-// Added by the named and copying constructors: the bit by which one message
-// reaches every colour of the skin.
-constexpr uint32_t kColour = 0x2000;
-} // namespace AM_ColourKind
-
-namespace AM_ColourMsg
-{
-constexpr uint32_t kWriteScript = 39; // pointer: the skin text (std::string*)
-constexpr uint32_t kTestLine = 12;
-} // namespace AM_ColourMsg
-
 class AM_Colour : public AM_GuiObject
 {
 public:

@@ -293,6 +293,16 @@ float* bandCells(AM_DrawingScratch& scratch, int cellEnd)
     return scratch.cells.data();
 }
 
+// In the alpha mode the polygon becomes a mask of what was drawn before:
+// the rows above and below its bands are cleared.
+void clearRowsOutside(uint8_t* pixels, size_t rowBytes, int first, int last, int height)
+{
+    std::fill(pixels, pixels + static_cast<size_t>(first) * rowBytes, uint8_t(0));
+    if (last + 1 < height)
+        std::fill(pixels + static_cast<size_t>(last + 1) * rowBytes,
+                  pixels + static_cast<size_t>(height) * rowBytes, uint8_t(0));
+}
+
 } // namespace
 
 bool AM_Context::readyToFill(const AM_Point* points, int count, AM_Rect& box)
@@ -336,13 +346,7 @@ void AM_Context::fillPolygon(const AM_Point* points, int count, PathShader* shad
     const int mode = blendMode;
     const size_t rowBytes = static_cast<size_t>(stride) * 4;
     if (mode == AM_BlendMode::kAlpha)
-    {
-        // The polygon becomes a mask of what was drawn before.
-        std::fill(pixels, pixels + static_cast<size_t>(first) * rowBytes, uint8_t(0));
-        if (last + 1 < height)
-            std::fill(pixels + static_cast<size_t>(last + 1) * rowBytes,
-                      pixels + static_cast<size_t>(height) * rowBytes, uint8_t(0));
-    }
+        clearRowsOutside(pixels, rowBytes, first, last, height);
     AM_Colour rowColour;
     AM_Colour pixelColour;
     const bool gradient = paint->isGradient();

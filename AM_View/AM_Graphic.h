@@ -34,17 +34,17 @@ constexpr int32_t kStack = 3;
 
 namespace AM_GraphicMsg
 {
-constexpr uint32_t kWriteScript = AM_ColourMsg::kWriteScript;       // pointer: std::string*
+constexpr uint32_t kWriteScript = AM_ViewMsg::kWriteScript;         // pointer: std::string*
 constexpr uint32_t kWriteScriptLate = AM_ViewMsg::kWriteProperties; // pointer: std::string*
-constexpr uint32_t kTestLine = AM_ColourMsg::kTestLine;
+constexpr uint32_t kTestLine = AM_ViewMsg::kLogLine;
 // pointer: the graphic that changed
 constexpr uint32_t kRedraw = AM_ViewMsg::kGraphicChanged;
 // pointer: the colour that changed
 constexpr uint32_t kColourEdited = AM_ViewMsg::kColourChanged;
 // The view is set up anew: bitmaps forget their pre-scaled copies.
 constexpr uint32_t kDropScaledCopies = AM_ViewMsg::kViewInitialized;
-constexpr uint32_t kLoadImages = 127;  // pointer: int32_t counter of this round
-constexpr int32_t kLoadsPerRound = 10; // bitmaps loaded per kLoadImages round
+constexpr uint32_t kLoadImages = AM_ViewMsg::kLoadImages; // pointer: int32_t counter of this round
+constexpr int32_t kLoadsPerRound = 10;                    // bitmaps loaded per kLoadImages round
 } // namespace AM_GraphicMsg
 
 class AM_Graphic : public AM_GuiObject

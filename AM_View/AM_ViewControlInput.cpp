@@ -28,11 +28,11 @@ bool isRecorded(const ParamInfo& info)
 {
     switch (info.type)
     {
-        case 0:
-        case 1:
-        case 2:
-        case 4:
-        case 5:
+        case AM_ParamType::kInteger:
+        case AM_ParamType::kFloat:
+        case AM_ParamType::kMeta:
+        case AM_ParamType::kDataBlock:
+        case AM_ParamType::kReference:
             return true;
         default:
             return false;

@@ -65,7 +65,7 @@ void AM_ViewControl::receiveMessage(AM_Object* sender, uint32_t message, uint32_
                     setListener(k, nullptr);
             }
             return;
-        case AM_ViewMsg::kWriteControl:
+        case AM_ViewMsg::kWriteScript:
             if (!deleted && editing)
                 outputControl(static_cast<std::string*>(pointer));
             return;

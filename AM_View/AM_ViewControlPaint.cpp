@@ -27,7 +27,8 @@ constexpr float kHandle = 5.0f;
 // Position locked, no lock entry, not resizable: no handles.
 constexpr uint32_t kNoHandles =
     AM_ControlState::kLocked | AM_ControlState::kNoLockEntry | AM_ControlState::kNotResizable;
-constexpr uint32_t kNoKeyControl = 0x400;
+// Parameters kept out of presets are kept out of key control too.
+constexpr uint32_t kNoKeyControl = AM_ParamFlag::kNotStored;
 
 // Whether the map holds an assignment of the parameter that is not a mere
 // selection of the learn overlay.
@@ -176,7 +177,7 @@ void AM_ViewControl::paintLockState(AM_Context* context, const AM_Rect& rect)
         return;
     bool locked = false;
     for (const Port& port : ports)
-        locked = locked || (port.parameter && (port.parameter->flags & 0x800) != 0);
+        locked = locked || (port.parameter && (port.parameter->flags & AM_ParamFlag::kLocked) != 0);
     if (!locked)
         return;
     if (AM_Graphic* lock = owner ? owner->findGraphic("Lock") : nullptr)
@@ -234,7 +235,8 @@ bool AM_ViewControl::acceptsKeyControl()
         return false;
     const ParamInfo* info = ports.front().parameter;
     const uint32_t type = info ? (info->type & 0xFF) : 0xFF;
-    return info && (type == 0 || type == 1) && (info->flags & kNoKeyControl) == 0;
+    return info && (type == AM_ParamType::kInteger || type == AM_ParamType::kFloat) &&
+           (info->flags & kNoKeyControl) == 0;
 }
 
 bool AM_ViewControl::handleMenuCommand(const AM_Point&, int32_t, int32_t, const AM_MenuEntry*)

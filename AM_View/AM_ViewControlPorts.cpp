@@ -15,10 +15,8 @@
 namespace
 {
 
-constexpr uint32_t kMeterWord = 3;
-constexpr uint32_t kRefreshlessBlockWord = 260;
 // Flags of parameters that MIDI learn does not offer.
-constexpr uint32_t kNotLearnable = 0x400 | 0x100 | 0x1000000;
+constexpr uint32_t kNotLearnable = AM_ParamFlag::kNeverStored | AM_ParamFlag::kNotLearnable;
 
 uint32_t typeByte(const ParamInfo& info)
 {
@@ -61,7 +59,7 @@ void AM_ViewControl::connectParameterPort(int32_t i, ParamInfo* parameter)
         provider->connect(port, -1, false);
     port->owner = this;
     port->parameter = parameter;
-    if (parameter->type != kMeterWord && provider &&
+    if (parameter->type != AM_ParamType::kMeter && provider &&
         !provider->connect(port, static_cast<int32_t>(parameter->ParamID), true))
     {
         AM_STD::log("Error: AM_ViewControl::connectParameterPort failed to connect the parameter, "
@@ -73,7 +71,8 @@ void AM_ViewControl::connectParameterPort(int32_t i, ParamInfo* parameter)
     if (!(port->formatter && port->formatter->isValueToString()) && (type == 1 || type == 2) &&
         owner)
         port->formatter = owner->findValueToStringObject("generic");
-    if (parameter->type != kRefreshlessBlockWord && parameter->type != kMeterWord && provider)
+    if (parameter->type != AM_ParamType::kNumberBlock && parameter->type != AM_ParamType::kMeter &&
+        provider)
         setParameterValue(i, provider->getValuePointer(static_cast<int32_t>(parameter->ParamID)));
     for (int32_t before = 0; before < i; ++before)
         if (ports[static_cast<size_t>(before)].parameter)
@@ -190,7 +189,7 @@ float AM_ViewControl::getValue(int32_t i)
         AM_STD::log("AM_ViewControl::getValue( %d ) exceeds port in %s", i, getName());
         return 0.0f;
     }
-    if (port->parameter && port->parameter->type == kMeterWord)
+    if (port->parameter && port->parameter->type == AM_ParamType::kMeter)
         if (const auto* value = static_cast<const float*>(getPortValuePointer(i)))
             port->value = *value;
     return port->value;
@@ -237,7 +236,8 @@ void AM_ViewControl::collectLearnablePorts(std::vector<ParamInfo*>& list)
         if (!info)
             continue;
         const uint32_t type = typeByte(*info);
-        if (type == 3 || type == 4 || type == 5 || (info->flags & kNotLearnable) != 0 ||
+        if (type == AM_ParamType::kMeter || type == AM_ParamType::kDataBlock ||
+            type == AM_ParamType::kReference || (info->flags & kNotLearnable) != 0 ||
             info->minValue == info->maxValue)
             continue;
         list.push_back(port.parameter);
@@ -272,7 +272,7 @@ float AM_ViewControl::convertValue(int32_t i, int32_t direction, float v)
         r = 0.5f - 0.5f * shape(1.0f - 2.0f * t, c);
     float x = maximum != minimum ? minimum + (maximum - minimum) * r : minimum;
     const uint32_t type = typeByte(info);
-    if (type == 0 || type == 5)
+    if (type == AM_ParamType::kInteger || type == AM_ParamType::kReference)
         x = std::floor(x + 0.5f);
     const float magnitude = std::round(std::fabs(x) * 100.0f);
     return x < 0.0f ? magnitude * -0.01f : magnitude * 0.01f;
@@ -303,11 +303,11 @@ void AM_ViewControl::changeParameterValue(int32_t i, const float* value)
     }
     const void* passed = value;
     float x = 0.0f;
-    if (typeByte(*port->parameter) != 4)
+    if (typeByte(*port->parameter) != AM_ParamType::kDataBlock)
     {
         x = convertValue(i, 0, *value);
         const uint32_t type = typeByte(*port->parameter);
-        if (type == 0 || type == 5)
+        if (type == AM_ParamType::kInteger || type == AM_ParamType::kReference)
             x = std::floor(x + 0.5f);
         passed = &x;
     }

@@ -396,7 +396,7 @@ void AM_ViewMan::writeColours(std::string& script) const
     // (each carrying the colour bit) write theirs, in registration order.
     if (firstColour->isSavedToScript())
         firstColour->writeScript(&script);
-    firstColour->sendMessage(AM_ColourKind::kColour, AM_ColourMsg::kWriteScript, 0, &script);
+    firstColour->sendMessage(AM_ViewKind::kColour, AM_ViewMsg::kWriteScript, 0, &script);
 }
 
 void AM_ViewMan::registerControls()

@@ -85,6 +85,8 @@ constexpr int32_t AM_menuCommand(int32_t value, int32_t code)
 // One entry of the menu table.
 struct AM_MenuEntry
 {
+    // The low 16 bits of the flags: the number of the menu holding the entry.
+    static constexpr uint32_t kMenuMask = 0xFFFF;
     static constexpr uint32_t kSubMenu = 0x10000;
     static constexpr uint32_t kSeparator = 0x80000;
     static constexpr uint32_t kOwnedText = 0x100000;

@@ -7,6 +7,7 @@
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_Interface.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/framework/AM_InterComSubjects.h"
 #include "AudioModulesFrame/framework/AM_StopWatch.h"
 
 #include <algorithm>
@@ -209,7 +210,8 @@ void AM_ViewMan::initialize(AM_Rect& windowRect)
     editRoot->receiveMessage(this, AM_ViewMsg::kViewInitialized, 0, &windowOffset);
     editRoot->sendMessage(AM_ViewKind::kControl, AM_ViewMsg::kViewInitialized, 0, &windowOffset);
     if (viewInterface)
-        viewInterface->sendInterComMessage("AudioMan", "COM_VIEW_INITIALIZED", "");
+        viewInterface->sendInterComMessage(AM_InterComAddressee::kAudioMan,
+                                           AM_InterComSubject::kViewInitialized, "");
     AM_STD::log("AM_ViewMan::initialize after AM_Message_ViewInitialized %f", elapsedMs());
 
     updateUndoButtons();

@@ -3,11 +3,11 @@
 // reports, message boxes and clipboard requests, the hint text broadcast and
 // the message-box commands.
 #include "AM_View/AM_ViewControl.h"
-#include "AM_View/AM_ViewInterComSubjects.h"
 #include "AM_View/AM_View_Interface.h"
 #include "AM_View/AM_View_ModalMessageBoxes.h"
 #include "AudioModulesFrame/engine/AM_PluginDefinition.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/framework/AM_InterComSubjects.h"
 
 #include <cstring>
 #include <string>
@@ -86,7 +86,7 @@ void AM_ViewMan::receiveCom(const char* subject, const char* body)
     if (!subject)
         return;
     body = body ? body : "";
-    if (std::strcmp(subject, AM_ViewCom::kAudioPrefStateReport) == 0)
+    if (std::strcmp(subject, AM_InterComSubject::kAudioPrefStateReport) == 0)
     {
         const char* colon = std::strchr(body, ':');
         if (!colon)
@@ -101,20 +101,20 @@ void AM_ViewMan::receiveCom(const char* subject, const char* body)
         const std::string value = cutText(colon + 1, kAudioPrefChars);
         setPreferenceQuietly("AudioPrefs", key.c_str(), value.c_str(), 0, 3);
     }
-    else if (std::strcmp(subject, AM_ViewCom::kLatencyEmergency) == 0)
+    else if (std::strcmp(subject, AM_InterComSubject::kLatencyEmergency) == 0)
     {
         queueModalBox(new AM_View_BaseLatencyEmergencyMessageBox(this));
         setPreferenceQuietly("AudioPrefs", "BaseLatencyBuffer16", "YES", 0, 3);
     }
-    else if (std::strcmp(subject, AM_ViewCom::kWavetableMissing) == 0)
+    else if (std::strcmp(subject, AM_InterComSubject::kWavetableMissing) == 0)
     {
         queueModalBox(new AM_View_WavetableFileMissingMessageBox(this, body));
     }
-    else if (std::strcmp(subject, AM_ViewCom::kWarningDialog) == 0)
+    else if (std::strcmp(subject, AM_InterComSubject::kWarningDialog) == 0)
     {
         queueModalBox(new AM_View_SimpleMessageBox(this, "Warning", body));
     }
-    else if (std::strcmp(subject, AM_ViewCom::kRequestStringFromClipboard) == 0)
+    else if (std::strcmp(subject, AM_InterComSubject::kRequestStringFromClipboard) == 0)
     {
         std::string text = pasteTextFromClipboard();
         if (text.size() > kClipboardChars)
@@ -125,10 +125,10 @@ void AM_ViewMan::receiveCom(const char* subject, const char* body)
             text.resize(fittingLength(text.c_str(), text.size(), kClipboardChars));
         }
         if (viewInterface)
-            viewInterface->sendInterComMessage(body, AM_ViewCom::kStringFromClipboardPasted,
+            viewInterface->sendInterComMessage(body, AM_InterComSubject::kStringFromClipboardPasted,
                                                text.c_str());
     }
-    else if (std::strcmp(subject, AM_ViewCom::kCopyStringToClipboard) == 0)
+    else if (std::strcmp(subject, AM_InterComSubject::kCopyStringToClipboard) == 0)
     {
         if (!copyTextToClipboard(body))
             AM_STD::log("copyTextToClipboard didn't work");

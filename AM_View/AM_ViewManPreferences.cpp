@@ -5,9 +5,9 @@
 // requests.
 #include "AM_View/AM_Graphic.h"
 #include "AM_View/AM_ViewControl.h"
-#include "AM_View/AM_ViewInterComSubjects.h"
 #include "AM_View/AM_View_Interface.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/framework/AM_InterComSubjects.h"
 #include "AudioModulesFrame/framework/ParamInfo.h"
 #include "ObjectLibrary/AM_PreferenceLists.h"
 #include "ObjectLibrary/AM_PreferencesView.h"
@@ -124,8 +124,8 @@ void AM_ViewMan::notifyPreferenceChanged(const char* key, const char* value)
         if (row->kind != kAudioScope || !same(row->key, key) || !viewInterface)
             continue;
         const std::string body = std::string(key) + ":" + value;
-        viewInterface->sendInterComMessage(AM_ViewCom::kAudioMan, AM_ViewCom::kSetAudioPref,
-                                           body.c_str());
+        viewInterface->sendInterComMessage(AM_InterComAddressee::kAudioMan,
+                                           AM_InterComSubject::kSetAudioPref, body.c_str());
     }
 }
 
@@ -189,8 +189,8 @@ void AM_ViewMan::registerViewsPreferenceListeners()
         if (listensToPreference(key) || row->kind == kAudioScope)
             addPreferenceListener(section, key, row->id, this);
         if (row->kind == kAudioScope && viewInterface)
-            viewInterface->sendInterComMessage(AM_ViewCom::kAudioMan, AM_ViewCom::kRequestAudioPref,
-                                               key);
+            viewInterface->sendInterComMessage(AM_InterComAddressee::kAudioMan,
+                                               AM_InterComSubject::kRequestAudioPref, key);
     }
 }
 

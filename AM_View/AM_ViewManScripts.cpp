@@ -44,8 +44,6 @@ constexpr int32_t kThemeName = 41;
 constexpr int32_t kDefaultType = 42, kDefaultProperty = 43, kDefaultId = 44, kDefaultValue = 45;
 } // namespace Row
 
-// The object message of a "." line.
-constexpr uint32_t kDotLineMessage = 189;
 // Preferences of kind 2 hold the default properties of control types.
 constexpr int32_t kDefaultPropertyKind = 2;
 
@@ -577,5 +575,5 @@ void AM_ViewMan::setVProperty(const char* name, int32_t id, const char* value)
 
 void AM_ViewMan::scriptDotLine(AM_ScriptLine& line)
 {
-    sendMessage(0, kDotLineMessage, static_cast<uint32_t>(line.separatorCount + 1), &line);
+    sendMessage(0, AM_ViewMsg::kDotLine, static_cast<uint32_t>(line.separatorCount + 1), &line);
 }

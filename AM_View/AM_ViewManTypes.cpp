@@ -11,7 +11,7 @@ namespace
 {
 
 // Parameters that get no default control.
-constexpr uint32_t kNoDefaultControl = 0x10000100;
+constexpr uint32_t kNoDefaultControl = AM_ParamFlag::kInternal | AM_ParamFlag::kHidden;
 constexpr float kMargin = 12.0f;
 constexpr float kRowGap = 24.0f;
 

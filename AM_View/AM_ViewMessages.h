@@ -1,56 +1,12 @@
-// The object-message numbers, kind bits and state flags that the editor's
-// view manager and controls exchange and test.
+// The kind bits and state flags that the editor's view manager and controls
+// test, with the object messages they exchange (AM_ViewMsg).
 //
 // Thread: user interface.
 #pragma once
 
-#include <cstdint>
+#include "AudioModulesFrame/framework/AM_ObjectMessages.h"
 
-// Messages between the view manager, its controls and the skin's objects.
-namespace AM_ViewMsg
-{
-constexpr uint32_t kHostGone = 0;
-constexpr uint32_t kInterCom = 8;
-// A modulation assigner shows (pointer: the depth parameter) or withdraws
-// (pointer null, argument negative) the routings of a destination
-// parameter (argument: its index); argument 0 or more with a null pointer
-// asks the assigners to show a source.
-constexpr uint32_t kModulationDisplay = 29;
-constexpr uint32_t kAnswerBack = 33;
-constexpr uint32_t kSelectedAnswer = 34;
-constexpr uint32_t kPrepareSave = 37;
-constexpr uint32_t kGoingAway = 38;
-constexpr uint32_t kWriteControl = 39;
-constexpr uint32_t kWriteProperties = 40;
-constexpr uint32_t kPrototypeGrew = 42;
-constexpr uint32_t kPrototypeGraphic = 43;
-constexpr uint32_t kPrototypeColour = 44;
-constexpr uint32_t kLayerChanged = 45; // argument: the container's new layer
-constexpr uint32_t kPaneEntries = 47;
-constexpr uint32_t kTypeEntries = 49;
-constexpr uint32_t kContainerEntries = 50;
-constexpr uint32_t kColourEntry = 51;
-constexpr uint32_t kOfferPorts = 52;
-constexpr uint32_t kPaneEmbedToLayerReply = 59; // argument: the layer mask to adopt with
-constexpr uint32_t kPortValue = 53;
-constexpr uint32_t kGraphicChanged = 54;
-constexpr uint32_t kColourChanged = 56;
-constexpr uint32_t kValueHint = 60;
-// A text input ended: argument 1 aborted, 0 accepted; pointer the cookie.
-constexpr uint32_t kTextInputDone = 67;
-constexpr uint32_t kRebase = 68;
-constexpr uint32_t kRefresh = 70;
-constexpr uint32_t kViewInitialized = 74;
-constexpr uint32_t kScaleChanged = 75;
-constexpr uint32_t kTypeKey = 76;  // pointer: "@" (Alt) and "^" (Shift) prefixes, then the key
-constexpr uint32_t kHintText = 78; // argument 1 adds, 0 withdraws; pointer: the text
-constexpr uint32_t kMakeVisible = 100;
-constexpr uint32_t kInstanceSize = 103;
-constexpr uint32_t kInspectorColour = 108;
-// A control link builds its menu: controls offer themselves as targets
-// (argument: the menu; pointer: the linked control).
-constexpr uint32_t kLinkTarget = 190;
-} // namespace AM_ViewMsg
+#include <cstdint>
 
 // Kind bits of the editor's objects (the AM_Object kind word).
 namespace AM_ViewKind

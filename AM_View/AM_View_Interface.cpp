@@ -6,6 +6,7 @@
 #include "AM_View/AM_ViewMan.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/framework/AM_InterComSubjects.h"
 #include "AudioModulesFrame/framework/ParamInfo.h"
 
 #include <cstdio>
@@ -15,8 +16,6 @@ namespace
 {
 
 constexpr int32_t kMaxMetaTargetColumns = 16;
-constexpr uint32_t kMeterType = 3;
-constexpr uint32_t kDataBlockType = 4;
 
 uint32_t typeByte(const ParamInfo& info)
 {
@@ -227,9 +226,9 @@ void AM_View_Interface::refreshControls(int32_t moduleIndex)
         const ParamInfo* info = getParamInfo(index, false);
         if (!info || (moduleIndex >= 0 && info->moduleIndex != moduleIndex))
             continue;
-        if (typeByte(*info) == kMeterType || (info->flags & kFlagNoRefresh) != 0)
+        if (typeByte(*info) == AM_ParamType::kMeter || (info->flags & AM_ParamFlag::kInternal) != 0)
             continue;
-        if (typeByte(*info) == kDataBlockType && info->dataBlockContent() == 1)
+        if (typeByte(*info) == AM_ParamType::kDataBlock && info->dataBlockContent() == 1)
             continue;
         if (!hasConnection(index))
             continue;
@@ -247,7 +246,7 @@ void AM_View_Interface::view_setParameter(int32_t index, const void* value)
             static_cast<int32_t>(entries[0]->definition ? entries[0]->definition->index : 0),
             value);
     const ParamInfo* info = getParamInfo(index, false);
-    if (info && (info->flags & kFlagPresetName) != 0 && viewMan)
+    if (info && (info->flags & AM_ParamFlag::kPresetName) != 0 && viewMan)
         viewMan->requestRefresh();
 }
 
@@ -434,14 +433,16 @@ void AM_View_Interface::lockParameter(ParamInfo* descriptor, bool lock)
 {
     if (!descriptor)
         return;
-    const bool locked = (descriptor->flags & kFlagLocked) != 0;
+    const bool locked = (descriptor->flags & AM_ParamFlag::kLocked) != 0;
     if (locked == lock)
         return;
-    descriptor->flags =
-        lock ? (descriptor->flags | kFlagLocked) : (descriptor->flags & ~kFlagLocked);
+    descriptor->flags = lock ? (descriptor->flags | AM_ParamFlag::kLocked)
+                             : (descriptor->flags & ~AM_ParamFlag::kLocked);
     char body[16];
     AM_STD::sprintv(body, "%d", static_cast<int32_t>(descriptor->ParamID));
-    sendInterComMessage("PCore,GC1", lock ? "lock Parameter" : "unlock Parameter", body);
+    sendInterComMessage(
+        "PCore,GC1",
+        lock ? AM_InterComSubject::kLockParameter : AM_InterComSubject::kUnlockParameter, body);
 }
 
 std::unique_ptr<AM_String32[]>
@@ -467,9 +468,9 @@ bool AM_View_Interface::isModulationParameter(const ParamInfo* descriptor)
 {
     if (!descriptor)
         return false;
-    if (typeByte(*descriptor) == 0 && (descriptor->flags & kFlagModSource) != 0)
+    if (typeByte(*descriptor) == 0 && (descriptor->flags & AM_ParamFlag::kModSource) != 0)
         return true;
-    if ((descriptor->flags & kFlagModulation) != 0)
+    if ((descriptor->flags & AM_ParamFlag::kModulation) != 0)
         return true;
     const auto number = static_cast<int32_t>(descriptor->ParamID);
     return number == modUsage1 || number == modUsage2;

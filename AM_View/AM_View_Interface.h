@@ -47,12 +47,6 @@ public:
     static constexpr int32_t kConnectionsPerParameter = 8;
     // Module record flag: the module is active.
     static constexpr uint32_t kModuleActive = 0x100;
-    // Parameter flags the provider reads.
-    static constexpr uint32_t kFlagModSource = 0x10;
-    static constexpr uint32_t kFlagModulation = 0x40;
-    static constexpr uint32_t kFlagLocked = 0x800;
-    static constexpr uint32_t kFlagPresetName = 0x2000;
-    static constexpr uint32_t kFlagNoRefresh = 0x10000000;
     // The longest addressee list and subject an InterCom message may carry.
     static constexpr size_t kInterComNameChars = 32;
 
@@ -141,7 +135,7 @@ public:
     virtual void refreshAllControls() { refreshControls(-1); }
     // Pushes the current value of every connected parameter of the module
     // (every module when negative) into its ports; meters, data blocks with
-    // refresh byte 1 and parameters flagged 0x10000000 are left out.
+    // refresh byte 1 and internal parameters are left out.
     virtual void refreshControls(int32_t moduleIndex);
     // The editor changed a value. This is the common tail that a format
     // runs after it wrote the engine and told the host: every port of the
@@ -192,7 +186,7 @@ public:
     // The display names of the modulation sources, 32 characters each, the
     // table ended by an empty entry; null until the sources are known.
     virtual const AM_String32* getModSourceNames() { return modSourceString.get(); }
-    // A menu that a menu parameter (type word 0x804) holds for the labels
+    // A menu that a menu parameter (type AM_ParamType::kMenuBlock) holds for the labels
     // bound to it, and whether it waits to be shown. The menus live here,
     // never in a parameter's bytes.
     struct PendingMenu

@@ -14,8 +14,9 @@
 namespace
 {
 
-constexpr uint32_t kRowFlagsByOutput0 = 0x800000;
-constexpr uint32_t kSourceFlags = 0xA0003;
+constexpr uint32_t kRowFlagsByOutput0 = AM_ModSourceFlag::kDefault;
+constexpr uint32_t kSourceFlags =
+    AM_ModSourceFlag::category(10) | AM_ModSourceFlag::kInContextMask | AM_ModSourceFlag::kMaskable;
 
 using Table = std::array<ParamInfo, AM_Lfo::kParameterCount>;
 using SingleTable = std::array<ParamInfo, AM_Lfo::kSingleParameterCount>;
@@ -24,21 +25,27 @@ const Table& parameterTable()
 {
     using namespace AM_ParamType;
     static const Table table = {{
-        AM_paramRow("Sync", "Sync", kInteger, -3, 23, 2).withFlags(0x4),
-        AM_paramRow("Trig", "Restart", kInteger, 0, 3, 1).withFlags(0x4),
-        AM_paramRow("Sym", "Symmetry", kFloat, 0, 100, 50).withFlags(0xF),
-        AM_paramRow("Phse", "Phase", kFloat, 0, 100, 0).withFlags(0xF),
-        AM_paramRow("VMet", "ValueMeter", kMeter, -1, 1, 0).withFlags(0x0),
-        AM_paramRow("Polar", "Polarity", kInteger, 0, 1, 0).withFlags(0x0),
-        AM_paramRow("Swing", "Swing", kFloat, 0, 100, 0).withFlags(0xF).withRevision(8800),
-        AM_paramRow("Dly", "Delay", kFloat, 0, 100, 0).withFlags(0xF),
+        AM_paramRow("Sync", "Sync", kInteger, -3, 23, 2).withFlags(AM_ParamFlag::kPublished),
+        AM_paramRow("Trig", "Restart", kInteger, 0, 3, 1).withFlags(AM_ParamFlag::kPublished),
+        AM_paramRow("Sym", "Symmetry", kFloat, 0, 100, 50).withFlags(AM_ParamFlag::kSmoothControl),
+        AM_paramRow("Phse", "Phase", kFloat, 0, 100, 0).withFlags(AM_ParamFlag::kSmoothControl),
+        AM_paramRow("VMet", "ValueMeter", kMeter, -1, 1, 0),
+        AM_paramRow("Polar", "Polarity", kInteger, 0, 1, 0),
+        AM_paramRow("Swing", "Swing", kFloat, 0, 100, 0)
+            .withFlags(AM_ParamFlag::kSmoothControl)
+            .withRevision(8800),
+        AM_paramRow("Dly", "Delay", kFloat, 0, 100, 0).withFlags(AM_ParamFlag::kSmoothControl),
         AM_paramRow("DMS1", "DepthMod Src1", kInteger, 0, 0, 0)
-            .withFlags(0x60014)
+            .withFlags(AM_ParamFlag::kPublished | AM_ParamFlag::kModSource |
+                       AM_ParamFlag::sourceCategory(6))
             .withRevision(9000),
-        AM_paramRow("DMD1", "DepthMod Dpt1", kFloat, 0, 100, 100).withFlags(0xF),
-        AM_paramRow("Rate", "Rate", kFloat, -5, 5, 0).withFlags(0xF),
-        AM_paramRow("FMS1", "FreqMod Src1", kInteger, 0, 0, 0).withFlags(0x14),
-        AM_paramRow("FMD1", "FreqMod Dpt", kFloat, -5, 5, 0).withFlags(0xF),
+        AM_paramRow("DMD1", "DepthMod Dpt1", kFloat, 0, 100, 100)
+            .withFlags(AM_ParamFlag::kSmoothControl),
+        AM_paramRow("Rate", "Rate", kFloat, -5, 5, 0).withFlags(AM_ParamFlag::kSmoothControl),
+        AM_paramRow("FMS1", "FreqMod Src1", kInteger, 0, 0, 0)
+            .withFlags(AM_ParamFlag::kPublished | AM_ParamFlag::kModSource),
+        AM_paramRow("FMD1", "FreqMod Dpt", kFloat, -5, 5, 0)
+            .withFlags(AM_ParamFlag::kSmoothControl),
     }};
     return table;
 }
@@ -49,19 +56,38 @@ const Table& extendedSingleTable()
 {
     using namespace AM_ParamType;
     static const Table table = {{
-        AM_paramRow("Sync", "Sync", kInteger, -3, 23, 2).withFlags(0x4),
-        AM_paramRow("Trig", "Restart", kInteger, 0, 3, 1).withFlags(0x4).withRevision(3500),
-        AM_paramRow("Wave", "Waveform", kInteger, 0, 7, 1).withFlags(0x24).withRevision(3500),
-        AM_paramRow("Phse", "Phase", kFloat, 0, 100, 0).withFlags(0xF).withRevision(3500),
-        AM_paramRow("VMet", "ValueMeter", kMeter, -1, 1, 0).withFlags(0x0),
-        AM_paramRow("Polar", "Polarity", kInteger, 0, 1, 0).withFlags(0x4).withRevision(3500),
-        AM_paramRow("Swing", "Swing", kFloat, 0, 100, 0).withFlags(0xF).withRevision(8800),
-        AM_paramRow("Dly", "Delay", kFloat, 0, 100, 0).withFlags(0xF),
-        AM_paramRow("DMS1", "DepthMod Src1", kInteger, 0, 0, 0).withFlags(0x60010),
-        AM_paramRow("DMD1", "DepthMod Dpt1", kFloat, 0, 100, 100).withFlags(0xF).withRevision(3500),
-        AM_paramRow("Rate", "Rate", kFloat, -5, 5, 0).withFlags(0xF).withRevision(3500),
-        AM_paramRow("FMS1", "FreqMod Src1", kInteger, 0, 0, 0).withFlags(0x14).withRevision(11238),
-        AM_paramRow("FMD1", "FreqMod Dpt", kFloat, -5, 5, 0).withFlags(0xF).withRevision(3500),
+        AM_paramRow("Sync", "Sync", kInteger, -3, 23, 2).withFlags(AM_ParamFlag::kPublished),
+        AM_paramRow("Trig", "Restart", kInteger, 0, 3, 1)
+            .withFlags(AM_ParamFlag::kPublished)
+            .withRevision(3500),
+        AM_paramRow("Wave", "Waveform", kInteger, 0, 7, 1)
+            .withFlags(AM_ParamFlag::kPublished | AM_ParamFlag::kAnnounce)
+            .withRevision(3500),
+        AM_paramRow("Phse", "Phase", kFloat, 0, 100, 0)
+            .withFlags(AM_ParamFlag::kSmoothControl)
+            .withRevision(3500),
+        AM_paramRow("VMet", "ValueMeter", kMeter, -1, 1, 0),
+        AM_paramRow("Polar", "Polarity", kInteger, 0, 1, 0)
+            .withFlags(AM_ParamFlag::kPublished)
+            .withRevision(3500),
+        AM_paramRow("Swing", "Swing", kFloat, 0, 100, 0)
+            .withFlags(AM_ParamFlag::kSmoothControl)
+            .withRevision(8800),
+        AM_paramRow("Dly", "Delay", kFloat, 0, 100, 0).withFlags(AM_ParamFlag::kSmoothControl),
+        AM_paramRow("DMS1", "DepthMod Src1", kInteger, 0, 0, 0)
+            .withFlags(AM_ParamFlag::kModSource | AM_ParamFlag::sourceCategory(6)),
+        AM_paramRow("DMD1", "DepthMod Dpt1", kFloat, 0, 100, 100)
+            .withFlags(AM_ParamFlag::kSmoothControl)
+            .withRevision(3500),
+        AM_paramRow("Rate", "Rate", kFloat, -5, 5, 0)
+            .withFlags(AM_ParamFlag::kSmoothControl)
+            .withRevision(3500),
+        AM_paramRow("FMS1", "FreqMod Src1", kInteger, 0, 0, 0)
+            .withFlags(AM_ParamFlag::kPublished | AM_ParamFlag::kModSource)
+            .withRevision(11238),
+        AM_paramRow("FMD1", "FreqMod Dpt", kFloat, -5, 5, 0)
+            .withFlags(AM_ParamFlag::kSmoothControl)
+            .withRevision(3500),
     }};
     return table;
 }
@@ -71,13 +97,19 @@ const SingleTable& singleTable()
 {
     using namespace AM_ParamType;
     static const SingleTable table = {{
-        AM_paramRow("Sync", "Sync", kInteger, -3, 23, 2).withFlags(0x4),
-        AM_paramRow("Trig", "Restart", kInteger, 0, AM_Lfo::kBarRestartMax, 0).withFlags(0x0),
-        AM_paramRow("Wave", "Waveform", kInteger, 0, 7, 1).withFlags(0x24).withRevision(3500),
-        AM_paramRow("Phse", "Phase", kFloat, 0, 100, 0).withFlags(0xF),
-        AM_paramRow("VMet", "ValueMeter", kMeter, -1, 1, 0).withFlags(0x0),
-        AM_paramRow("Polar", "Polarity", kInteger, 0, 1, 0).withFlags(0x4).withRevision(3500),
-        AM_paramRow("Swing", "Swing", kFloat, 0, 100, 0).withFlags(0xF).withRevision(8800),
+        AM_paramRow("Sync", "Sync", kInteger, -3, 23, 2).withFlags(AM_ParamFlag::kPublished),
+        AM_paramRow("Trig", "Restart", kInteger, 0, AM_Lfo::kBarRestartMax, 0),
+        AM_paramRow("Wave", "Waveform", kInteger, 0, 7, 1)
+            .withFlags(AM_ParamFlag::kPublished | AM_ParamFlag::kAnnounce)
+            .withRevision(3500),
+        AM_paramRow("Phse", "Phase", kFloat, 0, 100, 0).withFlags(AM_ParamFlag::kSmoothControl),
+        AM_paramRow("VMet", "ValueMeter", kMeter, -1, 1, 0),
+        AM_paramRow("Polar", "Polarity", kInteger, 0, 1, 0)
+            .withFlags(AM_ParamFlag::kPublished)
+            .withRevision(3500),
+        AM_paramRow("Swing", "Swing", kFloat, 0, 100, 0)
+            .withFlags(AM_ParamFlag::kSmoothControl)
+            .withRevision(8800),
     }};
     return table;
 }
@@ -139,12 +171,12 @@ AM_Lfo::~AM_Lfo() = default;
 
 void AM_Lfo::receiveMessage(AM_Object* sender, uint32_t message, uint32_t argument, void* pointer)
 {
-    if (message == kFirstNoteMessage)
+    if (message == AM_Msg::kVoicesActive)
     {
         firstNoteFlag = 1;
         return;
     }
-    if (message == kSilenceMessage)
+    if (message == AM_Msg::kVoicesSilent)
         return;
     AM_AudioObject::receiveMessage(sender, message, argument, pointer);
 }
@@ -358,14 +390,14 @@ void AM_Lfo::setGate(bool on, int32_t voice, bool force)
     const auto argument = static_cast<uint32_t>(single ? -1 : voice);
     if (on)
     {
-        sendMessage(0, kGateOnMessage, argument, nullptr);
+        sendMessage(0, AM_Msg::kGateOn, argument, nullptr);
         if (!force)
             if (const AM_ProcessContext* context = ownerContext())
                 lastGateOnBlock = static_cast<uint64_t>(context->runningBlockCounter);
     }
     else
     {
-        sendMessage(0, kGateOffMessage, argument, nullptr);
+        sendMessage(0, AM_Msg::kGateOff, argument, nullptr);
     }
     s->gateFlag = gate;
 }

@@ -99,11 +99,6 @@ public:
     static constexpr int32_t kSyncValues = kSyncMax - kSyncMin + 1;
     static constexpr double kMaxIncrement = 0.1; // cycles per tick
 
-    static constexpr uint32_t kGateOnMessage = 80;
-    static constexpr uint32_t kGateOffMessage = 81;
-    static constexpr uint32_t kFirstNoteMessage = 82;
-    static constexpr uint32_t kSilenceMessage = 83;
-
     enum Parameter : int32_t
     {
         kSync = 0,
@@ -197,9 +192,11 @@ public:
     // bar counter 0, no symmetry or swing split latched.
     void reset() override;
     // Four outputs: "%s Tri", "%s Sqr", "%s Rnd", "%s Sine" (and "%s Tri" for
-    // other n) with the short name; flags 0xA0003, plus 0x800000 on output 0;
-    // count 1. One output: the framework's name, flags 0xA0003, plus
-    // 0x800000 on output 0 when extended.
+    // other n) with the short name; the flags of a maskable source of
+    // category 10 counted in the context masks, output 0 also the default
+    // source (AM_ModSourceFlag::kDefault); count 1. One output: the
+    // framework's name with the same flags, the default bit on output 0 only
+    // when extended.
     void getModSourceName(int32_t n, AM_ModSourceInfo* entry) override;
     // Copies the first lane, the construction flags and the configuration
     // fields into the block.
@@ -306,18 +303,66 @@ private:
                          uint32_t lastTick, uint32_t blocks, float fadeSeconds);
     // Moves the voice's fade level on by one update and returns its gain.
     static float advanceFade(AM_LfoVoiceState* voiceState, const Level& level);
-    // One call of a single-output process function.
-    struct SingleCall
+    // What a call of a process function works on.
+    struct CallSpan
     {
         const AM_LfoParams* params;
         AM_LfoVoiceState* state; // the voice's, or voice 0's in the mode "single"
-        float* lane;             // null when the bus has no such lane
         uint32_t count;          // blocks
         uint32_t begin;          // ticks of the chunk
         uint32_t end;
         uint64_t pos; // block number of the call's first block
         int32_t voice;
-        bool single;    // the mode "single" is in force
+        bool single; // the mode "single" is in force
+    };
+    // The span's blocks, ticks, block number, voice and the voice's state
+    // from the call's chunk and run record.
+    static void openSpan(const uint32_t* chunkOffset, const uint32_t* chunkLength,
+                         const AM_RunRecord* record, const AM_ProcessContext* context,
+                         CallSpan& span);
+    // One call of the four-output process function.
+    struct FourCall : CallSpan
+    {
+        float* lanes[kOutputs]; // null where the bus has no such lane
+    };
+    // What the ticks of a four-output call share: the increment per tick,
+    // the symmetry and swing split in force (both latched for the rest of a
+    // cycle once reached), the square's first level and the phase offset.
+    struct FourTicks
+    {
+        double inc;
+        double currentSplit;
+        double split;
+        double phaseOffset;
+        float symmetry;
+        float squareStart;
+    };
+    // The mode "single" plays voice 0's LFO for every voice: a voice that
+    // does not restart it copies the values voice 0 computed for the chunk;
+    // the restarting voice starts it afresh. False when nothing more is to
+    // do (copied, or no memory).
+    bool openSharedFour(FourCall& call);
+    // The call's increment (with the frequency modulation of the last tick),
+    // a pending resync to the song position and the start counter.
+    FourTicks openFourTicks(const FourCall& call, uint32_t lastTick,
+                            const AM_ProcessContext* context);
+    // The ticks of the call into the lanes; returns the gate of the last.
+    bool runFourTicks(const FourCall& call, FourTicks& ticks, const Level& stage);
+    // Moves the phase (two cycles per turn) on by one tick and returns the
+    // cycle position q in [0, 1) under the swing split. A new turn draws the
+    // next random values; a new cycle shifts them on and releases the
+    // latched symmetry.
+    double advanceCycle(AM_LfoVoiceState* voiceState, const AM_LfoParams* params, FourTicks& ticks);
+    // The four waveforms at q by symmetry and polarity into the voice's
+    // outputs; true while q lies in the first part of the cycle (gate open).
+    static bool fourWaves(AM_LfoVoiceState* voiceState, const AM_LfoParams* params,
+                          const FourTicks& ticks, double q);
+    // The meter, the shared values of the mode "single" and its end block.
+    void closeFour(const FourCall& call);
+    // One call of a single-output process function.
+    struct SingleCall : CallSpan
+    {
+        float* lane;    // null when the bus has no such lane
         bool restarted; // its shared state restarted in this call
     };
     // The first steps of a single-output call: the free-run check (logging

@@ -107,164 +107,202 @@ void AM_Lfo::process(uint32_t* chunkOffset, uint32_t* chunkLength, AM_RunRecord*
     const auto* p = reinterpret_cast<const AM_LfoParams*>(record->parameters);
     if (!p || !context || !record->state)
         return;
-    const uint32_t first = *chunkOffset;
-    const uint32_t count = *chunkLength;
-    const int32_t voice = record->voice;
-    uint32_t begin = 0;
-    uint32_t end = 0;
-    AM_ModulatorMath::tickRange(first, count, &begin, &end);
-
-    float* lanes[kOutputs];
+    FourCall call{};
+    call.params = p;
+    openSpan(chunkOffset, chunkLength, record, context, call);
     for (int32_t k = 0; k < kOutputs; ++k)
-        lanes[k] = AM_ModulatorMath::laneValues(context, p->FirstLane + k);
-    const uint64_t pos = first + static_cast<uint64_t>(context->runningBlockCounter);
+        call.lanes[k] = AM_ModulatorMath::laneValues(context, p->FirstLane + k);
+    call.single = p->Restart == kRestartSingle;
+    if (call.single && !openSharedFour(call))
+        return;
 
-    AM_LfoVoiceState* s = reinterpret_cast<AM_LfoVoiceState*>(record->state);
-    const bool single = p->Restart == kRestartSingle;
-    if (single)
-    {
-        s = getVoiceState(0);
-        if (!s)
-            return;
-        if (pos < sharedEndBlock && pendingRestartVoice != voice)
-        {
-            for (int32_t k = 0; k < kOutputs; ++k)
-                if (lanes[k])
-                    std::memcpy(lanes[k] + begin, s->sharedOutputs[k] + begin,
-                                sizeof(float) * (end - begin));
-            return;
-        }
-        if (pendingRestartVoice == voice)
-        {
-            s->phase = 0.0;
-            s->random[0] = drawBipolar();
-            s->random[1] = drawBipolar();
-            s->random[2] = drawBipolar();
-            s->fadeLevel = 0.0f;
-            s->blocksSinceStart = 0;
-            s->gateFlag = 0;
-        }
-        pendingRestartVoice = -1;
-    }
-
-    float sym = s->latchedSymmetry >= 0.0f ? s->latchedSymmetry : p->Symmetry * 0.01f;
-    const uint32_t lastTick = end > begin ? end - 1 : begin;
-    const float fm = AM_ModulatorMath::laneValue(context, p->FreqModSrc1, lastTick);
-    const double inc = rateIncrement(p, fm * p->FreqModDpt + p->Rate, context);
-
-    if (s->resyncRequest)
-    {
-        s->resyncRequest = 0;
-        s->phase = static_cast<float>(songPhase(inc, 0.0, context));
-    }
-    s->blocksSinceStart += count;
-    const double currentSplit = p->Swing * 0.005 + 1.0;
-    double split = s->latchedSwingSplit > 0.0 ? s->latchedSwingSplit : currentSplit;
-    const float squareStart = squareStartsHigh ? 1.0f : -1.0f;
-    const double phaseOffset = p->Phase * 0.01;
-
-    if (count == 0)
+    const uint32_t lastTick = call.end > call.begin ? call.end - 1 : call.begin;
+    FourTicks ticks = openFourTicks(call, lastTick, context);
+    if (call.count == 0)
     {
         AM_STD::log("TriggerHigh = -1");
     }
     else
     {
         const float fadeTime = p->FadeTimeScale * p->Delay * 0.01f;
-        const Level stage = levelOf(p, context, lastTick, count, fadeTime * fadeTime * fadeTime);
-        bool gate = false;
-        double phase = s->phase;
-        for (uint32_t t = begin; t < end; ++t)
-        {
-            phase += inc;
-            s->phase = phase;
-            if (phaseOffset + phase > 2.0)
-            {
-                s->latchedSwingSplit = -1.0;
-                split = currentSplit;
-            }
-            if (phase > 2.0)
-            {
-                phase -= 2.0;
-                s->phase = phase;
-                s->random[2] = drawBipolar();
-                s->random[3] = drawBipolar();
-            }
-            double cycle = phaseOffset + phase;
-            if (cycle > 2.0)
-                cycle -= 2.0;
-            double q;
-            if (split > cycle)
-            {
-                q = cycle / split;
-            }
-            else
-            {
-                q = (cycle - split) / (2.0 - split);
-                if (!(s->latchedSwingSplit > 0.0))
-                    s->latchedSwingSplit = split;
-            }
-            // A position of exactly one cycle is the start of the next.
-            if (!(q < 1.0))
-                q = 0.0;
-            if (s->previousCyclePosition >= q)
-            {
-                s->random[0] = s->random[1];
-                s->random[1] = s->random[2];
-                s->random[2] = s->random[3];
-                s->latchedSymmetry = -1.0f;
-                sym = p->Symmetry * 0.01f;
-            }
-            s->previousCyclePosition = q;
-
-            const float centred = static_cast<float>(q - 0.5);
-            const float y = (8.0f - 16.0f * std::fabs(centred)) * centred;
-            float sine = -((std::fabs(y) * y - y) * 0.225f + y);
-            float tri;
-            float sqr;
-            float rnd;
-            if (sym > q)
-            {
-                tri = static_cast<float>(2.0 * q / sym - 1.0);
-                sqr = squareStart;
-                rnd = static_cast<float>(s->random[0] + (s->random[1] - s->random[0]) * q / sym);
-                gate = true;
-            }
-            else
-            {
-                tri = static_cast<float>(1.0 - 2.0 * (q - sym) / (1.0 - sym));
-                sqr = -squareStart;
-                rnd = s->random[1];
-                if (s->latchedSymmetry < 0.0f)
-                    s->latchedSymmetry = sym;
-                gate = false;
-            }
-            if (p->Polarity == 1)
-            {
-                tri = (tri + 1.0f) * 0.5f;
-                sqr = (sqr + 1.0f) * 0.5f;
-                rnd = (rnd + 1.0f) * 0.5f;
-                sine = (sine + 1.0f) * 0.5f;
-            }
-            s->outputs[kTri] = tri;
-            s->outputs[kSqr] = sqr;
-            s->outputs[kRnd] = rnd;
-            s->outputs[kSine] = sine;
-
-            const float level = advanceFade(s, stage) * stage.depthFactor;
-            for (int32_t k = 0; k < kOutputs; ++k)
-                if (lanes[k])
-                    lanes[k][t] = s->outputs[k] * level;
-        }
-        setGate(gate, voice, false);
+        const Level stage =
+            levelOf(p, context, lastTick, call.count, fadeTime * fadeTime * fadeTime);
+        setGate(runFourTicks(call, ticks, stage), call.voice, false);
     }
+    closeFour(call);
+}
 
-    meterValue = s->outputs[kTri];
-    if (single)
+void AM_Lfo::openSpan(const uint32_t* chunkOffset, const uint32_t* chunkLength,
+                      const AM_RunRecord* record, const AM_ProcessContext* context, CallSpan& span)
+{
+    span.count = *chunkLength;
+    AM_ModulatorMath::tickRange(*chunkOffset, span.count, &span.begin, &span.end);
+    span.pos = *chunkOffset + static_cast<uint64_t>(context->runningBlockCounter);
+    span.voice = record->voice;
+    span.state = reinterpret_cast<AM_LfoVoiceState*>(record->state);
+}
+
+bool AM_Lfo::openSharedFour(FourCall& call)
+{
+    AM_LfoVoiceState* s = getVoiceState(0);
+    if (!s)
+        return false;
+    call.state = s;
+    if (call.pos < sharedEndBlock && pendingRestartVoice != call.voice)
+    {
         for (int32_t k = 0; k < kOutputs; ++k)
-            if (lanes[k])
-                std::memcpy(s->sharedOutputs[k] + begin, lanes[k] + begin,
-                            sizeof(float) * (end - begin));
-    sharedEndBlock = pos + count;
+            if (call.lanes[k])
+                std::memcpy(call.lanes[k] + call.begin, s->sharedOutputs[k] + call.begin,
+                            sizeof(float) * (call.end - call.begin));
+        return false;
+    }
+    if (pendingRestartVoice == call.voice)
+    {
+        s->phase = 0.0;
+        s->random[0] = drawBipolar();
+        s->random[1] = drawBipolar();
+        s->random[2] = drawBipolar();
+        s->fadeLevel = 0.0f;
+        s->blocksSinceStart = 0;
+        s->gateFlag = 0;
+    }
+    pendingRestartVoice = -1;
+    return true;
+}
+
+AM_Lfo::FourTicks AM_Lfo::openFourTicks(const FourCall& call, uint32_t lastTick,
+                                        const AM_ProcessContext* context)
+{
+    const AM_LfoParams* p = call.params;
+    AM_LfoVoiceState* s = call.state;
+    FourTicks ticks{};
+    ticks.symmetry = s->latchedSymmetry >= 0.0f ? s->latchedSymmetry : p->Symmetry * 0.01f;
+    const float fm = AM_ModulatorMath::laneValue(context, p->FreqModSrc1, lastTick);
+    ticks.inc = rateIncrement(p, fm * p->FreqModDpt + p->Rate, context);
+    if (s->resyncRequest)
+    {
+        s->resyncRequest = 0;
+        s->phase = static_cast<float>(songPhase(ticks.inc, 0.0, context));
+    }
+    s->blocksSinceStart += call.count;
+    ticks.currentSplit = p->Swing * 0.005 + 1.0;
+    ticks.split = s->latchedSwingSplit > 0.0 ? s->latchedSwingSplit : ticks.currentSplit;
+    ticks.squareStart = squareStartsHigh ? 1.0f : -1.0f;
+    ticks.phaseOffset = p->Phase * 0.01;
+    return ticks;
+}
+
+bool AM_Lfo::runFourTicks(const FourCall& call, FourTicks& ticks, const Level& stage)
+{
+    AM_LfoVoiceState* s = call.state;
+    bool gate = false;
+    for (uint32_t t = call.begin; t < call.end; ++t)
+    {
+        const double q = advanceCycle(s, call.params, ticks);
+        gate = fourWaves(s, call.params, ticks, q);
+        const float level = advanceFade(s, stage) * stage.depthFactor;
+        for (int32_t k = 0; k < kOutputs; ++k)
+            if (call.lanes[k])
+                call.lanes[k][t] = s->outputs[k] * level;
+    }
+    return gate;
+}
+
+double AM_Lfo::advanceCycle(AM_LfoVoiceState* s, const AM_LfoParams* p, FourTicks& ticks)
+{
+    double phase = s->phase + ticks.inc;
+    s->phase = phase;
+    if (ticks.phaseOffset + phase > 2.0)
+    {
+        s->latchedSwingSplit = -1.0;
+        ticks.split = ticks.currentSplit;
+    }
+    if (phase > 2.0)
+    {
+        phase -= 2.0;
+        s->phase = phase;
+        s->random[2] = drawBipolar();
+        s->random[3] = drawBipolar();
+    }
+    double cycle = ticks.phaseOffset + phase;
+    if (cycle > 2.0)
+        cycle -= 2.0;
+    double q;
+    if (ticks.split > cycle)
+    {
+        q = cycle / ticks.split;
+    }
+    else
+    {
+        q = (cycle - ticks.split) / (2.0 - ticks.split);
+        if (!(s->latchedSwingSplit > 0.0))
+            s->latchedSwingSplit = ticks.split;
+    }
+    // A position of exactly one cycle is the start of the next.
+    if (!(q < 1.0))
+        q = 0.0;
+    if (s->previousCyclePosition >= q)
+    {
+        s->random[0] = s->random[1];
+        s->random[1] = s->random[2];
+        s->random[2] = s->random[3];
+        s->latchedSymmetry = -1.0f;
+        ticks.symmetry = p->Symmetry * 0.01f;
+    }
+    s->previousCyclePosition = q;
+    return q;
+}
+
+bool AM_Lfo::fourWaves(AM_LfoVoiceState* s, const AM_LfoParams* p, const FourTicks& ticks, double q)
+{
+    const float sym = ticks.symmetry;
+    const float centred = static_cast<float>(q - 0.5);
+    const float y = (8.0f - 16.0f * std::fabs(centred)) * centred;
+    float sine = -((std::fabs(y) * y - y) * 0.225f + y);
+    float tri;
+    float sqr;
+    float rnd;
+    bool gate;
+    if (sym > q)
+    {
+        tri = static_cast<float>(2.0 * q / sym - 1.0);
+        sqr = ticks.squareStart;
+        rnd = static_cast<float>(s->random[0] + (s->random[1] - s->random[0]) * q / sym);
+        gate = true;
+    }
+    else
+    {
+        tri = static_cast<float>(1.0 - 2.0 * (q - sym) / (1.0 - sym));
+        sqr = -ticks.squareStart;
+        rnd = s->random[1];
+        if (s->latchedSymmetry < 0.0f)
+            s->latchedSymmetry = sym;
+        gate = false;
+    }
+    if (p->Polarity == 1)
+    {
+        tri = (tri + 1.0f) * 0.5f;
+        sqr = (sqr + 1.0f) * 0.5f;
+        rnd = (rnd + 1.0f) * 0.5f;
+        sine = (sine + 1.0f) * 0.5f;
+    }
+    s->outputs[kTri] = tri;
+    s->outputs[kSqr] = sqr;
+    s->outputs[kRnd] = rnd;
+    s->outputs[kSine] = sine;
+    return gate;
+}
+
+void AM_Lfo::closeFour(const FourCall& call)
+{
+    AM_LfoVoiceState* s = call.state;
+    meterValue = s->outputs[kTri];
+    if (call.single)
+        for (int32_t k = 0; k < kOutputs; ++k)
+            if (call.lanes[k])
+                std::memcpy(s->sharedOutputs[k] + call.begin, call.lanes[k] + call.begin,
+                            sizeof(float) * (call.end - call.begin));
+    sharedEndBlock = call.pos + call.count;
 }
 
 void AM_Lfo::onGateEvent(int32_t voice, int32_t kind, AM_ProcessContext* context)

@@ -138,12 +138,8 @@ bool AM_Lfo::openSingle(const char* freeRunText, uint32_t* chunkOffset, uint32_t
     }
     SingleCall& c = *call;
     c.params = p;
-    c.count = *chunkLength;
-    AM_ModulatorMath::tickRange(*chunkOffset, c.count, &c.begin, &c.end);
+    openSpan(chunkOffset, chunkLength, record, context, c);
     c.lane = AM_ModulatorMath::laneValues(context, p->FirstLane);
-    c.pos = *chunkOffset + static_cast<uint64_t>(context->runningBlockCounter);
-    c.voice = record->voice;
-    c.state = reinterpret_cast<AM_LfoVoiceState*>(record->state);
     c.single = p->Extended && p->Restart == kRestartSingle;
     c.restarted = false;
     if (c.single)
@@ -292,11 +288,11 @@ void AM_Lfo::closeTicks(const SingleCall& c, const TickOpening& o, const AM_Proc
         endPosition -= 1.0;
     if (o.startPosition > endPosition || (gateOn && endPosition <= 0.5))
     {
-        sendSingleGate(kGateOnMessage, c);
+        sendSingleGate(AM_Msg::kGateOn, c);
         lastGateOnBlock = static_cast<uint64_t>(context->runningBlockCounter);
     }
     if (o.belowMiddle && c.state->previousCyclePosition >= 0.5)
-        sendSingleGate(kGateOffMessage, c);
+        sendSingleGate(AM_Msg::kGateOff, c);
 }
 
 void AM_Lfo::closeSingle(const SingleCall& c, float lastValue)
@@ -450,7 +446,7 @@ void AM_Lfo::processSingleSmoothed(uint32_t* chunkOffset, uint32_t* chunkLength,
     // The cycle wrapped during the call.
     if (static_cast<float>(offset + p0) > static_cast<double>(offset) + p1)
     {
-        sendSingleGate(kGateOnMessage, c);
+        sendSingleGate(AM_Msg::kGateOn, c);
         lastGateOnBlock = static_cast<uint64_t>(context->runningBlockCounter);
     }
     closeSingle(c, y);

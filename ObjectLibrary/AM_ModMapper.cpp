@@ -35,12 +35,12 @@ const Table& parameterTable()
 {
     using namespace AM_ParamType;
     static const Table table = {{
-        AM_paramRow("Mode", "Mode", kInteger, 0, 3, 3).id(0).withFlags(0),
+        AM_paramRow("Mode", "Mode", kInteger, 0, 3, 3).id(0),
         AM_paramRow("MSrc", "MSrc", kInteger, 0, 0, 0).id(1).withFlags(AM_ParamFlag::kModSource),
         AM_paramRow("Stps", "Steps", kStepBlockType, 0, 512, 1)
             .id(2)
             .withFlags(AM_ParamFlag::kAlwaysSet),
-        AM_paramRow("Run", "Running", kMeter, 0, 127, 0).id(3).withFlags(0),
+        AM_paramRow("Run", "Running", kMeter, 0, 127, 0).id(3),
         AM_paramRow("Num", "Number", kInteger, 0, 17, 17).id(4).withFlags(AM_ParamFlag::kAlwaysSet),
     }};
     return table;

@@ -79,7 +79,9 @@ public:
     // Buffers of maps: the audio thread's, one handed over, one being built.
     static constexpr int32_t kBuffers = 3;
     static constexpr int32_t kFFTOrder = 11;
-    static constexpr uint32_t kSourceFlags = 0xA0003;
+    static constexpr uint32_t kSourceFlags = AM_ModSourceFlag::category(10) |
+                                             AM_ModSourceFlag::kInContextMask |
+                                             AM_ModSourceFlag::kMaskable;
     // The step value no clamped step can have: randomizeSteps sets the
     // comparison copies to it so that the next step update counts as a
     // change.
@@ -145,7 +147,8 @@ public:
     // retrigger flag; then builds the maps (off the audio thread) or asks for
     // them (on it) when no buffer holds them.
     void reset() override;
-    // The base entry ("MMap1") with the flags 0xA0003 and the count 1.
+    // The base entry ("MMap1") with kSourceFlags (a maskable source of
+    // category 10, counted in the context masks) and the count 1.
     void getModSourceName(int32_t n, AM_ModSourceInfo* entry) override;
     // The output lane and its usage bit, then random steps.
     void setup(AM_ProcessContext* context) override;

@@ -6,6 +6,7 @@
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/foundation/AM_STD_Scanf.h"
 #include "AudioModulesFrame/framework/AM_InterCom.h"
+#include "AudioModulesFrame/framework/AM_InterComSubjects.h"
 #include "ObjectLibrary/MidiAssignMap.h"
 #include "platform/AM_LockFile.h"
 
@@ -83,7 +84,7 @@ AM_PreferencesAudio::~AM_PreferencesAudio()
 void AM_PreferencesAudio::receiveMessage(AM_Object* sender, uint32_t message, uint32_t argument,
                                          void* pointer)
 {
-    if (message == kMsgMidiAssignChanged)
+    if (message == AM_Msg::kMidiAssignChanged)
         AM_STD::log("got the message! Host= %s", host ? host->getName() : "");
     else
         AM_Object::receiveMessage(sender, message, argument, pointer);
@@ -149,11 +150,11 @@ void AM_PreferencesAudio::receiveCom(const char* subject, const char* body,
     subject = orEmpty(subject);
     body = orEmpty(body);
     AM_STD::log("AM_PreferencesAudio::receiveCom %d, %s %s", instanceNumber, subject, body);
-    if (std::strcmp(subject, "SINGLE_MIDI_ASSIGN_CHANGED") == 0)
+    if (std::strcmp(subject, AM_InterComSubject::kMidiAssignChanged) == 0)
         changeAssign(body, interCom, provider);
-    else if (std::strcmp(subject, "ADD_MIDI_ASSIGN") == 0)
+    else if (std::strcmp(subject, AM_InterComSubject::kMidiAssignAdded) == 0)
         addAssign(body, interCom, provider);
-    else if (std::strcmp(subject, "SINGLE_MIDI_ASSIGN_DELETED") == 0)
+    else if (std::strcmp(subject, AM_InterComSubject::kMidiAssignDeleted) == 0)
         deleteAssign(body, interCom, provider);
 }
 
@@ -297,9 +298,11 @@ void AM_PreferencesAudio::sendUpdateMessage(AM_InterComObject* interCom)
                     "pointer is NULL!");
         return;
     }
-    for (const char* addressee : {"Preferences", "MidiLearnPane", "MidiAssignMenu"})
-        interCom->send(addressee, "MIDI_ASSIGN_MAP_CHANGED", counter);
-    interCom->sendMessage(AM_Kind::kAudioMan, kMsgMidiAssignChanged, 0, nullptr);
+    for (const char* addressee :
+         {AM_InterComAddressee::kPreferences, AM_InterComAddressee::kMidiLearnPane,
+          AM_InterComAddressee::kMidiAssignMenu})
+        interCom->send(addressee, AM_InterComSubject::kMidiAssignMapChanged, counter);
+    interCom->sendMessage(AM_Kind::kAudioMan, AM_Msg::kMidiAssignChanged, 0, nullptr);
 }
 
 // ---------------------------------------------------------- registry

@@ -41,9 +41,6 @@ class AM_PreferencesAudio : public AM_Object
 {
 public:
     static constexpr int32_t kRegistryPlaces = 32;
-    // Sent to the audio manager (kind 0x1) after each change of the MIDI
-    // assignment map; the manager then calls the host with code 8.
-    static constexpr uint32_t kMsgMidiAssignChanged = 191;
     // The part of an "ADD_MIDI_ASSIGN" body that is read.
     static constexpr size_t kAddBodyChars = 499;
 
@@ -57,7 +54,8 @@ public:
     // Lowers the count (logged) and deletes the assignment map.
     ~AM_PreferencesAudio() override;
 
-    // 191 logs "got the message! Host= %s"; every other number is ignored
+    // AM_Msg::kMidiAssignChanged logs "got the message! Host= %s"; every
+    // other number is ignored
     // apart from the base protocol's.
     void receiveMessage(AM_Object* sender, uint32_t message, uint32_t argument,
                         void* pointer) override;
@@ -85,8 +83,8 @@ public:
                     AM_IParameterProvider* provider);
     // Sends "MIDI_ASSIGN_MAP_CHANGED" with the assignment file's change
     // counter to "Preferences", "MidiLearnPane" and "MidiAssignMenu", one
-    // message each, then message 191 to the audio manager through the
-    // InterCom object's host.
+    // message each, then AM_Msg::kMidiAssignChanged to the audio manager
+    // through the InterCom object's host (which then tells its host).
     void sendUpdateMessage(AM_InterComObject* interCom);
 
     // Thread: user interface. Runs one edit of the map as a read-merge-write

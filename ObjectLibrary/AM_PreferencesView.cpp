@@ -47,7 +47,7 @@ AM_PreferencesView::~AM_PreferencesView()
 void AM_PreferencesView::receiveMessage(AM_Object* sender, uint32_t message, uint32_t argument,
                                         void* pointer)
 {
-    if (message == kMsgReportHost)
+    if (message == AM_Msg::kMidiAssignChanged)
         AM_STD::log("got the message! Host= %s", host ? host->getName() : "");
     else
         AM_Object::receiveMessage(sender, message, argument, pointer);

@@ -18,9 +18,6 @@ class MidiAssignMap;
 class AM_PreferencesView : public AM_Object
 {
 public:
-    // Message that makes the store log its host's name.
-    static constexpr uint32_t kMsgReportHost = 191;
-
     // Starts empty, without a MIDI assignment map, and clears the
     // process-wide author text.
     explicit AM_PreferencesView(const char* productName);
@@ -28,7 +25,7 @@ public:
     // listeners are not told.
     ~AM_PreferencesView() override;
 
-    // Handles message 191 by logging "got the message! Host= %s"; the base
+    // Handles AM_Msg::kMidiAssignChanged by logging "got the message! Host= %s"; the base
     // protocol's messages go to AM_Object, the rest are ignored.
     void receiveMessage(AM_Object* sender, uint32_t message, uint32_t argument,
                         void* pointer) override;

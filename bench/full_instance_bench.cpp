@@ -75,7 +75,7 @@ public:
         manager->reset();
         set("VCC", "Voices", kEightVoices);
         for (int32_t i = 0; i < notes; ++i)
-            manager->receiveMidiEvent(0, 0, kChord[i], 100.0f, 0);
+            manager->receiveMidiEvent(AM_MidiEventType::kNote, 0, kChord[i], 100.0f, 0);
     }
     ~Instance() { manager->disengage(); }
     Instance(const Instance&) = delete;

@@ -22,17 +22,17 @@ Table& parameterTable()
 {
     using namespace AM_ParamType;
     static Table table = {{
-        AM_paramRow("Mode", "Mode", kInteger, 0, 1, 0).withFlags(0x20),
-        AM_paramRow("frq", "Frequency", kFloat, -8, 8, -5).withFlags(0x1),
-        AM_paramRow("scl", "Scale", kFloat, -5, 5, 1).withFlags(0x1),
-        AM_paramRow("upd", "Update", kMeter, 0, 1, 0).withFlags(0x0),
+        AM_paramRow("Mode", "Mode", kInteger, 0, 1, 0).withFlags(AM_ParamFlag::kAnnounce),
+        AM_paramRow("frq", "Frequency", kFloat, -8, 8, -5).withFlags(AM_ParamFlag::kContinuous),
+        AM_paramRow("scl", "Scale", kFloat, -5, 5, 1).withFlags(AM_ParamFlag::kContinuous),
+        AM_paramRow("upd", "Update", kMeter, 0, 1, 0),
         AM_paramRow("Plot", "Mag-Phase Plot", kNumberBlock, 0, AM_Oscilloscope::kTraceBytes, 1)
-            .withFlags(0x400),
-        AM_paramRow("Inp", "Input", kInteger, 0, 3, 0).withFlags(0x20),
-        AM_paramRow("cs1", "Crossing1", kFloat, -100, 100, 0).withFlags(0x1),
-        AM_paramRow("cs2", "Crossing2", kFloat, -100, 100, 0).withFlags(0x1),
-        AM_paramRow("pc", "PitchCrossings", kInteger, 0, 15, 0).withFlags(0x0),
-        AM_paramRow("Mod", "ModSource", kInteger, 0, 0, 0).withFlags(0x10),
+            .withFlags(AM_ParamFlag::kNotStored),
+        AM_paramRow("Inp", "Input", kInteger, 0, 3, 0).withFlags(AM_ParamFlag::kAnnounce),
+        AM_paramRow("cs1", "Crossing1", kFloat, -100, 100, 0).withFlags(AM_ParamFlag::kContinuous),
+        AM_paramRow("cs2", "Crossing2", kFloat, -100, 100, 0).withFlags(AM_ParamFlag::kContinuous),
+        AM_paramRow("pc", "PitchCrossings", kInteger, 0, 15, 0),
+        AM_paramRow("Mod", "ModSource", kInteger, 0, 0, 0).withFlags(AM_ParamFlag::kModSource),
     }};
     return table;
 }
@@ -66,10 +66,149 @@ void forwardProcess(uint32_t* chunkOffset, uint32_t* chunkLength, AM_RunRecord* 
         ->AM_Oscilloscope::process(chunkOffset, chunkLength, record, context);
 }
 
-// The running fields of one process call, kept in locals and stored back at
-// the end.
-struct Column
+// Restarts the trace at the next sample: both buffers flat, the running
+// column and the trigger cleared.
+void restartTrace(AM_OscilloscopeState* s)
 {
+    clearTraces(s);
+    s->column = 0;
+    s->samplesInColumn = 0;
+    s->armed = 0;
+    s->columnMaximum = -1.0f;
+    s->columnMinimum = 1.0f;
+    s->columnSum = 0.0f;
+    s->previousValue = 0.0f;
+    s->restartRequest = 0;
+}
+
+// The pitch log: after 2^setting rising zero crossings of the left channel
+// (at most 2^30, which can never be counted) the frequency they give.
+void countPitchCrossings(AM_OscilloscopeState* s, const float* left, uint32_t n, int32_t setting,
+                         double sampleRate)
+{
+    const uint32_t shift = setting < 30 ? static_cast<uint32_t>(setting) : 30u;
+    const uint32_t wanted = 1u << shift;
+    for (uint32_t i = 0; i < n; ++i)
+    {
+        const float x = left[i];
+        ++s->pitchSamples;
+        if (static_cast<double>(s->pitchPreviousSample) < 0.0 && static_cast<double>(x) > 1e-8)
+            ++s->pitchCrossings;
+        if (s->pitchCrossings >= wanted)
+        {
+            const double period =
+                static_cast<double>(s->pitchSamples) / static_cast<double>(s->pitchCrossings);
+            AM_STD::log("frequency %f", sampleRate / period);
+            s->pitchCrossings = 0;
+            s->pitchSamples = 0;
+        }
+        s->pitchPreviousSample = x;
+    }
+}
+
+// The running column and trigger of one process call, kept in locals and
+// stored back at the end.
+class Tracer
+{
+public:
+    Tracer(AM_OscilloscopeState* state, const AM_OscilloscopeParams* params,
+           uint32_t samplesPerColumn)
+        : s(state), mode(params->Mode), gain(std::exp2(params->Scale)),
+          crossing1(params->Crossing1 * 0.01f), crossing2(params->Crossing2 * 0.01f),
+          spc(samplesPerColumn), maximum(state->columnMaximum), minimum(state->columnMinimum),
+          sum(state->columnSum), samples(state->samplesInColumn), index(state->column),
+          previous(state->previousValue), armed(state->armed), buffer(writeBuffer(state, mode))
+    {
+    }
+
+    // One input sample: into the trace while it fills; once full, the
+    // trigger waits for the input to fall below crossing 1 and rise through
+    // crossing 2, and a trigger at or below 0 starts the other buffer.
+    void take(float x)
+    {
+        if (index < AM_Oscilloscope::kColumns)
+            accumulate(x);
+        else if (!armed)
+        {
+            if (x > crossing1)
+                previous = x;
+            else if (previous > crossing1)
+                armed = 1;
+            else
+                previous = x;
+        }
+        else if (x < crossing2 || previous >= crossing2)
+            previous = x;
+        else
+        {
+            armed = 0;
+            if (previous <= 0.0f)
+                startOtherBuffer();
+            accumulate(x);
+        }
+    }
+
+    // Stores the running fields; true when a column finished the trace (or
+    // any column in continuous mode): the editor should read it.
+    bool storeBack()
+    {
+        s->columnMaximum = maximum;
+        s->columnMinimum = minimum;
+        s->columnSum = sum;
+        s->samplesInColumn = samples;
+        s->column = index;
+        s->previousValue = previous;
+        s->armed = armed;
+        return raiseMeter;
+    }
+
+private:
+    void accumulate(float x)
+    {
+        const float y = x * gain;
+        ++samples;
+        sum += y;
+        maximum = y > maximum ? y : maximum;
+        minimum = y < minimum ? y : minimum;
+        previous = y;
+        if (samples < spc)
+            return;
+        const float average = sum / static_cast<float>(samples);
+        samples = 0;
+        constexpr int32_t kColumns = AM_Oscilloscope::kColumns;
+        if (index >= 0 && index < kColumns)
+        {
+            buffer[index] = AM_Oscilloscope::traceByte(average);
+            buffer[kColumns + index] = AM_Oscilloscope::traceByte(maximum);
+            buffer[2 * kColumns + index] = AM_Oscilloscope::traceByte(minimum);
+        }
+        resetColumn();
+        ++index;
+        if (index == kColumns || mode == AM_Oscilloscope::kContinuous)
+            raiseMeter = true;
+    }
+
+    void startOtherBuffer()
+    {
+        s->bufferSelect = 1 - s->bufferSelect;
+        index = 0;
+        buffer = writeBuffer(s, mode);
+        resetColumn();
+    }
+
+    void resetColumn()
+    {
+        maximum = -1.0f;
+        minimum = 1.0f;
+        sum = 0.0f;
+    }
+
+    AM_OscilloscopeState* s;
+    const int32_t mode;
+    const float gain;
+    const float crossing1;
+    const float crossing2;
+    const uint32_t spc;
     float maximum;
     float minimum;
     float sum;
@@ -78,6 +217,7 @@ struct Column
     float previous;
     uint32_t armed;
     uint8_t* buffer;
+    bool raiseMeter = false;
 };
 
 } // namespace
@@ -277,129 +417,25 @@ void AM_Oscilloscope::process(uint32_t* chunkOffset, uint32_t* chunkLength, AM_R
     const int32_t input = p->Input >= kInputAverage && p->Input <= kInputLane ? p->Input : 0;
     if (input != kInputLane && !left)
         return;
-
-    const float gain = std::exp2(p->Scale);
-    const float c1 = p->Crossing1 * 0.01f;
-    const float c2 = p->Crossing2 * 0.01f;
-    const uint32_t spc = samplesPerColumn(p->Frequency, context->sampleRate);
-
     if (s->restartRequest)
-    {
-        clearTraces(s);
-        s->column = 0;
-        s->samplesInColumn = 0;
-        s->armed = 0;
-        s->columnMaximum = -1.0f;
-        s->columnMinimum = 1.0f;
-        s->columnSum = 0.0f;
-        s->previousValue = 0.0f;
-        s->restartRequest = 0;
-    }
+        restartTrace(s);
 
     const uint32_t n = input == kInputLane ? (16 * blocks) / 4 : 16 * blocks;
-
     if (p->PitchCrossings > 0 && left)
-    {
-        // More than 2^30 crossings can never be counted; larger settings
-        // stay at that.
-        const uint32_t shift =
-            p->PitchCrossings < 30 ? static_cast<uint32_t>(p->PitchCrossings) : 30u;
-        const uint32_t wanted = 1u << shift;
-        for (uint32_t i = 0; i < n; ++i)
-        {
-            const float x = left[i];
-            ++s->pitchSamples;
-            if (static_cast<double>(s->pitchPreviousSample) < 0.0 && static_cast<double>(x) > 1e-8)
-                ++s->pitchCrossings;
-            if (s->pitchCrossings >= wanted)
-            {
-                const double period =
-                    static_cast<double>(s->pitchSamples) / static_cast<double>(s->pitchCrossings);
-                AM_STD::log("frequency %f", context->sampleRateDouble / period);
-                s->pitchCrossings = 0;
-                s->pitchSamples = 0;
-            }
-            s->pitchPreviousSample = x;
-        }
-    }
+        countPitchCrossings(s, left, n, p->PitchCrossings, context->sampleRateDouble);
 
-    Column c{s->columnMaximum, s->columnMinimum, s->columnSum, s->samplesInColumn,
-             s->column,        s->previousValue, s->armed,     writeBuffer(s, p->Mode)};
-    bool raiseMeter = false;
-    const auto accumulate = [&](float x)
-    {
-        const float y = x * gain;
-        ++c.samples;
-        c.sum += y;
-        c.maximum = y > c.maximum ? y : c.maximum;
-        c.minimum = y < c.minimum ? y : c.minimum;
-        c.previous = y;
-        if (c.samples < spc)
-            return;
-        const float average = c.sum / static_cast<float>(c.samples);
-        c.samples = 0;
-        if (c.index >= 0 && c.index < kColumns)
-        {
-            c.buffer[c.index] = traceByte(average);
-            c.buffer[kColumns + c.index] = traceByte(c.maximum);
-            c.buffer[2 * kColumns + c.index] = traceByte(c.minimum);
-        }
-        c.maximum = -1.0f;
-        c.minimum = 1.0f;
-        c.sum = 0.0f;
-        ++c.index;
-        if (c.index == kColumns || p->Mode == kContinuous)
-            raiseMeter = true;
-    };
-
+    Tracer tracer(s, p, samplesPerColumn(p->Frequency, context->sampleRate));
     for (uint32_t i = 0; i < n; ++i)
     {
-        float x;
         if (input == kInputLane)
-            x = AM_ModulatorMath::laneValue(context, p->ModSource, 4 * first + i);
+            tracer.take(AM_ModulatorMath::laneValue(context, p->ModSource, 4 * first + i));
         else if (input == kInputLeft)
-            x = left[i];
+            tracer.take(left[i]);
         else if (input == kInputRight)
-            x = right[i];
+            tracer.take(right[i]);
         else
-            x = (left[i] + right[i]) * 0.5f;
-
-        if (c.index < kColumns)
-            accumulate(x);
-        else if (!c.armed)
-        {
-            if (x > c1)
-                c.previous = x;
-            else if (c.previous > c1)
-                c.armed = 1;
-            else
-                c.previous = x;
-        }
-        else if (x < c2 || c.previous >= c2)
-            c.previous = x;
-        else
-        {
-            c.armed = 0;
-            if (c.previous <= 0.0f)
-            {
-                s->bufferSelect = 1 - s->bufferSelect;
-                c.index = 0;
-                c.buffer = writeBuffer(s, p->Mode);
-                c.maximum = -1.0f;
-                c.minimum = 1.0f;
-                c.sum = 0.0f;
-            }
-            accumulate(x);
-        }
+            tracer.take((left[i] + right[i]) * 0.5f);
     }
-
-    s->columnMaximum = c.maximum;
-    s->columnMinimum = c.minimum;
-    s->columnSum = c.sum;
-    s->samplesInColumn = c.samples;
-    s->column = c.index;
-    s->previousValue = c.previous;
-    s->armed = c.armed;
-    if (raiseMeter)
+    if (tracer.storeBack())
         setUpdateMeter(1.0f);
 }

@@ -20,15 +20,33 @@ const Table& parameterTable()
 {
     using namespace AM_ParamType;
     static const Table table = {{
-        AM_paramRow("Pan", "Pan", kFloat, -100, 100, 0).id(0).withFlags(0xf),
-        AM_paramRow("Vol", "Volume", kFloat, 0, 100, 30).id(1).withFlags(0xf),
-        AM_paramRow("Gate", "Gate", kInteger, 0, 0, 0).id(2).withFlags(0x10110),
-        AM_paramRow("VCA", "VCA", kInteger, 0, 0, 0).id(3).withFlags(0x500010),
-        AM_paramRow("ModSrc", "Modulation", kInteger, 0, 0, 0).id(4).withFlags(0x10),
-        AM_paramRow("ModDpt", "ModDepth", kFloat, -100, 100, 0).id(5).withFlags(0xf),
-        AM_paramRow("PanSrc", "PanModulation", kInteger, 0, 0, 0).id(6).withFlags(0x10),
-        AM_paramRow("PanDpt", "PanModDepth", kFloat, -100, 100, 0).id(7).withFlags(0xf),
-        AM_paramRow("AttS", "AttackSmooth", kInteger, 0, 1, 1).id(8).withFlags(0),
+        AM_paramRow("Pan", "Pan", kFloat, -100, 100, 0)
+            .id(0)
+            .withFlags(AM_ParamFlag::kSmoothControl),
+        AM_paramRow("Vol", "Volume", kFloat, 0, 100, 30)
+            .id(1)
+            .withFlags(AM_ParamFlag::kSmoothControl),
+        AM_paramRow("Gate", "Gate", kInteger, 0, 0, 0)
+            .id(2)
+            .withFlags(AM_ParamFlag::kModSource | AM_ParamFlag::kHidden |
+                       AM_ParamFlag::sourceCategory(1)),
+        AM_paramRow("VCA", "VCA", kInteger, 0, 0, 0)
+            .id(3)
+            .withFlags(AM_ParamFlag::kModSource | AM_ParamFlag::kPreferredSource |
+                       AM_ParamFlag::kReducedSources),
+        AM_paramRow("ModSrc", "Modulation", kInteger, 0, 0, 0)
+            .id(4)
+            .withFlags(AM_ParamFlag::kModSource),
+        AM_paramRow("ModDpt", "ModDepth", kFloat, -100, 100, 0)
+            .id(5)
+            .withFlags(AM_ParamFlag::kSmoothControl),
+        AM_paramRow("PanSrc", "PanModulation", kInteger, 0, 0, 0)
+            .id(6)
+            .withFlags(AM_ParamFlag::kModSource),
+        AM_paramRow("PanDpt", "PanModDepth", kFloat, -100, 100, 0)
+            .id(7)
+            .withFlags(AM_ParamFlag::kSmoothControl),
+        AM_paramRow("AttS", "AttackSmooth", kInteger, 0, 1, 1).id(8),
     }};
     return table;
 }

@@ -31,17 +31,33 @@ Table& parameterTable()
 {
     using AM_ParamType::kFloat;
     static Table table = {{
-        AM_paramRow("LDel", "Left Delay", kFloat, 1, 16, 2).id(0).withFlags(0xf),
-        AM_paramRow("CDel", "Center Delay", kFloat, 1, 16, 4).id(1).withFlags(0xf),
-        AM_paramRow("RDel", "Right Delay", kFloat, 1, 16, 4).id(2).withFlags(0xf),
-        AM_paramRow("SVol", "Side Vol", kFloat, 0, 100, 20).id(3).withFlags(0xf),
-        AM_paramRow("CVol", "Center Vol", kFloat, 0, 100, 0).id(4).withFlags(0xf),
-        AM_paramRow("FeedB", "Feedback", kFloat, 0, 100, 25).id(5).withFlags(0xf),
-        AM_paramRow("HP", "HP", kFloat, 0, 100, 0).id(6).withFlags(0xf),
-        AM_paramRow("LP", "LP", kFloat, 0, 100, 100).id(7).withFlags(0xf),
-        AM_paramRow("Dry", "Dry", kFloat, 0, 100, 100).id(8).withFlags(0xf),
-        AM_paramRow("Wow", "Wow", kFloat, 0, 100, 50).id(9).withFlags(0xf),
-        AM_paramRow("Difus", "Diffuse", kFloat, 0, 100, 0).id(10).withFlags(0xf),
+        AM_paramRow("LDel", "Left Delay", kFloat, 1, 16, 2)
+            .id(0)
+            .withFlags(AM_ParamFlag::kSmoothControl),
+        AM_paramRow("CDel", "Center Delay", kFloat, 1, 16, 4)
+            .id(1)
+            .withFlags(AM_ParamFlag::kSmoothControl),
+        AM_paramRow("RDel", "Right Delay", kFloat, 1, 16, 4)
+            .id(2)
+            .withFlags(AM_ParamFlag::kSmoothControl),
+        AM_paramRow("SVol", "Side Vol", kFloat, 0, 100, 20)
+            .id(3)
+            .withFlags(AM_ParamFlag::kSmoothControl),
+        AM_paramRow("CVol", "Center Vol", kFloat, 0, 100, 0)
+            .id(4)
+            .withFlags(AM_ParamFlag::kSmoothControl),
+        AM_paramRow("FeedB", "Feedback", kFloat, 0, 100, 25)
+            .id(5)
+            .withFlags(AM_ParamFlag::kSmoothControl),
+        AM_paramRow("HP", "HP", kFloat, 0, 100, 0).id(6).withFlags(AM_ParamFlag::kSmoothControl),
+        AM_paramRow("LP", "LP", kFloat, 0, 100, 100).id(7).withFlags(AM_ParamFlag::kSmoothControl),
+        AM_paramRow("Dry", "Dry", kFloat, 0, 100, 100)
+            .id(8)
+            .withFlags(AM_ParamFlag::kSmoothControl),
+        AM_paramRow("Wow", "Wow", kFloat, 0, 100, 50).id(9).withFlags(AM_ParamFlag::kSmoothControl),
+        AM_paramRow("Difus", "Diffuse", kFloat, 0, 100, 0)
+            .id(10)
+            .withFlags(AM_ParamFlag::kSmoothControl),
     }};
     return table;
 }

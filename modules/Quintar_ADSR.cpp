@@ -22,27 +22,64 @@ const Table& parameterTable()
 {
     using namespace AM_ParamType;
     static const Table table = {{
-        AM_paramRow("Atk", "Attack", kFloat, 0, 100, 1).id(0).withFlags(0xf),
-        AM_paramRow("Dec", "Decay", kFloat, 0, 100, 50).id(1).withFlags(0xf),
-        AM_paramRow("Sus", "Sustain", kFloat, 0, 100, 100).id(2).withFlags(0xf),
-        AM_paramRow("FR", "Fall-Rise", kFloat, -100, 100, 0).id(3).withFlags(0xf),
-        AM_paramRow("Rel", "Release", kFloat, 0, 100, 20).id(4).withFlags(0xf),
-        AM_paramRow("Vel", "Velocity", kFloat, 0, 100, 0).id(5).withFlags(0xf),
-        AM_paramRow("VSrc", "VelocitySource", kInteger, 0, 0, 0).id(6).withFlags(0x30110),
-        AM_paramRow("RMod", "RateMod", kFloat, -100, 100, 0).id(7).withFlags(0xf),
+        AM_paramRow("Atk", "Attack", kFloat, 0, 100, 1)
+            .id(0)
+            .withFlags(AM_ParamFlag::kSmoothControl),
+        AM_paramRow("Dec", "Decay", kFloat, 0, 100, 50)
+            .id(1)
+            .withFlags(AM_ParamFlag::kSmoothControl),
+        AM_paramRow("Sus", "Sustain", kFloat, 0, 100, 100)
+            .id(2)
+            .withFlags(AM_ParamFlag::kSmoothControl),
+        AM_paramRow("FR", "Fall-Rise", kFloat, -100, 100, 0)
+            .id(3)
+            .withFlags(AM_ParamFlag::kSmoothControl),
+        AM_paramRow("Rel", "Release", kFloat, 0, 100, 20)
+            .id(4)
+            .withFlags(AM_ParamFlag::kSmoothControl),
+        AM_paramRow("Vel", "Velocity", kFloat, 0, 100, 0)
+            .id(5)
+            .withFlags(AM_ParamFlag::kSmoothControl),
+        AM_paramRow("VSrc", "VelocitySource", kInteger, 0, 0, 0)
+            .id(6)
+            .withFlags(AM_ParamFlag::kModSource | AM_ParamFlag::kHidden |
+                       AM_ParamFlag::sourceCategory(3)),
+        AM_paramRow("RMod", "RateMod", kFloat, -100, 100, 0)
+            .id(7)
+            .withFlags(AM_ParamFlag::kSmoothControl),
         AM_paramRow("RMSrc", "RateModSource", kInteger, 0, 0, 0)
             .id(8)
-            .withFlags(0x14)
-            .withDisplayFlags(8),
-        AM_paramRow("LMod", "LevelMod", kFloat, -100, 100, 0).id(9).withFlags(0xf),
-        AM_paramRow("LMSrc", "LevelModSource", kInteger, 0, 0, 0).id(10).withFlags(0x14),
-        AM_paramRow("CRate", "ConstantRate", kInteger, 0, 1, 0).id(11).withFlags(0x4),
-        AM_paramRow("Snappy", "SnappyMode", kInteger, 0, 1, 0).id(12).withFlags(0x4),
-        AM_paramRow("FRRng", "FallRiseRange", kFloat, 0, 100, 100).id(13).withFlags(0xf),
-        AM_paramRow("Label", "Label", kTextBlock, 0, 32, 0).id(14).withFlags(0x8000000),
-        AM_paramRow("Attr", "Attract", kFloat, 0, 100, 0).id(15).withFlags(0xb),
-        AM_paramRow("Lag", "Lag", kFloat, 0, 100, 0).id(16).withFlags(0xb),
-        AM_paramRow("Trig", "Trigger", kInteger, 0, 1, 0).id(17).withFlags(0x84),
+            .withFlags(AM_ParamFlag::kPublished | AM_ParamFlag::kModSource)
+            .withDisplayFlags(AM_ParamOption::kOwnSources),
+        AM_paramRow("LMod", "LevelMod", kFloat, -100, 100, 0)
+            .id(9)
+            .withFlags(AM_ParamFlag::kSmoothControl),
+        AM_paramRow("LMSrc", "LevelModSource", kInteger, 0, 0, 0)
+            .id(10)
+            .withFlags(AM_ParamFlag::kPublished | AM_ParamFlag::kModSource),
+        AM_paramRow("CRate", "ConstantRate", kInteger, 0, 1, 0)
+            .id(11)
+            .withFlags(AM_ParamFlag::kPublished),
+        AM_paramRow("Snappy", "SnappyMode", kInteger, 0, 1, 0)
+            .id(12)
+            .withFlags(AM_ParamFlag::kPublished),
+        AM_paramRow("FRRng", "FallRiseRange", kFloat, 0, 100, 100)
+            .id(13)
+            .withFlags(AM_ParamFlag::kSmoothControl),
+        AM_paramRow("Label", "Label", kTextBlock, 0, 32, 0)
+            .id(14)
+            .withFlags(AM_ParamFlag::kByteBlock),
+        AM_paramRow("Attr", "Attract", kFloat, 0, 100, 0)
+            .id(15)
+            .withFlags(AM_ParamFlag::kContinuous | AM_ParamFlag::kSmoothed |
+                       AM_ParamFlag::kLearnable),
+        AM_paramRow("Lag", "Lag", kFloat, 0, 100, 0)
+            .id(16)
+            .withFlags(AM_ParamFlag::kContinuous | AM_ParamFlag::kSmoothed |
+                       AM_ParamFlag::kLearnable),
+        AM_paramRow("Trig", "Trigger", kInteger, 0, 1, 0)
+            .id(17)
+            .withFlags(AM_ParamFlag::kPublished | AM_ParamFlag::kAlwaysSet),
     }};
     return table;
 }
@@ -71,6 +108,94 @@ AM_AudioObject* searchTree(AM_AudioObject* node, const char* name)
             return found;
     }
     return nullptr;
+}
+
+// The module and channel trigger modes: a note start only resets the
+// envelope to silence and leaves it idle, for the trigger source's gates
+// drive the stages; a stolen voice is not carried on.
+void externalTriggerGate(Quintar_ADSRVoice* s, int32_t kind, float velocity)
+{
+    if (kind == AM_GateEvent::kStart)
+    {
+        s->velocity = velocity;
+        s->level = 0.0f;
+        s->output = 0.0f;
+        s->externalTrigger = 0;
+        s->gainReset = 1;
+        s->gate = 1;
+        s->stage = Quintar_ADSR::kIdle;
+    }
+    else if (kind == AM_GateEvent::kRelease)
+    {
+        s->gate = 0;
+    }
+    else if (kind == AM_GateEvent::kContinue)
+    {
+        AM_STD::log("ALERT: we don't handle continuous stealing with external triggers");
+    }
+}
+
+// A note start: the first stage with a time of its own, from its level.
+void startEnvelope(Quintar_ADSRVoice* s, const Quintar_ADSRParams* p, float velocity)
+{
+    s->velocity = velocity;
+    s->gainReset = 1;
+    s->gate = 1;
+    s->externalTrigger = 0;
+    if (p->Attack > 0.0f)
+    {
+        s->stage = Quintar_ADSR::kAttackStage;
+        s->level = 0.0f;
+    }
+    else if (p->Decay > 0.0f)
+    {
+        s->stage = Quintar_ADSR::kDecayStage;
+        s->level = 100.0f;
+    }
+    else if (p->Sustain > 0.0f || p->FallRise > 0.0f)
+    {
+        s->stage = Quintar_ADSR::kSustainStage;
+        s->level = p->Sustain;
+    }
+    else
+    {
+        s->stage = Quintar_ADSR::kIdle;
+        s->level = 0.0f;
+    }
+    s->output = s->level * 0.01f;
+}
+
+// A stolen voice carries on from where its output stands: the level is
+// rescaled to the new velocity so that the output does not jump, then the
+// stages go on from there.
+void continueEnvelope(Quintar_ADSRVoice* s, const Quintar_ADSRParams* p, float velocity)
+{
+    s->gate = 1;
+    if (p->Velocity > 0.0f && velocity != s->velocity)
+    {
+        const float v = p->Velocity * 0.01f;
+        const float divisor = v * velocity + 1.0f - v;
+        s->level = s->output * 100.0f / (divisor > 0.001f ? divisor : 0.001f);
+    }
+    if (p->Attack > 0.0f)
+    {
+        s->stage = s->level > 100.0f ? Quintar_ADSR::kDecayStage : Quintar_ADSR::kAttackStage;
+    }
+    else if (p->Decay > 0.0f)
+    {
+        s->level = 100.0f;
+        s->stage = Quintar_ADSR::kDecayStage;
+    }
+    else if (p->Sustain > 0.0f || p->FallRise > 0.0f)
+    {
+        s->stage = Quintar_ADSR::kSustainStage;
+        s->level = p->Sustain;
+    }
+    else
+    {
+        s->stage = Quintar_ADSR::kIdle;
+    }
+    s->velocity = velocity;
 }
 
 } // namespace
@@ -252,7 +377,7 @@ void Quintar_ADSR::setup(AM_ProcessContext*)
 void Quintar_ADSR::receiveMessage(AM_Object* sender, uint32_t message, uint32_t argument,
                                   void* pointer)
 {
-    if (message == kGateOnMessage || message == kGateOffMessage)
+    if (message == AM_Msg::kGateOn || message == AM_Msg::kGateOff)
     {
         handleGateMessage(sender, message, argument, pointer);
         return;
@@ -279,7 +404,7 @@ void Quintar_ADSR::handleGateMessage(AM_Object* sender, uint32_t message, uint32
         std::memcpy(&channel, pointer, sizeof channel);
         if ((channel & channelMask) == 0)
             return;
-        if (message == kGateOnMessage)
+        if (message == AM_Msg::kGateOn)
         {
             float answer = 0.0f;
             if (triggerSource->textRequest("Velocity", &answer))
@@ -298,7 +423,7 @@ void Quintar_ADSR::handleGateMessage(AM_Object* sender, uint32_t message, uint32
                 velocity = 0.0f;
         }
     }
-    if (message == kGateOnMessage && velocity > 0.0f && velocity < kMinimumVelocity)
+    if (message == AM_Msg::kGateOn && velocity > 0.0f && velocity < kMinimumVelocity)
         return;
     const int32_t firstVoice = voice == -1 ? 0 : voice;
     const int32_t endVoice = voice == -1 ? voices : voice + 1;
@@ -307,7 +432,7 @@ void Quintar_ADSR::handleGateMessage(AM_Object* sender, uint32_t message, uint32
         Quintar_ADSRVoice* s = getVoiceState(v);
         if (!s)
             continue;
-        if (message == kGateOnMessage)
+        if (message == AM_Msg::kGateOn)
         {
             s->externalGate = 1;
             s->externalVelocity = velocity;
@@ -338,24 +463,7 @@ void Quintar_ADSR::onGateEvent(int32_t voice, int32_t kind, float velocity)
         return;
     if (p->TriggerMode == kModuleTrigger || p->TriggerMode == kChannelTrigger)
     {
-        if (kind == AM_GateEvent::kStart)
-        {
-            s->velocity = velocity;
-            s->level = 0.0f;
-            s->output = 0.0f;
-            s->externalTrigger = 0;
-            s->gainReset = 1;
-            s->gate = 1;
-            s->stage = kIdle;
-        }
-        else if (kind == AM_GateEvent::kRelease)
-        {
-            s->gate = 0;
-        }
-        else if (kind == AM_GateEvent::kContinue)
-        {
-            AM_STD::log("ALERT: we don't handle continuous stealing with external triggers");
-        }
+        externalTriggerGate(s, kind, velocity);
         return;
     }
     if (kind == AM_GateEvent::kContinue && s->restartAfterReset)
@@ -367,62 +475,11 @@ void Quintar_ADSR::onGateEvent(int32_t voice, int32_t kind, float velocity)
     switch (kind)
     {
         case AM_GateEvent::kStart:
-            s->velocity = velocity;
-            s->gainReset = 1;
-            s->gate = 1;
-            s->externalTrigger = 0;
-            if (p->Attack > 0.0f)
-            {
-                s->stage = kAttackStage;
-                s->level = 0.0f;
-            }
-            else if (p->Decay > 0.0f)
-            {
-                s->stage = kDecayStage;
-                s->level = 100.0f;
-            }
-            else if (p->Sustain > 0.0f || p->FallRise > 0.0f)
-            {
-                s->stage = kSustainStage;
-                s->level = p->Sustain;
-            }
-            else
-            {
-                s->stage = kIdle;
-                s->level = 0.0f;
-            }
-            s->output = s->level * 0.01f;
+            startEnvelope(s, p, velocity);
             break;
         case AM_GateEvent::kContinue:
-        {
-            s->gate = 1;
-            if (p->Velocity > 0.0f && velocity != s->velocity)
-            {
-                const float v = p->Velocity * 0.01f;
-                const float divisor = v * velocity + 1.0f - v;
-                s->level = s->output * 100.0f / (divisor > 0.001f ? divisor : 0.001f);
-            }
-            if (p->Attack > 0.0f)
-            {
-                s->stage = s->level > 100.0f ? kDecayStage : kAttackStage;
-            }
-            else if (p->Decay > 0.0f)
-            {
-                s->level = 100.0f;
-                s->stage = kDecayStage;
-            }
-            else if (p->Sustain > 0.0f || p->FallRise > 0.0f)
-            {
-                s->stage = kSustainStage;
-                s->level = p->Sustain;
-            }
-            else
-            {
-                s->stage = kIdle;
-            }
-            s->velocity = velocity;
+            continueEnvelope(s, p, velocity);
             break;
-        }
         case AM_GateEvent::kRelease:
             s->gate = 0;
             if (s->stage < kIdle)

@@ -66,10 +66,9 @@ class Quintar_ADSR : public AM_AudioObject
 public:
     static constexpr int32_t kParameterCount = 18;
     static constexpr uint32_t kObjectKind = 0x40020;
-    static constexpr uint32_t kSourceFlags = 0x590000;
+    static constexpr uint32_t kSourceFlags =
+        AM_ModSourceFlag::kReduced | AM_ModSourceFlag::kPreferred | AM_ModSourceFlag::category(9);
     static constexpr int32_t kLabelBytes = 32;
-    static constexpr uint32_t kGateOnMessage = 80;
-    static constexpr uint32_t kGateOffMessage = 81;
     // A queried trigger velocity above 0 and below 1/127 is no gate-on.
     static constexpr float kMinimumVelocity = 0.007874016f;
 
@@ -138,7 +137,8 @@ public:
     AM_ProcessFunction getProcessFunction(AM_ProcessContext* context) override;
     // Sets every voice's restart-after-reset byte.
     void reset() override;
-    // The base name ("Env1") with the flags 0x590000 and count 1.
+    // The base name ("Env1") with kSourceFlags (the preferred source of the
+    // reduced list, category 9) and count 1.
     void getModSourceName(int32_t n, AM_ModSourceInfo* entry) override;
     // Writes the output lane into the block.
     void setup(AM_ProcessContext* context) override;

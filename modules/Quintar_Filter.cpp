@@ -12,20 +12,44 @@ const Table& parameterTable()
 {
     using namespace AM_ParamType;
     static const Table table = {{
-        AM_paramRow("FMSrc", "Input", kInteger, 0, 0, 0).id(0).withFlags(0x4),
-        AM_paramRow("FBSrc", "InputB", kInteger, 0, 0, 0).id(1).withFlags(0x4),
-        AM_paramRow("FMDpt", "InputGain", kFloat, -48, 48, 0).id(2).withFlags(0xf),
-        AM_paramRow("Cutoff", "Cutoff", kFloat, 0, 150, 150).id(3).withFlags(0xf),
-        AM_paramRow("FMSrc1", "FreqModSrc1", kInteger, 0, 0, 0).id(4).withFlags(0x4),
-        AM_paramRow("FMDpt1", "FreqModDepth1", kFloat, -150, 150, 0).id(5).withFlags(0xf),
-        AM_paramRow("FMSrc2", "FreqModSrc2", kInteger, 0, 0, 0).id(6).withFlags(0x4),
-        AM_paramRow("FMDpt2", "FreqModDepth2", kFloat, -150, 150, 0).id(7).withFlags(0xf),
-        AM_paramRow("KeyFol", "KeyFollow", kFloat, 0, 100, 0).id(8).withFlags(0xf),
-        AM_paramRow("Res", "Resonance", kFloat, 0, 100, 0).id(9).withFlags(0xf),
-        AM_paramRow("ResSrc", "ResCVSrc", kInteger, 0, 0, 0).id(10).withFlags(0x4),
-        AM_paramRow("DCBlk", "DCBlock", kInteger, 0, 1, 0).id(11).withFlags(0x4),
-        AM_paramRow("Label", "Label", kTextBlock, 0, 32, 0).id(12).withFlags(0x8000000),
-        AM_paramRow("ResDpt", "ResModDepth", kFloat, -100, 100, 0).id(13).withFlags(0xf),
+        AM_paramRow("FMSrc", "Input", kInteger, 0, 0, 0).id(0).withFlags(AM_ParamFlag::kPublished),
+        AM_paramRow("FBSrc", "InputB", kInteger, 0, 0, 0).id(1).withFlags(AM_ParamFlag::kPublished),
+        AM_paramRow("FMDpt", "InputGain", kFloat, -48, 48, 0)
+            .id(2)
+            .withFlags(AM_ParamFlag::kSmoothControl),
+        AM_paramRow("Cutoff", "Cutoff", kFloat, 0, 150, 150)
+            .id(3)
+            .withFlags(AM_ParamFlag::kSmoothControl),
+        AM_paramRow("FMSrc1", "FreqModSrc1", kInteger, 0, 0, 0)
+            .id(4)
+            .withFlags(AM_ParamFlag::kPublished),
+        AM_paramRow("FMDpt1", "FreqModDepth1", kFloat, -150, 150, 0)
+            .id(5)
+            .withFlags(AM_ParamFlag::kSmoothControl),
+        AM_paramRow("FMSrc2", "FreqModSrc2", kInteger, 0, 0, 0)
+            .id(6)
+            .withFlags(AM_ParamFlag::kPublished),
+        AM_paramRow("FMDpt2", "FreqModDepth2", kFloat, -150, 150, 0)
+            .id(7)
+            .withFlags(AM_ParamFlag::kSmoothControl),
+        AM_paramRow("KeyFol", "KeyFollow", kFloat, 0, 100, 0)
+            .id(8)
+            .withFlags(AM_ParamFlag::kSmoothControl),
+        AM_paramRow("Res", "Resonance", kFloat, 0, 100, 0)
+            .id(9)
+            .withFlags(AM_ParamFlag::kSmoothControl),
+        AM_paramRow("ResSrc", "ResCVSrc", kInteger, 0, 0, 0)
+            .id(10)
+            .withFlags(AM_ParamFlag::kPublished),
+        AM_paramRow("DCBlk", "DCBlock", kInteger, 0, 1, 0)
+            .id(11)
+            .withFlags(AM_ParamFlag::kPublished),
+        AM_paramRow("Label", "Label", kTextBlock, 0, 32, 0)
+            .id(12)
+            .withFlags(AM_ParamFlag::kByteBlock),
+        AM_paramRow("ResDpt", "ResModDepth", kFloat, -100, 100, 0)
+            .id(13)
+            .withFlags(AM_ParamFlag::kSmoothControl),
     }};
     return table;
 }

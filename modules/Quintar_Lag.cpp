@@ -14,11 +14,19 @@ const Table& parameterTable()
 {
     using namespace AM_ParamType;
     static const Table table = {{
-        AM_paramRow("Input", "Input", kInteger, 0, 0, 0).id(0).withFlags(0x4),
-        AM_paramRow("Input2", "Input2", kInteger, 0, 0, 0).id(1).withFlags(0x4),
-        AM_paramRow("Attack", "Attack", kFloat, 0, 10, 0).id(2).withFlags(0xf),
-        AM_paramRow("Release", "Release", kFloat, 0, 10, 0).id(3).withFlags(0xf),
-        AM_paramRow("Label", "Label", kTextBlock, 0, 32, 0).id(4).withFlags(0x8000000),
+        AM_paramRow("Input", "Input", kInteger, 0, 0, 0).id(0).withFlags(AM_ParamFlag::kPublished),
+        AM_paramRow("Input2", "Input2", kInteger, 0, 0, 0)
+            .id(1)
+            .withFlags(AM_ParamFlag::kPublished),
+        AM_paramRow("Attack", "Attack", kFloat, 0, 10, 0)
+            .id(2)
+            .withFlags(AM_ParamFlag::kSmoothControl),
+        AM_paramRow("Release", "Release", kFloat, 0, 10, 0)
+            .id(3)
+            .withFlags(AM_ParamFlag::kSmoothControl),
+        AM_paramRow("Label", "Label", kTextBlock, 0, 32, 0)
+            .id(4)
+            .withFlags(AM_ParamFlag::kByteBlock),
     }};
     return table;
 }

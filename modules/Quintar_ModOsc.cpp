@@ -17,31 +17,67 @@ const Table& parameterTable()
 {
     using namespace AM_ParamType;
     static const Table table = {{
-        AM_paramRow("TMode", "TuneModus", kInteger, 0, 4, 0).id(0).withFlags(0x0),
-        AM_paramRow("Tune", "Tune", kFloat, 0, 24, 0).id(1).withFlags(0xf),
-        AM_paramRow("FineTy", "FineTuneType", kInteger, 0, 3, 0).id(2).withFlags(0x0),
-        AM_paramRow("Fine", "FineTune", kFloat, -50, 50, 0).id(3).withFlags(0xf),
-        AM_paramRow("Phase", "Phase", kFloat, 0, 100, 0).id(4).withFlags(0xf),
-        AM_paramRow("Reset", "PhaseReset", kInteger, 0, 2, 1).id(5).withFlags(0x0),
-        AM_paramRow("PMSrc", "PhaseModSrc", kInteger, 0, 0, 0).id(6).withFlags(0x4),
-        AM_paramRow("PMDpt", "PhaseModDepth", kFloat, -100, 100, 0).id(7).withFlags(0xf),
-        AM_paramRow("PMRes", "PhaseModRes", kInteger, 0, 6, 2).id(8).withFlags(0x4),
-        AM_paramRow("FMSrc", "FreqModSrc", kInteger, 0, 0, 0).id(9).withFlags(0x4),
-        AM_paramRow("FMDpt", "FreqModDepth", kFloat, -50, 50, 0).id(10).withFlags(0xf),
-        AM_paramRow("FMRes", "FreqModRes", kInteger, 0, 2, 2).id(11).withFlags(0x4),
-        AM_paramRow("Vol", "Volume", kFloat, 0, 100, 50).id(12).withFlags(0xf),
-        AM_paramRow("VMSc", "VolumeModSrc", kInteger, 0, 0, 0).id(13).withFlags(0x4),
-        AM_paramRow("VMDpt", "VolumeModDepth", kFloat, -100, 100, 0).id(14).withFlags(0xf),
-        AM_paramRow("PDWv1", "PDWave1", kInteger, 0, 7, 0).id(15).withFlags(0x0),
-        AM_paramRow("PDWv2", "PDWave2", kInteger, 0, 8, 0).id(16).withFlags(0x0),
-        AM_paramRow("PDVal", "PDValue", kFloat, 0, 100, 0).id(17).withFlags(0xf),
-        AM_paramRow("PDSrc", "PDModSrc", kInteger, 0, 0, 0).id(18).withFlags(0x4),
-        AM_paramRow("PDDpt", "PDModDepth", kFloat, -100, 100, 0).id(19).withFlags(0xf),
-        AM_paramRow("FType", "FractalType", kInteger, 0, 3, 0).id(20).withFlags(0x0),
-        AM_paramRow("FVal", "FractalValue", kFloat, 0, 5, 0).id(21).withFlags(0xf),
-        AM_paramRow("FSrc", "FractalModSrc", kInteger, 0, 0, 0).id(22).withFlags(0x4),
-        AM_paramRow("FDpt", "FractalModDepth", kFloat, -5, 5, 0).id(23).withFlags(0xf),
-        AM_paramRow("Label", "Label", kTextBlock, 0, 32, 0).id(24).withFlags(0x8000000),
+        AM_paramRow("TMode", "TuneModus", kInteger, 0, 4, 0).id(0),
+        AM_paramRow("Tune", "Tune", kFloat, 0, 24, 0).id(1).withFlags(AM_ParamFlag::kSmoothControl),
+        AM_paramRow("FineTy", "FineTuneType", kInteger, 0, 3, 0).id(2),
+        AM_paramRow("Fine", "FineTune", kFloat, -50, 50, 0)
+            .id(3)
+            .withFlags(AM_ParamFlag::kSmoothControl),
+        AM_paramRow("Phase", "Phase", kFloat, 0, 100, 0)
+            .id(4)
+            .withFlags(AM_ParamFlag::kSmoothControl),
+        AM_paramRow("Reset", "PhaseReset", kInteger, 0, 2, 1).id(5),
+        AM_paramRow("PMSrc", "PhaseModSrc", kInteger, 0, 0, 0)
+            .id(6)
+            .withFlags(AM_ParamFlag::kPublished),
+        AM_paramRow("PMDpt", "PhaseModDepth", kFloat, -100, 100, 0)
+            .id(7)
+            .withFlags(AM_ParamFlag::kSmoothControl),
+        AM_paramRow("PMRes", "PhaseModRes", kInteger, 0, 6, 2)
+            .id(8)
+            .withFlags(AM_ParamFlag::kPublished),
+        AM_paramRow("FMSrc", "FreqModSrc", kInteger, 0, 0, 0)
+            .id(9)
+            .withFlags(AM_ParamFlag::kPublished),
+        AM_paramRow("FMDpt", "FreqModDepth", kFloat, -50, 50, 0)
+            .id(10)
+            .withFlags(AM_ParamFlag::kSmoothControl),
+        AM_paramRow("FMRes", "FreqModRes", kInteger, 0, 2, 2)
+            .id(11)
+            .withFlags(AM_ParamFlag::kPublished),
+        AM_paramRow("Vol", "Volume", kFloat, 0, 100, 50)
+            .id(12)
+            .withFlags(AM_ParamFlag::kSmoothControl),
+        AM_paramRow("VMSc", "VolumeModSrc", kInteger, 0, 0, 0)
+            .id(13)
+            .withFlags(AM_ParamFlag::kPublished),
+        AM_paramRow("VMDpt", "VolumeModDepth", kFloat, -100, 100, 0)
+            .id(14)
+            .withFlags(AM_ParamFlag::kSmoothControl),
+        AM_paramRow("PDWv1", "PDWave1", kInteger, 0, 7, 0).id(15),
+        AM_paramRow("PDWv2", "PDWave2", kInteger, 0, 8, 0).id(16),
+        AM_paramRow("PDVal", "PDValue", kFloat, 0, 100, 0)
+            .id(17)
+            .withFlags(AM_ParamFlag::kSmoothControl),
+        AM_paramRow("PDSrc", "PDModSrc", kInteger, 0, 0, 0)
+            .id(18)
+            .withFlags(AM_ParamFlag::kPublished),
+        AM_paramRow("PDDpt", "PDModDepth", kFloat, -100, 100, 0)
+            .id(19)
+            .withFlags(AM_ParamFlag::kSmoothControl),
+        AM_paramRow("FType", "FractalType", kInteger, 0, 3, 0).id(20),
+        AM_paramRow("FVal", "FractalValue", kFloat, 0, 5, 0)
+            .id(21)
+            .withFlags(AM_ParamFlag::kSmoothControl),
+        AM_paramRow("FSrc", "FractalModSrc", kInteger, 0, 0, 0)
+            .id(22)
+            .withFlags(AM_ParamFlag::kPublished),
+        AM_paramRow("FDpt", "FractalModDepth", kFloat, -5, 5, 0)
+            .id(23)
+            .withFlags(AM_ParamFlag::kSmoothControl),
+        AM_paramRow("Label", "Label", kTextBlock, 0, 32, 0)
+            .id(24)
+            .withFlags(AM_ParamFlag::kByteBlock),
     }};
     return table;
 }
@@ -127,7 +163,7 @@ void Quintar_ModOsc::receiveMessage(AM_Object* sender, uint32_t message, uint32_
                                     void* pointer)
 {
     AM_AudioObject::receiveMessage(sender, message, argument, pointer);
-    if (message != kStateReadMessage || argument < 1 || argument > kLastRepairedRevision)
+    if (message != AM_Msg::kStateRead || argument < 1 || argument > kLastRepairedRevision)
         return;
     const auto range = static_cast<int32_t>(std::lround(getParameterThroughOwner(kPhaseModRes)));
     if (range != 3 && range != 4)

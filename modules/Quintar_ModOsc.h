@@ -15,9 +15,6 @@ class Quintar_ModOsc : public Quintar_OscChild
 public:
     static constexpr int32_t kParameterCount = 25;
     static constexpr int32_t kTableRows = 25;
-    // Message of the parameter manager after a state was read; its argument
-    // is the revision of the state.
-    static constexpr uint32_t kStateReadMessage = 89;
     // States of revisions 1 to this one get the repair.
     static constexpr uint32_t kLastRepairedRevision = 2402;
 
@@ -54,7 +51,7 @@ public:
     Quintar_ModOsc(AM_AudioOwner* owner, const char* name, AM_AudioObject* oscillatorVoice,
                    int32_t index);
 
-    // The base's handling, then the repair of message 89: for revisions 1 to
+    // The base's handling, then the repair on AM_Msg::kStateRead: for revisions 1 to
     // 2402, a PhaseModRes of "lin 100Hz" or "lin 1kHz" with the voice's
     // Quality below 1 halves PhaseModDepth through the parameter manager.
     void receiveMessage(AM_Object* sender, uint32_t message, uint32_t argument,

@@ -13,14 +13,20 @@ const Table& parameterTable()
 {
     using namespace AM_ParamType;
     static const Table table = {{
-        AM_paramRow("In1A", "Input1", kInteger, 0, 0, 0).id(0).withFlags(0x0),
-        AM_paramRow("In1B", "Input2", kInteger, 0, 0, 0).id(1).withFlags(0x0),
-        AM_paramRow("InRM", "InputRM", kInteger, 0, 0, 0).id(2).withFlags(0x0),
-        AM_paramRow("In2A", "Input3", kInteger, 0, 0, 0).id(3).withFlags(0x0),
-        AM_paramRow("In2B", "Input4", kInteger, 0, 0, 0).id(4).withFlags(0x0),
-        AM_paramRow("Gain12", "Gain12", kFloat, 0, 100, 100).id(5).withFlags(0xf),
-        AM_paramRow("Gain34", "Gain34", kFloat, 0, 100, 100).id(6).withFlags(0xf),
-        AM_paramRow("Label", "Label", kTextBlock, 0, 32, 0).id(7).withFlags(0x8000000),
+        AM_paramRow("In1A", "Input1", kInteger, 0, 0, 0).id(0),
+        AM_paramRow("In1B", "Input2", kInteger, 0, 0, 0).id(1),
+        AM_paramRow("InRM", "InputRM", kInteger, 0, 0, 0).id(2),
+        AM_paramRow("In2A", "Input3", kInteger, 0, 0, 0).id(3),
+        AM_paramRow("In2B", "Input4", kInteger, 0, 0, 0).id(4),
+        AM_paramRow("Gain12", "Gain12", kFloat, 0, 100, 100)
+            .id(5)
+            .withFlags(AM_ParamFlag::kSmoothControl),
+        AM_paramRow("Gain34", "Gain34", kFloat, 0, 100, 100)
+            .id(6)
+            .withFlags(AM_ParamFlag::kSmoothControl),
+        AM_paramRow("Label", "Label", kTextBlock, 0, 32, 0)
+            .id(7)
+            .withFlags(AM_ParamFlag::kByteBlock),
     }};
     return table;
 }

@@ -30,43 +30,98 @@ const Table& parameterTable()
 {
     using namespace AM_ParamType;
     static const Table table = {{
-        AM_paramRow("KeySrc", "key source", kInteger, 0, 0, 0).id(0).withFlags(0x20110),
-        AM_paramRow("VtoS", "Vibrato Src", kInteger, 0, 0, 0).id(1).withFlags(0x800110),
-        AM_paramRow("VtoD", "Vibrato", kFloat, 0, 100, 0).id(2).withFlags(0xf),
-        AM_paramRow("VSrc", "VelocitySource", kInteger, 0, 0, 0).id(3).withFlags(0x30110),
-        AM_paramRow("Qtz1", "Quantiser1", kFloat, 1, 50, 1).id(4).withFlags(0xf),
-        AM_paramRow("Qtz1S", "Quantiser1Src", kInteger, 0, 74, 0).id(5).withFlags(0x4),
-        AM_paramRow("OutSrc1", "OutputSource1", kInteger, 0, 74, 8).id(6).withFlags(0x4),
-        AM_paramRow("OutSrc2", "OutputSource2", kInteger, 0, 74, 0).id(7).withFlags(0x4),
-        AM_paramRow("CVSrc1", "CVSource1", kInteger, 0, 74, 0).id(8).withFlags(0x4),
-        AM_paramRow("CVSrc2", "CVSource2", kInteger, 0, 74, 0).id(9).withFlags(0x4),
-        AM_paramRow("FiltLk", "FilterLink", kInteger, 0, 2, 0).id(10).withFlags(0x4),
-        AM_paramRow("FiltSat", "FilterSat", kInteger, 0, 3, 3).id(11).withFlags(0x20),
-        AM_paramRow("Qly", "Quality", kInteger, 0, 0, 0).id(12).withFlags(0x20),
-        AM_paramRow("InvSrc1", "InverterSource1", kInteger, 0, 74, 0).id(13).withFlags(0x0),
-        AM_paramRow("InvSrc2", "InverterSource2", kInteger, 0, 74, 0).id(14).withFlags(0x0),
-        AM_paramRow("RecSrc1", "RectifierSource1", kInteger, 0, 74, 0).id(15).withFlags(0x0),
-        AM_paramRow("RecSrc2", "RectifierSource2", kInteger, 0, 74, 0).id(16).withFlags(0x0),
-        AM_paramRow("FiltHP", "FilterHP", kInteger, 0, 2, 2).id(17).withFlags(0x0),
-        AM_paramRow("FiltPr", "FilterPreShape", kInteger, 0, 1, 0).id(18).withFlags(0x80),
-        AM_paramRow("FTTmp", "TempFilterTune", kFloat, 0, 100, 100).id(19).withFlags(0x0),
-        AM_paramRow("SHSrc1", "Sample&Hold Src1", kInteger, 0, 74, 0).id(20).withFlags(0x0),
-        AM_paramRow("SHTrg1", "Sample&Hold Trg1", kInteger, 0, 74, 0).id(21).withFlags(0x0),
-        AM_paramRow("WSeq", "WireSequence", kTextBlock, 0, 2048, 0).id(22).withFlags(0x8000000),
-        AM_paramRow("Map1", "TapTheMap1", kInteger, 0, 1, 0).id(23).withFlags(0x4),
-        AM_paramRow("Map2", "TapTheMap2", kInteger, 0, 1, 0).id(24).withFlags(0x4),
-        AM_paramRow("Map3", "TapTheMap3", kInteger, 0, 0, 0).id(25).withFlags(0x0),
-        AM_paramRow("Map4", "TapTheMap4", kInteger, 0, 0, 0).id(26).withFlags(0x0),
-        AM_paramRow("MM1Src", "ModMap1 source", kInteger, 0, 0, 0).id(27).withFlags(0x110),
-        AM_paramRow("MM2Src", "ModMap2 source", kInteger, 0, 0, 0).id(28).withFlags(0x110),
-        AM_paramRow("Rp1Src", "Ramp1 source", kInteger, 0, 0, 0).id(29).withFlags(0x110),
-        AM_paramRow("Rp2Src", "Ramp2 source", kInteger, 0, 0, 0).id(30).withFlags(0x110),
-        AM_paramRow("Out1B", "OutputSource1B", kInteger, 0, 74, 0).id(31).withFlags(0x4),
-        AM_paramRow("Out2B", "OutputSource2B", kInteger, 0, 74, 0).id(32).withFlags(0x4),
-        AM_paramRow("RandSrc", "Random source", kInteger, 0, 0, 0).id(33).withFlags(0x110),
-        AM_paramRow("AltSrc", "Alternate source", kInteger, 0, 0, 0).id(34).withFlags(0x110),
-        AM_paramRow("StkSrc", "Stack source", kInteger, 0, 0, 0).id(35).withFlags(0x110),
-        AM_paramRow("Cmap", "WireColorMap", kTextBlock, 0, 2048, 0).id(36).withFlags(0x8000000),
+        AM_paramRow("KeySrc", "key source", kInteger, 0, 0, 0)
+            .id(0)
+            .withFlags(AM_ParamFlag::kModSource | AM_ParamFlag::kHidden |
+                       AM_ParamFlag::sourceCategory(2)),
+        AM_paramRow("VtoS", "Vibrato Src", kInteger, 0, 0, 0)
+            .id(1)
+            .withFlags(AM_ParamFlag::kModSource | AM_ParamFlag::kHidden |
+                       AM_ParamFlag::kDefaultSource),
+        AM_paramRow("VtoD", "Vibrato", kFloat, 0, 100, 0)
+            .id(2)
+            .withFlags(AM_ParamFlag::kSmoothControl),
+        AM_paramRow("VSrc", "VelocitySource", kInteger, 0, 0, 0)
+            .id(3)
+            .withFlags(AM_ParamFlag::kModSource | AM_ParamFlag::kHidden |
+                       AM_ParamFlag::sourceCategory(3)),
+        AM_paramRow("Qtz1", "Quantiser1", kFloat, 1, 50, 1)
+            .id(4)
+            .withFlags(AM_ParamFlag::kSmoothControl),
+        AM_paramRow("Qtz1S", "Quantiser1Src", kInteger, 0, 74, 0)
+            .id(5)
+            .withFlags(AM_ParamFlag::kPublished),
+        AM_paramRow("OutSrc1", "OutputSource1", kInteger, 0, 74, 8)
+            .id(6)
+            .withFlags(AM_ParamFlag::kPublished),
+        AM_paramRow("OutSrc2", "OutputSource2", kInteger, 0, 74, 0)
+            .id(7)
+            .withFlags(AM_ParamFlag::kPublished),
+        AM_paramRow("CVSrc1", "CVSource1", kInteger, 0, 74, 0)
+            .id(8)
+            .withFlags(AM_ParamFlag::kPublished),
+        AM_paramRow("CVSrc2", "CVSource2", kInteger, 0, 74, 0)
+            .id(9)
+            .withFlags(AM_ParamFlag::kPublished),
+        AM_paramRow("FiltLk", "FilterLink", kInteger, 0, 2, 0)
+            .id(10)
+            .withFlags(AM_ParamFlag::kPublished),
+        AM_paramRow("FiltSat", "FilterSat", kInteger, 0, 3, 3)
+            .id(11)
+            .withFlags(AM_ParamFlag::kAnnounce),
+        AM_paramRow("Qly", "Quality", kInteger, 0, 0, 0).id(12).withFlags(AM_ParamFlag::kAnnounce),
+        AM_paramRow("InvSrc1", "InverterSource1", kInteger, 0, 74, 0).id(13),
+        AM_paramRow("InvSrc2", "InverterSource2", kInteger, 0, 74, 0).id(14),
+        AM_paramRow("RecSrc1", "RectifierSource1", kInteger, 0, 74, 0).id(15),
+        AM_paramRow("RecSrc2", "RectifierSource2", kInteger, 0, 74, 0).id(16),
+        AM_paramRow("FiltHP", "FilterHP", kInteger, 0, 2, 2).id(17),
+        AM_paramRow("FiltPr", "FilterPreShape", kInteger, 0, 1, 0)
+            .id(18)
+            .withFlags(AM_ParamFlag::kAlwaysSet),
+        AM_paramRow("FTTmp", "TempFilterTune", kFloat, 0, 100, 100).id(19),
+        AM_paramRow("SHSrc1", "Sample&Hold Src1", kInteger, 0, 74, 0).id(20),
+        AM_paramRow("SHTrg1", "Sample&Hold Trg1", kInteger, 0, 74, 0).id(21),
+        AM_paramRow("WSeq", "WireSequence", kTextBlock, 0, 2048, 0)
+            .id(22)
+            .withFlags(AM_ParamFlag::kByteBlock),
+        AM_paramRow("Map1", "TapTheMap1", kInteger, 0, 1, 0)
+            .id(23)
+            .withFlags(AM_ParamFlag::kPublished),
+        AM_paramRow("Map2", "TapTheMap2", kInteger, 0, 1, 0)
+            .id(24)
+            .withFlags(AM_ParamFlag::kPublished),
+        AM_paramRow("Map3", "TapTheMap3", kInteger, 0, 0, 0).id(25),
+        AM_paramRow("Map4", "TapTheMap4", kInteger, 0, 0, 0).id(26),
+        AM_paramRow("MM1Src", "ModMap1 source", kInteger, 0, 0, 0)
+            .id(27)
+            .withFlags(AM_ParamFlag::kModSource | AM_ParamFlag::kHidden),
+        AM_paramRow("MM2Src", "ModMap2 source", kInteger, 0, 0, 0)
+            .id(28)
+            .withFlags(AM_ParamFlag::kModSource | AM_ParamFlag::kHidden),
+        AM_paramRow("Rp1Src", "Ramp1 source", kInteger, 0, 0, 0)
+            .id(29)
+            .withFlags(AM_ParamFlag::kModSource | AM_ParamFlag::kHidden),
+        AM_paramRow("Rp2Src", "Ramp2 source", kInteger, 0, 0, 0)
+            .id(30)
+            .withFlags(AM_ParamFlag::kModSource | AM_ParamFlag::kHidden),
+        AM_paramRow("Out1B", "OutputSource1B", kInteger, 0, 74, 0)
+            .id(31)
+            .withFlags(AM_ParamFlag::kPublished),
+        AM_paramRow("Out2B", "OutputSource2B", kInteger, 0, 74, 0)
+            .id(32)
+            .withFlags(AM_ParamFlag::kPublished),
+        AM_paramRow("RandSrc", "Random source", kInteger, 0, 0, 0)
+            .id(33)
+            .withFlags(AM_ParamFlag::kModSource | AM_ParamFlag::kHidden),
+        AM_paramRow("AltSrc", "Alternate source", kInteger, 0, 0, 0)
+            .id(34)
+            .withFlags(AM_ParamFlag::kModSource | AM_ParamFlag::kHidden),
+        AM_paramRow("StkSrc", "Stack source", kInteger, 0, 0, 0)
+            .id(35)
+            .withFlags(AM_ParamFlag::kModSource | AM_ParamFlag::kHidden),
+        AM_paramRow("Cmap", "WireColorMap", kTextBlock, 0, 2048, 0)
+            .id(36)
+            .withFlags(AM_ParamFlag::kByteBlock),
     }};
     return table;
 }
@@ -479,7 +534,8 @@ void Quintar_Osc::getModSourceName(int32_t n, AM_ModSourceInfo* entry)
         return;
     AM_AudioObject::getModSourceName(n, entry);
     AM_STD::sprintv(entry->name, "CV%d", n + 1);
-    entry->flags = (entry->flags & ~0xF0000u) | (3u << 16);
+    entry->flags =
+        (entry->flags & ~AM_ParamFlag::kSourceCategoryMask) | AM_ModSourceFlag::category(3);
     entry->count = 1;
 }
 
@@ -523,7 +579,7 @@ bool Quintar_Osc::setSequenceGate(bool on, int32_t voice, int32_t segment)
     if (voiceState->sequenceGates[segment] == gate)
         return false;
     uint32_t mask = 1u << segment;
-    sendMessage(0, on ? kGateOnMessage : kGateOffMessage, static_cast<uint32_t>(voice), &mask);
+    sendMessage(0, on ? AM_Msg::kGateOn : AM_Msg::kGateOff, static_cast<uint32_t>(voice), &mask);
     voiceState->sequenceGates[segment] = gate;
     return true;
 }

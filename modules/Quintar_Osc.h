@@ -51,10 +51,6 @@ public:
     // Calibration needs a rate above this; below it reset skips it.
     static constexpr float kCalibrationRate = 36000.0f;
 
-    // Messages the voice sends.
-    static constexpr uint32_t kGateOnMessage = 80;
-    static constexpr uint32_t kGateOffMessage = 81;
-
     // Local parameter indices.
     enum Parameter : int32_t
     {

@@ -10,7 +10,7 @@ Quintar_OscChild::Quintar_OscChild(AM_AudioOwner* ownerManager, const char* name
     : AM_AudioObject(ownerManager, name), voice(oscillatorVoice), index(moduleIndex),
       indexLimit(indexCount)
 {
-    addKind(kAudioProxy);
+    addKind(AM_Kind::kAudioProxy);
     parameterCount = parameters;
     channels = 2;
     modOutputs = 0;

@@ -18,9 +18,6 @@
 class Quintar_OscChild : public AM_AudioObject
 {
 public:
-    // The kind bit of a module whose parameter values lie in another
-    // module's parameter block.
-    static constexpr uint32_t kAudioProxy = 0x100;
     static constexpr int32_t kLabelBytes = 32;
 
     int32_t getStateSize() override { return 0; }

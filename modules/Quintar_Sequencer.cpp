@@ -25,17 +25,38 @@ const std::array<ParamInfo, kFixedRows>& fixedRows()
 {
     using namespace AM_ParamType;
     static const std::array<ParamInfo, kFixedRows> table = {{
-        AM_paramRow("Time", "Time", kInteger, 0, 2, 0).id(0).withFlags(0x4),
-        AM_paramRow("Div", "Divide", kFloat, 1, 16, 1).id(1).withFlags(0x7),
-        AM_paramRow("gate", "Gate/Trigger", kInteger, 0, 2, 2).id(2).withFlags(0x4),
-        AM_paramRow("Mul1", "Multiply1", kInteger, 1, 16, 1).id(3).withFlags(0x4),
-        AM_paramRow("Mul2", "Multiply2", kInteger, 1, 16, 1).id(4).withFlags(0x4),
-        AM_paramRow("Mul3", "Multiply3", kInteger, 1, 16, 1).id(5).withFlags(0x4),
-        AM_paramRow("Mul4", "Multiply4", kInteger, 1, 16, 1).id(6).withFlags(0x4),
-        AM_paramRow("SnMo", "Snapshot Morph", kFloat, 0, 8, 0).id(7).withFlags(0x207),
-        AM_paramRow("SnMS", "Mod: Snapshot S", kInteger, 0, 0, 0).id(8).withFlags(0x4),
-        AM_paramRow("SnMD", "Mod: Snapshot D", kFloat, -8, 8, 0).id(9).withFlags(0x7),
-        AM_paramRow("SnpM", "Snapshot Meter", kMeter, 0, 8, 0).id(10).withFlags(0),
+        AM_paramRow("Time", "Time", kInteger, 0, 2, 0).id(0).withFlags(AM_ParamFlag::kPublished),
+        AM_paramRow("Div", "Divide", kFloat, 1, 16, 1)
+            .id(1)
+            .withFlags(AM_ParamFlag::kContinuous | AM_ParamFlag::kSmoothed |
+                       AM_ParamFlag::kPublished),
+        AM_paramRow("gate", "Gate/Trigger", kInteger, 0, 2, 2)
+            .id(2)
+            .withFlags(AM_ParamFlag::kPublished),
+        AM_paramRow("Mul1", "Multiply1", kInteger, 1, 16, 1)
+            .id(3)
+            .withFlags(AM_ParamFlag::kPublished),
+        AM_paramRow("Mul2", "Multiply2", kInteger, 1, 16, 1)
+            .id(4)
+            .withFlags(AM_ParamFlag::kPublished),
+        AM_paramRow("Mul3", "Multiply3", kInteger, 1, 16, 1)
+            .id(5)
+            .withFlags(AM_ParamFlag::kPublished),
+        AM_paramRow("Mul4", "Multiply4", kInteger, 1, 16, 1)
+            .id(6)
+            .withFlags(AM_ParamFlag::kPublished),
+        AM_paramRow("SnMo", "Snapshot Morph", kFloat, 0, 8, 0)
+            .id(7)
+            .withFlags(AM_ParamFlag::kContinuous | AM_ParamFlag::kSmoothed |
+                       AM_ParamFlag::kPublished | AM_ParamFlag::kWraps),
+        AM_paramRow("SnMS", "Mod: Snapshot S", kInteger, 0, 0, 0)
+            .id(8)
+            .withFlags(AM_ParamFlag::kPublished),
+        AM_paramRow("SnMD", "Mod: Snapshot D", kFloat, -8, 8, 0)
+            .id(9)
+            .withFlags(AM_ParamFlag::kContinuous | AM_ParamFlag::kSmoothed |
+                       AM_ParamFlag::kPublished),
+        AM_paramRow("SnpM", "Snapshot Meter", kMeter, 0, 8, 0).id(10),
     }};
     return table;
 }
@@ -85,7 +106,7 @@ Quintar_Sequencer::Quintar_Sequencer(AM_AudioOwner* ownerManager, const char* na
                                      Quintar_Osc* oscillatorVoice, int32_t moduleIndex)
     : AM_AudioObject(ownerManager, name), controller(oscillatorVoice), index(moduleIndex)
 {
-    addKind(kAudioProxy);
+    addKind(AM_Kind::kAudioProxy);
     parameterCount = kParameterCount;
     channels = 2;
     modOutputs = 0;

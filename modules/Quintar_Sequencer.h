@@ -22,7 +22,6 @@ class Quintar_Sequencer : public AM_AudioObject
 {
 public:
     static constexpr int32_t kParameterCount = 171;
-    static constexpr uint32_t kAudioProxy = 0x100;
     static constexpr int32_t kLabelBytes = 32;
 
     // Local parameter indices.

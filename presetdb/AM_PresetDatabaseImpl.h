@@ -417,6 +417,11 @@ private:
     // The first root whose file-system folder holds the path, or null.
     const RootFolder* rootHolding(const boost::filesystem::path& file) const;
     // The scan's closing statements; false (scan interrupted) when one fails.
+    // The scan's first step: every root folder walked into the scan cache and
+    // the results (the cache is complete after it); false on an abort.
+    bool walkRootFolders(bool profile, uint64_t walkStart);
+    // A slow scan lasts at least kSlowScanSeconds; false on an abort.
+    bool waitOutSlowScan(double scanStart);
     bool finishScan(double scanStart, bool profile);
 
     Database& facade;

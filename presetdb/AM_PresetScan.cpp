@@ -204,6 +204,50 @@ bool Database::Impl::scanLibrary(int32_t mode, bool profile, bool slowScan, bool
     const double scanStart = clock->nowSeconds();
     const uint64_t walkStart = nowNs();
 
+    if (!walkRootFolders(profile, walkStart))
+        return markScanInterrupted();
+    try
+    {
+        saveFolderCache(scanCache, db, profile);
+    }
+    catch (const std::exception& e)
+    {
+        AM_STD::log("sqlite error:%s\n", e.what());
+        return markScanInterrupted();
+    }
+
+    if (state() != Refreshing)
+        setState(Parsing);
+    if (incremental)
+        for (ScanEntry& entry : results)
+            if (presetIDForFile(entry.path))
+                entry.format = 0;
+    scanTextPreset(results, profile);
+    if (abortRequested())
+        return markScanInterrupted();
+
+    if (slowScan && !waitOutSlowScan(scanStart))
+        return markScanInterrupted();
+
+    setState(Refreshing);
+    const bool inserted = insertPresets(results, profile, incremental);
+    results.clear();
+    results.shrink_to_fit();
+    if (!inserted)
+    {
+        AM_STD::log("preset scan not stored; the previous presets stay.");
+        return markScanInterrupted();
+    }
+    if (mode == 0 && !rootTable.empty())
+    {
+        restoreOldFavourites(rootTable.front().folder / "Junk.db.txt", 0, profile);
+        restoreOldFavourites(rootTable.front().folder / "Favourites.db.txt", 1, profile);
+    }
+    return finishScan(scanStart, profile);
+}
+
+bool Database::Impl::walkRootFolders(bool profile, uint64_t walkStart)
+{
     scanCacheComplete.store(false, std::memory_order_release);
     results.clear();
     results.reserve(kReservedResults);
@@ -226,54 +270,19 @@ bool Database::Impl::scanLibrary(int32_t mode, bool profile, bool slowScan, bool
             AM_logFormatted("       preset browser content might not be correct.");
         }
         if (abortRequested())
-            return markScanInterrupted();
+            return false;
     }
     scanCacheComplete.store(true, std::memory_order_release);
-    try
-    {
-        saveFolderCache(scanCache, db, profile);
-    }
-    catch (const std::exception& e)
-    {
-        AM_STD::log("sqlite error:%s\n", e.what());
-        return markScanInterrupted();
-    }
+    return true;
+}
 
-    if (state() != Refreshing)
-        setState(Parsing);
-    if (incremental)
-        for (ScanEntry& entry : results)
-            if (presetIDForFile(entry.path))
-                entry.format = 0;
-    scanTextPreset(results, profile);
-    if (abortRequested())
-        return markScanInterrupted();
-
-    if (slowScan)
-    {
-        const double passed = clock->nowSeconds() - scanStart;
-        if (passed < kSlowScanSeconds)
-            clock->waitSeconds(kSlowScanSeconds - static_cast<double>(static_cast<int64_t>(passed)),
-                               abortSignal, abortMutex, [this] { return abortRequested(); });
-        if (abortRequested())
-            return markScanInterrupted();
-    }
-
-    setState(Refreshing);
-    const bool inserted = insertPresets(results, profile, incremental);
-    results.clear();
-    results.shrink_to_fit();
-    if (!inserted)
-    {
-        AM_STD::log("preset scan not stored; the previous presets stay.");
-        return markScanInterrupted();
-    }
-    if (mode == 0 && !rootTable.empty())
-    {
-        restoreOldFavourites(rootTable.front().folder / "Junk.db.txt", 0, profile);
-        restoreOldFavourites(rootTable.front().folder / "Favourites.db.txt", 1, profile);
-    }
-    return finishScan(scanStart, profile);
+bool Database::Impl::waitOutSlowScan(double scanStart)
+{
+    const double passed = clock->nowSeconds() - scanStart;
+    if (passed < kSlowScanSeconds)
+        clock->waitSeconds(kSlowScanSeconds - static_cast<double>(static_cast<int64_t>(passed)),
+                           abortSignal, abortMutex, [this] { return abortRequested(); });
+    return !abortRequested();
 }
 
 bool Database::Impl::finishScan(double scanStart, bool profile)

@@ -14,7 +14,8 @@
 namespace
 {
 
-constexpr uint32_t kSkipFlags = 0x100 | 0x400 | 0x8000;
+// A snapshot holds neither never-stored nor instance parameters.
+constexpr uint32_t kSkipFlags = AM_ParamFlag::kNeverStored | AM_ParamFlag::kInstanceSpecific;
 constexpr size_t kRecordHeader = 4;
 constexpr size_t kEndRecord = 4;
 constexpr size_t kTrailingBytes = 16;
@@ -154,7 +155,7 @@ void apply(AM_ParaMan& manager, const void* snapshot)
 {
     if (!snapshot)
         return;
-    manager.sendMessage(0, 89, 0, nullptr);
+    manager.sendMessage(0, AM_Msg::kStateRead, 0, nullptr);
     manager.holdRampsUntilNextBlock();
     const auto* in = static_cast<const uint8_t*>(snapshot);
     const ParamInfo* table = manager.getParamsInfo();
@@ -202,7 +203,7 @@ void apply(AM_ParaMan& manager, const void* snapshot)
         }
     }
     manager.holdRampsUntilNextBlock();
-    manager.sendMessage(0, 89, kSnapshotRevision, nullptr);
+    manager.sendMessage(0, AM_Msg::kStateRead, kSnapshotRevision, nullptr);
 }
 
 } // namespace AM_BinaryState

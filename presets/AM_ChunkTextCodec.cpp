@@ -401,6 +401,67 @@ int32_t encodeBinaryText(char* output, const void* input, int32_t byteCount)
     return asInt(text.size());
 }
 
+namespace
+{
+
+// One item of the data: a table byte, a table word, or a byte written as two
+// letters.
+struct DecodedItem
+{
+    uint8_t bytes[4] = {};
+    size_t count = 1;
+};
+
+// The item whose code letter c stood at `at`; j moves past a second letter.
+// False, logged, for a byte code without its second letter.
+bool readItem(std::string_view text, size_t& j, unsigned char c, size_t at,
+              const DecodeTables& tables, DecodedItem& item)
+{
+    if (c <= 'Z')
+    {
+        item.bytes[0] = tables.bytes[c - 'A'];
+        return true;
+    }
+    if (c >= 'q')
+    {
+        std::memcpy(item.bytes, tables.words[c - 'q'].data(), 4);
+        item.count = 4;
+        return true;
+    }
+    const unsigned char low = nextSignificant(text, j);
+    if (!isNibble(low))
+    {
+        AM_STD::log("ERROR decodeBinaryText: a byte code without its second letter at "
+                    "%d of %d\n",
+                    asInt(at), asInt(text.size()));
+        return false;
+    }
+    ++j;
+    item.bytes[0] = static_cast<uint8_t>(((c - 'a') << 4) | (low - 'a'));
+    return true;
+}
+
+// The repeat count after an item: at most kMaxRepeatDigits decimal digits.
+int64_t readRepeats(std::string_view text, size_t& j)
+{
+    int64_t repeats = 0;
+    for (int digits = 0; digits < kMaxRepeatDigits && isDigit(nextSignificant(text, j)); ++digits)
+        repeats = repeats * 10 + (text[j++] - '0');
+    return repeats;
+}
+
+// The item and its repeats at out.
+void writeRepeated(uint8_t* out, const DecodedItem& item, int64_t repeats)
+{
+    if (item.count == 1)
+        std::memset(out, item.bytes[0], static_cast<size_t>(repeats + 1));
+    else
+        for (int64_t k = 0; k <= repeats; ++k)
+            std::memcpy(out + 4 * k, item.bytes, item.count);
+}
+
+} // namespace
+
 bool decodeBinaryText(void* output, const char* text, int32_t maxBytes, int32_t* bytesProduced)
 {
     return decodeBinaryText(output, text ? std::string_view(text) : std::string_view(), maxBytes,
@@ -460,42 +521,15 @@ bool decodeBinaryText(void* output, std::string_view text, int32_t maxBytes, int
         if (produced >= maxBytes)
             return failExpansion(produced, maxBytes, j, text.size());
         const size_t at = j++;
-        uint8_t item[4] = {};
-        size_t itemBytes = 1;
-        if (c <= 'Z')
-        {
-            item[0] = tables.bytes[c - 'A'];
-        }
-        else if (c >= 'q')
-        {
-            std::memcpy(item, tables.words[c - 'q'].data(), 4);
-            itemBytes = 4;
-        }
-        else
-        {
-            const unsigned char low = nextSignificant(text, j);
-            if (!isNibble(low))
-            {
-                AM_STD::log("ERROR decodeBinaryText: a byte code without its second letter at "
-                            "%d of %d\n",
-                            asInt(at), asInt(text.size()));
-                return false;
-            }
-            ++j;
-            item[0] = static_cast<uint8_t>(((c - 'a') << 4) | (low - 'a'));
-        }
-        int64_t repeats = 0;
-        for (int digits = 0; digits < kMaxRepeatDigits && isDigit(nextSignificant(text, j));
-             ++digits)
-            repeats = repeats * 10 + (text[j++] - '0');
-        const int64_t total = (repeats + 1) * static_cast<int64_t>(itemBytes);
+        DecodedItem item;
+        if (!readItem(text, j, c, at, tables, item))
+            return false;
+        const int64_t repeats = readRepeats(text, j);
+        const int64_t total = (repeats + 1) * static_cast<int64_t>(item.count);
         if (total > static_cast<int64_t>(maxBytes) - produced)
             return failExpansion(produced + total, maxBytes, at, text.size());
-        if (out && itemBytes == 1)
-            std::memset(out + produced, item[0], static_cast<size_t>(total));
-        else if (out)
-            for (int64_t k = 0; k <= repeats; ++k)
-                std::memcpy(out + produced + 4 * k, item, itemBytes);
+        if (out)
+            writeRepeated(out + produced, item, repeats);
         produced += total;
         if (bytesProduced)
             *bytesProduced = static_cast<int32_t>(produced);

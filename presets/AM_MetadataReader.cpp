@@ -195,6 +195,13 @@ private:
     void groupEnds();
     void itemEnds();
     size_t readNumber(size_t i);
+    // The steps of the walk over the character at i: a quote that opens or
+    // closes a value, a "/" that starts a comment or splits a token, and
+    // the others (separators, escapes, word characters). Each returns the
+    // position after what it read.
+    size_t quote(size_t i);
+    size_t slash(size_t i);
+    void character(size_t i);
 
     std::string_view text;
     Delegate& delegate;
@@ -317,81 +324,91 @@ bool Walker::run()
         {
             comment = c != '\n';
             ++i;
-            continue;
         }
-        if (!quoted && c == '*' && i + 1 < text.size() && text[i + 1] == '/')
+        else if (!quoted && c == '*' && i + 1 < text.size() && text[i + 1] == '/')
         {
             if (!opener)
                 return false;
             delegate.end();
             return true;
         }
-        if (state == State::Number)
-        {
+        else if (state == State::Number)
             i = readNumber(i);
-            continue;
-        }
-        if (c == ':' && state == State::Key)
-        {
-            if (hasToken())
-                keyEnds();
-        }
-        else if (c == ':' && state == State::Tags)
-        {
-            if (hasToken())
-                groupEnds();
-        }
-        else if (c == ',' && (state == State::Tags || state == State::List))
-        {
-            if (hasToken())
-                itemEnds();
-        }
-        else if (c == '\\' && state == State::Text)
-        {
-            lastBackslash = (lastBackslash != std::string_view::npos && lastBackslash + 1 == i)
-                                ? std::string_view::npos
-                                : i;
-        }
         else if (c == '\'' && state != State::Key && atLineBoundary(i) &&
                  !(lastBackslash != std::string_view::npos && lastBackslash + 1 == i))
-        {
-            if (!quoted)
-            {
-                quoted = true;
-                valueStart = i + 1;
-            }
-            else
-            {
-                if (state == State::Text)
-                    delegate.value(key, "", text.substr(valueStart, i - valueStart), std::nullopt,
-                                   codePage);
-                else if (hasToken())
-                    itemEnds();
-                clearToken();
-                quoted = false;
-                state = State::Key;
-            }
-        }
+            i = quote(i);
         else if (c == '/' && state != State::Text)
+            i = slash(i);
+        else
         {
-            if (i + 1 < text.size() && text[i + 1] == '/')
-            {
-                comment = true;
-                ++i;
-            }
-            else if (hasToken() && split == std::string_view::npos)
-                split = i;
+            character(i);
+            ++i;
         }
-        else if (isWordChar(c) && state != State::Text)
-        {
-            if (!hasToken())
-                tokenStart = i;
-            tokenEnd = i;
-        }
-        ++i;
     }
     delegate.end();
     return true;
+}
+
+size_t Walker::quote(size_t i)
+{
+    if (!quoted)
+    {
+        quoted = true;
+        valueStart = i + 1;
+        return i + 1;
+    }
+    if (state == State::Text)
+        delegate.value(key, "", text.substr(valueStart, i - valueStart), std::nullopt, codePage);
+    else if (hasToken())
+        itemEnds();
+    clearToken();
+    quoted = false;
+    state = State::Key;
+    return i + 1;
+}
+
+size_t Walker::slash(size_t i)
+{
+    if (i + 1 < text.size() && text[i + 1] == '/')
+    {
+        comment = true;
+        return i + 2;
+    }
+    if (hasToken() && split == std::string_view::npos)
+        split = i;
+    return i + 1;
+}
+
+void Walker::character(size_t i)
+{
+    const char c = text[i];
+    if (c == ':' && state == State::Key)
+    {
+        if (hasToken())
+            keyEnds();
+    }
+    else if (c == ':' && state == State::Tags)
+    {
+        if (hasToken())
+            groupEnds();
+    }
+    else if (c == ',' && (state == State::Tags || state == State::List))
+    {
+        if (hasToken())
+            itemEnds();
+    }
+    else if (c == '\\' && state == State::Text)
+    {
+        lastBackslash = (lastBackslash != std::string_view::npos && lastBackslash + 1 == i)
+                            ? std::string_view::npos
+                            : i;
+    }
+    else if (isWordChar(c) && state != State::Text)
+    {
+        if (!hasToken())
+            tokenStart = i;
+        tokenEnd = i;
+    }
 }
 
 } // namespace

@@ -35,11 +35,12 @@ constexpr int32_t kMaxBinaryCount = 1000000;
 constexpr int32_t kMinimumScanLength = 50;
 constexpr char kGuard[] = "DEADBEEF_HERE";
 constexpr size_t kGuardBytes = sizeof kGuard;
-constexpr uint32_t kExcludeModulePreset = 0x400;
-constexpr uint32_t kExcludeOrdinary = 0x500;
-constexpr uint32_t kLockedOrInstance = 0x800 | 0x8000;
-constexpr uint32_t kSecondListSelector = 0x400000;
-constexpr uint32_t kByteBlock = 0x8000000;
+// A module preset still sets the hidden parameters; other loads leave every
+// never-stored one alone. Locked and instance parameters keep their values
+// unless the host restores a project (mode 1).
+constexpr uint32_t kExcludeModulePreset = AM_ParamFlag::kNotStored;
+constexpr uint32_t kExcludeOrdinary = AM_ParamFlag::kNeverStored;
+constexpr uint32_t kLockedOrInstance = AM_ParamFlag::kLocked | AM_ParamFlag::kInstanceSpecific;
 
 // The script machine of one preset text: its variables are logged and it
 // is released when the text has been read, or when reading it fails.
@@ -83,6 +84,12 @@ public:
 
 private:
     void readMetadata();
+    // One metadata value at offset with length into the manager's buffer:
+    // unescaped where the writer escapes, cut to the buffer (the bank to 127
+    // bytes, UTF-8 not inside a character), then converted to UTF-8 from
+    // the text's code page.
+    void storeMetadata(AM_ParaMan::Metadata which, int32_t offset, int32_t length,
+                       int32_t codePage);
     void checkProduct(std::string_view product);
     void findBinarySection();
     void readLines();
@@ -90,6 +97,13 @@ private:
     bool skipComment();
     void runScript();
     void processLine(std::string_view name, std::string_view value);
+    // A "#" line of the header: false for a name that is none of them (it is
+    // then read as a parameter of the current module).
+    bool headerLine(std::string_view name, std::string_view value);
+    // "#nm" and "#nv": the size of a source table (0 declares nothing).
+    void declareSourceTable(SourceTable& table, std::string_view name, std::string_view value);
+    // "#defaults": whether parameters the text leaves out get their defaults.
+    void setDefaults(std::string_view value);
     void selectModule(std::string_view name);
     void lockParameter(std::string_view value);
     void readParameter(std::string_view name, std::string_view value);
@@ -193,53 +207,57 @@ void TextReader::readMetadata()
             lengths[AM_ParaMan::kUsage] + 1, lengths[AM_ParaMan::kCategories] + 1,
             lengths[AM_ParaMan::kFeatures] + 1, lengths[AM_ParaMan::kCharacter] + 1, 128);
         for (int32_t which = 0; which < AM_ParaMan::kMetadataCount; ++which)
-        {
-            char* buffer = manager.getMetadata(static_cast<AM_ParaMan::Metadata>(which));
-            const int32_t capacity =
-                manager.getMetadataCapacity(static_cast<AM_ParaMan::Metadata>(which));
-            if (!buffer || capacity <= 0)
-                continue;
-            buffer[0] = 0;
-            if (lengths[which] <= 0)
-                continue;
-            // Only the four texts the writer escapes are unescaped (the tag
-            // lists are written as they are), and before the bank is cut to
-            // its 127 bytes: cutting the escaped form would shorten a bank
-            // that fits every time it is saved and read.
-            std::string value(text + offsets[which], static_cast<size_t>(lengths[which]));
-            const bool escaped = which == AM_ParaMan::kBank || which == AM_ParaMan::kAuthor ||
-                                 which == AM_ParaMan::kDescription || which == AM_ParaMan::kUsage;
-            if (escaped)
-            {
-                AM_STD::unescapeInPlace(value.data());
-                value.resize(std::strlen(value.c_str()));
-            }
-            size_t copy = value.size();
-            if (which == AM_ParaMan::kBank && copy > 127)
-                copy = 127;
-            if (copy > static_cast<size_t>(capacity - 1))
-                copy = static_cast<size_t>(capacity - 1);
-            if (copy < value.size() && codePage == AM_Parser::kCodePageUtf8)
-                while (copy > 0 && (static_cast<unsigned char>(value[copy]) & 0xC0) == 0x80)
-                    --copy;
-            std::memcpy(buffer, value.data(), copy);
-            buffer[copy] = 0;
-            if (codePage != AM_Parser::kCodePageUtf8)
-            {
-                if (which == AM_ParaMan::kBank || which == AM_ParaMan::kAuthor)
-                    convertToUtf8Limited(buffer, capacity < 128 ? capacity : 128, codePage);
-                else if (which == AM_ParaMan::kDescription || which == AM_ParaMan::kUsage)
-                    convertToUtf8Limited(buffer, capacity < 512 ? capacity : 512, codePage);
-            }
-            if (escaped)
-                dropLoneCarriageReturn(buffer);
-        }
+            storeMetadata(static_cast<AM_ParaMan::Metadata>(which), offsets[which], lengths[which],
+                          codePage);
     }
     if (lastEnd >= 0)
     {
         const size_t close = view.find("*/", static_cast<size_t>(lastEnd));
         position = close == std::string_view::npos ? size : static_cast<int32_t>(close + 2);
     }
+}
+
+void TextReader::storeMetadata(AM_ParaMan::Metadata which, int32_t offset, int32_t length,
+                               int32_t codePage)
+{
+    char* buffer = manager.getMetadata(which);
+    const int32_t capacity = manager.getMetadataCapacity(which);
+    if (!buffer || capacity <= 0)
+        return;
+    buffer[0] = 0;
+    if (length <= 0)
+        return;
+    // Only the four texts the writer escapes are unescaped (the tag lists
+    // are written as they are), and before the bank is cut to its 127
+    // bytes: cutting the escaped form would shorten a bank that fits every
+    // time it is saved and read.
+    std::string value(text + offset, static_cast<size_t>(length));
+    const bool escaped = which == AM_ParaMan::kBank || which == AM_ParaMan::kAuthor ||
+                         which == AM_ParaMan::kDescription || which == AM_ParaMan::kUsage;
+    if (escaped)
+    {
+        AM_STD::unescapeInPlace(value.data());
+        value.resize(std::strlen(value.c_str()));
+    }
+    size_t copy = value.size();
+    if (which == AM_ParaMan::kBank && copy > 127)
+        copy = 127;
+    if (copy > static_cast<size_t>(capacity - 1))
+        copy = static_cast<size_t>(capacity - 1);
+    if (copy < value.size() && codePage == AM_Parser::kCodePageUtf8)
+        while (copy > 0 && (static_cast<unsigned char>(value[copy]) & 0xC0) == 0x80)
+            --copy;
+    std::memcpy(buffer, value.data(), copy);
+    buffer[copy] = 0;
+    if (codePage != AM_Parser::kCodePageUtf8)
+    {
+        if (which == AM_ParaMan::kBank || which == AM_ParaMan::kAuthor)
+            convertToUtf8Limited(buffer, capacity < 128 ? capacity : 128, codePage);
+        else if (which == AM_ParaMan::kDescription || which == AM_ParaMan::kUsage)
+            convertToUtf8Limited(buffer, capacity < 512 ? capacity : 512, codePage);
+    }
+    if (escaped)
+        dropLoneCarriageReturn(buffer);
 }
 
 void TextReader::checkProduct(std::string_view product)
@@ -449,85 +467,81 @@ bool TextReader::readOneLine()
 
 void TextReader::processLine(std::string_view name, std::string_view value)
 {
-    if (!name.empty() && name[0] == '#')
-    {
-        if (name == "#AM")
-        {
-            const std::string product(value);
-            AM_STD::log("Preset from '%s'", product.c_str());
-            checkProduct(value);
-            return;
-        }
-        if (name == "#nm" || name == "#nv")
-        {
-            int32_t n = 0;
-            const NumberRead read = readWholeNumber(value, &n);
-            SourceTable& table = name == "#nm" ? sources : secondSources;
-            if (n == 0 && read != NumberRead::Refused)
-                return;
-            if (read == NumberRead::Refused || n < 0 || n > AM_PresetLoader::kMaxSourceTable)
-            {
-                AM_STD::log("ignoring %s=%d: source table size out of range",
-                            std::string(name).c_str(), n);
-                return;
-            }
-            table.declare(n);
-            return;
-        }
-        if (name == "#ms")
-        {
-            sources.add(patch.findSourceIndex(value, false));
-            return;
-        }
-        if (name == "#mv")
-        {
-            secondSources.add(patch.findSourceIndex(value, true));
-            return;
-        }
-        if (name == "#defaults")
-        {
-            if (value == "no")
-            {
-                if (defaults == Defaults::On)
-                    setPending(false);
-                defaults = Defaults::Off;
-            }
-            else if (value == "yes")
-            {
-                if (defaults != Defaults::On)
-                    setPending(true);
-                defaults = Defaults::On;
-            }
-            return;
-        }
-        if (name == "#Vers")
-        {
-            unsigned version = 0;
-            SScanf(std::string(value).c_str(), "%X", &version);
-            if (version != 0)
-                patchVersion = version;
-            return;
-        }
-        if (name == "#patchname")
-        {
-            if (value == "no" || value == "yes")
-                patch.setCoreValue("PName", value == "yes" ? 1.0f : 0.0f, sampleRate);
-            return;
-        }
-        if (name == "#lock")
-        {
-            if (mode == 1)
-                lockParameter(value);
-            return;
-        }
-        if (name == "#cm")
-        {
-            selectModule(value);
-            return;
-        }
-    }
+    if (!name.empty() && name[0] == '#' && headerLine(name, value))
+        return;
     if (currentModule >= 0)
         readParameter(name, value);
+}
+
+bool TextReader::headerLine(std::string_view name, std::string_view value)
+{
+    if (name == "#AM")
+    {
+        const std::string product(value);
+        AM_STD::log("Preset from '%s'", product.c_str());
+        checkProduct(value);
+    }
+    else if (name == "#nm" || name == "#nv")
+        declareSourceTable(name == "#nm" ? sources : secondSources, name, value);
+    else if (name == "#ms")
+        sources.add(patch.findSourceIndex(value, false));
+    else if (name == "#mv")
+        secondSources.add(patch.findSourceIndex(value, true));
+    else if (name == "#defaults")
+        setDefaults(value);
+    else if (name == "#Vers")
+    {
+        unsigned version = 0;
+        SScanf(std::string(value).c_str(), "%X", &version);
+        if (version != 0)
+            patchVersion = version;
+    }
+    else if (name == "#patchname")
+    {
+        if (value == "no" || value == "yes")
+            patch.setCoreValue("PName", value == "yes" ? 1.0f : 0.0f, sampleRate);
+    }
+    else if (name == "#lock")
+    {
+        if (mode == 1)
+            lockParameter(value);
+    }
+    else if (name == "#cm")
+        selectModule(value);
+    else
+        return false;
+    return true;
+}
+
+void TextReader::declareSourceTable(SourceTable& table, std::string_view name,
+                                    std::string_view value)
+{
+    int32_t n = 0;
+    const NumberRead read = readWholeNumber(value, &n);
+    if (n == 0 && read != NumberRead::Refused)
+        return;
+    if (read == NumberRead::Refused || n < 0 || n > AM_PresetLoader::kMaxSourceTable)
+    {
+        AM_STD::log("ignoring %s=%d: source table size out of range", std::string(name).c_str(), n);
+        return;
+    }
+    table.declare(n);
+}
+
+void TextReader::setDefaults(std::string_view value)
+{
+    if (value == "no")
+    {
+        if (defaults == Defaults::On)
+            setPending(false);
+        defaults = Defaults::Off;
+    }
+    else if (value == "yes")
+    {
+        if (defaults != Defaults::On)
+            setPending(true);
+        defaults = Defaults::On;
+    }
 }
 
 void TextReader::selectModule(std::string_view name)
@@ -636,7 +650,7 @@ std::optional<int32_t> TextReader::readInteger(int32_t id, const ParamInfo& info
     }
     if (info.flags & AM_ParamFlag::kModSource)
         v = sources.translate(v, patch.sourceCount(false), info);
-    if (info.flags & kSecondListSelector)
+    if (info.flags & AM_ParamFlag::kReducedSources)
         v = secondSources.translateSecond(v);
     if (v > 100 && patch.isRevision(id))
     {
@@ -655,10 +669,11 @@ void TextReader::readBlock(int32_t id, const ParamInfo& info, const std::string&
     if (chunk < 0)
         AM_STD::log("CHUNK INDEX UNDEFINED - '%s'", valueText.c_str());
     int32_t bytes = 0;
-    uint8_t* data = records && chunk >= 0
-                        ? findBinaryChunk(records, recordBytes, chunk, &bytes,
-                                          (info.flags & kByteBlock) != 0, blockBytesOf(info))
-                        : nullptr;
+    uint8_t* data =
+        records && chunk >= 0
+            ? findBinaryChunk(records, recordBytes, chunk, &bytes,
+                              (info.flags & AM_ParamFlag::kByteBlock) != 0, blockBytesOf(info))
+            : nullptr;
     if (!data)
     {
         AM_STD::log("CHUNK IS NULL - %s %s\n", patch.moduleName(currentModule), info.longName);
@@ -745,7 +760,7 @@ void TextReader::readParameter(std::string_view name, std::string_view value)
         manager.setParam(id, newValue, sampleRate, true);
     else
         manager.setParameterValue(id, newValue, sampleRate, true);
-    patch.callHost(1, id);
+    patch.callHost(AM_HostCode::kParameterChanged, id);
 }
 
 void TextReader::setPending(bool on)
@@ -777,7 +792,7 @@ void TextReader::finish()
     manager.holdRampsUntilNextBlock();
     int32_t modeValue = mode;
     const int32_t told = revision > 100 ? revision : AM_PresetLoader::kUnknownRevision;
-    manager.sendMessage(0, 89, static_cast<uint32_t>(told), &modeValue);
+    manager.sendMessage(0, AM_Msg::kStateRead, static_cast<uint32_t>(told), &modeValue);
     checkGuard();
 }
 
@@ -812,7 +827,7 @@ void TextReader::run()
         patch.setCoreText("MidiP", "");
         manager.holdRampsUntilNextBlock();
     }
-    manager.sendMessage(0, 89, 0, nullptr);
+    manager.sendMessage(0, AM_Msg::kStateRead, 0, nullptr);
 
     if (mode != 2)
         readMetadata();

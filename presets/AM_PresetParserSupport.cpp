@@ -413,7 +413,8 @@ void PatchView::setPatchVersion(uint32_t version)
 void PatchView::setDefault(int32_t id, float sampleRate)
 {
     const ParamInfo& descriptor = info(id);
-    if (descriptor.flags & (0x100 | 0x400 | 0x800 | 0x8000))
+    if (descriptor.flags &
+        (AM_ParamFlag::kNeverStored | AM_ParamFlag::kLocked | AM_ParamFlag::kInstanceSpecific))
         return;
     const uint32_t kind = descriptor.type & 0xFF;
     switch (kind)
@@ -423,7 +424,7 @@ void PatchView::setDefault(int32_t id, float sampleRate)
         case AM_ParamType::kMeta:
         case AM_ParamType::kReference:
             manager.setParameterValue(id, descriptor.defaultValue, sampleRate, true);
-            callHost(1, id);
+            callHost(AM_HostCode::kParameterChanged, id);
             return;
         case AM_ParamType::kDataBlock:
             if (AM_AudioObject* module = moduleObject(descriptor.moduleIndex))

@@ -23,8 +23,6 @@
 namespace
 {
 
-constexpr uint32_t kStateMessage = 88;
-constexpr uint32_t kNeverRecorded = 0x500;
 constexpr size_t kLargestState = 0x7FFFFFF0;
 
 bool refusedOnAudioThread(const char* what)
@@ -71,7 +69,7 @@ void clearPendingFlags(AM_ParaMan& manager)
 {
     ParamInfo* table = manager.getParamsInfo();
     for (int32_t id = 0; table && id < manager.getNumParams(); ++id)
-        table[id].flags &= ~AM_PresetWriter::kChunkPendingFlag;
+        table[id].flags &= ~AM_ParamFlag::kChunkPending;
 }
 
 } // namespace
@@ -158,7 +156,7 @@ const char* AM_PresetStateCodec::getStateInfo(AM_ParaMan& manager, int32_t* size
 
 const char* AM_PresetStateCodec::buildState(AM_ParaMan& manager, int32_t* size, const char* prefix)
 {
-    manager.sendMessage(0, kStateMessage, 0, nullptr);
+    manager.sendMessage(0, AM_Msg::kStateWriting, 0, nullptr);
     size_t sizedBytes = 0;
     binaryBytes = 0;
     createSetting(manager, countPiece, &sizedBytes);
@@ -190,7 +188,7 @@ const char* AM_PresetStateCodec::buildState(AM_ParaMan& manager, int32_t* size, 
         AM_STD::log("ALERT! AM_ParaMan::getStateInfo: a state of %u bytes is too large",
                     static_cast<uint32_t>(std::min<size_t>(aligned + section, UINT32_MAX)));
         clearPendingFlags(manager);
-        manager.sendMessage(0, kStateMessage, 1, nullptr);
+        manager.sendMessage(0, AM_Msg::kStateWriting, 1, nullptr);
         return nullptr;
     }
     char* buffer = reserveStateBuffer(aligned + section);
@@ -210,7 +208,7 @@ const char* AM_PresetStateCodec::buildState(AM_ParaMan& manager, int32_t* size, 
     AM_ParaManOwner* owner = manager.getManager();
     if (owner && owner->getOverride(AM_AudioMan::kOptionPrintBinaryState) != 0)
         writeDeveloperDump(manager, stateBuffer, static_cast<int32_t>(stateBytes));
-    manager.sendMessage(0, kStateMessage, 1, nullptr);
+    manager.sendMessage(0, AM_Msg::kStateWriting, 1, nullptr);
     if (size)
         *size = static_cast<int32_t>(stateBytes);
     return stateBuffer;
@@ -255,8 +253,8 @@ void AM_PresetStateCodec::collectBinaryChunks(AM_ParaMan& manager)
     const int32_t count = table ? manager.getNumParams() : 0;
     auto recorded = [](const ParamInfo& info)
     {
-        return (info.flags & AM_PresetWriter::kChunkPendingFlag) && info.isDataBlock() &&
-               !(info.flags & kNeverRecorded);
+        return (info.flags & AM_ParamFlag::kChunkPending) && info.isDataBlock() &&
+               !(info.flags & AM_ParamFlag::kNeverStored);
     };
     size_t total = 0;
     for (int32_t id = 0; id < count; ++id)
@@ -274,7 +272,7 @@ void AM_PresetStateCodec::collectBinaryChunks(AM_ParaMan& manager)
     {
         ParamInfo& info = table[id];
         const bool wanted = recorded(info);
-        info.flags &= ~AM_PresetWriter::kChunkPendingFlag;
+        info.flags &= ~AM_ParamFlag::kChunkPending;
         if (!wanted)
             continue;
         const auto bytes = static_cast<uint32_t>(AM_PresetWriterParts::blockSize(info));

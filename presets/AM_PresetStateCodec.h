@@ -55,7 +55,7 @@ public:
     // Thread: any but audio (refused there with a log line). The state of
     // manager in the codec's state buffer, valid until the next state call;
     // *size counts the terminator, the padding and, with a binary section,
-    // one zero byte after its terminator. Broadcasts message 88 with 0
+    // one zero byte after its terminator. Broadcasts AM_Msg::kStateWriting with 0
     // before and 1 after. flag is not used by the text format.
     const char* getStateInfo(AM_ParaMan& manager, int32_t* size, int32_t flag,
                              const char* prefix) override;
@@ -69,7 +69,7 @@ public:
     // not applied (logged) and the answer is false.
     bool applyBinaryState(AM_ParaMan& manager, const void* snapshot) override;
     // Packs, in table order, the records of the data blocks the writer has
-    // just written (those flagged AM_PresetWriter::kChunkPendingFlag) into
+    // just written (those flagged AM_ParamFlag::kChunkPending) into
     // the record buffer and clears the flag on each.
     void collectBinaryChunks(AM_ParaMan& manager) override;
     // The text preset through report (AM_PresetWriter::createSetting); adds

@@ -32,8 +32,8 @@ public:
           compressed(AM_PresetWriterParts::coreInt(paraMan, AM_Core::kPatchCompression) != 0),
           selected(paraMan.getSelectedModule()),
           exclusion(AM_PresetWriterParts::coreInt(paraMan, AM_Core::kDoNotSaveInstance) != 0
-                        ? AM_PresetWriter::kNeverStoredFlags | AM_PresetWriter::kInstanceFlag
-                        : AM_PresetWriter::kNeverStoredFlags)
+                        ? AM_ParamFlag::kNeverStored | AM_ParamFlag::kInstanceSpecific
+                        : AM_ParamFlag::kNeverStored)
     {
     }
 
@@ -197,7 +197,7 @@ void SectionWriter::writeValueLine(ParamInfo& info, int32_t id)
                 AM_STD::sprintv(line, "%s=%d\n", info.shortName, chunkNumber);
             out.put(line);
             ++chunkNumber;
-            info.flags |= AM_PresetWriter::kChunkPendingFlag;
+            info.flags |= AM_ParamFlag::kChunkPending;
             break;
         }
         case AM_ParamType::kReference:
@@ -219,7 +219,7 @@ void SectionWriter::writeIntegerLine(const ParamInfo& info, int32_t id)
     // they are written as numbers.
     const char* text = names && entry >= 0 && entry < count ? names[entry].c_str() : nullptr;
     std::string valueText;
-    if ((info.flags & AM_PresetWriterParts::kHasValueTexts) && text)
+    if ((info.flags & AM_ParamFlag::kHasValueTexts) && text)
         valueText = std::string("'") + text + "'";
     else
         valueText = std::to_string(number);

@@ -15,21 +15,11 @@ class AM_ParaMan;
 namespace AM_PresetWriter
 {
 
-// Set by the writer on every data-block parameter whose line it wrote (its
-// record is still to be packed); cleared when the records are collected.
-constexpr uint32_t kChunkPendingFlag = 0x4000000;
-// A data block of bytes (text among them): its data keeps its byte order.
-constexpr uint32_t kByteBlockFlag = 0x8000000;
-// Parameters with these flags are never stored; kInstanceFlag joins them
-// while "Do Not Save Instance" is on.
-constexpr uint32_t kNeverStoredFlags = 0x500;
-constexpr uint32_t kInstanceFlag = 0x8000;
-
 // Writes the text preset of manager by calling report(context, piece) once
 // per piece, in order; the pieces have no terminator of their own. Adds, for
 // every data-block parameter written, its block size plus 16 to
 // *binaryBytes (the caller zeroes it first; may be null), sets
-// kChunkPendingFlag on it, may fill "MidiA" and "MidiP" from the metadata,
+// AM_ParamFlag::kChunkPending on it, may fill "MidiA" and "MidiP" from the metadata,
 // and leaves the manager's current module at the last module written.
 // Writes the same text every time the table is unchanged. A null report
 // logs "AM_ParaMan::createSetting: inParamReportProc is NULL!\n".

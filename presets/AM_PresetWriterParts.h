@@ -15,9 +15,6 @@ struct ParamInfo;
 namespace AM_PresetWriterParts
 {
 
-// The flag of integer parameters whose values are written as their texts.
-constexpr uint32_t kHasValueTexts = 0x4000;
-
 struct Output
 {
     AM_SettingReport report;

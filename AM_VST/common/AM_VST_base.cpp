@@ -9,6 +9,7 @@
 #include "AudioModulesFrame/engine/AM_AudioManager.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/framework/AM_HostRules.h"
 #include "AudioModulesFrame/framework/AM_ProcessContext.h"
 #include "AudioModulesFrame/framework/ParamInfo.h"
 #include "platform/AM_ModulePath.h"
@@ -122,13 +123,12 @@ AM_VST_base::AM_VST_base(audioMasterCallback host, uint32_t pluginCode) : AudioE
     {
         audioMan->setRenderMode(level >= 1 ? 0 : -1);
         setUpHostName();
-        if (AM_VST_HostRules::applies(AM_VST_HostRules::Rule::ClearStandAloneHost,
-                                      audioMan->getHostName()))
+        if (AM_HostRules::applies(AM_HostRules::Rule::ClearStandAloneHost, audioMan->getHostName()))
             audioMan->setStandAlone(0);
         audioMan->setPluginAPI("VST2");
         audioMan->engage();
-        if (synth && AM_VST_HostRules::applies(AM_VST_HostRules::Rule::InstrumentWithoutInputs,
-                                               audioMan->getHostName()))
+        if (synth && AM_HostRules::applies(AM_HostRules::Rule::InstrumentWithoutInputs,
+                                           audioMan->getHostName()))
         {
             AM_STD::log("fix for Digital Performer VST2 (no inputs)");
             audioMan->getProductDescriptor()->inputBusses = 0;
@@ -592,7 +592,7 @@ void AM_VST_base::onHostCallback(int32_t code, int32_t value)
         return;
     switch (code)
     {
-        case 1:
+        case AM_HostCode::kParameterChanged:
         {
             const ParamInfo* info = audioMan->getParamInfo(value, false);
             if (!info)
@@ -616,14 +616,14 @@ void AM_VST_base::onHostCallback(int32_t code, int32_t value)
             setParameter(hostIndexOf(value), normalized);
             return;
         }
-        case 2:
+        case AM_HostCode::kProgramChanged:
         {
             char name[kProgramNameChars + 1] = {};
             audioMan->getCurrentPresetName(name, sizeof name);
             setProgramName(name);
             return;
         }
-        case 3:
+        case AM_HostCode::kLatencyChanged:
         {
             const ProcessDescription* product = audioMan->getProductDescriptor();
             AM_STD::log("%s VST telling %s about %d samples latency", product->productName,

@@ -20,6 +20,7 @@
 #include <thread>
 
 class AM_AudioMan;
+struct AM_ProcessContext;
 struct ParamInfo;
 
 class AM_VST_base : public AudioEffectX
@@ -151,6 +152,14 @@ protected:
     bool chunkIsInSong(uint32_t* seconds) const;
     void setUpBuses(bool forceStereo);
     void setUpHostName();
+    // The steps of a block, thread audio: the host's buffers into the
+    // context, as plain stereo or after a negotiated speaker arrangement;
+    // then the host's transport.
+    void connectStereoBuffers(AM_ProcessContext* context, float** inputs, float** outputs,
+                              int32_t busses);
+    void connectArrangedBuffers(AM_ProcessContext* context, float** inputs, float** outputs,
+                                int32_t inputChannels, int32_t busses);
+    void readTransport(AM_ProcessContext* context);
 
     int32_t currentProgram = 0;
     char programName[kProgramNameChars + 1] = "initialize";

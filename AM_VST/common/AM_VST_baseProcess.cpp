@@ -30,6 +30,25 @@ float* channelOf(float** buffers, int32_t index, int32_t count)
     return buffers && index >= 0 && index < count ? buffers[index] : nullptr;
 }
 
+// The lines of the first block after a negotiated speaker arrangement.
+void logFirstArrangedBlock(int32_t busses, int32_t inputChannels, int32_t outputChannels)
+{
+    AM_STD::log("SurroundAware! numInputBusses = %d", busses);
+    AM_STD::log("plugOutput->numChannels = %d", outputChannels);
+    if (busses == 0)
+    {
+        AM_STD::log("ERROR?: SurroundAware but busses == 0? not sure we cover that case "
+                    "at the moment?");
+        return;
+    }
+    AM_STD::log("VST2ProcessReplacing(): numInputBusses = %d, numChannels = %d", busses,
+                inputChannels);
+    if (inputChannels == 4 && busses == 2)
+        AM_STD::log("yo, stereo input + stereo sidechain");
+    else if (inputChannels == 2 && busses == 1)
+        AM_STD::log("hm, stereo input.. and nothing else.. thanks host.");
+}
+
 } // namespace
 
 void AM_VST_base::process(float** inputs, float** outputs, VstInt32 sampleFrames)
@@ -64,89 +83,90 @@ void AM_VST_base::processReplacing12185(float** inputs, float** outputs, VstInt3
     const ProcessDescription* product = audioMan->getProductDescriptor();
     const int32_t channelsPerBus =
         product->channelsPerBus > 0 ? static_cast<int32_t>(product->channelsPerBus) : 2;
-    // The host hands exactly numInputs and numOutputs buffers.
-    const int32_t hostInputs = cEffect.numInputs;
-    const int32_t hostOutputs = cEffect.numOutputs;
+    // The host hands exactly numInputs buffers.
     int32_t inputChannels = inputArrangement ? inputArrangement->numChannels : 0;
-    inputChannels = inputChannels < hostInputs ? inputChannels : hostInputs;
+    inputChannels = inputChannels < cEffect.numInputs ? inputChannels : cEffect.numInputs;
     inputChannels = inputChannels < kHostChannels ? inputChannels : kHostChannels;
     const int32_t busses = synth ? 0 : inputChannels / channelsPerBus;
-
     if (!arrangementNegotiated)
+        connectStereoBuffers(context, inputs, outputs, busses);
+    else
+        connectArrangedBuffers(context, inputs, outputs, inputChannels, busses);
+
+    readTransport(context);
+    context->numSamples = static_cast<uint32_t>(sampleFrames);
+    audioMan->requestLatencyReport();
+    audioMan->render();
+}
+
+void AM_VST_base::connectStereoBuffers(AM_ProcessContext* context, float** inputs, float** outputs,
+                                       int32_t busses)
+{
+    const int32_t hostInputs = cEffect.numInputs;
+    const int32_t hostOutputs = cEffect.numOutputs;
+    context->hostSideChains[0] = nullptr;
+    context->hostSideChains[1] = nullptr;
+    if (busses != 0)
     {
-        context->hostSideChains[0] = nullptr;
-        context->hostSideChains[1] = nullptr;
-        if (busses != 0)
+        context->hostInputs[0] = channelOf(inputs, 0, hostInputs);
+        context->hostInputs[1] = channelOf(inputs, 1, hostInputs);
+        if (busses > 1 && hostInputs > 2)
         {
-            context->hostInputs[0] = channelOf(inputs, 0, hostInputs);
-            context->hostInputs[1] = channelOf(inputs, 1, hostInputs);
-            if (busses > 1 && hostInputs > 2)
-            {
-                context->hostSideChains[0] = channelOf(inputs, 2, hostInputs);
-                context->hostSideChains[1] = channelOf(inputs, 3, hostInputs);
-            }
+            context->hostSideChains[0] = channelOf(inputs, 2, hostInputs);
+            context->hostSideChains[1] = channelOf(inputs, 3, hostInputs);
         }
-        else
-        {
-            context->hostInputs[0] = nullptr;
-            context->hostInputs[1] = nullptr;
-        }
-        context->hostOutputs[0] = channelOf(outputs, 0, hostOutputs);
-        context->hostOutputs[1] = channelOf(outputs, 1, hostOutputs);
     }
     else
     {
-        const int32_t outputChannels = outputArrangement ? outputArrangement->numChannels : 0;
-        if (!surroundLogged.exchange(true, std::memory_order_relaxed))
-        {
-            AM_STD::log("SurroundAware! numInputBusses = %d", busses);
-            AM_STD::log("plugOutput->numChannels = %d", outputChannels);
-            if (busses == 0)
-                AM_STD::log("ERROR?: SurroundAware but busses == 0? not sure we cover that case "
-                            "at the moment?");
-            else
-            {
-                AM_STD::log("VST2ProcessReplacing(): numInputBusses = %d, numChannels = %d", busses,
-                            inputChannels);
-                if (inputChannels == 4 && busses == 2)
-                    AM_STD::log("yo, stereo input + stereo sidechain");
-                else if (inputChannels == 2 && busses == 1)
-                    AM_STD::log("hm, stereo input.. and nothing else.. thanks host.");
-            }
-        }
-        if (busses == 0)
-        {
-            context->hostInputs[0] = nullptr;
-            context->hostInputs[1] = nullptr;
-        }
-        else
-        {
-            const int32_t perBus = inputChannels / busses;
-            for (int32_t i = 0; i < kHostChannels; ++i)
-            {
-                context->hostInputs[i] = nullptr;
-                context->hostSideChains[i] = nullptr;
-            }
-            for (int32_t i = 0; i < inputChannels; ++i)
-            {
-                if (i < perBus)
-                    context->hostInputs[i] = channelOf(inputs, i, hostInputs);
-                else
-                    context->hostSideChains[i - perBus] = channelOf(inputs, i, hostInputs);
-            }
-            if (inputChannels == 2 && busses == 2)
-            {
-                context->hostInputs[1] = context->hostInputs[0];
-                context->hostSideChains[1] = context->hostSideChains[0];
-            }
-        }
-        for (int32_t i = 0; i < kHostChannels; ++i)
-            context->hostOutputs[i] =
-                i < outputChannels ? channelOf(outputs, i, hostOutputs) : nullptr;
-        if (outputChannels == 1)
-            context->hostOutputs[1] = context->hostOutputs[0];
+        context->hostInputs[0] = nullptr;
+        context->hostInputs[1] = nullptr;
     }
+    context->hostOutputs[0] = channelOf(outputs, 0, hostOutputs);
+    context->hostOutputs[1] = channelOf(outputs, 1, hostOutputs);
+}
 
+void AM_VST_base::connectArrangedBuffers(AM_ProcessContext* context, float** inputs,
+                                         float** outputs, int32_t inputChannels, int32_t busses)
+{
+    const int32_t hostInputs = cEffect.numInputs;
+    const int32_t hostOutputs = cEffect.numOutputs;
+    const int32_t outputChannels = outputArrangement ? outputArrangement->numChannels : 0;
+    if (!surroundLogged.exchange(true, std::memory_order_relaxed))
+        logFirstArrangedBlock(busses, inputChannels, outputChannels);
+    if (busses == 0)
+    {
+        context->hostInputs[0] = nullptr;
+        context->hostInputs[1] = nullptr;
+    }
+    else
+    {
+        const int32_t perBus = inputChannels / busses;
+        for (int32_t i = 0; i < kHostChannels; ++i)
+        {
+            context->hostInputs[i] = nullptr;
+            context->hostSideChains[i] = nullptr;
+        }
+        for (int32_t i = 0; i < inputChannels; ++i)
+        {
+            if (i < perBus)
+                context->hostInputs[i] = channelOf(inputs, i, hostInputs);
+            else
+                context->hostSideChains[i - perBus] = channelOf(inputs, i, hostInputs);
+        }
+        if (inputChannels == 2 && busses == 2)
+        {
+            context->hostInputs[1] = context->hostInputs[0];
+            context->hostSideChains[1] = context->hostSideChains[0];
+        }
+    }
+    for (int32_t i = 0; i < kHostChannels; ++i)
+        context->hostOutputs[i] = i < outputChannels ? channelOf(outputs, i, hostOutputs) : nullptr;
+    if (outputChannels == 1)
+        context->hostOutputs[1] = context->hostOutputs[0];
+}
+
+void AM_VST_base::readTransport(AM_ProcessContext* context)
+{
     double position = 0.0;
     double tempo = 120.0;
     double barStart = 0.0;
@@ -181,10 +201,7 @@ void AM_VST_base::processReplacing12185(float** inputs, float** outputs, VstInt3
     context->quartersPerBar =
         static_cast<float>(numerator) * 4.0f / static_cast<float>(denominator);
     context->tempo = tempo;
-    context->numSamples = static_cast<uint32_t>(sampleFrames);
     setCurrentQuarter(context, position, barStart, playing ? 1 : 0);
-    audioMan->requestLatencyReport();
-    audioMan->render();
 }
 
 VstInt32 AM_VST_base::processEvents(VstEvents* events)
@@ -201,51 +218,21 @@ VstInt32 AM_VST_base::processEvents(VstEvents* events)
         if (!event || event->type != kVstMidiType)
             continue;
         const auto* midi = reinterpret_cast<const VstMidiEvent*>(event);
-        const auto status = static_cast<uint8_t>(midi->midiData[0]);
-        const auto d1 = static_cast<uint8_t>(midi->midiData[1]);
-        const auto d2 = static_cast<uint8_t>(midi->midiData[2]);
-        const int32_t channel = status & 0x0F;
+        const uint8_t bytes[3] = {static_cast<uint8_t>(midi->midiData[0]),
+                                  static_cast<uint8_t>(midi->midiData[1]),
+                                  static_cast<uint8_t>(midi->midiData[2])};
         const int32_t offset = midi->deltaFrames > 0 ? midi->deltaFrames : 0;
-        // A data byte with its top bit set is no MIDI: the message is dropped.
-        if ((status & 0x80) == 0 || (d1 & 0x80) != 0 || (d2 & 0x80) != 0)
+        // A program change names the program and refreshes the editor here,
+        // in place of the host callback that other intakes get.
+        char name[AM_AudioMan::kProgramNameBytes];
+        const AM_AudioMan::MidiDecoded decoded = audioMan->decodeMidiMessage(
+            bytes, offset, AM_AudioMan::ProgramChangeReport::kNameToCaller, name);
+        if (!decoded.programChanged)
             continue;
-        switch (status & 0xF0)
-        {
-            case 0x80:
-                audioMan->receiveMidiEvent(0, channel, d1, 0.0f, offset);
-                break;
-            case 0x90:
-                audioMan->receiveMidiEvent(0, channel, d1, d2, offset);
-                break;
-            case 0xA0:
-                audioMan->receiveMidiEvent(4, channel, d1, static_cast<float>(d2) / 127.0f, offset);
-                break;
-            case 0xB0:
-                audioMan->handleMidiController(static_cast<uint8_t>(channel), d1, d2, offset);
-                break;
-            case 0xC0:
-            {
-                char name[64] = {};
-                if (audioMan->setMidiProgram(d1, name))
-                {
-                    name[sizeof name - 1] = 0;
-                    putProgramName(name);
-                    if (AM_VST_ViewInterface* view = getViewInterface())
-                        view->presentPresetChanged();
-                }
-                break;
-            }
-            case 0xD0:
-                audioMan->receiveMidiEvent(4, channel, -1.0f, static_cast<float>(d1) / 127.0f,
-                                           offset);
-                break;
-            case 0xE0:
-                audioMan->receiveMidiEvent(
-                    2, channel, 0.0f, static_cast<float>((d2 * 128 + d1) - 8192) / 8192.0f, offset);
-                break;
-            default:
-                break;
-        }
+        name[sizeof name - 1] = 0;
+        putProgramName(name);
+        if (AM_VST_ViewInterface* view = getViewInterface())
+            view->presentPresetChanged();
     }
     return 1;
 }

@@ -7,6 +7,7 @@
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/foundation/AM_STD_Text.h"
+#include "AudioModulesFrame/framework/AM_HostRules.h"
 #include "AudioModulesFrame/framework/ParamInfo.h"
 #include "presets/AM_PresetStateCheck.h"
 
@@ -22,8 +23,6 @@ namespace
 constexpr size_t kParamTextBytes = 64;
 // The longest "#pgm=" name read from a chunk.
 constexpr size_t kChunkNameChars = 255;
-// The message by which a restored chunk is announced to the objects.
-constexpr uint32_t kChunkRestoredMessage = 79;
 
 void copyText(char* target, size_t size, const char* text)
 {
@@ -205,8 +204,8 @@ void AM_VST_base::getProgramName(char* name)
         std::memcpy(name, programName, 20);
         std::memcpy(name + 20, "...", 4);
     }
-    if (audioMan && AM_VST_HostRules::applies(AM_VST_HostRules::Rule::ProgramNameWithoutGuillemet,
-                                              audioMan->getHostName()))
+    if (audioMan && AM_HostRules::applies(AM_HostRules::Rule::ProgramNameWithoutGuillemet,
+                                          audioMan->getHostName()))
         for (char* c = name; *c != 0; ++c)
             if (static_cast<uint8_t>(*c) == 0xAB)
                 *c = '_';
@@ -242,8 +241,8 @@ bool AM_VST_base::chunkIsInSong(uint32_t* seconds) const
 {
     uint32_t s = (currentTick() - creationTick) / 1000;
     bool passed = s < kInSongSeconds;
-    if (audioMan && AM_VST_HostRules::applies(AM_VST_HostRules::Rule::ChunkAlwaysInSong,
-                                              audioMan->getHostName()))
+    if (audioMan &&
+        AM_HostRules::applies(AM_HostRules::Rule::ChunkAlwaysInSong, audioMan->getHostName()))
     {
         s = 0;
         passed = true;
@@ -287,6 +286,6 @@ VstInt32 AM_VST_base::setChunk(void* data, VstInt32 byteSize, bool isPreset)
                 view->externSetPresetName(programName);
         }
     }
-    audioMan->sendMessage(0, kChunkRestoredMessage, seconds, nullptr);
+    audioMan->sendMessage(0, AM_Msg::kChunkRestored, seconds, nullptr);
     return 1;
 }

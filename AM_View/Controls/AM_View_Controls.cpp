@@ -2,16 +2,31 @@
 #include "AM_View/Controls/AM_View_Controls.h"
 
 #include "AM_View/AM_View_ControlsRegistrar.h"
+#include "AM_View/Controls/AM_View_ControlLink.h"
 #include "AM_View/Controls/AM_View_Knob.h"
 #include "AM_View/Controls/AM_View_Label.h"
+#include "AM_View/Controls/AM_View_Meter.h"
+#include "AM_View/Controls/AM_View_RadiusDial.h"
+#include "AM_View/Controls/AM_View_RangeSlider.h"
+#include "AM_View/Controls/AM_View_ValueDisplay.h"
+#include "AM_View/Controls/RecKnob.h"
 
 namespace AM_View_Controls
 {
 
 void registerTypes(AM_View_ControlsRegistrar& registrar)
 {
+    registrar.takeOverType("ControlLink", &AM_View_ControlLink::create,
+                           sizeof(AM_View_ControlLink));
     registrar.takeOverType("Knob", &AM_View_Knob::create, sizeof(AM_View_Knob));
     registrar.takeOverType("Label", &AM_View_Label::create, sizeof(AM_View_Label));
+    registrar.takeOverType("Meter", &AM_View_Meter::create, sizeof(AM_View_Meter));
+    registrar.takeOverType("RangeSlider", &AM_View_RangeSlider::create,
+                           sizeof(AM_View_RangeSlider));
+    registrar.takeOverType("RadiusDial", &AM_View_RadiusDial::create, sizeof(AM_View_RadiusDial));
+    registrar.takeOverType("Rec_Knob", &AM_View_Rec_Knob::create, sizeof(AM_View_Rec_Knob));
+    registrar.takeOverType("ValueDisplay", &AM_View_ValueDisplay::create,
+                           sizeof(AM_View_ValueDisplay));
 }
 
 void install()

@@ -18,9 +18,9 @@ namespace
 
 using AM_ScriptText::append;
 
-// Parameters that get no control of their own: flag 0x100 (no value hint)
-// and bit 28 (hidden from the parameter menus).
-constexpr uint32_t kNotShown = 0x10000100;
+// Parameters that get no control of their own: the hidden ones and the
+// internal ones, which the parameter menus leave out as well.
+constexpr uint32_t kNotShown = AM_ParamFlag::kHidden | AM_ParamFlag::kInternal;
 
 void appendRect(std::string& out, float x, float y, float w, float h)
 {

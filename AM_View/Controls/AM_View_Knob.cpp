@@ -5,6 +5,7 @@
 #include "AM_View/AM_ScriptText.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
 #include "AM_View/AM_View_Interface.h"
+#include "AM_View/Controls/AM_View_KnobParts.h"
 #include "AM_View/Controls/AM_View_Label.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/foundation/AM_STD_Scanf.h"
@@ -66,20 +67,9 @@ AM_ViewControl* AM_View_Knob::create(AM_ViewMan* viewMan, const AM_Rect& rect)
 
 float AM_View_Knob::wheelStepForRange(float range)
 {
-    struct Step
-    {
-        float above;
-        float step;
-    };
-    static constexpr Step kAbove[] = {{4000, 40}, {1000, 10}, {190, 4}, {130, 2}};
-    for (const Step& row : kAbove)
-        if (range > row.above)
-            return row.step;
-    static constexpr Step kBelow[] = {{8, 0.04f}, {16, 0.2f}, {75, 0.4f}};
-    for (const Step& row : kBelow)
-        if (range < row.above)
-            return row.step;
-    return 1.0f;
+    using namespace AM_View_KnobParts;
+    static constexpr StepRow kAbove[] = {{4000, 40}, {1000, 10}, {190, 4}, {130, 2}};
+    return stepForRange(range, kAbove, kFineSteps);
 }
 
 // ------------------------------------------------------------------ ports

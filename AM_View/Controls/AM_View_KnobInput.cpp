@@ -18,7 +18,8 @@ bool g_angleFlag = false;
 constexpr uint32_t kShift = 1;
 constexpr uint32_t kSecondary = 2;
 constexpr uint32_t kControlKey = 4;
-constexpr uint32_t kNoValueHint = 0x100;
+// A hidden parameter shows no value hint.
+constexpr uint32_t kNoValueHint = AM_ParamFlag::kHidden;
 constexpr float kFineScale = 0.01f;
 constexpr float kFineStep = 0.01f;
 constexpr float kGapStart = 310.0f;

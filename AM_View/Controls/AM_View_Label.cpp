@@ -19,8 +19,7 @@ namespace
 {
 
 const uint32_t kTextTypes[] = {AM_ParamType::kTextBlock};
-constexpr uint32_t kMenuBlock = 0x804;
-const uint32_t kMenuTypes[] = {kMenuBlock};
+const uint32_t kMenuTypes[] = {AM_ParamType::kMenuBlock};
 const AM_ViewPortDefinition kLabelPorts[] = {{0, "Text", 1, kTextTypes},
                                              {1, "Menu", 1, kMenuTypes}};
 const AM_SlotName kLabelColours[] = {"LabelBackground", "Text"};

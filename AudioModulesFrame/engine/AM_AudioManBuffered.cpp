@@ -491,6 +491,84 @@ void AM_AudioMan::writeDryChannels(int32_t samples)
 
 // ------------------------------------------------------------ direct
 
+namespace
+{
+
+// The direct path's sources of the work channels: work channel w takes the
+// host input the layout names, the side chain of that input goes to work
+// channel perBus + w. copied counts the channels that have a source.
+struct DirectInputs
+{
+    const float* inputs[kHostChannels] = {};
+    const float* sides[kHostChannels] = {};
+    int32_t copied = 0;
+};
+
+DirectInputs directInputs(const AM_ProcessContext& ctx, const AM_ChannelLayout& layout,
+                          int32_t perBus, int32_t workChannels)
+{
+    DirectInputs in;
+    for (int32_t w = 0; w < perBus; ++w)
+    {
+        const int32_t host = layout.inputMap[w];
+        if (host < 0 || host >= kHostChannels || !ctx.hostInputs[host])
+            continue;
+        in.inputs[w] = ctx.hostInputs[host];
+        in.sides[w] = perBus + w < workChannels ? ctx.hostSideChains[host] : nullptr;
+        in.copied += 1 + (in.sides[w] ? 1 : 0);
+    }
+    return in;
+}
+
+// A chunk of the sources into the work buffer: silence for the channels
+// without one and for the outputs above the bus up to zeroTo.
+void loadDirectChunk(float* work, const DirectInputs& in, int32_t perBus, int32_t zeroTo,
+                     int32_t position, int32_t chunk)
+{
+    if (zeroTo > perBus)
+        zeroFloats(work + perBus * kChunk, (zeroTo - perBus) * kChunk);
+    for (int32_t w = 0; w < perBus; ++w)
+    {
+        if (in.inputs[w])
+            copyFloats(work + w * kChunk, in.inputs[w] + position, chunk);
+        else
+            zeroFloats(work + w * kChunk, chunk);
+        if (in.sides[w])
+            copyFloats(work + (perBus + w) * kChunk, in.sides[w] + position, chunk);
+    }
+}
+
+// The work channels the layout sends to the host outputs, flushed of
+// denormals, into the outputs with the master gain ramping on from gain by
+// step a sample. True when some output was written.
+bool writeDirectChunk(const AM_ProcessContext& ctx, const AM_ChannelLayout& layout, float* work,
+                      int32_t perBus, int32_t workChannels, int32_t position, int32_t chunk,
+                      float gain, float step)
+{
+    bool written = false;
+    for (int32_t h = 0; h < perBus; ++h)
+    {
+        const int32_t source = layout.outputMap[h];
+        if (source < 0 || source >= workChannels)
+            continue;
+        float* channel = work + source * kChunk;
+        AM_denormalFlush(channel, chunk / 4);
+        float* out = ctx.hostOutputs[h];
+        if (!out)
+            continue;
+        float g = gain;
+        for (int32_t j = 0; j < chunk; ++j)
+        {
+            g += step;
+            out[position + j] = channel[j] * g;
+        }
+        written = true;
+    }
+    return written;
+}
+
+} // namespace
+
 void AM_AudioMan::renderDirect()
 {
     AM_ProcessContext* const ctx = context;
@@ -508,22 +586,9 @@ void AM_AudioMan::renderDirect()
     startBlock(samples, perBus);
     buildChannelLayout();
 
-    // Work channel w takes the host input the layout names, the side chain
-    // of that input goes to work channel perBus + w.
-    const float* inputs[kHostChannels] = {};
-    const float* sides[kHostChannels] = {};
-    int32_t copied = 0;
-    for (int32_t w = 0; w < perBus; ++w)
-    {
-        const int32_t host = channelLayout.inputMap[w];
-        if (host < 0 || host >= kHostChannels || !ctx->hostInputs[host])
-            continue;
-        inputs[w] = ctx->hostInputs[host];
-        sides[w] = perBus + w < workChannels ? ctx->hostSideChains[host] : nullptr;
-        copied += 1 + (sides[w] ? 1 : 0);
-    }
+    const DirectInputs in = directInputs(*ctx, channelLayout, perBus, workChannels);
     const AM_ProcessFunction process =
-        prepareMainLoopRun(static_cast<uint8_t>((copied + 1) / 2 * 2));
+        prepareMainLoopRun(static_cast<uint8_t>((in.copied + 1) / 2 * 2));
     const float target = mainLoop->getVolume() * 0.01f;
     const float step = samples > 0 ? (target - lastMasterGain) / static_cast<float>(samples) : 0.0f;
     float gain = lastMasterGain;
@@ -539,40 +604,12 @@ void AM_AudioMan::renderDirect()
     {
         const int32_t chunk = samples - position < kChunk ? samples - position : kChunk;
         chunkTransport(ctx, chunk);
-        if (zeroTo > perBus)
-            zeroFloats(work + perBus * kChunk, (zeroTo - perBus) * kChunk);
-        for (int32_t w = 0; w < perBus; ++w)
-        {
-            if (inputs[w])
-                copyFloats(work + w * kChunk, inputs[w] + position, chunk);
-            else
-                zeroFloats(work + w * kChunk, chunk);
-            if (sides[w])
-                copyFloats(work + (perBus + w) * kChunk, sides[w] + position, chunk);
-        }
+        loadDirectChunk(work, in, perBus, zeroTo, position, chunk);
         if (chunk % kBlock != 0)
             AM_STD::log("ALERT! - Rendering incomplete chunk");
         runMainLoopChunk(process, position, chunk);
-        bool written = false;
-        for (int32_t h = 0; h < perBus; ++h)
-        {
-            const int32_t source = channelLayout.outputMap[h];
-            if (source < 0 || source >= workChannels)
-                continue;
-            float* channel = work + source * kChunk;
-            AM_denormalFlush(channel, chunk / 4);
-            float* out = ctx->hostOutputs[h];
-            if (!out)
-                continue;
-            float g = gain;
-            for (int32_t j = 0; j < chunk; ++j)
-            {
-                g += step;
-                out[position + j] = channel[j] * g;
-            }
-            written = true;
-        }
-        if (written)
+        if (writeDirectChunk(*ctx, channelLayout, work, perBus, workChannels, position, chunk, gain,
+                             step))
             gain += step * static_cast<float>(chunk);
         endChunk(ctx, chunk / kBlock);
         position += chunk;

@@ -330,7 +330,7 @@ void AM_MidiLearnSteps::applyOne(AM_AudioMan& m, MidiAssign& assign, uint8_t val
         return;
     m.setParameterValue(target, next, false);
     if (m.hostCallback)
-        m.callHost(AM_AudioMan::kHostParameterChanged, target);
+        m.callHost(AM_HostCode::kParameterChanged, target);
     else
         AM_STD::log("No Host-Callback!");
 }
@@ -362,8 +362,8 @@ void AM_AudioMan::setPage(int32_t newPage)
     setParameterValue(id, static_cast<float>(newPage), false);
     if (!hostCallback)
         return;
-    callHost(kHostParameterChanged, id);
-    callHost(kHostPageChanged, newPage);
+    callHost(AM_HostCode::kParameterChanged, id);
+    callHost(AM_HostCode::kPageChanged, newPage);
 }
 
 const MidiAssignPage* AM_AudioMan::findPage(int32_t pageNumber)

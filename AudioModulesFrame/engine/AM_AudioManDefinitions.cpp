@@ -13,14 +13,14 @@
 namespace
 {
 
-// Flag bits the edits change.
-constexpr uint32_t kPublished = 0x4;
-constexpr uint32_t kLearnable = 0x8;
-constexpr uint32_t kHidden = 0x100;
-constexpr uint32_t kPresetOnly = 0x11000000;
-constexpr uint32_t kHiddenEverywhere = 0x1000100;
-constexpr uint32_t kNotLearnable = 0x1000000;
-constexpr uint32_t kInternal = 0x10000100;
+// The flags that the edits set and clear.
+using AM_ParamFlag::kHidden;
+using AM_ParamFlag::kLearnable;
+using AM_ParamFlag::kNotLearnable;
+using AM_ParamFlag::kPublished;
+constexpr uint32_t kPresetOnly = AM_ParamFlag::kInternal | kNotLearnable;
+constexpr uint32_t kHiddenEverywhere = kNotLearnable | kHidden;
+constexpr uint32_t kInternalHidden = AM_ParamFlag::kInternal | kHidden;
 
 // The longest preset name the name operations keep.
 constexpr size_t kPresetNameChars = 255;
@@ -96,7 +96,7 @@ void AM_AudioMan::makeParameterInternal(const char* moduleName, const char* para
             editedParameter(moduleName, parameterName,
                             "ALERT! AM_AudioMan::makeParameterInternal couldn't find %s %s"))
     {
-        info->flags = (info->flags | kInternal) & ~kPublished;
+        info->flags = (info->flags | kInternalHidden) & ~kPublished;
         if (!keepLearnable)
             info->flags &= ~kLearnable;
     }

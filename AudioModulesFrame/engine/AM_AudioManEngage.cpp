@@ -25,13 +25,6 @@
 namespace
 {
 
-// The kind bit of a module whose parameters lie in another module's block.
-constexpr uint32_t kAudioProxyKind = 0x100;
-// Flag of the parameters whose storage the tree check verifies.
-constexpr uint32_t kLearnableFlag = 0x8;
-// The answer by which every audio object is counted (message 33).
-constexpr uint32_t kMsgCountModule = 25;
-
 size_t roundUp16(size_t bytes)
 {
     return (bytes + 15) & ~size_t{15};
@@ -234,15 +227,15 @@ void AM_AudioMan::linkEventChains()
     context->gateChain = this;
 }
 
-// Every audio object answers message 33 with message 25, which counts it.
+// Every audio object answers kAnswerBack with kCountModule, which counts it.
 void AM_AudioMan::countModules()
 {
     moduleCount = 0;
-    sendMessage(AM_Kind::kAudioObject, AM_Msg::kAnswerBack, kMsgCountModule, nullptr);
+    sendMessage(AM_Kind::kAudioObject, AM_Msg::kAnswerBack, AM_Msg::kCountModule, nullptr);
 }
 
 // One zeroed directory entry per counted module (at least one per module
-// index), filled by message 10.
+// index), filled by AM_Msg::kFillDirectory.
 void AM_AudioMan::fillDirectory()
 {
     const int32_t numbered = static_cast<int32_t>(context->moduleCount);
@@ -338,7 +331,7 @@ void AM_AudioMan::checkModuleParameters(AM_AudioObject* object)
         holder = up;
         up = up->getParentObject();
     }
-    if (holder != object && !object->hasKind(kAudioProxyKind))
+    if (holder != object && !object->hasKind(AM_Kind::kAudioProxy))
         AM_STD::log("ALERT! Object %s has parameter struct in %s but isn't a AM_TYPE_AudioProxy",
                     object->getName(), holder->getName());
     const auto* block = reinterpret_cast<const uint8_t*>(holder->getParameterBlock());
@@ -346,7 +339,8 @@ void AM_AudioMan::checkModuleParameters(AM_AudioObject* object)
     for (int32_t i = 0; i < count && block; ++i)
     {
         const ParamInfo* info = object->getParameterInfo(i);
-        if (!info || info->type != AM_ParamType::kFloat || !(info->flags & kLearnableFlag))
+        if (!info || info->type != AM_ParamType::kFloat ||
+            !(info->flags & AM_ParamFlag::kLearnable))
             continue;
         const auto* storage = static_cast<const uint8_t*>(object->getParameterPointer(i));
         if (!storage)

@@ -8,6 +8,7 @@
 #include "AudioModulesFrame/engine/AM_PluginDefinition.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/framework/AM_HostRules.h"
 #include "AudioModulesFrame/framework/AM_MainLoopCircuit.h"
 #include "AudioModulesFrame/framework/AM_ParaMan.h"
 #include "AudioModulesFrame/framework/AM_ProcessContext.h"
@@ -21,9 +22,6 @@
 
 namespace
 {
-
-// The message by which setRenderMode tells every object of the host.
-constexpr uint32_t kMsgRenderModeChanged = 110;
 
 // Copies at most `limit` characters of text (null: nothing) into out.
 void copyCut(char* out, size_t limit, const char* text)
@@ -57,19 +55,19 @@ void AM_AudioMan::callHost(int32_t code, intptr_t value)
 
 // ---------------------------------------------------------- names
 
-// The host-name rules live here and only here.
 void AM_AudioMan::setHostName(const char* name)
 {
+    using AM_HostRules::Rule;
     AM_STD::log("Hostname: '%s'", name ? name : "");
     copyCut(hostName, kHostTextChars, name);
-    if (std::strncmp(hostName, "Cuba", 4) == 0 || std::strncmp(hostName, "Nuen", 4) == 0)
+    if (AM_HostRules::applies(Rule::LatencyOnRequestOnly, hostName))
     {
         AM_STD::log("Cubase/Nuendo safe reporting activated");
         latencyReportMask = kReportOnReset | kReportOnProcess;
     }
-    if (std::strcmp(hostName, "Bitwig Studio") == 0)
+    if (AM_HostRules::applies(Rule::NoMultichannelLayout, hostName))
         multichannelLayout = 0;
-    eventsAtBlockStart = std::strcmp(hostName, "AULab") == 0;
+    eventsAtBlockStart = AM_HostRules::applies(Rule::EventsAtBlockStart, hostName);
 }
 
 void AM_AudioMan::setPluginAPI(const char* name)
@@ -156,7 +154,7 @@ void AM_AudioMan::reportLatencyChange()
     if (latencyReportMask == 0 || !latencyChanged)
         return;
     latencyChanged = false;
-    callHost(3, static_cast<intptr_t>(descriptor.latency));
+    callHost(AM_HostCode::kLatencyChanged, static_cast<intptr_t>(descriptor.latency));
 }
 
 void AM_AudioMan::setRenderMode(int32_t mode)
@@ -165,7 +163,7 @@ void AM_AudioMan::setRenderMode(int32_t mode)
         return;
     renderMode = mode;
     AM_STD::log("AM_Message_RenderModeChanged! %d", mode);
-    sendMessage(0, kMsgRenderModeChanged, static_cast<uint32_t>(mode), nullptr);
+    sendMessage(0, AM_Msg::kRenderModeChanged, static_cast<uint32_t>(mode), nullptr);
 }
 
 // ------------------------------------------------ options, preferences

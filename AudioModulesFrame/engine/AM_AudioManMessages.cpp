@@ -7,27 +7,11 @@
 #include "AudioModulesFrame/foundation/AM_STD_Guard.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/framework/AM_InterCom.h"
+#include "AudioModulesFrame/framework/AM_InterComSubjects.h"
 #include "AudioModulesFrame/framework/AM_ProcessContext.h"
 #include "ObjectLibrary/AM_PreferencesAudio.h"
 
 #include <cstring>
-
-namespace
-{
-
-constexpr uint32_t kMsgCountModule = 25;
-constexpr uint32_t kMsgDiagnostics = 32;
-constexpr uint32_t kMsgRouting = 55;
-constexpr uint32_t kMsgProgram = 65;
-// A note started while no voice sounded (sent by the voice circuit).
-constexpr uint32_t kMsgVoicesActive = 82;
-constexpr uint32_t kMsgPresetChangedViaGui = 90;
-constexpr uint32_t kMsgPluginInitState = 197;
-// The host callback code by which the host learns of changed MIDI
-// assignments.
-constexpr int32_t kHostMidiAssignChanged = 8;
-
-} // namespace
 
 void AM_AudioMan::receiveMessage(AM_Object* sender, uint32_t message, uint32_t argument,
                                  void* pointer)
@@ -49,19 +33,19 @@ void AM_AudioMan::receiveMessage(AM_Object* sender, uint32_t message, uint32_t a
                                     });
             break;
         }
-        case kMsgCountModule:
+        case AM_Msg::kCountModule:
             ++moduleCount;
             break;
-        case kMsgDiagnostics:
+        case AM_Msg::kDiagnostics:
             onProgramMessage(pointer, message, argument);
             break;
-        case kMsgProgram:
+        case AM_Msg::kProjectReset:
             onProgramMessage(nullptr, message, argument);
             break;
-        case kMsgRouting:
+        case AM_Msg::kRouting:
             onRoutingMessage(argument, pointer);
             break;
-        case kMsgVoicesActive:
+        case AM_Msg::kVoicesActive:
             // With the swing trigger set, the swing cycles start at the
             // note that woke the patch.
             if (context && context->swingTrigger)
@@ -70,10 +54,10 @@ void AM_AudioMan::receiveMessage(AM_Object* sender, uint32_t message, uint32_t a
                 context->clockStepPosition = 0.0;
             }
             break;
-        case AM_PreferencesAudio::kMsgMidiAssignChanged:
-            callHost(kHostMidiAssignChanged, 0);
+        case AM_Msg::kMidiAssignChanged:
+            callHost(AM_HostCode::kMidiAssignChanged, 0);
             break;
-        case kMsgPluginInitState:
+        case AM_Msg::kPluginInitState:
             setPluginInitState(static_cast<const char*>(pointer));
             break;
         default:
@@ -100,7 +84,7 @@ void AM_AudioMan::receiveInterComRequest(const char* subject, const char* body)
     if (!subject)
         return;
     const char* text = body ? body : "";
-    if (std::strcmp(subject, "COM_SET_AUDIO_PREF") == 0)
+    if (std::strcmp(subject, AM_InterComSubject::kSetAudioPref) == 0)
     {
         const char* colon = std::strchr(text, ':');
         if (!colon)
@@ -122,7 +106,7 @@ void AM_AudioMan::receiveInterComRequest(const char* subject, const char* body)
         std::memcpy(key, text, keyLength);
         setPreference(key, colon + 1);
     }
-    else if (std::strcmp(subject, "COM_REQUEST_AUDIO_PREF") == 0)
+    else if (std::strcmp(subject, AM_InterComSubject::kRequestAudioPref) == 0)
     {
         char reply[AM_InterComMessage::kTextBytes] = {};
         AM_PreferencesAudio* preferences = getAudioPreferences();
@@ -133,19 +117,20 @@ void AM_AudioMan::receiveInterComRequest(const char* subject, const char* body)
                         text);
             return;
         }
-        messageToInterCom("ViewMan", "COM_AUDIO_PREF_STATE_REPORT", reply);
+        messageToInterCom(AM_InterComAddressee::kViewMan, AM_InterComSubject::kAudioPrefStateReport,
+                          reply);
     }
-    else if (std::strcmp(subject, "PRESET_CHANGED_VIA_GUI") == 0)
+    else if (std::strcmp(subject, AM_InterComSubject::kPresetChangedViaGui) == 0)
     {
-        sendMessage(AM_Kind::kAudioObject, kMsgPresetChangedViaGui, 0, nullptr);
+        sendMessage(AM_Kind::kAudioObject, AM_Msg::kPresetChangedViaGui, 0, nullptr);
     }
-    else if (std::strcmp(subject, "SET_PLUGIN_INIT_STATE") == 0)
+    else if (std::strcmp(subject, AM_InterComSubject::kSetPluginInitState) == 0)
     {
         auto* state = const_cast<char*>(text);
-        receiveMessage(this, kMsgPluginInitState, 0, state);
-        sendMessage(AM_Kind::kAudioObject, kMsgPluginInitState, 0, state);
+        receiveMessage(this, AM_Msg::kPluginInitState, 0, state);
+        sendMessage(AM_Kind::kAudioObject, AM_Msg::kPluginInitState, 0, state);
     }
-    else if (std::strcmp(subject, "COM_VIEW_INITIALIZED") == 0)
+    else if (std::strcmp(subject, AM_InterComSubject::kViewInitialized) == 0)
     {
         const AM_ProductNames names{descriptor.makerName, descriptor.productName, descriptor.name,
                                     quintarProductNames().supportPage};

@@ -143,63 +143,12 @@ void AM_AudioMan::runPresetFade(bool advance)
     if (gain == 1.0f)
     {
         if (stage != kFadeIn)
-        {
-            AM_STD::log("PresetFadeStage != presetFade_FadeIn: %d", stage);
-            float expectedGain = gain;
-            presetFadeGain.compare_exchange_strong(expectedGain, 1.0f, std::memory_order_relaxed);
-            if (presetFadeStage.compare_exchange_strong(stage, kFadeIn, std::memory_order_relaxed))
-                stage = kFadeIn;
-            presetFadeHold = false;
-            std::memset(declick, 0, sizeof declick);
-            std::memset(lastOutput, 0, sizeof lastOutput);
-        }
+            stage = settleFadeAtUnity(stage);
     }
     else
-    {
-        float step = 0.0f;
-        if (stage == kFadeIn)
-        {
-            const float toUnity = samples > 0 ? (1.0f - gain) / static_cast<float>(samples) : 0.0f;
-            step = toUnity < kFadeStep ? toUnity : kFadeStep;
-            presetFadeHold = false;
-        }
-        float reached = gain;
-        bool anyOutput = false;
-        for (int32_t c = 0; c < n; ++c)
-        {
-            float* out = context->hostOutputs[c];
-            if (!out)
-                break;
-            float g = gain;
-            float tail = declick[c];
-            for (uint32_t i = 0; i < samples; ++i)
-            {
-                g += step;
-                tail *= kDeclickDecay;
-                out[i] = out[i] * g + tail;
-            }
-            declick[c] = tail;
-            reached = g;
-            anyOutput = true;
-        }
-        if (!anyOutput)
-            reached = gain + step * static_cast<float>(samples);
-        if (reached > 0.99999f)
-            reached = 1.0f;
-        float expectedGain = gain;
-        presetFadeGain.compare_exchange_strong(expectedGain, reached, std::memory_order_relaxed);
-    }
+        rampPresetFade(gain, stage, n, samples);
     if (advance && stage >= 1 && stage < kFadeIn)
-    {
-        const int32_t next = stage + 1;
-        if (presetFadeStage.compare_exchange_strong(stage, next, std::memory_order_relaxed) &&
-            next == 2)
-        {
-            presetResetting = true;
-            reset();
-            presetResetting = false;
-        }
-    }
+        advancePresetFade(stage);
     for (int32_t c = 0; c < n; ++c)
     {
         const float* out = context->hostOutputs[c];
@@ -209,6 +158,67 @@ void AM_AudioMan::runPresetFade(bool advance)
             lastOutput[c] = out[samples - 1];
     }
     fadeResetRequest = false;
+}
+
+int32_t AM_AudioMan::settleFadeAtUnity(int32_t stage)
+{
+    AM_STD::log("PresetFadeStage != presetFade_FadeIn: %d", stage);
+    float expectedGain = 1.0f;
+    presetFadeGain.compare_exchange_strong(expectedGain, 1.0f, std::memory_order_relaxed);
+    if (presetFadeStage.compare_exchange_strong(stage, kFadeIn, std::memory_order_relaxed))
+        stage = kFadeIn;
+    presetFadeHold = false;
+    std::memset(declick, 0, sizeof declick);
+    std::memset(lastOutput, 0, sizeof lastOutput);
+    return stage;
+}
+
+void AM_AudioMan::rampPresetFade(float gain, int32_t stage, int32_t n, uint32_t samples)
+{
+    float step = 0.0f;
+    if (stage == kFadeIn)
+    {
+        const float toUnity = samples > 0 ? (1.0f - gain) / static_cast<float>(samples) : 0.0f;
+        step = toUnity < kFadeStep ? toUnity : kFadeStep;
+        presetFadeHold = false;
+    }
+    float reached = gain;
+    bool anyOutput = false;
+    for (int32_t c = 0; c < n; ++c)
+    {
+        float* out = context->hostOutputs[c];
+        if (!out)
+            break;
+        float g = gain;
+        float tail = declick[c];
+        for (uint32_t i = 0; i < samples; ++i)
+        {
+            g += step;
+            tail *= kDeclickDecay;
+            out[i] = out[i] * g + tail;
+        }
+        declick[c] = tail;
+        reached = g;
+        anyOutput = true;
+    }
+    if (!anyOutput)
+        reached = gain + step * static_cast<float>(samples);
+    if (reached > 0.99999f)
+        reached = 1.0f;
+    float expectedGain = gain;
+    presetFadeGain.compare_exchange_strong(expectedGain, reached, std::memory_order_relaxed);
+}
+
+void AM_AudioMan::advancePresetFade(int32_t stage)
+{
+    const int32_t next = stage + 1;
+    if (presetFadeStage.compare_exchange_strong(stage, next, std::memory_order_relaxed) &&
+        next == 2)
+    {
+        presetResetting = true;
+        reset();
+        presetResetting = false;
+    }
 }
 
 // ------------------------------------------------ modulation routing

@@ -19,9 +19,6 @@
 namespace
 {
 
-// Event types of the duplicate-note pass.
-constexpr uint32_t kNoteEvent = 0;
-constexpr uint32_t kRemovedEvent = 18;
 // Samples within which repeated notes of one key count as duplicates.
 constexpr uint32_t kDuplicateWindow = 128;
 // Note-ons in one block above which the block's totals are logged.
@@ -30,7 +27,7 @@ constexpr size_t kSecondWorkFloatsReset = 128;
 
 bool sameKey(const AM_MidiEvent& a, const AM_MidiEvent& b)
 {
-    return a.type == kNoteEvent && a.id == b.id && a.field1 == b.field1;
+    return a.type == AM_MidiEventType::kNote && a.id == b.id && a.field1 == b.field1;
 }
 
 } // namespace
@@ -77,34 +74,7 @@ void AM_AudioMan::render()
         // silence.
         try
         {
-            if (isMatrixUpdateRequested())
-                rebuildModulationRouting();
-            loadBlockSettings();
-            std::atomic_ref<uint32_t> baseLatencyOption(optionValues[kOptionBaseLatency]);
-            const bool baseLatencyOn = baseLatencyOption.load(std::memory_order_relaxed) != 0;
-            const uint32_t samples = context->numSamples;
-            if (!baseLatencyOn && samples % kBaseLatencySamples == 0)
-            {
-                renderDirect();
-            }
-            else
-            {
-                if (!baseLatencyOn)
-                {
-                    // The preference and the editor are served by the next
-                    // tick, off the audio thread; this block already renders
-                    // with the latency.
-                    baseLatencyOption.store(1, std::memory_order_relaxed);
-                    latencyEmergency.store(true, std::memory_order_release);
-                    AM_STD::log("resetting base latency pref because num samples = %d",
-                                static_cast<int32_t>(samples));
-                }
-                if (descriptor.channelsPerBus > 2)
-                    renderBuffered();
-                else
-                    renderBufferedStereo();
-            }
-            presetFade();
+            renderPatch();
         }
         catch (...)
         {
@@ -117,6 +87,37 @@ void AM_AudioMan::render()
         leavePatch();
     }
     rendering.store(false, std::memory_order_relaxed);
+}
+
+void AM_AudioMan::renderPatch()
+{
+    if (isMatrixUpdateRequested())
+        rebuildModulationRouting();
+    loadBlockSettings();
+    std::atomic_ref<uint32_t> baseLatencyOption(optionValues[kOptionBaseLatency]);
+    const bool baseLatencyOn = baseLatencyOption.load(std::memory_order_relaxed) != 0;
+    const uint32_t samples = context->numSamples;
+    if (!baseLatencyOn && samples % kBaseLatencySamples == 0)
+    {
+        renderDirect();
+    }
+    else
+    {
+        if (!baseLatencyOn)
+        {
+            // The preference and the editor are served by the next tick, off
+            // the audio thread; this block already renders with the latency.
+            baseLatencyOption.store(1, std::memory_order_relaxed);
+            latencyEmergency.store(true, std::memory_order_release);
+            AM_STD::log("resetting base latency pref because num samples = %d",
+                        static_cast<int32_t>(samples));
+        }
+        if (descriptor.channelsPerBus > 2)
+            renderBuffered();
+        else
+            renderBufferedStereo();
+    }
+    presetFade();
 }
 
 bool AM_AudioMan::enterPatch()
@@ -197,7 +198,7 @@ void AM_AudioMan::removeDuplicateNotes()
     int32_t noteOffs = 0;
     for (AM_MidiEvent* e = begin; e != end; ++e)
     {
-        if (e->type != kNoteEvent)
+        if (e->type != AM_MidiEventType::kNote)
             continue;
         if (!(e->field2 > 0.0f))
         {
@@ -226,12 +227,12 @@ void AM_AudioMan::removeDuplicateNotes()
                 continue;
             if (f->field2 > 0.0f && onsLeft > 0)
             {
-                f->type = kRemovedEvent;
+                f->type = AM_MidiEventType::kRemoved;
                 --onsLeft;
             }
             else if (f->field2 == 0.0f && offsLeft > 0)
             {
-                f->type = kRemovedEvent;
+                f->type = AM_MidiEventType::kRemoved;
                 --offsLeft;
             }
         }

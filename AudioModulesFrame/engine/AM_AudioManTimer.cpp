@@ -5,6 +5,7 @@
 
 #include "AudioModulesFrame/foundation/AM_STD_Guard.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/framework/AM_InterComSubjects.h"
 #include "AudioModulesFrame/framework/AM_MainLoopCircuit.h"
 #include "AudioModulesFrame/framework/AM_StopWatch.h"
 
@@ -128,5 +129,6 @@ void AM_AudioMan::serveLatencyEmergency()
     // Without preferences (or with a refused value) the option itself.
     if (getOptionValue(kOptionBaseLatency) == 0 || !getAudioPreferences())
         setOptionValue(kOptionBaseLatency, 1);
-    messageToInterCom("ViewMan", "COM_LATENCY_EMERGENCY", "reset");
+    messageToInterCom(AM_InterComAddressee::kViewMan, AM_InterComSubject::kLatencyEmergency,
+                      "reset");
 }

@@ -79,14 +79,7 @@ public:
     };
     // The host's function (code, value, context, value) -> result.
     using HostCallback = intptr_t (*)(int32_t code, intptr_t value, void* context, intptr_t value2);
-    // Codes of the host callback: a MIDI page change (the page), a parameter
-    // a controller moved (its ID), a program change that switched the sound.
-    enum HostCode : int32_t
-    {
-        kHostPageChanged = 0,
-        kHostParameterChanged = 1,
-        kHostProgramChanged = 2,
-    };
+    // The host function's codes are AM_HostCode's.
 
     static constexpr int32_t kOwnHostCapacity = 256;
     // Channels of the instance's bus before the product's definition row
@@ -201,9 +194,10 @@ public:
     // Thread: any. Calls the host callback with (code, value, context,
     // value) while engaged; otherwise, or without a callback, nothing.
     void callHost(int32_t code, intptr_t value) override;
-    // Logs "Hostname: '%s'" and keeps at most 127 characters. Hosts whose
-    // name starts "Cuba" or "Nuen" get latency reports on request only
-    // (mask 0x18); "Bitwig Studio" exactly clears the multichannel layout.
+    // Logs "Hostname: '%s'" and keeps at most 127 characters, then applies
+    // the rules of AM_HostRules that the name decides for the manager:
+    // latency reports on request only (mask 0x18), no multichannel layout,
+    // events at the block start.
     virtual void setHostName(const char* name);
     const char* getHostName() override { return hostName; }
     // Logs "Plugin API: '%s'" and keeps at most 127 characters.
@@ -223,11 +217,11 @@ public:
     // and the report mask is not 0.
     virtual void reportLatencyChange();
     // A changed mode is stored, logged ("AM_Message_RenderModeChanged! %d")
-    // and broadcast as message 110 to every object of the host.
+    // and broadcast as AM_Msg::kRenderModeChanged to every object of the host.
     virtual void setRenderMode(int32_t mode);
     int32_t getRenderMode() const { return renderMode; }
     bool isPresetResetting() const { return presetResetting; }
-    // Empty hook for "SET_PLUGIN_INIT_STATE" (message 197).
+    // Empty hook for "SET_PLUGIN_INIT_STATE" (AM_Msg::kPluginInitState).
     virtual void setPluginInitState(const char* text) { (void)text; }
     // Empty hook of the timer tick; elapsedMs since the previous tick.
     virtual void onTimerElapsed(double elapsedMs) { (void)elapsedMs; }
@@ -293,20 +287,20 @@ public:
 
     // ------------------------------------------------------- messages
 
-    // 8: InterCom requests to the manager ("COM_SET_AUDIO_PREF",
-    // "COM_REQUEST_AUDIO_PREF", "PRESET_CHANGED_VIA_GUI",
-    // "SET_PLUGIN_INIT_STATE", "COM_VIEW_INITIALIZED"); 25: counts a module;
-    // 32, 55 and 65: the empty hooks; 82 (a note started while no voice
-    // sounded, on the audio thread): with the swing trigger set the swing
-    // clock restarts at the current position; 191: host code 8; 197:
-    // setPluginInitState. The rest goes to the object base.
+    // AM_Msg::kInterCom: the InterCom requests to the manager (see
+    // receiveInterComRequest); kCountModule counts a module; kDiagnostics,
+    // kRouting and kProjectReset: the empty hooks; kVoicesActive (on the
+    // audio thread): with the swing trigger set the swing clock restarts at
+    // the current position; kMidiAssignChanged: the host hears of it;
+    // kPluginInitState: setPluginInitState. The rest goes to the object base.
     void receiveMessage(AM_Object* sender, uint32_t message, uint32_t argument,
                         void* pointer) override;
     // Thread: any. Sends through the InterCom object; without one logs
     // "AM_AudioMan::messageToInterCom can't send InterCom is NULL".
     virtual void messageToInterCom(const char* addressees, const char* subject, const char* body);
     AM_InterComObject* getInterCom() const { return interCom; }
-    // Empty hooks for messages 32 and 65 (pointer null for 65) and 55.
+    // Empty hooks for AM_Msg::kDiagnostics and kProjectReset (pointer null
+    // for kProjectReset) and kRouting.
     virtual void onProgramMessage(void* pointer, uint32_t message, uint32_t argument);
     virtual void onRoutingMessage(uint32_t argument, void* pointer);
 
@@ -770,11 +764,37 @@ public:
 
     // --------------------------------------------------------- events
 
-    // Thread: the thread that delivers MIDI. Decodes one short message at
-    // bytes with its sample offset in the block; returns the bytes it
-    // consumed (2 or 3), or 0 for a message it does not handle: system
-    // messages, a data byte in the status position, and a message whose data
-    // bytes are not all below 0x80.
+    // How decodeMidiMessage reports a program change that switched the
+    // sound. The intakes differ here on purpose: an intake of raw bytes
+    // (receiveMidiBytes, the AAX adapter's) leaves telling the host to the
+    // manager, while the VST2 adapter names its program and refreshes its
+    // editor itself.
+    enum class ProgramChangeReport : uint8_t
+    {
+        // The manager calls the host with AM_HostCode::kProgramChanged.
+        kHostCallback,
+        // The program's name goes to the caller; the host is not called.
+        kNameToCaller,
+    };
+    // The program name buffer of kNameToCaller.
+    static constexpr size_t kProgramNameBytes = 64;
+    struct MidiDecoded
+    {
+        int32_t bytes = 0;           // consumed: 2 or 3; 0 for a message not handled
+        bool programChanged = false; // a program change switched the sound
+    };
+    // Thread: the thread that delivers MIDI. The one decoder of short
+    // messages of every intake: decodes the message at bytes with its sample
+    // offset in the block into events, controller handling and program
+    // changes. Not handled (0 bytes): system messages, a data byte in the
+    // status position, and a message whose data bytes are not all below 0x80
+    // (only the bytes of the message are read). With kNameToCaller,
+    // programName (kProgramNameBytes, or null) is cleared and receives the
+    // name of a program that was switched to.
+    MidiDecoded decodeMidiMessage(const uint8_t* bytes, int32_t frameOffset,
+                                  ProgramChangeReport report, char* programName = nullptr);
+    // Thread: the thread that delivers MIDI. decodeMidiMessage with
+    // kHostCallback; returns the bytes it consumed.
     virtual int32_t receiveMidiBytes(const uint8_t* bytes, int32_t frameOffset);
     // Thread: the thread that delivers MIDI. Type 7 sets parameter id to
     // field1 at once; types 0 to 4, 6, 8, 16 and 17 are queued while the
@@ -882,6 +902,14 @@ protected:
     }
     // The preset fade; advance false holds the stage (no reset).
     void runPresetFade(bool advance);
+    // Its steps: at unity gain a stage other than fade-in is set back to it
+    // (returns the stage now held); below unity the outputs ramp towards
+    // unity with the declick tail (fading in) or hold their gain; a stage
+    // between the first and fade-in moves on, the second one resetting the
+    // patch.
+    int32_t settleFadeAtUnity(int32_t stage);
+    void rampPresetFade(float gain, int32_t stage, int32_t n, uint32_t samples);
+    void advancePresetFade(int32_t stage);
     // Thread: the timer's. Stores "BaseLatencyBuffer16" as "YES" and tells
     // the editor, when a render asked for it.
     void serveLatencyEmergency();
@@ -895,6 +923,12 @@ protected:
     // output meters (over meterChannels), the meter watch, the swing light
     // and the stop watch.
     void finishBlock(int32_t rendered, int32_t samples, int32_t meterChannels = 2);
+    // Thread: audio. The patch's block inside the render's exception
+    // barrier: the routing and block settings, the direct path when the
+    // base latency is off and the block a multiple of 16 samples, else a
+    // buffered path (switching the base latency on when it was off), then
+    // the preset fade.
+    void renderPatch();
     // Thread: audio. Marks the patch as running on this thread; false (and
     // nothing marked) while a state text is being applied. Nests.
     bool enterPatch();
@@ -923,7 +957,7 @@ protected:
     // The instance registration of setPluginID and of the products'
     // constructors.
     void registerPluginID(uint32_t pluginID);
-    // The InterCom requests of message 8.
+    // The InterCom requests (AM_Msg::kInterCom).
     void receiveInterComRequest(const char* subject, const char* body);
     // Whether the descriptor names a product with instance preferences.
     bool usesInstancePreferences() const;
@@ -941,6 +975,10 @@ protected:
     ProcessDescription descriptor;
 
 private:
+    // The program change of decodeMidiMessage: true when it switched the
+    // sound, reported as report says.
+    bool changeProgram(int32_t program, ProgramChangeReport report, char* programName);
+
     AM_ObjectHost* ownHost = nullptr;
     AM_MainLoopCircuit* mainLoop = nullptr;
     AM_StopWatch* stopWatch = nullptr;

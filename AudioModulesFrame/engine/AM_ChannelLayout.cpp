@@ -19,31 +19,9 @@ void placePairs(float* positions, int32_t first, int32_t count, float start)
 
 void AM_ChannelLayout::build(const AM_ProcessContext& context, int32_t layout, int32_t surround)
 {
-    hostInputs = 0;
-    hostOutputs = 0;
-    for (int32_t i = 0; i < kHostChannels; ++i)
-    {
-        const bool in = context.hostInputs[i] != nullptr;
-        const bool out = context.hostOutputs[i] != nullptr;
-        inputMap[i] = in ? i : -1;
-        outputMap[i] = out ? i : -1;
-        dry[i] = 0;
-        hostInputs += in ? 1 : 0;
-        hostOutputs += out ? 1 : 0;
-    }
-    // Unknown layouts count as "multichannel"; the full surround layout has
-    // no value of its own.
-    constexpr int32_t kFullSurround = -1;
-    if (layout < kAutoSurround || layout > kStereoSurroundMonoIn)
-        layout = kMultichannel;
-    if (hostOutputs == 1)
-        layout = kMono;
-    else if (hostOutputs == 2)
-        layout = layout == kMono || layout == kStereoSurroundMonoIn ? layout : kStereo12;
-    else if (layout == kAutoSurround && surround == kSurroundFull)
-        layout = kFullSurround;
+    mapHostChannels(context);
+    layout = effectiveLayout(layout, surround);
     const bool oddInputs = hostInputs % 2 != 0;
-
     switch (layout)
     {
         case kFullSurround:
@@ -51,30 +29,10 @@ void AM_ChannelLayout::build(const AM_ProcessContext& context, int32_t layout, i
             code = oddInputs ? 1.0f : 0.0f;
             break;
         case kAutoSurround:
-            if (surround == kSurroundDryCentreLfe)
-            {
-                applyDryCentre(oddInputs);
-                code = 2.0f;
-                break;
-            }
-            applyFullSurround(oddInputs);
-            dry[3] = 1;
-            if (!oddInputs)
-            {
-                inputMap[3] = 2;
-                outputMap[3] = -1;
-            }
-            code = 1.0f;
+            applyAutoSurround(surround, oddInputs);
             break;
         case kStereo12:
-            positions[0] = -1.0f;
-            positions[1] = 1.0f;
-            for (int32_t c = 2; c < kHostChannels; ++c)
-            {
-                inputMap[c] = -1;
-                outputMap[c] = -1;
-                dry[c] = 1;
-            }
+            applyFirstPair();
             code = 3.0f;
             break;
         case kStereo34:
@@ -84,14 +42,7 @@ void AM_ChannelLayout::build(const AM_ProcessContext& context, int32_t layout, i
             code = static_cast<float>(layout - kStereo34 + 4);
             break;
         case kMono:
-            for (int32_t c = 0; c < kHostChannels; ++c)
-            {
-                positions[c] = 0.0f;
-                if (context.hostInputs[c])
-                    inputMap[c] = 0;
-                if (context.hostOutputs[c])
-                    outputMap[c] = 0;
-            }
+            applyMono(context);
             code = 7.0f;
             break;
         case kStereoSurround:
@@ -107,6 +58,78 @@ void AM_ChannelLayout::build(const AM_ProcessContext& context, int32_t layout, i
                 positions[c] = static_cast<float>(c);
             code = 8.0f;
             break;
+    }
+}
+
+void AM_ChannelLayout::mapHostChannels(const AM_ProcessContext& context)
+{
+    hostInputs = 0;
+    hostOutputs = 0;
+    for (int32_t i = 0; i < kHostChannels; ++i)
+    {
+        const bool in = context.hostInputs[i] != nullptr;
+        const bool out = context.hostOutputs[i] != nullptr;
+        inputMap[i] = in ? i : -1;
+        outputMap[i] = out ? i : -1;
+        dry[i] = 0;
+        hostInputs += in ? 1 : 0;
+        hostOutputs += out ? 1 : 0;
+    }
+}
+
+int32_t AM_ChannelLayout::effectiveLayout(int32_t layout, int32_t surround) const
+{
+    // Unknown layouts count as "multichannel".
+    if (layout < kAutoSurround || layout > kStereoSurroundMonoIn)
+        layout = kMultichannel;
+    if (hostOutputs == 1)
+        return kMono;
+    if (hostOutputs == 2)
+        return layout == kMono || layout == kStereoSurroundMonoIn ? layout : kStereo12;
+    if (layout == kAutoSurround && surround == kSurroundFull)
+        return kFullSurround;
+    return layout;
+}
+
+void AM_ChannelLayout::applyAutoSurround(int32_t surround, bool oddInputs)
+{
+    if (surround == kSurroundDryCentreLfe)
+    {
+        applyDryCentre(oddInputs);
+        code = 2.0f;
+        return;
+    }
+    applyFullSurround(oddInputs);
+    dry[3] = 1;
+    if (!oddInputs)
+    {
+        inputMap[3] = 2;
+        outputMap[3] = -1;
+    }
+    code = 1.0f;
+}
+
+void AM_ChannelLayout::applyFirstPair()
+{
+    positions[0] = -1.0f;
+    positions[1] = 1.0f;
+    for (int32_t c = 2; c < kHostChannels; ++c)
+    {
+        inputMap[c] = -1;
+        outputMap[c] = -1;
+        dry[c] = 1;
+    }
+}
+
+void AM_ChannelLayout::applyMono(const AM_ProcessContext& context)
+{
+    for (int32_t c = 0; c < kHostChannels; ++c)
+    {
+        positions[c] = 0.0f;
+        if (context.hostInputs[c])
+            inputMap[c] = 0;
+        if (context.hostOutputs[c])
+            outputMap[c] = 0;
     }
 }
 

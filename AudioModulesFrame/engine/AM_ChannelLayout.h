@@ -53,6 +53,17 @@ struct AM_ChannelLayout
     int32_t hostOutputs = 0;
 
 private:
+    // The full surround layout, which has no value of its own.
+    static constexpr int32_t kFullSurround = -1;
+
+    // Every host channel to itself, and the counts of those present.
+    void mapHostChannels(const AM_ProcessContext& context);
+    // The layout the host's outputs allow: one output is mono, two a
+    // stereo layout, and "auto" with full surround the full layout.
+    int32_t effectiveLayout(int32_t layout, int32_t surround) const;
+    void applyAutoSurround(int32_t surround, bool oddInputs);
+    void applyFirstPair();
+    void applyMono(const AM_ProcessContext& context);
     void applyFullSurround(bool oddInputs);
     void applyDryCentre(bool oddInputs);
     void applyStereoPair(const AM_ProcessContext& context, int32_t pair);

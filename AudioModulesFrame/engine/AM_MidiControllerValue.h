@@ -32,7 +32,7 @@ float newValue(uint8_t controllerType, uint8_t mode, uint8_t controllerValue, fl
 // truncated and held to 1 to 10.
 int32_t stepDivisor(float minimum, float maximum);
 
-// The value of a modulation-source selector (descriptor flag 0x10) for a
+// The value of a modulation-source selector (AM_ParamFlag::kModSource) for a
 // value in [0, maximum]: the menu's entries with an ID of 0 or more that the
 // descriptor allows (only those of its source mask when the mask is in use)
 // are counted, and the value becomes the ID of the entry at position

@@ -41,26 +41,139 @@ int formatLogDouble(char* at, double value, int decimals, const char* context);
 
 void printFormatMismatch();
 
+// The steps of the walk, one per conversion. Out is runFormat's.
+
+template <typename Out>
+void putChars(Out& out, const char* chars, int count)
+{
+    for (int i = 0; i < count; ++i)
+        out.put(chars[i]);
+}
+
+// "%f" and "%.Nf": the log checks its floats, sprintv does not.
+template <typename Out>
+void putDouble(Out& out, double value, int decimals, Dialect dialect)
+{
+    char number[kMaxDecimals + 32];
+    putChars(out, number,
+             dialect == Dialect::Log ? formatLogDouble(number, value, decimals, "printfdouble")
+                                     : formatDouble(number, value, decimals));
+}
+
+// "%d", and the octave of "%m".
+template <typename Out>
+void putInt(Out& out, int32_t value)
+{
+    char number[kMaxDecimals + 32];
+    putChars(out, number, formatInt(number, value, 1));
+}
+
+// "%x" and "%X": at least one digit, no leading zeros.
+template <typename Out>
+void putHex(Out& out, uint32_t value, bool upperCase)
+{
+    const char* digits = upperCase ? "0123456789ABCDEF" : "0123456789abcdef";
+    char reversed[8];
+    int n = 0;
+    do
+    {
+        reversed[n++] = digits[value & 15];
+        value >>= 4;
+    } while (value);
+    while (n)
+        out.put(reversed[--n]);
+}
+
+// "%m" and "%M": the note name and its octave.
+template <typename Out>
+void putNote(Out& out, int32_t note)
+{
+    const int32_t index = ((note % 12) + 12) % 12;
+    const int32_t octave = (note - index) / 12;
+    for (const char* n = noteNames[index]; *n; ++n)
+        out.put(*n);
+    putInt(out, octave);
+}
+
+// "%s": a C text ("NULL" for none), or an AM_String passed as one.
+template <typename Out>
+void putTextArgument(Out& out, const ArgList::Slot& slot)
+{
+    if (slot.kind == ArgList::Kind::StringPtr)
+    {
+        putAMString(out, slot.p, true);
+        return;
+    }
+    const char* text = slot.kind == ArgList::Kind::Ptr ? static_cast<const char*>(slot.p) : nullptr;
+    if (!text)
+        text = "NULL";
+    while (*text)
+        out.putText(*text++);
+}
+
+// "%." at p (after the "."): a precision and "f" take a double; anything
+// else reports the mismatch. Returns where the walk goes on.
+template <typename Out>
+const char* putPrecisionDouble(Out& out, const char* p, ArgList& args, Dialect dialect)
+{
+    int decimals = 0;
+    bool negative = false;
+    const char* after = readPrecision(p, decimals, negative);
+    if (*after != 'f' || negative)
+    {
+        printFormatMismatch();
+        return after;
+    }
+    // ".f" without digits means 2 decimals.
+    putDouble(out, args.getNextDouble(), after == p ? 2 : decimals, dialect);
+    return after + 1;
+}
+
+// The log's "%v": four floats (zeros for none), blank-separated.
+template <typename Out>
+void putLogVector(Out& out, const float* v)
+{
+    char number[kMaxDecimals + 32];
+    for (int i = 0; i < 4; ++i)
+    {
+        if (i)
+            out.put(' ');
+        const double value = v ? v[i] : 0.0;
+        putChars(out, number, formatLogDouble(number, value, 2, "logging"));
+    }
+}
+
+// The log's "%R": a rectangle of four floats, "[left, top, right, bottom]".
+template <typename Out>
+void putLogRectangle(Out& out, const float* r)
+{
+    if (!r)
+    {
+        for (const char* t = "[NULL]"; *t; ++t)
+            out.put(*t);
+        return;
+    }
+    char number[kMaxDecimals + 32];
+    out.put('[');
+    for (int i = 0; i < 4; ++i)
+    {
+        if (i)
+        {
+            out.put(',');
+            out.put(' ');
+        }
+        putChars(out, number, formatLogDouble(number, r[i], 2, "logging"));
+    }
+    out.put(']');
+}
+
 // One formatting walk over `format`, taking values from `args`.
 // Out needs put(char) for generated characters and putText(char) for
 // characters that come from text (format text, "%s", "%S").
 template <typename Out>
 void runFormat(Out& out, const char* format, ArgList& args, Dialect dialect)
 {
-    char number[kMaxDecimals + 32];
-    auto putNumber = [&](int n)
-    {
-        for (int i = 0; i < n; ++i)
-            out.put(number[i]);
-    };
-    auto putDouble = [&](double v, int decimals)
-    {
-        if (dialect == Dialect::Log)
-            putNumber(formatLogDouble(number, v, decimals, "printfdouble"));
-        else
-            putNumber(formatDouble(number, v, decimals));
-    };
-
+    const bool log = dialect == Dialect::Log;
     for (const char* p = format; *p;)
     {
         if (*p != '%')
@@ -79,57 +192,29 @@ void runFormat(Out& out, const char* format, ArgList& args, Dialect dialect)
                 out.put('%');
                 break;
             case 'd':
-                putNumber(formatInt(number, args.getNextInt(), 1));
+                putInt(out, args.getNextInt());
                 break;
             case 'u':
-                putNumber(formatUnsigned(number, static_cast<uint32_t>(args.getNextInt())));
-                break;
-            case 'x':
-            case 'X':
             {
-                const char* digits = code == 'x' ? "0123456789abcdef" : "0123456789ABCDEF";
-                uint32_t v = static_cast<uint32_t>(args.getNextInt());
-                char reversed[8];
-                int n = 0;
-                do
-                {
-                    reversed[n++] = digits[v & 15];
-                    v >>= 4;
-                } while (v);
-                while (n)
-                    out.put(reversed[--n]);
+                char number[kMaxDecimals + 32];
+                putChars(out, number,
+                         formatUnsigned(number, static_cast<uint32_t>(args.getNextInt())));
                 break;
             }
+            case 'x':
+            case 'X':
+                putHex(out, static_cast<uint32_t>(args.getNextInt()), code == 'X');
+                break;
             case 'c':
                 out.put(static_cast<char>(args.getNextInt() & 0xFF));
                 break;
             case 'm':
             case 'M':
-            {
-                const int32_t note = args.getNextInt();
-                const int32_t index = ((note % 12) + 12) % 12;
-                const int32_t octave = (note - index) / 12;
-                for (const char* n = noteNames[index]; *n; ++n)
-                    out.put(*n);
-                putNumber(formatInt(number, octave, 1));
+                putNote(out, args.getNextInt());
                 break;
-            }
             case 's':
-            {
-                const ArgList::Slot& slot = args.getNextSlot();
-                if (slot.kind == ArgList::Kind::StringPtr)
-                {
-                    putAMString(out, slot.p, true);
-                    break;
-                }
-                const char* text =
-                    slot.kind == ArgList::Kind::Ptr ? static_cast<const char*>(slot.p) : nullptr;
-                if (!text)
-                    text = "NULL";
-                while (*text)
-                    out.putText(*text++);
+                putTextArgument(out, args.getNextSlot());
                 break;
-            }
             case 'S':
             {
                 const ArgList::Slot& slot = args.getNextSlot();
@@ -137,66 +222,19 @@ void runFormat(Out& out, const char* format, ArgList& args, Dialect dialect)
                 break;
             }
             case 'f':
-                putDouble(args.getNextDouble(), 2);
+                putDouble(out, args.getNextDouble(), 2, dialect);
                 break;
             case '.':
-            {
-                int decimals = 0;
-                bool negative = false;
-                const char* after = readPrecision(p, decimals, negative);
-                if (*after == 'f' && !negative)
-                {
-                    // ".f" without digits means 2 decimals.
-                    putDouble(args.getNextDouble(), after == p ? 2 : decimals);
-                    p = after + 1;
-                }
-                else
-                {
-                    printFormatMismatch();
-                    p = after;
-                }
+                p = putPrecisionDouble(out, p, args, dialect);
                 break;
-            }
             case 'v':
-                if (dialect == Dialect::Log)
-                {
-                    const float* v = static_cast<const float*>(args.getNextPtr());
-                    for (int i = 0; i < 4; ++i)
-                    {
-                        if (i)
-                            out.put(' ');
-                        const double value = v ? v[i] : 0.0;
-                        putNumber(formatLogDouble(number, value, 2, "logging"));
-                    }
-                    break;
-                }
-                out.putText(code);
-                break;
             case 'R':
-                if (dialect == Dialect::Log)
-                {
-                    // A rectangle of four floats: [left, top, right, bottom].
-                    const float* r = static_cast<const float*>(args.getNextPtr());
-                    if (!r)
-                    {
-                        for (const char* t = "[NULL]"; *t; ++t)
-                            out.put(*t);
-                        break;
-                    }
-                    out.put('[');
-                    for (int i = 0; i < 4; ++i)
-                    {
-                        if (i)
-                        {
-                            out.put(',');
-                            out.put(' ');
-                        }
-                        putNumber(formatLogDouble(number, r[i], 2, "logging"));
-                    }
-                    out.put(']');
-                    break;
-                }
-                out.putText(code);
+                if (!log)
+                    out.putText(code);
+                else if (code == 'v')
+                    putLogVector(out, static_cast<const float*>(args.getNextPtr()));
+                else
+                    putLogRectangle(out, static_cast<const float*>(args.getNextPtr()));
                 break;
             default:
                 // Not a conversion: the "%" is dropped, the character stays.

@@ -252,7 +252,7 @@ void AM_AudioObject::getModSourceName(int32_t n, AM_ModSourceInfo* entry)
         AM_STD::sprintv(entry->name, "%s %d", longPart(instanceName), n);
     else
         AM_STD::sprintv(entry->name, "%s", longPart(instanceName));
-    entry->flags = 0xA0000;
+    entry->flags = AM_ModSourceFlag::category(10);
     entry->count = 1;
 }
 
@@ -516,7 +516,7 @@ void AM_AudioObject::setParameterThroughOwner(int32_t localIndex, float value, b
     const int32_t index = parameterBase + localIndex;
     owner->setParameterValue(index, value, false);
     if (notifyHost)
-        owner->callHost(1, index);
+        owner->callHost(AM_HostCode::kParameterChanged, index);
 }
 
 float AM_AudioObject::getParameterThroughOwner(int32_t localIndex)
@@ -703,7 +703,7 @@ bool AM_AudioObject::isUsed()
 
 AM_InObjectLink* AM_AudioObject::appendInObject(AM_InObjectLink* link, uint64_t key)
 {
-    if (hasKind(AM_Kind::kInObjectToParent))
+    if (hasKind(AM_Kind::kAudioProxy))
     {
         AM_AudioObject* up = getParentObject();
         return up ? up->appendInObject(link, key) : nullptr;
@@ -761,7 +761,7 @@ void AM_AudioObject::randomize(float amount)
         if (index < 0)
             continue;
         const ParamInfo* info = owner->getParamInfo(index, false);
-        if (!info || (info->flags & (AM_ParamFlag::kNoRandom | AM_ParamFlag::kNoRandom2)))
+        if (!info || (info->flags & (AM_ParamFlag::kHidden | AM_ParamFlag::kNotStored)))
             continue;
         if (info->type != AM_ParamType::kInteger && info->type != AM_ParamType::kFloat)
             continue;

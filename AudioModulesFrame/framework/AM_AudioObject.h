@@ -10,6 +10,7 @@
 #pragma once
 
 #include "AudioModulesFrame/foundation/AM_STD_Text.h"
+#include "AudioModulesFrame/framework/AM_MidiEventTypes.h"
 #include "AudioModulesFrame/framework/AM_Object.h"
 #include "AudioModulesFrame/framework/ParamInfo.h"
 
@@ -62,7 +63,7 @@ struct AM_RunRecord
     static constexpr uint32_t kVoiceDeferred = 0x40;
 };
 
-// Entry of the module directory (message 10).
+// Entry of the module directory (AM_Msg::kFillDirectory).
 struct AM_ModuleInfo
 {
     char shortName[32];
@@ -73,7 +74,7 @@ struct AM_ModuleInfo
 };
 
 // Entry of the parameter manager's table of modulation source names
-// (message 13), one per global modulation index.
+// (AM_Msg::kModSourceNames), one per global modulation index.
 struct AM_ModSourceInfo
 {
     char name[24];
@@ -97,7 +98,7 @@ struct AM_InObjectLink
     AM_InObject* object;
 };
 
-// The sender of message 8 (the InterCom object) offers the message being
+// The sender of AM_Msg::kInterCom (the InterCom object) offers the message being
 // delivered through this face.
 class AM_InterComSender
 {
@@ -107,7 +108,8 @@ public:
     virtual const char* getCurrentBody() const = 0;
 };
 
-// Member of the MIDI event chain. Thread: audio.
+// Member of the MIDI event chain; type is one of AM_MidiEventType. Thread:
+// audio.
 class AM_MidiEventChain
 {
 public:
@@ -141,23 +143,6 @@ public:
 protected:
     AM_GateEventChain* nextGate = nullptr;
 };
-
-// Set-up message numbers of audio objects.
-namespace AM_Msg
-{
-constexpr uint32_t kInterCom = 8;
-constexpr uint32_t kFillDirectory = 10;
-constexpr uint32_t kModIndices = 11;
-constexpr uint32_t kSecondIndices = 12;
-constexpr uint32_t kModSourceNames = 13;
-constexpr uint32_t kModuleIndex = 14;
-constexpr uint32_t kModuleTable = 15;
-constexpr uint32_t kProcessChanged = 16;
-constexpr uint32_t kConstants = 18;
-constexpr uint32_t kCircuitIndex = 26;
-constexpr uint32_t kCircuitTable = 27;
-constexpr uint32_t kDiagnostics = 32;
-} // namespace AM_Msg
 
 class AM_AudioObject : public AM_Tree, public AM_MidiEventChain, public AM_GateEventChain
 {
@@ -247,7 +232,7 @@ public:
     virtual bool hasModulationOutputs();
     virtual void reset();
     // Names entry after the instance name's long part ("%s %d" with n when
-    // the object has more than one output), flags 0xA0000, count 1.
+    // the object has more than one output), source category 10, count 1.
     virtual void getModSourceName(int32_t n, AM_ModSourceInfo* entry);
     // The module's own list of source names (32-character entries) that its
     // selectors, and those of modules that keep their values in its

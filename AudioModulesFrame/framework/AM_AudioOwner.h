@@ -5,6 +5,8 @@
 // implements this face; tests implement it with a small table of their own.
 #pragma once
 
+#include "AudioModulesFrame/framework/AM_HostCodes.h"
+
 #include <bit>
 #include <cstdint>
 
@@ -78,7 +80,7 @@ public:
     virtual float getParameterValue(int32_t index, bool published) = 0;
     // Thread: audio or user interface. Sets without publishing to the host.
     virtual void setParameterValue(int32_t index, float value, bool published) = 0;
-    // Calls the host callback (code 1: a parameter changed, value its index).
+    // Calls the host callback with one of AM_HostCode and its value.
     virtual void callHost(int32_t code, intptr_t value) = 0;
     // Hook for the routing parameters of circuits; nothing in this system
     // acts on it.

@@ -56,7 +56,7 @@ ParamInfo* AM_CircuitObject::switchTemplate()
 {
     static ParamInfo info =
         AM_paramRow("#short", "Active %s", AM_ParamType::kInteger, 0.0f, 1.0f, 1.0f)
-            .withFlags(0x84);
+            .withFlags(AM_ParamFlag::kPublished | AM_ParamFlag::kAlwaysSet);
     return &info;
 }
 
@@ -64,7 +64,7 @@ ParamInfo* AM_CircuitObject::syncTriggerDescriptor()
 {
     static ParamInfo info =
         AM_paramRow("CiTr", "Sync Trigger", AM_ParamType::kInteger, 0.0f, 1.0f, 1.0f)
-            .withFlags(0x104);
+            .withFlags(AM_ParamFlag::kPublished | AM_ParamFlag::kHidden);
     return &info;
 }
 
@@ -122,7 +122,7 @@ bool AM_CircuitObject::add(AM_AudioObject* module)
         return false;
     }
     AM_AudioObject::add(module);
-    if (expandChannels && module->hasKind(AM_Kind::kExpandsPerChannel))
+    if (expandChannels && module->hasKind(AM_Kind::kModulator))
     {
         const int32_t moduleChannels = module->getChannels() > 0 ? module->getChannels() : 1;
         const int32_t groups = circuitChannels / moduleChannels;
@@ -192,7 +192,7 @@ int32_t AM_CircuitObject::addRoutingParameter(uint32_t choices, const char* name
     record.valueNames = nullptr;
     record.info = AM_paramRow(shortText, longText, AM_ParamType::kInteger, 0.0f,
                               static_cast<float>(choices) - 1.0f, static_cast<float>(defaultValue))
-                      .withFlags(0x84);
+                      .withFlags(AM_ParamFlag::kPublished | AM_ParamFlag::kAlwaysSet);
     ++routingCount;
     ++parameterCount;
     ++addedParameterCount;
@@ -428,7 +428,7 @@ int32_t AM_CircuitObject::buildExpandedRunRecords(AM_CircuitParams* header,
     for (AM_AudioObject* child = getFirstChildObject(); child && made < runCount;
          child = child->getNextObject())
     {
-        const bool expands = child->hasKind(AM_Kind::kExpandsPerChannel);
+        const bool expands = child->hasKind(AM_Kind::kModulator);
         const int32_t groups = expands ? child->getInstances() : 1;
         const int32_t groupChannels = child->getChannels() > 0 ? child->getChannels() : 1;
         for (int32_t g = 0; g < groups && made < runCount; ++g, ++made)

@@ -50,19 +50,13 @@ struct AM_CircuitState
     uint8_t* afterState;
 };
 
-// The answer to message 6: a built-in table of 8-bit audio samples whose
+// The answer to AM_Msg::kSampleTable: a built-in table of 8-bit audio samples whose
 // zero line is 127.
 struct AM_SampleTableRef
 {
     int32_t size;
     const uint8_t* data;
 };
-
-namespace AM_Msg
-{
-constexpr uint32_t kSampleTable = 6;
-constexpr uint32_t kPartnerCircuit = 28;
-} // namespace AM_Msg
 
 class AM_CircuitObject : public AM_AudioObject
 {

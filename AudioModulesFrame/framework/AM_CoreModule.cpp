@@ -4,6 +4,7 @@
 
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/framework/AM_HostRules.h"
 #include "AudioModulesFrame/framework/AM_ParaMan.h"
 #include "AudioModulesFrame/framework/AM_ParaManOwner.h"
 #include "AudioModulesFrame/framework/AM_ProcessContext.h"
@@ -119,8 +120,9 @@ const ParamInfo* metaTemplates()
         const char* longNames[kMaxMetaParameters] = {"X1", "Y1", "X2", "Y2",
                                                      "X3", "Y3", "X4", "Y4"};
         for (int32_t g = 0; g < kMaxMetaParameters; ++g)
-            made[g] =
-                AM_paramRow(shortNames[g], longNames[g], T::kMeta, -100, 100, 0).withFlags(0x7);
+            made[g] = AM_paramRow(shortNames[g], longNames[g], T::kMeta, -100, 100, 0)
+                          .withFlags(AM_ParamFlag::kContinuous | AM_ParamFlag::kSmoothed |
+                                     AM_ParamFlag::kPublished);
         return made;
     }();
     return table;
@@ -153,20 +155,32 @@ const ParamInfo* fixedTemplates()
 const ParamInfo* targetTemplates()
 {
     static const ParamInfo made[kTargetParts] = {
-        AM_paramRow("MT", "Target", T::kReference, -1, 0, -1).withFlags(0x10080),
-        AM_paramRow("ML", "Positive", T::kFloat, -100, 100, 50).withFlags(0x1000081),
-        AM_paramRow("MR", "Negative", T::kFloat, -100, 100, -50).withFlags(0x1000081)};
+        AM_paramRow("MT", "Target", T::kReference, -1, 0, -1)
+            .withFlags(AM_ParamFlag::kAlwaysSet | AM_ParamFlag::kMatrixSlot),
+        AM_paramRow("ML", "Positive", T::kFloat, -100, 100, 50)
+            .withFlags(AM_ParamFlag::kContinuous | AM_ParamFlag::kAlwaysSet |
+                       AM_ParamFlag::kNotLearnable),
+        AM_paramRow("MR", "Negative", T::kFloat, -100, 100, -50)
+            .withFlags(AM_ParamFlag::kContinuous | AM_ParamFlag::kAlwaysSet |
+                       AM_ParamFlag::kNotLearnable)};
     return made;
 }
 
 const ParamInfo* matrixTemplates()
 {
     static const ParamInfo made[kMatrixParts] = {
-        AM_paramRow("MMT", "Target", T::kReference, -1, 0, -1).withFlags(0x10080),
-        AM_paramRow("MMS", "Source", T::kInteger, 0, 0, 0).withFlags(0x14),
-        AM_paramRow("MMD", "Depth", T::kFloat, -100, 100, 0).withFlags(0x7),
-        AM_paramRow("MMVS", "ViaSrc", T::kInteger, 0, 0, 0).withFlags(0x14),
-        AM_paramRow("MMVD", "Via", T::kFloat, -100, 100, 0).withFlags(0x7)};
+        AM_paramRow("MMT", "Target", T::kReference, -1, 0, -1)
+            .withFlags(AM_ParamFlag::kAlwaysSet | AM_ParamFlag::kMatrixSlot),
+        AM_paramRow("MMS", "Source", T::kInteger, 0, 0, 0)
+            .withFlags(AM_ParamFlag::kPublished | AM_ParamFlag::kModSource),
+        AM_paramRow("MMD", "Depth", T::kFloat, -100, 100, 0)
+            .withFlags(AM_ParamFlag::kContinuous | AM_ParamFlag::kSmoothed |
+                       AM_ParamFlag::kPublished),
+        AM_paramRow("MMVS", "ViaSrc", T::kInteger, 0, 0, 0)
+            .withFlags(AM_ParamFlag::kPublished | AM_ParamFlag::kModSource),
+        AM_paramRow("MMVD", "Via", T::kFloat, -100, 100, 0)
+            .withFlags(AM_ParamFlag::kContinuous | AM_ParamFlag::kSmoothed |
+                       AM_ParamFlag::kPublished)};
     return made;
 }
 
@@ -271,8 +285,9 @@ ParamInfo* AM_ParaMan::coreParameterInfo(int32_t local)
             descriptorBuffer.maxValue = 0.0f;
             descriptorBuffer.defaultValue = 0.0f;
         }
-        else if (fixed == AM_Core::kChannelLayout && manager && manager->getHostName() &&
-                 std::strcmp(manager->getHostName(), "Live") == 0)
+        else if (fixed == AM_Core::kChannelLayout && manager &&
+                 AM_HostRules::applies(AM_HostRules::Rule::StereoPairLayout,
+                                       manager->getHostName()))
         {
             descriptorBuffer.defaultValue = 2.0f;
         }
@@ -317,7 +332,7 @@ int32_t AM_ParaMan::getParameterComplex(int32_t id, const AM_String32** list)
     const ParamInfo& info = table[id];
     if ((info.flags & AM_ParamFlag::kModSource) && info.maxValue <= sourceCount)
     {
-        const bool reduced = (info.flags & 0x400000) != 0;
+        const bool reduced = (info.flags & AM_ParamFlag::kReducedSources) != 0;
         const int32_t available = reduced ? reducedCount : sourceCount;
         int32_t count = AM_Relaxed::toInt(info.maxValue) + 1;
         count = count < available ? count : available;
@@ -548,12 +563,12 @@ void AM_ParaMan::coreSideEffect(int32_t local, float* value)
     {
         case AM_Core::kPatchFileName:
             if (!parsing && manager)
-                manager->callHost(2, 0);
+                manager->callHost(AM_HostCode::kProgramChanged, 0);
             break;
         case AM_Core::kControlA:
         case AM_Core::kControlB:
             if (manager)
-                manager->callHost(8, 0);
+                manager->callHost(AM_HostCode::kMidiAssignChanged, 0);
             break;
         case AM_Core::kMidiLearnCommand:
             runMidiLearnCommand();

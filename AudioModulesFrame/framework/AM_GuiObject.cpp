@@ -6,13 +6,6 @@
 
 #include <cstring>
 
-namespace
-{
-// The message that earlier editors sent to refresh a control's script flags;
-// nothing acts on it any more, so its arrival is only noted.
-constexpr uint32_t kObsoleteFlagsMessage = 12;
-} // namespace
-
 AM_GuiObject::AM_GuiObject(AM_ViewManBase* manager)
     : viewMan(manager), number(manager ? manager->nextObjectId() : 0)
 {
@@ -28,7 +21,7 @@ AM_GuiObject::AM_GuiObject(AM_ViewManBase* manager, uint32_t objectNumber)
 void AM_GuiObject::receiveMessage(AM_Object* sender, uint32_t message, uint32_t argument,
                                   void* pointer)
 {
-    if (message == kObsoleteFlagsMessage)
+    if (message == AM_ViewMsg::kLogLine)
     {
         AM_STD::log("AM_GuiObject: message 12 ignored");
         return;

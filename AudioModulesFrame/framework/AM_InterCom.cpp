@@ -113,10 +113,11 @@ AM_InterComObject::AM_InterComObject(AM_ParaManOwner* owner, const char* name)
     ring = static_cast<char*>(AM_MALLOC(static_cast<size_t>(ringSize) * messageSize));
     std::memset(ring, 0, static_cast<size_t>(ringSize) * messageSize);
     descriptors[0] = AM_paramRow("iMSG", "intercom MSG", AM_ParamType::kTextBlock, 0.0f, 0.0f, 0.0f)
-                         .withFlags(0x8001180);
+                         .withFlags(AM_ParamFlag::kAlwaysSet | AM_ParamFlag::kHidden |
+                                    AM_ParamFlag::kReserved12 | AM_ParamFlag::kByteBlock);
     descriptors[1] =
         AM_paramRow("iMSGt", "MSG transmit", AM_ParamType::kTextBlock, 0.0f, 0.0f, 0.0f)
-            .withFlags(0x8000180);
+            .withFlags(AM_ParamFlag::kAlwaysSet | AM_ParamFlag::kHidden | AM_ParamFlag::kByteBlock);
     descriptors[2] =
         AM_paramRow("MSGqd", "messages queued", AM_ParamType::kMeter, 0.0f, 0.0f, 0.0f);
 }

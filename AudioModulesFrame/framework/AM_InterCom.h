@@ -46,7 +46,7 @@ public:
     static constexpr int32_t kRingSize = 64;
     static constexpr int32_t kMessageSize = 512;
     static constexpr int32_t kKindNameCount = 16;
-    static constexpr uint32_t kKindBits = 0x108;
+    static constexpr uint32_t kKindBits = AM_Kind::kAudioProxy | AM_Kind::kMetaProcess;
 
     // Thread: the engaging thread. The ring is a tracked allocation.
     AM_InterComObject(AM_ParaManOwner* owner, const char* name);

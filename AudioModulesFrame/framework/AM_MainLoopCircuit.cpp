@@ -21,7 +21,11 @@ struct SourceRow
     uint32_t flags;
 };
 constexpr SourceRow kSources[AM_MainLoopCircuit::kControllers] = {
-    {"ModWhl", 0x60002}, {"PitchW", 0x50003}, {"CtrlA", 0x70002}, {"CtrlB", 0x70002}};
+    {"ModWhl", AM_ModSourceFlag::category(6) | AM_ModSourceFlag::kMaskable},
+    {"PitchW", AM_ModSourceFlag::category(5) | AM_ModSourceFlag::kInContextMask |
+                   AM_ModSourceFlag::kMaskable},
+    {"CtrlA", AM_ModSourceFlag::category(7) | AM_ModSourceFlag::kMaskable},
+    {"CtrlB", AM_ModSourceFlag::category(7) | AM_ModSourceFlag::kMaskable}};
 
 } // namespace
 
@@ -36,8 +40,9 @@ AM_MainLoopCircuit::AM_MainLoopCircuit(AM_AudioOwner* ownerManager, int32_t chan
 void AM_MainLoopCircuit::receiveMessage(AM_Object* sender, uint32_t message, uint32_t argument,
                                         void* pointer)
 {
-    if (message == kForwardMessage && argument == 1)
-        sendMessage(AM_Kind::kAudioMan, kForwardMessage, kForwardArgument, pointer);
+    // A routing request is forwarded to the audio manager.
+    if (message == AM_Msg::kRouting && argument == 1)
+        sendMessage(AM_Kind::kAudioMan, AM_Msg::kRouting, AM_Msg::kRoutingForwarded, pointer);
     AM_CircuitObject::receiveMessage(sender, message, argument, pointer);
 }
 
@@ -143,7 +148,7 @@ void AM_MainLoopCircuit::getModSourceName(int32_t n, AM_ModSourceInfo* entry)
     else
     {
         AM_STD::sprintv(entry->name, "%s %d", getName(), n);
-        entry->flags = 0xA0000;
+        entry->flags = AM_ModSourceFlag::category(10);
     }
     entry->count = 1;
 }
@@ -153,16 +158,16 @@ void AM_MainLoopCircuit::receiveMidiEvent(int32_t type, int32_t, float, float fi
     int32_t c;
     switch (type)
     {
-        case kModWheelEvent:
+        case AM_MidiEventType::kModWheel:
             c = 0;
             break;
-        case kPitchWheelEvent:
+        case AM_MidiEventType::kPitchBend:
             c = 1;
             break;
-        case kControlAEvent:
+        case AM_MidiEventType::kControlA:
             c = 2;
             break;
-        case kControlBEvent:
+        case AM_MidiEventType::kControlB:
             c = 3;
             break;
         default:

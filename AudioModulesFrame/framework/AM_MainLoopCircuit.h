@@ -22,29 +22,15 @@ public:
     static constexpr int32_t kControllers = 4; // ModWhl, PitchW, CtrlA, CtrlB
     // Differences below this are taken at once, without a ramp.
     static constexpr float kSnapDistance = 6.103888e-5f;
-    // Message 55 with argument 1 is forwarded to the audio manager with this
-    // argument.
-    static constexpr uint32_t kForwardMessage = 55;
-    static constexpr uint32_t kForwardArgument = 69;
-
-    // The controller events that the MIDI handling produces; their value
-    // becomes the controller's target.
-    enum ControllerEvent : int32_t
-    {
-        kPitchWheelEvent = 2,
-        kModWheelEvent = 3,
-        kControlAEvent = 16,
-        kControlBEvent = 17,
-    };
 
     // channels: the audio manager's output channel count. The circuit has 4
     // modulation sources and 4 lanes; its output level is 0 until the
     // parameter is first set.
     AM_MainLoopCircuit(AM_AudioOwner* owner, int32_t channels);
 
-    // Message 55 with argument 1 is answered by sending message 55 with
-    // argument 69 and the same payload to the audio manager; every message
-    // then goes to the circuit.
+    // AM_Msg::kRouting with argument 1 is answered by sending it again with
+    // argument kRoutingForwarded and the same payload to the audio manager;
+    // every message then goes to the circuit.
     void receiveMessage(AM_Object* sender, uint32_t message, uint32_t argument,
                         void* pointer) override;
     // The three own values follow the circuit's data in its parameter block.

@@ -2,26 +2,10 @@
 // event chain.
 #pragma once
 
+#include "AudioModulesFrame/framework/AM_MidiEventTypes.h"
 #include "AudioModulesFrame/framework/AM_Serializable.h"
 
 #include <cstdint>
-
-// The event types of the queue and the chain.
-namespace AM_MidiEventType
-{
-constexpr int32_t kNote = 0;            // field1 key, field2 velocity (0: off)
-constexpr int32_t kController = 1;      // field1 controller, field2 value / 127
-constexpr int32_t kPitchBend = 2;       // field2 -1 to 1
-constexpr int32_t kModWheel = 3;        // field1 1, field2 value / 127
-constexpr int32_t kAftertouch = 4;      // field1 key (-1: channel pressure), field2 / 127
-constexpr int32_t kAllNotesOff = 6;     // field1 123, field2 the value
-constexpr int32_t kParameterChange = 7; // id the parameter, field1 its value
-constexpr int32_t kSustain = 8;         // field1 64, field2 the value (0 to 127)
-constexpr int32_t kValuePair = 11;
-constexpr int32_t kValueIndex = 12;
-constexpr int32_t kControlA = 16; // field1 controller, field2 value / 127
-constexpr int32_t kControlB = 17;
-} // namespace AM_MidiEventType
 
 struct AM_MidiEvent : public AM_Serializable
 {

@@ -7,23 +7,30 @@
 // the editor's on the user-interface thread). Nothing here locks.
 #pragma once
 
+#include "AudioModulesFrame/framework/AM_ObjectMessages.h"
+
 #include <cstdint>
 
 class AM_AudioObject;
 class AM_ObjectHost;
 
-// Kind word bits shared across the system. Bits 0 to 15 are the kind names
-// by which broadcasts and InterCom messages address objects; the rest mark
-// abilities that the framework tests for.
+// Kind word bits shared across the system, each defined once. Bits 0 to 15
+// are the kind names by which broadcasts and InterCom messages address
+// objects; the rest mark abilities that the framework tests for.
 namespace AM_Kind
 {
 constexpr uint32_t kAudioMan = 0x1;
 constexpr uint32_t kAudioObject = 0x2;
 constexpr uint32_t kAudioCircuit = 0x4;
 constexpr uint32_t kViewControl = 0x400;
-constexpr uint32_t kExpandsPerChannel = 0x10; // one instance per channel group
-constexpr uint32_t kGatedByModUsage = 0x20;   // runs only while its sources are used
-constexpr uint32_t kInObjectToParent = 0x100; // in-objects attach to the parent
+constexpr uint32_t kMetaProcess = 0x8;
+// "AudioModulator": a circuit that expands per channel runs one instance per
+// channel group.
+constexpr uint32_t kModulator = 0x10;
+constexpr uint32_t kGatedByModUsage = 0x20; // runs only while its sources are used
+// A proxy: its parameter values lie in the parent's block, so its
+// in-objects attach to the parent.
+constexpr uint32_t kAudioProxy = 0x100;
 constexpr uint32_t kMidiChain = 0x20000;      // member of the MIDI event chain
 constexpr uint32_t kGateChain = 0x40000;      // member of the gate event chain
 constexpr uint32_t kCircuitBits = 0x20004;    // added by every circuit
@@ -32,13 +39,6 @@ constexpr uint32_t kHasSwitch = 0x1000000;    // publishes an "Active" switch
 constexpr uint32_t kAlwaysActive = 0x2000000; // never skipped
 constexpr uint32_t kCopiesAllModSources = 0x40000000;
 } // namespace AM_Kind
-
-// Message numbers of the base protocol.
-namespace AM_Msg
-{
-constexpr uint32_t kHostGone = 0;
-constexpr uint32_t kAnswerBack = 33;
-} // namespace AM_Msg
 
 // An object with a kind word and a link to the host in which it is registered.
 class AM_Object
@@ -57,8 +57,9 @@ public:
     // Broadcasts through the host to every other object whose registered kind
     // word shares a bit with kindMask (0: all). Without a host nothing happens.
     virtual void sendMessage(uint32_t kindMask, uint32_t message, uint32_t argument, void* pointer);
-    // Handles 0 (forget the host, without calling it) and 33 (call the sender
-    // back with the argument as message and 33 as argument); ignores the rest.
+    // Handles AM_Msg::kHostGone (forget the host, without calling it) and
+    // AM_Msg::kAnswerBack (call the sender back with the argument as message
+    // and kAnswerBack as argument); ignores the rest.
     // Derived classes pass every number they do not handle to their base.
     virtual void receiveMessage(AM_Object* sender, uint32_t message, uint32_t argument,
                                 void* pointer);
@@ -149,7 +150,7 @@ public:
     explicit AM_ObjectHost(int32_t capacity);
     AM_ObjectHost(const AM_ObjectHost&) = delete;
     AM_ObjectHost& operator=(const AM_ObjectHost&) = delete;
-    // Tells every object still registered that the host is gone (message 0)
+    // Tells every object still registered that the host is gone (kHostGone)
     // and logs "Object still alive while shutting down: %s" for each.
     virtual ~AM_ObjectHost();
 

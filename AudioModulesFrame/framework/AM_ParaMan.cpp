@@ -8,6 +8,7 @@
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/foundation/AM_STD_Memory.h"
+#include "AudioModulesFrame/framework/AM_InterComSubjects.h"
 #include "AudioModulesFrame/framework/AM_ParaManOwner.h"
 #include "AudioModulesFrame/framework/AM_ParamKeyWords.h"
 #include "AudioModulesFrame/framework/AM_ProcessContext.h"
@@ -708,7 +709,7 @@ void AM_ParaMan::receiveMessage(AM_Object* sender, uint32_t message, uint32_t ar
 {
     switch (message)
     {
-        case 91:
+        case AM_Msg::kModulePreset:
             if (pointer)
             {
                 const int32_t previous = selectedModule;
@@ -718,10 +719,10 @@ void AM_ParaMan::receiveMessage(AM_Object* sender, uint32_t message, uint32_t ar
                 selectedModule = previous;
             }
             break;
-        case 98:
+        case AM_Msg::kModuleSelected:
             selectModule(static_cast<int32_t>(argument), true);
             break;
-        case 106:
+        case AM_Msg::kPresetParsing:
             presetParseFlag = true;
             break;
         default:
@@ -733,7 +734,7 @@ void AM_ParaMan::receiveMessage(AM_Object* sender, uint32_t message, uint32_t ar
 void AM_ParaMan::selectModule(int32_t module, bool quiet)
 {
     if (!quiet && module != contextFields.selectedModule)
-        sendMessage(0, 98, static_cast<uint32_t>(module), nullptr);
+        sendMessage(0, AM_Msg::kModuleSelected, static_cast<uint32_t>(module), nullptr);
     selectedModule = module;
     contextFields.selectedModule = module;
 }
@@ -743,7 +744,7 @@ void AM_ParaMan::reset()
     if (patchProject >= 6 && !resetMessageSent)
     {
         resetMessageSent = true;
-        sendMessage(0, 65, 0, nullptr);
+        sendMessage(0, AM_Msg::kProjectReset, 0, nullptr);
     }
 }
 
@@ -751,8 +752,8 @@ void AM_ParaMan::receiveInterComMessage(const char* subject, const char* body)
 {
     if (!subject || !table || !header)
         return;
-    const bool lock = std::strcmp(subject, "lock Parameter") == 0;
-    const bool unlock = std::strcmp(subject, "unlock Parameter") == 0;
+    const bool lock = std::strcmp(subject, AM_InterComSubject::kLockParameter) == 0;
+    const bool unlock = std::strcmp(subject, AM_InterComSubject::kUnlockParameter) == 0;
     int32_t id = -1;
     if ((!lock && !unlock) || !parseDecimal(body, &id) || id < 0 || id >= header->count)
         return;

@@ -231,7 +231,7 @@ public:
     virtual void updateModUsage(bool resetInactive);
 
     // -------------------------------------------------------- lookups
-    // Thread: any. Sends message 98 unless quiet or unchanged.
+    // Thread: any. Sends AM_Msg::kModuleSelected unless quiet or unchanged.
     virtual void selectModule(int32_t module, bool quiet);
     // Thread: any (the last hit is remembered without a lock).
     virtual int32_t findModule(const char* name);

@@ -263,7 +263,7 @@ void AM_ParaMan::updateModUsage(bool resetInactive)
                 continue;
             }
             int32_t source = value;
-            if (info.flags & 0x400000)
+            if (info.flags & AM_ParamFlag::kReducedSources)
                 source = value >= 0 && value < reducedCount ? reducedList[value] : 0;
             countModSource(source, true);
         }

@@ -31,10 +31,10 @@ public:
     // numbers every parameter of the instance in pre-order.
     virtual AM_AudioObject* getRootCircuit() = 0;
     // Thread: the engaging thread. The number of modulation sources, "none"
-    // at index 0 included (the count that message 11 raised).
+    // at index 0 included (the count that AM_Msg::kModIndices raised).
     virtual int32_t getModulationSourceCount() = 0;
 
-    // Thread: any. The module directory filled by message 10.
+    // Thread: any. The module directory filled by AM_Msg::kFillDirectory.
     virtual int32_t getNumModules() = 0;
     // Null for an index outside the directory.
     virtual const AM_ModuleInfo* getModuleInfo(int32_t moduleIndex) = 0;

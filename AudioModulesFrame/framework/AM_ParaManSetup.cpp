@@ -20,11 +20,6 @@
 namespace
 {
 
-constexpr uint32_t kSourceReduced = 0x400000;   // bit 22: in the reduced list
-constexpr uint32_t kSourceDefault = 0x800000;   // bit 23: default source choice
-constexpr uint32_t kSourcePreferred = 0x100000; // bit 20
-constexpr uint32_t kCategoryMaskSources = 14;
-
 template <typename T>
 T* takeArray(uint8_t*& cursor, int64_t count)
 {
@@ -65,7 +60,7 @@ AM_ParaMan::Counts AM_ParaMan::countTree()
             continue;
         if (info.flags & AM_ParamFlag::kSmoothed)
             ++counts.smoothed;
-        if (info.type == AM_ParamType::kFloat && (info.flags & 0x8))
+        if (info.type == AM_ParamType::kFloat && (info.flags & AM_ParamFlag::kLearnable))
             ++counts.metaTargetable;
         if (info.type == AM_ParamType::kMeta)
             ++counts.metas;
@@ -140,7 +135,7 @@ void AM_ParaMan::collectSources()
         std::strcpy(sources[i].name, "undefined");
     }
     std::strcpy(sources[0].name, "none");
-    sources[0].flags = 2;
+    sources[0].flags = AM_ModSourceFlag::kMaskable;
     sendMessage(0, AM_Msg::kModSourceNames, 1, sources);
     for (int32_t i = 1; i < m; ++i)
         if (std::strcmp(sources[i].name, "undefined") == 0 && sources[i].flags == 0 &&
@@ -162,24 +157,25 @@ void AM_ParaMan::collectSources()
         sourceFirstOutput[i] = running;
         sourceOutputCount[i] = static_cast<int32_t>(sources[i].count);
         running += static_cast<int32_t>(sources[i].count);
-        if (flags & 1)
+        if (flags & AM_ModSourceFlag::kInContextMask)
         {
             if (i < 23)
                 sourceMask[0] |= 1u << i;
             else if (i - 23 < 32)
                 sourceMask[1] |= 1u << (i - 23);
         }
-        const int32_t category = static_cast<int32_t>((flags >> 16) & 0xF);
+        const int32_t category = static_cast<int32_t>((flags & AM_ParamFlag::kSourceCategoryMask) >>
+                                                      AM_ParamFlag::kSourceCategoryShift);
         if (categoryFirst[category] < 0)
             categoryFirst[category] = i;
-        if ((flags & kSourceDefault) && !bit23Found)
+        if ((flags & AM_ModSourceFlag::kDefault) && !bit23Found)
         {
             bit23Found = true;
             firstBit23Source = i;
         }
-        if (flags & kSourceReduced)
+        if (flags & AM_ModSourceFlag::kReduced)
         {
-            if ((flags & kSourcePreferred) && !bit20Found)
+            if ((flags & AM_ModSourceFlag::kPreferred) && !bit20Found)
             {
                 bit20Found = true;
                 reducedBit20Position = reducedCount;
@@ -208,28 +204,30 @@ void AM_ParaMan::applySelectorRules(ParamInfo& info)
     {
         AM_AudioObject* module = moduleOf(info.moduleIndex);
         if (module && module->getModulationOutputs() > 0 && module->getVoices() >= 2)
-            info.maxValue = static_cast<float>(
-                module->getFirstModulationOutput() - 1 +
-                ((info.displayFlags & 0x8) ? module->getModulationOutputs() : 0));
+            info.maxValue = static_cast<float>(module->getFirstModulationOutput() - 1 +
+                                               ((info.displayFlags & AM_ParamOption::kOwnSources)
+                                                    ? module->getModulationOutputs()
+                                                    : 0));
         else
             info.maxValue = static_cast<float>(sourceCount - 1);
     }
     info.minValue = 0.0f;
-    const uint32_t category = (info.flags >> 16) & 0xF;
+    const uint32_t category =
+        (info.flags & AM_ParamFlag::kSourceCategoryMask) >> AM_ParamFlag::kSourceCategoryShift;
     if (category != 0 && categoryFirst[category] >= 0)
         info.defaultValue = static_cast<float>(categoryFirst[category]);
-    if (info.flags & kSourceReduced)
+    if (info.flags & AM_ParamFlag::kReducedSources)
         info.maxValue = static_cast<float>(reducedCount - 1);
-    if (info.flags & kSourcePreferred)
+    if (info.flags & AM_ParamFlag::kPreferredSource)
         info.defaultValue = static_cast<float>(reducedBit20Position);
-    if (info.flags & kSourceDefault)
+    if (info.flags & AM_ParamFlag::kDefaultSource)
         info.defaultValue = static_cast<float>(firstBit23Source);
-    if (category == kCategoryMaskSources)
+    if (category == AM_ParamFlag::kMaskedCategory)
     {
         for (uint32_t& word : info.sourceMask)
             word = 0;
         for (int32_t i = 0; i < sourceCount && i < 128; ++i)
-            if (sources[i].flags & 2)
+            if (sources[i].flags & AM_ModSourceFlag::kMaskable)
                 info.sourceMask[i / 32] |= 1u << (i % 32);
         info.maskInUse = 1;
     }
@@ -311,7 +309,7 @@ void AM_ParaMan::placeDescriptor(int32_t id, ParamInfo& info, int32_t* metas,
             AM_STD::log("ALERT! Can't smooth %d/%s: no ramp left", id, info.longName);
         }
     }
-    if (info.type == AM_ParamType::kFloat && (info.flags & 0x8) &&
+    if (info.type == AM_ParamType::kFloat && (info.flags & AM_ParamFlag::kLearnable) &&
         *metaTargetable < reserved.metaTargetable)
         header->metaTargetable[(*metaTargetable)++] = id;
     if (info.type == AM_ParamType::kMeta && *metas < std::max(reserved.metas, layout.metas))

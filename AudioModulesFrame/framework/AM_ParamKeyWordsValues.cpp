@@ -13,9 +13,6 @@
 namespace
 {
 
-// The preset writer's flag that a data block was changed by its module and
-// is saved from the module's own copy.
-constexpr uint32_t kDataBlockSaveFlag = 0x04000000;
 constexpr float kScriptSampleRate = 44100.0f;
 
 // "Parameter" followed by a decimal number with an optional minus: true
@@ -160,7 +157,10 @@ bool ParamKeyWords::getPathValue(const char* path, float* out)
     else if (std::strcmp(word, "max") == 0)
         *out = info->maxValue;
     else if (std::strcmp(word, "isModSource") == 0)
-        *out = (info->flags & 0x100010) == 0x10 ? 1.0f : 0.0f;
+        *out = (info->flags & (AM_ParamFlag::kPreferredSource | AM_ParamFlag::kModSource)) ==
+                       AM_ParamFlag::kModSource
+                   ? 1.0f
+                   : 0.0f;
     else
         return fallbackValue(n, out);
     return true;
@@ -191,7 +191,7 @@ bool ParamKeyWords::setPathValue(const char* path, float value)
         AM_AudioObject* holder = owner->getModule(info->moduleIndex);
         if (info->isDataBlock() && holder &&
             holder->writeParameterPath(info->localIndex, pathParts, n, value))
-            entry.flags &= ~kDataBlockSaveFlag;
+            entry.flags &= ~AM_ParamFlag::kChunkPending;
         else
             AM_printLine("ERROR: Can't write to %s.%s.%s\n", pathParts[0], pathParts[1],
                          pathParts[2]);
@@ -204,7 +204,7 @@ bool ParamKeyWords::setPathValue(const char* path, float value)
     }
     if (info->type == AM_ParamType::kInteger)
         value = static_cast<float>(AM_ScriptMachine::truncate(value));
-    entry.flags &= ~kDataBlockSaveFlag;
+    entry.flags &= ~AM_ParamFlag::kChunkPending;
     owner->setParameterValue(id, value, kScriptSampleRate, true);
     return true;
 }
@@ -227,7 +227,7 @@ intptr_t ParamKeyWords::callPathMethod(const char* path, void* a, int32_t b, int
     if (info->isDataBlock() && holder &&
         holder->callParameterMethod(info->localIndex, pathParts, n, c, a, b))
     {
-        owner->getParamsInfo()[info->ParamID].flags &= ~kDataBlockSaveFlag;
+        owner->getParamsInfo()[info->ParamID].flags &= ~AM_ParamFlag::kChunkPending;
         return 1;
     }
     AM_printLine("ERROR: No method for %s.%s.%s\n", pathParts[0], pathParts[1], pathParts[2]);

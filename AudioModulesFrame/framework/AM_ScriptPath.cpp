@@ -14,13 +14,13 @@
 namespace
 {
 
-// Flags that keep a script from writing a parameter (not random, locked,
-// hidden and the like), and the display flag that does the same.
-constexpr uint32_t kNoScriptWrite = 0x10008500;
-constexpr uint32_t kNoAnyParamWrite = 0x500;
-constexpr uint32_t kNoScriptWriteDisplay = 0x10;
-// A selector that counts as a modulation source for "modSource".
-constexpr uint32_t kNotModSource = 0x100000 | 0x800000;
+// Flags that keep a script from writing a parameter (internal, belonging to
+// the instance, never stored); the options word has a bit of its own.
+constexpr uint32_t kNoScriptWrite =
+    AM_ParamFlag::kInternal | AM_ParamFlag::kInstanceSpecific | AM_ParamFlag::kNeverStored;
+// A selector with either default rule does not count as a modulation
+// source for "modSource".
+constexpr uint32_t kNotModSource = AM_ParamFlag::kPreferredSource | AM_ParamFlag::kDefaultSource;
 constexpr float kScriptSampleRate = 44100.0f;
 
 // A one-based index value as a zero-based index; values below 1 give 0.
@@ -230,10 +230,11 @@ void AM_ParamProperty::setFloat(float value)
         if (target < 0 || target >= owner->getNumParams())
             return;
         const ParamInfo& referenced = owner->getParamsInfo()[target];
-        if (referenced.type != AM_ParamType::kFloat || !(referenced.flags & 0x8))
+        if (referenced.type != AM_ParamType::kFloat ||
+            !(referenced.flags & AM_ParamFlag::kLearnable))
             return;
     }
-    if ((info->flags & kNoScriptWrite) || (info->displayFlags & kNoScriptWriteDisplay))
+    if ((info->flags & kNoScriptWrite) || (info->displayFlags & AM_ParamOption::kNoScriptWrite))
         return;
     AM_STD::log("setting Parameter %d (%s) to %.2f\n", static_cast<int32_t>(info->ParamID),
                 info->longName, value);
@@ -261,7 +262,7 @@ const ParamInfo* AM_AnyParamProperty::resolve()
 void AM_AnyParamProperty::setFloat(float value)
 {
     const ParamInfo* info = resolve();
-    if (!writable(info) || (info->flags & kNoAnyParamWrite))
+    if (!writable(info) || (info->flags & AM_ParamFlag::kNeverStored))
         return;
     owner->setParameterValue(static_cast<int32_t>(info->ParamID), value, kScriptSampleRate, true);
 }

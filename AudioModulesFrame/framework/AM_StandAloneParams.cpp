@@ -9,7 +9,7 @@
 namespace
 {
 
-constexpr uint32_t kFlags = 0x180;
+constexpr uint32_t kFlags = AM_ParamFlag::kAlwaysSet | AM_ParamFlag::kHidden;
 
 std::array<ParamInfo, AM_StandAloneParams::kParameters> buildTable()
 {
@@ -44,7 +44,7 @@ const char* interfaceListText()
 AM_StandAloneParams::AM_StandAloneParams(AM_AudioOwner* ownerManager)
     : AM_AudioObject(ownerManager, kName)
 {
-    addKind(kModulatorKind);
+    addKind(AM_Kind::kModulator);
     parameterCount = kParameters;
     channels = 2;
     modOutputs = 0;

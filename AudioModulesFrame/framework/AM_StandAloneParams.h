@@ -14,8 +14,6 @@ public:
     static constexpr const char* kName = "StdAlne: StandAloneParams";
     static constexpr int32_t kParameters = 2;
     static constexpr int32_t kInterfaceListBytes = 2048;
-    // The "AudioModulator" kind bit.
-    static constexpr uint32_t kModulatorKind = 0x10;
 
     explicit AM_StandAloneParams(AM_AudioOwner* owner);
 
@@ -24,7 +22,7 @@ public:
     // "IF" (float), then "IFList" (2048 bytes of text).
     int32_t getParameterBlockSize() override { return static_cast<int32_t>(sizeof(Block)); }
     // "IF" "Audio Interface" and "IFList" "Interface List", both hidden and
-    // announced to the module (flags 0x180).
+    // announced to the module (kAlwaysSet and kHidden).
     ParamInfo* getParameterInfo(int32_t localIndex) override;
     void* getParameterPointer(int32_t localIndex) override;
     // Thread: any. For "IFList": the text "comma separated,list"; null for

@@ -10,7 +10,7 @@
 AM_StopWatch::AM_StopWatch(AM_AudioOwner* ownerManager, const char* name, uint32_t watchMode)
     : AM_AudioObject(ownerManager, name), mode(watchMode)
 {
-    addKind(kModulatorKind);
+    addKind(AM_Kind::kModulator);
     channels = 2;
     startTime.store(now(), std::memory_order_relaxed);
 }

@@ -17,8 +17,6 @@ class AM_StopWatch : public AM_AudioObject
 public:
     static constexpr int32_t kRingSlots = 200;
     static constexpr uint64_t kSamplesPerSlot = 64;
-    // The "AudioModulator" kind bit.
-    static constexpr uint32_t kModulatorKind = 0x10;
 
     enum Action : uint32_t
     {

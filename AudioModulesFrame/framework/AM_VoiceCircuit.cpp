@@ -59,8 +59,15 @@ struct SourceRow
     uint32_t flags;
 };
 constexpr SourceRow kSourceRows[AM_VoiceCircuit::kVoiceSources] = {
-    {"Gate", 0x410002},  {"Velocity", 0x30000}, {"Pressure", 0x40002}, {"KeyFollow", 0x20001},
-    {"KeyFollow2", 0x1}, {"Alternate", 0x1},    {"Random", 0xa0002},   {"StackVoice", 0x1},
+    {"Gate",
+     AM_ModSourceFlag::kReduced | AM_ModSourceFlag::category(1) | AM_ModSourceFlag::kMaskable},
+    {"Velocity", AM_ModSourceFlag::category(3)},
+    {"Pressure", AM_ModSourceFlag::category(4) | AM_ModSourceFlag::kMaskable},
+    {"KeyFollow", AM_ModSourceFlag::category(2) | AM_ModSourceFlag::kInContextMask},
+    {"KeyFollow2", AM_ModSourceFlag::kInContextMask},
+    {"Alternate", AM_ModSourceFlag::kInContextMask},
+    {"Random", AM_ModSourceFlag::category(10) | AM_ModSourceFlag::kMaskable},
+    {"StackVoice", AM_ModSourceFlag::kInContextMask},
 };
 
 constexpr int32_t kVoiceCountList[6] = {2, 3, 4, 5, 6, 8};
@@ -329,16 +336,19 @@ void AM_VoiceCircuit::setParameter(int32_t localIndex, float value, float sample
             break;
         case kInternalVelocity:
             if (owner)
-                owner->queueMidiEvent(kNoteEvent, 0, static_cast<float>(s.internalNote),
+                owner->queueMidiEvent(AM_MidiEventType::kNote, 0,
+                                      static_cast<float>(s.internalNote),
                                       static_cast<float>(s.internalVelocity), 0);
             break;
         case kInternalModWheel:
             if (owner)
-                owner->queueMidiEvent(kModWheelEvent, 0, 1.0f, s.internalModWheel * 0.01f, 0);
+                owner->queueMidiEvent(AM_MidiEventType::kModWheel, 0, 1.0f,
+                                      s.internalModWheel * 0.01f, 0);
             break;
         case kInternalPitchWheel:
             if (owner)
-                owner->queueMidiEvent(kPitchBendEvent, 0, 0.0f, s.internalPitchWheel * 0.01f, 0);
+                owner->queueMidiEvent(AM_MidiEventType::kPitchBend, 0, 0.0f,
+                                      s.internalPitchWheel * 0.01f, 0);
             break;
         default:
             break;
@@ -562,16 +572,16 @@ void AM_VoiceCircuit::receiveMessage(AM_Object* sender, uint32_t message, uint32
     AM_CircuitObject::receiveMessage(sender, message, argument, pointer);
     if (sender == this)
         return;
-    if (message == kActivityOn)
+    if (message == AM_Msg::kVoicesActive)
     {
         otherCircuitActive = true;
     }
-    else if (message == kActivityOff)
+    else if (message == AM_Msg::kVoicesSilent)
     {
         otherCircuitActive = false;
     }
-    else if (message == kStateRead && argument >= 1 && argument <= kLastRevisionWithHalfFineTune &&
-             data())
+    else if (message == AM_Msg::kStateRead && argument >= 1 &&
+             argument <= kLastRevisionWithHalfFineTune && data())
     {
         // Presets of these revisions stored half the fine tune.
         const int32_t circuitCount = getCircuitParameterCount();
@@ -613,7 +623,7 @@ void AM_VoiceCircuit::reportVoiceActivity(bool on)
         if (!activityReported)
         {
             activityReported = true;
-            sendMessage(0, kActivityOn, 0, nullptr);
+            sendMessage(0, AM_Msg::kVoicesActive, 0, nullptr);
         }
         return;
     }
@@ -623,7 +633,7 @@ void AM_VoiceCircuit::reportVoiceActivity(bool on)
         if (voice(v).playing >= 1 && voice(v).pendingVelocity > 0)
             return;
     activityReported = false;
-    sendMessage(0, kActivityOff, 0, nullptr);
+    sendMessage(0, AM_Msg::kVoicesSilent, 0, nullptr);
 }
 
 void AM_VoiceCircuit::receiveGateEvent(uint64_t a, uint64_t b, uint64_t c, uint64_t d, uint64_t)
@@ -767,7 +777,7 @@ void AM_VoiceCircuit::reset()
     for (int32_t& v : channelVoice)
         v = -1;
     refreshGlideScale();
-    sendMessage(0, kVoicesReset, 0, nullptr);
+    sendMessage(0, AM_Msg::kVoicesReset, 0, nullptr);
     if (!modWheelLaneFound && !settingUp)
     {
         modWheelLaneFound = true;

@@ -184,24 +184,6 @@ public:
         kLowest = 1,
         kHighest = 2,
     };
-    // Event types it acts on.
-    enum EventType : int32_t
-    {
-        kNoteEvent = 0,
-        kPitchBendEvent = 2,
-        kModWheelEvent = 3,
-        kPressureEvent = 4,
-        kAllNotesOffEvent = 6,
-        kSustainEvent = 8,
-        kControlAEvent = 16,
-        kControlBEvent = 17,
-    };
-    // Messages it sends and answers.
-    static constexpr uint32_t kNoVoiceSounds = 30;
-    static constexpr uint32_t kVoicesReset = 31;
-    static constexpr uint32_t kActivityOn = 82;
-    static constexpr uint32_t kActivityOff = 83;
-    static constexpr uint32_t kStateRead = 89;
     static constexpr int32_t kLastRevisionWithHalfFineTune = 2405;
 
     // channels: its output channels (2 in this product).
@@ -371,6 +353,9 @@ private:
     void updateKeyPressed();
     void compactHeldNotes();
     void handleNoteEvent(int32_t channel, float note, float velocity, int32_t offset);
+    // Channel pressure (key negative: every key of the channel) or the
+    // pressure of one key, 0 .. 1.
+    void handlePressure(ChannelData& channel, float key, float value);
     void releaseDeferred(int32_t channel, int32_t offset, bool throughEvents);
     void allNotesOff(int32_t channel, int32_t offset);
 

@@ -330,7 +330,7 @@ bool AM_VoiceCircuit::monoNoteOff(int32_t channel, float note, int32_t offset)
     const float heldNote = ring[chosen].note;
     const float heldVelocity = ring[chosen].velocity;
     releaseHeldEntry(chosen);
-    handleEvent(kNoteEvent, channel, heldNote, heldVelocity, offset);
+    handleEvent(AM_MidiEventType::kNote, channel, heldNote, heldVelocity, offset);
     return true;
 }
 

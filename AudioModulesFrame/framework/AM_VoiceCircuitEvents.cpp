@@ -18,6 +18,44 @@ float clampTo(float value, float low, float high)
     return value < low ? low : (value > high ? high : value);
 }
 
+// The event types the voice circuit plays; others pass it by.
+bool isVoiceEvent(int32_t type)
+{
+    switch (type)
+    {
+        case AM_MidiEventType::kNote:
+        case AM_MidiEventType::kPitchBend:
+        case AM_MidiEventType::kModWheel:
+        case AM_MidiEventType::kAftertouch:
+        case AM_MidiEventType::kAllNotesOff:
+        case AM_MidiEventType::kSustain:
+        case AM_MidiEventType::kControlA:
+        case AM_MidiEventType::kControlB:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Channels and keys index per-channel and per-key tables; hosts may hand
+// over wider integers than MIDI has, and values that are not finite.
+bool acceptsEventFields(int32_t type, int32_t channel, float number, float value)
+{
+    if (channel < 0 || channel >= AM_VoiceCircuit::kChannels)
+    {
+        AM_STD::log("ALERT! AM_VoiceCircuit::handleEvent ignores event %d on channel %d", type,
+                    channel);
+        return false;
+    }
+    if (!std::isfinite(number) || !std::isfinite(value))
+    {
+        AM_STD::log("ALERT! AM_VoiceCircuit::handleEvent ignores event %d without a finite value",
+                    type);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 // ------------------------------------------------------------ events
@@ -31,77 +69,35 @@ void AM_VoiceCircuit::receiveMidiEvent(int32_t type, int32_t id, float field1, f
 void AM_VoiceCircuit::handleEvent(int32_t type, int32_t channel, float number, float value,
                                   int32_t offset)
 {
-    switch (type)
-    {
-        case kNoteEvent:
-        case kPitchBendEvent:
-        case kModWheelEvent:
-        case kPressureEvent:
-        case kAllNotesOffEvent:
-        case kSustainEvent:
-        case kControlAEvent:
-        case kControlBEvent:
-            break;
-        default:
-            return;
-    }
-    if (!data())
+    if (!isVoiceEvent(type) || !data() || !acceptsEventFields(type, channel, number, value))
         return;
-    // Channels and keys index per-channel and per-key tables; hosts may
-    // hand over wider integers than MIDI has.
-    if (channel < 0 || channel >= kChannels)
-    {
-        AM_STD::log("ALERT! AM_VoiceCircuit::handleEvent ignores event %d on channel %d", type,
-                    channel);
-        return;
-    }
-    if (!std::isfinite(number) || !std::isfinite(value))
-    {
-        AM_STD::log("ALERT! AM_VoiceCircuit::handleEvent ignores event %d without a finite value",
-                    type);
-        return;
-    }
     if (offset < 0)
         offset = 0;
     ChannelData& ch = channels[channel];
     AM_VoiceSettings& s = settings();
     switch (type)
     {
-        case kNoteEvent:
+        case AM_MidiEventType::kNote:
             handleNoteEvent(channel, number, value, offset);
             break;
-        case kPitchBendEvent:
+        case AM_MidiEventType::kPitchBend:
             ch.controllers[1] = clampTo(value, -1.0f, 1.0f);
             s.pitchWheelMeter = ch.controllers[1] * 100.0f;
             break;
-        case kModWheelEvent:
+        case AM_MidiEventType::kModWheel:
             ch.controllers[0] = clampTo(value, 0.0f, 1.0f);
             s.modWheelMeter = ch.controllers[0] * 100.0f;
             break;
-        case kControlAEvent:
+        case AM_MidiEventType::kControlA:
             ch.controllers[2] = clampTo(value, 0.0f, 1.0f);
             break;
-        case kControlBEvent:
+        case AM_MidiEventType::kControlB:
             ch.controllers[3] = clampTo(value, 0.0f, 1.0f);
             break;
-        case kPressureEvent:
-        {
-            const float pressure = clampTo(value, 0.0f, 1.0f);
-            lastPressure = pressure;
-            if (number >= 0.0f)
-            {
-                const auto key = static_cast<int32_t>(clampTo(std::floor(number + 0.5f), 0, 127));
-                ch.pressure[key] = pressure;
-                keyPressure[key] = pressure;
-            }
-            else
-            {
-                for (float& p : ch.pressure)
-                    p = pressure;
-            }
+        case AM_MidiEventType::kAftertouch:
+            handlePressure(ch, number, value);
             break;
-        }
-        case kSustainEvent:
+        case AM_MidiEventType::kSustain:
             if (value >= 64.0f)
             {
                 ch.sustain = 1;
@@ -112,11 +108,28 @@ void AM_VoiceCircuit::handleEvent(int32_t type, int32_t channel, float number, f
                 releaseDeferred(channel, offset, true);
             }
             break;
-        case kAllNotesOffEvent:
+        case AM_MidiEventType::kAllNotesOff:
             allNotesOff(channel, offset);
             break;
         default:
             break;
+    }
+}
+
+void AM_VoiceCircuit::handlePressure(ChannelData& ch, float key, float value)
+{
+    const float pressure = clampTo(value, 0.0f, 1.0f);
+    lastPressure = pressure;
+    if (key >= 0.0f)
+    {
+        const auto k = static_cast<int32_t>(clampTo(std::floor(key + 0.5f), 0, 127));
+        ch.pressure[k] = pressure;
+        keyPressure[k] = pressure;
+    }
+    else
+    {
+        for (float& p : ch.pressure)
+            p = pressure;
     }
 }
 
@@ -173,7 +186,8 @@ void AM_VoiceCircuit::releaseDeferred(int32_t channel, int32_t offset, bool thro
         {
             if (throughEvents)
             {
-                handleEvent(kNoteEvent, channel, static_cast<float>(key), 0.0f, offset);
+                handleEvent(AM_MidiEventType::kNote, channel, static_cast<float>(key), 0.0f,
+                            offset);
                 continue;
             }
             noteUp(channel, static_cast<float>(key));
@@ -196,9 +210,9 @@ void AM_VoiceCircuit::allNotesOff(int32_t channel, int32_t offset)
             continue;
         const int32_t key1 = starting ? d.pendingKey1 : d.key1;
         const int32_t key2 = starting ? d.pendingKey2 : d.key2;
-        handleEvent(kNoteEvent, channel, static_cast<float>(key1), 0.0f, offset);
+        handleEvent(AM_MidiEventType::kNote, channel, static_cast<float>(key1), 0.0f, offset);
         if (key2 != key1)
-            handleEvent(kNoteEvent, channel, static_cast<float>(key2), 0.0f, offset);
+            handleEvent(AM_MidiEventType::kNote, channel, static_cast<float>(key2), 0.0f, offset);
     }
     // The ring changes while its notes are released: take them first.
     float notes[kRingSize];
@@ -207,8 +221,8 @@ void AM_VoiceCircuit::allNotesOff(int32_t channel, int32_t offset)
         if (entry.channel == channel && entry.velocity > 0.0f)
             notes[count++] = entry.note;
     for (int32_t i = 0; i < count; ++i)
-        handleEvent(kNoteEvent, channel, notes[i], 0.0f, offset);
-    handleEvent(kSustainEvent, channel, 64.0f, 0.0f, offset);
+        handleEvent(AM_MidiEventType::kNote, channel, notes[i], 0.0f, offset);
+    handleEvent(AM_MidiEventType::kSustain, channel, 64.0f, 0.0f, offset);
     std::memset(keyCounter, 0, sizeof keyCounter);
     for (ChannelData& ch : channels)
     {

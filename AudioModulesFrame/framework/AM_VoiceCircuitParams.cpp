@@ -14,21 +14,34 @@ std::array<ParamInfo, kVoiceRecords> buildVoiceTable()
 {
     using namespace AM_ParamType;
     return {{
-        AM_paramRow("Voices", "Voices", kInteger, 0, 2, 1).withFlags(0x84),
-        AM_paramRow("Voicing", "Voice Stack", kInteger, 1, 8, 1).withFlags(0x84),
-        AM_paramRow("Mode", "Mode", kInteger, 0, 3, 0).withFlags(0x84),
-        AM_paramRow("PortaM", "GlideMode", kInteger, 0, 1, 0).withFlags(0xa4),
-        AM_paramRow("Porta", "Glide", kFloat, 0, 100, 0).withFlags(0xf),
-        AM_paramRow("Porta2", "Glide2", kFloat, -100, 100, 0).withFlags(0xf),
-        AM_paramRow("PRange", "GlideRange", kFloat, 0, 100, 100).withFlags(0xf),
-        AM_paramRow("PB", "PitchBend Up", kInteger, 0, 26, 2).withFlags(0x84),
-        AM_paramRow("PBD", "PitchBend Down", kInteger, 0, 26, 2).withFlags(0x84),
+        AM_paramRow("Voices", "Voices", kInteger, 0, 2, 1)
+            .withFlags(AM_ParamFlag::kPublished | AM_ParamFlag::kAlwaysSet),
+        AM_paramRow("Voicing", "Voice Stack", kInteger, 1, 8, 1)
+            .withFlags(AM_ParamFlag::kPublished | AM_ParamFlag::kAlwaysSet),
+        AM_paramRow("Mode", "Mode", kInteger, 0, 3, 0)
+            .withFlags(AM_ParamFlag::kPublished | AM_ParamFlag::kAlwaysSet),
+        AM_paramRow("PortaM", "GlideMode", kInteger, 0, 1, 0)
+            .withFlags(AM_ParamFlag::kPublished | AM_ParamFlag::kAnnounce |
+                       AM_ParamFlag::kAlwaysSet),
+        AM_paramRow("Porta", "Glide", kFloat, 0, 100, 0).withFlags(AM_ParamFlag::kSmoothControl),
+        AM_paramRow("Porta2", "Glide2", kFloat, -100, 100, 0)
+            .withFlags(AM_ParamFlag::kSmoothControl),
+        AM_paramRow("PRange", "GlideRange", kFloat, 0, 100, 100)
+            .withFlags(AM_ParamFlag::kSmoothControl),
+        AM_paramRow("PB", "PitchBend Up", kInteger, 0, 26, 2)
+            .withFlags(AM_ParamFlag::kPublished | AM_ParamFlag::kAlwaysSet),
+        AM_paramRow("PBD", "PitchBend Down", kInteger, 0, 26, 2)
+            .withFlags(AM_ParamFlag::kPublished | AM_ParamFlag::kAlwaysSet),
         AM_paramRow("Drft", "Drift", kInteger, 0, 1, 1),
         AM_paramRow("MTunS", "TuningMode", kInteger, 0, 1, 0),
-        AM_paramRow("MTunN", "Tuning", kTextBlock, 0, 64, 0).withFlags(0x8000080),
-        AM_paramRow("MTunT", "TuningTable", kNumberBlock, 0, 512, 1).withFlags(0x80),
-        AM_paramRow("Trsp", "Transpose", kInteger, -24, 24, -12).withFlags(0x4),
-        AM_paramRow("FTun", "FineTuneCents", kFloat, -100, 100, 0).withFlags(0x4),
+        AM_paramRow("MTunN", "Tuning", kTextBlock, 0, 64, 0)
+            .withFlags(AM_ParamFlag::kAlwaysSet | AM_ParamFlag::kByteBlock),
+        AM_paramRow("MTunT", "TuningTable", kNumberBlock, 0, 512, 1)
+            .withFlags(AM_ParamFlag::kAlwaysSet),
+        AM_paramRow("Trsp", "Transpose", kInteger, -24, 24, -12)
+            .withFlags(AM_ParamFlag::kPublished),
+        AM_paramRow("FTun", "FineTuneCents", kFloat, -100, 100, 0)
+            .withFlags(AM_ParamFlag::kPublished),
         AM_paramRow("Vc1", "Voice1", kFloat, -24, 24, 0),
         AM_paramRow("Vc2", "Voice2", kFloat, -24, 24, 0),
         AM_paramRow("Vc3", "Voice3", kFloat, -24, 24, 0),
@@ -37,38 +50,51 @@ std::array<ParamInfo, kVoiceRecords> buildVoiceTable()
         AM_paramRow("Vc6", "Voice6", kFloat, -24, 24, 0),
         AM_paramRow("Vc7", "Voice7", kFloat, -24, 24, 0),
         AM_paramRow("Vc8", "Voice8", kFloat, -24, 24, 0),
-        AM_paramRow("Prior", "Note Priority", kInteger, 0, 2, 0).withFlags(0x80),
-        AM_paramRow("MuCore", "MultiCore", kInteger, 0, 1, 0).withFlags(0x8080),
+        AM_paramRow("Prior", "Note Priority", kInteger, 0, 2, 0)
+            .withFlags(AM_ParamFlag::kAlwaysSet),
+        AM_paramRow("MuCore", "MultiCore", kInteger, 0, 1, 0)
+            .withFlags(AM_ParamFlag::kAlwaysSet | AM_ParamFlag::kInstanceSpecific),
         AM_paramRow("ContEn", "ContinuousEnv", kInteger, 0, 1, 0),
-        AM_paramRow("RNote", "InternalNote", kInteger, 0, 127, 0).withFlags(0x100),
-        AM_paramRow("RVel", "InternalVel", kInteger, 0, 127, 0).withFlags(0x180),
-        AM_paramRow("KeyP", "KeyPressed", kNumberBlock, 0, 16, 1).withFlags(0x400),
-        AM_paramRow("rMW", "Internal ModWheel", kFloat, 0, 100, 0).withFlags(0x180),
+        AM_paramRow("RNote", "InternalNote", kInteger, 0, 127, 0).withFlags(AM_ParamFlag::kHidden),
+        AM_paramRow("RVel", "InternalVel", kInteger, 0, 127, 0)
+            .withFlags(AM_ParamFlag::kAlwaysSet | AM_ParamFlag::kHidden),
+        AM_paramRow("KeyP", "KeyPressed", kNumberBlock, 0, 16, 1)
+            .withFlags(AM_ParamFlag::kNotStored),
+        AM_paramRow("rMW", "Internal ModWheel", kFloat, 0, 100, 0)
+            .withFlags(AM_ParamFlag::kAlwaysSet | AM_ParamFlag::kHidden),
         AM_paramRow("mMW", "ModWheel Meter", kMeter, 0, 100, 0),
-        AM_paramRow("rPW", "Internal PitchWheel", kFloat, -100, 100, 0).withFlags(0x180),
+        AM_paramRow("rPW", "Internal PitchWheel", kFloat, -100, 100, 0)
+            .withFlags(AM_ParamFlag::kAlwaysSet | AM_ParamFlag::kHidden),
         AM_paramRow("mPW", "PitchWheel Meter", kMeter, -100, 100, 0),
         AM_paramRow("QtzKeys", "Quantize Key Bits", kInteger, 0, 4095, 0)
-            .withFlags(0x4)
+            .withFlags(AM_ParamFlag::kPublished)
             .withRevision(8200),
         AM_paramRow("Diaton1", "Diatonic Transpose 1", kFloat, -24, 24, 0)
-            .withFlags(0x10b)
+            .withFlags(AM_ParamFlag::kContinuous | AM_ParamFlag::kSmoothed |
+                       AM_ParamFlag::kLearnable | AM_ParamFlag::kHidden)
             .withRevision(8200),
         AM_paramRow("Diaton2", "Diatonic Transpose 2", kFloat, -24, 24, 0)
-            .withFlags(0x10b)
+            .withFlags(AM_ParamFlag::kContinuous | AM_ParamFlag::kSmoothed |
+                       AM_ParamFlag::kLearnable | AM_ParamFlag::kHidden)
             .withRevision(8200),
-        AM_paramRow("Mode", "Mode", kInteger, 0, 2, 0).withFlags(0x84),
+        AM_paramRow("Mode", "Mode", kInteger, 0, 2, 0)
+            .withFlags(AM_ParamFlag::kPublished | AM_ParamFlag::kAlwaysSet),
     }};
 }
 
 std::array<ParamInfo, kVoiceRecords> g_voiceTable = buildVoiceTable();
-ParamInfo g_numericVoiceCount =
-    AM_paramRow("Voices", "Voices", AM_ParamType::kInteger, 0, 5, 5).withFlags(0x84);
+ParamInfo g_numericVoiceCount = AM_paramRow("Voices", "Voices", AM_ParamType::kInteger, 0, 5, 5)
+                                    .withFlags(AM_ParamFlag::kPublished | AM_ParamFlag::kAlwaysSet);
 ParamInfo g_continuousEnvelopeOn =
-    AM_paramRow("ContEn", "ContinuousEnv", AM_ParamType::kInteger, 0, 1, 1).withFlags(0x80);
+    AM_paramRow("ContEn", "ContinuousEnv", AM_ParamType::kInteger, 0, 1, 1)
+        .withFlags(AM_ParamFlag::kAlwaysSet);
 std::array<ParamInfo, kMainLoopRecords> g_mainLoopTable = {{
-    AM_paramRow("CcOp", "Output", AM_ParamType::kFloat, 0, 200, 100).withFlags(0x7),
-    AM_paramRow("RnDm", "Random", AM_ParamType::kFloat, 0, 100, 10).withFlags(0x403),
-    AM_paramRow("RnDmB", "Randomize", AM_ParamType::kInteger, 0, 1, 0).withFlags(0x2480),
+    AM_paramRow("CcOp", "Output", AM_ParamType::kFloat, 0, 200, 100)
+        .withFlags(AM_ParamFlag::kContinuous | AM_ParamFlag::kSmoothed | AM_ParamFlag::kPublished),
+    AM_paramRow("RnDm", "Random", AM_ParamType::kFloat, 0, 100, 10)
+        .withFlags(AM_ParamFlag::kContinuous | AM_ParamFlag::kSmoothed | AM_ParamFlag::kNotStored),
+    AM_paramRow("RnDmB", "Randomize", AM_ParamType::kInteger, 0, 1, 0)
+        .withFlags(AM_ParamFlag::kAlwaysSet | AM_ParamFlag::kNotStored | AM_ParamFlag::kPresetName),
 }};
 
 const char* const kVoiceCountWords[] = {"few", "medium", "many"};

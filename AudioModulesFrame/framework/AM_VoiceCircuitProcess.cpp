@@ -242,7 +242,7 @@ void AM_VoiceCircuit::processChunk(uint32_t first, uint32_t blocks, AM_RunRecord
         v = -1;
     AM_VoiceSettings& s = settings();
     if (sounding == 0 && s.lastPlaying > 0)
-        sendMessage(0, kNoVoiceSounds, 0, nullptr);
+        sendMessage(0, AM_Msg::kNoVoiceSounds, 0, nullptr);
     s.lastPlaying = sounding;
 }
 

@@ -6,6 +6,8 @@
 // afterwards they are read from any thread.
 #pragma once
 
+#include "AudioModulesFrame/framework/AM_ParamFlags.h"
+
 #include <cstdint>
 
 // Type codes: the low byte is the kind of value; for data blocks the second
@@ -21,27 +23,9 @@ constexpr uint32_t kReference = 5; // the value is a parameter ID
 constexpr uint32_t kNumberBlock = 0x104;
 constexpr uint32_t kGridBlock = 0x504;
 constexpr uint32_t kTextBlock = 0x604;
+// A menu parameter: the editor keeps the menu its labels show.
+constexpr uint32_t kMenuBlock = 0x804;
 } // namespace AM_ParamType
-
-// Flag bits read by the framework and the parameter manager.
-namespace AM_ParamFlag
-{
-constexpr uint32_t kSmoothed = 0x2;
-constexpr uint32_t kPublished = 0x4;
-constexpr uint32_t kModSource = 0x10;
-constexpr uint32_t kAnnounce = 0x20;
-constexpr uint32_t kAlwaysSet = 0x80;
-constexpr uint32_t kNoRandom = 0x100;
-constexpr uint32_t kWraps = 0x200;
-constexpr uint32_t kNoRandom2 = 0x400;
-constexpr uint32_t kLocked = 0x800;
-} // namespace AM_ParamFlag
-
-// Bits of the options word (displayFlags) read by the preset parser.
-namespace AM_ParamOption
-{
-constexpr uint32_t kNotInModulePresets = 0x2; // a module preset leaves it alone
-} // namespace AM_ParamOption
 
 struct ParamInfo
 {
@@ -69,7 +53,7 @@ struct ParamInfo
     // most 16; the field is cleared first.
     void setUnitText(const char* unitText);
     // Asserts "ModSources must be integers!" for a modulation-source
-    // selector (flag 0x10) whose type is not 0.
+    // selector (AM_ParamFlag::kModSource) whose type is not an integer.
     void checkModSource() const;
     // Clears the fields that the parameter manager links.
     void clearLinks();

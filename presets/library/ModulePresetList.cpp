@@ -4,6 +4,7 @@
 #include "presets/library/ModulePresetList.h"
 
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/framework/AM_InterComSubjects.h"
 #include "presetdb/AM_PresetDatabaseImpl.h"
 #include "presets/AM_PresetFileType.h"
 #include "presets/library/AM_ModuleNames.h"
@@ -440,7 +441,8 @@ bool ModulePresetList::applyLoadedPreset(const fs::path& path, PresetListItem* i
         sendPresetFolderToAudioMan(getSelectedFolder());
     }
     notifyCurrentPresetChanged(true);
-    engine().sendInterComMessage("AudioMan", "PRESET_CHANGED_VIA_GUI", "");
+    engine().sendInterComMessage(AM_InterComAddressee::kAudioMan,
+                                 AM_InterComSubject::kPresetChangedViaGui, "");
     return loaded;
 }
 

@@ -52,6 +52,24 @@ public:
                            const std::vector<boost::filesystem::path>& paths) override;
     bool holdsFiles() const override { return true; }
 
+    // ---- drops onto the directory and the folder on the clipboard
+    // Zip archives are offered "Unpack In %1", folders and presets "Copy To
+    // %1", "Move To %1" or "Duplicate", as the drag allows.
+    void checkDrop(AM_DragDrop::ReceiverResponse& response, AM_DragDrop::Session& session) override;
+    // Unpacks, copies, moves or receives what the check chose, then
+    // refreshes the folder tree when archives or folders came in. The folder
+    // itself may be replaced by then.
+    bool performDrop(AM_DragDrop::Session& session) override;
+    // Kinds 0 and 1 the directory itself, kind 2 a zip archive promise.
+    void addClipboardItems(std::vector<AM_Clipboard::Item>& items, AM_Clipboard::Promiser* promiser,
+                           uint32_t kind) override;
+    // Packs the directory into a zip archive at the target path.
+    bool writePromisedItem(AM_Clipboard::Item& item,
+                           const boost::filesystem::path& targetPath) override;
+    // Copy, move, 16 and 32.
+    uint32_t getDragEffects(uint32_t kind) override;
+    static constexpr uint32_t kFileFolderDragEffects = 54;
+
     // Attaches a new child for directory/name (the caller made the directory)
     // and keeps the children in name order. Null when no child was made.
     virtual PresetFolder* addSubfolder(const std::string& name);

@@ -62,6 +62,10 @@ std::string promisedDropName(const std::string& name)
     while (last > first && isBlankByte(out[last - 1]))
         --last;
     out = out.substr(first, last - first);
+    // Blanks before the dots of "." or ".." are gone by now: such a name
+    // would lead to the folder itself or out of it.
+    if (out == "." || out == "..")
+        out.front() = '_';
     return out.empty() ? "folder" : out;
 }
 
@@ -115,16 +119,6 @@ void PresetFolder::addClipboardItems(std::vector<AM_Clipboard::Item>& items,
     else
         items.push_back(
             promiseItem(AM_Clipboard::Type::Folders, promiser, promisedDropName(getNameRef())));
-}
-
-bool PresetFolder::writePromisedItem(AM_Clipboard::Item& /*item*/,
-                                     const boost::filesystem::path& targetPath)
-{
-    // Copying a folder's presets into a promised directory tree comes with
-    // the folder drag and drop; until it is in, the promise delivers nothing.
-    AM_STD::log("PresetFolder::writePromisedItem: writing '%s' to '%s' is not available\n",
-                getTreePath().c_str(), targetPath.string().c_str());
-    return false;
 }
 
 uint32_t PresetFolder::getDragEffects(uint32_t /*kind*/)

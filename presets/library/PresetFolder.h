@@ -69,8 +69,15 @@ public:
     // each named by its "DropName".
     virtual void addClipboardItems(std::vector<AM_Clipboard::Item>& items,
                                    AM_Clipboard::Promiser* promiser, uint32_t kind);
-    // Writes the folder's content for a promised item at the target path;
-    // false when nothing was written.
+    // Delivers a promised item of this folder into the target folder, asking
+    // what to do when its name is taken there (zip archives take the next
+    // free name without asking); the paths it created, empty when nothing
+    // was delivered completely.
+    virtual std::vector<boost::filesystem::path>
+    getPromisedPaths(AM_Clipboard::Item& item, const boost::filesystem::path& targetFolder);
+    // Writes the folder's content for a promised item at the target path:
+    // the base copies the presets of its subtree into a directory there.
+    // False when it was not written completely.
     virtual bool writePromisedItem(AM_Clipboard::Item& item,
                                    const boost::filesystem::path& targetPath);
     virtual uint32_t getDragEffects(uint32_t kind);
@@ -277,6 +284,8 @@ bool isPresetFile(const boost::filesystem::path& path);
 // The name a promised folder gets from a folder name: each of the
 // characters " % * / : < = > ? \ | becomes a blank, a leading "." becomes
 // "_", white space goes from both ends, and an empty result is "folder".
+// What is left is never "." or "..", so the name always stays one element
+// below the folder it is appended to.
 std::string promisedDropName(const std::string& name);
 // 1 "Author", 2 "Description", 3 "Usage", 4 "Name", 5 "Path", 6 "Tag",
 // 7 "Bank"; empty for any other code.

@@ -98,7 +98,7 @@ public:
             if (i < kPublished)
                 info.flags |= AM_ParamFlag::kPublished;
             if (i == 3)
-                info.flags |= AM_AAX_Parameters::kChangesOthersFlag;
+                info.flags |= AM_ParamFlag::kPresetName;
             parameters.push_back(info);
             values.push_back(minValue);
         }

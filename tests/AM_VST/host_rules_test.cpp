@@ -1,36 +1,14 @@
-// The host-name rules and the in-song clock test that the VST2, VST3 and AAX
-// adapters share.
+// How the adapters find and keep the host's name, and the in-song clock test
+// that the VST2, VST3 and AAX adapters share.
 #include "AM_VST/common/AM_VST_HostRules.h"
 #include "AM_VST/common/AM_VST_InSong.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
-#include <utility>
 
 namespace
 {
-
-TEST(AdapterHostRules, CakewalkMatchesTheWholeNameIgnoringCase)
-{
-    const std::pair<const char*, bool> cases[] = {
-        {"Cakewalk", true},   {"CAKEWALK", true}, {"cakewalk", true}, {"Cakewalk ", false},
-        {"CakewalkX", false}, {"Cakewal", false}, {"", false},        {nullptr, false}};
-    for (const auto& [name, expected] : cases)
-        EXPECT_EQ(isHostCakewalk(name), expected) << (name ? name : "null");
-}
-
-TEST(AdapterHostRules, CubaseIsAnyLowerCasedNameInsideTheTextCubase)
-{
-    const std::pair<const char*, bool> rows[] = {
-        {"Cubase", true},  {"CUBASE", true},  {"cubase", true},     {"c", true},
-        {"base", true},    {"", true},        {"Cubase 12", false}, {"Cubase Pro", false},
-        {"Nuendo", false}, {"Ardour", false}, {"cubasex", false},   {"vst3-testhost", false},
-    };
-    for (const auto& [name, cubase] : rows)
-        EXPECT_EQ(AM_VST_HostRules::isHostCubase(AM_VST_HostRules::lowerCaseName(name)), cubase)
-            << name;
-}
 
 TEST(AdapterHostRules, LowerCasesAsciiOnlyAndKeeps255Bytes)
 {

@@ -2,6 +2,7 @@
 // names and copies, and the COLOUR and COL_ELEMENT lines.
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_ViewMan.h"
+#include "AM_View/AM_ViewMessages.h"
 #include "AudioModulesFrame/foundation/AM_ScriptLine.h"
 #include "support/LogCapture.h"
 
@@ -166,8 +167,8 @@ TEST(ColourNames, AutomaticNamesSkipTakenOnesAndCountEveryNamedColour)
     EXPECT_TRUE(log.contains("Colour 'Gradient 1' already exists!"));
     EXPECT_EQ(AM_Colour::colourCounter(), counter + 3);
     EXPECT_STREQ(made->getName(), taken == "Gradient 2" ? "Gradient 3" : "Gradient 2");
-    EXPECT_NE(made->getKind() & AM_ColourKind::kColour, 0u);
-    EXPECT_EQ(AM_Colour().getKind() & AM_ColourKind::kColour, 0u);
+    EXPECT_NE(made->getKind() & AM_ViewKind::kColour, 0u);
+    EXPECT_EQ(AM_Colour().getKind() & AM_ViewKind::kColour, 0u);
     EXPECT_STREQ(AM_Colour().getName(), "plain colour");
     AM_Colour unnamed(nullptr, nullptr, 0xFFu);
     EXPECT_EQ(std::string(unnamed.getName()), "Colour " + std::to_string(counter + 3));

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -439,6 +440,67 @@ TEST(EditorHarness, TheFontsOfAFolderAreListedAndBadHostInputRefused)
                        "modulate Osc1 Vol Osc1 Missing 4", "--out", out.path()})
                   .status,
               1);
+}
+
+TEST(EditorHarness, MetersFollowTheEngineScriptTickByTickLikeTheGoldens)
+{
+    // Regenerate the goldens as tests/data/editor/README.md says.
+    TempDir out;
+    const qxr_test::ProcessResult result = harness(
+        {"host", "--skin", QXR_TEST_DATA_DIR "/fixtures/meters", "--engine-script",
+         QXR_TEST_DATA_DIR "/fixtures/meter-ramp.txt", "--ticks", "20", "--out", out.path()});
+    ASSERT_EQ(result.status, 0) << result.err;
+    std::vector<uint8_t> previous;
+    int changes = 0;
+    for (int tick = 0; tick < 20; ++tick)
+    {
+        char name[32];
+        std::snprintf(name, sizeof name, "frame-%02d.png", tick);
+        png_uint_32 w = 0, h = 0, goldenW = 0, goldenH = 0;
+        const std::vector<uint8_t> frame = pixelsOf(out.file(name), w, h);
+        const std::vector<uint8_t> golden =
+            pixelsOf(std::string(QXR_TEST_DATA_DIR "/editor/meters/") + name, goldenW, goldenH);
+        ASSERT_FALSE(golden.empty()) << name;
+        EXPECT_EQ(w, goldenW) << name;
+        EXPECT_EQ(h, goldenH) << name;
+        EXPECT_TRUE(frame == golden) << name << " differs from tests/data/editor/meters";
+        changes += frame != previous ? 1 : 0;
+        previous = frame;
+    }
+    EXPECT_EQ(changes, 20) << "every tick of the ramp changes what the meters show";
+}
+
+TEST(EditorHarness, ValueTextsArePrintedAndBadScriptsAndFormatsRefused)
+{
+    const qxr_test::ProcessResult seconds =
+        harness({"valuefmt", "--format", "Seconds", "--places", "0", "--values", "0.25,1.0,-0.5"});
+    ASSERT_EQ(seconds.status, 0) << seconds.err;
+    EXPECT_EQ(seconds.out, "250ms\n1s\n-500ms\n");
+    const qxr_test::ProcessResult plain =
+        harness({"valuefmt", "--format", "None", "--places", "2", "--values", "0.5"});
+    EXPECT_EQ(plain.out, "0.50\n");
+    EXPECT_EQ(harness({"valuefmt", "--format", "seconds", "--places", "0", "--values", "1"}).status,
+              2);
+    EXPECT_EQ(harness({"valuefmt", "--format", "None", "--places", "0", "--values", "1,x"}).status,
+              2);
+    EXPECT_EQ(harness({"valuefmt", "--format", "None", "--places", "11", "--values", "1"}).status,
+              2);
+
+    TempDir out;
+    const std::string script = out.file("bad-script.txt");
+    std::ofstream(script) << "ramp PCore CPU 0\n";
+    const std::string skin = QXR_TEST_DATA_DIR "/fixtures/meters";
+    const qxr_test::ProcessResult unread = harness(
+        {"host", "--skin", skin, "--engine-script", script, "--ticks", "2", "--out", out.path()});
+    EXPECT_EQ(unread.status, 1);
+    EXPECT_NE(unread.err.find("cannot read 'ramp PCore CPU 0'"), std::string::npos) << unread.err;
+    std::ofstream(script) << "at 0 PCore Swing 3\n";
+    const qxr_test::ProcessResult notMeter = harness(
+        {"host", "--skin", skin, "--engine-script", script, "--ticks", "2", "--out", out.path()});
+    EXPECT_EQ(notMeter.status, 1);
+    EXPECT_NE(notMeter.err.find("PCore:Swing is no meter"), std::string::npos) << notMeter.err;
+    EXPECT_EQ(harness({"host", "--skin", skin, "--ticks", "2", "--out", out.path()}).status, 2)
+        << "ticks need a script";
 }
 
 } // namespace

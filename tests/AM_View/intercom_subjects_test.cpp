@@ -156,7 +156,7 @@ TEST_F(InterComSubjects, AnsweringMessageThirtyThreeCallsTheSenderBack)
 {
     PaintProbe& pane = root();
     PaintProbe& asker = probe(pane, {0, 0, 10, 10});
-    viewMan().receiveMessage(&asker, AM_ViewMsg::kAnswerBack, 51, nullptr);
+    viewMan().receiveMessage(&asker, AM_Msg::kAnswerBack, 51, nullptr);
     ASSERT_FALSE(asker.messages.empty());
     EXPECT_EQ(asker.messages.back(), (std::pair<uint32_t, uint32_t>{51, 33}));
 }

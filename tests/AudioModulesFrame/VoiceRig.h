@@ -223,11 +223,11 @@ struct VoiceRig
     }
     void noteOn(float key, float velocity = 100.0f, int32_t offset = 0, int32_t channel = 0)
     {
-        event(AM_VoiceCircuit::kNoteEvent, channel, key, velocity, offset);
+        event(AM_MidiEventType::kNote, channel, key, velocity, offset);
     }
     void noteOff(float key, int32_t offset = 0, int32_t channel = 0)
     {
-        event(AM_VoiceCircuit::kNoteEvent, channel, key, 0.0f, offset);
+        event(AM_MidiEventType::kNote, channel, key, 0.0f, offset);
     }
 
     int32_t render(uint32_t n = 64)
@@ -362,7 +362,7 @@ inline std::string traceScript(VoiceRig& rig, const std::vector<ScriptEvent>& sc
         {
             const ScriptEvent& e = script[next++];
             const auto offset = static_cast<int32_t>(e.time > start ? e.time - start : 0);
-            rig.event(AM_VoiceCircuit::kNoteEvent, 0, e.key, e.velocity, offset);
+            rig.event(AM_MidiEventType::kNote, 0, e.key, e.velocity, offset);
         }
         const size_t gatesBefore = rig.module->gateCount;
         rig.render(64);

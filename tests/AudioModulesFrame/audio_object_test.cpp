@@ -535,8 +535,8 @@ TEST(Randomize, MovesEligibleParametersThroughTheOwner)
     shape.params = {floatParam("F", "Float", 0, 10, 2), intParam("I", "Int", 0, 8, 3),
                     floatParam("K", "Kept", 0, 10, 5), floatParam("K2", "Kept2", 0, 10, 5),
                     ParamInfo("Mtr", "Meter", AM_ParamType::kMeter, 0, 10, 5, "")};
-    shape.params[2].flags = AM_ParamFlag::kNoRandom;
-    shape.params[3].flags = AM_ParamFlag::kNoRandom2;
+    shape.params[2].flags = AM_ParamFlag::kHidden;
+    shape.params[3].flags = AM_ParamFlag::kNotStored;
     auto* module = new TestModule(&owner, "Rnd: Random", shape);
     owner.engage(module);
     ASSERT_EQ(owner.values.size(), 5u);
@@ -660,7 +660,7 @@ TEST(AudioObjectTree, InObjectsStartANewListUnderANewKey)
     EXPECT_EQ(module.getFirstInObject(), &first);
 
     ModuleShape passing;
-    passing.kindBits = AM_Kind::kInObjectToParent;
+    passing.kindBits = AM_Kind::kAudioProxy;
     auto* child = new TestModule(nullptr, "C: Child", passing);
     module.add(child);
     EXPECT_EQ(child->appendInObject(&second, 9), nullptr);

@@ -236,7 +236,7 @@ TEST(CircuitProcess, RenderingTheDemoPatchDoesNotAllocate)
         AM_STD::AudioThreadScope rendering;
         qxr_test::RenderAllocationCounter counter;
         // The voice circuit runs its modules for sounding voices only.
-        patch.voice->handleEvent(AM_VoiceCircuit::kNoteEvent, 0, 60.0f, 100.0f, 0);
+        patch.voice->handleEvent(AM_MidiEventType::kNote, 0, 60.0f, 100.0f, 0);
         for (int chunk = 0; chunk < 4; ++chunk)
             owner.render(0, 4);
         EXPECT_EQ(counter.count(), 0u);
@@ -686,7 +686,7 @@ TEST(CircuitExpand, ExpandingModulesGetOneRecordPerChannelGroup)
     ModuleShape stereo;
     stereo.channels = 2;
     stereo.stateBytes = 16;
-    stereo.kindBits = AM_Kind::kExpandsPerChannel | AM_Kind::kHasSwitch;
+    stereo.kindBits = AM_Kind::kModulator | AM_Kind::kHasSwitch;
     TestModule* expanding = rig.add("Eq: Eq", stereo);
     rig.add("Mtr: Meter");
     EXPECT_EQ(expanding->getInstances(), 2);
@@ -708,7 +708,7 @@ TEST(CircuitExpand, TooFewChildrenForTheRunCountIsReported)
     rig.circuit->setExpandChannels(1);
     ModuleShape stereo;
     stereo.channels = 2;
-    stereo.kindBits = AM_Kind::kExpandsPerChannel;
+    stereo.kindBits = AM_Kind::kModulator;
     rig.add("Eq: Eq", stereo);
     rig.circuit->setExpandChannels(0);
     testing::internal::CaptureStdout();

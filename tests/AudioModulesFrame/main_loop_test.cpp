@@ -85,7 +85,7 @@ TEST(MainLoop, ModeZeroReachesTheTargetAtTheEndOfTheChunk)
 {
     MainLoopRig rig;
     rig.context->midiControlSmoothing = 0;
-    rig.controller(AM_MainLoopCircuit::kModWheelEvent, 0.5f);
+    rig.controller(AM_MidiEventType::kModWheel, 0.5f);
     rig.run();
     for (int j = 0; j < 16; ++j)
         EXPECT_EQ(rig.lane(kModWheel, j), 0.5f / 16.0f * static_cast<float>(j + 1)) << j;
@@ -100,7 +100,7 @@ TEST(MainLoop, ModeOneCoversThirtyPercentOfTheDistancePerChunk)
 {
     MainLoopRig rig;
     rig.context->midiControlSmoothing = 1;
-    rig.controller(AM_MainLoopCircuit::kModWheelEvent, 0.5f);
+    rig.controller(AM_MidiEventType::kModWheel, 0.5f);
     rig.run();
     EXPECT_NEAR(rig.lane(kModWheel, 15), 0.15f, 1e-6f);
     EXPECT_NEAR(rig.lane(kModWheel, 0), 0.15f / 16.0f, 1e-7f);
@@ -111,13 +111,13 @@ TEST(MainLoop, ModeOneCoversThirtyPercentOfTheDistancePerChunk)
 TEST(MainLoop, ModeTwoArrivesAtOnceWhenTheRampWouldPassTheTarget)
 {
     MainLoopRig rig;
-    rig.controller(AM_MainLoopCircuit::kPitchWheelEvent, 1.0f);
+    rig.controller(AM_MidiEventType::kPitchBend, 1.0f);
     rig.run();
     for (int j = 0; j < 16; ++j)
         EXPECT_EQ(rig.lane(kPitchWheel, j), 1.0f);
     EXPECT_EQ(rig.main->getController(kPitchWheel).current, 1.0f);
     // A later change ramps from there.
-    rig.controller(AM_MainLoopCircuit::kPitchWheelEvent, 0.5f);
+    rig.controller(AM_MidiEventType::kPitchBend, 0.5f);
     rig.run();
     const float scale = (1.05f - 0.5f) * 0.5f;
     const float step = -0.5f * 12.0f * rig.context->sampleRateInverse / (scale * scale);
@@ -128,7 +128,7 @@ TEST(MainLoop, ModeTwoArrivesAtOnceWhenTheRampWouldPassTheTarget)
 TEST(MainLoop, ModeTwoNeverSlowsARunningRamp)
 {
     MainLoopRig rig;
-    rig.controller(AM_MainLoopCircuit::kModWheelEvent, 0.9f);
+    rig.controller(AM_MidiEventType::kModWheel, 0.9f);
     rig.run();
     // 0.9 x 12 / 48000 / (0.075 x 0.075) = 0.04 per value.
     EXPECT_NEAR(rig.lane(kModWheel, 15), 0.64f, 1e-5f);
@@ -145,7 +145,7 @@ TEST(MainLoop, TinyDifferencesAreTakenAtOnceInEveryMode)
     {
         MainLoopRig rig;
         rig.context->midiControlSmoothing = mode;
-        rig.controller(AM_MainLoopCircuit::kControlAEvent, 0.00005f);
+        rig.controller(AM_MidiEventType::kControlA, 0.00005f);
         rig.run();
         for (int j = 0; j < 16; ++j)
             EXPECT_EQ(rig.lane(2, j), 0.00005f) << mode;
@@ -180,10 +180,10 @@ TEST(MainLoop, ANonFiniteControllerValueIsIgnored)
 {
     MainLoopRig rig;
     rig.context->midiControlSmoothing = 0;
-    rig.controller(AM_MainLoopCircuit::kModWheelEvent, 0.25f);
+    rig.controller(AM_MidiEventType::kModWheel, 0.25f);
     qxr_test::LogCapture log;
-    rig.controller(AM_MainLoopCircuit::kModWheelEvent, std::nanf(""));
-    rig.controller(AM_MainLoopCircuit::kControlAEvent, INFINITY);
+    rig.controller(AM_MidiEventType::kModWheel, std::nanf(""));
+    rig.controller(AM_MidiEventType::kControlA, INFINITY);
     EXPECT_TRUE(log.contains("ALERT! AM_MainLoopCircuit ignores controller event 3"));
     EXPECT_TRUE(log.contains("ALERT! AM_MainLoopCircuit ignores controller event 16"));
     rig.run();
@@ -195,7 +195,7 @@ TEST(MainLoop, ControllersArriveThroughTheEventQueue)
 {
     qxr_test::RenderRig rig;
     rig.context->midiControlSmoothing = 0;
-    rig.manager->receiveMidiEvent(AM_MainLoopCircuit::kControlBEvent, 0, 17.0f, 0.5f, 3);
+    rig.manager->receiveMidiEvent(AM_MidiEventType::kControlB, 0, 17.0f, 0.5f, 3);
     rig.render(64);
     EXPECT_EQ(rig.mainLoop()->getController(3).current, 0.5f);
 }
@@ -270,8 +270,8 @@ TEST(MainLoop, RoutesApplyForTheChunkAndComeOffAfterwards)
         rig.context->applyLists[circuit * 4] = 0;
         rig.context->restoreCounts[circuit] = 1;
         rig.context->restoreLists[circuit * 4] = 0;
-        rig.controller(AM_MainLoopCircuit::kModWheelEvent, c.wheel);
-        rig.controller(AM_MainLoopCircuit::kPitchWheelEvent, c.pitch);
+        rig.controller(AM_MidiEventType::kModWheel, c.wheel);
+        rig.controller(AM_MidiEventType::kPitchBend, c.pitch);
         rig.run();
         EXPECT_FLOAT_EQ(rig.source->seenParameter, c.expected) << c.wheel << " " << c.amount;
         EXPECT_EQ(*gain, 20.0f);
@@ -297,7 +297,7 @@ TEST(MainLoop, ATargetChangedDuringTheChunkKeepsItsNewValue)
     rig.context->applyLists[circuit * 4] = 0;
     rig.context->restoreLists[circuit * 4] = 0;
     rig.context->midiControlSmoothing = 0;
-    rig.controller(AM_MainLoopCircuit::kModWheelEvent, 1.0f);
+    rig.controller(AM_MidiEventType::kModWheel, 1.0f);
     const float hostValue = 33.0f;
     rig.source->onProcessValue = &hostValue;
     rig.run();

@@ -135,6 +135,47 @@ TEST_F(MidiPrograms, AProgramChangeAppliesTheSnapshotOfTheCurrentBank)
     EXPECT_EQ(codec.applied.size(), 2u);
 }
 
+// The one decoder serves the raw-byte intake and the VST2 adapter; only the
+// report of a program change differs, by the option the caller names.
+TEST_F(MidiPrograms, TheDecoderReportsAProgramChangeAsItsOptionSays)
+{
+    using Report = AM_AudioMan::ProgramChangeReport;
+    writeFile(programs("one.qxp"), "one");
+    writeFile(programs("two.qxp"), "two");
+    engage();
+    rig->host.calls.clear();
+    const uint8_t change[] = {0xC1, 1};
+    char name[AM_AudioMan::kProgramNameBytes];
+    std::memset(name, 'x', sizeof name);
+    const AM_AudioMan::MidiDecoded named =
+        rig->product.decodeMidiMessage(change, 0, Report::kNameToCaller, name);
+    EXPECT_EQ(named.bytes, 2);
+    EXPECT_TRUE(named.programChanged);
+    EXPECT_STREQ(name, "0:1 two");
+    EXPECT_EQ(rig->host.count(2), 0u);
+
+    const AM_AudioMan::MidiDecoded told =
+        rig->product.decodeMidiMessage(change, 0, Report::kHostCallback, nullptr);
+    EXPECT_EQ(told.bytes, 2);
+    EXPECT_TRUE(told.programChanged);
+    EXPECT_EQ(rig->host.count(2), 1u);
+
+    // A program the bank does not hold switches nothing, whatever the option.
+    const uint8_t missing[] = {0xC0, 9};
+    for (const Report report : {Report::kNameToCaller, Report::kHostCallback})
+    {
+        const AM_AudioMan::MidiDecoded decoded =
+            rig->product.decodeMidiMessage(missing, 0, report, name);
+        EXPECT_EQ(decoded.bytes, 2);
+        EXPECT_FALSE(decoded.programChanged);
+    }
+    EXPECT_EQ(rig->host.count(2), 1u);
+    // Other messages report no program change.
+    const uint8_t note[] = {0x90, 60, 100};
+    EXPECT_FALSE(
+        rig->product.decodeMidiMessage(note, 0, Report::kNameToCaller, name).programChanged);
+}
+
 TEST_F(MidiPrograms, FoldersThatGiveNoPrograms)
 {
     struct Case

@@ -88,7 +88,7 @@ TEST(VoiceStealing, PrefersAVoiceHeldOnlyByThePedal)
 {
     VoiceRig rig;
     play(rig, kEightKeys);
-    rig.event(AM_VoiceCircuit::kSustainEvent, 0, 64.0f, 127.0f);
+    rig.event(AM_MidiEventType::kSustain, 0, 64.0f, 127.0f);
     rig.noteOff(64); // voice 2
     rig.render();
     LogCapture log;

@@ -205,17 +205,17 @@ TEST(VoiceCircuitPedal, NoteOffsUnderThePedalWaitForPedalUp)
     VoiceRig rig;
     rig.noteOn(60);
     rig.render();
-    rig.event(AM_VoiceCircuit::kSustainEvent, 0, 64.0f, 63.0f);
+    rig.event(AM_MidiEventType::kSustain, 0, 64.0f, 63.0f);
     rig.render();
     EXPECT_FALSE(rig.circuit->pedalDown(0));
-    rig.event(AM_VoiceCircuit::kSustainEvent, 0, 64.0f, 64.0f);
+    rig.event(AM_MidiEventType::kSustain, 0, 64.0f, 64.0f);
     rig.noteOff(60, 16);
     rig.render();
     EXPECT_TRUE(rig.circuit->pedalDown(0));
     EXPECT_EQ(rig.circuit->deferredNoteOffs(0, 60), 1);
     EXPECT_EQ(rig.voice(0).state, voiceData::held);
     const size_t gates = rig.module->gateCount;
-    rig.event(AM_VoiceCircuit::kSustainEvent, 0, 64.0f, 0.0f, 32);
+    rig.event(AM_MidiEventType::kSustain, 0, 64.0f, 0.0f, 32);
     rig.render();
     EXPECT_EQ(rig.circuit->deferredNoteOffs(0, 60), 0);
     EXPECT_EQ(rig.voice(0).state, voiceData::released);
@@ -226,7 +226,7 @@ TEST(VoiceCircuitPedal, InMonoASecondKeyDownLetsTheNoteOffThrough)
 {
     VoiceRig rig;
     rig.set(kMode, 1.0f);
-    rig.event(AM_VoiceCircuit::kSustainEvent, 0, 64.0f, 127.0f);
+    rig.event(AM_MidiEventType::kSustain, 0, 64.0f, 127.0f);
     rig.noteOn(60);
     rig.render();
     rig.noteOn(64);
@@ -247,7 +247,7 @@ TEST(VoiceCircuitHeldNotes, AFullRingOverwritesItsOldestEntries)
     int32_t sent = 0;
     for (int32_t channel = 0; channel < 3; ++channel)
         for (int32_t key = 1; key <= 100; ++key, ++sent)
-            rig.circuit->handleEvent(AM_VoiceCircuit::kNoteEvent, channel, static_cast<float>(key),
+            rig.circuit->handleEvent(AM_MidiEventType::kNote, channel, static_cast<float>(key),
                                      100.0f, 0);
     ASSERT_EQ(sent, 300);
     int32_t channels[300];
@@ -321,14 +321,14 @@ TEST(VoiceCircuitEvents, EventsOutsideTheTablesAreLoggedAndIgnored)
 TEST(VoiceCircuitEvents, ValuesAreLimitedToTheirRanges)
 {
     VoiceRig rig;
-    rig.circuit->handleEvent(AM_VoiceCircuit::kNoteEvent, 0, 59.6f, 300.0f, 0);
+    rig.circuit->handleEvent(AM_MidiEventType::kNote, 0, 59.6f, 300.0f, 0);
     EXPECT_EQ(rig.voice(0).pendingKey1, 60);
     EXPECT_EQ(rig.voice(0).pendingVelocity, 127);
-    rig.circuit->handleEvent(AM_VoiceCircuit::kPitchBendEvent, 0, 0.0f, 5.0f, 0);
+    rig.circuit->handleEvent(AM_MidiEventType::kPitchBend, 0, 0.0f, 5.0f, 0);
     EXPECT_EQ(rig.circuit->getSettings()->pitchWheelMeter, 100.0f);
-    rig.circuit->handleEvent(AM_VoiceCircuit::kPitchBendEvent, 0, 0.0f, 0.5f, 0);
+    rig.circuit->handleEvent(AM_MidiEventType::kPitchBend, 0, 0.0f, 0.5f, 0);
     EXPECT_EQ(rig.circuit->getSettings()->pitchWheelMeter, 50.0f);
-    rig.circuit->handleEvent(AM_VoiceCircuit::kModWheelEvent, 0, 1.0f, 0.25f, 0);
+    rig.circuit->handleEvent(AM_MidiEventType::kModWheel, 0, 1.0f, 0.25f, 0);
     EXPECT_EQ(rig.circuit->getSettings()->modWheelMeter, 25.0f);
 }
 
@@ -338,10 +338,10 @@ TEST(VoiceCircuitEvents, AllNotesOffReleasesTheChannelsNotesAndClearsTheKeys)
     rig.noteOn(60);
     rig.noteOn(64);
     rig.noteOn(67, 100.0f, 0, 1);
-    rig.event(AM_VoiceCircuit::kSustainEvent, 0, 64.0f, 127.0f);
+    rig.event(AM_MidiEventType::kSustain, 0, 64.0f, 127.0f);
     rig.render();
     const size_t gates = rig.module->gateCount;
-    rig.event(AM_VoiceCircuit::kAllNotesOffEvent, 0, 123.0f, 0.0f);
+    rig.event(AM_MidiEventType::kAllNotesOff, 0, 123.0f, 0.0f);
     rig.render();
     EXPECT_EQ(rig.gatesSince(gates), "0:0 1:0");
     EXPECT_FALSE(rig.circuit->pedalDown(0));
@@ -390,20 +390,20 @@ TEST(VoiceCircuitMessages, ActivityIsReportedOnceUnlessAnotherCircuitIsActive)
     rig.noteOn(60);
     rig.noteOn(64);
     rig.render();
-    EXPECT_EQ(recorder.count(AM_VoiceCircuit::kActivityOn), 1);
+    EXPECT_EQ(recorder.count(AM_Msg::kVoicesActive), 1);
     rig.noteOff(60);
     rig.render();
-    EXPECT_EQ(recorder.count(AM_VoiceCircuit::kActivityOff), 0);
+    EXPECT_EQ(recorder.count(AM_Msg::kVoicesSilent), 0);
     rig.noteOff(64);
     rig.render();
-    EXPECT_EQ(recorder.count(AM_VoiceCircuit::kActivityOff), 1);
+    EXPECT_EQ(recorder.count(AM_Msg::kVoicesSilent), 1);
     rig.renderSamples(640);
-    EXPECT_EQ(recorder.count(AM_VoiceCircuit::kNoVoiceSounds), 1);
+    EXPECT_EQ(recorder.count(AM_Msg::kNoVoiceSounds), 1);
 
-    recorder.sendMessage(0, AM_VoiceCircuit::kActivityOn, 0, nullptr);
+    recorder.sendMessage(0, AM_Msg::kVoicesActive, 0, nullptr);
     rig.noteOn(62);
     rig.render();
-    EXPECT_EQ(recorder.count(AM_VoiceCircuit::kActivityOn), 1);
+    EXPECT_EQ(recorder.count(AM_Msg::kVoicesActive), 1);
     recorder.setHost(nullptr);
 }
 
@@ -421,17 +421,17 @@ TEST(VoiceCircuitMessages, OldPresetsGetTheirFineTuneDoubledAndEnoughVoices)
     owner.paraMan->setParam(voices, 0.0f, 48000.0f, true);
     owner.paraMan->setParam(stack, 4.0f, 48000.0f, true);
 
-    owner.host.broadcast(nullptr, 0, AM_VoiceCircuit::kStateRead, 2406, nullptr);
+    owner.host.broadcast(nullptr, 0, AM_Msg::kStateRead, 2406, nullptr);
     EXPECT_EQ(owner.value(fine), 10.0f);
-    owner.host.broadcast(nullptr, 0, AM_VoiceCircuit::kStateRead, 0, nullptr);
+    owner.host.broadcast(nullptr, 0, AM_Msg::kStateRead, 0, nullptr);
     EXPECT_EQ(owner.value(fine), 10.0f);
-    owner.host.broadcast(nullptr, 0, AM_VoiceCircuit::kStateRead, 2405, nullptr);
+    owner.host.broadcast(nullptr, 0, AM_Msg::kStateRead, 2405, nullptr);
     EXPECT_EQ(owner.value(fine), 20.0f);
     EXPECT_EQ(owner.value(voices), 2.0f); // "4" voices hold a stack of 4
     EXPECT_EQ(circuit->voiceCount(), 4);
 
     owner.paraMan->getParamsInfo()[fine].flags |= AM_ParamFlag::kLocked;
-    owner.host.broadcast(nullptr, 0, AM_VoiceCircuit::kStateRead, 100, nullptr);
+    owner.host.broadcast(nullptr, 0, AM_Msg::kStateRead, 100, nullptr);
     EXPECT_EQ(owner.value(fine), 20.0f);
 }
 
@@ -460,7 +460,7 @@ TEST(VoiceCircuitSetup, VoicesStartAtNote69AndResetMarksThemUnscheduled)
     EXPECT_EQ(s->bendUp, 2);
     EXPECT_EQ(s->drift, 1);
     rig.circuit->reset();
-    EXPECT_EQ(recorder.count(AM_VoiceCircuit::kVoicesReset), 1);
+    EXPECT_EQ(recorder.count(AM_Msg::kVoicesReset), 1);
     recorder.setHost(nullptr);
 }
 

@@ -121,7 +121,7 @@ TEST(VoiceSources, KeyFollowHasThePitchTheBendAndTheFineTune)
         rig.set(kBendUp, static_cast<float>(row.up));
         rig.set(kBendDown, static_cast<float>(row.down));
         rig.set(kFineTune, row.cents);
-        rig.event(AM_VoiceCircuit::kPitchBendEvent, 0, 0.0f, row.bend);
+        rig.event(AM_MidiEventType::kPitchBend, 0, 0.0f, row.bend);
         rig.noteOn(row.key);
         rig.render();
         rig.render();
@@ -185,7 +185,7 @@ TEST(VoiceSources, PressureMovesAtMostItsCapPerValue)
         rig.context->midiControlSmoothing = row.mode;
         rig.noteOn(60);
         rig.render();
-        rig.event(AM_VoiceCircuit::kPressureEvent, 0, -1.0f, 1.0f);
+        rig.event(AM_MidiEventType::kAftertouch, 0, -1.0f, 1.0f);
         rig.render();
         EXPECT_NEAR(source(rig, 0, kPressure), row.afterOneChunk, 1e-5) << row.mode;
     }
@@ -195,7 +195,7 @@ TEST(VoiceSources, PressureMovesAtMostItsCapPerValue)
     rig.noteOn(60);
     rig.noteOn(62);
     rig.render();
-    rig.event(AM_VoiceCircuit::kPressureEvent, 0, 62.0f, 0.08f);
+    rig.event(AM_MidiEventType::kAftertouch, 0, 62.0f, 0.08f);
     rig.render();
     EXPECT_EQ(source(rig, 0, kPressure), 0.0f);
     EXPECT_NEAR(source(rig, 1, kPressure), 0.08f, 1e-6);
@@ -208,21 +208,21 @@ TEST(VoiceControllers, EachVoiceRampsTheControllersOfItsChannel)
     rig.noteOn(60, 100.0f, 0, 0);
     rig.noteOn(62, 100.0f, 0, 1);
     rig.render();
-    rig.event(AM_VoiceCircuit::kModWheelEvent, 1, 1.0f, 0.5f);
-    rig.event(AM_VoiceCircuit::kControlBEvent, 0, 75.0f, 0.25f);
+    rig.event(AM_MidiEventType::kModWheel, 1, 1.0f, 0.5f);
+    rig.event(AM_MidiEventType::kControlB, 0, 75.0f, 0.25f);
     rig.render();
     EXPECT_EQ(rig.module->lastControllers[0][0], 0.0f);
     EXPECT_NEAR(rig.module->lastControllers[1][0], 0.5f, 1e-6);
     EXPECT_NEAR(rig.module->lastControllers[0][3], 0.25f, 1e-6);
 
     rig.context->midiControlSmoothing = 1;
-    rig.event(AM_VoiceCircuit::kModWheelEvent, 1, 1.0f, 1.0f);
+    rig.event(AM_MidiEventType::kModWheel, 1, 1.0f, 1.0f);
     rig.render();
     EXPECT_NEAR(rig.module->lastControllers[1][0], 0.5f + 0.3f * 0.5f, 1e-6);
 
     // Smooth ramps approach the target without passing it.
     rig.context->midiControlSmoothing = 2;
-    rig.event(AM_VoiceCircuit::kModWheelEvent, 0, 1.0f, 0.2f);
+    rig.event(AM_MidiEventType::kModWheel, 0, 1.0f, 0.2f);
     float previous = 0.0f;
     int chunks = 0;
     for (; chunks < 200 && rig.module->lastControllers[0][0] < 0.2f; ++chunks)
@@ -235,7 +235,7 @@ TEST(VoiceControllers, EachVoiceRampsTheControllersOfItsChannel)
     EXPECT_EQ(rig.module->lastControllers[0][0], 0.2f);
     EXPECT_GT(chunks, 10);
     // The bend stops at its end of the range.
-    rig.event(AM_VoiceCircuit::kPitchBendEvent, 0, 0.0f, -1.0f);
+    rig.event(AM_MidiEventType::kPitchBend, 0, 0.0f, -1.0f);
     rig.render();
     rig.render();
     EXPECT_EQ(rig.module->lastControllers[0][1], -1.0f);
@@ -402,12 +402,12 @@ TEST(VoiceProcessing, RenderingVoicesAllocatesNothing)
                 if (i % 3 == 0)
                     rig.noteOff(static_cast<float>(48 + ((i + 5) * 7) % 30), 20);
                 if (i % 5 == 0)
-                    rig.event(AM_VoiceCircuit::kSustainEvent, 0, 64.0f, i % 10 == 0 ? 127.0f : 0);
-                rig.event(AM_VoiceCircuit::kPitchBendEvent, 0, 0.0f, (i % 7) / 7.0f - 0.5f);
-                rig.event(AM_VoiceCircuit::kPressureEvent, 0, -1.0f, (i % 4) / 4.0f);
+                    rig.event(AM_MidiEventType::kSustain, 0, 64.0f, i % 10 == 0 ? 127.0f : 0);
+                rig.event(AM_MidiEventType::kPitchBend, 0, 0.0f, (i % 7) / 7.0f - 0.5f);
+                rig.event(AM_MidiEventType::kAftertouch, 0, -1.0f, (i % 4) / 4.0f);
                 rig.render(static_cast<uint32_t>(32 + (i * 37) % 200));
             }
-            rig.event(AM_VoiceCircuit::kAllNotesOffEvent, 0, 123.0f, 0.0f);
+            rig.event(AM_MidiEventType::kAllNotesOff, 0, 123.0f, 0.0f);
             rig.renderSamples(2048);
         }
         allocations = counter.count();

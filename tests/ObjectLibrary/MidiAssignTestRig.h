@@ -32,7 +32,7 @@ public:
     void receiveMessage(AM_Object* sender, uint32_t message, uint32_t argument,
                         void* pointer) override
     {
-        if (message == AM_PreferencesAudio::kMsgMidiAssignChanged)
+        if (message == AM_Msg::kMidiAssignChanged)
             owner.callHost(8, 0);
         else
             AM_Object::receiveMessage(sender, message, argument, pointer);

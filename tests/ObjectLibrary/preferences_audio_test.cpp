@@ -407,7 +407,7 @@ TEST_F(AssignmentEdits, AnnouncingNeedsAnInterComObject)
     AM_ObjectHost host(4);
     host.setName("EditorHost");
     preferences->setHost(&host);
-    preferences->receiveMessage(nullptr, AM_PreferencesAudio::kMsgMidiAssignChanged, 0, nullptr);
+    preferences->receiveMessage(nullptr, AM_Msg::kMidiAssignChanged, 0, nullptr);
     EXPECT_TRUE(log.contains("got the message! Host= EditorHost"));
     preferences->setHost(nullptr);
 }

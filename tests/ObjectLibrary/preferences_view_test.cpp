@@ -181,7 +181,7 @@ TEST_F(PreferencesStore, LifecycleCountsStoresAndClearsTheAuthor)
         AM_ObjectHost host(10);
         host.setName("EditorHost");
         other.setHost(&host);
-        other.receiveMessage(nullptr, AM_PreferencesView::kMsgReportHost, 0, nullptr);
+        other.receiveMessage(nullptr, AM_Msg::kMidiAssignChanged, 0, nullptr);
         other.receiveMessage(nullptr, 192, 0, nullptr);
         other.setHost(nullptr);
     }

@@ -127,12 +127,9 @@ struct PatchRig
     }
     void noteOn(float key)
     {
-        manager->receiveMidiEvent(AM_VoiceCircuit::kNoteEvent, 0, key, 100.0f, 0);
+        manager->receiveMidiEvent(AM_MidiEventType::kNote, 0, key, 100.0f, 0);
     }
-    void noteOff(float key)
-    {
-        manager->receiveMidiEvent(AM_VoiceCircuit::kNoteEvent, 0, key, 0, 0);
-    }
+    void noteOff(float key) { manager->receiveMidiEvent(AM_MidiEventType::kNote, 0, key, 0, 0); }
     void render(uint32_t n = 64)
     {
         context->numSamples = n;

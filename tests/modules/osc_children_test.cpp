@@ -37,7 +37,7 @@ TEST(OscChildren, AreProxiesWithTheirCountsAndLabels)
         EXPECT_STREQ(child->getShortName(), c.shortName);
         EXPECT_EQ(child->getParameterCount(), c.parameters);
         EXPECT_STREQ(child->getLabel(), c.label);
-        EXPECT_TRUE(child->hasKind(Quintar_OscChild::kAudioProxy));
+        EXPECT_TRUE(child->hasKind(AM_Kind::kAudioProxy));
         EXPECT_EQ(child->getChannels(), 2);
         EXPECT_EQ(child->getModulationOutputs(), 0);
         EXPECT_EQ(child->getSecondIndexCount(), 0);

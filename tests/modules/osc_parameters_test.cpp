@@ -138,7 +138,7 @@ TEST_F(OscParameters, OldStatesWithLinearPhaseModulationGetHalfTheDepth)
         set("Osc1", "PMRes", static_cast<float>(c.range));
         set("Osc1", "PMDpt", c.depth);
         set("Osc2", "PMDpt", c.depth);
-        owner.host.broadcast(nullptr, 0, Quintar_ModOsc::kStateReadMessage, c.revision, nullptr);
+        owner.host.broadcast(nullptr, 0, AM_Msg::kStateRead, c.revision, nullptr);
         EXPECT_EQ(value("Osc1", "PMDpt"), c.expected);
         EXPECT_EQ(value("Osc2", "PMDpt"), c.depth); // its own range is "PM coarse"
         const bool repaired = c.expected != c.depth;
@@ -156,7 +156,7 @@ TEST_F(OscParameters, OtherMessagesAndLaterRevisionsLeaveTheDepth)
     set("Osc1", "PMRes", 4.0f);
     set("Osc1", "PMDpt", 80.0f);
     owner.host.broadcast(nullptr, 0, 88, 2402, nullptr);
-    owner.host.broadcast(nullptr, 0, Quintar_ModOsc::kStateReadMessage, 0xFFFFFFFFu, nullptr);
+    owner.host.broadcast(nullptr, 0, AM_Msg::kStateRead, 0xFFFFFFFFu, nullptr);
     EXPECT_EQ(value("Osc1", "PMDpt"), 80.0f);
 }
 

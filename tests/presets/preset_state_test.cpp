@@ -173,7 +173,7 @@ TEST(PresetState, RecordsCarryEveryWrittenBlockUnderItsChunkNumber)
     // Nothing stays flagged after the state.
     const ParamInfo* table = patch.manager().getParamsInfo();
     for (int32_t id = 0; id < patch.manager().getNumParams(); ++id)
-        EXPECT_FALSE(table[id].flags & AM_PresetWriter::kChunkPendingFlag) << table[id].shortName;
+        EXPECT_FALSE(table[id].flags & AM_ParamFlag::kChunkPending) << table[id].shortName;
 }
 
 TEST(PresetState, RepeatedStatesAreIdenticalAndBracketedByMessage88)

@@ -365,13 +365,13 @@ TEST(PresetWriter, WrittenBlocksAreFlaggedUntilTheirRecordsAreCollected)
     const ParamInfo& name = patch.manager().getParamsInfo()[patch.id(patch.lfo, kName)];
     const ParamInfo& hidden = patch.manager().getParamsInfo()[patch.id(patch.lfo, kHidden)];
     patch.setting();
-    EXPECT_TRUE(table.flags & AM_PresetWriter::kChunkPendingFlag);
-    EXPECT_TRUE(name.flags & AM_PresetWriter::kChunkPendingFlag);
-    EXPECT_FALSE(hidden.flags & AM_PresetWriter::kChunkPendingFlag);
+    EXPECT_TRUE(table.flags & AM_ParamFlag::kChunkPending);
+    EXPECT_TRUE(name.flags & AM_ParamFlag::kChunkPending);
+    EXPECT_FALSE(hidden.flags & AM_ParamFlag::kChunkPending);
     const int64_t counted = patch.codec->getBinaryByteCount();
     patch.manager().collectBinaryChunks();
-    EXPECT_FALSE(table.flags & AM_PresetWriter::kChunkPendingFlag);
-    EXPECT_FALSE(name.flags & AM_PresetWriter::kChunkPendingFlag);
+    EXPECT_FALSE(table.flags & AM_ParamFlag::kChunkPending);
+    EXPECT_FALSE(name.flags & AM_ParamFlag::kChunkPending);
     EXPECT_EQ(static_cast<int64_t>(patch.codec->getRecordBytes()), counted);
 }
 

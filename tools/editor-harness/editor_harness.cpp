@@ -9,7 +9,9 @@
 //   editor_harness dirty [--data DATA] [--scale S] --events "EVENT; ..." [--out DIR]
 //   editor_harness open --data DATA (--headless | --x11 [--hold]) [--ticks N] [--out DIR]
 //   editor_harness fonts --dir FONTS
-//   editor_harness host --format vst3 --skin SKIN --events "EVENT; ..." [--out DIR]
+//   editor_harness host [--format vst3] --skin SKIN [--events "EVENT; ..."]
+//                  [--engine-script SCRIPT --ticks N] [--out DIR]
+//   editor_harness valuefmt --format None|Seconds --places P --values V,V,...
 //
 // ports binds a row of knobs to one parameter and plays host and editor
 // events.
@@ -53,7 +55,11 @@
 //   modulate M P DM DP DEPTH     a modulation assigner shows parameter DM:DP,
 //                                set to DEPTH, as the depth on M:P
 // then writes the editor as frame.png and the undo history's records, one
-// name a line, as undo.txt.
+// name a line, as undo.txt. With an engine script (engine_script.h) it then
+// plays N ticks, each after the script's meter writes for that tick, and
+// writes the editor after each tick as frame-00.png, frame-01.png, ...
+// valuefmt prints the value display's text of each value, one a line, and
+// writes nothing.
 // DIR (default ".") receives log.txt, host-calls.txt, tree.txt and the data
 // folder QuintarXR.data with the Support folder; the process's home and
 // settings live in DIR too, so nothing of the user's is read or written.
@@ -68,6 +74,7 @@
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_IModalMessageBox.h"
 #include "AM_View/Controls/AM_View_Controls.h"
+#include "AM_View/Controls/AM_View_ValueDisplay.h"
 #include "AudioModulesFrame/engine/AM_PluginDefinition.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "modules/QuintarXR_AudioMan.h"
@@ -75,6 +82,7 @@
 #include "platform/AM_EditorWindow.h"
 #include "platform/AM_TimerService.h"
 #include "tools/editor-harness/HarnessOpen.h"
+#include "tools/editor-harness/engine_script.h"
 
 #include <nlohmann/json.hpp>
 
@@ -158,9 +166,13 @@ struct Options
     bool headless = false;
     bool x11 = false;
     bool hold = false;
-    int ticks = 30;
+    // --ticks; unset (-1) means 30 for open and none for host.
+    int ticks = -1;
     std::string format;
     fs::path fonts;
+    fs::path engineScript;
+    int places = 0;
+    std::string values;
 };
 
 int usage()
@@ -176,7 +188,10 @@ int usage()
                          "[--ticks N] [--out DIR]\n"
                          "       editor_harness fonts --dir FONTS\n"
                          "       editor_harness host --format vst3 --skin SKIN --events "
-                         "\"wheel X Y A M; tick N; modulate M P DM DP D\" [--out DIR]\n");
+                         "\"wheel X Y A M; tick N; modulate M P DM DP D\" "
+                         "[--engine-script SCRIPT --ticks N] [--out DIR]\n"
+                         "       editor_harness valuefmt --format None|Seconds --places P "
+                         "--values V,V,...\n");
     return 2;
 }
 
@@ -221,6 +236,12 @@ bool parseOptions(int argc, char** argv, Options& options)
             options.format = value;
         else if (key == "--dir")
             options.fonts = value;
+        else if (key == "--engine-script")
+            options.engineScript = value;
+        else if (key == "--places")
+            options.places = std::atoi(value.c_str());
+        else if (key == "--values")
+            options.values = value;
         else
             return false;
     }
@@ -228,8 +249,14 @@ bool parseOptions(int argc, char** argv, Options& options)
         return !options.engineFile.empty() && options.knobs > 0 && options.knobs <= 256;
     if (options.command == "fonts")
         return !options.fonts.empty();
+    if (options.command == "valuefmt")
+        return !options.format.empty() && !options.values.empty() && options.places >= 0 &&
+               options.places <= AM_View_ValueDisplay::kMaxDecimalPlaces;
+    if (options.ticks < 0)
+        options.ticks = options.command == "open" ? 30 : 0;
     if (options.command == "host")
-        return !options.format.empty() && !options.skin.empty();
+        return !options.skin.empty() && options.ticks >= 0 && options.ticks <= 1000 &&
+               (options.ticks == 0 || !options.engineScript.empty());
     if (options.command == "tick" || options.command == "dirty")
         return !options.events.empty() && options.scale >= 0.25f && options.scale <= 4.0f;
     if (options.command == "open")
@@ -610,11 +637,36 @@ bool playHostEvent(const std::string& event, Session& session)
     return false;
 }
 
+// The ticks of an engine script: the audio side's meter writes, then one
+// tick of the editor (which redraws what changed), then the frame.
+bool playEngineScript(const Options& options, Session& session)
+{
+    std::vector<EditorHarness::MeterWrite> writes;
+    if (!EditorHarness::readEngineScript(options.engineScript, writes))
+        return false;
+    AM_AGG_ViewMan& viewMan = *session.viewMan;
+    viewMan.redrawAll();
+    for (int tick = 0; tick < options.ticks; ++tick)
+    {
+        if (!EditorHarness::applyEngineScript(*session.engine, writes, tick, options.ticks))
+            return false;
+        viewMan.timer();
+        char name[32];
+        std::snprintf(name, sizeof name, "frame-%02d.png", tick);
+        if (!writeFrame(options.out / name, *viewMan.getDrawingContext()))
+        {
+            std::fprintf(stderr, "editor_harness: cannot write %s\n", name);
+            return false;
+        }
+    }
+    return true;
+}
+
 // The editor with its controls over a skin folder, played as a VST3 host
 // plays it.
 int runHost(const Options& options)
 {
-    if (options.format != "vst3")
+    if (!options.format.empty() && options.format != "vst3")
     {
         std::fprintf(stderr, "editor_harness: the host command plays the vst3 format only\n");
         return 2;
@@ -635,6 +687,8 @@ int runHost(const Options& options)
     std::istringstream events(options.events);
     for (std::string event; played && std::getline(events, event, ';');)
         played = playHostEvent(event, session);
+    if (played && !options.engineScript.empty())
+        played = playEngineScript(options, session);
 
     viewMan.redrawAll();
     const bool written = writeFrame(options.out / "frame.png", *viewMan.getDrawingContext());
@@ -676,6 +730,8 @@ int main(int argc, char** argv)
     // Listing fonts opens no editor and leaves nothing behind.
     if (options.command == "fonts")
         return runFonts(options);
+    if (options.command == "valuefmt")
+        return EditorHarness::printValueFormats(options.format, options.places, options.values);
     std::error_code error;
     fs::create_directories(options.out, error);
     g_log = std::fopen((options.out / "log.txt").c_str(), "w");

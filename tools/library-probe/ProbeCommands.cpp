@@ -4,7 +4,10 @@
 #include "AM_Files/AM_DragDrop.h"
 #include "presets/library/ModulePresetList.h"
 #include "presets/library/PresetFileFolder.h"
+#include "presets/library/PresetFolderZip.h"
 #include "tools/library-probe/LibraryViewManRecorder.h"
+
+#include <boost/filesystem/operations.hpp>
 
 #include <map>
 
@@ -83,6 +86,8 @@ int ProbeCommands::run(const std::vector<std::string>& given)
         {"bank-merge", &ProbeCommands::bankMerge},
         {"tag", &ProbeCommands::tag},
         {"consolidate", &ProbeCommands::consolidate},
+        {"zip", &ProbeCommands::zip},
+        {"unzip-drop", &ProbeCommands::unzipDrop},
     };
     commands = &given;
     for (at = 0; at < given.size();)
@@ -451,6 +456,43 @@ bool ProbeCommands::store()
 bool ProbeCommands::restore()
 {
     list.restorePresetState();
+    return true;
+}
+
+// Writes the folder at the tree path into a new zip archive.
+bool ProbeCommands::zip()
+{
+    const auto treePath = next();
+    const auto archive = next();
+    if (!treePath || !archive)
+        return false;
+    PresetFolder* folder = folderAt(*treePath);
+    if (!folder)
+    {
+        print("no folder " + *treePath);
+        return true;
+    }
+    print(writeFolderZip(fs::absolute(*archive), *folder) ? "zipped" : "not zipped");
+    return true;
+}
+
+// Unpacks an archive into a file folder as a drop does, with the paths it
+// lists for the import.
+bool ProbeCommands::unzipDrop()
+{
+    const auto archive = next();
+    const auto treePath = next();
+    if (!archive || !treePath)
+        return false;
+    PresetFileFolder* folder = fileFolderAt(*treePath);
+    if (!folder)
+        return true;
+    std::vector<fs::path> created;
+    const bool unpacked = unpackPresetZip(fs::absolute(*archive), folder->getDirectory(), created,
+                                          list.productName, list.moduleTypeShortName);
+    for (const fs::path& path : created)
+        print("out: " + path.string());
+    print(unpacked ? "unpacked" : "not unpacked");
     return true;
 }
 

@@ -91,6 +91,8 @@ private:
     bool mergeValue(int32_t field);
     bool tag();
     bool consolidate();
+    bool zip();
+    bool unzipDrop();
 
     ModulePresetList& list;
     AM_PresetLibraryEngine& engine;

@@ -33,6 +33,12 @@
 //                        "check 'TEXT' 'ARGUMENT' count N effect E", then
 //                        performs it ("dropped" or "not dropped"); the
 //                        files end at an argument ";" or with the commands
+//   zip TREEPATH ARCHIVE writes the folder with the folders below it into a
+//                        new zip archive ("zipped" or "not zipped")
+//   unzip-drop ARCHIVE TREEPATH
+//                        unpacks the presets of the archive into the file
+//                        folder as a drop does: "out: PATH" for each new
+//                        top-level item, then "unpacked" or "not unpacked"
 //   save-path NAME       the name a save proposes
 //   rescan, check-external, store, restore
 //   author-assign SOURCE VALUE, bank-assign SOURCE VALUE

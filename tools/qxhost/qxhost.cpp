@@ -481,80 +481,103 @@ int runParams(const Library& library, const Options& options)
     return 0;
 }
 
+// The chord of --notes as one event list, sent as note-ons or note-offs at
+// a frame of the block.
+class ChordEvents
+{
+public:
+    explicit ChordEvents(const Options& options)
+        : notes(options.notes), velocity(options.velocity), midi(notes.size()),
+          block(sizeof(VstEvents) + sizeof(VstEvent*) * notes.size())
+    {
+    }
+
+    void send(Plugin& plugin, VstInt32 deltaFrames, bool on)
+    {
+        auto* events = reinterpret_cast<VstEvents*>(block.data());
+        // The record declares two entries; the block holds one per note.
+        VstEvent** eventList = events->events;
+        for (size_t n = 0; n < notes.size(); ++n)
+        {
+            midi[n] = VstMidiEvent{};
+            midi[n].type = kVstMidiType;
+            midi[n].byteSize = sizeof(VstMidiEvent);
+            midi[n].deltaFrames = deltaFrames;
+            midi[n].midiData[0] = static_cast<char>(on ? 0x90 : 0x80);
+            midi[n].midiData[1] = static_cast<char>(notes[n]);
+            midi[n].midiData[2] = static_cast<char>(on ? velocity : 0);
+            eventList[n] = reinterpret_cast<VstEvent*>(&midi[n]);
+        }
+        events->numEvents = static_cast<VstInt32>(notes.size());
+        plugin.dispatch(effProcessEvents, 0, 0, events);
+    }
+
+private:
+    const std::vector<int>& notes;
+    const int velocity;
+    std::vector<VstMidiEvent> midi;
+    std::vector<char> block;
+};
+
+// Restores the plug-in's state from --state, when given.
+void loadStateFile(Plugin& plugin, const Options& options)
+{
+    if (options.state.empty())
+        return;
+    std::vector<char> bytes;
+    std::string error;
+    if (!qxhost::readWholeFile(options.state, bytes, error))
+        fail(error);
+    plugin.setChunk(bytes, false);
+}
+
+// The block's first two outputs, interleaved (one output plays on both).
+void appendStereo(std::vector<float>& interleaved, const Channels& out, int outputs,
+                  VstInt32 frames)
+{
+    for (VstInt32 i = 0; i < frames; ++i)
+    {
+        const float left = outputs > 0 ? out.buffers[0][static_cast<size_t>(i)] : 0.0f;
+        const float right = outputs > 1 ? out.buffers[1][static_cast<size_t>(i)] : left;
+        interleaved.push_back(left);
+        interleaved.push_back(right);
+    }
+}
+
 int runRender(const Library& library, const Options& options)
 {
     if (options.out.empty())
         throw std::string("render needs --out FILE.wav");
     Plugin plugin(library);
     plugin.prepare(options.rate, options.block);
-    if (!options.state.empty())
-    {
-        std::vector<char> bytes;
-        std::string error;
-        if (!qxhost::readWholeFile(options.state, bytes, error))
-            fail(error);
-        plugin.setChunk(bytes, false);
-    }
+    loadStateFile(plugin, options);
     applySets(plugin, options);
     plugin.resume();
 
     const qxhost::NoteSchedule schedule = qxhost::noteSchedule(options.seconds, options.rate);
     const int64_t total = schedule.totalFrames;
-    const int64_t noteOff = schedule.noteOffFrame;
     const int outputs = plugin.effect->numOutputs;
-    const int inputs = plugin.effect->numInputs;
     Channels out(outputs, options.block);
-    Channels in(inputs, options.block);
-    std::vector<std::vector<float>>& outBuffers = out.buffers;
-    std::vector<float*>& outPointers = out.pointers;
-    std::vector<float*>& inPointers = in.pointers;
-
-    std::vector<VstMidiEvent> midi(options.notes.size());
-    std::vector<char> eventsBlock(sizeof(VstEvents) + sizeof(VstEvent*) * options.notes.size());
-    auto* events = reinterpret_cast<VstEvents*>(eventsBlock.data());
-    // The record declares two entries; the block holds one per note.
-    VstEvent** eventList = events->events;
-
+    Channels in(plugin.effect->numInputs, options.block);
+    ChordEvents chord(options);
     std::vector<float> interleaved;
     interleaved.reserve(static_cast<size_t>(total) * 2);
     double cpuSeconds = 0.0;
     for (int64_t start = 0; start < total; start += options.block)
     {
         const auto frames = static_cast<VstInt32>(std::min<int64_t>(options.block, total - start));
-        const auto sendNotes = [&](int64_t at, bool on)
-        {
-            if (at < start || at >= start + frames)
-                return;
-            for (size_t n = 0; n < options.notes.size(); ++n)
-            {
-                midi[n] = VstMidiEvent{};
-                midi[n].type = kVstMidiType;
-                midi[n].byteSize = sizeof(VstMidiEvent);
-                midi[n].deltaFrames = static_cast<VstInt32>(at - start);
-                midi[n].midiData[0] = static_cast<char>(on ? 0x90 : 0x80);
-                midi[n].midiData[1] = static_cast<char>(options.notes[n]);
-                midi[n].midiData[2] = static_cast<char>(on ? options.velocity : 0);
-                eventList[n] = reinterpret_cast<VstEvent*>(&midi[n]);
-            }
-            events->numEvents = static_cast<VstInt32>(options.notes.size());
-            plugin.dispatch(effProcessEvents, 0, 0, events);
-        };
-        sendNotes(0, true);
-        sendNotes(noteOff, false);
-        for (auto& buffer : outBuffers)
+        for (const auto& [at, on] : {std::pair<int64_t, bool>{0, true},
+                                     std::pair<int64_t, bool>{schedule.noteOffFrame, false}})
+            if (at >= start && at < start + frames)
+                chord.send(plugin, static_cast<VstInt32>(at - start), on);
+        for (auto& buffer : out.buffers)
             std::fill(buffer.begin(), buffer.end(), 0.0f);
         host.samplePos = static_cast<double>(start);
         const double before = threadCpuSeconds();
-        plugin.effect->processReplacing(plugin.effect, inPointers.data(), outPointers.data(),
+        plugin.effect->processReplacing(plugin.effect, in.pointers.data(), out.pointers.data(),
                                         frames);
         cpuSeconds += threadCpuSeconds() - before;
-        for (VstInt32 i = 0; i < frames; ++i)
-        {
-            const float left = outputs > 0 ? outBuffers[0][static_cast<size_t>(i)] : 0.0f;
-            const float right = outputs > 1 ? outBuffers[1][static_cast<size_t>(i)] : left;
-            interleaved.push_back(left);
-            interleaved.push_back(right);
-        }
+        appendStereo(interleaved, out, outputs, frames);
     }
     std::string error;
     if (!qxhost::writeFloatWav(options.out, interleaved, 2, static_cast<int>(options.rate), error))

@@ -6,6 +6,7 @@
 #include "AM_View/AM_UndoObject.h"
 #include "AM_View/Controls/AM_View_Knob.h"
 #include "AM_View/Controls/ControlsRig.h"
+#include "AM_View/Controls/FakeAssigner.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -15,28 +16,7 @@ namespace
 
 using qxr_test::LogCapture;
 
-// An assigner stand-in: a control with the assigner's face.
-class FakeAssigner : public AM_ViewControl, public AM_View_IModAssigner
-{
-public:
-    FakeAssigner(AM_ViewMan* viewMan, const AM_Rect& rect) : AM_ViewControl(viewMan, rect)
-    {
-        setupColoursAndGraphics(0, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, false);
-    }
-    const char* getTypeName() const override { return "ModAssigner"; }
-    AM_Colour* getAssignerColour(const char* slot) override
-    {
-        return std::string(slot) == "ModColour" ? modColour : nullptr;
-    }
-    AM_ViewMan* getAssignerViewMan() override { return getViewMan(); }
-    bool showsMatrix() const override { return showMatrix; }
-    size_t getClientCount() const override { return clients.size(); }
-    void addClient(AM_View_ModClient* client) override { clients.push_back(client); }
-
-    AM_Colour* modColour = nullptr;
-    bool showMatrix = false;
-    std::vector<AM_View_ModClient*> clients;
-};
+using qxr_test::FakeAssigner;
 
 class ModClients : public qxr_test::FakeEngineRig
 {

@@ -1,0 +1,92 @@
+// The control link of the skin ("ControlLink"): a small handle that passes
+// every press, drag, release, double click and wheel step to two other
+// controls, so that one gesture turns two knobs (the first one optionally
+// mirrored). The linked controls are chosen in the skin editor or named in
+// the skin script; MIDI learn and locking on the link act on the linked
+// knobs' and sliders' parameters.
+//
+// Thread: user interface.
+#pragma once
+
+#include "AM_View/AM_ViewControl.h"
+
+#include <cstdint>
+#include <vector>
+
+class AM_View_ControlLink : public AM_ViewControl
+{
+public:
+    // Ticks the active-state graphic stays after the last gesture event.
+    static constexpr int32_t kActiveTicks = 3;
+    // Menu values of the MIDI-learn entries and the wheel raster.
+    static constexpr int32_t kLockCommand = 28;
+    static constexpr int32_t kMidiLearnCommand = 26;
+    static constexpr int32_t kMidiUnlearnCommand = 27;
+    static constexpr int32_t kWheelRasterCommand = 0x1001d;
+
+    AM_View_ControlLink(AM_ViewMan* viewMan, const AM_Rect& rect);
+    static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& rect);
+
+    const char* getTypeName() const override { return "ControlLink"; }
+    void setParameterValue(int32_t i, const void* value) override
+    {
+        (void)i;
+        (void)value;
+    }
+    void mouseDoubleClick(const AM_Point& point, uint32_t modifiers) override;
+    bool mouseDown(const AM_Point& point, uint32_t modifiers) override;
+    void mouseDrag(const AM_Point& point, uint32_t modifiers) override;
+    void mouseUp(const AM_Point& point, uint32_t modifiers) override;
+    void mouseWheel(int32_t delta, uint32_t modifiers) override;
+    bool mouseEnter(const AM_Point& previous, const AM_Point& point) override;
+    void timer() override;
+    bool handleMenuCommand(const AM_Point& point, int32_t menuContext, int32_t entryIndex,
+                           const AM_MenuEntry* entry) override;
+    bool buildContextMenu(const AM_Point& point, bool open) override;
+    // The MIDI-learn and lock entries over the linked controls' parameters.
+    void collectPortParams(int32_t menu);
+    void draw(AM_Context* context) override;
+    void paintMidiLearnState(AM_Context* context) override;
+    // While probing the link is never the answer.
+    AM_ViewControl* getControlInPoint(const AM_Point& point, bool relative,
+                                      AM_ViewControl* best) override;
+    void outputProperties(std::string* out) override;
+    void setProperty(const char* name, int32_t id, const char* value) override;
+    int32_t getPropertyDescriptors(AM_View_Property* descriptors) override;
+    virtual bool isMidiLearnable() const { return midiLearnable != 0; }
+    void collectLearnablePorts(std::vector<ParamInfo*>& list) override;
+    // The control under the link's centre.
+    AM_ViewControl* getControlBelow();
+
+    AM_ViewControl* getLinked(int32_t k) const { return k == 0 ? linked1 : linked2; }
+    void setLinked(AM_ViewControl* first, AM_ViewControl* second)
+    {
+        linked1 = first;
+        linked2 = second;
+    }
+    void setSwitchProportional(bool on) { switchProportionalCtrl = on ? 1 : 0; }
+    int32_t getActiveTicks() const { return activeTicks; }
+
+private:
+    void spotTest(const AM_Point& point);
+    // The port-0 parameters of the linked knobs and sliders, at most two.
+    std::vector<ParamInfo*> linkedParameters() const;
+    void setLink(AM_ViewControl*& link, const char* property, const char* wanted);
+
+    AM_ViewControl* linked1 = nullptr;
+    AM_ViewControl* linked2 = nullptr;
+    AM_Point pressPoint;
+    AM_Point lastPoint;
+    uint8_t rightClickGesture = 0;
+    uint8_t pressed = 0;
+    int32_t activeTicks = 0;
+    int32_t menuId1 = 0;
+    int32_t menuId2 = 0;
+    uint8_t mirror = 0;
+    uint8_t probing = 0;
+    uint8_t midiLearnable = 1;
+    uint8_t switchProportionalCtrl = 0;
+    uint8_t forwardRightClick = 0;
+    uint8_t skip1 = 0;
+    uint8_t skip2 = 0;
+};

@@ -1,0 +1,226 @@
+// The control link's menus: the MIDI-learn and lock entries over the linked
+// parameters, the skin editor's link submenus, their commands, the
+// properties and the script lines naming the linked controls.
+#include "AM_View/AM_ScriptText.h"
+#include "AM_View/AM_View_Interface.h"
+#include "AM_View/Controls/AM_View_ControlLink.h"
+#include "AM_View/Controls/AM_View_EditMenu.h"
+#include "AM_View/Controls/AM_View_Knob.h"
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/foundation/AM_STD_Text.h"
+#include "AudioModulesFrame/framework/AM_ParamFlags.h"
+#include "AudioModulesFrame/framework/ParamInfo.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace
+{
+
+constexpr uint32_t kNotLockable =
+    AM_ParamFlag::kInstanceSpecific | AM_ParamFlag::kNotStored | AM_ParamFlag::kHidden;
+constexpr uint32_t kNotLearnable =
+    AM_ParamFlag::kNotStored | AM_ParamFlag::kHidden | AM_ParamFlag::kNotLearnable;
+constexpr uint32_t kLockedFlag = AM_ParamFlag::kLocked;
+
+bool isKnobOrSlider(const AM_ViewControl* control)
+{
+    return dynamic_cast<const AM_View_Knob*>(control) ||
+           (control && std::strcmp(control->getTypeName(), "Slider") == 0);
+}
+
+bool isLearnable(const ParamInfo* p)
+{
+    const uint32_t type = p->type & 0xFF;
+    return (type < 3 || type > 5) && (p->flags & kNotLearnable) == 0 && p->minValue != p->maxValue;
+}
+
+} // namespace
+
+std::vector<ParamInfo*> AM_View_ControlLink::linkedParameters() const
+{
+    std::vector<ParamInfo*> list;
+    for (AM_ViewControl* link : {linked1, linked2})
+        if (isKnobOrSlider(link) && link->getParamInfo(0))
+            list.push_back(link->getParamInfo(0));
+    if (list.size() == 2 && std::strcmp(list[0]->longName, list[1]->longName) > 0)
+        std::swap(list[0], list[1]);
+    return list;
+}
+
+void AM_View_ControlLink::collectPortParams(int32_t menu)
+{
+    AM_ViewMan* viewMan = getViewMan();
+    if (!viewMan)
+        return;
+    const std::vector<ParamInfo*> parameters = linkedParameters();
+    bool lockable = false;
+    bool locked = false;
+    for (const ParamInfo* p : parameters)
+        if ((p->flags & kNotLockable) == 0)
+        {
+            lockable = true;
+            locked = locked || (p->flags & kLockedFlag) != 0;
+        }
+    if (lockable)
+        viewMan->addMenuItem(menu, AM_menuCommand(0, kLockCommand), locked ? "Locked" : "Lock",
+                             this, AM_View_EditMenu::checkable(locked), 0);
+    AM_ViewControl* root = viewMan->getRootPane();
+    if (root && root->findDescendant("MidiLearnPane"))
+        return;
+    std::vector<ParamInfo*> learnable;
+    for (ParamInfo* p : parameters)
+        if (isLearnable(p))
+            learnable.push_back(p);
+    if (learnable.empty())
+        return;
+    if (lockable)
+        viewMan->addMenuItem(menu, 0, "-", this, AM_MenuEntry::kSeparator, 0);
+    if (learnable.size() == 1)
+    {
+        const auto data = reinterpret_cast<uintptr_t>(learnable[0]);
+        viewMan->addMenuItem(menu, AM_menuCommand(0, kMidiLearnCommand), "MidiLearn", this, 0,
+                             data);
+        viewMan->addMenuItem(menu, AM_menuCommand(0, kMidiUnlearnCommand), "MidiUnLearn", this, 0,
+                             data);
+    }
+    else
+    {
+        const int32_t learn = viewMan->addSubMenu(menu, "MidiLearn", this, false);
+        const int32_t unlearn = viewMan->addSubMenu(menu, "MidiUnLearn", this, false);
+        for (size_t i = 0; i < learnable.size(); ++i)
+        {
+            const auto data = reinterpret_cast<uintptr_t>(learnable[i]);
+            const auto k = static_cast<int32_t>(i);
+            viewMan->addMenuItem(learn, AM_menuCommand(k, kMidiLearnCommand),
+                                 learnable[i]->longName, this, 0, data);
+            viewMan->addMenuItem(unlearn, AM_menuCommand(k, kMidiUnlearnCommand),
+                                 learnable[i]->longName, this, 0, data);
+        }
+    }
+    if (lockable || learnable.size() > 1)
+        viewMan->addMenuItem(menu, 0, "-", this, AM_MenuEntry::kSeparator, 0);
+    const char* raster = viewMan->getPreference("All", "MouseWheel Raster", 0);
+    viewMan->addMenuItem(menu, kWheelRasterCommand, "MouseWheel is rastered", this,
+                         AM_View_EditMenu::checkable(raster && std::strcmp(raster, "YES") == 0), 0);
+}
+
+bool AM_View_ControlLink::buildContextMenu(const AM_Point& point, bool open)
+{
+    if (!AM_View_EditMenu::begin(*this, point, open))
+        return false;
+    AM_ViewMan* viewMan = getViewMan();
+    menuId1 = viewMan->addSubMenu(0, "Linked Control 1", this, false);
+    sendMessage(AM_ViewKind::kControl, AM_ViewMsg::kLinkTarget, static_cast<uint32_t>(menuId1),
+                linked1);
+    menuId2 = viewMan->addSubMenu(0, "Linked Control 2", this, false);
+    sendMessage(AM_ViewKind::kControl, AM_ViewMsg::kLinkTarget, static_cast<uint32_t>(menuId2),
+                linked2);
+    return AM_View_EditMenu::finish(*this, open);
+}
+
+bool AM_View_ControlLink::handleMenuCommand(const AM_Point& point, int32_t menuContext,
+                                            int32_t entryIndex, const AM_MenuEntry* entry)
+{
+    if (!entry || entry->command == 0)
+        return true;
+    const int32_t code = entry->command & 0xFFFF;
+    const int32_t v = entry->command >> 16;
+    AM_ViewMan* viewMan = getViewMan();
+    AM_View_Interface* provider = viewMan ? viewMan->getViewInterface() : nullptr;
+    if (menuContext == AM_MenuType_ControlMenu && code == kLockCommand)
+    {
+        const bool lock = (entry->flags & AM_Menu::Flag::kChecked) == 0;
+        for (AM_ViewControl* link : {linked1, linked2})
+        {
+            auto* knob = dynamic_cast<AM_View_Knob*>(link);
+            if (!knob || !knob->getParamInfo(0) || !provider)
+                continue;
+            provider->lockParameter(knob->getParamInfo(0), lock);
+            knob->invalidate();
+        }
+        invalidate();
+        return true;
+    }
+    if ((code == kMidiLearnCommand || code == kMidiUnlearnCommand) && entry->data && viewMan)
+    {
+        const auto* parameter =
+            reinterpret_cast<const ParamInfo*>(static_cast<uintptr_t>(entry->data));
+        const auto id = static_cast<int32_t>(parameter->ParamID);
+        if (code == kMidiLearnCommand)
+            viewMan->startMidiLearn(id);
+        else
+            viewMan->unlearnMidiController(id);
+        return true;
+    }
+    if (code == AM_EditMenuCmd_Object && (v == menuId1 || v == menuId2) && v != 0)
+    {
+        auto* chosen = reinterpret_cast<AM_ViewControl*>(static_cast<uintptr_t>(entry->data));
+        (v == menuId1 ? linked1 : linked2) = chosen;
+        AM_STD::log(v == menuId1 ? "linked control 1: %s" : "linked control 2: %s",
+                    chosen ? chosen->getName() : "");
+        invalidate();
+        return true;
+    }
+    return AM_ViewControl::handleMenuCommand(point, menuContext, entryIndex, entry);
+}
+
+// ------------------------------------------------------- script lines
+
+int32_t AM_View_ControlLink::getPropertyDescriptors(AM_View_Property* d)
+{
+    using namespace AM_PropertyType;
+    int32_t n = AM_ViewControl::getPropertyDescriptors(d);
+    d[n++] = {kYesNo, "isMidiLearnable", nullptr, &midiLearnable, 0, 1, 1, 1};
+    d[n++] = {kYesNo, "switchProportionalCtrl", nullptr, &switchProportionalCtrl, 0, 1, 0, 1};
+    d[n++] = {kYesNo, "forwardRightClick", nullptr, &forwardRightClick, 0, 1, 0, 1};
+    return n;
+}
+
+void AM_View_ControlLink::outputProperties(std::string* out)
+{
+    AM_ViewControl::outputProperties(out);
+    if (!out)
+        return;
+    const std::string name = AM_STD::quotableText(getName());
+    if (linked1)
+        AM_ScriptText::append(*out,
+                              "\nPROPERTY control='%s' name='linkedControl1' id='1' value='%s'",
+                              name.c_str(), AM_STD::quotableText(linked1->getName()).c_str());
+    if (linked2)
+        AM_ScriptText::append(*out,
+                              "\nPROPERTY control='%s' name='linkedControl2' id='1' value='%s'",
+                              name.c_str(), AM_STD::quotableText(linked2->getName()).c_str());
+    if (!midiLearnable)
+        AM_ScriptText::append(
+            *out, "\nPROPERTY control='%s' name='isMidiLearnable' id='1' value='no'", name.c_str());
+}
+
+void AM_View_ControlLink::setLink(AM_ViewControl*& link, const char* property, const char* wanted)
+{
+    AM_ViewMan* viewMan = getViewMan();
+    AM_ViewControl* root = viewMan ? viewMan->getRootPane() : nullptr;
+    auto* found = root ? dynamic_cast<AM_ViewControl*>(root->findDescendant(wanted)) : nullptr;
+    if (!found || found == this)
+    {
+        std::printf("WOOOPS... %s wants %s %s, but it doesn't exist...\n", getName(), property,
+                    wanted);
+        return;
+    }
+    link = found;
+}
+
+void AM_View_ControlLink::setProperty(const char* name, int32_t id, const char* text)
+{
+    if (name && text)
+    {
+        if (std::strcmp(name, "linkedControl1") == 0)
+            setLink(linked1, name, text);
+        else if (std::strcmp(name, "linkedControl2") == 0)
+            setLink(linked2, name, text);
+        else if (std::strcmp(name, "isMidiLearnable") == 0 && std::strcmp(text, "no") == 0)
+            midiLearnable = 0;
+    }
+    AM_ViewControl::setProperty(name, id, text);
+}

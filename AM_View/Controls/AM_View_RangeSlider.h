@@ -1,0 +1,153 @@
+// The range slider of the skin ("RangeSlider"): an interval edited with two
+// handles on one travel. As a plain control its ends are the "Min Value"
+// and "Max Value" parameters, optionally published as "Zoom" and "Scroll";
+// as a view range controller it drives up to eight client views
+// (iRangeSliderClient), which tell it the extent of their content and the
+// smallest width they can show.
+//
+// Thread: user interface.
+#pragma once
+
+#include "AM_View/AM_ViewControl.h"
+
+#include <cstdint>
+
+class AM_View_RangeSlider;
+
+// Mixed into a view that a range slider drives.
+class iRangeSliderClient
+{
+public:
+    // Detaches the client from its slider.
+    virtual ~iRangeSliderClient();
+    // A value query the slider does not use; clients define its meaning.
+    virtual float getRangeValue(int32_t which)
+    {
+        (void)which;
+        return 0.0f;
+    }
+    // The end of the client's content range (it starts at 0).
+    virtual float getExtent() = 0;
+    // The smallest visible width the client allows.
+    virtual float getMinimumWidth() = 0;
+    virtual void setVisibleRange(float minimum, float maximum) = 0;
+
+    // The slider the client is attached to, or null.
+    AM_View_RangeSlider* slider = nullptr;
+};
+
+class AM_View_RangeSlider : public AM_ViewControl
+{
+public:
+    static constexpr int32_t kClientSlots = 8;
+    enum HitZone : int32_t
+    {
+        kInterval = 0,
+        kMinHandle = 1,
+        kMaxHandle = 2,
+        kOutside = 3,
+    };
+    enum Port : int32_t
+    {
+        kMinPort = 0,
+        kMaxPort = 1,
+        kZoomPort = 2,
+        kScrollPort = 3,
+    };
+    // Part of the interval width an automatic slide moves per tick.
+    static constexpr float kSlidePerTick = 0.16f;
+
+    AM_View_RangeSlider(AM_ViewMan* viewMan, const AM_Rect& rect);
+    // Tells every attached client that the slider goes.
+    ~AM_View_RangeSlider() override;
+    static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& rect);
+
+    const char* getTypeName() const override { return "RangeSlider"; }
+    void mouseDoubleClick(const AM_Point& point, uint32_t modifiers) override;
+    bool mouseDown(const AM_Point& point, uint32_t modifiers) override;
+    void mouseDrag(const AM_Point& point, uint32_t modifiers) override;
+    void mouseUp(const AM_Point& point, uint32_t modifiers) override;
+    void mouseWheel(int32_t delta, uint32_t modifiers) override;
+    void timer() override { autoSlideStep(); }
+    bool handleMenuCommand(const AM_Point& point, int32_t menuContext, int32_t entryIndex,
+                           const AM_MenuEntry* entry) override;
+    // The skin editor's menu with the "Range Slider Clients" submenu.
+    bool buildContextMenu(const AM_Point& point, bool open) override;
+    void draw(AM_Context* context) override;
+    void outputProperties(std::string* out) override;
+    // "client" attaches the named control; the rest to the base.
+    void setProperty(const char* name, int32_t id, const char* value) override;
+    int32_t getPropertyDescriptors(AM_View_Property* descriptors) override;
+
+    // The ends of the interval in 0..1 of their ranges.
+    float getNormalizedMin();
+    float getNormalizedMax();
+    // The ends in value units.
+    float getLowValue();
+    float getHighValue();
+    // The value under a point along the travel.
+    float valueFromPoint(const AM_Point& point) const;
+    void autoSlideStep();
+    void startAutoSlide(float distance);
+    void stopAutoSlide();
+    // Sets the interval (moved back inside the range when one end leaves
+    // it) and tells every client but the sender; an interval that still
+    // leaves the range is ignored.
+    void setRange(float minimum, float maximum, const void* sender);
+    // The interval as the "Zoom" and "Scroll" parameters, when both are
+    // connected.
+    void updateZoomScroll();
+    // Attaches (the first free of eight slots) or detaches the client; the
+    // ranges then come from it and the interval is its full extent.
+    void connectClient(iRangeSliderClient* client, bool connect);
+    bool hasClient(const iRangeSliderClient* client) const;
+
+    // The handle and interval rectangles of the current values.
+    AM_Rect minHandleRect();
+    AM_Rect maxHandleRect();
+    AM_Rect intervalRect();
+    int32_t getHitZone() const { return hitZone; }
+    bool isSliding() const { return slideSpeed != 0.0f; }
+    void setOptions(bool isVertical, bool middle, bool slide)
+    {
+        vertical = isVertical ? 1 : 0;
+        dragMiddle = middle ? 1 : 0;
+        slidable = slide ? 1 : 0;
+    }
+
+private:
+    void readClientRanges(iRangeSliderClient* client);
+    void tellClients(const void* except);
+    void sendEnd(int32_t port, float v);
+    float alongTravel(const AM_Point& point) const { return vertical ? point.y : point.x; }
+    float travelLength() const;
+    void fillTriangle(AM_Context* context, const AM_Rect& handle, bool isMax);
+
+    uint8_t fineDrag = 0;
+    uint8_t vertical = 1;
+    uint8_t flipTriangles = 0;
+    uint8_t dragMiddle = 0;
+    uint8_t slidable = 0;
+    float triangleHeight = 6.0f;
+    float glueDistance = 12.0f;
+    float dragStartMin = 0.0f;
+    float dragStartMax = 0.0f;
+    float rangeMin = 0.0f;
+    float maxStart = 100.0f;
+    float minEnd = 0.0f;
+    float rangeMax = 100.0f;
+    float minWidth = 0.0f;
+    int32_t hitZone = kOutside;
+    float dragStartX = 0.0f;
+    float dragStartY = 0.0f;
+    uint8_t pressed = 0;
+    float localMin = 0.0f;
+    float localMax = 100.0f;
+    iRangeSliderClient* clients[kClientSlots] = {};
+    float slideSpeed = 0.0f;
+    float slideTarget = 0.0f;
+    float slideWidth = 0.0f;
+    uint8_t fullRangeShown = 0;
+    float savedMin = 0.0f;
+    float savedMax = 0.0f;
+};

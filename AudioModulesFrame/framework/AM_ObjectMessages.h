@@ -1,0 +1,169 @@
+// Every object-message number of the system, by name: the base protocol that
+// every object answers, the messages among the audio objects of an instance,
+// and those among the editor's view manager, controls and skin objects.
+//
+// An object host is one message domain: the audio manager's host holds the
+// audio objects, the view manager's host the editor's objects. A number means
+// one thing within its domain; the two domains share only the base protocol,
+// so a few numbers mean different things in AM_Msg and AM_ViewMsg. The
+// numbers themselves are fixed by the objects that already speak them (the
+// editor and the modules are built apart and must agree), which is why they
+// are sparse and never renumbered.
+#pragma once
+
+#include <cstdint>
+
+// The base protocol (every object) and the messages of the audio domain.
+// The argument and pointer each message carries are given beside it.
+namespace AM_Msg
+{
+// -- base protocol, answered by AM_Object itself
+
+// The host is being destroyed: forget it without calling it (pointer: host).
+constexpr uint32_t kHostGone = 0;
+// Call the sender back with the argument as message number and kAnswerBack as
+// argument: the way a sender collects every object of a kind mask.
+constexpr uint32_t kAnswerBack = 33;
+
+// -- set-up of the audio objects, sent while the manager engages
+
+// Circuits answer with the built-in 8-bit sample table (AM_SampleTableRef*).
+constexpr uint32_t kSampleTable = 6;
+// An InterCom message is delivered: the sender holds subject and body.
+constexpr uint32_t kInterCom = 8;
+// Each module fills its entry of the module directory (AM_ModuleInfo*).
+constexpr uint32_t kFillDirectory = 10;
+// Each module takes its global modulation indices from a counter (int32_t*).
+constexpr uint32_t kModIndices = 11;
+// Each module takes its bus lanes from a counter (int32_t*).
+constexpr uint32_t kSecondIndices = 12;
+// Each module names its modulation sources in the table (AM_ModSourceInfo*).
+constexpr uint32_t kModSourceNames = 13;
+// Each module takes its module index from a counter (int32_t*).
+constexpr uint32_t kModuleIndex = 14;
+// Each module writes itself into the module table (AM_AudioObject**).
+constexpr uint32_t kModuleTable = 15;
+// A module's process function may have changed (pointer: its parameter
+// block, or null for every module): circuits ask their modules again.
+constexpr uint32_t kProcessChanged = 16;
+// Copy 32 words into the constant record (uint32_t[32]).
+constexpr uint32_t kConstants = 18;
+// The answer every audio object gives to the manager's kAnswerBack during
+// engage, so that the manager counts its modules.
+constexpr uint32_t kCountModule = 25;
+// Each circuit takes its circuit index from a counter (int32_t*).
+constexpr uint32_t kCircuitIndex = 26;
+// Each circuit writes its module index into the circuit table (int32_t*).
+constexpr uint32_t kCircuitTable = 27;
+// The sending circuit offers itself as partner of the receiving one.
+constexpr uint32_t kPartnerCircuit = 28;
+// Dump diagnostics (pointer: the receiver's output).
+constexpr uint32_t kDiagnostics = 32;
+
+// -- while the instance plays
+
+// The voice circuit's number of sounding voices fell to 0.
+constexpr uint32_t kNoVoiceSounds = 30;
+// The voice circuit reset its voices.
+constexpr uint32_t kVoicesReset = 31;
+// A routing request; the main-loop circuit forwards argument 1 to the
+// manager with kRoutingForwarded as argument.
+constexpr uint32_t kRouting = 55;
+constexpr uint32_t kRoutingForwarded = 69;
+// The parameter manager's first reset in a patch project of version 6 or
+// later.
+constexpr uint32_t kProjectReset = 65;
+// The VST2 adapter restored a chunk (argument: seconds since creation).
+constexpr uint32_t kChunkRestored = 79;
+// A gate opened or closed (argument: the voice, or -1 for every voice;
+// pointer: the sender's gate mask, or null). Envelopes follow their trigger
+// source's gates.
+constexpr uint32_t kGateOn = 80;
+constexpr uint32_t kGateOff = 81;
+// A voice circuit started sounding after silence (the first note), or fell
+// silent again; another voice circuit hearing it holds its own reports back.
+constexpr uint32_t kVoicesActive = 82;
+constexpr uint32_t kVoicesSilent = 83;
+// The state is being written: argument 0 before, 1 after.
+constexpr uint32_t kStateWriting = 88;
+// A state is being read: argument 0 before, the loaded state's revision after
+// (pointer: the load mode, or null); modules repair old presets on it.
+constexpr uint32_t kStateRead = 89;
+// The editor changed the preset.
+constexpr uint32_t kPresetChangedViaGui = 90;
+// Apply a module preset (argument: module number; pointer: the text).
+constexpr uint32_t kModulePreset = 91;
+// The selected module changed (argument: the module number).
+constexpr uint32_t kModuleSelected = 98;
+// A preset parse began: the parameter manager marks it.
+constexpr uint32_t kPresetParsing = 106;
+// The render mode changed (argument: 0 real time, 1 offline, -1 unknown).
+constexpr uint32_t kRenderModeChanged = 110;
+// The MIDI controller assignments changed; the manager tells the host.
+constexpr uint32_t kMidiAssignChanged = 191;
+// The plug-in's initial state arrived from the editor (pointer: the text).
+constexpr uint32_t kPluginInitState = 197;
+} // namespace AM_Msg
+
+// The messages of the editor's domain: between the view manager, its
+// controls and the skin's colours and graphics. The base protocol (AM_Msg's
+// kHostGone, kAnswerBack and kInterCom) holds here too.
+namespace AM_ViewMsg
+{
+// Write one fixed line to the log; earlier editors sent it to refresh a
+// control's script flags.
+constexpr uint32_t kLogLine = 12;
+// A modulation assigner shows (pointer: the depth parameter) or withdraws
+// (pointer null, argument negative) the routings of a destination parameter
+// (argument: its index); argument 0 or more with a null pointer asks the
+// assigners to show a source.
+constexpr uint32_t kModulationDisplay = 29;
+// The answer of a selected control to kAnswerBack.
+constexpr uint32_t kSelectedAnswer = 34;
+constexpr uint32_t kPrepareSave = 37;
+constexpr uint32_t kGoingAway = 38;
+// Each skin object writes its script lines (pointer: the text, std::string*):
+// controls their CONTROL line, colours their COLOUR and COL_ELEMENT lines.
+constexpr uint32_t kWriteScript = 39;
+// The lines written after every object's kWriteScript (properties).
+constexpr uint32_t kWriteProperties = 40;
+constexpr uint32_t kPrototypeGrew = 42;
+constexpr uint32_t kPrototypeGraphic = 43;
+constexpr uint32_t kPrototypeColour = 44;
+// A container switched its layer (argument: the container's new layer).
+constexpr uint32_t kLayerChanged = 45;
+constexpr uint32_t kPaneEntries = 47;
+constexpr uint32_t kTypeEntries = 49;
+constexpr uint32_t kContainerEntries = 50;
+constexpr uint32_t kColourEntry = 51;
+constexpr uint32_t kOfferPorts = 52;
+constexpr uint32_t kPortValue = 53;
+constexpr uint32_t kGraphicChanged = 54;
+constexpr uint32_t kColourChanged = 56;
+// The answer to a pane's embed-to-layer request (argument: the layer mask to
+// adopt).
+constexpr uint32_t kPaneEmbedToLayerReply = 59;
+constexpr uint32_t kValueHint = 60;
+// A text input ended (argument: 1 aborted, 0 accepted; pointer: the cookie).
+constexpr uint32_t kTextInputDone = 67;
+constexpr uint32_t kRebase = 68;
+constexpr uint32_t kRefresh = 70;
+constexpr uint32_t kViewInitialized = 74;
+constexpr uint32_t kScaleChanged = 75;
+// A key typed for the control with the key focus (pointer: "@" for Alt and
+// "^" for Shift as prefixes, then the key).
+constexpr uint32_t kTypeKey = 76;
+// A hint text (argument 1 adds it, 0 withdraws it; pointer: the text).
+constexpr uint32_t kHintText = 78;
+constexpr uint32_t kMakeVisible = 100;
+constexpr uint32_t kInstanceSize = 103;
+constexpr uint32_t kInspectorColour = 108;
+// A round of the image loader: unloaded bitmaps in use load, a few a round
+// (pointer: the round's counter, int32_t).
+constexpr uint32_t kLoadImages = 127;
+// A "." line of a skin script (argument: token count; pointer: the line).
+constexpr uint32_t kDotLine = 189;
+// A control link builds its menu: controls offer themselves as targets
+// (argument: the menu; pointer: the linked control).
+constexpr uint32_t kLinkTarget = 190;
+} // namespace AM_ViewMsg

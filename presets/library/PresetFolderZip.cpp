@@ -1,0 +1,609 @@
+// Zip archives of preset folders: writing a folder tree, packing a file
+// folder's directory, and unpacking a dropped archive.
+#include "presets/library/PresetFolderZip.h"
+
+#include "AM_Files/AM_Dialog.h"
+#include "AM_Files/AM_FileNames.h"
+#include "AM_Files/AM_FileView.h"
+#include "AM_Files/AM_FilesystemSupport.h"
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "platform/AM_KnownFolders.h"
+#include "presets/AM_PresetFileType.h"
+#include "presets/library/AM_LibraryFiles.h"
+#include "presets/library/PresetFolder.h"
+#include "soundsets/AM_FileArchive.h"
+#include "soundsets/AM_SoundsetInstall.h"
+
+#include <boost/filesystem/operations.hpp>
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <deque>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+
+namespace fs = boost::filesystem;
+
+namespace
+{
+
+// Packing releases the views it holds after this many files.
+constexpr size_t kPackFlushFiles = 100;
+// The highest counter a unique name may get.
+constexpr int kLastUniqueCounter = 9999;
+
+bool contains(const std::vector<std::string>& names, const std::string& name)
+{
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// The whole file as a view; an empty regular file as an empty buffer (a
+// mapping refuses those).
+AM_FileView::Handle viewOfFile(const fs::path& source)
+{
+    if (AM_FileView::Handle view = AM_FileView::mapFile(source))
+        return view;
+    boost::system::error_code ec;
+    if (fs::is_regular_file(source, ec) && fs::file_size(source, ec) == 0 && !ec)
+        return std::make_unique<AM_FileView::Buffered::Impl>(std::vector<char>());
+    return nullptr;
+}
+
+} // namespace
+
+fs::path folderArchivePath(const PresetFolder& folder, const PresetFolder& top)
+{
+    std::vector<std::string> names;
+    for (const PresetFolder* at = &folder; at; at = at->getParent())
+    {
+        names.push_back(promisedDropName(at->getNameRef()));
+        if (at == &top)
+            break;
+    }
+    std::string joined;
+    for (auto name = names.rbegin(); name != names.rend(); ++name)
+        joined += (joined.empty() ? "" : "\\") + *name;
+    return joined;
+}
+
+bool addFileToZipUnique(AM_FileArchive::Writer& writer, const fs::path& folderPath,
+                        const std::string& entryName, const fs::path& source,
+                        std::vector<std::string>& usedNames)
+{
+    bool added = false;
+    {
+        const AM_FileView::Handle view = viewOfFile(source);
+        added = view && writer.addFile(folderPath / entryName, view, false) && writer.flush();
+    }
+    if (!added)
+    {
+        AM_logFormatted("ERROR: Could not add file '{}' to archive '{}'", source.string(),
+                        writer.path().string());
+        return false;
+    }
+    usedNames.push_back(entryName);
+    return true;
+}
+
+namespace
+{
+
+// The presets of one folder under their names in the archive: each file
+// name once, later ones with the same name as "stem N.ext" from 2 on. The
+// number of files that could not be added.
+size_t addFolderPresets(AM_FileArchive::Writer& writer, PresetFolder& folder,
+                        const fs::path& folderPath)
+{
+    size_t failures = 0;
+    std::vector<std::string> used;
+    std::vector<fs::path> aside;
+    for (const PresetListItem& item : folder.listPresets())
+    {
+        const fs::path source = item.getFullPath();
+        const std::string name = source.filename().string();
+        if (contains(used, name))
+            aside.push_back(source);
+        else if (!addFileToZipUnique(writer, folderPath, name, source, used))
+            ++failures;
+    }
+    for (const fs::path& source : aside)
+    {
+        const std::string stem = fileStemOf(source);
+        const std::string extension = fileExtensionOf(source);
+        std::string name;
+        for (int counter = 2; name.empty() || contains(used, name); ++counter)
+            name = fmt::format("{} {}{}", stem, counter, extension);
+        if (!addFileToZipUnique(writer, folderPath, name, source, used))
+            ++failures;
+    }
+    return failures;
+}
+
+} // namespace
+
+bool writeFolderZip(const fs::path& archivePath, PresetFolder& folder)
+{
+    AM_FileArchive::ZIP::Writer writer;
+    if (!writer.create(archivePath))
+    {
+        AM_logFormatted("ERROR: could not create zip archive at '{}'.", archivePath.string());
+        return false;
+    }
+    size_t failures = 0;
+    std::deque<PresetFolder*> queue{&folder};
+    while (!queue.empty())
+    {
+        PresetFolder* next = queue.front();
+        queue.pop_front();
+        const fs::path folderPath = folderArchivePath(*next, folder);
+        if (!writer.addDirectory(folderPath))
+        {
+            AM_logFormatted("ERROR: Could not add dir '{}' to archive '{}'.", folderPath.string(),
+                            archivePath.string());
+            writer.discard();
+            return false;
+        }
+        failures += addFolderPresets(writer, *next, folderPath);
+        for (PresetFolder* child : next->getChildren())
+            queue.push_back(child);
+    }
+    // An archive that misses files is no copy of the folder: it goes again.
+    if (failures != 0 || !writer.close())
+    {
+        AM_logFormatted("ERROR: zip archive '{}' is incomplete, {} files missing - removed.",
+                        archivePath.string(), failures);
+        writer.discard();
+        boost::system::error_code ec;
+        fs::remove(archivePath, ec);
+        return false;
+    }
+    return true;
+}
+
+// ------------------------------------------------------------- packing
+
+namespace
+{
+
+// Writes the reader's entries into the writer; the number that failed.
+size_t packEntries(AM_FileArchive::Reader& reader, AM_FileArchive::Writer& writer,
+                   const fs::path& archivePath)
+{
+    size_t failures = 0;
+    std::vector<AM_FileView::Handle> held;
+    for (const AM_FileArchive::Entry& entry : reader.entries())
+    {
+        if (entry.isFolder)
+        {
+            if (!writer.addDirectory(entry.path))
+            {
+                AM_logFormatted("Error: could not add dir '{}' to archive '{}'.",
+                                entry.path.string(), archivePath.string());
+                return failures + 1;
+            }
+            continue;
+        }
+        AM_FileView::Handle view = reader.getFile(entry.path);
+        if (!view)
+        {
+            AM_logFormatted("Error: could not get file '{}' in archive '{}'.", entry.path.string(),
+                            reader.path().string());
+            ++failures;
+            continue;
+        }
+        if (!writer.addFile(entry.path, view, false))
+        {
+            AM_logFormatted("Error: could not write file '{}' to archive '{}'.",
+                            entry.path.string(), archivePath.string());
+            ++failures;
+            continue;
+        }
+        held.push_back(std::move(view));
+        if (held.size() >= kPackFlushFiles)
+        {
+            if (!writer.flush())
+                return failures + held.size();
+            held.clear();
+        }
+    }
+    if (!writer.close())
+        ++failures;
+    return failures;
+}
+
+} // namespace
+
+bool packDirectoryZip(const fs::path& directory, const fs::path& archivePath)
+{
+    try
+    {
+        std::unique_ptr<AM_FileArchive::Reader> reader = AM_FileArchive::createReader(directory);
+        if (!reader)
+        {
+            AM_logFormatted("ERROR: pack failed, source dir '{}' has not archive format or "
+                            "doesn't exists.",
+                            directory.string());
+            return false;
+        }
+        AM_logFormatted("packing '{}' into '{}'", directory.string(), archivePath.string());
+        if (!reader->open(directory, false, AM_FileArchive::isSkippedEntry))
+        {
+            AM_logFormatted("ERROR: pack failed, could not load source file list for '{}'.",
+                            directory.string());
+            return false;
+        }
+        AM_FileArchive::ZIP::Writer writer;
+        if (!writer.create(archivePath))
+        {
+            AM_logFormatted("ERROR: pack failed, writer could not create archive at '{}'.",
+                            archivePath.string());
+            return false;
+        }
+        if (const size_t failures = packEntries(*reader, writer, archivePath))
+        {
+            AM_logFormatted("ERROR: pack failed, {} entries of '{}' missing - '{}' removed.",
+                            failures, directory.string(), archivePath.string());
+            writer.discard();
+            boost::system::error_code ec;
+            fs::remove(archivePath, ec);
+            return false;
+        }
+        return true;
+    }
+    catch (const std::exception& e)
+    {
+        AM_logFormatted("ERROR: pack failed, {}.", e.what());
+        boost::system::error_code ec;
+        fs::remove(archivePath, ec);
+        return false;
+    }
+}
+
+// ------------------------------------------------------------- unpacking
+
+namespace
+{
+
+constexpr const char* kImportErrorTitle = "Import Error";
+
+void importError(const char* text)
+{
+    AM_Dialog(kImportErrorTitle, text, {"OK"}, 0);
+}
+
+// What the check pass found out about the entries.
+struct UnpackPlan
+{
+    std::set<fs::path> foldersToCreate;
+    std::set<fs::path> filesToSkip;
+};
+
+bool isLeftOut(const fs::path& path)
+{
+    return AM_FileArchive::isSkippedEntry(path) ||
+           AM_FileArchive::isSkippedEntry(AM_FilesystemSupport::splitFirstElement(path).first);
+}
+
+// Scans every file of the archive: false (after the box, where one is due)
+// when the archive holds presets of another product or module, none at all,
+// or a file that cannot be read.
+bool planUnpack(AM_FileArchive::Reader& reader, const std::string& productName,
+                const std::string& moduleName, UnpackPlan& plan)
+{
+    size_t presets = 0;
+    for (const AM_FileArchive::Entry& entry : reader.entries())
+    {
+        if (entry.isFolder || isLeftOut(entry.path))
+            continue;
+        const AM_FileView::Handle bytes = reader.getFile(entry.path);
+        if (!bytes)
+        {
+            AM_logFormatted("ERROR: unpack failed, could not read '{}' in '{}'.",
+                            entry.path.string(), reader.path().string());
+            return false;
+        }
+        AM_Parser::TypeScanResult result;
+        AM_Parser::scanFileType(
+            result, entry.path.string(),
+            std::string_view(AM_FileView::data(bytes), AM_FileView::size(bytes)), productName,
+            moduleName, false, true);
+        switch (result.code)
+        {
+            case AM_Parser::kOtherProduct:
+                importError("Presets inside of the ZIP archive are designed for a different "
+                            "product.");
+                return false;
+            case AM_Parser::kOtherModule:
+                importError("Presets inside of the ZIP archive are designed for a different "
+                            "module.");
+                return false;
+            case AM_Parser::kFits:
+            case AM_Parser::kAcceptedNonPreset:
+                ++presets;
+                for (fs::path up = entry.path.parent_path(); !up.empty(); up = up.parent_path())
+                    plan.foldersToCreate.insert(up);
+                break;
+            case AM_Parser::kNotUnderstood:
+                plan.filesToSkip.insert(entry.path);
+                break;
+            default:
+                break;
+        }
+    }
+    if (presets == 0)
+    {
+        importError("Nothing to install.");
+        return false;
+    }
+    return true;
+}
+
+// One item that ends up directly in a folder of the target: unpacked first
+// below the private folder, moved into place at the end.
+struct StagedItem
+{
+    fs::path staged;
+    fs::path finalPath; // empty: chosen when it is moved (loose files)
+    bool listed = false;
+};
+
+// The unpacking of one archive into its private folder.
+class Unpacker
+{
+public:
+    Unpacker(AM_FileArchive::Reader& archiveReader, const fs::path& target, const UnpackPlan& plan,
+             const fs::path& privateFolder)
+        : reader(archiveReader), target(target), plan(plan), staging(privateFolder)
+    {
+    }
+
+    // Unpacks every entry into the private folder; false at the first
+    // entry that could not be written.
+    bool unpackAll();
+    // Moves what was unpacked into place and lists the new top-level items;
+    // on a failure everything moved so far goes back and false is answered.
+    bool moveIntoPlace(std::vector<fs::path>& output);
+
+private:
+    bool unpackFolder(const fs::path& path, const fs::path& first, const fs::path& rest);
+    bool unpackFile(const fs::path& path, const fs::path& first, const fs::path& rest);
+    bool extract(const fs::path& path, const fs::path& staged);
+    // A free name in the target: the name itself, else naming(2..9999);
+    // names this unpacking already chose count as taken.
+    std::optional<std::string> uniqueTopName(const std::string& name,
+                                             const std::function<std::string(int)>& naming);
+    fs::path nextSlot() { return staging / std::to_string(items.size()); }
+
+    AM_FileArchive::Reader& reader;
+    const fs::path target;
+    const UnpackPlan& plan;
+    const fs::path staging;
+    std::map<fs::path, std::string> chosenNames;
+    std::map<fs::path, fs::path> stagedTops;
+    // Top folders for which no free name was left: nothing below them is
+    // unpacked.
+    std::set<fs::path> unnamedTops;
+    std::set<std::string> takenNames;
+    std::vector<StagedItem> items;
+};
+
+std::optional<std::string> Unpacker::uniqueTopName(const std::string& name,
+                                                   const std::function<std::string(int)>& naming)
+{
+    const auto taken = [&](const std::string& candidate)
+    { return takenNames.count(candidate) != 0 || somethingAt(target / candidate); };
+    std::optional<std::string> chosen;
+    if (!taken(name))
+        chosen = name;
+    for (int counter = 2; !chosen && counter <= kLastUniqueCounter; ++counter)
+        if (!taken(naming(counter)))
+            chosen = naming(counter);
+    if (!chosen)
+        AM_logFormatted("ERROR: failed to makeUniquePath for {}", (target / name).string());
+    else
+        takenNames.insert(*chosen);
+    return chosen;
+}
+
+bool Unpacker::unpackAll()
+{
+    for (const AM_FileArchive::Entry& entry : reader.entries())
+    {
+        if (!AM_FileArchive::isSafeEntryPath(entry.path))
+            continue;
+        if (isLeftOut(entry.path))
+        {
+            if (AM_FileArchive::isSkippedEntry(entry.path))
+                AM_logFormatted("Skipping {}", entry.path.string());
+            continue;
+        }
+        const auto [first, rest] = AM_FilesystemSupport::splitFirstElement(entry.path);
+        const bool ok = entry.isFolder ? unpackFolder(entry.path, first, rest)
+                                       : unpackFile(entry.path, first, rest);
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+bool Unpacker::unpackFolder(const fs::path& path, const fs::path& first, const fs::path& rest)
+{
+    if (plan.foldersToCreate.count(path) == 0)
+        return true;
+    if (chosenNames.count(first) == 0)
+    {
+        const std::string name = first.string();
+        const std::optional<std::string> chosen =
+            uniqueTopName(name, [&](int n) { return fmt::format("{} {}", name, n); });
+        if (!chosen)
+        {
+            unnamedTops.insert(first);
+            return true;
+        }
+        chosenNames[first] = *chosen;
+        const fs::path slot = nextSlot();
+        stagedTops[first] = slot / *chosen;
+        items.push_back({slot / *chosen, target / *chosen, true});
+        boost::system::error_code ec;
+        fs::create_directories(slot / *chosen, ec);
+    }
+    const fs::path directory = rest.empty() ? stagedTops[first] : stagedTops[first] / rest;
+    boost::system::error_code ec;
+    fs::create_directories(directory, ec);
+    if (ec)
+    {
+        AM_logFormatted("ERROR: could not create directory {}:{}.", reader.path().string(),
+                        (target / chosenNames[first] / rest).string());
+        return false;
+    }
+    return true;
+}
+
+bool Unpacker::unpackFile(const fs::path& path, const fs::path& first, const fs::path& rest)
+{
+    if (plan.filesToSkip.count(path) != 0 || unnamedTops.count(first) != 0)
+        return true;
+    if (rest.empty())
+    {
+        const std::string stem = fileStemOf(first);
+        const std::string extension = fileExtensionOf(first);
+        const std::optional<std::string> chosen = uniqueTopName(
+            first.string(), [&](int n) { return fmt::format("{} {}{}", stem, n, extension); });
+        if (!chosen)
+            return true;
+        const fs::path staged = nextSlot() / *chosen;
+        items.push_back({staged, target / *chosen, true});
+        return extract(path, staged);
+    }
+    if (const auto top = stagedTops.find(first); top != stagedTops.end())
+        return extract(path, top->second / rest);
+    // No folder entry came before the file: it goes to the target under the
+    // rest of its path, under a free name, never over what is there.
+    const fs::path staged = nextSlot() / rest.filename();
+    items.push_back({staged, target / rest.parent_path(), false});
+    return extract(path, staged);
+}
+
+bool Unpacker::extract(const fs::path& path, const fs::path& staged)
+{
+    boost::system::error_code ec;
+    fs::create_directories(staged.parent_path(), ec);
+    if (ec || !reader.extractFile(path, staged))
+    {
+        AM_logFormatted("ERROR: could not copy file {}:{} to {}.", reader.path().string(),
+                        path.string(), staged.string());
+        return false;
+    }
+    return true;
+}
+
+bool Unpacker::moveIntoPlace(std::vector<fs::path>& output)
+{
+    std::vector<std::pair<fs::path, fs::path>> moved;
+    bool ok = true;
+    for (StagedItem& item : items)
+    {
+        boost::system::error_code ec;
+        if (!fs::exists(item.staged, ec))
+            continue; // a name that could not be chosen
+        fs::path destination = item.finalPath;
+        if (!item.listed)
+        {
+            // A loose file: the rest of its path must name a folder there.
+            if (!fs::is_directory(item.finalPath, ec))
+            {
+                AM_logFormatted("Skipping {}", (item.finalPath / item.staged.filename()).string());
+                continue;
+            }
+            const std::string name = item.staged.filename().string();
+            const std::string stem = fileStemOf(name);
+            const std::string extension = fileExtensionOf(name);
+            const std::optional<fs::path> free = AM_STD::uniquePath(
+                item.finalPath, name,
+                [&](int n) { return fmt::format("{} {}{}", stem, n, extension); }, 2);
+            if (!free)
+                continue;
+            destination = *free;
+        }
+        if (!AM_FilesystemSupport::movePath(item.staged, destination))
+        {
+            AM_logFormatted("ERROR: could not move {} to {}.", item.staged.string(),
+                            destination.string());
+            ok = false;
+            break;
+        }
+        moved.emplace_back(item.staged, destination);
+        if (item.listed)
+            output.push_back(destination);
+    }
+    if (ok)
+        return true;
+    for (auto back = moved.rbegin(); back != moved.rend(); ++back)
+        AM_FilesystemSupport::movePath(back->second, back->first);
+    output.clear();
+    return false;
+}
+
+// A new private folder for one unpacking, or nothing (logged).
+std::optional<fs::path> makePrivateFolder()
+{
+    const std::optional<std::string> temporary = AM_Platform::temporaryFolder();
+    std::string pattern = temporary ? *temporary + "/qxr-unpack-XXXXXX" : std::string();
+    if (!temporary || !::mkdtemp(pattern.data()))
+    {
+        AM_STD::log("ERROR: unpack failed, no private folder to unpack into.\n");
+        return std::nullopt;
+    }
+    return fs::path(pattern);
+}
+
+} // namespace
+
+bool unpackPresetZip(const fs::path& archivePath, const fs::path& targetDirectory,
+                     std::vector<fs::path>& output, const std::string& productName,
+                     const std::string& moduleName)
+{
+    std::unique_ptr<AM_FileArchive::Reader> reader = AM_FileArchive::createReader(archivePath);
+    if (!reader)
+    {
+        AM_logFormatted("ERROR: unpack failed, source path '{}' has no reader.",
+                        archivePath.string());
+        return false;
+    }
+    if (!reader->open(archivePath, false, AM_FileArchive::keepAllEntries()))
+    {
+        AM_logFormatted("ERROR: unpack failed, source path '{}' could not be loaded.",
+                        archivePath.string());
+        return false;
+    }
+    UnpackPlan plan;
+    if (!planUnpack(*reader, productName, moduleName, plan))
+        return false;
+    const std::optional<fs::path> staging = makePrivateFolder();
+    if (!staging)
+        return false;
+    std::vector<fs::path> created;
+    bool ok = false;
+    try
+    {
+        Unpacker unpacker(*reader, targetDirectory, plan, *staging);
+        ok = unpacker.unpackAll() && unpacker.moveIntoPlace(created);
+    }
+    catch (const std::exception& e)
+    {
+        AM_logFormatted("ERROR: unpack failed, {}.", e.what());
+    }
+    boost::system::error_code ec;
+    fs::remove_all(*staging, ec);
+    if (!ok)
+    {
+        AM_logFormatted("ERROR: unpack of '{}' into '{}' failed, nothing was unpacked.",
+                        archivePath.string(), targetDirectory.string());
+        return false;
+    }
+    output.insert(output.end(), created.begin(), created.end());
+    return true;
+}

@@ -1,0 +1,362 @@
+// The meter over a fake engine: polling thresholds, running lights and
+// their copies, dimming, the level bar from the zero position, multi-meter
+// lines and the surround grid, module updates, bad records and script
+// lines; and a meter reading the product engine's output level while the
+// engine renders under the audio-thread guard.
+#include "AM_View/AM_Colour.h"
+#include "AM_View/AM_Graphic.h"
+#include "AM_View/Controls/AM_View_Meter.h"
+#include "AM_View/Controls/ControlsRig.h"
+#include "AudioModulesFrame/foundation/AM_AudioThread.h"
+#include "AudioModulesFrame/framework/AM_ProcessContext.h"
+#include "support/AllocationGuard.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace
+{
+
+// A graphic that notes where and with which value it is painted.
+class PlacedGraphic : public AM_Graphic
+{
+public:
+    PlacedGraphic(AM_ViewMan* owner, int frames = 0) : AM_Graphic(owner, 0)
+    {
+        for (int i = 0; i < frames; ++i)
+            addChild(new PlacedGraphic(owner));
+    }
+    void paint(AM_Context*, const AM_Rect& r, float value, float, float, AM_Colour*,
+               AM_Colour*) override
+    {
+        places.push_back(r);
+        values.push_back(value);
+    }
+    std::vector<AM_Rect> places;
+    std::vector<float> values;
+};
+
+// Notes the filled rectangles and the paint's alpha at each fill.
+class FillContext : public qxr_test::TestContext
+{
+public:
+    using TestContext::TestContext;
+    void fillRect(const AM_Rect& r) override
+    {
+        rects.push_back(r);
+        alphas.push_back(getOwnColour().getAlpha());
+    }
+    std::vector<AM_Rect> rects;
+    std::vector<float> alphas;
+};
+
+class Meters : public qxr_test::FakeEngineRig
+{
+protected:
+    void SetUp() override
+    {
+        FakeEngineRig::SetUp();
+        module = provider.addModule("Amp");
+        gain = id(provider.addParameter(module, "Gain", AM_ParamType::kFloat, 0, 1, 0.5f));
+        level = id(provider.addParameter(module, "Level", AM_ParamType::kMeter, 0, 1, 0));
+        steps = id(provider.addParameter(module, "Step", AM_ParamType::kMeter, 0, 8, 0));
+        bipolar = id(provider.addParameter(module, "Bend", AM_ParamType::kMeter, -1, 1, 0));
+        flat = id(provider.addParameter(module, "Flat", AM_ParamType::kMeter, 2, 2, 2));
+        record = id(provider.addParameter(module, "Multi", AM_ParamType::kNumberBlock, 0,
+                                          sizeof(AM_MultiMeterRecord), 0));
+        tiny = id(provider.addParameter(module, "Tiny", AM_ParamType::kNumberBlock, 0, 4, 0));
+        for (int32_t i = 0; i <= tiny; ++i)
+            provider.getParamInfo(i, false)->localIndex = i;
+        open();
+    }
+    static int32_t id(const ParamInfo& info) { return static_cast<int32_t>(info.ParamID); }
+    AM_View_Meter& meter(int32_t parameter, int32_t port = 0, const AM_Rect& r = {10, 10, 102, 16})
+    {
+        AM_View_Meter& m = add<AM_View_Meter>(r);
+        m.setEditMode(false);
+        m.connectParameterPort(port, provider.getParamInfo(parameter, false));
+        return m;
+    }
+    // One tick of the meter; whether it asked for a redraw.
+    static bool tick(AM_View_Meter& m)
+    {
+        const uint32_t before = m.getInvalidationCount();
+        m.timer();
+        return m.getInvalidationCount() != before;
+    }
+    void writeRecord(std::initializer_list<uint8_t> bytes, int32_t divisor)
+    {
+        AM_MultiMeterRecord r;
+        std::copy(bytes.begin(), bytes.end(), r.positions);
+        r.divisor = divisor;
+        auto* block = const_cast<void*>(provider.getValuePointer(record));
+        std::memcpy(block, &r, sizeof r);
+    }
+    // A colour the view manager owns.
+    AM_Colour* colour(uint32_t rgba)
+    {
+        auto* made = new AM_Colour(viewMan.get(), nullptr, rgba);
+        viewMan->addColour(made);
+        return made;
+    }
+
+    int32_t module = 0, gain = 0, level = 0, steps = 0, bipolar = 0, flat = 0, record = 0, tiny = 0;
+};
+
+TEST_F(Meters, SmallChangesAddUpUntilTheyCrossTheThreshold)
+{
+    AM_View_Meter& m = meter(level);
+    struct Row
+    {
+        float v;
+        bool redraw;
+    };
+    for (const Row& row : {Row{0.005f, false}, Row{0.010f, false}, Row{0.0101f, true},
+                           Row{0.015f, false}, Row{0.5f, true}, Row{0.5f, false}})
+    {
+        provider.setValue(level, row.v);
+        EXPECT_EQ(tick(m), row.redraw) << row.v;
+    }
+    EXPECT_FLOAT_EQ(m.getMeterValue(), 0.5f);
+}
+
+TEST_F(Meters, AFilmstripRedrawsOnlyWhenTheFrameChanges)
+{
+    AM_View_Meter& m = meter(level);
+    auto* strip = new PlacedGraphic(viewMan.get(), 64);
+    viewMan->addGraphic(strip);
+    m.setGraphic(strip, 1);
+    provider.setValue(level, 0.5f);
+    EXPECT_TRUE(tick(m));
+    provider.setValue(level, 0.505f);
+    EXPECT_FALSE(tick(m)) << "0.500 and 0.505 both show frame 32";
+    provider.setValue(level, 0.52f);
+    EXPECT_TRUE(tick(m));
+}
+
+TEST_F(Meters, ARunningLightLightsInItsWindowAndItsCopyInTheNext)
+{
+    AM_View_Meter& first = meter(steps);
+    first.setRunningLight(2, 1, false);
+    AM_View_Meter& copy = add<AM_View_Meter>({10, 40, 16, 16});
+    copy.setEditMode(false);
+    first.cloned(&copy);
+    EXPECT_TRUE(copy.isRunningLight());
+    EXPECT_FLOAT_EQ(copy.getRunningStep(), 3.0f);
+    EXPECT_FLOAT_EQ(copy.getRunningRange(), 1.0f);
+    EXPECT_EQ(copy.getParamInfo(0), first.getParamInfo(0));
+    AM_Colour* lit = colour(0xFF0000FF);
+    first.setColour(lit, 2);
+    copy.setColour(lit, 2);
+    struct Row
+    {
+        float v;
+        bool firstLit, copyLit;
+    };
+    for (const Row& row : {Row{1.5f, false, false}, Row{2.0f, true, false}, Row{2.99f, true, false},
+                           Row{3.0f, false, true}, Row{3.5f, false, true}, Row{4.0f, false, false}})
+    {
+        provider.setValue(steps, row.v);
+        first.timer();
+        copy.timer();
+        for (auto [meterOf, on] : {std::pair{&first, row.firstLit}, std::pair{&copy, row.copyLit}})
+        {
+            FillContext context(200, 100);
+            meterOf->draw(&context);
+            EXPECT_EQ(!context.rects.empty(), on) << row.v;
+        }
+    }
+}
+
+TEST_F(Meters, DimmingFadesAcrossTheWindowAndRedrawsEveryChangeInside)
+{
+    AM_View_Meter& m = meter(steps);
+    m.setRunningLight(2, 1, true);
+    m.setColour(colour(0x00FF00FF), 2);
+    provider.setValue(steps, 2.0f);
+    EXPECT_TRUE(tick(m));
+    provider.setValue(steps, 2.25f);
+    EXPECT_TRUE(tick(m)) << "with dimming every change inside the window is drawn";
+    FillContext context(200, 100);
+    m.draw(&context);
+    ASSERT_EQ(context.alphas.size(), 1u);
+    EXPECT_FLOAT_EQ(context.alphas[0], 0.75f);
+    EXPECT_FLOAT_EQ(context.rects[0].w, 100.0f);
+}
+
+TEST_F(Meters, TheBarRunsFromTheZeroPosition)
+{
+    struct Row
+    {
+        bool vertical;
+        float v;
+        AM_Rect bar;
+    };
+    // Bounds (10, 10, 102, 42): the inner rectangle is 100 by 40 at (11, 11).
+    for (const Row& row : {Row{false, -0.5f, {36, 11, 25, 40}}, Row{false, 0.5f, {61, 11, 25, 40}},
+                           Row{true, 0.5f, {11, 21, 100, 10}}, Row{true, -0.5f, {11, 31, 100, 10}}})
+    {
+        AM_View_Meter& m = meter(bipolar, 0, {10, 10, 102, 42});
+        m.setVertical(row.vertical);
+        m.setColour(colour(0xFFFFFFFF), 2);
+        provider.setValue(bipolar, row.v);
+        m.timer();
+        FillContext context(200, 100);
+        m.draw(&context);
+        ASSERT_EQ(context.rects.size(), 1u);
+        const AM_Rect& r = context.rects[0];
+        EXPECT_FLOAT_EQ(r.x, row.bar.x) << row.v;
+        EXPECT_FLOAT_EQ(r.y, row.bar.y) << row.v;
+        EXPECT_FLOAT_EQ(r.w, row.bar.w) << row.v;
+        EXPECT_FLOAT_EQ(r.h, row.bar.h) << row.v;
+    }
+}
+
+TEST_F(Meters, AnEmptyRangeDrawsNoBarAndIsLogged)
+{
+    qxr_test::LogCapture log;
+    AM_View_Meter& m = meter(flat);
+    EXPECT_TRUE(log.contains("has no range"));
+    m.setColour(colour(0xFFFFFFFF), 2);
+    m.timer();
+    FillContext context(200, 100);
+    m.draw(&context);
+    EXPECT_TRUE(context.rects.empty());
+}
+
+TEST_F(Meters, MultiMeterLinesFollowTheRecordAndRestWhileItStays)
+{
+    AM_View_Meter& m = meter(record, 1, {0, 0, 255, 16});
+    m.setColour(colour(0xFFFFFFFF), 2);
+    writeRecord({0, 127, 255, 255, 255, 255, 255, 255}, 254);
+    EXPECT_TRUE(tick(m));
+    EXPECT_EQ(m.getDivisor(), 254);
+    FillContext context(300, 100);
+    m.draw(&context);
+    ASSERT_EQ(context.rects.size(), 2u);
+    EXPECT_FLOAT_EQ(context.rects[0].x, 0.0f);
+    EXPECT_FLOAT_EQ(context.rects[1].x, 127.0f);
+    EXPECT_FLOAT_EQ(context.rects[1].w, 1.0f);
+    EXPECT_FLOAT_EQ(context.rects[1].h, 16.0f);
+    // Unchanged: the record rests four ticks, then is read again.
+    EXPECT_FALSE(tick(m));
+    writeRecord({10, 127, 255, 255, 255, 255, 255, 255}, 254);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FALSE(tick(m)) << i;
+    EXPECT_TRUE(tick(m));
+}
+
+TEST_F(Meters, ADivisorBelowOneDrawsWithTheFallbackScaleAndABadBlockIsNotRead)
+{
+    qxr_test::LogCapture log;
+    AM_View_Meter& m = meter(record, 1, {0, 0, 255, 16});
+    writeRecord({254, 255, 255, 255, 255, 255, 255, 255}, 0);
+    m.timer();
+    FillContext context(300, 100);
+    m.draw(&context);
+    EXPECT_TRUE(log.contains("div not set - 0"));
+    ASSERT_EQ(context.rects.size(), 1u);
+    EXPECT_FLOAT_EQ(context.rects[0].x, 254.0f);
+    AM_View_Meter& small = meter(tiny, 1);
+    log.clear();
+    EXPECT_FALSE(tick(small));
+    EXPECT_TRUE(log.contains("AM_MultiMeterRecord* mr = (AM_MultiMeterRecord*) is NULL"));
+}
+
+TEST_F(Meters, ASurroundByteFillsItsUpperCellFromTheHighNibble)
+{
+    AM_View_Meter& m = meter(record, 2, {0, 0, 81, 20});
+    auto* cells = new PlacedGraphic(viewMan.get());
+    viewMan->addGraphic(cells);
+    m.setGraphic(cells, 1);
+    writeRecord({0xF0, 0x0F, 0x88, 0, 0, 0, 0, 0}, 0);
+    EXPECT_TRUE(tick(m));
+    m.draw(nullptr);
+    FillContext context(200, 100);
+    m.draw(&context);
+    ASSERT_EQ(cells->values.size(), 16u);
+    EXPECT_FLOAT_EQ(cells->values[0], 1.0f);
+    EXPECT_FLOAT_EQ(cells->values[1], 0.0f);
+    EXPECT_FLOAT_EQ(cells->values[2], 0.0f);
+    EXPECT_FLOAT_EQ(cells->values[3], 1.0f);
+    EXPECT_FLOAT_EQ(cells->values[4], 8.0f / 15.0f);
+    // Cells of (81 + 7) / 8 = 11 by 10 pixels.
+    EXPECT_FLOAT_EQ(cells->places[2].x, 11.0f);
+    EXPECT_FLOAT_EQ(cells->places[1].y, 10.0f);
+    EXPECT_FLOAT_EQ(cells->places[1].w, 11.0f);
+}
+
+TEST_F(Meters, ModuleUpdateSendsTheModulesParametersAgain)
+{
+    AM_View_Meter& m = meter(level);
+    m.setProperty("ModuleUpdate", 0, "anything");
+    auto& shown = add<qxr_test::TestKnob>({200, 10, 20, 20});
+    shown.connectParameterPort(0, provider.getParamInfo(gain, false));
+    provider.setValue(gain, 0.8f);
+    provider.setValue(level, 0.3f);
+    m.timer();
+    EXPECT_FLOAT_EQ(shown.getValue(0), 0.8f);
+}
+
+TEST_F(Meters, ScriptLinesRoundTripAndTheMenuTogglesTheFlags)
+{
+    AM_View_Meter& m = meter(steps);
+    m.setProperty("direction", 0, "vertical");
+    m.setProperty("RunningLight", 0, "no");
+    m.setProperty("runningStep", 0, "2.5");
+    m.setProperty("runningRange", 0, "0.5");
+    std::string out;
+    m.outputControl(&out);
+    EXPECT_NE(out.find("name='direction' id='0' value='vertical'"), std::string::npos);
+    EXPECT_NE(out.find("name='RunningLight' id='0' value='Yes'"), std::string::npos);
+    EXPECT_NE(out.find("name='runningStep' id='0' value='2.50'"), std::string::npos);
+    EXPECT_NE(out.find("name='runningRange' id='0' value='0.50'"), std::string::npos);
+    EXPECT_EQ(out.find("Dimming"), std::string::npos);
+    AM_MenuEntry entry{};
+    entry.command = AM_menuCommand(1, AM_EditMenuCmd_ControlSpecific);
+    EXPECT_TRUE(m.handleMenuCommand({}, AM_MenuType_EditMenu, 1, &entry));
+    EXPECT_FALSE(m.isVertical());
+}
+
+// The product's engine renders blocks under the audio-thread guard while
+// the editor's meter follows its output level: the level crosses from the
+// engine's meter storage to the editor without a lock or an allocation on
+// the audio side.
+class EngineMeters : public qxr_test::ControlsRig
+{
+};
+
+TEST_F(EngineMeters, TheOutputLevelReachesAMeterWhileTheEngineRendersUnderTheGuard)
+{
+    AM_ProcessContext* context = engine->getProcessContext();
+    ASSERT_NE(context, nullptr);
+    std::vector<float> left(256, 0.0f), right(256, 0.0f);
+    context->setSampleRate(48000.0);
+    context->hostOutputs[0] = left.data();
+    context->hostOutputs[1] = right.data();
+    engine->reset();
+    AM_View_Meter& m = add<AM_View_Meter>(*pane, {10, 10, 102, 16});
+    m.setEditMode(false);
+    m.connectParameterPort(0, descriptor("PCore", "outVU"));
+    ASSERT_NE(m.getParamInfo(0), nullptr);
+    engine->receiveMidiEvent(0, 0, 60, 127, 0);
+    qxr_test::RenderAllocationCounter allocations;
+    for (int block = 0; block < 40; ++block)
+    {
+        {
+            AM_STD::AudioThreadScope audio;
+            context->numSamples = 256;
+            engine->render();
+        }
+        m.timer();
+    }
+    EXPECT_EQ(allocations.count(), 0u);
+    // The meter starts at 0 dB; a playing note shows a level below it and
+    // above silence.
+    EXPECT_LT(m.getMeterValue(), 0.0f);
+    EXPECT_GT(m.getMeterValue(), -100.0f);
+}
+
+} // namespace

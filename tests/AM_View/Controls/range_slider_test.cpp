@@ -1,0 +1,225 @@
+// The range slider over a fake engine: clients and their ranges, handle
+// drags with the minimum width, moving the interval against the end, the
+// automatic slide, double clicks, the wheel, the zoom and scroll ports, and
+// bad clients in skin lines.
+#include "AM_View/Controls/AM_View_RangeSlider.h"
+#include "AM_View/Controls/ControlsRig.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace
+{
+
+// A control that a range slider drives; it notes the ranges it is shown.
+class ClientView : public qxr_test::TestPane, public iRangeSliderClient
+{
+public:
+    ClientView(AM_ViewMan* viewMan, const AM_Rect& rect, float extentUnits = 1.0f,
+               float smallest = 0.01f)
+        : TestPane(viewMan, rect), extent(extentUnits), minimumWidth(smallest)
+    {
+    }
+    float getExtent() override { return extent; }
+    float getMinimumWidth() override { return minimumWidth; }
+    void setVisibleRange(float minimum, float maximum) override
+    {
+        shownMin = minimum;
+        shownMax = maximum;
+        ++shown;
+    }
+    float extent;
+    float minimumWidth;
+    float shownMin = -1.0f;
+    float shownMax = -1.0f;
+    int shown = 0;
+};
+
+class RangeSliders : public qxr_test::FakeEngineRig
+{
+protected:
+    void SetUp() override
+    {
+        FakeEngineRig::SetUp();
+        const int32_t module = provider.addModule("View");
+        zoom = static_cast<int32_t>(
+            provider.addParameter(module, "Zoom", AM_ParamType::kFloat, 0, 20, 0).ParamID);
+        scroll = static_cast<int32_t>(
+            provider.addParameter(module, "Scroll", AM_ParamType::kFloat, 0, 90, 0).ParamID);
+        open();
+    }
+    // A vertical slider of 112 pixels: a travel of 100 between the 6-pixel
+    // handles, attached to a client of extent 1.
+    AM_View_RangeSlider& slider(bool dragMiddle = false, bool slidable = false)
+    {
+        AM_View_RangeSlider& s = add<AM_View_RangeSlider>({10, 10, 24, 112});
+        s.setEditMode(false);
+        s.setOptions(true, dragMiddle, slidable);
+        client = &add<ClientView>({100, 10, 50, 50});
+        s.connectClient(client, true);
+        return s;
+    }
+    // The y of a value on the travel (bottom end at 116 for 0, top at 16).
+    static float yOf(float v) { return 116.0f - 100.0f * v; }
+
+    ClientView* client = nullptr;
+    int32_t zoom = 0, scroll = 0;
+};
+
+TEST_F(RangeSliders, AClientGivesTheRangeAndTheMaximumStopsAtTheMinimumWidth)
+{
+    AM_View_RangeSlider& s = slider();
+    EXPECT_FLOAT_EQ(s.getLowValue(), 0.0f);
+    EXPECT_FLOAT_EQ(s.getHighValue(), 1.0f);
+    EXPECT_EQ(client->slider, &s);
+    const AM_Rect high = s.maxHandleRect();
+    const AM_Point press{20, high.y + high.h * 0.5f};
+    ASSERT_TRUE(s.mouseDown(press, 0));
+    EXPECT_EQ(s.getHitZone(), AM_View_RangeSlider::kMaxHandle);
+    s.mouseDrag({20, press.y + 300}, 0);
+    s.mouseUp({20, press.y + 300}, 0);
+    EXPECT_FLOAT_EQ(s.getHighValue(), 0.01f);
+    EXPECT_FLOAT_EQ(client->shownMax, 0.01f);
+}
+
+TEST_F(RangeSliders, DraggingTheIntervalAgainstTheEndKeepsItsWidth)
+{
+    AM_View_RangeSlider& s = slider(true);
+    s.setRange(0.2f, 0.5f, nullptr);
+    const AM_Rect interval = s.intervalRect();
+    const AM_Point press{20, interval.y + interval.h * 0.5f};
+    ASSERT_TRUE(s.mouseDown(press, 0));
+    EXPECT_EQ(s.getHitZone(), AM_View_RangeSlider::kInterval);
+    s.mouseDrag({20, press.y - 60}, 0); // 0.6 of the range up
+    EXPECT_NEAR(s.getLowValue(), 0.7f, 1e-5);
+    EXPECT_NEAR(s.getHighValue(), 1.0f, 1e-5);
+    s.mouseDrag({20, press.y + 100}, 0); // down past the bottom
+    EXPECT_NEAR(s.getLowValue(), 0.0f, 1e-5);
+    EXPECT_NEAR(s.getHighValue(), 0.3f, 1e-5);
+}
+
+TEST_F(RangeSliders, APressAboveTheIntervalSlidesItOneWidthInSevenTicks)
+{
+    AM_View_RangeSlider& s = slider(false, true);
+    s.setRange(0.2f, 0.4f, nullptr);
+    ASSERT_TRUE(s.mouseDown({20, yOf(0.8f)}, 0));
+    EXPECT_EQ(s.getHitZone(), AM_View_RangeSlider::kOutside);
+    ASSERT_TRUE(s.isSliding());
+    EXPECT_TRUE(s.hasTimer());
+    int ticks = 0;
+    while (s.isSliding() && ticks < 20)
+    {
+        s.timer();
+        ++ticks;
+    }
+    EXPECT_EQ(ticks, 7);
+    EXPECT_NEAR(s.getLowValue(), 0.4f, 1e-5);
+    EXPECT_NEAR(s.getHighValue(), 0.6f, 1e-5);
+    EXPECT_FALSE(s.hasTimer());
+}
+
+TEST_F(RangeSliders, ADoubleClickDuringASlideCentresTheIntervalOnThePoint)
+{
+    AM_View_RangeSlider& s = slider(false, true);
+    s.setRange(0.2f, 0.4f, nullptr);
+    s.mouseDown({20, yOf(0.7f)}, 0);
+    s.mouseDoubleClick({20, yOf(0.7f)}, 0);
+    EXPECT_FALSE(s.isSliding());
+    EXPECT_NEAR(s.getLowValue(), 0.6f, 1e-5);
+    EXPECT_NEAR(s.getHighValue(), 0.8f, 1e-5);
+}
+
+TEST_F(RangeSliders, ADoubleClickInsideTogglesTheFullRange)
+{
+    AM_View_RangeSlider& s = slider();
+    s.setRange(0.25f, 0.5f, nullptr);
+    const AM_Point inside{20, yOf(0.4f)};
+    s.mouseDoubleClick(inside, 0);
+    EXPECT_FLOAT_EQ(s.getLowValue(), 0.0f);
+    EXPECT_FLOAT_EQ(s.getHighValue(), 1.0f);
+    s.mouseDoubleClick(inside, 0);
+    EXPECT_FLOAT_EQ(s.getLowValue(), 0.25f);
+    EXPECT_FLOAT_EQ(s.getHighValue(), 0.5f);
+}
+
+TEST_F(RangeSliders, TheWheelMovesOnePercentAndAHundredthOfThatWithShift)
+{
+    AM_View_RangeSlider& s = slider();
+    client->minimumWidth = 0.0f;
+    s.connectClient(client, true);
+    s.setRange(0.25f, 0.5f, nullptr);
+    s.mouseWheel(1, 0);
+    EXPECT_NEAR(s.getLowValue(), 0.26f, 1e-6);
+    s.mouseWheel(-1, 1);
+    EXPECT_NEAR(s.getLowValue(), 0.2599f, 1e-6);
+    EXPECT_NEAR(s.getHighValue(), 0.5099f, 1e-6);
+}
+
+TEST_F(RangeSliders, ZoomAndScrollFollowTheInterval)
+{
+    AM_View_RangeSlider& s = slider();
+    s.connectParameterPort(AM_View_RangeSlider::kZoomPort, provider.getParamInfo(zoom, false));
+    s.connectParameterPort(AM_View_RangeSlider::kScrollPort, provider.getParamInfo(scroll, false));
+    s.setRange(0.25f, 0.5f, nullptr);
+    s.updateZoomScroll();
+    EXPECT_NEAR(provider.value(zoom), 2.0f, 1e-4);
+    EXPECT_NEAR(provider.value(scroll), 30.0f, 1e-2) << "one third of 0..90";
+}
+
+TEST_F(RangeSliders, AnIntervalLeavingTheRangeIsIgnored)
+{
+    AM_View_RangeSlider& s = slider();
+    s.setRange(0.2f, 0.4f, nullptr);
+    s.setRange(-0.5f, 0.1f, nullptr); // moved up to start at 0
+    EXPECT_FLOAT_EQ(s.getLowValue(), 0.0f);
+    EXPECT_FLOAT_EQ(s.getHighValue(), 0.2f);
+    client->extent = 0.1f; // the client shrank: nothing fits any more
+    s.setRange(0.0f, 0.2f, client);
+    EXPECT_FLOAT_EQ(s.getHighValue(), 0.2f);
+}
+
+TEST_F(RangeSliders, ANinthClientAndANonClientAreNotAttached)
+{
+    AM_View_RangeSlider& s = slider();
+    std::vector<ClientView*> more;
+    for (int i = 0; i < 8; ++i)
+    {
+        more.push_back(&add<ClientView>({200, 10.0f + 10 * i, 5, 5}));
+        more.back()->setName(("view " + std::to_string(i)).c_str());
+    }
+    qxr_test::LogCapture log;
+    for (ClientView* view : more)
+        s.setProperty("client", 0, view->getName());
+    EXPECT_EQ(more[6]->slider, &s);
+    EXPECT_EQ(more[7]->slider, nullptr);
+    EXPECT_TRUE(log.contains("client slots are taken"));
+    auto& plain = add<qxr_test::TestKnob>({300, 10, 5, 5});
+    plain.setName("plain");
+    s.setProperty("client", 0, "plain");
+    EXPECT_TRUE(log.contains(
+        "NULL -> iRangeSliderClient* client = dynamic_cast<iRangeSliderClient*>( inClient );"));
+    std::string out;
+    s.outputProperties(&out);
+    EXPECT_NE(out.find("name='client' id='0' value='"), std::string::npos);
+    EXPECT_NE(out.find("name='client' id='7' value='view 6'"), std::string::npos);
+}
+
+TEST_F(RangeSliders, ClientsAndSlidersForgetEachOtherWhenEitherGoes)
+{
+    AM_View_RangeSlider& s = slider();
+    auto view = std::make_unique<ClientView>(viewMan.get(), AM_Rect{0, 0, 5, 5});
+    s.connectClient(view.get(), true);
+    EXPECT_TRUE(s.hasClient(view.get()));
+    ClientView* raw = view.get();
+    view.reset();
+    EXPECT_FALSE(s.hasClient(raw));
+    auto* other = new AM_View_RangeSlider(viewMan.get(), {0, 0, 10, 10});
+    other->connectClient(client, true);
+    EXPECT_FALSE(s.hasClient(client)) << "a client follows one slider";
+    delete other;
+    EXPECT_EQ(client->slider, nullptr);
+}
+
+} // namespace

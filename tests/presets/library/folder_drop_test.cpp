@@ -1,0 +1,310 @@
+// Folder drag, drop and clipboard over a real library: the clipboard items
+// of folders, the drop answers of file folders for folders, presets and
+// archives, unpacking and copying drops with their format checks, and the
+// delivery of promised folders: the question for a taken name, Replace into
+// the trash and never over a source, names from metadata, numbered clashes
+// and the records of where each delivered file came from.
+#include "CategoryRig.h"
+
+#include "presets/library/PresetFolderDrag.h"
+#include "presets/library/PresetFolderZip.h"
+
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+namespace fs = boost::filesystem;
+namespace stdfs = std::filesystem;
+using qxr_test::readFile;
+using Strings = std::vector<std::string>;
+
+namespace
+{
+
+constexpr const char* kFits = "#AM=QuintarXR\n#cm=main\n";
+
+class FolderDrop : public qxr_test::CategoryLibrary
+{
+protected:
+    void SetUp() override
+    {
+        CategoryLibrary::SetUp();
+        // Replacing moves to this trash, never to the user's own.
+        setenv("XDG_DATA_HOME", trashHome.path().c_str(), 1);
+        stdfs::create_directories(root.file("drop"));
+    }
+    PresetFileFolder& fileFolder(const std::string& treePath)
+    {
+        return dynamic_cast<PresetFileFolder&>(folder(treePath));
+    }
+    // "type promise|real name-or-path" of each item the folder describes.
+    Strings itemsOf(PresetFolder& f, uint32_t kind)
+    {
+        std::vector<AM_Clipboard::Item> items;
+        f.addClipboardItems(items, nullptr, kind);
+        Strings out;
+        for (const AM_Clipboard::Item& item : items)
+            out.push_back(std::to_string(static_cast<uint32_t>(item.type)) +
+                          (item.promised ? " promise " + item.getValue(AM_Clipboard::kDropName)
+                                         : " real " + item.getPaths().front().string()));
+        return out;
+    }
+    // A folder promise of the folder, as its view would put it in a drag.
+    AM_Clipboard::Item promiseOf(PresetFolder& f, uint32_t kind = PresetFolder::kClipboardFolder)
+    {
+        std::vector<AM_Clipboard::Item> items;
+        promisers.push_back(std::make_unique<PresetFolderPromiser>(f));
+        f.addClipboardItems(items, promisers.back().get(), kind);
+        return items.front();
+    }
+    Strings questionTexts()
+    {
+        Strings texts;
+        for (const auto& record : dialogs.questions())
+        {
+            std::string labels;
+            for (const std::string& label : record.message.labels)
+                labels += "/" + label;
+            texts.push_back(record.message.title + " | " + record.message.text + " | " + labels);
+        }
+        return texts;
+    }
+    std::string drop(const std::string& relative = "") const
+    {
+        return root.file("drop") + (relative.empty() ? "" : "/" + relative);
+    }
+
+    qxr_test::TempDir trashHome;
+    std::vector<std::unique_ptr<PresetFolderPromiser>> promisers;
+};
+
+TEST_F(FolderDrop, FoldersDescribeThemselvesForTheClipboard)
+{
+    preset("Bass/a.qxp");
+    library();
+    PresetVirtualFolder odd(" .a:b/c ", std::nullopt);
+    PresetVirtualFolder empty(" ?* ", std::nullopt);
+    PresetVirtualFolder up(" .. ", std::nullopt);
+    EXPECT_EQ(itemsOf(fileFolder("\\Local\\Bass"), 0), (Strings{"1 real " + local("Bass")}));
+    EXPECT_EQ(itemsOf(fileFolder("\\Local\\Bass"), 1), (Strings{"1 real " + local("Bass")}));
+    EXPECT_EQ(itemsOf(fileFolder("\\Local\\Bass"), 2), (Strings{"2 promise Bass.zip"}));
+    EXPECT_TRUE(itemsOf(fileFolder("\\Local\\Bass"), 3).empty());
+    EXPECT_EQ(itemsOf(odd, 0), (Strings{"1 promise .a b c"}));
+    EXPECT_EQ(itemsOf(up, 0), (Strings{"1 promise _."}));
+    EXPECT_EQ(itemsOf(empty, 0), (Strings{"1 promise folder"}));
+    EXPECT_EQ(fileFolder("\\Local\\Bass").getDragEffects(0), 54u);
+    EXPECT_EQ(odd.getDragEffects(0), 52u);
+}
+
+TEST_F(FolderDrop, FileFoldersAnswerWhatADropWouldDo)
+{
+    for (const char* name :
+         {"Bass/a.qxp", "Bass/b.qxp", "Bass/c.qxp", "Bass/Sub/s.qxp", "Pads/p.qxp", "Pads/q.qxp"})
+        preset(name);
+    library();
+    qxr_test::writeFile(drop("some.zip"), "zip");
+    qxr_test::FolderViewDouble view(list.get(), &folder("\\Author"));
+    const Strings presetsHere{local("Bass/a.qxp"), local("Bass/b.qxp"), local("Bass/c.qxp")};
+    const Strings twoOfFive{local("Bass/a.qxp"), local("Bass/b.qxp"), local("Pads/p.qxp"),
+                            local("Pads/q.qxp"), local("Bass/Sub/s.qxp")};
+    struct Case
+    {
+        std::function<void(qxr_test::Drag&)> fill;
+        std::string target;
+        std::string answer;
+    };
+    const Case cases[] = {
+        {[&](auto& d) { d.folders({local("Bass")}); }, "\\Local", "Duplicate||1|4"},
+        {[&](auto& d) { d.folders({local("Bass")}); }, "\\Local\\Bass", "Not Allowed||0|0"},
+        {[&](auto& d) { d.folders({local("Bass")}); }, "\\Local\\Bass\\Sub", "Copy To %1|Sub|1|4"},
+        {[&](auto& d) {
+             d.folders({local("Bass/Sub"), local("Pads")});
+         },
+         "\\User", "Move To %1|User|2|2"},
+        {[&](auto& d) { d.promised(view); }, "\\User", "Copy To %1|User|1|4"},
+        {[&](auto& d) { d.presets(presetsHere); }, "\\Local\\Bass", "Not Allowed||3|0"},
+        {[&](auto& d) { d.presets(presetsHere).control(); }, "\\Local\\Bass", "Duplicate||3|4"},
+        {[&](auto& d) { d.presets(twoOfFive); }, "\\Local\\Bass", "Move To %1|Bass|3|2"},
+        {[&](auto& d) { d.presets(twoOfFive).control(); }, "\\Local\\Bass", "Copy To %1|Bass|5|4"},
+        {[&](auto& d) { d.presets({drop("some.zip")}, AM_Clipboard::Type::ZipArchive); }, "\\Local",
+         "Unpack In %1|Local|1|1"},
+    };
+    for (const Case& c : cases)
+    {
+        qxr_test::Drag drag;
+        c.fill(drag);
+        EXPECT_EQ(drag.answer(folder(c.target)), c.answer) << c.target;
+    }
+    qxr_test::Drag zipPromise;
+    zipPromise.core.contents.items.push_back(promiseOf(folder("\\Author"), 2));
+    EXPECT_EQ(zipPromise.answer(folder("\\Local")), "Not Allowed||0|0");
+}
+
+TEST_F(FolderDrop, InsideFolderIsATextualTestOnTheParent)
+{
+    EXPECT_TRUE(isInsideFolder("/A/Bass/Soft", "/A/Bass"));
+    EXPECT_TRUE(isInsideFolder("/A/Bass2/Deep/", "/A/Bass/"));
+    EXPECT_FALSE(isInsideFolder("/A/Pads", "/A/Bass"));
+    EXPECT_FALSE(isInsideFolder("/A/Bass", "/A/Bass"));
+}
+
+TEST_F(FolderDrop, ADroppedArchiveIsUnpackedAndScannedIn)
+{
+    preset("Old.qxp");
+    library();
+    int error = 0;
+    zip_t* archive = zip_open(drop("fixture.zip").c_str(), ZIP_CREATE, &error);
+    ASSERT_NE(archive, nullptr);
+    zip_dir_add(archive, "Bass", 0);
+    zip_dir_add(archive, "Docs", 0);
+    zip_file_add(archive, "Bass/A.qxp", zip_source_buffer(archive, kFits, strlen(kFits), 0), 0);
+    zip_file_add(archive, "Docs/readme.txt", zip_source_buffer(archive, "hi", 2, 0), 0);
+    ASSERT_EQ(zip_close(archive), 0);
+
+    qxr_test::Drag drag;
+    drag.presets({drop("fixture.zip")}, AM_Clipboard::Type::ZipArchive);
+    ASSERT_TRUE(drag.drop(folder("\\Local")));
+    EXPECT_EQ(readFile(local("Bass/A.qxp")), kFits);
+    EXPECT_FALSE(stdfs::exists(local("Docs")));
+    settle(*list);
+    EXPECT_EQ(listed(folder("\\Local\\Bass")), (Strings{"A"}));
+}
+
+TEST_F(FolderDrop, DroppedFoldersAndPresetsOfAnotherProductAreRefused)
+{
+    preset("Mine.qxp");
+    qxr_test::writeFile(drop("Foreign/K.qxp"), "#AM=Koravin\n#cm=main\n");
+    qxr_test::writeFile(drop("Odd/notes.txt"), "text");
+    library();
+    struct Case
+    {
+        std::function<void(qxr_test::Drag&)> fill;
+        std::string box;
+    };
+    const Case cases[] = {
+        {[&](auto& d) { d.folders({drop("Foreign")}); },
+         "Drag & Drop Error | Folder contains presets designed for a different product."},
+        {[&](auto& d) { d.folders({drop("Odd")}); },
+         "Drag & Drop Error | Folder contains files of unknown format."},
+        {[&](auto& d) { d.presets({drop("Foreign/K.qxp")}); },
+         "Drag & Drop Error | Presets in drag are designed for a different product."},
+        {[&](auto& d) { d.presets({drop("Odd/notes.txt")}); },
+         "Drag & Drop Error | Files of unknown format."},
+    };
+    for (const Case& c : cases)
+    {
+        dialogs.answerButton(AM_Platform::kButtonOk);
+        qxr_test::Drag drag;
+        c.fill(drag);
+        EXPECT_FALSE(drag.drop(folder("\\User")));
+        ASSERT_FALSE(dialogs.questions().empty());
+        EXPECT_EQ(dialogs.questions().back().message.title + " | " +
+                      dialogs.questions().back().message.text,
+                  c.box);
+    }
+    EXPECT_TRUE(qxr_test::folderEntries(user()).empty());
+}
+
+TEST_F(FolderDrop, ACopiedFolderLeavesItsResultingPaths)
+{
+    touch(local("Bass/a.qxp"), kFits);
+    library();
+    qxr_test::Drag drag(4);
+    drag.folders({local("Bass")});
+    ASSERT_TRUE(drag.drop(folder("\\User")));
+    EXPECT_TRUE(stdfs::exists(user("Bass/a.qxp")));
+    EXPECT_TRUE(stdfs::exists(local("Bass/a.qxp")));
+    const auto& item = drag.core.contents.items.front();
+    EXPECT_EQ(item.getValueAs<AM_Clipboard::Paths>(AM_Clipboard::kResultingPaths),
+              (AM_Clipboard::Paths{user("Bass")}));
+}
+
+TEST_F(FolderDrop, APromisedFolderIsWrittenWithEveryAuthorAndItsSources)
+{
+    const std::string a = preset("X/Pad.qxp", "Author:\n'a/../b'\n");
+    const std::string b = preset("Y/Pad.qxp", "Author:\n'a/../b'\n");
+    const std::string c = preset("Z/Lead.qxp", "Author:\n'..'\n");
+    library();
+    AM_Clipboard::Item item = promiseOf(folder("\\Author"));
+    const AM_Clipboard::Paths delivered = AM_Clipboard::Item::fulfilPromise(item, drop());
+    ASSERT_EQ(delivered, (AM_Clipboard::Paths{drop("Author")}));
+    EXPECT_EQ(readFile(drop("Author/a .. b/Pad.qxp")), readFile(a));
+    EXPECT_TRUE(stdfs::exists(drop("Author/a .. b/Pad 2.qxp")));
+    EXPECT_TRUE(stdfs::exists(drop("Author/_./Lead.qxp")));
+    const std::vector<fs::path> files{drop("Author/a .. b/Pad.qxp"),
+                                      drop("Author/a .. b/Pad 2.qxp"), drop("nothing.qxp")};
+    const auto sources = sourcesOfPromisedFiles(item, files);
+    ASSERT_EQ(sources.size(), 3u);
+    EXPECT_EQ(*sources[0], fs::path(a));
+    EXPECT_EQ(*sources[1], fs::path(b));
+    EXPECT_FALSE(sources[2].has_value());
+    (void)c;
+}
+
+TEST_F(FolderDrop, ATakenNameAsksAndReplaceMovesToTheTrash)
+{
+    preset("X/Pad.qxp", "Author:\n'alice'\n");
+    library();
+    qxr_test::writeFile(drop("Author/old.txt"), "old");
+    PresetFolder& authors = folder("\\Author");
+
+    answerOption(2, 3); // Stop
+    AM_Clipboard::Item stopped = promiseOf(authors);
+    EXPECT_TRUE(authors.getPromisedPaths(stopped, drop()).empty());
+    EXPECT_EQ(questionTexts().back(), "At '" + drop() +
+                                          "' Folder 'Author' already exists. | What to do? | "
+                                          "/Replace/Keep Both/Stop");
+
+    answerOption(1, 3); // Keep Both
+    AM_Clipboard::Item kept = promiseOf(authors);
+    EXPECT_EQ(authors.getPromisedPaths(kept, drop()), (std::vector<fs::path>{drop("Author 2")}));
+    EXPECT_TRUE(stdfs::exists(drop("Author 2/alice/Pad.qxp")));
+
+    answerOption(0, 3); // Replace
+    AM_Clipboard::Item replaced = promiseOf(authors);
+    EXPECT_EQ(authors.getPromisedPaths(replaced, drop()), (std::vector<fs::path>{drop("Author")}));
+    EXPECT_FALSE(stdfs::exists(drop("Author/old.txt")));
+    EXPECT_TRUE(stdfs::exists(drop("Author/alice/Pad.qxp")));
+    EXPECT_EQ(qxr_test::readFile(trashHome.file("Trash/files/Author/old.txt")), "old");
+
+    // Zip promises take the next free name without asking.
+    const size_t asked = dialogs.questions().size();
+    AM_Clipboard::Item zip = promiseOf(authors, PresetFolder::kClipboardZip);
+    EXPECT_EQ(authors.getPromisedPaths(zip, drop()), (std::vector<fs::path>{drop("Author.zip")}));
+    AM_Clipboard::Item again = promiseOf(authors, PresetFolder::kClipboardZip);
+    EXPECT_EQ(authors.getPromisedPaths(again, drop()),
+              (std::vector<fs::path>{drop("Author 2.zip")}));
+    EXPECT_EQ(dialogs.questions().size(), asked);
+}
+
+TEST_F(FolderDrop, ReplaceIsNotOfferedWhereASourceOfTheSubtreeLies)
+{
+    // The author folder's presets lie in Local/Author/Deep: replacing
+    // Local/Author would destroy them.
+    const std::string deep = preset("Author/Deep/Pad.qxp", "Author:\n'alice'\n");
+    library();
+    answerOption(1, 2); // Stop
+    AM_Clipboard::Item item = promiseOf(folder("\\Author"));
+    EXPECT_TRUE(folder("\\Author").getPromisedPaths(item, local()).empty());
+    EXPECT_EQ(questionTexts().back(), "At '" + local() +
+                                          "' Folder 'Author' already exists. | What to do? | "
+                                          "/Keep Both/Stop");
+    EXPECT_TRUE(stdfs::exists(deep));
+}
+
+TEST_F(FolderDrop, ADroppedFolderPromiseRegistersTheDeliveredFiles)
+{
+    const std::string a = preset("X/Pad.qxp", "Author:\n'alice'\n");
+    library();
+    qxr_test::Drag drag;
+    drag.core.contents.items.push_back(promiseOf(folder("\\Author\\alice")));
+    ASSERT_TRUE(drag.drop(folder("\\User")));
+    EXPECT_EQ(readFile(user("alice/Pad.qxp")), readFile(a));
+    settle(*list);
+    EXPECT_TRUE(impl().presetIDForFile(user("alice/Pad.qxp")).has_value());
+}
+
+} // namespace

@@ -1,0 +1,264 @@
+// Zip archives of preset folders on real folders and real archives: the
+// layout of a zipped favourite folder with clashing names, breadth-first
+// order, a taken archive path, an archive that misses a file, names from
+// metadata, packing a directory with an empty file, and unpacking: what is
+// created and listed, refused archives, hostile entry names, and files
+// without a folder entry that never overwrite.
+#include "CategoryRig.h"
+
+#include "presets/library/PresetFolderZip.h"
+#include "soundsets/AM_FileArchive.h"
+#include "support/LogCapture.h"
+#include "support/OtherFileSystem.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <zip.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace fs = boost::filesystem;
+namespace stdfs = std::filesystem;
+using qxr_test::readFile;
+
+namespace
+{
+
+constexpr const char* kFits = "#AM=QuintarXR\n#cm=main\n";
+
+// The archive's entries as "name" (folders "name/") in archive order.
+std::vector<std::string> zipEntries(const std::string& path)
+{
+    AM_FileArchive::ZIP::Reader reader;
+    std::vector<std::string> out;
+    if (!reader.open(path, false, AM_FileArchive::keepAllEntries()))
+        return out;
+    for (const AM_FileArchive::Entry& entry : reader.entries())
+        out.push_back(entry.path.string() + (entry.isFolder ? "/" : ""));
+    return out;
+}
+
+// An archive written with libzip itself, so names no writer of ours would
+// make can be stored: a name ending in "/" is a folder.
+void writeZip(const std::string& path,
+              const std::vector<std::pair<std::string, std::string>>& entries)
+{
+    int error = 0;
+    zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_EXCL, &error);
+    ASSERT_NE(archive, nullptr);
+    for (const auto& [name, bytes] : entries)
+    {
+        if (!name.empty() && name.back() == '/')
+        {
+            ASSERT_GE(zip_dir_add(archive, name.substr(0, name.size() - 1).c_str(), 0), 0);
+            continue;
+        }
+        zip_source_t* source = zip_source_buffer(archive, bytes.data(), bytes.size(), 0);
+        ASSERT_GE(zip_file_add(archive, name.c_str(), source, 0), 0) << name;
+    }
+    ASSERT_EQ(zip_close(archive), 0);
+}
+
+class FolderZip : public qxr_test::CategoryLibrary
+{
+protected:
+    std::string out(const std::string& name) { return root.file("out/" + name); }
+    void SetUp() override
+    {
+        CategoryLibrary::SetUp();
+        stdfs::create_directories(root.file("out"));
+        stdfs::create_directories(root.file("target"));
+    }
+    // Unpacks into "target" and answers the listed paths relative to it.
+    std::vector<std::string> unpack(const std::string& archive, bool expectOk = true)
+    {
+        std::vector<fs::path> listed;
+        EXPECT_EQ(unpackPresetZip(archive, target(), listed, "QuintarXR", "main"), expectOk);
+        std::vector<std::string> names;
+        for (const fs::path& path : listed)
+            names.push_back(path.lexically_relative(target()).string());
+        return names;
+    }
+    std::string target(const std::string& relative = "") const
+    {
+        return root.file("target") + (relative.empty() ? "" : "/" + relative);
+    }
+    std::vector<std::string> boxTexts()
+    {
+        std::vector<std::string> texts;
+        for (const auto& record : dialogs.questions())
+            texts.push_back(record.message.title + " | " + record.message.text);
+        return texts;
+    }
+};
+
+TEST_F(FolderZip, AFavouriteFolderWithTwoPadsStoresTheSecondUnderANumber)
+{
+    const std::string first = preset("A/Pad.qxp");
+    const std::string second = preset("B/Pad.qxp", "Author:\n'bob'\n");
+    library();
+    impl().setFavouriteMark(idOf(first), 1);
+    impl().setFavouriteMark(idOf(second), 1);
+    ASSERT_TRUE(writeFolderZip(out("fav.zip"), folder("\\Favourites\\Favourite 1")));
+    EXPECT_EQ(
+        zipEntries(out("fav.zip")),
+        (std::vector<std::string>{"Favourite 1/", "Favourite 1/Pad.qxp", "Favourite 1/Pad 2.qxp"}));
+    AM_FileArchive::ZIP::Reader reader;
+    ASSERT_TRUE(reader.open(out("fav.zip"), false, AM_FileArchive::keepAllEntries()));
+    const auto bytes = reader.getFile("Favourite 1/Pad 2.qxp");
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(std::string(AM_FileView::data(bytes), AM_FileView::size(bytes)), readFile(second));
+}
+
+TEST_F(FolderZip, FoldersAreWrittenBreadthFirst)
+{
+    preset("Top/A/Deep/d.qxp");
+    preset("Top/B/b.qxp");
+    preset("Top/t.qxp");
+    library();
+    ASSERT_TRUE(writeFolderZip(out("top.zip"), folder("\\Local\\Top")));
+    EXPECT_EQ(zipEntries(out("top.zip")),
+              (std::vector<std::string>{"Top/", "Top/t.qxp", "Top/A/", "Top/B/", "Top/B/b.qxp",
+                                        "Top/A/Deep/", "Top/A/Deep/d.qxp"}));
+}
+
+TEST_F(FolderZip, ATakenPathOrAMissingFileLeavesNoArchive)
+{
+    const std::string gone = preset("Gone/x.qxp");
+    preset("Gone/y.qxp");
+    library();
+    qxr_test::writeFile(out("taken.zip"), "not mine");
+    qxr_test::LogCapture log;
+    EXPECT_FALSE(writeFolderZip(out("taken.zip"), folder("\\Local\\Gone")));
+    EXPECT_TRUE(log.contains("ERROR: could not create zip archive at '" + out("taken.zip") + "'."));
+    EXPECT_EQ(readFile(out("taken.zip")), "not mine");
+
+    // The database still lists x.qxp: an archive without it is no copy.
+    stdfs::remove(gone);
+    EXPECT_FALSE(writeFolderZip(out("gone.zip"), folder("\\Local\\Gone")));
+    EXPECT_TRUE(log.contains("ERROR: Could not add file '" + gone + "'"));
+    EXPECT_FALSE(stdfs::exists(out("gone.zip")));
+}
+
+TEST_F(FolderZip, NamesFromMetadataStayInsideTheArchive)
+{
+    PresetVirtualFolder top("a/../b", std::nullopt);
+    PresetFolder* child = top.addChild(std::make_unique<PresetVirtualFolder>("..", std::nullopt));
+    PresetFolder* grandchild =
+        child->addChild(std::make_unique<PresetVirtualFolder>(" :x\\y ", std::nullopt));
+    EXPECT_EQ(folderArchivePath(top, top).string(), "a .. b");
+    EXPECT_EQ(folderArchivePath(*grandchild, top).string(), "a .. b\\_.\\x y");
+}
+
+TEST_F(FolderZip, PackingKeepsEmptyFilesAndLeavesOutSkippedEntries)
+{
+    qxr_test::writeFile(target("Bank/Sub/A.qxp"), kFits);
+    qxr_test::writeFile(target("Bank/empty.txt"), "");
+    qxr_test::writeFile(target("Bank/config.json"), "{}");
+    qxr_test::LogCapture log;
+    ASSERT_TRUE(packDirectoryZip(target("Bank"), out("bank.zip")));
+    EXPECT_TRUE(log.contains("packing '" + target("Bank") + "' into '" + out("bank.zip") + "'"));
+    EXPECT_EQ(zipEntries(out("bank.zip")),
+              (std::vector<std::string>{"Sub/", "Sub/A.qxp", "empty.txt"}));
+    EXPECT_FALSE(packDirectoryZip(target("Bank"), out("bank.zip")));
+    EXPECT_FALSE(packDirectoryZip(target("missing"), out("missing.zip")));
+    EXPECT_TRUE(log.contains("ERROR: pack failed, source dir '" + target("missing") +
+                             "' has not archive format or doesn't exists."));
+}
+
+TEST_F(FolderZip, UnpackingCreatesTheFoldersThatHoldPresetsOnly)
+{
+    const std::string fixture = out("fixture.zip");
+    writeZip(fixture, {{"Bass/", ""},
+                       {"Docs/", ""},
+                       {"Bass/A.qxp", kFits},
+                       {"Docs/readme.txt", "read me"},
+                       {"__MACOSX/._A.qxp", kFits},
+                       {"Top.qxp", kFits}});
+    EXPECT_EQ(unpack(fixture), (std::vector<std::string>{"Bass", "Top.qxp"}));
+    EXPECT_EQ(readFile(target("Bass/A.qxp")), kFits);
+    EXPECT_FALSE(stdfs::exists(target("Docs")));
+    EXPECT_FALSE(stdfs::exists(target("__MACOSX")));
+
+    // Taken top names get the next counter; what was there stays.
+    EXPECT_EQ(unpack(fixture), (std::vector<std::string>{"Bass 2", "Top 2.qxp"}));
+    EXPECT_EQ(readFile(target("Bass 2/A.qxp")), kFits);
+    EXPECT_TRUE(stdfs::exists(target("Bass/A.qxp")));
+}
+
+TEST_F(FolderZip, RefusedArchivesWriteNothing)
+{
+    struct Case
+    {
+        std::vector<std::pair<std::string, std::string>> entries;
+        std::string box;
+    };
+    const Case cases[] = {
+        {{{"Bass/", ""}, {"Bass/A.qxp", kFits}, {"Bass/K.qxp", "#AM=Koravin\n#cm=main\n"}},
+         "Import Error | Presets inside of the ZIP archive are designed for a different product."},
+        {{{"Bass/", ""}, {"Bass/O.qxp", "#AM=QuintarXR\n#cm=Osc\n"}},
+         "Import Error | Presets inside of the ZIP archive are designed for a different module."},
+        {{{"Docs/", ""}, {"Docs/readme.txt", "text"}}, "Import Error | Nothing to install."},
+    };
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        const std::string archive = out("refused" + std::to_string(n++) + ".zip");
+        writeZip(archive, c.entries);
+        dialogs.answerButton(AM_Platform::kButtonOk);
+        EXPECT_TRUE(unpack(archive, false).empty());
+        EXPECT_EQ(boxTexts().back(), c.box);
+        EXPECT_TRUE(qxr_test::folderEntries(target()).empty()) << c.box;
+    }
+}
+
+TEST_F(FolderZip, HostileNamesAreNeverWrittenOutsideTheTarget)
+{
+    const std::string archive = out("hostile.zip");
+    writeZip(archive, {{"../evil.qxp", kFits},
+                       {"/abs.qxp", kFits},
+                       {"Bass/../../up.qxp", kFits},
+                       {"Ok.qxp", kFits}});
+    EXPECT_EQ(unpack(archive), (std::vector<std::string>{"Ok.qxp"}));
+    EXPECT_FALSE(stdfs::exists(root.file("evil.qxp")));
+    EXPECT_FALSE(stdfs::exists(root.file("up.qxp")));
+    EXPECT_FALSE(stdfs::exists("/abs.qxp"));
+    EXPECT_EQ(qxr_test::folderEntries(target()), (std::vector<std::string>{"Ok.qxp"}));
+}
+
+TEST_F(FolderZip, AFileWithoutAFolderEntryGoesToTheTargetAndNeverOverwrites)
+{
+    const std::string archive = out("loose.zip");
+    writeZip(archive, {{"Bass/A.qxp", kFits}, {"Bass/empty.txt", ""}});
+    qxr_test::writeFile(target("A.qxp"), "mine");
+    EXPECT_TRUE(unpack(archive).empty());
+    EXPECT_EQ(readFile(target("A.qxp")), "mine");
+    EXPECT_EQ(readFile(target("A 2.qxp")), kFits);
+    // The empty file is a file of unknown format, never a folder.
+    EXPECT_EQ(qxr_test::folderEntries(target()), (std::vector<std::string>{"A 2.qxp", "A.qxp"}));
+}
+
+TEST_F(FolderZip, UnpackingIntoAnotherFileSystemThanThePrivateFolderMovesEverything)
+{
+    const std::string other = qxr_test::otherFileSystemFolder(target());
+    if (other.empty())
+        GTEST_SKIP() << "no second file system";
+    // The private folder lies on the other file system, the target here.
+    ASSERT_EQ(::chmod(other.c_str(), 0700), 0);
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const std::string saved = runtime ? runtime : "";
+    setenv("XDG_RUNTIME_DIR", other.c_str(), 1);
+    const std::string archive = out("across.zip");
+    writeZip(archive, {{"Bass/", ""}, {"Bass/Sub/", ""}, {"Bass/Sub/A.qxp", kFits}});
+    EXPECT_EQ(unpack(archive), (std::vector<std::string>{"Bass"}));
+    EXPECT_EQ(readFile(target("Bass/Sub/A.qxp")), kFits);
+    EXPECT_TRUE(qxr_test::folderEntries(other).empty()) << "the private folder is gone";
+    if (runtime)
+        setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+    else
+        unsetenv("XDG_RUNTIME_DIR");
+    stdfs::remove_all(other);
+}
+
+} // namespace
