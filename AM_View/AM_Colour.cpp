@@ -418,3 +418,9 @@ bool AM_Colour::isTransparent(bool alsoNext) const
         return first->isTransparent(false);
     return false;
 }
+
+float* AM_Colour::componentField(uint32_t component)
+{
+    float* const fields[] = {&red, &green, &blue, &alpha, &location, &hue, &saturation, &value};
+    return component < sizeof fields / sizeof fields[0] ? fields[component] : nullptr;
+}

@@ -94,6 +94,10 @@ public:
     float getSaturation() const { return saturation; }
     float getValue() const { return value; }
     void setHsv(float h, float s, float v);
+    // The field of a component for an editor that writes it in place: 0 red,
+    // 1 green, 2 blue, 3 alpha, 4 gradient location, 5 hue (degrees), 6
+    // saturation, 7 value; null for any other number.
+    float* componentField(uint32_t component);
 
     // The colours made by the naming constructors so far.
     static int32_t colourCounter();

@@ -222,15 +222,17 @@ AM_ViewControl_BoundsUndo::AM_ViewControl_BoundsUndo(AM_ViewControl* moved, cons
     : AM_UndoObject(name, moved ? moved->getViewMan() : nullptr), control(moved),
       isResize(resize ? 1 : 0)
 {
+    // The rectangle itself: some controls report a larger area through
+    // getBounds (an assigner its beam), which a move does not change.
     if (control)
-        control->getBounds(before);
+        before = *control->getRect();
 }
 
 bool AM_ViewControl_BoundsUndo::end()
 {
     if (!control)
         return false;
-    control->getBounds(after);
+    after = *control->getRect();
     return !(after == before);
 }
 
@@ -260,15 +262,24 @@ void AM_ViewControl_BoundsUndo::redo()
 // -------------------------------------------------------------- deletion
 
 AM_ViewControl_DeleteUndo::AM_ViewControl_DeleteUndo(AM_ViewControl* deleted, const char* name)
-    : AM_UndoObject(name, deleted ? deleted->getViewMan() : nullptr), control(deleted),
-      parent(deleted ? deleted->getParentControl() : nullptr),
-      previous(deleted ? dynamic_cast<AM_ViewControl*>(deleted->getPrevious()) : nullptr)
+    : AM_ViewControl_DeleteUndo(deleted, name, false)
+{
+}
+
+AM_ViewControl_DeleteUndo::AM_ViewControl_DeleteUndo(AM_ViewControl* control, const char* name,
+                                                     bool added)
+    : AM_UndoObject(name, control ? control->getViewMan() : nullptr), control(control),
+      parent(control ? control->getParentControl() : nullptr),
+      previous(control ? dynamic_cast<AM_ViewControl*>(control->getPrevious()) : nullptr),
+      added(added)
 {
 }
 
 AM_ViewControl_DeleteUndo::~AM_ViewControl_DeleteUndo()
 {
-    if (isDone())
+    // The control is out of the tree while a deletion is applied, or while
+    // an arrival is undone; then the record owns it.
+    if (isDone() != added)
         delete control;
 }
 
@@ -278,6 +289,13 @@ void AM_ViewControl_DeleteUndo::takeOut()
         return;
     control->unlink();
     control->setAttached(true, false);
+    // A control out of the tree leaves the selection, which would otherwise
+    // move, recolour or copy it along with the controls still shown.
+    AM_ViewControl* detached = nullptr;
+    AM_ViewControl** tail = &detached;
+    control->setSelection(tail, nullptr, false, true);
+    if (AM_ViewMan* viewMan = control->getViewMan())
+        viewMan->rebuildSelection(nullptr, false);
     if (parent)
         parent->invalidate();
 }
@@ -294,6 +312,11 @@ void AM_ViewControl_DeleteUndo::redo()
 }
 
 void AM_ViewControl_DeleteUndo::undo()
+{
+    putBack();
+}
+
+void AM_ViewControl_DeleteUndo::putBack()
 {
     if (!control)
         return;
@@ -314,4 +337,114 @@ void AM_ViewControl_DeleteUndo::undo()
     }
     control->setAttached(false, false);
     control->invalidate();
+}
+
+AM_ViewControl_CloneUndo::AM_ViewControl_CloneUndo(AM_ViewControl* copy, const char* name)
+    : AM_ViewControl_DeleteUndo(copy, name, true)
+{
+}
+
+// ------------------------------------------------------ skin-editor edits
+
+namespace
+{
+
+// The bytes a property keeps its value in.
+size_t propertyBytes(const AM_View_Property& property)
+{
+    switch (property.type)
+    {
+        case AM_PropertyType::kFloat:
+            return sizeof(float);
+        case AM_PropertyType::kInteger:
+            return sizeof(int32_t);
+        case AM_PropertyType::kText:
+            return property.textBytes;
+        case AM_PropertyType::kYesNo:
+            return 1;
+        default:
+            return 0;
+    }
+}
+
+} // namespace
+
+AM_ViewControl_SkinUndo::AM_ViewControl_SkinUndo(AM_ViewControl* changed, const char* name)
+    : AM_UndoObject(name, changed ? changed->getViewMan() : nullptr), control(changed)
+{
+}
+
+bool AM_ViewControl_SkinUndo::Snapshot::operator==(const Snapshot& other) const
+{
+    return colours == other.colours && graphics == other.graphics && ports == other.ports &&
+           name == other.name && properties == other.properties;
+}
+
+void AM_ViewControl_SkinUndo::capture(Snapshot& snapshot) const
+{
+    snapshot = {};
+    if (!control)
+        return;
+    for (int32_t i = 0; i < control->getColourCount(); ++i)
+        snapshot.colours.push_back(control->getColour(i));
+    for (int32_t i = 0; i < control->getGraphicCount(); ++i)
+        snapshot.graphics.push_back(control->getGraphic(i));
+    for (int32_t i = 0; i < control->getPortCount(); ++i)
+        snapshot.ports.push_back(control->getParamInfo(i));
+    snapshot.name = control->getName();
+    AM_View_Property records[iView_PropertyInterface::kMaxDescriptors];
+    const int32_t count = control->getPropertyDescriptors(records);
+    for (int32_t i = 0; i < count && i < iView_PropertyInterface::kMaxDescriptors; ++i)
+    {
+        const auto* bytes = static_cast<const uint8_t*>(records[i].value);
+        const size_t size = bytes ? propertyBytes(records[i]) : 0;
+        snapshot.properties.emplace_back(bytes, bytes + size);
+    }
+}
+
+void AM_ViewControl_SkinUndo::restore(const Snapshot& snapshot)
+{
+    if (!control)
+        return;
+    for (size_t i = 0; i < snapshot.colours.size() && i < control->colours.size(); ++i)
+        control->colours[i] = snapshot.colours[i];
+    for (size_t i = 0; i < snapshot.graphics.size() && i < control->graphics.size(); ++i)
+        control->storeGraphic(snapshot.graphics[i], static_cast<int32_t>(i));
+    for (size_t i = 0; i < snapshot.ports.size(); ++i)
+        if (control->getParamInfo(static_cast<int32_t>(i)) != snapshot.ports[i])
+            control->connectParameterPort(static_cast<int32_t>(i), snapshot.ports[i]);
+    control->setName(snapshot.name.c_str());
+    AM_View_Property records[iView_PropertyInterface::kMaxDescriptors];
+    const int32_t count = control->getPropertyDescriptors(records);
+    for (int32_t i = 0; i < count && static_cast<size_t>(i) < snapshot.properties.size(); ++i)
+    {
+        const std::vector<uint8_t>& bytes = snapshot.properties[static_cast<size_t>(i)];
+        if (!records[i].value || bytes.size() != propertyBytes(records[i]) ||
+            std::memcmp(records[i].value, bytes.data(), bytes.size()) == 0)
+            continue;
+        std::memcpy(records[i].value, bytes.data(), bytes.size());
+        control->propertyChanged(records[i].name);
+    }
+    control->invalidate();
+}
+
+void AM_ViewControl_SkinUndo::begin()
+{
+    capture(before);
+}
+
+bool AM_ViewControl_SkinUndo::end()
+{
+    capture(after);
+    return !(after == before);
+}
+
+void AM_ViewControl_SkinUndo::undo()
+{
+    restore(before);
+}
+
+void AM_ViewControl_SkinUndo::redo()
+{
+    restore(after);
 }

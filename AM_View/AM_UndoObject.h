@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+class AM_Colour;
+class AM_Graphic;
 class AM_ViewControl;
 class AM_ViewMan;
 struct ParamInfo;
@@ -158,10 +160,61 @@ public:
     void undo() override;
     void redo() override;
 
-private:
+protected:
+    // added: the record stands for the control's arrival, so the control is
+    // out of the tree while the record is undone (and deleted with it then).
+    AM_ViewControl_DeleteUndo(AM_ViewControl* control, const char* name, bool added);
+    // Unlinks the control, flags it deleted and takes it out of the
+    // selection.
     void takeOut();
+    void putBack();
 
+private:
     AM_ViewControl* control;
     AM_ViewControl* parent;
     AM_ViewControl* previous;
+    bool added = false;
+};
+
+// A control the skin editor added (a clone): undo takes it out of the tree,
+// redo puts it back where it was made.
+class AM_ViewControl_CloneUndo : public AM_ViewControl_DeleteUndo
+{
+public:
+    AM_ViewControl_CloneUndo(AM_ViewControl* copy, const char* name);
+    // The copy is in the tree already.
+    bool end() override { return true; }
+    void undo() override { takeOut(); }
+    void redo() override { putBack(); }
+};
+
+// The skin editor's change of one control's looks and bindings: its colour
+// and graphic slots, the parameters of its ports, its name and its property
+// values, captured when the record opens and when it closes.
+class AM_ViewControl_SkinUndo : public AM_UndoObject
+{
+public:
+    AM_ViewControl_SkinUndo(AM_ViewControl* control, const char* name);
+    void begin() override;
+    // True when anything of the control differs from the opening.
+    bool end() override;
+    void undo() override;
+    void redo() override;
+
+private:
+    struct Snapshot
+    {
+        std::vector<AM_Colour*> colours;
+        std::vector<AM_Graphic*> graphics;
+        std::vector<ParamInfo*> ports;
+        std::string name;
+        std::vector<std::vector<uint8_t>> properties;
+        bool operator==(const Snapshot& other) const;
+    };
+    void capture(Snapshot& snapshot) const;
+    void restore(const Snapshot& snapshot);
+
+    AM_ViewControl* control;
+    Snapshot before;
+    Snapshot after;
 };

@@ -129,6 +129,11 @@ void AM_ViewControl::setupColoursAndGraphics(uint32_t kindBits, int32_t portTota
     listenerLinks.assign(listenerCount, nullptr);
 }
 
+void AM_ViewControl::endTypedEntry()
+{
+    g_typingValue = false;
+}
+
 // ------------------------------------------------ colours and graphics
 
 void AM_ViewControl::setColour(AM_Colour* colour, int32_t index)

@@ -39,6 +39,16 @@ struct AM_TypeEntryQuery
     AM_ViewControl* checked = nullptr;
 };
 
+// The record of message 51: a colour adds itself to the menu (or to the
+// submenu after it for colours not saved to scripts, the second one after it
+// for the skin's default colours) as the entry that sets the slot.
+struct AM_ColourMenuRecord
+{
+    uint32_t menu = 0;
+    uint32_t unused = 0;
+    uint32_t slot = 0;
+};
+
 class AM_ViewControl : public AM_GuiObject, public AM_View_IPreferenceListener
 {
 public:
@@ -250,6 +260,14 @@ public:
     virtual void setLayerMask(uint32_t mask) { layerMask = mask; }
     virtual uint32_t getLayerMask() const { return layerMask; }
     virtual bool isContainer() const { return container != 0; }
+    // The layers of a container: the base has none to switch, name or add.
+    virtual void setCurrentLayer(int32_t index) { (void)index; }
+    virtual const char* getLayerName(int32_t index) const
+    {
+        (void)index;
+        return nullptr;
+    }
+    virtual void addLayer() {}
     virtual int32_t getLayerCount() const { return layerCount; }
     virtual int32_t getCurrentLayer() const { return currentLayer; }
     virtual uint32_t getZLayer() const { return zLayer; }
@@ -265,14 +283,6 @@ public:
     // The text of the caption label: the first child, when it is a "Label"
     // (containers do not look at their children).
     virtual void setParentLabelText(const char* text);
-    // The layers of a container: the base has none to switch or name.
-    virtual void setCurrentLayer(int32_t index) { (void)index; }
-    virtual const char* getLayerName(int32_t index) const
-    {
-        (void)index;
-        return nullptr;
-    }
-    virtual void addLayer() {}
 
     // The off-screen buffer the control renders through; none in the base.
     virtual AM_Context* getOffscreenContext() { return nullptr; }
@@ -290,7 +300,13 @@ public:
     virtual void printSelection();
     virtual AM_ViewControl* getNextSelected() const { return nextSelected; }
     virtual bool isSelected() const { return (state & AM_ControlState::kSelected) != 0; }
-    virtual void fillInspector() {}
+    // Binds the skin editor's inspector fields to this control's colours,
+    // graphics, ports, name and properties, cloning rows it lacks and hiding
+    // rows it does not use (AM_ViewControlInspector.cpp).
+    virtual void fillInspector();
+    // Sizes one section of the inspector to rows of 20 units: the pane, its
+    // rider (header) and the pane's place below the rider.
+    void sizeInspector(const char* riderName, const char* paneName, int32_t rows);
     virtual void setAttached(bool on, bool siblings);
     virtual void setPrototype(AM_ViewControl* control) { prototype = control; }
     virtual AM_ViewControl* getPrototype() const { return prototype; }
@@ -319,6 +335,49 @@ public:
     virtual void writePropertiesTree(std::string* out);
     // Appends every control of the type, from here in tree order.
     virtual void isOfType(const char* typeName, std::vector<AM_ViewControl*>& list);
+
+    // ----------------------------------- drags (AM_ViewControlDrag.cpp)
+    virtual void mouseLeave(const AM_Point& previous, const AM_Point& point);
+    // A press: outside edit mode the value drag (gestures, an undo record,
+    // then mouseDown); in edit mode the move or resize of the selection.
+    // True keeps the drag going.
+    virtual bool beginDrag(const AM_Point& point, uint32_t modifiers);
+    virtual void dragTo(const AM_Point& point, uint32_t modifiers);
+    virtual void endDrag(const AM_Point& point, uint32_t modifiers);
+    // Edit mode only: the bounds in value-display record 1, "Bounds".
+    virtual void showBoundsInfo();
+
+    // ---------------------- modulation drops (AM_ViewModSources.cpp)
+    // A modulation source dragged over the control, by name and optionally
+    // by its index in the provider's table (null or negative: by name).
+    // Kind 0: a port's parameter selects sources and allows this one.
+    virtual bool canAcceptModSource(int32_t kind, const char* name, int32_t* index);
+    // Kind 1: a port's parameter is a modulation destination that allows it.
+    virtual bool canAcceptModSource1(int32_t kind, const char* name, int32_t* index);
+    // Kind 0 dropped: the first source selector that allows it takes the
+    // source as its value; a destination met first is logged and left.
+    virtual void assignModSource(int32_t kind, const char* name, int32_t* index);
+    // Kind 1 dropped: the first port's parameter that is a modulation
+    // destination allowing the source (any, for an unknown source), which
+    // the caller routes; null when there is none.
+    virtual ParamInfo* assignModSourceKind1(int32_t kind, const char* name, int32_t* index);
+
+    // --------------------- skin-editor menu (AM_ViewControlMenus.cpp)
+    // The module whose parameters the parameter menus list (process-wide).
+    static int32_t getMenuModule();
+    static void setMenuModule(int32_t index);
+
+    // ------------------------------------ clone (AM_ViewControlClone.cpp)
+    // A copy of this control of the same type, dx and dy further from its
+    // parent's origin, under the new parent (this control's parent for
+    // null), with the colours, graphics, state, properties, children and
+    // ports the clone mode gives; the copy follows this control as its
+    // prototype. With siblings the later siblings are copied too, and the
+    // next selected control always is. Null for a control without a factory
+    // or a parent.
+    virtual AM_ViewControl* clone(bool siblings, AM_ViewControl* newParent, float dx, float dy);
+    // Lets a type copy its own state into the copy; nothing here.
+    virtual void cloned(AM_ViewControl* copy) { (void)copy; }
 
     // --------------------------------------------------------- undo
     // Opens a record of the control's change in the view manager's history:
@@ -398,8 +457,16 @@ public:
 protected:
     void setFactory(AM_ControlFactory typeFactory) { factory = typeFactory; }
     void setContainer(bool on) { container = on ? 1 : 0; }
+    // Every press and every new control ends a typed value entry.
+    static void endTypedEntry();
     void setWheelDriven(bool on) { wheelDriven = on ? 1 : 0; }
     void setLayerCount(int32_t count) { layerCount = static_cast<uint8_t>(count); }
+    // The two ends of a skin-editor menu: when open, the menu begins at the
+    // point with the control's name as its title (answers the view manager,
+    // null without one), and it is shown at the end (answers true when the
+    // entries only join a menu that is already open).
+    AM_ViewMan* beginEditMenu(const AM_Point& point, bool open);
+    bool endEditMenu(bool open);
 
     uint32_t invalidationCount = 0;
     AM_Rect bounds;
@@ -422,6 +489,9 @@ protected:
     uint8_t valueEntryEnabled = 1;
 
 private:
+    // Restores slots the way a user set them, past the selection.
+    friend class AM_ViewControl_SkinUndo;
+
     void addMenuEntryForMessage(uint32_t message, uint32_t argument, void* pointer);
     void addColourEntry(AM_Object* sender, void* pointer);
     void writeTree(std::string* out, void (AM_ViewControl::*writer)(std::string*));

@@ -83,13 +83,24 @@ const char* AM_ViewControl::getLabelText()
 
 bool AM_ViewControl::buildContextMenu(const AM_Point& point, bool open)
 {
-    if (!owner)
-        return false;
-    if (open)
+    beginEditMenu(point, open);
+    return endEditMenu(open);
+}
+
+AM_ViewMan* AM_ViewControl::beginEditMenu(const AM_Point& point, bool open)
+{
+    if (owner && open)
     {
         owner->beginMenu(this, point, AM_MenuType_EditMenu);
         owner->addMenuItem(0, 0, getName(), this, 0, 0);
     }
+    return owner;
+}
+
+bool AM_ViewControl::endEditMenu(bool open)
+{
+    if (!owner)
+        return false;
     return open ? owner->showMenu(this, AM_MenuType_EditMenu) : true;
 }
 

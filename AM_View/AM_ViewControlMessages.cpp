@@ -24,13 +24,7 @@ struct GrowRecord
     float deltas[4];
 };
 
-// The record of message 51: the menu, a word, the slot.
-struct ColourMenuRecord
-{
-    uint32_t menu;
-    uint32_t unused;
-    uint32_t slot;
-};
+using ColourMenuRecord = AM_ColourMenuRecord;
 
 // Menus 1 and 2 after a colour menu: the colours not saved to scripts and
 // the skin's default colours.

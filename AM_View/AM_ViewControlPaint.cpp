@@ -238,8 +238,3 @@ bool AM_ViewControl::acceptsKeyControl()
     return info && (type == AM_ParamType::kInteger || type == AM_ParamType::kFloat) &&
            (info->flags & kNoKeyControl) == 0;
 }
-
-bool AM_ViewControl::handleMenuCommand(const AM_Point&, int32_t, int32_t, const AM_MenuEntry*)
-{
-    return false;
-}

@@ -10,6 +10,7 @@
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
+#include "AM_View/AM_View_EditMenus.h"
 #include "AM_View/AM_View_IModalMessageBox.h"
 #include "AM_View/AM_View_Interface.h"
 #include "AM_View/AM_View_PlaceholderControl.h"
@@ -218,6 +219,7 @@ void AM_ViewMan::deleteOwnedObjects()
     firstSelected = nullptr;
     timerChainHead = nullptr;
     displayChainHead = nullptr;
+    copiedGraphic = nullptr;
     AM_Graphic* graphics = firstGraphic;
     firstGraphic = nullptr;
     delete graphics;
@@ -432,6 +434,7 @@ void AM_ViewMan::registerControls()
     if (!registrar)
         return;
     AM_View_PlaceholderControl::registerTypes(*registrar);
+    registrar->takeOverType("EditMenus", &AM_View_EditMenus::create, sizeof(AM_View_EditMenus));
     AM_Layout::registerTypes(*registrar);
     registrar->runTypeInstallers();
     registrar->getFormatters().registerStandardFormatters();

@@ -244,8 +244,15 @@ public:
     virtual void setFirstSelected(AM_ViewControl* control) { firstSelected = control; }
     virtual void setCurrentControl(AM_ViewControl* control) { currentControl = control; }
     virtual AM_ViewControl* getCurrentControl() const { return currentControl; }
-    virtual bool isConstructionHistoryOn() const { return constructionHistory != 0; }
+    // Edits of one selected control are passed on to its clones; never while
+    // two or more controls are selected.
+    virtual bool isConstructionHistoryOn() const
+    {
+        return constructionHistory != 0 && !hasMultipleSelection();
+    }
     virtual void setConstructionHistory(bool on) { constructionHistory = on ? 1 : 0; }
+    // The setting itself, whatever the selection.
+    bool getConstructionHistorySetting() const { return constructionHistory != 0; }
     virtual bool isEditMode() const { return editMode != 0; }
     // The skin editor shows resize handles on the selected control.
     virtual bool isLiveScale() const { return liveScale != 0; }
@@ -582,6 +589,55 @@ public:
     virtual AM_ViewControl* getRootView() const { return rootView; }
     AM_ViewControl* getEditRoot() const { return editRoot; }
 
+    // ------------------- the skin editor's mode (AM_ViewManEditMode.cpp)
+    // Switches the main pane (the root view's first child) with its subtree
+    // when it is not in the wanted mode yet; the timer chain is rebuilt and
+    // the root view invalidated in every case. Nothing without a root view.
+    virtual void setEditMode(bool on);
+    virtual bool isFirstClickEnabled() const { return firstClick != 0; }
+    virtual void setFirstClickEnabled(bool on) { firstClick = on ? 1 : 0; }
+    // Set while a Control+Alt press clones the selection: the copies keep
+    // their sources' parameters.
+    virtual bool isCloning() const { return cloning != 0; }
+    // The root view's clone-mode index (0 "empty instance" to 17 "next
+    // Module").
+    virtual uint32_t getCloneMode() const { return static_cast<uint32_t>(cloneMode); }
+    virtual void setCloneMode(uint32_t mode) { cloneMode = static_cast<int32_t>(mode); }
+    // The index itself, for the field that shows it.
+    int32_t* getCloneModeStorage() { return &cloneMode; }
+    // The first selected control has a next selected one.
+    virtual bool hasMultipleSelection() const;
+    // Null clears the selection. A control not saved to the skin script is
+    // refused ("Can't select immutable control"); a locked one, one without
+    // a lock entry and the root view are skipped.
+    virtual void selectControl(AM_ViewControl* control, bool select);
+    // The root view rebuilds the chain from the selected bits, marking the
+    // clicked control selected first; clear drops every selection bit.
+    virtual void rebuildSelection(AM_ViewControl* clicked, bool clear);
+    // The offset that brings the point onto the root view's grid; whether a
+    // coordinate snapped (false with the grid off).
+    virtual bool snapToGrid(const AM_Point& point, AM_Point& offset);
+    // The press of the mouse dispatch in edit mode without the secondary
+    // button: Shift toggles, a plain press selects (a group by its topmost
+    // parent), Control clones the selection, and the first press on a newly
+    // selected control only selects. The control may be replaced (by the
+    // group parent or the clone). True when the press ends here, with the
+    // answer in answer.
+    virtual bool selectByPress(AM_ViewControl*& control, uint32_t modifiers, bool& answer);
+    // One step of a drag-selection: the control under the point at the depth
+    // of the current control joins (or leaves) the selection. False when no
+    // drag-selection runs.
+    virtual bool dragSelectTo(const AM_Point& point);
+    bool isDragSelecting() const { return dragSelect != 0; }
+    bool isDragSelectAdding() const { return dragSelectAdds != 0; }
+    // Whether the skin changed since it was last written (the root view's
+    // "save changes").
+    virtual bool hasUnsavedEdits() const { return unsavedEdits != 0; }
+    void setUnsavedEdits(bool on) { unsavedEdits = on ? 1 : 0; }
+    // The graphic the skin editor's graphic menus copied last.
+    AM_Graphic* getCopiedGraphic() const { return copiedGraphic; }
+    void setCopiedGraphic(AM_Graphic* graphic) { copiedGraphic = graphic; }
+
     // ------------------------------------------------------ accessors
     AM_View_Interface* getViewInterface() const { return viewInterface; }
     AM_ObjectHost* getObjectHost() const { return objectHost.get(); }
@@ -648,9 +704,13 @@ public:
     const AM_Point& getWindowOffset() const { return windowOffset; }
 
     // --------------------------------------------------------- events
-    // Mouse events in window pixels; the press answers whether a control
-    // tracks the mouse now, the move with a button held whether a system
-    // drag started.
+    // Mouse events in window pixels (AM_ViewManMouse.cpp). The press
+    // (converted in place) makes the control under the point current and, in
+    // edit mode, edits the selection; it answers whether the control's
+    // beginDrag tracks the mouse. The move with a button held is a
+    // drag-selection step or the tracking control's dragTo (a hover without
+    // tracking) and answers whether a system drag started. The release ends
+    // the tracking control's drag and closes the pending undo record.
     virtual bool handleMouseDown(AM_Point& point, uint32_t modifiers);
     virtual bool handleMouseDrag(AM_Point point);
     virtual void handleMouseUp(AM_Point point);
@@ -808,6 +868,16 @@ private:
     uint8_t moveUndoOpen = 0;
     uint8_t keepUndoOpen = 0;
     uint8_t editorSession = 0;
+    uint8_t firstClick = 1;
+    uint8_t dragSelect = 0;
+    uint8_t dragSelectAdds = 0;
+    uint8_t cloning = 0;
+    uint8_t unsavedEdits = 0;
+    int32_t cloneMode = 0;
+    AM_Graphic* copiedGraphic = nullptr;
+    uint8_t eventsBlocked = 0;
+    uint8_t tracking = 0;
+    uint8_t dragGuard = 0;
     AM_ViewControl* rootView = nullptr;
     AM_ViewControl* editRoot = nullptr;
     std::string paths[kScriptPaths];
@@ -851,8 +921,6 @@ private:
     std::atomic<bool> forcedTransparency{false};
     AM_ViewControl* noGuiTitleLabel = nullptr;
     AM_Rect editorRect;
-    uint8_t eventsBlocked = 0;
-    uint8_t tracking = 0;
     AM_ViewControl* textInputTarget = nullptr;
     uint32_t textInputMaxLength = 0;
     uint32_t textInputKind = 0;

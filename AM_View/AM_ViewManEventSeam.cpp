@@ -1,71 +1,11 @@
-// The smallest form of the view manager's mouse and key dispatch that the
-// drawing subclass and its window need: window pixels become root
-// coordinates, a press goes to the control under the pointer, which then
-// follows the mouse until the release; keys reach the text input while
-// events are blocked. The wheel and the point conversion are in
-// AM_ViewManMouse.cpp. The full dispatch (value drags, the skin editor's
-// selection, hover, arrow keys) replaces this.
-#include "AM_View/AM_AGG_Context.h"
+// The smallest form of the view manager's double click, hover and view menu
+// that the drawing subclass and its window need: a double click goes to the
+// control under the pointer; hover and the view menu do nothing here. The
+// press, drag, release, wheel and point conversion are in
+// AM_ViewManMouse.cpp.
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
-
-bool AM_ViewMan::handleMouseDown(AM_Point& point, uint32_t modifiers)
-{
-    if (eventsBlocked)
-        return false;
-    if (inEvent)
-    {
-        AM_STD::log("not taking handleMouseDown Event");
-        return false;
-    }
-    inEvent = 1;
-    point = convertPoint(point);
-    lastMousePoint = point;
-    lastModifiers = modifiers;
-    if (tracking && currentControl)
-    {
-        AM_STD::log("dragging was interrupted. sending mouse up");
-        currentControl->mouseUp(point, modifiers);
-    }
-    tracking = 0;
-    if (rootPane)
-        setCurrentControl(rootPane->getControlInPoint(point, false, nullptr));
-    tracking = currentControl && currentControl->mouseDown(point, modifiers) ? 1 : 0;
-    inEvent = 0;
-    return tracking != 0;
-}
-
-bool AM_ViewMan::handleMouseDrag(AM_Point point)
-{
-    if (!tracking)
-    {
-        handleMouseHover(point);
-        return false;
-    }
-    if (eventsBlocked || !currentControl)
-        return false;
-    lastMousePoint = convertPoint(point);
-    currentControl->mouseDrag(lastMousePoint, lastModifiers);
-    return false;
-}
-
-void AM_ViewMan::handleMouseUp(AM_Point point)
-{
-    if (!tracking)
-    {
-        inEvent = 0;
-        AM_STD::log("MouseUp Without Tracking\n");
-        return;
-    }
-    if (!eventsBlocked && currentControl)
-    {
-        lastMousePoint = convertPoint(point);
-        currentControl->mouseUp(lastMousePoint, lastModifiers);
-    }
-    tracking = 0;
-    inEvent = 0;
-}
 
 void AM_ViewMan::handleDoubleClick(AM_Point point, uint32_t modifiers)
 {

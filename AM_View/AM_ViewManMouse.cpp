@@ -1,10 +1,34 @@
-// The view manager's mouse input that the controls need so far: point
-// conversion from window pixels and the wheel with its gestures.
+// The view manager's mouse input as far as the controls and the skin editor
+// need it: window pixels become root coordinates; a press goes to the
+// control under the pointer (in edit mode through the selection), which then
+// follows the mouse until the release; the wheel turns with its gestures.
+// Hover, double clicks, drops and the ring of recent parameters are the full
+// dispatch's.
 #include "AM_View/AM_AGG_Context.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_ViewMan.h"
+#include "AM_View/AM_View_Interface.h"
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/framework/ParamInfo.h"
 
 #include <cmath>
+
+namespace
+{
+
+constexpr uint32_t kSecondaryButton = 2;
+
+// Sets a flag for the length of a handler and clears it however it ends.
+struct EventGuard
+{
+    explicit EventGuard(uint8_t& flag) : flag(flag) { flag = 1; }
+    ~EventGuard() { flag = 0; }
+    EventGuard(const EventGuard&) = delete;
+    EventGuard& operator=(const EventGuard&) = delete;
+    uint8_t& flag;
+};
+
+} // namespace
 
 AM_Point AM_ViewMan::convertPoint(const AM_Point& windowPoint) const
 {
@@ -67,5 +91,112 @@ void AM_ViewMan::handleMouseWheel(const AM_Point& windowPoint, uint32_t modifier
     }
     if (pendingUndo && !keepUndoOpen)
         endUndo();
+    inEvent = 0;
+}
+
+bool AM_ViewMan::handleMouseDown(AM_Point& point, uint32_t modifiers)
+{
+    if (eventsBlocked)
+        return false;
+    if (inEvent)
+    {
+        AM_STD::log("not taking handleMouseDown Event");
+        return false;
+    }
+    EventGuard guard(inEvent);
+    point = convertPoint(point);
+    lastMousePoint = point;
+    lastModifiers = modifiers;
+    if (wheelGestureControl)
+    {
+        wheelGestureTicks = 0;
+        wheelGestureControl->endWheelGesture();
+        wheelGestureControl = nullptr;
+    }
+    if (excludedRect.w > 0.0f && excludedRect.h > 0.0f && excludedRect.contains(point))
+        return false;
+    if (pendingThemeLoad >= 0)
+    {
+        AM_STD::log("omg... handleMouseDown during timed setup");
+        return false;
+    }
+    if (absolutelyNoDrawing)
+    {
+        AM_STD::log("omg... handleMouseDown during absolutelyNoDrawing");
+        return false;
+    }
+    if (tracking && currentControl)
+    {
+        AM_STD::log("dragging was interrupted. sending mouse up");
+        currentControl->mouseUp(point, modifiers);
+    }
+    tracking = 0;
+    dragSelect = 0;
+    if (rootPane)
+        setCurrentControl(rootPane->getControlInPoint(point, false, nullptr));
+    AM_ViewControl* control = currentControl;
+    if (!control)
+        return false;
+    const bool editing = (control->getStateFlags() & AM_ControlState::kEditMode) != 0;
+    const ParamInfo* first = control->getPortCount() > 0 ? control->getParamInfo(0) : nullptr;
+    if (!editing && first && (first->flags & AM_ParamFlag::kPublished) != 0 && viewInterface &&
+        viewInterface->handleParameterMouseDown(static_cast<int32_t>(first->ParamID), modifiers))
+        return false;
+    if (editing && (modifiers & kSecondaryButton) == 0)
+    {
+        bool answer = false;
+        if (selectByPress(control, modifiers, answer))
+            return answer;
+    }
+    else if (!editing && control->isSavedToScript() && control != rootView)
+    {
+        rebuildSelection(control, true);
+    }
+    tracking = control->beginDrag(point, modifiers) ? 1 : 0;
+    return tracking != 0;
+}
+
+bool AM_ViewMan::handleMouseDrag(AM_Point windowPoint)
+{
+    const AM_Point point = convertPoint(windowPoint);
+    if (dragSelectTo(point))
+        return false;
+    if (!tracking)
+    {
+        handleMouseHover(windowPoint);
+        return false;
+    }
+    if (eventsBlocked || !currentControl)
+        return false;
+    if (dragGuard)
+    {
+        AM_STD::log("MOUSE DRAGS TWICE");
+        return false;
+    }
+    EventGuard guard(dragGuard);
+    lastMousePoint = point;
+    currentControl->dragTo(point, lastModifiers);
+    return false;
+}
+
+void AM_ViewMan::handleMouseUp(AM_Point point)
+{
+    // A drag-selection ends with the button that started it.
+    dragSelect = 0;
+    if (!tracking)
+    {
+        inEvent = 0;
+        AM_STD::log("MouseUp Without Tracking\n");
+        return;
+    }
+    if (!eventsBlocked)
+    {
+        point = convertPoint(point);
+        lastMousePoint = point;
+        if (currentControl)
+            currentControl->endDrag(point, lastModifiers);
+        endUndo();
+    }
+    tracking = 0;
     inEvent = 0;
 }

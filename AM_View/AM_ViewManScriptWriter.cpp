@@ -103,6 +103,8 @@ bool AM_ViewMan::saveSetup()
     std::string text;
     writeSetup(text);
     const bool written = writeScriptFile(currentSetupPath, text);
+    if (written)
+        unsavedEdits = 0;
     updateTimerChain();
     return written;
 }

@@ -8,6 +8,7 @@
 // file that is already being read, and names of included and alternative
 // scripts must stay inside the Scripts folder.
 #include "AM_Files/AM_FileView.h"
+#include "AM_View/AM_RootView.h"
 #include "AM_View/AM_ScriptText.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_ViewMan.h"
@@ -193,7 +194,7 @@ void AM_ViewMan::resetRootView()
         return;
     AM_Rect rect;
     editRoot->getBounds(rect);
-    AM_ViewControl* root = AM_View_PlaceholderControl::createRootView(this, rect);
+    AM_ViewControl* root = new AM_RootView(this, rect);
     editRoot->addChild(root, kAllLayers, false);
     root->moveToFront();
     rootView = root;

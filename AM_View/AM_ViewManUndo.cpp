@@ -61,6 +61,9 @@ void AM_ViewMan::endUndo()
         delete oldest;
     }
     pendingUndo = nullptr;
+    // A change recorded while the skin is edited is a change of the skin.
+    if (editMode)
+        unsavedEdits = 1;
     updateUndoButtons();
 }
 
@@ -85,6 +88,8 @@ void AM_ViewMan::stepHistory(bool forward)
         else
             record->undoWalk(true);
         constructionHistory = history;
+        if (editMode)
+            unsavedEdits = 1;
     }
     updateUndoButtons();
 }

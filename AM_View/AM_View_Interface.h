@@ -186,6 +186,10 @@ public:
     // The display names of the modulation sources, 32 characters each, the
     // table ended by an empty entry; null until the sources are known.
     virtual const AM_String32* getModSourceNames() { return modSourceString.get(); }
+    // The index of a modulation source: the candidate when it points at a
+    // valid index of the table, else the position of the name that equals
+    // the given one exactly; -1 when there is none (AM_ViewModSources.cpp).
+    int32_t findModSource(const char* name, const int32_t* candidate);
     // A menu that a menu parameter (type AM_ParamType::kMenuBlock) holds for the labels
     // bound to it, and whether it waits to be shown. The menus live here,
     // never in a parameter's bytes.

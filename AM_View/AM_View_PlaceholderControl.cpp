@@ -140,14 +140,6 @@ AM_View_PlaceholderControl::AM_View_PlaceholderControl(AM_ViewMan* viewMan, cons
     setupColoursAndGraphics(0, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, false);
 }
 
-AM_View_PlaceholderControl* AM_View_PlaceholderControl::createRootView(AM_ViewMan* viewMan,
-                                                                       const AM_Rect& rect)
-{
-    auto* root = new AM_View_PlaceholderControl(viewMan, rect, "RootView", true);
-    root->setName("root");
-    return root;
-}
-
 const std::vector<AM_ControlTypeRow>& AM_View_PlaceholderControl::typeTable()
 {
     static const std::vector<AM_ControlTypeRow> table(std::begin(kTypes), std::end(kTypes));

@@ -32,9 +32,6 @@ class AM_View_PlaceholderControl : public AM_ViewControl
 public:
     // The type of row `row` of the table; a container row makes a container.
     AM_View_PlaceholderControl(AM_ViewMan* viewMan, const AM_Rect& rect, size_t row);
-    // The root view of the tree ("root", a container of type "RootView"),
-    // until its own class is built.
-    static AM_View_PlaceholderControl* createRootView(AM_ViewMan* viewMan, const AM_Rect& rect);
 
     const char* getTypeName() const override { return typeName; }
     // "prototype" acts as on every control; any other line is kept.

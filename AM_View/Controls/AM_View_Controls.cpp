@@ -6,6 +6,7 @@
 #include "AM_View/Controls/AM_View_Knob.h"
 #include "AM_View/Controls/AM_View_Label.h"
 #include "AM_View/Controls/AM_View_Meter.h"
+#include "AM_View/Controls/AM_View_ModAssigner.h"
 #include "AM_View/Controls/AM_View_RadiusDial.h"
 #include "AM_View/Controls/AM_View_RangeSlider.h"
 #include "AM_View/Controls/AM_View_ValueDisplay.h"
@@ -27,6 +28,8 @@ void registerTypes(AM_View_ControlsRegistrar& registrar)
     registrar.takeOverType("Rec_Knob", &AM_View_Rec_Knob::create, sizeof(AM_View_Rec_Knob));
     registrar.takeOverType("ValueDisplay", &AM_View_ValueDisplay::create,
                            sizeof(AM_View_ValueDisplay));
+    registrar.takeOverType("ModAssigner", &AM_View_ModAssigner::create,
+                           sizeof(AM_View_ModAssigner));
 }
 
 void install()

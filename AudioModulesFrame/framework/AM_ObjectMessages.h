@@ -144,6 +144,8 @@ constexpr uint32_t kColourChanged = 56;
 // adopt).
 constexpr uint32_t kPaneEmbedToLayerReply = 59;
 constexpr uint32_t kValueHint = 60;
+// The skin editor's root view shows or hides its grid.
+constexpr uint32_t kToggleGrid = 64;
 // A text input ended (argument: 1 aborted, 0 accepted; pointer: the cookie).
 constexpr uint32_t kTextInputDone = 67;
 constexpr uint32_t kRebase = 68;
@@ -153,11 +155,18 @@ constexpr uint32_t kScaleChanged = 75;
 // A key typed for the control with the key focus (pointer: "@" for Alt and
 // "^" for Shift as prefixes, then the key).
 constexpr uint32_t kTypeKey = 76;
+// A press reached the skin editor's root view.
+constexpr uint32_t kRootPressed = 77;
 // A hint text (argument 1 adds it, 0 withdraws it; pointer: the text).
 constexpr uint32_t kHintText = 78;
 constexpr uint32_t kMakeVisible = 100;
 constexpr uint32_t kInstanceSize = 103;
+// An inspector colour row shows a slot (argument: the slot; pointer: the
+// colour, or null for none).
+constexpr uint32_t kInspectorShowColour = 107;
 constexpr uint32_t kInspectorColour = 108;
+// An edit field committed a value to its target (argument 0, no pointer).
+constexpr uint32_t kFieldCommitted = 109;
 // A round of the image loader: unloaded bitmaps in use load, a few a round
 // (pointer: the round's counter, int32_t).
 constexpr uint32_t kLoadImages = 127;

@@ -76,6 +76,10 @@ constexpr uint32_t kChunkPending = 0x4000000;
 constexpr uint32_t kByteBlock = 0x8000000;
 // Internal: left out of the editor's parameter menus and refreshes.
 constexpr uint32_t kInternal = 0x10000000;
+// An editor drag on the parameter is the host's gesture only: no undo record.
+constexpr uint32_t kNoDragUndo = 0x20000000;
+// An editor drag on the parameter records the whole preset state once.
+constexpr uint32_t kDragRecordsState = 0x40000000;
 
 // The usual row of a continuous control that the host automates and MIDI
 // learns, its changes ramped.

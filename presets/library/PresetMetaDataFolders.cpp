@@ -49,11 +49,6 @@ constexpr const char* kUntaggedIcon = "BrowserIcon-UntaggedFolder";
 constexpr const char* kCoreModule = "PCore";
 constexpr const char* kAuthorParameter = "MetaA";
 
-bool isRealNative(const fs::path& path)
-{
-    return isRealNativePresetFile(path);
-}
-
 } // namespace
 
 const PresetMetaDataField& authorMetaDataField()
@@ -191,7 +186,7 @@ void PresetMetaDataParentFolder::checkDrop(AM_DragDrop::ReceiverResponse& respon
                              sameTreePath(dragged->getParent()->getTreePath(), getTreePath())))
                 return;
         }
-        else if (list->countLibraryPresets(itemPaths(*folders), isRealNative) == 0)
+        else if (list->countLibraryPresets(itemPaths(*folders), isRealNativePresetFile) == 0)
             return;
         response.number = 1;
         chooseLabelledEffect(response, session, kLabelMoveMask);
@@ -201,7 +196,7 @@ void PresetMetaDataParentFolder::checkDrop(AM_DragDrop::ReceiverResponse& respon
     AM_Clipboard::Item* presets = findPresetItem(session, *list);
     if (!presets || presets->promised)
         return;
-    const uint32_t count = list->countLibraryPresets(itemPaths(*presets), isRealNative);
+    const uint32_t count = list->countLibraryPresets(itemPaths(*presets), isRealNativePresetFile);
     if (count == 0)
         return;
     response.number += count;
@@ -326,7 +321,7 @@ void PresetMetaDataFolder::onAttached()
 uint32_t PresetMetaDataFolder::countDroppedPresets(ModulePresetList& list,
                                                    const std::vector<fs::path>& paths)
 {
-    const uint32_t accepted = list.countLibraryPresets(paths, isRealNative);
+    const uint32_t accepted = list.countLibraryPresets(paths, isRealNativePresetFile);
     if (accepted == 0 || !isNoValueFolder())
         return accepted;
     if (!list.hasUsableDatabase())
@@ -381,7 +376,7 @@ void PresetMetaDataFolder::checkDrop(AM_DragDrop::ReceiverResponse& response,
             response.message = fmt::format("Change {} to '{}'", fieldName, getNameRef());
         return;
     }
-    const uint32_t count = list->countLibraryPresets(itemPaths(*folders), isRealNative);
+    const uint32_t count = list->countLibraryPresets(itemPaths(*folders), isRealNativePresetFile);
     if (count == 0)
         return;
     response.number += count;

@@ -22,11 +22,6 @@ constexpr const char* kUntaggedIcon = "BrowserIcon-UntaggedFolder";
 constexpr const char* kUntaggedCondition =
     "p.presetID NOT IN (SELECT DISTINCT m.presetID FROM tagMap m WHERE m.tagID > 19999 )";
 
-bool isRealNative(const fs::path& path)
-{
-    return isRealNativePresetFile(path);
-}
-
 // The dropped presets of the list's type, unless the item is a promise.
 std::vector<fs::path> droppedPresetPaths(AM_DragDrop::Session& session,
                                          const ModulePresetList& list)
@@ -43,7 +38,7 @@ uint32_t countKnownPresets(ModulePresetList& list, const std::vector<fs::path>& 
     AM_Presets::Database::Impl& impl = list.getDatabase()->impl();
     uint32_t count = 0;
     for (const fs::path& path : paths)
-        if (isRealNative(path))
+        if (isRealNativePresetFile(path))
             if (const std::optional<int64_t> id = impl.presetIDForFile(path); id && test(*id))
                 ++count;
     return count;
@@ -139,7 +134,7 @@ void PresetTagFolder::checkDrop(AM_DragDrop::ReceiverResponse& response,
     if (!list)
         return;
     const std::vector<fs::path> paths = droppedPresetPaths(session, *list);
-    const uint32_t dropped = list->countLibraryPresets(paths, isRealNative);
+    const uint32_t dropped = list->countLibraryPresets(paths, isRealNativePresetFile);
     if (dropped == 0)
         return;
     // While the database is not ready no preset counts as tagged already.
@@ -183,7 +178,7 @@ bool PresetTagFolder::performDrop(AM_DragDrop::Session& session)
     if (checkedDropEffect(session) == AM_DragDrop::Effect::kLabelMove)
         if (const auto range = tagCategoryRange(impl.tagModel(), tagID))
             for (const fs::path& path : paths)
-                if (isRealNative(path))
+                if (isRealNativePresetFile(path))
                     if (const std::optional<int64_t> id = impl.presetIDForFile(path))
                         impl.removeTagsInRange(*id, range->first, range->second);
     return list->addTagToFiles(paths, tagID) != 0;
@@ -257,7 +252,7 @@ void PresetUntaggedFolder::checkDrop(AM_DragDrop::ReceiverResponse& response,
     if (!list)
         return;
     const std::vector<fs::path> paths = droppedPresetPaths(session, *list);
-    if (list->countLibraryPresets(paths, isRealNative) == 0)
+    if (list->countLibraryPresets(paths, isRealNativePresetFile) == 0)
         return;
     AM_Presets::Database::Impl& impl = list->getDatabase()->impl();
     const uint32_t tagged =

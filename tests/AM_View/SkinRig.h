@@ -52,7 +52,7 @@ protected:
     void SetUp() override
     {
         EditorRig::SetUp();
-        open();
+        openEditor();
         scripts = folder.file("Scripts");
         std::filesystem::create_directories(scripts);
         viewMan().setScriptPath(AM_ViewMan::kScriptsFolder, scripts);
@@ -64,6 +64,8 @@ protected:
         record.factory = &PropertyKnob::create;
         AM_View_ControlsRegistrar::instance().registerType(record, sizeof(PropertyKnob));
     }
+    // The editor the rig works on; a rig may open one of its own types.
+    virtual void openEditor() { open(); }
     // Writes a script into the Scripts folder and answers its path.
     std::string script(const std::string& name, const std::string& text)
     {

@@ -203,6 +203,53 @@ TEST(EditorHarness, BadTickAndDirtyInputIsRefused)
     EXPECT_EQ(harness({"tick", "--events", out.file("code.txt"), "--out", out.path()}).status, 1);
 }
 
+TEST(EditorHarness, SkinEditDragsAKnobOntoTheGridAndSavesTheSkin)
+{
+    TempDir out;
+    const std::string saved = out.file("out/s.txt");
+    const qxr_test::ProcessResult result =
+        harness({"skin-edit", "--events", QXR_TEST_DATA_DIR "/fixtures/select-drag.txt",
+                 "--save-skin", saved, "--out", out.path()});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::string skin = readFile(saved);
+    EXPECT_NE(skin.find("CONTROL type='Knob' name='Cutoff' bounds='49.00 40.00 48.00 48.00'"),
+              std::string::npos)
+        << skin;
+    EXPECT_NE(skin.find("name='Reso' bounds='120.00 40.00"), std::string::npos);
+    EXPECT_EQ(readFile(out.file("undo.txt")), "move\n") << "the first click moves nothing";
+
+    // Undone, the knob is back where the skin had it.
+    const std::string undone = out.file("undone.txt");
+    qxr_test::writeFile(out.file("undo-drag.txt"),
+                        readFile(QXR_TEST_DATA_DIR "/fixtures/select-drag.txt") + "undo\n");
+    ASSERT_EQ(
+        harness({"skin-edit", "--data", QXR_TEST_DATA_DIR "/fixtures/skin-edit/QuintarXR.data",
+                 "--events", out.file("undo-drag.txt"), "--save-skin", undone, "--out", out.path()})
+            .status,
+        0);
+    EXPECT_NE(readFile(undone).find("name='Cutoff' bounds='40.00 40.00"), std::string::npos);
+    EXPECT_EQ(readFile(out.file("undo.txt")), "move (undone)\n");
+}
+
+TEST(EditorHarness, BadSkinEditScriptsAreRefused)
+{
+    TempDir out;
+    qxr_test::writeFile(out.file("nodata.txt"), "grid on\n");
+    EXPECT_EQ(
+        harness({"skin-edit", "--events", out.file("nodata.txt"), "--out", out.path()}).status, 1);
+    const std::string data = QXR_TEST_DATA_DIR "/fixtures/skin-edit/QuintarXR.data";
+    for (const char* line : {"press 1 2 q\n", "grid maybe\n", "clone-mode 99\n", "fly\n"})
+    {
+        qxr_test::writeFile(out.file("bad.txt"), line);
+        EXPECT_EQ(harness({"skin-edit", "--data", data, "--events", out.file("bad.txt"),
+                           "--save-skin", out.file("never.txt"), "--out", out.path()})
+                      .status,
+                  1)
+            << line;
+        EXPECT_FALSE(std::filesystem::exists(out.file("never.txt"))) << "nothing half-written";
+    }
+}
+
 // ------------------------------------------------------------------ open
 
 TEST(EditorHarness, TheOpenedFixtureSkinMatchesTheGoldenAndTellsTheAudioSide)
@@ -411,6 +458,29 @@ TEST(EditorHarness, AModulatedKnobShowsItsArcLikeTheGolden)
     ASSERT_EQ(unmodulated.status, 0);
     EXPECT_FALSE(pixelsOf(bare.file("frame.png"), w, h) == golden)
         << "the arc makes the difference";
+}
+
+TEST(EditorHarness, AnAssignerDroppedOntoAKnobRoutesItsSourceThroughAMatrixModule)
+{
+    TempDir out;
+    const qxr_test::ProcessResult result =
+        harness({"host", "--format", "vst3", "--events",
+                 QXR_TEST_DATA_DIR "/fixtures/assign-drop.txt", "--out", out.path()});
+    ASSERT_EQ(result.status, 0) << result.err;
+    // "LFO 1" is source 1 of the fake engine's table.
+    const std::string matrix = readFile(out.file("matrix.txt"));
+    EXPECT_NE(matrix.find("MM1 Source=1 Via=0 Dest1="), std::string::npos) << matrix;
+    EXPECT_NE(matrix.find("(Osc1:Vol) Depth1=0 Dest2=-1 Depth2=0\n"), std::string::npos) << matrix;
+    EXPECT_NE(matrix.find("MM2 Source=0"), std::string::npos) << "one module took it";
+    EXPECT_EQ(readFile(out.file("undo.txt")), "Change Modulation Dest\n");
+    EXPECT_TRUE(std::filesystem::exists(out.file("frame.png")));
+
+    // Without a skin the host command has nothing to open.
+    qxr_test::writeFile(out.file("noskin.txt"), "engine matrix\ntick 1\n");
+    EXPECT_EQ(harness({"host", "--format", "vst3", "--events", out.file("noskin.txt"), "--out",
+                       out.path()})
+                  .status,
+              1);
 }
 
 TEST(EditorHarness, TheFontsOfAFolderAreListedAndBadHostInputRefused)

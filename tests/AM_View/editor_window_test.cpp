@@ -251,6 +251,9 @@ protected:
         openAs<AM_AGG_ViewMan, AM_Base_View_Interface>();
         editor().setUpTopControl({0, 0, 200, 120});
         editor().getEditRoot()->setStateFlags(0);
+        // Out of the skin editor's mode the root view paints no background.
+        AM_ViewControl* root = editor().getRootView();
+        root->setStateFlags(root->getStateFlags() & ~AM_ControlState::kEditMode);
         editor().getEditRoot()->showForLayer(true, kAllLayers, false);
         target = new Target(&editor(), {50, 40, 60, 30});
         editor().getRootView()->addChild(target, kAllLayers, false);

@@ -7,9 +7,10 @@
 //                  [--out DIR]
 //   editor_harness tick [--data DATA] --events SCRIPT [--out DIR]
 //   editor_harness dirty [--data DATA] [--scale S] --events "EVENT; ..." [--out DIR]
+//   editor_harness skin-edit [--data DATA] --events SCRIPT [--save-skin FILE] [--out DIR]
 //   editor_harness open --data DATA (--headless | --x11 [--hold]) [--ticks N] [--out DIR]
 //   editor_harness fonts --dir FONTS
-//   editor_harness host [--format vst3] --skin SKIN [--events "EVENT; ..."]
+//   editor_harness host [--format vst3] [--skin SKIN] [--events "EVENT; ..."|SCRIPT]
 //                  [--engine-script SCRIPT --ticks N] [--out DIR]
 //   editor_harness valuefmt --format None|Seconds --places P --values V,V,...
 //
@@ -36,6 +37,15 @@
 //   paint                paints and empties the region
 // then writes the whole editor as frame.png. With DATA, tick and dirty read
 // its skin in the skin editor's mode, so that every control shows its frame.
+// skin-edit reads the skin of DATA (or of the data folder a "data DIR" line
+// of the script names, relative to the script) in the skin editor's mode
+// and plays a script file, one event a line ("#" starts a comment; points
+// in window pixels, MODS letters of s Shift, r secondary, c Control, a Alt):
+//   grid on|off, first-click on|off, clone-mode N   the skin editor's settings
+//   press X Y [MODS], drag X Y, release X Y         the mouse
+//   select NAME, undo, redo                         the selection and history
+// then writes the skin to FILE and the undo history, one record a line with
+// its group's records indented, to undo.txt.
 // open opens the editor as a plug-in format does, with DATA as the data
 // folder (its Scripts, Images and Fonts), in a window that keeps its picture
 // in memory (--headless) or in an X11 child window of a window of its own on
@@ -54,12 +64,18 @@
 //   tick N                       N ticks of the 25 ms timer
 //   modulate M P DM DP DEPTH     a modulation assigner shows parameter DM:DP,
 //                                set to DEPTH, as the depth on M:P
+//   press X Y MODIFIERS, drag X Y, release X Y   the mouse at window points
 // then writes the editor as frame.png and the undo history's records, one
 // name a line, as undo.txt. With an engine script (engine_script.h) it then
 // plays N ticks, each after the script's meter writes for that tick, and
 // writes the editor after each tick as frame-00.png, frame-01.png, ...
 // valuefmt prints the value display's text of each value, one a line, and
 // writes nothing.
+// name a line, as undo.txt. The events may be a script file, one event a
+// line, whose "skin DIR" line names the skin (relative to the script) and
+// whose "engine matrix" line gives the engine two matrix modules ("MM1" and
+// "MM2") of its own and the sources "none", "LFO 1", "LFO 2", "Env 1" and
+// "Env 2"; their values are written to matrix.txt, a line per module.
 // DIR (default ".") receives log.txt, host-calls.txt, tree.txt and the data
 // folder QuintarXR.data with the Support folder; the process's home and
 // settings live in DIR too, so nothing of the user's is read or written.
@@ -69,6 +85,7 @@
 #include "AM_View/AM_AGG_ViewMan.h"
 #include "AM_View/AM_Base_View_Interface.h"
 #include "AM_View/AM_FontControl.h"
+#include "AM_View/AM_RootView.h"
 #include "AM_View/AM_UndoObject.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_ViewMan.h"
@@ -77,6 +94,7 @@
 #include "AM_View/Controls/AM_View_ValueDisplay.h"
 #include "AudioModulesFrame/engine/AM_PluginDefinition.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "HarnessMatrix.h"
 #include "modules/QuintarXR_AudioMan.h"
 #include "platform/AM_ConfigValues.h"
 #include "platform/AM_EditorWindow.h"
@@ -173,6 +191,7 @@ struct Options
     fs::path engineScript;
     int places = 0;
     std::string values;
+    bool matrix = false; // the host command's engine has the fake matrix
 };
 
 int usage()
@@ -191,7 +210,9 @@ int usage()
                          "\"wheel X Y A M; tick N; modulate M P DM DP D\" "
                          "[--engine-script SCRIPT --ticks N] [--out DIR]\n"
                          "       editor_harness valuefmt --format None|Seconds --places P "
-                         "--values V,V,...\n");
+                         "--values V,V,...\n"
+                         "       editor_harness skin-edit [--data DATA] --events SCRIPT "
+                         "[--save-skin FILE] [--out DIR]\n");
     return 2;
 }
 
@@ -255,9 +276,9 @@ bool parseOptions(int argc, char** argv, Options& options)
     if (options.ticks < 0)
         options.ticks = options.command == "open" ? 30 : 0;
     if (options.command == "host")
-        return !options.skin.empty() && options.ticks >= 0 && options.ticks <= 1000 &&
-               (options.ticks == 0 || !options.engineScript.empty());
-    if (options.command == "tick" || options.command == "dirty")
+        return (!options.skin.empty() || !options.events.empty()) && options.ticks >= 0 &&
+               options.ticks <= 1000 && (options.ticks == 0 || !options.engineScript.empty());
+    if (options.command == "tick" || options.command == "dirty" || options.command == "skin-edit")
         return !options.events.empty() && options.scale >= 0.25f && options.scale <= 4.0f;
     if (options.command == "open")
         return !options.data.empty() && options.headless != options.x11 && options.ticks >= 0 &&
@@ -336,8 +357,12 @@ struct Session
         engine->setTimerService(&timers);
         engine->engage();
         host = std::make_unique<RecordingHost>(options.out / "host-calls.txt");
-        provider = std::make_unique<AM_Base_View_Interface>(engine.get(), host.get());
+        if (options.matrix)
+            provider = std::make_unique<HarnessMatrixProvider>(engine.get(), host.get());
+        else
+            provider = std::make_unique<AM_Base_View_Interface>(engine.get(), host.get());
         viewMan = std::make_unique<AM_AGG_ViewMan>(provider.get(), AM_Rect{}, nullptr);
+        viewMan->setClock([this] { return clockNs; });
         ProcessDescription descriptor;
         provider->getProductInfo(descriptor);
         viewMan->setProductDescriptor(descriptor);
@@ -358,6 +383,17 @@ struct Session
         engine.reset();
     }
 
+    // A press of the script: every press is a click of its own, a second
+    // after the one before, so that two presses on one point never become
+    // a double click however fast the script plays.
+    void press(AM_Point& point, uint32_t modifiers)
+    {
+        clockNs += kSecondNs;
+        viewMan->handleMouseDown(point, modifiers);
+    }
+
+    static constexpr uint64_t kSecondNs = 1000000000;
+    uint64_t clockNs = 0; // the view manager's clock of press timing
     AM_Platform::ManualTimerService timers;
     std::unique_ptr<QuintarXR_AudioMan> engine;
     std::unique_ptr<RecordingHost> host;
@@ -578,6 +614,150 @@ int runDirty(const Options& options)
     return played && written ? 0 : 1;
 }
 
+// The modifier word of letters: s Shift, r the secondary button, c Control,
+// a Alt; false for another letter.
+bool modifierWord(const std::string& letters, uint32_t& modifiers)
+{
+    modifiers = 0;
+    for (const char c : letters)
+    {
+        const size_t at = std::string("srca").find(c);
+        if (at == std::string::npos)
+            return false;
+        modifiers |= 1u << at;
+    }
+    return true;
+}
+
+bool switchWord(std::istringstream& words, bool& on)
+{
+    std::string word;
+    if (!(words >> word) || (word != "on" && word != "off"))
+        return false;
+    on = word == "on";
+    return true;
+}
+
+// Plays one line of a skin-edit script; false for one it cannot read.
+bool playSkinEditLine(const std::string& line, Session& session)
+{
+    AM_ViewMan& viewMan = *session.viewMan;
+    std::istringstream words(line);
+    std::string kind;
+    if (!(words >> kind) || kind[0] == '#' || kind == "data")
+        return true;
+    auto* root = dynamic_cast<AM_RootView*>(viewMan.getRootView());
+    bool on = false;
+    int mode = 0;
+    AM_Point point;
+    if (kind == "grid" && root && switchWord(words, on))
+        root->setGridOn(on);
+    else if (kind == "first-click" && switchWord(words, on))
+        viewMan.setFirstClickEnabled(on);
+    else if (kind == "clone-mode" && words >> mode && mode >= 0 &&
+             mode < AM_RootView::kOfferedCloneModes)
+        viewMan.setCloneMode(static_cast<uint32_t>(mode));
+    else if (kind == "press" && words >> point.x >> point.y)
+    {
+        std::string letters;
+        words >> letters;
+        uint32_t modifiers = 0;
+        if (!modifierWord(letters, modifiers))
+            return false;
+        session.press(point, modifiers);
+    }
+    else if (kind == "drag" && words >> point.x >> point.y)
+        viewMan.handleMouseDrag(point);
+    else if (kind == "release" && words >> point.x >> point.y)
+        viewMan.handleMouseUp(point);
+    else if (kind == "select")
+    {
+        std::string name;
+        std::getline(words >> std::ws, name);
+        AM_ViewControl* root = viewMan.getRootPane();
+        viewMan.selectControl(
+            root ? dynamic_cast<AM_ViewControl*>(root->findDescendant(name.c_str())) : nullptr,
+            true);
+    }
+    else if (kind == "undo")
+        viewMan.undo();
+    else if (kind == "redo")
+        viewMan.redo();
+    else
+        return false;
+    return true;
+}
+
+// The records of the history, a line each, a group's records indented.
+void dumpUndo(const AM_UndoObject* record, int depth, std::string& text)
+{
+    for (; record; record = record->getNextRecord())
+    {
+        text += std::string(static_cast<size_t>(depth) * 2, ' ') + record->getName() +
+                (record->isDone() ? "\n" : " (undone)\n");
+        dumpUndo(record->getFirstChildRecord(), depth + 1, text);
+    }
+}
+
+// The data folder a "data DIR" line of the script names, relative to the
+// script's folder; empty when there is none.
+fs::path scriptDataFolder(const fs::path& script)
+{
+    std::ifstream file(script);
+    for (std::string line; std::getline(file, line);)
+    {
+        std::istringstream words(line);
+        std::string kind, folder;
+        if (words >> kind && kind == "data" && words >> folder)
+            return fs::absolute(script).parent_path() / folder;
+    }
+    return {};
+}
+
+// Plays a skin-edit script against the skin read in the skin editor's mode,
+// then writes the skin and the undo history.
+int runSkinEdit(Options options)
+{
+    std::ifstream script(options.events);
+    if (!script)
+    {
+        std::fprintf(stderr, "editor_harness: cannot read %s\n", options.events.c_str());
+        return 1;
+    }
+    if (options.data.empty())
+        options.data = scriptDataFolder(options.events);
+    if (options.data.empty())
+    {
+        std::fprintf(stderr, "editor_harness: skin-edit needs --data or a data line\n");
+        return 1;
+    }
+    Session session(options);
+    AM_ViewMan& viewMan = *session.viewMan;
+    readSkin(viewMan, options, {0, 0, 1200, 600}, true);
+    viewMan.setEditMode(true);
+    bool played = true;
+    for (std::string line; played && std::getline(script, line);)
+    {
+        played = playSkinEditLine(line, session);
+        if (!played)
+            std::fprintf(stderr, "editor_harness: cannot read line '%s'\n", line.c_str());
+    }
+    std::string history;
+    dumpUndo(viewMan.getUndoHistory(), 0, history);
+    std::ofstream(options.out / "undo.txt") << history;
+    bool saved = true;
+    if (played && !options.saveSkin.empty())
+    {
+        const fs::path target = fs::absolute(options.saveSkin);
+        std::error_code error;
+        fs::create_directories(target.parent_path(), error);
+        viewMan.setCurrentSetupPath(target.string());
+        saved = viewMan.saveSetup();
+    }
+    session.close(options, false);
+    return played && saved ? 0 : 1;
+}
+
 // Prints the fonts of a fonts folder in the order the font list holds them.
 int runFonts(const Options& options)
 {
@@ -618,6 +798,21 @@ bool playHostEvent(const std::string& event, Session& session)
     {
         for (int32_t i = 0; i < count; ++i)
             viewMan.timer();
+        return true;
+    }
+    if (kind == "press" && words >> point.x >> point.y >> modifiers)
+    {
+        session.press(point, modifiers);
+        return true;
+    }
+    if (kind == "drag" && words >> point.x >> point.y)
+    {
+        viewMan.handleMouseDrag(point);
+        return true;
+    }
+    if (kind == "release" && words >> point.x >> point.y)
+    {
+        viewMan.handleMouseUp(point);
         return true;
     }
     if (kind == "modulate" && words >> module >> name >> depthModule >> depthName >> depth)
@@ -662,15 +857,56 @@ bool playEngineScript(const Options& options, Session& session)
     return true;
 }
 
+// When the events name a script file, its lines become the events: "skin
+// DIR" names the skin folder (relative to the script) unless --skin did,
+// "engine matrix" gives the engine the fake matrix, "#" starts a comment.
+// False with a message when there is no skin.
+bool readHostScript(Options& options)
+{
+    std::error_code error;
+    const fs::path script = options.events;
+    if (fs::is_regular_file(script, error))
+    {
+        std::ifstream file(script);
+        std::string events;
+        for (std::string line; std::getline(file, line);)
+        {
+            std::istringstream words(line);
+            std::string kind, value;
+            if (!(words >> kind) || kind[0] == '#')
+                continue;
+            if (kind == "skin" && words >> value)
+            {
+                if (options.skin.empty())
+                    options.skin = fs::absolute(script).parent_path() / value;
+            }
+            else if (kind == "engine" && words >> value && value == "matrix")
+            {
+                options.matrix = true;
+            }
+            else
+            {
+                events += line + ";";
+            }
+        }
+        options.events = events;
+    }
+    if (options.skin.empty())
+        std::fprintf(stderr, "editor_harness: the host command needs --skin or a skin line\n");
+    return !options.skin.empty();
+}
+
 // The editor with its controls over a skin folder, played as a VST3 host
 // plays it.
-int runHost(const Options& options)
+int runHost(Options options)
 {
     if (!options.format.empty() && options.format != "vst3")
     {
         std::fprintf(stderr, "editor_harness: the host command plays the vst3 format only\n");
         return 2;
     }
+    if (!readHostScript(options))
+        return 1;
     constexpr AM_Rect kEditor{0, 0, 320, 160};
     AM_View_Controls::install();
     Session session(options);
@@ -689,6 +925,8 @@ int runHost(const Options& options)
         played = playHostEvent(event, session);
     if (played && !options.engineScript.empty())
         played = playEngineScript(options, session);
+    if (auto* matrix = dynamic_cast<HarnessMatrixProvider*>(session.provider.get()))
+        std::ofstream(options.out / "matrix.txt") << matrix->describeMatrix();
 
     viewMan.redrawAll();
     const bool written = writeFrame(options.out / "frame.png", *viewMan.getDrawingContext());
@@ -762,6 +1000,10 @@ int main(int argc, char** argv)
     else if (options.command == "host")
     {
         status = runHost(options);
+    }
+    else if (options.command == "skin-edit")
+    {
+        status = runSkinEdit(options);
     }
     else
     {

@@ -105,9 +105,10 @@ protected:
             viewMan->beforeDelete();
         viewMan.reset();
     }
+    template <typename ViewManType = AM_ViewMan>
     void open()
     {
-        viewMan = std::make_unique<AM_ViewMan>(&provider);
+        viewMan = std::make_unique<ViewManType>(&provider);
         viewMan->registerControls();
         viewMan->setScriptPath(AM_ViewMan::kFontsFolder, fonts.path);
         pane = new TestPane(viewMan.get(), {0, 0, 400, 300});

@@ -1,0 +1,104 @@
+// Cloning a control in the skin editor: a copy of the same type with the
+// source's looks, state, properties and children, bound to the parameters
+// the view manager's clone mode chooses, that follows its source.
+#include "AM_View/AM_ViewControl.h"
+#include "AM_View/AM_View_Interface.h"
+#include "AudioModulesFrame/framework/ParamInfo.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace
+{
+
+// Clone modes 1 to 16 bind the parameter that many numbers further; above
+// them the parameter of the same name in the next module.
+constexpr uint32_t kLastOffsetMode = 16;
+
+// Copies the property values of the source's records into the copy's, record
+// by record where the kinds match.
+void copyProperties(AM_ViewControl& source, AM_ViewControl& copy)
+{
+    AM_View_Property from[iView_PropertyInterface::kMaxDescriptors];
+    AM_View_Property to[iView_PropertyInterface::kMaxDescriptors];
+    const int32_t n = source.getPropertyDescriptors(from);
+    const int32_t m = copy.getPropertyDescriptors(to);
+    for (int32_t i = 0; i < n && i < m && i < iView_PropertyInterface::kMaxDescriptors; ++i)
+    {
+        if (from[i].type != to[i].type || !from[i].value || !to[i].value)
+            continue;
+        switch (from[i].type)
+        {
+            case AM_PropertyType::kFloat:
+            case AM_PropertyType::kInteger:
+                std::memcpy(to[i].value, from[i].value, 4);
+                break;
+            case AM_PropertyType::kYesNo:
+                std::memcpy(to[i].value, from[i].value, 1);
+                break;
+            case AM_PropertyType::kText:
+                if (to[i].textBytes > 0)
+                {
+                    std::snprintf(static_cast<char*>(to[i].value), to[i].textBytes, "%s",
+                                  static_cast<const char*>(from[i].value));
+                }
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+// The parameter a copy's port takes from the source's, by the clone mode.
+ParamInfo* clonedParameter(AM_ViewMan* viewMan, ParamInfo* source)
+{
+    AM_View_Interface* provider = viewMan ? viewMan->getViewInterface() : nullptr;
+    if (!source || !provider)
+        return nullptr;
+    if (viewMan->isCloning())
+        return source;
+    const uint32_t mode = viewMan->getCloneMode();
+    if (mode == 0)
+        return nullptr;
+    if (mode <= kLastOffsetMode)
+        return provider->getParamInfo(static_cast<int32_t>(source->ParamID + mode), false);
+    const AM_ModuleInfo* next = provider->getModuleInfo(source->moduleIndex + 1);
+    return next ? provider->findParameter(next->shortName, source->shortName) : nullptr;
+}
+
+} // namespace
+
+AM_ViewControl* AM_ViewControl::clone(bool siblings, AM_ViewControl* newParent, float dx, float dy)
+{
+    AM_ViewControl* parentControl = newParent ? newParent : getParentControl();
+    if (!factory || !parentControl)
+        return nullptr;
+    const AM_Rect rect{getRelativeX() + dx, getRelativeY() + dy, bounds.w, bounds.h};
+    AM_ViewControl* copy = factory(owner, rect);
+    if (!copy)
+        return nullptr;
+    copy->showForLayer(visible != 0, kAllLayers, true);
+    for (int32_t i = 0; i < colourCount && i < copy->getColourCount(); ++i)
+        copy->setColour(colours[static_cast<size_t>(i)], i);
+    for (int32_t i = 0; i < graphicCount && i < copy->getGraphicCount(); ++i)
+        copy->setGraphic(graphics[static_cast<size_t>(i)], i);
+    parentControl->addChild(copy, layerMask, true);
+    copy->setStateFlags(state);
+    copy->setPrototype(this);
+    copy->setScriptFlags(isEditable(), !isSavedToScript(), false);
+    state &= ~AM_ControlState::kSelected;
+    copyProperties(*this, *copy);
+    for (int32_t i = 0; i < portCount && i < copy->getPortCount(); ++i)
+        if (ParamInfo* parameter = clonedParameter(owner, ports[static_cast<size_t>(i)].parameter))
+            copy->connectParameterPort(i, parameter);
+    if (AM_ViewControl* child = getFirstChildControl())
+        if (!child->clone(true, copy, 0, 0))
+            std::printf("ERROR: couldn't clone child of %s\n", getName());
+    cloned(copy);
+    if (siblings)
+        if (AM_ViewControl* sibling = getNextControl())
+            sibling->clone(true, newParent, 0, 0);
+    if (nextSelected)
+        nextSelected->clone(false, nullptr, dx, dy);
+    return copy;
+}

@@ -1,0 +1,513 @@
+// The skin editor's mode: selecting by calls and by presses (Shift, groups,
+// the first click, Control clones, drag-selections), moves snapped to the
+// root view's grid, the root view's grid and main menu, and edits that
+// undo back to the skin as it was read and are written so that a fresh
+// editor reads them back to the same skin.
+#include "AM_View/AM_AGG_Context.h"
+#include "AM_View/AM_Colour.h"
+#include "AM_View/SkinEditorRig.h"
+#include "support/LogCapture.h"
+#include "support/PngFile.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using qxr_test::InspectedKnob;
+using qxr_test::LogCapture;
+using qxr_test::SkinEditorRig;
+
+constexpr uint32_t kShift = 1;
+constexpr uint32_t kControl = 4;
+constexpr uint32_t kAlt = 8;
+
+class SkinEditor : public SkinEditorRig
+{
+};
+
+// A skin text without its last line, the view manager's object counter.
+std::string withoutInstanceCount(const std::string& text)
+{
+    return text.substr(0, text.rfind("\n\nV_PROPERTY name='ObjectInstance'"));
+}
+
+TEST_F(SkinEditor, SelectControlRefusesImmutablesAndSkipsLockedControls)
+{
+    loadSkin();
+    struct Case
+    {
+        const char* name;
+        uint32_t addState;
+        bool immutable;
+        bool selected;
+    };
+    const Case cases[] = {
+        {"k1", 0, false, true},
+        {"k2", AM_ControlState::kLocked, false, false},
+        {"inner", AM_ControlState::kNoLockEntry, false, false},
+        {"*i*CtrlName", 0, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        AM_ViewControl* target = control(c.name);
+        ASSERT_NE(target, nullptr);
+        target->setStateFlags(target->getStateFlags() | c.addState);
+        LogCapture log;
+        viewMan().selectControl(target, true);
+        EXPECT_EQ(target->isSelected(), c.selected);
+        EXPECT_EQ(log.contains("Can't select immutable control"), c.immutable);
+    }
+    viewMan().selectControl(&rootView(), true);
+    EXPECT_FALSE(rootView().isSelected());
+    EXPECT_EQ(selection(), std::vector<std::string>{"k1"});
+    viewMan().selectControl(nullptr, true);
+    EXPECT_TRUE(selection().empty());
+    EXPECT_FALSE(control("k1")->isSelected());
+
+    // A press is refused the same way: the writer would drop what it did.
+    AM_ViewControl* k2 = control("k2");
+    k2->setStateFlags(k2->getStateFlags() & ~AM_ControlState::kLocked);
+    k2->setScriptFlags(true, true, false);
+    const AM_Rect before = *k2->getRect();
+    viewMan().setFirstClickEnabled(false);
+    LogCapture log;
+    EXPECT_FALSE(press({130, 50}));
+    dragTo({150, 50});
+    release({150, 50});
+    EXPECT_TRUE(log.contains("Can't select immutable control"));
+    EXPECT_TRUE(selection().empty());
+    EXPECT_TRUE(*k2->getRect() == before);
+}
+
+TEST_F(SkinEditor, ConstructionHistoryIsOffWhileTwoControlsAreSelected)
+{
+    loadSkin();
+    viewMan().setConstructionHistory(true);
+    viewMan().selectControl(control("k1"), true);
+    EXPECT_TRUE(viewMan().isConstructionHistoryOn());
+    viewMan().selectControl(control("k2"), true);
+    EXPECT_TRUE(viewMan().hasMultipleSelection());
+    EXPECT_FALSE(viewMan().isConstructionHistoryOn());
+    EXPECT_TRUE(viewMan().getConstructionHistorySetting());
+    viewMan().selectControl(control("k2"), false);
+    EXPECT_TRUE(viewMan().isConstructionHistoryOn());
+}
+
+TEST_F(SkinEditor, TheFirstPressOnlySelectsAndTheSecondDrags)
+{
+    loadSkin();
+    const AM_Rect before = *control("k1")->getRect();
+    EXPECT_TRUE(press({50, 50}));
+    dragTo({70, 60});
+    release({70, 60});
+    EXPECT_EQ(selection(), std::vector<std::string>{"k1"});
+    EXPECT_TRUE(*control("k1")->getRect() == before) << "the first press only selects";
+
+    LogCapture log;
+    EXPECT_TRUE(press({50, 50}));
+    EXPECT_TRUE(log.contains("firstClickEnabled"));
+    dragTo({70, 60});
+    release({70, 60});
+    EXPECT_EQ(control("k1")->getRect()->x, before.x + 20);
+    EXPECT_EQ(control("k1")->getRect()->y, before.y + 10);
+
+    viewMan().undo();
+    EXPECT_TRUE(*control("k1")->getRect() == before);
+}
+
+TEST_F(SkinEditor, WithoutFirstClickThePressOnANewControlDragsIt)
+{
+    loadSkin();
+    viewMan().setFirstClickEnabled(false);
+    const float x = control("k2")->getRect()->x;
+    EXPECT_TRUE(press({130, 50}));
+    dragTo({140, 50});
+    release({140, 50});
+    EXPECT_EQ(control("k2")->getRect()->x, x + 10);
+}
+
+TEST_F(SkinEditor, ShiftTogglesAndItsDragSelectsOrDeselectsAtTheSameDepth)
+{
+    loadSkin();
+    // Shift on an unselected control selects it and the drag adds k2.
+    EXPECT_TRUE(press({50, 50}, kShift));
+    dragTo({130, 50});
+    dragTo({205, 105}); // the group pane: the same depth, added too
+    release({205, 105});
+    EXPECT_EQ(selection(), (std::vector<std::string>{"k1", "k2", "group"}));
+    // A child of the group lies one level deeper and is passed over.
+    EXPECT_TRUE(press({130, 50}, kShift));
+    EXPECT_FALSE(control("k2")->isSelected());
+    dragTo({50, 50});
+    dragTo({215, 115}); // "inner" is deeper than k2: left alone
+    release({215, 115});
+    EXPECT_EQ(selection(), std::vector<std::string>{"group"});
+    // Shift on the root view ends the press without a selection change.
+    EXPECT_FALSE(press({500, 400}, kShift));
+    release({500, 400});
+    EXPECT_EQ(selection(), std::vector<std::string>{"group"});
+}
+
+TEST_F(SkinEditor, APressOnAGroupChildDragsTheTopmostParent)
+{
+    loadSkin();
+    viewMan().selectControl(control("group"), true);
+    ASSERT_NE(control("inner")->getStateFlags() & AM_ControlState::kGroupMember, 0u);
+    const AM_Rect group = *control("group")->getRect();
+    const AM_Rect inner = *control("inner")->getRect();
+    EXPECT_TRUE(press({215, 115}));
+    EXPECT_EQ(viewMan().getCurrentControl(), control("group"));
+    dragTo({235, 120});
+    release({235, 120});
+    EXPECT_EQ(control("group")->getRect()->x, group.x + 20);
+    EXPECT_EQ(control("inner")->getRect()->x, inner.x + 20) << "the child moves with it";
+    EXPECT_EQ(selection(), std::vector<std::string>{"group"});
+}
+
+TEST_F(SkinEditor, ControlDragDragsACopyAndUndoTakesItAway)
+{
+    loadSkin();
+    viewMan().selectControl(control("k1"), true);
+    viewMan().setCloneMode(1);
+    control("k1")->connectParameterPort(0, descriptor("VCC", "Porta"));
+    const std::string original = written();
+    const AM_Rect source = *control("k1")->getRect();
+
+    EXPECT_TRUE(press({50, 50}, kControl));
+    AM_ViewControl* copy = viewMan().getCurrentControl();
+    ASSERT_NE(copy, nullptr);
+    ASSERT_NE(copy, control("k1"));
+    dragTo({50, 110});
+    release({50, 110});
+    EXPECT_TRUE(*control("k1")->getRect() == source) << "the source stays in place";
+    EXPECT_EQ(copy->getRect()->y, source.y + 60);
+    EXPECT_EQ(copy->getPrototype(), control("k1"));
+    EXPECT_EQ(selection(), std::vector<std::string>{copy->getName()});
+    // Clone mode 1: the next parameter number.
+    ASSERT_NE(copy->getParamInfo(0), nullptr);
+    EXPECT_EQ(copy->getParamInfo(0)->ParamID, descriptor("VCC", "Porta")->ParamID + 1);
+    EXPECT_EQ(qxr_test::occurrences(written(), "CONTROL type='InspectedKnob'"), 4u);
+
+    viewMan().undo();
+    EXPECT_EQ(withoutInstanceCount(written()), withoutInstanceCount(original))
+        << "the clone and its move go back as one step";
+    viewMan().redo();
+    EXPECT_EQ(qxr_test::occurrences(written(), "CONTROL type='InspectedKnob'"), 4u);
+}
+
+TEST_F(SkinEditor, ControlAltClonesKeepTheSourcesParameters)
+{
+    loadSkin();
+    control("k1")->connectParameterPort(0, descriptor("VCC", "Porta"));
+    viewMan().setCloneMode(3);
+    viewMan().selectControl(control("k1"), true);
+    EXPECT_TRUE(press({50, 50}, kControl | kAlt));
+    release({50, 50});
+    AM_ViewControl* copy = viewMan().getFirstSelected();
+    ASSERT_NE(copy, control("k1"));
+    EXPECT_EQ(copy->getParamInfo(0), control("k1")->getParamInfo(0));
+    EXPECT_FALSE(viewMan().isCloning());
+}
+
+TEST_F(SkinEditor, MovesSnapToTheGridWithinSevenUnitsPastALine)
+{
+    loadSkin();
+    rootView().setGridOn(true);
+    struct Case
+    {
+        float x;
+        float offsetX;
+        bool snaps;
+    };
+    const Case cases[] = {
+        {47, -7, true}, {52, 0, false}, {40, 0, true}, {-47, 7, true}, {7.5f, -7.5f, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.x);
+        AM_Point offset;
+        EXPECT_EQ(rootView().snapToGrid({c.x, 33}, offset), c.snaps);
+        EXPECT_EQ(offset.x, c.offsetX);
+        EXPECT_EQ(offset.y, 0) << "33 is 13 past 20";
+    }
+    AM_Point offset;
+    EXPECT_TRUE(rootView().snapToGrid({52, 61}, offset)) << "y snapped";
+    EXPECT_EQ(offset.y, -1);
+    rootView().setGridOn(false);
+    EXPECT_FALSE(viewMan().snapToGrid({47, 47}, offset));
+
+    // A knob at x 40 dragged 5 snaps back to 40; dragged 9 it lands on 49.
+    rootView().setGridOn(true);
+    viewMan().setFirstClickEnabled(false);
+    ASSERT_EQ(control("k1")->getRect()->x, 40);
+    press({60, 60});
+    dragTo({65, 60});
+    EXPECT_EQ(control("k1")->getRect()->x, 40);
+    dragTo({69, 60});
+    release({69, 60});
+    EXPECT_EQ(control("k1")->getRect()->x, 49);
+    EXPECT_NE(written().find("name='k1' bounds='49.00 40.00 48.00 48.00'"), std::string::npos);
+    EXPECT_STREQ(viewMan().getValueHint(1)->valueText, "x/y 49/40 w/h 48x48");
+}
+
+TEST_F(SkinEditor, EdgeDragsResizeAndStopAtSixUnits)
+{
+    loadSkin();
+    viewMan().setFirstClickEnabled(false);
+    // The right edge's handle of k1 (40, 40, 48 × 48) lies at x 81 to 88.
+    press({86, 64});
+    dragTo({41, 64});
+    release({41, 64});
+    EXPECT_EQ(control("k1")->getRect()->w, 6);
+    EXPECT_EQ(control("k1")->getRect()->x, 40);
+    viewMan().undo();
+    EXPECT_EQ(control("k1")->getRect()->w, 48);
+}
+
+TEST_F(SkinEditor, SetEditModeSwitchesTheMainPaneAndTheRootViewsBackground)
+{
+    loadSkin();
+    viewMan().setEditMode(false);
+    EXPECT_FALSE(viewMan().isEditMode());
+    EXPECT_EQ(control("inner")->getStateFlags() & AM_ControlState::kEditMode, 0u);
+    EXPECT_EQ(rootView().getStateFlags() & AM_ControlState::kEditMode, 0u);
+    // Outside edit mode a press on the background reaches every control.
+    click({500, 400});
+    EXPECT_EQ(knob("k1").rootPresses, 1);
+    viewMan().setEditMode(true);
+    viewMan().setEditMode(true);
+    EXPECT_TRUE(viewMan().isEditMode());
+    EXPECT_NE(control("inner")->getStateFlags() & AM_ControlState::kEditMode, 0u);
+}
+
+TEST_F(SkinEditor, MessageSixtyFourTogglesTheGridAndSaysSo)
+{
+    loadSkin();
+    const char* const expected[] = {"Grid ON", "Grid OFF"};
+    for (const char* text : expected)
+    {
+        rootView().receiveMessage(nullptr, AM_ViewMsg::kToggleGrid, 0, nullptr);
+        const AM_ValueHint* hint = viewMan().getValueHint(1);
+        EXPECT_STREQ(hint->longName, text);
+        EXPECT_STREQ(hint->valueText, "pix: 20");
+        EXPECT_EQ(hint->shown, 1);
+    }
+    EXPECT_FALSE(rootView().isGridOn());
+}
+
+TEST_F(SkinEditor, TheMainMenuOffersTheSettingsAndRunsThem)
+{
+    loadSkin();
+    constexpr uint32_t kChecked = 0x60000;
+    rootView().buildContextMenu({10, 10}, true);
+    const qxr_test::MenuViewMan::Shown& menu = menus().lastMenu();
+    EXPECT_EQ(menu.context, AM_MenuType_EditMenu);
+    EXPECT_EQ(menu.texts[1], "root");
+    EXPECT_EQ(menu.flagsOf("20px") & kChecked, kChecked) << "a new root view's spacing";
+    EXPECT_EQ(menu.flagsOf("21px") & kChecked, 0x20000u);
+    EXPECT_EQ(menu.flagsOf("First Click") & kChecked, kChecked);
+    EXPECT_TRUE(menu.has("back to edit"));
+    EXPECT_FALSE(menu.has("save changes"));
+    EXPECT_TRUE(menu.has("next Module"));
+    EXPECT_FALSE(menu.has("eek"));
+
+    struct Step
+    {
+        const char* entry;
+        const char* logged;
+    };
+    const Step steps[] = {{"show Grid", nullptr},
+                          {"12px", nullptr},
+                          {"Param +3", "cloning mode Param +3"},
+                          {"Live Scale", nullptr},
+                          {"First Click", nullptr},
+                          {"Construction History", nullptr},
+                          {"Inspector", "fake inspector i pressed"},
+                          {"Undo", nullptr},
+                          {"back to edit", nullptr}};
+    LogCapture log;
+    for (const Step& step : steps)
+    {
+        menus().choices.push_back(step.entry);
+        rootView().buildContextMenu({10, 10}, true);
+        if (step.logged)
+        {
+            EXPECT_TRUE(log.contains(step.logged)) << step.entry;
+        }
+    }
+    EXPECT_TRUE(rootView().isGridOn());
+    EXPECT_EQ(rootView().getGridSpacing(), 12);
+    EXPECT_EQ(viewMan().getCloneMode(), 3u);
+    EXPECT_FALSE(viewMan().isLiveScale());
+    EXPECT_FALSE(viewMan().isFirstClickEnabled());
+    EXPECT_TRUE(viewMan().getConstructionHistorySetting());
+    EXPECT_FALSE(viewMan().isEditMode()) << "back to edit switches to the preview";
+    ASSERT_EQ(menus().keys.size(), 2u);
+    EXPECT_EQ(menus().keys[0], std::make_pair(int32_t{'i'}, 0u));
+    EXPECT_EQ(menus().keys[1], std::make_pair(int32_t{'u'}, kAlt));
+}
+
+TEST_F(SkinEditor, UnsavedEditsOfferSavingWhichWritesTheSkin)
+{
+    loadSkin();
+    const std::string path = script("Skin.txt", "");
+    viewMan().setCurrentSetupPath(path);
+    viewMan().setUnsavedEdits(true);
+    menus().choices.push_back("save changes");
+    rootView().buildContextMenu({10, 10}, true);
+    EXPECT_TRUE(menus().lastMenu().has("check out"));
+    EXPECT_NE(qxr_test::readFile(path).find("name='k1'"), std::string::npos);
+    EXPECT_FALSE(viewMan().hasUnsavedEdits());
+}
+
+TEST_F(SkinEditor, ViewInitialisedBindsTheInspectorsSettingFields)
+{
+    loadSkin();
+    parse(R"(
+CONTROL type='EditMenus' name='*i*GridMenu' bounds='0 500 60 12' parent='Inspector'
+CONTROL type='EditMenus' name='*i*GridSwitch' bounds='60 500 60 12' parent='Inspector'
+CONTROL type='EditMenus' name='*i*CloneMode' bounds='120 500 60 12' parent='Inspector'
+)",
+          false);
+    viewMan().sendMessage(AM_ViewKind::kControl, AM_ViewMsg::kViewInitialized, 0, nullptr);
+    AM_View_EditMenus& grid = field("*i*GridMenu");
+    EXPECT_STREQ(grid.getCaption(), "Grid px");
+    EXPECT_EQ(grid.getFieldValue(), 20);
+    EXPECT_EQ(grid.getMinimum(), 8);
+    EXPECT_EQ(grid.getMaximum(), 32);
+    // The switch toggles the grid on a click.
+    field("*i*GridSwitch").mouseDown({}, 0);
+    EXPECT_TRUE(rootView().isGridOn());
+    char text[64];
+    field("*i*GridSwitch").formatValue(text, sizeof text);
+    EXPECT_STREQ(text, "on");
+    menus().choices.push_back("next Module");
+    field("*i*CloneMode").mouseDown({}, 0);
+    EXPECT_EQ(viewMan().getCloneMode(), 17u);
+}
+
+// Edits of every kind in the skin editor, written, read back by a fresh
+// editor, and undone back to the skin as it was read.
+TEST_F(SkinEditor, EditsAreWrittenReadBackAndUndoneToTheStart)
+{
+    loadSkin();
+    const std::string original = written();
+    viewMan().setFirstClickEnabled(false);
+    // A move, a clone, a colour through the inspector's menu, a property
+    // through its field.
+    press({50, 50});
+    dragTo({60, 70});
+    release({60, 70});
+    press({130, 50}, kControl);
+    dragTo({130, 150});
+    release({130, 150});
+    viewMan().selectControl(nullptr, true);
+    click({60, 80});
+    menus().choices.push_back("red");
+    field("*i*CtrlColour1").mouseDown({}, 0);
+    ASSERT_STREQ(control("k1")->getColour(1)->getName(), "red");
+    EXPECT_STREQ(field("*i*CtrlProperty3").getCaption(), "snap");
+    field("*i*CtrlProperty3").mouseDown({}, 0);
+    EXPECT_EQ(knob("k1").snap, 1);
+    const std::string edited = written();
+    EXPECT_NE(edited, original);
+
+    const std::string path = script("Edited.txt", edited);
+    openAs<qxr_test::MenuViewMan, AM_Base_View_Interface>();
+    AM_ViewMan& fresh = *editors.back()->viewMan;
+    fresh.setScriptPath(AM_ViewMan::kScriptsFolder, scripts);
+    fresh.setUpTopControl({0, 0, 1200, 600});
+    ASSERT_TRUE(fresh.loadSetup(path, 1, nullptr));
+    std::string again;
+    fresh.writeSetup(again);
+    EXPECT_EQ(withoutInstanceCount(again), withoutInstanceCount(edited))
+        << "a saved skin loads back to the same tree";
+
+    for (int step = 0; step < 4; ++step)
+        viewMan().undo();
+    EXPECT_EQ(withoutInstanceCount(written()), withoutInstanceCount(original));
+    EXPECT_FALSE(viewMan().canUndo());
+    for (int step = 0; step < 4; ++step)
+        viewMan().redo();
+    EXPECT_EQ(withoutInstanceCount(written()), withoutInstanceCount(edited));
+}
+
+} // namespace
+
+namespace
+{
+
+// The blend of a colour word over an opaque background, channel by channel.
+int blended(uint32_t rgba, int channelShift, int background)
+{
+    const double alpha = static_cast<double>(rgba & 0xFF) / 255.0;
+    const double source = static_cast<double>((rgba >> channelShift) & 0xFF);
+    return static_cast<int>(source * alpha + background * (1.0 - alpha) + 0.5);
+}
+
+TEST_F(SkinEditor, GridLinesEveryFourthStrongerOverTheEditBackground)
+{
+    loadSkin();
+    rootView().setGridOn(true);
+    AM_AGG_Context context(400, 300);
+    rootView().drawDecorations(&context);
+    rootView().drawAfterChildren(&context);
+    const auto at = [&](int x, int y)
+    { return context.getPixels() + (static_cast<size_t>(y) * context.getStride() + x) * 4; };
+    const auto red = [&](int x, int y) { return static_cast<int>(at(x, y)[2]); };
+    EXPECT_EQ(red(30, 10), 0xE0) << "the edit background";
+    EXPECT_NEAR(red(20, 10), blended(0xA080FF30, 24, 0xE0), 2) << "k = 1";
+    EXPECT_NEAR(red(80, 10), blended(0xA080FF80, 24, 0xE0), 2) << "k = 4";
+    EXPECT_NEAR(red(10, 80), blended(0xA080FF80, 24, 0xE0), 2) << "the fourth row line";
+    EXPECT_NEAR(at(80, 10)[0], blended(0xA080FF80, 8, 0xE0), 2) << "blue";
+    // Off the grid, or outside edit mode, nothing is drawn over it.
+    viewMan().setEditMode(false);
+    AM_AGG_Context plain(400, 300);
+    rootView().drawAfterChildren(&plain);
+    EXPECT_EQ(plain.getPixels()[(static_cast<size_t>(10) * plain.getStride() + 80) * 4 + 3], 0);
+}
+
+TEST_F(SkinEditor, APictureOfTheSelectionFramesAndTheInspector)
+{
+    loadSkin();
+    rootView().setGridOn(true);
+    std::vector<AM_ViewControl*> fields;
+    viewMan().getEditRoot()->isOfType("EditMenus", fields);
+    for (AM_ViewControl* row : fields)
+    {
+        row->setColour(viewMan().findColour("greyC0"), 0);
+        row->setColour(viewMan().findColour("grey40"), 1);
+    }
+    viewMan().setFirstClickEnabled(false);
+    click({50, 50});
+    click({130, 50}, kShift);
+    viewMan().selectControl(control("k1"), true);
+    knob("k1").fillInspector();
+    for (AM_ViewControl* row : fields)
+        row->timer();
+
+    qxr_test::TempDir fontsDir;
+    const std::string fonts = fontsDir.file("Fonts");
+    std::filesystem::create_directories(fonts);
+    std::filesystem::copy_file(QXR_DEJAVU_SANS, fonts + "/Vera.ttf");
+    AM_AGG_Context context(820, 620);
+    context.setFontFolder(fonts);
+    const AM_Rect all{0, 0, 820, 620};
+    viewMan().getEditRoot()->paintTree(&context, all, true, true, false);
+    EXPECT_TRUE(qxr_test::writePng(std::string(QXR_TEST_OUTPUT_DIR) + "/skin_editor.png",
+                                   context.getPixels(), context.getWidth(), context.getHeight()));
+    context.setFontFolder("");
+    // The selected knobs' frames are red (k2's right edge, off the grid).
+    const uint8_t* frame =
+        context.getPixels() + (static_cast<size_t>(70) * context.getStride() + 167) * 4;
+    EXPECT_EQ(frame[2], 0xFF);
+    EXPECT_LT(frame[1], 0x40);
+}
+
+} // namespace
