@@ -244,9 +244,7 @@ TEST_F(Vst2EditorClick, KeysComeThroughTheHostAndTheEditorReopensWithoutALeak)
         SCOPED_TRACE(round);
         ASSERT_TRUE(openEditor());
         idle();
-        // Alt+u is not a VST2 key code; the undo shortcut needs a modifier,
-        // so an escape (the skin editor's key) goes unused here, and a
-        // character without a virtual value is the host's.
+        // A character without a virtual value has no code: the host's.
         EXPECT_EQ(rig->dispatch(effEditKeyDown, 'a', 0, nullptr, 0.0f), 0);
         EXPECT_EQ(rig->dispatch(effEditKeyUp, 'a', 0, nullptr, 0.0f), 0);
         EXPECT_EQ(AM_VST_Editor::keyCodeOf('a', 0), 0);
