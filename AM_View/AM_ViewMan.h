@@ -842,6 +842,8 @@ private:
     // The skin editor's keys and the arrow keys' focus move
     // (AM_ViewManKeys.cpp).
     bool runSkinEditorKey(int32_t key, uint32_t modifiers);
+    // The keys that show or hide a tool pane; false for other keys.
+    bool runToolPaneKey(int32_t key);
     bool moveFocusByArrow(int32_t key, uint32_t modifiers);
     void toggleToolPane(AM_ViewControl* pane);
     void tickTimerClients();

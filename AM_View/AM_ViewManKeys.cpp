@@ -245,7 +245,7 @@ void AM_ViewMan::toggleToolPane(AM_ViewControl* pane)
     pane->invalidate();
 }
 
-bool AM_ViewMan::runSkinEditorKey(int32_t key, uint32_t modifiers)
+bool AM_ViewMan::runToolPaneKey(int32_t key)
 {
     struct PaneKey
     {
@@ -263,6 +263,35 @@ bool AM_ViewMan::runSkinEditorKey(int32_t key, uint32_t modifiers)
         {'t', "opening Tree View!", "*i*TreeViewPane", "no TreeViewPane detected!\n"},
         {'x', nullptr, "*i*XFormTools", "no XForms tool available"},
     };
+    for (const PaneKey& entry : kPaneKeys)
+    {
+        if (entry.key != key)
+            continue;
+        if (entry.opening)
+            AM_STD::log("%s", entry.opening);
+        // The clone-mode field of the transform tools, like the inspector's
+        // fields, is bound by the root view when it hears of the editor.
+        if (key == 'x' && rootView)
+            rootView->receiveMessage(this, AM_ViewMsg::kViewInitialized,
+                                     static_cast<uint32_t>(editorOpenCount), nullptr);
+        AM_ViewControl* pane = findPane(rootView ? rootView : rootPane, entry.pane);
+        if (!pane)
+        {
+            if (entry.missing)
+                AM_STD::log("%s", entry.missing);
+            return true;
+        }
+        toggleToolPane(pane);
+        if (key == 'i' && pane->isVisible(false) && rootView)
+            rootView->receiveMessage(this, AM_ViewMsg::kViewInitialized,
+                                     static_cast<uint32_t>(editorOpenCount), nullptr);
+        return true;
+    }
+    return false;
+}
+
+bool AM_ViewMan::runSkinEditorKey(int32_t key, uint32_t modifiers)
+{
     switch (key)
     {
         case kKeyBackspace:
@@ -319,29 +348,7 @@ bool AM_ViewMan::runSkinEditorKey(int32_t key, uint32_t modifiers)
         default:
             break;
     }
-    for (const PaneKey& entry : kPaneKeys)
-    {
-        if (entry.key != key)
-            continue;
-        if (entry.opening)
-            AM_STD::log("%s", entry.opening);
-        // The clone-mode field of the transform tools, like the inspector's
-        // fields, is bound by the root view when it hears of the editor.
-        if (key == 'x' && rootView)
-            rootView->receiveMessage(this, AM_ViewMsg::kViewInitialized,
-                                     static_cast<uint32_t>(editorOpenCount), nullptr);
-        AM_ViewControl* pane = findPane(rootView ? rootView : rootPane, entry.pane);
-        if (!pane)
-        {
-            if (entry.missing)
-                AM_STD::log("%s", entry.missing);
-            return true;
-        }
-        toggleToolPane(pane);
-        if (key == 'i' && pane->isVisible(false) && rootView)
-            rootView->receiveMessage(this, AM_ViewMsg::kViewInitialized,
-                                     static_cast<uint32_t>(editorOpenCount), nullptr);
+    if (runToolPaneKey(key))
         return true;
-    }
     return currentControl ? currentControl->enterValueText(key, modifiers) : false;
 }
