@@ -161,6 +161,10 @@ constexpr uint32_t kRootPressed = 77;
 constexpr uint32_t kHintText = 78;
 constexpr uint32_t kMakeVisible = 100;
 constexpr uint32_t kInstanceSize = 103;
+// A hotspot's parent passes it to its children: each hotspot writes its
+// entry of the HTML image map to the log (argument: the part, 0 the position
+// rule, 1 the link element, 2 the tooltip container).
+constexpr uint32_t kHotspotEntry = 104;
 // An inspector colour row shows a slot (argument: the slot; pointer: the
 // colour, or null for none).
 constexpr uint32_t kInspectorShowColour = 107;
