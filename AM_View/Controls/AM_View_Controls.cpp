@@ -7,6 +7,7 @@
 #include "AM_View/Controls/AM_View_Display.h"
 #include "AM_View/Controls/AM_View_EncoderRGB.h"
 #include "AM_View/Controls/AM_View_Hotspot.h"
+#include "AM_View/Controls/AM_View_InfoDisplay.h"
 #include "AM_View/Controls/AM_View_Knob.h"
 #include "AM_View/Controls/AM_View_KnobInt.h"
 #include "AM_View/Controls/AM_View_Label.h"
@@ -46,6 +47,8 @@ void registerTypes(AM_View_ControlsRegistrar& registrar)
     registrar.takeOverType("Hotspot", &AM_View_Hotspot::create, sizeof(AM_View_Hotspot));
     registrar.takeOverType("Palette", &AM_View_Palette::create, sizeof(AM_View_Palette));
     registrar.takeOverType("EncoderRGB", &AM_View_EncoderRGB::create, sizeof(AM_View_EncoderRGB));
+    registrar.takeOverType("InfoDisplay", &AM_View_InfoDisplay::create,
+                           sizeof(AM_View_InfoDisplay));
 }
 
 void install()

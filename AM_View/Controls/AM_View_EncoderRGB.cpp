@@ -91,7 +91,10 @@ bool AM_View_EncoderRGB::mouseDown(const AM_Point& point, uint32_t modifiers)
         releaseCountdown = kReleaseTicks;
     sendButton(1.0f);
     invalidate();
-    return latched != 0;
+    // The drag follows to the release even for a plain click: ending it
+    // here would close the host's gesture at the press, and the release's 0
+    // would come only with the automatic one, outside the gesture.
+    return true;
 }
 
 void AM_View_EncoderRGB::mouseUp(const AM_Point& point, uint32_t modifiers)

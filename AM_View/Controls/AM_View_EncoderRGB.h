@@ -34,6 +34,9 @@ public:
     void setParameterValue(int32_t i, const void* value) override;
     // A snapshot dial does not move the encoder's ports: logs "NO".
     bool acceptsRebase() override;
+    // Presses the button (latched with the secondary button) or, when
+    // latched, only clears the latch; the drag always follows to the
+    // release.
     bool mouseDown(const AM_Point& point, uint32_t modifiers) override;
     void mouseUp(const AM_Point& point, uint32_t modifiers) override;
     void mouseWheel(int32_t delta, uint32_t modifiers) override;

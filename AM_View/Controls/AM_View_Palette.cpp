@@ -23,20 +23,10 @@ enum Colour : int32_t
 };
 constexpr float kItemFontSize = 8.0f;
 
-bool contains(const AM_Rect& r, const AM_Point& p)
-{
-    return p.x >= r.x && p.x <= r.x + r.w && p.y >= r.y && p.y <= r.y + r.h;
-}
-
 bool sameItem(const AM_View_PaletteItem& a, const AM_View_PaletteItem& b)
 {
     return a.identifier == b.identifier && a.state == b.state && a.kind == b.kind &&
            std::strncmp(a.name, b.name, sizeof a.name) == 0;
-}
-
-bool sameRect(const AM_Rect& a, const AM_Rect& b)
-{
-    return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
 }
 
 } // namespace
@@ -94,7 +84,7 @@ void AM_View_Palette::layoutItems()
     {
         if (!list[k].shown)
             continue;
-        changed = changed || !sameItem(items[count], list[k]) || !sameRect(itemRects[count], place);
+        changed = changed || !sameItem(items[count], list[k]) || !(itemRects[count] == place);
         items[count] = list[k];
         itemRects[count] = place;
         ++count;
@@ -115,7 +105,7 @@ bool AM_View_Palette::mouseDown(const AM_Point& point, uint32_t modifiers)
     if (!client)
         return false;
     for (int32_t i = 0; i < itemCount; ++i)
-        if (contains(itemRects[i], point) && (items[i].kind == 1 || items[i].kind == 2))
+        if (itemRects[i].contains(point) && (items[i].kind == 1 || items[i].kind == 2))
             client->paletteItemClicked(items[i].identifier, items[i].state == 0);
     return true;
 }

@@ -144,6 +144,15 @@ constexpr uint32_t kColourChanged = 56;
 // adopt).
 constexpr uint32_t kPaneEmbedToLayerReply = 59;
 constexpr uint32_t kValueHint = 60;
+// The drag's feedback for the status display (pointer: the receiver's
+// response, AM_DragDrop::ReceiverResponse; null when the drag left).
+constexpr uint32_t kDropHint = 61;
+// A soundset operation runs (pointer: its std::shared_ptr<SharedProgress>,
+// which the status display shares).
+constexpr uint32_t kFollowProgress = 62;
+// The status text of the editor, such as the loaded preset's name (pointer:
+// the text).
+constexpr uint32_t kStatusText = 63;
 // The skin editor's root view shows or hides its grid.
 constexpr uint32_t kToggleGrid = 64;
 // A text input ended (argument: 1 aborted, 0 accepted; pointer: the cookie).

@@ -91,9 +91,11 @@ TEST_F(Encoders, TheWheelWrapsThePositionAroundTwentyFourSteps)
 
 TEST_F(Encoders, APlainClickSendsOneThenZeroOnReleaseAndAgainThreeTicksLater)
 {
-    EXPECT_FALSE(encoder->mouseDown({40, 40}, 0));
+    AM_Point at{40, 40};
+    EXPECT_TRUE(viewMan->handleMouseDown(at, 0));
     EXPECT_TRUE(encoder->isPressed());
-    encoder->mouseUp({40, 40}, 0);
+    viewMan->handleMouseUp({40, 40});
+    EXPECT_FALSE(encoder->isPressed());
     tick(2);
     EXPECT_EQ(provider.edits, (std::vector<std::string>{"Push=1.000000", "Push=0.000000"}));
     tick(1);

@@ -9,21 +9,13 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace
 {
 
-std::vector<std::string> linesOf(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
+using qxr_test::linesOf;
 
 // The lines that begin with the prefix, in order.
 std::vector<std::string> starting(const std::vector<std::string>& lines, const std::string& prefix)
