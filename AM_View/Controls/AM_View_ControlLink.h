@@ -44,7 +44,7 @@ public:
                            const AM_MenuEntry* entry) override;
     bool buildContextMenu(const AM_Point& point, bool open) override;
     // The MIDI-learn and lock entries over the linked controls' parameters.
-    void collectPortParams(int32_t menu);
+    void collectPortParams(int32_t menu) override;
     void draw(AM_Context* context) override;
     void paintMidiLearnState(AM_Context* context) override;
     // While probing the link is never the answer.
