@@ -18,11 +18,6 @@ class AM_View_ControlLink : public AM_ViewControl
 public:
     // Ticks the active-state graphic stays after the last gesture event.
     static constexpr int32_t kActiveTicks = 3;
-    // Menu values of the MIDI-learn entries and the wheel raster.
-    static constexpr int32_t kLockCommand = 28;
-    static constexpr int32_t kMidiLearnCommand = 26;
-    static constexpr int32_t kMidiUnlearnCommand = 27;
-    static constexpr int32_t kWheelRasterCommand = 0x1001d;
 
     AM_View_ControlLink(AM_ViewMan* viewMan, const AM_Rect& rect);
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& rect);

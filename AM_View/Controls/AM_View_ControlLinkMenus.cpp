@@ -2,6 +2,7 @@
 // parameters, the skin editor's link submenus, their commands, the
 // properties and the script lines naming the linked controls.
 #include "AM_View/AM_ScriptText.h"
+#include "AM_View/AM_ViewControlMenuCommands.h"
 #include "AM_View/AM_View_Interface.h"
 #include "AM_View/Controls/AM_View_ControlLink.h"
 #include "AM_View/Controls/AM_View_EditMenu.h"
@@ -67,7 +68,7 @@ bool AM_View_ControlLink::handleMenuCommand(const AM_Point& point, int32_t menuC
     const int32_t v = entry->command >> 16;
     AM_ViewMan* viewMan = getViewMan();
     AM_View_Interface* provider = viewMan ? viewMan->getViewInterface() : nullptr;
-    if (menuContext == AM_MenuType_ControlMenu && code == kLockCommand)
+    if (menuContext == AM_MenuType_ControlMenu && code == AM_ControlMenuCmd::kLock)
     {
         const bool lock = (entry->flags & AM_Menu::Flag::kChecked) == 0;
         for (AM_ViewControl* link : {linked1, linked2})
@@ -79,17 +80,6 @@ bool AM_View_ControlLink::handleMenuCommand(const AM_Point& point, int32_t menuC
             knob->invalidate();
         }
         invalidate();
-        return true;
-    }
-    if ((code == kMidiLearnCommand || code == kMidiUnlearnCommand) && entry->data && viewMan)
-    {
-        const auto* parameter =
-            reinterpret_cast<const ParamInfo*>(static_cast<uintptr_t>(entry->data));
-        const auto id = static_cast<int32_t>(parameter->ParamID);
-        if (code == kMidiLearnCommand)
-            viewMan->startMidiLearn(id);
-        else
-            viewMan->unlearnMidiController(id);
         return true;
     }
     if (code == AM_EditMenuCmd_Object && (v == menuId1 || v == menuId2) && v != 0)

@@ -2,6 +2,9 @@
 // engine (parameter menus by port and module, the layer mask, front and
 // back, creating children, listeners), and the normal popup's MIDI-learn,
 // lock, wheel-raster and "assign to" entries over the product's engine.
+#include "AM_View/AM_Colour.h"
+#include "AM_View/AM_Graphic.h"
+#include "AM_View/AM_UndoObject.h"
 #include "AM_View/AM_ViewControlMenuCommands.h"
 #include "AM_View/FakeProvider.h"
 #include "AM_View/MenuViewMan.h"
@@ -268,6 +271,47 @@ TEST_F(FakeSkinEditor, AssignToListsTheMetaParametersAndTicksTheAssignedOne)
 
     k.connectParameterPort(0, provider.getParamInfo(provider.id("PCore", "MT11"), false));
     EXPECT_FALSE(popup().has("assign to")) << "an integer port is not assignable";
+}
+
+TEST_F(FakeSkinEditor, ColoursAndGraphicsAreOfferedPerSlotAndAGraphicSizesTheControl)
+{
+    open(1);
+    viewMan->addColour(new AM_Colour(viewMan.get(), "red", 0xFF0000FF));
+    viewMan->addColour(new AM_Colour(viewMan.get(), "defaultGrey", 0x808080FF));
+    auto* face = new AM_Graphic(viewMan.get(), 0);
+    face->setName("face");
+    viewMan->addGraphic(face);
+    TestKnob& k = knob({10, 10, 40, 40});
+    const MenuViewMan::Shown& menu = menuOf(k);
+    EXPECT_EQ(entriesOf(menu, "Colours"), (std::vector<std::string>{"Background", "Text"}));
+    const std::vector<std::string> background = entriesOf(menu, "Background");
+    ASSERT_GE(background.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(background.begin(), background.begin() + 4),
+              (std::vector<std::string>{"standard", "default", "none", "red"}))
+        << "saved colours of other names in the slot's own menu";
+    EXPECT_EQ(entriesOf(menu, "default"), (std::vector<std::string>{"defaultGrey"}));
+    EXPECT_TRUE(entriesOf(menu, "Knob").size() >= 2u) << "none and the skin's graphics";
+
+    choose(k, "red");
+    ASSERT_NE(k.getColour(0), nullptr);
+    EXPECT_STREQ(k.getColour(0)->getName(), "red");
+    choose(k, "face");
+    EXPECT_EQ(k.getGraphic(0), face);
+
+    const MenuViewMan::Shown& fit = menuOf(k);
+    EXPECT_EQ(entriesOf(fit, "size to fit"), (std::vector<std::string>{"face"}));
+    // The last "face" is the one under "size to fit" (the graphic slot's
+    // menu comes first).
+    size_t last = 0;
+    for (size_t i = 1; i < fit.texts.size(); ++i)
+        last = fit.texts[i] == "face" ? i : last;
+    ASSERT_GT(last, static_cast<size_t>(fit.find("size to fit")));
+    const AM_MenuEntry entry = fit.entries[last];
+    EXPECT_FALSE(k.handleMenuCommand({}, AM_MenuType_EditMenu, 1, &entry));
+    EXPECT_EQ(k.getRect()->w, face->getWidth());
+    EXPECT_EQ(k.getRect()->h, face->getHeight());
+    viewMan->undo();
+    EXPECT_EQ(*k.getRect(), (AM_Rect{10, 10, 40, 40})) << "one undo step: \"size to fit\"";
 }
 
 TEST_F(FakeSkinEditor, OutsideEditModeTheMenuHasOnlyItsTitle)
