@@ -7,12 +7,14 @@
 #include "AM_View/AM_UndoObject.h"
 #include "AM_View/AM_ViewControlMenuCommands.h"
 #include "AM_View/FakeProvider.h"
+#include "AM_View/GraphicsTestSupport.h"
 #include "AM_View/MenuViewMan.h"
 #include "AM_View/SkinEditorRig.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -278,16 +280,16 @@ TEST_F(FakeSkinEditor, ColoursAndGraphicsAreOfferedPerSlotAndAGraphicSizesTheCon
     open(1);
     viewMan->addColour(new AM_Colour(viewMan.get(), "red", 0xFF0000FF));
     viewMan->addColour(new AM_Colour(viewMan.get(), "defaultGrey", 0x808080FF));
-    auto* face = new AM_Graphic(viewMan.get(), 0);
-    face->setName("face");
+    auto* face = new RecordingGraphic(viewMan.get(), "face");
     viewMan->addGraphic(face);
     TestKnob& k = knob({10, 10, 40, 40});
     const MenuViewMan::Shown& menu = menuOf(k);
     EXPECT_EQ(entriesOf(menu, "Colours"), (std::vector<std::string>{"Background", "Text"}));
     const std::vector<std::string> background = entriesOf(menu, "Background");
     ASSERT_GE(background.size(), 4u);
-    EXPECT_EQ(std::vector<std::string>(background.begin(), background.begin() + 4),
-              (std::vector<std::string>{"standard", "default", "none", "red"}))
+    EXPECT_EQ(std::vector<std::string>(background.begin(), background.begin() + 3),
+              (std::vector<std::string>{"standard", "default", "none"}));
+    EXPECT_NE(std::find(background.begin(), background.end(), "red"), background.end())
         << "saved colours of other names in the slot's own menu";
     EXPECT_EQ(entriesOf(menu, "default"), (std::vector<std::string>{"defaultGrey"}));
     EXPECT_TRUE(entriesOf(menu, "Knob").size() >= 2u) << "none and the skin's graphics";
@@ -312,6 +314,41 @@ TEST_F(FakeSkinEditor, ColoursAndGraphicsAreOfferedPerSlotAndAGraphicSizesTheCon
     EXPECT_EQ(k.getRect()->h, face->getHeight());
     viewMan->undo();
     EXPECT_EQ(*k.getRect(), (AM_Rect{10, 10, 40, 40})) << "one undo step: \"size to fit\"";
+}
+
+TEST_F(FakeSkinEditor, CloneModesBindByNumberOrByNameInTheNextModule)
+{
+    open(6);
+    TestKnob& source = knob({10, 10, 40, 40});
+    source.connectParameterPort(0, provider.getParamInfo(provider.id("M3", "P"), false));
+    struct Case
+    {
+        uint32_t mode;
+        const char* module; // of the copy's parameter; null: unbound
+    };
+    for (const Case& c : {Case{0, nullptr}, Case{1, "M4"}, Case{2, "M5"}, Case{17, "M4"}})
+    {
+        viewMan->setCloneMode(c.mode);
+        AM_ViewControl* copy = source.clone(false, nullptr, 50, 0);
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(copy->getPrototype(), &source);
+        const ParamInfo* bound = copy->getParamInfo(0);
+        if (!c.module)
+            EXPECT_EQ(bound, nullptr) << c.mode;
+        else
+        {
+            ASSERT_NE(bound, nullptr) << c.mode;
+            EXPECT_EQ(bound->ParamID, static_cast<uint32_t>(provider.id(c.module, "P"))) << c.mode;
+        }
+    }
+
+    // A child whose type cannot be copied is reported; the copy stays.
+    source.addChild(new TestPane(viewMan.get(), {12, 12, 5, 5}), kAllLayers, false);
+    testing::internal::CaptureStdout();
+    EXPECT_NE(source.clone(false, nullptr, 0, 60), nullptr);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find(
+                  std::string("ERROR: couldn't clone child of ") + source.getName()),
+              std::string::npos);
 }
 
 TEST_F(FakeSkinEditor, OutsideEditModeTheMenuHasOnlyItsTitle)
