@@ -139,6 +139,10 @@ void AM_ViewControl::receiveMessage(AM_Object* sender, uint32_t message, uint32_
                 *static_cast<int32_t*>(pointer) +=
                     static_cast<int32_t>(owner->getControlInstanceSize(factory));
             return;
+        case AM_ViewMsg::kTextInputDone:
+            if (!finishRename(argument, pointer))
+                AM_GuiObject::receiveMessage(sender, message, argument, pointer);
+            return;
         case AM_ViewMsg::kInspectorColour:
             setColour(static_cast<AM_Colour*>(pointer), static_cast<int32_t>(argument));
             fillInspector();

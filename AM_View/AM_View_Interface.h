@@ -93,6 +93,12 @@ public:
         (void)paths;
         return {};
     }
+    // The browser's switches of the four-character commands: each inverts
+    // its option and shows the selected folder again; the empty-folders
+    // switch also tells the views that the folders changed.
+    virtual void toggleShowJunk() {}
+    virtual void toggleShowEmptyFolders() {}
+    virtual void toggleTagInspector() {}
 };
 
 class AM_View_Interface : public AM_IParameterProvider
@@ -177,6 +183,18 @@ public:
     // Brings the modules' active flags in line with the modulation sources
     // in use (every source when forced); nothing here.
     virtual void updateModSourceUsage(bool force) { (void)force; }
+
+    // ------------------------------------------------- meta parameters
+    // The long name of the next meta parameter (type 2) after the cycle
+    // position, wrapping; "NoMeta" when there is none.
+    virtual const char* getNextMetaName();
+    // The target of the meta parameter's column (both 0-based), -1 when the
+    // column does not exist or holds none.
+    virtual int32_t getMetaTarget(int32_t meta, int32_t column);
+    // Assigns the target (a parameter index; 0xFFFF or -1 for none) to the
+    // column (-1: the column that already holds the target, which is then
+    // unassigned, else the lowest free one).
+    virtual void assignMetaTarget(int32_t meta, int32_t target, int32_t column);
 
     // --------------------------------------------------------- modules
     // The record whose first name equals the text before the first "/".
@@ -292,7 +310,12 @@ public:
     void setParameterText(const ParamInfo* descriptor, const char* text);
 
     int32_t getNumAutomatable() const { return numAutomatable; }
-    int32_t getNumMetaParameters() const { return metaParameterCount; }
+    // Also restarts the cycle of getNextMetaName.
+    int32_t getNumMetaParameters()
+    {
+        metaCycle = 0;
+        return metaParameterCount;
+    }
     int32_t getNumMetaTargets() const { return metaTargetColumns; }
 
 protected:
@@ -324,6 +347,8 @@ private:
     std::string presetExtension = "qxp";
     int32_t metaParameterCount = 0;
     int32_t metaTargetColumns = 0;
+    int32_t metaCycle = 0;
+    std::string metaName;
     int32_t modUsage1 = -1;
     int32_t modUsage2 = -1;
     int32_t numAutomatable = 0;

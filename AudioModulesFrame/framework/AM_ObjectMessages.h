@@ -180,6 +180,14 @@ constexpr uint32_t kInspectorShowColour = 107;
 constexpr uint32_t kInspectorColour = 108;
 // An edit field committed a value to its target (argument 0, no pointer).
 constexpr uint32_t kFieldCommitted = 109;
+// The preset browser's commands (pointer: the preset list's name): go to the
+// folder above, clear the folder's search, restore the preset, show the
+// directory, show the search.
+constexpr uint32_t kBrowserFolderUp = 111;
+constexpr uint32_t kBrowserClearFolder = 112;
+constexpr uint32_t kBrowserRestorePreset = 113;
+constexpr uint32_t kBrowserShowDirectory = 123;
+constexpr uint32_t kBrowserShowSearch = 124;
 // A round of the image loader: unloaded bitmaps in use load, a few a round
 // (pointer: the round's counter, int32_t).
 constexpr uint32_t kLoadImages = 127;
