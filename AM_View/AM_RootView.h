@@ -49,6 +49,23 @@ public:
     bool isGridOn() const { return gridOn != 0; }
     void setGridOn(bool on) { gridOn = on ? 1 : 0; }
     int32_t getCloneArrayCount() const { return cloneArrayCount; }
+    void setCloneArrayCount(int32_t count) { cloneArrayCount = count; }
+    // The inspector's transform fields: offsets in units, scales in percent.
+    struct Transform
+    {
+        int32_t xOffset = 0;
+        int32_t yOffset = 0;
+        int32_t xScalePercent = 100;
+        int32_t yScalePercent = 100;
+    };
+    Transform getTransform() const { return {transformX, transformY, transformW, transformH}; }
+    void setTransform(const Transform& t)
+    {
+        transformX = t.xOffset;
+        transformY = t.yOffset;
+        transformW = t.xScalePercent;
+        transformH = t.yScalePercent;
+    }
     // The cloning-mode names (32 characters each, process-wide).
     static const char* getCloneModeName(int32_t index);
 

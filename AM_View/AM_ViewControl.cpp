@@ -31,6 +31,7 @@ AM_ViewControl::AM_ViewControl(AM_ViewMan* viewMan, const AM_Rect& rect)
 
 AM_ViewControl::~AM_ViewControl()
 {
+    forgetRename(this);
     AM_View_Interface* provider = owner ? owner->getViewInterface() : nullptr;
     for (Port& port : ports)
     {

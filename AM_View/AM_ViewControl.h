@@ -27,6 +27,7 @@ class AM_Context;
 class AM_Graphic;
 class AM_ViewControl;
 class View_AbstractButtonActionProvider;
+struct AM_ControlTypeRecord;
 struct AM_MenuEntry;
 
 // A slot name of a control type's colour or graphic table.
@@ -85,6 +86,9 @@ public:
     AM_ViewMan* getViewMan() const override { return owner; }
     // Every concrete control answers its type name.
     virtual const char* getTypeName() const = 0;
+    // The query of a snapshot dial's rebase (message kRebase): whether the
+    // control lets its ports move to another parameter base.
+    virtual bool acceptsRebase() { return true; }
 
     // -------------------------------------------------------- ports
     // Binds port i to the parameter (null unbinds). A parameter of a type
@@ -380,6 +384,47 @@ public:
     static int32_t getMenuModule();
     static void setMenuModule(int32_t index);
 
+    // ---------- normal popup entries (AM_ViewControlLearnMenu.cpp)
+    // MIDI learn offers a parameter that is no meter, data block or
+    // reference, is stored, shown and learnable, and has a range; a lock a
+    // parameter that is no meter and is stored, shown and not specific to
+    // the instance.
+    static bool isLearnableParameter(const ParamInfo* parameter);
+    static bool isLockableParameter(const ParamInfo* parameter);
+    // The lock entry ("Lock", or "Locked" ticked while any lockable one is
+    // locked), then, unless the skin has a "MidiLearnPane" or nothing is
+    // learnable, the learn and unlearn entries and "MouseWheel is rastered"
+    // (ticked while the preference "All" "MouseWheel Raster" is "YES"). The
+    // entries name the target control.
+    static void addMidiLearnMenu(int32_t menu, AM_ViewMan* viewMan, ParamInfo* const* list,
+                                 int32_t count, AM_ViewControl* target);
+    // The learn and unlearn entries alone.
+    static void addMidiLearnItems(int32_t menu, AM_ViewMan* viewMan, ParamInfo* const* list,
+                                  int32_t count, AM_ViewControl* target);
+    // addMidiLearnMenu over the parameters of the ports (at most 20).
+    virtual void collectPortParams(int32_t menu);
+    // addMidiLearnItems over the learnable parameters of the ports.
+    virtual void collectLearnableParams(int32_t menu);
+    // Per float port whose parameter may be assigned to a meta controller,
+    // the submenu "assign to" with an entry per meta parameter, ticked when
+    // one of its columns holds the port's parameter.
+    virtual void buildAssignMenu(int32_t menu);
+
+    // --------------------------- rename (AM_ViewControlRename.cpp)
+    // "Rename Control": the name is typed into the rename buffer through the
+    // view manager's text input.
+    virtual void startRename();
+    // The end of the text input (message 67) of this control's rename: a
+    // name shorter than 3 characters, taken by another control under the
+    // root pane ("A Control called %s already exists!" on the standard
+    // output), longer than 31 characters or holding a quote, a line break
+    // or "->" leaves the old name. False when the input was not this
+    // control's rename.
+    bool finishRename(uint32_t aborted, const void* cookie);
+    // The process-wide buffer the rename is typed into.
+    static char* getRenameBuffer();
+    static size_t getRenameBufferBytes();
+
     // ------------------------------------ clone (AM_ViewControlClone.cpp)
     // A copy of this control of the same type, dx and dy further from its
     // parent's origin, under the new parent (this control's parent for
@@ -497,6 +542,8 @@ protected:
     // entries only join a menu that is already open).
     AM_ViewMan* beginEditMenu(const AM_Point& point, bool open);
     bool endEditMenu(bool open);
+    // The normal popup's commands (context AM_MenuType_ControlMenu).
+    bool handleControlMenuCommand(const AM_MenuEntry& entry);
 
     uint32_t invalidationCount = 0;
     AM_Rect bounds;
@@ -522,6 +569,22 @@ private:
     // Restores slots the way a user set them, past the selection.
     friend class AM_ViewControl_SkinUndo;
 
+    // The parts of the skin-editor menu (AM_ViewControlContextMenu.cpp).
+    void addCreateMenus(AM_ViewMan& viewMan);
+    void addParameterMenus(AM_ViewMan& viewMan);
+    void addModuleParameters(AM_ViewMan& viewMan, int32_t menu, int32_t port, int32_t moduleIndex);
+    void addSlotMenus(AM_ViewMan& viewMan);
+    void addLayerMenus(AM_ViewMan& viewMan);
+    void addEditingEntries(AM_ViewMan& viewMan);
+    // Its commands (AM_ViewControlMenus.cpp).
+    bool handleEditCommand(const AM_Point& point, int32_t command, int32_t index, void* data);
+    void createChildOfType(const AM_Point& point, const AM_ControlTypeRecord* type);
+    void moveInSiblingOrder(bool toBack);
+    void toggleLayerBit(int32_t index);
+    void sizeToFit(AM_Graphic* graphic);
+    bool assignMeta(int32_t port, int32_t meta);
+    void lockPorts(bool lock);
+    static void forgetRename(const AM_ViewControl* control);
     void addMenuEntryForMessage(uint32_t message, uint32_t argument, void* pointer);
     void addColourEntry(AM_Object* sender, void* pointer);
     void writeTree(std::string* out, void (AM_ViewControl::*writer)(std::string*));

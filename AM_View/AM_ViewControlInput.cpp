@@ -76,12 +76,6 @@ const char* AM_ViewControl::getLabelText()
     return getText();
 }
 
-bool AM_ViewControl::buildContextMenu(const AM_Point& point, bool open)
-{
-    beginEditMenu(point, open);
-    return endEditMenu(open);
-}
-
 AM_ViewMan* AM_ViewControl::beginEditMenu(const AM_Point& point, bool open)
 {
     if (owner && open)

@@ -1,24 +1,22 @@
-// The control base's skin-editor menu commands: those of the slot and
-// parameter menus that the inspector's fields open in the
-// control's name, each recorded for undo.
+// The commands of the control base's skin-editor menu: the slot and
+// parameter entries (which the inspector's fields open in the control's name
+// too), each recorded for undo, new children, front and back, the lock, the
+// layer mask and layers, listeners and the size of a graphic.
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_Graphic.h"
 #include "AM_View/AM_UndoObject.h"
 #include "AM_View/AM_ViewControl.h"
+#include "AM_View/AM_ViewControlMenuCommands.h"
+#include "AM_View/AM_View_ControlsRegistrar.h"
 #include "AudioModulesFrame/framework/ParamInfo.h"
 
 namespace
 {
 
-// The skin-editor commands of the low 16 bits of an entry's command word.
-namespace Command
-{
-constexpr int32_t kGraphic = 4;
-constexpr int32_t kParameter = 6;
-constexpr int32_t kMenuModule = 7;
-constexpr int32_t kLayer = 13;
-constexpr int32_t kColour = 18;
-} // namespace Command
+namespace Command = AM_ControlEditCmd;
+
+// The caption placement bits of a control type's record.
+constexpr uint32_t kCaptionFlags = 0x3F00;
 
 // The module of the parameter menus, shared by every control and editor.
 int32_t g_menuModule = 0;
@@ -49,11 +47,13 @@ void AM_ViewControl::setMenuModule(int32_t index)
     g_menuModule = index;
 }
 
-bool AM_ViewControl::handleMenuCommand(const AM_Point&, int32_t menuContext, int32_t entryIndex,
-                                       const AM_MenuEntry* entry)
+bool AM_ViewControl::handleMenuCommand(const AM_Point& point, int32_t menuContext,
+                                       int32_t entryIndex, const AM_MenuEntry* entry)
 {
     if (entryIndex == 0 || !entry)
         return true;
+    if (menuContext == AM_MenuType_ControlMenu)
+        return handleControlMenuCommand(*entry);
     if (menuContext != AM_MenuType_EditMenu)
         return false;
     const int32_t command = entry->command & 0xFFFF;
@@ -69,21 +69,120 @@ bool AM_ViewControl::handleMenuCommand(const AM_Point&, int32_t menuContext, int
             recordSkinChange(*this, "connect parameter");
             connectParameterPort(index, static_cast<ParamInfo*>(data));
             break;
-        case Command::kMenuModule:
-            setMenuModule(index);
-            return true;
-        case Command::kLayer:
-            setCurrentLayer(index);
-            return true;
         case Command::kColour:
             recordSkinChange(*this, "set colour");
             setColour(static_cast<AM_Colour*>(data), index);
             fillInspector();
             break;
-        default:
+        case Command::kSizeToFit:
+            sizeToFit(static_cast<AM_Graphic*>(data));
             return false;
+        default:
+            return handleEditCommand(point, command, index, data);
     }
     if (owner)
         owner->endUndo();
     return true;
+}
+
+bool AM_ViewControl::handleEditCommand(const AM_Point& point, int32_t command, int32_t index,
+                                       void* data)
+{
+    switch (command)
+    {
+        case Command::kCreateControl:
+            createChildOfType(point, static_cast<const AM_ControlTypeRecord*>(data));
+            return true;
+        case Command::kRename:
+            startRename();
+            return true;
+        case Command::kCreateForModule:
+            if (owner)
+                owner->createControlsForModule(this, index);
+            return true;
+        case Command::kMenuModule:
+            setMenuModule(index);
+            return true;
+        case Command::kSelectChildren:
+            for (AM_ViewControl* child = getFirstChildControl(); child && owner;
+                 child = child->getNextControl())
+                if (child->isVisible(false))
+                    owner->selectControl(child, true);
+            return true;
+        case Command::kLocked:
+            state ^= AM_ControlState::kLocked;
+            return true;
+        case Command::kFrontBack:
+            moveInSiblingOrder(index == 1);
+            return true;
+        case Command::kLayer:
+            setCurrentLayer(index);
+            return true;
+        case Command::kNewLayer:
+            addLayer();
+            return true;
+        case Command::kLayerMask:
+            toggleLayerBit(index);
+            return true;
+        case Command::kListener:
+            setListener(index, static_cast<Port*>(data));
+            return true;
+        case Command::kReassignChildren:
+            if (AM_ViewControl* child = getFirstChildControl())
+                child->reconnectPorts(static_cast<uint32_t>(index), true);
+            return true;
+        default:
+            return false;
+    }
+}
+
+void AM_ViewControl::createChildOfType(const AM_Point& point, const AM_ControlTypeRecord* type)
+{
+    if (!type || !type->factory)
+        return;
+    const AM_Rect rect{point.x - bounds.x, point.y - bounds.y, type->defaultWidth,
+                       type->defaultHeight};
+    AM_ViewControl* child = type->factory(owner, rect);
+    if (!child)
+        return;
+    addChild(child, kAllLayers, true);
+    child->setEditMode(true);
+    child->showForLayer(true, kAllLayers, true);
+    child->invalidate();
+    if ((type->captionFlags & kCaptionFlags) != 0)
+        child->createParentLabel(type->captionFlags & kCaptionFlags);
+}
+
+void AM_ViewControl::moveInSiblingOrder(bool toBack)
+{
+    if (toBack)
+        moveToFront();
+    else
+        while (AM_Tree* after = getNext())
+            after->insertBefore(this);
+    invalidate();
+}
+
+void AM_ViewControl::toggleLayerBit(int32_t index)
+{
+    if (index >= 32)
+    {
+        setLayerMask(kAllLayers);
+        return;
+    }
+    if (index < 0)
+        return;
+    const uint32_t bit = 1u << index;
+    const uint32_t mask = getLayerMask() ^ bit;
+    // A control on no layer could never be shown again.
+    setLayerMask(mask != 0 ? mask : bit);
+}
+
+void AM_ViewControl::sizeToFit(AM_Graphic* graphic)
+{
+    if (!graphic || !owner)
+        return;
+    owner->beginUndo(new AM_ViewControl_BoundsUndo(this, "size to fit", true));
+    growBy(0, 0, graphic->getWidth() - bounds.w, graphic->getHeight() - bounds.h, true);
+    owner->endUndo();
 }

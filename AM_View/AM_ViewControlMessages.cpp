@@ -120,7 +120,7 @@ void AM_ViewControl::receiveMessage(AM_Object* sender, uint32_t message, uint32_
                 }
             return;
         case AM_ViewMsg::kRebase:
-            if (pointer)
+            if (pointer && acceptsRebase())
                 rebasePorts(argument, *static_cast<const uint32_t*>(pointer));
             return;
         case AM_ViewMsg::kViewInitialized:
@@ -138,6 +138,10 @@ void AM_ViewControl::receiveMessage(AM_Object* sender, uint32_t message, uint32_
             if (pointer && owner)
                 *static_cast<int32_t*>(pointer) +=
                     static_cast<int32_t>(owner->getControlInstanceSize(factory));
+            return;
+        case AM_ViewMsg::kTextInputDone:
+            if (!finishRename(argument, pointer))
+                AM_GuiObject::receiveMessage(sender, message, argument, pointer);
             return;
         case AM_ViewMsg::kInspectorColour:
             setColour(static_cast<AM_Colour*>(pointer), static_cast<int32_t>(argument));

@@ -15,9 +15,6 @@
 namespace
 {
 
-// Flags of parameters that MIDI learn does not offer.
-constexpr uint32_t kNotLearnable = AM_ParamFlag::kNeverStored | AM_ParamFlag::kNotLearnable;
-
 uint32_t typeByte(const ParamInfo& info)
 {
     return info.type & 0xFF;
@@ -232,15 +229,8 @@ void AM_ViewControl::collectLearnablePorts(std::vector<ParamInfo*>& list)
 {
     for (const Port& port : ports)
     {
-        const ParamInfo* info = port.parameter;
-        if (!info)
-            continue;
-        const uint32_t type = typeByte(*info);
-        if (type == AM_ParamType::kMeter || type == AM_ParamType::kDataBlock ||
-            type == AM_ParamType::kReference || (info->flags & kNotLearnable) != 0 ||
-            info->minValue == info->maxValue)
-            continue;
-        list.push_back(port.parameter);
+        if (isLearnableParameter(port.parameter))
+            list.push_back(port.parameter);
     }
 }
 

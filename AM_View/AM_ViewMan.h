@@ -105,6 +105,14 @@ struct AM_MenuEntry
     AM_Tree* objectTarget = nullptr;
 };
 
+// One record of the four-character command table: the code (the first
+// character in the most significant byte) and the name menus show.
+struct AM_ViewCommand
+{
+    uint32_t code = 0;
+    char name[32] = {};
+};
+
 // A skin that the editor can show: a script of the Scripts folder (index 0)
 // or a theme folder (index 1 and up).
 struct AM_SkinTheme
@@ -310,10 +318,23 @@ public:
     // The clipboard's plain text; the drawing subclass reaches the system's.
     virtual bool copyTextToClipboard(const char* text);
     virtual std::string pasteTextFromClipboard();
-    // Runs a four-character command. The message-box codes ("mmCC"
-    // confirm, "mmAC" abort, "mmDC" disagree) answer the box showing, then
-    // close it; other codes do nothing here.
+    // Runs a four-character command (AM_ViewManCommands.cpp): preset
+    // steps, undo and redo, the selection's alignment, transform and array,
+    // the message-box answers ("mmCC" confirm, "mmAC" abort, "mmDC"
+    // disagree, then close), the preset browser's switches and views, and
+    // the links: "_web" and "_lnk" open only http and https addresses,
+    // "_dir" only files and folders inside the product's data and
+    // documentation folders. Commands that lack their selection, box or
+    // argument, and unknown codes, do nothing.
     virtual void performCommand(uint32_t code, const char* argument);
+    static constexpr int32_t kCommandCount = 24;
+    // The command table, ended by a record of code 0.
+    static const AM_ViewCommand* getCommandTable();
+    // The product's documentation folder; empty when it cannot be told.
+    std::string getDocumentationFolder() const;
+    // The folders "_dir" may open from: the skin's data folder and the
+    // documentation folder.
+    std::vector<std::string> getOpenableFolders() const;
 
     // ------------------------------------------- the tick (AM_ViewManTick.cpp)
     static constexpr int32_t kWheelGestureTicks = 20;
@@ -502,14 +523,18 @@ public:
     // base itself for folder 0); the entry's data is the graphic and its
     // object target the graphic's first frame, or the graphic itself.
     virtual void addGraphicsMenu(int32_t baseMenu, int32_t command);
-    // The commands a button can run, each an entry of the command with the
-    // code as its data, ticked when it is current.
+    // The submenu "Command" with one entry per record of the command table,
+    // in order: the record's name, the record as its data, ticked when its
+    // code is current.
     virtual void addCommandItems(AM_ViewControl* owner, int32_t command, uint32_t current);
     // Whether a soundset archive is being installed, whether the preset
     // library is busy, and the soundset installation's file dialog: no
     // archive receiver is attached to the editor here, so nothing runs.
     virtual bool isArchiveInstallRunning() { return false; }
     virtual bool checkPresetLibraryState() { return false; }
+    // The module whose "Vers" parameter tells the compatibility mode; none
+    // here.
+    virtual const char* getVersionInfoModule() { return ""; }
     virtual void installSoundsetFromFileDialog();
     // The named menu of this product (the instance record's name).
     static const AM_MenuRegistry::Record* findMenuForModule(AM_ViewMan* viewMan,
@@ -852,6 +877,12 @@ private:
     void paintRect(const AM_Rect& r, AM_AGG_Context& context);
     void paintOutside(const AM_Rect& r, const AM_Rect& excluded, AM_AGG_Context& context);
     void paintBand(const AM_Rect& band, AM_AGG_Context& context);
+    bool answerModalBox(uint32_t code);
+    bool runPresetCommand(uint32_t code, const char* argument);
+    bool runSelectionCommand(uint32_t code);
+    void transformSelection();
+    void arraySelection();
+    void openFolderOrDocument(const char* path);
     bool sendMidiLearn(int32_t parameter, int32_t command);
     bool canLearn() const;
     void selectDefaultSkin(const char* value);

@@ -146,6 +146,10 @@ bool AM_ViewMan::selectByPress(AM_ViewControl*& control, uint32_t modifiers, boo
         rebuildSelection(nullptr, false);
         for (AM_ViewControl* added = firstSelected; added; added = added->getNextSelected())
             beginUndo(new AM_ViewControl_CloneUndo(added, "clone control"));
+        // The copies are one step of the history and the drag that follows
+        // ("move") the next: undo moves the copies back first, then takes
+        // them away.
+        endUndo();
         if (copy)
         {
             control = copy;

@@ -104,30 +104,6 @@ void AM_ViewMan::endMenu()
     menuModel.reset();
 }
 
-void AM_ViewMan::addCommandItems(AM_ViewControl* owner, int32_t command, uint32_t current)
-{
-    // The commands this editor runs for a button: the message-box answers,
-    // the web menu and the link.
-    struct Row
-    {
-        uint32_t code;
-        const char* title;
-    };
-    static constexpr Row kCommands[] = {{AM_fourCharCode("mmCC"), "Confirm Message Box"},
-                                        {AM_fourCharCode("mmAC"), "Abort Message Box"},
-                                        {AM_fourCharCode("mmDC"), "Disagree Message Box"},
-                                        {AM_fourCharCode("_web"), "Web Menu"},
-                                        {AM_fourCharCode("_lnk"), "Open Link"}};
-    const int32_t list = addSubMenu(0, "Command", owner, false);
-    for (const Row& row : kCommands)
-    {
-        const uint32_t code = row.code;
-        addMenuItem(list, command, row.title, owner,
-                    AM_Menu::Flag::kCheckable | (code == current ? AM_Menu::Flag::kChecked : 0u),
-                    code);
-    }
-}
-
 void AM_ViewMan::installSoundsetFromFileDialog()
 {
     AM_STD::log("Install Soundset: no archive receiver attached to this editor");

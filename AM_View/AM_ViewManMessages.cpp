@@ -1,11 +1,10 @@
 // The view manager's object messages and InterCom subjects: typed keys and
 // refresh requests from the editor's objects, the audio side's preference
-// reports, message boxes and clipboard requests, the hint text broadcast and
-// the message-box commands.
+// reports, message boxes and clipboard requests and the hint text
+// broadcast.
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_Interface.h"
 #include "AM_View/AM_View_ModalMessageBoxes.h"
-#include "AudioModulesFrame/engine/AM_PluginDefinition.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/framework/AM_InterComSubjects.h"
 
@@ -18,10 +17,6 @@ namespace
 // Alt and Shift in the modifier word.
 constexpr uint32_t kAltBit = 8;
 constexpr uint32_t kShiftBit = 1;
-
-constexpr uint32_t kConfirmCommand = AM_fourCharCode("mmCC");
-constexpr uint32_t kAbortCommand = AM_fourCharCode("mmAC");
-constexpr uint32_t kDisagreeCommand = AM_fourCharCode("mmDC");
 
 // The length of the first bytes of text that fit in limit bytes without
 // cutting a UTF-8 character.
@@ -140,19 +135,4 @@ void AM_ViewMan::setHintText(const char* text)
         std::memcpy(hintText, hint.c_str(), hint.size() + 1);
     }
     sendMessage(AM_ViewKind::kControl, AM_ViewMsg::kHintText, 1, hintText);
-}
-
-void AM_ViewMan::performCommand(uint32_t code, const char*)
-{
-    if (!currentModalBox)
-        return;
-    if (code == kConfirmCommand)
-        currentModalBox->onConfirmButtonClicked();
-    else if (code == kAbortCommand)
-        currentModalBox->onAbortButtonClicked();
-    else if (code == kDisagreeCommand)
-        currentModalBox->onDisagreeButtonClicked();
-    else
-        return;
-    currentModalBox->close();
 }

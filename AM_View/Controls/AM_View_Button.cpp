@@ -286,7 +286,11 @@ bool AM_View_Button::handleEditCommand(int32_t code, int32_t sub, const AM_MenuE
     if (code == AM_EditMenuCmd_ControlSpecific && sub == kPushOnlyItem)
         pushOnly = 1 - pushOnly;
     else if (code == AM_EditMenuCmd_ControlSpecific && sub == kCommandItem)
-        command = static_cast<uint32_t>(entry->data);
+    {
+        const auto* record =
+            reinterpret_cast<const AM_ViewCommand*>(static_cast<uintptr_t>(entry->data));
+        command = record ? record->code : 0;
+    }
     else if (code == AM_EditMenuCmd_ControlSpecific && sub == kActionItem)
         toggleAction(reinterpret_cast<View_ButtonAction*>(static_cast<uintptr_t>(entry->data)));
     else if (code == AM_EditMenuCmd_Object && sub == 0)

@@ -1,7 +1,6 @@
 // The button's press and release: clones and their master, the toggle with
 // its mirror, the commands with the web menu and the documents it opens,
 // the push-only countdown, the pane it follows and the menu port's menu.
-#include "AM_Files/AM_FindDirectory.h"
 #include "AM_Files/AM_ProductNames.h"
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_View_Interface.h"
@@ -37,20 +36,7 @@ AM_View_Button::ShellOpener& shellOpener()
 
 std::string documentationFolder(const AM_ViewMan* viewMan)
 {
-    AM_ProductNames names = quintarProductNames();
-    if (viewMan && viewMan->getProductDescriptor().productName[0] != 0 &&
-        std::string(viewMan->getProductDescriptor().name) != ProcessDescription::kUnnamed)
-        names.productName = viewMan->getProductDescriptor().productName;
-    try
-    {
-        const auto folder = SFindDirectoryForProduct(SDir_Documentation, 0, &names, 0);
-        return folder ? folder->string() : std::string();
-    }
-    catch (const std::exception& error)
-    {
-        AM_STD::log("documentation folder: %s", error.what());
-        return {};
-    }
+    return viewMan ? viewMan->getDocumentationFolder() : std::string();
 }
 
 // Opens the target through the opener; only addresses and files of the
@@ -138,7 +124,7 @@ bool AM_View_Button::mouseDown(const AM_Point& point, uint32_t modifiers)
     if ((modifiers & kSecondary) != 0 && getParamInfo(kValuePort))
     {
         viewMan->beginMenu(this, point, AM_MenuType_ControlMenu);
-        AM_View_ControlMenus::addLearnItems(this, kValuePort);
+        collectPortParams(0);
         return viewMan->showMenu(this, AM_MenuType_ControlMenu);
     }
     if (master)
@@ -271,8 +257,6 @@ bool AM_View_Button::handleMenuCommand(const AM_Point& point, int32_t menuContex
     const int32_t sub = entry->command >> 16;
     if (menuContext == AM_MenuType_ControlMenu)
     {
-        if (AM_View_ControlMenus::handleLearnCommand(this, kValuePort, entry->command))
-            return true;
         if (code == AM_EditMenuCmd_ControlSpecific && sub >= kSiteItem && sub <= kInstallItem)
             runWebItem(sub, entry);
     }

@@ -18,11 +18,6 @@ class AM_View_ControlLink : public AM_ViewControl
 public:
     // Ticks the active-state graphic stays after the last gesture event.
     static constexpr int32_t kActiveTicks = 3;
-    // Menu values of the MIDI-learn entries and the wheel raster.
-    static constexpr int32_t kLockCommand = 28;
-    static constexpr int32_t kMidiLearnCommand = 26;
-    static constexpr int32_t kMidiUnlearnCommand = 27;
-    static constexpr int32_t kWheelRasterCommand = 0x1001d;
 
     AM_View_ControlLink(AM_ViewMan* viewMan, const AM_Rect& rect);
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& rect);
@@ -44,7 +39,7 @@ public:
                            const AM_MenuEntry* entry) override;
     bool buildContextMenu(const AM_Point& point, bool open) override;
     // The MIDI-learn and lock entries over the linked controls' parameters.
-    void collectPortParams(int32_t menu);
+    void collectPortParams(int32_t menu) override;
     void draw(AM_Context* context) override;
     void paintMidiLearnState(AM_Context* context) override;
     // While probing the link is never the answer.

@@ -2,6 +2,7 @@
 // parameters, the skin editor's link submenus, their commands, the
 // properties and the script lines naming the linked controls.
 #include "AM_View/AM_ScriptText.h"
+#include "AM_View/AM_ViewControlMenuCommands.h"
 #include "AM_View/AM_View_Interface.h"
 #include "AM_View/Controls/AM_View_ControlLink.h"
 #include "AM_View/Controls/AM_View_EditMenu.h"
@@ -18,22 +19,10 @@
 namespace
 {
 
-constexpr uint32_t kNotLockable =
-    AM_ParamFlag::kInstanceSpecific | AM_ParamFlag::kNotStored | AM_ParamFlag::kHidden;
-constexpr uint32_t kNotLearnable =
-    AM_ParamFlag::kNotStored | AM_ParamFlag::kHidden | AM_ParamFlag::kNotLearnable;
-constexpr uint32_t kLockedFlag = AM_ParamFlag::kLocked;
-
 bool isKnobOrSlider(const AM_ViewControl* control)
 {
     return dynamic_cast<const AM_View_Knob*>(control) ||
            (control && std::strcmp(control->getTypeName(), "Slider") == 0);
-}
-
-bool isLearnable(const ParamInfo* p)
-{
-    const uint32_t type = p->type & 0xFF;
-    return (type < 3 || type > 5) && (p->flags & kNotLearnable) == 0 && p->minValue != p->maxValue;
 }
 
 } // namespace
@@ -51,59 +40,9 @@ std::vector<ParamInfo*> AM_View_ControlLink::linkedParameters() const
 
 void AM_View_ControlLink::collectPortParams(int32_t menu)
 {
-    AM_ViewMan* viewMan = getViewMan();
-    if (!viewMan)
-        return;
-    const std::vector<ParamInfo*> parameters = linkedParameters();
-    bool lockable = false;
-    bool locked = false;
-    for (const ParamInfo* p : parameters)
-        if ((p->flags & kNotLockable) == 0)
-        {
-            lockable = true;
-            locked = locked || (p->flags & kLockedFlag) != 0;
-        }
-    if (lockable)
-        viewMan->addMenuItem(menu, AM_menuCommand(0, kLockCommand), locked ? "Locked" : "Lock",
-                             this, AM_View_EditMenu::checkable(locked), 0);
-    AM_ViewControl* root = viewMan->getRootPane();
-    if (root && root->findDescendant("MidiLearnPane"))
-        return;
-    std::vector<ParamInfo*> learnable;
-    for (ParamInfo* p : parameters)
-        if (isLearnable(p))
-            learnable.push_back(p);
-    if (learnable.empty())
-        return;
-    if (lockable)
-        viewMan->addMenuItem(menu, 0, "-", this, AM_MenuEntry::kSeparator, 0);
-    if (learnable.size() == 1)
-    {
-        const auto data = reinterpret_cast<uintptr_t>(learnable[0]);
-        viewMan->addMenuItem(menu, AM_menuCommand(0, kMidiLearnCommand), "MidiLearn", this, 0,
-                             data);
-        viewMan->addMenuItem(menu, AM_menuCommand(0, kMidiUnlearnCommand), "MidiUnLearn", this, 0,
-                             data);
-    }
-    else
-    {
-        const int32_t learn = viewMan->addSubMenu(menu, "MidiLearn", this, false);
-        const int32_t unlearn = viewMan->addSubMenu(menu, "MidiUnLearn", this, false);
-        for (size_t i = 0; i < learnable.size(); ++i)
-        {
-            const auto data = reinterpret_cast<uintptr_t>(learnable[i]);
-            const auto k = static_cast<int32_t>(i);
-            viewMan->addMenuItem(learn, AM_menuCommand(k, kMidiLearnCommand),
-                                 learnable[i]->longName, this, 0, data);
-            viewMan->addMenuItem(unlearn, AM_menuCommand(k, kMidiUnlearnCommand),
-                                 learnable[i]->longName, this, 0, data);
-        }
-    }
-    if (lockable || learnable.size() > 1)
-        viewMan->addMenuItem(menu, 0, "-", this, AM_MenuEntry::kSeparator, 0);
-    const char* raster = viewMan->getPreference("All", "MouseWheel Raster", 0);
-    viewMan->addMenuItem(menu, kWheelRasterCommand, "MouseWheel is rastered", this,
-                         AM_View_EditMenu::checkable(raster && std::strcmp(raster, "YES") == 0), 0);
+    std::vector<ParamInfo*> parameters = linkedParameters();
+    addMidiLearnMenu(menu, getViewMan(), parameters.data(), static_cast<int32_t>(parameters.size()),
+                     this);
 }
 
 bool AM_View_ControlLink::buildContextMenu(const AM_Point& point, bool open)
@@ -129,7 +68,7 @@ bool AM_View_ControlLink::handleMenuCommand(const AM_Point& point, int32_t menuC
     const int32_t v = entry->command >> 16;
     AM_ViewMan* viewMan = getViewMan();
     AM_View_Interface* provider = viewMan ? viewMan->getViewInterface() : nullptr;
-    if (menuContext == AM_MenuType_ControlMenu && code == kLockCommand)
+    if (menuContext == AM_MenuType_ControlMenu && code == AM_ControlMenuCmd::kLock)
     {
         const bool lock = (entry->flags & AM_Menu::Flag::kChecked) == 0;
         for (AM_ViewControl* link : {linked1, linked2})
@@ -141,17 +80,6 @@ bool AM_View_ControlLink::handleMenuCommand(const AM_Point& point, int32_t menuC
             knob->invalidate();
         }
         invalidate();
-        return true;
-    }
-    if ((code == kMidiLearnCommand || code == kMidiUnlearnCommand) && entry->data && viewMan)
-    {
-        const auto* parameter =
-            reinterpret_cast<const ParamInfo*>(static_cast<uintptr_t>(entry->data));
-        const auto id = static_cast<int32_t>(parameter->ParamID);
-        if (code == kMidiLearnCommand)
-            viewMan->startMidiLearn(id);
-        else
-            viewMan->unlearnMidiController(id);
         return true;
     }
     if (code == AM_EditMenuCmd_Object && (v == menuId1 || v == menuId2) && v != 0)

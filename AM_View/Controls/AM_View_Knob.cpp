@@ -308,6 +308,8 @@ bool AM_View_Knob::openValueMenu(const AM_Point& point)
                                  checkable(v == current), 0);
         viewMan->addMenuItem(0, 0, "-", this, AM_MenuEntry::kSeparator, 0);
     }
+    collectPortParams(0);
+    buildAssignMenu(0);
     return viewMan->showMenu(this, AM_MenuType_ControlMenu);
 }
 
@@ -318,6 +320,8 @@ bool AM_View_Knob::openContextMenu(const AM_Point& point, uint32_t modifiers)
     if (!parameter)
         return false;
     viewMan->beginMenu(this, point, AM_MenuType_ControlMenu);
+    collectPortParams(0);
+    buildAssignMenu(0);
     if (std::unique_ptr<AM_Menu::Menu> section = buildModulationMenu(parameter))
     {
         section->addSeparator();

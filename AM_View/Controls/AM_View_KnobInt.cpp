@@ -157,7 +157,7 @@ bool AM_View_KnobInt::mouseDown(const AM_Point& point, uint32_t modifiers)
             addValueItems();
             viewMan->addMenuItem(0, 0, "-", this, AM_MenuEntry::kSeparator, 0);
         }
-        AM_View_ControlMenus::addLearnItems(this, kValuePort);
+        collectPortParams(0);
         return viewMan->showMenu(this, AM_MenuType_ControlMenu);
     }
     pressPoint = point;
@@ -248,8 +248,6 @@ bool AM_View_KnobInt::handleMenuCommand(const AM_Point& point, int32_t menuConte
         return true;
     if (menuContext != AM_MenuType_ControlMenu)
         return AM_ViewControl::handleMenuCommand(point, menuContext, entryIndex, entry);
-    if (AM_View_ControlMenus::handleLearnCommand(this, kValuePort, entry->command))
-        return true;
     const ParamInfo* parameter = getParamInfo(kValuePort);
     if ((entry->command & 0xFFFF) != kValueCommand || !parameter)
         return AM_ViewControl::handleMenuCommand(point, menuContext, entryIndex, entry);

@@ -92,7 +92,7 @@ bool AM_View_Radio::mouseDown(const AM_Point& point, uint32_t modifiers)
     if ((modifiers & kSecondary) != 0)
     {
         viewMan->beginMenu(this, point, AM_MenuType_ControlMenu);
-        AM_View_ControlMenus::addLearnItems(this, 0);
+        collectPortParams(0);
         return viewMan->showMenu(this, AM_MenuType_ControlMenu);
     }
     // A maximum whose bits are not the lowest ones: the row names the n-th
@@ -122,9 +122,6 @@ bool AM_View_Radio::handleMenuCommand(const AM_Point& point, int32_t menuContext
                                       int32_t entryIndex, const AM_MenuEntry* entry)
 {
     if (!entry || entry->command == 0)
-        return true;
-    if (menuContext == AM_MenuType_ControlMenu &&
-        AM_View_ControlMenus::handleLearnCommand(this, 0, entry->command))
         return true;
     return AM_ViewControl::handleMenuCommand(point, menuContext, entryIndex, entry);
 }

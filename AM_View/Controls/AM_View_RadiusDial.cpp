@@ -115,9 +115,9 @@ bool AM_View_RadiusDial::mouseDown(const AM_Point& point, uint32_t modifiers)
     {
         if (!viewMan)
             return false;
-        // The control base's MIDI-learn, lock and "assign to" entries join
-        // this menu once the base offers them.
         viewMan->beginMenu(this, point, AM_MenuType_ControlMenu);
+        collectPortParams(0);
+        buildAssignMenu(0);
         return viewMan->showMenu(this, AM_MenuType_ControlMenu);
     }
     AM_Graphic* ball = getGraphic(kBall);

@@ -378,8 +378,6 @@ bool AM_View_Slider::handleMenuCommand(const AM_Point& point, int32_t menuContex
     }
     else if (menuContext == AM_MenuType_ControlMenu)
     {
-        if (AM_View_ControlMenus::handleLearnCommand(this, kValuePort, entry->command))
-            return true;
         const auto snap = static_cast<size_t>(sub - kFirstSnapItem);
         if (code == AM_EditMenuCmd_ControlSpecific && sub >= kFirstSnapItem &&
             snap < snapPointCount)

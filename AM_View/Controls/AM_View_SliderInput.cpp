@@ -208,7 +208,8 @@ bool AM_View_Slider::openContextMenu(const AM_Point& point, uint32_t modifiers)
 {
     AM_ViewMan* viewMan = getViewMan();
     viewMan->beginMenu(this, point, AM_MenuType_ControlMenu);
-    AM_View_ControlMenus::addLearnItems(this, kValuePort);
+    collectPortParams(0);
+    buildAssignMenu(0);
     if (snapPointCount > 0)
     {
         viewMan->addMenuItem(0, 0, "-", this, AM_MenuEntry::kSeparator, 0);

@@ -238,7 +238,8 @@ TEST(EditorHarness, BadSkinEditScriptsAreRefused)
     EXPECT_EQ(
         harness({"skin-edit", "--events", out.file("nodata.txt"), "--out", out.path()}).status, 1);
     const std::string data = QXR_TEST_DATA_DIR "/fixtures/skin-edit/QuintarXR.data";
-    for (const char* line : {"press 1 2 q\n", "grid maybe\n", "clone-mode 99\n", "fly\n"})
+    for (const char* line :
+         {"press 1 2 q\n", "grid maybe\n", "clone-mode 99\n", "fly\n", "rename nobody\n"})
     {
         qxr_test::writeFile(out.file("bad.txt"), line);
         EXPECT_EQ(harness({"skin-edit", "--data", data, "--events", out.file("bad.txt"),
@@ -248,6 +249,46 @@ TEST(EditorHarness, BadSkinEditScriptsAreRefused)
             << line;
         EXPECT_FALSE(std::filesystem::exists(out.file("never.txt"))) << "nothing half-written";
     }
+}
+
+TEST(EditorHarness, ACloneBindsTheNextParameterAndKeepsItsNameWhenRenamedToATakenOne)
+{
+    TempDir out;
+    const std::string data = QXR_TEST_DATA_DIR "/fixtures/QuintarXR.data";
+    const std::string script = QXR_TEST_DATA_DIR "/fixtures/clone-rename.txt";
+    const std::string saved = out.file("out/s.txt");
+    const qxr_test::ProcessResult result = harness({"skin-edit", "--data", data, "--events", script,
+                                                    "--save-skin", saved, "--out", out.path()});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.out.find("A Control called k1 already exists!\n"), std::string::npos)
+        << result.out;
+    const std::string skin = readFile(saved);
+    EXPECT_EQ(occurrences(skin, "CONTROL type='Knob'"),
+              occurrences(readFile(data + "/Scripts/QuintarXR.txt"), "CONTROL type='Knob'") + 1);
+    // Clone mode 1: the copy shows the parameter after Filt1's FMDpt, and
+    // the rename left it the name it was given.
+    const size_t copy = skin.find("bounds='160.00 20.00 48.00 48.00' parent='ClonePane'");
+    ASSERT_NE(copy, std::string::npos) << skin;
+    const size_t nameStart = skin.rfind("name='", copy) + 6;
+    const std::string name = skin.substr(nameStart, skin.find('\'', nameStart) - nameStart);
+    EXPECT_NE(name, "k1");
+    EXPECT_NE(skin.find("PARAMETER control='" + name +
+                        "' port='Knob Value' module='Filt1' parameter='Cutoff'"),
+              std::string::npos)
+        << skin;
+    EXPECT_EQ(occurrences(skin, "name='k1'"), 1u);
+
+    // Undone, the copy moves back by the distance it was dragged.
+    qxr_test::writeFile(out.file("undo.txt.in"), readFile(script) + "undo\n");
+    const std::string undone = out.file("undone.txt");
+    ASSERT_EQ(harness({"skin-edit", "--data", data, "--events", out.file("undo.txt.in"),
+                       "--save-skin", undone, "--out", out.path()})
+                  .status,
+              0);
+    const std::string back = readFile(undone);
+    EXPECT_NE(back.find("name='" + name + "' bounds='100.00 20.00 48.00 48.00'"), std::string::npos)
+        << back;
+    EXPECT_EQ(readFile(out.file("undo.txt")), "clone control\nmove (undone)\n");
 }
 
 // ------------------------------------------------------------------ open

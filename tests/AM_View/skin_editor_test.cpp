@@ -171,7 +171,7 @@ TEST_F(SkinEditor, APressOnAGroupChildDragsTheTopmostParent)
     EXPECT_EQ(selection(), std::vector<std::string>{"group"});
 }
 
-TEST_F(SkinEditor, ControlDragDragsACopyAndUndoTakesItAway)
+TEST_F(SkinEditor, ControlDragDragsACopyAndUndoMovesItBackThenTakesItAway)
 {
     loadSkin();
     viewMan().selectControl(control("k1"), true);
@@ -196,10 +196,14 @@ TEST_F(SkinEditor, ControlDragDragsACopyAndUndoTakesItAway)
     EXPECT_EQ(qxr_test::occurrences(written(), "CONTROL type='InspectedKnob'"), 4u);
 
     viewMan().undo();
-    EXPECT_EQ(withoutInstanceCount(written()), withoutInstanceCount(original))
-        << "the clone and its move go back as one step";
+    EXPECT_EQ(copy->getRect()->y, source.y) << "the move goes back first";
+    EXPECT_EQ(qxr_test::occurrences(written(), "CONTROL type='InspectedKnob'"), 4u);
+    viewMan().undo();
+    EXPECT_EQ(withoutInstanceCount(written()), withoutInstanceCount(original)) << "then the clone";
+    viewMan().redo();
     viewMan().redo();
     EXPECT_EQ(qxr_test::occurrences(written(), "CONTROL type='InspectedKnob'"), 4u);
+    EXPECT_EQ(copy->getRect()->y, source.y + 60);
 }
 
 TEST_F(SkinEditor, ControlAltClonesKeepTheSourcesParameters)
@@ -429,11 +433,12 @@ TEST_F(SkinEditor, EditsAreWrittenReadBackAndUndoneToTheStart)
     EXPECT_EQ(withoutInstanceCount(again), withoutInstanceCount(edited))
         << "a saved skin loads back to the same tree";
 
-    for (int step = 0; step < 4; ++step)
+    // Five steps: the clone and its move are two.
+    for (int step = 0; step < 5; ++step)
         viewMan().undo();
     EXPECT_EQ(withoutInstanceCount(written()), withoutInstanceCount(original));
     EXPECT_FALSE(viewMan().canUndo());
-    for (int step = 0; step < 4; ++step)
+    for (int step = 0; step < 5; ++step)
         viewMan().redo();
     EXPECT_EQ(withoutInstanceCount(written()), withoutInstanceCount(edited));
 }

@@ -46,6 +46,7 @@
 //   grid on|off, first-click on|off, clone-mode N   the skin editor's settings
 //   press X Y [MODS], drag X Y, release X Y         the mouse
 //   select NAME, undo, redo                         the selection and history
+//   rename NAME                                     the current control's rename
 // then writes the skin to FILE and the undo history, one record a line with
 // its group's records indented, to undo.txt.
 // open opens the editor as a plug-in format does, with DATA as the data
@@ -107,6 +108,7 @@
 #include "platform/AM_TimerService.h"
 #include "presets/AM_PresetLoading.h"
 #include "tools/editor-harness/HarnessOpen.h"
+#include "tools/editor-harness/HarnessRename.h"
 #include "tools/editor-harness/HarnessScrollBar.h"
 #include "tools/editor-harness/engine_script.h"
 
@@ -713,6 +715,12 @@ bool playSkinEditLine(const std::string& line, Session& session)
             root ? dynamic_cast<AM_ViewControl*>(root->findDescendant(name.c_str())) : nullptr,
             true);
     }
+    else if (kind == "rename")
+    {
+        std::string name;
+        std::getline(words >> std::ws, name);
+        return playRename(*session.viewMan, name);
+    }
     else if (kind == "undo")
         viewMan.undo();
     else if (kind == "redo")
@@ -765,6 +773,9 @@ int runSkinEdit(Options options)
         std::fprintf(stderr, "editor_harness: skin-edit needs --data or a data line\n");
         return 1;
     }
+    // The skin's controls are the real ones, with their ports, so that
+    // clones are bound by the clone mode.
+    AM_View_Controls::install();
     Session session(options);
     AM_ViewMan& viewMan = *session.viewMan;
     readSkin(viewMan, options, {0, 0, 1200, 600}, true);

@@ -248,8 +248,9 @@ TEST_F(Knobs, AMenuPortOnNoneOpensTheValueMenuDrawsTheDefaultAndTakesNoWheel)
     EXPECT_TRUE(k.mouseDown({124, 124}, 0));
     ASSERT_EQ(menus().shown.size(), 1u);
     const std::vector<const AM_MenuEntry*> entries = menus().entries();
-    ASSERT_EQ(entries.size(), 4u);
+    ASSERT_GT(entries.size(), 4u);
     EXPECT_STREQ(entries[1]->text, "Saw");
+    EXPECT_STREQ(entries[4]->text, "Lock") << "the base's port entries follow the values";
     EXPECT_EQ(entries[0]->flags & 0x60000u, 0x60000u) << "the current value is ticked";
     EXPECT_EQ(entries[1]->command, 0x10005);
     k.handleMenuCommand({}, AM_MenuType_ControlMenu, 2, entries[2]);

@@ -1,0 +1,92 @@
+// Renaming a control in the skin editor: the name is typed into the
+// process-wide rename buffer through the view manager's text input, and the
+// end of the input (message 67) gives the control the new name unless it is
+// too short, already taken or unfit for a skin script.
+#include "AM_View/AM_ViewControl.h"
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace
+{
+
+// The shortest name a control may be given.
+constexpr size_t kShortestName = 3;
+
+// The name being typed (larger than a name, so that a text too long for one
+// is seen and refused rather than cut), the name before, and the control.
+char g_renameBuffer[4 * AM_GuiObject::kNameBytes] = {};
+char g_oldName[AM_GuiObject::kNameBytes] = {};
+AM_ViewControl* g_renamed = nullptr;
+
+// Why a typed name cannot be written into a skin script and read back: names
+// stand between single quotes, lines end at a line break, and "->" parts a
+// button action's target from its name. Null when the name is fit.
+const char* unfitReason(const char* name, size_t length)
+{
+    if (length >= AM_GuiObject::kNameBytes)
+        return "it is longer than 31 characters";
+    if (std::strpbrk(name, "'\r\n"))
+        return "it holds a quote or a line break";
+    if (std::strstr(name, "->"))
+        return "it holds \"->\"";
+    return nullptr;
+}
+
+} // namespace
+
+char* AM_ViewControl::getRenameBuffer()
+{
+    return g_renameBuffer;
+}
+
+size_t AM_ViewControl::getRenameBufferBytes()
+{
+    return sizeof g_renameBuffer;
+}
+
+void AM_ViewControl::startRename()
+{
+    std::printf("AM_EditMenuCmd_RenameControl, ok\n");
+    std::snprintf(g_oldName, sizeof g_oldName, "%s", getName());
+    std::snprintf(g_renameBuffer, sizeof g_renameBuffer, "%s", getName());
+    g_renamed = this;
+    if (owner)
+        owner->beginTextInput(this, static_cast<uint32_t>(sizeof g_renameBuffer), g_renameBuffer,
+                              g_renameBuffer, false);
+}
+
+bool AM_ViewControl::finishRename(uint32_t aborted, const void* cookie)
+{
+    if (cookie != g_renameBuffer || g_renamed != this || !owner || !owner->isEditMode())
+        return false;
+    g_renamed = nullptr;
+    g_renameBuffer[sizeof g_renameBuffer - 1] = 0;
+    const size_t length = std::strlen(g_renameBuffer);
+    if (aborted != 0 || std::strcmp(g_renameBuffer, getName()) == 0)
+        return true;
+    // A name that another control bears is reported whatever its length.
+    setName("###");
+    AM_ViewControl* root = owner->getRootPane();
+    const char* reason = unfitReason(g_renameBuffer, length);
+    if (root && !reason && root->findDescendant(g_renameBuffer))
+        std::printf("A Control called %s already exists!\n", g_renameBuffer);
+    else if (reason)
+        AM_STD::log("ERROR: can't rename %s: %s", g_oldName, reason);
+    else if (length >= kShortestName)
+    {
+        setName(g_renameBuffer);
+        invalidate();
+        return true;
+    }
+    setName(g_oldName);
+    invalidate();
+    return true;
+}
+
+void AM_ViewControl::forgetRename(const AM_ViewControl* control)
+{
+    if (g_renamed == control)
+        g_renamed = nullptr;
+}

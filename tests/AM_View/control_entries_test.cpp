@@ -1,0 +1,277 @@
+// The control base's normal popup entries (MIDI learn, lock, wheel raster,
+// "assign to") and the skin editor's rename, clone and command menu, over
+// the product's engine and skin scripts.
+#include "AM_View/AM_ViewControlMenuCommands.h"
+#include "AM_View/SkinEditorRig.h"
+#include "AudioModulesFrame/framework/AM_ParamFlags.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace qxr_test
+{
+namespace
+{
+
+inline const uint32_t kMeterTypes[] = {0, 1, 3};
+inline const AM_ViewPortDefinition kMeterPorts[] = {{0, "value", 3, kMeterTypes},
+                                                    {1, "second", 3, kMeterTypes}};
+
+// A control of two ports that also take meters.
+class TwoPorts : public AM_ViewControl
+{
+public:
+    TwoPorts(AM_ViewMan* viewMan, const AM_Rect& rect) : AM_ViewControl(viewMan, rect)
+    {
+        setupColoursAndGraphics(0, 2, kMeterPorts, 0, nullptr, 0, nullptr, 0, nullptr, false);
+    }
+    const char* getTypeName() const override { return "TwoPorts"; }
+};
+
+class ControlEntries : public SkinEditorRig
+{
+protected:
+    void SetUp() override
+    {
+        SkinEditorRig::SetUp();
+        viewMan().countEditorInRecord();
+        loadSkin(false);
+        viewMan().setEditMode(false);
+        probe = new TwoPorts(&viewMan(), {300, 200, 40, 40});
+        control("Main")->addChild(probe, kAllLayers, false);
+    }
+    ParamInfo* parameter(const char* module, const char* name)
+    {
+        ParamInfo* info = provider().findParameter(module, name);
+        EXPECT_NE(info, nullptr) << module << ":" << name;
+        return info;
+    }
+    ParamInfo* firstOfType(uint32_t type)
+    {
+        for (int32_t i = 0; i < provider().getNumParameters(false); ++i)
+            if (ParamInfo* info = provider().getParamInfo(i, false);
+                info && info->type == type && info->minValue != info->maxValue)
+                return info;
+        return nullptr;
+    }
+    // The normal popup of the probe's port entries.
+    const MenuViewMan::Shown& popup()
+    {
+        menus().beginMenu(probe, {}, AM_MenuType_ControlMenu);
+        probe->collectPortParams(0);
+        menus().showMenu(probe, AM_MenuType_ControlMenu);
+        return menus().lastMenu();
+    }
+    bool choose(const std::string& text)
+    {
+        const MenuViewMan::Shown& menu = popup();
+        const int32_t at = menu.find(text);
+        if (at < 0)
+            return false;
+        const AM_MenuEntry entry = menu.entries[static_cast<size_t>(at)];
+        return probe->handleMenuCommand({}, AM_MenuType_ControlMenu, at, &entry);
+    }
+
+    TwoPorts* probe = nullptr;
+};
+
+TEST_F(ControlEntries, OneOrSeveralLearnableParametersGiveEntriesOrSubmenus)
+{
+    ParamInfo* cutoff = parameter("Filt1", "Cutoff");
+    probe->connectParameterPort(0, cutoff);
+    const MenuViewMan::Shown& one = popup();
+    EXPECT_EQ(one.texts, (std::vector<std::string>{"MainMenu", "Lock", "-", "MidiLearn",
+                                                   "MidiUnLearn", "-", "MouseWheel is rastered"}));
+    EXPECT_EQ(one.entries[6].command, AM_ControlMenuCmd::kWheelRasterWord);
+    EXPECT_TRUE(choose("MidiLearn"));
+    EXPECT_TRUE(viewMan().isInMidiLearnSelection(static_cast<int32_t>(cutoff->ParamID)));
+    EXPECT_TRUE(choose("MidiUnLearn"));
+    EXPECT_FALSE(viewMan().isInMidiLearnSelection(static_cast<int32_t>(cutoff->ParamID)));
+
+    probe->connectParameterPort(1, parameter("Filt1", "FMDpt"));
+    const MenuViewMan::Shown& two = popup();
+    ASSERT_TRUE(two.has("MidiLearn"));
+    EXPECT_NE(two.flagsOf("MidiLearn") & AM_MenuEntry::kSubMenu, 0u);
+    EXPECT_EQ(two.texts.size(), 11u) << "lock, two submenus with two entries, wheel, separators";
+
+    // With the skin's MIDI-learn overlay only the lock entry is offered.
+    auto* overlay = new TestPane(&viewMan(), {0, 0, 10, 10});
+    overlay->setName("MidiLearnPane");
+    control("Main")->addChild(overlay, kAllLayers, false);
+    EXPECT_EQ(popup().texts, (std::vector<std::string>{"MainMenu", "Lock"}));
+}
+
+TEST_F(ControlEntries, TheWheelRasterEntryTogglesItsPreference)
+{
+    probe->connectParameterPort(0, parameter("Filt1", "Cutoff"));
+    viewMan().setPreference("All", "MouseWheel Raster", "NO", 0, 0, false);
+    EXPECT_EQ(popup().flagsOf("MouseWheel is rastered") & AM_Menu::Flag::kChecked, 0u);
+    EXPECT_FALSE(choose("MouseWheel is rastered"));
+    EXPECT_STREQ(viewMan().getPreference("All", "MouseWheel Raster", 0), "YES");
+    EXPECT_NE(popup().flagsOf("MouseWheel is rastered") & AM_Menu::Flag::kChecked, 0u);
+    choose("MouseWheel is rastered");
+    EXPECT_STREQ(viewMan().getPreference("All", "MouseWheel Raster", 0), "NO");
+}
+
+TEST_F(ControlEntries, LockingSkipsMetersAndUnlockableParameters)
+{
+    ParamInfo* meter = firstOfType(AM_ParamType::kMeter);
+    ASSERT_NE(meter, nullptr);
+    probe->connectParameterPort(0, meter);
+    LogCapture log;
+    EXPECT_FALSE(popup().has("Lock")) << "a meter alone offers no lock";
+    const AM_MenuEntry lock{"Lock", AM_Menu::Flag::kCheckable, AM_ControlMenuCmd::kLock, 0, probe};
+    EXPECT_TRUE(probe->handleMenuCommand({}, AM_MenuType_ControlMenu, 1, &lock));
+    EXPECT_TRUE(log.contains(std::string("CAN NOT LOCK ") + meter->longName));
+    EXPECT_TRUE(log.contains("Port 1 empty"));
+    EXPECT_EQ(meter->flags & AM_ParamFlag::kLocked, 0u);
+
+    ParamInfo* cutoff = parameter("Filt1", "Cutoff");
+    probe->connectParameterPort(1, cutoff);
+    EXPECT_TRUE(choose("Lock"));
+    EXPECT_NE(cutoff->flags & AM_ParamFlag::kLocked, 0u);
+    EXPECT_TRUE(log.contains(std::string("LOCKING ") + cutoff->longName));
+    EXPECT_TRUE(popup().has("Locked"));
+    EXPECT_TRUE(choose("Locked"));
+    EXPECT_EQ(cutoff->flags & AM_ParamFlag::kLocked, 0u);
+}
+
+TEST_F(ControlEntries, MetaAssignmentsOfAPortOutsideOrEmptyAreRefused)
+{
+    LogCapture log;
+    struct Case
+    {
+        int32_t index;
+        const char* line;
+    };
+    for (const Case& c : {Case{(5 << 8) + 0, "AssignMeta Parameter Port exceeded"},
+                          Case{(1 << 8) + 0, "AssignMeta Parameter Port empty"}})
+    {
+        const AM_MenuEntry entry{"m", 0, AM_menuCommand(c.index, AM_ControlMenuCmd::kAssignMeta), 0,
+                                 probe};
+        EXPECT_FALSE(probe->handleMenuCommand({}, AM_MenuType_ControlMenu, 1, &entry));
+        EXPECT_TRUE(log.contains(c.line)) << c.line;
+    }
+}
+
+// ------------------------------------------------------------- rename
+
+class Rename : public SkinEditorRig
+{
+protected:
+    void SetUp() override
+    {
+        SkinEditorRig::SetUp();
+        loadSkin(false);
+    }
+    // Chooses "Rename Control" on the control, types the text into the
+    // input and ends it.
+    std::string rename(const char* name, const std::string& typed, bool aborted = false)
+    {
+        menus().choices.push_back("Rename Control");
+        testing::internal::CaptureStdout();
+        control(name)->buildContextMenu({}, true);
+        EXPECT_EQ(viewMan().getTextInputTarget(), control(name));
+        char* buffer = viewMan().getTextInputBuffer();
+        EXPECT_EQ(buffer, AM_ViewControl::getRenameBuffer());
+        std::snprintf(buffer, AM_ViewControl::getRenameBufferBytes(), "%s", typed.c_str());
+        viewMan().abortTextInput(aborted);
+        return testing::internal::GetCapturedStdout();
+    }
+};
+
+TEST_F(Rename, ANewNameIsTakenAndBadOnesLeaveTheOldName)
+{
+    EXPECT_EQ(rename("k2", "volume"), "AM_EditMenuCmd_RenameControl, ok\n");
+    EXPECT_NE(control("volume"), nullptr);
+
+    const std::string taken = rename("volume", "k1");
+    EXPECT_NE(taken.find("A Control called k1 already exists!\n"), std::string::npos);
+    EXPECT_NE(control("volume"), nullptr) << "the old name comes back";
+    EXPECT_EQ(control("k1")->getRect()->x, 40.0f) << "the other k1 is untouched";
+
+    LogCapture log;
+    for (const std::string& bad :
+         {std::string("ab"), std::string("it's"), std::string("a->b"), std::string("two\nlines"),
+          std::string(32, 'x'), std::string("")})
+    {
+        rename("volume", bad);
+        EXPECT_NE(control("volume"), nullptr) << bad;
+    }
+    EXPECT_TRUE(log.contains("ERROR: can't rename volume: it holds a quote or a line break"));
+    EXPECT_TRUE(log.contains("ERROR: can't rename volume: it holds \"->\""));
+    EXPECT_TRUE(log.contains("ERROR: can't rename volume: it is longer than 31 characters"));
+
+    rename("volume", "cancelled", true);
+    EXPECT_NE(control("volume"), nullptr) << "an aborted input renames nothing";
+    rename("volume", std::string(31, 'y'));
+    EXPECT_NE(control(std::string(31, 'y').c_str()), nullptr) << "31 characters fit";
+}
+
+TEST_F(Rename, AnInputOfAnotherControlOrOutsideEditModeIsNotARename)
+{
+    menus().choices.push_back("Rename Control");
+    control("k2")->buildContextMenu({}, true);
+    std::snprintf(AM_ViewControl::getRenameBuffer(), AM_ViewControl::getRenameBufferBytes(),
+                  "elsewhere");
+    // The message reaches another control: it is not that control's rename.
+    control("k1")->receiveMessage(&viewMan(), AM_ViewMsg::kTextInputDone, 0,
+                                  AM_ViewControl::getRenameBuffer());
+    EXPECT_NE(control("k1"), nullptr);
+    viewMan().setEditMode(false);
+    viewMan().abortTextInput(false);
+    EXPECT_NE(control("k2"), nullptr) << "renames happen in edit mode only";
+}
+
+// ------------------------------------------------------ clone and menu
+
+TEST_F(Rename, ClonesBindTheNextParameterOrTheSameWithControlAlt)
+{
+    ParamInfo* cutoff = provider().findParameter("Filt1", "Cutoff");
+    ASSERT_NE(cutoff, nullptr);
+    knob("k1").connectParameterPort(0, cutoff);
+    const auto cloneWith = [&](uint32_t mode, uint32_t modifiers)
+    {
+        viewMan().selectControl(nullptr, true);
+        viewMan().selectControl(control("k1"), true);
+        viewMan().setCloneMode(mode);
+        press({64, 64}, modifiers);
+        release({64, 64});
+        return viewMan().getFirstSelected();
+    };
+    AM_ViewControl* next = cloneWith(1, 4);
+    ASSERT_NE(next, nullptr);
+    ASSERT_NE(next->getParamInfo(0), nullptr);
+    EXPECT_EQ(next->getParamInfo(0)->ParamID, cutoff->ParamID + 1);
+
+    next->moveBy(0, 100, false, false); // off the source, which the next press hits
+    AM_ViewControl* same = cloneWith(1, 4 | 8);
+    ASSERT_NE(same, nullptr);
+    EXPECT_EQ(same->getParamInfo(0), cutoff) << "Control+Alt keeps the parameters";
+    EXPECT_FALSE(viewMan().isCloning()) << "only while the press clones";
+}
+
+TEST_F(Rename, AButtonChoosesItsCommandFromTheTable)
+{
+    menus().beginMenu(control("k1"), {}, AM_MenuType_EditMenu);
+    viewMan().addCommandItems(control("k1"), 5, AM_ViewMan::getCommandTable()[2].code);
+    menus().showMenu(control("k1"), AM_MenuType_EditMenu);
+    const MenuViewMan::Shown& menu = menus().lastMenu();
+    ASSERT_TRUE(menu.has("Command"));
+    for (int32_t i = 0; i < AM_ViewMan::kCommandCount; ++i)
+    {
+        const AM_ViewCommand& record = AM_ViewMan::getCommandTable()[i];
+        const int32_t at = menu.find(record.name);
+        ASSERT_GT(at, 0) << record.name;
+        EXPECT_EQ(menu.entries[static_cast<size_t>(at)].data, reinterpret_cast<uintptr_t>(&record));
+    }
+    EXPECT_NE(menu.flagsOf("undo") & AM_Menu::Flag::kChecked, 0u) << "the current command";
+}
+
+} // namespace
+} // namespace qxr_test
