@@ -222,18 +222,6 @@ public:
     // first value hint and sets the column's offsets to the target's range.
     virtual void assignMetaTarget(int32_t meta, int32_t target, int32_t column);
 
-    // ------------------------------------------------- meta parameters
-    // The long name of the next meta parameter (type 2) after the cycle
-    // position, wrapping; "NoMeta" when there is none.
-    virtual const char* getNextMetaName();
-    // The target of the meta parameter's column (both 0-based), -1 when the
-    // column does not exist or holds none.
-    virtual int32_t getMetaTarget(int32_t meta, int32_t column);
-    // Assigns the target (a parameter index; 0xFFFF or -1 for none) to the
-    // column (-1: the column that already holds the target, which is then
-    // unassigned, else the lowest free one).
-    virtual void assignMetaTarget(int32_t meta, int32_t target, int32_t column);
-
     // --------------------------------------------------------- modules
     // The record whose first name equals the text before the first "/".
     virtual const AM_ModuleInfo* findModule(const char* name);
