@@ -237,9 +237,6 @@ public:
     virtual void refreshControls(int32_t moduleIndex);
     // The same for the locked parameters of every module.
     virtual void refreshLockedParameters();
-    // The preset the editor presents changed (the current preset file was
-    // set); the formats tell their host. Nothing here.
-    virtual void presentPresetChanged() {}
     // The editor changed a value. This is the common tail that a format
     // runs after it wrote the engine and told the host: every port of the
     // parameter shows the value, the first port refreshes its value text,
@@ -407,8 +404,6 @@ private:
     uint32_t lastUsageMask[2] = {kUsageMaskUnknown, kUsageMaskUnknown};
     int32_t modSourceCount = 0;
     bool usageReported = false;
-    int32_t metaCycle = 0;
-    std::string metaName;
     int32_t numAutomatable = 0;
     std::vector<int32_t> publishedTable;
     bool hasPublishedTable = false;
