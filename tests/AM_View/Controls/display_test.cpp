@@ -98,6 +98,18 @@ TEST_F(Displays, TheAssignMenuUnassignsAndResetsTheFollowers)
     EXPECT_TRUE(log.contains("InfoDisplay defaults alien parameter value 2 for Curve1"));
 }
 
+TEST_F(Displays, AValueBeyondItsNamesShowsNoText)
+{
+    AM_View_Display& d = display(four);
+    for (const float outside : {7.0f, -2.0f})
+    {
+        set(four, outside);
+        EXPECT_EQ(d.valueText(), "") << outside;
+        d.mouseEnter({}, {12, 12});
+        EXPECT_STREQ(viewMan->getValueHint(0)->valueText, "") << outside;
+    }
+}
+
 TEST_F(Displays, AForeignDataBlockIsRefused)
 {
     AM_View_Display& d = display(four);
