@@ -159,7 +159,10 @@ private:
     // The client pane shows the page when it has it and shows another;
     // with announce every object hears of it.
     void showPage(int32_t index, bool announce);
+    // The value that the name names: a value name, a menu label, or the
+    // provider's text of a value the menu lists; kNoValue for none.
     int32_t findValueOfName(const char* name);
+    // The destinations, one submenu per module, group by group.
     void addModuleGroups(AM_View_Interface* provider, int32_t rounded);
 
     // Set by the first press that starts a value drag; never cleared.

@@ -25,7 +25,7 @@ constexpr int32_t kNoneValue = 65535;
 constexpr uint32_t kModDestination = AM_ParamFlag::kLearnable;
 constexpr uint32_t kLeftOutOfAssign = AM_ParamFlag::kInternal;
 // A modulation-matrix slot whose next parameters follow it.
-constexpr uint32_t kMatrixSlots = 0x30000;
+constexpr uint32_t kMatrixSlots = AM_ParamFlag::kMatrixSlot | AM_ParamFlag::kMatrixSlotAlt;
 constexpr int32_t kFollowers = 7;
 constexpr int32_t kIterateItem = 1;
 constexpr int32_t kInvisibleDefaultItem = 2;
