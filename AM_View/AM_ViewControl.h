@@ -462,6 +462,14 @@ public:
     virtual bool mouseEnter(const AM_Point& previous, const AM_Point& point);
     // A typed key for the control: whether it used the key.
     virtual bool enterValueText(int32_t key, uint32_t modifiers);
+    // The named menu whose entries name the port's values, in which typed
+    // entry looks values up; none here.
+    virtual const AM_MenuRegistry::Record* getValueMenu(int32_t port, uint32_t modifiers) const
+    {
+        (void)port;
+        (void)modifiers;
+        return nullptr;
+    }
 
     // -------------------------------- context menu (AM_ViewControlInput.cpp)
     // The control's skin-editor menu (context AM_MenuType_EditMenu): when

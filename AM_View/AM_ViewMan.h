@@ -45,6 +45,7 @@ class AM_ViewControl;
 class AM_ViewMan;
 struct AM_ModuleInfo;
 struct AM_ScriptLine;
+struct ParamInfo;
 struct AM_ViewInstanceRecord;
 namespace AM_Menu
 {
@@ -755,6 +756,19 @@ public:
     virtual void setEventsBlocked(bool on) { eventsBlocked = on ? 1 : 0; }
     virtual bool areEventsBlocked() const { return eventsBlocked != 0; }
     bool isTracking() const { return tracking != 0; }
+    // The control follows the mouse until the release, also when it starts
+    // following by itself; releaseMouse lets it go before the release.
+    void captureMouse(AM_ViewControl* control)
+    {
+        currentControl = control;
+        tracking = control ? 1 : 0;
+    }
+    void releaseMouse() { tracking = 0; }
+    // The ring of the parameters of the last ten presses: k = 1 is the
+    // latest; null before there were k presses on parameter controls.
+    static constexpr int32_t kRecentParameters = 10;
+    ParamInfo* getRecentParameter(int32_t k) const;
+    void rememberRecentParameter(ParamInfo* parameter);
 
     // ----------------------------------------------------- text input
     // A control asks for a text: the request is kept until abortTextInput;
@@ -918,6 +932,8 @@ private:
     uint8_t eventsBlocked = 0;
     uint8_t tracking = 0;
     uint8_t dragGuard = 0;
+    ParamInfo* recentParameters[kRecentParameters] = {};
+    int32_t recentParameterCount = 0;
     AM_ViewControl* rootView = nullptr;
     AM_ViewControl* editRoot = nullptr;
     std::string paths[kScriptPaths];

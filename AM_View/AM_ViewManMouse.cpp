@@ -2,8 +2,8 @@
 // need it: window pixels become root coordinates; a press goes to the
 // control under the pointer (in edit mode through the selection), which then
 // follows the mouse until the release; the wheel turns with its gestures.
-// Hover, double clicks, drops and the ring of recent parameters are the full
-// dispatch's.
+// The parameters of the last presses are kept in a ring. Hover, double
+// clicks and drops are the full dispatch's.
 #include "AM_View/AM_AGG_Context.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_ViewMan.h"
@@ -153,7 +153,24 @@ bool AM_ViewMan::handleMouseDown(AM_Point& point, uint32_t modifiers)
         rebuildSelection(control, true);
     }
     tracking = control->beginDrag(point, modifiers) ? 1 : 0;
+    if (control->getPortCount() > 0)
+        rememberRecentParameter(control->getParamInfo(0));
     return tracking != 0;
+}
+
+void AM_ViewMan::rememberRecentParameter(ParamInfo* parameter)
+{
+    if (!parameter)
+        return;
+    recentParameters[recentParameterCount % kRecentParameters] = parameter;
+    ++recentParameterCount;
+}
+
+ParamInfo* AM_ViewMan::getRecentParameter(int32_t k) const
+{
+    if (k < 1 || k > kRecentParameters || k > recentParameterCount)
+        return nullptr;
+    return recentParameters[(recentParameterCount - k + kRecentParameters) % kRecentParameters];
 }
 
 bool AM_ViewMan::handleMouseDrag(AM_Point windowPoint)

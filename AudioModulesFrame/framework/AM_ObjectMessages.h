@@ -196,4 +196,7 @@ constexpr uint32_t kDotLine = 189;
 // A control link builds its menu: controls offer themselves as targets
 // (argument: the menu; pointer: the linked control).
 constexpr uint32_t kLinkTarget = 190;
+// A display switched its client pane's page (argument: the page; pointer:
+// the pane), sent to every object.
+constexpr uint32_t kClientPanePage = 191;
 } // namespace AM_ViewMsg
