@@ -476,6 +476,10 @@ protected:
     // entries only join a menu that is already open).
     AM_ViewMan* beginEditMenu(const AM_Point& point, bool open);
     bool endEditMenu(bool open);
+    // A plain face over the control's rectangle, each part when set: the
+    // graphic at full opacity, a fill, and an outline inset by half a pixel.
+    void paintPlate(AM_Context* context, AM_Graphic* graphic, AM_Colour* fill, AM_Colour* border,
+                    float lineWidth);
 
     uint32_t invalidationCount = 0;
     AM_Rect bounds;
