@@ -5,6 +5,7 @@
 #include "AM_View/Controls/AM_View_Button.h"
 #include "AM_View/Controls/AM_View_ControlLink.h"
 #include "AM_View/Controls/AM_View_Display.h"
+#include "AM_View/Controls/AM_View_GSwitch.h"
 #include "AM_View/Controls/AM_View_Knob.h"
 #include "AM_View/Controls/AM_View_KnobInt.h"
 #include "AM_View/Controls/AM_View_Label.h"
@@ -13,6 +14,7 @@
 #include "AM_View/Controls/AM_View_RadiusDial.h"
 #include "AM_View/Controls/AM_View_RangeSlider.h"
 #include "AM_View/Controls/AM_View_Slider.h"
+#include "AM_View/Controls/AM_View_TextInput.h"
 #include "AM_View/Controls/AM_View_ValueDisplay.h"
 #include "AM_View/Controls/RecKnob.h"
 
@@ -40,6 +42,8 @@ void registerTypes(AM_View_ControlsRegistrar& registrar)
                            sizeof(AM_View_ValueDisplay));
     registrar.takeOverType("ModAssigner", &AM_View_ModAssigner::create,
                            sizeof(AM_View_ModAssigner));
+    registrar.takeOverType("TextInput", &AM_View_TextInput::create, sizeof(AM_View_TextInput));
+    registrar.takeOverType("GSwitch", &AM_View_GSwitch::create, sizeof(AM_View_GSwitch));
 }
 
 void install()
