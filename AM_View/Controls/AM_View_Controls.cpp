@@ -2,13 +2,16 @@
 #include "AM_View/Controls/AM_View_Controls.h"
 
 #include "AM_View/AM_View_ControlsRegistrar.h"
+#include "AM_View/Controls/AM_StateButton.h"
 #include "AM_View/Controls/AM_View_Button.h"
 #include "AM_View/Controls/AM_View_ControlLink.h"
 #include "AM_View/Controls/AM_View_Display.h"
 #include "AM_View/Controls/AM_View_GSwitch.h"
+#include "AM_View/Controls/AM_View_Header.h"
 #include "AM_View/Controls/AM_View_Knob.h"
 #include "AM_View/Controls/AM_View_KnobInt.h"
 #include "AM_View/Controls/AM_View_Label.h"
+#include "AM_View/Controls/AM_View_LayerSelector.h"
 #include "AM_View/Controls/AM_View_Meter.h"
 #include "AM_View/Controls/AM_View_ModAssigner.h"
 #include "AM_View/Controls/AM_View_RadiusDial.h"
@@ -44,6 +47,11 @@ void registerTypes(AM_View_ControlsRegistrar& registrar)
                            sizeof(AM_View_ModAssigner));
     registrar.takeOverType("TextInput", &AM_View_TextInput::create, sizeof(AM_View_TextInput));
     registrar.takeOverType("GSwitch", &AM_View_GSwitch::create, sizeof(AM_View_GSwitch));
+    registrar.takeOverType("StateButton", &AM_StateButton::Control::create,
+                           sizeof(AM_StateButton::Control));
+    registrar.takeOverType("LayerSelector", &AM_View_LayerSelector::create,
+                           sizeof(AM_View_LayerSelector));
+    registrar.takeOverType("Header", &AM_View_Header::create, sizeof(AM_View_Header));
 }
 
 void install()
