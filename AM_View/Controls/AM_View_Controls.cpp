@@ -6,14 +6,18 @@
 #include "AM_View/Controls/AM_View_Button.h"
 #include "AM_View/Controls/AM_View_ControlLink.h"
 #include "AM_View/Controls/AM_View_Display.h"
+#include "AM_View/Controls/AM_View_EncoderRGB.h"
 #include "AM_View/Controls/AM_View_GSwitch.h"
 #include "AM_View/Controls/AM_View_Header.h"
+#include "AM_View/Controls/AM_View_Hotspot.h"
+#include "AM_View/Controls/AM_View_InfoDisplay.h"
 #include "AM_View/Controls/AM_View_Knob.h"
 #include "AM_View/Controls/AM_View_KnobInt.h"
 #include "AM_View/Controls/AM_View_Label.h"
 #include "AM_View/Controls/AM_View_LayerSelector.h"
 #include "AM_View/Controls/AM_View_Meter.h"
 #include "AM_View/Controls/AM_View_ModAssigner.h"
+#include "AM_View/Controls/AM_View_Palette.h"
 #include "AM_View/Controls/AM_View_RadiusDial.h"
 #include "AM_View/Controls/AM_View_RangeSlider.h"
 #include "AM_View/Controls/AM_View_Slider.h"
@@ -47,6 +51,11 @@ void registerTypes(AM_View_ControlsRegistrar& registrar)
                            sizeof(AM_View_ModAssigner));
     registrar.takeOverType("TextInput", &AM_View_TextInput::create, sizeof(AM_View_TextInput));
     registrar.takeOverType("GSwitch", &AM_View_GSwitch::create, sizeof(AM_View_GSwitch));
+    registrar.takeOverType("Hotspot", &AM_View_Hotspot::create, sizeof(AM_View_Hotspot));
+    registrar.takeOverType("Palette", &AM_View_Palette::create, sizeof(AM_View_Palette));
+    registrar.takeOverType("EncoderRGB", &AM_View_EncoderRGB::create, sizeof(AM_View_EncoderRGB));
+    registrar.takeOverType("InfoDisplay", &AM_View_InfoDisplay::create,
+                           sizeof(AM_View_InfoDisplay));
     registrar.takeOverType("StateButton", &AM_StateButton::Control::create,
                            sizeof(AM_StateButton::Control));
     registrar.takeOverType("LayerSelector", &AM_View_LayerSelector::create,
