@@ -531,6 +531,10 @@ protected:
     bool endEditMenu(bool open);
     // The normal popup's commands (context AM_MenuType_ControlMenu).
     bool handleControlMenuCommand(const AM_MenuEntry& entry);
+    // A plain face over the control's rectangle, each part when set: the
+    // graphic at full opacity, a fill, and an outline inset by half a pixel.
+    void paintPlate(AM_Context* context, AM_Graphic* graphic, AM_Colour* fill, AM_Colour* border,
+                    float lineWidth);
 
     uint32_t invalidationCount = 0;
     AM_Rect bounds;

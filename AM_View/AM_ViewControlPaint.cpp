@@ -238,3 +238,23 @@ bool AM_ViewControl::acceptsKeyControl()
     return info && (type == AM_ParamType::kInteger || type == AM_ParamType::kFloat) &&
            (info->flags & kNoKeyControl) == 0;
 }
+
+void AM_ViewControl::paintPlate(AM_Context* context, AM_Graphic* graphic, AM_Colour* fill,
+                                AM_Colour* border, float lineWidth)
+{
+    if (!context)
+        return;
+    if (graphic)
+        graphic->paintSimple(context, bounds, 1.0f);
+    if (fill)
+    {
+        context->setPaint(fill);
+        context->fillRect(bounds);
+    }
+    if (border)
+    {
+        context->setPaint(border);
+        context->frameRect({bounds.x + 0.5f, bounds.y + 0.5f, bounds.w - 1.0f, bounds.h - 1.0f},
+                           lineWidth);
+    }
+}

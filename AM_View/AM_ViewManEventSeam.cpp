@@ -1,8 +1,8 @@
-// The smallest form of the view manager's double click, hover and view menu
-// that the drawing subclass and its window need: a double click goes to the
-// control under the pointer; hover and the view menu do nothing here. The
-// press, drag, release, wheel and point conversion are in
-// AM_ViewManMouse.cpp.
+// The smallest form of the view manager's double click and hover that the
+// drawing subclass and its window need: a double click goes to the control
+// under the pointer; hover does nothing here. The view menu is in
+// AM_ViewManViewMenu.cpp; the press, drag, release, wheel and point
+// conversion are in AM_ViewManMouse.cpp.
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
@@ -26,8 +26,3 @@ void AM_ViewMan::handleDoubleClick(AM_Point point, uint32_t modifiers)
 }
 
 void AM_ViewMan::handleMouseHover(AM_Point) {}
-
-bool AM_ViewMan::showViewMenu(AM_ViewControl*, const AM_Point&)
-{
-    return false;
-}
