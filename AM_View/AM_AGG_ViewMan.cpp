@@ -256,6 +256,15 @@ AM_Platform::ScreenSize AM_AGG_ViewMan::getScreenSize()
     return window ? window->screenSize() : AM_Platform::ScreenSize();
 }
 
+AM_ViewMan::WorkArea AM_AGG_ViewMan::getWorkArea() const
+{
+    const WorkArea fixed = AM_ViewMan::getWorkArea();
+    if (fixed.known || !window)
+        return fixed;
+    const AM_Platform::ScreenSize area = window->workArea();
+    return {area.width, area.height, area.valid};
+}
+
 void AM_AGG_ViewMan::setModalOverlay(std::unique_ptr<AM_Object> overlay)
 {
     setEventsBlocked(true);

@@ -105,6 +105,8 @@ public:
     virtual void announcePresetName();
     // The size of the screen that shows the window.
     virtual AM_Platform::ScreenSize getScreenSize();
+    // A work area set on the view manager, else the window's.
+    WorkArea getWorkArea() const override;
     // Holds the object while events are blocked, deleting the one held
     // before; clearing also closes the open dialog.
     virtual void setModalOverlay(std::unique_ptr<AM_Object> overlay);

@@ -261,3 +261,16 @@ bool AM_FontControl::handleFontCommand(const AM_MenuEntry* entry)
     invalidate();
     return true;
 }
+
+bool AM_FontControl::stepFontSizeByKey(int32_t key)
+{
+    constexpr float kSmallestSize = 3.0f;
+    if ((getStateFlags() & AM_ControlState::kEditMode) == 0 || (key != '+' && key != '-'))
+        return false;
+    if (key == '+')
+        setFontSize(getFontSize() + 1.0f);
+    else if (getFontSize() > kSmallestSize)
+        setFontSize(getFontSize() - 1.0f);
+    invalidate();
+    return true;
+}

@@ -89,6 +89,9 @@ public:
     bool handleFontCommand(const AM_MenuEntry* entry);
 
 protected:
+    // In edit mode "+" raises the font size by 1 and "-" lowers it by 1 while
+    // it is above 3; both redraw and answer true. Other keys: false.
+    bool stepFontSizeByKey(int32_t key);
     static int32_t toIndex(uint32_t alignment) { return static_cast<int32_t>(alignment); }
 
     AM_Font* font = nullptr;

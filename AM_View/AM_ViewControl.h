@@ -477,8 +477,14 @@ public:
     // values the letters pick the entry their text finds. True only when a
     // named-value Enter found nothing.
     virtual bool enterValueText(int32_t key, uint32_t modifiers);
-    // The named values of the port for typed entry; none here.
-    virtual const AM_MenuRegistry::Record* getValueMenu(int32_t port, uint32_t modifiers);
+    // The named menu whose entries name the port's values, in which typed
+    // entry looks values up; none here.
+    virtual const AM_MenuRegistry::Record* getValueMenu(int32_t port, uint32_t modifiers) const
+    {
+        (void)port;
+        (void)modifiers;
+        return nullptr;
+    }
     // The value display shows port 0's value (the key focus moved here).
     virtual void updatePortValueString();
 
@@ -544,6 +550,10 @@ protected:
     bool endEditMenu(bool open);
     // The normal popup's commands (context AM_MenuType_ControlMenu).
     bool handleControlMenuCommand(const AM_MenuEntry& entry);
+    // A plain face over the control's rectangle, each part when set: the
+    // graphic at full opacity, a fill, and an outline inset by half a pixel.
+    void paintPlate(AM_Context* context, AM_Graphic* graphic, AM_Colour* fill, AM_Colour* border,
+                    float lineWidth);
 
     uint32_t invalidationCount = 0;
     AM_Rect bounds;

@@ -226,3 +226,23 @@ void AM_ViewControl::paintMidiLearnState(AM_Context* context)
     drawEditFrame(context, assigned, owner->findColour(selected ? "CC select" : "CC unset"),
                   owner->findColour("CC set"));
 }
+
+void AM_ViewControl::paintPlate(AM_Context* context, AM_Graphic* graphic, AM_Colour* fill,
+                                AM_Colour* border, float lineWidth)
+{
+    if (!context)
+        return;
+    if (graphic)
+        graphic->paintSimple(context, bounds, 1.0f);
+    if (fill)
+    {
+        context->setPaint(fill);
+        context->fillRect(bounds);
+    }
+    if (border)
+    {
+        context->setPaint(border);
+        context->frameRect({bounds.x + 0.5f, bounds.y + 0.5f, bounds.w - 1.0f, bounds.h - 1.0f},
+                           lineWidth);
+    }
+}

@@ -96,11 +96,6 @@ void AM_ViewControl::updatePortValueString()
         updateValueString(0, value);
 }
 
-const AM_MenuRegistry::Record* AM_ViewControl::getValueMenu(int32_t, uint32_t)
-{
-    return nullptr;
-}
-
 bool AM_ViewControl::requestValueEntry(int32_t key, uint32_t modifiers)
 {
     return valueEntryEnabled ? enterValueText(key, modifiers) : false;

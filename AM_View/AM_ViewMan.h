@@ -22,6 +22,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
 #include <deque>
 #include <memory>
 #include <string>
@@ -46,7 +47,12 @@ class AM_ViewControl;
 class AM_ViewMan;
 struct AM_ModuleInfo;
 struct AM_ScriptLine;
+struct ParamInfo;
 struct AM_ViewInstanceRecord;
+namespace AM_Clipboard
+{
+class Item;
+}
 namespace AM_Menu
 {
 class Menu;
@@ -463,6 +469,9 @@ public:
     // "bright", "neutral", "dark", "darker", or the index as a number); 2
     // with an alert when it is missing or unknown.
     virtual int getGraphicsGamma();
+    static constexpr int32_t kGammaChoices = 5;
+    // The gamma names by index; null outside 0..4.
+    static const char* getGammaName(int32_t index);
     // Makes every bitmap loaded afterwards count as transparent.
     bool forceTransparency() const { return forcedTransparency.load(); }
     void setForceTransparency(bool on) { forcedTransparency.store(on); }
@@ -588,6 +597,18 @@ public:
     // Kinds 6 to 9: the Scripts folder joined with the file name, unless the
     // kind has a path already or the Scripts folder is not known.
     void addScriptPath(int32_t kind, const char* fileName);
+    // The file of the kind's path, opened for reading ("rb") or for writing
+    // ("wb+", which empties it); null with a log line when the kind has no
+    // path or the file cannot be opened. The caller closes it.
+    virtual std::FILE* openFile(int32_t kind, bool forWriting);
+    // Makes the folder when it is missing and keeps it as the kind's path;
+    // a folder that cannot be made leaves the kind without a path.
+    virtual void ensureFolder(const char* displayName, const char* path, int32_t kind);
+    // Groups dropped or pasted files by product, module type and file kind
+    // (in the order of their first files) and appends one file item per
+    // group; files of no known kind are left out.
+    virtual void collectFileGroups(const std::vector<std::string>& filePaths,
+                                   std::vector<AM_Clipboard::Item>& items);
     // Interprets a script text (Part of the skin reader).
     virtual void parseSetup(const char* text, int32_t length, bool editable);
     // Reads a script file and interprets it; with a placeholder parent every
@@ -757,9 +778,22 @@ public:
     // Forgets the region to repaint.
     void clearDirtyRegion();
     int32_t getOverlaySuppression() const { return overlaySuppression; }
-    // The editor's view menu for a right click on a pane; false when none
-    // was shown (nothing here).
+    // The editor's view menu for a right click on a pane (themes, sizes,
+    // antialiasing, gamma); its commands go to the pane under menu tag 0.
+    // Modifier bit 0 of the press enables the sizes beyond the work area.
     virtual bool showViewMenu(AM_ViewControl* from, const AM_Point& point);
+    // The work area (the screen without panels and docks) of the monitor
+    // that shows the editor, in pixels; not known unless set or answered by
+    // the window.
+    struct WorkArea
+    {
+        int32_t width = 0;
+        int32_t height = 0;
+        bool known = false;
+    };
+    virtual WorkArea getWorkArea() const { return workArea; }
+    // Fixes the work area (for editors without a window, and tests).
+    void setWorkArea(const WorkArea& area) { workArea = area; }
     // The origin of the root in window pixels, as setWindowOffset left it.
     const AM_Point& getWindowOffset() const { return windowOffset; }
 
@@ -781,6 +815,14 @@ public:
     virtual void setEventsBlocked(bool on) { eventsBlocked = on ? 1 : 0; }
     virtual bool areEventsBlocked() const { return eventsBlocked != 0; }
     bool isTracking() const { return tracking != 0; }
+    // The control follows the mouse until the release, also when it starts
+    // following by itself; releaseMouse lets it go before the release.
+    void captureMouse(AM_ViewControl* control)
+    {
+        currentControl = control;
+        tracking = control ? 1 : 0;
+    }
+    void releaseMouse() { tracking = 0; }
 
     // ----------------------------------------------------- text input
     // A control asks for a text: the request is kept until abortTextInput;
@@ -967,6 +1009,7 @@ private:
     std::string currentSetupPath;
     std::string lastLoadedPath;
     std::string noGuiMessage;
+    WorkArea workArea;
 
     // The tick.
     uint8_t absolutelyNoDrawing = 0;

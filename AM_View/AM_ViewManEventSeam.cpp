@@ -1,8 +1,7 @@
-// The smallest form of the view manager's double click and view menu that
-// the drawing subclass and its window need: a double click goes to the
-// control under the pointer; the view menu does nothing here. The press,
-// drag, release, hover, wheel and point conversion are in
-// AM_ViewManMouse.cpp.
+// The smallest form of the view manager's double click that the drawing
+// subclass and its window need: a double click goes to the control under the
+// pointer. The view menu is in AM_ViewManViewMenu.cpp; the press, drag,
+// release, hover, wheel and point conversion are in AM_ViewManMouse.cpp.
 #include "AM_View/AM_EventFlag.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_ViewMan.h"
@@ -25,7 +24,3 @@ void AM_ViewMan::handleDoubleClick(AM_Point point, uint32_t modifiers)
         control->mouseDoubleClick(lastMousePoint, modifiers);
 }
 
-bool AM_ViewMan::showViewMenu(AM_ViewControl*, const AM_Point&)
-{
-    return false;
-}

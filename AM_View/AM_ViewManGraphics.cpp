@@ -146,6 +146,11 @@ AM_Context* AM_ViewMan::createOffscreenContext(const AM_Rect& rect)
     return createContext(rect);
 }
 
+const char* AM_ViewMan::getGammaName(int32_t index)
+{
+    return index >= 0 && index < kGammaChoices ? kGammaNames[index] : nullptr;
+}
+
 int AM_ViewMan::getGraphicsGamma()
 {
     const char* stored = getPreference("AllViews", "Graphics Gamma", 0);

@@ -13,18 +13,6 @@
 namespace
 {
 
-constexpr int32_t kMaskedSources = 128;
-
-// Whether the parameter's source mask allows the index (every index while
-// the parameter is not restricted).
-bool allows(const ParamInfo& info, int32_t index)
-{
-    if (!info.maskInUse)
-        return true;
-    return index >= 0 && index < kMaskedSources &&
-           (info.sourceMask[index / 32] & (1u << (index % 32))) != 0;
-}
-
 // The number of names of the table, which ends at an empty name.
 int32_t sourceCount(const AM_String32* names)
 {
@@ -58,7 +46,7 @@ bool AM_ViewControl::canAcceptModSource(int32_t kind, const char* name, int32_t*
         return false;
     for (const Port& port : ports)
         if (port.parameter && (port.parameter->flags & AM_ParamFlag::kModSource) != 0 &&
-            allows(*port.parameter, source))
+            port.parameter->allowsValue(source))
             return true;
     return false;
 }
@@ -71,7 +59,7 @@ bool AM_ViewControl::canAcceptModSource1(int32_t kind, const char* name, int32_t
     const int32_t source = provider->findModSource(name, index);
     for (const Port& port : ports)
         if (port.parameter && (port.parameter->flags & AM_ParamFlag::kLearnable) != 0 &&
-            allows(*port.parameter, source))
+            port.parameter->allowsValue(source))
             return true;
     return false;
 }
@@ -87,7 +75,7 @@ void AM_ViewControl::assignModSource(int32_t kind, const char* name, int32_t* in
     for (const Port& port : ports)
     {
         const ParamInfo* info = port.parameter;
-        if (!info || !allows(*info, source))
+        if (!info || !info->allowsValue(source))
             continue;
         if ((info->flags & AM_ParamFlag::kModSource) != 0)
         {
@@ -111,7 +99,7 @@ ParamInfo* AM_ViewControl::assignModSourceKind1(int32_t kind, const char* name, 
     const int32_t source = provider->findModSource(name, index);
     for (const Port& port : ports)
         if (port.parameter && (port.parameter->flags & AM_ParamFlag::kLearnable) != 0 &&
-            (source < 0 || allows(*port.parameter, source)))
+            (source < 0 || port.parameter->allowsValue(source)))
             return port.parameter;
     return nullptr;
 }

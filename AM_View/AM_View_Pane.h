@@ -60,6 +60,9 @@ public:
                            const AM_MenuEntry* entry) override;
     void draw(AM_Context* context) override;
     void drawDecorations(AM_Context* context) override;
+    // In edit mode, "<name> - Layer <layer + 1>" over the control (the
+    // decoration of panes and racks).
+    static void drawLayerCaption(const AM_ViewControl& control, AM_Context* context, int32_t layer);
     void paintOverlay(AM_Context* context, const AM_Rect& clip) override;
     bool coversRect(const AM_Rect& rect) override;
     void paintTree(AM_Context* context, const AM_Rect& dirty, bool drawControls, bool decorations,

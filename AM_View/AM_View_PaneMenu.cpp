@@ -1,10 +1,14 @@
 // The pane's skin-editor menu and its commands: the flags, the blend mode,
-// renaming the current layer, adopting the selection, the pane script, and
-// renaming and aligning all descendants.
+// renaming the current layer, adopting the selection, the pane script,
+// renaming and aligning all descendants, and a rack member's reassignment
+// to a module's unit; the commands of the editor's view menu.
 #include "AM_View/AM_BlendModes.h"
+#include "AM_View/AM_View_AppearanceMenu.h"
+#include "AM_View/AM_View_Interface.h"
 #include "AM_View/AM_View_Pane.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/framework/AM_AudioObject.h"
 
 #include <cmath>
 #include <cstring>
@@ -17,6 +21,8 @@ constexpr int32_t kCommandCode = 5;
 constexpr uint32_t kCheckable = 0x20000;
 constexpr uint32_t kChecked = 0x40000;
 constexpr int32_t kBlendCommands = 100;
+// The base edit menu's "reassign children" entries (high half: a module).
+constexpr int32_t kReassignChildren = 22;
 
 enum PaneCommand : int32_t
 {
@@ -56,6 +62,31 @@ void walkDescendants(AM_ViewControl* node, const std::function<void(AM_ViewContr
     visit(node);
     walkDescendants(node->getNextControl(), visit);
     walkDescendants(node->getFirstChildControl(), visit);
+}
+
+} // namespace
+
+namespace
+{
+
+// A rack member given a module: its first layer takes the module's name and
+// its rack gives it the unit of that name (message 99).
+void reassignRackMember(AM_View_Pane& pane, int32_t moduleIndex)
+{
+    AM_STD::log("reassigning Rackmember!");
+    AM_ViewMan* viewMan = pane.getViewMan();
+    AM_View_Interface* provider = viewMan ? viewMan->getViewInterface() : nullptr;
+    const AM_ModuleInfo* module = provider ? provider->getModuleInfo(moduleIndex) : nullptr;
+    if (!module)
+        return;
+    AM_STD::log("setting first layer name to %s", module->shortName);
+    pane.setLayerName(0, module->shortName);
+    AM_STD::log("asking parent to set us straight from %X", pane.getLayerMask());
+    char unitName[sizeof module->shortName];
+    AM_STD::sprintv(unitName, "%s", module->shortName);
+    if (AM_ViewControl* parent = pane.getParentControl())
+        parent->receiveMessage(&pane, AM_ViewMsg::kRackUnitLookup, 0, unitName);
+    AM_STD::log("to %X", pane.getLayerMask());
 }
 
 } // namespace
@@ -119,6 +150,21 @@ bool AM_View_Pane::buildContextMenu(const AM_Point& point, bool open)
 bool AM_View_Pane::handleMenuCommand(const AM_Point& point, int32_t menuContext, int32_t entryIndex,
                                      const AM_MenuEntry* entry)
 {
+    if (rackMember && entry && menuContext == AM_MenuType_EditMenu &&
+        (entry->command & 0xFFFF) == kReassignChildren)
+    {
+        reassignRackMember(*this, entry->command >> 16);
+        return AM_ViewControl::handleMenuCommand(point, menuContext, entryIndex, entry);
+    }
+    if (menuContext == 0 && getViewMan())
+    {
+        // The editor's view menu (AM_ViewMan::showViewMenu).
+        AM_AppearanceMenu::ProviderStore store(*getViewMan());
+        const AM_AppearanceMenu::Handled done =
+            AM_AppearanceMenu::handleCommand(*getViewMan(), entry, store);
+        if (done.handled)
+            return done.result;
+    }
     if (!entry || menuContext != AM_MenuType_EditMenu || (entry->command & 0xFFFF) != kCommandCode)
         return AM_ViewControl::handleMenuCommand(point, menuContext, entryIndex, entry);
     AM_ViewMan* viewMan = getViewMan();

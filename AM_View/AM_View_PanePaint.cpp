@@ -130,13 +130,19 @@ void AM_View_Pane::draw(AM_Context* context)
 void AM_View_Pane::drawDecorations(AM_Context* context)
 {
     AM_ViewControl::drawDecorations(context);
-    if (!context || (state & AM_ControlState::kEditMode) == 0)
+    drawLayerCaption(*this, context, currentLayer);
+}
+
+void AM_View_Pane::drawLayerCaption(const AM_ViewControl& control, AM_Context* context,
+                                    int32_t layer)
+{
+    if (!context || (control.getStateFlags() & AM_ControlState::kEditMode) == 0)
         return;
     char text[64];
-    AM_STD::sprintv(text, "%s - Layer %d", getName(), currentLayer + 1);
+    AM_STD::sprintv(text, "%s - Layer %d", control.getName(), layer + 1);
     context->setColour(0.0f, 0.0f, 0.4f, 0.2f);
     context->setFontSize(12.0f);
-    context->drawText(text, bounds, 1, 1);
+    context->drawText(text, *control.getRect(), 1, 1);
 }
 
 void AM_View_Pane::paintOverlay(AM_Context* context, const AM_Rect& clip)

@@ -4,6 +4,7 @@
 #include "AM_View/AM_ScriptText.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
 #include "AM_View/AM_View_Pane.h"
+#include "AM_View/AM_View_Rack.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/foundation/AM_STD_Text.h"
 
@@ -160,6 +161,7 @@ void AM_View_PlaceholderControl::registerTypes(AM_View_ControlsRegistrar& regist
         {"CollPane", &AM_View_Pane::createCollapsible, sizeof(AM_View_Pane)},
         {"RoundedPane", &AM_View_Pane::createRounded, sizeof(AM_View_Pane)},
         {"Surface", &AM_View_Surface::create, sizeof(AM_View_Surface)},
+        {"Rack", &AM_View_Rack::create, sizeof(AM_View_Rack)},
     };
     for (size_t row = 0; row < kTypeCount; ++row)
     {

@@ -54,6 +54,9 @@ public:
     virtual TextClipboard* clipboard() = 0;
     // The whole screen (monitor) that holds the window.
     virtual ScreenSize screenSize() = 0;
+    // The part of the screen that windows may cover (without panels and
+    // docks); the whole screen where nothing says otherwise.
+    virtual ScreenSize workArea() { return screenSize(); }
     // Null when drags cannot leave the window.
     virtual DragSourceWindow* dragSource() = 0;
     // The editor that draws into the window goes away first: the window

@@ -447,6 +447,34 @@ ScreenSize X11ChildWindow::screenSize()
     return {WidthOfScreen(attributes.screen), HeightOfScreen(attributes.screen), true};
 }
 
+ScreenSize X11ChildWindow::workArea()
+{
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(x->display, x->window, &attributes) || !attributes.screen)
+        return {};
+    const Atom atom = XInternAtom(x->display, "_NET_WORKAREA", True);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    ScreenSize area{WidthOfScreen(attributes.screen), HeightOfScreen(attributes.screen), true};
+    // The first desktop's area: x, y, width, height as 32-bit cardinals
+    // (held in longs by Xlib).
+    if (atom != None &&
+        XGetWindowProperty(x->display, RootWindowOfScreen(attributes.screen), atom, 0, 4, False,
+                           XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
+        data && type == XA_CARDINAL && format == 32 && count >= 4)
+    {
+        const auto* values = reinterpret_cast<const long*>(data);
+        if (values[2] > 0 && values[3] > 0)
+            area = {static_cast<int>(values[2]), static_cast<int>(values[3]), true};
+    }
+    if (data)
+        XFree(data);
+    return area;
+}
+
 void X11ChildWindow::takeFocus()
 {
     XWindowAttributes attributes{};

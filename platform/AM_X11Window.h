@@ -74,6 +74,9 @@ public:
     TextClipboard* clipboard() override { return this; }
     // The X screen that holds the window.
     ScreenSize screenSize() override;
+    // The window manager's work area (_NET_WORKAREA of the root window),
+    // else the screen.
+    ScreenSize workArea() override;
     DragSourceWindow* dragSource() override { return this; }
 
     // The CLIPBOARD selection as UTF-8: setting takes the selection and

@@ -12,7 +12,6 @@
 #include "AudioModulesFrame/framework/ParamInfo.h"
 #include "ObjectLibrary/AM_ValueToStringObject.h"
 
-#include <cstdio>
 #include <cstring>
 
 namespace
@@ -207,12 +206,8 @@ void AM_View_Button::outputProperties(std::string* out)
     if (!out)
         return;
     const std::string name = AM_STD::quotableText(getName());
-    if (clientPane)
-        AM_ScriptText::append(*out, "\nPROPERTY control='%s' name='clientpane' id='1' value='%s'",
-                              name.c_str(), AM_STD::quotableText(clientPane->getName()).c_str());
-    if (master)
-        AM_ScriptText::append(*out, "\nPROPERTY control='%s' name='master' id='1' value='%s'",
-                              name.c_str(), AM_STD::quotableText(master->getName()).c_str());
+    AM_View_ControlMenus::appendControlReference(*out, *this, "clientpane", clientPane);
+    AM_View_ControlMenus::appendControlReference(*out, *this, "master", master);
     if (command != 0)
         AM_ScriptText::append(*out, "\nPROPERTY control='%s' name='ActionID' id='1' value='%X'",
                               name.c_str(), command);
@@ -222,13 +217,6 @@ void AM_View_Button::outputProperties(std::string* out)
     writeButtonActions(this, out);
 }
 
-AM_ViewControl* AM_View_Button::findNamed(const char* name) const
-{
-    AM_ViewMan* viewMan = getViewMan();
-    AM_ViewControl* root = viewMan ? viewMan->getRootPane() : nullptr;
-    return root && name ? dynamic_cast<AM_ViewControl*>(root->findDescendant(name)) : nullptr;
-}
-
 void AM_View_Button::setProperty(const char* name, int32_t id, const char* text)
 {
     AM_ViewControl::setProperty(name, id, text);
@@ -236,18 +224,14 @@ void AM_View_Button::setProperty(const char* name, int32_t id, const char* text)
         return;
     if (std::strcmp(name, "clientpane") == 0)
     {
-        clientPane = findNamed(text);
-        if (!clientPane)
-            std::printf("WOOOPS... %s wants clientpane %s, but it doesn't exist...\n", getName(),
-                        text);
+        clientPane = AM_View_ControlMenus::findReferencedControl(*this, "clientpane", text);
     }
     else if (std::strcmp(name, "buttonAction") == 0)
         setButtonActionProperty(name, id, text, getViewMan());
     else if (std::strcmp(name, "master") == 0)
     {
-        master = dynamic_cast<AM_View_Button*>(findNamed(text));
-        if (!master)
-            std::printf("WOOOPS... %s wants master %s, but it doesn't exist...\n", getName(), text);
+        master = dynamic_cast<AM_View_Button*>(
+            AM_View_ControlMenus::findReferencedControl(*this, "master", text));
     }
     else if (std::strcmp(name, "ActionID") == 0)
     {

@@ -125,7 +125,6 @@ private:
     void runWebItem(int32_t sub, const AM_MenuEntry* entry);
     bool handleEditCommand(int32_t code, int32_t sub, const AM_MenuEntry* entry);
     void sendValue(int32_t port, float v);
-    AM_ViewControl* findNamed(const char* name) const;
     void drawText(AM_Context* context, bool on);
 
     float defaultValue = 0.0f;

@@ -2,11 +2,14 @@
 // controls.
 #include "AM_View/Controls/AM_View_ControlMenus.h"
 
+#include "AM_View/AM_ScriptText.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
 #include "AM_View/AM_View_Interface.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/framework/ParamInfo.h"
 #include "ObjectLibrary/AM_ValueToStringObject.h"
+
+#include <cstdio>
 
 namespace AM_View_ControlMenus
 {
@@ -108,6 +111,29 @@ void offerAsLinkTarget(AM_ViewControl* control, AM_Object* sender, uint32_t argu
                          dynamic_cast<AM_ViewControl*>(sender),
                          pointer == control ? checkable(true) : 0u,
                          reinterpret_cast<uintptr_t>(control));
+}
+
+void appendControlReference(std::string& out, const AM_ViewControl& control, const char* property,
+                            const AM_ViewControl* other)
+{
+    if (!other)
+        return;
+    AM_ScriptText::append(out, "\nPROPERTY control='%s' name='%s' id='1' value='%s'",
+                          AM_STD::quotableText(control.getName()).c_str(), property,
+                          AM_STD::quotableText(other->getName()).c_str());
+}
+
+AM_ViewControl* findReferencedControl(const AM_ViewControl& control, const char* property,
+                                      const char* name)
+{
+    AM_ViewMan* viewMan = control.getViewMan();
+    AM_ViewControl* root = viewMan ? viewMan->getRootPane() : nullptr;
+    auto* found =
+        root && name ? dynamic_cast<AM_ViewControl*>(root->findDescendant(name)) : nullptr;
+    if (!found)
+        std::printf("WOOOPS... %s wants %s %s, but it doesn't exist...\n", control.getName(),
+                    property, name ? name : "");
+    return found;
 }
 
 } // namespace AM_View_ControlMenus

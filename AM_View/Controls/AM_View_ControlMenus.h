@@ -1,7 +1,7 @@
 // What the value controls of this folder share: the value texts of an
 // integer parameter, the value hint that the value displays show, and the
 // menu entries every value control offers (MIDI learn, the value formatters,
-// the panes to attach).
+// the panes to attach, the controls that script properties name).
 //
 // Thread: user interface.
 #pragma once
@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace AM_View_ControlMenus
 {
@@ -56,5 +57,15 @@ void addAttachPaneMenu(AM_ViewControl* control, uint32_t message, void* checked)
 // to the link's menu (the argument), ticked when it is the current target.
 void offerAsLinkTarget(AM_ViewControl* control, AM_Object* sender, uint32_t argument,
                        void* pointer);
+
+// Script properties that name another control: the line
+// "\nPROPERTY control='%s' name='%s' id='1' value='%s'" (both names
+// quoted), nothing without the other control; and the control of the name
+// under the root pane, a missing one printed as "WOOOPS... %s wants %s %s,
+// but it doesn't exist...\n" (control, property, name).
+void appendControlReference(std::string& out, const AM_ViewControl& control, const char* property,
+                            const AM_ViewControl* other);
+AM_ViewControl* findReferencedControl(const AM_ViewControl& control, const char* property,
+                                      const char* name);
 
 } // namespace AM_View_ControlMenus

@@ -1,23 +1,17 @@
-// The display: its ports with the value names, the value info, clicks,
-// drags, the wheel, the value and modulation-assign menus, the beam that
-// picks a modulation target, the drawing and the script lines.
+// The display: its ports with the value names or the named value menu, the
+// value text and the value info, the client pane that follows the value,
+// the meter, the copy's settings and the drops of modulation sources.
 #include "AM_View/Controls/AM_View_Display.h"
 
-#include "AM_View/AM_Colour.h"
-#include "AM_View/AM_Context.h"
-#include "AM_View/AM_Graphic.h"
-#include "AM_View/AM_ScriptText.h"
-#include "AM_View/AM_UndoObject.h"
+#include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_Interface.h"
 #include "AM_View/Controls/AM_View_ControlMenus.h"
-#include "AM_View/Controls/AM_View_EditMenu.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
-#include "AudioModulesFrame/foundation/AM_STD_Log.h"
-#include "AudioModulesFrame/foundation/AM_STD_Scanf.h"
+#include "AudioModulesFrame/framework/AM_ObjectMessages.h"
 #include "AudioModulesFrame/framework/AM_ParamFlags.h"
 #include "AudioModulesFrame/framework/ParamInfo.h"
+#include "ObjectLibrary/AM_ValueToStringObject.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -32,16 +26,10 @@ const AM_ViewPortDefinition kDisplayPorts[] = {
 const AM_SlotName kDisplayColours[] = {"Background", "Border", "Text", "TextInactive"};
 const AM_SlotName kDisplayGraphics[] = {"DisplayBackground", "DisplayValue"};
 
-constexpr int32_t kValueCommand = 23;
-constexpr int32_t kNoneValue = 65535;
-constexpr uint32_t kModDestination = AM_ParamFlag::kLearnable;
-constexpr uint32_t kLeftOutOfAssign = 1u << 28;
-constexpr int32_t kFollowers = 7;
-constexpr int32_t kIterateItem = 1;
-constexpr int32_t kInvisibleDefaultItem = 2;
-
-using AM_View_ControlMenus::checkable;
-using AM_View_ControlMenus::kResends;
+// Source selectors with more sources than this take their names from the
+// product's modulation menu.
+constexpr float kMenuSources = 10.0f;
+constexpr size_t kTextBytes = 64;
 
 } // namespace
 
@@ -79,12 +67,24 @@ void AM_View_Display::connectParameterPort(int32_t i, ParamInfo* parameter)
         {
             valueNames.reset();
             valueNameCount = 0;
+            valueMenu = nullptr;
             minValue = parameter->minValue;
             maxValue = parameter->maxValue;
             defaultValue = parameter->defaultValue;
             if (parameter->type == AM_ParamType::kInteger)
-                valueNames =
-                    AM_View_ControlMenus::buildValueTexts(this, *parameter, valueNameCount);
+            {
+                // A selector of many sources shows the product's menu of them;
+                // the drag mode stays at the menu even without one.
+                if ((parameter->flags & AM_ParamFlag::kModSource) != 0 &&
+                    parameter->maxValue > kMenuSources)
+                {
+                    valueMenu = AM_ViewMan::findMenuForModule(getViewMan(), "ModulationMenu");
+                    dragMode = kForceMenu;
+                }
+                if (!valueMenu)
+                    valueNames =
+                        AM_View_ControlMenus::buildValueTexts(this, *parameter, valueNameCount);
+            }
         }
         else if (i == kMeterPort)
         {
@@ -101,7 +101,10 @@ void AM_View_Display::setParameterValue(int32_t i, const void* newValue)
 {
     AM_FontControl::setParameterValue(i, newValue);
     if (i == kValuePort && newValue)
+    {
         value = *static_cast<const float*>(newValue);
+        showPage(static_cast<int32_t>(std::round(value - minValue)), true);
+    }
 }
 
 void AM_View_Display::changeParameterValue(int32_t i, const float* newValue)
@@ -116,11 +119,46 @@ void AM_View_Display::send(float v)
     changeParameterValue(kValuePort, &v);
 }
 
+void AM_View_Display::showPage(int32_t index, bool announce)
+{
+    if (!clientPane || index < 0 || index >= clientPane->getLayerCount() ||
+        clientPane->getCurrentLayer() == index)
+        return;
+    clientPane->setCurrentLayer(index);
+    if (announce)
+        sendMessage(0, AM_ViewMsg::kClientPanePage, static_cast<uint32_t>(index), clientPane);
+}
+
+void AM_View_Display::receiveMessage(AM_Object* sender, uint32_t message, uint32_t argument,
+                                     void* pointer)
+{
+    if (message == AM_ViewMsg::kGoingAway && sender)
+    {
+        if (sender == clientPane)
+            clientPane = nullptr;
+        if (sender == beamState().target)
+            beamState().target = nullptr;
+    }
+    AM_FontControl::receiveMessage(sender, message, argument, pointer);
+}
+
+// ------------------------------------------------------------- value text
+
 const char* AM_View_Display::nameAt(int32_t index) const
 {
     return valueNames && index >= 0 && index < valueNameCount
                ? valueNames[static_cast<size_t>(index)].c_str()
                : nullptr;
+}
+
+const char* AM_View_Display::menuLabelOf(float v) const
+{
+    const auto id = static_cast<int32_t>(std::round(v));
+    if (valueMenu)
+        for (const AM_MenuRegistry::Item& item : valueMenu->items)
+            if (item.id == id)
+                return item.label.c_str();
+    return nullptr;
 }
 
 std::string AM_View_Display::valueText() const
@@ -129,6 +167,11 @@ std::string AM_View_Display::valueText() const
     {
         const char* name = nameAt(static_cast<int32_t>(value - minValue));
         return name ? name : "";
+    }
+    if (valueMenu)
+    {
+        const char* label = menuLabelOf(value);
+        return label ? label : "";
     }
     if (!isReference())
         return {};
@@ -144,20 +187,27 @@ std::string AM_View_Display::valueText() const
 
 void AM_View_Display::postValueInfo()
 {
-    const ParamInfo* parameter = getParamInfo(kValuePort);
-    if (!parameter || (parameter->flags & AM_View_ControlMenus::kNoValueHint) != 0)
+    ParamInfo* parameter = getParamInfo(kValuePort);
+    AM_ViewMan* viewMan = getViewMan();
+    if (!parameter || !viewMan || (parameter->flags & AM_View_ControlMenus::kNoValueHint) != 0)
         return;
-    std::string text;
+    char text[kTextBytes] = {};
+    const char* shown = text;
     if (valueNames)
     {
         const char* name = nameAt(static_cast<int32_t>(std::round(value - minValue)));
-        text = name ? name : "";
+        shown = name ? name : "";
     }
+    else if (valueMenu)
+        shown = menuLabelOf(value); // none: the info keeps its text
     else if (isReference())
-        text = valueText();
+    {
+        if (AM_ValueToStringObject* generic = viewMan->findValueToStringObject("generic"))
+            generic->valueToString(viewMan, parameter, &value, text, sizeof text);
+    }
     else
-        text = std::to_string(static_cast<int32_t>(std::round(value)));
-    AM_View_ControlMenus::postValueHint(this, parameter, text.c_str());
+        AM_STD::sprintv(text, "%d", static_cast<int32_t>(std::round(value)));
+    AM_View_ControlMenus::postValueHint(this, parameter, shown);
 }
 
 void AM_View_Display::timer()
@@ -172,177 +222,105 @@ void AM_View_Display::timer()
     }
 }
 
-// ---------------------------------------------------------------- menus
-
-int32_t AM_View_Display::buildValueMenu()
+void AM_View_Display::cloned(AM_ViewControl* control)
 {
-    AM_ViewMan* viewMan = getViewMan();
-    const ParamInfo* parameter = getParamInfo(kValuePort);
-    if (!viewMan || !parameter || !valueNames)
-        return 0;
-    const auto low = static_cast<int32_t>(minValue);
-    const auto high = static_cast<int32_t>(maxValue);
-    const auto rounded = static_cast<int32_t>(std::round(value));
-    int32_t ticked = 0;
-    for (int32_t k = 0; k <= high - low; ++k)
-    {
-        const int32_t v = reverseMenu ? high - k : low + k;
-        const char* name = nameAt(v - low);
-        if (!name || std::strcmp(name, "#hidden") == 0)
-            continue;
-        const bool on = v == rounded && (parameter->flags & kResends) == 0;
-        const int32_t id = viewMan->addMenuItem(0, AM_menuCommand(v - low, kValueCommand), name,
-                                                this, checkable(on), 0);
-        if (on)
-            ticked = id;
-    }
-    return ticked;
-}
-
-bool AM_View_Display::buildModulationMenu(const AM_Point& point)
-{
-    AM_ViewMan* viewMan = getViewMan();
-    AM_View_Interface* provider = viewMan ? viewMan->getViewInterface() : nullptr;
-    if (!provider)
-        return false;
-    viewMan->beginMenu(this, point, AM_MenuType_ControlMenu);
-    const auto rounded = static_cast<int32_t>(std::round(value));
-    const ParamInfo* current = rounded >= 0 ? provider->getParamInfo(rounded, false) : nullptr;
-    const AM_ModuleInfo* currentModule =
-        current ? provider->getModuleInfo(current->moduleIndex) : nullptr;
-    if (value == -1.0f || !current || !currentModule)
-        viewMan->addMenuItem(0, kUnassignCommand, "not assigned", this, checkable(true), 0);
-    else
-    {
-        char text[AM_MenuEntry::kTextBytes];
-        AM_STD::sprintv(text, "unassign %s: %s", currentModule->shortName, current->longName);
-        // The text is copied: the buffer goes when this returns.
-        viewMan->addMenuItem(0, kUnassignCommand, text, this, AM_MenuEntry::kOwnedText, 0);
-    }
-    // One submenu per module with modulation destinations.
-    int32_t lastModule = -1;
-    int32_t subMenu = 0;
-    for (int32_t index = 0; index < provider->getNumParameters(false); ++index)
-    {
-        const ParamInfo* p = provider->getParamInfo(index, false);
-        if (!p || p->type != AM_ParamType::kFloat || (p->flags & kModDestination) == 0 ||
-            (p->flags & kLeftOutOfAssign) != 0)
-            continue;
-        if (p->moduleIndex != lastModule)
-        {
-            const AM_ModuleInfo* module = provider->getModuleInfo(p->moduleIndex);
-            if (!module)
-                continue;
-            if (lastModule < 0)
-                viewMan->addMenuItem(0, 0, "-", this, AM_MenuEntry::kSeparator, 0);
-            subMenu = viewMan->addSubMenu(0, module->shortName, this, true);
-            lastModule = p->moduleIndex;
-        }
-        viewMan->addMenuItem(subMenu, AM_menuCommand(index, kValueCommand), p->longName, this,
-                             checkable(index == rounded), 0);
-    }
-    if (sortMenu)
-        viewMan->sortMenus();
-    viewMan->addMenuItem(0, 0, "-", this, AM_MenuEntry::kSeparator, 0);
-    AM_View_ControlMenus::addLearnItems(this, kValuePort);
-    return viewMan->showMenu(this, AM_MenuType_ControlMenu);
-}
-
-void AM_View_Display::resetFollowers()
-{
-    AM_ViewMan* viewMan = getViewMan();
-    AM_View_Interface* provider = viewMan ? viewMan->getViewInterface() : nullptr;
-    const ParamInfo* own = getParamInfo(kValuePort);
-    if (!provider || !own)
+    AM_FontControl::cloned(control);
+    auto* copy = dynamic_cast<AM_View_Display*>(control);
+    if (!copy)
         return;
-    for (int32_t k = 1; k <= kFollowers; ++k)
-    {
-        ParamInfo* follower = provider->getParamInfo(static_cast<int32_t>(own->ParamID) + k, false);
-        if (!follower || follower->type == AM_ParamType::kReference ||
-            follower->moduleIndex != own->moduleIndex)
-            break;
-        if (follower->type != AM_ParamType::kInteger)
-            continue;
-        AM_STD::log("InfoDisplay defaults alien parameter value %d for %s",
-                    static_cast<int32_t>(follower->defaultValue), follower->longName);
-        const float v = follower->defaultValue;
-        provider->view_setParameter(static_cast<int32_t>(follower->ParamID), &v);
-        invalidate();
-    }
+    copy->iterate = iterate;
+    copy->dragMode = dragMode;
+    copy->invisibleDefault = invisibleDefault;
+    copy->reverseMenu = reverseMenu;
+    copy->sortMenu = sortMenu;
+    copy->onOffFeedback = onOffFeedback;
 }
 
-bool AM_View_Display::handleMenuCommand(const AM_Point& point, int32_t menuContext,
-                                        int32_t entryIndex, const AM_MenuEntry* entry)
+// ------------------------------------------------------------------ drops
+
+int32_t AM_View_Display::findValueOfName(const char* name)
 {
-    if (!entry || entry->command == 0)
-        return true;
-    const int32_t kind = entry->command & 0xFFFF;
-    const auto item = static_cast<int32_t>(static_cast<int16_t>(entry->command >> 16 & 0xFFFF));
-    if (menuContext == AM_MenuType_ControlMenu)
+    const int32_t count = static_cast<int32_t>(maxValue - minValue) + 1;
+    const auto low = static_cast<int32_t>(minValue);
+    if (!valueMenu)
     {
-        if (AM_View_ControlMenus::handleLearnCommand(this, kValuePort, entry->command))
-            return true;
-        const ParamInfo* own = getParamInfo(kValuePort);
-        if (kind == kValueCommand && own)
-        {
-            auto* alien = reinterpret_cast<ParamInfo*>(static_cast<uintptr_t>(entry->data));
-            if (alien && alien != own)
-            {
-                AM_STD::log("Display sets alien parameter!");
-                if (alien->isDataBlock())
-                {
-                    AM_STD::log("ALERT! InfoDisplay sets value for unknown parameter (nullptr or "
-                                "complex)");
-                    return true;
-                }
-                const float v = static_cast<float>(item) + alien->minValue;
-                AM_STD::log("InfoDisplay sets alien parameter value %d for %s",
-                            static_cast<int32_t>(v), alien->longName);
-                getViewMan()->getViewInterface()->view_setParameter(
-                    static_cast<int32_t>(alien->ParamID), &v);
-                invalidate();
-                return true;
-            }
-            const int32_t raw = entry->command >> 16 & 0xFFFF;
-            float v = static_cast<float>(raw) + minValue;
-            if (own->type == AM_ParamType::kReference)
-            {
-                v = raw == kNoneValue ? -1.0f : static_cast<float>(raw);
-                if (v <= 0.0f)
-                    resetFollowers();
-            }
-            v = std::round(v);
-            if (v != value || (own->flags & kResends) != 0)
-            {
-                AM_STD::log("ParameterValueSet ( 0, &inValue ); %f", static_cast<double>(v));
-                send(v);
-            }
-            return true;
-        }
+        for (int32_t i = 0; i < valueNameCount && i < count; ++i)
+            if (std::strcmp(valueNames[static_cast<size_t>(i)].c_str(), name) == 0)
+                return low + i;
+        return kNoValue;
     }
-    else if (menuContext == AM_MenuType_EditMenu && kind == AM_EditMenuCmd_ControlSpecific &&
-             (item == kIterateItem || item == kInvisibleDefaultItem))
+    for (const AM_MenuRegistry::Item& item : valueMenu->items)
+        if (item.label == name)
+            return item.id;
+    // The provider's text of each value that the menu lists.
+    AM_View_Interface* provider = getViewMan() ? getViewMan()->getViewInterface() : nullptr;
+    const ParamInfo* own = getParamInfo(kValuePort);
+    for (int32_t i = 0; provider && own && i < count; ++i)
     {
-        uint8_t& flag = item == kIterateItem ? iterate : invisibleDefault;
-        flag = flag ? 0 : 1;
-        invalidate();
-        return true;
+        const auto v = static_cast<float>(low + i);
+        char text[kTextBytes] = {};
+        provider->getValueString(static_cast<int32_t>(own->ParamID), &v, text, sizeof text);
+        if (std::strcmp(text, name) == 0 && menuLabelOf(v))
+            return low + i;
     }
-    return AM_FontControl::handleMenuCommand(point, menuContext, entryIndex, entry);
+    return kNoValue;
 }
 
-bool AM_View_Display::buildContextMenu(const AM_Point& point, bool open)
+int32_t AM_View_Display::findValueByName(int32_t kind, const char* name,
+                                         const ParamInfo* descriptor)
 {
-    if (!AM_View_EditMenu::title(*this, point, open))
-        return false;
-    AM_ViewMan* viewMan = getViewMan();
-    AM_FontControl::buildContextMenu(point, false);
-    AM_View_EditMenu::separator(*this);
-    AM_View_ControlMenus::addAttachPaneMenu(this, AM_ViewMsg::kPaneEntries, nullptr);
-    AM_View_EditMenu::separator(*this);
-    viewMan->addMenuItem(0, AM_menuCommand(kIterateItem, AM_EditMenuCmd_ControlSpecific), "iterate",
-                         this, checkable(iterate != 0), 0);
-    viewMan->addMenuItem(0, AM_menuCommand(kInvisibleDefaultItem, AM_EditMenuCmd_ControlSpecific),
-                         "invisible Default", this, checkable(invisibleDefault != 0), 0);
-    return AM_View_EditMenu::finish(*this, open);
+    const ParamInfo* own = getParamInfo(kValuePort);
+    if (!own || (!valueNames && !valueMenu))
+        return kNoValue;
+    if (kind == kSourceDrop && name && (own->flags & AM_ParamFlag::kModSource) == 0)
+        return findValueOfName(name);
+    if (kind == kParameterDrop && descriptor)
+    {
+        AM_View_Interface* provider = getViewMan() ? getViewMan()->getViewInterface() : nullptr;
+        const AM_ModuleInfo* module =
+            provider ? provider->getModuleInfo(descriptor->moduleIndex) : nullptr;
+        char dropped[kTextBytes];
+        AM_STD::sprintv(dropped, "%s:%s", module ? module->shortName : "", descriptor->shortName);
+        return findValueOfName(dropped);
+    }
+    return kNoValue;
+}
+
+// The descriptor of a kind-4 drop: the parameter whose number the index
+// points at.
+static const ParamInfo* droppedParameter(AM_ViewMan* viewMan, int32_t kind, const int32_t* index)
+{
+    AM_View_Interface* provider = viewMan ? viewMan->getViewInterface() : nullptr;
+    if (kind != AM_View_Display::kParameterDrop || !index || !provider)
+        return nullptr;
+    return provider->getParamInfo(*index, false);
+}
+
+bool AM_View_Display::canAcceptModSource(int32_t kind, const char* name, int32_t* index)
+{
+    if (kind != kSourceDrop)
+        return findValueByName(kind, name, droppedParameter(getViewMan(), kind, index)) != kNoValue;
+    AM_View_Interface* provider = getViewMan() ? getViewMan()->getViewInterface() : nullptr;
+    const int32_t source =
+        index && *index >= 0 ? *index : (provider ? provider->findModSource(name, nullptr) : -1);
+    if (source >= 0)
+        return AM_FontControl::canAcceptModSource(kind, name, index);
+    return findValueByName(kind, name, nullptr) != kNoValue;
+}
+
+void AM_View_Display::assignModSource(int32_t kind, const char* name, int32_t* index)
+{
+    const int32_t found = findValueByName(kind, name, droppedParameter(getViewMan(), kind, index));
+    if (found != kNoValue)
+        send(static_cast<float>(found));
+    else
+        AM_FontControl::assignModSource(kind, name, index);
+}
+
+ParamInfo* AM_View_Display::assignModSourceKind1(int32_t kind, const char* name, int32_t* index)
+{
+    if (kind == kTargetDrop && !name && !index)
+        if (ParamInfo* target = getParamInfo(kTargetPort))
+            return target;
+    return AM_FontControl::assignModSourceKind1(kind, name, index);
 }

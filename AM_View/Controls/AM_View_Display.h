@@ -9,13 +9,16 @@
 #pragma once
 
 #include "AM_View/AM_FontControl.h"
+#include "AM_View/AM_View_Pane.h"
 #include "AudioModulesFrame/foundation/AM_STD_Text.h"
+#include "AudioModulesFrame/framework/AM_MenuRegistry.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
 
 class AM_Context;
+class AM_View_Interface;
 
 class AM_View_Display : public AM_FontControl
 {
@@ -28,6 +31,15 @@ public:
     // The beam's colours without the skin's "ModMatrixBeamOut".
     static constexpr uint32_t kBeamOuter = 0x00CCFFDD;
     static constexpr uint32_t kBeamInner = 0xFFFFFFBB;
+    // What findValueByName answers when the name names no value.
+    static constexpr int32_t kNoValue = -10000;
+    // Drop kinds: a modulation source by name, a meta-assignable target,
+    // a dropped parameter (the index points at its number).
+    static constexpr int32_t kSourceDrop = 0;
+    static constexpr int32_t kTargetDrop = 1;
+    static constexpr int32_t kParameterDrop = 4;
+    // At most this many entries in all follower submenus.
+    static constexpr int32_t kMostFollowerEntries = 100;
     enum DragMode : uint32_t
     {
         kAuto = 0,
@@ -49,11 +61,33 @@ public:
     void mouseWheel(int32_t delta, uint32_t modifiers) override;
     bool mouseEnter(const AM_Point& previous, const AM_Point& point) override;
     void timer() override;
+    // 38: a client pane or beam target that goes is forgotten.
+    void receiveMessage(AM_Object* sender, uint32_t message, uint32_t argument,
+                        void* pointer) override;
     bool handleMenuCommand(const AM_Point& point, int32_t menuContext, int32_t entryIndex,
                            const AM_MenuEntry* entry) override;
     bool buildContextMenu(const AM_Point& point, bool open) override;
+    // The named value menu of port 0.
+    const AM_MenuRegistry::Record* getValueMenu(int32_t port, uint32_t modifiers) const override
+    {
+        (void)modifiers;
+        return port == kValuePort ? valueMenu : nullptr;
+    }
+    // Kind 0: a source index (or name) that a port's source selector allows,
+    // else a value of that name; other kinds: a value of that name.
+    bool canAcceptModSource(int32_t kind, const char* name, int32_t* index) override;
+    // The value of that name, else the base's assignment.
+    void assignModSource(int32_t kind, const char* name, int32_t* index) override;
+    // Without name and index: the "target" port's parameter when it is
+    // bound (the display as the end of a beam); else the base's answer.
+    ParamInfo* assignModSourceKind1(int32_t kind, const char* name, int32_t* index) override;
     void draw(AM_Context* context) override;
+    // The beam under way, its target framed.
     void paintOverlay(AM_Context* context, const AM_Rect& clip) override;
+    // The area of the beam (shared by every display).
+    void getBounds(AM_Rect& out) const override;
+    // The layout and the input options go to the copy.
+    void cloned(AM_ViewControl* copy) override;
     void outputProperties(std::string* out) override;
     void setProperty(const char* name, int32_t id, const char* value) override;
     int32_t getPropertyDescriptors(AM_View_Property* descriptors) override;
@@ -61,18 +95,37 @@ public:
 
     // The value entries of the menu being built; the ticked entry's id.
     int32_t buildValueMenu();
-    // The modulation-assign menu of a parameter reference, shown.
-    bool buildModulationMenu(const AM_Point& point);
+    // A matrix slot (flag 0x10000 or 0x20000) of a module named "M..." or
+    // "X..."; otherwise logged as no target.
+    bool isModMatrixTarget();
+    // One submenu per unlocked integer follower of a matrix slot; whether
+    // any was added.
+    bool buildFollowerMenus();
     // The followers (the next parameters of a matrix slot) at their defaults.
     void resetFollowers();
+    // The modulation-assign menu of a parameter reference, shown.
+    bool buildModulationMenu(const AM_Point& point);
+    // The beam area from scratch (start) or grown by the current box.
+    void updateBeamArea(bool start);
+    void drawBeam(AM_Context* context, const AM_Point& from, const AM_Point& to);
+    // The cross-hair at the beam's end.
+    void drawBeamTarget(AM_Context* context, const AM_Point& at);
+    // The value that a dropped source (kind 0) or parameter (kind 4, the
+    // descriptor) names among the value names or the value menu; kNoValue
+    // when none does.
+    int32_t findValueByName(int32_t kind, const char* name, const ParamInfo* descriptor);
     // The text drawn for the current value.
     std::string valueText() const;
-    static void drawBeam(AM_Context* context, const AM_Point& from, const AM_Point& to);
 
     float getDisplayValue() const { return value; }
     bool isDragging() const { return valueDrag != 0; }
     bool isBeamActive() const { return beamActive != 0; }
     AM_ViewControl* getBeamTarget() const;
+    AM_ViewControl* getClientPane() const { return clientPane; }
+    uint32_t getDragMode() const { return dragMode; }
+    bool isIterating() const { return iterate != 0; }
+    void setSortMenu(bool on) { sortMenu = on ? 1 : 0; }
+    void setOnOffFeedback(bool on) { onOffFeedback = on ? 1 : 0; }
     void setIterate(bool on) { iterate = on ? 1 : 0; }
     void setDragMode(uint32_t mode) { dragMode = mode; }
     void setReverseMenu(bool on) { reverseMenu = on ? 1 : 0; }
@@ -80,11 +133,37 @@ public:
     void setInvisibleDefault(bool on) { invisibleDefault = on ? 1 : 0; }
 
 private:
+    // The beam under way, shared by every display: its target and area.
+    struct BeamState
+    {
+        AM_ViewControl* target = nullptr;
+        AM_Rect area;
+    };
+    static BeamState& beamState();
     bool isReference() const;
     void send(float v);
     void postValueInfo();
     const char* nameAt(int32_t index) const;
+    // The label of the value menu's entry whose id is the rounded value.
+    const char* menuLabelOf(float v) const;
     void findBeamTarget(const AM_Point& point);
+    void endBeam();
+    // The follower parameters of the port-0 parameter, in order, up to the
+    // first reference or parameter of another module.
+    template <typename Visit>
+    void forEachFollower(Visit visit);
+    // The value-menu step of the wheel; false when there is no neighbour.
+    bool stepInMenu(int32_t steps, int32_t& v) const;
+    // Drag painting: the like display under the pointer takes the value.
+    void paintNeighbour(const AM_Point& point);
+    // The client pane shows the page when it has it and shows another;
+    // with announce every object hears of it.
+    void showPage(int32_t index, bool announce);
+    // The value that the name names: a value name, a menu label, or the
+    // provider's text of a value the menu lists; kNoValue for none.
+    int32_t findValueOfName(const char* name);
+    // The destinations, one submenu per module, group by group.
+    void addModuleGroups(AM_View_Interface* provider, int32_t rounded);
 
     // Set by the first press that starts a value drag; never cleared.
     uint8_t valueDrag = 0;
@@ -101,6 +180,8 @@ private:
     float value = 0.0f;
     std::unique_ptr<AM_String32[]> valueNames;
     int32_t valueNameCount = 0;
+    const AM_MenuRegistry::Record* valueMenu = nullptr;
+    AM_ViewControl* clientPane = nullptr;
     float meterValue = 0.0f;
     float meterMin = 0.0f;
     float meterMax = 1.0f;
@@ -108,4 +189,5 @@ private:
     AM_Point beamOrigin;
     int32_t normedMouseTravel = 0;
     int32_t inactiveValue = 0;
+    AM_View_OverlayState overlayState;
 };

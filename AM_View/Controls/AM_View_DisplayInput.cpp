@@ -1,19 +1,16 @@
-// The display's clicks, drags, wheel and double click, the beam that picks
-// a modulation target, its drawing and its script lines.
-#include "AM_View/AM_Colour.h"
-#include "AM_View/AM_Context.h"
-#include "AM_View/AM_Graphic.h"
-#include "AM_View/AM_ScriptText.h"
+// The display's clicks, drags (with drag painting across a row of like
+// displays), double clicks and the wheel, and the beam that picks a
+// modulation target.
 #include "AM_View/AM_UndoObject.h"
+#include "AM_View/AM_ViewMan.h"
+#include "AM_View/Controls/AM_View_Beam.h"
 #include "AM_View/Controls/AM_View_ControlMenus.h"
 #include "AM_View/Controls/AM_View_Display.h"
-#include "AudioModulesFrame/foundation/AM_STD_Scanf.h"
 #include "AudioModulesFrame/framework/AM_ParamFlags.h"
 #include "AudioModulesFrame/framework/ParamInfo.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace
 {
@@ -22,22 +19,32 @@ constexpr uint32_t kSecondary = 2;
 constexpr float kDragRange = 49.0f;
 constexpr float kMenuRange = 40.0f;
 constexpr uint32_t kModDestination = AM_ParamFlag::kLearnable;
-constexpr uint32_t kOpaqueBlack = 0x000000FF;
-const AM_PropertyName kDragModes[] = {"auto", "force drag", "force menu", ""};
 
-// The target of the beam under way, shared by every display.
-AM_ViewControl*& beamTarget()
+AM_ViewControl* rootOf(AM_ViewMan* viewMan)
 {
-    static AM_ViewControl* target = nullptr;
-    return target;
+    AM_ViewControl* root = viewMan ? viewMan->getRootView() : nullptr;
+    return root ? root : (viewMan ? viewMan->getRootPane() : nullptr);
 }
 
 } // namespace
 
+AM_View_Display::BeamState& AM_View_Display::beamState()
+{
+    static BeamState state;
+    return state;
+}
+
 AM_ViewControl* AM_View_Display::getBeamTarget() const
 {
-    return beamTarget();
+    return beamState().target;
 }
+
+void AM_View_Display::getBounds(AM_Rect& out) const
+{
+    out = beamState().area;
+}
+
+// ------------------------------------------------------------------ press
 
 bool AM_View_Display::mouseDown(const AM_Point& point, uint32_t modifiers)
 {
@@ -53,8 +60,11 @@ bool AM_View_Display::mouseDown(const AM_Point& point, uint32_t modifiers)
         pointer = point;
         beamOrigin = {bounds.x + bounds.w * 0.5f, bounds.y + bounds.h * 0.5f};
         beamActive = 1;
-        beamTarget() = nullptr;
-        invalidate();
+        beamState().target = nullptr;
+        viewMan->captureMouse(this);
+        viewMan->addToOverlayList(this, true);
+        updateBeamArea(true);
+        viewMan->invalidateRect(&beamState().area);
         return true;
     }
     if (context)
@@ -76,7 +86,8 @@ bool AM_View_Display::mouseDown(const AM_Point& point, uint32_t modifiers)
         if (v > maxValue)
             v = minValue;
         send(v);
-        return false;
+        // The press goes on: a drag paints the value onto like displays.
+        return true;
     }
     if (dragMode == kForceDrag || (dragMode == kAuto && maxValue - minValue > kDragRange))
     {
@@ -91,38 +102,26 @@ bool AM_View_Display::mouseDown(const AM_Point& point, uint32_t modifiers)
     return viewMan->showMenu(this, AM_MenuType_ControlMenu);
 }
 
-void AM_View_Display::findBeamTarget(const AM_Point& point)
-{
-    AM_ViewMan* viewMan = getViewMan();
-    AM_ViewControl* root = viewMan ? viewMan->getRootView() : nullptr;
-    if (!root)
-        root = viewMan ? viewMan->getRootPane() : nullptr;
-    AM_ViewControl* under = root ? root->getControlInPoint(point, false, nullptr) : nullptr;
-    beamTarget() = nullptr;
-    if (!under || under == this)
-        return;
-    const ParamInfo* target = under->getParamInfo(0);
-    if (target && target->type == AM_ParamType::kFloat && (target->flags & kModDestination) != 0)
-        beamTarget() = under;
-}
+// ------------------------------------------------------------------ drags
 
 void AM_View_Display::mouseDrag(const AM_Point& point, uint32_t)
 {
+    AM_ViewMan* viewMan = getViewMan();
     if (beamActive)
     {
-        invalidate();
+        AM_View_OverlayState::hideOverlays(overlayState, true, viewMan);
+        updateBeamArea(true);
         pointer = point;
         findBeamTarget(point);
-        invalidate();
+        updateBeamArea(false);
+        if (viewMan)
+            viewMan->invalidateRect(&beamState().area);
         return;
     }
     if (valueDrag)
     {
         float dy = point.y - pointer.y;
-        AM_ViewMan* viewMan = getViewMan();
-        const AM_ViewControl* root = viewMan ? viewMan->getRootView() : nullptr;
-        if (!root)
-            root = viewMan ? viewMan->getRootPane() : nullptr;
+        const AM_ViewControl* root = rootOf(viewMan);
         const float travel =
             static_cast<float>(normedMouseTravel) / 100.0f * (root ? root->getRect()->h : 0.0f);
         if (normedMouseTravel != 0 && travel > 0.0f)
@@ -132,21 +131,32 @@ void AM_View_Display::mouseDrag(const AM_Point& point, uint32_t)
             pointer = point;
             send(std::clamp(std::round(value - dy), minValue, maxValue));
         }
+        return;
     }
+    if (iterate)
+        paintNeighbour(point);
+}
+
+void AM_View_Display::paintNeighbour(const AM_Point& point)
+{
+    AM_ViewControl* parent = getParentControl();
+    AM_ViewControl* under = parent ? parent->getControlInPoint(point, false, nullptr) : nullptr;
+    if (!under || under == this || under->getParentControl() != parent ||
+        under->getRect()->w != bounds.w || under->getRect()->h != bounds.h)
+        return;
+    const ParamInfo* own = getParamInfo(kValuePort);
+    const ParamInfo* theirs = under->getParamInfo(0);
+    if (!own || !theirs || own->minValue != theirs->minValue || own->maxValue != theirs->maxValue ||
+        own->shortName[0] != theirs->shortName[0])
+        return;
+    if (under->getValue(0) != value)
+        under->changeParameterValue(0, &value);
 }
 
 void AM_View_Display::mouseUp(const AM_Point&, uint32_t)
 {
-    if (!beamActive)
-        return;
-    beamActive = 0;
-    invalidate();
-    AM_ViewControl* target = beamTarget();
-    beamTarget() = nullptr;
-    const ParamInfo* chosen = target ? target->getParamInfo(0) : nullptr;
-    if (chosen && (chosen->flags & kModDestination) != 0 &&
-        static_cast<float>(chosen->ParamID) != value)
-        send(static_cast<float>(chosen->ParamID));
+    if (beamActive)
+        endBeam();
 }
 
 void AM_View_Display::mouseDoubleClick(const AM_Point& point, uint32_t modifiers)
@@ -164,6 +174,31 @@ void AM_View_Display::mouseDoubleClick(const AM_Point& point, uint32_t modifiers
         send(std::round(defaultValue));
 }
 
+// ------------------------------------------------------------------ wheel
+
+bool AM_View_Display::stepInMenu(int32_t steps, int32_t& v) const
+{
+    const std::vector<AM_MenuRegistry::Item>& items = valueMenu->items;
+    const auto at = std::find_if(items.begin(), items.end(),
+                                 [v](const AM_MenuRegistry::Item& item) { return item.id == v; });
+    if (at == items.end())
+        return false;
+    auto i = static_cast<size_t>(at - items.begin());
+    const ParamInfo* parameter = const_cast<AM_View_Display*>(this)->getParamInfo(kValuePort);
+    do
+    {
+        // The neighbour with an id, skipping separators and the closing item.
+        do
+        {
+            if (steps < 1 ? i == 0 : i + 1 >= items.size())
+                return false;
+            i = steps < 1 ? i - 1 : i + 1;
+        } while (items[i].id < 0);
+    } while (!parameter->allowsValue(items[i].id));
+    v = items[i].id;
+    return true;
+}
+
 void AM_View_Display::mouseWheel(int32_t steps, uint32_t)
 {
     const ParamInfo* parameter = getParamInfo(kValuePort);
@@ -177,13 +212,28 @@ void AM_View_Display::mouseWheel(int32_t steps, uint32_t)
         viewMan->setKeepUndoOpen(true);
     }
     if (parameter->type != AM_ParamType::kInteger ||
-        (parameter->flags & AM_View_ControlMenus::kResends) != 0)
+        (parameter->flags & AM_View_ControlMenus::kResends) != 0 || steps == 0)
         return;
-    const int32_t step = steps >= 2 ? 1 : (steps >= -1 ? steps : -1);
-    const float v = std::clamp(std::round(value) + static_cast<float>(step), parameter->minValue,
-                               parameter->maxValue);
-    if (step != 0 && v != value)
-        send(v);
+    auto v = static_cast<int32_t>(std::round(value));
+    if (valueMenu)
+    {
+        if (!stepInMenu(steps, v))
+            return;
+    }
+    else
+    {
+        const int32_t step = steps >= 2 ? 1 : (steps >= -1 ? steps : -1);
+        do
+        {
+            v += step;
+            if (!parameter->allowsValue(v) &&
+                (v >= static_cast<int32_t>(maxValue) || v <= static_cast<int32_t>(minValue)))
+                return;
+        } while (!parameter->allowsValue(v));
+    }
+    const float next = std::clamp(static_cast<float>(v), parameter->minValue, parameter->maxValue);
+    if (next != value)
+        send(next);
 }
 
 bool AM_View_Display::mouseEnter(const AM_Point&, const AM_Point&)
@@ -197,140 +247,54 @@ bool AM_View_Display::mouseEnter(const AM_Point&, const AM_Point&)
     return true;
 }
 
-// ---------------------------------------------------------------- drawing
+// ------------------------------------------------------------------- beam
 
-void AM_View_Display::drawBeam(AM_Context* context, const AM_Point& from, const AM_Point& to)
+void AM_View_Display::updateBeamArea(bool start)
 {
-    context->setColour(kBeamOuter);
-    context->drawLine(from, to, 3.0f);
-    context->setColour(kBeamInner);
-    context->drawLine(from, to, 1.0f);
+    AM_View_Beam::updateArea(beamState().area, pointer, beamOrigin, bounds, beamState().target,
+                             start);
 }
 
-void AM_View_Display::paintOverlay(AM_Context* context, const AM_Rect&)
+void AM_View_Display::findBeamTarget(const AM_Point& point)
 {
-    if (!beamActive)
+    AM_ViewControl* root = rootOf(getViewMan());
+    AM_ViewControl* under = root ? root->getControlInPoint(point, false, nullptr) : nullptr;
+    const ParamInfo* own = getParamInfo(kValuePort);
+    beamState().target = nullptr;
+    if (!under || under == this || !own)
         return;
-    drawBeam(context, pointer, beamOrigin);
-    for (const uint32_t colour : {kBeamOuter, kBeamInner})
-    {
-        context->setColour(colour);
-        context->drawCircle(pointer, 10.0f, colour == kBeamOuter ? 3.0f : 1.0f);
-    }
+    const ParamInfo* target = under->assignModSourceKind1(kTargetDrop, nullptr, nullptr);
+    auto ownId = static_cast<int32_t>(own->ParamID);
+    if ((target && (target->flags & kModDestination) != 0) ||
+        under->canAcceptModSource1(kTargetDrop, nullptr, nullptr) ||
+        under->canAcceptModSource(kParameterDrop, nullptr, &ownId))
+        beamState().target = under;
 }
 
-void AM_View_Display::draw(AM_Context* context)
+void AM_View_Display::endBeam()
 {
-    if (invisibleDefault && std::round(value) == defaultValue)
-        return;
-    context->setFont(getFont());
-    context->setFontSize(getFontSize());
-    if (AM_Graphic* background = getGraphic(0))
-        background->paintSimple(context, bounds, 1.0f);
-    if (AM_Colour* fill = getColour(0))
+    AM_ViewMan* viewMan = getViewMan();
+    AM_View_OverlayState::hideOverlays(overlayState, false, viewMan);
+    updateBeamArea(true);
+    beamActive = 0;
+    if (viewMan)
     {
-        context->setPaint(fill);
-        context->fillRect(bounds);
+        viewMan->releaseMouse();
+        viewMan->addToOverlayList(this, false);
+        viewMan->invalidateRect(&beamState().area);
     }
-    if (AM_Colour* border = getColour(1))
-    {
-        context->setPaint(border);
-        context->frameRect({bounds.x + 0.5f, bounds.y + 0.5f, bounds.w - 1.0f, bounds.h - 1.0f},
-                           1.0f);
-    }
-    if (AM_Graphic* shown = getGraphic(1))
-    {
-        float at = 0.0f;
-        if (onOffFeedback)
-            at = std::round(value) == defaultValue ? 0.0f : 1.0f;
-        else if (getParamInfo(kMeterPort))
-            at = meterMax != meterMin ? (meterValue - meterMin) / (meterMax - meterMin) : 0.0f;
-        else
-            at = maxValue != minValue ? (value - minValue) / (maxValue - minValue) : 0.0f;
-        shown->paintSimple(context, bounds, at);
+    AM_ViewControl* target = beamState().target;
+    beamState().target = nullptr;
+    const ParamInfo* own = getParamInfo(kValuePort);
+    if (!target || !own)
         return;
-    }
-    if (onOffFeedback)
-        return;
-    AM_Colour* inactive = getColour(3);
-    if (inactive && value == static_cast<float>(inactiveValue))
-        context->setPaint(inactive);
-    else if (AM_Colour* text = getColour(2))
-        context->setPaint(text);
-    else
-        context->setColour(kOpaqueBlack);
-    AM_Rect r = bounds;
-    r.y += getFontVOffset();
-    const std::string text = valueText();
-    context->drawText(text.c_str(), r, static_cast<int>(getFontAlignment()),
-                      static_cast<int>(getFontVAlignment()));
-}
-
-// ----------------------------------------------------------- script lines
-
-int32_t AM_View_Display::getPropertyDescriptors(AM_View_Property* d)
-{
-    using namespace AM_PropertyType;
-    int32_t n = AM_FontControl::getPropertyDescriptors(d);
-    d[n++] = {kYesNo, "Value Menu upside down", nullptr, &reverseMenu, 0, 1, 0, 1};
-    d[n++] = {kYesNo, "Sort Menu alphabetically", nullptr, &sortMenu, 0, 1, 0, 1};
-    d[n++] = {kInteger, "normedMouseTravel", nullptr, &normedMouseTravel, 0, 100, 0, 1};
-    d[n++] = {kInteger, "inactiveValue", nullptr, &inactiveValue, -100, 100, 0, 1};
-    d[n++] = {kYesNo, "only On-Off Feedback", nullptr, &onOffFeedback, 0, 1, 0, 1};
-    d[n++] = {kInteger, "Drag Mode", kDragModes, &dragMode, 0, 2, 0, 1};
-    return n;
-}
-
-void AM_View_Display::outputProperties(std::string* out)
-{
-    AM_FontControl::outputProperties(out);
-    if (!out)
-        return;
-    const std::string name = AM_STD::quotableText(getName());
-    if (iterate)
-        AM_ScriptText::append(*out, "\nPROPERTY control='%s' name='iterate' id='1' value='yes'",
-                              name.c_str());
-    if (invisibleDefault)
-        AM_ScriptText::append(*out,
-                              "\nPROPERTY control='%s' name='invisibleDefault' id='1' value='yes'",
-                              name.c_str());
-    if (normedMouseTravel != 0)
-        AM_ScriptText::append(*out,
-                              "\nPROPERTY control='%s' name='normedMouseTravel' id='0' value='%i'",
-                              name.c_str(), normedMouseTravel);
-}
-
-void AM_View_Display::setProperty(const char* name, int32_t id, const char* text)
-{
-    AM_FontControl::setProperty(name, id, text);
-    if (!name || !text)
-        return;
-    if (std::strcmp(name, "iterate") == 0)
-        iterate = 1;
-    else if (std::strcmp(name, "forceDrag") == 0)
-        dragMode = kForceDrag;
-    else if (std::strcmp(name, "invisibleDefault") == 0)
-        invisibleDefault = 1;
-    else if (std::strcmp(name, "displayTextAlignment") == 0 ||
-             std::strcmp(name, "displayTextVAlignment") == 0)
+    const ParamInfo* chosen = target->assignModSourceKind1(kTargetDrop, nullptr, nullptr);
+    auto ownId = static_cast<int32_t>(own->ParamID);
+    if (!chosen)
     {
-        int32_t alignment = 0;
-        SScanf(text, "%d", &alignment);
-        if (name[11] == 'V')
-            setFontVAlignment(static_cast<uint32_t>(alignment));
-        else
-            setFontAlignment(static_cast<uint32_t>(alignment));
+        if (target->canAcceptModSource(kParameterDrop, nullptr, &ownId))
+            target->assignModSource(kParameterDrop, nullptr, &ownId);
     }
-    else if (std::strcmp(name, "displayTextSize") == 0 ||
-             std::strcmp(name, "displayTextVOffset") == 0)
-    {
-        float number = 0.0f;
-        SScanf(text, "%f", &number);
-        if (name[11] == 'V')
-            setFontVOffset(number);
-        else
-            setFontSize(number);
-    }
-    else if (std::strcmp(name, "normedMouseTravel") == 0)
-        SScanf(text, "%d", &normedMouseTravel);
+    else if ((chosen->flags & kModDestination) != 0 && static_cast<float>(chosen->ParamID) != value)
+        send(static_cast<float>(chosen->ParamID));
 }

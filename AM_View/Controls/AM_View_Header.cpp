@@ -181,15 +181,7 @@ bool AM_View_Header::mouseDown(const AM_Point& point, uint32_t modifiers)
 
 bool AM_View_Header::enterValueText(int32_t key, uint32_t)
 {
-    constexpr float kSmallestSize = 3.0f;
-    if ((getStateFlags() & AM_ControlState::kEditMode) == 0 || (key != '+' && key != '-'))
-        return false;
-    if (key == '+')
-        setFontSize(getFontSize() + 1.0f);
-    else if (getFontSize() > kSmallestSize)
-        setFontSize(getFontSize() - 1.0f);
-    invalidate();
-    return true;
+    return stepFontSizeByKey(key);
 }
 
 bool AM_View_Header::buildContextMenu(const AM_Point& point, bool open)

@@ -7,6 +7,7 @@
 #include "AM_View/AM_ScriptText.h"
 #include "AM_View/AM_UndoObject.h"
 #include "AM_View/AM_View_Interface.h"
+#include "AM_View/Controls/AM_View_Beam.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/foundation/AM_STD_Text.h"
@@ -473,25 +474,7 @@ void AM_View_ModAssigner::hideOverlays(bool hide)
 
 void AM_View_ModAssigner::updateDragArea(bool reset)
 {
-    constexpr float kMargin = 3.0f;
-    constexpr float kCrosshairBox = 32.0f;
-    const float left = mousePoint.x < beamOrigin.x ? mousePoint.x : beamOrigin.x;
-    const float top = mousePoint.y < beamOrigin.y ? mousePoint.y : beamOrigin.y;
-    const float right = mousePoint.x > beamOrigin.x ? mousePoint.x : beamOrigin.x;
-    const float bottom = mousePoint.y > beamOrigin.y ? mousePoint.y : beamOrigin.y;
-    AM_Rect area{left - kMargin, top - kMargin, right - left + 2 * kMargin,
-                 bottom - top + 2 * kMargin};
-    if (reset)
-        area = area.unitedWith(bounds);
-    area = area.unitedWith({mousePoint.x - kCrosshairBox / 2, mousePoint.y - kCrosshairBox / 2,
-                            kCrosshairBox, kCrosshairBox});
-    if (dropTarget)
-    {
-        const AM_Rect& target = *dropTarget->getRect();
-        area = area.unitedWith({target.x - kMargin, target.y - kMargin, target.w + 2 * kMargin,
-                                target.h + 2 * kMargin});
-    }
-    dragArea = reset ? area : area.unitedWith(dragArea);
+    AM_View_Beam::updateArea(dragArea, mousePoint, beamOrigin, bounds, dropTarget, reset);
 }
 
 void AM_View_ModAssigner::getBounds(AM_Rect& out) const

@@ -4,14 +4,13 @@
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_Context.h"
 #include "AM_View/AM_Graphic.h"
+#include "AM_View/Controls/AM_View_Beam.h"
 #include "AM_View/Controls/AM_View_ModAssigner.h"
 
-#include <cmath>
+#include <initializer_list>
 
 namespace
 {
-
-constexpr float kPi = 3.14159265358979f;
 
 AM_Colour* firstOf(std::initializer_list<AM_Colour*> candidates)
 {
@@ -54,25 +53,12 @@ void AM_View_ModAssigner::drawCrosshair(AM_Context* context, const AM_Point& cen
     const float gap = small ? 3.0f : 5.0f;
     const float length = small ? 4.0f : 10.0f;
     const float width = small ? 1.5f : 3.0f;
-    const auto cross = [&](float lineWidth)
-    {
-        for (int quarter = 0; quarter < 4; ++quarter)
-        {
-            const float angle = static_cast<float>(quarter) * kPi / 2.0f;
-            const float dx = std::sin(angle);
-            const float dy = -std::cos(angle);
-            context->drawLine({centre.x + dx * gap, centre.y + dy * gap},
-                              {centre.x + dx * (gap + length), centre.y + dy * (gap + length)},
-                              lineWidth);
-        }
-        context->drawCircle(centre, gap + length / 2.0f, lineWidth);
-    };
     if (AM_Colour* a = beamColourA())
         context->setPaint(a);
-    cross(width);
+    AM_View_Beam::strokeCrosshair(context, centre, gap, length, width);
     if (AM_Colour* b = beamColourB())
         context->setPaint(b);
-    cross(width / 2.0f);
+    AM_View_Beam::strokeCrosshair(context, centre, gap, length, width / 2.0f);
 }
 
 void AM_View_ModAssigner::paintOverlay(AM_Context* context, const AM_Rect&)

@@ -118,6 +118,9 @@ constexpr uint32_t kLogLine = 12;
 // (argument: its index); argument 0 or more with a null pointer asks the
 // assigners to show a source.
 constexpr uint32_t kModulationDisplay = 29;
+// A modulation source came into use (argument 1) or fell out of use
+// (argument 0); pointer: the source's name.
+constexpr uint32_t kModSourceInUse = 35;
 // The answer of a selected control to kAnswerBack.
 constexpr uint32_t kSelectedAnswer = 34;
 // A modulation source came into use (argument 1) or went out of use (0);
@@ -171,6 +174,9 @@ constexpr uint32_t kTypeKey = 76;
 constexpr uint32_t kRootPressed = 77;
 // A hint text (argument 1 adds it, 0 withdraws it; pointer: the text).
 constexpr uint32_t kHintText = 78;
+// A rack member asks its rack for the unit of a name (pointer: the name);
+// the rack sets the member's layer mask to that unit.
+constexpr uint32_t kRackUnitLookup = 99;
 constexpr uint32_t kMakeVisible = 100;
 constexpr uint32_t kInstanceSize = 103;
 // A hotspot's parent passes it to its children: each hotspot writes its
@@ -199,4 +205,7 @@ constexpr uint32_t kDotLine = 189;
 // A control link builds its menu: controls offer themselves as targets
 // (argument: the menu; pointer: the linked control).
 constexpr uint32_t kLinkTarget = 190;
+// A display switched its client pane's page (argument: the page; pointer:
+// the pane), sent to every object.
+constexpr uint32_t kClientPanePage = 191;
 } // namespace AM_ViewMsg

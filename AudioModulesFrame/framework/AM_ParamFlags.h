@@ -60,6 +60,9 @@ constexpr uint32_t sourceCategory(uint32_t category)
 // On a parameter that is no selector, bit 16 marks a modulation-matrix slot
 // whose following parameters travel with it.
 constexpr uint32_t kMatrixSlot = 0x10000;
+// Bit 17 marks the other kind of matrix slot with followers; the editor
+// treats both alike.
+constexpr uint32_t kMatrixSlotAlt = 0x20000;
 // Selector rules; the source entries carry the same bits (AM_ModSourceFlag):
 // the default is the preferred entry of the reduced list,
 constexpr uint32_t kPreferredSource = 0x100000;

@@ -83,6 +83,17 @@ struct ParamInfo
     }
 
     bool isDataBlock() const { return (type & 0xFF) == AM_ParamType::kDataBlock; }
+    // Whether the mask of allowed values (the sources of a selector) lets
+    // the value through: any value while no mask is in use, else only 0 to
+    // 127 with their bit set.
+    bool allowsValue(int32_t value) const
+    {
+        if (!maskInUse)
+            return true;
+        return value >= 0 && value < kMaskedValues &&
+               (sourceMask[value / 32] & (1u << (value % 32))) != 0;
+    }
+    static constexpr int32_t kMaskedValues = 128;
     uint32_t dataBlockContent() const { return (type >> 8) & 0xFF; }
 
     uint32_t ParamID;

@@ -31,6 +31,11 @@ public:
         setModuleRecords(records);
         return record.info.moduleIndex;
     }
+    void setModuleGroup(int32_t module, int32_t group)
+    {
+        records.at(static_cast<size_t>(module)).info.groupNumber = group;
+        setModuleRecords(records);
+    }
     ParamInfo& addParameter(int32_t module, const char* shortName, uint32_t type, float minimum,
                             float maximum, float defaultValue, const char* longName = nullptr)
     {

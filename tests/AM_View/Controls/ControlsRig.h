@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qxr_test
@@ -70,6 +71,27 @@ struct FontsFolder
     ~FontsFolder() { AM_AGG_Context::setSystemFontFolders({}); }
     TempDir dir;
     std::string path = dir.file("Fonts");
+};
+
+// Records the argument and pointer of every message of one number that
+// reaches it.
+template <uint32_t Message>
+class MessageProbe : public AM_ViewControl
+{
+public:
+    MessageProbe(AM_ViewMan* viewMan, const AM_Rect& rect) : AM_ViewControl(viewMan, rect)
+    {
+        setupColoursAndGraphics(0, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, false);
+    }
+    const char* getTypeName() const override { return "MessageProbe"; }
+    void receiveMessage(AM_Object* sender, uint32_t message, uint32_t argument,
+                        void* pointer) override
+    {
+        if (message == Message)
+            heard.emplace_back(static_cast<int32_t>(argument), pointer);
+        AM_ViewControl::receiveMessage(sender, message, argument, pointer);
+    }
+    std::vector<std::pair<int32_t, void*>> heard;
 };
 
 // An editor over the product's engine with the controls installed.

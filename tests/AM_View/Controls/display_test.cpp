@@ -2,8 +2,7 @@
 // range, normed travel, the value menu with hidden names, reversed order and
 // the re-sending flag, the wheel, the modulation-assign menu with its
 // unassign entry and followers, a foreign data block, and the beam.
-#include "AM_View/Controls/AM_View_Display.h"
-#include "AM_View/Controls/MenuRig.h"
+#include "AM_View/Controls/DisplayRig.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -13,46 +12,7 @@ namespace
 
 using qxr_test::LogCapture;
 
-constexpr uint32_t kSecondary = 2;
-
-class Displays : public qxr_test::MenuRig
-{
-protected:
-    void SetUp() override
-    {
-        MenuRig::SetUp();
-        const int32_t osc = provider.addModule("Osc1");
-        four = id(provider.addParameter(osc, "Wave", AM_ParamType::kInteger, 0, 3, 0));
-        hundred = id(provider.addParameter(osc, "Semi", AM_ParamType::kInteger, 0, 100, 0));
-        forty = id(provider.addParameter(osc, "Oct", AM_ParamType::kInteger, 0, 40, 0));
-        resend = id(provider.addParameter(osc, "Trig", AM_ParamType::kInteger, 0, 3, 1));
-        provider.getParamInfo(resend, false)->flags |= 0x80000000u;
-        cutoff = id(provider.addParameter(osc, "Cut", AM_ParamType::kFloat, 0, 1, 0));
-        provider.getParamInfo(cutoff, false)->flags |= 0x8;
-        block = id(provider.addParameter(osc, "Tbl", AM_ParamType::kDataBlock, 0, 16, 0));
-        const int32_t matrix = provider.addModule("MMat");
-        slot = id(provider.addParameter(matrix, "Dest1", AM_ParamType::kReference, -1, 100, -1));
-        follower = id(provider.addParameter(matrix, "Curve1", AM_ParamType::kInteger, 0, 4, 2));
-        provider.setValueNames(four, {"Saw", "#hidden", "Square", "Sine"});
-        provider.setValueNames(resend, {"a", "b", "c", "d"});
-        openMenus();
-    }
-    AM_View_Display& display(int32_t parameter)
-    {
-        return bound<AM_View_Display>(parameter, {10, 10, 64, 12});
-    }
-    std::vector<std::string> valueEntries()
-    {
-        std::vector<std::string> texts;
-        for (const AM_MenuEntry* e : menus().entries())
-            if ((e->command & 0xFFFF) == 23)
-                texts.push_back(e->text);
-        return texts;
-    }
-
-    int32_t four = 0, hundred = 0, forty = 0, resend = 0, cutoff = 0, block = 0, slot = 0,
-            follower = 0;
-};
+using Displays = qxr_test::DisplayRig;
 
 TEST_F(Displays, ClicksStepAndWrapWithIterate)
 {
@@ -136,6 +96,18 @@ TEST_F(Displays, TheAssignMenuUnassignsAndResetsTheFollowers)
     EXPECT_FLOAT_EQ(provider.value(slot), -1);
     EXPECT_FLOAT_EQ(provider.value(follower), 2) << "back to its default";
     EXPECT_TRUE(log.contains("InfoDisplay defaults alien parameter value 2 for Curve1"));
+}
+
+TEST_F(Displays, AValueBeyondItsNamesShowsNoText)
+{
+    AM_View_Display& d = display(four);
+    for (const float outside : {7.0f, -2.0f})
+    {
+        set(four, outside);
+        EXPECT_EQ(d.valueText(), "") << outside;
+        d.mouseEnter({}, {12, 12});
+        EXPECT_STREQ(viewMan->getValueHint(0)->valueText, "") << outside;
+    }
 }
 
 TEST_F(Displays, AForeignDataBlockIsRefused)

@@ -27,25 +27,6 @@ using qxr_test::MenuViewMan;
 
 constexpr uint32_t kModulationDestination = 0x8;
 
-// Records what message 29 carries, in order.
-class DisplayProbe : public AM_ViewControl
-{
-public:
-    DisplayProbe(AM_ViewMan* viewMan, const AM_Rect& rect) : AM_ViewControl(viewMan, rect)
-    {
-        setupColoursAndGraphics(0, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, false);
-    }
-    const char* getTypeName() const override { return "DisplayProbe"; }
-    void receiveMessage(AM_Object* sender, uint32_t message, uint32_t argument,
-                        void* pointer) override
-    {
-        if (message == AM_ViewMsg::kModulationDisplay)
-            heard.emplace_back(static_cast<int32_t>(argument), pointer);
-        AM_ViewControl::receiveMessage(sender, message, argument, pointer);
-    }
-    std::vector<std::pair<int32_t, void*>> heard;
-};
-
 class ModAssigners : public qxr_test::FakeEngineRig
 {
 protected:
@@ -113,7 +94,7 @@ TEST_F(ModAssigners, TheSourceIndexIsSearchedAgainWhileItIsZero)
 
 TEST_F(ModAssigners, RefreshLetsEveryClientGoThenShowsEachRouting)
 {
-    auto& probe = add<DisplayProbe>({});
+    auto& probe = add<qxr_test::MessageProbe<AM_ViewMsg::kModulationDisplay>>({});
     routeByHand("MM1", "Dest1", cutoff);
     routeByHand("MM2", "Dest2", pitch);
     provider.setValue("MM2", "Source", 2); // Env 2's

@@ -1,0 +1,192 @@
+// The text field: the placeholder and the colour chosen for the text, the
+// in-place edit of the drawing view manager ending in the delegate (Return
+// and Escape), the left abbreviation and its cache, the alignment entries
+// of the edit menu and the script properties.
+#include "AM_View/AM_AGG_ViewMan.h"
+#include "AM_View/AM_Colour.h"
+#include "AM_View/Controls/AM_View_TextInput.h"
+#include "AM_View/Controls/ControlsRig.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using qxr_test::MeasuringContext;
+
+struct RecordingDelegate : AM_TextInputDelegate
+{
+    void textInputEnded(AM_View_TextInput* field, const char* text, bool aborted) override
+    {
+        endings.push_back({field, text, aborted});
+    }
+    struct Ending
+    {
+        AM_View_TextInput* field;
+        std::string text;
+        bool aborted;
+    };
+    std::vector<Ending> endings;
+};
+
+class TextFields : public qxr_test::FakeEngineRig
+{
+protected:
+    void SetUp() override
+    {
+        FakeEngineRig::SetUp();
+        open<AM_AGG_ViewMan>();
+    }
+    AM_AGG_ViewMan& editor() { return static_cast<AM_AGG_ViewMan&>(*viewMan); }
+    AM_Colour* colour(uint32_t rgba)
+    {
+        auto* made = new AM_Colour(viewMan.get(), nullptr, rgba);
+        viewMan->addColour(made);
+        return made;
+    }
+    AM_View_TextInput& field(const AM_Rect& rect = {10, 10, 100, 12})
+    {
+        AM_View_TextInput& f = add<AM_View_TextInput>(rect);
+        f.setEditMode(false);
+        return f;
+    }
+};
+
+TEST_F(TextFields, ThePlaceholderShowsInItsOwnColourUntilThereIsAText)
+{
+    AM_View_TextInput& f = field();
+    EXPECT_STREQ(f.getTypeName(), "TextInput");
+    EXPECT_EQ(f.getColour(AM_View_TextInput::kTextColour), nullptr)
+        << "no skin default: the text draws in opaque black";
+    EXPECT_EQ(f.textColourSlot(), -1);
+    f.setPlaceholder("Search...");
+    f.setColour(colour(0x808080FF), AM_View_TextInput::kTextNotSet);
+    f.setColour(colour(0x202020FF), AM_View_TextInput::kTextColour);
+    f.setColour(colour(0xA0A0A0FF), AM_View_TextInput::kTextDisabled);
+    EXPECT_TRUE(f.showsPlaceholder());
+    EXPECT_EQ(f.textColourSlot(), AM_View_TextInput::kTextNotSet);
+    MeasuringContext context(200, 40);
+    f.draw(&context);
+    ASSERT_EQ(context.drawn.size(), 1u);
+    EXPECT_EQ(context.drawn.back(), "Search...");
+
+    f.setValueEntryEnabled(false);
+    EXPECT_EQ(f.textColourSlot(), AM_View_TextInput::kTextDisabled)
+        << "no \"Text not set & disabled\" colour: the disabled text colour";
+    f.setValueEntryEnabled(true);
+    f.setText("abc");
+    EXPECT_FALSE(f.showsPlaceholder());
+    EXPECT_EQ(f.textColourSlot(), AM_View_TextInput::kTextColour);
+    f.draw(&context);
+    EXPECT_EQ(context.drawn.back(), "abc");
+}
+
+TEST_F(TextFields, ATextSlotWithASkinDefaultTakesTheSkinsBlack)
+{
+    viewMan->addColour(new AM_Colour(viewMan.get(), "defaultText", 0x112233FF));
+    AM_View_TextInput& f = field();
+    EXPECT_EQ(f.getColour(AM_View_TextInput::kTextColour), viewMan->findColour("black"));
+}
+
+TEST_F(TextFields, TheEditEndsInTheDelegateWithTheTextAndTheAbortedFlag)
+{
+    AM_View_TextInput& f = field();
+    RecordingDelegate delegate;
+    f.setDelegate(&delegate);
+    f.setText("old");
+    EXPECT_FALSE(f.mouseDown({20, 15}, 0));
+    ASSERT_NE(editor().getInPlaceField(), nullptr);
+    editor().windowText("gone");
+    editor().windowKey(27, 0);
+    ASSERT_EQ(delegate.endings.size(), 1u);
+    EXPECT_EQ(delegate.endings[0].field, &f);
+    EXPECT_EQ(delegate.endings[0].text, "old");
+    EXPECT_TRUE(delegate.endings[0].aborted);
+    EXPECT_STREQ(f.getText(), "old");
+
+    f.mouseDown({20, 15}, 0);
+    editor().windowText("new text");
+    editor().windowKey(13, 0);
+    ASSERT_EQ(delegate.endings.size(), 2u);
+    EXPECT_EQ(delegate.endings[1].text, "new text");
+    EXPECT_FALSE(delegate.endings[1].aborted);
+    EXPECT_STREQ(f.getText(), "new text");
+
+    f.setDelegate(nullptr);
+    f.mouseDown({20, 15}, 0);
+    editor().windowText("quiet");
+    editor().windowKey(13, 0);
+    EXPECT_STREQ(f.getText(), "quiet") << "without a delegate the text still changes";
+    EXPECT_EQ(delegate.endings.size(), 2u);
+}
+
+TEST_F(TextFields, ALongTextIsAbbreviatedOnTheLeftAndTheCacheFollowsTheText)
+{
+    AM_View_TextInput& f = field({0, 0, 100, 12});
+    f.setText("abcdefghijklmnop"); // 160 pixels, 90 available
+    MeasuringContext context(200, 40);
+    f.draw(&context);
+    const std::string shown = context.drawn.back();
+    EXPECT_LT(shown.size(), 16u);
+    EXPECT_EQ(shown.substr(shown.size() - 3), "nop") << "the end stays: " << shown;
+    f.setText("short");
+    f.draw(&context);
+    EXPECT_EQ(context.drawn.back(), "short") << "the old abbreviation is dropped";
+
+    AM_View_TextInput& whole = field({0, 0, 100, 12});
+    whole.setProperty("text truncation", 0, "none");
+    ASSERT_EQ(whole.getTextTruncation(), 0);
+    whole.setText("abcdefghijklmnop");
+    whole.draw(&context);
+    EXPECT_EQ(context.drawn.back(), "abcdefghijklmnop") << "truncation none: drawn whole";
+}
+
+TEST_F(TextFields, ScriptPropertiesAndTheAlignmentEntries)
+{
+    AM_View_TextInput& f = field();
+    f.setProperty("labeltext", 0, "Hello");
+    EXPECT_STREQ(f.getText(), "Hello");
+    f.setProperty("labelTextAlignment", 0, "2");
+    EXPECT_EQ(f.getFontAlignment(), 2u);
+    f.setProperty("displayTextSize", 0, "14.5");
+    EXPECT_FLOAT_EQ(f.getFontSize(), 14.5f);
+    f.setProperty("fitTextToRect", 0, "no");
+    EXPECT_FALSE(f.isFitTextToRect());
+    std::string script;
+    f.outputControl(&script);
+    EXPECT_EQ(script.find("fitTextToRect"), std::string::npos);
+    EXPECT_EQ(script.find("Hello"), std::string::npos) << "the text is not written";
+    f.setProperty("fitTextToRect", 0, "yes");
+    script.clear();
+    f.outputControl(&script);
+    EXPECT_NE(script.find("\nPROPERTY control='" + std::string(f.getName()) +
+                          "' name='fitTextToRect' id='0' value='yes'"),
+              std::string::npos);
+
+    AM_View_Property descriptors[iView_PropertyInterface::kMaxDescriptors];
+    const int32_t n = f.getPropertyDescriptors(descriptors);
+    std::vector<std::string> names;
+    for (int32_t i = AM_FontControl::kPropertyCount; i < n; ++i)
+        names.emplace_back(descriptors[i].name);
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"text truncation", "empty string replace", "Resize Type H",
+                                        "Resize Type V", "Weight H", "Weight V"}));
+    // The skin editor writes a new placeholder into its buffer.
+    std::snprintf(static_cast<char*>(descriptors[AM_FontControl::kPropertyCount + 1].value),
+                  descriptors[AM_FontControl::kPropertyCount + 1].textBytes, "%s", "Find");
+    f.propertyChanged("empty string replace");
+    EXPECT_STREQ(f.getPlaceholder(), "Find");
+
+    f.setFontAlignment(1);
+    AM_MenuEntry right;
+    right.command = AM_menuCommand(5, AM_EditMenuCmd_ControlSpecific);
+    EXPECT_TRUE(f.handleMenuCommand({}, AM_MenuType_EditMenu, 1, &right));
+    EXPECT_EQ(f.getFontAlignment(), 2u);
+    AM_MenuEntry nothing;
+    EXPECT_TRUE(f.handleMenuCommand({}, AM_MenuType_EditMenu, 0, &nothing));
+}
+
+} // namespace

@@ -1,0 +1,176 @@
+// The editor's view menu on a right click on a pane: the size labels with
+// the current one ticked and those beyond the work area disabled, the
+// themes and "make default", the reduced menu beside a MIDI-learn pane, and
+// the commands (size into "GScale", antialiasing, gamma, theme).
+#include "AM_View/AM_AGG_ViewMan.h"
+#include "AM_View/AM_Menu.h"
+#include "AM_View/AM_View_Pane.h"
+#include "AM_View/EditorRig.h"
+#include "AM_View/MenuViewMan.h"
+#include "platform/AM_EditorWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+
+using qxr_test::MenuViewMan;
+
+class ViewMenu : public qxr_test::EditorRig
+{
+protected:
+    void SetUp() override
+    {
+        EditorRig::SetUp();
+        openAs<MenuViewMan, AM_Base_View_Interface>();
+        viewMan().countEditorInRecord();
+        root = new AM_View_Pane(&viewMan(), {0, 0, 1200, 600});
+        root->setEditMode(false);
+        viewMan().addControl(root, nullptr);
+        root->showForLayer(true, kAllLayers, false);
+        viewMan().setWorkArea({1920, 1040, true});
+    }
+    MenuViewMan& menus() { return static_cast<MenuViewMan&>(viewMan()); }
+    // A right click on the pane, with the extra modifiers; the next queued
+    // text (if any) is chosen.
+    const MenuViewMan::Shown& rightClick(uint32_t modifiers = 0, const char* choice = nullptr)
+    {
+        if (choice)
+            menus().choices.push_back(choice);
+        AM_Point at{10, 10};
+        viewMan().handleMouseDown(at, 2 | modifiers);
+        viewMan().handleMouseUp(at);
+        return menus().lastMenu();
+    }
+    float parameter(const char* name)
+    {
+        return provider().getParameterValue(id("PCore", name), false);
+    }
+
+    AM_View_Pane* root = nullptr;
+};
+
+constexpr uint32_t kChecked = AM_Menu::Flag::kChecked;
+constexpr uint32_t kDisabled = AM_Menu::Flag::kDisabled;
+
+TEST_F(ViewMenu, SizesFrom70To200PercentWithTheCurrentTickedAndTheTooLargeDisabled)
+{
+    const MenuViewMan::Shown& menu = rightClick();
+    EXPECT_EQ(menu.context, 0);
+    const char* labels[] = {"70% - 840 x 420",    "80% - 960 x 480",    "90% - 1080 x 540",
+                            "100% - 1200 x 600",  "110% - 1320 x 660",  "120% - 1440 x 720",
+                            "130% - 1560 x 780",  "140% - 1680 x 840",  "150% - 1800 x 900",
+                            "160% - 1920 x 960",  "170% - 2040 x 1020", "180% - 2160 x 1080",
+                            "190% - 2280 x 1140", "200% - 2400 x 1200"};
+    for (int k = 0; k < 14; ++k)
+    {
+        ASSERT_TRUE(menu.has(labels[k])) << labels[k];
+        const uint32_t flags = menu.flagsOf(labels[k]);
+        EXPECT_EQ((flags & kChecked) != 0, k == 3) << labels[k];
+        EXPECT_EQ((flags & kDisabled) != 0, k >= 9) << labels[k] << ": 1.6 x 1200 reaches 1920";
+        EXPECT_EQ(menu.entries[static_cast<size_t>(menu.find(labels[k]))].command,
+                  AM_menuCommand(k + 1, 5));
+    }
+    EXPECT_TRUE(menu.has("Text Antialiasing"));
+    EXPECT_TRUE(menu.has("Gamma"));
+    EXPECT_FALSE(menu.has("make default")) << "fewer than two themes";
+
+    const MenuViewMan::Shown& all = rightClick(1);
+    EXPECT_EQ(all.flagsOf("200% - 2400 x 1200") & kDisabled, 0u) << "modifier bit 0 enables all";
+
+    viewMan().setWorkArea({});
+    EXPECT_EQ(rightClick().flagsOf("200% - 2400 x 1200") & kDisabled, 0u)
+        << "an unknown work area disables nothing";
+}
+
+TEST_F(ViewMenu, ChoosingASizeStoresGScaleAndScales)
+{
+    rightClick(0, "70% - 840 x 420");
+    EXPECT_EQ(parameter("GScale"), -3.0f);
+    EXPECT_FLOAT_EQ(viewMan().getScale(), 0.7f);
+    rightClick(1, "200% - 2400 x 1200");
+    EXPECT_EQ(parameter("GScale"), 10.0f);
+    EXPECT_FLOAT_EQ(viewMan().getScale(), 2.0f);
+    EXPECT_NE(rightClick().flagsOf("200% - 2400 x 1200") & kChecked, 0u);
+}
+
+TEST_F(ViewMenu, AntialiasingTogglesAndGammaIsChosen)
+{
+    const char* stored = viewMan().getPreference("AllViews", "Text Antialiasing", 0);
+    EXPECT_TRUE(!stored || std::string(stored) == "YES");
+    EXPECT_NE(rightClick().flagsOf("Text Antialiasing") & kChecked, 0u);
+    rightClick(0, "Text Antialiasing");
+    EXPECT_STREQ(viewMan().getPreference("AllViews", "Text Antialiasing", 0), "NO");
+    EXPECT_EQ(rightClick().flagsOf("Text Antialiasing") & kChecked, 0u);
+    rightClick(0, "Text Antialiasing");
+    EXPECT_STREQ(viewMan().getPreference("AllViews", "Text Antialiasing", 0), "YES");
+
+    rightClick(0, "dark");
+    EXPECT_EQ(viewMan().getGraphicsGamma(), 3);
+    EXPECT_NE(rightClick().flagsOf("dark") & kChecked, 0u);
+    EXPECT_EQ(rightClick().flagsOf("neutral") & kChecked, 0u);
+}
+
+TEST_F(ViewMenu, ThemesWithMakeDefaultAndTheReducedMenuBesideMidiLearn)
+{
+    viewMan().addTheme("QuintarXR.txt", "Classic", 0, false);
+    viewMan().addTheme("/data/Themes/Night/Scripts/QuintarXR.txt", "Night", 1, false);
+    const MenuViewMan::Shown& menu = rightClick();
+    ASSERT_TRUE(menu.has("Classic"));
+    ASSERT_TRUE(menu.has("Night"));
+    EXPECT_EQ(menu.entries[static_cast<size_t>(menu.find("Night"))].command, AM_menuCommand(1, 23));
+    EXPECT_EQ(menu.entries[static_cast<size_t>(menu.find("make default"))].command,
+              AM_menuCommand(999, 23));
+
+    auto* learn = new qxr_test::TestKnob(&viewMan(), {500, 500, 10, 10});
+    learn->setName("MidiLearnPane");
+    root->addChild(learn, kAllLayers, false);
+    const size_t shown = menus().menus.size();
+    const MenuViewMan::Shown& reduced = rightClick();
+    ASSERT_EQ(menus().menus.size(), shown + 1);
+    EXPECT_TRUE(reduced.has("Classic"));
+    EXPECT_TRUE(reduced.has("100% - 1200 x 600"));
+    EXPECT_FALSE(reduced.has("make default"));
+    EXPECT_FALSE(reduced.has("Text Antialiasing"));
+    EXPECT_FALSE(reduced.has("Gamma"));
+
+    rightClick(0, "Night");
+    const auto* skin = static_cast<const char*>(provider().getValuePointer(id("PCore", "GFile")));
+    ASSERT_NE(skin, nullptr);
+    EXPECT_STREQ(skin, "Night");
+}
+
+TEST_F(ViewMenu, APaneWithDisableStandardMenuShowsNone)
+{
+    root->setProperty("disableStandardMenu", 0, "YES");
+    const size_t before = menus().menus.size();
+    AM_Point at{10, 10};
+    viewMan().handleMouseDown(at, 2);
+    viewMan().handleMouseUp(at);
+    EXPECT_EQ(menus().menus.size(), before);
+}
+
+} // namespace
+
+namespace
+{
+
+TEST(WorkArea, TheDrawingViewManagerAsksItsWindowUnlessTheAreaIsFixed)
+{
+    AM_Platform::HeadlessEditorWindow window(400, 300);
+    AM_AGG_ViewMan editor(nullptr, {0, 0, 400, 300}, &window);
+    const AM_ViewMan::WorkArea area = editor.getWorkArea();
+    EXPECT_TRUE(area.known);
+    EXPECT_EQ(area.width, AM_Platform::HeadlessEditorWindow::kScreenWidth);
+    EXPECT_EQ(area.height, AM_Platform::HeadlessEditorWindow::kScreenHeight);
+    editor.setWorkArea({1920, 1040, true});
+    EXPECT_EQ(editor.getWorkArea().height, 1040);
+    AM_AGG_ViewMan windowless(nullptr);
+    EXPECT_FALSE(windowless.getWorkArea().known);
+    editor.beforeDelete();
+    windowless.beforeDelete();
+}
+
+} // namespace
