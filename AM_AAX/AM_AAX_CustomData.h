@@ -1,18 +1,40 @@
-// What the AAX parameters object needs of its editor's view interface, and
-// the custom-data identifiers of the private channel between the two.
+// What the AAX parameters object needs of its editor's view, the
+// custom-data identifiers of the private channel between the two, and the
+// checked handles through which the parameters object reaches a view: a
+// view is registered by a process-wide handle and its liveness tag, never
+// by an address taken from a data block.
 #pragma once
 
 #include <cstdint>
 
-class AM_AAX_ViewInterface
+class AM_AAX_ViewSeam
 {
 public:
-    virtual ~AM_AAX_ViewInterface() = default;
+    // The tag a live view carries ("auVI").
+    static constexpr uint32_t kLiveTag = 0x61755649;
+
+    // Takes a handle of the process-wide table (user-interface thread).
+    AM_AAX_ViewSeam();
+    // Gives the handle back: from then on it resolves to nothing.
+    virtual ~AM_AAX_ViewSeam();
+    AM_AAX_ViewSeam(const AM_AAX_ViewSeam&) = delete;
+    AM_AAX_ViewSeam& operator=(const AM_AAX_ViewSeam&) = delete;
+
     // Thread: the thread on which the engine reports the change. Updates the
     // controls of the internal parameter index; value points to its value.
     virtual void extern_setParameter(int32_t index, const float* value, bool published) = 0;
     // Thread: as above. Refreshes the editor after a new preset or state.
     virtual void presentPresetChanged() = 0;
+
+    uint32_t viewHandle() const { return handle; }
+    uint32_t liveTag() const { return tag; }
+    // The live view of a handle whose tag matches; null for a handle that
+    // was never given, one given back, or a wrong tag. Thread: any.
+    static AM_AAX_ViewSeam* resolve(uint32_t handle, uint32_t tag);
+
+private:
+    uint32_t handle = 0;
+    uint32_t tag = kLiveTag;
 };
 
 namespace AM_AAX
@@ -48,11 +70,18 @@ static_assert(sizeof(ValueStringRequest) == 40, "k_ValueString records are 40 by
 
 // The record an editor gives with k_ViewInterface: the view is accepted only
 // when processID is the identifier k_ProcessID gives (the editor runs in
-// this process); a null view withdraws it.
+// this process) and the handle resolves to a live view with that tag; a
+// handle of 0 withdraws it.
 struct ViewRegistration
 {
     uint64_t processID;
-    AM_AAX_ViewInterface* view;
+    uint32_t handle;
+    uint32_t liveTag;
 };
 static_assert(sizeof(ViewRegistration) == 16, "k_ViewInterface records are 16 bytes");
+
+// The record that registers the view from this process; null withdraws.
+ViewRegistration registrationOf(const AM_AAX_ViewSeam* view);
+// The identifier k_ProcessID gives.
+uint64_t currentProcessID();
 } // namespace AM_AAX
