@@ -184,40 +184,48 @@ void AM_Base_View_Interface::getProductInfo(ProcessDescription& out)
         out = *engine->getProductDescriptor();
 }
 
+const ParamInfo* AM_Base_View_Interface::selectListModule(const char* moduleName, const char* what)
+{
+    const ModulePresetList* list = findModulePresetList(moduleName);
+    if (!list || list->listMode != ModulePresetList::kModeModule)
+        return nullptr;
+    const AM_ModuleInfo* module = findModule(moduleName);
+    const ParamInfo* select = findParameter("PCore", "SelMod");
+    if (!select)
+    {
+        AM_STD::log("findParameter ( PCore, SelMod ) FAILED\n");
+        return nullptr;
+    }
+    if (!module)
+    {
+        AM_STD::log("%s Module not found: %s/n", what, moduleName);
+        return nullptr;
+    }
+    const auto index = static_cast<float>(module->moduleIndex);
+    AM_STD::log("setting ModuleSelect %f - %s\n", index, moduleName);
+    view_setParameter(static_cast<int32_t>(select->ParamID), &index);
+    return select;
+}
+
+void AM_Base_View_Interface::clearListModule(const ParamInfo* select)
+{
+    if (!select)
+        return;
+    const float none = 0.0f;
+    view_setParameter(static_cast<int32_t>(select->ParamID), &none);
+}
+
 std::vector<uint8_t> AM_Base_View_Interface::getStateInfo(const char* moduleName)
 {
     // A module preset list saves its module: "PCore":"SelMod" names it
     // while the engine writes the state.
-    const ParamInfo* select = nullptr;
-    const ModulePresetList* list = findModulePresetList(moduleName);
-    if (list && list->listMode == ModulePresetList::kModeModule)
-    {
-        const AM_ModuleInfo* module = findModule(moduleName);
-        select = findParameter("PCore", "SelMod");
-        if (!select)
-            AM_STD::log("findParameter ( PCore, SelMod ) FAILED\n");
-        else if (!module)
-        {
-            AM_STD::log("getStateInfo Module not found: %s/n", moduleName);
-            select = nullptr;
-        }
-        else
-        {
-            const auto index = static_cast<float>(module->moduleIndex);
-            AM_STD::log("setting ModuleSelect %f - %s\n", index, moduleName);
-            view_setParameter(static_cast<int32_t>(select->ParamID), &index);
-        }
-    }
+    const ParamInfo* select = selectListModule(moduleName, "getStateInfo");
     int32_t size = kStateSizeHint;
     const char* state = engine ? engine->getStateInfo(&size, 1, nullptr) : nullptr;
     std::vector<uint8_t> bytes;
     if (state && size > 0)
         bytes.assign(state, state + size);
-    if (select)
-    {
-        const float none = 0.0f;
-        view_setParameter(static_cast<int32_t>(select->ParamID), &none);
-    }
+    clearListModule(select);
     return bytes;
 }
 
@@ -232,10 +240,16 @@ std::vector<uint8_t> AM_Base_View_Interface::getFxpChunk()
     return std::vector<uint8_t>(image.begin(), image.end());
 }
 
-void AM_Base_View_Interface::setStateInfo(const void* data, int32_t size, const char*)
+void AM_Base_View_Interface::setStateInfo(const void* data, int32_t size, const char* moduleName)
 {
-    if (engine && data && size > 0)
-        engine->setStateInfo(static_cast<const char*>(data), size, 0);
+    if (!engine || !data || size <= 0)
+    {
+        AM_STD::log("setStateInfo: an empty state is ignored");
+        return;
+    }
+    const ParamInfo* select = selectListModule(moduleName, "setStateInfo");
+    engine->setStateInfo(static_cast<const char*>(data), size, 0);
+    clearListModule(select);
 }
 
 namespace

@@ -74,6 +74,9 @@ public:
     // count, the 28-byte program name (the "Presets" list's current name,
     // "init" when empty), the state size and the state; big-endian words.
     std::vector<uint8_t> getFxpChunk() override;
+    // The state to the engine; for a module preset list's module that
+    // module is selected while the engine reads it. An empty state changes
+    // nothing (logged).
     void setStateInfo(const void* data, int32_t size, const char* moduleName) override;
 
     uint32_t getLiveTag() const { return liveTag; }
@@ -84,6 +87,11 @@ protected:
     AM_AudioMan* getEngine() const { return engine; }
 
 private:
+    // Selects the module of a module preset list ("PCore":"SelMod") and
+    // answers the selector to clear afterwards; null for other lists.
+    const ParamInfo* selectListModule(const char* moduleName, const char* what);
+    void clearListModule(const ParamInfo* select);
+
     uint32_t liveTag = kLiveTag;
     AM_AudioMan* engine;
     AM_View_HostEdits* host;

@@ -14,12 +14,18 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 class AM_FormatEditor
 {
 public:
     // The data folder's maker name.
     static constexpr const char* kMakerName = "vexo";
+
+    // Writes the product's default skin script for a provider; installed by
+    // the control types' library, which knows the controls it is made of.
+    using DefaultSkinWriter = std::string (*)(AM_View_Interface& provider);
+    static void setDefaultSkinWriter(DefaultSkinWriter writer);
 
     AM_FormatEditor() = default;
     ~AM_FormatEditor() { close(); }
@@ -28,8 +34,10 @@ public:
 
     // Steps 1 to 3 of opening: the view manager with the product
     // descriptor and the skin folders, initialised with (0, 0, width,
-    // height). False (logged) when the data folder is missing; the view
-    // manager then shows its error pane. The provider outlives the editor.
+    // height). A data folder without the product's skin script gets the
+    // default skin first (written whole through a temporary file). False
+    // (logged) when the data folder is missing; the view manager then shows
+    // its error pane. The provider outlives the editor.
     bool createViewMan(AM_View_Interface& provider, int32_t width, int32_t height);
     // Step 4: the child window of parent at the view manager's size. False
     // when no window could be made (no display).

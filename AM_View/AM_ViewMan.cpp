@@ -275,7 +275,7 @@ void AM_ViewMan::controlDestroyed(AM_ViewControl* control)
               &AM_ViewControl::setNextInDisplayChain);
     for (AM_ViewControl** held :
          {&rootPane, &currentControl, &defaultKeyReceiver, &wheelGestureControl, &hoverControl,
-          &menuOwner, &rootView, &editRoot})
+          &menuOwner, &rootView, &editRoot, &navigationAnchor})
         if (*held == control)
             *held = nullptr;
     removeFromOverlayList(control);

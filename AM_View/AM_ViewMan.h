@@ -37,6 +37,7 @@ class AM_View_IModalMessageBox;
 class AM_PngGraphic;
 class AM_PreferencesView;
 class AM_StopWatch;
+struct ParamInfo;
 class AM_UndoObject;
 class AM_ValueToStringObject;
 class AM_View_ControlsRegistrar;
@@ -242,7 +243,10 @@ public:
     virtual AM_ViewControl* getRootPane() const { return rootPane; }
     virtual AM_ViewControl* getFirstSelected() const { return firstSelected; }
     virtual void setFirstSelected(AM_ViewControl* control) { firstSelected = control; }
-    virtual void setCurrentControl(AM_ViewControl* control) { currentControl = control; }
+    // The focus: closes an open keyboard-move record, redraws the old focus
+    // when it draws a focus frame, and shows the new one's value (with key
+    // control on) and its bounds (in edit mode).
+    virtual void setCurrentControl(AM_ViewControl* control);
     virtual AM_ViewControl* getCurrentControl() const { return currentControl; }
     // Edits of one selected control are passed on to its clones; never while
     // two or more controls are selected.
@@ -290,8 +294,19 @@ public:
     // shows it.
     virtual void setLedValue(float value) { ledValue = value; }
     float getLedValue() const { return ledValue; }
-    // The key dispatch of the editor; nothing takes the key here.
+    // ------------------------------------ keys (AM_ViewManKeys.cpp)
+    // The key dispatch of the editor: the undo shortcuts (Alt+r, Alt+u),
+    // the skin editor's keys when the product has the skin editor, else the
+    // focus control's value entry and the arrow keys' focus moves; whether
+    // the key was used. Codes: 8 Backspace, 9 Tab, 13 Return, 27 Escape,
+    // 28 Left, 29 Right, 30 Up, 31 Down, else the character.
     virtual bool handleKeyEvent(int32_t key, uint32_t modifiers);
+    // The default key receiver's enterValueText; false without one.
+    virtual bool passKeyToDefaultReceiver(int32_t key, uint32_t modifiers);
+    void setDefaultKeyReceiver(AM_ViewControl* control) { defaultKeyReceiver = control; }
+    AM_ViewControl* getNavigationAnchor() const { return navigationAnchor; }
+    // 0 none, 1 left, 2 up, 3 right, 4 down.
+    int32_t getNavigationDirection() const { return navigationDirection; }
     // The clipboard's plain text; the drawing subclass reaches the system's.
     virtual bool copyTextToClipboard(const char* text);
     virtual std::string pasteTextFromClipboard();
@@ -336,6 +351,12 @@ public:
     // click.
     virtual AM_Point getLastMousePoint() const { return lastMousePoint; }
     uint32_t getLastModifiers() const { return lastModifiers; }
+    // The parameter of the k-th latest press on a control with a parameter
+    // (k = 1 the latest, up to 10); null for k outside 1..10 or a slot not
+    // filled yet.
+    static constexpr int32_t kRecentParameters = 10;
+    virtual const ParamInfo* getRecentParameter(int32_t k) const;
+    uint32_t getMouseDownCount() const { return mouseDownCount; }
     AM_ViewControl* getWheelGestureControl() const { return wheelGestureControl; }
     // The theme the next tick loads (-1: none).
     int32_t getPendingThemeLoad() const { return pendingThemeLoad; }
@@ -817,6 +838,11 @@ private:
     void readReferenceLine(AM_ScriptLine& line);
     bool writeScriptFile(const std::string& path, const std::string& text);
     void tickModalBoxes();
+    // The skin editor's keys and the arrow keys' focus move
+    // (AM_ViewManKeys.cpp).
+    bool runSkinEditorKey(int32_t key, uint32_t modifiers);
+    bool moveFocusByArrow(int32_t key, uint32_t modifiers);
+    void toggleToolPane(AM_ViewControl* pane);
     void tickTimerClients();
     void tickImageLoader();
     void storeDirty(const AM_Rect& r);
@@ -845,6 +871,11 @@ private:
     AM_ViewControl* rootPane = nullptr; // owns its later siblings
     AM_ViewControl* currentControl = nullptr;
     AM_ViewControl* defaultKeyReceiver = nullptr;
+    AM_ViewControl* navigationAnchor = nullptr;
+    int32_t navigationDirection = 0;
+    const ParamInfo* recentParameters[kRecentParameters] = {};
+    uint32_t recentParameterCount = 0;
+    uint32_t mouseDownCount = 0;
     AM_ViewControl* timerChainHead = nullptr;
     AM_ViewControl* wheelGestureControl = nullptr;
     AM_ViewControl* hoverControl = nullptr;

@@ -1,10 +1,11 @@
 // The view manager's mouse input as far as the controls and the skin editor
 // need it: window pixels become root coordinates; a press goes to the
 // control under the pointer (in edit mode through the selection), which then
-// follows the mouse until the release; the wheel turns with its gestures.
-// Hover, double clicks, drops and the ring of recent parameters are the full
-// dispatch's.
+// follows the mouse until the release; the wheel turns with its gestures;
+// the parameters of the last ten presses are kept for the "Assign Recent"
+// menus. Hover, double clicks and drops are the full dispatch's.
 #include "AM_View/AM_AGG_Context.h"
+#include "AM_View/AM_EventFlag.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_Interface.h"
@@ -17,16 +18,6 @@ namespace
 {
 
 constexpr uint32_t kSecondaryButton = 2;
-
-// Sets a flag for the length of a handler and clears it however it ends.
-struct EventGuard
-{
-    explicit EventGuard(uint8_t& flag) : flag(flag) { flag = 1; }
-    ~EventGuard() { flag = 0; }
-    EventGuard(const EventGuard&) = delete;
-    EventGuard& operator=(const EventGuard&) = delete;
-    uint8_t& flag;
-};
 
 } // namespace
 
@@ -54,16 +45,13 @@ void AM_ViewMan::handleMouseWheel(const AM_Point& windowPoint, uint32_t modifier
     // An open dialog or text field blocks the editor's events.
     if (inEvent || eventsBlocked)
         return;
-    inEvent = 1;
+    const AM_EventFlag guard(inEvent);
     lastModifiers = modifiers;
     const AM_Point point = convertPoint(windowPoint);
     lastMousePoint = point;
     const auto steps = static_cast<int32_t>(std::trunc(amount));
     if (excludedRect.w > 0.0f && excludedRect.contains(point))
-    {
-        inEvent = 0;
         return;
-    }
     if (wheelGestureControl && wheelGestureControl->getRect()->contains(point))
     {
         AM_ViewControl* control = wheelGestureControl;
@@ -91,11 +79,11 @@ void AM_ViewMan::handleMouseWheel(const AM_Point& windowPoint, uint32_t modifier
     }
     if (pendingUndo && !keepUndoOpen)
         endUndo();
-    inEvent = 0;
 }
 
 bool AM_ViewMan::handleMouseDown(AM_Point& point, uint32_t modifiers)
 {
+    ++mouseDownCount;
     if (eventsBlocked)
         return false;
     if (inEvent)
@@ -103,7 +91,7 @@ bool AM_ViewMan::handleMouseDown(AM_Point& point, uint32_t modifiers)
         AM_STD::log("not taking handleMouseDown Event");
         return false;
     }
-    EventGuard guard(inEvent);
+    const AM_EventFlag guard(inEvent);
     point = convertPoint(point);
     lastMousePoint = point;
     lastModifiers = modifiers;
@@ -133,7 +121,10 @@ bool AM_ViewMan::handleMouseDown(AM_Point& point, uint32_t modifiers)
     tracking = 0;
     dragSelect = 0;
     if (rootPane)
+    {
+        navigationDirection = 0;
         setCurrentControl(rootPane->getControlInPoint(point, false, nullptr));
+    }
     AM_ViewControl* control = currentControl;
     if (!control)
         return false;
@@ -153,7 +144,36 @@ bool AM_ViewMan::handleMouseDown(AM_Point& point, uint32_t modifiers)
         rebuildSelection(control, true);
     }
     tracking = control->beginDrag(point, modifiers) ? 1 : 0;
+    // The press may have replaced the control (a clone) or removed it.
+    if (currentControl && currentControl->getPortCount() > 0)
+        if (const ParamInfo* info = currentControl->getParamInfo(0))
+            recentParameters[recentParameterCount++ % kRecentParameters] = info;
     return tracking != 0;
+}
+
+const ParamInfo* AM_ViewMan::getRecentParameter(int32_t k) const
+{
+    if (k < 1 || k > kRecentParameters || static_cast<uint32_t>(k) > recentParameterCount)
+        return nullptr;
+    return recentParameters[(recentParameterCount - static_cast<uint32_t>(k)) % kRecentParameters];
+}
+
+void AM_ViewMan::setCurrentControl(AM_ViewControl* control)
+{
+    AM_ViewControl* old = currentControl;
+    currentControl = nullptr;
+    if (pendingUndo && (moveUndoOpen || keepUndoOpen))
+        endUndo();
+    if (rootPane)
+        currentControl = control;
+    if (old && control && old != control && old->redrawsOnFocusLoss())
+        old->invalidate();
+    if (!currentControl)
+        return;
+    if (isKeyControlEnabled() &&
+        (currentControl->getStateFlags() & AM_ControlState::kEditMode) == 0)
+        currentControl->updatePortValueString();
+    currentControl->showBoundsInfo();
 }
 
 bool AM_ViewMan::handleMouseDrag(AM_Point windowPoint)
@@ -173,7 +193,7 @@ bool AM_ViewMan::handleMouseDrag(AM_Point windowPoint)
         AM_STD::log("MOUSE DRAGS TWICE");
         return false;
     }
-    EventGuard guard(dragGuard);
+    const AM_EventFlag guard(dragGuard);
     lastMousePoint = point;
     currentControl->dragTo(point, lastModifiers);
     return false;

@@ -6,11 +6,29 @@
 #include "AM_VST/common/AM_VST_View_Interface.h"
 #include "AM_VST/common/AM_VST_base.h"
 #include "AM_View/AM_FormatEditor.h"
+#include "AM_View/Controls/AM_View_Controls.h"
 #include "AudioModulesFrame/engine/AM_AudioManager.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 
 #include <algorithm>
 #include <cstring>
+
+namespace
+{
+
+// The host's virtual key values that have a program code.
+struct VirtualKey
+{
+    int32_t virtualKey;
+    int32_t code;
+};
+constexpr VirtualKey kVirtualKeys[] = {
+    {4, 13}, {6, 27},   {11, 28},  {12, 30},  {13, 29},  {14, 31},
+    {22, 8}, {40, 'g'}, {41, 'c'}, {42, 's'}, {43, 'i'}, {44, 'h'},
+};
+constexpr int32_t kFirstCharacterKey = 58;
+
+} // namespace
 
 AM_VST_Editor::AM_VST_Editor(AM_VST_base* plugin) : AEffEditor(plugin), plugin(plugin) {}
 
@@ -40,6 +58,9 @@ bool AM_VST_Editor::open(void* parent)
 {
     AM_STD::log("AM_VST_Editor::open");
     close();
+    // The control types (and the default skin made of them) join every view
+    // manager from here on.
+    AM_View_Controls::install();
     provider = std::make_unique<AM_VST_View_Interface>(plugin);
     formatEditor = std::make_unique<AM_FormatEditor>();
     AM_STD::log("Before ViewMan->initialize()");
@@ -107,4 +128,36 @@ void AM_VST_Editor::sizeWindow(int32_t width, int32_t height)
         engine && std::strcmp(const_cast<AM_AudioMan*>(engine)->getHostName(), "Orion") == 0;
     if (window && (!hostSizes || orion))
         window->resizeHostFrames(width, height);
+}
+
+int32_t AM_VST_Editor::keyCodeOf(int32_t character, int32_t virtualKey)
+{
+    if (virtualKey >= kFirstCharacterKey)
+        return character;
+    for (const VirtualKey& key : kVirtualKeys)
+        if (key.virtualKey == virtualKey)
+            return key.code;
+    return 0;
+}
+
+bool AM_VST_Editor::onKeyDown(int32_t character, int32_t virtualKey, int32_t)
+{
+    const int32_t code = keyCodeOf(character, virtualKey);
+    if (code == 0)
+        return false;
+    if (handleKeyEvent(code))
+    {
+        AM_STD::log("key handled by vexo plugin");
+        return true;
+    }
+    AM_STD::log("vexo plugin doesn't use key, returns false (VST) or jumps to default key "
+                "handler (WindowProc)");
+    return false;
+}
+
+bool AM_VST_Editor::handleKeyEvent(int32_t code)
+{
+    AM_STD::log("AM_VST_Editor::handleKeyEvent %d", code);
+    AM_AGG_ViewMan* viewMan = formatEditor ? formatEditor->getViewMan() : nullptr;
+    return viewMan && viewMan->handleKeyEvent(code, 0);
 }

@@ -50,6 +50,16 @@ public:
     // Thread: the host's user-interface thread (effEditIdle). Runs the
     // engine's user-interface tick and steps the open window's run loop.
     void idle() override;
+    // Thread: the host's editor thread. A key the host forwards: the
+    // virtual values below 58 by the table of program codes (return,
+    // escape, the arrows, delete and F1 to F5), from 58 on the character.
+    // True when the editor used it; a key without a code is the host's.
+    bool onKeyDown(int32_t character, int32_t virtualKey, int32_t modifiers) override;
+    // The editor's key handler with the program code and no modifiers;
+    // false without an open editor.
+    bool handleKeyEvent(int32_t code);
+    // The program code of a forwarded key, 0 for none.
+    static int32_t keyCodeOf(int32_t character, int32_t virtualKey);
     // The new editor size: the host is asked when it can size windows (the
     // child window follows when it agrees); the window is resized directly
     // when the host cannot, and in the host named "Orion".

@@ -73,6 +73,22 @@ void AM_VST_View_Interface::parameterGesture(int32_t index, bool begin)
         plugin->endEdit(published);
 }
 
+void AM_VST_View_Interface::setStateInfo(const void* data, int32_t size, const char* moduleName)
+{
+    AM_Base_View_Interface::setStateInfo(data, size, moduleName);
+    if (!data || size <= 0)
+        return;
+    stateApplied = true;
+    if (plugin)
+        plugin->updateDisplay();
+}
+
+void AM_VST_View_Interface::sizeEditor(int32_t widthPx, int32_t heightPx)
+{
+    if (auto* editor = plugin ? dynamic_cast<AM_VST_Editor*>(plugin->getEditor()) : nullptr)
+        editor->sizeWindow(widthPx, heightPx);
+}
+
 void AM_VST_View_Interface::extern_setParameter(int32_t index, const float* value, bool published)
 {
     AM_Base_View_Interface::extern_setParameter(index, static_cast<const void*>(value), published);

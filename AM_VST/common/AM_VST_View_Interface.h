@@ -30,6 +30,12 @@ public:
     void view_setParameter(int32_t index, const void* value) override;
     // Published parameters only: the host's begin and end of an edit.
     void parameterGesture(int32_t index, bool begin) override;
+    // The state as the base loads it; then the host is asked to update its
+    // display of the program and the parameters.
+    void setStateInfo(const void* data, int32_t size, const char* moduleName) override;
+    // The editor's new size: the editor object sizes the window.
+    void sizeEditor(int32_t widthPx, int32_t heightPx) override;
+    bool isStateApplied() const { return stateApplied; }
 
     // ---- what the plug-in object tells the open editor
     using AM_Base_View_Interface::extern_setParameter;
@@ -49,4 +55,5 @@ public:
 private:
     AM_VST_base* plugin;
     bool setupDone = false;
+    bool stateApplied = false;
 };

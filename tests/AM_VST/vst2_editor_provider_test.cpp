@@ -121,4 +121,29 @@ TEST_F(Vst2Provider, TheHostsProgramNameAndStoredFileReachThePresetsList)
     EXPECT_TRUE(presets->pendingPresetChange());
 }
 
+TEST_F(Vst2Provider, AStateFromTheEditorReachesTheEngineAndTheHostsDisplay)
+{
+    const int32_t index = publishedFloat();
+    ASSERT_GE(index, 0);
+    const ParamInfo& info = *provider->getParamInfo(index, false);
+    const float original = provider->getParameterValue(index, false);
+    const std::vector<uint8_t> state = provider->getStateInfo(nullptr);
+    ASSERT_FALSE(state.empty());
+    const float changed = info.maxValue;
+    provider->view_setParameter(index, &changed);
+    ASSERT_NE(provider->getParameterValue(index, false), original);
+
+    rig.host.calls.clear();
+    {
+        qxr_test::LogCapture log;
+        provider->setStateInfo(state.data(), 0, nullptr);
+        EXPECT_TRUE(log.contains("setStateInfo: an empty state is ignored"));
+    }
+    EXPECT_EQ(provider->getParameterValue(index, false), changed) << "nothing applied";
+    provider->setStateInfo(state.data(), static_cast<int32_t>(state.size()), nullptr);
+    EXPECT_EQ(provider->getParameterValue(index, false), original);
+    EXPECT_TRUE(provider->isStateApplied());
+    EXPECT_GE(callsOf(audioMasterUpdateDisplay).size(), 1u);
+}
+
 } // namespace

@@ -664,3 +664,42 @@ TEST(EditorHarness, ValueTextsArePrintedAndBadScriptsAndFormatsRefused)
 }
 
 } // namespace
+
+namespace
+{
+
+uint32_t bigEndianAt(const std::string& bytes, size_t at)
+{
+    uint32_t v = 0;
+    for (size_t i = 0; i < 4; ++i)
+        v = v << 8 | static_cast<uint8_t>(bytes.at(at + i));
+    return v;
+}
+
+TEST(EditorHarness, TheHostDumpsTheProgramFileAHostWouldSave)
+{
+    TempDir out;
+    const std::string fxp = out.file("out/p.fxp");
+    const qxr_test::ProcessResult result =
+        harness({"host", "--format", "vst2", "--dump-fxp", fxp, "--out", out.path()});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::string bytes = readFile(fxp);
+    ASSERT_GT(bytes.size(), 60u);
+    EXPECT_EQ(bytes.substr(0, 4), "CcnK");
+    EXPECT_EQ(bytes.substr(8, 4), "FPCh");
+    EXPECT_EQ(bigEndianAt(bytes, 4), bytes.size() - 8);
+
+    TempDir bad;
+    EXPECT_EQ(harness({"host", "--format", "vst2", "--dump-fxp", bad.file("a/b/p.fxp"), "--out",
+                       bad.path()})
+                  .status,
+              0)
+        << "a folder is made for the file";
+    EXPECT_NE(
+        harness({"host", "--format", "vst2", "--dump-fxp", "/proc/none/p.fxp", "--out", bad.path()})
+            .status,
+        0)
+        << "a file that cannot be written is an error";
+}
+
+} // namespace

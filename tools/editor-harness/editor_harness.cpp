@@ -11,7 +11,7 @@
 //   editor_harness open --data DATA (--headless | --x11 [--hold]) [--ticks N] [--out DIR]
 //   editor_harness fonts --dir FONTS
 //   editor_harness host [--format vst2|vst3|aax] [--skin SKIN|--data DATA]
-//                  [--events "EVENT; ..."|SCRIPT]
+//                  [--events "EVENT; ..."|SCRIPT] [--dump-fxp FILE]
 //                  [--engine-script SCRIPT --ticks N] [--out DIR]
 //   editor_harness intercom --subject SUBJECT [--ticks N] [--out DIR]
 //   editor_harness valuefmt --format None|Seconds --places P --values V,V,...
@@ -87,6 +87,7 @@
 // settings live in DIR too, so nothing of the user's is read or written.
 //
 // Thread: the main thread plays the host's user-interface thread.
+#include "AM_Files/AM_SafeWrite.h"
 #include "AM_View/AM_AGG_Context.h"
 #include "AM_View/AM_AGG_ViewMan.h"
 #include "AM_View/AM_Base_View_Interface.h"
@@ -197,6 +198,7 @@ struct Options
     fs::path data;
     fs::path skin;
     fs::path saveSkin;
+    fs::path dumpFxp;
     bool skinEditor = false;
     float scale = 1.0f;
     bool headless = false;
@@ -229,7 +231,7 @@ int usage()
                  "--events "
                  "\"wheel X Y A M; press X Y M; release X Y; tick N; "
                  "modulate M P DM DP D\" "
-                 "[--engine-script SCRIPT --ticks N] [--out DIR]\n"
+                 "[--engine-script SCRIPT --ticks N] [--dump-fxp FILE] [--out DIR]\n"
                  "       editor_harness skin-edit [--data DATA] --events SCRIPT "
                  "[--save-skin FILE] [--out DIR]\n"
                  "       editor_harness intercom --subject SUBJECT [--ticks N] [--out DIR]\n"
@@ -271,6 +273,8 @@ bool parseOptions(int argc, char** argv, Options& options)
             options.skin = value;
         else if (key == "--save-skin")
             options.saveSkin = value;
+        else if (key == "--dump-fxp")
+            options.dumpFxp = value;
         else if (key == "--scale")
             options.scale = std::strtof(value.c_str(), nullptr);
         else if (key == "--ticks")
@@ -300,8 +304,9 @@ bool parseOptions(int argc, char** argv, Options& options)
     if (options.ticks < 0)
         options.ticks = options.command == "open" ? 30 : options.command == "intercom" ? 1 : 0;
     if (options.command == "host")
-        return (!options.skin.empty() || !options.events.empty()) && options.ticks >= 0 &&
-               options.ticks <= 1000 && (options.ticks == 0 || !options.engineScript.empty());
+        return (!options.skin.empty() || !options.events.empty() || !options.dumpFxp.empty()) &&
+               options.ticks >= 0 && options.ticks <= 1000 &&
+               (options.ticks == 0 || !options.engineScript.empty());
     if (options.command == "intercom")
         return !options.subject.empty() && options.ticks <= 100000;
     if (options.command == "tick" || options.command == "dirty" || options.command == "skin-edit")
@@ -925,8 +930,27 @@ bool readHostScript(Options& options)
     return !options.skin.empty();
 }
 
+// The program file a host saves ("CcnK" ... "FPCh" and the state), written
+// whole or not at all.
+bool dumpFxpFile(const Options& options, Session& session)
+{
+    const std::vector<uint8_t> image = session.provider->getFxpChunk();
+    std::error_code error;
+    if (options.dumpFxp.has_parent_path())
+        fs::create_directories(options.dumpFxp.parent_path(), error);
+    if (image.empty() ||
+        !AM_SafeWrite::writeWholeFile(
+            options.dumpFxp.string(),
+            std::string_view(reinterpret_cast<const char*>(image.data()), image.size())))
+    {
+        std::fprintf(stderr, "editor_harness: cannot write %s\n", options.dumpFxp.c_str());
+        return false;
+    }
+    return true;
+}
+
 // The editor with its controls over a skin folder, played as a VST3 host
-// plays it.
+// plays it; with --dump-fxp alone, only the program file is written.
 int runHost(Options options)
 {
     if (!options.format.empty() && options.format != "vst3" && options.format != "vst2" &&
@@ -938,6 +962,15 @@ int runHost(Options options)
     }
     if (options.format == "aax")
         return runAaxHost({options.events, options.out});
+    if (!options.dumpFxp.empty() && options.skin.empty() && options.events.empty())
+    {
+        AM_View_Controls::install();
+        Session session(options);
+        session.host->vst2 = options.format == "vst2";
+        const bool dumped = dumpFxpFile(options, session);
+        session.close(options, false);
+        return dumped ? 0 : 1;
+    }
     if (!readHostScript(options))
         return 1;
     constexpr AM_Rect kEditor{0, 0, 320, 160};
@@ -962,6 +995,8 @@ int runHost(Options options)
     if (auto* matrix = dynamic_cast<HarnessMatrixProvider*>(session.provider.get()))
         std::ofstream(options.out / "matrix.txt") << matrix->describeMatrix();
 
+    if (played && !options.dumpFxp.empty())
+        played = dumpFxpFile(options, session);
     viewMan.redrawAll();
     const bool written = writeFrame(options.out / "frame.png", *viewMan.getDrawingContext());
     std::ofstream undo(options.out / "undo.txt");
