@@ -1,24 +1,30 @@
 // The VST3 editor view: its IPlugView answers before it is attached, the
 // key and modifier translation, and, under Xvfb, the editor attached to a
-// window of the host's own with the host's run loop: the skin is drawn, a
-// drag on a published knob reaches the host as performEdit inside beginEdit
-// and endEdit, and the view is removed and attached again without a leak.
+// window of the host's own with the host's run loop: the default skin is
+// drawn, a real press, drag and release on a published knob reach the host
+// as performEdit inside beginEdit and endEdit, and the view is removed and
+// attached again without a leak. A screenshot is kept in the test's output
+// folder.
 #include "Vst3TestFixture.h"
 
 #include "AM_VST3/AM_VST3_ViewInterface.h"
 #include "AM_View/AM_AGG_Context.h"
 #include "AM_View/AM_FormatEditor.h"
+#include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_WindowsWindow.h"
 #include "AM_View/XvfbServer.h"
+#include "AudioModulesFrame/ProductDataFolder.h"
+#include "AudioModulesFrame/framework/AM_ParamFlags.h"
 #include "AudioModulesFrame/framework/ParamInfo.h"
 #include "platform/AM_X11Window.h"
 #include "support/LogCapture.h"
 #include "support/PngFile.h"
-#include "support/TempDir.h"
 
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 using namespace vst3test;
@@ -138,126 +144,151 @@ void runLoop(vst3host::PlugFrame& frame, int rounds)
     }
 }
 
-TEST(Vst3EditorView, AttachedInTheHostsWindowAClickedKnobReachesTheHostAndReattaches)
+// The first visible knob whose parameter the host sees.
+AM_ViewControl* publishedKnob(AM_ViewMan& viewMan)
 {
-    qxr_test::Xvfb server("640x480x24");
-    if (!server.running())
-        GTEST_SKIP() << "Xvfb did not start: no X server to open windows on";
-    ::setenv("DISPLAY", server.display(), 1);
-    // The product's data folder, whose Data folder holds a copy of the
-    // one-knob skin.
-    qxr_test::TempDir config;
-    qxr_test::TempDir root;
-    const std::filesystem::path data = root.file("QuintarXR.data");
-    std::filesystem::create_directories(data / "Data");
-    std::filesystem::copy(QXR_TEST_DATA_DIR "/fixtures/knob", data / "Data",
-                          std::filesystem::copy_options::recursive);
-    ASSERT_TRUE(qxr_test::writeFile(config.file("VEXO/QuintarXR/DataPath"), data.string()));
-    const char* oldConfig = std::getenv("XDG_CONFIG_HOME");
-    const std::string savedConfig = oldConfig ? oldConfig : "";
-    ::setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
+    AM_ViewControl* found = nullptr;
+    forEachViewControl(viewMan.getRootPane(),
+                       [&](AM_ViewControl* c)
+                       {
+                           const ParamInfo* info =
+                               c->getPortCount() > 0 ? c->getParamInfo(0) : nullptr;
+                           const char* type = c->getTypeName();
+                           if (!found && type && std::strcmp(type, "Knob") == 0 && info &&
+                               (info->flags & AM_ParamFlag::kPublished) != 0 && c->isVisible(true))
+                               found = c;
+                       });
+    return found;
+}
 
+class Vst3EditorWindow : public qxr_test::ProductDataFolder
+{
+protected:
+    void SetUp() override
     {
-        // The host's frame outlives the plug-in, as a host's does.
-        vst3host::PlugFrame frame;
-        Instance instance;
-        IPlugView* view = instance.controller->createView("editor");
-        ASSERT_NE(view, nullptr);
-        AM_VST3_ViewInterface* editor = editorOf(view);
-        ASSERT_EQ(view->setFrame(plug(&frame)), kResultOk);
-        const size_t hostTimers = frame.loop.timerCount();
+        ProductDataFolder::SetUp();
+        if (!server.running())
+            GTEST_SKIP() << "Xvfb did not start: no X server to open windows on";
+        ::setenv("DISPLAY", server.display(), 1);
         std::string error;
-        auto parent = AM_Platform::X11ChildWindow::create(server.display(), 0, 640, 480, error,
-                                                          "VST3 test host");
+        parent = AM_Platform::X11ChildWindow::create(server.display(), 0, 1300, 900, error,
+                                                     "VST3 test host");
         ASSERT_NE(parent, nullptr) << error;
-        Display* client = XOpenDisplay(server.display());
+        client = XOpenDisplay(server.display());
         ASSERT_NE(client, nullptr);
-
-        for (int round = 0; round < 2; ++round)
-        {
-            SCOPED_TRACE(round);
-            instance.handler.edits.clear();
-            instance.handler.performed.clear();
-            ASSERT_EQ(
-                view->attached(reinterpret_cast<void*>(parent->windowId()), "X11EmbedWindowID"),
-                kResultOk);
-            ASSERT_TRUE(editor->isAttached());
-            EXPECT_TRUE(editor->isOnRunLoop());
-            EXPECT_EQ(frame.loop.timerCount(), hostTimers + 1) << "the editor's 25 ms timer";
-            EXPECT_EQ(frame.loop.handlerCount(), 1u) << "the X11 connection";
-            AM_WindowsWindow* window = editor->getFormatEditor()->getWindow();
-            ASSERT_NE(window, nullptr);
-            ViewRect size{};
-            ASSERT_EQ(view->getSize(&size), kResultOk);
-            EXPECT_EQ(size.right - size.left, window->getWidth());
-            EXPECT_EQ(size.bottom - size.top, window->getHeight());
-            runLoop(frame, 4);
-
-            // Press on the published knob, drag 20 px up, release.
-            const unsigned long target = window->windowId();
-            sendPointer(client, target, ButtonPress, 24, 24, 0);
-            runLoop(frame, 2);
-            for (int step = 1; step <= 4; ++step)
-            {
-                sendPointer(client, target, MotionNotify, 24, 24 - 5 * step, Button1Mask);
-                runLoop(frame, 2);
-            }
-            sendPointer(client, target, ButtonRelease, 24, 4, Button1Mask);
-            runLoop(frame, 4);
-
-            const std::vector<std::string>& edits = instance.handler.edits;
-            ASSERT_GE(edits.size(), 3u);
-            const std::string id = edits.front().substr(6);
-            EXPECT_EQ(edits.front(), "begin " + id);
-            EXPECT_EQ(edits.back(), "end " + id);
-            EXPECT_EQ(std::count(edits.begin(), edits.end(), "begin " + id), 1);
-            double last = 0.0;
-            for (const auto& [param, value] : instance.handler.performed)
-            {
-                EXPECT_EQ(std::to_string(param), id);
-                EXPECT_GE(value, last);
-                EXPECT_LE(value, 1.0);
-                last = value;
-            }
-            EXPECT_FALSE(instance.handler.performed.empty());
-
-            if (round == 0)
-            {
-                // Values beyond the range reach the host clamped.
-                const ParamInfo* info = editor->findParameter("Osc1", "Vol");
-                ASSERT_NE(info, nullptr);
-                const auto internal = static_cast<int32_t>(info->ParamID);
-                instance.handler.performed.clear();
-                for (float value : {info->maxValue + 10.0f, info->minValue - 10.0f})
-                    editor->view_setParameter(internal, &value);
-                ASSERT_EQ(instance.handler.performed.size(), 2u);
-                EXPECT_EQ(instance.handler.performed[0].second, 1.0);
-                EXPECT_EQ(instance.handler.performed[1].second, 0.0);
-
-                AM_AGG_Context* context =
-                    editor->getFormatEditor()->getViewMan()->getDrawingContext();
-                ASSERT_NE(context, nullptr);
-                EXPECT_TRUE(qxr_test::writePng(QXR_TEST_OUTPUT_DIR "/vst3_editor_view.png",
-                                               context->getPixels(), context->getWidth(),
-                                               context->getHeight()));
-            }
-
-            EXPECT_EQ(view->removed(), kResultOk);
-            EXPECT_FALSE(editor->isAttached());
-            EXPECT_FALSE(editor->isOnRunLoop());
-            EXPECT_EQ(frame.loop.timerCount(), hostTimers);
-            EXPECT_EQ(frame.loop.handlerCount(), 0u);
-            EXPECT_EQ(AM_WindowsWindow::windowCount(), 0);
-        }
-        XCloseDisplay(client);
-        EXPECT_EQ(view->setFrame(nullptr), kResultOk);
-        view->release();
-        EXPECT_EQ(frame.refs.references(), 1u) << "the view gave the frame back";
     }
-    if (savedConfig.empty())
-        ::unsetenv("XDG_CONFIG_HOME");
-    else
-        ::setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
+    void TearDown() override
+    {
+        if (client)
+            XCloseDisplay(client);
+        parent.reset();
+        ProductDataFolder::TearDown();
+    }
+
+    qxr_test::Xvfb server{"1400x1000x24"};
+    std::unique_ptr<AM_Platform::X11ChildWindow> parent;
+    Display* client = nullptr;
+};
+
+TEST_F(Vst3EditorWindow, TheDefaultSkinInTheHostsWindowHearsAKnobDragAndReattaches)
+{
+    // The host's frame outlives the plug-in, as a host's does.
+    vst3host::PlugFrame frame;
+    Instance instance;
+    IPlugView* view = instance.controller->createView("editor");
+    ASSERT_NE(view, nullptr);
+    AM_VST3_ViewInterface* editor = editorOf(view);
+    ASSERT_EQ(view->setFrame(plug(&frame)), kResultOk);
+    const size_t hostTimers = frame.loop.timerCount();
+
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE(round);
+        instance.handler.edits.clear();
+        instance.handler.performed.clear();
+        ASSERT_EQ(view->attached(reinterpret_cast<void*>(parent->windowId()), "X11EmbedWindowID"),
+                  kResultOk);
+        ASSERT_TRUE(editor->isAttached());
+        EXPECT_TRUE(std::filesystem::exists(dataFolder + "/Data/Scripts/QuintarXR.txt"))
+            << "the default skin joins the data folder";
+        EXPECT_TRUE(editor->isOnRunLoop());
+        EXPECT_EQ(frame.loop.timerCount(), hostTimers + 1) << "the editor's 25 ms timer";
+        EXPECT_EQ(frame.loop.handlerCount(), 1u) << "the X11 connection";
+        AM_WindowsWindow* window = editor->getFormatEditor()->getWindow();
+        ASSERT_NE(window, nullptr);
+        ViewRect size{};
+        ASSERT_EQ(view->getSize(&size), kResultOk);
+        EXPECT_EQ(size.right - size.left, window->getWidth());
+        EXPECT_EQ(size.bottom - size.top, window->getHeight());
+        runLoop(frame, 4);
+
+        // Press on a published knob, drag 20 px up, release.
+        AM_AGG_ViewMan& viewMan = *editor->getFormatEditor()->getViewMan();
+        AM_ViewControl* knob = publishedKnob(viewMan);
+        ASSERT_NE(knob, nullptr) << "the default skin has the patch's knobs";
+        const AM_Rect r = *knob->getRect();
+        const float scale = viewMan.getScale();
+        const AM_Point offset = viewMan.getWindowOffset();
+        const int x = static_cast<int>((r.x + r.w / 2) * scale + offset.x);
+        const int y = static_cast<int>((r.y + r.h / 2) * scale + offset.y);
+        const unsigned long target = window->windowId();
+        sendPointer(client, target, ButtonPress, x, y, 0);
+        runLoop(frame, 2);
+        for (int step = 1; step <= 4; ++step)
+        {
+            sendPointer(client, target, MotionNotify, x, y - 5 * step, Button1Mask);
+            runLoop(frame, 2);
+        }
+        sendPointer(client, target, ButtonRelease, x, y - 20, Button1Mask);
+        runLoop(frame, 4);
+
+        const std::vector<std::string>& edits = instance.handler.edits;
+        ASSERT_GE(edits.size(), 3u);
+        const std::string id = edits.front().substr(6);
+        EXPECT_EQ(edits.front(), "begin " + id);
+        EXPECT_EQ(edits.back(), "end " + id);
+        EXPECT_EQ(std::count(edits.begin(), edits.end(), "begin " + id), 1);
+        ASSERT_FALSE(instance.handler.performed.empty());
+        double last = 0.0;
+        for (const auto& [param, value] : instance.handler.performed)
+        {
+            EXPECT_EQ(std::to_string(param), id);
+            EXPECT_GE(value, last);
+            EXPECT_LE(value, 1.0);
+            last = value;
+        }
+
+        if (round == 0)
+        {
+            // Values beyond the range reach the host clamped.
+            const ParamInfo* info = knob->getParamInfo(0);
+            const auto internal = static_cast<int32_t>(info->ParamID);
+            instance.handler.performed.clear();
+            for (float value : {info->maxValue + 10.0f, info->minValue - 10.0f})
+                editor->view_setParameter(internal, &value);
+            ASSERT_EQ(instance.handler.performed.size(), 2u);
+            EXPECT_EQ(instance.handler.performed[0].second, 1.0);
+            EXPECT_EQ(instance.handler.performed[1].second, 0.0);
+
+            viewMan.redrawAll();
+            AM_AGG_Context* context = viewMan.getDrawingContext();
+            ASSERT_NE(context, nullptr);
+            std::filesystem::create_directories(QXR_TEST_OUTPUT_DIR);
+            EXPECT_TRUE(qxr_test::writePng(QXR_TEST_OUTPUT_DIR "/vst3_editor_view.png",
+                                           context->getPixels(), context->getWidth(),
+                                           context->getHeight()));
+        }
+
+        EXPECT_EQ(view->removed(), kResultOk);
+        EXPECT_FALSE(editor->isAttached());
+        EXPECT_FALSE(editor->isOnRunLoop());
+        EXPECT_EQ(frame.loop.timerCount(), hostTimers);
+        EXPECT_EQ(frame.loop.handlerCount(), 0u);
+        EXPECT_EQ(AM_WindowsWindow::windowCount(), 0);
+    }
+    EXPECT_EQ(view->setFrame(nullptr), kResultOk);
+    view->release();
+    EXPECT_EQ(frame.refs.references(), 1u) << "the view gave the frame back";
 }
 
 } // namespace
