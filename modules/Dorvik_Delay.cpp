@@ -152,6 +152,7 @@ void Dorvik_Delay::reset()
         ring.writePosition = 0;
         ring.mask = Dorvik_DelayRing::kMask;
         std::memset(ring.samples, 0, static_cast<size_t>(kRingBytes));
+        ring.clear = true;
         ringCreated = true;
     }
     if (Dorvik_DelayState* s = getDelayState())
@@ -350,9 +351,16 @@ void runLine(Dorvik_DelayState* s, const DelayCall& call)
     s->lowPassState = y;
     s->highPassInput = yIn;
     s->highPassOutput = z;
+    // Every value of the call was +0 exactly when the count grew by all of
+    // them (or reached the line's length).
+    const uint32_t allSilent =
+        std::min(s->silentWrites + static_cast<uint32_t>(call.frames), Dorvik_DelayRing::kSamples);
     s->silentWrites = silent;
     if (line)
+    {
         line->writePosition = position;
+        line->clear = silent == Dorvik_DelayRing::kSamples || (line->clear && silent == allSilent);
+    }
 }
 
 // Step 9 from silence at rest: the line, the filters and the output stay
@@ -413,8 +421,11 @@ void Dorvik_Delay::process(uint32_t* chunkOffset, uint32_t* chunkLength, AM_RunR
         s->resetFlag = 0;
         std::memset(&s->upsampler, 0, sizeof s->upsampler);
         std::memset(&s->decimator, 0, sizeof s->decimator);
-        if (Dorvik_DelayRing* line = s->ring; line && line->samples)
+        if (Dorvik_DelayRing* line = s->ring; line && line->samples && !line->clear)
+        {
             std::memset(line->samples, 0, static_cast<size_t>(kRingBytes));
+            line->clear = true;
+        }
         s->silentWrites = Dorvik_DelayRing::kSamples;
         s->lowPassState = 0.0f;
         s->highPassInput = 0.0f;

@@ -43,6 +43,9 @@ struct Dorvik_DelayRing
     float* samples;
     uint32_t writePosition;
     uint32_t mask;
+    // Every sample of the line is +0: a reset then has nothing to clear
+    // (clearing the whole line costs one dear block on the audio thread).
+    bool clear;
 };
 
 // The state record (one: the main loop runs the delay once per chunk).
@@ -153,6 +156,6 @@ private:
     static std::atomic<int32_t> s_liveCount;
     static std::atomic<bool> s_restShortcut;
 
-    Dorvik_DelayRing ring{nullptr, 0, Dorvik_DelayRing::kMask};
+    Dorvik_DelayRing ring{nullptr, 0, Dorvik_DelayRing::kMask, false};
     bool ringCreated = false;
 };

@@ -78,9 +78,11 @@ const float kSilentLane[kModValuesPerChunk] = {};
 // context does not have.
 const float* busLane(const AM_ProcessContext& context, int32_t lane)
 {
-    if (!context.modValues || lane < 0 || static_cast<uint32_t>(lane) >= context.modSourceCount)
-        return kSilentLane;
-    return context.modValues + static_cast<size_t>(lane) * kModValuesPerChunk;
+    // One unsigned comparison also turns away a negative lane.
+    const uint32_t lanes = context.modValues ? context.modSourceCount : 0u;
+    return static_cast<uint32_t>(lane) < lanes
+               ? context.modValues + static_cast<size_t>(lane) * kModValuesPerChunk
+               : kSilentLane;
 }
 
 float* writableLane(const AM_ProcessContext& context, int32_t lane)
@@ -99,14 +101,16 @@ struct SetUp
 };
 
 // The selectors that name a source the voice does not have are set to 0 in
-// the block; the usage counts follow the checked values.
-void checkSelectors(const SetUp& s, Call& call)
+// the block; the usage counts follow the checked values. A call that shares
+// the set-up of an earlier call of the chunk meets the fields that call
+// checked (they stay as they are for the chunk) and takes the counts.
+void checkSelectors(const SetUp& s, Call& call, bool shared)
 {
     int32_t* fields = s.p->PhaseModSrc;
     uint8_t* usage = call.v->usageCounts;
     SetUpMemo::Selectors& memo = call.osc->setUpMemo().selectors;
     static_assert(sizeof memo.usage == sizeof call.v->usageCounts);
-    if (memo.valid && std::memcmp(memo.fields, fields, sizeof memo.fields) == 0)
+    if (memo.valid && (shared || std::memcmp(memo.fields, fields, sizeof memo.fields) == 0))
     {
         std::memcpy(usage, memo.usage, sizeof memo.usage);
         return;
@@ -584,12 +588,18 @@ bool holdsBusIndex(int32_t pos)
 namespace
 {
 
-// What a call starts from: selectors that name nothing and no decimated
+// What a call starts from: selectors that name nothing (a call that shares
+// an earlier call's settings takes all of them from it) and no decimated
 // output. The set-up sets every other member before anything reads it (the
 // sample loops the last filter values and the output), so the large arrays
 // are not cleared first.
-void resetCall(Call& call)
+void resetCall(Call& call, bool shared)
 {
+    call.decimated = false;
+    call.lastCutoff = _mm_setzero_ps();
+    call.lastG = _mm_setzero_ps();
+    if (shared)
+        return;
     Selector* const selectors[] = {
         &call.pmSrc,      &call.fmSrc,       &call.pdSrc,    &call.volSrc,    &call.fracSrc,
         &call.lagSrc,     &call.mult[0],     &call.mult[1],  &call.mult[2],   &call.mult[3],
@@ -597,9 +607,6 @@ void resetCall(Call& call)
         &call.cutoffSrc2, &call.resonanceSrc};
     for (Selector* selector : selectors)
         *selector = Selector{};
-    call.decimated = false;
-    call.lastCutoff = _mm_setzero_ps();
-    call.lastG = _mm_setzero_ps();
 }
 
 // The settings of `from` that the parameters alone give, into `to`.
@@ -643,7 +650,7 @@ bool setUpCall(Call& call, uint32_t start, uint32_t blocks, AM_RunRecord* record
         return false;
     if (blocks == 0 || blocks > 4 || start + blocks > 4 || !(context->sampleRate > 0.0f))
         return false;
-    resetCall(call);
+    resetCall(call, shared != nullptr);
     SetUp s{};
     s.p = reinterpret_cast<Quintar_OscParams*>(record->parameters);
     call.params = s.p;
@@ -673,7 +680,7 @@ bool setUpCall(Call& call, uint32_t start, uint32_t blocks, AM_RunRecord* record
 
     if (call.init)
         initialiseVoice(s, call);
-    checkSelectors(s, call);
+    checkSelectors(s, call, shared != nullptr);
     readBuses(s, call);
     reserveNoise(call);
     if (shared)

@@ -3,13 +3,16 @@
 
 #include "AM_View/AM_FormatEditor.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
+#include "AM_View/Controls/AM_StateButton.h"
 #include "AM_View/Controls/AM_View_Button.h"
 #include "AM_View/Controls/AM_View_ControlLink.h"
 #include "AM_View/Controls/AM_View_DefaultSkin.h"
 #include "AM_View/Controls/AM_View_Display.h"
+#include "AM_View/Controls/AM_View_Header.h"
 #include "AM_View/Controls/AM_View_Knob.h"
 #include "AM_View/Controls/AM_View_KnobInt.h"
 #include "AM_View/Controls/AM_View_Label.h"
+#include "AM_View/Controls/AM_View_LayerSelector.h"
 #include "AM_View/Controls/AM_View_Meter.h"
 #include "AM_View/Controls/AM_View_ModAssigner.h"
 #include "AM_View/Controls/AM_View_RadiusDial.h"
@@ -42,6 +45,11 @@ void registerTypes(AM_View_ControlsRegistrar& registrar)
                            sizeof(AM_View_ValueDisplay));
     registrar.takeOverType("ModAssigner", &AM_View_ModAssigner::create,
                            sizeof(AM_View_ModAssigner));
+    registrar.takeOverType("StateButton", &AM_StateButton::Control::create,
+                           sizeof(AM_StateButton::Control));
+    registrar.takeOverType("LayerSelector", &AM_View_LayerSelector::create,
+                           sizeof(AM_View_LayerSelector));
+    registrar.takeOverType("Header", &AM_View_Header::create, sizeof(AM_View_Header));
 }
 
 void install()

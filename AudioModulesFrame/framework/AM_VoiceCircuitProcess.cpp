@@ -46,6 +46,18 @@ bool laneInUse(const AM_ProcessContext* context, int32_t laneIndex)
     return false;
 }
 
+// n values of one value: a block's four values at a time (the bus keeps
+// its lanes in blocks of four).
+void fillValues(float* to, uint32_t n, float value)
+{
+    const __m128 all = _mm_set1_ps(value);
+    uint32_t i = 0;
+    for (; i + 4 <= n; i += 4)
+        _mm_storeu_ps(to + i, all);
+    for (; i < n; ++i)
+        to[i] = value;
+}
+
 // The four values of one block of a controller ramp from c, c + (j + 1) x
 // step for j = 0 .. 3 (steps holds the products), each clamped to low .. 1
 // as value > 1 ? 1 : (value < low ? low : value) clamps it (a NaN stays).
@@ -174,10 +186,11 @@ void AM_VoiceCircuit::processVoiceCircuit(uint32_t* chunkOffset, uint32_t* chunk
 
 float* AM_VoiceCircuit::lane(AM_ProcessContext* context, int32_t laneIndex) const
 {
-    if (!context->modValues || laneIndex < 0 ||
-        static_cast<uint32_t>(laneIndex) >= context->modSourceCount)
-        return nullptr;
-    return context->modValues + static_cast<size_t>(laneIndex) * kModValuesPerChunk;
+    // One unsigned comparison also turns away a negative index.
+    const uint32_t lanes = context->modValues ? context->modSourceCount : 0u;
+    return static_cast<uint32_t>(laneIndex) < lanes
+               ? context->modValues + static_cast<size_t>(laneIndex) * kModValuesPerChunk
+               : nullptr;
 }
 
 int32_t AM_VoiceCircuit::ownLaneCount() const
@@ -553,7 +566,7 @@ void AM_VoiceCircuit::processVoice(int32_t v, uint32_t first, uint32_t blocks, A
             continue;
         const float saved = d.savedLanes[l];
         if (4 * first <= last)
-            std::fill(values + 4 * first, values + last + 1, saved);
+            fillValues(values + 4 * first, last + 1 - 4 * first, saved);
         if (context->modCurrentValues)
             context->modCurrentValues[l] = saved;
     }
@@ -613,10 +626,12 @@ void AM_VoiceCircuit::endVoice(int32_t v, uint32_t first, uint32_t blocks,
     if (header)
         restoreMatrixSlots(context, header->circuitIndex);
 
-    const auto total = static_cast<int32_t>(context->modSourceCount);
-    for (int32_t l = 0; l < total && l < voiceData::kLanes; ++l)
-        if (const float* values = lane(context, l))
-            d.savedLanes[l] = values[last];
+    if (const float* values = context->modValues)
+    {
+        const uint32_t total = std::min(context->modSourceCount, uint32_t{voiceData::kLanes});
+        for (uint32_t l = 0; l < total; ++l)
+            d.savedLanes[l] = values[l * kModValuesPerChunk + last];
+    }
     d.laneReset = 0;
 }
 
@@ -798,7 +813,7 @@ void AM_VoiceCircuit::writeVoiceSources(voiceData& d, uint32_t first, uint32_t b
             continue;
         float* to = out[k] + start;
         if (k == 1 || k >= 5)
-            std::fill(to, to + inside, constant[k]);
+            fillValues(to, inside, constant[k]);
         else
             std::copy(perValue[k], perValue[k] + inside, to);
     }

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -356,6 +357,10 @@ TEST(TempoDelay, ResetStartsFromSilence)
     echoing.render(input, input, input.size());
     EXPECT_GT(energy(echoing.render({}, {}, 24000).first, 0, 24000), 1.0);
 
+    // The line knows it holds sound, so the reset clears it; a line that
+    // only ever held +0 is left as it is.
+    const Dorvik_DelayRing& line = rig.module->getRing();
+    EXPECT_FALSE(line.clear);
     rig.module->reset();
     EXPECT_EQ(rig.state().resetFlag, 1u);
     const auto [left, right] = rig.render({}, {}, 48000);
@@ -363,6 +368,13 @@ TEST(TempoDelay, ResetStartsFromSilence)
     EXPECT_EQ(energy(left, 0, left.size()), 0.0);
     EXPECT_EQ(energy(right, 0, right.size()), 0.0);
     EXPECT_EQ(rig.state().lowPassState, 0.0f);
+    EXPECT_TRUE(line.clear);
+    EXPECT_TRUE(std::all_of(line.samples, line.samples + Dorvik_DelayRing::kSamples,
+                            [](float x) { return std::bit_cast<uint32_t>(x) == 0u; }));
+
+    DelayRig quiet;
+    quiet.render({}, {}, 4800);
+    EXPECT_TRUE(quiet.module->getRing().clear);
 }
 
 TEST(TempoDelay, ChunkingLeavesSteadyOutputUnchanged)
