@@ -280,7 +280,7 @@ public:
     // The preset file stored in "PCore":"PFile" as the formats read it
     // after a state load: the whole text and its parts before and after the
     // last "."; null when there is no "Presets" list, no such parameter, a
-    // text of fewer than 5 characters or no dot (AM_View_StoredPreset.cpp).
+    // text of fewer than 5 characters or no dot.
     ModulePresetList* readStoredPresetFile(std::string& whole, std::string& name,
                                            std::string& extension);
     // Posts the stored preset file to the "Presets" list, when there is one
