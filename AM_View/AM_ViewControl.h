@@ -345,6 +345,12 @@ public:
 
     // ----------------------------------- drags (AM_ViewControlDrag.cpp)
     virtual void mouseLeave(const AM_Point& previous, const AM_Point& point);
+    // The pointer moved over a control whose mouseEnter answered true.
+    virtual void mouseMove(const AM_Point& previous, const AM_Point& point)
+    {
+        (void)previous;
+        (void)point;
+    }
     // A press: outside edit mode the value drag (gestures, an undo record,
     // then mouseDown); in edit mode the move or resize of the selection.
     // True keeps the drag going.

@@ -358,6 +358,7 @@ public:
     virtual const ParamInfo* getRecentParameter(int32_t k) const;
     uint32_t getMouseDownCount() const { return mouseDownCount; }
     AM_ViewControl* getWheelGestureControl() const { return wheelGestureControl; }
+    AM_ViewControl* getHoverControl() const { return hoverControl; }
     // The theme the next tick loads (-1: none).
     int32_t getPendingThemeLoad() const { return pendingThemeLoad; }
     void setAbsolutelyNoDrawing(bool on) { absolutelyNoDrawing = on ? 1 : 0; }
@@ -879,6 +880,8 @@ private:
     AM_ViewControl* timerChainHead = nullptr;
     AM_ViewControl* wheelGestureControl = nullptr;
     AM_ViewControl* hoverControl = nullptr;
+    AM_Point lastHoverPoint;
+    uint8_t hoverAccepted = 0;
     AM_ViewControl* displayChainHead = nullptr;
     AM_ViewControl* firstSelected = nullptr;
     uint8_t dirty = 0;

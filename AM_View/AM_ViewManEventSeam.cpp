@@ -1,7 +1,7 @@
-// The smallest form of the view manager's double click, hover and view menu
-// that the drawing subclass and its window need: a double click goes to the
-// control under the pointer; hover and the view menu do nothing here. The
-// press, drag, release, wheel and point conversion are in
+// The smallest form of the view manager's double click and view menu that
+// the drawing subclass and its window need: a double click goes to the
+// control under the pointer; the view menu does nothing here. The press,
+// drag, release, hover, wheel and point conversion are in
 // AM_ViewManMouse.cpp.
 #include "AM_View/AM_EventFlag.h"
 #include "AM_View/AM_ViewControl.h"
@@ -24,8 +24,6 @@ void AM_ViewMan::handleDoubleClick(AM_Point point, uint32_t modifiers)
             rootPane ? rootPane->getControlInPoint(lastMousePoint, false, nullptr) : nullptr)
         control->mouseDoubleClick(lastMousePoint, modifiers);
 }
-
-void AM_ViewMan::handleMouseHover(AM_Point) {}
 
 bool AM_ViewMan::showViewMenu(AM_ViewControl*, const AM_Point&)
 {

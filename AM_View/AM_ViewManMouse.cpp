@@ -3,7 +3,8 @@
 // control under the pointer (in edit mode through the selection), which then
 // follows the mouse until the release; the wheel turns with its gestures;
 // the parameters of the last ten presses are kept for the "Assign Recent"
-// menus. Hover, double clicks and drops are the full dispatch's.
+// menus; a moving pointer enters, moves over and leaves the controls that
+// follow the hover. Double clicks and drops are the full dispatch's.
 #include "AM_View/AM_AGG_Context.h"
 #include "AM_View/AM_EventFlag.h"
 #include "AM_View/AM_ViewControl.h"
@@ -219,4 +220,42 @@ void AM_ViewMan::handleMouseUp(AM_Point point)
     }
     tracking = 0;
     inEvent = 0;
+}
+
+void AM_ViewMan::handleMouseHover(AM_Point windowPoint)
+{
+    if (eventsBlocked)
+        return;
+    const AM_Point point = convertPoint(windowPoint);
+    if (AM_ViewControl* open = wheelGestureControl)
+    {
+        wheelGestureControl = nullptr;
+        wheelGestureTicks = 0;
+        open->endWheelGesture();
+    }
+    if (excludedRect.w > 0.0f && excludedRect.h > 0.0f && excludedRect.contains(point))
+        return;
+    // While a press is held the hover stays as it is and no release is sent.
+    if (pendingThemeLoad >= 0 || absolutelyNoDrawing || (tracking && currentControl))
+        return;
+    AM_ViewControl* under = rootPane ? rootPane->getControlInPoint(point, false, nullptr) : nullptr;
+    const AM_Point previous = lastHoverPoint;
+    lastHoverPoint = point;
+    if (AM_ViewControl* hovered = hoverControl)
+    {
+        if (hovered == under)
+        {
+            if (hoverAccepted)
+                hovered->mouseMove(previous, point);
+            return;
+        }
+        hoverControl = nullptr;
+        if (hoverAccepted)
+            hovered->mouseLeave(previous, point);
+    }
+    if (under)
+    {
+        hoverAccepted = under->mouseEnter(previous, point) ? 1 : 0;
+        hoverControl = under;
+    }
 }

@@ -91,7 +91,7 @@ protected:
         viewMan().timer();
         rig->dispatch(effEditIdle);
     }
-    void send(int type, int x, int y, unsigned state)
+    void send(int type, int x, int y, unsigned state, unsigned button = Button1)
     {
         XEvent event{};
         event.type = type;
@@ -108,7 +108,7 @@ protected:
         {
             event.xbutton.x = x;
             event.xbutton.y = y;
-            event.xbutton.button = Button1;
+            event.xbutton.button = button;
             event.xbutton.state = state;
             event.xbutton.same_screen = True;
         }
@@ -212,6 +212,17 @@ TEST_F(Vst2EditorClick, ADragOnAKnobOfTheDefaultSkinReachesTheHostAsAnEdit)
     }
     EXPECT_EQ(edits.back()->index, edits.front()->index);
 
+    // A wheel notch on the knob is one more edit, which ends 20 ticks on.
+    rig->host.calls.clear();
+    send(ButtonPress, x, y, 0, Button5);
+    send(ButtonRelease, x, y, 0, Button5);
+    EXPECT_EQ(rig->host.count(audioMasterBeginEdit), 1u);
+    EXPECT_GE(rig->host.count(audioMasterAutomate), 1u);
+    EXPECT_EQ(rig->host.count(audioMasterEndEdit), 0u) << "the wheel gesture is still open";
+    for (int tick = 0; tick < AM_ViewMan::kWheelGestureTicks; ++tick)
+        viewMan().timer();
+    EXPECT_EQ(rig->host.count(audioMasterEndEdit), 1u);
+
     int width = 0;
     int height = 0;
     const std::vector<uint8_t> pixels = screenshot(width, height);
@@ -233,9 +244,7 @@ TEST_F(Vst2EditorClick, KeysComeThroughTheHostAndTheEditorReopensWithoutALeak)
         SCOPED_TRACE(round);
         ASSERT_TRUE(openEditor());
         idle();
-        // Alt+u is not a VST2 key code; the undo shortcut needs a modifier,
-        // so an escape (the skin editor's key) goes unused here, and a
-        // character without a virtual value is the host's.
+        // A character without a virtual value has no code: the host's.
         EXPECT_EQ(rig->dispatch(effEditKeyDown, 'a', 0, nullptr, 0.0f), 0);
         EXPECT_EQ(rig->dispatch(effEditKeyUp, 'a', 0, nullptr, 0.0f), 0);
         EXPECT_EQ(AM_VST_Editor::keyCodeOf('a', 0), 0);

@@ -376,4 +376,43 @@ TEST_F(InputDispatch, TypedLettersPickANamedValueOrShowTheMiss)
     EXPECT_EQ(provider.value(static_cast<int32_t>(wave.ParamID)), 1.0f);
 }
 
+// A knob that follows the hover, or not.
+class HoverKnob : public TestKnob
+{
+public:
+    HoverKnob(AM_ViewMan* viewMan, const AM_Rect& rect, bool accepts)
+        : TestKnob(viewMan, rect), accepts(accepts)
+    {
+    }
+    bool mouseEnter(const AM_Point&, const AM_Point&) override
+    {
+        calls.push_back("enter");
+        return accepts;
+    }
+    void mouseMove(const AM_Point&, const AM_Point&) override { calls.push_back("move"); }
+    void mouseLeave(const AM_Point&, const AM_Point&) override { calls.push_back("leave"); }
+    bool accepts;
+    std::vector<std::string> calls;
+};
+
+TEST_F(InputDispatch, HoverEntersMovesAndLeavesOnlyWhatFollowsIt)
+{
+    auto* a = new HoverKnob(&vm(), {10, 10, 40, 40}, true);
+    auto* b = new HoverKnob(&vm(), {100, 10, 40, 40}, false);
+    for (HoverKnob* k : {a, b})
+    {
+        pane->addChild(k, kAllLayers, false);
+        k->showForLayer(true, kAllLayers, false);
+        k->setEditMode(false);
+    }
+    vm().handleMouseHover({20, 20});
+    vm().handleMouseHover({22, 20});
+    vm().handleMouseHover({110, 20});
+    vm().handleMouseHover({112, 20});
+    vm().handleMouseHover({20, 20});
+    EXPECT_EQ(a->calls, (std::vector<std::string>{"enter", "move", "leave", "enter"}));
+    EXPECT_EQ(b->calls, (std::vector<std::string>{"enter"})) << "no move or leave unaccepted";
+    EXPECT_EQ(vm().getHoverControl(), a);
+}
+
 } // namespace

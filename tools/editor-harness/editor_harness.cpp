@@ -106,6 +106,7 @@
 #include "platform/AM_ConfigValues.h"
 #include "platform/AM_EditorWindow.h"
 #include "platform/AM_TimerService.h"
+#include "presets/AM_PresetLoading.h"
 #include "tools/editor-harness/HarnessAax.h"
 #include "tools/editor-harness/HarnessOpen.h"
 #include "tools/editor-harness/HarnessScrollBar.h"
@@ -388,6 +389,10 @@ struct Session
         engine = std::make_unique<QuintarXR_AudioMan>(QuintarXR_AudioMan::kPluginID);
         engine->setTimerService(&timers);
         engine->engage();
+        // A program file holds the state the preset codec writes, as in the
+        // plug-in.
+        if (!options.dumpFxp.empty())
+            AM_Presets::installPresetLoading(*engine);
         host = std::make_unique<RecordingHost>(options.out / "host-calls.txt");
         if (options.matrix)
             provider = std::make_unique<HarnessMatrixProvider>(engine.get(), host.get());
