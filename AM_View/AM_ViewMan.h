@@ -383,6 +383,8 @@ public:
     // filled yet.
     static constexpr int32_t kRecentParameters = 10;
     virtual const ParamInfo* getRecentParameter(int32_t k) const;
+    // Puts the parameter of a press into the ring (null is not kept).
+    void rememberRecentParameter(const ParamInfo* parameter);
     uint32_t getMouseDownCount() const { return mouseDownCount; }
     AM_ViewControl* getWheelGestureControl() const { return wheelGestureControl; }
     AM_ViewControl* getHoverControl() const { return hoverControl; }

@@ -147,9 +147,14 @@ bool AM_ViewMan::handleMouseDown(AM_Point& point, uint32_t modifiers)
     tracking = control->beginDrag(point, modifiers) ? 1 : 0;
     // The press may have replaced the control (a clone) or removed it.
     if (currentControl && currentControl->getPortCount() > 0)
-        if (const ParamInfo* info = currentControl->getParamInfo(0))
-            recentParameters[recentParameterCount++ % kRecentParameters] = info;
+        rememberRecentParameter(currentControl->getParamInfo(0));
     return tracking != 0;
+}
+
+void AM_ViewMan::rememberRecentParameter(const ParamInfo* parameter)
+{
+    if (parameter)
+        recentParameters[recentParameterCount++ % kRecentParameters] = parameter;
 }
 
 const ParamInfo* AM_ViewMan::getRecentParameter(int32_t k) const

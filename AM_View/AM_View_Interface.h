@@ -339,6 +339,16 @@ public:
     // Posts a preset the list is to show on its next tick.
     static void postPresetRequest(ModulePresetList& list, const std::string& name,
                                   const std::string& extension);
+    // The preset file stored in "PCore":"PFile" as the formats read it
+    // after a state load: the whole text and its parts before and after the
+    // last "."; null when there is no "Presets" list, no such parameter, a
+    // text of fewer than 5 characters or no dot.
+    ModulePresetList* readStoredPresetFile(std::string& whole, std::string& name,
+                                           std::string& extension);
+    // Posts the stored preset file to the "Presets" list, when there is one
+    // to post, after logging it with logFormat: with wholeText one "%s" of
+    // the whole text, else two of the name and the extension.
+    void postStoredPresetFile(const char* logFormat, bool wholeText);
     // A VST2 program file of the current sound; empty here.
     virtual std::vector<uint8_t> getFxpChunk() { return {}; }
     // A rack-device patch text of the current sound.

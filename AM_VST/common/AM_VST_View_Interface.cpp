@@ -14,8 +14,6 @@ namespace
 {
 
 constexpr const char* kProgramExtension = "fxp";
-// Texts this short carry no extension to cut.
-constexpr size_t kShortestFileName = 5;
 
 } // namespace
 
@@ -100,22 +98,7 @@ void AM_VST_View_Interface::presentPresetChanged()
 {
     if (!setupDone)
         return;
-    const ParamInfo* file = findParameter("PCore", "PFile");
-    ModulePresetList* presets = findModulePresetList(ModulePresetList::kLibraryModule);
-    if (!file || !presets)
-        return;
-    const auto* text =
-        static_cast<const char*>(getValuePointer(static_cast<int32_t>(file->ParamID)));
-    const std::string stored =
-        text ? std::string(text, strnlen(text, static_cast<size_t>(file->maxValue))) : "";
-    const size_t dot = stored.rfind('.');
-    if (stored.size() < kShortestFileName || dot == std::string::npos)
-        return;
-    const std::string name = stored.substr(0, dot);
-    const std::string extension = stored.substr(dot + 1);
-    AM_STD::log("AM_VST_View_Interface::presentPresetChanged %s %s", name.c_str(),
-                extension.c_str());
-    postPresetRequest(*presets, name, extension);
+    postStoredPresetFile("AM_VST_View_Interface::presentPresetChanged %s %s", false);
 }
 
 void AM_VST_View_Interface::externSetPresetName(const char* name)

@@ -10,8 +10,8 @@
 //   editor_harness skin-edit [--data DATA] --events SCRIPT [--save-skin FILE] [--out DIR]
 //   editor_harness open --data DATA (--headless | --x11 [--hold]) [--ticks N] [--out DIR]
 //   editor_harness fonts --dir FONTS
-//   editor_harness host [--format vst2|vst3] [--skin SKIN] [--events "EVENT; ..."|SCRIPT]
-//                       [--dump-fxp FILE]
+//   editor_harness host [--format vst2|vst3|aax] [--skin SKIN|--data DATA]
+//                  [--events "EVENT; ..."|SCRIPT] [--dump-fxp FILE]
 //                  [--engine-script SCRIPT --ticks N] [--out DIR]
 //   editor_harness intercom --subject SUBJECT [--ticks N] [--out DIR]
 //   editor_harness valuefmt --format None|Seconds --places P --values V,V,...
@@ -69,12 +69,13 @@
 //                                set to DEPTH, as the depth on M:P
 //   press X Y MODIFIERS, drag X Y, release X Y   the mouse at window points
 // then writes the editor as frame.png and the undo history's records, one
-// name a line, as undo.txt. The events may be a script file, one event a
-// line, whose "skin DIR" line names the skin (relative to the script) and
-// whose "engine matrix" line gives the engine two matrix modules ("MM1" and
-// "MM2") of its own and the sources "none", "LFO 1", "LFO 2", "Env 1" and
-// "Env 2"; their values are written to matrix.txt, a line per module. With
-// an engine script (engine_script.h) it then plays N ticks, each after the
+// name a line, as undo.txt. A data folder given with --data is its skin
+// folder. The aax format plays the AAX editor over the product's AAX effect
+// instead (HarnessAax.h: "aax-updated ID" and "tick N"; no skin needed). The events may be a script
+// file, one event a line, whose "skin DIR" line names the skin (relative to the script) and whose
+// "engine matrix" line gives the engine two matrix modules ("MM1" and "MM2") of its own and the
+// sources "none", "LFO 1", "LFO 2", "Env 1" and "Env 2"; their values are written to matrix.txt, a
+// line per module. With an engine script (engine_script.h) it then plays N ticks, each after the
 // script's meter writes for that tick, and writes the editor after each
 // tick as frame-00.png, frame-01.png, ...
 // intercom has the audio side send the InterCom subject to the editor
@@ -107,6 +108,7 @@
 #include "platform/AM_EditorWindow.h"
 #include "platform/AM_TimerService.h"
 #include "presets/AM_PresetLoading.h"
+#include "tools/editor-harness/HarnessAax.h"
 #include "tools/editor-harness/HarnessOpen.h"
 #include "tools/editor-harness/HarnessRename.h"
 #include "tools/editor-harness/HarnessScrollBar.h"
@@ -229,7 +231,8 @@ int usage()
                  "       editor_harness open --data DATA (--headless | --x11 [--hold]) "
                  "[--ticks N] [--out DIR]\n"
                  "       editor_harness fonts --dir FONTS\n"
-                 "       editor_harness host [--format vst2|vst3] [--skin SKIN] --events "
+                 "       editor_harness host [--format vst2|vst3|aax] [--skin SKIN|--data DATA] "
+                 "--events "
                  "\"wheel X Y A M; press X Y M; release X Y; tick N; "
                  "modulate M P DM DP D\" "
                  "[--engine-script SCRIPT --ticks N] [--dump-fxp FILE] [--out DIR]\n"
@@ -936,6 +939,9 @@ bool readHostScript(Options& options)
         }
         options.events = events;
     }
+    // A data folder holds its skin as a skin folder does.
+    if (options.skin.empty())
+        options.skin = options.data;
     if (options.skin.empty())
         std::fprintf(stderr, "editor_harness: the host command needs --skin or a skin line\n");
     return !options.skin.empty();
@@ -964,11 +970,15 @@ bool dumpFxpFile(const Options& options, Session& session)
 // plays it; with --dump-fxp alone, only the program file is written.
 int runHost(Options options)
 {
-    if (!options.format.empty() && options.format != "vst3" && options.format != "vst2")
+    if (!options.format.empty() && options.format != "vst3" && options.format != "vst2" &&
+        options.format != "aax")
     {
-        std::fprintf(stderr, "editor_harness: the host command plays the vst2 and vst3 formats\n");
+        std::fprintf(stderr,
+                     "editor_harness: the host command plays the vst2, vst3 and aax formats\n");
         return 2;
     }
+    if (options.format == "aax")
+        return runAaxHost({options.events, options.out});
     if (!options.dumpFxp.empty() && options.skin.empty() && options.events.empty())
     {
         AM_View_Controls::install();
