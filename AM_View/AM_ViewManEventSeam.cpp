@@ -23,4 +23,3 @@ void AM_ViewMan::handleDoubleClick(AM_Point point, uint32_t modifiers)
             rootPane ? rootPane->getControlInPoint(lastMousePoint, false, nullptr) : nullptr)
         control->mouseDoubleClick(lastMousePoint, modifiers);
 }
-

@@ -59,7 +59,7 @@ public:
         calls.push_back("endWheel");
         AM_ViewControl::endWheelGesture();
     }
-    const AM_MenuRegistry::Record* getValueMenu(int32_t, uint32_t) override { return names; }
+    const AM_MenuRegistry::Record* getValueMenu(int32_t, uint32_t) const override { return names; }
     void setValueEntry(bool on) { valueEntryEnabled = on ? 1 : 0; }
 
     bool follows = true;
