@@ -404,10 +404,10 @@ void AM_AAX_Parameters::onEngineCallback(int32_t code, intptr_t value)
         const int32_t published = audioMan->getPublishedIndex(internal);
         if (published < 0)
         {
-            if (viewInterface)
+            if (AM_AAX_ViewSeam* view = getViewInterface())
             {
                 const float current = audioMan->getParameterValue(internal, false);
-                viewInterface->extern_setParameter(internal, &current, false);
+                view->extern_setParameter(internal, &current, false);
             }
             return;
         }
@@ -416,8 +416,8 @@ void AM_AAX_Parameters::onEngineCallback(int32_t code, intptr_t value)
     else if (code == AM_HostCode::kProgramChanged)
     {
         UpdateParametersInHost();
-        if (viewInterface)
-            viewInterface->presentPresetChanged();
+        if (AM_AAX_ViewSeam* view = getViewInterface())
+            view->presentPresetChanged();
     }
     else if (code == AM_HostCode::kLatencyChanged)
     {

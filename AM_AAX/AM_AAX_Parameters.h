@@ -13,7 +13,7 @@
 // user-interface lock; nothing else locks.
 #pragma once
 
-#include "AM_AAX/AM_AAX_ViewInterface.h"
+#include "AM_AAX/AM_AAX_CustomData.h"
 #include "AM_AAX/sdk/AAX_CEffectParameters.h"
 #include "ObjectLibrary/AM_SampleDelay.h"
 
@@ -93,7 +93,11 @@ public:
     uint32_t getPluginCode() const { return pluginCode; }
     int32_t getChangeCount() const { return changeCount.load(std::memory_order_relaxed); }
     bool isBypassChanged() const { return bypassChanged.load(std::memory_order_relaxed); }
-    AM_AAX_ViewInterface* getViewInterface() const { return viewInterface; }
+    // The registered view while it lives, else null.
+    AM_AAX_ViewSeam* getViewInterface() const
+    {
+        return AM_AAX_ViewSeam::resolve(viewHandle, AM_AAX_ViewSeam::kLiveTag);
+    }
     const AM_SampleDelay* getInputDelay(int32_t index) const;
     int64_t getCreationTime() const { return creationTime; }
 
@@ -134,5 +138,6 @@ private:
     // The data size the last GetChunkSize reported; GetChunk writes no more.
     uint32_t reportedChunkSize = 0;
     bool chunkSizeReported = false;
-    AM_AAX_ViewInterface* viewInterface = nullptr;
+    // The handle the editor registered (0: none).
+    uint32_t viewHandle = 0;
 };

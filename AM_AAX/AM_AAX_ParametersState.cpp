@@ -21,16 +21,6 @@ static_assert(sizeof(AM_ModuleInfo) == AM_AAX::kModuleInfoBytes, "module records
 static_assert(sizeof(ProcessDescription) <= AM_AAX::kPluginInfoBytes,
               "the product descriptor fits its record");
 
-namespace
-{
-
-uint64_t currentProcessID()
-{
-    return static_cast<uint64_t>(::getpid());
-}
-
-} // namespace
-
 AAX_Result AM_AAX_Parameters::GetChunkIDFromIndex(int32_t index, AAX_CTypeID* chunkID) const
 {
     if (index != 0)
@@ -343,7 +333,7 @@ void AM_AAX_Parameters::writeFixedBlock(uint32_t id, uint8_t* bytes)
     }
     else
     {
-        const uint64_t process = currentProcessID();
+        const uint64_t process = AM_AAX::currentProcessID();
         std::memcpy(bytes, &process, sizeof process);
     }
 }
@@ -463,18 +453,24 @@ AAX_Result AM_AAX_Parameters::SetCustomData(AAX_CTypeID id, uint32_t dataSize, c
                     if (dataSize != sizeof registration)
                         return AAX_ERROR_INCORRECT_SIZE;
                     std::memcpy(&registration, data, sizeof registration);
-                    if (!registration.view)
+                    if (registration.handle == 0)
                     {
-                        viewInterface = nullptr;
+                        viewHandle = 0;
                         return AAX_SUCCESS;
                     }
-                    if (registration.processID != currentProcessID())
+                    if (registration.processID != AM_AAX::currentProcessID())
                     {
                         AM_STD::log("SetCustomData k_ViewInterface: process %d is not ours",
                                     static_cast<int32_t>(registration.processID));
                         return AAX_ERROR_INVALID_ARGUMENT;
                     }
-                    viewInterface = registration.view;
+                    if (!AM_AAX_ViewSeam::resolve(registration.handle, registration.liveTag))
+                    {
+                        AM_STD::log("SetCustomData k_ViewInterface: handle %u names no live view",
+                                    registration.handle);
+                        return AAX_ERROR_INVALID_ARGUMENT;
+                    }
+                    viewHandle = registration.handle;
                     return AAX_SUCCESS;
                 }
                 case k_PropertySize:

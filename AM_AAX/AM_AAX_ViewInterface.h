@@ -1,58 +1,90 @@
-// What the AAX parameters object needs of its editor's view interface, and
-// the custom-data identifiers of the private channel between the two.
+// The editor-side parameter provider of the AAX editor: the editor may not
+// share the engine's memory, so descriptors, module records, value texts,
+// the product descriptor and unpublished values travel through the effect's
+// custom-data blocks, and published values through the host's automation
+// (SetParameterNormalizedValue with the identifier in lower-case
+// hexadecimal, normalised and clamped to 0..1, 0 for an empty range),
+// framed by TouchParameter and ReleaseParameter. The provider registers
+// itself with the effect by its checked handle for its whole life.
+//
+// Thread: user interface (the host's main thread).
 #pragma once
 
-#include <cstdint>
+#include "AM_AAX/AM_AAX_CustomData.h"
+#include "AM_View/AM_View_Interface.h"
+#include "AudioModulesFrame/framework/ParamInfo.h"
 
-class AM_AAX_ViewInterface
+#include <cstdint>
+#include <vector>
+
+class AAX_IEffectParameters;
+class AM_AAX_EffectGUI_Win;
+
+class AM_AAX_ViewInterface : public AM_View_Interface, public AM_AAX_ViewSeam
 {
 public:
-    virtual ~AM_AAX_ViewInterface() = default;
-    // Thread: the thread on which the engine reports the change. Updates the
-    // controls of the internal parameter index; value points to its value.
-    virtual void extern_setParameter(int32_t index, const float* value, bool published) = 0;
-    // Thread: as above. Refreshes the editor after a new preset or state.
-    virtual void presentPresetChanged() = 0;
-};
+    // The modifier set of a parameter click the host handles itself: the
+    // secondary button or command key with Control and Alt.
+    static constexpr uint32_t kHostClickModifiers = 14;
 
-namespace AM_AAX
-{
-// Custom-data identifiers. Any other identifier addresses the internal
-// parameter of that index.
-enum CustomDataID : uint32_t
-{
-    k_PropertySize = 1000000,
-    k_ParamInfoList = 1000001,
-    k_ModuleList = 1000002,
-    k_ValueString = 1000003,
-    k_PluginInfo = 1000004,
-    k_State = 1000005,
-    k_ViewInterface = 1000006,
-    k_AudioMan = 1000007,
-    k_ProcessID = 1000008,
-};
+    // effect: the effect's parameters object; gui: the editor object that
+    // owns the provider (its view container answers sizes and modifiers).
+    AM_AAX_ViewInterface(AAX_IEffectParameters* effect, AM_AAX_EffectGUI_Win* gui,
+                         void* parentWindow);
+    // Deregisters.
+    ~AM_AAX_ViewInterface() override;
 
-constexpr uint32_t kParamInfoBytes = 224;
-constexpr uint32_t kModuleInfoBytes = 68;
-constexpr uint32_t kPluginInfoBytes = 1240;
-constexpr uint32_t kValueStringTextBytes = 32;
+    // ---------------------------------------------- provider face
+    ParamInfo* getParamInfo(int32_t index, bool published) override;
+    // All: the copies; published: the published count.
+    int32_t getNumParameters(bool published) override;
+    int32_t getNumModules() override { return moduleCount; }
+    // Loads the copies through custom data, runs the common set-up, builds
+    // the published table, registers with the effect and, when the effect
+    // runs in this process, fetches its audio manager.
+    void attachViewMan(AM_ViewMan* manager) override;
+    void detach() override;
+    AM_AudioMan* getAudioMan() override { return audioMan; }
+    void view_setParameter(int32_t index, const void* value) override;
+    const void* getValuePointer(int32_t index) override;
+    void getValueString(int32_t index, const float* value, char* text, size_t textBytes) override;
+    void parameterGesture(int32_t index, bool begin) override;
+    bool handleParameterMouseDown(int32_t index, uint32_t modifiers) override;
+    void sizeEditor(int32_t widthPx, int32_t heightPx) override;
+    void getProductInfo(ProcessDescription& out) override;
+    std::vector<uint8_t> getFxpChunk() override { return {}; }
 
-// The in-place record of k_ValueString.
-struct ValueStringRequest
-{
-    int32_t index; // internal parameter index
-    float value;
-    char text[kValueStringTextBytes];
-};
-static_assert(sizeof(ValueStringRequest) == 40, "k_ValueString records are 40 bytes");
+    // ---------------------------------------------- effect seam
+    using AM_View_Interface::extern_setParameter;
+    void extern_setParameter(int32_t index, const float* value, bool published) override;
+    void presentPresetChanged() override;
 
-// The record an editor gives with k_ViewInterface: the view is accepted only
-// when processID is the identifier k_ProcessID gives (the editor runs in
-// this process); a null view withdraws it.
-struct ViewRegistration
-{
-    uint64_t processID;
-    AM_AAX_ViewInterface* view;
+    // The host's ParameterUpdated: the identifier is the published index
+    // in hexadecimal; its control shows the current value unless it is a
+    // meter or flagged not to be refreshed. An identifier with anything but
+    // 1 to 8 hexadecimal digits is refused (false, logged).
+    bool parameterUpdated(const char* identifier);
+    // The published index of an internal one, -1 when it is not published.
+    int32_t publishedIndexOf(int32_t internal) const;
+    // The host's normalised value: (value − min) / (max − min) clamped to
+    // 0..1; 0 for an empty range.
+    static double normalise(const ParamInfo& info, float value);
+
+private:
+    bool fetchBlock(uint32_t id, std::vector<uint8_t>& bytes, const char* sizeFailure,
+                    const char* dataFailure);
+    void registerWithEffect(bool on);
+    const char* identifierOf(int32_t internal) const;
+
+    AAX_IEffectParameters* effect;
+    AM_AAX_EffectGUI_Win* gui;
+    void* parent;
+    AM_AudioMan* audioMan = nullptr;
+    int32_t moduleCount = 0;
+    std::vector<ParamInfo> descriptors;
+    std::vector<int32_t> published;   // published index → internal
+    std::vector<int32_t> publishedOf; // internal → published, -1
+    std::vector<uint8_t> dataBuffer;
+    float valueCache = 0.0f;
+    bool registered = false;
 };
-static_assert(sizeof(ViewRegistration) == 16, "k_ViewInterface records are 16 bytes");
-} // namespace AM_AAX

@@ -2,6 +2,7 @@
 // buses, setup, and the user-interface timer that delivers what the audio
 // thread raised.
 #include "AM_VST3/AM_VST3_Processor.h"
+#include "AM_VST3/AM_VST3_ViewInterface.h"
 
 #include "AM_VST/common/AM_VST_HostRules.h"
 #include "AM_VST/common/AM_VST_InSong.h"
@@ -97,7 +98,8 @@ void AM_VST3_Processor::setViewFactory(AM_VST3_ViewFactory factory)
 
 AM_VST3_ViewFactory AM_VST3_Processor::installedViewFactory()
 {
-    return viewFactory.load();
+    const AM_VST3_ViewFactory factory = viewFactory.load();
+    return factory ? factory : &AM_VST3_ViewInterface::create;
 }
 
 int64_t AM_VST3_Processor::wallSeconds()

@@ -19,7 +19,7 @@
 
 #include "AM_VST/common/AM_VST_UiTick.h"
 #include "AM_VST3/AM_VST3_AudioEffect.h"
-#include "AM_VST3/AM_VST3_ViewInterface.h"
+#include "AM_VST3/AM_VST3_ViewSeam.h"
 #include "AudioModulesFrame/foundation/AM_STD_Guard.h"
 #include "AudioModulesFrame/framework/AM_ParaMan.h"
 
@@ -75,7 +75,7 @@ public:
     // 'vQXR' as its base interface, holding one reference.
     static Steinberg::FUnknown* createInstance(void* context);
     // Thread: the host's main thread, before instances are created. Null
-    // restores the product's audio manager, the system clock, no editor.
+    // restores the product's audio manager, the system clock and editor view.
     static void setAudioManFactory(AudioManFactory factory);
     static void setClock(Clock clock);
     static void setViewFactory(AM_VST3_ViewFactory factory);
@@ -289,7 +289,7 @@ private:
     int64_t creationTime = 0;
     std::array<OutputChange, kOutputQueueSize> outputChanges{};
     int32_t outputChangeCount = 0;
-    AM_VST3_ViewInterface* view = nullptr;
+    AM_VST3_ViewSeam* view = nullptr;
     // Whether the view exists, for the audio thread.
     std::atomic<bool> viewOpen{false};
     // Set on the user-interface thread; read on the audio thread only when

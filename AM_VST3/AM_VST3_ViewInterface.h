@@ -1,33 +1,136 @@
-// The seam between the VST3 processor and its editor view: what the
-// processor tells an open editor, and the function that makes the view.
-// Until an editor exists no factory is installed and the processor answers
-// createView with null.
+// The VST3 editor view: the IPlugView a host embeds on "X11EmbedWindowID",
+// which is also the editor-side parameter provider over the processor's
+// audio manager. attached opens the editor (the drawing view manager and
+// the X11 child of the host's window) and hands the editor's 25 ms timer and
+// its X11 connection to the host's run loop; removed takes them back and
+// closes the editor, which may be attached again. Edits of published
+// parameters reach the host's component handler as beginEdit, performEdit
+// (normalised and clamped to 0..1, 0 for an empty range) and endEdit; host
+// changes reach the controls only while the view is attached.
+//
+// Thread: user interface (the host's run loop and its view calls); only the
+// reference count is touched from other threads.
 #pragma once
 
+#include "AM_VST3/AM_VST3_ViewSeam.h"
 #include "AM_VST3/abi/AM_VST3_Interfaces.h"
+#include "AM_View/AM_Base_View_Interface.h"
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
 
+class AM_FormatEditor;
 class AM_VST3_Processor;
 
-class AM_VST3_ViewInterface
+class AM_VST3_ViewInterface final : public Steinberg::IPlugView,
+                                    public AM_Base_View_Interface,
+                                    public AM_VST3_ViewSeam,
+                                    private AM_View_HostEdits
 {
 public:
-    virtual ~AM_VST3_ViewInterface() = default;
-    // The view as the host sees it; its reference count keeps the editor
-    // alive (the processor holds one reference while it lives).
-    virtual Steinberg::IPlugView* getPlugView() = 0;
-    // Thread: user interface. value points at the parameter's value (for a
-    // data block at its bytes); published says which numbering index uses.
-    virtual void extern_setParameter(int32_t index, const float* value, bool published) = 0;
-    // Thread: user interface. Refreshes after a new preset or state.
-    virtual void presentPresetChanged() = 0;
-    // Thread: user interface. The owning processor is going away; the view
-    // must not call it any more.
-    virtual void ownerClosing() = 0;
-};
+    // The platform type the view embeds on.
+    static constexpr const char* kPlatformType = "X11EmbedWindowID";
+    // The editor's timer on the host's run loop.
+    static constexpr Steinberg::uint64 kTimerIntervalMs = 25;
+    // The size the view manager starts with before the skin sets its own.
+    static constexpr int32_t kOpeningWidth = 1200;
+    static constexpr int32_t kOpeningHeight = 600;
 
-// Makes the editor view of a processor with its default size in pixels, or
-// null; the view starts with one reference, which the caller takes over.
-using AM_VST3_ViewFactory = AM_VST3_ViewInterface* (*)(AM_VST3_Processor* owner, int32_t width,
-                                                       int32_t height);
+    // The product's view factory: a new view with one reference.
+    static AM_VST3_ViewSeam* create(AM_VST3_Processor* owner, int32_t width, int32_t height);
+
+    // Logs "AM_Base_View_Interface::AM_Base_View_Interface()"; the preset
+    // extension is "fxp".
+    AM_VST3_ViewInterface(AM_VST3_Processor* owner, int32_t width, int32_t height);
+
+    // ------------------------------------------------------- FUnknown
+    Steinberg::tresult queryInterface(const Steinberg::TUID iid, void** obj) override;
+    Steinberg::uint32 addRef() override;
+    // At 0 the view is closed and deleted.
+    Steinberg::uint32 release() override;
+
+    // ------------------------------------------------------ IPlugView
+    Steinberg::tresult isPlatformTypeSupported(Steinberg::FIDString type) override;
+    // parent carries the host's X11 window id.
+    Steinberg::tresult attached(void* parent, Steinberg::FIDString type) override;
+    Steinberg::tresult removed() override;
+    Steinberg::tresult onWheel(float distance) override;
+    Steinberg::tresult onKeyDown(Steinberg::char16 key, Steinberg::int16 keyCode,
+                                 Steinberg::int16 modifiers) override;
+    Steinberg::tresult onKeyUp(Steinberg::char16 key, Steinberg::int16 keyCode,
+                               Steinberg::int16 modifiers) override;
+    Steinberg::tresult getSize(Steinberg::ViewRect* size) override;
+    Steinberg::tresult onSize(Steinberg::ViewRect* newSize) override;
+    Steinberg::tresult onFocus(Steinberg::TBool state) override;
+    Steinberg::tresult setFrame(Steinberg::IPlugFrame* frame) override;
+    Steinberg::tresult canResize() override;
+    Steinberg::tresult checkSizeConstraint(Steinberg::ViewRect* rect) override;
+    // Resizes the child window (no move).
+    void setWindowSize(int32_t width, int32_t height);
+
+    // ------------------------------------------------- processor seam
+    Steinberg::IPlugView* getPlugView() override { return this; }
+    using AM_Base_View_Interface::extern_setParameter;
+    // Ignored while the view is not attached.
+    void extern_setParameter(int32_t index, const float* value, bool published) override;
+    void extern_setParameter(int32_t index, const void* value, bool published) override;
+    // The preset file stored in "PCore":"PFile", split at its last ".",
+    // becomes the "Presets" list's request.
+    void presentPresetChanged() override;
+    // The editor closes and the view stops calling the processor.
+    void ownerClosing() override;
+
+    // ------------------------------------------------------- provider
+    // Engine write, the host's performEdit of a published parameter, the
+    // page and LED reaction, then the common tail.
+    void view_setParameter(int32_t index, const void* value) override;
+    // Integer parameters come rounded to the nearest whole number.
+    const void* getValuePointer(int32_t index) override;
+    void getValueString(int32_t index, const float* value, char* text, size_t textBytes) override;
+    // Asks the frame to resizeView to (0, 0, width, height) and resizes the
+    // child window.
+    void sizeEditor(int32_t widthPx, int32_t heightPx) override;
+    AM_AudioMan* getAudioMan() override { return owner ? getEngine() : nullptr; }
+
+    // The program's key code of a VST3 virtual key code (0 when it has
+    // none), and the program's modifier word of the held VST3 modifiers
+    // (Shift 1, Command 2, Control 4, Alternate 8).
+    static int32_t programKeyCode(Steinberg::int16 keyCode);
+    static uint32_t programModifiers(Steinberg::int16 modifiers);
+
+    bool isAttached() const { return attachedFlag; }
+    AM_FormatEditor* getFormatEditor() const { return formatEditor.get(); }
+    // Whether the editor's timer and connection are on the host's run loop.
+    bool isOnRunLoop() const { return runLoop != nullptr; }
+
+private:
+    class RunLoopLink;
+
+    ~AM_VST3_ViewInterface() override;
+
+    // The host's side of the edits (through the processor's handler).
+    void beginEdit(int32_t published) override;
+    void performEdit(int32_t published, double normalised) override;
+    void endEdit(int32_t published) override;
+
+    Steinberg::tresult openEditor(void* parent);
+    void closeEditor();
+    void joinRunLoop();
+    void leaveRunLoop();
+    // The run loop's calls: the X events that arrived, and the timer (the
+    // events, then one tick).
+    void serviceEvents();
+    void serviceTimer();
+
+    std::atomic<int32_t> referenceCount{1};
+    AM_VST3_Processor* owner;
+    Steinberg::IPlugFrame* frame = nullptr;
+    Steinberg::ViewRect rect{0, 0, 0, 0};
+    bool attachedFlag = false;
+    std::unique_ptr<AM_FormatEditor> formatEditor;
+    Steinberg::Linux::IRunLoop* runLoop = nullptr;
+    RunLoopLink* link = nullptr;
+    bool fdRegistered = false;
+    float roundedCache = 0.0f;
+};

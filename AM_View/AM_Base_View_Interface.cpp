@@ -7,6 +7,8 @@
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/framework/AM_InterComSubjects.h"
+#include "presets/library/AM_AudioManPresetEngine.h"
+#include "presets/library/ModulePresetList.h"
 
 #include <cmath>
 #include <cstring>
@@ -62,6 +64,8 @@ void AM_Base_View_Interface::attachViewMan(AM_ViewMan* manager)
 
     descriptors.clear();
     int32_t automatable = 0;
+    int32_t selector = -1;
+    float selectorSpan = 0.0f;
     const int32_t count = engine ? engine->getNumParameters(false) : 0;
     for (int32_t index = 0; index < count; ++index)
     {
@@ -70,6 +74,14 @@ void AM_Base_View_Interface::attachViewMan(AM_ViewMan* manager)
         descriptors.back().ParamID = static_cast<uint32_t>(index);
         if (info && (info->flags & AM_ParamFlag::kPublished) != 0)
             ++automatable;
+        // The widest integer modulation-source selector names the sources.
+        if (info && (info->type & 0xFF) == AM_ParamType::kInteger &&
+            (info->flags & AM_ParamFlag::kModSource) != 0 &&
+            (selector < 0 || info->maxValue - info->minValue > selectorSpan))
+        {
+            selector = index;
+            selectorSpan = info->maxValue - info->minValue;
+        }
     }
     AM_View_Interface::attachViewMan(manager);
 
@@ -83,6 +95,8 @@ void AM_Base_View_Interface::attachViewMan(AM_ViewMan* manager)
             table[static_cast<size_t>(p)] = internal;
     }
     setPublishedTable(std::move(table), automatable);
+    if (selector >= 0)
+        createModulatorList(getParamInfo(selector, false));
 }
 
 void AM_Base_View_Interface::writeToEngine(int32_t index, const void* value)
@@ -170,51 +184,89 @@ void AM_Base_View_Interface::getProductInfo(ProcessDescription& out)
         out = *engine->getProductDescriptor();
 }
 
-std::vector<uint8_t> AM_Base_View_Interface::getStateInfo(const char*)
+const ParamInfo* AM_Base_View_Interface::selectListModule(const char* moduleName, const char* what)
 {
-    int32_t size = 1000;
-    const char* state = engine ? engine->getStateInfo(&size, 1, nullptr) : nullptr;
-    if (!state || size <= 0)
-        return {};
-    return std::vector<uint8_t>(state, state + size);
+    const ModulePresetList* list = findModulePresetList(moduleName);
+    if (!list || list->listMode != ModulePresetList::kModeModule)
+        return nullptr;
+    const AM_ModuleInfo* module = findModule(moduleName);
+    const ParamInfo* select = findParameter("PCore", "SelMod");
+    if (!select)
+    {
+        AM_STD::log("findParameter ( PCore, SelMod ) FAILED\n");
+        return nullptr;
+    }
+    if (!module)
+    {
+        AM_STD::log("%s Module not found: %s/n", what, moduleName);
+        return nullptr;
+    }
+    const auto index = static_cast<float>(module->moduleIndex);
+    AM_STD::log("setting ModuleSelect %f - %s\n", index, moduleName);
+    view_setParameter(static_cast<int32_t>(select->ParamID), &index);
+    return select;
 }
 
-void AM_Base_View_Interface::setStateInfo(const void* data, int32_t size, const char*)
+void AM_Base_View_Interface::clearListModule(const ParamInfo* select)
 {
-    if (engine && data && size > 0)
-        engine->setStateInfo(static_cast<const char*>(data), size, 0);
+    if (!select)
+        return;
+    const float none = 0.0f;
+    view_setParameter(static_cast<int32_t>(select->ParamID), &none);
+}
+
+std::vector<uint8_t> AM_Base_View_Interface::getStateInfo(const char* moduleName)
+{
+    // A module preset list saves its module: "PCore":"SelMod" names it
+    // while the engine writes the state.
+    const ParamInfo* select = selectListModule(moduleName, "getStateInfo");
+    int32_t size = kStateSizeHint;
+    const char* state = engine ? engine->getStateInfo(&size, 1, nullptr) : nullptr;
+    std::vector<uint8_t> bytes;
+    if (state && size > 0)
+        bytes.assign(state, state + size);
+    clearListModule(select);
+    return bytes;
+}
+
+std::vector<uint8_t> AM_Base_View_Interface::getFxpChunk()
+{
+    const std::vector<uint8_t> state = getStateInfo(nullptr);
+    const ModulePresetList* presets = findModulePresetList(ModulePresetList::kLibraryModule);
+    const std::string image = makeProgramFileImage(
+        engine ? engine->getPluginID() : 0, kFxpFormatVersion,
+        presets ? presets->currentName : std::string(), std::string(state.begin(), state.end()),
+        static_cast<uint32_t>(getNumAutomatable()));
+    return std::vector<uint8_t>(image.begin(), image.end());
+}
+
+void AM_Base_View_Interface::setStateInfo(const void* data, int32_t size, const char* moduleName)
+{
+    if (!engine || !data || size <= 0)
+    {
+        AM_STD::log("setStateInfo: an empty state is ignored");
+        return;
+    }
+    const ParamInfo* select = selectListModule(moduleName, "setStateInfo");
+    engine->setStateInfo(static_cast<const char*>(data), size, 0);
+    clearListModule(select);
 }
 
 namespace
 {
 
-// Hands the messages of a poll that name the view manager to it; the parts
-// are the provider's current message meanwhile.
-class ViewManDelivery : public AM_InterComReceiver
+// Hands each message of a poll to the provider's dispatch.
+class ProviderDelivery : public AM_InterComReceiver
 {
 public:
-    using Setter = void (*)(AM_Base_View_Interface&, const char*, const char*);
-    ViewManDelivery(AM_Base_View_Interface& provider, AM_ViewMan& viewMan, Setter setter)
-        : provider(provider), viewMan(viewMan), setCurrent(setter)
-    {
-    }
+    explicit ProviderDelivery(AM_View_Interface& provider) : provider(provider) {}
     void receiveCom(const AM_InterComMessage& message) override
     {
-        bool toViewMan = false;
-        for (int32_t a = 0; a < message.addresseeCount; ++a)
-            toViewMan = toViewMan ||
-                        std::strcmp(message.addressees[a], AM_InterComAddressee::kViewMan) == 0;
-        if (!toViewMan)
-            return;
-        setCurrent(provider, message.subject, message.body);
-        viewMan.receiveCom(message.subject, message.body);
-        setCurrent(provider, nullptr, nullptr);
+        provider.dispatchInterComMessage(message);
     }
 
 private:
-    AM_Base_View_Interface& provider;
-    AM_ViewMan& viewMan;
-    Setter setCurrent;
+    AM_View_Interface& provider;
 };
 
 } // namespace
@@ -227,8 +279,6 @@ void AM_Base_View_Interface::pollInterCom()
         return;
     if (!poller)
         poller = std::make_unique<AM_InterComPoller>();
-    ViewManDelivery delivery(*this, *viewMan,
-                             [](AM_Base_View_Interface& self, const char* subject, const char* body)
-                             { self.setCurrentMessage(subject, body); });
+    ProviderDelivery delivery(*this);
     poller->poll(*manager, delivery);
 }

@@ -32,6 +32,10 @@ class AM_Base_View_Interface : public AM_View_Interface
 public:
     // The liveness tag while the object lives.
     static constexpr uint32_t kLiveTag = 0x61755649;
+    // The size the engine is first offered for its state.
+    static constexpr int32_t kStateSizeHint = 1000;
+    // The format version word of the program files the editor writes.
+    static constexpr uint32_t kFxpFormatVersion = 1;
 
     // The audio manager must outlive the provider; hostEdits may be null.
     explicit AM_Base_View_Interface(AM_AudioMan* audioMan, AM_View_HostEdits* hostEdits = nullptr);
@@ -62,9 +66,17 @@ public:
     // receiveCom (a clipboard reply) never waits on the lock the poll holds.
     void pollInterCom() override;
     void getProductInfo(ProcessDescription& out) override;
-    // The audio manager's state text; the module selection is the preset
-    // library's and not made here.
+    // The audio manager's state; for a module preset list's module that
+    // module is selected ("PCore":"SelMod") while the state is taken.
     std::vector<uint8_t> getStateInfo(const char* moduleName) override;
+    // A VST2 program file in the opaque-chunk form: "CcnK", the byte size,
+    // "FPCh", version 1, the plug-in identifier, version 1, the published
+    // count, the 28-byte program name (the "Presets" list's current name,
+    // "init" when empty), the state size and the state; big-endian words.
+    std::vector<uint8_t> getFxpChunk() override;
+    // The state to the engine; for a module preset list's module that
+    // module is selected while the engine reads it. An empty state changes
+    // nothing (logged).
     void setStateInfo(const void* data, int32_t size, const char* moduleName) override;
 
     uint32_t getLiveTag() const { return liveTag; }
@@ -75,6 +87,11 @@ protected:
     AM_AudioMan* getEngine() const { return engine; }
 
 private:
+    // Selects the module of a module preset list ("PCore":"SelMod") and
+    // answers the selector to clear afterwards; null for other lists.
+    const ParamInfo* selectListModule(const char* moduleName, const char* what);
+    void clearListModule(const ParamInfo* select);
+
     uint32_t liveTag = kLiveTag;
     AM_AudioMan* engine;
     AM_View_HostEdits* host;

@@ -17,9 +17,6 @@ namespace
 // The shared buffer of the "default%s" names (one user-interface thread).
 char g_defaultName[64];
 
-// Whether a typed key continues a value entry; every new control ends one.
-bool g_typingValue = false;
-
 } // namespace
 
 AM_ViewControl::AM_ViewControl(AM_ViewMan* viewMan, const AM_Rect& rect)
@@ -29,7 +26,7 @@ AM_ViewControl::AM_ViewControl(AM_ViewMan* viewMan, const AM_Rect& rect)
     char text[AM_GuiObject::kNameBytes];
     AM_STD::sprintv(text, "%s %d", "Control", static_cast<int32_t>(getNumber()));
     setName(text);
-    g_typingValue = false;
+    endTypedEntry();
 }
 
 AM_ViewControl::~AM_ViewControl()
@@ -128,11 +125,6 @@ void AM_ViewControl::setupColoursAndGraphics(uint32_t kindBits, int32_t portTota
     listenerCount = count(listenerTotal, listenerTable);
     listenerDefinitions = listenerTable;
     listenerLinks.assign(listenerCount, nullptr);
-}
-
-void AM_ViewControl::endTypedEntry()
-{
-    g_typingValue = false;
 }
 
 // ------------------------------------------------ colours and graphics

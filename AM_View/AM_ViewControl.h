@@ -349,6 +349,12 @@ public:
 
     // ----------------------------------- drags (AM_ViewControlDrag.cpp)
     virtual void mouseLeave(const AM_Point& previous, const AM_Point& point);
+    // The pointer moved over a control whose mouseEnter answered true.
+    virtual void mouseMove(const AM_Point& previous, const AM_Point& point)
+    {
+        (void)previous;
+        (void)point;
+    }
     // A press: outside edit mode the value drag (gestures, an undo record,
     // then mouseDown); in edit mode the move or resize of the selection.
     // True keeps the drag going.
@@ -460,7 +466,16 @@ public:
     virtual void mouseWheel(int32_t delta, uint32_t modifiers);
     // The pointer came over the control: whether it follows the hover.
     virtual bool mouseEnter(const AM_Point& previous, const AM_Point& point);
-    // A typed key for the control: whether it used the key.
+    // ------------------------ typed value entry (AM_ViewControlTyping.cpp)
+    // A key for the focused control: enterValueText while value entry is
+    // enabled, else false.
+    virtual bool requestValueEntry(int32_t key, uint32_t modifiers);
+    // Typed entry into port 0 (an integer or float parameter that allows
+    // it): digits and '.' collect in a buffer of 10 that the value display
+    // shows and Enter applies, clamped; '+' and '-' step the value (0.01
+    // with Shift on a float, 10 with Control, else 1). On a port with named
+    // values the letters pick the entry their text finds. True only when a
+    // named-value Enter found nothing.
     virtual bool enterValueText(int32_t key, uint32_t modifiers);
     // The named menu whose entries name the port's values, in which typed
     // entry looks values up; none here.
@@ -470,6 +485,8 @@ public:
         (void)modifiers;
         return nullptr;
     }
+    // The value display shows port 0's value (the key focus moved here).
+    virtual void updatePortValueString();
 
     // -------------------------------- context menu (AM_ViewControlInput.cpp)
     // The control's skin-editor menu (context AM_MenuType_EditMenu): when
@@ -521,6 +538,8 @@ protected:
     void setContainer(bool on) { container = on ? 1 : 0; }
     // Every press and every new control ends a typed value entry.
     static void endTypedEntry();
+    // An integer or float parameter that allows key control and typing.
+    static bool isTypable(const ParamInfo* info);
     void setWheelDriven(bool on) { wheelDriven = on ? 1 : 0; }
     void setLayerCount(int32_t count) { layerCount = static_cast<uint8_t>(count); }
     // The two ends of a skin-editor menu: when open, the menu begins at the

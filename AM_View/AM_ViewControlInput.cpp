@@ -63,11 +63,6 @@ bool AM_ViewControl::mouseEnter(const AM_Point&, const AM_Point&)
     return false;
 }
 
-bool AM_ViewControl::enterValueText(int32_t, uint32_t)
-{
-    return false;
-}
-
 void AM_ViewControl::setParentLabelText(const char* text)
 {
     if (AM_ViewControl* caption = captionOf(*this))

@@ -27,8 +27,6 @@ constexpr float kHandle = 5.0f;
 // Position locked, no lock entry, not resizable: no handles.
 constexpr uint32_t kNoHandles =
     AM_ControlState::kLocked | AM_ControlState::kNoLockEntry | AM_ControlState::kNotResizable;
-// Parameters kept out of presets are kept out of key control too.
-constexpr uint32_t kNoKeyControl = AM_ParamFlag::kNotStored;
 
 // Whether the map holds an assignment of the parameter that is not a mere
 // selection of the learn overlay.
@@ -227,16 +225,6 @@ void AM_ViewControl::paintMidiLearnState(AM_Context* context)
     }
     drawEditFrame(context, assigned, owner->findColour(selected ? "CC select" : "CC unset"),
                   owner->findColour("CC set"));
-}
-
-bool AM_ViewControl::acceptsKeyControl()
-{
-    if (!owner || !owner->isKeyControlEnabled() || isContainer() || ports.empty())
-        return false;
-    const ParamInfo* info = ports.front().parameter;
-    const uint32_t type = info ? (info->type & 0xFF) : 0xFF;
-    return info && (type == AM_ParamType::kInteger || type == AM_ParamType::kFloat) &&
-           (info->flags & kNoKeyControl) == 0;
 }
 
 void AM_ViewControl::paintPlate(AM_Context* context, AM_Graphic* graphic, AM_Colour* fill,

@@ -181,6 +181,10 @@ void AM_ViewMan::beforeDelete()
         return;
     AM_STD::log("AM_ViewMan::beforeDelete()");
     deleting = 1;
+    // The preset lists hold preference listeners and timer tasks of this
+    // view manager: they go while both still exist.
+    if (viewInterface)
+        viewInterface->deletePresetLists();
     if (ownAudioManager)
         ownAudioManager->disengage();
     unregisterViewsPreferenceListeners();
@@ -271,7 +275,7 @@ void AM_ViewMan::controlDestroyed(AM_ViewControl* control)
               &AM_ViewControl::setNextInDisplayChain);
     for (AM_ViewControl** held :
          {&rootPane, &currentControl, &defaultKeyReceiver, &wheelGestureControl, &hoverControl,
-          &menuOwner, &rootView, &editRoot})
+          &menuOwner, &rootView, &editRoot, &navigationAnchor})
         if (*held == control)
             *held = nullptr;
     removeFromOverlayList(control);

@@ -38,6 +38,7 @@ class AM_View_IModalMessageBox;
 class AM_PngGraphic;
 class AM_PreferencesView;
 class AM_StopWatch;
+struct ParamInfo;
 class AM_UndoObject;
 class AM_ValueToStringObject;
 class AM_View_ControlsRegistrar;
@@ -256,7 +257,10 @@ public:
     virtual AM_ViewControl* getRootPane() const { return rootPane; }
     virtual AM_ViewControl* getFirstSelected() const { return firstSelected; }
     virtual void setFirstSelected(AM_ViewControl* control) { firstSelected = control; }
-    virtual void setCurrentControl(AM_ViewControl* control) { currentControl = control; }
+    // The focus: closes an open keyboard-move record, redraws the old focus
+    // when it draws a focus frame, and shows the new one's value (with key
+    // control on) and its bounds (in edit mode).
+    virtual void setCurrentControl(AM_ViewControl* control);
     virtual AM_ViewControl* getCurrentControl() const { return currentControl; }
     // Edits of one selected control are passed on to its clones; never while
     // two or more controls are selected.
@@ -300,8 +304,23 @@ public:
     // controls. At most 31 characters are kept.
     virtual void setHintText(const char* text);
     const char* getHintText() const { return hintText; }
-    // The key dispatch of the editor; nothing takes the key here.
+    // The engine's "LED" parameter changed; the value is kept for whatever
+    // shows it.
+    virtual void setLedValue(float value) { ledValue = value; }
+    float getLedValue() const { return ledValue; }
+    // ------------------------------------ keys (AM_ViewManKeys.cpp)
+    // The key dispatch of the editor: the undo shortcuts (Alt+r, Alt+u),
+    // the skin editor's keys when the product has the skin editor, else the
+    // focus control's value entry and the arrow keys' focus moves; whether
+    // the key was used. Codes: 8 Backspace, 9 Tab, 13 Return, 27 Escape,
+    // 28 Left, 29 Right, 30 Up, 31 Down, else the character.
     virtual bool handleKeyEvent(int32_t key, uint32_t modifiers);
+    // The default key receiver's enterValueText; false without one.
+    virtual bool passKeyToDefaultReceiver(int32_t key, uint32_t modifiers);
+    void setDefaultKeyReceiver(AM_ViewControl* control) { defaultKeyReceiver = control; }
+    AM_ViewControl* getNavigationAnchor() const { return navigationAnchor; }
+    // 0 none, 1 left, 2 up, 3 right, 4 down.
+    int32_t getNavigationDirection() const { return navigationDirection; }
     // The clipboard's plain text; the drawing subclass reaches the system's.
     virtual bool copyTextToClipboard(const char* text);
     virtual std::string pasteTextFromClipboard();
@@ -359,7 +378,16 @@ public:
     // click.
     virtual AM_Point getLastMousePoint() const { return lastMousePoint; }
     uint32_t getLastModifiers() const { return lastModifiers; }
+    // The parameter of the k-th latest press on a control with a parameter
+    // (k = 1 the latest, up to 10); null for k outside 1..10 or a slot not
+    // filled yet.
+    static constexpr int32_t kRecentParameters = 10;
+    virtual const ParamInfo* getRecentParameter(int32_t k) const;
+    // Puts the parameter of a press into the ring (null is not kept).
+    void rememberRecentParameter(const ParamInfo* parameter);
+    uint32_t getMouseDownCount() const { return mouseDownCount; }
     AM_ViewControl* getWheelGestureControl() const { return wheelGestureControl; }
+    AM_ViewControl* getHoverControl() const { return hoverControl; }
     // The theme the next tick loads (-1: none).
     int32_t getPendingThemeLoad() const { return pendingThemeLoad; }
     void setAbsolutelyNoDrawing(bool on) { absolutelyNoDrawing = on ? 1 : 0; }
@@ -797,11 +825,6 @@ public:
         tracking = control ? 1 : 0;
     }
     void releaseMouse() { tracking = 0; }
-    // The ring of the parameters of the last ten presses: k = 1 is the
-    // latest; null before there were k presses on parameter controls.
-    static constexpr int32_t kRecentParameters = 10;
-    ParamInfo* getRecentParameter(int32_t k) const;
-    void rememberRecentParameter(ParamInfo* parameter);
 
     // ----------------------------------------------------- text input
     // A control asks for a text: the request is kept until abortTextInput;
@@ -885,6 +908,13 @@ private:
     void readReferenceLine(AM_ScriptLine& line);
     bool writeScriptFile(const std::string& path, const std::string& text);
     void tickModalBoxes();
+    // The skin editor's keys and the arrow keys' focus move
+    // (AM_ViewManKeys.cpp).
+    bool runSkinEditorKey(int32_t key, uint32_t modifiers);
+    // The keys that show or hide a tool pane; false for other keys.
+    bool runToolPaneKey(int32_t key);
+    bool moveFocusByArrow(int32_t key, uint32_t modifiers);
+    void toggleToolPane(AM_ViewControl* pane);
     void tickTimerClients();
     void tickImageLoader();
     void storeDirty(const AM_Rect& r);
@@ -919,9 +949,16 @@ private:
     AM_ViewControl* rootPane = nullptr; // owns its later siblings
     AM_ViewControl* currentControl = nullptr;
     AM_ViewControl* defaultKeyReceiver = nullptr;
+    AM_ViewControl* navigationAnchor = nullptr;
+    int32_t navigationDirection = 0;
+    const ParamInfo* recentParameters[kRecentParameters] = {};
+    uint32_t recentParameterCount = 0;
+    uint32_t mouseDownCount = 0;
     AM_ViewControl* timerChainHead = nullptr;
     AM_ViewControl* wheelGestureControl = nullptr;
     AM_ViewControl* hoverControl = nullptr;
+    AM_Point lastHoverPoint;
+    uint8_t hoverAccepted = 0;
     AM_ViewControl* displayChainHead = nullptr;
     AM_ViewControl* firstSelected = nullptr;
     uint8_t dirty = 0;
@@ -965,8 +1002,6 @@ private:
     uint8_t eventsBlocked = 0;
     uint8_t tracking = 0;
     uint8_t dragGuard = 0;
-    ParamInfo* recentParameters[kRecentParameters] = {};
-    int32_t recentParameterCount = 0;
     AM_ViewControl* rootView = nullptr;
     AM_ViewControl* editRoot = nullptr;
     std::string paths[kScriptPaths];
@@ -1006,6 +1041,8 @@ private:
     uint8_t firstDrawPending = 1;
 
     char hintText[kHintChars + 1] = {};
+
+    float ledValue = 0.0f;
     uint8_t preferencesRegistered = 0;
     std::unique_ptr<AM_Menu::Menu> menuModel;
     std::atomic<bool> forcedTransparency{false};

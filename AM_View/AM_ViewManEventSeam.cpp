@@ -1,8 +1,8 @@
-// The smallest form of the view manager's double click and hover that the
-// drawing subclass and its window need: a double click goes to the control
-// under the pointer; hover does nothing here. The view menu is in
-// AM_ViewManViewMenu.cpp; the press, drag, release, wheel and point
-// conversion are in AM_ViewManMouse.cpp.
+// The smallest form of the view manager's double click that the drawing
+// subclass and its window need: a double click goes to the control under the
+// pointer. The view menu is in AM_ViewManViewMenu.cpp; the press, drag,
+// release, hover, wheel and point conversion are in AM_ViewManMouse.cpp.
+#include "AM_View/AM_EventFlag.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
@@ -16,13 +16,10 @@ void AM_ViewMan::handleDoubleClick(AM_Point point, uint32_t modifiers)
         AM_STD::log("not taking handleDoubleClick Event");
         return;
     }
-    inEvent = 1;
+    const AM_EventFlag guard(inEvent);
     lastMousePoint = convertPoint(point);
     lastModifiers = modifiers;
     if (AM_ViewControl* control =
             rootPane ? rootPane->getControlInPoint(lastMousePoint, false, nullptr) : nullptr)
         control->mouseDoubleClick(lastMousePoint, modifiers);
-    inEvent = 0;
 }
-
-void AM_ViewMan::handleMouseHover(AM_Point) {}

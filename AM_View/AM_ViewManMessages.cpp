@@ -61,11 +61,6 @@ void AM_ViewMan::receiveMessage(AM_Object* sender, uint32_t message, uint32_t ar
     AM_Object::receiveMessage(sender, message, argument, pointer);
 }
 
-bool AM_ViewMan::handleKeyEvent(int32_t, uint32_t)
-{
-    return false;
-}
-
 bool AM_ViewMan::copyTextToClipboard(const char*)
 {
     return false;

@@ -1,10 +1,12 @@
 // The view manager's mouse input as far as the controls and the skin editor
 // need it: window pixels become root coordinates; a press goes to the
 // control under the pointer (in edit mode through the selection), which then
-// follows the mouse until the release; the wheel turns with its gestures.
-// The parameters of the last presses are kept in a ring. Hover, double
-// clicks and drops are the full dispatch's.
+// follows the mouse until the release; the wheel turns with its gestures;
+// the parameters of the last ten presses are kept for the "Assign Recent"
+// menus; a moving pointer enters, moves over and leaves the controls that
+// follow the hover. Double clicks and drops are the full dispatch's.
 #include "AM_View/AM_AGG_Context.h"
+#include "AM_View/AM_EventFlag.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_Interface.h"
@@ -17,16 +19,6 @@ namespace
 {
 
 constexpr uint32_t kSecondaryButton = 2;
-
-// Sets a flag for the length of a handler and clears it however it ends.
-struct EventGuard
-{
-    explicit EventGuard(uint8_t& flag) : flag(flag) { flag = 1; }
-    ~EventGuard() { flag = 0; }
-    EventGuard(const EventGuard&) = delete;
-    EventGuard& operator=(const EventGuard&) = delete;
-    uint8_t& flag;
-};
 
 } // namespace
 
@@ -54,16 +46,13 @@ void AM_ViewMan::handleMouseWheel(const AM_Point& windowPoint, uint32_t modifier
     // An open dialog or text field blocks the editor's events.
     if (inEvent || eventsBlocked)
         return;
-    inEvent = 1;
+    const AM_EventFlag guard(inEvent);
     lastModifiers = modifiers;
     const AM_Point point = convertPoint(windowPoint);
     lastMousePoint = point;
     const auto steps = static_cast<int32_t>(std::trunc(amount));
     if (excludedRect.w > 0.0f && excludedRect.contains(point))
-    {
-        inEvent = 0;
         return;
-    }
     if (wheelGestureControl && wheelGestureControl->getRect()->contains(point))
     {
         AM_ViewControl* control = wheelGestureControl;
@@ -91,11 +80,11 @@ void AM_ViewMan::handleMouseWheel(const AM_Point& windowPoint, uint32_t modifier
     }
     if (pendingUndo && !keepUndoOpen)
         endUndo();
-    inEvent = 0;
 }
 
 bool AM_ViewMan::handleMouseDown(AM_Point& point, uint32_t modifiers)
 {
+    ++mouseDownCount;
     if (eventsBlocked)
         return false;
     if (inEvent)
@@ -103,7 +92,7 @@ bool AM_ViewMan::handleMouseDown(AM_Point& point, uint32_t modifiers)
         AM_STD::log("not taking handleMouseDown Event");
         return false;
     }
-    EventGuard guard(inEvent);
+    const AM_EventFlag guard(inEvent);
     point = convertPoint(point);
     lastMousePoint = point;
     lastModifiers = modifiers;
@@ -133,7 +122,10 @@ bool AM_ViewMan::handleMouseDown(AM_Point& point, uint32_t modifiers)
     tracking = 0;
     dragSelect = 0;
     if (rootPane)
+    {
+        navigationDirection = 0;
         setCurrentControl(rootPane->getControlInPoint(point, false, nullptr));
+    }
     AM_ViewControl* control = currentControl;
     if (!control)
         return false;
@@ -153,24 +145,41 @@ bool AM_ViewMan::handleMouseDown(AM_Point& point, uint32_t modifiers)
         rebuildSelection(control, true);
     }
     tracking = control->beginDrag(point, modifiers) ? 1 : 0;
-    if (control->getPortCount() > 0)
-        rememberRecentParameter(control->getParamInfo(0));
+    // The press may have replaced the control (a clone) or removed it.
+    if (currentControl && currentControl->getPortCount() > 0)
+        rememberRecentParameter(currentControl->getParamInfo(0));
     return tracking != 0;
 }
 
-void AM_ViewMan::rememberRecentParameter(ParamInfo* parameter)
+void AM_ViewMan::rememberRecentParameter(const ParamInfo* parameter)
 {
-    if (!parameter)
-        return;
-    recentParameters[recentParameterCount % kRecentParameters] = parameter;
-    ++recentParameterCount;
+    if (parameter)
+        recentParameters[recentParameterCount++ % kRecentParameters] = parameter;
 }
 
-ParamInfo* AM_ViewMan::getRecentParameter(int32_t k) const
+const ParamInfo* AM_ViewMan::getRecentParameter(int32_t k) const
 {
-    if (k < 1 || k > kRecentParameters || k > recentParameterCount)
+    if (k < 1 || k > kRecentParameters || static_cast<uint32_t>(k) > recentParameterCount)
         return nullptr;
-    return recentParameters[(recentParameterCount - k + kRecentParameters) % kRecentParameters];
+    return recentParameters[(recentParameterCount - static_cast<uint32_t>(k)) % kRecentParameters];
+}
+
+void AM_ViewMan::setCurrentControl(AM_ViewControl* control)
+{
+    AM_ViewControl* old = currentControl;
+    currentControl = nullptr;
+    if (pendingUndo && (moveUndoOpen || keepUndoOpen))
+        endUndo();
+    if (rootPane)
+        currentControl = control;
+    if (old && control && old != control && old->redrawsOnFocusLoss())
+        old->invalidate();
+    if (!currentControl)
+        return;
+    if (isKeyControlEnabled() &&
+        (currentControl->getStateFlags() & AM_ControlState::kEditMode) == 0)
+        currentControl->updatePortValueString();
+    currentControl->showBoundsInfo();
 }
 
 bool AM_ViewMan::handleMouseDrag(AM_Point windowPoint)
@@ -190,7 +199,7 @@ bool AM_ViewMan::handleMouseDrag(AM_Point windowPoint)
         AM_STD::log("MOUSE DRAGS TWICE");
         return false;
     }
-    EventGuard guard(dragGuard);
+    const AM_EventFlag guard(dragGuard);
     lastMousePoint = point;
     currentControl->dragTo(point, lastModifiers);
     return false;
@@ -216,4 +225,42 @@ void AM_ViewMan::handleMouseUp(AM_Point point)
     }
     tracking = 0;
     inEvent = 0;
+}
+
+void AM_ViewMan::handleMouseHover(AM_Point windowPoint)
+{
+    if (eventsBlocked)
+        return;
+    const AM_Point point = convertPoint(windowPoint);
+    if (AM_ViewControl* open = wheelGestureControl)
+    {
+        wheelGestureControl = nullptr;
+        wheelGestureTicks = 0;
+        open->endWheelGesture();
+    }
+    if (excludedRect.w > 0.0f && excludedRect.h > 0.0f && excludedRect.contains(point))
+        return;
+    // While a press is held the hover stays as it is and no release is sent.
+    if (pendingThemeLoad >= 0 || absolutelyNoDrawing || (tracking && currentControl))
+        return;
+    AM_ViewControl* under = rootPane ? rootPane->getControlInPoint(point, false, nullptr) : nullptr;
+    const AM_Point previous = lastHoverPoint;
+    lastHoverPoint = point;
+    if (AM_ViewControl* hovered = hoverControl)
+    {
+        if (hovered == under)
+        {
+            if (hoverAccepted)
+                hovered->mouseMove(previous, point);
+            return;
+        }
+        hoverControl = nullptr;
+        if (hoverAccepted)
+            hovered->mouseLeave(previous, point);
+    }
+    if (under)
+    {
+        hoverAccepted = under->mouseEnter(previous, point) ? 1 : 0;
+        hoverControl = under;
+    }
 }

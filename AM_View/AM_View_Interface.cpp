@@ -4,6 +4,7 @@
 
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_ViewMan.h"
+#include "AM_View/AM_View_PresetLists.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/framework/AM_InterComSubjects.h"
@@ -29,7 +30,10 @@ AM_View_Interface::AM_View_Interface(AM_IParameterProvider* engineFace) : engine
     AM_STD::log("CONNECTIONS_PER_PARAMETER: %d", kConnectionsPerParameter);
 }
 
-AM_View_Interface::~AM_View_Interface() = default;
+AM_View_Interface::~AM_View_Interface()
+{
+    deletePresetLists();
+}
 
 // ------------------------------------------------------- provider face
 
@@ -109,7 +113,13 @@ void AM_View_Interface::sendInterComMessage(const char* addressees, const char* 
     text += "\\#";
     text += subject;
     text += "\\+";
-    text += body ? body : "";
+    body = body ? body : "";
+    const size_t room = kInterComMessageChars - text.size();
+    const size_t kept = AM_STD::utf8PrefixLength(body, room);
+    if (body[kept] != 0)
+        AM_STD::log("InterCom body cut to %d characters to fit the message ('%s')",
+                    static_cast<int32_t>(kept), subject);
+    text.append(body, kept);
     setParameterText(message, text.c_str());
 }
 
@@ -347,8 +357,6 @@ const void* AM_View_Interface::getValuePointer(int32_t)
 
 void AM_View_Interface::parameterGesture(int32_t, bool) {}
 
-void AM_View_Interface::reactToPageAndLed(int32_t, const void*) {}
-
 // --------------------------------------------------------- connections
 
 AM_ViewPort* const* AM_View_Interface::getConnections(int32_t index) const
@@ -492,13 +500,21 @@ void AM_View_Interface::getProductInfo(ProcessDescription&) {}
 
 void AM_View_Interface::moduleSelected(const char* moduleName, uint32_t tag)
 {
-    selectedModule = moduleName ? moduleName : "";
+    const AM_ModuleInfo* module = findModule(moduleName);
+    selectedModuleIndex = -1;
+    if (!module)
+    {
+        selectedModule.clear();
+        if (!moduleName)
+            selectionTag = 0;
+        return;
+    }
+    const char* slash = std::strchr(moduleName, '/');
+    selectedModule = slash ? std::string(moduleName, static_cast<size_t>(slash - moduleName))
+                           : std::string(moduleName);
+    AM_STD::log("module selected: %s as %s", moduleName, selectedModule.c_str());
     selectionTag = tag;
-}
-
-AM_PresetListTarget* AM_View_Interface::findPresetList(const char*)
-{
-    return nullptr;
+    selectedModuleIndex = module->moduleIndex;
 }
 
 void AM_View_Interface::openPresetList(const char*, const char*) {}

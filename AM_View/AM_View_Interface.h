@@ -17,6 +17,7 @@
 #include "AM_View/AM_ModMatrix.h"
 #include "AM_View/AM_ViewPort.h"
 #include "AudioModulesFrame/foundation/AM_STD_Text.h"
+#include "AudioModulesFrame/framework/AM_InterCom.h"
 #include "ObjectLibrary/AM_IParameterProvider.h"
 
 #include <cstddef>
@@ -28,6 +29,9 @@
 
 class AM_AudioMan;
 class AM_ViewMan;
+class AM_View_PresetLibraryLink;
+class AM_View_PresetList;
+class ModulePresetList;
 struct ProcessDescription;
 
 // A preset list that the save-preset dialog saves into.
@@ -109,6 +113,14 @@ public:
     static constexpr uint32_t kModuleActive = 0x100;
     // The longest addressee list and subject an InterCom message may carry.
     static constexpr size_t kInterComNameChars = 32;
+    // The longest whole message text "\@...\#...\+..." the editor sends:
+    // the text and its zero fill the engine's "iMSG" block (one byte less
+    // than a ring slot). A longer body is cut so that the message fits.
+    static constexpr size_t kInterComMessageChars = AM_InterComObject::kMessageSize - 2;
+    // The first source-usage update reports every source.
+    static constexpr uint32_t kUsageMaskUnknown = 0x8FFFFFFF;
+    // Sources per usage word ("ModU1" holds 1 to 23, "ModU2" 24 to 46).
+    static constexpr int32_t kSourcesPerUsageWord = 23;
 
     // A module as the editor sees it: the engine's directory entry and the
     // editor's flags.
@@ -144,7 +156,8 @@ public:
     // Sends "\@addressees\#subject\+body" to the engine as the text of
     // "iCom":"iMSG". An addressee list or a subject longer than 32
     // characters is refused with its log line; a missing parameter logs
-    // "CAN'T FIND iCom:iMSG".
+    // "CAN'T FIND iCom:iMSG". A body that would make the text longer than
+    // kInterComMessageChars is cut to fit, with a log line.
     virtual void sendInterComMessage(const char* addressees, const char* subject, const char* body);
     // The parts of the InterCom message being dispatched, else null.
     virtual const char* getComBody() { return currentBody; }
@@ -154,6 +167,12 @@ public:
     // "ViewMan" to the view manager's receiveCom; nothing here, where there
     // is no engine.
     virtual void pollInterCom() {}
+    // Hands one message of a poll to its addressees: kind names add their
+    // bits to a mask (to the view manager's receiveCom when "ViewMan" is
+    // among them, else object message 8 to the objects of those kinds);
+    // other names are controls under the root pane, which get receiveCom. The
+    // parts are the current message meanwhile.
+    void dispatchInterComMessage(const AM_InterComMessage& message);
 
     // ------------------------------------------------------ the editor
     virtual void sizeEditor(int32_t widthPx, int32_t heightPx);
@@ -167,8 +186,8 @@ public:
     AM_ViewMan* getViewMan() const { return viewMan; }
     // The audio manager in this process; null here.
     virtual AM_AudioMan* getAudioMan() { return nullptr; }
-    // The view manager goes away; nothing to do here.
-    virtual void viewManGoing() {}
+    // The view manager goes away: the preset lists, which use it, go first.
+    virtual void viewManGoing();
     // Whether the editor is connected to its engine: while a view manager
     // is attached.
     virtual bool isConnected() { return viewMan != nullptr; }
@@ -181,8 +200,14 @@ public:
         return false;
     }
     // Brings the modules' active flags in line with the modulation sources
-    // in use (every source when forced); nothing here.
-    virtual void updateModSourceUsage(bool force) { (void)force; }
+    // in use ("PCore" ModU1 and ModU2, one bit per source), and tells the
+    // controls of every source that came into or went out of use (message
+    // 35 with the source name); with force, of every source.
+    virtual void updateModSourceUsage(bool force);
+    // The source table of the selector: its count is the truncated maximum
+    // + 1, its names the selector's value texts.
+    virtual void createModulatorList(const ParamInfo* selector);
+    int32_t getModSourceCount() const { return modSourceCount; }
 
     // ------------------------------------------------- meta parameters
     // The long name of the next meta parameter (type 2) after the cycle
@@ -193,7 +218,8 @@ public:
     virtual int32_t getMetaTarget(int32_t meta, int32_t column);
     // Assigns the target (a parameter index; 0xFFFF or -1 for none) to the
     // column (-1: the column that already holds the target, which is then
-    // unassigned, else the lowest free one).
+    // unassigned, else the lowest free one), shows what was done on the
+    // first value hint and sets the column's offsets to the target's range.
     virtual void assignMetaTarget(int32_t meta, int32_t target, int32_t column);
 
     // --------------------------------------------------------- modules
@@ -211,9 +237,6 @@ public:
     virtual void refreshControls(int32_t moduleIndex);
     // The same for the locked parameters of every module.
     virtual void refreshLockedParameters();
-    // The preset the editor presents changed (the current preset file was
-    // set); the formats tell their host. Nothing here.
-    virtual void presentPresetChanged() {}
     // The editor changed a value. This is the common tail that a format
     // runs after it wrote the engine and told the host: every port of the
     // parameter shows the value, the first port refreshes its value text,
@@ -289,12 +312,47 @@ public:
     virtual int32_t getPresetFormat() { return presetFormat; }
 
     // The module the editor selected for saving, and the selection tag the
-    // save dialog keeps (the longest name it takes, in bytes).
+    // save dialog keeps (the longest name it takes, in bytes). A name the
+    // modules do not know clears the selection (a null name the tag too).
     virtual void moduleSelected(const char* moduleName, uint32_t tag);
+    int32_t getSelectedModuleIndex() const { return selectedModuleIndex; }
     const std::string& getSelectedModuleName() const { return selectedModule; }
     uint32_t getSelectionTag() const { return selectionTag; }
-    // The preset list of the name; none until a preset library is attached.
+    // The preset list whose name equals the text exactly; null otherwise.
     virtual AM_PresetListTarget* findPresetList(const char* listName);
+    virtual ModulePresetList* findModulePresetList(const char* listName);
+    // A new list of the preset library for this editor (kind: the list
+    // mode; capacity: the longest preset name), kept until
+    // deletePresetLists; null without a view manager.
+    virtual ModulePresetList* createPresetList(const char* listName, uint32_t kind,
+                                               uint64_t capacity);
+    // The name of the list "Tuning", made (kind 4, bound to the text
+    // parameter) when there is none; "not applicable" when it cannot be made.
+    virtual const char* getTuningListName(const ParamInfo* descriptor);
+    // Deletes every list; before the view manager goes.
+    virtual void deletePresetLists();
+    // After a state load: when the "Presets" list shows "..." or
+    // "initialize", the preset file stored in "PCore":"PFile" becomes the
+    // list's pending request (name after the last "/" or "\", cut at the
+    // last ".", extension ".qxp").
+    virtual void presentPresetChanged();
+    // Posts a preset the list is to show on its next tick.
+    static void postPresetRequest(ModulePresetList& list, const std::string& name,
+                                  const std::string& extension);
+    // The preset file stored in "PCore":"PFile" as the formats read it
+    // after a state load: the whole text and its parts before and after the
+    // last "."; null when there is no "Presets" list, no such parameter, a
+    // text of fewer than 5 characters or no dot.
+    ModulePresetList* readStoredPresetFile(std::string& whole, std::string& name,
+                                           std::string& extension);
+    // Posts the stored preset file to the "Presets" list, when there is one
+    // to post, after logging it with logFormat: with wholeText one "%s" of
+    // the whole text, else two of the name and the extension.
+    void postStoredPresetFile(const char* logFormat, bool wholeText);
+    // A VST2 program file of the current sound; empty here.
+    virtual std::vector<uint8_t> getFxpChunk() { return {}; }
+    // A rack-device patch text of the current sound.
+    virtual std::vector<uint8_t> createRackPatchXml();
     // Sets the PAGE parameter to the page number.
     virtual void selectPage(int32_t page);
     // Opens a preset list of a module; nothing until a preset library is
@@ -323,9 +381,11 @@ protected:
     {
         modSourceString = std::move(names);
     }
-    // A change arriving at extern_setParameter: the page and LED reactions
-    // of the provider services; nothing yet.
+    // A change arriving at extern_setParameter: the LED value goes to the
+    // view manager; a PAGE change shows "#page%d" unless "PagesOn" exists
+    // and is not exactly 1.
     virtual void reactToPageAndLed(int32_t index, const void* value);
+
     void setModuleRecords(std::vector<ModuleRecord> records) { modules = std::move(records); }
     // table[published index] = internal index; entries without a parameter
     // hold -1.
@@ -351,6 +411,9 @@ private:
     std::string metaName;
     int32_t modUsage1 = -1;
     int32_t modUsage2 = -1;
+    uint32_t lastUsageMask[2] = {kUsageMaskUnknown, kUsageMaskUnknown};
+    int32_t modSourceCount = 0;
+    bool usageReported = false;
     int32_t numAutomatable = 0;
     std::vector<int32_t> publishedTable;
     bool hasPublishedTable = false;
@@ -375,4 +438,7 @@ private:
     const char* currentBody = nullptr;
     std::string selectedModule;
     uint32_t selectionTag = 0;
+    int32_t selectedModuleIndex = -1;
+    std::unique_ptr<AM_View_PresetLibraryLink> presetLink;
+    std::vector<std::unique_ptr<AM_View_PresetList>> presetLists;
 };

@@ -1,5 +1,7 @@
 // The base of a plug-in's editor object in our own AAX layer: it keeps the
-// effect-parameters object it edits.
+// effect-parameters object it edits and the view container the host lends,
+// and turns the container's arrival and departure into the plug-in's
+// CreateViewContainer and DeleteViewContainer.
 #pragma once
 
 #include "AM_AAX/sdk/AAX_Interfaces.h"
@@ -18,15 +20,45 @@ public:
         if (!parameters)
             return AAX_ERROR_NULL_OBJECT;
         effectParameters = parameters;
+        CreateViewContents();
         return AAX_SUCCESS;
     }
     AAX_Result Uninitialize() override
     {
+        SetViewContainer(nullptr);
         effectParameters = nullptr;
         return AAX_SUCCESS;
     }
+    // A new container replaces the old one: the editor of the old goes
+    // first.
+    AAX_Result SetViewContainer(AAX_IViewContainer* container) override
+    {
+        if (viewContainer)
+            DeleteViewContainer();
+        viewContainer = container;
+        if (viewContainer)
+            CreateViewContainer();
+        return AAX_SUCCESS;
+    }
+    AAX_Result GetViewSize(AAX_Point* size) const override
+    {
+        if (!size)
+            return AAX_ERROR_NULL_OBJECT;
+        *size = AAX_Point{0.0f, 0.0f};
+        return AAX_SUCCESS;
+    }
+    AAX_Result ParameterUpdated(const char*) override { return AAX_SUCCESS; }
+    AAX_Result TimerWakeup() override { return AAX_SUCCESS; }
+
     AAX_IEffectParameters* GetEffectParameters() const { return effectParameters; }
+    AAX_IViewContainer* GetViewContainer() const { return viewContainer; }
+
+protected:
+    virtual void CreateViewContents() {}
+    virtual void CreateViewContainer() {}
+    virtual void DeleteViewContainer() {}
 
 private:
     AAX_IEffectParameters* effectParameters = nullptr;
+    AAX_IViewContainer* viewContainer = nullptr;
 };

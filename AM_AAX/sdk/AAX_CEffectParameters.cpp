@@ -113,3 +113,31 @@ AAX_Result AAX_CEffectParameters::SetCustomData(AAX_CTypeID, uint32_t, const voi
 {
     return AAX_ERROR_UNIMPLEMENTED;
 }
+
+AAX_Result AAX_CEffectParameters::SetParameterNormalizedValue(const char* parameterID, double value)
+{
+    if (!mParameterManager.GetParameterByID(parameterID))
+        return AAX_ERROR_INVALID_PARAMETER_ID;
+    if (AAX_IAutomationDelegate* automation =
+            controller ? controller->GetAutomationDelegate() : nullptr)
+        return automation->PostSetValueRequest(parameterID, AAX_clampNormalized(value));
+    return UpdateParameterNormalizedValue(parameterID, value, 0);
+}
+
+AAX_Result AAX_CEffectParameters::TouchParameter(const char* parameterID)
+{
+    if (!mParameterManager.GetParameterByID(parameterID))
+        return AAX_ERROR_INVALID_PARAMETER_ID;
+    AAX_IAutomationDelegate* automation =
+        controller ? controller->GetAutomationDelegate() : nullptr;
+    return automation ? automation->PostTouchRequest(parameterID) : AAX_SUCCESS;
+}
+
+AAX_Result AAX_CEffectParameters::ReleaseParameter(const char* parameterID)
+{
+    if (!mParameterManager.GetParameterByID(parameterID))
+        return AAX_ERROR_INVALID_PARAMETER_ID;
+    AAX_IAutomationDelegate* automation =
+        controller ? controller->GetAutomationDelegate() : nullptr;
+    return automation ? automation->PostReleaseRequest(parameterID) : AAX_SUCCESS;
+}

@@ -40,6 +40,12 @@ public:
     AAX_Result GetCustomData(AAX_CTypeID dataBlockID, uint32_t dataSize, void* data,
                              uint32_t* dataSizeOut) override;
     AAX_Result SetCustomData(AAX_CTypeID dataBlockID, uint32_t dataSize, const void* data) override;
+    // With the host's automation the requests go to the host, which answers
+    // with UpdateParameterNormalizedValue; without it the value is taken at
+    // once and gestures are nothing.
+    AAX_Result SetParameterNormalizedValue(const char* parameterID, double value) override;
+    AAX_Result TouchParameter(const char* parameterID) override;
+    AAX_Result ReleaseParameter(const char* parameterID) override;
 
     // The plug-in's set-up, run by Initialize.
     virtual AAX_Result EffectInit() { return AAX_SUCCESS; }

@@ -116,6 +116,37 @@ public:
 };
 
 // What the host offers one plug-in instance.
+// A point or size of the editor's view, in pixels.
+struct AAX_Point
+{
+    float vert;
+    float horz;
+};
+
+// The host's automation side of one instance: edits made in the plug-in's
+// own editor reach the host through it.
+class AAX_IAutomationDelegate
+{
+public:
+    virtual ~AAX_IAutomationDelegate() = default;
+    virtual AAX_Result PostSetValueRequest(const char* parameterID, double normalized) = 0;
+    virtual AAX_Result PostTouchRequest(const char* parameterID) = 0;
+    virtual AAX_Result PostReleaseRequest(const char* parameterID) = 0;
+};
+
+// The host's container of the plug-in's editor: the window it lends (an
+// X11 window id), the modifier keys held, the editor's size and the host's
+// own handling of a parameter click.
+class AAX_IViewContainer
+{
+public:
+    virtual ~AAX_IViewContainer() = default;
+    virtual void* GetPtr() = 0;
+    virtual AAX_Result GetModifiers(uint32_t* modifiers) = 0;
+    virtual AAX_Result SetViewSize(const AAX_Point& size) = 0;
+    virtual AAX_Result HandleParameterMouseDown(const char* parameterID, uint32_t modifiers) = 0;
+};
+
 class AAX_IController
 {
 public:
@@ -124,6 +155,8 @@ public:
     virtual AAX_Result SetSignalLatency(int32_t samples) = 0;
     // Copies size bytes to the data-in port of field for the next blocks.
     virtual AAX_Result PostPacket(AAX_CFieldIndex field, const void* data, uint32_t size) = 0;
+    // Null when the host automates nothing.
+    virtual AAX_IAutomationDelegate* GetAutomationDelegate() const = 0;
 };
 
 // The plug-in's per-instance object. Thread: the host's main thread, except
@@ -160,6 +193,11 @@ public:
                                      uint32_t* dataSizeOut) = 0;
     virtual AAX_Result SetCustomData(AAX_CTypeID dataBlockID, uint32_t dataSize,
                                      const void* data) = 0;
+    // The plug-in's own editor: a new normalised value, and the start and
+    // end of a gesture, passed on to the host's automation.
+    virtual AAX_Result SetParameterNormalizedValue(const char* parameterID, double value) = 0;
+    virtual AAX_Result TouchParameter(const char* parameterID) = 0;
+    virtual AAX_Result ReleaseParameter(const char* parameterID) = 0;
 };
 
 // The plug-in's editor object.
@@ -169,4 +207,12 @@ public:
     virtual ~AAX_IEffectGUI() = default;
     virtual AAX_Result Initialize(AAX_IEffectParameters* parameters) = 0;
     virtual AAX_Result Uninitialize() = 0;
+    // The host lends its container (null takes it back): the editor is made
+    // in it, or deleted.
+    virtual AAX_Result SetViewContainer(AAX_IViewContainer* container) = 0;
+    virtual AAX_Result GetViewSize(AAX_Point* size) const = 0;
+    // A parameter changed; parameterID is its identifier.
+    virtual AAX_Result ParameterUpdated(const char* parameterID) = 0;
+    // The host's periodic call on its main thread: the editor's timer.
+    virtual AAX_Result TimerWakeup() = 0;
 };

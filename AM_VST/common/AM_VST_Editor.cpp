@@ -1,39 +1,163 @@
-// The VST2 editor object without a window.
+// The VST2 editor object: opening and closing the editor in the host's
+// window, its size, and its idle calls.
 #include "AM_VST/common/AM_VST_Editor.h"
 
 #include "AM_VST/common/AM_VST_UiTick.h"
+#include "AM_VST/common/AM_VST_View_Interface.h"
 #include "AM_VST/common/AM_VST_base.h"
+#include "AM_View/AM_FormatEditor.h"
+#include "AM_View/Controls/AM_View_Controls.h"
+#include "AudioModulesFrame/engine/AM_AudioManager.h"
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
 
 #include <algorithm>
+#include <cstring>
+
+namespace
+{
+
+// The host's virtual key values that have a program code.
+struct VirtualKey
+{
+    int32_t virtualKey;
+    int32_t code;
+};
+constexpr VirtualKey kVirtualKeys[] = {
+    {4, 13}, {6, 27},   {11, 28},  {12, 30},  {13, 29},  {14, 31},
+    {22, 8}, {40, 'g'}, {41, 'c'}, {42, 's'}, {43, 'i'}, {44, 'h'},
+};
+constexpr int32_t kFirstCharacterKey = 58;
+
+} // namespace
 
 AM_VST_Editor::AM_VST_Editor(AM_VST_base* plugin) : AEffEditor(plugin), plugin(plugin) {}
+
+AM_VST_Editor::~AM_VST_Editor()
+{
+    close();
+}
 
 bool AM_VST_Editor::getRect(ERect** out)
 {
     if (!out)
         return false;
-    const int32_t width = plugin ? plugin->getSizedWidth() : kInitialWidth;
-    const int32_t height = plugin ? plugin->getSizedHeight() : kInitialHeight;
-    rect.top = 0;
-    rect.left = 0;
-    rect.right = static_cast<int16_t>(std::clamp(width, 1, 32767));
-    rect.bottom = static_cast<int16_t>(std::clamp(height, 1, 32767));
+    if (!formatEditor)
+    {
+        const int32_t width = plugin ? plugin->getSizedWidth() : kInitialWidth;
+        const int32_t height = plugin ? plugin->getSizedHeight() : kInitialHeight;
+        rect.top = 0;
+        rect.left = 0;
+        rect.right = static_cast<int16_t>(std::clamp(width, 1, 32767));
+        rect.bottom = static_cast<int16_t>(std::clamp(height, 1, 32767));
+    }
     *out = &rect;
     return true;
 }
 
 bool AM_VST_Editor::open(void* parent)
 {
-    (void)parent;
-    return false;
+    AM_STD::log("AM_VST_Editor::open");
+    close();
+    // The control types (and the default skin made of them) join every view
+    // manager from here on.
+    AM_View_Controls::install();
+    provider = std::make_unique<AM_VST_View_Interface>(plugin);
+    formatEditor = std::make_unique<AM_FormatEditor>();
+    AM_STD::log("Before ViewMan->initialize()");
+    formatEditor->createViewMan(*provider, kOpeningWidth, kOpeningHeight);
+    AM_STD::log("After ViewMan->initialize()");
+    const int32_t width = formatEditor->getWidth();
+    const int32_t height = formatEditor->getHeight();
+    rect.right = static_cast<int16_t>(rect.left + std::clamp(width, 1, 32767));
+    rect.bottom = static_cast<int16_t>(rect.top + std::clamp(height, 1, 32767));
+    AM_STD::log("NEW WINDOW");
+    const bool made = formatEditor->createWindow(reinterpret_cast<uintptr_t>(parent));
+    AM_STD::log("created.");
+    if (!made)
+    {
+        close();
+        return false;
+    }
+    std::string program = plugin ? plugin->getStoredProgramName() : "";
+    if (program == "...")
+        program = "initialize";
+    if (program == "initialize")
+        provider->externSetPresetName(program.c_str());
+    else
+        provider->presentPresetChanged();
+    formatEditor->getViewMan()->announcePresetName();
+    sizeWindow(width, height);
+    AM_STD::log("/ AM_VST_Editor::open");
+    attachView(provider.get());
+    return true;
 }
 
 void AM_VST_Editor::close()
 {
+    const bool wasOpen = formatEditor != nullptr;
     attachView(nullptr);
+    if (formatEditor)
+        formatEditor->close();
+    provider.reset();
+    formatEditor.reset();
+    if (wasOpen)
+        AM_STD::log("closed editor.");
 }
 
 void AM_VST_Editor::idle()
 {
     AM_VST_UiTick::runFromHost();
+    if (AM_WindowsWindow* window = formatEditor ? formatEditor->getWindow() : nullptr)
+    {
+        ++tickCounter;
+        window->runLoopStep();
+    }
+}
+
+void AM_VST_Editor::sizeWindow(int32_t width, int32_t height)
+{
+    rect.right = static_cast<int16_t>(rect.left + std::clamp(width, 1, 32767));
+    rect.bottom = static_cast<int16_t>(rect.top + std::clamp(height, 1, 32767));
+    AM_WindowsWindow* window = formatEditor ? formatEditor->getWindow() : nullptr;
+    char sizeWindowText[] = "sizeWindow";
+    const bool hostSizes = plugin && plugin->canHostDo(sizeWindowText) > 0;
+    if (hostSizes && plugin->sizeWindow(width, height) && window)
+        window->resizeHostFrames(width, height);
+    const AM_AudioMan* engine = plugin ? plugin->getAudioMan() : nullptr;
+    const bool orion =
+        engine && std::strcmp(const_cast<AM_AudioMan*>(engine)->getHostName(), "Orion") == 0;
+    if (window && (!hostSizes || orion))
+        window->resizeHostFrames(width, height);
+}
+
+int32_t AM_VST_Editor::keyCodeOf(int32_t character, int32_t virtualKey)
+{
+    if (virtualKey >= kFirstCharacterKey)
+        return character;
+    for (const VirtualKey& key : kVirtualKeys)
+        if (key.virtualKey == virtualKey)
+            return key.code;
+    return 0;
+}
+
+bool AM_VST_Editor::onKeyDown(int32_t character, int32_t virtualKey, int32_t)
+{
+    const int32_t code = keyCodeOf(character, virtualKey);
+    if (code == 0)
+        return false;
+    if (handleKeyEvent(code))
+    {
+        AM_STD::log("key handled by vexo plugin");
+        return true;
+    }
+    AM_STD::log("vexo plugin doesn't use key, returns false (VST) or jumps to default key "
+                "handler (WindowProc)");
+    return false;
+}
+
+bool AM_VST_Editor::handleKeyEvent(int32_t code)
+{
+    AM_STD::log("AM_VST_Editor::handleKeyEvent %d", code);
+    AM_AGG_ViewMan* viewMan = formatEditor ? formatEditor->getViewMan() : nullptr;
+    return viewMan && viewMan->handleKeyEvent(code, 0);
 }

@@ -1,11 +1,13 @@
 // The VST2 editor object and the view interface an open editor lends the
-// plug-in object. Until the editor windows exist the editor has no window:
-// it answers its rectangle and refuses to open.
+// plug-in object. effEditOpen makes the provider, the drawing view manager
+// and the X11 child window of the host's parent; effEditIdle steps the
+// window's run loop; effEditClose takes them down in the reverse order.
 #pragma once
 
 #include "AM_VST/common/AudioEffect.h"
 
 #include <cstdint>
+#include <memory>
 
 // What the plug-in object tells an open editor.
 class AM_VST_ViewInterface
@@ -21,6 +23,8 @@ public:
 };
 
 class AM_VST_base;
+class AM_VST_View_Interface;
+class AM_FormatEditor;
 
 class AM_VST_Editor : public AEffEditor
 {
@@ -28,18 +32,39 @@ public:
     static constexpr int32_t kInitialWidth = 1200;
     static constexpr int32_t kInitialHeight = 600;
 
-    explicit AM_VST_Editor(AM_VST_base* plugin);
+    // The size the view manager starts with before the skin sets its own.
+    static constexpr int32_t kOpeningWidth = 1300;
+    static constexpr int32_t kOpeningHeight = 700;
 
-    // Thread: the host's editor thread. The plug-in's editor size at the
-    // current editor scale; valid before and after open.
+    explicit AM_VST_Editor(AM_VST_base* plugin);
+    ~AM_VST_Editor() override;
+
+    // Thread: the host's editor thread. While open the skin's size, else
+    // the plug-in's editor size at the current editor scale.
     bool getRect(ERect** rect) override;
-    // No window can be opened yet: false.
+    // Thread: the host's editor thread. parent is the host's X11 window.
+    // False (and nothing left open) when no window could be made.
     bool open(void* parent) override;
     void close() override;
     bool isOpen() override { return opened; }
     // Thread: the host's user-interface thread (effEditIdle). Runs the
-    // engine's user-interface tick.
+    // engine's user-interface tick and steps the open window's run loop.
     void idle() override;
+    // Thread: the host's editor thread. A key the host forwards: the
+    // virtual values below 58 by the table of program codes (return,
+    // escape, the arrows, delete and F1 to F5), from 58 on the character.
+    // True when the editor used it; a key without a code is the host's.
+    bool onKeyDown(int32_t character, int32_t virtualKey, int32_t modifiers) override;
+    // The editor's key handler with the program code and no modifiers;
+    // false without an open editor.
+    bool handleKeyEvent(int32_t code);
+    // The program code of a forwarded key, 0 for none.
+    static int32_t keyCodeOf(int32_t character, int32_t virtualKey);
+    // The new editor size: the host is asked when it can size windows (the
+    // child window follows when it agrees); the window is resized directly
+    // when the host cannot, and in the host named "Orion".
+    void sizeWindow(int32_t width, int32_t height);
+    AM_FormatEditor* getFormatEditor() const { return formatEditor.get(); }
     // The view interface of the open editor, or null.
     AM_VST_ViewInterface* getViewInterface() const { return opened ? view : nullptr; }
 
@@ -54,6 +79,9 @@ public:
 private:
     AM_VST_base* plugin;
     AM_VST_ViewInterface* view = nullptr;
+    std::unique_ptr<AM_VST_View_Interface> provider;
+    std::unique_ptr<AM_FormatEditor> formatEditor;
+    int32_t tickCounter = 100;
     bool opened = false;
     ERect rect{0, 0, kInitialHeight, kInitialWidth};
 };

@@ -175,6 +175,16 @@ VstIntPtr AudioEffect::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr val
             if (editor)
                 editor->idle();
             return 0;
+        case effEditKeyDown:
+            return editor && editor->onKeyDown(index, static_cast<int32_t>(value),
+                                               static_cast<int32_t>(opt))
+                       ? 1
+                       : 0;
+        case effEditKeyUp:
+            return editor && editor->onKeyUp(index, static_cast<int32_t>(value),
+                                             static_cast<int32_t>(opt))
+                       ? 1
+                       : 0;
         case effGetChunk:
             return ptr ? getChunk(static_cast<void**>(ptr), index != 0) : 0;
         case effSetChunk:

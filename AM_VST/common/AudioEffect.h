@@ -33,6 +33,23 @@ public:
     virtual void close() {}
     virtual bool isOpen() { return false; }
     virtual void idle() {}
+    // effEditKeyDown and effEditKeyUp: the character (index), the host's
+    // virtual key value (value) and its modifier bits (opt). Whether the
+    // editor used the key; an unused key is the host's to handle.
+    virtual bool onKeyDown(int32_t character, int32_t virtualKey, int32_t modifiers)
+    {
+        (void)character;
+        (void)virtualKey;
+        (void)modifiers;
+        return false;
+    }
+    virtual bool onKeyUp(int32_t character, int32_t virtualKey, int32_t modifiers)
+    {
+        (void)character;
+        (void)virtualKey;
+        (void)modifiers;
+        return false;
+    }
     AudioEffect* getEffect() const { return effect; }
 
 protected:

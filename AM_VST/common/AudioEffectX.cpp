@@ -105,6 +105,27 @@ bool AudioEffectX::updateDisplay()
     return callHost(audioMasterUpdateDisplay) != 0;
 }
 
+void AudioEffectX::setParameterAutomated(VstInt32 index, float value)
+{
+    // The editor wrote the engine already; only the host is told.
+    callHost(audioMasterAutomate, index, 0, nullptr, value);
+}
+
+bool AudioEffectX::beginEdit(VstInt32 index)
+{
+    return callHost(audioMasterBeginEdit, index) != 0;
+}
+
+bool AudioEffectX::endEdit(VstInt32 index)
+{
+    return callHost(audioMasterEndEdit, index) != 0;
+}
+
+bool AudioEffectX::sizeWindow(VstInt32 width, VstInt32 height)
+{
+    return callHost(audioMasterSizeWindow, width, height) != 0;
+}
+
 bool AudioEffectX::ioChanged()
 {
     return callHost(audioMasterIOChanged) != 0;

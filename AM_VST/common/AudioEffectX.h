@@ -132,6 +132,16 @@ public:
     // The host's answer to audioMasterCanDo (1 yes, -1 no, 0 don't know).
     virtual VstInt32 canHostDo(char* text);
     virtual bool updateDisplay();
+    // Thread: user interface. An edit made in the editor (which wrote the
+    // engine itself): the host records it as automation
+    // (audioMasterAutomate with the normalised value) and
+    // hears the start and end of the gesture (audioMasterBeginEdit,
+    // audioMasterEndEdit); sizeWindow asks the host to give its window the
+    // editor's new size, true when it agreed.
+    virtual void setParameterAutomated(VstInt32 index, float value);
+    virtual bool beginEdit(VstInt32 index);
+    virtual bool endEdit(VstInt32 index);
+    virtual bool sizeWindow(VstInt32 width, VstInt32 height);
     virtual bool ioChanged();
     virtual void wantEvents(VstInt32 filter = 1);
     // text: at least 64 bytes; false when the host gives no name.

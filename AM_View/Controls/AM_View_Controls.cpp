@@ -1,10 +1,12 @@
 // The rows of the control type table that the classes of this folder take.
 #include "AM_View/Controls/AM_View_Controls.h"
 
+#include "AM_View/AM_FormatEditor.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
 #include "AM_View/Controls/AM_StateButton.h"
 #include "AM_View/Controls/AM_View_Button.h"
 #include "AM_View/Controls/AM_View_ControlLink.h"
+#include "AM_View/Controls/AM_View_DefaultSkin.h"
 #include "AM_View/Controls/AM_View_Display.h"
 #include "AM_View/Controls/AM_View_EncoderRGB.h"
 #include "AM_View/Controls/AM_View_GSwitch.h"
@@ -66,6 +68,7 @@ void registerTypes(AM_View_ControlsRegistrar& registrar)
 void install()
 {
     AM_View_ControlsRegistrar::addTypeInstaller(&registerTypes);
+    AM_FormatEditor::setDefaultSkinWriter(&AM_View_DefaultSkin::writeSkin);
 }
 
 } // namespace AM_View_Controls

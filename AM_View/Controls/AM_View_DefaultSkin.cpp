@@ -8,6 +8,7 @@
 #include "AudioModulesFrame/framework/AM_GuiObject.h"
 #include "AudioModulesFrame/framework/ParamInfo.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace AM_View_DefaultSkin
@@ -167,6 +168,24 @@ std::string writeModuleKnobs(AM_View_Interface& provider, const char* parentName
     }
     out += "\n";
     height = y + layout.margin;
+    return out;
+}
+
+std::string writeSkin(AM_View_Interface& provider)
+{
+    const Layout layout;
+    float height = 0.0f;
+    const std::string controls = writeModuleKnobs(provider, "MainPane", layout, height);
+    // New labels take "defaultText" for their text.
+    std::string out = "COLOUR name='defaultSkinBackground' rgba=22262EFF\n"
+                      "COLOUR name='defaultText' rgba=C8D0DCFF\n";
+    out += writeKnobGraphics();
+    append(out, "CONTROL type='Pane' name='MainPane'");
+    appendRect(out, 0.0f, 0.0f, layout.width, std::max(height, layout.knobSize));
+    out += " parent='root' layerMask=ffffffff\n"
+           "PROPERTY control='MainPane' name='colours' id='0' value='defaultSkinBackground'\n";
+    out += controls;
+    out += "\n";
     return out;
 }
 

@@ -49,5 +49,10 @@ std::string writeKnobGraphics();
 // captions under the parent; height receives the height they take.
 std::string writeModuleKnobs(AM_View_Interface& provider, const char* parentName,
                              const Layout& layout, float& height);
+// The whole default skin of the product: its background colour, the knob
+// graphics and the main pane "MainPane" holding the controls of every
+// module, as tall as they need. The editor opens with it when the data
+// folder holds no skin of its own.
+std::string writeSkin(AM_View_Interface& provider);
 
 } // namespace AM_View_DefaultSkin

@@ -123,6 +123,9 @@ constexpr uint32_t kModulationDisplay = 29;
 constexpr uint32_t kModSourceInUse = 35;
 // The answer of a selected control to kAnswerBack.
 constexpr uint32_t kSelectedAnswer = 34;
+// A modulation source came into use (argument 1) or went out of use (0);
+// pointer: the source name.
+constexpr uint32_t kModSourceUsage = 35;
 constexpr uint32_t kPrepareSave = 37;
 constexpr uint32_t kGoingAway = 38;
 // Each skin object writes its script lines (pointer: the text, std::string*):

@@ -32,7 +32,7 @@ size_t blockBytes(const ParamInfo& info)
 } // namespace
 
 std::string makeProgramFileImage(uint32_t pluginID, uint32_t pluginVersion, const std::string& name,
-                                 const std::string& text)
+                                 const std::string& text, uint32_t countWord)
 {
     std::string image;
     image.reserve(kProgramHeaderBytes + text.size());
@@ -42,7 +42,7 @@ std::string makeProgramFileImage(uint32_t pluginID, uint32_t pluginVersion, cons
     putBigEndian(image, 1);
     putBigEndian(image, pluginID);
     putBigEndian(image, pluginVersion);
-    putBigEndian(image, 1);
+    putBigEndian(image, countWord);
     std::string field = name.empty() ? "init" : name.substr(0, kProgramNameField - 1);
     field.resize(kProgramNameField, '\0');
     image.append(field);

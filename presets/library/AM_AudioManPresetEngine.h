@@ -67,7 +67,9 @@ private:
 };
 
 // The opaque-chunk program file image of a VST 2 preset: the big-endian
-// header ("CcnK", byte size, "FPCh", version 1, plug-in ID and version, one
-// program, the 28-byte name field, the chunk size) followed by the text.
+// header ("CcnK", byte size, "FPCh", version 1, plug-in ID and version, the
+// count word (one program by default; the editor writes its published
+// parameter count), the 28-byte name field, the chunk size) followed by the
+// text.
 std::string makeProgramFileImage(uint32_t pluginID, uint32_t pluginVersion, const std::string& name,
-                                 const std::string& text);
+                                 const std::string& text, uint32_t countWord = 1);

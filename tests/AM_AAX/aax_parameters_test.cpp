@@ -213,7 +213,7 @@ TEST_F(AaxParameters, OfflineNotificationsSetTheRenderModeOnlyWhenItChanges)
     EXPECT_EQ(fake->renderModes, (std::vector<int32_t>{1, 0}));
 }
 
-class RecordingView : public AM_AAX_ViewInterface
+class RecordingView : public AM_AAX_ViewSeam
 {
 public:
     void extern_setParameter(int32_t index, const float* value, bool published) override
@@ -234,7 +234,7 @@ public:
 TEST_F(AaxParameters, EngineCallbackKeepsHostParametersAndTheViewInStep)
 {
     RecordingView view;
-    const AM_AAX::ViewRegistration registration{static_cast<uint64_t>(::getpid()), &view};
+    const AM_AAX::ViewRegistration registration = AM_AAX::registrationOf(&view);
     ASSERT_EQ(
         parameters->SetCustomData(AM_AAX::k_ViewInterface, sizeof registration, &registration),
         AAX_SUCCESS);

@@ -4,6 +4,7 @@
 
 #include "support/LogCapture.h"
 
+#include <memory>
 #include <unistd.h>
 
 namespace
@@ -354,27 +355,53 @@ TEST_F(AaxState, InternalParametersTakeOnlyTheirDeclaredSize)
     EXPECT_EQ(copy[0], 0) << "a missing block reads as zeros";
 }
 
-TEST_F(AaxState, ViewInterfaceIsAcceptedOnlyFromThisProcess)
+TEST_F(AaxState, ViewIsAcceptedOnlyByALiveHandleFromThisProcess)
 {
-    class NullView : public AM_AAX_ViewInterface
+    class NullView : public AM_AAX_ViewSeam
     {
     public:
         void extern_setParameter(int32_t, const float*, bool) override {}
         void presentPresetChanged() override {}
-    } view;
-    AM_AAX::ViewRegistration foreign{static_cast<uint64_t>(::getpid()) + 1, &view};
-    EXPECT_EQ(parameters->SetCustomData(AM_AAX::k_ViewInterface, sizeof foreign, &foreign),
-              AAX_ERROR_INVALID_ARGUMENT);
-    EXPECT_EQ(parameters->getViewInterface(), nullptr);
-    AM_AAX::ViewRegistration ours{static_cast<uint64_t>(::getpid()), &view};
+    };
+    auto view = std::make_unique<NullView>();
+    const AM_AAX::ViewRegistration ours = AM_AAX::registrationOf(view.get());
+    const uint64_t pid = ours.processID;
+    struct Case
+    {
+        const char* what;
+        AM_AAX::ViewRegistration registration;
+    };
+    const Case refused[] = {
+        {"another process", {pid + 1, ours.handle, ours.liveTag}},
+        {"a wrong liveness tag", {pid, ours.handle, ours.liveTag ^ 1u}},
+        {"a handle never given", {pid, ours.handle + 1000, ours.liveTag}},
+    };
+    for (const Case& c : refused)
+    {
+        EXPECT_EQ(parameters->SetCustomData(AM_AAX::k_ViewInterface, sizeof c.registration,
+                                            &c.registration),
+                  AAX_ERROR_INVALID_ARGUMENT)
+            << c.what;
+        EXPECT_EQ(parameters->getViewInterface(), nullptr) << c.what;
+    }
     EXPECT_EQ(parameters->SetCustomData(AM_AAX::k_ViewInterface, 8, &ours),
               AAX_ERROR_INCORRECT_SIZE);
     EXPECT_EQ(parameters->SetCustomData(AM_AAX::k_ViewInterface, sizeof ours, &ours), AAX_SUCCESS);
-    EXPECT_EQ(parameters->getViewInterface(), &view);
-    AM_AAX::ViewRegistration withdraw{0, nullptr};
+    EXPECT_EQ(parameters->getViewInterface(), view.get());
+    const AM_AAX::ViewRegistration withdraw = AM_AAX::registrationOf(nullptr);
     EXPECT_EQ(parameters->SetCustomData(AM_AAX::k_ViewInterface, sizeof withdraw, &withdraw),
               AAX_SUCCESS);
     EXPECT_EQ(parameters->getViewInterface(), nullptr);
+
+    // A view that goes without withdrawing is never reached again, and its
+    // handle does not come back for a later view.
+    ASSERT_EQ(parameters->SetCustomData(AM_AAX::k_ViewInterface, sizeof ours, &ours), AAX_SUCCESS);
+    view.reset();
+    EXPECT_EQ(parameters->getViewInterface(), nullptr);
+    NullView later;
+    EXPECT_NE(later.viewHandle(), ours.handle);
+    EXPECT_EQ(parameters->SetCustomData(AM_AAX::k_ViewInterface, sizeof ours, &ours),
+              AAX_ERROR_INVALID_ARGUMENT);
 }
 
 } // namespace

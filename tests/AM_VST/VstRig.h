@@ -292,6 +292,7 @@ struct HostCall
     VstInt32 index;
     VstIntPtr value;
     std::vector<uint8_t> data;
+    float opt = 0.0f;
 };
 
 // The host: answers from its fields and records every call.
@@ -305,14 +306,14 @@ struct ScriptedHost
         return host;
     }
     static VstIntPtr callback(AEffect*, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
-                              float)
+                              float opt)
     {
         ScriptedHost* self = current();
         if (!self)
             return 0;
         if (self->recordCalls)
         {
-            HostCall call{opcode, index, value, {}};
+            HostCall call{opcode, index, value, {}, opt};
             if (opcode == audioMasterVendorSpecific && ptr && value > 0)
                 call.data.assign(static_cast<uint8_t*>(ptr), static_cast<uint8_t*>(ptr) + value);
             self->calls.push_back(call);

@@ -31,7 +31,7 @@ int32_t publishedListParameter(AM_AudioMan* engine)
 }
 
 // The editor view that tests install through the seam.
-class FakeView final : public AM_VST3_ViewInterface, public IPlugView
+class FakeView final : public AM_VST3_ViewSeam, public IPlugView
 {
 public:
     tresult queryInterface(const TUID, void** obj) override
@@ -83,7 +83,7 @@ public:
     static inline FakeView* last = nullptr;
 };
 
-AM_VST3_ViewInterface* makeFakeView(AM_VST3_Processor* owner, int32_t width, int32_t)
+AM_VST3_ViewSeam* makeFakeView(AM_VST3_Processor* owner, int32_t width, int32_t)
 {
     FakeView::width = width;
     FakeView::last = new FakeView();
@@ -303,8 +303,12 @@ TEST(Vst3Controller, TheRunLoopOfTheViewsFrameCarriesTheRestarts)
 TEST(Vst3Controller, CreateViewAcceptsOnlyTheEditorNamesAndReturnsOneView)
 {
     {
+        // Without a factory of its own the processor makes the product's view.
         Instance instance;
-        EXPECT_EQ(instance.controller->createView("editor"), nullptr);
+        IPlugView* product = instance.controller->createView("editor");
+        ASSERT_NE(product, nullptr);
+        EXPECT_EQ(product->isPlatformTypeSupported("X11EmbedWindowID"), kResultOk);
+        product->release();
     }
     AM_VST3_Processor::setViewFactory(&makeFakeView);
     FakeView* view = nullptr;

@@ -446,6 +446,51 @@ TEST(EditorHarness, TheX11WindowShowsInTheServersWindowTree)
 }
 #endif
 
+TEST(EditorHarness, AKnobDragReachesAVst3HostAsOneGestureOfRisingEdits)
+{
+    TempDir out;
+    const qxr_test::ProcessResult result =
+        harness({"host", "--format", "vst3", "--data", QXR_TEST_DATA_DIR "/fixtures/knob",
+                 "--events", QXR_TEST_DATA_DIR "/fixtures/knob-drag.txt", "--out", out.path()});
+    ASSERT_EQ(result.status, 0) << result.err;
+    std::istringstream calls(readFile(out.file("host-calls.txt")));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(calls, line);)
+        lines.push_back(line);
+    ASSERT_GE(lines.size(), 3u) << "at least one performEdit";
+    ASSERT_EQ(lines.front().rfind("beginEdit ", 0), 0u) << lines.front();
+    const std::string id = lines.front().substr(10);
+    EXPECT_EQ(lines.back(), "endEdit " + id);
+    double last = 0.0;
+    for (size_t i = 1; i + 1 < lines.size(); ++i)
+    {
+        ASSERT_EQ(lines[i].rfind("performEdit " + id + " ", 0), 0u) << lines[i];
+        const double value = std::stod(lines[i].substr(13 + id.size()));
+        EXPECT_GE(value, last) << lines[i];
+        EXPECT_LE(value, 1.0);
+        last = value;
+    }
+    EXPECT_GT(last, 0.5) << "the knob rose from its default";
+}
+
+TEST(EditorHarness, AnAaxHostUpdateRefreshesThePublishedIndexItNamesInHexadecimal)
+{
+    TempDir out;
+    const qxr_test::ProcessResult result = harness(
+        {"host", "--format", "aax", "--events", "aax-updated 1f; tick 2", "--out", out.path()});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(readFile(out.file("log.txt"))
+                  .find("ParameterUpdated 1f: published parameter 31 "
+                        "refreshed"),
+              std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(out.file("host-calls.txt")));
+    EXPECT_EQ(
+        harness({"host", "--format", "aax", "--events", "aax-updated 1g", "--out", out.path()})
+            .status,
+        1)
+        << "an identifier with a character that is not hexadecimal";
+}
+
 TEST(EditorHarness, TwoWheelNotchesOnAPublishedKnobAreOneGestureAndOneRecord)
 {
     TempDir out;
@@ -584,7 +629,7 @@ TEST(EditorHarness, TheFontsOfAFolderAreListedAndBadHostInputRefused)
     EXPECT_EQ(harness({"fonts", "--dir", out.file("missing"), "--out", out.path()}).status, 1);
 
     const std::string skin = QXR_TEST_DATA_DIR "/fixtures/knob";
-    EXPECT_EQ(harness({"host", "--format", "aax", "--skin", skin, "--events", "tick 1", "--out",
+    EXPECT_EQ(harness({"host", "--format", "au", "--skin", skin, "--events", "tick 1", "--out",
                        out.path()})
                   .status,
               2);
@@ -657,6 +702,45 @@ TEST(EditorHarness, ValueTextsArePrintedAndBadScriptsAndFormatsRefused)
     EXPECT_NE(notMeter.err.find("PCore:Swing is no meter"), std::string::npos) << notMeter.err;
     EXPECT_EQ(harness({"host", "--skin", skin, "--ticks", "2", "--out", out.path()}).status, 2)
         << "ticks need a script";
+}
+
+} // namespace
+
+namespace
+{
+
+uint32_t bigEndianAt(const std::string& bytes, size_t at)
+{
+    uint32_t v = 0;
+    for (size_t i = 0; i < 4; ++i)
+        v = v << 8 | static_cast<uint8_t>(bytes.at(at + i));
+    return v;
+}
+
+TEST(EditorHarness, TheHostDumpsTheProgramFileAHostWouldSave)
+{
+    TempDir out;
+    const std::string fxp = out.file("out/p.fxp");
+    const qxr_test::ProcessResult result =
+        harness({"host", "--format", "vst2", "--dump-fxp", fxp, "--out", out.path()});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::string bytes = readFile(fxp);
+    ASSERT_GT(bytes.size(), 60u);
+    EXPECT_EQ(bytes.substr(0, 4), "CcnK");
+    EXPECT_EQ(bytes.substr(8, 4), "FPCh");
+    EXPECT_EQ(bigEndianAt(bytes, 4), bytes.size() - 8);
+
+    TempDir bad;
+    EXPECT_EQ(harness({"host", "--format", "vst2", "--dump-fxp", bad.file("a/b/p.fxp"), "--out",
+                       bad.path()})
+                  .status,
+              0)
+        << "a folder is made for the file";
+    EXPECT_NE(
+        harness({"host", "--format", "vst2", "--dump-fxp", "/proc/none/p.fxp", "--out", bad.path()})
+            .status,
+        0)
+        << "a file that cannot be written is an error";
 }
 
 } // namespace

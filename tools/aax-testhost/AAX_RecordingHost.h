@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -296,9 +298,72 @@ private:
     std::vector<std::unique_ptr<RecordingEffect>> descriptors;
 };
 
+// The host's automation: every request the plug-in's editor sends, a line
+// each ("SetParameterNormalizedValue 1f 0.5", "TouchParameter 1f",
+// "ReleaseParameter 1f").
+class RecordingAutomation : public AAX_IAutomationDelegate
+{
+public:
+    AAX_Result PostSetValueRequest(const char* parameterID, double normalized) override
+    {
+        char line[96];
+        std::snprintf(line, sizeof line, "SetParameterNormalizedValue %s %g", parameterID,
+                      normalized);
+        calls.push_back(line);
+        return AAX_SUCCESS;
+    }
+    AAX_Result PostTouchRequest(const char* parameterID) override
+    {
+        calls.push_back(std::string("TouchParameter ") + parameterID);
+        return AAX_SUCCESS;
+    }
+    AAX_Result PostReleaseRequest(const char* parameterID) override
+    {
+        calls.push_back(std::string("ReleaseParameter ") + parameterID);
+        return AAX_SUCCESS;
+    }
+    std::vector<std::string> calls;
+};
+
+// The container the host lends the plug-in's editor: a window id (0 lets
+// the editor make a top-level window), the modifier keys it reports, and
+// the sizes and parameter clicks it is told of.
+class RecordingViewContainer : public AAX_IViewContainer
+{
+public:
+    void* GetPtr() override { return reinterpret_cast<void*>(window); }
+    AAX_Result GetModifiers(std::uint32_t* out) override
+    {
+        if (!out)
+            return AAX_ERROR_NULL_OBJECT;
+        *out = modifiers;
+        return AAX_SUCCESS;
+    }
+    AAX_Result SetViewSize(const AAX_Point& size) override
+    {
+        sizes.push_back(size);
+        return AAX_SUCCESS;
+    }
+    AAX_Result HandleParameterMouseDown(const char* parameterID, std::uint32_t held) override
+    {
+        mouseDowns.push_back(std::string(parameterID) + " " + std::to_string(held));
+        return AAX_SUCCESS;
+    }
+    std::uintptr_t window = 0;
+    std::uint32_t modifiers = 0;
+    std::vector<AAX_Point> sizes;
+    std::vector<std::string> mouseDowns;
+};
+
 class RecordingController : public AAX_IController
 {
 public:
+    AAX_IAutomationDelegate* GetAutomationDelegate() const override
+    {
+        return automates ? const_cast<RecordingAutomation*>(&automation) : nullptr;
+    }
+    RecordingAutomation automation;
+    bool automates = true;
     AAX_Result GetSampleRate(float* rate) const override
     {
         if (!hasSampleRate || !rate)

@@ -197,6 +197,38 @@ public:
     virtual AAX_ITransport* GetTransport() = 0;
 };
 
+// A point or size of the editor's view, in pixels.
+struct AAX_Point
+{
+    float vert;
+    float horz;
+};
+
+// The host's automation side of one instance: edits made in the plug-in's
+// own editor reach the host through it.
+class AAX_IAutomationDelegate
+{
+public:
+    virtual ~AAX_IAutomationDelegate() = default;
+    virtual AAX_Result PostSetValueRequest(const char* parameterID, double normalized) = 0;
+    virtual AAX_Result PostTouchRequest(const char* parameterID) = 0;
+    virtual AAX_Result PostReleaseRequest(const char* parameterID) = 0;
+};
+
+// The host's container of the plug-in's editor: the window it lends (an
+// X11 window id), the modifier keys held, the editor's size and the host's
+// own handling of a parameter click.
+class AAX_IViewContainer
+{
+public:
+    virtual ~AAX_IViewContainer() = default;
+    virtual void* GetPtr() = 0;
+    virtual AAX_Result GetModifiers(std::uint32_t* modifiers) = 0;
+    virtual AAX_Result SetViewSize(const AAX_Point& size) = 0;
+    virtual AAX_Result HandleParameterMouseDown(const char* parameterID,
+                                                std::uint32_t modifiers) = 0;
+};
+
 class AAX_IController
 {
 public:
@@ -204,6 +236,8 @@ public:
     virtual AAX_Result GetSampleRate(float* sampleRate) const = 0;
     virtual AAX_Result SetSignalLatency(std::int32_t samples) = 0;
     virtual AAX_Result PostPacket(AAX_CFieldIndex field, const void* data, std::uint32_t size) = 0;
+    // Null when the host automates nothing.
+    virtual AAX_IAutomationDelegate* GetAutomationDelegate() const = 0;
 };
 
 class AAX_IEffectParameters
@@ -233,6 +267,11 @@ public:
                                      std::uint32_t* dataSizeOut) = 0;
     virtual AAX_Result SetCustomData(AAX_CTypeID dataBlockID, std::uint32_t dataSize,
                                      const void* data) = 0;
+    // The plug-in's own editor: a new normalised value, and the start and
+    // end of a gesture, passed on to the host's automation.
+    virtual AAX_Result SetParameterNormalizedValue(const char* parameterID, double value) = 0;
+    virtual AAX_Result TouchParameter(const char* parameterID) = 0;
+    virtual AAX_Result ReleaseParameter(const char* parameterID) = 0;
 };
 
 class AAX_IEffectGUI
@@ -241,6 +280,14 @@ public:
     virtual ~AAX_IEffectGUI() = default;
     virtual AAX_Result Initialize(AAX_IEffectParameters* parameters) = 0;
     virtual AAX_Result Uninitialize() = 0;
+    // The host lends its container (null takes it back): the editor is made
+    // in it, or deleted.
+    virtual AAX_Result SetViewContainer(AAX_IViewContainer* container) = 0;
+    virtual AAX_Result GetViewSize(AAX_Point* size) const = 0;
+    // A parameter changed; parameterID is its identifier.
+    virtual AAX_Result ParameterUpdated(const char* parameterID) = 0;
+    // The host's periodic call on its main thread: the editor's timer.
+    virtual AAX_Result TimerWakeup() = 0;
 };
 
 } // namespace aax_host

@@ -60,10 +60,20 @@ HarnessMatrixProvider::HarnessMatrixProvider(AM_AudioMan* audioMan, AM_View_Host
         module.parameterCount = parameters.size() - module.firstParameter;
         modules.push_back(module);
     }
+}
+
+void HarnessMatrixProvider::setFakeSources()
+{
     auto names = std::make_unique<AM_String32[]>(std::size(kSources) + 1);
     for (size_t i = 0; i < std::size(kSources); ++i)
         names[i] = kSources[i];
     setModSourceNames(std::move(names));
+}
+
+void HarnessMatrixProvider::attachViewMan(AM_ViewMan* manager)
+{
+    AM_Base_View_Interface::attachViewMan(manager);
+    setFakeSources();
 }
 
 int32_t HarnessMatrixProvider::engineParameters()

@@ -26,6 +26,9 @@ public:
     const AM_ModuleInfo* getModuleInfo(int32_t moduleIndex) override;
     const AM_ModuleInfo* getModuleInfoByName(const char* name) override;
     const void* getValuePointer(int32_t index) override;
+    // The base setup, whose source table (the engine's) the fake table then
+    // replaces.
+    void attachViewMan(AM_ViewMan* manager) override;
     // The matrix's parameters are kept here; the engine's go to the engine.
     void view_setParameter(int32_t index, const void* value) override;
     void parameterGesture(int32_t index, bool begin) override;
@@ -41,6 +44,7 @@ private:
         size_t firstParameter = 0;
         size_t parameterCount = 0;
     };
+    void setFakeSources();
     int32_t engineParameters();
     int32_t engineModules();
     // The matrix parameter of the index, numbered after the engine's; null

@@ -10,7 +10,8 @@
 //   editor_harness skin-edit [--data DATA] --events SCRIPT [--save-skin FILE] [--out DIR]
 //   editor_harness open --data DATA (--headless | --x11 [--hold]) [--ticks N] [--out DIR]
 //   editor_harness fonts --dir FONTS
-//   editor_harness host [--format vst2|vst3] [--skin SKIN] [--events "EVENT; ..."|SCRIPT]
+//   editor_harness host [--format vst2|vst3|aax] [--skin SKIN|--data DATA]
+//                  [--events "EVENT; ..."|SCRIPT] [--dump-fxp FILE]
 //                  [--engine-script SCRIPT --ticks N] [--out DIR]
 //   editor_harness intercom --subject SUBJECT [--ticks N] [--out DIR]
 //   editor_harness valuefmt --format None|Seconds --places P --values V,V,...
@@ -68,12 +69,13 @@
 //                                set to DEPTH, as the depth on M:P
 //   press X Y MODIFIERS, drag X Y, release X Y   the mouse at window points
 // then writes the editor as frame.png and the undo history's records, one
-// name a line, as undo.txt. The events may be a script file, one event a
-// line, whose "skin DIR" line names the skin (relative to the script) and
-// whose "engine matrix" line gives the engine two matrix modules ("MM1" and
-// "MM2") of its own and the sources "none", "LFO 1", "LFO 2", "Env 1" and
-// "Env 2"; their values are written to matrix.txt, a line per module. With
-// an engine script (engine_script.h) it then plays N ticks, each after the
+// name a line, as undo.txt. A data folder given with --data is its skin
+// folder. The aax format plays the AAX editor over the product's AAX effect
+// instead (HarnessAax.h: "aax-updated ID" and "tick N"; no skin needed). The events may be a script
+// file, one event a line, whose "skin DIR" line names the skin (relative to the script) and whose
+// "engine matrix" line gives the engine two matrix modules ("MM1" and "MM2") of its own and the
+// sources "none", "LFO 1", "LFO 2", "Env 1" and "Env 2"; their values are written to matrix.txt, a
+// line per module. With an engine script (engine_script.h) it then plays N ticks, each after the
 // script's meter writes for that tick, and writes the editor after each
 // tick as frame-00.png, frame-01.png, ...
 // intercom has the audio side send the InterCom subject to the editor
@@ -86,6 +88,7 @@
 // settings live in DIR too, so nothing of the user's is read or written.
 //
 // Thread: the main thread plays the host's user-interface thread.
+#include "AM_Files/AM_SafeWrite.h"
 #include "AM_View/AM_AGG_Context.h"
 #include "AM_View/AM_AGG_ViewMan.h"
 #include "AM_View/AM_Base_View_Interface.h"
@@ -104,6 +107,8 @@
 #include "platform/AM_ConfigValues.h"
 #include "platform/AM_EditorWindow.h"
 #include "platform/AM_TimerService.h"
+#include "presets/AM_PresetLoading.h"
+#include "tools/editor-harness/HarnessAax.h"
 #include "tools/editor-harness/HarnessOpen.h"
 #include "tools/editor-harness/HarnessRename.h"
 #include "tools/editor-harness/HarnessScrollBar.h"
@@ -197,6 +202,7 @@ struct Options
     fs::path data;
     fs::path skin;
     fs::path saveSkin;
+    fs::path dumpFxp;
     bool skinEditor = false;
     float scale = 1.0f;
     bool headless = false;
@@ -225,10 +231,11 @@ int usage()
                  "       editor_harness open --data DATA (--headless | --x11 [--hold]) "
                  "[--ticks N] [--out DIR]\n"
                  "       editor_harness fonts --dir FONTS\n"
-                 "       editor_harness host [--format vst2|vst3] [--skin SKIN] --events "
+                 "       editor_harness host [--format vst2|vst3|aax] [--skin SKIN|--data DATA] "
+                 "--events "
                  "\"wheel X Y A M; press X Y M; release X Y; tick N; "
                  "modulate M P DM DP D\" "
-                 "[--engine-script SCRIPT --ticks N] [--out DIR]\n"
+                 "[--engine-script SCRIPT --ticks N] [--dump-fxp FILE] [--out DIR]\n"
                  "       editor_harness skin-edit [--data DATA] --events SCRIPT "
                  "[--save-skin FILE] [--out DIR]\n"
                  "       editor_harness intercom --subject SUBJECT [--ticks N] [--out DIR]\n"
@@ -270,6 +277,8 @@ bool parseOptions(int argc, char** argv, Options& options)
             options.skin = value;
         else if (key == "--save-skin")
             options.saveSkin = value;
+        else if (key == "--dump-fxp")
+            options.dumpFxp = value;
         else if (key == "--scale")
             options.scale = std::strtof(value.c_str(), nullptr);
         else if (key == "--ticks")
@@ -299,8 +308,9 @@ bool parseOptions(int argc, char** argv, Options& options)
     if (options.ticks < 0)
         options.ticks = options.command == "open" ? 30 : options.command == "intercom" ? 1 : 0;
     if (options.command == "host")
-        return (!options.skin.empty() || !options.events.empty()) && options.ticks >= 0 &&
-               options.ticks <= 1000 && (options.ticks == 0 || !options.engineScript.empty());
+        return (!options.skin.empty() || !options.events.empty() || !options.dumpFxp.empty()) &&
+               options.ticks >= 0 && options.ticks <= 1000 &&
+               (options.ticks == 0 || !options.engineScript.empty());
     if (options.command == "intercom")
         return !options.subject.empty() && options.ticks <= 100000;
     if (options.command == "tick" || options.command == "dirty" || options.command == "skin-edit")
@@ -381,6 +391,10 @@ struct Session
         engine = std::make_unique<QuintarXR_AudioMan>(QuintarXR_AudioMan::kPluginID);
         engine->setTimerService(&timers);
         engine->engage();
+        // A program file holds the state the preset codec writes, as in the
+        // plug-in.
+        if (!options.dumpFxp.empty())
+            AM_Presets::installPresetLoading(*engine);
         host = std::make_unique<RecordingHost>(options.out / "host-calls.txt");
         if (options.matrix)
             provider = std::make_unique<HarnessMatrixProvider>(engine.get(), host.get());
@@ -925,19 +939,54 @@ bool readHostScript(Options& options)
         }
         options.events = events;
     }
+    // A data folder holds its skin as a skin folder does.
+    if (options.skin.empty())
+        options.skin = options.data;
     if (options.skin.empty())
         std::fprintf(stderr, "editor_harness: the host command needs --skin or a skin line\n");
     return !options.skin.empty();
 }
 
+// The program file a host saves ("CcnK" ... "FPCh" and the state), written
+// whole or not at all.
+bool dumpFxpFile(const Options& options, Session& session)
+{
+    const std::vector<uint8_t> image = session.provider->getFxpChunk();
+    std::error_code error;
+    if (options.dumpFxp.has_parent_path())
+        fs::create_directories(options.dumpFxp.parent_path(), error);
+    if (image.empty() ||
+        !AM_SafeWrite::writeWholeFile(
+            options.dumpFxp.string(),
+            std::string_view(reinterpret_cast<const char*>(image.data()), image.size())))
+    {
+        std::fprintf(stderr, "editor_harness: cannot write %s\n", options.dumpFxp.c_str());
+        return false;
+    }
+    return true;
+}
+
 // The editor with its controls over a skin folder, played as a VST3 host
-// plays it.
+// plays it; with --dump-fxp alone, only the program file is written.
 int runHost(Options options)
 {
-    if (!options.format.empty() && options.format != "vst3" && options.format != "vst2")
+    if (!options.format.empty() && options.format != "vst3" && options.format != "vst2" &&
+        options.format != "aax")
     {
-        std::fprintf(stderr, "editor_harness: the host command plays the vst2 and vst3 formats\n");
+        std::fprintf(stderr,
+                     "editor_harness: the host command plays the vst2, vst3 and aax formats\n");
         return 2;
+    }
+    if (options.format == "aax")
+        return runAaxHost({options.events, options.out});
+    if (!options.dumpFxp.empty() && options.skin.empty() && options.events.empty())
+    {
+        AM_View_Controls::install();
+        Session session(options);
+        session.host->vst2 = options.format == "vst2";
+        const bool dumped = dumpFxpFile(options, session);
+        session.close(options, false);
+        return dumped ? 0 : 1;
     }
     if (!readHostScript(options))
         return 1;
@@ -963,6 +1012,8 @@ int runHost(Options options)
     if (auto* matrix = dynamic_cast<HarnessMatrixProvider*>(session.provider.get()))
         std::ofstream(options.out / "matrix.txt") << matrix->describeMatrix();
 
+    if (played && !options.dumpFxp.empty())
+        played = dumpFxpFile(options, session);
     viewMan.redrawAll();
     const bool written = writeFrame(options.out / "frame.png", *viewMan.getDrawingContext());
     std::ofstream undo(options.out / "undo.txt");

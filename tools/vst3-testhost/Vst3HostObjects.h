@@ -13,6 +13,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <poll.h>
 #include <string>
 #include <thread>
 #include <utility>
@@ -69,11 +70,34 @@ public:
         return kNoInterface;
     }
     VST3HOST_UNKNOWN(IRunLoop)
-    tresult registerEventHandler(Linux::IEventHandler*, Linux::FileDescriptor) override
+    // One handler per descriptor, as Linux hosts keep them.
+    tresult registerEventHandler(Linux::IEventHandler* handler, Linux::FileDescriptor fd) override
     {
-        return kNotImplemented;
+        if (!handler || fd < 0)
+            return kInvalidArgument;
+        for (const auto& entry : handlers)
+            if (entry.second == fd)
+                return kInvalidArgument;
+        handler->addRef();
+        handlers.emplace_back(handler, fd);
+        return kResultOk;
     }
-    tresult unregisterEventHandler(Linux::IEventHandler*) override { return kNotImplemented; }
+    tresult unregisterEventHandler(Linux::IEventHandler* handler) override
+    {
+        bool found = false;
+        for (auto it = handlers.begin(); it != handlers.end();)
+        {
+            if (it->first != handler)
+            {
+                ++it;
+                continue;
+            }
+            it->first->release();
+            it = handlers.erase(it);
+            found = true;
+        }
+        return found ? kResultOk : kInvalidArgument;
+    }
     tresult registerTimer(Linux::ITimerHandler* handler, uint64 milliseconds) override
     {
         if (!handler || milliseconds == 0)
@@ -98,9 +122,30 @@ public:
             timer->onTimer();
     }
     size_t timerCount() const { return timers.size(); }
+    size_t handlerCount() const { return handlers.size(); }
+    // Waits at most timeoutMs for a registered descriptor to become
+    // readable and calls the handlers of those that are; answers how many.
+    int pollHandlers(int timeoutMs)
+    {
+        std::vector<pollfd> fds;
+        for (const auto& entry : handlers)
+            fds.push_back(pollfd{entry.second, POLLIN, 0});
+        if (fds.empty() || ::poll(fds.data(), fds.size(), timeoutMs) <= 0)
+            return 0;
+        int called = 0;
+        const auto now = handlers;
+        for (size_t i = 0; i < fds.size() && i < now.size(); ++i)
+            if (fds[i].revents != 0)
+            {
+                now[i].first->onFDIsSet(now[i].second);
+                ++called;
+            }
+        return called;
+    }
 
 private:
     std::vector<Linux::ITimerHandler*> timers;
+    std::vector<std::pair<Linux::IEventHandler*, Linux::FileDescriptor>> handlers;
 };
 
 // The frame a host gives an editor view, with the run loop Linux hosts
@@ -511,9 +556,10 @@ public:
         edits.push_back("begin " + std::to_string(id));
         return kResultOk;
     }
-    tresult performEdit(ParamID id, ParamValue) override
+    tresult performEdit(ParamID id, ParamValue value) override
     {
         edits.push_back("perform " + std::to_string(id));
+        performed.emplace_back(id, value);
         return kResultOk;
     }
     tresult endEdit(ParamID id) override
@@ -547,6 +593,8 @@ public:
     int depth = 0;
     int deepest = 0;
     std::vector<std::string> edits;
+    // The values of the performEdit calls, in order.
+    std::vector<std::pair<ParamID, ParamValue>> performed;
 };
 
 #undef VST3HOST_UNKNOWN

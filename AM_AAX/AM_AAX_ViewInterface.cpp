@@ -1,0 +1,341 @@
+// The AAX editor's provider: everything through the effect's custom data
+// and the host's automation.
+#include "AM_AAX/AM_AAX_ViewInterface.h"
+
+#include "AM_AAX/AM_AAX_EffectGUI_Win.h"
+#include "AM_AAX/AM_AAX_Parameters.h"
+#include "AM_View/AM_ViewMan.h"
+#include "AudioModulesFrame/engine/AM_AudioManDescriptor.h"
+#include "AudioModulesFrame/foundation/AM_STD_Format.h"
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "presets/library/ModulePresetList.h"
+
+#include <cstring>
+
+namespace
+{
+
+bool isInteger(const ParamInfo& info)
+{
+    return (info.type & 0xFF) == AM_ParamType::kInteger;
+}
+
+// A flag of descriptors whose controls a host update leaves alone.
+constexpr uint32_t kNoHostRefresh = 1u << 28;
+// The longest hexadecimal identifier (a 32-bit published index).
+constexpr size_t kIdentifierDigits = 8;
+
+} // namespace
+
+AM_AAX_ViewInterface::AM_AAX_ViewInterface(AAX_IEffectParameters* effect, AM_AAX_EffectGUI_Win* gui,
+                                           void* parentWindow)
+    : AM_View_Interface(nullptr), effect(effect), gui(gui), parent(parentWindow)
+{
+    setPresetExtension("tfx");
+}
+
+AM_AAX_ViewInterface::~AM_AAX_ViewInterface()
+{
+    registerWithEffect(false);
+}
+
+double AM_AAX_ViewInterface::normalise(const ParamInfo& info, float value)
+{
+    const double range = static_cast<double>(info.maxValue) - info.minValue;
+    if (range == 0.0)
+        return 0.0;
+    const double normalised = (value - info.minValue) / range;
+    return normalised < 0.0 ? 0.0 : (normalised > 1.0 ? 1.0 : normalised);
+}
+
+ParamInfo* AM_AAX_ViewInterface::getParamInfo(int32_t index, bool isPublished)
+{
+    if (isPublished)
+        index = index >= 0 && index < static_cast<int32_t>(published.size())
+                    ? published[static_cast<size_t>(index)]
+                    : -1;
+    if (index < 0 || index >= static_cast<int32_t>(descriptors.size()))
+        return nullptr;
+    return &descriptors[static_cast<size_t>(index)];
+}
+
+int32_t AM_AAX_ViewInterface::getNumParameters(bool isPublished)
+{
+    return isPublished ? getNumAutomatable() : static_cast<int32_t>(descriptors.size());
+}
+
+int32_t AM_AAX_ViewInterface::publishedIndexOf(int32_t internal) const
+{
+    return internal >= 0 && internal < static_cast<int32_t>(publishedOf.size())
+               ? publishedOf[static_cast<size_t>(internal)]
+               : -1;
+}
+
+const char* AM_AAX_ViewInterface::identifierOf(int32_t internal) const
+{
+    const int32_t index = publishedIndexOf(internal);
+    return index >= 0 ? AM_AAX_Parameters::paramIdToString(index) : nullptr;
+}
+
+bool AM_AAX_ViewInterface::fetchBlock(uint32_t id, std::vector<uint8_t>& bytes,
+                                      const char* sizeFailure, const char* dataFailure)
+{
+    uint32_t size = id;
+    uint32_t written = 0;
+    AAX_Result result =
+        effect ? effect->GetCustomData(AM_AAX::k_PropertySize, sizeof size, &size, &written)
+               : AAX_ERROR_NULL_OBJECT;
+    if (result != AAX_SUCCESS)
+    {
+        AM_STD::log(sizeFailure, result);
+        return false;
+    }
+    bytes.assign(size, 0);
+    result = effect->GetCustomData(id, size, bytes.data(), &written);
+    if (result != AAX_SUCCESS)
+    {
+        AM_STD::log(dataFailure, result);
+        return false;
+    }
+    bytes.resize(written);
+    return true;
+}
+
+void AM_AAX_ViewInterface::attachViewMan(AM_ViewMan* manager)
+{
+    std::vector<uint8_t> bytes;
+    if (!fetchBlock(AM_AAX::k_ModuleList, bytes,
+                    "well... AudioUnitGetProperty( editAU, 100002, 0, 0, NULL, &numModules ) says "
+                    "%d\n",
+                    "well... AudioUnitGetProperty( editAU, 100002, 0, 0, &ModuleInfo, &size ) "
+                    "says %d\n"))
+        return;
+    std::vector<ModuleRecord> modules(bytes.size() / AM_AAX::kModuleInfoBytes);
+    for (size_t m = 0; m < modules.size(); ++m)
+    {
+        std::memcpy(&modules[m].info, bytes.data() + m * AM_AAX::kModuleInfoBytes,
+                    AM_AAX::kModuleInfoBytes);
+        modules[m].flags = kModuleActive;
+    }
+    moduleCount = static_cast<int32_t>(modules.size());
+    setModuleRecords(std::move(modules));
+    if (!fetchBlock(AM_AAX::k_ParamInfoList, bytes,
+                    "well... AudioUnitGetProperty( editAU, 100001, 0, 0, NULL, &numParams ) says "
+                    "%d\n",
+                    "well... AudioUnitGetProperty( editAU, 100001, 0, 0, &ParamInfo, &size ) "
+                    "says %d\n"))
+        return;
+    descriptors.assign(bytes.size() / AM_AAX::kParamInfoBytes, ParamInfo());
+    for (size_t p = 0; p < descriptors.size(); ++p)
+    {
+        std::memcpy(static_cast<void*>(&descriptors[p]), bytes.data() + p * AM_AAX::kParamInfoBytes,
+                    AM_AAX::kParamInfoBytes);
+        descriptors[p].ParamID = static_cast<uint32_t>(p);
+    }
+    AM_View_Interface::attachViewMan(manager);
+
+    // The published table, and the selector: the first integer one, replaced
+    // by a later one whose range holds the current one's.
+    published.clear();
+    publishedOf.assign(descriptors.size(), -1);
+    const ParamInfo* selector = nullptr;
+    for (size_t p = 0; p < descriptors.size(); ++p)
+    {
+        const ParamInfo& info = descriptors[p];
+        if (info.isDataBlock())
+            continue;
+        if ((info.flags & AM_ParamFlag::kPublished) != 0)
+        {
+            publishedOf[p] = static_cast<int32_t>(published.size());
+            published.push_back(static_cast<int32_t>(p));
+        }
+        if (isInteger(info) && (info.flags & AM_ParamFlag::kModSource) != 0 &&
+            (!selector ||
+             (info.minValue <= selector->minValue && info.maxValue >= selector->maxValue)))
+            selector = &info;
+    }
+    AM_STD::log("numAutomatable %d - numParams %d", static_cast<int32_t>(published.size()),
+                static_cast<int32_t>(descriptors.size()));
+    setPublishedTable(published, static_cast<int32_t>(published.size()));
+    createModulatorList(selector);
+    registerWithEffect(true);
+
+    uint64_t process = 0;
+    uint32_t written = 0;
+    if (effect->GetCustomData(AM_AAX::k_ProcessID, sizeof process, &process, &written) ==
+            AAX_SUCCESS &&
+        process == AM_AAX::currentProcessID())
+        effect->GetCustomData(AM_AAX::k_AudioMan, sizeof audioMan, &audioMan, &written);
+    else
+        audioMan = nullptr;
+    if (!audioMan)
+        AM_STD::log("Failed to fetch AM_AudioMan");
+}
+
+void AM_AAX_ViewInterface::registerWithEffect(bool on)
+{
+    if (!effect || registered == on)
+        return;
+    const AM_AAX::ViewRegistration registration = AM_AAX::registrationOf(on ? this : nullptr);
+    registered = effect->SetCustomData(AM_AAX::k_ViewInterface, sizeof registration,
+                                       &registration) == AAX_SUCCESS
+                     ? on
+                     : registered;
+}
+
+void AM_AAX_ViewInterface::detach()
+{
+    registerWithEffect(false);
+    dataBuffer.clear();
+}
+
+void AM_AAX_ViewInterface::view_setParameter(int32_t index, const void* value)
+{
+    const ParamInfo* info = getParamInfo(index, false);
+    if (!info || !value || !effect)
+        return;
+    const char* identifier = identifierOf(index);
+    if (info->isDataBlock())
+        effect->SetCustomData(static_cast<uint32_t>(index), static_cast<uint32_t>(info->maxValue),
+                              value);
+    else if (!identifier)
+        effect->SetCustomData(static_cast<uint32_t>(index), sizeof(float), value);
+    else
+        effect->SetParameterNormalizedValue(identifier,
+                                            normalise(*info, *static_cast<const float*>(value)));
+    AM_View_Interface::view_setParameter(index, value);
+}
+
+const void* AM_AAX_ViewInterface::getValuePointer(int32_t index)
+{
+    valueCache = 0.0f;
+    const ParamInfo* info = getParamInfo(index, false);
+    if (!info || !effect)
+        return &valueCache;
+    uint32_t written = 0;
+    if (info->isDataBlock())
+    {
+        const auto bytes = static_cast<size_t>(info->maxValue);
+        if (dataBuffer.size() < bytes)
+            dataBuffer.resize(bytes);
+        if (effect->GetCustomData(static_cast<uint32_t>(index), static_cast<uint32_t>(bytes),
+                                  dataBuffer.data(), &written) != AAX_SUCCESS)
+            return nullptr;
+        return dataBuffer.data();
+    }
+    if (const char* identifier = identifierOf(index))
+    {
+        double normalised = 0.0;
+        if (effect->GetParameterNormalizedValue(identifier, &normalised) == AAX_SUCCESS)
+            valueCache = info->maxValue == info->minValue
+                             ? info->minValue
+                             : static_cast<float>(info->minValue +
+                                                  (info->maxValue - info->minValue) * normalised);
+        return &valueCache;
+    }
+    effect->GetCustomData(static_cast<uint32_t>(index), sizeof valueCache, &valueCache, &written);
+    return &valueCache;
+}
+
+void AM_AAX_ViewInterface::getValueString(int32_t index, const float* value, char* text,
+                                          size_t textBytes)
+{
+    const ParamInfo* info = getParamInfo(index, false);
+    if (!info || !isInteger(*info) || !text || textBytes == 0 || !effect)
+    {
+        AM_View_Interface::getValueString(index, value, text, textBytes);
+        return;
+    }
+    AM_AAX::ValueStringRequest request{};
+    request.index = index;
+    request.value = value ? *value : *static_cast<const float*>(getValuePointer(index));
+    uint32_t written = 0;
+    const AAX_Result result =
+        effect->GetCustomData(AM_AAX::k_ValueString, sizeof request, &request, &written);
+    if (result != AAX_SUCCESS)
+    {
+        AM_STD::sprintvN(text, textBytes, "err %d", result);
+        return;
+    }
+    request.text[sizeof request.text - 1] = 0;
+    AM_STD::sprintvN(text, textBytes, "%s", request.text);
+}
+
+void AM_AAX_ViewInterface::parameterGesture(int32_t index, bool begin)
+{
+    const char* identifier = identifierOf(index);
+    if (!identifier || !effect)
+        return;
+    if (begin)
+        effect->TouchParameter(identifier);
+    else
+        effect->ReleaseParameter(identifier);
+}
+
+bool AM_AAX_ViewInterface::handleParameterMouseDown(int32_t index, uint32_t modifiers)
+{
+    AAX_IViewContainer* container = gui ? gui->GetViewContainer() : nullptr;
+    const char* identifier = identifierOf(index);
+    if (modifiers != kHostClickModifiers || !container || !identifier)
+        return false;
+    uint32_t held = 0;
+    container->GetModifiers(&held);
+    container->HandleParameterMouseDown(identifier, held);
+    return true;
+}
+
+void AM_AAX_ViewInterface::sizeEditor(int32_t widthPx, int32_t heightPx)
+{
+    if (AAX_IViewContainer* container = gui ? gui->GetViewContainer() : nullptr)
+        container->SetViewSize(
+            AAX_Point{static_cast<float>(heightPx), static_cast<float>(widthPx)});
+}
+
+void AM_AAX_ViewInterface::getProductInfo(ProcessDescription& out)
+{
+    uint8_t bytes[AM_AAX::kPluginInfoBytes] = {};
+    uint32_t written = 0;
+    if (!effect ||
+        effect->GetCustomData(AM_AAX::k_PluginInfo, sizeof bytes, bytes, &written) != AAX_SUCCESS)
+    {
+        AM_STD::log("unable to retrieve plugin info...\n");
+        return;
+    }
+    std::memcpy(static_cast<void*>(&out), bytes, sizeof out);
+}
+
+void AM_AAX_ViewInterface::extern_setParameter(int32_t index, const float* value, bool isPublished)
+{
+    AM_View_Interface::extern_setParameter(index, static_cast<const void*>(value), isPublished);
+}
+
+void AM_AAX_ViewInterface::presentPresetChanged()
+{
+    postStoredPresetFile("AM_AAX_ViewInterface::presentPresetChanged() 1 %s", true);
+}
+
+bool AM_AAX_ViewInterface::parameterUpdated(const char* identifier)
+{
+    const size_t digits = identifier ? std::strspn(identifier, "0123456789abcdefABCDEF") : 0;
+    if (!identifier || digits == 0 || digits > kIdentifierDigits || identifier[digits] != 0)
+    {
+        AM_STD::log("ParameterUpdated: '%s' is not a hexadecimal parameter identifier",
+                    identifier ? identifier : "(null)");
+        return false;
+    }
+    const int32_t index = AM_AAX_Parameters::parseParamId(identifier);
+    const ParamInfo* info = getParamInfo(index, true);
+    if (!info)
+    {
+        AM_STD::log("ParameterUpdated: no published parameter %d", index);
+        return false;
+    }
+    if ((info->type & 0xFF) == AM_ParamType::kMeter || (info->flags & kNoHostRefresh) != 0)
+        return true;
+    const auto internal = static_cast<int32_t>(info->ParamID);
+    const void* value = getValuePointer(internal);
+    AM_STD::log("ParameterUpdated %s: published parameter %d refreshed", identifier, index);
+    if (value)
+        AM_View_Interface::extern_setParameter(internal, value, false);
+    return true;
+}

@@ -1,0 +1,110 @@
+// The VST2 editor's provider: host automation and the plug-in object's
+// notifications of an open editor.
+#include "AM_VST/common/AM_VST_View_Interface.h"
+
+#include "AM_VST/common/AM_VST_base.h"
+#include "AudioModulesFrame/engine/AM_AudioManager.h"
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/framework/ParamInfo.h"
+#include "presets/library/ModulePresetList.h"
+
+#include <cstring>
+
+namespace
+{
+
+constexpr const char* kProgramExtension = "fxp";
+
+} // namespace
+
+AM_VST_View_Interface::AM_VST_View_Interface(AM_VST_base* owner)
+    : AM_Base_View_Interface(owner ? owner->getAudioMan() : nullptr), plugin(owner)
+{
+    setPresetExtension(kProgramExtension);
+}
+
+AM_VST_View_Interface::~AM_VST_View_Interface()
+{
+    AM_STD::log("AM_VST_View_Interface::~AM_VST_View_Interface()");
+    deletePresetLists();
+    AM_STD::log("Complete: AM_VST_View_Interface::~AM_VST_View_Interface");
+}
+
+void AM_VST_View_Interface::attachViewMan(AM_ViewMan* manager)
+{
+    AM_Base_View_Interface::attachViewMan(manager);
+    setupDone = true;
+}
+
+float AM_VST_View_Interface::normalise(const ParamInfo& info, float value)
+{
+    const float range = info.maxValue - info.minValue;
+    return range != 0.0f ? (value - info.minValue) / range : info.minValue;
+}
+
+void AM_VST_View_Interface::view_setParameter(int32_t index, const void* value)
+{
+    writeToEngine(index, value);
+    const ParamInfo* info = getParamInfo(index, false);
+    AM_AudioMan* engine = getEngine();
+    if (plugin && engine && info && value && !info->isDataBlock() &&
+        (info->flags & AM_ParamFlag::kPublished) != 0)
+    {
+        const int32_t published = engine->getPublishedIndex(index);
+        if (published >= 0)
+            plugin->setParameterAutomated(published,
+                                          normalise(*info, *static_cast<const float*>(value)));
+    }
+    AM_View_Interface::view_setParameter(index, value);
+}
+
+void AM_VST_View_Interface::parameterGesture(int32_t index, bool begin)
+{
+    const ParamInfo* info = getParamInfo(index, false);
+    AM_AudioMan* engine = getEngine();
+    if (!plugin || !engine || !info || (info->flags & AM_ParamFlag::kPublished) == 0)
+        return;
+    const int32_t published = engine->getPublishedIndex(index);
+    if (published < 0)
+        return;
+    if (begin)
+        plugin->beginEdit(published);
+    else
+        plugin->endEdit(published);
+}
+
+void AM_VST_View_Interface::setStateInfo(const void* data, int32_t size, const char* moduleName)
+{
+    AM_Base_View_Interface::setStateInfo(data, size, moduleName);
+    if (!data || size <= 0)
+        return;
+    stateApplied = true;
+    if (plugin)
+        plugin->updateDisplay();
+}
+
+void AM_VST_View_Interface::sizeEditor(int32_t widthPx, int32_t heightPx)
+{
+    if (auto* editor = plugin ? dynamic_cast<AM_VST_Editor*>(plugin->getEditor()) : nullptr)
+        editor->sizeWindow(widthPx, heightPx);
+}
+
+void AM_VST_View_Interface::extern_setParameter(int32_t index, const float* value, bool published)
+{
+    AM_Base_View_Interface::extern_setParameter(index, static_cast<const void*>(value), published);
+}
+
+void AM_VST_View_Interface::presentPresetChanged()
+{
+    if (!setupDone)
+        return;
+    postStoredPresetFile("AM_VST_View_Interface::presentPresetChanged %s %s", false);
+}
+
+void AM_VST_View_Interface::externSetPresetName(const char* name)
+{
+    ModulePresetList* presets = findModulePresetList(ModulePresetList::kLibraryModule);
+    if (presets && name && presets->currentName != name)
+        presets->setCurrentPreset(name, kProgramExtension, std::nullopt);
+    AM_STD::log("externSetPresetName");
+}

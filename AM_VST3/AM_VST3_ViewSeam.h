@@ -1,0 +1,32 @@
+// The seam between the VST3 processor and its editor view: what the
+// processor tells an open editor, and the function that makes the view. The
+// product's view is AM_VST3_ViewInterface; tests may install another.
+#pragma once
+
+#include "AM_VST3/abi/AM_VST3_Interfaces.h"
+
+#include <cstdint>
+
+class AM_VST3_Processor;
+
+class AM_VST3_ViewSeam
+{
+public:
+    virtual ~AM_VST3_ViewSeam() = default;
+    // The view as the host sees it; its reference count keeps the editor
+    // alive (the processor holds one reference while it lives).
+    virtual Steinberg::IPlugView* getPlugView() = 0;
+    // Thread: user interface. value points at the parameter's value (for a
+    // data block at its bytes); published says which numbering index uses.
+    virtual void extern_setParameter(int32_t index, const float* value, bool published) = 0;
+    // Thread: user interface. Refreshes after a new preset or state.
+    virtual void presentPresetChanged() = 0;
+    // Thread: user interface. The owning processor is going away; the view
+    // must not call it any more.
+    virtual void ownerClosing() = 0;
+};
+
+// Makes the editor view of a processor with its default size in pixels, or
+// null; the view starts with one reference, which the caller takes over.
+using AM_VST3_ViewFactory = AM_VST3_ViewSeam* (*)(AM_VST3_Processor* owner, int32_t width,
+                                                  int32_t height);

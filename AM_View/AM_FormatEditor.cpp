@@ -1,0 +1,104 @@
+// The format editors' shared opening and closing sequence.
+#include "AM_View/AM_FormatEditor.h"
+
+#include "AM_Files/AM_FindDirectory.h"
+#include "AM_Files/AM_SafeWrite.h"
+#include "AM_View/AM_View_Interface.h"
+#include "AudioModulesFrame/engine/AM_AudioManDescriptor.h"
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
+
+#include <filesystem>
+
+namespace
+{
+
+AM_FormatEditor::DefaultSkinWriter g_defaultSkinWriter = nullptr;
+
+// The default skin as the data folder's main script, unless the folder has
+// one; a failed write leaves the folder as it was.
+void provideDefaultSkin(AM_View_Interface& provider, const std::filesystem::path& scripts,
+                        const char* productName)
+{
+    const std::filesystem::path main = scripts / (std::string(productName) + ".txt");
+    std::error_code error;
+    if (!g_defaultSkinWriter || std::filesystem::exists(main, error) || error)
+        return;
+    std::filesystem::create_directories(scripts, error);
+    if (!AM_SafeWrite::writeWholeFile(main.string(), g_defaultSkinWriter(provider)))
+        return;
+    AM_STD::log("the default skin was written to %s", main.c_str());
+#ifdef QXR_DEFAULT_SKIN_FONT
+    // Its labels are drawn with the skin's default font file.
+    const std::filesystem::path fonts = scripts.parent_path() / "Fonts";
+    const std::filesystem::path font = fonts / "Vera.ttf";
+    if (std::filesystem::exists(font, error))
+        return;
+    std::filesystem::create_directories(fonts, error);
+    std::filesystem::copy_file(QXR_DEFAULT_SKIN_FONT, font, error);
+    if (error)
+        AM_STD::log("ERROR: the default skin's font could not be copied to %s", font.c_str());
+#endif
+}
+
+} // namespace
+
+void AM_FormatEditor::setDefaultSkinWriter(DefaultSkinWriter writer)
+{
+    g_defaultSkinWriter = writer;
+}
+
+bool AM_FormatEditor::createViewMan(AM_View_Interface& owner, int32_t width, int32_t height)
+{
+    close();
+    provider = &owner;
+    AM_Rect rect{0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height)};
+    viewMan = std::make_unique<AM_AGG_ViewMan>(&owner, rect, nullptr);
+    ProcessDescription descriptor;
+    owner.getProductInfo(descriptor);
+    viewMan->setProductDescriptor(descriptor);
+    const auto data = SFindDirectory(0, 1, kMakerName, descriptor.productName, descriptor.name, 0);
+    if (data)
+    {
+        provideDefaultSkin(owner, std::filesystem::path((*data / "Scripts").string()),
+                           descriptor.name);
+        viewMan->setScriptPath(AM_ViewMan::kScriptsFolder, (*data / "Scripts").string());
+        viewMan->setScriptPath(AM_ViewMan::kImagesFolder, (*data / "Images").string());
+        viewMan->setScriptPath(AM_ViewMan::kFontsFolder, (*data / "Fonts").string());
+    }
+    viewMan->initialize(rect);
+    return data.has_value();
+}
+
+bool AM_FormatEditor::createWindow(unsigned long parent)
+{
+    if (!viewMan)
+        return false;
+    window = std::make_unique<AM_WindowsWindow>(getWidth(), getHeight(), parent, viewMan.get());
+    if (!window->isOpen())
+    {
+        AM_STD::log("ERROR: the editor window could not be made: %s", window->getError().c_str());
+        return false;
+    }
+    return true;
+}
+
+void AM_FormatEditor::close()
+{
+    if (provider)
+        provider->deletePresetLists();
+    if (viewMan)
+        viewMan->beforeDelete();
+    viewMan.reset();
+    window.reset();
+    provider = nullptr;
+}
+
+int32_t AM_FormatEditor::getWidth() const
+{
+    return viewMan ? static_cast<int32_t>(viewMan->getWindowRect().w) : 0;
+}
+
+int32_t AM_FormatEditor::getHeight() const
+{
+    return viewMan ? static_cast<int32_t>(viewMan->getWindowRect().h) : 0;
+}

@@ -1,0 +1,58 @@
+// What the three format editors share when a host opens or closes the
+// editor: the drawing view manager over the format's provider, pointed at
+// the data folder's "Scripts", "Images" and "Fonts", initialised with a
+// starting size that the skin replaces, and the X11 child window of the
+// host's parent; closing deletes the preset lists, the view manager and the
+// window. Every close step checks its object, so closing an editor that
+// never opened does nothing.
+//
+// Thread: user interface.
+#pragma once
+
+#include "AM_View/AM_AGG_ViewMan.h"
+#include "AM_View/AM_WindowsWindow.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class AM_FormatEditor
+{
+public:
+    // The data folder's maker name.
+    static constexpr const char* kMakerName = "vexo";
+
+    // Writes the product's default skin script for a provider; installed by
+    // the control types' library, which knows the controls it is made of.
+    using DefaultSkinWriter = std::string (*)(AM_View_Interface& provider);
+    static void setDefaultSkinWriter(DefaultSkinWriter writer);
+
+    AM_FormatEditor() = default;
+    ~AM_FormatEditor() { close(); }
+    AM_FormatEditor(const AM_FormatEditor&) = delete;
+    AM_FormatEditor& operator=(const AM_FormatEditor&) = delete;
+
+    // Steps 1 to 3 of opening: the view manager with the product
+    // descriptor and the skin folders, initialised with (0, 0, width,
+    // height). A data folder without the product's skin script gets the
+    // default skin first (written whole through a temporary file). False
+    // (logged) when the data folder is missing; the view manager then shows
+    // its error pane. The provider outlives the editor.
+    bool createViewMan(AM_View_Interface& provider, int32_t width, int32_t height);
+    // Step 4: the child window of parent at the view manager's size. False
+    // when no window could be made (no display).
+    bool createWindow(unsigned long parent);
+    // The reverse order of opening; the provider's lists go first.
+    void close();
+
+    AM_AGG_ViewMan* getViewMan() const { return viewMan.get(); }
+    AM_WindowsWindow* getWindow() const { return window.get(); }
+    // The size the skin gave the editor (pixels).
+    int32_t getWidth() const;
+    int32_t getHeight() const;
+
+private:
+    AM_View_Interface* provider = nullptr;
+    std::unique_ptr<AM_AGG_ViewMan> viewMan;
+    std::unique_ptr<AM_WindowsWindow> window;
+};

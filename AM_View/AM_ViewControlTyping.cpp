@@ -1,0 +1,200 @@
+// The control base's typed value entry: which controls take the key focus,
+// the digits that collect in a small buffer until Enter applies them, the
+// '+' and '-' steps, and the letters that pick a named value, with the value
+// display showing what has been typed so far.
+//
+// Thread: user interface.
+#include "AM_View/AM_ViewControl.h"
+#include "AM_View/AM_View_Interface.h"
+#include "AudioModulesFrame/foundation/AM_STD_Format.h"
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/framework/AM_ParamFlags.h"
+#include "AudioModulesFrame/framework/ParamInfo.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace
+{
+
+constexpr int32_t kKeyEnter = 13;
+constexpr int32_t kKeypadEnter = 3;
+constexpr uint32_t kShift = 1;
+constexpr uint32_t kControl = 4;
+constexpr size_t kTypedChars = 10;
+constexpr int32_t kValueHint = 0;
+
+// The process-wide typing state: one user-interface thread types at a time.
+// The flag says whether the next key continues the buffer.
+char g_typed[kTypedChars + 1] = {};
+size_t g_typedLength = 0;
+bool g_typingValue = false;
+
+void clearTyped()
+{
+    g_typedLength = 0;
+    g_typed[0] = 0;
+}
+
+bool isEnter(int32_t key)
+{
+    return key == kKeyEnter || key == kKeypadEnter;
+}
+
+// The value, kept within the parameter's range; the minimum wins when it
+// lies above the maximum.
+float clampToRange(float value, const ParamInfo& info)
+{
+    return std::max(info.minValue, std::min(value, info.maxValue));
+}
+
+void showHint(AM_ViewMan* owner, const char* name, const char* text)
+{
+    AM_ValueHint* hint = owner ? owner->getValueHint(kValueHint) : nullptr;
+    if (!hint)
+        return;
+    hint->module = nullptr;
+    AM_STD::sprintv(hint->longName, "%s", name);
+    AM_STD::sprintv(hint->valueText, "%s", text);
+    owner->setValueHintShown(kValueHint, true);
+}
+
+} // namespace
+
+void AM_ViewControl::endTypedEntry()
+{
+    g_typingValue = false;
+}
+
+bool AM_ViewControl::isTypable(const ParamInfo* info)
+{
+    if (!info || (info->flags & AM_ParamFlag::kNotStored) != 0)
+        return false;
+    const uint32_t type = info->type & 0xFF;
+    return type == AM_ParamType::kInteger || type == AM_ParamType::kFloat;
+}
+
+bool AM_ViewControl::acceptsKeyControl()
+{
+    if (!owner || !owner->isKeyControlEnabled())
+        return false;
+    if (!g_typingValue)
+        clearTyped();
+    if (isContainer() || ports.empty())
+        return false;
+    return isTypable(ports.front().parameter);
+}
+
+void AM_ViewControl::updatePortValueString()
+{
+    const ParamInfo* info = ports.empty() ? nullptr : ports.front().parameter;
+    if (!isTypable(info))
+        return;
+    if (const void* value = getPortValuePointer(0))
+        updateValueString(0, value);
+}
+
+bool AM_ViewControl::requestValueEntry(int32_t key, uint32_t modifiers)
+{
+    return valueEntryEnabled ? enterValueText(key, modifiers) : false;
+}
+
+bool AM_ViewControl::enterValueText(int32_t key, uint32_t modifiers)
+{
+    if (!g_typingValue)
+        clearTyped();
+    g_typingValue = false;
+    ParamInfo* info = ports.empty() ? nullptr : ports.front().parameter;
+    if (!isTypable(info))
+        return false;
+    const bool isInteger = (info->type & 0xFF) == AM_ParamType::kInteger;
+
+    if (const AM_MenuRegistry::Record* names = isInteger ? getValueMenu(0, modifiers) : nullptr)
+    {
+        if (isEnter(key))
+        {
+            if (g_typedLength == 0)
+                return false;
+            const AM_MenuRegistry::Item* item = AM_MenuRegistry::findItem(names, g_typed);
+            if (!item)
+                return true;
+            const float v = clampToRange(static_cast<float>(item->id), *info);
+            changeParameterValue(0, &v);
+            return false;
+        }
+        if (key < 33 || key > 127)
+            return false;
+        // A character that continues no name starts a new entry of its own.
+        for (;;)
+        {
+            AM_STD::log("oh the char!");
+            const bool continued = g_typedLength > 0;
+            if (g_typedLength < kTypedChars)
+            {
+                g_typed[g_typedLength++] = static_cast<char>(key);
+                g_typed[g_typedLength] = 0;
+            }
+            const AM_MenuRegistry::Item* item = AM_MenuRegistry::findItem(names, g_typed);
+            g_typingValue = true;
+            AM_STD::log("%s", g_typed);
+            if (item)
+            {
+                showHint(owner, "Value", item->label.c_str());
+                break;
+            }
+            g_typingValue = false;
+            if (!continued)
+            {
+                showHint(owner, "Value", "?!?");
+                break;
+            }
+            clearTyped();
+        }
+        invalidate();
+        return false;
+    }
+
+    if (isEnter(key))
+    {
+        if (g_typedLength == 0)
+            return false;
+        const float typed = isInteger ? static_cast<float>(std::strtol(g_typed, nullptr, 10))
+                                      : std::strtof(g_typed, nullptr);
+        const float v = clampToRange(typed, *info);
+        changeParameterValue(0, &v);
+        return false;
+    }
+    if (key == '+' || key == '-')
+    {
+        const auto* current = static_cast<const float*>(getPortValuePointer(0));
+        if (!current)
+        {
+            if (key == '+')
+                AM_STD::log("value is NULL");
+            return false;
+        }
+        const float step = (!isInteger && (modifiers & kShift) != 0) ? 0.01f
+                           : (modifiers & kControl) != 0             ? 10.0f
+                                                                     : 1.0f;
+        const float v = key == '+' ? std::min(*current + step, info->maxValue)
+                                   : std::max(*current - step, info->minValue);
+        changeParameterValue(0, &v);
+        return false;
+    }
+    if (key == '.' || (key >= '0' && key <= '9'))
+    {
+        if (g_typedLength < kTypedChars)
+        {
+            g_typed[g_typedLength++] = static_cast<char>(key);
+            g_typed[g_typedLength] = 0;
+        }
+        g_typingValue = true;
+        AM_STD::log("%s", g_typed);
+        showHint(owner, "Number", g_typed);
+        invalidate();
+        return false;
+    }
+    return false;
+}

@@ -1,0 +1,286 @@
+// The preset library's view of an open editor: every call goes to the
+// provider's view manager or to the provider itself.
+#include "AM_View/AM_View_PresetLists.h"
+
+#include "AM_View/AM_UndoObject.h"
+#include "AM_View/AM_ViewControl.h"
+#include "AM_View/AM_ViewMan.h"
+#include "AM_View/AM_View_ModalMessageBoxes.h"
+#include "AudioModulesFrame/engine/AM_AudioManDescriptor.h"
+#include "AudioModulesFrame/framework/ParamInfo.h"
+#include "presets/library/ModulePresetList.h"
+
+#include <algorithm>
+#include <cstring>
+
+AM_View_PresetLibraryLink::AM_View_PresetLibraryLink(AM_View_Interface& owner) : provider(owner) {}
+
+AM_View_PresetLibraryLink::~AM_View_PresetLibraryLink()
+{
+    if (AM_ViewMan* viewMan = provider.getViewMan())
+        for (AM_TimerClient* task : tasks)
+            viewMan->removeTimerTask(task);
+}
+
+// ------------------------------------------------- the view manager's face
+
+std::optional<std::string> AM_View_PresetLibraryLink::getPreference(const char* section,
+                                                                    const char* key)
+{
+    const char* text = getPreference(section, key, 0);
+    return text ? std::optional<std::string>(text) : std::nullopt;
+}
+
+void AM_View_PresetLibraryLink::addTimerTask(AM_TimerClient* task)
+{
+    AM_ViewMan* viewMan = provider.getViewMan();
+    if (!task || !viewMan || std::find(tasks.begin(), tasks.end(), task) != tasks.end())
+        return;
+    tasks.push_back(task);
+    viewMan->addTimerClient(task);
+}
+
+void AM_View_PresetLibraryLink::removeTimerTask(AM_TimerClient* task)
+{
+    const auto found = std::find(tasks.begin(), tasks.end(), task);
+    if (found == tasks.end())
+        return;
+    tasks.erase(found);
+    if (AM_ViewMan* viewMan = provider.getViewMan())
+        viewMan->removeTimerTask(task);
+}
+
+void AM_View_PresetLibraryLink::sendMessage(uint32_t message, int32_t value, const void* pointer)
+{
+    AM_ViewMan* viewMan = provider.getViewMan();
+    if (AM_ViewControl* root = viewMan ? viewMan->getRootPane() : nullptr)
+        root->sendMessage(0, message, static_cast<uint32_t>(value), const_cast<void*>(pointer));
+}
+
+void AM_View_PresetLibraryLink::sendViewManMessage(uint32_t message)
+{
+    if (AM_ViewMan* viewMan = provider.getViewMan())
+        viewMan->sendMessage(0, message, 0, nullptr);
+}
+
+void AM_View_PresetLibraryLink::queueSimpleMessageBox(const std::string& headline,
+                                                      const std::string& message)
+{
+    if (AM_ViewMan* viewMan = provider.getViewMan())
+        viewMan->queueModalBox(new AM_View_SimpleMessageBox(viewMan, headline, message));
+}
+
+int32_t AM_View_PresetLibraryLink::askOverwritePreset(const std::string& fileName)
+{
+    AM_ViewMan* viewMan = provider.getViewMan();
+    return viewMan ? viewMan->askOverwritePreset(fileName.c_str()) : 0;
+}
+
+void AM_View_PresetLibraryLink::recordPresetUndo()
+{
+    if (AM_ViewMan* viewMan = provider.getViewMan())
+        viewMan->beginUndo(new AM_ViewControl_StateUndo(viewMan, nullptr, nullptr));
+}
+
+void AM_View_PresetLibraryLink::setStateChanged()
+{
+    if (AM_ViewMan* viewMan = provider.getViewMan())
+        viewMan->requestRefresh();
+}
+
+void AM_View_PresetLibraryLink::presetNameChanged()
+{
+    ModulePresetList* presets = findPresetList(ModulePresetList::kLibraryModule);
+    if (presets)
+        sendMessage(AM_LibraryMessage::kCurrentPresetName, 0, presets->currentName.c_str());
+}
+
+void AM_View_PresetLibraryLink::setPresetLibraryReady()
+{
+    if (AM_ViewMan* viewMan = provider.getViewMan())
+        viewMan->setImageLoaderEnabled(true);
+}
+
+ModulePresetList* AM_View_PresetLibraryLink::findPresetList(const std::string& moduleName)
+{
+    return provider.findModulePresetList(moduleName.c_str());
+}
+
+std::optional<boost::filesystem::path> AM_View_PresetLibraryLink::getPath(int32_t number)
+{
+    AM_ViewMan* viewMan = provider.getViewMan();
+    const std::string* path = viewMan ? viewMan->getScriptPath(number) : nullptr;
+    if (!path || path->empty())
+        return std::nullopt;
+    return boost::filesystem::path(*path);
+}
+
+AM_Graphic* AM_View_PresetLibraryLink::findGraphic(const char* name)
+{
+    AM_ViewMan* viewMan = provider.getViewMan();
+    return viewMan ? viewMan->findGraphic(name) : nullptr;
+}
+
+// ------------------------------------------------------- the engine's face
+
+AM_LibraryProduct AM_View_PresetLibraryLink::getProductDescriptor()
+{
+    ProcessDescription descriptor;
+    provider.getProductInfo(descriptor);
+    AM_LibraryProduct product;
+    product.makerName = descriptor.makerName;
+    product.productName = descriptor.productName;
+    product.name = descriptor.name;
+    product.pluginName = descriptor.name;
+    product.instrument = descriptor.isInstrument != 0;
+    return product;
+}
+
+std::optional<AM_PresetLibraryEngine::ParameterID>
+AM_View_PresetLibraryLink::findParameter(const char* moduleName, const char* parameterName)
+{
+    const ParamInfo* info = provider.findParameter(moduleName, parameterName);
+    return info ? std::optional<ParameterID>(info->ParamID) : std::nullopt;
+}
+
+std::string AM_View_PresetLibraryLink::getParameterText(ParameterID parameter)
+{
+    const auto index = static_cast<int32_t>(parameter);
+    const ParamInfo* info = provider.getParamInfo(index, false);
+    const auto* text = static_cast<const char*>(provider.getValuePointer(index));
+    if (!info || !info->isDataBlock() || !text || info->maxValue < 1.0f)
+        return {};
+    return std::string(text, strnlen(text, static_cast<size_t>(info->maxValue)));
+}
+
+void AM_View_PresetLibraryLink::setParameterText(ParameterID parameter, std::string_view text)
+{
+    const std::string copy(text);
+    provider.setParameterText(provider.getParamInfo(static_cast<int32_t>(parameter), false),
+                              copy.c_str());
+}
+
+float AM_View_PresetLibraryLink::getParameterValue(ParameterID parameter)
+{
+    return provider.getParameterValue(static_cast<int32_t>(parameter), false);
+}
+
+void AM_View_PresetLibraryLink::setParameterValue(ParameterID parameter, float value)
+{
+    provider.view_setParameter(static_cast<int32_t>(parameter), &value);
+}
+
+void AM_View_PresetLibraryLink::setParameterData(ParameterID parameter, const void* data,
+                                                 size_t bytes)
+{
+    const auto index = static_cast<int32_t>(parameter);
+    const ParamInfo* info = provider.getParamInfo(index, false);
+    if (!info || !info->isDataBlock() || !data || info->maxValue < 1.0f)
+        return;
+    // The engine reads the descriptor's whole block.
+    std::vector<uint8_t> block(static_cast<size_t>(info->maxValue), 0);
+    std::memcpy(block.data(), data, std::min(bytes, block.size()));
+    provider.view_setParameter(index, block.data());
+}
+
+bool AM_View_PresetLibraryLink::setStateInfo(const char* data, size_t bytes,
+                                             const std::string& name)
+{
+    if (!data || bytes == 0)
+        return false;
+    provider.setStateInfo(data, static_cast<int32_t>(bytes), name.c_str());
+    return true;
+}
+
+std::string AM_View_PresetLibraryLink::getStateInfo(const std::string& moduleName)
+{
+    const std::vector<uint8_t> state = provider.getStateInfo(moduleName.c_str());
+    return std::string(state.begin(), state.end());
+}
+
+std::string AM_View_PresetLibraryLink::getHostPresetData(const boost::filesystem::path&)
+{
+    const std::vector<uint8_t> chunk = provider.getFxpChunk();
+    return std::string(chunk.begin(), chunk.end());
+}
+
+std::string AM_View_PresetLibraryLink::getRackPatch()
+{
+    const std::vector<uint8_t> patch = provider.createRackPatchXml();
+    return std::string(patch.begin(), patch.end());
+}
+
+int32_t AM_View_PresetLibraryLink::getPresetFormat()
+{
+    return provider.getPresetFormat();
+}
+
+std::string AM_View_PresetLibraryLink::getPresetExtension()
+{
+    return provider.getPresetExtension();
+}
+
+std::optional<int32_t> AM_View_PresetLibraryLink::findModuleByName(const std::string& moduleName)
+{
+    const AM_ModuleInfo* module = provider.findModule(moduleName.c_str());
+    return module ? std::optional<int32_t>(module->moduleIndex) : std::nullopt;
+}
+
+void AM_View_PresetLibraryLink::refreshModuleControls(int32_t moduleNumber)
+{
+    provider.refreshControls(moduleNumber);
+}
+
+void AM_View_PresetLibraryLink::sendInterComMessage(const char* addressee, const char* subject,
+                                                    const char* body)
+{
+    provider.sendInterComMessage(addressee, subject, body);
+}
+
+// ------------------------------------------------------ preference store
+
+void AM_View_PresetLibraryLink::setPreference(const char* section, const char* key,
+                                              const char* value, int32_t id, int32_t kind,
+                                              bool save)
+{
+    if (AM_ViewMan* viewMan = provider.getViewMan())
+        viewMan->setPreference(section, key, value, id, kind, save);
+}
+
+const char* AM_View_PresetLibraryLink::getPreference(const char* section, const char* key,
+                                                     int32_t id)
+{
+    AM_ViewMan* viewMan = provider.getViewMan();
+    return viewMan ? viewMan->getPreference(section, key, id) : nullptr;
+}
+
+void AM_View_PresetLibraryLink::setAuthor(const char* text)
+{
+    if (AM_ViewMan* viewMan = provider.getViewMan())
+        viewMan->setAuthor(text);
+}
+
+AM_PreferencesView* AM_View_PresetLibraryLink::getPreferencesView()
+{
+    AM_ViewMan* viewMan = provider.getViewMan();
+    return viewMan ? viewMan->getPreferencesView() : nullptr;
+}
+
+// ------------------------------------------------------------ the target
+
+AM_View_PresetList::AM_View_PresetList(std::unique_ptr<ModulePresetList> madeList)
+    : list(std::move(madeList))
+{
+}
+
+AM_View_PresetList::~AM_View_PresetList() = default;
+
+bool AM_View_PresetList::savePreset(const char* presetName)
+{
+    return list->savePreset(presetName ? presetName : "", false, false, nullptr);
+}
+
+void AM_View_PresetList::checkExternalDatabaseChanges()
+{
+    list->checkExternalDatabaseChanges();
+}

@@ -1,0 +1,165 @@
+// The AAX editor: its provider over the effect's custom data and the host's
+// automation (identifiers in lower-case hexadecimal, values normalised and
+// clamped, touch and release around a gesture), the host's parameter
+// updates with bad identifiers refused, and, under Xvfb, the editor opened
+// in the host's view container and closed again.
+#include "AaxRig.h"
+
+#include "AM_AAX/AM_AAX_EffectGUI_Win.h"
+#include "AM_AAX/AM_AAX_ViewInterface.h"
+#include "AM_View/AM_FormatEditor.h"
+#include "AM_View/AM_WindowsWindow.h"
+#include "AM_View/XvfbServer.h"
+#include "platform/AM_X11Window.h"
+#include "support/LogCapture.h"
+
+#include <cstdlib>
+
+namespace
+{
+
+using namespace aax_test;
+
+class AaxEditorView : public AaxFixture
+{
+protected:
+    // The provider of an editor whose view manager is not made here.
+    std::unique_ptr<AM_AAX_ViewInterface> attachedProvider()
+    {
+        auto provider = std::make_unique<AM_AAX_ViewInterface>(parameters.get(), nullptr, nullptr);
+        provider->attachViewMan(nullptr);
+        return provider;
+    }
+};
+
+TEST_F(AaxEditorView, TheProviderLoadsThroughCustomDataAndRegistersByItsHandle)
+{
+    qxr_test::LogCapture log;
+    auto provider = attachedProvider();
+    EXPECT_EQ(provider->getNumParameters(false), FakeAudioMan::kInternal);
+    EXPECT_EQ(provider->getNumParameters(true), FakeAudioMan::kPublished) << log.text();
+    EXPECT_EQ(provider->getNumModules(), 3);
+    EXPECT_TRUE(log.contains("numAutomatable 32 - numParams 34")) << log.text();
+    EXPECT_EQ(parameters->getViewInterface(), provider.get());
+    EXPECT_EQ(provider->getAudioMan(), fake) << "the effect runs in this process";
+    EXPECT_EQ(provider->getPresetExtension(), std::string("tfx"));
+    ProcessDescription product{};
+    provider->getProductInfo(product);
+    EXPECT_STREQ(product.productName, "QuintarXR");
+    char text[32];
+    const float square = 1.0f;
+    provider->getValueString(1, &square, text, sizeof text);
+    EXPECT_STREQ(text, "Square");
+    provider.reset();
+    EXPECT_EQ(parameters->getViewInterface(), nullptr) << "deregistered when it goes";
+}
+
+TEST_F(AaxEditorView, EditsReachTheHostByHexadecimalIdentifierInsideTouchAndRelease)
+{
+    auto provider = attachedProvider();
+    std::vector<std::string>& calls = controller.automation.calls;
+    provider->parameterGesture(31, true);
+    for (float value : {0.0f, 5.0f, -3.0f})
+        provider->view_setParameter(31, &value);
+    provider->parameterGesture(31, false);
+    EXPECT_EQ(calls, (std::vector<std::string>{
+                         "TouchParameter 1f", "SetParameterNormalizedValue 1f 0.5",
+                         "SetParameterNormalizedValue 1f 1", "SetParameterNormalizedValue 1f 0",
+                         "ReleaseParameter 1f"}));
+    // Unpublished values and data blocks go through custom data, without
+    // gestures.
+    calls.clear();
+    fake->sets.clear();
+    const float plain = 4.0f;
+    provider->parameterGesture(FakeAudioMan::kPlainParameter, true);
+    provider->view_setParameter(FakeAudioMan::kPlainParameter, &plain);
+    EXPECT_TRUE(calls.empty());
+    ASSERT_FALSE(fake->sets.empty());
+    EXPECT_EQ(fake->sets.back().index, FakeAudioMan::kPlainParameter);
+    EXPECT_FLOAT_EQ(fake->sets.back().value, 4.0f);
+    const auto* read =
+        static_cast<const float*>(provider->getValuePointer(FakeAudioMan::kPlainParameter));
+    ASSERT_NE(read, nullptr);
+    EXPECT_FLOAT_EQ(*read, 4.0f);
+    const uint8_t bytes[FakeAudioMan::kBlockBytes] = {1, 2, 3};
+    provider->view_setParameter(FakeAudioMan::kBlockParameter, bytes);
+    EXPECT_EQ(fake->blockSets.back(), FakeAudioMan::kBlockParameter);
+    const auto* block =
+        static_cast<const uint8_t*>(provider->getValuePointer(FakeAudioMan::kBlockParameter));
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(block[2], 3);
+}
+
+TEST_F(AaxEditorView, AnUpdateNamesAPublishedIndexInHexadecimalAndBadIdentifiersAreRefused)
+{
+    auto provider = attachedProvider();
+    qxr_test::LogCapture log;
+    EXPECT_TRUE(provider->parameterUpdated("1f"));
+    EXPECT_TRUE(log.contains("ParameterUpdated 1f: published parameter 31 refreshed"))
+        << log.text();
+    EXPECT_TRUE(provider->parameterUpdated("1F"));
+    EXPECT_TRUE(provider->parameterUpdated("2")) << "a meter is left alone";
+    EXPECT_FALSE(log.contains("published parameter 2 refreshed"));
+    for (const char* bad : {"1g", "zz", "", " 1f", "1f ", "0x1f", "123456789", "20"})
+    {
+        log.clear();
+        EXPECT_FALSE(provider->parameterUpdated(bad)) << bad;
+        EXPECT_FALSE(log.contains("refreshed")) << bad;
+    }
+    EXPECT_FALSE(provider->parameterUpdated(nullptr));
+}
+
+TEST_F(AaxEditorView, TheEditorOpensInTheHostsContainerAndAnswersItsSize)
+{
+    AM_AAX_EffectGUI_Win gui;
+    ASSERT_EQ(gui.Initialize(parameters.get()), AAX_SUCCESS);
+    AAX_Point size{};
+    ASSERT_EQ(gui.GetViewSize(&size), AAX_SUCCESS);
+    EXPECT_EQ(size.vert, 300.0f);
+    EXPECT_EQ(size.horz, 300.0f);
+    EXPECT_EQ(gui.ParameterUpdated("1f"), AAX_SUCCESS) << "nothing to refresh yet";
+
+    qxr_test::Xvfb server("640x480x24");
+    if (!server.running())
+        GTEST_SKIP() << "Xvfb did not start: no X server to open windows on";
+    ::setenv("DISPLAY", server.display(), 1);
+    std::string error;
+    auto parent =
+        AM_Platform::X11ChildWindow::create(server.display(), 0, 640, 480, error, "AAX test host");
+    ASSERT_NE(parent, nullptr) << error;
+    aax_host::RecordingViewContainer container;
+    container.window = parent->windowId();
+    container.modifiers = 14;
+    auto* lent = reinterpret_cast<::AAX_IViewContainer*>(
+        static_cast<aax_host::AAX_IViewContainer*>(&container));
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE(round);
+        container.sizes.clear();
+        ASSERT_EQ(gui.SetViewContainer(lent), AAX_SUCCESS);
+        ASSERT_NE(gui.getFormatEditor(), nullptr);
+        AM_WindowsWindow* window = gui.getFormatEditor()->getWindow();
+        ASSERT_NE(window, nullptr);
+        ASSERT_EQ(gui.GetViewSize(&size), AAX_SUCCESS);
+        EXPECT_EQ(size.horz, static_cast<float>(window->getWidth()));
+        EXPECT_EQ(size.vert, static_cast<float>(window->getHeight()));
+        ASSERT_FALSE(container.sizes.empty());
+        EXPECT_EQ(container.sizes.front().horz, size.horz);
+        EXPECT_EQ(parameters->getViewInterface(), gui.getProvider());
+        EXPECT_EQ(gui.ParameterUpdated("1f"), AAX_SUCCESS);
+        EXPECT_EQ(gui.ParameterUpdated("1x"), AAX_ERROR_INVALID_PARAMETER_ID);
+        for (int tick = 0; tick < 3; ++tick)
+            EXPECT_EQ(gui.TimerWakeup(), AAX_SUCCESS);
+        // The host's own click handling for the command-click set only.
+        EXPECT_TRUE(gui.getProvider()->handleParameterMouseDown(31, 14));
+        EXPECT_FALSE(gui.getProvider()->handleParameterMouseDown(31, 4));
+        EXPECT_EQ(container.mouseDowns.back(), "1f 14");
+        ASSERT_EQ(gui.SetViewContainer(nullptr), AAX_SUCCESS);
+        EXPECT_EQ(gui.getFormatEditor(), nullptr);
+        EXPECT_EQ(parameters->getViewInterface(), nullptr);
+        EXPECT_EQ(AM_WindowsWindow::windowCount(), 0);
+    }
+    gui.Uninitialize();
+}
+
+} // namespace

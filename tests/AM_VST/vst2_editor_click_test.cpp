@@ -1,0 +1,261 @@
+// The VST2 editor end to end under Xvfb, as a host uses it: effEditOpen in
+// a window of the host's own opens the default skin over the product's
+// patch, a real press, drag and release sent to the editor's window turn a
+// knob whose parameter the host hears of within its begin and end of an
+// edit, keys come through effEditKeyDown, and the editor closes and opens
+// again without leaving a window behind. A screenshot of the editor is kept
+// in the test's output folder.
+#include "AM_VST/common/AM_VST_Editor.h"
+#include "AM_View/AM_FormatEditor.h"
+#include "AM_View/AM_ViewControl.h"
+#include "AM_View/AM_View_Interface.h"
+#include "AM_View/XvfbServer.h"
+#include "AudioModulesFrame/ProductDataFolder.h"
+#include "AudioModulesFrame/framework/AM_ParamFlags.h"
+#include "AudioModulesFrame/framework/ParamInfo.h"
+#include "ProductPlugin.h"
+#include "platform/AM_X11Window.h"
+#include "support/PngFile.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <set>
+#include <vector>
+
+namespace
+{
+
+using vst_test::ProductPlugin;
+
+// The host's window; the editor's picture is read where it shows in it.
+constexpr int kHostWidth = 1300;
+constexpr int kHostHeight = 900;
+
+int ignoreXErrors(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
+class Vst2EditorClick : public qxr_test::ProductDataFolder
+{
+protected:
+    void SetUp() override
+    {
+        ProductDataFolder::SetUp();
+        if (!server.running())
+            GTEST_SKIP() << "Xvfb did not start: no X server to open windows on";
+        ::setenv("DISPLAY", server.display(), 1);
+        rig = std::make_unique<ProductPlugin>();
+        ASSERT_NE(rig->effect, nullptr);
+        std::string error;
+        parent = AM_Platform::X11ChildWindow::create(server.display(), 0, kHostWidth, kHostHeight,
+                                                     error, "VST2 test host");
+        ASSERT_NE(parent, nullptr) << error;
+        reader = XOpenDisplay(server.display());
+        ASSERT_NE(reader, nullptr);
+        editor = static_cast<AM_VST_Editor*>(
+            static_cast<AM_VST_base*>(rig->effect->object)->getEditor());
+        ASSERT_NE(editor, nullptr);
+    }
+    void TearDown() override
+    {
+        if (rig)
+            rig->dispatch(effEditClose);
+        if (reader)
+            XCloseDisplay(reader);
+        parent.reset();
+        rig.reset();
+        ProductDataFolder::TearDown();
+    }
+    bool openEditor()
+    {
+        return rig->dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(parent->windowId())) == 1;
+    }
+    AM_AGG_ViewMan& viewMan() { return *editor->getFormatEditor()->getViewMan(); }
+    AM_WindowsWindow& window() { return *editor->getFormatEditor()->getWindow(); }
+    // What the host does between events: lets the server deliver what the
+    // test sent and gives the editor its idle call. The test ticks the view
+    // manager itself, so that the picture is painted without waiting for
+    // the window's timer.
+    void idle()
+    {
+        XSync(reader, False);
+        window().getWindow()->sync();
+        rig->dispatch(effEditIdle);
+        viewMan().timer();
+        rig->dispatch(effEditIdle);
+    }
+    void send(int type, int x, int y, unsigned state, unsigned button = Button1)
+    {
+        XEvent event{};
+        event.type = type;
+        event.xany.display = reader;
+        event.xany.window = window().windowId();
+        if (type == MotionNotify)
+        {
+            event.xmotion.x = x;
+            event.xmotion.y = y;
+            event.xmotion.state = state;
+            event.xmotion.same_screen = True;
+        }
+        else
+        {
+            event.xbutton.x = x;
+            event.xbutton.y = y;
+            event.xbutton.button = button;
+            event.xbutton.state = state;
+            event.xbutton.same_screen = True;
+        }
+        XSendEvent(reader, window().windowId(), False, 0, &event);
+        idle();
+    }
+    // The first knob of the skin whose parameter the host sees.
+    AM_ViewControl* publishedKnob()
+    {
+        AM_ViewControl* found = nullptr;
+        forEachViewControl(
+            viewMan().getRootPane(),
+            [&](AM_ViewControl* c)
+            {
+                const ParamInfo* info = c->getPortCount() > 0 ? c->getParamInfo(0) : nullptr;
+                const char* type = c->getTypeName();
+                if (!found && type && std::strcmp(type, "Knob") == 0 && info &&
+                    (info->flags & AM_ParamFlag::kPublished) != 0 && c->isVisible(true))
+                    found = c;
+            });
+        return found;
+    }
+    // The editor's window as BGRA pixels, as far as the host's window
+    // shows it; empty when it cannot be read.
+    std::vector<uint8_t> screenshot(int& width, int& height)
+    {
+        width = std::min(window().getWidth(), kHostWidth);
+        height = std::min(window().getHeight(), kHostHeight);
+        XSync(reader, False);
+        auto* previous = XSetErrorHandler(&ignoreXErrors);
+        XImage* image = XGetImage(reader, window().windowId(), 0, 0, static_cast<unsigned>(width),
+                                  static_cast<unsigned>(height), AllPlanes, ZPixmap);
+        XSync(reader, False);
+        XSetErrorHandler(previous);
+        std::vector<uint8_t> pixels;
+        if (!image)
+            return pixels;
+        pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+            {
+                const auto value = static_cast<uint32_t>(XGetPixel(image, x, y));
+                uint8_t* p = &pixels[(static_cast<size_t>(y) * width + x) * 4];
+                p[0] = static_cast<uint8_t>(value);
+                p[1] = static_cast<uint8_t>(value >> 8);
+                p[2] = static_cast<uint8_t>(value >> 16);
+                p[3] = 0xFF;
+            }
+        XDestroyImage(image);
+        return pixels;
+    }
+
+    qxr_test::Xvfb server{"1400x1000x24"};
+    std::unique_ptr<ProductPlugin> rig;
+    std::unique_ptr<AM_Platform::X11ChildWindow> parent;
+    Display* reader = nullptr;
+    AM_VST_Editor* editor = nullptr;
+};
+
+TEST_F(Vst2EditorClick, ADragOnAKnobOfTheDefaultSkinReachesTheHostAsAnEdit)
+{
+    ASSERT_TRUE(openEditor());
+    EXPECT_TRUE(std::filesystem::exists(dataFolder + "/Data/Scripts/QuintarXR.txt"))
+        << "the default skin joins the data folder";
+    idle();
+    AM_ViewControl* knob = publishedKnob();
+    ASSERT_NE(knob, nullptr) << "the default skin has the patch's knobs";
+    const ParamInfo* info = knob->getParamInfo(0);
+
+    // The knob's centre in window pixels.
+    const AM_Rect r = *knob->getRect();
+    const float scale = viewMan().getScale();
+    const AM_Point offset = viewMan().getWindowOffset();
+    const int x = static_cast<int>((r.x + r.w / 2) * scale + offset.x);
+    const int y = static_cast<int>((r.y + r.h / 2) * scale + offset.y);
+
+    rig->host.calls.clear();
+    const float before =
+        viewMan().getViewInterface()->getParameterValue(static_cast<int32_t>(info->ParamID), false);
+    send(ButtonPress, x, y, 0);
+    for (int step = 1; step <= 4; ++step)
+        send(MotionNotify, x, y - 10 * step, Button1Mask);
+    send(ButtonRelease, x, y - 40, Button1Mask);
+    const float after =
+        viewMan().getViewInterface()->getParameterValue(static_cast<int32_t>(info->ParamID), false);
+    EXPECT_NE(after, before) << info->shortName;
+
+    // One begin, automation of the same index, one end, in that order.
+    std::vector<const vst_test::HostCall*> edits;
+    for (const auto& call : rig->host.calls)
+        if (call.opcode == audioMasterBeginEdit || call.opcode == audioMasterAutomate ||
+            call.opcode == audioMasterEndEdit)
+            edits.push_back(&call);
+    ASSERT_GE(edits.size(), 3u);
+    EXPECT_EQ(edits.front()->opcode, audioMasterBeginEdit);
+    EXPECT_EQ(edits.back()->opcode, audioMasterEndEdit);
+    for (size_t i = 1; i + 1 < edits.size(); ++i)
+    {
+        EXPECT_EQ(edits[i]->opcode, audioMasterAutomate);
+        EXPECT_EQ(edits[i]->index, edits.front()->index);
+    }
+    EXPECT_EQ(edits.back()->index, edits.front()->index);
+
+    // A wheel notch on the knob is one more edit, which ends 20 ticks on.
+    rig->host.calls.clear();
+    send(ButtonPress, x, y, 0, Button5);
+    send(ButtonRelease, x, y, 0, Button5);
+    EXPECT_EQ(rig->host.count(audioMasterBeginEdit), 1u);
+    EXPECT_GE(rig->host.count(audioMasterAutomate), 1u);
+    EXPECT_EQ(rig->host.count(audioMasterEndEdit), 0u) << "the wheel gesture is still open";
+    for (int tick = 0; tick < AM_ViewMan::kWheelGestureTicks; ++tick)
+        viewMan().timer();
+    EXPECT_EQ(rig->host.count(audioMasterEndEdit), 1u);
+
+    int width = 0;
+    int height = 0;
+    const std::vector<uint8_t> pixels = screenshot(width, height);
+    ASSERT_FALSE(pixels.empty());
+    std::set<uint32_t> colours;
+    for (size_t i = 0; i < pixels.size(); i += 4 * 7)
+        colours.insert(pixels[i] | pixels[i + 1] << 8 | pixels[i + 2] << 16);
+    EXPECT_GT(colours.size(), 8u) << "a drawn skin, not an empty window";
+    EXPECT_EQ(colours.count(0x22262E), 1u) << "the default skin's background";
+    std::filesystem::create_directories(QXR_TEST_OUTPUT_DIR);
+    EXPECT_TRUE(
+        qxr_test::writePng(QXR_TEST_OUTPUT_DIR "/vst2_editor.png", pixels.data(), width, height));
+}
+
+TEST_F(Vst2EditorClick, KeysComeThroughTheHostAndTheEditorReopensWithoutALeak)
+{
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(openEditor());
+        idle();
+        // A character without a virtual value has no code: the host's.
+        EXPECT_EQ(rig->dispatch(effEditKeyDown, 'a', 0, nullptr, 0.0f), 0);
+        EXPECT_EQ(rig->dispatch(effEditKeyUp, 'a', 0, nullptr, 0.0f), 0);
+        EXPECT_EQ(AM_VST_Editor::keyCodeOf('a', 0), 0);
+        EXPECT_EQ(AM_VST_Editor::keyCodeOf(0, 11), 28);
+        EXPECT_EQ(AM_VST_Editor::keyCodeOf(0, 40), 'g');
+        EXPECT_EQ(AM_VST_Editor::keyCodeOf('k', 58), 'k');
+        rig->dispatch(effEditKeyDown, 0, 11, nullptr, 0.0f);
+        rig->dispatch(effEditClose);
+        EXPECT_FALSE(editor->isOpen());
+        EXPECT_EQ(AM_WindowsWindow::windowCount(), 0);
+    }
+}
+
+} // namespace

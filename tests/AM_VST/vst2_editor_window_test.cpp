@@ -1,0 +1,55 @@
+// The VST2 editor in a host's window under Xvfb: effEditOpen makes the
+// child of the host's parent, effEditIdle drives it, effEditClose takes it
+// down, and the editor opens again.
+#include "AM_VST/common/AM_VST_Editor.h"
+#include "AM_View/AM_FormatEditor.h"
+#include "AM_View/XvfbServer.h"
+#include "ProductPlugin.h"
+#include "platform/AM_X11Window.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace
+{
+
+using vst_test::ProductPlugin;
+
+TEST(Vst2EditorWindow, OpensAsAChildOfTheHostsWindowClosesAndOpensAgain)
+{
+    qxr_test::Xvfb server("640x480x24");
+    if (!server.running())
+        GTEST_SKIP() << "Xvfb did not start: no X server to open windows on";
+    ::setenv("DISPLAY", server.display(), 1);
+    ProductPlugin rig;
+    ASSERT_NE(rig.effect, nullptr);
+    std::string error;
+    auto parent =
+        AM_Platform::X11ChildWindow::create(server.display(), 0, 320, 200, error, "VST2 test host");
+    ASSERT_NE(parent, nullptr) << error;
+    auto* editor =
+        static_cast<AM_VST_Editor*>(static_cast<AM_VST_base*>(rig.effect->object)->getEditor());
+    ASSERT_NE(editor, nullptr);
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE(round);
+        EXPECT_EQ(rig.dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(parent->windowId())), 1);
+        ASSERT_TRUE(editor->isOpen());
+        AM_WindowsWindow* window = editor->getFormatEditor()->getWindow();
+        ASSERT_NE(window, nullptr);
+        ERect* rect = nullptr;
+        rig.dispatch(effEditGetRect, 0, 0, &rect);
+        ASSERT_NE(rect, nullptr);
+        EXPECT_EQ(rect->right - rect->left, window->getWidth());
+        EXPECT_EQ(rect->bottom - rect->top, window->getHeight());
+        for (int idle = 0; idle < 3; ++idle)
+            rig.dispatch(effEditIdle);
+        rig.dispatch(effEditClose);
+        EXPECT_FALSE(editor->isOpen());
+        EXPECT_EQ(editor->getFormatEditor(), nullptr);
+    }
+    EXPECT_EQ(AM_WindowsWindow::windowCount(), 0);
+}
+
+} // namespace

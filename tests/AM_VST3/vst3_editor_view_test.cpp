@@ -1,0 +1,294 @@
+// The VST3 editor view: its IPlugView answers before it is attached, the
+// key and modifier translation, and, under Xvfb, the editor attached to a
+// window of the host's own with the host's run loop: the default skin is
+// drawn, a real press, drag and release on a published knob reach the host
+// as performEdit inside beginEdit and endEdit, and the view is removed and
+// attached again without a leak. A screenshot is kept in the test's output
+// folder.
+#include "Vst3TestFixture.h"
+
+#include "AM_VST3/AM_VST3_ViewInterface.h"
+#include "AM_View/AM_AGG_Context.h"
+#include "AM_View/AM_FormatEditor.h"
+#include "AM_View/AM_ViewControl.h"
+#include "AM_View/AM_WindowsWindow.h"
+#include "AM_View/XvfbServer.h"
+#include "AudioModulesFrame/ProductDataFolder.h"
+#include "AudioModulesFrame/framework/AM_ParamFlags.h"
+#include "AudioModulesFrame/framework/ParamInfo.h"
+#include "platform/AM_X11Window.h"
+#include "support/LogCapture.h"
+#include "support/PngFile.h"
+
+#include <X11/Xlib.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+using namespace vst3test;
+
+namespace
+{
+
+AM_VST3_ViewInterface* editorOf(IPlugView* view)
+{
+    return static_cast<AM_VST3_ViewInterface*>(view);
+}
+
+TEST(Vst3EditorView, HostKeysBecomeProgramKeysWithTheHeldModifiers)
+{
+    struct Case
+    {
+        int16 keyCode;
+        int32_t code;
+    };
+    const Case keys[] = {
+        {4, 13},    {6, 27},         {11, 28},  {12, 30},  {13, 29},  {14, 31},
+        {40, 'g'},  {41, 'c'},       {42, 's'}, {43, 'i'}, {44, 'h'}, {7, ' '},
+        {128, '0'}, {128 + 17, 'A'}, {1, 0},    {22, 0},   {70, 0},   {100, 0},
+    };
+    for (const Case& c : keys)
+        EXPECT_EQ(AM_VST3_ViewInterface::programKeyCode(c.keyCode), c.code) << c.keyCode;
+
+    // Held keys set the program's bits; a plain key carries none.
+    struct Held
+    {
+        int16 vst3;
+        uint32_t program;
+    };
+    const Held modifiers[] = {{0, 0}, {1, 1}, {2, 8}, {4, 2}, {8, 4}, {15, 15}, {1 | 8, 5}};
+    for (const Held& h : modifiers)
+        EXPECT_EQ(AM_VST3_ViewInterface::programModifiers(h.vst3), h.program) << h.vst3;
+}
+
+TEST(Vst3EditorView, ADetachedViewAnswersTheHostAndIgnoresHostChanges)
+{
+    Instance instance;
+    IPlugView* view = instance.controller->createView("editor");
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->isPlatformTypeSupported("X11EmbedWindowID"), kResultOk);
+    for (const char* other : {"HWND", "NSView", "WaylandSurfaceID", ""})
+        EXPECT_EQ(view->isPlatformTypeSupported(other), kResultFalse) << other;
+    EXPECT_EQ(view->isPlatformTypeSupported(nullptr), kResultFalse);
+
+    void* asked = nullptr;
+    EXPECT_EQ(view->queryInterface(IID::IPlugView.tuid(), &asked), kResultOk);
+    EXPECT_EQ(asked, view);
+    EXPECT_EQ(view->queryInterface(IID::FUnknown.tuid(), &asked), kResultOk);
+    EXPECT_EQ(asked, view);
+    EXPECT_EQ(view->queryInterface(IID::IComponent.tuid(), &asked), kNoInterface);
+    EXPECT_EQ(asked, nullptr);
+    // The processor's reference, the host's and the two of the queries.
+    EXPECT_EQ(view->addRef(), 5u);
+    EXPECT_EQ(view->release(), 4u);
+    view->release();
+    view->release();
+
+    ViewRect size{};
+    EXPECT_EQ(view->getSize(&size), kResultOk);
+    EXPECT_EQ(size.right - size.left, 1200);
+    EXPECT_EQ(size.bottom - size.top, 600);
+    EXPECT_EQ(view->getSize(nullptr), kInvalidArgument);
+    EXPECT_EQ(view->canResize(), kResultFalse);
+    EXPECT_EQ(view->checkSizeConstraint(&size), kResultTrue);
+    EXPECT_EQ(view->onKeyDown(0, 4, 0), kResultFalse) << "no editor takes the key";
+    EXPECT_EQ(view->attached(nullptr, "HWND"), kInvalidArgument);
+    EXPECT_FALSE(editorOf(view)->isAttached());
+
+    // A host change before attached reaches nothing, not even the checks.
+    qxr_test::LogCapture log;
+    EXPECT_EQ(instance.controller->setParamNormalized(0, 0.5), kResultOk);
+    const float value = 1.0f;
+    editorOf(view)->extern_setParameter(1000000, &value, false);
+    EXPECT_FALSE(log.contains("extern_setParameter")) << log.text();
+    EXPECT_EQ(view->removed(), kResultOk) << "removing a view never attached does nothing";
+    view->release();
+}
+
+// The editor's events, sent from a client of the test's own as the server
+// would deliver them to the window.
+void sendPointer(Display* display, unsigned long window, int type, int x, int y, unsigned state)
+{
+    XEvent event{};
+    event.type = type;
+    event.xany.window = window;
+    if (type == MotionNotify)
+    {
+        event.xmotion.x = x;
+        event.xmotion.y = y;
+        event.xmotion.state = state;
+        event.xmotion.same_screen = True;
+    }
+    else
+    {
+        event.xbutton.x = x;
+        event.xbutton.y = y;
+        event.xbutton.button = Button1;
+        event.xbutton.state = state;
+        event.xbutton.same_screen = True;
+    }
+    XSendEvent(display, window, False, 0, &event);
+    XFlush(display);
+}
+
+// Rounds of the host's run loop: the descriptors that became readable,
+// then the timers.
+void runLoop(vst3host::PlugFrame& frame, int rounds)
+{
+    for (int i = 0; i < rounds; ++i)
+    {
+        frame.loop.pollHandlers(5);
+        frame.loop.fire();
+    }
+}
+
+// The first visible knob whose parameter the host sees.
+AM_ViewControl* publishedKnob(AM_ViewMan& viewMan)
+{
+    AM_ViewControl* found = nullptr;
+    forEachViewControl(viewMan.getRootPane(),
+                       [&](AM_ViewControl* c)
+                       {
+                           const ParamInfo* info =
+                               c->getPortCount() > 0 ? c->getParamInfo(0) : nullptr;
+                           const char* type = c->getTypeName();
+                           if (!found && type && std::strcmp(type, "Knob") == 0 && info &&
+                               (info->flags & AM_ParamFlag::kPublished) != 0 && c->isVisible(true))
+                               found = c;
+                       });
+    return found;
+}
+
+class Vst3EditorWindow : public qxr_test::ProductDataFolder
+{
+protected:
+    void SetUp() override
+    {
+        ProductDataFolder::SetUp();
+        if (!server.running())
+            GTEST_SKIP() << "Xvfb did not start: no X server to open windows on";
+        ::setenv("DISPLAY", server.display(), 1);
+        std::string error;
+        parent = AM_Platform::X11ChildWindow::create(server.display(), 0, 1300, 900, error,
+                                                     "VST3 test host");
+        ASSERT_NE(parent, nullptr) << error;
+        client = XOpenDisplay(server.display());
+        ASSERT_NE(client, nullptr);
+    }
+    void TearDown() override
+    {
+        if (client)
+            XCloseDisplay(client);
+        parent.reset();
+        ProductDataFolder::TearDown();
+    }
+
+    qxr_test::Xvfb server{"1400x1000x24"};
+    std::unique_ptr<AM_Platform::X11ChildWindow> parent;
+    Display* client = nullptr;
+};
+
+TEST_F(Vst3EditorWindow, TheDefaultSkinInTheHostsWindowHearsAKnobDragAndReattaches)
+{
+    // The host's frame outlives the plug-in, as a host's does.
+    vst3host::PlugFrame frame;
+    Instance instance;
+    IPlugView* view = instance.controller->createView("editor");
+    ASSERT_NE(view, nullptr);
+    AM_VST3_ViewInterface* editor = editorOf(view);
+    ASSERT_EQ(view->setFrame(plug(&frame)), kResultOk);
+    const size_t hostTimers = frame.loop.timerCount();
+
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE(round);
+        instance.handler.edits.clear();
+        instance.handler.performed.clear();
+        ASSERT_EQ(view->attached(reinterpret_cast<void*>(parent->windowId()), "X11EmbedWindowID"),
+                  kResultOk);
+        ASSERT_TRUE(editor->isAttached());
+        EXPECT_TRUE(std::filesystem::exists(dataFolder + "/Data/Scripts/QuintarXR.txt"))
+            << "the default skin joins the data folder";
+        EXPECT_TRUE(editor->isOnRunLoop());
+        EXPECT_EQ(frame.loop.timerCount(), hostTimers + 1) << "the editor's 25 ms timer";
+        EXPECT_EQ(frame.loop.handlerCount(), 1u) << "the X11 connection";
+        AM_WindowsWindow* window = editor->getFormatEditor()->getWindow();
+        ASSERT_NE(window, nullptr);
+        ViewRect size{};
+        ASSERT_EQ(view->getSize(&size), kResultOk);
+        EXPECT_EQ(size.right - size.left, window->getWidth());
+        EXPECT_EQ(size.bottom - size.top, window->getHeight());
+        runLoop(frame, 4);
+
+        // Press on a published knob, drag 20 px up, release.
+        AM_AGG_ViewMan& viewMan = *editor->getFormatEditor()->getViewMan();
+        AM_ViewControl* knob = publishedKnob(viewMan);
+        ASSERT_NE(knob, nullptr) << "the default skin has the patch's knobs";
+        const AM_Rect r = *knob->getRect();
+        const float scale = viewMan.getScale();
+        const AM_Point offset = viewMan.getWindowOffset();
+        const int x = static_cast<int>((r.x + r.w / 2) * scale + offset.x);
+        const int y = static_cast<int>((r.y + r.h / 2) * scale + offset.y);
+        const unsigned long target = window->windowId();
+        sendPointer(client, target, ButtonPress, x, y, 0);
+        runLoop(frame, 2);
+        for (int step = 1; step <= 4; ++step)
+        {
+            sendPointer(client, target, MotionNotify, x, y - 5 * step, Button1Mask);
+            runLoop(frame, 2);
+        }
+        sendPointer(client, target, ButtonRelease, x, y - 20, Button1Mask);
+        runLoop(frame, 4);
+
+        const std::vector<std::string>& edits = instance.handler.edits;
+        ASSERT_GE(edits.size(), 3u);
+        const std::string id = edits.front().substr(6);
+        EXPECT_EQ(edits.front(), "begin " + id);
+        EXPECT_EQ(edits.back(), "end " + id);
+        EXPECT_EQ(std::count(edits.begin(), edits.end(), "begin " + id), 1);
+        ASSERT_FALSE(instance.handler.performed.empty());
+        double last = 0.0;
+        for (const auto& [param, value] : instance.handler.performed)
+        {
+            EXPECT_EQ(std::to_string(param), id);
+            EXPECT_GE(value, last);
+            EXPECT_LE(value, 1.0);
+            last = value;
+        }
+
+        if (round == 0)
+        {
+            // Values beyond the range reach the host clamped.
+            const ParamInfo* info = knob->getParamInfo(0);
+            const auto internal = static_cast<int32_t>(info->ParamID);
+            instance.handler.performed.clear();
+            for (float value : {info->maxValue + 10.0f, info->minValue - 10.0f})
+                editor->view_setParameter(internal, &value);
+            ASSERT_EQ(instance.handler.performed.size(), 2u);
+            EXPECT_EQ(instance.handler.performed[0].second, 1.0);
+            EXPECT_EQ(instance.handler.performed[1].second, 0.0);
+
+            viewMan.redrawAll();
+            AM_AGG_Context* context = viewMan.getDrawingContext();
+            ASSERT_NE(context, nullptr);
+            std::filesystem::create_directories(QXR_TEST_OUTPUT_DIR);
+            EXPECT_TRUE(qxr_test::writePng(QXR_TEST_OUTPUT_DIR "/vst3_editor_view.png",
+                                           context->getPixels(), context->getWidth(),
+                                           context->getHeight()));
+        }
+
+        EXPECT_EQ(view->removed(), kResultOk);
+        EXPECT_FALSE(editor->isAttached());
+        EXPECT_FALSE(editor->isOnRunLoop());
+        EXPECT_EQ(frame.loop.timerCount(), hostTimers);
+        EXPECT_EQ(frame.loop.handlerCount(), 0u);
+        EXPECT_EQ(AM_WindowsWindow::windowCount(), 0);
+    }
+    EXPECT_EQ(view->setFrame(nullptr), kResultOk);
+    view->release();
+    EXPECT_EQ(frame.refs.references(), 1u) << "the view gave the frame back";
+}
+
+} // namespace

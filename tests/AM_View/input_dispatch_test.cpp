@@ -1,0 +1,418 @@
+// The view manager's mouse and key dispatch over a small tree of knobs bound
+// to a fake engine: point conversion, the press and release rules, the ring
+// of recent parameters, wheel gestures, the keys' guards, arrow navigation,
+// the skin editor's keys, and the control base's value drag and typed entry.
+#include "AM_View/AM_UndoObject.h"
+#include "AM_View/EditorRig.h"
+#include "AM_View/FakeProvider.h"
+#include "AudioModulesFrame/framework/AM_ParamFlags.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using qxr_test::FakeProvider;
+using qxr_test::LogCapture;
+using qxr_test::TestKnob;
+using qxr_test::TestPane;
+
+constexpr int32_t kLeft = 28;
+constexpr int32_t kRight = 29;
+constexpr int32_t kUp = 30;
+constexpr uint32_t kAlt = 8;
+constexpr uint32_t kShift = 1;
+
+// A knob that follows drags, counts its hooks and may offer named values.
+class DragKnob : public TestKnob
+{
+public:
+    DragKnob(AM_ViewMan* viewMan, const AM_Rect& rect) : TestKnob(viewMan, rect)
+    {
+        setWheelDriven(true);
+    }
+    bool mouseDown(const AM_Point& point, uint32_t) override
+    {
+        calls.push_back("down");
+        pressedAt = point;
+        return follows;
+    }
+    void mouseDrag(const AM_Point&, uint32_t) override { calls.push_back("drag"); }
+    void mouseUp(const AM_Point&, uint32_t) override { calls.push_back("up"); }
+    void mouseWheel(int32_t delta, uint32_t) override
+    {
+        calls.push_back("wheel " + std::to_string(delta));
+    }
+    void beginWheelGesture() override
+    {
+        calls.push_back("beginWheel");
+        AM_ViewControl::beginWheelGesture();
+    }
+    void endWheelGesture() override
+    {
+        calls.push_back("endWheel");
+        AM_ViewControl::endWheelGesture();
+    }
+    const AM_MenuRegistry::Record* getValueMenu(int32_t, uint32_t) const override { return names; }
+    void setValueEntry(bool on) { valueEntryEnabled = on ? 1 : 0; }
+
+    bool follows = true;
+    AM_Point pressedAt;
+    const AM_MenuRegistry::Record* names = nullptr;
+    std::vector<std::string> calls;
+};
+
+class InputDispatch : public qxr_test::ProductDataFolder
+{
+protected:
+    void SetUp() override
+    {
+        ProductDataFolder::SetUp();
+        module = provider.addModule("Osc1");
+    }
+    void TearDown() override
+    {
+        if (viewMan)
+            viewMan->beforeDelete();
+        viewMan.reset();
+        ProductDataFolder::TearDown();
+    }
+    // The editor, made on first use: the provider's tables are complete
+    // before a view manager attaches, so tests add their parameters first.
+    AM_ViewMan& vm()
+    {
+        if (!viewMan)
+        {
+            viewMan = std::make_unique<AM_ViewMan>(&provider);
+            describe(0);
+            pane = new TestPane(viewMan.get(), {0, 0, 1000, 600});
+            viewMan->addControl(pane, nullptr);
+            pane->showForLayer(true, kAllLayers, false);
+            pane->setEditMode(false);
+        }
+        return *viewMan;
+    }
+    void describe(uint8_t skinEditor)
+    {
+        ProcessDescription d;
+        std::snprintf(d.name, sizeof d.name, "QuintarXR");
+        std::snprintf(d.productName, sizeof d.productName, "QuintarXR");
+        d.skinEditorAvailable = skinEditor;
+        viewMan->setProductDescriptor(d);
+    }
+    ParamInfo& parameter(const char* name, uint32_t type = AM_ParamType::kFloat, float min = 0,
+                         float max = 10, uint32_t flags = AM_ParamFlag::kPublished)
+    {
+        ParamInfo& info = provider.addParameter(module, name, type, min, max, min);
+        info.flags |= flags;
+        return info;
+    }
+    DragKnob& knob(const AM_Rect& rect, ParamInfo* info = nullptr)
+    {
+        auto* k = new DragKnob(&vm(), rect);
+        pane->addChild(k, kAllLayers, false);
+        k->showForLayer(true, kAllLayers, false);
+        k->setEditMode(false);
+        if (info)
+            k->connectParameterPort(0, info);
+        return *k;
+    }
+    bool press(float x, float y, uint32_t modifiers = 0)
+    {
+        AM_Point p{x, y};
+        return vm().handleMouseDown(p, modifiers);
+    }
+
+    FakeProvider provider;
+    int32_t module = 0;
+    std::unique_ptr<AM_ViewMan> viewMan;
+    TestPane* pane = nullptr;
+};
+
+TEST_F(InputDispatch, PointsAreConvertedByOffsetAndScaleAndRoundedHalfAwayFromZero)
+{
+    DragKnob& k = knob({90, 40, 20, 20}, &parameter("Vol"));
+    vm().setScale(1.5f);
+    vm().setWindowOffset(1, 1);
+    EXPECT_TRUE(press(151, 76));
+    EXPECT_FLOAT_EQ(k.pressedAt.x, 100.0f);
+    EXPECT_FLOAT_EQ(k.pressedAt.y, 50.0f);
+    vm().handleMouseUp({151, 76});
+
+    vm().setScale(1.0f);
+    vm().setWindowOffset(0, 0);
+    const AM_Point up = vm().convertPoint({2.5f, -2.5f});
+    EXPECT_FLOAT_EQ(up.x, 3.0f);
+    EXPECT_FLOAT_EQ(up.y, -3.0f);
+}
+
+TEST_F(InputDispatch, PressesAndReleasesKeepTheirRulesAndLogLines)
+{
+    DragKnob& k = knob({10, 10, 40, 40}, &parameter("Vol"));
+    LogCapture log;
+    ASSERT_TRUE(press(20, 20));
+    // A second press without a release first releases the first.
+    EXPECT_TRUE(press(20, 20));
+    EXPECT_TRUE(log.contains("dragging was interrupted. sending mouse up"));
+    EXPECT_EQ(k.calls, (std::vector<std::string>{"down", "up", "down"}));
+    vm().handleMouseUp({20, 20});
+    vm().handleMouseUp({20, 20});
+    EXPECT_TRUE(log.contains("MouseUp Without Tracking\n"));
+
+    const AM_Rect excluded{0, 0, 100, 100};
+    vm().setExcludedRect(&excluded);
+    k.calls.clear();
+    EXPECT_FALSE(press(20, 20)) << "inside the excluded rectangle";
+    EXPECT_TRUE(k.calls.empty());
+    // The early return left no guard behind: a key is still taken.
+    log.clear();
+    vm().setExcludedRect(nullptr);
+    vm().handleKeyEvent('u', kAlt);
+    EXPECT_FALSE(log.contains("not taking Key Event"));
+}
+
+TEST_F(InputDispatch, TheRingOfRecentParametersAnswersTheKthLatestPress)
+{
+    std::vector<ParamInfo*> infos;
+    for (int i = 0; i < 12; ++i)
+        infos.push_back(&parameter(("P" + std::to_string(i)).c_str()));
+    for (int i = 0; i < 12; ++i)
+        knob({10.0f + 50.0f * static_cast<float>(i), 10, 40, 40}, infos[static_cast<size_t>(i)]);
+    EXPECT_EQ(vm().getRecentParameter(1), nullptr) << "nothing pressed yet";
+    for (int i = 0; i < 12; ++i)
+    {
+        press(20.0f + 50.0f * static_cast<float>(i), 20);
+        vm().handleMouseUp({20, 20});
+    }
+    EXPECT_EQ(vm().getRecentParameter(1), infos[11]);
+    EXPECT_EQ(vm().getRecentParameter(10), infos[2]);
+    for (int32_t outside : {0, -1, 11, 1000})
+        EXPECT_EQ(vm().getRecentParameter(outside), nullptr) << outside;
+    EXPECT_EQ(vm().getMouseDownCount(), 12u);
+}
+
+TEST_F(InputDispatch, WheelTurnsOnOneKnobAreOneGestureThatAPressCloses)
+{
+    ParamInfo& vol = parameter("Vol");
+    DragKnob& k = knob({10, 10, 40, 40}, &vol);
+    for (int i = 0; i < 3; ++i)
+        vm().handleMouseWheel({20, 20}, 0, 1.7f);
+    EXPECT_EQ(k.calls, (std::vector<std::string>{"beginWheel", "wheel 1", "wheel 1", "wheel 1"}));
+    EXPECT_EQ(vm().getWheelGestureControl(), &k);
+    press(500, 500);
+    EXPECT_EQ(k.calls.back(), "endWheel");
+    EXPECT_EQ(vm().getWheelGestureControl(), nullptr);
+    const std::string id = std::to_string(vol.ParamID);
+    EXPECT_EQ(provider.gestures, (std::vector<std::string>{"begin " + id, "end " + id}));
+}
+
+TEST_F(InputDispatch, KeysAreRefusedWhileMousingOrCoveredAndNeverLeaveTheGuardSet)
+{
+    DragKnob& k = knob({10, 10, 40, 40}, &parameter("Vol"));
+    LogCapture log;
+    ASSERT_TRUE(press(20, 20));
+    EXPECT_FALSE(vm().handleKeyEvent('5', 0));
+    EXPECT_TRUE(log.contains("no key events while mousing please!\n"));
+    vm().handleMouseUp({20, 20});
+
+    const AM_Rect excluded{0, 0, 5, 5};
+    vm().setExcludedRect(&excluded);
+    EXPECT_FALSE(vm().handleKeyEvent(kLeft, 0));
+    vm().setExcludedRect(nullptr);
+
+    // Two undo shortcuts in a row, both taken on an empty history.
+    log.clear();
+    EXPECT_TRUE(vm().handleKeyEvent('u', kAlt));
+    EXPECT_TRUE(vm().handleKeyEvent('u', kAlt));
+    EXPECT_TRUE(vm().handleKeyEvent('r', kAlt));
+    EXPECT_FALSE(log.contains("not taking Key Event"));
+    EXPECT_EQ(k.calls, (std::vector<std::string>{"down", "up"}));
+}
+
+TEST_F(InputDispatch, ArrowsMoveTheFocusWithinTheAnchorsRowAndResendTheValue)
+{
+    ParamInfo* p[6];
+    for (int i = 0; i < 6; ++i)
+        p[i] = &parameter(std::string(1, static_cast<char>('A' + i)).c_str());
+    // A small knob, a tall slider left of it, and two knobs further left
+    // in the knob's row at equal distance from the slider: the first in
+    // tree order wins the tie.
+    DragKnob& start = knob({400, 100, 20, 20}, p[0]);
+    DragKnob& tall = knob({300, 60, 20, 100}, p[1]);
+    // Nearer to the slider but outside the knob's row.
+    knob({250, 140, 20, 20}, p[5]);
+    DragKnob& first = knob({200, 101, 20, 8}, p[2]);
+    knob({200, 111, 20, 8}, p[3]);
+    DragKnob& edge = knob({100, 85, 20, 20}, p[4]);
+    vm().setKeyControlEnabled(true);
+    vm().setCurrentControl(&start);
+
+    EXPECT_TRUE(vm().handleKeyEvent(kLeft, 0));
+    EXPECT_EQ(vm().getCurrentControl(), &tall);
+    EXPECT_EQ(vm().getNavigationAnchor(), &start);
+    EXPECT_EQ(provider.edits.back(), "B=0.000000") << "the value goes out again";
+    EXPECT_TRUE(vm().handleKeyEvent(kLeft, 0));
+    EXPECT_EQ(vm().getCurrentControl(), &first) << "the anchor's row, first on a tie";
+    EXPECT_EQ(vm().getNavigationAnchor(), &start);
+    // Its centre (110, 95) lies on the band's top edge: 100 - 20/4.
+    EXPECT_TRUE(vm().handleKeyEvent(kLeft, 0));
+    EXPECT_EQ(vm().getCurrentControl(), &edge);
+    EXPECT_EQ(vm().getNavigationDirection(), 1);
+
+    EXPECT_FALSE(vm().handleKeyEvent(kUp, 0)) << "nothing above";
+    EXPECT_EQ(vm().getNavigationAnchor(), &edge) << "a new axis, a new anchor";
+    EXPECT_EQ(vm().getNavigationDirection(), 2);
+    EXPECT_TRUE(vm().handleKeyEvent(kRight, 0));
+    EXPECT_EQ(vm().getNavigationAnchor(), &edge);
+}
+
+TEST_F(InputDispatch, WithoutTheSkinEditorItsKeysReachTheFocusControl)
+{
+    ParamInfo& gain = parameter("Gain", AM_ParamType::kInteger, 0, 10);
+    DragKnob& k = knob({10, 10, 40, 40}, &gain);
+    vm().setCurrentControl(&k);
+    LogCapture log;
+    vm().handleKeyEvent('C', 0);
+    EXPECT_FALSE(log.contains("no ColoursPane detected!\n"));
+    vm().handleKeyEvent('7', 0);
+    EXPECT_STREQ(vm().getValueHint(0)->valueText, "7") << "typed into the knob";
+}
+
+TEST_F(InputDispatch, AValueDragFramesPublishedEditsAndFollowsTheUndoFlags)
+{
+    ParamInfo& plain = parameter("Plain");
+    ParamInfo& quiet = parameter("Quiet", AM_ParamType::kFloat, 0, 10,
+                                 AM_ParamFlag::kPublished | AM_ParamFlag::kNoDragUndo);
+    ParamInfo& whole = parameter("Whole", AM_ParamType::kFloat, 0, 10,
+                                 AM_ParamFlag::kPublished | AM_ParamFlag::kDragRecordsState);
+    const std::string p = std::to_string(plain.ParamID);
+    const std::string q = std::to_string(quiet.ParamID);
+    const std::string w = std::to_string(whole.ParamID);
+
+    DragKnob& k = knob({10, 10, 40, 40}, &plain);
+    press(20, 20);
+    EXPECT_NE(vm().getPendingUndo(), nullptr);
+    vm().handleMouseUp({20, 20});
+    EXPECT_EQ(provider.gestures, (std::vector<std::string>{"begin " + p, "end " + p}))
+        << "begin and end even without a change";
+    EXPECT_EQ(vm().getUndoHistory(), nullptr) << "no change, no record";
+
+    provider.gestures.clear();
+    k.connectParameterPort(0, &quiet);
+    press(20, 20);
+    EXPECT_EQ(vm().getPendingUndo(), nullptr) << "bit 29: no record";
+    vm().handleMouseUp({20, 20});
+    EXPECT_EQ(provider.gestures, (std::vector<std::string>{"begin " + q, "end " + q}));
+
+    provider.gestures.clear();
+    k.connectParameterPort(0, &whole);
+    k.connectParameterPort(1, &plain);
+    press(20, 20);
+    ASSERT_NE(vm().getPendingUndo(), nullptr);
+    EXPECT_NE(dynamic_cast<AM_ViewControl_StateUndo*>(vm().getPendingUndo()), nullptr);
+    EXPECT_EQ(provider.gestures, (std::vector<std::string>{"begin " + w}))
+        << "bit 30 stops the port loop";
+    vm().handleMouseUp({20, 20});
+
+    k.calls.clear();
+    k.setValueEntry(false);
+    EXPECT_TRUE(press(20, 20));
+    vm().handleMouseDrag({30, 30});
+    vm().handleMouseUp({30, 30});
+    EXPECT_TRUE(k.calls.empty()) << "no hooks without value entry";
+}
+
+TEST_F(InputDispatch, TypedDigitsApplyOnEnterAndTheSignsStep)
+{
+    ParamInfo& count = parameter("Count", AM_ParamType::kInteger, 0, 10);
+    ParamInfo& level = parameter("Level", AM_ParamType::kFloat, 0, 1);
+    DragKnob& k = knob({10, 10, 40, 40}, &count);
+    DragKnob& f = knob({100, 10, 40, 40}, &level);
+
+    k.enterValueText('1', 0);
+    EXPECT_STREQ(vm().getValueHint(0)->longName, "Number");
+    k.enterValueText('2', 0);
+    EXPECT_STREQ(vm().getValueHint(0)->valueText, "12");
+    EXPECT_EQ(provider.value(static_cast<int32_t>(count.ParamID)), 0.0f) << "only Enter applies";
+    k.enterValueText(13, 0);
+    EXPECT_EQ(provider.value(static_cast<int32_t>(count.ParamID)), 10.0f) << "clamped";
+    EXPECT_FALSE(k.enterValueText(13, 0)) << "an empty buffer";
+
+    provider.setValue(static_cast<int32_t>(level.ParamID), 0.5f);
+    f.enterValueText('-', kShift);
+    EXPECT_NEAR(provider.value(static_cast<int32_t>(level.ParamID)), 0.49f, 1e-5);
+}
+
+TEST_F(InputDispatch, TypedLettersPickANamedValueOrShowTheMiss)
+{
+    AM_MenuRegistry::Record names;
+    names.menuName = "Waves";
+    names.items = {{0, "Saw"}, {1, "Square"}, {2, "Sine"}};
+    ParamInfo& wave = parameter("Wave", AM_ParamType::kInteger, 0, 2);
+    DragKnob& k = knob({10, 10, 40, 40}, &wave);
+    k.names = &names;
+
+    struct Case
+    {
+        const char* typed;
+        const char* shown;
+    };
+    for (const Case& c : {Case{"s", "Saw"}, Case{"sq", "Square"}, Case{"sx", "?!?"}})
+    {
+        k.enterValueText(27, 0); // ends any entry: not a named-value key
+        for (const char* ch = c.typed; *ch; ++ch)
+            k.enterValueText(*ch, 0);
+        EXPECT_STREQ(vm().getValueHint(0)->valueText, c.shown) << c.typed;
+    }
+    k.enterValueText('s', 0);
+    k.enterValueText('q', 0);
+    k.enterValueText(13, 0);
+    EXPECT_EQ(provider.value(static_cast<int32_t>(wave.ParamID)), 1.0f);
+}
+
+// A knob that follows the hover, or not.
+class HoverKnob : public TestKnob
+{
+public:
+    HoverKnob(AM_ViewMan* viewMan, const AM_Rect& rect, bool accepts)
+        : TestKnob(viewMan, rect), accepts(accepts)
+    {
+    }
+    bool mouseEnter(const AM_Point&, const AM_Point&) override
+    {
+        calls.push_back("enter");
+        return accepts;
+    }
+    void mouseMove(const AM_Point&, const AM_Point&) override { calls.push_back("move"); }
+    void mouseLeave(const AM_Point&, const AM_Point&) override { calls.push_back("leave"); }
+    bool accepts;
+    std::vector<std::string> calls;
+};
+
+TEST_F(InputDispatch, HoverEntersMovesAndLeavesOnlyWhatFollowsIt)
+{
+    auto* a = new HoverKnob(&vm(), {10, 10, 40, 40}, true);
+    auto* b = new HoverKnob(&vm(), {100, 10, 40, 40}, false);
+    for (HoverKnob* k : {a, b})
+    {
+        pane->addChild(k, kAllLayers, false);
+        k->showForLayer(true, kAllLayers, false);
+        k->setEditMode(false);
+    }
+    vm().handleMouseHover({20, 20});
+    vm().handleMouseHover({22, 20});
+    vm().handleMouseHover({110, 20});
+    vm().handleMouseHover({112, 20});
+    vm().handleMouseHover({20, 20});
+    EXPECT_EQ(a->calls, (std::vector<std::string>{"enter", "move", "leave", "enter"}));
+    EXPECT_EQ(b->calls, (std::vector<std::string>{"enter"})) << "no move or leave unaccepted";
+    EXPECT_EQ(vm().getHoverControl(), a);
+}
+
+} // namespace

@@ -1,0 +1,449 @@
+// The provider's services besides values: InterCom in both directions, the
+// meta-parameter targets, the modulation source table and its usage
+// reports, and the page and LED reactions.
+#include "AM_View/FakeProvider.h"
+#include "AM_View/TickRig.h"
+#include "presets/AM_PresetStateCodec.h"
+#include "presets/library/ModulePresetList.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+namespace
+{
+
+using qxr_test::FakeProvider;
+using qxr_test::LogCapture;
+using qxr_test::PaintProbe;
+
+// A probe that keeps the InterCom messages addressed to it by name.
+class NamedProbe : public PaintProbe
+{
+public:
+    using PaintProbe::PaintProbe;
+    void receiveCom(const char* subject, const char* body) override
+    {
+        named.push_back(std::string(subject) + ":" + body);
+    }
+    std::vector<std::string> named;
+};
+
+// Keeps the text of every message the editor hands to "iCom":"iMSG".
+class SendingProvider : public AM_Base_View_Interface
+{
+public:
+    using AM_Base_View_Interface::AM_Base_View_Interface;
+    void view_setParameter(int32_t index, const void* value) override
+    {
+        const ParamInfo* message = findParameter("iCom", "iMSG");
+        if (message && index == static_cast<int32_t>(message->ParamID))
+            texts.emplace_back(static_cast<const char*>(value));
+        AM_Base_View_Interface::view_setParameter(index, value);
+    }
+    std::vector<std::string> texts;
+};
+
+class InterComRig : public qxr_test::EditorRig
+{
+protected:
+    void SetUp() override
+    {
+        EditorRig::SetUp();
+        openAs<qxr_test::TestViewMan, SendingProvider>();
+        root = new PaintProbe(&viewMan(), {0, 0, 400, 300}, 0x202020FF, true);
+        viewMan().addControl(root, nullptr);
+        knob = new NamedProbe(&viewMan(), {10, 10, 40, 40});
+        knob->setName("knobA");
+        root->addChild(knob, kAllLayers, true);
+    }
+    SendingProvider& sender() { return static_cast<SendingProvider&>(provider()); }
+    qxr_test::TestViewMan& testViewMan() { return static_cast<qxr_test::TestViewMan&>(viewMan()); }
+    void poll() { provider().pollInterCom(); }
+
+    PaintProbe* root = nullptr;
+    NamedProbe* knob = nullptr;
+};
+
+TEST_F(InterComRig, NamesOfMoreThan32CharactersAreRefusedAndTheTextHasItsMarkers)
+{
+    LogCapture log;
+    const std::string longest(32, 's');
+    provider().sendInterComMessage("PCore", std::string(33, 's').c_str(), "b");
+    EXPECT_TRUE(log.contains("this subject string will explode in your face (32 chars max). will "
+                             "return instead.. it's for your own good. trust me."));
+    provider().sendInterComMessage(std::string(33, 'a').c_str(), "s", "b");
+    EXPECT_TRUE(log.contains("this addressee string will explode in your face (32 chars max). "
+                             "will return instead.. it's for your own good. trust me."));
+    EXPECT_TRUE(sender().texts.empty());
+    provider().sendInterComMessage("PCore,GC1", longest.c_str(), "body");
+    ASSERT_EQ(sender().texts.size(), 1u);
+    EXPECT_EQ(sender().texts[0], "\\@PCore,GC1\\#" + longest + "\\+body");
+}
+
+TEST_F(InterComRig, ABodyTooLongForTheRingIsCutSoThatTheWholeMessageFits)
+{
+    LogCapture log;
+    provider().sendInterComMessage("ViewMan", "S", std::string(2000, 'x').c_str());
+    ASSERT_EQ(sender().texts.size(), 1u);
+    EXPECT_EQ(sender().texts[0].size(), AM_View_Interface::kInterComMessageChars);
+    EXPECT_TRUE(log.contains("InterCom body cut to"));
+
+    // A cut never splits a character.
+    const std::string head = "\\@ViewMan\\#S\\+";
+    const std::string body =
+        std::string(AM_View_Interface::kInterComMessageChars - head.size() - 1, 'x') + "\xC3\xA9";
+    provider().sendInterComMessage("ViewMan", "S", body.c_str());
+    EXPECT_EQ(sender().texts.back(), head + body.substr(0, body.size() - 2));
+}
+
+TEST_F(InterComRig, TheViewManagerAndANamedControlBothReceiveTheirMessage)
+{
+    engine->messageToInterCom("ViewMan,knobA", "COPY_STRING_TO_CLIPBOARD", "copied");
+    poll();
+    EXPECT_EQ(testViewMan().clipboard, "copied");
+    ASSERT_EQ(knob->named.size(), 1u);
+    EXPECT_EQ(knob->named[0], "COPY_STRING_TO_CLIPBOARD:copied");
+    EXPECT_EQ(knob->received(AM_Msg::kInterCom), 0u) << "ViewMan takes it, no broadcast";
+    EXPECT_EQ(provider().getComSubject(), nullptr) << "cleared after the message";
+}
+
+TEST_F(InterComRig, KindNamesWithoutTheViewManagerBroadcastMessageEight)
+{
+    engine->messageToInterCom("AudioMan,ViewControl", "COPY_STRING_TO_CLIPBOARD", "kept out");
+    poll();
+    EXPECT_EQ(testViewMan().clipboard, "") << "the view manager's receiveCom is not called";
+    EXPECT_EQ(knob->received(AM_Msg::kInterCom), 1u);
+    EXPECT_TRUE(knob->named.empty());
+
+    // An unknown name reaches nobody.
+    engine->messageToInterCom("nobody", "S", "B");
+    poll();
+    EXPECT_EQ(knob->received(AM_Msg::kInterCom), 1u);
+    EXPECT_TRUE(knob->named.empty());
+}
+
+// ------------------------------------------------------- a fake engine
+
+class Services : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        core = fake.addModule("PCore");
+        meta = static_cast<int32_t>(
+            fake.addParameter(core, "X_1", AM_ParamType::kMeta, -100, 100, 0, "X1").ParamID);
+        for (int32_t column = 1; column <= 3; ++column)
+        {
+            for (const char* part : {"MT", "ML", "MR"})
+            {
+                const std::string name = part + std::string("1") + std::to_string(column);
+                fake.addParameter(core, name.c_str(), AM_ParamType::kFloat, -1, 100000,
+                                  part == std::string("MT") ? -1.0f : 0.0f,
+                                  (name + " long").c_str());
+            }
+        }
+        const int32_t osc = fake.addModule("Osc");
+        cutoff = static_cast<int32_t>(
+            fake.addParameter(osc, "Cut", AM_ParamType::kFloat, 20, 220, 70, "Cutoff").ParamID);
+    }
+    void attach()
+    {
+        viewMan = std::make_unique<AM_ViewMan>(&fake);
+        root = new PaintProbe(viewMan.get(), {0, 0, 400, 300}, 0x202020FF, true);
+        viewMan->addControl(root, nullptr);
+    }
+    float value(const char* name) { return fake.value("PCore", name); }
+
+    FakeProvider fake;
+    std::unique_ptr<AM_ViewMan> viewMan;
+    PaintProbe* root = nullptr;
+    int32_t core = 0;
+    int32_t meta = 0;
+    int32_t cutoff = 0;
+};
+
+TEST_F(Services, MetaTargetsFillTheLowestFreeColumnAndATargetThereAgainIsUnassigned)
+{
+    attach();
+    EXPECT_EQ(fake.getNumMetaParameters(), 1);
+    EXPECT_EQ(fake.getNumMetaTargets(), 3);
+    EXPECT_STREQ(fake.getNextMetaName(), "X1");
+    EXPECT_STREQ(fake.getNextMetaName(), "X1") << "wraps past the parameter count";
+
+    fake.setValue("PCore", "MT11", 5);
+    fake.assignMetaTarget(0, cutoff, -1);
+    EXPECT_EQ(fake.getMetaTarget(0, 1), cutoff) << "column 2 was the lowest free one";
+    EXPECT_EQ(fake.getMetaTarget(0, 5), -1) << "no such column";
+    // ML = max - value, MR = min - value; both span -200..200.
+    EXPECT_FLOAT_EQ(value("ML12"), 220.0f - 70.0f);
+    EXPECT_FLOAT_EQ(value("MR12"), 20.0f - 70.0f);
+    const ParamInfo* upper = fake.findParameter("PCore", "ML12");
+    EXPECT_FLOAT_EQ(upper->minValue, -200.0f);
+    EXPECT_FLOAT_EQ(upper->maxValue, 200.0f);
+    EXPECT_STREQ(viewMan->getValueHint(0)->valueText, "MT12 long -> Cutoff");
+
+    fake.assignMetaTarget(0, cutoff, -1);
+    EXPECT_EQ(fake.getMetaTarget(0, 1), -1) << "the column that held it is cleared";
+    EXPECT_STREQ(viewMan->getValueHint(0)->valueText, "MT12 long unassigned");
+    EXPECT_FLOAT_EQ(value("ML12"), 100.0f);
+    EXPECT_FLOAT_EQ(value("MR12"), -100.0f);
+
+    fake.assignMetaTarget(0, 0xFFFF, 0);
+    EXPECT_EQ(fake.getMetaTarget(0, 0), -1) << "0xFFFF is written as -1";
+}
+
+TEST_F(Services, PageChangesSelectTheirPageOnlyWhilePagesAreOn)
+{
+    const int32_t page = static_cast<int32_t>(
+        fake.addParameter(core, "PAGE", AM_ParamType::kInteger, 0, 128, 0).ParamID);
+    const int32_t led =
+        static_cast<int32_t>(fake.addParameter(core, "LED", AM_ParamType::kFloat, 0, 1, 0).ParamID);
+    struct Case
+    {
+        const char* label;
+        bool hasPagesOn;
+        float pagesOn;
+        const char* hint;
+    };
+    for (const Case& c :
+         {Case{"no PagesOn", false, 0, "#page3"}, Case{"PagesOn 0.5", true, 0.5f, ""},
+          Case{"PagesOn 1", true, 1, "#page3"}})
+    {
+        SCOPED_TRACE(c.label);
+        if (c.hasPagesOn && !fake.findParameter("PCore", "PagesOn"))
+            fake.addParameter(core, "PagesOn", AM_ParamType::kInteger, 0, 1, 0);
+        attach();
+        if (c.hasPagesOn)
+            fake.setValue("PCore", "PagesOn", c.pagesOn);
+        const float three = 3.4f;
+        fake.extern_setParameter(page, &three, false);
+        EXPECT_STREQ(viewMan->getHintText(), c.hint);
+    }
+    const float colour = 0.25f;
+    fake.extern_setParameter(led, &colour, false);
+    EXPECT_FLOAT_EQ(viewMan->getLedValue(), 0.25f);
+}
+
+TEST_F(Services, TheFirstUsageUpdateReportsEverySourceAndLaterOnesOnlyChanges)
+{
+    const int32_t selector = static_cast<int32_t>(
+        fake.addParameter(core, "Src", AM_ParamType::kInteger, 0, 3, 0).ParamID);
+    fake.setValueNames(selector, {"none", "LFO1", "ENV1", "LFO2"});
+    const int32_t usage1 = static_cast<int32_t>(
+        fake.addParameter(core, "ModU1", AM_ParamType::kMeter, 1, 2, 1).ParamID);
+    fake.addParameter(core, "ModU2", AM_ParamType::kMeter, 1, 2, 1);
+    for (const char* name : {"LFO1", "ENV1", "LFO2"})
+        fake.addModule(name);
+    attach();
+    fake.createModulatorList(fake.getParamInfo(selector, false));
+    EXPECT_EQ(fake.getModSourceCount(), 4);
+    const int32_t candidate = 2;
+    EXPECT_EQ(fake.findModSource("LFO2", nullptr), 3);
+    EXPECT_EQ(fake.findModSource("LFO2", &candidate), 2) << "a valid candidate wins";
+    EXPECT_EQ(fake.findModSource("Nothing", nullptr), -1);
+
+    auto setMask = [&](uint32_t mask)
+    {
+        float word = 0;
+        std::memcpy(&word, &mask, sizeof word);
+        fake.setValue(usage1, word);
+    };
+    setMask(0x5); // LFO1 and LFO2 in use, ENV1 not
+    fake.updateModSourceUsage(false);
+    EXPECT_EQ(root->received(AM_ViewMsg::kModSourceUsage), 0u) << "the root sends, not receives";
+    EXPECT_TRUE(fake.isModuleActive("LFO1"));
+    EXPECT_FALSE(fake.isModuleActive("ENV1"));
+    EXPECT_TRUE(fake.isModuleActive("LFO2"));
+
+    auto* listener = new PaintProbe(viewMan.get(), {1, 1, 5, 5});
+    root->addChild(listener, kAllLayers, true);
+    fake.updateModSourceUsage(false);
+    EXPECT_EQ(listener->received(AM_ViewMsg::kModSourceUsage), 0u) << "nothing changed";
+    setMask(0x4);
+    fake.updateModSourceUsage(false);
+    EXPECT_EQ(listener->received(AM_ViewMsg::kModSourceUsage), 1u) << "LFO1 went out of use";
+    EXPECT_FALSE(fake.isModuleActive("LFO1"));
+    fake.updateModSourceUsage(true);
+    EXPECT_EQ(listener->received(AM_ViewMsg::kModSourceUsage), 4u) << "forced: all three";
+
+    LogCapture log;
+    fake.createModulatorList(fake.getParamInfo(selector, false));
+    EXPECT_TRUE(log.contains("createModulatorList probably called multiple times"));
+}
+
+} // namespace
+
+// ---------------------------------------------------------- preset lists
+
+class PresetListRig : public qxr_test::EditorRig
+{
+protected:
+    void SetUp() override
+    {
+        EditorRig::SetUp();
+        // The state text comes from the native preset codec.
+        AM_Presets::installStateCodec(*engine->getParaMan());
+        open();
+    }
+    void setPresetFile(const char* text)
+    {
+        provider().setParameterText(descriptor("PCore", "PFile"), text);
+    }
+};
+
+TEST_F(PresetListRig, ListsAreFoundByTheirExactNameAndLeaveTheTimerWhenDeleted)
+{
+    const size_t clients = viewMan().getTimerClientCount();
+    ModulePresetList* presets = provider().createPresetList("Presets", 0, 64);
+    ASSERT_NE(presets, nullptr);
+    ASSERT_NE(provider().createPresetList("Osc1", ModulePresetList::kModeModule, 64), nullptr);
+    EXPECT_EQ(viewMan().getTimerClientCount(), clients + 2) << "each list is a timer client";
+    EXPECT_EQ(provider().findModulePresetList("Presets"), presets);
+    EXPECT_NE(provider().findPresetList("Osc1"), nullptr);
+    EXPECT_EQ(provider().findPresetList("presets"), nullptr) << "names compare exactly";
+    EXPECT_EQ(provider().findPresetList("Osc"), nullptr);
+
+    provider().deletePresetLists();
+    EXPECT_EQ(provider().findPresetList("Presets"), nullptr);
+    EXPECT_EQ(viewMan().getTimerClientCount(), clients);
+}
+
+TEST_F(PresetListRig, TheStoredPresetFileBecomesTheRequestSplitAtItsLastDot)
+{
+    ModulePresetList* presets = provider().createPresetList("Presets", 0, 64);
+    ASSERT_NE(presets, nullptr);
+    setPresetFile("Bass/Deep.Sub.qxp");
+    LogCapture log;
+    provider().presentPresetChanged();
+    EXPECT_TRUE(log.contains("AM_View_Interface::presentPresetChanged - '...'"));
+    EXPECT_TRUE(
+        log.contains("AM_View_Interface::presentPresetChanged settingpreset to 'Deep.Sub'"));
+    EXPECT_TRUE(presets->pendingPresetChange());
+}
+
+TEST_F(PresetListRig, NoRequestIsPostedForAShownPresetAnInitialisedListOrAnEmptyFile)
+{
+    struct Case
+    {
+        const char* label;
+        const char* current;
+        const char* file;
+        const char* logged;
+    };
+    for (const Case& c :
+         {Case{"a preset is shown", "Lead", "Bass/Deep.qxp", "presentPresetChanged - 'Lead'"},
+          Case{"initialize", "initialize", "Bass/Deep.qxp", "would normally return here... wrong?"},
+          Case{"empty file", "...", "", "getPresetnameFromState "}})
+    {
+        SCOPED_TRACE(c.label);
+        ModulePresetList* presets = provider().createPresetList("Presets", 0, 64);
+        presets->currentName = c.current;
+        setPresetFile(c.file);
+        LogCapture log;
+        provider().presentPresetChanged();
+        EXPECT_TRUE(log.contains(c.logged));
+        EXPECT_FALSE(presets->pendingPresetChange());
+        provider().deletePresetLists();
+    }
+    LogCapture log;
+    provider().presentPresetChanged();
+    EXPECT_TRUE(log.contains("AM_View_Interface::presentPresetChanged - NULL"));
+}
+
+TEST_F(PresetListRig, ATuningListIsMadeOnceAndBoundToItsTextParameter)
+{
+    const ParamInfo* file = descriptor("PCore", "PFold");
+    EXPECT_STREQ(provider().getTuningListName(file), "Tuning");
+    ModulePresetList* tuning = provider().findModulePresetList("Tuning");
+    ASSERT_NE(tuning, nullptr);
+    EXPECT_EQ(tuning->tuneParameterID, file->ParamID + 1);
+    EXPECT_EQ(tuning->listMode, ModulePresetList::kModeTuning);
+    EXPECT_STREQ(provider().getTuningListName(nullptr), "Tuning") << "found again";
+    provider().deletePresetLists();
+    EXPECT_STREQ(provider().getTuningListName(nullptr), "not applicable");
+}
+
+TEST_F(PresetListRig, ASelectedModuleKeepsItsBaseNameAndAnUnknownOneClearsTheSelection)
+{
+    LogCapture log;
+    provider().moduleSelected("Osc1/Saw", 40);
+    EXPECT_TRUE(log.contains("module selected: Osc1/Saw as Osc1"));
+    EXPECT_EQ(provider().getSelectedModuleName(), "Osc1");
+    EXPECT_GE(provider().getSelectedModuleIndex(), 0);
+    provider().moduleSelected("NoSuchModule", 12);
+    EXPECT_EQ(provider().getSelectedModuleName(), "");
+    EXPECT_EQ(provider().getSelectionTag(), 40u) << "the tag stays for a name";
+    EXPECT_EQ(provider().getSelectedModuleIndex(), -1);
+    provider().moduleSelected(nullptr, 0);
+    EXPECT_EQ(provider().getSelectionTag(), 0u);
+}
+
+uint32_t bigEndianAt(const std::vector<uint8_t>& bytes, size_t at)
+{
+    return static_cast<uint32_t>(bytes[at]) << 24 | static_cast<uint32_t>(bytes[at + 1]) << 16 |
+           static_cast<uint32_t>(bytes[at + 2]) << 8 | bytes[at + 3];
+}
+
+TEST_F(PresetListRig, TheProgramFileCarriesTheStateBehindItsBigEndianHeader)
+{
+    struct Case
+    {
+        const char* label;
+        const char* current; // null: no "Presets" list
+        std::string name;
+    };
+    for (const Case& c :
+         {Case{"no list", nullptr, "init"}, Case{"empty name", "", "init"},
+          Case{"long name", "A name of thirty-two characters!", "A name of thirty-two charac"}})
+    {
+        SCOPED_TRACE(c.label);
+        provider().deletePresetLists();
+        if (c.current)
+            provider().createPresetList("Presets", 0, 64)->currentName = c.current;
+        const std::vector<uint8_t> state = provider().getStateInfo(nullptr);
+        const std::vector<uint8_t> fxp = provider().getFxpChunk();
+        ASSERT_FALSE(state.empty());
+        ASSERT_EQ(fxp.size(), state.size() + 60);
+        EXPECT_EQ(std::string(fxp.begin(), fxp.begin() + 4), "CcnK");
+        EXPECT_EQ(bigEndianAt(fxp, 4), fxp.size() - 8);
+        EXPECT_EQ(std::string(fxp.begin() + 8, fxp.begin() + 12), "FPCh");
+        EXPECT_EQ(bigEndianAt(fxp, 12), 1u);
+        EXPECT_EQ(bigEndianAt(fxp, 16), engine->getPluginID());
+        EXPECT_EQ(bigEndianAt(fxp, 20), 1u);
+        EXPECT_EQ(bigEndianAt(fxp, 24), static_cast<uint32_t>(provider().getNumAutomatable()));
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(fxp.data() + 28)), c.name);
+        EXPECT_EQ(fxp[28 + 27], 0) << "the name field ends in a zero";
+        EXPECT_EQ(bigEndianAt(fxp, 56), state.size());
+        EXPECT_TRUE(std::equal(state.begin(), state.end(), fxp.begin() + 60));
+    }
+}
+
+TEST_F(PresetListRig, AModuleListsStateIsTakenWithItsModuleSelected)
+{
+    struct SelectWatch : AM_Base_View_Interface
+    {
+        using AM_Base_View_Interface::AM_Base_View_Interface;
+        void view_setParameter(int32_t index, const void* value) override
+        {
+            const ParamInfo* select = findParameter("PCore", "SelMod");
+            if (select && index == static_cast<int32_t>(select->ParamID))
+                selections.push_back(*static_cast<const float*>(value));
+            AM_Base_View_Interface::view_setParameter(index, value);
+        }
+        std::vector<float> selections;
+    };
+    editors.clear();
+    openAs<AM_ViewMan, SelectWatch>();
+    auto& watch = static_cast<SelectWatch&>(provider());
+    ASSERT_NE(provider().createPresetList("Osc1", ModulePresetList::kModeModule, 64), nullptr);
+    EXPECT_FALSE(provider().getStateInfo("Osc1").empty());
+    ASSERT_EQ(watch.selections.size(), 2u);
+    EXPECT_FLOAT_EQ(watch.selections[0],
+                    static_cast<float>(provider().findModule("Osc1")->moduleIndex));
+    EXPECT_FLOAT_EQ(watch.selections[1], 0.0f) << "set back afterwards";
+    EXPECT_FALSE(provider().getStateInfo("Presets").empty()) << "no list: the whole state";
+    EXPECT_EQ(watch.selections.size(), 2u);
+}

@@ -1,0 +1,134 @@
+// The skin editor's keys and handles over the product skin: Backspace, Tab,
+// Escape and the arrows on the selection, the tool panes' keys with their
+// lines when a pane is missing, and the drag bits of the eight resize
+// handles.
+#include "AM_View/AM_UndoObject.h"
+#include "AM_View/SkinEditorRig.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+using qxr_test::LogCapture;
+using qxr_test::SkinEditorRig;
+
+constexpr int32_t kBackspace = 8;
+constexpr int32_t kTab = 9;
+constexpr int32_t kEscape = 27;
+constexpr int32_t kRight = 29;
+constexpr int32_t kDown = 31;
+
+class SkinEditorKeys : public SkinEditorRig
+{
+protected:
+    void SetUp() override
+    {
+        SkinEditorRig::SetUp();
+        ProcessDescription descriptor;
+        provider().getProductInfo(descriptor);
+        descriptor.skinEditorAvailable = 1;
+        viewMan().setProductDescriptor(descriptor);
+        loadSkin(false);
+    }
+    // The view manager's own dispatch (the rig's menus answering view
+    // manager records the keys that reach it instead).
+    bool key(int32_t code) { return viewMan().AM_ViewMan::handleKeyEvent(code, 0); }
+};
+
+TEST_F(SkinEditorKeys, TabArrowsAndBackspaceActOnTheSelection)
+{
+    viewMan().selectControl(control("k1"), true);
+    EXPECT_TRUE(key(kTab));
+    ASSERT_EQ(viewMan().getFirstSelected(), control("k2")) << "the next sibling";
+    EXPECT_FALSE(control("k1")->isSelected());
+
+    EXPECT_TRUE(key(kRight));
+    EXPECT_TRUE(key(kRight));
+    EXPECT_TRUE(key(kDown));
+    EXPECT_EQ(control("k2")->getRect()->x, 122);
+    EXPECT_EQ(control("k2")->getRect()->y, 41);
+    // Moving the focus closes the keyboard move: one record for the run.
+    viewMan().setCurrentControl(nullptr);
+    ASSERT_NE(viewMan().getUndoHistory(), nullptr);
+    EXPECT_STREQ(viewMan().getUndoHistory()->getName(), "move");
+    EXPECT_EQ(viewMan().getUndoHistory()->getNext(), nullptr);
+    viewMan().undo();
+    EXPECT_EQ(control("k2")->getRect()->x, 120);
+
+    EXPECT_TRUE(key(kBackspace));
+    EXPECT_EQ(viewMan().getFirstSelected(), nullptr);
+    EXPECT_EQ(control("k2"), nullptr) << "deleted";
+    EXPECT_FALSE(key(kBackspace)) << "nothing selected";
+
+    const bool editing = viewMan().isEditMode();
+    EXPECT_TRUE(key(kEscape));
+    EXPECT_NE(viewMan().isEditMode(), editing);
+    EXPECT_TRUE(key(kEscape));
+    EXPECT_EQ(viewMan().isEditMode(), editing);
+}
+
+TEST_F(SkinEditorKeys, ToggleKeysAndToolPanes)
+{
+    const bool firstClick = viewMan().isFirstClickEnabled();
+    const bool history = viewMan().getConstructionHistorySetting();
+    key('f');
+    key('h');
+    EXPECT_NE(viewMan().isFirstClickEnabled(), firstClick);
+    EXPECT_NE(viewMan().getConstructionHistorySetting(), history);
+
+    struct Case
+    {
+        int32_t key;
+        const char* line;
+    };
+    for (const Case& c :
+         {Case{'C', "no ColoursPane detected!\n"}, Case{'c', "no colourlab detected!\n"},
+          Case{'p', "no GraphicsLab detected!\n"}, Case{'t', "no TreeViewPane detected!\n"},
+          Case{'x', "no XForms tool available"}})
+    {
+        LogCapture log;
+        EXPECT_TRUE(key(c.key)) << c.key;
+        EXPECT_TRUE(log.contains(c.line)) << static_cast<char>(c.key);
+    }
+
+    parse("CONTROL type='Pane' name='*i*Colours' bounds='0 0 50 50' parent='root'\n"
+          "CONTROL type='Pane' name='after' bounds='0 0 5 5' parent='root'\n",
+          false);
+    AM_ViewControl* pane = control("*i*Colours");
+    ASSERT_NE(pane, nullptr);
+    pane->showForLayer(false, kAllLayers, false);
+    LogCapture log;
+    key('C');
+    EXPECT_TRUE(log.contains("opening Colours Panel!"));
+    EXPECT_TRUE(pane->isVisible(false));
+    EXPECT_EQ(pane->getZLayer(), 100u);
+    EXPECT_EQ(pane->getNext(), nullptr) << "painted last among its siblings";
+    key('C');
+    EXPECT_FALSE(pane->isVisible(false));
+}
+
+TEST_F(SkinEditorKeys, EachResizeHandleSetsItsDragBits)
+{
+    viewMan().setFirstClickEnabled(false);
+    // k1 lies at (40, 40), 48 × 48: its handles are 7 units wide.
+    struct Case
+    {
+        AM_Point at;
+        uint32_t bits;
+    };
+    const Case cases[] = {{{42, 42}, 6},  {{63, 42}, 4},  {{84, 42}, 12},
+                          {{84, 63}, 8},  {{84, 84}, 24}, {{63, 84}, 16},
+                          {{42, 84}, 18}, {{42, 63}, 2},  {{63, 63}, 1}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.bits);
+        press(c.at);
+        EXPECT_EQ(control("k1")->getStateFlags() & 0x1F, c.bits);
+        release(c.at);
+        EXPECT_EQ(control("k1")->getStateFlags() & 0x1F, 0u);
+    }
+}
+
+} // namespace
