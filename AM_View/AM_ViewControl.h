@@ -26,6 +26,7 @@ class AM_Colour;
 class AM_Context;
 class AM_Graphic;
 class AM_ViewControl;
+class View_AbstractButtonActionProvider;
 struct AM_MenuEntry;
 
 // A slot name of a control type's colour or graphic table.
@@ -260,8 +261,7 @@ public:
     virtual void setLayerMask(uint32_t mask) { layerMask = mask; }
     virtual uint32_t getLayerMask() const { return layerMask; }
     virtual bool isContainer() const { return container != 0; }
-    // The layers of a container: the base has none to switch, name or add.
-    virtual void setCurrentLayer(int32_t index) { (void)index; }
+    // The layers of a container: the base has none to name or add.
     virtual const char* getLayerName(int32_t index) const
     {
         (void)index;
@@ -270,6 +270,13 @@ public:
     virtual void addLayer() {}
     virtual int32_t getLayerCount() const { return layerCount; }
     virtual int32_t getCurrentLayer() const { return currentLayer; }
+    // A container shows one of its layers (or pages); the children on the
+    // others are hidden. Here the number is kept and the control redrawn.
+    virtual void setCurrentLayer(int32_t layer)
+    {
+        currentLayer = static_cast<uint8_t>(layer);
+        invalidate();
+    }
     virtual uint32_t getZLayer() const { return zLayer; }
     virtual void setZLayer(uint32_t layer) { zLayer = layer; }
     virtual const AM_Rect* getRect() const { return &bounds; }
@@ -392,6 +399,8 @@ public:
     virtual void preferencesReloaded() {}
     // Whether the control takes the keys that no other control handles.
     virtual bool receivesUnhandledKeys() const { return false; }
+    // The part of a control that publishes button actions; none here.
+    virtual View_AbstractButtonActionProvider* getButtonActionProvider() { return nullptr; }
 
     // ------------------------- input hooks (AM_ViewControlInput.cpp)
     // What the view manager's mouse and key dispatch hands the control;

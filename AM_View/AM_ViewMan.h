@@ -476,6 +476,15 @@ public:
     // base itself for folder 0); the entry's data is the graphic and its
     // object target the graphic's first frame, or the graphic itself.
     virtual void addGraphicsMenu(int32_t baseMenu, int32_t command);
+    // The commands a button can run, each an entry of the command with the
+    // code as its data, ticked when it is current.
+    virtual void addCommandItems(AM_ViewControl* owner, int32_t command, uint32_t current);
+    // Whether a soundset archive is being installed, whether the preset
+    // library is busy, and the soundset installation's file dialog: no
+    // archive receiver is attached to the editor here, so nothing runs.
+    virtual bool isArchiveInstallRunning() { return false; }
+    virtual bool checkPresetLibraryState() { return false; }
+    virtual void installSoundsetFromFileDialog();
     // The named menu of this product (the instance record's name).
     static const AM_MenuRegistry::Record* findMenuForModule(AM_ViewMan* viewMan,
                                                             const char* menuName);

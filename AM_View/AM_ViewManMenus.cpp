@@ -7,6 +7,7 @@
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_ViewMan.h"
 
+#include "AudioModulesFrame/engine/AM_PluginDefinition.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/foundation/AM_STD_Memory.h"
 
@@ -101,6 +102,35 @@ void AM_ViewMan::endMenu()
     menuOpen = 0;
     menuOwner = nullptr;
     menuModel.reset();
+}
+
+void AM_ViewMan::addCommandItems(AM_ViewControl* owner, int32_t command, uint32_t current)
+{
+    // The commands this editor runs for a button: the message-box answers,
+    // the web menu and the link.
+    struct Row
+    {
+        uint32_t code;
+        const char* title;
+    };
+    static constexpr Row kCommands[] = {{AM_fourCharCode("mmCC"), "Confirm Message Box"},
+                                        {AM_fourCharCode("mmAC"), "Abort Message Box"},
+                                        {AM_fourCharCode("mmDC"), "Disagree Message Box"},
+                                        {AM_fourCharCode("_web"), "Web Menu"},
+                                        {AM_fourCharCode("_lnk"), "Open Link"}};
+    const int32_t list = addSubMenu(0, "Command", owner, false);
+    for (const Row& row : kCommands)
+    {
+        const uint32_t code = row.code;
+        addMenuItem(list, command, row.title, owner,
+                    AM_Menu::Flag::kCheckable | (code == current ? AM_Menu::Flag::kChecked : 0u),
+                    code);
+    }
+}
+
+void AM_ViewMan::installSoundsetFromFileDialog()
+{
+    AM_STD::log("Install Soundset: no archive receiver attached to this editor");
 }
 
 void AM_ViewMan::sortMenus()

@@ -1,8 +1,8 @@
-// The modal message boxes the view manager raises for the audio side's
-// messages: a box with its texts and its done flag, answered by the button
-// commands. Building the box's controls from its layout script belongs to
-// the skin's message-box panes; until they exist a box shows nothing but its
-// log line and counts as shown.
+// The modal message boxes: a box with its texts, its buttons and its done
+// flag. To show one, the view manager builds the box's controls from its
+// built-in layout script into the skin's blocker pane, which covers the
+// editor; the box's buttons send the command codes ("mmCC", "mmAC", "mmDC")
+// back through the view manager.
 //
 // Thread: user interface.
 #pragma once
@@ -11,6 +11,9 @@
 
 #include <string>
 
+class AM_ViewControl;
+class View_ButtonAction;
+class View_ButtonActionClient;
 class AM_ViewMan;
 
 class AM_View_BaseModalMessageBox : public AM_View_IModalMessageBox
@@ -23,8 +26,11 @@ public:
         bool hasDisagree;
         const char* layoutScript;
     };
-    // Confirm only.
+    // Confirm only, and abort plus confirm.
     static const ButtonSet kConfirmOnly;
+    static const ButtonSet kAbortAndConfirm;
+    static const char* const kBlockerPaneName;
+    static const char* const kBoxPaneName;
 
     AM_View_BaseModalMessageBox(std::string headline, std::string message, std::string confirmText,
                                 const ButtonSet& buttons, AM_ViewMan* viewMan);
@@ -34,25 +40,45 @@ public:
     std::string getConfirmText() const override { return confirmText; }
     std::string getAbortText() const override { return "Cancel"; }
     std::string getDisagreeText() const override { return "No"; }
-    // Logs "modal message box: %s" with the headline.
+    // Shows the box pane centred in the blocker pane, its controls, then the
+    // blocker pane, raised by its z layer.
     void show() override;
-    void hide() override {}
-    bool init() override { return true; }
+    void hide() override;
+    // Builds the box pane from the layout into the blocker pane (the pane of
+    // an earlier box is deleted first) and finds its controls; false, with a
+    // line per missing control, when any is missing.
+    bool init() override;
     void onAbortButtonClicked() override { done = true; }
     void close() override;
     const char* getLayoutScript() const override { return buttons->layoutScript; }
     bool isDone() const override { return done; }
+
+    AM_ViewControl* getBoxPane() const { return boxPane; }
+    AM_ViewControl* getBlockerPane() const { return blockerPane; }
 
 protected:
     AM_ViewMan* getViewMan() const { return viewMan; }
     bool done = false;
 
 private:
+    AM_ViewControl* find(const char* name, bool& complete) const;
+    void placeInOverlays(bool insert);
+
     const ButtonSet* buttons;
     std::string headline;
     std::string message;
     std::string confirmText;
     AM_ViewMan* viewMan;
+    AM_ViewControl* blockerPane = nullptr;
+    AM_ViewControl* boxPane = nullptr;
+    AM_ViewControl* abortButton = nullptr;
+    AM_ViewControl* confirmButton = nullptr;
+    AM_ViewControl* disagreeButton = nullptr;
+    AM_ViewControl* abortLabel = nullptr;
+    AM_ViewControl* confirmLabel = nullptr;
+    AM_ViewControl* disagreeLabel = nullptr;
+    AM_ViewControl* headlineLabel = nullptr;
+    AM_ViewControl* messageLabel = nullptr;
 };
 
 // A box with one "OK" button.
@@ -84,4 +110,22 @@ public:
     static constexpr size_t kMessageBytes = 1024;
     static const char* const kHeadline;
     static const char* const kFormat;
+};
+
+// "Load Init Preset?": the init-preset action asks first; confirming runs
+// it for the button that was pressed. Abort and confirm buttons.
+class AM_View_InitPlugiStateMessageBox : public AM_View_BaseModalMessageBox
+{
+public:
+    AM_View_InitPlugiStateMessageBox(AM_ViewMan* viewMan, View_ButtonAction* initAction,
+                                     View_ButtonActionClient* pressed);
+    void onConfirmButtonClicked() override;
+    void onAbortButtonClicked() override;
+    void onDisagreeButtonClicked() override;
+    static const char* const kHeadline;
+    static const char* const kMessage;
+
+private:
+    View_ButtonAction* action;
+    View_ButtonActionClient* client;
 };

@@ -3,6 +3,9 @@
 
 #include "platform/AM_Process.h"
 
+#include <algorithm>
+#include <filesystem>
+
 #include <vector>
 
 namespace AM_Platform
@@ -65,6 +68,48 @@ bool revealItem(const std::string& absolutePath, int& error)
     if (opened.started)
         error = opened.exitStatus;
     return false;
+}
+
+namespace
+{
+
+bool isWebAddress(const std::string& target)
+{
+    const bool scheme = target.rfind("https://", 0) == 0 || target.rfind("http://", 0) == 0;
+    for (const char c : target)
+        if (static_cast<unsigned char>(c) <= ' ' || c == 0x7F)
+            return false;
+    return scheme;
+}
+
+bool insideAllowedFolder(const std::string& target, const std::vector<std::string>& folders)
+{
+    std::error_code error;
+    if (target.empty() || target.front() != '/' || !std::filesystem::exists(target, error))
+        return false;
+    const std::filesystem::path item = std::filesystem::canonical(target, error);
+    if (error)
+        return false;
+    for (const std::string& folder : folders)
+    {
+        const std::filesystem::path base = std::filesystem::canonical(folder, error);
+        if (error || base.empty())
+            continue;
+        const auto mismatch = std::mismatch(base.begin(), base.end(), item.begin(), item.end());
+        if (mismatch.first == base.end())
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool openExternal(const std::string& target, const std::vector<std::string>& allowedFolders)
+{
+    if (!isWebAddress(target) && !insideAllowedFolder(target, allowedFolders))
+        return false;
+    const ProgramResult opened = runProgram({"xdg-open", target}, false);
+    return opened.started && opened.exitStatus == 0;
 }
 
 } // namespace AM_Platform

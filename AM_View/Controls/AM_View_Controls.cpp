@@ -2,13 +2,17 @@
 #include "AM_View/Controls/AM_View_Controls.h"
 
 #include "AM_View/AM_View_ControlsRegistrar.h"
+#include "AM_View/Controls/AM_View_Button.h"
 #include "AM_View/Controls/AM_View_ControlLink.h"
+#include "AM_View/Controls/AM_View_Display.h"
 #include "AM_View/Controls/AM_View_Knob.h"
+#include "AM_View/Controls/AM_View_KnobInt.h"
 #include "AM_View/Controls/AM_View_Label.h"
 #include "AM_View/Controls/AM_View_Meter.h"
 #include "AM_View/Controls/AM_View_ModAssigner.h"
 #include "AM_View/Controls/AM_View_RadiusDial.h"
 #include "AM_View/Controls/AM_View_RangeSlider.h"
+#include "AM_View/Controls/AM_View_Slider.h"
 #include "AM_View/Controls/AM_View_ValueDisplay.h"
 #include "AM_View/Controls/RecKnob.h"
 
@@ -21,6 +25,12 @@ void registerTypes(AM_View_ControlsRegistrar& registrar)
                            sizeof(AM_View_ControlLink));
     registrar.takeOverType("Knob", &AM_View_Knob::create, sizeof(AM_View_Knob));
     registrar.takeOverType("Label", &AM_View_Label::create, sizeof(AM_View_Label));
+    registrar.takeOverType("Button On-Off", &AM_View_Button::create, sizeof(AM_View_Button));
+    registrar.takeOverType("Radio/Buttongroup", &AM_View_Radio::create, sizeof(AM_View_Radio));
+    registrar.takeOverType("Slider", &AM_View_Slider::create, sizeof(AM_View_Slider));
+    registrar.takeOverType("Rotary Switch", &AM_View_KnobInt::create, sizeof(AM_View_KnobInt));
+    registrar.takeOverType("Display", &AM_View_Display::create, sizeof(AM_View_Display));
+    registrar.takeOverType("FaderBox16", &AM_View_FaderBox::create, sizeof(AM_View_FaderBox));
     registrar.takeOverType("Meter", &AM_View_Meter::create, sizeof(AM_View_Meter));
     registrar.takeOverType("RangeSlider", &AM_View_RangeSlider::create,
                            sizeof(AM_View_RangeSlider));

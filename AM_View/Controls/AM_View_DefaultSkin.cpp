@@ -1,4 +1,4 @@
-// The generated knob section of the default skin.
+// The generated control section of the default skin.
 #include "AM_View/Controls/AM_View_DefaultSkin.h"
 
 #include "AM_View/AM_ScriptText.h"
@@ -39,6 +39,27 @@ bool isPatchModule(const AM_ModuleInfo& module)
 bool isContinuous(const ParamInfo& parameter)
 {
     return parameter.type == AM_ParamType::kFloat && (parameter.flags & kNotShown) == 0;
+}
+
+ControlKind fittingControl(const ParamInfo& parameter, const Layout& layout)
+{
+    if (isContinuous(parameter))
+        return {"Knob", "Knob Value", layout.knobSize, layout.knobSize};
+    if (parameter.type != AM_ParamType::kInteger || (parameter.flags & kNotShown) != 0 ||
+        !(parameter.maxValue > parameter.minValue))
+        return {};
+    const float range = parameter.maxValue - parameter.minValue;
+    // Two values switch; a short list turns in steps and names its values;
+    // a long range slides.
+    constexpr float kMostSwitchSteps = 39.0f;
+    constexpr float kButtonHeight = 12.0f;
+    constexpr float kSwitchSize = 28.0f;
+    constexpr float kSliderWidth = 16.0f;
+    if (range == 1.0f)
+        return {"Button On-Off", "Button Value", layout.knobSize, kButtonHeight};
+    if (range <= kMostSwitchSteps)
+        return {"Rotary Switch", "Knob Value", kSwitchSize, kSwitchSize};
+    return {"Slider", "Slider Value", kSliderWidth, layout.knobSize};
 }
 
 std::string writeKnobGraphics()
@@ -100,7 +121,8 @@ std::string writeModuleKnobs(AM_View_Interface& provider, const char* parentName
         for (int32_t index = 0; index < parameters; ++index)
         {
             const ParamInfo* info = provider.getParamInfo(index, false);
-            if (!info || info->moduleIndex != module->moduleIndex || !isContinuous(*info))
+            const ControlKind kind = info ? fittingControl(*info, layout) : ControlKind{};
+            if (!info || info->moduleIndex != module->moduleIndex || !kind.type)
                 continue;
             if (!titled)
             {
@@ -123,11 +145,11 @@ std::string writeModuleKnobs(AM_View_Interface& provider, const char* parentName
             char name[AM_GuiObject::kNameBytes];
             AM_STD::sprintv(name, "%s %s", module->shortName, info->shortName);
             const std::string knob = AM_STD::quotableText(name);
-            append(out, "\nCONTROL type='Knob' name='%s'", knob.c_str());
-            appendRect(out, x, y, layout.knobSize, layout.knobSize);
+            append(out, "\nCONTROL type='%s' name='%s'", kind.type, knob.c_str());
+            appendRect(out, x, y, kind.width, kind.height);
             append(out, " parent='%s'", parent.c_str());
-            append(out, "\nPARAMETER control='%s' port='Knob Value' module='%s' parameter='%s'",
-                   knob.c_str(), module->shortName, info->shortName);
+            append(out, "\nPARAMETER control='%s' port='%s' module='%s' parameter='%s'",
+                   knob.c_str(), kind.port, module->shortName, info->shortName);
             char caption[AM_GuiObject::kNameBytes];
             AM_STD::sprintv(caption, "%s:%s", module->shortName, info->shortName);
             append(out, "\nCONTROL type='Label' name='%s'", AM_STD::quotableText(caption).c_str());

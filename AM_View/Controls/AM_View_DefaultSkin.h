@@ -1,6 +1,7 @@
-// The knob section of the default skin, written from the engine: for every
-// module of the patch a title and one captioned knob per continuous
-// parameter, in rows, with the vector graphics the knobs are drawn with.
+// The control section of the default skin, written from the engine: for
+// every module of the patch a title and one captioned control per parameter
+// that a control can edit (a knob, a button, a rotary switch or a slider, as
+// fits its kind), in rows, with the vector graphics the knobs are drawn with.
 // The lines are ordinary skin script, read like any other.
 //
 // Thread: user interface.
@@ -30,10 +31,21 @@ struct Layout
 bool isPatchModule(const AM_ModuleInfo& module);
 // Floating-point parameters that the editor may show.
 bool isContinuous(const ParamInfo& parameter);
+// The control that fits a parameter: its type, the port it binds and its
+// size. A null type: no control edits it (meters, data blocks, references,
+// hidden parameters).
+struct ControlKind
+{
+    const char* type = nullptr;
+    const char* port = nullptr;
+    float width = 0.0f;
+    float height = 0.0f;
+};
+ControlKind fittingControl(const ParamInfo& parameter, const Layout& layout);
 // The COLOUR and GRAPHIC lines of the knobs' background ring, value arc and
 // pointer, named so that new knobs take them ("defaultKnob...").
 std::string writeKnobGraphics();
-// The CONTROL, PARAMETER and PROPERTY lines of the titles, knobs and
+// The CONTROL, PARAMETER and PROPERTY lines of the titles, controls and
 // captions under the parent; height receives the height they take.
 std::string writeModuleKnobs(AM_View_Interface& provider, const char* parentName,
                              const Layout& layout, float& height);

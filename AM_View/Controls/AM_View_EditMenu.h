@@ -16,9 +16,9 @@ inline uint32_t checkable(bool checked)
     return AM_Menu::Flag::kCheckable | (checked ? AM_Menu::Flag::kChecked : 0u);
 }
 
-// Begins the menu with the control's name as title when open, adds the
-// base's entries and a separator. False without a view manager.
-inline bool begin(AM_ViewControl& control, const AM_Point& point, bool open)
+// Begins the menu with the control's name as title when open. False
+// without a view manager.
+inline bool title(AM_ViewControl& control, const AM_Point& point, bool open)
 {
     AM_ViewMan* viewMan = control.getViewMan();
     if (!viewMan)
@@ -28,8 +28,22 @@ inline bool begin(AM_ViewControl& control, const AM_Point& point, bool open)
         viewMan->beginMenu(&control, point, AM_MenuType_EditMenu);
         viewMan->addMenuItem(0, 0, control.getName(), &control, 0, 0);
     }
+    return true;
+}
+
+inline void separator(AM_ViewControl& control)
+{
+    control.getViewMan()->addMenuItem(0, 0, "-", &control, AM_MenuEntry::kSeparator, 0);
+}
+
+// The title, the base's entries and a separator. False without a view
+// manager.
+inline bool begin(AM_ViewControl& control, const AM_Point& point, bool open)
+{
+    if (!title(control, point, open))
+        return false;
     control.AM_ViewControl::buildContextMenu(point, false);
-    viewMan->addMenuItem(0, 0, "-", &control, AM_MenuEntry::kSeparator, 0);
+    separator(control);
     return true;
 }
 

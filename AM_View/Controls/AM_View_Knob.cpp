@@ -5,6 +5,7 @@
 #include "AM_View/AM_ScriptText.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
 #include "AM_View/AM_View_Interface.h"
+#include "AM_View/Controls/AM_View_ControlMenus.h"
 #include "AM_View/Controls/AM_View_KnobParts.h"
 #include "AM_View/Controls/AM_View_Label.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
@@ -179,14 +180,7 @@ void AM_View_Knob::receiveMessage(AM_Object* sender, uint32_t message, uint32_t 
         AM_View_ModClient::receiveMessage(sender, message, argument, pointer);
         return;
     }
-    AM_ViewMan* viewMan = getViewMan();
-    if (!viewMan || (getStateFlags() & AM_ControlState::kDeleted) != 0)
-        return;
-    const auto menu = static_cast<int32_t>(argument);
-    viewMan->addMenuItem(menu, AM_menuCommand(menu, AM_EditMenuCmd_Object), getName(),
-                         dynamic_cast<AM_ViewControl*>(sender),
-                         pointer == this ? AM_Menu::Flag::kCheckable | AM_Menu::Flag::kChecked : 0,
-                         reinterpret_cast<uintptr_t>(this));
+    AM_View_ControlMenus::offerAsLinkTarget(this, sender, argument, pointer);
 }
 
 bool AM_View_Knob::acceptsKeyControl()
@@ -357,22 +351,7 @@ bool AM_View_Knob::buildContextMenu(const AM_Point& point, bool open)
     item(kValueToPointerRadius, "Value To PointerRadius", 0);
     item(kValueToPointerSize, "Value To PointerSize", 0);
     viewMan->addMenuItem(0, 0, "-", this, AM_MenuEntry::kSeparator, 0);
-    Port* port = getPort(kValuePort);
-    if (port && !port->formatter)
-        port->formatter = viewMan->findValueToStringObject("generic");
-    const int32_t formatters = viewMan->addSubMenu(0, "Value To String", this, false);
-    AM_ValueToStringObject* head =
-        AM_View_ControlsRegistrar::exists()
-            ? AM_View_ControlsRegistrar::instance().getFormatters().getHead()
-            : nullptr;
-    for (AM_Tree* node = head; node; node = node->getNext())
-    {
-        auto* formatter = dynamic_cast<AM_ValueToStringObject*>(node);
-        if (formatter)
-            viewMan->addMenuItem(formatters, AM_EditMenuCmd_Object, formatter->getName(), this,
-                                 checkable(port && port->formatter == formatter),
-                                 reinterpret_cast<uintptr_t>(formatter));
-    }
+    AM_View_ControlMenus::addFormatterMenu(this, kValuePort, AM_EditMenuCmd_Object);
     return open ? viewMan->showMenu(this, AM_MenuType_EditMenu) : true;
 }
 

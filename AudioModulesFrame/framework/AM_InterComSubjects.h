@@ -18,6 +18,8 @@ inline constexpr char kPresetChangedViaGui[] = "PRESET_CHANGED_VIA_GUI";
 inline constexpr char kSetPluginInitState[] = "SET_PLUGIN_INIT_STATE";
 // The editor finished building its view: the manager checks its folders.
 inline constexpr char kViewInitialized[] = "COM_VIEW_INITIALIZED";
+// The user asked for a report of the system; body "for me".
+inline constexpr char kCreateReport[] = "create report";
 
 // -- from the editor to the parameter manager; body the decimal parameter ID
 

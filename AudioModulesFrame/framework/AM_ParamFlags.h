@@ -80,6 +80,9 @@ constexpr uint32_t kInternal = 0x10000000;
 constexpr uint32_t kNoDragUndo = 0x20000000;
 // An editor drag on the parameter records the whole preset state once.
 constexpr uint32_t kDragRecordsState = 0x40000000;
+// The editor sends an unchanged value again (a re-triggering command), so
+// its controls never tick it as the current entry.
+constexpr uint32_t kResendsUnchanged = 0x80000000u;
 
 // The usual row of a continuous control that the host automates and MIDI
 // learns, its changes ramped.

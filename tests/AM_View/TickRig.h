@@ -262,6 +262,9 @@ protected:
         pane->showForLayer(true, kAllLayers, false);
         return *pane;
     }
+    // The editor's top control with its root view, as an opened editor has
+    // it: modal boxes build their panes there.
+    void topControl() { viewMan().setUpTopControl({0, 0, 1200, 600}); }
     // A probe out of edit mode under the parent (parent-relative bounds).
     PaintProbe& probe(AM_ViewControl& parent, const AM_Rect& rect, uint32_t colour = 0xFF0000FF)
     {

@@ -431,6 +431,27 @@ TEST(EditorHarness, TwoWheelNotchesOnAPublishedKnobAreOneGestureAndOneRecord)
     EXPECT_EQ(readFile(out.file("undo.txt")), "Wheel Parameter\n") << "the wheel group";
 }
 
+TEST(EditorHarness, APushOnlyButtonTurnsOffOnTheThirdTickAfterItsRelease)
+{
+    TempDir out;
+    const qxr_test::ProcessResult result =
+        harness({"host", "--format", "vst2", "--skin", QXR_TEST_DATA_DIR "/fixtures/buttons",
+                 "--events", "press 10 5 0; release 10 5; tick 2", "--out", out.path()});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(readFile(out.file("host-calls.txt")),
+              "beginEdit 3\nsetParameterAutomated 3 1.000000\nendEdit 3\n")
+        << "still on two ticks after the release";
+
+    TempDir later;
+    ASSERT_EQ(harness({"host", "--format", "vst2", "--skin", QXR_TEST_DATA_DIR "/fixtures/buttons",
+                       "--events", "press 10 5 0; release 10 5; tick 5", "--out", later.path()})
+                  .status,
+              0);
+    EXPECT_EQ(readFile(later.file("host-calls.txt")),
+              "beginEdit 3\nsetParameterAutomated 3 1.000000\nendEdit 3\n"
+              "setParameterAutomated 3 0.000000\n");
+}
+
 TEST(EditorHarness, AModulatedKnobShowsItsArcLikeTheGolden)
 {
     // Regenerate the golden as tests/data/editor/README.md says.
@@ -458,6 +479,30 @@ TEST(EditorHarness, AModulatedKnobShowsItsArcLikeTheGolden)
     ASSERT_EQ(unmodulated.status, 0);
     EXPECT_FALSE(pixelsOf(bare.file("frame.png"), w, h) == golden)
         << "the arc makes the difference";
+}
+
+TEST(EditorHarness, ALatencyEmergencyShowsItsBoxAndStoresThePreference)
+{
+    // Regenerate the golden as tests/data/editor/README.md says.
+    TempDir out;
+    const qxr_test::ProcessResult result = harness(
+        {"intercom", "--subject", "COM_LATENCY_EMERGENCY", "--ticks", "2", "--out", out.path()});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(readFile(out.file("log.txt")).find("harness: box 'Base Latency Reset' shown"),
+              std::string::npos);
+    const std::string preferences =
+        readFile(out.file("QuintarXR.data/Support/com.vexo.QuintarXR.Preferences.txt"));
+    EXPECT_NE(preferences.find("BaseLatencyBuffer16"), std::string::npos) << preferences;
+    EXPECT_NE(preferences.find("YES"), std::string::npos);
+    png_uint_32 w = 0, h = 0, goldenW = 0, goldenH = 0;
+    const std::vector<uint8_t> frame = pixelsOf(out.file("frame.png"), w, h);
+    const std::vector<uint8_t> golden =
+        pixelsOf(QXR_TEST_DATA_DIR "/editor/base_latency_box.png", goldenW, goldenH);
+    ASSERT_FALSE(golden.empty());
+    EXPECT_EQ(w, goldenW);
+    EXPECT_EQ(h, goldenH);
+    EXPECT_TRUE(frame == golden) << "frame.png differs from tests/data/editor/base_latency_box.png";
+    EXPECT_EQ(harness({"intercom", "--ticks", "2", "--out", out.path()}).status, 2) << "no subject";
 }
 
 TEST(EditorHarness, AnAssignerDroppedOntoAKnobRoutesItsSourceThroughAMatrixModule)
@@ -498,7 +543,7 @@ TEST(EditorHarness, TheFontsOfAFolderAreListedAndBadHostInputRefused)
     EXPECT_EQ(harness({"fonts", "--dir", out.file("missing"), "--out", out.path()}).status, 1);
 
     const std::string skin = QXR_TEST_DATA_DIR "/fixtures/knob";
-    EXPECT_EQ(harness({"host", "--format", "vst2", "--skin", skin, "--events", "tick 1", "--out",
+    EXPECT_EQ(harness({"host", "--format", "aax", "--skin", skin, "--events", "tick 1", "--out",
                        out.path()})
                   .status,
               2);

@@ -64,6 +64,7 @@ TEST_F(InterComSubjects, AReportWithoutADelimiterIsLoggedAndDropped)
 
 TEST_F(InterComSubjects, TheAudioSidesBoxesAreQueuedWithTheirTexts)
 {
+    topControl();
     viewMan().receiveCom("COM_LATENCY_EMERGENCY", "reset");
     viewMan().receiveCom("COM_WAVETABLE_MISSING", "Bells.vxm");
     viewMan().receiveCom("COM_WARNING_DIALOG", "careful");
@@ -99,6 +100,7 @@ TEST_F(InterComSubjects, TheAudioSidesBoxesAreQueuedWithTheirTexts)
 
 TEST_F(InterComSubjects, AnOverlongWavetableNameIsCutWithTheMessage)
 {
+    topControl();
     const std::string name(5000, 'w');
     viewMan().receiveCom("COM_WAVETABLE_MISSING", name.c_str());
     tick();

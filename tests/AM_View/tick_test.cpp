@@ -182,7 +182,7 @@ TEST_F(Tick, BoxesAreShownOneAfterAnotherAndAFailingInitIsDropped)
 
 TEST_F(Tick, TheEnginesMessagesArriveInTheTick)
 {
-    root();
+    topControl();
     engine->messageToInterCom("ViewMan", "COM_WARNING_DIALOG", "first warning");
     engine->messageToInterCom("ViewMan", "COM_WARNING_DIALOG", "second warning");
     engine->messageToInterCom("Somebody", "COM_WARNING_DIALOG", "not for the editor");

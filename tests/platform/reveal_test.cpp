@@ -2,9 +2,12 @@
 // xdg-open, recorded instead of run.
 #include "platform/AM_Process.h"
 #include "platform/AM_Reveal.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -80,3 +83,39 @@ TEST(Process, RunsProgramsFromPathWithoutAShell)
 }
 
 } // namespace
+
+TEST_F(Reveal, OpensOnlyWebAddressesAndFilesOfTheAllowedFolders)
+{
+    qxr_test::TempDir dir;
+    const std::string docs = dir.file("Documentation");
+    std::filesystem::create_directories(docs);
+    std::ofstream(docs + "/guide.pdf") << "%PDF";
+    std::ofstream(dir.file("secret.txt")) << "x";
+    exitStatuses = {0, 0, 0};
+    struct Case
+    {
+        std::string target;
+        bool opened;
+    };
+    const Case cases[] = {{"https://vexo.example/forum", true},
+                          {"http://vexo.example/", true},
+                          {docs + "/guide.pdf", true},
+                          {"https://vexo.example/a b", false},
+                          {"https://vexo.example/\n--help", false},
+                          {"javascript:alert(1)", false},
+                          {"ftp://vexo.example/", false},
+                          {"--help", false},
+                          {"Documentation/guide.pdf", false},
+                          {docs + "/../secret.txt", false},
+                          {docs + "/missing.pdf", false}};
+    for (const Case& c : cases)
+    {
+        const size_t before = calls.size();
+        EXPECT_EQ(AM_Platform::openExternal(c.target, {docs}), c.opened) << c.target;
+        ASSERT_EQ(calls.size(), before + (c.opened ? 1 : 0)) << c.target;
+        if (c.opened)
+        {
+            EXPECT_EQ(calls.back(), (std::vector<std::string>{"xdg-open", c.target}));
+        }
+    }
+}

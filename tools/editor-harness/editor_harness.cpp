@@ -10,8 +10,9 @@
 //   editor_harness skin-edit [--data DATA] --events SCRIPT [--save-skin FILE] [--out DIR]
 //   editor_harness open --data DATA (--headless | --x11 [--hold]) [--ticks N] [--out DIR]
 //   editor_harness fonts --dir FONTS
-//   editor_harness host [--format vst3] [--skin SKIN] [--events "EVENT; ..."|SCRIPT]
+//   editor_harness host [--format vst2|vst3] [--skin SKIN] [--events "EVENT; ..."|SCRIPT]
 //                  [--engine-script SCRIPT --ticks N] [--out DIR]
+//   editor_harness intercom --subject SUBJECT [--ticks N] [--out DIR]
 //   editor_harness valuefmt --format None|Seconds --places P --values V,V,...
 //
 // ports binds a row of knobs to one parameter and plays host and editor
@@ -56,26 +57,29 @@
 // to intercom.txt.
 // fonts prints the fonts a fonts folder offers, one name a line, and writes
 // nothing.
-// host opens the editor with its controls as a VST3 host sees it (the
-// provider's edits normalised and clamped to 0..1) over the skin folder
-// SKIN (its Scripts folder with the product's main script, and its Fonts
-// folder) and plays:
+// host opens the editor with its controls as a VST3 (or VST2) host sees it
+// (the provider's edits normalised and clamped to 0..1; VST2 hears them as
+// setParameterAutomated) over the skin folder SKIN (its Scripts folder with
+// the product's main script, and its Fonts folder) and plays:
 //   wheel X Y AMOUNT MODIFIERS   the wheel turns at a window point
 //   tick N                       N ticks of the 25 ms timer
 //   modulate M P DM DP DEPTH     a modulation assigner shows parameter DM:DP,
 //                                set to DEPTH, as the depth on M:P
 //   press X Y MODIFIERS, drag X Y, release X Y   the mouse at window points
 // then writes the editor as frame.png and the undo history's records, one
-// name a line, as undo.txt. With an engine script (engine_script.h) it then
-// plays N ticks, each after the script's meter writes for that tick, and
-// writes the editor after each tick as frame-00.png, frame-01.png, ...
-// valuefmt prints the value display's text of each value, one a line, and
-// writes nothing.
 // name a line, as undo.txt. The events may be a script file, one event a
 // line, whose "skin DIR" line names the skin (relative to the script) and
 // whose "engine matrix" line gives the engine two matrix modules ("MM1" and
 // "MM2") of its own and the sources "none", "LFO 1", "LFO 2", "Env 1" and
-// "Env 2"; their values are written to matrix.txt, a line per module.
+// "Env 2"; their values are written to matrix.txt, a line per module. With
+// an engine script (engine_script.h) it then plays N ticks, each after the
+// script's meter writes for that tick, and writes the editor after each
+// tick as frame-00.png, frame-01.png, ...
+// intercom has the audio side send the InterCom subject to the editor
+// (600 × 400 units, no skin), runs N ticks (default 1) and writes the
+// editor with the box it shows as frame.png.
+// valuefmt prints the value display's text of each value, one a line, and
+// writes nothing.
 // DIR (default ".") receives log.txt, host-calls.txt, tree.txt and the data
 // folder QuintarXR.data with the Support folder; the process's home and
 // settings live in DIR too, so nothing of the user's is read or written.
@@ -127,7 +131,8 @@ void writeLogText(const char* text)
         std::fputs(text, g_log);
 }
 
-// The host's side of the edits, one line each.
+// The host's side of the edits, one line each; a VST2 host hears
+// setParameterAutomated with the value printed as a float.
 class RecordingHost : public AM_View_HostEdits
 {
 public:
@@ -135,8 +140,17 @@ public:
     void beginEdit(int32_t published) override { out << "beginEdit " << published << "\n"; }
     void performEdit(int32_t published, double normalised) override
     {
+        if (vst2)
+        {
+            char line[64];
+            std::snprintf(line, sizeof line, "setParameterAutomated %d %f\n", published,
+                          normalised);
+            out << line;
+            return;
+        }
         out << "performEdit " << published << " " << normalised << "\n";
     }
+    bool vst2 = false;
     void endEdit(int32_t published) override { out << "endEdit " << published << "\n"; }
 
 private:
@@ -175,6 +189,7 @@ struct Options
     std::string engineFile;
     int knobs = 1;
     std::string events;
+    std::string subject;
     fs::path out = ".";
     fs::path data;
     fs::path skin;
@@ -184,7 +199,7 @@ struct Options
     bool headless = false;
     bool x11 = false;
     bool hold = false;
-    // --ticks; unset (-1) means 30 for open and none for host.
+    // --ticks; unset (-1) means 30 for open, 1 for intercom and none for host.
     int ticks = -1;
     std::string format;
     fs::path fonts;
@@ -196,23 +211,26 @@ struct Options
 
 int usage()
 {
-    std::fprintf(stderr, "usage: editor_harness ports --engine FIXTURE --knobs N "
-                         "--events \"host-set P V; edit K V\" [--out DIR]\n"
-                         "       editor_harness load --data DATA [--skin FILE] [--skin-editor] "
-                         "[--save-skin FILE] [--out DIR]\n"
-                         "       editor_harness tick [--data DATA] --events SCRIPT [--out DIR]\n"
-                         "       editor_harness dirty [--data DATA] [--scale S] --events "
-                         "\"invalidate X Y W H; dump-dirty; paint\" [--out DIR]\n"
-                         "       editor_harness open --data DATA (--headless | --x11 [--hold]) "
-                         "[--ticks N] [--out DIR]\n"
-                         "       editor_harness fonts --dir FONTS\n"
-                         "       editor_harness host --format vst3 --skin SKIN --events "
-                         "\"wheel X Y A M; tick N; modulate M P DM DP D\" "
-                         "[--engine-script SCRIPT --ticks N] [--out DIR]\n"
-                         "       editor_harness valuefmt --format None|Seconds --places P "
-                         "--values V,V,...\n"
-                         "       editor_harness skin-edit [--data DATA] --events SCRIPT "
-                         "[--save-skin FILE] [--out DIR]\n");
+    std::fprintf(stderr,
+                 "usage: editor_harness ports --engine FIXTURE --knobs N "
+                 "--events \"host-set P V; edit K V\" [--out DIR]\n"
+                 "       editor_harness load --data DATA [--skin FILE] [--skin-editor] "
+                 "[--save-skin FILE] [--out DIR]\n"
+                 "       editor_harness tick [--data DATA] --events SCRIPT [--out DIR]\n"
+                 "       editor_harness dirty [--data DATA] [--scale S] --events "
+                 "\"invalidate X Y W H; dump-dirty; paint\" [--out DIR]\n"
+                 "       editor_harness open --data DATA (--headless | --x11 [--hold]) "
+                 "[--ticks N] [--out DIR]\n"
+                 "       editor_harness fonts --dir FONTS\n"
+                 "       editor_harness host [--format vst2|vst3] [--skin SKIN] --events "
+                 "\"wheel X Y A M; press X Y M; release X Y; tick N; "
+                 "modulate M P DM DP D\" "
+                 "[--engine-script SCRIPT --ticks N] [--out DIR]\n"
+                 "       editor_harness skin-edit [--data DATA] --events SCRIPT "
+                 "[--save-skin FILE] [--out DIR]\n"
+                 "       editor_harness intercom --subject SUBJECT [--ticks N] [--out DIR]\n"
+                 "       editor_harness valuefmt --format None|Seconds --places P "
+                 "--values V,V,...\n");
     return 2;
 }
 
@@ -257,6 +275,8 @@ bool parseOptions(int argc, char** argv, Options& options)
             options.format = value;
         else if (key == "--dir")
             options.fonts = value;
+        else if (key == "--subject")
+            options.subject = value;
         else if (key == "--engine-script")
             options.engineScript = value;
         else if (key == "--places")
@@ -274,10 +294,12 @@ bool parseOptions(int argc, char** argv, Options& options)
         return !options.format.empty() && !options.values.empty() && options.places >= 0 &&
                options.places <= AM_View_ValueDisplay::kMaxDecimalPlaces;
     if (options.ticks < 0)
-        options.ticks = options.command == "open" ? 30 : 0;
+        options.ticks = options.command == "open" ? 30 : options.command == "intercom" ? 1 : 0;
     if (options.command == "host")
         return (!options.skin.empty() || !options.events.empty()) && options.ticks >= 0 &&
                options.ticks <= 1000 && (options.ticks == 0 || !options.engineScript.empty());
+    if (options.command == "intercom")
+        return !options.subject.empty() && options.ticks <= 100000;
     if (options.command == "tick" || options.command == "dirty" || options.command == "skin-edit")
         return !options.events.empty() && options.scale >= 0.25f && options.scale <= 4.0f;
     if (options.command == "open")
@@ -900,9 +922,9 @@ bool readHostScript(Options& options)
 // plays it.
 int runHost(Options options)
 {
-    if (!options.format.empty() && options.format != "vst3")
+    if (!options.format.empty() && options.format != "vst3" && options.format != "vst2")
     {
-        std::fprintf(stderr, "editor_harness: the host command plays the vst3 format only\n");
+        std::fprintf(stderr, "editor_harness: the host command plays the vst2 and vst3 formats\n");
         return 2;
     }
     if (!readHostScript(options))
@@ -910,6 +932,7 @@ int runHost(Options options)
     constexpr AM_Rect kEditor{0, 0, 320, 160};
     AM_View_Controls::install();
     Session session(options);
+    session.host->vst2 = options.format == "vst2";
     AM_AGG_ViewMan& viewMan = *session.viewMan;
     readSkin(viewMan, options, kEditor, false);
     AM_Platform::HeadlessEditorWindow headless(static_cast<int>(kEditor.w),
@@ -936,6 +959,30 @@ int runHost(Options options)
     viewMan.getDrawingContext()->setFontFolder("");
     session.close(options, false);
     return played && written ? 0 : 1;
+}
+
+// The audio side sends the subject to the editor, whose ticks show what it
+// raises; the editor is painted with the skin's controls.
+int runIntercom(const Options& options)
+{
+    constexpr AM_Rect kEditor{0, 0, 600, 400};
+    AM_View_Controls::install();
+    Session session(options);
+    AM_AGG_ViewMan& viewMan = *session.viewMan;
+    readSkin(viewMan, options, kEditor, false);
+    AM_Platform::HeadlessEditorWindow headless(static_cast<int>(kEditor.w),
+                                               static_cast<int>(kEditor.h));
+    viewMan.windowAttached(&headless);
+    viewMan.setWindowRect(kEditor);
+    session.engine->messageToInterCom("ViewMan", options.subject.c_str(), "");
+    for (int i = 0; i < options.ticks; ++i)
+        viewMan.timer();
+    if (const AM_View_IModalMessageBox* box = viewMan.getCurrentModalBox())
+        AM_STD::log("harness: box '%s' shown", box->getHeadline().c_str());
+    viewMan.redrawAll();
+    const bool written = writeFrame(options.out / "frame.png", *viewMan.getDrawingContext());
+    session.close(options, false);
+    return written ? 0 : 1;
 }
 
 } // namespace
@@ -1000,6 +1047,10 @@ int main(int argc, char** argv)
     else if (options.command == "host")
     {
         status = runHost(options);
+    }
+    else if (options.command == "intercom")
+    {
+        status = runIntercom(options);
     }
     else if (options.command == "skin-edit")
     {

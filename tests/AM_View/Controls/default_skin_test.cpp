@@ -3,9 +3,12 @@
 // modules, bound and captioned, inside the width, drawn with the graphics.
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_Graphic.h"
+#include "AM_View/Controls/AM_View_Button.h"
 #include "AM_View/Controls/AM_View_DefaultSkin.h"
 #include "AM_View/Controls/AM_View_Knob.h"
+#include "AM_View/Controls/AM_View_KnobInt.h"
 #include "AM_View/Controls/AM_View_Label.h"
+#include "AM_View/Controls/AM_View_Slider.h"
 #include "AM_View/Controls/ControlsRig.h"
 #include "AM_View/TestContext.h"
 #include "support/PngFile.h"
@@ -13,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <string>
 
@@ -85,6 +89,70 @@ TEST_F(DefaultSkin, EveryContinuousParameterOfThePatchGetsACaptionedKnob)
     EXPECT_NE(written.find("PARAMETER control='Osc1 Vol' port='Knob Value' module='Osc1' "
                            "parameter='Vol'"),
               std::string::npos);
+}
+
+TEST_F(DefaultSkin, EveryParameterOfThePatchGetsTheControlOfItsKind)
+{
+    AM_View_DefaultSkin::Layout layout;
+    float height = 0;
+    parse(AM_View_DefaultSkin::writeKnobGraphics() +
+          AM_View_DefaultSkin::writeModuleKnobs(provider(), "root", layout, height));
+    std::map<std::string, int> kinds;
+    for (int32_t i = 0; i < provider().getNumParameters(false); ++i)
+    {
+        const ParamInfo* info = provider().getParamInfo(i, false);
+        const AM_ModuleInfo* module = info ? provider().getModuleInfo(info->moduleIndex) : nullptr;
+        if (!module || !AM_View_DefaultSkin::isPatchModule(*module))
+            continue;
+        const AM_View_DefaultSkin::ControlKind kind =
+            AM_View_DefaultSkin::fittingControl(*info, layout);
+        const std::string name = std::string(module->shortName) + " " + info->shortName;
+        auto* control =
+            dynamic_cast<AM_ViewControl*>(viewMan().getRootView()->findDescendant(name.c_str()));
+        if (!kind.type)
+        {
+            const bool editable =
+                info->type == AM_ParamType::kFloat || info->type == AM_ParamType::kInteger;
+            EXPECT_TRUE(!editable || info->minValue == info->maxValue ||
+                        (info->flags & 0x10000100) != 0)
+                << name << " is editable but has no control";
+            continue;
+        }
+        ASSERT_NE(control, nullptr) << name;
+        ++kinds[kind.type];
+        // A control of the class, not a placeholder of the type.
+        const bool ofClass =
+            dynamic_cast<AM_View_Knob*>(control) || dynamic_cast<AM_View_Button*>(control) ||
+            dynamic_cast<AM_View_KnobInt*>(control) || dynamic_cast<AM_View_Slider*>(control);
+        EXPECT_TRUE(ofClass) << name;
+        EXPECT_STREQ(control->getTypeName(), kind.type) << name;
+        const ParamInfo* bound = control->getParamInfo(0);
+        ASSERT_NE(bound, nullptr) << name;
+        EXPECT_EQ(bound->ParamID, info->ParamID) << name;
+        const bool two =
+            info->type == AM_ParamType::kInteger && info->maxValue - info->minValue == 1;
+        EXPECT_TRUE(!two || std::string(kind.type) == "Button On-Off") << name;
+    }
+    EXPECT_GT(kinds["Knob"], 0);
+    EXPECT_GT(kinds["Button On-Off"] + kinds["Rotary Switch"] + kinds["Slider"], 0);
+    const struct
+    {
+        uint32_t type;
+        float minimum, maximum;
+        const char* kind;
+    } cases[] = {{AM_ParamType::kFloat, 0, 1, "Knob"},
+                 {AM_ParamType::kInteger, 0, 1, "Button On-Off"},
+                 {AM_ParamType::kInteger, 0, 39, "Rotary Switch"},
+                 {AM_ParamType::kInteger, 0, 127, "Slider"},
+                 {AM_ParamType::kInteger, 3, 3, nullptr},
+                 {AM_ParamType::kMeter, 0, 1, nullptr},
+                 {AM_ParamType::kReference, -1, 100, nullptr}};
+    for (const auto& c : cases)
+    {
+        const ParamInfo info("P", "P", c.type, c.minimum, c.maximum, c.minimum, "");
+        const char* kind = AM_View_DefaultSkin::fittingControl(info, layout).type;
+        EXPECT_STREQ(kind ? kind : "none", c.kind ? c.kind : "none") << c.maximum;
+    }
 }
 
 TEST_F(DefaultSkin, AGeneratedKnobIsDrawnWithItsRingAndArc)

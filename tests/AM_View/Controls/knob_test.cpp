@@ -5,7 +5,7 @@
 #include "AM_View/AM_UndoObject.h"
 #include "AM_View/Controls/AM_View_Knob.h"
 #include "AM_View/Controls/AM_View_Label.h"
-#include "AM_View/Controls/ControlsRig.h"
+#include "AM_View/Controls/MenuRig.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -15,29 +15,7 @@
 namespace
 {
 
-// A view manager that records the menus it is asked to show.
-class MenuViewMan : public AM_ViewMan
-{
-public:
-    using AM_ViewMan::AM_ViewMan;
-    bool showMenu(AM_ViewControl* owner, int32_t command) override
-    {
-        (void)owner;
-        shown.push_back(command);
-        return true;
-    }
-    // The entries of the open table that carry a command.
-    std::vector<const AM_MenuEntry*> entries() const
-    {
-        std::vector<const AM_MenuEntry*> list;
-        for (int32_t i = 1; i <= getLastMenuEntry(); ++i)
-            if (const AM_MenuEntry* entry = getMenuEntry(i))
-                if ((entry->flags & (AM_MenuEntry::kSubMenu | AM_MenuEntry::kSeparator)) == 0)
-                    list.push_back(entry);
-        return list;
-    }
-    std::vector<int32_t> shown;
-};
+using qxr_test::RecordingMenuViewMan;
 
 class Knobs : public qxr_test::FakeEngineRig
 {
@@ -52,7 +30,7 @@ protected:
         mode = id(provider.addParameter(module, "Mode", AM_ParamType::kInteger, 0, 3, 1));
         flat = id(provider.addParameter(module, "Flat", AM_ParamType::kFloat, 5, 5, 5));
         provider.setValueNames(mode, {"none", "Saw", "Square", "Sine"});
-        viewMan = std::make_unique<MenuViewMan>(&provider);
+        viewMan = std::make_unique<RecordingMenuViewMan>(&provider);
         viewMan->registerControls();
         viewMan->setScriptPath(AM_ViewMan::kFontsFolder, fonts.path);
         pane = new qxr_test::TestPane(viewMan.get(), {0, 0, 400, 300});
@@ -67,7 +45,7 @@ protected:
         k.connectParameterPort(0, provider.getParamInfo(parameter, false));
         return k;
     }
-    MenuViewMan& menus() { return static_cast<MenuViewMan&>(*viewMan); }
+    RecordingMenuViewMan& menus() { return static_cast<RecordingMenuViewMan&>(*viewMan); }
     // The engine holds the value and tells the controls.
     void set(int32_t parameter, float v)
     {

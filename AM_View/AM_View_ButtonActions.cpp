@@ -1,0 +1,194 @@
+// Button actions: binding by name from the skin, writing the bindings back,
+// the actions menu and running the bound actions.
+#include "AM_View/AM_View_ButtonActions.h"
+
+#include "AM_View/AM_ViewControl.h"
+#include "AM_View/AM_ViewMan.h"
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace
+{
+
+constexpr const char* kDelimiter = "->";
+constexpr uint32_t kTicked = 0x60000;
+
+} // namespace
+
+View_ButtonAction::View_ButtonAction(View_AbstractButtonActionProvider* owner, const char* name,
+                                     bool typeNamed)
+    : provider(owner), useTypeName(typeNamed ? 1 : 0)
+{
+    setActionName(name);
+}
+
+void View_ButtonAction::setActionName(const char* name)
+{
+    actionName = name ? name : "";
+    const char* owner = nullptr;
+    if (provider)
+        owner = useTypeName ? provider->getProviderTypeName() : provider->getProviderName();
+    fullName = std::string(owner ? owner : "") + ":" + actionName;
+}
+
+View_AbstractButtonActionProvider::~View_AbstractButtonActionProvider()
+{
+    for (View_ButtonAction* action : actions)
+        delete action;
+}
+
+void View_AbstractButtonActionProvider::getActions(std::vector<View_ButtonAction*>& list)
+{
+    list.insert(list.end(), actions.begin(), actions.end());
+}
+
+bool View_ButtonActionClient::isBound(const View_ButtonAction* action) const
+{
+    return std::find(boundActions.begin(), boundActions.end(), action) != boundActions.end();
+}
+
+void View_ButtonActionClient::toggleAction(View_ButtonAction* action)
+{
+    const auto found = std::find(boundActions.begin(), boundActions.end(), action);
+    if (found != boundActions.end())
+        boundActions.erase(found);
+    else if (action)
+        addAction(action);
+}
+
+void View_ButtonActionClient::performActions()
+{
+    // An action may rebuild the skin; the list is copied first.
+    const std::vector<View_ButtonAction*> actions = boundActions;
+    for (View_ButtonAction* action : actions)
+        action->perform(this);
+}
+
+void View_ButtonActionClient::setButtonActionProperty(const char* name, int32_t, const char* value,
+                                                      AM_ViewMan* viewMan)
+{
+    if (!name || std::strcmp(name, "buttonAction") != 0)
+        return;
+    const std::string text = value ? value : "";
+    const size_t at = text.find(kDelimiter);
+    if (at == std::string::npos)
+    {
+        AM_STD::log(
+            "View_ButtonActionClient::setButtonActionProperty no delimiter '->' found, will "
+            "ignore: %s",
+            text.c_str());
+        return;
+    }
+    const std::string providerName = text.substr(0, std::min(at, kNameChars));
+    const std::string actionName = text.substr(at + 2).substr(0, kNameChars);
+    AM_ViewControl* root = viewMan ? viewMan->getRootPane() : nullptr;
+    auto* control =
+        root ? dynamic_cast<AM_ViewControl*>(root->findDescendant(providerName.c_str())) : nullptr;
+    if (!control)
+    {
+        AM_STD::log("Okay.. provider control with name %s totally not found..",
+                    providerName.c_str());
+        return;
+    }
+    View_AbstractButtonActionProvider* provider = control->getButtonActionProvider();
+    if (!provider)
+        return;
+    std::vector<View_ButtonAction*> actions;
+    provider->getActions(actions);
+    for (View_ButtonAction* action : actions)
+        if (action->getActionName() == actionName)
+        {
+            AM_STD::log("yo, action found");
+            addAction(action);
+        }
+}
+
+void writeButtonActions(View_ButtonActionClient* client, std::string* out)
+{
+    if (!client || !out)
+        return;
+    for (View_ButtonAction* action : client->getBoundActions())
+    {
+        const char* providerName =
+            action->getProvider() ? action->getProvider()->getProviderName() : "";
+        providerName = providerName ? providerName : "";
+        const std::string& actionName = action->getActionName();
+        if (std::strstr(providerName, kDelimiter) ||
+            actionName.find(kDelimiter) != std::string::npos)
+        {
+            AM_STD::log("ERROR! And the lord said: You shall not use \"->\" in your action or "
+                        "control names for that will be see as a separator in the script file! "
+                        "Now go forth and multiply..");
+            AM_STD::log("provider: %s", providerName);
+            AM_STD::log("provider: %s", actionName.c_str());
+            continue;
+        }
+        *out += "\nPROPERTY control='";
+        *out += client->getClientName();
+        *out += "' name='buttonAction' id='0' value='";
+        *out += providerName;
+        *out += kDelimiter;
+        *out += actionName;
+        *out += "'";
+    }
+}
+
+namespace
+{
+
+bool isDuplicate(const std::vector<View_ButtonAction*>& listed, const View_ButtonAction* action)
+{
+    for (const View_ButtonAction* other : listed)
+    {
+        if (other->getActionName() != action->getActionName())
+            continue;
+        const View_AbstractButtonActionProvider* a = other->getProvider();
+        const View_AbstractButtonActionProvider* b = action->getProvider();
+        if (!a || !b)
+            return true;
+        const char* nameA =
+            action->usesTypeName() ? a->getProviderTypeName() : a->getProviderName();
+        const char* nameB =
+            action->usesTypeName() ? b->getProviderTypeName() : b->getProviderName();
+        if (std::strcmp(nameA ? nameA : "", nameB ? nameB : "") == 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void collectButtonActions(View_ButtonActionClient* client, AM_ViewMan* viewMan,
+                          AM_ViewControl* menuOwner, int32_t subMenu)
+{
+    AM_ViewControl* root = viewMan ? viewMan->getRootPane() : nullptr;
+    if (!client || !root)
+        return;
+    std::vector<View_ButtonAction*> listed;
+    const std::string clientName = client->getClientName() ? client->getClientName() : "";
+    forEachViewControl(
+        root,
+        [&](AM_ViewControl* control)
+        {
+            View_AbstractButtonActionProvider* provider = control->getButtonActionProvider();
+            if (!provider ||
+                clientName == (provider->getProviderName() ? provider->getProviderName() : ""))
+                return;
+            std::vector<View_ButtonAction*> actions;
+            provider->getActions(actions);
+            for (View_ButtonAction* action : actions)
+            {
+                if (isDuplicate(listed, action))
+                    continue;
+                listed.push_back(action);
+                const std::string name = action->getActionName();
+                action->setActionName(name.c_str());
+                viewMan->addMenuItem(subMenu, AM_menuCommand(2, AM_EditMenuCmd_ControlSpecific),
+                                     action->getFullName().c_str(), menuOwner,
+                                     client->isBound(action) ? kTicked : 0,
+                                     reinterpret_cast<uintptr_t>(action));
+            }
+        });
+}

@@ -1,0 +1,127 @@
+// The drawing of the button and of the radio group: graphics, the filled
+// and outlined bounds and the on and off texts.
+#include "AM_View/AM_Colour.h"
+#include "AM_View/AM_Context.h"
+#include "AM_View/AM_Graphic.h"
+#include "AM_View/Controls/AM_View_Button.h"
+
+namespace
+{
+
+enum ButtonColour : int32_t
+{
+    kBackground,
+    kBorder,
+    kText,
+    kBackgroundHilite,
+    kTextHilite,
+};
+
+void paintGraphic(AM_Context* context, AM_Graphic* graphic, const AM_Rect& r, float at)
+{
+    if (graphic)
+        graphic->paintSimple(context, r, at);
+}
+
+void fill(AM_Context* context, AM_Colour* colour, const AM_Rect& r)
+{
+    if (!colour)
+        return;
+    context->setPaint(colour);
+    context->fillRect(r);
+}
+
+// The bounds inset by half a pixel and shrunk by one, 1 pixel wide.
+void outline(AM_Context* context, AM_Colour* colour, const AM_Rect& r)
+{
+    if (!colour)
+        return;
+    context->setPaint(colour);
+    context->frameRect({r.x + 0.5f, r.y + 0.5f, r.w - 1.0f, r.h - 1.0f}, 1.0f);
+}
+
+void paintText(AM_Context* context, AM_Colour* colour, const char* text, AM_Rect r, float size,
+               float offsetY, int32_t align, int32_t vAlign)
+{
+    context->setPaint(colour);
+    context->setFontSize(size);
+    r.y += offsetY;
+    context->drawText(text, r, align, vAlign);
+}
+
+} // namespace
+
+void AM_View_Button::draw(AM_Context* context)
+{
+    if (clientPane)
+    {
+        const bool shown = clientPane->isVisible(false);
+        if (shown)
+            followPane = 1;
+        value = shown && followPane ? 1.0f : 0.0f;
+    }
+    if (master)
+        value = master->value;
+    const bool on = isOn();
+    paintGraphic(context, getGraphic(0), bounds, 1.0f);
+    paintGraphic(context, getGraphic(1), bounds, on ? 1.0f : 0.0f);
+    paintGraphic(context, getGraphic(on ? 2 : 3), bounds, 1.0f);
+    if (on && getColour(kBackgroundHilite))
+        fill(context, getColour(kBackgroundHilite), bounds);
+    else
+        fill(context, getColour(kBackground), bounds);
+    outline(context, getColour(kBorder), bounds);
+    drawText(context, on);
+}
+
+void AM_View_Button::drawText(AM_Context* context, bool on)
+{
+    AM_Colour* text = getColour(kText);
+    if (!text)
+        return;
+    AM_Colour* hilite = getColour(kTextHilite);
+    paintText(context, on && hilite ? hilite : text, on ? onText.c_str() : offText.c_str(), bounds,
+              fontSize, textOffsetY, textAlign, textVAlign);
+}
+
+void AM_View_Radio::draw(AM_Context* context)
+{
+    paintGraphic(context, getGraphic(0), bounds, 1.0f);
+    rowCount = 0;
+    uint32_t word = 0;
+    for (int32_t p = 0; p < kPorts; ++p)
+    {
+        if (!getParamInfo(p))
+            continue;
+        word += static_cast<uint32_t>(static_cast<int32_t>(getValue(p))) << rowCount;
+        rowCount += __builtin_popcount(static_cast<uint32_t>(maximumOf(p)));
+    }
+    const float full = rowCount > 0 ? static_cast<float>((1ull << rowCount) - 1) : 0.0f;
+    paintGraphic(context, getGraphic(1), bounds, full > 0.0f ? static_cast<float>(word) / full : 0);
+    const float rowHeight = rowCount > 0 ? bounds.h / static_cast<float>(rowCount) : bounds.h;
+    const auto rowRect = [&](int32_t i) {
+        return AM_Rect{bounds.x, bounds.y + rowHeight * static_cast<float>(i), bounds.w, rowHeight};
+    };
+    const auto isRowOn = [&](int32_t i) { return ((word >> i) & 1u) != 0; };
+    if (getColour(kBackgroundHilite) && rowCount > 0)
+        for (int32_t i = 0; i < rowCount; ++i)
+            fill(context, getColour(isRowOn(i) ? kBackgroundHilite : kBackground), rowRect(i));
+    else
+        fill(context, getColour(kBackground), bounds);
+    if (AM_Colour* border = getColour(kBorder))
+    {
+        outline(context, border, bounds);
+        for (int32_t i = 1; i < rowCount; ++i)
+        {
+            const float y = bounds.y + rowHeight * static_cast<float>(i);
+            context->drawLine({bounds.x + 1.0f, y}, {bounds.x + bounds.w - 1.0f, y}, 1.0f);
+        }
+    }
+    AM_Colour* text = getColour(kText);
+    if (!text)
+        return;
+    AM_Colour* hilite = getColour(kTextHilite);
+    for (int32_t i = 0; i < rowCount; ++i)
+        paintText(context, isRowOn(i) && hilite ? hilite : text, isRowOn(i) ? "On" : "Off",
+                  rowRect(i), fontSize, textOffsetY, textAlign, textVAlign);
+}

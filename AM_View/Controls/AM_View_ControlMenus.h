@@ -1,0 +1,60 @@
+// What the value controls of this folder share: the value texts of an
+// integer parameter, the value hint that the value displays show, and the
+// menu entries every value control offers (MIDI learn, the value formatters,
+// the panes to attach).
+//
+// Thread: user interface.
+#pragma once
+
+#include "AM_View/AM_ViewControl.h"
+#include "AM_View/Controls/AM_View_EditMenu.h"
+#include "AudioModulesFrame/foundation/AM_STD_Text.h"
+#include "AudioModulesFrame/framework/AM_ParamFlags.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace AM_View_ControlMenus
+{
+
+// Menu sub-codes of the main menu's MIDI-learn entries (code 5).
+constexpr int32_t kLearn = 200;
+constexpr int32_t kUnlearn = 201;
+// Descriptor flag: the parameter stays out of the value hint.
+constexpr uint32_t kNoValueHint = AM_ParamFlag::kHidden;
+// Descriptor flag: unchanged values are sent again, never ticked.
+constexpr uint32_t kResends = AM_ParamFlag::kResendsUnchanged;
+
+using AM_View_EditMenu::checkable;
+
+// The provider's value text of every integer from the parameter's minimum to
+// its maximum; null without a provider or for an empty range. count receives
+// the number of texts.
+std::unique_ptr<AM_String32[]> buildValueTexts(AM_ViewControl* control, const ParamInfo& parameter,
+                                               int32_t& count);
+
+// Value hint 0 with the parameter's module and long name and the text, then
+// announced. Nothing without a hint record or parameter.
+void postValueHint(AM_ViewControl* control, const ParamInfo* parameter, const char* text);
+
+// The entries "MIDI learn" and "MIDI unlearn" for the port's parameter (main
+// menu, code 5, sub-codes 200 and 201); nothing for an unbound port.
+void addLearnItems(AM_ViewControl* control, int32_t port);
+// Runs a learn entry; false when the command is none.
+bool handleLearnCommand(AM_ViewControl* control, int32_t port, int32_t command);
+
+// The submenu "Value To String": every formatter of the registrar as the
+// command, data = the formatter, ticked when it is the port's. A port
+// without one gets "generic" first.
+void addFormatterMenu(AM_ViewControl* control, int32_t port, int32_t command);
+
+// The submenu "Attach Pane": every container answers message 47 with an
+// entry (code 16, sub-code 0, data = itself) ticked when it is checked.
+void addAttachPaneMenu(AM_ViewControl* control, uint32_t message, void* checked);
+
+// Message 190: a control link collects its targets; the control adds itself
+// to the link's menu (the argument), ticked when it is the current target.
+void offerAsLinkTarget(AM_ViewControl* control, AM_Object* sender, uint32_t argument,
+                       void* pointer);
+
+} // namespace AM_View_ControlMenus

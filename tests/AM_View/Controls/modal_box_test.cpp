@@ -1,0 +1,150 @@
+// The modal message boxes with the skin's controls: the blocker pane made on
+// demand, the box built from its layout with the texts set, centred and
+// shown, answered by its buttons' commands, the pane of an earlier box
+// deleted, and a layout that lacks a control dropping its box.
+#include "AM_View/AM_View_ModalMessageBoxes.h"
+#include "AM_View/Controls/AM_View_Button.h"
+#include "AM_View/Controls/ControlsRig.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+
+using qxr_test::LogCapture;
+
+class ModalBoxes : public qxr_test::EditorRig
+{
+protected:
+    void SetUp() override
+    {
+        AM_View_Controls::install();
+        EditorRig::SetUp();
+        open();
+        viewMan().countEditorInRecord();
+        viewMan().setScriptPath(AM_ViewMan::kFontsFolder, fonts.path);
+        viewMan().setUpTopControl({0, 0, 600, 400});
+    }
+    AM_ViewControl* find(const char* name)
+    {
+        return dynamic_cast<AM_ViewControl*>(viewMan().getRootPane()->findDescendant(name));
+    }
+    size_t count(const char* name)
+    {
+        size_t n = 0;
+        forEachViewControl(viewMan().getRootPane(),
+                           [&](AM_ViewControl* c) { n += std::string(c->getName()) == name; });
+        return n;
+    }
+    std::string text(const char* name)
+    {
+        const AM_ViewControl* c = find(name);
+        return c && const_cast<AM_ViewControl*>(c)->getText() ? c->getText() : "";
+    }
+
+    qxr_test::FontsFolder fonts;
+};
+
+TEST_F(ModalBoxes, ABoxIsBuiltIntoTheBlockerPaneCentredAndAnsweredByItsButton)
+{
+    viewMan().queueModalBox(
+        new AM_View_SimpleMessageBox(&viewMan(), "Preset name too long", "shortened"));
+    viewMan().timer();
+    AM_ViewControl* blocker = find("ModalMessageBlockerPane");
+    ASSERT_NE(blocker, nullptr);
+    EXPECT_EQ(blocker->getZLayer(), 40u);
+    EXPECT_TRUE(blocker->isVisible(false));
+
+    AM_ViewControl* box = find("ModalMessageBoxPane");
+    ASSERT_NE(box, nullptr);
+    const AM_Rect& b = *box->getRect();
+    const AM_Rect& area = *blocker->getRect();
+    EXPECT_FLOAT_EQ(b.x - area.x, area.w / 2 - 290.0f / 2);
+    EXPECT_FLOAT_EQ(b.y - area.y, area.h / 2 - 220.0f / 2);
+    EXPECT_EQ(text("ModalMessageHeadlineLabel"), "Preset name too long");
+    EXPECT_EQ(text("ModalMessageMessageLabel"), "shortened");
+    EXPECT_EQ(text("ModalMessageConfirmLabel"), "OK");
+
+    auto* confirm = dynamic_cast<AM_View_Button*>(find("ModalMessageConfirmButton"));
+    ASSERT_NE(confirm, nullptr);
+    EXPECT_EQ(confirm->getCommand(), 0x6D6D4343u);
+    confirm->setEditMode(false);
+    LogCapture log;
+    confirm->mouseDown({confirm->getRect()->x + 2, confirm->getRect()->y + 2}, 0);
+    EXPECT_TRUE(log.contains("onConfirmButtonClicked"));
+    EXPECT_TRUE(viewMan().getCurrentModalBox()->isDone());
+    EXPECT_FALSE(blocker->isVisible(false));
+    viewMan().timer();
+    EXPECT_EQ(viewMan().getCurrentModalBox(), nullptr);
+}
+
+TEST_F(ModalBoxes, TheNextBoxReplacesThePaneOfTheLastOne)
+{
+    AM_View_SimpleMessageBox* first = nullptr;
+    for (const char* headline : {"one", "two"})
+    {
+        auto* box = new AM_View_SimpleMessageBox(&viewMan(), headline, "text");
+        first = first ? first : box;
+        viewMan().queueModalBox(box);
+    }
+    viewMan().timer();
+    EXPECT_EQ(viewMan().getCurrentModalBox()->getHeadline(), "one");
+    viewMan().performCommand(AM_fourCharCode("mmCC"), nullptr);
+    viewMan().timer(); // deletes the first
+    viewMan().timer(); // shows the second
+    ASSERT_NE(viewMan().getCurrentModalBox(), nullptr);
+    EXPECT_EQ(viewMan().getCurrentModalBox()->getHeadline(), "two");
+    EXPECT_EQ(count("ModalMessageBoxPane"), 1u);
+    EXPECT_EQ(count("ModalMessageConfirmButton"), 1u);
+    EXPECT_EQ(text("ModalMessageHeadlineLabel"), "two");
+}
+
+TEST_F(ModalBoxes, TheTwoButtonLayoutNamesItsAbortButtonCancel)
+{
+    viewMan().queueModalBox(new AM_View_InitPlugiStateMessageBox(&viewMan(), nullptr, nullptr));
+    viewMan().timer();
+    ASSERT_NE(viewMan().getCurrentModalBox(), nullptr);
+    EXPECT_EQ(text("ModalMessageAbortLabel"), "Cancel");
+    EXPECT_EQ(text("ModalMessageHeadlineLabel"), "Load Init Preset?");
+    EXPECT_EQ(text("ModalMessageMessageLabel"), "Beware, current setting will be lost!");
+    auto* abort = dynamic_cast<AM_View_Button*>(find("ModalMessageAbortButton"));
+    ASSERT_NE(abort, nullptr);
+    EXPECT_EQ(abort->getCommand(), 0x6D6D4143u);
+    viewMan().performCommand(AM_fourCharCode("mmAC"), nullptr);
+    EXPECT_TRUE(viewMan().getCurrentModalBox()->isDone());
+}
+
+// A box whose layout has no message label.
+class IncompleteBox : public AM_View_SimpleMessageBox
+{
+public:
+    using AM_View_SimpleMessageBox::AM_View_SimpleMessageBox;
+    const char* getLayoutScript() const override
+    {
+        return "CONTROL type='Pane' name='ModalMessageBoxPane' bounds='0 0 290 220' "
+               "parent='*placeholder*'\n"
+               "CONTROL type='Button On-Off' name='ModalMessageConfirmButton' bounds='75 180 140 "
+               "30' parent='ModalMessageBoxPane'\n"
+               "CONTROL type='Label' name='ModalMessageConfirmLabel' bounds='2 5 96 20' "
+               "parent='ModalMessageConfirmButton'\n"
+               "CONTROL type='Label' name='ModalMessageHeadlineLabel' bounds='2 5 96 20' "
+               "parent='ModalMessageBoxPane'\n";
+    }
+};
+
+TEST_F(ModalBoxes, ALayoutWithoutAControlDropsItsBox)
+{
+    viewMan().queueModalBox(new IncompleteBox(&viewMan(), "broken", "text"));
+    LogCapture log;
+    viewMan().timer();
+    EXPECT_TRUE(log.contains(
+        "Error! AM_View_BaseModalMessageBox::init can't find ModalMessageMessageLabel"));
+    EXPECT_FALSE(log.contains("can't find ModalMessageConfirmLabel"));
+    EXPECT_EQ(viewMan().getCurrentModalBox(), nullptr);
+    EXPECT_EQ(viewMan().getQueuedModalBoxCount(), 0u);
+}
+
+} // namespace

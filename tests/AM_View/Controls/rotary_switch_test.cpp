@@ -1,0 +1,133 @@
+// The rotary switch over a fake engine: travel per step, the whole range in
+// one travel, the wheel, the value menu with hidden texts and its limit, the
+// graphic's part of the turn and the script lines.
+#include "AM_View/Controls/AM_View_KnobInt.h"
+#include "AM_View/Controls/MenuRig.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+
+constexpr uint32_t kSecondary = 2;
+
+class RotarySwitches : public qxr_test::MenuRig
+{
+protected:
+    void SetUp() override
+    {
+        MenuRig::SetUp();
+        const int32_t module = provider.addModule("Osc1");
+        octave = id(provider.addParameter(module, "Octave", AM_ParamType::kInteger, 0, 10, 0));
+        wave = id(provider.addParameter(module, "Wave", AM_ParamType::kInteger, 0, 4, 0));
+        slots38 = id(provider.addParameter(module, "Slot", AM_ParamType::kInteger, 0, 39, 0));
+        slots40 = id(provider.addParameter(module, "Bank", AM_ParamType::kInteger, 0, 40, 0));
+        provider.setValueNames(wave, {"Saw", "#hidden", "Square", "Sine", "Noise"});
+        openMenus();
+    }
+    AM_View_KnobInt& knob(int32_t parameter)
+    {
+        return bound<AM_View_KnobInt>(parameter, {100, 100, 28, 28});
+    }
+    void dragUp(AM_View_KnobInt& k, float pixels)
+    {
+        k.mouseDown({114, 114}, 0);
+        k.mouseDrag({114, 114 - pixels}, 0);
+        k.mouseUp({114, 114 - pixels}, 0);
+    }
+    size_t valueEntries() const
+    {
+        size_t n = 0;
+        for (const AM_MenuEntry* e : const_cast<RotarySwitches*>(this)->menus().entries())
+            if ((e->command & 0xFFFF) == 23)
+                ++n;
+        return n;
+    }
+
+    int32_t octave = 0;
+    int32_t wave = 0;
+    int32_t slots38 = 0;
+    int32_t slots40 = 0;
+};
+
+TEST_F(RotarySwitches, EachStepTakesItsTravel)
+{
+    AM_View_KnobInt& k = knob(octave);
+    k.setSteps(1, 40);
+    const struct
+    {
+        float pixels;
+        float value;
+    } cases[] = {{19, 0}, {20, 1}, {60, 2}};
+    for (const auto& c : cases)
+    {
+        set(octave, 0);
+        dragUp(k, c.pixels);
+        EXPECT_FLOAT_EQ(provider.value(octave), c.value) << c.pixels;
+    }
+}
+
+TEST_F(RotarySwitches, WithoutConstantStepsTheWholeRangeTakesOneTravel)
+{
+    AM_View_KnobInt& k = knob(wave);
+    k.setSteps(0, 100);
+    for (const float steps : {1.0f, 2.0f, 4.0f})
+    {
+        set(wave, 0);
+        dragUp(k, 25 * steps);
+        EXPECT_FLOAT_EQ(provider.value(wave), steps);
+    }
+    set(wave, 0);
+    dragUp(k, 1000);
+    EXPECT_FLOAT_EQ(provider.value(wave), 4) << "clamped";
+    k.mouseWheel(-1, 0);
+    EXPECT_FLOAT_EQ(provider.value(wave), 3);
+}
+
+TEST_F(RotarySwitches, TheMenuListsValuesBelowFortyButNotHiddenOnes)
+{
+    struct Case
+    {
+        int32_t parameter;
+        size_t entries;
+    };
+    const Case cases[] = {{slots38, 40}, {slots40, 0}, {wave, 4}};
+    for (const Case& c : cases)
+    {
+        AM_View_KnobInt& k = knob(c.parameter);
+        k.mouseDown({114, 114}, kSecondary);
+        EXPECT_EQ(valueEntries(), c.entries) << c.parameter;
+    }
+    // The hidden value stays reachable by dragging.
+    AM_View_KnobInt& k = knob(wave);
+    k.setSteps(1, 10);
+    dragUp(k, 10);
+    EXPECT_FLOAT_EQ(provider.value(wave), 1);
+    // Choosing an entry sets its value.
+    k.mouseDown({114, 114}, kSecondary);
+    choose(k, AM_MenuType_ControlMenu, menus().entry("Sine"));
+    EXPECT_FLOAT_EQ(provider.value(wave), 3);
+}
+
+TEST_F(RotarySwitches, TheGraphicValueSpansThePartOfTheTurnGiven)
+{
+    AM_View_KnobInt& k = knob(wave);
+    k.setAngles(20, 80);
+    set(wave, 0);
+    EXPECT_FLOAT_EQ(k.graphicValue(), 0.2f);
+    set(wave, 4);
+    EXPECT_FLOAT_EQ(k.graphicValue(), 0.8f);
+    std::string out;
+    k.outputControl(&out);
+    EXPECT_NE(out.find("name='angleValue1' id='0' value='20.00'"), std::string::npos) << out;
+    EXPECT_NE(out.find("name='constSteps' id='0' value='1'"), std::string::npos);
+    k.setProperty("stepSize", 0, "0");
+    out.clear();
+    k.outputControl(&out);
+    EXPECT_NE(out.find("name='stepSize' id='0' value='1'"), std::string::npos)
+        << "a step of no travel is raised to one pixel";
+}
+
+} // namespace

@@ -1,0 +1,326 @@
+// The slider and the fader box over a fake engine: the pixel step, stepped
+// and handle mappings, the press's choice of straight, relative and fine
+// drags, hundredths, the iterative mode, snap points, layer selection,
+// return to zero, script lines, and the fader box's cells, highlight and
+// port values.
+#include "AM_View/AM_Graphic.h"
+#include "AM_View/Controls/AM_View_Slider.h"
+#include "AM_View/Controls/MenuRig.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace
+{
+
+using qxr_test::LogCapture;
+
+// A graphic of a natural size that paints nothing.
+class SizedGraphic : public AM_Graphic
+{
+public:
+    using AM_Graphic::AM_Graphic;
+    void paint(AM_Context*, const AM_Rect&, float, float, float, AM_Colour*, AM_Colour*) override {}
+};
+
+constexpr uint32_t kShift = 1;
+constexpr uint32_t kAlt = 8;
+
+class Sliders : public qxr_test::MenuRig
+{
+protected:
+    void SetUp() override
+    {
+        MenuRig::SetUp();
+        const int32_t module = provider.addModule("Osc1");
+        unit = id(provider.addParameter(module, "Level", AM_ParamType::kFloat, 0, 1, 0.25f));
+        midi = id(provider.addParameter(module, "Note", AM_ParamType::kFloat, 0, 127, 0));
+        wide = id(provider.addParameter(module, "Freq", AM_ParamType::kFloat, 0, 1000, 0));
+        four = id(provider.addParameter(module, "Mode", AM_ParamType::kInteger, 0, 3, 0));
+        toggle = id(provider.addParameter(module, "On", AM_ParamType::kInteger, 0, 1, 0));
+        three = id(provider.addParameter(module, "Voice", AM_ParamType::kInteger, 0, 2, 0));
+        snaps = id(provider.addParameter(module, "Snaps", AM_ParamType::kDataBlock, 0, 400, 0));
+        hilite = id(provider.addParameter(module, "Step", AM_ParamType::kMeter, 0, 64, 0));
+        openMenus();
+    }
+    AM_View_Slider& slider(int32_t parameter, const AM_Rect& rect, bool vertical)
+    {
+        AM_View_Slider& s = bound<AM_View_Slider>(parameter, rect);
+        s.setVertical(vertical);
+        return s;
+    }
+    AM_Graphic* handleGraphic(float w, float h)
+    {
+        auto* g = new SizedGraphic(viewMan.get(), 0);
+        g->setWidth(w);
+        g->setHeight(h);
+        viewMan->addGraphic(g);
+        return g;
+    }
+    // Writes the records and the count into the snap block.
+    void writeSnapPoints(const std::vector<float>& positions, uint64_t count)
+    {
+        auto* block = static_cast<uint8_t*>(const_cast<void*>(provider.getValuePointer(snaps)));
+        std::memset(block, 0, 400);
+        for (size_t i = 0; i < positions.size() && i < AM_View_Slider::kSnapPoints; ++i)
+        {
+            AM_View_Slider::SnapPoint p{};
+            p.position = positions[i];
+            std::snprintf(p.name, sizeof p.name, "P%d", static_cast<int>(i));
+            std::memcpy(block + i * sizeof p, &p, sizeof p);
+        }
+        std::memcpy(block + AM_View_Slider::kSnapPoints * sizeof(AM_View_Slider::SnapPoint), &count,
+                    sizeof count);
+    }
+
+    int32_t unit = 0;
+    int32_t midi = 0;
+    int32_t wide = 0;
+    int32_t four = 0;
+    int32_t toggle = 0;
+    int32_t three = 0;
+    int32_t snaps = 0;
+    int32_t hilite = 0;
+};
+
+TEST_F(Sliders, ThePixelStepIsARoundNumberForTheTravel)
+{
+    struct Case
+    {
+        int32_t parameter;
+        float pixels;
+        float step;
+    };
+    const Case cases[] = {{midi, 101, 1}, {wide, 100, 10},   {unit, 60, 0.01f},
+                          {midi, 127, 1}, {wide, 300, 2.5f}, {unit, 10, 0.05f}};
+    for (const Case& c : cases)
+    {
+        AM_View_Slider& s = slider(c.parameter, {0, 0, c.pixels, 20}, false);
+        EXPECT_FLOAT_EQ(s.getPixelStep(), c.step) << c.pixels;
+    }
+}
+
+TEST_F(Sliders, ASteppedSliderGivesEveryValueAnEqualShare)
+{
+    AM_View_Slider& s = slider(four, {0, 0, 100, 20}, false);
+    const struct
+    {
+        float x;
+        float value;
+    } cases[] = {{0, 0}, {24, 0}, {25, 1}, {49, 1}, {50, 2}, {74, 2}, {75, 3}, {100, 3}};
+    for (const auto& c : cases)
+    {
+        s.mouseDown({c.x, 10}, 0);
+        s.mouseUp({c.x, 10}, 0);
+        EXPECT_FLOAT_EQ(provider.value(four), c.value) << c.x;
+    }
+}
+
+TEST_F(Sliders, TheHandleFollowsTheValueAtTheGraphicsAspect)
+{
+    AM_View_Slider& s = slider(unit, {10, 20, 24, 103}, true);
+    s.setGraphic(handleGraphic(20, 10), 2);
+    set(unit, 0.5f);
+    s.updateHandleRect();
+    const AM_Rect& r = s.getHandleRect();
+    EXPECT_FLOAT_EQ(r.h, 12) << "10 × 24 / 20";
+    EXPECT_FLOAT_EQ(r.y, 20 + 0.5f * (103 - 12));
+    EXPECT_FLOAT_EQ(r.x, 10);
+    EXPECT_FLOAT_EQ(r.w, 24);
+}
+
+TEST_F(Sliders, APressBesideTheHandleJumpsAndOnTheHandleDragsRelatively)
+{
+    AM_View_Slider& s = slider(midi, {0, 0, 200, 24}, false);
+    s.setGraphic(handleGraphic(10, 24), 2);
+    LogCapture log;
+    s.mouseDown({150, 12}, 0);
+    EXPECT_TRUE(log.contains("click ain't in handle, we set a straight value"));
+    EXPECT_TRUE(s.isStraightValue());
+    EXPECT_FLOAT_EQ(provider.value(midi), 97) << "round(127 × (150 - 5) / 190)";
+    s.mouseUp({150, 12}, 0);
+
+    set(midi, 0);
+    log.clear();
+    s.mouseDown({5, 12}, 0);
+    EXPECT_FALSE(log.contains("straight value"));
+    EXPECT_TRUE(s.isRelativeDrag());
+    EXPECT_FLOAT_EQ(provider.value(midi), 0) << "no jump";
+    EXPECT_FLOAT_EQ(s.getPixelStep(), 0.4f) << "127 over 190 pixels beside the handle";
+    s.mouseDrag({15, 12}, 0);
+    EXPECT_FLOAT_EQ(provider.value(midi), 4);
+    s.mouseUp({15, 12}, 0);
+
+    s.mouseDown({190, 12}, kShift);
+    EXPECT_TRUE(s.isFineDrag());
+    s.mouseDrag({220, 12}, kShift);
+    EXPECT_FLOAT_EQ(provider.value(midi), 4.3f) << "0.01 per pixel";
+    s.mouseDrag({-10000, 12}, kShift);
+    EXPECT_FLOAT_EQ(provider.value(midi), 0) << "clamped";
+}
+
+TEST_F(Sliders, MoreThanAHundredPixelsPerUnitMapAbsolutelyInHundredths)
+{
+    AM_View_Slider& s = slider(unit, {0, 0, 24, 103}, true);
+    s.mouseDown({12, 50}, 0);
+    EXPECT_FLOAT_EQ(provider.value(unit), 0.25f) << "the press leaves the value";
+    s.mouseDrag({12, 51}, 0);
+    EXPECT_FLOAT_EQ(provider.value(unit), 0.5f) << "1 - 51/103 = 0.505 in hundredths";
+}
+
+TEST_F(Sliders, TheIterativeModeStepsIntegerSlidersByClicks)
+{
+    AM_View_Slider& on = slider(toggle, {0, 0, 24, 103}, true);
+    AM_View_Slider& voices = slider(three, {40, 0, 24, 103}, true);
+    on.notifyPreferenceChanged("Iterative Mode", "Only Buttons");
+    voices.notifyPreferenceChanged("Iterative Mode", "Only Buttons");
+    EXPECT_TRUE(on.isIterative());
+    EXPECT_FALSE(voices.isIterative()) << "three values drag normally";
+    for (const float expected : {1.0f, 0.0f, 1.0f})
+    {
+        on.mouseDown({12, 100}, 0);
+        EXPECT_FLOAT_EQ(provider.value(toggle), expected);
+    }
+    voices.notifyPreferenceChanged("Iterative Mode", "All");
+    for (const float expected : {1.0f, 2.0f, 0.0f})
+    {
+        voices.mouseDown({52, 100}, 0);
+        EXPECT_FLOAT_EQ(provider.value(three), expected);
+    }
+    voices.notifyPreferenceChanged("Iterative Mode", "bogus");
+    EXPECT_FALSE(voices.isIterative());
+}
+
+TEST_F(Sliders, SnapPointsPullTheValueToTheNearerPointOrTheEnd)
+{
+    AM_View_Slider& s = slider(unit, {0, 0, 100, 20}, false);
+    s.connectParameterPort(AM_View_Slider::kSnappingPort, provider.getParamInfo(snaps, false));
+    writeSnapPoints({0.2f, 0.7f}, 2);
+    s.mouseDown({0, 10}, kAlt);
+    s.mouseUp({0, 10}, 0);
+    ASSERT_EQ(s.getSnapPointCount(), 2u);
+    EXPECT_FLOAT_EQ(s.getSnapPoint(0).position, 0.7f) << "largest first";
+    const struct
+    {
+        float v;
+        float snapped;
+    } cases[] = {{0.4f, 0.2f}, {0.45f, 0.2f}, {0.5f, 0.7f}, {0.9f, 1.0f}, {0.1f, 0.0f}};
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ(s.snapValue(c.v), c.snapped) << c.v;
+
+    // A block that lists more records than it holds: the first sixteen.
+    writeSnapPoints(std::vector<float>(16, 0.5f), 1000);
+    LogCapture log;
+    s.mouseDown({0, 10}, kAlt);
+    EXPECT_EQ(s.getSnapPointCount(), AM_View_Slider::kSnapPoints);
+    EXPECT_TRUE(log.contains("snap points: 1000 listed"));
+}
+
+TEST_F(Sliders, TheValueSelectsTheLayerOfTheAttachedPanes)
+{
+    auto& four = add<qxr_test::TestPane>({200, 0, 50, 50});
+    auto& three = add<qxr_test::TestPane>({200, 60, 50, 50});
+    // TestPane takes the layer count as its third argument.
+    auto* fourLayers = new qxr_test::TestPane(viewMan.get(), {0, 0, 10, 10}, 4);
+    auto* threeLayers = new qxr_test::TestPane(viewMan.get(), {0, 0, 10, 10}, 3);
+    four.addChild(fourLayers, kAllLayers, false);
+    three.addChild(threeLayers, kAllLayers, false);
+    AM_View_Slider& s = slider(unit, {0, 0, 24, 103}, true);
+    EXPECT_TRUE(s.getLayerSelection().setPane(fourLayers, -1));
+    EXPECT_TRUE(s.getLayerSelection().setPane(threeLayers, -1));
+    EXPECT_EQ(s.getLayerSelection().maxLayer, 2);
+    const float middle = 0.5f;
+    s.changeParameterValue(0, &middle);
+    EXPECT_EQ(fourLayers->getCurrentLayer(), 1);
+    EXPECT_EQ(threeLayers->getCurrentLayer(), 1);
+    EXPECT_TRUE(s.getLayerSelection().setPane(threeLayers, -1)) << "attached: removed";
+    EXPECT_EQ(s.getLayerSelection().maxLayer, 3);
+}
+
+TEST_F(Sliders, ReturnToZeroRestoresTheDefaultAndIgnoresTheWheel)
+{
+    AM_View_Slider& s = slider(unit, {0, 0, 24, 103}, true);
+    s.setWantRTZ(true);
+    s.mouseDown({12, 10}, 0);
+    s.mouseDrag({12, 11}, 0);
+    EXPECT_NE(provider.value(unit), 0.25f);
+    s.mouseUp({12, 11}, 0);
+    EXPECT_FLOAT_EQ(provider.value(unit), 0.25f);
+    s.mouseWheel(1, 0);
+    EXPECT_FLOAT_EQ(provider.value(unit), 0.25f);
+    s.setWantRTZ(false);
+    s.mouseWheel(1, 0);
+    EXPECT_FLOAT_EQ(provider.value(unit), 0.26f) << "0..1: hundredths";
+}
+
+TEST_F(Sliders, ScriptLinesKeepDirectionOrderAndPanes)
+{
+    auto* layered = new qxr_test::TestPane(viewMan.get(), {200, 0, 50, 50}, 2);
+    pane->addChild(layered, kAllLayers, false);
+    layered->setName("Pages");
+    AM_View_Slider& s = slider(unit, {0, 0, 24, 103}, true);
+    s.setProperty("direction", 0, "horizontal");
+    s.setProperty("order", 0, "upsideDown");
+    s.setProperty("clientpane", 0, "Pages");
+    s.setProperty("clientpane", 9, "Pages");
+    EXPECT_FALSE(s.isVertical());
+    std::string out;
+    s.outputControl(&out);
+    s.outputProperties(&out);
+    EXPECT_NE(out.find("name='direction' id='0' value='horizontal'"), std::string::npos) << out;
+    EXPECT_NE(out.find("name='order' id='0' value='upsideDown'"), std::string::npos);
+    EXPECT_NE(out.find("name='clientpane' id='0' value='Pages'"), std::string::npos);
+    EXPECT_EQ(out.find("id='9'"), std::string::npos) << "slot beyond eight attaches nothing";
+}
+
+// -------------------------------------------------------------- fader box
+
+class FaderBoxes : public Sliders
+{
+protected:
+    AM_View_FaderBox& box()
+    {
+        auto& b = add<AM_View_FaderBox>({0, 0, 162, 102});
+        b.setEditMode(false);
+        b.connectParameterPort(0, provider.getParamInfo(hilite, false));
+        b.connectParameterPort(1, provider.getParamInfo(unit, false));
+        b.connectParameterPort(2, provider.getParamInfo(midi, false));
+        return b;
+    }
+};
+
+TEST_F(FaderBoxes, TheHiliteStepLightsItsFaderModuloSixteen)
+{
+    AM_View_FaderBox& b = box();
+    set(hilite, 17);
+    b.timer();
+    EXPECT_EQ(b.getHiliteIndex(), 1);
+}
+
+TEST_F(FaderBoxes, ACellPressSetsItsFaderAndAPressBetweenCellsNothing)
+{
+    AM_View_FaderBox& b = box();
+    // Cells are 10 wide from 1.5; fader 1 covers 11.5 to 20.5.
+    float t = 0;
+    EXPECT_EQ(b.faderAt({21, 50}, t), -1);
+    b.mouseDown({21, 50}, 0);
+    EXPECT_TRUE(provider.edits.empty());
+    b.mouseDown({15, 1}, 0);
+    EXPECT_FLOAT_EQ(provider.value(midi), 127) << "the top of fader 1";
+    b.mouseDrag({15, 51}, 0);
+    EXPECT_NEAR(provider.value(midi), 63.5f, 0.01f);
+}
+
+TEST_F(FaderBoxes, EachPortAnswersItsOwnFadersValue)
+{
+    AM_View_FaderBox& b = box();
+    set(unit, 0.75f);
+    set(midi, 64);
+    EXPECT_FLOAT_EQ(*static_cast<const float*>(b.getPortValuePointer(1)), 0.75f);
+    EXPECT_FLOAT_EQ(*static_cast<const float*>(b.getPortValuePointer(2)), 64);
+    EXPECT_NE(b.getPortValuePointer(0), b.getPortValuePointer(1));
+}
+
+} // namespace
