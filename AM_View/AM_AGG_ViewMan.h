@@ -24,12 +24,16 @@
 class AM_AGG_Context;
 class AM_PopupMenuPresenter;
 
-// What views register to hear once per tick (enflate listeners).
+// What views register to hear once per tick (enflate listeners); a
+// collapsible control (a header) also tells its listener when it opened or
+// closed.
 class AM_EnflateListener
 {
 public:
     virtual ~AM_EnflateListener() = default;
     virtual void enflate() = 0;
+    // The control's open state changed; nothing by default.
+    virtual void enflateChanged(AM_ViewControl* control) { (void)control; }
 };
 
 class AM_AGG_ViewMan : public AM_ViewMan, public AM_Platform::WindowClient

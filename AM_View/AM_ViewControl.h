@@ -85,6 +85,9 @@ public:
     AM_ViewMan* getViewMan() const override { return owner; }
     // Every concrete control answers its type name.
     virtual const char* getTypeName() const = 0;
+    // The query of a snapshot dial's rebase (message kRebase): whether the
+    // control lets its ports move to another parameter base.
+    virtual bool acceptsRebase() { return true; }
 
     // -------------------------------------------------------- ports
     // Binds port i to the parameter (null unbinds). A parameter of a type

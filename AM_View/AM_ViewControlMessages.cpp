@@ -120,7 +120,7 @@ void AM_ViewControl::receiveMessage(AM_Object* sender, uint32_t message, uint32_
                 }
             return;
         case AM_ViewMsg::kRebase:
-            if (pointer)
+            if (pointer && acceptsRebase())
                 rebasePorts(argument, *static_cast<const uint32_t*>(pointer));
             return;
         case AM_ViewMsg::kViewInitialized:

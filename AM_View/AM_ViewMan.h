@@ -484,6 +484,9 @@ public:
     // archive receiver is attached to the editor here, so nothing runs.
     virtual bool isArchiveInstallRunning() { return false; }
     virtual bool checkPresetLibraryState() { return false; }
+    // The module whose "Vers" parameter tells the compatibility mode; none
+    // here.
+    virtual const char* getVersionInfoModule() { return ""; }
     virtual void installSoundsetFromFileDialog();
     // The named menu of this product (the instance record's name).
     static const AM_MenuRegistry::Record* findMenuForModule(AM_ViewMan* viewMan,

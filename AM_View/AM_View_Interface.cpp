@@ -220,11 +220,23 @@ bool AM_View_Interface::isModuleActive(const char* name)
 
 void AM_View_Interface::refreshControls(int32_t moduleIndex)
 {
+    refreshParameters(moduleIndex, 0);
+}
+
+void AM_View_Interface::refreshLockedParameters()
+{
+    refreshParameters(-1, AM_ParamFlag::kLocked);
+}
+
+void AM_View_Interface::refreshParameters(int32_t moduleIndex, uint32_t requiredFlags)
+{
     const int32_t count = getNumParameters(false);
     for (int32_t index = 0; index < count; ++index)
     {
         const ParamInfo* info = getParamInfo(index, false);
         if (!info || (moduleIndex >= 0 && info->moduleIndex != moduleIndex))
+            continue;
+        if ((info->flags & requiredFlags) != requiredFlags)
             continue;
         if (typeByte(*info) == AM_ParamType::kMeter || (info->flags & AM_ParamFlag::kInternal) != 0)
             continue;

@@ -39,6 +39,60 @@ public:
     virtual bool savePreset(const char* presetName) = 0;
     // Another instance may have changed the preset database: refresh.
     virtual void checkExternalDatabaseChanges() {}
+
+    // What the info display asks of the list. A list without a library
+    // behind it has no presets and no folders, and loads nothing.
+    struct PresetEntry
+    {
+        std::string name;
+        std::string path; // the full path of the preset file
+        bool current = false;
+    };
+    // The presets of the current folder, in list order.
+    virtual std::vector<PresetEntry> getCurrentFolderPresets() { return {}; }
+    // Loads the listed preset at the path with an undo record; false when
+    // the list holds none there.
+    virtual bool loadPresetAtPath(const std::string& path)
+    {
+        (void)path;
+        return false;
+    }
+    // Loads a preset file with an undo record; false when it cannot.
+    virtual bool loadPresetFile(const std::string& path)
+    {
+        (void)path;
+        return false;
+    }
+    // The folder whose presets are listed; empty when there is none.
+    virtual std::string getCurrentFolderPath() { return {}; }
+    // The selected folder's directory when it is a file folder whose
+    // directory exists; empty otherwise.
+    virtual std::string getSelectedFileFolderPath() { return {}; }
+    // Notes the selected and the current folder (restoreFolders makes them
+    // selected and current again); an opaque token for the list.
+    virtual std::string noteFolders() { return {}; }
+    // Selects and makes current again what noteFolders noted, and sends the
+    // current folder to the audio side; answers the selected folder's path.
+    virtual std::string restoreFolders(const std::string& noted)
+    {
+        (void)noted;
+        return {};
+    }
+    virtual void clearMultiSelection() {}
+    // Whether dragged preset files belong to this product and module; the
+    // library reports a refusal itself.
+    virtual bool checkPresetDrop(const std::vector<std::string>& paths)
+    {
+        (void)paths;
+        return false;
+    }
+    // Copies the files into the selected file folder; answers the paths
+    // they got there (empty when nothing was copied).
+    virtual std::vector<std::string> copyToSelectedFolder(const std::vector<std::string>& paths)
+    {
+        (void)paths;
+        return {};
+    }
 };
 
 class AM_View_Interface : public AM_IParameterProvider
@@ -137,6 +191,11 @@ public:
     // (every module when negative) into its ports; meters, data blocks with
     // refresh byte 1 and internal parameters are left out.
     virtual void refreshControls(int32_t moduleIndex);
+    // The same for the locked parameters of every module.
+    virtual void refreshLockedParameters();
+    // The preset the editor presents changed (the current preset file was
+    // set); the formats tell their host. Nothing here.
+    virtual void presentPresetChanged() {}
     // The editor changed a value. This is the common tail that a format
     // runs after it wrote the engine and told the host: every port of the
     // parameter shows the value, the first port refreshes its value text,
@@ -252,6 +311,9 @@ protected:
 
 private:
     ModuleRecord* findRecord(const char* name);
+    // Pushes the values of the connected parameters of the module (every
+    // module when negative) that carry all the flags.
+    void refreshParameters(int32_t moduleIndex, uint32_t requiredFlags);
 
     AM_IParameterProvider* engine = nullptr;
     AM_ViewMan* viewMan = nullptr;

@@ -2,14 +2,21 @@
 #include "AM_View/Controls/AM_View_Controls.h"
 
 #include "AM_View/AM_View_ControlsRegistrar.h"
+#include "AM_View/Controls/AM_StateButton.h"
 #include "AM_View/Controls/AM_View_Button.h"
 #include "AM_View/Controls/AM_View_ControlLink.h"
 #include "AM_View/Controls/AM_View_Display.h"
+#include "AM_View/Controls/AM_View_EncoderRGB.h"
+#include "AM_View/Controls/AM_View_Header.h"
+#include "AM_View/Controls/AM_View_Hotspot.h"
+#include "AM_View/Controls/AM_View_InfoDisplay.h"
 #include "AM_View/Controls/AM_View_Knob.h"
 #include "AM_View/Controls/AM_View_KnobInt.h"
 #include "AM_View/Controls/AM_View_Label.h"
+#include "AM_View/Controls/AM_View_LayerSelector.h"
 #include "AM_View/Controls/AM_View_Meter.h"
 #include "AM_View/Controls/AM_View_ModAssigner.h"
+#include "AM_View/Controls/AM_View_Palette.h"
 #include "AM_View/Controls/AM_View_RadiusDial.h"
 #include "AM_View/Controls/AM_View_RangeSlider.h"
 #include "AM_View/Controls/AM_View_Slider.h"
@@ -40,6 +47,16 @@ void registerTypes(AM_View_ControlsRegistrar& registrar)
                            sizeof(AM_View_ValueDisplay));
     registrar.takeOverType("ModAssigner", &AM_View_ModAssigner::create,
                            sizeof(AM_View_ModAssigner));
+    registrar.takeOverType("Hotspot", &AM_View_Hotspot::create, sizeof(AM_View_Hotspot));
+    registrar.takeOverType("Palette", &AM_View_Palette::create, sizeof(AM_View_Palette));
+    registrar.takeOverType("EncoderRGB", &AM_View_EncoderRGB::create, sizeof(AM_View_EncoderRGB));
+    registrar.takeOverType("InfoDisplay", &AM_View_InfoDisplay::create,
+                           sizeof(AM_View_InfoDisplay));
+    registrar.takeOverType("StateButton", &AM_StateButton::Control::create,
+                           sizeof(AM_StateButton::Control));
+    registrar.takeOverType("LayerSelector", &AM_View_LayerSelector::create,
+                           sizeof(AM_View_LayerSelector));
+    registrar.takeOverType("Header", &AM_View_Header::create, sizeof(AM_View_Header));
 }
 
 void install()

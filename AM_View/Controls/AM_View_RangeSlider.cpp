@@ -30,11 +30,6 @@ constexpr float kWheelPercent = 0.01f;
 constexpr float kFineFactor = 0.01f;
 constexpr float kSmallestWidth = 0.0001f;
 
-uint32_t hex(const void* pointer)
-{
-    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(pointer));
-}
-
 bool contains(const AM_Rect& r, const AM_Point& p)
 {
     return p.x >= r.x && p.x <= r.x + r.w && p.y >= r.y && p.y <= r.y + r.h;
@@ -61,18 +56,7 @@ AM_View_RangeSlider::AM_View_RangeSlider(AM_ViewMan* viewMan, const AM_Rect& rec
 
 AM_View_RangeSlider::~AM_View_RangeSlider()
 {
-    for (iRangeSliderClient*& client : clients)
-    {
-        if (!client)
-            continue;
-        AM_STD::log("disConnect!");
-        if (client->slider == this)
-        {
-            AM_STD::log("RangeSlider %X -> NULL", hex(client));
-            client->slider = nullptr;
-        }
-        client = nullptr;
-    }
+    clients.detachAll();
 }
 
 AM_ViewControl* AM_View_RangeSlider::create(AM_ViewMan* viewMan, const AM_Rect& rect)
@@ -93,49 +77,22 @@ void AM_View_RangeSlider::readClientRanges(iRangeSliderClient* client)
 
 bool AM_View_RangeSlider::hasClient(const iRangeSliderClient* client) const
 {
-    for (const iRangeSliderClient* slot : clients)
-        if (client && slot == client)
-            return true;
-    return false;
+    return clients.has(client);
 }
 
 void AM_View_RangeSlider::connectClient(iRangeSliderClient* client, bool connect)
 {
     if (!client)
         return;
-    for (iRangeSliderClient*& slot : clients)
-    {
-        if (slot != client)
-            continue;
-        AM_STD::log("disConnect!");
-        if (client->slider == this)
-        {
-            AM_STD::log("RangeSlider %X -> NULL", hex(client));
-            client->slider = nullptr;
-        }
-        slot = nullptr;
-    }
+    clients.detach(client);
     if (!connect)
         return;
-    iRangeSliderClient** free = nullptr;
-    for (iRangeSliderClient*& slot : clients)
-        if (!slot && !free)
-            free = &slot;
-    if (!free)
+    if (!clients.attach(client, &AM_View_RangeSlider::connectClient))
     {
         AM_STD::log("RangeSlider %s: all %d client slots are taken, %X not attached", getName(),
-                    kClientSlots, hex(client));
+                    kClientSlots, clients.hex(client));
         return;
     }
-    AM_STD::log("inConnect! %X", hex(client));
-    if (client->slider && client->slider != this)
-    {
-        AM_STD::log("disconnecting");
-        client->slider->connectClient(client, false);
-    }
-    AM_STD::log("RangeSlider %X", hex(this));
-    client->slider = this;
-    *free = client;
     readClientRanges(client);
     localMin = 0.0f;
     localMax = rangeMax;

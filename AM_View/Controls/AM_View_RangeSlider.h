@@ -9,6 +9,7 @@
 #pragma once
 
 #include "AM_View/AM_ViewControl.h"
+#include "AM_View/Controls/AM_View_ClientSlots.h"
 
 #include <cstdint>
 
@@ -39,7 +40,8 @@ public:
 class AM_View_RangeSlider : public AM_ViewControl
 {
 public:
-    static constexpr int32_t kClientSlots = 8;
+    static constexpr int32_t kClientSlots =
+        AM_View_ClientSlots<iRangeSliderClient, AM_View_RangeSlider>::kSlots;
     enum HitZone : int32_t
     {
         kInterval = 0,
@@ -143,7 +145,8 @@ private:
     uint8_t pressed = 0;
     float localMin = 0.0f;
     float localMax = 100.0f;
-    iRangeSliderClient* clients[kClientSlots] = {};
+    AM_View_ClientSlots<iRangeSliderClient, AM_View_RangeSlider> clients{
+        this, &iRangeSliderClient::slider, "RangeSlider"};
     float slideSpeed = 0.0f;
     float slideTarget = 0.0f;
     float slideWidth = 0.0f;

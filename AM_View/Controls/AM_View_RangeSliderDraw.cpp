@@ -93,33 +93,16 @@ bool AM_View_RangeSlider::buildContextMenu(const AM_Point& point, bool open)
         return false;
     AM_ViewMan* viewMan = getViewMan();
     const int32_t menu = viewMan->addSubMenu(0, "Range Slider Clients", this, false);
-    int32_t visited = 0;
-    int32_t found = 0;
-    if (AM_ViewControl* root = viewMan->getRootPane())
-        forEachViewControl(
-            root,
-            [&](AM_ViewControl* control)
-            {
-                ++visited;
-                auto* client = dynamic_cast<iRangeSliderClient*>(control);
-                if (!client || (control->getStateFlags() & AM_ControlState::kDeleted) != 0)
-                    return;
-                ++found;
-                viewMan->addMenuItem(menu, AM_EditMenuCmd_Object, control->getName(), this,
-                                     AM_View_EditMenu::checkable(hasClient(client)),
-                                     reinterpret_cast<uintptr_t>(client));
-            });
-    AM_STD::log("RangeSlider_MenuMaker visitied %d controls, found %d sliders", visited, found);
+    clients.fillMenu(*viewMan, menu,
+                     "RangeSlider_MenuMaker visitied %d controls, found %d sliders");
     return AM_View_EditMenu::finish(*this, open);
 }
 
 bool AM_View_RangeSlider::handleMenuCommand(const AM_Point& point, int32_t menuContext,
                                             int32_t entryIndex, const AM_MenuEntry* entry)
 {
-    if (entry && menuContext == AM_MenuType_EditMenu &&
-        (entry->command & 0xFFFF) == AM_EditMenuCmd_Object)
+    if (iRangeSliderClient* client = clients.chosen(menuContext, entry))
     {
-        auto* client = reinterpret_cast<iRangeSliderClient*>(static_cast<uintptr_t>(entry->data));
         connectClient(client, !hasClient(client));
         return true;
     }
@@ -142,37 +125,13 @@ int32_t AM_View_RangeSlider::getPropertyDescriptors(AM_View_Property* d)
 void AM_View_RangeSlider::outputProperties(std::string* out)
 {
     AM_ViewControl::outputProperties(out);
-    if (!out)
-        return;
-    const std::string name = AM_STD::quotableText(getName());
-    for (int32_t i = 0; i < kClientSlots; ++i)
-    {
-        auto* control = dynamic_cast<AM_ViewControl*>(clients[i]);
-        if (!control)
-            continue;
-        AM_STD::log("Name %d %s", i, control->getName());
-        AM_ScriptText::append(*out, "\nPROPERTY control='%s' name='client' id='%d' value='%s'",
-                              name.c_str(), i, AM_STD::quotableText(control->getName()).c_str());
-    }
+    clients.writeLines(out, getName());
 }
 
 void AM_View_RangeSlider::setProperty(const char* name, int32_t id, const char* text)
 {
-    AM_ViewMan* viewMan = getViewMan();
-    AM_ViewControl* root = viewMan ? viewMan->getRootPane() : nullptr;
-    if (name && text && root && std::strcmp(name, "client") == 0)
-    {
-        auto* control = dynamic_cast<AM_ViewControl*>(root->findDescendant(text));
-        if (control)
-        {
-            auto* client = dynamic_cast<iRangeSliderClient*>(control);
-            if (!client)
-                AM_STD::log("NULL -> iRangeSliderClient* client = "
-                            "dynamic_cast<iRangeSliderClient*>( inClient );");
-            else
-                connectClient(client, true);
-            return;
-        }
-    }
-    AM_ViewControl::setProperty(name, id, text);
+    if (!clients.readLine(getViewMan(), name, text, &AM_View_RangeSlider::connectClient,
+                          "NULL -> iRangeSliderClient* client = "
+                          "dynamic_cast<iRangeSliderClient*>( inClient );"))
+        AM_ViewControl::setProperty(name, id, text);
 }

@@ -144,6 +144,15 @@ constexpr uint32_t kColourChanged = 56;
 // adopt).
 constexpr uint32_t kPaneEmbedToLayerReply = 59;
 constexpr uint32_t kValueHint = 60;
+// The drag's feedback for the status display (pointer: the receiver's
+// response, AM_DragDrop::ReceiverResponse; null when the drag left).
+constexpr uint32_t kDropHint = 61;
+// A soundset operation runs (pointer: its std::shared_ptr<SharedProgress>,
+// which the status display shares).
+constexpr uint32_t kFollowProgress = 62;
+// The status text of the editor, such as the loaded preset's name (pointer:
+// the text).
+constexpr uint32_t kStatusText = 63;
 // The skin editor's root view shows or hides its grid.
 constexpr uint32_t kToggleGrid = 64;
 // A text input ended (argument: 1 aborted, 0 accepted; pointer: the cookie).
@@ -161,6 +170,10 @@ constexpr uint32_t kRootPressed = 77;
 constexpr uint32_t kHintText = 78;
 constexpr uint32_t kMakeVisible = 100;
 constexpr uint32_t kInstanceSize = 103;
+// A hotspot's parent passes it to its children: each hotspot writes its
+// entry of the HTML image map to the log (argument: the part, 0 the position
+// rule, 1 the link element, 2 the tooltip container).
+constexpr uint32_t kHotspotEntry = 104;
 // An inspector colour row shows a slot (argument: the slot; pointer: the
 // colour, or null for none).
 constexpr uint32_t kInspectorShowColour = 107;

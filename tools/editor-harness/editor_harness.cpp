@@ -104,6 +104,7 @@
 #include "platform/AM_EditorWindow.h"
 #include "platform/AM_TimerService.h"
 #include "tools/editor-harness/HarnessOpen.h"
+#include "tools/editor-harness/HarnessScrollBar.h"
 #include "tools/editor-harness/engine_script.h"
 
 #include <nlohmann/json.hpp>
@@ -1009,6 +1010,8 @@ void dumpTree(AM_ViewControl* control, int depth, std::string& text)
 
 int main(int argc, char** argv)
 {
+    if (argc >= 2 && std::string(argv[1]) == "scrollbar")
+        return EditorHarness::runScrollBar(argc - 2, argv + 2);
     Options options;
     if (!parseOptions(argc, argv, options))
         return usage();

@@ -11,8 +11,11 @@
 #include "AM_View/EditorRig.h"
 #include "AM_View/FakeProvider.h"
 #include "AM_View/TestContext.h"
+#include "AudioModulesFrame/ProductDataFolder.h"
+#include "AudioModulesFrame/engine/AM_AudioManDescriptor.h"
 #include "support/TempDir.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -94,16 +97,32 @@ protected:
     TestPane* pane = nullptr;
 };
 
-// An editor over a fake engine whose tables the test fills before open().
-class FakeEngineRig : public ::testing::Test
+// An editor over a fake engine whose tables the test fills before open(),
+// in a data folder of its own.
+class FakeEngineRig : public ProductDataFolder
 {
 protected:
-    void SetUp() override { AM_View_Controls::install(); }
+    void SetUp() override
+    {
+        ProductDataFolder::SetUp();
+        AM_View_Controls::install();
+    }
     void TearDown() override
     {
         if (viewMan)
             viewMan->beforeDelete();
         viewMan.reset();
+        ProductDataFolder::TearDown();
+    }
+    // Names the open editor's product, so that it keeps preferences in the
+    // data folder.
+    void nameProduct()
+    {
+        ProcessDescription descriptor;
+        for (char* field : {descriptor.displayName, descriptor.productName, descriptor.name})
+            std::snprintf(field, ProcessDescription::kNameBytes, "%s", "QuintarXR");
+        viewMan->setProductDescriptor(descriptor);
+        viewMan->countEditorInRecord();
     }
     template <typename ViewManType = AM_ViewMan>
     void open()

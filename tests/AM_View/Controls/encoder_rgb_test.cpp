@@ -1,0 +1,175 @@
+// The endless encoder over a fake engine: the wrapping wheel, the button's
+// automatic release and latch, the colour polled on the tick, the refused
+// snapshot rebase and the ring and pad drawing.
+#include "AM_View/Controls/AM_View_EncoderRGB.h"
+#include "AM_View/Controls/ControlsRig.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+// Notes the fills, frames and circles with the paint's alpha.
+class ShapeContext : public qxr_test::TestContext
+{
+public:
+    using TestContext::TestContext;
+    void fillRect(const AM_Rect& r) override { shapes.push_back({'F', r, alpha()}); }
+    void frameRect(const AM_Rect& r, float width) override
+    {
+        shapes.push_back({'R', r, alpha(), width});
+    }
+    void fillCircle(const AM_Point& c, float radius) override
+    {
+        shapes.push_back({'D', {c.x, c.y, radius, radius}, alpha()});
+    }
+    void drawCircle(const AM_Point& c, float radius, float width) override
+    {
+        shapes.push_back({'C', {c.x, c.y, radius, radius}, alpha(), width});
+    }
+    float alpha() { return getOwnColour().getAlpha(); }
+    struct Shape
+    {
+        char kind;
+        AM_Rect r;
+        float alpha;
+        float width = 0.0f;
+    };
+    std::vector<Shape> shapes;
+};
+
+class Encoders : public qxr_test::FakeEngineRig
+{
+protected:
+    void SetUp() override
+    {
+        FakeEngineRig::SetUp();
+        const int32_t module = provider.addModule("Pad");
+        position = id(provider.addParameter(module, "Pos", AM_ParamType::kInteger, 0, 23, 0));
+        red = id(provider.addParameter(module, "R", AM_ParamType::kMeter, 0, 1, 0));
+        green = id(provider.addParameter(module, "G", AM_ParamType::kMeter, 0, 1, 0));
+        blue = id(provider.addParameter(module, "B", AM_ParamType::kMeter, 0, 1, 0));
+        button = id(provider.addParameter(module, "Push", AM_ParamType::kInteger, 0, 1, 0));
+        open();
+        encoder = &add<AM_View_EncoderRGB>({10, 10, 64, 64});
+        encoder->setEditMode(false);
+        const int32_t ports[] = {position, red, green, blue, button};
+        for (int32_t port = 0; port < 5; ++port)
+            encoder->connectParameterPort(port, provider.getParamInfo(ports[port], false));
+        provider.edits.clear();
+    }
+    static int32_t id(const ParamInfo& info) { return static_cast<int32_t>(info.ParamID); }
+    void tick(int32_t n)
+    {
+        for (int32_t i = 0; i < n; ++i)
+            encoder->timer();
+    }
+
+    AM_View_EncoderRGB* encoder = nullptr;
+    int32_t position = 0, red = 0, green = 0, blue = 0, button = 0;
+};
+
+TEST_F(Encoders, TheWheelWrapsThePositionAroundTwentyFourSteps)
+{
+    struct Row
+    {
+        float from;
+        int32_t steps;
+        int32_t to;
+    };
+    for (const Row& row : {Row{22, 3, 1}, Row{1, -2, 23}, Row{0, -1, 23}, Row{5, 24, 5}})
+    {
+        encoder->setParameterValue(AM_View_EncoderRGB::kPositionPort, &row.from);
+        provider.edits.clear();
+        encoder->mouseWheel(row.steps, 0);
+        EXPECT_EQ(encoder->getPosition(), row.to) << row.from << " " << row.steps;
+        ASSERT_EQ(provider.edits.size(), 1u);
+        EXPECT_EQ(provider.edits[0], "Pos=" + std::to_string(static_cast<float>(row.to)));
+    }
+}
+
+TEST_F(Encoders, APlainClickSendsOneThenZeroOnReleaseAndAgainThreeTicksLater)
+{
+    AM_Point at{40, 40};
+    EXPECT_TRUE(viewMan->handleMouseDown(at, 0));
+    EXPECT_TRUE(encoder->isPressed());
+    viewMan->handleMouseUp({40, 40});
+    EXPECT_FALSE(encoder->isPressed());
+    tick(2);
+    EXPECT_EQ(provider.edits, (std::vector<std::string>{"Push=1.000000", "Push=0.000000"}));
+    tick(1);
+    EXPECT_EQ(provider.edits,
+              (std::vector<std::string>{"Push=1.000000", "Push=0.000000", "Push=0.000000"}));
+    tick(5);
+    EXPECT_EQ(provider.edits.size(), 3u) << "the countdown runs once";
+}
+
+TEST_F(Encoders, ASecondaryClickLatchesUntilTheNextClickAndRelease)
+{
+    EXPECT_TRUE(encoder->mouseDown({40, 40}, 2));
+    encoder->mouseUp({40, 40}, 2);
+    tick(5);
+    EXPECT_TRUE(encoder->isPressed()) << "held after the release";
+    EXPECT_EQ(provider.edits, std::vector<std::string>{"Push=1.000000"});
+    EXPECT_TRUE(encoder->mouseDown({40, 40}, 0));
+    EXPECT_EQ(provider.edits.size(), 1u) << "the press only clears the latch";
+    encoder->mouseUp({40, 40}, 0);
+    EXPECT_FALSE(encoder->isPressed());
+    EXPECT_EQ(provider.edits.back(), "Push=0.000000");
+}
+
+TEST_F(Encoders, TheEngineColourShowsAtTheNextTickWithoutANotification)
+{
+    provider.setValue(green, 0.5f);
+    const uint32_t before = encoder->getInvalidationCount();
+    tick(1);
+    EXPECT_FLOAT_EQ(encoder->getGreen(), 0.5f);
+    EXPECT_FLOAT_EQ(encoder->getRed(), 0.0f);
+    EXPECT_GT(encoder->getInvalidationCount(), before);
+    const uint32_t settled = encoder->getInvalidationCount();
+    tick(3);
+    EXPECT_EQ(encoder->getInvalidationCount(), settled) << "an unchanged colour draws nothing";
+}
+
+TEST_F(Encoders, ASnapshotRebaseIsRefusedWithNo)
+{
+    qxr_test::LogCapture log;
+    uint32_t base = 2;
+    EXPECT_FALSE(encoder->acceptsRebase());
+    encoder->receiveMessage(nullptr, AM_ViewMsg::kRebase, static_cast<uint32_t>(position), &base);
+    EXPECT_TRUE(log.contains("NO"));
+    EXPECT_EQ(encoder->getParamInfo(AM_View_EncoderRGB::kPositionPort),
+              provider.getParamInfo(position, false))
+        << "the port stays on its parameter";
+}
+
+TEST_F(Encoders, TheRingAndThePadDrawInTheEngineColour)
+{
+    ShapeContext ring(200, 200);
+    encoder->draw(&ring);
+    ASSERT_EQ(ring.shapes.size(), 1u);
+    EXPECT_EQ(ring.shapes[0].kind, 'C');
+    EXPECT_FLOAT_EQ(ring.shapes[0].r.w, 0.45f * 64 - 3);
+    EXPECT_FLOAT_EQ(ring.shapes[0].width, 6.0f);
+
+    encoder->setPadMode(true);
+    ShapeContext pad(200, 200);
+    encoder->draw(&pad);
+    ASSERT_EQ(pad.shapes.size(), 3u);
+    EXPECT_EQ(pad.shapes[0].kind, 'R');
+    EXPECT_FLOAT_EQ(pad.shapes[0].r.x, 12.0f);
+    EXPECT_FLOAT_EQ(pad.shapes[0].r.w, 60.0f);
+    EXPECT_FLOAT_EQ(pad.shapes[1].alpha, 0.3f);
+    EXPECT_FLOAT_EQ(pad.shapes[2].r.x, 14.0f);
+
+    encoder->mouseDown({40, 40}, 2);
+    ShapeContext lit(200, 200);
+    encoder->draw(&lit);
+    ASSERT_EQ(lit.shapes.size(), 1u);
+    EXPECT_EQ(lit.shapes[0].kind, 'F');
+    EXPECT_FLOAT_EQ(lit.shapes[0].r.w, 64.0f);
+    EXPECT_FLOAT_EQ(lit.shapes[0].alpha, 1.0f);
+}
+
+} // namespace
