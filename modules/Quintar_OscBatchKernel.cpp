@@ -353,12 +353,24 @@ void planGroup(Call* const* calls, int32_t count, size_t lanes, Workspace& w, Pl
 {
     const Call& c = *calls[0];
     auto row = [&w](int32_t source) -> const float* { return w.sources[source]; };
-    // Whatever any voice of the group reads counts as read.
-    uint8_t counts[S::kEntries] = {};
-    for (int32_t v = 0; v < count; ++v)
+    // Whatever any voice of the group reads counts as read: the counts of
+    // the voices or-ed together, eight at a time.
+    constexpr int32_t kWords = S::kEntries / 8;
+    uint8_t counts[S::kEntries];
+    std::memcpy(counts, calls[0]->v->usageCounts, sizeof counts);
+    for (int32_t v = 1; v < count; ++v)
     {
         const uint8_t* usage = calls[v]->v->usageCounts;
-        for (int32_t e = 0; e < S::kEntries; ++e)
+        for (int32_t word = 0; word < kWords; ++word)
+        {
+            uint64_t a;
+            uint64_t b;
+            std::memcpy(&a, counts + 8 * word, sizeof a);
+            std::memcpy(&b, usage + 8 * word, sizeof b);
+            a |= b;
+            std::memcpy(counts + 8 * word, &a, sizeof a);
+        }
+        for (int32_t e = 8 * kWords; e < S::kEntries; ++e)
             counts[e] |= usage[e];
     }
     bool used[S::kEntries];

@@ -24,6 +24,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <emmintrin.h>
 
 namespace Quintar_OscVoice
 {
@@ -74,16 +75,27 @@ const bool g_cosineBuilt = buildCosineTables();
 
 const float kSilentLane[kModValuesPerChunk] = {};
 
-// The 16 control values of a bus for this chunk; a silent lane for a bus the
-// context does not have.
-const float* busLane(const AM_ProcessContext& context, int32_t lane)
+// The chunk's buses, taken from the context once: the set-up writes many
+// pointers, any of which the compiler would else have to assume changes the
+// context's bus pointer.
+struct BusLanes
 {
-    // One unsigned comparison also turns away a negative lane.
-    const uint32_t lanes = context.modValues ? context.modSourceCount : 0u;
-    return static_cast<uint32_t>(lane) < lanes
-               ? context.modValues + static_cast<size_t>(lane) * kModValuesPerChunk
-               : kSilentLane;
-}
+    explicit BusLanes(const AM_ProcessContext& context)
+        : values(context.modValues), lanes(context.modValues ? context.modSourceCount : 0u)
+    {
+    }
+    // The 16 control values of a bus for this chunk; a silent lane for a bus
+    // the context does not have (one unsigned comparison also turns away a
+    // negative lane).
+    const float* operator()(int32_t lane) const
+    {
+        return static_cast<uint32_t>(lane) < lanes
+                   ? values + static_cast<size_t>(lane) * kModValuesPerChunk
+                   : kSilentLane;
+    }
+    const float* values;
+    uint32_t lanes;
+};
 
 float* writableLane(const AM_ProcessContext& context, int32_t lane)
 {
@@ -157,22 +169,22 @@ void initialiseVoice(const SetUp& s, Call& call)
 // sources' last values, per control value the LFO and mapper sources.
 void readBuses(SetUp& s, Call& call)
 {
-    const AM_ProcessContext& ctx = *call.context;
+    const BusLanes busLane(*call.context);
     const Quintar_OscParams& p = *s.p;
     const float** fed = s.fedBus;
     for (int32_t i = 0; i < 4; ++i)
-        fed[i] = busLane(ctx, p.EnvelopeBus + i);
-    fed[4] = busLane(ctx, p.ModWheelBus);
-    fed[5] = busLane(ctx, p.PitchWheelBus);
-    fed[6] = busLane(ctx, p.VelocitySource);
-    fed[7] = busLane(ctx, p.KeySource);
-    fed[8] = busLane(ctx, p.PressureBus);
-    fed[9] = busLane(ctx, p.BreathBus);
-    fed[10] = busLane(ctx, p.GateBus);
-    fed[11] = busLane(ctx, p.XPressBus);
-    fed[12] = busLane(ctx, p.Ramp1Source);
-    fed[13] = busLane(ctx, p.Ramp2Source);
-    fed[14] = busLane(ctx, p.KeySource + 1);
+        fed[i] = busLane(p.EnvelopeBus + i);
+    fed[4] = busLane(p.ModWheelBus);
+    fed[5] = busLane(p.PitchWheelBus);
+    fed[6] = busLane(p.VelocitySource);
+    fed[7] = busLane(p.KeySource);
+    fed[8] = busLane(p.PressureBus);
+    fed[9] = busLane(p.BreathBus);
+    fed[10] = busLane(p.GateBus);
+    fed[11] = busLane(p.XPressBus);
+    fed[12] = busLane(p.Ramp1Source);
+    fed[13] = busLane(p.Ramp2Source);
+    fed[14] = busLane(p.KeySource + 1);
     fed[15] = kSilentLane;
     for (uint32_t b = 0; b < call.blocks; ++b)
     {
@@ -184,10 +196,10 @@ void readBuses(SetUp& s, Call& call)
     const float* lfo[kLfoSources];
     for (int32_t i = 0; i < 3; ++i)
     {
-        lfo[i] = busLane(ctx, p.VibratoSrc + i);
-        lfo[3 + i] = busLane(ctx, p.VibratoSrc + 4 + i);
+        lfo[i] = busLane(p.VibratoSrc + i);
+        lfo[3 + i] = busLane(p.VibratoSrc + 4 + i);
     }
-    const float* map[kMapSources] = {busLane(ctx, p.ModMap1Source), busLane(ctx, p.ModMap2Source)};
+    const float* map[kMapSources] = {busLane(p.ModMap1Source), busLane(p.ModMap2Source)};
     for (uint32_t t = 0; t < 4 * call.blocks; ++t)
     {
         const uint32_t at = 4 * call.start + t;
@@ -198,10 +210,10 @@ void readBuses(SetUp& s, Call& call)
     }
     const uint32_t last = 4 * (call.start + call.blocks) - 1;
     float* sources = call.v->sourceTable;
-    sources[S::kRandom] = busLane(ctx, p.RandomSource)[last];
-    sources[S::kAlternate] = busLane(ctx, p.AlternateSource)[last];
-    sources[S::kStackIndex] = busLane(ctx, p.StackSource)[last];
-    call.vib = p.Vibrato * 0.005f * busLane(ctx, p.VibratoSrc)[4 * call.start];
+    sources[S::kRandom] = busLane(p.RandomSource)[last];
+    sources[S::kAlternate] = busLane(p.AlternateSource)[last];
+    sources[S::kStackIndex] = busLane(p.StackSource)[last];
+    call.vib = p.Vibrato * 0.005f * busLane(p.VibratoSrc)[4 * call.start];
 }
 
 // White noise from the instance's word, pink from the voice's rows.
@@ -442,6 +454,7 @@ void prepareFilterCutoffs(const SetUp& s, Call& call)
     const Quintar_OscParams& p = *s.p;
     const float key1 = s.fedBus[7][4 * call.start];
     const float key2 = s.fedBus[14][4 * call.start];
+    const BusLanes busLane(*call.context);
     for (int32_t L = 0; L < kLanes; ++L)
     {
         const float key = (L & 1) ? key2 : key1;
@@ -449,8 +462,8 @@ void prepareFilterCutoffs(const SetUp& s, Call& call)
         if (c > 6.0f && p.Uncalibrated)
             c = Quintar_Osc::preShape(std::min(c, 168.0f));
         if (L >= 2)
-            c += p.FreqModDepth1[L] * busLane(*call.context, p.FreqModSrc1[L])[0] +
-                 p.FreqModDepth2[L] * busLane(*call.context, p.FreqModSrc2[L])[0];
+            c += p.FreqModDepth1[L] * busLane(p.FreqModSrc1[L])[0] +
+                 p.FreqModDepth2[L] * busLane(p.FreqModSrc2[L])[0];
         call.target[kRampCutoff][L] = c;
     }
     call.highPass = splat(call.v->lanes.highPass);
@@ -776,17 +789,23 @@ void finishCall(Call& call)
         const float caught = reduced + offsets[L];
         call.osc->setCatchPhase(L, caught - std::floor(caught));
     }
-    for (int32_t L = 0; L < kLanes; ++L)
+    // A lane whose lag or filter state is not finite starts again from 0:
+    // an all-ones exponent marks an infinity or a NaN, four lanes at a time.
+    const __m128i exponent = _mm_set1_epi32(0x7F800000);
+    const auto notFinite = [&exponent](const float* values)
     {
-        bool finite = std::isfinite(lanes.lag[L]);
+        const __m128i bits = _mm_and_si128(_mm_castps_si128(_mm_load_ps(values)), exponent);
+        return _mm_cmpeq_epi32(bits, exponent);
+    };
+    __m128i broken = notFinite(lanes.lag);
+    for (int32_t i = 0; i < 6; ++i)
+        broken = _mm_or_si128(broken, notFinite(lanes.filter[i]));
+    if (_mm_movemask_epi8(broken) != 0)
+    {
+        const __m128 keep = _mm_castsi128_ps(_mm_xor_si128(broken, _mm_set1_epi32(-1)));
+        _mm_store_ps(lanes.lag, _mm_and_ps(_mm_load_ps(lanes.lag), keep));
         for (int32_t i = 0; i < 6; ++i)
-            finite = finite && std::isfinite(lanes.filter[i][L]);
-        if (!finite)
-        {
-            lanes.lag[L] = 0.0f;
-            for (int32_t i = 0; i < 6; ++i)
-                lanes.filter[i][L] = 0.0f;
-        }
+            _mm_store_ps(lanes.filter[i], _mm_and_ps(_mm_load_ps(lanes.filter[i]), keep));
     }
     for (int32_t side = 0; side < 2; ++side)
     {

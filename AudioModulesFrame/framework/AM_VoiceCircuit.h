@@ -396,18 +396,19 @@ private:
     // Steps 12 to 15 of a voice's processing, after its modules ran.
     void endVoice(int32_t v, uint32_t first, uint32_t blocks, AM_ProcessContext* context,
                   bool finished);
+    void restoreLaterLanes(const voiceData& d, uint32_t first, uint32_t last,
+                           AM_ProcessContext* context);
     void followDuoKeys(int32_t v);
     void rampControllers(voiceData& d, uint32_t first, uint32_t blocks, AM_ProcessContext* context);
     void writeVoiceSources(voiceData& d, uint32_t first, uint32_t blocks,
                            AM_ProcessContext* context, const float* oldProgress);
-    // The voice's source values of the stretch into perValue (by source,
+    // The voice's source values of the stretch into perValue[k] (by source,
     // those of sources 1, 5, 6 and 7 are constant and left out), the start
     // values before the stretch into the lanes; with `interleaved` each value
-    // goes into its lane as it is made. Returns the number of values.
+    // also goes into its lane as it is made. Returns the number of values.
     uint32_t voiceSourceValues(voiceData& d, uint32_t first, uint32_t blocks,
                                AM_ProcessContext* context, const float* oldProgress,
-                               float* const* out, bool interleaved,
-                               float (*perValue)[kModValuesPerChunk]);
+                               float* const* out, bool interleaved, float* const* perValue);
     void advanceGlide(voiceData& d, int32_t v, uint32_t blocks, AM_ProcessContext* context,
                       float* oldProgress);
     // What running a voice's modules left: whether one reported the voice

@@ -35,15 +35,13 @@ float bendSemitones(int32_t listIndex)
     return static_cast<float>(listIndex < 0 ? 0 : (listIndex > 24 ? 24 : listIndex));
 }
 
-bool laneInUse(const AM_ProcessContext* context, int32_t laneIndex)
+// The lanes in use as bits by lane index: lanes 1 .. 23 from the first usage
+// word, 24 .. 46 from the second (the low 23 bits of each word's float).
+uint64_t lanesInUse(const AM_ProcessContext* context)
 {
     const uint32_t first = std::bit_cast<uint32_t>(context->modUsage[0]) & 0x7FFFFFu;
     const uint32_t second = std::bit_cast<uint32_t>(context->modUsage[1]) & 0x7FFFFFu;
-    if (laneIndex >= 1 && laneIndex <= 23)
-        return (first >> (laneIndex - 1)) & 1u;
-    if (laneIndex >= 24 && laneIndex <= kLastFlaggedLane)
-        return (second >> (laneIndex - 24)) & 1u;
-    return false;
+    return (uint64_t{first} << 1) | (uint64_t{second} << 24);
 }
 
 // n values of one value: a block's four values at a time (the bus keeps
@@ -69,6 +67,58 @@ void rampBlock(float* out, float c, __m128 steps, __m128 low)
     const __m128 above = _mm_cmpgt_ps(value, one);
     const __m128 raised = _mm_or_ps(_mm_and_ps(below, low), _mm_andnot_ps(below, value));
     _mm_storeu_ps(out, _mm_or_ps(_mm_and_ps(above, one), _mm_andnot_ps(above, raised)));
+}
+
+// The values of a controller ramp from c by step per value over the chunk's
+// blocks first .. first + blocks - 1 into out (null: none written), with c
+// and step as they stand after the last block: clamped to low .. 1, where
+// the ramp then stops.
+void rampValues(float* out, uint32_t first, uint32_t blocks, float low, float& c, float& step)
+{
+    __m128 steps = _mm_mul_ps(_mm_setr_ps(1.0f, 2.0f, 3.0f, 4.0f), _mm_set1_ps(step));
+    for (uint32_t b = 0; b < blocks; ++b)
+    {
+        // The block's values that lie inside the chunk.
+        const uint32_t base = 4 * (first + b);
+        const uint32_t room =
+            base < static_cast<uint32_t>(kModValuesPerChunk) ? kModValuesPerChunk - base : 0u;
+        const uint32_t n = out ? std::min(4u, room) : 0u;
+        if (n == 4)
+            rampBlock(out + base, c, steps, _mm_set1_ps(low));
+        for (uint32_t j = 0; j < n && n < 4; ++j)
+        {
+            const float value = c + static_cast<float>(j + 1) * step;
+            out[base + j] = value > 1.0f ? 1.0f : (value < low ? low : value);
+        }
+        c += 4.0f * step;
+        if (c > 1.0f || c < low)
+        {
+            c = c > 1.0f ? 1.0f : low;
+            step = 0.0f;
+            steps = _mm_setzero_ps();
+        }
+    }
+}
+
+// rampValues for a step of +0 or -0 (a controller at rest, the usual case):
+// every value is c + step clamped, as each (j + 1) x step is the step
+// itself, and c + step plus the step again is c + step, so one value fills
+// the chunk and c moves once.
+void holdRamp(float* out, uint32_t first, uint32_t blocks, float low, float& c, float& step)
+{
+    if (blocks == 0)
+        return;
+    const float value = c + step;
+    const uint32_t start = 4 * first;
+    const uint32_t end = std::min(4 * (first + blocks), static_cast<uint32_t>(kModValuesPerChunk));
+    if (out && start < end)
+        fillValues(out + start, end - start, value > 1.0f ? 1.0f : (value < low ? low : value));
+    c = value;
+    if (c > 1.0f || c < low)
+    {
+        c = c > 1.0f ? 1.0f : low;
+        step = 0.0f;
+    }
 }
 
 // What the key follow of one pitch works with over a stretch.
@@ -548,28 +598,7 @@ void AM_VoiceCircuit::processVoice(int32_t v, uint32_t first, uint32_t blocks, A
         followDuoKeys(v);
     rampControllers(d, first, blocks, context);
 
-    // The voice's values of the lanes after its own sources.
-    const auto total = static_cast<int32_t>(context->modSourceCount);
-    for (int32_t l = s.firstLane + ownLaneCount(); l < total; ++l)
-    {
-        if (l > kLastFlaggedLane)
-        {
-            if (!laneOverflowReported)
-            {
-                laneOverflowReported = true;
-                AM_STD::log("Oi, no activity status for ModBuffer %d\n", l);
-            }
-            break;
-        }
-        float* values = lane(context, l);
-        if (!values || l < 0 || !laneInUse(context, l))
-            continue;
-        const float saved = d.savedLanes[l];
-        if (4 * first <= last)
-            fillValues(values + 4 * first, last + 1 - 4 * first, saved);
-        if (context->modCurrentValues)
-            context->modCurrentValues[l] = saved;
-    }
+    restoreLaterLanes(d, first, last, context);
     if (header)
         applyMatrixSlots(context, header->circuitIndex, first, blocks);
 
@@ -604,6 +633,37 @@ void AM_VoiceCircuit::processVoice(int32_t v, uint32_t first, uint32_t blocks, A
         return;
     }
     endVoice(v, first, blocks, context, run.finished);
+}
+
+// The voice's values of the lanes after its own sources, for the lanes in
+// use (lanes past the last flagged one have no activity bit: logged once).
+void AM_VoiceCircuit::restoreLaterLanes(const voiceData& d, uint32_t first, uint32_t last,
+                                        AM_ProcessContext* context)
+{
+    const auto total = static_cast<int32_t>(context->modSourceCount);
+    const int32_t from = std::max(settings().firstLane + ownLaneCount(), 0);
+    if (std::max(from, kLastFlaggedLane + 1) < total && !laneOverflowReported)
+    {
+        laneOverflowReported = true;
+        AM_STD::log("Oi, no activity status for ModBuffer %d\n",
+                    std::max(from, kLastFlaggedLane + 1));
+    }
+    const int32_t end = std::min(total, kLastFlaggedLane + 1);
+    if (!context->modValues || from >= end)
+        return;
+    // The bits of lanes from .. end - 1 (end is at most 47).
+    uint64_t pending =
+        lanesInUse(context) & ~((uint64_t{1} << from) - 1u) & ((uint64_t{1} << end) - 1u);
+    for (; pending != 0; pending &= pending - 1u)
+    {
+        const auto l = static_cast<int32_t>(std::countr_zero(pending));
+        const float saved = d.savedLanes[l];
+        if (4 * first <= last)
+            fillValues(context->modValues + static_cast<size_t>(l) * kModValuesPerChunk + 4 * first,
+                       last + 1 - 4 * first, saved);
+        if (context->modCurrentValues)
+            context->modCurrentValues[l] = saved;
+    }
 }
 
 void AM_VoiceCircuit::endVoice(int32_t v, uint32_t first, uint32_t blocks,
@@ -710,29 +770,10 @@ void AM_VoiceCircuit::rampControllers(voiceData& d, uint32_t first, uint32_t blo
 
         const float low = k == 1 ? -1.0f : 0.0f;
         float* out = lane(context, settings().modWheelLane + k);
-        __m128 steps = _mm_mul_ps(_mm_setr_ps(1.0f, 2.0f, 3.0f, 4.0f), _mm_set1_ps(step));
-        for (uint32_t b = 0; b < blocks; ++b)
-        {
-            // The block's values that lie inside the chunk.
-            const uint32_t base = 4 * (first + b);
-            const uint32_t room =
-                base < static_cast<uint32_t>(kModValuesPerChunk) ? kModValuesPerChunk - base : 0u;
-            const uint32_t n = out ? std::min(4u, room) : 0u;
-            if (n == 4)
-                rampBlock(out + base, c, steps, _mm_set1_ps(low));
-            for (uint32_t j = 0; j < n && n < 4; ++j)
-            {
-                const float value = c + static_cast<float>(j + 1) * step;
-                out[base + j] = value > 1.0f ? 1.0f : (value < low ? low : value);
-            }
-            c += 4.0f * step;
-            if (c > 1.0f || c < low)
-            {
-                c = c > 1.0f ? 1.0f : low;
-                step = 0.0f;
-                steps = _mm_setzero_ps();
-            }
-        }
+        if (step == 0.0f)
+            holdRamp(out, first, blocks, low, c, step);
+        else
+            rampValues(out, first, blocks, low, c, step);
         if (std::fabs(target - c) < kSnapDistance)
             c = target;
         d.controllers[k] = c;
@@ -799,9 +840,18 @@ void AM_VoiceCircuit::writeVoiceSources(voiceData& d, uint32_t first, uint32_t b
     // follow of the same value may read it.
     const int32_t bendLane = s.modWheelLane + 1;
     const bool interleaved = bendLane >= s.firstLane && bendLane < s.firstLane + sources;
+    // Where the values that change go: straight into their lanes when the
+    // stretch lies inside the chunk and the key follow reads none of them,
+    // else through perValue.
+    const bool direct =
+        !interleaved && start + std::min(values, static_cast<uint32_t>(kModValuesPerChunk)) <=
+                            static_cast<uint32_t>(kModValuesPerChunk);
     float perValue[kVoiceSources][kModValuesPerChunk];
+    float* into[kVoiceSources];
+    for (int32_t k = 0; k < kVoiceSources; ++k)
+        into[k] = direct && k < sources && out[k] ? out[k] + start : perValue[k];
     const uint32_t count =
-        voiceSourceValues(d, first, blocks, context, oldProgress, out, interleaved, perValue);
+        voiceSourceValues(d, first, blocks, context, oldProgress, out, interleaved, into);
     const uint32_t inside = start < static_cast<uint32_t>(kModValuesPerChunk)
                                 ? std::min(count, static_cast<uint32_t>(kModValuesPerChunk) - start)
                                 : 0u;
@@ -814,7 +864,7 @@ void AM_VoiceCircuit::writeVoiceSources(voiceData& d, uint32_t first, uint32_t b
         float* to = out[k] + start;
         if (k == 1 || k >= 5)
             fillValues(to, inside, constant[k]);
-        else
+        else if (into[k] != to)
             std::copy(perValue[k], perValue[k] + inside, to);
     }
 
@@ -834,7 +884,7 @@ void AM_VoiceCircuit::writeVoiceSources(voiceData& d, uint32_t first, uint32_t b
 uint32_t AM_VoiceCircuit::voiceSourceValues(voiceData& d, uint32_t first, uint32_t blocks,
                                             AM_ProcessContext* context, const float* oldProgress,
                                             float* const* out, bool interleaved,
-                                            float (*perValue)[kModValuesPerChunk])
+                                            float* const* perValue)
 {
     const AM_VoiceSettings& s = settings();
     const ChannelData& ch = channels[d.channel & 15];

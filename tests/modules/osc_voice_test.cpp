@@ -2,6 +2,7 @@
 // set-up, reset, the gate hook, the sequencer gates and the "GateOn" query.
 #include "AudioModulesFrame/foundation/AM_AudioThread.h"
 #include "OscTestRig.h"
+#include "modules/Quintar_OscCall.h"
 #include "modules/Quintar_OscSourceList.h"
 #include "support/AllocationGuard.h"
 #include "support/LogCapture.h"
@@ -11,6 +12,7 @@
 #include <bit>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <string>
 
 namespace
@@ -483,6 +485,42 @@ TEST(OscVoice, PreShapeHookMapsTheRowsOfLaneZerosLastNote)
     EXPECT_EQ(rows[10].mapped, 60.0f);
     EXPECT_EQ(rows[10].coefficient, 0.0f);
     trace = Quintar_OscFilterTrace{};
+}
+
+} // namespace
+
+namespace
+{
+
+TEST(OscVoice, FinishingACallStartsOnlyTheLanesWithAStateThatIsNotFiniteAgain)
+{
+    OscRig rig(0);
+    Quintar_OscVoiceState v{};
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const float lag[4] = {0.5f, nan, 0.25f, 3.0e38f};
+    for (int32_t L = 0; L < 4; ++L)
+    {
+        v.lanes.lag[L] = lag[L];
+        for (int32_t i = 0; i < 6; ++i)
+            v.lanes.filter[i][L] = 0.125f * static_cast<float>(i + 1) - static_cast<float>(L);
+    }
+    v.lanes.filter[4][2] = -inf; // lane 2: only one filter stage broken
+    Quintar_OscVoice::Call call{};
+    call.v = &v;
+    call.osc = rig.osc;
+    Quintar_OscVoice::finishCall(call);
+    for (int32_t L = 0; L < 4; ++L)
+    {
+        const bool cleared = L == 1 || L == 2;
+        EXPECT_EQ(std::bit_cast<uint32_t>(v.lanes.lag[L]),
+                  cleared ? 0u : std::bit_cast<uint32_t>(lag[L]))
+            << L;
+        for (int32_t i = 0; i < 6; ++i)
+            EXPECT_EQ(v.lanes.filter[i][L],
+                      cleared ? 0.0f : 0.125f * static_cast<float>(i + 1) - static_cast<float>(L))
+                << L << " " << i;
+    }
 }
 
 } // namespace
