@@ -16,6 +16,7 @@
 #include "ProductPlugin.h"
 #include "platform/AM_X11Window.h"
 #include "support/PngFile.h"
+#include "support/X11PointerEvent.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -93,26 +94,7 @@ protected:
     }
     void send(int type, int x, int y, unsigned state, unsigned button = Button1)
     {
-        XEvent event{};
-        event.type = type;
-        event.xany.display = reader;
-        event.xany.window = window().windowId();
-        if (type == MotionNotify)
-        {
-            event.xmotion.x = x;
-            event.xmotion.y = y;
-            event.xmotion.state = state;
-            event.xmotion.same_screen = True;
-        }
-        else
-        {
-            event.xbutton.x = x;
-            event.xbutton.y = y;
-            event.xbutton.button = button;
-            event.xbutton.state = state;
-            event.xbutton.same_screen = True;
-        }
-        XSendEvent(reader, window().windowId(), False, 0, &event);
+        qxr_test::sendPointerEvent(reader, window().windowId(), type, x, y, state, button);
         idle();
     }
     // The first knob of the skin whose parameter the host sees.

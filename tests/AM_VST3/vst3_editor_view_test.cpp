@@ -19,6 +19,7 @@
 #include "platform/AM_X11Window.h"
 #include "support/LogCapture.h"
 #include "support/PngFile.h"
+#include "support/X11PointerEvent.h"
 
 #include <X11/Xlib.h>
 
@@ -105,32 +106,6 @@ TEST(Vst3EditorView, ADetachedViewAnswersTheHostAndIgnoresHostChanges)
     EXPECT_FALSE(log.contains("extern_setParameter")) << log.text();
     EXPECT_EQ(view->removed(), kResultOk) << "removing a view never attached does nothing";
     view->release();
-}
-
-// The editor's events, sent from a client of the test's own as the server
-// would deliver them to the window.
-void sendPointer(Display* display, unsigned long window, int type, int x, int y, unsigned state)
-{
-    XEvent event{};
-    event.type = type;
-    event.xany.window = window;
-    if (type == MotionNotify)
-    {
-        event.xmotion.x = x;
-        event.xmotion.y = y;
-        event.xmotion.state = state;
-        event.xmotion.same_screen = True;
-    }
-    else
-    {
-        event.xbutton.x = x;
-        event.xbutton.y = y;
-        event.xbutton.button = Button1;
-        event.xbutton.state = state;
-        event.xbutton.same_screen = True;
-    }
-    XSendEvent(display, window, False, 0, &event);
-    XFlush(display);
 }
 
 // Rounds of the host's run loop: the descriptors that became readable,
@@ -232,14 +207,14 @@ TEST_F(Vst3EditorWindow, TheDefaultSkinInTheHostsWindowHearsAKnobDragAndReattach
         const int x = static_cast<int>((r.x + r.w / 2) * scale + offset.x);
         const int y = static_cast<int>((r.y + r.h / 2) * scale + offset.y);
         const unsigned long target = window->windowId();
-        sendPointer(client, target, ButtonPress, x, y, 0);
+        qxr_test::sendPointerEvent(client, target, ButtonPress, x, y, 0);
         runLoop(frame, 2);
         for (int step = 1; step <= 4; ++step)
         {
-            sendPointer(client, target, MotionNotify, x, y - 5 * step, Button1Mask);
+            qxr_test::sendPointerEvent(client, target, MotionNotify, x, y - 5 * step, Button1Mask);
             runLoop(frame, 2);
         }
-        sendPointer(client, target, ButtonRelease, x, y - 20, Button1Mask);
+        qxr_test::sendPointerEvent(client, target, ButtonRelease, x, y - 20, Button1Mask);
         runLoop(frame, 4);
 
         const std::vector<std::string>& edits = instance.handler.edits;

@@ -11,6 +11,7 @@
 #include "AM_View/XvfbServer.h"
 #include "platform/AM_X11Window.h"
 #include "support/PngFile.h"
+#include "support/X11PointerEvent.h"
 
 #include <gtest/gtest.h>
 
@@ -296,14 +297,9 @@ protected:
     }
     void button(int type, unsigned number, int x, int y)
     {
-        XEvent event{};
-        event.type = type;
-        event.xbutton.x = x;
-        event.xbutton.y = y;
-        event.xbutton.button = number;
-        event.xbutton.state = type == ButtonRelease ? Button1Mask : 0;
-        event.xbutton.same_screen = True;
-        send(event);
+        qxr_test::sendPointerEvent(reader, window->windowId(), type, x, y,
+                                   type == ButtonRelease ? Button1Mask : 0, number);
+        pump();
     }
     void key(KeySym symbol)
     {
@@ -423,21 +419,16 @@ public:
 
     static void send(Display* d, Window w, int type, int x, int y, KeySym key = 0)
     {
+        if (type != KeyPress)
+        {
+            qxr_test::sendPointerEvent(d, w, type, x, y, 0);
+            return;
+        }
         XEvent event{};
         event.type = type;
         event.xany.window = w;
-        if (type == KeyPress)
-        {
-            event.xkey.keycode = XKeysymToKeycode(d, key);
-            event.xkey.same_screen = True;
-        }
-        else
-        {
-            event.xbutton.x = x;
-            event.xbutton.y = y;
-            event.xbutton.button = Button1;
-            event.xbutton.same_screen = True;
-        }
+        event.xkey.keycode = XKeysymToKeycode(d, key);
+        event.xkey.same_screen = True;
         XSendEvent(d, w, False, 0, &event);
         XFlush(d);
     }
