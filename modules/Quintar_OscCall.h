@@ -76,6 +76,10 @@ struct Call
     float vib;
     float dcCoefficient;
     const Quintar_CutoffSegment* cutoffTable;
+    // The call whose parameter-only settings this call holds: itself, or
+    // the earlier call of the chunk that lent them (calls with one origin
+    // differ in their oscillator settings only by increment and tables).
+    const Call* settingsOrigin;
 
     // From the bus: per block the last control value of each bus-fed source
     // (velocity: that of the call's first block), per control value the LFO

@@ -664,6 +664,7 @@ bool setUpCall(Call& call, uint32_t start, uint32_t blocks, AM_RunRecord* record
     if (blocks == 0 || blocks > 4 || start + blocks > 4 || !(context->sampleRate > 0.0f))
         return false;
     resetCall(call, shared != nullptr);
+    call.settingsOrigin = shared ? shared->settingsOrigin : &call;
     SetUp s{};
     s.p = reinterpret_cast<Quintar_OscParams*>(record->parameters);
     call.params = s.p;
