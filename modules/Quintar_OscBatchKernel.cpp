@@ -57,16 +57,12 @@ void RenderAnalytic(Call* const*, int32_t, Workspace&) {}
 
 namespace S = Quintar_OscSourceList;
 
-bool anyBitsSet(const Row& row, size_t lanes)
+// Whether any voice's value in the row has a bit set (+0 is the only value
+// without).
+bool anyBitsSet(const Row& row)
 {
-    uint32_t bits = 0;
-    for (size_t v = 0; v < lanes; ++v)
-    {
-        uint32_t word = 0;
-        std::memcpy(&word, &row[v], sizeof word);
-        bits |= word;
-    }
-    return bits != 0;
+    const DU du;
+    return !hn::AllTrue(du, hn::Eq(hn::BitCast(du, Get(row)), hn::Zero(du)));
 }
 
 // ------------------------------------------------------------ the group
@@ -154,7 +150,7 @@ void planRamps(Workspace& w, Plan& plan)
         const int32_t liveLanes = r >= kRampCutoff ? 1 : kLiveLanes;
         for (int32_t L = 0; L < kLiveLanes; ++L)
         {
-            const bool moving = L < liveLanes && anyBitsSet(w.rampStep[r][L], plan.lanes);
+            const bool moving = L < liveLanes && anyBitsSet(w.rampStep[r][L]);
             plan.rampMoving[r][L] = moving;
             if (L >= liveLanes)
                 continue;
@@ -213,7 +209,7 @@ void planOscillator(const Call& c, int32_t L, const bool* used, Workspace& w, Pl
 
     op.switches = false;
     for (int32_t i = 0; i < C::kShapeCoefficients; ++i)
-        op.switches = op.switches || anyBitsSet(o.shapeDelta[i], plan.lanes);
+        op.switches = op.switches || anyBitsSet(o.shapeDelta[i]);
     op.shapeFixed =
         staysPut(c.pdSrc.index[L]) && fixedRamp(kRampPDAmount) && fixedRamp(kRampPDModDepth);
     for (int32_t variant = 0; variant < 2; ++variant)
@@ -434,7 +430,7 @@ void startBlockSources(uint32_t b, Workspace& w, Plan& plan)
             hn::Not(init), hn::Mul(hn::Sub(target, current), Constant(1.0f / 64.0f)));
         Put(w.fed[index], fed);
         Put(w.fedStep[index], step);
-        if (anyBitsSet(w.fedStep[index], plan.lanes))
+        if (anyBitsSet(w.fedStep[index]))
             plan.movingFed[plan.movingFeds++] = index;
         else
             Put(w.sources[fedSource(index)], hn::Add(fed, step));

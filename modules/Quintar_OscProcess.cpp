@@ -537,11 +537,17 @@ void takeSelectors(const SetUp& s, Call& call)
 }
 
 // The sequencer's steps of every block, in order: each writes the Seq
-// sources (kept per block for the samples) and sends its gate changes.
-void playSequence(const SetUp& s, Call& call)
+// sources (kept per block for the samples) and sends its gate changes. Without
+// a snapshot modulation source the plan depends on the parameters, the usage
+// counts and the context alone, so a call that shares an earlier call's
+// settings takes that call's plan (unless a voice start changed it).
+void playSequence(const SetUp& s, Call& call, const Call* shared)
 {
     Quintar_OscVoiceState& v = *call.v;
-    call.plan = Quintar_OscSequence::makePlan(*s.p, v, *call.context);
+    if (shared && !shared->init && s.p->SnapshotModSource == 0)
+        call.plan = shared->plan;
+    else
+        call.plan = Quintar_OscSequence::makePlan(*s.p, v, *call.context);
     if (call.init)
         Quintar_OscSequence::startVoice(call.plan, *s.p, v, *call.context);
     for (uint32_t b = 0; b < call.blocks; ++b)
@@ -711,7 +717,7 @@ bool setUpCall(Call& call, uint32_t start, uint32_t blocks, AM_RunRecord* record
     prepareOscillatorPitch(s, call);
     prepareFilterCutoffs(s, call);
     prepareRamps(call);
-    playSequence(s, call);
+    playSequence(s, call, shared);
     return true;
 }
 
