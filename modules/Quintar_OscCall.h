@@ -55,6 +55,22 @@ struct Selector
     }
 };
 
+// The bus lanes a call reads (a silent lane for a bus the chunk lacks),
+// found from the parameters' bus fields in the chunk's bus: calls with the
+// same parameters in the same bus read the same lanes.
+struct BusReads
+{
+    const float* modValues; // the bus and its lane count the lanes are in
+    uint32_t laneCount;
+    const float* fed[kFedSources]; // by source index 32 .. 43 and 68 .. 71
+    const float* lfo[kLfoSources];
+    const float* map[kMapSources];
+    const float* random;
+    const float* alternate;
+    const float* stack;
+    const float* cutoff[2][2]; // filter lanes 2 and 3: modulation 1 and 2
+};
+
 // Everything one call computes before its samples. The bus values the
 // samples read are copied in, so the call does not depend on the bus after
 // its set-up.
@@ -80,6 +96,7 @@ struct Call
     // the earlier call of the chunk that lent them (calls with one origin
     // differ in their oscillator settings only by increment and tables).
     const Call* settingsOrigin;
+    BusReads buses;
 
     // From the bus: per block the last control value of each bus-fed source
     // (velocity: that of the call's first block), per control value the LFO

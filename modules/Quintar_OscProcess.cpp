@@ -108,8 +108,6 @@ float* writableLane(const AM_ProcessContext& context, int32_t lane)
 struct SetUp
 {
     Quintar_OscParams* p;
-    // Buses of the bus-fed sources, by source index 32 .. 43 and 68 .. 71.
-    const float* fedBus[kFedSources];
 };
 
 // The selectors that name a source the voice does not have are set to 0 in
@@ -165,13 +163,13 @@ void initialiseVoice(const SetUp& s, Call& call)
     v.lanes.highPass = highPassCoefficient(p.FilterHP, call.rate, call.os);
 }
 
-// Copies what the samples read from the bus: per block the bus-fed
-// sources' last values, per control value the LFO and mapper sources.
-void readBuses(SetUp& s, Call& call)
+// The lanes of the bus fields of the parameters.
+void findBuses(const Quintar_OscParams& p, const AM_ProcessContext& context, BusReads& buses)
 {
-    const BusLanes busLane(*call.context);
-    const Quintar_OscParams& p = *s.p;
-    const float** fed = s.fedBus;
+    const BusLanes busLane(context);
+    buses.modValues = busLane.values;
+    buses.laneCount = busLane.lanes;
+    const float** fed = buses.fed;
     for (int32_t i = 0; i < 4; ++i)
         fed[i] = busLane(p.EnvelopeBus + i);
     fed[4] = busLane(p.ModWheelBus);
@@ -186,6 +184,37 @@ void readBuses(SetUp& s, Call& call)
     fed[13] = busLane(p.Ramp2Source);
     fed[14] = busLane(p.KeySource + 1);
     fed[15] = kSilentLane;
+    for (int32_t i = 0; i < 3; ++i)
+    {
+        buses.lfo[i] = busLane(p.VibratoSrc + i);
+        buses.lfo[3 + i] = busLane(p.VibratoSrc + 4 + i);
+    }
+    buses.map[0] = busLane(p.ModMap1Source);
+    buses.map[1] = busLane(p.ModMap2Source);
+    buses.random = busLane(p.RandomSource);
+    buses.alternate = busLane(p.AlternateSource);
+    buses.stack = busLane(p.StackSource);
+    for (int32_t L = 2; L < kLanes; ++L)
+    {
+        buses.cutoff[L - 2][0] = busLane(p.FreqModSrc1[L]);
+        buses.cutoff[L - 2][1] = busLane(p.FreqModSrc2[L]);
+    }
+}
+
+// Copies what the samples read from the bus: per block the bus-fed
+// sources' last values, per control value the LFO and mapper sources. A call
+// that shares an earlier call's settings in the same bus reads its lanes.
+void readBuses(const SetUp& s, Call& call, const Call* shared)
+{
+    const AM_ProcessContext& context = *call.context;
+    const uint32_t laneCount = context.modValues ? context.modSourceCount : 0u;
+    if (shared && shared->buses.modValues == context.modValues &&
+        shared->buses.laneCount == laneCount)
+        call.buses = shared->buses;
+    else
+        findBuses(*s.p, context, call.buses);
+    const BusReads& buses = call.buses;
+    const float* const* fed = buses.fed;
     for (uint32_t b = 0; b < call.blocks; ++b)
     {
         const uint32_t blockValue = 4 * (call.start + b);
@@ -193,27 +222,20 @@ void readBuses(SetUp& s, Call& call)
             call.fedTarget[b][i] = fed[i][blockValue + 3];
         call.fedTarget[b][6] = fed[6][4 * call.start + 3]; // velocity: once per call
     }
-    const float* lfo[kLfoSources];
-    for (int32_t i = 0; i < 3; ++i)
-    {
-        lfo[i] = busLane(p.VibratoSrc + i);
-        lfo[3 + i] = busLane(p.VibratoSrc + 4 + i);
-    }
-    const float* map[kMapSources] = {busLane(p.ModMap1Source), busLane(p.ModMap2Source)};
     for (uint32_t t = 0; t < 4 * call.blocks; ++t)
     {
         const uint32_t at = 4 * call.start + t;
         for (int32_t i = 0; i < kLfoSources; ++i)
-            call.lfo[t][i] = lfo[i][at];
+            call.lfo[t][i] = buses.lfo[i][at];
         for (int32_t i = 0; i < kMapSources; ++i)
-            call.map[t][i] = map[i][at];
+            call.map[t][i] = buses.map[i][at];
     }
     const uint32_t last = 4 * (call.start + call.blocks) - 1;
     float* sources = call.v->sourceTable;
-    sources[S::kRandom] = busLane(p.RandomSource)[last];
-    sources[S::kAlternate] = busLane(p.AlternateSource)[last];
-    sources[S::kStackIndex] = busLane(p.StackSource)[last];
-    call.vib = p.Vibrato * 0.005f * busLane(p.VibratoSrc)[4 * call.start];
+    sources[S::kRandom] = buses.random[last];
+    sources[S::kAlternate] = buses.alternate[last];
+    sources[S::kStackIndex] = buses.stack[last];
+    call.vib = s.p->Vibrato * 0.005f * buses.lfo[0][4 * call.start];
 }
 
 // White noise from the instance's word, pink from the voice's rows.
@@ -347,8 +369,8 @@ void prepareOscillatorPitch(const SetUp& s, Call& call)
     const Quintar_OscParams& p = *s.p;
     Quintar_OscLaneState& lanes = call.v->lanes;
     OscillatorSettings& k = call.oscillator;
-    const float key1 = s.fedBus[7][4 * call.start];
-    const float key2 = s.fedBus[14][4 * call.start];
+    const float key1 = call.buses.fed[7][4 * call.start];
+    const float key2 = call.buses.fed[14][4 * call.start];
     const float* cosine = cosineTable(call.calibrated);
     const float* const tapMaps[2] = {call.osc->currentTapMap(0, p), call.osc->currentTapMap(1, p)};
     alignas(16) float inc[4];
@@ -452,9 +474,8 @@ void prepareMultiplesAndLags(const SetUp& s, Call& call)
 void prepareFilterCutoffs(const SetUp& s, Call& call)
 {
     const Quintar_OscParams& p = *s.p;
-    const float key1 = s.fedBus[7][4 * call.start];
-    const float key2 = s.fedBus[14][4 * call.start];
-    const BusLanes busLane(*call.context);
+    const float key1 = call.buses.fed[7][4 * call.start];
+    const float key2 = call.buses.fed[14][4 * call.start];
     for (int32_t L = 0; L < kLanes; ++L)
     {
         const float key = (L & 1) ? key2 : key1;
@@ -462,8 +483,8 @@ void prepareFilterCutoffs(const SetUp& s, Call& call)
         if (c > 6.0f && p.Uncalibrated)
             c = Quintar_Osc::preShape(std::min(c, 168.0f));
         if (L >= 2)
-            c += p.FreqModDepth1[L] * busLane(p.FreqModSrc1[L])[0] +
-                 p.FreqModDepth2[L] * busLane(p.FreqModSrc2[L])[0];
+            c += p.FreqModDepth1[L] * call.buses.cutoff[L - 2][0][0] +
+                 p.FreqModDepth2[L] * call.buses.cutoff[L - 2][1][0];
         call.target[kRampCutoff][L] = c;
     }
     call.highPass = splat(call.v->lanes.highPass);
@@ -701,7 +722,7 @@ bool setUpCall(Call& call, uint32_t start, uint32_t blocks, AM_RunRecord* record
     if (call.init)
         initialiseVoice(s, call);
     checkSelectors(s, call, shared != nullptr);
-    readBuses(s, call);
+    readBuses(s, call, shared);
     reserveNoise(call);
     if (shared)
     {
