@@ -804,19 +804,18 @@ void writeOutputs(Call& call)
 void finishCall(Call& call)
 {
     Quintar_OscLaneState& lanes = call.v->lanes;
-    for (int32_t r = 0; r < kRampCount; ++r)
-        std::memcpy(lanes.ramps[r], call.target[r], sizeof lanes.ramps[r]);
-    alignas(16) float offsets[4];
-    store(offsets, call.oscillator.phaseOffset);
-    for (int32_t L = 0; L < kLanes; ++L)
-    {
-        float reduced = lanes.phase[L] - std::floor(lanes.phase[L]);
-        if (!std::isfinite(reduced) || reduced >= 1.0f)
-            reduced = 0.0f;
-        lanes.phase[L] = reduced;
-        const float caught = reduced + offsets[L];
-        call.osc->setCatchPhase(L, caught - std::floor(caught));
-    }
+    static_assert(sizeof lanes.ramps == sizeof call.target);
+    std::memcpy(lanes.ramps, call.target, sizeof lanes.ramps);
+    // The phases reduced to [0, 1) (one that is not finite, or rounds up to
+    // 1, to 0), and the catch phases of the lanes.
+    const V4 phase = load(lanes.phase);
+    V4 reduced = _mm_sub_ps(phase, floorOf(phase));
+    reduced = _mm_and_ps(reduced, _mm_cmplt_ps(reduced, _mm_set1_ps(1.0f)));
+    _mm_store_ps(lanes.phase, reduced);
+    const V4 caught = _mm_add_ps(reduced, call.oscillator.phaseOffset);
+    alignas(16) float catches[kLanes];
+    store(catches, _mm_sub_ps(caught, floorOf(caught)));
+    call.osc->setCatchPhases(catches);
     // A lane whose lag or filter state is not finite starts again from 0:
     // an all-ones exponent marks an infinity or a NaN, four lanes at a time.
     const __m128i exponent = _mm_set1_epi32(0x7F800000);
