@@ -39,6 +39,31 @@ struct OscillatorPlan
     bool switches; // some voice's second shape differs from its first
 };
 
+// The plan of a lane whose terms are all fixed for the call and whose
+// voices keep to their first shape (the usual case: nothing modulates the
+// oscillator sample by sample), its flags known when the loop is compiled.
+struct FixedOscillatorPlan
+{
+    bool observed;
+    static constexpr bool pmFixed = true;
+    static constexpr bool incrementFixed = true;
+    static constexpr bool fmFixed = true;
+    static constexpr bool multiplierFixed = true;
+    static constexpr bool shapeFixed = true;
+    static constexpr bool levelFixed = true;
+    static constexpr bool window1Fixed[2] = {true, true};
+    static constexpr bool window2Fixed = true;
+    static constexpr bool switches = false;
+
+    // Whether a lane's plan is this one.
+    static bool matches(const OscillatorPlan& p)
+    {
+        return p.pmFixed && p.incrementFixed && p.fmFixed && p.multiplierFixed && p.shapeFixed &&
+               p.levelFixed && p.window1Fixed[0] && p.window1Fixed[1] && p.window2Fixed &&
+               !p.switches;
+    }
+};
+
 // The values of an oscillator lane's modulation sources this sample.
 struct OscillatorInputs
 {
@@ -99,8 +124,10 @@ HWY_INLINE V Pick(M second, bool switches, const Row (&rows)[2])
 }
 
 // One sample of one oscillator lane: advances the accumulator and, when
-// asked, gives the raw wave and the levelled output.
-HWY_INLINE void OscillatorStep(OscillatorRows& o, const OscillatorPlan& plan, const Workspace& w,
+// asked, gives the raw wave and the levelled output. The plan is an
+// OscillatorPlan or a FixedOscillatorPlan.
+template <typename LanePlan>
+HWY_INLINE void OscillatorStep(OscillatorRows& o, const LanePlan& plan, const Workspace& w,
                                int32_t L, const OscillatorInputs& in, bool outputs, V& raw, V& out)
 {
     const D d;
