@@ -76,13 +76,15 @@ struct OscillatorInputs
 
 // Each voice's table values at at[v] and at[v] + 1, loaded as one pair per
 // voice and sorted into the lanes (writing them lane by lane into memory
-// and loading that as a vector would stall on the store forwarding).
+// and loading that as a vector would stall on the store forwarding). The
+// indices are never negative: read as unsigned they need no sign extension.
 HWY_INLINE void TablePairs(const float* const* tables, const int32_t* at, V& first, V& next)
 {
 #if HWY_TARGET == HWY_AVX2 || HWY_TARGET == HWY_SSE4 || HWY_TARGET == HWY_SSSE3
-    const auto pair = [&](size_t v) {
-        return _mm_castsi128_ps(
-            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(tables[v] + at[v])));
+    const auto pair = [&](size_t v)
+    {
+        return _mm_castsi128_ps(_mm_loadl_epi64(
+            reinterpret_cast<const __m128i*>(tables[v] + static_cast<uint32_t>(at[v]))));
     };
     const auto four = [&](size_t v, __m128& lo, __m128& hi)
     {
@@ -289,7 +291,7 @@ HWY_INLINE void SegmentRows(const Quintar_CutoffSegment* table, const int32_t* a
     const auto four = [&](size_t v, __m128(&r)[4])
     {
         for (size_t k = 0; k < 4; ++k)
-            r[k] = _mm_loadu_ps(&table[at[v + k]].A);
+            r[k] = _mm_loadu_ps(&table[static_cast<uint32_t>(at[v + k])].A);
         _MM_TRANSPOSE4_PS(r[0], r[1], r[2], r[3]);
     };
     __m128 lo[4];
