@@ -212,7 +212,10 @@ void planOscillator(const Call& c, int32_t L, const bool* used, Workspace& w, Pl
         op.switches = op.switches || anyBitsSet(o.shapeDelta[i]);
     op.shapeFixed =
         staysPut(c.pdSrc.index[L]) && fixedRamp(kRampPDAmount) && fixedRamp(kRampPDModDepth);
-    for (int32_t variant = 0; variant < 2; ++variant)
+    // The second shape's terms only where some voice switches to it (the
+    // samples read the first shape's terms alone otherwise).
+    const int32_t variants = op.switches ? 2 : 1;
+    for (int32_t variant = 0; variant < variants; ++variant)
     {
         const M pick = hn::Eq(hn::Zero(d), variant == 1 ? hn::Zero(d) : Constant(1.0f));
         V cf[C::kShapeCoefficients];
@@ -242,6 +245,8 @@ void planOscillator(const Call& c, int32_t L, const bool* used, Workspace& w, Pl
                                 cf[9]),
                         one));
     }
+    if (!op.switches)
+        op.window1Fixed[1] = op.window1Fixed[0];
     op.window2Fixed = hn::AllTrue(d, hn::Eq(Get(o.windowB), hn::Zero(d)));
     if (op.window2Fixed)
         Put(o.window2,
