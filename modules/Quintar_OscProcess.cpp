@@ -769,8 +769,13 @@ void writeOutputs(Call& call)
     }
     if (call.decimated)
     {
-        std::memcpy(left, call.output[0], sizeof(float) * static_cast<size_t>(samples));
-        std::memcpy(right, call.output[1], sizeof(float) * static_cast<size_t>(samples));
+        // Block by block: copies of a fixed size stay inline.
+        constexpr size_t kBlockBytes = sizeof(float) * kBlockSamples;
+        for (int32_t at = 0; at < samples; at += kBlockSamples)
+        {
+            std::memcpy(left + at, call.output[0] + at, kBlockBytes);
+            std::memcpy(right + at, call.output[1] + at, kBlockBytes);
+        }
     }
     else if (call.os == 4)
     {
@@ -790,9 +795,17 @@ void writeOutputs(Call& call)
         if (float* lane = writableLane(ctx, call.cvBus + cv))
         {
             float* out = lane + 4 * call.start;
+            // from + step (j + 1) for the values j, four at a time; the last
+            // one exactly the new value.
             const float step = (next[cv] - from) / static_cast<float>(values);
-            for (int32_t j = 0; j < values - 1; ++j)
-                out[j] = from + step * static_cast<float>(j + 1);
+            const V4 start = splat(from);
+            const V4 stride = splat(step);
+            for (int32_t j = 0; j < values; j += 4)
+            {
+                const V4 counts =
+                    _mm_add_ps(_mm_setr_ps(1.0f, 2.0f, 3.0f, 4.0f), splat(static_cast<float>(j)));
+                _mm_storeu_ps(out + j, _mm_add_ps(start, _mm_mul_ps(stride, counts)));
+            }
             out[values - 1] = next[cv];
         }
         v.previousCV[cv] = next[cv];
