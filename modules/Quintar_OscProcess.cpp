@@ -201,6 +201,39 @@ void findBuses(const Quintar_OscParams& p, const AM_ProcessContext& context, Bus
     }
 }
 
+// The LFO and mapper sources of every control value of the call, tick by
+// tick as the samples take them: the four values of a block from each lane
+// turned over four lanes at a time.
+void copyControlValues(const BusReads& buses, Call& call)
+{
+    static_assert(kLfoSources == 6 && kMapSources == 2);
+    for (uint32_t b = 0; b < call.blocks; ++b)
+    {
+        const uint32_t at = 4 * (call.start + b);
+        float(*lfo)[kLfoSources] = call.lfo + 4 * b;
+        float(*map)[kMapSources] = call.map + 4 * b;
+        V4 rows[4];
+        for (int32_t i = 0; i < 4; ++i)
+            rows[i] = load(buses.lfo[i] + at);
+        _MM_TRANSPOSE4_PS(rows[0], rows[1], rows[2], rows[3]);
+        for (int32_t t = 0; t < 4; ++t)
+            _mm_storeu_ps(lfo[t], rows[t]);
+        // The other two LFO lanes and the two mapper lanes as pairs: the
+        // first two ticks' pairs, then the last two's.
+        const V4 lfo45[2] = {_mm_unpacklo_ps(load(buses.lfo[4] + at), load(buses.lfo[5] + at)),
+                             _mm_unpackhi_ps(load(buses.lfo[4] + at), load(buses.lfo[5] + at))};
+        const V4 map01[2] = {_mm_unpacklo_ps(load(buses.map[0] + at), load(buses.map[1] + at)),
+                             _mm_unpackhi_ps(load(buses.map[0] + at), load(buses.map[1] + at))};
+        for (int32_t half = 0; half < 2; ++half)
+        {
+            _mm_storel_pi(reinterpret_cast<__m64*>(lfo[2 * half] + 4), lfo45[half]);
+            _mm_storeh_pi(reinterpret_cast<__m64*>(lfo[2 * half + 1] + 4), lfo45[half]);
+            _mm_storel_pi(reinterpret_cast<__m64*>(map[2 * half]), map01[half]);
+            _mm_storeh_pi(reinterpret_cast<__m64*>(map[2 * half + 1]), map01[half]);
+        }
+    }
+}
+
 // Copies what the samples read from the bus: per block the bus-fed
 // sources' last values, per control value the LFO and mapper sources. A call
 // that shares an earlier call's settings in the same bus reads its lanes.
@@ -222,14 +255,7 @@ void readBuses(const SetUp& s, Call& call, const Call* shared)
             call.fedTarget[b][i] = fed[i][blockValue + 3];
         call.fedTarget[b][6] = fed[6][4 * call.start + 3]; // velocity: once per call
     }
-    for (uint32_t t = 0; t < 4 * call.blocks; ++t)
-    {
-        const uint32_t at = 4 * call.start + t;
-        for (int32_t i = 0; i < kLfoSources; ++i)
-            call.lfo[t][i] = buses.lfo[i][at];
-        for (int32_t i = 0; i < kMapSources; ++i)
-            call.map[t][i] = buses.map[i][at];
-    }
+    copyControlValues(buses, call);
     const uint32_t last = 4 * (call.start + call.blocks) - 1;
     float* sources = call.v->sourceTable;
     sources[S::kRandom] = buses.random[last];
