@@ -179,6 +179,18 @@ struct SetUpMemo
         uint8_t usage[Quintar_OscSourceList::kEntries];
         bool valid;
     } selectors;
+
+    // The settings the parameters alone give (those a call lends the later
+    // calls of its chunk) as the last call that worked them out left them,
+    // and the parameter block and sample rate they came from: a chunk whose
+    // block and rate are the same bytes takes them from here.
+    struct Settings
+    {
+        alignas(16) unsigned char params[sizeof(Quintar_OscParams)];
+        float rate;
+        bool valid;
+        Call call;
+    } settings;
 };
 
 // The set-up of a call from the process function's arguments: checks the

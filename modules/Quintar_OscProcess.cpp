@@ -707,6 +707,31 @@ void shareSettings(const Call& from, Call& to)
     to.cvBus = from.cvBus;
 }
 
+// The settings the parameters alone give, as an earlier chunk's call worked
+// them out, when the parameter block (as the selector check left it) and the
+// rate are the bytes they were worked out from: the same inputs give the
+// same settings.
+bool takeRememberedSettings(const SetUp& s, Call& call)
+{
+    const SetUpMemo::Settings& memo = call.osc->setUpMemo().settings;
+    if (!memo.valid || std::bit_cast<uint32_t>(memo.rate) != std::bit_cast<uint32_t>(call.rate) ||
+        std::memcmp(memo.params, s.p, sizeof memo.params) != 0)
+        return false;
+    shareSettings(memo.call, call);
+    return true;
+}
+
+// Keeps the settings the call just worked out, with the parameter block as
+// the working out left it (ranges outside their tables stored back as 0).
+void rememberSettings(const SetUp& s, const Call& call)
+{
+    SetUpMemo::Settings& memo = call.osc->setUpMemo().settings;
+    std::memcpy(memo.params, s.p, sizeof memo.params);
+    memo.rate = call.rate;
+    shareSettings(call, memo.call);
+    memo.valid = true;
+}
+
 } // namespace
 
 bool setUpCall(Call& call, uint32_t start, uint32_t blocks, AM_RunRecord* record,
@@ -754,12 +779,13 @@ bool setUpCall(Call& call, uint32_t start, uint32_t blocks, AM_RunRecord* record
     {
         shareSettings(*shared, call);
     }
-    else
+    else if (!takeRememberedSettings(s, call))
     {
         prepareOscillators(s, call);
         prepareMultiplesAndLags(s, call);
         prepareFilters(s, call);
         takeSelectors(s, call);
+        rememberSettings(s, call);
     }
     prepareOscillatorPitch(s, call);
     prepareFilterCutoffs(s, call);
