@@ -107,6 +107,8 @@ struct Call
     float map[kTicks][kMapSources];
     float seq[kMaxBlocks][4];
 
+    // From pmSrc to cvBus the settings of the selectors: a call that
+    // shares another's settings copies them as one piece.
     Selector pmSrc;
     Selector fmSrc;
     Selector pdSrc;

@@ -23,6 +23,7 @@
 #include <atomic>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <emmintrin.h>
 
@@ -676,35 +677,26 @@ void resetCall(Call& call, bool shared)
 }
 
 // The settings of `from` that the parameters alone give, into `to`.
+// The selectors, the resonance depths and the single-source selectors lie
+// one after the other in the call, pmSrc first and cvBus last.
+constexpr size_t kSelectorsBegin = offsetof(Call, pmSrc);
+constexpr size_t kSelectorsEnd = offsetof(Call, cvBus) + sizeof(Call::cvBus);
+static_assert(offsetof(Call, fmSrc) > kSelectorsBegin && offsetof(Call, mult) > kSelectorsBegin &&
+                  offsetof(Call, resonanceSrc) < kSelectorsEnd &&
+                  offsetof(Call, resonanceDepth) < kSelectorsEnd &&
+                  offsetof(Call, sampleHoldTrigger) < kSelectorsEnd &&
+                  offsetof(Call, cvSource) < kSelectorsEnd,
+              "the selector fields lie between pmSrc and cvBus");
+
 void shareSettings(const Call& from, Call& to)
 {
-    Selector Call::*const selectors[] = {&Call::pmSrc,      &Call::fmSrc,       &Call::pdSrc,
-                                         &Call::volSrc,     &Call::fracSrc,     &Call::lagSrc,
-                                         &Call::filterIn,   &Call::filterInB,   &Call::cutoffSrc1,
-                                         &Call::cutoffSrc2, &Call::resonanceSrc};
-    for (Selector Call::*selector : selectors)
-        to.*selector = from.*selector;
-    std::copy(std::begin(from.mult), std::end(from.mult), std::begin(to.mult));
-    std::memcpy(to.resonanceDepth, from.resonanceDepth, sizeof to.resonanceDepth);
+    std::memcpy(reinterpret_cast<char*>(&to) + kSelectorsBegin,
+                reinterpret_cast<const char*>(&from) + kSelectorsBegin,
+                kSelectorsEnd - kSelectorsBegin);
     std::memcpy(to.target, from.target, sizeof to.target);
     to.oscillator = from.oscillator;
     to.lagAttack = from.lagAttack;
     to.lagRelease = from.lagRelease;
-    to.sampleHoldTrigger = from.sampleHoldTrigger;
-    to.sampleHoldSource = from.sampleHoldSource;
-    to.quantiserSource = from.quantiserSource;
-    to.quantiser = from.quantiser;
-    std::copy(std::begin(from.inverterSource), std::end(from.inverterSource),
-              std::begin(to.inverterSource));
-    std::copy(std::begin(from.rectifierSource), std::end(from.rectifierSource),
-              std::begin(to.rectifierSource));
-    to.outputSource1 = from.outputSource1;
-    to.outputSource1B = from.outputSource1B;
-    to.outputSource2 = from.outputSource2;
-    to.outputSource2B = from.outputSource2B;
-    to.cvSource[0] = from.cvSource[0];
-    to.cvSource[1] = from.cvSource[1];
-    to.cvBus = from.cvBus;
 }
 
 // The settings the parameters alone give, as an earlier chunk's call worked
