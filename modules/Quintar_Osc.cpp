@@ -318,6 +318,11 @@ void Quintar_Osc::setCatchPhase(int32_t lane, float phase)
         catchPhases[lane] = phase;
 }
 
+void Quintar_Osc::setCatchPhases(const float* phases)
+{
+    std::memcpy(catchPhases, phases, sizeof catchPhases);
+}
+
 // -------------------------------------------------------- parameters
 
 ParamInfo* Quintar_Osc::getParameterInfo(int32_t localIndex)

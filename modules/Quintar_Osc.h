@@ -205,6 +205,8 @@ public:
     const float* currentTapMap(int32_t which, const Quintar_OscParams& p) const;
     float getCatchPhase(int32_t lane) const;
     void setCatchPhase(int32_t lane, float phase);
+    // The catch phases of all four lanes.
+    void setCatchPhases(const float* phases);
 
     // Sequencer storage and display, reached through the sequencer's
     // parameters and written by the voice process for the editor.

@@ -204,6 +204,9 @@ bool Quintar_OscBatch::sameShape(const Call& a, const Call& b) const
     if (a.calibrated != b.calibrated || a.os != b.os || a.start != b.start ||
         a.blocks != b.blocks || a.cutoffTable != b.cutoffTable)
         return false;
+    // Calls that took their settings from one call have its selectors.
+    if (a.settingsOrigin == b.settingsOrigin)
+        return true;
     const Quintar_OscVoice::Selector* const selectorsA[] = {
         &a.pmSrc,    &a.fmSrc,     &a.pdSrc,      &a.volSrc,     &a.fracSrc,     &a.lagSrc,
         &a.mult[0],  &a.mult[1],   &a.mult[2],    &a.mult[3],    &a.mult[4],     &a.mult[5],

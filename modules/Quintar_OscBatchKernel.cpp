@@ -57,16 +57,12 @@ void RenderAnalytic(Call* const*, int32_t, Workspace&) {}
 
 namespace S = Quintar_OscSourceList;
 
-bool anyBitsSet(const Row& row, size_t lanes)
+// Whether any voice's value in the row has a bit set (+0 is the only value
+// without).
+bool anyBitsSet(const Row& row)
 {
-    uint32_t bits = 0;
-    for (size_t v = 0; v < lanes; ++v)
-    {
-        uint32_t word = 0;
-        std::memcpy(&word, &row[v], sizeof word);
-        bits |= word;
-    }
-    return bits != 0;
+    const DU du;
+    return !hn::AllTrue(du, hn::Eq(hn::BitCast(du, Get(row)), hn::Zero(du)));
 }
 
 // ------------------------------------------------------------ the group
@@ -154,7 +150,7 @@ void planRamps(Workspace& w, Plan& plan)
         const int32_t liveLanes = r >= kRampCutoff ? 1 : kLiveLanes;
         for (int32_t L = 0; L < kLiveLanes; ++L)
         {
-            const bool moving = L < liveLanes && anyBitsSet(w.rampStep[r][L], plan.lanes);
+            const bool moving = L < liveLanes && anyBitsSet(w.rampStep[r][L]);
             plan.rampMoving[r][L] = moving;
             if (L >= liveLanes)
                 continue;
@@ -213,10 +209,13 @@ void planOscillator(const Call& c, int32_t L, const bool* used, Workspace& w, Pl
 
     op.switches = false;
     for (int32_t i = 0; i < C::kShapeCoefficients; ++i)
-        op.switches = op.switches || anyBitsSet(o.shapeDelta[i], plan.lanes);
+        op.switches = op.switches || anyBitsSet(o.shapeDelta[i]);
     op.shapeFixed =
         staysPut(c.pdSrc.index[L]) && fixedRamp(kRampPDAmount) && fixedRamp(kRampPDModDepth);
-    for (int32_t variant = 0; variant < 2; ++variant)
+    // The second shape's terms only where some voice switches to it (the
+    // samples read the first shape's terms alone otherwise).
+    const int32_t variants = op.switches ? 2 : 1;
+    for (int32_t variant = 0; variant < variants; ++variant)
     {
         const M pick = hn::Eq(hn::Zero(d), variant == 1 ? hn::Zero(d) : Constant(1.0f));
         V cf[C::kShapeCoefficients];
@@ -246,6 +245,8 @@ void planOscillator(const Call& c, int32_t L, const bool* used, Workspace& w, Pl
                                 cf[9]),
                         one));
     }
+    if (!op.switches)
+        op.window1Fixed[1] = op.window1Fixed[0];
     op.window2Fixed = hn::AllTrue(d, hn::Eq(Get(o.windowB), hn::Zero(d)));
     if (op.window2Fixed)
         Put(o.window2,
@@ -434,7 +435,7 @@ void startBlockSources(uint32_t b, Workspace& w, Plan& plan)
             hn::Not(init), hn::Mul(hn::Sub(target, current), Constant(1.0f / 64.0f)));
         Put(w.fed[index], fed);
         Put(w.fedStep[index], step);
-        if (anyBitsSet(w.fedStep[index], plan.lanes))
+        if (anyBitsSet(w.fedStep[index]))
             plan.movingFed[plan.movingFeds++] = index;
         else
             Put(w.sources[fedSource(index)], hn::Add(fed, step));
@@ -481,13 +482,19 @@ HWY_INLINE void VoiceLags(Workspace& w, const Plan& plan)
 
 // Oscillator lane L of one sample; its outputs go into the rows only when
 // both lanes have stepped (each reads the other's output of the sample
-// before).
+// before). Fixed: the lane's plan is the FixedOscillatorPlan.
+template <bool Fixed = false>
 HWY_INLINE void VoiceOscillator(Workspace& w, const Plan& plan, int32_t L, bool all,
                                 OscillatorOut& result)
 {
-    result.wrote = all || plan.oscillatorPlan[L].observed;
-    OscillatorStep(w.oscillator[L], plan.oscillatorPlan[L], w, L, plan.oscillator[L], result.wrote,
-                   result.raw, result.out);
+    const OscillatorPlan& lanePlan = plan.oscillatorPlan[L];
+    result.wrote = all || lanePlan.observed;
+    if constexpr (Fixed)
+        OscillatorStep(w.oscillator[L], FixedOscillatorPlan{lanePlan.observed}, w, L,
+                       plan.oscillator[L], result.wrote, result.raw, result.out);
+    else
+        OscillatorStep(w.oscillator[L], lanePlan, w, L, plan.oscillator[L], result.wrote,
+                       result.raw, result.out);
 }
 
 HWY_INLINE void PutOscillators(Workspace& w, const OscillatorOut (&results)[kLiveLanes])
@@ -557,19 +564,20 @@ HWY_INLINE void VoiceSources(Workspace& w, const Plan& plan, bool all)
 // The terms and inputs of filter lane 1 for one sample that are not fixed
 // for the call, into frame slot `slot`, by the operations of the voice's
 // own filter step.
-template <bool Calibrated>
+// Fixed: the filter's input, cutoff and resonance are all fixed.
+template <bool Calibrated, bool Fixed = false>
 HWY_INLINE void FilterInputs(Workspace& w, const Plan& plan, int32_t slot)
 {
     const D d;
     FilterRows& f = w.filterFrames[slot];
-    if (!plan.filter.xFixed)
+    if (!Fixed && !plan.filter.xFixed)
         Put(f.x, hn::Add(hn::Load(d, plan.filterIn), hn::Load(d, plan.filterInB)));
-    if (!plan.filter.resonanceFixed)
+    if (!Fixed && !plan.filter.resonanceFixed)
         ResonanceTerms(hn::Add(Get(w.ramp[kRampResonance][0]),
                                hn::Mul(Get(w.resonanceDepth), hn::Load(d, plan.resonance))),
                        f);
     Put(w.filterWhite[slot], hn::Mul(Constant(0.0001f), Get(w.sources[S::kWhite])));
-    if (!plan.filter.cutoffFixed)
+    if (!Fixed && !plan.filter.cutoffFixed)
     {
         const V cutoff = CutoffOf<Calibrated>(w, plan);
         const V g = CoefficientOf<Calibrated>(cutoff, w, plan);
@@ -577,7 +585,7 @@ HWY_INLINE void FilterInputs(Workspace& w, const Plan& plan, int32_t slot)
         Put(w.lastG, g);
         CutoffTerms(g, f);
     }
-    if (!(plan.filter.cutoffFixed && plan.filter.resonanceFixed))
+    if (!Fixed && !(plan.filter.cutoffFixed && plan.filter.resonanceFixed))
         FeedbackTerm(Get(w.highPass), f);
     Put(w.filterGain[slot], Get(w.ramp[kRampInputGain][0]));
     Put(w.filterCompensation[slot], Get(w.ramp[kRampGainCompensation][0]));
@@ -777,8 +785,9 @@ void RenderInOrder(Workspace& w, Plan& plan, int32_t frames, int32_t os, int32_t
 // One pass of the staggered loop: the sources of frame `frame`, the output
 // of frame - 2 and the filter step of frame - 1, the pieces of the filter
 // step put between the others so that their work fills the time the
-// filter's chain of dependent operations takes.
-template <bool Calibrated>
+// filter's chain of dependent operations takes. Fixed: both oscillator
+// lanes and the filter have every term fixed (see fixedThroughout).
+template <bool Calibrated, bool Fixed>
 HWY_INLINE void StaggeredPass(Workspace& w, Plan& plan, int32_t frame, int32_t os, int32_t osShift)
 {
     const int32_t slot = (frame - 1) & 1;
@@ -789,14 +798,14 @@ HWY_INLINE void StaggeredPass(Workspace& w, Plan& plan, int32_t frame, int32_t o
     FilterEstimate(f, Get(f.x), Get(w.filterGain[slot]), Get(w.filterWhite[slot]), w, fw);
     VoiceLags(w, plan);
     OscillatorOut results[kLiveLanes];
-    VoiceOscillator(w, plan, 0, false, results[0]);
+    VoiceOscillator<Fixed>(w, plan, 0, false, results[0]);
     FilterLadder(f, 0, fw);
-    VoiceOscillator(w, plan, 1, false, results[1]);
+    VoiceOscillator<Fixed>(w, plan, 1, false, results[1]);
     PutOscillators(w, results);
     FilterLadder(f, 1, fw);
     VoiceModifiers(w, plan, false);
     FilterLadder(f, 2, fw);
-    FilterInputs<Calibrated>(w, plan, frame & 1);
+    FilterInputs<Calibrated, Fixed>(w, plan, frame & 1);
     KeepOutputSources(w, plan, frame);
     OutputStage(w, frame - 2, os, osShift);
     FilterLadder(f, 3, fw);
@@ -809,7 +818,7 @@ HWY_INLINE void StaggeredPass(Workspace& w, Plan& plan, int32_t frame, int32_t o
 // of frame f - 2 and the filter step of frame f - 1. Each stage still sees
 // what it would see in order (nothing before the filter reads its outputs,
 // and what the later stages read waits in the frame slots).
-template <bool Calibrated>
+template <bool Calibrated, bool Fixed>
 void RenderStaggered(Workspace& w, Plan& plan, int32_t frames, int32_t os, int32_t osShift)
 {
     const int32_t last = frames - 1;
@@ -819,13 +828,23 @@ void RenderStaggered(Workspace& w, Plan& plan, int32_t frames, int32_t os, int32
     // The pass with the last sources is the one pass not in the loop, so
     // that the loop's passes compute what is observed only.
     for (int32_t frame = 2; frame < last; ++frame)
-        StaggeredPass<Calibrated>(w, plan, frame, os, osShift);
+        StaggeredPass<Calibrated, Fixed>(w, plan, frame, os, osShift);
     SourcesStage<Calibrated>(w, plan, last, osShift, true);
     OutputStage(w, last - 2, os, osShift);
     FilterStage(w, plan, last - 1, false);
     OutputStage(w, last - 1, os, osShift);
     FilterStage(w, plan, last, true);
     OutputStage(w, last, os, osShift);
+}
+
+// Whether both oscillator lanes and the filter's input, cutoff and
+// resonance have every term fixed for the call: the staggered loop then
+// runs without the tests of the plan's flags.
+bool fixedThroughout(const Plan& plan)
+{
+    return FixedOscillatorPlan::matches(plan.oscillatorPlan[0]) &&
+           FixedOscillatorPlan::matches(plan.oscillatorPlan[1]) && plan.filter.xFixed &&
+           plan.filter.cutoffFixed && plan.filter.resonanceFixed;
 }
 
 template <bool Calibrated>
@@ -839,8 +858,10 @@ void Render(Call* const* calls, int32_t count, Workspace& w)
     const int32_t os = calls[0]->os;
     const int32_t osShift = os == 4 ? 2 : 1;
     const auto frames = static_cast<int32_t>(16 * blocks) * os;
-    if (plan.staggered)
-        RenderStaggered<Calibrated>(w, plan, frames, os, osShift);
+    if (plan.staggered && fixedThroughout(plan))
+        RenderStaggered<Calibrated, true>(w, plan, frames, os, osShift);
+    else if (plan.staggered)
+        RenderStaggered<Calibrated, false>(w, plan, frames, os, osShift);
     else
         RenderInOrder<Calibrated>(w, plan, frames, os, osShift);
     storeGroup(calls, count, lanes, w);

@@ -155,6 +155,14 @@ struct alignas(32) Workspace
     Row outputFrames[4][4];
     // Room for the calls' oscillator settings turned into rows.
     Row scratch[4 * (9 + 2 * Quintar_OscCores::kShapeCoefficients)];
+    // The settings of the oscillator rows other than the increment (the
+    // four lanes' phaseScale .. shapeDelta of one call) when the rows were
+    // last filled with them for every voice alike; a group whose voices
+    // share settings equal to these finds its rows filled already.
+    static constexpr int32_t kKeptSettingsFloats =
+        4 * (8 + 2 * Quintar_OscCores::kShapeCoefficients);
+    alignas(16) float keptSettings[kKeptSettingsFloats];
+    bool settingsKept = false;
 };
 
 // The voices one vector of the loop holds on this processor (4 or 8), or 0

@@ -209,37 +209,88 @@ void makeGroupNoise(Call* const* calls, int32_t count, size_t lanes, int32_t sam
     }
 }
 
-// The oscillator settings, ramps and lag coefficients of the calls, lane L
-// of each into the rows of oscillator lane L.
-void loadSettings(const Call* const* group, size_t lanes, Workspace& w)
+// The rows of oscillator lane L's settings after the increment, in the
+// order of the settings' vectors.
+HWY_INLINE void settingRows(OscillatorRows& o, Row* (&rows)[8 + 2 * C::kShapeCoefficients])
+{
+    Row* const plain[] = {&o.phaseScale,  &o.linearScale, &o.relativeScale, &o.fmScale,
+                          &o.phaseOffset, &o.windowA,     &o.windowB,       &o.windowC};
+    for (int32_t f = 0; f < 8; ++f)
+        rows[f] = plain[f];
+    for (int32_t i = 0; i < C::kShapeCoefficients; ++i)
+    {
+        rows[8 + i] = &o.shape[i];
+        rows[8 + C::kShapeCoefficients + i] = &o.shapeDelta[i];
+    }
+}
+
+// The oscillator settings of calls that each hold their own, lane L of
+// each into the rows of oscillator lane L.
+void loadOwnSettings(const Call* const* group, size_t lanes, Workspace& w)
 {
     const float* from[kMaxWidth];
     // The settings' vectors, four lanes each, turned over: row 4 f + L is
     // lane L of vector f.
     constexpr auto kSettingsFloats = static_cast<int32_t>(sizeof(C::OscillatorSettings::increment) *
                                                           (9 + 2 * C::kShapeCoefficients) / 4);
-    static_assert(offsetof(C::OscillatorSettings, shapeDelta) ==
-                  offsetof(C::OscillatorSettings, increment) + 4 * (9 + C::kShapeCoefficients) * 4);
     for (size_t v = 0; v < lanes; ++v)
         from[v] = FloatsOf(group[v]->oscillator);
     ToRows(w.scratch, from, kSettingsFloats, lanes);
     for (int32_t L = 0; L < kLiveLanes; ++L)
     {
         OscillatorRows& o = w.oscillator[L];
-        Row* const plain[] = {&o.increment,     &o.phaseScale, &o.linearScale,
-                              &o.relativeScale, &o.fmScale,    &o.phaseOffset,
-                              &o.windowA,       &o.windowB,    &o.windowC};
-        for (int32_t f = 0; f < 9; ++f)
-            std::memcpy(*plain[f], w.scratch[4 * f + L], sizeof(Row));
-        for (int32_t i = 0; i < C::kShapeCoefficients; ++i)
-        {
-            std::memcpy(o.shape[i], w.scratch[4 * (9 + i) + L], sizeof(Row));
-            std::memcpy(o.shapeDelta[i], w.scratch[4 * (9 + C::kShapeCoefficients + i) + L],
-                        sizeof(Row));
-        }
-        for (size_t v = 0; v < lanes; ++v)
-            o.tables[v] = group[v]->oscillator.tables[L];
+        std::memcpy(o.increment, w.scratch[L], sizeof(Row));
+        Row* rows[8 + 2 * C::kShapeCoefficients];
+        settingRows(o, rows);
+        for (int32_t f = 0; f < 8 + 2 * C::kShapeCoefficients; ++f)
+            std::memcpy(*rows[f], w.scratch[4 * (1 + f) + L], sizeof(Row));
     }
+    w.settingsKept = false;
+}
+
+// The oscillator settings of calls that took them from one call: every
+// voice has the same values but for the increment, so the rows hold each
+// value in every lane (and still do when the last group's values were
+// these).
+void loadCommonSettings(const Call* const* group, size_t lanes, Workspace& w)
+{
+    const float* common = FloatsOf(group[0]->oscillator.phaseScale);
+    if (!w.settingsKept || std::memcmp(w.keptSettings, common, sizeof w.keptSettings) != 0)
+    {
+        for (int32_t L = 0; L < kLiveLanes; ++L)
+        {
+            Row* rows[8 + 2 * C::kShapeCoefficients];
+            settingRows(w.oscillator[L], rows);
+            for (int32_t f = 0; f < 8 + 2 * C::kShapeCoefficients; ++f)
+                Put(*rows[f], hn::Set(D(), common[4 * f + L]));
+        }
+        std::memcpy(w.keptSettings, common, sizeof w.keptSettings);
+        w.settingsKept = true;
+    }
+    for (int32_t L = 0; L < kLiveLanes; ++L)
+        for (size_t v = 0; v < lanes; ++v)
+            w.oscillator[L].increment[v] = FloatsOf(group[v]->oscillator.increment)[L];
+}
+
+// The oscillator settings, ramps and lag coefficients of the calls, lane L
+// of each into the rows of oscillator lane L.
+void loadSettings(const Call* const* group, size_t lanes, Workspace& w)
+{
+    static_assert(offsetof(C::OscillatorSettings, shapeDelta) ==
+                  offsetof(C::OscillatorSettings, increment) + 4 * (9 + C::kShapeCoefficients) * 4);
+    static_assert(offsetof(C::OscillatorSettings, tables) ==
+                  offsetof(C::OscillatorSettings, phaseScale) + sizeof Workspace::keptSettings);
+    bool oneOrigin = true;
+    for (size_t v = 1; v < lanes; ++v)
+        oneOrigin = oneOrigin && group[v]->settingsOrigin == group[0]->settingsOrigin;
+    if (oneOrigin)
+        loadCommonSettings(group, lanes, w);
+    else
+        loadOwnSettings(group, lanes, w);
+    for (int32_t L = 0; L < kLiveLanes; ++L)
+        for (size_t v = 0; v < lanes; ++v)
+            w.oscillator[L].tables[v] = group[v]->oscillator.tables[L];
+    const float* from[kMaxWidth];
     for (size_t v = 0; v < lanes; ++v)
         from[v] = FloatsOf(group[v]->ramp);
     ToRows(&w.ramp[0][0], from, 4 * kRampCount, lanes);

@@ -39,6 +39,31 @@ struct OscillatorPlan
     bool switches; // some voice's second shape differs from its first
 };
 
+// The plan of a lane whose terms are all fixed for the call and whose
+// voices keep to their first shape (the usual case: nothing modulates the
+// oscillator sample by sample), its flags known when the loop is compiled.
+struct FixedOscillatorPlan
+{
+    bool observed;
+    static constexpr bool pmFixed = true;
+    static constexpr bool incrementFixed = true;
+    static constexpr bool fmFixed = true;
+    static constexpr bool multiplierFixed = true;
+    static constexpr bool shapeFixed = true;
+    static constexpr bool levelFixed = true;
+    static constexpr bool window1Fixed[2] = {true, true};
+    static constexpr bool window2Fixed = true;
+    static constexpr bool switches = false;
+
+    // Whether a lane's plan is this one.
+    static bool matches(const OscillatorPlan& p)
+    {
+        return p.pmFixed && p.incrementFixed && p.fmFixed && p.multiplierFixed && p.shapeFixed &&
+               p.levelFixed && p.window1Fixed[0] && p.window1Fixed[1] && p.window2Fixed &&
+               !p.switches;
+    }
+};
+
 // The values of an oscillator lane's modulation sources this sample.
 struct OscillatorInputs
 {
@@ -51,13 +76,15 @@ struct OscillatorInputs
 
 // Each voice's table values at at[v] and at[v] + 1, loaded as one pair per
 // voice and sorted into the lanes (writing them lane by lane into memory
-// and loading that as a vector would stall on the store forwarding).
+// and loading that as a vector would stall on the store forwarding). The
+// indices are never negative: read as unsigned they need no sign extension.
 HWY_INLINE void TablePairs(const float* const* tables, const int32_t* at, V& first, V& next)
 {
 #if HWY_TARGET == HWY_AVX2 || HWY_TARGET == HWY_SSE4 || HWY_TARGET == HWY_SSSE3
-    const auto pair = [&](size_t v) {
-        return _mm_castsi128_ps(
-            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(tables[v] + at[v])));
+    const auto pair = [&](size_t v)
+    {
+        return _mm_castsi128_ps(_mm_loadl_epi64(
+            reinterpret_cast<const __m128i*>(tables[v] + static_cast<uint32_t>(at[v]))));
     };
     const auto four = [&](size_t v, __m128& lo, __m128& hi)
     {
@@ -99,8 +126,10 @@ HWY_INLINE V Pick(M second, bool switches, const Row (&rows)[2])
 }
 
 // One sample of one oscillator lane: advances the accumulator and, when
-// asked, gives the raw wave and the levelled output.
-HWY_INLINE void OscillatorStep(OscillatorRows& o, const OscillatorPlan& plan, const Workspace& w,
+// asked, gives the raw wave and the levelled output. The plan is an
+// OscillatorPlan or a FixedOscillatorPlan.
+template <typename LanePlan>
+HWY_INLINE void OscillatorStep(OscillatorRows& o, const LanePlan& plan, const Workspace& w,
                                int32_t L, const OscillatorInputs& in, bool outputs, V& raw, V& out)
 {
     const D d;
@@ -262,7 +291,7 @@ HWY_INLINE void SegmentRows(const Quintar_CutoffSegment* table, const int32_t* a
     const auto four = [&](size_t v, __m128(&r)[4])
     {
         for (size_t k = 0; k < 4; ++k)
-            r[k] = _mm_loadu_ps(&table[at[v + k]].A);
+            r[k] = _mm_loadu_ps(&table[static_cast<uint32_t>(at[v + k])].A);
         _MM_TRANSPOSE4_PS(r[0], r[1], r[2], r[3]);
     };
     __m128 lo[4];

@@ -55,6 +55,22 @@ struct Selector
     }
 };
 
+// The bus lanes a call reads (a silent lane for a bus the chunk lacks),
+// found from the parameters' bus fields in the chunk's bus: calls with the
+// same parameters in the same bus read the same lanes.
+struct BusReads
+{
+    const float* modValues; // the bus and its lane count the lanes are in
+    uint32_t laneCount;
+    const float* fed[kFedSources]; // by source index 32 .. 43 and 68 .. 71
+    const float* lfo[kLfoSources];
+    const float* map[kMapSources];
+    const float* random;
+    const float* alternate;
+    const float* stack;
+    const float* cutoff[2][2]; // filter lanes 2 and 3: modulation 1 and 2
+};
+
 // Everything one call computes before its samples. The bus values the
 // samples read are copied in, so the call does not depend on the bus after
 // its set-up.
@@ -76,6 +92,11 @@ struct Call
     float vib;
     float dcCoefficient;
     const Quintar_CutoffSegment* cutoffTable;
+    // The call whose parameter-only settings this call holds: itself, or
+    // the earlier call of the chunk that lent them (calls with one origin
+    // differ in their oscillator settings only by increment and tables).
+    const Call* settingsOrigin;
+    BusReads buses;
 
     // From the bus: per block the last control value of each bus-fed source
     // (velocity: that of the call's first block), per control value the LFO
@@ -86,6 +107,8 @@ struct Call
     float map[kTicks][kMapSources];
     float seq[kMaxBlocks][4];
 
+    // From pmSrc to cvBus the settings of the selectors: a call that
+    // shares another's settings copies them as one piece.
     Selector pmSrc;
     Selector fmSrc;
     Selector pdSrc;
@@ -158,6 +181,18 @@ struct SetUpMemo
         uint8_t usage[Quintar_OscSourceList::kEntries];
         bool valid;
     } selectors;
+
+    // The settings the parameters alone give (those a call lends the later
+    // calls of its chunk) as the last call that worked them out left them,
+    // and the parameter block and sample rate they came from: a chunk whose
+    // block and rate are the same bytes takes them from here.
+    struct Settings
+    {
+        alignas(16) unsigned char params[sizeof(Quintar_OscParams)];
+        float rate;
+        bool valid;
+        Call call;
+    } settings;
 };
 
 // The set-up of a call from the process function's arguments: checks the

@@ -131,6 +131,17 @@ inline V4 truncate(V4 x)
     return select(small, t, x);
 }
 
+// floor(x) as the library gives it: -0 stays -0, and values of 2^23 and more
+// in size, infinities and NaN come back unchanged.
+inline V4 floorOf(V4 x)
+{
+    const V4 t = truncate(x);
+    const V4 down = _mm_sub_ps(t, _mm_and_ps(_mm_cmpgt_ps(t, x), _mm_set1_ps(1.0f)));
+    // Only x = -0 truncates to a zero of the other sign; every other floor
+    // has the sign x has already.
+    return _mm_or_ps(down, _mm_and_ps(x, _mm_set1_ps(-0.0f)));
+}
+
 // x - trunc(x), plus 1 where that is negative: a value in [0, 1] (1 only
 // where a tiny negative fraction rounds up). Not-finite lanes give 0.
 inline V4 wrap(V4 x)

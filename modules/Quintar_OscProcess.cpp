@@ -23,6 +23,7 @@
 #include <atomic>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <emmintrin.h>
 
@@ -108,8 +109,6 @@ float* writableLane(const AM_ProcessContext& context, int32_t lane)
 struct SetUp
 {
     Quintar_OscParams* p;
-    // Buses of the bus-fed sources, by source index 32 .. 43 and 68 .. 71.
-    const float* fedBus[kFedSources];
 };
 
 // The selectors that name a source the voice does not have are set to 0 in
@@ -165,13 +164,13 @@ void initialiseVoice(const SetUp& s, Call& call)
     v.lanes.highPass = highPassCoefficient(p.FilterHP, call.rate, call.os);
 }
 
-// Copies what the samples read from the bus: per block the bus-fed
-// sources' last values, per control value the LFO and mapper sources.
-void readBuses(SetUp& s, Call& call)
+// The lanes of the bus fields of the parameters.
+void findBuses(const Quintar_OscParams& p, const AM_ProcessContext& context, BusReads& buses)
 {
-    const BusLanes busLane(*call.context);
-    const Quintar_OscParams& p = *s.p;
-    const float** fed = s.fedBus;
+    const BusLanes busLane(context);
+    buses.modValues = busLane.values;
+    buses.laneCount = busLane.lanes;
+    const float** fed = buses.fed;
     for (int32_t i = 0; i < 4; ++i)
         fed[i] = busLane(p.EnvelopeBus + i);
     fed[4] = busLane(p.ModWheelBus);
@@ -186,6 +185,70 @@ void readBuses(SetUp& s, Call& call)
     fed[13] = busLane(p.Ramp2Source);
     fed[14] = busLane(p.KeySource + 1);
     fed[15] = kSilentLane;
+    for (int32_t i = 0; i < 3; ++i)
+    {
+        buses.lfo[i] = busLane(p.VibratoSrc + i);
+        buses.lfo[3 + i] = busLane(p.VibratoSrc + 4 + i);
+    }
+    buses.map[0] = busLane(p.ModMap1Source);
+    buses.map[1] = busLane(p.ModMap2Source);
+    buses.random = busLane(p.RandomSource);
+    buses.alternate = busLane(p.AlternateSource);
+    buses.stack = busLane(p.StackSource);
+    for (int32_t L = 2; L < kLanes; ++L)
+    {
+        buses.cutoff[L - 2][0] = busLane(p.FreqModSrc1[L]);
+        buses.cutoff[L - 2][1] = busLane(p.FreqModSrc2[L]);
+    }
+}
+
+// The LFO and mapper sources of every control value of the call, tick by
+// tick as the samples take them: the four values of a block from each lane
+// turned over four lanes at a time.
+void copyControlValues(const BusReads& buses, Call& call)
+{
+    static_assert(kLfoSources == 6 && kMapSources == 2);
+    for (uint32_t b = 0; b < call.blocks; ++b)
+    {
+        const uint32_t at = 4 * (call.start + b);
+        float(*lfo)[kLfoSources] = call.lfo + 4 * b;
+        float(*map)[kMapSources] = call.map + 4 * b;
+        V4 rows[4];
+        for (int32_t i = 0; i < 4; ++i)
+            rows[i] = load(buses.lfo[i] + at);
+        _MM_TRANSPOSE4_PS(rows[0], rows[1], rows[2], rows[3]);
+        for (int32_t t = 0; t < 4; ++t)
+            _mm_storeu_ps(lfo[t], rows[t]);
+        // The other two LFO lanes and the two mapper lanes as pairs: the
+        // first two ticks' pairs, then the last two's.
+        const V4 lfo45[2] = {_mm_unpacklo_ps(load(buses.lfo[4] + at), load(buses.lfo[5] + at)),
+                             _mm_unpackhi_ps(load(buses.lfo[4] + at), load(buses.lfo[5] + at))};
+        const V4 map01[2] = {_mm_unpacklo_ps(load(buses.map[0] + at), load(buses.map[1] + at)),
+                             _mm_unpackhi_ps(load(buses.map[0] + at), load(buses.map[1] + at))};
+        for (int32_t half = 0; half < 2; ++half)
+        {
+            _mm_storel_pi(reinterpret_cast<__m64*>(lfo[2 * half] + 4), lfo45[half]);
+            _mm_storeh_pi(reinterpret_cast<__m64*>(lfo[2 * half + 1] + 4), lfo45[half]);
+            _mm_storel_pi(reinterpret_cast<__m64*>(map[2 * half]), map01[half]);
+            _mm_storeh_pi(reinterpret_cast<__m64*>(map[2 * half + 1]), map01[half]);
+        }
+    }
+}
+
+// Copies what the samples read from the bus: per block the bus-fed
+// sources' last values, per control value the LFO and mapper sources. A call
+// that shares an earlier call's settings in the same bus reads its lanes.
+void readBuses(const SetUp& s, Call& call, const Call* shared)
+{
+    const AM_ProcessContext& context = *call.context;
+    const uint32_t laneCount = context.modValues ? context.modSourceCount : 0u;
+    if (shared && shared->buses.modValues == context.modValues &&
+        shared->buses.laneCount == laneCount)
+        call.buses = shared->buses;
+    else
+        findBuses(*s.p, context, call.buses);
+    const BusReads& buses = call.buses;
+    const float* const* fed = buses.fed;
     for (uint32_t b = 0; b < call.blocks; ++b)
     {
         const uint32_t blockValue = 4 * (call.start + b);
@@ -193,27 +256,13 @@ void readBuses(SetUp& s, Call& call)
             call.fedTarget[b][i] = fed[i][blockValue + 3];
         call.fedTarget[b][6] = fed[6][4 * call.start + 3]; // velocity: once per call
     }
-    const float* lfo[kLfoSources];
-    for (int32_t i = 0; i < 3; ++i)
-    {
-        lfo[i] = busLane(p.VibratoSrc + i);
-        lfo[3 + i] = busLane(p.VibratoSrc + 4 + i);
-    }
-    const float* map[kMapSources] = {busLane(p.ModMap1Source), busLane(p.ModMap2Source)};
-    for (uint32_t t = 0; t < 4 * call.blocks; ++t)
-    {
-        const uint32_t at = 4 * call.start + t;
-        for (int32_t i = 0; i < kLfoSources; ++i)
-            call.lfo[t][i] = lfo[i][at];
-        for (int32_t i = 0; i < kMapSources; ++i)
-            call.map[t][i] = map[i][at];
-    }
+    copyControlValues(buses, call);
     const uint32_t last = 4 * (call.start + call.blocks) - 1;
     float* sources = call.v->sourceTable;
-    sources[S::kRandom] = busLane(p.RandomSource)[last];
-    sources[S::kAlternate] = busLane(p.AlternateSource)[last];
-    sources[S::kStackIndex] = busLane(p.StackSource)[last];
-    call.vib = p.Vibrato * 0.005f * busLane(p.VibratoSrc)[4 * call.start];
+    sources[S::kRandom] = buses.random[last];
+    sources[S::kAlternate] = buses.alternate[last];
+    sources[S::kStackIndex] = buses.stack[last];
+    call.vib = s.p->Vibrato * 0.005f * buses.lfo[0][4 * call.start];
 }
 
 // White noise from the instance's word, pink from the voice's rows.
@@ -347,8 +396,8 @@ void prepareOscillatorPitch(const SetUp& s, Call& call)
     const Quintar_OscParams& p = *s.p;
     Quintar_OscLaneState& lanes = call.v->lanes;
     OscillatorSettings& k = call.oscillator;
-    const float key1 = s.fedBus[7][4 * call.start];
-    const float key2 = s.fedBus[14][4 * call.start];
+    const float key1 = call.buses.fed[7][4 * call.start];
+    const float key2 = call.buses.fed[14][4 * call.start];
     const float* cosine = cosineTable(call.calibrated);
     const float* const tapMaps[2] = {call.osc->currentTapMap(0, p), call.osc->currentTapMap(1, p)};
     alignas(16) float inc[4];
@@ -452,9 +501,8 @@ void prepareMultiplesAndLags(const SetUp& s, Call& call)
 void prepareFilterCutoffs(const SetUp& s, Call& call)
 {
     const Quintar_OscParams& p = *s.p;
-    const float key1 = s.fedBus[7][4 * call.start];
-    const float key2 = s.fedBus[14][4 * call.start];
-    const BusLanes busLane(*call.context);
+    const float key1 = call.buses.fed[7][4 * call.start];
+    const float key2 = call.buses.fed[14][4 * call.start];
     for (int32_t L = 0; L < kLanes; ++L)
     {
         const float key = (L & 1) ? key2 : key1;
@@ -462,8 +510,8 @@ void prepareFilterCutoffs(const SetUp& s, Call& call)
         if (c > 6.0f && p.Uncalibrated)
             c = Quintar_Osc::preShape(std::min(c, 168.0f));
         if (L >= 2)
-            c += p.FreqModDepth1[L] * busLane(p.FreqModSrc1[L])[0] +
-                 p.FreqModDepth2[L] * busLane(p.FreqModSrc2[L])[0];
+            c += p.FreqModDepth1[L] * call.buses.cutoff[L - 2][0][0] +
+                 p.FreqModDepth2[L] * call.buses.cutoff[L - 2][1][0];
         call.target[kRampCutoff][L] = c;
     }
     call.highPass = splat(call.v->lanes.highPass);
@@ -537,11 +585,17 @@ void takeSelectors(const SetUp& s, Call& call)
 }
 
 // The sequencer's steps of every block, in order: each writes the Seq
-// sources (kept per block for the samples) and sends its gate changes.
-void playSequence(const SetUp& s, Call& call)
+// sources (kept per block for the samples) and sends its gate changes. Without
+// a snapshot modulation source the plan depends on the parameters, the usage
+// counts and the context alone, so a call that shares an earlier call's
+// settings takes that call's plan (unless a voice start changed it).
+void playSequence(const SetUp& s, Call& call, const Call* shared)
 {
     Quintar_OscVoiceState& v = *call.v;
-    call.plan = Quintar_OscSequence::makePlan(*s.p, v, *call.context);
+    if (shared && !shared->init && s.p->SnapshotModSource == 0)
+        call.plan = shared->plan;
+    else
+        call.plan = Quintar_OscSequence::makePlan(*s.p, v, *call.context);
     if (call.init)
         Quintar_OscSequence::startVoice(call.plan, *s.p, v, *call.context);
     for (uint32_t b = 0; b < call.blocks; ++b)
@@ -623,35 +677,51 @@ void resetCall(Call& call, bool shared)
 }
 
 // The settings of `from` that the parameters alone give, into `to`.
+// The selectors, the resonance depths and the single-source selectors lie
+// one after the other in the call, pmSrc first and cvBus last.
+constexpr size_t kSelectorsBegin = offsetof(Call, pmSrc);
+constexpr size_t kSelectorsEnd = offsetof(Call, cvBus) + sizeof(Call::cvBus);
+static_assert(offsetof(Call, fmSrc) > kSelectorsBegin && offsetof(Call, mult) > kSelectorsBegin &&
+                  offsetof(Call, resonanceSrc) < kSelectorsEnd &&
+                  offsetof(Call, resonanceDepth) < kSelectorsEnd &&
+                  offsetof(Call, sampleHoldTrigger) < kSelectorsEnd &&
+                  offsetof(Call, cvSource) < kSelectorsEnd,
+              "the selector fields lie between pmSrc and cvBus");
+
 void shareSettings(const Call& from, Call& to)
 {
-    Selector Call::*const selectors[] = {&Call::pmSrc,      &Call::fmSrc,       &Call::pdSrc,
-                                         &Call::volSrc,     &Call::fracSrc,     &Call::lagSrc,
-                                         &Call::filterIn,   &Call::filterInB,   &Call::cutoffSrc1,
-                                         &Call::cutoffSrc2, &Call::resonanceSrc};
-    for (Selector Call::*selector : selectors)
-        to.*selector = from.*selector;
-    std::copy(std::begin(from.mult), std::end(from.mult), std::begin(to.mult));
-    std::memcpy(to.resonanceDepth, from.resonanceDepth, sizeof to.resonanceDepth);
+    std::memcpy(reinterpret_cast<char*>(&to) + kSelectorsBegin,
+                reinterpret_cast<const char*>(&from) + kSelectorsBegin,
+                kSelectorsEnd - kSelectorsBegin);
     std::memcpy(to.target, from.target, sizeof to.target);
     to.oscillator = from.oscillator;
     to.lagAttack = from.lagAttack;
     to.lagRelease = from.lagRelease;
-    to.sampleHoldTrigger = from.sampleHoldTrigger;
-    to.sampleHoldSource = from.sampleHoldSource;
-    to.quantiserSource = from.quantiserSource;
-    to.quantiser = from.quantiser;
-    std::copy(std::begin(from.inverterSource), std::end(from.inverterSource),
-              std::begin(to.inverterSource));
-    std::copy(std::begin(from.rectifierSource), std::end(from.rectifierSource),
-              std::begin(to.rectifierSource));
-    to.outputSource1 = from.outputSource1;
-    to.outputSource1B = from.outputSource1B;
-    to.outputSource2 = from.outputSource2;
-    to.outputSource2B = from.outputSource2B;
-    to.cvSource[0] = from.cvSource[0];
-    to.cvSource[1] = from.cvSource[1];
-    to.cvBus = from.cvBus;
+}
+
+// The settings the parameters alone give, as an earlier chunk's call worked
+// them out, when the parameter block (as the selector check left it) and the
+// rate are the bytes they were worked out from: the same inputs give the
+// same settings.
+bool takeRememberedSettings(const SetUp& s, Call& call)
+{
+    const SetUpMemo::Settings& memo = call.osc->setUpMemo().settings;
+    if (!memo.valid || std::bit_cast<uint32_t>(memo.rate) != std::bit_cast<uint32_t>(call.rate) ||
+        std::memcmp(memo.params, s.p, sizeof memo.params) != 0)
+        return false;
+    shareSettings(memo.call, call);
+    return true;
+}
+
+// Keeps the settings the call just worked out, with the parameter block as
+// the working out left it (ranges outside their tables stored back as 0).
+void rememberSettings(const SetUp& s, const Call& call)
+{
+    SetUpMemo::Settings& memo = call.osc->setUpMemo().settings;
+    std::memcpy(memo.params, s.p, sizeof memo.params);
+    memo.rate = call.rate;
+    shareSettings(call, memo.call);
+    memo.valid = true;
 }
 
 } // namespace
@@ -664,6 +734,7 @@ bool setUpCall(Call& call, uint32_t start, uint32_t blocks, AM_RunRecord* record
     if (blocks == 0 || blocks > 4 || start + blocks > 4 || !(context->sampleRate > 0.0f))
         return false;
     resetCall(call, shared != nullptr);
+    call.settingsOrigin = shared ? shared->settingsOrigin : &call;
     SetUp s{};
     s.p = reinterpret_cast<Quintar_OscParams*>(record->parameters);
     call.params = s.p;
@@ -694,23 +765,24 @@ bool setUpCall(Call& call, uint32_t start, uint32_t blocks, AM_RunRecord* record
     if (call.init)
         initialiseVoice(s, call);
     checkSelectors(s, call, shared != nullptr);
-    readBuses(s, call);
+    readBuses(s, call, shared);
     reserveNoise(call);
     if (shared)
     {
         shareSettings(*shared, call);
     }
-    else
+    else if (!takeRememberedSettings(s, call))
     {
         prepareOscillators(s, call);
         prepareMultiplesAndLags(s, call);
         prepareFilters(s, call);
         takeSelectors(s, call);
+        rememberSettings(s, call);
     }
     prepareOscillatorPitch(s, call);
     prepareFilterCutoffs(s, call);
     prepareRamps(call);
-    playSequence(s, call);
+    playSequence(s, call, shared);
     return true;
 }
 
@@ -741,8 +813,13 @@ void writeOutputs(Call& call)
     }
     if (call.decimated)
     {
-        std::memcpy(left, call.output[0], sizeof(float) * static_cast<size_t>(samples));
-        std::memcpy(right, call.output[1], sizeof(float) * static_cast<size_t>(samples));
+        // Block by block: copies of a fixed size stay inline.
+        constexpr size_t kBlockBytes = sizeof(float) * kBlockSamples;
+        for (int32_t at = 0; at < samples; at += kBlockSamples)
+        {
+            std::memcpy(left + at, call.output[0] + at, kBlockBytes);
+            std::memcpy(right + at, call.output[1] + at, kBlockBytes);
+        }
     }
     else if (call.os == 4)
     {
@@ -762,9 +839,17 @@ void writeOutputs(Call& call)
         if (float* lane = writableLane(ctx, call.cvBus + cv))
         {
             float* out = lane + 4 * call.start;
+            // from + step (j + 1) for the values j, four at a time; the last
+            // one exactly the new value.
             const float step = (next[cv] - from) / static_cast<float>(values);
-            for (int32_t j = 0; j < values - 1; ++j)
-                out[j] = from + step * static_cast<float>(j + 1);
+            const V4 start = splat(from);
+            const V4 stride = splat(step);
+            for (int32_t j = 0; j < values; j += 4)
+            {
+                const V4 counts =
+                    _mm_add_ps(_mm_setr_ps(1.0f, 2.0f, 3.0f, 4.0f), splat(static_cast<float>(j)));
+                _mm_storeu_ps(out + j, _mm_add_ps(start, _mm_mul_ps(stride, counts)));
+            }
             out[values - 1] = next[cv];
         }
         v.previousCV[cv] = next[cv];
@@ -776,19 +861,18 @@ void writeOutputs(Call& call)
 void finishCall(Call& call)
 {
     Quintar_OscLaneState& lanes = call.v->lanes;
-    for (int32_t r = 0; r < kRampCount; ++r)
-        std::memcpy(lanes.ramps[r], call.target[r], sizeof lanes.ramps[r]);
-    alignas(16) float offsets[4];
-    store(offsets, call.oscillator.phaseOffset);
-    for (int32_t L = 0; L < kLanes; ++L)
-    {
-        float reduced = lanes.phase[L] - std::floor(lanes.phase[L]);
-        if (!std::isfinite(reduced) || reduced >= 1.0f)
-            reduced = 0.0f;
-        lanes.phase[L] = reduced;
-        const float caught = reduced + offsets[L];
-        call.osc->setCatchPhase(L, caught - std::floor(caught));
-    }
+    static_assert(sizeof lanes.ramps == sizeof call.target);
+    std::memcpy(lanes.ramps, call.target, sizeof lanes.ramps);
+    // The phases reduced to [0, 1) (one that is not finite, or rounds up to
+    // 1, to 0), and the catch phases of the lanes.
+    const V4 phase = load(lanes.phase);
+    V4 reduced = _mm_sub_ps(phase, floorOf(phase));
+    reduced = _mm_and_ps(reduced, _mm_cmplt_ps(reduced, _mm_set1_ps(1.0f)));
+    _mm_store_ps(lanes.phase, reduced);
+    const V4 caught = _mm_add_ps(reduced, call.oscillator.phaseOffset);
+    alignas(16) float catches[kLanes];
+    store(catches, _mm_sub_ps(caught, floorOf(caught)));
+    call.osc->setCatchPhases(catches);
     // A lane whose lag or filter state is not finite starts again from 0:
     // an all-ones exponent marks an infinity or a NaN, four lanes at a time.
     const __m128i exponent = _mm_set1_epi32(0x7F800000);

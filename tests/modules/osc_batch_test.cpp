@@ -18,7 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <iterator>
 #include <ostream>
 #include <random>
 #include <string>
@@ -398,6 +400,58 @@ TEST_P(OscBatch, GivesTheBitsOfTheVoicesOwnLoop)
             }
             rig.context().runningBlockCounter += 4;
         }
+    }
+}
+
+// The settings a call works out from the parameters alone are kept between
+// chunks while the parameter block stays the same bytes; an edit of any of
+// them between two chunks must give what a fresh working out gives.
+TEST(OscSetUp, AParameterEditBetweenChunksGivesWhatAFreshSetUpGives)
+{
+    using Edit = void (*)(Quintar_OscParams&);
+    const Edit edits[] = {
+        [](Quintar_OscParams& p) { p.Gain12[0] = 100.0f - p.Gain12[0]; },
+        [](Quintar_OscParams& p) { p.PDWave1[0] = (p.PDWave1[0] + 3) % 7; },
+        [](Quintar_OscParams& p) { p.Phase[0] = std::fmod(p.Phase[0] + 25.0f, 100.0f); },
+        [](Quintar_OscParams& p) {
+            p.LagTimes[0] = {p.LagTimes[0].Attack * 0.25f, 0.0f};
+        },
+        [](Quintar_OscParams& p) { p.Volume[0] *= 0.5f; },
+        [](Quintar_OscParams& p) { p.Input2[0] = S::kLag1A; },
+    };
+    for (size_t e = 0; e < std::size(edits); ++e)
+    {
+        std::mt19937 rng(31u + static_cast<uint32_t>(e));
+        VoiceProcessRig rig(kVoices);
+        Quintar_OscParams& p = rig.params();
+        randomPatch(p, rng, 0);
+        // Outputs that hear oscillators 1 and 2, multiple 1 (of both
+        // oscillators) and lag 1 (of oscillator 1).
+        p.OutputSource1 = S::kOsc1;
+        p.OutputSource1B = S::kMultiple1;
+        p.OutputSource2 = S::kLag1A;
+        p.OutputSource2B = S::kOsc2;
+        p.Input1[0] = S::kOsc1;
+        p.Input2[0] = S::kOsc2;
+        p.InputRM[0] = 0;
+        p.LagInputs[0].Input = S::kOsc1;
+        p.LagTimes[0] = {8.0f, 8.0f};
+        rig.rig.osc->reset();
+        rig.chooseProcess();
+        const std::vector<Piece> whole = {{0, 0, 4}, {1, 0, 4}};
+        for (int32_t chunk = 0; chunk < 3; ++chunk)
+            runOwnLoop(rig, whole, chunk);
+        const Snapshot unchanged = take(rig);
+        const std::vector<Output> before = runOwnLoop(rig, whole, 3);
+        restore(rig, unchanged);
+        edits[e](p);
+        const Snapshot edited = take(rig);
+        const std::vector<Output> kept = runOwnLoop(rig, whole, 3);
+        restore(rig, edited);
+        rig.rig.osc->setUpMemo().settings.valid = false;
+        const std::vector<Output> fresh = runOwnLoop(rig, whole, 3);
+        EXPECT_EQ(kept, fresh) << "edit " << e;
+        EXPECT_NE(kept, before) << "edit " << e << " changes nothing";
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -93,6 +94,18 @@ TEST(OscMath, WrapKeepsAFractionInZeroToOne)
                               {-3e9f, 0.0f},  {NAN, 0.0f},    {INFINITY, 0.0f}};
     for (const auto& c : cases)
         EXPECT_EQ(at(Quintar_OscMath::wrap(_mm_set1_ps(c[0])), 0), c[1]) << c[0];
+}
+
+TEST(OscMath, FloorGivesTheLibrarysBits)
+{
+    const float cases[] = {0.0f, -0.0f,  0.25f,      -0.25f,      1.0f,       -1.0f,
+                           2.5f, -2.5f,  8388607.5f, -8388607.5f, 8388608.0f, -3e9f,
+                           3e9f, 1e-40f, -1e-40f,    INFINITY,    -INFINITY,  NAN};
+    for (float x : cases)
+    {
+        const float got = at(Quintar_OscMath::floorOf(_mm_set1_ps(x)), 0);
+        EXPECT_EQ(std::bit_cast<uint32_t>(got), std::bit_cast<uint32_t>(std::floor(x))) << x;
+    }
 }
 
 // ------------------------------------------------------------ oscillator
