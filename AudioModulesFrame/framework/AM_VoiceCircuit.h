@@ -402,6 +402,12 @@ private:
     void rampControllers(voiceData& d, uint32_t first, uint32_t blocks, AM_ProcessContext* context);
     void writeVoiceSources(voiceData& d, uint32_t first, uint32_t blocks,
                            AM_ProcessContext* context, const float* oldProgress);
+    // writeVoiceSources for a stretch of `values` values from `start` that
+    // lies inside the chunk, where the key follow reads none of the voice's
+    // own lanes (out[k]: the lane of source k, null for none): every value
+    // goes straight into its lane.
+    void writeSourcesInChunk(voiceData& d, float* const* out, uint32_t start, uint32_t values,
+                             AM_ProcessContext* context, const float* oldProgress);
     // The voice's source values of the stretch into perValue[k] (by source,
     // those of sources 1, 5, 6 and 7 are constant and left out), the start
     // values before the stretch into the lanes; with `interleaved` each value

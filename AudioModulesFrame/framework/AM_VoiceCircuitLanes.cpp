@@ -362,6 +362,11 @@ void AM_VoiceCircuit::writeVoiceSources(voiceData& d, uint32_t first, uint32_t b
     // follow of the same value may read it.
     const int32_t bendLane = s.modWheelLane + 1;
     const bool interleaved = bendLane >= s.firstLane && bendLane < s.firstLane + sources;
+    if (!interleaved && start + values <= static_cast<uint32_t>(kModValuesPerChunk))
+    {
+        writeSourcesInChunk(d, out, start, values, context, oldProgress);
+        return;
+    }
     // Where the values that change go: straight into their lanes when the
     // stretch lies inside the chunk and the key follow reads none of them,
     // else through perValue.
@@ -396,6 +401,68 @@ void AM_VoiceCircuit::writeVoiceSources(voiceData& d, uint32_t first, uint32_t b
         const int32_t laneIndex = s.firstLane + k;
         if (!out[k] || last >= static_cast<uint32_t>(kModValuesPerChunk))
             continue;
+        if (laneIndex >= 0 && laneIndex < voiceData::kLanes)
+            d.savedLanes[laneIndex] = out[k][last];
+        if (context->modCurrentValues)
+            context->modCurrentValues[laneIndex] = out[k][last];
+    }
+}
+
+void AM_VoiceCircuit::writeSourcesInChunk(voiceData& d, float* const* out, uint32_t start,
+                                          uint32_t values, AM_ProcessContext* context,
+                                          const float* oldProgress)
+{
+    const AM_VoiceSettings& s = settings();
+    const ChannelData& ch = channels[d.channel & 15];
+    const float* bend = lane(context, s.modWheelLane + 1);
+    const KeyFollowTerms terms[2] = {keyFollowTerms(s, d, 0, oldProgress[0], values),
+                                     keyFollowTerms(s, d, 1, oldProgress[1], values)};
+    const float pressureStep =
+        pressureStepOf(ch.pressure[(s.priority == kHighest ? d.key2 : d.key1) & 127], d.pressure,
+                       context->midiControlSmoothing, values);
+    if (start > 0)
+        putStartValues(out, kVoiceSources, start - 1, d, d.pressure, terms, bend);
+
+    // The gain and the pressure move value by value; without a lane they
+    // still move, into scratch.
+    float scratch[2][kModValuesPerChunk];
+    float* const gains = out[0] ? out[0] + start : scratch[0];
+    float* const pressures = out[2] ? out[2] + start : scratch[1];
+    float gain = d.gain;
+    float fadeStep = d.fadeStep;
+    float pressure = d.pressure;
+    for (uint32_t i = 0; i < values; ++i)
+    {
+        gains[i] = gain * gain;
+        gain -= fadeStep;
+        if (gain <= 0.0f)
+        {
+            gain = 0.0f;
+            fadeStep = 0.0f;
+        }
+        pressure += pressureStep;
+        pressures[i] = pressure;
+    }
+    d.gain = gain;
+    d.fadeStep = fadeStep;
+    d.pressure = pressure;
+    for (int32_t p = 0; p < 2; ++p)
+        if (float* to = out[3 + p])
+            for (uint32_t i = 0; i < values; i += 4)
+                _mm_storeu_ps(to + start + i,
+                              keyFollowValues(terms[p], i, bend ? bend + start + i : nullptr));
+    const float constant[kVoiceSources] = {0.0f, d.velocity,  0.0f,     0.0f,
+                                           0.0f, d.alternate, d.random, d.stackSpread};
+    for (const int32_t k : {1, 5, 6, 7})
+        if (out[k])
+            fillValues(out[k] + start, values, constant[k]);
+
+    const uint32_t last = start + values - 1;
+    for (int32_t k = 0; k < kVoiceSources; ++k)
+    {
+        if (!out[k])
+            continue;
+        const int32_t laneIndex = s.firstLane + k;
         if (laneIndex >= 0 && laneIndex < voiceData::kLanes)
             d.savedLanes[laneIndex] = out[k][last];
         if (context->modCurrentValues)
