@@ -476,8 +476,21 @@ private:
     void joinDeferredVoices(AM_ProcessContext* context);
     void takeLaneSnapshot(int32_t slot, const AM_ProcessContext* context);
     void restoreLaneSnapshot(int32_t slot, AM_ProcessContext* context) const;
-    float* lane(AM_ProcessContext* context, int32_t laneIndex) const;
-    int32_t ownLaneCount() const;
+    // The values of a lane of the bus, or null for a lane outside it.
+    static float* lane(AM_ProcessContext* context, int32_t laneIndex)
+    {
+        // One unsigned comparison also turns away a negative index.
+        const uint32_t lanes = context->modValues ? context->modSourceCount : 0u;
+        return static_cast<uint32_t>(laneIndex) < lanes
+                   ? context->modValues + static_cast<size_t>(laneIndex) * kModValuesPerChunk
+                   : nullptr;
+    }
+    // How many of the voice sources have lanes.
+    int32_t ownLaneCount() const
+    {
+        const int32_t count = secondIndexCount < modOutputs ? secondIndexCount : modOutputs;
+        return count < kVoiceSources ? count : kVoiceSources;
+    }
 
     AM_VoiceCircuitOptions options;
     int32_t ownCount;

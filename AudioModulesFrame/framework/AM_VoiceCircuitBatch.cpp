@@ -127,13 +127,13 @@ void AM_VoiceCircuit::finishDeferredVoices(AM_ProcessContext* context)
     if (deferredCount == 0 || !batch)
         return;
     batch->runBatch();
+    const RunEntry batchEntry = runEntry(*getCircuitParams(), static_cast<uint32_t>(batchPosition));
     for (int32_t k = 0; k < deferredCount; ++k)
     {
         const DeferredVoice& entry = deferredVoices[k];
         restoreLaneSnapshot(k, context);
         batch->finishVoice(k);
-        publishEntry(context, runEntry(*getCircuitParams(), static_cast<uint32_t>(batchPosition)),
-                     entry.first, entry.blocks);
+        publishEntry(context, batchEntry, entry.first, entry.blocks);
         const ChildrenRun run = runChildren(entry.voice, entry.first, entry.blocks, chunkRecord,
                                             context, entry.idle, entry.current, entry.resumeAt);
         endVoice(entry.voice, entry.first, entry.blocks, context, entry.finished || run.finished);

@@ -34,21 +34,6 @@ void AM_VoiceCircuit::processVoiceCircuit(uint32_t* chunkOffset, uint32_t* chunk
     circuit->processChunk(*chunkOffset, *chunkLength, record, context);
 }
 
-float* AM_VoiceCircuit::lane(AM_ProcessContext* context, int32_t laneIndex) const
-{
-    // One unsigned comparison also turns away a negative index.
-    const uint32_t lanes = context->modValues ? context->modSourceCount : 0u;
-    return static_cast<uint32_t>(laneIndex) < lanes
-               ? context->modValues + static_cast<size_t>(laneIndex) * kModValuesPerChunk
-               : nullptr;
-}
-
-int32_t AM_VoiceCircuit::ownLaneCount() const
-{
-    int32_t count = secondIndexCount < modOutputs ? secondIndexCount : modOutputs;
-    return count < kVoiceSources ? count : kVoiceSources;
-}
-
 // ------------------------------------------------------------ the chunk
 
 void AM_VoiceCircuit::processChunk(uint32_t first, uint32_t blocks, AM_RunRecord* record,
@@ -530,9 +515,28 @@ void AM_VoiceCircuit::publishEntry(AM_ProcessContext* context, const RunEntry& e
                                    uint32_t first, uint32_t blocks)
 {
     if (entry.copiesAll)
+    {
         publishModValues(context, entry.module, first, blocks);
-    else
-        publishModOutputs(context, entry.module, entry.firstOutput, entry.outputs, first, blocks);
+        return;
+    }
+    const float* values = context->modValues;
+    float* current = context->modCurrentValues;
+    if (!entry.module || entry.outputs <= 0 || !values || !current)
+        return;
+    const uint32_t last = lastModIndex(first, blocks);
+    for (int32_t n = 0; n < entry.outputs; ++n)
+    {
+        const int32_t laneIndex = entry.firstOutput + n;
+        if (static_cast<uint32_t>(laneIndex) >= context->modSourceCount)
+            continue;
+        const float value = values[static_cast<size_t>(laneIndex) * kModValuesPerChunk + last];
+        // A lane its source left unwritten is reported (and published as 0)
+        // by the general form.
+        if (value == kUnwrittenModValue)
+            publishModOutputs(context, entry.module, laneIndex, 1, first, blocks);
+        else
+            current[laneIndex] = value;
+    }
 }
 
 // Runs the modules for voice v with that voice's state, from run-order
@@ -551,9 +555,10 @@ AM_VoiceCircuit::ChildrenRun AM_VoiceCircuit::runChildren(int32_t v, uint32_t fi
     bool& finished = result.finished;
     const uint32_t order =
         header->orderLength < header->runCount ? header->orderLength : header->runCount;
+    RunEntry looked{};
     for (uint32_t i = from; i < order; ++i)
     {
-        const RunEntry entry = runEntry(*header, i);
+        const RunEntry& entry = i < runEntryCount ? runEntries[i] : (looked = runEntry(*header, i));
         if (entry.index >= header->runCount)
             break;
         AM_RunRecord* shared = &header->runs[entry.index];
