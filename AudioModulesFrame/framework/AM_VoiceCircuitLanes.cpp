@@ -253,6 +253,8 @@ void AM_VoiceCircuit::rampControllers(voiceData& d, uint32_t first, uint32_t blo
 {
     const ChannelData& ch = channels[d.channel & 15];
     const float values = 4.0f * static_cast<float>(blocks);
+    const int32_t wheelLane = settings().modWheelLane;
+    float* const current = context->modCurrentValues;
     for (int32_t k = 0; k < 4; ++k)
     {
         const float target = ch.controllers[k];
@@ -291,7 +293,7 @@ void AM_VoiceCircuit::rampControllers(voiceData& d, uint32_t first, uint32_t blo
         }
 
         const float low = k == 1 ? -1.0f : 0.0f;
-        float* out = lane(context, settings().modWheelLane + k);
+        float* out = lane(context, wheelLane + k);
         if (step == 0.0f)
             holdRamp(out, first, blocks, low, c, step);
         else
@@ -300,9 +302,8 @@ void AM_VoiceCircuit::rampControllers(voiceData& d, uint32_t first, uint32_t blo
             c = target;
         d.controllers[k] = c;
         d.controllerSteps[k] = step;
-        const int32_t laneIndex = settings().modWheelLane + k;
-        if (out && context->modCurrentValues)
-            context->modCurrentValues[laneIndex] = c;
+        if (out && current)
+            current[wheelLane + k] = c;
     }
 }
 

@@ -9,6 +9,7 @@
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 
 #include <algorithm>
+#include <xmmintrin.h>
 
 namespace
 {
@@ -443,8 +444,15 @@ void AM_VoiceCircuit::endVoice(int32_t v, uint32_t first, uint32_t blocks,
     if (const float* values = context->modValues)
     {
         const uint32_t total = std::min(context->modSourceCount, uint32_t{voiceData::kLanes});
-        for (uint32_t l = 0; l < total; ++l)
-            d.savedLanes[l] = values[l * kModValuesPerChunk + last];
+        const float* from = values + last;
+        uint32_t l = 0;
+        // Four lanes' last values at a time (a lane's values lie together).
+        for (; l + 4 <= total; l += 4, from += 4 * kModValuesPerChunk)
+            _mm_storeu_ps(d.savedLanes + l,
+                          _mm_setr_ps(from[0], from[kModValuesPerChunk],
+                                      from[2 * kModValuesPerChunk], from[3 * kModValuesPerChunk]));
+        for (; l < total; ++l, from += kModValuesPerChunk)
+            d.savedLanes[l] = *from;
     }
     d.laneReset = 0;
 }
