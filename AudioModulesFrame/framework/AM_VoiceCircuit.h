@@ -440,9 +440,16 @@ private:
         bool copiesAll;      // publishes every lane
         int32_t firstOutput;
         int32_t outputs; // modulation outputs to publish
+        // What the entry was made of, to tell whether it still holds.
+        uint32_t kind;
+        int32_t voiceStride;
+        int32_t modOutputs;
     };
     static constexpr uint32_t kRunEntries = 32;
+    // The chunk's entries: kept from the last chunk while the run order, its
+    // modules and their use counts are unchanged, else looked up again.
     void prepareRunEntries(const AM_CircuitParams& header);
+    bool runEntriesHold(const AM_CircuitParams& header, uint32_t count) const;
     // Entry i of the run order, from the chunk's table or looked up now.
     RunEntry runEntry(const AM_CircuitParams& header, uint32_t i) const;
     void publishEntry(AM_ProcessContext* context, const RunEntry& entry, uint32_t first,
@@ -531,6 +538,11 @@ private:
     // while they finish).
     RunEntry runEntries[kRunEntries] = {};
     uint32_t runEntryCount = 0;
+    // The header, run count and use epoch the entries were made for (null:
+    // none made since the last set-up or reset).
+    const AM_CircuitParams* entriesHeader = nullptr;
+    uint32_t entriesRunCount = 0;
+    uint32_t entriesUseEpoch = 0;
     AM_AudioObject* batchModule = nullptr;
     AM_VoiceBatch* batch = nullptr;
     int32_t batchPosition = -1;

@@ -488,13 +488,43 @@ void AM_VoiceCircuit::followDuoKeys(int32_t v)
 
 void AM_VoiceCircuit::prepareRunEntries(const AM_CircuitParams& header)
 {
-    runEntryCount = 0;
     const uint32_t order =
         header.orderLength < header.runCount ? header.orderLength : header.runCount;
     const uint32_t count = order < kRunEntries ? order : kRunEntries;
+    const uint32_t epoch = useEpoch();
+    if (entriesHeader == &header && entriesRunCount == header.runCount &&
+        entriesUseEpoch == epoch && runEntriesHold(header, count))
+        return;
+    runEntryCount = 0;
     for (uint32_t i = 0; i < count; ++i)
         runEntries[i] = runEntry(header, i);
     runEntryCount = count;
+    entriesHeader = &header;
+    entriesRunCount = header.runCount;
+    entriesUseEpoch = epoch;
+}
+
+bool AM_VoiceCircuit::runEntriesHold(const AM_CircuitParams& header, uint32_t count) const
+{
+    if (count != runEntryCount)
+        return false;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const RunEntry& entry = runEntries[i];
+        if (entry.index != header.runOrder[i])
+            return false;
+        if (entry.index >= header.runCount)
+            continue;
+        const AM_AudioObject* module = header.runs[entry.index].module;
+        if (module != entry.module)
+            return false;
+        if (module &&
+            (module->getKind() != entry.kind || module->getVoiceStride() != entry.voiceStride ||
+             module->getModulationOutputs() != entry.modOutputs ||
+             module->getFirstModulationOutput() != entry.firstOutput))
+            return false;
+    }
+    return true;
 }
 
 AM_VoiceCircuit::RunEntry AM_VoiceCircuit::runEntry(const AM_CircuitParams& header,
@@ -510,6 +540,9 @@ AM_VoiceCircuit::RunEntry AM_VoiceCircuit::runEntry(const AM_CircuitParams& head
     entry.module = module;
     if (!module)
         return entry;
+    entry.kind = module->getKind();
+    entry.voiceStride = module->getVoiceStride();
+    entry.modOutputs = module->getModulationOutputs();
     entry.strideFloats = module->getVoiceStride() / 4;
     entry.alwaysActive = module->hasKind(AM_Kind::kAlwaysActive);
     entry.throughCircuit = !module->isCircuit() && module->isUsed();
