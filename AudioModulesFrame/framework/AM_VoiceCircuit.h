@@ -469,6 +469,14 @@ private:
     };
     static constexpr int32_t kMaxDeferred = AM_VoiceBatch::kMaxDeferred;
     void beginBatch(AM_RunRecord* record, AM_ProcessContext* context);
+    // The batch module's run-order position (-1: no batch) and the lanes it
+    // and the modules after it write, from the run order's entries.
+    struct BatchPlan
+    {
+        int32_t position;
+        uint64_t lanes;
+    };
+    BatchPlan planBatch(const AM_CircuitParams& header) const;
     bool mayRunInBatch(int32_t v, int32_t blocks) const;
     // Runs the batch module's deferring stand-in for the voice, as its process
     // function would run (through runModule when the module is in use);
@@ -543,6 +551,7 @@ private:
     const AM_CircuitParams* entriesHeader = nullptr;
     uint32_t entriesRunCount = 0;
     uint32_t entriesUseEpoch = 0;
+    BatchPlan entriesPlan{-1, 0}; // planBatch of the entries
     AM_AudioObject* batchModule = nullptr;
     AM_VoiceBatch* batch = nullptr;
     int32_t batchPosition = -1;

@@ -46,14 +46,31 @@ void AM_VoiceCircuit::beginBatch(AM_RunRecord* record, AM_ProcessContext* contex
     if (context->matrixSlotCount > 0 && context->applyCounts && circuit < context->circuitCount &&
         context->applyCounts[circuit] > 0)
         return;
+    // The plan made with the chunk's entries, unless the run order is longer
+    // than the entries.
     const uint32_t order =
         header->orderLength < header->runCount ? header->orderLength : header->runCount;
+    const BatchPlan plan = order == runEntryCount ? entriesPlan : planBatch(*header);
+    if (plan.position < 0)
+        return;
+    batchModule = header->runs[header->runOrder[plan.position]].module;
+    batch = batchModule->getVoiceBatch();
+    batchPosition = plan.position;
+    batchLanes = plan.lanes;
+    batch->beginChunk();
+}
+
+AM_VoiceCircuit::BatchPlan AM_VoiceCircuit::planBatch(const AM_CircuitParams& header) const
+{
+    const BatchPlan none{-1, 0};
+    const uint32_t order =
+        header.orderLength < header.runCount ? header.orderLength : header.runCount;
     int32_t position = -1;
     uint64_t lanes = 0;
     for (uint32_t i = 0; i < order; ++i)
     {
-        const RunEntry entry = runEntry(*header, i);
-        if (entry.index >= header->runCount)
+        const RunEntry entry = runEntry(header, i);
+        if (entry.index >= header.runCount)
             break;
         AM_AudioObject* module = entry.module;
         if (!module)
@@ -63,23 +80,17 @@ void AM_VoiceCircuit::beginBatch(AM_RunRecord* record, AM_ProcessContext* contex
         if (position < 0)
             continue;
         if (entry.copiesAll)
-            return;
+            return none;
         const int32_t firstLane = entry.firstOutput;
         for (int32_t n = 0; n < entry.outputs; ++n)
         {
             const int32_t laneIndex = firstLane + n;
             if (laneIndex < 0 || laneIndex >= 64)
-                return;
+                return none;
             lanes |= uint64_t{1} << laneIndex;
         }
     }
-    if (position < 0)
-        return;
-    batchModule = header->runs[header->runOrder[position]].module;
-    batch = batchModule->getVoiceBatch();
-    batchPosition = position;
-    batchLanes = lanes;
-    batch->beginChunk();
+    return BatchPlan{position, position < 0 ? 0 : lanes};
 }
 
 bool AM_VoiceCircuit::mayRunInBatch(int32_t v, int32_t blocks) const

@@ -499,6 +499,7 @@ void AM_VoiceCircuit::prepareRunEntries(const AM_CircuitParams& header)
     for (uint32_t i = 0; i < count; ++i)
         runEntries[i] = runEntry(header, i);
     runEntryCount = count;
+    entriesPlan = planBatch(header);
     entriesHeader = &header;
     entriesRunCount = header.runCount;
     entriesUseEpoch = epoch;
