@@ -18,6 +18,8 @@
 // read the bus before the voice's modules run, turn batches off.
 #include "AudioModulesFrame/framework/AM_VoiceCircuit.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
 
 void AM_VoiceBatch::deferThroughRecord(uint32_t* chunkOffset, uint32_t* chunkLength,
@@ -177,21 +179,17 @@ void AM_VoiceCircuit::takeLaneSnapshot(int32_t slot, const AM_ProcessContext* co
 
 void AM_VoiceCircuit::restoreLaneSnapshot(int32_t slot, AM_ProcessContext* context) const
 {
-    const auto lanes = static_cast<int32_t>(context->modSourceCount);
+    // Batches run only with at most 48 lanes (see beginBatch).
+    const uint32_t lanes = std::min(context->modSourceCount, uint32_t{voiceData::kLanes});
+    uint64_t kept = ~batchLanes & ((uint64_t{1} << lanes) - 1u);
     // Run by run of lanes outside the batch lanes (the bus keeps a lane's
-    // values one after the other, and the lanes in order).
-    for (int32_t l = 0; l < lanes;)
+    // values one after the other, and the lanes in order): a run is a
+    // stretch of set bits of `kept`.
+    while (kept != 0)
     {
-        if ((batchLanes >> l) & 1u)
-        {
-            ++l;
-            continue;
-        }
-        int32_t end = l + 1;
-        while (end < lanes && !((batchLanes >> end) & 1u))
-            ++end;
-        const auto from = static_cast<size_t>(l);
-        const auto count = static_cast<size_t>(end - l);
+        const auto from = static_cast<size_t>(std::countr_zero(kept));
+        const auto count = static_cast<size_t>(std::countr_one(kept >> from));
+        kept &= ~((uint64_t{1} << (from + count)) - 1u);
         std::memcpy(context->modValues + from * kModValuesPerChunk,
                     laneSnapshots[slot] + from * kModValuesPerChunk,
                     sizeof(float) * kModValuesPerChunk * count);
@@ -201,7 +199,6 @@ void AM_VoiceCircuit::restoreLaneSnapshot(int32_t slot, AM_ProcessContext* conte
         if (context->laneActivity)
             std::memcpy(context->laneActivity + from, activitySnapshots[slot] + from,
                         sizeof(uint32_t) * count);
-        l = end;
     }
     context->currentKey = keySnapshots[slot][0];
     context->currentVelocity = keySnapshots[slot][1];
