@@ -597,7 +597,7 @@ AM_VoiceCircuit::ChildrenRun AM_VoiceCircuit::runChildren(int32_t v, uint32_t fi
     bool& finished = result.finished;
     const uint32_t order =
         header->orderLength < header->runCount ? header->orderLength : header->runCount;
-    RunEntry looked{};
+    RunEntry looked; // an entry past the chunk's table, assigned where needed
     for (uint32_t i = from; i < order; ++i)
     {
         const RunEntry& entry = i < runEntryCount ? runEntries[i] : (looked = runEntry(*header, i));
@@ -645,7 +645,8 @@ AM_VoiceCircuit::ChildrenRun AM_VoiceCircuit::runChildren(int32_t v, uint32_t fi
         {
             if (run.process)
                 run.process(&chunkOffset, &chunkLength, &run, context);
-            publishEntry(context, entry, first, blocks);
+            if (entry.copiesAll || entry.outputs > 0)
+                publishEntry(context, entry, first, blocks);
         }
         if (run.stateFlags & AM_RunRecord::kVoiceFinished)
             finished = true;
