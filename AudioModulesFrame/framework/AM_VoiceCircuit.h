@@ -400,6 +400,8 @@ private:
                            AM_ProcessContext* context);
     void followDuoKeys(int32_t v);
     void rampControllers(voiceData& d, uint32_t first, uint32_t blocks, AM_ProcessContext* context);
+    bool holdControllers(voiceData& d, const ChannelData& ch, uint32_t first, uint32_t blocks,
+                         AM_ProcessContext* context, int32_t wheelLane);
     void writeVoiceSources(voiceData& d, uint32_t first, uint32_t blocks,
                            AM_ProcessContext* context, const float* oldProgress);
     // writeVoiceSources for a stretch of `values` values from `start` that

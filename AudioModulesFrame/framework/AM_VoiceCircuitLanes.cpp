@@ -246,6 +246,46 @@ void AM_VoiceCircuit::restoreLaterLanes(const voiceData& d, uint32_t first, uint
     }
 }
 
+// rampControllers when all four controllers are at (or within a snap of)
+// their channel's values and the four lanes exist, the usual case: each
+// then holds target + 0 clamped to its range, as holdRamp gives it, for
+// the four controllers at once. False, with nothing done, otherwise.
+bool AM_VoiceCircuit::holdControllers(voiceData& d, const ChannelData& ch, uint32_t first,
+                                      uint32_t blocks, AM_ProcessContext* context,
+                                      int32_t wheelLane)
+{
+    const __m128 sign = _mm_set1_ps(-0.0f);
+    const __m128 target = _mm_loadu_ps(ch.controllers);
+    const __m128 distance = _mm_andnot_ps(sign, _mm_sub_ps(target, _mm_loadu_ps(d.controllers)));
+    const uint32_t start = 4 * first;
+    const uint32_t end = std::min(4 * (first + blocks), static_cast<uint32_t>(kModValuesPerChunk));
+    float* const out = lane(context, wheelLane);
+    if (_mm_movemask_ps(_mm_cmplt_ps(distance, _mm_set1_ps(kSnapDistance))) != 0xF || !out ||
+        !lane(context, wheelLane + 3) || blocks == 0)
+        return false;
+    // c + step with a step of +0, then the clamp to low .. 1.
+    const __m128 one = _mm_set1_ps(1.0f);
+    const __m128 low = _mm_setr_ps(0.0f, -1.0f, 0.0f, 0.0f);
+    const __m128 value = _mm_add_ps(target, _mm_setzero_ps());
+    const __m128 above = _mm_cmpgt_ps(value, one);
+    const __m128 below = _mm_cmplt_ps(value, low);
+    const __m128 raised = _mm_or_ps(_mm_and_ps(below, low), _mm_andnot_ps(below, value));
+    const __m128 held = _mm_or_ps(_mm_and_ps(above, one), _mm_andnot_ps(above, raised));
+    // What the controller keeps: its target again unless the clamp moved it.
+    const __m128 back =
+        _mm_cmplt_ps(_mm_andnot_ps(sign, _mm_sub_ps(target, held)), _mm_set1_ps(kSnapDistance));
+    const __m128 kept = _mm_or_ps(_mm_and_ps(back, target), _mm_andnot_ps(back, held));
+    alignas(16) float fill[4];
+    _mm_store_ps(fill, held);
+    _mm_storeu_ps(d.controllers, kept);
+    _mm_storeu_ps(d.controllerSteps, _mm_setzero_ps());
+    for (int32_t k = 0; k < 4 && start < end; ++k)
+        fillValues(out + static_cast<size_t>(k) * kModValuesPerChunk + start, end - start, fill[k]);
+    if (context->modCurrentValues)
+        _mm_storeu_ps(context->modCurrentValues + wheelLane, kept);
+    return true;
+}
+
 // Ramps the ModWheel, PitchBend, A and B of the voice's channel into the
 // four lanes from the "ModWheel" lane.
 void AM_VoiceCircuit::rampControllers(voiceData& d, uint32_t first, uint32_t blocks,
@@ -255,6 +295,8 @@ void AM_VoiceCircuit::rampControllers(voiceData& d, uint32_t first, uint32_t blo
     const float values = 4.0f * static_cast<float>(blocks);
     const int32_t wheelLane = settings().modWheelLane;
     float* const current = context->modCurrentValues;
+    if (holdControllers(d, ch, first, blocks, context, wheelLane))
+        return;
     for (int32_t k = 0; k < 4; ++k)
     {
         const float target = ch.controllers[k];
