@@ -501,6 +501,21 @@ void AM_VoiceCircuit::writeSourcesInChunk(voiceData& d, float* const* out, uint3
             fillValues(out[k] + start, values, constant[k]);
 
     const uint32_t last = start + values - 1;
+    if (out[0] && out[kVoiceSources - 1] && s.firstLane + kVoiceSources <= voiceData::kLanes)
+    {
+        // All eight lanes, one after the other: their last values four at a
+        // time.
+        const __m128 low = _mm_setr_ps(out[0][last], out[1][last], out[2][last], out[3][last]);
+        const __m128 high = _mm_setr_ps(out[4][last], out[5][last], out[6][last], out[7][last]);
+        _mm_storeu_ps(d.savedLanes + s.firstLane, low);
+        _mm_storeu_ps(d.savedLanes + s.firstLane + 4, high);
+        if (float* current = context->modCurrentValues)
+        {
+            _mm_storeu_ps(current + s.firstLane, low);
+            _mm_storeu_ps(current + s.firstLane + 4, high);
+        }
+        return;
+    }
     for (int32_t k = 0; k < kVoiceSources; ++k)
     {
         if (!out[k])
