@@ -234,15 +234,19 @@ void AM_VoiceCircuit::restoreLaterLanes(const voiceData& d, uint32_t first, uint
     // The bits of lanes from .. end - 1 (end is at most 47).
     uint64_t pending =
         lanesInUse(context) & ~((uint64_t{1} << from) - 1u) & ((uint64_t{1} << end) - 1u);
+    float* const values = context->modValues + 4 * first;
+    float* const current = context->modCurrentValues;
+    const uint32_t count = 4 * first <= last ? last + 1 - 4 * first : 0u;
     for (; pending != 0; pending &= pending - 1u)
     {
-        const auto l = static_cast<int32_t>(std::countr_zero(pending));
+        const auto l = static_cast<uint32_t>(std::countr_zero(pending));
         const float saved = d.savedLanes[l];
-        if (4 * first <= last)
-            fillValues(context->modValues + static_cast<size_t>(l) * kModValuesPerChunk + 4 * first,
-                       last + 1 - 4 * first, saved);
-        if (context->modCurrentValues)
-            context->modCurrentValues[l] = saved;
+        if (count == 4)
+            _mm_storeu_ps(values + l * kModValuesPerChunk, _mm_set1_ps(saved));
+        else
+            fillValues(values + l * kModValuesPerChunk, count, saved);
+        if (current)
+            current[l] = saved;
     }
 }
 
