@@ -84,9 +84,16 @@ void AM_VoiceCircuit::processChunk(uint32_t first, uint32_t blocks, AM_RunRecord
 
 int32_t AM_VoiceCircuit::chunkVoices(int32_t n, int32_t current, int32_t* list)
 {
+    voiceData* const voices = data()->myVoiceData;
+    int32_t count = 0;
+    // Silent voices that start in the chunk, in voice order; the latest start
+    // goes last.
+    int32_t starting[kMaxVoices];
+    int32_t startingCount = 0;
+    int32_t latest = -1;
     for (int32_t v = 0; v < kMaxVoices; ++v)
     {
-        voiceData& d = voice(v);
+        voiceData& d = voices[v];
         if (d.chunksTillNextEvent < 0)
             d.chunksTillNextEvent = 0;
         // A fast release whose fade has ended leaves the voice idle.
@@ -96,27 +103,21 @@ int32_t AM_VoiceCircuit::chunkVoices(int32_t n, int32_t current, int32_t* list)
             d.state = voiceData::idle;
             d.chunksTillNextEvent = voiceData::kIdle;
         }
-    }
-    int32_t count = 0;
-    for (int32_t v = 0; v < kMaxVoices; ++v)
-        if (voice(v).playing >= 1 || v == current)
+        if (d.playing >= 1 || v == current)
+        {
             list[count++] = v;
-    int32_t latest = -1;
-    for (int32_t v = 0; v < kMaxVoices; ++v)
-    {
-        const voiceData& d = voice(v);
-        if (d.playing >= 1 || v == current || d.chunksTillNextEvent >= n || d.pendingVelocity <= 0)
             continue;
-        if (latest < 0 || d.chunksTillNextEvent >= voice(latest).chunksTillNextEvent)
+        }
+        if (d.chunksTillNextEvent >= n || d.pendingVelocity <= 0)
+            continue;
+        if (d.playing == 0)
+            starting[startingCount++] = v;
+        if (latest < 0 || d.chunksTillNextEvent >= voices[latest].chunksTillNextEvent)
             latest = v;
     }
-    for (int32_t v = 0; v < kMaxVoices; ++v)
-    {
-        const voiceData& d = voice(v);
-        if (v != latest && d.playing == 0 && v != current && d.chunksTillNextEvent < n &&
-            d.pendingVelocity > 0)
-            list[count++] = v;
-    }
+    for (int32_t k = 0; k < startingCount; ++k)
+        if (starting[k] != latest)
+            list[count++] = starting[k];
     if (latest >= 0)
         list[count++] = latest;
     return count;
