@@ -303,6 +303,9 @@ private:
                          uint32_t lastTick, uint32_t blocks, float fadeSeconds);
     // Moves the voice's fade level on by one update and returns its gain.
     static float advanceFade(AM_LfoVoiceState* voiceState, const Level& level);
+    // The same on a fade level of its own, blocksSinceStart blocks after the
+    // voice's start.
+    static float advanceFade(float& fadeLevel, uint32_t blocksSinceStart, const Level& level);
     // What a call of a process function works on.
     struct CallSpan
     {
@@ -348,15 +351,31 @@ private:
                             const AM_ProcessContext* context);
     // The ticks of the call into the lanes; returns the gate of the last.
     bool runFourTicks(const FourCall& call, FourTicks& ticks, const Level& stage);
+    // What the ticks of a four-output call change of the voice's state,
+    // kept apart from it while they run (the lanes they write cannot alias
+    // it, so it stays in registers).
+    struct FourTickState
+    {
+        double phase;
+        double previousCyclePosition;
+        double latchedSwingSplit;
+        float random[4];
+        float latchedSymmetry;
+        float fadeLevel;
+        float outputs[kOutputs];
+
+        void load(const AM_LfoVoiceState& s);
+        void store(AM_LfoVoiceState& s) const;
+    };
     // Moves the phase (two cycles per turn) on by one tick and returns the
     // cycle position q in [0, 1) under the swing split. A new turn draws the
     // next random values; a new cycle shifts them on and releases the
     // latched symmetry.
-    double advanceCycle(AM_LfoVoiceState* voiceState, const AM_LfoParams* params, FourTicks& ticks);
-    // The four waveforms at q by symmetry and polarity into the voice's
+    double advanceCycle(FourTickState& state, const AM_LfoParams* params, FourTicks& ticks);
+    // The four waveforms at q by symmetry and polarity into the state's
     // outputs; true while q lies in the first part of the cycle (gate open).
-    static bool fourWaves(AM_LfoVoiceState* voiceState, const AM_LfoParams* params,
-                          const FourTicks& ticks, double q);
+    static bool fourWaves(FourTickState& state, const AM_LfoParams* params, const FourTicks& ticks,
+                          double q);
     // The meter, the shared values of the mode "single" and its end block.
     void closeFour(const FourCall& call);
     // One call of a single-output process function.

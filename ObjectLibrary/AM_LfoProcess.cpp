@@ -78,21 +78,26 @@ AM_Lfo::Level AM_Lfo::levelOf(const AM_LfoParams* p, const AM_ProcessContext* co
 
 float AM_Lfo::advanceFade(AM_LfoVoiceState* s, const Level& level)
 {
-    if (s->fadeLevel < 1.0f)
+    return advanceFade(s->fadeLevel, s->blocksSinceStart, level);
+}
+
+float AM_Lfo::advanceFade(float& fadeLevel, uint32_t blocksSinceStart, const Level& level)
+{
+    if (fadeLevel < 1.0f)
     {
         float fade = 0.0f;
-        if (s->blocksSinceStart >= level.startDelay)
+        if (blocksSinceStart >= level.startDelay)
         {
-            fade = s->fadeLevel + level.fadeStep;
+            fade = fadeLevel + level.fadeStep;
             if (!(fade < 1.0f))
                 fade = 1.0f;
         }
-        s->fadeLevel = fade;
+        fadeLevel = fade;
     }
     if (level.fadeShape == 0)
-        return s->fadeLevel;
+        return fadeLevel;
     if (level.fadeShape == 1)
-        return s->fadeLevel * s->fadeLevel;
+        return fadeLevel * fadeLevel;
     return 1.0f;
 }
 
@@ -192,24 +197,59 @@ AM_Lfo::FourTicks AM_Lfo::openFourTicks(const FourCall& call, uint32_t lastTick,
     return ticks;
 }
 
+void AM_Lfo::FourTickState::load(const AM_LfoVoiceState& s)
+{
+    phase = s.phase;
+    previousCyclePosition = s.previousCyclePosition;
+    latchedSwingSplit = s.latchedSwingSplit;
+    for (int32_t k = 0; k < 4; ++k)
+        random[k] = s.random[k];
+    latchedSymmetry = s.latchedSymmetry;
+    fadeLevel = s.fadeLevel;
+    for (int32_t k = 0; k < kOutputs; ++k)
+        outputs[k] = s.outputs[k];
+}
+
+void AM_Lfo::FourTickState::store(AM_LfoVoiceState& s) const
+{
+    s.phase = phase;
+    s.previousCyclePosition = previousCyclePosition;
+    s.latchedSwingSplit = latchedSwingSplit;
+    for (int32_t k = 0; k < 4; ++k)
+        s.random[k] = random[k];
+    s.latchedSymmetry = latchedSymmetry;
+    s.fadeLevel = fadeLevel;
+    for (int32_t k = 0; k < kOutputs; ++k)
+        s.outputs[k] = outputs[k];
+}
+
 bool AM_Lfo::runFourTicks(const FourCall& call, FourTicks& ticks, const Level& stage)
 {
-    AM_LfoVoiceState* s = call.state;
+    FourTickState s;
+    s.load(*call.state);
+    const uint32_t sinceStart = call.state->blocksSinceStart;
+    // Lanes the bus lacks take their values into scratch.
+    float scratch[kModValuesPerChunk];
+    float* lanes[kOutputs];
+    for (int32_t k = 0; k < kOutputs; ++k)
+        lanes[k] = call.lanes[k] ? call.lanes[k] : scratch;
     bool gate = false;
     for (uint32_t t = call.begin; t < call.end; ++t)
     {
         const double q = advanceCycle(s, call.params, ticks);
         gate = fourWaves(s, call.params, ticks, q);
-        const float level = advanceFade(s, stage) * stage.depthFactor;
+        const float level = advanceFade(s.fadeLevel, sinceStart, stage) * stage.depthFactor;
         for (int32_t k = 0; k < kOutputs; ++k)
-            if (call.lanes[k])
-                call.lanes[k][t] = s->outputs[k] * level;
+            lanes[k][t] = s.outputs[k] * level;
     }
+    s.store(*call.state);
     return gate;
 }
 
-double AM_Lfo::advanceCycle(AM_LfoVoiceState* s, const AM_LfoParams* p, FourTicks& ticks)
+[[gnu::always_inline]] inline double AM_Lfo::advanceCycle(FourTickState& state,
+                                                          const AM_LfoParams* p, FourTicks& ticks)
 {
+    FourTickState* s = &state;
     double phase = s->phase + ticks.inc;
     s->phase = phase;
     if (ticks.phaseOffset + phase > 2.0)
@@ -253,8 +293,10 @@ double AM_Lfo::advanceCycle(AM_LfoVoiceState* s, const AM_LfoParams* p, FourTick
     return q;
 }
 
-bool AM_Lfo::fourWaves(AM_LfoVoiceState* s, const AM_LfoParams* p, const FourTicks& ticks, double q)
+[[gnu::always_inline]] inline bool AM_Lfo::fourWaves(FourTickState& state, const AM_LfoParams* p,
+                                                     const FourTicks& ticks, double q)
 {
+    FourTickState* s = &state;
     const float sym = ticks.symmetry;
     const float centred = static_cast<float>(q - 0.5);
     const float y = (8.0f - 16.0f * std::fabs(centred)) * centred;

@@ -9,6 +9,7 @@
 #include "AudioModulesFrame/framework/AM_ConsoleLine.h"
 #include "AudioModulesFrame/framework/AM_ProcessContext.h"
 
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -116,6 +117,13 @@ AM_AudioObject* AM_AudioObject::asAudio(AM_Tree* node)
     return node ? node->asAudioObject() : nullptr;
 }
 
+namespace
+{
+// Moves on with every use-count change and every module added (a module's
+// isUsed() asks its children).
+std::atomic<uint32_t> g_useEpoch{0};
+} // namespace
+
 bool AM_AudioObject::add(AM_AudioObject* module)
 {
     if (!module)
@@ -128,6 +136,7 @@ bool AM_AudioObject::add(AM_AudioObject* module)
                         module->getName(), other->getName());
     }
     AM_Tree::addChild(module);
+    g_useEpoch.fetch_add(1, std::memory_order_relaxed);
     module->setGroupNumber(groupNumber, true, false);
     return true;
 }
@@ -688,6 +697,12 @@ int32_t AM_AudioObject::getGroupNumber()
 void AM_AudioObject::changeUseCount(bool up)
 {
     useCount += up ? 1 : -1;
+    g_useEpoch.fetch_add(1, std::memory_order_relaxed);
+}
+
+uint32_t AM_AudioObject::useEpoch()
+{
+    return g_useEpoch.load(std::memory_order_relaxed);
 }
 
 bool AM_AudioObject::isUsed()

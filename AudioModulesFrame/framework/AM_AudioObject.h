@@ -261,6 +261,10 @@ public:
     virtual int32_t getGroupNumber();
     virtual void changeUseCount(bool up);
     virtual bool isUsed();
+    // Thread: any. Moves on whenever any module's use count changes or a
+    // module is added, so that what was learnt of isUsed() can be kept until
+    // it does.
+    static uint32_t useEpoch();
     // Returns null when a new list starts under a new key, else the previous
     // last link, which the caller chains to the new one.
     virtual AM_InObjectLink* appendInObject(AM_InObjectLink* link, uint64_t key);

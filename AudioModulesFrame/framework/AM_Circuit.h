@@ -10,6 +10,7 @@
 #pragma once
 
 #include "AudioModulesFrame/framework/AM_AudioObject.h"
+#include "AudioModulesFrame/framework/AM_ProcessContext.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -65,6 +66,9 @@ public:
     static constexpr size_t kTempParamBytes = 8192;
     static constexpr float kFadeTimeSeconds = 0.1854f;
     static constexpr int32_t kSampleTableSize = 33254;
+    // What the main loop writes into a lane before the chunk: a lane that
+    // still holds it at the end of the chunk was not written by its source.
+    static constexpr float kUnwrittenModValue = -5.0f;
 
     AM_CircuitObject(AM_AudioOwner* owner, const char* name, int32_t channels,
                      int32_t channelOffset);
@@ -146,7 +150,13 @@ public:
                                   int32_t firstOutput, int32_t outputs, uint32_t chunkOffset,
                                   uint32_t chunkLength);
     // Index of the value at the end of the chunk among a lane's 16 values.
-    static uint32_t lastModIndex(uint32_t chunkOffset, uint32_t chunkLength);
+    static uint32_t lastModIndex(uint32_t chunkOffset, uint32_t chunkLength)
+    {
+        const uint32_t end = 4 * (chunkOffset + chunkLength);
+        if (end == 0)
+            return 0;
+        return end - 1 < kModValuesPerChunk ? end - 1 : kModValuesPerChunk - 1;
+    }
     // Fade length in whole samples for a fade time and sample rate.
     static int32_t fadeLengthSamples(float fadeTimeSeconds, float sampleRate);
     static const uint8_t* sampleTable();

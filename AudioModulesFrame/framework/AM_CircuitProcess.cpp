@@ -14,7 +14,7 @@ namespace
 {
 
 constexpr int kChannelFloats = 64;
-constexpr float kUnwrittenModValue = -5.0f;
+constexpr float kUnwrittenModValue = AM_CircuitObject::kUnwrittenModValue;
 
 float modValue(const AM_ProcessContext* context, int32_t source, uint32_t last)
 {
@@ -119,14 +119,6 @@ void storeModValues(AM_ProcessContext* context, AM_AudioObject* module, uint32_t
 }
 
 } // namespace
-
-uint32_t AM_CircuitObject::lastModIndex(uint32_t chunkOffset, uint32_t chunkLength)
-{
-    const uint32_t end = 4 * (chunkOffset + chunkLength);
-    if (end == 0)
-        return 0;
-    return end - 1 < kModValuesPerChunk ? end - 1 : kModValuesPerChunk - 1;
-}
 
 void AM_CircuitObject::applyMatrixSlots(AM_ProcessContext* context, uint32_t circuitIndex,
                                         uint32_t chunkOffset, uint32_t chunkLength)

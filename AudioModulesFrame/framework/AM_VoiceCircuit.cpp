@@ -705,6 +705,7 @@ void AM_VoiceCircuit::setup(AM_ProcessContext* context)
 {
     AM_CircuitObject::setup(context);
     setupContext = context;
+    entriesHeader = nullptr;
     OwnData* own = data();
     if (!own)
         return;
@@ -743,6 +744,7 @@ void AM_VoiceCircuit::refreshGlideScale()
 
 void AM_VoiceCircuit::reset()
 {
+    entriesHeader = nullptr;
     OwnData* own = data();
     if (!own)
         return;

@@ -400,8 +400,16 @@ private:
                            AM_ProcessContext* context);
     void followDuoKeys(int32_t v);
     void rampControllers(voiceData& d, uint32_t first, uint32_t blocks, AM_ProcessContext* context);
+    bool holdControllers(voiceData& d, const ChannelData& ch, uint32_t first, uint32_t blocks,
+                         AM_ProcessContext* context, int32_t wheelLane);
     void writeVoiceSources(voiceData& d, uint32_t first, uint32_t blocks,
                            AM_ProcessContext* context, const float* oldProgress);
+    // writeVoiceSources for a stretch of `values` values from `start` that
+    // lies inside the chunk, where the key follow reads none of the voice's
+    // own lanes (out[k]: the lane of source k, null for none): every value
+    // goes straight into its lane.
+    void writeSourcesInChunk(voiceData& d, float* const* out, uint32_t start, uint32_t values,
+                             AM_ProcessContext* context, const float* oldProgress);
     // The voice's source values of the stretch into perValue[k] (by source,
     // those of sources 1, 5, 6 and 7 are constant and left out), the start
     // values before the stretch into the lanes; with `interleaved` each value
@@ -434,9 +442,16 @@ private:
         bool copiesAll;      // publishes every lane
         int32_t firstOutput;
         int32_t outputs; // modulation outputs to publish
+        // What the entry was made of, to tell whether it still holds.
+        uint32_t kind;
+        int32_t voiceStride;
+        int32_t modOutputs;
     };
     static constexpr uint32_t kRunEntries = 32;
+    // The chunk's entries: kept from the last chunk while the run order, its
+    // modules and their use counts are unchanged, else looked up again.
     void prepareRunEntries(const AM_CircuitParams& header);
+    bool runEntriesHold(const AM_CircuitParams& header, uint32_t count) const;
     // Entry i of the run order, from the chunk's table or looked up now.
     RunEntry runEntry(const AM_CircuitParams& header, uint32_t i) const;
     void publishEntry(AM_ProcessContext* context, const RunEntry& entry, uint32_t first,
@@ -456,6 +471,14 @@ private:
     };
     static constexpr int32_t kMaxDeferred = AM_VoiceBatch::kMaxDeferred;
     void beginBatch(AM_RunRecord* record, AM_ProcessContext* context);
+    // The batch module's run-order position (-1: no batch) and the lanes it
+    // and the modules after it write, from the run order's entries.
+    struct BatchPlan
+    {
+        int32_t position;
+        uint64_t lanes;
+    };
+    BatchPlan planBatch(const AM_CircuitParams& header) const;
     bool mayRunInBatch(int32_t v, int32_t blocks) const;
     // Runs the batch module's deferring stand-in for the voice, as its process
     // function would run (through runModule when the module is in use);
@@ -470,8 +493,21 @@ private:
     void joinDeferredVoices(AM_ProcessContext* context);
     void takeLaneSnapshot(int32_t slot, const AM_ProcessContext* context);
     void restoreLaneSnapshot(int32_t slot, AM_ProcessContext* context) const;
-    float* lane(AM_ProcessContext* context, int32_t laneIndex) const;
-    int32_t ownLaneCount() const;
+    // The values of a lane of the bus, or null for a lane outside it.
+    static float* lane(AM_ProcessContext* context, int32_t laneIndex)
+    {
+        // One unsigned comparison also turns away a negative index.
+        const uint32_t lanes = context->modValues ? context->modSourceCount : 0u;
+        return static_cast<uint32_t>(laneIndex) < lanes
+                   ? context->modValues + static_cast<size_t>(laneIndex) * kModValuesPerChunk
+                   : nullptr;
+    }
+    // How many of the voice sources have lanes.
+    int32_t ownLaneCount() const
+    {
+        const int32_t count = secondIndexCount < modOutputs ? secondIndexCount : modOutputs;
+        return count < kVoiceSources ? count : kVoiceSources;
+    }
 
     AM_VoiceCircuitOptions options;
     int32_t ownCount;
@@ -512,6 +548,12 @@ private:
     // while they finish).
     RunEntry runEntries[kRunEntries] = {};
     uint32_t runEntryCount = 0;
+    // The header, run count and use epoch the entries were made for (null:
+    // none made since the last set-up or reset).
+    const AM_CircuitParams* entriesHeader = nullptr;
+    uint32_t entriesRunCount = 0;
+    uint32_t entriesUseEpoch = 0;
+    BatchPlan entriesPlan{-1, 0}; // planBatch of the entries
     AM_AudioObject* batchModule = nullptr;
     AM_VoiceBatch* batch = nullptr;
     int32_t batchPosition = -1;

@@ -18,6 +18,8 @@
 // read the bus before the voice's modules run, turn batches off.
 #include "AudioModulesFrame/framework/AM_VoiceCircuit.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
 
 void AM_VoiceBatch::deferThroughRecord(uint32_t* chunkOffset, uint32_t* chunkLength,
@@ -46,14 +48,31 @@ void AM_VoiceCircuit::beginBatch(AM_RunRecord* record, AM_ProcessContext* contex
     if (context->matrixSlotCount > 0 && context->applyCounts && circuit < context->circuitCount &&
         context->applyCounts[circuit] > 0)
         return;
+    // The plan made with the chunk's entries, unless the run order is longer
+    // than the entries.
     const uint32_t order =
         header->orderLength < header->runCount ? header->orderLength : header->runCount;
+    const BatchPlan plan = order == runEntryCount ? entriesPlan : planBatch(*header);
+    if (plan.position < 0)
+        return;
+    batchModule = header->runs[header->runOrder[plan.position]].module;
+    batch = batchModule->getVoiceBatch();
+    batchPosition = plan.position;
+    batchLanes = plan.lanes;
+    batch->beginChunk();
+}
+
+AM_VoiceCircuit::BatchPlan AM_VoiceCircuit::planBatch(const AM_CircuitParams& header) const
+{
+    const BatchPlan none{-1, 0};
+    const uint32_t order =
+        header.orderLength < header.runCount ? header.orderLength : header.runCount;
     int32_t position = -1;
     uint64_t lanes = 0;
     for (uint32_t i = 0; i < order; ++i)
     {
-        const RunEntry entry = runEntry(*header, i);
-        if (entry.index >= header->runCount)
+        const RunEntry entry = runEntry(header, i);
+        if (entry.index >= header.runCount)
             break;
         AM_AudioObject* module = entry.module;
         if (!module)
@@ -63,23 +82,17 @@ void AM_VoiceCircuit::beginBatch(AM_RunRecord* record, AM_ProcessContext* contex
         if (position < 0)
             continue;
         if (entry.copiesAll)
-            return;
+            return none;
         const int32_t firstLane = entry.firstOutput;
         for (int32_t n = 0; n < entry.outputs; ++n)
         {
             const int32_t laneIndex = firstLane + n;
             if (laneIndex < 0 || laneIndex >= 64)
-                return;
+                return none;
             lanes |= uint64_t{1} << laneIndex;
         }
     }
-    if (position < 0)
-        return;
-    batchModule = header->runs[header->runOrder[position]].module;
-    batch = batchModule->getVoiceBatch();
-    batchPosition = position;
-    batchLanes = lanes;
-    batch->beginChunk();
+    return BatchPlan{position, position < 0 ? 0 : lanes};
 }
 
 bool AM_VoiceCircuit::mayRunInBatch(int32_t v, int32_t blocks) const
@@ -127,13 +140,13 @@ void AM_VoiceCircuit::finishDeferredVoices(AM_ProcessContext* context)
     if (deferredCount == 0 || !batch)
         return;
     batch->runBatch();
+    const RunEntry batchEntry = runEntry(*getCircuitParams(), static_cast<uint32_t>(batchPosition));
     for (int32_t k = 0; k < deferredCount; ++k)
     {
         const DeferredVoice& entry = deferredVoices[k];
         restoreLaneSnapshot(k, context);
         batch->finishVoice(k);
-        publishEntry(context, runEntry(*getCircuitParams(), static_cast<uint32_t>(batchPosition)),
-                     entry.first, entry.blocks);
+        publishEntry(context, batchEntry, entry.first, entry.blocks);
         const ChildrenRun run = runChildren(entry.voice, entry.first, entry.blocks, chunkRecord,
                                             context, entry.idle, entry.current, entry.resumeAt);
         endVoice(entry.voice, entry.first, entry.blocks, context, entry.finished || run.finished);
@@ -166,21 +179,17 @@ void AM_VoiceCircuit::takeLaneSnapshot(int32_t slot, const AM_ProcessContext* co
 
 void AM_VoiceCircuit::restoreLaneSnapshot(int32_t slot, AM_ProcessContext* context) const
 {
-    const auto lanes = static_cast<int32_t>(context->modSourceCount);
+    // Batches run only with at most 48 lanes (see beginBatch).
+    const uint32_t lanes = std::min(context->modSourceCount, uint32_t{voiceData::kLanes});
+    uint64_t kept = ~batchLanes & ((uint64_t{1} << lanes) - 1u);
     // Run by run of lanes outside the batch lanes (the bus keeps a lane's
-    // values one after the other, and the lanes in order).
-    for (int32_t l = 0; l < lanes;)
+    // values one after the other, and the lanes in order): a run is a
+    // stretch of set bits of `kept`.
+    while (kept != 0)
     {
-        if ((batchLanes >> l) & 1u)
-        {
-            ++l;
-            continue;
-        }
-        int32_t end = l + 1;
-        while (end < lanes && !((batchLanes >> end) & 1u))
-            ++end;
-        const auto from = static_cast<size_t>(l);
-        const auto count = static_cast<size_t>(end - l);
+        const auto from = static_cast<size_t>(std::countr_zero(kept));
+        const auto count = static_cast<size_t>(std::countr_one(kept >> from));
+        kept &= ~((uint64_t{1} << (from + count)) - 1u);
         std::memcpy(context->modValues + from * kModValuesPerChunk,
                     laneSnapshots[slot] + from * kModValuesPerChunk,
                     sizeof(float) * kModValuesPerChunk * count);
@@ -190,7 +199,6 @@ void AM_VoiceCircuit::restoreLaneSnapshot(int32_t slot, AM_ProcessContext* conte
         if (context->laneActivity)
             std::memcpy(context->laneActivity + from, activitySnapshots[slot] + from,
                         sizeof(uint32_t) * count);
-        l = end;
     }
     context->currentKey = keySnapshots[slot][0];
     context->currentVelocity = keySnapshots[slot][1];

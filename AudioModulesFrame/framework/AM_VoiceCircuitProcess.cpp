@@ -9,214 +9,15 @@
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 
 #include <algorithm>
-#include <bit>
-#include <cmath>
-#include <emmintrin.h>
+#include <xmmintrin.h>
 
 namespace
 {
 
-constexpr float kSnapDistance = 6.103888e-5f;
 constexpr float kStealFadeStep = 1.0f / 112.0f;
 constexpr int32_t kStealFadeBlocks = 28;
 constexpr float kReleaseFadeStep = 1.0f / 448.0f;
 constexpr int32_t kReleaseFadeBlocks = 111;
-// One octave of key-follow difference (12/64) times this is 1.
-constexpr float kRateScale = 5.3333335f;
-constexpr float kPressureCaps[3] = {0.01f, 0.0015f, 0.0004f};
-constexpr int32_t kLastFlaggedLane = 46;
-
-float bendSemitones(int32_t listIndex)
-{
-    if (listIndex == 25)
-        return 36.0f;
-    if (listIndex == 26)
-        return 48.0f;
-    return static_cast<float>(listIndex < 0 ? 0 : (listIndex > 24 ? 24 : listIndex));
-}
-
-// The lanes in use as bits by lane index: lanes 1 .. 23 from the first usage
-// word, 24 .. 46 from the second (the low 23 bits of each word's float).
-uint64_t lanesInUse(const AM_ProcessContext* context)
-{
-    const uint32_t first = std::bit_cast<uint32_t>(context->modUsage[0]) & 0x7FFFFFu;
-    const uint32_t second = std::bit_cast<uint32_t>(context->modUsage[1]) & 0x7FFFFFu;
-    return (uint64_t{first} << 1) | (uint64_t{second} << 24);
-}
-
-// n values of one value: a block's four values at a time (the bus keeps
-// its lanes in blocks of four).
-void fillValues(float* to, uint32_t n, float value)
-{
-    const __m128 all = _mm_set1_ps(value);
-    uint32_t i = 0;
-    for (; i + 4 <= n; i += 4)
-        _mm_storeu_ps(to + i, all);
-    for (; i < n; ++i)
-        to[i] = value;
-}
-
-// The four values of one block of a controller ramp from c, c + (j + 1) x
-// step for j = 0 .. 3 (steps holds the products), each clamped to low .. 1
-// as value > 1 ? 1 : (value < low ? low : value) clamps it (a NaN stays).
-void rampBlock(float* out, float c, __m128 steps, __m128 low)
-{
-    const __m128 one = _mm_set1_ps(1.0f);
-    const __m128 value = _mm_add_ps(_mm_set1_ps(c), steps);
-    const __m128 below = _mm_cmplt_ps(value, low);
-    const __m128 above = _mm_cmpgt_ps(value, one);
-    const __m128 raised = _mm_or_ps(_mm_and_ps(below, low), _mm_andnot_ps(below, value));
-    _mm_storeu_ps(out, _mm_or_ps(_mm_and_ps(above, one), _mm_andnot_ps(above, raised)));
-}
-
-// The values of a controller ramp from c by step per value over the chunk's
-// blocks first .. first + blocks - 1 into out (null: none written), with c
-// and step as they stand after the last block: clamped to low .. 1, where
-// the ramp then stops.
-void rampValues(float* out, uint32_t first, uint32_t blocks, float low, float& c, float& step)
-{
-    __m128 steps = _mm_mul_ps(_mm_setr_ps(1.0f, 2.0f, 3.0f, 4.0f), _mm_set1_ps(step));
-    for (uint32_t b = 0; b < blocks; ++b)
-    {
-        // The block's values that lie inside the chunk.
-        const uint32_t base = 4 * (first + b);
-        const uint32_t room =
-            base < static_cast<uint32_t>(kModValuesPerChunk) ? kModValuesPerChunk - base : 0u;
-        const uint32_t n = out ? std::min(4u, room) : 0u;
-        if (n == 4)
-            rampBlock(out + base, c, steps, _mm_set1_ps(low));
-        for (uint32_t j = 0; j < n && n < 4; ++j)
-        {
-            const float value = c + static_cast<float>(j + 1) * step;
-            out[base + j] = value > 1.0f ? 1.0f : (value < low ? low : value);
-        }
-        c += 4.0f * step;
-        if (c > 1.0f || c < low)
-        {
-            c = c > 1.0f ? 1.0f : low;
-            step = 0.0f;
-            steps = _mm_setzero_ps();
-        }
-    }
-}
-
-// rampValues for a step of +0 or -0 (a controller at rest, the usual case):
-// every value is c + step clamped, as each (j + 1) x step is the step
-// itself, and c + step plus the step again is c + step, so one value fills
-// the chunk and c moves once.
-void holdRamp(float* out, uint32_t first, uint32_t blocks, float low, float& c, float& step)
-{
-    if (blocks == 0)
-        return;
-    const float value = c + step;
-    const uint32_t start = 4 * first;
-    const uint32_t end = std::min(4 * (first + blocks), static_cast<uint32_t>(kModValuesPerChunk));
-    if (out && start < end)
-        fillValues(out + start, end - start, value > 1.0f ? 1.0f : (value < low ? low : value));
-    c = value;
-    if (c > 1.0f || c < low)
-    {
-        c = c > 1.0f ? 1.0f : low;
-        step = 0.0f;
-    }
-}
-
-// What the key follow of one pitch works with over a stretch.
-struct KeyFollowTerms
-{
-    float glideStart;
-    float glideSpan;    // pitch - glide start
-    float oldProgress;  // the glide's progress before the stretch
-    float progressSpan; // its progress after the stretch - oldProgress
-    float values;       // the stretch's number of values
-    float detune;
-    float up; // bend range up and down, per unit of bend
-    float down;
-    float fine;
-    float heldBend; // the bend without a bend lane
-};
-
-// The terms of pitch i's key follow over a stretch of `values` values.
-KeyFollowTerms keyFollowTerms(const AM_VoiceSettings& s, const voiceData& d, int32_t i,
-                              float oldProgress, uint32_t values)
-{
-    const float pitch = i == 0 ? d.pitch1 : d.pitch2;
-    return {d.glideStart[i],
-            pitch - d.glideStart[i],
-            oldProgress,
-            d.glideProgress[i] - oldProgress,
-            static_cast<float>(values),
-            s.stackDetune[d.stackIndex & 7],
-            bendSemitones(s.bendUp) / 64.0f,
-            bendSemitones(s.bendDown) / 64.0f,
-            s.fineTuneCents * 0.01f / 64.0f,
-            d.controllers[1]};
-}
-
-// The pressure's step per value toward target over a stretch of `values`
-// values, capped by the controller smoothing.
-float pressureStepOf(float target, float pressure, uint32_t smoothing, uint32_t values)
-{
-    const float cap = kPressureCaps[smoothing < 3 ? smoothing : 2];
-    const float step = (target - pressure) / static_cast<float>(values);
-    return step > cap ? cap : (step < -cap ? -cap : step);
-}
-
-// The key follow at the glide's progress `progress` with the bend value
-// bendValue.
-float keyFollowValue(const KeyFollowTerms& t, float progress, float bendValue)
-{
-    const float now = t.glideStart + t.glideSpan * progress;
-    return (now + t.detune - 64.0f) / 64.0f + (bendValue >= 0.0f ? t.up : t.down) * bendValue +
-           t.fine;
-}
-
-// Value `value` of source k at `at`, where the voice has the source's lane.
-void putValue(float* const* out, int32_t sources, int32_t k, uint32_t at, float value)
-{
-    if (k < sources && out[k] && at < static_cast<uint32_t>(kModValuesPerChunk))
-        out[k][at] = value;
-}
-
-// The values of the voice's sources at `at`, just before a stretch, where a
-// later reader of the lanes interpolates from. In the order of the sources:
-// the bend lane may be one of the voice's own, which the key follow reads.
-void putStartValues(float* const* out, int32_t sources, uint32_t at, const voiceData& d,
-                    float pressure, const KeyFollowTerms* terms, const float* bend)
-{
-    const auto bendValue = [&] { return bend ? bend[at] : d.controllers[1]; };
-    putValue(out, sources, 0, at, d.gain * d.gain);
-    putValue(out, sources, 1, at, d.velocity);
-    putValue(out, sources, 2, at, pressure);
-    putValue(out, sources, 3, at, keyFollowValue(terms[0], terms[0].oldProgress, bendValue()));
-    putValue(out, sources, 4, at, keyFollowValue(terms[1], terms[1].oldProgress, bendValue()));
-    putValue(out, sources, 5, at, d.alternate);
-    putValue(out, sources, 6, at, d.random);
-    putValue(out, sources, 7, at, d.stackSpread);
-}
-
-// The key follow of values i .. i + 3 of a stretch: the glide's progress
-// at each value's share of the stretch, the glided pitch, the bend (from
-// the lane's values at `at` .. at + 3, or the held bend) and the fine
-// tune, each operation that of the value-by-value form.
-__m128 keyFollowValues(const KeyFollowTerms& t, uint32_t i, const float* bendAt)
-{
-    const float first = static_cast<float>(i + 1);
-    const __m128 counts = _mm_setr_ps(first, static_cast<float>(i + 2), static_cast<float>(i + 3),
-                                      static_cast<float>(i + 4));
-    const __m128 share = _mm_div_ps(counts, _mm_set1_ps(t.values));
-    const __m128 progress =
-        _mm_add_ps(_mm_set1_ps(t.oldProgress), _mm_mul_ps(_mm_set1_ps(t.progressSpan), share));
-    const __m128 now =
-        _mm_add_ps(_mm_set1_ps(t.glideStart), _mm_mul_ps(_mm_set1_ps(t.glideSpan), progress));
-    const __m128 bend = bendAt ? _mm_loadu_ps(bendAt) : _mm_set1_ps(t.heldBend);
-    const __m128 rising = _mm_cmpge_ps(bend, _mm_setzero_ps());
-    const __m128 range = _mm_or_ps(_mm_and_ps(rising, _mm_set1_ps(t.up)),
-                                   _mm_andnot_ps(rising, _mm_set1_ps(t.down)));
-    const __m128 pitch = _mm_div_ps(
-        _mm_sub_ps(_mm_add_ps(now, _mm_set1_ps(t.detune)), _mm_set1_ps(64.0f)), _mm_set1_ps(64.0f));
-    return _mm_add_ps(_mm_add_ps(pitch, _mm_mul_ps(range, bend)), _mm_set1_ps(t.fine));
-}
 
 } // namespace
 
@@ -232,21 +33,6 @@ void AM_VoiceCircuit::processVoiceCircuit(uint32_t* chunkOffset, uint32_t* chunk
     if (!circuit || !context || !circuit->data() || *chunkLength == 0)
         return;
     circuit->processChunk(*chunkOffset, *chunkLength, record, context);
-}
-
-float* AM_VoiceCircuit::lane(AM_ProcessContext* context, int32_t laneIndex) const
-{
-    // One unsigned comparison also turns away a negative index.
-    const uint32_t lanes = context->modValues ? context->modSourceCount : 0u;
-    return static_cast<uint32_t>(laneIndex) < lanes
-               ? context->modValues + static_cast<size_t>(laneIndex) * kModValuesPerChunk
-               : nullptr;
-}
-
-int32_t AM_VoiceCircuit::ownLaneCount() const
-{
-    int32_t count = secondIndexCount < modOutputs ? secondIndexCount : modOutputs;
-    return count < kVoiceSources ? count : kVoiceSources;
 }
 
 // ------------------------------------------------------------ the chunk
@@ -298,9 +84,16 @@ void AM_VoiceCircuit::processChunk(uint32_t first, uint32_t blocks, AM_RunRecord
 
 int32_t AM_VoiceCircuit::chunkVoices(int32_t n, int32_t current, int32_t* list)
 {
+    voiceData* const voices = data()->myVoiceData;
+    int32_t count = 0;
+    // Silent voices that start in the chunk, in voice order; the latest start
+    // goes last.
+    int32_t starting[kMaxVoices];
+    int32_t startingCount = 0;
+    int32_t latest = -1;
     for (int32_t v = 0; v < kMaxVoices; ++v)
     {
-        voiceData& d = voice(v);
+        voiceData& d = voices[v];
         if (d.chunksTillNextEvent < 0)
             d.chunksTillNextEvent = 0;
         // A fast release whose fade has ended leaves the voice idle.
@@ -310,27 +103,21 @@ int32_t AM_VoiceCircuit::chunkVoices(int32_t n, int32_t current, int32_t* list)
             d.state = voiceData::idle;
             d.chunksTillNextEvent = voiceData::kIdle;
         }
-    }
-    int32_t count = 0;
-    for (int32_t v = 0; v < kMaxVoices; ++v)
-        if (voice(v).playing >= 1 || v == current)
+        if (d.playing >= 1 || v == current)
+        {
             list[count++] = v;
-    int32_t latest = -1;
-    for (int32_t v = 0; v < kMaxVoices; ++v)
-    {
-        const voiceData& d = voice(v);
-        if (d.playing >= 1 || v == current || d.chunksTillNextEvent >= n || d.pendingVelocity <= 0)
             continue;
-        if (latest < 0 || d.chunksTillNextEvent >= voice(latest).chunksTillNextEvent)
+        }
+        if (d.chunksTillNextEvent >= n || d.pendingVelocity <= 0)
+            continue;
+        if (d.playing == 0)
+            starting[startingCount++] = v;
+        if (latest < 0 || d.chunksTillNextEvent >= voices[latest].chunksTillNextEvent)
             latest = v;
     }
-    for (int32_t v = 0; v < kMaxVoices; ++v)
-    {
-        const voiceData& d = voice(v);
-        if (v != latest && d.playing == 0 && v != current && d.chunksTillNextEvent < n &&
-            d.pendingVelocity > 0)
-            list[count++] = v;
-    }
+    for (int32_t k = 0; k < startingCount; ++k)
+        if (starting[k] != latest)
+            list[count++] = starting[k];
     if (latest >= 0)
         list[count++] = latest;
     return count;
@@ -635,37 +422,6 @@ void AM_VoiceCircuit::processVoice(int32_t v, uint32_t first, uint32_t blocks, A
     endVoice(v, first, blocks, context, run.finished);
 }
 
-// The voice's values of the lanes after its own sources, for the lanes in
-// use (lanes past the last flagged one have no activity bit: logged once).
-void AM_VoiceCircuit::restoreLaterLanes(const voiceData& d, uint32_t first, uint32_t last,
-                                        AM_ProcessContext* context)
-{
-    const auto total = static_cast<int32_t>(context->modSourceCount);
-    const int32_t from = std::max(settings().firstLane + ownLaneCount(), 0);
-    if (std::max(from, kLastFlaggedLane + 1) < total && !laneOverflowReported)
-    {
-        laneOverflowReported = true;
-        AM_STD::log("Oi, no activity status for ModBuffer %d\n",
-                    std::max(from, kLastFlaggedLane + 1));
-    }
-    const int32_t end = std::min(total, kLastFlaggedLane + 1);
-    if (!context->modValues || from >= end)
-        return;
-    // The bits of lanes from .. end - 1 (end is at most 47).
-    uint64_t pending =
-        lanesInUse(context) & ~((uint64_t{1} << from) - 1u) & ((uint64_t{1} << end) - 1u);
-    for (; pending != 0; pending &= pending - 1u)
-    {
-        const auto l = static_cast<int32_t>(std::countr_zero(pending));
-        const float saved = d.savedLanes[l];
-        if (4 * first <= last)
-            fillValues(context->modValues + static_cast<size_t>(l) * kModValuesPerChunk + 4 * first,
-                       last + 1 - 4 * first, saved);
-        if (context->modCurrentValues)
-            context->modCurrentValues[l] = saved;
-    }
-}
-
 void AM_VoiceCircuit::endVoice(int32_t v, uint32_t first, uint32_t blocks,
                                AM_ProcessContext* context, bool finished)
 {
@@ -689,8 +445,15 @@ void AM_VoiceCircuit::endVoice(int32_t v, uint32_t first, uint32_t blocks,
     if (const float* values = context->modValues)
     {
         const uint32_t total = std::min(context->modSourceCount, uint32_t{voiceData::kLanes});
-        for (uint32_t l = 0; l < total; ++l)
-            d.savedLanes[l] = values[l * kModValuesPerChunk + last];
+        const float* from = values + last;
+        uint32_t l = 0;
+        // Four lanes' last values at a time (a lane's values lie together).
+        for (; l + 4 <= total; l += 4, from += 4 * kModValuesPerChunk)
+            _mm_storeu_ps(d.savedLanes + l,
+                          _mm_setr_ps(from[0], from[kModValuesPerChunk],
+                                      from[2 * kModValuesPerChunk], from[3 * kModValuesPerChunk]));
+        for (; l < total; ++l, from += kModValuesPerChunk)
+            d.savedLanes[l] = *from;
     }
     d.laneReset = 0;
 }
@@ -724,249 +487,46 @@ void AM_VoiceCircuit::followDuoKeys(int32_t v)
     d.duoKeys[1] = highest;
 }
 
-// Ramps the ModWheel, PitchBend, A and B of the voice's channel into the
-// four lanes from the "ModWheel" lane.
-void AM_VoiceCircuit::rampControllers(voiceData& d, uint32_t first, uint32_t blocks,
-                                      AM_ProcessContext* context)
-{
-    const ChannelData& ch = channels[d.channel & 15];
-    const float values = 4.0f * static_cast<float>(blocks);
-    for (int32_t k = 0; k < 4; ++k)
-    {
-        const float target = ch.controllers[k];
-        float c = d.controllers[k];
-        float step = d.controllerSteps[k];
-        const float distance = target - c;
-        if (distance == 0.0f || std::fabs(distance) < kSnapDistance)
-        {
-            c = target;
-            step = 0.0f;
-        }
-        else if (context->midiControlSmoothing == 2)
-        {
-            // A step left from a ramp the other way would move away.
-            if ((step > 0.0f) != (distance > 0.0f))
-                step = 0.0f;
-            const float scale = (1.05f - std::fabs(distance)) * 0.5f;
-            const float divisor = scale * scale;
-            const float fresh = divisor > 0.0f
-                                    ? distance * 12.0f * context->sampleRateInverse / divisor
-                                    : distance / values;
-            if (std::fabs(fresh) > std::fabs(step))
-                step = fresh;
-            const float end = c + values * step;
-            if (end != target &&
-                ((distance > 0.0f && end > target) || (distance < 0.0f && end < target)))
-                step = distance / values;
-        }
-        else if (context->midiControlSmoothing == 1)
-        {
-            step = 0.3f * distance / values;
-        }
-        else
-        {
-            step = distance / values;
-        }
-
-        const float low = k == 1 ? -1.0f : 0.0f;
-        float* out = lane(context, settings().modWheelLane + k);
-        if (step == 0.0f)
-            holdRamp(out, first, blocks, low, c, step);
-        else
-            rampValues(out, first, blocks, low, c, step);
-        if (std::fabs(target - c) < kSnapDistance)
-            c = target;
-        d.controllers[k] = c;
-        d.controllerSteps[k] = step;
-        const int32_t laneIndex = settings().modWheelLane + k;
-        if (out && context->modCurrentValues)
-            context->modCurrentValues[laneIndex] = c;
-    }
-}
-
-// Glide of pitch 1 and pitch 2: a call over n blocks adds n (n T) / t^3 to
-// the progress (T one sample's time, t the glide time), so a call that
-// covers part of a chunk, as one that starts a voice inside it, adds the
-// square of its share.
-void AM_VoiceCircuit::advanceGlide(voiceData& d, int32_t v, uint32_t blocks,
-                                   AM_ProcessContext* context, float* oldProgress)
-{
-    AM_VoiceSettings& s = settings();
-    ChannelData& ch = channels[d.channel & 15];
-    float scale = 1.0f;
-    if (s.glideScale && s.glideScaleCount > 0)
-        scale = 1.0f + 0.9f * s.glideScale[v % s.glideScaleCount];
-    for (int32_t i = 0; i < 2; ++i)
-    {
-        oldProgress[i] = d.glideProgress[i];
-        const float pitch = i == 0 ? d.pitch1 : d.pitch2;
-        float t = (i == 0 ? s.glide : s.glide + s.glide2) * 0.01f;
-        t = (t > 0.0f ? t : 0.0f) * scale;
-        float& progress = d.glideProgress[i];
-        if (!(t > 0.0f))
-        {
-            // No glide: the pitch is there from the first value on.
-            progress = 1.0f;
-            oldProgress[i] = 1.0f;
-        }
-        else if (progress < 1.0f)
-        {
-            const auto n = static_cast<float>(blocks);
-            float increase = n * (n * context->sampleRateInverse) / (t * t * t);
-            if (s.glideMode == 1)
-            {
-                const float difference = std::fabs(pitch - d.glideStart[i]) / 64.0f * kRateScale;
-                increase = difference > 0.0f ? increase / difference : 1.0f;
-            }
-            progress = progress + increase < 1.0f ? progress + increase : 1.0f;
-        }
-        if (ch.lastVoice == v)
-            ch.lastPitch[i] = d.glideStart[i] + (pitch - d.glideStart[i]) * progress;
-    }
-}
-
-void AM_VoiceCircuit::writeVoiceSources(voiceData& d, uint32_t first, uint32_t blocks,
-                                        AM_ProcessContext* context, const float* oldProgress)
-{
-    const AM_VoiceSettings& s = settings();
-    const int32_t sources = ownLaneCount();
-    float* out[kVoiceSources] = {};
-    for (int32_t k = 0; k < sources; ++k)
-        out[k] = lane(context, s.firstLane + k);
-    const uint32_t values = 4 * blocks;
-    const uint32_t start = 4 * first;
-    // The values go into the lanes after they are all worked out, unless the
-    // bend lane is one of the voice's own: then each is written where the key
-    // follow of the same value may read it.
-    const int32_t bendLane = s.modWheelLane + 1;
-    const bool interleaved = bendLane >= s.firstLane && bendLane < s.firstLane + sources;
-    // Where the values that change go: straight into their lanes when the
-    // stretch lies inside the chunk and the key follow reads none of them,
-    // else through perValue.
-    const bool direct =
-        !interleaved && start + std::min(values, static_cast<uint32_t>(kModValuesPerChunk)) <=
-                            static_cast<uint32_t>(kModValuesPerChunk);
-    float perValue[kVoiceSources][kModValuesPerChunk];
-    float* into[kVoiceSources];
-    for (int32_t k = 0; k < kVoiceSources; ++k)
-        into[k] = direct && k < sources && out[k] ? out[k] + start : perValue[k];
-    const uint32_t count =
-        voiceSourceValues(d, first, blocks, context, oldProgress, out, interleaved, into);
-    const uint32_t inside = start < static_cast<uint32_t>(kModValuesPerChunk)
-                                ? std::min(count, static_cast<uint32_t>(kModValuesPerChunk) - start)
-                                : 0u;
-    const float constant[kVoiceSources] = {0.0f, d.velocity,  0.0f,     0.0f,
-                                           0.0f, d.alternate, d.random, d.stackSpread};
-    for (int32_t k = 0; k < sources && !interleaved; ++k)
-    {
-        if (!out[k])
-            continue;
-        float* to = out[k] + start;
-        if (k == 1 || k >= 5)
-            fillValues(to, inside, constant[k]);
-        else if (into[k] != to)
-            std::copy(perValue[k], perValue[k] + inside, to);
-    }
-
-    const uint32_t last = start + values - 1;
-    for (int32_t k = 0; k < sources; ++k)
-    {
-        const int32_t laneIndex = s.firstLane + k;
-        if (!out[k] || last >= static_cast<uint32_t>(kModValuesPerChunk))
-            continue;
-        if (laneIndex >= 0 && laneIndex < voiceData::kLanes)
-            d.savedLanes[laneIndex] = out[k][last];
-        if (context->modCurrentValues)
-            context->modCurrentValues[laneIndex] = out[k][last];
-    }
-}
-
-uint32_t AM_VoiceCircuit::voiceSourceValues(voiceData& d, uint32_t first, uint32_t blocks,
-                                            AM_ProcessContext* context, const float* oldProgress,
-                                            float* const* out, bool interleaved,
-                                            float* const* perValue)
-{
-    const AM_VoiceSettings& s = settings();
-    const ChannelData& ch = channels[d.channel & 15];
-    const int32_t sources = ownLaneCount();
-    const float* bend = lane(context, s.modWheelLane + 1);
-    const uint32_t values = 4 * blocks;
-    const uint32_t start = 4 * first;
-    KeyFollowTerms terms[2];
-    for (int32_t i = 0; i < 2; ++i)
-        terms[i] = keyFollowTerms(s, d, i, oldProgress[i], values);
-    auto bendAt = [&](uint32_t at) {
-        return bend && at < static_cast<uint32_t>(kModValuesPerChunk) ? bend[at] : d.controllers[1];
-    };
-    const float pressureStep =
-        pressureStepOf(ch.pressure[(s.priority == kHighest ? d.key2 : d.key1) & 127], d.pressure,
-                       context->midiControlSmoothing, values);
-
-    float gain = d.gain;
-    float fadeStep = d.fadeStep;
-    float pressure = d.pressure;
-    auto put = [&](int32_t k, uint32_t at, float value) { putValue(out, sources, k, at, value); };
-    if (start > 0)
-        putStartValues(out, sources, start - 1, d, pressure, terms, bend);
-    const uint32_t count = std::min(values, static_cast<uint32_t>(kModValuesPerChunk));
-    // Without the bend among the voice's own lanes (the usual layout) the
-    // key follow reads nothing this loop writes: four values at a time.
-    const bool together =
-        !interleaved && start + count <= static_cast<uint32_t>(kModValuesPerChunk);
-    for (uint32_t i = 0; i < count; ++i)
-    {
-        const uint32_t at = start + i;
-        const float share = static_cast<float>(i + 1) / static_cast<float>(values);
-        perValue[0][i] = gain * gain;
-        gain -= fadeStep;
-        if (gain <= 0.0f)
-        {
-            gain = 0.0f;
-            fadeStep = 0.0f;
-        }
-        pressure += pressureStep;
-        perValue[2][i] = pressure;
-        if (together)
-            continue;
-        if (interleaved)
-        {
-            put(0, at, perValue[0][i]);
-            put(2, at, pressure);
-        }
-        for (int32_t p = 0; p < 2; ++p)
-        {
-            perValue[3 + p][i] = keyFollowValue(
-                terms[p], terms[p].oldProgress + terms[p].progressSpan * share, bendAt(at));
-            if (interleaved)
-                put(3 + p, at, perValue[3 + p][i]);
-        }
-        if (interleaved)
-        {
-            put(1, at, d.velocity);
-            put(5, at, d.alternate);
-            put(6, at, d.random);
-            put(7, at, d.stackSpread);
-        }
-    }
-    for (uint32_t i = 0; together && i < count; i += 4)
-        for (int32_t p = 0; p < 2; ++p)
-            _mm_storeu_ps(perValue[3 + p] + i,
-                          keyFollowValues(terms[p], i, bend ? bend + start + i : nullptr));
-    d.gain = gain;
-    d.fadeStep = fadeStep;
-    d.pressure = pressure;
-    return count;
-}
-
 void AM_VoiceCircuit::prepareRunEntries(const AM_CircuitParams& header)
 {
-    runEntryCount = 0;
     const uint32_t order =
         header.orderLength < header.runCount ? header.orderLength : header.runCount;
     const uint32_t count = order < kRunEntries ? order : kRunEntries;
+    const uint32_t epoch = useEpoch();
+    if (entriesHeader == &header && entriesRunCount == header.runCount &&
+        entriesUseEpoch == epoch && runEntriesHold(header, count))
+        return;
+    runEntryCount = 0;
     for (uint32_t i = 0; i < count; ++i)
         runEntries[i] = runEntry(header, i);
     runEntryCount = count;
+    entriesPlan = planBatch(header);
+    entriesHeader = &header;
+    entriesRunCount = header.runCount;
+    entriesUseEpoch = epoch;
+}
+
+bool AM_VoiceCircuit::runEntriesHold(const AM_CircuitParams& header, uint32_t count) const
+{
+    if (count != runEntryCount)
+        return false;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const RunEntry& entry = runEntries[i];
+        if (entry.index != header.runOrder[i])
+            return false;
+        if (entry.index >= header.runCount)
+            continue;
+        const AM_AudioObject* module = header.runs[entry.index].module;
+        if (module != entry.module)
+            return false;
+        if (module &&
+            (module->getKind() != entry.kind || module->getVoiceStride() != entry.voiceStride ||
+             module->getModulationOutputs() != entry.modOutputs ||
+             module->getFirstModulationOutput() != entry.firstOutput))
+            return false;
+    }
+    return true;
 }
 
 AM_VoiceCircuit::RunEntry AM_VoiceCircuit::runEntry(const AM_CircuitParams& header,
@@ -982,6 +542,9 @@ AM_VoiceCircuit::RunEntry AM_VoiceCircuit::runEntry(const AM_CircuitParams& head
     entry.module = module;
     if (!module)
         return entry;
+    entry.kind = module->getKind();
+    entry.voiceStride = module->getVoiceStride();
+    entry.modOutputs = module->getModulationOutputs();
     entry.strideFloats = module->getVoiceStride() / 4;
     entry.alwaysActive = module->hasKind(AM_Kind::kAlwaysActive);
     entry.throughCircuit = !module->isCircuit() && module->isUsed();
@@ -995,9 +558,28 @@ void AM_VoiceCircuit::publishEntry(AM_ProcessContext* context, const RunEntry& e
                                    uint32_t first, uint32_t blocks)
 {
     if (entry.copiesAll)
+    {
         publishModValues(context, entry.module, first, blocks);
-    else
-        publishModOutputs(context, entry.module, entry.firstOutput, entry.outputs, first, blocks);
+        return;
+    }
+    const float* values = context->modValues;
+    float* current = context->modCurrentValues;
+    if (!entry.module || entry.outputs <= 0 || !values || !current)
+        return;
+    const uint32_t last = lastModIndex(first, blocks);
+    for (int32_t n = 0; n < entry.outputs; ++n)
+    {
+        const int32_t laneIndex = entry.firstOutput + n;
+        if (static_cast<uint32_t>(laneIndex) >= context->modSourceCount)
+            continue;
+        const float value = values[static_cast<size_t>(laneIndex) * kModValuesPerChunk + last];
+        // A lane its source left unwritten is reported (and published as 0)
+        // by the general form.
+        if (value == kUnwrittenModValue)
+            publishModOutputs(context, entry.module, laneIndex, 1, first, blocks);
+        else
+            current[laneIndex] = value;
+    }
 }
 
 // Runs the modules for voice v with that voice's state, from run-order
@@ -1016,9 +598,10 @@ AM_VoiceCircuit::ChildrenRun AM_VoiceCircuit::runChildren(int32_t v, uint32_t fi
     bool& finished = result.finished;
     const uint32_t order =
         header->orderLength < header->runCount ? header->orderLength : header->runCount;
+    RunEntry looked; // an entry past the chunk's table, assigned where needed
     for (uint32_t i = from; i < order; ++i)
     {
-        const RunEntry entry = runEntry(*header, i);
+        const RunEntry& entry = i < runEntryCount ? runEntries[i] : (looked = runEntry(*header, i));
         if (entry.index >= header->runCount)
             break;
         AM_RunRecord* shared = &header->runs[entry.index];
@@ -1063,7 +646,8 @@ AM_VoiceCircuit::ChildrenRun AM_VoiceCircuit::runChildren(int32_t v, uint32_t fi
         {
             if (run.process)
                 run.process(&chunkOffset, &chunkLength, &run, context);
-            publishEntry(context, entry, first, blocks);
+            if (entry.copiesAll || entry.outputs > 0)
+                publishEntry(context, entry, first, blocks);
         }
         if (run.stateFlags & AM_RunRecord::kVoiceFinished)
             finished = true;

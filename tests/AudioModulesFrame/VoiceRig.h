@@ -81,6 +81,7 @@ public:
         if (record->state)
             record->state[0] += static_cast<float>(*chunkLength);
         statePointers[v] = record->state;
+        parameterPointers[v] = record->parameters;
         const uint32_t first = *chunkOffset;
         const uint32_t blocks = *chunkLength;
         for (uint32_t b = first; b < first + blocks && b < 4; ++b)
@@ -123,6 +124,9 @@ public:
     std::array<int32_t, 8> releaseLeft{-1, -1, -1, -1, -1, -1, -1, -1};
     std::array<uint32_t, 8> blocksRun{};
     std::array<float*, 8> statePointers{};
+    // The parameter block each voice's last run was handed (the module's
+    // own, or the circuit's copy when the module is in use).
+    std::array<const float*, 8> parameterPointers{};
     // The last value of the voice's eight sources (Gate, Velocity, Pressure,
     // KeyFollow, KeyFollow2, Alternate, Random, StackVoice) and of its four
     // channel controllers in the chunk it last ran in.

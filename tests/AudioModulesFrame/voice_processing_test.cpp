@@ -360,6 +360,24 @@ TEST(VoiceProcessing, TheSilentCurrentVoiceRunsOnlyModulesThatAlwaysRun)
     EXPECT_EQ(rig.module->blocksRun[1], 0u);
 }
 
+// The circuit keeps what it learnt of its modules from chunk to chunk; a
+// module that comes into use (or out of it) between two chunks must run the
+// way its use asks from the next chunk on.
+TEST(VoiceProcessing, AUseCountChangedBetweenChunksCountsFromTheNextChunk)
+{
+    VoiceRig rig;
+    rig.noteOn(60);
+    rig.render();
+    const float* own = rig.module->getParameterBlock();
+    EXPECT_EQ(rig.module->parameterPointers[0], own);
+    rig.module->changeUseCount(true);
+    rig.render();
+    EXPECT_NE(rig.module->parameterPointers[0], own); // the circuit's copy
+    rig.module->changeUseCount(false);
+    rig.render();
+    EXPECT_EQ(rig.module->parameterPointers[0], own);
+}
+
 TEST(VoiceProcessing, EveryVoiceRunsItsModulesOnItsOwnAlignedState)
 {
     LogCapture log;
