@@ -16,8 +16,11 @@
 #include "AudioModulesFrame/framework/AM_ProcessContext.h"
 #include "AudioModulesFrame/framework/AM_StopWatch.h"
 
+#include <algorithm>
 #include <atomic>
+#include <bit>
 #include <climits>
+#include <cmath>
 #include <cstring>
 
 namespace
@@ -67,6 +70,14 @@ struct GainRamp
     // The gains of the next count samples.
     void fill(float* gains, int32_t count)
     {
+        if (atRest())
+        {
+            // Adding a zero step keeps such a gain bit for bit, and it is
+            // the target already.
+            std::fill_n(gains, count, gain);
+            left = left > count ? left - count : 0;
+            return;
+        }
         for (int32_t j = 0; j < count; ++j)
         {
             if (left > 0)
@@ -77,6 +88,15 @@ struct GainRamp
             }
             gains[j] = gain;
         }
+    }
+
+    // A zero step from a gain equal to its target: the ramp holds it. A
+    // negative gain is left to the loop (-0 plus +0 is +0), and so is NaN.
+    bool atRest() const
+    {
+        return step == 0.0f && gain == target &&
+               std::bit_cast<uint32_t>(gain) == std::bit_cast<uint32_t>(target) &&
+               !std::signbit(gain);
     }
 
     float gain;
