@@ -22,6 +22,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <emmintrin.h>
 
 namespace
 {
@@ -53,6 +54,30 @@ void zeroFloats(float* to, int32_t count)
 {
     if (count > 0)
         std::memset(to, 0, sizeof(float) * static_cast<size_t>(count));
+}
+
+// Clears the first chunk samples (whole patch blocks) of the work channels
+// from first up to end. The patch reads and writes only the chunk's samples
+// of a channel, so the rest need not be cleared: a 16-sample chunk then
+// writes a quarter of the channels' cache lines.
+void zeroChunkChannels(float* work, int32_t first, int32_t end, int32_t chunk)
+{
+    if (end <= first)
+        return;
+    if (chunk == kChunk)
+    {
+        zeroFloats(work + first * kChunk, (end - first) * kChunk);
+        return;
+    }
+    const __m128 zero = _mm_setzero_ps();
+    for (float* channel = work + first * kChunk; channel < work + end * kChunk; channel += kChunk)
+        for (int32_t j = 0; j < chunk; j += kBlock)
+        {
+            _mm_storeu_ps(channel + j, zero);
+            _mm_storeu_ps(channel + j + 4, zero);
+            _mm_storeu_ps(channel + j + 8, zero);
+            _mm_storeu_ps(channel + j + 12, zero);
+        }
 }
 
 // The master gain of a block: from the last gain towards the target by
@@ -364,8 +389,7 @@ int32_t AM_AudioMan::renderBufferedChunks(AM_BufferedBlock& block, uint8_t input
         remaining -= chunk;
         chunkTransport(ctx, chunk);
         block.takeInput(work, chunk);
-        if (zeroTo > firstFree)
-            zeroFloats(work + firstFree * kChunk, (zeroTo - firstFree) * kChunk);
+        zeroChunkChannels(work, firstFree, zeroTo, chunk);
 
         runMainLoopChunk(process, position, chunk);
         for (int32_t h = 0; h < block.outputCount; ++h)
