@@ -425,17 +425,21 @@ void AM_Oscilloscope::process(uint32_t* chunkOffset, uint32_t* chunkLength, AM_R
         countPitchCrossings(s, left, n, p->PitchCrossings, context->sampleRateDouble);
 
     Tracer tracer(s, p, samplesPerColumn(p->Frequency, context->sampleRate));
-    for (uint32_t i = 0; i < n; ++i)
+    // One loop per input, so the choice is not made again for every sample.
+    const auto trace = [&tracer, n](auto&& sample)
     {
-        if (input == kInputLane)
-            tracer.take(AM_ModulatorMath::laneValue(context, p->ModSource, 4 * first + i));
-        else if (input == kInputLeft)
-            tracer.take(left[i]);
-        else if (input == kInputRight)
-            tracer.take(right[i]);
-        else
-            tracer.take((left[i] + right[i]) * 0.5f);
-    }
+        for (uint32_t i = 0; i < n; ++i)
+            tracer.take(sample(i));
+    };
+    if (input == kInputLane)
+        trace([&](uint32_t i)
+              { return AM_ModulatorMath::laneValue(context, p->ModSource, 4 * first + i); });
+    else if (input == kInputLeft)
+        trace([left](uint32_t i) { return left[i]; });
+    else if (input == kInputRight)
+        trace([right](uint32_t i) { return right[i]; });
+    else
+        trace([left, right](uint32_t i) { return (left[i] + right[i]) * 0.5f; });
     if (tracer.storeBack())
         setUpdateMeter(1.0f);
 }

@@ -302,13 +302,53 @@ bool atRestInSilence(const Dorvik_DelayState* s, const float* inLeft, const Dela
            silenceStaysAtRest(call);
 }
 
-// Step 9: taps, output mix, filtered feedback into the line.
+// Step 9 without a line (before the first reset): the dry signal alone; the
+// taps glide all the same.
+void runDryOnly(Dorvik_DelayState* s, const DelayCall& call)
+{
+    const float dry = call.dry;
+    float t0 = s->tapTimes[0];
+    float t1 = s->tapTimes[1];
+    float t2 = s->tapTimes[2];
+    for (int32_t frame = 0; frame < call.frames; ++frame)
+    {
+        float* pair = s->work + 2 * frame;
+        t0 += call.step[0];
+        t1 += call.step[1];
+        t2 += call.step[2];
+        pair[0] *= dry;
+        pair[1] *= dry;
+    }
+    s->tapTimes[0] = t0;
+    s->tapTimes[1] = t1;
+    s->tapTimes[2] = t2;
+}
+
+// Step 9: taps, output mix, filtered feedback into the line. The call's
+// values live in locals: the loop's stores go through float pointers, which
+// could otherwise alias them and force a reload after every store.
 void runLine(Dorvik_DelayState* s, const DelayCall& call)
 {
     Dorvik_DelayRing* line = s->ring;
-    float* ringSamples = line ? line->samples : nullptr;
-    const uint32_t mask = line ? line->mask : 0;
-    uint32_t position = line ? line->writePosition : 0;
+    if (!line || !line->samples)
+    {
+        runDryOnly(s, call);
+        return;
+    }
+    float* const ringSamples = line->samples;
+    const uint32_t mask = line->mask;
+    const float step0 = call.step[0];
+    const float step1 = call.step[1];
+    const float step2 = call.step[2];
+    const float dry = call.dry;
+    const float side = call.side;
+    const float center = call.center;
+    const float feedback = call.feedback;
+    const float a = call.a;
+    const float hpA = call.hpA;
+    const float hpB = call.hpB;
+    float* pair = s->work;
+    uint32_t position = line->writePosition;
     uint32_t silent = s->silentWrites;
     float t0 = s->tapTimes[0];
     float t1 = s->tapTimes[1];
@@ -316,28 +356,21 @@ void runLine(Dorvik_DelayState* s, const DelayCall& call)
     float y = s->lowPassState;
     float yIn = s->highPassInput;
     float z = s->highPassOutput;
-    for (int32_t frame = 0; frame < call.frames; ++frame)
+    for (int32_t frame = 0; frame < call.frames; ++frame, pair += 2)
     {
-        float* pair = s->work + 2 * frame;
         const float xL = pair[0];
         const float xR = pair[1];
-        t0 += call.step[0];
-        t1 += call.step[1];
-        t2 += call.step[2];
-        if (!ringSamples)
-        {
-            pair[0] = xL * call.dry;
-            pair[1] = xR * call.dry;
-            continue;
-        }
+        t0 += step0;
+        t1 += step1;
+        t2 += step2;
         const uint32_t newest = position - 1;
         const float tapC = readTap(ringSamples, newest, mask, t1);
-        const float c2 = tapC * call.center;
-        pair[0] = xL * call.dry + readTap(ringSamples, newest, mask, t0) * call.side + c2;
-        pair[1] = xR * call.dry + readTap(ringSamples, newest, mask, t2) * call.side + c2;
-        const float v = (xL + xR) * kHalfSqrt2 + tapC * call.feedback;
-        const float lowPassed = v + call.a * (y - v);
-        z = call.hpA * (lowPassed - yIn) + call.hpB * z;
+        const float c2 = tapC * center;
+        pair[0] = xL * dry + readTap(ringSamples, newest, mask, t0) * side + c2;
+        pair[1] = xR * dry + readTap(ringSamples, newest, mask, t2) * side + c2;
+        const float v = (xL + xR) * kHalfSqrt2 + tapC * feedback;
+        const float lowPassed = v + a * (y - v);
+        z = hpA * (lowPassed - yIn) + hpB * z;
         yIn = lowPassed;
         y = lowPassed;
         ringSamples[position & mask] = z;
@@ -356,11 +389,8 @@ void runLine(Dorvik_DelayState* s, const DelayCall& call)
     const uint32_t allSilent =
         std::min(s->silentWrites + static_cast<uint32_t>(call.frames), Dorvik_DelayRing::kSamples);
     s->silentWrites = silent;
-    if (line)
-    {
-        line->writePosition = position;
-        line->clear = silent == Dorvik_DelayRing::kSamples || (line->clear && silent == allSilent);
-    }
+    line->writePosition = position;
+    line->clear = silent == Dorvik_DelayRing::kSamples || (line->clear && silent == allSilent);
 }
 
 // Step 9 from silence at rest: the line, the filters and the output stay

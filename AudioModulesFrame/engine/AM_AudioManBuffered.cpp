@@ -16,9 +16,13 @@
 #include "AudioModulesFrame/framework/AM_ProcessContext.h"
 #include "AudioModulesFrame/framework/AM_StopWatch.h"
 
+#include <algorithm>
 #include <atomic>
+#include <bit>
 #include <climits>
+#include <cmath>
 #include <cstring>
+#include <emmintrin.h>
 
 namespace
 {
@@ -52,6 +56,30 @@ void zeroFloats(float* to, int32_t count)
         std::memset(to, 0, sizeof(float) * static_cast<size_t>(count));
 }
 
+// Clears the first chunk samples (whole patch blocks) of the work channels
+// from first up to end. The patch reads and writes only the chunk's samples
+// of a channel, so the rest need not be cleared: a 16-sample chunk then
+// writes a quarter of the channels' cache lines.
+void zeroChunkChannels(float* work, int32_t first, int32_t end, int32_t chunk)
+{
+    if (end <= first)
+        return;
+    if (chunk == kChunk)
+    {
+        zeroFloats(work + first * kChunk, (end - first) * kChunk);
+        return;
+    }
+    const __m128 zero = _mm_setzero_ps();
+    for (float* channel = work + first * kChunk; channel < work + end * kChunk; channel += kChunk)
+        for (int32_t j = 0; j < chunk; j += kBlock)
+        {
+            _mm_storeu_ps(channel + j, zero);
+            _mm_storeu_ps(channel + j + 4, zero);
+            _mm_storeu_ps(channel + j + 8, zero);
+            _mm_storeu_ps(channel + j + 12, zero);
+        }
+}
+
 // The master gain of a block: from the last gain towards the target by
 // (target - last) / samples for each sample rendered into the output, and
 // never past the target (a block renders up to 15 samples more than it
@@ -67,6 +95,14 @@ struct GainRamp
     // The gains of the next count samples.
     void fill(float* gains, int32_t count)
     {
+        if (atRest())
+        {
+            // Adding a zero step keeps such a gain bit for bit, and it is
+            // the target already.
+            std::fill_n(gains, count, gain);
+            left = left > count ? left - count : 0;
+            return;
+        }
         for (int32_t j = 0; j < count; ++j)
         {
             if (left > 0)
@@ -77,6 +113,15 @@ struct GainRamp
             }
             gains[j] = gain;
         }
+    }
+
+    // A zero step from a gain equal to its target: the ramp holds it. A
+    // negative gain is left to the loop (-0 plus +0 is +0), and so is NaN.
+    bool atRest() const
+    {
+        return step == 0.0f && gain == target &&
+               std::bit_cast<uint32_t>(gain) == std::bit_cast<uint32_t>(target) &&
+               !std::signbit(gain);
     }
 
     float gain;
@@ -344,8 +389,7 @@ int32_t AM_AudioMan::renderBufferedChunks(AM_BufferedBlock& block, uint8_t input
         remaining -= chunk;
         chunkTransport(ctx, chunk);
         block.takeInput(work, chunk);
-        if (zeroTo > firstFree)
-            zeroFloats(work + firstFree * kChunk, (zeroTo - firstFree) * kChunk);
+        zeroChunkChannels(work, firstFree, zeroTo, chunk);
 
         runMainLoopChunk(process, position, chunk);
         for (int32_t h = 0; h < block.outputCount; ++h)

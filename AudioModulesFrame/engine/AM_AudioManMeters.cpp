@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <emmintrin.h>
 
 namespace
 {
@@ -70,21 +71,23 @@ void AM_AudioMan::updateMeters(int32_t which, int32_t channels, int32_t samples)
             peak[c] = 0.0f;
             continue;
         }
-        float lanePeak[4];
-        float laneSum[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-        for (float& p : lanePeak)
-            p = peak[c] * 0.999f;
+        // Four lanes, sample 4i + j in lane j: each lane's peak decays and
+        // takes the larger magnitude (max picks the decayed peak for NaN,
+        // as the comparison does), and each lane sums its squares.
+        const __m128 peakDecay = _mm_set1_ps(0.997f);
+        const __m128 magnitudeMask = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+        __m128 lanePeaks = _mm_set1_ps(peak[c] * 0.999f);
+        __m128 laneSums = _mm_setzero_ps();
         for (int32_t i = 0; i < quads; ++i)
         {
-            for (int32_t j = 0; j < 4; ++j)
-            {
-                const float x = buffer[4 * i + j];
-                const float decayed = lanePeak[j] * 0.997f;
-                const float magnitude = std::fabs(x);
-                lanePeak[j] = magnitude > decayed ? magnitude : decayed;
-                laneSum[j] += x * x;
-            }
+            const __m128 x = _mm_loadu_ps(buffer + 4 * i);
+            lanePeaks = _mm_max_ps(_mm_and_ps(x, magnitudeMask), _mm_mul_ps(lanePeaks, peakDecay));
+            laneSums = _mm_add_ps(laneSums, _mm_mul_ps(x, x));
         }
+        float lanePeak[4];
+        float laneSum[4];
+        _mm_storeu_ps(lanePeak, lanePeaks);
+        _mm_storeu_ps(laneSum, laneSums);
         const float sum = laneSum[0] + laneSum[1] + laneSum[2] + laneSum[3];
         float newLevel = std::sqrt(sum * k) + loadRelaxed(level[c]) * 0.93f;
         float newPeak = (lanePeak[0] + lanePeak[1] + lanePeak[2] + lanePeak[3]) * 0.25f;

@@ -162,6 +162,8 @@ TEST(Vst2Host, ARenderHasItsEnergyAtThePlayedPitch)
     }
 }
 
+// The second render flushes the caches before every call, which must not
+// change a bit of the output; both report the time of one call.
 TEST(Vst2Host, ASecondRenderIsBitIdentical)
 {
     qxr_test::TempDir dir;
@@ -170,9 +172,14 @@ TEST(Vst2Host, ASecondRenderIsBitIdentical)
     auto first = args;
     first.insert(first.end(), {"--out", dir.file("a.wav")});
     auto second = args;
-    second.insert(second.end(), {"--out", dir.file("b.wav")});
-    ASSERT_EQ(qxhost(first).status, 0);
-    ASSERT_EQ(qxhost(second).status, 0);
+    second.insert(second.end(), {"--out", dir.file("b.wav"), "--flush", "1000000"});
+    const auto firstRun = qxhost(first);
+    const auto secondRun = qxhost(second);
+    ASSERT_EQ(firstRun.status, 0);
+    ASSERT_EQ(secondRun.status, 0);
+    for (const auto* run : {&firstRun, &secondRun})
+        EXPECT_NE(run->out.find("processReplacing of 17 frames: median "), std::string::npos)
+            << run->out;
     const std::string a = qxr_test::readFile(dir.file("a.wav"));
     EXPECT_GT(a.size(), 1000u);
     EXPECT_EQ(a, qxr_test::readFile(dir.file("b.wav")));

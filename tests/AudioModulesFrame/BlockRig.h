@@ -205,8 +205,8 @@ public:
 class BlockManager : public AM_AudioMan
 {
 public:
-    explicit BlockManager(bool withProbe, bool withVoice = false)
-        : AM_AudioMan(nullptr, 2), probeWanted(withProbe), voiceWanted(withVoice)
+    explicit BlockManager(bool withProbe, bool withVoice = false, uint32_t outputChannels = 2)
+        : AM_AudioMan(nullptr, outputChannels), probeWanted(withProbe), voiceWanted(withVoice)
     {
         if (withVoice)
             matrixSlotCount = 4;
@@ -257,8 +257,8 @@ struct BlockRig
     static constexpr size_t kMaxBlock = 8192;
 
     explicit BlockRig(bool withProbe = true, AM_ParaManStateCodec* codec = nullptr,
-                      bool withVoice = false)
-        : manager(std::make_unique<BlockManager>(withProbe, withVoice))
+                      bool withVoice = false, uint32_t outputChannels = 2)
+        : manager(std::make_unique<BlockManager>(withProbe, withVoice, outputChannels))
     {
         manager->codec = codec;
         manager->engage();

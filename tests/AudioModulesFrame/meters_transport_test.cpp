@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <limits>
+#include <random>
 #include <vector>
 
 namespace
@@ -46,6 +49,61 @@ TEST(Meters, LevelAndPeakFollowTheirFormulas)
     }
     EXPECT_FLOAT_EQ(meter(rig, AM_OwnerMeter::OutputVU), AM_math::gainToDb(levels[0]));
     EXPECT_FLOAT_EQ(meter(rig, AM_OwnerMeter::OutputPeak), AM_math::gainToDb(peaks[0]));
+}
+
+// The peaks and levels of two blocks of seeded noise with a NaN, an
+// infinity, -0 and a denormal in it, against the lane formulas worked out
+// sample by sample: equal bit for bit.
+TEST(Meters, PeaksAndLevelsEqualTheLaneFormulasBitForBit)
+{
+    BlockRig rig;
+    std::minstd_rand random(23);
+    std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
+    float expectedPeak[2] = {0.0f, 0.0f};
+    float expectedLevel[2] = {0.0f, 0.0f};
+    for (const uint32_t samples : {64u, 48u})
+    {
+        for (uint32_t j = 0; j < samples; ++j)
+        {
+            rig.outL[j] = noise(random);
+            rig.outR[j] = noise(random);
+        }
+        rig.outR[5] = std::numeric_limits<float>::quiet_NaN();
+        rig.outR[6] = -std::numeric_limits<float>::infinity();
+        rig.outL[7] = -0.0f;
+        rig.outL[9] = 1e-40f;
+        const float* channels[2] = {rig.outL.data(), rig.outR.data()};
+        for (int32_t c = 0; c < 2; ++c)
+        {
+            float lanePeak[4];
+            float laneSum[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+            for (float& p : lanePeak)
+                p = expectedPeak[c] * 0.999f;
+            for (uint32_t j = 0; j < samples; ++j)
+            {
+                const float x = channels[c][j];
+                const float decayed = lanePeak[j % 4] * 0.997f;
+                lanePeak[j % 4] = std::fabs(x) > decayed ? std::fabs(x) : decayed;
+                laneSum[j % 4] += x * x;
+            }
+            const float sum = laneSum[0] + laneSum[1] + laneSum[2] + laneSum[3];
+            const float level =
+                std::sqrt(sum * (0.03f / static_cast<float>(samples))) + expectedLevel[c] * 0.93f;
+            const float peak = (lanePeak[0] + lanePeak[1] + lanePeak[2] + lanePeak[3]) * 0.25f;
+            expectedLevel[c] = std::isfinite(level) ? level : 0.0f;
+            expectedPeak[c] = std::isfinite(peak) ? peak : 0.0f;
+        }
+        rig.manager->updateMeters(1, 2, static_cast<int32_t>(samples));
+        for (int32_t c = 0; c < 2; ++c)
+        {
+            EXPECT_EQ(std::bit_cast<uint32_t>(rig.manager->getLevels(1)[c]),
+                      std::bit_cast<uint32_t>(expectedLevel[c]))
+                << "channel " << c << ", block of " << samples;
+            EXPECT_EQ(std::bit_cast<uint32_t>(rig.manager->getPeaks(1)[c]),
+                      std::bit_cast<uint32_t>(expectedPeak[c]))
+                << "channel " << c << ", block of " << samples;
+        }
+    }
 }
 
 TEST(Meters, ASilentBlockDecaysLevelAndPeak)

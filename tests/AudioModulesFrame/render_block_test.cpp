@@ -164,6 +164,33 @@ TEST(BufferedRender, TheMasterGainRampsLinearlyOverTheBlock)
     EXPECT_FLOAT_EQ(rig.manager->getLastMasterGain(), 0.5f);
 }
 
+// The main loop's channels above the input are silence over every chunk,
+// whatever the patch left in them before, also in the longer chunks'
+// samples after a short chunk.
+TEST(BufferedRender, TheFreeChannelsStartEveryChunkSilent)
+{
+    constexpr uint32_t kChannels = 6;
+    BlockRig rig(true, nullptr, false, kChannels);
+    rig.manager->reset();
+    int32_t calls = 0;
+    int32_t dirty = 0;
+    rig.probe()->onProcess = [&](uint32_t first, uint32_t blocks, AM_ProcessContext* context)
+    {
+        ++calls;
+        for (uint32_t c = 2; c < kChannels; ++c)
+        {
+            float* channel = context->workBuffer + kWorkChannelSamples * c;
+            for (uint32_t j = first * 16; j < (first + blocks) * 16; ++j)
+                dirty += channel[j] != 0.0f ? 1 : 0;
+            std::fill(channel, channel + kWorkChannelSamples, 1.0f);
+        }
+    };
+    for (const uint32_t block : {64u, 16u, 16u, 64u, 17u, 100u, 64u})
+        rig.render(block);
+    EXPECT_GT(calls, 6);
+    EXPECT_EQ(dirty, 0);
+}
+
 TEST(BufferedRender, NonFiniteModuleOutputIsFlushedToZero)
 {
     BlockRig rig;

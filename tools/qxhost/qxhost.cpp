@@ -7,7 +7,11 @@
 //   qxhost params LIB [--set INDEX=VALUE ...]
 //   qxhost render LIB --out FILE.wav [--notes 60,64,67] [--velocity 100]
 //          [--seconds 2] [--rate 48000] [--block 512] [--tempo 120] [--play]
-//          [--level N] [--state FILE] [--set INDEX=VALUE ...]
+//          [--level N] [--state FILE] [--set INDEX=VALUE ...] [--flush BYTES]
+//          (prints the CPU time and the median and 90th-percentile wall time
+//          of one processReplacing call; --flush touches BYTES of memory
+//          before each call, as a host's own work between periods evicts
+//          the plug-in's code and data from the caches)
 //   qxhost state LIB --out FILE [--program] [--name TEXT] [--set INDEX=VALUE ...]
 //   qxhost roundtrip LIB FILE [--program]   (prints setChunk's answer and the
 //                                           program name after the load)
@@ -322,6 +326,7 @@ struct Options : qxhost::RenderOptions
     std::string name;
     bool program = false;
     double waitSeconds = 10.0;
+    size_t flushBytes = 0;
     std::vector<std::pair<VstInt32, float>> sets;
     std::vector<std::vector<uint8_t>> midi;
     std::vector<std::string> prints;
@@ -335,6 +340,7 @@ void usage()
                  "       qxhost render LIB --out FILE.wav [--notes 60,64,67] [--velocity 100]\n"
                  "              [--seconds 2] [--rate 48000] [--block 512] [--tempo 120]\n"
                  "              [--play] [--level N] [--state FILE] [--set INDEX=VALUE ...]\n"
+                 "              [--flush BYTES]\n"
                  "       qxhost state LIB --out FILE [--program] [--name TEXT]\n"
                  "       qxhost roundtrip LIB FILE [--program]\n"
                  "       qxhost midi LIB [--midi B0,00,01 ...] [--print MODULE.NAME ...]\n"
@@ -381,6 +387,9 @@ Options parse(int argc, char** argv)
             options.prints.push_back(value());
         else if (arg == "--wait")
             options.waitSeconds = qxhost::parseNumber(value(), "wait");
+        else if (arg == "--flush")
+            options.flushBytes =
+                static_cast<size_t>(std::clamp(qxhost::parseNumber(value(), "flush"), 0.0, 1e9));
         else if (arg == "--set")
         {
             const std::string item = value();
@@ -410,6 +419,27 @@ void applySets(Plugin& plugin, const Options& options)
         plugin.effect->setParameter(plugin.effect, index, value);
     }
 }
+
+// A buffer whose every cache line is written before each call when asked:
+// the plug-in then meets its code and data as a busy host leaves them.
+class CacheFlush
+{
+public:
+    explicit CacheFlush(size_t bytes) : lines(bytes / kLine) {}
+    void touch()
+    {
+        for (size_t k = 0; k < lines.size(); ++k)
+            lines[k].bytes[0] = static_cast<char>(lines[k].bytes[0] + 1);
+    }
+
+private:
+    static constexpr size_t kLine = 64;
+    struct alignas(kLine) Line
+    {
+        char bytes[kLine];
+    };
+    std::vector<Line> lines;
+};
 
 // The CPU time of the calling thread, in seconds.
 double threadCpuSeconds()
@@ -563,6 +593,9 @@ int runRender(const Library& library, const Options& options)
     std::vector<float> interleaved;
     interleaved.reserve(static_cast<size_t>(total) * 2);
     double cpuSeconds = 0.0;
+    std::vector<double> callMicros;
+    callMicros.reserve(static_cast<size_t>(total / options.block + 1));
+    CacheFlush flush(options.flushBytes);
     for (int64_t start = 0; start < total; start += options.block)
     {
         const auto frames = static_cast<VstInt32>(std::min<int64_t>(options.block, total - start));
@@ -573,9 +606,14 @@ int runRender(const Library& library, const Options& options)
         for (auto& buffer : out.buffers)
             std::fill(buffer.begin(), buffer.end(), 0.0f);
         host.samplePos = static_cast<double>(start);
+        flush.touch();
         const double before = threadCpuSeconds();
+        const auto wallBefore = std::chrono::steady_clock::now();
         plugin.effect->processReplacing(plugin.effect, in.pointers.data(), out.pointers.data(),
                                         frames);
+        callMicros.push_back(
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - wallBefore)
+                .count());
         cpuSeconds += threadCpuSeconds() - before;
         appendStereo(interleaved, out, outputs, frames);
     }
@@ -585,6 +623,10 @@ int runRender(const Library& library, const Options& options)
     std::printf("rendered %lld frames in %.6f CPU seconds (real-time factor %.1f)\n",
                 static_cast<long long>(total), cpuSeconds,
                 cpuSeconds > 0 ? options.seconds / cpuSeconds : 0.0);
+    std::sort(callMicros.begin(), callMicros.end());
+    if (!callMicros.empty())
+        std::printf("processReplacing of %d frames: median %.2f us, p90 %.2f us\n", options.block,
+                    callMicros[callMicros.size() / 2], callMicros[callMicros.size() * 9 / 10]);
     return 0;
 }
 
