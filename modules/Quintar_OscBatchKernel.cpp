@@ -601,9 +601,10 @@ HWY_INLINE void FilterFrame(Workspace& w, const Plan& plan, int32_t slot, bool a
                all || plan.filter.highObserved, w);
 }
 
-// The output pair of one sample from its four output sources, DC-blocked.
+// The output pair of oversampled frame `frame` from its four output
+// sources, DC-blocked, into the frame's rows for the decimator.
 HWY_INLINE void OutputSample(Workspace& w, const float* out1, const float* out1B, const float* out2,
-                             const float* out2B)
+                             const float* out2B, int32_t frame)
 {
     const D d;
     const V left = hn::Add(hn::Load(d, out1B), hn::Load(d, out1));
@@ -617,8 +618,8 @@ HWY_INLINE void OutputSample(Workspace& w, const float* out1, const float* out1B
     Put(w.dcInput[1], right);
     Put(w.dcOutput[0], dcLeft);
     Put(w.dcOutput[1], dcRight);
-    Put(w.frameLeft, dcLeft);
-    Put(w.frameRight, dcRight);
+    Put(w.oversampledLeft[frame], dcLeft);
+    Put(w.oversampledRight[frame], dcRight);
 }
 
 // The decimator coefficients of the lane sets: the even branch's for the
@@ -629,70 +630,115 @@ HWY_INLINE V SectionCoefficient(int32_t set, int32_t section)
                             : AM_Polyphase::kDecimatorCoefficientsB[section]);
 }
 
-// One step of a decimator stage: the even pair and the odd pair in, the
-// even branch's result plus the odd branch's result of the step before out
-// (each section y := c (x - previous y) + previous x).
-HWY_INLINE void DecimatorStep(DecimatorRows& stage, V evenLeft, V evenRight, V oddLeft, V oddRight,
-                              V& left, V& right)
+// One allpass section: y := c (x - previous y) + previous x.
+HWY_INLINE V Section(V c, V x, V previousOut, V previousIn)
 {
-    const V in[4] = {evenLeft, evenRight, oddLeft, oddRight};
-    const V delayedLeft = Get(stage.lanes[AM_Polyphase::kDecimatorSections][2]);
-    const V delayedRight = Get(stage.lanes[AM_Polyphase::kDecimatorSections][3]);
-    V out[4];
-    for (int32_t set = 0; set < 4; ++set)
-    {
-        V x = in[set];
-        V previousIn = Get(stage.lanes[0][set]);
-        Put(stage.lanes[0][set], x);
-        for (int32_t k = 0; k < AM_Polyphase::kDecimatorSections; ++k)
-        {
-            const V previousOut = Get(stage.lanes[k + 1][set]);
-            const V y =
-                hn::Add(hn::Mul(SectionCoefficient(set, k), hn::Sub(x, previousOut)), previousIn);
-            previousIn = previousOut;
-            Put(stage.lanes[k + 1][set], y);
-            x = y;
-        }
-        out[set] = x;
-    }
-    left = hn::Add(out[0], delayedLeft);
-    right = hn::Add(out[1], delayedRight);
+    return hn::Add(hn::Mul(c, hn::Sub(x, previousOut)), previousIn);
 }
 
-// The oversampled sample k (0 .. os - 1) of output sample i into the
-// decimator; the last one of the sample gives the output.
-HWY_INLINE void DecimateSample(Workspace& w, int32_t os, int32_t k, int32_t i)
+// The chain of six sections of one lane set, its coefficients and state in
+// named values (not arrays) so that the compiler keeps them in registers.
+struct DecimatorChain
 {
-    const V left = Get(w.frameLeft);
-    const V right = Get(w.frameRight);
-    if ((k & 1) == 0)
+    static_assert(AM_Polyphase::kDecimatorSections == 6);
+    V c0, c1, c2, c3, c4, c5;
+    V in, o0, o1, o2, o3, o4, o5;
+
+    HWY_INLINE DecimatorChain(const DecimatorRows& stage, int32_t set)
+        : c0(SectionCoefficient(set, 0)), c1(SectionCoefficient(set, 1)),
+          c2(SectionCoefficient(set, 2)), c3(SectionCoefficient(set, 3)),
+          c4(SectionCoefficient(set, 4)), c5(SectionCoefficient(set, 5)),
+          in(Get(stage.lanes[0][set])), o0(Get(stage.lanes[1][set])), o1(Get(stage.lanes[2][set])),
+          o2(Get(stage.lanes[3][set])), o3(Get(stage.lanes[4][set])), o4(Get(stage.lanes[5][set])),
+          o5(Get(stage.lanes[6][set]))
     {
-        Put(w.evenLeft, left);
-        Put(w.evenRight, right);
-        return;
     }
-    V stageLeft;
-    V stageRight;
-    DecimatorStep(w.decimator[0], Get(w.evenLeft), Get(w.evenRight), left, right, stageLeft,
-                  stageRight);
-    if (os == 2)
+    HWY_INLINE void store(DecimatorRows& stage, int32_t set) const
     {
-        Put(w.outputLeft[i], hn::Mul(Constant(0.5f), stageLeft));
-        Put(w.outputRight[i], hn::Mul(Constant(0.5f), stageRight));
-        return;
+        const V rows[7] = {in, o0, o1, o2, o3, o4, o5};
+        for (int32_t k = 0; k < 7; ++k)
+            Put(stage.lanes[k][set], rows[k]);
     }
-    if (k == 1)
+    // One input through the sections; gives the last section's output.
+    HWY_INLINE V step(V x)
     {
-        Put(w.halfLeft, stageLeft);
-        Put(w.halfRight, stageRight);
-        return;
+        const V y0 = Section(c0, x, o0, in);
+        const V y1 = Section(c1, y0, o1, o0);
+        const V y2 = Section(c2, y1, o2, o1);
+        const V y3 = Section(c3, y2, o3, o2);
+        const V y4 = Section(c4, y3, o4, o3);
+        const V y5 = Section(c5, y4, o5, o4);
+        in = x;
+        o0 = y0;
+        o1 = y1;
+        o2 = y2;
+        o3 = y3;
+        o4 = y4;
+        o5 = y5;
+        return y5;
     }
-    V outLeft;
-    V outRight;
-    DecimatorStep(w.decimator[1], Get(w.halfLeft), Get(w.halfRight), stageLeft, stageRight, outLeft,
-                  outRight);
-    Put(w.outputLeft[i], hn::Mul(Constant(0.25f), outLeft));
-    Put(w.outputRight[i], hn::Mul(Constant(0.25f), outRight));
+};
+
+// The even branch of lane set `set` (rows 2j of its channel) in place.
+// Each chain runs over the whole stretch on its own, so that its state
+// stays in registers.
+HWY_INLINE void DecimatorEven(DecimatorRows& stage, int32_t set, Row* rows, int32_t pairs)
+{
+    DecimatorChain chain(stage, set);
+    for (int32_t j = 0; j < pairs; ++j)
+        Put(rows[2 * j], chain.step(Get(rows[2 * j])));
+    chain.store(stage, set);
+}
+
+// The odd branch of lane set `set` (rows 2j + 1) and the stage's results:
+// result j, the even branch's result of pair j plus the odd branch's result
+// of the pair before, into to[j] (times scale when Scaled). to may be rows:
+// row j is written after rows 2j and 2j + 1 are read.
+template <bool Scaled>
+HWY_INLINE void DecimatorOdd(DecimatorRows& stage, int32_t set, Row* rows, Row* to, int32_t pairs,
+                             V scale)
+{
+    DecimatorChain chain(stage, set);
+    V delayed = chain.o5;
+    for (int32_t j = 0; j < pairs; ++j)
+    {
+        const V odd = chain.step(Get(rows[2 * j + 1]));
+        const V result = hn::Add(Get(rows[2 * j]), delayed);
+        Put(to[j], Scaled ? hn::Mul(scale, result) : result);
+        delayed = odd;
+    }
+    chain.store(stage, set);
+}
+
+// One decimator stage over 2 x pairs oversampled rows of each channel.
+template <bool Scaled>
+HWY_INLINE void DecimatorStage(DecimatorRows& stage, Row* left, Row* right, Row* toLeft,
+                               Row* toRight, int32_t pairs, V scale)
+{
+    DecimatorEven(stage, 0, left, pairs);
+    DecimatorEven(stage, 1, right, pairs);
+    DecimatorOdd<Scaled>(stage, 2, left, toLeft, pairs, scale);
+    DecimatorOdd<Scaled>(stage, 3, right, toRight, pairs, scale);
+}
+
+// The call's oversampled frames decimated into the output rows: the 2x
+// stage, for 4x the second stage on its results, each last stage with the
+// stages' gain.
+void Decimate(Workspace& w, int32_t frames, int32_t os)
+{
+    Row* left = w.oversampledLeft;
+    Row* right = w.oversampledRight;
+    if (os == 4)
+    {
+        DecimatorStage<false>(w.decimator[0], left, right, left, right, frames / 2, hn::Zero(D()));
+        DecimatorStage<true>(w.decimator[1], left, right, w.outputLeft, w.outputRight, frames / 4,
+                             Constant(0.25f));
+    }
+    else
+    {
+        DecimatorStage<true>(w.decimator[0], left, right, w.outputLeft, w.outputRight, frames / 2,
+                             Constant(0.5f));
+    }
 }
 
 // Where frame `frame` starts a block, a control value or a sample, the
@@ -760,25 +806,24 @@ HWY_INLINE void FilterStage(Workspace& w, const Plan& plan, int32_t frame, bool 
     KeepFilterOutputs(w, plan, frame);
 }
 
-// The output pair of a frame from its slots, into the decimator.
-HWY_INLINE void OutputStage(Workspace& w, int32_t frame, int32_t os, int32_t osShift)
+// The output pair of a frame from its slots, into the decimator's rows.
+HWY_INLINE void OutputStage(Workspace& w, int32_t frame)
 {
     const Row* outs = w.outputFrames[frame & 3];
-    OutputSample(w, outs[0], outs[1], outs[2], outs[3]);
-    DecimateSample(w, os, frame & (os - 1), frame >> osShift);
+    OutputSample(w, outs[0], outs[1], outs[2], outs[3], frame);
 }
 
 // The frames one after the other, each stage in the order of the voice's
 // own loop.
 template <bool Calibrated>
-void RenderInOrder(Workspace& w, Plan& plan, int32_t frames, int32_t os, int32_t osShift)
+void RenderInOrder(Workspace& w, Plan& plan, int32_t frames, int32_t osShift)
 {
     for (int32_t frame = 0; frame < frames; ++frame)
     {
         const bool last = frame == frames - 1;
         SourcesStage<Calibrated>(w, plan, frame, osShift, last);
         FilterStage(w, plan, frame, last);
-        OutputStage(w, frame, os, osShift);
+        OutputStage(w, frame);
     }
 }
 
@@ -788,7 +833,7 @@ void RenderInOrder(Workspace& w, Plan& plan, int32_t frames, int32_t os, int32_t
 // filter's chain of dependent operations takes. Fixed: both oscillator
 // lanes and the filter have every term fixed (see fixedThroughout).
 template <bool Calibrated, bool Fixed>
-HWY_INLINE void StaggeredPass(Workspace& w, Plan& plan, int32_t frame, int32_t os, int32_t osShift)
+HWY_INLINE void StaggeredPass(Workspace& w, Plan& plan, int32_t frame, int32_t osShift)
 {
     const int32_t slot = (frame - 1) & 1;
     const FilterRows& f = w.filterFrames[slot];
@@ -807,7 +852,7 @@ HWY_INLINE void StaggeredPass(Workspace& w, Plan& plan, int32_t frame, int32_t o
     FilterLadder(f, 2, fw);
     FilterInputs<Calibrated, Fixed>(w, plan, frame & 1);
     KeepOutputSources(w, plan, frame);
-    OutputStage(w, frame - 2, os, osShift);
+    OutputStage(w, frame - 2);
     FilterLadder(f, 3, fw);
     FilterFinish(f, Get(w.filterCompensation[slot]), plan.filter.lowObserved,
                  plan.filter.highObserved, w, fw);
@@ -819,7 +864,7 @@ HWY_INLINE void StaggeredPass(Workspace& w, Plan& plan, int32_t frame, int32_t o
 // what it would see in order (nothing before the filter reads its outputs,
 // and what the later stages read waits in the frame slots).
 template <bool Calibrated, bool Fixed>
-void RenderStaggered(Workspace& w, Plan& plan, int32_t frames, int32_t os, int32_t osShift)
+void RenderStaggered(Workspace& w, Plan& plan, int32_t frames, int32_t osShift)
 {
     const int32_t last = frames - 1;
     SourcesStage<Calibrated>(w, plan, 0, osShift, false);
@@ -828,13 +873,13 @@ void RenderStaggered(Workspace& w, Plan& plan, int32_t frames, int32_t os, int32
     // The pass with the last sources is the one pass not in the loop, so
     // that the loop's passes compute what is observed only.
     for (int32_t frame = 2; frame < last; ++frame)
-        StaggeredPass<Calibrated, Fixed>(w, plan, frame, os, osShift);
+        StaggeredPass<Calibrated, Fixed>(w, plan, frame, osShift);
     SourcesStage<Calibrated>(w, plan, last, osShift, true);
-    OutputStage(w, last - 2, os, osShift);
+    OutputStage(w, last - 2);
     FilterStage(w, plan, last - 1, false);
-    OutputStage(w, last - 1, os, osShift);
+    OutputStage(w, last - 1);
     FilterStage(w, plan, last, true);
-    OutputStage(w, last, os, osShift);
+    OutputStage(w, last);
 }
 
 // Whether both oscillator lanes and the filter's input, cutoff and
@@ -859,11 +904,12 @@ void Render(Call* const* calls, int32_t count, Workspace& w)
     const int32_t osShift = os == 4 ? 2 : 1;
     const auto frames = static_cast<int32_t>(16 * blocks) * os;
     if (plan.staggered && fixedThroughout(plan))
-        RenderStaggered<Calibrated, true>(w, plan, frames, os, osShift);
+        RenderStaggered<Calibrated, true>(w, plan, frames, osShift);
     else if (plan.staggered)
-        RenderStaggered<Calibrated, false>(w, plan, frames, os, osShift);
+        RenderStaggered<Calibrated, false>(w, plan, frames, osShift);
     else
-        RenderInOrder<Calibrated>(w, plan, frames, os, osShift);
+        RenderInOrder<Calibrated>(w, plan, frames, osShift);
+    Decimate(w, frames, os);
     storeGroup(calls, count, lanes, w);
 }
 

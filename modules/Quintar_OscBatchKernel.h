@@ -30,6 +30,8 @@ namespace Quintar_OscBatchKernel
 // Lanes of the widest vector the loop is built for.
 constexpr int32_t kMaxWidth = 8;
 using Row = float[kMaxWidth];
+// The oversampled frames of the longest call at the highest oversampling.
+constexpr int32_t kMaxFrames = Quintar_OscVoice::kBlockSamples * Quintar_OscVoice::kMaxBlocks * 4;
 
 // The live lanes: oscillators 1 and 2, multiples 1 and 2, lag channels 1A
 // and 1B; the filter's lane 1.
@@ -132,16 +134,11 @@ struct alignas(32) Workspace
     Row init; // all bits set for a voice whose call initialised it
     Row lastCutoff;
     Row lastG;
-    Row frameLeft;
-    Row frameRight;
-    // The decimators (the 2x one, or the 4x one's first and second stage),
-    // the oversampled sample or first-stage result waiting for its odd
-    // partner, and the decimated output.
+    // The decimators (the 2x one, or the 4x one's first and second stage)
+    // and the call's DC-blocked oversampled frames they decimate in place.
     DecimatorRows decimator[2];
-    Row evenLeft;
-    Row evenRight;
-    Row halfLeft;
-    Row halfRight;
+    Row oversampledLeft[kMaxFrames];
+    Row oversampledRight[kMaxFrames];
     Row outputLeft[kWorkChannelSamples];
     Row outputRight[kWorkChannelSamples];
     // What the stages of a frame hand on (filter lane 1 runs a frame behind
