@@ -372,10 +372,10 @@ private:
     // next random values; a new cycle shifts them on and releases the
     // latched symmetry.
     double advanceCycle(FourTickState& state, const AM_LfoParams* params, FourTicks& ticks);
-    // The four waveforms at q by symmetry and polarity into the state's
-    // outputs; true while q lies in the first part of the cycle (gate open).
-    static bool fourWaves(FourTickState& state, const AM_LfoParams* params, const FourTicks& ticks,
-                          double q);
+    // The four waveforms at q by symmetry and polarity (unipolar: 0 to 1)
+    // into the state's outputs; true while q lies in the first part of the
+    // cycle (gate open).
+    static bool fourWaves(FourTickState& state, bool unipolar, const FourTicks& ticks, double q);
     // The meter, the shared values of the mode "single" and its end block.
     void closeFour(const FourCall& call);
     // One call of a single-output process function.

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 namespace
 {
@@ -227,21 +228,36 @@ bool AM_Lfo::runFourTicks(const FourCall& call, FourTicks& ticks, const Level& s
 {
     FourTickState s;
     s.load(*call.state);
+    // The tick values live in a local too: the lane stores cannot alias it.
+    FourTicks local = ticks;
     const uint32_t sinceStart = call.state->blocksSinceStart;
+    const bool unipolar = call.params->Polarity == 1;
     // Lanes the bus lacks take their values into scratch.
     float scratch[kModValuesPerChunk];
     float* lanes[kOutputs];
     for (int32_t k = 0; k < kOutputs; ++k)
         lanes[k] = call.lanes[k] ? call.lanes[k] : scratch;
     bool gate = false;
-    for (uint32_t t = call.begin; t < call.end; ++t)
+    auto run = [&](auto faded)
     {
-        const double q = advanceCycle(s, call.params, ticks);
-        gate = fourWaves(s, call.params, ticks, q);
-        const float level = advanceFade(s.fadeLevel, sinceStart, stage) * stage.depthFactor;
-        for (int32_t k = 0; k < kOutputs; ++k)
-            lanes[k][t] = s.outputs[k] * level;
-    }
+        // A fade at full level stays there, so its level is one value for the call.
+        const float fullLevel =
+            faded ? advanceFade(s.fadeLevel, sinceStart, stage) * stage.depthFactor : 0.0f;
+        for (uint32_t t = call.begin; t < call.end; ++t)
+        {
+            const double q = advanceCycle(s, call.params, local);
+            gate = fourWaves(s, unipolar, local, q);
+            const float level =
+                faded ? fullLevel : advanceFade(s.fadeLevel, sinceStart, stage) * stage.depthFactor;
+            for (int32_t k = 0; k < kOutputs; ++k)
+                lanes[k][t] = s.outputs[k] * level;
+        }
+    };
+    if (s.fadeLevel < 1.0f)
+        run(std::false_type{});
+    else
+        run(std::true_type{});
+    ticks = local;
     s.store(*call.state);
     return gate;
 }
@@ -293,7 +309,7 @@ bool AM_Lfo::runFourTicks(const FourCall& call, FourTicks& ticks, const Level& s
     return q;
 }
 
-[[gnu::always_inline]] inline bool AM_Lfo::fourWaves(FourTickState& state, const AM_LfoParams* p,
+[[gnu::always_inline]] inline bool AM_Lfo::fourWaves(FourTickState& state, bool unipolar,
                                                      const FourTicks& ticks, double q)
 {
     FourTickState* s = &state;
@@ -321,7 +337,7 @@ bool AM_Lfo::runFourTicks(const FourCall& call, FourTicks& ticks, const Level& s
             s->latchedSymmetry = sym;
         gate = false;
     }
-    if (p->Polarity == 1)
+    if (unipolar)
     {
         tri = (tri + 1.0f) * 0.5f;
         sqr = (sqr + 1.0f) * 0.5f;
