@@ -79,19 +79,7 @@ void AM_View_Display::draw(AM_Context* context)
         return;
     context->setFont(getFont());
     context->setFontSize(getFontSize());
-    if (AM_Graphic* background = getGraphic(0))
-        background->paintSimple(context, bounds, 1.0f);
-    if (AM_Colour* fill = getColour(0))
-    {
-        context->setPaint(fill);
-        context->fillRect(bounds);
-    }
-    if (AM_Colour* border = getColour(1))
-    {
-        context->setPaint(border);
-        context->frameRect({bounds.x + 0.5f, bounds.y + 0.5f, bounds.w - 1.0f, bounds.h - 1.0f},
-                           1.0f);
-    }
+    paintPlate(context, getGraphic(0), getColour(0), getColour(1), 1.0f);
     if (AM_Graphic* shown = getGraphic(1))
     {
         float at = 0.0f;

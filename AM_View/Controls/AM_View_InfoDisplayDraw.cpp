@@ -61,21 +61,9 @@ void AM_View_InfoDisplay::draw(AM_Context* context)
         return;
     context->pushClip();
     context->intersectClipRect(bounds);
-    if (AM_Graphic* background = getGraphic(0))
-        background->paintSimple(context, bounds, 1.0f);
-    if (AM_Colour* fill = getColour(kBackground))
-    {
-        context->setPaint(fill);
-        context->fillRect(bounds);
-    }
+    paintPlate(context, getGraphic(0), getColour(kBackground), getColour(kBorder), 1.0f);
     context->setFont(font);
     context->setFontSize(fontSize);
-    if (AM_Colour* border = getColour(kBorder))
-    {
-        context->setPaint(border);
-        context->frameRect({bounds.x + 0.5f, bounds.y + 0.5f, bounds.w - 1.0f, bounds.h - 1.0f},
-                           1.0f);
-    }
     const AM_Rect text{bounds.x + 2.0f, bounds.y + 1.0f, bounds.w - 4.0f, bounds.h};
     if (AM_Colour* paint = getColour(kText))
         context->setPaint(paint);

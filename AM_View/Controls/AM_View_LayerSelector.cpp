@@ -483,13 +483,7 @@ void AM_View_LayerSelector::draw(AM_Context* context)
 {
     if (!context)
         return;
-    if (AM_Graphic* background = getGraphic(0))
-        background->paintSimple(context, bounds, 1.0f);
-    if (AM_Colour* background = getColour(0))
-    {
-        context->setPaint(background);
-        context->fillRect(bounds);
-    }
+    paintPlate(context, getGraphic(0), getColour(0), nullptr, 1.0f);
     context->setFontSize(9.0f);
     if (AM_Colour* border = getColour(1))
     {

@@ -165,19 +165,7 @@ void AM_View_Palette::draw(AM_Context* context)
     if (!context)
         return;
     layoutItems();
-    if (AM_Graphic* background = getGraphic(0))
-        background->paintSimple(context, bounds, 1.0f);
-    if (AM_Colour* fill = getColour(kBackground))
-    {
-        context->setPaint(fill);
-        context->fillRect(bounds);
-    }
-    if (AM_Colour* border = getColour(kBorder))
-    {
-        context->setPaint(border);
-        context->frameRect({bounds.x + 0.5f, bounds.y + 0.5f, bounds.w - 1.0f, bounds.h - 1.0f},
-                           1.0f);
-    }
+    paintPlate(context, getGraphic(0), getColour(kBackground), getColour(kBorder), 1.0f);
     AM_Colour* highlite = getColour(kHighlite);
     AM_Colour* text = getColour(kText);
     for (int32_t i = 0; i < itemCount; ++i)

@@ -56,19 +56,7 @@ void AM_View_RangeSlider::draw(AM_Context* context)
 {
     if (!context)
         return;
-    if (AM_Graphic* background = getGraphic(0))
-        background->paintSimple(context, bounds, 1.0f);
-    if (AM_Colour* colour = getColour(kBackground))
-    {
-        context->setPaint(colour);
-        context->fillRect(bounds);
-    }
-    if (AM_Colour* colour = getColour(kBorder))
-    {
-        context->setPaint(colour);
-        context->frameRect({bounds.x + 0.5f, bounds.y + 0.5f, bounds.w - 1.0f, bounds.h - 1.0f},
-                           1.0f);
-    }
+    paintPlate(context, getGraphic(0), getColour(kBackground), getColour(kBorder), 1.0f);
     if (AM_Colour* colour = getColour(kBar))
     {
         context->setPaint(colour);
