@@ -688,6 +688,16 @@ static_assert(offsetof(Call, fmSrc) > kSelectorsBegin && offsetof(Call, mult) > 
                   offsetof(Call, cvSource) < kSelectorsEnd,
               "the selector fields lie between pmSrc and cvBus");
 
+// The part of those settings that a call with a lender copies: the
+// targets (the cutoff's is the call's own), and the lag coefficients,
+// which the batch loop reads together with the call's own filter terms.
+void lendSettings(const Call& from, Call& to)
+{
+    std::memcpy(to.target, from.target, sizeof to.target);
+    to.lagAttack = from.lagAttack;
+    to.lagRelease = from.lagRelease;
+}
+
 void shareSettings(const Call& from, Call& to)
 {
     std::memcpy(reinterpret_cast<char*>(&to) + kSelectorsBegin,
@@ -769,7 +779,7 @@ bool setUpCall(Call& call, uint32_t start, uint32_t blocks, AM_RunRecord* record
     reserveNoise(call);
     if (shared)
     {
-        shareSettings(*shared, call);
+        lendSettings(*shared, call);
     }
     else if (!takeRememberedSettings(s, call))
     {
@@ -784,6 +794,22 @@ bool setUpCall(Call& call, uint32_t start, uint32_t blocks, AM_RunRecord* record
     prepareRamps(call);
     playSequence(s, call, shared);
     return true;
+}
+
+void takeLentSettings(Call& call)
+{
+    const Call& lender = settingsOf(call);
+    if (&lender == &call)
+        return;
+    std::memcpy(reinterpret_cast<char*>(&call) + kSelectorsBegin,
+                reinterpret_cast<const char*>(&lender) + kSelectorsBegin,
+                kSelectorsEnd - kSelectorsBegin);
+    const V4 increment = call.oscillator.increment;
+    const float* tables[kLanes];
+    std::memcpy(tables, call.oscillator.tables, sizeof tables);
+    call.oscillator = lender.oscillator;
+    call.oscillator.increment = increment;
+    std::memcpy(call.oscillator.tables, tables, sizeof tables);
 }
 
 bool canShareSetUp(const Call& earlier, const AM_RunRecord& record, bool calibrated)
@@ -831,12 +857,14 @@ void writeOutputs(Call& call)
         AM_Polyphase::decimate2x(left, right, v.oversampled, samples, &v.decimator[0]);
     }
 
-    const float next[2] = {v.sourceTable[call.cvSource[0]], v.sourceTable[call.cvSource[1]]};
+    const Call& settings = settingsOf(call);
+    const float next[2] = {v.sourceTable[settings.cvSource[0]],
+                           v.sourceTable[settings.cvSource[1]]};
     const int32_t values = 4 * static_cast<int32_t>(call.blocks);
     for (int32_t cv = 0; cv < 2; ++cv)
     {
         const float from = call.init ? next[cv] : v.previousCV[cv];
-        if (float* lane = writableLane(ctx, call.cvBus + cv))
+        if (float* lane = writableLane(ctx, settings.cvBus + cv))
         {
             float* out = lane + 4 * call.start;
             // from + step (j + 1) for the values j, four at a time; the last
@@ -869,7 +897,7 @@ void finishCall(Call& call)
     V4 reduced = _mm_sub_ps(phase, floorOf(phase));
     reduced = _mm_and_ps(reduced, _mm_cmplt_ps(reduced, _mm_set1_ps(1.0f)));
     _mm_store_ps(lanes.phase, reduced);
-    const V4 caught = _mm_add_ps(reduced, call.oscillator.phaseOffset);
+    const V4 caught = _mm_add_ps(reduced, settingsOf(call).oscillator.phaseOffset);
     alignas(16) float catches[kLanes];
     store(catches, _mm_sub_ps(caught, floorOf(caught)));
     call.osc->setCatchPhases(catches);
