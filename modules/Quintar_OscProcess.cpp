@@ -598,12 +598,7 @@ void playSequence(const SetUp& s, Call& call, const Call* shared)
         call.plan = Quintar_OscSequence::makePlan(*s.p, v, *call.context);
     if (call.init)
         Quintar_OscSequence::startVoice(call.plan, *s.p, v, *call.context);
-    for (uint32_t b = 0; b < call.blocks; ++b)
-    {
-        Quintar_OscSequence::playBlock(call.plan, *call.osc, v, call.voice);
-        for (int32_t k = 0; k < 4; ++k)
-            call.seq[b][k] = v.sourceTable[S::kSeq4 + k];
-    }
+    Quintar_OscSequence::playBlocks(call.plan, *call.osc, v, call.voice, call.blocks, call.seq);
 }
 
 template <bool Calibrated>

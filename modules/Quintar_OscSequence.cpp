@@ -6,7 +6,10 @@
 #include "modules/Quintar_OscSourceList.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace Quintar_OscSequence
 {
@@ -165,11 +168,29 @@ Morph morphAt(double position)
     return m;
 }
 
-void playBlock(const Plan& plan, Quintar_Osc& osc, Quintar_OscVoiceState& voice, int32_t voiceIndex)
+namespace
+{
+
+// The morph at the voice's snapshot position, from the voice's memo when the
+// position is the one it was last worked out for (the same bits give the
+// same morph).
+Morph morphOf(const Plan& plan, Quintar_OscVoiceState& voice)
+{
+    const double position = snapshotPosition(plan, voice);
+    Quintar_OscVoiceState::MorphMemo& memo = voice.morphMemo;
+    if (memo.valid && std::bit_cast<uint64_t>(memo.position) == std::bit_cast<uint64_t>(position))
+        return Morph{memo.a, memo.b, memo.f};
+    const Morph m = morphAt(position);
+    memo = {position, m.a, m.b, m.f, 1u};
+    return m;
+}
+
+// One 16-sample block.
+void playBlock(const Plan& plan, const float* values, Quintar_Osc& osc,
+               Quintar_OscVoiceState& voice, int32_t voiceIndex)
 {
     voice.snapshotPhase = wrapSnapshot(voice.snapshotPhase + plan.snapshotIncrement);
-    const Morph m = morphAt(snapshotPosition(plan, voice));
-    const float* values = osc.getStepValues();
+    const Morph m = morphOf(plan, voice);
     for (int32_t i = 0; i < plan.count; ++i)
     {
         voice.segmentPhase[i] = wrapInto(voice.segmentPhase[i] + plan.increment[i], plan.length[i]);
@@ -191,11 +212,24 @@ void playBlock(const Plan& plan, Quintar_Osc& osc, Quintar_OscVoiceState& voice,
     }
 }
 
+} // namespace
+
+void playBlocks(const Plan& plan, Quintar_Osc& osc, Quintar_OscVoiceState& voice,
+                int32_t voiceIndex, uint32_t blocks, float (*seq)[4])
+{
+    const float* values = osc.getStepValues();
+    for (uint32_t b = 0; b < blocks; ++b)
+    {
+        playBlock(plan, values, osc, voice, voiceIndex);
+        std::memcpy(seq[b], voice.sourceTable + S::kSeq4, sizeof seq[b]);
+    }
+}
+
 void showDisplay(const Plan& plan, Quintar_Osc& osc, Quintar_OscVoiceState& voice,
                  uint64_t blockCounter)
 {
     osc.setDisplayBlockCounter(blockCounter);
-    const Morph m = morphAt(snapshotPosition(plan, voice));
+    const Morph m = morphOf(plan, voice);
     const float* values = osc.getStepValues();
     float* meters = osc.getSeqValueMeters();
     float* lights = osc.getStepLights();
