@@ -364,6 +364,16 @@ float remembered(SetUpMemo::Entry& entry, float a, float b, int32_t c, Compute&&
     return entry.value;
 }
 
+// Whether two keys of eight words are the same bits, four words at a time.
+inline bool sameKey(const uint32_t (&a)[8], const uint32_t (&b)[8])
+{
+    const auto word4 = [](const uint32_t* at)
+    { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); };
+    const __m128i same = _mm_and_si128(_mm_cmpeq_epi32(word4(a), word4(b)),
+                                       _mm_cmpeq_epi32(word4(a + 4), word4(b + 4)));
+    return _mm_movemask_epi8(same) == 0xFFFF;
+}
+
 // Lane L's base increment for the note, from the lane's memo when its
 // inputs are those of the memo's entry (the same bits give the same
 // increment).
@@ -379,7 +389,7 @@ float laneIncrement(const Quintar_OscParams& p, int32_t L, float note, double te
                              static_cast<uint32_t>(tempoBits),
                              static_cast<uint32_t>(tempoBits >> 32),
                              std::bit_cast<uint32_t>(rate)};
-    if (memo.valid && std::memcmp(memo.key, key, sizeof key) == 0)
+    if (memo.valid && sameKey(memo.key, key))
         return memo.increment;
     const float f =
         laneFrequency(p.TuneModus[L], p.Tune[L], p.FineTuneType[L], p.FineTune[L], note, tempo);
