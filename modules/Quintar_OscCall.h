@@ -99,7 +99,10 @@ struct Call
     // of them itself; the selectors from pmSrc to cvBus and the oscillator
     // settings after the increment are read through settingsOf.
     const Call* settingsOrigin;
-    BusReads buses;
+    // The bus lanes the call reads: its own busReads, or those of the call
+    // that lent it its settings when that call found them in the same bus.
+    const BusReads* buses;
+    BusReads busReads;
 
     // From the bus: per block the last control value of each bus-fed source
     // (velocity: that of the call's first block), per control value the LFO

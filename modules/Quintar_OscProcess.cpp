@@ -242,12 +242,17 @@ void readBuses(const SetUp& s, Call& call, const Call* shared)
 {
     const AM_ProcessContext& context = *call.context;
     const uint32_t laneCount = context.modValues ? context.modSourceCount : 0u;
-    if (shared && shared->buses.modValues == context.modValues &&
-        shared->buses.laneCount == laneCount)
+    if (shared && shared->buses->modValues == context.modValues &&
+        shared->buses->laneCount == laneCount)
+    {
         call.buses = shared->buses;
+    }
     else
-        findBuses(*s.p, context, call.buses);
-    const BusReads& buses = call.buses;
+    {
+        findBuses(*s.p, context, call.busReads);
+        call.buses = &call.busReads;
+    }
+    const BusReads& buses = *call.buses;
     const float* const* fed = buses.fed;
     for (uint32_t b = 0; b < call.blocks; ++b)
     {
@@ -406,8 +411,8 @@ void prepareOscillatorPitch(const SetUp& s, Call& call)
     const Quintar_OscParams& p = *s.p;
     Quintar_OscLaneState& lanes = call.v->lanes;
     OscillatorSettings& k = call.oscillator;
-    const float key1 = call.buses.fed[7][4 * call.start];
-    const float key2 = call.buses.fed[14][4 * call.start];
+    const float key1 = call.buses->fed[7][4 * call.start];
+    const float key2 = call.buses->fed[14][4 * call.start];
     const float* cosine = cosineTable(call.calibrated);
     const float* const tapMaps[2] = {call.osc->currentTapMap(0, p), call.osc->currentTapMap(1, p)};
     alignas(16) float inc[4];
@@ -511,8 +516,8 @@ void prepareMultiplesAndLags(const SetUp& s, Call& call)
 void prepareFilterCutoffs(const SetUp& s, Call& call)
 {
     const Quintar_OscParams& p = *s.p;
-    const float key1 = call.buses.fed[7][4 * call.start];
-    const float key2 = call.buses.fed[14][4 * call.start];
+    const float key1 = call.buses->fed[7][4 * call.start];
+    const float key2 = call.buses->fed[14][4 * call.start];
     for (int32_t L = 0; L < kLanes; ++L)
     {
         const float key = (L & 1) ? key2 : key1;
@@ -520,8 +525,8 @@ void prepareFilterCutoffs(const SetUp& s, Call& call)
         if (c > 6.0f && p.Uncalibrated)
             c = Quintar_Osc::preShape(std::min(c, 168.0f));
         if (L >= 2)
-            c += p.FreqModDepth1[L] * call.buses.cutoff[L - 2][0][0] +
-                 p.FreqModDepth2[L] * call.buses.cutoff[L - 2][1][0];
+            c += p.FreqModDepth1[L] * call.buses->cutoff[L - 2][0][0] +
+                 p.FreqModDepth2[L] * call.buses->cutoff[L - 2][1][0];
         call.target[kRampCutoff][L] = c;
     }
     call.highPass = splat(call.v->lanes.highPass);
