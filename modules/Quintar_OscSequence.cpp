@@ -171,6 +171,18 @@ Morph morphAt(double position)
 namespace
 {
 
+// The step (0 .. 15) at a step position: its floor, clamped (0 for one that
+// is not a number). From 0 to 15 the position is truncated as an integer,
+// which there is its floor.
+int32_t stepAt(double position)
+{
+    if (!(position >= 0.0))
+        return 0;
+    if (position >= static_cast<double>(kSteps - 1))
+        return kSteps - 1;
+    return static_cast<int32_t>(position);
+}
+
 // The morph at the voice's snapshot position, from the voice's memo when the
 // position is the one it was last worked out for (the same bits give the
 // same morph).
@@ -194,8 +206,7 @@ void playBlock(const Plan& plan, const float* values, Quintar_Osc& osc,
     for (int32_t i = 0; i < plan.count; ++i)
     {
         voice.segmentPhase[i] = wrapInto(voice.segmentPhase[i] + plan.increment[i], plan.length[i]);
-        const double stepPosition = std::floor(voice.segmentPhase[i] + plan.start[i]);
-        const int32_t step = std::clamp(static_cast<int32_t>(stepPosition), 0, kSteps - 1);
+        const int32_t step = stepAt(voice.segmentPhase[i] + plan.start[i]);
         const float value = morphedStep(values, m, step);
         if (step != voice.rememberedStep[i])
         {
