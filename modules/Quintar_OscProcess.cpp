@@ -415,18 +415,20 @@ void prepareOscillatorPitch(const SetUp& s, Call& call)
     const float key2 = call.buses->fed[14][4 * call.start];
     const float* cosine = cosineTable(call.calibrated);
     const float* const tapMaps[2] = {call.osc->currentTapMap(0, p), call.osc->currentTapMap(1, p)};
-    alignas(16) float inc[4];
+    // Lanes 1 and 3 play key 2; the four lanes' notes at once.
+    alignas(16) float notes[kLanes];
+    store(notes,
+          _mm_add_ps(_mm_add_ps(_mm_mul_ps(splat(64.0f), _mm_setr_ps(key1, key2, key1, key2)),
+                                splat(64.0f)),
+                     splat(2.0f * call.vib)));
+    Quintar_Osc::filterTrace().note = notes[0];
     for (int32_t L = 0; L < kLanes; ++L)
     {
         k.tables[L] = chooseTable(p.Map[L], tapMaps, cosine, lanes.increment[L]);
-        const float note = 64.0f * ((L & 1) ? key2 : key1) + 64.0f + 2.0f * call.vib;
-        if (L == 0)
-            Quintar_Osc::filterTrace().note = note;
         lanes.increment[L] =
-            laneIncrement(p, L, note, call.context->tempo, call.rate, call.v->pitchMemo[L]);
-        inc[L] = lanes.increment[L] / static_cast<float>(call.os);
+            laneIncrement(p, L, notes[L], call.context->tempo, call.rate, call.v->pitchMemo[L]);
     }
-    k.increment = load(inc);
+    k.increment = _mm_div_ps(load(lanes.increment), splat(static_cast<float>(call.os)));
 }
 
 // Modulation ranges, windows and shapes of the oscillator lanes; the ranges
@@ -518,16 +520,21 @@ void prepareFilterCutoffs(const SetUp& s, Call& call)
     const Quintar_OscParams& p = *s.p;
     const float key1 = call.buses->fed[7][4 * call.start];
     const float key2 = call.buses->fed[14][4 * call.start];
+    // Lanes 1 and 3 follow key 2; the four lanes' sums at once.
+    const V4 keys = _mm_setr_ps(key1, key2, key1, key2);
+    float* cutoff = call.target[kRampCutoff];
+    store(cutoff, _mm_add_ps(load(p.Cutoff), _mm_mul_ps(_mm_mul_ps(_mm_add_ps(keys, splat(1.0f)),
+                                                                   load(p.KeyFollow)),
+                                                        splat(0.64f))));
     for (int32_t L = 0; L < kLanes; ++L)
     {
-        const float key = (L & 1) ? key2 : key1;
-        float c = p.Cutoff[L] + (key + 1.0f) * p.KeyFollow[L] * 0.64f;
+        float c = cutoff[L];
         if (c > 6.0f && p.Uncalibrated)
             c = Quintar_Osc::preShape(std::min(c, 168.0f));
         if (L >= 2)
             c += p.FreqModDepth1[L] * call.buses->cutoff[L - 2][0][0] +
                  p.FreqModDepth2[L] * call.buses->cutoff[L - 2][1][0];
-        call.target[kRampCutoff][L] = c;
+        cutoff[L] = c;
     }
     call.highPass = splat(call.v->lanes.highPass);
     call.cutoffScale = splat(call.v->lanes.cutoffScale);
