@@ -197,16 +197,9 @@ bool sameSelector(const Quintar_OscVoice::Selector& a, const Quintar_OscVoice::S
     return std::memcmp(a.index, b.index, sizeof a.index) == 0;
 }
 
-} // namespace
-
-bool Quintar_OscBatch::sameShape(const Call& a, const Call& b) const
+// Whether the settings a and b hold name the same sources.
+bool sameSelectors(const Call& a, const Call& b)
 {
-    if (a.calibrated != b.calibrated || a.os != b.os || a.start != b.start ||
-        a.blocks != b.blocks || a.cutoffTable != b.cutoffTable)
-        return false;
-    // Calls that took their settings from one call have its selectors.
-    if (a.settingsOrigin == b.settingsOrigin)
-        return true;
     const Quintar_OscVoice::Selector* const selectorsA[] = {
         &a.pmSrc,    &a.fmSrc,     &a.pdSrc,      &a.volSrc,     &a.fracSrc,     &a.lagSrc,
         &a.mult[0],  &a.mult[1],   &a.mult[2],    &a.mult[3],    &a.mult[4],     &a.mult[5],
@@ -225,6 +218,19 @@ bool Quintar_OscBatch::sameShape(const Call& a, const Call& b) const
            a.outputSource2B == b.outputSource2B;
 }
 
+} // namespace
+
+bool Quintar_OscBatch::sameShape(const Call& a, const Call& b) const
+{
+    if (a.calibrated != b.calibrated || a.os != b.os || a.start != b.start ||
+        a.blocks != b.blocks || a.cutoffTable != b.cutoffTable)
+        return false;
+    // Calls that took their settings from one call have its selectors.
+    if (a.settingsOrigin == b.settingsOrigin)
+        return true;
+    return sameSelectors(Quintar_OscVoice::settingsOf(a), Quintar_OscVoice::settingsOf(b));
+}
+
 void Quintar_OscBatch::computeGroup(int32_t first, int32_t n)
 {
     if (n >= 1 && batchWidth() > 0)
@@ -238,6 +244,7 @@ void Quintar_OscBatch::computeGroup(int32_t first, int32_t n)
     for (int32_t k = first; k < first + n; ++k)
     {
         Quintar_OscVoice::makeNoise(calls[k]);
+        Quintar_OscVoice::takeLentSettings(calls[k]);
         if (calls[k].calibrated)
             Quintar_OscVoice::renderSamples<true>(calls[k]);
         else

@@ -352,7 +352,7 @@ void planStagger(const Call& c, Plan& plan)
 template <bool Calibrated>
 void planGroup(Call* const* calls, int32_t count, size_t lanes, Workspace& w, Plan& plan)
 {
-    const Call& c = *calls[0];
+    const Call& c = Quintar_OscVoice::settingsOf(*calls[0]);
     auto row = [&w](int32_t source) -> const float* { return w.sources[source]; };
     // Whatever any voice of the group reads counts as read: the counts of
     // the voices or-ed together, eight at a time.
@@ -407,7 +407,7 @@ void planGroup(Call* const* calls, int32_t count, size_t lanes, Workspace& w, Pl
     plan.out1B = row(c.outputSource1B);
     plan.out2 = row(c.outputSource2);
     plan.out2B = row(c.outputSource2B);
-    plan.cutoffTable = c.cutoffTable;
+    plan.cutoffTable = calls[0]->cutoffTable;
     plan.count = count;
     plan.lanes = lanes;
     planRamps(w, plan);

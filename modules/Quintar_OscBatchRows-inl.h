@@ -234,12 +234,14 @@ void loadOwnSettings(const Call* const* group, size_t lanes, Workspace& w)
     constexpr auto kSettingsFloats = static_cast<int32_t>(sizeof(C::OscillatorSettings::increment) *
                                                           (9 + 2 * C::kShapeCoefficients) / 4);
     for (size_t v = 0; v < lanes; ++v)
-        from[v] = FloatsOf(group[v]->oscillator);
+        from[v] = FloatsOf(Quintar_OscVoice::settingsOf(*group[v]).oscillator);
     ToRows(w.scratch, from, kSettingsFloats, lanes);
     for (int32_t L = 0; L < kLiveLanes; ++L)
     {
         OscillatorRows& o = w.oscillator[L];
-        std::memcpy(o.increment, w.scratch[L], sizeof(Row));
+        // The increment is each call's own (a lender's is the lender's).
+        for (size_t v = 0; v < lanes; ++v)
+            o.increment[v] = FloatsOf(group[v]->oscillator.increment)[L];
         Row* rows[8 + 2 * C::kShapeCoefficients];
         settingRows(o, rows);
         for (int32_t f = 0; f < 8 + 2 * C::kShapeCoefficients; ++f)
@@ -254,7 +256,7 @@ void loadOwnSettings(const Call* const* group, size_t lanes, Workspace& w)
 // these).
 void loadCommonSettings(const Call* const* group, size_t lanes, Workspace& w)
 {
-    const float* common = FloatsOf(group[0]->oscillator.phaseScale);
+    const float* common = FloatsOf(Quintar_OscVoice::settingsOf(*group[0]).oscillator.phaseScale);
     if (!w.settingsKept || std::memcmp(w.keptSettings, common, sizeof w.keptSettings) != 0)
     {
         for (int32_t L = 0; L < kLiveLanes; ++L)
@@ -341,10 +343,11 @@ void loadVoiceStates(const Call* const* group, size_t lanes, int32_t os, Workspa
             w.dcInput[side][v] = s.lanes.dcInput[side];
             w.dcOutput[side][v] = s.lanes.dcOutput[side];
         }
-        w.resonanceDepth[v] = c.resonanceDepth[0];
+        const Call& settings = Quintar_OscVoice::settingsOf(c);
+        w.resonanceDepth[v] = settings.resonanceDepth[0];
         w.dcCoefficient[v] = c.dcCoefficient;
         w.holdTrigger[v] = s.sampleHoldTrigger;
-        w.quantiser[v] = c.quantiser;
+        w.quantiser[v] = settings.quantiser;
         w.inverseQuantiser[v] = s.inverseQuantiser;
         const uint32_t init = c.init ? 0xFFFFFFFFu : 0u;
         std::memcpy(&w.init[v], &init, sizeof init);

@@ -92,11 +92,17 @@ struct Call
     float vib;
     float dcCoefficient;
     const Quintar_CutoffSegment* cutoffTable;
-    // The call whose parameter-only settings this call holds: itself, or
-    // the earlier call of the chunk that lent them (calls with one origin
-    // differ in their oscillator settings only by increment and tables).
+    // The call that holds this call's parameter-only settings: itself, or
+    // the earlier call of the chunk that lends them (calls with one origin
+    // differ in their oscillator settings only by increment and tables). A
+    // call with a lender holds only the ramp targets and lag coefficients
+    // of them itself; the selectors from pmSrc to cvBus and the oscillator
+    // settings after the increment are read through settingsOf.
     const Call* settingsOrigin;
-    BusReads buses;
+    // The bus lanes the call reads: its own busReads, or those of the call
+    // that lent it its settings when that call found them in the same bus.
+    const BusReads* buses;
+    BusReads busReads;
 
     // From the bus: per block the last control value of each bus-fed source
     // (velocity: that of the call's first block), per control value the LFO
@@ -204,9 +210,21 @@ struct SetUpMemo
 // parameters and process function lends the settings that depend on the
 // parameters alone (selectors, ranges, windows, shapes, targets that no key
 // or bus moves, lag coefficients); they are the ones this call would work
-// out.
+// out. The call copies the targets and lag coefficients and refers to the
+// rest in the lender (settingsOf), which must outlive it.
 bool setUpCall(Call& call, uint32_t start, uint32_t blocks, AM_RunRecord* record,
                AM_ProcessContext* context, bool calibrated, const Call* shared = nullptr);
+
+// The call whose selectors (pmSrc .. cvBus) and oscillator settings (but
+// the increment and tables) hold for this call: its lender, or itself.
+inline const Call& settingsOf(const Call& call)
+{
+    return call.settingsOrigin ? *call.settingsOrigin : call;
+}
+
+// Copies the settings a lender holds for the call into the call, for the
+// voice's own loop, which reads them from the call itself.
+void takeLentSettings(Call& call);
 
 // Whether a call set up before may lend its settings to a call with these
 // parameters and this process function (see setUpCall).

@@ -245,6 +245,18 @@ struct Quintar_OscVoiceState
     // Non-zero: the next process call initialises the voice.
     uint32_t resetRequest;
 
+    // The snapshot position the sequencer's morph was last worked out for
+    // and that morph (snapshots a, b and the fraction): a voice whose
+    // snapshots stand still meets the same position block after block.
+    struct MorphMemo
+    {
+        double position;
+        int32_t a;
+        int32_t b;
+        float f;
+        uint32_t valid;
+    } morphMemo;
+
     // Each lane's base increment for the inputs it was last worked out
     // from (the bits of tune mode, tune, fine-tune type, fine tune, note,
     // tempo and rate): a held note meets them again chunk after chunk.

@@ -242,12 +242,17 @@ void readBuses(const SetUp& s, Call& call, const Call* shared)
 {
     const AM_ProcessContext& context = *call.context;
     const uint32_t laneCount = context.modValues ? context.modSourceCount : 0u;
-    if (shared && shared->buses.modValues == context.modValues &&
-        shared->buses.laneCount == laneCount)
+    if (shared && shared->buses->modValues == context.modValues &&
+        shared->buses->laneCount == laneCount)
+    {
         call.buses = shared->buses;
+    }
     else
-        findBuses(*s.p, context, call.buses);
-    const BusReads& buses = call.buses;
+    {
+        findBuses(*s.p, context, call.busReads);
+        call.buses = &call.busReads;
+    }
+    const BusReads& buses = *call.buses;
     const float* const* fed = buses.fed;
     for (uint32_t b = 0; b < call.blocks; ++b)
     {
@@ -364,6 +369,16 @@ float remembered(SetUpMemo::Entry& entry, float a, float b, int32_t c, Compute&&
     return entry.value;
 }
 
+// Whether two keys of eight words are the same bits, four words at a time.
+inline bool sameKey(const uint32_t (&a)[8], const uint32_t (&b)[8])
+{
+    const auto word4 = [](const uint32_t* at)
+    { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); };
+    const __m128i same = _mm_and_si128(_mm_cmpeq_epi32(word4(a), word4(b)),
+                                       _mm_cmpeq_epi32(word4(a + 4), word4(b + 4)));
+    return _mm_movemask_epi8(same) == 0xFFFF;
+}
+
 // Lane L's base increment for the note, from the lane's memo when its
 // inputs are those of the memo's entry (the same bits give the same
 // increment).
@@ -379,7 +394,7 @@ float laneIncrement(const Quintar_OscParams& p, int32_t L, float note, double te
                              static_cast<uint32_t>(tempoBits),
                              static_cast<uint32_t>(tempoBits >> 32),
                              std::bit_cast<uint32_t>(rate)};
-    if (memo.valid && std::memcmp(memo.key, key, sizeof key) == 0)
+    if (memo.valid && sameKey(memo.key, key))
         return memo.increment;
     const float f =
         laneFrequency(p.TuneModus[L], p.Tune[L], p.FineTuneType[L], p.FineTune[L], note, tempo);
@@ -396,22 +411,24 @@ void prepareOscillatorPitch(const SetUp& s, Call& call)
     const Quintar_OscParams& p = *s.p;
     Quintar_OscLaneState& lanes = call.v->lanes;
     OscillatorSettings& k = call.oscillator;
-    const float key1 = call.buses.fed[7][4 * call.start];
-    const float key2 = call.buses.fed[14][4 * call.start];
+    const float key1 = call.buses->fed[7][4 * call.start];
+    const float key2 = call.buses->fed[14][4 * call.start];
     const float* cosine = cosineTable(call.calibrated);
     const float* const tapMaps[2] = {call.osc->currentTapMap(0, p), call.osc->currentTapMap(1, p)};
-    alignas(16) float inc[4];
+    // Lanes 1 and 3 play key 2; the four lanes' notes at once.
+    alignas(16) float notes[kLanes];
+    store(notes,
+          _mm_add_ps(_mm_add_ps(_mm_mul_ps(splat(64.0f), _mm_setr_ps(key1, key2, key1, key2)),
+                                splat(64.0f)),
+                     splat(2.0f * call.vib)));
+    Quintar_Osc::filterTrace().note = notes[0];
     for (int32_t L = 0; L < kLanes; ++L)
     {
         k.tables[L] = chooseTable(p.Map[L], tapMaps, cosine, lanes.increment[L]);
-        const float note = 64.0f * ((L & 1) ? key2 : key1) + 64.0f + 2.0f * call.vib;
-        if (L == 0)
-            Quintar_Osc::filterTrace().note = note;
         lanes.increment[L] =
-            laneIncrement(p, L, note, call.context->tempo, call.rate, call.v->pitchMemo[L]);
-        inc[L] = lanes.increment[L] / static_cast<float>(call.os);
+            laneIncrement(p, L, notes[L], call.context->tempo, call.rate, call.v->pitchMemo[L]);
     }
-    k.increment = load(inc);
+    k.increment = _mm_div_ps(load(lanes.increment), splat(static_cast<float>(call.os)));
 }
 
 // Modulation ranges, windows and shapes of the oscillator lanes; the ranges
@@ -501,18 +518,23 @@ void prepareMultiplesAndLags(const SetUp& s, Call& call)
 void prepareFilterCutoffs(const SetUp& s, Call& call)
 {
     const Quintar_OscParams& p = *s.p;
-    const float key1 = call.buses.fed[7][4 * call.start];
-    const float key2 = call.buses.fed[14][4 * call.start];
+    const float key1 = call.buses->fed[7][4 * call.start];
+    const float key2 = call.buses->fed[14][4 * call.start];
+    // Lanes 1 and 3 follow key 2; the four lanes' sums at once.
+    const V4 keys = _mm_setr_ps(key1, key2, key1, key2);
+    float* cutoff = call.target[kRampCutoff];
+    store(cutoff, _mm_add_ps(load(p.Cutoff), _mm_mul_ps(_mm_mul_ps(_mm_add_ps(keys, splat(1.0f)),
+                                                                   load(p.KeyFollow)),
+                                                        splat(0.64f))));
     for (int32_t L = 0; L < kLanes; ++L)
     {
-        const float key = (L & 1) ? key2 : key1;
-        float c = p.Cutoff[L] + (key + 1.0f) * p.KeyFollow[L] * 0.64f;
+        float c = cutoff[L];
         if (c > 6.0f && p.Uncalibrated)
             c = Quintar_Osc::preShape(std::min(c, 168.0f));
         if (L >= 2)
-            c += p.FreqModDepth1[L] * call.buses.cutoff[L - 2][0][0] +
-                 p.FreqModDepth2[L] * call.buses.cutoff[L - 2][1][0];
-        call.target[kRampCutoff][L] = c;
+            c += p.FreqModDepth1[L] * call.buses->cutoff[L - 2][0][0] +
+                 p.FreqModDepth2[L] * call.buses->cutoff[L - 2][1][0];
+        cutoff[L] = c;
     }
     call.highPass = splat(call.v->lanes.highPass);
     call.cutoffScale = splat(call.v->lanes.cutoffScale);
@@ -598,12 +620,7 @@ void playSequence(const SetUp& s, Call& call, const Call* shared)
         call.plan = Quintar_OscSequence::makePlan(*s.p, v, *call.context);
     if (call.init)
         Quintar_OscSequence::startVoice(call.plan, *s.p, v, *call.context);
-    for (uint32_t b = 0; b < call.blocks; ++b)
-    {
-        Quintar_OscSequence::playBlock(call.plan, *call.osc, v, call.voice);
-        for (int32_t k = 0; k < 4; ++k)
-            call.seq[b][k] = v.sourceTable[S::kSeq4 + k];
-    }
+    Quintar_OscSequence::playBlocks(call.plan, *call.osc, v, call.voice, call.blocks, call.seq);
 }
 
 template <bool Calibrated>
@@ -688,6 +705,16 @@ static_assert(offsetof(Call, fmSrc) > kSelectorsBegin && offsetof(Call, mult) > 
                   offsetof(Call, cvSource) < kSelectorsEnd,
               "the selector fields lie between pmSrc and cvBus");
 
+// The part of those settings that a call with a lender copies: the
+// targets (the cutoff's is the call's own), and the lag coefficients,
+// which the batch loop reads together with the call's own filter terms.
+void lendSettings(const Call& from, Call& to)
+{
+    std::memcpy(to.target, from.target, sizeof to.target);
+    to.lagAttack = from.lagAttack;
+    to.lagRelease = from.lagRelease;
+}
+
 void shareSettings(const Call& from, Call& to)
 {
     std::memcpy(reinterpret_cast<char*>(&to) + kSelectorsBegin,
@@ -769,7 +796,7 @@ bool setUpCall(Call& call, uint32_t start, uint32_t blocks, AM_RunRecord* record
     reserveNoise(call);
     if (shared)
     {
-        shareSettings(*shared, call);
+        lendSettings(*shared, call);
     }
     else if (!takeRememberedSettings(s, call))
     {
@@ -784,6 +811,22 @@ bool setUpCall(Call& call, uint32_t start, uint32_t blocks, AM_RunRecord* record
     prepareRamps(call);
     playSequence(s, call, shared);
     return true;
+}
+
+void takeLentSettings(Call& call)
+{
+    const Call& lender = settingsOf(call);
+    if (&lender == &call)
+        return;
+    std::memcpy(reinterpret_cast<char*>(&call) + kSelectorsBegin,
+                reinterpret_cast<const char*>(&lender) + kSelectorsBegin,
+                kSelectorsEnd - kSelectorsBegin);
+    const V4 increment = call.oscillator.increment;
+    const float* tables[kLanes];
+    std::memcpy(tables, call.oscillator.tables, sizeof tables);
+    call.oscillator = lender.oscillator;
+    call.oscillator.increment = increment;
+    std::memcpy(call.oscillator.tables, tables, sizeof tables);
 }
 
 bool canShareSetUp(const Call& earlier, const AM_RunRecord& record, bool calibrated)
@@ -831,12 +874,14 @@ void writeOutputs(Call& call)
         AM_Polyphase::decimate2x(left, right, v.oversampled, samples, &v.decimator[0]);
     }
 
-    const float next[2] = {v.sourceTable[call.cvSource[0]], v.sourceTable[call.cvSource[1]]};
+    const Call& settings = settingsOf(call);
+    const float next[2] = {v.sourceTable[settings.cvSource[0]],
+                           v.sourceTable[settings.cvSource[1]]};
     const int32_t values = 4 * static_cast<int32_t>(call.blocks);
     for (int32_t cv = 0; cv < 2; ++cv)
     {
         const float from = call.init ? next[cv] : v.previousCV[cv];
-        if (float* lane = writableLane(ctx, call.cvBus + cv))
+        if (float* lane = writableLane(ctx, settings.cvBus + cv))
         {
             float* out = lane + 4 * call.start;
             // from + step (j + 1) for the values j, four at a time; the last
@@ -869,7 +914,7 @@ void finishCall(Call& call)
     V4 reduced = _mm_sub_ps(phase, floorOf(phase));
     reduced = _mm_and_ps(reduced, _mm_cmplt_ps(reduced, _mm_set1_ps(1.0f)));
     _mm_store_ps(lanes.phase, reduced);
-    const V4 caught = _mm_add_ps(reduced, call.oscillator.phaseOffset);
+    const V4 caught = _mm_add_ps(reduced, settingsOf(call).oscillator.phaseOffset);
     alignas(16) float catches[kLanes];
     store(catches, _mm_sub_ps(caught, floorOf(caught)));
     call.osc->setCatchPhases(catches);

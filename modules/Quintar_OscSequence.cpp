@@ -6,7 +6,10 @@
 #include "modules/Quintar_OscSourceList.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace Quintar_OscSequence
 {
@@ -165,16 +168,45 @@ Morph morphAt(double position)
     return m;
 }
 
-void playBlock(const Plan& plan, Quintar_Osc& osc, Quintar_OscVoiceState& voice, int32_t voiceIndex)
+namespace
+{
+
+// The step (0 .. 15) at a step position: its floor, clamped (0 for one that
+// is not a number). From 0 to 15 the position is truncated as an integer,
+// which there is its floor.
+int32_t stepAt(double position)
+{
+    if (!(position >= 0.0))
+        return 0;
+    if (position >= static_cast<double>(kSteps - 1))
+        return kSteps - 1;
+    return static_cast<int32_t>(position);
+}
+
+// The morph at the voice's snapshot position, from the voice's memo when the
+// position is the one it was last worked out for (the same bits give the
+// same morph).
+Morph morphOf(const Plan& plan, Quintar_OscVoiceState& voice)
+{
+    const double position = snapshotPosition(plan, voice);
+    Quintar_OscVoiceState::MorphMemo& memo = voice.morphMemo;
+    if (memo.valid && std::bit_cast<uint64_t>(memo.position) == std::bit_cast<uint64_t>(position))
+        return Morph{memo.a, memo.b, memo.f};
+    const Morph m = morphAt(position);
+    memo = {position, m.a, m.b, m.f, 1u};
+    return m;
+}
+
+// One 16-sample block.
+void playBlock(const Plan& plan, const float* values, Quintar_Osc& osc,
+               Quintar_OscVoiceState& voice, int32_t voiceIndex)
 {
     voice.snapshotPhase = wrapSnapshot(voice.snapshotPhase + plan.snapshotIncrement);
-    const Morph m = morphAt(snapshotPosition(plan, voice));
-    const float* values = osc.getStepValues();
+    const Morph m = morphOf(plan, voice);
     for (int32_t i = 0; i < plan.count; ++i)
     {
         voice.segmentPhase[i] = wrapInto(voice.segmentPhase[i] + plan.increment[i], plan.length[i]);
-        const double stepPosition = std::floor(voice.segmentPhase[i] + plan.start[i]);
-        const int32_t step = std::clamp(static_cast<int32_t>(stepPosition), 0, kSteps - 1);
+        const int32_t step = stepAt(voice.segmentPhase[i] + plan.start[i]);
         const float value = morphedStep(values, m, step);
         if (step != voice.rememberedStep[i])
         {
@@ -191,11 +223,24 @@ void playBlock(const Plan& plan, Quintar_Osc& osc, Quintar_OscVoiceState& voice,
     }
 }
 
+} // namespace
+
+void playBlocks(const Plan& plan, Quintar_Osc& osc, Quintar_OscVoiceState& voice,
+                int32_t voiceIndex, uint32_t blocks, float (*seq)[4])
+{
+    const float* values = osc.getStepValues();
+    for (uint32_t b = 0; b < blocks; ++b)
+    {
+        playBlock(plan, values, osc, voice, voiceIndex);
+        std::memcpy(seq[b], voice.sourceTable + S::kSeq4, sizeof seq[b]);
+    }
+}
+
 void showDisplay(const Plan& plan, Quintar_Osc& osc, Quintar_OscVoiceState& voice,
                  uint64_t blockCounter)
 {
     osc.setDisplayBlockCounter(blockCounter);
-    const Morph m = morphAt(snapshotPosition(plan, voice));
+    const Morph m = morphOf(plan, voice);
     const float* values = osc.getStepValues();
     float* meters = osc.getSeqValueMeters();
     float* lights = osc.getStepLights();

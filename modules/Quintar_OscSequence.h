@@ -58,10 +58,11 @@ struct Morph
 };
 Morph morphAt(double position);
 
-// One 16-sample block: advances the snapshot phase and the segments, writes
-// the Seq sources and sends gate changes through the module.
-void playBlock(const Plan& plan, Quintar_Osc& osc, Quintar_OscVoiceState& voice,
-               int32_t voiceIndex);
+// The blocks of a call, 16 samples each, one after the other: each advances
+// the snapshot phase and the segments, writes the Seq sources, sends gate
+// changes through the module and leaves Seq4 .. Seq16 in seq[block].
+void playBlocks(const Plan& plan, Quintar_Osc& osc, Quintar_OscVoiceState& voice,
+                int32_t voiceIndex, uint32_t blocks, float (*seq)[4]);
 
 // The display for the editor: the morphed step values, the step lights and
 // the snapshot meter, and the block counter that keeps the sequencer
