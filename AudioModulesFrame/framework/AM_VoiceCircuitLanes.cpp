@@ -40,10 +40,22 @@ uint64_t lanesInUse(const AM_ProcessContext* context)
 }
 
 // n values of one value: a block's four values at a time (the bus keeps
-// its lanes in blocks of four).
-void fillValues(float* to, uint32_t n, float value)
+// its lanes in blocks of four); one block or a whole chunk's lane, the
+// usual cases, in straight stores.
+[[gnu::always_inline]] inline void fillValues(float* to, uint32_t n, float value)
 {
+    static_assert(kModValuesPerChunk == 16);
     const __m128 all = _mm_set1_ps(value);
+    if (n == 4 || n == kModValuesPerChunk)
+    {
+        _mm_storeu_ps(to, all);
+        if (n == 4)
+            return;
+        _mm_storeu_ps(to + 4, all);
+        _mm_storeu_ps(to + 8, all);
+        _mm_storeu_ps(to + 12, all);
+        return;
+    }
     uint32_t i = 0;
     for (; i + 4 <= n; i += 4)
         _mm_storeu_ps(to + i, all);
@@ -241,10 +253,7 @@ void AM_VoiceCircuit::restoreLaterLanes(const voiceData& d, uint32_t first, uint
     {
         const auto l = static_cast<uint32_t>(std::countr_zero(pending));
         const float saved = d.savedLanes[l];
-        if (count == 4)
-            _mm_storeu_ps(values + l * kModValuesPerChunk, _mm_set1_ps(saved));
-        else
-            fillValues(values + l * kModValuesPerChunk, count, saved);
+        fillValues(values + l * kModValuesPerChunk, count, saved);
         if (current)
             current[l] = saved;
     }
