@@ -128,6 +128,47 @@ void holdRamp(float* out, uint32_t first, uint32_t blocks, float low, float& c, 
     }
 }
 
+// The gain's squares of n values as the fade lowers the gain by fadeStep
+// per value, down to 0, where the fade stops. Without a fade (the usual
+// case) the gain stays as it is: gain - 0 is the gain again while it is
+// above 0.
+void gainValues(float* to, uint32_t n, float& gain, float& fadeStep)
+{
+    if (fadeStep == 0.0f && gain > 0.0f)
+    {
+        fillValues(to, n, gain * gain);
+        return;
+    }
+    for (uint32_t i = 0; i < n; ++i)
+    {
+        to[i] = gain * gain;
+        gain -= fadeStep;
+        if (gain <= 0.0f)
+        {
+            gain = 0.0f;
+            fadeStep = 0.0f;
+        }
+    }
+}
+
+// n values of the pressure moving by step per value. A step of +0 or -0
+// (the pressure at its target, the usual case) moves it once: pressure +
+// step plus the step again is pressure + step.
+void pressureValues(float* to, uint32_t n, float& pressure, float step)
+{
+    if (step == 0.0f && n > 0)
+    {
+        pressure += step;
+        fillValues(to, n, pressure);
+        return;
+    }
+    for (uint32_t i = 0; i < n; ++i)
+    {
+        pressure += step;
+        to[i] = pressure;
+    }
+}
+
 // What the key follow of one pitch works with over a stretch.
 struct KeyFollowTerms
 {
@@ -484,24 +525,8 @@ void AM_VoiceCircuit::writeSourcesInChunk(voiceData& d, float* const* out, uint3
     float scratch[2][kModValuesPerChunk];
     float* const gains = out[0] ? out[0] + start : scratch[0];
     float* const pressures = out[2] ? out[2] + start : scratch[1];
-    float gain = d.gain;
-    float fadeStep = d.fadeStep;
-    float pressure = d.pressure;
-    for (uint32_t i = 0; i < values; ++i)
-    {
-        gains[i] = gain * gain;
-        gain -= fadeStep;
-        if (gain <= 0.0f)
-        {
-            gain = 0.0f;
-            fadeStep = 0.0f;
-        }
-        pressure += pressureStep;
-        pressures[i] = pressure;
-    }
-    d.gain = gain;
-    d.fadeStep = fadeStep;
-    d.pressure = pressure;
+    gainValues(gains, values, d.gain, d.fadeStep);
+    pressureValues(pressures, values, d.pressure, pressureStep);
     for (int32_t p = 0; p < 2; ++p)
         if (float* to = out[3 + p])
             for (uint32_t i = 0; i < values; i += 4)
