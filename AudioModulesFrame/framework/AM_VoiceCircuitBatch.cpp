@@ -12,10 +12,14 @@
 // written in voice order as before; every other lane (its values, its
 // current value and its activity word, which envelopes set for the voice
 // mixers) is written only before the batch module, and a voice's snapshot
-// holds the latest such write of every voice up to it. Voice starts, releases and the stuck-voice
-// check (which stamp ages and send gate events that the later modules of earlier voices must not
-// see early) finish the waiting voices first, and so does a voice that cannot wait. Routes, which
-// read the bus before the voice's modules run, turn batches off.
+// holds the latest such write of every voice up to it. A voice that is not
+// the last to finish runs on its snapshot itself, as the bus (the context
+// points at it while the voice finishes), with the batch lanes carried over
+// from the voice before; the last one gets its lanes back into the bus,
+// which then holds what it would have held without the batch. Voice starts, releases and the
+// stuck-voice check (which stamp ages and send gate events that the later modules of earlier voices
+// must not see early) finish the waiting voices first, and so does a voice that cannot wait.
+// Routes, which read the bus before the voice's modules run, turn batches off.
 #include "AudioModulesFrame/framework/AM_VoiceCircuit.h"
 
 #include <algorithm>
@@ -141,10 +145,29 @@ void AM_VoiceCircuit::finishDeferredVoices(AM_ProcessContext* context)
         return;
     batch->runBatch();
     const RunEntry batchEntry = runEntry(*getCircuitParams(), static_cast<uint32_t>(batchPosition));
+    const LaneBank bus = busBank(context);
+    const uint32_t lanes = std::min(context->modSourceCount, uint32_t{voiceData::kLanes});
+    const uint64_t all = (uint64_t{1} << lanes) - 1u;
+    const LaneBank* carried = &bus; // where the batch lanes' latest values are
+    LaneBank own;
     for (int32_t k = 0; k < deferredCount; ++k)
     {
         const DeferredVoice& entry = deferredVoices[k];
-        restoreLaneSnapshot(k, context);
+        if (k + 1 < deferredCount)
+        {
+            own = snapshotBank(k, bus);
+            copyLanes(batchLanes & all, *carried, own);
+            carried = &own;
+            pointAt(context, own);
+        }
+        else
+        {
+            copyLanes(batchLanes & all, *carried, bus);
+            copyLanes(~batchLanes & all, snapshotBank(k, bus), bus);
+            pointAt(context, bus);
+        }
+        context->currentKey = keySnapshots[k][0];
+        context->currentVelocity = keySnapshots[k][1];
         batch->finishVoice(k);
         publishEntry(context, batchEntry, entry.first, entry.blocks);
         const ChildrenRun run = runChildren(entry.voice, entry.first, entry.blocks, chunkRecord,
@@ -177,29 +200,50 @@ void AM_VoiceCircuit::takeLaneSnapshot(int32_t slot, const AM_ProcessContext* co
     keySnapshots[slot][1] = context->currentVelocity;
 }
 
-void AM_VoiceCircuit::restoreLaneSnapshot(int32_t slot, AM_ProcessContext* context) const
+void AM_VoiceCircuit::restoreLaneSnapshot(int32_t slot, AM_ProcessContext* context)
 {
     // Batches run only with at most 48 lanes (see beginBatch).
     const uint32_t lanes = std::min(context->modSourceCount, uint32_t{voiceData::kLanes});
-    uint64_t kept = ~batchLanes & ((uint64_t{1} << lanes) - 1u);
-    // Run by run of lanes outside the batch lanes (the bus keeps a lane's
-    // values one after the other, and the lanes in order): a run is a
-    // stretch of set bits of `kept`.
-    while (kept != 0)
-    {
-        const auto from = static_cast<size_t>(std::countr_zero(kept));
-        const auto count = static_cast<size_t>(std::countr_one(kept >> from));
-        kept &= ~((uint64_t{1} << (from + count)) - 1u);
-        std::memcpy(context->modValues + from * kModValuesPerChunk,
-                    laneSnapshots[slot] + from * kModValuesPerChunk,
-                    sizeof(float) * kModValuesPerChunk * count);
-        if (context->modCurrentValues)
-            std::memcpy(context->modCurrentValues + from, currentSnapshots[slot] + from,
-                        sizeof(float) * count);
-        if (context->laneActivity)
-            std::memcpy(context->laneActivity + from, activitySnapshots[slot] + from,
-                        sizeof(uint32_t) * count);
-    }
+    const LaneBank bus = busBank(context);
+    copyLanes(~batchLanes & ((uint64_t{1} << lanes) - 1u), snapshotBank(slot, bus), bus);
     context->currentKey = keySnapshots[slot][0];
     context->currentVelocity = keySnapshots[slot][1];
+}
+
+AM_VoiceCircuit::LaneBank AM_VoiceCircuit::busBank(const AM_ProcessContext* context)
+{
+    return {context->modValues, context->modCurrentValues, context->laneActivity};
+}
+
+AM_VoiceCircuit::LaneBank AM_VoiceCircuit::snapshotBank(int32_t slot, const LaneBank& bus)
+{
+    // A snapshot has current values and activity where the bus has them.
+    return {laneSnapshots[slot], bus.current ? currentSnapshots[slot] : nullptr,
+            bus.activity ? activitySnapshots[slot] : nullptr};
+}
+
+void AM_VoiceCircuit::pointAt(AM_ProcessContext* context, const LaneBank& bank)
+{
+    context->modValues = bank.values;
+    context->modCurrentValues = bank.current;
+    context->laneActivity = bank.activity;
+}
+
+void AM_VoiceCircuit::copyLanes(uint64_t lanes, const LaneBank& from, const LaneBank& to)
+{
+    // Run by run of lanes (a bank keeps a lane's values one after the other,
+    // and the lanes in order): a run is a stretch of set bits of `lanes`.
+    while (lanes != 0)
+    {
+        const auto first = static_cast<size_t>(std::countr_zero(lanes));
+        const auto count = static_cast<size_t>(std::countr_one(lanes >> first));
+        lanes &= ~((uint64_t{1} << (first + count)) - 1u);
+        std::memcpy(to.values + first * kModValuesPerChunk,
+                    from.values + first * kModValuesPerChunk,
+                    sizeof(float) * kModValuesPerChunk * count);
+        if (from.current && to.current)
+            std::memcpy(to.current + first, from.current + first, sizeof(float) * count);
+        if (from.activity && to.activity)
+            std::memcpy(to.activity + first, from.activity + first, sizeof(uint32_t) * count);
+    }
 }
