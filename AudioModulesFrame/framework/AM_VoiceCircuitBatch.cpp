@@ -148,21 +148,22 @@ void AM_VoiceCircuit::finishDeferredVoices(AM_ProcessContext* context)
     const LaneBank bus = busBank(context);
     const uint32_t lanes = std::min(context->modSourceCount, uint32_t{voiceData::kLanes});
     const uint64_t all = (uint64_t{1} << lanes) - 1u;
-    const LaneBank* carried = &bus; // where the batch lanes' latest values are
-    LaneBank own;
     for (int32_t k = 0; k < deferredCount; ++k)
     {
         const DeferredVoice& entry = deferredVoices[k];
+        // The batch lanes' latest values: in the bus before the first voice,
+        // then in the snapshot of the voice finished last.
+        const LaneBank carried = k > 0 ? snapshotBank(k - 1, bus) : bus;
         if (k + 1 < deferredCount)
         {
-            own = snapshotBank(k, bus);
-            copyLanes(batchLanes & all, *carried, own);
-            carried = &own;
+            const LaneBank own = snapshotBank(k, bus);
+            copyLanes(batchLanes & all, carried, own);
             pointAt(context, own);
         }
         else
         {
-            copyLanes(batchLanes & all, *carried, bus);
+            if (k > 0)
+                copyLanes(batchLanes & all, carried, bus);
             copyLanes(~batchLanes & all, snapshotBank(k, bus), bus);
             pointAt(context, bus);
         }
