@@ -492,6 +492,9 @@ private:
     // keeping that voice's bus.
     void joinDeferredVoices(AM_ProcessContext* context);
     void takeLaneSnapshot(int32_t slot, const AM_ProcessContext* context);
+    // Before a voice writes the bus: the snapshot of the waiting voice whose
+    // lanes the bus still holds, if there is one.
+    void keepWaitingLanes(const AM_ProcessContext* context);
     // The snapshot's lanes outside the batch lanes back into the bus, with
     // its key and velocity.
     void restoreLaneSnapshot(int32_t slot, AM_ProcessContext* context);
@@ -576,6 +579,7 @@ private:
     AM_RunRecord* chunkRecord = nullptr;
     DeferredVoice deferredVoices[kMaxDeferred] = {};
     int32_t deferredCount = 0;
+    int32_t laneOwner = -1; // the waiting voice whose snapshot is the bus itself, or -1
     float laneSnapshots[kMaxDeferred + 1][voiceData::kLanes * kModValuesPerChunk] = {};
     float currentSnapshots[kMaxDeferred + 1][voiceData::kLanes] = {};
     uint32_t activitySnapshots[kMaxDeferred + 1][voiceData::kLanes] = {};

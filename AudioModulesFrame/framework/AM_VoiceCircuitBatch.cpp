@@ -12,7 +12,9 @@
 // written in voice order as before; every other lane (its values, its
 // current value and its activity word, which envelopes set for the voice
 // mixers) is written only before the batch module, and a voice's snapshot
-// holds the latest such write of every voice up to it. A voice that is not
+// holds the latest such write of every voice up to it (taken only when
+// another voice is about to write the bus: the last voice to wait keeps its
+// lanes in the bus). A voice that is not
 // the last to finish runs on its snapshot itself, as the bus (the context
 // points at it while the voice finishes), with the batch lanes carried over
 // from the voice before; the last one gets its lanes back into the bus,
@@ -44,6 +46,7 @@ void AM_VoiceCircuit::beginBatch(AM_RunRecord* record, AM_ProcessContext* contex
     batchPosition = -1;
     batchLanes = 0;
     deferredCount = 0;
+    laneOwner = -1;
     AM_CircuitParams* header = getCircuitParams();
     if (!header || !header->runs || !context || !context->modValues ||
         context->modSourceCount > static_cast<uint32_t>(voiceData::kLanes))
@@ -135,8 +138,20 @@ void AM_VoiceCircuit::deferVoice(int32_t v, uint32_t first, uint32_t blocks, boo
     entry.current = current;
     entry.finished = run.finished;
     entry.resumeAt = static_cast<uint32_t>(run.deferredAt) + 1;
-    takeLaneSnapshot(deferredCount, context);
+    // The voice's lanes stay the bus's own until another voice writes the
+    // bus (keepWaitingLanes) or the voice finishes.
+    keySnapshots[deferredCount][0] = context->currentKey;
+    keySnapshots[deferredCount][1] = context->currentVelocity;
+    laneOwner = deferredCount;
     ++deferredCount;
+}
+
+void AM_VoiceCircuit::keepWaitingLanes(const AM_ProcessContext* context)
+{
+    if (laneOwner < 0)
+        return;
+    takeLaneSnapshot(laneOwner, context);
+    laneOwner = -1;
 }
 
 void AM_VoiceCircuit::finishDeferredVoices(AM_ProcessContext* context)
@@ -164,7 +179,8 @@ void AM_VoiceCircuit::finishDeferredVoices(AM_ProcessContext* context)
         {
             if (k > 0)
                 copyLanes(batchLanes & all, carried, bus);
-            copyLanes(~batchLanes & all, snapshotBank(k, bus), bus);
+            if (laneOwner != k)
+                copyLanes(~batchLanes & all, snapshotBank(k, bus), bus);
             pointAt(context, bus);
         }
         context->currentKey = keySnapshots[k][0];
@@ -176,6 +192,7 @@ void AM_VoiceCircuit::finishDeferredVoices(AM_ProcessContext* context)
         endVoice(entry.voice, entry.first, entry.blocks, context, entry.finished || run.finished);
     }
     deferredCount = 0;
+    laneOwner = -1;
     batch->clearBatch();
 }
 
