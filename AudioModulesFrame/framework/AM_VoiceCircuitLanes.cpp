@@ -290,14 +290,22 @@ void AM_VoiceCircuit::restoreLaterLanes(const voiceData& d, uint32_t first, uint
     float* const values = context->modValues + 4 * first;
     float* const current = context->modCurrentValues;
     const uint32_t count = 4 * first <= last ? last + 1 - 4 * first : 0u;
-    for (; pending != 0; pending &= pending - 1u)
+    const auto restore = [&](auto fill)
     {
-        const auto l = static_cast<uint32_t>(std::countr_zero(pending));
-        const float saved = d.savedLanes[l];
-        fillValues(values + l * kModValuesPerChunk, count, saved);
-        if (current)
-            current[l] = saved;
-    }
+        for (; pending != 0; pending &= pending - 1u)
+        {
+            const auto l = static_cast<uint32_t>(std::countr_zero(pending));
+            const float saved = d.savedLanes[l];
+            fill(values + l * kModValuesPerChunk, saved);
+            if (current)
+                current[l] = saved;
+        }
+    };
+    // A whole chunk, the usual stretch, with the fill's length fixed.
+    if (count == kModValuesPerChunk)
+        restore([](float* to, float value) { fillValues(to, kModValuesPerChunk, value); });
+    else
+        restore([count](float* to, float value) { fillValues(to, count, value); });
 }
 
 // rampControllers when all four controllers are at (or within a snap of)
