@@ -492,7 +492,25 @@ private:
     // keeping that voice's bus.
     void joinDeferredVoices(AM_ProcessContext* context);
     void takeLaneSnapshot(int32_t slot, const AM_ProcessContext* context);
-    void restoreLaneSnapshot(int32_t slot, AM_ProcessContext* context) const;
+    // Before a voice writes the bus: the snapshot of the waiting voice whose
+    // lanes the bus still holds, if there is one.
+    void keepWaitingLanes(const AM_ProcessContext* context);
+    // The snapshot's lanes outside the batch lanes back into the bus, with
+    // its key and velocity.
+    void restoreLaneSnapshot(int32_t slot, AM_ProcessContext* context);
+    // A bus's lane values, current values and activity words (null: none).
+    struct LaneBank
+    {
+        float* values;
+        float* current;
+        uint32_t* activity;
+    };
+    static LaneBank busBank(const AM_ProcessContext* context);
+    LaneBank snapshotBank(int32_t slot, const LaneBank& bus);
+    // The context's bus from now on.
+    static void pointAt(AM_ProcessContext* context, const LaneBank& bank);
+    // The lanes set in `lanes` (below 64) from one bank into another.
+    static void copyLanes(uint64_t lanes, const LaneBank& from, const LaneBank& to);
     // The values of a lane of the bus, or null for a lane outside it.
     static float* lane(AM_ProcessContext* context, int32_t laneIndex)
     {
@@ -561,6 +579,7 @@ private:
     AM_RunRecord* chunkRecord = nullptr;
     DeferredVoice deferredVoices[kMaxDeferred] = {};
     int32_t deferredCount = 0;
+    int32_t laneOwner = -1; // the waiting voice whose snapshot is the bus itself, or -1
     float laneSnapshots[kMaxDeferred + 1][voiceData::kLanes * kModValuesPerChunk] = {};
     float currentSnapshots[kMaxDeferred + 1][voiceData::kLanes] = {};
     uint32_t activitySnapshots[kMaxDeferred + 1][voiceData::kLanes] = {};

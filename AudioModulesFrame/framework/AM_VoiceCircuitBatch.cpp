@@ -12,10 +12,16 @@
 // written in voice order as before; every other lane (its values, its
 // current value and its activity word, which envelopes set for the voice
 // mixers) is written only before the batch module, and a voice's snapshot
-// holds the latest such write of every voice up to it. Voice starts, releases and the stuck-voice
-// check (which stamp ages and send gate events that the later modules of earlier voices must not
-// see early) finish the waiting voices first, and so does a voice that cannot wait. Routes, which
-// read the bus before the voice's modules run, turn batches off.
+// holds the latest such write of every voice up to it (taken only when
+// another voice is about to write the bus: the last voice to wait keeps its
+// lanes in the bus). A voice that is not
+// the last to finish runs on its snapshot itself, as the bus (the context
+// points at it while the voice finishes), with the batch lanes carried over
+// from the voice before; the last one gets its lanes back into the bus,
+// which then holds what it would have held without the batch. Voice starts, releases and the
+// stuck-voice check (which stamp ages and send gate events that the later modules of earlier voices
+// must not see early) finish the waiting voices first, and so does a voice that cannot wait.
+// Routes, which read the bus before the voice's modules run, turn batches off.
 #include "AudioModulesFrame/framework/AM_VoiceCircuit.h"
 
 #include <algorithm>
@@ -40,6 +46,7 @@ void AM_VoiceCircuit::beginBatch(AM_RunRecord* record, AM_ProcessContext* contex
     batchPosition = -1;
     batchLanes = 0;
     deferredCount = 0;
+    laneOwner = -1;
     AM_CircuitParams* header = getCircuitParams();
     if (!header || !header->runs || !context || !context->modValues ||
         context->modSourceCount > static_cast<uint32_t>(voiceData::kLanes))
@@ -131,8 +138,20 @@ void AM_VoiceCircuit::deferVoice(int32_t v, uint32_t first, uint32_t blocks, boo
     entry.current = current;
     entry.finished = run.finished;
     entry.resumeAt = static_cast<uint32_t>(run.deferredAt) + 1;
-    takeLaneSnapshot(deferredCount, context);
+    // The voice's lanes stay the bus's own until another voice writes the
+    // bus (keepWaitingLanes) or the voice finishes.
+    keySnapshots[deferredCount][0] = context->currentKey;
+    keySnapshots[deferredCount][1] = context->currentVelocity;
+    laneOwner = deferredCount;
     ++deferredCount;
+}
+
+void AM_VoiceCircuit::keepWaitingLanes(const AM_ProcessContext* context)
+{
+    if (laneOwner < 0)
+        return;
+    takeLaneSnapshot(laneOwner, context);
+    laneOwner = -1;
 }
 
 void AM_VoiceCircuit::finishDeferredVoices(AM_ProcessContext* context)
@@ -141,10 +160,31 @@ void AM_VoiceCircuit::finishDeferredVoices(AM_ProcessContext* context)
         return;
     batch->runBatch();
     const RunEntry batchEntry = runEntry(*getCircuitParams(), static_cast<uint32_t>(batchPosition));
+    const LaneBank bus = busBank(context);
+    const uint32_t lanes = std::min(context->modSourceCount, uint32_t{voiceData::kLanes});
+    const uint64_t all = (uint64_t{1} << lanes) - 1u;
     for (int32_t k = 0; k < deferredCount; ++k)
     {
         const DeferredVoice& entry = deferredVoices[k];
-        restoreLaneSnapshot(k, context);
+        // The batch lanes' latest values: in the bus before the first voice,
+        // then in the snapshot of the voice finished last.
+        const LaneBank carried = k > 0 ? snapshotBank(k - 1, bus) : bus;
+        if (k + 1 < deferredCount)
+        {
+            const LaneBank own = snapshotBank(k, bus);
+            copyLanes(batchLanes & all, carried, own);
+            pointAt(context, own);
+        }
+        else
+        {
+            if (k > 0)
+                copyLanes(batchLanes & all, carried, bus);
+            if (laneOwner != k)
+                copyLanes(~batchLanes & all, snapshotBank(k, bus), bus);
+            pointAt(context, bus);
+        }
+        context->currentKey = keySnapshots[k][0];
+        context->currentVelocity = keySnapshots[k][1];
         batch->finishVoice(k);
         publishEntry(context, batchEntry, entry.first, entry.blocks);
         const ChildrenRun run = runChildren(entry.voice, entry.first, entry.blocks, chunkRecord,
@@ -152,6 +192,7 @@ void AM_VoiceCircuit::finishDeferredVoices(AM_ProcessContext* context)
         endVoice(entry.voice, entry.first, entry.blocks, context, entry.finished || run.finished);
     }
     deferredCount = 0;
+    laneOwner = -1;
     batch->clearBatch();
 }
 
@@ -177,29 +218,50 @@ void AM_VoiceCircuit::takeLaneSnapshot(int32_t slot, const AM_ProcessContext* co
     keySnapshots[slot][1] = context->currentVelocity;
 }
 
-void AM_VoiceCircuit::restoreLaneSnapshot(int32_t slot, AM_ProcessContext* context) const
+void AM_VoiceCircuit::restoreLaneSnapshot(int32_t slot, AM_ProcessContext* context)
 {
     // Batches run only with at most 48 lanes (see beginBatch).
     const uint32_t lanes = std::min(context->modSourceCount, uint32_t{voiceData::kLanes});
-    uint64_t kept = ~batchLanes & ((uint64_t{1} << lanes) - 1u);
-    // Run by run of lanes outside the batch lanes (the bus keeps a lane's
-    // values one after the other, and the lanes in order): a run is a
-    // stretch of set bits of `kept`.
-    while (kept != 0)
-    {
-        const auto from = static_cast<size_t>(std::countr_zero(kept));
-        const auto count = static_cast<size_t>(std::countr_one(kept >> from));
-        kept &= ~((uint64_t{1} << (from + count)) - 1u);
-        std::memcpy(context->modValues + from * kModValuesPerChunk,
-                    laneSnapshots[slot] + from * kModValuesPerChunk,
-                    sizeof(float) * kModValuesPerChunk * count);
-        if (context->modCurrentValues)
-            std::memcpy(context->modCurrentValues + from, currentSnapshots[slot] + from,
-                        sizeof(float) * count);
-        if (context->laneActivity)
-            std::memcpy(context->laneActivity + from, activitySnapshots[slot] + from,
-                        sizeof(uint32_t) * count);
-    }
+    const LaneBank bus = busBank(context);
+    copyLanes(~batchLanes & ((uint64_t{1} << lanes) - 1u), snapshotBank(slot, bus), bus);
     context->currentKey = keySnapshots[slot][0];
     context->currentVelocity = keySnapshots[slot][1];
+}
+
+AM_VoiceCircuit::LaneBank AM_VoiceCircuit::busBank(const AM_ProcessContext* context)
+{
+    return {context->modValues, context->modCurrentValues, context->laneActivity};
+}
+
+AM_VoiceCircuit::LaneBank AM_VoiceCircuit::snapshotBank(int32_t slot, const LaneBank& bus)
+{
+    // A snapshot has current values and activity where the bus has them.
+    return {laneSnapshots[slot], bus.current ? currentSnapshots[slot] : nullptr,
+            bus.activity ? activitySnapshots[slot] : nullptr};
+}
+
+void AM_VoiceCircuit::pointAt(AM_ProcessContext* context, const LaneBank& bank)
+{
+    context->modValues = bank.values;
+    context->modCurrentValues = bank.current;
+    context->laneActivity = bank.activity;
+}
+
+void AM_VoiceCircuit::copyLanes(uint64_t lanes, const LaneBank& from, const LaneBank& to)
+{
+    // Run by run of lanes (a bank keeps a lane's values one after the other,
+    // and the lanes in order): a run is a stretch of set bits of `lanes`.
+    while (lanes != 0)
+    {
+        const auto first = static_cast<size_t>(std::countr_zero(lanes));
+        const auto count = static_cast<size_t>(std::countr_one(lanes >> first));
+        lanes &= ~((uint64_t{1} << (first + count)) - 1u);
+        std::memcpy(to.values + first * kModValuesPerChunk,
+                    from.values + first * kModValuesPerChunk,
+                    sizeof(float) * kModValuesPerChunk * count);
+        if (from.current && to.current)
+            std::memcpy(to.current + first, from.current + first, sizeof(float) * count);
+        if (from.activity && to.activity)
+            std::memcpy(to.activity + first, from.activity + first, sizeof(uint32_t) * count);
+    }
 }

@@ -40,10 +40,22 @@ uint64_t lanesInUse(const AM_ProcessContext* context)
 }
 
 // n values of one value: a block's four values at a time (the bus keeps
-// its lanes in blocks of four).
-void fillValues(float* to, uint32_t n, float value)
+// its lanes in blocks of four); one block or a whole chunk's lane, the
+// usual cases, in straight stores.
+[[gnu::always_inline]] inline void fillValues(float* to, uint32_t n, float value)
 {
+    static_assert(kModValuesPerChunk == 16);
     const __m128 all = _mm_set1_ps(value);
+    if (n == 4 || n == kModValuesPerChunk)
+    {
+        _mm_storeu_ps(to, all);
+        if (n == 4)
+            return;
+        _mm_storeu_ps(to + 4, all);
+        _mm_storeu_ps(to + 8, all);
+        _mm_storeu_ps(to + 12, all);
+        return;
+    }
     uint32_t i = 0;
     for (; i + 4 <= n; i += 4)
         _mm_storeu_ps(to + i, all);
@@ -113,6 +125,47 @@ void holdRamp(float* out, uint32_t first, uint32_t blocks, float low, float& c, 
     {
         c = c > 1.0f ? 1.0f : low;
         step = 0.0f;
+    }
+}
+
+// The gain's squares of n values as the fade lowers the gain by fadeStep
+// per value, down to 0, where the fade stops. Without a fade (the usual
+// case) the gain stays as it is: gain - 0 is the gain again while it is
+// above 0.
+void gainValues(float* to, uint32_t n, float& gain, float& fadeStep)
+{
+    if (fadeStep == 0.0f && gain > 0.0f)
+    {
+        fillValues(to, n, gain * gain);
+        return;
+    }
+    for (uint32_t i = 0; i < n; ++i)
+    {
+        to[i] = gain * gain;
+        gain -= fadeStep;
+        if (gain <= 0.0f)
+        {
+            gain = 0.0f;
+            fadeStep = 0.0f;
+        }
+    }
+}
+
+// n values of the pressure moving by step per value. A step of +0 or -0
+// (the pressure at its target, the usual case) moves it once: pressure +
+// step plus the step again is pressure + step.
+void pressureValues(float* to, uint32_t n, float& pressure, float step)
+{
+    if (step == 0.0f && n > 0)
+    {
+        pressure += step;
+        fillValues(to, n, pressure);
+        return;
+    }
+    for (uint32_t i = 0; i < n; ++i)
+    {
+        pressure += step;
+        to[i] = pressure;
     }
 }
 
@@ -237,17 +290,22 @@ void AM_VoiceCircuit::restoreLaterLanes(const voiceData& d, uint32_t first, uint
     float* const values = context->modValues + 4 * first;
     float* const current = context->modCurrentValues;
     const uint32_t count = 4 * first <= last ? last + 1 - 4 * first : 0u;
-    for (; pending != 0; pending &= pending - 1u)
+    const auto restore = [&](auto fill)
     {
-        const auto l = static_cast<uint32_t>(std::countr_zero(pending));
-        const float saved = d.savedLanes[l];
-        if (count == 4)
-            _mm_storeu_ps(values + l * kModValuesPerChunk, _mm_set1_ps(saved));
-        else
-            fillValues(values + l * kModValuesPerChunk, count, saved);
-        if (current)
-            current[l] = saved;
-    }
+        for (; pending != 0; pending &= pending - 1u)
+        {
+            const auto l = static_cast<uint32_t>(std::countr_zero(pending));
+            const float saved = d.savedLanes[l];
+            fill(values + l * kModValuesPerChunk, saved);
+            if (current)
+                current[l] = saved;
+        }
+    };
+    // A whole chunk, the usual stretch, with the fill's length fixed.
+    if (count == kModValuesPerChunk)
+        restore([](float* to, float value) { fillValues(to, kModValuesPerChunk, value); });
+    else
+        restore([count](float* to, float value) { fillValues(to, count, value); });
 }
 
 // rampControllers when all four controllers are at (or within a snap of)
@@ -475,24 +533,8 @@ void AM_VoiceCircuit::writeSourcesInChunk(voiceData& d, float* const* out, uint3
     float scratch[2][kModValuesPerChunk];
     float* const gains = out[0] ? out[0] + start : scratch[0];
     float* const pressures = out[2] ? out[2] + start : scratch[1];
-    float gain = d.gain;
-    float fadeStep = d.fadeStep;
-    float pressure = d.pressure;
-    for (uint32_t i = 0; i < values; ++i)
-    {
-        gains[i] = gain * gain;
-        gain -= fadeStep;
-        if (gain <= 0.0f)
-        {
-            gain = 0.0f;
-            fadeStep = 0.0f;
-        }
-        pressure += pressureStep;
-        pressures[i] = pressure;
-    }
-    d.gain = gain;
-    d.fadeStep = fadeStep;
-    d.pressure = pressure;
+    gainValues(gains, values, d.gain, d.fadeStep);
+    pressureValues(pressures, values, d.pressure, pressureStep);
     for (int32_t p = 0; p < 2; ++p)
         if (float* to = out[3 + p])
             for (uint32_t i = 0; i < values; i += 4)

@@ -376,6 +376,7 @@ void AM_VoiceCircuit::processVoice(int32_t v, uint32_t first, uint32_t blocks, A
 {
     if (blocks == 0)
         return;
+    keepWaitingLanes(context);
     voiceData& d = voice(v);
     AM_VoiceSettings& s = settings();
     AM_CircuitParams* header = getCircuitParams();

@@ -1,0 +1,221 @@
+// The voice circuit's batches against voice-by-voice processing: a module
+// before the batch writes a lane of its own for each voice, the batch
+// module writes one value of its lane per voice (so that the rest of the
+// lane keeps what the voices before wrote), and a module after it writes one
+// value of its lane and records the whole bus (values, current values,
+// activity) as each voice sees it. With notes that start inside chunks and
+// host blocks that split chunks, every voice must see the same bus with the
+// batch as without it, and the bus must be the same after every block.
+#include "AudioModulesFrame/framework/AM_VoiceBatch.h"
+#include "AudioModulesFrame/framework/AM_VoiceCircuit.h"
+#include "VoiceRig.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace
+{
+
+// FNV-1a over bytes, to record a bus in one word.
+uint64_t fingerprint(uint64_t hash, const void* data, size_t bytes)
+{
+    const auto* p = static_cast<const uint8_t*>(data);
+    for (size_t i = 0; i < bytes; ++i)
+        hash = (hash ^ p[i]) * 1099511628211u;
+    return hash;
+}
+
+uint64_t busFingerprint(const AM_ProcessContext& context)
+{
+    const size_t lanes = context.modSourceCount;
+    uint64_t hash = 14695981039346656037u;
+    hash = fingerprint(hash, context.modValues, sizeof(float) * kModValuesPerChunk * lanes);
+    if (context.modCurrentValues)
+        hash = fingerprint(hash, context.modCurrentValues, sizeof(float) * lanes);
+    if (context.laneActivity)
+        hash = fingerprint(hash, context.laneActivity, sizeof(uint32_t) * lanes);
+    return hash;
+}
+
+// A per-voice module with one modulation output.
+class LaneModule : public AM_AudioObject
+{
+public:
+    LaneModule(AM_AudioOwner* owner, const char* name) : AM_AudioObject(owner, name)
+    {
+        channels = 2;
+        setModulationOutputs(1);
+    }
+    int32_t getStateSize() override { return 16; }
+    int32_t getParameterBlockSize() override { return 16; }
+
+protected:
+    float* ownLane(AM_ProcessContext* context) const
+    {
+        return context->modValues + kModValuesPerChunk * getFirstModulationOutput();
+    }
+};
+
+// Before the batch: the voice's values over its stretch, its activity word.
+class Writer : public LaneModule
+{
+public:
+    using LaneModule::LaneModule;
+    void process(uint32_t* chunkOffset, uint32_t* chunkLength, AM_RunRecord* record,
+                 AM_ProcessContext* context) override
+    {
+        float* lane = ownLane(context);
+        for (uint32_t i = 4 * *chunkOffset; i < 4 * (*chunkOffset + *chunkLength); ++i)
+            lane[i] = 1000.0f * record->voice + static_cast<float>(context->runningBlockCounter) +
+                      0.25f * static_cast<float>(i);
+        if (context->laneActivity)
+            context->laneActivity[getFirstModulationOutput()] = 1u + record->voice;
+    }
+};
+
+// The batch module: one value of its lane per voice, from the writer's lane
+// as the voice left it.
+class Batch : public LaneModule, public AM_VoiceBatch
+{
+public:
+    Batch(AM_AudioOwner* owner, const char* name, const Writer* writer)
+        : LaneModule(owner, name), writer(writer)
+    {
+    }
+    AM_VoiceBatch* getVoiceBatch() override { return deferring ? this : nullptr; }
+    void process(uint32_t* chunkOffset, uint32_t* chunkLength, AM_RunRecord*,
+                 AM_ProcessContext* context) override
+    {
+        write(Call{*chunkOffset, read(*chunkOffset, *chunkLength, context)}, context);
+    }
+    bool canDefer(const AM_RunRecord&, const AM_ProcessContext&) override { return true; }
+    void deferVoice(uint32_t* chunkOffset, uint32_t* chunkLength, AM_RunRecord*,
+                    AM_ProcessContext* context) override
+    {
+        calls[count++] = Call{*chunkOffset, read(*chunkOffset, *chunkLength, context)};
+        this->context = context;
+        ++deferred;
+    }
+    void runBatch() override {}
+    void finishVoice(int32_t order) override { write(calls[order], context); }
+    void clearBatch() override { count = 0; }
+
+    bool deferring = true;
+    int32_t deferred = 0;
+
+private:
+    struct Call
+    {
+        uint32_t first;
+        float value;
+    };
+    float read(uint32_t first, uint32_t blocks, AM_ProcessContext* c) const
+    {
+        const float* lane = c->modValues + kModValuesPerChunk * writer->getFirstModulationOutput();
+        return lane[4 * (first + blocks) - 1] + 0.5f;
+    }
+    void write(const Call& call, AM_ProcessContext* c) const
+    {
+        ownLane(c)[4 * call.first] = call.value;
+    }
+
+    const Writer* writer;
+    Call calls[kMaxDeferred] = {};
+    int32_t count = 0;
+    AM_ProcessContext* context = nullptr;
+};
+
+// After the batch: the bus as the voice sees it, then one value of its lane.
+class Reader : public LaneModule
+{
+public:
+    using LaneModule::LaneModule;
+    void process(uint32_t* chunkOffset, uint32_t*, AM_RunRecord* record,
+                 AM_ProcessContext* context) override
+    {
+        if (count < kLog)
+            seen[count++] = fingerprint(busFingerprint(*context), &record->voice, 1);
+        float* lane = ownLane(context);
+        lane[4 * *chunkOffset + 1] = lane[0] + static_cast<float>(record->voice);
+    }
+    static constexpr size_t kLog = 8192;
+    uint64_t seen[kLog] = {};
+    size_t count = 0;
+};
+
+struct BatchRig
+{
+    explicit BatchRig(bool deferring) : manager(std::make_unique<AM_AudioMan>(nullptr, 2))
+    {
+        auto* circuit = new AM_VoiceCircuit(manager.get(), 2);
+        writer = new Writer(manager.get(), "Wrt1: Writer1");
+        batch = new Batch(manager.get(), "Bat1: Batch1", writer);
+        reader = new Reader(manager.get(), "Rdr1: Reader1");
+        batch->deferring = deferring;
+        circuit->add(writer);
+        circuit->add(batch);
+        circuit->add(reader);
+        manager->addToMainLoop(circuit);
+        manager->setTuningMaster(&tuning);
+        tuning.connected = false;
+        manager->engage();
+        context = manager->getProcessContext();
+        context->setSampleRate(48000.0);
+        left.assign(4096, 0.0f);
+        right.assign(4096, 0.0f);
+        context->hostOutputs[0] = left.data();
+        context->hostOutputs[1] = right.data();
+    }
+    ~BatchRig() { manager->disengage(); }
+    BatchRig(const BatchRig&) = delete;
+    BatchRig& operator=(const BatchRig&) = delete;
+
+    void render(uint32_t n)
+    {
+        context->numSamples = n;
+        manager->renderMultiChannel();
+    }
+
+    qxr_test::ScriptedTuning tuning;
+    std::unique_ptr<AM_AudioMan> manager;
+    Writer* writer = nullptr;
+    Batch* batch = nullptr;
+    Reader* reader = nullptr;
+    AM_ProcessContext* context = nullptr;
+    std::vector<float> left;
+    std::vector<float> right;
+};
+
+TEST(VoiceBatches, EveryVoiceSeesTheBusItWouldSeeVoiceByVoice)
+{
+    BatchRig rigs[2] = {BatchRig(true), BatchRig(false)};
+    const uint32_t blocks[] = {64, 37, 16, 100, 64, 5, 64, 64};
+    for (int32_t step = 0; step < 24; ++step)
+    {
+        for (BatchRig& rig : rigs)
+        {
+            // Notes that start and end inside chunks, so that voices run in
+            // pieces and the batch waits in the middle of a chunk.
+            const auto key = static_cast<float>(48 + (step * 5) % 24);
+            rig.manager->receiveMidiEvent(AM_MidiEventType::kNote, 0, key, 100.0f,
+                                          (step * 13) % 40);
+            if (step % 3 == 2)
+                rig.manager->receiveMidiEvent(AM_MidiEventType::kNote, 0,
+                                              static_cast<float>(48 + ((step - 2) * 5) % 24), 0.0f,
+                                              (step * 7) % 30);
+            rig.render(blocks[step % 8]);
+        }
+        ASSERT_EQ(busFingerprint(*rigs[0].context), busFingerprint(*rigs[1].context))
+            << "after block " << step;
+    }
+    EXPECT_GT(rigs[0].batch->deferred, 0);
+    EXPECT_EQ(rigs[1].batch->deferred, 0);
+    ASSERT_EQ(rigs[0].reader->count, rigs[1].reader->count);
+    for (size_t i = 0; i < rigs[0].reader->count; ++i)
+        ASSERT_EQ(rigs[0].reader->seen[i], rigs[1].reader->seen[i]) << "voice run " << i;
+}
+
+} // namespace
