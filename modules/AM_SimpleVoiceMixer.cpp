@@ -317,67 +317,119 @@ bool fadedVca(const AM_ProcessContext* context, int32_t sourceLane, AM_SimpleVoi
     return finished;
 }
 
-// The samples: the amplitude follows the VCA and modulation values, the
-// gains ramp to their targets, sample by sample; the input is read and
+// The running values of the sample loop: the amplitude and the two gains as
+// the first three lanes of one register (each lane takes the same additions,
+// in the same order, as three scalar sums would) and the attack ramp.
+struct MixRun
+{
+    __m128 gains;
+    __m128 gainSteps;
+    float ramp;
+};
+
+// Control step i: four samples. The amplitude moves a quarter of the way to
+// its target four times, the gains ramp by their steps; the input is read and
 // cleared before the outputs are added to (the input may be one of them).
+[[gnu::always_inline]] inline void mixStep(MixRun& run, float target, float* x, float* outL,
+                                           float* outR)
+{
+    constexpr float kRampStep = 1.0f / static_cast<float>(AM_SimpleVoiceMixer::kAttackSamples);
+    const float delta = (target - _mm_cvtss_f32(run.gains)) * 0.25f;
+    const __m128 steps = _mm_move_ss(run.gainSteps, _mm_set_ss(delta));
+    __m128 a = _mm_add_ps(run.gains, steps);
+    __m128 l = _mm_add_ps(a, steps);
+    __m128 r = _mm_add_ps(l, steps);
+    __m128 fourth = _mm_add_ps(r, steps);
+    run.gains = fourth;
+    // Four frames of (amplitude, left, right, -) become the three rows.
+    _MM_TRANSPOSE4_PS(a, l, r, fourth);
+    __m128 y = _mm_mul_ps(a, _mm_loadu_ps(x));
+    _mm_storeu_ps(x, _mm_setzero_ps());
+    if (run.ramp < 1.0f)
+    {
+        alignas(16) float ramped[4];
+        _mm_store_ps(ramped, y);
+        for (float& value : ramped)
+        {
+            if (run.ramp < 1.0f)
+            {
+                value *= run.ramp;
+                run.ramp += kRampStep;
+                if (run.ramp > 1.0f)
+                    run.ramp = 1.0f;
+            }
+        }
+        y = _mm_load_ps(ramped);
+    }
+    _mm_storeu_ps(outL, _mm_add_ps(_mm_loadu_ps(outL), _mm_mul_ps(l, y)));
+    _mm_storeu_ps(outR, _mm_add_ps(_mm_loadu_ps(outR), _mm_mul_ps(r, y)));
+}
+
+// Four control steps (one block) whose amplitude sits at a fixed point of
+// its recurrence, with the attack ramp done and the gains at rest: true when
+// amplitude + the first quarter step gives the amplitude's own bits at each
+// of the four steps, and then the block is mixed. An addition that returns
+// its operand's bits returns them again when repeated, so every sample of
+// the block takes the amplitude and the gains unchanged, as the step by step
+// form would; the amplitude then carries no dependency from step to step.
+// False (nothing written) when a step would move the amplitude.
+[[gnu::always_inline]] inline bool mixHeldBlock(__m128 amplitude, __m128 targets, __m128 leftGain,
+                                                __m128 rightGain, float* x, float* outL,
+                                                float* outR)
+{
+    const __m128 delta = _mm_mul_ps(_mm_sub_ps(targets, amplitude), _mm_set1_ps(0.25f));
+    const __m128i moved = _mm_castps_si128(_mm_add_ps(amplitude, delta));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(moved, _mm_castps_si128(amplitude))) != 0xFFFF)
+        return false;
+    for (uint32_t k = 0; k < 16; k += 4)
+    {
+        const __m128 y = _mm_mul_ps(amplitude, _mm_loadu_ps(x + k));
+        _mm_storeu_ps(x + k, _mm_setzero_ps());
+        _mm_storeu_ps(outL + k, _mm_add_ps(_mm_loadu_ps(outL + k), _mm_mul_ps(leftGain, y)));
+        _mm_storeu_ps(outR + k, _mm_add_ps(_mm_loadu_ps(outR + k), _mm_mul_ps(rightGain, y)));
+    }
+    return true;
+}
+
+// The samples: the amplitude follows the VCA and modulation values, the
+// gains ramp to their targets, sample by sample.
 void mixSamples(const float* mods, float depth, AM_SimpleVoiceMixerVoice* s, float* in, float* left,
                 float leftStep, float rightStep, const MixerCall& call)
 {
     float* right = left + kWorkChannelSamples;
-    float ramp = s->attackRamp;
-    constexpr float kRampStep = 1.0f / static_cast<float>(AM_SimpleVoiceMixer::kAttackSamples);
-    // The amplitude and the two gains run as the first three lanes of one
-    // register: each lane takes the same additions, in the same order, as
-    // three scalar sums would.
-    __m128 gains = _mm_setr_ps(s->amplitude, s->leftGain, s->rightGain, 0.0f);
-    const __m128 gainSteps = _mm_setr_ps(0.0f, leftStep, rightStep, 0.0f);
-    for (uint32_t i = 0; i < call.steps; ++i)
+    MixRun run{_mm_setr_ps(s->amplitude, s->leftGain, s->rightGain, 0.0f),
+               _mm_setr_ps(0.0f, leftStep, rightStep, 0.0f), s->attackRamp};
+    // Gains at rest (steps of zero) keep the value of their first addition,
+    // and a block at a fixed point of the amplitude needs no step by step
+    // chain (the usual case while a note is held).
+    const bool gainsHeld = !(run.ramp < 1.0f) && leftStep == 0.0f && rightStep == 0.0f;
+    const __m128 leftGain = _mm_set1_ps(s->leftGain + leftStep);
+    const __m128 rightGain = _mm_set1_ps(s->rightGain + rightStep);
+    const __m128 depths = _mm_set1_ps(depth);
+    for (uint32_t i = 0; i < call.steps; i += 4)
     {
-        const float target = (depth * mods[i] + 1.0f) * s->vca[i];
-        const float delta = (target - _mm_cvtss_f32(gains)) * 0.25f;
-        const __m128 steps = _mm_move_ss(gainSteps, _mm_set_ss(delta));
-        __m128 a = _mm_add_ps(gains, steps);
-        __m128 l = _mm_add_ps(a, steps);
-        __m128 r = _mm_add_ps(l, steps);
-        __m128 fourth = _mm_add_ps(r, steps);
-        gains = fourth;
-        // Four frames of (amplitude, left, right, -) become the three rows.
-        _MM_TRANSPOSE4_PS(a, l, r, fourth);
-        float* const x = in + 4 * i;
-        __m128 y = _mm_mul_ps(a, _mm_loadu_ps(x));
-        _mm_storeu_ps(x, _mm_setzero_ps());
-        if (ramp < 1.0f)
+        if (gainsHeld)
         {
-            alignas(16) float ramped[4];
-            _mm_store_ps(ramped, y);
-            for (float& value : ramped)
-            {
-                if (ramp < 1.0f)
-                {
-                    value *= ramp;
-                    ramp += kRampStep;
-                    if (ramp > 1.0f)
-                        ramp = 1.0f;
-                }
-            }
-            y = _mm_load_ps(ramped);
+            const __m128 targets = _mm_mul_ps(
+                _mm_add_ps(_mm_mul_ps(depths, _mm_loadu_ps(mods + i)), _mm_set1_ps(1.0f)),
+                _mm_loadu_ps(s->vca + i));
+            const __m128 amplitude = _mm_shuffle_ps(run.gains, run.gains, 0);
+            if (mixHeldBlock(amplitude, targets, leftGain, rightGain, in + 4 * i, left + 4 * i,
+                             right + 4 * i))
+                continue;
         }
-        float* const outL = left + 4 * i;
-        float* const outR = right + 4 * i;
-        _mm_storeu_ps(outL, _mm_add_ps(_mm_loadu_ps(outL), _mm_mul_ps(l, y)));
-        _mm_storeu_ps(outR, _mm_add_ps(_mm_loadu_ps(outR), _mm_mul_ps(r, y)));
+        for (uint32_t j = i; j < i + 4; ++j)
+            mixStep(run, (depth * mods[j] + 1.0f) * s->vca[j], in + 4 * j, left + 4 * j,
+                    right + 4 * j);
     }
     alignas(16) float last[4];
-    _mm_store_ps(last, gains);
-    const float amplitude = last[0];
-    const float leftGain = last[1];
-    const float rightGain = last[2];
+    _mm_store_ps(last, run.gains);
     // The ramps end on their targets; storing them keeps rounding from
     // accumulating over the calls.
-    s->leftGain = call.steps > 0 ? call.targetLeft : leftGain;
-    s->rightGain = call.steps > 0 ? call.targetRight : rightGain;
-    s->amplitude = amplitude;
-    s->attackRamp = ramp;
+    s->leftGain = call.steps > 0 ? call.targetLeft : last[1];
+    s->rightGain = call.steps > 0 ? call.targetRight : last[2];
+    s->amplitude = last[0];
+    s->attackRamp = run.ramp;
 }
 
 } // namespace

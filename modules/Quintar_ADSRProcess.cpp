@@ -5,6 +5,7 @@
 #include "ObjectLibrary/AM_ModulatorMath.h"
 #include "modules/Quintar_ADSR.h"
 
+#include <bit>
 #include <cmath>
 
 namespace
@@ -152,7 +153,9 @@ float triggerVelocity(Quintar_ADSRVoice* s, bool external)
 float blockCoefficient(const Quintar_ADSRParams* p, Quintar_ADSRVoice* s, float time,
                        float rateDepth, float rateSource, float output, float sampleRate)
 {
-    float r = time * fastPow2(rateDepth * rateSource);
+    // 2^0 is 1 exactly: without rate modulation the time stands as it is.
+    const float rateExponent = rateDepth * rateSource;
+    float r = rateExponent == 0.0f ? time : time * fastPow2(rateExponent);
     if (p->SnappyMode)
         r *= 3.0f * fastPow2(-4.0f * output);
     if (!(r > 0.0f))
@@ -179,21 +182,34 @@ struct Segment
 };
 
 // The four values of one block toward the phase's target, into out (when
-// there is a lane).
+// there is a lane). A first value that leaves level and gain on their own
+// bits is a fixed point of both recurrences: the other three values repeat
+// it exactly, so they are copied rather than worked out one after the other
+// (a held note's sustain).
 void blockValues(Segment& g, const PhaseTargets& phase, float coefficient, float step, bool capped,
                  float* out)
 {
     for (uint32_t j = 0; j < 4; ++j)
     {
-        g.gain += step;
-        g.level = (g.level - phase.target) * coefficient + phase.target;
-        if (g.level > 100.0f && capped)
-            g.level = 100.0f;
-        if (!(g.level >= 0.0f))
-            g.level = 0.0f;
-        g.output = g.gain * g.level;
+        const float gain = g.gain + step;
+        float level = (g.level - phase.target) * coefficient + phase.target;
+        if (level > 100.0f && capped)
+            level = 100.0f;
+        if (!(level >= 0.0f))
+            level = 0.0f;
+        const bool held = std::bit_cast<uint32_t>(level) == std::bit_cast<uint32_t>(g.level) &&
+                          std::bit_cast<uint32_t>(gain) == std::bit_cast<uint32_t>(g.gain);
+        g.gain = gain;
+        g.level = level;
+        g.output = gain * level;
         if (out)
             out[j] = g.output;
+        if (held && j == 0)
+        {
+            if (out)
+                out[1] = out[2] = out[3] = g.output;
+            return;
+        }
     }
 }
 

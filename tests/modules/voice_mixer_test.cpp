@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <vector>
 
@@ -209,6 +210,90 @@ TEST(VoiceMixer, AmplitudeModulationAndClearedInput)
     rig.chunk(0);
     EXPECT_NEAR(rig.left(0), 1.375f * target, 1e-6);
     EXPECT_NEAR(rig.left(3), target, 1e-6);
+}
+
+// The amplitude's recurrence sample by sample, for a voice whose attack ramp
+// is done and whose gains rest at (left, right): what the mixer must give
+// bit for bit, also where it skips the chain while the amplitude holds.
+struct HeldVoiceModel
+{
+    float amplitude;
+    float left;
+    float right;
+
+    void chunk(const float* vca, const float* mods, float depth, const float* in, float* outL,
+               float* outR, uint32_t steps)
+    {
+        for (uint32_t i = 0; i < steps; ++i)
+        {
+            const float delta = ((depth * mods[i] + 1.0f) * vca[i] - amplitude) * 0.25f;
+            for (uint32_t j = 0; j < 4; ++j)
+            {
+                amplitude += delta;
+                const float y = amplitude * in[4 * i + j];
+                outL[4 * i + j] += (left + 0.0f) * y;
+                outR[4 * i + j] += (right + 0.0f) * y;
+            }
+        }
+    }
+};
+
+TEST(VoiceMixer, AHeldAmplitudeMixesAsTheStepByStepRecurrence)
+{
+    // Chunks of VCA values: a plateau the amplitude settles on, a change in
+    // the middle of a block and of a chunk, signed zeros, a plateau again.
+    struct Case
+    {
+        const char* name;
+        float first;
+        float second;
+        uint32_t changeTick;
+    };
+    const Case cases[] = {
+        {"plateau", 0.5f, 0.5f, 16},
+        {"change inside block 2", 0.5f, 0.25f, 9},
+        {"change at a block", 0.25f, 0.75f, 4},
+        {"to +0", 0.75f, 0.0f, 1},
+        {"+0 to -0", 0.0f, -0.0f, 6},
+        {"-0 to a value", -0.0f, 0.5f, 15},
+    };
+    MixerRig rig;
+    rig.params().ModSrc = kModLane;
+    rig.params().ModDpt = 25.0f;
+    rig.owner.fillLane(kModLane, 0.5f);
+    rig.owner.fillLane(kVcaLane, 0.5f);
+    for (int32_t c = 0; c < 40; ++c) // ramp done, gains and amplitude at rest
+        rig.chunk(0);
+    const AM_SimpleVoiceMixerVoice& s = rig.voiceState(0);
+    HeldVoiceModel model{s.amplitude, s.leftGain, s.rightGain};
+    std::vector<float> in(64, 0.0f);
+    for (const Case& row : cases)
+        for (int32_t repeat = 0; repeat < 30; ++repeat)
+        {
+            float vca[16];
+            for (uint32_t t = 0; t < 16; ++t)
+                vca[t] = repeat == 0 && t < row.changeTick ? row.first : row.second;
+            for (uint32_t t = 0; t < 16; ++t)
+                rig.owner.values[kVcaLane * kModValuesPerChunk + t] = vca[t];
+            rig.feed();
+            for (uint32_t k = 0; k < 64; ++k)
+                in[k] = rig.owner.channel(kVoiceChannel)[k] = 1.0f + 0.01f * static_cast<float>(k);
+            std::vector<float> left(64, 0.0f);
+            std::vector<float> right(64, 0.0f);
+            model.chunk(vca, &rig.owner.values[kModLane * kModValuesPerChunk], 0.25f, in.data(),
+                        left.data(), right.data(), 16);
+            rig.run(0, 0, 4, kVoiceChannel);
+            for (uint32_t k = 0; k < 64; ++k)
+            {
+                ASSERT_EQ(std::bit_cast<uint32_t>(rig.left(k)), std::bit_cast<uint32_t>(left[k]))
+                    << row.name << " chunk " << repeat << " sample " << k;
+                ASSERT_EQ(std::bit_cast<uint32_t>(rig.right(k)), std::bit_cast<uint32_t>(right[k]))
+                    << row.name << " chunk " << repeat << " sample " << k;
+            }
+            ASSERT_EQ(std::bit_cast<uint32_t>(s.amplitude),
+                      std::bit_cast<uint32_t>(model.amplitude))
+                << row.name;
+        }
 }
 
 TEST(VoiceMixer, FastReleaseFadesOutOver28BlocksAndFinishesTheVoice)
