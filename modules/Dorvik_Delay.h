@@ -146,6 +146,10 @@ public:
     // Test hook: false makes process compute silence at rest in full, to
     // compare the two. Thread: not while rendering.
     static void setRestShortcut(bool on);
+    // Test hook: false makes process run the line in its single loop where it
+    // would otherwise take it in passes, to compare the two. Thread: not
+    // while rendering.
+    static void setLinePasses(bool on);
 
     Dorvik_DelayParams* getDelayParams() const;
     Dorvik_DelayState* getDelayState() const;
@@ -155,6 +159,7 @@ public:
 private:
     static std::atomic<int32_t> s_liveCount;
     static std::atomic<bool> s_restShortcut;
+    static std::atomic<bool> s_linePasses;
 
     Dorvik_DelayRing ring{nullptr, 0, Dorvik_DelayRing::kMask, false};
     bool ringCreated = false;

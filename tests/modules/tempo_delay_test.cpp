@@ -1,7 +1,7 @@
 // The tempo delay: its table and counter, tap times from the host tempo (and
 // from unusable tempos), the wow, the echo positions of the three taps, the
 // filtered feedback, the dry path, the reset, chunking, the shortcut for
-// silence at rest, and rendering without allocating.
+// silence at rest, the line in passes, and rendering without allocating.
 #include "../ObjectLibrary/ModulatorRig.h"
 
 #include "AudioModulesFrame/foundation/AM_AudioThread.h"
@@ -456,6 +456,73 @@ TEST(TempoDelay, SilenceAtRestGivesTheBitsOfTheFullComputation)
     const Dorvik_DelayRing& lineA = shortcut.module->getRing();
     const Dorvik_DelayRing& lineB = full.module->getRing();
     EXPECT_EQ(lineA.writePosition, lineB.writePosition);
+    EXPECT_EQ(std::memcmp(lineA.samples, lineB.samples, sizeof(float) * Dorvik_DelayRing::kSamples),
+              0);
+}
+
+// The line taken in passes (taps, mix, then the feedback filters) must give
+// the bits of its single loop: taps gliding across whole samples and jumping
+// to new times, tap times too short or too long for the passes (the single
+// loop then serves), the ring wrapping around (past 2048 chunks), short
+// chunks, and the silence that follows.
+TEST(TempoDelay, LineInPassesGivesTheBitsOfTheSingleLoop)
+{
+    const AM_STD::FlushDenormalsScope flush;
+    DelayRig passes;
+    DelayRig single;
+    const std::vector<float> input = noise(kChunk * 64, 33);
+    std::mt19937 rng(7);
+    for (int32_t chunk = 0; chunk < 2600; ++chunk)
+    {
+        if (chunk % 37 == 0)
+        {
+            // Mostly ordinary tempos; now and then one whose sixteenth is
+            // shorter than a chunk, or none (taps at the line's limit).
+            const uint32_t pick = rng() % 10;
+            const double tempo = pick == 0 ? 30000.0 : pick == 1 ? 0.0 : 60.0 + rng() % 180;
+            const float left = 1.0f + static_cast<float>(rng() % 16);
+            const float wow = static_cast<float>(rng() % 101);
+            const float hp = static_cast<float>(rng() % 101);
+            const float lp = static_cast<float>(rng() % 101);
+            for (DelayRig* r : {&passes, &single})
+            {
+                r->owner.context.tempo = tempo;
+                r->params().LDel = left;
+                r->params().CDel = 1.0f + static_cast<float>(chunk % 16);
+                r->params().Wow = wow;
+                r->params().HP = hp;
+                r->params().LP = lp;
+                r->params().CVol = 40.0f;
+                r->params().FeedB = 60.0f;
+            }
+        }
+        const bool sound = chunk < 2300;
+        const size_t at = static_cast<size_t>(chunk % 64) * kChunk;
+        for (DelayRig* r : {&passes, &single})
+            for (uint32_t c : {0u, 1u})
+                for (uint32_t s = 0; s < kChunk; ++s)
+                    r->owner.channel(c)[s] = sound ? input[at + s] * (c ? -0.5f : 1.0f) : 0.0f;
+        const uint32_t blocks = 1 + static_cast<uint32_t>(chunk % 4);
+        Dorvik_Delay::setLinePasses(true);
+        passes.run(0, 0, blocks);
+        Dorvik_Delay::setLinePasses(false);
+        single.run(0, 0, blocks);
+        Dorvik_Delay::setLinePasses(true);
+        for (uint32_t c : {0u, 1u})
+            ASSERT_EQ(std::memcmp(passes.owner.channel(c), single.owner.channel(c),
+                                  sizeof(float) * kChunk),
+                      0)
+                << "chunk " << chunk << " channel " << c;
+    }
+    const Dorvik_DelayState& a = passes.state();
+    const Dorvik_DelayState& b = single.state();
+    EXPECT_EQ(std::memcmp(a.tapTimes, b.tapTimes, sizeof a.tapTimes), 0);
+    EXPECT_EQ(std::memcmp(&a.highPassOutput, &b.highPassOutput, sizeof a.highPassOutput), 0);
+    EXPECT_EQ(a.silentWrites, b.silentWrites);
+    const Dorvik_DelayRing& lineA = passes.module->getRing();
+    const Dorvik_DelayRing& lineB = single.module->getRing();
+    EXPECT_EQ(lineA.writePosition, lineB.writePosition);
+    EXPECT_EQ(lineA.clear, lineB.clear);
     EXPECT_EQ(std::memcmp(lineA.samples, lineB.samples, sizeof(float) * Dorvik_DelayRing::kSamples),
               0);
 }
