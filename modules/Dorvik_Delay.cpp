@@ -9,6 +9,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <emmintrin.h>
 #include <limits>
 #include <numbers>
 
@@ -248,12 +249,14 @@ bool isPositiveZero(float x)
     return std::bit_cast<uint32_t>(x) == 0u;
 }
 
+// Four values at a time: every count checked is a multiple of four (whole
+// blocks of samples, whole lane vectors of the filter states).
 bool allPositiveZero(const float* values, size_t count)
 {
-    uint32_t bits = 0;
-    for (size_t i = 0; i < count; ++i)
-        bits |= std::bit_cast<uint32_t>(values[i]);
-    return bits == 0u;
+    __m128i bits = _mm_setzero_si128();
+    for (size_t i = 0; i < count; i += 4)
+        bits = _mm_or_si128(bits, _mm_loadu_si128(reinterpret_cast<const __m128i*>(values + i)));
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(bits, _mm_setzero_si128())) == 0xFFFF;
 }
 
 // Steps 3 and 4: the wow advanced over the call and the taps' targets.
@@ -275,6 +278,28 @@ void tapTargets(const Dorvik_DelayParams* p, const AM_ProcessContext* context, D
         Dorvik_Delay::clampTap(std::sin(kTwoPi * (phase + 0.33f)) * 115.0f * w + p->CDel * unit);
     call.targets[2] =
         Dorvik_Delay::clampTap(std::sin(kTwoPi * (phase + 0.66f)) * 150.0f * w + p->RDel * unit);
+}
+
+// Steps 5 and 6: the feedback filters' factors, worked out again only when
+// LP, HP or the sample rate moved since the last call.
+void feedbackFilters(const Dorvik_DelayParams* p, const AM_ProcessContext* context,
+                     Dorvik_DelayState* s, DelayCall& call)
+{
+    Dorvik_DelayFilters& f = s->filters;
+    const uint32_t key[4] = {std::bit_cast<uint32_t>(p->LP), std::bit_cast<uint32_t>(p->HP),
+                             std::bit_cast<uint32_t>(context->sampleRate),
+                             std::bit_cast<uint32_t>(context->sampleRateInverse)};
+    if (!f.known || std::memcmp(key, f.key, sizeof key) != 0)
+    {
+        f.lowPass = Dorvik_Delay::lowPassCoefficient(p->LP, context->sampleRateInverse);
+        Dorvik_Delay::highPassCoefficients(p->HP, context->sampleRate, &f.highPassInput,
+                                           &f.highPassFeedback);
+        std::memcpy(f.key, key, sizeof key);
+        f.known = 1;
+    }
+    call.a = f.lowPass;
+    call.hpA = f.highPassInput;
+    call.hpB = f.highPassFeedback;
 }
 
 // Step 9 for one frame from silence at rest, each value as the loop works
@@ -308,26 +333,35 @@ bool atRestInSilence(const Dorvik_DelayState* s, const float* inLeft, const Dela
            silenceStaysAtRest(call);
 }
 
-// Step 9 without a line (before the first reset): the dry signal alone; the
-// taps glide all the same.
-void runDryOnly(Dorvik_DelayState* s, const DelayCall& call)
+// The taps' glide over the call, as every form of step 9 steps them.
+void glideTaps(Dorvik_DelayState* s, const DelayCall& call)
 {
-    const float dry = call.dry;
     float t0 = s->tapTimes[0];
     float t1 = s->tapTimes[1];
     float t2 = s->tapTimes[2];
-    for (int32_t frame = 0; frame < call.frames; ++frame)
+    const float step0 = call.step[0];
+    const float step1 = call.step[1];
+    const float step2 = call.step[2];
+    const int32_t frames = call.frames;
+#pragma GCC unroll 4
+    for (int32_t frame = 0; frame < frames; ++frame)
     {
-        float* pair = s->work + 2 * frame;
-        t0 += call.step[0];
-        t1 += call.step[1];
-        t2 += call.step[2];
-        pair[0] *= dry;
-        pair[1] *= dry;
+        t0 += step0;
+        t1 += step1;
+        t2 += step2;
     }
     s->tapTimes[0] = t0;
     s->tapTimes[1] = t1;
     s->tapTimes[2] = t2;
+}
+
+// Step 9 without a line (before the first reset): the dry signal alone; the
+// taps glide all the same.
+void runDryOnly(Dorvik_DelayState* s, const DelayCall& call)
+{
+    glideTaps(s, call);
+    for (int32_t i = 0; i < 2 * call.frames; ++i)
+        s->work[i] *= call.dry;
 }
 
 // Step 9: taps, output mix, filtered feedback into the line. The call's
@@ -595,18 +629,7 @@ void runLineFast(Dorvik_DelayState* s, const DelayCall& call, bool passes)
 // write position moves as in runLine.
 void passSilence(Dorvik_DelayState* s, const DelayCall& call, float* outLeft)
 {
-    float t0 = s->tapTimes[0];
-    float t1 = s->tapTimes[1];
-    float t2 = s->tapTimes[2];
-    for (int32_t frame = 0; frame < call.frames; ++frame)
-    {
-        t0 += call.step[0];
-        t1 += call.step[1];
-        t2 += call.step[2];
-    }
-    s->tapTimes[0] = t0;
-    s->tapTimes[1] = t1;
-    s->tapTimes[2] = t2;
+    glideTaps(s, call);
     Dorvik_DelayRing* line = s->ring;
     line->writePosition = (line->writePosition + static_cast<uint32_t>(call.frames)) & line->mask;
     const auto bytes = sizeof(float) * static_cast<size_t>(call.samples);
@@ -638,8 +661,7 @@ void Dorvik_Delay::process(uint32_t* chunkOffset, uint32_t* chunkLength, AM_RunR
     tapTargets(p, context, s, call);
 
     // 5, 6: the feedback filters.
-    call.a = lowPassCoefficient(p->LP, context->sampleRateInverse);
-    highPassCoefficients(p->HP, context->sampleRate, &call.hpA, &call.hpB);
+    feedbackFilters(p, context, s, call);
 
     // 7: a reset starts from silence with the taps on their targets.
     const bool reset = s->resetFlag != 0;

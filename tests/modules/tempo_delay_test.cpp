@@ -215,6 +215,38 @@ TEST(TempoDelay, FeedbackFilterCoefficients)
     EXPECT_NEAR(feedbackFactor, (96000.0f - 62.83185f) / (96000.0f + 62.83185f), 1e-6f);
 }
 
+// The process keeps the filters' factors between calls: they must follow
+// every change of LP, HP and the sample rate.
+TEST(TempoDelay, FeedbackFiltersFollowTheirSettings)
+{
+    DelayRig rig;
+    const struct
+    {
+        float lp, hp;
+        double rate;
+    } steps[] = {{100, 0, 48000}, {40, 0, 48000},  {40, 70, 48000}, {40, 70, 96000},
+                 {40, 70, 96000}, {0, 100, 44100}, {100, 0, 44100}};
+    for (const auto& step : steps)
+    {
+        rig.params().LP = step.lp;
+        rig.params().HP = step.hp;
+        rig.owner.context.setSampleRate(step.rate);
+        std::fill(rig.owner.channel(0), rig.owner.channel(0) + kChunk, 0.25f);
+        rig.run(0, 0, 4);
+        const AM_ProcessContext& context = rig.owner.context;
+        float inputFactor = 0.0f;
+        float feedbackFactor = 0.0f;
+        Dorvik_Delay::highPassCoefficients(step.hp, context.sampleRate, &inputFactor,
+                                           &feedbackFactor);
+        const Dorvik_DelayFilters& filters = rig.state().filters;
+        EXPECT_EQ(filters.lowPass,
+                  Dorvik_Delay::lowPassCoefficient(step.lp, context.sampleRateInverse))
+            << step.lp << " at " << step.rate;
+        EXPECT_EQ(filters.highPassInput, inputFactor) << step.hp << " at " << step.rate;
+        EXPECT_EQ(filters.highPassFeedback, feedbackFactor) << step.hp << " at " << step.rate;
+    }
+}
+
 // At 120 bpm and 48 kHz a sixteenth is 12000 doubled-rate samples: LDel 2
 // puts the left echo 250 ms (12000 samples) after the dry signal, RDel 4 the
 // right echo 500 ms after it.
