@@ -496,7 +496,8 @@ TEST(TempoDelay, SilenceAtRestGivesTheBitsOfTheFullComputation)
 // the bits of its single loop: taps gliding across whole samples and jumping
 // to new times, tap times too short or too long for the passes (the single
 // loop then serves), the ring wrapping around (past 2048 chunks), short
-// chunks, and the silence that follows.
+// chunks, the low-pass fully open (its shortcut) with -0 inputs and, near the
+// end, values so large that they overflow, and the silence that follows.
 TEST(TempoDelay, LineInPassesGivesTheBitsOfTheSingleLoop)
 {
     const AM_STD::FlushDenormalsScope flush;
@@ -510,12 +511,15 @@ TEST(TempoDelay, LineInPassesGivesTheBitsOfTheSingleLoop)
         {
             // Mostly ordinary tempos; now and then one whose sixteenth is
             // shorter than a chunk, or none (taps at the line's limit).
-            const uint32_t pick = rng() % 10;
+            // From chunk 2220 on (the huge values): the open low-pass and taps
+            // the passes serve.
+            const uint32_t pick = chunk >= 2220 ? 2 : rng() % 10;
             const double tempo = pick == 0 ? 30000.0 : pick == 1 ? 0.0 : 60.0 + rng() % 180;
             const float left = 1.0f + static_cast<float>(rng() % 16);
             const float wow = static_cast<float>(rng() % 101);
             const float hp = static_cast<float>(rng() % 101);
-            const float lp = static_cast<float>(rng() % 101);
+            const float lp = chunk >= 2220 || rng() % 2 ? 100.0f : static_cast<float>(rng() % 101);
+            const float feedback = rng() % 3 ? 60.0f : 0.0f;
             for (DelayRig* r : {&passes, &single})
             {
                 r->owner.context.tempo = tempo;
@@ -525,15 +529,23 @@ TEST(TempoDelay, LineInPassesGivesTheBitsOfTheSingleLoop)
                 r->params().HP = hp;
                 r->params().LP = lp;
                 r->params().CVol = 40.0f;
-                r->params().FeedB = 60.0f;
+                r->params().FeedB = feedback;
             }
         }
         const bool sound = chunk < 2300;
+        const bool negativeZeros = chunk % 200 >= 120;
+        const bool huge = chunk >= 2250 && chunk % 10 == 0;
         const size_t at = static_cast<size_t>(chunk % 64) * kChunk;
+        const auto value = [&](uint32_t c, uint32_t s)
+        {
+            if (!sound || negativeZeros)
+                return sound ? -0.0f : 0.0f;
+            return huge ? input[at + s] * 3.0e38f : input[at + s] * (c ? -0.5f : 1.0f);
+        };
         for (DelayRig* r : {&passes, &single})
             for (uint32_t c : {0u, 1u})
                 for (uint32_t s = 0; s < kChunk; ++s)
-                    r->owner.channel(c)[s] = sound ? input[at + s] * (c ? -0.5f : 1.0f) : 0.0f;
+                    r->owner.channel(c)[s] = value(c, s);
         const uint32_t blocks = 1 + static_cast<uint32_t>(chunk % 4);
         Dorvik_Delay::setLinePasses(true);
         passes.run(0, 0, blocks);
@@ -545,11 +557,21 @@ TEST(TempoDelay, LineInPassesGivesTheBitsOfTheSingleLoop)
                                   sizeof(float) * kChunk),
                       0)
                 << "chunk " << chunk << " channel " << c;
+        // The filters' state bit for bit (a -0 there would differ only here).
+        const Dorvik_DelayState& a = passes.state();
+        const Dorvik_DelayState& b = single.state();
+        ASSERT_EQ(std::bit_cast<uint32_t>(a.lowPassState), std::bit_cast<uint32_t>(b.lowPassState))
+            << "chunk " << chunk;
+        ASSERT_EQ(std::bit_cast<uint32_t>(a.highPassInput),
+                  std::bit_cast<uint32_t>(b.highPassInput))
+            << "chunk " << chunk;
+        ASSERT_EQ(std::bit_cast<uint32_t>(a.highPassOutput),
+                  std::bit_cast<uint32_t>(b.highPassOutput))
+            << "chunk " << chunk;
     }
     const Dorvik_DelayState& a = passes.state();
     const Dorvik_DelayState& b = single.state();
     EXPECT_EQ(std::memcmp(a.tapTimes, b.tapTimes, sizeof a.tapTimes), 0);
-    EXPECT_EQ(std::memcmp(&a.highPassOutput, &b.highPassOutput, sizeof a.highPassOutput), 0);
     EXPECT_EQ(a.silentWrites, b.silentWrites);
     const Dorvik_DelayRing& lineA = passes.module->getRing();
     const Dorvik_DelayRing& lineB = single.module->getRing();
