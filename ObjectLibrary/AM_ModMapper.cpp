@@ -72,10 +72,11 @@ void stepOfPosition(float position, int32_t steps, int32_t* index, float* fracti
     }
 }
 
-int32_t positiveModulo(int64_t value, int32_t steps)
+// Both callers pass 32-bit values: the 32-bit divide is the cheaper one.
+int32_t positiveModulo(int32_t value, int32_t steps)
 {
-    const int64_t r = value % steps;
-    return static_cast<int32_t>(r < 0 ? r + steps : r);
+    const int32_t r = value % steps;
+    return r < 0 ? r + steps : r;
 }
 
 } // namespace
