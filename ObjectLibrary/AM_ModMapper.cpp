@@ -72,10 +72,11 @@ void stepOfPosition(float position, int32_t steps, int32_t* index, float* fracti
     }
 }
 
-int32_t positiveModulo(int64_t value, int32_t steps)
+// Both callers pass 32-bit values: the 32-bit divide is the cheaper one.
+int32_t positiveModulo(int32_t value, int32_t steps)
 {
-    const int64_t r = value % steps;
-    return static_cast<int32_t>(r < 0 ? r + steps : r);
+    const int32_t r = value % steps;
+    return r < 0 ? r + steps : r;
 }
 
 } // namespace
@@ -472,26 +473,34 @@ void AM_ModMapper::process(uint32_t* chunkOffset, uint32_t* chunkLength, AM_RunR
     int32_t shown = 0;
     const float* source = AM_ModulatorMath::laneOrZeros(context, p->MSrc);
     const bool mapped = p->Mode == kMapSmooth || p->Mode == kMapQuantise;
-    for (uint32_t t = begin; t < end; ++t)
+    // Key and Increment give one step for the whole call: it is looked up
+    // once, not per tick.
+    const float held = mapped ? 0.0f : modeValue(p, s, n, 0.0f, &shown);
+    if (outputSmoothing)
     {
-        const float position = mapped ? scale * source[t] + offset : 0.0f;
-        const float y = modeValue(p, s, n, position, &shown);
-        if (outputSmoothing)
+        // The smoother in locals: the stores into the lane go through a float
+        // pointer that could alias the voice's state.
+        float position = s->smootherPosition;
+        float velocity = s->smootherVelocity;
+        if (s->smootherReset && begin < end)
         {
-            if (s->smootherReset)
-            {
-                s->smootherPosition = y;
-                s->smootherVelocity = 0.0f;
-                s->smootherReset = 0;
-            }
-            s->smootherPosition += c * s->smootherVelocity;
-            out[t] = s->smootherPosition;
-            s->smootherVelocity += c * (y - s->smootherPosition - s->smootherVelocity);
+            position = mapped ? modeValue(p, s, n, scale * source[begin] + offset, &shown) : held;
+            velocity = 0.0f;
         }
-        else
+        for (uint32_t t = begin; t < end; ++t)
         {
-            out[t] = y;
+            const float y = mapped ? modeValue(p, s, n, scale * source[t] + offset, &shown) : held;
+            position += c * velocity;
+            out[t] = position;
+            velocity += c * (y - position - velocity);
         }
+        s->smootherPosition = position;
+        s->smootherVelocity = velocity;
+    }
+    else
+    {
+        for (uint32_t t = begin; t < end; ++t)
+            out[t] = mapped ? modeValue(p, s, n, scale * source[t] + offset, &shown) : held;
     }
     if (writeMeter && end > begin)
         runMeter = static_cast<float>(shown);

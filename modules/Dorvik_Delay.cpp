@@ -9,11 +9,13 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <emmintrin.h>
 #include <limits>
 #include <numbers>
 
 std::atomic<int32_t> Dorvik_Delay::s_liveCount{0};
 std::atomic<bool> Dorvik_Delay::s_restShortcut{true};
+std::atomic<bool> Dorvik_Delay::s_linePasses{true};
 
 namespace
 {
@@ -107,6 +109,11 @@ int32_t Dorvik_Delay::liveCount()
 void Dorvik_Delay::setRestShortcut(bool on)
 {
     s_restShortcut.store(on, std::memory_order_relaxed);
+}
+
+void Dorvik_Delay::setLinePasses(bool on)
+{
+    s_linePasses.store(on, std::memory_order_relaxed);
 }
 
 int32_t Dorvik_Delay::getStateSize()
@@ -242,12 +249,14 @@ bool isPositiveZero(float x)
     return std::bit_cast<uint32_t>(x) == 0u;
 }
 
+// Four values at a time: every count checked is a multiple of four (whole
+// blocks of samples, whole lane vectors of the filter states).
 bool allPositiveZero(const float* values, size_t count)
 {
-    uint32_t bits = 0;
-    for (size_t i = 0; i < count; ++i)
-        bits |= std::bit_cast<uint32_t>(values[i]);
-    return bits == 0u;
+    __m128i bits = _mm_setzero_si128();
+    for (size_t i = 0; i < count; i += 4)
+        bits = _mm_or_si128(bits, _mm_loadu_si128(reinterpret_cast<const __m128i*>(values + i)));
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(bits, _mm_setzero_si128())) == 0xFFFF;
 }
 
 // Steps 3 and 4: the wow advanced over the call and the taps' targets.
@@ -269,6 +278,28 @@ void tapTargets(const Dorvik_DelayParams* p, const AM_ProcessContext* context, D
         Dorvik_Delay::clampTap(std::sin(kTwoPi * (phase + 0.33f)) * 115.0f * w + p->CDel * unit);
     call.targets[2] =
         Dorvik_Delay::clampTap(std::sin(kTwoPi * (phase + 0.66f)) * 150.0f * w + p->RDel * unit);
+}
+
+// Steps 5 and 6: the feedback filters' factors, worked out again only when
+// LP, HP or the sample rate moved since the last call.
+void feedbackFilters(const Dorvik_DelayParams* p, const AM_ProcessContext* context,
+                     Dorvik_DelayState* s, DelayCall& call)
+{
+    Dorvik_DelayFilters& f = s->filters;
+    const uint32_t key[4] = {std::bit_cast<uint32_t>(p->LP), std::bit_cast<uint32_t>(p->HP),
+                             std::bit_cast<uint32_t>(context->sampleRate),
+                             std::bit_cast<uint32_t>(context->sampleRateInverse)};
+    if (!f.known || std::memcmp(key, f.key, sizeof key) != 0)
+    {
+        f.lowPass = Dorvik_Delay::lowPassCoefficient(p->LP, context->sampleRateInverse);
+        Dorvik_Delay::highPassCoefficients(p->HP, context->sampleRate, &f.highPassInput,
+                                           &f.highPassFeedback);
+        std::memcpy(f.key, key, sizeof key);
+        f.known = 1;
+    }
+    call.a = f.lowPass;
+    call.hpA = f.highPassInput;
+    call.hpB = f.highPassFeedback;
 }
 
 // Step 9 for one frame from silence at rest, each value as the loop works
@@ -302,26 +333,35 @@ bool atRestInSilence(const Dorvik_DelayState* s, const float* inLeft, const Dela
            silenceStaysAtRest(call);
 }
 
-// Step 9 without a line (before the first reset): the dry signal alone; the
-// taps glide all the same.
-void runDryOnly(Dorvik_DelayState* s, const DelayCall& call)
+// The taps' glide over the call, as every form of step 9 steps them.
+void glideTaps(Dorvik_DelayState* s, const DelayCall& call)
 {
-    const float dry = call.dry;
     float t0 = s->tapTimes[0];
     float t1 = s->tapTimes[1];
     float t2 = s->tapTimes[2];
-    for (int32_t frame = 0; frame < call.frames; ++frame)
+    const float step0 = call.step[0];
+    const float step1 = call.step[1];
+    const float step2 = call.step[2];
+    const int32_t frames = call.frames;
+#pragma GCC unroll 4
+    for (int32_t frame = 0; frame < frames; ++frame)
     {
-        float* pair = s->work + 2 * frame;
-        t0 += call.step[0];
-        t1 += call.step[1];
-        t2 += call.step[2];
-        pair[0] *= dry;
-        pair[1] *= dry;
+        t0 += step0;
+        t1 += step1;
+        t2 += step2;
     }
     s->tapTimes[0] = t0;
     s->tapTimes[1] = t1;
     s->tapTimes[2] = t2;
+}
+
+// Step 9 without a line (before the first reset): the dry signal alone; the
+// taps glide all the same.
+void runDryOnly(Dorvik_DelayState* s, const DelayCall& call)
+{
+    glideTaps(s, call);
+    for (int32_t i = 0; i < 2 * call.frames; ++i)
+        s->work[i] *= call.dry;
 }
 
 // Step 9: taps, output mix, filtered feedback into the line. The call's
@@ -393,23 +433,203 @@ void runLine(Dorvik_DelayState* s, const DelayCall& call)
     line->clear = silent == Dorvik_DelayRing::kSamples || (line->clear && silent == allSilent);
 }
 
+// The taps' times after each frame's step, as runLine steps them: one row
+// per tap (left, center, right), one value per frame.
+struct TapTimes
+{
+    alignas(16) float rows[3][Dorvik_DelayState::kMaxFrames];
+};
+
+void stepTapTimes(const Dorvik_DelayState* s, const DelayCall& call, TapTimes& times)
+{
+    float t0 = s->tapTimes[0];
+    float t1 = s->tapTimes[1];
+    float t2 = s->tapTimes[2];
+    const float step0 = call.step[0];
+    const float step1 = call.step[1];
+    const float step2 = call.step[2];
+    const int32_t frames = call.frames;
+#pragma GCC unroll 4
+    for (int32_t frame = 0; frame < frames; ++frame)
+    {
+        t0 += step0;
+        t1 += step1;
+        t2 += step2;
+        times.rows[0][frame] = t0;
+        times.rows[1][frame] = t1;
+        times.rows[2][frame] = t2;
+    }
+}
+
+// Whether no tap read of the call can reach a value the call writes: frame f
+// reads i and i + 1 samples behind the newest (i the whole part of its tap
+// time) and the call has written f values by then, so every i must lie in
+// frames - 1 .. kSamples - 2. One step per call moves a tap one way, and
+// adding a value of one sign never moves a float the other way, so a row's
+// first and last times bound it.
+bool readsPrecedeWrites(const TapTimes& times, int32_t frames)
+{
+    const auto lowest = static_cast<float>(frames - 1);
+    const auto beyond = static_cast<float>(Dorvik_DelayRing::kSamples - 1);
+    for (const float* row : times.rows)
+    {
+        const float lo = std::min(row[0], row[frames - 1]);
+        const float hi = std::max(row[0], row[frames - 1]);
+        if (!(lo >= lowest && hi < beyond))
+            return false;
+    }
+    return true;
+}
+
+// One tap's values over frames from .. to - 1 of the call, all with the
+// whole part `whole`, read from the line as it stood before the call. Unless
+// the ring wraps inside them, they are two runs of neighbouring line values.
+void readTapRun(const float* ring, uint32_t mask, uint32_t position, const float* row, int32_t from,
+                int32_t to, uint32_t whole, float* taps)
+{
+    const uint32_t start = (position + static_cast<uint32_t>(from) - 1 - whole) & mask;
+    if (start >= 1 && start + static_cast<uint32_t>(to - from) <= mask + 1)
+    {
+        const float* a = ring + start - from;
+        const float* b = a - 1;
+        const float base = static_cast<float>(whole);
+        for (int32_t frame = from; frame < to; ++frame)
+            taps[frame] = a[frame] + (b[frame] - a[frame]) * (row[frame] - base);
+        return;
+    }
+    for (int32_t frame = from; frame < to; ++frame)
+        taps[frame] = readTap(ring, position + static_cast<uint32_t>(frame) - 1, mask, row[frame]);
+}
+
+// One tap's values over the call, in runs of frames that share the whole
+// part of their tap time. A row's times are monotonic (see
+// readsPrecedeWrites), so each run ends where a binary search finds the
+// whole part change; a tap gliding over more than a few samples in one call
+// (a new tap time) is read frame by frame.
+void readTapRow(const float* ring, uint32_t mask, uint32_t position, const float* row,
+                int32_t frames, float* taps)
+{
+    constexpr uint32_t kMostRuns = 4;
+    const auto first = static_cast<uint32_t>(row[0]);
+    const auto last = static_cast<uint32_t>(row[frames - 1]);
+    if ((first > last ? first - last : last - first) >= kMostRuns)
+    {
+        for (int32_t frame = 0; frame < frames; ++frame)
+            taps[frame] =
+                readTap(ring, position + static_cast<uint32_t>(frame) - 1, mask, row[frame]);
+        return;
+    }
+    int32_t from = 0;
+    while (from < frames)
+    {
+        const auto whole = static_cast<uint32_t>(row[from]);
+        int32_t low = from + 1;
+        int32_t high = frames;
+        while (low < high)
+        {
+            const int32_t middle = low + (high - low) / 2;
+            if (static_cast<uint32_t>(row[middle]) == whole)
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        readTapRun(ring, mask, position, row, from, low, whole, taps);
+        from = low;
+    }
+}
+
+// runLine in passes, for a call whose reads precede its writes (see
+// readsPrecedeWrites): the taps row by row, the output mix and the feedback
+// input over all frames, then the feedback filters and the line writes,
+// the one serial part. Every value is the one runLine computes.
+void runLineInPasses(Dorvik_DelayState* s, const DelayCall& call, const TapTimes& times)
+{
+    Dorvik_DelayRing* line = s->ring;
+    float* const ringSamples = line->samples;
+    const uint32_t mask = line->mask;
+    const uint32_t position = line->writePosition;
+    const int32_t frames = call.frames;
+    alignas(16) float taps[3][Dorvik_DelayState::kMaxFrames];
+    for (int32_t k = 0; k < 3; ++k)
+        readTapRow(ringSamples, mask, position, times.rows[k], frames, taps[k]);
+
+    const float dry = call.dry;
+    const float side = call.side;
+    const float center = call.center;
+    const float feedback = call.feedback;
+    alignas(16) float into[Dorvik_DelayState::kMaxFrames];
+    float* const pairs = s->work;
+    for (int32_t frame = 0; frame < frames; ++frame)
+    {
+        float* pair = pairs + 2 * frame;
+        const float xL = pair[0];
+        const float xR = pair[1];
+        const float c2 = taps[1][frame] * center;
+        pair[0] = xL * dry + taps[0][frame] * side + c2;
+        pair[1] = xR * dry + taps[2][frame] * side + c2;
+        into[frame] = (xL + xR) * kHalfSqrt2 + taps[1][frame] * feedback;
+    }
+
+    const float a = call.a;
+    const float hpA = call.hpA;
+    const float hpB = call.hpB;
+    float y = s->lowPassState;
+    float yIn = s->highPassInput;
+    float z = s->highPassOutput;
+    // The filters' outputs replace their inputs, then go into the line.
+    for (int32_t frame = 0; frame < frames; ++frame)
+    {
+        const float v = into[frame];
+        const float lowPassed = v + a * (y - v);
+        z = hpA * (lowPassed - yIn) + hpB * z;
+        yIn = lowPassed;
+        y = lowPassed;
+        into[frame] = z;
+    }
+    const auto count = static_cast<uint32_t>(frames);
+    const uint32_t before = std::min(count, mask + 1 - position);
+    std::memcpy(ringSamples + position, into, sizeof(float) * before);
+    std::memcpy(ringSamples, into + before, sizeof(float) * (count - before));
+    // One past the last frame that wrote anything but +0 (0: none did).
+    int32_t loudEnd = frames;
+    while (loudEnd > 0 && isPositiveZero(into[loudEnd - 1]))
+        --loudEnd;
+    s->lowPassState = y;
+    s->highPassInput = yIn;
+    s->highPassOutput = z;
+    for (int32_t k = 0; k < 3; ++k)
+        s->tapTimes[k] = times.rows[k][frames - 1];
+    const uint32_t allSilent =
+        std::min(s->silentWrites + static_cast<uint32_t>(frames), Dorvik_DelayRing::kSamples);
+    const uint32_t silent = loudEnd == 0 ? allSilent : static_cast<uint32_t>(frames - loudEnd);
+    s->silentWrites = silent;
+    line->writePosition = (position + static_cast<uint32_t>(frames)) & mask;
+    line->clear = silent == Dorvik_DelayRing::kSamples || (line->clear && silent == allSilent);
+}
+
+// Step 9 the quickest way that gives runLine's values.
+void runLineFast(Dorvik_DelayState* s, const DelayCall& call, bool passes)
+{
+    const Dorvik_DelayRing* line = s->ring;
+    if (passes && line && line->samples)
+    {
+        TapTimes times;
+        stepTapTimes(s, call, times);
+        if (readsPrecedeWrites(times, call.frames))
+        {
+            runLineInPasses(s, call, times);
+            return;
+        }
+    }
+    runLine(s, call);
+}
+
 // Step 9 from silence at rest: the line, the filters and the output stay
 // +0 (writing +0 into a line of +0 changes nothing); the taps glide and the
 // write position moves as in runLine.
 void passSilence(Dorvik_DelayState* s, const DelayCall& call, float* outLeft)
 {
-    float t0 = s->tapTimes[0];
-    float t1 = s->tapTimes[1];
-    float t2 = s->tapTimes[2];
-    for (int32_t frame = 0; frame < call.frames; ++frame)
-    {
-        t0 += call.step[0];
-        t1 += call.step[1];
-        t2 += call.step[2];
-    }
-    s->tapTimes[0] = t0;
-    s->tapTimes[1] = t1;
-    s->tapTimes[2] = t2;
+    glideTaps(s, call);
     Dorvik_DelayRing* line = s->ring;
     line->writePosition = (line->writePosition + static_cast<uint32_t>(call.frames)) & line->mask;
     const auto bytes = sizeof(float) * static_cast<size_t>(call.samples);
@@ -441,8 +661,7 @@ void Dorvik_Delay::process(uint32_t* chunkOffset, uint32_t* chunkLength, AM_RunR
     tapTargets(p, context, s, call);
 
     // 5, 6: the feedback filters.
-    call.a = lowPassCoefficient(p->LP, context->sampleRateInverse);
-    highPassCoefficients(p->HP, context->sampleRate, &call.hpA, &call.hpB);
+    feedbackFilters(p, context, s, call);
 
     // 7: a reset starts from silence with the taps on their targets.
     const bool reset = s->resetFlag != 0;
@@ -480,7 +699,7 @@ void Dorvik_Delay::process(uint32_t* chunkOffset, uint32_t* chunkLength, AM_RunR
     // 1, 2: the input at the doubled rate; 9; 10: back to the host rate.
     AM_Polyphase::upsampleStereo(s->work, inLeft, inLeft + kWorkChannelSamples, call.samples,
                                  &s->upsampler);
-    runLine(s, call);
+    runLineFast(s, call, s_linePasses.load(std::memory_order_relaxed));
     AM_Polyphase::decimate2x(outLeft, outLeft + kWorkChannelSamples, s->work, call.samples,
                              &s->decimator);
 }

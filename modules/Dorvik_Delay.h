@@ -48,6 +48,17 @@ struct Dorvik_DelayRing
     bool clear;
 };
 
+// The feedback filters' factors and the bits of LP, HP, the sample rate and
+// its inverse they were worked out for (known 0: none yet).
+struct Dorvik_DelayFilters
+{
+    uint32_t key[4];
+    uint32_t known;
+    float lowPass;
+    float highPassInput;
+    float highPassFeedback;
+};
+
 // The state record (one: the main loop runs the delay once per chunk).
 struct alignas(16) Dorvik_DelayState
 {
@@ -67,6 +78,7 @@ struct alignas(16) Dorvik_DelayState
     // How many of the newest values written into the line are exactly +0
     // (counted up to the line's length: then the whole line is).
     uint32_t silentWrites;
+    Dorvik_DelayFilters filters;
 };
 
 class Dorvik_Delay : public AM_AudioObject
@@ -146,6 +158,10 @@ public:
     // Test hook: false makes process compute silence at rest in full, to
     // compare the two. Thread: not while rendering.
     static void setRestShortcut(bool on);
+    // Test hook: false makes process run the line in its single loop where it
+    // would otherwise take it in passes, to compare the two. Thread: not
+    // while rendering.
+    static void setLinePasses(bool on);
 
     Dorvik_DelayParams* getDelayParams() const;
     Dorvik_DelayState* getDelayState() const;
@@ -155,6 +171,7 @@ public:
 private:
     static std::atomic<int32_t> s_liveCount;
     static std::atomic<bool> s_restShortcut;
+    static std::atomic<bool> s_linePasses;
 
     Dorvik_DelayRing ring{nullptr, 0, Dorvik_DelayRing::kMask, false};
     bool ringCreated = false;

@@ -201,6 +201,14 @@ void AM_MainLoopCircuit::rampControllers(uint32_t chunkOffset, uint32_t chunkLen
     if (values == 0)
         return;
     const bool fits = first + values <= static_cast<uint32_t>(kModValuesPerChunk);
+    // The context's fields in locals: the lane stores go through float
+    // pointers, which could otherwise alias them and force reloads.
+    float* const modValues = context->modValues;
+    float* const modCurrentValues = context->modCurrentValues;
+    uint32_t* const laneActivity = context->laneActivity;
+    const uint32_t sourceCount = context->modSourceCount;
+    const uint32_t smoothing = context->midiControlSmoothing;
+    const float sampleTime = context->sampleRateInverse;
     for (int32_t c = 0; c < kControllers; ++c)
     {
         Controller& controller = controllers[c];
@@ -213,14 +221,13 @@ void AM_MainLoopCircuit::rampControllers(uint32_t chunkOffset, uint32_t chunkLen
             current = target;
             step = 0.0f;
         }
-        else if (context->midiControlSmoothing == 2)
+        else if (smoothing == 2)
         {
             const float scale = (1.05f - std::fabs(d)) * 0.5f;
             const float divisor = scale * scale;
             // A distance of exactly 1.05 would divide by zero: its ramp is
             // infinitely fast, so it arrives at once.
-            const float fresh =
-                divisor > 0.0f ? d * 12.0f * context->sampleRateInverse / divisor : d * 1e30f;
+            const float fresh = divisor > 0.0f ? d * 12.0f * sampleTime / divisor : d * 1e30f;
             if (std::fabs(fresh) > std::fabs(step))
                 step = fresh;
             const float end = current + static_cast<float>(values) * step;
@@ -230,7 +237,7 @@ void AM_MainLoopCircuit::rampControllers(uint32_t chunkOffset, uint32_t chunkLen
                 step = 0.0f;
             }
         }
-        else if (context->midiControlSmoothing == 1)
+        else if (smoothing == 1)
         {
             step = static_cast<float>(static_cast<double>(d) * 0.3 / static_cast<double>(values));
         }
@@ -241,8 +248,8 @@ void AM_MainLoopCircuit::rampControllers(uint32_t chunkOffset, uint32_t chunkLen
 
         const uint32_t lane = static_cast<uint32_t>(firstLane + c);
         float* out = nullptr;
-        if (context->modValues && lane < context->modSourceCount && fits)
-            out = context->modValues + static_cast<size_t>(lane) * kModValuesPerChunk + first;
+        if (modValues && lane < sourceCount && fits)
+            out = modValues + static_cast<size_t>(lane) * kModValuesPerChunk + first;
         if (step == 0.0f)
         {
             if (out)
@@ -265,12 +272,12 @@ void AM_MainLoopCircuit::rampControllers(uint32_t chunkOffset, uint32_t chunkLen
         }
         controller.current = current;
         controller.step = step;
-        if (lane < context->modSourceCount)
+        if (lane < sourceCount)
         {
-            if (context->modCurrentValues)
-                context->modCurrentValues[lane] = current;
-            if (context->laneActivity)
-                context->laneActivity[lane] = 1;
+            if (modCurrentValues)
+                modCurrentValues[lane] = current;
+            if (laneActivity)
+                laneActivity[lane] = 1;
         }
     }
 }

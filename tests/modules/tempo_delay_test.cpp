@@ -1,7 +1,7 @@
 // The tempo delay: its table and counter, tap times from the host tempo (and
 // from unusable tempos), the wow, the echo positions of the three taps, the
 // filtered feedback, the dry path, the reset, chunking, the shortcut for
-// silence at rest, and rendering without allocating.
+// silence at rest, the line in passes, and rendering without allocating.
 #include "../ObjectLibrary/ModulatorRig.h"
 
 #include "AudioModulesFrame/foundation/AM_AudioThread.h"
@@ -213,6 +213,38 @@ TEST(TempoDelay, FeedbackFilterCoefficients)
     Dorvik_Delay::highPassCoefficients(0.0f, 48000.0f, &inputFactor, &feedbackFactor);
     EXPECT_NEAR(inputFactor, 96000.0f / (96000.0f + 62.83185f), 1e-6f);
     EXPECT_NEAR(feedbackFactor, (96000.0f - 62.83185f) / (96000.0f + 62.83185f), 1e-6f);
+}
+
+// The process keeps the filters' factors between calls: they must follow
+// every change of LP, HP and the sample rate.
+TEST(TempoDelay, FeedbackFiltersFollowTheirSettings)
+{
+    DelayRig rig;
+    const struct
+    {
+        float lp, hp;
+        double rate;
+    } steps[] = {{100, 0, 48000}, {40, 0, 48000},  {40, 70, 48000}, {40, 70, 96000},
+                 {40, 70, 96000}, {0, 100, 44100}, {100, 0, 44100}};
+    for (const auto& step : steps)
+    {
+        rig.params().LP = step.lp;
+        rig.params().HP = step.hp;
+        rig.owner.context.setSampleRate(step.rate);
+        std::fill(rig.owner.channel(0), rig.owner.channel(0) + kChunk, 0.25f);
+        rig.run(0, 0, 4);
+        const AM_ProcessContext& context = rig.owner.context;
+        float inputFactor = 0.0f;
+        float feedbackFactor = 0.0f;
+        Dorvik_Delay::highPassCoefficients(step.hp, context.sampleRate, &inputFactor,
+                                           &feedbackFactor);
+        const Dorvik_DelayFilters& filters = rig.state().filters;
+        EXPECT_EQ(filters.lowPass,
+                  Dorvik_Delay::lowPassCoefficient(step.lp, context.sampleRateInverse))
+            << step.lp << " at " << step.rate;
+        EXPECT_EQ(filters.highPassInput, inputFactor) << step.hp << " at " << step.rate;
+        EXPECT_EQ(filters.highPassFeedback, feedbackFactor) << step.hp << " at " << step.rate;
+    }
 }
 
 // At 120 bpm and 48 kHz a sixteenth is 12000 doubled-rate samples: LDel 2
@@ -456,6 +488,95 @@ TEST(TempoDelay, SilenceAtRestGivesTheBitsOfTheFullComputation)
     const Dorvik_DelayRing& lineA = shortcut.module->getRing();
     const Dorvik_DelayRing& lineB = full.module->getRing();
     EXPECT_EQ(lineA.writePosition, lineB.writePosition);
+    EXPECT_EQ(std::memcmp(lineA.samples, lineB.samples, sizeof(float) * Dorvik_DelayRing::kSamples),
+              0);
+}
+
+// The line taken in passes (taps, mix, then the feedback filters) must give
+// the bits of its single loop: taps gliding across whole samples and jumping
+// to new times, tap times too short or too long for the passes (the single
+// loop then serves), the ring wrapping around (past 2048 chunks), short
+// chunks, the low-pass fully open (its shortcut) with -0 inputs and, near the
+// end, values so large that they overflow, and the silence that follows.
+TEST(TempoDelay, LineInPassesGivesTheBitsOfTheSingleLoop)
+{
+    const AM_STD::FlushDenormalsScope flush;
+    DelayRig passes;
+    DelayRig single;
+    const std::vector<float> input = noise(kChunk * 64, 33);
+    std::mt19937 rng(7);
+    for (int32_t chunk = 0; chunk < 2600; ++chunk)
+    {
+        if (chunk % 37 == 0)
+        {
+            // Mostly ordinary tempos; now and then one whose sixteenth is
+            // shorter than a chunk, or none (taps at the line's limit).
+            // From chunk 2220 on (the huge values): the open low-pass and taps
+            // the passes serve.
+            const uint32_t pick = chunk >= 2220 ? 2 : rng() % 10;
+            const double tempo = pick == 0 ? 30000.0 : pick == 1 ? 0.0 : 60.0 + rng() % 180;
+            const float left = 1.0f + static_cast<float>(rng() % 16);
+            const float wow = static_cast<float>(rng() % 101);
+            const float hp = static_cast<float>(rng() % 101);
+            const float lp = chunk >= 2220 || rng() % 2 ? 100.0f : static_cast<float>(rng() % 101);
+            const float feedback = rng() % 3 ? 60.0f : 0.0f;
+            for (DelayRig* r : {&passes, &single})
+            {
+                r->owner.context.tempo = tempo;
+                r->params().LDel = left;
+                r->params().CDel = 1.0f + static_cast<float>(chunk % 16);
+                r->params().Wow = wow;
+                r->params().HP = hp;
+                r->params().LP = lp;
+                r->params().CVol = 40.0f;
+                r->params().FeedB = feedback;
+            }
+        }
+        const bool sound = chunk < 2300;
+        const bool negativeZeros = chunk % 200 >= 120;
+        const bool huge = chunk >= 2250 && chunk % 10 == 0;
+        const size_t at = static_cast<size_t>(chunk % 64) * kChunk;
+        const auto value = [&](uint32_t c, uint32_t s)
+        {
+            if (!sound || negativeZeros)
+                return sound ? -0.0f : 0.0f;
+            return huge ? input[at + s] * 3.0e38f : input[at + s] * (c ? -0.5f : 1.0f);
+        };
+        for (DelayRig* r : {&passes, &single})
+            for (uint32_t c : {0u, 1u})
+                for (uint32_t s = 0; s < kChunk; ++s)
+                    r->owner.channel(c)[s] = value(c, s);
+        const uint32_t blocks = 1 + static_cast<uint32_t>(chunk % 4);
+        Dorvik_Delay::setLinePasses(true);
+        passes.run(0, 0, blocks);
+        Dorvik_Delay::setLinePasses(false);
+        single.run(0, 0, blocks);
+        Dorvik_Delay::setLinePasses(true);
+        for (uint32_t c : {0u, 1u})
+            ASSERT_EQ(std::memcmp(passes.owner.channel(c), single.owner.channel(c),
+                                  sizeof(float) * kChunk),
+                      0)
+                << "chunk " << chunk << " channel " << c;
+        // The filters' state bit for bit (a -0 there would differ only here).
+        const Dorvik_DelayState& a = passes.state();
+        const Dorvik_DelayState& b = single.state();
+        ASSERT_EQ(std::bit_cast<uint32_t>(a.lowPassState), std::bit_cast<uint32_t>(b.lowPassState))
+            << "chunk " << chunk;
+        ASSERT_EQ(std::bit_cast<uint32_t>(a.highPassInput),
+                  std::bit_cast<uint32_t>(b.highPassInput))
+            << "chunk " << chunk;
+        ASSERT_EQ(std::bit_cast<uint32_t>(a.highPassOutput),
+                  std::bit_cast<uint32_t>(b.highPassOutput))
+            << "chunk " << chunk;
+    }
+    const Dorvik_DelayState& a = passes.state();
+    const Dorvik_DelayState& b = single.state();
+    EXPECT_EQ(std::memcmp(a.tapTimes, b.tapTimes, sizeof a.tapTimes), 0);
+    EXPECT_EQ(a.silentWrites, b.silentWrites);
+    const Dorvik_DelayRing& lineA = passes.module->getRing();
+    const Dorvik_DelayRing& lineB = single.module->getRing();
+    EXPECT_EQ(lineA.writePosition, lineB.writePosition);
+    EXPECT_EQ(lineA.clear, lineB.clear);
     EXPECT_EQ(std::memcmp(lineA.samples, lineB.samples, sizeof(float) * Dorvik_DelayRing::kSamples),
               0);
 }
