@@ -679,35 +679,49 @@ struct DecimatorChain
     }
 };
 
-// The even branch of lane set `set` (rows 2j of its channel) in place.
-// Each chain runs over the whole stretch on its own, so that its state
-// stays in registers.
-HWY_INLINE void DecimatorEven(DecimatorRows& stage, int32_t set, Row* rows, int32_t pairs)
+// The even branches of the left and right lane sets (rows 2j of each
+// channel) in place. Each chain's sections wait for one another, so the two
+// chains run side by side over the whole stretch, their state in registers.
+HWY_INLINE void DecimatorEven(DecimatorRows& stage, Row* left, Row* right, int32_t pairs)
 {
-    DecimatorChain chain(stage, set);
-    for (int32_t j = 0; j < pairs; ++j)
-        Put(rows[2 * j], chain.step(Get(rows[2 * j])));
-    chain.store(stage, set);
-}
-
-// The odd branch of lane set `set` (rows 2j + 1) and the stage's results:
-// result j, the even branch's result of pair j plus the odd branch's result
-// of the pair before, into to[j] (times scale when Scaled). to may be rows:
-// row j is written after rows 2j and 2j + 1 are read.
-template <bool Scaled>
-HWY_INLINE void DecimatorOdd(DecimatorRows& stage, int32_t set, Row* rows, Row* to, int32_t pairs,
-                             V scale)
-{
-    DecimatorChain chain(stage, set);
-    V delayed = chain.o5;
+    DecimatorChain l(stage, 0);
+    DecimatorChain r(stage, 1);
     for (int32_t j = 0; j < pairs; ++j)
     {
-        const V odd = chain.step(Get(rows[2 * j + 1]));
-        const V result = hn::Add(Get(rows[2 * j]), delayed);
-        Put(to[j], Scaled ? hn::Mul(scale, result) : result);
-        delayed = odd;
+        const V evenLeft = l.step(Get(left[2 * j]));
+        const V evenRight = r.step(Get(right[2 * j]));
+        Put(left[2 * j], evenLeft);
+        Put(right[2 * j], evenRight);
     }
-    chain.store(stage, set);
+    l.store(stage, 0);
+    r.store(stage, 1);
+}
+
+// The odd branches of the left and right lane sets (rows 2j + 1) and the
+// stage's results: result j, the even branch's result of pair j plus the odd
+// branch's result of the pair before, into to[j] (times scale when Scaled).
+// to may be the rows: row j is written after rows 2j and 2j + 1 are read.
+template <bool Scaled>
+HWY_INLINE void DecimatorOdd(DecimatorRows& stage, Row* left, Row* right, Row* toLeft, Row* toRight,
+                             int32_t pairs, V scale)
+{
+    DecimatorChain l(stage, 2);
+    DecimatorChain r(stage, 3);
+    V delayedLeft = l.o5;
+    V delayedRight = r.o5;
+    for (int32_t j = 0; j < pairs; ++j)
+    {
+        const V oddLeft = l.step(Get(left[2 * j + 1]));
+        const V oddRight = r.step(Get(right[2 * j + 1]));
+        const V resultLeft = hn::Add(Get(left[2 * j]), delayedLeft);
+        const V resultRight = hn::Add(Get(right[2 * j]), delayedRight);
+        Put(toLeft[j], Scaled ? hn::Mul(scale, resultLeft) : resultLeft);
+        Put(toRight[j], Scaled ? hn::Mul(scale, resultRight) : resultRight);
+        delayedLeft = oddLeft;
+        delayedRight = oddRight;
+    }
+    l.store(stage, 2);
+    r.store(stage, 3);
 }
 
 // One decimator stage over 2 x pairs oversampled rows of each channel.
@@ -715,10 +729,8 @@ template <bool Scaled>
 HWY_INLINE void DecimatorStage(DecimatorRows& stage, Row* left, Row* right, Row* toLeft,
                                Row* toRight, int32_t pairs, V scale)
 {
-    DecimatorEven(stage, 0, left, pairs);
-    DecimatorEven(stage, 1, right, pairs);
-    DecimatorOdd<Scaled>(stage, 2, left, toLeft, pairs, scale);
-    DecimatorOdd<Scaled>(stage, 3, right, toRight, pairs, scale);
+    DecimatorEven(stage, left, right, pairs);
+    DecimatorOdd<Scaled>(stage, left, right, toLeft, toRight, pairs, scale);
 }
 
 // The call's oversampled frames decimated into the output rows: the 2x
