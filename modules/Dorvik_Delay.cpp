@@ -577,6 +577,7 @@ void runLineInPasses(Dorvik_DelayState* s, const DelayCall& call, const TapTimes
     float yIn = s->highPassInput;
     float z = s->highPassOutput;
     // The filters' outputs replace their inputs, then go into the line.
+#pragma GCC unroll 4
     for (int32_t frame = 0; frame < frames; ++frame)
     {
         const float v = into[frame];
