@@ -428,7 +428,6 @@ void prepareOscillatorPitch(const SetUp& s, Call& call)
     const float key1 = call.buses->fed[7][4 * call.start];
     const float key2 = call.buses->fed[14][4 * call.start];
     const float* cosine = cosineTable(call.calibrated);
-    const float* const tapMaps[2] = {call.osc->currentTapMap(0, p), call.osc->currentTapMap(1, p)};
     // Lanes 1 and 3 play key 2; the four lanes' notes at once.
     alignas(16) float notes[kLanes];
     store(notes,
@@ -436,9 +435,15 @@ void prepareOscillatorPitch(const SetUp& s, Call& call)
                                 splat(64.0f)),
                      splat(2.0f * call.vib)));
     Quintar_Osc::filterTrace().note = notes[0];
-    // The tables follow the lanes' last increments.
+    // The tables follow the lanes' last increments; lanes that all read the
+    // cosine table (maps 1 and 2 are the tap maps) need neither tap map.
+    bool mapped = false;
     for (int32_t L = 0; L < kLanes; ++L)
-        k.tables[L] = chooseTable(p.Map[L], tapMaps, cosine, lanes.increment[L]);
+        mapped = mapped || p.Map[L] == 1 || p.Map[L] == 2;
+    const float* const tapMaps[2] = {mapped ? call.osc->currentTapMap(0, p) : nullptr,
+                                     mapped ? call.osc->currentTapMap(1, p) : nullptr};
+    for (int32_t L = 0; L < kLanes; ++L)
+        k.tables[L] = mapped ? chooseTable(p.Map[L], tapMaps, cosine, lanes.increment[L]) : cosine;
     laneIncrements(p, notes, call.context->tempo, call.rate, call.v->pitchMemo, lanes.increment);
     k.increment = _mm_div_ps(load(lanes.increment), splat(static_cast<float>(call.os)));
 }
