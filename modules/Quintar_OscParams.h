@@ -258,12 +258,19 @@ struct Quintar_OscVoiceState
     } morphMemo;
 
     // Each lane's base increment for the inputs it was last worked out
-    // from (the bits of tune mode, tune, fine-tune type, fine tune, note,
-    // tempo and rate): a held note meets them again chunk after chunk.
+    // from (the bits of tune mode, tune, fine-tune type, fine tune and note
+    // by lane, and of tempo and rate): a held note meets them again chunk
+    // after chunk, and the four lanes are checked at once.
     struct PitchMemo
     {
-        uint32_t key[8];
-        float increment;
-        uint32_t valid;
-    } pitchMemo[4];
+        alignas(16) uint32_t tuneModus[4];
+        uint32_t tune[4];
+        uint32_t fineTuneType[4];
+        uint32_t fineTune[4];
+        uint32_t note[4];
+        float increment[4];
+        uint64_t tempo;
+        uint32_t rate;
+        uint32_t valid; // bit L: lane L's entry holds
+    } pitchMemo;
 };

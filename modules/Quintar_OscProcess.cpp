@@ -369,39 +369,53 @@ float remembered(SetUpMemo::Entry& entry, float a, float b, int32_t c, Compute&&
     return entry.value;
 }
 
-// Whether two keys of eight words are the same bits, four words at a time.
-inline bool sameKey(const uint32_t (&a)[8], const uint32_t (&b)[8])
+// Four words by lane as bits.
+inline __m128i bitsOf(const void* four)
 {
-    const auto word4 = [](const uint32_t* at)
-    { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); };
-    const __m128i same = _mm_and_si128(_mm_cmpeq_epi32(word4(a), word4(b)),
-                                       _mm_cmpeq_epi32(word4(a + 4), word4(b + 4)));
-    return _mm_movemask_epi8(same) == 0xFFFF;
+    return _mm_loadu_si128(static_cast<const __m128i*>(four));
 }
 
-// Lane L's base increment for the note, from the lane's memo when its
-// inputs are those of the memo's entry (the same bits give the same
-// increment).
-float laneIncrement(const Quintar_OscParams& p, int32_t L, float note, double tempo, float rate,
-                    Quintar_OscVoiceState::PitchMemo& memo)
+// The base increment of each lane for its note, into increments: from the
+// voice's memo for the lanes whose inputs are the bits the memo holds for
+// them (the same bits give the same increment), worked out for the others.
+void laneIncrements(const Quintar_OscParams& p, const float* notes, double tempo, float rate,
+                    Quintar_OscVoiceState::PitchMemo& memo, float* increments)
 {
     const uint64_t tempoBits = std::bit_cast<uint64_t>(tempo);
-    const uint32_t key[8] = {static_cast<uint32_t>(p.TuneModus[L]),
-                             std::bit_cast<uint32_t>(p.Tune[L]),
-                             static_cast<uint32_t>(p.FineTuneType[L]),
-                             std::bit_cast<uint32_t>(p.FineTune[L]),
-                             std::bit_cast<uint32_t>(note),
-                             static_cast<uint32_t>(tempoBits),
-                             static_cast<uint32_t>(tempoBits >> 32),
-                             std::bit_cast<uint32_t>(rate)};
-    if (memo.valid && sameKey(memo.key, key))
-        return memo.increment;
-    const float f =
-        laneFrequency(p.TuneModus[L], p.Tune[L], p.FineTuneType[L], p.FineTune[L], note, tempo);
-    memo.increment = baseIncrement(f, rate);
-    std::memcpy(memo.key, key, sizeof key);
-    memo.valid = 1;
-    return memo.increment;
+    const uint32_t rateBits = std::bit_cast<uint32_t>(rate);
+    uint32_t hits = 0;
+    if (memo.tempo == tempoBits && memo.rate == rateBits)
+    {
+        const auto same = [](const void* a, const void* b)
+        { return _mm_cmpeq_epi32(bitsOf(a), bitsOf(b)); };
+        const __m128i all = _mm_and_si128(
+            _mm_and_si128(_mm_and_si128(same(memo.tuneModus, p.TuneModus), same(memo.tune, p.Tune)),
+                          _mm_and_si128(same(memo.fineTuneType, p.FineTuneType),
+                                        same(memo.fineTune, p.FineTune))),
+            same(memo.note, notes));
+        hits = static_cast<uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(all))) & memo.valid;
+    }
+    else
+    {
+        memo.valid = 0;
+        memo.tempo = tempoBits;
+        memo.rate = rateBits;
+    }
+    for (int32_t L = 0; L < kLanes; ++L)
+    {
+        if ((hits >> L) & 1u)
+            continue;
+        const float f = laneFrequency(p.TuneModus[L], p.Tune[L], p.FineTuneType[L], p.FineTune[L],
+                                      notes[L], tempo);
+        memo.increment[L] = baseIncrement(f, rate);
+        memo.tuneModus[L] = static_cast<uint32_t>(p.TuneModus[L]);
+        memo.tune[L] = std::bit_cast<uint32_t>(p.Tune[L]);
+        memo.fineTuneType[L] = static_cast<uint32_t>(p.FineTuneType[L]);
+        memo.fineTune[L] = std::bit_cast<uint32_t>(p.FineTune[L]);
+        memo.note[L] = std::bit_cast<uint32_t>(notes[L]);
+        memo.valid |= 1u << L;
+    }
+    std::memcpy(increments, memo.increment, sizeof memo.increment);
 }
 
 // The pitch and table of each oscillator lane: what the voice's key and
@@ -414,7 +428,6 @@ void prepareOscillatorPitch(const SetUp& s, Call& call)
     const float key1 = call.buses->fed[7][4 * call.start];
     const float key2 = call.buses->fed[14][4 * call.start];
     const float* cosine = cosineTable(call.calibrated);
-    const float* const tapMaps[2] = {call.osc->currentTapMap(0, p), call.osc->currentTapMap(1, p)};
     // Lanes 1 and 3 play key 2; the four lanes' notes at once.
     alignas(16) float notes[kLanes];
     store(notes,
@@ -422,12 +435,16 @@ void prepareOscillatorPitch(const SetUp& s, Call& call)
                                 splat(64.0f)),
                      splat(2.0f * call.vib)));
     Quintar_Osc::filterTrace().note = notes[0];
+    // The tables follow the lanes' last increments; lanes that all read the
+    // cosine table (maps 1 and 2 are the tap maps) need neither tap map.
+    bool mapped = false;
     for (int32_t L = 0; L < kLanes; ++L)
-    {
-        k.tables[L] = chooseTable(p.Map[L], tapMaps, cosine, lanes.increment[L]);
-        lanes.increment[L] =
-            laneIncrement(p, L, notes[L], call.context->tempo, call.rate, call.v->pitchMemo[L]);
-    }
+        mapped = mapped || p.Map[L] == 1 || p.Map[L] == 2;
+    const float* const tapMaps[2] = {mapped ? call.osc->currentTapMap(0, p) : nullptr,
+                                     mapped ? call.osc->currentTapMap(1, p) : nullptr};
+    for (int32_t L = 0; L < kLanes; ++L)
+        k.tables[L] = mapped ? chooseTable(p.Map[L], tapMaps, cosine, lanes.increment[L]) : cosine;
+    laneIncrements(p, notes, call.context->tempo, call.rate, call.v->pitchMemo, lanes.increment);
     k.increment = _mm_div_ps(load(lanes.increment), splat(static_cast<float>(call.os)));
 }
 
