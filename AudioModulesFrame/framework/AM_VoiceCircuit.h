@@ -585,3 +585,33 @@ private:
     uint32_t activitySnapshots[kMaxDeferred + 1][voiceData::kLanes] = {};
     int32_t keySnapshots[kMaxDeferred + 1][2] = {};
 };
+
+// In the header, so that it inlines: it runs after every module with outputs
+// for every voice of every chunk.
+inline void AM_VoiceCircuit::publishEntry(AM_ProcessContext* context, const RunEntry& entry,
+                                          uint32_t first, uint32_t blocks)
+{
+    if (entry.copiesAll)
+    {
+        publishModValues(context, entry.module, first, blocks);
+        return;
+    }
+    const float* values = context->modValues;
+    float* current = context->modCurrentValues;
+    if (!entry.module || entry.outputs <= 0 || !values || !current)
+        return;
+    const uint32_t last = lastModIndex(first, blocks);
+    for (int32_t n = 0; n < entry.outputs; ++n)
+    {
+        const int32_t laneIndex = entry.firstOutput + n;
+        if (static_cast<uint32_t>(laneIndex) >= context->modSourceCount)
+            continue;
+        const float value = values[static_cast<size_t>(laneIndex) * kModValuesPerChunk + last];
+        // A lane its source left unwritten is reported (and published as 0)
+        // by the general form.
+        if (value == kUnwrittenModValue)
+            publishModOutputs(context, entry.module, laneIndex, 1, first, blocks);
+        else
+            current[laneIndex] = value;
+    }
+}

@@ -555,34 +555,6 @@ AM_VoiceCircuit::RunEntry AM_VoiceCircuit::runEntry(const AM_CircuitParams& head
     return entry;
 }
 
-void AM_VoiceCircuit::publishEntry(AM_ProcessContext* context, const RunEntry& entry,
-                                   uint32_t first, uint32_t blocks)
-{
-    if (entry.copiesAll)
-    {
-        publishModValues(context, entry.module, first, blocks);
-        return;
-    }
-    const float* values = context->modValues;
-    float* current = context->modCurrentValues;
-    if (!entry.module || entry.outputs <= 0 || !values || !current)
-        return;
-    const uint32_t last = lastModIndex(first, blocks);
-    for (int32_t n = 0; n < entry.outputs; ++n)
-    {
-        const int32_t laneIndex = entry.firstOutput + n;
-        if (static_cast<uint32_t>(laneIndex) >= context->modSourceCount)
-            continue;
-        const float value = values[static_cast<size_t>(laneIndex) * kModValuesPerChunk + last];
-        // A lane its source left unwritten is reported (and published as 0)
-        // by the general form.
-        if (value == kUnwrittenModValue)
-            publishModOutputs(context, entry.module, laneIndex, 1, first, blocks);
-        else
-            current[laneIndex] = value;
-    }
-}
-
 // Runs the modules for voice v with that voice's state, from run-order
 // position `from` on. At the batch module the voice may start to wait: the
 // run stops there and tells where; else the voices waiting before it are
