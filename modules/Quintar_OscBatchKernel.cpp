@@ -857,9 +857,9 @@ HWY_INLINE void StaggeredPass(Workspace& w, Plan& plan, int32_t frame, int32_t o
     moveSources(w, plan);
     FilterEstimate(f, Get(f.x), Get(w.filterGain[slot]), Get(w.filterWhite[slot]), w, fw);
     VoiceLags(w, plan);
+    FilterLadder(f, 0, fw);
     OscillatorOut results[kLiveLanes];
     VoiceOscillator<Fixed>(w, plan, 0, false, results[0]);
-    FilterLadder(f, 0, fw);
     VoiceOscillator<Fixed>(w, plan, 1, false, results[1]);
     PutOscillators(w, results);
     FilterLadder(f, 1, fw);
