@@ -844,8 +844,11 @@ void RenderInOrder(Workspace& w, Plan& plan, int32_t frames, int32_t osShift)
 // step put between the others so that their work fills the time the
 // filter's chain of dependent operations takes. Fixed: both oscillator
 // lanes and the filter have every term fixed (see fixedThroughout).
+// Direct: no output source is a filter output, so the pass takes the
+// output of frame `frame` itself straight from its sources (what the
+// filter step writes cannot change it), without the frame slots.
 template <bool Calibrated, bool Fixed>
-HWY_INLINE void StaggeredPass(Workspace& w, Plan& plan, int32_t frame, int32_t osShift)
+HWY_INLINE void StaggeredPass(Workspace& w, Plan& plan, int32_t frame, int32_t osShift, bool direct)
 {
     const int32_t slot = (frame - 1) & 1;
     const FilterRows& f = w.filterFrames[slot];
@@ -854,42 +857,60 @@ HWY_INLINE void StaggeredPass(Workspace& w, Plan& plan, int32_t frame, int32_t o
     moveSources(w, plan);
     FilterEstimate(f, Get(f.x), Get(w.filterGain[slot]), Get(w.filterWhite[slot]), w, fw);
     VoiceLags(w, plan);
+    FilterLadder(f, 0, fw);
     OscillatorOut results[kLiveLanes];
     VoiceOscillator<Fixed>(w, plan, 0, false, results[0]);
-    FilterLadder(f, 0, fw);
     VoiceOscillator<Fixed>(w, plan, 1, false, results[1]);
     PutOscillators(w, results);
     FilterLadder(f, 1, fw);
     VoiceModifiers(w, plan, false);
     FilterLadder(f, 2, fw);
     FilterInputs<Calibrated, Fixed>(w, plan, frame & 1);
-    KeepOutputSources(w, plan, frame);
-    OutputStage(w, frame - 2);
+    if (direct)
+    {
+        OutputSample(w, plan.out1, plan.out1B, plan.out2, plan.out2B, frame);
+    }
+    else
+    {
+        KeepOutputSources(w, plan, frame);
+        OutputStage(w, frame - 2);
+    }
     FilterLadder(f, 3, fw);
     FilterFinish(f, Get(w.filterCompensation[slot]), plan.filter.lowObserved,
                  plan.filter.highObserved, w, fw);
-    KeepFilterOutputs(w, plan, frame - 1);
+    if (!direct)
+        KeepFilterOutputs(w, plan, frame - 1);
 }
 
 // The frames staggered: each pass takes the sources of frame f, the output
-// of frame f - 2 and the filter step of frame f - 1. Each stage still sees
-// what it would see in order (nothing before the filter reads its outputs,
-// and what the later stages read waits in the frame slots).
+// of frame f - 2 (of frame f itself when no output source is a filter
+// output) and the filter step of frame f - 1. Each stage still sees what it
+// would see in order (nothing before the filter reads its outputs, and what
+// the later stages read waits in the frame slots); the outputs go to the DC
+// blocker frame by frame in order either way.
 template <bool Calibrated, bool Fixed>
 void RenderStaggered(Workspace& w, Plan& plan, int32_t frames, int32_t osShift)
 {
     const int32_t last = frames - 1;
+    const bool direct = plan.filterOutCount == 0;
     SourcesStage<Calibrated>(w, plan, 0, osShift, false);
     SourcesStage<Calibrated>(w, plan, 1, osShift, false);
     FilterStage(w, plan, 0, false);
+    if (direct)
+    {
+        OutputStage(w, 0);
+        OutputStage(w, 1);
+    }
     // The pass with the last sources is the one pass not in the loop, so
     // that the loop's passes compute what is observed only.
     for (int32_t frame = 2; frame < last; ++frame)
-        StaggeredPass<Calibrated, Fixed>(w, plan, frame, osShift);
+        StaggeredPass<Calibrated, Fixed>(w, plan, frame, osShift, direct);
     SourcesStage<Calibrated>(w, plan, last, osShift, true);
-    OutputStage(w, last - 2);
+    if (!direct)
+        OutputStage(w, last - 2);
     FilterStage(w, plan, last - 1, false);
-    OutputStage(w, last - 1);
+    if (!direct)
+        OutputStage(w, last - 1);
     FilterStage(w, plan, last, true);
     OutputStage(w, last);
 }
