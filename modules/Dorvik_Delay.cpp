@@ -333,8 +333,17 @@ bool atRestInSilence(const Dorvik_DelayState* s, const float* inLeft, const Dela
            silenceStaysAtRest(call);
 }
 
-// The taps' glide over the call, as every form of step 9 steps them.
-void glideTaps(Dorvik_DelayState* s, const DelayCall& call)
+// The taps' times after each frame's step, as runLine steps them: one row
+// per tap (left, center, right), one value per frame.
+struct TapTimes
+{
+    alignas(16) float rows[3][Dorvik_DelayState::kMaxFrames];
+};
+
+// The taps' glide over the call, as every form of step 9 steps them: the
+// times after the call's last frame, and, when `times` is given, after each
+// frame.
+std::array<float, 3> stepTaps(const Dorvik_DelayState* s, const DelayCall& call, TapTimes* times)
 {
     float t0 = s->tapTimes[0];
     float t1 = s->tapTimes[1];
@@ -349,10 +358,20 @@ void glideTaps(Dorvik_DelayState* s, const DelayCall& call)
         t0 += step0;
         t1 += step1;
         t2 += step2;
+        if (times)
+        {
+            times->rows[0][frame] = t0;
+            times->rows[1][frame] = t1;
+            times->rows[2][frame] = t2;
+        }
     }
-    s->tapTimes[0] = t0;
-    s->tapTimes[1] = t1;
-    s->tapTimes[2] = t2;
+    return {t0, t1, t2};
+}
+
+void glideTaps(Dorvik_DelayState* s, const DelayCall& call)
+{
+    const std::array<float, 3> last = stepTaps(s, call, nullptr);
+    std::copy(last.begin(), last.end(), s->tapTimes);
 }
 
 // Step 9 without a line (before the first reset): the dry signal alone; the
@@ -431,34 +450,6 @@ void runLine(Dorvik_DelayState* s, const DelayCall& call)
     s->silentWrites = silent;
     line->writePosition = position;
     line->clear = silent == Dorvik_DelayRing::kSamples || (line->clear && silent == allSilent);
-}
-
-// The taps' times after each frame's step, as runLine steps them: one row
-// per tap (left, center, right), one value per frame.
-struct TapTimes
-{
-    alignas(16) float rows[3][Dorvik_DelayState::kMaxFrames];
-};
-
-void stepTapTimes(const Dorvik_DelayState* s, const DelayCall& call, TapTimes& times)
-{
-    float t0 = s->tapTimes[0];
-    float t1 = s->tapTimes[1];
-    float t2 = s->tapTimes[2];
-    const float step0 = call.step[0];
-    const float step1 = call.step[1];
-    const float step2 = call.step[2];
-    const int32_t frames = call.frames;
-#pragma GCC unroll 4
-    for (int32_t frame = 0; frame < frames; ++frame)
-    {
-        t0 += step0;
-        t1 += step1;
-        t2 += step2;
-        times.rows[0][frame] = t0;
-        times.rows[1][frame] = t1;
-        times.rows[2][frame] = t2;
-    }
 }
 
 // Whether no tap read of the call can reach a value the call writes: frame f
@@ -615,7 +606,7 @@ void runLineFast(Dorvik_DelayState* s, const DelayCall& call, bool passes)
     if (passes && line && line->samples)
     {
         TapTimes times;
-        stepTapTimes(s, call, times);
+        stepTaps(s, call, &times);
         if (readsPrecedeWrites(times, call.frames))
         {
             runLineInPasses(s, call, times);
