@@ -383,6 +383,26 @@ void runDryOnly(Dorvik_DelayState* s, const DelayCall& call)
         s->work[i] *= call.dry;
 }
 
+// The count of +0 values at the line's newest end after a call of `frames`
+// frames that wrote nothing but +0.
+uint32_t allSilentAfter(const Dorvik_DelayState* s, int32_t frames)
+{
+    return std::min(s->silentWrites + static_cast<uint32_t>(frames), Dorvik_DelayRing::kSamples);
+}
+
+// The line after a call of `frames` frames: `silent` +0 values at its newest
+// end, the write position at `position`, and clear while it holds +0 alone
+// (every value of the call was +0 exactly when the count grew by all of
+// them, or reached the line's length).
+void finishLineWrites(Dorvik_DelayState* s, uint32_t silent, int32_t frames, uint32_t position)
+{
+    Dorvik_DelayRing* line = s->ring;
+    const uint32_t allSilent = allSilentAfter(s, frames);
+    s->silentWrites = silent;
+    line->writePosition = position;
+    line->clear = silent == Dorvik_DelayRing::kSamples || (line->clear && silent == allSilent);
+}
+
 // Step 9: taps, output mix, filtered feedback into the line. The call's
 // values live in locals: the loop's stores go through float pointers, which
 // could otherwise alias them and force a reload after every store.
@@ -443,13 +463,7 @@ void runLine(Dorvik_DelayState* s, const DelayCall& call)
     s->lowPassState = y;
     s->highPassInput = yIn;
     s->highPassOutput = z;
-    // Every value of the call was +0 exactly when the count grew by all of
-    // them (or reached the line's length).
-    const uint32_t allSilent =
-        std::min(s->silentWrites + static_cast<uint32_t>(call.frames), Dorvik_DelayRing::kSamples);
-    s->silentWrites = silent;
-    line->writePosition = position;
-    line->clear = silent == Dorvik_DelayRing::kSamples || (line->clear && silent == allSilent);
+    finishLineWrites(s, silent, call.frames, position);
 }
 
 // Whether no tap read of the call can reach a value the call writes: frame f
@@ -472,6 +486,15 @@ bool readsPrecedeWrites(const TapTimes& times, int32_t frames)
     return true;
 }
 
+// One tap's values over frames from .. to - 1 of the call, frame by frame,
+// read from the line as it stood before the call.
+void readTapFrames(const float* ring, uint32_t mask, uint32_t position, const float* row,
+                   int32_t from, int32_t to, float* taps)
+{
+    for (int32_t frame = from; frame < to; ++frame)
+        taps[frame] = readTap(ring, position + static_cast<uint32_t>(frame) - 1, mask, row[frame]);
+}
+
 // One tap's values over frames from .. to - 1 of the call, all with the
 // whole part `whole`, read from the line as it stood before the call. Unless
 // the ring wraps inside them, they are two runs of neighbouring line values.
@@ -488,8 +511,7 @@ void readTapRun(const float* ring, uint32_t mask, uint32_t position, const float
             taps[frame] = a[frame] + (b[frame] - a[frame]) * (row[frame] - base);
         return;
     }
-    for (int32_t frame = from; frame < to; ++frame)
-        taps[frame] = readTap(ring, position + static_cast<uint32_t>(frame) - 1, mask, row[frame]);
+    readTapFrames(ring, mask, position, row, from, to, taps);
 }
 
 // One tap's values over the call, in runs of frames that share the whole
@@ -505,9 +527,7 @@ void readTapRow(const float* ring, uint32_t mask, uint32_t position, const float
     const auto last = static_cast<uint32_t>(row[frames - 1]);
     if ((first > last ? first - last : last - first) >= kMostRuns)
     {
-        for (int32_t frame = 0; frame < frames; ++frame)
-            taps[frame] =
-                readTap(ring, position + static_cast<uint32_t>(frame) - 1, mask, row[frame]);
+        readTapFrames(ring, mask, position, row, 0, frames, taps);
         return;
     }
     int32_t from = 0;
@@ -591,12 +611,9 @@ void runLineInPasses(Dorvik_DelayState* s, const DelayCall& call, const TapTimes
     s->highPassOutput = z;
     for (int32_t k = 0; k < 3; ++k)
         s->tapTimes[k] = times.rows[k][frames - 1];
-    const uint32_t allSilent =
-        std::min(s->silentWrites + static_cast<uint32_t>(frames), Dorvik_DelayRing::kSamples);
-    const uint32_t silent = loudEnd == 0 ? allSilent : static_cast<uint32_t>(frames - loudEnd);
-    s->silentWrites = silent;
-    line->writePosition = (position + static_cast<uint32_t>(frames)) & mask;
-    line->clear = silent == Dorvik_DelayRing::kSamples || (line->clear && silent == allSilent);
+    const uint32_t silent =
+        loudEnd == 0 ? allSilentAfter(s, frames) : static_cast<uint32_t>(frames - loudEnd);
+    finishLineWrites(s, silent, frames, (position + static_cast<uint32_t>(frames)) & mask);
 }
 
 // Step 9 the quickest way that gives runLine's values.

@@ -732,11 +732,17 @@ void lendSettings(const Call& from, Call& to)
     to.lagRelease = from.lagRelease;
 }
 
-void shareSettings(const Call& from, Call& to)
+// The selector fields of `from` (pmSrc .. cvBus) into `to`.
+void copySelectors(const Call& from, Call& to)
 {
     std::memcpy(reinterpret_cast<char*>(&to) + kSelectorsBegin,
                 reinterpret_cast<const char*>(&from) + kSelectorsBegin,
                 kSelectorsEnd - kSelectorsBegin);
+}
+
+void shareSettings(const Call& from, Call& to)
+{
+    copySelectors(from, to);
     std::memcpy(to.target, from.target, sizeof to.target);
     to.oscillator = from.oscillator;
     to.lagAttack = from.lagAttack;
@@ -835,9 +841,7 @@ void takeLentSettings(Call& call)
     const Call& lender = settingsOf(call);
     if (&lender == &call)
         return;
-    std::memcpy(reinterpret_cast<char*>(&call) + kSelectorsBegin,
-                reinterpret_cast<const char*>(&lender) + kSelectorsBegin,
-                kSelectorsEnd - kSelectorsBegin);
+    copySelectors(lender, call);
     const V4 increment = call.oscillator.increment;
     const float* tables[kLanes];
     std::memcpy(tables, call.oscillator.tables, sizeof tables);

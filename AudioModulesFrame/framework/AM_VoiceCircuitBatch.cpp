@@ -28,6 +28,19 @@
 #include <bit>
 #include <cstring>
 
+namespace
+{
+
+// The bus's lanes as bits. Batches run only with at most 48 lanes (see
+// beginBatch).
+uint64_t busLanes(const AM_ProcessContext* context)
+{
+    const uint32_t lanes = std::min(context->modSourceCount, uint32_t{voiceData::kLanes});
+    return (uint64_t{1} << lanes) - 1u;
+}
+
+} // namespace
+
 void AM_VoiceBatch::deferThroughRecord(uint32_t* chunkOffset, uint32_t* chunkLength,
                                        AM_RunRecord* record, AM_ProcessContext* context)
 {
@@ -161,8 +174,7 @@ void AM_VoiceCircuit::finishDeferredVoices(AM_ProcessContext* context)
     batch->runBatch();
     const RunEntry batchEntry = runEntry(*getCircuitParams(), static_cast<uint32_t>(batchPosition));
     const LaneBank bus = busBank(context);
-    const uint32_t lanes = std::min(context->modSourceCount, uint32_t{voiceData::kLanes});
-    const uint64_t all = (uint64_t{1} << lanes) - 1u;
+    const uint64_t all = busLanes(context);
     for (int32_t k = 0; k < deferredCount; ++k)
     {
         const DeferredVoice& entry = deferredVoices[k];
@@ -220,10 +232,8 @@ void AM_VoiceCircuit::takeLaneSnapshot(int32_t slot, const AM_ProcessContext* co
 
 void AM_VoiceCircuit::restoreLaneSnapshot(int32_t slot, AM_ProcessContext* context)
 {
-    // Batches run only with at most 48 lanes (see beginBatch).
-    const uint32_t lanes = std::min(context->modSourceCount, uint32_t{voiceData::kLanes});
     const LaneBank bus = busBank(context);
-    copyLanes(~batchLanes & ((uint64_t{1} << lanes) - 1u), snapshotBank(slot, bus), bus);
+    copyLanes(~batchLanes & busLanes(context), snapshotBank(slot, bus), bus);
     context->currentKey = keySnapshots[slot][0];
     context->currentVelocity = keySnapshots[slot][1];
 }

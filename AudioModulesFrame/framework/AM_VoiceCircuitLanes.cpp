@@ -63,17 +63,23 @@ uint64_t lanesInUse(const AM_ProcessContext* context)
         to[i] = value;
 }
 
-// The four values of one block of a controller ramp from c, c + (j + 1) x
-// step for j = 0 .. 3 (steps holds the products), each clamped to low .. 1
-// as value > 1 ? 1 : (value < low ? low : value) clamps it (a NaN stays).
-void rampBlock(float* out, float c, __m128 steps, __m128 low)
+// Four ramp values, each clamped to its low .. 1 as value > 1 ? 1 : (value <
+// low ? low : value) clamps it (a NaN stays).
+__m128 clampRamp(__m128 value, __m128 low)
 {
     const __m128 one = _mm_set1_ps(1.0f);
-    const __m128 value = _mm_add_ps(_mm_set1_ps(c), steps);
     const __m128 below = _mm_cmplt_ps(value, low);
     const __m128 above = _mm_cmpgt_ps(value, one);
     const __m128 raised = _mm_or_ps(_mm_and_ps(below, low), _mm_andnot_ps(below, value));
-    _mm_storeu_ps(out, _mm_or_ps(_mm_and_ps(above, one), _mm_andnot_ps(above, raised)));
+    return _mm_or_ps(_mm_and_ps(above, one), _mm_andnot_ps(above, raised));
+}
+
+// The four values of one block of a controller ramp from c, c + (j + 1) x
+// step for j = 0 .. 3 (steps holds the products), clamped as clampRamp
+// clamps them.
+void rampBlock(float* out, float c, __m128 steps, __m128 low)
+{
+    _mm_storeu_ps(out, clampRamp(_mm_add_ps(_mm_set1_ps(c), steps), low));
 }
 
 // The values of a controller ramp from c by step per value over the chunk's
@@ -326,13 +332,8 @@ bool AM_VoiceCircuit::holdControllers(voiceData& d, const ChannelData& ch, uint3
         !lane(context, wheelLane + 3) || blocks == 0)
         return false;
     // c + step with a step of +0, then the clamp to low .. 1.
-    const __m128 one = _mm_set1_ps(1.0f);
-    const __m128 low = _mm_setr_ps(0.0f, -1.0f, 0.0f, 0.0f);
-    const __m128 value = _mm_add_ps(target, _mm_setzero_ps());
-    const __m128 above = _mm_cmpgt_ps(value, one);
-    const __m128 below = _mm_cmplt_ps(value, low);
-    const __m128 raised = _mm_or_ps(_mm_and_ps(below, low), _mm_andnot_ps(below, value));
-    const __m128 held = _mm_or_ps(_mm_and_ps(above, one), _mm_andnot_ps(above, raised));
+    const __m128 held =
+        clampRamp(_mm_add_ps(target, _mm_setzero_ps()), _mm_setr_ps(0.0f, -1.0f, 0.0f, 0.0f));
     // What the controller keeps: its target again unless the clamp moved it.
     const __m128 back =
         _mm_cmplt_ps(_mm_andnot_ps(sign, _mm_sub_ps(target, held)), _mm_set1_ps(kSnapDistance));

@@ -178,6 +178,26 @@ private:
     AM_Platform::StandardTuning standard;
 };
 
+// Engages a manager whose main loop holds `circuit`, with the scripted
+// tuning (not connected), 48 kHz and the two host outputs left and right
+// of `samples` samples each; returns the manager's process context.
+inline AM_ProcessContext* engageVoiceCircuit(AM_AudioMan& manager, AM_VoiceCircuit* circuit,
+                                             ScriptedTuning& tuning, std::vector<float>& left,
+                                             std::vector<float>& right, size_t samples)
+{
+    manager.addToMainLoop(circuit);
+    manager.setTuningMaster(&tuning);
+    tuning.connected = false;
+    manager.engage();
+    AM_ProcessContext* context = manager.getProcessContext();
+    context->setSampleRate(48000.0);
+    left.assign(samples, 0.0f);
+    right.assign(samples, 0.0f);
+    context->hostOutputs[0] = left.data();
+    context->hostOutputs[1] = right.data();
+    return context;
+}
+
 // An engaged audio manager whose main loop holds a voice circuit with one
 // VoiceModule, two host outputs, 48 kHz.
 struct VoiceRig
@@ -192,18 +212,9 @@ struct VoiceRig
             circuit->setStandardLayout();
         module = new VoiceModule(manager.get(), "Env1: Envelope1");
         circuit->add(module);
-        manager->addToMainLoop(circuit);
-        manager->setTuningMaster(&tuning);
-        tuning.connected = false;
-        manager->engage();
-        context = manager->getProcessContext();
-        context->setSampleRate(48000.0);
+        context = engageVoiceCircuit(*manager, circuit, tuning, left, right, kMaxBlock);
         *static_cast<float*>(manager->getMainLoop()->getParameterPointer(0)) = 100.0f;
         module->gateLane = circuit->getFirstSecondIndex();
-        left.assign(kMaxBlock, 0.0f);
-        right.assign(kMaxBlock, 0.0f);
-        context->hostOutputs[0] = left.data();
-        context->hostOutputs[1] = right.data();
     }
 
     // Sets an own parameter of the circuit as the parameter manager does:

@@ -158,16 +158,8 @@ struct BatchRig
         circuit->add(writer);
         circuit->add(batch);
         circuit->add(reader);
-        manager->addToMainLoop(circuit);
-        manager->setTuningMaster(&tuning);
-        tuning.connected = false;
-        manager->engage();
-        context = manager->getProcessContext();
-        context->setSampleRate(48000.0);
-        left.assign(4096, 0.0f);
-        right.assign(4096, 0.0f);
-        context->hostOutputs[0] = left.data();
-        context->hostOutputs[1] = right.data();
+        context = qxr_test::engageVoiceCircuit(*manager, circuit, tuning, left, right,
+                                               qxr_test::VoiceRig::kMaxBlock);
     }
     ~BatchRig() { manager->disengage(); }
     BatchRig(const BatchRig&) = delete;
