@@ -73,6 +73,9 @@ struct FilterPlan
     bool xFixed;
     bool cutoffFixed;
     bool resonanceFixed;
+    // The resonance is fixed and k = 4 R is +0 in every lane: the feedback
+    // term k T(fb) is a zero, and the step needs no estimate.
+    bool feedbackFree;
     bool lowObserved;  // a selector reads a low-pass or the band-pass output
     bool highObserved; // one reads the high-pass output
 };
@@ -309,6 +312,7 @@ void planFilter(const Call& c, Workspace& w, Plan& plan)
         ResonanceTerms(hn::Add(Get(w.ramp[kRampResonance][0]),
                                hn::Mul(Get(w.resonanceDepth), hn::Load(d, plan.resonance))),
                        f);
+    fp.feedbackFree = fp.resonanceFixed && !anyBitsSet(f.k);
     if (fp.cutoffFixed && fp.resonanceFixed)
         FeedbackTerm(Get(w.highPass), f);
     std::memcpy(&w.filterFrames[1], &f, sizeof f);
@@ -847,7 +851,7 @@ void RenderInOrder(Workspace& w, Plan& plan, int32_t frames, int32_t osShift)
 // Direct: no output source is a filter output, so the pass takes the
 // output of frame `frame` itself straight from its sources (what the
 // filter step writes cannot change it), without the frame slots.
-template <bool Calibrated, bool Fixed>
+template <bool Calibrated, bool Fixed, bool FeedbackFree>
 HWY_INLINE void StaggeredPass(Workspace& w, Plan& plan, int32_t frame, int32_t osShift, bool direct)
 {
     const int32_t slot = (frame - 1) & 1;
@@ -855,7 +859,8 @@ HWY_INLINE void StaggeredPass(Workspace& w, Plan& plan, int32_t frame, int32_t o
     FilterWork fw;
     EnterFrame(w, plan, frame, osShift);
     moveSources(w, plan);
-    FilterEstimate(f, Get(f.x), Get(w.filterGain[slot]), Get(w.filterWhite[slot]), w, fw);
+    FilterEstimate<FeedbackFree>(f, Get(f.x), Get(w.filterGain[slot]), Get(w.filterWhite[slot]), w,
+                                 fw);
     VoiceLags(w, plan);
     FilterLadder(f, 0, fw);
     OscillatorOut results[kLiveLanes];
@@ -888,7 +893,7 @@ HWY_INLINE void StaggeredPass(Workspace& w, Plan& plan, int32_t frame, int32_t o
 // would see in order (nothing before the filter reads its outputs, and what
 // the later stages read waits in the frame slots); the outputs go to the DC
 // blocker frame by frame in order either way.
-template <bool Calibrated, bool Fixed>
+template <bool Calibrated, bool Fixed, bool FeedbackFree>
 void RenderStaggered(Workspace& w, Plan& plan, int32_t frames, int32_t osShift)
 {
     const int32_t last = frames - 1;
@@ -904,7 +909,7 @@ void RenderStaggered(Workspace& w, Plan& plan, int32_t frames, int32_t osShift)
     // The pass with the last sources is the one pass not in the loop, so
     // that the loop's passes compute what is observed only.
     for (int32_t frame = 2; frame < last; ++frame)
-        StaggeredPass<Calibrated, Fixed>(w, plan, frame, osShift, direct);
+        StaggeredPass<Calibrated, Fixed, FeedbackFree>(w, plan, frame, osShift, direct);
     SourcesStage<Calibrated>(w, plan, last, osShift, true);
     if (!direct)
         OutputStage(w, last - 2);
@@ -913,6 +918,119 @@ void RenderStaggered(Workspace& w, Plan& plan, int32_t frames, int32_t osShift)
         OutputStage(w, last - 1);
     FilterStage(w, plan, last, true);
     OutputStage(w, last);
+}
+
+// A pass of the frames with the filter apart (see filterApart): the
+// sources of frame `frame` and its output straight from them.
+template <bool Calibrated>
+HWY_INLINE void UnfilteredPass(Workspace& w, Plan& plan, int32_t frame, int32_t osShift)
+{
+    EnterFrame(w, plan, frame, osShift);
+    moveSources(w, plan);
+    VoiceLags(w, plan);
+    OscillatorOut results[kLiveLanes];
+    VoiceOscillator<true>(w, plan, 0, false, results[0]);
+    VoiceOscillator<true>(w, plan, 1, false, results[1]);
+    PutOscillators(w, results);
+    VoiceModifiers(w, plan, false);
+    OutputSample(w, plan.out1, plan.out1B, plan.out2, plan.out2B, frame);
+}
+
+// Ladder stage `Stage` of a frame's filter step in the pipeline of
+// FilterStepsApart: its output from the stage before's, which fw kept from
+// the pass before, and at once its new state (for the last stage also the
+// feedback high-pass's).
+template <int32_t Stage>
+HWY_INLINE void ApartStage(const FilterRows& f, V h, FilterWork& fw)
+{
+    FilterLadder(f, Stage, fw);
+    fw.s[Stage] = StageState(fw.y[Stage], fw.s[Stage]);
+    if constexpr (Stage == 3)
+        HighPassStates(fw.y[3], h, fw.s[4], fw.s[5]);
+}
+
+// One pass of the pipeline: the last stage of frame `frame` - 3, the third
+// of frame - 2, the second of frame - 1 and the first of frame itself (those
+// that exist: the pipeline fills and drains at the ends). The stages take
+// what they read before the stage before them overwrites it.
+template <bool First, bool Second, bool Third, bool Last>
+HWY_INLINE void ApartPass(const FilterRows& f, V x, V gain, V h, const Workspace& w, int32_t frame,
+                          int32_t osShift, FilterWork& fw)
+{
+    if constexpr (Last)
+        ApartStage<3>(f, h, fw);
+    if constexpr (Third)
+        ApartStage<2>(f, h, fw);
+    if constexpr (Second)
+        ApartStage<1>(f, h, fw);
+    if constexpr (First)
+    {
+        const V white = hn::Mul(Constant(0.0001f), Get(w.white[frame >> osShift]));
+        fw.u = FilterInputTerm(f, x, gain, white);
+        ApartStage<0>(f, h, fw);
+    }
+}
+
+// The filter steps of frames 0 .. end - 1 (end >= 3), for a call whose
+// filter runs apart: the terms are those of frame slot 0 (both slots hold
+// the same fixed ones), the input gain is the ramp's fixed value, and each
+// frame's dither is made from its sample's white noise as FilterInputs makes
+// it. With k = +0 the input of a step is u0 itself (see FilterEstimate), so
+// a stage waits only for the stage before it in the same frame and for its
+// own state: the steps run as a pipeline of the four stages, each pass
+// taking every stage of a different frame, and the chain of one frame's
+// stages no longer sets the pace.
+HWY_INLINE void FilterStepsApart(Workspace& w, int32_t end, int32_t osShift)
+{
+    const FilterRows& f = w.filterFrames[0];
+    const V x = Get(f.x);
+    const V gain = Get(w.ramp[kRampInputGain][0]);
+    const V h = Get(w.highPass);
+    FilterWork fw;
+    for (int32_t i = 0; i < 6; ++i)
+        fw.s[i] = Get(w.filter[i]);
+    ApartPass<true, false, false, false>(f, x, gain, h, w, 0, osShift, fw);
+    ApartPass<true, true, false, false>(f, x, gain, h, w, 1, osShift, fw);
+    ApartPass<true, true, true, false>(f, x, gain, h, w, 2, osShift, fw);
+    for (int32_t frame = 3; frame < end; ++frame)
+        ApartPass<true, true, true, true>(f, x, gain, h, w, frame, osShift, fw);
+    ApartPass<false, true, true, true>(f, x, gain, h, w, end, osShift, fw);
+    ApartPass<false, false, true, true>(f, x, gain, h, w, end + 1, osShift, fw);
+    ApartPass<false, false, false, true>(f, x, gain, h, w, end + 2, osShift, fw);
+    for (int32_t i = 0; i < 6; ++i)
+        Put(w.filter[i], fw.s[i]);
+}
+
+// The frames with the filter apart: every frame's sources and output in
+// order as the staggered loop makes them when no output source is a filter
+// output, then the filter's steps of all frames but the last, then the last
+// frame's step with every output. Nothing reads the filter before the last
+// frame, so its steps may wait until the other frames are done; out of the
+// frame loop, they no longer make it wait for their chain.
+template <bool Calibrated>
+void RenderFilterApart(Workspace& w, Plan& plan, int32_t frames, int32_t osShift)
+{
+    const int32_t last = frames - 1;
+    SourcesStage<Calibrated>(w, plan, 0, osShift, false);
+    OutputStage(w, 0);
+    SourcesStage<Calibrated>(w, plan, 1, osShift, false);
+    OutputStage(w, 1);
+    for (int32_t frame = 2; frame < last; ++frame)
+        UnfilteredPass<Calibrated>(w, plan, frame, osShift);
+    SourcesStage<Calibrated>(w, plan, last, osShift, true);
+    FilterStepsApart(w, last, osShift);
+    FilterStage(w, plan, last, true);
+    OutputStage(w, last);
+}
+
+// Whether the filter of a call that runs staggered with every term fixed
+// can run apart from the frames' other work: with k = +0 its steps need no
+// estimate, nothing reads its outputs before the last frame (no selector,
+// no output source) and its input gain stays put.
+bool filterApart(const Plan& plan)
+{
+    return plan.filter.feedbackFree && plan.filterOutCount == 0 && !plan.filter.lowObserved &&
+           !plan.filter.highObserved && !plan.rampMoving[kRampInputGain][0];
 }
 
 // Whether both oscillator lanes and the filter's input, cutoff and
@@ -936,10 +1054,14 @@ void Render(Call* const* calls, int32_t count, Workspace& w)
     const int32_t os = calls[0]->os;
     const int32_t osShift = os == 4 ? 2 : 1;
     const auto frames = static_cast<int32_t>(16 * blocks) * os;
-    if (plan.staggered && fixedThroughout(plan))
-        RenderStaggered<Calibrated, true>(w, plan, frames, osShift);
+    if (plan.staggered && fixedThroughout(plan) && filterApart(plan))
+        RenderFilterApart<Calibrated>(w, plan, frames, osShift);
+    else if (plan.staggered && fixedThroughout(plan) && plan.filter.feedbackFree)
+        RenderStaggered<Calibrated, true, true>(w, plan, frames, osShift);
+    else if (plan.staggered && fixedThroughout(plan))
+        RenderStaggered<Calibrated, true, false>(w, plan, frames, osShift);
     else if (plan.staggered)
-        RenderStaggered<Calibrated, false>(w, plan, frames, osShift);
+        RenderStaggered<Calibrated, false, false>(w, plan, frames, osShift);
     else
         RenderInOrder<Calibrated>(w, plan, frames, osShift);
     Decimate(w, frames, os);

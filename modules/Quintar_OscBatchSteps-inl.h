@@ -379,16 +379,51 @@ struct FilterWork
     V y[4];
 };
 
+// The input term u0 of a step: the dither plus the input times (1 + R) and
+// the input gain.
+HWY_INLINE V FilterInputTerm(const FilterRows& f, V x, V gain, V white)
+{
+    return hn::Add(white, hn::Mul(hn::Mul(x, Get(f.onePlusR)), gain));
+}
+
+// The new state of a ladder stage from its output and its state.
+HWY_INLINE V StageState(V y, V s)
+{
+    return hn::Sub(hn::Mul(Constant(2.0f), y), s);
+}
+
+// The feedback high-pass's two states, new from the last stage's output y3.
+HWY_INLINE void HighPassStates(V y3, V h, V& s4, V& s5)
+{
+    const V hp1 = hn::Mul(hn::Sub(y3, s4), h);
+    const V hp2 = hn::Sub(hp1, hn::Mul(hn::Sub(hp1, s5), h));
+    s4 = StageState(hn::Sub(y3, hp1), s4);
+    s5 = StageState(hp2, s5);
+}
+
 // The input term and the estimate of the feedback.
+// FeedbackFree: k is +0 in every lane. The saturation is finite (its clamp
+// turns even NaN into a bound), so k T(fb) is +0 or -0, and u0 minus either
+// is u0 itself unless u0 is -0; u0 never is, as the dither term is never -0
+// (the white noise is a difference that rounds an exact zero to +0, and
+// 0.0001 keeps its sign) and a sum is -0 only when both terms are. The
+// step then takes u = u0 without the estimate, the same bits without the
+// long chain of dependent operations from the state to u.
+template <bool FeedbackFree = false>
 HWY_INLINE void FilterEstimate(const FilterRows& f, V x, V gain, V white, const Workspace& w,
                                FilterWork& fw)
 {
     const D d;
     const V h = Get(w.highPass);
     const V gG1 = Get(f.gG1);
-    fw.u0 = hn::Add(white, hn::Mul(hn::Mul(x, Get(f.onePlusR)), gain));
+    fw.u0 = FilterInputTerm(f, x, gain, white);
     for (int32_t i = 0; i < 6; ++i)
         fw.s[i] = Get(w.filter[i]);
+    if constexpr (FeedbackFree)
+    {
+        fw.u = fw.u0;
+        return;
+    }
     const V e1 = hn::Add(hn::Mul(Saturate(fw.u0), Get(f.g)), fw.s[0]);
     const V e2 = hn::Add(hn::Mul(e1, gG1), fw.s[1]);
     const V e3 = hn::Add(hn::Mul(e2, gG1), fw.s[2]);
@@ -433,16 +468,15 @@ HWY_INLINE void FilterLadder(const FilterRows& f, int32_t stage, FilterWork& fw)
 HWY_INLINE void FilterFinish(const FilterRows& f, V compensation, bool low, bool high, Workspace& w,
                              const FilterWork& fw)
 {
-    const V h = Get(w.highPass);
     const V* s = fw.s;
     const V* y = fw.y;
-    const V hp1 = hn::Mul(hn::Sub(y[3], s[4]), h);
-    const V hp2 = hn::Sub(hp1, hn::Mul(hn::Sub(hp1, s[5]), h));
-    const V two = Constant(2.0f);
     for (int32_t i = 0; i < 4; ++i)
-        Put(w.filter[i], hn::Sub(hn::Mul(two, y[i]), s[i]));
-    Put(w.filter[4], hn::Sub(hn::Mul(two, hn::Sub(y[3], hp1)), s[4]));
-    Put(w.filter[5], hn::Sub(hn::Mul(two, hp2), s[5]));
+        Put(w.filter[i], StageState(y[i], s[i]));
+    V s4 = s[4];
+    V s5 = s[5];
+    HighPassStates(y[3], Get(w.highPass), s4, s5);
+    Put(w.filter[4], s4);
+    Put(w.filter[5], s5);
 
     namespace S = Quintar_OscSourceList;
     const V z = compensation;
