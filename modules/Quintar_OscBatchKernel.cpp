@@ -921,16 +921,17 @@ void RenderStaggered(Workspace& w, Plan& plan, int32_t frames, int32_t osShift)
 }
 
 // A pass of the frames with the filter apart (see filterApart): the
-// sources of frame `frame` and its output straight from them.
-template <bool Calibrated>
+// sources of frame `frame` and its output straight from them. Fixed: both
+// oscillator lanes have every term fixed.
+template <bool Fixed>
 HWY_INLINE void UnfilteredPass(Workspace& w, Plan& plan, int32_t frame, int32_t osShift)
 {
     EnterFrame(w, plan, frame, osShift);
     moveSources(w, plan);
     VoiceLags(w, plan);
     OscillatorOut results[kLiveLanes];
-    VoiceOscillator<true>(w, plan, 0, false, results[0]);
-    VoiceOscillator<true>(w, plan, 1, false, results[1]);
+    VoiceOscillator<Fixed>(w, plan, 0, false, results[0]);
+    VoiceOscillator<Fixed>(w, plan, 1, false, results[1]);
     PutOscillators(w, results);
     VoiceModifiers(w, plan, false);
     OutputSample(w, plan.out1, plan.out1B, plan.out2, plan.out2B, frame);
@@ -1007,7 +1008,7 @@ HWY_INLINE void FilterStepsApart(Workspace& w, int32_t end, int32_t osShift)
 // frame's step with every output. Nothing reads the filter before the last
 // frame, so its steps may wait until the other frames are done; out of the
 // frame loop, they no longer make it wait for their chain.
-template <bool Calibrated>
+template <bool Calibrated, bool Fixed>
 void RenderFilterApart(Workspace& w, Plan& plan, int32_t frames, int32_t osShift)
 {
     const int32_t last = frames - 1;
@@ -1016,21 +1017,22 @@ void RenderFilterApart(Workspace& w, Plan& plan, int32_t frames, int32_t osShift
     SourcesStage<Calibrated>(w, plan, 1, osShift, false);
     OutputStage(w, 1);
     for (int32_t frame = 2; frame < last; ++frame)
-        UnfilteredPass<Calibrated>(w, plan, frame, osShift);
+        UnfilteredPass<Fixed>(w, plan, frame, osShift);
     SourcesStage<Calibrated>(w, plan, last, osShift, true);
     FilterStepsApart(w, last, osShift);
     FilterStage(w, plan, last, true);
     OutputStage(w, last);
 }
 
-// Whether the filter of a call that runs staggered with every term fixed
-// can run apart from the frames' other work: with k = +0 its steps need no
-// estimate, nothing reads its outputs before the last frame (no selector,
-// no output source) and its input gain stays put.
+// Whether the filter of a call that runs staggered can run apart from the
+// frames' other work: its input, cutoff and resonance are fixed, with k = +0
+// its steps need no estimate, nothing reads its outputs before the last
+// frame (no selector, no output source) and its input gain stays put.
 bool filterApart(const Plan& plan)
 {
-    return plan.filter.feedbackFree && plan.filterOutCount == 0 && !plan.filter.lowObserved &&
-           !plan.filter.highObserved && !plan.rampMoving[kRampInputGain][0];
+    const FilterPlan& fp = plan.filter;
+    return fp.xFixed && fp.cutoffFixed && fp.feedbackFree && plan.filterOutCount == 0 &&
+           !fp.lowObserved && !fp.highObserved && !plan.rampMoving[kRampInputGain][0];
 }
 
 // Whether both oscillator lanes and the filter's input, cutoff and
@@ -1054,8 +1056,10 @@ void Render(Call* const* calls, int32_t count, Workspace& w)
     const int32_t os = calls[0]->os;
     const int32_t osShift = os == 4 ? 2 : 1;
     const auto frames = static_cast<int32_t>(16 * blocks) * os;
-    if (plan.staggered && fixedThroughout(plan) && filterApart(plan))
-        RenderFilterApart<Calibrated>(w, plan, frames, osShift);
+    if (plan.staggered && filterApart(plan) && fixedThroughout(plan))
+        RenderFilterApart<Calibrated, true>(w, plan, frames, osShift);
+    else if (plan.staggered && filterApart(plan))
+        RenderFilterApart<Calibrated, false>(w, plan, frames, osShift);
     else if (plan.staggered && fixedThroughout(plan) && plan.filter.feedbackFree)
         RenderStaggered<Calibrated, true, true>(w, plan, frames, osShift);
     else if (plan.staggered && fixedThroughout(plan))
