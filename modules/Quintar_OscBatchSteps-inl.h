@@ -451,13 +451,19 @@ HWY_INLINE void FilterFinish(const FilterRows& f, V compensation, bool low, bool
     const V h = Get(w.highPass);
     const V* s = fw.s;
     const V* y = fw.y;
-    const V hp1 = hn::Mul(hn::Sub(y[3], s[4]), h);
-    const V hp2 = hn::Sub(hp1, hn::Mul(hn::Sub(hp1, s[5]), h));
     const V two = Constant(2.0f);
+    // hp1 = (y3 - s4) h and hp2 = hp1 - (hp1 - s5) h; the new s4 and s5,
+    // 2 (y3 - hp1) - s4 and 2 hp2 - s5, are made with the doubling moved
+    // onto h (exact: scaling by two commutes with the rounding), which
+    // takes one operation off the chain to the next step.
+    const V twoH = hn::Mul(two, h);
+    const V ahead = hn::Sub(y[3], s[4]);
+    const V hp1 = hn::Mul(ahead, h);
+    const V twoHp1 = hn::Mul(ahead, twoH);
     for (int32_t i = 0; i < 4; ++i)
         Put(w.filter[i], hn::Sub(hn::Mul(two, y[i]), s[i]));
-    Put(w.filter[4], hn::Sub(hn::Mul(two, hn::Sub(y[3], hp1)), s[4]));
-    Put(w.filter[5], hn::Sub(hn::Mul(two, hp2), s[5]));
+    Put(w.filter[4], hn::Sub(hn::Sub(hn::Mul(two, y[3]), twoHp1), s[4]));
+    Put(w.filter[5], hn::Sub(hn::Sub(twoHp1, hn::Mul(hn::Sub(hp1, s[5]), twoH)), s[5]));
 
     namespace S = Quintar_OscSourceList;
     const V z = compensation;
