@@ -12,12 +12,13 @@
 // the filter's outputs after its state) are computed only for the call's
 // last sample, whose values the next call may read.
 //
-// The filter's step is one long chain of dependent operations (about 280
+// The filter's step is one long chain of dependent operations (about 260
 // cycles), each sample's waiting for the one before. Where nothing before
 // the filter reads its outputs, the frames run staggered: a pass computes
-// the sources of one frame, the output of the frame two before and, cut
-// into pieces between them, the filter step of the frame before, so that
-// the processor does the other work while the chain waits.
+// the sources of one frame, the output of the frame two before, at 2x
+// oversampling the decimation of the frame three before and, cut into
+// pieces between them, the filter step of the frame before, so that the
+// processor does the other work while the chain waits.
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "modules/Quintar_OscBatchKernel.cpp"
 // AVX-512's reciprocal estimates are not those of SSE and AVX.
@@ -25,7 +26,7 @@
 #include "hwy/foreach_target.h" // IWYU pragma: keep
 #include "hwy/highway.h"
 
-#include "AudioModulesFrame/framework/AM_Polyphase.h"
+#include "modules/Quintar_OscBatchDecimator-inl.h"
 #include "modules/Quintar_OscBatchKernel.h"
 #include "modules/Quintar_OscBatchRows-inl.h"
 #include "modules/Quintar_OscBatchSteps-inl.h"
@@ -626,137 +627,6 @@ HWY_INLINE void OutputSample(Workspace& w, const float* out1, const float* out1B
     Put(w.oversampledRight[frame], dcRight);
 }
 
-// The decimator coefficients of the lane sets: the even branch's for the
-// left and right sets, the odd branch's for the other two.
-HWY_INLINE V SectionCoefficient(int32_t set, int32_t section)
-{
-    return Constant(set < 2 ? AM_Polyphase::kDecimatorCoefficientsA[section]
-                            : AM_Polyphase::kDecimatorCoefficientsB[section]);
-}
-
-// One allpass section: y := c (x - previous y) + previous x.
-HWY_INLINE V Section(V c, V x, V previousOut, V previousIn)
-{
-    return hn::Add(hn::Mul(c, hn::Sub(x, previousOut)), previousIn);
-}
-
-// The chain of six sections of one lane set, its coefficients and state in
-// named values (not arrays) so that the compiler keeps them in registers.
-struct DecimatorChain
-{
-    static_assert(AM_Polyphase::kDecimatorSections == 6);
-    V c0, c1, c2, c3, c4, c5;
-    V in, o0, o1, o2, o3, o4, o5;
-
-    HWY_INLINE DecimatorChain(const DecimatorRows& stage, int32_t set)
-        : c0(SectionCoefficient(set, 0)), c1(SectionCoefficient(set, 1)),
-          c2(SectionCoefficient(set, 2)), c3(SectionCoefficient(set, 3)),
-          c4(SectionCoefficient(set, 4)), c5(SectionCoefficient(set, 5)),
-          in(Get(stage.lanes[0][set])), o0(Get(stage.lanes[1][set])), o1(Get(stage.lanes[2][set])),
-          o2(Get(stage.lanes[3][set])), o3(Get(stage.lanes[4][set])), o4(Get(stage.lanes[5][set])),
-          o5(Get(stage.lanes[6][set]))
-    {
-    }
-    HWY_INLINE void store(DecimatorRows& stage, int32_t set) const
-    {
-        const V rows[7] = {in, o0, o1, o2, o3, o4, o5};
-        for (int32_t k = 0; k < 7; ++k)
-            Put(stage.lanes[k][set], rows[k]);
-    }
-    // One input through the sections; gives the last section's output.
-    HWY_INLINE V step(V x)
-    {
-        const V y0 = Section(c0, x, o0, in);
-        const V y1 = Section(c1, y0, o1, o0);
-        const V y2 = Section(c2, y1, o2, o1);
-        const V y3 = Section(c3, y2, o3, o2);
-        const V y4 = Section(c4, y3, o4, o3);
-        const V y5 = Section(c5, y4, o5, o4);
-        in = x;
-        o0 = y0;
-        o1 = y1;
-        o2 = y2;
-        o3 = y3;
-        o4 = y4;
-        o5 = y5;
-        return y5;
-    }
-};
-
-// The even branches of the left and right lane sets (rows 2j of each
-// channel) in place. Each chain's sections wait for one another, so the two
-// chains run side by side over the whole stretch, their state in registers.
-HWY_INLINE void DecimatorEven(DecimatorRows& stage, Row* left, Row* right, int32_t pairs)
-{
-    DecimatorChain l(stage, 0);
-    DecimatorChain r(stage, 1);
-    for (int32_t j = 0; j < pairs; ++j)
-    {
-        const V evenLeft = l.step(Get(left[2 * j]));
-        const V evenRight = r.step(Get(right[2 * j]));
-        Put(left[2 * j], evenLeft);
-        Put(right[2 * j], evenRight);
-    }
-    l.store(stage, 0);
-    r.store(stage, 1);
-}
-
-// The odd branches of the left and right lane sets (rows 2j + 1) and the
-// stage's results: result j, the even branch's result of pair j plus the odd
-// branch's result of the pair before, into to[j] (times scale when Scaled).
-// to may be the rows: row j is written after rows 2j and 2j + 1 are read.
-template <bool Scaled>
-HWY_INLINE void DecimatorOdd(DecimatorRows& stage, Row* left, Row* right, Row* toLeft, Row* toRight,
-                             int32_t pairs, V scale)
-{
-    DecimatorChain l(stage, 2);
-    DecimatorChain r(stage, 3);
-    V delayedLeft = l.o5;
-    V delayedRight = r.o5;
-    for (int32_t j = 0; j < pairs; ++j)
-    {
-        const V oddLeft = l.step(Get(left[2 * j + 1]));
-        const V oddRight = r.step(Get(right[2 * j + 1]));
-        const V resultLeft = hn::Add(Get(left[2 * j]), delayedLeft);
-        const V resultRight = hn::Add(Get(right[2 * j]), delayedRight);
-        Put(toLeft[j], Scaled ? hn::Mul(scale, resultLeft) : resultLeft);
-        Put(toRight[j], Scaled ? hn::Mul(scale, resultRight) : resultRight);
-        delayedLeft = oddLeft;
-        delayedRight = oddRight;
-    }
-    l.store(stage, 2);
-    r.store(stage, 3);
-}
-
-// One decimator stage over 2 x pairs oversampled rows of each channel.
-template <bool Scaled>
-HWY_INLINE void DecimatorStage(DecimatorRows& stage, Row* left, Row* right, Row* toLeft,
-                               Row* toRight, int32_t pairs, V scale)
-{
-    DecimatorEven(stage, left, right, pairs);
-    DecimatorOdd<Scaled>(stage, left, right, toLeft, toRight, pairs, scale);
-}
-
-// The call's oversampled frames decimated into the output rows: the 2x
-// stage, for 4x the second stage on its results, each last stage with the
-// stages' gain.
-void Decimate(Workspace& w, int32_t frames, int32_t os)
-{
-    Row* left = w.oversampledLeft;
-    Row* right = w.oversampledRight;
-    if (os == 4)
-    {
-        DecimatorStage<false>(w.decimator[0], left, right, left, right, frames / 2, hn::Zero(D()));
-        DecimatorStage<true>(w.decimator[1], left, right, w.outputLeft, w.outputRight, frames / 4,
-                             Constant(0.25f));
-    }
-    else
-    {
-        DecimatorStage<true>(w.decimator[0], left, right, w.outputLeft, w.outputRight, frames / 2,
-                             Constant(0.5f));
-    }
-}
-
 // Where frame `frame` starts a block, a control value or a sample, the
 // values the voice's own loop takes in there: the block's bus-fed and
 // sequencer sources, the tick's LFO and mapper sources, the sample's noise.
@@ -851,8 +721,16 @@ void RenderInOrder(Workspace& w, Plan& plan, int32_t frames, int32_t osShift)
 // Direct: no output source is a filter output, so the pass takes the
 // output of frame `frame` itself straight from its sources (what the
 // filter step writes cannot change it), without the frame slots.
+// Decimating: at 2x oversampling, the pass also takes the DC-blocked frame
+// kDecimationLag frames back (written by an earlier pass, so that the work
+// waits for nothing) through the decimator, its left channel after one
+// piece of the filter step and its right after the next (the work spread
+// thin fills the chain's waits best).
+constexpr int32_t kDecimationLag = 3;
+
 template <bool Calibrated, bool Fixed, bool FeedbackFree>
-HWY_INLINE void StaggeredPass(Workspace& w, Plan& plan, int32_t frame, int32_t osShift, bool direct)
+HWY_INLINE void StaggeredPass(Workspace& w, Plan& plan, int32_t frame, int32_t osShift, bool direct,
+                              bool decimating)
 {
     const int32_t slot = (frame - 1) & 1;
     const FilterRows& f = w.filterFrames[slot];
@@ -868,8 +746,12 @@ HWY_INLINE void StaggeredPass(Workspace& w, Plan& plan, int32_t frame, int32_t o
     VoiceOscillator<Fixed>(w, plan, 1, false, results[1]);
     PutOscillators(w, results);
     FilterLadder(f, 1, fw);
+    if (decimating && frame >= kDecimationLag)
+        DecimateRow(w, w.oversampledLeft, w.outputLeft, 0, frame - kDecimationLag);
     VoiceModifiers(w, plan, false);
     FilterLadder(f, 2, fw);
+    if (decimating && frame >= kDecimationLag)
+        DecimateRow(w, w.oversampledRight, w.outputRight, 1, frame - kDecimationLag);
     FilterInputs<Calibrated, Fixed>(w, plan, frame & 1);
     if (direct)
     {
@@ -893,11 +775,14 @@ HWY_INLINE void StaggeredPass(Workspace& w, Plan& plan, int32_t frame, int32_t o
 // would see in order (nothing before the filter reads its outputs, and what
 // the later stages read waits in the frame slots); the outputs go to the DC
 // blocker frame by frame in order either way.
+// Gives the number of oversampled frames it decimated already (the first
+// ones, an even number; see StaggeredPass).
 template <bool Calibrated, bool Fixed, bool FeedbackFree>
-void RenderStaggered(Workspace& w, Plan& plan, int32_t frames, int32_t osShift)
+int32_t RenderStaggered(Workspace& w, Plan& plan, int32_t frames, int32_t osShift)
 {
     const int32_t last = frames - 1;
     const bool direct = plan.filterOutCount == 0;
+    const bool decimating = osShift == 1;
     SourcesStage<Calibrated>(w, plan, 0, osShift, false);
     SourcesStage<Calibrated>(w, plan, 1, osShift, false);
     FilterStage(w, plan, 0, false);
@@ -909,7 +794,7 @@ void RenderStaggered(Workspace& w, Plan& plan, int32_t frames, int32_t osShift)
     // The pass with the last sources is the one pass not in the loop, so
     // that the loop's passes compute what is observed only.
     for (int32_t frame = 2; frame < last; ++frame)
-        StaggeredPass<Calibrated, Fixed, FeedbackFree>(w, plan, frame, osShift, direct);
+        StaggeredPass<Calibrated, Fixed, FeedbackFree>(w, plan, frame, osShift, direct, decimating);
     SourcesStage<Calibrated>(w, plan, last, osShift, true);
     if (!direct)
         OutputStage(w, last - 2);
@@ -918,6 +803,7 @@ void RenderStaggered(Workspace& w, Plan& plan, int32_t frames, int32_t osShift)
         OutputStage(w, last - 1);
     FilterStage(w, plan, last, true);
     OutputStage(w, last);
+    return decimating ? last - kDecimationLag : 0;
 }
 
 // A pass of the frames with the filter apart (see filterApart): the
@@ -953,26 +839,33 @@ HWY_INLINE void ApartStage(const FilterRows& f, V h, FilterWork& fw)
 // One pass of the pipeline: the last stage of frame `frame` - 3, the third
 // of frame - 2, the second of frame - 1 and the first of frame itself (those
 // that exist: the pipeline fills and drains at the ends). The stages take
-// what they read before the stage before them overwrites it.
+// what they read before the stage before them overwrites it. With
+// `decimate` the pass also takes oversampled frame `frame` (DC-blocked by
+// the frame loop) through the 2x decimator, its two channels between the
+// stages, whose chains leave the processor time for it.
 template <bool First, bool Second, bool Third, bool Last>
-HWY_INLINE void ApartPass(const FilterRows& f, V x, V gain, V h, const Workspace& w, int32_t frame,
-                          int32_t osShift, FilterWork& fw)
+HWY_INLINE void ApartPass(const FilterRows& f, V x, V gain, V h, Workspace& w, int32_t frame,
+                          int32_t osShift, bool decimate, FilterWork& fw)
 {
     if constexpr (Last)
         ApartStage<3>(f, h, fw);
+    if (decimate)
+        DecimateRow(w, w.oversampledLeft, w.outputLeft, 0, frame);
     if constexpr (Third)
         ApartStage<2>(f, h, fw);
     if constexpr (Second)
         ApartStage<1>(f, h, fw);
+    if (decimate)
+        DecimateRow(w, w.oversampledRight, w.outputRight, 1, frame);
     if constexpr (First)
     {
         const V white = hn::Mul(Constant(0.0001f), Get(w.white[frame >> osShift]));
-        fw.u = FilterInputTerm(f, x, gain, white);
+        FeedbackFreeInput(FilterInputTerm(f, x, gain, white), fw);
         ApartStage<0>(f, h, fw);
     }
 }
 
-// The filter steps of frames 0 .. end - 1 (end >= 3), for a call whose
+// The filter steps of frames 0 .. end - 1 (end >= 3, odd), for a call whose
 // filter runs apart: the terms are those of frame slot 0 (both slots hold
 // the same fixed ones), the input gain is the ramp's fixed value, and each
 // frame's dither is made from its sample's white noise as FilterInputs makes
@@ -980,26 +873,31 @@ HWY_INLINE void ApartPass(const FilterRows& f, V x, V gain, V h, const Workspace
 // a stage waits only for the stage before it in the same frame and for its
 // own state: the steps run as a pipeline of the four stages, each pass
 // taking every stage of a different frame, and the chain of one frame's
-// stages no longer sets the pace.
-HWY_INLINE void FilterStepsApart(Workspace& w, int32_t end, int32_t osShift)
+// stages no longer sets the pace. At 2x oversampling the passes also
+// decimate frames 0 .. end - 2 (an even number of them, all DC-blocked
+// already); gives the number of frames decimated.
+HWY_INLINE int32_t FilterStepsApart(Workspace& w, int32_t end, int32_t osShift)
 {
     const FilterRows& f = w.filterFrames[0];
     const V x = Get(f.x);
     const V gain = Get(w.ramp[kRampInputGain][0]);
     const V h = Get(w.highPass);
+    const bool decimating = osShift == 1;
+    const int32_t decimated = decimating ? end - 1 : 0;
     FilterWork fw;
     for (int32_t i = 0; i < 6; ++i)
         fw.s[i] = Get(w.filter[i]);
-    ApartPass<true, false, false, false>(f, x, gain, h, w, 0, osShift, fw);
-    ApartPass<true, true, false, false>(f, x, gain, h, w, 1, osShift, fw);
-    ApartPass<true, true, true, false>(f, x, gain, h, w, 2, osShift, fw);
+    ApartPass<true, false, false, false>(f, x, gain, h, w, 0, osShift, decimating, fw);
+    ApartPass<true, true, false, false>(f, x, gain, h, w, 1, osShift, decimating, fw);
+    ApartPass<true, true, true, false>(f, x, gain, h, w, 2, osShift, decimating, fw);
     for (int32_t frame = 3; frame < end; ++frame)
-        ApartPass<true, true, true, true>(f, x, gain, h, w, frame, osShift, fw);
-    ApartPass<false, true, true, true>(f, x, gain, h, w, end, osShift, fw);
-    ApartPass<false, false, true, true>(f, x, gain, h, w, end + 1, osShift, fw);
-    ApartPass<false, false, false, true>(f, x, gain, h, w, end + 2, osShift, fw);
+        ApartPass<true, true, true, true>(f, x, gain, h, w, frame, osShift, frame < decimated, fw);
+    ApartPass<false, true, true, true>(f, x, gain, h, w, end, osShift, false, fw);
+    ApartPass<false, false, true, true>(f, x, gain, h, w, end + 1, osShift, false, fw);
+    ApartPass<false, false, false, true>(f, x, gain, h, w, end + 2, osShift, false, fw);
     for (int32_t i = 0; i < 6; ++i)
         Put(w.filter[i], fw.s[i]);
+    return decimated;
 }
 
 // The frames with the filter apart: every frame's sources and output in
@@ -1007,9 +905,10 @@ HWY_INLINE void FilterStepsApart(Workspace& w, int32_t end, int32_t osShift)
 // output, then the filter's steps of all frames but the last, then the last
 // frame's step with every output. Nothing reads the filter before the last
 // frame, so its steps may wait until the other frames are done; out of the
-// frame loop, they no longer make it wait for their chain.
+// frame loop, they no longer make it wait for their chain. Gives the number
+// of oversampled frames decimated already (the first ones, an even number).
 template <bool Calibrated, bool Fixed>
-void RenderFilterApart(Workspace& w, Plan& plan, int32_t frames, int32_t osShift)
+int32_t RenderFilterApart(Workspace& w, Plan& plan, int32_t frames, int32_t osShift)
 {
     const int32_t last = frames - 1;
     SourcesStage<Calibrated>(w, plan, 0, osShift, false);
@@ -1019,9 +918,10 @@ void RenderFilterApart(Workspace& w, Plan& plan, int32_t frames, int32_t osShift
     for (int32_t frame = 2; frame < last; ++frame)
         UnfilteredPass<Fixed>(w, plan, frame, osShift);
     SourcesStage<Calibrated>(w, plan, last, osShift, true);
-    FilterStepsApart(w, last, osShift);
+    const int32_t decimated = FilterStepsApart(w, last, osShift);
     FilterStage(w, plan, last, true);
     OutputStage(w, last);
+    return decimated;
 }
 
 // Whether the filter of a call that runs staggered can run apart from the
@@ -1056,19 +956,20 @@ void Render(Call* const* calls, int32_t count, Workspace& w)
     const int32_t os = calls[0]->os;
     const int32_t osShift = os == 4 ? 2 : 1;
     const auto frames = static_cast<int32_t>(16 * blocks) * os;
+    int32_t decimated = 0;
     if (plan.staggered && filterApart(plan) && fixedThroughout(plan))
-        RenderFilterApart<Calibrated, true>(w, plan, frames, osShift);
+        decimated = RenderFilterApart<Calibrated, true>(w, plan, frames, osShift);
     else if (plan.staggered && filterApart(plan))
-        RenderFilterApart<Calibrated, false>(w, plan, frames, osShift);
+        decimated = RenderFilterApart<Calibrated, false>(w, plan, frames, osShift);
     else if (plan.staggered && fixedThroughout(plan) && plan.filter.feedbackFree)
-        RenderStaggered<Calibrated, true, true>(w, plan, frames, osShift);
+        decimated = RenderStaggered<Calibrated, true, true>(w, plan, frames, osShift);
     else if (plan.staggered && fixedThroughout(plan))
-        RenderStaggered<Calibrated, true, false>(w, plan, frames, osShift);
+        decimated = RenderStaggered<Calibrated, true, false>(w, plan, frames, osShift);
     else if (plan.staggered)
-        RenderStaggered<Calibrated, false, false>(w, plan, frames, osShift);
+        decimated = RenderStaggered<Calibrated, false, false>(w, plan, frames, osShift);
     else
         RenderInOrder<Calibrated>(w, plan, frames, osShift);
-    Decimate(w, frames, os);
+    Decimate(w, decimated, frames, os);
     storeGroup(calls, count, lanes, w);
 }
 

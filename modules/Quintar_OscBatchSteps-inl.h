@@ -344,6 +344,7 @@ HWY_INLINE void CutoffTerms(V g, FilterRows& f)
     const V G1 = hn::Div(one, hn::Add(one, g));
     Put(f.g, g);
     Put(f.G1, G1);
+    Put(f.halfG1, hn::Mul(G1, Constant(0.5f)));
     Put(f.gG1, hn::Mul(g, G1));
     Put(f.fourG, hn::Mul(Constant(4.0f), g));
     Put(f.threeG, hn::Mul(Constant(3.0f), g));
@@ -371,11 +372,22 @@ HWY_INLINE void FeedbackTerm(V h, FilterRows& f)
 // saturations, so that a caller can put other work between them while
 // each waits for the one before (the step is one long chain of dependent
 // operations).
+//
+// The chain is kept short by three rewrites that give the voice's own bits:
+// the estimate is negated by multiplying with -h rather than subtracted from
+// zero (the two differ only for a zero product, where the sign of the zero
+// feedback can reach u only through u0 - (+-0) with u0 = -0, and u0 is never
+// -0: the white noise is never -0); u / 4 is taken as u0 / 4 - R x the
+// saturated feedback, and y[1] / 2 as the second stage's sum times G1 / 2
+// (scaling by a power of two commutes with the rounding, and R is k / 4
+// exactly). u and y[1] themselves are still made as the voice makes them.
 struct FilterWork
 {
     V s[6];
     V u0;
     V u;
+    V quarterU; // u x 0.25
+    V halfY1;   // y[1] x 0.5
     V y[4];
 };
 
@@ -392,13 +404,27 @@ HWY_INLINE V StageState(V y, V s)
     return hn::Sub(hn::Mul(Constant(2.0f), y), s);
 }
 
-// The feedback high-pass's two states, new from the last stage's output y3.
+// The feedback high-pass's two states, new from the last stage's output
+// y3: hp1 = (y3 - s4) h and hp2 = hp1 - (hp1 - s5) h; the new s4 and s5,
+// 2 (y3 - hp1) - s4 and 2 hp2 - s5, are made with the doubling moved onto h
+// (exact: scaling by two commutes with the rounding), which takes one
+// operation off the chain to the next step.
 HWY_INLINE void HighPassStates(V y3, V h, V& s4, V& s5)
 {
-    const V hp1 = hn::Mul(hn::Sub(y3, s4), h);
-    const V hp2 = hn::Sub(hp1, hn::Mul(hn::Sub(hp1, s5), h));
-    s4 = StageState(hn::Sub(y3, hp1), s4);
-    s5 = StageState(hp2, s5);
+    const V two = Constant(2.0f);
+    const V twoH = hn::Mul(two, h);
+    const V ahead = hn::Sub(y3, s4);
+    const V hp1 = hn::Mul(ahead, h);
+    const V twoHp1 = hn::Mul(ahead, twoH);
+    s4 = hn::Sub(hn::Sub(hn::Mul(two, y3), twoHp1), s4);
+    s5 = hn::Sub(hn::Sub(twoHp1, hn::Mul(hn::Sub(hp1, s5), twoH)), s5);
+}
+
+// The input of a step without feedback (see FilterEstimate): u is u0.
+HWY_INLINE void FeedbackFreeInput(V u0, FilterWork& fw)
+{
+    fw.u = u0;
+    fw.quarterU = hn::Mul(u0, Constant(0.25f));
 }
 
 // The input term and the estimate of the feedback.
@@ -413,7 +439,6 @@ template <bool FeedbackFree = false>
 HWY_INLINE void FilterEstimate(const FilterRows& f, V x, V gain, V white, const Workspace& w,
                                FilterWork& fw)
 {
-    const D d;
     const V h = Get(w.highPass);
     const V gG1 = Get(f.gG1);
     fw.u0 = FilterInputTerm(f, x, gain, white);
@@ -421,7 +446,7 @@ HWY_INLINE void FilterEstimate(const FilterRows& f, V x, V gain, V white, const 
         fw.s[i] = Get(w.filter[i]);
     if constexpr (FeedbackFree)
     {
-        fw.u = fw.u0;
+        FeedbackFreeInput(fw.u0, fw);
         return;
     }
     const V e1 = hn::Add(hn::Mul(Saturate(fw.u0), Get(f.g)), fw.s[0]);
@@ -430,9 +455,10 @@ HWY_INLINE void FilterEstimate(const FilterRows& f, V x, V gain, V white, const 
     const V e4 = hn::Add(hn::Mul(e3, gG1), fw.s[3]);
     const V e5 = hn::Sub(hn::Mul(e4, Get(f.G1)), fw.s[4]);
     const V e6 = hn::Add(hn::Mul(e5, h), fw.s[5]);
-    const V estimate = hn::Mul(e6, h);
-    const V fb = hn::Div(hn::Sub(hn::Zero(d), estimate), Get(f.den));
-    fw.u = hn::Sub(fw.u0, hn::Mul(Get(f.k), Saturate(fb)));
+    const V fb = hn::Div(hn::Mul(e6, hn::Neg(h)), Get(f.den));
+    const V saturated = Saturate(fb);
+    fw.quarterU = hn::Sub(hn::Mul(fw.u0, Constant(0.25f)), hn::Mul(Get(f.R), saturated));
+    fw.u = hn::Sub(fw.u0, hn::Mul(Get(f.k), saturated));
 }
 
 // Ladder stage `stage` (0 .. 3) of the step.
@@ -443,7 +469,7 @@ HWY_INLINE void FilterLadder(const FilterRows& f, int32_t stage, FilterWork& fw)
     switch (stage)
     {
         case 0:
-            in = Saturate(hn::Mul(fw.u, Constant(0.25f)));
+            in = Saturate(fw.quarterU);
             scale = Get(f.fourG);
             break;
         case 1:
@@ -451,7 +477,7 @@ HWY_INLINE void FilterLadder(const FilterRows& f, int32_t stage, FilterWork& fw)
             scale = Get(f.threeG);
             break;
         case 2:
-            in = Saturate(hn::Mul(fw.y[1], Constant(0.5f)));
+            in = Saturate(fw.halfY1);
             scale = Get(f.twoG);
             break;
         default:
@@ -459,7 +485,10 @@ HWY_INLINE void FilterLadder(const FilterRows& f, int32_t stage, FilterWork& fw)
             scale = Get(f.g);
             break;
     }
-    fw.y[stage] = hn::Mul(hn::Add(hn::Mul(scale, in), fw.s[stage]), Get(f.G1));
+    const V sum = hn::Add(hn::Mul(scale, in), fw.s[stage]);
+    fw.y[stage] = hn::Mul(sum, Get(f.G1));
+    if (stage == 1)
+        fw.halfY1 = hn::Mul(sum, Get(f.halfG1));
 }
 
 // The high-pass, the new state, and the five low-pass and band-pass

@@ -446,6 +446,20 @@ TEST_P(OscBatch, GivesTheBitsOfTheVoicesOwnLoop)
     }
 }
 
+// The batch's filter negates its feedback estimate by multiplying with -h,
+// which gives the voice's bits only while the filter's input term u0 (white
+// noise x 0.0001 plus the input) is never -0; a sum is -0 only when both
+// terms are, so it is enough that no noise word gives -0.
+TEST(OscNoise, NoNoiseWordGivesMinusZero)
+{
+    for (uint32_t mantissa = 0; mantissa <= 0x7FFFFFu; ++mantissa)
+    {
+        const float white = Quintar_OscVoice::whiteOf(mantissa);
+        if (white == 0.0f && std::signbit(0.0001f * white))
+            FAIL() << "noise word " << mantissa << " gives -0";
+    }
+}
+
 // The settings a call works out from the parameters alone are kept between
 // chunks while the parameter block stays the same bytes; an edit of any of
 // them between two chunks must give what a fresh working out gives.
