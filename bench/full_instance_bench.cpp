@@ -10,8 +10,10 @@
 //                                    block: the cost of the block after the
 //                                    edit and of the edit on its own thread
 // Counters: "core_share" (the median block's time over the block's audio
-// time), "voices_per_core" (voices over core_share), "median_us", "p99_us"
-// and "worst_us" (per host block, wall clock) and "worst_vs_median"; and
+// time), "voices_per_core" (voices over core_share), "fastest_us",
+// "median_us", "p99_us" and "worst_us" (per host block, wall clock; the
+// fastest block is the steadiest figure on a busy machine) and
+// "worst_vs_median"; and
 // "worst_cpu_vs_median", the same in the thread's CPU time, which leaves out
 // the time the machine ran something else. The step edit adds
 // "edit_block_median_us", "edit_block_vs_median",
@@ -149,9 +151,11 @@ struct BlockTimes
     }
 };
 
-// Median, 99th percentile and largest of the block times, in seconds.
+// Smallest, median, 99th percentile and largest of the block times, in
+// seconds.
 struct Spread
 {
+    double fastest = 0.0;
     double median = 0.0;
     double p99 = 0.0;
     double worst = 0.0;
@@ -163,6 +167,7 @@ Spread spreadOf(std::vector<double> times)
     if (times.empty())
         return s;
     std::sort(times.begin(), times.end());
+    s.fastest = times.front();
     s.median = times[times.size() / 2];
     s.p99 = times[std::min(times.size() - 1, times.size() * 99 / 100)];
     s.worst = times.back();
@@ -178,6 +183,7 @@ void report(benchmark::State& state, const BlockTimes& times, uint32_t block, in
     state.counters["core_share"] = share;
     state.counters["voices_per_core"] = voices > 0 && share > 0.0 ? voices / share : 0.0;
     state.counters["median_us"] = 1e6 * s.median;
+    state.counters["fastest_us"] = 1e6 * s.fastest;
     state.counters["p99_us"] = 1e6 * s.p99;
     state.counters["worst_us"] = 1e6 * s.worst;
     state.counters["worst_vs_median"] = s.median > 0.0 ? s.worst / s.median : 0.0;

@@ -12,12 +12,13 @@
 // the filter's outputs after its state) are computed only for the call's
 // last sample, whose values the next call may read.
 //
-// The filter's step is one long chain of dependent operations (about 280
+// The filter's step is one long chain of dependent operations (about 260
 // cycles), each sample's waiting for the one before. Where nothing before
 // the filter reads its outputs, the frames run staggered: a pass computes
-// the sources of one frame, the output of the frame two before and, cut
-// into pieces between them, the filter step of the frame before, so that
-// the processor does the other work while the chain waits.
+// the sources of one frame, the output of the frame two before, at 2x
+// oversampling the decimation of the frame three before and, cut into
+// pieces between them, the filter step of the frame before, so that the
+// processor does the other work while the chain waits.
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "modules/Quintar_OscBatchKernel.cpp"
 // AVX-512's reciprocal estimates are not those of SSE and AVX.
@@ -25,7 +26,7 @@
 #include "hwy/foreach_target.h" // IWYU pragma: keep
 #include "hwy/highway.h"
 
-#include "AudioModulesFrame/framework/AM_Polyphase.h"
+#include "modules/Quintar_OscBatchDecimator-inl.h"
 #include "modules/Quintar_OscBatchKernel.h"
 #include "modules/Quintar_OscBatchRows-inl.h"
 #include "modules/Quintar_OscBatchSteps-inl.h"
@@ -73,6 +74,9 @@ struct FilterPlan
     bool xFixed;
     bool cutoffFixed;
     bool resonanceFixed;
+    // The resonance is fixed and k = 4 R is +0 in every lane: the feedback
+    // term k T(fb) is a zero, and the step needs no estimate.
+    bool feedbackFree;
     bool lowObserved;  // a selector reads a low-pass or the band-pass output
     bool highObserved; // one reads the high-pass output
 };
@@ -309,6 +313,7 @@ void planFilter(const Call& c, Workspace& w, Plan& plan)
         ResonanceTerms(hn::Add(Get(w.ramp[kRampResonance][0]),
                                hn::Mul(Get(w.resonanceDepth), hn::Load(d, plan.resonance))),
                        f);
+    fp.feedbackFree = fp.resonanceFixed && !anyBitsSet(f.k);
     if (fp.cutoffFixed && fp.resonanceFixed)
         FeedbackTerm(Get(w.highPass), f);
     std::memcpy(&w.filterFrames[1], &f, sizeof f);
@@ -622,137 +627,6 @@ HWY_INLINE void OutputSample(Workspace& w, const float* out1, const float* out1B
     Put(w.oversampledRight[frame], dcRight);
 }
 
-// The decimator coefficients of the lane sets: the even branch's for the
-// left and right sets, the odd branch's for the other two.
-HWY_INLINE V SectionCoefficient(int32_t set, int32_t section)
-{
-    return Constant(set < 2 ? AM_Polyphase::kDecimatorCoefficientsA[section]
-                            : AM_Polyphase::kDecimatorCoefficientsB[section]);
-}
-
-// One allpass section: y := c (x - previous y) + previous x.
-HWY_INLINE V Section(V c, V x, V previousOut, V previousIn)
-{
-    return hn::Add(hn::Mul(c, hn::Sub(x, previousOut)), previousIn);
-}
-
-// The chain of six sections of one lane set, its coefficients and state in
-// named values (not arrays) so that the compiler keeps them in registers.
-struct DecimatorChain
-{
-    static_assert(AM_Polyphase::kDecimatorSections == 6);
-    V c0, c1, c2, c3, c4, c5;
-    V in, o0, o1, o2, o3, o4, o5;
-
-    HWY_INLINE DecimatorChain(const DecimatorRows& stage, int32_t set)
-        : c0(SectionCoefficient(set, 0)), c1(SectionCoefficient(set, 1)),
-          c2(SectionCoefficient(set, 2)), c3(SectionCoefficient(set, 3)),
-          c4(SectionCoefficient(set, 4)), c5(SectionCoefficient(set, 5)),
-          in(Get(stage.lanes[0][set])), o0(Get(stage.lanes[1][set])), o1(Get(stage.lanes[2][set])),
-          o2(Get(stage.lanes[3][set])), o3(Get(stage.lanes[4][set])), o4(Get(stage.lanes[5][set])),
-          o5(Get(stage.lanes[6][set]))
-    {
-    }
-    HWY_INLINE void store(DecimatorRows& stage, int32_t set) const
-    {
-        const V rows[7] = {in, o0, o1, o2, o3, o4, o5};
-        for (int32_t k = 0; k < 7; ++k)
-            Put(stage.lanes[k][set], rows[k]);
-    }
-    // One input through the sections; gives the last section's output.
-    HWY_INLINE V step(V x)
-    {
-        const V y0 = Section(c0, x, o0, in);
-        const V y1 = Section(c1, y0, o1, o0);
-        const V y2 = Section(c2, y1, o2, o1);
-        const V y3 = Section(c3, y2, o3, o2);
-        const V y4 = Section(c4, y3, o4, o3);
-        const V y5 = Section(c5, y4, o5, o4);
-        in = x;
-        o0 = y0;
-        o1 = y1;
-        o2 = y2;
-        o3 = y3;
-        o4 = y4;
-        o5 = y5;
-        return y5;
-    }
-};
-
-// The even branches of the left and right lane sets (rows 2j of each
-// channel) in place. Each chain's sections wait for one another, so the two
-// chains run side by side over the whole stretch, their state in registers.
-HWY_INLINE void DecimatorEven(DecimatorRows& stage, Row* left, Row* right, int32_t pairs)
-{
-    DecimatorChain l(stage, 0);
-    DecimatorChain r(stage, 1);
-    for (int32_t j = 0; j < pairs; ++j)
-    {
-        const V evenLeft = l.step(Get(left[2 * j]));
-        const V evenRight = r.step(Get(right[2 * j]));
-        Put(left[2 * j], evenLeft);
-        Put(right[2 * j], evenRight);
-    }
-    l.store(stage, 0);
-    r.store(stage, 1);
-}
-
-// The odd branches of the left and right lane sets (rows 2j + 1) and the
-// stage's results: result j, the even branch's result of pair j plus the odd
-// branch's result of the pair before, into to[j] (times scale when Scaled).
-// to may be the rows: row j is written after rows 2j and 2j + 1 are read.
-template <bool Scaled>
-HWY_INLINE void DecimatorOdd(DecimatorRows& stage, Row* left, Row* right, Row* toLeft, Row* toRight,
-                             int32_t pairs, V scale)
-{
-    DecimatorChain l(stage, 2);
-    DecimatorChain r(stage, 3);
-    V delayedLeft = l.o5;
-    V delayedRight = r.o5;
-    for (int32_t j = 0; j < pairs; ++j)
-    {
-        const V oddLeft = l.step(Get(left[2 * j + 1]));
-        const V oddRight = r.step(Get(right[2 * j + 1]));
-        const V resultLeft = hn::Add(Get(left[2 * j]), delayedLeft);
-        const V resultRight = hn::Add(Get(right[2 * j]), delayedRight);
-        Put(toLeft[j], Scaled ? hn::Mul(scale, resultLeft) : resultLeft);
-        Put(toRight[j], Scaled ? hn::Mul(scale, resultRight) : resultRight);
-        delayedLeft = oddLeft;
-        delayedRight = oddRight;
-    }
-    l.store(stage, 2);
-    r.store(stage, 3);
-}
-
-// One decimator stage over 2 x pairs oversampled rows of each channel.
-template <bool Scaled>
-HWY_INLINE void DecimatorStage(DecimatorRows& stage, Row* left, Row* right, Row* toLeft,
-                               Row* toRight, int32_t pairs, V scale)
-{
-    DecimatorEven(stage, left, right, pairs);
-    DecimatorOdd<Scaled>(stage, left, right, toLeft, toRight, pairs, scale);
-}
-
-// The call's oversampled frames decimated into the output rows: the 2x
-// stage, for 4x the second stage on its results, each last stage with the
-// stages' gain.
-void Decimate(Workspace& w, int32_t frames, int32_t os)
-{
-    Row* left = w.oversampledLeft;
-    Row* right = w.oversampledRight;
-    if (os == 4)
-    {
-        DecimatorStage<false>(w.decimator[0], left, right, left, right, frames / 2, hn::Zero(D()));
-        DecimatorStage<true>(w.decimator[1], left, right, w.outputLeft, w.outputRight, frames / 4,
-                             Constant(0.25f));
-    }
-    else
-    {
-        DecimatorStage<true>(w.decimator[0], left, right, w.outputLeft, w.outputRight, frames / 2,
-                             Constant(0.5f));
-    }
-}
-
 // Where frame `frame` starts a block, a control value or a sample, the
 // values the voice's own loop takes in there: the block's bus-fed and
 // sequencer sources, the tick's LFO and mapper sources, the sample's noise.
@@ -847,15 +721,24 @@ void RenderInOrder(Workspace& w, Plan& plan, int32_t frames, int32_t osShift)
 // Direct: no output source is a filter output, so the pass takes the
 // output of frame `frame` itself straight from its sources (what the
 // filter step writes cannot change it), without the frame slots.
-template <bool Calibrated, bool Fixed>
-HWY_INLINE void StaggeredPass(Workspace& w, Plan& plan, int32_t frame, int32_t osShift, bool direct)
+// Decimating: at 2x oversampling, the pass also takes the DC-blocked frame
+// kDecimationLag frames back (written by an earlier pass, so that the work
+// waits for nothing) through the decimator, its left channel after one
+// piece of the filter step and its right after the next (the work spread
+// thin fills the chain's waits best).
+constexpr int32_t kDecimationLag = 3;
+
+template <bool Calibrated, bool Fixed, bool FeedbackFree>
+HWY_INLINE void StaggeredPass(Workspace& w, Plan& plan, int32_t frame, int32_t osShift, bool direct,
+                              bool decimating)
 {
     const int32_t slot = (frame - 1) & 1;
     const FilterRows& f = w.filterFrames[slot];
     FilterWork fw;
     EnterFrame(w, plan, frame, osShift);
     moveSources(w, plan);
-    FilterEstimate(f, Get(f.x), Get(w.filterGain[slot]), Get(w.filterWhite[slot]), w, fw);
+    FilterEstimate<FeedbackFree>(f, Get(f.x), Get(w.filterGain[slot]), Get(w.filterWhite[slot]), w,
+                                 fw);
     VoiceLags(w, plan);
     FilterLadder(f, 0, fw);
     OscillatorOut results[kLiveLanes];
@@ -863,8 +746,12 @@ HWY_INLINE void StaggeredPass(Workspace& w, Plan& plan, int32_t frame, int32_t o
     VoiceOscillator<Fixed>(w, plan, 1, false, results[1]);
     PutOscillators(w, results);
     FilterLadder(f, 1, fw);
+    if (decimating && frame >= kDecimationLag)
+        DecimateRow(w, w.oversampledLeft, w.outputLeft, 0, frame - kDecimationLag);
     VoiceModifiers(w, plan, false);
     FilterLadder(f, 2, fw);
+    if (decimating && frame >= kDecimationLag)
+        DecimateRow(w, w.oversampledRight, w.outputRight, 1, frame - kDecimationLag);
     FilterInputs<Calibrated, Fixed>(w, plan, frame & 1);
     if (direct)
     {
@@ -888,11 +775,14 @@ HWY_INLINE void StaggeredPass(Workspace& w, Plan& plan, int32_t frame, int32_t o
 // would see in order (nothing before the filter reads its outputs, and what
 // the later stages read waits in the frame slots); the outputs go to the DC
 // blocker frame by frame in order either way.
-template <bool Calibrated, bool Fixed>
-void RenderStaggered(Workspace& w, Plan& plan, int32_t frames, int32_t osShift)
+// Gives the number of oversampled frames it decimated already (the first
+// ones, an even number; see StaggeredPass).
+template <bool Calibrated, bool Fixed, bool FeedbackFree>
+int32_t RenderStaggered(Workspace& w, Plan& plan, int32_t frames, int32_t osShift)
 {
     const int32_t last = frames - 1;
     const bool direct = plan.filterOutCount == 0;
+    const bool decimating = osShift == 1;
     SourcesStage<Calibrated>(w, plan, 0, osShift, false);
     SourcesStage<Calibrated>(w, plan, 1, osShift, false);
     FilterStage(w, plan, 0, false);
@@ -904,7 +794,7 @@ void RenderStaggered(Workspace& w, Plan& plan, int32_t frames, int32_t osShift)
     // The pass with the last sources is the one pass not in the loop, so
     // that the loop's passes compute what is observed only.
     for (int32_t frame = 2; frame < last; ++frame)
-        StaggeredPass<Calibrated, Fixed>(w, plan, frame, osShift, direct);
+        StaggeredPass<Calibrated, Fixed, FeedbackFree>(w, plan, frame, osShift, direct, decimating);
     SourcesStage<Calibrated>(w, plan, last, osShift, true);
     if (!direct)
         OutputStage(w, last - 2);
@@ -913,6 +803,136 @@ void RenderStaggered(Workspace& w, Plan& plan, int32_t frames, int32_t osShift)
         OutputStage(w, last - 1);
     FilterStage(w, plan, last, true);
     OutputStage(w, last);
+    return decimating ? last - kDecimationLag : 0;
+}
+
+// A pass of the frames with the filter apart (see filterApart): the
+// sources of frame `frame` and its output straight from them. Fixed: both
+// oscillator lanes have every term fixed.
+template <bool Fixed>
+HWY_INLINE void UnfilteredPass(Workspace& w, Plan& plan, int32_t frame, int32_t osShift)
+{
+    EnterFrame(w, plan, frame, osShift);
+    moveSources(w, plan);
+    VoiceLags(w, plan);
+    OscillatorOut results[kLiveLanes];
+    VoiceOscillator<Fixed>(w, plan, 0, false, results[0]);
+    VoiceOscillator<Fixed>(w, plan, 1, false, results[1]);
+    PutOscillators(w, results);
+    VoiceModifiers(w, plan, false);
+    OutputSample(w, plan.out1, plan.out1B, plan.out2, plan.out2B, frame);
+}
+
+// Ladder stage `Stage` of a frame's filter step in the pipeline of
+// FilterStepsApart: its output from the stage before's, which fw kept from
+// the pass before, and at once its new state (for the last stage also the
+// feedback high-pass's).
+template <int32_t Stage>
+HWY_INLINE void ApartStage(const FilterRows& f, V h, FilterWork& fw)
+{
+    FilterLadder(f, Stage, fw);
+    fw.s[Stage] = StageState(fw.y[Stage], fw.s[Stage]);
+    if constexpr (Stage == 3)
+        HighPassStates(fw.y[3], h, fw.s[4], fw.s[5]);
+}
+
+// One pass of the pipeline: the last stage of frame `frame` - 3, the third
+// of frame - 2, the second of frame - 1 and the first of frame itself (those
+// that exist: the pipeline fills and drains at the ends). The stages take
+// what they read before the stage before them overwrites it. With
+// `decimate` the pass also takes oversampled frame `frame` (DC-blocked by
+// the frame loop) through the 2x decimator, its two channels between the
+// stages, whose chains leave the processor time for it.
+template <bool First, bool Second, bool Third, bool Last>
+HWY_INLINE void ApartPass(const FilterRows& f, V x, V gain, V h, Workspace& w, int32_t frame,
+                          int32_t osShift, bool decimate, FilterWork& fw)
+{
+    if constexpr (Last)
+        ApartStage<3>(f, h, fw);
+    if (decimate)
+        DecimateRow(w, w.oversampledLeft, w.outputLeft, 0, frame);
+    if constexpr (Third)
+        ApartStage<2>(f, h, fw);
+    if constexpr (Second)
+        ApartStage<1>(f, h, fw);
+    if (decimate)
+        DecimateRow(w, w.oversampledRight, w.outputRight, 1, frame);
+    if constexpr (First)
+    {
+        const V white = hn::Mul(Constant(0.0001f), Get(w.white[frame >> osShift]));
+        FeedbackFreeInput(FilterInputTerm(f, x, gain, white), fw);
+        ApartStage<0>(f, h, fw);
+    }
+}
+
+// The filter steps of frames 0 .. end - 1 (end >= 3, odd), for a call whose
+// filter runs apart: the terms are those of frame slot 0 (both slots hold
+// the same fixed ones), the input gain is the ramp's fixed value, and each
+// frame's dither is made from its sample's white noise as FilterInputs makes
+// it. With k = +0 the input of a step is u0 itself (see FilterEstimate), so
+// a stage waits only for the stage before it in the same frame and for its
+// own state: the steps run as a pipeline of the four stages, each pass
+// taking every stage of a different frame, and the chain of one frame's
+// stages no longer sets the pace. At 2x oversampling the passes also
+// decimate frames 0 .. end - 2 (an even number of them, all DC-blocked
+// already); gives the number of frames decimated.
+HWY_INLINE int32_t FilterStepsApart(Workspace& w, int32_t end, int32_t osShift)
+{
+    const FilterRows& f = w.filterFrames[0];
+    const V x = Get(f.x);
+    const V gain = Get(w.ramp[kRampInputGain][0]);
+    const V h = Get(w.highPass);
+    const bool decimating = osShift == 1;
+    const int32_t decimated = decimating ? end - 1 : 0;
+    FilterWork fw;
+    for (int32_t i = 0; i < 6; ++i)
+        fw.s[i] = Get(w.filter[i]);
+    ApartPass<true, false, false, false>(f, x, gain, h, w, 0, osShift, decimating, fw);
+    ApartPass<true, true, false, false>(f, x, gain, h, w, 1, osShift, decimating, fw);
+    ApartPass<true, true, true, false>(f, x, gain, h, w, 2, osShift, decimating, fw);
+    for (int32_t frame = 3; frame < end; ++frame)
+        ApartPass<true, true, true, true>(f, x, gain, h, w, frame, osShift, frame < decimated, fw);
+    ApartPass<false, true, true, true>(f, x, gain, h, w, end, osShift, false, fw);
+    ApartPass<false, false, true, true>(f, x, gain, h, w, end + 1, osShift, false, fw);
+    ApartPass<false, false, false, true>(f, x, gain, h, w, end + 2, osShift, false, fw);
+    for (int32_t i = 0; i < 6; ++i)
+        Put(w.filter[i], fw.s[i]);
+    return decimated;
+}
+
+// The frames with the filter apart: every frame's sources and output in
+// order as the staggered loop makes them when no output source is a filter
+// output, then the filter's steps of all frames but the last, then the last
+// frame's step with every output. Nothing reads the filter before the last
+// frame, so its steps may wait until the other frames are done; out of the
+// frame loop, they no longer make it wait for their chain. Gives the number
+// of oversampled frames decimated already (the first ones, an even number).
+template <bool Calibrated, bool Fixed>
+int32_t RenderFilterApart(Workspace& w, Plan& plan, int32_t frames, int32_t osShift)
+{
+    const int32_t last = frames - 1;
+    SourcesStage<Calibrated>(w, plan, 0, osShift, false);
+    OutputStage(w, 0);
+    SourcesStage<Calibrated>(w, plan, 1, osShift, false);
+    OutputStage(w, 1);
+    for (int32_t frame = 2; frame < last; ++frame)
+        UnfilteredPass<Fixed>(w, plan, frame, osShift);
+    SourcesStage<Calibrated>(w, plan, last, osShift, true);
+    const int32_t decimated = FilterStepsApart(w, last, osShift);
+    FilterStage(w, plan, last, true);
+    OutputStage(w, last);
+    return decimated;
+}
+
+// Whether the filter of a call that runs staggered can run apart from the
+// frames' other work: its input, cutoff and resonance are fixed, with k = +0
+// its steps need no estimate, nothing reads its outputs before the last
+// frame (no selector, no output source) and its input gain stays put.
+bool filterApart(const Plan& plan)
+{
+    const FilterPlan& fp = plan.filter;
+    return fp.xFixed && fp.cutoffFixed && fp.feedbackFree && plan.filterOutCount == 0 &&
+           !fp.lowObserved && !fp.highObserved && !plan.rampMoving[kRampInputGain][0];
 }
 
 // Whether both oscillator lanes and the filter's input, cutoff and
@@ -936,13 +956,20 @@ void Render(Call* const* calls, int32_t count, Workspace& w)
     const int32_t os = calls[0]->os;
     const int32_t osShift = os == 4 ? 2 : 1;
     const auto frames = static_cast<int32_t>(16 * blocks) * os;
-    if (plan.staggered && fixedThroughout(plan))
-        RenderStaggered<Calibrated, true>(w, plan, frames, osShift);
+    int32_t decimated = 0;
+    if (plan.staggered && filterApart(plan) && fixedThroughout(plan))
+        decimated = RenderFilterApart<Calibrated, true>(w, plan, frames, osShift);
+    else if (plan.staggered && filterApart(plan))
+        decimated = RenderFilterApart<Calibrated, false>(w, plan, frames, osShift);
+    else if (plan.staggered && fixedThroughout(plan) && plan.filter.feedbackFree)
+        decimated = RenderStaggered<Calibrated, true, true>(w, plan, frames, osShift);
+    else if (plan.staggered && fixedThroughout(plan))
+        decimated = RenderStaggered<Calibrated, true, false>(w, plan, frames, osShift);
     else if (plan.staggered)
-        RenderStaggered<Calibrated, false>(w, plan, frames, osShift);
+        decimated = RenderStaggered<Calibrated, false, false>(w, plan, frames, osShift);
     else
         RenderInOrder<Calibrated>(w, plan, frames, osShift);
-    Decimate(w, frames, os);
+    Decimate(w, decimated, frames, os);
     storeGroup(calls, count, lanes, w);
 }
 

@@ -81,6 +81,7 @@ struct alignas(32) FilterRows
     Row x; // source[Input] + source[InputB]
     Row g;
     Row G1;
+    Row halfG1; // G1 x 0.5
     Row gG1;
     Row fourG;
     Row threeG;

@@ -344,6 +344,7 @@ HWY_INLINE void CutoffTerms(V g, FilterRows& f)
     const V G1 = hn::Div(one, hn::Add(one, g));
     Put(f.g, g);
     Put(f.G1, G1);
+    Put(f.halfG1, hn::Mul(G1, Constant(0.5f)));
     Put(f.gG1, hn::Mul(g, G1));
     Put(f.fourG, hn::Mul(Constant(4.0f), g));
     Put(f.threeG, hn::Mul(Constant(3.0f), g));
@@ -371,33 +372,93 @@ HWY_INLINE void FeedbackTerm(V h, FilterRows& f)
 // saturations, so that a caller can put other work between them while
 // each waits for the one before (the step is one long chain of dependent
 // operations).
+//
+// The chain is kept short by three rewrites that give the voice's own bits:
+// the estimate is negated by multiplying with -h rather than subtracted from
+// zero (the two differ only for a zero product, where the sign of the zero
+// feedback can reach u only through u0 - (+-0) with u0 = -0, and u0 is never
+// -0: the white noise is never -0); u / 4 is taken as u0 / 4 - R x the
+// saturated feedback, and y[1] / 2 as the second stage's sum times G1 / 2
+// (scaling by a power of two commutes with the rounding, and R is k / 4
+// exactly). u and y[1] themselves are still made as the voice makes them.
 struct FilterWork
 {
     V s[6];
     V u0;
     V u;
+    V quarterU; // u x 0.25
+    V halfY1;   // y[1] x 0.5
     V y[4];
 };
 
+// The input term u0 of a step: the dither plus the input times (1 + R) and
+// the input gain.
+HWY_INLINE V FilterInputTerm(const FilterRows& f, V x, V gain, V white)
+{
+    return hn::Add(white, hn::Mul(hn::Mul(x, Get(f.onePlusR)), gain));
+}
+
+// The new state of a ladder stage from its output and its state.
+HWY_INLINE V StageState(V y, V s)
+{
+    return hn::Sub(hn::Mul(Constant(2.0f), y), s);
+}
+
+// The feedback high-pass's two states, new from the last stage's output
+// y3: hp1 = (y3 - s4) h and hp2 = hp1 - (hp1 - s5) h; the new s4 and s5,
+// 2 (y3 - hp1) - s4 and 2 hp2 - s5, are made with the doubling moved onto h
+// (exact: scaling by two commutes with the rounding), which takes one
+// operation off the chain to the next step.
+HWY_INLINE void HighPassStates(V y3, V h, V& s4, V& s5)
+{
+    const V two = Constant(2.0f);
+    const V twoH = hn::Mul(two, h);
+    const V ahead = hn::Sub(y3, s4);
+    const V hp1 = hn::Mul(ahead, h);
+    const V twoHp1 = hn::Mul(ahead, twoH);
+    s4 = hn::Sub(hn::Sub(hn::Mul(two, y3), twoHp1), s4);
+    s5 = hn::Sub(hn::Sub(twoHp1, hn::Mul(hn::Sub(hp1, s5), twoH)), s5);
+}
+
+// The input of a step without feedback (see FilterEstimate): u is u0.
+HWY_INLINE void FeedbackFreeInput(V u0, FilterWork& fw)
+{
+    fw.u = u0;
+    fw.quarterU = hn::Mul(u0, Constant(0.25f));
+}
+
 // The input term and the estimate of the feedback.
+// FeedbackFree: k is +0 in every lane. The saturation is finite (its clamp
+// turns even NaN into a bound), so k T(fb) is +0 or -0, and u0 minus either
+// is u0 itself unless u0 is -0; u0 never is, as the dither term is never -0
+// (the white noise is a difference that rounds an exact zero to +0, and
+// 0.0001 keeps its sign) and a sum is -0 only when both terms are. The
+// step then takes u = u0 without the estimate, the same bits without the
+// long chain of dependent operations from the state to u.
+template <bool FeedbackFree = false>
 HWY_INLINE void FilterEstimate(const FilterRows& f, V x, V gain, V white, const Workspace& w,
                                FilterWork& fw)
 {
-    const D d;
     const V h = Get(w.highPass);
     const V gG1 = Get(f.gG1);
-    fw.u0 = hn::Add(white, hn::Mul(hn::Mul(x, Get(f.onePlusR)), gain));
+    fw.u0 = FilterInputTerm(f, x, gain, white);
     for (int32_t i = 0; i < 6; ++i)
         fw.s[i] = Get(w.filter[i]);
+    if constexpr (FeedbackFree)
+    {
+        FeedbackFreeInput(fw.u0, fw);
+        return;
+    }
     const V e1 = hn::Add(hn::Mul(Saturate(fw.u0), Get(f.g)), fw.s[0]);
     const V e2 = hn::Add(hn::Mul(e1, gG1), fw.s[1]);
     const V e3 = hn::Add(hn::Mul(e2, gG1), fw.s[2]);
     const V e4 = hn::Add(hn::Mul(e3, gG1), fw.s[3]);
     const V e5 = hn::Sub(hn::Mul(e4, Get(f.G1)), fw.s[4]);
     const V e6 = hn::Add(hn::Mul(e5, h), fw.s[5]);
-    const V estimate = hn::Mul(e6, h);
-    const V fb = hn::Div(hn::Sub(hn::Zero(d), estimate), Get(f.den));
-    fw.u = hn::Sub(fw.u0, hn::Mul(Get(f.k), Saturate(fb)));
+    const V fb = hn::Div(hn::Mul(e6, hn::Neg(h)), Get(f.den));
+    const V saturated = Saturate(fb);
+    fw.quarterU = hn::Sub(hn::Mul(fw.u0, Constant(0.25f)), hn::Mul(Get(f.R), saturated));
+    fw.u = hn::Sub(fw.u0, hn::Mul(Get(f.k), saturated));
 }
 
 // Ladder stage `stage` (0 .. 3) of the step.
@@ -408,7 +469,7 @@ HWY_INLINE void FilterLadder(const FilterRows& f, int32_t stage, FilterWork& fw)
     switch (stage)
     {
         case 0:
-            in = Saturate(hn::Mul(fw.u, Constant(0.25f)));
+            in = Saturate(fw.quarterU);
             scale = Get(f.fourG);
             break;
         case 1:
@@ -416,7 +477,7 @@ HWY_INLINE void FilterLadder(const FilterRows& f, int32_t stage, FilterWork& fw)
             scale = Get(f.threeG);
             break;
         case 2:
-            in = Saturate(hn::Mul(fw.y[1], Constant(0.5f)));
+            in = Saturate(fw.halfY1);
             scale = Get(f.twoG);
             break;
         default:
@@ -424,7 +485,10 @@ HWY_INLINE void FilterLadder(const FilterRows& f, int32_t stage, FilterWork& fw)
             scale = Get(f.g);
             break;
     }
-    fw.y[stage] = hn::Mul(hn::Add(hn::Mul(scale, in), fw.s[stage]), Get(f.G1));
+    const V sum = hn::Add(hn::Mul(scale, in), fw.s[stage]);
+    fw.y[stage] = hn::Mul(sum, Get(f.G1));
+    if (stage == 1)
+        fw.halfY1 = hn::Mul(sum, Get(f.halfG1));
 }
 
 // The high-pass, the new state, and the five low-pass and band-pass
@@ -433,16 +497,15 @@ HWY_INLINE void FilterLadder(const FilterRows& f, int32_t stage, FilterWork& fw)
 HWY_INLINE void FilterFinish(const FilterRows& f, V compensation, bool low, bool high, Workspace& w,
                              const FilterWork& fw)
 {
-    const V h = Get(w.highPass);
     const V* s = fw.s;
     const V* y = fw.y;
-    const V hp1 = hn::Mul(hn::Sub(y[3], s[4]), h);
-    const V hp2 = hn::Sub(hp1, hn::Mul(hn::Sub(hp1, s[5]), h));
-    const V two = Constant(2.0f);
     for (int32_t i = 0; i < 4; ++i)
-        Put(w.filter[i], hn::Sub(hn::Mul(two, y[i]), s[i]));
-    Put(w.filter[4], hn::Sub(hn::Mul(two, hn::Sub(y[3], hp1)), s[4]));
-    Put(w.filter[5], hn::Sub(hn::Mul(two, hp2), s[5]));
+        Put(w.filter[i], StageState(y[i], s[i]));
+    V s4 = s[4];
+    V s5 = s[5];
+    HighPassStates(y[3], Get(w.highPass), s4, s5);
+    Put(w.filter[4], s4);
+    Put(w.filter[5], s5);
 
     namespace S = Quintar_OscSourceList;
     const V z = compensation;

@@ -135,6 +135,34 @@ void withoutFilterFeedback(Quintar_OscParams& p)
     p.CVSource2 = outputs[5];
 }
 
+// The patch quiet but for its oscillators, as the default patch is: every
+// selector off, the outputs the two oscillators, no resonance; filter 1
+// then runs without feedback and unread. With `heard` its low-pass joins
+// the outputs, so that what its state became is heard from then on.
+void quietPatch(Quintar_OscParams& p, bool heard)
+{
+    int32_t* selectors = p.PhaseModSrc;
+    for (int32_t pos = 0; pos < Quintar_OscParams::kSelectorFields; ++pos)
+        if (!Quintar_OscVoice::holdsBusIndex(pos))
+            selectors[pos] = S::kNone;
+    p.OutputSource1 = S::kOsc1;
+    p.OutputSource2 = S::kOsc2;
+    p.OutputSource2B = heard ? S::kLowpass1 : S::kNone;
+    p.Vibrato = 0.0f;
+    for (float& resonance : p.Resonance)
+        resonance = 0.0f;
+}
+
+// Every voice's states of filter lane 1 (the lane the batch computes).
+std::vector<float> filterStates(VoiceProcessRig& rig)
+{
+    std::vector<float> states;
+    for (int32_t v = 0; v < kVoices; ++v)
+        for (const auto& state : rig.rig.osc->getVoiceState(v)->lanes.filter)
+            states.push_back(state[0]);
+    return states;
+}
+
 // Everything of the rig's voice that a chunk changes, to compute a chunk
 // twice from one state.
 struct Snapshot
@@ -199,13 +227,15 @@ std::vector<Piece> chunkPieces(std::mt19937& rng)
 // What a piece leaves: its audio and its CV values.
 using Output = std::vector<float>;
 
-void fillLanes(VoiceProcessRig& rig, int32_t voice, int32_t chunk)
+// The bus lanes a voice reads, moving with time; `steady` holds them at
+// the values of time 0 (nothing then moves within or between chunks).
+void fillLanes(VoiceProcessRig& rig, int32_t voice, int32_t chunk, bool steady)
 {
     for (int32_t lane = 0; lane < VoiceProcessRig::kCVLane; ++lane)
         for (int32_t t = 0; t < kModValuesPerChunk; ++t)
-            rig.lane(lane)[t] =
-                static_cast<float>(std::sin(0.07 * (lane + 1) * (16 * chunk + t) + voice) *
-                                   (lane % 4 == 0 ? 1.5 : 0.8));
+            rig.lane(lane)[t] = static_cast<float>(
+                std::sin(0.07 * (lane + 1) * (steady ? 0 : 16 * chunk + t) + voice) *
+                (lane % 4 == 0 ? 1.5 : 0.8));
 }
 
 Output capture(VoiceProcessRig& rig, const Piece& piece)
@@ -237,12 +267,12 @@ AM_RunRecord recordFor(VoiceProcessRig& rig, int32_t voice)
 }
 
 std::vector<Output> runOwnLoop(VoiceProcessRig& rig, const std::vector<Piece>& pieces,
-                               int32_t chunk)
+                               int32_t chunk, bool steady = false)
 {
     std::vector<Output> outputs;
     for (const Piece& piece : pieces)
     {
-        fillLanes(rig, piece.voice, chunk);
+        fillLanes(rig, piece.voice, chunk, steady);
         AM_RunRecord record = recordFor(rig, piece.voice);
         uint32_t first = piece.first;
         uint32_t blocks = piece.blocks;
@@ -254,7 +284,8 @@ std::vector<Output> runOwnLoop(VoiceProcessRig& rig, const std::vector<Piece>& p
 
 // As the voice circuit drives a batch: a voice's second piece waits until
 // its first is finished.
-std::vector<Output> runBatch(VoiceProcessRig& rig, const std::vector<Piece>& pieces, int32_t chunk)
+std::vector<Output> runBatch(VoiceProcessRig& rig, const std::vector<Piece>& pieces, int32_t chunk,
+                             bool steady = false)
 {
     AM_VoiceBatch& batch = *rig.rig.osc->getVoiceBatch();
     std::vector<Output> outputs(pieces.size());
@@ -280,7 +311,7 @@ std::vector<Output> runBatch(VoiceProcessRig& rig, const std::vector<Piece>& pie
                 finish();
                 break;
             }
-        fillLanes(rig, piece.voice, chunk);
+        fillLanes(rig, piece.voice, chunk, steady);
         AM_RunRecord record = recordFor(rig, piece.voice);
         uint32_t first = piece.first;
         uint32_t blocks = piece.blocks;
@@ -352,8 +383,9 @@ TEST_P(OscBatch, GivesTheBitsOfTheVoicesOwnLoop)
     const Case& c = GetParam();
     if (Quintar_OscBatch::batchWidth() == 0 && c.width != 0)
         GTEST_SKIP() << "no batch loop on this processor";
-    // Seed 4's patches keep the sources off the filter's outputs.
-    for (uint32_t seed = 1; seed <= 4; ++seed)
+    // Seed 4's patches keep the sources off the filter's outputs; seed 5's
+    // are quiet (its filter is heard from the second half on).
+    for (uint32_t seed = 1; seed <= 5; ++seed)
     {
         std::mt19937 rng(seed * 7919u + static_cast<uint32_t>(c.quality * 2 + c.calibrated));
         VoiceProcessRig rig(kVoices, seed % 2 ? 48000.0 : 44100.0);
@@ -364,6 +396,8 @@ TEST_P(OscBatch, GivesTheBitsOfTheVoicesOwnLoop)
         randomPatch(rig.params(), rng, c.quality);
         if (seed == 4)
             withoutFilterFeedback(rig.params());
+        if (seed == 5)
+            quietPatch(rig.params(), false);
         for (int32_t i = 0; i < 128; ++i)
             rig.rig.osc->getStepValues()[i] = uniform(rng, -100.0f, 100.0f);
         rig.rig.osc->reset();
@@ -383,14 +417,23 @@ TEST_P(OscBatch, GivesTheBitsOfTheVoicesOwnLoop)
                 randomPatch(rig.params(), rng, c.quality); // a preset change mid-note
                 if (seed == 4)
                     withoutFilterFeedback(rig.params());
+                if (seed == 5)
+                    quietPatch(rig.params(), true);
             }
             const std::vector<Piece> pieces = chunkPieces(rng);
             const Snapshot before = take(rig);
-            const std::vector<Output> own = runOwnLoop(rig, pieces, chunk);
+            const std::vector<Output> own = runOwnLoop(rig, pieces, chunk, seed == 5);
+            const std::vector<float> ownFilters = filterStates(rig);
             restore(rig, before);
             qxr_test::RenderAllocationCounter counter;
-            const std::vector<Output> batched = runBatch(rig, pieces, chunk);
+            const std::vector<Output> batched = runBatch(rig, pieces, chunk, seed == 5);
             EXPECT_EQ(counter.count(), 0u);
+            // What nobody reads yet must be the same too: a later routing
+            // change reads it.
+            const std::vector<float> batchedFilters = filterStates(rig);
+            if (std::memcmp(ownFilters.data(), batchedFilters.data(),
+                            ownFilters.size() * sizeof(float)))
+                FAIL() << "seed " << seed << " chunk " << chunk << ": filter states differ";
             for (size_t i = 0; i < pieces.size(); ++i)
             {
                 ASSERT_EQ(own[i].size(), batched[i].size());
@@ -400,6 +443,20 @@ TEST_P(OscBatch, GivesTheBitsOfTheVoicesOwnLoop)
             }
             rig.context().runningBlockCounter += 4;
         }
+    }
+}
+
+// The batch's filter negates its feedback estimate by multiplying with -h,
+// which gives the voice's bits only while the filter's input term u0 (white
+// noise x 0.0001 plus the input) is never -0; a sum is -0 only when both
+// terms are, so it is enough that no noise word gives -0.
+TEST(OscNoise, NoNoiseWordGivesMinusZero)
+{
+    for (uint32_t mantissa = 0; mantissa <= 0x7FFFFFu; ++mantissa)
+    {
+        const float white = Quintar_OscVoice::whiteOf(mantissa);
+        if (white == 0.0f && std::signbit(0.0001f * white))
+            FAIL() << "noise word " << mantissa << " gives -0";
     }
 }
 
