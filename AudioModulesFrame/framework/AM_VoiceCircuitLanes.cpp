@@ -272,6 +272,52 @@ __m128 keyFollowValues(const KeyFollowTerms& t, uint32_t i, const float* bendAt)
     return _mm_add_ps(_mm_add_ps(pitch, _mm_mul_ps(range, bend)), _mm_set1_ps(t.fine));
 }
 
+// Whether the n values from `values` (null: the held bend, one value) are
+// one value bit for bit.
+bool holdsOneValue(const float* values, uint32_t n)
+{
+    if (!values || n == 0)
+        return true;
+    const __m128i first = _mm_set1_epi32(std::bit_cast<int32_t>(values[0]));
+    __m128i same = _mm_set1_epi32(-1);
+    uint32_t i = 0;
+    for (; i + 4 <= n; i += 4)
+        same =
+            _mm_and_si128(same, _mm_cmpeq_epi32(_mm_castps_si128(_mm_loadu_ps(values + i)), first));
+    bool equal = _mm_movemask_epi8(same) == 0xFFFF;
+    for (; i < n && equal; ++i)
+        equal = std::bit_cast<int32_t>(values[i]) == std::bit_cast<int32_t>(values[0]);
+    return equal;
+}
+
+// The key follow of the first `count` values of a stretch (count a multiple
+// of four) into `to`, with the bend from `bend` on (null: the held bend);
+// bendHeld: the bend holds one value over them. When the glide stands still
+// too (a progress span of 0 adds the same zero to the old progress at every
+// value's share), every value comes out as the first: worked out once.
+[[gnu::always_inline]] inline void keyFollowStretch(float* to, const KeyFollowTerms& t,
+                                                    uint32_t count, const float* bend,
+                                                    bool bendHeld)
+{
+    if (bendHeld && t.progressSpan == 0.0f)
+    {
+        const __m128 value = keyFollowValues(t, 0, bend);
+        for (uint32_t i = 0; i < count; i += 4)
+            _mm_storeu_ps(to + i, value);
+        return;
+    }
+    for (uint32_t i = 0; i < count; i += 4)
+        _mm_storeu_ps(to + i, keyFollowValues(t, i, bend ? bend + i : nullptr));
+}
+
+// Whether the key follow over a stretch of `count` values may take its
+// constant form: longer than one block (one block costs the same either
+// way) and one bend value over it.
+bool keyFollowBendHeld(const float* bend, uint32_t count)
+{
+    return count > 4 && holdsOneValue(bend, count);
+}
+
 } // namespace
 
 // The voice's values of the lanes after its own sources, for the lanes in
@@ -536,11 +582,11 @@ void AM_VoiceCircuit::writeSourcesInChunk(voiceData& d, float* const* out, uint3
     float* const pressures = out[2] ? out[2] + start : scratch[1];
     gainValues(gains, values, d.gain, d.fadeStep);
     pressureValues(pressures, values, d.pressure, pressureStep);
+    const float* const bendFrom = bend ? bend + start : nullptr;
+    const bool bendHeld = keyFollowBendHeld(bendFrom, values);
     for (int32_t p = 0; p < 2; ++p)
         if (float* to = out[3 + p])
-            for (uint32_t i = 0; i < values; i += 4)
-                _mm_storeu_ps(to + start + i,
-                              keyFollowValues(terms[p], i, bend ? bend + start + i : nullptr));
+            keyFollowStretch(to + start, terms[p], values, bendFrom, bendHeld);
     const float constant[kVoiceSources] = {0.0f, d.velocity,  0.0f,     0.0f,
                                            0.0f, d.alternate, d.random, d.stackSpread};
     for (const int32_t k : {1, 5, 6, 7})
@@ -642,10 +688,10 @@ uint32_t AM_VoiceCircuit::voiceSourceValues(voiceData& d, uint32_t first, uint32
             put(7, at, d.stackSpread);
         }
     }
-    for (uint32_t i = 0; together && i < count; i += 4)
-        for (int32_t p = 0; p < 2; ++p)
-            _mm_storeu_ps(perValue[3 + p] + i,
-                          keyFollowValues(terms[p], i, bend ? bend + start + i : nullptr));
+    const float* const bendFrom = bend ? bend + start : nullptr;
+    const bool bendHeld = together && keyFollowBendHeld(bendFrom, count);
+    for (int32_t p = 0; together && p < 2; ++p)
+        keyFollowStretch(perValue[3 + p], terms[p], count, bendFrom, bendHeld);
     d.gain = gain;
     d.fadeStep = fadeStep;
     d.pressure = pressure;
