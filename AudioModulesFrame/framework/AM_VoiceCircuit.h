@@ -526,6 +526,14 @@ private:
         const int32_t count = secondIndexCount < modOutputs ? secondIndexCount : modOutputs;
         return count < kVoiceSources ? count : kVoiceSources;
     }
+    // The first of the lanes after the voice's own sources: the lanes whose
+    // values a voice keeps from chunk to chunk (savedLanes).
+    int32_t laterLanesFrom() const
+    {
+        const OwnData* own = data();
+        const int32_t from = own ? own->settings.firstLane + ownLaneCount() : 0;
+        return from > 0 ? from : 0;
+    }
 
     AM_VoiceCircuitOptions options;
     int32_t ownCount;

@@ -326,7 +326,7 @@ void AM_VoiceCircuit::restoreLaterLanes(const voiceData& d, uint32_t first, uint
                                         AM_ProcessContext* context)
 {
     const auto total = static_cast<int32_t>(context->modSourceCount);
-    const int32_t from = std::max(settings().firstLane + ownLaneCount(), 0);
+    const int32_t from = laterLanesFrom();
     if (std::max(from, kLastFlaggedLane + 1) < total && !laneOverflowReported)
     {
         laneOverflowReported = true;

@@ -307,9 +307,8 @@ void AM_VoiceCircuit::startVoice(int32_t v, int32_t e, AM_ProcessContext* contex
         }
         if (kind == AM_GateEvent::kStart)
         {
-            for (int32_t l = s.firstLane + ownLaneCount(); l < voiceData::kLanes; ++l)
-                if (l >= 0)
-                    d.savedLanes[l] = 0.0f;
+            for (int32_t l = laterLanesFrom(); l < voiceData::kLanes; ++l)
+                d.savedLanes[l] = 0.0f;
             d.laneReset = 1;
         }
     }
@@ -445,9 +444,11 @@ void AM_VoiceCircuit::endVoice(int32_t v, uint32_t first, uint32_t blocks,
 
     if (const float* values = context->modValues)
     {
+        // The last values of the lanes that come back in the voice's next
+        // chunk (restoreLaterLanes): those after its own sources.
         const uint32_t total = std::min(context->modSourceCount, uint32_t{voiceData::kLanes});
-        const float* from = values + last;
-        uint32_t l = 0;
+        auto l = static_cast<uint32_t>(laterLanesFrom());
+        const float* from = values + static_cast<size_t>(l) * kModValuesPerChunk + last;
         // Four lanes' last values at a time (a lane's values lie together).
         for (; l + 4 <= total; l += 4, from += 4 * kModValuesPerChunk)
             _mm_storeu_ps(d.savedLanes + l,
