@@ -18,6 +18,7 @@
 #include "AudioModulesFrame/framework/AM_ProcessContext.h"
 #include "AudioModulesFrame/framework/AM_VoiceBatch.h"
 
+#include <algorithm>
 #include <cstdint>
 
 enum class AM_VoiceCircuitConfig
@@ -608,17 +609,20 @@ inline void AM_VoiceCircuit::publishEntry(AM_ProcessContext* context, const RunE
     float* current = context->modCurrentValues;
     if (!entry.module || entry.outputs <= 0 || !values || !current)
         return;
-    const uint32_t last = lastModIndex(first, blocks);
-    for (int32_t n = 0; n < entry.outputs; ++n)
+    // The outputs that lie in the bus, lane after lane (a lane's last value
+    // is kModValuesPerChunk floats after the one before).
+    const auto lanes = static_cast<int64_t>(context->modSourceCount);
+    const int64_t end = std::min<int64_t>(int64_t{entry.firstOutput} + entry.outputs, lanes);
+    int64_t laneIndex = std::max<int64_t>(entry.firstOutput, 0);
+    const float* from = values + laneIndex * kModValuesPerChunk + lastModIndex(first, blocks);
+    for (; laneIndex < end; ++laneIndex, from += kModValuesPerChunk)
     {
-        const int32_t laneIndex = entry.firstOutput + n;
-        if (static_cast<uint32_t>(laneIndex) >= context->modSourceCount)
-            continue;
-        const float value = values[static_cast<size_t>(laneIndex) * kModValuesPerChunk + last];
+        const float value = *from;
         // A lane its source left unwritten is reported (and published as 0)
         // by the general form.
         if (value == kUnwrittenModValue)
-            publishModOutputs(context, entry.module, laneIndex, 1, first, blocks);
+            publishModOutputs(context, entry.module, static_cast<int32_t>(laneIndex), 1, first,
+                              blocks);
         else
             current[laneIndex] = value;
     }
