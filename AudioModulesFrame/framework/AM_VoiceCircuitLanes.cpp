@@ -190,21 +190,28 @@ struct KeyFollowTerms
     float heldBend; // the bend without a bend lane
 };
 
-// The terms of pitch i's key follow over a stretch of `values` values.
-KeyFollowTerms keyFollowTerms(const AM_VoiceSettings& s, const voiceData& d, int32_t i,
-                              float oldProgress, uint32_t values)
+// The terms of the key follow of both pitches over a stretch of `values`
+// values (what the two share worked out once).
+void keyFollowTerms(const AM_VoiceSettings& s, const voiceData& d, const float* oldProgress,
+                    uint32_t values, KeyFollowTerms* terms)
 {
-    const float pitch = i == 0 ? d.pitch1 : d.pitch2;
-    return {d.glideStart[i],
-            pitch - d.glideStart[i],
-            oldProgress,
-            d.glideProgress[i] - oldProgress,
-            static_cast<float>(values),
-            s.stackDetune[d.stackIndex & 7],
-            bendSemitones(s.bendUp) / 64.0f,
-            bendSemitones(s.bendDown) / 64.0f,
-            s.fineTuneCents * 0.01f / 64.0f,
-            d.controllers[1]};
+    KeyFollowTerms shared{};
+    shared.values = static_cast<float>(values);
+    shared.detune = s.stackDetune[d.stackIndex & 7];
+    shared.up = bendSemitones(s.bendUp) / 64.0f;
+    shared.down = bendSemitones(s.bendDown) / 64.0f;
+    shared.fine = s.fineTuneCents * 0.01f / 64.0f;
+    shared.heldBend = d.controllers[1];
+    const float pitches[2] = {d.pitch1, d.pitch2};
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        KeyFollowTerms& t = terms[i];
+        t = shared;
+        t.glideStart = d.glideStart[i];
+        t.glideSpan = pitches[i] - d.glideStart[i];
+        t.oldProgress = oldProgress[i];
+        t.progressSpan = d.glideProgress[i] - oldProgress[i];
+    }
 }
 
 // The pressure's step per value toward target over a stretch of `values`
@@ -567,8 +574,8 @@ void AM_VoiceCircuit::writeSourcesInChunk(voiceData& d, float* const* out, uint3
     const AM_VoiceSettings& s = settings();
     const ChannelData& ch = channels[d.channel & 15];
     const float* bend = lane(context, s.modWheelLane + 1);
-    const KeyFollowTerms terms[2] = {keyFollowTerms(s, d, 0, oldProgress[0], values),
-                                     keyFollowTerms(s, d, 1, oldProgress[1], values)};
+    KeyFollowTerms terms[2];
+    keyFollowTerms(s, d, oldProgress, values, terms);
     const float pressureStep =
         pressureStepOf(ch.pressure[(s.priority == kHighest ? d.key2 : d.key1) & 127], d.pressure,
                        context->midiControlSmoothing, values);
@@ -587,11 +594,16 @@ void AM_VoiceCircuit::writeSourcesInChunk(voiceData& d, float* const* out, uint3
     for (int32_t p = 0; p < 2; ++p)
         if (float* to = out[3 + p])
             keyFollowStretch(to + start, terms[p], values, bendFrom, bendHeld);
-    const float constant[kVoiceSources] = {0.0f, d.velocity,  0.0f,     0.0f,
-                                           0.0f, d.alternate, d.random, d.stackSpread};
-    for (const int32_t k : {1, 5, 6, 7})
+    // The constant sources, each with its fill inline.
+    const auto fillConstant = [&](int32_t k, float value)
+    {
         if (out[k])
-            fillValues(out[k] + start, values, constant[k]);
+            fillValues(out[k] + start, values, value);
+    };
+    fillConstant(1, d.velocity);
+    fillConstant(5, d.alternate);
+    fillConstant(6, d.random);
+    fillConstant(7, d.stackSpread);
 
     const uint32_t last = start + values - 1;
     if (out[0] && out[kVoiceSources - 1] && s.firstLane + kVoiceSources <= voiceData::kLanes)
@@ -633,8 +645,7 @@ uint32_t AM_VoiceCircuit::voiceSourceValues(voiceData& d, uint32_t first, uint32
     const uint32_t values = 4 * blocks;
     const uint32_t start = 4 * first;
     KeyFollowTerms terms[2];
-    for (int32_t i = 0; i < 2; ++i)
-        terms[i] = keyFollowTerms(s, d, i, oldProgress[i], values);
+    keyFollowTerms(s, d, oldProgress, values, terms);
     auto bendAt = [&](uint32_t at) {
         return bend && at < static_cast<uint32_t>(kModValuesPerChunk) ? bend[at] : d.controllers[1];
     };
