@@ -443,6 +443,10 @@ private:
         bool copiesAll;      // publishes every lane
         int32_t firstOutput;
         int32_t outputs; // modulation outputs to publish
+        // The lanes of those outputs that can lie in a bus: from publishFrom
+        // (firstOutput, at least 0) up to publishEnd (firstOutput + outputs).
+        int32_t publishFrom;
+        int32_t publishEnd;
         // What the entry was made of, to tell whether it still holds.
         uint32_t kind;
         int32_t voiceStride;
@@ -607,22 +611,25 @@ inline void AM_VoiceCircuit::publishEntry(AM_ProcessContext* context, const RunE
     }
     const float* values = context->modValues;
     float* current = context->modCurrentValues;
-    if (!entry.module || entry.outputs <= 0 || !values || !current)
+    if (!values || !current)
         return;
     // The outputs that lie in the bus, lane after lane (a lane's last value
     // is kModValuesPerChunk floats after the one before).
-    const auto lanes = static_cast<int64_t>(context->modSourceCount);
-    const int64_t end = std::min<int64_t>(int64_t{entry.firstOutput} + entry.outputs, lanes);
-    int64_t laneIndex = std::max<int64_t>(entry.firstOutput, 0);
-    const float* from = values + laneIndex * kModValuesPerChunk + lastModIndex(first, blocks);
+    const auto lanes =
+        static_cast<int32_t>(std::min(context->modSourceCount, static_cast<uint32_t>(INT32_MAX)));
+    const int32_t end = std::min(entry.publishEnd, lanes);
+    int32_t laneIndex = entry.publishFrom;
+    if (laneIndex >= end)
+        return;
+    const float* from =
+        values + static_cast<size_t>(laneIndex) * kModValuesPerChunk + lastModIndex(first, blocks);
     for (; laneIndex < end; ++laneIndex, from += kModValuesPerChunk)
     {
         const float value = *from;
         // A lane its source left unwritten is reported (and published as 0)
         // by the general form.
         if (value == kUnwrittenModValue)
-            publishModOutputs(context, entry.module, static_cast<int32_t>(laneIndex), 1, first,
-                              blocks);
+            publishModOutputs(context, entry.module, laneIndex, 1, first, blocks);
         else
             current[laneIndex] = value;
     }

@@ -553,6 +553,12 @@ AM_VoiceCircuit::RunEntry AM_VoiceCircuit::runEntry(const AM_CircuitParams& head
     entry.copiesAll = module->hasKind(AM_Kind::kCopiesAllModSources);
     entry.firstOutput = module->getFirstModulationOutput();
     entry.outputs = module->hasModulationOutputs() ? module->getModulationOutputs() : 0;
+    if (entry.outputs > 0)
+    {
+        const int64_t end = int64_t{entry.firstOutput} + entry.outputs;
+        entry.publishFrom = std::max(entry.firstOutput, 0);
+        entry.publishEnd = static_cast<int32_t>(std::min<int64_t>(end, INT32_MAX));
+    }
     return entry;
 }
 
@@ -570,17 +576,22 @@ AM_VoiceCircuit::ChildrenRun AM_VoiceCircuit::runChildren(int32_t v, uint32_t fi
     if (!header || !header->runs)
         return result;
     bool& finished = result.finished;
-    const uint32_t order =
-        header->orderLength < header->runCount ? header->orderLength : header->runCount;
+    // What holds for the whole run: the run list, the chunk's entries and
+    // the batch position change only between chunks.
+    AM_RunRecord* const runs = header->runs;
+    const uint32_t runCount = header->runCount;
+    const uint32_t order = header->orderLength < runCount ? header->orderLength : runCount;
+    const uint32_t tableCount = runEntryCount;
+    const auto batchAt = static_cast<uint32_t>(batchPosition); // -1: past every position
     RunEntry looked; // an entry past the chunk's table, assigned where needed
     for (uint32_t i = from; i < order; ++i)
     {
-        const RunEntry& entry = i < runEntryCount ? runEntries[i] : (looked = runEntry(*header, i));
-        if (entry.index >= header->runCount)
+        const RunEntry& entry = i < tableCount ? runEntries[i] : (looked = runEntry(*header, i));
+        if (entry.index >= runCount)
             break;
-        AM_RunRecord* shared = &header->runs[entry.index];
+        AM_RunRecord* shared = &runs[entry.index];
         AM_AudioObject* module = entry.module;
-        const bool atBatch = static_cast<int32_t>(i) == batchPosition;
+        const bool atBatch = i == batchAt;
         if (!module || (idle && !entry.alwaysActive))
         {
             if (atBatch)
