@@ -397,6 +397,9 @@ private:
     // Steps 12 to 15 of a voice's processing, after its modules ran.
     void endVoice(int32_t v, uint32_t first, uint32_t blocks, AM_ProcessContext* context,
                   bool finished);
+    // The later lanes a voice gets back (laterLanes), once a chunk: the lanes
+    // in use change only between chunks.
+    void planLaterLanes(const AM_ProcessContext* context);
     void restoreLaterLanes(const voiceData& d, uint32_t first, uint32_t last,
                            AM_ProcessContext* context);
     void followDuoKeys(int32_t v);
@@ -571,6 +574,7 @@ private:
     const float* glideScaleTable = nullptr;
     int32_t glideScaleCount = 0;
     AM_ProcessContext* setupContext = nullptr;
+    uint64_t laterLanes = 0; // planLaterLanes of the chunk, as bits by lane
 
     // The chunk's batch module (null: every voice runs its modules at once),
     // its run-order position, the lanes it and the modules after it write,

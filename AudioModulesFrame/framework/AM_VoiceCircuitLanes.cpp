@@ -327,10 +327,9 @@ bool keyFollowBendHeld(const float* bend, uint32_t count)
 
 } // namespace
 
-// The voice's values of the lanes after its own sources, for the lanes in
-// use (lanes past the last flagged one have no activity bit: logged once).
-void AM_VoiceCircuit::restoreLaterLanes(const voiceData& d, uint32_t first, uint32_t last,
-                                        AM_ProcessContext* context)
+// The lanes after the voice's own sources that are in use (lanes past the
+// last flagged one have no activity bit: logged once).
+void AM_VoiceCircuit::planLaterLanes(const AM_ProcessContext* context)
 {
     const auto total = static_cast<int32_t>(context->modSourceCount);
     const int32_t from = laterLanesFrom();
@@ -341,11 +340,19 @@ void AM_VoiceCircuit::restoreLaterLanes(const voiceData& d, uint32_t first, uint
                     std::max(from, kLastFlaggedLane + 1));
     }
     const int32_t end = std::min(total, kLastFlaggedLane + 1);
-    if (!context->modValues || from >= end)
-        return;
     // The bits of lanes from .. end - 1 (end is at most 47).
-    uint64_t pending =
-        lanesInUse(context) & ~((uint64_t{1} << from) - 1u) & ((uint64_t{1} << end) - 1u);
+    laterLanes = from < end ? lanesInUse(context) & ~((uint64_t{1} << from) - 1u) &
+                                  ((uint64_t{1} << end) - 1u)
+                            : 0u;
+}
+
+// The voice's values of the chunk's later lanes.
+void AM_VoiceCircuit::restoreLaterLanes(const voiceData& d, uint32_t first, uint32_t last,
+                                        AM_ProcessContext* context)
+{
+    uint64_t pending = laterLanes;
+    if (!context->modValues || pending == 0)
+        return;
     float* const values = context->modValues + 4 * first;
     float* const current = context->modCurrentValues;
     const uint32_t count = 4 * first <= last ? last + 1 - 4 * first : 0u;

@@ -47,6 +47,7 @@ void AM_VoiceCircuit::processChunk(uint32_t first, uint32_t blocks, AM_RunRecord
     }
     if (AM_CircuitParams* header = getCircuitParams())
         prepareRunEntries(*header);
+    planLaterLanes(context);
     beginBatch(record, context);
     const auto n = static_cast<int32_t>(blocks);
     const int32_t current = context->currentVoice;

@@ -227,7 +227,7 @@ public:
         const uint32_t v = record->voice & 7u;
         const float* lane =
             context->modValues + kModValuesPerChunk * writer->getFirstModulationOutput();
-        if (ran[v])
+        if (ran[v] && checking)
         {
             ++checked;
             EXPECT_EQ(lane[4 * *chunkOffset], left[v]) << "voice " << v;
@@ -239,6 +239,7 @@ public:
                   static_cast<float>(context->runningBlockCounter) +
                   0.25f * static_cast<float>(last);
     }
+    bool checking = true;
     int32_t checked = 0;
 
 private:
@@ -247,7 +248,7 @@ private:
     float left[8] = {};
 };
 
-TEST(VoiceLanes, EveryVoiceGetsBackTheLaterLaneValueItLeftLastChunk)
+TEST(VoiceLanes, EveryVoiceGetsBackTheLaterLaneValueItLeftLastChunkOnceTheLaneIsInUse)
 {
     auto manager = std::make_unique<AM_AudioMan>(nullptr, 2);
     auto* circuit = new AM_VoiceCircuit(manager.get(), 2);
@@ -260,19 +261,27 @@ TEST(VoiceLanes, EveryVoiceGetsBackTheLaterLaneValueItLeftLastChunk)
     std::vector<float> right;
     AM_ProcessContext* context = qxr_test::engageVoiceCircuit(*manager, circuit, tuning, left,
                                                               right, qxr_test::VoiceRig::kMaxBlock);
-    // The writer's lane in use (lanes 1 .. 23 are the low bits of the first
-    // usage word, from bit 0).
+    const auto render = [&](uint32_t n)
+    {
+        context->numSamples = n;
+        manager->renderMultiChannel();
+    };
+    for (const float key : {60.0f, 64.0f, 67.0f})
+        manager->receiveMidiEvent(AM_MidiEventType::kNote, 0, key, 100.0f, 0);
+    // Not in use: the lane holds what the voice before wrote.
+    follower->checking = false;
+    render(64);
+    render(64);
+    // The writer's lane in use between chunks (lanes 1 .. 23 are the low bits
+    // of the first usage word, from bit 0): from the next chunk on every
+    // voice gets its own value back.
     const int32_t lane = writer->getFirstModulationOutput();
     ASSERT_GT(lane, circuit->getFirstSecondIndex() + 7);
     ASSERT_LE(lane, 23);
     context->modUsage[0] = std::bit_cast<float>(0x3f800000u | (1u << (lane - 1)));
-    for (const float key : {60.0f, 64.0f, 67.0f})
-        manager->receiveMidiEvent(AM_MidiEventType::kNote, 0, key, 100.0f, 0);
+    follower->checking = true;
     for (const uint32_t n : {64u, 64u, 32u, 48u, 64u})
-    {
-        context->numSamples = n;
-        manager->renderMultiChannel();
-    }
+        render(n);
     EXPECT_GE(follower->checked, 12);
     manager->disengage();
 }
