@@ -519,8 +519,18 @@ void AM_VoiceCircuit::writeVoiceSources(voiceData& d, uint32_t first, uint32_t b
     const AM_VoiceSettings& s = settings();
     const int32_t sources = ownLaneCount();
     float* out[kVoiceSources] = {};
-    for (int32_t k = 0; k < sources; ++k)
-        out[k] = lane(context, s.firstLane + k);
+    float* const base = lane(context, s.firstLane);
+    if (base && lane(context, s.firstLane + sources - 1))
+    {
+        // Every source's lane in the bus, the usual layout: one after the other.
+        for (int32_t k = 0; k < sources; ++k)
+            out[k] = base + static_cast<size_t>(k) * kModValuesPerChunk;
+    }
+    else
+    {
+        for (int32_t k = 0; k < sources; ++k)
+            out[k] = lane(context, s.firstLane + k);
+    }
     const uint32_t values = 4 * blocks;
     const uint32_t start = 4 * first;
     // The values go into the lanes after they are all worked out, unless the
