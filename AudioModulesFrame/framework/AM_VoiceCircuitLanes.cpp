@@ -398,12 +398,26 @@ bool AM_VoiceCircuit::holdControllers(voiceData& d, const ChannelData& ch, uint3
     const __m128 back =
         _mm_cmplt_ps(_mm_andnot_ps(sign, _mm_sub_ps(target, held)), _mm_set1_ps(kSnapDistance));
     const __m128 kept = _mm_or_ps(_mm_and_ps(back, target), _mm_andnot_ps(back, held));
-    alignas(16) float fill[4];
-    _mm_store_ps(fill, held);
     _mm_storeu_ps(d.controllers, kept);
     _mm_storeu_ps(d.controllerSteps, _mm_setzero_ps());
-    for (int32_t k = 0; k < 4 && start < end; ++k)
-        fillValues(out + static_cast<size_t>(k) * kModValuesPerChunk + start, end - start, fill[k]);
+    if (start == 0 && end == kModValuesPerChunk)
+    {
+        // A whole chunk, the usual stretch: each lane four vectors of its
+        // controller's value.
+        const __m128 each[4] = {_mm_shuffle_ps(held, held, 0x00), _mm_shuffle_ps(held, held, 0x55),
+                                _mm_shuffle_ps(held, held, 0xAA), _mm_shuffle_ps(held, held, 0xFF)};
+        for (int32_t k = 0; k < 4; ++k)
+            for (int32_t i = 0; i < kModValuesPerChunk; i += 4)
+                _mm_storeu_ps(out + k * kModValuesPerChunk + i, each[k]);
+    }
+    else
+    {
+        alignas(16) float fill[4];
+        _mm_store_ps(fill, held);
+        for (int32_t k = 0; k < 4 && start < end; ++k)
+            fillValues(out + static_cast<size_t>(k) * kModValuesPerChunk + start, end - start,
+                       fill[k]);
+    }
     if (context->modCurrentValues)
         _mm_storeu_ps(context->modCurrentValues + wheelLane, kept);
     return true;
