@@ -192,8 +192,9 @@ struct KeyFollowTerms
 
 // The terms of the key follow of both pitches over a stretch of `values`
 // values (what the two share worked out once).
-void keyFollowTerms(const AM_VoiceSettings& s, const voiceData& d, const float* oldProgress,
-                    uint32_t values, KeyFollowTerms* terms)
+[[gnu::always_inline]] inline void keyFollowTerms(const AM_VoiceSettings& s, const voiceData& d,
+                                                  const float* oldProgress, uint32_t values,
+                                                  KeyFollowTerms* terms)
 {
     KeyFollowTerms shared{};
     shared.values = static_cast<float>(values);
