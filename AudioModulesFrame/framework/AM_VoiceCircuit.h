@@ -18,6 +18,7 @@
 #include "AudioModulesFrame/framework/AM_ProcessContext.h"
 #include "AudioModulesFrame/framework/AM_VoiceBatch.h"
 
+#include <algorithm>
 #include <cstdint>
 
 enum class AM_VoiceCircuitConfig
@@ -396,6 +397,9 @@ private:
     // Steps 12 to 15 of a voice's processing, after its modules ran.
     void endVoice(int32_t v, uint32_t first, uint32_t blocks, AM_ProcessContext* context,
                   bool finished);
+    // The later lanes a voice gets back (laterLanes), once a chunk: the lanes
+    // in use change only between chunks.
+    void planLaterLanes(const AM_ProcessContext* context);
     void restoreLaterLanes(const voiceData& d, uint32_t first, uint32_t last,
                            AM_ProcessContext* context);
     void followDuoKeys(int32_t v);
@@ -442,6 +446,10 @@ private:
         bool copiesAll;      // publishes every lane
         int32_t firstOutput;
         int32_t outputs; // modulation outputs to publish
+        // The lanes of those outputs that can lie in a bus: from publishFrom
+        // (firstOutput, at least 0) up to publishEnd (firstOutput + outputs).
+        int32_t publishFrom;
+        int32_t publishEnd;
         // What the entry was made of, to tell whether it still holds.
         uint32_t kind;
         int32_t voiceStride;
@@ -526,6 +534,14 @@ private:
         const int32_t count = secondIndexCount < modOutputs ? secondIndexCount : modOutputs;
         return count < kVoiceSources ? count : kVoiceSources;
     }
+    // The first of the lanes after the voice's own sources: the lanes whose
+    // values a voice keeps from chunk to chunk (savedLanes).
+    int32_t laterLanesFrom() const
+    {
+        const OwnData* own = data();
+        const int32_t from = own ? own->settings.firstLane + ownLaneCount() : 0;
+        return from > 0 ? from : 0;
+    }
 
     AM_VoiceCircuitOptions options;
     int32_t ownCount;
@@ -558,6 +574,7 @@ private:
     const float* glideScaleTable = nullptr;
     int32_t glideScaleCount = 0;
     AM_ProcessContext* setupContext = nullptr;
+    uint64_t laterLanes = 0; // planLaterLanes of the chunk, as bits by lane
 
     // The chunk's batch module (null: every voice runs its modules at once),
     // its run-order position, the lanes it and the modules after it write,
@@ -598,15 +615,21 @@ inline void AM_VoiceCircuit::publishEntry(AM_ProcessContext* context, const RunE
     }
     const float* values = context->modValues;
     float* current = context->modCurrentValues;
-    if (!entry.module || entry.outputs <= 0 || !values || !current)
+    if (!values || !current)
         return;
-    const uint32_t last = lastModIndex(first, blocks);
-    for (int32_t n = 0; n < entry.outputs; ++n)
+    // The outputs that lie in the bus, lane after lane (a lane's last value
+    // is kModValuesPerChunk floats after the one before).
+    const auto lanes =
+        static_cast<int32_t>(std::min(context->modSourceCount, static_cast<uint32_t>(INT32_MAX)));
+    const int32_t end = std::min(entry.publishEnd, lanes);
+    int32_t laneIndex = entry.publishFrom;
+    if (laneIndex >= end)
+        return;
+    const float* from =
+        values + static_cast<size_t>(laneIndex) * kModValuesPerChunk + lastModIndex(first, blocks);
+    for (; laneIndex < end; ++laneIndex, from += kModValuesPerChunk)
     {
-        const int32_t laneIndex = entry.firstOutput + n;
-        if (static_cast<uint32_t>(laneIndex) >= context->modSourceCount)
-            continue;
-        const float value = values[static_cast<size_t>(laneIndex) * kModValuesPerChunk + last];
+        const float value = *from;
         // A lane its source left unwritten is reported (and published as 0)
         // by the general form.
         if (value == kUnwrittenModValue)

@@ -190,21 +190,29 @@ struct KeyFollowTerms
     float heldBend; // the bend without a bend lane
 };
 
-// The terms of pitch i's key follow over a stretch of `values` values.
-KeyFollowTerms keyFollowTerms(const AM_VoiceSettings& s, const voiceData& d, int32_t i,
-                              float oldProgress, uint32_t values)
+// The terms of the key follow of both pitches over a stretch of `values`
+// values (what the two share worked out once).
+[[gnu::always_inline]] inline void keyFollowTerms(const AM_VoiceSettings& s, const voiceData& d,
+                                                  const float* oldProgress, uint32_t values,
+                                                  KeyFollowTerms* terms)
 {
-    const float pitch = i == 0 ? d.pitch1 : d.pitch2;
-    return {d.glideStart[i],
-            pitch - d.glideStart[i],
-            oldProgress,
-            d.glideProgress[i] - oldProgress,
-            static_cast<float>(values),
-            s.stackDetune[d.stackIndex & 7],
-            bendSemitones(s.bendUp) / 64.0f,
-            bendSemitones(s.bendDown) / 64.0f,
-            s.fineTuneCents * 0.01f / 64.0f,
-            d.controllers[1]};
+    KeyFollowTerms shared{};
+    shared.values = static_cast<float>(values);
+    shared.detune = s.stackDetune[d.stackIndex & 7];
+    shared.up = bendSemitones(s.bendUp) / 64.0f;
+    shared.down = bendSemitones(s.bendDown) / 64.0f;
+    shared.fine = s.fineTuneCents * 0.01f / 64.0f;
+    shared.heldBend = d.controllers[1];
+    const float pitches[2] = {d.pitch1, d.pitch2};
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        KeyFollowTerms& t = terms[i];
+        t = shared;
+        t.glideStart = d.glideStart[i];
+        t.glideSpan = pitches[i] - d.glideStart[i];
+        t.oldProgress = oldProgress[i];
+        t.progressSpan = d.glideProgress[i] - oldProgress[i];
+    }
 }
 
 // The pressure's step per value toward target over a stretch of `values`
@@ -272,15 +280,60 @@ __m128 keyFollowValues(const KeyFollowTerms& t, uint32_t i, const float* bendAt)
     return _mm_add_ps(_mm_add_ps(pitch, _mm_mul_ps(range, bend)), _mm_set1_ps(t.fine));
 }
 
+// Whether the n values from `values` (null: the held bend, one value) are
+// one value bit for bit.
+bool holdsOneValue(const float* values, uint32_t n)
+{
+    if (!values || n == 0)
+        return true;
+    const __m128i first = _mm_set1_epi32(std::bit_cast<int32_t>(values[0]));
+    __m128i same = _mm_set1_epi32(-1);
+    uint32_t i = 0;
+    for (; i + 4 <= n; i += 4)
+        same =
+            _mm_and_si128(same, _mm_cmpeq_epi32(_mm_castps_si128(_mm_loadu_ps(values + i)), first));
+    bool equal = _mm_movemask_epi8(same) == 0xFFFF;
+    for (; i < n && equal; ++i)
+        equal = std::bit_cast<int32_t>(values[i]) == std::bit_cast<int32_t>(values[0]);
+    return equal;
+}
+
+// The key follow of the first `count` values of a stretch (count a multiple
+// of four) into `to`, with the bend from `bend` on (null: the held bend);
+// bendHeld: the bend holds one value over them. When the glide stands still
+// too (a progress span of 0 adds the same zero to the old progress at every
+// value's share), every value comes out as the first: worked out once.
+[[gnu::always_inline]] inline void keyFollowStretch(float* to, const KeyFollowTerms& t,
+                                                    uint32_t count, const float* bend,
+                                                    bool bendHeld)
+{
+    if (bendHeld && t.progressSpan == 0.0f)
+    {
+        const __m128 value = keyFollowValues(t, 0, bend);
+        for (uint32_t i = 0; i < count; i += 4)
+            _mm_storeu_ps(to + i, value);
+        return;
+    }
+    for (uint32_t i = 0; i < count; i += 4)
+        _mm_storeu_ps(to + i, keyFollowValues(t, i, bend ? bend + i : nullptr));
+}
+
+// Whether the key follow over a stretch of `count` values may take its
+// constant form: longer than one block (one block costs the same either
+// way) and one bend value over it.
+bool keyFollowBendHeld(const float* bend, uint32_t count)
+{
+    return count > 4 && holdsOneValue(bend, count);
+}
+
 } // namespace
 
-// The voice's values of the lanes after its own sources, for the lanes in
-// use (lanes past the last flagged one have no activity bit: logged once).
-void AM_VoiceCircuit::restoreLaterLanes(const voiceData& d, uint32_t first, uint32_t last,
-                                        AM_ProcessContext* context)
+// The lanes after the voice's own sources that are in use (lanes past the
+// last flagged one have no activity bit: logged once).
+void AM_VoiceCircuit::planLaterLanes(const AM_ProcessContext* context)
 {
     const auto total = static_cast<int32_t>(context->modSourceCount);
-    const int32_t from = std::max(settings().firstLane + ownLaneCount(), 0);
+    const int32_t from = laterLanesFrom();
     if (std::max(from, kLastFlaggedLane + 1) < total && !laneOverflowReported)
     {
         laneOverflowReported = true;
@@ -288,11 +341,19 @@ void AM_VoiceCircuit::restoreLaterLanes(const voiceData& d, uint32_t first, uint
                     std::max(from, kLastFlaggedLane + 1));
     }
     const int32_t end = std::min(total, kLastFlaggedLane + 1);
-    if (!context->modValues || from >= end)
-        return;
     // The bits of lanes from .. end - 1 (end is at most 47).
-    uint64_t pending =
-        lanesInUse(context) & ~((uint64_t{1} << from) - 1u) & ((uint64_t{1} << end) - 1u);
+    laterLanes = from < end ? lanesInUse(context) & ~((uint64_t{1} << from) - 1u) &
+                                  ((uint64_t{1} << end) - 1u)
+                            : 0u;
+}
+
+// The voice's values of the chunk's later lanes.
+void AM_VoiceCircuit::restoreLaterLanes(const voiceData& d, uint32_t first, uint32_t last,
+                                        AM_ProcessContext* context)
+{
+    uint64_t pending = laterLanes;
+    if (!context->modValues || pending == 0)
+        return;
     float* const values = context->modValues + 4 * first;
     float* const current = context->modCurrentValues;
     const uint32_t count = 4 * first <= last ? last + 1 - 4 * first : 0u;
@@ -338,12 +399,26 @@ bool AM_VoiceCircuit::holdControllers(voiceData& d, const ChannelData& ch, uint3
     const __m128 back =
         _mm_cmplt_ps(_mm_andnot_ps(sign, _mm_sub_ps(target, held)), _mm_set1_ps(kSnapDistance));
     const __m128 kept = _mm_or_ps(_mm_and_ps(back, target), _mm_andnot_ps(back, held));
-    alignas(16) float fill[4];
-    _mm_store_ps(fill, held);
     _mm_storeu_ps(d.controllers, kept);
     _mm_storeu_ps(d.controllerSteps, _mm_setzero_ps());
-    for (int32_t k = 0; k < 4 && start < end; ++k)
-        fillValues(out + static_cast<size_t>(k) * kModValuesPerChunk + start, end - start, fill[k]);
+    if (start == 0 && end == kModValuesPerChunk)
+    {
+        // A whole chunk, the usual stretch: each lane four vectors of its
+        // controller's value.
+        const __m128 each[4] = {_mm_shuffle_ps(held, held, 0x00), _mm_shuffle_ps(held, held, 0x55),
+                                _mm_shuffle_ps(held, held, 0xAA), _mm_shuffle_ps(held, held, 0xFF)};
+        for (int32_t k = 0; k < 4; ++k)
+            for (int32_t i = 0; i < kModValuesPerChunk; i += 4)
+                _mm_storeu_ps(out + k * kModValuesPerChunk + i, each[k]);
+    }
+    else
+    {
+        alignas(16) float fill[4];
+        _mm_store_ps(fill, held);
+        for (int32_t k = 0; k < 4 && start < end; ++k)
+            fillValues(out + static_cast<size_t>(k) * kModValuesPerChunk + start, end - start,
+                       fill[k]);
+    }
     if (context->modCurrentValues)
         _mm_storeu_ps(context->modCurrentValues + wheelLane, kept);
     return true;
@@ -459,8 +534,18 @@ void AM_VoiceCircuit::writeVoiceSources(voiceData& d, uint32_t first, uint32_t b
     const AM_VoiceSettings& s = settings();
     const int32_t sources = ownLaneCount();
     float* out[kVoiceSources] = {};
-    for (int32_t k = 0; k < sources; ++k)
-        out[k] = lane(context, s.firstLane + k);
+    float* const base = lane(context, s.firstLane);
+    if (base && lane(context, s.firstLane + sources - 1))
+    {
+        // Every source's lane in the bus, the usual layout: one after the other.
+        for (int32_t k = 0; k < sources; ++k)
+            out[k] = base + static_cast<size_t>(k) * kModValuesPerChunk;
+    }
+    else
+    {
+        for (int32_t k = 0; k < sources; ++k)
+            out[k] = lane(context, s.firstLane + k);
+    }
     const uint32_t values = 4 * blocks;
     const uint32_t start = 4 * first;
     // The values go into the lanes after they are all worked out, unless the
@@ -521,8 +606,8 @@ void AM_VoiceCircuit::writeSourcesInChunk(voiceData& d, float* const* out, uint3
     const AM_VoiceSettings& s = settings();
     const ChannelData& ch = channels[d.channel & 15];
     const float* bend = lane(context, s.modWheelLane + 1);
-    const KeyFollowTerms terms[2] = {keyFollowTerms(s, d, 0, oldProgress[0], values),
-                                     keyFollowTerms(s, d, 1, oldProgress[1], values)};
+    KeyFollowTerms terms[2];
+    keyFollowTerms(s, d, oldProgress, values, terms);
     const float pressureStep =
         pressureStepOf(ch.pressure[(s.priority == kHighest ? d.key2 : d.key1) & 127], d.pressure,
                        context->midiControlSmoothing, values);
@@ -536,16 +621,21 @@ void AM_VoiceCircuit::writeSourcesInChunk(voiceData& d, float* const* out, uint3
     float* const pressures = out[2] ? out[2] + start : scratch[1];
     gainValues(gains, values, d.gain, d.fadeStep);
     pressureValues(pressures, values, d.pressure, pressureStep);
+    const float* const bendFrom = bend ? bend + start : nullptr;
+    const bool bendHeld = keyFollowBendHeld(bendFrom, values);
     for (int32_t p = 0; p < 2; ++p)
         if (float* to = out[3 + p])
-            for (uint32_t i = 0; i < values; i += 4)
-                _mm_storeu_ps(to + start + i,
-                              keyFollowValues(terms[p], i, bend ? bend + start + i : nullptr));
-    const float constant[kVoiceSources] = {0.0f, d.velocity,  0.0f,     0.0f,
-                                           0.0f, d.alternate, d.random, d.stackSpread};
-    for (const int32_t k : {1, 5, 6, 7})
+            keyFollowStretch(to + start, terms[p], values, bendFrom, bendHeld);
+    // The constant sources, each with its fill inline.
+    const auto fillConstant = [&](int32_t k, float value)
+    {
         if (out[k])
-            fillValues(out[k] + start, values, constant[k]);
+            fillValues(out[k] + start, values, value);
+    };
+    fillConstant(1, d.velocity);
+    fillConstant(5, d.alternate);
+    fillConstant(6, d.random);
+    fillConstant(7, d.stackSpread);
 
     const uint32_t last = start + values - 1;
     if (out[0] && out[kVoiceSources - 1] && s.firstLane + kVoiceSources <= voiceData::kLanes)
@@ -587,8 +677,7 @@ uint32_t AM_VoiceCircuit::voiceSourceValues(voiceData& d, uint32_t first, uint32
     const uint32_t values = 4 * blocks;
     const uint32_t start = 4 * first;
     KeyFollowTerms terms[2];
-    for (int32_t i = 0; i < 2; ++i)
-        terms[i] = keyFollowTerms(s, d, i, oldProgress[i], values);
+    keyFollowTerms(s, d, oldProgress, values, terms);
     auto bendAt = [&](uint32_t at) {
         return bend && at < static_cast<uint32_t>(kModValuesPerChunk) ? bend[at] : d.controllers[1];
     };
@@ -642,10 +731,10 @@ uint32_t AM_VoiceCircuit::voiceSourceValues(voiceData& d, uint32_t first, uint32
             put(7, at, d.stackSpread);
         }
     }
-    for (uint32_t i = 0; together && i < count; i += 4)
-        for (int32_t p = 0; p < 2; ++p)
-            _mm_storeu_ps(perValue[3 + p] + i,
-                          keyFollowValues(terms[p], i, bend ? bend + start + i : nullptr));
+    const float* const bendFrom = bend ? bend + start : nullptr;
+    const bool bendHeld = together && keyFollowBendHeld(bendFrom, count);
+    for (int32_t p = 0; together && p < 2; ++p)
+        keyFollowStretch(perValue[3 + p], terms[p], count, bendFrom, bendHeld);
     d.gain = gain;
     d.fadeStep = fadeStep;
     d.pressure = pressure;

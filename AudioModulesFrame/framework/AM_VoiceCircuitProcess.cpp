@@ -47,6 +47,7 @@ void AM_VoiceCircuit::processChunk(uint32_t first, uint32_t blocks, AM_RunRecord
     }
     if (AM_CircuitParams* header = getCircuitParams())
         prepareRunEntries(*header);
+    planLaterLanes(context);
     beginBatch(record, context);
     const auto n = static_cast<int32_t>(blocks);
     const int32_t current = context->currentVoice;
@@ -307,9 +308,8 @@ void AM_VoiceCircuit::startVoice(int32_t v, int32_t e, AM_ProcessContext* contex
         }
         if (kind == AM_GateEvent::kStart)
         {
-            for (int32_t l = s.firstLane + ownLaneCount(); l < voiceData::kLanes; ++l)
-                if (l >= 0)
-                    d.savedLanes[l] = 0.0f;
+            for (int32_t l = laterLanesFrom(); l < voiceData::kLanes; ++l)
+                d.savedLanes[l] = 0.0f;
             d.laneReset = 1;
         }
     }
@@ -445,9 +445,11 @@ void AM_VoiceCircuit::endVoice(int32_t v, uint32_t first, uint32_t blocks,
 
     if (const float* values = context->modValues)
     {
+        // The last values of the lanes that come back in the voice's next
+        // chunk (restoreLaterLanes): those after its own sources.
         const uint32_t total = std::min(context->modSourceCount, uint32_t{voiceData::kLanes});
-        const float* from = values + last;
-        uint32_t l = 0;
+        auto l = static_cast<uint32_t>(laterLanesFrom());
+        const float* from = values + static_cast<size_t>(l) * kModValuesPerChunk + last;
         // Four lanes' last values at a time (a lane's values lie together).
         for (; l + 4 <= total; l += 4, from += 4 * kModValuesPerChunk)
             _mm_storeu_ps(d.savedLanes + l,
@@ -552,6 +554,12 @@ AM_VoiceCircuit::RunEntry AM_VoiceCircuit::runEntry(const AM_CircuitParams& head
     entry.copiesAll = module->hasKind(AM_Kind::kCopiesAllModSources);
     entry.firstOutput = module->getFirstModulationOutput();
     entry.outputs = module->hasModulationOutputs() ? module->getModulationOutputs() : 0;
+    if (entry.outputs > 0)
+    {
+        const int64_t end = int64_t{entry.firstOutput} + entry.outputs;
+        entry.publishFrom = std::max(entry.firstOutput, 0);
+        entry.publishEnd = static_cast<int32_t>(std::min<int64_t>(end, INT32_MAX));
+    }
     return entry;
 }
 
@@ -569,17 +577,22 @@ AM_VoiceCircuit::ChildrenRun AM_VoiceCircuit::runChildren(int32_t v, uint32_t fi
     if (!header || !header->runs)
         return result;
     bool& finished = result.finished;
-    const uint32_t order =
-        header->orderLength < header->runCount ? header->orderLength : header->runCount;
+    // What holds for the whole run: the run list, the chunk's entries and
+    // the batch position change only between chunks.
+    AM_RunRecord* const runs = header->runs;
+    const uint32_t runCount = header->runCount;
+    const uint32_t order = header->orderLength < runCount ? header->orderLength : runCount;
+    const uint32_t tableCount = runEntryCount;
+    const auto batchAt = static_cast<uint32_t>(batchPosition); // -1: past every position
     RunEntry looked; // an entry past the chunk's table, assigned where needed
     for (uint32_t i = from; i < order; ++i)
     {
-        const RunEntry& entry = i < runEntryCount ? runEntries[i] : (looked = runEntry(*header, i));
-        if (entry.index >= header->runCount)
+        const RunEntry& entry = i < tableCount ? runEntries[i] : (looked = runEntry(*header, i));
+        if (entry.index >= runCount)
             break;
-        AM_RunRecord* shared = &header->runs[entry.index];
+        AM_RunRecord* shared = &runs[entry.index];
         AM_AudioObject* module = entry.module;
-        const bool atBatch = static_cast<int32_t>(i) == batchPosition;
+        const bool atBatch = i == batchAt;
         if (!module || (idle && !entry.alwaysActive))
         {
             if (atBatch)

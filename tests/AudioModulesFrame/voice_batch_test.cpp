@@ -6,12 +6,14 @@
 // activity) as each voice sees it. With notes that start inside chunks and
 // host blocks that split chunks, every voice must see the same bus with the
 // batch as without it, and the bus must be the same after every block.
+// Also: a lane after the voice sources comes back to each voice as it left it.
 #include "AudioModulesFrame/framework/AM_VoiceBatch.h"
 #include "AudioModulesFrame/framework/AM_VoiceCircuit.h"
 #include "VoiceRig.h"
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -208,6 +210,80 @@ TEST(VoiceBatches, EveryVoiceSeesTheBusItWouldSeeVoiceByVoice)
     ASSERT_EQ(rigs[0].reader->count, rigs[1].reader->count);
     for (size_t i = 0; i < rigs[0].reader->count; ++i)
         ASSERT_EQ(rigs[0].reader->seen[i], rigs[1].reader->seen[i]) << "voice run " << i;
+}
+
+// Before the writer: the writer's lane at the start of the voice's stretch,
+// where the circuit has put back what the voice left there last time.
+class Follower : public LaneModule
+{
+public:
+    Follower(AM_AudioOwner* owner, const char* name, const Writer* writer)
+        : LaneModule(owner, name), writer(writer)
+    {
+    }
+    void process(uint32_t* chunkOffset, uint32_t* chunkLength, AM_RunRecord* record,
+                 AM_ProcessContext* context) override
+    {
+        const uint32_t v = record->voice & 7u;
+        const float* lane =
+            context->modValues + kModValuesPerChunk * writer->getFirstModulationOutput();
+        if (ran[v] && checking)
+        {
+            ++checked;
+            EXPECT_EQ(lane[4 * *chunkOffset], left[v]) << "voice " << v;
+        }
+        ran[v] = true;
+        // What the writer leaves at the end of this stretch.
+        const uint32_t last = 4 * (*chunkOffset + *chunkLength) - 1;
+        left[v] = 1000.0f * static_cast<float>(v) +
+                  static_cast<float>(context->runningBlockCounter) +
+                  0.25f * static_cast<float>(last);
+    }
+    bool checking = true;
+    int32_t checked = 0;
+
+private:
+    const Writer* writer;
+    bool ran[8] = {};
+    float left[8] = {};
+};
+
+TEST(VoiceLanes, EveryVoiceGetsBackTheLaterLaneValueItLeftLastChunkOnceTheLaneIsInUse)
+{
+    auto manager = std::make_unique<AM_AudioMan>(nullptr, 2);
+    auto* circuit = new AM_VoiceCircuit(manager.get(), 2);
+    auto* writer = new Writer(manager.get(), "Wrt1: Writer1");
+    auto* follower = new Follower(manager.get(), "Flw1: Follower1", writer);
+    circuit->add(follower);
+    circuit->add(writer);
+    qxr_test::ScriptedTuning tuning;
+    std::vector<float> left;
+    std::vector<float> right;
+    AM_ProcessContext* context = qxr_test::engageVoiceCircuit(*manager, circuit, tuning, left,
+                                                              right, qxr_test::VoiceRig::kMaxBlock);
+    const auto render = [&](uint32_t n)
+    {
+        context->numSamples = n;
+        manager->renderMultiChannel();
+    };
+    for (const float key : {60.0f, 64.0f, 67.0f})
+        manager->receiveMidiEvent(AM_MidiEventType::kNote, 0, key, 100.0f, 0);
+    // Not in use: the lane holds what the voice before wrote.
+    follower->checking = false;
+    render(64);
+    render(64);
+    // The writer's lane in use between chunks (lanes 1 .. 23 are the low bits
+    // of the first usage word, from bit 0): from the next chunk on every
+    // voice gets its own value back.
+    const int32_t lane = writer->getFirstModulationOutput();
+    ASSERT_GT(lane, circuit->getFirstSecondIndex() + 7);
+    ASSERT_LE(lane, 23);
+    context->modUsage[0] = std::bit_cast<float>(0x3f800000u | (1u << (lane - 1)));
+    follower->checking = true;
+    for (const uint32_t n : {64u, 64u, 32u, 48u, 64u})
+        render(n);
+    EXPECT_GE(follower->checked, 12);
+    manager->disengage();
 }
 
 } // namespace

@@ -338,6 +338,42 @@ TEST(VoiceGlide, WithoutGlideANewNoteHasItsPitchFromTheFirstValue)
     EXPECT_EQ(rig.module->lastSources[1][kKeyFollow], 8.0f / 64.0f);
 }
 
+TEST(VoiceSources, KeyFollowMovesInsideAChunkWhileItsGlideOrTheBendMoves)
+{
+    // Pitch 1 glides and rises value by value; pitch 2 does not glide and
+    // holds one value.
+    VoiceRig glide;
+    glide.set(kDrift, 0.0f);
+    glide.set(kGlide, 50.0f);
+    glide.set(kGlide2, -50.0f);
+    glide.noteOn(60);
+    glide.renderSamples(25000);
+    glide.noteOn(72);
+    glide.render();
+    glide.render();
+    EXPECT_LT(glide.module->firstSources[1][kKeyFollow], glide.module->lastSources[1][kKeyFollow]);
+    EXPECT_EQ(glide.module->firstSources[1][kKeyFollow2],
+              glide.module->lastSources[1][kKeyFollow2]);
+
+    // A bend ramping over the chunk moves both; once it has arrived they hold.
+    VoiceRig bend;
+    bend.context->midiControlSmoothing = 0;
+    bend.set(kDrift, 0.0f);
+    bend.noteOn(64);
+    bend.render();
+    bend.event(AM_MidiEventType::kPitchBend, 0, 0.0f, 1.0f);
+    bend.render();
+    for (const Source s : {kKeyFollow, kKeyFollow2})
+        EXPECT_LT(bend.module->firstSources[0][s], bend.module->lastSources[0][s]);
+    const float arrived = source(bend, 0, kKeyFollow);
+    bend.render();
+    for (const Source s : {kKeyFollow, kKeyFollow2})
+    {
+        EXPECT_EQ(bend.module->firstSources[0][s], arrived);
+        EXPECT_EQ(bend.module->lastSources[0][s], arrived);
+    }
+}
+
 TEST(VoiceProcessing, ANoteInTheMiddleOfAChunkStartsAtItsBlock)
 {
     VoiceRig rig;
