@@ -213,6 +213,10 @@ public:
     virtual void setStartDelayScale(float scale) { startDelayScale = scale; }
     virtual void setReserveValue(float value) { reserveValue = value; }
     virtual void setFreeRunRestart(uint32_t on) { freeRunRestart = on != 0; }
+    // Whether the four-output process computes the waveforms of a call at
+    // full level four ticks at a time (the default) or tick by tick; both
+    // give the same bits (tests compare them).
+    void setVectorTicks(bool on) { vectorTicks = on; }
     // Thread: audio. The gate output of a voice (of voice 0 in the mode
     // "single", addressed to all voices with argument -1): message 80 or 81
     // when the state differs from the voice's gate flag, or always with
@@ -376,6 +380,13 @@ private:
     // into the state's outputs; true while q lies in the first part of the
     // cycle (gate open).
     static bool fourWaves(FourTickState& state, bool unipolar, const FourTicks& ticks, double q);
+    // The ticks of a call whose fade is done, at one level, in two passes:
+    // the cycle positions with the symmetry and random pair of each tick,
+    // tick by tick as advanceCycle and fourWaves move them, then the
+    // waveforms four ticks at a time with the operations of fourWaves.
+    // Returns the gate of the last tick.
+    bool fullLevelTicks(const FourCall& call, FourTickState& state, FourTicks& ticks, bool unipolar,
+                        float level, float* const* lanes);
     // The meter, the shared values of the mode "single" and its end block.
     void closeFour(const FourCall& call);
     // One call of a single-output process function.
@@ -435,6 +446,7 @@ private:
     uint32_t firstNoteFlag = 0;
     bool squareStartsHigh = false;
     bool freeRunRestart = false;
+    bool vectorTicks = true;
     bool fourOutputs = true;
     bool extended = true;
     uint32_t processVariant = 0;
