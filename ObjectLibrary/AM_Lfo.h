@@ -349,6 +349,11 @@ private:
     // the restarting voice starts it afresh. False when nothing more is to
     // do (copied, or no memory).
     bool openSharedFour(FourCall& call);
+    // rateIncrement for a step of four samples, reusing the last result
+    // while its inputs (exponent, Sync, tempo, sample time) hold the same
+    // bits: the voices of a chunk mostly share all four.
+    double fourSampleIncrement(const AM_LfoParams* params, float exponent,
+                               const AM_ProcessContext* context);
     // The call's increment (with the frequency modulation of the last tick),
     // a pending resync to the song position and the start counter.
     FourTicks openFourTicks(const FourCall& call, uint32_t lastTick,
@@ -454,6 +459,13 @@ private:
     float reserveValue = 0.0f;
     float fadeTimeScale = 1.0f;
     float startDelayScale = 0.0f;
+    // The inputs and result of the last fourSampleIncrement, once known.
+    bool rateIncrementKnown = false;
+    uint32_t rateExponentBits = 0;
+    int32_t rateIncrementSync = 0;
+    uint64_t rateTempoBits = 0;
+    uint64_t rateSampleTimeBits = 0;
+    double rateIncrementValue = 0.0;
     // The smoothed function's coefficient, computed on its first call.
     float smoothingCoefficient = 0.0f;
     // The free-run restart flag is reported once per object.

@@ -6,6 +6,7 @@
 #include "ObjectLibrary/AM_Lfo.h"
 #include "ObjectLibrary/AM_ModulatorMath.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <emmintrin.h>
@@ -115,6 +116,25 @@ double AM_Lfo::rateIncrement(const AM_LfoParams* p, float exponent,
     else if (inc > kMaxIncrement)
         inc = kMaxIncrement;
     return inc;
+}
+
+double AM_Lfo::fourSampleIncrement(const AM_LfoParams* p, float exponent,
+                                   const AM_ProcessContext* context)
+{
+    const auto exponentBits = std::bit_cast<uint32_t>(exponent);
+    const auto tempoBits = std::bit_cast<uint64_t>(context->tempo);
+    const auto sampleTimeBits = std::bit_cast<uint64_t>(context->secondsPerSample);
+    if (!rateIncrementKnown || exponentBits != rateExponentBits || p->Sync != rateIncrementSync ||
+        tempoBits != rateTempoBits || sampleTimeBits != rateSampleTimeBits)
+    {
+        rateIncrementValue = rateIncrement(p, exponent, context);
+        rateIncrementKnown = true;
+        rateExponentBits = exponentBits;
+        rateIncrementSync = p->Sync;
+        rateTempoBits = tempoBits;
+        rateSampleTimeBits = sampleTimeBits;
+    }
+    return rateIncrementValue;
 }
 
 double AM_Lfo::songPhase(double inc, double offset, const AM_ProcessContext* context,
@@ -256,7 +276,7 @@ AM_Lfo::FourTicks AM_Lfo::openFourTicks(const FourCall& call, uint32_t lastTick,
     FourTicks ticks{};
     ticks.symmetry = s->latchedSymmetry >= 0.0f ? s->latchedSymmetry : p->Symmetry * 0.01f;
     const float fm = AM_ModulatorMath::laneValue(context, p->FreqModSrc1, lastTick);
-    ticks.inc = rateIncrement(p, fm * p->FreqModDpt + p->Rate, context);
+    ticks.inc = fourSampleIncrement(p, fm * p->FreqModDpt + p->Rate, context);
     if (s->resyncRequest)
     {
         s->resyncRequest = 0;

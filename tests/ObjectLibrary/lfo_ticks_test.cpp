@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <cstring>
 #include <random>
 
@@ -119,3 +120,52 @@ TEST(LfoTicks, FourTicksAtATimeGiveTheBitsOfTickByTick)
 }
 
 } // namespace
+
+// The increment a call reuses from the voice before it follows every input:
+// a new tempo, Sync, sample rate or rate between two calls changes the
+// phase step at once.
+TEST(LfoTicks, TheReusedIncrementFollowsTempoSyncSampleRateAndRate)
+{
+    TicksRig rig(true);
+    AM_LfoParams& p = rig.params();
+    p.Sync = 4;
+    p.Restart = AM_Lfo::kRestartGate;
+    p.Symmetry = 50.0f;
+    const auto stepOfNextChunk = [&]
+    {
+        const double before = rig.module->getVoiceState(0)->phase;
+        rig.run(0, 0, 4);
+        rig.run(1, 0, 4);
+        rig.advance(4);
+        return (rig.module->getVoiceState(0)->phase - before) / 16.0;
+    };
+    const double base = stepOfNextChunk();
+    ASSERT_GT(base, 0.0);
+    const struct
+    {
+        const char* change;
+        void (*apply)(TicksRig&);
+        void (*undo)(TicksRig&);
+        double ratio;
+    } cases[] = {
+        {"tempo", [](TicksRig& r) { r.owner.context.tempo = 60.0; },
+         [](TicksRig& r) { r.owner.context.tempo = 120.0; }, 0.5},
+        {"sync", [](TicksRig& r) { r.params().Sync = 3; }, [](TicksRig& r) { r.params().Sync = 4; },
+         -1.0},
+        {"sample rate", [](TicksRig& r) { r.owner.context.setSampleRate(96000.0); },
+         [](TicksRig& r) { r.owner.context.setSampleRate(48000.0); }, 0.5},
+        {"rate", [](TicksRig& r) { r.params().Rate = 1.0f; },
+         [](TicksRig& r) { r.params().Rate = 0.0f; }, 2.0},
+    };
+    for (const auto& c : cases)
+    {
+        c.apply(rig);
+        const double changed = stepOfNextChunk();
+        if (c.ratio > 0.0)
+            EXPECT_NEAR(changed / base, c.ratio, 1e-6) << c.change;
+        else
+            EXPECT_GT(std::fabs(changed / base - 1.0), 0.01) << c.change;
+        c.undo(rig);
+        EXPECT_NEAR(stepOfNextChunk() / base, 1.0, 1e-9) << c.change;
+    }
+}
