@@ -385,6 +385,14 @@ private:
     // into the state's outputs; true while q lies in the first part of the
     // cycle (gate open).
     static bool fourWaves(FourTickState& state, bool unipolar, const FourTicks& ticks, double q);
+    // The cycle positions of the call's n ticks (n even) into q when none
+    // of them ends a turn, wraps the phase offset or starts a cycle: the
+    // phase steps tick by tick, the positions follow two at a time with
+    // advanceCycle's operations, and the state moves on as advanceCycle and
+    // fourWaves move it (gate: the last tick's). False, nothing changed,
+    // when a tick does any of these.
+    static bool steadyTicks(FourTickState& state, const FourTicks& ticks, double* q, uint32_t n,
+                            bool& gate);
     // The ticks of a call whose fade is done, at one level, in two passes:
     // the cycle positions with the symmetry and random pair of each tick,
     // tick by tick as advanceCycle and fourWaves move them, then the

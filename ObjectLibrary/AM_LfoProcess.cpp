@@ -316,6 +316,60 @@ void AM_Lfo::FourTickState::store(AM_LfoVoiceState& s) const
         s.outputs[k] = outputs[k];
 }
 
+[[gnu::always_inline]] inline bool AM_Lfo::steadyTicks(FourTickState& s, const FourTicks& ticks,
+                                                       double* q, uint32_t n, bool& gate)
+{
+    if (n == 0)
+        return false;
+    alignas(16) double phase[kModValuesPerChunk];
+    double last = s.phase;
+    for (uint32_t i = 0; i < n; ++i)
+    {
+        last += ticks.inc;
+        phase[i] = last;
+    }
+    // The increment is not negative, so the phase and the phase with its
+    // offset only grow over the call: the last tick tells whether any
+    // reached a turn's end or the offset's wrap (NaN counts as reaching).
+    if (!(ticks.phaseOffset + last <= 2.0) || !(last <= 2.0))
+        return false;
+    const __m128d offset = _mm_set1_pd(ticks.phaseOffset);
+    const __m128d split = _mm_set1_pd(ticks.split);
+    const __m128d secondSpan = _mm_set1_pd(2.0 - ticks.split);
+    const __m128d one = _mm_set1_pd(1.0);
+    const __m128d symmetry = _mm_set1_pd(ticks.symmetry);
+    // Its high half: the position of the tick before the pair.
+    __m128d before = _mm_set1_pd(s.previousCyclePosition);
+    int32_t secondPart = 0;
+    int32_t newCycle = 0;
+    int32_t falling = 0;
+    for (uint32_t i = 0; i < n; i += 2)
+    {
+        const __m128d cycle = _mm_add_pd(offset, _mm_load_pd(phase + i));
+        const __m128d first = _mm_cmpgt_pd(split, cycle);
+        __m128d position =
+            _mm_or_pd(_mm_and_pd(first, _mm_div_pd(cycle, split)),
+                      _mm_andnot_pd(first, _mm_div_pd(_mm_sub_pd(cycle, split), secondSpan)));
+        // A position of exactly one cycle is the start of the next.
+        position = _mm_and_pd(_mm_cmplt_pd(position, one), position);
+        _mm_store_pd(q + i, position);
+        secondPart |= _mm_movemask_pd(first) ^ 3;
+        newCycle |= _mm_movemask_pd(_mm_cmpge_pd(_mm_shuffle_pd(before, position, 1), position));
+        falling |= _mm_movemask_pd(_mm_cmpngt_pd(symmetry, position));
+        before = position;
+    }
+    if (newCycle != 0)
+        return false;
+    if (secondPart != 0 && !(s.latchedSwingSplit > 0.0))
+        s.latchedSwingSplit = ticks.split;
+    if (falling != 0 && s.latchedSymmetry < 0.0f)
+        s.latchedSymmetry = ticks.symmetry;
+    s.phase = last;
+    s.previousCyclePosition = q[n - 1];
+    gate = ticks.symmetry > q[n - 1];
+    return true;
+}
+
 [[gnu::always_inline]] inline bool AM_Lfo::fullLevelTicks(const FourCall& call, FourTickState& s,
                                                           FourTicks& ticks, bool unipolar,
                                                           float level, float* const* lanes)
@@ -326,15 +380,27 @@ void AM_Lfo::FourTickState::store(AM_LfoVoiceState& s) const
     alignas(16) float r1[kModValuesPerChunk];
     const uint32_t n = call.end - call.begin;
     bool gate = false;
-    for (uint32_t i = 0; i < n; ++i)
+    if (steadyTicks(s, ticks, q, n, gate))
     {
-        q[i] = advanceCycle(s, call.params, ticks);
-        sym[i] = ticks.symmetry;
-        r0[i] = s.random[0];
-        r1[i] = s.random[1];
-        gate = sym[i] > q[i];
-        if (!gate && s.latchedSymmetry < 0.0f)
-            s.latchedSymmetry = sym[i];
+        for (uint32_t i = 0; i < n; ++i)
+        {
+            sym[i] = ticks.symmetry;
+            r0[i] = s.random[0];
+            r1[i] = s.random[1];
+        }
+    }
+    else
+    {
+        for (uint32_t i = 0; i < n; ++i)
+        {
+            q[i] = advanceCycle(s, call.params, ticks);
+            sym[i] = ticks.symmetry;
+            r0[i] = s.random[0];
+            r1[i] = s.random[1];
+            gate = sym[i] > q[i];
+            if (!gate && s.latchedSymmetry < 0.0f)
+                s.latchedSymmetry = sym[i];
+        }
     }
     const __m128 gain = _mm_set1_ps(level);
     const __m128 half = _mm_set1_ps(0.5f);
