@@ -213,6 +213,10 @@ public:
     virtual void setStartDelayScale(float scale) { startDelayScale = scale; }
     virtual void setReserveValue(float value) { reserveValue = value; }
     virtual void setFreeRunRestart(uint32_t on) { freeRunRestart = on != 0; }
+    // Whether the four-output process computes the waveforms of a call at
+    // full level four ticks at a time (the default) or tick by tick; both
+    // give the same bits (tests compare them).
+    void setVectorTicks(bool on) { vectorTicks = on; }
     // Thread: audio. The gate output of a voice (of voice 0 in the mode
     // "single", addressed to all voices with argument -1): message 80 or 81
     // when the state differs from the voice's gate flag, or always with
@@ -345,6 +349,11 @@ private:
     // the restarting voice starts it afresh. False when nothing more is to
     // do (copied, or no memory).
     bool openSharedFour(FourCall& call);
+    // rateIncrement for a step of four samples, reusing the last result
+    // while its inputs (exponent, Sync, tempo, sample time) hold the same
+    // bits: the voices of a chunk mostly share all four.
+    double fourSampleIncrement(const AM_LfoParams* params, float exponent,
+                               const AM_ProcessContext* context);
     // The call's increment (with the frequency modulation of the last tick),
     // a pending resync to the song position and the start counter.
     FourTicks openFourTicks(const FourCall& call, uint32_t lastTick,
@@ -376,6 +385,21 @@ private:
     // into the state's outputs; true while q lies in the first part of the
     // cycle (gate open).
     static bool fourWaves(FourTickState& state, bool unipolar, const FourTicks& ticks, double q);
+    // The cycle positions of the call's n ticks (n even) into q when none
+    // of them ends a turn, wraps the phase offset or starts a cycle: the
+    // phase steps tick by tick, the positions follow two at a time with
+    // advanceCycle's operations, and the state moves on as advanceCycle and
+    // fourWaves move it (gate: the last tick's). False, nothing changed,
+    // when a tick does any of these.
+    static bool steadyTicks(FourTickState& state, const FourTicks& ticks, double* q, uint32_t n,
+                            bool& gate);
+    // The ticks of a call whose fade is done, at one level, in two passes:
+    // the cycle positions with the symmetry and random pair of each tick,
+    // tick by tick as advanceCycle and fourWaves move them, then the
+    // waveforms four ticks at a time with the operations of fourWaves.
+    // Returns the gate of the last tick.
+    bool fullLevelTicks(const FourCall& call, FourTickState& state, FourTicks& ticks, bool unipolar,
+                        float level, float* const* lanes);
     // The meter, the shared values of the mode "single" and its end block.
     void closeFour(const FourCall& call);
     // One call of a single-output process function.
@@ -435,6 +459,7 @@ private:
     uint32_t firstNoteFlag = 0;
     bool squareStartsHigh = false;
     bool freeRunRestart = false;
+    bool vectorTicks = true;
     bool fourOutputs = true;
     bool extended = true;
     uint32_t processVariant = 0;
@@ -442,6 +467,13 @@ private:
     float reserveValue = 0.0f;
     float fadeTimeScale = 1.0f;
     float startDelayScale = 0.0f;
+    // The inputs and result of the last fourSampleIncrement, once known.
+    bool rateIncrementKnown = false;
+    uint32_t rateExponentBits = 0;
+    int32_t rateIncrementSync = 0;
+    uint64_t rateTempoBits = 0;
+    uint64_t rateSampleTimeBits = 0;
+    double rateIncrementValue = 0.0;
     // The smoothed function's coefficient, computed on its first call.
     float smoothingCoefficient = 0.0f;
     // The free-run restart flag is reported once per object.

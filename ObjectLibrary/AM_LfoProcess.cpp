@@ -6,8 +6,10 @@
 #include "ObjectLibrary/AM_Lfo.h"
 #include "ObjectLibrary/AM_ModulatorMath.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
+#include <emmintrin.h>
 #include <type_traits>
 
 namespace
@@ -28,6 +30,77 @@ double fraction(double x)
     return x - std::floor(x);
 }
 
+// The four waveforms of four ticks, before polarity.
+struct WaveRows
+{
+    __m128 tri;
+    __m128 sqr;
+    __m128 rnd;
+    __m128 sine;
+};
+
+// Two doubles of each half to four floats, rounded as a scalar conversion
+// rounds them.
+[[gnu::always_inline]] inline __m128 toFloats(__m128d low, __m128d high)
+{
+    return _mm_movelh_ps(_mm_cvtpd_ps(low), _mm_cvtpd_ps(high));
+}
+
+[[gnu::always_inline]] inline __m128 select(__m128 mask, __m128 ifSet, __m128 ifClear)
+{
+    return _mm_or_ps(_mm_and_ps(mask, ifSet), _mm_andnot_ps(mask, ifClear));
+}
+
+// The waveforms of four ticks from their cycle positions q, symmetries and
+// random pairs: per tick the operations, in the order and precision, of the
+// tick-by-tick form (AM_Lfo::fourWaves). Both parts of the cycle are worked
+// out and the tick's own part picked, so the part not taken may divide by
+// zero without effect.
+[[gnu::always_inline]] inline WaveRows
+wavesOfFour(const double* q, const float* sym, const float* r0, const float* r1, float squareStart)
+{
+    const __m128d one = _mm_set1_pd(1.0);
+    const __m128d two = _mm_set1_pd(2.0);
+    const __m128d q01 = _mm_load_pd(q);
+    const __m128d q23 = _mm_load_pd(q + 2);
+    const __m128 sym4 = _mm_load_ps(sym);
+    const __m128d s01 = _mm_cvtps_pd(sym4);
+    const __m128d s23 = _mm_cvtps_pd(_mm_movehl_ps(sym4, sym4));
+    // sym > q in double precision, one mask word per tick.
+    const __m128 rising =
+        _mm_shuffle_ps(_mm_castpd_ps(_mm_cmpgt_pd(s01, q01)), _mm_castpd_ps(_mm_cmpgt_pd(s23, q23)),
+                       _MM_SHUFFLE(2, 0, 2, 0));
+    const auto up = [&](__m128d x, __m128d s)
+    { return _mm_sub_pd(_mm_div_pd(_mm_mul_pd(two, x), s), one); };
+    const auto down = [&](__m128d x, __m128d s)
+    { return _mm_sub_pd(one, _mm_div_pd(_mm_mul_pd(two, _mm_sub_pd(x, s)), _mm_sub_pd(one, s))); };
+    WaveRows rows;
+    rows.tri = select(rising, toFloats(up(q01, s01), up(q23, s23)),
+                      toFloats(down(q01, s01), down(q23, s23)));
+    rows.sqr = select(rising, _mm_set1_ps(squareStart), _mm_set1_ps(-squareStart));
+    // The rising part glides from r0 to r1, the falling part holds r1.
+    const __m128 from = _mm_load_ps(r0);
+    const __m128 to = _mm_load_ps(r1);
+    const __m128 span = _mm_sub_ps(to, from);
+    const auto glide = [&](__m128 a, __m128 d, __m128d x, __m128d s)
+    { return _mm_add_pd(_mm_cvtps_pd(a), _mm_div_pd(_mm_mul_pd(_mm_cvtps_pd(d), x), s)); };
+    rows.rnd =
+        select(rising,
+               toFloats(glide(from, span, q01, s01),
+                        glide(_mm_movehl_ps(from, from), _mm_movehl_ps(span, span), q23, s23)),
+               to);
+    const __m128d half = _mm_set1_pd(0.5);
+    const __m128 sign = _mm_set1_ps(-0.0f);
+    const __m128 centred = toFloats(_mm_sub_pd(q01, half), _mm_sub_pd(q23, half));
+    const __m128 y = _mm_mul_ps(
+        _mm_sub_ps(_mm_set1_ps(8.0f), _mm_mul_ps(_mm_set1_ps(16.0f), _mm_andnot_ps(sign, centred))),
+        centred);
+    const __m128 bend =
+        _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(_mm_andnot_ps(sign, y), y), y), _mm_set1_ps(0.225f));
+    rows.sine = _mm_xor_ps(sign, _mm_add_ps(bend, y));
+    return rows;
+}
+
 } // namespace
 
 double AM_Lfo::rateIncrement(const AM_LfoParams* p, float exponent,
@@ -43,6 +116,25 @@ double AM_Lfo::rateIncrement(const AM_LfoParams* p, float exponent,
     else if (inc > kMaxIncrement)
         inc = kMaxIncrement;
     return inc;
+}
+
+double AM_Lfo::fourSampleIncrement(const AM_LfoParams* p, float exponent,
+                                   const AM_ProcessContext* context)
+{
+    const auto exponentBits = std::bit_cast<uint32_t>(exponent);
+    const auto tempoBits = std::bit_cast<uint64_t>(context->tempo);
+    const auto sampleTimeBits = std::bit_cast<uint64_t>(context->secondsPerSample);
+    if (!rateIncrementKnown || exponentBits != rateExponentBits || p->Sync != rateIncrementSync ||
+        tempoBits != rateTempoBits || sampleTimeBits != rateSampleTimeBits)
+    {
+        rateIncrementValue = rateIncrement(p, exponent, context);
+        rateIncrementKnown = true;
+        rateExponentBits = exponentBits;
+        rateIncrementSync = p->Sync;
+        rateTempoBits = tempoBits;
+        rateSampleTimeBits = sampleTimeBits;
+    }
+    return rateIncrementValue;
 }
 
 double AM_Lfo::songPhase(double inc, double offset, const AM_ProcessContext* context,
@@ -184,7 +276,7 @@ AM_Lfo::FourTicks AM_Lfo::openFourTicks(const FourCall& call, uint32_t lastTick,
     FourTicks ticks{};
     ticks.symmetry = s->latchedSymmetry >= 0.0f ? s->latchedSymmetry : p->Symmetry * 0.01f;
     const float fm = AM_ModulatorMath::laneValue(context, p->FreqModSrc1, lastTick);
-    ticks.inc = rateIncrement(p, fm * p->FreqModDpt + p->Rate, context);
+    ticks.inc = fourSampleIncrement(p, fm * p->FreqModDpt + p->Rate, context);
     if (s->resyncRequest)
     {
         s->resyncRequest = 0;
@@ -224,6 +316,117 @@ void AM_Lfo::FourTickState::store(AM_LfoVoiceState& s) const
         s.outputs[k] = outputs[k];
 }
 
+[[gnu::always_inline]] inline bool AM_Lfo::steadyTicks(FourTickState& s, const FourTicks& ticks,
+                                                       double* q, uint32_t n, bool& gate)
+{
+    if (n == 0)
+        return false;
+    alignas(16) double phase[kModValuesPerChunk];
+    double last = s.phase;
+    for (uint32_t i = 0; i < n; ++i)
+    {
+        last += ticks.inc;
+        phase[i] = last;
+    }
+    // The increment is not negative, so the phase and the phase with its
+    // offset only grow over the call: the last tick tells whether any
+    // reached a turn's end or the offset's wrap (NaN counts as reaching).
+    if (!(ticks.phaseOffset + last <= 2.0) || !(last <= 2.0))
+        return false;
+    const __m128d offset = _mm_set1_pd(ticks.phaseOffset);
+    const __m128d split = _mm_set1_pd(ticks.split);
+    const __m128d secondSpan = _mm_set1_pd(2.0 - ticks.split);
+    const __m128d one = _mm_set1_pd(1.0);
+    const __m128d symmetry = _mm_set1_pd(ticks.symmetry);
+    // Its high half: the position of the tick before the pair.
+    __m128d before = _mm_set1_pd(s.previousCyclePosition);
+    int32_t secondPart = 0;
+    int32_t newCycle = 0;
+    int32_t falling = 0;
+    for (uint32_t i = 0; i < n; i += 2)
+    {
+        const __m128d cycle = _mm_add_pd(offset, _mm_load_pd(phase + i));
+        const __m128d first = _mm_cmpgt_pd(split, cycle);
+        __m128d position =
+            _mm_or_pd(_mm_and_pd(first, _mm_div_pd(cycle, split)),
+                      _mm_andnot_pd(first, _mm_div_pd(_mm_sub_pd(cycle, split), secondSpan)));
+        // A position of exactly one cycle is the start of the next.
+        position = _mm_and_pd(_mm_cmplt_pd(position, one), position);
+        _mm_store_pd(q + i, position);
+        secondPart |= _mm_movemask_pd(first) ^ 3;
+        newCycle |= _mm_movemask_pd(_mm_cmpge_pd(_mm_shuffle_pd(before, position, 1), position));
+        falling |= _mm_movemask_pd(_mm_cmpngt_pd(symmetry, position));
+        before = position;
+    }
+    if (newCycle != 0)
+        return false;
+    if (secondPart != 0 && !(s.latchedSwingSplit > 0.0))
+        s.latchedSwingSplit = ticks.split;
+    if (falling != 0 && s.latchedSymmetry < 0.0f)
+        s.latchedSymmetry = ticks.symmetry;
+    s.phase = last;
+    s.previousCyclePosition = q[n - 1];
+    gate = ticks.symmetry > q[n - 1];
+    return true;
+}
+
+[[gnu::always_inline]] inline bool AM_Lfo::fullLevelTicks(const FourCall& call, FourTickState& s,
+                                                          FourTicks& ticks, bool unipolar,
+                                                          float level, float* const* lanes)
+{
+    alignas(16) double q[kModValuesPerChunk];
+    alignas(16) float sym[kModValuesPerChunk];
+    alignas(16) float r0[kModValuesPerChunk];
+    alignas(16) float r1[kModValuesPerChunk];
+    const uint32_t n = call.end - call.begin;
+    bool gate = false;
+    if (steadyTicks(s, ticks, q, n, gate))
+    {
+        for (uint32_t i = 0; i < n; ++i)
+        {
+            sym[i] = ticks.symmetry;
+            r0[i] = s.random[0];
+            r1[i] = s.random[1];
+        }
+    }
+    else
+    {
+        for (uint32_t i = 0; i < n; ++i)
+        {
+            q[i] = advanceCycle(s, call.params, ticks);
+            sym[i] = ticks.symmetry;
+            r0[i] = s.random[0];
+            r1[i] = s.random[1];
+            gate = sym[i] > q[i];
+            if (!gate && s.latchedSymmetry < 0.0f)
+                s.latchedSymmetry = sym[i];
+        }
+    }
+    const __m128 gain = _mm_set1_ps(level);
+    const __m128 half = _mm_set1_ps(0.5f);
+    const __m128 one = _mm_set1_ps(1.0f);
+    WaveRows rows{};
+    for (uint32_t i = 0; i < n; i += 4)
+    {
+        rows = wavesOfFour(q + i, sym + i, r0 + i, r1 + i, ticks.squareStart);
+        __m128* row[kOutputs] = {&rows.tri, &rows.sqr, &rows.rnd, &rows.sine};
+        for (int32_t k = 0; k < kOutputs; ++k)
+        {
+            if (unipolar)
+                *row[k] = _mm_mul_ps(_mm_add_ps(*row[k], one), half);
+            _mm_storeu_ps(lanes[k] + call.begin + i, _mm_mul_ps(*row[k], gain));
+        }
+    }
+    if (n > 0)
+    {
+        // The state keeps the last tick's values before the level.
+        const __m128 last = _mm_unpackhi_ps(_mm_unpackhi_ps(rows.tri, rows.rnd),
+                                            _mm_unpackhi_ps(rows.sqr, rows.sine));
+        _mm_storeu_ps(s.outputs, last);
+    }
+    return gate;
+}
+
 bool AM_Lfo::runFourTicks(const FourCall& call, FourTicks& ticks, const Level& stage)
 {
     FourTickState s;
@@ -255,6 +458,10 @@ bool AM_Lfo::runFourTicks(const FourCall& call, FourTicks& ticks, const Level& s
     };
     if (s.fadeLevel < 1.0f)
         run(std::false_type{});
+    else if (vectorTicks && (call.end - call.begin) % 4 == 0)
+        gate =
+            fullLevelTicks(call, s, local, unipolar,
+                           advanceFade(s.fadeLevel, sinceStart, stage) * stage.depthFactor, lanes);
     else
         run(std::true_type{});
     ticks = local;
