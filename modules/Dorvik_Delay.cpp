@@ -12,6 +12,7 @@
 #include <emmintrin.h>
 #include <limits>
 #include <numbers>
+#include <xmmintrin.h>
 
 std::atomic<int32_t> Dorvik_Delay::s_liveCount{0};
 std::atomic<bool> Dorvik_Delay::s_restShortcut{true};
@@ -666,6 +667,43 @@ void runLineInPasses(Dorvik_DelayState* s, const DelayCall& call, const TapTimes
     finishLineWrites(s, silent, frames, (position + static_cast<uint32_t>(frames)) & mask);
 }
 
+// Asks the cache for the line values the call's taps will read: the taps
+// lie far back in a line of a megabyte, where the other work of a host
+// period has moved them out of the near caches, and the upsampler's loop
+// runs before the first read. A tap moving further in one call than a few
+// chunks (a jump, read frame by frame) gets the values around its first
+// and last time only. Inlined where it is called: a function that only
+// prefetches counts as free of side effects, and a call to it would be
+// dropped.
+[[gnu::always_inline]] inline void prefetchTaps(const Dorvik_DelayState* s, const DelayCall& call)
+{
+    constexpr uint32_t kLineFloats = 16;
+    const Dorvik_DelayRing* line = s->ring;
+    const auto frames = static_cast<uint32_t>(call.frames);
+    for (int32_t k = 0; k < 3; ++k)
+    {
+        const float from = s->tapTimes[k];
+        const float to = call.targets[k];
+        const float lo = std::min(from, to);
+        const float hi = std::max(from, to);
+        if (!(lo >= 0.0f && hi <= Dorvik_Delay::kMaxTapSamples))
+            continue;
+        const auto farthest = static_cast<uint32_t>(hi) + 1;
+        const auto nearest = static_cast<uint32_t>(lo);
+        const uint32_t span = farthest - nearest + frames;
+        const uint32_t start = line->writePosition - 1 - farthest;
+        const uint32_t count = std::min(span, 2 * frames);
+        for (uint32_t j = 0; j < count + kLineFloats; j += kLineFloats)
+            _mm_prefetch(reinterpret_cast<const char*>(line->samples + ((start + j) & line->mask)),
+                         _MM_HINT_T0);
+        if (span > count)
+            for (uint32_t j = span - frames; j < span + kLineFloats; j += kLineFloats)
+                _mm_prefetch(
+                    reinterpret_cast<const char*>(line->samples + ((start + j) & line->mask)),
+                    _MM_HINT_T0);
+    }
+}
+
 // Steps 1, 2, 9 and 10 the quickest way that gives the values of
 // upsampleStereo, runLine and decimate2x in turn (which `passes` false
 // takes).
@@ -675,6 +713,7 @@ void runDoubledRate(Dorvik_DelayState* s, const DelayCall& call, StereoPointers 
     const Dorvik_DelayRing* line = s->ring;
     if (passes && line && line->samples)
     {
+        prefetchTaps(s, call);
         TapTimes times;
         upsampleStepping(s, call, in.left, in.right, times);
         if (readsPrecedeWrites(times, call.frames))
