@@ -8,6 +8,7 @@
 #include "AudioModulesFrame/framework/AM_ProcessContext.h"
 #include "ObjectLibrary/AM_ModulatorMath.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
@@ -408,6 +409,18 @@ float modeValue(const AM_ModMapperParams* p, const AM_ModMapperVoiceState* s, in
     }
 }
 
+// Whether one smoother tick towards a held target y leaves position and
+// velocity exactly as they are (bit for bit): then every further tick does
+// too. The smoother settles there within a few hundred ticks of a new target,
+// and at once after a restart on it.
+bool smootherHolds(float position, float velocity, float y, float c)
+{
+    const float nextPosition = position + c * velocity;
+    const float nextVelocity = velocity + c * (y - nextPosition - velocity);
+    return std::bit_cast<uint32_t>(nextPosition) == std::bit_cast<uint32_t>(position) &&
+           std::bit_cast<uint32_t>(nextVelocity) == std::bit_cast<uint32_t>(velocity);
+}
+
 } // namespace
 
 bool AM_ModMapper::claimMeter(int32_t voice, uint64_t block)
@@ -487,12 +500,22 @@ void AM_ModMapper::process(uint32_t* chunkOffset, uint32_t* chunkLength, AM_RunR
             position = mapped ? modeValue(p, s, n, scale * source[begin] + offset, &shown) : held;
             velocity = 0.0f;
         }
-        for (uint32_t t = begin; t < end; ++t)
+        if (!mapped && smootherHolds(position, velocity, held, c))
         {
-            const float y = mapped ? modeValue(p, s, n, scale * source[t] + offset, &shown) : held;
-            position += c * velocity;
-            out[t] = position;
-            velocity += c * (y - position - velocity);
+            // Every tick would give this state again: the values are all the
+            // same, without the tick-by-tick dependency chain.
+            std::fill(out + begin, out + end, position);
+        }
+        else
+        {
+            for (uint32_t t = begin; t < end; ++t)
+            {
+                const float y =
+                    mapped ? modeValue(p, s, n, scale * source[t] + offset, &shown) : held;
+                position += c * velocity;
+                out[t] = position;
+                velocity += c * (y - position - velocity);
+            }
         }
         s->smootherPosition = position;
         s->smootherVelocity = velocity;

@@ -12,6 +12,7 @@
 #include <emmintrin.h>
 #include <limits>
 #include <numbers>
+#include <xmmintrin.h>
 
 std::atomic<int32_t> Dorvik_Delay::s_liveCount{0};
 std::atomic<bool> Dorvik_Delay::s_restShortcut{true};
@@ -340,38 +341,47 @@ struct TapTimes
     alignas(16) float rows[3][Dorvik_DelayState::kMaxFrames];
 };
 
-// The taps' glide over the call, as every form of step 9 steps them: the
-// times after the call's last frame, and, when `times` is given, after each
-// frame.
-std::array<float, 3> stepTaps(const Dorvik_DelayState* s, const DelayCall& call, TapTimes* times)
+// The taps' glide, one frame at a time, as every form of step 9 steps them:
+// one add per tap and frame, in frame order. Held in locals (the caller's
+// stores go through float pointers that could alias the call's steps).
+struct TapStepper
 {
-    float t0 = s->tapTimes[0];
-    float t1 = s->tapTimes[1];
-    float t2 = s->tapTimes[2];
-    const float step0 = call.step[0];
-    const float step1 = call.step[1];
-    const float step2 = call.step[2];
-    const int32_t frames = call.frames;
-#pragma GCC unroll 4
-    for (int32_t frame = 0; frame < frames; ++frame)
+    float t0;
+    float t1;
+    float t2;
+    float step0;
+    float step1;
+    float step2;
+
+    TapStepper(const Dorvik_DelayState* s, const DelayCall& call)
+        : t0(s->tapTimes[0]), t1(s->tapTimes[1]), t2(s->tapTimes[2]), step0(call.step[0]),
+          step1(call.step[1]), step2(call.step[2])
+    {
+    }
+    void step()
     {
         t0 += step0;
         t1 += step1;
         t2 += step2;
-        if (times)
-        {
-            times->rows[0][frame] = t0;
-            times->rows[1][frame] = t1;
-            times->rows[2][frame] = t2;
-        }
     }
-    return {t0, t1, t2};
-}
+    void stepInto(TapTimes& times, int32_t frame)
+    {
+        step();
+        times.rows[0][frame] = t0;
+        times.rows[1][frame] = t1;
+        times.rows[2][frame] = t2;
+    }
+};
 
 void glideTaps(Dorvik_DelayState* s, const DelayCall& call)
 {
-    const std::array<float, 3> last = stepTaps(s, call, nullptr);
-    std::copy(last.begin(), last.end(), s->tapTimes);
+    TapStepper taps(s, call);
+#pragma GCC unroll 4
+    for (int32_t frame = 0; frame < call.frames; ++frame)
+        taps.step();
+    s->tapTimes[0] = taps.t0;
+    s->tapTimes[1] = taps.t1;
+    s->tapTimes[2] = taps.t2;
 }
 
 // Step 9 without a line (before the first reset): the dry signal alone; the
@@ -416,9 +426,6 @@ void runLine(Dorvik_DelayState* s, const DelayCall& call)
     }
     float* const ringSamples = line->samples;
     const uint32_t mask = line->mask;
-    const float step0 = call.step[0];
-    const float step1 = call.step[1];
-    const float step2 = call.step[2];
     const float dry = call.dry;
     const float side = call.side;
     const float center = call.center;
@@ -429,9 +436,7 @@ void runLine(Dorvik_DelayState* s, const DelayCall& call)
     float* pair = s->work;
     uint32_t position = line->writePosition;
     uint32_t silent = s->silentWrites;
-    float t0 = s->tapTimes[0];
-    float t1 = s->tapTimes[1];
-    float t2 = s->tapTimes[2];
+    TapStepper taps(s, call);
     float y = s->lowPassState;
     float yIn = s->highPassInput;
     float z = s->highPassOutput;
@@ -439,14 +444,12 @@ void runLine(Dorvik_DelayState* s, const DelayCall& call)
     {
         const float xL = pair[0];
         const float xR = pair[1];
-        t0 += step0;
-        t1 += step1;
-        t2 += step2;
+        taps.step();
         const uint32_t newest = position - 1;
-        const float tapC = readTap(ringSamples, newest, mask, t1);
+        const float tapC = readTap(ringSamples, newest, mask, taps.t1);
         const float c2 = tapC * center;
-        pair[0] = xL * dry + readTap(ringSamples, newest, mask, t0) * side + c2;
-        pair[1] = xR * dry + readTap(ringSamples, newest, mask, t2) * side + c2;
+        pair[0] = xL * dry + readTap(ringSamples, newest, mask, taps.t0) * side + c2;
+        pair[1] = xR * dry + readTap(ringSamples, newest, mask, taps.t2) * side + c2;
         const float v = (xL + xR) * kHalfSqrt2 + tapC * feedback;
         const float lowPassed = v + a * (y - v);
         z = hpA * (lowPassed - yIn) + hpB * z;
@@ -457,9 +460,9 @@ void runLine(Dorvik_DelayState* s, const DelayCall& call)
         silent =
             isPositiveZero(z) ? (silent < Dorvik_DelayRing::kSamples ? silent + 1 : silent) : 0;
     }
-    s->tapTimes[0] = t0;
-    s->tapTimes[1] = t1;
-    s->tapTimes[2] = t2;
+    s->tapTimes[0] = taps.t0;
+    s->tapTimes[1] = taps.t1;
+    s->tapTimes[2] = taps.t2;
     s->lowPassState = y;
     s->highPassInput = yIn;
     s->highPassOutput = z;
@@ -549,27 +552,46 @@ void readTapRow(const float* ring, uint32_t mask, uint32_t position, const float
     }
 }
 
-// runLine in passes, for a call whose reads precede its writes (see
-// readsPrecedeWrites): the taps row by row, the output mix and the feedback
-// input over all frames, then the feedback filters and the line writes,
-// the one serial part. Every value is the one runLine computes.
-void runLineInPasses(Dorvik_DelayState* s, const DelayCall& call, const TapTimes& times)
+// The host-rate pairs of a call: its input (read) or its output (written).
+struct StereoPointers
 {
-    Dorvik_DelayRing* line = s->ring;
-    float* const ringSamples = line->samples;
-    const uint32_t mask = line->mask;
-    const uint32_t position = line->writePosition;
+    float* left;
+    float* right;
+};
+
+// Steps 1 and 2 with the taps' glide of step 9 in one loop: the upsampler's
+// chain and the taps' add chains are independent and latency-bound, so they
+// run side by side. Gives what upsampleStereo and runLine give.
+void upsampleStepping(Dorvik_DelayState* s, const DelayCall& call, const float* inLeft,
+                      const float* inRight, TapTimes& times)
+{
+    AM_PolyphaseUpsampler upsampler(s->upsampler);
+    TapStepper taps(s, call);
+    float* const frames = s->work;
+    for (int32_t i = 0; i < call.samples; ++i)
+    {
+        _mm_storeu_ps(frames + 4 * i, upsampler.step(inLeft[i], inRight[i]));
+        taps.stepInto(times, 2 * i);
+        taps.stepInto(times, 2 * i + 1);
+    }
+    upsampler.store(s->upsampler);
+}
+
+// The first passes of runLineInPasses: the taps row by row from the line as
+// it stood before the call, then the output mix into the work frames and the
+// feedback filters' input per frame.
+void mixTaps(const Dorvik_DelayState* s, const DelayCall& call, const TapTimes& times, float* pairs,
+             float* into)
+{
+    const Dorvik_DelayRing* line = s->ring;
     const int32_t frames = call.frames;
     alignas(16) float taps[3][Dorvik_DelayState::kMaxFrames];
     for (int32_t k = 0; k < 3; ++k)
-        readTapRow(ringSamples, mask, position, times.rows[k], frames, taps[k]);
-
+        readTapRow(line->samples, line->mask, line->writePosition, times.rows[k], frames, taps[k]);
     const float dry = call.dry;
     const float side = call.side;
     const float center = call.center;
     const float feedback = call.feedback;
-    alignas(16) float into[Dorvik_DelayState::kMaxFrames];
-    float* const pairs = s->work;
     for (int32_t frame = 0; frame < frames; ++frame)
     {
         float* pair = pairs + 2 * frame;
@@ -580,6 +602,21 @@ void runLineInPasses(Dorvik_DelayState* s, const DelayCall& call, const TapTimes
         pair[1] = xR * dry + taps[2][frame] * side + c2;
         into[frame] = (xL + xR) * kHalfSqrt2 + taps[1][frame] * feedback;
     }
+}
+
+// runLine in passes, for a call whose reads precede its writes (see
+// readsPrecedeWrites), with step 10 in its last loop: the taps and the mix
+// (mixTaps), then the feedback filters, the one serial part of the line,
+// and beside them the decimator, whose chain is just as serial and needs
+// only the mix; then the line writes. Every value is the one runLine and
+// decimate2x compute.
+void runLineInPasses(Dorvik_DelayState* s, const DelayCall& call, const TapTimes& times,
+                     StereoPointers out)
+{
+    const int32_t frames = call.frames;
+    float* const pairs = s->work;
+    alignas(16) float into[Dorvik_DelayState::kMaxFrames];
+    mixTaps(s, call, times, pairs, into);
 
     const float a = call.a;
     const float hpA = call.hpA;
@@ -587,17 +624,31 @@ void runLineInPasses(Dorvik_DelayState* s, const DelayCall& call, const TapTimes
     float y = s->lowPassState;
     float yIn = s->highPassInput;
     float z = s->highPassOutput;
+    AM_PolyphaseDecimatorStage decimator(s->decimator);
+    const __m128 half = _mm_set1_ps(0.5f);
     // The filters' outputs replace their inputs, then go into the line.
-#pragma GCC unroll 4
-    for (int32_t frame = 0; frame < frames; ++frame)
+    for (int32_t i = 0; i < call.samples; ++i)
     {
-        const float v = into[frame];
-        const float lowPassed = v + a * (y - v);
-        z = hpA * (lowPassed - yIn) + hpB * z;
-        yIn = lowPassed;
-        y = lowPassed;
-        into[frame] = z;
+#pragma GCC unroll 2
+        for (int32_t frame = 2 * i; frame < 2 * i + 2; ++frame)
+        {
+            const float v = into[frame];
+            const float lowPassed = v + a * (y - v);
+            z = hpA * (lowPassed - yIn) + hpB * z;
+            yIn = lowPassed;
+            y = lowPassed;
+            into[frame] = z;
+        }
+        const __m128 result = _mm_mul_ps(half, decimator.step(_mm_loadu_ps(pairs + 4 * i)));
+        out.left[i] = _mm_cvtss_f32(result);
+        out.right[i] = _mm_cvtss_f32(_mm_shuffle_ps(result, result, _MM_SHUFFLE(1, 1, 1, 1)));
     }
+    decimator.store(s->decimator);
+
+    Dorvik_DelayRing* line = s->ring;
+    float* const ringSamples = line->samples;
+    const uint32_t mask = line->mask;
+    const uint32_t position = line->writePosition;
     const auto count = static_cast<uint32_t>(frames);
     const uint32_t before = std::min(count, mask + 1 - position);
     std::memcpy(ringSamples + position, into, sizeof(float) * before);
@@ -616,21 +667,67 @@ void runLineInPasses(Dorvik_DelayState* s, const DelayCall& call, const TapTimes
     finishLineWrites(s, silent, frames, (position + static_cast<uint32_t>(frames)) & mask);
 }
 
-// Step 9 the quickest way that gives runLine's values.
-void runLineFast(Dorvik_DelayState* s, const DelayCall& call, bool passes)
+// Asks the cache for the line values the call's taps will read: the taps
+// lie far back in a line of a megabyte, where the other work of a host
+// period has moved them out of the near caches, and the upsampler's loop
+// runs before the first read. A tap moving further in one call than a few
+// chunks (a jump, read frame by frame) gets the values around its first
+// and last time only. Inlined where it is called: a function that only
+// prefetches counts as free of side effects, and a call to it would be
+// dropped.
+[[gnu::always_inline]] inline void prefetchTaps(const Dorvik_DelayState* s, const DelayCall& call)
+{
+    constexpr uint32_t kLineFloats = 16;
+    const Dorvik_DelayRing* line = s->ring;
+    const auto frames = static_cast<uint32_t>(call.frames);
+    for (int32_t k = 0; k < 3; ++k)
+    {
+        const float from = s->tapTimes[k];
+        const float to = call.targets[k];
+        const float lo = std::min(from, to);
+        const float hi = std::max(from, to);
+        if (!(lo >= 0.0f && hi <= Dorvik_Delay::kMaxTapSamples))
+            continue;
+        const auto farthest = static_cast<uint32_t>(hi) + 1;
+        const auto nearest = static_cast<uint32_t>(lo);
+        const uint32_t span = farthest - nearest + frames;
+        const uint32_t start = line->writePosition - 1 - farthest;
+        const uint32_t count = std::min(span, 2 * frames);
+        for (uint32_t j = 0; j < count + kLineFloats; j += kLineFloats)
+            _mm_prefetch(reinterpret_cast<const char*>(line->samples + ((start + j) & line->mask)),
+                         _MM_HINT_T0);
+        if (span > count)
+            for (uint32_t j = span - frames; j < span + kLineFloats; j += kLineFloats)
+                _mm_prefetch(
+                    reinterpret_cast<const char*>(line->samples + ((start + j) & line->mask)),
+                    _MM_HINT_T0);
+    }
+}
+
+// Steps 1, 2, 9 and 10 the quickest way that gives the values of
+// upsampleStereo, runLine and decimate2x in turn (which `passes` false
+// takes).
+void runDoubledRate(Dorvik_DelayState* s, const DelayCall& call, StereoPointers in,
+                    StereoPointers out, bool passes)
 {
     const Dorvik_DelayRing* line = s->ring;
     if (passes && line && line->samples)
     {
+        prefetchTaps(s, call);
         TapTimes times;
-        stepTaps(s, call, &times);
+        upsampleStepping(s, call, in.left, in.right, times);
         if (readsPrecedeWrites(times, call.frames))
         {
-            runLineInPasses(s, call, times);
+            runLineInPasses(s, call, times, out);
             return;
         }
     }
+    else
+    {
+        AM_Polyphase::upsampleStereo(s->work, in.left, in.right, call.samples, &s->upsampler);
+    }
     runLine(s, call);
+    AM_Polyphase::decimate2x(out.left, out.right, s->work, call.samples, &s->decimator);
 }
 
 // Step 9 from silence at rest: the line, the filters and the output stay
@@ -706,9 +803,7 @@ void Dorvik_Delay::process(uint32_t* chunkOffset, uint32_t* chunkLength, AM_RunR
     }
 
     // 1, 2: the input at the doubled rate; 9; 10: back to the host rate.
-    AM_Polyphase::upsampleStereo(s->work, inLeft, inLeft + kWorkChannelSamples, call.samples,
-                                 &s->upsampler);
-    runLineFast(s, call, s_linePasses.load(std::memory_order_relaxed));
-    AM_Polyphase::decimate2x(outLeft, outLeft + kWorkChannelSamples, s->work, call.samples,
-                             &s->decimator);
+    runDoubledRate(s, call, {inLeft, inLeft + kWorkChannelSamples},
+                   {outLeft, outLeft + kWorkChannelSamples},
+                   s_linePasses.load(std::memory_order_relaxed));
 }

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <condition_variable>
 #include <future>
@@ -264,6 +265,53 @@ TEST(ModMapper, SmootherFollowsAChangeWithTheThousandHertzCoefficient)
     rig.run(0, 0, 4);
     EXPECT_FLOAT_EQ(rig.module->getSmoothingCoefficient(),
                     static_cast<float>(2.0 * std::sin(2.0 * M_PI * 1000.0 / 96000.0)));
+}
+
+// A held target (Key mode): the smoother settles on a state that one more
+// tick leaves bit for bit as it is, and the calls from then on fill the lane
+// with it; every tick must still be the one the recurrence gives.
+TEST(ModMapper, SmootherAtRestGivesTheBitsOfEveryTick)
+{
+    constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
+    const struct
+    {
+        float target;
+        float position;
+        float velocity;
+    } cases[] = {
+        {0.37f, -0.77f, 0.0f},                       // settles after a few hundred ticks
+        {0.0f, -0.0f, 0.0f},                         // -0 turns +0 on the first tick
+        {0.0f, 0.0f, -0.0f},                         // -0 velocity
+        {0.5f, 0.5f, 0x1p-149f},                     // a resting state with a denormal velocity
+        {-0.91f, 1.0f, 0.25f},   {0.2f, kNan, 0.0f}, // NaN stays NaN
+        {0.2f, 0.2f, kNan},
+    };
+    const float c = static_cast<float>(2.0 * std::sin(2.0 * M_PI * 1000.0 / 48000.0));
+    for (const auto& k : cases)
+    {
+        MapperRig rig(2);
+        rig.params().Mode = AM_ModMapper::kKey;
+        rig.gate(0, AM_GateEvent::kStart, 1.0f, 61.0f); // step 1 of 4
+        rig.params().Steps[1] = k.target;
+        AM_ModMapperVoiceState* s = rig.module->getVoiceState(0);
+        s->smootherReset = 0;
+        s->smootherPosition = k.position;
+        s->smootherVelocity = k.velocity;
+        float position = k.position;
+        float velocity = k.velocity;
+        for (int32_t call = 0; call < 64; ++call)
+        {
+            rig.run(0, 0, 4);
+            for (uint32_t t = 0; t < 16; ++t)
+            {
+                position += c * velocity;
+                ASSERT_EQ(std::bit_cast<uint32_t>(rig.out(t)), std::bit_cast<uint32_t>(position))
+                    << k.target << " " << k.position << " call " << call << " tick " << t;
+                velocity += c * (k.target - position - velocity);
+            }
+        }
+        EXPECT_EQ(std::bit_cast<uint32_t>(s->smootherVelocity), std::bit_cast<uint32_t>(velocity));
+    }
 }
 
 TEST(ModMapper, WritesNothingWhileItsLaneIsUnused)

@@ -568,6 +568,10 @@ TEST(TempoDelay, LineInPassesGivesTheBitsOfTheSingleLoop)
         ASSERT_EQ(std::bit_cast<uint32_t>(a.highPassOutput),
                   std::bit_cast<uint32_t>(b.highPassOutput))
             << "chunk " << chunk;
+        ASSERT_EQ(std::memcmp(&a.upsampler, &b.upsampler, sizeof a.upsampler), 0)
+            << "chunk " << chunk;
+        ASSERT_EQ(std::memcmp(&a.decimator, &b.decimator, sizeof a.decimator), 0)
+            << "chunk " << chunk;
     }
     const Dorvik_DelayState& a = passes.state();
     const Dorvik_DelayState& b = single.state();
