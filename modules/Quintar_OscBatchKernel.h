@@ -22,6 +22,7 @@
 #include "modules/Quintar_OscCall.h"
 #include "modules/Quintar_OscSourceList.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace Quintar_OscBatchKernel
@@ -160,6 +161,15 @@ struct alignas(32) Workspace
         4 * (8 + 2 * Quintar_OscCores::kShapeCoefficients);
     alignas(16) float keptSettings[kKeptSettingsFloats];
     bool settingsKept = false;
+    // The voices, lane by lane, whose carried state the rows hold as the
+    // last group stored it, and the mark each voice state got with it: a
+    // group of the same voices in the same lanes whose states still carry
+    // their marks finds that state in the rows already.
+    const Quintar_OscVoiceState* keptVoices[kMaxWidth] = {};
+    uint64_t keptStamps[kMaxWidth] = {};
+    int32_t keptCount = 0;
+    int32_t keptOs = 0;
+    size_t keptLanes = 0;
 };
 
 // The voices one vector of the loop holds on this processor (4 or 8), or 0

@@ -64,6 +64,8 @@ constexpr std::array<bool, Quintar_OscParams::kSelectorFields> kBusPositions = m
 // analytic); the tables are built when the program loads.
 alignas(16) float g_cosine[2][kWaveTableLength];
 std::atomic<uint32_t> g_whiteWord[2];
+// The next mark for a voice state; 0 marks none.
+std::atomic<uint64_t> g_nextBatchStamp{1};
 
 bool buildCosineTables()
 {
@@ -142,6 +144,7 @@ void initialiseVoice(const SetUp& s, Call& call)
 {
     Quintar_OscVoiceState& v = *call.v;
     const Quintar_OscParams& p = *s.p;
+    v.batchStamp = 0;
     std::fill(v.sourceTable + 2, v.sourceTable + S::kUnused75, 0.0f);
     v.sourceTable[S::kCurrent] = 1.0f;
     v.lanes = Quintar_OscLaneState{};
@@ -663,6 +666,11 @@ const float* cosineTable(bool calibrated)
     return g_cosine[calibrated ? 0 : 1];
 }
 
+uint64_t takeBatchStamps(int32_t count)
+{
+    return g_nextBatchStamp.fetch_add(static_cast<uint64_t>(count), std::memory_order_relaxed);
+}
+
 void getNoiseWords(uint32_t words[2])
 {
     for (int32_t i = 0; i < 2; ++i)
@@ -952,6 +960,7 @@ void finishCall(Call& call)
         broken = _mm_or_si128(broken, notFinite(lanes.filter[i]));
     if (_mm_movemask_epi8(broken) != 0)
     {
+        call.v->batchStamp = 0;
         const __m128 keep = _mm_castsi128_ps(_mm_xor_si128(broken, _mm_set1_epi32(-1)));
         _mm_store_ps(lanes.lag, _mm_and_ps(_mm_load_ps(lanes.lag), keep));
         for (int32_t i = 0; i < 6; ++i)
@@ -963,6 +972,7 @@ void finishCall(Call& call)
         {
             lanes.dcInput[side] = 0.0f;
             lanes.dcOutput[side] = 0.0f;
+            call.v->batchStamp = 0;
         }
     }
     Quintar_OscFilterTrace& trace = Quintar_Osc::filterTrace();
