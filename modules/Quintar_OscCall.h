@@ -105,7 +105,9 @@ struct Call
     BusReads busReads;
 
     // From the bus: per block the last control value of each bus-fed source
-    // (velocity: that of the call's first block), per control value the LFO
+    // (velocity: that of the call's first block; a call the batch loop
+    // computes takes only those a selector may name and leaves the others
+    // as the slot's last call left them), per control value the LFO
     // and mapper sources; per block the Seq4 .. Seq16 sources after the
     // sequencer's step.
     alignas(16) float fedTarget[kMaxBlocks][kFedSources];
@@ -211,9 +213,11 @@ struct SetUpMemo
 // parameters alone (selectors, ranges, windows, shapes, targets that no key
 // or bus moves, lag coefficients); they are the ones this call would work
 // out. The call copies the targets and lag coefficients and refers to the
-// rest in the lender (settingsOf), which must outlive it.
+// rest in the lender (settingsOf), which must outlive it. A `batched` call
+// is one the batch loop computes, which reads fewer of the bus values.
 bool setUpCall(Call& call, uint32_t start, uint32_t blocks, AM_RunRecord* record,
-               AM_ProcessContext* context, bool calibrated, const Call* shared = nullptr);
+               AM_ProcessContext* context, bool calibrated, const Call* shared = nullptr,
+               bool batched = false);
 
 // The call whose selectors (pmSrc .. cvBus) and oscillator settings (but
 // the increment and tables) hold for this call: its lender, or itself.

@@ -238,10 +238,31 @@ void copyControlValues(const BusReads& buses, Call& call)
     }
 }
 
+// The bus-fed sources by their index in fedTarget: all of them, and those
+// a selector may name (ADSR1, ADSR2, ModWheel .. XPress, Key2), the only
+// ones the batch loop reads.
+constexpr int32_t kAllFed[kFedSources] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+constexpr int32_t kNamedFed[] = {0, 1, 4, 5, 6, 7, 8, 9, 10, 11, 14};
+
+// Per block the last control value of each of the bus-fed sources listed
+// (velocity: that of the call's first block).
+template <size_t N>
+void copyFedTargets(const float* const* fed, const int32_t (&sources)[N], Call& call)
+{
+    for (uint32_t b = 0; b < call.blocks; ++b)
+    {
+        const uint32_t blockValue = 4 * (call.start + b);
+        for (const int32_t i : sources)
+            call.fedTarget[b][i] = fed[i][blockValue + 3];
+        call.fedTarget[b][6] = fed[6][4 * call.start + 3]; // velocity: once per call
+    }
+}
+
 // Copies what the samples read from the bus: per block the bus-fed
-// sources' last values, per control value the LFO and mapper sources. A call
+// sources' last values (for a call the batch loop computes, those a
+// selector may name), per control value the LFO and mapper sources. A call
 // that shares an earlier call's settings in the same bus reads its lanes.
-void readBuses(const SetUp& s, Call& call, const Call* shared)
+void readBuses(const SetUp& s, Call& call, const Call* shared, bool batched)
 {
     const AM_ProcessContext& context = *call.context;
     const uint32_t laneCount = context.modValues ? context.modSourceCount : 0u;
@@ -256,14 +277,10 @@ void readBuses(const SetUp& s, Call& call, const Call* shared)
         call.buses = &call.busReads;
     }
     const BusReads& buses = *call.buses;
-    const float* const* fed = buses.fed;
-    for (uint32_t b = 0; b < call.blocks; ++b)
-    {
-        const uint32_t blockValue = 4 * (call.start + b);
-        for (int32_t i = 0; i < kFedSources; ++i)
-            call.fedTarget[b][i] = fed[i][blockValue + 3];
-        call.fedTarget[b][6] = fed[6][4 * call.start + 3]; // velocity: once per call
-    }
+    if (batched)
+        copyFedTargets(buses.fed, kNamedFed, call);
+    else
+        copyFedTargets(buses.fed, kAllFed, call);
     copyControlValues(buses, call);
     const uint32_t last = 4 * (call.start + call.blocks) - 1;
     float* sources = call.v->sourceTable;
@@ -785,7 +802,7 @@ void rememberSettings(const SetUp& s, const Call& call)
 } // namespace
 
 bool setUpCall(Call& call, uint32_t start, uint32_t blocks, AM_RunRecord* record,
-               AM_ProcessContext* context, bool calibrated, const Call* shared)
+               AM_ProcessContext* context, bool calibrated, const Call* shared, bool batched)
 {
     if (!record || !context || !record->state || !record->parameters || !record->module)
         return false;
@@ -823,7 +840,7 @@ bool setUpCall(Call& call, uint32_t start, uint32_t blocks, AM_RunRecord* record
     if (call.init)
         initialiseVoice(s, call);
     checkSelectors(s, call, shared != nullptr);
-    readBuses(s, call, shared);
+    readBuses(s, call, shared, batched);
     reserveNoise(call);
     if (shared)
     {
