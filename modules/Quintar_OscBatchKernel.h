@@ -170,6 +170,13 @@ struct alignas(32) Workspace
     int32_t keptCount = 0;
     int32_t keptOs = 0;
     size_t keptLanes = 0;
+    // The pink-noise state of the voices (rows, accumulator, last white
+    // value) as the last group that made its noise together left it.
+    static constexpr int32_t kPinkRows = 9;
+    alignas(32) Row pinkRows[kPinkRows];
+    alignas(32) Row pinkAccumulator;
+    alignas(32) Row previousWhite;
+    bool noiseKept = false;
 };
 
 // The voices one vector of the loop holds on this processor (4 or 8), or 0

@@ -141,7 +141,11 @@ HWY_INLINE float* FloatsOf(T& value)
 // The noise of the group's calls, voice by voice in the lanes, by the
 // operations of the voice's own noise maker. Where the voices' pink-noise
 // counters differ in their row sequence, each call makes its noise itself.
-void makeGroupNoise(Call* const* calls, int32_t count, size_t lanes, int32_t samples, Workspace& w)
+// Kept: the group's voice states are as the last group stored them (see
+// keptInRows), whose pink-noise state the workspace then still holds when
+// the last group made its noise together.
+void makeGroupNoise(Call* const* calls, int32_t count, size_t lanes, int32_t samples, bool kept,
+                    Workspace& w)
 {
     const uint32_t counter = calls[0]->v->whiteRowCounter;
     bool together = true;
@@ -161,19 +165,24 @@ void makeGroupNoise(Call* const* calls, int32_t count, size_t lanes, int32_t sam
             Quintar_OscVoice::makeNoise(*calls[v]);
         ToRows(w.white, white, samples, lanes);
         ToRows(w.pink, pink, samples, lanes);
+        w.noiseKept = false;
         return;
     }
     const D d;
     const DU du;
-    constexpr int32_t kRows = 9;
+    constexpr int32_t kRows = Workspace::kPinkRows;
+    static_assert(sizeof(Quintar_OscVoiceState::pinkRows) == kRows * sizeof(float));
     alignas(32) uint32_t words[kMaxWidth];
-    Row rows[kRows];
-    Row accumulator = {};
-    Row previous = {};
+    Row* rows = w.pinkRows;
+    Row& accumulator = w.pinkAccumulator;
+    Row& previous = w.previousWhite;
+    const bool rowsKept = kept && w.noiseKept;
     for (size_t v = 0; v < lanes; ++v)
     {
         const Call& c = *calls[static_cast<int32_t>(v) < count ? v : 0];
         words[v] = c.noiseWord;
+        if (rowsKept)
+            continue;
         for (int32_t j = 0; j < kRows; ++j)
             rows[j][v] = c.v->pinkRows[j];
         accumulator[v] = c.v->pinkAccumulator;
@@ -208,6 +217,7 @@ void makeGroupNoise(Call* const* calls, int32_t count, size_t lanes, int32_t sam
         s.previousWhite = previous[v];
         s.whiteRowCounter += static_cast<uint32_t>(samples);
     }
+    w.noiseKept = true;
 }
 
 // The rows of oscillator lane L's settings after the increment, in the
@@ -419,7 +429,7 @@ void loadGroup(Call* const* calls, int32_t count, size_t lanes, Workspace& w)
     for (size_t v = 0; v < lanes; ++v)
         from[v] = FloatsOf(group[v]->map);
     ToRows(&w.map[0][0], from, 4 * blocks * Quintar_OscVoice::kMapSources, lanes);
-    makeGroupNoise(calls, count, lanes, Quintar_OscVoice::kBlockSamples * blocks, w);
+    makeGroupNoise(calls, count, lanes, Quintar_OscVoice::kBlockSamples * blocks, kept, w);
 }
 
 // The rows' results into the calls and voice states; the rows keep the
