@@ -105,11 +105,11 @@ struct Call
     BusReads busReads;
 
     // From the bus: per block the last control value of each bus-fed source
-    // (velocity: that of the call's first block; a call the batch loop
-    // computes takes only those a selector may name and leaves the others
-    // as the slot's last call left them), per control value the LFO
+    // (velocity: that of the call's first block), per control value the LFO
     // and mapper sources; per block the Seq4 .. Seq16 sources after the
-    // sequencer's step.
+    // sequencer's step. A call the batch loop computes takes only the bus
+    // values a selector may name and leaves the others as the slot's last
+    // call left them.
     alignas(16) float fedTarget[kMaxBlocks][kFedSources];
     float lfo[kTicks][kLfoSources];
     float map[kTicks][kMapSources];

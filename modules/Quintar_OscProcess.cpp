@@ -207,8 +207,11 @@ void findBuses(const Quintar_OscParams& p, const AM_ProcessContext& context, Bus
 
 // The LFO and mapper sources of every control value of the call, tick by
 // tick as the samples take them: the four values of a block from each lane
-// turned over four lanes at a time.
-void copyControlValues(const BusReads& buses, Call& call)
+// turned over four lanes at a time. A call the batch loop computes takes
+// only those a selector may name (LFO 2's square and random and mapper 2
+// are not among them) and leaves the others as the slot's last call left
+// them.
+void copyControlValues(const BusReads& buses, Call& call, bool batched)
 {
     static_assert(kLfoSources == 6 && kMapSources == 2);
     for (uint32_t b = 0; b < call.blocks; ++b)
@@ -222,6 +225,12 @@ void copyControlValues(const BusReads& buses, Call& call)
         _MM_TRANSPOSE4_PS(rows[0], rows[1], rows[2], rows[3]);
         for (int32_t t = 0; t < 4; ++t)
             _mm_storeu_ps(lfo[t], rows[t]);
+        if (batched)
+        {
+            for (int32_t t = 0; t < 4; ++t)
+                map[t][0] = buses.map[0][at + static_cast<uint32_t>(t)];
+            continue;
+        }
         // The other two LFO lanes and the two mapper lanes as pairs: the
         // first two ticks' pairs, then the last two's.
         const V4 lfo45[2] = {_mm_unpacklo_ps(load(buses.lfo[4] + at), load(buses.lfo[5] + at)),
@@ -259,8 +268,8 @@ void copyFedTargets(const float* const* fed, const int32_t (&sources)[N], Call& 
 }
 
 // Copies what the samples read from the bus: per block the bus-fed
-// sources' last values (for a call the batch loop computes, those a
-// selector may name), per control value the LFO and mapper sources. A call
+// sources' last values, per control value the LFO and mapper sources (for
+// a call the batch loop computes, those a selector may name). A call
 // that shares an earlier call's settings in the same bus reads its lanes.
 void readBuses(const SetUp& s, Call& call, const Call* shared, bool batched)
 {
@@ -281,7 +290,7 @@ void readBuses(const SetUp& s, Call& call, const Call* shared, bool batched)
         copyFedTargets(buses.fed, kNamedFed, call);
     else
         copyFedTargets(buses.fed, kAllFed, call);
-    copyControlValues(buses, call);
+    copyControlValues(buses, call, batched);
     const uint32_t last = 4 * (call.start + call.blocks) - 1;
     float* sources = call.v->sourceTable;
     sources[S::kRandom] = buses.random[last];
@@ -563,16 +572,13 @@ void prepareFilterCutoffs(const SetUp& s, Call& call)
     store(cutoff, _mm_add_ps(load(p.Cutoff), _mm_mul_ps(_mm_mul_ps(_mm_add_ps(keys, splat(1.0f)),
                                                                    load(p.KeyFollow)),
                                                         splat(0.64f))));
-    for (int32_t L = 0; L < kLanes; ++L)
-    {
-        float c = cutoff[L];
-        if (c > 6.0f && p.Uncalibrated)
-            c = Quintar_Osc::preShape(std::min(c, 168.0f));
-        if (L >= 2)
-            c += p.FreqModDepth1[L] * call.buses->cutoff[L - 2][0][0] +
-                 p.FreqModDepth2[L] * call.buses->cutoff[L - 2][1][0];
-        cutoff[L] = c;
-    }
+    if (p.Uncalibrated)
+        for (int32_t L = 0; L < kLanes; ++L)
+            if (cutoff[L] > 6.0f)
+                cutoff[L] = Quintar_Osc::preShape(std::min(cutoff[L], 168.0f));
+    for (int32_t L = 2; L < kLanes; ++L)
+        cutoff[L] += p.FreqModDepth1[L] * call.buses->cutoff[L - 2][0][0] +
+                     p.FreqModDepth2[L] * call.buses->cutoff[L - 2][1][0];
     call.highPass = splat(call.v->lanes.highPass);
     call.cutoffScale = splat(call.v->lanes.cutoffScale);
 }
