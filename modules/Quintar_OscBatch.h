@@ -66,7 +66,7 @@ private:
     void computeGroup(int32_t first, int32_t count);
 
     // Cleared once: a call the batch loop computes leaves the bus values no
-    // selector may name as the slot's last call left them.
+    // selector may name unspecified (as the slot's last call left them).
     Quintar_OscVoice::Call calls[kMaxDeferred] = {};
     std::unique_ptr<Quintar_OscBatchKernel::Workspace> workspace;
     bool valid[kMaxDeferred] = {};

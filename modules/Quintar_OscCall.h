@@ -108,8 +108,7 @@ struct Call
     // (velocity: that of the call's first block), per control value the LFO
     // and mapper sources; per block the Seq4 .. Seq16 sources after the
     // sequencer's step. A call the batch loop computes takes only the bus
-    // values a selector may name and leaves the others as the slot's last
-    // call left them.
+    // values a selector may name and leaves the others unspecified.
     alignas(16) float fedTarget[kMaxBlocks][kFedSources];
     float lfo[kTicks][kLfoSources];
     float map[kTicks][kMapSources];

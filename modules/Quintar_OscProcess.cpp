@@ -209,8 +209,7 @@ void findBuses(const Quintar_OscParams& p, const AM_ProcessContext& context, Bus
 // tick as the samples take them: the four values of a block from each lane
 // turned over four lanes at a time. A call the batch loop computes takes
 // only those a selector may name (LFO 2's square and random and mapper 2
-// are not among them) and leaves the others as the slot's last call left
-// them.
+// are not among them); the others it leaves unspecified.
 void copyControlValues(const BusReads& buses, Call& call, bool batched)
 {
     static_assert(kLfoSources == 6 && kMapSources == 2);
@@ -227,8 +226,10 @@ void copyControlValues(const BusReads& buses, Call& call, bool batched)
             _mm_storeu_ps(lfo[t], rows[t]);
         if (batched)
         {
-            for (int32_t t = 0; t < 4; ++t)
-                map[t][0] = buses.map[0][at + static_cast<uint32_t>(t)];
+            // Mapper 1's values with zeros for mapper 2's.
+            const V4 map1 = load(buses.map[0] + at);
+            _mm_storeu_ps(map[0], _mm_unpacklo_ps(map1, _mm_setzero_ps()));
+            _mm_storeu_ps(map[2], _mm_unpackhi_ps(map1, _mm_setzero_ps()));
             continue;
         }
         // The other two LFO lanes and the two mapper lanes as pairs: the
