@@ -185,7 +185,7 @@ void Quintar_OscBatch::deferVoice(uint32_t* chunkOffset, uint32_t* chunkLength,
             ? &calls[0]
             : nullptr;
     valid[count] = Quintar_OscVoice::setUpCall(calls[count], *chunkOffset, *chunkLength, record,
-                                               context, nextCalibrated, shared);
+                                               context, nextCalibrated, shared, batching);
     ++count;
 }
 

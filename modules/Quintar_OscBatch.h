@@ -31,7 +31,12 @@ public:
     // remembers which process function the deferVoice that follows stands in
     // for.
     bool canDefer(const AM_RunRecord& record, const AM_ProcessContext& context) override;
-    void beginChunk() override { answeredFor = nullptr; }
+    // Also learns whether the chunk's calls go to the batch loop.
+    void beginChunk() override
+    {
+        answeredFor = nullptr;
+        batching = batchWidth() > 0;
+    }
     void deferVoice(uint32_t* chunkOffset, uint32_t* chunkLength, AM_RunRecord* record,
                     AM_ProcessContext* context) override;
     void runBatch() override;
@@ -60,7 +65,9 @@ private:
     bool sameShape(const Quintar_OscVoice::Call& a, const Quintar_OscVoice::Call& b) const;
     void computeGroup(int32_t first, int32_t count);
 
-    Quintar_OscVoice::Call calls[kMaxDeferred];
+    // Cleared once: a call the batch loop computes leaves the bus values no
+    // selector may name unspecified (as the slot's last call left them).
+    Quintar_OscVoice::Call calls[kMaxDeferred] = {};
     std::unique_ptr<Quintar_OscBatchKernel::Workspace> workspace;
     bool valid[kMaxDeferred] = {};
     int32_t count = 0;
@@ -69,6 +76,9 @@ private:
     // The parameters whose calls canDefer judged in this chunk, and how.
     const float* answeredFor = nullptr;
     bool answer = false;
+    // Whether the batch loop computes the chunk's calls (which then read
+    // fewer bus values); until a chunk begins the voice's own loop is assumed.
+    bool batching = false;
 
     // The selector and bus fields readsOnlyOtherBuses last judged, and its
     // answer: the fields seldom change between chunks.

@@ -22,6 +22,7 @@
 #include "modules/Quintar_OscCall.h"
 #include "modules/Quintar_OscSourceList.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace Quintar_OscBatchKernel
@@ -161,6 +162,22 @@ struct alignas(32) Workspace
         4 * (8 + 2 * Quintar_OscCores::kShapeCoefficients);
     alignas(16) float keptSettings[kKeptSettingsFloats];
     bool settingsKept = false;
+    // The voices, lane by lane, whose carried state the rows hold as the
+    // last group stored it, and the mark each voice state got with it: a
+    // group of the same voices in the same lanes whose states still carry
+    // their marks finds that state in the rows already.
+    const Quintar_OscVoiceState* keptVoices[kMaxWidth] = {};
+    uint64_t keptStamps[kMaxWidth] = {};
+    int32_t keptCount = 0;
+    int32_t keptOs = 0;
+    size_t keptLanes = 0;
+    // The pink-noise state of the voices (rows, accumulator, last white
+    // value) as the last group that made its noise together left it.
+    static constexpr int32_t kPinkRows = 9;
+    alignas(32) Row pinkRows[kPinkRows];
+    alignas(32) Row pinkAccumulator;
+    alignas(32) Row previousWhite;
+    bool noiseKept = false;
 };
 
 // The voices one vector of the loop holds on this processor (4 or 8), or 0

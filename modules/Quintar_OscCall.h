@@ -107,7 +107,8 @@ struct Call
     // From the bus: per block the last control value of each bus-fed source
     // (velocity: that of the call's first block), per control value the LFO
     // and mapper sources; per block the Seq4 .. Seq16 sources after the
-    // sequencer's step.
+    // sequencer's step. A call the batch loop computes takes only the bus
+    // values a selector may name and leaves the others unspecified.
     alignas(16) float fedTarget[kMaxBlocks][kFedSources];
     float lfo[kTicks][kLfoSources];
     float map[kTicks][kMapSources];
@@ -211,9 +212,11 @@ struct SetUpMemo
 // parameters alone (selectors, ranges, windows, shapes, targets that no key
 // or bus moves, lag coefficients); they are the ones this call would work
 // out. The call copies the targets and lag coefficients and refers to the
-// rest in the lender (settingsOf), which must outlive it.
+// rest in the lender (settingsOf), which must outlive it. A `batched` call
+// is one the batch loop computes, which reads fewer of the bus values.
 bool setUpCall(Call& call, uint32_t start, uint32_t blocks, AM_RunRecord* record,
-               AM_ProcessContext* context, bool calibrated, const Call* shared = nullptr);
+               AM_ProcessContext* context, bool calibrated, const Call* shared = nullptr,
+               bool batched = false);
 
 // The call whose selectors (pmSrc .. cvBus) and oscillator settings (but
 // the increment and tables) hold for this call: its lender, or itself.
@@ -266,6 +269,10 @@ void endCall(Call& call);
 
 // The cosine table of each process function (2052 entries).
 const float* cosineTable(bool calibrated);
+
+// The first of count marks no voice state has had (the batch loop marks the
+// states whose carried state its rows hold).
+uint64_t takeBatchStamps(int32_t count);
 
 // The white-noise words of the two process functions (calibrated first);
 // setting them repeats a sequence (tests compare two runs of one voice).

@@ -3,15 +3,15 @@
 // oscillator lanes, multiples and filter lanes, the two lags and the utility
 // sources at 2x or 4x the sample rate, mixes and DC-blocks the two outputs,
 // decimates them into a pair of audio buses and ramps the two CV outputs.
-// This file holds the set-up before the samples, the steps after them and
-// the two process functions; the samples are in Quintar_OscSamples.cpp.
+// This file holds the set-up before the samples and the two process
+// functions; the samples are in Quintar_OscSamples.cpp, the steps after them
+// in Quintar_OscFinish.cpp.
 //
 // Two instances of the function differ only in the filter coefficient: the
 // calibrated one reads the cutoff table, the analytic one the formula. Each
 // keeps its own cosine table and noise word.
 #include "AudioModulesFrame/foundation/AM_math.h"
 #include "AudioModulesFrame/framework/AM_AudioObject.h"
-#include "AudioModulesFrame/framework/AM_Polyphase.h"
 #include "AudioModulesFrame/framework/AM_ProcessContext.h"
 #include "modules/Quintar_Osc.h"
 #include "modules/Quintar_OscCall.h"
@@ -64,6 +64,8 @@ constexpr std::array<bool, Quintar_OscParams::kSelectorFields> kBusPositions = m
 // analytic); the tables are built when the program loads.
 alignas(16) float g_cosine[2][kWaveTableLength];
 std::atomic<uint32_t> g_whiteWord[2];
+// The next mark for a voice state; 0 marks none.
+std::atomic<uint64_t> g_nextBatchStamp{1};
 
 bool buildCosineTables()
 {
@@ -97,13 +99,6 @@ struct BusLanes
     const float* values;
     uint32_t lanes;
 };
-
-float* writableLane(const AM_ProcessContext& context, int32_t lane)
-{
-    if (!context.modValues || lane < 0 || static_cast<uint32_t>(lane) >= context.modSourceCount)
-        return nullptr;
-    return context.modValues + static_cast<size_t>(lane) * kModValuesPerChunk;
-}
 
 // What the set-up reads and works with besides the call.
 struct SetUp
@@ -142,6 +137,7 @@ void initialiseVoice(const SetUp& s, Call& call)
 {
     Quintar_OscVoiceState& v = *call.v;
     const Quintar_OscParams& p = *s.p;
+    v.batchStamp = 0;
     std::fill(v.sourceTable + 2, v.sourceTable + S::kUnused75, 0.0f);
     v.sourceTable[S::kCurrent] = 1.0f;
     v.lanes = Quintar_OscLaneState{};
@@ -204,8 +200,10 @@ void findBuses(const Quintar_OscParams& p, const AM_ProcessContext& context, Bus
 
 // The LFO and mapper sources of every control value of the call, tick by
 // tick as the samples take them: the four values of a block from each lane
-// turned over four lanes at a time.
-void copyControlValues(const BusReads& buses, Call& call)
+// turned over four lanes at a time. A call the batch loop computes takes
+// only those a selector may name (LFO 2's square and random and mapper 2
+// are not among them); the others it leaves unspecified.
+void copyControlValues(const BusReads& buses, Call& call, bool batched)
 {
     static_assert(kLfoSources == 6 && kMapSources == 2);
     for (uint32_t b = 0; b < call.blocks; ++b)
@@ -219,6 +217,14 @@ void copyControlValues(const BusReads& buses, Call& call)
         _MM_TRANSPOSE4_PS(rows[0], rows[1], rows[2], rows[3]);
         for (int32_t t = 0; t < 4; ++t)
             _mm_storeu_ps(lfo[t], rows[t]);
+        if (batched)
+        {
+            // Mapper 1's values with zeros for mapper 2's.
+            const V4 map1 = load(buses.map[0] + at);
+            _mm_storeu_ps(map[0], _mm_unpacklo_ps(map1, _mm_setzero_ps()));
+            _mm_storeu_ps(map[2], _mm_unpackhi_ps(map1, _mm_setzero_ps()));
+            continue;
+        }
         // The other two LFO lanes and the two mapper lanes as pairs: the
         // first two ticks' pairs, then the last two's.
         const V4 lfo45[2] = {_mm_unpacklo_ps(load(buses.lfo[4] + at), load(buses.lfo[5] + at)),
@@ -235,10 +241,31 @@ void copyControlValues(const BusReads& buses, Call& call)
     }
 }
 
+// The bus-fed sources by their index in fedTarget: all of them, and those
+// a selector may name (ADSR1, ADSR2, ModWheel .. XPress, Key2), the only
+// ones the batch loop reads.
+constexpr int32_t kAllFed[kFedSources] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+constexpr int32_t kNamedFed[] = {0, 1, 4, 5, 6, 7, 8, 9, 10, 11, 14};
+
+// Per block the last control value of each of the bus-fed sources listed
+// (velocity: that of the call's first block).
+template <size_t N>
+void copyFedTargets(const float* const* fed, const int32_t (&sources)[N], Call& call)
+{
+    for (uint32_t b = 0; b < call.blocks; ++b)
+    {
+        const uint32_t blockValue = 4 * (call.start + b);
+        for (const int32_t i : sources)
+            call.fedTarget[b][i] = fed[i][blockValue + 3];
+        call.fedTarget[b][6] = fed[6][4 * call.start + 3]; // velocity: once per call
+    }
+}
+
 // Copies what the samples read from the bus: per block the bus-fed
-// sources' last values, per control value the LFO and mapper sources. A call
+// sources' last values, per control value the LFO and mapper sources (for
+// a call the batch loop computes, those a selector may name). A call
 // that shares an earlier call's settings in the same bus reads its lanes.
-void readBuses(const SetUp& s, Call& call, const Call* shared)
+void readBuses(const SetUp& s, Call& call, const Call* shared, bool batched)
 {
     const AM_ProcessContext& context = *call.context;
     const uint32_t laneCount = context.modValues ? context.modSourceCount : 0u;
@@ -253,15 +280,11 @@ void readBuses(const SetUp& s, Call& call, const Call* shared)
         call.buses = &call.busReads;
     }
     const BusReads& buses = *call.buses;
-    const float* const* fed = buses.fed;
-    for (uint32_t b = 0; b < call.blocks; ++b)
-    {
-        const uint32_t blockValue = 4 * (call.start + b);
-        for (int32_t i = 0; i < kFedSources; ++i)
-            call.fedTarget[b][i] = fed[i][blockValue + 3];
-        call.fedTarget[b][6] = fed[6][4 * call.start + 3]; // velocity: once per call
-    }
-    copyControlValues(buses, call);
+    if (batched)
+        copyFedTargets(buses.fed, kNamedFed, call);
+    else
+        copyFedTargets(buses.fed, kAllFed, call);
+    copyControlValues(buses, call, batched);
     const uint32_t last = 4 * (call.start + call.blocks) - 1;
     float* sources = call.v->sourceTable;
     sources[S::kRandom] = buses.random[last];
@@ -543,16 +566,13 @@ void prepareFilterCutoffs(const SetUp& s, Call& call)
     store(cutoff, _mm_add_ps(load(p.Cutoff), _mm_mul_ps(_mm_mul_ps(_mm_add_ps(keys, splat(1.0f)),
                                                                    load(p.KeyFollow)),
                                                         splat(0.64f))));
-    for (int32_t L = 0; L < kLanes; ++L)
-    {
-        float c = cutoff[L];
-        if (c > 6.0f && p.Uncalibrated)
-            c = Quintar_Osc::preShape(std::min(c, 168.0f));
-        if (L >= 2)
-            c += p.FreqModDepth1[L] * call.buses->cutoff[L - 2][0][0] +
-                 p.FreqModDepth2[L] * call.buses->cutoff[L - 2][1][0];
-        cutoff[L] = c;
-    }
+    if (p.Uncalibrated)
+        for (int32_t L = 0; L < kLanes; ++L)
+            if (cutoff[L] > 6.0f)
+                cutoff[L] = Quintar_Osc::preShape(std::min(cutoff[L], 168.0f));
+    for (int32_t L = 2; L < kLanes; ++L)
+        cutoff[L] += p.FreqModDepth1[L] * call.buses->cutoff[L - 2][0][0] +
+                     p.FreqModDepth2[L] * call.buses->cutoff[L - 2][1][0];
     call.highPass = splat(call.v->lanes.highPass);
     call.cutoffScale = splat(call.v->lanes.cutoffScale);
 }
@@ -661,6 +681,11 @@ void runVoice(uint32_t* chunkOffset, uint32_t* chunkLength, AM_RunRecord* record
 const float* cosineTable(bool calibrated)
 {
     return g_cosine[calibrated ? 0 : 1];
+}
+
+uint64_t takeBatchStamps(int32_t count)
+{
+    return g_nextBatchStamp.fetch_add(static_cast<uint64_t>(count), std::memory_order_relaxed);
 }
 
 void getNoiseWords(uint32_t words[2])
@@ -777,7 +802,7 @@ void rememberSettings(const SetUp& s, const Call& call)
 } // namespace
 
 bool setUpCall(Call& call, uint32_t start, uint32_t blocks, AM_RunRecord* record,
-               AM_ProcessContext* context, bool calibrated, const Call* shared)
+               AM_ProcessContext* context, bool calibrated, const Call* shared, bool batched)
 {
     if (!record || !context || !record->state || !record->parameters || !record->module)
         return false;
@@ -815,7 +840,7 @@ bool setUpCall(Call& call, uint32_t start, uint32_t blocks, AM_RunRecord* record
     if (call.init)
         initialiseVoice(s, call);
     checkSelectors(s, call, shared != nullptr);
-    readBuses(s, call, shared);
+    readBuses(s, call, shared, batched);
     reserveNoise(call);
     if (shared)
     {
@@ -854,130 +879,6 @@ bool canShareSetUp(const Call& earlier, const AM_RunRecord& record, bool calibra
 {
     return earlier.params == reinterpret_cast<const Quintar_OscParams*>(record.parameters) &&
            earlier.calibrated == calibrated && earlier.osc == record.module;
-}
-
-void writeOutputs(Call& call)
-{
-    Quintar_OscVoiceState& v = *call.v;
-    const AM_ProcessContext& ctx = *call.context;
-    const int32_t samples = kBlockSamples * static_cast<int32_t>(call.blocks);
-    float* left = nullptr;
-    float* right = nullptr;
-    if (ctx.workBuffer && call.outputBus >= 0 &&
-        static_cast<uint32_t>(call.outputBus) + 1 < ctx.workChannelCount)
-    {
-        left = ctx.workBuffer + kWorkChannelSamples * call.outputBus + kBlockSamples * call.start;
-        right = left + kWorkChannelSamples;
-    }
-    alignas(16) float spare[2][kWorkChannelSamples];
-    if (!left)
-    {
-        left = spare[0];
-        right = spare[1];
-    }
-    if (call.decimated)
-    {
-        // Block by block: copies of a fixed size stay inline.
-        constexpr size_t kBlockBytes = sizeof(float) * kBlockSamples;
-        for (int32_t at = 0; at < samples; at += kBlockSamples)
-        {
-            std::memcpy(left + at, call.output[0] + at, kBlockBytes);
-            std::memcpy(right + at, call.output[1] + at, kBlockBytes);
-        }
-    }
-    else if (call.os == 4)
-    {
-        AM_Polyphase::decimate4x(left, right, v.oversampled, samples, &v.decimator[1],
-                                 &v.decimator[0]);
-    }
-    else
-    {
-        AM_Polyphase::decimate2x(left, right, v.oversampled, samples, &v.decimator[0]);
-    }
-
-    const Call& settings = settingsOf(call);
-    const float next[2] = {v.sourceTable[settings.cvSource[0]],
-                           v.sourceTable[settings.cvSource[1]]};
-    const int32_t values = 4 * static_cast<int32_t>(call.blocks);
-    for (int32_t cv = 0; cv < 2; ++cv)
-    {
-        const float from = call.init ? next[cv] : v.previousCV[cv];
-        if (float* lane = writableLane(ctx, settings.cvBus + cv))
-        {
-            float* out = lane + 4 * call.start;
-            // from + step (j + 1) for the values j, four at a time; the last
-            // one exactly the new value.
-            const float step = (next[cv] - from) / static_cast<float>(values);
-            const V4 start = splat(from);
-            const V4 stride = splat(step);
-            for (int32_t j = 0; j < values; j += 4)
-            {
-                const V4 counts =
-                    _mm_add_ps(_mm_setr_ps(1.0f, 2.0f, 3.0f, 4.0f), splat(static_cast<float>(j)));
-                _mm_storeu_ps(out + j, _mm_add_ps(start, _mm_mul_ps(stride, counts)));
-            }
-            out[values - 1] = next[cv];
-        }
-        v.previousCV[cv] = next[cv];
-    }
-}
-
-// A lane whose filter, lag or DC state went out of the float range starts
-// again from rest rather than staying silent or NaN for the rest of the note.
-void finishCall(Call& call)
-{
-    Quintar_OscLaneState& lanes = call.v->lanes;
-    static_assert(sizeof lanes.ramps == sizeof call.target);
-    std::memcpy(lanes.ramps, call.target, sizeof lanes.ramps);
-    // The phases reduced to [0, 1) (one that is not finite, or rounds up to
-    // 1, to 0), and the catch phases of the lanes.
-    const V4 phase = load(lanes.phase);
-    V4 reduced = _mm_sub_ps(phase, floorOf(phase));
-    reduced = _mm_and_ps(reduced, _mm_cmplt_ps(reduced, _mm_set1_ps(1.0f)));
-    _mm_store_ps(lanes.phase, reduced);
-    const V4 caught = _mm_add_ps(reduced, settingsOf(call).oscillator.phaseOffset);
-    alignas(16) float catches[kLanes];
-    store(catches, _mm_sub_ps(caught, floorOf(caught)));
-    call.osc->setCatchPhases(catches);
-    // A lane whose lag or filter state is not finite starts again from 0:
-    // an all-ones exponent marks an infinity or a NaN, four lanes at a time.
-    const __m128i exponent = _mm_set1_epi32(0x7F800000);
-    const auto notFinite = [&exponent](const float* values)
-    {
-        const __m128i bits = _mm_and_si128(_mm_castps_si128(_mm_load_ps(values)), exponent);
-        return _mm_cmpeq_epi32(bits, exponent);
-    };
-    __m128i broken = notFinite(lanes.lag);
-    for (int32_t i = 0; i < 6; ++i)
-        broken = _mm_or_si128(broken, notFinite(lanes.filter[i]));
-    if (_mm_movemask_epi8(broken) != 0)
-    {
-        const __m128 keep = _mm_castsi128_ps(_mm_xor_si128(broken, _mm_set1_epi32(-1)));
-        _mm_store_ps(lanes.lag, _mm_and_ps(_mm_load_ps(lanes.lag), keep));
-        for (int32_t i = 0; i < 6; ++i)
-            _mm_store_ps(lanes.filter[i], _mm_and_ps(_mm_load_ps(lanes.filter[i]), keep));
-    }
-    for (int32_t side = 0; side < 2; ++side)
-    {
-        if (!std::isfinite(lanes.dcInput[side]) || !std::isfinite(lanes.dcOutput[side]))
-        {
-            lanes.dcInput[side] = 0.0f;
-            lanes.dcOutput[side] = 0.0f;
-        }
-    }
-    Quintar_OscFilterTrace& trace = Quintar_Osc::filterTrace();
-    trace.cutoff = lane(call.lastCutoff, 0);
-    trace.coefficient = lane(call.lastG, 0);
-}
-
-void endCall(Call& call)
-{
-    const AM_ProcessContext& ctx = *call.context;
-    if (static_cast<uint32_t>(call.voice) == ctx.shownVoice)
-        Quintar_OscSequence::showDisplay(call.plan, *call.osc, *call.v,
-                                         static_cast<uint64_t>(ctx.runningBlockCounter) +
-                                             call.start);
-    call.v->resetRequest = 0;
 }
 
 } // namespace Quintar_OscVoice

@@ -18,9 +18,13 @@ namespace
 
 namespace S = Quintar_OscSourceList;
 
-// phase reduced into [0, length); anything not finite restarts at 0.
+// phase reduced into [0, length); anything not finite restarts at 0. A
+// phase already inside (the usual case) passes two comparisons, which
+// neither a NaN nor an infinity nor a length of 0 or less passes.
 double wrapInto(double phase, double length)
 {
+    if (phase >= 0.0 && phase < length)
+        return phase;
     if (!std::isfinite(phase) || !(length > 0.0))
         return 0.0;
     if (phase >= length || phase < 0.0)

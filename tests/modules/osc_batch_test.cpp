@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -509,6 +510,110 @@ TEST(OscSetUp, AParameterEditBetweenChunksGivesWhatAFreshSetUpGives)
         const std::vector<Output> fresh = runOwnLoop(rig, whole, 3);
         EXPECT_EQ(kept, fresh) << "edit " << e;
         EXPECT_NE(kept, before) << "edit " << e << " changes nothing";
+    }
+}
+
+// What happens to the voices before one chunk of a run.
+struct ChunkPlan
+{
+    std::vector<Piece> pieces;
+    int32_t restart = -1;  // a voice that starts again
+    bool fallback = false; // the batch computes with the voice's own loop
+};
+
+// Chunks in which voices stay in their lanes for a while, then leave,
+// join, swap lanes, start again, play a chunk in two pieces, or fall back
+// to the voice's own loop inside the batch.
+std::vector<ChunkPlan> laneChanges(std::mt19937& rng, int32_t chunks)
+{
+    std::vector<int32_t> order = {0, 1, 2, 3, 4, 5, 6, 7};
+    std::vector<ChunkPlan> plans;
+    for (int32_t chunk = 0; chunk < chunks; ++chunk)
+    {
+        ChunkPlan plan;
+        const int32_t event = integer(rng, 0, 13);
+        bool split = false;
+        if (event == 6 && order.size() > 1)
+            order.erase(order.begin() + integer(rng, 0, static_cast<int32_t>(order.size()) - 1));
+        else if (event == 7 && order.size() < kVoices)
+        {
+            int32_t missing = 0;
+            while (std::find(order.begin(), order.end(), missing) != order.end())
+                ++missing;
+            order.insert(order.begin() + integer(rng, 0, static_cast<int32_t>(order.size())),
+                         missing);
+        }
+        else if (event == 8 && order.size() > 1)
+            std::swap(order.front(), order.back());
+        else if (event == 9)
+            plan.restart = order[static_cast<size_t>(chunk) % order.size()];
+        else if (event == 10)
+            plan.fallback = true;
+        else if (event == 11)
+            split = true;
+        for (int32_t v : order)
+        {
+            if (split && v == order.front())
+            {
+                plan.pieces.push_back({v, 0, 2});
+                plan.pieces.push_back({v, 2, 2});
+            }
+            else
+            {
+                plan.pieces.push_back({v, 0, 4});
+            }
+        }
+        plans.push_back(plan);
+    }
+    return plans;
+}
+
+// The batch keeps the voices' carried state in its rows from chunk to chunk
+// while the same voices stay in the same lanes. Run after run, with no state
+// put back between the two ways, every chunk must come out as the voice's own
+// loop makes it, whatever joins, leaves, moves or starts again in between.
+TEST(OscBatchRows, KeptStateFollowsVoicesJoiningLeavingMovingAndRestarting)
+{
+    if (Quintar_OscBatch::batchWidth() == 0)
+        GTEST_SKIP() << "no batch loop on this processor";
+    constexpr int32_t kRunChunks = 60;
+    for (const int32_t quality : {0, 1})
+    {
+        std::mt19937 plansRng(977u + static_cast<uint32_t>(quality));
+        const std::vector<ChunkPlan> plans = laneChanges(plansRng, kRunChunks);
+        std::vector<std::vector<Output>> runs[2];
+        for (int32_t way = 0; way < 2; ++way)
+        {
+            std::mt19937 rng(4242u + static_cast<uint32_t>(quality));
+            VoiceProcessRig rig(kVoices, 48000.0);
+            randomPatch(rig.params(), rng, quality);
+            withoutFilterFeedback(rig.params());
+            rig.rig.osc->reset();
+            rig.chooseProcess();
+            const uint32_t noise[2] = {12345u, 67890u};
+            Quintar_OscVoice::setNoiseWords(noise);
+            Quintar_Osc::setRandomWords(11u, 13u);
+            for (int32_t chunk = 0; chunk < kRunChunks; ++chunk)
+            {
+                const ChunkPlan& plan = plans[static_cast<size_t>(chunk)];
+                if (plan.restart >= 0)
+                    rig.rig.osc->onGateEvent(plan.restart, 1);
+                if (way == 0)
+                {
+                    runs[way].push_back(runOwnLoop(rig, plan.pieces, chunk));
+                }
+                else
+                {
+                    Quintar_OscBatch::setBatchWidthLimit(plan.fallback ? 0 : -1);
+                    runs[way].push_back(runBatch(rig, plan.pieces, chunk));
+                    Quintar_OscBatch::setBatchWidthLimit(-1);
+                }
+                rig.context().runningBlockCounter += 4;
+            }
+        }
+        for (int32_t chunk = 0; chunk < kRunChunks; ++chunk)
+            EXPECT_EQ(runs[0][static_cast<size_t>(chunk)], runs[1][static_cast<size_t>(chunk)])
+                << "quality " << quality << " chunk " << chunk;
     }
 }
 
