@@ -53,9 +53,9 @@ struct WaveRows
 
 // The waveforms of four ticks from their cycle positions q, symmetries and
 // random pairs: per tick the operations, in the order and precision, of the
-// tick-by-tick form (AM_Lfo::fourWaves). Both parts of the cycle are worked
-// out and the tick's own part picked, so the part not taken may divide by
-// zero without effect.
+// tick-by-tick form (AM_Lfo::fourWaves). Where the four ticks lie in both
+// parts of the cycle, both parts are worked out and each tick's own picked
+// (the part not taken may divide by zero without effect).
 [[gnu::always_inline]] inline WaveRows
 wavesOfFour(const double* q, const float* sym, const float* r0, const float* r1, float squareStart)
 {
@@ -70,25 +70,36 @@ wavesOfFour(const double* q, const float* sym, const float* r0, const float* r1,
     const __m128 rising =
         _mm_shuffle_ps(_mm_castpd_ps(_mm_cmpgt_pd(s01, q01)), _mm_castpd_ps(_mm_cmpgt_pd(s23, q23)),
                        _MM_SHUFFLE(2, 0, 2, 0));
-    const auto up = [&](__m128d x, __m128d s)
-    { return _mm_sub_pd(_mm_div_pd(_mm_mul_pd(two, x), s), one); };
-    const auto down = [&](__m128d x, __m128d s)
-    { return _mm_sub_pd(one, _mm_div_pd(_mm_mul_pd(two, _mm_sub_pd(x, s)), _mm_sub_pd(one, s))); };
-    WaveRows rows;
-    rows.tri = select(rising, toFloats(up(q01, s01), up(q23, s23)),
-                      toFloats(down(q01, s01), down(q23, s23)));
-    rows.sqr = select(rising, _mm_set1_ps(squareStart), _mm_set1_ps(-squareStart));
-    // The rising part glides from r0 to r1, the falling part holds r1.
-    const __m128 from = _mm_load_ps(r0);
+    const int risingTicks = _mm_movemask_ps(rising);
     const __m128 to = _mm_load_ps(r1);
-    const __m128 span = _mm_sub_ps(to, from);
-    const auto glide = [&](__m128 a, __m128 d, __m128d x, __m128d s)
-    { return _mm_add_pd(_mm_cvtps_pd(a), _mm_div_pd(_mm_mul_pd(_mm_cvtps_pd(d), x), s)); };
-    rows.rnd =
-        select(rising,
-               toFloats(glide(from, span, q01, s01),
-                        glide(_mm_movehl_ps(from, from), _mm_movehl_ps(span, span), q23, s23)),
-               to);
+    WaveRows rows;
+    rows.sqr = select(rising, _mm_set1_ps(squareStart), _mm_set1_ps(-squareStart));
+    // The falling part: the triangle falls back, the random value holds r1.
+    if (risingTicks != 0xF)
+    {
+        const auto down = [&](__m128d x, __m128d s) {
+            return _mm_sub_pd(one,
+                              _mm_div_pd(_mm_mul_pd(two, _mm_sub_pd(x, s)), _mm_sub_pd(one, s)));
+        };
+        rows.tri = toFloats(down(q01, s01), down(q23, s23));
+        rows.rnd = to;
+    }
+    // The rising part: the triangle rises, the random value glides from r0.
+    if (risingTicks != 0)
+    {
+        const auto up = [&](__m128d x, __m128d s)
+        { return _mm_sub_pd(_mm_div_pd(_mm_mul_pd(two, x), s), one); };
+        const __m128 from = _mm_load_ps(r0);
+        const __m128 span = _mm_sub_ps(to, from);
+        const auto glide = [&](__m128 a, __m128 d, __m128d x, __m128d s)
+        { return _mm_add_pd(_mm_cvtps_pd(a), _mm_div_pd(_mm_mul_pd(_mm_cvtps_pd(d), x), s)); };
+        const __m128 tri = toFloats(up(q01, s01), up(q23, s23));
+        const __m128 rnd =
+            toFloats(glide(from, span, q01, s01),
+                     glide(_mm_movehl_ps(from, from), _mm_movehl_ps(span, span), q23, s23));
+        rows.tri = risingTicks == 0xF ? tri : select(rising, tri, rows.tri);
+        rows.rnd = risingTicks == 0xF ? rnd : select(rising, rnd, rows.rnd);
+    }
     const __m128d half = _mm_set1_pd(0.5);
     const __m128 sign = _mm_set1_ps(-0.0f);
     const __m128 centred = toFloats(_mm_sub_pd(q01, half), _mm_sub_pd(q23, half));
