@@ -66,11 +66,14 @@ HWY_INLINE V Pow2(V y)
 }
 
 // The saturation S / sqrt(1 + S^2) through the reciprocal square root
-// estimate, x clamped to -64 .. 64.
+// estimate, x clamped to -64 .. 64. The square of the clamped x is taken as
+// min(x^2, 4096), the same bits (the rounding of x^2 grows with |x| and
+// 4096 is exact; NaN gives 4096 either way), so that the clamp is not on
+// the way to it.
 HWY_INLINE V Saturate(V x)
 {
+    const V x2 = hn::Min(hn::Mul(x, x), Constant(4096.0f));
     x = ClampTo(x, Constant(-64.0f), Constant(64.0f));
-    const V x2 = hn::Mul(x, x);
     V s = hn::Add(hn::Mul(Constant(0.00985468f), x2), Constant(0.16489087f));
     s = hn::Add(hn::Mul(s, x2), Constant(1.0f));
     s = hn::Mul(s, x);
