@@ -179,6 +179,8 @@ void Quintar_OscBatch::deferVoice(uint32_t* chunkOffset, uint32_t* chunkLength,
         return;
     if (computed < count && startsWithCatch(*record))
         runBatch();
+    if (count == 0)
+        batching = batchWidth() > 0;
     // The first call of the chunk lends the others its settings.
     const Call* shared =
         count > 0 && valid[0] && Quintar_OscVoice::canShareSetUp(calls[0], *record, nextCalibrated)

@@ -31,12 +31,7 @@ public:
     // remembers which process function the deferVoice that follows stands in
     // for.
     bool canDefer(const AM_RunRecord& record, const AM_ProcessContext& context) override;
-    // Also learns whether the chunk's calls go to the batch loop.
-    void beginChunk() override
-    {
-        answeredFor = nullptr;
-        batching = batchWidth() > 0;
-    }
+    void beginChunk() override { answeredFor = nullptr; }
     void deferVoice(uint32_t* chunkOffset, uint32_t* chunkLength, AM_RunRecord* record,
                     AM_ProcessContext* context) override;
     void runBatch() override;
@@ -76,8 +71,8 @@ private:
     // The parameters whose calls canDefer judged in this chunk, and how.
     const float* answeredFor = nullptr;
     bool answer = false;
-    // Whether the batch loop computes the chunk's calls (which then read
-    // fewer bus values); until a chunk begins the voice's own loop is assumed.
+    // Whether the batch loop computes the waiting calls (which then read
+    // fewer bus values), learnt with the first of them.
     bool batching = false;
 
     // The selector and bus fields readsOnlyOtherBuses last judged, and its

@@ -577,43 +577,51 @@ TEST(OscBatchRows, KeptStateFollowsVoicesJoiningLeavingMovingAndRestarting)
     if (Quintar_OscBatch::batchWidth() == 0)
         GTEST_SKIP() << "no batch loop on this processor";
     constexpr int32_t kRunChunks = 60;
-    for (const int32_t quality : {0, 1})
+    // The widest vectors (one group of all voices), and SSE4's four lanes.
+    for (const int64_t target : {int64_t{0}, int64_t{HWY_SSE4}})
     {
-        std::mt19937 plansRng(977u + static_cast<uint32_t>(quality));
-        const std::vector<ChunkPlan> plans = laneChanges(plansRng, kRunChunks);
-        std::vector<std::vector<Output>> runs[2];
-        for (int32_t way = 0; way < 2; ++way)
+        if (target != 0 && (hwy::SupportedTargets() & target) == 0)
+            continue;
+        hwy::SetSupportedTargetsForTest(target);
+        for (const int32_t quality : {0, 1})
         {
-            std::mt19937 rng(4242u + static_cast<uint32_t>(quality));
-            VoiceProcessRig rig(kVoices, 48000.0);
-            randomPatch(rig.params(), rng, quality);
-            withoutFilterFeedback(rig.params());
-            rig.rig.osc->reset();
-            rig.chooseProcess();
-            const uint32_t noise[2] = {12345u, 67890u};
-            Quintar_OscVoice::setNoiseWords(noise);
-            Quintar_Osc::setRandomWords(11u, 13u);
-            for (int32_t chunk = 0; chunk < kRunChunks; ++chunk)
+            std::mt19937 plansRng(977u + static_cast<uint32_t>(quality));
+            const std::vector<ChunkPlan> plans = laneChanges(plansRng, kRunChunks);
+            std::vector<std::vector<Output>> runs[2];
+            for (int32_t way = 0; way < 2; ++way)
             {
-                const ChunkPlan& plan = plans[static_cast<size_t>(chunk)];
-                if (plan.restart >= 0)
-                    rig.rig.osc->onGateEvent(plan.restart, 1);
-                if (way == 0)
+                std::mt19937 rng(4242u + static_cast<uint32_t>(quality));
+                VoiceProcessRig rig(kVoices, 48000.0);
+                randomPatch(rig.params(), rng, quality);
+                withoutFilterFeedback(rig.params());
+                rig.rig.osc->reset();
+                rig.chooseProcess();
+                const uint32_t noise[2] = {12345u, 67890u};
+                Quintar_OscVoice::setNoiseWords(noise);
+                Quintar_Osc::setRandomWords(11u, 13u);
+                for (int32_t chunk = 0; chunk < kRunChunks; ++chunk)
                 {
-                    runs[way].push_back(runOwnLoop(rig, plan.pieces, chunk));
+                    const ChunkPlan& plan = plans[static_cast<size_t>(chunk)];
+                    if (plan.restart >= 0)
+                        rig.rig.osc->onGateEvent(plan.restart, 1);
+                    if (way == 0)
+                    {
+                        runs[way].push_back(runOwnLoop(rig, plan.pieces, chunk));
+                    }
+                    else
+                    {
+                        Quintar_OscBatch::setBatchWidthLimit(plan.fallback ? 0 : -1);
+                        runs[way].push_back(runBatch(rig, plan.pieces, chunk));
+                        Quintar_OscBatch::setBatchWidthLimit(-1);
+                    }
+                    rig.context().runningBlockCounter += 4;
                 }
-                else
-                {
-                    Quintar_OscBatch::setBatchWidthLimit(plan.fallback ? 0 : -1);
-                    runs[way].push_back(runBatch(rig, plan.pieces, chunk));
-                    Quintar_OscBatch::setBatchWidthLimit(-1);
-                }
-                rig.context().runningBlockCounter += 4;
             }
+            for (int32_t chunk = 0; chunk < kRunChunks; ++chunk)
+                EXPECT_EQ(runs[0][static_cast<size_t>(chunk)], runs[1][static_cast<size_t>(chunk)])
+                    << "target " << target << " quality " << quality << " chunk " << chunk;
         }
-        for (int32_t chunk = 0; chunk < kRunChunks; ++chunk)
-            EXPECT_EQ(runs[0][static_cast<size_t>(chunk)], runs[1][static_cast<size_t>(chunk)])
-                << "quality " << quality << " chunk " << chunk;
+        hwy::SetSupportedTargetsForTest(0);
     }
 }
 
