@@ -27,6 +27,7 @@
 #include "hwy/highway.h"
 
 #include "modules/Quintar_OscBatchDecimator-inl.h"
+#include "modules/Quintar_OscBatchFilterApart-inl.h"
 #include "modules/Quintar_OscBatchKernel.h"
 #include "modules/Quintar_OscBatchRows-inl.h"
 #include "modules/Quintar_OscBatchSteps-inl.h"
@@ -821,83 +822,6 @@ HWY_INLINE void UnfilteredPass(Workspace& w, Plan& plan, int32_t frame, int32_t 
     PutOscillators(w, results);
     VoiceModifiers(w, plan, false);
     OutputSample(w, plan.out1, plan.out1B, plan.out2, plan.out2B, frame);
-}
-
-// Ladder stage `Stage` of a frame's filter step in the pipeline of
-// FilterStepsApart: its output from the stage before's, which fw kept from
-// the pass before, and at once its new state (for the last stage also the
-// feedback high-pass's).
-template <int32_t Stage>
-HWY_INLINE void ApartStage(const FilterRows& f, V h, FilterWork& fw)
-{
-    FilterLadder(f, Stage, fw);
-    fw.s[Stage] = StageState(fw.y[Stage], fw.s[Stage]);
-    if constexpr (Stage == 3)
-        HighPassStates(fw.y[3], h, fw.s[4], fw.s[5]);
-}
-
-// One pass of the pipeline: the last stage of frame `frame` - 3, the third
-// of frame - 2, the second of frame - 1 and the first of frame itself (those
-// that exist: the pipeline fills and drains at the ends). The stages take
-// what they read before the stage before them overwrites it. With
-// `decimate` the pass also takes oversampled frame `frame` (DC-blocked by
-// the frame loop) through the 2x decimator, its two channels between the
-// stages, whose chains leave the processor time for it.
-template <bool First, bool Second, bool Third, bool Last>
-HWY_INLINE void ApartPass(const FilterRows& f, V x, V gain, V h, Workspace& w, int32_t frame,
-                          int32_t osShift, bool decimate, FilterWork& fw)
-{
-    if constexpr (Last)
-        ApartStage<3>(f, h, fw);
-    if (decimate)
-        DecimateRow(w, w.oversampledLeft, w.outputLeft, 0, frame);
-    if constexpr (Third)
-        ApartStage<2>(f, h, fw);
-    if constexpr (Second)
-        ApartStage<1>(f, h, fw);
-    if (decimate)
-        DecimateRow(w, w.oversampledRight, w.outputRight, 1, frame);
-    if constexpr (First)
-    {
-        const V white = hn::Mul(Constant(0.0001f), Get(w.white[frame >> osShift]));
-        FeedbackFreeInput(FilterInputTerm(f, x, gain, white), fw);
-        ApartStage<0>(f, h, fw);
-    }
-}
-
-// The filter steps of frames 0 .. end - 1 (end >= 3, odd), for a call whose
-// filter runs apart: the terms are those of frame slot 0 (both slots hold
-// the same fixed ones), the input gain is the ramp's fixed value, and each
-// frame's dither is made from its sample's white noise as FilterInputs makes
-// it. With k = +0 the input of a step is u0 itself (see FilterEstimate), so
-// a stage waits only for the stage before it in the same frame and for its
-// own state: the steps run as a pipeline of the four stages, each pass
-// taking every stage of a different frame, and the chain of one frame's
-// stages no longer sets the pace. At 2x oversampling the passes also
-// decimate frames 0 .. end - 2 (an even number of them, all DC-blocked
-// already); gives the number of frames decimated.
-HWY_INLINE int32_t FilterStepsApart(Workspace& w, int32_t end, int32_t osShift)
-{
-    const FilterRows& f = w.filterFrames[0];
-    const V x = Get(f.x);
-    const V gain = Get(w.ramp[kRampInputGain][0]);
-    const V h = Get(w.highPass);
-    const bool decimating = osShift == 1;
-    const int32_t decimated = decimating ? end - 1 : 0;
-    FilterWork fw;
-    for (int32_t i = 0; i < 6; ++i)
-        fw.s[i] = Get(w.filter[i]);
-    ApartPass<true, false, false, false>(f, x, gain, h, w, 0, osShift, decimating, fw);
-    ApartPass<true, true, false, false>(f, x, gain, h, w, 1, osShift, decimating, fw);
-    ApartPass<true, true, true, false>(f, x, gain, h, w, 2, osShift, decimating, fw);
-    for (int32_t frame = 3; frame < end; ++frame)
-        ApartPass<true, true, true, true>(f, x, gain, h, w, frame, osShift, frame < decimated, fw);
-    ApartPass<false, true, true, true>(f, x, gain, h, w, end, osShift, false, fw);
-    ApartPass<false, false, true, true>(f, x, gain, h, w, end + 1, osShift, false, fw);
-    ApartPass<false, false, false, true>(f, x, gain, h, w, end + 2, osShift, false, fw);
-    for (int32_t i = 0; i < 6; ++i)
-        Put(w.filter[i], fw.s[i]);
-    return decimated;
 }
 
 // The frames with the filter apart: every frame's sources and output in
