@@ -58,8 +58,8 @@ HWY_INLINE void ApartPass(const FilterRows& f, V x, V gain, V h, Workspace& w, i
         DecimateRow(w, w.oversampledRight, w.outputRight, 1, frame);
     if constexpr (First)
     {
-        const V white = hn::Mul(Constant(0.0001f), Get(w.white[frame >> osShift]));
-        FeedbackFreeInput(FilterInputTerm(f, x, gain, white), fw);
+        const V dither = DitherOf(Get(w.white[frame >> osShift]));
+        FeedbackFreeInput(FilterInputTerm(f, x, gain, dither), fw);
         ApartStage<0>(f, h, fw);
     }
 }
@@ -67,12 +67,12 @@ HWY_INLINE void ApartPass(const FilterRows& f, V x, V gain, V h, Workspace& w, i
 // The filter steps of frames 0 .. end - 1 (end >= 3, odd), for a call whose
 // filter runs apart: the terms are those of frame slot 0 (both slots hold
 // the same fixed ones), the input gain is the ramp's fixed value, and each
-// frame's dither is made from its sample's white noise as FilterInputs makes
-// it. With k = +0 the input of a step is u0 itself (see FilterEstimate), so
-// a stage waits only for the stage before it in the same frame and for its
-// own state: the steps run as a pipeline of the four stages, each pass
-// taking every stage of a different frame, and the chain of one frame's
-// stages no longer sets the pace. At 2x oversampling the passes also
+// frame's dither is made from its sample's white noise (DitherOf, as for
+// the staggered loop). With k = +0 the input of a step is u0 itself (see
+// FilterEstimate), so a stage waits only for the stage before it in the
+// same frame and for its own state: the steps run as a pipeline of the four
+// stages, each pass taking every stage of a different frame, and the chain
+// of one frame's stages no longer sets the pace. At 2x oversampling the passes also
 // decimate frames 0 .. end - 2 (an even number of them, all DC-blocked
 // already); gives the number of frames decimated.
 HWY_INLINE int32_t FilterStepsApart(Workspace& w, int32_t end, int32_t osShift)

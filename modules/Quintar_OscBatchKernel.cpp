@@ -582,7 +582,7 @@ HWY_INLINE void FilterInputs(Workspace& w, const Plan& plan, int32_t slot)
         ResonanceTerms(hn::Add(Get(w.ramp[kRampResonance][0]),
                                hn::Mul(Get(w.resonanceDepth), hn::Load(d, plan.resonance))),
                        f);
-    Put(w.filterWhite[slot], hn::Mul(Constant(0.0001f), Get(w.sources[S::kWhite])));
+    Put(w.filterWhite[slot], DitherOf(Get(w.sources[S::kWhite])));
     if (!Fixed && !plan.filter.cutoffFixed)
     {
         const V cutoff = CutoffOf<Calibrated>(w, plan);

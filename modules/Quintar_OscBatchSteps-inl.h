@@ -391,6 +391,12 @@ struct FilterWork
     V y[4];
 };
 
+// The dither a step adds to its input: 0.0001 x the sample's white noise.
+HWY_INLINE V DitherOf(V white)
+{
+    return hn::Mul(Constant(0.0001f), white);
+}
+
 // The input term u0 of a step: the dither plus the input times (1 + R) and
 // the input gain.
 HWY_INLINE V FilterInputTerm(const FilterRows& f, V x, V gain, V white)
@@ -439,8 +445,6 @@ template <bool FeedbackFree = false>
 HWY_INLINE void FilterEstimate(const FilterRows& f, V x, V gain, V white, const Workspace& w,
                                FilterWork& fw)
 {
-    const V h = Get(w.highPass);
-    const V gG1 = Get(f.gG1);
     fw.u0 = FilterInputTerm(f, x, gain, white);
     for (int32_t i = 0; i < 6; ++i)
         fw.s[i] = Get(w.filter[i]);
@@ -449,6 +453,8 @@ HWY_INLINE void FilterEstimate(const FilterRows& f, V x, V gain, V white, const 
         FeedbackFreeInput(fw.u0, fw);
         return;
     }
+    const V h = Get(w.highPass);
+    const V gG1 = Get(f.gG1);
     const V e1 = hn::Add(hn::Mul(Saturate(fw.u0), Get(f.g)), fw.s[0]);
     const V e2 = hn::Add(hn::Mul(e1, gG1), fw.s[1]);
     const V e3 = hn::Add(hn::Mul(e2, gG1), fw.s[2]);
