@@ -221,7 +221,7 @@ HWY_INLINE void OscillatorStep(OscillatorRows& o, const LanePlan& plan, const Wo
     p = Wrap(p);
 
     const V position = ClampTo(hn::Mul(p, Constant(2048.0f)), hn::Zero(d), Constant(2048.0f));
-    const VI index = hn::ConvertTo(di, position);
+    const VI index = IndexOf(position);
     const V t = hn::Sub(position, hn::ConvertTo(d, index));
     alignas(32) int32_t at[kMaxWidth];
     hn::Store(index, di, at);
@@ -326,7 +326,7 @@ HWY_INLINE V TableCoefficient(V cutoff, const Quintar_CutoffSegment* table)
     const D d;
     const DI di;
     const V x = hn::Mul(ClampTo(cutoff, hn::Zero(d), Constant(150.0f)), Constant(0.16666667f));
-    const VI i = hn::ConvertTo(di, x);
+    const VI i = IndexOf(x);
     const V t = hn::Sub(x, hn::ConvertTo(d, i));
     alignas(32) int32_t at[kMaxWidth];
     hn::Store(i, di, at);
