@@ -95,6 +95,20 @@ HWY_INLINE V Reciprocal(V x)
     return hn::Mul(r, hn::Sub(Constant(2.0f), hn::Mul(x, r)));
 }
 
+// Truncation toward zero into integers of values the caller has clamped to
+// 0 .. 2^31 (so never NaN): the plain conversion instruction, without the
+// fix-up Highway's conversion adds for values out of the integers' range.
+HWY_INLINE VI IndexOf(V x)
+{
+#if HWY_TARGET == HWY_AVX2
+    return VI{_mm256_cvttps_epi32(x.raw)};
+#elif HWY_TARGET == HWY_SSE4 || HWY_TARGET == HWY_SSSE3
+    return VI{_mm_cvttps_epi32(x.raw)};
+#else
+    return hn::ConvertTo(DI(), x);
+#endif
+}
+
 // Truncation toward zero; values of 2^23 and more in size (and NaN) come
 // back unchanged.
 HWY_INLINE V TruncateOf(V x)
@@ -113,12 +127,20 @@ HWY_INLINE V TruncateOf(V x)
 }
 
 // x - trunc(x), plus 1 where that is negative; not-finite lanes give 0.
+// The rounding instruction's truncation serves without TruncateOf's sign
+// fix-up: x - trunc(x) can differ by it only in the sign of a zero, and the
+// +0 or 1 added next makes every zero +0.
 HWY_INLINE V Wrap(V x)
 {
     const D d;
+#if HWY_TARGET == HWY_AVX2 || HWY_TARGET == HWY_SSE4
+    V f = hn::Sub(x, hn::Trunc(x));
+#else
     V f = hn::Sub(x, TruncateOf(x));
+#endif
     f = hn::Add(f, hn::IfThenElseZero(hn::Lt(f, hn::Zero(d)), Constant(1.0f)));
-    return hn::IfThenElseZero(hn::Not(hn::IsNaN(f)), f);
+    // f == f is false only for NaN.
+    return hn::IfThenElseZero(hn::Eq(f, f), f);
 }
 
 // std::floor for every input: zeros keep their sign, NaN stays NaN.
