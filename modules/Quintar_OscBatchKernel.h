@@ -182,6 +182,9 @@ struct alignas(32) Workspace
     alignas(32) Row pinkAccumulator;
     alignas(32) Row previousWhite;
     bool noiseKept = false;
+    // Every rampStep row holds +0 (the rows of a group whose ramps all
+    // stay put).
+    bool rampStepsClear = false;
 };
 
 // The voices one vector of the loop holds on this processor (4 or 8), or 0

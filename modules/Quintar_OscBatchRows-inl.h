@@ -307,9 +307,22 @@ void loadSettings(const Call* const* group, size_t lanes, Workspace& w)
     for (size_t v = 0; v < lanes; ++v)
         from[v] = FloatsOf(group[v]->ramp);
     ToRows(&w.ramp[0][0], from, 4 * kRampCount, lanes);
+    // Ramps that all stay put step by +0: the rows need only be cleared,
+    // and stay clear until a group with moving ramps fills them.
+    bool still = true;
     for (size_t v = 0; v < lanes; ++v)
-        from[v] = FloatsOf(group[v]->rampStep);
-    ToRows(&w.rampStep[0][0], from, 4 * kRampCount, lanes);
+        still = still && group[v]->rampsStill;
+    if (!still)
+    {
+        for (size_t v = 0; v < lanes; ++v)
+            from[v] = FloatsOf(group[v]->rampStep);
+        ToRows(&w.rampStep[0][0], from, 4 * kRampCount, lanes);
+    }
+    else if (!w.rampStepsClear)
+    {
+        std::memset(w.rampStep, 0, sizeof w.rampStep);
+    }
+    w.rampStepsClear = still;
     // lagAttack, lagRelease, highPass and cutoffScale follow each other.
     static_assert(offsetof(Call, cutoffScale) == offsetof(Call, lagAttack) + 48);
     for (size_t v = 0; v < lanes; ++v)

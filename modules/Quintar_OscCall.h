@@ -152,6 +152,7 @@ struct Call
     alignas(16) float target[kRampCount][kLanes];
     V4 ramp[kRampCount];
     V4 rampStep[kRampCount];
+    bool rampsStill; // every rampStep lane is +0
     Quintar_OscSequence::Plan plan;
     V4 lastCutoff; // lane values of the last filter step
     V4 lastG;

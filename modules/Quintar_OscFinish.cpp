@@ -27,6 +27,16 @@ float* writableLane(const AM_ProcessContext& context, int32_t lane)
     return context.modValues + static_cast<size_t>(lane) * kModValuesPerChunk;
 }
 
+// The decimated outputs of a call of Blocks blocks into the two buses: a
+// copy of a size fixed at compile time stays a few vector moves.
+template <uint32_t Blocks>
+void copyDecimated(const Call& call, float* left, float* right)
+{
+    constexpr size_t kBytes = sizeof(float) * kBlockSamples * Blocks;
+    std::memcpy(left, call.output[0], kBytes);
+    std::memcpy(right, call.output[1], kBytes);
+}
+
 } // namespace
 
 void writeOutputs(Call& call)
@@ -50,12 +60,20 @@ void writeOutputs(Call& call)
     }
     if (call.decimated)
     {
-        // Block by block: copies of a fixed size stay inline.
-        constexpr size_t kBlockBytes = sizeof(float) * kBlockSamples;
-        for (int32_t at = 0; at < samples; at += kBlockSamples)
+        switch (call.blocks)
         {
-            std::memcpy(left + at, call.output[0] + at, kBlockBytes);
-            std::memcpy(right + at, call.output[1] + at, kBlockBytes);
+            case 1:
+                copyDecimated<1>(call, left, right);
+                break;
+            case 2:
+                copyDecimated<2>(call, left, right);
+                break;
+            case 3:
+                copyDecimated<3>(call, left, right);
+                break;
+            default:
+                copyDecimated<4>(call, left, right);
+                break;
         }
     }
     else if (call.os == 4)

@@ -601,10 +601,13 @@ void prepareFilters(const SetUp& s, Call& call)
     }
 }
 
+// Each ramp from its value of the last call to its target; notes whether
+// every step is +0 (no bit set), as it is once the targets stay put.
 void prepareRamps(Call& call)
 {
     Quintar_OscLaneState& lanes = call.v->lanes;
     const V4 factor = splat(call.rampFactor);
+    __m128i stepBits = _mm_setzero_si128();
     for (int32_t r = 0; r < kRampCount; ++r)
     {
         const V4 target = load(call.target[r]);
@@ -617,8 +620,10 @@ void prepareRamps(Call& call)
         {
             call.ramp[r] = load(lanes.ramps[r]);
             call.rampStep[r] = _mm_mul_ps(_mm_sub_ps(target, call.ramp[r]), factor);
+            stepBits = _mm_or_si128(stepBits, _mm_castps_si128(call.rampStep[r]));
         }
     }
+    call.rampsStill = _mm_movemask_epi8(_mm_cmpeq_epi32(stepBits, _mm_setzero_si128())) == 0xFFFF;
 }
 
 // The single-source selectors, read once: the samples index the source

@@ -40,6 +40,8 @@ double wrapInto(double phase, double length)
 
 double wrapSnapshot(double phase)
 {
+    if (phase >= 0.0 && phase < 8.0)
+        return phase;
     if (phase >= 8.0)
         phase -= 8.0;
     else if (phase < 0.0)
@@ -47,9 +49,15 @@ double wrapSnapshot(double phase)
     return wrapInto(phase, 8.0);
 }
 
+// The part of the snapshot position that stays the same through a call.
+double snapshotBase(const Plan& plan)
+{
+    return plan.term + (plan.morph + 32.0);
+}
+
 double snapshotPosition(const Plan& plan, const Quintar_OscVoiceState& voice)
 {
-    return plan.term + (plan.morph + 32.0) + voice.snapshotPhase;
+    return snapshotBase(plan) + voice.snapshotPhase;
 }
 
 float morphedStep(const float* values, const Morph& m, int32_t step)
@@ -190,9 +198,8 @@ int32_t stepAt(double position)
 // The morph at the voice's snapshot position, from the voice's memo when the
 // position is the one it was last worked out for (the same bits give the
 // same morph).
-Morph morphOf(const Plan& plan, Quintar_OscVoiceState& voice)
+Morph morphAtPosition(double position, Quintar_OscVoiceState& voice)
 {
-    const double position = snapshotPosition(plan, voice);
     Quintar_OscVoiceState::MorphMemo& memo = voice.morphMemo;
     if (memo.valid && std::bit_cast<uint64_t>(memo.position) == std::bit_cast<uint64_t>(position))
         return Morph{memo.a, memo.b, memo.f};
@@ -201,12 +208,17 @@ Morph morphOf(const Plan& plan, Quintar_OscVoiceState& voice)
     return m;
 }
 
-// One 16-sample block.
-void playBlock(const Plan& plan, const float* values, Quintar_Osc& osc,
+Morph morphOf(const Plan& plan, Quintar_OscVoiceState& voice)
+{
+    return morphAtPosition(snapshotPosition(plan, voice), voice);
+}
+
+// One 16-sample block; base is the call's snapshotBase.
+void playBlock(const Plan& plan, double base, const float* values, Quintar_Osc& osc,
                Quintar_OscVoiceState& voice, int32_t voiceIndex)
 {
     voice.snapshotPhase = wrapSnapshot(voice.snapshotPhase + plan.snapshotIncrement);
-    const Morph m = morphOf(plan, voice);
+    const Morph m = morphAtPosition(base + voice.snapshotPhase, voice);
     for (int32_t i = 0; i < plan.count; ++i)
     {
         voice.segmentPhase[i] = wrapInto(voice.segmentPhase[i] + plan.increment[i], plan.length[i]);
@@ -233,9 +245,10 @@ void playBlocks(const Plan& plan, Quintar_Osc& osc, Quintar_OscVoiceState& voice
                 int32_t voiceIndex, uint32_t blocks, float (*seq)[4])
 {
     const float* values = osc.getStepValues();
+    const double base = snapshotBase(plan);
     for (uint32_t b = 0; b < blocks; ++b)
     {
-        playBlock(plan, values, osc, voice, voiceIndex);
+        playBlock(plan, base, values, osc, voice, voiceIndex);
         std::memcpy(seq[b], voice.sourceTable + S::kSeq4, sizeof seq[b]);
     }
 }
