@@ -47,7 +47,7 @@ public:
 
     // The process function the voice circuit runs in place of the module's
     // own: deferVoice of the record's module, then the record's
-    // kVoiceDeferred flag set.
+    // kVoiceDeferred flag set; nothing when the module has no batch face.
     static void deferThroughRecord(uint32_t* chunkOffset, uint32_t* chunkLength,
                                    AM_RunRecord* record, AM_ProcessContext* context);
 };

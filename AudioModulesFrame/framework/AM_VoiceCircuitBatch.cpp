@@ -46,8 +46,12 @@ void AM_VoiceBatch::deferThroughRecord(uint32_t* chunkOffset, uint32_t* chunkLen
 {
     if (!record || !record->module)
         return;
-    if (AM_VoiceBatch* batch = record->module->getVoiceBatch())
-        batch->deferVoice(chunkOffset, chunkLength, record, context);
+    // Only a call the batch has taken waits: without a face (a module that
+    // stopped offering one) the circuit runs the module itself.
+    AM_VoiceBatch* batch = record->module->getVoiceBatch();
+    if (!batch)
+        return;
+    batch->deferVoice(chunkOffset, chunkLength, record, context);
     record->stateFlags |= AM_RunRecord::kVoiceDeferred;
 }
 
@@ -77,6 +81,12 @@ void AM_VoiceCircuit::beginBatch(AM_RunRecord* record, AM_ProcessContext* contex
         return;
     batchModule = header->runs[header->runOrder[plan.position]].module;
     batch = batchModule->getVoiceBatch();
+    if (!batch)
+    {
+        // The module no longer offers its face: the chunk runs voice by voice.
+        batchModule = nullptr;
+        return;
+    }
     batchPosition = plan.position;
     batchLanes = plan.lanes;
     batch->beginChunk();
@@ -132,12 +142,17 @@ bool AM_VoiceCircuit::tryDefer(const RunEntry& entry, AM_RunRecord& run, uint32_
     if (run.fading || !(run.stateFlags & 1u) || !run.process || entry.module->isCircuit() ||
         deferredCount >= kMaxDeferred || !batch->canDefer(run, *context))
         return false;
+    const AM_ProcessFunction own = run.process;
     run.process = &AM_VoiceBatch::deferThroughRecord;
     if (entry.throughCircuit)
         runModule(this, chunkOffset, chunkLength, &run, context);
     else
         run.process(chunkOffset, chunkLength, &run, context);
-    return (run.stateFlags & AM_RunRecord::kVoiceDeferred) != 0;
+    if (run.stateFlags & AM_RunRecord::kVoiceDeferred)
+        return true;
+    // The module took no call (it offers no batch face now): it runs as usual.
+    run.process = own;
+    return false;
 }
 
 void AM_VoiceCircuit::deferVoice(int32_t v, uint32_t first, uint32_t blocks, bool idle,

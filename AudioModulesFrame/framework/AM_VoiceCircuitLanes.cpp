@@ -326,6 +326,42 @@ bool keyFollowBendHeld(const float* bend, uint32_t count)
     return count > 4 && holdsOneValue(bend, count);
 }
 
+// The eight lanes from `to` on (each kModValuesPerChunk floats after the one
+// before), Values values of one value each: lanes 0 .. 3 take the values of
+// `low`, lanes 4 .. 7 those of `high`.
+template <uint32_t Values>
+[[gnu::always_inline]] inline void fillEightLanes(float* to, __m128 low, __m128 high)
+{
+    static_assert(Values % 4 == 0 && Values <= kModValuesPerChunk);
+    const __m128 each[8] = {_mm_shuffle_ps(low, low, 0x00),   _mm_shuffle_ps(low, low, 0x55),
+                            _mm_shuffle_ps(low, low, 0xAA),   _mm_shuffle_ps(low, low, 0xFF),
+                            _mm_shuffle_ps(high, high, 0x00), _mm_shuffle_ps(high, high, 0x55),
+                            _mm_shuffle_ps(high, high, 0xAA), _mm_shuffle_ps(high, high, 0xFF)};
+    for (int32_t k = 0; k < 8; ++k)
+        for (uint32_t i = 0; i < Values; i += 4)
+            _mm_storeu_ps(to + k * kModValuesPerChunk + i, each[k]);
+}
+
+// fillEightLanes for `values` values, a multiple of four up to a chunk.
+void fillEightLanes(float* to, uint32_t values, __m128 low, __m128 high)
+{
+    switch (values)
+    {
+        case 4:
+            fillEightLanes<4>(to, low, high);
+            break;
+        case 8:
+            fillEightLanes<8>(to, low, high);
+            break;
+        case 12:
+            fillEightLanes<12>(to, low, high);
+            break;
+        default:
+            fillEightLanes<kModValuesPerChunk>(to, low, high);
+            break;
+    }
+}
+
 } // namespace
 
 // The lanes after the voice's own sources that are in use (lanes past the
@@ -613,6 +649,32 @@ void AM_VoiceCircuit::writeSourcesInChunk(voiceData& d, float* const* out, uint3
                        context->midiControlSmoothing, values);
     if (start > 0)
         putStartValues(out, kVoiceSources, start - 1, d, d.pressure, terms, bend);
+    const float* const bendFrom = bend ? bend + start : nullptr;
+    const bool eightLanes =
+        out[0] && out[kVoiceSources - 1] && s.firstLane + kVoiceSources <= voiceData::kLanes;
+
+    if (eightLanes && d.fadeStep == 0.0f && d.gain > 0.0f && pressureStep == 0.0f &&
+        terms[0].progressSpan == 0.0f && terms[1].progressSpan == 0.0f &&
+        holdsOneValue(bendFrom, values))
+    {
+        // The usual chunk: no fade, the pressure at its target, both glides
+        // still and one bend value, so that every source holds one value
+        // over the stretch (the key follow's first value is every value).
+        d.pressure += pressureStep;
+        const float follow0 = _mm_cvtss_f32(keyFollowValues(terms[0], 0, bendFrom));
+        const float follow1 = _mm_cvtss_f32(keyFollowValues(terms[1], 0, bendFrom));
+        const __m128 low = _mm_setr_ps(d.gain * d.gain, d.velocity, d.pressure, follow0);
+        const __m128 high = _mm_setr_ps(follow1, d.alternate, d.random, d.stackSpread);
+        fillEightLanes(out[0] + start, values, low, high);
+        _mm_storeu_ps(d.savedLanes + s.firstLane, low);
+        _mm_storeu_ps(d.savedLanes + s.firstLane + 4, high);
+        if (float* current = context->modCurrentValues)
+        {
+            _mm_storeu_ps(current + s.firstLane, low);
+            _mm_storeu_ps(current + s.firstLane + 4, high);
+        }
+        return;
+    }
 
     // The gain and the pressure move value by value; without a lane they
     // still move, into scratch.
@@ -621,7 +683,6 @@ void AM_VoiceCircuit::writeSourcesInChunk(voiceData& d, float* const* out, uint3
     float* const pressures = out[2] ? out[2] + start : scratch[1];
     gainValues(gains, values, d.gain, d.fadeStep);
     pressureValues(pressures, values, d.pressure, pressureStep);
-    const float* const bendFrom = bend ? bend + start : nullptr;
     const bool bendHeld = keyFollowBendHeld(bendFrom, values);
     for (int32_t p = 0; p < 2; ++p)
         if (float* to = out[3 + p])
@@ -638,7 +699,7 @@ void AM_VoiceCircuit::writeSourcesInChunk(voiceData& d, float* const* out, uint3
     fillConstant(7, d.stackSpread);
 
     const uint32_t last = start + values - 1;
-    if (out[0] && out[kVoiceSources - 1] && s.firstLane + kVoiceSources <= voiceData::kLanes)
+    if (eightLanes)
     {
         // All eight lanes, one after the other: their last values four at a
         // time.

@@ -148,13 +148,32 @@ public:
     size_t count = 0;
 };
 
+// A writer that also turns the batch's face on and off, voice by voice and
+// from chunk to chunk, as a module might that stops offering its batch.
+class FaceSwitch : public Writer
+{
+public:
+    using Writer::Writer;
+    void process(uint32_t* chunkOffset, uint32_t* chunkLength, AM_RunRecord* record,
+                 AM_ProcessContext* context) override
+    {
+        batch->deferring = (record->voice + context->runningBlockCounter / 4) % 3 != 0;
+        Writer::process(chunkOffset, chunkLength, record, context);
+    }
+    Batch* batch = nullptr;
+};
+
 struct BatchRig
 {
-    explicit BatchRig(bool deferring) : manager(std::make_unique<AM_AudioMan>(nullptr, 2))
+    explicit BatchRig(bool deferring, bool switching = false)
+        : manager(std::make_unique<AM_AudioMan>(nullptr, 2))
     {
         auto* circuit = new AM_VoiceCircuit(manager.get(), 2);
-        writer = new Writer(manager.get(), "Wrt1: Writer1");
+        auto* face = switching ? new FaceSwitch(manager.get(), "Wrt1: Writer1") : nullptr;
+        writer = face ? face : new Writer(manager.get(), "Wrt1: Writer1");
         batch = new Batch(manager.get(), "Bat1: Batch1", writer);
+        if (face)
+            face->batch = batch;
         reader = new Reader(manager.get(), "Rdr1: Reader1");
         batch->deferring = deferring;
         circuit->add(writer);
@@ -183,16 +202,17 @@ struct BatchRig
     std::vector<float> right;
 };
 
-TEST(VoiceBatches, EveryVoiceSeesTheBusItWouldSeeVoiceByVoice)
+// Notes that start and end inside chunks, so that voices run in pieces and
+// the batch waits in the middle of a chunk; the bus of every rig after every
+// block, and the bus every voice run saw, the same in all rigs.
+void expectTheSameBuses(BatchRig* rigs, size_t count)
 {
-    BatchRig rigs[2] = {BatchRig(true), BatchRig(false)};
     const uint32_t blocks[] = {64, 37, 16, 100, 64, 5, 64, 64};
     for (int32_t step = 0; step < 24; ++step)
     {
-        for (BatchRig& rig : rigs)
+        for (size_t r = 0; r < count; ++r)
         {
-            // Notes that start and end inside chunks, so that voices run in
-            // pieces and the batch waits in the middle of a chunk.
+            BatchRig& rig = rigs[r];
             const auto key = static_cast<float>(48 + (step * 5) % 24);
             rig.manager->receiveMidiEvent(AM_MidiEventType::kNote, 0, key, 100.0f,
                                           (step * 13) % 40);
@@ -202,14 +222,34 @@ TEST(VoiceBatches, EveryVoiceSeesTheBusItWouldSeeVoiceByVoice)
                                               (step * 7) % 30);
             rig.render(blocks[step % 8]);
         }
-        ASSERT_EQ(busFingerprint(*rigs[0].context), busFingerprint(*rigs[1].context))
-            << "after block " << step;
+        for (size_t r = 1; r < count; ++r)
+            ASSERT_EQ(busFingerprint(*rigs[0].context), busFingerprint(*rigs[r].context))
+                << "rig " << r << " after block " << step;
     }
-    EXPECT_GT(rigs[0].batch->deferred, 0);
-    EXPECT_EQ(rigs[1].batch->deferred, 0);
-    ASSERT_EQ(rigs[0].reader->count, rigs[1].reader->count);
-    for (size_t i = 0; i < rigs[0].reader->count; ++i)
-        ASSERT_EQ(rigs[0].reader->seen[i], rigs[1].reader->seen[i]) << "voice run " << i;
+    for (size_t r = 1; r < count; ++r)
+    {
+        ASSERT_EQ(rigs[0].reader->count, rigs[r].reader->count);
+        for (size_t i = 0; i < rigs[0].reader->count; ++i)
+            ASSERT_EQ(rigs[0].reader->seen[i], rigs[r].reader->seen[i])
+                << "rig " << r << " voice run " << i;
+    }
+}
+
+TEST(VoiceBatches, EveryVoiceSeesTheBusItWouldSeeVoiceByVoice)
+{
+    BatchRig rigs[2] = {BatchRig(false), BatchRig(true)};
+    expectTheSameBuses(rigs, 2);
+    EXPECT_EQ(rigs[0].batch->deferred, 0);
+    EXPECT_GT(rigs[1].batch->deferred, 0);
+}
+
+// A voice whose module has no batch face when its call would wait runs the
+// module at once; a chunk that begins without the face runs voice by voice.
+TEST(VoiceBatches, AFaceThatComesAndGoesSoundsAsVoiceByVoice)
+{
+    BatchRig rigs[2] = {BatchRig(false), BatchRig(true, true)};
+    expectTheSameBuses(rigs, 2);
+    EXPECT_GT(rigs[1].batch->deferred, 0);
 }
 
 // Before the writer: the writer's lane at the start of the voice's stretch,
