@@ -305,6 +305,10 @@ private:
     // sample) / blocks seconds when the fade updates once per tick.
     static Level levelOf(const AM_LfoParams* params, const AM_ProcessContext* context,
                          uint32_t lastTick, uint32_t blocks, float fadeSeconds);
+    // The level of a voice whose fade is done: depth and shape alone (no
+    // step, no delay).
+    static Level fadedLevelOf(const AM_LfoParams* params, const AM_ProcessContext* context,
+                              uint32_t lastTick);
     // Moves the voice's fade level on by one update and returns its gain.
     static float advanceFade(AM_LfoVoiceState* voiceState, const Level& level);
     // The same on a fade level of its own, blocksSinceStart blocks after the

@@ -163,20 +163,27 @@ double AM_Lfo::songPhase(double inc, double offset, const AM_ProcessContext* con
     return std::isfinite(x) ? x : 0.0;
 }
 
-AM_Lfo::Level AM_Lfo::levelOf(const AM_LfoParams* p, const AM_ProcessContext* context,
-                              uint32_t lastTick, uint32_t blocks, float fadeSeconds)
+AM_Lfo::Level AM_Lfo::fadedLevelOf(const AM_LfoParams* p, const AM_ProcessContext* context,
+                                   uint32_t lastTick)
 {
-    Level level;
+    Level level{};
     const float dmd = p->DepthModDpt1 * 0.01f;
     const float depth = AM_ModulatorMath::laneValue(context, p->DepthModSrc1, lastTick) * dmd;
     level.depthFactor = (1.0f - dmd) + depth;
+    level.fadeShape = p->FadeShape;
+    return level;
+}
+
+AM_Lfo::Level AM_Lfo::levelOf(const AM_LfoParams* p, const AM_ProcessContext* context,
+                              uint32_t lastTick, uint32_t blocks, float fadeSeconds)
+{
+    Level level = fadedLevelOf(p, context, lastTick);
     const float sampleRate = context->sampleRate;
     const float divisor = (4.0f * fadeSeconds + context->sampleRateInverse) * sampleRate;
     level.fadeStep = divisor > 0.0f ? 4.0f * static_cast<float>(blocks) / divisor : 1.0f;
     const float delayBlocks = p->StartDelayScale * sampleRate * p->Delay * 0.01f * 0.0625f;
     level.startDelay =
         delayBlocks >= 1.0f && delayBlocks < 4.0e9f ? static_cast<uint32_t>(delayBlocks) : 0u;
-    level.fadeShape = p->FadeShape;
     return level;
 }
 
@@ -233,10 +240,15 @@ void AM_Lfo::process(uint32_t* chunkOffset, uint32_t* chunkLength, AM_RunRecord*
     }
     else
     {
+        // A fade at full level reads neither its step nor its delay.
         const float fadeTime = p->FadeTimeScale * p->Delay * 0.01f;
-        const Level stage =
-            levelOf(p, context, lastTick, call.count, fadeTime * fadeTime * fadeTime);
-        setGate(runFourTicks(call, ticks, stage), call.voice, false);
+        const Level stage = call.state->fadeLevel < 1.0f ? levelOf(p, context, lastTick, call.count,
+                                                                   fadeTime * fadeTime * fadeTime)
+                                                         : fadedLevelOf(p, context, lastTick);
+        // setGate does nothing while the voice's gate flag holds the value.
+        const bool gate = runFourTicks(call, ticks, stage);
+        if (gate != (call.state->gateFlag != 0))
+            setGate(gate, call.voice, false);
     }
     closeFour(call);
 }
