@@ -397,6 +397,29 @@ private:
     // when a tick does any of these.
     static bool steadyTicks(FourTickState& state, const FourTicks& ticks, double* q, uint32_t n,
                             bool& gate);
+    // The inputs and results of the last steadyTicks: the voices of a chord
+    // struck at once step through the same cycle positions, so a voice
+    // whose inputs hold the bits of the one before takes its results.
+    struct SteadyTicksMemo
+    {
+        bool valid = false;
+        bool steady = false;
+        bool gate = false;
+        uint32_t n = 0;
+        uint64_t phase = 0;
+        uint64_t previousCyclePosition = 0;
+        uint64_t latchedSwingSplit = 0;
+        uint32_t latchedSymmetry = 0;
+        uint32_t symmetry = 0;
+        uint64_t inc = 0;
+        uint64_t split = 0;
+        uint64_t phaseOffset = 0;
+        FourTickState after{};
+        alignas(16) double q[kModValuesPerChunk] = {};
+    };
+    // steadyTicks with its positions in the memo's q, reusing the memo's
+    // results when the inputs match it.
+    bool sharedSteadyTicks(FourTickState& state, const FourTicks& ticks, uint32_t n, bool& gate);
     // The ticks of a call whose fade is done, at one level, in two passes:
     // the cycle positions with the symmetry and random pair of each tick,
     // tick by tick as advanceCycle and fourWaves move them, then the
@@ -478,6 +501,7 @@ private:
     uint64_t rateTempoBits = 0;
     uint64_t rateSampleTimeBits = 0;
     double rateIncrementValue = 0.0;
+    SteadyTicksMemo steadyMemo;
     // The smoothed function's coefficient, computed on its first call.
     float smoothingCoefficient = 0.0f;
     // The free-run restart flag is reported once per object.

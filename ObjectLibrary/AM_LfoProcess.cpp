@@ -393,17 +393,59 @@ void AM_Lfo::FourTickState::store(AM_LfoVoiceState& s) const
     return true;
 }
 
+bool AM_Lfo::sharedSteadyTicks(FourTickState& s, const FourTicks& ticks, uint32_t n, bool& gate)
+{
+    SteadyTicksMemo& m = steadyMemo;
+    const auto bits64 = [](double x) { return std::bit_cast<uint64_t>(x); };
+    const auto bits32 = [](float x) { return std::bit_cast<uint32_t>(x); };
+    if (m.valid && m.n == n && m.phase == bits64(s.phase) &&
+        m.previousCyclePosition == bits64(s.previousCyclePosition) &&
+        m.latchedSwingSplit == bits64(s.latchedSwingSplit) &&
+        m.latchedSymmetry == bits32(s.latchedSymmetry) && m.inc == bits64(ticks.inc) &&
+        m.split == bits64(ticks.split) && m.phaseOffset == bits64(ticks.phaseOffset) &&
+        m.symmetry == bits32(ticks.symmetry))
+    {
+        if (m.steady)
+        {
+            s.phase = m.after.phase;
+            s.previousCyclePosition = m.after.previousCyclePosition;
+            s.latchedSwingSplit = m.after.latchedSwingSplit;
+            s.latchedSymmetry = m.after.latchedSymmetry;
+            gate = m.gate;
+        }
+        return m.steady;
+    }
+    m.valid = true;
+    m.n = n;
+    m.phase = bits64(s.phase);
+    m.previousCyclePosition = bits64(s.previousCyclePosition);
+    m.latchedSwingSplit = bits64(s.latchedSwingSplit);
+    m.latchedSymmetry = bits32(s.latchedSymmetry);
+    m.inc = bits64(ticks.inc);
+    m.split = bits64(ticks.split);
+    m.phaseOffset = bits64(ticks.phaseOffset);
+    m.symmetry = bits32(ticks.symmetry);
+    m.steady = steadyTicks(s, ticks, m.q, n, gate);
+    m.gate = gate;
+    m.after.phase = s.phase;
+    m.after.previousCyclePosition = s.previousCyclePosition;
+    m.after.latchedSwingSplit = s.latchedSwingSplit;
+    m.after.latchedSymmetry = s.latchedSymmetry;
+    return m.steady;
+}
+
 [[gnu::always_inline]] inline bool AM_Lfo::fullLevelTicks(const FourCall& call, FourTickState& s,
                                                           FourTicks& ticks, bool unipolar,
                                                           float level, float* const* lanes)
 {
-    alignas(16) double q[kModValuesPerChunk];
+    alignas(16) double positions[kModValuesPerChunk];
     alignas(16) float sym[kModValuesPerChunk];
     alignas(16) float r0[kModValuesPerChunk];
     alignas(16) float r1[kModValuesPerChunk];
     const uint32_t n = call.end - call.begin;
     bool gate = false;
-    if (steadyTicks(s, ticks, q, n, gate))
+    double* q = steadyMemo.q;
+    if (sharedSteadyTicks(s, ticks, n, gate))
     {
         for (uint32_t i = 0; i < n; ++i)
         {
@@ -414,6 +456,7 @@ void AM_Lfo::FourTickState::store(AM_LfoVoiceState& s) const
     }
     else
     {
+        q = positions;
         for (uint32_t i = 0; i < n; ++i)
         {
             q[i] = advanceCycle(s, call.params, ticks);
