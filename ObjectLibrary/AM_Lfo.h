@@ -416,10 +416,17 @@ private:
         uint64_t phaseOffset = 0;
         FourTickState after{};
         alignas(16) double q[kModValuesPerChunk] = {};
+        // The triangle, square and sine at those positions (before polarity
+        // and level, by output index; the random slot is unused), once a
+        // call worked them out with this square start.
+        bool shapesKnown = false;
+        float squareStart = 0.0f;
+        alignas(16) float shapes[kOutputs][kModValuesPerChunk] = {};
     };
     // steadyTicks with its positions in the memo's q, reusing the memo's
-    // results when the inputs match it.
-    bool sharedSteadyTicks(FourTickState& state, const FourTicks& ticks, uint32_t n, bool& gate);
+    // results (reused) when the inputs match it.
+    bool sharedSteadyTicks(FourTickState& state, const FourTicks& ticks, uint32_t n, bool& gate,
+                           bool& reused);
     // The ticks of a call whose fade is done, at one level, in two passes:
     // the cycle positions with the symmetry and random pair of each tick,
     // tick by tick as advanceCycle and fourWaves move them, then the
