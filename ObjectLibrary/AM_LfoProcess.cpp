@@ -51,6 +51,51 @@ struct WaveRows
     return _mm_or_ps(_mm_and_ps(mask, ifSet), _mm_andnot_ps(mask, ifClear));
 }
 
+// The cycle positions and symmetries of four ticks in double precision and
+// which of them lie in the rising part (sym > q), one mask word per tick.
+struct FourTickInputs
+{
+    __m128d q01;
+    __m128d q23;
+    __m128d s01;
+    __m128d s23;
+    __m128 rising;
+    int risingTicks;
+};
+
+[[gnu::always_inline]] inline FourTickInputs inputsOfFour(const double* q, const float* sym)
+{
+    FourTickInputs in;
+    in.q01 = _mm_load_pd(q);
+    in.q23 = _mm_load_pd(q + 2);
+    const __m128 sym4 = _mm_load_ps(sym);
+    in.s01 = _mm_cvtps_pd(sym4);
+    in.s23 = _mm_cvtps_pd(_mm_movehl_ps(sym4, sym4));
+    in.rising =
+        _mm_shuffle_ps(_mm_castpd_ps(_mm_cmpgt_pd(in.s01, in.q01)),
+                       _mm_castpd_ps(_mm_cmpgt_pd(in.s23, in.q23)), _MM_SHUFFLE(2, 0, 2, 0));
+    in.risingTicks = _mm_movemask_ps(in.rising);
+    return in;
+}
+
+// The random waveform of four ticks: r1 held in the falling part, a glide
+// from r0 to r1 in the rising part.
+[[gnu::always_inline]] inline __m128 randomOfFour(const FourTickInputs& in, const float* r0,
+                                                  const float* r1)
+{
+    const __m128 to = _mm_load_ps(r1);
+    if (in.risingTicks == 0)
+        return to;
+    const __m128 from = _mm_load_ps(r0);
+    const __m128 span = _mm_sub_ps(to, from);
+    const auto glide = [&](__m128 a, __m128 d, __m128d x, __m128d s)
+    { return _mm_add_pd(_mm_cvtps_pd(a), _mm_div_pd(_mm_mul_pd(_mm_cvtps_pd(d), x), s)); };
+    const __m128 rnd =
+        toFloats(glide(from, span, in.q01, in.s01),
+                 glide(_mm_movehl_ps(from, from), _mm_movehl_ps(span, span), in.q23, in.s23));
+    return in.risingTicks == 0xF ? rnd : select(in.rising, rnd, to);
+}
+
 // The waveforms of four ticks from their cycle positions q, symmetries and
 // random pairs: per tick the operations, in the order and precision, of the
 // tick-by-tick form (AM_Lfo::fourWaves). Where the four ticks lie in both
@@ -61,48 +106,30 @@ wavesOfFour(const double* q, const float* sym, const float* r0, const float* r1,
 {
     const __m128d one = _mm_set1_pd(1.0);
     const __m128d two = _mm_set1_pd(2.0);
-    const __m128d q01 = _mm_load_pd(q);
-    const __m128d q23 = _mm_load_pd(q + 2);
-    const __m128 sym4 = _mm_load_ps(sym);
-    const __m128d s01 = _mm_cvtps_pd(sym4);
-    const __m128d s23 = _mm_cvtps_pd(_mm_movehl_ps(sym4, sym4));
-    // sym > q in double precision, one mask word per tick.
-    const __m128 rising =
-        _mm_shuffle_ps(_mm_castpd_ps(_mm_cmpgt_pd(s01, q01)), _mm_castpd_ps(_mm_cmpgt_pd(s23, q23)),
-                       _MM_SHUFFLE(2, 0, 2, 0));
-    const int risingTicks = _mm_movemask_ps(rising);
-    const __m128 to = _mm_load_ps(r1);
+    const FourTickInputs in = inputsOfFour(q, sym);
     WaveRows rows;
-    rows.sqr = select(rising, _mm_set1_ps(squareStart), _mm_set1_ps(-squareStart));
-    // The falling part: the triangle falls back, the random value holds r1.
-    if (risingTicks != 0xF)
+    rows.sqr = select(in.rising, _mm_set1_ps(squareStart), _mm_set1_ps(-squareStart));
+    // The falling part: the triangle falls back.
+    if (in.risingTicks != 0xF)
     {
         const auto down = [&](__m128d x, __m128d s) {
             return _mm_sub_pd(one,
                               _mm_div_pd(_mm_mul_pd(two, _mm_sub_pd(x, s)), _mm_sub_pd(one, s)));
         };
-        rows.tri = toFloats(down(q01, s01), down(q23, s23));
-        rows.rnd = to;
+        rows.tri = toFloats(down(in.q01, in.s01), down(in.q23, in.s23));
     }
-    // The rising part: the triangle rises, the random value glides from r0.
-    if (risingTicks != 0)
+    // The rising part: the triangle rises.
+    if (in.risingTicks != 0)
     {
         const auto up = [&](__m128d x, __m128d s)
         { return _mm_sub_pd(_mm_div_pd(_mm_mul_pd(two, x), s), one); };
-        const __m128 from = _mm_load_ps(r0);
-        const __m128 span = _mm_sub_ps(to, from);
-        const auto glide = [&](__m128 a, __m128 d, __m128d x, __m128d s)
-        { return _mm_add_pd(_mm_cvtps_pd(a), _mm_div_pd(_mm_mul_pd(_mm_cvtps_pd(d), x), s)); };
-        const __m128 tri = toFloats(up(q01, s01), up(q23, s23));
-        const __m128 rnd =
-            toFloats(glide(from, span, q01, s01),
-                     glide(_mm_movehl_ps(from, from), _mm_movehl_ps(span, span), q23, s23));
-        rows.tri = risingTicks == 0xF ? tri : select(rising, tri, rows.tri);
-        rows.rnd = risingTicks == 0xF ? rnd : select(rising, rnd, rows.rnd);
+        const __m128 tri = toFloats(up(in.q01, in.s01), up(in.q23, in.s23));
+        rows.tri = in.risingTicks == 0xF ? tri : select(in.rising, tri, rows.tri);
     }
+    rows.rnd = randomOfFour(in, r0, r1);
     const __m128d half = _mm_set1_pd(0.5);
     const __m128 sign = _mm_set1_ps(-0.0f);
-    const __m128 centred = toFloats(_mm_sub_pd(q01, half), _mm_sub_pd(q23, half));
+    const __m128 centred = toFloats(_mm_sub_pd(in.q01, half), _mm_sub_pd(in.q23, half));
     const __m128 y = _mm_mul_ps(
         _mm_sub_ps(_mm_set1_ps(8.0f), _mm_mul_ps(_mm_set1_ps(16.0f), _mm_andnot_ps(sign, centred))),
         centred);
@@ -163,20 +190,27 @@ double AM_Lfo::songPhase(double inc, double offset, const AM_ProcessContext* con
     return std::isfinite(x) ? x : 0.0;
 }
 
-AM_Lfo::Level AM_Lfo::levelOf(const AM_LfoParams* p, const AM_ProcessContext* context,
-                              uint32_t lastTick, uint32_t blocks, float fadeSeconds)
+AM_Lfo::Level AM_Lfo::fadedLevelOf(const AM_LfoParams* p, const AM_ProcessContext* context,
+                                   uint32_t lastTick)
 {
-    Level level;
+    Level level{};
     const float dmd = p->DepthModDpt1 * 0.01f;
     const float depth = AM_ModulatorMath::laneValue(context, p->DepthModSrc1, lastTick) * dmd;
     level.depthFactor = (1.0f - dmd) + depth;
+    level.fadeShape = p->FadeShape;
+    return level;
+}
+
+AM_Lfo::Level AM_Lfo::levelOf(const AM_LfoParams* p, const AM_ProcessContext* context,
+                              uint32_t lastTick, uint32_t blocks, float fadeSeconds)
+{
+    Level level = fadedLevelOf(p, context, lastTick);
     const float sampleRate = context->sampleRate;
     const float divisor = (4.0f * fadeSeconds + context->sampleRateInverse) * sampleRate;
     level.fadeStep = divisor > 0.0f ? 4.0f * static_cast<float>(blocks) / divisor : 1.0f;
     const float delayBlocks = p->StartDelayScale * sampleRate * p->Delay * 0.01f * 0.0625f;
     level.startDelay =
         delayBlocks >= 1.0f && delayBlocks < 4.0e9f ? static_cast<uint32_t>(delayBlocks) : 0u;
-    level.fadeShape = p->FadeShape;
     return level;
 }
 
@@ -233,10 +267,15 @@ void AM_Lfo::process(uint32_t* chunkOffset, uint32_t* chunkLength, AM_RunRecord*
     }
     else
     {
+        // A fade at full level reads neither its step nor its delay.
         const float fadeTime = p->FadeTimeScale * p->Delay * 0.01f;
-        const Level stage =
-            levelOf(p, context, lastTick, call.count, fadeTime * fadeTime * fadeTime);
-        setGate(runFourTicks(call, ticks, stage), call.voice, false);
+        const Level stage = call.state->fadeLevel < 1.0f ? levelOf(p, context, lastTick, call.count,
+                                                                   fadeTime * fadeTime * fadeTime)
+                                                         : fadedLevelOf(p, context, lastTick);
+        // setGate does nothing while the voice's gate flag holds the value.
+        const bool gate = runFourTicks(call, ticks, stage);
+        if (gate != (call.state->gateFlag != 0))
+            setGate(gate, call.voice, false);
     }
     closeFour(call);
 }
@@ -381,17 +420,70 @@ void AM_Lfo::FourTickState::store(AM_LfoVoiceState& s) const
     return true;
 }
 
+bool AM_Lfo::sharedSteadyTicks(FourTickState& s, const FourTicks& ticks, uint32_t n, bool& gate,
+                               bool& reused)
+{
+    SteadyTicksMemo& m = steadyMemo;
+    const auto bits64 = [](double x) { return std::bit_cast<uint64_t>(x); };
+    const auto bits32 = [](float x) { return std::bit_cast<uint32_t>(x); };
+    if (m.valid && m.n == n && m.phase == bits64(s.phase) &&
+        m.previousCyclePosition == bits64(s.previousCyclePosition) &&
+        m.latchedSwingSplit == bits64(s.latchedSwingSplit) &&
+        m.latchedSymmetry == bits32(s.latchedSymmetry) && m.inc == bits64(ticks.inc) &&
+        m.split == bits64(ticks.split) && m.phaseOffset == bits64(ticks.phaseOffset) &&
+        m.symmetry == bits32(ticks.symmetry))
+    {
+        if (m.steady)
+        {
+            s.phase = m.after.phase;
+            s.previousCyclePosition = m.after.previousCyclePosition;
+            s.latchedSwingSplit = m.after.latchedSwingSplit;
+            s.latchedSymmetry = m.after.latchedSymmetry;
+            gate = m.gate;
+        }
+        reused = true;
+        return m.steady;
+    }
+    reused = false;
+    m.valid = true;
+    m.shapesKnown = false;
+    m.n = n;
+    m.phase = bits64(s.phase);
+    m.previousCyclePosition = bits64(s.previousCyclePosition);
+    m.latchedSwingSplit = bits64(s.latchedSwingSplit);
+    m.latchedSymmetry = bits32(s.latchedSymmetry);
+    m.inc = bits64(ticks.inc);
+    m.split = bits64(ticks.split);
+    m.phaseOffset = bits64(ticks.phaseOffset);
+    m.symmetry = bits32(ticks.symmetry);
+    m.steady = steadyTicks(s, ticks, m.q, n, gate);
+    m.gate = gate;
+    m.after.phase = s.phase;
+    m.after.previousCyclePosition = s.previousCyclePosition;
+    m.after.latchedSwingSplit = s.latchedSwingSplit;
+    m.after.latchedSymmetry = s.latchedSymmetry;
+    return m.steady;
+}
+
 [[gnu::always_inline]] inline bool AM_Lfo::fullLevelTicks(const FourCall& call, FourTickState& s,
                                                           FourTicks& ticks, bool unipolar,
                                                           float level, float* const* lanes)
 {
-    alignas(16) double q[kModValuesPerChunk];
+    alignas(16) double positions[kModValuesPerChunk];
     alignas(16) float sym[kModValuesPerChunk];
     alignas(16) float r0[kModValuesPerChunk];
     alignas(16) float r1[kModValuesPerChunk];
     const uint32_t n = call.end - call.begin;
     bool gate = false;
-    if (steadyTicks(s, ticks, q, n, gate))
+    double* q = steadyMemo.q;
+    bool reused = false;
+    const bool steady = sharedSteadyTicks(s, ticks, n, gate, reused);
+    // The triangle, square and sine of shared positions are shared too.
+    SteadyTicksMemo& m = steadyMemo;
+    const bool sharedShapes =
+        reused && m.shapesKnown &&
+        std::bit_cast<uint32_t>(m.squareStart) == std::bit_cast<uint32_t>(ticks.squareStart);
+    if (steady)
     {
         for (uint32_t i = 0; i < n; ++i)
         {
@@ -402,6 +494,7 @@ void AM_Lfo::FourTickState::store(AM_LfoVoiceState& s) const
     }
     else
     {
+        q = positions;
         for (uint32_t i = 0; i < n; ++i)
         {
             q[i] = advanceCycle(s, call.params, ticks);
@@ -419,7 +512,23 @@ void AM_Lfo::FourTickState::store(AM_LfoVoiceState& s) const
     WaveRows rows{};
     for (uint32_t i = 0; i < n; i += 4)
     {
-        rows = wavesOfFour(q + i, sym + i, r0 + i, r1 + i, ticks.squareStart);
+        if (sharedShapes)
+        {
+            rows.tri = _mm_load_ps(m.shapes[kTri] + i);
+            rows.sqr = _mm_load_ps(m.shapes[kSqr] + i);
+            rows.sine = _mm_load_ps(m.shapes[kSine] + i);
+            rows.rnd = randomOfFour(inputsOfFour(q + i, sym + i), r0 + i, r1 + i);
+        }
+        else
+        {
+            rows = wavesOfFour(q + i, sym + i, r0 + i, r1 + i, ticks.squareStart);
+            if (steady)
+            {
+                _mm_store_ps(m.shapes[kTri] + i, rows.tri);
+                _mm_store_ps(m.shapes[kSqr] + i, rows.sqr);
+                _mm_store_ps(m.shapes[kSine] + i, rows.sine);
+            }
+        }
         __m128* row[kOutputs] = {&rows.tri, &rows.sqr, &rows.rnd, &rows.sine};
         for (int32_t k = 0; k < kOutputs; ++k)
         {
@@ -427,6 +536,11 @@ void AM_Lfo::FourTickState::store(AM_LfoVoiceState& s) const
                 *row[k] = _mm_mul_ps(_mm_add_ps(*row[k], one), half);
             _mm_storeu_ps(lanes[k] + call.begin + i, _mm_mul_ps(*row[k], gain));
         }
+    }
+    if (steady && !sharedShapes)
+    {
+        m.shapesKnown = true;
+        m.squareStart = ticks.squareStart;
     }
     if (n > 0)
     {

@@ -185,8 +185,8 @@ struct Segment
 // there is a lane). A first value that leaves level and gain on their own
 // bits is a fixed point of both recurrences: the other three values repeat
 // it exactly, so they are copied rather than worked out one after the other
-// (a held note's sustain).
-void blockValues(Segment& g, const PhaseTargets& phase, float coefficient, float step, bool capped,
+// (a held note's sustain); true then.
+bool blockValues(Segment& g, const PhaseTargets& phase, float coefficient, float step, bool capped,
                  float* out)
 {
     for (uint32_t j = 0; j < 4; ++j)
@@ -208,9 +208,27 @@ void blockValues(Segment& g, const PhaseTargets& phase, float coefficient, float
         {
             if (out)
                 out[1] = out[2] = out[3] = g.output;
-            return;
+            return true;
         }
     }
+    return false;
+}
+
+bool sameBits(float a, float b)
+{
+    return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
+}
+
+// Whether the modulation inputs of blocks after b up to end take the bits
+// they had in block b (an own-lane input takes the held output).
+bool restHolds(const Source& rate, const Source& level, uint32_t b, uint32_t end, float rateValue,
+               float levelValue, float output)
+{
+    for (uint32_t later = b + 1; later < end; ++later)
+        if (!sameBits(rate.at(later, output), rateValue) ||
+            !sameBits(level.at(later, output), levelValue))
+            return false;
+    return true;
 }
 
 void clearValues(float* out, uint32_t from, uint32_t to)
@@ -278,18 +296,35 @@ void Quintar_ADSR::process(uint32_t* chunkOffset, uint32_t* chunkLength, AM_RunR
             phase = targetsOf(s->stage, p);
             computedFor = s->stage;
         }
-        const float coefficient = blockCoefficient(
-            p, s, phase.time, rateDepth, rateInput.at(b, g.output), g.output, context->sampleRate);
+        const float outputBefore = g.output;
+        const float rateSource = rateInput.at(b, g.output);
+        const float coefficient = blockCoefficient(p, s, phase.time, rateDepth, rateSource,
+                                                   g.output, context->sampleRate);
         const float levelSource = levelInput.at(b, g.output);
         const float step =
             ((levelDepth * levelSource + velocityGain - levelDepth) * 0.01f - g.gain) / 4.0f;
-        const bool capped = !isDecayOrRelease(s->stage);
-        blockValues(g, phase, coefficient, step, capped, out ? out + 4 * b : nullptr);
+        const int32_t stage = s->stage;
+        const bool capped = !isDecayOrRelease(stage);
+        const bool held =
+            blockValues(g, phase, coefficient, step, capped, out ? out + 4 * b : nullptr);
         if (g.level <= phase.lower || (g.level >= phase.upper && capped))
         {
             phase.lower = 0.0f;
             phase.upper = 100.0f;
-            s->stage = nextStage(s->stage, mode, s->gate != 0, p->FallRise);
+            s->stage = nextStage(stage, mode, s->gate != 0, p->FallRise);
+        }
+        // A held block that kept its stage and its output leaves every input
+        // of the next block's first step as it was, unless a modulation lane
+        // moves: while the lanes hold, the later blocks repeat it (an end
+        // check that fired with the stage unchanged fires again to the same
+        // stage, and the bounds it reset no longer matter).
+        if (held && s->stage == stage && sameBits(outputBefore, g.output) &&
+            restHolds(rateInput, levelInput, b, end, rateSource, levelSource, g.output))
+        {
+            if (out)
+                for (uint32_t t = 4 * (b + 1); t < 4 * end; ++t)
+                    out[t] = g.output;
+            break;
         }
     }
     s->level = g.level;

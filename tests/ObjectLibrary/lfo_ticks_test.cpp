@@ -1,8 +1,9 @@
 // The LFO's two forms of a call at full level: the waveforms four ticks at a
 // time give the bits of the tick-by-tick form, over random settings of
 // symmetry (its ends included), swing, phase, polarity, rate, frequency and
-// depth modulation, fade-in and restart mode, in calls of every size, with
-// the same gate messages and voice state.
+// depth modulation, fade-in and restart mode, in calls of every size, for
+// voices apart and voices struck together, with the same gate messages and
+// voice state.
 #include "ModulatorRig.h"
 
 #include "ObjectLibrary/AM_Lfo.h"
@@ -77,14 +78,24 @@ TEST(LfoTicks, FourTicksAtATimeGiveTheBitsOfTickByTick)
             const int32_t noteVoice = static_cast<int32_t>(random() % kVoices);
             // Calls of 1, 2 or 4 blocks, or the chunk in two uneven parts.
             const uint32_t split = random() % 4;
+            // A chord struck at once sets every voice on the same cycle
+            // positions; in odd chunks of even seeds the voices then part
+            // by their frequency modulation.
+            const bool chord = chunk % 97 == 48;
+            const bool apart = seed % 2 == 0 && chunk % 2 == 1;
             for (TicksRig* rig : {&vector, &scalar})
             {
-                rig->owner.fillLane(kFreqLane, freq);
                 rig->owner.fillLane(kDepthLane, depth);
-                if (note)
-                    rig->gate(noteVoice, AM_GateEvent::kStart);
                 for (int32_t v = 0; v < kVoices; ++v)
+                    if (chord || (note && v == noteVoice))
+                        rig->gate(v, AM_GateEvent::kStart);
+            }
+            for (int32_t v = 0; v < kVoices; ++v)
+            {
+                for (TicksRig* rig : {&vector, &scalar})
                 {
+                    rig->owner.fillLane(kFreqLane,
+                                        apart ? freq + 0.01f * static_cast<float>(v) : freq);
                     if (split == 0)
                         rig->run(v, 0, 4, 0, true);
                     else
@@ -93,13 +104,13 @@ TEST(LfoTicks, FourTicksAtATimeGiveTheBitsOfTickByTick)
                         rig->run(v, split, 4 - split, 0, true);
                     }
                 }
+                for (int32_t k = 0; k < AM_Lfo::kOutputs; ++k)
+                    for (uint32_t t = 0; t < kModValuesPerChunk; ++t)
+                        ASSERT_EQ(std::bit_cast<uint32_t>(vector.owner.lane(kFirstLane + k, t)),
+                                  std::bit_cast<uint32_t>(scalar.owner.lane(kFirstLane + k, t)))
+                            << "seed " << seed << " chunk " << chunk << " voice " << v << " output "
+                            << k << " tick " << t;
             }
-            for (int32_t k = 0; k < AM_Lfo::kOutputs; ++k)
-                for (uint32_t t = 0; t < kModValuesPerChunk; ++t)
-                    ASSERT_EQ(std::bit_cast<uint32_t>(vector.owner.lane(kFirstLane + k, t)),
-                              std::bit_cast<uint32_t>(scalar.owner.lane(kFirstLane + k, t)))
-                        << "seed " << seed << " chunk " << chunk << " output " << k << " tick "
-                        << t;
             vector.advance(4);
             scalar.advance(4);
         }

@@ -1,8 +1,8 @@
 // The envelope: its table and label, the phase chosen at a gate-on, the
 // times and targets of the phases over a whole note, fall-rise, loop mode,
 // the soft start of a stolen voice, rate and level modulation, the trigger
-// selection and the gate messages of the trigger source, and rendering
-// without allocating.
+// selection and the gate messages of the trigger source, whole chunks
+// against one block per call, and rendering without allocating.
 #include "../ObjectLibrary/ModulatorRig.h"
 
 #include "AudioModulesFrame/foundation/AM_AudioThread.h"
@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -583,6 +584,93 @@ TEST(Envelope, SequencerGatesAskForTheVelocity)
     EXPECT_EQ(rig.voiceState(1).externalVelocity, 0.3f);
     rig.osc->send(81, 1, &channel1);
     EXPECT_EQ(rig.voiceState(1).externalGate, 0);
+}
+
+// Whole chunks render as one block per call does: a held block's value
+// carried over the rest of a chunk must stop where a modulation lane moves,
+// the loop mode leaves the sustain, or a fall-rise bound ends the phase.
+TEST(Envelope, WholeChunksRenderAsBlockByBlockCalls)
+{
+    struct Case
+    {
+        const char* name;
+        float attack;
+        float decay;
+        float sustain;
+        float fallRise;
+        int32_t rateSource;
+        int32_t levelSource;
+        int32_t snappy;
+        bool loop;
+        bool continues; // a stolen voice's gate at full level in chunk 200
+    };
+    const Case cases[] = {
+        {"plain sustain", 0.0f, 10.0f, 60.0f, 0.0f, 0, 0, 0, false, false},
+        {"instant decay", 0.0f, 0.0f, 60.0f, 0.0f, 0, 0, 0, false, false},
+        {"level lane", 0.0f, 0.0f, 60.0f, 0.0f, 0, kModLane, 0, false, false},
+        {"rate lane", 0.0f, 10.0f, 60.0f, 0.0f, kModLane, 0, 0, false, false},
+        {"own level lane", 0.0f, 0.0f, 60.0f, 0.0f, 0, kLane, 0, false, false},
+        {"own rate lane, snappy", 0.0f, 10.0f, 60.0f, 0.0f, kLane, 0, 1, false, false},
+        {"fall", 0.0f, 0.0f, 60.0f, -60.0f, 0, 0, 0, false, false},
+        {"loop", 0.0f, 0.0f, 60.0f, 0.0f, 0, 0, 0, true, false},
+        {"attack at full level", 5.0f, 10.0f, 100.0f, 0.0f, 0, 0, 0, false, true},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<float> rendered[2];
+        for (int32_t byBlock = 0; byBlock < 2; ++byBlock)
+        {
+            EnvelopeRig rig(1, false);
+            if (c.loop)
+                rig.trigger(1);
+            rig.params().Attack = c.attack;
+            rig.params().Decay = c.decay;
+            rig.params().Sustain = c.sustain;
+            rig.params().FallRise = c.fallRise;
+            rig.params().FallRiseRange = 50.0f;
+            rig.params().RateModSource = c.rateSource;
+            rig.params().RateMod = 40.0f;
+            rig.params().LevelModSource = c.levelSource;
+            rig.params().LevelMod = 50.0f;
+            rig.params().SnappyMode = c.snappy;
+            rig.gate(0, AM_GateEvent::kStart);
+            for (int32_t chunk = 0; chunk < 400; ++chunk)
+            {
+                if (chunk == 200 && c.continues)
+                {
+                    rig.voiceState(0).restartAfterReset = 0;
+                    Quintar_ADSRVoice& s = rig.voiceState(0);
+                    s.level = 100.0f;
+                    s.output = s.gain * s.level;
+                    rig.gate(0, AM_GateEvent::kContinue);
+                }
+                if (chunk == 300)
+                    rig.gate(0, AM_GateEvent::kRelease);
+                // The lane holds for ten chunks at a time, and in every third
+                // chunk its last block (or, every fifth, its second) moves.
+                for (uint32_t t = 0; t < kModValuesPerChunk; ++t)
+                {
+                    const bool moved =
+                        (chunk % 3 == 1 && t >= 12) || (chunk % 5 == 2 && t / 4 == 1);
+                    rig.owner.values[kModLane * kModValuesPerChunk + t] =
+                        0.1f * static_cast<float>(chunk / 10 % 4) + (moved ? 0.25f : 0.0f);
+                }
+                if (byBlock)
+                    for (uint32_t b = 0; b < 4; ++b)
+                        rig.run(0, b, 1);
+                else
+                    rig.run(0, 0, 4);
+                for (uint32_t t = 0; t < kModValuesPerChunk; ++t)
+                    rendered[byBlock].push_back(rig.out(t));
+                rig.advance(4);
+            }
+        }
+        ASSERT_EQ(rendered[0].size(), rendered[1].size());
+        for (size_t t = 0; t < rendered[0].size(); ++t)
+            ASSERT_EQ(std::bit_cast<uint32_t>(rendered[0][t]),
+                      std::bit_cast<uint32_t>(rendered[1][t]))
+                << c.name << " tick " << t;
+    }
 }
 
 TEST(Envelope, RenderingAllocatesNothing)
