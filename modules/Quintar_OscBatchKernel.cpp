@@ -826,8 +826,10 @@ int32_t RenderStaggered(Workspace& w, Plan& plan, int32_t frames, int32_t osShif
 
 // A pass of the frames with the filter apart (see filterApart): the
 // sources of frame `frame` and its output straight from them. Fixed: both
-// oscillator lanes have every term fixed.
-template <bool Fixed>
+// oscillator lanes have every term fixed. Idle: the pass is not one of
+// the call's first two frames, and the modifiers leave every source as it
+// was (see modifiersIdle).
+template <bool Fixed, bool Idle>
 HWY_INLINE void UnfilteredPass(Workspace& w, Plan& plan, int32_t frame, int32_t osShift)
 {
     EnterFrame(w, plan, frame, osShift);
@@ -837,7 +839,8 @@ HWY_INLINE void UnfilteredPass(Workspace& w, Plan& plan, int32_t frame, int32_t 
     VoiceOscillator<Fixed>(w, plan, 0, false, results[0]);
     VoiceOscillator<Fixed>(w, plan, 1, false, results[1]);
     PutOscillators(w, results);
-    VoiceModifiers(w, plan, false);
+    if constexpr (!Idle)
+        VoiceModifiers(w, plan, false);
     OutputSample(w, plan.out1, plan.out1B, plan.out2, plan.out2B, frame);
 }
 
@@ -848,7 +851,7 @@ HWY_INLINE void UnfilteredPass(Workspace& w, Plan& plan, int32_t frame, int32_t 
 // frame, so its steps may wait until the other frames are done; out of the
 // frame loop, they no longer make it wait for their chain. Gives the number
 // of oversampled frames decimated already (the first ones, an even number).
-template <bool Calibrated, bool Fixed>
+template <bool Calibrated, bool Fixed, bool Idle>
 int32_t RenderFilterApart(Workspace& w, Plan& plan, int32_t frames, int32_t osShift)
 {
     const int32_t last = frames - 1;
@@ -857,7 +860,7 @@ int32_t RenderFilterApart(Workspace& w, Plan& plan, int32_t frames, int32_t osSh
     SourcesStage<Calibrated>(w, plan, 1, osShift, false);
     OutputStage(w, 1);
     for (int32_t frame = 2; frame < last; ++frame)
-        UnfilteredPass<Fixed>(w, plan, frame, osShift);
+        UnfilteredPass<Fixed, Idle>(w, plan, frame, osShift);
     SourcesStage<Calibrated>(w, plan, last, osShift, true);
     const int32_t decimated = FilterStepsApart(w, last, osShift);
     FilterStage(w, plan, last, true);
@@ -874,6 +877,17 @@ bool filterApart(const Plan& plan)
     const FilterPlan& fp = plan.filter;
     return fp.xFixed && fp.cutoffFixed && fp.feedbackFree && plan.filterOutCount == 0 &&
            !fp.lowObserved && !fp.highObserved && !plan.rampMoving[kRampInputGain][0];
+}
+
+// Whether the modifiers change nothing after a call's first frame: no
+// selector reads the quantiser, inverter, rectifier or the multiples (so
+// they are computed for the last frame only), and the sample-and-hold's
+// trigger stays put, so that from the second frame on the trigger equals
+// the one before and nothing is taken.
+bool modifiersIdle(const Call& c, const Plan& plan)
+{
+    return staysPut(c.sampleHoldTrigger) && !plan.quantiserObserved && !plan.inverterObserved &&
+           !plan.rectifierObserved && !plan.multipleObserved[0] && !plan.multipleObserved[1];
 }
 
 // Whether both oscillator lanes and the filter's input, cutoff and
@@ -898,10 +912,14 @@ void Render(Call* const* calls, int32_t count, Workspace& w)
     const int32_t osShift = os == 4 ? 2 : 1;
     const auto frames = static_cast<int32_t>(16 * blocks) * os;
     int32_t decimated = 0;
-    if (plan.staggered && filterApart(plan) && fixedThroughout(plan))
-        decimated = RenderFilterApart<Calibrated, true>(w, plan, frames, osShift);
-    else if (plan.staggered && filterApart(plan))
-        decimated = RenderFilterApart<Calibrated, false>(w, plan, frames, osShift);
+    const bool apart = plan.staggered && filterApart(plan);
+    if (apart && fixedThroughout(plan) &&
+        modifiersIdle(Quintar_OscVoice::settingsOf(*calls[0]), plan))
+        decimated = RenderFilterApart<Calibrated, true, true>(w, plan, frames, osShift);
+    else if (apart && fixedThroughout(plan))
+        decimated = RenderFilterApart<Calibrated, true, false>(w, plan, frames, osShift);
+    else if (apart)
+        decimated = RenderFilterApart<Calibrated, false, false>(w, plan, frames, osShift);
     else if (plan.staggered && fixedThroughout(plan) && plan.filter.feedbackFree)
         decimated = RenderStaggered<Calibrated, true, true>(w, plan, frames, osShift);
     else if (plan.staggered && fixedThroughout(plan))
