@@ -115,7 +115,10 @@ struct Plan
     const float* movingRampStep[2 * kRampCount];
     int32_t movingRamps;
     bool rampMoving[kRampCount][kLiveLanes];
-    int32_t movingFed[Quintar_OscVoice::kFedSources];
+    // The source rows of the bus-fed sources that move during the block,
+    // and their steps.
+    float* movingFed[Quintar_OscVoice::kFedSources];
+    const float* movingFedStep[Quintar_OscVoice::kFedSources];
     int32_t movingFeds;
     const Quintar_CutoffSegment* cutoffTable;
     int32_t count;
@@ -442,7 +445,9 @@ void planGroup(Call* const* calls, int32_t count, size_t lanes, Workspace& w, Pl
 
 // The bus-fed sources of block b: each moves toward its block value by
 // 1/64 of the distance per sample (a voice whose call initialised it starts
-// there). One that does not move takes its first sample's value now.
+// there). One that does not move takes its first sample's value now; one
+// that moves starts from where it moves from, in its source row (nothing
+// reads the row before the frame's moveSources adds the first step).
 void startBlockSources(uint32_t b, Workspace& w, Plan& plan)
 {
     const M init = hn::MaskFromVec(Get(w.init));
@@ -451,33 +456,40 @@ void startBlockSources(uint32_t b, Workspace& w, Plan& plan)
     plan.movingFeds = 0;
     for (int32_t index : kLiveFed)
     {
+        Row& source = w.sources[fedSource(index)];
         const V target = Get(w.fedTarget[b][index]);
-        const V current = Get(w.sources[fedSource(index)]);
+        const V current = Get(source);
         const V fed = hn::IfThenElse(init, target, current);
         const V step = hn::IfThenElseZero(
             hn::Not(init), hn::Mul(hn::Sub(target, current), Constant(1.0f / 64.0f)));
-        Put(w.fed[index], fed);
         Put(w.fedStep[index], step);
         if (anyBitsSet(w.fedStep[index]))
-            plan.movingFed[plan.movingFeds++] = index;
+        {
+            Put(source, fed);
+            plan.movingFed[plan.movingFeds] = source;
+            plan.movingFedStep[plan.movingFeds] = w.fedStep[index];
+            ++plan.movingFeds;
+        }
         else
-            Put(w.sources[fedSource(index)], hn::Add(fed, step));
+        {
+            Put(source, hn::Add(fed, step));
+        }
     }
 }
 
-void moveSources(Workspace& w, const Plan& plan)
+// Each row of the list one step further.
+HWY_INLINE void addSteps(float* const* rows, const float* const* steps, int32_t count)
 {
     const D d;
-    for (int32_t i = 0; i < plan.movingRamps; ++i)
-        hn::Store(hn::Add(hn::Load(d, plan.movingRamp[i]), hn::Load(d, plan.movingRampStep[i])), d,
-                  plan.movingRamp[i]);
-    for (int32_t i = 0; i < plan.movingFeds; ++i)
-    {
-        const int32_t index = plan.movingFed[i];
-        const V fed = hn::Add(Get(w.fed[index]), Get(w.fedStep[index]));
-        Put(w.fed[index], fed);
-        Put(w.sources[fedSource(index)], fed);
-    }
+    for (int32_t i = 0; i < count; ++i)
+        hn::Store(hn::Add(hn::Load(d, rows[i]), hn::Load(d, steps[i])), d, rows[i]);
+}
+
+// The ramps and bus-fed sources that move, one sample further.
+HWY_INLINE void moveSources(const Plan& plan)
+{
+    addSteps(plan.movingRamp, plan.movingRampStep, plan.movingRamps);
+    addSteps(plan.movingFed, plan.movingFedStep, plan.movingFeds);
 }
 
 // One oscillator lane's results of a sample, before they go into the
@@ -696,7 +708,7 @@ template <bool Calibrated>
 HWY_INLINE void SourcesStage(Workspace& w, Plan& plan, int32_t frame, int32_t osShift, bool all)
 {
     EnterFrame(w, plan, frame, osShift);
-    moveSources(w, plan);
+    moveSources(plan);
     VoiceSources(w, plan, all);
     FilterInputs<Calibrated>(w, plan, frame & 1);
     KeepOutputSources(w, plan, frame);
@@ -754,7 +766,7 @@ HWY_INLINE void StaggeredPass(Workspace& w, Plan& plan, int32_t frame, int32_t o
     const FilterRows& f = w.filterFrames[slot];
     FilterWork fw;
     EnterFrame(w, plan, frame, osShift);
-    moveSources(w, plan);
+    moveSources(plan);
     FilterEstimate<FeedbackFree>(f, Get(f.x), Get(w.filterGain[slot]), Get(w.filterWhite[slot]), w,
                                  fw);
     VoiceLags(w, plan);
@@ -826,18 +838,21 @@ int32_t RenderStaggered(Workspace& w, Plan& plan, int32_t frames, int32_t osShif
 
 // A pass of the frames with the filter apart (see filterApart): the
 // sources of frame `frame` and its output straight from them. Fixed: both
-// oscillator lanes have every term fixed.
-template <bool Fixed>
+// oscillator lanes have every term fixed. Idle: the pass is not one of
+// the call's first two frames, and the modifiers leave every source as it
+// was (see modifiersIdle).
+template <bool Fixed, bool Idle>
 HWY_INLINE void UnfilteredPass(Workspace& w, Plan& plan, int32_t frame, int32_t osShift)
 {
     EnterFrame(w, plan, frame, osShift);
-    moveSources(w, plan);
+    moveSources(plan);
     VoiceLags(w, plan);
     OscillatorOut results[kLiveLanes];
     VoiceOscillator<Fixed>(w, plan, 0, false, results[0]);
     VoiceOscillator<Fixed>(w, plan, 1, false, results[1]);
     PutOscillators(w, results);
-    VoiceModifiers(w, plan, false);
+    if constexpr (!Idle)
+        VoiceModifiers(w, plan, false);
     OutputSample(w, plan.out1, plan.out1B, plan.out2, plan.out2B, frame);
 }
 
@@ -848,7 +863,7 @@ HWY_INLINE void UnfilteredPass(Workspace& w, Plan& plan, int32_t frame, int32_t 
 // frame, so its steps may wait until the other frames are done; out of the
 // frame loop, they no longer make it wait for their chain. Gives the number
 // of oversampled frames decimated already (the first ones, an even number).
-template <bool Calibrated, bool Fixed>
+template <bool Calibrated, bool Fixed, bool Idle>
 int32_t RenderFilterApart(Workspace& w, Plan& plan, int32_t frames, int32_t osShift)
 {
     const int32_t last = frames - 1;
@@ -857,7 +872,7 @@ int32_t RenderFilterApart(Workspace& w, Plan& plan, int32_t frames, int32_t osSh
     SourcesStage<Calibrated>(w, plan, 1, osShift, false);
     OutputStage(w, 1);
     for (int32_t frame = 2; frame < last; ++frame)
-        UnfilteredPass<Fixed>(w, plan, frame, osShift);
+        UnfilteredPass<Fixed, Idle>(w, plan, frame, osShift);
     SourcesStage<Calibrated>(w, plan, last, osShift, true);
     const int32_t decimated = FilterStepsApart(w, last, osShift);
     FilterStage(w, plan, last, true);
@@ -874,6 +889,17 @@ bool filterApart(const Plan& plan)
     const FilterPlan& fp = plan.filter;
     return fp.xFixed && fp.cutoffFixed && fp.feedbackFree && plan.filterOutCount == 0 &&
            !fp.lowObserved && !fp.highObserved && !plan.rampMoving[kRampInputGain][0];
+}
+
+// Whether the modifiers change nothing after a call's first frame: no
+// selector reads the quantiser, inverter, rectifier or the multiples (so
+// they are computed for the last frame only), and the sample-and-hold's
+// trigger stays put, so that from the second frame on the trigger equals
+// the one before and nothing is taken.
+bool modifiersIdle(const Call& c, const Plan& plan)
+{
+    return staysPut(c.sampleHoldTrigger) && !plan.quantiserObserved && !plan.inverterObserved &&
+           !plan.rectifierObserved && !plan.multipleObserved[0] && !plan.multipleObserved[1];
 }
 
 // Whether both oscillator lanes and the filter's input, cutoff and
@@ -898,10 +924,14 @@ void Render(Call* const* calls, int32_t count, Workspace& w)
     const int32_t osShift = os == 4 ? 2 : 1;
     const auto frames = static_cast<int32_t>(16 * blocks) * os;
     int32_t decimated = 0;
-    if (plan.staggered && filterApart(plan) && fixedThroughout(plan))
-        decimated = RenderFilterApart<Calibrated, true>(w, plan, frames, osShift);
-    else if (plan.staggered && filterApart(plan))
-        decimated = RenderFilterApart<Calibrated, false>(w, plan, frames, osShift);
+    const bool apart = plan.staggered && filterApart(plan);
+    if (apart && fixedThroughout(plan) &&
+        modifiersIdle(Quintar_OscVoice::settingsOf(*calls[0]), plan))
+        decimated = RenderFilterApart<Calibrated, true, true>(w, plan, frames, osShift);
+    else if (apart && fixedThroughout(plan))
+        decimated = RenderFilterApart<Calibrated, true, false>(w, plan, frames, osShift);
+    else if (apart)
+        decimated = RenderFilterApart<Calibrated, false, false>(w, plan, frames, osShift);
     else if (plan.staggered && fixedThroughout(plan) && plan.filter.feedbackFree)
         decimated = RenderStaggered<Calibrated, true, true>(w, plan, frames, osShift);
     else if (plan.staggered && fixedThroughout(plan))

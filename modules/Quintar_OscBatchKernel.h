@@ -117,7 +117,6 @@ struct alignas(32) Workspace
     Row ramp[kRampCount][Quintar_OscVoice::kLanes];
     Row rampStep[kRampCount][Quintar_OscVoice::kLanes];
     Row fedTarget[Quintar_OscVoice::kMaxBlocks][Quintar_OscVoice::kFedSources];
-    Row fed[Quintar_OscVoice::kFedSources];
     Row fedStep[Quintar_OscVoice::kFedSources];
     Row lfo[Quintar_OscVoice::kTicks][Quintar_OscVoice::kLfoSources];
     Row map[Quintar_OscVoice::kTicks][Quintar_OscVoice::kMapSources];

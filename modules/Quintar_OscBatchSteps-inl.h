@@ -224,7 +224,10 @@ HWY_INLINE void OscillatorStep(OscillatorRows& o, const LanePlan& plan, const Wo
     p = hn::IfThenElse(hn::Lt(q, b0), rising, p);
     p = Wrap(p);
 
-    const V position = ClampTo(hn::Mul(p, Constant(2048.0f)), hn::Zero(d), Constant(2048.0f));
+    // The voice's loop clamps the position to 0 .. 2048; Wrap's p lies in
+    // 0 .. 1 already (never NaN or -0) and scaling by 2048 is exact, so the
+    // clamp would change nothing.
+    const V position = hn::Mul(p, Constant(2048.0f));
     const VI index = IndexOf(position);
     const V t = hn::Sub(position, hn::ConvertTo(d, index));
     V t0;
