@@ -40,6 +40,10 @@ constexpr int32_t kTicks = 4 * kMaxBlocks; // control values per chunk
 constexpr int32_t kFedSources = 16;
 constexpr int32_t kLfoSources = 6;
 constexpr int32_t kMapSources = 2;
+// Of those, the ones a selector may name (LFO 1's three, LFO 2's triangle;
+// mapper 1): the only ones a call the batch loop computes takes.
+constexpr int32_t kNamedLfoSources = 4;
+constexpr int32_t kNamedMapSources = 1;
 
 // The source indices four lanes read. A selector whose four lanes all name
 // source 0 reads zeros without touching the table.
@@ -108,10 +112,19 @@ struct Call
     // (velocity: that of the call's first block), per control value the LFO
     // and mapper sources; per block the Seq4 .. Seq16 sources after the
     // sequencer's step. A call the batch loop computes takes only the bus
-    // values a selector may name and leaves the others unspecified.
+    // values a selector may name and leaves the others unspecified; its
+    // LFO and mapper values are namedLfo and namedMap.
     alignas(16) float fedTarget[kMaxBlocks][kFedSources];
-    float lfo[kTicks][kLfoSources];
-    float map[kTicks][kMapSources];
+    union
+    {
+        float lfo[kTicks][kLfoSources];
+        float namedLfo[kTicks][kNamedLfoSources];
+    };
+    union
+    {
+        float map[kTicks][kMapSources];
+        float namedMap[kTicks][kNamedMapSources];
+    };
     float seq[kMaxBlocks][4];
 
     // From pmSrc to cvBus the settings of the selectors: a call that

@@ -202,10 +202,11 @@ void findBuses(const Quintar_OscParams& p, const AM_ProcessContext& context, Bus
 // tick as the samples take them: the four values of a block from each lane
 // turned over four lanes at a time. A call the batch loop computes takes
 // only those a selector may name (LFO 2's square and random and mapper 2
-// are not among them); the others it leaves unspecified.
+// are not among them), side by side in namedLfo and namedMap.
 void copyControlValues(const BusReads& buses, Call& call, bool batched)
 {
-    static_assert(kLfoSources == 6 && kMapSources == 2);
+    static_assert(kLfoSources == 6 && kMapSources == 2 && kNamedLfoSources == 4 &&
+                  kNamedMapSources == 1);
     for (uint32_t b = 0; b < call.blocks; ++b)
     {
         const uint32_t at = 4 * (call.start + b);
@@ -215,16 +216,15 @@ void copyControlValues(const BusReads& buses, Call& call, bool batched)
         for (int32_t i = 0; i < 4; ++i)
             rows[i] = load(buses.lfo[i] + at);
         _MM_TRANSPOSE4_PS(rows[0], rows[1], rows[2], rows[3]);
-        for (int32_t t = 0; t < 4; ++t)
-            _mm_storeu_ps(lfo[t], rows[t]);
         if (batched)
         {
-            // Mapper 1's values with zeros for mapper 2's.
-            const V4 map1 = load(buses.map[0] + at);
-            _mm_storeu_ps(map[0], _mm_unpacklo_ps(map1, _mm_setzero_ps()));
-            _mm_storeu_ps(map[2], _mm_unpackhi_ps(map1, _mm_setzero_ps()));
+            for (int32_t t = 0; t < 4; ++t)
+                _mm_storeu_ps(call.namedLfo[4 * b + t], rows[t]);
+            _mm_storeu_ps(call.namedMap[4 * b], load(buses.map[0] + at));
             continue;
         }
+        for (int32_t t = 0; t < 4; ++t)
+            _mm_storeu_ps(lfo[t], rows[t]);
         // The other two LFO lanes and the two mapper lanes as pairs: the
         // first two ticks' pairs, then the last two's.
         const V4 lfo45[2] = {_mm_unpacklo_ps(load(buses.lfo[4] + at), load(buses.lfo[5] + at)),
