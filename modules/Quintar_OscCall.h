@@ -21,6 +21,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <type_traits>
 
 class Quintar_Osc;
 struct AM_ProcessContext;
@@ -231,6 +232,29 @@ struct SetUpMemo
 bool setUpCall(Call& call, uint32_t start, uint32_t blocks, AM_RunRecord* record,
                AM_ProcessContext* context, bool calibrated, const Call* shared = nullptr,
                bool batched = false);
+
+// f(std::integral_constant<uint32_t, blocks>{}) for a call's 1 .. 4 blocks
+// (past 4 as 4): copies whose size is fixed at compile time stay a few
+// moves.
+template <typename F>
+void withBlockCount(uint32_t blocks, F&& f)
+{
+    switch (blocks)
+    {
+        case 1:
+            f(std::integral_constant<uint32_t, 1>{});
+            break;
+        case 2:
+            f(std::integral_constant<uint32_t, 2>{});
+            break;
+        case 3:
+            f(std::integral_constant<uint32_t, 3>{});
+            break;
+        default:
+            f(std::integral_constant<uint32_t, 4>{});
+            break;
+    }
+}
 
 // The call whose selectors (pmSrc .. cvBus) and oscillator settings (but
 // the increment and tables) hold for this call: its lender, or itself.

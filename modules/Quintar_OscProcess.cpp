@@ -248,17 +248,28 @@ constexpr int32_t kAllFed[kFedSources] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 
 constexpr int32_t kNamedFed[] = {0, 1, 4, 5, 6, 7, 8, 9, 10, 11, 14};
 
 // Per block the last control value of each of the bus-fed sources listed
-// (velocity: that of the call's first block).
+// (velocity: that of the call's first block), source by source, each
+// lane's pointer read once.
+template <uint32_t Blocks, size_t N>
+void copyBlockFedTargets(const float* const* fed, const int32_t (&sources)[N], Call& call)
+{
+    const uint32_t last = 4 * call.start + 3;
+    for (const int32_t i : sources)
+    {
+        const float* lane = fed[i] + last;
+        for (uint32_t b = 0; b < Blocks; ++b)
+            call.fedTarget[b][i] = lane[4 * b];
+    }
+    const float velocity = fed[6][last]; // once per call
+    for (uint32_t b = 0; b < Blocks; ++b)
+        call.fedTarget[b][6] = velocity;
+}
+
 template <size_t N>
 void copyFedTargets(const float* const* fed, const int32_t (&sources)[N], Call& call)
 {
-    for (uint32_t b = 0; b < call.blocks; ++b)
-    {
-        const uint32_t blockValue = 4 * (call.start + b);
-        for (const int32_t i : sources)
-            call.fedTarget[b][i] = fed[i][blockValue + 3];
-        call.fedTarget[b][6] = fed[6][4 * call.start + 3]; // velocity: once per call
-    }
+    withBlockCount(call.blocks,
+                   [&](auto blocks) { copyBlockFedTargets<blocks()>(fed, sources, call); });
 }
 
 // Copies what the samples read from the bus: per block the bus-fed
