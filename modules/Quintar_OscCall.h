@@ -207,12 +207,15 @@ struct SetUpMemo
     // The settings the parameters alone give (those a call lends the later
     // calls of its chunk) as the last call that worked them out left them,
     // and the parameter block and sample rate they came from: a chunk whose
-    // block and rate are the same bytes takes them from here.
+    // block and rate are the same bytes takes them from here. With
+    // busesValid, call.busReads holds the bus lanes the block's bus fields
+    // give in the bus busReads names.
     struct Settings
     {
         alignas(16) unsigned char params[sizeof(Quintar_OscParams)];
         float rate;
         bool valid;
+        bool busesValid;
         Call call;
     } settings;
 };

@@ -275,20 +275,35 @@ void copyFedTargets(const float* const* fed, const int32_t (&sources)[N], Call& 
 // Copies what the samples read from the bus: per block the bus-fed
 // sources' last values, per control value the LFO and mapper sources (for
 // a call the batch loop computes, those a selector may name). A call
-// that shares an earlier call's settings in the same bus reads its lanes.
+// that shares an earlier call's settings in the same bus reads its lanes;
+// one that does not takes the lanes the module's settings memo found for
+// its parameters (the memo holds this call's settings already) in the
+// same bus.
 void readBuses(const SetUp& s, Call& call, const Call* shared, bool batched)
 {
     const AM_ProcessContext& context = *call.context;
     const uint32_t laneCount = context.modValues ? context.modSourceCount : 0u;
+    SetUpMemo::Settings& memo = call.osc->setUpMemo().settings;
     if (shared && shared->buses->modValues == context.modValues &&
         shared->buses->laneCount == laneCount)
     {
         call.buses = shared->buses;
     }
+    else if (!shared && memo.busesValid && memo.call.busReads.modValues == context.modValues &&
+             memo.call.busReads.laneCount == laneCount)
+    {
+        call.busReads = memo.call.busReads;
+        call.buses = &call.busReads;
+    }
     else
     {
         findBuses(*s.p, context, call.busReads);
         call.buses = &call.busReads;
+        if (!shared)
+        {
+            memo.call.busReads = call.busReads;
+            memo.busesValid = true;
+        }
     }
     const BusReads& buses = *call.buses;
     if (batched)
@@ -813,6 +828,7 @@ void rememberSettings(const SetUp& s, const Call& call)
     memo.rate = call.rate;
     shareSettings(call, memo.call);
     memo.valid = true;
+    memo.busesValid = false;
 }
 
 } // namespace
@@ -856,8 +872,6 @@ bool setUpCall(Call& call, uint32_t start, uint32_t blocks, AM_RunRecord* record
     if (call.init)
         initialiseVoice(s, call);
     checkSelectors(s, call, shared != nullptr);
-    readBuses(s, call, shared, batched);
-    reserveNoise(call);
     if (shared)
     {
         lendSettings(*shared, call);
@@ -870,6 +884,8 @@ bool setUpCall(Call& call, uint32_t start, uint32_t blocks, AM_RunRecord* record
         takeSelectors(s, call);
         rememberSettings(s, call);
     }
+    readBuses(s, call, shared, batched);
+    reserveNoise(call);
     prepareOscillatorPitch(s, call);
     prepareFilterCutoffs(s, call);
     prepareRamps(call);
