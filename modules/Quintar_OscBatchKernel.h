@@ -118,8 +118,9 @@ struct alignas(32) Workspace
     Row rampStep[kRampCount][Quintar_OscVoice::kLanes];
     Row fedTarget[Quintar_OscVoice::kMaxBlocks][Quintar_OscVoice::kFedSources];
     Row fedStep[Quintar_OscVoice::kFedSources];
-    Row lfo[Quintar_OscVoice::kTicks][Quintar_OscVoice::kLfoSources];
-    Row map[Quintar_OscVoice::kTicks][Quintar_OscVoice::kMapSources];
+    // The LFO and mapper sources a selector may name (see namedLfo).
+    Row lfo[Quintar_OscVoice::kTicks][Quintar_OscVoice::kNamedLfoSources];
+    Row map[Quintar_OscVoice::kTicks][Quintar_OscVoice::kNamedMapSources];
     Row seq[Quintar_OscVoice::kMaxBlocks][4];
     Row white[Quintar_OscVoice::kBlockSamples * Quintar_OscVoice::kMaxBlocks];
     Row pink[Quintar_OscVoice::kBlockSamples * Quintar_OscVoice::kMaxBlocks];

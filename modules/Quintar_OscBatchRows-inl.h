@@ -60,9 +60,12 @@ HWY_INLINE void Transpose8(const float* const* in, size_t offset, float* const* 
     }
 }
 
-#elif HWY_TARGET == HWY_SSE4 || HWY_TARGET == HWY_SSSE3
+#endif
 
-// The 4 x 4 block in[k][0 .. 3] turned over: out[j][k] = in[k][j].
+#if HWY_TARGET == HWY_AVX2 || HWY_TARGET == HWY_SSE4 || HWY_TARGET == HWY_SSSE3
+
+// The 4 x 4 block in[k][0 .. 3] turned over: out[j][k] = in[k][j] (with
+// AVX2 also four values of eight voices, as two such blocks).
 HWY_INLINE void Transpose4(const float* const* in, size_t offset, float* const* out,
                            size_t outOffset)
 {
@@ -76,7 +79,8 @@ HWY_INLINE void Transpose4(const float* const* in, size_t offset, float* const* 
 
 #endif
 
-// rows[i][v] = from[v][i] for the n values i of every lane v.
+// rows[i][v] = from[v][i] for the n values i of every lane v (n a multiple
+// of 4, as every run of values the rows take is).
 HWY_INLINE void ToRows(Row* rows, const float* const* from, int32_t n, size_t lanes)
 {
     int32_t i = 0;
@@ -94,9 +98,21 @@ HWY_INLINE void ToRows(Row* rows, const float* const* from, int32_t n, size_t la
 #endif
     }
 #endif
+#if HWY_TARGET == HWY_AVX2
+    // Every count is a multiple of 4: four values left over go as a 4 x 4
+    // block for each half of the voices.
+    for (; i < n; i += 4)
+    {
+        for (int32_t j = 0; j < 4; ++j)
+            out[j] = rows[i + j];
+        for (size_t half = 0; half < 8; half += 4)
+            Transpose4(from + half, static_cast<size_t>(i), out, half);
+    }
+#else
     for (; i < n; ++i)
         for (size_t v = 0; v < lanes; ++v)
             rows[i][v] = from[v][i];
+#endif
 }
 
 // to[v][i] = rows[i][v] for the n values i of the first count lanes.
@@ -119,6 +135,15 @@ HWY_INLINE void FromRows(float* const* to, const Row* rows, int32_t n, int32_t c
             Transpose4(in, 0, to, static_cast<size_t>(i));
 #endif
         }
+#if HWY_TARGET == HWY_AVX2
+        for (; i < n; i += 4)
+        {
+            for (int32_t j = 0; j < 4; ++j)
+                in[j] = rows[i + j];
+            for (size_t half = 0; half < 8; half += 4)
+                Transpose4(in, half, to + half, static_cast<size_t>(i));
+        }
+#endif
     }
 #endif
     for (; i < n; ++i)
@@ -437,11 +462,11 @@ void loadGroup(Call* const* calls, int32_t count, size_t lanes, Workspace& w)
         from[v] = FloatsOf(group[v]->seq);
     ToRows(&w.seq[0][0], from, blocks * 4, lanes);
     for (size_t v = 0; v < lanes; ++v)
-        from[v] = FloatsOf(group[v]->lfo);
-    ToRows(&w.lfo[0][0], from, 4 * blocks * Quintar_OscVoice::kLfoSources, lanes);
+        from[v] = FloatsOf(group[v]->namedLfo);
+    ToRows(&w.lfo[0][0], from, 4 * blocks * Quintar_OscVoice::kNamedLfoSources, lanes);
     for (size_t v = 0; v < lanes; ++v)
-        from[v] = FloatsOf(group[v]->map);
-    ToRows(&w.map[0][0], from, 4 * blocks * Quintar_OscVoice::kMapSources, lanes);
+        from[v] = FloatsOf(group[v]->namedMap);
+    ToRows(&w.map[0][0], from, 4 * blocks * Quintar_OscVoice::kNamedMapSources, lanes);
     makeGroupNoise(calls, count, lanes, Quintar_OscVoice::kBlockSamples * blocks, kept, w);
 }
 

@@ -21,6 +21,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <type_traits>
 
 class Quintar_Osc;
 struct AM_ProcessContext;
@@ -40,6 +41,10 @@ constexpr int32_t kTicks = 4 * kMaxBlocks; // control values per chunk
 constexpr int32_t kFedSources = 16;
 constexpr int32_t kLfoSources = 6;
 constexpr int32_t kMapSources = 2;
+// Of those, the ones a selector may name (LFO 1's three, LFO 2's triangle;
+// mapper 1): the only ones a call the batch loop computes takes.
+constexpr int32_t kNamedLfoSources = 4;
+constexpr int32_t kNamedMapSources = 1;
 
 // The source indices four lanes read. A selector whose four lanes all name
 // source 0 reads zeros without touching the table.
@@ -108,10 +113,19 @@ struct Call
     // (velocity: that of the call's first block), per control value the LFO
     // and mapper sources; per block the Seq4 .. Seq16 sources after the
     // sequencer's step. A call the batch loop computes takes only the bus
-    // values a selector may name and leaves the others unspecified.
+    // values a selector may name and leaves the others unspecified; its
+    // LFO and mapper values are namedLfo and namedMap.
     alignas(16) float fedTarget[kMaxBlocks][kFedSources];
-    float lfo[kTicks][kLfoSources];
-    float map[kTicks][kMapSources];
+    union
+    {
+        float lfo[kTicks][kLfoSources];
+        float namedLfo[kTicks][kNamedLfoSources];
+    };
+    union
+    {
+        float map[kTicks][kMapSources];
+        float namedMap[kTicks][kNamedMapSources];
+    };
     float seq[kMaxBlocks][4];
 
     // From pmSrc to cvBus the settings of the selectors: a call that
@@ -193,12 +207,15 @@ struct SetUpMemo
     // The settings the parameters alone give (those a call lends the later
     // calls of its chunk) as the last call that worked them out left them,
     // and the parameter block and sample rate they came from: a chunk whose
-    // block and rate are the same bytes takes them from here.
+    // block and rate are the same bytes takes them from here. With
+    // busesValid, call.busReads holds the bus lanes the block's bus fields
+    // give in the bus busReads names.
     struct Settings
     {
         alignas(16) unsigned char params[sizeof(Quintar_OscParams)];
         float rate;
         bool valid;
+        bool busesValid;
         Call call;
     } settings;
 };
@@ -218,6 +235,29 @@ struct SetUpMemo
 bool setUpCall(Call& call, uint32_t start, uint32_t blocks, AM_RunRecord* record,
                AM_ProcessContext* context, bool calibrated, const Call* shared = nullptr,
                bool batched = false);
+
+// f(std::integral_constant<uint32_t, blocks>{}) for a call's 1 .. 4 blocks
+// (past 4 as 4): copies whose size is fixed at compile time stay a few
+// moves.
+template <typename F>
+void withBlockCount(uint32_t blocks, F&& f)
+{
+    switch (blocks)
+    {
+        case 1:
+            f(std::integral_constant<uint32_t, 1>{});
+            break;
+        case 2:
+            f(std::integral_constant<uint32_t, 2>{});
+            break;
+        case 3:
+            f(std::integral_constant<uint32_t, 3>{});
+            break;
+        default:
+            f(std::integral_constant<uint32_t, 4>{});
+            break;
+    }
+}
 
 // The call whose selectors (pmSrc .. cvBus) and oscillator settings (but
 // the increment and tables) hold for this call: its lender, or itself.

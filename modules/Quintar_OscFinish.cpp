@@ -27,8 +27,7 @@ float* writableLane(const AM_ProcessContext& context, int32_t lane)
     return context.modValues + static_cast<size_t>(lane) * kModValuesPerChunk;
 }
 
-// The decimated outputs of a call of Blocks blocks into the two buses: a
-// copy of a size fixed at compile time stays a few vector moves.
+// The decimated outputs of a call of Blocks blocks into the two buses.
 template <uint32_t Blocks>
 void copyDecimated(const Call& call, float* left, float* right)
 {
@@ -60,21 +59,8 @@ void writeOutputs(Call& call)
     }
     if (call.decimated)
     {
-        switch (call.blocks)
-        {
-            case 1:
-                copyDecimated<1>(call, left, right);
-                break;
-            case 2:
-                copyDecimated<2>(call, left, right);
-                break;
-            case 3:
-                copyDecimated<3>(call, left, right);
-                break;
-            default:
-                copyDecimated<4>(call, left, right);
-                break;
-        }
+        withBlockCount(call.blocks,
+                       [&](auto blocks) { copyDecimated<blocks()>(call, left, right); });
     }
     else if (call.os == 4)
     {

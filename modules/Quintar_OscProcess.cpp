@@ -202,10 +202,11 @@ void findBuses(const Quintar_OscParams& p, const AM_ProcessContext& context, Bus
 // tick as the samples take them: the four values of a block from each lane
 // turned over four lanes at a time. A call the batch loop computes takes
 // only those a selector may name (LFO 2's square and random and mapper 2
-// are not among them); the others it leaves unspecified.
+// are not among them), side by side in namedLfo and namedMap.
 void copyControlValues(const BusReads& buses, Call& call, bool batched)
 {
-    static_assert(kLfoSources == 6 && kMapSources == 2);
+    static_assert(kLfoSources == 6 && kMapSources == 2 && kNamedLfoSources == 4 &&
+                  kNamedMapSources == 1);
     for (uint32_t b = 0; b < call.blocks; ++b)
     {
         const uint32_t at = 4 * (call.start + b);
@@ -215,16 +216,15 @@ void copyControlValues(const BusReads& buses, Call& call, bool batched)
         for (int32_t i = 0; i < 4; ++i)
             rows[i] = load(buses.lfo[i] + at);
         _MM_TRANSPOSE4_PS(rows[0], rows[1], rows[2], rows[3]);
-        for (int32_t t = 0; t < 4; ++t)
-            _mm_storeu_ps(lfo[t], rows[t]);
         if (batched)
         {
-            // Mapper 1's values with zeros for mapper 2's.
-            const V4 map1 = load(buses.map[0] + at);
-            _mm_storeu_ps(map[0], _mm_unpacklo_ps(map1, _mm_setzero_ps()));
-            _mm_storeu_ps(map[2], _mm_unpackhi_ps(map1, _mm_setzero_ps()));
+            for (int32_t t = 0; t < 4; ++t)
+                _mm_storeu_ps(call.namedLfo[4 * b + t], rows[t]);
+            _mm_storeu_ps(call.namedMap[4 * b], load(buses.map[0] + at));
             continue;
         }
+        for (int32_t t = 0; t < 4; ++t)
+            _mm_storeu_ps(lfo[t], rows[t]);
         // The other two LFO lanes and the two mapper lanes as pairs: the
         // first two ticks' pairs, then the last two's.
         const V4 lfo45[2] = {_mm_unpacklo_ps(load(buses.lfo[4] + at), load(buses.lfo[5] + at)),
@@ -248,36 +248,62 @@ constexpr int32_t kAllFed[kFedSources] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 
 constexpr int32_t kNamedFed[] = {0, 1, 4, 5, 6, 7, 8, 9, 10, 11, 14};
 
 // Per block the last control value of each of the bus-fed sources listed
-// (velocity: that of the call's first block).
+// (velocity: that of the call's first block), source by source, each
+// lane's pointer read once.
+template <uint32_t Blocks, size_t N>
+void copyBlockFedTargets(const float* const* fed, const int32_t (&sources)[N], Call& call)
+{
+    const uint32_t last = 4 * call.start + 3;
+    for (const int32_t i : sources)
+    {
+        const float* lane = fed[i] + last;
+        for (uint32_t b = 0; b < Blocks; ++b)
+            call.fedTarget[b][i] = lane[4 * b];
+    }
+    const float velocity = fed[6][last]; // once per call
+    for (uint32_t b = 0; b < Blocks; ++b)
+        call.fedTarget[b][6] = velocity;
+}
+
 template <size_t N>
 void copyFedTargets(const float* const* fed, const int32_t (&sources)[N], Call& call)
 {
-    for (uint32_t b = 0; b < call.blocks; ++b)
-    {
-        const uint32_t blockValue = 4 * (call.start + b);
-        for (const int32_t i : sources)
-            call.fedTarget[b][i] = fed[i][blockValue + 3];
-        call.fedTarget[b][6] = fed[6][4 * call.start + 3]; // velocity: once per call
-    }
+    withBlockCount(call.blocks,
+                   [&](auto blocks) { copyBlockFedTargets<blocks()>(fed, sources, call); });
 }
 
 // Copies what the samples read from the bus: per block the bus-fed
 // sources' last values, per control value the LFO and mapper sources (for
 // a call the batch loop computes, those a selector may name). A call
-// that shares an earlier call's settings in the same bus reads its lanes.
+// that shares an earlier call's settings in the same bus reads its lanes;
+// one that does not takes the lanes the module's settings memo found for
+// its parameters (the memo holds this call's settings already) in the
+// same bus.
 void readBuses(const SetUp& s, Call& call, const Call* shared, bool batched)
 {
     const AM_ProcessContext& context = *call.context;
     const uint32_t laneCount = context.modValues ? context.modSourceCount : 0u;
+    SetUpMemo::Settings& memo = call.osc->setUpMemo().settings;
     if (shared && shared->buses->modValues == context.modValues &&
         shared->buses->laneCount == laneCount)
     {
         call.buses = shared->buses;
     }
+    else if (!shared && memo.busesValid && memo.call.busReads.modValues == context.modValues &&
+             memo.call.busReads.laneCount == laneCount)
+    {
+        call.busReads = memo.call.busReads;
+        call.buses = &call.busReads;
+    }
     else
     {
         findBuses(*s.p, context, call.busReads);
         call.buses = &call.busReads;
+        if (!shared)
+        {
+            memo.call.busReads = call.busReads;
+            memo.busesValid = true;
+        }
     }
     const BusReads& buses = *call.buses;
     if (batched)
@@ -802,6 +828,7 @@ void rememberSettings(const SetUp& s, const Call& call)
     memo.rate = call.rate;
     shareSettings(call, memo.call);
     memo.valid = true;
+    memo.busesValid = false;
 }
 
 } // namespace
@@ -845,8 +872,6 @@ bool setUpCall(Call& call, uint32_t start, uint32_t blocks, AM_RunRecord* record
     if (call.init)
         initialiseVoice(s, call);
     checkSelectors(s, call, shared != nullptr);
-    readBuses(s, call, shared, batched);
-    reserveNoise(call);
     if (shared)
     {
         lendSettings(*shared, call);
@@ -859,6 +884,8 @@ bool setUpCall(Call& call, uint32_t start, uint32_t blocks, AM_RunRecord* record
         takeSelectors(s, call);
         rememberSettings(s, call);
     }
+    readBuses(s, call, shared, batched);
+    reserveNoise(call);
     prepareOscillatorPitch(s, call);
     prepareFilterCutoffs(s, call);
     prepareRamps(call);
