@@ -653,13 +653,20 @@ void AM_VoiceCircuit::writeSourcesInChunk(voiceData& d, float* const* out, uint3
     const bool eightLanes =
         out[0] && out[kVoiceSources - 1] && s.firstLane + kVoiceSources <= voiceData::kLanes;
 
-    if (eightLanes && d.fadeStep == 0.0f && d.gain > 0.0f && pressureStep == 0.0f &&
+    if (eightLanes && d.fadeStep == 0.0f && d.gain >= 0.0f && pressureStep == 0.0f &&
         terms[0].progressSpan == 0.0f && terms[1].progressSpan == 0.0f &&
         holdsOneValue(bendFrom, values))
     {
         // The usual chunk: no fade, the pressure at its target, both glides
         // still and one bend value, so that every source holds one value
         // over the stretch (the key follow's first value is every value).
+        // A silent voice's gain of 0 stays at +0 with no step, as the fade
+        // leaves it (its square is +0 at every value).
+        if (d.gain == 0.0f)
+        {
+            d.gain = 0.0f;
+            d.fadeStep = 0.0f;
+        }
         d.pressure += pressureStep;
         const float follow0 = _mm_cvtss_f32(keyFollowValues(terms[0], 0, bendFrom));
         const float follow1 = _mm_cvtss_f32(keyFollowValues(terms[1], 0, bendFrom));
