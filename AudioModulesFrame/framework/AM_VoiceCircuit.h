@@ -414,6 +414,12 @@ private:
     // goes straight into its lane.
     void writeSourcesInChunk(voiceData& d, float* const* out, uint32_t start, uint32_t values,
                              AM_ProcessContext* context, const float* oldProgress);
+    // writeSourcesInChunk for a stretch from the chunk's start where every
+    // source holds one value (no fade, the pressure's step 0, both glides
+    // still, one bend value from bendFrom, null: the held bend): the eight
+    // lanes from `to` on filled at once.
+    void holdSourcesInChunk(voiceData& d, float* to, uint32_t values, AM_ProcessContext* context,
+                            const float* oldProgress, const float* bendFrom, float pressureStep);
     // The voice's source values of the stretch into perValue[k] (by source,
     // those of sources 1, 5, 6 and 7 are constant and left out), the start
     // values before the stretch into the lanes; with `interleaved` each value
