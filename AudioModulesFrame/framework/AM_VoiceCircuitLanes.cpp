@@ -453,15 +453,21 @@ bool AM_VoiceCircuit::holdControllers(voiceData& d, const ChannelData& ch, uint3
     const __m128 kept = _mm_or_ps(_mm_and_ps(back, target), _mm_andnot_ps(back, held));
     _mm_storeu_ps(d.controllers, kept);
     _mm_storeu_ps(d.controllerSteps, _mm_setzero_ps());
+    const __m128 each[4] = {_mm_shuffle_ps(held, held, 0x00), _mm_shuffle_ps(held, held, 0x55),
+                            _mm_shuffle_ps(held, held, 0xAA), _mm_shuffle_ps(held, held, 0xFF)};
     if (start == 0 && end == kModValuesPerChunk)
     {
         // A whole chunk, the usual stretch: each lane four vectors of its
         // controller's value.
-        const __m128 each[4] = {_mm_shuffle_ps(held, held, 0x00), _mm_shuffle_ps(held, held, 0x55),
-                                _mm_shuffle_ps(held, held, 0xAA), _mm_shuffle_ps(held, held, 0xFF)};
         for (int32_t k = 0; k < 4; ++k)
             for (int32_t i = 0; i < kModValuesPerChunk; i += 4)
                 _mm_storeu_ps(out + k * kModValuesPerChunk + i, each[k]);
+    }
+    else if (end == start + 4)
+    {
+        // One block (a chunk of a 16-sample period): one vector a lane.
+        for (int32_t k = 0; k < 4; ++k)
+            _mm_storeu_ps(out + k * kModValuesPerChunk + start, each[k]);
     }
     else
     {
