@@ -671,16 +671,17 @@ void AM_VoiceCircuit::holdSourcesInChunk(voiceData& d, float* to, uint32_t value
         d.fadeStep = 0.0f;
     }
     d.pressure += pressureStep;
-    // The key follows' first values (their progress at the first value's
-    // share of the stretch), which are every value.
+    // The key follows' first values, which are every value. Their progress
+    // at the first value's share of the stretch is the old progress plus the
+    // span times the share; with a span of +0 or -0 and a share above 0 that
+    // product is the span itself.
     const KeyFollowTerms shared = sharedKeyFollowTerms(s, d, values);
     const float bendValue = bendFrom ? bendFrom[0] : shared.heldBend;
-    const float share = 1.0f / shared.values;
     float follow[2];
     for (int32_t i = 0; i < 2; ++i)
     {
         const KeyFollowTerms t = pitchKeyFollowTerms(shared, d, oldProgress, i);
-        follow[i] = keyFollowValue(t, t.oldProgress + t.progressSpan * share, bendValue);
+        follow[i] = keyFollowValue(t, t.oldProgress + t.progressSpan, bendValue);
     }
     const __m128 low = _mm_setr_ps(d.gain * d.gain, d.velocity, d.pressure, follow[0]);
     const __m128 high = _mm_setr_ps(follow[1], d.alternate, d.random, d.stackSpread);
