@@ -414,6 +414,12 @@ private:
     // goes straight into its lane.
     void writeSourcesInChunk(voiceData& d, float* const* out, uint32_t start, uint32_t values,
                              AM_ProcessContext* context, const float* oldProgress);
+    // writeSourcesInChunk for a stretch from the chunk's start where every
+    // source holds one value (no fade, the pressure's step 0, both glides
+    // still, one bend value from bendFrom, null: the held bend): the eight
+    // lanes from `to` on filled at once.
+    void holdSourcesInChunk(voiceData& d, float* to, uint32_t values, AM_ProcessContext* context,
+                            const float* oldProgress, const float* bendFrom, float pressureStep);
     // The voice's source values of the stretch into perValue[k] (by source,
     // those of sources 1, 5, 6 and 7 are constant and left out), the start
     // values before the stretch into the lanes; with `interleaved` each value
@@ -456,6 +462,25 @@ private:
         int32_t modOutputs;
     };
     static constexpr uint32_t kRunEntries = 32;
+    // How every voice of the chunk runs the module at a run-order position
+    // the plain way (a module of its own, switched on, not fading, not the
+    // batch module, publishing a range of its outputs): made once a chunk
+    // from the entries, so that a voice's run does only its own part.
+    struct RunStep
+    {
+        AM_RunRecord* shared; // null: the position runs the general way
+        int32_t strideFloats;
+        int32_t publishFrom;  // the outputs' lanes that lie in the bus
+        int32_t publishCount; // (0: none)
+        bool alwaysActive;
+    };
+    // The steps of the chunk's leading entries (runStepCount of them).
+    void planRunSteps(const AM_CircuitParams& header, const AM_ProcessContext* context);
+    // Runs a step's module for voice v over blocks from first (`last`: the
+    // index of the stretch's last value) and publishes its outputs; whether
+    // the module reported the voice finished.
+    static bool runStep(const RunStep& step, int32_t v, uint32_t first, uint32_t blocks,
+                        uint32_t last, uint8_t inherited, AM_ProcessContext* context, bool current);
     // The chunk's entries: kept from the last chunk while the run order, its
     // modules and their use counts are unchanged, else looked up again.
     void prepareRunEntries(const AM_CircuitParams& header);
@@ -583,6 +608,15 @@ private:
     // while they finish).
     RunEntry runEntries[kRunEntries] = {};
     uint32_t runEntryCount = 0;
+    RunStep runSteps[kRunEntries] = {};
+    uint32_t runStepCount = 0;
+    // What the steps were made for: the entries (counted as they are made),
+    // the run list, the batch position and the bus's lanes.
+    uint32_t entriesMade = 0;
+    uint32_t stepsEntries = ~0u;
+    const AM_RunRecord* stepsRuns = nullptr;
+    int32_t stepsBatchPosition = -1;
+    int32_t stepsLanes = -1;
     // The header, run count and use epoch the entries were made for (null:
     // none made since the last set-up or reset).
     const AM_CircuitParams* entriesHeader = nullptr;

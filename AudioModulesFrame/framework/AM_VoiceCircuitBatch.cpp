@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <xmmintrin.h>
 
 namespace
 {
@@ -281,12 +282,17 @@ void AM_VoiceCircuit::copyLanes(uint64_t lanes, const LaneBank& from, const Lane
         const auto first = static_cast<size_t>(std::countr_zero(lanes));
         const auto count = static_cast<size_t>(std::countr_one(lanes >> first));
         lanes &= ~((uint64_t{1} << (first + count)) - 1u);
-        std::memcpy(to.values + first * kModValuesPerChunk,
-                    from.values + first * kModValuesPerChunk,
-                    sizeof(float) * kModValuesPerChunk * count);
+        // A run is a few lanes (the batch lanes, typically two): copied in
+        // place, four values at a time, rather than through calls.
+        const float* source = from.values + first * kModValuesPerChunk;
+        float* target = to.values + first * kModValuesPerChunk;
+        for (size_t i = 0; i < kModValuesPerChunk * count; i += 4)
+            _mm_storeu_ps(target + i, _mm_loadu_ps(source + i));
         if (from.current && to.current)
-            std::memcpy(to.current + first, from.current + first, sizeof(float) * count);
+            for (size_t l = first; l < first + count; ++l)
+                to.current[l] = from.current[l];
         if (from.activity && to.activity)
-            std::memcpy(to.activity + first, from.activity + first, sizeof(uint32_t) * count);
+            for (size_t l = first; l < first + count; ++l)
+                to.activity[l] = from.activity[l];
     }
 }

@@ -190,11 +190,10 @@ struct KeyFollowTerms
     float heldBend; // the bend without a bend lane
 };
 
-// The terms of the key follow of both pitches over a stretch of `values`
-// values (what the two share worked out once).
-[[gnu::always_inline]] inline void keyFollowTerms(const AM_VoiceSettings& s, const voiceData& d,
-                                                  const float* oldProgress, uint32_t values,
-                                                  KeyFollowTerms* terms)
+// What the key follows of both pitches share over a stretch of `values`
+// values.
+[[gnu::always_inline]] inline KeyFollowTerms
+sharedKeyFollowTerms(const AM_VoiceSettings& s, const voiceData& d, uint32_t values)
 {
     KeyFollowTerms shared{};
     shared.values = static_cast<float>(values);
@@ -203,16 +202,33 @@ struct KeyFollowTerms
     shared.down = bendSemitones(s.bendDown) / 64.0f;
     shared.fine = s.fineTuneCents * 0.01f / 64.0f;
     shared.heldBend = d.controllers[1];
-    const float pitches[2] = {d.pitch1, d.pitch2};
+    return shared;
+}
+
+// The terms of the key follow of pitch i, from what the two share.
+[[gnu::always_inline]] inline KeyFollowTerms pitchKeyFollowTerms(const KeyFollowTerms& shared,
+                                                                 const voiceData& d,
+                                                                 const float* oldProgress,
+                                                                 int32_t i)
+{
+    KeyFollowTerms t = shared;
+    const float pitch = i == 0 ? d.pitch1 : d.pitch2;
+    t.glideStart = d.glideStart[i];
+    t.glideSpan = pitch - d.glideStart[i];
+    t.oldProgress = oldProgress[i];
+    t.progressSpan = d.glideProgress[i] - oldProgress[i];
+    return t;
+}
+
+// The terms of the key follow of both pitches over a stretch of `values`
+// values (what the two share worked out once).
+[[gnu::always_inline]] inline void keyFollowTerms(const AM_VoiceSettings& s, const voiceData& d,
+                                                  const float* oldProgress, uint32_t values,
+                                                  KeyFollowTerms* terms)
+{
+    const KeyFollowTerms shared = sharedKeyFollowTerms(s, d, values);
     for (int32_t i = 0; i < 2; ++i)
-    {
-        KeyFollowTerms& t = terms[i];
-        t = shared;
-        t.glideStart = d.glideStart[i];
-        t.glideSpan = pitches[i] - d.glideStart[i];
-        t.oldProgress = oldProgress[i];
-        t.progressSpan = d.glideProgress[i] - oldProgress[i];
-    }
+        terms[i] = pitchKeyFollowTerms(shared, d, oldProgress, i);
 }
 
 // The pressure's step per value toward target over a stretch of `values`
@@ -437,15 +453,21 @@ bool AM_VoiceCircuit::holdControllers(voiceData& d, const ChannelData& ch, uint3
     const __m128 kept = _mm_or_ps(_mm_and_ps(back, target), _mm_andnot_ps(back, held));
     _mm_storeu_ps(d.controllers, kept);
     _mm_storeu_ps(d.controllerSteps, _mm_setzero_ps());
+    const __m128 each[4] = {_mm_shuffle_ps(held, held, 0x00), _mm_shuffle_ps(held, held, 0x55),
+                            _mm_shuffle_ps(held, held, 0xAA), _mm_shuffle_ps(held, held, 0xFF)};
     if (start == 0 && end == kModValuesPerChunk)
     {
         // A whole chunk, the usual stretch: each lane four vectors of its
         // controller's value.
-        const __m128 each[4] = {_mm_shuffle_ps(held, held, 0x00), _mm_shuffle_ps(held, held, 0x55),
-                                _mm_shuffle_ps(held, held, 0xAA), _mm_shuffle_ps(held, held, 0xFF)};
         for (int32_t k = 0; k < 4; ++k)
             for (int32_t i = 0; i < kModValuesPerChunk; i += 4)
                 _mm_storeu_ps(out + k * kModValuesPerChunk + i, each[k]);
+    }
+    else if (end == start + 4)
+    {
+        // One block (a chunk of a 16-sample period): one vector a lane.
+        for (int32_t k = 0; k < 4; ++k)
+            _mm_storeu_ps(out + k * kModValuesPerChunk + start, each[k]);
     }
     else
     {
@@ -635,6 +657,44 @@ void AM_VoiceCircuit::writeVoiceSources(voiceData& d, uint32_t first, uint32_t b
     }
 }
 
+void AM_VoiceCircuit::holdSourcesInChunk(voiceData& d, float* to, uint32_t values,
+                                         AM_ProcessContext* context, const float* oldProgress,
+                                         const float* bendFrom, float pressureStep)
+{
+    const AM_VoiceSettings& s = settings();
+    // A silent voice's gain of 0 stays at +0 with no step, as the fade leaves
+    // it (its square is +0 at every value); the pressure moves by its step of
+    // +0 or -0 once.
+    if (d.gain == 0.0f)
+    {
+        d.gain = 0.0f;
+        d.fadeStep = 0.0f;
+    }
+    d.pressure += pressureStep;
+    // The key follows' first values, which are every value. Their progress
+    // at the first value's share of the stretch is the old progress plus the
+    // span times the share; with a span of +0 or -0 and a share above 0 that
+    // product is the span itself.
+    const KeyFollowTerms shared = sharedKeyFollowTerms(s, d, values);
+    const float bendValue = bendFrom ? bendFrom[0] : shared.heldBend;
+    float follow[2];
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        const KeyFollowTerms t = pitchKeyFollowTerms(shared, d, oldProgress, i);
+        follow[i] = keyFollowValue(t, t.oldProgress + t.progressSpan, bendValue);
+    }
+    const __m128 low = _mm_setr_ps(d.gain * d.gain, d.velocity, d.pressure, follow[0]);
+    const __m128 high = _mm_setr_ps(follow[1], d.alternate, d.random, d.stackSpread);
+    fillEightLanes(to, values, low, high);
+    _mm_storeu_ps(d.savedLanes + s.firstLane, low);
+    _mm_storeu_ps(d.savedLanes + s.firstLane + 4, high);
+    if (float* current = context->modCurrentValues)
+    {
+        _mm_storeu_ps(current + s.firstLane, low);
+        _mm_storeu_ps(current + s.firstLane + 4, high);
+    }
+}
+
 void AM_VoiceCircuit::writeSourcesInChunk(voiceData& d, float* const* out, uint32_t start,
                                           uint32_t values, AM_ProcessContext* context,
                                           const float* oldProgress)
@@ -642,39 +702,24 @@ void AM_VoiceCircuit::writeSourcesInChunk(voiceData& d, float* const* out, uint3
     const AM_VoiceSettings& s = settings();
     const ChannelData& ch = channels[d.channel & 15];
     const float* bend = lane(context, s.modWheelLane + 1);
-    KeyFollowTerms terms[2];
-    keyFollowTerms(s, d, oldProgress, values, terms);
     const float pressureStep =
         pressureStepOf(ch.pressure[(s.priority == kHighest ? d.key2 : d.key1) & 127], d.pressure,
                        context->midiControlSmoothing, values);
-    if (start > 0)
-        putStartValues(out, kVoiceSources, start - 1, d, d.pressure, terms, bend);
     const float* const bendFrom = bend ? bend + start : nullptr;
     const bool eightLanes =
         out[0] && out[kVoiceSources - 1] && s.firstLane + kVoiceSources <= voiceData::kLanes;
-
-    if (eightLanes && d.fadeStep == 0.0f && d.gain > 0.0f && pressureStep == 0.0f &&
-        terms[0].progressSpan == 0.0f && terms[1].progressSpan == 0.0f &&
-        holdsOneValue(bendFrom, values))
+    if (start == 0 && eightLanes && d.fadeStep == 0.0f && d.gain >= 0.0f && pressureStep == 0.0f &&
+        d.glideProgress[0] - oldProgress[0] == 0.0f &&
+        d.glideProgress[1] - oldProgress[1] == 0.0f && holdsOneValue(bendFrom, values))
     {
-        // The usual chunk: no fade, the pressure at its target, both glides
-        // still and one bend value, so that every source holds one value
-        // over the stretch (the key follow's first value is every value).
-        d.pressure += pressureStep;
-        const float follow0 = _mm_cvtss_f32(keyFollowValues(terms[0], 0, bendFrom));
-        const float follow1 = _mm_cvtss_f32(keyFollowValues(terms[1], 0, bendFrom));
-        const __m128 low = _mm_setr_ps(d.gain * d.gain, d.velocity, d.pressure, follow0);
-        const __m128 high = _mm_setr_ps(follow1, d.alternate, d.random, d.stackSpread);
-        fillEightLanes(out[0] + start, values, low, high);
-        _mm_storeu_ps(d.savedLanes + s.firstLane, low);
-        _mm_storeu_ps(d.savedLanes + s.firstLane + 4, high);
-        if (float* current = context->modCurrentValues)
-        {
-            _mm_storeu_ps(current + s.firstLane, low);
-            _mm_storeu_ps(current + s.firstLane + 4, high);
-        }
+        holdSourcesInChunk(d, out[0], values, context, oldProgress, bendFrom, pressureStep);
         return;
     }
+
+    KeyFollowTerms terms[2];
+    keyFollowTerms(s, d, oldProgress, values, terms);
+    if (start > 0)
+        putStartValues(out, kVoiceSources, start - 1, d, d.pressure, terms, bend);
 
     // The gain and the pressure move value by value; without a lane they
     // still move, into scratch.

@@ -49,6 +49,10 @@ void AM_VoiceCircuit::processChunk(uint32_t first, uint32_t blocks, AM_RunRecord
         prepareRunEntries(*header);
     planLaterLanes(context);
     beginBatch(record, context);
+    if (const AM_CircuitParams* header = getCircuitParams(); header && header->runs)
+        planRunSteps(*header, context);
+    else
+        runStepCount = 0;
     const auto n = static_cast<int32_t>(blocks);
     const int32_t current = context->currentVoice;
     const bool currentValid = current >= 0 && current < kMaxVoices;
@@ -503,6 +507,7 @@ void AM_VoiceCircuit::prepareRunEntries(const AM_CircuitParams& header)
     for (uint32_t i = 0; i < count; ++i)
         runEntries[i] = runEntry(header, i);
     runEntryCount = count;
+    ++entriesMade;
     entriesPlan = planBatch(header);
     entriesHeader = &header;
     entriesRunCount = header.runCount;
@@ -563,6 +568,83 @@ AM_VoiceCircuit::RunEntry AM_VoiceCircuit::runEntry(const AM_CircuitParams& head
     return entry;
 }
 
+void AM_VoiceCircuit::planRunSteps(const AM_CircuitParams& header, const AM_ProcessContext* context)
+{
+    const auto lanes =
+        static_cast<int32_t>(std::min(context->modSourceCount, static_cast<uint32_t>(INT32_MAX)));
+    // Kept from the last chunk while the entries, the run list, the batch
+    // position and the bus's lanes are the ones the steps were made for.
+    if (stepsEntries == entriesMade && stepsRuns == header.runs &&
+        stepsBatchPosition == batchPosition && stepsLanes == lanes)
+        return;
+    stepsEntries = entriesMade;
+    stepsRuns = header.runs;
+    stepsBatchPosition = batchPosition;
+    stepsLanes = lanes;
+    uint32_t count = 0;
+    for (; count < runEntryCount; ++count)
+    {
+        const RunEntry& entry = runEntries[count];
+        if (entry.index >= header.runCount)
+            break;
+        RunStep& step = runSteps[count];
+        step = RunStep{};
+        if (!entry.module || entry.throughCircuit || entry.copiesAll ||
+            static_cast<int32_t>(count) == batchPosition)
+            continue;
+        step.shared = &header.runs[entry.index];
+        step.strideFloats = entry.strideFloats;
+        step.alwaysActive = entry.alwaysActive;
+        const int32_t end = std::min(entry.publishEnd, lanes);
+        step.publishFrom = entry.publishFrom;
+        step.publishCount =
+            entry.outputs > 0 && end > entry.publishFrom ? end - entry.publishFrom : 0;
+    }
+    runStepCount = count;
+}
+
+inline bool AM_VoiceCircuit::runStep(const RunStep& step, int32_t v, uint32_t first,
+                                     uint32_t blocks, uint32_t last, uint8_t inherited,
+                                     AM_ProcessContext* context, bool current)
+{
+    AM_RunRecord* const shared = step.shared;
+    AM_RunRecord run = *shared;
+    const int32_t offset = v * step.strideFloats;
+    run.state = shared->state ? shared->state + offset : nullptr;
+    run.voice = static_cast<uint8_t>(v);
+    run.stateOffset = offset;
+    run.stateFlags &= ~AM_RunRecord::kVoiceFinished;
+    run.inherited = inherited;
+    uint32_t chunkOffset = first;
+    uint32_t chunkLength = blocks;
+    run.process(&chunkOffset, &chunkLength, &run, context);
+    const float* values = context->modValues;
+    float* const now = context->modCurrentValues;
+    if (step.publishCount > 0 && values && now)
+    {
+        // The outputs' last values, lane after lane; a lane its source left
+        // unwritten is reported (and published as 0) by the general form.
+        const float* from =
+            values + static_cast<size_t>(step.publishFrom) * kModValuesPerChunk + last;
+        const int32_t end = step.publishFrom + step.publishCount;
+        for (int32_t l = step.publishFrom; l < end; ++l, from += kModValuesPerChunk)
+        {
+            const float value = *from;
+            if (value == kUnwrittenModValue)
+                publishModOutputs(context, run.module, l, 1, first, blocks);
+            else
+                now[l] = value;
+        }
+    }
+    if (current)
+    {
+        shared->stateFlags = run.stateFlags & ~AM_RunRecord::kVoiceFinished;
+        shared->fading = run.fading;
+        shared->fadePosition = run.fadePosition;
+    }
+    return (run.stateFlags & AM_RunRecord::kVoiceFinished) != 0;
+}
+
 // Runs the modules for voice v with that voice's state, from run-order
 // position `from` on. At the batch module the voice may start to wait: the
 // run stops there and tells where; else the voices waiting before it are
@@ -585,8 +667,21 @@ AM_VoiceCircuit::ChildrenRun AM_VoiceCircuit::runChildren(int32_t v, uint32_t fi
     const uint32_t tableCount = runEntryCount;
     const auto batchAt = static_cast<uint32_t>(batchPosition); // -1: past every position
     RunEntry looked; // an entry past the chunk's table, assigned where needed
+    const uint32_t last = lastModIndex(first, blocks);
+    const uint8_t inherited = record->inherited;
     for (uint32_t i = from; i < order; ++i)
     {
+        if (i < runStepCount)
+        {
+            const RunStep& step = runSteps[i];
+            AM_RunRecord* const shared = step.shared;
+            if (shared && (!idle || step.alwaysActive) && !shared->fading &&
+                (shared->stateFlags & 1u) && shared->process)
+            {
+                finished |= runStep(step, v, first, blocks, last, inherited, context, current);
+                continue;
+            }
+        }
         const RunEntry& entry = i < tableCount ? runEntries[i] : (looked = runEntry(*header, i));
         if (entry.index >= runCount)
             break;

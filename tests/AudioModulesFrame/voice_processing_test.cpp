@@ -97,6 +97,29 @@ TEST(VoiceFades, AReleaseFadesTheGateOver111BlocksWhileTheVoiceKeepsPlaying)
     EXPECT_EQ(rig.voice(0).state, voiceData::idle);
 }
 
+// Once the release fade has ended the voice plays on at a gain of +0: every
+// value of its gate is +0, chunk after chunk, while its other sources hold.
+TEST(VoiceFades, AVoicePlayingOnAfterItsFadeHoldsAGateOfPlusZero)
+{
+    VoiceRig rig;
+    rig.module->releaseBlocks = 100000;
+    rig.noteOn(60);
+    rig.render();
+    rig.noteOff(60);
+    rig.renderSamples(28 * 64);
+    ASSERT_EQ(rig.voice(0).playing, 1);
+    for (int32_t chunk = 0; chunk < 2; ++chunk)
+    {
+        rig.render();
+        EXPECT_EQ(std::bit_cast<uint32_t>(source(rig, 0, kGate)), 0u);
+        EXPECT_EQ(std::bit_cast<uint32_t>(rig.module->firstSources[0][kGate]), 0u);
+        EXPECT_EQ(std::bit_cast<uint32_t>(rig.voice(0).gain), 0u);
+        EXPECT_EQ(rig.voice(0).fadeStep, 0.0f);
+        EXPECT_EQ(rig.module->firstSources[0][kVelocity], source(rig, 0, kVelocity));
+        EXPECT_EQ(rig.module->firstSources[0][kKeyFollow], source(rig, 0, kKeyFollow));
+    }
+}
+
 TEST(VoiceSources, KeyFollowHasThePitchTheBendAndTheFineTune)
 {
     const struct
