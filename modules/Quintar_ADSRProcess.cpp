@@ -383,6 +383,53 @@ void Quintar_ADSR::process(uint32_t* chunkOffset, uint32_t* chunkLength, AM_RunR
         callMemo.valid = false;
 }
 
+namespace
+{
+
+// Whether n bytes at a and b are the same (n a multiple of 4), sixteen at a
+// time.
+template <size_t n>
+[[gnu::always_inline]] inline bool sameBytes(const void* a, const void* b)
+{
+    static_assert(n % 4 == 0);
+    const auto* x = static_cast<const uint8_t*>(a);
+    const auto* y = static_cast<const uint8_t*>(b);
+    __m128i difference = _mm_setzero_si128();
+    size_t i = 0;
+    for (; i + 16 <= n; i += 16)
+        difference = _mm_or_si128(
+            difference, _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(x + i)),
+                                      _mm_loadu_si128(reinterpret_cast<const __m128i*>(y + i))));
+    uint32_t tail = 0;
+    for (; i < n; i += 4)
+    {
+        uint32_t u;
+        uint32_t v;
+        std::memcpy(&u, x + i, 4);
+        std::memcpy(&v, y + i, 4);
+        tail |= u ^ v;
+    }
+    return tail == 0 &&
+           _mm_movemask_epi8(_mm_cmpeq_epi8(difference, _mm_setzero_si128())) == 0xFFFF;
+}
+
+} // namespace
+
+[[gnu::always_inline]] inline bool
+Quintar_ADSR::CallMemo::sameInputs(const Quintar_ADSRParams* p, const Quintar_ADSRVoice* s,
+                                   uint32_t callFirst, uint32_t callEnd, uint32_t callLayout,
+                                   const AM_ProcessContext* context, const float* rate,
+                                   const float* level) const
+{
+    // The level and output move from call to call: they are looked at first.
+    return sameBytes<8>(&before, s) && first == callFirst && end == callEnd &&
+           layout == callLayout && modSourceCount == context->modSourceCount &&
+           sameBytes<4>(&sampleRate, &context->sampleRate) &&
+           sameBytes<sizeof before>(&before, s) && sameBytes<sizeof params>(&params, p) &&
+           sameBytes<sizeof rateInputs>(rateInputs, rate) &&
+           sameBytes<sizeof levelInputs>(levelInputs, level);
+}
+
 bool Quintar_ADSR::replayCall(const Quintar_ADSRParams* p, Quintar_ADSRVoice* s, uint32_t first,
                               uint32_t end, AM_ProcessContext* context)
 {
@@ -432,50 +479,4 @@ uint32_t* Quintar_ADSR::CallMemo::activity(AM_ProcessContext* context) const
                    static_cast<uint32_t>(lane) < context->modSourceCount
                ? &context->laneActivity[lane]
                : nullptr;
-}
-
-namespace
-{
-
-// Whether n bytes at a and b are the same (n a multiple of 4), sixteen at a
-// time.
-template <size_t n>
-[[gnu::always_inline]] inline bool sameBytes(const void* a, const void* b)
-{
-    static_assert(n % 4 == 0);
-    const auto* x = static_cast<const uint8_t*>(a);
-    const auto* y = static_cast<const uint8_t*>(b);
-    __m128i difference = _mm_setzero_si128();
-    size_t i = 0;
-    for (; i + 16 <= n; i += 16)
-        difference = _mm_or_si128(
-            difference, _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(x + i)),
-                                      _mm_loadu_si128(reinterpret_cast<const __m128i*>(y + i))));
-    uint32_t tail = 0;
-    for (; i < n; i += 4)
-    {
-        uint32_t u;
-        uint32_t v;
-        std::memcpy(&u, x + i, 4);
-        std::memcpy(&v, y + i, 4);
-        tail |= u ^ v;
-    }
-    return tail == 0 &&
-           _mm_movemask_epi8(_mm_cmpeq_epi8(difference, _mm_setzero_si128())) == 0xFFFF;
-}
-
-} // namespace
-
-bool Quintar_ADSR::CallMemo::sameInputs(const Quintar_ADSRParams* p, const Quintar_ADSRVoice* s,
-                                        uint32_t callFirst, uint32_t callEnd, uint32_t callLayout,
-                                        const AM_ProcessContext* context, const float* rate,
-                                        const float* level) const
-{
-    // The level and output move from call to call: they are looked at first.
-    return sameBytes<8>(&before, s) && first == callFirst && end == callEnd &&
-           layout == callLayout && modSourceCount == context->modSourceCount &&
-           sameBytes<4>(&sampleRate, &context->sampleRate) &&
-           sameBytes<sizeof before>(&before, s) && sameBytes<sizeof params>(&params, p) &&
-           sameBytes<sizeof rateInputs>(rateInputs, rate) &&
-           sameBytes<sizeof levelInputs>(levelInputs, level);
 }
