@@ -185,6 +185,7 @@ private:
         float rateInputs[4] = {};
         float levelInputs[4] = {};
         Quintar_ADSRVoice after{};
+        bool unchanged = false; // after holds the bytes of before
         float values[16] = {};
         uint32_t activityValue = 0;
 

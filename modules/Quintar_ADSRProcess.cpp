@@ -440,9 +440,17 @@ bool Quintar_ADSR::replayCall(const Quintar_ADSRParams* p, Quintar_ADSRVoice* s,
     const uint32_t layout = (context->modValues ? 1u : 0u) | (context->laneActivity ? 2u : 0u);
     if (m.valid && m.sameInputs(p, s, first, end, layout, context, rateInputs, levelInputs))
     {
-        std::memcpy(s, &m.after, sizeof m.after);
+        // A held state (the usual case) already holds the bits to copy.
+        if (!m.unchanged)
+            std::memcpy(s, &m.after, sizeof m.after);
         if (float* out = AM_ModulatorMath::laneValues(context, p->OutputLane))
-            std::memcpy(out + 4 * first, m.values + 4 * first, sizeof(float) * 4 * (end - first));
+        {
+            if (first == 0 && end == 4)
+                std::memcpy(out, m.values, sizeof m.values);
+            else
+                std::memcpy(out + 4 * first, m.values + 4 * first,
+                            sizeof(float) * 4 * (end - first));
+        }
         if (uint32_t* activity = m.activity(context))
             *activity = m.activityValue;
         return true;
@@ -465,6 +473,7 @@ void Quintar_ADSR::rememberResults(const Quintar_ADSRVoice* s, uint32_t first, u
 {
     CallMemo& m = callMemo;
     std::memcpy(&m.after, s, sizeof m.after);
+    m.unchanged = std::memcmp(&m.after, &m.before, sizeof m.after) == 0;
     if (const float* out = AM_ModulatorMath::laneValues(context, m.params.OutputLane))
         std::memcpy(m.values + 4 * first, out + 4 * first, sizeof(float) * 4 * (end - first));
     const uint32_t* activity = m.activity(context);
