@@ -377,10 +377,10 @@ void Quintar_ADSR::process(uint32_t* chunkOffset, uint32_t* chunkLength, AM_RunR
     if (remembered && replayCall(p, s, first, end, context))
         return;
     renderCall(p, s, first, end, context);
+    // The memo stays good across the short calls between: its results follow
+    // from its inputs alone.
     if (remembered)
         rememberResults(s, first, end, context);
-    else
-        callMemo.valid = false;
 }
 
 namespace

@@ -620,11 +620,12 @@ TEST(Envelope, WholeChunksRenderAsBlockByBlockCalls)
     };
     for (const Case& c : cases)
     {
-        // Calls of one block each (the reference), whole chunks, and halves.
-        constexpr uint32_t kCallBlocks[3] = {1, 4, 2};
+        // Calls of one block each (the reference), whole chunks, halves, and
+        // one block then three.
+        constexpr uint32_t kCallBlocks[4] = {1, 4, 2, 3};
         constexpr int32_t kVoices = 3;
-        std::vector<float> rendered[3];
-        for (int32_t mode = 0; mode < 3; ++mode)
+        std::vector<float> rendered[4];
+        for (int32_t mode = 0; mode < 4; ++mode)
         {
             EnvelopeRig rig(kVoices, false);
             if (c.loop)
@@ -673,15 +674,21 @@ TEST(Envelope, WholeChunksRenderAsBlockByBlockCalls)
                             0.1f * static_cast<float>(chunk / 10 % 4) + (moved ? 0.25f : 0.0f) +
                             (apart ? 0.05f : 0.0f);
                     }
-                    for (uint32_t b = 0; b < 4; b += kCallBlocks[mode])
-                        rig.run(v, b, kCallBlocks[mode]);
+                    if (kCallBlocks[mode] == 3)
+                    {
+                        rig.run(v, 0, 1);
+                        rig.run(v, 1, 3);
+                    }
+                    else
+                        for (uint32_t b = 0; b < 4; b += kCallBlocks[mode])
+                            rig.run(v, b, kCallBlocks[mode]);
                     for (uint32_t t = 0; t < kModValuesPerChunk; ++t)
                         rendered[mode].push_back(rig.out(t));
                 }
                 rig.advance(4);
             }
         }
-        for (int32_t mode = 1; mode < 3; ++mode)
+        for (int32_t mode = 1; mode < 4; ++mode)
         {
             ASSERT_EQ(rendered[0].size(), rendered[mode].size());
             for (size_t t = 0; t < rendered[0].size(); ++t)
