@@ -413,6 +413,26 @@ template <size_t n>
            _mm_movemask_epi8(_mm_cmpeq_epi8(difference, _mm_setzero_si128())) == 0xFFFF;
 }
 
+// Copies n bytes (a multiple of 4) sixteen at a time: the compiler's own
+// copy of such small fixed sizes can be a string move, slow to start.
+template <size_t n>
+[[gnu::always_inline]] inline void copyBytes(void* to, const void* from)
+{
+    static_assert(n % 4 == 0);
+    auto* x = static_cast<uint8_t*>(to);
+    const auto* y = static_cast<const uint8_t*>(from);
+    size_t i = 0;
+    for (; i + 16 <= n; i += 16)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(x + i),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(y + i)));
+    for (; i < n; i += 4)
+    {
+        uint32_t word;
+        std::memcpy(&word, y + i, 4);
+        std::memcpy(x + i, &word, 4);
+    }
+}
+
 } // namespace
 
 [[gnu::always_inline]] inline bool
@@ -442,11 +462,11 @@ bool Quintar_ADSR::replayCall(const Quintar_ADSRParams* p, Quintar_ADSRVoice* s,
     {
         // A held state (the usual case) already holds the bits to copy.
         if (!m.unchanged)
-            std::memcpy(s, &m.after, sizeof m.after);
+            copyBytes<sizeof m.after>(s, &m.after);
         if (float* out = AM_ModulatorMath::laneValues(context, p->OutputLane))
         {
             if (first == 0 && end == 4)
-                std::memcpy(out, m.values, sizeof m.values);
+                copyBytes<sizeof m.values>(out, m.values);
             else
                 std::memcpy(out + 4 * first, m.values + 4 * first,
                             sizeof(float) * 4 * (end - first));
@@ -461,8 +481,8 @@ bool Quintar_ADSR::replayCall(const Quintar_ADSRParams* p, Quintar_ADSRVoice* s,
     m.layout = layout;
     m.modSourceCount = context->modSourceCount;
     m.sampleRate = context->sampleRate;
-    std::memcpy(&m.params, p, sizeof m.params);
-    std::memcpy(&m.before, s, sizeof m.before);
+    copyBytes<sizeof m.params>(&m.params, p);
+    copyBytes<sizeof m.before>(&m.before, s);
     std::memcpy(m.rateInputs, rateInputs, sizeof rateInputs);
     std::memcpy(m.levelInputs, levelInputs, sizeof levelInputs);
     return false;
@@ -472,7 +492,7 @@ void Quintar_ADSR::rememberResults(const Quintar_ADSRVoice* s, uint32_t first, u
                                    AM_ProcessContext* context)
 {
     CallMemo& m = callMemo;
-    std::memcpy(&m.after, s, sizeof m.after);
+    copyBytes<sizeof m.after>(&m.after, s);
     m.unchanged = std::memcmp(&m.after, &m.before, sizeof m.after) == 0;
     if (const float* out = AM_ModulatorMath::laneValues(context, m.params.OutputLane))
         std::memcpy(m.values + 4 * first, out + 4 * first, sizeof(float) * 4 * (end - first));
