@@ -253,8 +253,20 @@ void AM_Lfo::process(uint32_t* chunkOffset, uint32_t* chunkLength, AM_RunRecord*
     FourCall call{};
     call.params = p;
     openSpan(chunkOffset, chunkLength, record, context, call);
-    for (int32_t k = 0; k < kOutputs; ++k)
-        call.lanes[k] = AM_ModulatorMath::laneValues(context, p->FirstLane + k);
+    // The four output lanes follow each other on the bus: one range check
+    // serves them all, lane by lane only at the bus's end.
+    if (context->modValues && p->FirstLane >= 0 &&
+        static_cast<uint32_t>(p->FirstLane) + kOutputs <= context->modSourceCount)
+    {
+        float* first = AM_ModulatorMath::laneValues(context, p->FirstLane);
+        for (int32_t k = 0; k < kOutputs; ++k)
+            call.lanes[k] = first + static_cast<size_t>(k) * kModValuesPerChunk;
+    }
+    else
+    {
+        for (int32_t k = 0; k < kOutputs; ++k)
+            call.lanes[k] = AM_ModulatorMath::laneValues(context, p->FirstLane + k);
+    }
     call.single = p->Restart == kRestartSingle;
     if (call.single && !openSharedFour(call))
         return;

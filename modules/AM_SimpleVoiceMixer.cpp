@@ -365,30 +365,33 @@ struct MixRun
     _mm_storeu_ps(outR, _mm_add_ps(_mm_loadu_ps(outR), _mm_mul_ps(r, y)));
 }
 
-// Four control steps (one block) whose amplitude sits at a fixed point of
-// its recurrence, with the attack ramp done and the gains at rest: true when
-// amplitude + the first quarter step gives the amplitude's own bits at each
-// of the four steps, and then the block is mixed. An addition that returns
-// its operand's bits returns them again when repeated, so every sample of
-// the block takes the amplitude and the gains unchanged, as the step by step
-// form would; the amplitude then carries no dependency from step to step.
-// False (nothing written) when a step would move the amplitude.
-[[gnu::always_inline]] inline bool mixHeldBlock(__m128 amplitude, __m128 targets, __m128 leftGain,
-                                                __m128 rightGain, float* x, float* outL,
-                                                float* outR)
+// Whether four control steps whose amplitude sits at a fixed point of its
+// recurrence (the attack ramp done, the gains at rest) leave it there: true
+// when amplitude + the first quarter step toward each step's target gives
+// the amplitude's own bits. An addition that returns its operand's bits
+// returns them again when repeated, so every sample of such steps takes the
+// amplitude and the gains unchanged, as the step by step form would; the
+// amplitude then carries no dependency from step to step.
+[[gnu::always_inline]] inline bool amplitudeHeld(__m128 amplitude, __m128 targets)
 {
     const __m128 delta = _mm_mul_ps(_mm_sub_ps(targets, amplitude), _mm_set1_ps(0.25f));
     const __m128i moved = _mm_castps_si128(_mm_add_ps(amplitude, delta));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi32(moved, _mm_castps_si128(amplitude))) != 0xFFFF)
-        return false;
-    for (uint32_t k = 0; k < 16; k += 4)
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(moved, _mm_castps_si128(amplitude))) == 0xFFFF;
+}
+
+// Mixes samples at a held amplitude and gains (a multiple of four).
+template <uint32_t samples>
+[[gnu::always_inline]] inline void mixHeld(__m128 amplitude, __m128 leftGain, __m128 rightGain,
+                                           float* x, float* outL, float* outR)
+{
+#pragma GCC unroll 16
+    for (uint32_t k = 0; k < samples; k += 4)
     {
         const __m128 y = _mm_mul_ps(amplitude, _mm_loadu_ps(x + k));
         _mm_storeu_ps(x + k, _mm_setzero_ps());
         _mm_storeu_ps(outL + k, _mm_add_ps(_mm_loadu_ps(outL + k), _mm_mul_ps(leftGain, y)));
         _mm_storeu_ps(outR + k, _mm_add_ps(_mm_loadu_ps(outR + k), _mm_mul_ps(rightGain, y)));
     }
-    return true;
 }
 
 // The samples: the amplitude follows the VCA and modulation values, the
@@ -406,17 +409,38 @@ void mixSamples(const float* mods, float depth, AM_SimpleVoiceMixerVoice* s, flo
     const __m128 leftGain = _mm_set1_ps(s->leftGain + leftStep);
     const __m128 rightGain = _mm_set1_ps(s->rightGain + rightStep);
     const __m128 depths = _mm_set1_ps(depth);
-    for (uint32_t i = 0; i < call.steps; i += 4)
+    const auto targetsAt = [&](uint32_t i)
+    {
+        return _mm_mul_ps(_mm_add_ps(_mm_mul_ps(depths, _mm_loadu_ps(mods + i)), _mm_set1_ps(1.0f)),
+                          _mm_loadu_ps(s->vca + i));
+    };
+    // While a note is held every step of the call keeps the amplitude: one
+    // test for them all, then the samples in one pass.
+    bool allHeld = gainsHeld;
+    if (gainsHeld)
+    {
+        const __m128 amplitude = _mm_shuffle_ps(run.gains, run.gains, 0);
+        for (uint32_t i = 0; i < call.steps; i += 4)
+            allHeld = amplitudeHeld(amplitude, targetsAt(i)) && allHeld;
+        // A whole chunk in one pass; a shorter call block by block.
+        if (allHeld && call.steps == kModValuesPerChunk)
+            mixHeld<4 * kModValuesPerChunk>(amplitude, leftGain, rightGain, in, left, right);
+        else if (allHeld)
+            for (uint32_t i = 0; i < call.steps; i += 4)
+                mixHeld<16>(amplitude, leftGain, rightGain, in + 4 * i, left + 4 * i,
+                            right + 4 * i);
+    }
+    for (uint32_t i = 0; i < call.steps && !allHeld; i += 4)
     {
         if (gainsHeld)
         {
-            const __m128 targets = _mm_mul_ps(
-                _mm_add_ps(_mm_mul_ps(depths, _mm_loadu_ps(mods + i)), _mm_set1_ps(1.0f)),
-                _mm_loadu_ps(s->vca + i));
             const __m128 amplitude = _mm_shuffle_ps(run.gains, run.gains, 0);
-            if (mixHeldBlock(amplitude, targets, leftGain, rightGain, in + 4 * i, left + 4 * i,
-                             right + 4 * i))
+            if (amplitudeHeld(amplitude, targetsAt(i)))
+            {
+                mixHeld<16>(amplitude, leftGain, rightGain, in + 4 * i, left + 4 * i,
+                            right + 4 * i);
                 continue;
+            }
         }
         for (uint32_t j = i; j < i + 4; ++j)
             mixStep(run, (depth * mods[j] + 1.0f) * s->vca[j], in + 4 * j, left + 4 * j,

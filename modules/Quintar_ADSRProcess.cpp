@@ -7,6 +7,8 @@
 
 #include <bit>
 #include <cmath>
+#include <cstring>
+#include <emmintrin.h>
 
 namespace
 {
@@ -238,20 +240,17 @@ void clearValues(float* out, uint32_t from, uint32_t to)
             out[t] = 0.0f;
 }
 
-} // namespace
-
-void Quintar_ADSR::process(uint32_t* chunkOffset, uint32_t* chunkLength, AM_RunRecord* record,
-                           AM_ProcessContext* context)
+// One call over blocks first .. end - 1: the state moves on, the values go
+// into the output lane and its activity word.
+[[gnu::always_inline]] inline void renderCall(const Quintar_ADSRParams* p, Quintar_ADSRVoice* s,
+                                              uint32_t first, uint32_t end,
+                                              AM_ProcessContext* context)
 {
-    const auto* p = reinterpret_cast<const Quintar_ADSRParams*>(record->parameters);
-    auto* s = reinterpret_cast<Quintar_ADSRVoice*>(record->state);
-    if (!p || !s || !context)
-        return;
-    const uint32_t first = *chunkOffset < 4 ? *chunkOffset : 4;
-    const uint32_t end = *chunkOffset + *chunkLength < 4 ? *chunkOffset + *chunkLength : 4;
+    using Q = Quintar_ADSR;
+    constexpr int32_t kIdle = Q::kIdle;
     float* out = AM_ModulatorMath::laneValues(context, p->OutputLane);
     const int32_t mode = p->TriggerMode;
-    const bool external = mode == kModuleTrigger || mode == kChannelTrigger;
+    const bool external = mode == Q::kModuleTrigger || mode == Q::kChannelTrigger;
     const float velocity = triggerVelocity(s, external);
 
     uint32_t* activity = nullptr;
@@ -331,4 +330,182 @@ void Quintar_ADSR::process(uint32_t* chunkOffset, uint32_t* chunkLength, AM_RunR
     s->output = g.output;
     s->gain = g.gain;
     s->gainReset = 0;
+}
+
+// The first of each block's four values of a lane, for the blocks from
+// first to end (0 elsewhere, and for a source that is the envelope's own
+// lane, which the state gives).
+__m128 blockInputs(const AM_ProcessContext* context, int32_t lane, bool own, __m128 blocks)
+{
+    const float* v = AM_ModulatorMath::laneOrZeros(context, lane);
+    const __m128 values = _mm_setr_ps(v[0], v[4], v[8], v[12]);
+    return own ? _mm_setzero_ps() : _mm_and_ps(values, blocks);
+}
+
+// The modulation inputs a call reads from the bus, by block.
+void busInputs(const Quintar_ADSRParams* p, const AM_ProcessContext* context, uint32_t first,
+               uint32_t end, float* rate, float* level)
+{
+    const __m128i index = _mm_setr_epi32(0, 1, 2, 3);
+    const __m128 blocks = _mm_castsi128_ps(
+        _mm_andnot_si128(_mm_cmplt_epi32(index, _mm_set1_epi32(static_cast<int32_t>(first))),
+                         _mm_cmplt_epi32(index, _mm_set1_epi32(static_cast<int32_t>(end)))));
+    _mm_storeu_ps(
+        rate, blockInputs(context, p->RateModSource, p->RateModSource == p->OutputLane, blocks));
+    _mm_storeu_ps(
+        level, blockInputs(context, p->LevelModSource, p->LevelModSource == p->OutputLane, blocks));
+}
+
+} // namespace
+
+void Quintar_ADSR::process(uint32_t* chunkOffset, uint32_t* chunkLength, AM_RunRecord* record,
+                           AM_ProcessContext* context)
+{
+    const auto* p = reinterpret_cast<const Quintar_ADSRParams*>(record->parameters);
+    auto* s = reinterpret_cast<Quintar_ADSRVoice*>(record->state);
+    if (!p || !s || !context)
+        return;
+    const uint32_t first = *chunkOffset < 4 ? *chunkOffset : 4;
+    const uint32_t end = *chunkOffset + *chunkLength < 4 ? *chunkOffset + *chunkLength : 4;
+    // A call is a pure function of the parameters, the voice state, the bus
+    // inputs it reads and the context's sample rate and lane count: a voice
+    // that meets the inputs of the call before it (the voices of a chord
+    // struck at once, or a held sustain from chunk to chunk) takes its
+    // results. Calls of a single block (16-sample host periods) cost too
+    // little to pay for the comparison.
+    const bool remembered = end - first >= 2;
+    if (remembered && replayCall(p, s, first, end, context))
+        return;
+    renderCall(p, s, first, end, context);
+    // The memo stays good across the short calls between: its results follow
+    // from its inputs alone.
+    if (remembered)
+        rememberResults(s, first, end, context);
+}
+
+namespace
+{
+
+// Whether n bytes at a and b are the same (n a multiple of 4), sixteen at a
+// time.
+template <size_t n>
+[[gnu::always_inline]] inline bool sameBytes(const void* a, const void* b)
+{
+    static_assert(n % 4 == 0);
+    const auto* x = static_cast<const uint8_t*>(a);
+    const auto* y = static_cast<const uint8_t*>(b);
+    __m128i difference = _mm_setzero_si128();
+    size_t i = 0;
+    for (; i + 16 <= n; i += 16)
+        difference = _mm_or_si128(
+            difference, _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(x + i)),
+                                      _mm_loadu_si128(reinterpret_cast<const __m128i*>(y + i))));
+    uint32_t tail = 0;
+    for (; i < n; i += 4)
+    {
+        uint32_t u;
+        uint32_t v;
+        std::memcpy(&u, x + i, 4);
+        std::memcpy(&v, y + i, 4);
+        tail |= u ^ v;
+    }
+    return tail == 0 &&
+           _mm_movemask_epi8(_mm_cmpeq_epi8(difference, _mm_setzero_si128())) == 0xFFFF;
+}
+
+// Copies n bytes (a multiple of 4) sixteen at a time: the compiler's own
+// copy of such small fixed sizes can be a string move, slow to start.
+template <size_t n>
+[[gnu::always_inline]] inline void copyBytes(void* to, const void* from)
+{
+    static_assert(n % 4 == 0);
+    auto* x = static_cast<uint8_t*>(to);
+    const auto* y = static_cast<const uint8_t*>(from);
+    size_t i = 0;
+    for (; i + 16 <= n; i += 16)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(x + i),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(y + i)));
+    for (; i < n; i += 4)
+    {
+        uint32_t word;
+        std::memcpy(&word, y + i, 4);
+        std::memcpy(x + i, &word, 4);
+    }
+}
+
+} // namespace
+
+[[gnu::always_inline]] inline bool
+Quintar_ADSR::CallMemo::sameInputs(const Quintar_ADSRParams* p, const Quintar_ADSRVoice* s,
+                                   uint32_t callFirst, uint32_t callEnd, uint32_t callLayout,
+                                   const AM_ProcessContext* context, const float* rate,
+                                   const float* level) const
+{
+    // The level and output move from call to call: they are looked at first.
+    return sameBytes<8>(&before, s) && first == callFirst && end == callEnd &&
+           layout == callLayout && modSourceCount == context->modSourceCount &&
+           sameBytes<4>(&sampleRate, &context->sampleRate) &&
+           sameBytes<sizeof before>(&before, s) && sameBytes<sizeof params>(&params, p) &&
+           sameBytes<sizeof rateInputs>(rateInputs, rate) &&
+           sameBytes<sizeof levelInputs>(levelInputs, level);
+}
+
+bool Quintar_ADSR::replayCall(const Quintar_ADSRParams* p, Quintar_ADSRVoice* s, uint32_t first,
+                              uint32_t end, AM_ProcessContext* context)
+{
+    float rateInputs[4];
+    float levelInputs[4];
+    busInputs(p, context, first, end, rateInputs, levelInputs);
+    CallMemo& m = callMemo;
+    const uint32_t layout = (context->modValues ? 1u : 0u) | (context->laneActivity ? 2u : 0u);
+    if (m.valid && m.sameInputs(p, s, first, end, layout, context, rateInputs, levelInputs))
+    {
+        // A held state (the usual case) already holds the bits to copy.
+        if (!m.unchanged)
+            copyBytes<sizeof m.after>(s, &m.after);
+        if (float* out = AM_ModulatorMath::laneValues(context, p->OutputLane))
+        {
+            if (first == 0 && end == 4)
+                copyBytes<sizeof m.values>(out, m.values);
+            else
+                std::memcpy(out + 4 * first, m.values + 4 * first,
+                            sizeof(float) * 4 * (end - first));
+        }
+        if (uint32_t* activity = m.activity(context))
+            *activity = m.activityValue;
+        return true;
+    }
+    m.valid = false;
+    m.first = first;
+    m.end = end;
+    m.layout = layout;
+    m.modSourceCount = context->modSourceCount;
+    m.sampleRate = context->sampleRate;
+    copyBytes<sizeof m.params>(&m.params, p);
+    copyBytes<sizeof m.before>(&m.before, s);
+    std::memcpy(m.rateInputs, rateInputs, sizeof rateInputs);
+    std::memcpy(m.levelInputs, levelInputs, sizeof levelInputs);
+    return false;
+}
+
+void Quintar_ADSR::rememberResults(const Quintar_ADSRVoice* s, uint32_t first, uint32_t end,
+                                   AM_ProcessContext* context)
+{
+    CallMemo& m = callMemo;
+    copyBytes<sizeof m.after>(&m.after, s);
+    m.unchanged = std::memcmp(&m.after, &m.before, sizeof m.after) == 0;
+    if (const float* out = AM_ModulatorMath::laneValues(context, m.params.OutputLane))
+        std::memcpy(m.values + 4 * first, out + 4 * first, sizeof(float) * 4 * (end - first));
+    const uint32_t* activity = m.activity(context);
+    m.activityValue = activity ? *activity : 0;
+    m.valid = true;
+}
+
+uint32_t* Quintar_ADSR::CallMemo::activity(AM_ProcessContext* context) const
+{
+    const int32_t lane = params.OutputLane;
+    return context->laneActivity && lane >= 0 &&
+                   static_cast<uint32_t>(lane) < context->modSourceCount
+               ? &context->laneActivity[lane]
+               : nullptr;
 }

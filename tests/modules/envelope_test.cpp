@@ -586,9 +586,12 @@ TEST(Envelope, SequencerGatesAskForTheVelocity)
     EXPECT_EQ(rig.voiceState(1).externalGate, 0);
 }
 
-// Whole chunks render as one block per call does: a held block's value
-// carried over the rest of a chunk must stop where a modulation lane moves,
-// the loop mode leaves the sustain, or a fall-rise bound ends the phase.
+// Whole chunks and halves render as one block per call does: a held
+// block's value carried over the rest of a chunk must stop where a
+// modulation lane moves, the loop mode leaves the sustain, or a fall-rise
+// bound ends the phase; a call that takes the results of the voice before
+// it must meet all of that voice's inputs (voices struck together, voices
+// apart, a lane that parts them, a parameter set between two chunks).
 TEST(Envelope, WholeChunksRenderAsBlockByBlockCalls)
 {
     struct Case
@@ -617,10 +620,14 @@ TEST(Envelope, WholeChunksRenderAsBlockByBlockCalls)
     };
     for (const Case& c : cases)
     {
-        std::vector<float> rendered[2];
-        for (int32_t byBlock = 0; byBlock < 2; ++byBlock)
+        // Calls of one block each (the reference), whole chunks, halves, and
+        // one block then three.
+        constexpr uint32_t kCallBlocks[4] = {1, 4, 2, 3};
+        constexpr int32_t kVoices = 3;
+        std::vector<float> rendered[4];
+        for (int32_t mode = 0; mode < 4; ++mode)
         {
-            EnvelopeRig rig(1, false);
+            EnvelopeRig rig(kVoices, false);
             if (c.loop)
                 rig.trigger(1);
             rig.params().Attack = c.attack;
@@ -633,9 +640,13 @@ TEST(Envelope, WholeChunksRenderAsBlockByBlockCalls)
             rig.params().LevelModSource = c.levelSource;
             rig.params().LevelMod = 50.0f;
             rig.params().SnappyMode = c.snappy;
+            // Voices 0 and 1 struck together, voice 2 later.
             rig.gate(0, AM_GateEvent::kStart);
+            rig.gate(1, AM_GateEvent::kStart);
             for (int32_t chunk = 0; chunk < 400; ++chunk)
             {
+                if (chunk == 5)
+                    rig.gate(2, AM_GateEvent::kStart);
                 if (chunk == 200 && c.continues)
                 {
                     rig.voiceState(0).restartAfterReset = 0;
@@ -644,32 +655,49 @@ TEST(Envelope, WholeChunksRenderAsBlockByBlockCalls)
                     s.output = s.gain * s.level;
                     rig.gate(0, AM_GateEvent::kContinue);
                 }
+                if (chunk == 250)
+                    rig.params().Sustain = c.sustain - 20.0f;
                 if (chunk == 300)
-                    rig.gate(0, AM_GateEvent::kRelease);
-                // The lane holds for ten chunks at a time, and in every third
-                // chunk its last block (or, every fifth, its second) moves.
-                for (uint32_t t = 0; t < kModValuesPerChunk; ++t)
+                    for (int32_t v = 0; v < kVoices; ++v)
+                        rig.gate(v, AM_GateEvent::kRelease);
+                for (int32_t v = 0; v < kVoices; ++v)
                 {
-                    const bool moved =
-                        (chunk % 3 == 1 && t >= 12) || (chunk % 5 == 2 && t / 4 == 1);
-                    rig.owner.values[kModLane * kModValuesPerChunk + t] =
-                        0.1f * static_cast<float>(chunk / 10 % 4) + (moved ? 0.25f : 0.0f);
+                    // The lane holds for ten chunks at a time, and in every
+                    // third chunk its last block (or, every fifth, its second)
+                    // moves; in odd chunks voice 1 reads it apart.
+                    for (uint32_t t = 0; t < kModValuesPerChunk; ++t)
+                    {
+                        const bool moved =
+                            (chunk % 3 == 1 && t >= 12) || (chunk % 5 == 2 && t / 4 == 1);
+                        const bool apart = v == 1 && chunk % 2 == 1;
+                        rig.owner.values[kModLane * kModValuesPerChunk + t] =
+                            0.1f * static_cast<float>(chunk / 10 % 4) + (moved ? 0.25f : 0.0f) +
+                            (apart ? 0.05f : 0.0f);
+                    }
+                    if (kCallBlocks[mode] == 3)
+                    {
+                        rig.run(v, 0, 1);
+                        rig.run(v, 1, 3);
+                    }
+                    else
+                        for (uint32_t b = 0; b < 4; b += kCallBlocks[mode])
+                            rig.run(v, b, kCallBlocks[mode]);
+                    for (uint32_t t = 0; t < kModValuesPerChunk; ++t)
+                        rendered[mode].push_back(rig.out(t));
                 }
-                if (byBlock)
-                    for (uint32_t b = 0; b < 4; ++b)
-                        rig.run(0, b, 1);
-                else
-                    rig.run(0, 0, 4);
-                for (uint32_t t = 0; t < kModValuesPerChunk; ++t)
-                    rendered[byBlock].push_back(rig.out(t));
                 rig.advance(4);
             }
         }
-        ASSERT_EQ(rendered[0].size(), rendered[1].size());
-        for (size_t t = 0; t < rendered[0].size(); ++t)
-            ASSERT_EQ(std::bit_cast<uint32_t>(rendered[0][t]),
-                      std::bit_cast<uint32_t>(rendered[1][t]))
-                << c.name << " tick " << t;
+        for (int32_t mode = 1; mode < 4; ++mode)
+        {
+            ASSERT_EQ(rendered[0].size(), rendered[mode].size());
+            for (size_t t = 0; t < rendered[0].size(); ++t)
+                ASSERT_EQ(std::bit_cast<uint32_t>(rendered[0][t]),
+                          std::bit_cast<uint32_t>(rendered[mode][t]))
+                    << c.name << " calls of " << kCallBlocks[mode] << " blocks, chunk "
+                    << t / (kVoices * kModValuesPerChunk) << " voice "
+                    << t / kModValuesPerChunk % kVoices << " tick " << t % kModValuesPerChunk;
+        }
     }
 }
 

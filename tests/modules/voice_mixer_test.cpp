@@ -257,43 +257,53 @@ TEST(VoiceMixer, AHeldAmplitudeMixesAsTheStepByStepRecurrence)
         {"+0 to -0", 0.0f, -0.0f, 6},
         {"-0 to a value", -0.0f, 0.5f, 15},
     };
-    MixerRig rig;
-    rig.params().ModSrc = kModLane;
-    rig.params().ModDpt = 25.0f;
-    rig.owner.fillLane(kModLane, 0.5f);
-    rig.owner.fillLane(kVcaLane, 0.5f);
-    for (int32_t c = 0; c < 40; ++c) // ramp done, gains and amplitude at rest
-        rig.chunk(0);
-    const AM_SimpleVoiceMixerVoice& s = rig.voiceState(0);
-    HeldVoiceModel model{s.amplitude, s.leftGain, s.rightGain};
-    std::vector<float> in(64, 0.0f);
-    for (const Case& row : cases)
-        for (int32_t repeat = 0; repeat < 30; ++repeat)
-        {
-            float vca[16];
-            for (uint32_t t = 0; t < 16; ++t)
-                vca[t] = repeat == 0 && t < row.changeTick ? row.first : row.second;
-            for (uint32_t t = 0; t < 16; ++t)
-                rig.owner.values[kVcaLane * kModValuesPerChunk + t] = vca[t];
-            rig.feed();
-            for (uint32_t k = 0; k < 64; ++k)
-                in[k] = rig.owner.channel(kVoiceChannel)[k] = 1.0f + 0.01f * static_cast<float>(k);
-            std::vector<float> left(64, 0.0f);
-            std::vector<float> right(64, 0.0f);
-            model.chunk(vca, &rig.owner.values[kModLane * kModValuesPerChunk], 0.25f, in.data(),
-                        left.data(), right.data(), 16);
-            rig.run(0, 0, 4, kVoiceChannel);
-            for (uint32_t k = 0; k < 64; ++k)
+    // Whole chunks, halves and single blocks per call.
+    for (const uint32_t callBlocks : {4u, 2u, 1u})
+    {
+        MixerRig rig;
+        rig.params().ModSrc = kModLane;
+        rig.params().ModDpt = 25.0f;
+        rig.owner.fillLane(kModLane, 0.5f);
+        rig.owner.fillLane(kVcaLane, 0.5f);
+        for (int32_t c = 0; c < 40; ++c) // ramp done, gains and amplitude at rest
+            rig.chunk(0);
+        const AM_SimpleVoiceMixerVoice& s = rig.voiceState(0);
+        HeldVoiceModel model{s.amplitude, s.leftGain, s.rightGain};
+        std::vector<float> in(64, 0.0f);
+        for (const Case& row : cases)
+            for (int32_t repeat = 0; repeat < 30; ++repeat)
             {
-                ASSERT_EQ(std::bit_cast<uint32_t>(rig.left(k)), std::bit_cast<uint32_t>(left[k]))
-                    << row.name << " chunk " << repeat << " sample " << k;
-                ASSERT_EQ(std::bit_cast<uint32_t>(rig.right(k)), std::bit_cast<uint32_t>(right[k]))
-                    << row.name << " chunk " << repeat << " sample " << k;
+                float vca[16];
+                for (uint32_t t = 0; t < 16; ++t)
+                    vca[t] = repeat == 0 && t < row.changeTick ? row.first : row.second;
+                for (uint32_t t = 0; t < 16; ++t)
+                    rig.owner.values[kVcaLane * kModValuesPerChunk + t] = vca[t];
+                rig.feed();
+                for (uint32_t k = 0; k < 64; ++k)
+                    in[k] = rig.owner.channel(kVoiceChannel)[k] =
+                        1.0f + 0.01f * static_cast<float>(k);
+                std::vector<float> left(64, 0.0f);
+                std::vector<float> right(64, 0.0f);
+                model.chunk(vca, &rig.owner.values[kModLane * kModValuesPerChunk], 0.25f, in.data(),
+                            left.data(), right.data(), 16);
+                for (uint32_t b = 0; b < 4; b += callBlocks)
+                    rig.run(0, b, callBlocks, kVoiceChannel);
+                for (uint32_t k = 0; k < 64; ++k)
+                {
+                    ASSERT_EQ(std::bit_cast<uint32_t>(rig.left(k)),
+                              std::bit_cast<uint32_t>(left[k]))
+                        << row.name << " calls of " << callBlocks << " chunk " << repeat
+                        << " sample " << k;
+                    ASSERT_EQ(std::bit_cast<uint32_t>(rig.right(k)),
+                              std::bit_cast<uint32_t>(right[k]))
+                        << row.name << " calls of " << callBlocks << " chunk " << repeat
+                        << " sample " << k;
+                }
+                ASSERT_EQ(std::bit_cast<uint32_t>(s.amplitude),
+                          std::bit_cast<uint32_t>(model.amplitude))
+                    << row.name << " calls of " << callBlocks;
             }
-            ASSERT_EQ(std::bit_cast<uint32_t>(s.amplitude),
-                      std::bit_cast<uint32_t>(model.amplitude))
-                << row.name;
-        }
+    }
 }
 
 TEST(VoiceMixer, FastReleaseFadesOutOver28BlocksAndFinishesTheVoice)
