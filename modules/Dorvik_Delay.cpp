@@ -184,6 +184,59 @@ float Dorvik_Delay::clampTap(float value)
     return std::clamp(value, 1.0f, kMaxTapSamples);
 }
 
+bool Dorvik_Delay::addRepeatedly(float& time, float step, int32_t count)
+{
+    if (count <= 0)
+        return count == 0;
+    if (!(time > 0.0f) || !std::isnormal(time))
+        return false;
+    // A zero step of either sign leaves a positive time as it is.
+    if (step == 0.0f)
+        return true;
+    if (!std::isnormal(step))
+        return false;
+    constexpr int64_t kLowest = int64_t{1} << 23; // the smallest significand of the range
+    constexpr int64_t kBeyond = int64_t{1} << 24; // the first one beyond it
+    const auto bits = std::bit_cast<uint32_t>(time);
+    const auto stepBits = std::bit_cast<uint32_t>(step);
+    const auto exponent = static_cast<int32_t>(bits >> 23);
+    const int64_t significand = static_cast<int64_t>(bits & 0x7FFFFFu) | kLowest;
+    const int64_t stepSignificand = static_cast<int64_t>(stepBits & 0x7FFFFFu) | kLowest;
+    // The step is stepSignificand x 2^shift units of the time's last place.
+    const int32_t shift = static_cast<int32_t>((stepBits >> 23) & 0xFFu) - exponent;
+    int64_t move = 0;
+    if (shift >= 0)
+    {
+        if (shift > 20)
+            return false;
+        move = stepSignificand << shift;
+    }
+    else if (shift >= -24)
+    {
+        // Rounded to the nearest whole unit; a tie would depend on the
+        // time's last bit.
+        const int64_t half = int64_t{1} << (-shift - 1);
+        const int64_t rest = stepSignificand & (2 * half - 1);
+        if (rest == half)
+            return false;
+        move = (stepSignificand >> -shift) + (rest > half ? 1 : 0);
+    }
+    // Below that the step is less than half a unit: every add keeps the time.
+    if ((stepBits >> 31) != 0)
+        move = -move;
+    // Every sum before rounding lies within half a unit of its result, so
+    // results a unit inside the range keep every add inside it.
+    const auto inside = [](int64_t value) { return value > kLowest && value < kBeyond - 1; };
+    if (!inside(significand + move))
+        return false;
+    const int64_t last = significand + move * count; // |move| < 2^24: no overflow
+    if (!inside(last))
+        return false;
+    time = std::bit_cast<float>((static_cast<uint32_t>(exponent) << 23) |
+                                static_cast<uint32_t>(last & 0x7FFFFF));
+    return true;
+}
+
 float Dorvik_Delay::lowPassCoefficient(float lowPassPercent, float sampleTime)
 {
     const float lp = lowPassPercent * 0.01f;
@@ -375,6 +428,19 @@ struct TapStepper
 
 void glideTaps(Dorvik_DelayState* s, const DelayCall& call)
 {
+    // The adds' chain (three cycles an add) is the dearest part of a call
+    // at rest; from 64 frames on, closed forms serve where all three taps
+    // allow them (shorter calls take about as long in them as in the chain).
+    constexpr int32_t kClosedFromFrames = 64;
+    float times[3] = {s->tapTimes[0], s->tapTimes[1], s->tapTimes[2]};
+    bool closed = call.frames >= kClosedFromFrames;
+    for (int32_t k = 0; k < 3 && closed; ++k)
+        closed = Dorvik_Delay::addRepeatedly(times[k], call.step[k], call.frames);
+    if (closed)
+    {
+        std::memcpy(s->tapTimes, times, sizeof times);
+        return;
+    }
     TapStepper taps(s, call);
 #pragma GCC unroll 4
     for (int32_t frame = 0; frame < call.frames; ++frame)

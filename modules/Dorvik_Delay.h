@@ -155,6 +155,15 @@ public:
     static void highPassCoefficients(float highPassPercent, float sampleRateHz, float* inputFactor,
                                      float* feedbackFactor);
 
+    // Adds step to time `count` times, each add rounded as a float add is,
+    // in one integer add on the bits where that gives the same bits: while a
+    // positive time stays inside one power-of-two range (with a unit in the
+    // last place to spare at either end), each add of a normal step that is
+    // no tie in that unit moves it by the same whole number of units. True
+    // when time holds the result; false (time unchanged) where an add could
+    // round otherwise and the caller must add one at a time.
+    static bool addRepeatedly(float& time, float step, int32_t count);
+
     // Test hook: false makes process compute silence at rest in full, to
     // compare the two. Thread: not while rendering.
     static void setRestShortcut(bool on);

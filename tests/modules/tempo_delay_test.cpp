@@ -215,6 +215,88 @@ TEST(TempoDelay, FeedbackFilterCoefficients)
     EXPECT_NEAR(feedbackFactor, (96000.0f - 62.83185f) / (96000.0f + 62.83185f), 1e-6f);
 }
 
+// The taps' glide in one integer add must give the bits of the float adds
+// one at a time wherever it serves, and leave the time alone where it does
+// not: ties in the last place, sums leaving the power-of-two range (or
+// touching its ends), zeros, denormals, infinities and NaN.
+TEST(TempoDelay, RepeatedAddGivesTheBitsOfTheAddsOneAtATime)
+{
+    const auto stepped = [](float time, float step, int32_t count)
+    {
+        for (int32_t i = 0; i < count; ++i)
+            time += step;
+        return time;
+    };
+    const auto check = [&](float time, float step, int32_t count)
+    {
+        float closed = time;
+        const bool served = Dorvik_Delay::addRepeatedly(closed, step, count);
+        if (served)
+            EXPECT_EQ(std::bit_cast<uint32_t>(closed),
+                      std::bit_cast<uint32_t>(stepped(time, step, count)))
+                << time << " + " << step << " x " << count;
+        else
+            EXPECT_EQ(std::bit_cast<uint32_t>(closed), std::bit_cast<uint32_t>(time));
+        return served;
+    };
+    const float unit = std::ldexp(1.0f, -11); // the last place of times in 4096 .. 8192
+    const float inf = std::numeric_limits<float>::infinity();
+    const float tiny = std::numeric_limits<float>::denorm_min();
+    struct Case
+    {
+        float time;
+        float step;
+        int32_t count;
+        bool served;
+    };
+    const Case cases[] = {
+        {6000.3f, 0.0123f, 128, true},
+        {6000.3f, -0.0123f, 128, true},
+        {6000.3f, 0.0f, 128, true},
+        {6000.3f, -0.0f, 7, true},
+        {6000.3f, 0.2f * unit, 128, true},
+        {4096.0f, 0.5f * unit, 5, false},
+        {5000.0f, 0.5f * unit, 5, false},
+        {5000.0f, 1.5f * unit, 5, false},
+        {4096.0f, -0.2f * unit, 3, false},
+        {4096.0f + unit, -0.2f * unit, 3, true},
+        {8191.0f, 0.01f, 128, false},
+        {8192.0f - unit, 0.2f * unit, 2, false},
+        {6000.3f, tiny, 4, false},
+        {6000.3f, 1.0e30f, 4, false},
+        {inf, 0.01f, 4, false},
+        {NAN, 0.01f, 4, false},
+        {-6000.3f, 0.01f, 4, false},
+        {0.0f, 0.01f, 4, false},
+        {6000.3f, 0.0123f, 0, true},
+        {1.0f, 1.0e-3f, 100, true},
+        {262143.0f, -0.37f, 128, true},
+        {3.5f, 0.5f, 1, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(check(c.time, c.step, c.count), c.served)
+            << c.time << " + " << c.step << " x " << c.count;
+
+    // Glides as the wow makes them: times anywhere on the line, steps of a
+    // chunk's glide towards a nearby target, and steps of every size.
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> position(1.0f, 262143.0f);
+    std::uniform_real_distribution<float> offset(-300.0f, 300.0f);
+    std::uniform_int_distribution<int32_t> exponent(-40, 10);
+    int32_t served = 0;
+    constexpr int32_t kGlides = 20000;
+    for (int32_t i = 0; i < kGlides; ++i)
+    {
+        const float time = position(rng);
+        const int32_t count = 1 + static_cast<int32_t>(rng() % 128);
+        const float glide = (std::max(1.0f, time + offset(rng)) - time) / static_cast<float>(count);
+        served += check(time, glide, count) ? 1 : 0;
+        const float any = std::ldexp(offset(rng) / 300.0f, exponent(rng));
+        check(time, any, count);
+    }
+    EXPECT_GT(served, kGlides * 9 / 10) << "the closed form should serve ordinary glides";
+}
+
 // The process keeps the filters' factors between calls: they must follow
 // every change of LP, HP and the sample rate.
 TEST(TempoDelay, FeedbackFiltersFollowTheirSettings)
