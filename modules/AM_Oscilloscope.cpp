@@ -3,13 +3,17 @@
 #include "modules/AM_Oscilloscope.h"
 
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/framework/AM_DenormalFlush.h"
 #include "ObjectLibrary/AM_ModulatorMath.h"
 
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+
+std::atomic<bool> AM_Oscilloscope::s_restShortcut{true};
 
 namespace
 {
@@ -104,6 +108,20 @@ void countPitchCrossings(AM_OscilloscopeState* s, const float* left, uint32_t n,
         }
         s->pitchPreviousSample = x;
     }
+}
+
+// Whether n samples of silence change nothing: the trace is complete, its
+// last value is +0, the pitch log is off and the input is +0 throughout.
+// Then every sample only sets the previous value to +0 again, armed or not
+// (with levels that are no NaN: an armed trigger at a NaN crossing 2 fires).
+bool restsInSilence(const AM_OscilloscopeState* s, const AM_OscilloscopeParams* p,
+                    const float* left, const float* right, uint32_t n)
+{
+    const auto count = static_cast<int32_t>(n);
+    return s->column >= AM_Oscilloscope::kColumns &&
+           std::bit_cast<uint32_t>(s->previousValue) == 0 && p->PitchCrossings <= 0 &&
+           !std::isnan(p->Crossing1) && !std::isnan(p->Crossing2) &&
+           AM_allPositiveZero(left, count) && AM_allPositiveZero(right, count);
 }
 
 // The running column and trigger of one process call, kept in locals and
@@ -372,6 +390,11 @@ uint8_t AM_Oscilloscope::traceByte(float value)
     return static_cast<uint8_t>((value + 1.0f) * 127.0f + 0.5f);
 }
 
+void AM_Oscilloscope::setRestShortcut(bool on)
+{
+    s_restShortcut.store(on, std::memory_order_relaxed);
+}
+
 AM_OscilloscopeParams* AM_Oscilloscope::getScopeParams() const
 {
     return reinterpret_cast<AM_OscilloscopeParams*>(paramBlock);
@@ -421,6 +444,9 @@ void AM_Oscilloscope::process(uint32_t* chunkOffset, uint32_t* chunkLength, AM_R
         restartTrace(s);
 
     const uint32_t n = input == kInputLane ? (16 * blocks) / 4 : 16 * blocks;
+    if (input != kInputLane && s_restShortcut.load(std::memory_order_relaxed) &&
+        restsInSilence(s, p, left, right, n))
+        return;
     if (p->PitchCrossings > 0 && left)
         countPitchCrossings(s, left, n, p->PitchCrossings, context->sampleRateDouble);
 

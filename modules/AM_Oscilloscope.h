@@ -15,6 +15,7 @@
 #include "AudioModulesFrame/framework/AM_AudioObject.h"
 #include "AudioModulesFrame/framework/AM_ProcessContext.h"
 
+#include <atomic>
 #include <cstdint>
 
 // The parameter block.
@@ -139,6 +140,10 @@ public:
     // 254 above, 0 below (and for NaN).
     static uint8_t traceByte(float value);
 
+    // Test hook: false makes process take silence at rest sample by sample,
+    // to compare with the shortcut. Thread: not while rendering.
+    static void setRestShortcut(bool on);
+
     AM_OscilloscopeParams* getScopeParams() const;
     // The state of a voice, or null before memory or outside 0 .. voices - 1.
     AM_OscilloscopeState* getVoiceState(int32_t voice) const;
@@ -147,6 +152,8 @@ public:
 
 private:
     void setUpdateMeter(float value);
+
+    static std::atomic<bool> s_restShortcut;
 
     float updateMeter = 0.0f;
 };

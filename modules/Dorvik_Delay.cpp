@@ -2,6 +2,7 @@
 // filters and the process function at the doubled rate.
 #include "modules/Dorvik_Delay.h"
 
+#include "AudioModulesFrame/framework/AM_DenormalFlush.h"
 #include "ObjectLibrary/AM_ModulatorMath.h"
 
 #include <algorithm>
@@ -303,14 +304,11 @@ bool isPositiveZero(float x)
     return std::bit_cast<uint32_t>(x) == 0u;
 }
 
-// Four values at a time: every count checked is a multiple of four (whole
-// blocks of samples, whole lane vectors of the filter states).
+// Every count checked is a multiple of four (whole blocks of samples, whole
+// lane vectors of the filter states).
 bool allPositiveZero(const float* values, size_t count)
 {
-    __m128i bits = _mm_setzero_si128();
-    for (size_t i = 0; i < count; i += 4)
-        bits = _mm_or_si128(bits, _mm_loadu_si128(reinterpret_cast<const __m128i*>(values + i)));
-    return _mm_movemask_epi8(_mm_cmpeq_epi32(bits, _mm_setzero_si128())) == 0xFFFF;
+    return AM_allPositiveZero(values, static_cast<int32_t>(count));
 }
 
 // Steps 3 and 4: the wow advanced over the call and the taps' targets.

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -259,6 +260,88 @@ TEST(Oscilloscope, TriggerStartsNewTraceAtRisingCrossing)
     EXPECT_EQ(trace[1], AM_Oscilloscope::traceByte(-0.75f));
     // The rest still holds the previous trace.
     EXPECT_EQ(trace[63], AM_Oscilloscope::traceByte(0.5f));
+}
+
+// Silence into a complete trace whose last value is +0 changes nothing, so
+// the shortcut must leave every field, byte and the meter as the samples one
+// at a time do: bursts of noise, long silences (some of -0), levels of
+// either sign and a NaN crossing 2 (an armed trigger then fires on
+// silence), the pitch log on, both modes and short chunks.
+TEST(Oscilloscope, SilenceAtRestGivesTheStateOfTakingEverySample)
+{
+    ScopeRig shortcut;
+    ScopeRig full;
+    std::mt19937 rng(9);
+    std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
+    int32_t restingChunks = 0;
+    for (int32_t chunk = 0; chunk < 2400; ++chunk)
+    {
+        const int32_t phase = chunk / 200;
+        for (ScopeRig* r : {&shortcut, &full})
+        {
+            r->params().Mode = phase % 2;
+            r->params().Frequency = -6.0f;
+            r->params().Crossing1 = phase % 3 == 0 ? 20.0f : -20.0f;
+            r->params().Crossing2 = phase == 7 ? NAN : (phase % 4 == 1 ? -10.0f : 10.0f);
+            r->params().PitchCrossings = phase == 9 ? 2 : 0;
+        }
+        const bool sound = chunk % 200 < 30 || chunk % 97 == 0;
+        const float silence = phase == 5 ? -0.0f : 0.0f;
+        std::vector<float> left(64, silence);
+        std::vector<float> right(64, silence);
+        if (sound)
+            for (uint32_t s = 0; s < 64; ++s)
+            {
+                left[s] = noise(rng);
+                right[s] = noise(rng);
+            }
+        const uint32_t blocks = 1 + static_cast<uint32_t>(chunk % 4);
+        restingChunks += !sound && shortcut.voice().column >= kColumns ? 1 : 0;
+        AM_Oscilloscope::setRestShortcut(true);
+        shortcut.chunk(left, right, blocks);
+        AM_Oscilloscope::setRestShortcut(false);
+        full.chunk(left, right, blocks);
+        AM_Oscilloscope::setRestShortcut(true);
+        ASSERT_EQ(std::memcmp(&shortcut.voice(), &full.voice(), sizeof(AM_OscilloscopeState)), 0)
+            << "chunk " << chunk;
+        ASSERT_EQ(shortcut.module->getUpdateMeter(), full.module->getUpdateMeter())
+            << "chunk " << chunk;
+    }
+    EXPECT_GT(restingChunks, 1000) << "the test should spend most chunks at rest";
+
+    // The edges: a complete trace whose last value is not +0 (silence then
+    // sets it), and a trigger armed right before silence with a NaN
+    // crossing 2 (it fires on the first silent sample).
+    const auto both = [&](const std::vector<float>& values, uint32_t blocks)
+    {
+        AM_Oscilloscope::setRestShortcut(true);
+        shortcut.chunk(values, values, blocks);
+        AM_Oscilloscope::setRestShortcut(false);
+        full.chunk(values, values, blocks);
+        AM_Oscilloscope::setRestShortcut(true);
+        return std::memcmp(&shortcut.voice(), &full.voice(), sizeof(AM_OscilloscopeState)) == 0;
+    };
+    for (const float crossing2 : {10.0f, NAN})
+    {
+        for (ScopeRig* r : {&shortcut, &full})
+        {
+            r->params().Frequency = -8.0f;
+            r->params().PitchCrossings = 0;
+            r->params().Crossing1 = -20.0f;
+            r->params().Crossing2 = crossing2;
+        }
+        for (int32_t c = 0; c < 10; ++c)
+            EXPECT_TRUE(both(std::vector<float>(64, 0.5f), 4));
+        EXPECT_TRUE(both(std::vector<float>(64, 0.0f), 4)) << "a last value of 0.5";
+        for (int32_t c = 0; c < 10; ++c)
+            EXPECT_TRUE(both(std::vector<float>(64, 0.5f), 4));
+        std::vector<float> arming(16, 0.5f);
+        arming[14] = 0.0f;
+        arming[15] = -0.5f;
+        EXPECT_TRUE(both(arming, 1));
+        EXPECT_EQ(shortcut.voice().armed, 1u);
+        EXPECT_TRUE(both(std::vector<float>(64, 0.0f), 4)) << "armed, crossing 2 " << crossing2;
+    }
 }
 
 // After a restart the first trace goes into A; a fetch returns the buffer
