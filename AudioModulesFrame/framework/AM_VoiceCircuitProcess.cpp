@@ -19,6 +19,21 @@ constexpr int32_t kStealFadeBlocks = 28;
 constexpr float kReleaseFadeStep = 1.0f / 448.0f;
 constexpr int32_t kReleaseFadeBlocks = 111;
 
+// The shared record as voice v runs it: its state, its voice and the
+// circuit's inherited bits, the finished flag cleared.
+AM_RunRecord voiceRecord(const AM_RunRecord& shared, int32_t v, int32_t strideFloats,
+                         uint8_t inherited)
+{
+    AM_RunRecord run = shared;
+    const int32_t offset = v * strideFloats;
+    run.state = shared.state ? shared.state + offset : nullptr;
+    run.voice = static_cast<uint8_t>(v);
+    run.stateOffset = offset;
+    run.stateFlags &= ~AM_RunRecord::kVoiceFinished;
+    run.inherited = inherited;
+    return run;
+}
+
 } // namespace
 
 AM_ProcessFunction AM_VoiceCircuit::getProcessFunction(AM_ProcessContext*)
@@ -608,13 +623,7 @@ inline bool AM_VoiceCircuit::runStep(const RunStep& step, int32_t v, uint32_t fi
                                      AM_ProcessContext* context, bool current)
 {
     AM_RunRecord* const shared = step.shared;
-    AM_RunRecord run = *shared;
-    const int32_t offset = v * step.strideFloats;
-    run.state = shared->state ? shared->state + offset : nullptr;
-    run.voice = static_cast<uint8_t>(v);
-    run.stateOffset = offset;
-    run.stateFlags &= ~AM_RunRecord::kVoiceFinished;
-    run.inherited = inherited;
+    AM_RunRecord run = voiceRecord(*shared, v, step.strideFloats, inherited);
     uint32_t chunkOffset = first;
     uint32_t chunkLength = blocks;
     run.process(&chunkOffset, &chunkLength, &run, context);
@@ -694,13 +703,7 @@ AM_VoiceCircuit::ChildrenRun AM_VoiceCircuit::runChildren(int32_t v, uint32_t fi
                 joinDeferredVoices(context);
             continue;
         }
-        AM_RunRecord run = *shared;
-        const int32_t offset = v * entry.strideFloats;
-        run.state = shared->state ? shared->state + offset : nullptr;
-        run.voice = static_cast<uint8_t>(v);
-        run.stateOffset = offset;
-        run.stateFlags &= ~AM_RunRecord::kVoiceFinished;
-        run.inherited = record->inherited;
+        AM_RunRecord run = voiceRecord(*shared, v, entry.strideFloats, record->inherited);
         uint32_t chunkOffset = first;
         uint32_t chunkLength = blocks;
         if (atBatch && tryDefer(entry, run, &chunkOffset, &chunkLength, context))
