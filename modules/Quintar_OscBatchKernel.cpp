@@ -150,6 +150,16 @@ bool staysPut(int32_t source)
 void planRamps(Workspace& w, Plan& plan)
 {
     plan.movingRamps = 0;
+    if (w.rampStepsClear)
+    {
+        // Every step is +0: no ramp moves, each takes its value plus +0.
+        std::memset(plan.rampMoving, 0, sizeof plan.rampMoving);
+        const V zero = hn::Zero(D());
+        for (int32_t r = 0; r < kRampCount; ++r)
+            for (int32_t L = 0; L < (r >= kRampCutoff ? 1 : kLiveLanes); ++L)
+                Put(w.ramp[r][L], hn::Add(Get(w.ramp[r][L]), zero));
+        return;
+    }
     for (int32_t r = 0; r < kRampCount; ++r)
     {
         const int32_t liveLanes = r >= kRampCutoff ? 1 : kLiveLanes;
