@@ -222,9 +222,14 @@ void planOscillator(const Call& c, int32_t L, const bool* used, Workspace& w, Pl
                                                        hn::Load(d, plan.oscillator[L].fractal))),
                                        hn::Zero(d))));
 
-    op.switches = false;
-    for (int32_t i = 0; i < C::kShapeCoefficients; ++i)
-        op.switches = op.switches || anyBitsSet(o.shapeDelta[i]);
+    if (!w.switchesKnown)
+    {
+        bool switches = false;
+        for (int32_t i = 0; i < C::kShapeCoefficients; ++i)
+            switches = switches || anyBitsSet(o.shapeDelta[i]);
+        w.shapeSwitches[L] = switches;
+    }
+    op.switches = w.shapeSwitches[L];
     op.shapeFixed =
         staysPut(c.pdSrc.index[L]) && fixedRamp(kRampPDAmount) && fixedRamp(kRampPDModDepth);
     // The second shape's terms only where some voice switches to it (the
@@ -429,6 +434,7 @@ void planGroup(Call* const* calls, int32_t count, size_t lanes, Workspace& w, Pl
     planRamps(w, plan);
     for (int32_t L = 0; L < kLiveLanes; ++L)
         planOscillator(c, L, used, w, plan);
+    w.switchesKnown = true;
     planFilter<Calibrated>(c, w, plan);
     planStagger(c, plan);
 }
