@@ -249,12 +249,6 @@ Quintar_CutoffRow* Quintar_Osc::preShapeTable()
     return table;
 }
 
-Quintar_OscFilterTrace& Quintar_Osc::filterTrace()
-{
-    static Quintar_OscFilterTrace trace;
-    return trace;
-}
-
 const AM_String32* Quintar_Osc::qualityNames()
 {
     static const auto list = makeString32Array(kQualityNames);

@@ -227,9 +227,10 @@ public:
     // Its two words (x, y), both 0 at load; setting them repeats a sequence.
     static void getRandomWords(uint32_t* x, uint32_t* y);
     static void setRandomWords(uint32_t x, uint32_t y);
-    // The process-wide pre-shape table and filter trace.
+    // The process-wide pre-shape table and filter trace (every call of the
+    // voice writes the trace: a plain object, no call and no guard).
     static Quintar_CutoffRow* preShapeTable();
-    static Quintar_OscFilterTrace& filterTrace();
+    static Quintar_OscFilterTrace& filterTrace() { return sharedFilterTrace; }
     // The "Good" / "High" names of the two Quality values.
     static const AM_String32* qualityNames();
 
@@ -248,4 +249,5 @@ private:
     char wireColorMap[kTextBytes] = {};
     Quintar_OscBatch batch;
     Quintar_OscVoice::SetUpMemo memo{};
+    static inline Quintar_OscFilterTrace sharedFilterTrace{};
 };

@@ -166,6 +166,11 @@ struct alignas(32) Workspace
         4 * (8 + 2 * Quintar_OscCores::kShapeCoefficients);
     alignas(16) float keptSettings[kKeptSettingsFloats];
     bool settingsKept = false;
+    // Whether some voice's second shape differs from its first, by
+    // oscillator lane, as worked out from the rows since they were last
+    // filled.
+    bool shapeSwitches[kLiveLanes] = {};
+    bool switchesKnown = false;
     // The voices, lane by lane, whose carried state the rows hold as the
     // last group stored it, and the mark each voice state got with it: a
     // group of the same voices in the same lanes whose states still carry

@@ -284,6 +284,7 @@ void loadOwnSettings(const Call* const* group, size_t lanes, Workspace& w)
             std::memcpy(*rows[f], w.scratch[4 * (1 + f) + L], sizeof(Row));
     }
     w.settingsKept = false;
+    w.switchesKnown = false;
 }
 
 // The oscillator settings of calls that took them from one call: every
@@ -304,6 +305,7 @@ void loadCommonSettings(const Call* const* group, size_t lanes, Workspace& w)
         }
         std::memcpy(w.keptSettings, common, sizeof w.keptSettings);
         w.settingsKept = true;
+        w.switchesKnown = false;
     }
     for (int32_t L = 0; L < kLiveLanes; ++L)
         for (size_t v = 0; v < lanes; ++v)

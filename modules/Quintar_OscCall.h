@@ -156,6 +156,7 @@ struct Call
     int32_t outputSource2;
     int32_t outputSource2B;
     int32_t cvSource[2];
+    bool tapMapped; // some oscillator lane reads a tap map (Map 1 or 2)
     int32_t cvBus;
 
     Quintar_OscCores::OscillatorSettings oscillator;

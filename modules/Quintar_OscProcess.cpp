@@ -485,10 +485,8 @@ void prepareOscillatorPitch(const SetUp& s, Call& call)
                      splat(2.0f * call.vib)));
     Quintar_Osc::filterTrace().note = notes[0];
     // The tables follow the lanes' last increments; lanes that all read the
-    // cosine table (maps 1 and 2 are the tap maps) need neither tap map.
-    bool mapped = false;
-    for (int32_t L = 0; L < kLanes; ++L)
-        mapped = mapped || p.Map[L] == 1 || p.Map[L] == 2;
+    // cosine table need neither tap map.
+    const bool mapped = settingsOf(call).tapMapped;
     const float* const tapMaps[2] = {mapped ? call.osc->currentTapMap(0, p) : nullptr,
                                      mapped ? call.osc->currentTapMap(1, p) : nullptr};
     for (int32_t L = 0; L < kLanes; ++L)
@@ -672,6 +670,10 @@ void takeSelectors(const SetUp& s, Call& call)
     call.cvSource[0] = p.CVSource1;
     call.cvSource[1] = p.CVSource2;
     call.cvBus = p.CVOutputBus;
+    // Maps 1 and 2 are the tap maps.
+    call.tapMapped = false;
+    for (int32_t L = 0; L < kLanes; ++L)
+        call.tapMapped = call.tapMapped || p.Map[L] == 1 || p.Map[L] == 2;
 }
 
 // The sequencer's steps of every block, in order: each writes the Seq
@@ -775,7 +777,8 @@ static_assert(offsetof(Call, fmSrc) > kSelectorsBegin && offsetof(Call, mult) > 
                   offsetof(Call, resonanceSrc) < kSelectorsEnd &&
                   offsetof(Call, resonanceDepth) < kSelectorsEnd &&
                   offsetof(Call, sampleHoldTrigger) < kSelectorsEnd &&
-                  offsetof(Call, cvSource) < kSelectorsEnd,
+                  offsetof(Call, cvSource) < kSelectorsEnd &&
+                  offsetof(Call, tapMapped) < kSelectorsEnd,
               "the selector fields lie between pmSrc and cvBus");
 
 // The part of those settings that a call with a lender copies: the

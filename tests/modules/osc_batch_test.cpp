@@ -625,6 +625,58 @@ TEST(OscBatchRows, KeptStateFollowsVoicesJoiningLeavingMovingAndRestarting)
     }
 }
 
+// The batch works out whether some voice may switch to a second shape once
+// while its settings rows stay filled. A patch whose lanes have no second
+// shape, then get one, then lose it again, must come out chunk by chunk as
+// the voice's own loop makes it.
+TEST(OscBatchRows, ASecondShapeThatComesAndGoesSoundsAsInTheVoicesOwnLoop)
+{
+    if (Quintar_OscBatch::batchWidth() == 0)
+        GTEST_SKIP() << "no batch loop on this processor";
+    constexpr int32_t kRunChunks = 12;
+    std::vector<Piece> pieces;
+    for (int32_t v = 0; v < kVoices; ++v)
+        pieces.push_back({v, 0, 4});
+    // No source moves the distortion: its terms are worked out once per
+    // group, for the second shape only where some voice may switch to it.
+    const auto secondShapes = [](Quintar_OscParams& p, bool on)
+    {
+        for (int32_t L = 0; L < 4; ++L)
+        {
+            p.PDModSrc[L] = 0;
+            p.PDWave2[L] = on ? 1 + (p.PDWave1[L] + 3) % Quintar_OscCores::kShapeCount : 0;
+        }
+    };
+    for (const int32_t quality : {0, 1})
+    {
+        std::vector<std::vector<Output>> runs[2];
+        for (int32_t way = 0; way < 2; ++way)
+        {
+            std::mt19937 rng(4242u + static_cast<uint32_t>(quality));
+            VoiceProcessRig rig(kVoices, 48000.0);
+            randomPatch(rig.params(), rng, quality);
+            withoutFilterFeedback(rig.params());
+            secondShapes(rig.params(), false);
+            rig.rig.osc->reset();
+            rig.chooseProcess();
+            const uint32_t noise[2] = {2468u, 1357u};
+            Quintar_OscVoice::setNoiseWords(noise);
+            Quintar_Osc::setRandomWords(17u, 19u);
+            for (int32_t chunk = 0; chunk < kRunChunks; ++chunk)
+            {
+                if (chunk == 4 || chunk == 8)
+                    secondShapes(rig.params(), chunk == 4);
+                runs[way].push_back(way == 0 ? runOwnLoop(rig, pieces, chunk)
+                                             : runBatch(rig, pieces, chunk));
+                rig.context().runningBlockCounter += 4;
+            }
+        }
+        for (int32_t chunk = 0; chunk < kRunChunks; ++chunk)
+            EXPECT_EQ(runs[0][static_cast<size_t>(chunk)], runs[1][static_cast<size_t>(chunk)])
+                << "quality " << quality << " chunk " << chunk;
+    }
+}
+
 std::vector<Case> cases()
 {
     std::vector<Case> list;
