@@ -129,6 +129,9 @@ struct Plan
     bool staggered;
     int32_t filterOuts[4];
     int32_t filterOutCount;
+    // Both lags read sources that stay put and stand where a step leaves
+    // them (see lagsSettled).
+    bool lagsSettled;
 };
 
 // The bus-fed sources a selector may name, by their index in fedTarget:
@@ -846,7 +849,10 @@ HWY_INLINE void UnfilteredPass(Workspace& w, Plan& plan, int32_t frame, int32_t 
 {
     EnterFrame(w, plan, frame, osShift);
     moveSources(plan);
-    VoiceLags(w, plan);
+    // Settled lags gave the values in their rows already with the first
+    // frame's step.
+    if (!plan.lagsSettled)
+        VoiceLags(w, plan);
     OscillatorOut results[kLiveLanes];
     VoiceOscillator<Fixed>(w, plan, 0, false, results[0]);
     VoiceOscillator<Fixed>(w, plan, 1, false, results[1]);
@@ -891,6 +897,25 @@ bool filterApart(const Plan& plan)
            !fp.lowObserved && !fp.highObserved && !plan.rampMoving[kRampInputGain][0];
 }
 
+// Whether every step of both lags leaves them as they are: each reads a
+// source that stays put and its step from the state it starts the call
+// with gives that state's bits again.
+bool lagsSettled(const Call& c, const Workspace& w, const Plan& plan)
+{
+    const DU du;
+    for (int32_t L = 0; L < kLiveLanes; ++L)
+    {
+        if (!staysPut(c.lagSrc.index[L]))
+            return false;
+        const V lag = Get(w.lag[L]);
+        const V next =
+            LagStep(hn::Load(D(), plan.lagIn[L]), lag, Get(w.lagAttack[L]), Get(w.lagRelease[L]));
+        if (!hn::AllTrue(du, hn::Eq(hn::BitCast(du, next), hn::BitCast(du, lag))))
+            return false;
+    }
+    return true;
+}
+
 // Whether the modifiers change nothing after a call's first frame: no
 // selector reads the quantiser, inverter, rectifier or the multiples (so
 // they are computed for the last frame only), and the sample-and-hold's
@@ -919,6 +944,7 @@ void Render(Call* const* calls, int32_t count, Workspace& w)
     loadGroup(calls, count, lanes, w);
     Plan plan;
     planGroup<Calibrated>(calls, count, lanes, w, plan);
+    plan.lagsSettled = lagsSettled(Quintar_OscVoice::settingsOf(*calls[0]), w, plan);
     const uint32_t blocks = calls[0]->blocks;
     const int32_t os = calls[0]->os;
     const int32_t osShift = os == 4 ? 2 : 1;
