@@ -253,25 +253,60 @@ HWY_INLINE void FilterFrame(Workspace& w, const Plan& plan, int32_t slot, bool a
                all || plan.filter.highObserved, w);
 }
 
+// The DC blocker's last input and output pair, carried from frame to frame.
+struct DcState
+{
+    V input[2];
+    V output[2];
+};
+
+HWY_INLINE DcState LoadDc(const Workspace& w)
+{
+    return DcState{{Get(w.dcInput[0]), Get(w.dcInput[1])},
+                   {Get(w.dcOutput[0]), Get(w.dcOutput[1])}};
+}
+
+HWY_INLINE void StoreDc(const DcState& dc, Workspace& w)
+{
+    for (int32_t k = 0; k < 2; ++k)
+    {
+        Put(w.dcInput[k], dc.input[k]);
+        Put(w.dcOutput[k], dc.output[k]);
+    }
+}
+
+// The output pair of oversampled frame `frame`, DC-blocked, into the
+// frame's rows for the decimator.
+HWY_INLINE void DcBlock(Workspace& w, DcState& dc, V coefficient, V left, V right, int32_t frame)
+{
+    const V dcLeft = hn::Add(hn::Sub(left, dc.input[0]), hn::Mul(coefficient, dc.output[0]));
+    const V dcRight = hn::Add(hn::Sub(right, dc.input[1]), hn::Mul(coefficient, dc.output[1]));
+    dc = DcState{{left, right}, {dcLeft, dcRight}};
+    Put(w.oversampledLeft[frame], dcLeft);
+    Put(w.oversampledRight[frame], dcRight);
+}
+
+// The output pair of a frame from its four output sources out1, out1B,
+// out2 and out2B.
+HWY_INLINE void OutputPair(const float* const (&outs)[4], V& left, V& right)
+{
+    const D d;
+    left = hn::Add(hn::Load(d, outs[1]), hn::Load(d, outs[0]));
+    right = hn::Add(hn::Load(d, outs[3]), hn::Load(d, outs[2]));
+}
+
 // The output pair of oversampled frame `frame` from its four output
 // sources, DC-blocked, into the frame's rows for the decimator.
 HWY_INLINE void OutputSample(Workspace& w, const float* out1, const float* out1B, const float* out2,
                              const float* out2B, int32_t frame)
 {
-    const D d;
-    const V left = hn::Add(hn::Load(d, out1B), hn::Load(d, out1));
-    const V right = hn::Add(hn::Load(d, out2B), hn::Load(d, out2));
-    const V coefficient = Get(w.dcCoefficient);
-    const V dcLeft =
-        hn::Add(hn::Sub(left, Get(w.dcInput[0])), hn::Mul(coefficient, Get(w.dcOutput[0])));
-    const V dcRight =
-        hn::Add(hn::Sub(right, Get(w.dcInput[1])), hn::Mul(coefficient, Get(w.dcOutput[1])));
-    Put(w.dcInput[0], left);
-    Put(w.dcInput[1], right);
-    Put(w.dcOutput[0], dcLeft);
-    Put(w.dcOutput[1], dcRight);
-    Put(w.oversampledLeft[frame], dcLeft);
-    Put(w.oversampledRight[frame], dcRight);
+    const float* const outs[4] = {out1, out1B, out2, out2B};
+    V left;
+    V right;
+    OutputPair(outs, left, right);
+    DcState dc = LoadDc(w);
+    DcBlock(w, dc, Get(w.dcCoefficient), left, right, frame);
+    StoreDc(dc, w);
 }
 
 // Where frame `frame` starts a block, a control value or a sample, the
@@ -459,7 +494,8 @@ int32_t RenderStaggered(Workspace& w, Plan& plan, int32_t frames, int32_t osShif
 // the call's first two frames, and the modifiers leave every source as it
 // was (see modifiersIdle).
 template <bool Fixed, bool Idle>
-HWY_INLINE void UnfilteredPass(Workspace& w, Plan& plan, int32_t frame, int32_t osShift)
+HWY_INLINE void UnfilteredPass(Workspace& w, Plan& plan, int32_t frame, int32_t osShift,
+                               const float* const (&outs)[4], V dcCoefficient, DcState& dc)
 {
     EnterFrame(w, plan, frame, osShift);
     moveSources(plan);
@@ -473,7 +509,10 @@ HWY_INLINE void UnfilteredPass(Workspace& w, Plan& plan, int32_t frame, int32_t 
     PutOscillators(w, results);
     if constexpr (!Idle)
         VoiceModifiers(w, plan, false);
-    OutputSample(w, plan.out1, plan.out1B, plan.out2, plan.out2B, frame);
+    V left;
+    V right;
+    OutputPair(outs, left, right);
+    DcBlock(w, dc, dcCoefficient, left, right, frame);
 }
 
 // The frames with the filter apart: every frame's sources and output in
@@ -491,8 +530,14 @@ int32_t RenderFilterApart(Workspace& w, Plan& plan, int32_t frames, int32_t osSh
     OutputStage(w, 0);
     SourcesStage<Calibrated>(w, plan, 1, osShift, false);
     OutputStage(w, 1);
+    // The output sources and the DC blocker's state held through the loop
+    // (the stores into the rows might otherwise alias them).
+    const float* const outs[4] = {plan.out1, plan.out1B, plan.out2, plan.out2B};
+    const V dcCoefficient = Get(w.dcCoefficient);
+    DcState dc = LoadDc(w);
     for (int32_t frame = 2; frame < last; ++frame)
-        UnfilteredPass<Fixed, Idle>(w, plan, frame, osShift);
+        UnfilteredPass<Fixed, Idle>(w, plan, frame, osShift, outs, dcCoefficient, dc);
+    StoreDc(dc, w);
     SourcesStage<Calibrated>(w, plan, last, osShift, true);
     const int32_t decimated = FilterStepsApart(w, last, osShift);
     FilterStage(w, plan, last, true);
