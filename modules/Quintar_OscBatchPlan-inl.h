@@ -16,7 +16,6 @@
 #include "modules/Quintar_OscCall.h"
 #include "modules/Quintar_OscSourceList.h"
 
-#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -150,22 +149,6 @@ void planRamps(Workspace& w, Plan& plan)
     }
 }
 
-// Where the voices' tables of oscillator lane L lie from the first voice's,
-// for the gathers of the wave's table reads.
-void planTableOffsets(OscillatorRows& o)
-{
-#if HWY_TARGET == HWY_AVX2
-    constexpr int32_t kGatherOrder[kMaxWidth] = {0, 1, 4, 5, 2, 3, 6, 7};
-    const auto origin = std::bit_cast<uintptr_t>(o.tables[0]);
-    for (int32_t k = 0; k < kMaxWidth; ++k)
-        o.tableOffsets[k] =
-            static_cast<int64_t>(std::bit_cast<uintptr_t>(o.tables[kGatherOrder[k]]) - origin) /
-            static_cast<int64_t>(sizeof(float));
-#else
-    (void)o;
-#endif
-}
-
 // The fixed terms of one oscillator lane, by the same operations its step
 // would do.
 void planOscillator(const Call& c, int32_t L, const bool* used, Workspace& w, Plan& plan)
@@ -175,7 +158,6 @@ void planOscillator(const Call& c, int32_t L, const bool* used, Workspace& w, Pl
     OscillatorPlan& op = plan.oscillatorPlan[L];
     const auto fixedRamp = [&](int32_t r) { return !plan.rampMoving[r][L]; };
     op.observed = used[S::kOsc1Raw + L] || used[S::kOsc1 + L];
-    planTableOffsets(o);
     const V one = Constant(1.0f);
     const V hundredth = Constant(0.01f);
 

@@ -74,47 +74,46 @@ struct OscillatorInputs
     const float* fractal;
 };
 
-// Each voice's table values at its index and the one after, read as one
-// pair per voice and sorted into the lanes. With AVX2 two gathers of 64-bit
-// pairs read them, from lane 0's table at each lane's index plus where the
-// lane's own table lies from it (tableOffsets, in the order the gathers
-// take the lanes: 0, 1, 4, 5 and 2, 3, 6, 7, so that one shuffle per value
-// puts them in order). Without, the pairs are loaded one by one (writing
-// them lane by lane into memory and loading that as a vector would stall on
-// the store forwarding). The indices are never negative: read as unsigned
-// they need no sign extension.
+// Each voice's table values at its index and the one after, loaded as one
+// pair per voice and sorted into the lanes (writing them lane by lane into
+// memory and loading that as a vector would stall on the store
+// forwarding). The indices are never negative: read as unsigned they need
+// no sign extension. AVX2's gathers of the pairs take fewer instructions
+// but, their latency on the frame's chain, more time.
 HWY_INLINE void TablePairs(const OscillatorRows& o, VI index, V& first, V& next)
 {
-#if HWY_TARGET == HWY_AVX2
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i* offsets = reinterpret_cast<const __m256i*>(o.tableOffsets);
-    const __m256i lowLanes =
-        _mm256_add_epi64(_mm256_unpacklo_epi32(index.raw, zero), _mm256_load_si256(offsets));
-    const __m256i highLanes =
-        _mm256_add_epi64(_mm256_unpackhi_epi32(index.raw, zero), _mm256_load_si256(offsets + 1));
-    const auto* base = reinterpret_cast<const double*>(o.tables[0]);
-    const __m256 a = _mm256_castpd_ps(_mm256_i64gather_pd(base, lowLanes, 4));
-    const __m256 b = _mm256_castpd_ps(_mm256_i64gather_pd(base, highLanes, 4));
-    first = V{_mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0))};
-    next = V{_mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1))};
-#elif HWY_TARGET == HWY_SSE4 || HWY_TARGET == HWY_SSSE3
-    alignas(16) int32_t at[4];
+    alignas(32) int32_t at[kMaxWidth];
     hn::Store(index, DI(), at);
+#if HWY_TARGET == HWY_AVX2 || HWY_TARGET == HWY_SSE4 || HWY_TARGET == HWY_SSSE3
     const auto pair = [&](size_t v)
     {
         return _mm_castsi128_ps(_mm_loadl_epi64(
             reinterpret_cast<const __m128i*>(o.tables[v] + static_cast<uint32_t>(at[v]))));
     };
-    const __m128 a = _mm_movelh_ps(pair(0), pair(1));
-    const __m128 b = _mm_movelh_ps(pair(2), pair(3));
-    first = V{_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0))};
-    next = V{_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1))};
+    const auto four = [&](size_t v, __m128& lo, __m128& hi)
+    {
+        const __m128 a = _mm_movelh_ps(pair(v), pair(v + 1));
+        const __m128 b = _mm_movelh_ps(pair(v + 2), pair(v + 3));
+        lo = _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0));
+        hi = _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1));
+    };
+    __m128 first0;
+    __m128 next0;
+    four(0, first0, next0);
+#if HWY_TARGET == HWY_AVX2
+    __m128 first1;
+    __m128 next1;
+    four(4, first1, next1);
+    first = V{_mm256_insertf128_ps(_mm256_castps128_ps256(first0), first1, 1)};
+    next = V{_mm256_insertf128_ps(_mm256_castps128_ps256(next0), next1, 1)};
+#else
+    first = V{first0};
+    next = V{next0};
+#endif
 #else
     const D d;
-    alignas(32) int32_t at[kMaxWidth];
     alignas(32) float a[kMaxWidth];
     alignas(32) float b[kMaxWidth];
-    hn::Store(index, DI(), at);
     for (size_t v = 0; v < hn::Lanes(d); ++v)
     {
         a[v] = o.tables[v][at[v]];
