@@ -488,6 +488,49 @@ int32_t RenderStaggered(Workspace& w, Plan& plan, int32_t frames, int32_t osShif
     return decimating ? last - kDecimationLag : 0;
 }
 
+// The accumulators of both oscillator lanes, whose terms are all fixed,
+// through frames first .. end - 1, and the table positions of the observed
+// lanes' frames into their rows: nothing else of a frame goes into them,
+// so they may run ahead of the frames' other work, and the frames' long
+// chains from the phase to the output no longer wait for one another.
+void FixedPositions(Workspace& w, const Plan& plan, int32_t first, int32_t end)
+{
+    for (int32_t L = 0; L < kLiveLanes; ++L)
+    {
+        OscillatorRows& o = w.oscillator[L];
+        const FixedOscillatorPlan lanePlan{plan.oscillatorPlan[L].observed};
+        const V increment = Get(o.increment2);
+        V accumulator = Get(o.accumulator);
+        for (int32_t frame = first; frame < end; ++frame)
+        {
+            accumulator = hn::Add(accumulator, increment);
+            if (!lanePlan.observed)
+                continue;
+            V phi;
+            V q;
+            M second;
+            Put(w.tablePosition[L][frame],
+                TablePosition(o, lanePlan, w, L, plan.oscillator[L], accumulator, hn::Zero(D()),
+                              phi, q, second));
+        }
+        Put(o.accumulator, accumulator);
+    }
+}
+
+// The wave of oscillator lane L at a frame whose table position
+// FixedPositions worked out (both windows and the level are fixed).
+HWY_INLINE void FixedWave(const Workspace& w, const Plan& plan, int32_t L, int32_t frame,
+                          OscillatorOut& result)
+{
+    const OscillatorRows& o = w.oscillator[L];
+    result.wrote = plan.oscillatorPlan[L].observed;
+    if (!result.wrote)
+        return;
+    const V value = TableValue(o, Get(w.tablePosition[L][frame]));
+    result.raw = RawOf(value, Get(o.window1[0]), Get(o.window2));
+    result.out = hn::Mul(result.raw, Get(o.level));
+}
+
 // A pass of the frames with the filter apart (see filterApart): the
 // sources of frame `frame` and its output straight from them. Fixed: both
 // oscillator lanes have every term fixed. Idle: the pass is not one of
@@ -504,8 +547,13 @@ HWY_INLINE void UnfilteredPass(Workspace& w, Plan& plan, int32_t frame, int32_t 
     if (!plan.lagsSettled)
         VoiceLags(w, plan);
     OscillatorOut results[kLiveLanes];
-    VoiceOscillator<Fixed>(w, plan, 0, false, results[0]);
-    VoiceOscillator<Fixed>(w, plan, 1, false, results[1]);
+    for (int32_t L = 0; L < kLiveLanes; ++L)
+    {
+        if constexpr (Fixed)
+            FixedWave(w, plan, L, frame, results[L]);
+        else
+            VoiceOscillator(w, plan, L, false, results[L]);
+    }
     PutOscillators(w, results);
     if constexpr (!Idle)
         VoiceModifiers(w, plan, false);
@@ -532,6 +580,8 @@ int32_t RenderFilterApart(Workspace& w, Plan& plan, int32_t frames, int32_t osSh
     OutputStage(w, 1);
     // The output sources and the DC blocker's state held through the loop
     // (the stores into the rows might otherwise alias them).
+    if constexpr (Fixed)
+        FixedPositions(w, plan, 2, last);
     const float* const outs[4] = {plan.out1, plan.out1B, plan.out2, plan.out2B};
     const V dcCoefficient = Get(w.dcCoefficient);
     DcState dc = LoadDc(w);

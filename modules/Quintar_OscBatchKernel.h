@@ -138,6 +138,9 @@ struct alignas(32) Workspace
     // The decimators (the 2x one, or the 4x one's first and second stage)
     // and the call's DC-blocked oversampled frames they decimate in place.
     DecimatorRows decimator[2];
+    // The table positions of the oscillator lanes' frames, for the frame
+    // loop that works them out ahead of the frames' other work.
+    Row tablePosition[kLiveLanes][kMaxFrames];
     Row oversampledLeft[kMaxFrames];
     Row oversampledRight[kMaxFrames];
     Row outputLeft[kWorkChannelSamples];

@@ -129,6 +129,93 @@ HWY_INLINE V Pick(M second, bool switches, const Row (&rows)[2])
     return switches ? hn::IfThenElse(second, Get(rows[1]), Get(rows[0])) : Get(rows[0]);
 }
 
+// The table position (0 .. 2048) of oscillator lane L from its
+// accumulator and phase-modulation amount; also the wrapped phase phi, the
+// position q in the half of the cycle and which half, which the windows
+// read. The plan is an OscillatorPlan or a FixedOscillatorPlan.
+template <typename LanePlan>
+HWY_INLINE V TablePosition(const OscillatorRows& o, const LanePlan& plan, const Workspace& w,
+                           int32_t L, const OscillatorInputs& in, V accumulator, V pm, V& phi, V& q,
+                           M& second)
+{
+    const D d;
+    const V one = Constant(1.0f);
+    const V hundredth = Constant(0.01f);
+    const V phaseTerm = plan.pmFixed ? Get(o.phaseTerm) : hn::Mul(Get(o.phaseScale), pm);
+    phi = Wrap(hn::Add(hn::Add(accumulator, phaseTerm), Get(o.phaseOffset)));
+    const V multiplier = plan.multiplierFixed
+                             ? Get(o.multiplier)
+                             : Pow2(hn::Max(hn::Add(Get(w.ramp[kRampFractalValue][L]),
+                                                    hn::Mul(Get(w.ramp[kRampFractalModDepth][L]),
+                                                            hn::Load(d, in.fractal))),
+                                            hn::Zero(d)));
+    q = hn::Mul(Wrap(hn::Mul(phi, multiplier)), Constant(2.0f));
+    second = hn::Ge(q, one);
+    q = hn::Sub(q, hn::IfThenElseZero(second, one));
+
+    V rising;
+    V falling;
+    V b0;
+    V b1;
+    V b2;
+    if (plan.shapeFixed)
+    {
+        b0 = Pick(second, plan.switches, o.b0);
+        b1 = Pick(second, plan.switches, o.b1);
+        b2 = Pick(second, plan.switches, o.b2);
+        rising = hn::Mul(hn::Mul(q, Pick(second, plan.switches, o.coefficient5)),
+                         Pick(second, plan.switches, o.recipD));
+        falling = hn::Add(hn::Mul(hn::Sub(q, b1), Pick(second, plan.switches, o.recipSlope)),
+                          Constant(0.5f));
+    }
+    else
+    {
+        V c[C::kShapeCoefficients];
+        for (int32_t i = 0; i < C::kShapeCoefficients; ++i)
+            c[i] = hn::Add(Get(o.shape[i]), hn::IfThenElseZero(second, Get(o.shapeDelta[i])));
+        const V a = ClampTo(hn::Add(Get(w.ramp[kRampPDAmount][L]),
+                                    hn::Mul(hn::Mul(Get(w.ramp[kRampPDModDepth][L]), hundredth),
+                                            hn::Load(d, in.distortion))),
+                            hn::Zero(d), one);
+        const V oneMinusA = hn::Sub(one, a);
+        const V dd = hn::Add(hn::Mul(hn::Mul(oneMinusA, oneMinusA), c[12]), hn::Sub(one, c[12]));
+        b0 = hn::Mul(c[0], dd);
+        b1 = hn::Add(hn::Mul(c[1], dd), c[2]);
+        b2 = hn::Add(hn::Mul(c[3], dd), c[4]);
+        const V slope = hn::Add(hn::Mul(c[6], dd), c[7]);
+        rising = hn::Mul(hn::Mul(q, c[5]), Reciprocal(dd));
+        falling = hn::Add(hn::Mul(hn::Sub(q, b1), Reciprocal(slope)), Constant(0.5f));
+    }
+    V p = hn::IfThenElse(hn::Lt(q, b2), falling, Constant(-1.0f));
+    p = hn::IfThenElse(hn::Lt(q, b1), Constant(0.5f), p);
+    p = hn::IfThenElse(hn::Lt(q, b0), rising, p);
+    p = Wrap(p);
+
+    // The voice's loop clamps the position to 0 .. 2048; Wrap's p lies in
+    // 0 .. 1 already (never NaN or -0) and scaling by 2048 is exact, so the
+    // clamp would change nothing.
+    return hn::Mul(p, Constant(2048.0f));
+}
+
+// The interpolated table value at a position.
+HWY_INLINE V TableValue(const OscillatorRows& o, V position)
+{
+    const D d;
+    const VI index = IndexOf(position);
+    const V t = hn::Sub(position, hn::ConvertTo(d, index));
+    V t0;
+    V t1;
+    TablePairs(o, index, t0, t1);
+    return hn::Add(t0, hn::Mul(hn::Sub(t1, t0), t));
+}
+
+// The raw wave from the table value and the two windows.
+HWY_INLINE V RawOf(V value, V w1, V w2)
+{
+    const V one = Constant(1.0f);
+    return hn::Sub(hn::Mul(hn::Mul(hn::Add(value, one), w1), w2), one);
+}
+
 // One sample of one oscillator lane: advances the accumulator and, when
 // asked, gives the raw wave and the levelled output. The plan is an
 // OscillatorPlan or a FixedOscillatorPlan.
@@ -173,66 +260,11 @@ HWY_INLINE void OscillatorStep(OscillatorRows& o, const LanePlan& plan, const Wo
     if (!outputs)
         return;
 
-    const V phaseTerm = plan.pmFixed ? Get(o.phaseTerm) : hn::Mul(Get(o.phaseScale), pm);
-    const V phi = Wrap(hn::Add(hn::Add(accumulator, phaseTerm), Get(o.phaseOffset)));
-    const V multiplier = plan.multiplierFixed
-                             ? Get(o.multiplier)
-                             : Pow2(hn::Max(hn::Add(Get(w.ramp[kRampFractalValue][L]),
-                                                    hn::Mul(Get(w.ramp[kRampFractalModDepth][L]),
-                                                            hn::Load(d, in.fractal))),
-                                            hn::Zero(d)));
-    V q = hn::Mul(Wrap(hn::Mul(phi, multiplier)), Constant(2.0f));
-    const M second = hn::Ge(q, one);
-    q = hn::Sub(q, hn::IfThenElseZero(second, one));
-
-    V rising;
-    V falling;
-    V b0;
-    V b1;
-    V b2;
-    if (plan.shapeFixed)
-    {
-        b0 = Pick(second, plan.switches, o.b0);
-        b1 = Pick(second, plan.switches, o.b1);
-        b2 = Pick(second, plan.switches, o.b2);
-        rising = hn::Mul(hn::Mul(q, Pick(second, plan.switches, o.coefficient5)),
-                         Pick(second, plan.switches, o.recipD));
-        falling = hn::Add(hn::Mul(hn::Sub(q, b1), Pick(second, plan.switches, o.recipSlope)),
-                          Constant(0.5f));
-    }
-    else
-    {
-        V c[C::kShapeCoefficients];
-        for (int32_t i = 0; i < C::kShapeCoefficients; ++i)
-            c[i] = hn::Add(Get(o.shape[i]), hn::IfThenElseZero(second, Get(o.shapeDelta[i])));
-        const V a = ClampTo(hn::Add(Get(w.ramp[kRampPDAmount][L]),
-                                    hn::Mul(hn::Mul(Get(w.ramp[kRampPDModDepth][L]), hundredth),
-                                            hn::Load(d, in.distortion))),
-                            hn::Zero(d), one);
-        const V oneMinusA = hn::Sub(one, a);
-        const V dd = hn::Add(hn::Mul(hn::Mul(oneMinusA, oneMinusA), c[12]), hn::Sub(one, c[12]));
-        b0 = hn::Mul(c[0], dd);
-        b1 = hn::Add(hn::Mul(c[1], dd), c[2]);
-        b2 = hn::Add(hn::Mul(c[3], dd), c[4]);
-        const V slope = hn::Add(hn::Mul(c[6], dd), c[7]);
-        rising = hn::Mul(hn::Mul(q, c[5]), Reciprocal(dd));
-        falling = hn::Add(hn::Mul(hn::Sub(q, b1), Reciprocal(slope)), Constant(0.5f));
-    }
-    V p = hn::IfThenElse(hn::Lt(q, b2), falling, Constant(-1.0f));
-    p = hn::IfThenElse(hn::Lt(q, b1), Constant(0.5f), p);
-    p = hn::IfThenElse(hn::Lt(q, b0), rising, p);
-    p = Wrap(p);
-
-    // The voice's loop clamps the position to 0 .. 2048; Wrap's p lies in
-    // 0 .. 1 already (never NaN or -0) and scaling by 2048 is exact, so the
-    // clamp would change nothing.
-    const V position = hn::Mul(p, Constant(2048.0f));
-    const VI index = IndexOf(position);
-    const V t = hn::Sub(position, hn::ConvertTo(d, index));
-    V t0;
-    V t1;
-    TablePairs(o, index, t0, t1);
-    const V value = hn::Add(t0, hn::Mul(hn::Sub(t1, t0), t));
+    V phi;
+    V q;
+    M second;
+    const V position = TablePosition(o, plan, w, L, in, accumulator, pm, phi, q, second);
+    const V value = TableValue(o, position);
 
     V w1;
     if (plan.window1Fixed[0] && plan.window1Fixed[1])
@@ -252,7 +284,7 @@ HWY_INLINE void OscillatorStep(OscillatorRows& o, const LanePlan& plan, const Wo
                                                Get(o.windowC)),
                                        Get(o.windowA)),
                                one);
-    raw = hn::Sub(hn::Mul(hn::Mul(hn::Add(value, one), w1), w2), one);
+    raw = RawOf(value, w1, w2);
     const V level =
         plan.levelFixed
             ? Get(o.level)
