@@ -29,6 +29,7 @@
 #include "modules/Quintar_OscBatchDecimator-inl.h"
 #include "modules/Quintar_OscBatchFilterApart-inl.h"
 #include "modules/Quintar_OscBatchKernel.h"
+#include "modules/Quintar_OscBatchPlan-inl.h"
 #include "modules/Quintar_OscBatchRows-inl.h"
 #include "modules/Quintar_OscBatchSteps-inl.h"
 #include "modules/Quintar_OscCores.h"
@@ -58,406 +59,6 @@ void RenderAnalytic(Call* const*, int32_t, Workspace&) {}
 #else
 
 namespace S = Quintar_OscSourceList;
-
-// Whether any voice's value in the row has a bit set (+0 is the only value
-// without).
-bool anyBitsSet(const Row& row)
-{
-    const DU du;
-    return !hn::AllTrue(du, hn::Eq(hn::BitCast(du, Get(row)), hn::Zero(du)));
-}
-
-// ------------------------------------------------------------ the group
-
-// Which parts of filter lane 1 are fixed for the call.
-struct FilterPlan
-{
-    bool xFixed;
-    bool cutoffFixed;
-    bool resonanceFixed;
-    // The resonance is fixed and k = 4 R is +0 in every lane: the feedback
-    // term k T(fb) is a zero, and the step needs no estimate.
-    bool feedbackFree;
-    bool lowObserved;  // a selector reads a low-pass or the band-pass output
-    bool highObserved; // one reads the high-pass output
-};
-
-// What the samples of a group read and change besides the workspace: the
-// source rows the selectors name, which ramps and bus-fed sources move
-// during the call (the others are added to once, as their first sample
-// would, and then left), what is fixed, and what nobody reads.
-struct Plan
-{
-    const float* lagIn[kLiveLanes];
-    OscillatorInputs oscillator[kLiveLanes];
-    OscillatorPlan oscillatorPlan[kLiveLanes];
-    bool multipleObserved[kLiveLanes];
-    bool quantiserObserved;
-    bool inverterObserved;
-    bool rectifierObserved;
-    const float* mult[6][kLiveLanes];
-    const float* filterIn;
-    const float* filterInB;
-    const float* cutoff1;
-    const float* cutoff2;
-    const float* resonance;
-    FilterPlan filter;
-    const float* holdTrigger;
-    const float* holdSource;
-    const float* quantiserSource;
-    const float* inverterSource;
-    const float* rectifierSource;
-    const float* out1;
-    const float* out1B;
-    const float* out2;
-    const float* out2B;
-    float* movingRamp[2 * kRampCount];
-    const float* movingRampStep[2 * kRampCount];
-    int32_t movingRamps;
-    bool rampMoving[kRampCount][kLiveLanes];
-    // The source rows of the bus-fed sources that move during the block,
-    // and their steps.
-    float* movingFed[Quintar_OscVoice::kFedSources];
-    const float* movingFedStep[Quintar_OscVoice::kFedSources];
-    int32_t movingFeds;
-    const Quintar_CutoffSegment* cutoffTable;
-    int32_t count;
-    size_t lanes;
-    // Whether the stages of a frame may run staggered (nothing before the
-    // filter reads one of its outputs), and which of the four output
-    // sources out1, out1B, out2, out2B are filter outputs.
-    bool staggered;
-    int32_t filterOuts[4];
-    int32_t filterOutCount;
-};
-
-// The bus-fed sources a selector may name, by their index in fedTarget:
-// ADSR1, ADSR2, ModWheel .. XPress, Key2.
-constexpr int32_t kLiveFed[] = {0, 1, 4, 5, 6, 7, 8, 9, 10, 11, 14};
-
-int32_t fedSource(int32_t index)
-{
-    return index < 12 ? S::kADSR1 + index : S::kRamp1 + (index - 12);
-}
-
-// Sources the samples never write: none, the constant 1, the note's random,
-// alternate and stack values.
-bool staysPut(int32_t source)
-{
-    return source == S::kNone || source == S::kCurrent || source == S::kRandom ||
-           source == S::kAlternate || source == S::kStackIndex;
-}
-
-// The ramps that move get into the plan's list; the others take their first
-// sample's value now.
-void planRamps(Workspace& w, Plan& plan)
-{
-    plan.movingRamps = 0;
-    if (w.rampStepsClear)
-    {
-        // Every step is +0: no ramp moves, each takes its value plus +0.
-        std::memset(plan.rampMoving, 0, sizeof plan.rampMoving);
-        const V zero = hn::Zero(D());
-        for (int32_t r = 0; r < kRampCount; ++r)
-            for (int32_t L = 0; L < (r >= kRampCutoff ? 1 : kLiveLanes); ++L)
-                Put(w.ramp[r][L], hn::Add(Get(w.ramp[r][L]), zero));
-        return;
-    }
-    for (int32_t r = 0; r < kRampCount; ++r)
-    {
-        const int32_t liveLanes = r >= kRampCutoff ? 1 : kLiveLanes;
-        for (int32_t L = 0; L < kLiveLanes; ++L)
-        {
-            const bool moving = L < liveLanes && anyBitsSet(w.rampStep[r][L]);
-            plan.rampMoving[r][L] = moving;
-            if (L >= liveLanes)
-                continue;
-            if (moving)
-            {
-                plan.movingRamp[plan.movingRamps] = w.ramp[r][L];
-                plan.movingRampStep[plan.movingRamps] = w.rampStep[r][L];
-                ++plan.movingRamps;
-            }
-            else
-            {
-                Put(w.ramp[r][L], hn::Add(Get(w.ramp[r][L]), Get(w.rampStep[r][L])));
-            }
-        }
-    }
-}
-
-// Where the voices' tables of oscillator lane L lie from the first voice's,
-// for the gathers of the wave's table reads.
-void planTableOffsets(OscillatorRows& o)
-{
-#if HWY_TARGET == HWY_AVX2
-    constexpr int32_t kGatherOrder[kMaxWidth] = {0, 1, 4, 5, 2, 3, 6, 7};
-    const auto origin = std::bit_cast<uintptr_t>(o.tables[0]);
-    for (int32_t k = 0; k < kMaxWidth; ++k)
-        o.tableOffsets[k] =
-            static_cast<int64_t>(std::bit_cast<uintptr_t>(o.tables[kGatherOrder[k]]) - origin) /
-            static_cast<int64_t>(sizeof(float));
-#else
-    (void)o;
-#endif
-}
-
-// The fixed terms of one oscillator lane, by the same operations its step
-// would do.
-void planOscillator(const Call& c, int32_t L, const bool* used, Workspace& w, Plan& plan)
-{
-    const D d;
-    OscillatorRows& o = w.oscillator[L];
-    OscillatorPlan& op = plan.oscillatorPlan[L];
-    const auto fixedRamp = [&](int32_t r) { return !plan.rampMoving[r][L]; };
-    op.observed = used[S::kOsc1Raw + L] || used[S::kOsc1 + L];
-    planTableOffsets(o);
-    const V one = Constant(1.0f);
-    const V hundredth = Constant(0.01f);
-
-    op.pmFixed = staysPut(c.pmSrc.index[L]) && fixedRamp(kRampPhaseModDepth);
-    if (op.pmFixed)
-    {
-        const V pm = hn::Mul(hn::Mul(Get(w.ramp[kRampPhaseModDepth][L]), hundredth),
-                             hn::Load(d, plan.oscillator[L].phase));
-        Put(o.pm, pm);
-        Put(o.phaseTerm, hn::Mul(Get(o.phaseScale), pm));
-        Put(o.relativeIncrement,
-            hn::Mul(hn::Add(one, hn::Mul(Get(o.relativeScale), pm)), Get(o.increment)));
-        Put(o.linearTerm, hn::Mul(Get(o.linearScale), pm));
-    }
-    op.fmFixed = staysPut(c.fmSrc.index[L]) && fixedRamp(kRampFreqModDepth);
-    if (op.fmFixed)
-        Put(o.fm, Pow2(hn::Mul(hn::Mul(Get(w.ramp[kRampFreqModDepth][L]), Get(o.fmScale)),
-                               hn::Load(d, plan.oscillator[L].frequency))));
-    op.incrementFixed = op.pmFixed && op.fmFixed;
-    if (op.incrementFixed)
-        Put(o.increment2, hn::Add(hn::Mul(Get(o.relativeIncrement), Get(o.fm)), Get(o.linearTerm)));
-
-    op.multiplierFixed = staysPut(c.fracSrc.index[L]) && fixedRamp(kRampFractalValue) &&
-                         fixedRamp(kRampFractalModDepth);
-    if (op.multiplierFixed)
-        Put(o.multiplier, Pow2(hn::Max(hn::Add(Get(w.ramp[kRampFractalValue][L]),
-                                               hn::Mul(Get(w.ramp[kRampFractalModDepth][L]),
-                                                       hn::Load(d, plan.oscillator[L].fractal))),
-                                       hn::Zero(d))));
-
-    if (!w.switchesKnown)
-    {
-        bool switches = false;
-        for (int32_t i = 0; i < C::kShapeCoefficients; ++i)
-            switches = switches || anyBitsSet(o.shapeDelta[i]);
-        w.shapeSwitches[L] = switches;
-    }
-    op.switches = w.shapeSwitches[L];
-    op.shapeFixed =
-        staysPut(c.pdSrc.index[L]) && fixedRamp(kRampPDAmount) && fixedRamp(kRampPDModDepth);
-    // The second shape's terms only where some voice switches to it (the
-    // samples read the first shape's terms alone otherwise).
-    const int32_t variants = op.switches ? 2 : 1;
-    for (int32_t variant = 0; variant < variants; ++variant)
-    {
-        const M pick = hn::Eq(hn::Zero(d), variant == 1 ? hn::Zero(d) : Constant(1.0f));
-        V cf[C::kShapeCoefficients];
-        for (int32_t i = 0; i < C::kShapeCoefficients; ++i)
-            cf[i] = hn::Add(Get(o.shape[i]), hn::IfThenElseZero(pick, Get(o.shapeDelta[i])));
-        if (op.shapeFixed)
-        {
-            const V a = ClampTo(hn::Add(Get(w.ramp[kRampPDAmount][L]),
-                                        hn::Mul(hn::Mul(Get(w.ramp[kRampPDModDepth][L]), hundredth),
-                                                hn::Load(d, plan.oscillator[L].distortion))),
-                                hn::Zero(d), one);
-            const V oneMinusA = hn::Sub(one, a);
-            const V dd =
-                hn::Add(hn::Mul(hn::Mul(oneMinusA, oneMinusA), cf[12]), hn::Sub(one, cf[12]));
-            Put(o.b0[variant], hn::Mul(cf[0], dd));
-            Put(o.b1[variant], hn::Add(hn::Mul(cf[1], dd), cf[2]));
-            Put(o.b2[variant], hn::Add(hn::Mul(cf[3], dd), cf[4]));
-            Put(o.recipD[variant], Reciprocal(dd));
-            Put(o.recipSlope[variant], Reciprocal(hn::Add(hn::Mul(cf[6], dd), cf[7])));
-            Put(o.coefficient5[variant], cf[5]);
-        }
-        // With a window slope of zero, |1 - slope q| is 1 for every finite q.
-        op.window1Fixed[variant] = hn::AllTrue(d, hn::Eq(cf[8], hn::Zero(d)));
-        if (op.window1Fixed[variant])
-            Put(o.window1[variant],
-                hn::Min(hn::Add(hn::Mul(hn::Abs(hn::Sub(one, hn::Mul(cf[8], hn::Zero(d)))), cf[10]),
-                                cf[9]),
-                        one));
-    }
-    if (!op.switches)
-        op.window1Fixed[1] = op.window1Fixed[0];
-    op.window2Fixed = hn::AllTrue(d, hn::Eq(Get(o.windowB), hn::Zero(d)));
-    if (op.window2Fixed)
-        Put(o.window2,
-            hn::Min(hn::Add(hn::Mul(hn::Abs(hn::Sub(one, hn::Mul(Get(o.windowB), hn::Zero(d)))),
-                                    Get(o.windowC)),
-                            Get(o.windowA)),
-                    one));
-    op.levelFixed =
-        staysPut(c.volSrc.index[L]) && fixedRamp(kRampVolume) && fixedRamp(kRampVolumeModDepth);
-    if (op.levelFixed)
-        Put(o.level,
-            hn::Max(hn::Add(Get(w.ramp[kRampVolume][L]),
-                            hn::Mul(hn::Mul(Get(w.ramp[kRampVolumeModDepth][L]), hundredth),
-                                    hn::Load(d, plan.oscillator[L].volume))),
-                    hn::Zero(d)));
-}
-
-template <bool Calibrated>
-V CutoffOf(const Workspace& w, const Plan& plan)
-{
-    const D d;
-    const V cutoff =
-        hn::Add(Get(w.ramp[kRampCutoff][0]),
-                hn::Add(hn::Mul(Get(w.ramp[kRampCutoffDepth1][0]), hn::Load(d, plan.cutoff1)),
-                        hn::Mul(Get(w.ramp[kRampCutoffDepth2][0]), hn::Load(d, plan.cutoff2))));
-    return cutoff;
-}
-
-template <bool Calibrated>
-V CoefficientOf(V cutoff, const Workspace& w, const Plan& plan)
-{
-    if constexpr (Calibrated)
-        return TableCoefficient(cutoff, plan.cutoffTable);
-    else
-        return AnalyticCoefficient(cutoff, Get(w.cutoffScale));
-}
-
-template <bool Calibrated>
-void planFilter(const Call& c, Workspace& w, Plan& plan)
-{
-    const D d;
-    FilterPlan& fp = plan.filter;
-    FilterRows& f = w.filterFrames[0];
-    fp.xFixed = staysPut(c.filterIn.index[0]) && staysPut(c.filterInB.index[0]);
-    if (fp.xFixed)
-        Put(f.x, hn::Add(hn::Load(d, plan.filterIn), hn::Load(d, plan.filterInB)));
-    fp.cutoffFixed = staysPut(c.cutoffSrc1.index[0]) && staysPut(c.cutoffSrc2.index[0]) &&
-                     !plan.rampMoving[kRampCutoff][0] && !plan.rampMoving[kRampCutoffDepth1][0] &&
-                     !plan.rampMoving[kRampCutoffDepth2][0];
-    if (fp.cutoffFixed)
-    {
-        const V cutoff = CutoffOf<Calibrated>(w, plan);
-        const V g = CoefficientOf<Calibrated>(cutoff, w, plan);
-        Put(w.lastCutoff, cutoff);
-        Put(w.lastG, g);
-        CutoffTerms(g, f);
-    }
-    fp.resonanceFixed = staysPut(c.resonanceSrc.index[0]) && !plan.rampMoving[kRampResonance][0];
-    if (fp.resonanceFixed)
-        ResonanceTerms(hn::Add(Get(w.ramp[kRampResonance][0]),
-                               hn::Mul(Get(w.resonanceDepth), hn::Load(d, plan.resonance))),
-                       f);
-    fp.feedbackFree = fp.resonanceFixed && !anyBitsSet(f.k);
-    if (fp.cutoffFixed && fp.resonanceFixed)
-        FeedbackTerm(Get(w.highPass), f);
-    std::memcpy(&w.filterFrames[1], &f, sizeof f);
-}
-
-// The outputs of filter lane 1.
-bool filterOutput(int32_t source)
-{
-    return source == S::kLowpass1 || source == S::kHighpass1 || source == S::kBP1 ||
-           source == S::kLP6_1 || source == S::kLP12_1 || source == S::kLP18_1;
-}
-
-// Whether the sources and the filter's inputs of a frame can be worked out
-// before the filter step of the frame before: none of them reads a filter
-// output. Also lists the output sources the filter writes.
-void planStagger(const Call& c, Plan& plan)
-{
-    bool feedback = filterOutput(c.filterIn.index[0]) || filterOutput(c.filterInB.index[0]) ||
-                    filterOutput(c.cutoffSrc1.index[0]) || filterOutput(c.cutoffSrc2.index[0]) ||
-                    filterOutput(c.resonanceSrc.index[0]) || filterOutput(c.sampleHoldTrigger) ||
-                    filterOutput(c.sampleHoldSource) || filterOutput(c.quantiserSource) ||
-                    filterOutput(c.inverterSource[0]) || filterOutput(c.rectifierSource[0]);
-    for (int32_t L = 0; L < kLiveLanes; ++L)
-    {
-        const int32_t read[] = {c.lagSrc.index[L],  c.pmSrc.index[L],   c.fmSrc.index[L],
-                                c.pdSrc.index[L],   c.volSrc.index[L],  c.fracSrc.index[L],
-                                c.mult[0].index[L], c.mult[1].index[L], c.mult[2].index[L],
-                                c.mult[3].index[L], c.mult[4].index[L], c.mult[5].index[L]};
-        for (int32_t source : read)
-            feedback = feedback || filterOutput(source);
-    }
-    plan.staggered = !feedback;
-    const int32_t outputs[4] = {c.outputSource1, c.outputSource1B, c.outputSource2,
-                                c.outputSource2B};
-    plan.filterOutCount = 0;
-    for (int32_t k = 0; k < 4; ++k)
-        if (filterOutput(outputs[k]))
-            plan.filterOuts[plan.filterOutCount++] = k;
-}
-
-template <bool Calibrated>
-void planGroup(Call* const* calls, int32_t count, size_t lanes, Workspace& w, Plan& plan)
-{
-    const Call& c = Quintar_OscVoice::settingsOf(*calls[0]);
-    auto row = [&w](int32_t source) -> const float* { return w.sources[source]; };
-    // Whatever any voice of the group reads counts as read: the counts of
-    // the voices or-ed together, eight at a time.
-    constexpr int32_t kWords = S::kEntries / 8;
-    uint8_t counts[S::kEntries];
-    std::memcpy(counts, calls[0]->v->usageCounts, sizeof counts);
-    for (int32_t v = 1; v < count; ++v)
-    {
-        const uint8_t* usage = calls[v]->v->usageCounts;
-        for (int32_t word = 0; word < kWords; ++word)
-        {
-            uint64_t a;
-            uint64_t b;
-            std::memcpy(&a, counts + 8 * word, sizeof a);
-            std::memcpy(&b, usage + 8 * word, sizeof b);
-            a |= b;
-            std::memcpy(counts + 8 * word, &a, sizeof a);
-        }
-        for (int32_t e = 8 * kWords; e < S::kEntries; ++e)
-            counts[e] |= usage[e];
-    }
-    bool used[S::kEntries];
-    for (int32_t e = 0; e < S::kEntries; ++e)
-        used[e] = counts[e] != 0;
-    for (int32_t L = 0; L < kLiveLanes; ++L)
-    {
-        plan.lagIn[L] = row(c.lagSrc.index[L]);
-        plan.oscillator[L] =
-            OscillatorInputs{row(c.pmSrc.index[L]), row(c.fmSrc.index[L]), row(c.pdSrc.index[L]),
-                             row(c.volSrc.index[L]), row(c.fracSrc.index[L])};
-        for (int32_t m = 0; m < 6; ++m)
-            plan.mult[m][L] = row(c.mult[m].index[L]);
-        plan.multipleObserved[L] = used[S::kMultiple1 + L];
-    }
-    plan.filter.lowObserved = used[S::kLP6_1] || used[S::kLP12_1] || used[S::kLP18_1] ||
-                              used[S::kLowpass1] || used[S::kBP1];
-    plan.filter.highObserved = used[S::kHighpass1];
-    plan.quantiserObserved = used[S::kQuantiser1];
-    plan.inverterObserved = used[S::kInverter1];
-    plan.rectifierObserved = used[S::kRectifier1];
-    plan.filterIn = row(c.filterIn.index[0]);
-    plan.filterInB = row(c.filterInB.index[0]);
-    plan.cutoff1 = row(c.cutoffSrc1.index[0]);
-    plan.cutoff2 = row(c.cutoffSrc2.index[0]);
-    plan.resonance = row(c.resonanceSrc.index[0]);
-    plan.holdTrigger = row(c.sampleHoldTrigger);
-    plan.holdSource = row(c.sampleHoldSource);
-    plan.quantiserSource = row(c.quantiserSource);
-    plan.inverterSource = row(c.inverterSource[0]);
-    plan.rectifierSource = row(c.rectifierSource[0]);
-    plan.out1 = row(c.outputSource1);
-    plan.out1B = row(c.outputSource1B);
-    plan.out2 = row(c.outputSource2);
-    plan.out2B = row(c.outputSource2B);
-    plan.cutoffTable = calls[0]->cutoffTable;
-    plan.count = count;
-    plan.lanes = lanes;
-    planRamps(w, plan);
-    for (int32_t L = 0; L < kLiveLanes; ++L)
-        planOscillator(c, L, used, w, plan);
-    w.switchesKnown = true;
-    planFilter<Calibrated>(c, w, plan);
-    planStagger(c, plan);
-}
 
 // The bus-fed sources of block b: each moves toward its block value by
 // 1/64 of the distance per sample (a voice whose call initialised it starts
@@ -652,25 +253,60 @@ HWY_INLINE void FilterFrame(Workspace& w, const Plan& plan, int32_t slot, bool a
                all || plan.filter.highObserved, w);
 }
 
+// The DC blocker's last input and output pair, carried from frame to frame.
+struct DcState
+{
+    V input[2];
+    V output[2];
+};
+
+HWY_INLINE DcState LoadDc(const Workspace& w)
+{
+    return DcState{{Get(w.dcInput[0]), Get(w.dcInput[1])},
+                   {Get(w.dcOutput[0]), Get(w.dcOutput[1])}};
+}
+
+HWY_INLINE void StoreDc(const DcState& dc, Workspace& w)
+{
+    for (int32_t k = 0; k < 2; ++k)
+    {
+        Put(w.dcInput[k], dc.input[k]);
+        Put(w.dcOutput[k], dc.output[k]);
+    }
+}
+
+// The output pair of oversampled frame `frame`, DC-blocked, into the
+// frame's rows for the decimator.
+HWY_INLINE void DcBlock(Workspace& w, DcState& dc, V coefficient, V left, V right, int32_t frame)
+{
+    const V dcLeft = hn::Add(hn::Sub(left, dc.input[0]), hn::Mul(coefficient, dc.output[0]));
+    const V dcRight = hn::Add(hn::Sub(right, dc.input[1]), hn::Mul(coefficient, dc.output[1]));
+    dc = DcState{{left, right}, {dcLeft, dcRight}};
+    Put(w.oversampledLeft[frame], dcLeft);
+    Put(w.oversampledRight[frame], dcRight);
+}
+
+// The output pair of a frame from its four output sources out1, out1B,
+// out2 and out2B.
+HWY_INLINE void OutputPair(const float* const (&outs)[4], V& left, V& right)
+{
+    const D d;
+    left = hn::Add(hn::Load(d, outs[1]), hn::Load(d, outs[0]));
+    right = hn::Add(hn::Load(d, outs[3]), hn::Load(d, outs[2]));
+}
+
 // The output pair of oversampled frame `frame` from its four output
 // sources, DC-blocked, into the frame's rows for the decimator.
 HWY_INLINE void OutputSample(Workspace& w, const float* out1, const float* out1B, const float* out2,
                              const float* out2B, int32_t frame)
 {
-    const D d;
-    const V left = hn::Add(hn::Load(d, out1B), hn::Load(d, out1));
-    const V right = hn::Add(hn::Load(d, out2B), hn::Load(d, out2));
-    const V coefficient = Get(w.dcCoefficient);
-    const V dcLeft =
-        hn::Add(hn::Sub(left, Get(w.dcInput[0])), hn::Mul(coefficient, Get(w.dcOutput[0])));
-    const V dcRight =
-        hn::Add(hn::Sub(right, Get(w.dcInput[1])), hn::Mul(coefficient, Get(w.dcOutput[1])));
-    Put(w.dcInput[0], left);
-    Put(w.dcInput[1], right);
-    Put(w.dcOutput[0], dcLeft);
-    Put(w.dcOutput[1], dcRight);
-    Put(w.oversampledLeft[frame], dcLeft);
-    Put(w.oversampledRight[frame], dcRight);
+    const float* const outs[4] = {out1, out1B, out2, out2B};
+    V left;
+    V right;
+    OutputPair(outs, left, right);
+    DcState dc = LoadDc(w);
+    DcBlock(w, dc, Get(w.dcCoefficient), left, right, frame);
+    StoreDc(dc, w);
 }
 
 // Where frame `frame` starts a block, a control value or a sample, the
@@ -852,24 +488,79 @@ int32_t RenderStaggered(Workspace& w, Plan& plan, int32_t frames, int32_t osShif
     return decimating ? last - kDecimationLag : 0;
 }
 
+// The accumulators of both oscillator lanes, whose terms are all fixed,
+// through frames first .. end - 1, and the table positions of the observed
+// lanes' frames into their rows: nothing else of a frame goes into them,
+// so they may run ahead of the frames' other work, and the frames' long
+// chains from the phase to the output no longer wait for one another.
+void FixedPositions(Workspace& w, const Plan& plan, int32_t first, int32_t end)
+{
+    for (int32_t L = 0; L < kLiveLanes; ++L)
+    {
+        OscillatorRows& o = w.oscillator[L];
+        const FixedOscillatorPlan lanePlan{plan.oscillatorPlan[L].observed};
+        const V increment = Get(o.increment2);
+        V accumulator = Get(o.accumulator);
+        for (int32_t frame = first; frame < end; ++frame)
+        {
+            accumulator = hn::Add(accumulator, increment);
+            if (!lanePlan.observed)
+                continue;
+            V phi;
+            V q;
+            M second;
+            Put(w.tablePosition[L][frame],
+                TablePosition(o, lanePlan, w, L, plan.oscillator[L], accumulator, hn::Zero(D()),
+                              phi, q, second));
+        }
+        Put(o.accumulator, accumulator);
+    }
+}
+
+// The wave of oscillator lane L at a frame whose table position
+// FixedPositions worked out (both windows and the level are fixed).
+HWY_INLINE void FixedWave(const Workspace& w, const Plan& plan, int32_t L, int32_t frame,
+                          OscillatorOut& result)
+{
+    const OscillatorRows& o = w.oscillator[L];
+    result.wrote = plan.oscillatorPlan[L].observed;
+    if (!result.wrote)
+        return;
+    const V value = TableValue(o, Get(w.tablePosition[L][frame]));
+    result.raw = RawOf(value, Get(o.window1[0]), Get(o.window2));
+    result.out = hn::Mul(result.raw, Get(o.level));
+}
+
 // A pass of the frames with the filter apart (see filterApart): the
 // sources of frame `frame` and its output straight from them. Fixed: both
 // oscillator lanes have every term fixed. Idle: the pass is not one of
 // the call's first two frames, and the modifiers leave every source as it
 // was (see modifiersIdle).
 template <bool Fixed, bool Idle>
-HWY_INLINE void UnfilteredPass(Workspace& w, Plan& plan, int32_t frame, int32_t osShift)
+HWY_INLINE void UnfilteredPass(Workspace& w, Plan& plan, int32_t frame, int32_t osShift,
+                               const float* const (&outs)[4], V dcCoefficient, DcState& dc)
 {
     EnterFrame(w, plan, frame, osShift);
     moveSources(plan);
-    VoiceLags(w, plan);
+    // Settled lags gave the values in their rows already with the first
+    // frame's step.
+    if (!plan.lagsSettled)
+        VoiceLags(w, plan);
     OscillatorOut results[kLiveLanes];
-    VoiceOscillator<Fixed>(w, plan, 0, false, results[0]);
-    VoiceOscillator<Fixed>(w, plan, 1, false, results[1]);
+    for (int32_t L = 0; L < kLiveLanes; ++L)
+    {
+        if constexpr (Fixed)
+            FixedWave(w, plan, L, frame, results[L]);
+        else
+            VoiceOscillator(w, plan, L, false, results[L]);
+    }
     PutOscillators(w, results);
     if constexpr (!Idle)
         VoiceModifiers(w, plan, false);
-    OutputSample(w, plan.out1, plan.out1B, plan.out2, plan.out2B, frame);
+    V left;
+    V right;
+    OutputPair(outs, left, right);
+    DcBlock(w, dc, dcCoefficient, left, right, frame);
 }
 
 // The frames with the filter apart: every frame's sources and output in
@@ -887,8 +578,16 @@ int32_t RenderFilterApart(Workspace& w, Plan& plan, int32_t frames, int32_t osSh
     OutputStage(w, 0);
     SourcesStage<Calibrated>(w, plan, 1, osShift, false);
     OutputStage(w, 1);
+    // The output sources and the DC blocker's state held through the loop
+    // (the stores into the rows might otherwise alias them).
+    if constexpr (Fixed)
+        FixedPositions(w, plan, 2, last);
+    const float* const outs[4] = {plan.out1, plan.out1B, plan.out2, plan.out2B};
+    const V dcCoefficient = Get(w.dcCoefficient);
+    DcState dc = LoadDc(w);
     for (int32_t frame = 2; frame < last; ++frame)
-        UnfilteredPass<Fixed, Idle>(w, plan, frame, osShift);
+        UnfilteredPass<Fixed, Idle>(w, plan, frame, osShift, outs, dcCoefficient, dc);
+    StoreDc(dc, w);
     SourcesStage<Calibrated>(w, plan, last, osShift, true);
     const int32_t decimated = FilterStepsApart(w, last, osShift);
     FilterStage(w, plan, last, true);
@@ -905,6 +604,25 @@ bool filterApart(const Plan& plan)
     const FilterPlan& fp = plan.filter;
     return fp.xFixed && fp.cutoffFixed && fp.feedbackFree && plan.filterOutCount == 0 &&
            !fp.lowObserved && !fp.highObserved && !plan.rampMoving[kRampInputGain][0];
+}
+
+// Whether every step of both lags leaves them as they are: each reads a
+// source that stays put and its step from the state it starts the call
+// with gives that state's bits again.
+bool lagsSettled(const Call& c, const Workspace& w, const Plan& plan)
+{
+    const DU du;
+    for (int32_t L = 0; L < kLiveLanes; ++L)
+    {
+        if (!staysPut(c.lagSrc.index[L]))
+            return false;
+        const V lag = Get(w.lag[L]);
+        const V next =
+            LagStep(hn::Load(D(), plan.lagIn[L]), lag, Get(w.lagAttack[L]), Get(w.lagRelease[L]));
+        if (!hn::AllTrue(du, hn::Eq(hn::BitCast(du, next), hn::BitCast(du, lag))))
+            return false;
+    }
+    return true;
 }
 
 // Whether the modifiers change nothing after a call's first frame: no
@@ -935,6 +653,7 @@ void Render(Call* const* calls, int32_t count, Workspace& w)
     loadGroup(calls, count, lanes, w);
     Plan plan;
     planGroup<Calibrated>(calls, count, lanes, w, plan);
+    plan.lagsSettled = lagsSettled(Quintar_OscVoice::settingsOf(*calls[0]), w, plan);
     const uint32_t blocks = calls[0]->blocks;
     const int32_t os = calls[0]->os;
     const int32_t osShift = os == 4 ? 2 : 1;

@@ -54,10 +54,6 @@ struct alignas(32) OscillatorRows
     Row shapeDelta[Quintar_OscCores::kShapeCoefficients];
     Row accumulator;
     const float* tables[kMaxWidth];
-    // Where each voice's table lies from the first voice's, in floats, in
-    // the order the AVX2 loop's gathers take the voices (0, 1, 4, 5, 2, 3,
-    // 6, 7); worked out with the call's plan.
-    alignas(32) int64_t tableOffsets[kMaxWidth];
 
     // Terms that stay the same through a call (their inputs do), worked
     // out once; for the shape terms one set per shape (0 the first, 1 the
@@ -143,6 +139,9 @@ struct alignas(32) Workspace
     // The decimators (the 2x one, or the 4x one's first and second stage)
     // and the call's DC-blocked oversampled frames they decimate in place.
     DecimatorRows decimator[2];
+    // The table positions of the oscillator lanes' frames, for the frame
+    // loop that works them out ahead of the frames' other work.
+    Row tablePosition[kLiveLanes][kMaxFrames];
     Row oversampledLeft[kMaxFrames];
     Row oversampledRight[kMaxFrames];
     Row outputLeft[kWorkChannelSamples];

@@ -74,47 +74,46 @@ struct OscillatorInputs
     const float* fractal;
 };
 
-// Each voice's table values at its index and the one after, read as one
-// pair per voice and sorted into the lanes. With AVX2 two gathers of 64-bit
-// pairs read them, from lane 0's table at each lane's index plus where the
-// lane's own table lies from it (tableOffsets, in the order the gathers
-// take the lanes: 0, 1, 4, 5 and 2, 3, 6, 7, so that one shuffle per value
-// puts them in order). Without, the pairs are loaded one by one (writing
-// them lane by lane into memory and loading that as a vector would stall on
-// the store forwarding). The indices are never negative: read as unsigned
-// they need no sign extension.
+// Each voice's table values at its index and the one after, loaded as one
+// pair per voice and sorted into the lanes (writing them lane by lane into
+// memory and loading that as a vector would stall on the store
+// forwarding). The indices are never negative: read as unsigned they need
+// no sign extension. AVX2's gathers of the pairs take fewer instructions
+// but, their latency on the frame's chain, more time.
 HWY_INLINE void TablePairs(const OscillatorRows& o, VI index, V& first, V& next)
 {
-#if HWY_TARGET == HWY_AVX2
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i* offsets = reinterpret_cast<const __m256i*>(o.tableOffsets);
-    const __m256i lowLanes =
-        _mm256_add_epi64(_mm256_unpacklo_epi32(index.raw, zero), _mm256_load_si256(offsets));
-    const __m256i highLanes =
-        _mm256_add_epi64(_mm256_unpackhi_epi32(index.raw, zero), _mm256_load_si256(offsets + 1));
-    const auto* base = reinterpret_cast<const double*>(o.tables[0]);
-    const __m256 a = _mm256_castpd_ps(_mm256_i64gather_pd(base, lowLanes, 4));
-    const __m256 b = _mm256_castpd_ps(_mm256_i64gather_pd(base, highLanes, 4));
-    first = V{_mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0))};
-    next = V{_mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1))};
-#elif HWY_TARGET == HWY_SSE4 || HWY_TARGET == HWY_SSSE3
-    alignas(16) int32_t at[4];
+    alignas(32) int32_t at[kMaxWidth];
     hn::Store(index, DI(), at);
+#if HWY_TARGET == HWY_AVX2 || HWY_TARGET == HWY_SSE4 || HWY_TARGET == HWY_SSSE3
     const auto pair = [&](size_t v)
     {
         return _mm_castsi128_ps(_mm_loadl_epi64(
             reinterpret_cast<const __m128i*>(o.tables[v] + static_cast<uint32_t>(at[v]))));
     };
-    const __m128 a = _mm_movelh_ps(pair(0), pair(1));
-    const __m128 b = _mm_movelh_ps(pair(2), pair(3));
-    first = V{_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0))};
-    next = V{_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1))};
+    const auto four = [&](size_t v, __m128& lo, __m128& hi)
+    {
+        const __m128 a = _mm_movelh_ps(pair(v), pair(v + 1));
+        const __m128 b = _mm_movelh_ps(pair(v + 2), pair(v + 3));
+        lo = _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0));
+        hi = _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1));
+    };
+    __m128 first0;
+    __m128 next0;
+    four(0, first0, next0);
+#if HWY_TARGET == HWY_AVX2
+    __m128 first1;
+    __m128 next1;
+    four(4, first1, next1);
+    first = V{_mm256_insertf128_ps(_mm256_castps128_ps256(first0), first1, 1)};
+    next = V{_mm256_insertf128_ps(_mm256_castps128_ps256(next0), next1, 1)};
+#else
+    first = V{first0};
+    next = V{next0};
+#endif
 #else
     const D d;
-    alignas(32) int32_t at[kMaxWidth];
     alignas(32) float a[kMaxWidth];
     alignas(32) float b[kMaxWidth];
-    hn::Store(index, DI(), at);
     for (size_t v = 0; v < hn::Lanes(d); ++v)
     {
         a[v] = o.tables[v][at[v]];
@@ -128,6 +127,93 @@ HWY_INLINE void TablePairs(const OscillatorRows& o, VI index, V& first, V& next)
 HWY_INLINE V Pick(M second, bool switches, const Row (&rows)[2])
 {
     return switches ? hn::IfThenElse(second, Get(rows[1]), Get(rows[0])) : Get(rows[0]);
+}
+
+// The table position (0 .. 2048) of oscillator lane L from its
+// accumulator and phase-modulation amount; also the wrapped phase phi, the
+// position q in the half of the cycle and which half, which the windows
+// read. The plan is an OscillatorPlan or a FixedOscillatorPlan.
+template <typename LanePlan>
+HWY_INLINE V TablePosition(const OscillatorRows& o, const LanePlan& plan, const Workspace& w,
+                           int32_t L, const OscillatorInputs& in, V accumulator, V pm, V& phi, V& q,
+                           M& second)
+{
+    const D d;
+    const V one = Constant(1.0f);
+    const V hundredth = Constant(0.01f);
+    const V phaseTerm = plan.pmFixed ? Get(o.phaseTerm) : hn::Mul(Get(o.phaseScale), pm);
+    phi = Wrap(hn::Add(hn::Add(accumulator, phaseTerm), Get(o.phaseOffset)));
+    const V multiplier = plan.multiplierFixed
+                             ? Get(o.multiplier)
+                             : Pow2(hn::Max(hn::Add(Get(w.ramp[kRampFractalValue][L]),
+                                                    hn::Mul(Get(w.ramp[kRampFractalModDepth][L]),
+                                                            hn::Load(d, in.fractal))),
+                                            hn::Zero(d)));
+    q = hn::Mul(Wrap(hn::Mul(phi, multiplier)), Constant(2.0f));
+    second = hn::Ge(q, one);
+    q = hn::Sub(q, hn::IfThenElseZero(second, one));
+
+    V rising;
+    V falling;
+    V b0;
+    V b1;
+    V b2;
+    if (plan.shapeFixed)
+    {
+        b0 = Pick(second, plan.switches, o.b0);
+        b1 = Pick(second, plan.switches, o.b1);
+        b2 = Pick(second, plan.switches, o.b2);
+        rising = hn::Mul(hn::Mul(q, Pick(second, plan.switches, o.coefficient5)),
+                         Pick(second, plan.switches, o.recipD));
+        falling = hn::Add(hn::Mul(hn::Sub(q, b1), Pick(second, plan.switches, o.recipSlope)),
+                          Constant(0.5f));
+    }
+    else
+    {
+        V c[C::kShapeCoefficients];
+        for (int32_t i = 0; i < C::kShapeCoefficients; ++i)
+            c[i] = hn::Add(Get(o.shape[i]), hn::IfThenElseZero(second, Get(o.shapeDelta[i])));
+        const V a = ClampTo(hn::Add(Get(w.ramp[kRampPDAmount][L]),
+                                    hn::Mul(hn::Mul(Get(w.ramp[kRampPDModDepth][L]), hundredth),
+                                            hn::Load(d, in.distortion))),
+                            hn::Zero(d), one);
+        const V oneMinusA = hn::Sub(one, a);
+        const V dd = hn::Add(hn::Mul(hn::Mul(oneMinusA, oneMinusA), c[12]), hn::Sub(one, c[12]));
+        b0 = hn::Mul(c[0], dd);
+        b1 = hn::Add(hn::Mul(c[1], dd), c[2]);
+        b2 = hn::Add(hn::Mul(c[3], dd), c[4]);
+        const V slope = hn::Add(hn::Mul(c[6], dd), c[7]);
+        rising = hn::Mul(hn::Mul(q, c[5]), Reciprocal(dd));
+        falling = hn::Add(hn::Mul(hn::Sub(q, b1), Reciprocal(slope)), Constant(0.5f));
+    }
+    V p = hn::IfThenElse(hn::Lt(q, b2), falling, Constant(-1.0f));
+    p = hn::IfThenElse(hn::Lt(q, b1), Constant(0.5f), p);
+    p = hn::IfThenElse(hn::Lt(q, b0), rising, p);
+    p = Wrap(p);
+
+    // The voice's loop clamps the position to 0 .. 2048; Wrap's p lies in
+    // 0 .. 1 already (never NaN or -0) and scaling by 2048 is exact, so the
+    // clamp would change nothing.
+    return hn::Mul(p, Constant(2048.0f));
+}
+
+// The interpolated table value at a position.
+HWY_INLINE V TableValue(const OscillatorRows& o, V position)
+{
+    const D d;
+    const VI index = IndexOf(position);
+    const V t = hn::Sub(position, hn::ConvertTo(d, index));
+    V t0;
+    V t1;
+    TablePairs(o, index, t0, t1);
+    return hn::Add(t0, hn::Mul(hn::Sub(t1, t0), t));
+}
+
+// The raw wave from the table value and the two windows.
+HWY_INLINE V RawOf(V value, V w1, V w2)
+{
+    const V one = Constant(1.0f);
+    return hn::Sub(hn::Mul(hn::Mul(hn::Add(value, one), w1), w2), one);
 }
 
 // One sample of one oscillator lane: advances the accumulator and, when
@@ -174,66 +260,11 @@ HWY_INLINE void OscillatorStep(OscillatorRows& o, const LanePlan& plan, const Wo
     if (!outputs)
         return;
 
-    const V phaseTerm = plan.pmFixed ? Get(o.phaseTerm) : hn::Mul(Get(o.phaseScale), pm);
-    const V phi = Wrap(hn::Add(hn::Add(accumulator, phaseTerm), Get(o.phaseOffset)));
-    const V multiplier = plan.multiplierFixed
-                             ? Get(o.multiplier)
-                             : Pow2(hn::Max(hn::Add(Get(w.ramp[kRampFractalValue][L]),
-                                                    hn::Mul(Get(w.ramp[kRampFractalModDepth][L]),
-                                                            hn::Load(d, in.fractal))),
-                                            hn::Zero(d)));
-    V q = hn::Mul(Wrap(hn::Mul(phi, multiplier)), Constant(2.0f));
-    const M second = hn::Ge(q, one);
-    q = hn::Sub(q, hn::IfThenElseZero(second, one));
-
-    V rising;
-    V falling;
-    V b0;
-    V b1;
-    V b2;
-    if (plan.shapeFixed)
-    {
-        b0 = Pick(second, plan.switches, o.b0);
-        b1 = Pick(second, plan.switches, o.b1);
-        b2 = Pick(second, plan.switches, o.b2);
-        rising = hn::Mul(hn::Mul(q, Pick(second, plan.switches, o.coefficient5)),
-                         Pick(second, plan.switches, o.recipD));
-        falling = hn::Add(hn::Mul(hn::Sub(q, b1), Pick(second, plan.switches, o.recipSlope)),
-                          Constant(0.5f));
-    }
-    else
-    {
-        V c[C::kShapeCoefficients];
-        for (int32_t i = 0; i < C::kShapeCoefficients; ++i)
-            c[i] = hn::Add(Get(o.shape[i]), hn::IfThenElseZero(second, Get(o.shapeDelta[i])));
-        const V a = ClampTo(hn::Add(Get(w.ramp[kRampPDAmount][L]),
-                                    hn::Mul(hn::Mul(Get(w.ramp[kRampPDModDepth][L]), hundredth),
-                                            hn::Load(d, in.distortion))),
-                            hn::Zero(d), one);
-        const V oneMinusA = hn::Sub(one, a);
-        const V dd = hn::Add(hn::Mul(hn::Mul(oneMinusA, oneMinusA), c[12]), hn::Sub(one, c[12]));
-        b0 = hn::Mul(c[0], dd);
-        b1 = hn::Add(hn::Mul(c[1], dd), c[2]);
-        b2 = hn::Add(hn::Mul(c[3], dd), c[4]);
-        const V slope = hn::Add(hn::Mul(c[6], dd), c[7]);
-        rising = hn::Mul(hn::Mul(q, c[5]), Reciprocal(dd));
-        falling = hn::Add(hn::Mul(hn::Sub(q, b1), Reciprocal(slope)), Constant(0.5f));
-    }
-    V p = hn::IfThenElse(hn::Lt(q, b2), falling, Constant(-1.0f));
-    p = hn::IfThenElse(hn::Lt(q, b1), Constant(0.5f), p);
-    p = hn::IfThenElse(hn::Lt(q, b0), rising, p);
-    p = Wrap(p);
-
-    // The voice's loop clamps the position to 0 .. 2048; Wrap's p lies in
-    // 0 .. 1 already (never NaN or -0) and scaling by 2048 is exact, so the
-    // clamp would change nothing.
-    const V position = hn::Mul(p, Constant(2048.0f));
-    const VI index = IndexOf(position);
-    const V t = hn::Sub(position, hn::ConvertTo(d, index));
-    V t0;
-    V t1;
-    TablePairs(o, index, t0, t1);
-    const V value = hn::Add(t0, hn::Mul(hn::Sub(t1, t0), t));
+    V phi;
+    V q;
+    M second;
+    const V position = TablePosition(o, plan, w, L, in, accumulator, pm, phi, q, second);
+    const V value = TableValue(o, position);
 
     V w1;
     if (plan.window1Fixed[0] && plan.window1Fixed[1])
@@ -253,7 +284,7 @@ HWY_INLINE void OscillatorStep(OscillatorRows& o, const LanePlan& plan, const Wo
                                                Get(o.windowC)),
                                        Get(o.windowA)),
                                one);
-    raw = hn::Sub(hn::Mul(hn::Mul(hn::Add(value, one), w1), w2), one);
+    raw = RawOf(value, w1, w2);
     const V level =
         plan.levelFixed
             ? Get(o.level)
