@@ -200,6 +200,19 @@ void restore(VoiceProcessRig& rig, const Snapshot& s)
     Quintar_OscVoice::setNoiseWords(s.noiseWords);
 }
 
+// Starts the rig's voices on the patch from the given process-wide random
+// and noise words. The words are set before the reset, which draws the
+// catch phases from them: two rigs started one after the other this way
+// start alike, whatever the first one drew in between.
+void startVoices(VoiceProcessRig& rig, uint32_t randomX, uint32_t randomY,
+                 const uint32_t (&noise)[2])
+{
+    Quintar_Osc::setRandomWords(randomX, randomY);
+    Quintar_OscVoice::setNoiseWords(noise);
+    rig.rig.osc->reset();
+    rig.chooseProcess();
+}
+
 // One piece of a voice's chunk.
 struct Piece
 {
@@ -594,11 +607,7 @@ TEST(OscBatchRows, KeptStateFollowsVoicesJoiningLeavingMovingAndRestarting)
                 VoiceProcessRig rig(kVoices, 48000.0);
                 randomPatch(rig.params(), rng, quality);
                 withoutFilterFeedback(rig.params());
-                rig.rig.osc->reset();
-                rig.chooseProcess();
-                const uint32_t noise[2] = {12345u, 67890u};
-                Quintar_OscVoice::setNoiseWords(noise);
-                Quintar_Osc::setRandomWords(11u, 13u);
+                startVoices(rig, 11u, 13u, {12345u, 67890u});
                 for (int32_t chunk = 0; chunk < kRunChunks; ++chunk)
                 {
                     const ChunkPlan& plan = plans[static_cast<size_t>(chunk)];
@@ -625,6 +634,36 @@ TEST(OscBatchRows, KeptStateFollowsVoicesJoiningLeavingMovingAndRestarting)
     }
 }
 
+// One patch run chunk after chunk in two rigs started alike: runs[0] by the
+// voice's own loop, runs[1] by the batch, with no state put back between
+// the chunks. `edit` changes the patch before the start (chunk -1) and
+// before each chunk.
+using PatchEdit = void (*)(Quintar_OscParams& p, int32_t chunk);
+
+void runBothWays(uint32_t seed, int32_t quality, int32_t chunks, PatchEdit edit,
+                 std::vector<std::vector<Output>> (&runs)[2])
+{
+    std::vector<Piece> pieces;
+    for (int32_t v = 0; v < kVoices; ++v)
+        pieces.push_back({v, 0, 4});
+    for (int32_t way = 0; way < 2; ++way)
+    {
+        std::mt19937 rng(seed + static_cast<uint32_t>(quality));
+        VoiceProcessRig rig(kVoices, 48000.0);
+        randomPatch(rig.params(), rng, quality);
+        withoutFilterFeedback(rig.params());
+        edit(rig.params(), -1);
+        startVoices(rig, 17u, 19u, {2468u, 1357u});
+        for (int32_t chunk = 0; chunk < chunks; ++chunk)
+        {
+            edit(rig.params(), chunk);
+            runs[way].push_back(way == 0 ? runOwnLoop(rig, pieces, chunk)
+                                         : runBatch(rig, pieces, chunk));
+            rig.context().runningBlockCounter += 4;
+        }
+    }
+}
+
 // The batch works out whether some voice may switch to a second shape once
 // while its settings rows stay filled. A patch whose lanes have no second
 // shape, then get one, then lose it again, must come out chunk by chunk as
@@ -634,47 +673,47 @@ TEST(OscBatchRows, ASecondShapeThatComesAndGoesSoundsAsInTheVoicesOwnLoop)
     if (Quintar_OscBatch::batchWidth() == 0)
         GTEST_SKIP() << "no batch loop on this processor";
     constexpr int32_t kRunChunks = 12;
-    std::vector<Piece> pieces;
-    for (int32_t v = 0; v < kVoices; ++v)
-        pieces.push_back({v, 0, 4});
     // No source moves the distortion: its terms are worked out once per
     // group, for the second shape only where some voice may switch to it.
-    const auto secondShapes = [](Quintar_OscParams& p, bool on)
+    const PatchEdit secondShapes = [](Quintar_OscParams& p, int32_t chunk)
     {
+        if (chunk != -1 && chunk != 4 && chunk != 8)
+            return;
         for (int32_t L = 0; L < 4; ++L)
         {
             p.PDModSrc[L] = 0;
-            p.PDWave2[L] = on ? 1 + (p.PDWave1[L] + 3) % Quintar_OscCores::kShapeCount : 0;
+            p.PDWave2[L] = chunk == 4 ? 1 + (p.PDWave1[L] + 3) % Quintar_OscCores::kShapeCount : 0;
         }
     };
     for (const int32_t quality : {0, 1})
     {
         std::vector<std::vector<Output>> runs[2];
-        for (int32_t way = 0; way < 2; ++way)
-        {
-            std::mt19937 rng(4242u + static_cast<uint32_t>(quality));
-            VoiceProcessRig rig(kVoices, 48000.0);
-            randomPatch(rig.params(), rng, quality);
-            withoutFilterFeedback(rig.params());
-            secondShapes(rig.params(), false);
-            rig.rig.osc->reset();
-            rig.chooseProcess();
-            const uint32_t noise[2] = {2468u, 1357u};
-            Quintar_OscVoice::setNoiseWords(noise);
-            Quintar_Osc::setRandomWords(17u, 19u);
-            for (int32_t chunk = 0; chunk < kRunChunks; ++chunk)
-            {
-                if (chunk == 4 || chunk == 8)
-                    secondShapes(rig.params(), chunk == 4);
-                runs[way].push_back(way == 0 ? runOwnLoop(rig, pieces, chunk)
-                                             : runBatch(rig, pieces, chunk));
-                rig.context().runningBlockCounter += 4;
-            }
-        }
+        runBothWays(4242u, quality, kRunChunks, secondShapes, runs);
         for (int32_t chunk = 0; chunk < kRunChunks; ++chunk)
             EXPECT_EQ(runs[0][static_cast<size_t>(chunk)], runs[1][static_cast<size_t>(chunk)])
                 << "quality " << quality << " chunk " << chunk;
     }
+}
+
+// Random patches with every voice playing whole chunks in one group. At
+// quality 0, seeds 7 and 5151 hear lanes that start on the catch phases
+// (seed 7 lane 1, through lane 2's phase modulation), which the reset
+// draws: both rigs must start from the same ones.
+TEST(OscBatchRows, WholeChunksOfRandomPatchesSoundAsInTheVoicesOwnLoop)
+{
+    if (Quintar_OscBatch::batchWidth() == 0)
+        GTEST_SKIP() << "no batch loop on this processor";
+    constexpr int32_t kRunChunks = 8;
+    const PatchEdit unchanged = [](Quintar_OscParams&, int32_t) {};
+    for (const uint32_t seed : {7u, 5151u, 4242u})
+        for (const int32_t quality : {0, 1})
+        {
+            std::vector<std::vector<Output>> runs[2];
+            runBothWays(seed, quality, kRunChunks, unchanged, runs);
+            for (int32_t chunk = 0; chunk < kRunChunks; ++chunk)
+                EXPECT_EQ(runs[0][static_cast<size_t>(chunk)], runs[1][static_cast<size_t>(chunk)])
+                    << "seed " << seed << " quality " << quality << " chunk " << chunk;
+        }
 }
 
 std::vector<Case> cases()
