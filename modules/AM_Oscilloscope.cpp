@@ -118,9 +118,8 @@ bool restsInSilence(const AM_OscilloscopeState* s, const AM_OscilloscopeParams* 
                     const float* left, const float* right, uint32_t n)
 {
     const auto count = static_cast<int32_t>(n);
-    return s->column >= AM_Oscilloscope::kColumns &&
-           std::bit_cast<uint32_t>(s->previousValue) == 0 && p->PitchCrossings <= 0 &&
-           !std::isnan(p->Crossing1) && !std::isnan(p->Crossing2) &&
+    return s->column >= AM_Oscilloscope::kColumns && AM_isPositiveZero(s->previousValue) &&
+           p->PitchCrossings <= 0 && !std::isnan(p->Crossing1) && !std::isnan(p->Crossing2) &&
            AM_allPositiveZero(left, count) && AM_allPositiveZero(right, count);
 }
 

@@ -299,11 +299,6 @@ struct DelayCall
     float feedback;
 };
 
-bool isPositiveZero(float x)
-{
-    return std::bit_cast<uint32_t>(x) == 0u;
-}
-
 // Every count checked is a multiple of four (whole blocks of samples, whole
 // lane vectors of the filter states).
 bool allPositiveZero(const float* values, size_t count)
@@ -365,7 +360,7 @@ bool silenceStaysAtRest(const DelayCall& call)
     const float v = (zero + zero) * kHalfSqrt2 + tap * call.feedback;
     const float lowPassed = v + call.a * (zero - v);
     const float z = call.hpA * (lowPassed - zero) + call.hpB * zero;
-    return isPositiveZero(left) && isPositiveZero(lowPassed) && isPositiveZero(z);
+    return AM_isPositiveZero(left) && AM_isPositiveZero(lowPassed) && AM_isPositiveZero(z);
 }
 
 // Whether the call's input is silence and the whole delay at rest, so that
@@ -374,8 +369,8 @@ bool atRestInSilence(const Dorvik_DelayState* s, const float* inLeft, const Dela
 {
     const Dorvik_DelayRing* line = s->ring;
     if (!line || !line->samples || s->silentWrites < Dorvik_DelayRing::kSamples ||
-        !isPositiveZero(s->lowPassState) || !isPositiveZero(s->highPassInput) ||
-        !isPositiveZero(s->highPassOutput))
+        !AM_isPositiveZero(s->lowPassState) || !AM_isPositiveZero(s->highPassInput) ||
+        !AM_isPositiveZero(s->highPassOutput))
         return false;
     const auto samples = static_cast<size_t>(call.samples);
     return allPositiveZero(inLeft, samples) &&
@@ -522,7 +517,7 @@ void runLine(Dorvik_DelayState* s, const DelayCall& call)
         ringSamples[position & mask] = z;
         position = (position + 1) & mask;
         silent =
-            isPositiveZero(z) ? (silent < Dorvik_DelayRing::kSamples ? silent + 1 : silent) : 0;
+            AM_isPositiveZero(z) ? (silent < Dorvik_DelayRing::kSamples ? silent + 1 : silent) : 0;
     }
     s->tapTimes[0] = taps.t0;
     s->tapTimes[1] = taps.t1;
@@ -719,7 +714,7 @@ void runLineInPasses(Dorvik_DelayState* s, const DelayCall& call, const TapTimes
     std::memcpy(ringSamples, into + before, sizeof(float) * (count - before));
     // One past the last frame that wrote anything but +0 (0: none did).
     int32_t loudEnd = frames;
-    while (loudEnd > 0 && isPositiveZero(into[loudEnd - 1]))
+    while (loudEnd > 0 && AM_isPositiveZero(into[loudEnd - 1]))
         --loudEnd;
     s->lowPassState = y;
     s->highPassInput = yIn;

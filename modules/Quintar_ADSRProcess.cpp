@@ -183,6 +183,12 @@ struct Segment
     float gain;
 };
 
+// Whether a and b are the same float bit for bit (a zero keeps its sign).
+bool sameBits(float a, float b)
+{
+    return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
+}
+
 // The four values of one block toward the phase's target, into out (when
 // there is a lane). A first value that leaves level and gain on their own
 // bits is a fixed point of both recurrences: the other three values repeat
@@ -199,8 +205,7 @@ bool blockValues(Segment& g, const PhaseTargets& phase, float coefficient, float
             level = 100.0f;
         if (!(level >= 0.0f))
             level = 0.0f;
-        const bool held = std::bit_cast<uint32_t>(level) == std::bit_cast<uint32_t>(g.level) &&
-                          std::bit_cast<uint32_t>(gain) == std::bit_cast<uint32_t>(g.gain);
+        const bool held = sameBits(level, g.level) && sameBits(gain, g.gain);
         g.gain = gain;
         g.level = level;
         g.output = gain * level;
@@ -214,11 +219,6 @@ bool blockValues(Segment& g, const PhaseTargets& phase, float coefficient, float
         }
     }
     return false;
-}
-
-bool sameBits(float a, float b)
-{
-    return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
 }
 
 // Whether the modulation inputs of blocks after b up to end take the bits

@@ -3,6 +3,7 @@
 // skip).
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <emmintrin.h>
 
@@ -10,6 +11,12 @@
 // float whose exponent field is 0 or all ones (zeros of either sign,
 // denormals, infinities, NaNs) becomes +0.0; the rest is kept.
 void AM_denormalFlush(float* buffer, int groups);
+
+// Thread: any. Whether x is +0 bit for bit (-0 is not).
+inline bool AM_isPositiveZero(float x)
+{
+    return std::bit_cast<uint32_t>(x) == 0u;
+}
 
 // Thread: any. Whether all count floats at values (count a multiple of 4, no
 // alignment needed) are +0 bit for bit (-0 is not).
