@@ -12,6 +12,8 @@ packages=(
   libfmt-dev nlohmann-json3-dev libmsgpack-cxx-dev libgig-dev libzip-dev
   libutf8proc-dev libutfcpp-dev libkissfft-dev libhwy-dev libx11-dev libxext-dev xvfb x11-utils
   fonts-dejavu-core
+  # what the conformance test pluginval needs at run time besides the above
+  libasound2 libjpeg62-turbo
   python3 clang-format binutils
 )
 
