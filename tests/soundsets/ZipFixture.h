@@ -74,6 +74,22 @@ inline void writeBytes(const std::string& path, const std::string& bytes)
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+// Replaces every occurrence of `from` in the file's bytes by `to`, of the same
+// length: how the tests store names that libzip refuses to write (a second
+// entry of a name already in the archive). False when `from` is not there.
+inline bool replaceInFile(const std::string& path, const std::string& from, const std::string& to)
+{
+    std::string bytes = fileBytes(path);
+    bool found = false;
+    for (size_t at = bytes.find(from); at != std::string::npos; at = bytes.find(from, at + 1))
+    {
+        bytes.replace(at, from.size(), to);
+        found = true;
+    }
+    writeBytes(path, bytes);
+    return found && from.size() == to.size();
+}
+
 // The names and kinds of every entry of a zip file, as libzip lists them.
 inline std::vector<std::string> zipNames(const std::string& path)
 {

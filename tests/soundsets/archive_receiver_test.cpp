@@ -226,6 +226,29 @@ TEST_F(Receiver, ErrorsAndBackupsAreReported)
     EXPECT_NE(shown.find("file://" + data("Backups")), std::string::npos) << shown;
 }
 
+// An archive that fitted when it was dragged but cannot be opened when the
+// install starts (cut short meanwhile) is reported once, naming the file and
+// the reason; the database bracket still ends.
+TEST_F(Receiver, AnArchiveThatNoLongerOpensIsReportedInOneBox)
+{
+    const std::string alpha =
+        archive("Alpha.vexo-soundset", {{"Presets/QuintarXR/Alpha/x.qxp", kPreset}});
+    LogCapture quiet;
+    target.dragEntered(archives({alpha}));
+    const std::string bytes = qxr_test::fileBytes(alpha);
+    qxr_test::writeBytes(alpha, bytes.substr(0, bytes.size() / 2));
+    ASSERT_TRUE(target.drop(archives({alpha})));
+    tickUntilIdle();
+    ASSERT_EQ(dialogs.questions().size(), 1u);
+    const AM_Platform::MessageQuestion box = dialogs.questions()[0].message;
+    EXPECT_EQ(box.title, "Could not Install");
+    EXPECT_TRUE(box.text.starts_with("The soundset archive '" + alpha + "' could not be opened: "))
+        << box.text;
+    EXPECT_EQ(editor.followed[0]->message(), "install failed");
+    EXPECT_EQ(editor.database->state, PresetDatabaseLink::kStateReady);
+    EXPECT_FALSE(stdfs::exists(data("UserPresets/QuintarXR/Alpha/x.qxp")));
+}
+
 TEST_F(Receiver, ASecondDropWaitsAndANewDragOrphansNothing)
 {
     std::promise<void> release;
