@@ -4,6 +4,7 @@
 #pragma once
 
 #include "AudioModulesFrame/ProductDataFolder.h"
+#include "platform/AM_DialogService.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -113,13 +114,25 @@ inline std::string soundsetConfig(const std::string& title, const std::string& e
            title + "\", \"revision\": 3" + extra + "}";
 }
 
-// The private data folder of an install, with a folder for the archives.
+// The private data folder of an install, with a folder for the archives and
+// a scripted dialog service that records every box shown meanwhile.
 class SoundsetDataFolder : public ProductDataFolder
 {
 protected:
+    void SetUp() override
+    {
+        ProductDataFolder::SetUp();
+        AM_Platform::setDialogService(&dialogs);
+    }
+    void TearDown() override
+    {
+        AM_Platform::setDialogService(nullptr);
+        ProductDataFolder::TearDown();
+    }
     std::string data(const std::string& relative) const { return dataFolder + "/" + relative; }
 
     TempDir work;
+    AM_Platform::ScriptedDialogService dialogs;
 };
 
 } // namespace qxr_test

@@ -51,17 +51,6 @@ public:
 class Receiver : public qxr_test::SoundsetDataFolder
 {
 protected:
-    void SetUp() override
-    {
-        qxr_test::SoundsetDataFolder::SetUp();
-        AM_Platform::setDialogService(&dialogs);
-    }
-    void TearDown() override
-    {
-        AM_Platform::setDialogService(nullptr);
-        qxr_test::SoundsetDataFolder::TearDown();
-    }
-
     std::string archive(const std::string& name, std::vector<qxr_test::ZipItem> entries,
                         const std::string& config = "")
     {
@@ -114,7 +103,6 @@ protected:
 
     FakeEditor editor;
     AM_ArchiveDropTarget target{editor};
-    AM_Platform::ScriptedDialogService dialogs;
     qxr_test::ProgramRecorder recorder;
     std::vector<std::vector<std::string>>& programs = recorder.started;
     std::shared_ptr<ThreadContext> held; // a job followed after its receiver went

@@ -32,17 +32,6 @@ constexpr const char* kPreset = "/*@Meta Author:\"me\" Bank:\"B\" */\n#AM=Quinta
 class Install : public qxr_test::SoundsetDataFolder
 {
 protected:
-    void SetUp() override
-    {
-        qxr_test::SoundsetDataFolder::SetUp();
-        AM_Platform::setDialogService(&dialogs);
-    }
-    void TearDown() override
-    {
-        AM_Platform::setDialogService(nullptr);
-        qxr_test::SoundsetDataFolder::TearDown();
-    }
-
     // A soundset archive of this product with the given entries after its
     // "config.json".
     std::string archive(const std::string& name, const std::string& title,
@@ -123,7 +112,6 @@ protected:
     std::shared_ptr<SharedProgress> progress;
     int completions = 0;
     int64_t nowSeconds = 1700000000;
-    AM_Platform::ScriptedDialogService dialogs;
 };
 
 TEST(InstallMapping, EntryPathsByContentFolder)
