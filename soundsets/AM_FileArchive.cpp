@@ -237,6 +237,14 @@ bool hasConfigFile(const fs::path& folder)
     return pathExists(folder / "config.json");
 }
 
+std::string openFailureText(const fs::path& archive, const Reader* reader)
+{
+    if (!reader)
+        return fmt::format("'{}' is no soundset archive.", archive.string());
+    return fmt::format("The soundset archive '{}' could not be opened: {}.", archive.string(),
+                       reader->lastError());
+}
+
 std::string getTitle(const Reader& reader)
 {
     if (auto title = reader.findText("title"))

@@ -276,6 +276,9 @@ std::unique_ptr<Reader> createReader(const boost::filesystem::path& path);
 std::unique_ptr<Writer> createWriter(uint32_t kind);
 // Thread: any. Something named "config.json" exists in the folder.
 bool hasConfigFile(const boost::filesystem::path& folder);
+// Thread: any. What tells the user why the archive at the path is not read:
+// no reader for it (null), or the reason its open failed.
+std::string openFailureText(const boost::filesystem::path& archive, const Reader* reader);
 // The reader's "title" value, else the file name of its archive path.
 std::string getTitle(const Reader& reader);
 // Opens the zip archive at the path with libzip's flags; null with a log

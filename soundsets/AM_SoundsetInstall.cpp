@@ -571,16 +571,13 @@ bool installThreadMain(const std::vector<fs::path>& archives, bool quiet, Progre
         if (!reader)
         {
             AM_logFormatted("ERROR: install failed, archive path '{}' has no reader.", archive);
-            reportInstallStop(context, progress,
-                              fmt::format("'{}' is no soundset archive.", archive.string()));
+            reportInstallStop(context, progress, openFailureText(archive, nullptr));
             return false;
         }
         if (!reader->open(archive, false, keepAllEntries()))
         {
             AM_logFormatted("ERROR: install failed to load archive at path '{}'.", archive);
-            reportInstallStop(context, progress,
-                              fmt::format("The soundset archive '{}' could not be opened: {}.",
-                                          archive.string(), reader->lastError()));
+            reportInstallStop(context, progress, openFailureText(archive, reader.get()));
             return false;
         }
         readers.push_back(std::move(reader));
