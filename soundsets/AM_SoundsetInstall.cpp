@@ -327,7 +327,9 @@ bool ensureParentFolder(const InstallFileAction& action, const fs::path& target,
 std::optional<fs::path> extractVerified(const InstallFileAction& action, const fs::path& target,
                                         Reader& reader, InstallThreadContext& context)
 {
-    const std::string hidden = "." + target.filename().string() + ".install";
+    // A short name of its own, so that a target name near the length limit
+    // still has one.
+    const std::string hidden = ".qxr.install";
     const std::optional<fs::path> temporary = AM_STD::uniquePath(
         target.parent_path(), hidden, [&hidden](int n) { return hidden + std::to_string(n); }, 2);
     if (!temporary)
