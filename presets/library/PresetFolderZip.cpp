@@ -286,14 +286,12 @@ struct UnpackPlan
 class LeftOutFiles
 {
 public:
-    void add(const std::string& reason, size_t count = 1)
+    void add(const std::string& reason)
     {
-        if (count == 0)
-            return;
         if (counts.count(reason) == 0)
             order.push_back(reason);
-        counts[reason] += count;
-        total += count;
+        ++counts[reason];
+        ++total;
     }
     // One box when anything was left out.
     void tell() const
