@@ -233,7 +233,7 @@ void AM_ArchiveReceiver::showInstallResult(const InstallResult& result)
 {
     const InstallThreadContext& context = *result.context;
     const bool dialogs = context.guiAvailable();
-    if (dialogs && context.errorCount > 0)
+    if (dialogs && context.errorCount > 0 && !context.stopped)
         AM_Dialog("ERROR During Installation",
                   fmt::format("{} errors during install, first error: {}", context.errorCount,
                               context.firstError),

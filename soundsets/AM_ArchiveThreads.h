@@ -134,6 +134,8 @@ public:
     std::string subProductName;
     uint32_t errorCount = 0;
     std::string firstError;
+    // The install ended early; the worker has told the user why.
+    bool stopped = false;
     bool modifiedFilesFound = false;
     std::function<void()> resultHandler;
     InstallClock clock = InstallClock::system();

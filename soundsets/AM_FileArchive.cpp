@@ -66,7 +66,65 @@ bool isSafeEntryPath(const fs::path& name)
     return true;
 }
 
+namespace
+{
+
+bool isControlCharacter(char c)
+{
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7F;
+}
+
+} // namespace
+
+std::optional<std::string> entryNameProblem(const fs::path& name)
+{
+    if (!isSafeEntryPath(name))
+        return std::string("name could reach outside a destination folder");
+    const std::string text = name.string();
+    if (std::any_of(text.begin(), text.end(), isControlCharacter))
+        return std::string("name holds a control character");
+    return std::nullopt;
+}
+
+std::string printableName(const std::string& text)
+{
+    std::string printable;
+    for (const char c : text)
+        printable += isControlCharacter(c) ? fmt::format("\\x{:02X}", static_cast<unsigned char>(c))
+                                           : std::string(1, c);
+    return printable;
+}
+
 Reader::~Reader() = default;
+
+void Reader::startListing()
+{
+    entryList.clear();
+    refusedList.clear();
+    listedNames.clear();
+    lastErrorText.clear();
+}
+
+bool Reader::acceptEntry(Entry entry, const std::string& storedName)
+{
+    std::optional<std::string> problem = entryNameProblem(entry.path);
+    // "a/b", "a//b", "a/./b" and "a\\b" all name one file below a folder.
+    const std::string normal = entry.path.lexically_normal().string();
+    if (!problem && listedNames.count(normal) != 0)
+        problem = "name listed twice in the archive";
+    if (problem)
+    {
+        const std::string name = printableName(storedName);
+        AM_logFormatted("ERROR: archive {} entry '{}' is left out: {}.", archivePath, name,
+                        *problem);
+        refusedList.push_back({name, *problem});
+        return false;
+    }
+    listedNames.insert(normal);
+    entryList.push_back(std::move(entry));
+    return true;
+}
 
 const Entry* Reader::findEntry(const fs::path& name) const
 {
@@ -76,8 +134,25 @@ const Entry* Reader::findEntry(const fs::path& name) const
     return nullptr;
 }
 
+AM_FileView::Handle Reader::getEntryFile(size_t index)
+{
+    return index < entryList.size() ? getFile(entryList[index].path) : nullptr;
+}
+
 bool Reader::extractFile(const fs::path& name, const fs::path& destination)
 {
+    const Entry* entry = findEntry(name);
+    if (!entry)
+    {
+        lastErrorText = fmt::format("Could not read file '{}' from archive.", name.string());
+        return false;
+    }
+    return extractEntry(static_cast<size_t>(entry - entryList.data()), destination);
+}
+
+bool Reader::extractEntry(size_t index, const fs::path& destination)
+{
+    const fs::path name = index < entryList.size() ? entryList[index].path : fs::path();
     if (pathExists(destination))
     {
         lastErrorText = fmt::format("Destination file '{}' already exists.", destination.string());
@@ -91,7 +166,7 @@ bool Reader::extractFile(const fs::path& name, const fs::path& destination)
             fmt::format("Destination parent directory '{}' does not exist.", parent.string());
         return false;
     }
-    const AM_FileView::Handle view = getFile(name);
+    const AM_FileView::Handle view = getEntryFile(index);
     if (!view)
     {
         lastErrorText = fmt::format("Could not read file '{}' from archive.", name.string());
@@ -160,6 +235,14 @@ std::unique_ptr<Writer> createWriter(uint32_t kind)
 bool hasConfigFile(const fs::path& folder)
 {
     return pathExists(folder / "config.json");
+}
+
+std::string openFailureText(const fs::path& archive, const Reader* reader)
+{
+    if (!reader)
+        return fmt::format("'{}' is no soundset archive.", archive.string());
+    return fmt::format("The soundset archive '{}' could not be opened: {}.", archive.string(),
+                       reader->lastError());
 }
 
 std::string getTitle(const Reader& reader)

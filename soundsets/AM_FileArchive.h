@@ -3,10 +3,12 @@
 // that builds a new zip file. Readers parse the archive's "config.json" into
 // their keyed values when they are opened.
 //
-// Archives come from outside. A zip reader leaves out entries whose names
-// could reach outside a destination (absolute names, ".." elements) and
-// symbolic-link entries, bounds the entry count and the sizes it accepts,
-// and never holds more bytes than an entry really yields.
+// Archives come from outside. A zip reader refuses entries whose names
+// could reach outside a destination (absolute names, ".." elements),
+// symbolic-link entries, names that hold control characters and a second
+// entry under a name already listed; it keeps what it refused, with the
+// reason, for the caller to tell the user. It bounds the entry count and the
+// sizes it accepts, and never holds more bytes than an entry really yields.
 //
 // Thread: a reader or writer is used by one thread at a time; two readers of
 // one archive are independent.
@@ -21,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -61,6 +64,13 @@ struct Limits
     uint64_t entries = 200000;
 };
 
+// An entry that open left out although the caller's filter kept it.
+struct RefusedEntry
+{
+    std::string name;   // as the archive stores it, control characters escaped
+    std::string reason; // "name holds a control character", ...
+};
+
 // Keeps everything out (true) or in (false); called with each entry's name.
 using EntryFilter = std::function<bool(const boost::filesystem::path&)>;
 
@@ -70,6 +80,14 @@ EntryFilter keepAllEntries();
 // True for a name that stays below any folder it is appended to: not empty,
 // no root, no ".." element.
 bool isSafeEntryPath(const boost::filesystem::path& name);
+
+// Thread: any. Why a name may not be an entry: it could reach outside a
+// folder, holds a control character (a line break), or none for a fit name.
+std::optional<std::string> entryNameProblem(const boost::filesystem::path& name);
+
+// Thread: any. The text with every control character written as "\\xNN",
+// fit for a message line.
+std::string printableName(const std::string& text);
 
 // Thread: any. The path without one trailing "/" or "\\".
 boost::filesystem::path withoutTrailingSeparator(const boost::filesystem::path& path);
@@ -94,24 +112,42 @@ public:
     virtual bool close() = 0;
     virtual boost::filesystem::path path() const { return archivePath; }
     virtual const std::vector<Entry>& entries() const { return entryList; }
-    // The first entry whose path equals the name, or null.
+    // The entry whose path equals the name, or null. Names are unique in
+    // the list.
     virtual const Entry* findEntry(const boost::filesystem::path& name) const;
     // The whole content of the named entry; null when it cannot be had (the
     // folder reader answers a missing name with an empty view instead).
     virtual AM_FileView::Handle getFile(const boost::filesystem::path& name) = 0;
+    // The whole content of entries()[index]; null when it cannot be had.
+    virtual AM_FileView::Handle getEntryFile(size_t index);
     // Writes the named entry as a new file. Nothing exists at the
     // destination beforehand; on failure nothing is left there and
     // lastError() tells why.
     virtual bool extractFile(const boost::filesystem::path& name,
                              const boost::filesystem::path& destination);
+    // extractFile for entries()[index].
+    virtual bool extractEntry(size_t index, const boost::filesystem::path& destination);
 
-    // The reason of the last failed extractFile.
+    // The reason of the last failed open or extractFile.
     const std::string& lastError() const { return lastErrorText; }
+    // The entries the last open left out, in archive order.
+    const std::vector<RefusedEntry>& refusedEntries() const { return refusedList; }
 
 protected:
+    // Empties the listing and the refusals before an open lists anew.
+    void startListing();
+    // Takes the entry into the list unless its name is unfit or already
+    // listed; a refused one is logged and kept in refusedEntries().
+    bool acceptEntry(Entry entry, const std::string& storedName);
+
     boost::filesystem::path archivePath;
     std::vector<Entry> entryList;
     std::string lastErrorText;
+    std::vector<RefusedEntry> refusedList;
+
+private:
+    // The lexically normal form of every listed name.
+    std::set<std::string> listedNames;
 };
 
 namespace DIR
@@ -128,6 +164,7 @@ public:
     AM_FileView::Handle getFile(const boost::filesystem::path& name) override;
     bool extractFile(const boost::filesystem::path& name,
                      const boost::filesystem::path& destination) override;
+    bool extractEntry(size_t index, const boost::filesystem::path& destination) override;
 
 private:
     boost::filesystem::path baseFolder;
@@ -147,10 +184,9 @@ public:
               EntryFilter filter) override;
     bool close() override;
     AM_FileView::Handle getFile(const boost::filesystem::path& name) override;
+    AM_FileView::Handle getEntryFile(size_t index) override;
 
 private:
-    bool listEntries();
-
     Limits limits;
     zip* archive = nullptr;
     // The archive index of each entry of entryList.
@@ -240,10 +276,13 @@ std::unique_ptr<Reader> createReader(const boost::filesystem::path& path);
 std::unique_ptr<Writer> createWriter(uint32_t kind);
 // Thread: any. Something named "config.json" exists in the folder.
 bool hasConfigFile(const boost::filesystem::path& folder);
+// Thread: any. What tells the user why the archive at the path is not read:
+// no reader for it (null), or the reason its open failed.
+std::string openFailureText(const boost::filesystem::path& archive, const Reader* reader);
 // The reader's "title" value, else the file name of its archive path.
 std::string getTitle(const Reader& reader);
 // Opens the zip archive at the path with libzip's flags; null with a log
-// line on failure.
-zip* openZip(const boost::filesystem::path& path, int flags);
+// line on failure, and libzip's reason in *reason when one is given.
+zip* openZip(const boost::filesystem::path& path, int flags, std::string* reason = nullptr);
 
 } // namespace AM_FileArchive

@@ -39,6 +39,7 @@ std::vector<fs::path> sortedChildren(const fs::path& folder)
 
 bool Reader::open(const fs::path& archive, bool includeTopFolder, EntryFilter filter)
 {
+    startListing();
     archivePath = archive;
     const fs::path top = withoutTrailingSeparator(archive);
     baseFolder = includeTopFolder ? top.parent_path() : top;
@@ -47,7 +48,7 @@ bool Reader::open(const fs::path& archive, bool includeTopFolder, EntryFilter fi
         Entry self;
         self.path = top.lexically_relative(baseFolder);
         self.isFolder = true;
-        entryList.push_back(self);
+        acceptEntry(self, self.path.string());
     }
     // Depth first, each folder before what it holds; links are never
     // followed, so the walk ends.
@@ -66,7 +67,9 @@ bool Reader::open(const fs::path& archive, bool includeTopFolder, EntryFilter fi
         if (status.type() == fs::directory_file)
         {
             entry.isFolder = true;
-            entryList.push_back(entry);
+            // Nothing below a refused folder is listed.
+            if (!acceptEntry(entry, entry.path.string()))
+                continue;
             std::vector<fs::path> children = sortedChildren(object);
             pending.insert(pending.end(), children.rbegin(), children.rend());
         }
@@ -77,7 +80,7 @@ bool Reader::open(const fs::path& archive, bool includeTopFolder, EntryFilter fi
                 continue;
             entry.compressedSize = entry.size;
             entry.crc = fileCrc32(object);
-            entryList.push_back(entry);
+            acceptEntry(entry, entry.path.string());
         }
     }
     readConfig(*this);
@@ -93,6 +96,13 @@ AM_FileView::Handle Reader::getFile(const fs::path& name)
         if (AM_FileView::Handle view = AM_FileView::mapFile(file))
             return view;
     return std::make_unique<AM_FileView::Buffered::Impl>(std::vector<char>());
+}
+
+bool Reader::extractEntry(size_t index, const fs::path& destination)
+{
+    if (index >= entryList.size())
+        return false;
+    return extractFile(entryList[index].path, destination);
 }
 
 bool Reader::extractFile(const fs::path& name, const fs::path& destination)

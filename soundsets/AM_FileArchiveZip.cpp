@@ -6,6 +6,7 @@
 #include "soundsets/AM_SoundsetConfig.h"
 
 #include <boost/filesystem/operations.hpp>
+#include <fmt/format.h>
 #include <zip.h>
 
 #include <algorithm>
@@ -42,7 +43,7 @@ bool isLinkEntry(zip* archive, zip_uint64_t index)
 
 } // namespace
 
-zip* openZip(const fs::path& path, int flags)
+zip* openZip(const fs::path& path, int flags, std::string* reason)
 {
     zip_error_t error;
     zip_error_init(&error);
@@ -51,6 +52,8 @@ zip* openZip(const fs::path& path, int flags)
     {
         AM_logFormatted("ERROR: Could not open archive-file {} - {}", path,
                         zip_error_strerror(&error));
+        if (reason)
+            *reason = zip_error_strerror(&error);
         zip_error_fini(&error);
         return nullptr;
     }
@@ -58,6 +61,8 @@ zip* openZip(const fs::path& path, int flags)
     if (!archive)
     {
         AM_logFormatted("ERROR: Could not open archive {} - {}", path, zip_error_strerror(&error));
+        if (reason)
+            *reason = zip_error_strerror(&error);
         zip_source_free(source);
     }
     zip_error_fini(&error);
@@ -75,7 +80,9 @@ Reader::~Reader()
 bool Reader::open(const fs::path& path, bool, EntryFilter filter)
 {
     close();
-    archive = openZip(path, 0);
+    startListing();
+    indices.clear();
+    archive = openZip(path, 0, &lastErrorText);
     if (!archive)
         return false;
     archivePath = path;
@@ -84,6 +91,7 @@ bool Reader::open(const fs::path& path, bool, EntryFilter filter)
     {
         AM_logFormatted("ERROR: archive {} has {} entries, more than the limit of {}.", path, count,
                         limits.entries);
+        lastErrorText = fmt::format("it has more than {} entries", limits.entries);
         close();
         return false;
     }
@@ -106,29 +114,31 @@ bool Reader::open(const fs::path& path, bool, EntryFilter filter)
             entry.isFolder = true;
         }
         entry.path = name;
-        if (!isSafeEntryPath(entry.path) || isLinkEntry(archive, index))
+        if (isSafeEntryPath(entry.path) && isLinkEntry(archive, index))
         {
-            AM_logFormatted("ERROR: archive {} entry '{}' is left out: its name or type could "
-                            "reach outside a destination folder.",
-                            path, stat.name);
+            AM_logFormatted("ERROR: archive {} entry '{}' is left out: symbolic link.", path,
+                            printableName(stat.name));
+            refusedList.push_back({printableName(stat.name), "symbolic link"});
             continue;
         }
         entry.size = size;
         entry.compressedSize = (stat.valid & ZIP_STAT_COMP_SIZE) ? stat.comp_size : 0;
         if (stat.valid & ZIP_STAT_CRC)
             entry.crc = stat.crc;
+        if (!acceptEntry(entry, stat.name))
+            continue;
+        indices.push_back(index);
         totalBytes += std::min(entry.size, limits.totalBytes + 1);
         if (totalBytes > limits.totalBytes)
         {
             AM_logFormatted("ERROR: archive {} holds more than the limit of {} bytes.", path,
                             limits.totalBytes);
+            lastErrorText = fmt::format("it holds more than {} bytes", limits.totalBytes);
             close();
             entryList.clear();
             indices.clear();
             return false;
         }
-        entryList.push_back(entry);
-        indices.push_back(index);
     }
     readConfig(*this);
     return true;
@@ -148,9 +158,18 @@ bool Reader::close()
 AM_FileView::Handle Reader::getFile(const fs::path& name)
 {
     const Entry* entry = findEntry(name);
-    if (!entry || !archive)
+    if (!entry)
         return nullptr;
-    const zip_uint64_t index = indices[static_cast<size_t>(entry - entryList.data())];
+    return getEntryFile(static_cast<size_t>(entry - entryList.data()));
+}
+
+AM_FileView::Handle Reader::getEntryFile(size_t position)
+{
+    if (position >= entryList.size() || !archive)
+        return nullptr;
+    const Entry* entry = &entryList[position];
+    const fs::path& name = entry->path;
+    const zip_uint64_t index = indices[position];
     if (entry->size > limits.entryBytes)
     {
         AM_logFormatted("ERROR: file {} in zip archive `{}' is larger than the limit of {} bytes.",

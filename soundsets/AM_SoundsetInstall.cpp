@@ -3,6 +3,7 @@
 #include "soundsets/AM_SoundsetInstall.h"
 
 #include "AM_Files/AM_DataPath.h"
+#include "AM_Files/AM_Dialog.h"
 #include "AM_Files/AM_FileNames.h"
 #include "AM_Files/AM_FilesystemSupport.h"
 #include "AM_Files/AM_FindDirectory.h"
@@ -48,6 +49,17 @@ void countError(InstallThreadContext& context, const std::string& text)
     ++context.errorCount;
     if (context.firstError.empty())
         context.firstError = text;
+}
+
+// The install ends before anything more is written: the error count, the
+// first error and the progress text say so, and the box that tells the user
+// why is handed to the user-interface thread (none once the editor closed).
+void reportInstallStop(InstallThreadContext& context, Progress& progress, const std::string& text)
+{
+    countError(context, text);
+    context.stopped = true;
+    progress.setMessage("install failed");
+    context.runOnGuiThread([text] { AM_Dialog("Could not Install", text, {"OK"}, 4); });
 }
 
 // 0 at the first of n steps, 100 at the last; 100 when there is one step.
@@ -191,8 +203,19 @@ InstallFileMap buildInstallFileMap(Reader& reader, bool quiet, const FolderMap& 
         reader.findValue<std::vector<std::string>>("sub_product")
             .value_or(std::vector<std::string>{});
     InstallFileMap fileMap;
-    for (const Entry& entry : reader.entries())
+    for (const RefusedEntry& refused : reader.refusedEntries())
+        if (!isSkippedEntry(refused.name))
+        {
+            const std::string text =
+                fmt::format("'{}' in '{}' was not installed: {}.", refused.name,
+                            reader.path().filename().string(), refused.reason);
+            countError(context, text);
+            AM_logFormatted("Error: {}", text);
+        }
+    const std::vector<Entry>& entries = reader.entries();
+    for (size_t index = 0; index < entries.size(); ++index)
     {
+        const Entry& entry = entries[index];
         if (isSkippedEntry(entry.path))
         {
             if (!quiet)
@@ -211,7 +234,8 @@ InstallFileMap buildInstallFileMap(Reader& reader, bool quiet, const FolderMap& 
             context.installedModules.insert(elements[1].string());
         const fs::path target = mapped->destination / mapped->relativePath;
         InstallFileAction action{
-            entry.path, mapped->destination, mapped->relativePath, entry.isFolder, false, false};
+            entry.path, mapped->destination, mapped->relativePath, entry.isFolder, false, false,
+            index};
         if (entry.isFolder)
         {
             if (pathExists(target))
@@ -271,8 +295,10 @@ void createFolder(const fs::path& target, InstallThreadContext& context)
     }
 }
 
-void writeFile(const InstallFileAction& action, const fs::path& target, Reader& reader,
-               InstallThreadContext& context)
+// The parent folder of the target, made when missing; false (counted) when
+// it cannot be.
+bool ensureParentFolder(const InstallFileAction& action, const fs::path& target,
+                        InstallThreadContext& context)
 {
     const fs::path parent = target.parent_path();
     boost::system::error_code ec;
@@ -288,12 +314,94 @@ void writeFile(const InstallFileAction& action, const fs::path& target, Reader& 
                             parent.string(), action.sourceEntry.string(), ec.message());
             countError(context, text);
             AM_logFormatted("Error: {}", text);
-            return;
+            return false;
         }
     }
     AM_FilesystemSupport::ensureOwnerPermissions(parent);
-    if (!reader.extractFile(action.sourceEntry, target))
+    return true;
+}
+
+// Extracts the entry to a new hidden file beside the target and checks it
+// against the archive's size and checksum: its path, or none (counted, and
+// nothing left behind).
+std::optional<fs::path> extractVerified(const InstallFileAction& action, const fs::path& target,
+                                        Reader& reader, InstallThreadContext& context)
+{
+    // A short name of its own, so that a target name near the length limit
+    // still has one.
+    const std::string hidden = ".qxr.install";
+    const std::optional<fs::path> temporary = AM_STD::uniquePath(
+        target.parent_path(), hidden, [&hidden](int n) { return hidden + std::to_string(n); }, 2);
+    if (!temporary)
+    {
+        countError(context, fmt::format("No temporary name for '{}'.", target.string()));
+        return std::nullopt;
+    }
+    if (!reader.extractEntry(action.entryIndex, *temporary))
+    {
         countError(context, reader.lastError());
+        return std::nullopt;
+    }
+    const Entry& entry = reader.entries()[action.entryIndex];
+    boost::system::error_code ec;
+    const uint64_t size = fs::file_size(*temporary, ec);
+    if (ec || size != entry.size || (entry.crc && fileCrc32(*temporary) != *entry.crc))
+    {
+        fs::remove(*temporary, ec);
+        const std::string text = fmt::format(
+            "'{}' does not match its size or checksum in the archive; '{}' was left as it was.",
+            action.sourceEntry.string(), target.string());
+        countError(context, text);
+        AM_logFormatted("Error: {}", text);
+        return std::nullopt;
+    }
+    return temporary;
+}
+
+// Writes the action's file at the target: a new one, or, with a backup path,
+// in place of the old one, which moves to the backup path. True when the new
+// file is in place. A failed move of the old file throws (it stops the
+// install) after the temporary is removed.
+bool installFile(const InstallFileAction& action, const fs::path& target,
+                 const std::optional<fs::path>& backup, Reader& reader,
+                 InstallThreadContext& context, bool quiet)
+{
+    if (!ensureParentFolder(action, target, context))
+        return false;
+    const std::optional<fs::path> temporary = extractVerified(action, target, reader, context);
+    if (!temporary)
+        return false;
+    boost::system::error_code ec;
+    if (backup)
+    {
+        if (!quiet)
+            AM_logFormatted("moving old file {} to {}.", target, *backup);
+        try
+        {
+            fs::create_directories(backup->parent_path());
+            if (pathExists(*backup))
+                fs::remove(*backup);
+            fs::rename(target, *backup);
+        }
+        catch (const std::exception&)
+        {
+            fs::remove(*temporary, ec);
+            throw;
+        }
+    }
+    // Never over a file: without a backup an existing target stays.
+    if (AM_FilesystemSupport::movePath(*temporary, target))
+        return true;
+    fs::remove(*temporary, ec);
+    if (backup && !pathExists(target))
+        fs::rename(*backup, target, ec);
+    const std::string text =
+        pathExists(target) && !backup
+            ? fmt::format("Destination file '{}' already exists.", target.string())
+            : fmt::format("Could not write file '{}'.", target.string());
+    countError(context, text);
+    AM_logFormatted("Error: {}", text);
+    return false;
 }
 
 } // namespace
@@ -316,25 +424,16 @@ void copyInstallFiles(const InstallFileMap& map, const std::optional<fs::path>& 
             createFolder(target, context);
         else if (!action.exists)
         {
-            if (isPreset)
+            if (installFile(action, target, std::nullopt, reader, context, quiet) && isPreset)
                 context.newPresetFiles.push_back(target);
-            writeFile(action, target, reader, context);
         }
         else
         {
+            std::optional<fs::path> backup;
             if (backupFolder)
-            {
-                const fs::path backup = *backupFolder / action.sourceEntry;
-                if (!quiet)
-                    AM_logFormatted("moving old file {} to {}.", target, backup);
-                fs::create_directories(backup.parent_path());
-                if (pathExists(backup))
-                    fs::remove(backup);
-                fs::rename(target, backup); // a failure stops the install
-                if (isPreset)
-                    context.replacedPresetFiles.push_back(target);
-            }
-            writeFile(action, target, reader, context);
+                backup = *backupFolder / action.sourceEntry;
+            if (installFile(action, target, backup, reader, context, quiet) && backup && isPreset)
+                context.replacedPresetFiles.push_back(target);
         }
         progress.setProgress(stepPercent(i, count));
     }
@@ -457,6 +556,8 @@ bool installSoundsets(std::vector<std::unique_ptr<Reader>>& readers, bool quiet,
     catch (const std::exception& e)
     {
         AM_logFormatted("ERROR: install failed - {}", e.what());
+        reportInstallStop(context, progress,
+                          fmt::format("The soundset install stopped: {}.", e.what()));
         return false;
     }
 }
@@ -472,11 +573,13 @@ bool installThreadMain(const std::vector<fs::path>& archives, bool quiet, Progre
         if (!reader)
         {
             AM_logFormatted("ERROR: install failed, archive path '{}' has no reader.", archive);
+            reportInstallStop(context, progress, openFailureText(archive, nullptr));
             return false;
         }
         if (!reader->open(archive, false, keepAllEntries()))
         {
             AM_logFormatted("ERROR: install failed to load archive at path '{}'.", archive);
+            reportInstallStop(context, progress, openFailureText(archive, reader.get()));
             return false;
         }
         readers.push_back(std::move(reader));

@@ -82,6 +82,7 @@ struct InstallFileAction
     bool isFolder = false;
     bool exists = false;
     bool identical = false;
+    size_t entryIndex = 0; // of sourceEntry in the reader's entries()
 };
 
 struct InstallFileMap
@@ -98,10 +99,16 @@ struct InstallWindow
     int64_t end = 0;
 };
 
+// Entries the reader refused count as errors, except those the install
+// skips by name anyway.
 InstallFileMap buildInstallFileMap(Reader& reader, bool quiet, const FolderMap& map,
                                    const InstallWindow& window, InstallThreadContext& context,
                                    bool installNks);
 
+// A file is extracted beside its target under a hidden temporary name and
+// checked against the archive's size and checksum; only then is an existing
+// target moved to the backup folder and the new file renamed into place. A
+// failed file leaves the target as it was and no temporary behind.
 void copyInstallFiles(const InstallFileMap& map,
                       const std::optional<boost::filesystem::path>& backupFolder, Reader& reader,
                       bool quiet, InstallThreadContext& context, Progress& progress);

@@ -83,6 +83,16 @@ void unpackEntries(Reader& reader, const fs::path& archive, const fs::path& targ
     }
 }
 
+// The item is not unpacked: the progress text says so and the box that tells
+// the user why is handed to the user-interface thread (none once the editor
+// closed).
+void tellUnpackFailure(PackThreadContext& context, Progress& progress, const std::string& stem,
+                       const std::string& text)
+{
+    progress.setMessage(fmt::format("unpacking '{}' failed", stem));
+    context.runOnGuiThread([text] { AM_Dialog("Could not Unpack", text, {"OK"}, 4); });
+}
+
 void unpackItem(const WorkItem& item, Progress& progress, PackThreadContext& context)
 {
     const auto& [archive, target] = item;
@@ -98,11 +108,13 @@ void unpackItem(const WorkItem& item, Progress& progress, PackThreadContext& con
     if (!reader)
     {
         AM_logFormatted("ERROR: unpack failed, source path '{}' has no reader.", archive);
+        tellUnpackFailure(context, progress, stem, openFailureText(archive, nullptr));
         return;
     }
     if (!reader->open(archive, false, keepAllEntries()))
     {
         AM_logFormatted("ERROR: unpack failed, source path '{}' could not be loaded.", archive);
+        tellUnpackFailure(context, progress, stem, openFailureText(archive, reader.get()));
         return;
     }
     boost::system::error_code ec;

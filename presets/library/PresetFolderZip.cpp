@@ -281,6 +281,38 @@ struct UnpackPlan
     std::set<fs::path> filesToSkip;
 };
 
+// Files of the archive that are not unpacked, counted by reason, for the
+// box that tells the user.
+class LeftOutFiles
+{
+public:
+    void add(const std::string& reason)
+    {
+        if (counts.count(reason) == 0)
+            order.push_back(reason);
+        ++counts[reason];
+        ++total;
+    }
+    // One box when anything was left out.
+    void tell() const
+    {
+        if (total == 0)
+            return;
+        std::string text = total == 1
+                               ? std::string("1 file of the ZIP archive was left out:")
+                               : fmt::format("{} files of the ZIP archive were left out:", total);
+        for (const std::string& reason : order)
+            text += fmt::format("\n{}: {}", reason, counts.at(reason));
+        AM_logFormatted("unpack: {}", text);
+        AM_Dialog(kImportErrorTitle, text, {"OK"}, 0);
+    }
+
+private:
+    std::vector<std::string> order;
+    std::map<std::string, size_t> counts;
+    size_t total = 0;
+};
+
 bool isLeftOut(const fs::path& path)
 {
     return AM_FileArchive::isSkippedEntry(path) ||
@@ -341,13 +373,12 @@ bool planUnpack(AM_FileArchive::Reader& reader, const std::string& productName,
     return true;
 }
 
-// One item that ends up directly in a folder of the target: unpacked first
-// below the private folder, moved into place at the end.
+// One item that ends up directly in the target: unpacked first below the
+// private folder, moved into place at the end.
 struct StagedItem
 {
     fs::path staged;
-    fs::path finalPath; // empty: chosen when it is moved (loose files)
-    bool listed = false;
+    fs::path finalPath;
 };
 
 // The unpacking of one archive into its private folder.
@@ -355,8 +386,9 @@ class Unpacker
 {
 public:
     Unpacker(AM_FileArchive::Reader& archiveReader, const fs::path& target, const UnpackPlan& plan,
-             const fs::path& privateFolder)
-        : reader(archiveReader), target(target), plan(plan), staging(privateFolder)
+             const fs::path& privateFolder, LeftOutFiles& leftOut)
+        : reader(archiveReader), target(target), plan(plan), staging(privateFolder),
+          leftOut(leftOut)
     {
     }
 
@@ -369,8 +401,12 @@ public:
 
 private:
     bool unpackFolder(const fs::path& path, const fs::path& first, const fs::path& rest);
-    bool unpackFile(const fs::path& path, const fs::path& first, const fs::path& rest);
-    bool extract(const fs::path& path, const fs::path& staged);
+    bool unpackFile(size_t index, const fs::path& path, const fs::path& first,
+                    const fs::path& rest);
+    // The staged folder of a top folder of the archive, named on first use;
+    // none when no free name is left.
+    std::optional<fs::path> stagedTop(const fs::path& first);
+    bool extract(size_t index, const fs::path& path, const fs::path& staged);
     // A free name in the target: the name itself, else naming(2..9999);
     // names this unpacking already chose count as taken.
     std::optional<std::string> uniqueTopName(const std::string& name,
@@ -381,6 +417,7 @@ private:
     const fs::path target;
     const UnpackPlan& plan;
     const fs::path staging;
+    LeftOutFiles& leftOut;
     std::map<fs::path, std::string> chosenNames;
     std::map<fs::path, fs::path> stagedTops;
     // Top folders for which no free name was left: nothing below them is
@@ -410,8 +447,10 @@ std::optional<std::string> Unpacker::uniqueTopName(const std::string& name,
 
 bool Unpacker::unpackAll()
 {
-    for (const AM_FileArchive::Entry& entry : reader.entries())
+    const std::vector<AM_FileArchive::Entry>& entries = reader.entries();
+    for (size_t index = 0; index < entries.size(); ++index)
     {
+        const AM_FileArchive::Entry& entry = entries[index];
         if (!AM_FileArchive::isSafeEntryPath(entry.path))
             continue;
         if (isLeftOut(entry.path))
@@ -422,35 +461,44 @@ bool Unpacker::unpackAll()
         }
         const auto [first, rest] = AM_FilesystemSupport::splitFirstElement(entry.path);
         const bool ok = entry.isFolder ? unpackFolder(entry.path, first, rest)
-                                       : unpackFile(entry.path, first, rest);
+                                       : unpackFile(index, entry.path, first, rest);
         if (!ok)
             return false;
     }
     return true;
 }
 
+std::optional<fs::path> Unpacker::stagedTop(const fs::path& first)
+{
+    if (const auto top = stagedTops.find(first); top != stagedTops.end())
+        return top->second;
+    if (unnamedTops.count(first) != 0)
+        return std::nullopt;
+    const std::string name = first.string();
+    const std::optional<std::string> chosen =
+        uniqueTopName(name, [&](int n) { return fmt::format("{} {}", name, n); });
+    if (!chosen)
+    {
+        unnamedTops.insert(first);
+        return std::nullopt;
+    }
+    chosenNames[first] = *chosen;
+    const fs::path slot = nextSlot();
+    stagedTops[first] = slot / *chosen;
+    items.push_back({slot / *chosen, target / *chosen});
+    boost::system::error_code ec;
+    fs::create_directories(slot / *chosen, ec);
+    return slot / *chosen;
+}
+
 bool Unpacker::unpackFolder(const fs::path& path, const fs::path& first, const fs::path& rest)
 {
     if (plan.foldersToCreate.count(path) == 0)
         return true;
-    if (chosenNames.count(first) == 0)
-    {
-        const std::string name = first.string();
-        const std::optional<std::string> chosen =
-            uniqueTopName(name, [&](int n) { return fmt::format("{} {}", name, n); });
-        if (!chosen)
-        {
-            unnamedTops.insert(first);
-            return true;
-        }
-        chosenNames[first] = *chosen;
-        const fs::path slot = nextSlot();
-        stagedTops[first] = slot / *chosen;
-        items.push_back({slot / *chosen, target / *chosen, true});
-        boost::system::error_code ec;
-        fs::create_directories(slot / *chosen, ec);
-    }
-    const fs::path directory = rest.empty() ? stagedTops[first] : stagedTops[first] / rest;
+    const std::optional<fs::path> top = stagedTop(first);
+    if (!top)
+        return true;
+    const fs::path directory = rest.empty() ? *top : *top / rest;
     boost::system::error_code ec;
     fs::create_directories(directory, ec);
     if (ec)
@@ -462,10 +510,14 @@ bool Unpacker::unpackFolder(const fs::path& path, const fs::path& first, const f
     return true;
 }
 
-bool Unpacker::unpackFile(const fs::path& path, const fs::path& first, const fs::path& rest)
+bool Unpacker::unpackFile(size_t index, const fs::path& path, const fs::path& first,
+                          const fs::path& rest)
 {
-    if (plan.filesToSkip.count(path) != 0 || unnamedTops.count(first) != 0)
+    if (plan.filesToSkip.count(path) != 0)
+    {
+        leftOut.add("not a preset");
         return true;
+    }
     if (rest.empty())
     {
         const std::string stem = fileStemOf(first);
@@ -473,25 +525,30 @@ bool Unpacker::unpackFile(const fs::path& path, const fs::path& first, const fs:
         const std::optional<std::string> chosen = uniqueTopName(
             first.string(), [&](int n) { return fmt::format("{} {}{}", stem, n, extension); });
         if (!chosen)
+        {
+            leftOut.add("no free name in the target folder");
             return true;
+        }
         const fs::path staged = nextSlot() / *chosen;
-        items.push_back({staged, target / *chosen, true});
-        return extract(path, staged);
+        items.push_back({staged, target / *chosen});
+        return extract(index, path, staged);
     }
-    if (const auto top = stagedTops.find(first); top != stagedTops.end())
-        return extract(path, top->second / rest);
-    // No folder entry came before the file: it goes to the target under the
-    // rest of its path, under a free name, never over what is there.
-    const fs::path staged = nextSlot() / rest.filename();
-    items.push_back({staged, target / rest.parent_path(), false});
-    return extract(path, staged);
+    // The folders of the file's path are made whether the archive lists
+    // folder entries or not (many zip tools write none).
+    const std::optional<fs::path> top = stagedTop(first);
+    if (!top)
+    {
+        leftOut.add("no free name in the target folder");
+        return true;
+    }
+    return extract(index, path, *top / rest);
 }
 
-bool Unpacker::extract(const fs::path& path, const fs::path& staged)
+bool Unpacker::extract(size_t index, const fs::path& path, const fs::path& staged)
 {
     boost::system::error_code ec;
     fs::create_directories(staged.parent_path(), ec);
-    if (ec || !reader.extractFile(path, staged))
+    if (ec || !reader.extractEntry(index, staged))
     {
         AM_logFormatted("ERROR: could not copy file {}:{} to {}.", reader.path().string(),
                         path.string(), staged.string());
@@ -509,25 +566,7 @@ bool Unpacker::moveIntoPlace(std::vector<fs::path>& output)
         boost::system::error_code ec;
         if (!fs::exists(item.staged, ec))
             continue; // a name that could not be chosen
-        fs::path destination = item.finalPath;
-        if (!item.listed)
-        {
-            // A loose file: the rest of its path must name a folder there.
-            if (!fs::is_directory(item.finalPath, ec))
-            {
-                AM_logFormatted("Skipping {}", (item.finalPath / item.staged.filename()).string());
-                continue;
-            }
-            const std::string name = item.staged.filename().string();
-            const std::string stem = fileStemOf(name);
-            const std::string extension = fileExtensionOf(name);
-            const std::optional<fs::path> free = AM_STD::uniquePath(
-                item.finalPath, name,
-                [&](int n) { return fmt::format("{} {}{}", stem, n, extension); }, 2);
-            if (!free)
-                continue;
-            destination = *free;
-        }
+        const fs::path& destination = item.finalPath;
         if (!AM_FilesystemSupport::movePath(item.staged, destination))
         {
             AM_logFormatted("ERROR: could not move {} to {}.", item.staged.string(),
@@ -536,8 +575,7 @@ bool Unpacker::moveIntoPlace(std::vector<fs::path>& output)
             break;
         }
         moved.emplace_back(item.staged, destination);
-        if (item.listed)
-            output.push_back(destination);
+        output.push_back(destination);
     }
     if (ok)
         return true;
@@ -586,10 +624,14 @@ bool unpackPresetZip(const fs::path& archivePath, const fs::path& targetDirector
     if (!staging)
         return false;
     std::vector<fs::path> created;
+    LeftOutFiles leftOut;
+    for (const AM_FileArchive::RefusedEntry& refused : reader->refusedEntries())
+        if (!AM_FileArchive::isSkippedEntry(refused.name))
+            leftOut.add(refused.reason);
     bool ok = false;
     try
     {
-        Unpacker unpacker(*reader, targetDirectory, plan, *staging);
+        Unpacker unpacker(*reader, targetDirectory, plan, *staging, leftOut);
         ok = unpacker.unpackAll() && unpacker.moveIntoPlace(created);
     }
     catch (const std::exception& e)
@@ -605,5 +647,6 @@ bool unpackPresetZip(const fs::path& archivePath, const fs::path& targetDirector
         return false;
     }
     output.insert(output.end(), created.begin(), created.end());
+    leftOut.tell();
     return true;
 }

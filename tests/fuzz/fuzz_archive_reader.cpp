@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the zip reader as a soundset archive: opens it
-// (which parses its "config.json"), reads every entry and extracts the first
-// few into a private folder, then checks that entry names are safe, that
+// (which parses its "config.json"), reads every entry by its index and
+// extracts the first few into a private folder, then checks that entry names
+// are fit and listed once, that each entry yields exactly its size, that
 // extracted files hold exactly the entry's bytes and that nothing else was
 // written.
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 
 namespace
@@ -67,18 +69,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)AM_FileArchive::checkCompatibility({"vexo", "QuintarXR", "QuintarXR", 0x10001}, reader);
 
     size_t extracted = 0;
-    for (const AM_FileArchive::Entry& entry : reader.entries())
+    std::set<std::string> names;
+    const std::vector<AM_FileArchive::Entry>& entries = reader.entries();
+    for (size_t index = 0; index < entries.size(); ++index)
     {
-        if (!AM_FileArchive::isSafeEntryPath(entry.path))
+        const AM_FileArchive::Entry& entry = entries[index];
+        if (AM_FileArchive::entryNameProblem(entry.path))
             std::abort();
-        const AM_FileView::Handle view = reader.getFile(entry.path);
+        if (!names.insert(entry.path.lexically_normal().string()).second)
+            std::abort();
+        const AM_FileView::Handle view = reader.getEntryFile(index);
         if (view && AM_FileView::size(view) != entry.size)
             std::abort();
         if (entry.isFolder || extracted >= 8 || !view)
             continue;
         // Flat names: the folders of the entry are not made here.
         const std::string target = s.output + "/" + std::to_string(extracted++);
-        if (reader.extractFile(entry.path, target))
+        if (reader.extractEntry(index, target))
         {
             std::ifstream in(target, std::ios::binary);
             const std::string bytes((std::istreambuf_iterator<char>(in)),

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "AudioModulesFrame/ProductDataFolder.h"
+#include "platform/AM_DialogService.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -74,6 +75,22 @@ inline void writeBytes(const std::string& path, const std::string& bytes)
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+// Replaces every occurrence of `from` in the file's bytes by `to`, of the same
+// length: how the tests store names that libzip refuses to write (a second
+// entry of a name already in the archive). False when `from` is not there.
+inline bool replaceInFile(const std::string& path, const std::string& from, const std::string& to)
+{
+    std::string bytes = fileBytes(path);
+    bool found = false;
+    for (size_t at = bytes.find(from); at != std::string::npos; at = bytes.find(from, at + 1))
+    {
+        bytes.replace(at, from.size(), to);
+        found = true;
+    }
+    writeBytes(path, bytes);
+    return found && from.size() == to.size();
+}
+
 // The names and kinds of every entry of a zip file, as libzip lists them.
 inline std::vector<std::string> zipNames(const std::string& path)
 {
@@ -97,13 +114,25 @@ inline std::string soundsetConfig(const std::string& title, const std::string& e
            title + "\", \"revision\": 3" + extra + "}";
 }
 
-// The private data folder of an install, with a folder for the archives.
+// The private data folder of an install, with a folder for the archives and
+// a scripted dialog service that records every box shown meanwhile.
 class SoundsetDataFolder : public ProductDataFolder
 {
 protected:
+    void SetUp() override
+    {
+        ProductDataFolder::SetUp();
+        AM_Platform::setDialogService(&dialogs);
+    }
+    void TearDown() override
+    {
+        AM_Platform::setDialogService(nullptr);
+        ProductDataFolder::TearDown();
+    }
     std::string data(const std::string& relative) const { return dataFolder + "/" + relative; }
 
     TempDir work;
+    AM_Platform::ScriptedDialogService dialogs;
 };
 
 } // namespace qxr_test

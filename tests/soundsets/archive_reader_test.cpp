@@ -128,6 +128,53 @@ TEST(ZipReader, LeavesOutNamesThatReachOutsideAndLinkEntries)
     EXPECT_TRUE(log.contains("entry '/etc/absolute.txt' is left out"));
 }
 
+// Names that would install as something else than they say are refused
+// with their reason: a second entry under a name already listed (whatever
+// the separators), and names with control characters. The rest is read by
+// its own index.
+TEST(ZipReader, RefusesDuplicateNamesAndControlCharactersWithTheReason)
+{
+    TempDir dir;
+    const std::string path = dir.file("dup.zip");
+    ASSERT_TRUE(writeZip(path, {{"a.txt", "first"},
+                                {"Q.txt", "second"},
+                                {"x/c.txt", "third"},
+                                {"x\\c.txt", "fourth"},
+                                {"x/./c.txt", "fifth"},
+                                {"bad\nname.txt", "nl"},
+                                {"Tab/\tx.txt", "tab"},
+                                {"good.txt", "fine"}}));
+    ASSERT_TRUE(qxr_test::replaceInFile(path, "Q.txt", "a.txt"));
+    LogCapture log;
+    ZIP::Reader reader;
+    ASSERT_TRUE(reader.open(path, false, keepAllEntries()));
+    EXPECT_EQ(namesOf(reader), (std::vector<std::string>{"a.txt", "x/c.txt", "good.txt"}));
+    std::vector<std::string> refused;
+    for (const RefusedEntry& entry : reader.refusedEntries())
+        refused.push_back(entry.name + " | " + entry.reason);
+    EXPECT_EQ(refused, (std::vector<std::string>{
+                           "a.txt | name listed twice in the archive",
+                           "x\\c.txt | name listed twice in the archive",
+                           "x/./c.txt | name listed twice in the archive",
+                           "bad\\x0Aname.txt | name holds a control character",
+                           "Tab/\\x09x.txt | name holds a control character",
+                       }));
+    EXPECT_TRUE(log.contains("entry 'bad\\x0Aname.txt' is left out: name holds a control "
+                             "character."));
+    EXPECT_EQ(viewText(reader.getFile("a.txt")), "first");
+    const std::vector<std::string> expected{"first", "third", "fine"};
+    for (size_t i = 0; i < reader.entries().size(); ++i)
+        EXPECT_EQ(viewText(reader.getEntryFile(i)), expected[i]) << i;
+    EXPECT_EQ(reader.getEntryFile(3), nullptr);
+    ASSERT_TRUE(reader.extractEntry(1, dir.file("c.txt")));
+    EXPECT_EQ(qxr_test::readFile(dir.file("c.txt")), "third");
+
+    // A reopened reader lists anew.
+    ASSERT_TRUE(reader.open(path, false, keepAllEntries()));
+    EXPECT_EQ(reader.entries().size(), 3u);
+    EXPECT_EQ(reader.refusedEntries().size(), 5u);
+}
+
 TEST(ZipReader, BrokenFilesDoNotOpen)
 {
     TempDir dir;
@@ -311,6 +358,22 @@ TEST(DirReader, ListsTheFolderInNameOrderWithChecksumsAndWithoutLinks)
     EXPECT_EQ(withTop.entries()[1].path, "MyPack/Presets");
     EXPECT_NE(withTop.findEntry("MyPack/Presets/QuintarXR/a.qxp"), nullptr);
     EXPECT_EQ(viewText(withTop.getFile("MyPack/Presets/QuintarXR/a.qxp")), "a");
+}
+
+TEST(DirReader, RefusesNamesWithControlCharacters)
+{
+    TempDir dir;
+    qxr_test::writeFile(dir.file("Pack/ok.qxp"), "ok");
+    qxr_test::writeFile(dir.file("Pack/line\nbreak.qxp"), "x");
+    qxr_test::writeFile(dir.file("Pack/Bad\rFolder/inside.qxp"), "y");
+    LogCapture log;
+    DIR::Reader reader;
+    ASSERT_TRUE(reader.open(dir.file("Pack"), false, keepAllEntries()));
+    EXPECT_EQ(namesOf(reader), std::vector<std::string>{"ok.qxp"});
+    ASSERT_EQ(reader.refusedEntries().size(), 2u) << "nothing below a refused folder";
+    EXPECT_EQ(reader.refusedEntries()[0].name, "Bad\\x0DFolder");
+    EXPECT_EQ(reader.refusedEntries()[1].name, "line\\x0Abreak.qxp");
+    EXPECT_EQ(viewText(reader.getEntryFile(0)), "ok");
 }
 
 TEST(DirReader, ExtractFileCopiesAndRefusesAnExistingDestination)

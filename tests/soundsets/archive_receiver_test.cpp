@@ -51,17 +51,6 @@ public:
 class Receiver : public qxr_test::SoundsetDataFolder
 {
 protected:
-    void SetUp() override
-    {
-        qxr_test::SoundsetDataFolder::SetUp();
-        AM_Platform::setDialogService(&dialogs);
-    }
-    void TearDown() override
-    {
-        AM_Platform::setDialogService(nullptr);
-        qxr_test::SoundsetDataFolder::TearDown();
-    }
-
     std::string archive(const std::string& name, std::vector<qxr_test::ZipItem> entries,
                         const std::string& config = "")
     {
@@ -114,7 +103,6 @@ protected:
 
     FakeEditor editor;
     AM_ArchiveDropTarget target{editor};
-    AM_Platform::ScriptedDialogService dialogs;
     qxr_test::ProgramRecorder recorder;
     std::vector<std::vector<std::string>>& programs = recorder.started;
     std::shared_ptr<ThreadContext> held; // a job followed after its receiver went
@@ -224,6 +212,29 @@ TEST_F(Receiver, ErrorsAndBackupsAreReported)
     for (const std::string& argument : programs[0])
         shown += argument + " ";
     EXPECT_NE(shown.find("file://" + data("Backups")), std::string::npos) << shown;
+}
+
+// An archive that fitted when it was dragged but cannot be opened when the
+// install starts (cut short meanwhile) is reported once, naming the file and
+// the reason; the database bracket still ends.
+TEST_F(Receiver, AnArchiveThatNoLongerOpensIsReportedInOneBox)
+{
+    const std::string alpha =
+        archive("Alpha.vexo-soundset", {{"Presets/QuintarXR/Alpha/x.qxp", kPreset}});
+    LogCapture quiet;
+    target.dragEntered(archives({alpha}));
+    const std::string bytes = qxr_test::fileBytes(alpha);
+    qxr_test::writeBytes(alpha, bytes.substr(0, bytes.size() / 2));
+    ASSERT_TRUE(target.drop(archives({alpha})));
+    tickUntilIdle();
+    ASSERT_EQ(dialogs.questions().size(), 1u);
+    const AM_Platform::MessageQuestion box = dialogs.questions()[0].message;
+    EXPECT_EQ(box.title, "Could not Install");
+    EXPECT_TRUE(box.text.starts_with("The soundset archive '" + alpha + "' could not be opened: "))
+        << box.text;
+    EXPECT_EQ(editor.followed[0]->message(), "install failed");
+    EXPECT_EQ(editor.database->state, PresetDatabaseLink::kStateReady);
+    EXPECT_FALSE(stdfs::exists(data("UserPresets/QuintarXR/Alpha/x.qxp")));
 }
 
 TEST_F(Receiver, ASecondDropWaitsAndANewDragOrphansNothing)

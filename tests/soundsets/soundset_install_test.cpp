@@ -10,6 +10,7 @@
 
 #include "RecordingLibrary.h"
 #include "ZipFixture.h"
+#include "platform/AM_DialogService.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -64,8 +65,9 @@ protected:
         return context;
     }
 
-    // Runs an install on its worker, as the editor would, and joins it. The
-    // completion counts its calls unless one is given.
+    // Runs an install on its worker, as the editor would, answers its
+    // questions on this thread and joins it. The completion counts its calls
+    // unless one is given.
     std::shared_ptr<InstallThreadContext> install(const std::vector<std::string>& paths,
                                                   InstallCompletion completion = {})
     {
@@ -80,7 +82,8 @@ protected:
                 p.setMessage("completion");
             };
         context->setWorker(startInstallThread(archives, progress, context, completion));
-        EXPECT_EQ(context->waitForGuiWork(), ThreadContext::kFinished);
+        while (context->waitForGuiWork() == ThreadContext::kWaiting)
+            context->runPendingTask();
         EXPECT_TRUE(context->joinWorker());
         return context;
     }
@@ -95,6 +98,15 @@ protected:
             if (entry.path().string().find(dataFolder) != 0)
                 outside.push_back(entry.path().string());
         return outside;
+    }
+
+    // Every box the install showed, as "title | text".
+    std::vector<std::string> boxTexts() const
+    {
+        std::vector<std::string> texts;
+        for (const auto& record : dialogs.questions())
+            texts.push_back(record.message.title + " | " + record.message.text);
+        return texts;
     }
 
     std::shared_ptr<SharedProgress> progress;
@@ -255,6 +267,40 @@ TEST_F(Install, AnEditedPresetIsBackedUpBeforeItIsReplaced)
               "edited again");
 }
 
+// An entry whose bytes fail their checksum, installed over a preset the user
+// edited, leaves that preset where it was: nothing is moved to the backups
+// before the new bytes are in hand and checked.
+TEST_F(Install, AnEntryThatFailsItsChecksumLeavesTheEditedPresetWhereItWas)
+{
+    const std::string alpha =
+        archive("Alpha.vexo-soundset", "Alpha",
+                {{"Presets/QuintarXR/Bank/x.qxp", kPreset, false, false, true},
+                 {"Presets/QuintarXR/Bank/new.qxp", kPreset, false, false, true}});
+    install({alpha});
+    const std::string installed = presetFolder() + "/Bank/x.qxp";
+    qxr_test::writeFile(installed, "edited by the user");
+    nowSeconds += 3600;
+    stdfs::last_write_time(installed, stdfs::file_time_type::clock::now() + std::chrono::hours(1));
+    stdfs::remove(presetFolder() + "/Bank/new.qxp");
+    // Both entries are stored as they are: one byte of each changes, their
+    // sizes still fit, their checksums do not.
+    std::string bytes = qxr_test::fileBytes(alpha);
+    for (size_t at = bytes.find("#AM="); at != std::string::npos; at = bytes.find("#AM=", at + 1))
+        bytes[at + 1] = 'X';
+    qxr_test::writeBytes(alpha, bytes);
+
+    LogCapture log;
+    auto context = install({alpha});
+    EXPECT_EQ(qxr_test::readFile(installed), "edited by the user");
+    EXPECT_EQ(qxr_test::folderEntries(presetFolder() + "/Bank"), std::vector<std::string>{"x.qxp"})
+        << "no temporary file and no half-written new file stay";
+    EXPECT_EQ(context->errorCount, 2u);
+    EXPECT_TRUE(context->replacedPresetFiles.empty());
+    EXPECT_TRUE(context->newPresetFiles.empty()) << "the database hears of no file not written";
+    EXPECT_FALSE(
+        stdfs::exists(data("Backups/Y2024M3D5h14m7s9-install-Alpha/Presets/QuintarXR/Bank/x.qxp")));
+}
+
 TEST_F(Install, FilesInTheWindowOrWithTheSameChecksumCountAsIdentical)
 {
     const std::string alpha = archive("Alpha.vexo-soundset", "Alpha",
@@ -354,11 +400,16 @@ TEST_F(Install, ASingleActionEndsAtOneHundredPercent)
     EXPECT_EQ(progress->total(), 0u);
 }
 
-TEST_F(Install, BrokenArchivesStopBeforeAnythingIsWritten)
+// The user is told which file stopped the install and why, in a box the
+// worker hands to the user-interface thread; the count and the progress
+// text say it failed.
+TEST_F(Install, BrokenArchivesStopBeforeAnythingIsWrittenAndSayWhy)
 {
     const std::string good =
         archive("Good.vexo-soundset", "Good", {{"Presets/QuintarXR/Bank/x.qxp", kPreset}});
     qxr_test::writeBytes(work.file("Broken.vexo-soundset"), "not a zip");
+    const std::string whole = qxr_test::fileBytes(good);
+    qxr_test::writeBytes(work.file("Cut.vexo-soundset"), whole.substr(0, whole.size() - 30));
     ASSERT_TRUE(
         qxr_test::writeZip(work.file("NoSub.vexo-soundset"),
                            {{"config.json", "{\"type\": \"vexo-soundset\", \"title\": \"N\"}"},
@@ -367,14 +418,23 @@ TEST_F(Install, BrokenArchivesStopBeforeAnythingIsWritten)
     {
         std::vector<std::string> paths;
         std::string message;
+        std::string box;
     } cases[] = {
         {{good, work.file("Broken.vexo-soundset")},
-         "ERROR: install failed to load archive at path"},
+         "ERROR: install failed to load archive at path",
+         "The soundset archive '" + work.file("Broken.vexo-soundset") +
+             "' could not be opened: Not a zip archive."},
+        {{good, work.file("Cut.vexo-soundset")},
+         "ERROR: install failed to load archive at path",
+         "The soundset archive '" + work.file("Cut.vexo-soundset") + "' could not be opened: "},
         {{good, work.file("notes.txt")},
-         "ERROR: install failed, archive path '" + work.file("notes.txt") + "' has no reader."},
+         "ERROR: install failed, archive path '" + work.file("notes.txt") + "' has no reader.",
+         "'" + work.file("notes.txt") + "' is no soundset archive."},
         {{good, work.file("NoSub.vexo-soundset")},
-         "ERROR: install failed - soundset 'N' hasn't required key 'sub_product'"},
+         "ERROR: install failed - soundset 'N' hasn't required key 'sub_product'",
+         "The soundset install stopped: soundset 'N' hasn't required key 'sub_product'."},
     };
+    size_t boxes = 0;
     for (const auto& c : cases)
     {
         LogCapture log;
@@ -384,7 +444,15 @@ TEST_F(Install, BrokenArchivesStopBeforeAnythingIsWritten)
         EXPECT_TRUE(progress->isCancelled());
         EXPECT_EQ(context->state(), ThreadContext::kFinished);
         EXPECT_FALSE(stdfs::exists(presetFolder() + "/Bank/x.qxp"));
+        EXPECT_EQ(context->errorCount, 1u) << c.box;
+        EXPECT_TRUE(context->firstError.starts_with(c.box)) << context->firstError;
+        EXPECT_EQ(progress->message(), "install failed");
+        const std::vector<std::string> texts = boxTexts();
+        ASSERT_EQ(texts.size(), ++boxes) << c.box;
+        EXPECT_EQ(texts.back(), "Could not Install | " + context->firstError);
     }
+    EXPECT_GT(boxTexts()[1].size(), ("Could not Install | " + cases[1].box).size())
+        << "the reason follows the file's name";
 }
 
 TEST_F(Install, ArchivesFromOutsideNeverWriteOutsideTheDataFolder)
@@ -402,6 +470,27 @@ TEST_F(Install, ArchivesFromOutsideNeverWriteOutsideTheDataFolder)
     EXPECT_FALSE(stdfs::exists(root.file("escape.qxp")));
     EXPECT_FALSE(stdfs::exists(data("escape.qxp")));
     EXPECT_EQ(outsideDataFolder(), std::vector<std::string>{});
+}
+
+TEST_F(Install, RefusedNamesAreCountedAndNeverInstalled)
+{
+    const std::string dup = archive("Dup.vexo-soundset", "Dup",
+                                    {{"Presets/QuintarXR/Bank/x.qxp", kPreset},
+                                     {"Presets/QuintarXR/Bank/Q.qxp", "other bytes"},
+                                     {"Presets/QuintarXR/Bank/line\nbreak.qxp", kPreset},
+                                     {"__MACOSX/Presets/QuintarXR/Bank/Icon\r", "mac"}});
+    ASSERT_TRUE(qxr_test::replaceInFile(dup, "Bank/Q.qxp", "Bank/x.qxp"));
+    LogCapture log;
+    auto context = install({dup});
+    EXPECT_EQ(qxr_test::folderEntries(presetFolder() + "/Bank"), std::vector<std::string>{"x.qxp"});
+    EXPECT_EQ(qxr_test::readFile(presetFolder() + "/Bank/x.qxp"), kPreset);
+    EXPECT_EQ(context->errorCount, 2u) << "what the install skips by name counts for nothing";
+    EXPECT_EQ(context->firstError, "'Presets/QuintarXR/Bank/x.qxp' in 'Dup.vexo-soundset' was not "
+                                   "installed: name listed twice in the archive.");
+    EXPECT_TRUE(log.contains("'Presets/QuintarXR/Bank/line\\x0Abreak.qxp' in "
+                             "'Dup.vexo-soundset' was not installed: name holds a control "
+                             "character."));
+    EXPECT_EQ(context->newPresetFiles, std::vector<bfs::path>{presetFolder() + "/Bank/x.qxp"});
 }
 
 TEST_F(Install, TheDatabaseLearnsOfNewAndReplacedPresetsOnTheWorker)

@@ -121,6 +121,27 @@ TEST_F(Unpack, ExtractsIntoAFolderNamedWithoutTwoExtensions)
     EXPECT_TRUE(dialogs.questions().empty());
 }
 
+// An archive that cannot be opened when its unpack runs (cut short since it
+// was dragged) is reported in a box naming the file and the reason; the
+// other archives of the drop are unpacked.
+TEST_F(Unpack, AnArchiveThatDoesNotOpenIsReportedAndTheOthersAreUnpacked)
+{
+    ASSERT_TRUE(qxr_test::writeZip(dir.file("Good.zip"), {{"a.txt", "a"}}));
+    ASSERT_TRUE(qxr_test::writeZip(dir.file("Cut.zip"), {{"b.txt", std::string(500, 'b')}}));
+    const std::string bytes = qxr_test::fileBytes(dir.file("Cut.zip"));
+    qxr_test::writeBytes(dir.file("Cut.zip"), bytes.substr(0, bytes.size() / 2));
+    LogCapture log;
+    unpack({dir.file("Cut.zip"), dir.file("Good.zip")});
+    EXPECT_EQ(qxr_test::readFile(dir.file("Good/a.txt")), "a");
+    ASSERT_EQ(dialogs.questions().size(), 1u);
+    const AM_Platform::MessageQuestion box = dialogs.questions()[0].message;
+    EXPECT_EQ(box.title, "Could not Unpack");
+    EXPECT_TRUE(box.text.starts_with("The soundset archive '" + dir.file("Cut.zip") +
+                                     "' could not be opened: "))
+        << box.text;
+    EXPECT_TRUE(hasMessage("unpacking 'Cut' failed"));
+}
+
 TEST_F(Unpack, AnExistingFolderIsReplacedOrSkippedAsAnsweredOnce)
 {
     for (const char* name : {"Alpha.vexo-soundset", "Alpha.zip", "Alpha.vexo-locale"})

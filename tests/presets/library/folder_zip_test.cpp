@@ -8,6 +8,7 @@
 
 #include "presets/library/PresetFolderZip.h"
 #include "soundsets/AM_FileArchive.h"
+#include "soundsets/ZipFixture.h"
 #include "support/LogCapture.h"
 #include "support/OtherFileSystem.h"
 
@@ -180,6 +181,9 @@ TEST_F(FolderZip, UnpackingCreatesTheFoldersThatHoldPresetsOnly)
     EXPECT_EQ(readFile(target("Bass/A.qxp")), kFits);
     EXPECT_FALSE(stdfs::exists(target("Docs")));
     EXPECT_FALSE(stdfs::exists(target("__MACOSX")));
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{"Import Error | 1 file of the ZIP archive was "
+                                                   "left out:\nnot a preset: 1"})
+        << "the readme; never what other systems add";
 
     // Taken top names get the next counter; what was there stays.
     EXPECT_EQ(unpack(fixture), (std::vector<std::string>{"Bass 2", "Top 2.qxp"}));
@@ -227,16 +231,48 @@ TEST_F(FolderZip, HostileNamesAreNeverWrittenOutsideTheTarget)
     EXPECT_EQ(qxr_test::folderEntries(target()), (std::vector<std::string>{"Ok.qxp"}));
 }
 
-TEST_F(FolderZip, AFileWithoutAFolderEntryGoesToTheTargetAndNeverOverwrites)
+// Python's zipfile and "zip -D" write no folder entries: the folders are
+// made from the entries' paths, taken top names get the next counter, and
+// what is left out is told.
+TEST_F(FolderZip, FoldersImpliedByEntryPathsAreMadeAndNothingIsOverwritten)
 {
-    const std::string archive = out("loose.zip");
-    writeZip(archive, {{"Bass/A.qxp", kFits}, {"Bass/empty.txt", ""}});
-    qxr_test::writeFile(target("A.qxp"), "mine");
-    EXPECT_TRUE(unpack(archive).empty());
-    EXPECT_EQ(readFile(target("A.qxp")), "mine");
-    EXPECT_EQ(readFile(target("A 2.qxp")), kFits);
+    const std::string archive = out("nofolders.zip");
+    writeZip(archive, {{"Bass/x.qxp", kFits},
+                       {"Lead/x.qxp", "#AM=QuintarXR\n#cm=main\n#nm=lead\n"},
+                       {"Lead/Deep/y.qxp", kFits},
+                       {"Bass/empty.txt", ""},
+                       {"Top.qxp", kFits}});
+    qxr_test::writeFile(target("Bass/mine.qxp"), "mine");
+    EXPECT_EQ(unpack(archive), (std::vector<std::string>{"Bass 2", "Lead", "Top.qxp"}));
+    EXPECT_EQ(readFile(target("Bass/mine.qxp")), "mine");
+    EXPECT_EQ(qxr_test::folderEntries(target("Bass")), std::vector<std::string>{"mine.qxp"});
+    EXPECT_EQ(readFile(target("Bass 2/x.qxp")), kFits);
+    EXPECT_EQ(readFile(target("Lead/x.qxp")), "#AM=QuintarXR\n#cm=main\n#nm=lead\n");
+    EXPECT_EQ(readFile(target("Lead/Deep/y.qxp")), kFits);
+    EXPECT_EQ(qxr_test::folderEntries(target()),
+              (std::vector<std::string>{"Bass", "Bass 2", "Lead", "Top.qxp"}));
     // The empty file is a file of unknown format, never a folder.
-    EXPECT_EQ(qxr_test::folderEntries(target()), (std::vector<std::string>{"A 2.qxp", "A.qxp"}));
+    EXPECT_FALSE(stdfs::exists(target("Bass 2/empty.txt")));
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{"Import Error | 1 file of the ZIP archive was "
+                                                   "left out:\nnot a preset: 1"});
+}
+
+TEST_F(FolderZip, NamesTheReaderRefusesAreLeftOutAndTold)
+{
+    const std::string archive = out("refused.zip");
+    writeZip(archive, {{"Bass/", ""},
+                       {"Bass/A.qxp", kFits},
+                       {"Bass/Q.qxp", "#AM=QuintarXR\n#cm=main\n#nm=second\n"},
+                       {"Bass/line\nbreak.qxp", kFits},
+                       {"Bass/Sub\r/c.qxp", kFits}});
+    ASSERT_TRUE(qxr_test::replaceInFile(archive, "Bass/Q.qxp", "Bass/A.qxp"));
+    qxr_test::LogCapture log;
+    EXPECT_EQ(unpack(archive), std::vector<std::string>{"Bass"});
+    EXPECT_EQ(qxr_test::folderEntries(target("Bass")), std::vector<std::string>{"A.qxp"});
+    EXPECT_EQ(readFile(target("Bass/A.qxp")), kFits);
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{
+                              "Import Error | 3 files of the ZIP archive were left out:\nname "
+                              "listed twice in the archive: 1\nname holds a control character: 2"});
 }
 
 TEST_F(FolderZip, UnpackingIntoAnotherFileSystemThanThePrivateFolderMovesEverything)
