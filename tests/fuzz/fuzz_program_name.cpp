@@ -6,13 +6,9 @@
 // plug-in reported it, the metadata block must stay exactly as it was, and
 // the second save must equal the first: no name can reach the state text
 // after its "#pgm=" line.
-#include "AM_VST/common/abi/AM_VST2_ABI.h"
+#include "fuzz/VstPluginLibrary.h"
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <dlfcn.h>
 #include <string>
 #include <vector>
 
@@ -25,88 +21,37 @@ constexpr const char kMetadata[] = "/*@Meta\n\nBank:\n'Factory \\'A\\''\n\nAutho
                                    "Description:\n'two\\r\\nlines *\\/ $$'\n\nUsage:\n'Play "
                                    "soft'\n\nCategories:\n'Bass:Sub'\n\n*/\n\n";
 
-VstIntPtr hostCallback(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float)
+// The metadata block of a chunk: from the line after "#pgm=" to the
+// block's end.
+std::string metadataOf(const std::string& chunk)
 {
-    switch (opcode)
-    {
-        case audioMasterVersion:
-            return kVstVersion;
-        case audioMasterGetCurrentProcessLevel:
-            return kVstProcessLevelOffline;
-        default:
-            return 0;
-    }
+    const size_t text = chunk.find('\n') + 1;
+    const size_t end = chunk.find("*/\n\n", text);
+    return end == std::string::npos ? std::string() : chunk.substr(text, end - text);
 }
 
-[[noreturn]] void fail(const char* what, const std::string& detail = {})
+struct Named
 {
-    std::fprintf(stderr, "fuzz_program_name: %s\n%s\n", what, detail.c_str());
-    std::abort();
-}
-
-struct Plugin
-{
-    Plugin()
+    Named()
     {
-        void* library = ::dlopen(QXR_PLUGIN_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-        if (!library)
-            fail("cannot load " QXR_PLUGIN_LIBRARY, ::dlerror());
-        using Entry = AEffect* (*)(audioMasterCallback);
-        auto entry = reinterpret_cast<Entry>(::dlsym(library, "VSTPluginMain"));
-        effect = entry ? entry(&hostCallback) : nullptr;
-        if (!effect)
-            fail("the library made no plug-in");
-        dispatch(effOpen);
-        dispatch(effSetSampleRate, 0, 0, nullptr, 48000.0f);
         // The instance's own sound with the metadata block in front of it.
-        const std::string bank = chunk(false);
+        const std::string bank = plugin.chunk(false);
         const size_t text = bank.find('\n') + 1;
-        if (text == 0 || setChunk(bank.substr(0, text) + kMetadata + bank.substr(text), false) != 1)
-            fail("the sound with metadata is refused");
-        metadata = metadataOf(chunk(false));
+        if (text == 0 ||
+            plugin.setChunk(bank.substr(0, text) + kMetadata + bank.substr(text), false) != 1)
+            plugin.fail("the sound with metadata is refused");
+        metadata = metadataOf(plugin.chunk(false));
         if (metadata.find("Factory") == std::string::npos)
-            fail("the metadata did not load", metadata);
-    }
-    VstIntPtr dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0,
-                       void* ptr = nullptr, float opt = 0.0f)
-    {
-        return effect->dispatcher(effect, opcode, index, value, ptr, opt);
-    }
-    std::string chunk(bool program)
-    {
-        void* data = nullptr;
-        const VstIntPtr size = dispatch(effGetChunk, program ? 1 : 0, 0, &data);
-        return data && size > 0 ? std::string(static_cast<const char*>(data), size) : "";
-    }
-    VstIntPtr setChunk(const std::string& bytes, bool program)
-    {
-        // An exactly sized copy, so that reading past the chunk is caught.
-        std::vector<char> copy(bytes.begin(), bytes.end());
-        return dispatch(effSetChunk, program ? 1 : 0, static_cast<VstIntPtr>(copy.size()),
-                        copy.empty() ? nullptr : copy.data());
-    }
-    std::string programName()
-    {
-        char name[kVstMaxProgNameLen] = {};
-        dispatch(effGetProgramName, 0, 0, name);
-        return name;
-    }
-    // The metadata block of a chunk: from the line after "#pgm=" to the
-    // block's end.
-    static std::string metadataOf(const std::string& chunk)
-    {
-        const size_t text = chunk.find('\n') + 1;
-        const size_t end = chunk.find("*/\n\n", text);
-        return end == std::string::npos ? std::string() : chunk.substr(text, end - text);
+            plugin.fail("the metadata did not load", metadata);
     }
 
-    AEffect* effect = nullptr;
+    qxr_fuzz::VstPluginLibrary plugin{"fuzz_program_name"};
     std::string metadata;
 };
 
-Plugin& plugin()
+Named& named()
 {
-    static Plugin* shared = new Plugin();
+    static auto* shared = new Named();
     return *shared;
 }
 
@@ -114,26 +59,28 @@ Plugin& plugin()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    Plugin& p = plugin();
+    Named& n = named();
+    qxr_fuzz::VstPluginLibrary& p = n.plugin;
     // A program name as a host passes it: at most the buffer's bytes, ended
     // by a zero.
-    std::vector<char> name(data, data + (size < kVstMaxProgNameLen ? size : kVstMaxProgNameLen - 1));
+    std::vector<char> name(data,
+                           data + (size < kVstMaxProgNameLen ? size : kVstMaxProgNameLen - 1));
     name.push_back(0);
     p.dispatch(effSetProgramName, 0, 0, name.data());
     const std::string reported = p.programName();
     for (const bool program : {false, true})
     {
         const std::string saved = p.chunk(program);
-        if (Plugin::metadataOf(saved) != p.metadata)
-            fail("the name changed the saved metadata", saved.substr(0, 400));
+        if (metadataOf(saved) != n.metadata)
+            p.fail("the name changed the saved metadata", saved.substr(0, 400));
         if (p.setChunk(saved, program) != 1)
-            fail("a saved chunk is refused", saved.substr(0, 400));
+            p.fail("a saved chunk is refused", saved.substr(0, 400));
         if (p.programName() != reported)
-            fail("the name did not come back", reported + " / " + p.programName());
+            p.fail("the name did not come back", reported + " / " + p.programName());
         const std::string again = p.chunk(program);
         if (again != saved)
-            fail("a save after a reload differs", saved.substr(0, 400) + "\n---\n" +
-                                                      again.substr(0, 400));
+            p.fail("a save after a reload differs",
+                   saved.substr(0, 400) + "\n---\n" + again.substr(0, 400));
     }
     return 0;
 }
