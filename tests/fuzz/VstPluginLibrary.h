@@ -5,13 +5,12 @@
 // Header-only; QXR_PLUGIN_LIBRARY names the library.
 #pragma once
 
-#include "AM_VST/common/abi/AM_VST2_ABI.h"
+#include "support/VstEffectCalls.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
 #include <string>
-#include <vector>
 
 namespace qxr_fuzz
 {
@@ -23,7 +22,7 @@ namespace qxr_fuzz
     std::abort();
 }
 
-class VstPluginLibrary
+class VstPluginLibrary : public qxr_test::VstEffectCalls
 {
 public:
     explicit VstPluginLibrary(const char* target) : target(target)
@@ -40,32 +39,6 @@ public:
         dispatch(effSetSampleRate, 0, 0, nullptr, 48000.0f);
     }
 
-    VstIntPtr dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0,
-                       void* ptr = nullptr, float opt = 0.0f)
-    {
-        return effect->dispatcher(effect, opcode, index, value, ptr, opt);
-    }
-    // The bank (program false) or the program chunk.
-    std::string chunk(bool program)
-    {
-        void* data = nullptr;
-        const VstIntPtr size = dispatch(effGetChunk, program ? 1 : 0, 0, &data);
-        return data && size > 0 ? std::string(static_cast<const char*>(data), size) : "";
-    }
-    // effSetChunk's answer.
-    VstIntPtr setChunk(const std::string& bytes, bool program)
-    {
-        // An exactly sized copy, so that reading past the chunk is caught.
-        std::vector<char> copy(bytes.begin(), bytes.end());
-        return dispatch(effSetChunk, program ? 1 : 0, static_cast<VstIntPtr>(copy.size()),
-                        copy.empty() ? nullptr : copy.data());
-    }
-    std::string programName()
-    {
-        char name[kVstMaxProgNameLen] = {};
-        dispatch(effGetProgramName, 0, 0, name);
-        return name;
-    }
     [[noreturn]] void fail(const char* what, const std::string& detail = {}) const
     {
         qxr_fuzz::fail(target, what, detail);
@@ -86,7 +59,6 @@ private:
     }
 
     const char* target;
-    AEffect* effect = nullptr;
 };
 
 } // namespace qxr_fuzz
