@@ -434,9 +434,31 @@ void MetaDelegate::value(std::string_view key, std::string_view, std::string_vie
         record->bank.assign(value);
 }
 
+std::string withCrLfBreaks(std::string_view text)
+{
+    std::string breaks;
+    breaks.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        const char c = text[i];
+        if (c != '\r' && c != '\n')
+        {
+            breaks += c;
+            continue;
+        }
+        const char partner = c == '\r' ? '\n' : '\r';
+        if (i + 1 < text.size() && text[i + 1] == partner)
+            ++i;
+        breaks += "\r\n";
+    }
+    return breaks;
+}
+
 std::string escapeMetaText(std::string_view text)
 {
-    const std::string escaped = AM_STD::escapeString(std::string(text));
+    // A line break is held as CR LF, which is what the reader gives back for
+    // any escaped break: a saved text reads back to what it saves again.
+    const std::string escaped = AM_STD::escapeString(withCrLfBreaks(text));
     std::string out;
     out.reserve(escaped.size());
     for (size_t i = 0; i < escaped.size(); ++i)

@@ -98,10 +98,14 @@ private:
 // has no opener.
 PresetMetaData parseMeta(const char* text, size_t length);
 
+// The text with every line break (CR LF, LF CR, a lone LF or CR) as CR LF,
+// the form in which the readers give a break back.
+std::string withCrLfBreaks(std::string_view text);
+
 // A text value (bank, author, description, usage) as the block holds it:
-// AM_STD::escapeString's escapes, and every "*/" written as "*\/" so that no
-// value can close the comment the block is; the unescapers give "/" back for
-// "\/".
+// its line breaks as withCrLfBreaks gives them, then AM_STD::escapeString's
+// escapes, and every "*/" written as "*\/" so that no value can close the
+// comment the block is; the unescapers give "/" back for "\/".
 std::string escapeMetaText(std::string_view text);
 
 } // namespace AM_Parser

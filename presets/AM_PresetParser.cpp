@@ -7,6 +7,7 @@
 #include "presets/AM_ChunkTextCodec.h"
 #include "presets/AM_MetadataReader.h"
 #include "presets/AM_PresetParserSupport.h"
+#include "presets/AM_PresetStateCheck.h"
 #include "presets/AM_PresetWriter.h"
 
 #include "AudioModulesFrame/engine/AM_AudioManager.h"
@@ -19,6 +20,7 @@
 #include "AudioModulesFrame/framework/AM_ProcessContext.h"
 #include "AudioModulesFrame/framework/AM_ScriptMachine.h"
 
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -177,10 +179,15 @@ void TextReader::readMetadata()
                  {"Features:", AM_ParaMan::kFeatures},
                  {"Character:", AM_ParaMan::kCharacter}};
     const std::string_view view(text, static_cast<size_t>(size));
+    // The block follows a "#pgm=" line; the name in that line is the
+    // program's, never metadata.
+    const size_t start = AM_Presets::stateTextStart(view);
+    const std::string_view block =
+        start == std::string_view::npos ? std::string_view() : view.substr(start);
     int32_t codePage = AM_Parser::kCodePageNone;
-    if (view.substr(0, 7) == "/*@meta")
+    if (block.substr(0, 7) == "/*@meta")
         codePage = AM_Parser::kCodePageWindows1252;
-    else if (view.substr(0, 7) == "/*@Meta")
+    else if (block.substr(0, 7) == "/*@Meta")
         codePage = AM_Parser::kCodePageUtf8;
 
     int32_t offsets[AM_ParaMan::kMetadataCount] = {};
@@ -189,7 +196,9 @@ void TextReader::readMetadata()
     for (const auto& entry : kKeys)
     {
         int32_t offset = 0;
-        const int32_t length = findMetaValue(entry.key, view, &offset);
+        const int32_t length = findMetaValue(entry.key, block, &offset);
+        if (length > 0)
+            offset += static_cast<int32_t>(start);
         offsets[entry.which] = offset;
         lengths[entry.which] = length;
         if (length > 0)
@@ -643,7 +652,7 @@ std::optional<int32_t> TextReader::readInteger(int32_t id, const ParamInfo& info
     int32_t v = 0;
     if (valueText[0] == '\'')
         return patch.valueTextIndex(id, valueText);
-    if (readWholeNumber(valueText, &v) == NumberRead::Refused)
+    if (readIntegerValue(valueText, &v) == NumberRead::Refused)
     {
         logRefusedValue(info, valueText);
         return std::nullopt;
@@ -754,7 +763,10 @@ void TextReader::readParameter(std::string_view name, std::string_view value)
         default:
             return;
     }
-    if (!always && newValue == manager.getParameterValue(id, false))
+    // Compared bit for bit, so that -0 replaces 0 and a value comes back as
+    // it was saved.
+    if (!always && std::bit_cast<uint32_t>(newValue) ==
+                       std::bit_cast<uint32_t>(manager.getParameterValue(id, false)))
         return;
     if (mode == 2)
         manager.setParam(id, newValue, sampleRate, true);

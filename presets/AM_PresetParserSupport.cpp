@@ -173,6 +173,20 @@ NumberRead readWholeNumber(std::string_view text, int32_t* out)
     return NumberRead::Number;
 }
 
+NumberRead readIntegerValue(std::string_view text, int32_t* out)
+{
+    const size_t from = !text.empty() && text[0] == '-' ? 1 : 0;
+    if (text.find_first_not_of("0123456789", from) != std::string_view::npos)
+        return NumberRead::Refused;
+    int32_t value = 0;
+    const NumberRead read = readWholeNumber(text, &value);
+    if (read == NumberRead::Unreadable)
+        return NumberRead::Refused;
+    if (read == NumberRead::Number)
+        *out = value;
+    return read;
+}
+
 bool splitReference(std::string_view value, std::string* module, std::string* parameter)
 {
     const std::string_view head = value.substr(0, 8);

@@ -69,6 +69,12 @@ NumberRead readDecimal(std::string_view text, float* out);
 // refused instead of wrapping.
 NumberRead readWholeNumber(std::string_view text, int32_t* out);
 
+// The value of an integer parameter: a whole number with an optional "-"
+// and nothing after it. A word ("nan", "abc"), a fraction or an exponent
+// ("1e1") is refused rather than read as 0 or as its leading digits; a
+// lone "-" reads 0, as the text format's integers have it.
+NumberRead readIntegerValue(std::string_view text, int32_t* out);
+
 // Splits "module:parameter" at the colons among the first 8 characters;
 // false when there is none.
 bool splitReference(std::string_view value, std::string* module, std::string* parameter);

@@ -8,6 +8,9 @@
 #include "presets/AM_PresetWriter.h"
 
 #include "AudioModulesFrame/foundation/AM_STD_Scanf.h"
+#include "AudioModulesFrame/framework/AM_AudioObject.h"
+#include "AudioModulesFrame/framework/AM_ParaMan.h"
+#include "AudioModulesFrame/framework/ParamInfo.h"
 
 #include <cstdint>
 #include <cstring>
@@ -38,14 +41,15 @@ int hexValue(char c)
     return -1;
 }
 
-// Where the state text's lines begin: after a leading "#pgm=" line. npos
-// when such a line has no end.
-size_t textStart(std::string_view bytes)
+// The module a "#cm=" line names, with the old names of the oscillators
+// read as the reader reads them.
+std::string moduleOfLine(std::string_view value)
 {
-    if (bytes.substr(0, 5) != "#pgm=")
-        return 0;
-    const size_t end = bytes.find('\n');
-    return end == std::string_view::npos ? std::string_view::npos : end + 1;
+    if (value == "COsc1")
+        return "OSC1";
+    if (value == "COsc2")
+        return "OSC2";
+    return std::string(value);
 }
 
 // Where the metadata block ends, as the parser finds it: after the "*/"
@@ -76,10 +80,99 @@ void forEachLine(std::string_view text, size_t offset, std::string_view key, Vis
     }
 }
 
+// The "name=value" lines of the text from offset on, as the state text
+// reader takes them apart: comments and blanks outside quotes left out, a
+// script passed over, and the text ending where the reader's text ends
+// ("$$" not followed by two more "$", as in the "$$$$" line).
+template <typename Visit>
+void forEachAssignment(std::string_view text, size_t offset, Visit visit)
+{
+    std::string line;
+    bool quote = false;
+    auto flush = [&]()
+    {
+        const size_t equals = line.find('=');
+        if (equals != std::string::npos && equals + 1 < line.size())
+            visit(std::string_view(line).substr(0, equals),
+                  std::string_view(line).substr(equals + 1));
+        line.clear();
+        quote = false;
+    };
+    auto at = [&](size_t i, char c) { return i < text.size() && text[i] == c; };
+    auto skipTo = [&](size_t from, std::string_view end)
+    {
+        const size_t found = text.find(end, from);
+        return found == std::string_view::npos ? text.size() : found + end.size() - 1;
+    };
+    for (size_t i = offset; i < text.size(); ++i)
+    {
+        const char c = text[i];
+        if (c == '\n' || c == '\r')
+            flush();
+        else if (c == '/' && at(i + 1, '/'))
+        {
+            const size_t end = text.find_first_of("\r\n", i);
+            i = end == std::string_view::npos ? text.size() : end - 1;
+        }
+        else if (c == '/' && at(i + 1, '*'))
+            i = skipTo(i + 2, "*/");
+        else if (c == '<' && at(i + 1, '?'))
+            i = skipTo(i + 2, "?>");
+        else if (c == '$' && at(i + 1, '$') && !at(i + 2, '$') && !at(i + 3, '$'))
+            break;
+        else if (c != '$' && c != '<' && (quote || (c != ' ' && c != '\t')))
+        {
+            quote = c == '\'' ? !quote : quote;
+            line += c;
+        }
+    }
+    flush();
+}
+
+// Whether a line of the text sets a data block of this patch: its contents
+// then lie in the binary section, which the text must carry.
+bool namesDataBlock(const AM_PresetParserSupport::PatchView& patch, std::string_view text,
+                    size_t offset)
+{
+    std::string module;
+    bool found = false;
+    forEachAssignment(text, offset,
+                      [&](std::string_view name, std::string_view value)
+                      {
+                          if (name == "#cm")
+                              module = moduleOfLine(value);
+                          else if (!found && !module.empty())
+                              if (const ParamInfo* info = patch.findParameter(module, name))
+                                  found = info->isDataBlock();
+                      });
+    return found;
+}
+
+// Whether the parameter manager's own module holds a data block that every
+// state of the whole patch stores: the core section, which the writer
+// always writes, then brings the binary section with it.
+bool coreStoresBlocks(AM_ParaMan& manager)
+{
+    const ParamInfo* table = manager.getParamsInfo();
+    for (int32_t id = 0; table && id < manager.getNumParams(); ++id)
+        if (table[id].moduleIndex == manager.getModuleIndex() && table[id].isDataBlock() &&
+            !(table[id].flags & (AM_ParamFlag::kNeverStored | AM_ParamFlag::kInstanceSpecific)))
+            return true;
+    return false;
+}
+
+// What follows the text's terminating zero.
+enum class AfterEnd
+{
+    Zeros,   // padding only
+    Records, // the raw records of old writers
+    Foreign  // anything else
+};
+
 // After the text's terminating zero: zero padding, or the raw records that
 // old writers put at the next multiple of 4 (a chain of whole records
 // followed by zeros).
-bool soundAfterEnd(const char* bytes, size_t zero, size_t size)
+AfterEnd afterEnd(const char* bytes, size_t zero, size_t size)
 {
     auto zerosFrom = [&](size_t from)
     {
@@ -89,7 +182,7 @@ bool soundAfterEnd(const char* bytes, size_t zero, size_t size)
         return true;
     };
     if (zerosFrom(zero + 1))
-        return true;
+        return AfterEnd::Zeros;
     for (size_t start = zero + 1; start <= zero + 4 && start < size; ++start)
     {
         size_t at = start;
@@ -103,21 +196,22 @@ bool soundAfterEnd(const char* bytes, size_t zero, size_t size)
                 break;
             const uint32_t dataBytes = swapped ? __builtin_bswap32(header[1]) : header[1];
             if (dataBytes > size - at - AM_BinaryChunk::kHeaderBytes)
-                return false;
+                return AfterEnd::Foreign;
             at += AM_BinaryChunk::kHeaderBytes + dataBytes;
             any = true;
         }
         if (any && zerosFrom(at))
-            return true;
+            return AfterEnd::Records;
     }
-    return false;
+    return AfterEnd::Foreign;
 }
 
 // Every "$$$$" section after the metadata block (where no outside text
 // lives) must decode: a damaged or cut section would leave data blocks
-// unset.
-std::string checkBinarySections(std::string_view whole, size_t from)
+// unset. *decoded tells whether one did.
+std::string checkBinarySections(std::string_view whole, size_t from, bool* decoded)
 {
+    *decoded = false;
     if (whole.size() < kMinimumScanLength)
         return {};
     const size_t last = whole.size() - kMinimumScanLength;
@@ -130,24 +224,30 @@ std::string checkBinarySections(std::string_view whole, size_t from)
             return "its binary section has no valid size";
         if (!decodeBinaryText(nullptr, whole.substr(at + 4), n))
             return "its binary section does not decode";
+        *decoded = true;
     }
     return {};
 }
 
 } // namespace
 
-std::string checkHostState(AM_ParaMan& manager, const char* bytes, size_t size)
+std::string checkHostState(AM_ParaMan& manager, const char* bytes, size_t size,
+                           AM_StateOrigin origin)
 {
     if (!bytes || size == 0)
         return "it is empty";
     const std::string_view whole(bytes, size);
-    const size_t start = textStart(whole);
+    const size_t start = stateTextStart(whole);
     if (start == std::string_view::npos)
         return "its program line has no end";
-    const size_t zero = whole.find('\0', start);
-    if (zero == std::string_view::npos)
+    size_t zero = whole.find('\0', start);
+    if (zero == std::string_view::npos && origin == AM_StateOrigin::host)
         return "it has no end (cut short?)";
-    if (!soundAfterEnd(bytes, zero, size))
+    // A file's text without a zero ends with the file.
+    if (zero == std::string_view::npos)
+        zero = size;
+    const AfterEnd after = afterEnd(bytes, zero, size);
+    if (after == AfterEnd::Foreign)
         return "bytes follow the end of its text";
     const std::string_view text = whole.substr(start, zero - start);
     const size_t lines = metadataEnd(text);
@@ -165,19 +265,44 @@ std::string checkHostState(AM_ParaMan& manager, const char* bytes, size_t size)
     const char* own = patch.productName();
     if (product != own && product != AM_PresetWriter::presetProductName(own))
         return "it is a state of \"" + product + "\"";
+    // A module preset names its module without the number ("#cm=Osc" for
+    // "Osc2"); the reader takes the name for the selected module.
+    const int32_t selected = manager.getSelectedModule();
+    AM_AudioObject* selectedObject = selected != 0 ? patch.moduleObject(selected) : nullptr;
     bool known = false;
     forEachLine(text, lines, "#cm=",
                 [&](std::string_view value)
                 {
-                    std::string name(value);
-                    if (name == "COsc1" || name == "COsc2")
-                        name = name == "COsc1" ? "OSC1" : "OSC2";
-                    known = patch.findModuleIndex(name) >= 0;
+                    const std::string name = moduleOfLine(value);
+                    known = patch.findModuleIndex(name) >= 0 ||
+                            (selectedObject && selectedObject->matchesShortName(name.c_str()));
                     return !known;
                 });
     if (!known)
         return "it names no module of this patch";
-    return checkBinarySections(whole, start + lines);
+    bool decoded = false;
+    const std::string why = checkBinarySections(whole, start + lines, &decoded);
+    if (!why.empty())
+        return why;
+    if (decoded || after == AfterEnd::Records)
+        return {};
+    // The state of a host is the writer's state of the whole patch, whose
+    // core section's blocks bring the binary section at its end; any text
+    // whose lines set data blocks needs it as well. Cut before it and given
+    // its zero again, a state would reset everything after the cut.
+    if ((origin == AM_StateOrigin::host && manager.getSelectedModule() == 0 &&
+         coreStoresBlocks(manager)) ||
+        namesDataBlock(patch, text, lines))
+        return "it is cut short: its binary section is missing";
+    return {};
+}
+
+size_t stateTextStart(std::string_view bytes)
+{
+    if (bytes.substr(0, 5) != "#pgm=")
+        return 0;
+    const size_t end = bytes.find('\n');
+    return end == std::string_view::npos ? std::string_view::npos : end + 1;
 }
 
 std::string programLine(std::string_view name, size_t maxBytes)

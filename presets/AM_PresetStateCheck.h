@@ -3,13 +3,17 @@
 //
 // A host hands back what the adapters wrote: an optional "#pgm=" line, the
 // state text, its terminating zero with padding or its binary section. A
-// state that is cut short, has foreign bytes after its end, belongs to
-// another product, names no module of this patch or carries a binary
-// section that does not decode is refused as a whole, so a bad chunk never
-// leaves the instance half loaded.
+// state that is cut short (no terminating zero, or no binary section where
+// the text needs one), has foreign bytes after its end, belongs to another
+// product, names no module of this patch or carries a binary section that
+// does not decode is refused as a whole, so a bad chunk never leaves the
+// instance half loaded. A preset file is read the same way, except that its
+// text may end with the file instead of a zero.
 //
 // Thread: any but audio; the check only reads the patch's module directory.
 #pragma once
+
+#include "AudioModulesFrame/framework/AM_ParaManStateCodec.h"
 
 #include <cstddef>
 #include <optional>
@@ -21,8 +25,11 @@ class AM_ParaMan;
 namespace AM_Presets
 {
 
-// Why a host state was refused; empty when it is sound.
-std::string checkHostState(AM_ParaMan& manager, const char* bytes, size_t size);
+// Why a host state (origin host) or the bytes of a preset file (origin
+// file) were refused; empty when they are sound. A host's state carries its
+// terminating zero; a file's text may run to the end of its bytes.
+std::string checkHostState(AM_ParaMan& manager, const char* bytes, size_t size,
+                           AM_StateOrigin origin);
 
 // The longest "#pgm=" line readers take, without its line feed.
 constexpr size_t kProgramLineBytes = 255;
@@ -33,6 +40,12 @@ constexpr size_t kProgramLineBytes = 255;
 // any name comes back unchanged. Whole characters are dropped from the end
 // until the line fits maxBytes (at least the five of "#pgm=").
 std::string programLine(std::string_view name, size_t maxBytes);
+
+// Where the state text begins: after a leading "#pgm=" line and its line
+// feed, 0 without such a line; npos when the line has no end. The metadata
+// block is looked for from there, so that no program name can be read as
+// metadata.
+size_t stateTextStart(std::string_view bytes);
 
 // The name of a leading "#pgm=" line (up to its line feed, at most
 // kProgramLineBytes bytes, never past size) with its escapes resolved; a

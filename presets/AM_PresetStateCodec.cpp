@@ -311,14 +311,14 @@ void AM_PresetStateCodec::setStateInfo(AM_ParaMan& manager, const char* text, in
 }
 
 std::string AM_PresetStateCodec::checkStateInfo(AM_ParaMan& manager, const char* text,
-                                                int32_t length)
+                                                int32_t length, AM_StateOrigin origin)
 {
     if (refusedOnAudioThread("AM_ParaMan::checkStateInfo"))
         return "a state is not checked on the audio thread";
     if (!text || length <= 0)
         return "it is empty";
     std::lock_guard<AM_STD::RecursiveMutex> guard(stateLock);
-    return AM_Presets::checkHostState(manager, text, static_cast<size_t>(length));
+    return AM_Presets::checkHostState(manager, text, static_cast<size_t>(length), origin);
 }
 
 void* AM_PresetStateCodec::createBinaryState(AM_ParaMan& manager, int32_t* size)

@@ -62,7 +62,8 @@ public:
     // Thread: any but audio. Forwarded to the loader under the state lock.
     void setStateInfo(AM_ParaMan& manager, const char* text, int32_t length, int32_t mode) override;
     // Thread: any but audio. AM_Presets::checkHostState under the state lock.
-    std::string checkStateInfo(AM_ParaMan& manager, const char* text, int32_t length) override;
+    std::string checkStateInfo(AM_ParaMan& manager, const char* text, int32_t length,
+                               AM_StateOrigin origin) override;
     void* createBinaryState(AM_ParaMan& manager, int32_t* size) override;
     // Thread: any. On the audio thread (a MIDI program change) the state
     // lock is only tried: while another state call runs, the snapshot is

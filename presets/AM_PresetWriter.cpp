@@ -3,6 +3,7 @@
 // one value line per stored parameter and the lock lines.
 #include "presets/AM_PresetWriter.h"
 
+#include "presets/AM_PresetParserSupport.h"
 #include "presets/AM_PresetWriterParts.h"
 
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
@@ -13,6 +14,7 @@
 #include "AudioModulesFrame/framework/AM_ProcessContext.h"
 
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -177,11 +179,13 @@ void SectionWriter::writeValueLine(ParamInfo& info, int32_t id)
         case AM_ParamType::kFloat:
         case AM_ParamType::kMeta:
         {
-            const double value = manager.getParameterValue(id, false);
+            const std::string value =
+                AM_PresetWriter::formatValue(manager.getParameterValue(id, false));
             if (commented)
-                AM_STD::sprintv(line, "%s=%.2f\t\t\t// %s\n", info.shortName, value, info.longName);
+                AM_STD::sprintv(line, "%s=%s\t\t\t// %s\n", info.shortName, value.c_str(),
+                                info.longName);
             else
-                AM_STD::sprintv(line, "%s=%.2f\n", info.shortName, value);
+                AM_STD::sprintv(line, "%s=%s\n", info.shortName, value.c_str());
             out.put(line);
             break;
         }
@@ -300,6 +304,23 @@ const char* presetProductName(const char* productName)
     if (!productName)
         return "";
     return std::strcmp(productName, "QuintarXR") == 0 ? "Quintar" : productName;
+}
+
+std::string formatValue(float value)
+{
+    char text[64];
+    std::to_chars_result written = std::to_chars(text, text + sizeof text, value);
+    const std::string shortest(text, written.ptr);
+    // The reader takes the digits as a double and rounds that to a float;
+    // where the two roundings could part, 17 digits give the float exactly.
+    float back = 0.0f;
+    if (!std::isfinite(value) || (AM_PresetParserSupport::readDecimal(shortest, &back) ==
+                                      AM_PresetParserSupport::NumberRead::Number &&
+                                  std::bit_cast<uint32_t>(back) == std::bit_cast<uint32_t>(value)))
+        return shortest;
+    written = std::to_chars(text, text + sizeof text, static_cast<double>(value),
+                            std::chars_format::general, 17);
+    return std::string(text, written.ptr);
 }
 
 int32_t roundValue(float value)

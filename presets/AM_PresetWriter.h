@@ -9,6 +9,7 @@
 #include "AudioModulesFrame/framework/AM_ParaManStateCodec.h"
 
 #include <cstdint>
+#include <string>
 
 class AM_ParaMan;
 
@@ -31,6 +32,12 @@ void createSetting(AM_ParaMan& manager, AM_SettingReport report, void* context,
 // preset family, "Quintar", which its built-in preset and its preset lists
 // carry.
 const char* presetProductName(const char* productName);
+
+// A floating-point parameter's value as written: the shortest text that the
+// preset reader reads back to the same float ("0.35", "-7.25", "1e-05",
+// "-0"), without the locale; "nan" and "inf" for values that are not
+// finite, which the reader refuses.
+std::string formatValue(float value);
 
 // An integer parameter's value as written: the nearest integer, halves away
 // from zero, saturated to the 32-bit range (NaN gives 0).

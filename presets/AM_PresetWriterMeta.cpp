@@ -135,8 +135,10 @@ void writeMetadata(AM_ParaMan& manager, const Output& out)
         const std::string text = metadataText(manager, field.which);
         if (text.empty())
             continue;
+        // The author as it reads back, so that the first save and every
+        // later one fill the fields alike.
         if (field.which == AM_ParaMan::kAuthor)
-            fillMidiFields(manager, text);
+            fillMidiFields(manager, AM_Parser::withCrLfBreaks(text));
         // A tag list has no escapes: it ends at a line break, so that its
         // closing quote stays the one at the end of its line.
         out.put(std::string(field.key) + "\n'" +

@@ -126,23 +126,34 @@ void AM_AudioMan::setStateInfo(const char* text, int32_t length, int32_t mode)
 
 bool AM_AudioMan::setHostState(const char* text, int32_t length, int32_t mode)
 {
+    return parameterInterface && loadCheckedState(text, length, mode, AM_StateOrigin::host).empty();
+}
+
+std::string AM_AudioMan::setPresetFileState(const char* text, int32_t length, int32_t mode)
+{
     if (!parameterInterface)
-        return false;
+        return "the engine has no parameters to load it into";
+    return loadCheckedState(text, length, mode, AM_StateOrigin::file);
+}
+
+std::string AM_AudioMan::loadCheckedState(const char* text, int32_t length, int32_t mode,
+                                          AM_StateOrigin origin)
+{
     std::string why;
     {
         std::lock_guard<AM_STD::RecursiveMutex> guard(loaderLock);
-        why =
-            AM_STD::callGuarded("AM_AudioMan::setHostState", std::string("its check failed"),
-                                [&]() { return parameterInterface->checkStateInfo(text, length); });
+        why = AM_STD::callGuarded(
+            "AM_AudioMan::setHostState", std::string("its check failed"),
+            [&]() { return parameterInterface->checkStateInfo(text, length, origin); });
     }
     if (!why.empty())
     {
         AM_STD::log("ERROR: a state of %d bytes is refused and nothing of it is loaded: %s", length,
                     why.c_str());
-        return false;
+        return why;
     }
     setStateInfo(text, length, mode);
-    return true;
+    return {};
 }
 
 void AM_AudioMan::importStateInfo()

@@ -51,6 +51,7 @@ class AM_ObjectHost;
 class AM_ParaMan;
 class AM_ParaManParameterProvider;
 class AM_ParameterInterface;
+enum class AM_StateOrigin;
 class AM_PreferencesAudio;
 class AM_StopWatch;
 class AudioPrefEnum;
@@ -661,6 +662,13 @@ public:
     // finds the whole of it sound; otherwise logs why, changes nothing and
     // answers false.
     virtual bool setHostState(const char* text, int32_t length, int32_t mode);
+    // Thread: not audio. Loads the bytes of a preset file as setHostState
+    // loads a host's state, except that a file ends where its bytes end: a
+    // text without a terminating zero is read to the end of the file (a
+    // state from a host must carry its zero, and its binary section).
+    // Answers why the state was refused (logged as setHostState logs it),
+    // empty when it was loaded.
+    virtual std::string setPresetFileState(const char* text, int32_t length, int32_t mode);
     // Logs "Call to deprecated method AM_AudioMan::importStateInfo()".
     virtual void importStateInfo();
     // Thread: any. True while a state text is being applied.
@@ -975,6 +983,10 @@ protected:
     ProcessDescription descriptor;
 
 private:
+    // The checked load of setHostState and setPresetFileState: why the
+    // parameter interface refused the state, empty when it was loaded.
+    std::string loadCheckedState(const char* text, int32_t length, int32_t mode,
+                                 AM_StateOrigin origin);
     // The program change of decodeMidiMessage: true when it switched the
     // sound, reported as report says.
     bool changeProgram(int32_t program, ProgramChangeReport report, char* programName);

@@ -900,11 +900,11 @@ void AM_ParaMan::setStateInfo(const char* text, int32_t length, int32_t mode)
         AM_STD::log("ALERT! AM_ParaMan::setStateInfo without a state codec");
 }
 
-std::string AM_ParaMan::checkStateInfo(const char* text, int32_t length)
+std::string AM_ParaMan::checkStateInfo(const char* text, int32_t length, AM_StateOrigin origin)
 {
     if (!stateCodec)
         return "the parameter manager has no state codec";
-    return stateCodec->checkStateInfo(*this, text, length);
+    return stateCodec->checkStateInfo(*this, text, length, origin);
 }
 
 void* AM_ParaMan::createBinaryState(int32_t* size)

@@ -190,7 +190,7 @@ public:
     // log and answer null or nothing.
     const char* getStateInfo(int32_t* size, int32_t flag, const char* prefix) override;
     void setStateInfo(const char* text, int32_t length, int32_t mode) override;
-    std::string checkStateInfo(const char* text, int32_t length) override;
+    std::string checkStateInfo(const char* text, int32_t length, AM_StateOrigin origin) override;
     void* createBinaryState(int32_t* size) override;
     bool applyBinaryState(const void* snapshot) override;
     virtual void collectBinaryChunks();

@@ -9,6 +9,15 @@
 
 class AM_ParaMan;
 
+// Where a state to be checked comes from: a host hands back the state the
+// adapters wrote, with its terminating zero; a preset file ends where its
+// bytes end.
+enum class AM_StateOrigin
+{
+    host,
+    file,
+};
+
 // Receives the text preset piece by piece while it is written.
 using AM_SettingReport = void (*)(void* context, const char* text);
 
@@ -26,13 +35,15 @@ public:
     // text preset (mode 0, 1 or 2) into the manager.
     virtual void setStateInfo(AM_ParaMan& manager, const char* text, int32_t length,
                               int32_t mode) = 0;
-    // Why a host state must not be applied, empty when it is sound; a codec
-    // that cannot check refuses.
-    virtual std::string checkStateInfo(AM_ParaMan& manager, const char* text, int32_t length)
+    // Why a host state or a preset file's bytes must not be applied, empty
+    // when they are sound; a codec that cannot check refuses.
+    virtual std::string checkStateInfo(AM_ParaMan& manager, const char* text, int32_t length,
+                                       AM_StateOrigin origin)
     {
         (void)manager;
         (void)text;
         (void)length;
+        (void)origin;
         return "the state codec cannot check a state";
     }
     // The compact snapshot of the current values and its size without the

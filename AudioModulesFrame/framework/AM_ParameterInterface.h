@@ -3,6 +3,7 @@
 #pragma once
 
 #include "AudioModulesFrame/framework/AM_AudioObject.h"
+#include "AudioModulesFrame/framework/AM_ParaManStateCodec.h"
 
 #include <cstdint>
 #include <string>
@@ -21,13 +22,14 @@ public:
     // format.
     virtual const char* getStateInfo(int32_t* size, int32_t flag, const char* prefix) = 0;
     virtual void setStateInfo(const char* text, int32_t length, int32_t mode) = 0;
-    // Thread: any but audio. Why a state the host hands back must not be
-    // applied (cut short, foreign, damaged), or empty when it is sound.
-    // Without a checker every state is refused.
-    virtual std::string checkStateInfo(const char* text, int32_t length)
+    // Thread: any but audio. Why a state the host hands back, or the bytes
+    // of a preset file, must not be applied (cut short, foreign, damaged),
+    // or empty when it is sound. Without a checker every state is refused.
+    virtual std::string checkStateInfo(const char* text, int32_t length, AM_StateOrigin origin)
     {
         (void)text;
         (void)length;
+        (void)origin;
         return "no state checker is installed";
     }
     // A compact snapshot of the current values and its size.

@@ -125,20 +125,22 @@ void AM_AudioManPresetEngine::selectModule(int32_t position)
 
 bool AM_AudioManPresetEngine::setStateInfo(const char* data, size_t bytes, const std::string& name)
 {
+    refusal.clear();
     if (bytes > static_cast<size_t>(INT32_MAX))
     {
         AM_STD::log("ERROR: a state of %zu bytes is too large to load", bytes);
+        refusal = "it is too large";
         return false;
     }
     const int32_t position = modulePosition(name);
     if (position >= 0)
         selectModule(audioMan.getModuleInfo(position)->moduleIndex);
-    const bool loaded = audioMan.setHostState(data, static_cast<int32_t>(bytes), 0);
+    refusal = audioMan.setPresetFileState(data, static_cast<int32_t>(bytes), 0);
     // A module left selected would make the host's next song state a module
     // preset of it.
     if (position >= 0)
         selectModule(0);
-    return loaded;
+    return refusal.empty();
 }
 
 std::string AM_AudioManPresetEngine::getStateInfo(const std::string& moduleName)

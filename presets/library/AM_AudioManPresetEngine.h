@@ -37,9 +37,12 @@ public:
     float getParameterValue(ParameterID parameter) override;
     void setParameterValue(ParameterID parameter, float value) override;
     void setParameterData(ParameterID parameter, const void* data, size_t bytes) override;
-    // A state the engine's checker refuses changes nothing and answers
-    // false. Any name but "Presets" loads a module preset into that module.
+    // The bytes of a preset file: a state the engine's checker refuses
+    // changes nothing and answers false, its reason kept for stateRefusal.
+    // A text needs no terminating zero. Any name but "Presets" loads a
+    // module preset into that module.
     bool setStateInfo(const char* data, size_t bytes, const std::string& name) override;
+    std::string stateRefusal() override { return refusal; }
     std::string getStateInfo(const std::string& moduleName) override;
     // The 60-byte "CcnK"/"FPCh" header with the plug-in ID and the current
     // preset name (cut to 27 characters, "init" without one), then the
@@ -64,6 +67,7 @@ private:
     AM_AudioMan& audioMan;
     HostFormat hostFormat;
     int32_t presetFormat = 1;
+    std::string refusal;
 };
 
 // The opaque-chunk program file image of a VST 2 preset: the big-endian

@@ -124,7 +124,10 @@ void ModulePresetList::convertPresets(const std::vector<const PresetListItem*>& 
             continue;
         // The load and the save list the folder again: the item goes.
         const std::string name = item->entry().name;
-        loadPreset(item->getFullPath());
+        // A preset that does not load is not converted: the save would write
+        // the sound that was there before under its name.
+        if (!loadPreset(item->getFullPath()))
+            continue;
         if (savePreset(name, true, true, folder))
             ++saved;
     }

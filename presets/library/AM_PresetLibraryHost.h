@@ -84,6 +84,9 @@ public:
     // module name of a module preset makes that module the selected one.
     // False when the engine refused it (nothing changed then).
     virtual bool setStateInfo(const char* data, size_t bytes, const std::string& name) = 0;
+    // Why the engine refused the last state given to setStateInfo ("it has
+    // no end (cut short?)"); empty when it took it or gives no reason.
+    virtual std::string stateRefusal() { return {}; }
     // The engine's current preset (of the module, when one is named); empty
     // when the engine gives none.
     virtual std::string getStateInfo(const std::string& moduleName) = 0;

@@ -309,6 +309,9 @@ public:
     // asks for a refresh and, when told to, queues the "Files/Folder Changed
     // Error" box.
     bool reportMissingFile(const boost::filesystem::path& path, bool showMessage);
+    // Queues the "Preset not loaded" box that names a preset file refused
+    // whole and why ("it has no end (cut short?)"); the sound is unchanged.
+    void reportRefusedFile(const boost::filesystem::path& path, const std::string& why);
     // Empties the seven metadata parameters of "PCore", only when all seven
     // exist.
     void clearMetaParameters();
@@ -521,7 +524,9 @@ private:
     bool loadTfxPreset(const boost::filesystem::path& path);
     bool loadModulePreset(const boost::filesystem::path& path);
     bool loadTuningFile(const boost::filesystem::path& path);
-    bool handToEngine(const char* bytes, size_t size);
+    // Hands the preset bytes of the file to the engine; a refusal is shown
+    // in the "Preset not loaded" box.
+    bool handToEngine(const boost::filesystem::path& path, const char* bytes, size_t size);
     // The container checks of the mapped bytes of a VST3 and a ".tfx" file.
     bool handVst3PresetToEngine(const boost::filesystem::path& path, const char* bytes,
                                 size_t size);

@@ -12,6 +12,8 @@
 #include "presets/NKS_PresetFile.h"
 #include "presets/library/AM_Vst3PresetFile.h"
 
+#include <boost/filesystem/operations.hpp>
+
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -25,6 +27,7 @@ constexpr size_t kFxpHeaderBytes = 60;
 constexpr size_t kTfxHeaderBytes = 56;
 constexpr size_t kVstWrapperBytes = 176;
 constexpr size_t kStateLengthBytes = 4;
+constexpr const char* kPresetNotLoaded = "Preset not loaded";
 
 uint32_t bigEndian(const char* at)
 {
@@ -65,7 +68,12 @@ bool readMapped(ModulePresetList& list, const fs::path& path, const char* failur
             return false;
         const AM_FileView::Handle view = AM_FileView::mapFile(path);
         if (!view)
+        {
+            boost::system::error_code error;
+            const bool empty = fs::is_empty(path, error) && !error;
+            list.reportRefusedFile(path, empty ? "it is empty" : "it could not be read");
             return false;
+        }
         return read(AM_FileView::data(view), AM_FileView::size(view));
     }
     catch (const std::exception& e)
@@ -118,9 +126,21 @@ bool ModulePresetList::loadPreset(const fs::path& path)
     return false;
 }
 
-bool ModulePresetList::handToEngine(const char* bytes, size_t size)
+void ModulePresetList::reportRefusedFile(const fs::path& path, const std::string& why)
 {
-    return engine().setStateInfo(bytes, size, moduleName);
+    viewMan.queueSimpleMessageBox(kPresetNotLoaded, "The preset file " + path.string() +
+                                                        " was not loaded: " + why +
+                                                        ". The sound is unchanged.");
+}
+
+bool ModulePresetList::handToEngine(const fs::path& path, const char* bytes, size_t size)
+{
+    if (engine().setStateInfo(bytes, size, moduleName))
+        return true;
+    const std::string why = engine().stateRefusal();
+    if (!why.empty())
+        reportRefusedFile(path, why);
+    return false;
 }
 
 bool ModulePresetList::loadPatchByExtension(const fs::path& path)
@@ -146,26 +166,27 @@ bool ModulePresetList::loadPatchByExtension(const fs::path& path)
 
 bool ModulePresetList::loadNativePreset(const fs::path& path)
 {
-    return readMapped(*this, path, "exception while trying to load qxp file: %s",
-                      FailureLine::errorOnly,
-                      [this](const char* bytes, size_t size) { return handToEngine(bytes, size); });
+    return readMapped(
+        *this, path, "exception while trying to load qxp file: %s", FailureLine::errorOnly,
+        [&](const char* bytes, size_t size) { return handToEngine(path, bytes, size); });
 }
 
 bool ModulePresetList::loadFxpPreset(const fs::path& path)
 {
-    return readMapped(*this, path, "exception while trying to load VST2/fxp file: %s",
-                      FailureLine::errorOnly,
-                      [&](const char* bytes, size_t size)
-                      {
-                          if (size < kFxpHeaderBytes)
-                          {
-                              AM_logFormatted("Error reading {}: file too short. file: {} "
-                                              "header: {}.",
-                                              path.string(), size, kFxpHeaderBytes);
-                              return false;
-                          }
-                          return handToEngine(bytes + kFxpHeaderBytes, size - kFxpHeaderBytes);
-                      });
+    return readMapped(
+        *this, path, "exception while trying to load VST2/fxp file: %s", FailureLine::errorOnly,
+        [&](const char* bytes, size_t size)
+        {
+            if (size < kFxpHeaderBytes)
+            {
+                AM_logFormatted("Error reading {}: file too short. file: {} "
+                                "header: {}.",
+                                path.string(), size, kFxpHeaderBytes);
+                reportRefusedFile(path, "it is too short for a program file");
+                return false;
+            }
+            return handToEngine(path, bytes + kFxpHeaderBytes, size - kFxpHeaderBytes);
+        });
 }
 
 bool ModulePresetList::loadVst3Preset(const fs::path& path)
@@ -201,9 +222,10 @@ bool ModulePresetList::handVst3PresetToEngine(const fs::path& path, const char* 
     {
         AM_logFormatted("Error reading {}: component state too short. chunk: {} header: {}.",
                         path.string(), component->size, skip);
+        reportRefusedFile(path, "its component state is too short");
         return false;
     }
-    return handToEngine(chunk + skip, component->size - skip);
+    return handToEngine(path, chunk + skip, component->size - skip);
 }
 
 bool ModulePresetList::loadNksPreset(const fs::path& path)
@@ -213,7 +235,8 @@ bool ModulePresetList::loadNksPreset(const fs::path& path)
     NKS_Data data;
     if (!NKS_readPresetFile(path.string(), pluginIDOf(engine().getProductDescriptor()), data))
         return false;
-    return handToEngine(reinterpret_cast<const char*>(data.rawState.get()), data.rawStateSize);
+    return handToEngine(path, reinterpret_cast<const char*>(data.rawState.get()),
+                        data.rawStateSize);
 }
 
 bool ModulePresetList::loadTfxPreset(const fs::path& path)
@@ -230,12 +253,14 @@ bool ModulePresetList::handTfxPresetToEngine(const fs::path& path, const char* b
     {
         AM_logFormatted("Error reading {}: filesize mismatch. file: {} header: {}.", file, size,
                         size >= 4 ? bigEndian(bytes) : 0u);
+        reportRefusedFile(path, "its size does not match its header");
         return false;
     }
     if (bigEndian(bytes + 4) != 1)
     {
         AM_logFormatted("Error reading {}: version mismatch. expected: {} header: {}.", file, 1,
                         bigEndian(bytes + 4));
+        reportRefusedFile(path, "its header has an unknown version");
         return false;
     }
     struct Code
@@ -254,18 +279,19 @@ bool ModulePresetList::handTfxPresetToEngine(const fs::path& path, const char* b
         {
             AM_logFormatted("Error reading {}: {} mismatch. expected: {} header: {}.", file,
                             code.what, code.expected, bigEndian(bytes + code.offset));
+            reportRefusedFile(path, std::string("its header names another ") + code.what);
             return false;
         }
     }
-    return handToEngine(bytes + kTfxHeaderBytes, size - kTfxHeaderBytes);
+    return handToEngine(path, bytes + kTfxHeaderBytes, size - kTfxHeaderBytes);
 }
 
 bool ModulePresetList::loadModulePreset(const fs::path& path)
 {
     return readMapped(*this, path, "Error while loading '%s': %s", FailureLine::pathAndError,
-                      [this](const char* bytes, size_t size)
+                      [&](const char* bytes, size_t size)
                       {
-                          if (!handToEngine(bytes, size))
+                          if (!handToEngine(path, bytes, size))
                               return false;
                           if (const auto module = engine().findModuleByName(moduleName))
                               engine().refreshModuleControls(*module);

@@ -4,6 +4,8 @@
 
 #include "VstRig.h"
 
+#include "support/VstEffectCalls.h"
+
 #include <string>
 #include <vector>
 
@@ -11,7 +13,7 @@ namespace vst_test
 {
 
 // The real product behind a scripted host.
-struct ProductPlugin
+struct ProductPlugin : qxr_test::VstEffectCalls
 {
     ProductPlugin()
     {
@@ -27,31 +29,6 @@ struct ProductPlugin
             dispatch(effClose);
         ScriptedHost::current() = nullptr;
     }
-    VstIntPtr dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0,
-                       void* ptr = nullptr, float opt = 0.0f)
-    {
-        return effect->dispatcher(effect, opcode, index, value, ptr, opt);
-    }
-    std::string chunk(bool program)
-    {
-        void* data = nullptr;
-        const VstIntPtr size = dispatch(effGetChunk, program ? 1 : 0, 0, &data);
-        return data ? std::string(static_cast<const char*>(data), static_cast<size_t>(size))
-                    : std::string();
-    }
-
-    // effSetChunk's answer.
-    VstIntPtr setChunk(std::string bytes, bool program)
-    {
-        return dispatch(effSetChunk, program ? 1 : 0, static_cast<VstIntPtr>(bytes.size()),
-                        bytes.data());
-    }
-    std::string programName()
-    {
-        char name[kVstMaxProgNameLen] = {};
-        dispatch(effGetProgramName, 0, 0, name);
-        return name;
-    }
     void renameProgram(const std::string& name)
     {
         std::string text = name;
@@ -60,7 +37,6 @@ struct ProductPlugin
     AM_AudioMan& engine() { return *static_cast<AM_VST_base*>(effect->object)->getAudioMan(); }
 
     ScriptedHost host;
-    AEffect* effect = nullptr;
 };
 
 } // namespace vst_test

@@ -55,16 +55,16 @@ TEST_F(Vst2MidiPrograms, BankSelectAndProgramChangeSelectTheSnapshotsSound)
     const auto result = play({"B0,00,01", "C0,00"}, {"PCore.Swing"});
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(field(result.out, "program"), "1:0 three");
-    EXPECT_EQ(field(result.out, "PCore.Swing"), "30.00");
+    EXPECT_EQ(field(result.out, "PCore.Swing"), "30");
     EXPECT_EQ(qxr_test::readFile(midiPrograms() + "/Midi.Bank.Cache.txt"),
               qxr_test::swingProgramsCache());
 
     // Bank 0 holds one and two; a program beyond the bank changes nothing.
     const auto second = play({"C0,01"}, {"PCore.Swing"});
-    EXPECT_EQ(field(second.out, "PCore.Swing"), "20.00");
+    EXPECT_EQ(field(second.out, "PCore.Swing"), "20");
     const auto beyond = play({"C0,05"}, {"PCore.Swing"});
     EXPECT_EQ(field(beyond.out, "program"), "initialize");
-    EXPECT_EQ(field(beyond.out, "PCore.Swing"), "0.00");
+    EXPECT_EQ(field(beyond.out, "PCore.Swing"), "0");
 }
 
 TEST_F(Vst2MidiPrograms, AnAssignedControllerMovesItsParameter)
@@ -73,10 +73,10 @@ TEST_F(Vst2MidiPrograms, AnAssignedControllerMovesItsParameter)
                         "1:74=ENV1:Dec, normal, 0, Continuous7bit, No\n");
     const auto moved = play({"B0,4A,7F"}, {"ENV1.Dec"});
     ASSERT_EQ(moved.status, 0) << moved.err;
-    EXPECT_EQ(field(moved.out, "ENV1.Dec"), "100.00");
+    EXPECT_EQ(field(moved.out, "ENV1.Dec"), "100");
     // The assignment listens on the first channel only.
     const auto other = play({"B1,4A,7F"}, {"ENV1.Dec"});
-    EXPECT_EQ(field(other.out, "ENV1.Dec"), "50.00");
+    EXPECT_EQ(field(other.out, "ENV1.Dec"), "50");
 }
 
 TEST_F(Vst2MidiPrograms, TheAudioThreadAllocatesNothingAndSavesNothing)

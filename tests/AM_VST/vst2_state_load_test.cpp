@@ -4,9 +4,13 @@
 // their bounds.
 #include "ProductPlugin.h"
 
+#include "AudioModulesFrame/framework/AM_ParaMan.h"
+
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace
@@ -98,6 +102,121 @@ TEST(Vst2StateLoad, ARefusedChunkAnswersZeroAndChangesNothing)
         }
     EXPECT_EQ(target.setChunk(good, false), 1);
     EXPECT_EQ(target.programName(), "Source");
+}
+
+// The product's sound with a metadata block after its program line.
+std::string withMetadata(ProductPlugin& plugin, const std::string& metadata)
+{
+    const std::string bank = plugin.chunk(false);
+    const size_t text = bank.find('\n') + 1;
+    return bank.substr(0, text) + metadata + bank.substr(text);
+}
+
+// A program name that looks like metadata is the program's name: the
+// metadata stays what it was through every save and reload.
+TEST(Vst2StateLoad, AProgramNameNeverChangesTheMetadata)
+{
+    const std::string metadata = "/*@Meta\n\nBank:\n'Factory'\n\nAuthor:\n'Ann'\n\n"
+                                 "Description:\n'two\\r\\nlines'\n\n*/\n\n";
+    for (const char* name :
+         {"@Meta Bank:'x", "@Meta\nBank:\n'x", "@meta Author:'y'\n", "/*@Meta Usage:'z' */"})
+        for (const bool program : {false, true})
+        {
+            ProductPlugin first;
+            ASSERT_EQ(first.setChunk(withMetadata(first, metadata), false), 1);
+            first.renameProgram(name);
+            std::string saved = first.chunk(program);
+            ASSERT_NE(saved.find(metadata), std::string::npos) << name;
+            for (int cycle = 0; cycle < 3; ++cycle)
+            {
+                ProductPlugin next;
+                EXPECT_EQ(next.setChunk(saved, program), 1) << name;
+                EXPECT_EQ(next.programName(), first.programName()) << name;
+                const std::string again = next.chunk(program);
+                EXPECT_TRUE(again == saved) << name << " in cycle " << cycle << "\n"
+                                            << again.substr(0, 300);
+                saved = again;
+            }
+        }
+}
+
+// A line break in a metadata text, whichever form it has, is saved as what
+// it reads back as: the state is a fixed point of save and reload.
+TEST(Vst2StateLoad, MetadataLineBreaksAreAFixedPointOfSaveAndReload)
+{
+    for (const char* text : {"two\nlines", "two\rlines", "two\r\nlines\n"})
+    {
+        ProductPlugin first;
+        std::strcpy(first.engine().getParaMan()->getMetadata(AM_ParaMan::kDescription), text);
+        std::strcpy(first.engine().getParaMan()->getMetadata(AM_ParaMan::kAuthor), text);
+        const std::string saved = first.chunk(false);
+        ProductPlugin second;
+        ASSERT_EQ(second.setChunk(saved, false), 1);
+        EXPECT_TRUE(second.chunk(false) == saved) << text;
+        EXPECT_NE(second.chunk(false).find("Description:\n'two\\r\\nlines"), std::string::npos);
+    }
+}
+
+// Every published parameter at a random value comes back bit for bit in a
+// fresh instance, through the bank and the program chunk.
+TEST(Vst2StateLoad, EveryParameterComesBackBitForBitAtRandomValues)
+{
+    uint32_t x = 0x9E3779B9u;
+    for (const bool program : {false, true})
+    {
+        ProductPlugin saved;
+        const VstInt32 count = saved.effect->numParams;
+        ASSERT_GT(count, 100);
+        for (VstInt32 i = 0; i < count; ++i)
+        {
+            x = x * 1664525u + 1013904223u;
+            saved.effect->setParameter(saved.effect, i, static_cast<float>(x >> 8) / 16777216.0f);
+        }
+        std::vector<float> want;
+        for (VstInt32 i = 0; i < count; ++i)
+            want.push_back(saved.effect->getParameter(saved.effect, i));
+        const std::string chunk = saved.chunk(program);
+
+        ProductPlugin loaded;
+        ASSERT_EQ(loaded.setChunk(chunk, program), 1);
+        int differing = 0;
+        for (VstInt32 i = 0; i < count; ++i)
+        {
+            const float got = loaded.effect->getParameter(loaded.effect, i);
+            if (std::bit_cast<uint32_t>(got) !=
+                std::bit_cast<uint32_t>(want[static_cast<size_t>(i)]))
+            {
+                ++differing;
+                ADD_FAILURE() << "parameter " << i << ": " << got << " for "
+                              << want[static_cast<size_t>(i)];
+            }
+        }
+        EXPECT_EQ(differing, 0) << "of " << count;
+        EXPECT_TRUE(loaded.chunk(program) == chunk);
+    }
+}
+
+// A state cut at a line end and given its zero again is refused: the
+// instance keeps everything it had.
+TEST(Vst2StateLoad, AChunkCutAtALineEndIsRefused)
+{
+    ProductPlugin source;
+    changeParameters(source);
+    const std::string state = source.chunk(true);
+    ProductPlugin target;
+    const std::string before = target.chunk(false);
+    for (const char* after : {"#cm=PCore\n", "Swing=", "#cm=VCC\n", "#cm=Delay1\n", "Wow="})
+    {
+        const size_t at = state.find(after);
+        ASSERT_NE(at, std::string::npos) << after;
+        const size_t cut = state.find('\n', at) + 1;
+        for (const bool program : {false, true})
+        {
+            EXPECT_EQ(target.setChunk(state.substr(0, cut) + std::string(4, '\0'), program), 0)
+                << after;
+            EXPECT_TRUE(target.chunk(false) == before) << after;
+        }
+    }
 }
 
 TEST(Vst2StateLoad, AnUnterminatedProgramNameIsReadWithinItsTwentyFourBytes)

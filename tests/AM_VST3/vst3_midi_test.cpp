@@ -50,11 +50,11 @@ TEST_F(Vst3MidiPrograms, BankSelectAndProgramChangeSelectTheSnapshotsSound)
     qxr_test::writeSwingPrograms(presets("MIDI Programs"));
     const auto two = play({"C0,01"}, {"PCore.Swing"});
     ASSERT_EQ(two.status, 0) << two.err;
-    EXPECT_EQ(field(two.out, "PCore.Swing"), "20.00");
+    EXPECT_EQ(field(two.out, "PCore.Swing"), "20");
     // The host hears that values and titles changed.
     EXPECT_NE(field(two.out, "restarts").find("20"), std::string::npos);
     const auto three = play({"B0,00,01", "C0,01", "C0,00"}, {"PCore.Swing"});
-    EXPECT_EQ(field(three.out, "PCore.Swing"), "30.00");
+    EXPECT_EQ(field(three.out, "PCore.Swing"), "30");
     EXPECT_EQ(qxr_test::readFile(presets("MIDI Programs/Midi.Bank.Cache.txt")),
               qxr_test::swingProgramsCache());
 }
@@ -65,9 +65,9 @@ TEST_F(Vst3MidiPrograms, AnAssignedControllerMovesItsParameter)
                         "2:74=ENV1:Dec, normal, 0, Continuous7bit, No\n");
     const auto moved = play({"B1,4A,00"}, {"ENV1.Dec"});
     ASSERT_EQ(moved.status, 0) << moved.err;
-    EXPECT_EQ(field(moved.out, "ENV1.Dec"), "0.00");
+    EXPECT_EQ(field(moved.out, "ENV1.Dec"), "0");
     const auto other = play({"B0,4A,00"}, {"ENV1.Dec"});
-    EXPECT_EQ(field(other.out, "ENV1.Dec"), "50.00");
+    EXPECT_EQ(field(other.out, "ENV1.Dec"), "50");
 }
 
 } // namespace

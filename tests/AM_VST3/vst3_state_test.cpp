@@ -3,8 +3,10 @@
 #include "Vst3TestFixture.h"
 
 #include "AudioModulesFrame/engine/AM_AudioManager.h"
+#include "AudioModulesFrame/framework/AM_ParaMan.h"
 #include "support/LogCapture.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <thread>
@@ -208,6 +210,73 @@ TEST(Vst3State, APresetNameOfAnyTextComesBackWithTheWholeState)
     }
 }
 
+// Every published parameter at a random value comes back bit for bit in a
+// fresh instance.
+TEST(Vst3State, EveryParameterComesBackBitForBitAtRandomValues)
+{
+    Instance saved("vst3-testhost", true, false);
+    AM_AudioMan* engine = saved.object->getAudioMan();
+    const int32_t count = engine->getNumParameters(true);
+    ASSERT_GT(count, 100);
+    uint32_t x = 0x85EBCA6Bu;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        x = x * 1664525u + 1013904223u;
+        engine->setParameterValueNormalized(i, static_cast<float>(x >> 8) / 16777216.0f, true);
+    }
+    std::vector<float> want;
+    for (int32_t i = 0; i < count; ++i)
+        want.push_back(engine->getParameterValue(i, true));
+    const std::vector<char> bytes = savedState(saved);
+
+    Instance loaded("vst3-testhost", true, false);
+    vst3host::MemoryStream stream;
+    stream.bytes = bytes;
+    ASSERT_EQ(loaded.component->setState(plug(&stream)), kResultOk);
+    AM_AudioMan* back = loaded.object->getAudioMan();
+    int differing = 0;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const float got = back->getParameterValue(i, true);
+        if (std::bit_cast<uint32_t>(got) != std::bit_cast<uint32_t>(want[static_cast<size_t>(i)]))
+        {
+            ++differing;
+            ADD_FAILURE() << "parameter " << i << ": " << got << " for "
+                          << want[static_cast<size_t>(i)];
+        }
+    }
+    EXPECT_EQ(differing, 0) << "of " << count;
+    EXPECT_TRUE(savedState(loaded) == bytes);
+}
+
+// A preset name that looks like metadata, and metadata texts with line
+// breaks, come back unchanged through every save and reload.
+TEST(Vst3State, MetadataStaysWhatItWasThroughEverySaveAndReload)
+{
+    for (const char* name : {"@Meta Bank:'x", "@Meta\nBank:\n'x", "plain"})
+    {
+        Instance first("vst3-testhost", true, false);
+        AM_AudioMan* engine = first.object->getAudioMan();
+        engine->setCurrentPresetName(name);
+        std::strcpy(engine->getParaMan()->getMetadata(AM_ParaMan::kBank), "Factory");
+        std::strcpy(engine->getParaMan()->getMetadata(AM_ParaMan::kDescription), "two\nlines");
+        std::vector<char> bytes = savedState(first);
+        for (int cycle = 0; cycle < 3; ++cycle)
+        {
+            Instance next("vst3-testhost", true, false);
+            vst3host::MemoryStream stream;
+            stream.bytes = bytes;
+            ASSERT_EQ(next.component->setState(plug(&stream)), kResultOk) << name;
+            AM_ParaMan* paraMan = next.object->getAudioMan()->getParaMan();
+            EXPECT_STREQ(paraMan->getMetadata(AM_ParaMan::kBank), "Factory") << name;
+            EXPECT_STREQ(paraMan->getMetadata(AM_ParaMan::kDescription), "two\r\nlines") << name;
+            const std::vector<char> again = savedState(next);
+            EXPECT_TRUE(again == bytes) << name << " in cycle " << cycle;
+            bytes = again;
+        }
+    }
+}
+
 TEST(Vst3State, ARefusedStateAnswersFalseAndChangesNothing)
 {
     Instance source("vst3-testhost", true, false);
@@ -221,6 +290,9 @@ TEST(Vst3State, ARefusedStateAnswersFalseAndChangesNothing)
         withNul,
         text.substr(0, text.size() / 2),
         "#pgm=x\n#AM=Quintar\n#cm=NoSuchModule\nLevel=3\n" + std::string(4, '\0'),
+        // Cut at a line end and given its zero again.
+        text.substr(0, text.find('\n', text.find("#cm=VCC")) + 1) + std::string(4, '\0'),
+        text.substr(0, text.find('\n', text.find("Swing=")) + 1) + std::string(4, '\0'),
     };
     Instance target("vst3-testhost", true, false);
     target.object->getAudioMan()->setParameterValueNormalized(0, 0.7f, true);

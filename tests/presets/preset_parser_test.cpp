@@ -5,15 +5,19 @@
 
 #include "presets/AM_ChunkTextCodec.h"
 #include "presets/AM_PresetParserSupport.h"
+#include "presets/AM_PresetStateCheck.h"
 
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <utility>
+#include <vector>
 
 using qxr_test::LoaderRig;
 using qxr_test::LogCapture;
@@ -479,12 +483,25 @@ TEST(PresetParser, NumbersReadTheirExponentAndRefusedOnesKeepTheCurrentValue)
     };
     // Each row starts from Att 7 and Wave 2.
     const Row rows[] = {
-        {"Env1", "Att", "5e1", 50.0f},        {"Env1", "Att", "2.5E-1", 0.25f},
-        {"Env1", "Att", "1,5", 1.5f},         {"Env1", "Att", "-0.5e+1", 0.0f},
-        {"Env1", "Att", "nan", 7.0f},         {"Env1", "Att", "-inf", 7.0f},
-        {"Env1", "Att", "1e39", 7.0f},        {"Env1", "Att", "word", 0.0f},
-        {"Osc1", "Wave", "4294967297", 2.0f}, {"Osc1", "Wave", "-2147483649", 2.0f},
-        {"Osc1", "Wave", "3", 3.0f},          {"Osc1", "Wave", "-1", 0.0f},
+        {"Env1", "Att", "5e1", 50.0f},
+        {"Env1", "Att", "2.5E-1", 0.25f},
+        {"Env1", "Att", "1,5", 1.5f},
+        {"Env1", "Att", "-0.5e+1", 0.0f},
+        {"Env1", "Att", "nan", 7.0f},
+        {"Env1", "Att", "-inf", 7.0f},
+        {"Env1", "Att", "1e39", 7.0f},
+        {"Env1", "Att", "word", 0.0f},
+        {"Osc1", "Wave", "4294967297", 2.0f},
+        {"Osc1", "Wave", "-2147483649", 2.0f},
+        {"Osc1", "Wave", "3", 3.0f},
+        {"Osc1", "Wave", "-1", 0.0f},
+        // An integer is a whole number or nothing: words, infinities and
+        // exponents are refused, not read as 0 or as their first digits.
+        {"Osc1", "Wave", "nan", 2.0f},
+        {"Osc1", "Wave", "inf", 2.0f},
+        {"Osc1", "Wave", "abc", 2.0f},
+        {"Osc1", "Wave", "1e1", 2.0f},
+        {"Osc1", "Wave", "1.5", 2.0f},
     };
     for (const Row& row : rows)
     {
@@ -524,10 +541,112 @@ TEST(PresetParser, MetadataTextsOfAnyContentComeBackWithThePatch)
         LoaderRig first;
         first.changeEverything();
         std::strcpy(first.owner.paraMan->getMetadata(row.field), row.text);
+        const std::string saved = first.state();
         LoaderRig second;
-        second.load(first.state());
+        second.load(saved);
         EXPECT_STREQ(second.owner.paraMan->getMetadata(row.field), row.back) << row.text;
         EXPECT_EQ(second.value("Osc2", "Pitch"), -7.25f) << row.text;
         EXPECT_EQ(second.data[12], 13) << row.text;
+        // What was saved is what a reload saves again.
+        EXPECT_EQ(second.state(), saved) << row.text;
     }
+}
+
+// Every line break of a text, whichever form it has, is saved as the CR LF
+// that it reads back as.
+TEST(PresetParser, LineBreaksOfEveryFormAreAFixedPointOfSaveAndReload)
+{
+    const char* const texts[] = {"a\nb", "a\rb", "a\n\rb", "a\r\nb", "a\n\nb", "a\r\r\n\nb\n"};
+    for (const AM_ParaMan::Metadata field :
+         {AM_ParaMan::kBank, AM_ParaMan::kAuthor, AM_ParaMan::kDescription, AM_ParaMan::kUsage})
+        for (const char* text : texts)
+        {
+            LoaderRig first;
+            std::strcpy(first.owner.paraMan->getMetadata(field), text);
+            const std::string saved = first.state();
+            LoaderRig second;
+            second.load(saved);
+            EXPECT_EQ(second.state(), saved) << field << " " << text;
+            LoaderRig third;
+            third.load(second.state());
+            EXPECT_STREQ(third.owner.paraMan->getMetadata(field),
+                         second.owner.paraMan->getMetadata(field));
+        }
+}
+
+// The name of a "#pgm=" line is the program's: whatever it holds, the
+// metadata block after it is read alone, and every save and reload gives
+// the same state.
+TEST(PresetParser, AProgramNameIsNeverReadAsMetadata)
+{
+    const char* const names[] = {"@Meta Bank:'x", "@Meta\nBank:\n'x", "@Meta Author:'y' */",
+                                 "/*@Meta\nDescription:\n'z'\n*/"};
+    for (const char* name : names)
+    {
+        LoaderRig first;
+        first.changeEverything();
+        std::strcpy(first.owner.paraMan->getMetadata(AM_ParaMan::kBank), "Factory");
+        std::strcpy(first.owner.paraMan->getMetadata(AM_ParaMan::kAuthor), "Ann");
+        std::strcpy(first.owner.paraMan->getMetadata(AM_ParaMan::kDescription), "two\r\nlines");
+        const std::string prefix = AM_Presets::programLine(name, AM_Presets::kProgramLineBytes);
+        std::string saved = first.state(prefix.c_str());
+        for (int cycle = 0; cycle < 3; ++cycle)
+        {
+            LoaderRig next;
+            next.load(saved);
+            EXPECT_STREQ(next.owner.paraMan->getMetadata(AM_ParaMan::kBank), "Factory") << name;
+            EXPECT_STREQ(next.owner.paraMan->getMetadata(AM_ParaMan::kAuthor), "Ann") << name;
+            EXPECT_STREQ(next.owner.paraMan->getMetadata(AM_ParaMan::kDescription), "two\r\nlines")
+                << name;
+            EXPECT_EQ(next.value("Osc2", "Pitch"), -7.25f) << name;
+            const std::string again = next.state(prefix.c_str());
+            EXPECT_EQ(again, saved) << name << " in cycle " << cycle;
+            saved = again;
+        }
+    }
+}
+
+// Every float comes back bit for bit, however many digits it needs;
+// two-decimal texts of older versions still read as they did.
+TEST(PresetParser, FloatValuesComeBackBitForBit)
+{
+    LoaderRig first;
+    std::vector<std::pair<int32_t, float>> set;
+    uint32_t x = 0x2545F491u;
+    const ParamInfo* table = first.owner.paraMan->getParamsInfo();
+    for (int32_t id = 0; id < first.owner.paraMan->getNumParams(); ++id)
+    {
+        const ParamInfo& info = table[id];
+        const uint32_t kind = info.type & 0xFF;
+        if ((kind != AM_ParamType::kFloat && kind != AM_ParamType::kMeta) ||
+            (info.flags & (AM_ParamFlag::kNeverStored | AM_ParamFlag::kLocked |
+                           AM_ParamFlag::kInstanceSpecific)))
+            continue;
+        x = x * 1664525u + 1013904223u;
+        const float unit = static_cast<float>(x >> 8) / 16777216.0f;
+        first.owner.paraMan->setParameterValue(
+            id, info.minValue + unit * (info.maxValue - info.minValue), 44100.0f, true);
+        set.emplace_back(id, first.owner.value(id));
+    }
+    ASSERT_GT(set.size(), 5u);
+    // Values whose shortest text needs an exponent or all nine digits.
+    const float hard[] = {1.0e-7f, -0.0f, 0.1f, 16777215.0f, 3.4028235e38f, 1.17549435e-38f};
+    for (size_t i = 0; i < std::size(hard) && i < set.size(); ++i)
+    {
+        first.owner.paraMan->setParameterValue(set[i].first, hard[i], 44100.0f, true);
+        set[i].second = first.owner.value(set[i].first);
+    }
+    const std::string saved = first.state();
+    LoaderRig second;
+    second.load(saved);
+    for (const auto& [id, value] : set)
+        EXPECT_EQ(std::bit_cast<uint32_t>(second.owner.value(id)), std::bit_cast<uint32_t>(value))
+            << table[id].shortName << " " << value;
+    EXPECT_EQ(second.state(), saved);
+
+    // A text of the two-decimal writer reads as before.
+    LoaderRig old;
+    old.load("#AM=QuintarXR\n#cm=Osc2\nPitch=-7.25\n#cm=Env1\nAtt=0.35\n");
+    EXPECT_EQ(old.value("Osc2", "Pitch"), -7.25f);
+    EXPECT_EQ(old.value("Env1", "Att"), static_cast<float>(0.35));
 }

@@ -79,7 +79,7 @@ TEST(PresetWriter, AnEmptySecondSourceListIsWrittenWithCountZero)
                         "#ms=CtrlB\n#nv=0\n#cm=main\n"),
               std::string::npos)
         << text;
-    EXPECT_NE(text.find("#cm=Amp\nGain=0.50\n"), std::string::npos);
+    EXPECT_NE(text.find("#cm=Amp\nGain=0.5\n"), std::string::npos);
 }
 
 struct LineCase
@@ -100,10 +100,13 @@ TEST(PresetWriter, ValueLinesFollowTheParameterKindInBothFormats)
          "Wave=4\n", "Wave=4\t\t\t\t// Waveform\n"},
         {"an integer", [](PresetPatch& p) { p.set(p.osc1, kOctave, -2); }, "Osc1", "Oct=-2\n",
          "Oct=-2\t\t\t\t// Octave\n"},
-        {"a float", [](PresetPatch& p) { p.set(p.osc1, kPitch, 3.14159f); }, "Osc1", "Pitch=3.14\n",
-         "Pitch=3.14\t\t\t// Pitch\n"},
+        // Floats in the shortest text that reads back to the same float.
+        {"a float", [](PresetPatch& p) { p.set(p.osc1, kPitch, 3.14159f); }, "Osc1",
+         "Pitch=3.14159\n", "Pitch=3.14159\t\t\t// Pitch\n"},
         {"a negative float", [](PresetPatch& p) { p.set(p.osc2, kPitch, -23.999f); }, "Osc2",
-         "Pitch=-24.00\n", "Pitch=-24.00\t\t\t// Pitch\n"},
+         "Pitch=-23.999\n", "Pitch=-23.999\t\t\t// Pitch\n"},
+        {"a small float", [](PresetPatch& p) { p.set(p.osc2, kPitch, 1.0e-7f); }, "Osc2",
+         "Pitch=1e-07\n", "Pitch=1e-07\t\t\t// Pitch\n"},
         {"a selector", [](PresetPatch& p) { p.set(p.lfo, kModSource, 2); }, "Lfo", "MSrc=2\n",
          "MSrc=2\t\t\t\t// Mod Source=PitchW\n"},
         {"a reference",
@@ -112,7 +115,7 @@ TEST(PresetWriter, ValueLinesFollowTheParameterKindInBothFormats)
         {"an empty reference", [](PresetPatch& p) { p.set(p.lfo, kTarget, -1); }, "Lfo",
          "Tgt=none:assigned\n", "Tgt=none:assigned\t// Target\n"},
         {"a locked parameter", [](PresetPatch& p) { p.set(p.lfo, kLocked, 1); }, "Lfo",
-         "Lock=1.00\n#lock=Lfo:Lock\n", "Lock=1.00\t\t\t// Locked\n#lock=Lfo:Lock\n"},
+         "Lock=1\n#lock=Lfo:Lock\n", "Lock=1\t\t\t// Locked\n#lock=Lfo:Lock\n"},
     };
     for (const LineCase& row : cases)
     {
@@ -213,7 +216,7 @@ TEST(PresetWriter, CompressionLeavesOutModulesThatAreNotInUse)
     PresetPatch patch;
     std::string text = patch.setting();
     const int64_t withDelay = patch.codec->getBinaryByteCount();
-    EXPECT_NE(text.find("#cm=Dly\nTime=250.00\n"), std::string::npos);
+    EXPECT_NE(text.find("#cm=Dly\nTime=250\n"), std::string::npos);
 
     patch.setCore(AM_Core::kPatchCompression, 1);
     patch.codec->setBinaryByteCount(0);
@@ -310,7 +313,7 @@ TEST(PresetWriter, ModulePresetKeepsTheSelectedModuleWithItsNameTrimmed)
     const std::string text = patch.setting();
     EXPECT_EQ(text.find("/*@Meta"), std::string::npos);
     EXPECT_EQ(text.rfind("#AM=Quintar\n", 0), 0u);
-    EXPECT_NE(text.find("#cm=Osc\nWave='Square'\nPitch=0.00\nTbl=0\nOct=0\n"), std::string::npos)
+    EXPECT_NE(text.find("#cm=Osc\nWave='Square'\nPitch=0\nTbl=0\nOct=0\n"), std::string::npos)
         << text;
     for (const char* other : {"#cm=PCore", "#cm=Osc1", "#cm=Lfo", "#cm=VCC", "#cm=main"})
         EXPECT_EQ(text.find(other), std::string::npos) << other;

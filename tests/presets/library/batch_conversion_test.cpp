@@ -95,6 +95,20 @@ TEST_F(BatchConversion, SkipConvertsOnlyThePresetsWithoutATargetAndReplaceAll)
         EXPECT_EQ(line.find("Preset Conversion"), std::string::npos) << "no summary: " << line;
 }
 
+// A preset the engine refuses is not converted: its target would hold the
+// sound that was there before under the refused preset's name.
+TEST_F(BatchConversion, APresetThatDoesNotLoadIsNotConverted)
+{
+    touch(local("Bass/B.qxp"), "broken");
+    library();
+    engine.onStateGiven = [this]()
+    { engine.acceptStates = engine.states.back().bytes != "broken"; };
+    list->convertPresets(chosen({"A", "B", "C"}));
+    EXPECT_EQ(qxr_test::readFile(local("Bass/A.repatch")), "<patch/>");
+    EXPECT_FALSE(stdfs::exists(local("Bass/B.repatch")));
+    EXPECT_EQ(qxr_test::readFile(local("Bass/C.repatch")), "<patch/>");
+}
+
 TEST_F(BatchConversion, TheSoundTheCurrentPresetAndTheSelectionComeBack)
 {
     library();

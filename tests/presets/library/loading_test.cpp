@@ -328,4 +328,86 @@ TEST_F(EngineLoading, APresetReachesTheEngineAndGarbageIsRefused)
     EXPECT_EQ(face.getParameterText(*id), "Garbage.qxp");
 }
 
+// A preset file is a file: a hand-written or script-written text without a
+// terminating zero loads.
+TEST_F(EngineLoading, AHandWrittenPresetWithoutATerminatingZeroLoads)
+{
+    auto list = std::make_unique<ModulePresetList>(editor, "QuintarXR", "Presets", "main", 1);
+    list->createRootFolder()->addChild(std::make_unique<PresetFSFolder>("Local", local()));
+    ASSERT_TRUE(qxr_test::writeFile(local("Hand.qxp"), "#AM=Quintar\n#cm=PCore\nSwing=44\n"));
+    editor.takeLines();
+    EXPECT_TRUE(list->loadPreset(boost::filesystem::path(local("Hand.qxp"))));
+    EXPECT_EQ(product.getParameterValue(product.findParameterID("PCore", "Swing"), false), 44.0f);
+    for (const std::string& line : editor.takeLines())
+        EXPECT_EQ(line.rfind("box", 0), std::string::npos) << line;
+}
+
+// A damaged preset file is refused whole, the sound stays as it was, and a
+// box names the file and why.
+TEST_F(EngineLoading, ADamagedPresetFileIsRefusedWholeWithABoxThatSaysWhy)
+{
+    const int32_t swing = product.findParameterID("PCore", "Swing");
+    product.setParameterValue(swing, 30.0f, false);
+    const std::string saved = face.getStateInfo("Presets");
+    product.setParameterValue(swing, 12.0f, false);
+    const std::string before = face.getStateInfo("Presets");
+    std::string withNul = saved;
+    withNul[withNul.size() / 3] = '\0';
+    std::string flipped = saved;
+    const size_t section = flipped.find("$$$$");
+    ASSERT_NE(section, std::string::npos);
+    flipped[section + 200] = flipped[section + 200] == 'A' ? 'B' : 'A';
+    std::string other = saved;
+    other.replace(other.find("#AM=Quintar"), 11, "#AM=Elsewhere");
+    struct Damaged
+    {
+        const char* name;
+        std::string bytes;
+        const char* why;
+    };
+    const Damaged files[] = {
+        {"Half.qxp", saved.substr(0, saved.size() / 2), "it is cut short"},
+        {"Garbage.qxp", std::string(300, '\x01'), "it has no product line"},
+        {"Nul.qxp", withNul, "bytes follow the end of its text"},
+        {"Flipped.qxp", flipped, "its binary section does not decode"},
+        {"Other.qxp", other, "it is a state of \"Elsewhere\""},
+        {"Empty.qxp", "", "it is empty"},
+    };
+    auto list = std::make_unique<ModulePresetList>(editor, "QuintarXR", "Presets", "main", 1);
+    list->createRootFolder()->addChild(std::make_unique<PresetFSFolder>("Local", local()));
+    for (const Damaged& file : files)
+    {
+        ASSERT_TRUE(qxr_test::writeFile(local(file.name), file.bytes));
+        editor.takeLines();
+        EXPECT_FALSE(list->loadPreset(boost::filesystem::path(local(file.name)))) << file.name;
+        EXPECT_EQ(product.getParameterValue(swing, false), 12.0f) << file.name;
+        const std::string box =
+            "box 'Preset not loaded' 'The preset file " + local(file.name) + " was not loaded: ";
+        bool shown = false;
+        for (const std::string& line : editor.takeLines())
+            shown = shown || (line.rfind(box, 0) == 0 && line.find(file.why) != std::string::npos);
+        EXPECT_TRUE(shown) << file.name;
+    }
+    // Every value line stayed as it was (the file names went to the engine).
+    const std::string after = face.getStateInfo("Presets");
+    EXPECT_EQ(after.substr(0, after.find("$$$$")), before.substr(0, before.find("$$$$")));
+}
+
+// A module preset names its module without the number ("#cm=Osc"), so that
+// it loads into every module of the kind: the check takes that name too.
+TEST_F(EngineLoading, AModulePresetLoadsIntoAnotherModuleOfItsKind)
+{
+    const int32_t source = product.findParameterID("Osc1", "Vol");
+    const int32_t target = product.findParameterID("Osc2", "Vol");
+    product.setParameterValue(source, 77.0f, false);
+    const std::string text = face.getStateInfo("Osc1");
+    ASSERT_NE(text.find("#cm=Osc\n"), std::string::npos);
+    ASSERT_TRUE(qxr_test::writeFile(local("Loud.qxp"), text));
+    auto list = std::make_unique<ModulePresetList>(editor, "QuintarXR", "Osc2", "Osc2",
+                                                   ModulePresetList::kModeModule);
+    list->createRootFolder()->addChild(std::make_unique<PresetFSFolder>("Local", local()));
+    EXPECT_TRUE(list->loadPreset(boost::filesystem::path(local("Loud.qxp"))));
+    EXPECT_EQ(product.getParameterValue(target, false), 77.0f);
+}
+
 } // namespace

@@ -82,7 +82,8 @@ TEST(MetaDataHeader, BlocksInTheirOrderEscapedTextsAndRawTagNames)
          "/*@Meta\n\nBank:\n'B1'\n\nAuthor:\n'Ann'\n\n*/\n"},
         {"everything", all,
          "/*@Meta\n\nBank:\n'Factory'\n\nAuthor:\n'O\\'Brien'\n\n"
-         "Description:\n'two\\nlines \\\"quoted\\\" a *\\/ b'\n\nUsage:\n'tab\\there'\n\n"
+         // The line break as the CR LF that the readers give back.
+         "Description:\n'two\\r\\nlines \\\"quoted\\\" a *\\/ b'\n\nUsage:\n'tab\\there'\n\n"
          "Categories:\n'Bass:Synth Bass, Lead:Lead'\n\nFeatures:\n'Mono, 80's'\n\n"
          "Character:\n'Dark'\n\n*/\n"},
     };

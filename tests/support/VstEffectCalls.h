@@ -1,0 +1,51 @@
+// The calls a test makes on a VST2 plug-in object through its binary
+// interface: the dispatcher, the bank and program chunks and the program
+// name. Shared by the in-process product rig and the fuzz targets that load
+// the plug-in library.
+//
+// Header-only and free of GoogleTest.
+#pragma once
+
+#include "AM_VST/common/abi/AM_VST2_ABI.h"
+
+#include <string>
+#include <vector>
+
+namespace qxr_test
+{
+
+struct VstEffectCalls
+{
+    VstIntPtr dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0,
+                       void* ptr = nullptr, float opt = 0.0f)
+    {
+        return effect->dispatcher(effect, opcode, index, value, ptr, opt);
+    }
+    // The bank (program false) or the program chunk; empty when none.
+    std::string chunk(bool program)
+    {
+        void* data = nullptr;
+        const VstIntPtr size = dispatch(effGetChunk, program ? 1 : 0, 0, &data);
+        return data && size > 0
+                   ? std::string(static_cast<const char*>(data), static_cast<size_t>(size))
+                   : std::string();
+    }
+    // effSetChunk's answer.
+    VstIntPtr setChunk(const std::string& bytes, bool program)
+    {
+        // An exactly sized copy, so that reading past the chunk is caught.
+        std::vector<char> copy(bytes.begin(), bytes.end());
+        return dispatch(effSetChunk, program ? 1 : 0, static_cast<VstIntPtr>(copy.size()),
+                        copy.empty() ? nullptr : copy.data());
+    }
+    std::string programName()
+    {
+        char name[kVstMaxProgNameLen] = {};
+        dispatch(effGetProgramName, 0, 0, name);
+        return name;
+    }
+
+    AEffect* effect = nullptr;
+};
+
+} // namespace qxr_test
