@@ -317,6 +317,9 @@ TEST(EditorHarness, TheOpenedFixtureSkinMatchesTheGoldenAndTellsTheAudioSide)
     const std::string tree = readFile(out.file("tree.txt"));
     EXPECT_NE(tree.find("Composite Pane"), std::string::npos) << tree;
     EXPECT_NE(tree.find("Halo Surface"), std::string::npos);
+    // The control types are installed as a format's editor installs them:
+    // the skin's knobs are knobs with their ports, not stand-ins.
+    EXPECT_NE(tree.find("      Cutoff Knob value="), std::string::npos) << tree;
 }
 
 TEST(EditorHarness, ADataFolderWithoutASkinShowsTheErrorPane)
