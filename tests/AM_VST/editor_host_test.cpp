@@ -64,6 +64,37 @@ TEST_P(EditorHost, AKnobDraggedInARealWindowReachesTheHostAndTheEditorReopensAsI
         << "the drag moved the knob";
 }
 
+// The host installs no X error handler: an X error of the editor's own
+// connection that reached Xlib's default handler would end the host.
+TEST_P(EditorHost, AHostThatDestroysItsWindowBeforeClosingTheEditorLivesOnAndOpensItAgain)
+{
+    const auto run = session.run(GetParam(), "editor_host_window_gone",
+                                 "idle 4; destroy-window; idle 4; close; open; idle 8; "
+                                 "shot after.png");
+    ASSERT_EQ(run.process.status, 0) << run.process.err.substr(0, 4000);
+    EXPECT_EQ(countLines(run.calls, "# closed"), 2u);
+    EXPECT_EQ(countLines(run.calls, "# open 0x"), 2u);
+    EXPECT_EQ(qxr_test::countLines(run.calls, "# end"), 1u);
+    EXPECT_GT(qxr_test::coloursOf(run.file("after.png")), 16u) << "the editor opened again";
+}
+
+TEST_P(EditorHost, AParentThatNamesNoWindowIsRefusedAndALaterOpenWorks)
+{
+    const auto run =
+        session.run(GetParam(), "editor_host_no_parent",
+                    "open-gone; idle 4; open; idle 8; shot after.png", {"--start-closed"});
+    ASSERT_EQ(run.process.status, 0) << run.process.err.substr(0, 4000);
+    EXPECT_EQ(countLines(run.calls, "# open 0x"), 2u);
+    std::string refused;
+    for (const std::string& line : run.calls)
+        if (line.find("(no such window)") != std::string::npos)
+            refused = line;
+    ASSERT_GE(refused.size(), 4u);
+    EXPECT_EQ(refused.substr(refused.size() - 4), "-> 0") << refused;
+    EXPECT_EQ(countLines(run.calls, "# end"), 1u);
+    EXPECT_GT(qxr_test::coloursOf(run.file("after.png")), 16u) << "the later open draws";
+}
+
 INSTANTIATE_TEST_SUITE_P(Formats, EditorHost, ::testing::ValuesIn(qxr_test::editorHostFormats()),
                          [](const auto& info) { return std::string(info.param.name); });
 

@@ -10,6 +10,7 @@
 #include "support/TempDir.h"
 
 #include <filesystem>
+#include <ostream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -118,6 +119,12 @@ struct EditorHostFormat
     const char* sizeCall;
 };
 
+// Test names print the format by its name.
+inline void PrintTo(const EditorHostFormat& format, std::ostream* out)
+{
+    *out << format.name;
+}
+
 inline std::vector<EditorHostFormat> editorHostFormats()
 {
     return {{"VST2",
@@ -135,6 +142,8 @@ inline std::vector<EditorHostFormat> editorHostFormats()
 class EditorHostSession
 {
 public:
+    static constexpr const char* kTimeLimitSeconds = "120";
+
     // The default skin is 1200 pixels wide.
     EditorHostSession() : server("1280x1024x24")
     {
@@ -175,7 +184,9 @@ public:
         std::filesystem::remove_all(result.out, error);
         std::filesystem::create_directories(result.out, error);
         arguments.insert(arguments.end(), {"--out", result.out, "--events", events});
-        result.process = runProcess(program, arguments,
+        // A host that hangs is ended (status 124) rather than the test.
+        arguments.insert(arguments.begin(), {"-k", "10", kTimeLimitSeconds, program});
+        result.process = runProcess("/usr/bin/timeout", arguments,
                                     {"DISPLAY=" + std::string(server.display()),
                                      "XDG_CONFIG_HOME=" + config.path(), "HOME=" + home.path()});
         result.calls = linesOf(readFile(result.file("host-calls.txt")));
