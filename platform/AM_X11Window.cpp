@@ -199,14 +199,17 @@ bool X11ChildWindow::toScreen(int windowX, int windowY, int& screenX, int& scree
                                  windowY, &screenX, &screenY, &child) != 0;
 }
 
-void X11ChildWindow::grabInput(bool on)
+bool X11ChildWindow::grabInput(bool on)
 {
+    bool held = true;
     if (on)
     {
-        XGrabPointer(x->display, x->window, True,
-                     ButtonPressMask | ButtonReleaseMask | PointerMotionMask, GrabModeAsync,
-                     GrabModeAsync, 0, 0, CurrentTime);
-        XGrabKeyboard(x->display, x->window, True, GrabModeAsync, GrabModeAsync, CurrentTime);
+        held = XGrabPointer(x->display, x->window, True,
+                            ButtonPressMask | ButtonReleaseMask | PointerMotionMask, GrabModeAsync,
+                            GrabModeAsync, 0, 0, CurrentTime) == GrabSuccess;
+        held = XGrabKeyboard(x->display, x->window, True, GrabModeAsync, GrabModeAsync,
+                             CurrentTime) == GrabSuccess &&
+               held;
     }
     else
     {
@@ -214,6 +217,7 @@ void X11ChildWindow::grabInput(bool on)
         XUngrabKeyboard(x->display, CurrentTime);
     }
     XFlush(x->display);
+    return held;
 }
 
 bool X11ChildWindow::waitForEvents(int timeoutMs)

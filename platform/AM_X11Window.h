@@ -107,7 +107,10 @@ public:
     // A point of the window on the screen; false when it cannot be had.
     bool toScreen(int windowX, int windowY, int& screenX, int& screenY) const;
     // Takes (or gives back) the pointer and the keyboard, as a popup does.
-    void grabInput(bool on);
+    // False when either is held by another client now (the editor's own
+    // window holds the pointer while the button that opened the popup is
+    // down): try again later.
+    bool grabInput(bool on);
     // Waits at most that long for events; true when some arrived.
     bool waitForEvents(int timeoutMs);
     void resize(int width, int height);

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -93,6 +95,38 @@ TEST_P(EditorHost, AParentThatNamesNoWindowIsRefusedAndALaterOpenWorks)
     EXPECT_EQ(refused.substr(refused.size() - 4), "-> 0") << refused;
     EXPECT_EQ(countLines(run.calls, "# end"), 1u);
     EXPECT_GT(qxr_test::coloursOf(run.file("after.png")), 16u) << "the later open draws";
+}
+
+// Each way of changing the knob, as a musician does it, one after another
+// (each more than a double-click time after the last): a drag, the wheel, a
+// double-click reset, a typed value, the right-click menu, and a close
+// while a drag is under way. The host must see every value inside one
+// begin and end of its parameter, and no gesture open while the menu shows.
+TEST_P(EditorHost, EveryValueOfEveryWayOfEditingLiesInsideOneGestureAndAMenuHoldsNone)
+{
+    const std::string k = kKnob;
+    const auto run = session.run(
+        GetParam(), "editor_host_gestures",
+        "idle 8; drag " + k + " 36 30; release; idle 24; wheel " + k + " 2; idle 30; double " + k +
+            "; idle 24; click " + k + "; type 50; key Return; idle 24; click " + k +
+            " 3; idle 6; shot menu.png; key Escape; idle 24; drag " + k + " 36 30; close");
+    ASSERT_EQ(run.process.status, 0) << run.process.err.substr(0, 4000);
+    const qxr_test::GestureLog gestures = qxr_test::readGestures(run.calls);
+    for (const std::string& fault : gestures.faults)
+        ADD_FAILURE() << fault;
+    // The drag, the wheel, the double-click's press and its reset, the
+    // press before typing and the typed value, the last drag.
+    EXPECT_EQ(gestures.pairs, 7u);
+    EXPECT_TRUE(gestures.openAt("shot menu.png").empty()) << "the menu holds a gesture open";
+    EXPECT_TRUE(gestures.openAt("key Escape").empty());
+    EXPECT_EQ(gestures.openAt("close"), std::set<long>{0}) << "the last drag was under way";
+    EXPECT_EQ(countLines(run.calls, "# popup 0x"), 2u) << "the menu was shown and went";
+    // The typed value reached the host as 50 (of 0 to 200), after its begin.
+    const auto typed = std::find(run.calls.begin(), run.calls.end(), "# key Return");
+    ASSERT_GT(std::distance(typed, run.calls.end()), 2);
+    EXPECT_EQ(typed[1].rfind("beginEdit 0 ", 0), 0u) << typed[1];
+    EXPECT_EQ(typed[2].rfind(std::string(GetParam().valueCall) + " 0 0.250000 ", 0), 0u)
+        << typed[2];
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, EditorHost, ::testing::ValuesIn(qxr_test::editorHostFormats()),

@@ -8,16 +8,22 @@
 #include <png.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <poll.h>
+#include <functional>
+#include <mutex>
+#include <set>
 #include <sstream>
 #include <sys/prctl.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -27,12 +33,19 @@ namespace qxhost
 namespace
 {
 
-// The pace of the host's user-interface loop between steps.
+// One `idle` period of the script.
 constexpr int kIdleIntervalMs = 25;
-// Idle passes after each input event, and before a screenshot (so that the
-// editor's 25 ms timer has run out at least once and it has drawn).
-constexpr int kSettlePasses = 2;
+// The pause between two passes of the host's loop.
+constexpr int kPassIntervalMs = 10;
+// Passes of the host's loop after each input event, and idle periods
+// before a screenshot (the editor's 25 ms timer has run out and it drew).
+constexpr uint64_t kSettlePasses = 2;
 constexpr int kShotPasses = 4;
+// A host call that lasts this long, with no popup shown, runs a loop of
+// the plug-in's own.
+constexpr int kHeldCallMs = 3000;
+// A host held in a plug-in call this long ends the run.
+constexpr int kHeldHostSeconds = 30;
 constexpr int kDefaultWidth = 1200;
 constexpr int kDefaultHeight = 600;
 constexpr int kDefaultDragSteps = 10;
@@ -151,6 +164,11 @@ const char* characterKeyName(char c)
     }
 }
 
+// The host's side runs on the calling thread, its user-interface thread:
+// the plug-in's calls, the idle passes, the host's window. The script runs
+// on a thread of its own with a connection of its own, so that input still
+// reaches a plug-in that runs a loop of its own inside a host call (a popup
+// menu waiting for a choice), as a user's input does.
 class Session
 {
 public:
@@ -160,6 +178,8 @@ public:
     }
     ~Session()
     {
+        if (input)
+            XCloseDisplay(input);
         if (display)
         {
             if (window)
@@ -167,51 +187,79 @@ public:
             XCloseDisplay(display);
         }
     }
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
 
-    // The display, XTEST and the window; false (with a message) without.
+    // The connections, XTEST and the window; false (with a message) without.
     bool connect()
     {
         display = XOpenDisplay(nullptr);
-        if (!display)
+        input = XOpenDisplay(nullptr);
+        if (!display || !input)
             return failed("cannot open the display");
         int event = 0, error = 0, major = 0, minor = 0;
-        if (!XTestQueryExtension(display, &event, &error, &major, &minor))
+        if (!XTestQueryExtension(input, &event, &error, &major, &minor))
             return failed("the X server has no XTEST extension");
-        if (!host.editorSize(width, height) || width <= 0 || height <= 0)
+        // The plug-in's popups (override-redirect windows) show on the
+        // root window's substructure.
+        XSelectInput(input, DefaultRootWindow(input), SubstructureNotifyMask);
+        int w = 0, h = 0;
+        if (!host.editorSize(w, h) || w <= 0 || h <= 0)
         {
-            width = kDefaultWidth;
-            height = kDefaultHeight;
+            w = kDefaultWidth;
+            h = kDefaultHeight;
         }
+        width = w;
+        height = h;
         makeWindow();
         return true;
     }
 
-    void run(const std::vector<std::string>& steps)
+    // Plays the steps and serves the host's loop until they are done; the
+    // session's exit status.
+    int run(const std::vector<std::string>& steps)
     {
-        for (const std::string& step : steps)
-        {
-            log.line("# %s", step.c_str());
-            play(step);
-        }
-        if (open)
-            closeEditor();
+        int status = 0;
+        std::thread script(
+            [&]()
+            {
+                try
+                {
+                    bool opened = true;
+                    if (!options.startClosed)
+                        onMain([&]() { opened = openEditor(window); });
+                    if (!opened)
+                    {
+                        std::fprintf(stderr, "editor session: the editor did not open\n");
+                        status = 2;
+                    }
+                    for (size_t k = 0; opened && k < steps.size(); ++k)
+                    {
+                        log.line("# %s", steps[k].c_str());
+                        play(steps[k]);
+                    }
+                }
+                catch (const ScriptError& bad)
+                {
+                    std::fprintf(stderr, "editor session: %s\n", bad.message.c_str());
+                    status = 1;
+                }
+                onMain(
+                    [this]()
+                    {
+                        if (open)
+                            closeEditor();
+                    });
+                std::lock_guard<std::mutex> hold(mutex);
+                finished = true;
+                changed.notify_all();
+            });
+        serve();
+        script.join();
+        return status;
     }
 
-    // The script stopped: the editor does not stay open behind it.
-    void closeIfOpen()
-    {
-        if (open)
-            closeEditor();
-    }
-
-    bool openEditor(unsigned long parent)
-    {
-        open = host.openEditor(parent);
-        log.line("# open 0x%lx -> %d", parent, open ? 1 : 0);
-        settle();
-        return open;
-    }
-
+    // Thread: the host's (a plug-in's size request).
     void resize(int w, int h)
     {
         if (w <= 0 || h <= 0 || !window)
@@ -222,28 +270,39 @@ public:
         XSync(display, False);
     }
 
-    Window hostWindow() const { return window; }
-
 private:
+    using Clock = std::chrono::steady_clock;
+
     bool failed(const char* why)
     {
         std::fprintf(stderr, "editor session: %s\n", why);
         return false;
     }
 
+    // ------------------------------------------------ the host's thread
+
     void makeWindow()
     {
         const int screen = DefaultScreen(display);
-        window = XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0,
-                                     static_cast<unsigned>(width), static_cast<unsigned>(height), 0,
-                                     BlackPixel(display, screen), BlackPixel(display, screen));
-        XStoreName(display, window, "qxhost editor");
-        XSelectInput(display, window, StructureNotifyMask);
-        XMapWindow(display, window);
+        const Window made = XCreateSimpleWindow(
+            display, RootWindow(display, screen), 0, 0, static_cast<unsigned>(width.load()),
+            static_cast<unsigned>(height.load()), 0, BlackPixel(display, screen),
+            BlackPixel(display, screen));
+        XStoreName(display, made, "qxhost editor");
+        XSelectInput(display, made, StructureNotifyMask);
+        XMapWindow(display, made);
         XEvent event;
         do
-            XWindowEvent(display, window, StructureNotifyMask, &event);
+            XWindowEvent(display, made, StructureNotifyMask, &event);
         while (event.type != MapNotify);
+        window = made;
+    }
+
+    bool openEditor(unsigned long parent)
+    {
+        open = host.openEditor(parent);
+        log.line("# open 0x%lx -> %d", parent, open ? 1 : 0);
+        return open;
     }
 
     void closeEditor()
@@ -251,64 +310,145 @@ private:
         host.closeEditor();
         open = false;
         log.line("# closed");
-        settle();
     }
 
-    // One pass of the host's loop, the host's own events taken off its
-    // connection.
-    void idleOnce()
+    // A window id that no longer names a window.
+    unsigned long goneWindow()
     {
-        while (XPending(display) > 0)
+        const Window gone =
+            XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+        XDestroyWindow(display, gone);
+        XSync(display, False);
+        return gone;
+    }
+
+    // The host's loop: the script's host actions and the idle passes, about
+    // every 10 ms, until the script is done.
+    void serve()
+    {
+        std::unique_lock<std::mutex> hold(mutex);
+        for (;;)
+        {
+            if (action)
+            {
+                const std::function<void()> now = std::move(action);
+                action = nullptr;
+                hold.unlock();
+                now();
+                hold.lock();
+                actionDone = true;
+                changed.notify_all();
+                continue;
+            }
+            if (finished)
+                return;
+            hold.unlock();
+            callStart = Clock::now();
+            inCall = true;
+            host.idle();
+            inCall = false;
+            while (XPending(display) > 0)
+            {
+                XEvent event;
+                XNextEvent(display, &event);
+            }
+            hold.lock();
+            ++passes;
+            changed.notify_all();
+            changed.wait_for(hold, std::chrono::milliseconds(kPassIntervalMs),
+                             [this]() { return action || finished; });
+        }
+    }
+
+    // ------------------------------------------------ the script's thread
+
+    // Runs the action on the host's thread and waits for it. A host held
+    // inside a plug-in call for long cannot go on: the run ends.
+    void onMain(std::function<void()> work)
+    {
+        std::unique_lock<std::mutex> hold(mutex);
+        action = std::move(work);
+        actionDone = false;
+        changed.notify_all();
+        if (!changed.wait_for(hold, std::chrono::seconds(kHeldHostSeconds),
+                              [this]() { return actionDone; }))
+        {
+            std::fprintf(stderr, "editor session: the host is held inside a plug-in call\n");
+            std::_Exit(3);
+        }
+    }
+
+    // Notes the plug-in's popups that were mapped or went away.
+    void watchPopups()
+    {
+        while (XPending(input) > 0)
         {
             XEvent event;
-            XNextEvent(display, &event);
+            XNextEvent(input, &event);
+            Window gone = 0;
+            if (event.type == MapNotify && event.xmap.override_redirect &&
+                popups.insert(event.xmap.window).second)
+                log.line("# popup 0x%lx shown", event.xmap.window);
+            else if (event.type == UnmapNotify)
+                gone = event.xunmap.window;
+            else if (event.type == DestroyNotify)
+                gone = event.xdestroywindow.window;
+            if (gone && popups.erase(gone) > 0)
+                log.line("# popup 0x%lx gone", gone);
         }
-        host.idle();
     }
 
     // After an input event: the server has handled it (and, with the
-    // second round trip, delivered what it made of it) before the
-    // plug-in's loop runs.
+    // second round trip, delivered what it made of it); then the host's
+    // loop runs two passes. While a popup of the plug-in's is shown, the
+    // plug-in's own loop inside a host call takes the events instead; a
+    // host call that lasts long holds another such loop.
     void settle()
     {
-        XSync(display, False);
-        XSync(display, False);
-        for (int i = 0; i < kSettlePasses; ++i)
-            idleOnce();
+        XSync(input, False);
+        XSync(input, False);
+        std::unique_lock<std::mutex> hold(mutex);
+        const uint64_t target = passes + kSettlePasses;
+        const auto deadline = Clock::now() + std::chrono::seconds(kHeldHostSeconds);
+        while (passes < target && Clock::now() < deadline)
+        {
+            watchPopups();
+            if (!popups.empty() || (inCall && Clock::now() - callStart.load() >
+                                                  std::chrono::milliseconds(kHeldCallMs)))
+                return;
+            changed.wait_for(hold, std::chrono::milliseconds(kPassIntervalMs));
+        }
     }
 
-    void pace(int passes)
+    void pace(int periods)
     {
-        for (int i = 0; i < passes; ++i)
-        {
-            ::poll(nullptr, 0, kIdleIntervalMs);
-            idleOnce();
-        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(kIdleIntervalMs * periods));
+        settle();
     }
 
     void moveTo(int x, int y)
     {
         int rootX = 0, rootY = 0;
         Window child = 0;
-        XTranslateCoordinates(display, window, DefaultRootWindow(display), x, y, &rootX, &rootY,
+        XTranslateCoordinates(input, window, DefaultRootWindow(input), x, y, &rootX, &rootY,
                               &child);
-        XTestFakeMotionEvent(display, DefaultScreen(display), rootX, rootY, CurrentTime);
+        XTestFakeMotionEvent(input, DefaultScreen(input), rootX, rootY, CurrentTime);
         settle();
     }
 
     void button(unsigned which, bool down)
     {
-        XTestFakeButtonEvent(display, which, down ? True : False, CurrentTime);
+        XTestFakeButtonEvent(input, which, down ? True : False, CurrentTime);
         settle();
     }
 
     void keyEvent(const char* name, bool down)
     {
         const KeySym symbol = XStringToKeysym(name);
-        const KeyCode code = symbol == NoSymbol ? 0 : XKeysymToKeycode(display, symbol);
+        const KeyCode code = symbol == NoSymbol ? 0 : XKeysymToKeycode(input, symbol);
         if (code == 0)
             throw ScriptError{std::string("no key for ") + name};
-        XTestFakeKeyEvent(display, code, down ? True : False, CurrentTime);
+        XTestFakeKeyEvent(input, code, down ? True : False, CurrentTime);
         settle();
     }
 
@@ -351,13 +491,21 @@ private:
     void shot(const std::string& name)
     {
         pace(kShotPasses);
-        XSync(display, False);
-        // Only the part of the window on the screen can be read.
-        const int screen = DefaultScreen(display);
-        const int w = std::min(width, DisplayWidth(display, screen));
-        const int h = std::min(height, DisplayHeight(display, screen));
-        XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(w),
-                                  static_cast<unsigned>(h), AllPlanes, ZPixmap);
+        // What the screen shows where the window is, popups over it
+        // included; only the part on the screen can be read.
+        const int screen = DefaultScreen(input);
+        int left = 0, top = 0;
+        Window child = 0;
+        XTranslateCoordinates(input, window, RootWindow(input, screen), 0, 0, &left, &top, &child);
+        left = std::max(left, 0);
+        top = std::max(top, 0);
+        const int w = std::min(width.load(), DisplayWidth(input, screen) - left);
+        const int h = std::min(height.load(), DisplayHeight(input, screen) - top);
+        if (w <= 0 || h <= 0)
+            throw ScriptError{"the window is off the screen"};
+        XImage* image =
+            XGetImage(input, RootWindow(input, screen), left, top, static_cast<unsigned>(w),
+                      static_cast<unsigned>(h), AllPlanes, ZPixmap);
         if (!image)
             throw ScriptError{"the window cannot be read"};
         std::vector<uint8_t> rgb(static_cast<size_t>(w) * h * 3);
@@ -383,16 +531,6 @@ private:
         log.line("# screenshot %s %s", name.c_str(), written ? "written" : "NOT written");
     }
 
-    // A window id that no longer names a window.
-    unsigned long goneWindow()
-    {
-        const Window gone =
-            XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
-        XDestroyWindow(display, gone);
-        XSync(display, False);
-        return gone;
-    }
-
     void play(const std::string& step)
     {
         std::istringstream words(step);
@@ -408,29 +546,47 @@ private:
         };
         if (verb == "open")
         {
-            if (!open)
-                openEditor(window);
+            onMain(
+                [this]()
+                {
+                    if (!open)
+                        openEditor(window);
+                });
+            settle();
         }
         else if (verb == "open-gone")
         {
-            const unsigned long gone = goneWindow();
-            open = host.openEditor(gone);
-            log.line("# open 0x%lx (no such window) -> %d", gone, open ? 1 : 0);
+            onMain(
+                [this]()
+                {
+                    const unsigned long gone = goneWindow();
+                    open = host.openEditor(gone);
+                    log.line("# open 0x%lx (no such window) -> %d", gone, open ? 1 : 0);
+                });
             settle();
         }
         else if (verb == "close")
         {
-            if (open)
-                closeEditor();
+            onMain(
+                [this]()
+                {
+                    if (open)
+                        closeEditor();
+                });
+            settle();
         }
         else if (verb == "destroy-window")
         {
             // The host takes its window down first, the editor's child with
             // it; a fresh window serves later opens.
-            XDestroyWindow(display, window);
-            XSync(display, False);
-            window = 0;
-            makeWindow();
+            onMain(
+                [this]()
+                {
+                    XDestroyWindow(display, window);
+                    XSync(display, False);
+                    window = 0;
+                    makeWindow();
+                });
             settle();
         }
         else if (verb == "move")
@@ -493,7 +649,9 @@ private:
         else if (verb == "set")
         {
             need(2);
-            host.setParameter(toInt(a[0]), toNumber(a[1]));
+            const int index = toInt(a[0]);
+            const double value = toNumber(a[1]);
+            onMain([&]() { host.setParameter(index, value); });
             settle();
         }
         else
@@ -503,11 +661,26 @@ private:
     EditorHost& host;
     CallLog& log;
     const EditorOptions& options;
+    // The host's connection (its thread) and the script's.
     Display* display = nullptr;
-    Window window = 0;
-    int width = kDefaultWidth;
-    int height = kDefaultHeight;
+    Display* input = nullptr;
+    std::atomic<Window> window{0};
+    std::atomic<int> width{kDefaultWidth};
+    std::atomic<int> height{kDefaultHeight};
+    // On the host's thread only.
     bool open = false;
+    // On the script's thread only: the popups shown now.
+    std::set<Window> popups;
+
+    // Between the two threads.
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::function<void()> action;
+    bool actionDone = false;
+    bool finished = false;
+    uint64_t passes = 0;
+    std::atomic<bool> inCall{false};
+    std::atomic<Clock::time_point> callStart{Clock::time_point()};
 };
 
 Session* g_session = nullptr;
@@ -530,6 +703,7 @@ bool CallLog::open(const std::string& path)
 
 void CallLog::line(const char* format, ...)
 {
+    std::lock_guard<std::mutex> hold(mutex);
     if (!file)
         return;
     va_list arguments;
@@ -567,6 +741,8 @@ const char* editorScriptUsage()
 
 int runEditorSession(EditorHost& host, const EditorOptions& options)
 {
+    // The script's thread has a connection of its own.
+    XInitThreads();
     std::error_code error;
     std::filesystem::create_directories(options.out, error);
     CallLog& log = editorLog();
@@ -589,22 +765,7 @@ int runEditorSession(EditorHost& host, const EditorOptions& options)
         if (!session.connect())
             return 2;
         g_session = &session;
-        try
-        {
-            if (!options.startClosed && !session.openEditor(session.hostWindow()))
-            {
-                std::fprintf(stderr, "editor session: the editor did not open\n");
-                status = 2;
-            }
-            else
-                session.run(steps);
-        }
-        catch (const ScriptError& bad)
-        {
-            std::fprintf(stderr, "editor session: %s\n", bad.message.c_str());
-            session.closeIfOpen();
-            status = 1;
-        }
+        status = session.run(steps);
         g_session = nullptr;
     }
     log.line("# end");

@@ -7,10 +7,12 @@
 // The host installs no X error handler of its own, as a plain Xlib host does:
 // an X error that reaches Xlib's default handler ends the process.
 //
-// Thread: the host's main thread, which is its user-interface thread.
+// Thread: the host's main thread, which is its user-interface thread; the
+// script plays from a thread of its own.
 #pragma once
 
 #include <cstdio>
+#include <mutex>
 #include <string>
 
 namespace qxhost
@@ -47,7 +49,7 @@ struct EditorOptions
 
 // The host's call log, one line each, flushed at once so that a run that
 // ends early keeps what it wrote. Lines the session writes for its own
-// steps begin with "# ".
+// steps begin with "# ". Thread: any.
 class CallLog
 {
 public:
@@ -57,6 +59,7 @@ public:
     void line(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 private:
+    std::mutex mutex;
     std::FILE* file = nullptr;
 };
 

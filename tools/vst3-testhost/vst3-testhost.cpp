@@ -35,6 +35,7 @@
 #include "tools/qxhost/QxHostWav.h"
 #include "tools/vst3-testhost/Vst3HostObjects.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -543,9 +544,14 @@ public:
         view->removed();
         dropView();
     }
+    // The run loops' descriptors on every pass, their timers every 25 ms.
     void idle() override
     {
         frame.loop.pollHandlers(0);
+        const auto now = std::chrono::steady_clock::now();
+        if (now - lastTimers < std::chrono::milliseconds(kTimerIntervalMs))
+            return;
+        lastTimers = now;
         frame.loop.fire();
         host.loop.fire();
     }
@@ -582,10 +588,13 @@ private:
         return narrow(text);
     }
 
+    static constexpr int kTimerIntervalMs = 25;
+
     Instance& instance;
     HostApplication& host;
     PlugFrame frame;
     IPlugView* view = nullptr;
+    std::chrono::steady_clock::time_point lastTimers{};
 };
 
 int runEdit(Module& module, const Options& options)
