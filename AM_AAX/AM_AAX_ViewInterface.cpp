@@ -195,6 +195,7 @@ void AM_AAX_ViewInterface::view_setParameter(int32_t index, const void* value)
     if (!info || !value || !effect)
         return;
     const char* identifier = identifierOf(index);
+    const ValueGesture gesture(*this, index, identifier && !info->isDataBlock());
     if (info->isDataBlock())
         effect->SetCustomData(static_cast<uint32_t>(index), static_cast<uint32_t>(info->maxValue),
                               value);
@@ -261,7 +262,7 @@ void AM_AAX_ViewInterface::getValueString(int32_t index, const float* value, cha
     AM_STD::sprintvN(text, textBytes, "%s", request.text);
 }
 
-void AM_AAX_ViewInterface::parameterGesture(int32_t index, bool begin)
+void AM_AAX_ViewInterface::hostGesture(int32_t index, bool begin)
 {
     const char* identifier = identifierOf(index);
     if (!identifier || !effect)

@@ -48,7 +48,7 @@ public:
     void view_setParameter(int32_t index, const void* value) override;
     const void* getValuePointer(int32_t index) override;
     void getValueString(int32_t index, const float* value, char* text, size_t textBytes) override;
-    void parameterGesture(int32_t index, bool begin) override;
+    void hostGesture(int32_t index, bool begin) override;
     bool handleParameterMouseDown(int32_t index, uint32_t modifiers) override;
     void sizeEditor(int32_t widthPx, int32_t heightPx) override;
     void getProductInfo(ProcessDescription& out) override;

@@ -112,10 +112,12 @@ void AM_Base_View_Interface::writeToEngine(int32_t index, const void* value)
 
 void AM_Base_View_Interface::view_setParameter(int32_t index, const void* value)
 {
-    writeToEngine(index, value);
     const ParamInfo* info = getParamInfo(index, false);
-    if (host && info && value && !info->isDataBlock() &&
-        (info->flags & AM_ParamFlag::kPublished) != 0)
+    const bool toHost = host && info && value && !info->isDataBlock() &&
+                        (info->flags & AM_ParamFlag::kPublished) != 0;
+    const ValueGesture gesture(*this, index, toHost);
+    writeToEngine(index, value);
+    if (toHost)
     {
         const float range = info->maxValue - info->minValue;
         double normalised =
@@ -126,7 +128,7 @@ void AM_Base_View_Interface::view_setParameter(int32_t index, const void* value)
     AM_View_Interface::view_setParameter(index, value);
 }
 
-void AM_Base_View_Interface::parameterGesture(int32_t index, bool begin)
+void AM_Base_View_Interface::hostGesture(int32_t index, bool begin)
 {
     const ParamInfo* info = getParamInfo(index, false);
     if (!host || !info || (info->flags & AM_ParamFlag::kPublished) == 0)

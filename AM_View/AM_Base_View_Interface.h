@@ -60,7 +60,7 @@ public:
     // overwrites; a negative index gives the cache holding 0.
     const void* getValuePointer(int32_t index) override;
     // Begin and end of a published parameter's edit, to the host.
-    void parameterGesture(int32_t index, bool begin) override;
+    void hostGesture(int32_t index, bool begin) override;
     // The engine's ring is copied out under the InterCom lock, which is
     // released before the messages are handed on: an answer sent from
     // receiveCom (a clipboard reply) never waits on the lock the poll holds.

@@ -84,8 +84,12 @@ bool AM_FormatEditor::createWindow(unsigned long parent)
 
 void AM_FormatEditor::close()
 {
+    // A drag or a wheel may be under way: the host hears its end first.
     if (provider)
+    {
+        provider->endOpenGestures();
         provider->deletePresetLists();
+    }
     if (viewMan)
         viewMan->beforeDelete();
     viewMan.reset();

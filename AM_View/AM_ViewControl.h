@@ -361,6 +361,9 @@ public:
     virtual bool beginDrag(const AM_Point& point, uint32_t modifiers);
     virtual void dragTo(const AM_Point& point, uint32_t modifiers);
     virtual void endDrag(const AM_Point& point, uint32_t modifiers);
+    // The end of the edit gesture a value press began, once: at the release,
+    // or when a press interrupts a drag that never saw its release.
+    void endDragGesture();
     // Edit mode only: the bounds in value-display record 1, "Bounds".
     virtual void showBoundsInfo();
 
@@ -562,6 +565,8 @@ protected:
     uint8_t currentLayer = 0;
     uint8_t focusFrameShown = 0;
     uint8_t dragging = 0;
+    // A value press began the gesture of the published ports.
+    uint8_t dragGestureOpen = 0;
     uint8_t wheelGestureOpen = 0;
     uint8_t wheelDriven = 0;
     uint8_t visible = 0;

@@ -24,6 +24,8 @@ constexpr uint32_t kAllDragBits = AM_ControlState::kDragMoves | AM_ControlState:
                                   AM_ControlState::kDragBottom;
 constexpr uint32_t kLowStateBits = 0xFFFF;
 constexpr int32_t kBoundsHint = 1;
+// A press with it asks for the control's menu.
+constexpr uint32_t kSecondaryButton = 2;
 
 // The value types whose changes a parameter record keeps.
 bool recordsParameterUndo(uint32_t type)
@@ -58,14 +60,21 @@ bool AM_ViewControl::beginDrag(const AM_Point& point, uint32_t modifiers)
     dragModifiers = modifiers;
     if ((state & AM_ControlState::kEditMode) == 0)
     {
+        // A drag that never saw its release (a press that interrupted it)
+        // ends its gesture before the next one begins.
+        endDragGesture();
         dragging = 1;
         AM_View_Interface* provider = owner ? owner->getViewInterface() : nullptr;
+        // A press for the menu is no edit: no gesture stays open while the
+        // menu is shown, and a value its choice sends goes inside a gesture
+        // of its own.
+        dragGestureOpen = provider && (modifiers & kSecondaryButton) == 0 ? 1 : 0;
         for (const Port& port : ports)
         {
             const ParamInfo* info = port.parameter;
             if (!info)
                 continue;
-            if (provider && (info->flags & AM_ParamFlag::kPublished) != 0)
+            if (dragGestureOpen && (info->flags & AM_ParamFlag::kPublished) != 0)
                 provider->parameterGesture(static_cast<int32_t>(info->ParamID), true);
             if ((info->flags & AM_ParamFlag::kDragRecordsState) != 0)
             {
@@ -82,9 +91,7 @@ bool AM_ViewControl::beginDrag(const AM_Point& point, uint32_t modifiers)
             return true;
         if (owner)
             owner->endUndo();
-        for (const Port& port : ports)
-            if (port.parameter && provider && (port.parameter->flags & AM_ParamFlag::kPublished))
-                provider->parameterGesture(static_cast<int32_t>(port.parameter->ParamID), false);
+        endDragGesture();
         dragging = 0;
         return false;
     }
@@ -159,17 +166,25 @@ void AM_ViewControl::endDrag(const AM_Point& point, uint32_t modifiers)
         state &= ~kAllDragBits;
         return;
     }
-    AM_View_Interface* provider = owner ? owner->getViewInterface() : nullptr;
     if (valueEntryEnabled)
-    {
         mouseUp(point, modifiers);
-        for (const Port& port : ports)
-            if (port.parameter && provider)
-                provider->parameterGesture(static_cast<int32_t>(port.parameter->ParamID), false);
-    }
+    endDragGesture();
     dragging = 0;
     if (owner)
         owner->endUndo();
+}
+
+void AM_ViewControl::endDragGesture()
+{
+    if (!dragGestureOpen)
+        return;
+    dragGestureOpen = 0;
+    AM_View_Interface* provider = owner ? owner->getViewInterface() : nullptr;
+    if (!provider)
+        return;
+    for (const Port& port : ports)
+        if (port.parameter && (port.parameter->flags & AM_ParamFlag::kPublished) != 0)
+            provider->parameterGesture(static_cast<int32_t>(port.parameter->ParamID), false);
 }
 
 void AM_ViewControl::showBoundsInfo()

@@ -118,6 +118,7 @@ bool AM_ViewMan::handleMouseDown(AM_Point& point, uint32_t modifiers)
     {
         AM_STD::log("dragging was interrupted. sending mouse up");
         currentControl->mouseUp(point, modifiers);
+        currentControl->endDragGesture();
     }
     tracking = 0;
     dragSelect = 0;

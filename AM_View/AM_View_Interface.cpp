@@ -355,7 +355,40 @@ const void* AM_View_Interface::getValuePointer(int32_t)
     return nullptr;
 }
 
-void AM_View_Interface::parameterGesture(int32_t, bool) {}
+void AM_View_Interface::parameterGesture(int32_t index, bool begin)
+{
+    if (begin)
+    {
+        if (openGestures[index]++ == 0)
+            hostGesture(index, true);
+        return;
+    }
+    const auto open = openGestures.find(index);
+    if (open == openGestures.end())
+        return;
+    if (--open->second > 0)
+        return;
+    openGestures.erase(open);
+    hostGesture(index, false);
+}
+
+bool AM_View_Interface::isGestureOpen(int32_t index) const
+{
+    return openGestures.count(index) != 0;
+}
+
+void AM_View_Interface::endOpenGestures()
+{
+    while (!openGestures.empty())
+    {
+        const int32_t index = openGestures.begin()->first;
+        openGestures.erase(openGestures.begin());
+        AM_STD::log("the editor ends the open gesture of parameter %d", index);
+        hostGesture(index, false);
+    }
+}
+
+void AM_View_Interface::hostGesture(int32_t, bool) {}
 
 // --------------------------------------------------------- connections
 

@@ -253,8 +253,16 @@ public:
     virtual void getValueString(int32_t index, const float* value, char* text, size_t textBytes);
     // The parameter's current value; null here.
     virtual const void* getValuePointer(int32_t index);
-    // The start or end of an edit gesture; nothing here.
-    virtual void parameterGesture(int32_t index, bool begin);
+    // The editor's start or end of an edit gesture on the parameter. The
+    // host hears the first begin and the last end of the parameter (several
+    // ports, a drag and a wheel, may frame it at once) through hostGesture,
+    // and never an end without its begin.
+    void parameterGesture(int32_t index, bool begin);
+    // Whether the host heard a begin of the parameter and not yet its end.
+    bool isGestureOpen(int32_t index) const;
+    // Ends every gesture the host heard begin: the editor closes (a drag
+    // may be under way), and the host must not be left inside a gesture.
+    void endOpenGestures();
 
     // ---------------------------------------------------- connections
     // Takes the port out of the entries of the parameter it is bound to;
@@ -377,6 +385,37 @@ public:
     int32_t getNumMetaTargets() const { return metaTargetColumns; }
 
 protected:
+    // The format's begin or end of an edit gesture towards the host;
+    // nothing here.
+    virtual void hostGesture(int32_t index, bool begin);
+
+    // Held by a format's view_setParameter while it tells the host of a
+    // value: a value sent while no gesture of the parameter is open (a
+    // reset, a typed value, a menu's choice, an undo) goes inside a begin
+    // and end of its own.
+    class ValueGesture
+    {
+    public:
+        ValueGesture(AM_View_Interface& provider, int32_t index, bool toHost)
+            : provider(provider), index(index), opened(toHost && !provider.isGestureOpen(index))
+        {
+            if (opened)
+                provider.parameterGesture(index, true);
+        }
+        ~ValueGesture()
+        {
+            if (opened)
+                provider.parameterGesture(index, false);
+        }
+        ValueGesture(const ValueGesture&) = delete;
+        ValueGesture& operator=(const ValueGesture&) = delete;
+
+    private:
+        AM_View_Interface& provider;
+        int32_t index;
+        bool opened;
+    };
+
     void setModSourceNames(std::unique_ptr<AM_String32[]> names)
     {
         modSourceString = std::move(names);
@@ -424,6 +463,9 @@ private:
     int32_t ledParameter = -1;
     int32_t pageParameter = -1;
     int32_t pagesOnParameter = -1;
+    // The begins of each parameter's gesture that are open, by internal
+    // index.
+    std::map<int32_t, int32_t> openGestures;
 
 protected:
     // The parts of the message being dispatched (null between messages).

@@ -90,6 +90,7 @@ AM_WindowsWindow::~AM_WindowsWindow()
 {
     if (window && client)
         client->windowAttached(nullptr);
+    reportErrors();
     window.reset();
     if (--g_windows == 0)
         g_className.clear();
@@ -133,7 +134,19 @@ int AM_WindowsWindow::runLoopStep()
     const int handled = window->processEvents();
     if (window->readTimer() > 0 && client)
         client->windowTick();
+    reportErrors();
     return handled;
+}
+
+void AM_WindowsWindow::reportErrors()
+{
+    const AM_Platform::DisplayErrors errors =
+        window ? window->takeErrors() : AM_Platform::DisplayErrors{};
+    if (errors.count > 0)
+        AM_STD::log("the editor's X connection reported %u error(s), the last %d of request %d%s",
+                    errors.count, static_cast<int>(errors.lastCode),
+                    static_cast<int>(errors.lastRequest),
+                    window->isGone() ? " (the host destroyed the window)" : "");
 }
 
 void AM_WindowsWindow::resizeHostFrames(int newWidth, int newHeight)

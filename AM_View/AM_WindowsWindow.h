@@ -83,6 +83,9 @@ public:
     static int classRegistrations();
 
 private:
+    // Logs the X errors of the window's connection since the last look;
+    // they never reach the host.
+    void reportErrors();
     void pointerPress(const AM_Platform::WindowEvent& event);
     void pointerRelease(const AM_Platform::WindowEvent& event);
     void pointerMove(const AM_Platform::WindowEvent& event);

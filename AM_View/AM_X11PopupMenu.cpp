@@ -16,6 +16,10 @@ namespace
 using AM_Platform::WindowEvent;
 
 constexpr int kMaxDepth = 16;
+// How long the menu's loop waits for events, and, while another client
+// holds the pointer, before it tries to take the grab again.
+constexpr int kWaitMs = 100;
+constexpr int kGrabRetryMs = 10;
 constexpr float kFontSize = 12.0f;
 constexpr int kTextIndent = 22;
 // X buttons and keys as the window reports them.
@@ -137,6 +141,7 @@ int32_t AM_X11PopupMenu::run(const std::vector<AM_PopupMenuItem>& items, int scr
     context = std::make_unique<AM_AGG_Context>(0UL);
     context->setTargetRect({0, 0, float(menu.width), float(menu.height)});
     context->setWindow(popup.get());
+    bool grabbed = false;
     const auto inside = [&](const WindowEvent& e)
     { return e.x >= 0 && e.y >= 0 && e.x < menu.width && e.y < menu.height; };
     const auto pick = [&](int row)
@@ -160,7 +165,7 @@ int32_t AM_X11PopupMenu::run(const std::vector<AM_PopupMenuItem>& items, int scr
             menu.done = true;
             return;
         }
-        popup->grabInput(true);
+        grabbed = popup->grabInput(true);
     };
     popup->setEventHandler(
         [&](const WindowEvent& e)
@@ -210,11 +215,17 @@ int32_t AM_X11PopupMenu::run(const std::vector<AM_PopupMenuItem>& items, int scr
                     break;
             }
         });
-    popup->grabInput(true);
+    // A menu opened by a press gets the grab once that button is let go:
+    // until then the editor's window holds the pointer.
+    grabbed = popup->grabInput(true);
     paint(*context, menu);
     while (!menu.done)
-        if (popup->waitForEvents(100))
+    {
+        if (!grabbed)
+            grabbed = popup->grabInput(true);
+        if (popup->waitForEvents(grabbed ? kWaitMs : kGrabRetryMs))
             popup->processEvents();
+    }
     popup->grabInput(false);
     return menu.chosen;
 }

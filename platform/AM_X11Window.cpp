@@ -2,6 +2,8 @@
 // its input events, the CLIPBOARD selection and the drawing timer.
 #include "platform/AM_X11Window.h"
 
+#include "platform/AM_X11Errors.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -9,6 +11,7 @@
 #include <X11/extensions/XShm.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <poll.h>
 #include <sys/ipc.h>
@@ -37,6 +40,8 @@ struct X11ChildWindow::Connection
     Atom targets = 0;
     Atom transfer = 0;
     Cursor waitCursor = 0;
+    // The window went with its parent: requests on it are left out.
+    bool gone = false;
 
     void releaseShared()
     {
@@ -59,25 +64,19 @@ struct X11ChildWindow::Connection
             XFreeGC(display, gc);
         if (waitCursor)
             XFreeCursor(display, waitCursor);
-        if (window)
+        // A window the host destroyed first (with its own) answers the
+        // request with an error, which stays on this connection.
+        if (window && !gone)
             XDestroyWindow(display, window);
         if (colormap)
             XFreeColormap(display, colormap);
         XCloseDisplay(display);
+        releaseDisplayErrors(display);
     }
 };
 
 namespace
 {
-
-// Set by the error handler that guards the MIT-SHM attach.
-bool g_sharedMemoryFailed = false;
-
-int noteSharedMemoryError(Display*, XErrorEvent*)
-{
-    g_sharedMemoryFailed = true;
-    return 0;
-}
 
 // Shared memory works only with a display on this machine.
 bool localDisplay(Display* display)
@@ -114,6 +113,22 @@ std::unique_ptr<X11ChildWindow> X11ChildWindow::open(const char* displayName, un
     if (!x->display)
     {
         error = "cannot open the display";
+        return nullptr;
+    }
+    // From here on no error of this connection reaches the host's handler.
+    if (!adoptDisplayErrors(x->display))
+    {
+        error = "too many editor connections are open";
+        return nullptr;
+    }
+    // A parent id that names no window is refused before a child is made.
+    XWindowAttributes parentAttributes{};
+    if (parent && !XGetWindowAttributes(x->display, static_cast<Window>(parent), &parentAttributes))
+    {
+        takeDisplayErrors(x->display);
+        char text[64];
+        std::snprintf(text, sizeof text, "the parent window 0x%lx does not exist", parent);
+        error = text;
         return nullptr;
     }
     const int screen = DefaultScreen(x->display);
@@ -159,6 +174,14 @@ std::unique_ptr<X11ChildWindow> X11ChildWindow::open(const char* displayName, un
     x->transfer = XInternAtom(x->display, "QXR_CLIPBOARD", False);
     XMapRaised(x->display, x->window);
     XSync(x->display, False);
+    // The parent may have gone since it was looked at.
+    const DisplayErrors failed = takeDisplayErrors(x->display);
+    if (failed.count > 0)
+    {
+        error = "cannot create the window: X error " + std::to_string(failed.lastCode) +
+                " of request " + std::to_string(failed.lastRequest);
+        return nullptr;
+    }
     std::unique_ptr<X11ChildWindow> window(new X11ChildWindow(std::move(x)));
     return window;
 }
@@ -176,14 +199,17 @@ bool X11ChildWindow::toScreen(int windowX, int windowY, int& screenX, int& scree
                                  windowY, &screenX, &screenY, &child) != 0;
 }
 
-void X11ChildWindow::grabInput(bool on)
+bool X11ChildWindow::grabInput(bool on)
 {
+    bool held = true;
     if (on)
     {
-        XGrabPointer(x->display, x->window, True,
-                     ButtonPressMask | ButtonReleaseMask | PointerMotionMask, GrabModeAsync,
-                     GrabModeAsync, 0, 0, CurrentTime);
-        XGrabKeyboard(x->display, x->window, True, GrabModeAsync, GrabModeAsync, CurrentTime);
+        held = XGrabPointer(x->display, x->window, True,
+                            ButtonPressMask | ButtonReleaseMask | PointerMotionMask, GrabModeAsync,
+                            GrabModeAsync, 0, 0, CurrentTime) == GrabSuccess;
+        held = XGrabKeyboard(x->display, x->window, True, GrabModeAsync, GrabModeAsync,
+                             CurrentTime) == GrabSuccess &&
+               held;
     }
     else
     {
@@ -191,6 +217,7 @@ void X11ChildWindow::grabInput(bool on)
         XUngrabKeyboard(x->display, CurrentTime);
     }
     XFlush(x->display);
+    return held;
 }
 
 bool X11ChildWindow::waitForEvents(int timeoutMs)
@@ -272,6 +299,11 @@ void X11ChildWindow::dispatch(void* raw)
     }
     if (event.xany.window != x->window)
         return;
+    if (event.type == DestroyNotify && event.xdestroywindow.window == x->window)
+    {
+        x->gone = true;
+        return;
+    }
     WindowEvent out;
     switch (event.type)
     {
@@ -478,7 +510,7 @@ ScreenSize X11ChildWindow::workArea()
 void X11ChildWindow::takeFocus()
 {
     XWindowAttributes attributes{};
-    if (XGetWindowAttributes(x->display, x->window, &attributes) &&
+    if (!x->gone && XGetWindowAttributes(x->display, x->window, &attributes) &&
         attributes.map_state == IsViewable)
         XSetInputFocus(x->display, x->window, RevertToParent, CurrentTime);
     XFlush(x->display);
@@ -508,7 +540,8 @@ void X11ChildWindow::putPixels(const uint8_t* buffer, int bufferWidth, int buffe
                                int srcY, int dstX, int dstY, int w, int h)
 {
     XWindowAttributes window{};
-    XGetWindowAttributes(x->display, x->window, &window);
+    if (x->gone || !XGetWindowAttributes(x->display, x->window, &window))
+        return;
     if (!buffer || !clipCopy(bufferWidth, bufferHeight, window.width, window.height, srcX, srcY,
                              dstX, dstY, w, h))
         return;
@@ -562,16 +595,17 @@ void X11ChildWindow::putShared(const uint8_t* buffer, int bufferWidth, int buffe
         }
         x->shm.shmaddr = image->data = static_cast<char*>(memory);
         x->shm.readOnly = False;
-        // A server that cannot attach reports an error instead of ending
-        // the process: the handler notes it for this one request.
-        g_sharedMemoryFailed = false;
-        XErrorHandler previous = XSetErrorHandler(noteSharedMemoryError);
+        // A server that cannot attach reports an error on this connection,
+        // which the attach alone may have caused once the older ones are
+        // taken.
+        XSync(x->display, False);
+        takeDisplayErrors(x->display);
         XShmAttach(x->display, &x->shm);
         XSync(x->display, False);
-        XSetErrorHandler(previous);
+        const bool attachFailed = takeDisplayErrors(x->display).count > 0;
         // The segment goes away once both sides have detached.
         shmctl(x->shm.shmid, IPC_RMID, nullptr);
-        if (g_sharedMemoryFailed)
+        if (attachFailed)
         {
             XDestroyImage(image);
             shmdt(memory);
@@ -591,6 +625,16 @@ void X11ChildWindow::putShared(const uint8_t* buffer, int bufferWidth, int buffe
                  static_cast<unsigned>(w), static_cast<unsigned>(h), False);
     // The server reads the segment asynchronously: wait before it changes.
     XSync(x->display, False);
+}
+
+bool X11ChildWindow::isGone() const
+{
+    return x->gone;
+}
+
+DisplayErrors X11ChildWindow::takeErrors()
+{
+    return takeDisplayErrors(x->display);
 }
 
 } // namespace AM_Platform

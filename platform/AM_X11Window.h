@@ -4,10 +4,12 @@
 // CLIPBOARD selection, and carrying the 25 ms drawing timer as a timerfd
 // for the host's run loop.
 //
-// Thread: user interface. The window has its own display connection.
+// Thread: user interface. The window has its own display connection, whose
+// X errors never reach the host's error handler (AM_X11Errors.h).
 #pragma once
 
 #include "platform/AM_EditorWindow.h"
+#include "platform/AM_X11Errors.h"
 
 #include <cstdint>
 #include <functional>
@@ -57,7 +59,7 @@ public:
     // parent window id (0: the root window) at (0, 0), named and classed
     // windowName (kWindowName for null). Nothing and an error text when the
     // display, a 24-bit true-colour visual with the byte order blue, green,
-    // red or the window cannot be had.
+    // red or the window cannot be had, and when parent names no window.
     static std::unique_ptr<X11ChildWindow> create(const char* displayName, unsigned long parent,
                                                   int width, int height, std::string& error,
                                                   const char* windowName = nullptr);
@@ -105,7 +107,10 @@ public:
     // A point of the window on the screen; false when it cannot be had.
     bool toScreen(int windowX, int windowY, int& screenX, int& screenY) const;
     // Takes (or gives back) the pointer and the keyboard, as a popup does.
-    void grabInput(bool on);
+    // False when either is held by another client now (the editor's own
+    // window holds the pointer while the button that opened the popup is
+    // down): try again later.
+    bool grabInput(bool on);
     // Waits at most that long for events; true when some arrived.
     bool waitForEvents(int timeoutMs);
     void resize(int width, int height);
@@ -119,6 +124,10 @@ public:
     // Waits until the display has handled every request sent so far.
     void sync();
     bool usesSharedMemory() const;
+    // The host destroyed the window (with its own); nothing is drawn now.
+    bool isGone() const;
+    // The X errors of the window's connection since the last call.
+    DisplayErrors takeErrors();
 
     // The drawing timer: a non-blocking timerfd that expires every 25 ms.
     int timerFd() const { return timer; }

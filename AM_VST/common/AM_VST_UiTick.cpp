@@ -50,6 +50,7 @@ State& state()
 }
 
 std::atomic<uint64_t> g_lastHostTickNs{0};
+std::atomic<uint64_t> g_ownTickAttempts{0};
 
 void ownLoop(OwnThread* self)
 {
@@ -130,7 +131,13 @@ size_t runOwnTick(uint64_t nowNs)
     const uint64_t host = g_lastHostTickNs.load(std::memory_order_relaxed);
     if (host != 0 && nowNs >= host && nowNs - host < kHostTickGraceNs)
         return 0;
-    Hold hold(lock());
+    g_ownTickAttempts.fetch_add(1, std::memory_order_relaxed);
+    // Never waits for the lock: a host call holds it, and the host's thread
+    // may be ending the process, whose static destructors join this thread.
+    // The timers then run on a later wake.
+    std::unique_lock<AM_STD::RecursiveMutex> hold(lock(), std::try_to_lock);
+    if (!hold.owns_lock())
+        return 0;
     return AM_STD::callGuarded("the user-interface tick", size_t{0},
                                [nowNs]() { return AM_Platform::runLoopTimers().runDue(nowNs); });
 }
@@ -170,6 +177,11 @@ void setOwnThreadEnabled(bool enabled)
             stopping = takeOwnThread(s);
     }
     stopOwnThread(stopping);
+}
+
+uint64_t ownTickAttempts()
+{
+    return g_ownTickAttempts.load(std::memory_order_relaxed);
 }
 
 bool ownThreadRunning()

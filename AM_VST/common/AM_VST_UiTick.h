@@ -40,14 +40,18 @@ void runFromHost();
 
 // Thread: the host's main thread, without the lock held. The first attach
 // starts the own thread (unless tests switched it off), the last detach
-// stops and joins it.
+// stops and joins it. A process that ends with the lock held (exit inside a
+// host call) still ends: the own thread never waits for the lock.
 void attach();
 void detach();
 
 // Thread: the own thread, or a test that stands in for it. Runs the timers
 // due at nowNs (monotonic nanoseconds), under the lock, unless the host
-// ticked within the grace time before nowNs. Returns how many ran.
+// ticked within the grace time before nowNs or the lock is held elsewhere
+// (it never waits for it). Returns how many ran.
 size_t runOwnTick(uint64_t nowNs);
+// Tests: how often a tick outside the host's grace time went for the lock.
+uint64_t ownTickAttempts();
 
 // Tests, without the lock held: false stops the own thread (joining it) and
 // keeps it from starting; true allows it again and starts it when instances

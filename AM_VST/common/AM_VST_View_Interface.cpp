@@ -44,11 +44,13 @@ float AM_VST_View_Interface::normalise(const ParamInfo& info, float value)
 
 void AM_VST_View_Interface::view_setParameter(int32_t index, const void* value)
 {
-    writeToEngine(index, value);
     const ParamInfo* info = getParamInfo(index, false);
     AM_AudioMan* engine = getEngine();
-    if (plugin && engine && info && value && !info->isDataBlock() &&
-        (info->flags & AM_ParamFlag::kPublished) != 0)
+    const bool toHost = plugin && engine && info && value && !info->isDataBlock() &&
+                        (info->flags & AM_ParamFlag::kPublished) != 0;
+    const ValueGesture gesture(*this, index, toHost);
+    writeToEngine(index, value);
+    if (toHost)
     {
         const int32_t published = engine->getPublishedIndex(index);
         if (published >= 0)
@@ -58,7 +60,7 @@ void AM_VST_View_Interface::view_setParameter(int32_t index, const void* value)
     AM_View_Interface::view_setParameter(index, value);
 }
 
-void AM_VST_View_Interface::parameterGesture(int32_t index, bool begin)
+void AM_VST_View_Interface::hostGesture(int32_t index, bool begin)
 {
     const ParamInfo* info = getParamInfo(index, false);
     AM_AudioMan* engine = getEngine();

@@ -29,7 +29,7 @@ public:
     // published, to the host as automation; then the common tail.
     void view_setParameter(int32_t index, const void* value) override;
     // Published parameters only: the host's begin and end of an edit.
-    void parameterGesture(int32_t index, bool begin) override;
+    void hostGesture(int32_t index, bool begin) override;
     // The state as the base loads it; then the host is asked to update its
     // display of the program and the parameters.
     void setStateInfo(const void* data, int32_t size, const char* moduleName) override;

@@ -3,11 +3,13 @@
 // every tick holds the user-interface lock.
 #include "AM_VST/common/AM_VST_UiTick.h"
 #include "platform/AM_TimerService.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdlib>
 #include <mutex>
 #include <thread>
 
@@ -95,6 +97,35 @@ TEST(UiTick, WithoutAHostTheOwnThreadRunsTheTimersUntilTheLastDetach)
     }
     AM_VST_UiTick::detach();
     EXPECT_FALSE(AM_VST_UiTick::ownThreadRunning());
+}
+
+// Planted, run in a child process below: the host's thread ends the process
+// from inside a host call (as Xlib's default error handler does), holding
+// the user-interface lock while the own thread goes for it. The static
+// destructors that stop the own thread must still let the process end.
+TEST(UiTickPlanted, DISABLED_ExitsInsideAHostCallWhileTheOwnThreadTicks)
+{
+    AM_VST_UiTick::setOwnThreadEnabled(true);
+    AM_VST_UiTick::attach();
+    AM_VST_UiTick::lock().lock();
+    // Once counted, the own thread goes for the lock whatever comes next.
+    const uint64_t before = AM_VST_UiTick::ownTickAttempts();
+    while (AM_VST_UiTick::ownTickAttempts() == before)
+        std::this_thread::yield();
+    std::exit(0);
+}
+
+TEST(UiTick, AProcessEndingInsideAHostCallIsNotHeldByTheOwnThread)
+{
+    const std::string program = qxr_test::ownProgram();
+    ASSERT_FALSE(program.empty());
+    // A process that hangs is ended after a minute (status 124).
+    const qxr_test::ProcessResult run = qxr_test::runProcess(
+        "/usr/bin/timeout",
+        {"-k", "5", "60", program, "--gtest_also_run_disabled_tests",
+         "--gtest_filter=UiTickPlanted.DISABLED_ExitsInsideAHostCallWhileTheOwnThreadTicks"},
+        {});
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
 }
 
 } // namespace

@@ -174,6 +174,18 @@ std::vector<LayoutRow> slotRows()
         BASE_SLOT(Linux::IRunLoop, registerTimer),
         BASE_SLOT(Linux::IRunLoop, unregisterTimer),
         BASE_SLOT(IPlugFrame, resizeView),
+        BASE_SLOT(IPlugView, isPlatformTypeSupported),
+        BASE_SLOT(IPlugView, attached),
+        BASE_SLOT(IPlugView, removed),
+        BASE_SLOT(IPlugView, onWheel),
+        BASE_SLOT(IPlugView, onKeyDown),
+        BASE_SLOT(IPlugView, onKeyUp),
+        BASE_SLOT(IPlugView, getSize),
+        BASE_SLOT(IPlugView, onSize),
+        BASE_SLOT(IPlugView, onFocus),
+        BASE_SLOT(IPlugView, setFrame),
+        BASE_SLOT(IPlugView, canResize),
+        BASE_SLOT(IPlugView, checkSizeConstraint),
         VST_SLOT(IAttributeList, setInt),
         VST_SLOT(IAttributeList, getInt),
         VST_SLOT(IAttributeList, setFloat),
@@ -293,6 +305,7 @@ std::vector<LayoutRow> identifierRows()
     VST3_IDENTIFIER(IComponentHandler);
     VST3_IDENTIFIER(IRunLoop);
     VST3_IDENTIFIER(IPlugFrame);
+    VST3_IDENTIFIER(IPlugView);
     VST3_IDENTIFIER(IParameterChanges);
     VST3_IDENTIFIER(IParamValueQueue);
     VST3_IDENTIFIER(IEventList);

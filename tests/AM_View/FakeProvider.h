@@ -135,7 +135,7 @@ public:
     {
         valueNames[index] = std::move(names);
     }
-    void parameterGesture(int32_t index, bool begin) override
+    void hostGesture(int32_t index, bool begin) override
     {
         gestures.push_back((begin ? "begin " : "end ") + std::to_string(index));
     }

@@ -68,7 +68,8 @@ TEST(EditorHarness, AnEditReachesTheHostAndBadInputIsRefused)
     const qxr_test::ProcessResult edited = harness({"ports", "--engine", fixture, "--knobs", "2",
                                                     "--events", "edit 1 50", "--out", out.path()});
     ASSERT_EQ(edited.status, 0) << edited.err;
-    EXPECT_EQ(readFile(out.file("host-calls.txt")), "performEdit 5 0.5\n");
+    // A value sent outside a press or a wheel goes inside a gesture of its own.
+    EXPECT_EQ(readFile(out.file("host-calls.txt")), "beginEdit 5\nperformEdit 5 0.5\nendEdit 5\n");
     EXPECT_EQ(occurrences(readFile(out.file("tree.txt")), "value=50.00"), 2u);
 
     TempDir broken;
@@ -317,6 +318,9 @@ TEST(EditorHarness, TheOpenedFixtureSkinMatchesTheGoldenAndTellsTheAudioSide)
     const std::string tree = readFile(out.file("tree.txt"));
     EXPECT_NE(tree.find("Composite Pane"), std::string::npos) << tree;
     EXPECT_NE(tree.find("Halo Surface"), std::string::npos);
+    // The control types are installed as a format's editor installs them:
+    // the skin's knobs are knobs with their ports, not stand-ins.
+    EXPECT_NE(tree.find("      Cutoff Knob value="), std::string::npos) << tree;
 }
 
 TEST(EditorHarness, ADataFolderWithoutASkinShowsTheErrorPane)
@@ -533,9 +537,10 @@ TEST(EditorHarness, APushOnlyButtonTurnsOffOnTheThirdTickAfterItsRelease)
                        "--events", "press 10 5 0; release 10 5; tick 5", "--out", later.path()})
                   .status,
               0);
+    // The tick's release value goes inside a gesture of its own.
     EXPECT_EQ(readFile(later.file("host-calls.txt")),
               "beginEdit 3\nsetParameterAutomated 3 1.000000\nendEdit 3\n"
-              "setParameterAutomated 3 0.000000\n");
+              "beginEdit 3\nsetParameterAutomated 3 0.000000\nendEdit 3\n");
 }
 
 TEST(EditorHarness, AModulatedKnobShowsItsArcLikeTheGolden)

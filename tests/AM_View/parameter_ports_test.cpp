@@ -155,8 +155,12 @@ TEST_F(Ports, AnEditReachesTheEngineTheHostAndEveryPort)
     editing.changeParameterValue(0, &value);
     EXPECT_FLOAT_EQ(engine->getParameterValue(glide, false), 42.0f);
     ASSERT_EQ(host.count("performEdit"), 1u);
-    EXPECT_EQ(host.calls[0], "performEdit " + std::to_string(engine->getPublishedIndex(glide)) +
-                                 " " + std::to_string(0.42));
+    // Sent outside any gesture, the value goes inside one of its own.
+    const std::string published = std::to_string(engine->getPublishedIndex(glide));
+    ASSERT_EQ(host.calls.size(), 3u);
+    EXPECT_EQ(host.calls[0], "beginEdit " + published);
+    EXPECT_EQ(host.calls[1], "performEdit " + published + " " + std::to_string(0.42));
+    EXPECT_EQ(host.calls[2], "endEdit " + published);
     EXPECT_FLOAT_EQ(other.getValue(0), 42.0f);
     EXPECT_FLOAT_EQ(editing.getValue(0), 42.0f);
     EXPECT_STREQ(viewMan().getValueHint(0)->longName, "Glide");

@@ -124,4 +124,22 @@ bool writePng(const std::string& path, const uint8_t* bgra, int width, int heigh
     return written && closed;
 }
 
+std::vector<uint8_t> readPngRgba(const std::string& path, int& width, int& height)
+{
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    std::vector<uint8_t> pixels;
+    if (png_image_begin_read_from_file(&image, path.c_str()))
+    {
+        image.format = PNG_FORMAT_RGBA;
+        pixels.resize(PNG_IMAGE_SIZE(image));
+        if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr))
+            pixels.clear();
+    }
+    width = pixels.empty() ? 0 : static_cast<int>(image.width);
+    height = pixels.empty() ? 0 : static_cast<int>(image.height);
+    png_image_free(&image);
+    return pixels;
+}
+
 } // namespace qxr_test

@@ -31,4 +31,8 @@ struct PngImage
 // The bytes of the PNG file, or an empty text on failure.
 std::string encodePng(const PngImage& image);
 
+// The picture of a PNG file as straight RGBA rows, with its size; empty
+// when the file cannot be read.
+std::vector<uint8_t> readPngRgba(const std::string& path, int& width, int& height);
+
 } // namespace qxr_test

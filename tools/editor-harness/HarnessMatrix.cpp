@@ -162,10 +162,10 @@ void HarnessMatrixProvider::view_setParameter(int32_t index, const void* value)
     AM_View_Interface::view_setParameter(index, value);
 }
 
-void HarnessMatrixProvider::parameterGesture(int32_t index, bool begin)
+void HarnessMatrixProvider::hostGesture(int32_t index, bool begin)
 {
     if (!fake(index))
-        AM_Base_View_Interface::parameterGesture(index, begin);
+        AM_Base_View_Interface::hostGesture(index, begin);
 }
 
 std::string HarnessMatrixProvider::describeMatrix()

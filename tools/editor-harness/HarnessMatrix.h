@@ -31,7 +31,7 @@ public:
     void attachViewMan(AM_ViewMan* manager) override;
     // The matrix's parameters are kept here; the engine's go to the engine.
     void view_setParameter(int32_t index, const void* value) override;
-    void parameterGesture(int32_t index, bool begin) override;
+    void hostGesture(int32_t index, bool begin) override;
 
     // "MM1 Source=1 Via=0 Dest1=195 (Osc1:Vol) Depth1=0 ..." a line per
     // matrix module; a destination names the parameter it points at.

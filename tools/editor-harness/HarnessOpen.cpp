@@ -8,6 +8,7 @@
 #include "AM_View/AM_AGG_ViewMan.h"
 #include "AM_View/AM_Base_View_Interface.h"
 #include "AM_View/AM_WindowsWindow.h"
+#include "AM_View/Controls/AM_View_Controls.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "modules/QuintarXR_AudioMan.h"
 #include "platform/AM_TimerService.h"
@@ -156,6 +157,9 @@ fs::path fontsFolder(const fs::path& data, const fs::path& out)
 
 int runOpen(const OpenOptions& options)
 {
+    // The control types join the view manager as every format's editor
+    // installs them.
+    AM_View_Controls::install();
     AM_Platform::ManualTimerService timers;
     auto engine = std::make_unique<QuintarXR_AudioMan>(QuintarXR_AudioMan::kPluginID);
     engine->setTimerService(&timers);

@@ -22,9 +22,16 @@
 //   qxhost latency LIB [--block 100] [--wait 10]   (renders silence, then waits
 //          for the plug-in to tell the host of a new latency, never opening the
 //          editor or calling its idle; exit 1 when no report came)
+//   qxhost edit LIB --out DIR [--events SCRIPT | --script FILE] [--start-closed]
+//          (opens the editor in a top-level X11 window, on an Xvfb server of
+//          its own without $DISPLAY, plays the script as XTEST input, logs the
+//          plug-in's calls to DIR/host-calls.txt and writes the screenshots
+//          the script asks for into DIR; the host installs no X error
+//          handler)
 //
 // Exit codes: 0 success, 1 a round trip that differs or bad usage, 2 a
 // library that cannot be loaded, has no entry point or answers nonsense.
+#include "tools/qxhost/QxHostEditor.h"
 #include "tools/qxhost/QxHostOptions.h"
 #include "tools/qxhost/QxHostVst2.h"
 #include "tools/qxhost/QxHostWav.h"
@@ -81,6 +88,8 @@ struct HostState
     VstTimeInfo time{};
     int vendorMessages = 0;
     int automations = 0;
+    // In the editor mode the host sizes its window when asked.
+    bool sizesWindow = false;
 };
 
 HostState host;
@@ -102,12 +111,64 @@ bool textIs(const void* ptr, const char* text)
     return ptr && std::strcmp(static_cast<const char*>(ptr), text) == 0;
 }
 
+// The parameter's display text as the plug-in shows it now.
+std::string parameterDisplay(AEffect* effect, VstInt32 index)
+{
+    char text[256] = {};
+    if (effect && effect->dispatcher)
+        effect->dispatcher(effect, effGetParamDisplay, index, 0, text, 0.0f);
+    text[sizeof text - 1] = 0;
+    return text;
+}
+
+// The editor mode's log of what the plug-in asks of the host; questions
+// about time, rates and the host's identity are left out.
+void logHostCall(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, const void* ptr,
+                 float opt)
+{
+    qxhost::CallLog& log = qxhost::editorLog();
+    if (!log.isOpen())
+        return;
+    switch (opcode)
+    {
+        case audioMasterAutomate:
+            log.line("automate %d %.6f \"%s\"", index, static_cast<double>(opt),
+                     parameterDisplay(effect, index).c_str());
+            return;
+        case audioMasterBeginEdit:
+            log.line("beginEdit %d \"%s\"", index, parameterDisplay(effect, index).c_str());
+            return;
+        case audioMasterEndEdit:
+            log.line("endEdit %d \"%s\"", index, parameterDisplay(effect, index).c_str());
+            return;
+        case audioMasterSizeWindow:
+            log.line("sizeWindow %d %ld", index, static_cast<long>(value));
+            return;
+        case audioMasterCanDo:
+            log.line("canDo %s", ptr ? static_cast<const char*>(ptr) : "");
+            return;
+        case audioMasterUpdateDisplay:
+            log.line("updateDisplay");
+            return;
+        case audioMasterVersion:
+        case audioMasterGetTime:
+        case audioMasterGetSampleRate:
+        case audioMasterGetBlockSize:
+        case audioMasterGetCurrentProcessLevel:
+        case audioMasterGetVendorString:
+        case audioMasterGetProductString:
+        case audioMasterGetVendorVersion:
+            return;
+        default:
+            log.line("opcode %d index %d value %ld", opcode, index, static_cast<long>(value));
+            return;
+    }
+}
+
 VstIntPtr hostCallback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
                        float opt)
 {
-    (void)effect;
-    (void)index;
-    (void)opt;
+    logHostCall(effect, opcode, index, value, ptr, opt);
     switch (opcode)
     {
         case audioMasterVersion:
@@ -115,6 +176,10 @@ VstIntPtr hostCallback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntP
         case audioMasterAutomate:
             ++host.automations;
             return 0;
+        case audioMasterSizeWindow:
+            return host.sizesWindow && qxhost::resizeEditorWindow(index, static_cast<int>(value))
+                       ? 1
+                       : 0;
         case audioMasterGetCurrentProcessLevel:
             return host.processLevel;
         case audioMasterGetSampleRate:
@@ -153,6 +218,8 @@ VstIntPtr hostCallback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntP
                 return 1;
             if (textIs(ptr, "NIMKPIVendorSpecificCallbacks"))
                 return host.nks ? 1 : 0;
+            if (textIs(ptr, "sizeWindow"))
+                return host.sizesWindow ? 1 : 0;
             return 0;
         case audioMasterVendorSpecific:
             ++host.vendorMessages;
@@ -330,6 +397,8 @@ struct Options : qxhost::RenderOptions
     std::vector<std::pair<VstInt32, float>> sets;
     std::vector<std::vector<uint8_t>> midi;
     std::vector<std::string> prints;
+    std::string events;
+    bool startClosed = false;
 };
 
 void usage()
@@ -344,7 +413,10 @@ void usage()
                  "       qxhost state LIB --out FILE [--program] [--name TEXT]\n"
                  "       qxhost roundtrip LIB FILE [--program]\n"
                  "       qxhost midi LIB [--midi B0,00,01 ...] [--print MODULE.NAME ...]\n"
-                 "       qxhost latency LIB [--block N] [--wait SECONDS]\n");
+                 "       qxhost latency LIB [--block N] [--wait SECONDS]\n"
+                 "       qxhost edit LIB --out DIR [--events SCRIPT | --script FILE] "
+                 "[--start-closed]\n%s",
+                 qxhost::editorScriptUsage());
 }
 
 Options parse(int argc, char** argv)
@@ -385,6 +457,18 @@ Options parse(int argc, char** argv)
             options.midi.push_back(qxhost::parseMidiMessage(value()));
         else if (arg == "--print")
             options.prints.push_back(value());
+        else if (arg == "--events")
+            options.events = value();
+        else if (arg == "--script")
+        {
+            std::vector<char> bytes;
+            std::string error;
+            if (!qxhost::readWholeFile(value(), bytes, error))
+                throw error;
+            options.events.assign(bytes.begin(), bytes.end());
+        }
+        else if (arg == "--start-closed")
+            options.startClosed = true;
         else if (arg == "--wait")
             options.waitSeconds = qxhost::parseNumber(value(), "wait");
         else if (arg == "--flush")
@@ -753,6 +837,55 @@ int runLatency(const Library& library, const Options& options)
     return reported ? 0 : 1;
 }
 
+// The editor through the binary interface, as a plain Xlib host shows it.
+class Vst2EditorHost final : public qxhost::EditorHost
+{
+public:
+    explicit Vst2EditorHost(Plugin& plugin) : plugin(plugin) {}
+    bool editorSize(int& width, int& height) override
+    {
+        ERect* rect = nullptr;
+        if (plugin.dispatch(effEditGetRect, 0, 0, &rect) == 0 || !rect)
+            return false;
+        width = rect->right - rect->left;
+        height = rect->bottom - rect->top;
+        return true;
+    }
+    bool openEditor(unsigned long parent) override
+    {
+        return plugin.dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(parent)) != 0;
+    }
+    void closeEditor() override { plugin.dispatch(effEditClose); }
+    void idle() override { plugin.dispatch(effEditIdle); }
+    void setParameter(int index, double normalized) override
+    {
+        if (index < 0 || index >= plugin.effect->numParams)
+        {
+            qxhost::editorLog().line("# no parameter %d", index);
+            return;
+        }
+        plugin.effect->setParameter(plugin.effect, index, static_cast<float>(normalized));
+    }
+
+private:
+    Plugin& plugin;
+};
+
+int runEdit(const Library& library, const Options& options)
+{
+    if (options.out.empty())
+        throw std::string("edit needs --out DIR");
+    host.sizesWindow = true;
+    Plugin plugin(library);
+    plugin.prepare(options.rate, options.block);
+    Vst2EditorHost editor(plugin);
+    qxhost::EditorOptions session;
+    session.out = options.out;
+    session.events = options.events;
+    session.startClosed = options.startClosed;
+    return qxhost::runEditorSession(editor, session);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -789,6 +922,8 @@ int main(int argc, char** argv)
             return runMidi(library, options);
         if (options.command == "latency")
             return runLatency(library, options);
+        if (options.command == "edit")
+            return runEdit(library, options);
         std::fprintf(stderr, "qxhost: unknown command %s\n", options.command.c_str());
         usage();
         return 1;

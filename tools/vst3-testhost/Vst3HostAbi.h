@@ -90,6 +90,8 @@ constexpr Iid IComponentHandler{{0x93, 0xA0, 0xBE, 0xA3, 0x0B, 0xD0, 0x45, 0xDB,
                                  0x0C, 0xC1, 0xE4, 0x6A, 0xC6}};
 constexpr Iid IRunLoop{{0x18, 0xC3, 0x53, 0x66, 0x97, 0x76, 0x4F, 0x1A, 0x9C, 0x5B, 0x83, 0x85,
                         0x7A, 0x87, 0x13, 0x89}};
+constexpr Iid IPlugView{{0x5B, 0xC3, 0x25, 0x07, 0xD0, 0x60, 0x49, 0xEA, 0xA6, 0x15, 0x1B, 0x52,
+                         0x2B, 0x75, 0x5B, 0x29}};
 constexpr Iid IPlugFrame{{0x36, 0x7F, 0xAF, 0x01, 0xAF, 0xA9, 0x46, 0x93, 0x8D, 0x4D, 0xA2, 0xA0,
                           0xED, 0x08, 0x82, 0xA3}};
 constexpr Iid IParameterChanges{{0xA4, 0x77, 0x96, 0x63, 0x0B, 0xB6, 0x4A, 0x56, 0xB4, 0x43, 0x84,
@@ -523,9 +525,6 @@ protected:
     ~IMidiMapping() = default;
 };
 
-// The editor view is created and released only; its own table is not used.
-class IPlugView;
-
 struct ViewRect
 {
     int32 left;
@@ -533,6 +532,32 @@ struct ViewRect
     int32 right;
     int32 bottom;
 };
+
+class IPlugFrame;
+
+// The editor view; on Linux its parent is an X11 window id and its platform
+// type "X11EmbedWindowID".
+class IPlugView : public FUnknown
+{
+public:
+    virtual tresult isPlatformTypeSupported(FIDString type) = 0;
+    virtual tresult attached(void* parent, FIDString type) = 0;
+    virtual tresult removed() = 0;
+    virtual tresult onWheel(float distance) = 0;
+    virtual tresult onKeyDown(char16 key, int16 keyCode, int16 modifiers) = 0;
+    virtual tresult onKeyUp(char16 key, int16 keyCode, int16 modifiers) = 0;
+    virtual tresult getSize(ViewRect* size) = 0;
+    virtual tresult onSize(ViewRect* newSize) = 0;
+    virtual tresult onFocus(TBool state) = 0;
+    virtual tresult setFrame(IPlugFrame* frame) = 0;
+    virtual tresult canResize() = 0;
+    virtual tresult checkSizeConstraint(ViewRect* rect) = 0;
+
+protected:
+    ~IPlugView() = default;
+};
+
+constexpr const char* kPlatformTypeX11EmbedWindowID = "X11EmbedWindowID";
 
 // The frame the host gives an editor view; Linux hosts offer their run loop
 // through it.

@@ -167,9 +167,14 @@ public:
         return kNoInterface;
     }
     VST3HOST_UNKNOWN(IPlugFrame)
-    tresult resizeView(IPlugView*, ViewRect*) override { return kResultOk; }
+    tresult resizeView(IPlugView* view, ViewRect* size) override
+    {
+        return onResize ? onResize(view, size) : kResultOk;
+    }
 
     RunLoop loop;
+    // What the host does when the view asks for a new size.
+    std::function<tresult(IPlugView*, ViewRect*)> onResize;
 };
 
 // The host context handed to initialize: its name and, optionally, a run
@@ -554,17 +559,23 @@ public:
     tresult beginEdit(ParamID id) override
     {
         edits.push_back("begin " + std::to_string(id));
+        if (onEdit)
+            onEdit("beginEdit", id, nullptr);
         return kResultOk;
     }
     tresult performEdit(ParamID id, ParamValue value) override
     {
         edits.push_back("perform " + std::to_string(id));
         performed.emplace_back(id, value);
+        if (onEdit)
+            onEdit("performEdit", id, &value);
         return kResultOk;
     }
     tresult endEdit(ParamID id) override
     {
         edits.push_back("end " + std::to_string(id));
+        if (onEdit)
+            onEdit("endEdit", id, nullptr);
         return kResultOk;
     }
     tresult restartComponent(int32 flags) override
@@ -593,6 +604,9 @@ public:
     int depth = 0;
     int deepest = 0;
     std::vector<std::string> edits;
+    // Told of each edit call with its name ("beginEdit", "performEdit",
+    // "endEdit") and, for performEdit, the value.
+    std::function<void(const char* call, ParamID id, const ParamValue* value)> onEdit;
     // The values of the performEdit calls, in order.
     std::vector<std::pair<ParamID, ParamValue>> performed;
 };

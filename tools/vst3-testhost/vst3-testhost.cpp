@@ -17,16 +17,25 @@
 //                 changes through its program parameter, each with a block of
 //                 its own; then the restarts asked for and the values of the
 //                 component state)
+//   vst3-testhost --edit LIB --out DIR [--events SCRIPT | --script FILE]
+//                 [--start-closed]
+//                 (the editor view in a top-level X11 window, on an Xvfb server
+//                 of its own without $DISPLAY, with the script played as XTEST
+//                 input, the plug-in's calls logged to DIR/host-calls.txt and
+//                 the screenshots the script asks for written into DIR; the
+//                 host installs no X error handler)
 //
 // LIB is a ".vst3" bundle folder or the library itself. After ModuleExit
 // the library is unloaded with dlclose, as hosts do, unless --keep-loaded
 // keeps it until the process ends. Exit codes: 0
 // success, 1 a round trip that differs or bad usage, 2 a library that cannot
 // be loaded, lacks an entry point or answers nonsense.
+#include "tools/qxhost/QxHostEditor.h"
 #include "tools/qxhost/QxHostOptions.h"
 #include "tools/qxhost/QxHostWav.h"
 #include "tools/vst3-testhost/Vst3HostObjects.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -199,6 +208,9 @@ struct Options : qxhost::RenderOptions
     bool unload = true;
     std::vector<std::vector<uint8_t>> midi;
     std::vector<std::string> prints;
+    std::string out;
+    std::string events;
+    bool startClosed = false;
 };
 
 int runFactory(Module& module)
@@ -468,6 +480,145 @@ int runMidi(Module& module, const Options& options)
     return 0;
 }
 
+// The editor view as Ardour shows it: created and given the frame before
+// it is attached, released after it is removed, its run loop served from
+// the host's idle passes.
+class Vst3EditorHost final : public qxhost::EditorHost
+{
+public:
+    Vst3EditorHost(Instance& instance, HostApplication& host, ComponentHandler& handler)
+        : instance(instance), host(host)
+    {
+        qxhost::CallLog& log = qxhost::editorLog();
+        handler.onEdit = [this, &log](const char* call, ParamID id, const ParamValue* value)
+        {
+            const ParamValue now =
+                value ? *value : this->instance.controller->getParamNormalized(id);
+            if (value)
+                log.line("%s %u %.6f \"%s\"", call, id, now, display(id, now).c_str());
+            else
+                log.line("%s %u \"%s\"", call, id, display(id, now).c_str());
+        };
+        handler.onRestart = [&log](int32 flags) { log.line("restartComponent %d", flags); };
+        frame.onResize = [&log](IPlugView* view, ViewRect* size) -> tresult
+        {
+            if (!size)
+                return kInvalidArgument;
+            log.line("resizeView %d %d", size->right - size->left, size->bottom - size->top);
+            qxhost::resizeEditorWindow(size->right - size->left, size->bottom - size->top);
+            // As Ardour does, the view hears its new size from inside.
+            if (view)
+                view->onSize(size);
+            return kResultOk;
+        };
+    }
+    ~Vst3EditorHost() override { dropView(); }
+    Vst3EditorHost(const Vst3EditorHost&) = delete;
+    Vst3EditorHost& operator=(const Vst3EditorHost&) = delete;
+
+    bool editorSize(int& width, int& height) override
+    {
+        ViewRect size{};
+        if (!makeView() || view->getSize(&size) != kResultOk)
+            return false;
+        width = size.right - size.left;
+        height = size.bottom - size.top;
+        return true;
+    }
+    bool openEditor(unsigned long parent) override
+    {
+        if (!makeView() ||
+            view->isPlatformTypeSupported(kPlatformTypeX11EmbedWindowID) != kResultOk)
+            return false;
+        view->setFrame(&frame);
+        if (view->attached(reinterpret_cast<void*>(parent), kPlatformTypeX11EmbedWindowID) ==
+            kResultOk)
+            return true;
+        dropView();
+        return false;
+    }
+    void closeEditor() override
+    {
+        if (!view)
+            return;
+        view->removed();
+        dropView();
+    }
+    // The run loops' descriptors on every pass, their timers every 25 ms.
+    void idle() override
+    {
+        frame.loop.pollHandlers(0);
+        const auto now = std::chrono::steady_clock::now();
+        if (now - lastTimers < std::chrono::milliseconds(kTimerIntervalMs))
+            return;
+        lastTimers = now;
+        frame.loop.fire();
+        host.loop.fire();
+    }
+    void setParameter(int index, double normalized) override
+    {
+        ParameterInfo info{};
+        if (instance.controller->getParameterInfo(index, info) != kResultOk)
+        {
+            qxhost::editorLog().line("# no parameter %d", index);
+            return;
+        }
+        instance.controller->setParamNormalized(info.id, normalized);
+    }
+
+private:
+    bool makeView()
+    {
+        if (!view)
+            view = instance.controller->createView("editor");
+        return view != nullptr;
+    }
+    void dropView()
+    {
+        if (!view)
+            return;
+        view->setFrame(nullptr);
+        view->release();
+        view = nullptr;
+    }
+    std::string display(ParamID id, ParamValue value)
+    {
+        String128 text{};
+        instance.controller->getParamStringByValue(id, value, text);
+        return narrow(text);
+    }
+
+    static constexpr int kTimerIntervalMs = 25;
+
+    Instance& instance;
+    HostApplication& host;
+    PlugFrame frame;
+    IPlugView* view = nullptr;
+    std::chrono::steady_clock::time_point lastTimers{};
+};
+
+int runEdit(Module& module, const Options& options)
+{
+    if (options.out.empty())
+        fail("--edit needs --out DIR");
+    HostApplication host("vst3-testhost");
+    ComponentHandler handler;
+    Instance instance(module, host, handler);
+    instance.prepare(options.rate, options.block);
+    int status = 0;
+    {
+        Vst3EditorHost editor(instance, host, handler);
+        qxhost::EditorOptions session;
+        session.out = options.out;
+        session.events = options.events;
+        session.startClosed = options.startClosed;
+        status = qxhost::runEditorSession(editor, session);
+    }
+    handler.onEdit = nullptr;
+    handler.onRestart = nullptr;
+    return status;
+}
+
 Options parseOptions(int argc, char** argv)
 {
     Options options;
@@ -483,8 +634,22 @@ Options parseOptions(int argc, char** argv)
         if (options.takeRenderOption(arg, value))
             continue;
         if (arg == "--factory" || arg == "--params" || arg == "--flush" || arg == "--roundtrip" ||
-            arg == "--play-midi")
+            arg == "--play-midi" || arg == "--edit")
             options.command = arg;
+        else if (arg == "--out")
+            options.out = value();
+        else if (arg == "--events")
+            options.events = value();
+        else if (arg == "--script")
+        {
+            std::vector<char> bytes;
+            std::string error;
+            if (!qxhost::readWholeFile(value(), bytes, error))
+                throw error;
+            options.events.assign(bytes.begin(), bytes.end());
+        }
+        else if (arg == "--start-closed")
+            options.startClosed = true;
         else if (arg == "--midi")
             options.midi.push_back(qxhost::parseMidiMessage(value()));
         else if (arg == "--print")
@@ -507,7 +672,10 @@ Options parseOptions(int argc, char** argv)
     }
     if (options.command.empty() || options.library.empty())
         throw std::string("usage: vst3-testhost --factory|--params|--render FILE|--state "
-                          "FILE|--roundtrip|--flush|--play-midi LIB");
+                          "FILE|--roundtrip|--flush|--play-midi LIB\n"
+                          "       vst3-testhost --edit LIB --out DIR [--events SCRIPT | --script "
+                          "FILE] [--start-closed]\n") +
+            qxhost::editorScriptUsage();
     options.checkRenderOptions(65536);
     return options;
 }
@@ -541,6 +709,8 @@ int main(int argc, char** argv)
             return runRoundTrip(module, options);
         if (options.command == "--play-midi")
             return runMidi(module, options);
+        if (options.command == "--edit")
+            return runEdit(module, options);
         return runFlush(module);
     }
     catch (const HostFailure& failure)

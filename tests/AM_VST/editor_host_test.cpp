@@ -1,0 +1,135 @@
+// The editor as plain Xlib hosts of both formats show it, through the test
+// hosts' editor mode: a top-level window of the host's own on an Xvfb
+// server, the editor opened in it (effEditOpen, IPlugView::attached), real
+// pointer input through XTEST, the host's calls logged and screenshots kept
+// in the build tree.
+#include "support/EditorHostSession.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using qxr_test::countLines;
+using qxr_test::EditorHostFormat;
+
+// The centre of the default skin's first knob ("Output", published index 0)
+// and a point outside every control.
+const std::string kKnob = "36 56";
+const std::string kAway = "1100 900";
+
+class EditorHost : public ::testing::TestWithParam<EditorHostFormat>
+{
+protected:
+    void SetUp() override
+    {
+        if (!session.ready())
+            GTEST_SKIP() << "Xvfb did not start: no X server to open windows on";
+    }
+    qxr_test::EditorHostSession session;
+};
+
+TEST_P(EditorHost, AKnobDraggedInARealWindowReachesTheHostAndTheEditorReopensAsItWas)
+{
+    const EditorHostFormat& format = GetParam();
+    const auto run =
+        session.run(format, "editor_host_drag",
+                    "idle 8; shot open.png; drag " + kKnob + " 36 16; release; move " + kAway +
+                        "; idle 4; shot dragged.png; close; open; idle 8; " + "shot reopened.png");
+    ASSERT_EQ(run.process.status, 0) << run.process.err.substr(0, 2000);
+    EXPECT_EQ(countLines(run.calls, "# open 0x"), 2u);
+    EXPECT_EQ(countLines(run.calls, "# closed"), 2u) << "the script's close and the last";
+    EXPECT_GE(countLines(run.calls, std::string(format.sizeCall) + " "), 1u)
+        << "the editor tells the host its size";
+
+    const qxr_test::GestureLog gestures = qxr_test::readGestures(run.calls);
+    EXPECT_TRUE(gestures.faults.empty()) << gestures.faults.front();
+    EXPECT_EQ(gestures.pairs, 1u);
+    EXPECT_GE(gestures.values, 5u) << "every step of the drag";
+    EXPECT_EQ(countLines(run.calls, "beginEdit 0 "), 1u) << "the first knob is parameter 0";
+    EXPECT_EQ(countLines(run.calls, std::string(format.valueCall) + " 0 "), gestures.values);
+
+    EXPECT_GT(qxr_test::coloursOf(run.file("open.png")), 16u) << "the editor is drawn";
+    int w = 0, h = 0, w2 = 0, h2 = 0;
+    const auto dragged = qxr_test::readPngRgba(run.file("dragged.png"), w, h);
+    const auto reopened = qxr_test::readPngRgba(run.file("reopened.png"), w2, h2);
+    ASSERT_FALSE(dragged.empty());
+    EXPECT_EQ(w, w2);
+    EXPECT_EQ(h, h2);
+    EXPECT_TRUE(dragged == reopened) << "the reopened editor shows the dragged knob as it was";
+    EXPECT_FALSE(dragged == qxr_test::readPngRgba(run.file("open.png"), w, h))
+        << "the drag moved the knob";
+}
+
+// The host installs no X error handler: an X error of the editor's own
+// connection that reached Xlib's default handler would end the host.
+TEST_P(EditorHost, AHostThatDestroysItsWindowBeforeClosingTheEditorLivesOnAndOpensItAgain)
+{
+    const auto run = session.run(GetParam(), "editor_host_window_gone",
+                                 "idle 4; destroy-window; idle 4; close; open; idle 8; "
+                                 "shot after.png");
+    ASSERT_EQ(run.process.status, 0) << run.process.err.substr(0, 4000);
+    EXPECT_EQ(countLines(run.calls, "# closed"), 2u);
+    EXPECT_EQ(countLines(run.calls, "# open 0x"), 2u);
+    EXPECT_EQ(qxr_test::countLines(run.calls, "# end"), 1u);
+    EXPECT_GT(qxr_test::coloursOf(run.file("after.png")), 16u) << "the editor opened again";
+}
+
+TEST_P(EditorHost, AParentThatNamesNoWindowIsRefusedAndALaterOpenWorks)
+{
+    const auto run =
+        session.run(GetParam(), "editor_host_no_parent",
+                    "open-gone; idle 4; open; idle 8; shot after.png", {"--start-closed"});
+    ASSERT_EQ(run.process.status, 0) << run.process.err.substr(0, 4000);
+    EXPECT_EQ(countLines(run.calls, "# open 0x"), 2u);
+    std::string refused;
+    for (const std::string& line : run.calls)
+        if (line.find("(no such window)") != std::string::npos)
+            refused = line;
+    ASSERT_GE(refused.size(), 4u);
+    EXPECT_EQ(refused.substr(refused.size() - 4), "-> 0") << refused;
+    EXPECT_EQ(countLines(run.calls, "# end"), 1u);
+    EXPECT_GT(qxr_test::coloursOf(run.file("after.png")), 16u) << "the later open draws";
+}
+
+// Each way of changing the knob, as a musician does it, one after another
+// (each more than a double-click time after the last): a drag, the wheel, a
+// double-click reset, a typed value, the right-click menu, and a close
+// while a drag is under way. The host must see every value inside one
+// begin and end of its parameter, and no gesture open while the menu shows.
+TEST_P(EditorHost, EveryValueOfEveryWayOfEditingLiesInsideOneGestureAndAMenuHoldsNone)
+{
+    const std::string k = kKnob;
+    const auto run = session.run(
+        GetParam(), "editor_host_gestures",
+        "idle 8; drag " + k + " 36 30; release; idle 24; wheel " + k + " 2; idle 30; double " + k +
+            "; idle 24; click " + k + "; type 50; key Return; idle 24; click " + k +
+            " 3; idle 6; shot menu.png; key Escape; idle 24; drag " + k + " 36 30; close");
+    ASSERT_EQ(run.process.status, 0) << run.process.err.substr(0, 4000);
+    const qxr_test::GestureLog gestures = qxr_test::readGestures(run.calls);
+    for (const std::string& fault : gestures.faults)
+        ADD_FAILURE() << fault;
+    // The drag, the wheel, the double-click's press and its reset, the
+    // press before typing and the typed value, the last drag.
+    EXPECT_EQ(gestures.pairs, 7u);
+    EXPECT_TRUE(gestures.openAt("shot menu.png").empty()) << "the menu holds a gesture open";
+    EXPECT_TRUE(gestures.openAt("key Escape").empty());
+    EXPECT_EQ(gestures.openAt("close"), std::set<long>{0}) << "the last drag was under way";
+    EXPECT_EQ(countLines(run.calls, "# popup 0x"), 2u) << "the menu was shown and went";
+    // The typed value reached the host as 50 (of 0 to 200), after its begin.
+    const auto typed = std::find(run.calls.begin(), run.calls.end(), "# key Return");
+    ASSERT_GT(std::distance(typed, run.calls.end()), 2);
+    EXPECT_EQ(typed[1].rfind("beginEdit 0 ", 0), 0u) << typed[1];
+    EXPECT_EQ(typed[2].rfind(std::string(GetParam().valueCall) + " 0 0.250000 ", 0), 0u)
+        << typed[2];
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, EditorHost, ::testing::ValuesIn(qxr_test::editorHostFormats()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
