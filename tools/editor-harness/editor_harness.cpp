@@ -15,6 +15,7 @@
 //                  [--engine-script SCRIPT --ticks N] [--out DIR]
 //   editor_harness intercom --subject SUBJECT [--ticks N] [--out DIR]
 //   editor_harness valuefmt --format None|Seconds --places P --values V,V,...
+//   editor_harness play [--data DATA | --no-data] [--work-area WxH] --events ... [--out DIR]
 //
 // ports binds a row of knobs to one parameter and plays host and editor
 // events.
@@ -83,6 +84,8 @@
 // editor with the box it shows as frame.png.
 // valuefmt prints the value display's text of each value, one a line, and
 // writes nothing.
+// play opens the editor as a plug-in format does and plays it as a musician
+// would, with screenshots between the events (HarnessPlay.cpp).
 // DIR (default ".") receives log.txt, host-calls.txt, tree.txt and the data
 // folder QuintarXR.data with the Support folder; the process's home and
 // settings live in DIR too, so nothing of the user's is read or written.
@@ -110,6 +113,7 @@
 #include "presets/AM_PresetLoading.h"
 #include "tools/editor-harness/HarnessAax.h"
 #include "tools/editor-harness/HarnessOpen.h"
+#include "tools/editor-harness/HarnessPlay.h"
 #include "tools/editor-harness/HarnessRename.h"
 #include "tools/editor-harness/HarnessScrollBar.h"
 #include "tools/editor-harness/engine_script.h"
@@ -1074,6 +1078,8 @@ int main(int argc, char** argv)
 {
     if (argc >= 2 && std::string(argv[1]) == "scrollbar")
         return EditorHarness::runScrollBar(argc - 2, argv + 2);
+    if (argc >= 2 && std::string(argv[1]) == "play")
+        return EditorHarness::runPlay(argc - 2, argv + 2, &prepareFolders);
     Options options;
     if (!parseOptions(argc, argv, options))
         return usage();
