@@ -168,6 +168,7 @@ void AM_AGG_ViewMan::windowExposed()
     const AM_Rect whole{left, top, std::ceil(r.x + r.w) - left, std::ceil(r.y + r.h) - top};
     redrawCountdown = kRedrawCountdown;
     context->flushRect(whole, true);
+    paintWindowMargins();
 }
 
 void AM_AGG_ViewMan::windowFocusIn()

@@ -142,6 +142,13 @@ public:
     // The shared buffer of the last text input.
     static const char* sharedTextBuffer();
 
+    // The window's size as the host gave it (pixels; 0 when not known).
+    // Room beyond the skin is painted in the skin's background whenever the
+    // window is exposed.
+    void setWindowArea(int widthPx, int heightPx);
+    int getWindowAreaWidth() const { return windowAreaWidth; }
+    int getWindowAreaHeight() const { return windowAreaHeight; }
+
     uint32_t getRedrawCountdown() const { return redrawCountdown; }
     const AM_Rect& getWindowRect() const { return windowRect; }
     AM_Platform::EditorWindow* getWindow() const { return window; }
@@ -177,10 +184,14 @@ private:
     void destroyDialog();
     void finishSavePreset();
     void scanImageFolder(const std::string& folder, uint32_t theme);
+    void marginColour(uint8_t bgra[4]) const;
+    void paintWindowMargins();
     uint64_t now() const;
 
     std::unique_ptr<AM_AGG_Context> context;
     AM_Rect windowRect;
+    int windowAreaWidth = 0;
+    int windowAreaHeight = 0;
     uint8_t tickGuard = 0;
     uint32_t redrawCountdown = 0;
     AM_Platform::EditorWindow* window = nullptr;

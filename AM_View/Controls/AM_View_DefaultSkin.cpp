@@ -29,6 +29,22 @@ void appendRect(std::string& out, float x, float y, float w, float h)
            static_cast<double>(w), static_cast<double>(h));
 }
 
+// The label inside a rotary switch that shows its value, below the switch
+// and in the colour of the knobs' arcs.
+void writeValueLabel(std::string& out, const char* caption, const std::string& control,
+                     const ControlKind& kind, const Layout& layout)
+{
+    char name[AM_GuiObject::kNameBytes];
+    AM_STD::sprintv(name, "%s value", caption);
+    const std::string label = AM_STD::quotableText(name);
+    append(out, "\nCONTROL type='Label' name='%s'", label.c_str());
+    constexpr float kBelow = 2.0f;
+    appendRect(out, 0, kind.height + kBelow, layout.knobSize, layout.captionHeight);
+    append(out, " parent='%s'", control.c_str());
+    append(out, "\nPROPERTY control='%s' name='colours' id='1' value='knobArcMiddle'",
+           label.c_str());
+}
+
 } // namespace
 
 bool isPatchModule(const AM_ModuleInfo& module)
@@ -153,11 +169,20 @@ std::string writeModuleKnobs(AM_View_Interface& provider, const char* parentName
                    knob.c_str(), kind.port, module->shortName, info->shortName);
             char caption[AM_GuiObject::kNameBytes];
             AM_STD::sprintv(caption, "%s:%s", module->shortName, info->shortName);
+            // A rotary switch shows its value in the label it holds, so its
+            // caption stands beside it, below, in the parent.
+            const bool switched = std::strcmp(kind.type, "Rotary Switch") == 0;
+            if (switched)
+                writeValueLabel(out, caption, knob, kind, layout);
             append(out, "\nCONTROL type='Label' name='%s'", AM_STD::quotableText(caption).c_str());
-            appendRect(out, 0, layout.knobSize, layout.knobSize, layout.captionHeight);
-            append(out, " parent='%s'", knob.c_str());
-            append(out, "\nPROPERTY control='%s' name='parentLabel' id='0' value='yes'",
-                   AM_STD::quotableText(caption).c_str());
+            if (switched)
+                appendRect(out, x, y + layout.knobSize, layout.knobSize, layout.captionHeight);
+            else
+                appendRect(out, 0, layout.knobSize, layout.knobSize, layout.captionHeight);
+            append(out, " parent='%s'", switched ? parent.c_str() : knob.c_str());
+            if (!switched)
+                append(out, "\nPROPERTY control='%s' name='parentLabel' id='0' value='yes'",
+                       AM_STD::quotableText(caption).c_str());
             append(out, "\nPROPERTY control='%s' name='labeltext' id='0' value='%s'",
                    AM_STD::quotableText(caption).c_str(),
                    AM_STD::quotableText(info->longName).c_str());

@@ -155,6 +155,40 @@ TEST_F(DefaultSkin, EveryParameterOfThePatchGetsTheControlOfItsKind)
     }
 }
 
+TEST_F(DefaultSkin, ARotarySwitchShowsItsNameBesideItAndItsValueInside)
+{
+    AM_View_DefaultSkin::Layout layout;
+    float height = 0;
+    parse(AM_View_DefaultSkin::writeKnobGraphics() +
+          AM_View_DefaultSkin::writeModuleKnobs(provider(), "root", layout, height));
+    std::vector<AM_ViewControl*> switches;
+    viewMan().getRootView()->isOfType("Rotary Switch", switches);
+    ASSERT_GT(switches.size(), 10u);
+    for (AM_ViewControl* control : switches)
+    {
+        auto* rotary = dynamic_cast<AM_View_KnobInt*>(control);
+        ASSERT_NE(rotary, nullptr);
+        const ParamInfo* info = rotary->getParamInfo(0);
+        ASSERT_NE(info, nullptr);
+        const AM_ModuleInfo* module = provider().getModuleInfo(info->moduleIndex);
+        const std::string caption = std::string(module->shortName) + ":" + info->shortName;
+        auto* name =
+            dynamic_cast<AM_View_Label*>(viewMan().getRootView()->findDescendant(caption.c_str()));
+        ASSERT_NE(name, nullptr) << caption;
+        EXPECT_STREQ(name->getText(), info->longName) << caption;
+        auto* value = dynamic_cast<AM_View_Label*>(rotary->getFirstChildControl());
+        ASSERT_NE(value, nullptr) << caption;
+        char text[64] = {};
+        const float v = static_cast<float>(rotary->getSwitchValue());
+        provider().getValueString(static_cast<int32_t>(info->ParamID), &v, text, sizeof text);
+        EXPECT_STREQ(value->getText(), text) << caption;
+        EXPECT_GE(value->getRect()->y, control->getRect()->y + control->getRect()->h)
+            << "below the switch";
+        EXPECT_LT(value->getRect()->y + value->getRect()->h, name->getRect()->y + 0.5f)
+            << "above its name";
+    }
+}
+
 TEST_F(DefaultSkin, AGeneratedKnobIsDrawnWithItsRingAndArc)
 {
     float height = 0;
