@@ -119,6 +119,30 @@ std::string writeKnobGraphics()
     return out;
 }
 
+std::string writeSliderGraphics()
+{
+    // A dark groove over the whole slider, the value in the knobs' blue from
+    // zero, and a light handle as wide as the slider.
+    std::string out = "\nCOLOUR name='sliderHandle' rgba=C8D0DCFF"
+                      "\nCOLOUR name='defaultValue' rgba=3A8FD8FF"
+                      "\nGRAPHIC name='defaultSliderBackground' path='0' type='rounded rect'"
+                      "\nGR_PROPERTY graphic='defaultSliderBackground' name='colour' id='0' "
+                      "value='knobRing'"
+                      "\nGR_PROPERTY graphic='defaultSliderBackground' name='border' id='0' "
+                      "value='0'"
+                      "\nGR_PROPERTY graphic='defaultSliderBackground' name='radius' id='0' "
+                      "value='0.04'"
+                      "\nGRAPHIC name='defaultSliderHandle' path='0' type='rounded rect'"
+                      "\nGR_PROPERTY graphic='defaultSliderHandle' name='width' id='0' value='16'"
+                      "\nGR_PROPERTY graphic='defaultSliderHandle' name='height' id='0' value='6'"
+                      "\nGR_PROPERTY graphic='defaultSliderHandle' name='colour' id='0' "
+                      "value='sliderHandle'"
+                      "\nGR_PROPERTY graphic='defaultSliderHandle' name='border' id='0' value='0'"
+                      "\nGR_PROPERTY graphic='defaultSliderHandle' name='radius' id='0' "
+                      "value='0.02'\n";
+    return out;
+}
+
 std::string writeModuleKnobs(AM_View_Interface& provider, const char* parentName,
                              const Layout& layout, float& height)
 {
@@ -205,6 +229,7 @@ std::string writeSkin(AM_View_Interface& provider)
     std::string out = "COLOUR name='defaultSkinBackground' rgba=22262EFF\n"
                       "COLOUR name='defaultText' rgba=C8D0DCFF\n";
     out += writeKnobGraphics();
+    out += writeSliderGraphics();
     append(out, "CONTROL type='Pane' name='MainPane'");
     appendRect(out, 0.0f, 0.0f, layout.width, std::max(height, layout.knobSize));
     out += " parent='root' layerMask=ffffffff\n"
