@@ -413,6 +413,10 @@ void AM_ViewMan::showNoGuiPane(const char* message, bool centre)
     {
         link->setName("link");
         link->setScriptFlags(false, true, false);
+        // The link is the support line under it: the button itself draws
+        // nothing, so that the line stays readable.
+        for (int32_t i = 0; i < link->getColourCount(); ++i)
+            link->setColour(nullptr, i);
         pane->addChild(link, kAllLayers, true);
         link->setProperty("ActionID", 1, kLinkCommandHex);
     }
