@@ -126,6 +126,7 @@ void AM_AGG_ViewMan::timer()
     if (redrawCountdown != 0 && --redrawCountdown == 1)
         redrawAll();
     AM_ViewMan::timer();
+    refreshWindowMargins();
 }
 
 void AM_AGG_ViewMan::addEnflateListener(AM_EnflateListener* listener)

@@ -28,6 +28,16 @@ void AM_AGG_ViewMan::setWindowArea(int widthPx, int heightPx)
 {
     windowAreaWidth = std::max(widthPx, 0);
     windowAreaHeight = std::max(heightPx, 0);
+    marginsPainted = false;
+}
+
+void AM_AGG_ViewMan::refreshWindowMargins()
+{
+    // The skin's size changes with a theme or a scale: the room beside it
+    // changes with it.
+    if (!marginsPainted || marginSkinWidth != context->getWidth() ||
+        marginSkinHeight != context->getHeight())
+        paintWindowMargins();
 }
 
 // Blue, green, red and alpha of the skin's background: the main pane's
@@ -62,6 +72,9 @@ void AM_AGG_ViewMan::paintWindowMargins()
     const int skinHeight = context->getHeight();
     const int w = windowAreaWidth;
     const int h = windowAreaHeight;
+    marginSkinWidth = skinWidth;
+    marginSkinHeight = skinHeight;
+    marginsPainted = surface != nullptr;
     if (!surface || (w <= skinWidth && h <= skinHeight))
         return;
     uint8_t bgra[4];

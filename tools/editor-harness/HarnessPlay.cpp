@@ -271,6 +271,9 @@ public:
         viewMan->setMenuPresenter(&menus);
         viewMan->setWorkArea({options.workWidth, options.workHeight, true});
         resizeWindow(editor.getWidth(), editor.getHeight());
+        // A host that keeps its window gives the editor that room for good.
+        if (options.fixedWindow)
+            viewMan->setWindowArea(editor.getWidth(), editor.getHeight());
         viewMan->windowTick();
     }
     ~Player()
