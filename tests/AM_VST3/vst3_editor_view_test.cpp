@@ -138,6 +138,16 @@ AM_ViewControl* publishedKnob(AM_ViewMan& viewMan)
     return found;
 }
 
+// The instance's editor view with the host's frame set; null when either
+// step fails.
+IPlugView* framedView(Instance& instance, vst3host::PlugFrame& frame)
+{
+    IPlugView* view = instance.controller->createView("editor");
+    if (view && view->setFrame(plug(&frame)) != kResultOk)
+        return nullptr;
+    return view;
+}
+
 class Vst3EditorWindow : public qxr_test::ProductDataFolder
 {
 protected:
@@ -172,10 +182,9 @@ TEST_F(Vst3EditorWindow, TheDefaultSkinInTheHostsWindowHearsAKnobDragAndReattach
     // The host's frame outlives the plug-in, as a host's does.
     vst3host::PlugFrame frame;
     Instance instance;
-    IPlugView* view = instance.controller->createView("editor");
+    IPlugView* view = framedView(instance, frame);
     ASSERT_NE(view, nullptr);
     AM_VST3_ViewInterface* editor = editorOf(view);
-    ASSERT_EQ(view->setFrame(plug(&frame)), kResultOk);
     const size_t hostTimers = frame.loop.timerCount();
 
     for (int round = 0; round < 2; ++round)
@@ -284,10 +293,9 @@ TEST_F(Vst3EditorWindow, AFixedSizeIsAnsweredBeforeOpeningAndTheHostsExtraRoomIs
 {
     vst3host::PlugFrame frame;
     Instance instance;
-    IPlugView* view = instance.controller->createView("editor");
+    IPlugView* view = framedView(instance, frame);
     ASSERT_NE(view, nullptr);
     AM_VST3_ViewInterface* editor = editorOf(view);
-    ASSERT_EQ(view->setFrame(plug(&frame)), kResultOk);
     ViewRect before{};
     ASSERT_EQ(view->getSize(&before), kResultOk);
     EXPECT_EQ(AM_WindowsWindow::windowCount(), 0) << "measuring opens no window";

@@ -40,6 +40,7 @@
 #include "modules/QuintarXR_AudioMan.h"
 #include "platform/AM_EditorWindow.h"
 #include "platform/AM_TimerService.h"
+#include "tools/editor-harness/HarnessCommon.h"
 #include "tools/editor-harness/HarnessOpen.h"
 
 #include <png.h>
@@ -61,14 +62,8 @@ namespace
 {
 
 namespace fs = std::filesystem;
-
-FILE* g_playLog = nullptr;
-
-void writePlayLog(const char* text)
-{
-    if (g_playLog)
-        std::fputs(text, g_playLog);
-}
+using EditorHarness::modifierWord;
+using EditorHarness::RecordingHost;
 
 struct PlayOptions
 {
@@ -139,22 +134,6 @@ std::vector<std::string> readEvents(const std::string& events)
     return lines;
 }
 
-// The host's side of the edits, one line each.
-class RecordingEdits : public AM_View_HostEdits
-{
-public:
-    explicit RecordingEdits(std::ofstream& calls) : out(calls) {}
-    void beginEdit(int32_t published) override { out << "beginEdit " << published << "\n"; }
-    void performEdit(int32_t published, double normalised) override
-    {
-        out << "performEdit " << published << " " << normalised << "\n";
-    }
-    void endEdit(int32_t published) override { out << "endEdit " << published << "\n"; }
-
-private:
-    std::ofstream& out;
-};
-
 // Writes every menu it is shown and answers the entry of the queued text.
 class ScriptedMenus : public AM_PopupMenuPresenter
 {
@@ -193,20 +172,6 @@ private:
     std::ofstream out;
 };
 
-// The modifier word of letters: s Shift, r secondary, c Control, a Alt.
-bool modifierWord(const std::string& letters, uint32_t& modifiers)
-{
-    modifiers = 0;
-    for (const char c : letters)
-    {
-        const size_t at = std::string("srca").find(c);
-        if (at == std::string::npos)
-            return false;
-        modifiers |= 1u << at;
-    }
-    return true;
-}
-
 // A part of the window's screen (blue, green, red and a zero byte a pixel)
 // as an opaque PNG.
 bool writeScreen(const fs::path& file, const AM_Platform::HeadlessWindow& screen, int x, int y,
@@ -235,33 +200,32 @@ bool writeScreen(const fs::path& file, const AM_Platform::HeadlessWindow& screen
 class FollowingProvider : public AM_Base_View_Interface
 {
 public:
-    FollowingProvider(AM_AudioMan* engine, AM_View_HostEdits* edits, std::ofstream& calls)
-        : AM_Base_View_Interface(engine, edits), calls(calls)
+    FollowingProvider(AM_AudioMan* engine, RecordingHost& host)
+        : AM_Base_View_Interface(engine, &host), host(host)
     {
     }
     void sizeEditor(int32_t widthPx, int32_t heightPx) override
     {
-        calls << "sizeEditor " << widthPx << " " << heightPx << "\n";
+        host.note("sizeEditor " + std::to_string(widthPx) + " " + std::to_string(heightPx));
         if (resize)
             resize(widthPx, heightPx);
     }
     std::function<void(int32_t, int32_t)> resize;
 
 private:
-    std::ofstream& calls;
+    RecordingHost& host;
 };
 
 class Player
 {
 public:
     Player(const PlayOptions& options)
-        : options(options), menus(options.out / "menus.txt"), calls(options.out / "host-calls.txt")
+        : options(options), menus(options.out / "menus.txt"), host(options.out / "host-calls.txt")
     {
         engine = std::make_unique<QuintarXR_AudioMan>(QuintarXR_AudioMan::kPluginID);
         engine->setTimerService(&timers);
         engine->engage();
-        edits = std::make_unique<RecordingEdits>(calls);
-        provider = std::make_unique<FollowingProvider>(engine.get(), edits.get(), calls);
+        provider = std::make_unique<FollowingProvider>(engine.get(), host);
         if (!options.fixedWindow)
             provider->resize = [this](int32_t w, int32_t h) { resizeWindow(w, h); };
         AM_View_Controls::install();
@@ -465,10 +429,9 @@ private:
 
     const PlayOptions& options;
     ScriptedMenus menus;
-    std::ofstream calls;
+    RecordingHost host;
     AM_Platform::ManualTimerService timers;
     std::unique_ptr<QuintarXR_AudioMan> engine;
-    std::unique_ptr<RecordingEdits> edits;
     std::unique_ptr<FollowingProvider> provider;
     AM_FormatEditor editor;
     AM_AGG_ViewMan* viewMan = nullptr;
@@ -477,19 +440,20 @@ private:
 
 } // namespace
 
-int runPlay(int argc, char** argv, PrepareFolders prepare)
+fs::path playOutFolder(int argc, char** argv)
+{
+    for (int i = 0; i + 1 < argc; ++i)
+        if (std::string(argv[i]) == "--out")
+            return argv[i + 1];
+    return ".";
+}
+
+int runPlay(int argc, char** argv)
 {
     PlayOptions options;
     if (!parse(argc, argv, options))
         return usage();
     std::error_code error;
-    fs::create_directories(options.out, error);
-    g_playLog = std::fopen((options.out / "log.txt").c_str(), "w");
-    if (!g_playLog || !prepare(options.out))
-    {
-        std::fprintf(stderr, "editor_harness: cannot prepare %s\n", options.out.c_str());
-        return 1;
-    }
     const fs::path data = fs::absolute(options.out) / "QuintarXR.data";
     if (options.noData)
         fs::remove_all(data, error);
@@ -501,25 +465,17 @@ int runPlay(int argc, char** argv, PrepareFolders prepare)
         std::fprintf(stderr, "editor_harness: cannot lay out %s\n", data.c_str());
         return 1;
     }
-    AM_STD::setDebugOutput(&writePlayLog);
-    bool played = true;
+    Player player(options);
+    for (const std::string& line : readEvents(options.events))
     {
-        Player player(options);
-        for (const std::string& line : readEvents(options.events))
+        AM_STD::log("harness: %s", line.c_str());
+        if (!player.play(line))
         {
-            AM_STD::log("harness: %s", line.c_str());
-            if (!player.play(line))
-            {
-                std::fprintf(stderr, "editor_harness: cannot play '%s'\n", line.c_str());
-                played = false;
-                break;
-            }
+            std::fprintf(stderr, "editor_harness: cannot play '%s'\n", line.c_str());
+            return 1;
         }
     }
-    AM_STD::setDebugOutput(nullptr);
-    std::fclose(g_playLog);
-    g_playLog = nullptr;
-    return played ? 0 : 1;
+    return 0;
 }
 
 } // namespace EditorHarness

@@ -14,10 +14,12 @@
 namespace EditorHarness
 {
 
-// The private home and data-folder setting of the output folder.
-using PrepareFolders = bool (*)(const std::filesystem::path& out);
+// The output folder the arguments name ("." by default); the harness lays
+// out its log, home and data-folder setting there before runPlay.
+std::filesystem::path playOutFolder(int argc, char** argv);
 
-// argv holds the arguments after "play"; 0 when every event was played.
-int runPlay(int argc, char** argv, PrepareFolders prepare);
+// argv holds the arguments after "play"; 0 when every event was played, 2
+// for arguments it cannot read.
+int runPlay(int argc, char** argv);
 
 } // namespace EditorHarness

@@ -7,7 +7,6 @@
 #include "AM_View/AM_Colour.h"
 #include "AM_View/Controls/AM_View_TextInput.h"
 #include "AM_View/Controls/ControlsRig.h"
-#include "AM_View/TestContext.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -136,12 +135,14 @@ TEST_F(TextFields, TheInPlaceEditWritesInTheSkinsTextColourAndLogsHowItEnded)
     const AM_AGG_TextField* edited = editor().getInPlaceField();
     ASSERT_NE(edited, nullptr);
     EXPECT_EQ(edited->textColour, 0xE8ECF8FFu) << "the field's own text colour";
-    qxr_test::TestContext picture(140, 40);
+    AM_AGG_Context picture(140, 40);
+    picture.setFontFolder(fonts.path);
     edited->paint(picture, editor().getInPlaceRect(), 0x26305AFF, true);
+    picture.setFontFolder("");
     int light = 0;
     for (int y = 10; y < 30; ++y)
         for (int x = 14; x < 60; ++x)
-            light += picture.at(x, y)[2] > 0x90 ? 1 : 0;
+            light += picture.getPixels()[(static_cast<size_t>(y) * 140 + x) * 4 + 2] > 0x90;
     EXPECT_GT(light, 5) << "light text on the dark field";
     qxr_test::LogCapture log;
     editor().windowText("Lead");
