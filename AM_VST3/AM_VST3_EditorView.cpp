@@ -240,10 +240,19 @@ void AM_VST3_ViewInterface::measureEditor()
     measuredScale = scale;
     AM_View_Controls::install();
     AM_FormatEditor probe;
+    measuring = true;
     probe.createViewMan(*this, kOpeningWidth, kOpeningHeight);
     rect = ViewRect{0, 0, std::max(probe.getWidth(), 1), std::max(probe.getHeight(), 1)};
     probe.close();
+    measuring = false;
     AM_STD::log("AM_VST3_ViewInterface: the editor will take %d x %d", rect.right, rect.bottom);
+}
+
+void AM_VST3_ViewInterface::sendInterComMessage(const char* addressees, const char* subject,
+                                                const char* body)
+{
+    if (!measuring)
+        AM_Base_View_Interface::sendInterComMessage(addressees, subject, body);
 }
 
 tresult AM_VST3_ViewInterface::onSize(ViewRect* newSize)

@@ -99,6 +99,10 @@ public:
     // child window.
     void sizeEditor(int32_t widthPx, int32_t heightPx) override;
     AM_AudioMan* getAudioMan() override { return owner ? getEngine() : nullptr; }
+    // Dropped while the editor is only measured: the audio side hears of
+    // the editor that opens, not of the one that answers getSize.
+    void sendInterComMessage(const char* addressees, const char* subject,
+                             const char* body) override;
 
     // The program's key code of a VST3 virtual key code (0 when it has
     // none), and the program's modifier word of the held VST3 modifiers
@@ -139,6 +143,7 @@ private:
     Steinberg::ViewRect rect{0, 0, 0, 0};
     // The scale value rect was measured or opened at.
     std::optional<float> measuredScale;
+    bool measuring = false;
     bool attachedFlag = false;
     std::unique_ptr<AM_FormatEditor> formatEditor;
     Steinberg::Linux::IRunLoop* runLoop = nullptr;

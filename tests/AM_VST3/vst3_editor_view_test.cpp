@@ -89,7 +89,13 @@ TEST(Vst3EditorView, ADetachedViewAnswersTheHostAndIgnoresHostChanges)
     view->release();
 
     ViewRect size{};
-    EXPECT_EQ(view->getSize(&size), kResultOk);
+    {
+        qxr_test::LogCapture measuring;
+        EXPECT_EQ(view->getSize(&size), kResultOk);
+        // Measuring opens no editor that the audio side would hear of (and
+        // ask for a missing data folder twice).
+        EXPECT_FALSE(measuring.contains("INTERCOM_MESSAGE_REQUEST_AUDIO_PREF")) << measuring.text();
+    }
     EXPECT_GT(size.right - size.left, 0) << "the size the editor will take";
     EXPECT_GT(size.bottom - size.top, 0);
     EXPECT_EQ(view->getSize(nullptr), kInvalidArgument);
