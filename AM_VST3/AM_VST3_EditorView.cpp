@@ -6,8 +6,10 @@
 #include "AM_VST3/AM_VST3_ViewInterface.h"
 #include "AM_View/AM_FormatEditor.h"
 #include "AM_View/Controls/AM_View_Controls.h"
+#include "AudioModulesFrame/engine/AM_AudioManager.h"
 #include "AudioModulesFrame/foundation/AM_STD_Guard.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/framework/ParamInfo.h"
 #include "platform/AM_X11Window.h"
 
 #include <algorithm>
@@ -209,8 +211,48 @@ tresult AM_VST3_ViewInterface::getSize(ViewRect* size)
 {
     if (!size)
         return kInvalidArgument;
-    *size = rect;
-    return kResultOk;
+    return viewCall("AM_VST3_ViewInterface::getSize", kInternalError,
+                    [&]()
+                    {
+                        if (!formatEditor)
+                            measureEditor();
+                        *size = rect;
+                        return kResultOk;
+                    });
+}
+
+float AM_VST3_ViewInterface::storedScale()
+{
+    AM_AudioMan* engine = getAudioMan();
+    const ParamInfo* scale = engine ? engine->findParameter("PCore", "GScale") : nullptr;
+    return scale ? engine->getParameterValue(static_cast<int32_t>(scale->ParamID), false) : 0.0f;
+}
+
+void AM_VST3_ViewInterface::measureEditor()
+{
+    if (!owner)
+        return;
+    // The skin and the stored scale decide the size; it is measured again
+    // only when the scale changed since.
+    const float scale = storedScale();
+    if (measuredScale && *measuredScale == scale)
+        return;
+    measuredScale = scale;
+    AM_View_Controls::install();
+    AM_FormatEditor probe;
+    measuring = true;
+    probe.createViewMan(*this, kOpeningWidth, kOpeningHeight);
+    rect = ViewRect{0, 0, std::max(probe.getWidth(), 1), std::max(probe.getHeight(), 1)};
+    probe.close();
+    measuring = false;
+    AM_STD::log("AM_VST3_ViewInterface: the editor will take %d x %d", rect.right, rect.bottom);
+}
+
+void AM_VST3_ViewInterface::sendInterComMessage(const char* addressees, const char* subject,
+                                                const char* body)
+{
+    if (!measuring)
+        AM_Base_View_Interface::sendInterComMessage(addressees, subject, body);
 }
 
 tresult AM_VST3_ViewInterface::onSize(ViewRect* newSize)
@@ -220,8 +262,11 @@ tresult AM_VST3_ViewInterface::onSize(ViewRect* newSize)
                     {
                         if (!newSize)
                             return kInvalidArgument;
-                        rect = *newSize;
-                        setWindowSize(rect.right - rect.left, rect.bottom - rect.top);
+                        // The editor keeps its size; the window takes the
+                        // room the host gives, and what lies beyond the skin
+                        // is painted with its background.
+                        setWindowSize(newSize->right - newSize->left,
+                                      newSize->bottom - newSize->top);
                         return kResultOk;
                     });
 }
@@ -254,15 +299,24 @@ tresult AM_VST3_ViewInterface::canResize()
     return kResultFalse;
 }
 
-tresult AM_VST3_ViewInterface::checkSizeConstraint(ViewRect*)
+tresult AM_VST3_ViewInterface::checkSizeConstraint(ViewRect* asked)
 {
+    if (!asked)
+        return kInvalidArgument;
+    // A fixed size: whatever the host asks for becomes the editor's size.
+    asked->right = asked->left + (rect.right - rect.left);
+    asked->bottom = asked->top + (rect.bottom - rect.top);
     return kResultTrue;
 }
 
 void AM_VST3_ViewInterface::setWindowSize(int32_t width, int32_t height)
 {
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+    if (AM_AGG_ViewMan* viewMan = formatEditor ? formatEditor->getViewMan() : nullptr)
+        viewMan->setWindowArea(width, height);
     if (AM_WindowsWindow* window = formatEditor ? formatEditor->getWindow() : nullptr)
-        window->resizeHostFrames(std::max(width, 1), std::max(height, 1));
+        window->resizeHostFrames(width, height);
 }
 
 tresult AM_VST3_ViewInterface::openEditor(void* parent)
@@ -275,6 +329,7 @@ tresult AM_VST3_ViewInterface::openEditor(void* parent)
     const int32_t width = std::max(formatEditor->getWidth(), 1);
     const int32_t height = std::max(formatEditor->getHeight(), 1);
     rect = ViewRect{0, 0, width, height};
+    measuredScale = storedScale();
     if (!formatEditor->createWindow(reinterpret_cast<uintptr_t>(parent)))
     {
         closeEditor();

@@ -19,6 +19,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 class AM_FormatEditor;
 class AM_VST3_Processor;
@@ -60,13 +61,19 @@ public:
                                  Steinberg::int16 modifiers) override;
     Steinberg::tresult onKeyUp(Steinberg::char16 key, Steinberg::int16 keyCode,
                                Steinberg::int16 modifiers) override;
+    // The size the editor takes: before the first attach (and while it is
+    // closed) it is measured by opening the editor without a window.
     Steinberg::tresult getSize(Steinberg::ViewRect* size) override;
+    // The editor keeps its size; the child window takes the host's room
+    // and paints what lies beyond the skin.
     Steinberg::tresult onSize(Steinberg::ViewRect* newSize) override;
     Steinberg::tresult onFocus(Steinberg::TBool state) override;
     Steinberg::tresult setFrame(Steinberg::IPlugFrame* frame) override;
+    // False: the editor has the size of its skin at its scale.
     Steinberg::tresult canResize() override;
+    // Sets the rectangle's size to the editor's (its corner stays).
     Steinberg::tresult checkSizeConstraint(Steinberg::ViewRect* rect) override;
-    // Resizes the child window (no move).
+    // Resizes the child window (no move) and tells the editor the room.
     void setWindowSize(int32_t width, int32_t height);
 
     // ------------------------------------------------- processor seam
@@ -92,6 +99,10 @@ public:
     // child window.
     void sizeEditor(int32_t widthPx, int32_t heightPx) override;
     AM_AudioMan* getAudioMan() override { return owner ? getEngine() : nullptr; }
+    // Dropped while the editor is only measured: the audio side hears of
+    // the editor that opens, not of the one that answers getSize.
+    void sendInterComMessage(const char* addressees, const char* subject,
+                             const char* body) override;
 
     // The program's key code of a VST3 virtual key code (0 when it has
     // none), and the program's modifier word of the held VST3 modifiers
@@ -115,6 +126,9 @@ private:
     void endEdit(int32_t published) override;
 
     Steinberg::tresult openEditor(void* parent);
+    // The "PCore" "GScale" value the editor opens at (0 without one).
+    float storedScale();
+    void measureEditor();
     void closeEditor();
     void joinRunLoop();
     void leaveRunLoop();
@@ -127,6 +141,9 @@ private:
     AM_VST3_Processor* owner;
     Steinberg::IPlugFrame* frame = nullptr;
     Steinberg::ViewRect rect{0, 0, 0, 0};
+    // The scale value rect was measured or opened at.
+    std::optional<float> measuredScale;
+    bool measuring = false;
     bool attachedFlag = false;
     std::unique_ptr<AM_FormatEditor> formatEditor;
     Steinberg::Linux::IRunLoop* runLoop = nullptr;

@@ -121,8 +121,10 @@ public:
     // The size every context's setFontSize writes last; text is drawn and
     // measured at it.
     static float lastFontSize();
-    // The folders searched for the system font "l_10646.ttf"; by default
-    // $XDG_DATA_HOME/fonts, /usr/local/share/fonts and /usr/share/fonts.
+    // The folders searched for the system font "l_10646.ttf" and, when no
+    // font loads otherwise, for Debian's "truetype/dejavu/DejaVuSans.ttf";
+    // by default $XDG_DATA_HOME/fonts, /usr/local/share/fonts and
+    // /usr/share/fonts.
     static void setSystemFontFolders(const std::vector<std::string>& folders);
     static const std::string& fontFolder();
 

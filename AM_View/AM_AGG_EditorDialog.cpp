@@ -61,7 +61,7 @@ void AM_AGG_TextField::paint(AM_Context& context, const AM_Rect& r, uint32_t bac
     context.fillRect(r);
     context.setColour(focused ? kFocusColour : kFrameColour);
     context.frameRect(r, 1.0f);
-    context.setColour(kTextColour);
+    context.setColour(textColour);
     context.setFontSize(kFontSize);
     const AM_Rect inner{r.x + 3.0f, r.y + 1.0f, r.w - 6.0f, r.h - 2.0f};
     if (multiLine)

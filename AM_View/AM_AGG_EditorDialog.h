@@ -23,12 +23,13 @@ struct AM_AGG_TextField
 {
     std::string text;
     bool multiLine = false;
-    bool selectedAll = false; // the next typed text replaces the whole text
+    bool selectedAll = false;          // the next typed text replaces the whole text
+    uint32_t textColour = 0x000000FFu; // 0xRRGGBBAA of the text and the caret
 
     void type(const std::string& utf8);
     void backspace();
     // Paints the field in the rectangle: the background colour (0xRRGGBBAA),
-    // a frame, the text, and a caret when it has the focus.
+    // a frame, the text in its colour, and a caret when it has the focus.
     void paint(AM_Context& context, const AM_Rect& r, uint32_t background, bool focused) const;
 };
 

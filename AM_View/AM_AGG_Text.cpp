@@ -19,6 +19,9 @@
 namespace
 {
 
+// Debian's DejaVu Sans (fonts-dejavu-core) below a system fonts folder.
+constexpr const char* kSystemFallbackFont = "truetype/dejavu/DejaVuSans.ttf";
+
 // Values shared by every context of the process.
 float g_lastFontSize = 0.0f;
 agg::trans_affine g_glyphTransform;
@@ -175,6 +178,20 @@ bool AM_AGG_Context::loadFont()
     }
     const std::string& file = font && font->hasNarrowPath() ? font->getNarrowPath() : defaultFont;
     fontLoaded = !file.empty() && agg->engine.load_font(file.c_str(), 0, kind);
+    if (fontLoaded)
+        return true;
+    // Without the data folder's fonts (an installation without its data
+    // folder) the system's DejaVu Sans still draws the editor's messages.
+    for (const std::string& folder : systemFolders())
+    {
+        const std::string candidate = folder + "/" + kSystemFallbackFont;
+        if (isFile(candidate) && agg->engine.load_font(candidate.c_str(), 0, kind))
+        {
+            AM_STD::log("no font at '%s': using %s", file.c_str(), candidate.c_str());
+            fontLoaded = true;
+            break;
+        }
+    }
     return fontLoaded;
 }
 

@@ -126,6 +126,7 @@ void AM_AGG_ViewMan::timer()
     if (redrawCountdown != 0 && --redrawCountdown == 1)
         redrawAll();
     AM_ViewMan::timer();
+    refreshWindowMargins();
 }
 
 void AM_AGG_ViewMan::addEnflateListener(AM_EnflateListener* listener)
@@ -168,6 +169,7 @@ void AM_AGG_ViewMan::windowExposed()
     const AM_Rect whole{left, top, std::ceil(r.x + r.w) - left, std::ceil(r.y + r.h) - top};
     redrawCountdown = kRedrawCountdown;
     context->flushRect(whole, true);
+    paintWindowMargins();
 }
 
 void AM_AGG_ViewMan::windowFocusIn()

@@ -142,6 +142,13 @@ public:
     // The shared buffer of the last text input.
     static const char* sharedTextBuffer();
 
+    // The window's size as the host gave it (pixels; 0 when not known).
+    // Room beyond the skin is painted in the skin's background whenever the
+    // window is exposed.
+    void setWindowArea(int widthPx, int heightPx);
+    int getWindowAreaWidth() const { return windowAreaWidth; }
+    int getWindowAreaHeight() const { return windowAreaHeight; }
+
     uint32_t getRedrawCountdown() const { return redrawCountdown; }
     const AM_Rect& getWindowRect() const { return windowRect; }
     AM_Platform::EditorWindow* getWindow() const { return window; }
@@ -177,10 +184,21 @@ private:
     void destroyDialog();
     void finishSavePreset();
     void scanImageFolder(const std::string& folder, uint32_t theme);
+    void marginColour(uint8_t bgra[4]) const;
+    void paintWindowMargins();
+    // Paints the room beyond the skin when it was not painted for the
+    // skin's present size.
+    void refreshWindowMargins();
     uint64_t now() const;
 
     std::unique_ptr<AM_AGG_Context> context;
     AM_Rect windowRect;
+    int windowAreaWidth = 0;
+    int windowAreaHeight = 0;
+    // The skin's pixel size when the room beside it was last painted.
+    int marginSkinWidth = 0;
+    int marginSkinHeight = 0;
+    bool marginsPainted = false;
     uint8_t tickGuard = 0;
     uint32_t redrawCountdown = 0;
     AM_Platform::EditorWindow* window = nullptr;

@@ -66,6 +66,31 @@ uint32_t rgbaOf(const AM_Colour* colour)
            byte(colour->getBlue()) << 8 | 0xFFu;
 }
 
+// Relative brightness of a colour word (0 to 1).
+float brightness(uint32_t rgba)
+{
+    const auto channel = [rgba](int shift) { return static_cast<float>(rgba >> shift & 0xFFu); };
+    return (0.299f * channel(24) + 0.587f * channel(16) + 0.114f * channel(8)) / 255.0f;
+}
+
+// The text colour of the in-place field over a control: the control's own
+// "Text" colour, else the skin's "defaultText", whichever stands out from
+// the field; black or white when neither does.
+uint32_t readableTextColour(const AM_ViewMan& viewMan, const AM_ViewControl& target,
+                            uint32_t background)
+{
+    constexpr float kLeast = 0.3f; // the brightness step that stays readable
+    const AM_Colour* own = nullptr;
+    for (int32_t i = 0; i < target.getColourCount() && !own; ++i)
+        if (const char* slot = target.getColourSlotName(i); slot && std::strcmp(slot, "Text") == 0)
+            own = target.getColour(i);
+    const AM_Colour* skin = viewMan.findColour("defaultText");
+    for (const AM_Colour* colour : {own, skin})
+        if (colour && std::fabs(brightness(rgbaOf(colour)) - brightness(background)) >= kLeast)
+            return rgbaOf(colour);
+    return brightness(background) > 0.5f ? 0x000000FFu : 0xFFFFFFFFu;
+}
+
 } // namespace
 
 const char* AM_AGG_ViewMan::sharedTextBuffer()
@@ -278,6 +303,7 @@ void AM_AGG_ViewMan::startTextInput(AM_ViewControl* target, uint32_t maxLength, 
     inPlace.multiLine = false;
     inPlace.selectedAll = true;
     inPlaceBackground = rgbaOf(target->getColour(0));
+    inPlace.textColour = readableTextColour(*this, *target, inPlaceBackground);
     if (maxLength > kTextBufferBytes)
         maxLength = kTextBufferBytes;
     recordTextInput(target, maxLength, text, cookie);
@@ -312,7 +338,7 @@ void AM_AGG_ViewMan::cancelTextInput()
 void AM_AGG_ViewMan::abortTextInput(bool aborted)
 {
     closeInPlace();
-    AM_STD::log("AM_AGG_ViewMan::abortTextInput");
+    AM_STD::log(aborted ? "AM_AGG_ViewMan::abortTextInput" : "AM_AGG_ViewMan::commitTextInput");
     setEventsBlocked(false);
     if (!aborted && getTextInputBuffer())
     {

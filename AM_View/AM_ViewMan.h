@@ -569,6 +569,10 @@ public:
     virtual void scriptDotLine(AM_ScriptLine& line);
     // The part of the path behind the last "/" or backslash.
     static const char* fileNamePart(const char* path);
+    // The theme of the product's own skin, the first of the list: the main
+    // script of the Scripts folder. Theme folders follow as themes 1 and up,
+    // each loaded from the product's script inside its Scripts folder.
+    static constexpr const char* kDefaultThemeName = "Default";
     virtual void addTheme(const std::string& path, const char* name, uint32_t index,
                           bool hasEditorSetup);
     virtual const AM_SkinTheme* findTheme(const char* name) const;
@@ -590,6 +594,9 @@ public:
     virtual bool isEditorSession() const { return editorSession != 0; }
     // The error pane of a missing or empty skin; the message is kept.
     virtual void showNoGuiPane(const char* message, bool centre);
+    // Grows the error pane to the area (units) when it is smaller, its
+    // messages moved to the middle.
+    void coverWithErrorPane(AM_ViewControl* pane, const AM_Rect& area);
     const std::string& getNoGuiMessage() const { return noGuiMessage; }
 
     // ------------------------------------------- top control, root view

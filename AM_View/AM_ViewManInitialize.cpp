@@ -287,6 +287,11 @@ void AM_ViewMan::fitToMainPane(AM_Rect* windowRect)
 
 void AM_ViewMan::createDataFolders()
 {
+    // The product's own skin (the main script of the Scripts folder) comes
+    // first, so that the theme menu always leads back to it.
+    const std::string mainScript = std::string(productDescriptor.name) + ".txt";
+    if (getScriptPath(kScriptsFolder))
+        addTheme(mainScript, kDefaultThemeName, 0, false);
     const AM_ProductNames names = productNames();
     const auto folder = SFindDirectoryForProduct(SDir_Themes, 0, &names, 0);
     if (!folder)
@@ -310,7 +315,10 @@ void AM_ViewMan::createDataFolders()
         if (!fs::is_directory(scripts, error))
             continue;
         const bool editorSetup = fs::is_regular_file(theme / "EditorSetup.txt", error);
-        addTheme(scripts.string(), theme.filename().string().c_str(), index, editorSetup);
+        // A theme is loaded from the product's script inside its Scripts
+        // folder, and that is the path the loaded script is compared with.
+        addTheme((scripts / mainScript).string(), theme.filename().string().c_str(), index,
+                 editorSetup);
         const std::string images = (theme / "Images").string();
         loadImages(&images, index);
         ++index;
@@ -329,6 +337,7 @@ const AM_SkinTheme* AM_ViewMan::loadTheme(int32_t index)
     const AM_SkinTheme chosen = *found;
     // The loader's list names graphics of the theme that goes.
     stopImageLoader();
+    const AM_Rect shown = editRoot ? *editRoot->getRect() : AM_Rect{};
     resetRootView();
     currentTheme = chosen.index;
     if (chosen.index != 0)
@@ -340,6 +349,10 @@ const AM_SkinTheme* AM_ViewMan::loadTheme(int32_t index)
         setScriptPath(kMainScript, (fs::path(*scripts) / chosen.path).string());
         loadSetup(*getScriptPath(kMainScript), editorSession ? 1 : 0, nullptr);
     }
+    // A theme that could not be read shows the error pane over the whole
+    // window, so that nothing of the skin that went stays on the screen.
+    if (AM_ViewControl* error = childNamed(rootView, "MsgPane"))
+        coverWithErrorPane(error, shown);
     if (!editorSession)
         fitToMainPane(&editorRect);
     if (editRoot)
@@ -354,10 +367,25 @@ const AM_SkinTheme* AM_ViewMan::loadTheme(int32_t index)
     updateDisplayChain();
     updateTimerChain();
     absolutelyNoDrawing = 0;
-    applyInitialScale(scale);
+    // The drawing buffer and the window take the new skin's size.
+    setScale(scale);
     requestInterfaceUpdate(false);
     redrawAll();
     return getTheme(static_cast<size_t>(index));
+}
+
+void AM_ViewMan::coverWithErrorPane(AM_ViewControl* pane, const AM_Rect& area)
+{
+    const AM_Rect now = *pane->getRect();
+    const float dx = std::max(area.w - now.w, 0.0f);
+    const float dy = std::max(area.h - now.h, 0.0f);
+    if (dx == 0.0f && dy == 0.0f)
+        return;
+    // The messages stay together in the middle of the larger pane.
+    for (AM_ViewControl* child = pane->getFirstChildControl(); child;
+         child = child->getNextControl())
+        child->moveBy(dx / 2, dy / 2, false, false);
+    pane->growBy(0.0f, 0.0f, dx, dy, false);
 }
 
 void AM_ViewMan::showNoGuiPane(const char* message, bool centre)
@@ -385,6 +413,10 @@ void AM_ViewMan::showNoGuiPane(const char* message, bool centre)
     {
         link->setName("link");
         link->setScriptFlags(false, true, false);
+        // The link is the support line under it: the button itself draws
+        // nothing, so that the line stays readable.
+        for (int32_t i = 0; i < link->getColourCount(); ++i)
+            link->setColour(nullptr, i);
         pane->addChild(link, kAllLayers, true);
         link->setProperty("ActionID", 1, kLinkCommandHex);
     }

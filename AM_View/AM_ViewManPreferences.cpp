@@ -230,13 +230,19 @@ std::string AM_ViewMan::skinInUse()
 const AM_SkinTheme* AM_ViewMan::findThemeOfPath(const std::string& path) const
 {
     for (const AM_SkinTheme& theme : themes)
-    {
         if (theme.path == path)
             return &theme;
+    // A skin file of the Scripts folder is named by its file name alone; a
+    // theme folder's script of the same name is not one of them.
+    const std::string* scripts = getScriptPath(kScriptsFolder);
+    const std::string folder =
+        path.substr(0, static_cast<size_t>(fileNamePart(path.c_str()) - path.c_str()));
+    if (scripts && !folder.empty() && folder != *scripts + "/")
+        return nullptr;
+    for (const AM_SkinTheme& theme : themes)
         if (theme.index == 0 &&
             std::strcmp(fileNamePart(theme.path.c_str()), fileNamePart(path.c_str())) == 0)
             return &theme;
-    }
     return nullptr;
 }
 

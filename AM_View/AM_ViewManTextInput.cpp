@@ -38,9 +38,15 @@ void AM_ViewMan::startTextInput(AM_ViewControl* target, uint32_t maxLength, char
 void AM_ViewMan::abortTextInput(bool aborted)
 {
     textInputMode = 0;
-    AM_STD::log("AM_ViewMan::abortTextInput()");
+    // The log says how the input ended: taken or dropped.
+    AM_STD::log(aborted ? "AM_ViewMan::abortTextInput()" : "AM_ViewMan::commitTextInput()");
     if (AM_ViewControl* target = textInputTarget)
+    {
+        AM_STD::log(aborted ? "the text input of %s was aborted"
+                            : "the text input of %s was committed",
+                    target->getName());
         target->receiveMessage(this, AM_ViewMsg::kTextInputDone, aborted ? 1 : 0, textInputUser);
+    }
     textInputTarget = nullptr;
     textInputMaxLength = 0;
     textInputUser = nullptr;
@@ -48,7 +54,8 @@ void AM_ViewMan::abortTextInput(bool aborted)
     inEvent = 0;
     if (textInputDepth > 0)
         --textInputDepth;
-    AM_STD::log("AM_ViewMan::abortTextInput called");
+    AM_STD::log(aborted ? "AM_ViewMan::abortTextInput called"
+                        : "AM_ViewMan::commitTextInput called");
 }
 
 bool AM_ViewMan::handleTextInputKey(int32_t key, uint32_t)

@@ -17,6 +17,7 @@ namespace
 {
 
 constexpr size_t kLabelBytes = 32;
+constexpr size_t kNoteBytes = AM_MenuEntry::kTextBytes;
 constexpr int32_t kViewScope = 1; // preferences of all views
 char g_sizeLabels[kSizes][kLabelBytes] = {};
 
@@ -87,6 +88,7 @@ void addSizeItems(AM_ViewMan& viewMan, AM_ViewControl* target, uint32_t modifier
     const float scale = viewMan.getScale();
     const AM_ViewMan::WorkArea area = viewMan.getWorkArea();
     const bool limited = limitToWorkArea && area.known && (modifiers & kEnableAll) == 0;
+    int32_t off = 0;
     for (int32_t k = 1; k <= kSizes; ++k)
     {
         const float f = AM_ViewMan::getGuiScaleFactor(k - 1);
@@ -98,9 +100,21 @@ void addSizeItems(AM_ViewMan& viewMan, AM_ViewControl* target, uint32_t modifier
         uint32_t flags = checked(scale == f);
         if (limited && (f * root.w >= static_cast<float>(area.width) ||
                         f * root.h >= static_cast<float>(area.height)))
+        {
             flags |= AM_Menu::Flag::kDisabled;
+            ++off;
+        }
         viewMan.addMenuItem(0, AM_menuCommand(k, kSizeGroup), label, target, flags, 0);
     }
+    if (off == 0)
+        return;
+    // Why the sizes are off, and how to have them anyway.
+    char note[kNoteBytes];
+    AM_STD::sprintvN(note, sizeof note,
+                     off == kSizes ? "no size fits the %d x %d screen; Shift shows all"
+                                   : "greyed: larger than the %d x %d screen; Shift shows all",
+                     area.width, area.height);
+    viewMan.addMenuItem(0, 0, note, target, AM_Menu::Flag::kDisabled | AM_MenuEntry::kOwnedText, 0);
 }
 
 void addRenderingItems(AM_ViewMan& viewMan, AM_ViewControl* target)

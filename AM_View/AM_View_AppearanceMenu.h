@@ -61,7 +61,8 @@ int32_t addThemeItems(AM_ViewMan& viewMan, AM_ViewControl* target, size_t minimu
 // The fourteen size items for the root pane's size at the current scale,
 // the current one ticked. With limitToWorkArea, the items that would reach
 // the work area's width or height are disabled, unless the modifiers hold
-// bit 0 or the work area is not known.
+// bit 0 or the work area is not known; a disabled line after them then
+// says why and how to have them all.
 void addSizeItems(AM_ViewMan& viewMan, AM_ViewControl* target, uint32_t modifiers,
                   bool limitToWorkArea);
 // A separator, "Text Antialiasing" (ticked when the preference is "YES")

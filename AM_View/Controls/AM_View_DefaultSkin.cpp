@@ -29,6 +29,22 @@ void appendRect(std::string& out, float x, float y, float w, float h)
            static_cast<double>(w), static_cast<double>(h));
 }
 
+// The label inside a rotary switch that shows its value, below the switch
+// and in the colour of the knobs' arcs.
+void writeValueLabel(std::string& out, const char* caption, const std::string& control,
+                     const ControlKind& kind, const Layout& layout)
+{
+    char name[AM_GuiObject::kNameBytes];
+    AM_STD::sprintv(name, "%s value", caption);
+    const std::string label = AM_STD::quotableText(name);
+    append(out, "\nCONTROL type='Label' name='%s'", label.c_str());
+    constexpr float kBelow = 2.0f;
+    appendRect(out, 0, kind.height + kBelow, layout.knobSize, layout.captionHeight);
+    append(out, " parent='%s'", control.c_str());
+    append(out, "\nPROPERTY control='%s' name='colours' id='1' value='knobArcMiddle'",
+           label.c_str());
+}
+
 } // namespace
 
 bool isPatchModule(const AM_ModuleInfo& module)
@@ -103,6 +119,30 @@ std::string writeKnobGraphics()
     return out;
 }
 
+std::string writeSliderGraphics()
+{
+    // A dark groove over the whole slider, the value in the knobs' blue from
+    // zero, and a light handle as wide as the slider.
+    std::string out = "\nCOLOUR name='sliderHandle' rgba=C8D0DCFF"
+                      "\nCOLOUR name='defaultValue' rgba=3A8FD8FF"
+                      "\nGRAPHIC name='defaultSliderBackground' path='0' type='rounded rect'"
+                      "\nGR_PROPERTY graphic='defaultSliderBackground' name='colour' id='0' "
+                      "value='knobRing'"
+                      "\nGR_PROPERTY graphic='defaultSliderBackground' name='border' id='0' "
+                      "value='0'"
+                      "\nGR_PROPERTY graphic='defaultSliderBackground' name='radius' id='0' "
+                      "value='0.04'"
+                      "\nGRAPHIC name='defaultSliderHandle' path='0' type='rounded rect'"
+                      "\nGR_PROPERTY graphic='defaultSliderHandle' name='width' id='0' value='16'"
+                      "\nGR_PROPERTY graphic='defaultSliderHandle' name='height' id='0' value='6'"
+                      "\nGR_PROPERTY graphic='defaultSliderHandle' name='colour' id='0' "
+                      "value='sliderHandle'"
+                      "\nGR_PROPERTY graphic='defaultSliderHandle' name='border' id='0' value='0'"
+                      "\nGR_PROPERTY graphic='defaultSliderHandle' name='radius' id='0' "
+                      "value='0.02'\n";
+    return out;
+}
+
 std::string writeModuleKnobs(AM_View_Interface& provider, const char* parentName,
                              const Layout& layout, float& height)
 {
@@ -153,11 +193,20 @@ std::string writeModuleKnobs(AM_View_Interface& provider, const char* parentName
                    knob.c_str(), kind.port, module->shortName, info->shortName);
             char caption[AM_GuiObject::kNameBytes];
             AM_STD::sprintv(caption, "%s:%s", module->shortName, info->shortName);
+            // A rotary switch shows its value in the label it holds, so its
+            // caption stands beside it, below, in the parent.
+            const bool switched = std::strcmp(kind.type, "Rotary Switch") == 0;
+            if (switched)
+                writeValueLabel(out, caption, knob, kind, layout);
             append(out, "\nCONTROL type='Label' name='%s'", AM_STD::quotableText(caption).c_str());
-            appendRect(out, 0, layout.knobSize, layout.knobSize, layout.captionHeight);
-            append(out, " parent='%s'", knob.c_str());
-            append(out, "\nPROPERTY control='%s' name='parentLabel' id='0' value='yes'",
-                   AM_STD::quotableText(caption).c_str());
+            if (switched)
+                appendRect(out, x, y + layout.knobSize, layout.knobSize, layout.captionHeight);
+            else
+                appendRect(out, 0, layout.knobSize, layout.knobSize, layout.captionHeight);
+            append(out, " parent='%s'", switched ? parent.c_str() : knob.c_str());
+            if (!switched)
+                append(out, "\nPROPERTY control='%s' name='parentLabel' id='0' value='yes'",
+                       AM_STD::quotableText(caption).c_str());
             append(out, "\nPROPERTY control='%s' name='labeltext' id='0' value='%s'",
                    AM_STD::quotableText(caption).c_str(),
                    AM_STD::quotableText(info->longName).c_str());
@@ -180,6 +229,7 @@ std::string writeSkin(AM_View_Interface& provider)
     std::string out = "COLOUR name='defaultSkinBackground' rgba=22262EFF\n"
                       "COLOUR name='defaultText' rgba=C8D0DCFF\n";
     out += writeKnobGraphics();
+    out += writeSliderGraphics();
     append(out, "CONTROL type='Pane' name='MainPane'");
     appendRect(out, 0.0f, 0.0f, layout.width, std::max(height, layout.knobSize));
     out += " parent='root' layerMask=ffffffff\n"

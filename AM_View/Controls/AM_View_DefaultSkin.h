@@ -45,6 +45,10 @@ ControlKind fittingControl(const ParamInfo& parameter, const Layout& layout);
 // The COLOUR and GRAPHIC lines of the knobs' background ring, value arc and
 // pointer, named so that new knobs take them ("defaultKnob...").
 std::string writeKnobGraphics();
+// The COLOUR and GRAPHIC lines of the sliders' track, value and handle
+// ("defaultSliderBackground", "defaultValue", "defaultSliderHandle"); they
+// name knob colours, so they follow writeKnobGraphics.
+std::string writeSliderGraphics();
 // The CONTROL, PARAMETER and PROPERTY lines of the titles, controls and
 // captions under the parent; height receives the height they take.
 std::string writeModuleKnobs(AM_View_Interface& provider, const char* parentName,

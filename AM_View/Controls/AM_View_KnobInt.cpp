@@ -82,9 +82,25 @@ void AM_View_KnobInt::setParameterValue(int32_t i, const void* newValue)
     if (i != kValuePort)
         return;
     AM_ViewControl::setParameterValue(i, newValue);
-    if (newValue)
-        value = static_cast<int32_t>(
-            std::floor(convertValue(kValuePort, 1, *static_cast<const float*>(newValue)) + 0.5f));
+    if (!newValue)
+        return;
+    const int32_t shown = value;
+    value = static_cast<int32_t>(
+        std::floor(convertValue(kValuePort, 1, *static_cast<const float*>(newValue)) + 0.5f));
+    if (value != shown)
+        showValueText();
+}
+
+// The labels that show the value (those addChild locked) follow every
+// change, whether it came from the editor or from the host.
+void AM_View_KnobInt::showValueText()
+{
+    const char* text = currentText();
+    if (!text)
+        return;
+    for (AM_ViewControl* child = getFirstChildControl(); child; child = child->getNextControl())
+        if (auto* label = dynamic_cast<AM_View_Label*>(child); label && label->isTextLocked())
+            label->setText(text);
 }
 
 const char* AM_View_KnobInt::currentText() const

@@ -44,6 +44,8 @@ public:
     bool buildContextMenu(const AM_Point& point, bool open) override;
     void draw(AM_Context* context) override;
     bool isRound() const override { return true; }
+    // A label child shows the current value text and follows every change
+    // of the value.
     void addChild(AM_ViewControl* child, uint32_t layerMask, bool offsetToParent) override;
     void outputControl(std::string* out) override;
     void setProperty(const char* name, int32_t id, const char* value) override;
@@ -71,6 +73,7 @@ private:
     float dragValue(float pointY) const;
     void send(float v);
     void postHint();
+    void showValueText();
     const char* currentText() const;
 
     int32_t minimum = 0;

@@ -66,6 +66,7 @@ public:
     bool isParentLabel() const { return parentLabel != 0; }
     void setParentLabel(bool on) { parentLabel = on ? 1 : 0; }
     void setTextLocked(bool on) { textLocked = on ? 1 : 0; }
+    bool isTextLocked() const { return textLocked != 0; }
     // At most 255 characters; the caches are dropped.
     void setText(const char* newText) override;
     const char* getText() const override { return text; }

@@ -1,6 +1,6 @@
 // The drawing of the slider and the fader box: graphics, the filled and
-// outlined bounds, the value bar from zero, the handle, the insets in the
-// skin editor and the modulation depth along the travel.
+// outlined bounds, the value bar from zero, the handle over them, the
+// insets in the skin editor and the modulation depth along the travel.
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_Context.h"
 #include "AM_View/AM_Graphic.h"
@@ -78,16 +78,18 @@ void AM_View_Slider::draw(AM_Context* context)
     if (feedbackIsValue)
         value = feedbackValue;
     paintGraphic(context, getGraphic(kBackgroundGraphic), bounds, 1.0f);
-    if (AM_Graphic* handle = getGraphic(kHandleGraphic))
-    {
-        updateHandleRect();
-        paintGraphic(context, handle, handleRect, 1.0f);
-    }
     paintFrame(context, getColour(kBackground), getColour(kBorder), bounds);
     const float range = maxValue - minValue;
     paintGraphic(context, getGraphic(kValueGraphic), bounds,
                  range != 0.0f ? (value - minValue) / range : 0.0f);
     drawValueBar(context);
+    // The handle lies on the track and on the value drawn along it, so that
+    // a skin that gives both still shows where the handle is.
+    if (AM_Graphic* handle = getGraphic(kHandleGraphic))
+    {
+        updateHandleRect();
+        paintGraphic(context, handle, handleRect, 1.0f);
+    }
     AM_ViewMan* viewMan = getViewMan();
     const bool insets =
         leftInset != 0.0f || topInset != 0.0f || rightInset != 0.0f || bottomInset != 0.0f;

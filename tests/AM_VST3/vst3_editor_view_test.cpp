@@ -22,6 +22,7 @@
 #include "support/X11PointerEvent.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -88,12 +89,19 @@ TEST(Vst3EditorView, ADetachedViewAnswersTheHostAndIgnoresHostChanges)
     view->release();
 
     ViewRect size{};
-    EXPECT_EQ(view->getSize(&size), kResultOk);
-    EXPECT_EQ(size.right - size.left, 1200);
-    EXPECT_EQ(size.bottom - size.top, 600);
+    {
+        qxr_test::LogCapture measuring;
+        EXPECT_EQ(view->getSize(&size), kResultOk);
+        // Measuring opens no editor that the audio side would hear of (and
+        // ask for a missing data folder twice).
+        EXPECT_FALSE(measuring.contains("INTERCOM_MESSAGE_REQUEST_AUDIO_PREF")) << measuring.text();
+    }
+    EXPECT_GT(size.right - size.left, 0) << "the size the editor will take";
+    EXPECT_GT(size.bottom - size.top, 0);
     EXPECT_EQ(view->getSize(nullptr), kInvalidArgument);
     EXPECT_EQ(view->canResize(), kResultFalse);
     EXPECT_EQ(view->checkSizeConstraint(&size), kResultTrue);
+    EXPECT_EQ(view->checkSizeConstraint(nullptr), kInvalidArgument);
     EXPECT_EQ(view->onKeyDown(0, 4, 0), kResultFalse) << "no editor takes the key";
     EXPECT_EQ(view->attached(nullptr, "HWND"), kInvalidArgument);
     EXPECT_FALSE(editorOf(view)->isAttached());
@@ -136,6 +144,16 @@ AM_ViewControl* publishedKnob(AM_ViewMan& viewMan)
     return found;
 }
 
+// The instance's editor view with the host's frame set; null when either
+// step fails.
+IPlugView* framedView(Instance& instance, vst3host::PlugFrame& frame)
+{
+    IPlugView* view = instance.controller->createView("editor");
+    if (view && view->setFrame(plug(&frame)) != kResultOk)
+        return nullptr;
+    return view;
+}
+
 class Vst3EditorWindow : public qxr_test::ProductDataFolder
 {
 protected:
@@ -170,10 +188,9 @@ TEST_F(Vst3EditorWindow, TheDefaultSkinInTheHostsWindowHearsAKnobDragAndReattach
     // The host's frame outlives the plug-in, as a host's does.
     vst3host::PlugFrame frame;
     Instance instance;
-    IPlugView* view = instance.controller->createView("editor");
+    IPlugView* view = framedView(instance, frame);
     ASSERT_NE(view, nullptr);
     AM_VST3_ViewInterface* editor = editorOf(view);
-    ASSERT_EQ(view->setFrame(plug(&frame)), kResultOk);
     const size_t hostTimers = frame.loop.timerCount();
 
     for (int round = 0; round < 2; ++round)
@@ -264,6 +281,73 @@ TEST_F(Vst3EditorWindow, TheDefaultSkinInTheHostsWindowHearsAKnobDragAndReattach
     EXPECT_EQ(view->setFrame(nullptr), kResultOk);
     view->release();
     EXPECT_EQ(frame.refs.references(), 1u) << "the view gave the frame back";
+}
+
+// The pixel (red, green, blue as 0xRRGGBB) the server shows at a point of
+// a window.
+unsigned long shownPixel(Display* display, unsigned long window, int x, int y)
+{
+    XImage* image = XGetImage(display, window, x, y, 1, 1, AllPlanes, ZPixmap);
+    if (!image)
+        return 0xFFFFFFFFul;
+    const unsigned long pixel = XGetPixel(image, 0, 0) & 0xFFFFFFul;
+    XDestroyImage(image);
+    return pixel;
+}
+
+TEST_F(Vst3EditorWindow, AFixedSizeIsAnsweredBeforeOpeningAndTheHostsExtraRoomIsPainted)
+{
+    vst3host::PlugFrame frame;
+    Instance instance;
+    IPlugView* view = framedView(instance, frame);
+    ASSERT_NE(view, nullptr);
+    AM_VST3_ViewInterface* editor = editorOf(view);
+    ViewRect before{};
+    ASSERT_EQ(view->getSize(&before), kResultOk);
+    EXPECT_EQ(AM_WindowsWindow::windowCount(), 0) << "measuring opens no window";
+    ASSERT_EQ(view->attached(reinterpret_cast<void*>(parent->windowId()), "X11EmbedWindowID"),
+              kResultOk);
+    AM_WindowsWindow* window = editor->getFormatEditor()->getWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(before.right - before.left, window->getWidth()) << "the size the editor took";
+    EXPECT_EQ(before.bottom - before.top, window->getHeight());
+    const int width = window->getWidth();
+    const int height = window->getHeight();
+    // The editor settles first (its scale is applied once more after the
+    // first ticks).
+    runLoop(frame, 8);
+
+    EXPECT_EQ(view->canResize(), kResultFalse);
+    ViewRect asked{10, 20, 300, 200};
+    EXPECT_EQ(view->checkSizeConstraint(&asked), kResultTrue);
+    EXPECT_EQ(asked.left, 10);
+    EXPECT_EQ(asked.top, 20);
+    EXPECT_EQ(asked.right - asked.left, width) << "a fixed size is the only one";
+    EXPECT_EQ(asked.bottom - asked.top, height);
+
+    // The host gives more room than the editor takes: the room is painted
+    // in the skin's background, and the editor keeps its size.
+    // (The host's window is 1300 x 900: the points read lie inside it.)
+    ViewRect room{0, 0, width + 100, height};
+    const int below = std::min(height, 900) - 1;
+    ASSERT_EQ(view->onSize(&room), kResultOk);
+    for (int i = 0; i < 6; ++i)
+    {
+        runLoop(frame, 1);
+        XSync(client, False);
+    }
+    EXPECT_EQ(window->getWidth(), width + 100) << "the window takes the room";
+    ViewRect after{};
+    ASSERT_EQ(view->getSize(&after), kResultOk);
+    EXPECT_EQ(after.right - after.left, width);
+    const unsigned long background = 0x22262E; // the default skin's "defaultSkinBackground"
+    EXPECT_EQ(shownPixel(client, window->windowId(), width + 60, 10), background);
+    EXPECT_EQ(shownPixel(client, window->windowId(), width + 60, below), background);
+    EXPECT_EQ(shownPixel(client, window->windowId(), 2, 2), background) << "the skin itself";
+
+    EXPECT_EQ(view->removed(), kResultOk);
+    EXPECT_EQ(view->setFrame(nullptr), kResultOk);
+    view->release();
 }
 
 } // namespace

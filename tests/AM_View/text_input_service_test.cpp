@@ -71,8 +71,10 @@ TEST_F(TextInputService, OneInputAtATimeEndsWithMessage67AndTheCookie)
     ASSERT_EQ(asker.ends.size(), 1u);
     EXPECT_EQ(asker.ends[0].first, 0u) << "Return accepts";
     EXPECT_EQ(asker.ends[0].second, &cookie);
-    EXPECT_TRUE(log.contains("AM_ViewMan::abortTextInput()"));
-    EXPECT_TRUE(log.contains("AM_ViewMan::abortTextInput called"));
+    EXPECT_TRUE(log.contains("AM_ViewMan::commitTextInput()")) << log.text();
+    EXPECT_TRUE(log.contains("was committed"));
+    EXPECT_TRUE(log.contains("AM_ViewMan::commitTextInput called"));
+    EXPECT_FALSE(log.contains("abort")) << "a commit that succeeded is no abort";
     EXPECT_EQ(viewMan.getTextInputMode(), 0);
     EXPECT_EQ(viewMan.getTextInputTarget(), nullptr);
     EXPECT_EQ(viewMan.getTextInputDepth(), 0);

@@ -309,6 +309,51 @@ TEST_F(OpeningRig, LoadingAThemeStopsTheLoaderAndFitsTheWindowToItsPane)
     EXPECT_NE(control("LookA"), nullptr) << "an unknown theme changes nothing";
 }
 
+TEST_F(OpeningRig, AThemeLoadsItsScriptTheDefaultSkinStaysAndAFailureCoversTheWindow)
+{
+    const std::string themes = dataFolder + "/Support/Themes";
+    fs::create_directories(themes + "/Broken/Scripts");
+    fs::create_directories(themes + "/Night/Scripts");
+    ASSERT_TRUE(writeFile(themes + "/Night/Scripts/QuintarXR.txt",
+                          "CONTROL type='Pane' name='NightPane' bounds='0 0 200 100' "
+                          "parent='root'\n"));
+    giveDataFolder();
+    writeSkin("CONTROL type='Pane' name='MainPane' bounds='0 0 900 700' parent='root'\n");
+    initialize();
+    const AM_SkinTheme* first = editor().getTheme(0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->name, "Default") << "the product's own skin leads the list";
+    EXPECT_EQ(first->index, 0u);
+    EXPECT_EQ(editor().findThemeOfLoadedSetup(), first);
+    size_t night = 0, broken = 0;
+    for (size_t i = 0; const AM_SkinTheme* theme = editor().getTheme(i); ++i)
+        (theme->name == "Night" ? night : theme->name == "Broken" ? broken : i) = i;
+    ASSERT_GT(night, 0u);
+    ASSERT_GT(broken, 0u);
+
+    ASSERT_NE(editor().loadTheme(static_cast<int32_t>(night)), nullptr);
+    EXPECT_NE(control("NightPane"), nullptr) << "the theme's own script, not its folder";
+    EXPECT_EQ(control("MsgPane"), nullptr);
+    EXPECT_EQ(editor().findThemeOfLoadedSetup(), editor().getTheme(night));
+    EXPECT_EQ(editor().getEditorRect(), (AM_Rect{0, 0, 200, 100}));
+
+    ASSERT_NE(editor().loadTheme(0), nullptr);
+    EXPECT_NE(control("MainPane"), nullptr) << "back to the product's skin";
+    EXPECT_EQ(editor().getCurrentTheme(), 0u);
+    EXPECT_EQ(editor().findThemeOfLoadedSetup(), editor().getTheme(0));
+
+    // A theme without its script: the error pane covers all the skin had.
+    ASSERT_NE(editor().loadTheme(static_cast<int32_t>(broken)), nullptr);
+    AM_ViewControl* error = control("MsgPane");
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(*error->getRect(), (AM_Rect{0, 0, 900, 700}));
+    EXPECT_EQ(editor().getEditorRect(), (AM_Rect{0, 0, 900, 700}));
+    AM_ViewControl* message = control("Message");
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->getRect()->x, 150.0f) << "the messages in the middle";
+    EXPECT_EQ(message->getRect()->y, 250.0f);
+}
+
 TEST_F(OpeningRig, TypedPreferenceReadsStoreTheDefaultOfAMissingValue)
 {
     EXPECT_EQ(editor().getIntPreference("Font", "Size", 0, 9, 1), 9);

@@ -4,6 +4,7 @@
 // the commands (size into "GScale", antialiasing, gamma, theme).
 #include "AM_View/AM_AGG_ViewMan.h"
 #include "AM_View/AM_Menu.h"
+#include "AM_View/AM_View_AppearanceMenu.h"
 #include "AM_View/AM_View_Pane.h"
 #include "AM_View/EditorRig.h"
 #include "AM_View/MenuViewMan.h"
@@ -77,12 +78,30 @@ TEST_F(ViewMenu, SizesFrom70To200PercentWithTheCurrentTickedAndTheTooLargeDisabl
     EXPECT_TRUE(menu.has("Gamma"));
     EXPECT_FALSE(menu.has("make default")) << "fewer than two themes";
 
+    const char* note = "greyed: larger than the 1920 x 1040 screen; Shift shows all";
+    ASSERT_TRUE(menu.has(note)) << "the menu says why sizes are off";
+    EXPECT_NE(menu.flagsOf(note) & kDisabled, 0u);
+
     const MenuViewMan::Shown& all = rightClick(1);
     EXPECT_EQ(all.flagsOf("200% - 2400 x 1200") & kDisabled, 0u) << "modifier bit 0 enables all";
+    EXPECT_FALSE(all.has(note)) << "nothing is off";
 
     viewMan().setWorkArea({});
     EXPECT_EQ(rightClick().flagsOf("200% - 2400 x 1200") & kDisabled, 0u)
         << "an unknown work area disables nothing";
+}
+
+TEST_F(ViewMenu, ASkinTallerThanTheScreenAtEverySizeSaysSo)
+{
+    root->growBy(0, 0, 0, 1800, false); // 1200 x 2400, as the default skin was
+    viewMan().setWorkArea({1920, 1080, true});
+    const MenuViewMan::Shown& menu = rightClick();
+    for (int k = 1; k <= 14; ++k)
+        EXPECT_NE(menu.flagsOf(AM_AppearanceMenu::getSizeLabel(k)) & kDisabled, 0u) << k;
+    const char* note = "no size fits the 1920 x 1080 screen; Shift shows all";
+    ASSERT_TRUE(menu.has(note));
+    EXPECT_NE(menu.flagsOf(note) & kDisabled, 0u);
+    root->growBy(0, 0, 0, -1800, false);
 }
 
 TEST_F(ViewMenu, ChoosingASizeStoresGScaleAndScales)

@@ -15,6 +15,7 @@
 //                  [--engine-script SCRIPT --ticks N] [--out DIR]
 //   editor_harness intercom --subject SUBJECT [--ticks N] [--out DIR]
 //   editor_harness valuefmt --format None|Seconds --places P --values V,V,...
+//   editor_harness play [--data DATA | --no-data] [--work-area WxH] --events ... [--out DIR]
 //
 // ports binds a row of knobs to one parameter and plays host and editor
 // events.
@@ -83,6 +84,8 @@
 // editor with the box it shows as frame.png.
 // valuefmt prints the value display's text of each value, one a line, and
 // writes nothing.
+// play opens the editor as a plug-in format does and plays it as a musician
+// would, with screenshots between the events (HarnessPlay.cpp).
 // DIR (default ".") receives log.txt, host-calls.txt, tree.txt and the data
 // folder QuintarXR.data with the Support folder; the process's home and
 // settings live in DIR too, so nothing of the user's is read or written.
@@ -109,7 +112,9 @@
 #include "platform/AM_TimerService.h"
 #include "presets/AM_PresetLoading.h"
 #include "tools/editor-harness/HarnessAax.h"
+#include "tools/editor-harness/HarnessCommon.h"
 #include "tools/editor-harness/HarnessOpen.h"
+#include "tools/editor-harness/HarnessPlay.h"
 #include "tools/editor-harness/HarnessRename.h"
 #include "tools/editor-harness/HarnessScrollBar.h"
 #include "tools/editor-harness/engine_script.h"
@@ -139,31 +144,8 @@ void writeLogText(const char* text)
         std::fputs(text, g_log);
 }
 
-// The host's side of the edits, one line each; a VST2 host hears
-// setParameterAutomated with the value printed as a float.
-class RecordingHost : public AM_View_HostEdits
-{
-public:
-    explicit RecordingHost(const fs::path& file) : out(file) {}
-    void beginEdit(int32_t published) override { out << "beginEdit " << published << "\n"; }
-    void performEdit(int32_t published, double normalised) override
-    {
-        if (vst2)
-        {
-            char line[64];
-            std::snprintf(line, sizeof line, "setParameterAutomated %d %f\n", published,
-                          normalised);
-            out << line;
-            return;
-        }
-        out << "performEdit " << published << " " << normalised << "\n";
-    }
-    bool vst2 = false;
-    void endEdit(int32_t published) override { out << "endEdit " << published << "\n"; }
-
-private:
-    std::ofstream out;
-};
+using EditorHarness::modifierWord;
+using EditorHarness::RecordingHost;
 
 const uint32_t kValueTypes[] = {0, 1, 2};
 const AM_ViewPortDefinition kKnobPort[] = {{0, "value", 3, kValueTypes}};
@@ -653,21 +635,6 @@ int runDirty(const Options& options)
     return played && written ? 0 : 1;
 }
 
-// The modifier word of letters: s Shift, r the secondary button, c Control,
-// a Alt; false for another letter.
-bool modifierWord(const std::string& letters, uint32_t& modifiers)
-{
-    modifiers = 0;
-    for (const char c : letters)
-    {
-        const size_t at = std::string("srca").find(c);
-        if (at == std::string::npos)
-            return false;
-        modifiers |= 1u << at;
-    }
-    return true;
-}
-
 bool switchWord(std::istringstream& words, bool& on)
 {
     std::string word;
@@ -1074,8 +1041,13 @@ int main(int argc, char** argv)
 {
     if (argc >= 2 && std::string(argv[1]) == "scrollbar")
         return EditorHarness::runScrollBar(argc - 2, argv + 2);
+    // The play command reads its own options; the log and the folders are
+    // laid out as for the others.
+    const bool playing = argc >= 2 && std::string(argv[1]) == "play";
     Options options;
-    if (!parseOptions(argc, argv, options))
+    if (playing)
+        options.out = EditorHarness::playOutFolder(argc - 2, argv + 2);
+    else if (!parseOptions(argc, argv, options))
         return usage();
     // Listing fonts opens no editor and leaves nothing behind.
     if (options.command == "fonts")
@@ -1093,7 +1065,11 @@ int main(int argc, char** argv)
     AM_STD::setDebugOutput(&writeLogText);
 
     int status = 1;
-    if (options.command == "load")
+    if (playing)
+    {
+        status = EditorHarness::runPlay(argc - 2, argv + 2);
+    }
+    else if (options.command == "load")
     {
         status = runLoad(options);
     }

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <set>
 #include <string>
@@ -153,6 +154,74 @@ TEST_F(DefaultSkin, EveryParameterOfThePatchGetsTheControlOfItsKind)
         const char* kind = AM_View_DefaultSkin::fittingControl(info, layout).type;
         EXPECT_STREQ(kind ? kind : "none", c.kind ? c.kind : "none") << c.maximum;
     }
+}
+
+TEST_F(DefaultSkin, ARotarySwitchShowsItsNameBesideItAndItsValueInside)
+{
+    AM_View_DefaultSkin::Layout layout;
+    float height = 0;
+    parse(AM_View_DefaultSkin::writeKnobGraphics() +
+          AM_View_DefaultSkin::writeModuleKnobs(provider(), "root", layout, height));
+    std::vector<AM_ViewControl*> switches;
+    viewMan().getRootView()->isOfType("Rotary Switch", switches);
+    ASSERT_GT(switches.size(), 10u);
+    for (AM_ViewControl* control : switches)
+    {
+        auto* rotary = dynamic_cast<AM_View_KnobInt*>(control);
+        ASSERT_NE(rotary, nullptr);
+        const ParamInfo* info = rotary->getParamInfo(0);
+        ASSERT_NE(info, nullptr);
+        const AM_ModuleInfo* module = provider().getModuleInfo(info->moduleIndex);
+        const std::string caption = std::string(module->shortName) + ":" + info->shortName;
+        auto* name =
+            dynamic_cast<AM_View_Label*>(viewMan().getRootView()->findDescendant(caption.c_str()));
+        ASSERT_NE(name, nullptr) << caption;
+        EXPECT_STREQ(name->getText(), info->longName) << caption;
+        auto* value = dynamic_cast<AM_View_Label*>(rotary->getFirstChildControl());
+        ASSERT_NE(value, nullptr) << caption;
+        char text[64] = {};
+        const float v = static_cast<float>(rotary->getSwitchValue());
+        provider().getValueString(static_cast<int32_t>(info->ParamID), &v, text, sizeof text);
+        EXPECT_STREQ(value->getText(), text) << caption;
+        EXPECT_GE(value->getRect()->y, control->getRect()->y + control->getRect()->h)
+            << "below the switch";
+        EXPECT_LT(value->getRect()->y + value->getRect()->h, name->getRect()->y + 0.5f)
+            << "above its name";
+    }
+}
+
+TEST_F(DefaultSkin, ASliderIsDrawnWithItsTrackValueAndHandleOnTop)
+{
+    parse(AM_View_DefaultSkin::writeSkin(provider()));
+    std::vector<AM_ViewControl*> sliders;
+    viewMan().getRootView()->isOfType("Slider", sliders);
+    ASSERT_GT(sliders.size(), 10u);
+    auto* slider = dynamic_cast<AM_View_Slider*>(sliders.front());
+    ASSERT_NE(slider, nullptr);
+    // Three quarters up its range, so that the value runs under the handle.
+    const ParamInfo* info = slider->getParamInfo(0);
+    ASSERT_NE(info, nullptr);
+    const float high = std::floor(info->minValue + (info->maxValue - info->minValue) * 0.75f);
+    slider->setParameterValue(0, &high);
+    const AM_Rect r = *slider->getRect();
+    qxr_test::TestContext context(static_cast<int>(r.x + r.w) + 4, static_cast<int>(r.y + r.h) + 4);
+    slider->draw(&context);
+    int track = 0, value = 0, handle = 0;
+    for (int y = static_cast<int>(r.y); y < static_cast<int>(r.y + r.h); ++y)
+        for (int x = static_cast<int>(r.x); x < static_cast<int>(r.x + r.w); ++x)
+        {
+            const std::vector<int> p = context.at(x, y);
+            track += p == std::vector<int>{0x44, 0x38, 0x30, 0xFF} ? 1 : 0;
+            value += p == std::vector<int>{0xD8, 0x8F, 0x3A, 0xFF} ? 1 : 0;
+            handle += p == std::vector<int>{0xDC, 0xD0, 0xC8, 0xFF} ? 1 : 0;
+        }
+    EXPECT_GT(track, 20) << "the groove";
+    EXPECT_GT(value, 20) << "the value from zero";
+    EXPECT_GT(handle, 20) << "the handle, not covered by the value";
+    const AM_Rect& at = slider->getHandleRect();
+    const std::vector<int> centre =
+        context.at(static_cast<int>(at.x + at.w / 2), static_cast<int>(at.y + at.h / 2));
+    EXPECT_EQ(centre, (std::vector<int>{0xDC, 0xD0, 0xC8, 0xFF}));
 }
 
 TEST_F(DefaultSkin, AGeneratedKnobIsDrawnWithItsRingAndArc)

@@ -1,7 +1,9 @@
 // The rotary switch over a fake engine: travel per step, the whole range in
 // one travel, the wheel, the value menu with hidden texts and its limit, the
-// graphic's part of the turn and the script lines.
+// graphic's part of the turn, the value label that follows every change,
+// and the script lines.
 #include "AM_View/Controls/AM_View_KnobInt.h"
+#include "AM_View/Controls/AM_View_Label.h"
 #include "AM_View/Controls/MenuRig.h"
 
 #include <gtest/gtest.h>
@@ -109,6 +111,25 @@ TEST_F(RotarySwitches, TheMenuListsValuesBelowFortyButNotHiddenOnes)
     k.mouseDown({114, 114}, kSecondary);
     choose(k, AM_MenuType_ControlMenu, menus().entry("Sine"));
     EXPECT_FLOAT_EQ(provider.value(wave), 3);
+}
+
+TEST_F(RotarySwitches, ItsLabelShowsTheValueAfterEveryChangeFromTheEditorOrTheHost)
+{
+    AM_View_KnobInt& k = knob(wave);
+    auto* label = new AM_View_Label(viewMan.get(), {0, 30, 48, 12});
+    k.addChild(label, kAllLayers, true);
+    EXPECT_STREQ(label->getText(), "Saw") << "the value when it is added";
+    label->setProperty("labeltext", 0, "Wave");
+    EXPECT_STREQ(label->getText(), "Saw") << "the skin's text does not replace the value";
+
+    k.setSteps(1, 20);
+    dragUp(k, 40);
+    EXPECT_FLOAT_EQ(provider.value(wave), 2.0f);
+    EXPECT_STREQ(label->getText(), "Square") << "a drag in the editor";
+    set(wave, 4);
+    EXPECT_STREQ(label->getText(), "Noise") << "a change from the host";
+    k.mouseWheel(-1, 0);
+    EXPECT_STREQ(label->getText(), "Sine") << "the wheel";
 }
 
 TEST_F(RotarySwitches, TheGraphicValueSpansThePartOfTheTurnGiven)

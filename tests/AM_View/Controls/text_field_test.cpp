@@ -1,11 +1,13 @@
 // The text field: the placeholder and the colour chosen for the text, the
 // in-place edit of the drawing view manager ending in the delegate (Return
-// and Escape), the left abbreviation and its cache, the alignment entries
-// of the edit menu and the script properties.
+// and Escape) with its text in the skin's colour and a log that says how it
+// ended, the left abbreviation and its cache, the alignment entries of the
+// edit menu and the script properties.
 #include "AM_View/AM_AGG_ViewMan.h"
 #include "AM_View/AM_Colour.h"
 #include "AM_View/Controls/AM_View_TextInput.h"
 #include "AM_View/Controls/ControlsRig.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -121,6 +123,43 @@ TEST_F(TextFields, TheEditEndsInTheDelegateWithTheTextAndTheAbortedFlag)
     editor().windowKey(13, 0);
     EXPECT_STREQ(f.getText(), "quiet") << "without a delegate the text still changes";
     EXPECT_EQ(delegate.endings.size(), 2u);
+}
+
+TEST_F(TextFields, TheInPlaceEditWritesInTheSkinsTextColourAndLogsHowItEnded)
+{
+    AM_View_TextInput& f = field({10, 10, 120, 20});
+    f.setColour(colour(0x26305AFF), 0);  // a dark field
+    f.setColour(colour(0xE8ECF8FFu), 2); // its light text
+    f.setText("Pad");
+    f.mouseDown({20, 15}, 0);
+    const AM_AGG_TextField* edited = editor().getInPlaceField();
+    ASSERT_NE(edited, nullptr);
+    EXPECT_EQ(edited->textColour, 0xE8ECF8FFu) << "the field's own text colour";
+    AM_AGG_Context picture(140, 40);
+    picture.setFontFolder(fonts.path);
+    edited->paint(picture, editor().getInPlaceRect(), 0x26305AFF, true);
+    picture.setFontFolder("");
+    int light = 0;
+    for (int y = 10; y < 30; ++y)
+        for (int x = 14; x < 60; ++x)
+            light += picture.getPixels()[(static_cast<size_t>(y) * 140 + x) * 4 + 2] > 0x90;
+    EXPECT_GT(light, 5) << "light text on the dark field";
+    qxr_test::LogCapture log;
+    editor().windowText("Lead");
+    editor().windowKey(13, 0);
+    EXPECT_STREQ(f.getText(), "Lead");
+    EXPECT_TRUE(log.contains("committed")) << log.text();
+    EXPECT_FALSE(log.contains("abort")) << log.text();
+
+    // A field whose text colour would not show on it takes one that does.
+    f.setColour(colour(0x202020FF), 2);
+    f.mouseDown({20, 15}, 0);
+    ASSERT_NE(editor().getInPlaceField(), nullptr);
+    EXPECT_EQ(editor().getInPlaceField()->textColour, 0xFFFFFFFFu);
+    qxr_test::LogCapture cancelled;
+    editor().windowKey(27, 0);
+    EXPECT_TRUE(cancelled.contains("AM_AGG_ViewMan::abortTextInput")) << cancelled.text();
+    EXPECT_TRUE(cancelled.contains("was aborted"));
 }
 
 TEST_F(TextFields, ALongTextIsAbbreviatedOnTheLeftAndTheCacheFollowsTheText)

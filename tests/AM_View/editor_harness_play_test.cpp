@@ -1,0 +1,89 @@
+// The editor harness's play command end to end: the editor opened as the
+// plug-in formats open it and played through its menus; a theme chosen in
+// the view menu shows its own skin over the whole window and the product's
+// skin leads back, and a skin taller than the screen says why its sizes
+// are off.
+#include "AM_View/EditorRig.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using qxr_test::readFile;
+using qxr_test::TempDir;
+
+qxr_test::ProcessResult play(const std::vector<std::string>& arguments)
+{
+    std::vector<std::string> all = {"play"};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    return qxr_test::runProcess(QXR_BINARY_DIR "/tools/editor-harness/editor_harness", all, {});
+}
+
+// The 0xRRGGBB of a pixel of a PNG the harness wrote; 0xFFFFFFFF when the
+// file cannot be read.
+uint32_t pixelOf(const std::string& file, int x, int y)
+{
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, file.c_str()))
+        return 0xFFFFFFFFu;
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr) ||
+        x >= static_cast<int>(image.width) || y >= static_cast<int>(image.height))
+        return 0xFFFFFFFFu;
+    const size_t at = (static_cast<size_t>(y) * image.width + static_cast<size_t>(x)) * 3;
+    return static_cast<uint32_t>(rgb[at] << 16 | rgb[at + 1] << 8 | rgb[at + 2]);
+}
+
+TEST(EditorHarnessPlay, AChosenThemeShowsItsSkinOverTheWindowAndTheProductsSkinLeadsBack)
+{
+    TempDir out;
+    const qxr_test::ProcessResult result =
+        play({"--fixed-window", "--data", QXR_TEST_DATA_DIR "/fixtures/themes.data", "--events",
+              "choose Night; menu 600 5; tick 3; expect-text NightTitle Night theme; "
+              "shot night.png; choose Default; menu 100 10; tick 3; shot back.png",
+              "--out", out.path()});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::string menus = readFile(out.file("menus.txt"));
+    const size_t second = menus.find("menu\n", 1);
+    ASSERT_NE(second, std::string::npos) << menus;
+    const std::string first = menus.substr(0, second);
+    EXPECT_NE(first.find("  [x] Default\n"), std::string::npos) << "the product's skin, in use";
+    EXPECT_NE(first.find("  Night\n"), std::string::npos);
+    EXPECT_NE(menus.find("  [x] Night\n", second), std::string::npos) << menus;
+    // Night's panel is 480 x 200; the window stayed the default skin's: the
+    // rest of it is Night's background, nothing of the skin that went.
+    EXPECT_EQ(pixelOf(out.file("night.png"), 10, 190), 0x141C3Au);
+    EXPECT_EQ(pixelOf(out.file("night.png"), 900, 600), 0x141C3Au);
+    EXPECT_EQ(pixelOf(out.file("back.png"), 2, 2), 0x22262Eu) << "the default skin again";
+    EXPECT_EQ(readFile(out.file("log.txt")).find("No GUI resources"), std::string::npos);
+}
+
+TEST(EditorHarnessPlay, SizesThatDoNotFitTheScreenAreOffAndTheMenuSaysWhy)
+{
+    TempDir out;
+    const qxr_test::ProcessResult result =
+        play({"--work-area", "1920x1080", "--events", "menu 600 5", "--out", out.path()});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::string menus = readFile(out.file("menus.txt"));
+    const bool sizesOff = menus.find("% - ") != std::string::npos &&
+                          menus.find(" (off)\n", menus.find("% - ")) != std::string::npos;
+    const bool noted = menus.find("1920 x 1080 screen; Shift shows all (off)") != std::string::npos;
+    EXPECT_EQ(noted, sizesOff) << menus;
+    // The default skin of 1200 x 2400 has no size that fits 1080 pixels.
+    if (menus.find("100% - 1200 x 2400") != std::string::npos)
+    {
+        EXPECT_NE(menus.find("no size fits the 1920 x 1080 screen; Shift shows all (off)"),
+                  std::string::npos)
+            << menus;
+    }
+}
+
+} // namespace
