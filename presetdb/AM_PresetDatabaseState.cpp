@@ -42,9 +42,12 @@ void Database::Impl::countChange()
             ++seenCounter;
             return;
         }
+        catch (const AM_Sqlite::exceptions::busy&)
+        {
+            return; // another process wrote for the whole busy timeout
+        }
         catch (const std::exception&)
         {
-            // Typically another process writes; it is tried again shortly.
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     }
@@ -98,6 +101,9 @@ void Database::Impl::publishState()
 
 bool Database::Impl::timerCallback()
 {
+    // Before open has got through there is no scan status to follow.
+    if (state() == Closed)
+        return true;
     if (!isScanning())
     {
         const int32_t s = scanState();

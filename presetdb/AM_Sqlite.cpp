@@ -92,7 +92,16 @@ Connection openDatabase(const std::string& path)
         sqlite3_close_v2(handle);
         throwOnError(rc);
     }
-    return Connection(handle, [](sqlite3* h) { sqlite3_close_v2(h); });
+    Connection connection(handle, [](sqlite3* h) { sqlite3_close_v2(h); });
+    setBusyTimeout(connection, kBusyTimeoutMs);
+    return connection;
+}
+
+void setBusyTimeout(const Connection& connection, int milliseconds)
+{
+    const int rc = sqlite3_busy_timeout(connection.get(), milliseconds);
+    if (rc != SQLITE_OK)
+        throwOnError(rc);
 }
 
 void attachDatabase(const Connection& connection, const std::string& path,
