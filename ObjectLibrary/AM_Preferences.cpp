@@ -73,7 +73,8 @@ public:
 };
 
 // The length of the longest prefix of text, at most limit bytes, that does
-// not end inside a UTF-8 sequence.
+// not end inside a UTF-8 sequence; a text in which no character starts
+// within the limit is no UTF-8 and is cut at the limit, never to nothing.
 size_t cutLength(const char* text, size_t limit)
 {
     size_t length = std::strlen(text);
@@ -82,7 +83,7 @@ size_t cutLength(const char* text, size_t limit)
     length = limit;
     while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80)
         --length;
-    return length;
+    return length > 0 ? length : limit;
 }
 
 void copyCut(char* target, size_t capacity, const char* text)
@@ -240,10 +241,16 @@ public:
         int32_t id;
         bool taken = false;
     };
+    // Kept as records keep them (cut to 31 bytes), so that the record a line
+    // became is found for it.
     void setPreference(const char* section, const char* key, const char* value, int32_t id, int32_t,
                        bool) override
     {
-        entries.push_back({section, key, value, id});
+        AM_String32 texts[3];
+        AM_Preferences::copyField(texts[0], section);
+        AM_Preferences::copyField(texts[1], key);
+        AM_Preferences::copyField(texts[2], value);
+        entries.push_back({texts[0].c_str(), texts[1].c_str(), texts[2].c_str(), id});
     }
     const char* getPreference(const char*, const char*, int32_t) override { return nullptr; }
     void setAuthor(const char*) override {}

@@ -148,6 +148,35 @@ TEST_F(PreferencesFile, StoresOfTwoProcessesKeepEachOthersSavedValues)
                "AllViews|Scale|2|0|0|nosave", "AllViews|Theme|blue|0|0|nosave", "author|"}));
 }
 
+// Records keep at most 31 bytes of their texts. A line whose section or key
+// is longer is cut to the record the editor changes, and a save puts the
+// changed value in the line's place: the longer line is not written again
+// to win over it at the next read. A text of no whole character (not UTF-8)
+// is cut at the limit, not to nothing: an empty section could not be read.
+TEST_F(PreferencesFile, ALineCutToARecordIsReplacedByTheRecordsSave)
+{
+    const std::string longKey = "Key of far more than thirty-one bytes";
+    const std::string notUtf8(40, '\xB0');
+    const struct
+    {
+        std::string section, key;
+    } cases[] = {{"AllViews", longKey}, {notUtf8, "Key"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.key);
+        ASSERT_TRUE(writeFile(prefsFile(), preferenceLine(c.section + ":" + c.key + ":old")));
+        AM_PreferencesView store("QuintarXR");
+        ASSERT_TRUE(store.setPreference(c.section.c_str(), c.key.c_str(), "new", 0, 1, &product,
+                                        true, false));
+        RecordingStorage read;
+        AM_Preferences::readPreferencesFile(product, read);
+        AM_PrefRec cut(c.section.c_str(), c.key.c_str(), "new", 0, 0);
+        ASSERT_FALSE(std::string(cut.section.c_str()).empty());
+        EXPECT_EQ(read.calls, (Calls{"author|", std::string(cut.section.c_str()) + "|" +
+                                                    cut.key.c_str() + "|new|0|0|nosave"}));
+    }
+}
+
 // The file's lock is held across processes (flock on "<file>.lock"): while
 // another holder has it, a save waits for it and goes through once the
 // holder lets go, merging what the holder saved.
