@@ -125,10 +125,14 @@ void applyStatement(AM_ScriptLine& line, AM_IPreferencesStorage& storage)
     const char* name = line.getAttribute(kRowName, count);
     if (!name || !value)
         return;
+    // The text as a save writes it back: what a quoted value cannot hold (a
+    // comment opener the tokenizer took in, say) is left out here already,
+    // so that the records hold what the file will hold.
+    const std::string kept = AM_STD::quotableText(value);
     if (std::strcmp(name, "Preference") == 0)
-        AM_Preferences::splitPreferenceValue(id, value, storage);
+        AM_Preferences::splitPreferenceValue(id, kept.c_str(), storage);
     else if (std::strcmp(name, "Author") == 0)
-        storage.setAuthor(value);
+        storage.setAuthor(kept.c_str());
 }
 
 void parseText(const char* text, AM_IPreferencesStorage& storage)

@@ -177,6 +177,23 @@ TEST_F(PreferencesFile, ALineCutToARecordIsReplacedByTheRecordsSave)
     }
 }
 
+// A value the tokenizer reads with a comment opener in it (a quote closed
+// before a second slash) cannot be written back so: it is read as a save
+// writes it, and a save and a read give it back unchanged.
+TEST_F(PreferencesFile, AValueASaveCannotKeepIsReadAsTheSaveWritesIt)
+{
+    ASSERT_TRUE(writeFile(prefsFile(), "V_PROPERTY name='Author' id='0' value='Ann/'/\n"
+                                       "V_PROPERTY name='Preference' id='0' "
+                                       "value='AllViews:Gamma:dark/'/\n"));
+    const Calls expected{"author|Ann/", "AllViews|Gamma|dark/|0|0|nosave"};
+    EXPECT_EQ(readBoth(), expected);
+    AM_PreferencesView store("QuintarXR");
+    AM_Preferences::setAuthor("Ann/");
+    ASSERT_TRUE(store.setPreference("AllViews", "Gamma", "dark/", 0, 1, &product, true, false));
+    EXPECT_EQ(readBoth(), expected);
+    AM_Preferences::clearAuthor();
+}
+
 // The file's lock is held across processes (flock on "<file>.lock"): while
 // another holder has it, a save waits for it and goes through once the
 // holder lets go, merging what the holder saved.
