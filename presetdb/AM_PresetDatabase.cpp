@@ -79,12 +79,10 @@ Database::Impl::Impl(Database& owner, const std::string& path)
     {
         configure();
     }
-    catch (const AM_Sqlite::exceptions::busy&)
+    catch (const AM_Sqlite::sqlite_exception& e)
     {
-        configurePending = true;
-    }
-    catch (const AM_Sqlite::exceptions::locked&)
-    {
+        if (!AM_Sqlite::isLockConflict(e))
+            throw;
         configurePending = true;
     }
 }

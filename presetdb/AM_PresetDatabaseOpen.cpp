@@ -74,16 +74,13 @@ bool Database::Impl::open(const boost::filesystem::path& tagDefinitionPath,
         lastOpenBusy = false;
         return opened;
     }
-    catch (const AM_Sqlite::exceptions::busy&)
+    catch (const AM_Sqlite::sqlite_exception& e)
     {
-        lastOpenBusy = true;
-        setState(Closed);
-        throw;
-    }
-    catch (const AM_Sqlite::exceptions::locked&)
-    {
-        lastOpenBusy = true;
-        setState(Closed);
+        if (AM_Sqlite::isLockConflict(e))
+        {
+            lastOpenBusy = true;
+            setState(Closed);
+        }
         throw;
     }
 }
@@ -244,16 +241,10 @@ int32_t Database::Impl::updateGlobals()
                                    AM_Sqlite::doubleQuotes(file ? file : "") + "', " + now + "," +
                                    now + "," + " 1, 0, 1, 0);");
     }
-    catch (const AM_Sqlite::exceptions::busy&)
-    {
-        throw; // another process writes: the open is tried again later
-    }
-    catch (const AM_Sqlite::exceptions::locked&)
-    {
-        throw;
-    }
     catch (const std::exception& e)
     {
+        if (AM_Sqlite::isLockConflict(e))
+            throw; // another process writes: the open is tried again later
         AM_STD::log("could not create tables, error: %s\n", e.what());
     }
     return result;

@@ -42,12 +42,10 @@ void Database::Impl::countChange()
             ++seenCounter;
             return;
         }
-        catch (const AM_Sqlite::exceptions::busy&)
+        catch (const std::exception& e)
         {
-            return; // another process wrote for the whole busy timeout
-        }
-        catch (const std::exception&)
-        {
+            if (AM_Sqlite::isLockConflict(e))
+                return; // another process wrote for the whole busy timeout
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     }

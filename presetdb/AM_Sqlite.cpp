@@ -70,6 +70,12 @@ int run(sqlite3* database, const char* sql, std::string* message)
 
 } // namespace
 
+bool isLockConflict(const std::exception& failure)
+{
+    return dynamic_cast<const exceptions::busy*>(&failure) ||
+           dynamic_cast<const exceptions::locked*>(&failure);
+}
+
 void throwOnError(const int& code)
 {
     const char* text = sqlite3_errstr(code);

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <initializer_list>
 #include <memory>
 #include <stdexcept>
@@ -69,6 +70,11 @@ AM_SQLITE_EXCEPTION(range);
 AM_SQLITE_EXCEPTION(notadb);
 #undef AM_SQLITE_EXCEPTION
 } // namespace exceptions
+
+// Whether the failure says that another connection or process holds the
+// lock the statement needed (busy or locked): the same statement may go
+// through later.
+bool isLockConflict(const std::exception& failure);
 
 // Never returns: throws the class of a code 1..26, or the plain
 // sqlite_exception for any other value (0, 100, 101, extended codes), with

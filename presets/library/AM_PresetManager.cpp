@@ -294,16 +294,10 @@ bool AM_PresetManagerImpl::PendingOpen::tryOpen()
                               list.preference(ModulePresetList::kScanOnStartup),
                               list.preference(ModulePresetList::kSlowPresetScan));
     }
-    catch (const AM_Sqlite::exceptions::busy& e)
+    catch (const AM_Sqlite::sqlite_exception& e)
     {
-        if (first)
-            AM_logFormatted("WARNING: preset database '{}' is locked by another process ({}); "
-                            "it is opened as soon as it is free",
-                            database->impl().path(), e.what());
-        return false;
-    }
-    catch (const AM_Sqlite::exceptions::locked& e)
-    {
+        if (!AM_Sqlite::isLockConflict(e))
+            throw;
         if (first)
             AM_logFormatted("WARNING: preset database '{}' is locked by another process ({}); "
                             "it is opened as soon as it is free",
@@ -321,8 +315,20 @@ bool AM_PresetManagerImpl::PendingOpen::onTimer()
 {
     if (done || isAbandoned())
         return true;
-    if (tryOpen())
+    try
+    {
+        if (tryOpen())
+            list.getViewMan().removeTimerTask(this);
+    }
+    catch (const std::exception& e)
+    {
+        // Not a lock: trying again would fail the same way. The list keeps
+        // its folders, as a failed first open leaves them.
+        AM_logFormatted("ERROR: opening the preset database '{}' failed: {}",
+                        database->impl().path(), e.what());
+        done = true;
         list.getViewMan().removeTimerTask(this);
+    }
     return true;
 }
 
