@@ -5,6 +5,7 @@
 // marks that the product's own export writes and that its import of that
 // export gives back, and the export of those marks must be written the same
 // again.
+#include "fuzz/FuzzFiles.h"
 #include "presetdb/AM_PresetDatabaseImpl.h"
 #include "presetdb/AM_Sqlite.h"
 
@@ -18,32 +19,15 @@
 namespace
 {
 
-[[noreturn]] void fail(const char* what, const std::string& detail = {})
-{
-    std::fprintf(stderr, "fuzz_favourites_file: %s\n%s\n", what, detail.c_str());
-    std::abort();
-}
-
 bool skipScan(AM_Presets::Database::Impl&, int32_t, bool, bool, bool)
 {
     return false;
-}
-
-std::string readWhole(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 struct Rig
 {
     Rig()
     {
-        char pattern[] = "/tmp/fuzz_favourites_XXXXXX";
-        const char* made = ::mkdtemp(pattern);
-        if (!made)
-            fail("no temporary folder");
-        folder = made;
         // Five marks: junk and four favourite lists.
         const std::string tags = folder + "/QuintarXR_Presets.tags";
         std::ofstream(tags) << "Favourites: 5\n";
@@ -89,7 +73,7 @@ struct Rig
         database.exportFavourites(path, "vexo", "QuintarXR", "QuintarXR", mark);
     }
 
-    std::string folder;
+    std::string folder = qxr_fuzz::makeTempFolder("fuzz_favourites_");
     AM_Presets::Database database{":memory:"};
     AM_Presets::Database::Impl& impl = database.impl();
 };
@@ -106,17 +90,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     Rig& r = rig();
     const std::string input = r.folder + "/input.vexo-fav";
-    {
-        std::ofstream out(input, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    }
+    qxr_fuzz::writeWhole(input, data, size);
     // The reader of dropped files: whatever it says, it says it without a
     // crash, and the marks it lists are marks or -1.
     const AM_Presets::FavouritesFileContents contents =
         AM_Presets::Database::readFavouritesFile(input);
     for (const int32_t mark : contents.marks)
         if (mark < -1 || mark > 99)
-            fail("the reader gave a mark out of range", std::to_string(mark));
+            qxr_fuzz::fail("the reader gave a mark out of range", std::to_string(mark));
 
     r.setMarks("INSERT INTO tagMap VALUES(0,1),(2,0),(0,20001);");
     const std::string before = r.marks();
@@ -124,8 +105,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (result.error)
     {
         if (r.marks() != before)
-            fail("a refused file changed the marks",
-                 *result.error + "\n" + before + " -> " + r.marks());
+            qxr_fuzz::fail("a refused file changed the marks",
+                           *result.error + "\n" + before + " -> " + r.marks());
         return 0;
     }
     // Taken: the marks it gave are what the export writes and the import of
@@ -135,19 +116,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string junk = r.folder + "/junk.vexo-fav";
     r.exportTo(favourites, std::nullopt);
     r.exportTo(junk, 0);
-    const std::string written = readWhole(favourites);
+    const std::string written = qxr_fuzz::readWhole(favourites);
     r.setMarks("INSERT INTO tagMap VALUES(0,20001);");
     for (const std::string& path : {favourites, junk})
     {
         const AM_Presets::FavouritesImportResult again = r.importFrom(path);
         if (again.error)
-            fail("the product's own export is refused", *again.error + "\n" + readWhole(path));
+            qxr_fuzz::fail("the product's own export is refused",
+                           *again.error + "\n" + qxr_fuzz::readWhole(path));
     }
     if (r.marks() != taken)
-        fail("the export of the marks does not give them back", taken + " -> " + r.marks());
+        qxr_fuzz::fail("the export of the marks does not give them back",
+                       taken + " -> " + r.marks());
     r.exportTo(favourites, std::nullopt);
-    if (readWhole(favourites) != written)
-        fail("the export after the import is not written the same",
-             written + "\n" + readWhole(favourites));
+    if (qxr_fuzz::readWhole(favourites) != written)
+        qxr_fuzz::fail("the export after the import is not written the same",
+                       written + "\n" + qxr_fuzz::readWhole(favourites));
     return 0;
 }

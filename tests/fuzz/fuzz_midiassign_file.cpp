@@ -7,6 +7,7 @@
 #include "ObjectLibrary/MidiAssignTestRig.h"
 
 #include "ObjectLibrary/MidiAssignMap.h"
+#include "fuzz/FuzzFiles.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -18,18 +19,6 @@
 
 namespace
 {
-
-[[noreturn]] void fail(const char* what, const std::string& detail = {})
-{
-    std::fprintf(stderr, "fuzz_midiassign_file: %s\n%s\n", what, detail.c_str());
-    std::abort();
-}
-
-std::string readWhole(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 const char* const kHeld = "Page1:Main, 0, 2, 0, 0\n"
                           "1:74=VCF:Cut, normal, 1, Continuous14bit, Yes\n"
@@ -56,15 +45,7 @@ std::string stored(MidiAssignMap& map)
 
 struct Rig
 {
-    Rig()
-    {
-        char pattern[] = "/tmp/fuzz_midiassign_XXXXXX";
-        const char* made = ::mkdtemp(pattern);
-        if (!made)
-            fail("no temporary folder");
-        folder = made;
-    }
-    std::string folder;
+    std::string folder = qxr_fuzz::makeTempFolder("fuzz_midiassign_");
     qxr_test::MidiAssignRig patch;
 };
 
@@ -81,17 +62,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Rig& r = rig();
     AM_IParameterProvider* provider = &r.patch.provider();
     const std::string input = r.folder + "/com.vexo.QuintarXR.midiassign.txt";
-    {
-        std::ofstream out(input, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    }
+    qxr_fuzz::writeWhole(input, data, size);
     MidiAssignMap map;
     MidiAssignMap::parseMidiAssignText(kHeld, &map, provider);
     const std::string before = stored(map);
     if (!MidiAssignMap::readMidiAssignFile(input, &map, provider))
     {
         if (stored(map) != before)
-            fail("a refused file changed the map", before + "->\n" + stored(map));
+            qxr_fuzz::fail("a refused file changed the map", before + "->\n" + stored(map));
         return 0;
     }
     // Taken: written, read back into a fresh map, the same; written again,
@@ -99,15 +77,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string taken = stored(map);
     const std::string saved = r.folder + "/saved.txt";
     if (!MidiAssignMap::writeMidiAssignFile(saved, &map, provider))
-        fail("the map read cannot be written");
-    const std::string written = readWhole(saved);
+        qxr_fuzz::fail("the map read cannot be written");
+    const std::string written = qxr_fuzz::readWhole(saved);
     MidiAssignMap back;
     if (!MidiAssignMap::readMidiAssignFile(saved, &back, provider) && !written.empty())
-        fail("the written file is refused", written);
+        qxr_fuzz::fail("the written file is refused", written);
     if (stored(back) != taken)
-        fail("the written map does not read back the same",
-             taken + "--- written\n" + written + "--- read back\n" + stored(back));
-    if (!MidiAssignMap::writeMidiAssignFile(saved, &back, provider) || readWhole(saved) != written)
-        fail("the map read back is not written the same", written + "\n---\n" + readWhole(saved));
+        qxr_fuzz::fail("the written map does not read back the same",
+                       taken + "--- written\n" + written + "--- read back\n" + stored(back));
+    if (!MidiAssignMap::writeMidiAssignFile(saved, &back, provider) ||
+        qxr_fuzz::readWhole(saved) != written)
+        qxr_fuzz::fail("the map read back is not written the same",
+                       written + "\n---\n" + qxr_fuzz::readWhole(saved));
     return 0;
 }

@@ -6,6 +6,7 @@
 // reader took is saved by the product's writer and must read back to the
 // same records and author, and the save of those must be written the same.
 #include "ObjectLibrary/AM_Preferences.h"
+#include "fuzz/FuzzFiles.h"
 #include "platform/AM_ConfigValues.h"
 
 #include <cstdint>
@@ -21,18 +22,6 @@
 
 namespace
 {
-
-[[noreturn]] void fail(const char* what, const std::string& detail = {})
-{
-    std::fprintf(stderr, "fuzz_preferences_file: %s\n%s\n", what, detail.c_str());
-    std::abort();
-}
-
-std::string readWhole(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // One record per section, key and id in the order first set, as the
 // editor's store keeps them.
@@ -87,11 +76,7 @@ struct Rig
 {
     Rig()
     {
-        char pattern[] = "/tmp/fuzz_preferences_XXXXXX";
-        const char* made = ::mkdtemp(pattern);
-        if (!made)
-            fail("no temporary folder");
-        const std::string root = made;
+        const std::string root = qxr_fuzz::makeTempFolder("fuzz_preferences_");
         ::setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
         AM_Platform::setMachineConfigRoot(root + "/machine");
         const std::string data = root + "/QuintarXR.data";
@@ -99,7 +84,7 @@ struct Rig
         std::filesystem::create_directories(data + "/Data");
         if (!AM_Platform::writeConfigValue(AM_Platform::ConfigScope::User, "VEXO/QuintarXR",
                                            "DataPath", data))
-            fail("cannot point the data path at the folder");
+            qxr_fuzz::fail("cannot point the data path at the folder");
         file = data + "/Support/" + AM_Preferences::preferencesFileName(product);
     }
 
@@ -119,42 +104,39 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     Rig& r = rig();
     const std::string input(reinterpret_cast<const char*>(data), size);
-    {
-        std::ofstream out(r.file, std::ios::binary | std::ios::trunc);
-        out.write(input.data(), static_cast<std::streamsize>(input.size()));
-    }
+    qxr_fuzz::writeWhole(r.file, data, size);
     AM_Preferences::clearAuthor();
     Store store;
     store.setPreference("Fuzz", "Sentinel", "kept", 7, 0, false);
     AM_Preferences::readPreferencesFile(r.product, store);
-    if (readWhole(r.file) != input)
-        fail("reading changed the file", input);
+    if (qxr_fuzz::readWhole(r.file) != input)
+        qxr_fuzz::fail("reading changed the file", input);
     if (input.find("Sentinel") == std::string::npos &&
         std::strcmp(store.getPreference("Fuzz", "Sentinel", 7), "kept") != 0)
-        fail("a record no statement names changed", input);
+        qxr_fuzz::fail("a record no statement names changed", input);
 
     // What was taken is saved and read back as it was.
     const std::string author = AM_Preferences::getAuthor();
     if (!AM_Preferences::writePreferencesFile(
             AM_Preferences::preferencesFileName(r.product).c_str(), store.first(), r.product,
             author.c_str()))
-        fail("the records read cannot be saved", input);
-    const std::string written = readWhole(r.file);
+        qxr_fuzz::fail("the records read cannot be saved", input);
+    const std::string written = qxr_fuzz::readWhole(r.file);
     AM_Preferences::clearAuthor();
     Store again;
     AM_Preferences::readPreferencesFile(r.product, again);
     if (again.text() != store.text())
-        fail("the saved records do not read back the same", input + "\n--- read\n" + store.text() +
-                                                                "--- saved\n" + written +
-                                                                "--- read back\n" + again.text());
+        qxr_fuzz::fail("the saved records do not read back the same",
+                       input + "\n--- read\n" + store.text() + "--- saved\n" + written +
+                           "--- read back\n" + again.text());
     if (author != AM_Preferences::getAuthor())
-        fail("the saved author does not read back the same",
-             author + " -> " + AM_Preferences::getAuthor());
+        qxr_fuzz::fail("the saved author does not read back the same",
+                       author + " -> " + AM_Preferences::getAuthor());
     if (!AM_Preferences::writePreferencesFile(
             AM_Preferences::preferencesFileName(r.product).c_str(), again.first(), r.product,
             author.c_str()) ||
-        readWhole(r.file) != written)
-        fail("the save of what was read back is not written the same",
-             written + "\n---\n" + readWhole(r.file));
+        qxr_fuzz::readWhole(r.file) != written)
+        qxr_fuzz::fail("the save of what was read back is not written the same",
+                       written + "\n---\n" + qxr_fuzz::readWhole(r.file));
     return 0;
 }
