@@ -87,15 +87,15 @@ bool Database::Impl::open(const boost::filesystem::path& tagDefinitionPath,
 
 int32_t Database::Impl::updateSchema(bool profile)
 {
-    // No scan thread runs before open: the connection is this thread's.
-    if (configurePending)
-        configure();
-    // A try after a busy one asks whether the lock is free now instead of
+    // No scan thread runs before open: the connection is this thread's. A
+    // try after a busy one asks whether the lock is free now instead of
     // waiting for it on the user-interface thread once more.
     if (lastOpenBusy)
         AM_Sqlite::setBusyTimeout(db, 0);
     try
     {
+        if (configurePending)
+            configure();
         AM_Sqlite::execute(db, "BEGIN IMMEDIATE;");
     }
     catch (const std::exception&)
