@@ -414,6 +414,17 @@ bool splitPreferenceValue(int32_t id, const char* valueText, AM_IPreferencesStor
         AM_STD::log("Detected strange number of strings for prefs property '%s'", whole);
         return false;
     }
+    for (int part = 0; part < 2; ++part)
+    {
+        AM_String32 kept;
+        copyField(kept, parts[part]);
+        const size_t length = std::strlen(kept.c_str());
+        if (length > 0 && kept.c_str()[length - 1] == '\\')
+        {
+            AM_STD::log("Can't keep prefs property '%s'", whole);
+            return false;
+        }
+    }
     const int32_t kind = std::strcmp(parts[0], "AudioPrefs") == 0 ? 3 : 0;
     storage.setPreference(parts[0], parts[1], parts[2], id, kind, false);
     return true;

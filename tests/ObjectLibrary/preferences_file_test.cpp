@@ -194,6 +194,24 @@ TEST_F(PreferencesFile, AValueASaveCannotKeepIsReadAsTheSaveWritesIt)
     AM_Preferences::clearAuthor();
 }
 
+// A section or key that its record cuts to end in a backslash could not be
+// written back (the backslash would hide the colon after it): refused.
+TEST_F(PreferencesFile, ASectionOrKeyCutToEndInABackslashIsRefused)
+{
+    const std::string cutAtBackslash = std::string(30, 'S') + "\\y";
+    for (const std::string& value :
+         {cutAtBackslash + ":Key:v", "AllViews:" + cutAtBackslash + ":v"})
+    {
+        SCOPED_TRACE(value);
+        LogCapture log;
+        EXPECT_EQ(parse(preferenceLine(value)), Calls{});
+        EXPECT_TRUE(log.contains("Can't keep prefs property '" + value + "'")) << log.text();
+    }
+    EXPECT_EQ(parse(preferenceLine(std::string(29, 'S') + "\\y:Key:v")),
+              Calls{std::string(29, 'S') + "\\y|Key|v|0|0|nosave"})
+        << "kept whole, the backslash is inside";
+}
+
 // The file's lock is held across processes (flock on "<file>.lock"): while
 // another holder has it, a save waits for it and goes through once the
 // holder lets go, merging what the holder saved.
