@@ -1,6 +1,6 @@
 // Shared by the fuzz targets that hand their input to a file reader: a
-// private temporary folder, whole-file reads and writes, and the failure
-// that stops the run with what was found.
+// private temporary folder, whole-file reads and writes, the failure that
+// stops the run with what was found, and the rig kept for the whole run.
 #pragma once
 
 #include <cerrno>
@@ -41,6 +41,15 @@ inline std::string makeTempFolder(const char* prefix)
     if (!::mkdtemp(pattern.data()))
         fail("no temporary folder");
     return pattern;
+}
+
+// The one object of the type for the whole run, made at the first call and
+// never destroyed (inputs run until the process ends).
+template <typename T>
+T& shared()
+{
+    static T* one = new T();
+    return *one;
 }
 
 } // namespace qxr_fuzz

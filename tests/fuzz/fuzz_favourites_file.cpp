@@ -78,17 +78,11 @@ struct Rig
     AM_Presets::Database::Impl& impl = database.impl();
 };
 
-Rig& rig()
-{
-    static Rig* shared = new Rig();
-    return *shared;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    Rig& r = rig();
+    Rig& r = qxr_fuzz::shared<Rig>();
     const std::string input = r.folder + "/input.vexo-fav";
     qxr_fuzz::writeWhole(input, data, size);
     // The reader of dropped files: whatever it says, it says it without a

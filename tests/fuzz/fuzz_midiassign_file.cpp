@@ -49,17 +49,11 @@ struct Rig
     qxr_test::MidiAssignRig patch;
 };
 
-Rig& rig()
-{
-    static Rig* shared = new Rig();
-    return *shared;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    Rig& r = rig();
+    Rig& r = qxr_fuzz::shared<Rig>();
     AM_IParameterProvider* provider = &r.patch.provider();
     const std::string input = r.folder + "/com.vexo.QuintarXR.midiassign.txt";
     qxr_fuzz::writeWhole(input, data, size);

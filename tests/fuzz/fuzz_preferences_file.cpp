@@ -92,17 +92,11 @@ struct Rig
     std::string file;
 };
 
-Rig& rig()
-{
-    static Rig* shared = new Rig();
-    return *shared;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    Rig& r = rig();
+    Rig& r = qxr_fuzz::shared<Rig>();
     const std::string input(reinterpret_cast<const char*>(data), size);
     qxr_fuzz::writeWhole(r.file, data, size);
     AM_Preferences::clearAuthor();
