@@ -6,6 +6,7 @@
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_Interface.h"
+#include "AudioModulesFrame/engine/AM_PluginDefinition.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/framework/AM_InterComSubjects.h"
 #include "AudioModulesFrame/framework/AM_StopWatch.h"
@@ -40,6 +41,22 @@ constexpr int32_t kScaleOffset = 3;
 constexpr int32_t kSavedPreference = 1;
 // The layer bit of a pane's first layer ("Layer 1").
 constexpr uint32_t kFirstLayer = 0x1;
+
+// The sides of a main pane the editor opens at, before the scale: a pane
+// beyond the longest (or no number at all) would make a window and a pixel
+// buffer no host can show, one below the shortest an editor nobody can use
+// (a skin that gives "3e38" for a width gives 3).
+constexpr int32_t kMinPaneSide = 64;
+constexpr int32_t kMaxPaneSide = 8192;
+// The editor size when the plug-in definition gives none.
+constexpr int32_t kDefaultEditorWidth = 1200;
+constexpr int32_t kDefaultEditorHeight = 600;
+
+bool isShowablePaneSide(float side)
+{
+    return std::isfinite(side) && side >= static_cast<float>(kMinPaneSide) &&
+           side <= static_cast<float>(kMaxPaneSide);
+}
 
 // The error pane's script. Every line ends with a line feed.
 constexpr const char* kNoGuiScript =
@@ -269,6 +286,21 @@ void AM_ViewMan::fitToMainPane(AM_Rect* windowRect)
     AM_ViewControl* main = rootView ? rootView->getFirstChildControl() : nullptr;
     if (!main || !editRoot)
         return;
+    const AM_Rect declared = *main->getRect();
+    if (!isShowablePaneSide(declared.w) || !isShowablePaneSide(declared.h))
+    {
+        const AM_PluginDefinition* definition =
+            AM_getPluginDefinitionByName(productDescriptor.name);
+        const float width = definition ? static_cast<float>(definition->editorWidth)
+                                       : static_cast<float>(kDefaultEditorWidth);
+        const float height = definition ? static_cast<float>(definition->editorHeight)
+                                        : static_cast<float>(kDefaultEditorHeight);
+        AM_logFormatted("ERROR: the main pane '{}' of the skin is {} x {}, which the editor "
+                        "cannot open at (each side from {} to {}); it opens at {} x {}",
+                        main->getName(), declared.w, declared.h, kMinPaneSide, kMaxPaneSide, width,
+                        height);
+        main->resizeTo(width, height);
+    }
     const AM_Rect pane = *main->getRect();
     main->moveBy(editRoot->getRect()->x - pane.x, editRoot->getRect()->y - pane.y, false, false);
     for (AM_ViewControl* grown : {editRoot, rootView})

@@ -73,7 +73,8 @@ public:
 };
 
 // The length of the longest prefix of text, at most limit bytes, that does
-// not end inside a UTF-8 sequence.
+// not end inside a UTF-8 sequence; a text in which no character starts
+// within the limit is no UTF-8 and is cut at the limit, never to nothing.
 size_t cutLength(const char* text, size_t limit)
 {
     size_t length = std::strlen(text);
@@ -82,7 +83,7 @@ size_t cutLength(const char* text, size_t limit)
     length = limit;
     while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80)
         --length;
-    return length;
+    return length > 0 ? length : limit;
 }
 
 void copyCut(char* target, size_t capacity, const char* text)
@@ -124,10 +125,14 @@ void applyStatement(AM_ScriptLine& line, AM_IPreferencesStorage& storage)
     const char* name = line.getAttribute(kRowName, count);
     if (!name || !value)
         return;
+    // The text as a save writes it back: what a quoted value cannot hold (a
+    // comment opener the tokenizer took in, say) is left out here already,
+    // so that the records hold what the file will hold.
+    const std::string kept = AM_STD::quotableText(value);
     if (std::strcmp(name, "Preference") == 0)
-        AM_Preferences::splitPreferenceValue(id, value, storage);
+        AM_Preferences::splitPreferenceValue(id, kept.c_str(), storage);
     else if (std::strcmp(name, "Author") == 0)
-        storage.setAuthor(value);
+        storage.setAuthor(kept.c_str());
 }
 
 void parseText(const char* text, AM_IPreferencesStorage& storage)
@@ -240,10 +245,16 @@ public:
         int32_t id;
         bool taken = false;
     };
+    // Kept as records keep them (cut to 31 bytes), so that the record a line
+    // became is found for it.
     void setPreference(const char* section, const char* key, const char* value, int32_t id, int32_t,
                        bool) override
     {
-        entries.push_back({section, key, value, id});
+        AM_String32 texts[3];
+        AM_Preferences::copyField(texts[0], section);
+        AM_Preferences::copyField(texts[1], key);
+        AM_Preferences::copyField(texts[2], value);
+        entries.push_back({texts[0].c_str(), texts[1].c_str(), texts[2].c_str(), id});
     }
     const char* getPreference(const char*, const char*, int32_t) override { return nullptr; }
     void setAuthor(const char*) override {}
@@ -402,6 +413,17 @@ bool splitPreferenceValue(int32_t id, const char* valueText, AM_IPreferencesStor
     {
         AM_STD::log("Detected strange number of strings for prefs property '%s'", whole);
         return false;
+    }
+    for (int part = 0; part < 2; ++part)
+    {
+        AM_String32 kept;
+        copyField(kept, parts[part]);
+        const size_t length = std::strlen(kept.c_str());
+        if (length > 0 && kept.c_str()[length - 1] == '\\')
+        {
+            AM_STD::log("Can't keep prefs property '%s'", whole);
+            return false;
+        }
     }
     const int32_t kind = std::strcmp(parts[0], "AudioPrefs") == 0 ? 3 : 0;
     storage.setPreference(parts[0], parts[1], parts[2], id, kind, false);

@@ -147,7 +147,10 @@ bool parsePreferencesFile(const char* fileName, const AM_ProductNames& product,
 // splits) and stores the three parts with save clear and kind 3 for the
 // section "AudioPrefs", 0 for any other. Any other number of parts logs
 // "Detected strange number of strings for prefs property '%s'" and returns
-// false. Values longer than 254 characters are cut first.
+// false. Values longer than 254 characters are cut first. A section or key
+// that a record's 31 bytes would end in a backslash is refused as well, with
+// "Can't keep prefs property '%s'": written back, the backslash would hide
+// the colon after it.
 bool splitPreferenceValue(int32_t id, const char* valueText, AM_IPreferencesStorage& storage);
 
 // Thread: any. Whether a preferences file is being read in this process.

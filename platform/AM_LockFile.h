@@ -24,12 +24,15 @@ void releaseLockFile(const std::string& path, int fd);
 // Thread: any. Holds the lock file at `path` (created when missing, never
 // removed) for one read-merge-write of a file that several processes share,
 // such as the preferences and the MIDI assignments. A holder keeps it for
-// milliseconds, so the constructor tries again for up to waitMs before it
-// gives up; held() tells whether it got the lock.
+// milliseconds, but several processes saving at once queue up behind each
+// other, so the constructor waits for the lock, taking it as soon as a
+// holder lets go, for up to waitMs before it gives up (a holder that hangs);
+// held() tells whether it got the lock. The lock is flock on the file, as
+// every other user of these files takes it.
 class SharedFileLock
 {
 public:
-    static constexpr int kDefaultWaitMs = 1000;
+    static constexpr int kDefaultWaitMs = 10000;
     explicit SharedFileLock(const std::string& path, int waitMs = kDefaultWaitMs);
     ~SharedFileLock();
     SharedFileLock(const SharedFileLock&) = delete;

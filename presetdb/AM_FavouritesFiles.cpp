@@ -122,6 +122,14 @@ Database::importFavourites(const boost::filesystem::path& path, const std::strin
                 return refused;
             }
         }
+        // Every list is read before any preset is marked: a file that fails
+        // halfway (an entry without its name, say) marks nothing.
+        struct Marking
+        {
+            int64_t presetID;
+            int32_t mark;
+        };
+        std::vector<Marking> markings;
         const auto lists = file.find(kMarksMember);
         for (int32_t source : sourceMark ? std::vector<int32_t>{*sourceMark} : impl.marksFrom(0))
         {
@@ -149,13 +157,18 @@ Database::importFavourites(const boost::filesystem::path& path, const std::strin
                                     name, extension, favouriteMarkName(target));
                     ++result.notFound;
                 }
-                else if (impl.favouriteMark(*id) == target)
-                    ++result.alreadyMarked;
                 else
-                {
-                    impl.setFavouriteMark(*id, target);
-                    ++result.newlyMarked;
-                }
+                    markings.push_back({*id, target});
+            }
+        }
+        for (const Marking& marking : markings)
+        {
+            if (impl.favouriteMark(marking.presetID) == marking.mark)
+                ++result.alreadyMarked;
+            else
+            {
+                impl.setFavouriteMark(marking.presetID, marking.mark);
+                ++result.newlyMarked;
             }
         }
     }

@@ -75,10 +75,25 @@ Database::Impl::Impl(Database& owner, const std::string& path)
     // by every such database of every process started there.
     if (!isPrivateDatabase(path))
         lock.emplace(path + kLockSuffix);
+    try
+    {
+        configure();
+    }
+    catch (const AM_Sqlite::sqlite_exception& e)
+    {
+        if (!AM_Sqlite::isLockConflict(e))
+            throw;
+        configurePending = true;
+    }
+}
+
+void Database::Impl::configure()
+{
     AM_Sqlite::execute(db, std::string("PRAGMA foreign_keys=") + "OFF");
     AM_Sqlite::execute(db, "PRAGMA synchronous=" + std::to_string(3));
     if (AM_Sqlite::journalMode(db) != AM_Sqlite::JournalMode::WAL)
         AM_Sqlite::execute(db, std::string("PRAGMA journal_mode = ") + "WAL");
+    configurePending = false;
 }
 
 Database::Impl::~Impl()
@@ -148,14 +163,44 @@ std::shared_ptr<Database> openDatabase(const std::string& path)
     }
     catch (const std::exception& e)
     {
-        AM_logFormatted("ERROR: Preset Database not accessable at {}, {}. Changes to presets "
-                        "might not be saved.",
-                        path, e.what());
-        const std::string text = fmt::format(
-            "Please fix permission, then restart. path: {}, error: {}.", path, e.what());
-        AM_Dialog("Preset Database not accessable", text, {"OK"}, 0);
+        reportUnusableDatabase(path, e);
     }
     return std::make_shared<Database>(kMemoryDatabase);
+}
+
+bool isDamagedDatabase(const std::string& path, const std::exception& error)
+{
+    if (dynamic_cast<const AM_Sqlite::exceptions::corrupt*>(&error) ||
+        dynamic_cast<const AM_Sqlite::exceptions::notadb*>(&error))
+        return true;
+    // A folder where the file belongs: no permission lets it be opened.
+    boost::system::error_code ec;
+    return boost::filesystem::is_directory(path, ec);
+}
+
+void reportUnusableDatabase(const std::string& path, const std::exception& error)
+{
+    if (!isDamagedDatabase(path, error))
+    {
+        AM_logFormatted("ERROR: Preset Database not accessable at {}, {}. Changes to presets "
+                        "might not be saved.",
+                        path, error.what());
+        const std::string text = fmt::format(
+            "Please fix permission, then restart. path: {}, error: {}.", path, error.what());
+        AM_Dialog("Preset Database not accessable", text, {"OK"}, 0);
+        return;
+    }
+    AM_logFormatted("ERROR: Preset Database damaged at {}, {}. The file is left as it is; a "
+                    "database in memory is used until the next start.",
+                    path, error.what());
+    const std::string text = fmt::format(
+        "The preset database file is damaged and cannot be read. The file is left as it is. "
+        "Until the next start the library uses an empty database in memory: presets are "
+        "found again by a scan, but favourite and junk marks, saved searches and the search "
+        "history of this session are not kept. To start a new database, quit, move the file "
+        "away and start again. path: {}, error: {}.",
+        path, error.what());
+    AM_Dialog("Preset Database damaged", text, {"OK"}, 0);
 }
 
 } // namespace AM_Presets

@@ -12,6 +12,7 @@
 #include <boost/filesystem/path.hpp>
 
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
@@ -138,10 +139,25 @@ private:
 
 // Thread: UI. The database of that file, shared with every earlier caller in
 // the process while one of them keeps it; else a new one. When the file
-// cannot be opened or configured, logs "ERROR: Preset Database not accessable
-// at <path>, <error>. Changes to presets might not be saved.", shows the box
-// "Preset Database not accessable" and returns an in-memory database. Never
-// null. The first call installs SQLite's log callback.
+// cannot be opened or configured, reports it (reportUnusableDatabase) and
+// returns an in-memory database; the file is left alone. Never null. A file
+// that another process keeps locked is no failure here: the pragmas wait for
+// the database's open. The first call installs SQLite's log callback.
 std::shared_ptr<Database> openDatabase(const std::string& path);
+
+// Whether the failure to open the database file at the path means the file
+// is damaged (not a database, a corrupt one, a folder in its place) rather
+// than out of reach.
+bool isDamagedDatabase(const std::string& path, const std::exception& error);
+
+// Thread: UI. Tells the user that the database file at the path cannot be
+// used, with the error. Out of reach: logs "ERROR: Preset Database not
+// accessable at <path>, <error>. Changes to presets might not be saved." and
+// shows the box "Preset Database not accessable" that asks to fix the
+// permissions. Damaged: logs "ERROR: Preset Database damaged at <path>,
+// <error>. ..." and shows the box "Preset Database damaged", which says that
+// the file is left alone and an empty database in memory is used until the
+// next start, and what that keeps and what not.
+void reportUnusableDatabase(const std::string& path, const std::exception& error);
 
 } // namespace AM_Presets

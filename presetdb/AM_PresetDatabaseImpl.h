@@ -73,7 +73,9 @@ public:
     // database), profile, slowScan, incremental; true when it completed.
     using ScanProcedure = std::function<bool(Impl&, int32_t, bool, bool, bool)>;
 
-    // Thread: UI. Opens and configures the connection (throws); state 0.
+    // Thread: UI. Opens and configures the connection (throws); state 0. A
+    // configuration that finds the file locked by another process is left
+    // to open.
     Impl(Database& owner, const std::string& path);
     // Thread: UI. Stops the scan, releases the lock and the connection.
     ~Impl();
@@ -86,6 +88,14 @@ public:
     // takes or follows the lock file and decides whether to scan. True when
     // this process holds the lock and the database is ready or its scan was
     // started. A second call only reloads the search lists.
+    //
+    // The schema step runs in one write transaction, so that another
+    // process never sees half of it. When the file is locked by another
+    // process beyond the busy timeout, open throws the busy (or locked)
+    // exception with the state back at Closed and nothing changed that a
+    // later call would not do again: the caller tries again later, and such
+    // a later try fails at once instead of waiting for the busy timeout
+    // again.
     bool open(const boost::filesystem::path& tagDefinitionPath,
               const boost::filesystem::path& nksMapPath, bool profile, bool scanOnStartup,
               bool slowScan);
@@ -101,8 +111,8 @@ public:
     int32_t scanState();
     // main.globals.dbcc; errors pass to the caller.
     int64_t changeCounter();
-    // Adds one to dbcc (a busy database is tried 10 times, 10 ms apart,
-    // then the count is dropped silently).
+    // Adds one to dbcc. A database that stays busy for the busy timeout, or
+    // any other failure ten times 10 ms apart, drops the count silently.
     void countChange();
     int64_t seenChangeCounter() const { return seenCounter; }
     // Another process's change became known: its counter value is the one
@@ -394,6 +404,15 @@ public:
     static void logStep(const char* name, uint64_t stepStartNs);
 
 private:
+    // The three pragmas of the connection; throws.
+    void configure();
+    // open from the schema step on, with the state at Opening.
+    bool openFromSchema(const boost::filesystem::path& tagDefinitionPath,
+                        const boost::filesystem::path& nksMapPath, bool profile, bool scanOnStartup,
+                        bool slowScan);
+    // The schema step of open in one write transaction (rolled back when it
+    // fails); returns what updateGlobals gave.
+    int32_t updateSchema(bool profile);
     void ensureIndexes();
     // Builds or refreshes the tags database (only when mayBuild: the lock
     // holder), attaches it and loads the tag model.
@@ -451,6 +470,10 @@ private:
     std::condition_variable_any abortSignal;
     std::vector<ScanEntry> results;
     bool cacheRestored = false;
+    // The pragmas wait for open: the file was locked at construction.
+    bool configurePending = false;
+    // The last open found the file locked: the next waits for no lock.
+    bool lastOpenBusy = false;
     FolderCacheEntry browserCache;
     FolderCacheEntry scanCache;
     std::atomic<bool> scanCacheComplete{false};

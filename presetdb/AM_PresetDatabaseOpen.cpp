@@ -67,16 +67,77 @@ bool Database::Impl::open(const boost::filesystem::path& tagDefinitionPath,
         return false;
     }
     setState(Opening);
-    const int32_t r = updateGlobals();
-    if (r == 0)
-        setupTables();
-    else
+    try
     {
-        dumpFavourites(profile);
-        if (r == 1)
-            setupTables();
+        const bool opened =
+            openFromSchema(tagDefinitionPath, nksMapPath, profile, scanOnStartup, slowScan);
+        lastOpenBusy = false;
+        return opened;
     }
-    ensureIndexes();
+    catch (const AM_Sqlite::sqlite_exception& e)
+    {
+        if (AM_Sqlite::isLockConflict(e))
+        {
+            lastOpenBusy = true;
+            setState(Closed);
+        }
+        throw;
+    }
+}
+
+int32_t Database::Impl::updateSchema(bool profile)
+{
+    // No scan thread runs before open: the connection is this thread's. A
+    // try after a busy one asks whether the lock is free now instead of
+    // waiting for it on the user-interface thread once more.
+    if (lastOpenBusy)
+        AM_Sqlite::setBusyTimeout(db, 0);
+    try
+    {
+        if (configurePending)
+            configure();
+        AM_Sqlite::execute(db, "BEGIN IMMEDIATE;");
+    }
+    catch (const std::exception&)
+    {
+        AM_Sqlite::setBusyTimeout(db, AM_Sqlite::kBusyTimeoutMs);
+        throw;
+    }
+    AM_Sqlite::setBusyTimeout(db, AM_Sqlite::kBusyTimeoutMs);
+    try
+    {
+        int32_t r = updateGlobals();
+        if (r == 0)
+            setupTables();
+        else
+        {
+            dumpFavourites(profile);
+            if (r == 1 || !AM_Sqlite::tableExists(db, "main.presets", "table"))
+                setupTables();
+        }
+        ensureIndexes();
+        AM_Sqlite::execute(db, "COMMIT;");
+        return r;
+    }
+    catch (const std::exception&)
+    {
+        try
+        {
+            AM_Sqlite::execute(db, "ROLLBACK;");
+        }
+        catch (const std::exception& e)
+        {
+            AM_logFormatted("ERROR: rollback of the database setup failed - {}", e.what());
+        }
+        throw;
+    }
+}
+
+bool Database::Impl::openFromSchema(const boost::filesystem::path& tagDefinitionPath,
+                                    const boost::filesystem::path& nksMapPath, bool profile,
+                                    bool scanOnStartup, bool slowScan)
+{
+    const int32_t r = updateSchema(profile);
     if (browserCache.children.empty())
         checkFolderCache(true);
 
@@ -182,6 +243,8 @@ int32_t Database::Impl::updateGlobals()
     }
     catch (const std::exception& e)
     {
+        if (AM_Sqlite::isLockConflict(e))
+            throw; // another process writes: the open is tried again later
         AM_STD::log("could not create tables, error: %s\n", e.what());
     }
     return result;
@@ -233,6 +296,11 @@ void Database::Impl::ensureIndexes()
 void Database::Impl::openTagsDatabase(const boost::filesystem::path& tagDefinitionPath,
                                       const boost::filesystem::path& nksMapPath, bool mayBuild)
 {
+    // A try after a failed one finds the tags database still attached.
+    if (AM_Sqlite::queryInt64(db, std::string("SELECT count(*) FROM pragma_database_list WHERE "
+                                              "name='") +
+                                      kTagsSchema + "';") != 0)
+        AM_Sqlite::execute(db, std::string("DETACH DATABASE ") + kTagsSchema + ";");
     boost::filesystem::path tagsPath;
     if (!tagDefinitionPath.empty())
         tagsPath = AM_Tags::tagsDatabasePathFor(tagDefinitionPath);

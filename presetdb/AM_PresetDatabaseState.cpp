@@ -42,9 +42,10 @@ void Database::Impl::countChange()
             ++seenCounter;
             return;
         }
-        catch (const std::exception&)
+        catch (const std::exception& e)
         {
-            // Typically another process writes; it is tried again shortly.
+            if (AM_Sqlite::isLockConflict(e))
+                return; // another process wrote for the whole busy timeout
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     }
@@ -98,6 +99,9 @@ void Database::Impl::publishState()
 
 bool Database::Impl::timerCallback()
 {
+    // Before open has got through there is no scan status to follow.
+    if (state() == Closed)
+        return true;
     if (!isScanning())
     {
         const int32_t s = scanState();

@@ -70,6 +70,12 @@ int run(sqlite3* database, const char* sql, std::string* message)
 
 } // namespace
 
+bool isLockConflict(const std::exception& failure)
+{
+    return dynamic_cast<const exceptions::busy*>(&failure) ||
+           dynamic_cast<const exceptions::locked*>(&failure);
+}
+
 void throwOnError(const int& code)
 {
     const char* text = sqlite3_errstr(code);
@@ -92,7 +98,16 @@ Connection openDatabase(const std::string& path)
         sqlite3_close_v2(handle);
         throwOnError(rc);
     }
-    return Connection(handle, [](sqlite3* h) { sqlite3_close_v2(h); });
+    Connection connection(handle, [](sqlite3* h) { sqlite3_close_v2(h); });
+    setBusyTimeout(connection, kBusyTimeoutMs);
+    return connection;
+}
+
+void setBusyTimeout(const Connection& connection, int milliseconds)
+{
+    const int rc = sqlite3_busy_timeout(connection.get(), milliseconds);
+    if (rc != SQLITE_OK)
+        throwOnError(rc);
 }
 
 void attachDatabase(const Connection& connection, const std::string& path,

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <initializer_list>
 #include <memory>
 #include <stdexcept>
@@ -70,15 +71,32 @@ AM_SQLITE_EXCEPTION(notadb);
 #undef AM_SQLITE_EXCEPTION
 } // namespace exceptions
 
+// Whether the failure says that another connection or process holds the
+// lock the statement needed (busy or locked): the same statement may go
+// through later.
+bool isLockConflict(const std::exception& failure);
+
 // Never returns: throws the class of a code 1..26, or the plain
 // sqlite_exception for any other value (0, 100, 101, extended codes), with
 // sqlite3_errstr's text. Callers pass only results they treat as failures.
 [[noreturn]] void throwOnError(const int& code);
 
+// How long a statement of a connection that openDatabase made waits for a
+// lock another connection or process holds before it fails as busy: long
+// enough for the short writes of other instances (a change counter, one
+// edit), short enough that the user interface does not stall behind a long
+// write; those are tried again by the caller later.
+constexpr int kBusyTimeoutMs = 250;
+
 // Opens (creating when missing) the file at the UTF-8 path, or ":memory:",
-// read-write in serialized mode with a private page cache (flags 0x50006).
-// Throws on failure and leaves no connection behind.
+// read-write in serialized mode with a private page cache (flags 0x50006),
+// with the busy timeout kBusyTimeoutMs. Throws on failure and leaves no
+// connection behind.
 Connection openDatabase(const std::string& path);
+
+// Sets how long the connection's statements wait for a lock held elsewhere;
+// 0 makes them fail at once.
+void setBusyTimeout(const Connection& connection, int milliseconds);
 
 // Runs "ATTACH DATABASE '<path>' AS <schema>;" with the path's quotes
 // doubled. The schema is a program constant and is written as it stands.

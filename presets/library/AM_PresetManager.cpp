@@ -16,6 +16,7 @@
 #include <boost/filesystem/operations.hpp>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 
 namespace fs = boost::filesystem;
@@ -252,12 +253,93 @@ void AM_PresetManagerImpl::scanPresetFolders(ModulePresetList& list, uint32_t li
     if (!any)
         return;
 
-    AM_Presets::Database::Impl& impl = database->impl();
-    impl.open(tagsFile, nksMapFile, list.preference(ModulePresetList::kProfilePresetScan),
-              list.preference(ModulePresetList::kScanOnStartup),
-              list.preference(ModulePresetList::kSlowPresetScan));
+    pendingOpens.erase(std::remove_if(pendingOpens.begin(), pendingOpens.end(),
+                                      [](const std::unique_ptr<PendingOpen>& pending)
+                                      { return pending->isDone() || pending->isAbandoned(); }),
+                       pendingOpens.end());
+    auto pending = std::make_unique<PendingOpen>(*this, list, database, tagsFile, nksMapFile);
+    if (pending->tryOpen())
+        return;
+    // Another process keeps the file locked: the list shows its folders
+    // meanwhile, and the view manager's next ticks try again. The list
+    // listens to the database already (it shows it as refreshing) and holds
+    // the task as its database timer, so that a list that goes first, or
+    // hears that the database closes, takes the task out of its view
+    // manager.
     list.setDatabase(database);
-    impl.addDelegate(&list);
+    database->impl().addDelegate(&list);
+    list.setDatabaseTimer(pending.get());
+    list.getViewMan().addTimerTask(pending.get());
+    selectFirstDomainFolder(list);
+    pendingOpens.push_back(std::move(pending));
+}
+
+bool AM_PresetManagerImpl::PendingOpen::isAbandoned() const
+{
+    // Only compared, never followed: the list may be gone.
+    const auto& delegates = database->impl().delegates();
+    return std::find(delegates.begin(), delegates.end(),
+                     static_cast<const AM_Presets::DatabaseUpdatesDelegate*>(&list)) ==
+           delegates.end();
+}
+
+bool AM_PresetManagerImpl::PendingOpen::tryOpen()
+{
+    const bool first = !triedBefore;
+    triedBefore = true;
+    try
+    {
+        database->impl().open(tagsFile, nksMapFile,
+                              list.preference(ModulePresetList::kProfilePresetScan),
+                              list.preference(ModulePresetList::kScanOnStartup),
+                              list.preference(ModulePresetList::kSlowPresetScan));
+    }
+    catch (const AM_Sqlite::sqlite_exception& e)
+    {
+        if (!AM_Sqlite::isLockConflict(e))
+            throw;
+        if (first)
+            AM_logFormatted("WARNING: preset database '{}' is locked by another process ({}); "
+                            "it is opened as soon as it is free",
+                            database->impl().path(), e.what());
+        return false;
+    }
+    if (!first)
+        AM_logFormatted("preset database '{}' opened after it was locked", database->impl().path());
+    done = true;
+    manager.attachOpenedDatabase(list, database);
+    return true;
+}
+
+bool AM_PresetManagerImpl::PendingOpen::onTimer()
+{
+    if (done || isAbandoned())
+        return true;
+    try
+    {
+        if (tryOpen())
+            list.getViewMan().removeTimerTask(this);
+    }
+    catch (const std::exception& e)
+    {
+        // Not a lock: trying again would fail the same way. The list keeps
+        // its folders, as a failed first open leaves them.
+        AM_logFormatted("ERROR: opening the preset database '{}' failed: {}",
+                        database->impl().path(), e.what());
+        done = true;
+        list.getViewMan().removeTimerTask(this);
+    }
+    return true;
+}
+
+void AM_PresetManagerImpl::attachOpenedDatabase(
+    ModulePresetList& list, const std::shared_ptr<AM_Presets::Database>& database)
+{
+    AM_Presets::Database::Impl& impl = database->impl();
+    list.setDatabase(database);
+    const auto& delegates = impl.delegates();
+    if (std::find(delegates.begin(), delegates.end(), &list) == delegates.end())
+        impl.addDelegate(&list);
     HeldDatabase& entry = hold(database);
     list.setDatabaseTimer(entry.ticker.get());
     list.getViewMan().addTimerTask(entry.ticker.get());
@@ -265,7 +347,12 @@ void AM_PresetManagerImpl::scanPresetFolders(ModulePresetList& list, uint32_t li
         list.rebuildDomainFolders();
 
     addCategoryFolders(list, *database);
+    selectFirstDomainFolder(list);
+}
 
+void AM_PresetManagerImpl::selectFirstDomainFolder(ModulePresetList& list)
+{
+    PresetRootFolder* root = list.getRoot();
     PresetFolder* first = root->findChildByName(ModulePresetList::kLocalFolder, true);
     if (!first)
         first = root->findChildByName(ModulePresetList::kUserFolder, true);

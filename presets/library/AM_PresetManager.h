@@ -93,6 +93,38 @@ private:
     private:
         AM_Presets::Database& database;
     };
+    // The open of a database file that another process keeps locked, tried
+    // at creation and then on every tick of the list's view manager until
+    // it gets through; then the list gets its database as if the first try
+    // had done it.
+    class PendingOpen : public AM_TimerClient
+    {
+    public:
+        PendingOpen(AM_PresetManagerImpl& owner, ModulePresetList& forList,
+                    std::shared_ptr<AM_Presets::Database> db, boost::filesystem::path tags,
+                    boost::filesystem::path nksMap)
+            : manager(owner), list(forList), database(std::move(db)), tagsFile(std::move(tags)),
+              nksMapFile(std::move(nksMap))
+        {
+        }
+        // True when the open got through and the list has its database; a
+        // file still locked gives false (logged at the first try only).
+        bool tryOpen();
+        bool onTimer() override;
+        bool isDone() const { return done; }
+        // The list went (or heard the database close) before the open got
+        // through.
+        bool isAbandoned() const;
+
+    private:
+        AM_PresetManagerImpl& manager;
+        ModulePresetList& list;
+        std::shared_ptr<AM_Presets::Database> database;
+        boost::filesystem::path tagsFile;
+        boost::filesystem::path nksMapFile;
+        bool triedBefore = false;
+        bool done = false;
+    };
     struct HeldDatabase
     {
         std::shared_ptr<AM_Presets::Database> database;
@@ -104,6 +136,12 @@ private:
     // Renames N_L.db to N_L.presetsdb once, when only the old file exists.
     static void migrateLegacyDatabase(const boost::filesystem::path& databaseFile,
                                       const boost::filesystem::path& legacyFile);
+    // Gives the list its opened database: delegate, timer task, category
+    // folders and the first selected folder.
+    void attachOpenedDatabase(ModulePresetList& list,
+                              const std::shared_ptr<AM_Presets::Database>& database);
+    // Selects "Local" (else "User") and applies the folder expansion.
+    static void selectFirstDomainFolder(ModulePresetList& list);
     // The search, bank, favourite, junk, tag, author and duplicate-name
     // folders below the root.
     void addCategoryFolders(ModulePresetList& list, AM_Presets::Database& database);
@@ -114,6 +152,9 @@ private:
                                                        std::optional<int64_t> parentTagID);
 
     std::vector<HeldDatabase> held;
+    // Opens waiting for a locked file; done ones are dropped at the next
+    // patch-library tree, never during a tick.
+    std::vector<std::unique_ptr<PendingOpen>> pendingOpens;
     std::unique_ptr<PresetCategoryFolders> categories;
 };
 

@@ -225,6 +225,41 @@ TEST_F(OpeningRig, TheMainPaneIsFittedToTheWindowAndTheAudioSideHearsOfIt)
     EXPECT_TRUE(editor().isImageLoaderRequested()) << "the only editor of the process";
 }
 
+// A skin whose main pane cannot be shown (far too large, too small for an
+// editor, negative; "3e38" reads as 3) opens the editor at the default
+// editor size, and says so naming the pane and its size.
+TEST_F(OpeningRig, AMainPaneOfNoShowableSizeOpensAtTheDefaultSizeAndIsLogged)
+{
+    const struct
+    {
+        const char* size;
+        const char* logged;
+    } cases[] = {
+        {"3e38 600", "is 3 x 600"},    {"1200 -40", "is 1200 x -40"}, {"0 600", "is 0 x 600"},
+        {"9000 600", "is 9000 x 600"}, {"1200 63", "is 1200 x 63"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.size);
+        writeSkin(std::string("CONTROL type='Pane' name='HugePane' bounds='0 0 ") + c.size +
+                  "' parent='root' layerMask=ffffffff\n"
+                  "CONTROL type='Pane' name='Inner' bounds='10 10 50 50' parent='HugePane'\n");
+        editors.clear();
+        openAs<AM_AGG_ViewMan, ScaleProvider>();
+        giveDataFolder();
+        LogCapture log;
+        const AM_Rect window = initialize();
+        EXPECT_EQ(window, (AM_Rect{0, 0, 1200, 600}));
+        EXPECT_EQ(*control("HugePane")->getRect(), (AM_Rect{0, 0, 1200, 600}));
+        EXPECT_EQ(*editor().getRootView()->getRect(), (AM_Rect{0, 0, 1200, 600}));
+        EXPECT_EQ(*control("Inner")->getRect(), (AM_Rect{10, 10, 50, 50}));
+        EXPECT_TRUE(
+            log.contains(std::string("ERROR: the main pane 'HugePane' of the skin ") + c.logged))
+            << log.text();
+        EXPECT_TRUE(log.contains("it opens at 1200 x 600"));
+    }
+}
+
 TEST_F(OpeningRig, TheTimingLinesCountMillisecondsSinceTheViewManagerWasMade)
 {
     // The view manager's watch starts when it is made: a fresh one inside

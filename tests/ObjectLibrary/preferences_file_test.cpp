@@ -10,9 +10,12 @@
 #include <algorithm>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <thread>
 
 using qxr_test::FileSizeLimit;
 using qxr_test::LogCapture;
@@ -145,28 +148,154 @@ TEST_F(PreferencesFile, StoresOfTwoProcessesKeepEachOthersSavedValues)
                "AllViews|Scale|2|0|0|nosave", "AllViews|Theme|blue|0|0|nosave", "author|"}));
 }
 
+// Records keep at most 31 bytes of their texts. A line whose section or key
+// is longer is cut to the record the editor changes, and a save puts the
+// changed value in the line's place: the longer line is not written again
+// to win over it at the next read. A text of no whole character (not UTF-8)
+// is cut at the limit, not to nothing: an empty section could not be read.
+TEST_F(PreferencesFile, ALineCutToARecordIsReplacedByTheRecordsSave)
+{
+    const std::string longKey = "Key of far more than thirty-one bytes";
+    const std::string notUtf8(40, '\xB0');
+    const struct
+    {
+        std::string section, key;
+    } cases[] = {{"AllViews", longKey}, {notUtf8, "Key"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.key);
+        ASSERT_TRUE(writeFile(prefsFile(), preferenceLine(c.section + ":" + c.key + ":old")));
+        AM_PreferencesView store("QuintarXR");
+        ASSERT_TRUE(store.setPreference(c.section.c_str(), c.key.c_str(), "new", 0, 1, &product,
+                                        true, false));
+        RecordingStorage read;
+        AM_Preferences::readPreferencesFile(product, read);
+        AM_PrefRec cut(c.section.c_str(), c.key.c_str(), "new", 0, 0);
+        ASSERT_FALSE(std::string(cut.section.c_str()).empty());
+        EXPECT_EQ(read.calls, (Calls{"author|", std::string(cut.section.c_str()) + "|" +
+                                                    cut.key.c_str() + "|new|0|0|nosave"}));
+    }
+}
+
+// A value the tokenizer reads with a comment opener in it (a quote closed
+// before a second slash) cannot be written back so: it is read as a save
+// writes it, and a save and a read give it back unchanged.
+TEST_F(PreferencesFile, AValueASaveCannotKeepIsReadAsTheSaveWritesIt)
+{
+    ASSERT_TRUE(writeFile(prefsFile(), "V_PROPERTY name='Author' id='0' value='Ann/'/\n"
+                                       "V_PROPERTY name='Preference' id='0' "
+                                       "value='AllViews:Gamma:dark/'/\n"));
+    const Calls expected{"author|Ann/", "AllViews|Gamma|dark/|0|0|nosave"};
+    EXPECT_EQ(readBoth(), expected);
+    AM_PreferencesView store("QuintarXR");
+    AM_Preferences::setAuthor("Ann/");
+    ASSERT_TRUE(store.setPreference("AllViews", "Gamma", "dark/", 0, 1, &product, true, false));
+    EXPECT_EQ(readBoth(), expected);
+    AM_Preferences::clearAuthor();
+}
+
+// A section or key that its record cuts to end in a backslash could not be
+// written back (the backslash would hide the colon after it): refused.
+TEST_F(PreferencesFile, ASectionOrKeyCutToEndInABackslashIsRefused)
+{
+    const std::string cutAtBackslash = std::string(30, 'S') + "\\y";
+    for (const std::string& value :
+         {cutAtBackslash + ":Key:v", "AllViews:" + cutAtBackslash + ":v"})
+    {
+        SCOPED_TRACE(value);
+        LogCapture log;
+        EXPECT_EQ(parse(preferenceLine(value)), Calls{});
+        EXPECT_TRUE(log.contains("Can't keep prefs property '" + value + "'")) << log.text();
+    }
+    EXPECT_EQ(parse(preferenceLine(std::string(29, 'S') + "\\y:Key:v")),
+              Calls{std::string(29, 'S') + "\\y|Key|v|0|0|nosave"})
+        << "kept whole, the backslash is inside";
+}
+
 // The file's lock is held across processes (flock on "<file>.lock"): while
-// another holder has it, a save waits a moment, then fails and keeps the
-// records as they were.
-TEST_F(PreferencesFile, ASaveWhileAnotherProcessHoldsTheLockFailsAndKeepsTheRecords)
+// another holder has it, a save waits for it and goes through once the
+// holder lets go, merging what the holder saved.
+TEST_F(PreferencesFile, ASaveWaitsWhileAnotherProcessHoldsTheLock)
 {
     AM_PreferencesView store("QuintarXR");
     store.setPreference("AllViews", "Graphics Gamma", "dark", 0, 1, &product, true, false);
-    const std::string before = readFile(prefsFile());
     // flock locks belong to an open file: a second open of the lock file
     // stands for another process.
-    const int other = open((prefsFile() + ".lock").c_str(), O_RDWR);
+    const std::string lockFile = prefsFile() + ".lock";
+    const int other = open(lockFile.c_str(), O_RDWR);
     ASSERT_GE(other, 0);
     ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
-    LogCapture log;
-    EXPECT_FALSE(
-        store.setPreference("AllViews", "Graphics Gamma", "bright", 0, 1, &product, true, false));
-    EXPECT_TRUE(log.contains("is held by another process"));
-    EXPECT_EQ(readFile(prefsFile()), before);
-    EXPECT_STREQ(store.getSetupPreferences("AllViews", "Graphics Gamma", 0)->value.c_str(), "dark");
+    const int opens = inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(opens, 0);
+    ASSERT_GE(inotify_add_watch(opens, lockFile.c_str(), IN_OPEN), 0);
+    bool saved = false;
+    std::thread saver(
+        [&]
+        {
+            saved = store.setPreference("AllViews", "Graphics Gamma", "bright", 0, 1, &product,
+                                        true, false);
+        });
+    // The saver has opened the lock file: it tries, and waits.
+    char event[4096];
+    ASSERT_GT(read(opens, event, sizeof event), 0);
+    close(opens);
     close(other);
-    EXPECT_TRUE(
-        store.setPreference("AllViews", "Graphics Gamma", "bright", 0, 1, &product, true, false));
+    saver.join();
+    EXPECT_TRUE(saved);
+    EXPECT_NE(readFile(prefsFile()).find("AllViews:Graphics Gamma:bright"), std::string::npos);
+}
+
+// Three processes save in a burst, each a new preference with every save,
+// all into the one file: none of the saves fails and the file keeps every
+// preference saved.
+TEST_F(PreferencesFile, ABurstOfSavesFromThreeProcessesLosesNoSave)
+{
+    constexpr int kProcesses = 3;
+    constexpr int kSaves = 450;
+    int go[2];
+    ASSERT_EQ(pipe(go), 0);
+    std::vector<pid_t> children;
+    for (int p = 0; p < kProcesses; ++p)
+    {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+        {
+            close(go[1]);
+            char start = 0;
+            if (read(go[0], &start, 1) != 1)
+                _exit(kSaves + 1);
+            AM_PreferencesView store("QuintarXR");
+            int failed = 0;
+            for (int i = 0; i < kSaves; ++i)
+            {
+                const std::string key = "p" + std::to_string(p) + "-" + std::to_string(i);
+                if (!store.setPreference("Burst", key.c_str(), "saved", 0, 1, &product, true,
+                                         false))
+                    ++failed;
+            }
+            _exit(failed);
+        }
+        children.push_back(child);
+    }
+    close(go[0]);
+    ASSERT_EQ(write(go[1], "gogo", kProcesses), kProcesses);
+    close(go[1]);
+    for (const pid_t child : children)
+    {
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "saves that failed in one process";
+    }
+    const std::string text = readFile(prefsFile());
+    int missing = 0;
+    for (int p = 0; p < kProcesses; ++p)
+        for (int i = 0; i < kSaves; ++i)
+            if (text.find("Burst:p" + std::to_string(p) + "-" + std::to_string(i) + ":saved") ==
+                std::string::npos)
+                ++missing;
+    EXPECT_EQ(missing, 0);
 }
 
 struct StatementCase

@@ -15,6 +15,7 @@
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <thread>
 
 using qxr_test::TempDir;
@@ -44,6 +45,28 @@ TEST(LockFile, OneHolderAtATimeAndTheFileGoesWithTheLock)
     const int second = AM_Platform::acquireLockFile(path);
     EXPECT_GE(second, 0) << "a file nobody holds is free";
     AM_Platform::releaseLockFile(path, second);
+}
+
+// A shared lock waits for a holder that lets go, and gives up on one that
+// does not within the wait.
+TEST(LockFile, ASharedLockWaitsForTheHolderAndGivesUpOnAHungOne)
+{
+    TempDir t;
+    const std::string path = t.file("prefs.lock");
+    {
+        const AM_Platform::SharedFileLock first(path);
+        ASSERT_TRUE(first.held());
+        const AM_Platform::SharedFileLock hung(path, 30);
+        EXPECT_FALSE(hung.held());
+        EXPECT_EQ(errno, EWOULDBLOCK);
+    }
+    EXPECT_TRUE(stdfs::exists(path)) << "the file stays for the next holder";
+    auto first = std::make_unique<AM_Platform::SharedFileLock>(path);
+    bool held = false;
+    std::thread waiter([&] { held = AM_Platform::SharedFileLock(path).held(); });
+    first.reset();
+    waiter.join();
+    EXPECT_TRUE(held);
 }
 
 TEST(LockFile, ReleaseLeavesAFileThatReplacedTheLockedOne)

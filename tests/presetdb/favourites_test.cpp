@@ -140,6 +140,28 @@ TEST_F(Favourites, AFileOfAnotherProductChangesNothing)
     EXPECT_EQ(marks(), "");
 }
 
+// A file whose later list breaks (an entry without its name, a list that is
+// no list) is refused whole: the lists read before it mark nothing either.
+TEST_F(Favourites, AFileThatBreaksInALaterListMarksNothing)
+{
+    const std::string head =
+        R"({"manufacturer": "vexo", "main_product": "QuintarXR", "sub_product": "QuintarXR",
+            "tag-category-fav": {"Junk": [{"db_path": "/User", "name": "Plain", "extension": ".qxp"}],
+                                 "Favourite 1": )";
+    const std::string before = marks();
+    for (const std::string& broken :
+         {std::string(R"([{"db_path": "/User"}])"),
+          std::string(R"([{"db_path": 3, "name": "Fat"}])"), std::string(R"(7)")})
+    {
+        SCOPED_TRACE(broken);
+        writeFile(file("broken.vexo-fav"), head + broken + "}}");
+        const auto result = importFrom(file("broken.vexo-fav"));
+        ASSERT_TRUE(result.error);
+        EXPECT_EQ(result.newlyMarked, 0);
+        EXPECT_EQ(marks(), before) << "Plain is not junk";
+    }
+}
+
 TEST_F(Favourites, ImportingMarksWhatTheDatabaseHoldsAndCountsTheRest)
 {
     exportTo(file("all.vexo-fav"), std::nullopt);

@@ -414,28 +414,78 @@ TEST(PresetDatabase, AnInMemoryDatabaseNeedsNoLockFileAndScans)
     std::filesystem::current_path(previous);
 }
 
-TEST(PresetDatabase, AnUnreadableFileFallsBackToMemoryWithTheMessageBox)
+// A damaged file (garbage, cut short, a bad header, a folder in its place)
+// says so and what the library does instead; the file is left as it was.
+TEST(PresetDatabase, ADamagedFileFallsBackToMemoryAndSaysItIsDamaged)
 {
     DbFolder f;
-    ASSERT_TRUE(qxr_test::writeFile(f.db, std::string(4096, 'x')));
-    ASSERT_TRUE(qxr_test::writeFile(f.folder + "/plainfile", "x"));
-    for (const std::string& path : {f.db, f.folder + "/plainfile/x.presetsdb"})
+    const std::string good = f.folder + "/good.presetsdb";
     {
-        SCOPED_TRACE(path);
+        Database database(good);
+        openDb(database.impl(), f);
+        finishScan(database.impl());
+    }
+    const std::string whole = qxr_test::readFile(good);
+    ASSERT_GT(whole.size(), 8192u);
+    std::string badHeader = whole;
+    badHeader.replace(0, 16, "not SQLite, no.");
+    const struct
+    {
+        const char* name;
+        std::string content; // empty: a folder
+    } cases[] = {
+        {"garbage", std::string(4096, 'x')},
+        {"cut to 100 bytes", whole.substr(0, 100)},
+        {"cut by a page", whole.substr(0, whole.size() - 4096)},
+        {"bad header", badHeader},
+        {"a folder", ""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string path = f.folder + "/" + c.name + ".presetsdb";
+        if (c.content.empty())
+            std::filesystem::create_directories(path + "/inside");
+        else
+            ASSERT_TRUE(qxr_test::writeFile(path, c.content));
         const auto result =
             qxr_test::runProcess(QXR_TEST_BIN_DIR "/presetdb_probe", {"fallback", path}, {});
-        EXPECT_NE(result.out.find("ERROR: Preset Database not accessable at " + path + ", "),
+        EXPECT_NE(result.out.find("ERROR: Preset Database damaged at " + path + ", "),
                   std::string::npos)
             << result.out;
-        EXPECT_NE(result.out.find(". Changes to presets might not be saved."), std::string::npos);
-        EXPECT_NE(result.out.find("box Preset Database not accessable | Please fix permission, "
-                                  "then restart. path: " +
-                                  path + ", error: "),
+        EXPECT_NE(result.out.find("box Preset Database damaged | The preset database file is "
+                                  "damaged and cannot be read. The file is left as it is."),
                   std::string::npos)
             << result.out;
+        EXPECT_NE(result.out.find("empty database in memory"), std::string::npos);
+        EXPECT_NE(result.out.find("path: " + path + ", error: "), std::string::npos);
+        EXPECT_EQ(result.out.find("fix permission"), std::string::npos) << "not the advice";
         EXPECT_NE(result.out.find("memory 1"), std::string::npos);
+        if (c.content.empty())
+            EXPECT_EQ(qxr_test::folderEntries(path), std::vector<std::string>{"inside"});
+        else
+            EXPECT_EQ(qxr_test::readFile(path), c.content) << "the bad file is left alone";
     }
-    EXPECT_EQ(qxr_test::readFile(f.db), std::string(4096, 'x')) << "the bad file is left alone";
+}
+
+// A path the process cannot reach keeps the advice to fix the permissions.
+TEST(PresetDatabase, AnUnreachablePathAsksToFixThePermission)
+{
+    DbFolder f;
+    ASSERT_TRUE(qxr_test::writeFile(f.folder + "/plainfile", "x"));
+    const std::string path = f.folder + "/plainfile/x.presetsdb";
+    const auto result =
+        qxr_test::runProcess(QXR_TEST_BIN_DIR "/presetdb_probe", {"fallback", path}, {});
+    EXPECT_NE(result.out.find("ERROR: Preset Database not accessable at " + path + ", "),
+              std::string::npos)
+        << result.out;
+    EXPECT_NE(result.out.find(". Changes to presets might not be saved."), std::string::npos);
+    EXPECT_NE(result.out.find("box Preset Database not accessable | Please fix permission, "
+                              "then restart. path: " +
+                              path + ", error: "),
+              std::string::npos)
+        << result.out;
+    EXPECT_NE(result.out.find("memory 1"), std::string::npos);
 }
 
 TEST(PresetDatabase, AnUnwritableFolderFallsBackToMemory)

@@ -71,6 +71,32 @@ TEST(SqliteLayer, OpenCreatesTheFileInSerializedModeAndFailsCleanlyElsewhere)
                  AM_Sqlite::exceptions::cantopen);
 }
 
+// A connection waits for a lock another one holds before it fails as busy,
+// and that failure is told apart from others.
+TEST(SqliteLayer, AConnectionWaitsForALockHeldElsewhereThenFailsAsBusy)
+{
+    TempDir t;
+    const auto db = AM_Sqlite::openDatabase(t.file("a.db"));
+    EXPECT_EQ(AM_Sqlite::queryInt64(db, "PRAGMA busy_timeout;"), AM_Sqlite::kBusyTimeoutMs);
+    AM_Sqlite::execute(db, "CREATE TABLE t(x);");
+    const auto other = AM_Sqlite::openDatabase(t.file("a.db"));
+    AM_Sqlite::execute(other, "BEGIN EXCLUSIVE;");
+    try
+    {
+        AM_Sqlite::execute(db, "INSERT INTO t VALUES(1);");
+        ADD_FAILURE() << "the insert went through a held lock";
+    }
+    catch (const AM_Sqlite::sqlite_exception& e)
+    {
+        EXPECT_TRUE(AM_Sqlite::isLockConflict(e)) << e.what();
+    }
+    AM_Sqlite::execute(other, "COMMIT;");
+    AM_Sqlite::execute(db, "INSERT INTO t VALUES(1);");
+    EXPECT_FALSE(AM_Sqlite::isLockConflict(AM_Sqlite::exceptions::corrupt("x")));
+    AM_Sqlite::setBusyTimeout(db, 0);
+    EXPECT_EQ(AM_Sqlite::queryInt64(db, "PRAGMA busy_timeout;"), 0);
+}
+
 TEST(SqliteLayer, StatementKeepsItsConnectionAliveAndMovesOwnership)
 {
     TempDir t;

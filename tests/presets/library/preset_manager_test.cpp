@@ -174,7 +174,7 @@ TEST_F(PresetManager, WithoutADataFolderNothingIsFound)
     EXPECT_EQ(list->getDatabase(), nullptr);
 }
 
-TEST_F(PresetManager, AnInaccessibleDatabaseGivesABoxAndAMemoryDatabase)
+TEST_F(PresetManager, ADamagedDatabaseGivesABoxAndAMemoryDatabase)
 {
     writeScripts();
     stdfs::create_directories(databaseFile());
@@ -182,15 +182,76 @@ TEST_F(PresetManager, AnInaccessibleDatabaseGivesABoxAndAMemoryDatabase)
     auto list = library();
     ASSERT_NE(list->getDatabase(), nullptr);
     EXPECT_EQ(list->getDatabase()->impl().path(), ":memory:");
-    EXPECT_TRUE(log.contains("ERROR: Preset Database not accessable at " + databaseFile()))
-        << log.text();
+    EXPECT_TRUE(log.contains("ERROR: Preset Database damaged at " + databaseFile())) << log.text();
     const auto questions = dialogs.questions();
     ASSERT_EQ(questions.size(), 1u);
-    EXPECT_EQ(questions[0].message.title, "Preset Database not accessable");
-    EXPECT_EQ(questions[0].message.text.rfind(
-                  "Please fix permission, then restart. path: " + databaseFile() + ", error: ", 0),
-              0u);
+    EXPECT_EQ(questions[0].message.title, "Preset Database damaged");
+    EXPECT_NE(questions[0].message.text.find("The file is left as it is."), std::string::npos);
+    EXPECT_NE(questions[0].message.text.find("path: " + databaseFile() + ", error: "),
+              std::string::npos);
+    EXPECT_TRUE(stdfs::is_directory(databaseFile()));
     EXPECT_NE(folderAt(*list, "\\Local"), nullptr) << "the library still works";
+}
+
+// Another process (here another connection) keeps the database file locked
+// in a write transaction: the list shows its folders without a box, each
+// tick tries again without waiting, and the tick after the lock goes opens
+// the database and fills the tree. Both a database in write-ahead mode and a
+// new file still in the rollback journal (locked before the first pragma).
+TEST_F(PresetManager, ALockedDatabaseIsOpenedAtTheTickAfterItIsFreed)
+{
+    writeScripts();
+    touch(local("Bass/Fat.qxp"));
+    const auto topNames = [](ModulePresetList& list)
+    {
+        std::vector<std::string> top;
+        for (const PresetFolder* folder : list.getRoot()->getChildren())
+            top.push_back(folder->getNameRef());
+        return top;
+    };
+    for (const bool existing : {true, false})
+    {
+        SCOPED_TRACE(existing ? "write-ahead database" : "new file");
+        stdfs::remove_all(dataFolder + "/PresetDatabase");
+        stdfs::create_directories(dataFolder + "/PresetDatabase");
+        if (existing)
+        {
+            AM_PresetManagerImpl earlier;
+            settle(*earlier.createModulePresetList(viewMan, "Presets", "main", 0, 64));
+        }
+        const auto other = AM_Sqlite::openDatabase(databaseFile());
+        AM_Sqlite::execute(other, "BEGIN EXCLUSIVE; CREATE TABLE IF NOT EXISTS held(a);");
+
+        AM_PresetManagerImpl locked;
+        LogCapture log;
+        auto list = locked.createModulePresetList(viewMan, "Presets", "main", 0, 64);
+        ASSERT_NE(list->getRoot(), nullptr);
+        EXPECT_EQ(topNames(*list), (std::vector<std::string>{"Local", "User"}));
+        EXPECT_TRUE(log.contains("WARNING: preset database '" + databaseFile() +
+                                 "' is locked by another process"))
+            << log.text();
+        EXPECT_TRUE(dialogs.questions().empty()) << "a lock is no failure";
+        EXPECT_EQ(list->selectedFolderPath, "\\Local");
+        ASSERT_NE(list->getDatabase(), nullptr);
+        EXPECT_EQ(list->getDatabase()->impl().path(), databaseFile());
+
+        viewMan.tick();
+        EXPECT_EQ(topNames(*list).size(), 2u) << "still locked";
+
+        AM_Sqlite::execute(other, "COMMIT;");
+        viewMan.tick();
+        settle(*list);
+        EXPECT_EQ(topNames(*list),
+                  (std::vector<std::string>{"Local", "User", "Search History", "Saved Searches",
+                                            "Bank", "Favourites", "Junk", "Tags", "Author"}));
+        EXPECT_TRUE(list->getDatabase()->impl().presetIDForFile(local("Bass/Fat.qxp")));
+        EXPECT_FALSE(list->databaseBusy);
+        EXPECT_EQ(list->getDatabase()->impl().state(), AM_Presets::Ready);
+        EXPECT_EQ(AM_Sqlite::journalMode(list->getDatabase()->impl().connection()),
+                  AM_Sqlite::JournalMode::WAL);
+        EXPECT_TRUE(log.contains("opened after it was locked")) << log.text();
+        EXPECT_TRUE(dialogs.questions().empty());
+    }
 }
 
 TEST_F(PresetManager, TheManagerTellsItsListsWhenItCloses)
