@@ -6,6 +6,9 @@ type passed to the event intake, a host callback code, raw hex in a parameter's 
 word, or an InterCom subject written as a text at its call site. It also fails
 when it cannot look: without a single file to read.
 
+The files read are those of the build's source folders (cmake_files.py),
+less the tests.
+
 The headers that define the names (AM_ObjectMessages.h, AM_MidiEventTypes.h,
 AM_ParamFlags.h, AM_InterComSubjects.h, AM_HostCodes.h) and the tests, whose fixtures pin the
 wire values on purpose, are not read.
@@ -16,8 +19,9 @@ import os
 import re
 import sys
 
-FOLDERS = ["platform", "AudioModulesFrame", "AM_Files", "ObjectLibrary", "modules", "presets",
-           "presetdb", "soundsets", "AM_View", "AM_VST", "AM_VST3", "AM_AAX", "bench", "tools"]
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from cmake_files import source_files  # noqa: E402
+
 # Folders below those that declare a foreign binary interface in its own numbers.
 FOREIGN = {"abi", "sdk"}
 DEFINITIONS = {"AM_ObjectMessages.h", "AM_MidiEventTypes.h", "AM_ParamFlags.h",
@@ -142,12 +146,8 @@ def file_findings(text):
 
 
 def findings(root):
-    files = []
-    for folder in FOLDERS:
-        for base, dirs, names in os.walk(os.path.join(root, folder)):
-            dirs[:] = [d for d in dirs if d not in FOREIGN]
-            files += [os.path.join(base, n) for n in names
-                      if n.endswith((".h", ".cpp")) and n not in DEFINITIONS]
+    files = [path for path in source_files(root, (".h", ".cpp"), ("tests",), FOREIGN)
+             if os.path.basename(path) not in DEFINITIONS]
     found = []
     for path in sorted(files):
         with open(path, encoding="utf-8", errors="replace") as handle:
@@ -162,7 +162,8 @@ def main(argv):
         return 2
     files, found = findings(argv[1])
     if not files:
-        print(f"cannot check the numbers: no source file under {argv[1]}")
+        print(f"cannot check the numbers: no source file in the folders that the CMake files "
+              f"under {argv[1]} build")
         return 2
     for line in found:
         print(line)

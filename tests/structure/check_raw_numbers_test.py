@@ -15,16 +15,13 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import check_raw_numbers  # noqa: E402
+import planted_tree  # noqa: E402
 
 
 class RawNumberCheck(unittest.TestCase):
     def run_check(self, files):
         with tempfile.TemporaryDirectory() as root:
-            for name, text in files.items():
-                path = os.path.join(root, name)
-                os.makedirs(os.path.dirname(path), exist_ok=True)
-                with open(path, "w") as handle:
-                    handle.write(text)
+            planted_tree.write_tree(root, files)
             printed = io.StringIO()
             with contextlib.redirect_stdout(printed):
                 return check_raw_numbers.main(["check", root]), printed.getvalue()
@@ -86,6 +83,14 @@ class RawNumberCheck(unittest.TestCase):
             "tests/AudioModulesFrame/x_test.cpp": "void f() { o.sendMessage(0, 77, 5, &p); }\n",
         })
         self.assertEqual(result, 0, printed)
+
+    def test_a_new_top_level_folder_of_the_build_is_read(self):
+        files = dict(planted_tree.EXTRAS_CMAKE)
+        files["platform/p.cpp"] = "void f(M& m) { m.sendMessage(0, AM_Msg::kStateRead, 0, p); }\n"
+        files["extras/x.cpp"] = "void f(M& m) { m.sendMessage(0, 89, 0, nullptr); }\n"
+        result, printed = self.run_check(files)
+        self.assertEqual(result, 1, printed)
+        self.assertIn("extras/x.cpp:1: message number 89", printed)
 
     def test_an_empty_tree_fails(self):
         result, printed = self.run_check({})

@@ -121,15 +121,16 @@ def source_folders(root):
     return sorted(f for f in found if f and f != ".")
 
 
-def source_files(root, suffixes, skip_folders=(), skip_subfolders=()):
-    """The files with one of the suffixes under the source folders, minus the
+def source_files(root, suffixes, skip_folders=(), skip_subfolders=(), names=()):
+    """The files with one of the suffixes (or one of the names) under the
+    source folders, minus the
     top-level folders in skip_folders and any subfolder named in
     skip_subfolders; sorted, as paths that start with root."""
     files = []
     for folder in source_folders(root):
         if folder in skip_folders:
             continue
-        for base, dirs, names in os.walk(os.path.join(root, folder)):
+        for base, dirs, found in os.walk(os.path.join(root, folder)):
             dirs[:] = sorted(d for d in dirs if d not in skip_subfolders)
-            files += [os.path.join(base, n) for n in names if n.endswith(suffixes)]
+            files += [os.path.join(base, n) for n in found if n.endswith(suffixes) or n in names]
     return sorted(files)
