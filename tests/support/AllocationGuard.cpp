@@ -77,7 +77,7 @@ const char* faultText(AudioThreadFault fault)
     return "faulted";
 }
 
-// Runs on the faulting thread, inside operator new or a mutex's lock: it
+// Runs on the faulting thread, inside a heap call or a lock: it
 // formats into static storage and writes with write(2), nothing else.
 void onFault(AudioThreadFault fault, const char* file, int line) noexcept
 {
@@ -176,8 +176,8 @@ void onHeapBlockGiven(const volatile void* block) noexcept
 
 // The next definition of a replaced function: the C library's, or the
 // sanitizer's interceptor in front of it. Each is looked up when first
-// called or when the guard is installed, whichever comes first: both happen
-// off the rendering threads, since dlsym itself uses the heap.
+// called or when the guard is installed, before any test runs, so that no
+// rendering thread calls dlsym (which uses the heap).
 void* next(const char* name, std::atomic<void*>& slot) noexcept
 {
     void* function = slot.load(std::memory_order_acquire);
