@@ -15,6 +15,8 @@ packages=(
   # what the conformance test pluginval needs at run time besides the above
   libasound2 libjpeg62-turbo
   python3 clang-format binutils
+  # the fuzz targets' smoke runs: clang with its libFuzzer and sanitizer runtimes
+  clang libclang-rt-dev
 )
 
 missing=()

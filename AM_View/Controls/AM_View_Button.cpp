@@ -27,8 +27,6 @@ const AM_SlotName kButtonColours[] = {"Background", "Border", "Text", "Backgroun
 const AM_SlotName kButtonGraphics[] = {"ButtonBackground", "ButtonForeGround", "ButtonONGraphic",
                                        "ButtonOFFGraphic"};
 
-constexpr uint32_t kLayerShown = 45;
-constexpr uint32_t kMasterValue = 46;
 constexpr int32_t kPushOnlyItem = 100;
 constexpr int32_t kCommandItem = 1;
 constexpr int32_t kActionItem = 2;
@@ -104,7 +102,8 @@ void AM_View_Button::setParameterValue(int32_t i, const void* newValue)
         value = *static_cast<const float*>(newValue);
     AM_ViewControl::setParameterValue(i, newValue);
     if (isMaster)
-        sendMessage(0, kMasterValue, static_cast<uint32_t>(static_cast<int32_t>(value)), nullptr);
+        sendMessage(0, AM_ViewMsg::kMasterValue, static_cast<uint32_t>(static_cast<int32_t>(value)),
+                    nullptr);
     applyToPane();
 }
 
@@ -139,7 +138,7 @@ void AM_View_Button::receiveMessage(AM_Object* sender, uint32_t message, uint32_
                                     void* pointer)
 {
     AM_ViewControl::receiveMessage(sender, message, argument, pointer);
-    if (message == kMasterValue && master && sender == master)
+    if (message == AM_ViewMsg::kMasterValue && master && sender == master)
     {
         value = static_cast<float>(static_cast<int32_t>(argument));
         invalidate();
@@ -166,7 +165,7 @@ void AM_View_Button::applyToPane()
         return;
     clientPane->invalidate();
     clientPane->showForLayer(value != 0.0f, kAllLayers, false);
-    clientPane->sendMessage(AM_ViewKind::kControl, kLayerShown,
+    clientPane->sendMessage(AM_ViewKind::kControl, AM_ViewMsg::kLayerChanged,
                             static_cast<uint32_t>(clientPane->getCurrentLayer()), nullptr);
     AM_ViewMan* viewMan = getViewMan();
     if (value != 0.0f && clientPane->getZLayer() != 0 && viewMan)

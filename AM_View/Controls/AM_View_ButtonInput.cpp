@@ -19,7 +19,6 @@ namespace
 {
 
 constexpr uint32_t kSecondary = 2;
-constexpr uint32_t kMasterValue = 46;
 constexpr uint32_t kNoActionsCommand = 0x86;
 constexpr uint32_t kMenuTypeBits = 0x804;
 
@@ -87,8 +86,8 @@ std::string AM_View_Button::findUserGuide() const
 
 bool AM_View_Button::pressClone()
 {
-    master->sendMessage(0, kMasterValue, static_cast<uint32_t>(static_cast<int32_t>(onValue)),
-                        nullptr);
+    master->sendMessage(0, AM_ViewMsg::kMasterValue,
+                        static_cast<uint32_t>(static_cast<int32_t>(onValue)), nullptr);
     master->sendValue(kValuePort, onValue);
     master->postValueInfo();
     invalidate();
@@ -98,7 +97,8 @@ bool AM_View_Button::pressClone()
 void AM_View_Button::toggle()
 {
     if (isMaster)
-        sendMessage(0, kMasterValue, static_cast<uint32_t>(static_cast<int32_t>(onValue)), nullptr);
+        sendMessage(0, AM_ViewMsg::kMasterValue,
+                    static_cast<uint32_t>(static_cast<int32_t>(onValue)), nullptr);
     const float next = isOn() ? minValue : onValue;
     if (getParamInfo(kMirrorPort))
         sendValue(kMirrorPort, next);

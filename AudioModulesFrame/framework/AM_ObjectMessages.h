@@ -138,6 +138,9 @@ constexpr uint32_t kPrototypeGraphic = 43;
 constexpr uint32_t kPrototypeColour = 44;
 // A container switched its layer (argument: the container's new layer).
 constexpr uint32_t kLayerChanged = 45;
+// A master button's value, which the buttons that follow it hear (argument:
+// the value as a whole number).
+constexpr uint32_t kMasterValue = 46;
 constexpr uint32_t kPaneEntries = 47;
 constexpr uint32_t kTypeEntries = 49;
 constexpr uint32_t kContainerEntries = 50;

@@ -3,6 +3,7 @@
 // its neutral result.
 #include "Vst3TestFixture.h"
 
+#include "support/AllocationGuard.h"
 #include "support/LogCapture.h"
 
 #include <exception>
@@ -169,7 +170,12 @@ TEST(Vst3Guard, EveryEntryPointLogsAnEscapingExceptionAndAnswersNeutrally)
         qxr_test::LogCapture log;
         engine->armed = true;
         bool neutral = false;
-        EXPECT_NO_THROW(neutral = row.call(instance)) << row.entry;
+        {
+            // A throw planted in the render takes the exception's storage
+            // from the heap: the one render-thread fault made on purpose.
+            qxr_test::ExpectedRenderFaults thrown;
+            EXPECT_NO_THROW(neutral = row.call(instance)) << row.entry;
+        }
         engine->armed = false;
         EXPECT_TRUE(neutral) << row.entry;
         EXPECT_TRUE(log.contains("ALERT! exception in")) << row.entry;

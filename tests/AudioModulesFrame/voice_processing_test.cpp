@@ -500,7 +500,12 @@ TEST(VoiceProcessing, AFailingModuleCostsOneSilentBlockAndTheNextOneRenders)
     LogCapture log;
     rig.module->failing = true;
     std::fill(rig.left.begin(), rig.left.end(), 7.0f);
-    EXPECT_EQ(rig.render(256), 0);
+    {
+        // The failing module throws on the rendering thread: the exception's
+        // storage is a heap block, the one fault the failure may make.
+        qxr_test::ExpectedRenderFaults thrown;
+        EXPECT_EQ(rig.render(256), 0);
+    }
     EXPECT_TRUE(log.contains("Assert failed at "));
     EXPECT_TRUE(log.contains("the voice module fails"));
     EXPECT_TRUE(log.contains("ALERT! exception in AM_AudioMan::renderMultiChannel"));
@@ -520,7 +525,11 @@ TEST(VoiceProcessing, NoCurrentVoiceIsAnAssertionThatCostsOneSilentBlock)
     LogCapture log;
     rig.context->currentVoice = -3;
     std::fill(rig.left.begin(), rig.left.end(), 7.0f);
-    EXPECT_EQ(rig.render(64), 0);
+    {
+        // The assertion throws on the rendering thread (see above).
+        qxr_test::ExpectedRenderFaults thrown;
+        EXPECT_EQ(rig.render(64), 0);
+    }
     EXPECT_TRUE(log.contains("somehow no current voice available"));
     EXPECT_EQ(rig.left[0], 0.0f);
     EXPECT_EQ(rig.left[63], 0.0f);

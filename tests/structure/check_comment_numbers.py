@@ -3,15 +3,18 @@
 as "(3.109)", "Part 4.1" or "§ 2") instead of saying what the code does, and
 also when it cannot look: without a single file to read.
 
+The files read are those of the build's source folders (cmake_files.py),
+the root CMakeLists.txt and the CI scripts of .ci/.
+
 Usage: check_comment_numbers.py <root of the tree>
 """
 import os
 import re
 import sys
 
-FOLDERS = ["platform", "AudioModulesFrame", "AM_Files", "ObjectLibrary", "modules", "presets",
-           "presetdb", "soundsets", "AM_View", "AM_VST", "AM_VST3", "AM_AAX", "tests", "bench",
-           "tools", ".ci"]
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from cmake_files import source_files  # noqa: E402
+
 SUFFIXES = (".h", ".cpp", ".py", ".sh", ".txt", ".cmake")
 # A section number in brackets, "Part" before a dotted number, or a section sign.
 NUMBER = re.compile(r"[(\[]\d\.\d{3}[)\]]|\bPart \d+\.\d|§")
@@ -30,14 +33,11 @@ def comment_of(line, suffix):
 
 
 def findings(root):
-    files = []
-    for folder in FOLDERS:
-        for base, _, names in os.walk(os.path.join(root, folder)):
-            files += [os.path.join(base, n) for n in names
-                      if n.endswith(SUFFIXES) or n in ("CMakeLists.txt", "run", "test")]
-    for name in ("CMakeLists.txt",):
-        if os.path.isfile(os.path.join(root, name)):
-            files.append(os.path.join(root, name))
+    files = source_files(root, SUFFIXES, names=("CMakeLists.txt", "run", "test"))
+    for base, _, names in os.walk(os.path.join(root, ".ci")):
+        files += [os.path.join(base, n) for n in names]
+    if files and os.path.isfile(os.path.join(root, "CMakeLists.txt")):
+        files.append(os.path.join(root, "CMakeLists.txt"))
     found = []
     for path in sorted(files):
         suffix = os.path.splitext(path)[1]
@@ -54,7 +54,8 @@ def main(argv):
         return 2
     files, found = findings(argv[1])
     if not files:
-        print(f"cannot check the comments: no source file under {argv[1]}")
+        print(f"cannot check the comments: no source file in the folders that the CMake files "
+              f"under {argv[1]} build")
         return 2
     for line in found:
         print(line)

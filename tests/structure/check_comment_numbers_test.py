@@ -14,16 +14,13 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import check_comment_numbers  # noqa: E402
+import planted_tree  # noqa: E402
 
 
 class CommentNumberCheck(unittest.TestCase):
     def run_check(self, files):
         with tempfile.TemporaryDirectory() as root:
-            for name, text in files.items():
-                path = os.path.join(root, name)
-                os.makedirs(os.path.dirname(path), exist_ok=True)
-                with open(path, "w") as handle:
-                    handle.write(text)
+            planted_tree.write_tree(root, files)
             printed = io.StringIO()
             with contextlib.redirect_stdout(printed):
                 return check_comment_numbers.main(["check", root]), printed.getvalue()
@@ -45,6 +42,14 @@ class CommentNumberCheck(unittest.TestCase):
     def test_a_script_comment_fails_too(self):
         result, _ = self.run_check({"tests/c.py": "x = 1  # (" + "3.109)\n"})
         self.assertEqual(result, 1)
+
+    def test_a_new_top_level_folder_of_the_build_is_read(self):
+        files = dict(planted_tree.EXTRAS_CMAKE)
+        files["platform/p.cpp"] = "// Plain.\n"
+        files["extras/x.cpp"] = "// Held notes (4.204).\n"
+        result, printed = self.run_check(files)
+        self.assertEqual(result, 1, printed)
+        self.assertIn("extras/x.cpp:1:", printed)
 
     def test_an_empty_tree_fails(self):
         result, printed = self.run_check({})

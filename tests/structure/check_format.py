@@ -3,6 +3,9 @@
 also when it cannot look: without a working clang-format or without a single
 file to check.
 
+The files checked are the C++ files of the build's source folders
+(cmake_files.py).
+
 Usage: check_format.py <clang-format program> <root of the tree>
 """
 import os
@@ -10,9 +13,8 @@ import shutil
 import subprocess
 import sys
 
-FOLDERS = ["platform", "AudioModulesFrame", "AM_Files", "ObjectLibrary", "modules", "presets",
-           "presetdb", "soundsets", "AM_View", "AM_VST", "AM_VST3", "AM_AAX", "tests", "bench",
-           "tools"]
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from cmake_files import source_files  # noqa: E402
 
 
 def main(argv):
@@ -24,14 +26,12 @@ def main(argv):
         print(f"cannot check the formatting: {clang_format} is not installed "
               "(tools/setup-deps.sh installs clang-format)")
         return 2
-    files = []
-    for folder in FOLDERS:
-        for base, _, names in os.walk(os.path.join(root, folder)):
-            files += [os.path.join(base, n) for n in names if n.endswith((".h", ".cpp"))]
+    files = source_files(root, (".h", ".cpp"))
     if not files:
-        print(f"cannot check the formatting: no source file under {root}")
+        print(f"cannot check the formatting: no source file in the folders that the CMake "
+              f"files under {root} build")
         return 2
-    result = subprocess.run([clang_format, "--dry-run", "--Werror"] + sorted(files))
+    result = subprocess.run([clang_format, "--dry-run", "--Werror"] + files)
     return result.returncode
 
 

@@ -13,6 +13,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import check_format  # noqa: E402
+import planted_tree  # noqa: E402
 
 CLANG_FORMAT = sys.argv.pop(1) if len(sys.argv) > 1 else "clang-format"
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -21,15 +22,14 @@ MISFORMATTED = "// One sentence.\nint answer() { return   42; }\n"
 
 
 class FormatCheck(unittest.TestCase):
-    def run_check(self, text, program=CLANG_FORMAT):
+    def run_check(self, text, program=CLANG_FORMAT, files=None):
         with tempfile.TemporaryDirectory() as root:
             with open(os.path.join(root, ".clang-format"), "w") as out, \
                  open(os.path.join(ROOT, ".clang-format")) as style:
                 out.write(style.read())
-            if text is not None:
-                os.makedirs(os.path.join(root, "modules"))
-                with open(os.path.join(root, "modules", "a.cpp"), "w") as handle:
-                    handle.write(text)
+            if files is None:
+                files = {"modules/a.cpp": text} if text is not None else {}
+            planted_tree.write_tree(root, files)
             printed = io.StringIO()
             with contextlib.redirect_stdout(printed), contextlib.redirect_stderr(printed):
                 return check_format.main(["check", program, root]), printed.getvalue()
@@ -40,6 +40,13 @@ class FormatCheck(unittest.TestCase):
     def test_a_planted_misformatted_file_fails(self):
         rc, _ = self.run_check(MISFORMATTED)
         self.assertNotEqual(rc, 0)
+
+    def test_a_new_top_level_folder_of_the_build_is_read(self):
+        files = dict(planted_tree.EXTRAS_CMAKE)
+        files["platform/p.cpp"] = FORMATTED
+        files["extras/x.cpp"] = MISFORMATTED
+        # Only the new folder's file is misformatted.
+        self.assertNotEqual(self.run_check(None, files=files)[0], 0)
 
     def test_a_missing_tool_fails(self):
         rc, printed = self.run_check(FORMATTED, program="clang-format-that-is-not-there")

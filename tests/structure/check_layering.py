@@ -13,6 +13,13 @@ quoted include is resolved against the including file's folder first, then
 the tree's root, an angle-bracket one against the root (anything else is a
 system header).
 
+The layer order is the order in which the build reads the folders (the
+root CMakeLists.txt adds the component libraries lowest layer first, and
+each added folder is read where its add_subdirectory stands). A
+target_link_libraries that names a library of a folder read later runs up
+that order and fails, and widens nothing: the includes it would allow are
+reported too. So does a library folder that no add_subdirectory reaches.
+
 An adapter's binary-interface declarations (its abi/ or sdk/ subfolder) are
 private to it: no other folder includes them, whatever it links.
 
@@ -24,43 +31,15 @@ import os
 import re
 import sys
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from cmake_files import build_folders, commands  # noqa: E402
+
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc", ".c")
 PRIVATE_SUBFOLDERS = ("abi", "sdk")
 SKIPPED_TOP_FOLDERS = ("tests", "build", ".git", ".ci")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^">]+)[">]')
-COMMAND = re.compile(r"\b(add_library|add_executable|target_link_libraries)\s*\(", re.I)
 LINK_KEYWORDS = {"PUBLIC", "PRIVATE", "INTERFACE", "LINK_PUBLIC", "LINK_PRIVATE",
                  "LINK_INTERFACE_LIBRARIES"}
-LIBRARY_KINDS = {"STATIC", "SHARED", "MODULE", "OBJECT", "INTERFACE"}
-
-
-def strip_comments(text):
-    """The CMake text without its # comments (quoted strings kept)."""
-    out = []
-    for line in text.splitlines():
-        quoted = False
-        cut = len(line)
-        for i, ch in enumerate(line):
-            if ch == '"':
-                quoted = not quoted
-            elif ch == "#" and not quoted:
-                cut = i
-                break
-        out.append(line[:cut])
-    return "\n".join(out)
-
-
-def commands(text):
-    """(name, [arguments]) of the add_library, add_executable and
-    target_link_libraries calls of a CMakeLists text."""
-    text = strip_comments(text)
-    for match in COMMAND.finditer(text):
-        depth = 1
-        i = match.end()
-        while i < len(text) and depth:
-            depth += {"(": 1, ")": -1}.get(text[i], 0)
-            i += 1
-        yield match.group(1).lower(), text[match.end():i - 1].split()
 
 
 class Tree:
@@ -71,14 +50,19 @@ class Tree:
         self.libraries = {}  # folder -> names of the libraries it declares
         self.programs = {}   # folder -> folders of its programs (tools/, bench/)
         self.links = {}      # target -> names it links
+        self.link_sites = []  # (folder, line, target, linked) of every link
         self.folder_of = {}  # library name -> folder
+        self.target_folder = {}  # target (library or program) -> its folder
+        # Layer folder -> its place in the order the build reads the folders.
+        self.order = {folder: i for i, folder in enumerate(build_folders(self.root))}
         self._read_cmake()
         self.allowed = {folder: self._reachable(folder) for folder in self.owners()}
 
     def _read_cmake(self):
         for folder, text in self._cmake_files():
-            for name, args in commands(text):
-                if not args:
+            for name, args, line in commands(text):
+                if not args or name not in ("add_library", "add_executable",
+                                            "target_link_libraries"):
                     continue
                 target = args[0]
                 if "${" in target:
@@ -87,16 +71,47 @@ class Tree:
                     if name == "add_library":
                         name = "add_executable"
                 if name == "target_link_libraries":
-                    self.links.setdefault(target, set()).update(
-                        a for a in args[1:] if a not in LINK_KEYWORDS)
+                    linked = [a for a in args[1:] if a not in LINK_KEYWORDS]
+                    self.links.setdefault(target, set()).update(linked)
+                    if folder:
+                        self.link_sites += [(folder, line, target, a) for a in linked]
                 elif folder == "":
                     # The root's targets assemble the plug-in from all layers.
                     continue
                 elif name == "add_library" and (len(args) < 2 or args[1] != "ALIAS"):
                     self.libraries.setdefault(folder, set()).add(target)
                     self.folder_of[target] = folder
+                    self.target_folder[target] = folder
                 elif name == "add_executable":
                     self.programs.setdefault(folder, set()).add(target)
+                    self.target_folder[target] = folder
+
+    def runs_up(self, target, linked, folder):
+        """True when target (whose link stands in folder) links a library of
+        a layer that the build reads after target's own: a link up the
+        layer order."""
+        own = self.target_folder.get(target, folder)
+        other = self.folder_of.get(linked)
+        if other is None or other == own or own not in self.order or other not in self.order:
+            return False
+        return self.order[other] > self.order[own]
+
+    def upward_links(self):
+        """(CMakeLists file, line, message) of every link up the layer order,
+        and of every library folder that the build never reads."""
+        found = []
+        for folder, line, target, linked in self.link_sites:
+            if self.runs_up(target, linked, folder):
+                own = self.target_folder.get(target, folder)
+                found.append((f"{folder}/CMakeLists.txt", line,
+                              f"{target} links {linked} of {self.folder_of[linked]}/, a layer "
+                              f"above {own}/ (the build reads it later)"))
+        for folder in sorted(self.libraries):
+            if folder not in self.order:
+                found.append((f"{folder}/CMakeLists.txt", 0,
+                              "declares a library, but no add_subdirectory of the build "
+                              "reaches this folder"))
+        return found
 
     def _cmake_files(self):
         for path, dirs, files in os.walk(self.root):
@@ -116,13 +131,15 @@ class Tree:
 
     def _reachable(self, folder):
         """Layer folders that files of folder may include: its own and those of
-        every component library its targets link, followed transitively."""
+        every component library its targets link, followed transitively. A
+        link up the layer order widens nothing: it is reported itself."""
         seen = set()
         pending = list(self.libraries.get(folder, ())) + list(self.programs.get(folder, ()))
         while pending:
             target = pending.pop()
             for linked in self.links.get(target, ()):
-                if linked in self.folder_of and linked not in seen:
+                if (linked in self.folder_of and linked not in seen
+                        and not self.runs_up(target, linked, folder)):
                     seen.add(linked)
                     pending.append(linked)
         reached = {self.folder_of[t] for t in seen}
@@ -230,7 +247,7 @@ def main(argv):
         print(f"no library found in the CMakeLists files under {tree.root}: nothing to check")
         return 2
     failures = [f"{rel}:{number}: {message}" if number else f"{rel}: {message}"
-                for rel, number, message in tree.violations()]
+                for rel, number, message in tree.upward_links() + tree.violations()]
     failures += [f"README.md: the layout table names {folder}, which does not exist"
                  for folder in missing_layout_folders(tree.root)]
     for failure in failures:

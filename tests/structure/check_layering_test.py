@@ -13,7 +13,12 @@ import check_layering  # noqa: E402
 
 # A tree shaped like ours: folder -> its CMakeLists.txt.
 CMAKE = {
-    "": "add_library(Plugin SHARED platform/lib.cpp)\n"
+    "": "add_subdirectory(platform)\nadd_subdirectory(AudioModulesFrame/foundation)\n"
+        "add_subdirectory(AudioModulesFrame/engine)\nadd_subdirectory(modules)\n"
+        "add_subdirectory(presets)\nadd_subdirectory(AM_VST/common)\nadd_subdirectory(AM_VST3)\n"
+        "add_subdirectory(AM_AAX)\nadd_subdirectory(tools)\n"
+        "if(BENCH)\n  add_subdirectory(bench)\nendif()\n"
+        "add_library(Plugin SHARED platform/lib.cpp)\n"
         "target_link_libraries(Plugin PRIVATE AM_AAX AM_VST3)\n",
     "platform": "add_library(platform STATIC a.cpp)\n",
     "AudioModulesFrame/foundation": "add_library(AM_STD STATIC a.cpp)\n"
@@ -91,21 +96,33 @@ def expected_bad_lines():
             for number, line in enumerate(text.splitlines(), 1) if "// bad" in line}
 
 
+def write_tree(root, cmake):
+    for folder, text in cmake.items():
+        os.makedirs(os.path.join(root, folder), exist_ok=True)
+        with open(os.path.join(root, folder, "CMakeLists.txt"), "w") as handle:
+            handle.write(text)
+    for path, text in SOURCES.items():
+        os.makedirs(os.path.dirname(os.path.join(root, path)), exist_ok=True)
+        with open(os.path.join(root, path), "w") as handle:
+            handle.write(text)
+    with open(os.path.join(root, "README.md"), "w") as handle:
+        handle.write(README)
+
+
+# Links up the layer order, planted beside the tree above: each must be
+# reported at its line, and must not make the includes it would allow legal.
+UPWARD = dict(CMAKE)
+UPWARD["modules"] = CMAKE["modules"] + "target_link_libraries(modules\n  PRIVATE AM_VST)\n"
+UPWARD["platform"] = CMAKE["platform"] + ("if(X)\n  target_link_libraries(platform PUBLIC "
+                                          "AM_STD)\nendif()\n")
+UPWARD["lost"] = "add_library(lost STATIC a.cpp)\ntarget_link_libraries(lost PUBLIC presets)\n"
+
+
 class PlantedTree(unittest.TestCase):
     def setUp(self):
         self.scratch = tempfile.TemporaryDirectory()
-        root = self.scratch.name
-        for folder, text in CMAKE.items():
-            os.makedirs(os.path.join(root, folder), exist_ok=True)
-            with open(os.path.join(root, folder, "CMakeLists.txt"), "w") as handle:
-                handle.write(text)
-        for path, text in SOURCES.items():
-            os.makedirs(os.path.dirname(os.path.join(root, path)), exist_ok=True)
-            with open(os.path.join(root, path), "w") as handle:
-                handle.write(text)
-        with open(os.path.join(root, "README.md"), "w") as handle:
-            handle.write(README)
-        self.tree = check_layering.Tree(root)
+        write_tree(self.scratch.name, CMAKE)
+        self.tree = check_layering.Tree(self.scratch.name)
 
     def tearDown(self):
         self.scratch.cleanup()
@@ -133,6 +150,28 @@ class PlantedTree(unittest.TestCase):
         self.assertEqual(messages[("AM_VST3/three.cpp", 4)],
                          'includes "AM_VST/common/abi/vst2.h", private to AM_VST/common/')
         self.assertIn("<presets/s.h>", messages[("AudioModulesFrame/foundation/f.h", 1)])
+
+    def test_a_tree_without_upward_links_has_none_reported(self):
+        self.assertEqual(self.tree.upward_links(), [])
+
+    def test_planted_upward_links_fail_and_allow_no_include(self):
+        with tempfile.TemporaryDirectory() as root:
+            write_tree(root, UPWARD)
+            tree = check_layering.Tree(root)
+            links = {(path, number): text for path, number, text in tree.upward_links()}
+            self.assertEqual(set(links), {("modules/CMakeLists.txt", 3),
+                                          ("platform/CMakeLists.txt", 3),
+                                          ("lost/CMakeLists.txt", 0)})
+            self.assertEqual(links[("modules/CMakeLists.txt", 3)],
+                             "modules links AM_VST of AM_VST/common/, a layer above modules/ "
+                             "(the build reads it later)")
+            self.assertNotIn("AM_VST/common", tree.allowed["modules"])
+            reported = {(path, number) for path, number, _ in tree.violations()}
+            self.assertIn(("modules/deep/er/d.cpp", 1), reported)
+            printed = io.StringIO()
+            with contextlib.redirect_stdout(printed):
+                self.assertEqual(check_layering.main(["check", root]), 1)
+            self.assertIn("modules/CMakeLists.txt:3: modules links AM_VST", printed.getvalue())
 
     def test_the_layout_table_may_name_only_existing_folders(self):
         self.assertEqual(check_layering.missing_layout_folders(self.scratch.name),

@@ -1,10 +1,17 @@
 #!/usr/bin/env python3
 """Fails when the tree's own code writes a number of the named families as a
 bare literal where the name belongs: an object message number passed to
-sendMessage, receiveMessage or broadcast or compared with `message`, an event
-type passed to the event intake, a host callback code, raw hex in a parameter's flags or options
-word, or an InterCom subject written as a text at its call site. It also fails
-when it cannot look: without a single file to read.
+sendMessage, receiveMessage or broadcast, compared with the message parameter
+or written in a case of a switch on it, an event type passed to the event
+intake, a host callback code, raw hex in a parameter's flags or options word,
+or an InterCom subject written as a text at its call site. A number
+in a cast is as raw as a bare one, and so is a local copy: a name that the
+same file defines as a literal (a constant or a #define; a header's named
+namespace is that layer's own table of names). It also fails when it cannot
+look: without a single file to read.
+
+The files read are those of the build's source folders (cmake_files.py),
+less the tests.
 
 The headers that define the names (AM_ObjectMessages.h, AM_MidiEventTypes.h,
 AM_ParamFlags.h, AM_InterComSubjects.h, AM_HostCodes.h) and the tests, whose fixtures pin the
@@ -16,8 +23,9 @@ import os
 import re
 import sys
 
-FOLDERS = ["platform", "AudioModulesFrame", "AM_Files", "ObjectLibrary", "modules", "presets",
-           "presetdb", "soundsets", "AM_View", "AM_VST", "AM_VST3", "AM_AAX", "bench", "tools"]
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from cmake_files import source_files  # noqa: E402
+
 # Folders below those that declare a foreign binary interface in its own numbers.
 FOREIGN = {"abi", "sdk"}
 DEFINITIONS = {"AM_ObjectMessages.h", "AM_MidiEventTypes.h", "AM_ParamFlags.h",
@@ -38,7 +46,17 @@ FLAG_CALLS = {"withFlags": 0, "withDisplayFlags": 0}
 # Calls whose argument at the given position is an InterCom subject.
 SUBJECT_CALLS = {"messageToInterCom": 1, "sendInterComMessage": 1}
 
-MESSAGE_COMPARE = re.compile(r"\bmessage\s*[!=]=\s*(0[xX][0-9a-fA-F]+|\d+)\b")
+# A message number compared with the message parameter of receiveMessage.
+MESSAGE_COMPARE = r"\b{name}\s*[!=]=\s*"
+MESSAGE_SWITCH = r"\bswitch\s*\(\s*{name}\s*\)\s*\{{"
+# The name of receiveMessage's message parameter, where the file defines one.
+MESSAGE_PARAMETER = re.compile(r"\breceiveMessage\s*\([^,()]*,\s*(?:const\s+)?u?int32_t\s+"
+                               r"([A-Za-z_]\w*)")
+# A cast around a number or a name: static_cast<T>(x), (T)x, T(x), T{x}.
+INTEGER_TYPE = r"(?:const\s+)?(?:std::)?(?:u?int\d*_t|unsigned(?:\s+int)?|int|long|size_t)"
+C_CAST = r"\(\s*" + INTEGER_TYPE + r"\s*\)"
+CAST = re.compile(r"^(?:static_cast\s*<[^<>]*>\s*\((?P<a>.*)\)|" + C_CAST + r"\s*(?P<b>.*)|"
+                  + INTEGER_TYPE + r"\s*[({](?P<c>.*)[)}]|\((?P<d>.*)\))$", re.S)
 FLAG_WORD = re.compile(r"(?:\.|->)(?:flags|displayFlags)\s*(?:[&|]?=|[&|])\s*~?\(?\s*"
                        r"(0[xX][0-9a-fA-F]+)")
 # A flags or options word tested or set through a name: a name that the same
@@ -46,7 +64,8 @@ FLAG_WORD = re.compile(r"(?:\.|->)(?:flags|displayFlags)\s*(?:[&|]?=|[&|])\s*~?\
 FLAG_WORD_NAME = re.compile(r"(?:\.|->)(?:flags|displayFlags)\s*(?:[&|]?=|[&|])\s*~?\(?\s*"
                             r"([A-Za-z_]\w*)\b(?!\s*[(:])")
 LITERAL_CONSTANT = re.compile(r"\b(?:constexpr\s+(?:const\s+)?|const\s+)(?:u?int\d*_t|unsigned|int|auto)\s+"
-                              r"([A-Za-z_]\w*)\s*=\s*(0[xX][0-9a-fA-F]+|\d+)[uU]?\s*;")
+                              r"([A-Za-z_]\w*)\s*(?:=\s*([^;{}]+?)|\{([^;{}]+)\})\s*;")
+DEFINE_CONSTANT = re.compile(r"^[ \t]*#[ \t]*define[ \t]+([A-Za-z_]\w*)[ \t]+([^\n]+?)[ \t]*$", re.M)
 SUBJECT_COMPARE = re.compile(r"strcmp\(\s*subject\s*,\s*\"")
 
 
@@ -98,6 +117,56 @@ def arguments(code, start):
     return None
 
 
+def bare(text):
+    """The number or name inside the casts and brackets around it."""
+    text = text.strip()
+    while True:
+        match = CAST.match(text)
+        if not match:
+            return text
+        text = next(g for g in match.groups() if g is not None).strip()
+
+
+def named_namespaces(code):
+    """(start, end) of the bodies of the named namespaces of the code."""
+    spans, stack = [], []
+    for match in re.finditer(r"\bnamespace\s+([A-Za-z_][\w:]*)\s*\{|[{}]", code):
+        if match.group(0) == "}":
+            if stack:
+                start = stack.pop()
+                if start is not None:
+                    spans.append((start, match.start()))
+        else:
+            stack.append(match.end() if match.group(0) != "{" else None)
+    return spans
+
+
+def local_literals(code, header):
+    """Names that the file itself defines as a literal number (a local copy
+    of a named number), with their values. What a header defines in a named
+    namespace is that layer's own table of names, not a copy."""
+    spans = named_namespaces(code) if header else []
+    inside = lambda at: any(start <= at < end for start, end in spans)
+    literals = {}
+    for match in LITERAL_CONSTANT.finditer(code):
+        if not inside(match.start()):
+            literals[match.group(1)] = bare(match.group(2) or match.group(3))
+    for match in DEFINE_CONSTANT.finditer(code):
+        literals[match.group(1)] = bare(match.group(2))
+    return {name: value for name, value in literals.items() if LITERAL.match(value)}
+
+
+def raw_number(text, literals):
+    """How a number argument is written raw: the literal itself, a literal in
+    a cast, or a local copy; None when it is written through a name."""
+    value = bare(text)
+    if LITERAL.match(value):
+        return text.strip()
+    if value in literals:
+        return f"{value} (a local copy of {literals[value]})"
+    return None
+
+
 def call_findings(code, raw, calls, what, test):
     found = []
     for name, where in calls.items():
@@ -110,27 +179,102 @@ def call_findings(code, raw, calls, what, test):
             offset += len(text) - len(text.lstrip())
             # Compare the literal in the original text: subjects live in quotes.
             original = raw[offset:offset + len(text.strip())]
-            if test(text.strip(), original):
-                found.append((code.count("\n", 0, offset) + 1, f"{what} {original} in {name}"))
+            shown = test(text.strip(), original)
+            if shown:
+                shown = original if shown is True else shown
+                found.append((code.count("\n", 0, offset) + 1, f"{what} {shown} in {name}"))
     return found
 
 
-def file_findings(text):
-    code = strip_code(text)
+def switch_cases(code, start):
+    """(offset, label) of the case labels of the switch whose body opens at
+    start, not those of switches nested in it."""
+    cases, depth = [], 0
+    for i in range(start, len(code)):
+        c = code[i]
+        if c == "{":
+            depth += 1
+        elif c == "}":
+            depth -= 1
+            if depth == 0:
+                break
+        elif depth == 1 and code.startswith("case", i) and not (code[i - 1].isalnum() or
+                                                              code[i - 1] == "_"):
+            end = i + 4
+            while end < len(code) and not (code[end] == ":" and code[end + 1] != ":"
+                                           and code[end - 1] != ":"):
+                end += 1
+            if end > i + 4 and not (code[i + 4].isalnum() or code[i + 4] == "_"):
+                cases.append((i, code[i + 4:end]))
+    return cases
+
+
+def balanced(code, i):
+    """The end of the bracketed group that opens at i."""
+    depth = 0
+    for j in range(i, len(code)):
+        depth += {"(": 1, "{": 1, ")": -1, "}": -1}.get(code[j], 0)
+        if depth == 0:
+            return j + 1
+    return len(code)
+
+
+def operand(code, i):
+    """The operand that starts at i (after a comparison): a name or number,
+    a cast of one, or a bracketed expression."""
+    while i < len(code) and code[i].isspace():
+        i += 1
+    if code.startswith("static_cast", i):
+        opening = code.find("(", i)
+        return code[i:balanced(code, opening)] if opening >= 0 else ""
+    if code.startswith("(", i):
+        end = balanced(code, i)
+        rest = re.match(r"\s*[\w:]+", code[end:])
+        is_cast = re.fullmatch(C_CAST, code[i:end])
+        return code[i:end] + (rest.group(0) if rest and is_cast else "")
+    token = re.match(r"[\w:]+", code[i:])
+    if not token:
+        return ""
+    end = i + token.end()
+    if code[end:end + 1] in ("(", "{"):
+        end = balanced(code, end)
+    return code[i:end]
+
+
+def message_findings(code, literals):
+    """Message numbers compared with or switched on the message parameter."""
     found = []
-    is_literal = lambda stripped, original: bool(LITERAL.match(stripped))
+    names = {"message"} | set(MESSAGE_PARAMETER.findall(code))
+    for name in sorted(names):
+        for match in re.finditer(MESSAGE_COMPARE.format(name=re.escape(name)), code):
+            shown = raw_number(operand(code, match.end()), literals)
+            if shown:
+                found.append((code.count("\n", 0, match.start()) + 1, f"message number {shown}"))
+        for match in re.finditer(MESSAGE_SWITCH.format(name=re.escape(name)), code):
+            for offset, label in switch_cases(code, match.end() - 1):
+                shown = raw_number(label, literals)
+                if shown:
+                    found.append((code.count("\n", 0, offset) + 1,
+                                  f"message number {shown} in a case of switch ({name})"))
+    return found
+
+
+def file_findings(text, header=False):
+    code = strip_code(text)
+    literals = local_literals(code, header)
+    found = []
+    is_number = lambda stripped, original: raw_number(stripped, literals)
     is_hex = lambda stripped, original: stripped.lower().startswith("0x") or (
         LITERAL.match(stripped) and stripped not in ("0", "0u"))
     is_text = lambda stripped, original: original.startswith('"')
-    found += call_findings(code, text, MESSAGE_CALLS, "message number", is_literal)
-    found += call_findings(code, text, EVENT_CALLS, "event type", is_literal)
-    found += call_findings(code, text, HOST_CALLS, "host code", is_literal)
+    found += call_findings(code, text, MESSAGE_CALLS, "message number", is_number)
+    found += call_findings(code, text, EVENT_CALLS, "event type", is_number)
+    found += call_findings(code, text, HOST_CALLS, "host code", is_number)
     found += call_findings(code, text, FLAG_CALLS, "flags", is_hex)
     found += call_findings(code, text, SUBJECT_CALLS, "InterCom subject", is_text)
-    for pattern, what in ((MESSAGE_COMPARE, "message number"), (FLAG_WORD, "flags")):
-        for match in pattern.finditer(code):
-            found.append((code.count("\n", 0, match.start()) + 1, f"{what} {match.group(1)}"))
-    literals = {m.group(1): m.group(2) for m in LITERAL_CONSTANT.finditer(code)}
+    found += message_findings(code, literals)
+    for match in FLAG_WORD.finditer(code):
+        found.append((code.count("\n", 0, match.start()) + 1, f"flags {match.group(1)}"))
     for match in FLAG_WORD_NAME.finditer(code):
         name = match.group(1)
         if name in literals and literals[name] not in ("0", "0u"):
@@ -142,16 +286,12 @@ def file_findings(text):
 
 
 def findings(root):
-    files = []
-    for folder in FOLDERS:
-        for base, dirs, names in os.walk(os.path.join(root, folder)):
-            dirs[:] = [d for d in dirs if d not in FOREIGN]
-            files += [os.path.join(base, n) for n in names
-                      if n.endswith((".h", ".cpp")) and n not in DEFINITIONS]
+    files = [path for path in source_files(root, (".h", ".cpp"), ("tests",), FOREIGN)
+             if os.path.basename(path) not in DEFINITIONS]
     found = []
     for path in sorted(files):
         with open(path, encoding="utf-8", errors="replace") as handle:
-            for line, what in file_findings(handle.read()):
+            for line, what in file_findings(handle.read(), path.endswith(".h")):
                 found.append(f"{os.path.relpath(path, root)}:{line}: {what}")
     return files, found
 
@@ -162,7 +302,8 @@ def main(argv):
         return 2
     files, found = findings(argv[1])
     if not files:
-        print(f"cannot check the numbers: no source file under {argv[1]}")
+        print(f"cannot check the numbers: no source file in the folders that the CMake files "
+              f"under {argv[1]} build")
         return 2
     for line in found:
         print(line)

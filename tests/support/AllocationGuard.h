@@ -1,9 +1,10 @@
 // The test build's guard of the rendering threads (AM_STD::AudioThreadScope):
-// the global operator new and delete are replaced so that heap use on such a
-// thread is noted like the tracked allocator's and the guarded mutexes'
-// faults, and a GoogleTest listener fails every test during which a rendering
-// thread allocated, freed or took a blocking lock. No render test needs to
-// ask for it.
+// heap use at the C allocation functions (which operator new reaches too)
+// and the POSIX locks and condition waits that can block are noted on such a
+// thread like the tracked allocator's and the guarded mutexes' faults, and a
+// GoogleTest listener fails every test during which a rendering thread
+// allocated, freed or took a blocking lock. Try-locks and the event queue's
+// spin flag pass. No render test needs to ask for it.
 #pragma once
 
 #include "AudioModulesFrame/foundation/AM_AudioThread.h"
@@ -13,7 +14,7 @@
 namespace qxr_test
 {
 
-// Allocations on rendering threads since the start (operator new and the
+// Allocations on rendering threads since the start (the heap and the
 // tracked allocator).
 uint64_t renderThreadAllocations();
 
