@@ -2,6 +2,7 @@
 // level stage, the process function that turns one phase into the four
 // outputs, and the reaction to note starts by Restart mode.
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/framework/AM_FastPaths.h"
 #include "AudioModulesFrame/framework/AM_ProcessContext.h"
 #include "ObjectLibrary/AM_Lfo.h"
 #include "ObjectLibrary/AM_ModulatorMath.h"
@@ -162,6 +163,8 @@ double AM_Lfo::fourSampleIncrement(const AM_LfoParams* p, float exponent,
     const auto exponentBits = std::bit_cast<uint32_t>(exponent);
     const auto tempoBits = std::bit_cast<uint64_t>(context->tempo);
     const auto sampleTimeBits = std::bit_cast<uint64_t>(context->secondsPerSample);
+    if (!AM_FastPaths::on(AM_FastPaths::kLfoSharedCycles))
+        return rateIncrement(p, exponent, context);
     if (!rateIncrementKnown || exponentBits != rateExponentBits || p->Sync != rateIncrementSync ||
         tempoBits != rateTempoBits || sampleTimeBits != rateSampleTimeBits)
     {
@@ -438,6 +441,8 @@ bool AM_Lfo::sharedSteadyTicks(FourTickState& s, const FourTicks& ticks, uint32_
     SteadyTicksMemo& m = steadyMemo;
     const auto bits64 = [](double x) { return std::bit_cast<uint64_t>(x); };
     const auto bits32 = [](float x) { return std::bit_cast<uint32_t>(x); };
+    if (!AM_FastPaths::on(AM_FastPaths::kLfoSharedCycles))
+        m.valid = false;
     if (m.valid && m.n == n && m.phase == bits64(s.phase) &&
         m.previousCyclePosition == bits64(s.previousCyclePosition) &&
         m.latchedSwingSplit == bits64(s.latchedSwingSplit) &&
@@ -595,7 +600,8 @@ bool AM_Lfo::runFourTicks(const FourCall& call, FourTicks& ticks, const Level& s
     };
     if (s.fadeLevel < 1.0f)
         run(std::false_type{});
-    else if (vectorTicks && (call.end - call.begin) % 4 == 0)
+    else if (vectorTicks && AM_FastPaths::on(AM_FastPaths::kLfoVectorTicks) &&
+             (call.end - call.begin) % 4 == 0)
         gate =
             fullLevelTicks(call, s, local, unipolar,
                            advanceFade(s.fadeLevel, sinceStart, stage) * stage.depthFactor, lanes);

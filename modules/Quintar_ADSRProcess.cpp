@@ -1,6 +1,7 @@
 // The envelope's process function: external triggers, the targets and times
 // of the five phases, the exponential segments at control rate with rate and
 // level modulation, and the phase changes of the gate and loop modes.
+#include "AudioModulesFrame/framework/AM_FastPaths.h"
 #include "AudioModulesFrame/framework/AM_ProcessContext.h"
 #include "ObjectLibrary/AM_ModulatorMath.h"
 #include "modules/Quintar_ADSR.h"
@@ -373,7 +374,7 @@ void Quintar_ADSR::process(uint32_t* chunkOffset, uint32_t* chunkLength, AM_RunR
     // struck at once, or a held sustain from chunk to chunk) takes its
     // results. Calls of a single block (16-sample host periods) cost too
     // little to pay for the comparison.
-    const bool remembered = end - first >= 2;
+    const bool remembered = end - first >= 2 && AM_FastPaths::on(AM_FastPaths::kEnvelopeMemo);
     if (remembered && replayCall(p, s, first, end, context))
         return;
     renderCall(p, s, first, end, context);

@@ -26,6 +26,7 @@
 #include "hwy/foreach_target.h" // IWYU pragma: keep
 #include "hwy/highway.h"
 
+#include "AudioModulesFrame/framework/AM_FastPaths.h"
 #include "modules/Quintar_OscBatchDecimator-inl.h"
 #include "modules/Quintar_OscBatchFilterApart-inl.h"
 #include "modules/Quintar_OscBatchKernel.h"
@@ -659,19 +660,23 @@ void Render(Call* const* calls, int32_t count, Workspace& w)
     const int32_t osShift = os == 4 ? 2 : 1;
     const auto frames = static_cast<int32_t>(16 * blocks) * os;
     int32_t decimated = 0;
-    const bool apart = plan.staggered && filterApart(plan);
-    if (apart && fixedThroughout(plan) &&
-        modifiersIdle(Quintar_OscVoice::settingsOf(*calls[0]), plan))
+    const bool staggered = plan.staggered && AM_FastPaths::on(AM_FastPaths::kOscBatchStaggered);
+    const bool fixed = fixedThroughout(plan) && AM_FastPaths::on(AM_FastPaths::kOscBatchFixed);
+    const bool apart =
+        staggered && filterApart(plan) && AM_FastPaths::on(AM_FastPaths::kOscBatchFilterApart);
+    if (apart && fixed && modifiersIdle(Quintar_OscVoice::settingsOf(*calls[0]), plan) &&
+        AM_FastPaths::on(AM_FastPaths::kOscBatchIdle))
         decimated = RenderFilterApart<Calibrated, true, true>(w, plan, frames, osShift);
-    else if (apart && fixedThroughout(plan))
+    else if (apart && fixed)
         decimated = RenderFilterApart<Calibrated, true, false>(w, plan, frames, osShift);
     else if (apart)
         decimated = RenderFilterApart<Calibrated, false, false>(w, plan, frames, osShift);
-    else if (plan.staggered && fixedThroughout(plan) && plan.filter.feedbackFree)
+    else if (staggered && fixed && plan.filter.feedbackFree &&
+             AM_FastPaths::on(AM_FastPaths::kOscBatchFeedbackFree))
         decimated = RenderStaggered<Calibrated, true, true>(w, plan, frames, osShift);
-    else if (plan.staggered && fixedThroughout(plan))
+    else if (staggered && fixed)
         decimated = RenderStaggered<Calibrated, true, false>(w, plan, frames, osShift);
-    else if (plan.staggered)
+    else if (staggered)
         decimated = RenderStaggered<Calibrated, false, false>(w, plan, frames, osShift);
     else
         RenderInOrder<Calibrated>(w, plan, frames, osShift);

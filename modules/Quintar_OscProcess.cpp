@@ -12,6 +12,7 @@
 // keeps its own cosine table and noise word.
 #include "AudioModulesFrame/foundation/AM_math.h"
 #include "AudioModulesFrame/framework/AM_AudioObject.h"
+#include "AudioModulesFrame/framework/AM_FastPaths.h"
 #include "AudioModulesFrame/framework/AM_ProcessContext.h"
 #include "modules/Quintar_Osc.h"
 #include "modules/Quintar_OscCall.h"
@@ -116,6 +117,8 @@ void checkSelectors(const SetUp& s, Call& call, bool shared)
     uint8_t* usage = call.v->usageCounts;
     SetUpMemo::Selectors& memo = call.osc->setUpMemo().selectors;
     static_assert(sizeof memo.usage == sizeof call.v->usageCounts);
+    if (!AM_FastPaths::on(AM_FastPaths::kOscSettingsMemo))
+        memo.valid = false;
     if (memo.valid && (shared || std::memcmp(memo.fields, fields, sizeof memo.fields) == 0))
     {
         std::memcpy(usage, memo.usage, sizeof memo.usage);
@@ -284,6 +287,8 @@ void readBuses(const SetUp& s, Call& call, const Call* shared, bool batched)
     const AM_ProcessContext& context = *call.context;
     const uint32_t laneCount = context.modValues ? context.modSourceCount : 0u;
     SetUpMemo::Settings& memo = call.osc->setUpMemo().settings;
+    if (!AM_FastPaths::on(AM_FastPaths::kOscSettingsMemo))
+        memo.busesValid = false;
     if (shared && shared->buses->modValues == context.modValues &&
         shared->buses->laneCount == laneCount)
     {
@@ -410,6 +415,8 @@ float remembered(SetUpMemo::Entry& entry, float a, float b, int32_t c, Compute&&
 {
     const uint32_t key[3] = {std::bit_cast<uint32_t>(a), std::bit_cast<uint32_t>(b),
                              static_cast<uint32_t>(c)};
+    if (!AM_FastPaths::on(AM_FastPaths::kOscSettingsMemo))
+        entry.valid = false;
     if (entry.valid && std::memcmp(entry.key, key, sizeof key) == 0)
         return entry.value;
     entry.value = compute();
@@ -433,6 +440,8 @@ void laneIncrements(const Quintar_OscParams& p, const float* notes, double tempo
     const uint64_t tempoBits = std::bit_cast<uint64_t>(tempo);
     const uint32_t rateBits = std::bit_cast<uint32_t>(rate);
     uint32_t hits = 0;
+    if (!AM_FastPaths::on(AM_FastPaths::kOscSettingsMemo))
+        memo.valid = 0;
     if (memo.tempo == tempoBits && memo.rate == rateBits)
     {
         const auto same = [](const void* a, const void* b)
@@ -815,7 +824,8 @@ void shareSettings(const Call& from, Call& to)
 bool takeRememberedSettings(const SetUp& s, Call& call)
 {
     const SetUpMemo::Settings& memo = call.osc->setUpMemo().settings;
-    if (!memo.valid || std::bit_cast<uint32_t>(memo.rate) != std::bit_cast<uint32_t>(call.rate) ||
+    if (!AM_FastPaths::on(AM_FastPaths::kOscSettingsMemo) || !memo.valid ||
+        std::bit_cast<uint32_t>(memo.rate) != std::bit_cast<uint32_t>(call.rate) ||
         std::memcmp(memo.params, s.p, sizeof memo.params) != 0)
         return false;
     shareSettings(memo.call, call);
