@@ -66,7 +66,6 @@ constexpr std::array<bool, Quintar_OscParams::kSelectorFields> kBusPositions = m
 alignas(16) float g_cosine[2][kWaveTableLength];
 std::atomic<uint32_t> g_whiteWord[2];
 // The next mark for a voice state; 0 marks none.
-std::atomic<uint64_t> g_nextBatchStamp{1};
 
 bool buildCosineTables()
 {
@@ -140,7 +139,6 @@ void initialiseVoice(const SetUp& s, Call& call)
 {
     Quintar_OscVoiceState& v = *call.v;
     const Quintar_OscParams& p = *s.p;
-    v.batchStamp = 0;
     std::fill(v.sourceTable + 2, v.sourceTable + S::kUnused75, 0.0f);
     v.sourceTable[S::kCurrent] = 1.0f;
     v.lanes = Quintar_OscLaneState{};
@@ -634,13 +632,11 @@ void prepareFilters(const SetUp& s, Call& call)
     }
 }
 
-// Each ramp from its value of the last call to its target; notes whether
-// every step is +0 (no bit set), as it is once the targets stay put.
+// Each ramp from its value of the last call to its target.
 void prepareRamps(Call& call)
 {
     Quintar_OscLaneState& lanes = call.v->lanes;
     const V4 factor = splat(call.rampFactor);
-    __m128i stepBits = _mm_setzero_si128();
     for (int32_t r = 0; r < kRampCount; ++r)
     {
         const V4 target = load(call.target[r]);
@@ -653,10 +649,8 @@ void prepareRamps(Call& call)
         {
             call.ramp[r] = load(lanes.ramps[r]);
             call.rampStep[r] = _mm_mul_ps(_mm_sub_ps(target, call.ramp[r]), factor);
-            stepBits = _mm_or_si128(stepBits, _mm_castps_si128(call.rampStep[r]));
         }
     }
-    call.rampsStill = _mm_movemask_epi8(_mm_cmpeq_epi32(stepBits, _mm_setzero_si128())) == 0xFFFF;
 }
 
 // The single-source selectors, read once: the samples index the source
@@ -723,11 +717,6 @@ void runVoice(uint32_t* chunkOffset, uint32_t* chunkLength, AM_RunRecord* record
 const float* cosineTable(bool calibrated)
 {
     return g_cosine[calibrated ? 0 : 1];
-}
-
-uint64_t takeBatchStamps(int32_t count)
-{
-    return g_nextBatchStamp.fetch_add(static_cast<uint64_t>(count), std::memory_order_relaxed);
 }
 
 void getNoiseWords(uint32_t words[2])

@@ -32,42 +32,35 @@ enum Path : uint32_t
     // Settings the oscillator voice worked out for an earlier call (the
     // parameter-only settings, checked selectors, bus lanes, lag and gain
     // compensation coefficients, each lane's pitch) taken again while their
-    // inputs hold the same bits, and lent from the first call of a chunk to
-    // the later calls with the same parameters.
+    // inputs hold the same bits.
     kOscSettingsMemo = 1u << 1,
-    // The batch loop's frames staggered: the sources of a frame worked out
-    // while the filter step of the frame before runs.
-    kOscBatchStaggered = 1u << 2,
-    // The batch loop's filter steps apart from the frames, as a pipeline,
-    // for a call whose filter nobody reads before its last frame.
-    kOscBatchFilterApart = 1u << 3,
-    // The batch loop's variants for oscillator lanes whose terms are all
-    // fixed (their table positions worked out ahead of the frames) and for
-    // a filter without feedback.
-    kOscBatchFixed = 1u << 4,
-    // The envelope's results of the call before taken again by a voice
-    // whose inputs hold the same bits.
-    kEnvelopeMemo = 1u << 5,
-    // The LFO's cycle positions, waveforms and phase increment of the
-    // voice before taken again by a voice whose inputs hold the same bits.
-    kLfoSharedCycles = 1u << 6,
-    // The LFO's ticks at full level four at a time (positions first, then
-    // the waveforms of four ticks in vectors); off, tick by tick.
-    kLfoVectorTicks = 1u << 7,
     // The first oscillator call of a chunk lending the settings its
     // parameters alone give to the later calls with the same parameters.
-    kOscSharedSetUp = 1u << 8,
-    // The batch loop's variant for a call whose filter has no feedback
-    // (k = 0: its steps need no estimate).
-    kOscBatchFeedbackFree = 1u << 9,
-    // The batch loop's variant with the filter apart for a call whose
-    // modifiers change nothing after its first frame.
-    kOscBatchIdle = 1u << 10,
+    kOscSharedSetUp = 1u << 2,
+    // The batch loop's frames staggered: the sources of a frame worked out
+    // while the filter step of the frame before runs.
+    kOscBatchStaggered = 1u << 3,
+    // The batch loop's filter steps apart from the frames, as a pipeline,
+    // for a call whose filter nobody reads before its last frame.
+    kOscBatchFilterApart = 1u << 4,
+    // The batch loop's variants for oscillator lanes whose terms are all
+    // fixed (with the filter apart, their table positions worked out ahead
+    // of the frames).
+    kOscBatchFixed = 1u << 5,
+    // The LFO's ticks at full level four at a time (positions first, then
+    // the waveforms of four ticks in vectors); off, tick by tick.
+    kLfoVectorTicks = 1u << 6,
+    // The LFO's cycle positions, waveforms and phase increment of the
+    // voice before taken again by a voice whose inputs hold the same bits.
+    kLfoSharedCycles = 1u << 7,
+    // The voice mixer's samples at a held amplitude and gains mixed in one
+    // pass; off, step by step.
+    kMixerHeld = 1u << 8,
 };
 
 constexpr uint32_t kAll = kOscBatch | kOscSettingsMemo | kOscBatchStaggered | kOscBatchFilterApart |
-                          kOscBatchFixed | kEnvelopeMemo | kLfoSharedCycles | kLfoVectorTicks |
-                          kOscSharedSetUp | kOscBatchFeedbackFree | kOscBatchIdle;
+                          kOscBatchFixed | kLfoSharedCycles | kLfoVectorTicks | kOscSharedSetUp |
+                          kMixerHeld;
 
 #if defined(QXR_REFERENCE_PATHS)
 constexpr uint32_t kBuiltOff = kAll;
