@@ -135,19 +135,14 @@ HWY_INLINE void VoiceLags(Workspace& w, const Plan& plan)
 
 // Oscillator lane L of one sample; its outputs go into the rows only when
 // both lanes have stepped (each reads the other's output of the sample
-// before). Fixed: the lane's plan is the FixedOscillatorPlan.
-template <bool Fixed = false>
+// before).
 HWY_INLINE void VoiceOscillator(Workspace& w, const Plan& plan, int32_t L, bool all,
                                 OscillatorOut& result)
 {
     const OscillatorPlan& lanePlan = plan.oscillatorPlan[L];
     result.wrote = all || lanePlan.observed;
-    if constexpr (Fixed)
-        OscillatorStep(w.oscillator[L], FixedOscillatorPlan{lanePlan.observed}, w, L,
-                       plan.oscillator[L], result.wrote, result.raw, result.out);
-    else
-        OscillatorStep(w.oscillator[L], lanePlan, w, L, plan.oscillator[L], result.wrote,
-                       result.raw, result.out);
+    OscillatorStep(w.oscillator[L], lanePlan, w, L, plan.oscillator[L], result.wrote, result.raw,
+                   result.out);
 }
 
 HWY_INLINE void PutOscillators(Workspace& w, const OscillatorOut (&results)[kLiveLanes])
@@ -217,20 +212,19 @@ HWY_INLINE void VoiceSources(Workspace& w, const Plan& plan, bool all)
 // The terms and inputs of filter lane 1 for one sample that are not fixed
 // for the call, into frame slot `slot`, by the operations of the voice's
 // own filter step.
-// Fixed: the filter's input, cutoff and resonance are all fixed.
-template <bool Calibrated, bool Fixed = false>
+template <bool Calibrated>
 HWY_INLINE void FilterInputs(Workspace& w, const Plan& plan, int32_t slot)
 {
     const D d;
     FilterRows& f = w.filterFrames[slot];
-    if (!Fixed && !plan.filter.xFixed)
+    if (!plan.filter.xFixed)
         Put(f.x, hn::Add(hn::Load(d, plan.filterIn), hn::Load(d, plan.filterInB)));
-    if (!Fixed && !plan.filter.resonanceFixed)
+    if (!plan.filter.resonanceFixed)
         ResonanceTerms(hn::Add(Get(w.ramp[kRampResonance][0]),
                                hn::Mul(Get(w.resonanceDepth), hn::Load(d, plan.resonance))),
                        f);
     Put(w.filterWhite[slot], DitherOf(Get(w.sources[S::kWhite])));
-    if (!Fixed && !plan.filter.cutoffFixed)
+    if (!plan.filter.cutoffFixed)
     {
         const V cutoff = CutoffOf<Calibrated>(w, plan);
         const V g = CoefficientOf<Calibrated>(cutoff, w, plan);
@@ -238,7 +232,7 @@ HWY_INLINE void FilterInputs(Workspace& w, const Plan& plan, int32_t slot)
         Put(w.lastG, g);
         CutoffTerms(g, f);
     }
-    if (!Fixed && !(plan.filter.cutoffFixed && plan.filter.resonanceFixed))
+    if (!(plan.filter.cutoffFixed && plan.filter.resonanceFixed))
         FeedbackTerm(Get(w.highPass), f);
     Put(w.filterGain[slot], Get(w.ramp[kRampInputGain][0]));
     Put(w.filterCompensation[slot], Get(w.ramp[kRampGainCompensation][0]));
@@ -399,8 +393,7 @@ void RenderInOrder(Workspace& w, Plan& plan, int32_t frames, int32_t osShift)
 // One pass of the staggered loop: the sources of frame `frame`, the output
 // of frame - 2 and the filter step of frame - 1, the pieces of the filter
 // step put between the others so that their work fills the time the
-// filter's chain of dependent operations takes. Fixed: both oscillator
-// lanes and the filter have every term fixed (see fixedThroughout).
+// filter's chain of dependent operations takes.
 // Direct: no output source is a filter output, so the pass takes the
 // output of frame `frame` itself straight from its sources (what the
 // filter step writes cannot change it), without the frame slots.
@@ -411,7 +404,7 @@ void RenderInOrder(Workspace& w, Plan& plan, int32_t frames, int32_t osShift)
 // thin fills the chain's waits best).
 constexpr int32_t kDecimationLag = 3;
 
-template <bool Calibrated, bool Fixed>
+template <bool Calibrated>
 HWY_INLINE void StaggeredPass(Workspace& w, Plan& plan, int32_t frame, int32_t osShift, bool direct,
                               bool decimating)
 {
@@ -425,8 +418,8 @@ HWY_INLINE void StaggeredPass(Workspace& w, Plan& plan, int32_t frame, int32_t o
     VoiceLags(w, plan);
     LadderStage<0>(f, h, fw);
     OscillatorOut results[kLiveLanes];
-    VoiceOscillator<Fixed>(w, plan, 0, false, results[0]);
-    VoiceOscillator<Fixed>(w, plan, 1, false, results[1]);
+    VoiceOscillator(w, plan, 0, false, results[0]);
+    VoiceOscillator(w, plan, 1, false, results[1]);
     PutOscillators(w, results);
     LadderStage<1>(f, h, fw);
     if (decimating && frame >= kDecimationLag)
@@ -435,7 +428,7 @@ HWY_INLINE void StaggeredPass(Workspace& w, Plan& plan, int32_t frame, int32_t o
     LadderStage<2>(f, h, fw);
     if (decimating && frame >= kDecimationLag)
         DecimateRow(w, w.oversampledRight, w.outputRight, 1, frame - kDecimationLag);
-    FilterInputs<Calibrated, Fixed>(w, plan, frame & 1);
+    FilterInputs<Calibrated>(w, plan, frame & 1);
     if (direct)
     {
         OutputSample(w, plan.out1, plan.out1B, plan.out2, plan.out2B, frame);
@@ -460,7 +453,7 @@ HWY_INLINE void StaggeredPass(Workspace& w, Plan& plan, int32_t frame, int32_t o
 // blocker frame by frame in order either way.
 // Gives the number of oversampled frames it decimated already (the first
 // ones, an even number; see StaggeredPass).
-template <bool Calibrated, bool Fixed>
+template <bool Calibrated>
 int32_t RenderStaggered(Workspace& w, Plan& plan, int32_t frames, int32_t osShift)
 {
     const int32_t last = frames - 1;
@@ -477,7 +470,7 @@ int32_t RenderStaggered(Workspace& w, Plan& plan, int32_t frames, int32_t osShif
     // The pass with the last sources is the one pass not in the loop, so
     // that the loop's passes compute what is observed only.
     for (int32_t frame = 2; frame < last; ++frame)
-        StaggeredPass<Calibrated, Fixed>(w, plan, frame, osShift, direct, decimating);
+        StaggeredPass<Calibrated>(w, plan, frame, osShift, direct, decimating);
     SourcesStage<Calibrated>(w, plan, last, osShift, true);
     if (!direct)
         OutputStage(w, last - 2);
@@ -603,14 +596,13 @@ bool filterApart(const Plan& plan)
            !fp.lowObserved && !fp.highObserved && !plan.rampMoving[kRampInputGain][0];
 }
 
-// Whether both oscillator lanes and the filter's input, cutoff and
-// resonance have every term fixed for the call: the staggered loop then
-// runs without the tests of the plan's flags.
-bool fixedThroughout(const Plan& plan)
+// Whether both oscillator lanes have every term fixed for the call (the
+// filter of a call whose filter runs apart has too): their table positions
+// can then be worked out ahead of the frames (FixedPositions).
+bool oscillatorsFixed(const Plan& plan)
 {
     return FixedOscillatorPlan::matches(plan.oscillatorPlan[0]) &&
-           FixedOscillatorPlan::matches(plan.oscillatorPlan[1]) && plan.filter.xFixed &&
-           plan.filter.cutoffFixed && plan.filter.resonanceFixed;
+           FixedOscillatorPlan::matches(plan.oscillatorPlan[1]);
 }
 
 template <bool Calibrated>
@@ -626,17 +618,15 @@ void Render(Call* const* calls, int32_t count, Workspace& w)
     const auto frames = static_cast<int32_t>(16 * blocks) * os;
     int32_t decimated = 0;
     const bool staggered = plan.staggered && AM_FastPaths::on(AM_FastPaths::kOscBatchStaggered);
-    const bool fixed = fixedThroughout(plan) && AM_FastPaths::on(AM_FastPaths::kOscBatchFixed);
+    const bool fixed = oscillatorsFixed(plan) && AM_FastPaths::on(AM_FastPaths::kOscBatchFixed);
     const bool apart =
         staggered && filterApart(plan) && AM_FastPaths::on(AM_FastPaths::kOscBatchFilterApart);
     if (apart && fixed)
         decimated = RenderFilterApart<Calibrated, true>(w, plan, frames, osShift);
     else if (apart)
         decimated = RenderFilterApart<Calibrated, false>(w, plan, frames, osShift);
-    else if (staggered && fixed)
-        decimated = RenderStaggered<Calibrated, true>(w, plan, frames, osShift);
     else if (staggered)
-        decimated = RenderStaggered<Calibrated, false>(w, plan, frames, osShift);
+        decimated = RenderStaggered<Calibrated>(w, plan, frames, osShift);
     else
         RenderInOrder<Calibrated>(w, plan, frames, osShift);
     Decimate(w, decimated, frames, os);

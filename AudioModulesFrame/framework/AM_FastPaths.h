@@ -43,24 +43,19 @@ enum Path : uint32_t
     // The batch loop's filter steps apart from the frames, as a pipeline,
     // for a call whose filter nobody reads before its last frame.
     kOscBatchFilterApart = 1u << 4,
-    // The batch loop's variants for oscillator lanes whose terms are all
-    // fixed (with the filter apart, their table positions worked out ahead
-    // of the frames).
+    // With the filter apart, the table positions of oscillator lanes whose
+    // terms are all fixed worked out ahead of the frames.
     kOscBatchFixed = 1u << 5,
     // The LFO's ticks at full level four at a time (positions first, then
     // the waveforms of four ticks in vectors); off, tick by tick.
     kLfoVectorTicks = 1u << 6,
-    // The LFO's cycle positions, waveforms and phase increment of the
-    // voice before taken again by a voice whose inputs hold the same bits.
-    kLfoSharedCycles = 1u << 7,
     // The voice mixer's samples at a held amplitude and gains mixed in one
     // pass; off, step by step.
-    kMixerHeld = 1u << 8,
+    kMixerHeld = 1u << 7,
 };
 
 constexpr uint32_t kAll = kOscBatch | kOscSettingsMemo | kOscBatchStaggered | kOscBatchFilterApart |
-                          kOscBatchFixed | kLfoSharedCycles | kLfoVectorTicks | kOscSharedSetUp |
-                          kMixerHeld;
+                          kOscBatchFixed | kLfoVectorTicks | kOscSharedSetUp | kMixerHeld;
 
 #if defined(QXR_REFERENCE_PATHS)
 constexpr uint32_t kBuiltOff = kAll;

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -36,6 +37,20 @@ inline const std::vector<FilterMode>& filterModes()
         {"lp6", S::kLP6_1},        {"lp12", S::kLP12_1},        {"lp18", S::kLP18_1},
     };
     return modes;
+}
+
+// A parameter value a table patch sets at the start.
+struct Setting
+{
+    const char* module;
+    const char* parameter;
+    float value;
+};
+
+inline void setAll(Script& s, std::initializer_list<Setting> settings)
+{
+    for (const Setting& setting : settings)
+        s.set(0, setting.module, setting.parameter, setting.value);
 }
 
 // Eight notes struck at once and held (the voices of a chord share their
@@ -64,25 +79,25 @@ inline void tableNotes(Script& s)
 // that moves the filter (its steps then run apart from the frames).
 inline void filterTable(Script& s, int32_t output, bool moving)
 {
-    s.set(0, "Multi1", "In1A", S::kOsc1);
-    s.set(0, "Multi1", "In1B", S::kOsc2);
-    s.set(0, "Filt1", "FMSrc", S::kMultiple1);
-    s.set(0, "Filt1", "Cutoff", 80.0f);
-    s.set(0, "PhsIV", "OutSrc1", static_cast<float>(output));
-    s.set(0, "PhsIV", "OutSrc2", S::kOsc2);
+    setAll(s, {{"Multi1", "In1A", S::kOsc1},
+               {"Multi1", "In1B", S::kOsc2},
+               {"Filt1", "FMSrc", S::kMultiple1},
+               {"Filt1", "Cutoff", 80.0f},
+               {"PhsIV", "OutSrc1", static_cast<float>(output)},
+               {"PhsIV", "OutSrc2", S::kOsc2}});
     if (!moving)
     {
-        s.set(0, "Filt1", "Res", 0.0f);
-        s.set(0, "Filt1", "FMSrc1", 0.0f);
-        s.set(0, "Filt1", "FMSrc2", 0.0f);
-        s.set(0, "Filt1", "ResSrc", 0.0f);
+        setAll(s, {{"Filt1", "Res", 0.0f},
+                   {"Filt1", "FMSrc1", 0.0f},
+                   {"Filt1", "FMSrc2", 0.0f},
+                   {"Filt1", "ResSrc", 0.0f}});
         return;
     }
-    s.set(0, "Filt1", "Res", 60.0f);
-    s.set(0, "Filt1", "FMSrc1", S::kADSR1);
-    s.set(0, "Filt1", "FMDpt1", 30.0f);
-    s.set(0, "Filt1", "ResSrc", S::kLFO1Tri);
-    s.set(0, "Filt1", "ResDpt", 20.0f);
+    setAll(s, {{"Filt1", "Res", 60.0f},
+               {"Filt1", "FMSrc1", S::kADSR1},
+               {"Filt1", "FMDpt1", 30.0f},
+               {"Filt1", "ResSrc", S::kLFO1Tri},
+               {"Filt1", "ResDpt", 20.0f}});
     for (int32_t k = 1; k < 8; ++k)
     {
         s.set(s.ms(50.0 * k), "Filt1", "Cutoff", 40.0f + 12.0f * static_cast<float>(k));
@@ -116,25 +131,23 @@ constexpr int32_t kSourceGroups = 8;
 // sounds on the first output's second source.
 inline void sourcesTable(Script& s, int32_t group)
 {
-    s.set(0, "LFO1", "Sync", 0.0f);
-    s.set(0, "LFO1", "Rate", 1.5f);
     for (const char* osc : {"Osc1", "Osc2"})
-    {
-        s.set(0, osc, "PMDpt", 25.0f);
-        s.set(0, osc, "FMDpt", 20.0f);
-        s.set(0, osc, "VMDpt", 40.0f);
-        s.set(0, osc, "PDDpt", 50.0f);
-        s.set(0, osc, "PDVal", 30.0f);
-        s.set(0, osc, "FType", 2.0f);
-        s.set(0, osc, "FDpt", 1.5f);
-    }
-    s.set(0, "Filt1", "FMDpt1", 30.0f);
-    s.set(0, "Filt1", "FMDpt2", -20.0f);
-    s.set(0, "Filt1", "Res", 40.0f);
-    s.set(0, "Filt1", "ResDpt", 30.0f);
-    s.set(0, "Lag1", "Attack", 2.0f);
-    s.set(0, "Lag1", "Release", 3.0f);
-    s.set(0, "PhsIV", "Out1B", S::kOsc1);
+        setAll(s, {{osc, "PMDpt", 25.0f},
+                   {osc, "FMDpt", 20.0f},
+                   {osc, "VMDpt", 40.0f},
+                   {osc, "PDDpt", 50.0f},
+                   {osc, "PDVal", 30.0f},
+                   {osc, "FType", 2.0f},
+                   {osc, "FDpt", 1.5f}});
+    setAll(s, {{"LFO1", "Sync", 0.0f},
+               {"LFO1", "Rate", 1.5f},
+               {"Filt1", "FMDpt1", 30.0f},
+               {"Filt1", "FMDpt2", -20.0f},
+               {"Filt1", "Res", 40.0f},
+               {"Filt1", "ResDpt", 30.0f},
+               {"Lag1", "Attack", 2.0f},
+               {"Lag1", "Release", 3.0f},
+               {"PhsIV", "Out1B", S::kOsc1}});
     const auto& selectors = tableSelectors();
     for (size_t i = 0; i < selectors.size(); ++i)
     {
