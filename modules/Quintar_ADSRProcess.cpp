@@ -1,6 +1,7 @@
 // The envelope's process function: external triggers, the targets and times
 // of the five phases, the exponential segments at control rate with rate and
 // level modulation, and the phase changes of the gate and loop modes.
+#include "AudioModulesFrame/framework/AM_FastPaths.h"
 #include "AudioModulesFrame/framework/AM_ProcessContext.h"
 #include "ObjectLibrary/AM_ModulatorMath.h"
 #include "modules/Quintar_ADSR.h"
@@ -165,7 +166,8 @@ float blockCoefficient(const Quintar_ADSRParams* p, Quintar_ADSRVoice* s, float 
         s->coefficientTime = 0.0f;
         s->coefficient = 0.0f;
     }
-    else if (r != s->coefficientTime || sampleRate != s->coefficientRate)
+    else if (r != s->coefficientTime || sampleRate != s->coefficientRate ||
+             !AM_FastPaths::on(AM_FastPaths::kEnvelopeCoefficient))
     {
         const float logOnePercent = std::log(0.01f);
         s->coefficientTime = r;

@@ -52,10 +52,14 @@ enum Path : uint32_t
     // The voice mixer's samples at a held amplitude and gains mixed in one
     // pass; off, step by step.
     kMixerHeld = 1u << 7,
+    // The envelope's segment coefficient kept in the voice while the
+    // segment's time and the sample rate hold; off, worked out every block.
+    kEnvelopeCoefficient = 1u << 8,
 };
 
 constexpr uint32_t kAll = kOscBatch | kOscSettingsMemo | kOscBatchStaggered | kOscBatchFilterApart |
-                          kOscBatchFixed | kLfoVectorTicks | kOscSharedSetUp | kMixerHeld;
+                          kOscBatchFixed | kLfoVectorTicks | kOscSharedSetUp | kMixerHeld |
+                          kEnvelopeCoefficient;
 
 #if defined(QXR_REFERENCE_PATHS)
 constexpr uint32_t kBuiltOff = kAll;
