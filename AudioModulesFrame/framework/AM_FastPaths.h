@@ -8,7 +8,9 @@
 // The switch is a process-wide word of the paths turned off (one bit per
 // path, see modules/FAST_PATHS.md for the list, each path's reference and
 // its test). A build with QXR_REFERENCE_PATHS defined (the CMake option of
-// the same name) has every path off for good.
+// the same name) has every path off for good; one with
+// QXR_FAST_PATHS_FROM_ENV takes the word from the environment (see
+// initialOff), for measuring single paths in a host.
 //
 // Thread: the word is read by the audio thread (relaxed, once per call of a
 // module); set it only while nothing renders.
@@ -102,12 +104,6 @@ inline void setOff(uint32_t mask)
 inline void setReference(bool reference)
 {
     setOff(reference ? kAll : 0u);
-}
-
-// Whether every path is off.
-inline bool reference()
-{
-    return (kBuiltOff | g_off.load(std::memory_order_relaxed)) == kAll;
 }
 
 } // namespace AM_FastPaths
