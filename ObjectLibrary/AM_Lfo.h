@@ -353,11 +353,6 @@ private:
     // the restarting voice starts it afresh. False when nothing more is to
     // do (copied, or no memory).
     bool openSharedFour(FourCall& call);
-    // rateIncrement for a step of four samples, reusing the last result
-    // while its inputs (exponent, Sync, tempo, sample time) hold the same
-    // bits: the voices of a chunk mostly share all four.
-    double fourSampleIncrement(const AM_LfoParams* params, float exponent,
-                               const AM_ProcessContext* context);
     // The call's increment (with the frequency modulation of the last tick),
     // a pending resync to the song position and the start counter.
     FourTicks openFourTicks(const FourCall& call, uint32_t lastTick,
@@ -397,36 +392,6 @@ private:
     // when a tick does any of these.
     static bool steadyTicks(FourTickState& state, const FourTicks& ticks, double* q, uint32_t n,
                             bool& gate);
-    // The inputs and results of the last steadyTicks: the voices of a chord
-    // struck at once step through the same cycle positions, so a voice
-    // whose inputs hold the bits of the one before takes its results.
-    struct SteadyTicksMemo
-    {
-        bool valid = false;
-        bool steady = false;
-        bool gate = false;
-        uint32_t n = 0;
-        uint64_t phase = 0;
-        uint64_t previousCyclePosition = 0;
-        uint64_t latchedSwingSplit = 0;
-        uint32_t latchedSymmetry = 0;
-        uint32_t symmetry = 0;
-        uint64_t inc = 0;
-        uint64_t split = 0;
-        uint64_t phaseOffset = 0;
-        FourTickState after{};
-        alignas(16) double q[kModValuesPerChunk] = {};
-        // The triangle, square and sine at those positions (before polarity
-        // and level, by output index; the random slot is unused), once a
-        // call worked them out with this square start.
-        bool shapesKnown = false;
-        float squareStart = 0.0f;
-        alignas(16) float shapes[kOutputs][kModValuesPerChunk] = {};
-    };
-    // steadyTicks with its positions in the memo's q, reusing the memo's
-    // results (reused) when the inputs match it.
-    bool sharedSteadyTicks(FourTickState& state, const FourTicks& ticks, uint32_t n, bool& gate,
-                           bool& reused);
     // The ticks of a call whose fade is done, at one level, in two passes:
     // the cycle positions with the symmetry and random pair of each tick,
     // tick by tick as advanceCycle and fourWaves move them, then the
@@ -501,14 +466,6 @@ private:
     float reserveValue = 0.0f;
     float fadeTimeScale = 1.0f;
     float startDelayScale = 0.0f;
-    // The inputs and result of the last fourSampleIncrement, once known.
-    bool rateIncrementKnown = false;
-    uint32_t rateExponentBits = 0;
-    int32_t rateIncrementSync = 0;
-    uint64_t rateTempoBits = 0;
-    uint64_t rateSampleTimeBits = 0;
-    double rateIncrementValue = 0.0;
-    SteadyTicksMemo steadyMemo;
     // The smoothed function's coefficient, computed on its first call.
     float smoothingCoefficient = 0.0f;
     // The free-run restart flag is reported once per object.

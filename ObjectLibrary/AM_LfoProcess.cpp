@@ -2,11 +2,11 @@
 // level stage, the process function that turns one phase into the four
 // outputs, and the reaction to note starts by Restart mode.
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/framework/AM_FastPaths.h"
 #include "AudioModulesFrame/framework/AM_ProcessContext.h"
 #include "ObjectLibrary/AM_Lfo.h"
 #include "ObjectLibrary/AM_ModulatorMath.h"
 
-#include <bit>
 #include <cmath>
 #include <cstring>
 #include <emmintrin.h>
@@ -154,25 +154,6 @@ double AM_Lfo::rateIncrement(const AM_LfoParams* p, float exponent,
     else if (inc > kMaxIncrement)
         inc = kMaxIncrement;
     return inc;
-}
-
-double AM_Lfo::fourSampleIncrement(const AM_LfoParams* p, float exponent,
-                                   const AM_ProcessContext* context)
-{
-    const auto exponentBits = std::bit_cast<uint32_t>(exponent);
-    const auto tempoBits = std::bit_cast<uint64_t>(context->tempo);
-    const auto sampleTimeBits = std::bit_cast<uint64_t>(context->secondsPerSample);
-    if (!rateIncrementKnown || exponentBits != rateExponentBits || p->Sync != rateIncrementSync ||
-        tempoBits != rateTempoBits || sampleTimeBits != rateSampleTimeBits)
-    {
-        rateIncrementValue = rateIncrement(p, exponent, context);
-        rateIncrementKnown = true;
-        rateExponentBits = exponentBits;
-        rateIncrementSync = p->Sync;
-        rateTempoBits = tempoBits;
-        rateSampleTimeBits = sampleTimeBits;
-    }
-    return rateIncrementValue;
 }
 
 double AM_Lfo::songPhase(double inc, double offset, const AM_ProcessContext* context,
@@ -338,7 +319,7 @@ AM_Lfo::FourTicks AM_Lfo::openFourTicks(const FourCall& call, uint32_t lastTick,
     FourTicks ticks{};
     ticks.symmetry = s->latchedSymmetry >= 0.0f ? s->latchedSymmetry : p->Symmetry * 0.01f;
     const float fm = AM_ModulatorMath::laneValue(context, p->FreqModSrc1, lastTick);
-    ticks.inc = fourSampleIncrement(p, fm * p->FreqModDpt + p->Rate, context);
+    ticks.inc = rateIncrement(p, fm * p->FreqModDpt + p->Rate, context);
     if (s->resyncRequest)
     {
         s->resyncRequest = 0;
@@ -432,51 +413,6 @@ void AM_Lfo::FourTickState::store(AM_LfoVoiceState& s) const
     return true;
 }
 
-bool AM_Lfo::sharedSteadyTicks(FourTickState& s, const FourTicks& ticks, uint32_t n, bool& gate,
-                               bool& reused)
-{
-    SteadyTicksMemo& m = steadyMemo;
-    const auto bits64 = [](double x) { return std::bit_cast<uint64_t>(x); };
-    const auto bits32 = [](float x) { return std::bit_cast<uint32_t>(x); };
-    if (m.valid && m.n == n && m.phase == bits64(s.phase) &&
-        m.previousCyclePosition == bits64(s.previousCyclePosition) &&
-        m.latchedSwingSplit == bits64(s.latchedSwingSplit) &&
-        m.latchedSymmetry == bits32(s.latchedSymmetry) && m.inc == bits64(ticks.inc) &&
-        m.split == bits64(ticks.split) && m.phaseOffset == bits64(ticks.phaseOffset) &&
-        m.symmetry == bits32(ticks.symmetry))
-    {
-        if (m.steady)
-        {
-            s.phase = m.after.phase;
-            s.previousCyclePosition = m.after.previousCyclePosition;
-            s.latchedSwingSplit = m.after.latchedSwingSplit;
-            s.latchedSymmetry = m.after.latchedSymmetry;
-            gate = m.gate;
-        }
-        reused = true;
-        return m.steady;
-    }
-    reused = false;
-    m.valid = true;
-    m.shapesKnown = false;
-    m.n = n;
-    m.phase = bits64(s.phase);
-    m.previousCyclePosition = bits64(s.previousCyclePosition);
-    m.latchedSwingSplit = bits64(s.latchedSwingSplit);
-    m.latchedSymmetry = bits32(s.latchedSymmetry);
-    m.inc = bits64(ticks.inc);
-    m.split = bits64(ticks.split);
-    m.phaseOffset = bits64(ticks.phaseOffset);
-    m.symmetry = bits32(ticks.symmetry);
-    m.steady = steadyTicks(s, ticks, m.q, n, gate);
-    m.gate = gate;
-    m.after.phase = s.phase;
-    m.after.previousCyclePosition = s.previousCyclePosition;
-    m.after.latchedSwingSplit = s.latchedSwingSplit;
-    m.after.latchedSymmetry = s.latchedSymmetry;
-    return m.steady;
-}
-
 [[gnu::always_inline]] inline bool AM_Lfo::fullLevelTicks(const FourCall& call, FourTickState& s,
                                                           FourTicks& ticks, bool unipolar,
                                                           float level, float* const* lanes)
@@ -487,14 +423,8 @@ bool AM_Lfo::sharedSteadyTicks(FourTickState& s, const FourTicks& ticks, uint32_
     alignas(16) float r1[kModValuesPerChunk];
     const uint32_t n = call.end - call.begin;
     bool gate = false;
-    double* q = steadyMemo.q;
-    bool reused = false;
-    const bool steady = sharedSteadyTicks(s, ticks, n, gate, reused);
-    // The triangle, square and sine of shared positions are shared too.
-    SteadyTicksMemo& m = steadyMemo;
-    const bool sharedShapes =
-        reused && m.shapesKnown &&
-        std::bit_cast<uint32_t>(m.squareStart) == std::bit_cast<uint32_t>(ticks.squareStart);
+    double* q = positions;
+    const bool steady = steadyTicks(s, ticks, q, n, gate);
     if (steady)
     {
         for (uint32_t i = 0; i < n; ++i)
@@ -506,7 +436,6 @@ bool AM_Lfo::sharedSteadyTicks(FourTickState& s, const FourTicks& ticks, uint32_
     }
     else
     {
-        q = positions;
         for (uint32_t i = 0; i < n; ++i)
         {
             q[i] = advanceCycle(s, call.params, ticks);
@@ -524,23 +453,7 @@ bool AM_Lfo::sharedSteadyTicks(FourTickState& s, const FourTicks& ticks, uint32_
     WaveRows rows{};
     for (uint32_t i = 0; i < n; i += 4)
     {
-        if (sharedShapes)
-        {
-            rows.tri = _mm_load_ps(m.shapes[kTri] + i);
-            rows.sqr = _mm_load_ps(m.shapes[kSqr] + i);
-            rows.sine = _mm_load_ps(m.shapes[kSine] + i);
-            rows.rnd = randomOfFour(inputsOfFour(q + i, sym + i), r0 + i, r1 + i);
-        }
-        else
-        {
-            rows = wavesOfFour(q + i, sym + i, r0 + i, r1 + i, ticks.squareStart);
-            if (steady)
-            {
-                _mm_store_ps(m.shapes[kTri] + i, rows.tri);
-                _mm_store_ps(m.shapes[kSqr] + i, rows.sqr);
-                _mm_store_ps(m.shapes[kSine] + i, rows.sine);
-            }
-        }
+        rows = wavesOfFour(q + i, sym + i, r0 + i, r1 + i, ticks.squareStart);
         __m128* row[kOutputs] = {&rows.tri, &rows.sqr, &rows.rnd, &rows.sine};
         for (int32_t k = 0; k < kOutputs; ++k)
         {
@@ -548,11 +461,6 @@ bool AM_Lfo::sharedSteadyTicks(FourTickState& s, const FourTicks& ticks, uint32_
                 *row[k] = _mm_mul_ps(_mm_add_ps(*row[k], one), half);
             _mm_storeu_ps(lanes[k] + call.begin + i, _mm_mul_ps(*row[k], gain));
         }
-    }
-    if (steady && !sharedShapes)
-    {
-        m.shapesKnown = true;
-        m.squareStart = ticks.squareStart;
     }
     if (n > 0)
     {
@@ -595,7 +503,8 @@ bool AM_Lfo::runFourTicks(const FourCall& call, FourTicks& ticks, const Level& s
     };
     if (s.fadeLevel < 1.0f)
         run(std::false_type{});
-    else if (vectorTicks && (call.end - call.begin) % 4 == 0)
+    else if (vectorTicks && AM_FastPaths::on(AM_FastPaths::kLfoVectorTicks) &&
+             (call.end - call.begin) % 4 == 0)
         gate =
             fullLevelTicks(call, s, local, unipolar,
                            advanceFade(s.fadeLevel, sinceStart, stage) * stage.depthFactor, lanes);

@@ -19,6 +19,12 @@
 // "edit_block_median_us", "edit_block_vs_median",
 // "edit_block_worst_cpu_vs_median" (the dearest block after an edit against
 // the median block, in CPU time) and "editing_thread_us".
+//   FullInstanceCount/voices:V/block:B  as FullInstance, with a fixed number
+//                                    of blocks, for instruction counts under
+//                                    callgrind (collect AM_AudioMan::renderPatch)
+// QXR_FAST_PATHS_OFF in the environment (a number, 0x... for hex) turns those
+// fast paths of the voice modules off (AM_FastPaths.h; modules/FAST_PATHS.md).
+#include "AudioModulesFrame/framework/AM_FastPaths.h"
 #include "AudioModulesFrame/framework/AM_MainLoopCircuit.h"
 #include "AudioModulesFrame/framework/AM_ParaMan.h"
 #include "AudioModulesFrame/framework/AM_ProcessContext.h"
@@ -32,6 +38,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <ctime>
 #include <memory>
 #include <vector>
@@ -44,6 +51,14 @@ constexpr float kChord[] = {48.0f, 52.0f, 55.0f, 59.0f, 60.0f, 64.0f, 67.0f, 71.
 // The "Voices" value that offers eight voices.
 constexpr float kEightVoices = 5.0f;
 constexpr int32_t kMaxVoicesPerInstance = 8;
+
+// The fast paths the environment turns off, set before any benchmark runs.
+[[maybe_unused]] const bool g_pathsSet = []
+{
+    if (const char* off = std::getenv("QXR_FAST_PATHS_OFF"))
+        AM_FastPaths::setOff(static_cast<uint32_t>(std::strtoul(off, nullptr, 0)));
+    return true;
+}();
 
 // The product as the plug-in faces build it: the codec goes in before engage
 // loads the initial preset.
@@ -278,6 +293,13 @@ void FullInstanceStepEdit(benchmark::State& state)
         cpu.median > 0.0 ? editCpu.worst / cpu.median : 0.0;
     state.counters["editing_thread_us"] = 1e6 * spreadOf(editing).median;
 }
+
+BENCHMARK(FullInstance)
+    ->Name("FullInstanceCount")
+    ->ArgNames({"voices", "block"})
+    ->ArgsProduct({{8}, {64, 256}})
+    ->Iterations(400)
+    ->Unit(benchmark::kMicrosecond);
 
 BENCHMARK(FullInstanceStepEdit)
     ->ArgNames({"block"})

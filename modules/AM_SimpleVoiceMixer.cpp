@@ -4,6 +4,7 @@
 #include "modules/AM_SimpleVoiceMixer.h"
 
 #include "AudioModulesFrame/engine/AM_AudioManager.h"
+#include "AudioModulesFrame/framework/AM_FastPaths.h"
 #include "AudioModulesFrame/framework/AM_ParaMan.h"
 #include "ObjectLibrary/AM_ModulatorMath.h"
 
@@ -405,7 +406,8 @@ void mixSamples(const float* mods, float depth, AM_SimpleVoiceMixerVoice* s, flo
     // Gains at rest (steps of zero) keep the value of their first addition,
     // and a block at a fixed point of the amplitude needs no step by step
     // chain (the usual case while a note is held).
-    const bool gainsHeld = !(run.ramp < 1.0f) && leftStep == 0.0f && rightStep == 0.0f;
+    const bool gainsHeld = AM_FastPaths::on(AM_FastPaths::kMixerHeld) && !(run.ramp < 1.0f) &&
+                           leftStep == 0.0f && rightStep == 0.0f;
     const __m128 leftGain = _mm_set1_ps(s->leftGain + leftStep);
     const __m128 rightGain = _mm_set1_ps(s->rightGain + rightStep);
     const __m128 depths = _mm_set1_ps(depth);

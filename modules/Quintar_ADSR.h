@@ -171,39 +171,6 @@ public:
     const char* getLabel() const { return label; }
 
 private:
-    // The inputs and results of the last call of the process function.
-    struct CallMemo
-    {
-        bool valid = false;
-        uint32_t first = 0;
-        uint32_t end = 0;
-        uint32_t layout = 0; // bit 0: a bus, bit 1: activity words
-        uint32_t modSourceCount = 0;
-        float sampleRate = 0.0f;
-        Quintar_ADSRParams params{};
-        Quintar_ADSRVoice before{};
-        float rateInputs[4] = {};
-        float levelInputs[4] = {};
-        Quintar_ADSRVoice after{};
-        bool unchanged = false; // after holds the bytes of before
-        float values[16] = {};
-        uint32_t activityValue = 0;
-
-        // The activity word of the kept parameters' output lane, or null.
-        uint32_t* activity(AM_ProcessContext* context) const;
-        // Whether a call with these inputs gives the results kept here.
-        bool sameInputs(const Quintar_ADSRParams* p, const Quintar_ADSRVoice* s, uint32_t first,
-                        uint32_t end, uint32_t layout, const AM_ProcessContext* context,
-                        const float* rate, const float* level) const;
-    };
-
-    // A call of the process function that meets the memo's inputs: its
-    // results copied in (true); else the inputs kept for rememberResults.
-    bool replayCall(const Quintar_ADSRParams* p, Quintar_ADSRVoice* s, uint32_t first, uint32_t end,
-                    AM_ProcessContext* context);
-    // Keeps the results of the call whose inputs replayCall kept.
-    void rememberResults(const Quintar_ADSRVoice* s, uint32_t first, uint32_t end,
-                         AM_ProcessContext* context);
     void handleGateMessage(AM_Object* sender, uint32_t message, uint32_t argument,
                            const void* pointer);
     // The module the audio manager knows under the name (after the colon,
@@ -216,5 +183,4 @@ private:
     uint32_t channelMask = 0;
     const AM_String32* triggerNames = nullptr;
     ParamInfo descriptor;
-    CallMemo callMemo;
 };

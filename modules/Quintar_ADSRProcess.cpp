@@ -1,6 +1,7 @@
 // The envelope's process function: external triggers, the targets and times
 // of the five phases, the exponential segments at control rate with rate and
 // level modulation, and the phase changes of the gate and loop modes.
+#include "AudioModulesFrame/framework/AM_FastPaths.h"
 #include "AudioModulesFrame/framework/AM_ProcessContext.h"
 #include "ObjectLibrary/AM_ModulatorMath.h"
 #include "modules/Quintar_ADSR.h"
@@ -165,7 +166,8 @@ float blockCoefficient(const Quintar_ADSRParams* p, Quintar_ADSRVoice* s, float 
         s->coefficientTime = 0.0f;
         s->coefficient = 0.0f;
     }
-    else if (r != s->coefficientTime || sampleRate != s->coefficientRate)
+    else if (r != s->coefficientTime || sampleRate != s->coefficientRate ||
+             !AM_FastPaths::on(AM_FastPaths::kEnvelopeCoefficient))
     {
         const float logOnePercent = std::log(0.01f);
         s->coefficientTime = r;
@@ -183,18 +185,9 @@ struct Segment
     float gain;
 };
 
-// Whether a and b are the same float bit for bit (a zero keeps its sign).
-bool sameBits(float a, float b)
-{
-    return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
-}
-
 // The four values of one block toward the phase's target, into out (when
-// there is a lane). A first value that leaves level and gain on their own
-// bits is a fixed point of both recurrences: the other three values repeat
-// it exactly, so they are copied rather than worked out one after the other
-// (a held note's sustain); true then.
-bool blockValues(Segment& g, const PhaseTargets& phase, float coefficient, float step, bool capped,
+// there is a lane).
+void blockValues(Segment& g, const PhaseTargets& phase, float coefficient, float step, bool capped,
                  float* out)
 {
     for (uint32_t j = 0; j < 4; ++j)
@@ -205,32 +198,12 @@ bool blockValues(Segment& g, const PhaseTargets& phase, float coefficient, float
             level = 100.0f;
         if (!(level >= 0.0f))
             level = 0.0f;
-        const bool held = sameBits(level, g.level) && sameBits(gain, g.gain);
         g.gain = gain;
         g.level = level;
         g.output = gain * level;
         if (out)
             out[j] = g.output;
-        if (held && j == 0)
-        {
-            if (out)
-                out[1] = out[2] = out[3] = g.output;
-            return true;
-        }
     }
-    return false;
-}
-
-// Whether the modulation inputs of blocks after b up to end take the bits
-// they had in block b (an own-lane input takes the held output).
-bool restHolds(const Source& rate, const Source& level, uint32_t b, uint32_t end, float rateValue,
-               float levelValue, float output)
-{
-    for (uint32_t later = b + 1; later < end; ++later)
-        if (!sameBits(rate.at(later, output), rateValue) ||
-            !sameBits(level.at(later, output), levelValue))
-            return false;
-    return true;
 }
 
 void clearValues(float* out, uint32_t from, uint32_t to)
@@ -295,7 +268,6 @@ void clearValues(float* out, uint32_t from, uint32_t to)
             phase = targetsOf(s->stage, p);
             computedFor = s->stage;
         }
-        const float outputBefore = g.output;
         const float rateSource = rateInput.at(b, g.output);
         const float coefficient = blockCoefficient(p, s, phase.time, rateDepth, rateSource,
                                                    g.output, context->sampleRate);
@@ -304,56 +276,18 @@ void clearValues(float* out, uint32_t from, uint32_t to)
             ((levelDepth * levelSource + velocityGain - levelDepth) * 0.01f - g.gain) / 4.0f;
         const int32_t stage = s->stage;
         const bool capped = !isDecayOrRelease(stage);
-        const bool held =
-            blockValues(g, phase, coefficient, step, capped, out ? out + 4 * b : nullptr);
+        blockValues(g, phase, coefficient, step, capped, out ? out + 4 * b : nullptr);
         if (g.level <= phase.lower || (g.level >= phase.upper && capped))
         {
             phase.lower = 0.0f;
             phase.upper = 100.0f;
             s->stage = nextStage(stage, mode, s->gate != 0, p->FallRise);
         }
-        // A held block that kept its stage and its output leaves every input
-        // of the next block's first step as it was, unless a modulation lane
-        // moves: while the lanes hold, the later blocks repeat it (an end
-        // check that fired with the stage unchanged fires again to the same
-        // stage, and the bounds it reset no longer matter).
-        if (held && s->stage == stage && sameBits(outputBefore, g.output) &&
-            restHolds(rateInput, levelInput, b, end, rateSource, levelSource, g.output))
-        {
-            if (out)
-                for (uint32_t t = 4 * (b + 1); t < 4 * end; ++t)
-                    out[t] = g.output;
-            break;
-        }
     }
     s->level = g.level;
     s->output = g.output;
     s->gain = g.gain;
     s->gainReset = 0;
-}
-
-// The first of each block's four values of a lane, for the blocks from
-// first to end (0 elsewhere, and for a source that is the envelope's own
-// lane, which the state gives).
-__m128 blockInputs(const AM_ProcessContext* context, int32_t lane, bool own, __m128 blocks)
-{
-    const float* v = AM_ModulatorMath::laneOrZeros(context, lane);
-    const __m128 values = _mm_setr_ps(v[0], v[4], v[8], v[12]);
-    return own ? _mm_setzero_ps() : _mm_and_ps(values, blocks);
-}
-
-// The modulation inputs a call reads from the bus, by block.
-void busInputs(const Quintar_ADSRParams* p, const AM_ProcessContext* context, uint32_t first,
-               uint32_t end, float* rate, float* level)
-{
-    const __m128i index = _mm_setr_epi32(0, 1, 2, 3);
-    const __m128 blocks = _mm_castsi128_ps(
-        _mm_andnot_si128(_mm_cmplt_epi32(index, _mm_set1_epi32(static_cast<int32_t>(first))),
-                         _mm_cmplt_epi32(index, _mm_set1_epi32(static_cast<int32_t>(end)))));
-    _mm_storeu_ps(
-        rate, blockInputs(context, p->RateModSource, p->RateModSource == p->OutputLane, blocks));
-    _mm_storeu_ps(
-        level, blockInputs(context, p->LevelModSource, p->LevelModSource == p->OutputLane, blocks));
 }
 
 } // namespace
@@ -367,145 +301,5 @@ void Quintar_ADSR::process(uint32_t* chunkOffset, uint32_t* chunkLength, AM_RunR
         return;
     const uint32_t first = *chunkOffset < 4 ? *chunkOffset : 4;
     const uint32_t end = *chunkOffset + *chunkLength < 4 ? *chunkOffset + *chunkLength : 4;
-    // A call is a pure function of the parameters, the voice state, the bus
-    // inputs it reads and the context's sample rate and lane count: a voice
-    // that meets the inputs of the call before it (the voices of a chord
-    // struck at once, or a held sustain from chunk to chunk) takes its
-    // results. Calls of a single block (16-sample host periods) cost too
-    // little to pay for the comparison.
-    const bool remembered = end - first >= 2;
-    if (remembered && replayCall(p, s, first, end, context))
-        return;
     renderCall(p, s, first, end, context);
-    // The memo stays good across the short calls between: its results follow
-    // from its inputs alone.
-    if (remembered)
-        rememberResults(s, first, end, context);
-}
-
-namespace
-{
-
-// Whether n bytes at a and b are the same (n a multiple of 4), sixteen at a
-// time.
-template <size_t n>
-[[gnu::always_inline]] inline bool sameBytes(const void* a, const void* b)
-{
-    static_assert(n % 4 == 0);
-    const auto* x = static_cast<const uint8_t*>(a);
-    const auto* y = static_cast<const uint8_t*>(b);
-    __m128i difference = _mm_setzero_si128();
-    size_t i = 0;
-    for (; i + 16 <= n; i += 16)
-        difference = _mm_or_si128(
-            difference, _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(x + i)),
-                                      _mm_loadu_si128(reinterpret_cast<const __m128i*>(y + i))));
-    uint32_t tail = 0;
-    for (; i < n; i += 4)
-    {
-        uint32_t u;
-        uint32_t v;
-        std::memcpy(&u, x + i, 4);
-        std::memcpy(&v, y + i, 4);
-        tail |= u ^ v;
-    }
-    return tail == 0 &&
-           _mm_movemask_epi8(_mm_cmpeq_epi8(difference, _mm_setzero_si128())) == 0xFFFF;
-}
-
-// Copies n bytes (a multiple of 4) sixteen at a time: the compiler's own
-// copy of such small fixed sizes can be a string move, slow to start.
-template <size_t n>
-[[gnu::always_inline]] inline void copyBytes(void* to, const void* from)
-{
-    static_assert(n % 4 == 0);
-    auto* x = static_cast<uint8_t*>(to);
-    const auto* y = static_cast<const uint8_t*>(from);
-    size_t i = 0;
-    for (; i + 16 <= n; i += 16)
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(x + i),
-                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(y + i)));
-    for (; i < n; i += 4)
-    {
-        uint32_t word;
-        std::memcpy(&word, y + i, 4);
-        std::memcpy(x + i, &word, 4);
-    }
-}
-
-} // namespace
-
-[[gnu::always_inline]] inline bool
-Quintar_ADSR::CallMemo::sameInputs(const Quintar_ADSRParams* p, const Quintar_ADSRVoice* s,
-                                   uint32_t callFirst, uint32_t callEnd, uint32_t callLayout,
-                                   const AM_ProcessContext* context, const float* rate,
-                                   const float* level) const
-{
-    // The level and output move from call to call: they are looked at first.
-    return sameBytes<8>(&before, s) && first == callFirst && end == callEnd &&
-           layout == callLayout && modSourceCount == context->modSourceCount &&
-           sameBytes<4>(&sampleRate, &context->sampleRate) &&
-           sameBytes<sizeof before>(&before, s) && sameBytes<sizeof params>(&params, p) &&
-           sameBytes<sizeof rateInputs>(rateInputs, rate) &&
-           sameBytes<sizeof levelInputs>(levelInputs, level);
-}
-
-bool Quintar_ADSR::replayCall(const Quintar_ADSRParams* p, Quintar_ADSRVoice* s, uint32_t first,
-                              uint32_t end, AM_ProcessContext* context)
-{
-    float rateInputs[4];
-    float levelInputs[4];
-    busInputs(p, context, first, end, rateInputs, levelInputs);
-    CallMemo& m = callMemo;
-    const uint32_t layout = (context->modValues ? 1u : 0u) | (context->laneActivity ? 2u : 0u);
-    if (m.valid && m.sameInputs(p, s, first, end, layout, context, rateInputs, levelInputs))
-    {
-        // A held state (the usual case) already holds the bits to copy.
-        if (!m.unchanged)
-            copyBytes<sizeof m.after>(s, &m.after);
-        if (float* out = AM_ModulatorMath::laneValues(context, p->OutputLane))
-        {
-            if (first == 0 && end == 4)
-                copyBytes<sizeof m.values>(out, m.values);
-            else
-                std::memcpy(out + 4 * first, m.values + 4 * first,
-                            sizeof(float) * 4 * (end - first));
-        }
-        if (uint32_t* activity = m.activity(context))
-            *activity = m.activityValue;
-        return true;
-    }
-    m.valid = false;
-    m.first = first;
-    m.end = end;
-    m.layout = layout;
-    m.modSourceCount = context->modSourceCount;
-    m.sampleRate = context->sampleRate;
-    copyBytes<sizeof m.params>(&m.params, p);
-    copyBytes<sizeof m.before>(&m.before, s);
-    std::memcpy(m.rateInputs, rateInputs, sizeof rateInputs);
-    std::memcpy(m.levelInputs, levelInputs, sizeof levelInputs);
-    return false;
-}
-
-void Quintar_ADSR::rememberResults(const Quintar_ADSRVoice* s, uint32_t first, uint32_t end,
-                                   AM_ProcessContext* context)
-{
-    CallMemo& m = callMemo;
-    copyBytes<sizeof m.after>(&m.after, s);
-    m.unchanged = std::memcmp(&m.after, &m.before, sizeof m.after) == 0;
-    if (const float* out = AM_ModulatorMath::laneValues(context, m.params.OutputLane))
-        std::memcpy(m.values + 4 * first, out + 4 * first, sizeof(float) * 4 * (end - first));
-    const uint32_t* activity = m.activity(context);
-    m.activityValue = activity ? *activity : 0;
-    m.valid = true;
-}
-
-uint32_t* Quintar_ADSR::CallMemo::activity(AM_ProcessContext* context) const
-{
-    const int32_t lane = params.OutputLane;
-    return context->laneActivity && lane >= 0 &&
-                   static_cast<uint32_t>(lane) < context->modSourceCount
-               ? &context->laneActivity[lane]
-               : nullptr;
 }

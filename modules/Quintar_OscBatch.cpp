@@ -5,6 +5,7 @@
 #include "modules/Quintar_OscBatchKernel.h"
 
 #include "AudioModulesFrame/framework/AM_AudioObject.h"
+#include "AudioModulesFrame/framework/AM_FastPaths.h"
 #include "AudioModulesFrame/framework/AM_ProcessContext.h"
 #include "modules/Quintar_Osc.h"
 #include "modules/Quintar_OscSourceList.h"
@@ -125,7 +126,7 @@ static_assert(offsetof(Quintar_OscParams, Ramp2Source) - offsetof(Quintar_OscPar
 
 bool Quintar_OscBatch::canDefer(const AM_RunRecord& record, const AM_ProcessContext&)
 {
-    if (!g_deferring.load(std::memory_order_relaxed))
+    if (!g_deferring.load(std::memory_order_relaxed) || !AM_FastPaths::on(AM_FastPaths::kOscBatch))
         return false;
     if (record.process == &Quintar_Osc::processVoice)
         nextCalibrated = true;
@@ -182,10 +183,10 @@ void Quintar_OscBatch::deferVoice(uint32_t* chunkOffset, uint32_t* chunkLength,
     if (count == 0)
         batching = batchWidth() > 0;
     // The first call of the chunk lends the others its settings.
-    const Call* shared =
-        count > 0 && valid[0] && Quintar_OscVoice::canShareSetUp(calls[0], *record, nextCalibrated)
-            ? &calls[0]
-            : nullptr;
+    const Call* shared = count > 0 && valid[0] && AM_FastPaths::on(AM_FastPaths::kOscSharedSetUp) &&
+                                 Quintar_OscVoice::canShareSetUp(calls[0], *record, nextCalibrated)
+                             ? &calls[0]
+                             : nullptr;
     valid[count] = Quintar_OscVoice::setUpCall(calls[count], *chunkOffset, *chunkLength, record,
                                                context, nextCalibrated, shared, batching);
     ++count;

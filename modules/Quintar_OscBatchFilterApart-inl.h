@@ -22,19 +22,6 @@ namespace Quintar_OscBatchKernel
 namespace HWY_NAMESPACE
 {
 
-// Ladder stage `Stage` of a frame's filter step in the pipeline of
-// FilterStepsApart: its output from the stage before's, which fw kept from
-// the pass before, and at once its new state (for the last stage also the
-// feedback high-pass's).
-template <int32_t Stage>
-HWY_INLINE void ApartStage(const FilterRows& f, V h, FilterWork& fw)
-{
-    FilterLadder(f, Stage, fw);
-    fw.s[Stage] = StageState(fw.y[Stage], fw.s[Stage]);
-    if constexpr (Stage == 3)
-        HighPassStates(fw.y[3], h, fw.s[4], fw.s[5]);
-}
-
 // One pass of the pipeline: the last stage of frame `frame` - 3, the third
 // of frame - 2, the second of frame - 1 and the first of frame itself (those
 // that exist: the pipeline fills and drains at the ends). The stages take
@@ -47,20 +34,20 @@ HWY_INLINE void ApartPass(const FilterRows& f, V x, V gain, V h, Workspace& w, i
                           int32_t osShift, bool decimate, FilterWork& fw)
 {
     if constexpr (Last)
-        ApartStage<3>(f, h, fw);
+        LadderStage<3>(f, h, fw);
     if (decimate)
         DecimateRow(w, w.oversampledLeft, w.outputLeft, 0, frame);
     if constexpr (Third)
-        ApartStage<2>(f, h, fw);
+        LadderStage<2>(f, h, fw);
     if constexpr (Second)
-        ApartStage<1>(f, h, fw);
+        LadderStage<1>(f, h, fw);
     if (decimate)
         DecimateRow(w, w.oversampledRight, w.outputRight, 1, frame);
     if constexpr (First)
     {
         const V dither = DitherOf(Get(w.white[frame >> osShift]));
         FeedbackFreeInput(FilterInputTerm(f, x, gain, dither), fw);
-        ApartStage<0>(f, h, fw);
+        LadderStage<0>(f, h, fw);
     }
 }
 
@@ -69,7 +56,7 @@ HWY_INLINE void ApartPass(const FilterRows& f, V x, V gain, V h, Workspace& w, i
 // the same fixed ones), the input gain is the ramp's fixed value, and each
 // frame's dither is made from its sample's white noise (DitherOf, as for
 // the staggered loop). With k = +0 the input of a step is u0 itself (see
-// FilterEstimate), so a stage waits only for the stage before it in the
+// FeedbackFreeInput), so a stage waits only for the stage before it in the
 // same frame and for its own state: the steps run as a pipeline of the four
 // stages, each pass taking every stage of a different frame, and the chain
 // of one frame's stages no longer sets the pace. At 2x oversampling the passes also

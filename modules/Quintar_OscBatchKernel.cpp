@@ -26,6 +26,7 @@
 #include "hwy/foreach_target.h" // IWYU pragma: keep
 #include "hwy/highway.h"
 
+#include "AudioModulesFrame/framework/AM_FastPaths.h"
 #include "modules/Quintar_OscBatchDecimator-inl.h"
 #include "modules/Quintar_OscBatchFilterApart-inl.h"
 #include "modules/Quintar_OscBatchKernel.h"
@@ -134,19 +135,14 @@ HWY_INLINE void VoiceLags(Workspace& w, const Plan& plan)
 
 // Oscillator lane L of one sample; its outputs go into the rows only when
 // both lanes have stepped (each reads the other's output of the sample
-// before). Fixed: the lane's plan is the FixedOscillatorPlan.
-template <bool Fixed = false>
+// before).
 HWY_INLINE void VoiceOscillator(Workspace& w, const Plan& plan, int32_t L, bool all,
                                 OscillatorOut& result)
 {
     const OscillatorPlan& lanePlan = plan.oscillatorPlan[L];
     result.wrote = all || lanePlan.observed;
-    if constexpr (Fixed)
-        OscillatorStep(w.oscillator[L], FixedOscillatorPlan{lanePlan.observed}, w, L,
-                       plan.oscillator[L], result.wrote, result.raw, result.out);
-    else
-        OscillatorStep(w.oscillator[L], lanePlan, w, L, plan.oscillator[L], result.wrote,
-                       result.raw, result.out);
+    OscillatorStep(w.oscillator[L], lanePlan, w, L, plan.oscillator[L], result.wrote, result.raw,
+                   result.out);
 }
 
 HWY_INLINE void PutOscillators(Workspace& w, const OscillatorOut (&results)[kLiveLanes])
@@ -216,20 +212,19 @@ HWY_INLINE void VoiceSources(Workspace& w, const Plan& plan, bool all)
 // The terms and inputs of filter lane 1 for one sample that are not fixed
 // for the call, into frame slot `slot`, by the operations of the voice's
 // own filter step.
-// Fixed: the filter's input, cutoff and resonance are all fixed.
-template <bool Calibrated, bool Fixed = false>
+template <bool Calibrated>
 HWY_INLINE void FilterInputs(Workspace& w, const Plan& plan, int32_t slot)
 {
     const D d;
     FilterRows& f = w.filterFrames[slot];
-    if (!Fixed && !plan.filter.xFixed)
+    if (!plan.filter.xFixed)
         Put(f.x, hn::Add(hn::Load(d, plan.filterIn), hn::Load(d, plan.filterInB)));
-    if (!Fixed && !plan.filter.resonanceFixed)
+    if (!plan.filter.resonanceFixed)
         ResonanceTerms(hn::Add(Get(w.ramp[kRampResonance][0]),
                                hn::Mul(Get(w.resonanceDepth), hn::Load(d, plan.resonance))),
                        f);
     Put(w.filterWhite[slot], DitherOf(Get(w.sources[S::kWhite])));
-    if (!Fixed && !plan.filter.cutoffFixed)
+    if (!plan.filter.cutoffFixed)
     {
         const V cutoff = CutoffOf<Calibrated>(w, plan);
         const V g = CoefficientOf<Calibrated>(cutoff, w, plan);
@@ -237,7 +232,7 @@ HWY_INLINE void FilterInputs(Workspace& w, const Plan& plan, int32_t slot)
         Put(w.lastG, g);
         CutoffTerms(g, f);
     }
-    if (!Fixed && !(plan.filter.cutoffFixed && plan.filter.resonanceFixed))
+    if (!(plan.filter.cutoffFixed && plan.filter.resonanceFixed))
         FeedbackTerm(Get(w.highPass), f);
     Put(w.filterGain[slot], Get(w.ramp[kRampInputGain][0]));
     Put(w.filterCompensation[slot], Get(w.ramp[kRampGainCompensation][0]));
@@ -398,8 +393,7 @@ void RenderInOrder(Workspace& w, Plan& plan, int32_t frames, int32_t osShift)
 // One pass of the staggered loop: the sources of frame `frame`, the output
 // of frame - 2 and the filter step of frame - 1, the pieces of the filter
 // step put between the others so that their work fills the time the
-// filter's chain of dependent operations takes. Fixed: both oscillator
-// lanes and the filter have every term fixed (see fixedThroughout).
+// filter's chain of dependent operations takes.
 // Direct: no output source is a filter output, so the pass takes the
 // output of frame `frame` itself straight from its sources (what the
 // filter step writes cannot change it), without the frame slots.
@@ -410,31 +404,31 @@ void RenderInOrder(Workspace& w, Plan& plan, int32_t frames, int32_t osShift)
 // thin fills the chain's waits best).
 constexpr int32_t kDecimationLag = 3;
 
-template <bool Calibrated, bool Fixed, bool FeedbackFree>
+template <bool Calibrated>
 HWY_INLINE void StaggeredPass(Workspace& w, Plan& plan, int32_t frame, int32_t osShift, bool direct,
                               bool decimating)
 {
     const int32_t slot = (frame - 1) & 1;
     const FilterRows& f = w.filterFrames[slot];
+    const V h = Get(w.highPass);
     FilterWork fw;
     EnterFrame(w, plan, frame, osShift);
     moveSources(plan);
-    FilterEstimate<FeedbackFree>(f, Get(f.x), Get(w.filterGain[slot]), Get(w.filterWhite[slot]), w,
-                                 fw);
+    FilterEstimate(f, Get(f.x), Get(w.filterGain[slot]), Get(w.filterWhite[slot]), w, fw);
     VoiceLags(w, plan);
-    FilterLadder(f, 0, fw);
+    LadderStage<0>(f, h, fw);
     OscillatorOut results[kLiveLanes];
-    VoiceOscillator<Fixed>(w, plan, 0, false, results[0]);
-    VoiceOscillator<Fixed>(w, plan, 1, false, results[1]);
+    VoiceOscillator(w, plan, 0, false, results[0]);
+    VoiceOscillator(w, plan, 1, false, results[1]);
     PutOscillators(w, results);
-    FilterLadder(f, 1, fw);
+    LadderStage<1>(f, h, fw);
     if (decimating && frame >= kDecimationLag)
         DecimateRow(w, w.oversampledLeft, w.outputLeft, 0, frame - kDecimationLag);
     VoiceModifiers(w, plan, false);
-    FilterLadder(f, 2, fw);
+    LadderStage<2>(f, h, fw);
     if (decimating && frame >= kDecimationLag)
         DecimateRow(w, w.oversampledRight, w.outputRight, 1, frame - kDecimationLag);
-    FilterInputs<Calibrated, Fixed>(w, plan, frame & 1);
+    FilterInputs<Calibrated>(w, plan, frame & 1);
     if (direct)
     {
         OutputSample(w, plan.out1, plan.out1B, plan.out2, plan.out2B, frame);
@@ -444,7 +438,7 @@ HWY_INLINE void StaggeredPass(Workspace& w, Plan& plan, int32_t frame, int32_t o
         KeepOutputSources(w, plan, frame);
         OutputStage(w, frame - 2);
     }
-    FilterLadder(f, 3, fw);
+    LadderStage<3>(f, h, fw);
     FilterFinish(f, Get(w.filterCompensation[slot]), plan.filter.lowObserved,
                  plan.filter.highObserved, w, fw);
     if (!direct)
@@ -459,7 +453,7 @@ HWY_INLINE void StaggeredPass(Workspace& w, Plan& plan, int32_t frame, int32_t o
 // blocker frame by frame in order either way.
 // Gives the number of oversampled frames it decimated already (the first
 // ones, an even number; see StaggeredPass).
-template <bool Calibrated, bool Fixed, bool FeedbackFree>
+template <bool Calibrated>
 int32_t RenderStaggered(Workspace& w, Plan& plan, int32_t frames, int32_t osShift)
 {
     const int32_t last = frames - 1;
@@ -476,7 +470,7 @@ int32_t RenderStaggered(Workspace& w, Plan& plan, int32_t frames, int32_t osShif
     // The pass with the last sources is the one pass not in the loop, so
     // that the loop's passes compute what is observed only.
     for (int32_t frame = 2; frame < last; ++frame)
-        StaggeredPass<Calibrated, Fixed, FeedbackFree>(w, plan, frame, osShift, direct, decimating);
+        StaggeredPass<Calibrated>(w, plan, frame, osShift, direct, decimating);
     SourcesStage<Calibrated>(w, plan, last, osShift, true);
     if (!direct)
         OutputStage(w, last - 2);
@@ -499,7 +493,8 @@ void FixedPositions(Workspace& w, const Plan& plan, int32_t first, int32_t end)
     {
         OscillatorRows& o = w.oscillator[L];
         const FixedOscillatorPlan lanePlan{plan.oscillatorPlan[L].observed};
-        const V increment = Get(o.increment2);
+        V pm;
+        const V increment = OscillatorIncrement(o, lanePlan, w, L, plan.oscillator[L], pm);
         V accumulator = Get(o.accumulator);
         for (int32_t frame = first; frame < end; ++frame)
         {
@@ -509,9 +504,8 @@ void FixedPositions(Workspace& w, const Plan& plan, int32_t first, int32_t end)
             V phi;
             V q;
             M second;
-            Put(w.tablePosition[L][frame],
-                TablePosition(o, lanePlan, w, L, plan.oscillator[L], accumulator, hn::Zero(D()),
-                              phi, q, second));
+            Put(w.tablePosition[L][frame], TablePosition(o, lanePlan, w, L, plan.oscillator[L],
+                                                         accumulator, pm, phi, q, second));
         }
         Put(o.accumulator, accumulator);
     }
@@ -522,30 +516,27 @@ void FixedPositions(Workspace& w, const Plan& plan, int32_t first, int32_t end)
 HWY_INLINE void FixedWave(const Workspace& w, const Plan& plan, int32_t L, int32_t frame,
                           OscillatorOut& result)
 {
-    const OscillatorRows& o = w.oscillator[L];
-    result.wrote = plan.oscillatorPlan[L].observed;
+    const FixedOscillatorPlan lanePlan{plan.oscillatorPlan[L].observed};
+    result.wrote = lanePlan.observed;
     if (!result.wrote)
         return;
-    const V value = TableValue(o, Get(w.tablePosition[L][frame]));
-    result.raw = RawOf(value, Get(o.window1[0]), Get(o.window2));
-    result.out = hn::Mul(result.raw, Get(o.level));
+    // Fixed windows read neither the phase nor the position in the half.
+    const V none = hn::Zero(D());
+    OscillatorWave(w.oscillator[L], lanePlan, w, L, plan.oscillator[L],
+                   Get(w.tablePosition[L][frame]), none, none, hn::MaskFromVec(none), result.raw,
+                   result.out);
 }
 
 // A pass of the frames with the filter apart (see filterApart): the
 // sources of frame `frame` and its output straight from them. Fixed: both
-// oscillator lanes have every term fixed. Idle: the pass is not one of
-// the call's first two frames, and the modifiers leave every source as it
-// was (see modifiersIdle).
-template <bool Fixed, bool Idle>
+// oscillator lanes have every term fixed.
+template <bool Fixed>
 HWY_INLINE void UnfilteredPass(Workspace& w, Plan& plan, int32_t frame, int32_t osShift,
                                const float* const (&outs)[4], V dcCoefficient, DcState& dc)
 {
     EnterFrame(w, plan, frame, osShift);
     moveSources(plan);
-    // Settled lags gave the values in their rows already with the first
-    // frame's step.
-    if (!plan.lagsSettled)
-        VoiceLags(w, plan);
+    VoiceLags(w, plan);
     OscillatorOut results[kLiveLanes];
     for (int32_t L = 0; L < kLiveLanes; ++L)
     {
@@ -555,8 +546,7 @@ HWY_INLINE void UnfilteredPass(Workspace& w, Plan& plan, int32_t frame, int32_t 
             VoiceOscillator(w, plan, L, false, results[L]);
     }
     PutOscillators(w, results);
-    if constexpr (!Idle)
-        VoiceModifiers(w, plan, false);
+    VoiceModifiers(w, plan, false);
     V left;
     V right;
     OutputPair(outs, left, right);
@@ -570,7 +560,7 @@ HWY_INLINE void UnfilteredPass(Workspace& w, Plan& plan, int32_t frame, int32_t 
 // frame, so its steps may wait until the other frames are done; out of the
 // frame loop, they no longer make it wait for their chain. Gives the number
 // of oversampled frames decimated already (the first ones, an even number).
-template <bool Calibrated, bool Fixed, bool Idle>
+template <bool Calibrated, bool Fixed>
 int32_t RenderFilterApart(Workspace& w, Plan& plan, int32_t frames, int32_t osShift)
 {
     const int32_t last = frames - 1;
@@ -586,7 +576,7 @@ int32_t RenderFilterApart(Workspace& w, Plan& plan, int32_t frames, int32_t osSh
     const V dcCoefficient = Get(w.dcCoefficient);
     DcState dc = LoadDc(w);
     for (int32_t frame = 2; frame < last; ++frame)
-        UnfilteredPass<Fixed, Idle>(w, plan, frame, osShift, outs, dcCoefficient, dc);
+        UnfilteredPass<Fixed>(w, plan, frame, osShift, outs, dcCoefficient, dc);
     StoreDc(dc, w);
     SourcesStage<Calibrated>(w, plan, last, osShift, true);
     const int32_t decimated = FilterStepsApart(w, last, osShift);
@@ -606,44 +596,13 @@ bool filterApart(const Plan& plan)
            !fp.lowObserved && !fp.highObserved && !plan.rampMoving[kRampInputGain][0];
 }
 
-// Whether every step of both lags leaves them as they are: each reads a
-// source that stays put and its step from the state it starts the call
-// with gives that state's bits again.
-bool lagsSettled(const Call& c, const Workspace& w, const Plan& plan)
-{
-    const DU du;
-    for (int32_t L = 0; L < kLiveLanes; ++L)
-    {
-        if (!staysPut(c.lagSrc.index[L]))
-            return false;
-        const V lag = Get(w.lag[L]);
-        const V next =
-            LagStep(hn::Load(D(), plan.lagIn[L]), lag, Get(w.lagAttack[L]), Get(w.lagRelease[L]));
-        if (!hn::AllTrue(du, hn::Eq(hn::BitCast(du, next), hn::BitCast(du, lag))))
-            return false;
-    }
-    return true;
-}
-
-// Whether the modifiers change nothing after a call's first frame: no
-// selector reads the quantiser, inverter, rectifier or the multiples (so
-// they are computed for the last frame only), and the sample-and-hold's
-// trigger stays put, so that from the second frame on the trigger equals
-// the one before and nothing is taken.
-bool modifiersIdle(const Call& c, const Plan& plan)
-{
-    return staysPut(c.sampleHoldTrigger) && !plan.quantiserObserved && !plan.inverterObserved &&
-           !plan.rectifierObserved && !plan.multipleObserved[0] && !plan.multipleObserved[1];
-}
-
-// Whether both oscillator lanes and the filter's input, cutoff and
-// resonance have every term fixed for the call: the staggered loop then
-// runs without the tests of the plan's flags.
-bool fixedThroughout(const Plan& plan)
+// Whether both oscillator lanes have every term fixed for the call (the
+// filter of a call whose filter runs apart has too): their table positions
+// can then be worked out ahead of the frames (FixedPositions).
+bool oscillatorsFixed(const Plan& plan)
 {
     return FixedOscillatorPlan::matches(plan.oscillatorPlan[0]) &&
-           FixedOscillatorPlan::matches(plan.oscillatorPlan[1]) && plan.filter.xFixed &&
-           plan.filter.cutoffFixed && plan.filter.resonanceFixed;
+           FixedOscillatorPlan::matches(plan.oscillatorPlan[1]);
 }
 
 template <bool Calibrated>
@@ -653,26 +612,21 @@ void Render(Call* const* calls, int32_t count, Workspace& w)
     loadGroup(calls, count, lanes, w);
     Plan plan;
     planGroup<Calibrated>(calls, count, lanes, w, plan);
-    plan.lagsSettled = lagsSettled(Quintar_OscVoice::settingsOf(*calls[0]), w, plan);
     const uint32_t blocks = calls[0]->blocks;
     const int32_t os = calls[0]->os;
     const int32_t osShift = os == 4 ? 2 : 1;
     const auto frames = static_cast<int32_t>(16 * blocks) * os;
     int32_t decimated = 0;
-    const bool apart = plan.staggered && filterApart(plan);
-    if (apart && fixedThroughout(plan) &&
-        modifiersIdle(Quintar_OscVoice::settingsOf(*calls[0]), plan))
-        decimated = RenderFilterApart<Calibrated, true, true>(w, plan, frames, osShift);
-    else if (apart && fixedThroughout(plan))
-        decimated = RenderFilterApart<Calibrated, true, false>(w, plan, frames, osShift);
+    const bool staggered = plan.staggered && AM_FastPaths::on(AM_FastPaths::kOscBatchStaggered);
+    const bool fixed = oscillatorsFixed(plan) && AM_FastPaths::on(AM_FastPaths::kOscBatchFixed);
+    const bool apart =
+        staggered && filterApart(plan) && AM_FastPaths::on(AM_FastPaths::kOscBatchFilterApart);
+    if (apart && fixed)
+        decimated = RenderFilterApart<Calibrated, true>(w, plan, frames, osShift);
     else if (apart)
-        decimated = RenderFilterApart<Calibrated, false, false>(w, plan, frames, osShift);
-    else if (plan.staggered && fixedThroughout(plan) && plan.filter.feedbackFree)
-        decimated = RenderStaggered<Calibrated, true, true>(w, plan, frames, osShift);
-    else if (plan.staggered && fixedThroughout(plan))
-        decimated = RenderStaggered<Calibrated, true, false>(w, plan, frames, osShift);
-    else if (plan.staggered)
-        decimated = RenderStaggered<Calibrated, false, false>(w, plan, frames, osShift);
+        decimated = RenderFilterApart<Calibrated, false>(w, plan, frames, osShift);
+    else if (staggered)
+        decimated = RenderStaggered<Calibrated>(w, plan, frames, osShift);
     else
         RenderInOrder<Calibrated>(w, plan, frames, osShift);
     Decimate(w, decimated, frames, os);

@@ -99,9 +99,6 @@ struct Plan
     bool staggered;
     int32_t filterOuts[4];
     int32_t filterOutCount;
-    // Both lags read sources that stay put and stand where a step leaves
-    // them (see lagsSettled).
-    bool lagsSettled;
 };
 
 // The bus-fed sources a selector may name, by their index in fedTarget:
@@ -126,16 +123,6 @@ bool staysPut(int32_t source)
 void planRamps(Workspace& w, Plan& plan)
 {
     plan.movingRamps = 0;
-    if (w.rampStepsClear)
-    {
-        // Every step is +0: no ramp moves, each takes its value plus +0.
-        std::memset(plan.rampMoving, 0, sizeof plan.rampMoving);
-        const V zero = hn::Zero(D());
-        for (int32_t r = 0; r < kRampCount; ++r)
-            for (int32_t L = 0; L < (r >= kRampCutoff ? 1 : kLiveLanes); ++L)
-                Put(w.ramp[r][L], hn::Add(Get(w.ramp[r][L]), zero));
-        return;
-    }
     for (int32_t r = 0; r < kRampCount; ++r)
     {
         const int32_t liveLanes = r >= kRampCutoff ? 1 : kLiveLanes;
@@ -198,14 +185,9 @@ void planOscillator(const Call& c, int32_t L, const bool* used, Workspace& w, Pl
                                                        hn::Load(d, plan.oscillator[L].fractal))),
                                        hn::Zero(d))));
 
-    if (!w.switchesKnown)
-    {
-        bool switches = false;
-        for (int32_t i = 0; i < C::kShapeCoefficients; ++i)
-            switches = switches || anyBitsSet(o.shapeDelta[i]);
-        w.shapeSwitches[L] = switches;
-    }
-    op.switches = w.shapeSwitches[L];
+    op.switches = false;
+    for (int32_t i = 0; i < C::kShapeCoefficients; ++i)
+        op.switches = op.switches || anyBitsSet(o.shapeDelta[i]);
     op.shapeFixed =
         staysPut(c.pdSrc.index[L]) && fixedRamp(kRampPDAmount) && fixedRamp(kRampPDModDepth);
     // The second shape's terms only where some voice switches to it (the
@@ -410,7 +392,6 @@ void planGroup(Call* const* calls, int32_t count, size_t lanes, Workspace& w, Pl
     planRamps(w, plan);
     for (int32_t L = 0; L < kLiveLanes; ++L)
         planOscillator(c, L, used, w, plan);
-    w.switchesKnown = true;
     planFilter<Calibrated>(c, w, plan);
     planStagger(c, plan);
 }

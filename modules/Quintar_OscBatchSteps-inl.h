@@ -216,56 +216,60 @@ HWY_INLINE V RawOf(V value, V w1, V w2)
     return hn::Sub(hn::Mul(hn::Mul(hn::Add(value, one), w1), w2), one);
 }
 
-// One sample of one oscillator lane: advances the accumulator and, when
-// asked, gives the raw wave and the levelled output. The plan is an
+// The step of one oscillator lane is made of three pieces, which every
+// form of it uses: OscillatorIncrement (the accumulator's step),
+// TablePosition (the phase to the table position) and OscillatorWave (the
+// table value, the windows and the level). OscillatorStep runs them in a
+// row; the frame loop with fixed positions (FixedPositions in the batch
+// loop) runs the first two ahead of the frames and the third with each.
+
+// The accumulator's step of oscillator lane L this sample; pm is the
+// phase-modulation amount where it is not fixed (else zero). The plan is an
 // OscillatorPlan or a FixedOscillatorPlan.
 template <typename LanePlan>
-HWY_INLINE void OscillatorStep(OscillatorRows& o, const LanePlan& plan, const Workspace& w,
-                               int32_t L, const OscillatorInputs& in, bool outputs, V& raw, V& out)
+HWY_INLINE V OscillatorIncrement(const OscillatorRows& o, const LanePlan& plan, const Workspace& w,
+                                 int32_t L, const OscillatorInputs& in, V& pm)
 {
     const D d;
     const V one = Constant(1.0f);
     const V hundredth = Constant(0.01f);
-    V pm = hn::Zero(d);
-    V inc;
+    pm = hn::Zero(d);
     if (plan.incrementFixed)
+        return Get(o.increment2);
+    V relativeIncrement;
+    V linearTerm;
+    if (plan.pmFixed)
     {
-        inc = Get(o.increment2);
+        relativeIncrement = Get(o.relativeIncrement);
+        linearTerm = Get(o.linearTerm);
     }
     else
     {
-        V relativeIncrement;
-        V linearTerm;
-        if (plan.pmFixed)
-        {
-            relativeIncrement = Get(o.relativeIncrement);
-            linearTerm = Get(o.linearTerm);
-        }
-        else
-        {
-            pm = hn::Mul(hn::Mul(Get(w.ramp[kRampPhaseModDepth][L]), hundredth),
-                         hn::Load(d, in.phase));
-            relativeIncrement =
-                hn::Mul(hn::Add(one, hn::Mul(Get(o.relativeScale), pm)), Get(o.increment));
-            linearTerm = hn::Mul(Get(o.linearScale), pm);
-        }
-        const V fm = plan.fmFixed
-                         ? Get(o.fm)
-                         : Pow2(hn::Mul(hn::Mul(Get(w.ramp[kRampFreqModDepth][L]), Get(o.fmScale)),
-                                        hn::Load(d, in.frequency)));
-        inc = hn::Add(hn::Mul(relativeIncrement, fm), linearTerm);
+        pm = hn::Mul(hn::Mul(Get(w.ramp[kRampPhaseModDepth][L]), hundredth), hn::Load(d, in.phase));
+        relativeIncrement =
+            hn::Mul(hn::Add(one, hn::Mul(Get(o.relativeScale), pm)), Get(o.increment));
+        linearTerm = hn::Mul(Get(o.linearScale), pm);
     }
-    const V accumulator = hn::Add(Get(o.accumulator), inc);
-    Put(o.accumulator, accumulator);
-    if (!outputs)
-        return;
+    const V fm = plan.fmFixed
+                     ? Get(o.fm)
+                     : Pow2(hn::Mul(hn::Mul(Get(w.ramp[kRampFreqModDepth][L]), Get(o.fmScale)),
+                                    hn::Load(d, in.frequency)));
+    return hn::Add(hn::Mul(relativeIncrement, fm), linearTerm);
+}
 
-    V phi;
-    V q;
-    M second;
-    const V position = TablePosition(o, plan, w, L, in, accumulator, pm, phi, q, second);
+// The raw wave and the levelled output of oscillator lane L at a table
+// position, with the wrapped phase phi, the position q in the half of the
+// cycle and which half that TablePosition gave (read only by windows that
+// are not fixed).
+template <typename LanePlan>
+HWY_INLINE void OscillatorWave(const OscillatorRows& o, const LanePlan& plan, const Workspace& w,
+                               int32_t L, const OscillatorInputs& in, V position, V phi, V q,
+                               M second, V& raw, V& out)
+{
+    const D d;
+    const V one = Constant(1.0f);
+    const V hundredth = Constant(0.01f);
     const V value = TableValue(o, position);
-
     V w1;
     if (plan.window1Fixed[0] && plan.window1Fixed[1])
     {
@@ -293,6 +297,24 @@ HWY_INLINE void OscillatorStep(OscillatorRows& o, const LanePlan& plan, const Wo
                                       hn::Load(d, in.volume))),
                       hn::Zero(d));
     out = hn::Mul(raw, level);
+}
+
+// One sample of one oscillator lane: advances the accumulator and, when
+// asked, gives the raw wave and the levelled output.
+template <typename LanePlan>
+HWY_INLINE void OscillatorStep(OscillatorRows& o, const LanePlan& plan, const Workspace& w,
+                               int32_t L, const OscillatorInputs& in, bool outputs, V& raw, V& out)
+{
+    V pm;
+    const V accumulator = hn::Add(Get(o.accumulator), OscillatorIncrement(o, plan, w, L, in, pm));
+    Put(o.accumulator, accumulator);
+    if (!outputs)
+        return;
+    V phi;
+    V q;
+    M second;
+    const V position = TablePosition(o, plan, w, L, in, accumulator, pm, phi, q, second);
+    OscillatorWave(o, plan, w, L, in, position, phi, q, second, raw, out);
 }
 
 // ((1 - X) C + X) (A + B) + ((Y - 1) D + 1) (E + F), clamped to -10 .. 10.
@@ -404,10 +426,12 @@ HWY_INLINE void FeedbackTerm(V h, FilterRows& f)
 }
 
 // The values one step of filter lane 1 carries from piece to piece: the
-// pieces (FilterEstimate, FilterLadder, FilterFinish) are the step cut at its
-// saturations, so that a caller can put other work between them while
-// each waits for the one before (the step is one long chain of dependent
-// operations).
+// pieces (FilterEstimate, LadderStage<0> .. <3>, FilterFinish) are the step
+// cut at its saturations, so that a caller can put other work between them
+// while each waits for the one before (the step is one long chain of
+// dependent operations), or run the stages of several frames' steps as a
+// pipeline (FilterStepsApart). Every form of the step is made of these
+// pieces.
 //
 // The chain is kept short by three rewrites that give the voice's own bits:
 // the estimate is negated by multiplying with -h rather than subtracted from
@@ -419,7 +443,7 @@ HWY_INLINE void FeedbackTerm(V h, FilterRows& f)
 // exactly). u and y[1] themselves are still made as the voice makes them.
 struct FilterWork
 {
-    V s[6];
+    V s[6]; // the states: as the step found them, each stage's new once it ran
     V u0;
     V u;
     V quarterU; // u x 0.25
@@ -462,7 +486,14 @@ HWY_INLINE void HighPassStates(V y3, V h, V& s4, V& s5)
     s5 = hn::Sub(hn::Sub(twoHp1, hn::Mul(hn::Sub(hp1, s5), twoH)), s5);
 }
 
-// The input of a step without feedback (see FilterEstimate): u is u0.
+// The input of a step without feedback, k +0 in every lane: u is u0. The
+// saturation is finite (its clamp turns even NaN into a bound), so k T(fb)
+// is +0 or -0, and u0 minus either is u0 itself unless u0 is -0; u0 never
+// is, as the dither term is never -0 (the white noise is a difference that
+// rounds an exact zero to +0, and 0.0001 keeps its sign) and a sum is -0
+// only when both terms are. Such a step takes u = u0 without the estimate,
+// the same bits without the long chain of dependent operations from the
+// state to u.
 HWY_INLINE void FeedbackFreeInput(V u0, FilterWork& fw)
 {
     fw.u = u0;
@@ -470,25 +501,12 @@ HWY_INLINE void FeedbackFreeInput(V u0, FilterWork& fw)
 }
 
 // The input term and the estimate of the feedback.
-// FeedbackFree: k is +0 in every lane. The saturation is finite (its clamp
-// turns even NaN into a bound), so k T(fb) is +0 or -0, and u0 minus either
-// is u0 itself unless u0 is -0; u0 never is, as the dither term is never -0
-// (the white noise is a difference that rounds an exact zero to +0, and
-// 0.0001 keeps its sign) and a sum is -0 only when both terms are. The
-// step then takes u = u0 without the estimate, the same bits without the
-// long chain of dependent operations from the state to u.
-template <bool FeedbackFree = false>
 HWY_INLINE void FilterEstimate(const FilterRows& f, V x, V gain, V white, const Workspace& w,
                                FilterWork& fw)
 {
     fw.u0 = FilterInputTerm(f, x, gain, white);
     for (int32_t i = 0; i < 6; ++i)
         fw.s[i] = Get(w.filter[i]);
-    if constexpr (FeedbackFree)
-    {
-        FeedbackFreeInput(fw.u0, fw);
-        return;
-    }
     const V h = Get(w.highPass);
     const V gG1 = Get(f.gG1);
     const V e1 = hn::Add(hn::Mul(Saturate(fw.u0), Get(f.g)), fw.s[0]);
@@ -503,9 +521,14 @@ HWY_INLINE void FilterEstimate(const FilterRows& f, V x, V gain, V white, const 
     fw.u = hn::Sub(fw.u0, hn::Mul(Get(f.k), saturated));
 }
 
-// Ladder stage `stage` (0 .. 3) of the step.
-HWY_INLINE void FilterLadder(const FilterRows& f, int32_t stage, FilterWork& fw)
+// Ladder stage `Stage` (0 .. 3) of the step: its output from the stage
+// before's and at once its new state (for the last stage also the feedback
+// high-pass's, h its coefficient). A stage reads only its own state, so the
+// new one may replace it before the next stage runs.
+template <int32_t Stage>
+HWY_INLINE void LadderStage(const FilterRows& f, V h, FilterWork& fw)
 {
+    constexpr int32_t stage = Stage;
     V in;
     V scale;
     switch (stage)
@@ -529,25 +552,22 @@ HWY_INLINE void FilterLadder(const FilterRows& f, int32_t stage, FilterWork& fw)
     }
     const V sum = hn::Add(hn::Mul(scale, in), fw.s[stage]);
     fw.y[stage] = hn::Mul(sum, Get(f.G1));
-    if (stage == 1)
+    if constexpr (stage == 1)
         fw.halfY1 = hn::Mul(sum, Get(f.halfG1));
+    fw.s[stage] = StageState(fw.y[stage], fw.s[stage]);
+    if constexpr (stage == 3)
+        HighPassStates(fw.y[3], h, fw.s[4], fw.s[5]);
 }
 
-// The high-pass, the new state, and the five low-pass and band-pass
+// The new state into the rows, and the five low-pass and band-pass
 // outputs into the source rows when `low` is set and the high-pass output
 // when `high` is.
 HWY_INLINE void FilterFinish(const FilterRows& f, V compensation, bool low, bool high, Workspace& w,
                              const FilterWork& fw)
 {
-    const V* s = fw.s;
     const V* y = fw.y;
-    for (int32_t i = 0; i < 4; ++i)
-        Put(w.filter[i], StageState(y[i], s[i]));
-    V s4 = s[4];
-    V s5 = s[5];
-    HighPassStates(y[3], Get(w.highPass), s4, s5);
-    Put(w.filter[4], s4);
-    Put(w.filter[5], s5);
+    for (int32_t i = 0; i < 6; ++i)
+        Put(w.filter[i], fw.s[i]);
 
     namespace S = Quintar_OscSourceList;
     const V z = compensation;
@@ -573,10 +593,13 @@ HWY_INLINE void FilterFinish(const FilterRows& f, V compensation, bool low, bool
 HWY_INLINE void FilterStep(const FilterRows& f, V x, V gain, V compensation, V white, bool low,
                            bool high, Workspace& w)
 {
+    const V h = Get(w.highPass);
     FilterWork fw;
     FilterEstimate(f, x, gain, white, w, fw);
-    for (int32_t stage = 0; stage < 4; ++stage)
-        FilterLadder(f, stage, fw);
+    LadderStage<0>(f, h, fw);
+    LadderStage<1>(f, h, fw);
+    LadderStage<2>(f, h, fw);
+    LadderStage<3>(f, h, fw);
     FilterFinish(f, compensation, low, high, w, fw);
 }
 

@@ -167,7 +167,6 @@ struct Call
     alignas(16) float target[kRampCount][kLanes];
     V4 ramp[kRampCount];
     V4 rampStep[kRampCount];
-    bool rampsStill; // every rampStep lane is +0
     Quintar_OscSequence::Plan plan;
     V4 lastCutoff; // lane values of the last filter step
     V4 lastG;
@@ -311,10 +310,6 @@ void endCall(Call& call);
 
 // The cosine table of each process function (2052 entries).
 const float* cosineTable(bool calibrated);
-
-// The first of count marks no voice state has had (the batch loop marks the
-// states whose carried state its rows hold).
-uint64_t takeBatchStamps(int32_t count);
 
 // The white-noise words of the two process functions (calibrated first);
 // setting them repeats a sequence (tests compare two runs of one voice).

@@ -12,6 +12,7 @@
 // keeps its own cosine table and noise word.
 #include "AudioModulesFrame/foundation/AM_math.h"
 #include "AudioModulesFrame/framework/AM_AudioObject.h"
+#include "AudioModulesFrame/framework/AM_FastPaths.h"
 #include "AudioModulesFrame/framework/AM_ProcessContext.h"
 #include "modules/Quintar_Osc.h"
 #include "modules/Quintar_OscCall.h"
@@ -65,7 +66,6 @@ constexpr std::array<bool, Quintar_OscParams::kSelectorFields> kBusPositions = m
 alignas(16) float g_cosine[2][kWaveTableLength];
 std::atomic<uint32_t> g_whiteWord[2];
 // The next mark for a voice state; 0 marks none.
-std::atomic<uint64_t> g_nextBatchStamp{1};
 
 bool buildCosineTables()
 {
@@ -116,6 +116,8 @@ void checkSelectors(const SetUp& s, Call& call, bool shared)
     uint8_t* usage = call.v->usageCounts;
     SetUpMemo::Selectors& memo = call.osc->setUpMemo().selectors;
     static_assert(sizeof memo.usage == sizeof call.v->usageCounts);
+    if (!AM_FastPaths::on(AM_FastPaths::kOscSettingsMemo))
+        memo.valid = false;
     if (memo.valid && (shared || std::memcmp(memo.fields, fields, sizeof memo.fields) == 0))
     {
         std::memcpy(usage, memo.usage, sizeof memo.usage);
@@ -137,7 +139,6 @@ void initialiseVoice(const SetUp& s, Call& call)
 {
     Quintar_OscVoiceState& v = *call.v;
     const Quintar_OscParams& p = *s.p;
-    v.batchStamp = 0;
     std::fill(v.sourceTable + 2, v.sourceTable + S::kUnused75, 0.0f);
     v.sourceTable[S::kCurrent] = 1.0f;
     v.lanes = Quintar_OscLaneState{};
@@ -284,6 +285,8 @@ void readBuses(const SetUp& s, Call& call, const Call* shared, bool batched)
     const AM_ProcessContext& context = *call.context;
     const uint32_t laneCount = context.modValues ? context.modSourceCount : 0u;
     SetUpMemo::Settings& memo = call.osc->setUpMemo().settings;
+    if (!AM_FastPaths::on(AM_FastPaths::kOscSettingsMemo))
+        memo.busesValid = false;
     if (shared && shared->buses->modValues == context.modValues &&
         shared->buses->laneCount == laneCount)
     {
@@ -410,6 +413,8 @@ float remembered(SetUpMemo::Entry& entry, float a, float b, int32_t c, Compute&&
 {
     const uint32_t key[3] = {std::bit_cast<uint32_t>(a), std::bit_cast<uint32_t>(b),
                              static_cast<uint32_t>(c)};
+    if (!AM_FastPaths::on(AM_FastPaths::kOscSettingsMemo))
+        entry.valid = false;
     if (entry.valid && std::memcmp(entry.key, key, sizeof key) == 0)
         return entry.value;
     entry.value = compute();
@@ -433,6 +438,8 @@ void laneIncrements(const Quintar_OscParams& p, const float* notes, double tempo
     const uint64_t tempoBits = std::bit_cast<uint64_t>(tempo);
     const uint32_t rateBits = std::bit_cast<uint32_t>(rate);
     uint32_t hits = 0;
+    if (!AM_FastPaths::on(AM_FastPaths::kOscSettingsMemo))
+        memo.valid = 0;
     if (memo.tempo == tempoBits && memo.rate == rateBits)
     {
         const auto same = [](const void* a, const void* b)
@@ -625,13 +632,11 @@ void prepareFilters(const SetUp& s, Call& call)
     }
 }
 
-// Each ramp from its value of the last call to its target; notes whether
-// every step is +0 (no bit set), as it is once the targets stay put.
+// Each ramp from its value of the last call to its target.
 void prepareRamps(Call& call)
 {
     Quintar_OscLaneState& lanes = call.v->lanes;
     const V4 factor = splat(call.rampFactor);
-    __m128i stepBits = _mm_setzero_si128();
     for (int32_t r = 0; r < kRampCount; ++r)
     {
         const V4 target = load(call.target[r]);
@@ -644,10 +649,8 @@ void prepareRamps(Call& call)
         {
             call.ramp[r] = load(lanes.ramps[r]);
             call.rampStep[r] = _mm_mul_ps(_mm_sub_ps(target, call.ramp[r]), factor);
-            stepBits = _mm_or_si128(stepBits, _mm_castps_si128(call.rampStep[r]));
         }
     }
-    call.rampsStill = _mm_movemask_epi8(_mm_cmpeq_epi32(stepBits, _mm_setzero_si128())) == 0xFFFF;
 }
 
 // The single-source selectors, read once: the samples index the source
@@ -714,11 +717,6 @@ void runVoice(uint32_t* chunkOffset, uint32_t* chunkLength, AM_RunRecord* record
 const float* cosineTable(bool calibrated)
 {
     return g_cosine[calibrated ? 0 : 1];
-}
-
-uint64_t takeBatchStamps(int32_t count)
-{
-    return g_nextBatchStamp.fetch_add(static_cast<uint64_t>(count), std::memory_order_relaxed);
 }
 
 void getNoiseWords(uint32_t words[2])
@@ -815,7 +813,8 @@ void shareSettings(const Call& from, Call& to)
 bool takeRememberedSettings(const SetUp& s, Call& call)
 {
     const SetUpMemo::Settings& memo = call.osc->setUpMemo().settings;
-    if (!memo.valid || std::bit_cast<uint32_t>(memo.rate) != std::bit_cast<uint32_t>(call.rate) ||
+    if (!AM_FastPaths::on(AM_FastPaths::kOscSettingsMemo) || !memo.valid ||
+        std::bit_cast<uint32_t>(memo.rate) != std::bit_cast<uint32_t>(call.rate) ||
         std::memcmp(memo.params, s.p, sizeof memo.params) != 0)
         return false;
     shareSettings(memo.call, call);

@@ -132,10 +132,9 @@ TEST(LfoTicks, FourTicksAtATimeGiveTheBitsOfTickByTick)
 
 } // namespace
 
-// The increment a call reuses from the voice before it follows every input:
-// a new tempo, Sync, sample rate or rate between two calls changes the
-// phase step at once.
-TEST(LfoTicks, TheReusedIncrementFollowsTempoSyncSampleRateAndRate)
+// The phase increment follows every input: a new tempo, Sync, sample rate
+// or rate between two calls changes the phase step at once.
+TEST(LfoTicks, TheIncrementFollowsTempoSyncSampleRateAndRate)
 {
     TicksRig rig(true);
     AM_LfoParams& p = rig.params();

@@ -2,11 +2,14 @@
 // each in a process of its own:
 //   reference_render_probe list               the scene names, one a line
 //   reference_render_probe fingerprint        the machine's arithmetic word
-//   reference_render_probe render NAME FILE [--voice-by-voice]
+//   reference_render_probe render NAME FILE [--voice-by-voice | --reference-paths]
 //                                             one scene into a render file,
-//                                             NAME also random_SEED; the
-//                                             option turns the oscillator
-//                                             voice's batches off
+//                                             NAME also random_SEED or
+//                                             table_PATCH_bBLOCK (PatchTable.h);
+//                                             the first option turns the
+//                                             oscillator voice's batches off,
+//                                             the second every fast path of
+//                                             the voice modules
 //   reference_render_probe write FOLDER       every scene into FOLDER/NAME.qxrr
 //                                             and FOLDER/manifest.txt
 // "write" regenerates tests/data/reference_renders/ (see the README there).
@@ -14,6 +17,8 @@
 // folder, so that no data folder, preset or preference of the user takes
 // part. Exit status 1 when a scene cannot be played or written, 2 for a bad
 // command line.
+#include "AudioModulesFrame/framework/AM_FastPaths.h"
+#include "PatchTable.h"
 #include "RandomScenes.h"
 #include "ReferenceRenders.h"
 #include "modules/Quintar_OscBatch.h"
@@ -68,7 +73,9 @@ private:
 int renderOne(const std::string& name, const std::string& path)
 {
     const IsolatedHome home;
-    const Render render = isRandomScene(name) ? renderRandomScene(name) : renderScene(name);
+    const Render render = isRandomScene(name)  ? renderRandomScene(name)
+                          : isTableScene(name) ? renderTableScene(name)
+                                               : renderScene(name);
     for (const std::string& error : render.errors)
         std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
     if (!render.errors.empty() || render.samples.empty())
@@ -159,9 +166,14 @@ int main(int argc, char** argv)
         Quintar_OscBatch::setDeferring(false);
         return renderOne(argv[2], argv[3]);
     }
+    if (command == "render" && argc == 5 && std::strcmp(argv[4], "--reference-paths") == 0)
+    {
+        AM_FastPaths::setReference(true);
+        return renderOne(argv[2], argv[3]);
+    }
     if (command == "write" && argc == 3)
         return writeAll(argv[0], argv[2]);
     std::fprintf(stderr, "usage: reference_render_probe list | fingerprint | render NAME FILE "
-                         "[--voice-by-voice] | write FOLDER\n");
+                         "[--voice-by-voice | --reference-paths] | write FOLDER\n");
     return 2;
 }

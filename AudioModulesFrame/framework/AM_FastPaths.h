@@ -1,0 +1,109 @@
+// The switch between the voice modules' fast paths and their plain
+// reference paths. Every fast path of the render loop (a batch loop, a memo
+// of an earlier call's results, a loop variant for a special case) gives
+// the bits of a plain path that it stands beside; with the switch at
+// "reference" every voice runs the plain paths only, so that a test can
+// render the same patch both ways and compare the two bit for bit.
+//
+// The switch is a process-wide word of the paths turned off (one bit per
+// path, see modules/FAST_PATHS.md for the list, each path's reference and
+// its test). A build with QXR_REFERENCE_PATHS defined (the CMake option of
+// the same name) has every path off for good; one with
+// QXR_FAST_PATHS_FROM_ENV takes the word from the environment (see
+// initialOff), for measuring single paths in a host.
+//
+// Thread: the word is read by the audio thread (relaxed, once per call of a
+// module); set it only while nothing renders.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+
+namespace AM_FastPaths
+{
+
+// The fast paths, one bit each.
+enum Path : uint32_t
+{
+    // The oscillator voice's calls of a chunk computed together by the
+    // batch loop (several voices in the lanes of a vector); off, the voice
+    // circuit runs every voice's calls one by one through the voice's own
+    // loop.
+    kOscBatch = 1u << 0,
+    // Settings the oscillator voice worked out for an earlier call (the
+    // parameter-only settings, checked selectors, bus lanes, lag and gain
+    // compensation coefficients, each lane's pitch) taken again while their
+    // inputs hold the same bits.
+    kOscSettingsMemo = 1u << 1,
+    // The first oscillator call of a chunk lending the settings its
+    // parameters alone give to the later calls with the same parameters.
+    kOscSharedSetUp = 1u << 2,
+    // The batch loop's frames staggered: the sources of a frame worked out
+    // while the filter step of the frame before runs.
+    kOscBatchStaggered = 1u << 3,
+    // The batch loop's filter steps apart from the frames, as a pipeline,
+    // for a call whose filter nobody reads before its last frame.
+    kOscBatchFilterApart = 1u << 4,
+    // With the filter apart, the table positions of oscillator lanes whose
+    // terms are all fixed worked out ahead of the frames.
+    kOscBatchFixed = 1u << 5,
+    // The LFO's ticks at full level four at a time (positions first, then
+    // the waveforms of four ticks in vectors); off, tick by tick.
+    kLfoVectorTicks = 1u << 6,
+    // The voice mixer's samples at a held amplitude and gains mixed in one
+    // pass; off, step by step.
+    kMixerHeld = 1u << 7,
+    // The envelope's segment coefficient kept in the voice while the
+    // segment's time and the sample rate hold; off, worked out every block.
+    kEnvelopeCoefficient = 1u << 8,
+};
+
+constexpr uint32_t kAll = kOscBatch | kOscSettingsMemo | kOscBatchStaggered | kOscBatchFilterApart |
+                          kOscBatchFixed | kLfoVectorTicks | kOscSharedSetUp | kMixerHeld |
+                          kEnvelopeCoefficient;
+
+#if defined(QXR_REFERENCE_PATHS)
+constexpr uint32_t kBuiltOff = kAll;
+#else
+constexpr uint32_t kBuiltOff = 0;
+#endif
+
+// The word a build starts with: none off, or with QXR_FAST_PATHS_FROM_ENV
+// (a measuring build for runs in a host, which cannot reach the switch) the
+// number in the environment variable QXR_FAST_PATHS_OFF when it loads.
+inline uint32_t initialOff()
+{
+#if defined(QXR_FAST_PATHS_FROM_ENV)
+    if (const char* off = std::getenv("QXR_FAST_PATHS_OFF"))
+        return static_cast<uint32_t>(std::strtoul(off, nullptr, 0)) & kAll;
+#endif
+    return 0;
+}
+
+// The paths turned off at run time (tests and benchmarks).
+inline std::atomic<uint32_t> g_off{initialOff()};
+
+// Whether the fast path runs.
+inline bool on(Path path)
+{
+    if constexpr (kBuiltOff == kAll)
+        return false;
+    return (g_off.load(std::memory_order_relaxed) & path) == 0;
+}
+
+// Turns the paths of the mask off and every other path on. Thread: not
+// while rendering.
+inline void setOff(uint32_t mask)
+{
+    g_off.store(mask & kAll, std::memory_order_relaxed);
+}
+
+// Every voice through the plain reference paths (true) or the fast paths
+// back on (false). Thread: not while rendering.
+inline void setReference(bool reference)
+{
+    setOff(reference ? kAll : 0u);
+}
+
+} // namespace AM_FastPaths
