@@ -254,6 +254,19 @@ void AM_Base_View_Interface::setStateInfo(const void* data, int32_t size, const 
     clearListModule(select);
 }
 
+std::string AM_Base_View_Interface::loadPresetFileState(const void* data, int32_t size,
+                                                        const char* moduleName)
+{
+    if (!engine)
+        return AM_View_Interface::loadPresetFileState(data, size, moduleName);
+    if (!data || size <= 0)
+        return "it is empty";
+    const ParamInfo* select = selectListModule(moduleName, "loadPresetFileState");
+    std::string why = engine->setPresetFileState(static_cast<const char*>(data), size, 0);
+    clearListModule(select);
+    return why;
+}
+
 namespace
 {
 

@@ -78,6 +78,8 @@ public:
     // module is selected while the engine reads it. An empty state changes
     // nothing (logged).
     void setStateInfo(const void* data, int32_t size, const char* moduleName) override;
+    std::string loadPresetFileState(const void* data, int32_t size,
+                                    const char* moduleName) override;
 
     uint32_t getLiveTag() const { return liveTag; }
 

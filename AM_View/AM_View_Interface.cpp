@@ -567,6 +567,11 @@ std::vector<uint8_t> AM_View_Interface::getStateInfo(const char*)
 
 void AM_View_Interface::setStateInfo(const void*, int32_t, const char*) {}
 
+std::string AM_View_Interface::loadPresetFileState(const void*, int32_t, const char*)
+{
+    return "the editor has no engine to load it into";
+}
+
 void AM_View_Interface::setParameterText(const ParamInfo* descriptor, const char* text)
 {
     if (!descriptor || descriptor->maxValue < 1.0f)

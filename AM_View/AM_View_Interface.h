@@ -371,6 +371,11 @@ public:
     virtual std::vector<uint8_t> getStateInfo(const char* moduleName);
     // Applies an engine state (with the module selected); nothing here.
     virtual void setStateInfo(const void* data, int32_t size, const char* moduleName);
+    // Applies the state of a preset file (with the module selected) once it
+    // has passed the checks a preset file must pass: why it was refused and
+    // left the sound as it was, empty when it was loaded. Here there is no
+    // engine to load it into.
+    virtual std::string loadPresetFileState(const void* data, int32_t size, const char* moduleName);
 
     // Hands a text parameter its text, cut to the parameter's capacity.
     void setParameterText(const ParamInfo* descriptor, const char* text);

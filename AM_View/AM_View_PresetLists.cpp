@@ -11,6 +11,7 @@
 #include "presets/library/ModulePresetList.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 AM_View_PresetLibraryLink::AM_View_PresetLibraryLink(AM_View_Interface& owner) : provider(owner) {}
@@ -186,10 +187,14 @@ void AM_View_PresetLibraryLink::setParameterData(ParameterID parameter, const vo
 bool AM_View_PresetLibraryLink::setStateInfo(const char* data, size_t bytes,
                                              const std::string& name)
 {
+    refusal.clear();
     if (!data || bytes == 0)
-        return false;
-    provider.setStateInfo(data, static_cast<int32_t>(bytes), name.c_str());
-    return true;
+        refusal = "it is empty";
+    else if (bytes > static_cast<size_t>(INT32_MAX))
+        refusal = "it is too large";
+    else
+        refusal = provider.loadPresetFileState(data, static_cast<int32_t>(bytes), name.c_str());
+    return refusal.empty();
 }
 
 std::string AM_View_PresetLibraryLink::getStateInfo(const std::string& moduleName)

@@ -53,7 +53,10 @@ public:
     float getParameterValue(ParameterID parameter) override;
     void setParameterValue(ParameterID parameter, float value) override;
     void setParameterData(ParameterID parameter, const void* data, size_t bytes) override;
+    // A preset file's state, checked as a preset file; why it was refused is
+    // kept for stateRefusal.
     bool setStateInfo(const char* data, size_t bytes, const std::string& name) override;
+    std::string stateRefusal() override { return refusal; }
     std::string getStateInfo(const std::string& moduleName) override;
     std::string getHostPresetData(const boost::filesystem::path& target) override;
     std::string getRackPatch() override;
@@ -72,6 +75,7 @@ public:
 
 private:
     AM_View_Interface& provider;
+    std::string refusal;
     std::vector<AM_TimerClient*> tasks;
 };
 

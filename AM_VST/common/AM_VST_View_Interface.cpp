@@ -85,6 +85,18 @@ void AM_VST_View_Interface::setStateInfo(const void* data, int32_t size, const c
         plugin->updateDisplay();
 }
 
+std::string AM_VST_View_Interface::loadPresetFileState(const void* data, int32_t size,
+                                                       const char* moduleName)
+{
+    std::string why = AM_Base_View_Interface::loadPresetFileState(data, size, moduleName);
+    if (!why.empty())
+        return why;
+    stateApplied = true;
+    if (plugin)
+        plugin->updateDisplay();
+    return why;
+}
+
 void AM_VST_View_Interface::sizeEditor(int32_t widthPx, int32_t heightPx)
 {
     if (auto* editor = plugin ? dynamic_cast<AM_VST_Editor*>(plugin->getEditor()) : nullptr)

@@ -33,6 +33,8 @@ public:
     // The state as the base loads it; then the host is asked to update its
     // display of the program and the parameters.
     void setStateInfo(const void* data, int32_t size, const char* moduleName) override;
+    std::string loadPresetFileState(const void* data, int32_t size,
+                                    const char* moduleName) override;
     // The editor's new size: the editor object sizes the window.
     void sizeEditor(int32_t widthPx, int32_t heightPx) override;
     bool isStateApplied() const { return stateApplied; }

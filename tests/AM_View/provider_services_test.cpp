@@ -3,6 +3,7 @@
 // reports, and the page and LED reactions.
 #include "AM_View/FakeProvider.h"
 #include "AM_View/TickRig.h"
+#include "presets/AM_PresetLoading.h"
 #include "presets/AM_PresetStateCodec.h"
 #include "presets/library/ModulePresetList.h"
 #include "support/LogCapture.h"
@@ -446,4 +447,33 @@ TEST_F(PresetListRig, AModuleListsStateIsTakenWithItsModuleSelected)
     EXPECT_FLOAT_EQ(watch.selections[1], 0.0f) << "set back afterwards";
     EXPECT_FALSE(provider().getStateInfo("Presets").empty()) << "no list: the whole state";
     EXPECT_EQ(watch.selections.size(), 2u);
+}
+
+// The editor's preset list loads a preset file through the checks a preset
+// file must pass: a hand-written file without a terminating zero loads, and
+// a damaged one leaves the sound as it was and says why in a box.
+TEST_F(PresetListRig, APresetFileIsCheckedAsAFileAndARefusalIsShownInABox)
+{
+    AM_Presets::installPresetLoading(*engine);
+    viewMan().setUpTopControl({0, 0, 1200, 600});
+    ModulePresetList* presets = provider().createPresetList("Presets", 0, 64);
+    ASSERT_NE(presets, nullptr);
+    const int32_t swing = id("PCore", "Swing");
+    const std::string handWritten = root.file("HandWritten.qxp");
+    ASSERT_TRUE(qxr_test::writeFile(handWritten, "#AM=Quintar\n#cm=PCore\nSwing=44\n"));
+    EXPECT_TRUE(presets->loadPreset(boost::filesystem::path(handWritten)));
+    EXPECT_EQ(engine->getParameterValue(swing, false), 44.0f);
+    EXPECT_EQ(viewMan().getQueuedModalBoxCount(), 0u);
+
+    const std::string garbage = root.file("Garbage.qxp");
+    ASSERT_TRUE(qxr_test::writeFile(garbage, std::string(300, '\x01')));
+    EXPECT_FALSE(presets->loadPreset(boost::filesystem::path(garbage)));
+    EXPECT_EQ(engine->getParameterValue(swing, false), 44.0f);
+    viewMan().timer();
+    const AM_View_IModalMessageBox* box = viewMan().getCurrentModalBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->getHeadline(), "Preset not loaded");
+    EXPECT_NE(box->getMessage().find(garbage), std::string::npos) << box->getMessage();
+    EXPECT_NE(box->getMessage().find("it has no product line"), std::string::npos)
+        << box->getMessage();
 }
