@@ -283,7 +283,8 @@ void XdndTarget::position(const XClientMessageEvent& message)
         handler->DragOver(keys, x, y, effect);
     else
         effect = DropEffect::kNone;
-    const Atom answered = atoms.actionOf(effect);
+    askedAction = action;
+    const Atom answered = reported(effect);
     answer(atoms.status, (answered ? kAccepted : 0) | kAllMoves, answered);
 }
 
@@ -300,7 +301,7 @@ void XdndTarget::drop(const XClientMessageEvent& message)
     uint32_t effect = DropEffect::kNone;
     if (entered && handler)
         handler->Drop(&data, keyState(), lastX, lastY, effect);
-    const Atom performed = atoms.actionOf(effect);
+    const Atom performed = reported(effect);
     answer(atoms.finished, performed ? kAccepted : 0, version >= kXdndVersion ? performed : 0);
     reset();
 }
@@ -314,9 +315,20 @@ void XdndTarget::answer(Atom type, long flags, Atom action)
     sendMessage(display, source, source, type, message);
 }
 
+Atom XdndTarget::reported(uint32_t effect) const
+{
+    // A source deletes its files after a move: the editor answers one only
+    // when the user asked the source for it, never for a drop that only
+    // reads the files (a preset loaded from a file manager stays there).
+    if (effect == DropEffect::kMove && askedAction != atoms.actionMove)
+        return atoms.actionCopy;
+    return atoms.actionOf(effect);
+}
+
 void XdndTarget::reset()
 {
     source = 0;
+    askedAction = 0;
     version = 0;
     offersFiles = false;
     entered = false;

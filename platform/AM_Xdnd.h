@@ -87,6 +87,8 @@ private:
     // of the message; nothing when it does not answer within a second.
     std::optional<std::string> fetchUriList(Time time);
     uint32_t listedEffects() const;
+    // The action answered for the receiver's effect.
+    Atom reported(uint32_t effect) const;
     uint32_t keyState() const;
 
     Display* display;
@@ -95,6 +97,7 @@ private:
     DropTargetHandler* handler = nullptr;
     Window source = 0;
     long version = 0;
+    Atom askedAction = 0; // the source's action at the last position
     bool offersFiles = false;
     bool entered = false;
     DragData data;

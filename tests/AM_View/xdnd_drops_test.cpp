@@ -58,8 +58,7 @@ public:
     {
         AM_DragDrop::ReceiverResponse response;
         response.message = "Copy here";
-        AM_DragDrop::Session::chooseDropEffect(response, session, AM_DragDrop::Effect::kCopy,
-                                               false);
+        AM_DragDrop::Session::chooseDropEffect(response, session, wanted, false);
         return response;
     }
     bool performDrop(AM_DragDrop::Session& session) override
@@ -69,6 +68,7 @@ public:
         return true;
     }
     std::vector<std::pair<AM_Clipboard::Type, AM_Clipboard::Paths>> dropped;
+    uint32_t wanted = AM_DragDrop::Effect::kCopy;
 };
 
 // A row of presets that a press starts dragging, as the browser's lists do.
@@ -225,6 +225,31 @@ TEST_F(XdndDrops, APresetFileDroppedByAnotherClientReachesTheReceiverUnderIt)
     EXPECT_TRUE(no.statusSeen);
     EXPECT_FALSE(no.accepted);
     EXPECT_EQ(tray->dropped.size(), 1u);
+}
+
+TEST_F(XdndDrops, AMoveIsAnsweredOnlyWhenTheSourceAskedForOne)
+{
+    NEED_XVFB(server);
+    const std::string preset = work.file("Loaded.qxp");
+    ASSERT_TRUE(qxr_test::writeFile(preset, kPreset));
+    // A drop that only reads the file (as loading a preset does): a file
+    // manager told of a move would delete the file.
+    tray->wanted = AM_DragDrop::Effect::kAny;
+    struct Case
+    {
+        const char* asked;
+        const char* answered;
+    };
+    for (const Case& c :
+         {Case{"XdndActionCopy", "XdndActionCopy"}, Case{"XdndActionMove", "XdndActionMove"}})
+    {
+        XdndPeer peer(server.display());
+        std::future<XdndPeer::Outcome> dropping = peer.drop(150, 250, uriOf(preset), c.asked);
+        const XdndPeer::Outcome outcome = pumpUntil(dropping);
+        EXPECT_EQ(outcome.statusAction, c.answered) << c.asked;
+        EXPECT_EQ(outcome.performedAction, c.answered) << c.asked;
+    }
+    EXPECT_EQ(tray->dropped.size(), 2u);
 }
 
 TEST_F(XdndDrops, ASoundsetArchiveDroppedByAnotherClientIsInstalledIntoTheLibrary)

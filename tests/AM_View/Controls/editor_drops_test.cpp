@@ -1,8 +1,9 @@
 // Soundset archives and preset files brought to the product's editor: the
 // drawing view manager over the product's engine, its own drop target and
 // archive receiver, the "Presets" list with the product's preset database in
-// a private data folder, the status display showing the drag's feedback, and
-// the web button's "Install Soundset..." with a scripted file dialog.
+// a private data folder, the status display showing the drag's feedback, the
+// web button's "Install Soundset..." with a scripted file dialog, and the
+// view manager's question to the control under a point.
 #include "AM_Files/AM_DropTarget.h"
 #include "AM_View/AM_AGG_ViewMan.h"
 #include "AM_View/AM_PopupMenu.h"
@@ -240,6 +241,31 @@ TEST_F(SoundsetDrops, TheWebButtonsInstallEntryInstallsThePickedArchive)
     EXPECT_EQ(qxr_test::readFile(dataFolder + "/UserPresets/QuintarXR/Beta/x.qxp"), kPreset);
     EXPECT_EQ(presetsNamed("x"), 1);
     EXPECT_FALSE(editor().isArchiveInstallRunning());
+}
+
+TEST_F(SoundsetDrops, ThePointQueryAsksTheControlUnderThePointUnlessEventsAreBlocked)
+{
+    struct Picky : PresetTray
+    {
+        using PresetTray::PresetTray;
+        bool pointQuery(const AM_Point& point, uint32_t modifiers) override
+        {
+            asked.emplace_back(point, modifiers);
+            return false;
+        }
+        std::vector<std::pair<AM_Point, uint32_t>> asked;
+    };
+    auto* picky = new Picky(&viewMan(), {350, 200, 50, 50});
+    pane->addChild(picky, kAllLayers, false);
+    EXPECT_FALSE(viewMan().queryControlAtPoint({360, 210}, 4));
+    ASSERT_EQ(picky->asked.size(), 1u);
+    EXPECT_EQ(picky->asked[0].first, (AM_Point{360, 210}));
+    EXPECT_EQ(picky->asked[0].second, 4u);
+    EXPECT_TRUE(viewMan().queryControlAtPoint({150, 250}, 0)) << "the tray answers the default";
+    EXPECT_TRUE(viewMan().queryControlAtPoint({590, 390}, 0)) << "no control there";
+    viewMan().setEventsBlocked(true);
+    EXPECT_FALSE(viewMan().queryControlAtPoint({360, 210}, 0));
+    EXPECT_EQ(picky->asked.size(), 1u);
 }
 
 } // namespace
