@@ -47,6 +47,7 @@ enum class Type : uint32_t
     ModulePresets = 5,  // presets of one module
     TuningFiles = 6,
     Favourites = 9,
+    SoundsetArchives = 10,
 };
 
 // The category of file items, the only one drags act on.

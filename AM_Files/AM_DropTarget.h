@@ -57,8 +57,9 @@ public:
     static void doDragDrop(SessionCoreWin& core, AM_Platform::DragSourceWindow& window);
 };
 
-// The drop target of one editor window.
-class CDropTarget
+// The drop target of one editor window; the window hands it the drags that
+// come over it.
+class CDropTarget : public AM_Platform::DropTargetHandler
 {
 public:
     CDropTarget(DropHost& host, AM_Platform::DragSourceWindow* window);
@@ -70,14 +71,14 @@ public:
     // AM_Platform::DropEffect bits on entry and the answer on return. The
     // data object is kept until Drop or DragLeave.
     void DragEnter(AM_Platform::DragData* data, uint32_t keyState, int32_t x, int32_t y,
-                   uint32_t& effect);
+                   uint32_t& effect) override;
     // The pointer moved; effect receives the effect a drop would have.
-    void DragOver(uint32_t keyState, int32_t x, int32_t y, uint32_t& effect);
-    void DragLeave();
+    void DragOver(uint32_t keyState, int32_t x, int32_t y, uint32_t& effect) override;
+    void DragLeave() override;
     // The drop; effect receives the effect of the drop, none when nothing
     // was done.
     void Drop(AM_Platform::DragData* data, uint32_t keyState, int32_t x, int32_t y,
-              uint32_t& effect);
+              uint32_t& effect) override;
 
 private:
     void storePosition(uint32_t keyState, int32_t x, int32_t y);

@@ -151,7 +151,18 @@ void AM_AGG_ViewMan::removeEnflateListener(AM_EnflateListener* listener)
 
 void AM_AGG_ViewMan::windowAttached(AM_Platform::EditorWindow* editorWindow)
 {
+    // The drop target belongs to the window it was registered with.
+    if (window && dropTarget)
+        window->setDropTarget(nullptr);
+    dropTarget.reset();
+    sessionCore.dropTarget = nullptr;
     window = editorWindow;
+    if (window)
+    {
+        dropTarget = std::make_unique<AM_DragDrop::CDropTarget>(*this, window->dragSource());
+        sessionCore.dropTarget = dropTarget.get();
+        window->setDropTarget(dropTarget.get());
+    }
     context->setWindow(window);
     auto* x11 = dynamic_cast<AM_Platform::X11ChildWindow*>(editorWindow);
     windowMenus.reset(x11 ? new AM_X11PopupMenu(*x11) : nullptr);
@@ -295,6 +306,8 @@ AM_DragDrop::Session* AM_AGG_ViewMan::beginClipboardDrag(AM_Clipboard::Initiator
     dragArmed = 1;
     dragData = nullptr;
     dragSession = std::make_unique<AM_DragDrop::Session>(sessionCore);
+    // The editor's own items never go to the archive receiver.
+    chooseDropReceiver(*dragSession);
     setTracking(true);
     return dragSession.get();
 }

@@ -36,7 +36,9 @@ public:
     virtual void enflateChanged(AM_ViewControl* control) { (void)control; }
 };
 
-class AM_AGG_ViewMan : public AM_ViewMan, public AM_Platform::WindowClient
+class AM_AGG_ViewMan : public AM_ViewMan,
+                       public AM_Platform::WindowClient,
+                       public AM_DragDrop::DropHost
 {
 public:
     // The most bytes of one text input (the shared buffer), its
@@ -115,7 +117,7 @@ public:
     // object's items that may leave the editor.
     virtual AM_DragDrop::Session* beginDragSession(void* data);
     virtual AM_DragDrop::Session* beginClipboardDrag(AM_Clipboard::Initiator* initiator);
-    AM_DragDrop::SessionCoreWin& getDragCore() { return sessionCore; }
+    AM_DragDrop::SessionCoreWin& getDragCore() override { return sessionCore; }
     AM_DragDrop::Session* getDragSession() const { return dragSession.get(); }
     bool isDragArmed() const { return dragArmed != 0; }
 
@@ -160,6 +162,25 @@ public:
     void setClock(std::function<uint64_t()> nowNs);
     void addEnflateListener(AM_EnflateListener* listener);
     void removeEnflateListener(AM_EnflateListener* listener);
+
+    // ------------------- the window's drop target (AM_AGG_ViewManDrops.cpp)
+    // A drag from outside came over the window: a new session, whose items
+    // choose the drop receiver.
+    void beginExternalDrag(AM_DragDrop::SessionCore& core) override;
+    // The dropped files grouped by kind (collectFileGroups).
+    void addDroppedFiles(const AM_Clipboard::Paths& paths,
+                         AM_Clipboard::Clipboard& contents) override;
+    // handleDragOver; a changed answer is shown by the editor's displays
+    // (object message 61). Answers the effect of a drop here.
+    uint32_t dragOver() override;
+    bool dropOnReceiver() override;
+    // handleDragEnd; the displays forget the answer.
+    void endDrag() override;
+    float getOriginX() const override { return getWindowOffset().x; }
+    float getOriginY() const override { return getWindowOffset().y; }
+    float getScale() const override { return AM_ViewMan::getScale(); }
+    // The drop target of the window the editor draws into; null without one.
+    AM_DragDrop::CDropTarget* getDropTarget() const { return dropTarget.get(); }
 
     // ---------------------------------------------------- window client
     void windowAttached(AM_Platform::EditorWindow* window) override;
@@ -214,6 +235,7 @@ private:
     uint64_t lastDownNs = 0;
     bool hadPress = false;
     AM_DragDrop::SessionCoreWin sessionCore;
+    std::unique_ptr<AM_DragDrop::CDropTarget> dropTarget;
     uint32_t dragArmed = 0;
     std::unique_ptr<AM_DragDrop::Session> dragSession;
     void* dragData = nullptr;

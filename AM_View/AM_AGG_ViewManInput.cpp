@@ -208,6 +208,8 @@ bool AM_AGG_ViewMan::handleMouseDrag(AM_Point point)
                 AM_DragDrop::SessionCoreWin::doDragDrop(sessionCore, *source);
             else
                 sessionCore.reset();
+            // The drag took the pointer with its release.
+            setTracking(false);
         }
     }
     AM_ViewMan::handleMouseDrag(point);

@@ -460,6 +460,13 @@ public:
     // What the view manager's mouse and key dispatch hands the control;
     // control types give them meaning. Points are in root coordinates;
     // modifiers: 1 Shift, 2 secondary button, 4 Control, 8 Alt.
+    // The view manager's question about a point of the control; true here.
+    virtual bool pointQuery(const AM_Point& point, uint32_t modifiers)
+    {
+        (void)point;
+        (void)modifiers;
+        return true;
+    }
     virtual void mouseDoubleClick(const AM_Point& point, uint32_t modifiers);
     // Whether the control follows the drag that the press starts.
     virtual bool mouseDown(const AM_Point& point, uint32_t modifiers);

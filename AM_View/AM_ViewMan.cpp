@@ -8,6 +8,7 @@
 #include "AM_View/AM_Graphic.h"
 #include "AM_View/AM_Layout.h"
 #include "AM_View/AM_Menu.h"
+#include "AM_View/AM_ViewArchives.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
 #include "AM_View/AM_View_EditMenus.h"
@@ -181,6 +182,9 @@ void AM_ViewMan::beforeDelete()
         return;
     AM_STD::log("AM_ViewMan::beforeDelete()");
     deleting = 1;
+    // Running soundset jobs end (joined) while the preset list they report
+    // to still exists.
+    archives.reset();
     // The preset lists hold preference listeners and timer tasks of this
     // view manager: they go while both still exist.
     if (viewInterface)

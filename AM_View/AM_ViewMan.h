@@ -44,6 +44,7 @@ class AM_UndoObject;
 class AM_ValueToStringObject;
 class AM_View_ControlsRegistrar;
 class AM_View_Interface;
+class AM_ViewArchives;
 class AM_ViewControl;
 class AM_ViewMan;
 struct AM_ModuleInfo;
@@ -54,6 +55,11 @@ namespace AM_Clipboard
 {
 class Item;
 }
+namespace AM_DragDrop
+{
+class Receiver;
+class Session;
+} // namespace AM_DragDrop
 namespace AM_Menu
 {
 class Menu;
@@ -468,14 +474,15 @@ public:
     // in order: the record's name, the record as its data, ticked when its
     // code is current.
     virtual void addCommandItems(AM_ViewControl* owner, int32_t command, uint32_t current);
-    // Whether a soundset archive is being installed, whether the preset
-    // library is busy, and the soundset installation's file dialog: no
-    // archive receiver is attached to the editor here, so nothing runs.
-    virtual bool isArchiveInstallRunning() { return false; }
+    // Whether a job of the editor's soundset archives runs (an install,
+    // unpack or pack), and whether the preset library is busy.
+    virtual bool isArchiveInstallRunning();
     virtual bool checkPresetLibraryState() { return false; }
     // The module whose "Vers" parameter tells the compatibility mode; none
     // here.
     virtual const char* getVersionInfoModule() { return ""; }
+    // Picks a soundset archive in the file dialog and installs it when it
+    // fits the product.
     virtual void installSoundsetFromFileDialog();
     // The named menu of this product (the instance record's name).
     static const AM_MenuRegistry::Record* findMenuForModule(AM_ViewMan* viewMan,
@@ -749,6 +756,30 @@ public:
     virtual void handleMouseUp(AM_Point point);
     virtual void handleDoubleClick(AM_Point point, uint32_t modifiers);
     virtual void handleMouseHover(AM_Point point);
+    // The control under the window point (converted) answers its
+    // pointQuery when its state flags are all clear; false while events are
+    // blocked, true everywhere else.
+    virtual bool queryControlAtPoint(AM_Point point, uint32_t modifiers);
+
+    // ------------------ drag and drop onto the editor (AM_ViewManDragDrop.cpp)
+    // Session points are in root coordinates. A drag entered the editor:
+    // soundset archives, or soundset folders only, make the editor's archive
+    // receiver the drop receiver, which checks them; any other drag has none.
+    virtual void chooseDropReceiver(AM_DragDrop::Session& session);
+    // The answer for the session's point goes into its core: the drop
+    // receiver's, else that of the receiver of the control under the point,
+    // which becomes the current control ("Not Allowed" without a receiver).
+    virtual void handleDragOver(AM_DragDrop::Session& session);
+    // The drop receiver's drop, else that of the control under the point;
+    // true when something was done.
+    virtual bool handleDrop(AM_DragDrop::Session& session);
+    // The drag left or was dropped: the receivers hear of it, the answer is
+    // cleared and its number counts the dragged files, tracking ends.
+    virtual void handleDragEnd(AM_DragDrop::Session& session);
+    // The archive receiver while it takes the drag; null otherwise.
+    AM_DragDrop::Receiver* getDropReceiver() const;
+    // The editor's soundset archives, made on first use.
+    AM_ViewArchives& getArchives();
     // Events are blocked while a dialog or text input is open (the modal
     // flag); keys then go to the text input.
     virtual void setEventsBlocked(bool on) { eventsBlocked = on ? 1 : 0; }
@@ -993,6 +1024,7 @@ private:
     int32_t textInputDepth = 0;
     int32_t textInputMode = 0;
     std::unique_ptr<AM_ImageLoader> imageLoader;
+    std::unique_ptr<AM_ViewArchives> archives;
     AM_ImageLoader::Timing loaderTiming;
     uint8_t redrawWhenImagesLoaded = 0;
 };

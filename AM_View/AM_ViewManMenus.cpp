@@ -104,11 +104,6 @@ void AM_ViewMan::endMenu()
     menuModel.reset();
 }
 
-void AM_ViewMan::installSoundsetFromFileDialog()
-{
-    AM_STD::log("Install Soundset: no archive receiver attached to this editor");
-}
-
 void AM_ViewMan::sortMenus()
 {
     AM_STD::log("AM_ViewMan::sortMenus() is not yet ready to go (Cocoa menu Index bug)");

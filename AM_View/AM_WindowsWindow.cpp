@@ -297,6 +297,10 @@ void AM_WindowsWindow::pointerMove(const WindowEvent& event)
         }
     }
     g_moveGuard = false;
+    // A drag that left the window took the pointer with its release.
     if (tookOver)
+    {
         g_buttonDownGuard = false;
+        capturing = false;
+    }
 }

@@ -44,6 +44,11 @@ std::optional<std::string> pathOfUri(const std::string& uri)
     path.reserve(rest.size());
     for (size_t i = 0; i < rest.size(); ++i)
     {
+        // A URI holds no raw control byte: one there (a zero that would end
+        // the path early, a carriage return inside a line) breaks the URI.
+        const auto raw = static_cast<unsigned char>(rest[i]);
+        if (raw < 0x20 || raw == 0x7F)
+            return std::nullopt;
         if (rest[i] != '%')
         {
             path += rest[i];

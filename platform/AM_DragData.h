@@ -79,6 +79,24 @@ private:
     std::map<std::string, uint32_t> values;
 };
 
+// What the editor window tells of the drags that come over it: enter once,
+// over for every move, then leave or drop. Points are window pixels;
+// keyState holds DragKey bits; effect holds the DropEffect bits the source
+// allows on entry, and the answer on return from each call.
+class DropTargetHandler
+{
+public:
+    virtual ~DropTargetHandler() = default;
+    // The data object stays the caller's and lives until leave or drop.
+    virtual void DragEnter(DragData* data, uint32_t keyState, int32_t x, int32_t y,
+                           uint32_t& effect) = 0;
+    virtual void DragOver(uint32_t keyState, int32_t x, int32_t y, uint32_t& effect) = 0;
+    virtual void DragLeave() = 0;
+    // effect receives the effect of the drop, none when nothing was done.
+    virtual void Drop(DragData* data, uint32_t keyState, int32_t x, int32_t y,
+                      uint32_t& effect) = 0;
+};
+
 // The editor window as the source of an outgoing drag.
 class DragSourceWindow
 {

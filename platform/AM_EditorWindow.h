@@ -59,6 +59,9 @@ public:
     virtual ScreenSize workArea() { return screenSize(); }
     // Null when drags cannot leave the window.
     virtual DragSourceWindow* dragSource() = 0;
+    // The receiver of the drags that come over the window (null: none);
+    // windows that take no drags ignore it.
+    virtual void setDropTarget(DropTargetHandler* target) { (void)target; }
     // The editor that draws into the window goes away first: the window
     // tells it nothing from now on.
     virtual void releaseClient() {}

@@ -3,6 +3,7 @@
 #include "platform/AM_X11Window.h"
 
 #include "platform/AM_X11Errors.h"
+#include "platform/AM_Xdnd.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -40,6 +41,9 @@ struct X11ChildWindow::Connection
     Atom targets = 0;
     Atom transfer = 0;
     Cursor waitCursor = 0;
+    // Drags over the window and out of it.
+    XdndAtoms xdnd;
+    std::unique_ptr<XdndTarget> dropTarget;
     // The window went with its parent: requests on it are left out.
     bool gone = false;
 
@@ -172,6 +176,12 @@ std::unique_ptr<X11ChildWindow> X11ChildWindow::open(const char* displayName, un
     x->utf8 = XInternAtom(x->display, "UTF8_STRING", False);
     x->targets = XInternAtom(x->display, "TARGETS", False);
     x->transfer = XInternAtom(x->display, "QXR_CLIPBOARD", False);
+    x->xdnd.intern(x->display);
+    if (!popup)
+    {
+        x->dropTarget = std::make_unique<XdndTarget>(x->display, x->window, x->xdnd);
+        x->dropTarget->advertise();
+    }
     XMapRaised(x->display, x->window);
     XSync(x->display, False);
     // The parent may have gone since it was looked at.
@@ -298,6 +308,8 @@ void X11ChildWindow::dispatch(void* raw)
         return;
     }
     if (event.xany.window != x->window)
+        return;
+    if (event.type == ClientMessage && x->dropTarget && x->dropTarget->handleMessage(event.xclient))
         return;
     if (event.type == DestroyNotify && event.xdestroywindow.window == x->window)
     {
@@ -455,9 +467,19 @@ std::optional<std::string> X11ChildWindow::getText()
     return text;
 }
 
-void X11ChildWindow::runDragLoop(DragData& data, uint32_t)
+void X11ChildWindow::runDragLoop(DragData& data, uint32_t effects)
 {
-    data.setValue(kPerformedDropEffect, DropEffect::kNone);
+    uint32_t performed = DropEffect::kNone;
+    if (x->dropTarget && !x->gone)
+        performed = runXdndDrag(x->display, x->window, x->xdnd, *x->dropTarget, data, effects,
+                                [this](XEvent& event) { dispatch(&event); });
+    data.setValue(kPerformedDropEffect, performed);
+}
+
+void X11ChildWindow::setDropTarget(DropTargetHandler* target)
+{
+    if (x->dropTarget)
+        x->dropTarget->setHandler(target);
 }
 
 void X11ChildWindow::setWaitCursor(bool waiting)

@@ -1,8 +1,8 @@
 // The editor's child window on X11: a child of the window the host lends,
 // showing rectangles of the drawing buffer with XPutImage (MIT-SHM when the
 // display is local and offers it), reporting its input events, serving the
-// CLIPBOARD selection, and carrying the 25 ms drawing timer as a timerfd
-// for the host's run loop.
+// CLIPBOARD selection, taking and starting drags (XDND), and carrying the
+// 25 ms drawing timer as a timerfd for the host's run loop.
 //
 // Thread: user interface. The window has its own display connection, whose
 // X errors never reach the host's error handler (AM_X11Errors.h).
@@ -86,9 +86,14 @@ public:
     // and waits for its answer at most a second.
     bool setText(const std::string& text) override;
     std::optional<std::string> getText() override;
-    // Drags leave the editor only as far as its own window: the loop ends
-    // at once with no effect.
+    // The drag of the data's files to whatever window under the pointer
+    // takes drops (XDND, text/uri-list), this one included; it ends on the
+    // release of the button or on Escape. The window's other events are
+    // handled meanwhile, its pointer and key events are the drag's.
     void runDragLoop(DragData& data, uint32_t effects) override;
+    // The window takes drops (it is XdndAware from its creation; popups are
+    // not) and hands them to the target.
+    void setDropTarget(DropTargetHandler* target) override;
     void setWaitCursor(bool waiting) override;
 
     // Called for every input event of the window.

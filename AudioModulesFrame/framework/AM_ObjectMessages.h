@@ -168,6 +168,9 @@ constexpr uint32_t kToggleGrid = 64;
 constexpr uint32_t kTextInputDone = 67;
 constexpr uint32_t kRebase = 68;
 constexpr uint32_t kRefresh = 70;
+// A soundset installed content for a module (pointer: the module's name, a
+// zero-terminated text), told to the controls.
+constexpr uint32_t kModuleInstalled = 73;
 constexpr uint32_t kViewInitialized = 74;
 constexpr uint32_t kScaleChanged = 75;
 // A key typed for the control with the key focus (pointer: "@" for Alt and

@@ -31,6 +31,11 @@ TEST(UriList, ForeignHostileAndBrokenUrisAreSkipped)
     };
     for (const char* uri : skipped)
         EXPECT_TRUE(pathsFromUriList(uri).empty()) << uri;
+    // Raw control bytes, a zero among them, are no part of a URI.
+    for (const std::string& uri :
+         {std::string("file:///tmp/a\0b.qxp", 19), std::string("file:///tmp/a\rb.qxp"),
+          std::string("file:///tmp/a\x01.qxp")})
+        EXPECT_TRUE(pathsFromUriList(uri).empty()) << uri.size();
 }
 
 TEST(UriList, PathsRoundTripThroughTheList)

@@ -1,0 +1,313 @@
+// Drag and drop between the product's editor window and another X11 client
+// under Xvfb, both speaking XDND: a preset file and a soundset archive
+// dropped on the editor (the drawing view manager over the product's
+// engine, with the "Presets" list and the product's preset database in a
+// private data folder), and a preset dragged out of the editor, by real
+// pointer input, to the other client's window.
+#include "AM_View/AM_AGG_ViewMan.h"
+#include "AM_View/AM_ViewArchives.h"
+#include "AM_View/AM_WindowsWindow.h"
+#include "AM_View/EditorRig.h"
+#include "AM_View/XvfbServer.h"
+#include "platform/AM_X11Window.h"
+#include "presetdb/AM_PresetDatabaseImpl.h"
+#include "presets/library/ModulePresetList.h"
+#include "soundsets/ZipFixture.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+// After gtest: Xlib's macros would clash with it.
+#include "AM_View/XdndPeer.h"
+
+#include <X11/extensions/XTest.h>
+
+#include <chrono>
+#include <poll.h>
+#include <thread>
+
+namespace
+{
+
+using qxr_test::LogCapture;
+using qxr_test::XdndPeer;
+
+#define NEED_XVFB(server)                                                                          \
+    if (!(server).running())                                                                       \
+    GTEST_SKIP() << "Xvfb did not start: no X server to open windows on"
+
+const std::string kPreset = "/*@Meta\nAuthor:\n'me'\nBank:\n'B'\n*/\n#AM=QuintarXR\n#cm=main\n";
+
+// The uri-list of one plain path, as a file manager writes it.
+std::string uriOf(const std::string& path)
+{
+    return "file://" + path + "\r\n";
+}
+
+// Takes dropped presets and notes them.
+class Tray : public AM_ViewControl, public AM_DragDrop::Receiver
+{
+public:
+    Tray(AM_ViewMan* viewMan, const AM_Rect& rect) : AM_ViewControl(viewMan, rect)
+    {
+        setupColoursAndGraphics(0, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, false);
+        setEditMode(false);
+    }
+    const char* getTypeName() const override { return "Tray"; }
+    AM_DragDrop::ReceiverResponse getDropAction(AM_DragDrop::Session& session) override
+    {
+        AM_DragDrop::ReceiverResponse response;
+        response.message = "Copy here";
+        AM_DragDrop::Session::chooseDropEffect(response, session, wanted, false);
+        return response;
+    }
+    bool performDrop(AM_DragDrop::Session& session) override
+    {
+        for (const AM_Clipboard::Item& item : session.getCore().contents.items)
+            dropped.emplace_back(item.type, item.getPaths());
+        return true;
+    }
+    std::vector<std::pair<AM_Clipboard::Type, AM_Clipboard::Paths>> dropped;
+    uint32_t wanted = AM_DragDrop::Effect::kCopy;
+};
+
+// A row of presets that a press starts dragging, as the browser's lists do.
+class Shelf : public AM_ViewControl, public AM_Clipboard::Initiator
+{
+public:
+    Shelf(AM_ViewMan* viewMan, const AM_Rect& rect) : AM_ViewControl(viewMan, rect)
+    {
+        setupColoursAndGraphics(0, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, false);
+        setEditMode(false);
+    }
+    const char* getTypeName() const override { return "Shelf"; }
+    bool mouseDown(const AM_Point&, uint32_t) override
+    {
+        static_cast<AM_AGG_ViewMan*>(getViewMan())->beginClipboardDrag(this);
+        return true;
+    }
+    void collectItems(AM_Clipboard::Clipboard& contents) override
+    {
+        AM_Clipboard::Item item;
+        item.category = AM_Clipboard::kCategoryFiles;
+        item.type = AM_Clipboard::Type::LibraryPresets;
+        item.content = AM_Clipboard::Paths{preset};
+        contents.items.push_back(std::move(item));
+    }
+    uint32_t allowedEffects() override { return 55; }
+    void itemsMoved(const AM_Clipboard::Paths& paths, bool droppedHere) override
+    {
+        moved.emplace_back(paths, droppedHere);
+    }
+    std::string preset;
+    std::vector<std::pair<AM_Clipboard::Paths, bool>> moved;
+};
+
+class XdndDrops : public qxr_test::EditorRig
+{
+protected:
+    void SetUp() override
+    {
+        EditorRig::SetUp();
+        if (!server.running())
+            return;
+        openAs<AM_AGG_ViewMan, AM_Base_View_Interface>();
+        viewMan().countEditorInRecord();
+        editor().setUpTopControl({0, 0, 600, 400});
+        AM_ViewControl* root = editor().getRootView();
+        root->setStateFlags(root->getStateFlags() & ~AM_ControlState::kEditMode);
+        editor().getEditRoot()->setStateFlags(0);
+        editor().getEditRoot()->showForLayer(true, kAllLayers, false);
+        tray = new Tray(&editor(), {110, 200, 100, 100});
+        shelf = new Shelf(&editor(), {300, 200, 100, 60});
+        for (AM_ViewControl* control :
+             {static_cast<AM_ViewControl*>(tray), static_cast<AM_ViewControl*>(shelf)})
+        {
+            editor().getRootView()->addChild(control, kAllLayers, false);
+            control->showForLayer(true, kAllLayers, false);
+        }
+        editor().setWindowRect({0, 0, 600, 400});
+        // The library finds the data folder through the skin's Scripts folder.
+        viewMan().ensureFolder("Scripts", (dataFolder + "/Scripts").c_str(),
+                               AM_ViewMan::kScriptsFolder);
+        presets = provider().createPresetList(ModulePresetList::kLibraryModule, 0, 64);
+        ASSERT_NE(presets, nullptr);
+        ASSERT_NE(presets->getDatabase(), nullptr);
+        settle();
+        std::string error;
+        host = AM_Platform::X11ChildWindow::create(server.display(), 0, 600, 400, error, "host");
+        ASSERT_TRUE(host) << error;
+        window = std::make_unique<AM_WindowsWindow>(600, 400, host->windowId(), &editor(),
+                                                    server.display());
+        ASSERT_TRUE(window->isOpen());
+        window->getWindow()->sync();
+        window->runLoopStep();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        host.reset();
+        EditorRig::TearDown();
+    }
+    AM_AGG_ViewMan& editor() { return static_cast<AM_AGG_ViewMan&>(viewMan()); }
+    AM_Presets::Database::Impl& database() { return presets->getDatabase()->impl(); }
+    void settle()
+    {
+        while (database().isScanning())
+            std::this_thread::yield();
+        database().timerCallback();
+    }
+    // Runs the editor's window until the other client is done with it.
+    template <typename T>
+    T pumpUntil(std::future<T>& outcome)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (outcome.wait_for(std::chrono::seconds(0)) != std::future_status::ready &&
+               std::chrono::steady_clock::now() < deadline)
+        {
+            pollfd wait{window->connectionFd(), POLLIN, 0};
+            ::poll(&wait, 1, 20);
+            window->runLoopStep();
+        }
+        return outcome.get();
+    }
+    // Real pointer input through XTEST: a press at one root point, moves,
+    // and the release at the last one.
+    void dragWithPointer(std::initializer_list<std::pair<int, int>> points)
+    {
+        Display* driver = XOpenDisplay(server.display());
+        ASSERT_NE(driver, nullptr);
+        bool first = true;
+        for (const auto& [x, y] : points)
+        {
+            XTestFakeMotionEvent(driver, 0, x, y, CurrentTime);
+            if (first)
+                XTestFakeButtonEvent(driver, 1, True, CurrentTime);
+            first = false;
+        }
+        XTestFakeButtonEvent(driver, 1, False, CurrentTime);
+        XSync(driver, False);
+        XCloseDisplay(driver);
+    }
+
+    qxr_test::Xvfb server{"1280x720x24"};
+    qxr_test::TempDir work;
+    std::unique_ptr<AM_Platform::X11ChildWindow> host;
+    std::unique_ptr<AM_WindowsWindow> window;
+    Tray* tray = nullptr;
+    Shelf* shelf = nullptr;
+    ModulePresetList* presets = nullptr;
+};
+
+TEST_F(XdndDrops, APresetFileDroppedByAnotherClientReachesTheReceiverUnderIt)
+{
+    NEED_XVFB(server);
+    const std::string preset = work.file("Dropped.qxp");
+    ASSERT_TRUE(qxr_test::writeFile(preset, kPreset));
+    XdndPeer peer(server.display());
+    std::future<XdndPeer::Outcome> dropping = peer.drop(150, 250, uriOf(preset));
+    const XdndPeer::Outcome outcome = pumpUntil(dropping);
+    EXPECT_EQ(outcome.target, window->windowId()) << "the editor's window takes drops";
+    EXPECT_TRUE(outcome.accepted);
+    EXPECT_EQ(outcome.statusAction, "XdndActionCopy");
+    EXPECT_GE(outcome.dataRequests, 1);
+    EXPECT_TRUE(outcome.finished);
+    EXPECT_TRUE(outcome.finishedAccepted);
+    EXPECT_EQ(outcome.performedAction, "XdndActionCopy");
+    ASSERT_EQ(tray->dropped.size(), 1u);
+    EXPECT_EQ(tray->dropped[0].first, AM_Clipboard::Type::LibraryPresets);
+    EXPECT_EQ(tray->dropped[0].second, (AM_Clipboard::Paths{preset}));
+
+    // Where no control takes it, the drop is refused and nothing is done.
+    XdndPeer elsewhere(server.display());
+    std::future<XdndPeer::Outcome> refused = elsewhere.drop(450, 320, uriOf(preset));
+    const XdndPeer::Outcome no = pumpUntil(refused);
+    EXPECT_TRUE(no.statusSeen);
+    EXPECT_FALSE(no.accepted);
+    EXPECT_EQ(tray->dropped.size(), 1u);
+}
+
+TEST_F(XdndDrops, AMoveIsAnsweredOnlyWhenTheSourceAskedForOne)
+{
+    NEED_XVFB(server);
+    const std::string preset = work.file("Loaded.qxp");
+    ASSERT_TRUE(qxr_test::writeFile(preset, kPreset));
+    // A drop that only reads the file (as loading a preset does): a file
+    // manager told of a move would delete the file.
+    tray->wanted = AM_DragDrop::Effect::kAny;
+    struct Case
+    {
+        const char* asked;
+        const char* answered;
+    };
+    for (const Case& c :
+         {Case{"XdndActionCopy", "XdndActionCopy"}, Case{"XdndActionMove", "XdndActionMove"}})
+    {
+        XdndPeer peer(server.display());
+        std::future<XdndPeer::Outcome> dropping = peer.drop(150, 250, uriOf(preset), c.asked);
+        const XdndPeer::Outcome outcome = pumpUntil(dropping);
+        EXPECT_EQ(outcome.statusAction, c.answered) << c.asked;
+        EXPECT_EQ(outcome.performedAction, c.answered) << c.asked;
+    }
+    EXPECT_EQ(tray->dropped.size(), 2u);
+}
+
+TEST_F(XdndDrops, ASoundsetArchiveDroppedByAnotherClientIsInstalledIntoTheLibrary)
+{
+    NEED_XVFB(server);
+    const std::string path = work.file("Gamma.vexo-soundset");
+    ASSERT_TRUE(qxr_test::writeZip(path, {{"config.json", qxr_test::soundsetConfig("Gamma")},
+                                          {"Presets/QuintarXR/Gamma/g.qxp", kPreset}}));
+    LogCapture quiet;
+    XdndPeer peer(server.display());
+    std::future<XdndPeer::Outcome> dropping = peer.drop(150, 250, uriOf(path));
+    const XdndPeer::Outcome outcome = pumpUntil(dropping);
+    EXPECT_TRUE(outcome.accepted) << "the archive receiver takes it, over the tray too";
+    EXPECT_TRUE(outcome.finishedAccepted);
+    EXPECT_TRUE(tray->dropped.empty());
+    while (editor().isArchiveInstallRunning())
+    {
+        AM_ArchiveReceiver* receiver = editor().getArchives().getTarget().receiver();
+        if (receiver && receiver->currentJob())
+            receiver->currentJob()->waitForGuiWork();
+        editor().timer();
+    }
+    settle();
+    EXPECT_EQ(qxr_test::readFile(dataFolder + "/UserPresets/QuintarXR/Gamma/g.qxp"), kPreset);
+    EXPECT_EQ(
+        database().queryCountWithParams("SELECT COUNT(*) FROM main.presets WHERE name=?1", {"g"}),
+        1);
+}
+
+TEST_F(XdndDrops, APresetDraggedOutOfTheEditorArrivesAsAUriListAndAMoveIsReported)
+{
+    NEED_XVFB(server);
+    shelf->preset = work.file("Shelved Lead.qxp");
+    ASSERT_TRUE(qxr_test::writeFile(shelf->preset, kPreset));
+    struct Case
+    {
+        const char* action;
+        bool moved;
+        int pressX; // two presses at one point would be a double click
+    };
+    for (const Case& c : {Case{"XdndActionCopy", false, 320}, Case{"XdndActionMove", true, 340}})
+    {
+        XdndPeer peer(server.display());
+        std::future<XdndPeer::Outcome> taking = peer.takeDrops(800, 100, 200, 200, c.action);
+        dragWithPointer({{c.pressX, 220}, {700, 200}, {850, 150}});
+        const XdndPeer::Outcome outcome = pumpUntil(taking);
+        EXPECT_EQ(outcome.askedType, "text/uri-list") << c.action;
+        EXPECT_EQ(outcome.uriList, "file://" + work.path() + "/Shelved%20Lead.qxp\r\n");
+        EXPECT_TRUE(outcome.finished);
+        EXPECT_EQ(shelf->moved.size(), c.moved ? 1u : 0u) << c.action;
+        if (c.moved && !shelf->moved.empty())
+        {
+            EXPECT_EQ(shelf->moved[0].first, (AM_Clipboard::Paths{shelf->preset}));
+            EXPECT_FALSE(shelf->moved[0].second) << "it landed outside the editor";
+        }
+        EXPECT_FALSE(editor().isTracking()) << "the drag took the release";
+        EXPECT_FALSE(window->isCapturing());
+    }
+}
+
+} // namespace
