@@ -318,7 +318,7 @@ TEST_F(PresetListRig, TheStoredPresetFileBecomesTheRequestSplitAtItsLastDot)
     ASSERT_NE(presets, nullptr);
     setPresetFile("Bass/Deep.Sub.qxp");
     LogCapture log;
-    provider().presentPresetChanged();
+    provider().AM_View_Interface::presentPresetChanged();
     EXPECT_TRUE(log.contains("AM_View_Interface::presentPresetChanged - '...'"));
     EXPECT_TRUE(
         log.contains("AM_View_Interface::presentPresetChanged settingpreset to 'Deep.Sub'"));
@@ -344,13 +344,13 @@ TEST_F(PresetListRig, NoRequestIsPostedForAShownPresetAnInitialisedListOrAnEmpty
         presets->currentName = c.current;
         setPresetFile(c.file);
         LogCapture log;
-        provider().presentPresetChanged();
+        provider().AM_View_Interface::presentPresetChanged();
         EXPECT_TRUE(log.contains(c.logged));
         EXPECT_FALSE(presets->pendingPresetChange());
         provider().deletePresetLists();
     }
     LogCapture log;
-    provider().presentPresetChanged();
+    provider().AM_View_Interface::presentPresetChanged();
     EXPECT_TRUE(log.contains("AM_View_Interface::presentPresetChanged - NULL"));
 }
 
