@@ -125,6 +125,8 @@ TEST_F(PresetLibraryJoin, NextAndPreviousStepThroughTheFolderAndTheDisplayShowsE
 {
     ASSERT_NE(library(), nullptr) << "opening the editor opens the patch library";
     EXPECT_EQ(library()->moduleShortName, "main");
+    viewMan->announcePresetName();
+    EXPECT_EQ(status().getStatusText(), "") << "no preset shown yet";
     settle();
     struct Step
     {
@@ -143,6 +145,11 @@ TEST_F(PresetLibraryJoin, NextAndPreviousStepThroughTheFolderAndTheDisplayShowsE
         EXPECT_EQ(library()->currentName, step.name);
         EXPECT_EQ(status().getStatusText(), step.name);
     }
+    // The view manager reports the current preset to the display chain;
+    // nothing while the list shows none.
+    status().receiveMessage(nullptr, AM_ViewMsg::kStatusText, 0, const_cast<char*>("other"));
+    viewMan->announcePresetName();
+    EXPECT_EQ(status().getStatusText(), "Alpha");
     // The display's menu lists the folder's presets, the current one ticked,
     // and loads the one chosen.
     const std::vector<AM_PresetListTarget::PresetEntry> listed =
