@@ -343,13 +343,14 @@ std::string AM_View_PresetList::getSelectedFileFolderPath()
 
 std::string AM_View_PresetList::noteFolders()
 {
-    return treePathOf(list->getSelectedFolder()) + "\n" + treePathOf(list->getCurrentFolder());
+    // A zero byte, which no folder name holds, parts the two.
+    return treePathOf(list->getSelectedFolder()) + '\0' + treePathOf(list->getCurrentFolder());
 }
 
 std::string AM_View_PresetList::restoreFolders(const std::string& noted)
 {
     PresetRootFolder* root = list->getRoot();
-    const size_t split = noted.find('\n');
+    const size_t split = noted.find('\0');
     if (!root || split == std::string::npos)
         return {};
     const auto folderAt = [root](const std::string& treePath) -> PresetFolder*

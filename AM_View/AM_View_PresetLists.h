@@ -96,7 +96,7 @@ public:
     // The directory of the list's current folder when it is a file folder.
     std::string getCurrentFolderPath() override;
     std::string getSelectedFileFolderPath() override;
-    // The tree paths of the selected and the current folder, one a line.
+    // The tree paths of the selected and the current folder.
     std::string noteFolders() override;
     // Answers the selected folder's tree path (what "PFold" holds).
     std::string restoreFolders(const std::string& noted) override;

@@ -17,6 +17,7 @@
 #include "presetdb/AM_PresetDatabaseImpl.h"
 #include "presets/AM_PresetLoading.h"
 #include "presets/library/ModulePresetList.h"
+#include "presets/library/PresetFolder.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -177,6 +178,26 @@ TEST_F(PresetLibraryJoin, UndoGivesBackTheSoundAndThePresetTheListShowed)
     viewMan->performCommand(AM_fourCharCode("redo"), nullptr);
     EXPECT_FLOAT_EQ(swing(), 22.0f);
     EXPECT_EQ(library()->currentName, "Beta");
+}
+
+TEST_F(PresetLibraryJoin, InitKeepsTheFoldersAndUndoBringsThePresetBack)
+{
+    settle();
+    click("Next");
+    ASSERT_EQ(library()->currentName, "Alpha");
+    const PresetFolder* pads = library()->getSelectedFolder();
+    ASSERT_NE(pads, nullptr);
+    viewMan->endUndo();
+    status().initPluginState();
+    EXPECT_FLOAT_EQ(swing(), 0.0f) << "the initial sound";
+    EXPECT_EQ(library()->getSelectedFolder(), pads) << "the folder stays selected";
+    const ParamInfo* folder = provider->findParameter("PCore", "PFold");
+    const auto* text =
+        static_cast<const char*>(provider->getValuePointer(static_cast<int32_t>(folder->ParamID)));
+    EXPECT_EQ(std::string(text), pads->getTreePath());
+    viewMan->performCommand(AM_fourCharCode("undo"), nullptr);
+    EXPECT_FLOAT_EQ(swing(), 11.0f);
+    EXPECT_EQ(library()->currentName, "Alpha");
 }
 
 // A drag of one preset file from outside the library, with copying allowed.
