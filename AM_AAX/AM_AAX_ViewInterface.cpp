@@ -6,6 +6,7 @@
 #include "AM_AAX/AM_AAX_Parameters.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AudioModulesFrame/engine/AM_AudioManDescriptor.h"
+#include "AudioModulesFrame/engine/AM_AudioManager.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "presets/library/ModulePresetList.h"
@@ -24,6 +25,8 @@ bool isInteger(const ParamInfo& info)
 constexpr uint32_t kNoHostRefresh = 1u << 28;
 // The longest hexadecimal identifier (a 32-bit published index).
 constexpr size_t kIdentifierDigits = 8;
+// Parameters whose controls a state load leaves alone.
+constexpr uint32_t kNotPushedAfterState = AM_ParamFlag::kInternal | AM_ParamFlag::kNotStored;
 
 } // namespace
 
@@ -313,6 +316,58 @@ void AM_AAX_ViewInterface::extern_setParameter(int32_t index, const float* value
 void AM_AAX_ViewInterface::presentPresetChanged()
 {
     postStoredPresetFile("AM_AAX_ViewInterface::presentPresetChanged() 1 %s", true);
+}
+
+void AM_AAX_ViewInterface::nativePresetChanged(const char*)
+{
+    presentPresetChanged();
+}
+
+std::vector<uint8_t> AM_AAX_ViewInterface::getStateInfo(const char* moduleName)
+{
+    const ParamInfo* select = selectListModule(moduleName, "getStateInfo");
+    std::vector<uint8_t> state;
+    if (!fetchBlock(AM_AAX::k_State, state, "State size: no answer %d\n", "State: no answer %d\n"))
+        state.clear();
+    AM_STD::log("State size %d", static_cast<int32_t>(state.size()));
+    clearListModule(select);
+    return state;
+}
+
+void AM_AAX_ViewInterface::setStateInfo(const void* data, int32_t size, const char* moduleName)
+{
+    if (!effect || !data || size <= 0)
+    {
+        AM_STD::log("setStateInfo: an empty state is ignored");
+        return;
+    }
+    const ParamInfo* select = selectListModule(moduleName, "setStateInfo");
+    const AAX_Result result =
+        effect->SetCustomData(AM_AAX::k_State, static_cast<uint32_t>(size), data);
+    if (result != AAX_SUCCESS)
+        AM_STD::log("setStateInfo: the effect refused the state (%d)", result);
+    clearListModule(select);
+    pushValuesToControls(kNotPushedAfterState);
+}
+
+std::string AM_AAX_ViewInterface::loadPresetFileState(const void* data, int32_t size,
+                                                      const char* moduleName)
+{
+    if (!data || size <= 0)
+        return "it is empty";
+    if (!effect)
+        return AM_View_Interface::loadPresetFileState(data, size, moduleName);
+    const ParamInfo* select = selectListModule(moduleName, "loadPresetFileState");
+    std::string why;
+    if (audioMan)
+        why = audioMan->setPresetFileState(static_cast<const char*>(data), size, 0);
+    else if (effect->SetCustomData(AM_AAX::k_State, static_cast<uint32_t>(size), data) !=
+             AAX_SUCCESS)
+        why = "the plug-in refused it";
+    clearListModule(select);
+    if (why.empty())
+        pushValuesToControls(kNotPushedAfterState);
+    return why;
 }
 
 bool AM_AAX_ViewInterface::parameterUpdated(const char* identifier)

@@ -53,6 +53,18 @@ public:
     void sizeEditor(int32_t widthPx, int32_t heightPx) override;
     void getProductInfo(ProcessDescription& out) override;
     std::vector<uint8_t> getFxpChunk() override { return {}; }
+    // The engine state through custom data (its size first, logged "State
+    // size %d"), with a module preset list's module selected meanwhile.
+    std::vector<uint8_t> getStateInfo(const char* moduleName) override;
+    // The state to the effect through custom data (with the module
+    // selected), then every parameter's value to the controls (meters and
+    // internal or unstored ones left out).
+    void setStateInfo(const void* data, int32_t size, const char* moduleName) override;
+    // A preset file's state: checked by the engine as a preset file when it
+    // runs in this process, else by the effect as a state.
+    std::string loadPresetFileState(const void* data, int32_t size,
+                                    const char* moduleName) override;
+    void nativePresetChanged(const char* name) override;
 
     // ---------------------------------------------- effect seam
     using AM_View_Interface::extern_setParameter;

@@ -83,8 +83,17 @@ public:
     void extern_setParameter(int32_t index, const float* value, bool published) override;
     void extern_setParameter(int32_t index, const void* value, bool published) override;
     // The preset file stored in "PCore":"PFile", split at its last ".",
-    // becomes the "Presets" list's request.
+    // becomes the "Presets" list's request; after a state the editor gave
+    // the engine itself (setStateInfo) only the common form runs, once.
     void presentPresetChanged() override;
+    // Logs "AM_VST3_ViewInterface::nativePresetChanged" and reconciles.
+    void nativePresetChanged(const char* name) override;
+    // Logs "AM_VST3_ViewInterface::setStateInfo called! inModuleName %s" and
+    // skips the next preset notification; the state goes to the audio
+    // manager with a module preset list's module selected ("PCore":"SelMod"
+    // written straight into the engine), then every parameter's value to
+    // the controls (meters and internal, hidden or unstored ones left out).
+    void setStateInfo(const void* data, int32_t size, const char* moduleName) override;
     // The editor closes and the view stops calling the processor.
     void ownerClosing() override;
 
@@ -125,6 +134,9 @@ private:
     void performEdit(int32_t published, double normalised) override;
     void endEdit(int32_t published) override;
 
+    // The module a state for a module preset list selects: by its display
+    // name, else by its short name.
+    const AM_ModuleInfo* findStateModule(const char* moduleName);
     Steinberg::tresult openEditor(void* parent);
     // The "PCore" "GScale" value the editor opens at (0 without one).
     float storedScale();

@@ -5,11 +5,14 @@
 #include "AM_VST3/AM_VST3_Processor.h"
 #include "AM_VST3/AM_VST3_ViewInterface.h"
 #include "AM_View/AM_FormatEditor.h"
+#include "AudioModulesFrame/engine/AM_AudioManager.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/framework/ParamInfo.h"
 #include "presets/library/ModulePresetList.h"
 
 #include <cmath>
+#include <cstring>
+#include <string>
 
 using namespace Steinberg;
 
@@ -172,5 +175,67 @@ void AM_VST3_ViewInterface::presentPresetChanged()
 {
     if (!attachedFlag)
         return;
+    if (takePresetNotificationSkip())
+    {
+        AM_View_Interface::presentPresetChanged();
+        return;
+    }
     postStoredPresetFile("AM_VST3_ViewInterface::presentPresetChanged %s %s", false);
+}
+
+void AM_VST3_ViewInterface::nativePresetChanged(const char*)
+{
+    AM_STD::log("AM_VST3_ViewInterface::nativePresetChanged");
+    presentPresetChanged();
+}
+
+namespace
+{
+
+// Parameters whose controls a state load leaves alone.
+constexpr uint32_t kNotPushedAfterState =
+    AM_ParamFlag::kInternal | AM_ParamFlag::kNotStored | AM_ParamFlag::kHidden;
+
+} // namespace
+
+const AM_ModuleInfo* AM_VST3_ViewInterface::findStateModule(const char* moduleName)
+{
+    const char* slash = moduleName ? std::strchr(moduleName, '/') : nullptr;
+    const std::string base = !moduleName ? std::string()
+                             : slash     ? std::string(moduleName, slash)
+                                         : std::string(moduleName);
+    for (int32_t m = 0; m < getNumModules(); ++m)
+        if (const AM_ModuleInfo* info = getModuleInfo(m);
+            info && base == std::string(info->displayName,
+                                        strnlen(info->displayName, sizeof info->displayName)))
+            return info;
+    // A module whose display name differs is found by its short name.
+    return findModule(moduleName);
+}
+
+void AM_VST3_ViewInterface::setStateInfo(const void* data, int32_t size, const char* moduleName)
+{
+    AM_STD::log("AM_VST3_ViewInterface::setStateInfo called! inModuleName %s",
+                moduleName ? moduleName : "");
+    ignoreNextPresetNotification();
+    AM_AudioMan* engine = getAudioMan();
+    if (!engine || !data || size <= 0)
+    {
+        AM_STD::log("setStateInfo: an empty state is ignored");
+        return;
+    }
+    const ModulePresetList* list = findModulePresetList(moduleName);
+    const ParamInfo* select = nullptr;
+    if (list && list->listMode == ModulePresetList::kModeModule)
+    {
+        const AM_ModuleInfo* module = findStateModule(moduleName);
+        select = module ? findParameter("PCore", "SelMod") : nullptr;
+        if (select)
+            engine->setParameterValue(static_cast<int32_t>(select->ParamID),
+                                      static_cast<float>(module->moduleIndex), false);
+    }
+    engine->setStateInfo(static_cast<const char*>(data), size, 0);
+    if (select)
+        engine->setParameterValue(static_cast<int32_t>(select->ParamID), 0.0f, false);
+    pushValuesToControls(kNotPushedAfterState);
 }

@@ -11,6 +11,7 @@
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "platform/AM_TimerService.h"
 #include "platform/AM_X11Window.h"
+#include "presets/library/ModulePresetList.h"
 
 #include <algorithm>
 #include <cmath>
@@ -91,7 +92,19 @@ AM_Graphic* AM_AGG_ViewMan::createImageGraphic(const std::string& path, const st
     return new AM_AGG_Graphic(this, path, name, static_cast<int32_t>(theme));
 }
 
-void AM_AGG_ViewMan::announcePresetName() {}
+void AM_AGG_ViewMan::announcePresetName()
+{
+    AM_ViewControl* display = getDisplayChainHead();
+    AM_View_Interface* provider = getViewInterface();
+    const ModulePresetList* presets =
+        provider ? provider->findModulePresetList(ModulePresetList::kLibraryModule) : nullptr;
+    // A list that recorded no preset yet has nothing to show: the display
+    // keeps showing the instance's name.
+    if (!display || !presets || presets->currentName == ModulePresetList::kNoPresetName)
+        return;
+    display->receiveMessage(this, AM_ViewMsg::kStatusText, 0,
+                            const_cast<char*>(presets->currentName.c_str()));
+}
 
 void AM_AGG_ViewMan::setClock(std::function<uint64_t()> nowNs)
 {

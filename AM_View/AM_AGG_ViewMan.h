@@ -103,8 +103,9 @@ public:
     void setWindowRect(const AM_Rect& rect);
     virtual AM_Graphic* createImageGraphic(const std::string& path, const std::string& name,
                                            uint32_t theme);
-    // Sends the preset name to the display root when there is one.
-    virtual void announcePresetName();
+    // Sends the "Presets" list's current preset name to the head of the
+    // display chain (object message 63), which hands it along the chain.
+    void announcePresetName() override;
     // The size of the screen that shows the window.
     virtual AM_Platform::ScreenSize getScreenSize();
     // A work area set on the view manager, else the window's.

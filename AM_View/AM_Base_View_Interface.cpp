@@ -10,8 +10,20 @@
 #include "presets/library/AM_AudioManPresetEngine.h"
 #include "presets/library/ModulePresetList.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+
+namespace
+{
+
+constexpr const char* kInitializeName = "initialize";
+// The longest preset file text read from "PCore":"PFile".
+constexpr size_t kPresetFileChars = 256;
+// Texts this short carry no extension to cut.
+constexpr size_t kShortestFileName = 5;
+
+} // namespace
 
 AM_Base_View_Interface::AM_Base_View_Interface(AM_AudioMan* audioMan, AM_View_HostEdits* hostEdits)
     : AM_View_Interface(audioMan), engine(audioMan), host(hostEdits)
@@ -186,37 +198,6 @@ void AM_Base_View_Interface::getProductInfo(ProcessDescription& out)
         out = *engine->getProductDescriptor();
 }
 
-const ParamInfo* AM_Base_View_Interface::selectListModule(const char* moduleName, const char* what)
-{
-    const ModulePresetList* list = findModulePresetList(moduleName);
-    if (!list || list->listMode != ModulePresetList::kModeModule)
-        return nullptr;
-    const AM_ModuleInfo* module = findModule(moduleName);
-    const ParamInfo* select = findParameter("PCore", "SelMod");
-    if (!select)
-    {
-        AM_STD::log("findParameter ( PCore, SelMod ) FAILED\n");
-        return nullptr;
-    }
-    if (!module)
-    {
-        AM_STD::log("%s Module not found: %s/n", what, moduleName);
-        return nullptr;
-    }
-    const auto index = static_cast<float>(module->moduleIndex);
-    AM_STD::log("setting ModuleSelect %f - %s\n", index, moduleName);
-    view_setParameter(static_cast<int32_t>(select->ParamID), &index);
-    return select;
-}
-
-void AM_Base_View_Interface::clearListModule(const ParamInfo* select)
-{
-    if (!select)
-        return;
-    const float none = 0.0f;
-    view_setParameter(static_cast<int32_t>(select->ParamID), &none);
-}
-
 std::vector<uint8_t> AM_Base_View_Interface::getStateInfo(const char* moduleName)
 {
     // A module preset list saves its module: "PCore":"SelMod" names it
@@ -265,6 +246,55 @@ std::string AM_Base_View_Interface::loadPresetFileState(const void* data, int32_
     std::string why = engine->setPresetFileState(static_cast<const char*>(data), size, 0);
     clearListModule(select);
     return why;
+}
+
+bool AM_Base_View_Interface::takePresetNotificationSkip()
+{
+    if (!ignorePresetNotification)
+        return false;
+    ignorePresetNotification = false;
+    AM_STD::log("ignorePresetNotification true");
+    return true;
+}
+
+void AM_Base_View_Interface::presentPresetChanged()
+{
+    AM_STD::log("AM_Base_View_Interface::presentPresetChanged()");
+    ModulePresetList* presets = findModulePresetList(ModulePresetList::kLibraryModule);
+    if (!takePresetNotificationSkip() && presets)
+    {
+        const std::string extension = getPresetExtension();
+        if (presets->currentName == ModulePresetList::kNoPresetName)
+            presets->setCurrentPreset(kInitializeName, extension, std::nullopt);
+        else
+            presets->setCurrentPreset(std::string(presets->currentName), extension, std::nullopt);
+        const ParamInfo* file = findParameter("PCore", "PFile");
+        const auto* text =
+            file ? static_cast<const char*>(getValuePointer(static_cast<int32_t>(file->ParamID)))
+                 : nullptr;
+        std::string stored =
+            text ? std::string(text, strnlen(text, std::min(kPresetFileChars,
+                                                            static_cast<size_t>(file->maxValue))))
+                 : std::string();
+        if (stored == ModulePresetList::kNoPresetName)
+            stored = kInitializeName;
+        AM_STD::log("presentPresetChanged saved in state is %s", stored.c_str());
+        const size_t dot = stored.rfind('.');
+        if (stored.size() >= kShortestFileName && dot != std::string::npos &&
+            stored.substr(0, dot) == presets->currentName)
+            postPresetRequest(*presets, presets->currentName, stored.substr(dot + 1));
+    }
+    AM_View_Interface::presentPresetChanged();
+}
+
+void AM_Base_View_Interface::nativePresetChanged(const char* name)
+{
+    AM_STD::log("AM_Base_View_Interface::nativePresetChanged( %s )", name ? name : "");
+    if (AM_ViewMan* viewMan = getViewMan())
+    {
+        viewMan->requestRefresh();
+        viewMan->announcePresetName();
+    }
 }
 
 namespace

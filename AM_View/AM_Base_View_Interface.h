@@ -80,25 +80,37 @@ public:
     void setStateInfo(const void* data, int32_t size, const char* moduleName) override;
     std::string loadPresetFileState(const void* data, int32_t size,
                                     const char* moduleName) override;
+    // Reconciles the "Presets" list with the preset file the state names
+    // ("PCore":"PFile"), unless a state the editor gave the engine itself
+    // (setStateInfo of a format) asked to skip the next notification; the
+    // common form runs after.
+    void presentPresetChanged() override;
+    // The host or format changed the preset: the controls are refreshed at
+    // the next tick and the view manager reports the preset name.
+    void nativePresetChanged(const char* name) override;
 
     uint32_t getLiveTag() const { return liveTag; }
+    bool isIgnoringPresetNotification() const { return ignorePresetNotification; }
 
 protected:
+    // A state the editor applies itself: the next preset notification finds
+    // the list showing the right preset already.
+    void ignoreNextPresetNotification() { ignorePresetNotification = true; }
+    // Clears the skip of the next notification; true (logged
+    // "ignorePresetNotification true") when it was set.
+    bool takePresetNotificationSkip();
+
     // The engine write of view_setParameter.
     void writeToEngine(int32_t index, const void* value);
     AM_AudioMan* getEngine() const { return engine; }
 
 private:
-    // Selects the module of a module preset list ("PCore":"SelMod") and
-    // answers the selector to clear afterwards; null for other lists.
-    const ParamInfo* selectListModule(const char* moduleName, const char* what);
-    void clearListModule(const ParamInfo* select);
-
     uint32_t liveTag = kLiveTag;
     AM_AudioMan* engine;
     AM_View_HostEdits* host;
     size_t moduleCount = 0;
     std::vector<ParamInfo> descriptors;
     float valueCache = 0.0f;
+    bool ignorePresetNotification = false;
     std::unique_ptr<AM_InterComPoller> poller; // made on the first poll
 };

@@ -6,6 +6,8 @@
 #include "AM_View/AM_View_Interface.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/framework/ParamInfo.h"
+#include "presets/library/ModulePresetList.h"
+#include "presets/library/PresetFolder.h"
 
 #include <cmath>
 #include <cstring>
@@ -185,7 +187,16 @@ AM_ViewControl_StateUndo::AM_ViewControl_StateUndo(AM_ViewMan* viewMan, void*,
 void AM_ViewControl_StateUndo::captureState(StateRecord& record)
 {
     AM_View_Interface* provider = providerOf(getOwnerViewMan());
-    record.state = provider ? provider->getStateInfo("Presets") : std::vector<uint8_t>();
+    record.state = provider ? provider->getStateInfo(ModulePresetList::kLibraryModule)
+                            : std::vector<uint8_t>();
+    const ModulePresetList* presets =
+        provider ? provider->findModulePresetList(ModulePresetList::kLibraryModule) : nullptr;
+    if (!presets)
+        return;
+    record.presetName = presets->currentName;
+    record.presetExtension = presets->currentExtension;
+    const PresetFolder* selected = presets->getSelectedFolder();
+    record.folderPath = selected ? selected->getTreePath() : std::string();
 }
 
 bool AM_ViewControl_StateUndo::end()
@@ -201,7 +212,10 @@ void AM_ViewControl_StateUndo::restore(const StateRecord& record)
     if (!provider)
         return;
     provider->setStateInfo(record.state.data(), static_cast<int32_t>(record.state.size()),
-                           "Presets");
+                           ModulePresetList::kLibraryModule);
+    ModulePresetList* presets = provider->findModulePresetList(ModulePresetList::kLibraryModule);
+    if (presets && !record.presetName.empty())
+        presets->setCurrentPreset(record.presetName, record.presetExtension, std::nullopt);
     getOwnerViewMan()->requestRefresh();
 }
 

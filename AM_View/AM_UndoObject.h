@@ -100,13 +100,16 @@ private:
 };
 
 // The engine state before and after a whole-state change of the "Presets"
-// module, such as a preset loaded from a control.
+// module, such as a preset loaded from a control, with the preset the
+// "Presets" list showed then: undo and redo give the engine its state back
+// and the list its preset.
 class AM_ViewControl_StateUndo : public AM_UndoObject
 {
 public:
     struct StateRecord
     {
         std::vector<uint8_t> state;
+        std::string folderPath; // the list's selected folder (kept, not restored)
         std::string presetName;
         std::string presetExtension;
     };

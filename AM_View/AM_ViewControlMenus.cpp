@@ -15,9 +15,6 @@ namespace
 
 namespace Command = AM_ControlEditCmd;
 
-// The caption placement bits of a control type's record.
-constexpr uint32_t kCaptionFlags = 0x3F00;
-
 // The module of the parameter menus, shared by every control and editor.
 int32_t g_menuModule = 0;
 
@@ -149,8 +146,8 @@ void AM_ViewControl::createChildOfType(const AM_Point& point, const AM_ControlTy
     child->setEditMode(true);
     child->showForLayer(true, kAllLayers, true);
     child->invalidate();
-    if ((type->captionFlags & kCaptionFlags) != 0)
-        child->createParentLabel(type->captionFlags & kCaptionFlags);
+    if ((type->captionFlags & AM_ControlTypeRecord::kCaptionMask) != 0)
+        child->createParentLabel(type->captionFlags & AM_ControlTypeRecord::kCaptionMask);
 }
 
 void AM_ViewControl::moveInSiblingOrder(bool toBack)

@@ -168,6 +168,8 @@ AM_ViewMan::~AM_ViewMan()
         beforeDelete();
     if (g_destructing)
         AM_STD::log("ALERT: MultiThreaded UI deconstruction");
+    if (inTimer)
+        AM_STD::log("ALERT: UI deconstruction druing timer");
     g_destructing = true;
     if (g_constructing)
         AM_STD::log("ALERT: MultiThreaded UI constrcution/deconstruction");

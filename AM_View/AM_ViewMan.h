@@ -64,6 +64,10 @@ namespace AM_Menu
 {
 class Menu;
 }
+namespace AM_Tags
+{
+struct Description;
+}
 
 class AM_ViewMan : public AM_Object,
                    public AM_ViewManBase,
@@ -218,6 +222,9 @@ public:
     AM_ViewControl* getTimerChainHead() const { return timerChainHead; }
     AM_ViewControl* getDisplayChainHead() const { return displayChainHead; }
     virtual void requestRefresh() { refreshRequested = 1; }
+    // Reports the current preset's name to the display; nothing here (the
+    // drawing view manager sends it).
+    virtual void announcePresetName() {}
     virtual bool isRefreshRequested() const { return refreshRequested != 0; }
     // The tick passes the request on to the view interface; the argument is
     // kept once it was true.
@@ -475,9 +482,15 @@ public:
     // code is current.
     virtual void addCommandItems(AM_ViewControl* owner, int32_t command, uint32_t current);
     // Whether a job of the editor's soundset archives runs (an install,
-    // unpack or pack), and whether the preset library is busy.
+    // unpack or pack).
     virtual bool isArchiveInstallRunning();
-    virtual bool checkPresetLibraryState() { return false; }
+    // Whether the preset library is busy (not ready): true unless the
+    // preset list "Presets" has a preset database in its ready state (6).
+    virtual bool checkPresetLibraryState();
+    // The tag model of the "Presets" list's preset database; null without.
+    const AM_Tags::Description* getPresetTagTable();
+    // The number of parents above the control (0 for none).
+    static uint32_t treeDepth(const AM_ViewControl* control);
     // The module whose "Vers" parameter tells the compatibility mode; none
     // here.
     virtual const char* getVersionInfoModule() { return ""; }
@@ -1028,3 +1041,10 @@ private:
     AM_ImageLoader::Timing loaderTiming;
     uint8_t redrawWhenImagesLoaded = 0;
 };
+
+// Sets the three fields of the record to 0 and answers it.
+inline std::array<float, 3>& AM_clear12(std::array<float, 3>& record)
+{
+    record.fill(0.0f);
+    return record;
+}

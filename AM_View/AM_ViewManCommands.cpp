@@ -13,6 +13,8 @@
 #include "AudioModulesFrame/engine/AM_PluginDefinition.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "platform/AM_Reveal.h"
+#include "presetdb/AM_PresetDatabaseImpl.h"
+#include "presets/library/ModulePresetList.h"
 
 #include <cstring>
 #include <exception>
@@ -220,6 +222,31 @@ bool AM_ViewMan::runPresetCommand(uint32_t code, const char* argument)
     else
         list->toggleTagInspector();
     return true;
+}
+
+bool AM_ViewMan::checkPresetLibraryState()
+{
+    const ModulePresetList* presets =
+        viewInterface ? viewInterface->findModulePresetList(ModulePresetList::kLibraryModule)
+                      : nullptr;
+    return !presets || !presets->hasReadyDatabase();
+}
+
+const AM_Tags::Description* AM_ViewMan::getPresetTagTable()
+{
+    const ModulePresetList* presets =
+        viewInterface ? viewInterface->findModulePresetList(ModulePresetList::kLibraryModule)
+                      : nullptr;
+    return presets && presets->getDatabase() ? &presets->getDatabase()->impl().tagModel() : nullptr;
+}
+
+uint32_t AM_ViewMan::treeDepth(const AM_ViewControl* control)
+{
+    uint32_t depth = 0;
+    for (const AM_ViewControl* up = control ? control->getParentControl() : nullptr; up;
+         up = up->getParentControl())
+        ++depth;
+    return depth;
 }
 
 bool AM_ViewMan::runSelectionCommand(uint32_t code)

@@ -36,6 +36,16 @@ void AM_ViewMan::createControlsForModule(AM_ViewControl* parent, int32_t moduleI
     const float right = parent->getRect()->w - kMargin;
     AM_Point cursor{kMargin, kMargin};
     float rowHeight = 0.0f;
+    // The first control made of each kind; the later ones are its clones,
+    // so that they share its looks and its caption.
+    enum Kind
+    {
+        kKnob,
+        kButton,
+        kDisplay,
+        kKinds
+    };
+    AM_ViewControl* firstOfKind[kKinds] = {};
     const int32_t count = viewInterface->getNumParameters(false);
     for (int32_t index = 0; index < count; ++index)
     {
@@ -46,13 +56,17 @@ void AM_ViewMan::createControlsForModule(AM_ViewControl* parent, int32_t moduleI
         AM_STD::log("Parameter %s", info->shortName);
         const uint32_t type = info->type & 0xFF;
         const char* typeName = nullptr;
-        if (type == 1 || type == 2)
+        Kind kind = kKnob;
+        if (type == AM_ParamType::kFloat || type == AM_ParamType::kMeta)
             typeName = "Knob";
-        else if (type == 0)
-            typeName =
-                info->minValue == 0.0f && info->maxValue == 1.0f ? "Button On-Off" : "Display";
+        else if (type == AM_ParamType::kInteger)
+        {
+            const bool onOff = info->minValue == 0.0f && info->maxValue == 1.0f;
+            typeName = onOff ? "Button On-Off" : "Display";
+            kind = onOff ? kButton : kDisplay;
+        }
         const AM_ControlTypeRecord* record = typeName ? registrar->findType(typeName) : nullptr;
-        if (!record)
+        if (!record || !record->factory)
             continue;
         if (cursor.x + record->defaultWidth > right)
         {
@@ -62,8 +76,28 @@ void AM_ViewMan::createControlsForModule(AM_ViewControl* parent, int32_t moduleI
         const AM_Rect rect{cursor.x, cursor.y, record->defaultWidth, record->defaultHeight};
         cursor.x += record->defaultWidth + kMargin;
         rowHeight = rowHeight > record->defaultHeight ? rowHeight : record->defaultHeight;
-        AM_ViewControl* control = record->factory(this, rect);
-        parent->addChild(control, kAllLayers, true);
+        AM_ViewControl* control = nullptr;
+        if (AM_ViewControl* first = firstOfKind[kind])
+        {
+            control = first->clone(false, parent, 0.0f, 0.0f);
+            if (control)
+                control->moveBy(rect.x - control->getRelativeX(), rect.y - control->getRelativeY(),
+                                false, false);
+        }
+        else
+        {
+            control = record->factory(this, rect);
+            if (control)
+            {
+                parent->addChild(control, kAllLayers, true);
+                if ((record->captionFlags & AM_ControlTypeRecord::kCaptionMask) != 0)
+                    control->createParentLabel(record->captionFlags &
+                                               AM_ControlTypeRecord::kCaptionMask);
+            }
+        }
+        if (!control)
+            continue;
+        firstOfKind[kind] = control;
         if (control->getPortCount() > 0)
             control->connectParameterPort(0, info);
         control->setEditMode(true);

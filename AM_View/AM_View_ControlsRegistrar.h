@@ -17,6 +17,9 @@
 // One control type: the key is its name, compared byte for byte.
 struct AM_ControlTypeRecord
 {
+    // The bits of captionFlags that hold the caption's placement code.
+    static constexpr uint32_t kCaptionMask = 0x3F00;
+
     char name[32] = {};
     float defaultWidth = 0.0f;
     float defaultHeight = 0.0f;

@@ -550,8 +550,6 @@ void AM_View_Interface::moduleSelected(const char* moduleName, uint32_t tag)
     selectedModuleIndex = module->moduleIndex;
 }
 
-void AM_View_Interface::openPresetList(const char*, const char*) {}
-
 void AM_View_Interface::selectPage(int32_t page)
 {
     if (pageParameter < 0)

@@ -191,14 +191,9 @@ public:
     // Whether the editor is connected to its engine: while a view manager
     // is attached.
     virtual bool isConnected() { return viewMan != nullptr; }
-    // Selects the next (or previous) preset of the named preset list; false
-    // when there is no such list.
-    virtual bool selectAdjacentPreset(const char* listName, bool forward)
-    {
-        (void)listName;
-        (void)forward;
-        return false;
-    }
+    // Loads the next (or previous) preset of the named preset list, across
+    // its folders and round; false when there is no such list.
+    virtual bool selectAdjacentPreset(const char* listName, bool forward);
     // Brings the modules' active flags in line with the modulation sources
     // in use ("PCore" ModU1 and ModU2, one bit per source), and tells the
     // controls of every source that came into or went out of use (message
@@ -344,6 +339,9 @@ public:
     // list's pending request (name after the last "/" or "\", cut at the
     // last ".", extension ".qxp").
     virtual void presentPresetChanged();
+    // The host or the format changed the preset by itself (a program change,
+    // a preset of the host's own); nothing here.
+    virtual void nativePresetChanged(const char* name);
     // Posts a preset the list is to show on its next tick.
     static void postPresetRequest(ModulePresetList& list, const std::string& name,
                                   const std::string& extension);
@@ -359,13 +357,30 @@ public:
     void postStoredPresetFile(const char* logFormat, bool wholeText);
     // A VST2 program file of the current sound; empty here.
     virtual std::vector<uint8_t> getFxpChunk() { return {}; }
-    // A rack-device patch text of the current sound.
+    // One row of a rack-device patch's mapping: a parameter and the
+    // device property it becomes.
+    struct RackPatchRow
+    {
+        char moduleName[8];
+        char parameterName[8];
+        char propertyName[32];
+    };
+    // A rack-device patch text of the current sound, by the product's
+    // mapping table.
     virtual std::vector<uint8_t> createRackPatchXml();
+    // The patch text by the rows given (ended by an all-zero row; at most as
+    // many rows as there are parameters are read): a number element per
+    // row, floating-point values normalised to 0..1, integers above their
+    // minimum. A parameter that is not found logs "can't find %s:%s" and the
+    // text so far, unfinished, is the answer; other types are skipped.
+    std::vector<uint8_t> writeRackPatchXml(const RackPatchRow* rows);
     // Sets the PAGE parameter to the page number.
     virtual void selectPage(int32_t page);
-    // Opens a preset list of a module; nothing until a preset library is
-    // attached.
-    virtual void openPresetList(const char* moduleName, const char* listName);
+    // Opens the preset list of a module under its short name (the patch
+    // library: "Presets", "main"), with the preset file parameter's length
+    // as the longest name; nothing when the list is open already or no view
+    // manager is attached.
+    virtual void openPresetList(const char* moduleName, const char* shortName);
 
     // The engine state (with the module selected); empty here.
     virtual std::vector<uint8_t> getStateInfo(const char* moduleName);
@@ -430,6 +445,15 @@ protected:
     // and is not exactly 1.
     virtual void reactToPageAndLed(int32_t index, const void* value);
 
+    // Selects the module of a module preset list ("PCore":"SelMod", through
+    // view_setParameter) and answers the selector to clear afterwards; null
+    // for other lists. what names the caller in the log.
+    const ParamInfo* selectListModule(const char* moduleName, const char* what);
+    void clearListModule(const ParamInfo* select);
+    // Every parameter's current value to its controls, leaving out meters
+    // and the parameters that carry any of the flags.
+    void pushValuesToControls(uint32_t skippedFlags);
+
     void setModuleRecords(std::vector<ModuleRecord> records) { modules = std::move(records); }
     // table[published index] = internal index; entries without a parameter
     // hold -1.
@@ -438,6 +462,10 @@ protected:
 
 private:
     ModuleRecord* findRecord(const char* name);
+    ModulePresetList* makePresetList(const char* listName, const char* shortName, uint32_t kind,
+                                     uint64_t capacity);
+    // The list this provider made under the name, or null.
+    AM_View_PresetList* findOwnPresetList(const char* listName) const;
     // Pushes the values of the connected parameters of the module (every
     // module when negative) that carry all the flags.
     void refreshParameters(int32_t moduleIndex, uint32_t requiredFlags);

@@ -9,6 +9,9 @@
 #include "AudioModulesFrame/engine/AM_AudioManDescriptor.h"
 #include "AudioModulesFrame/framework/ParamInfo.h"
 #include "presets/library/ModulePresetList.h"
+#include "presets/library/PresetFileFolder.h"
+#include "presets/library/PresetFolderDrag.h"
+#include "presets/library/PresetListItem.h"
 
 #include <algorithm>
 #include <climits>
@@ -288,4 +291,142 @@ bool AM_View_PresetList::savePreset(const char* presetName)
 void AM_View_PresetList::checkExternalDatabaseChanges()
 {
     list->checkExternalDatabaseChanges();
+}
+
+std::vector<AM_PresetListTarget::PresetEntry> AM_View_PresetList::getCurrentFolderPresets()
+{
+    const PresetListItem* current = list->findCurrentItem().first;
+    std::vector<PresetEntry> entries;
+    for (const PresetListItem& item : list->getItems())
+        entries.push_back({item.entry().name, item.getFullPath().string(), &item == current});
+    return entries;
+}
+
+bool AM_View_PresetList::loadPresetAtPath(const std::string& path)
+{
+    PresetListItem* item = list->findItemByFullPath(boost::filesystem::path(path));
+    return item && list->loadPreset(*item);
+}
+
+bool AM_View_PresetList::loadPresetFile(const std::string& path)
+{
+    return list->loadPresetFile(boost::filesystem::path(path));
+}
+
+namespace
+{
+
+std::string treePathOf(const PresetFolder* folder)
+{
+    return folder ? folder->getTreePath() : std::string();
+}
+
+std::string directoryOf(const PresetFolder* folder)
+{
+    const auto* files = dynamic_cast<const PresetFileFolder*>(folder);
+    return files ? files->getDirectory().string() : std::string();
+}
+
+} // namespace
+
+std::string AM_View_PresetList::getCurrentFolderPath()
+{
+    return directoryOf(list->getCurrentFolder());
+}
+
+std::string AM_View_PresetList::getSelectedFileFolderPath()
+{
+    // getSelectedFolder answers none for a file folder whose directory is
+    // gone.
+    return directoryOf(list->getSelectedFolder());
+}
+
+std::string AM_View_PresetList::noteFolders()
+{
+    // A zero byte, which no folder name holds, parts the two.
+    return treePathOf(list->getSelectedFolder()) + '\0' + treePathOf(list->getCurrentFolder());
+}
+
+std::string AM_View_PresetList::restoreFolders(const std::string& noted)
+{
+    PresetRootFolder* root = list->getRoot();
+    const size_t split = noted.find('\0');
+    if (!root || split == std::string::npos)
+        return {};
+    const auto folderAt = [root](const std::string& treePath) -> PresetFolder*
+    { return treePath.empty() ? nullptr : root->findChildByPath(treePath, false); };
+    if (PresetFolder* selected = folderAt(noted.substr(0, split)))
+        list->selectFolder(selected, true);
+    if (PresetFolder* current = folderAt(noted.substr(split + 1)))
+    {
+        list->setCurrentFolder(current);
+        list->sendCurrentFolderToAudioMan();
+    }
+    return treePathOf(list->getSelectedFolder());
+}
+
+void AM_View_PresetList::clearMultiSelection()
+{
+    list->clearMarks();
+    list->getViewMan().sendMessage(AM_LibraryMessage::kMarksChanged, 0, list.get());
+}
+
+namespace
+{
+
+// The dragged files as the library's own drag item.
+AM_Clipboard::Item presetFilesItem(const std::vector<std::string>& paths)
+{
+    AM_Clipboard::Item item;
+    item.category = AM_Clipboard::kCategoryFiles;
+    item.type = AM_Clipboard::Type::LibraryPresets;
+    AM_Clipboard::Paths files;
+    for (const std::string& path : paths)
+        files.emplace_back(path);
+    item.content = files;
+    return item;
+}
+
+} // namespace
+
+bool AM_View_PresetList::checkPresetDrop(const std::vector<std::string>& paths)
+{
+    return !paths.empty() && ::checkPresetDrop(*list, presetFilesItem(paths));
+}
+
+std::vector<std::string>
+AM_View_PresetList::copyToSelectedFolder(const std::vector<std::string>& paths)
+{
+    auto* target = dynamic_cast<PresetFileFolder*>(list->getSelectedFolder());
+    if (!target || paths.empty())
+        return {};
+    std::vector<boost::filesystem::path> sources(paths.begin(), paths.end());
+    std::vector<boost::filesystem::path> resulting;
+    if (!list->copyItemsTo(sources, *target, &resulting))
+        return {};
+    std::vector<std::string> copied;
+    for (const boost::filesystem::path& path : resulting)
+        copied.push_back(path.string());
+    return copied;
+}
+
+void AM_View_PresetList::toggleShowJunk()
+{
+    // The switch's own listener shows the selected folder again.
+    PreferencesSyncedValue<bool>& junk = list->browserPreferences()[ModulePresetList::kShowJunk];
+    junk.setValue(!junk.getValue());
+}
+
+void AM_View_PresetList::toggleShowEmptyFolders()
+{
+    PreferencesSyncedValue<bool>& empty =
+        list->browserPreferences()[ModulePresetList::kShowEmptyFolders];
+    empty.setValue(!empty.getValue());
+    list->reselectFolder(true);
+    list->broadcastFoldersChanged();
+}
+
+void AM_View_PresetList::toggleTagInspector()
+{
+    list->toggleTagInspector();
 }

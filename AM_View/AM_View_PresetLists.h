@@ -79,7 +79,8 @@ private:
     std::vector<AM_TimerClient*> tasks;
 };
 
-// A module preset list as the editor's save dialog sees it.
+// A module preset list as the editor's dialogs, commands and the info
+// display see it: every operation goes to the library's list.
 class AM_View_PresetList : public AM_PresetListTarget
 {
 public:
@@ -87,6 +88,26 @@ public:
     ~AM_View_PresetList() override;
     bool savePreset(const char* presetName) override;
     void checkExternalDatabaseChanges() override;
+    // The presets the list shows (those of its selected folder), the
+    // current one ticked.
+    std::vector<PresetEntry> getCurrentFolderPresets() override;
+    bool loadPresetAtPath(const std::string& path) override;
+    bool loadPresetFile(const std::string& path) override;
+    // The directory of the list's current folder when it is a file folder.
+    std::string getCurrentFolderPath() override;
+    std::string getSelectedFileFolderPath() override;
+    // The tree paths of the selected and the current folder.
+    std::string noteFolders() override;
+    // Answers the selected folder's tree path (what "PFold" holds).
+    std::string restoreFolders(const std::string& noted) override;
+    // Clears the marks and tells the views (message 126).
+    void clearMultiSelection() override;
+    bool checkPresetDrop(const std::vector<std::string>& paths) override;
+    // Through the library's copy engine, which asks about names taken.
+    std::vector<std::string> copyToSelectedFolder(const std::vector<std::string>& paths) override;
+    void toggleShowJunk() override;
+    void toggleShowEmptyFolders() override;
+    void toggleTagInspector() override;
     ModulePresetList& getList() const { return *list; }
 
 private:

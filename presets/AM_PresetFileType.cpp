@@ -4,6 +4,7 @@
 #include "presets/AM_PresetFileType.h"
 
 #include "presets/AM_FavouritesFile.h"
+#include "presets/AM_PresetWriter.h"
 
 #include "AM_Files/AM_FileView.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
@@ -226,7 +227,10 @@ void readPresetProductAndModule(std::string_view text, std::string* module, std:
 
 bool productFits(std::string_view listProduct, std::string_view fileProduct)
 {
-    if (listProduct == fileProduct)
+    // A list takes the presets its own product writes ("#AM=Quintar" for
+    // "QuintarXR").
+    if (listProduct == fileProduct ||
+        fileProduct == AM_PresetWriter::presetProductName(std::string(listProduct).c_str()))
         return true;
     for (const ProductPair& pair : kProductTable)
         if (listProduct == pair.list && fileProduct == pair.accepted)

@@ -327,8 +327,9 @@ AM_DragDrop::ReceiverResponse AM_View_InfoDisplay::getDropAction(AM_DragDrop::Se
     AM_DragDrop::ReceiverResponse response;
     AM_ViewMan* viewMan = getViewMan();
     AM_PresetListTarget* list = presets();
+    // checkPresetLibraryState answers true while the library is busy.
     if (!viewMan || !list || viewMan->isArchiveInstallRunning() ||
-        !viewMan->checkPresetLibraryState())
+        viewMan->checkPresetLibraryState())
         return response;
     const AM_Clipboard::Item* item = presetItem(session.getCore().contents);
     if (!item || item->getPaths().empty())
@@ -366,7 +367,7 @@ bool AM_View_InfoDisplay::performDrop(AM_DragDrop::Session& session)
 {
     AM_ViewMan* viewMan = getViewMan();
     AM_PresetListTarget* list = presets();
-    if (!viewMan || !list || !viewMan->checkPresetLibraryState())
+    if (!viewMan || !list || viewMan->checkPresetLibraryState())
         return false;
     const AM_Clipboard::Item* item = presetItem(session.getCore().contents);
     if (!item || item->getPaths().empty())

@@ -1,9 +1,14 @@
 // The AAX path with the product's own audio manager: repeated instances,
-// two live at once, and a render through the native procedure that makes
-// sound without allocating on the audio thread.
+// two live at once, a render through the native procedure that makes
+// sound without allocating on the audio thread, and the editor's state
+// through the effect's custom data.
 #include "AaxRig.h"
 
+#include "AM_AAX/AM_AAX_ViewInterface.h"
+#include "AM_View/AM_UndoObject.h"
+#include "AM_View/AM_ViewMan.h"
 #include "support/AllocationGuard.h"
+#include "support/LogCapture.h"
 
 #include <cmath>
 
@@ -103,6 +108,48 @@ TEST(AaxProduct, AChangedDataBlockIsQueuedOnceForTheEditor)
     EXPECT_EQ(next(), tuning);
     EXPECT_EQ(next(), label);
     EXPECT_EQ(next(), 0);
+}
+
+// The AAX editor reaches the engine's state only through custom data: the
+// state undo record takes it and gives it back, and a preset file's state
+// is loaded through the engine's checks.
+TEST(AaxProduct, TheEditorsStateTravelsThroughCustomDataForUndoAndPresetFiles)
+{
+    AM_AAX_Parameters::setAudioManFactory(nullptr);
+    ProductInstance instance;
+    AM_AudioMan* audioMan = instance.parameters.getAudioMan();
+    ASSERT_NE(audioMan, nullptr);
+    AM_AAX_ViewInterface provider(&instance.parameters, nullptr, nullptr);
+    auto viewMan = std::make_unique<AM_ViewMan>(&provider);
+    const int32_t swing = audioMan->findParameterID("PCore", "Swing");
+    const auto value = [&] { return audioMan->getParameterValue(swing, false); };
+    audioMan->setParameterValue(swing, 30.0f, false);
+
+    qxr_test::LogCapture log;
+    const std::vector<uint8_t> state = provider.getStateInfo("Presets");
+    ASSERT_FALSE(state.empty());
+    EXPECT_TRUE(log.contains("State size " + std::to_string(state.size())));
+    EXPECT_NE(std::string(state.begin(), state.end()).find("\nSwing=30"), std::string::npos);
+
+    viewMan->beginUndo(new AM_ViewControl_StateUndo(viewMan.get(), nullptr, nullptr));
+    audioMan->setParameterValue(swing, 60.0f, false);
+    viewMan->endUndo();
+    viewMan->undo();
+    EXPECT_FLOAT_EQ(value(), 30.0f) << "undo gave the state back";
+    viewMan->redo();
+    EXPECT_FLOAT_EQ(value(), 60.0f);
+
+    const std::string preset = "#AM=Quintar\n#cm=PCore\nSwing=44\n";
+    EXPECT_EQ(
+        provider.loadPresetFileState(preset.data(), static_cast<int32_t>(preset.size()), "Presets"),
+        "");
+    EXPECT_FLOAT_EQ(value(), 44.0f);
+    const std::string broken = std::string(300, '\x01');
+    EXPECT_NE(
+        provider.loadPresetFileState(broken.data(), static_cast<int32_t>(broken.size()), "Presets"),
+        "");
+    EXPECT_FLOAT_EQ(value(), 44.0f) << "a refused file changes nothing";
+    viewMan->beforeDelete();
 }
 
 } // namespace

@@ -121,6 +121,16 @@ TEST_F(ControlTypes, DefaultControlsOfAModuleFlowInRows)
         EXPECT_FLOAT_EQ(made[i]->getRelativeX(), expected[i].x) << i;
         EXPECT_FLOAT_EQ(made[i]->getRelativeY(), expected[i].y) << i;
         EXPECT_NE(made[i]->getStateFlags() & AM_ControlState::kEditMode, 0u);
+        // Each knob carries its caption, centred below it; the later knobs
+        // are copies of the one before.
+        const AM_ViewControl* caption = made[i]->getFirstChildControl();
+        ASSERT_NE(caption, nullptr) << i;
+        EXPECT_STREQ(caption->getTypeName(), "Label") << i;
+        const AM_Rect& knob = *made[i]->getRect();
+        const AM_Rect& label = *caption->getRect();
+        EXPECT_FLOAT_EQ(label.y, knob.y + knob.h) << i;
+        EXPECT_FLOAT_EQ(label.x + label.w / 2, knob.x + knob.w / 2) << i;
+        EXPECT_EQ(made[i]->getPrototype(), i == 0 ? nullptr : made[i - 1]) << i;
     }
 }
 

@@ -1,13 +1,16 @@
 // The editor harness's play command end to end: the editor opened as the
 // plug-in formats open it and played through its menus; a theme chosen in
 // the view menu shows its own skin over the whole window and the product's
-// skin leads back, and a skin taller than the screen says why its sizes
-// are off.
+// skin leads back, a skin taller than the screen says why its sizes are
+// off, and the skin's next and previous buttons step through the patch
+// library's presets with the info display naming each.
 #include "AM_View/EditorRig.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
+
+#include <filesystem>
 
 #include <string>
 #include <vector>
@@ -84,6 +87,25 @@ TEST(EditorHarnessPlay, SizesThatDoNotFitTheScreenAreOffAndTheMenuSaysWhy)
                   std::string::npos)
             << menus;
     }
+}
+
+TEST(EditorHarnessPlay, TheButtonsStepThroughThePresetsAndTheDisplayNamesEach)
+{
+    // The pictures stay in the build tree.
+    const std::string out = QXR_TEST_OUTPUT_DIR "/harness-presets";
+    std::error_code error;
+    std::filesystem::remove_all(out, error);
+    std::filesystem::create_directories(out);
+    const qxr_test::ProcessResult result =
+        play({"--data", QXR_TEST_DATA_DIR "/fixtures/presets.data", "--events",
+              "library; press-on Next; expect-text Status Alpha; shot alpha.png; "
+              "press-on Next; expect-text Status Beta; shot beta.png; "
+              "press-on Prev; expect-text Status Alpha",
+              "--out", out});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::string log = readFile(out + "/log.txt");
+    EXPECT_NE(log.find("sendPresetNameToAudioMan() Beta.qxp"), std::string::npos);
+    EXPECT_EQ(log.find("Preset not loaded"), std::string::npos);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -318,7 +319,7 @@ TEST_F(PresetListRig, TheStoredPresetFileBecomesTheRequestSplitAtItsLastDot)
     ASSERT_NE(presets, nullptr);
     setPresetFile("Bass/Deep.Sub.qxp");
     LogCapture log;
-    provider().presentPresetChanged();
+    provider().AM_View_Interface::presentPresetChanged();
     EXPECT_TRUE(log.contains("AM_View_Interface::presentPresetChanged - '...'"));
     EXPECT_TRUE(
         log.contains("AM_View_Interface::presentPresetChanged settingpreset to 'Deep.Sub'"));
@@ -344,14 +345,73 @@ TEST_F(PresetListRig, NoRequestIsPostedForAShownPresetAnInitialisedListOrAnEmpty
         presets->currentName = c.current;
         setPresetFile(c.file);
         LogCapture log;
-        provider().presentPresetChanged();
+        provider().AM_View_Interface::presentPresetChanged();
         EXPECT_TRUE(log.contains(c.logged));
         EXPECT_FALSE(presets->pendingPresetChange());
         provider().deletePresetLists();
     }
     LogCapture log;
-    provider().presentPresetChanged();
+    provider().AM_View_Interface::presentPresetChanged();
     EXPECT_TRUE(log.contains("AM_View_Interface::presentPresetChanged - NULL"));
+}
+
+TEST_F(PresetListRig, TheBaseReconcilesTheListWithTheStoredPresetFile)
+{
+    ModulePresetList* presets = provider().createPresetList("Presets", 0, 64);
+    ASSERT_NE(presets, nullptr);
+    setPresetFile("Lead.qxp");
+    LogCapture log;
+    provider().presentPresetChanged();
+    EXPECT_TRUE(log.contains("AM_Base_View_Interface::presentPresetChanged()"));
+    EXPECT_TRUE(log.contains("presentPresetChanged saved in state is Lead.qxp"));
+    EXPECT_EQ(presets->currentName, "initialize") << "a list that showed nothing";
+    EXPECT_FALSE(presets->pendingPresetChange()) << "the file names another preset";
+    presets->currentName = "Lead";
+    provider().presentPresetChanged();
+    EXPECT_EQ(presets->currentExtension, ".qxp") << "the provider's extension";
+    EXPECT_TRUE(presets->pendingPresetChange()) << "the file names the preset shown";
+
+    provider().nativePresetChanged("Lead");
+    EXPECT_TRUE(log.contains("AM_Base_View_Interface::nativePresetChanged( Lead )"));
+    EXPECT_TRUE(viewMan().isRefreshRequested());
+}
+
+TEST_F(PresetListRig, TheRackPatchCarriesTheMappedValuesAndStopsAtAMissingParameter)
+{
+    const std::vector<uint8_t> bytes = provider().createRackPatchXml();
+    const std::string text(bytes.begin(), bytes.end());
+    EXPECT_EQ(text.rfind("<?xml version=\"1.0\"?>\n<JukeboxPatch version=\"1.0\" >\n"
+                         "\t<DeviceNameInEnglish>\n\t\tOstrav T\n",
+                         0),
+              0u)
+        << text;
+    const ParamInfo* cutoff = descriptor("Filt1", "Cutoff");
+    const float normalised =
+        (provider().getParameterValue(id("Filt1", "Cutoff"), false) - cutoff->minValue) /
+        (cutoff->maxValue - cutoff->minValue);
+    char expected[128];
+    std::snprintf(expected, sizeof expected,
+                  "<Value property=\"filter_cutoff\"  type=\"number\" >\n\t\t\t\t%.6f\n",
+                  static_cast<double>(normalised));
+    EXPECT_NE(text.find(expected), std::string::npos) << text;
+    const ParamInfo* voices = descriptor("VCC", "Voices");
+    std::snprintf(expected, sizeof expected,
+                  "<Value property=\"voices\"  type=\"number\" >\n\t\t\t\t%d\n",
+                  static_cast<int>(provider().getParameterValue(id("VCC", "Voices"), false) + 0.1f -
+                                   voices->minValue));
+    EXPECT_NE(text.find(expected), std::string::npos) << text;
+    EXPECT_EQ(qxr_test::occurrences(text, "<Value property="), 8u);
+    EXPECT_EQ(text.substr(text.size() - 15), "</JukeboxPatch>");
+
+    const AM_View_Interface::RackPatchRow rows[] = {
+        {"Filt1", "Cutoff", "first"}, {"Nowhere", "Gone", "second"}, {"VCA1", "Vol", "third"}, {}};
+    LogCapture log;
+    const std::vector<uint8_t> cut = provider().writeRackPatchXml(rows);
+    const std::string unfinished(cut.begin(), cut.end());
+    EXPECT_TRUE(log.contains("can't find Nowhere:Gone"));
+    EXPECT_NE(unfinished.find("property=\"first\""), std::string::npos);
+    EXPECT_EQ(unfinished.find("property=\"third\""), std::string::npos);
+    EXPECT_EQ(unfinished.find("</JukeboxPatch>"), std::string::npos) << "left unfinished";
 }
 
 TEST_F(PresetListRig, ATuningListIsMadeOnceAndBoundToItsTextParameter)

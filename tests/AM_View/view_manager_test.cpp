@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <string>
 
@@ -199,6 +200,32 @@ TEST_F(ViewManager, ProductNamesAreCutTo31CharactersInTheirRecord)
     AM_ViewInstanceRecord* record = AM_ViewInstanceRecord::create(longName.c_str());
     EXPECT_EQ(std::string(record->name), longName.substr(0, 31));
     EXPECT_EQ(AM_ViewInstanceRecord::find(longName.substr(0, 31).c_str()), record);
+}
+
+TEST_F(ViewManager, WithoutAPatchLibraryTheLibraryIsBusyAndHasNoTags)
+{
+    open();
+    EXPECT_TRUE(viewMan().checkPresetLibraryState()) << "no list named \"Presets\"";
+    EXPECT_EQ(viewMan().getPresetTagTable(), nullptr);
+    ASSERT_NE(provider().createPresetList("Presets", 0, 64), nullptr);
+    EXPECT_TRUE(viewMan().checkPresetLibraryState()) << "a list without its database";
+    EXPECT_EQ(viewMan().getPresetTagTable(), nullptr);
+}
+
+TEST_F(ViewManager, TreeDepthCountsTheParentsAndClearSetsThreeZeros)
+{
+    open();
+    qxr_test::TestPane& pane = rootPane();
+    qxr_test::TestKnob& knob = knobIn(pane);
+    auto* inner = new qxr_test::TestKnob(&viewMan(), {0, 0, 10, 10});
+    knob.addChild(inner, kAllLayers, true);
+    EXPECT_EQ(AM_ViewMan::treeDepth(nullptr), 0u);
+    EXPECT_EQ(AM_ViewMan::treeDepth(&pane), 0u);
+    EXPECT_EQ(AM_ViewMan::treeDepth(&knob), 1u);
+    EXPECT_EQ(AM_ViewMan::treeDepth(inner), 2u);
+    std::array<float, 3> record{1.0f, -2.0f, 3.5f};
+    EXPECT_EQ(&AM_clear12(record), &record);
+    EXPECT_EQ(record, (std::array<float, 3>{0.0f, 0.0f, 0.0f}));
 }
 
 } // namespace

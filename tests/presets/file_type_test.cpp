@@ -75,6 +75,7 @@ TEST(FileType, CompatibilityTables)
 {
     EXPECT_TRUE(productFits("Quintar", "PulsaTron"));
     EXPECT_FALSE(productFits("PulsaTron", "Quintar"));
+    EXPECT_TRUE(productFits("QuintarXR", "Quintar")) << "what the product writes";
     EXPECT_TRUE(moduleFits("Strix2", "Morphalo", "Osc", "Osc2"));
     EXPECT_FALSE(moduleFits("Strix2", "Strix2", "main", "main"));
     EXPECT_FALSE(moduleFits("Quintar", "QuintarXR", "Osc", "Osc"));

@@ -170,11 +170,17 @@ int runOpen(const OpenOptions& options)
     ProcessDescription descriptor;
     provider->getProductInfo(descriptor);
     viewMan->setProductDescriptor(descriptor);
-    // The format's part: the data folder's sub-folders.
+    // The format's part: the data folder's sub-folders. The editor writes
+    // into its data folder (the preset library's tag database beside the
+    // tag definition in "Scripts"), so it opens a copy in the output folder
+    // and leaves the given folder as it is.
     std::error_code error;
     if (fs::is_directory(options.data, error))
     {
-        const fs::path data = fs::absolute(options.data);
+        const fs::path data = fs::absolute(options.out) / "QuintarXR.data";
+        if (!fs::equivalent(options.data, data, error))
+            fs::copy(options.data, data,
+                     fs::copy_options::recursive | fs::copy_options::overwrite_existing, error);
         viewMan->setScriptPath(AM_ViewMan::kScriptsFolder, (data / "Scripts").string());
         viewMan->setScriptPath(AM_ViewMan::kImagesFolder, (data / "Images").string());
         const fs::path fonts = fontsFolder(data, options.out);

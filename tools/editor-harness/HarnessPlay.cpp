@@ -19,7 +19,10 @@
 //   type TEXT, key CODE             typed text; a key by its program code
 //   host-set MODULE NAME VALUE      the host sets a parameter (engine units)
 //   shot FILE [X Y W H]             what the window shows (or a part) as a PNG
-//   expect-text NAME TEXT           fails unless the label NAME shows TEXT
+//   expect-text NAME TEXT           fails unless the label NAME shows TEXT (an
+//                                   info display: its status text)
+//   library                         ticks until the patch library's preset
+//                                   database is ready; fails without one
 // Each menu is written to menus.txt, an entry a line: "[x]" ticked, "(off)"
 // disabled. The host follows the editor's size requests with a window of
 // the new size, unless --fixed-window keeps the first one (as a host that
@@ -35,11 +38,15 @@
 #include "AM_View/AM_PopupMenu.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/Controls/AM_View_Controls.h"
+#include "AM_View/Controls/AM_View_InfoDisplay.h"
 #include "AM_View/Controls/AM_View_Label.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "modules/QuintarXR_AudioMan.h"
 #include "platform/AM_EditorWindow.h"
 #include "platform/AM_TimerService.h"
+#include "presetdb/AM_PresetDatabaseImpl.h"
+#include "presets/AM_PresetLoading.h"
+#include "presets/library/ModulePresetList.h"
 #include "tools/editor-harness/HarnessCommon.h"
 #include "tools/editor-harness/HarnessOpen.h"
 
@@ -53,6 +60,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace EditorHarness
@@ -225,6 +233,8 @@ public:
         engine = std::make_unique<QuintarXR_AudioMan>(QuintarXR_AudioMan::kPluginID);
         engine->setTimerService(&timers);
         engine->engage();
+        // Preset files load through the preset codec, as in the plug-in.
+        AM_Presets::installPresetLoading(*engine);
         provider = std::make_unique<FollowingProvider>(engine.get(), host);
         if (!options.fixedWindow)
             provider->resize = [this](int32_t w, int32_t h) { resizeWindow(w, h); };
@@ -330,6 +340,8 @@ public:
             return hostSet(words);
         if (kind == "shot" && words >> text)
             return shot(text, words);
+        if (kind == "library")
+            return waitForLibrary();
         if (kind == "expect-text" && words >> text)
         {
             std::string expected;
@@ -416,16 +428,44 @@ private:
             return false;
         return writeScreen(options.out / file, screen, x, y, w, h);
     }
+    bool waitForLibrary()
+    {
+        ModulePresetList* library = provider->findModulePresetList("Presets");
+        const std::shared_ptr<AM_Presets::Database> database =
+            library ? library->getDatabase() : nullptr;
+        if (!database)
+        {
+            std::fprintf(stderr, "editor_harness: the editor has no patch library\n");
+            return false;
+        }
+        // The scan runs on its own thread; its state reaches the list on
+        // the ticks.
+        while (database->impl().isScanning())
+            std::this_thread::yield();
+        for (int tick = 0; tick < kLibraryTicks && !library->hasReadyDatabase(); ++tick)
+            viewMan->windowTick();
+        viewMan->windowTick();
+        if (library->hasReadyDatabase())
+            return true;
+        std::fprintf(stderr, "editor_harness: the patch library did not get ready\n");
+        return false;
+    }
     bool expectText(const std::string& name, const std::string& expected) const
     {
-        const auto* label = dynamic_cast<const AM_View_Label*>(control(spaced(name)));
-        const char* shown = label ? label->getText() : nullptr;
+        const AM_ViewControl* found = control(spaced(name));
+        const auto* label = dynamic_cast<const AM_View_Label*>(found);
+        const auto* status = dynamic_cast<const AM_View_InfoDisplay*>(found);
+        const char* shown =
+            label ? label->getText() : (status ? status->getStatusText().c_str() : nullptr);
         if (shown && expected == shown)
             return true;
         std::fprintf(stderr, "editor_harness: '%s' shows '%s', not '%s'\n", spaced(name).c_str(),
                      shown ? shown : "(no label)", expected.c_str());
         return false;
     }
+
+    // How many ticks a ready database's state may take to reach the list.
+    static constexpr int kLibraryTicks = 100;
 
     const PlayOptions& options;
     ScriptedMenus menus;

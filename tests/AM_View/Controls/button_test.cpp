@@ -185,7 +185,9 @@ TEST_F(Buttons, TheWebCommandOpensTheWebMenuWhoseEntriesOpenOnlyTheirAddresses)
     for (const char* text : {"Docs Folder", "Support Forum", "vexo on Twitter", "vexo on Facebook",
                              "vexo on YouTube", "Install Soundset..."})
         EXPECT_NE(menus().entry(text), nullptr) << text;
-    EXPECT_EQ(menus().entry("Install Soundset...")->flags & AM_Menu::Flag::kDisabled, 0u);
+    // This editor has no preset library: an installation would find none
+    // ready, so the entry is off.
+    EXPECT_NE(menus().entry("Install Soundset...")->flags & AM_Menu::Flag::kDisabled, 0u);
     choose(b, AM_MenuType_ControlMenu, menus().entry("Support Forum"));
     choose(b, AM_MenuType_ControlMenu, menus().entry("vexo on YouTube"));
     EXPECT_EQ(opened, (std::vector<std::string>{"https://vexo.example/forum",

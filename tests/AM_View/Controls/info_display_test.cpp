@@ -102,14 +102,15 @@ public:
     int presented = 0;
 };
 
-// A view manager whose preset library is ready and that names the version
-// module; menus are recorded.
+// A view manager whose preset library is ready (not busy) and that names
+// the version module; menus are recorded.
 class InfoViewMan : public qxr_test::RecordingMenuViewMan
 {
 public:
     using RecordingMenuViewMan::RecordingMenuViewMan;
     bool isArchiveInstallRunning() override { return installing; }
-    bool checkPresetLibraryState() override { return ready; }
+    // True while the library is busy, as the view manager's own answer.
+    bool checkPresetLibraryState() override { return !ready; }
     const char* getVersionInfoModule() override { return "Core2"; }
     void queueModalBox(AM_View_IModalMessageBox* box) override
     {

@@ -1,0 +1,279 @@
+// The editor over the product's engine and its patch library, opened as the
+// plug-in formats open it, on a data folder with real preset files: the
+// buttons' next and previous preset commands step through the folder, the
+// engine loads each preset and the info display shows each name; the info
+// display's menu lists the folder's presets; a preset dropped on the display
+// is refused until the library is ready, then copied into the selected
+// folder and loaded; undo gives back the sound and the preset shown; and
+// the browser's switches reach the library.
+#include "AM_View/AM_FormatEditor.h"
+#include "AM_View/AM_ViewControl.h"
+#include "AM_View/Controls/AM_View_Controls.h"
+#include "AM_View/Controls/AM_View_InfoDisplay.h"
+#include "AM_View/Controls/ControlsRig.h"
+#include "AudioModulesFrame/framework/ParamInfo.h"
+#include "platform/AM_DialogService.h"
+#include "platform/AM_EditorWindow.h"
+#include "presetdb/AM_PresetDatabaseImpl.h"
+#include "presets/AM_PresetLoading.h"
+#include "presets/library/ModulePresetList.h"
+#include "presets/library/PresetFolder.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+namespace
+{
+
+namespace fs = std::filesystem;
+
+class PresetLibraryJoin : public qxr_test::ProductDataFolder
+{
+protected:
+    void SetUp() override
+    {
+        ProductDataFolder::SetUp();
+        fs::copy(QXR_TEST_DATA_DIR "/fixtures/presets.data", dataFolder,
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        AM_Platform::setDialogService(&dialogs);
+        AM_View_Controls::install();
+        engine = std::make_unique<QuintarXR_AudioMan>(QuintarXR_AudioMan::kPluginID);
+        engine->setTimerService(&timers);
+        engine->engage();
+        // The plug-in's engine reads preset files through the preset codec.
+        AM_Presets::installPresetLoading(*engine);
+        provider = std::make_unique<AM_Base_View_Interface>(engine.get(), nullptr);
+        ASSERT_TRUE(editor.createViewMan(*provider, 1200, 600));
+        viewMan = editor.getViewMan();
+        window = std::make_unique<AM_Platform::HeadlessEditorWindow>(editor.getWidth(),
+                                                                     editor.getHeight());
+        viewMan->windowAttached(window.get());
+    }
+    void TearDown() override
+    {
+        if (viewMan)
+            viewMan->windowAttached(nullptr);
+        editor.close();
+        provider.reset();
+        engine.reset();
+        AM_Platform::setDialogService(nullptr);
+        ProductDataFolder::TearDown();
+    }
+
+    ModulePresetList* library() { return provider->findModulePresetList("Presets"); }
+    // Lets the database's scan end and its state reach the list.
+    void settle()
+    {
+        ModulePresetList* list = library();
+        ASSERT_NE(list, nullptr);
+        ASSERT_NE(list->getDatabase(), nullptr);
+        while (list->getDatabase()->impl().isScanning())
+            std::this_thread::yield();
+        viewMan->windowTick();
+        viewMan->windowTick();
+        ASSERT_TRUE(list->hasReadyDatabase());
+    }
+    AM_ViewControl* control(const char* name)
+    {
+        AM_ViewControl* root = viewMan->getRootPane();
+        return root ? dynamic_cast<AM_ViewControl*>(root->findDescendant(name)) : nullptr;
+    }
+    AM_View_InfoDisplay& status()
+    {
+        auto* display = dynamic_cast<AM_View_InfoDisplay*>(control("Status"));
+        EXPECT_NE(display, nullptr);
+        return *display;
+    }
+    // A click in the middle of the control, as the window hands it over.
+    void click(const char* name)
+    {
+        AM_ViewControl* target = control(name);
+        ASSERT_NE(target, nullptr) << name;
+        const AM_Rect& r = *target->getRect();
+        const int x = static_cast<int>(r.x + r.w / 2);
+        const int y = static_cast<int>(r.y + r.h / 2);
+        viewMan->windowMouseDown(x, y, 0);
+        viewMan->windowMouseUp(x, y);
+        viewMan->windowTick();
+    }
+    float swing()
+    {
+        return engine->getParameterValue(engine->findParameterID("PCore", "Swing"), false);
+    }
+    std::string presetFile()
+    {
+        const ParamInfo* file = provider->findParameter("PCore", "PFile");
+        const auto* text = static_cast<const char*>(
+            provider->getValuePointer(static_cast<int32_t>(file->ParamID)));
+        return text ? std::string(text, strnlen(text, static_cast<size_t>(file->maxValue))) : "";
+    }
+
+    AM_Platform::ScriptedDialogService dialogs;
+    AM_Platform::ManualTimerService timers;
+    std::unique_ptr<QuintarXR_AudioMan> engine;
+    std::unique_ptr<AM_Base_View_Interface> provider;
+    AM_FormatEditor editor;
+    AM_AGG_ViewMan* viewMan = nullptr;
+    std::unique_ptr<AM_Platform::HeadlessEditorWindow> window;
+};
+
+TEST_F(PresetLibraryJoin, NextAndPreviousStepThroughTheFolderAndTheDisplayShowsEachName)
+{
+    ASSERT_NE(library(), nullptr) << "opening the editor opens the patch library";
+    EXPECT_EQ(library()->moduleShortName, "main");
+    viewMan->announcePresetName();
+    EXPECT_EQ(status().getStatusText(), "") << "no preset shown yet";
+    settle();
+    struct Step
+    {
+        const char* button;
+        const char* name;
+        float swing;
+    };
+    for (const Step& step :
+         {Step{"Next", "Alpha", 11.0f}, Step{"Next", "Beta", 22.0f}, Step{"Next", "Gamma", 33.0f},
+          Step{"Prev", "Beta", 22.0f}, Step{"Prev", "Alpha", 11.0f}})
+    {
+        SCOPED_TRACE(std::string(step.button) + " to " + step.name);
+        click(step.button);
+        EXPECT_FLOAT_EQ(swing(), step.swing) << "the engine loaded the preset";
+        EXPECT_EQ(presetFile(), std::string(step.name) + ".qxp");
+        EXPECT_EQ(library()->currentName, step.name);
+        EXPECT_EQ(status().getStatusText(), step.name);
+    }
+    // The view manager reports the current preset to the display chain;
+    // nothing while the list shows none.
+    status().receiveMessage(nullptr, AM_ViewMsg::kStatusText, 0, const_cast<char*>("other"));
+    viewMan->announcePresetName();
+    EXPECT_EQ(status().getStatusText(), "Alpha");
+    // The display's menu lists the folder's presets, the current one ticked,
+    // and loads the one chosen.
+    const std::vector<AM_PresetListTarget::PresetEntry> listed =
+        provider->findPresetList("Presets")->getCurrentFolderPresets();
+    ASSERT_EQ(listed.size(), 3u);
+    EXPECT_EQ(listed[0].name, "Alpha");
+    EXPECT_TRUE(listed[0].current);
+    EXPECT_EQ(listed[2].path, presets("Pads/Gamma.qxp"));
+    EXPECT_TRUE(provider->findPresetList("Presets")->loadPresetAtPath(listed[2].path));
+    EXPECT_FLOAT_EQ(swing(), 33.0f);
+    EXPECT_EQ(status().getStatusText(), "Gamma");
+}
+
+TEST_F(PresetLibraryJoin, UndoGivesBackTheSoundAndThePresetTheListShowed)
+{
+    settle();
+    click("Next");
+    click("Next");
+    ASSERT_EQ(library()->currentName, "Beta");
+    viewMan->endUndo();
+    viewMan->performCommand(AM_fourCharCode("undo"), nullptr);
+    EXPECT_FLOAT_EQ(swing(), 11.0f);
+    EXPECT_EQ(library()->currentName, "Alpha");
+    EXPECT_EQ(status().getStatusText(), "Alpha");
+    viewMan->performCommand(AM_fourCharCode("redo"), nullptr);
+    EXPECT_FLOAT_EQ(swing(), 22.0f);
+    EXPECT_EQ(library()->currentName, "Beta");
+}
+
+TEST_F(PresetLibraryJoin, InitKeepsTheFoldersAndUndoBringsThePresetBack)
+{
+    settle();
+    click("Next");
+    ASSERT_EQ(library()->currentName, "Alpha");
+    const PresetFolder* pads = library()->getSelectedFolder();
+    ASSERT_NE(pads, nullptr);
+    viewMan->endUndo();
+    status().initPluginState();
+    EXPECT_FLOAT_EQ(swing(), 0.0f) << "the initial sound";
+    EXPECT_EQ(library()->getSelectedFolder(), pads) << "the folder stays selected";
+    const ParamInfo* folder = provider->findParameter("PCore", "PFold");
+    const auto* text =
+        static_cast<const char*>(provider->getValuePointer(static_cast<int32_t>(folder->ParamID)));
+    EXPECT_EQ(std::string(text), pads->getTreePath());
+    viewMan->performCommand(AM_fourCharCode("undo"), nullptr);
+    EXPECT_FLOAT_EQ(swing(), 11.0f);
+    EXPECT_EQ(library()->currentName, "Alpha");
+}
+
+// A drag of one preset file from outside the library, with copying allowed.
+struct PresetDrag
+{
+    explicit PresetDrag(const std::string& path)
+    {
+        AM_Clipboard::Item item;
+        item.category = AM_Clipboard::kCategoryFiles;
+        item.type = AM_Clipboard::Type::LibraryPresets;
+        item.content = AM_Clipboard::Paths{boost::filesystem::path(path)};
+        core.contents.items.push_back(item);
+        core.contents.allowedEffects = AM_DragDrop::Effect::kCopy | AM_DragDrop::Effect::kAny;
+    }
+    AM_DragDrop::SessionCore core;
+    AM_DragDrop::Session session{core};
+};
+
+TEST_F(PresetLibraryJoin, APresetDropWaitsForTheLibraryThenIsCopiedAndLoaded)
+{
+    const std::string dropped = root.file("Dropped.qxp");
+    ASSERT_TRUE(qxr_test::writeFile(dropped, "#AM=Quintar\n#cm=main\nCcOp=100\n#cm=PCore\n"
+                                             "Swing=44\n"));
+    // Before the list is ready the library is busy: every drop is refused.
+    if (!library()->hasReadyDatabase())
+    {
+        EXPECT_TRUE(viewMan->checkPresetLibraryState());
+        PresetDrag early(dropped);
+        EXPECT_EQ(status().getDropAction(early.session).message, "Not Allowed");
+    }
+    settle();
+    EXPECT_FALSE(viewMan->checkPresetLibraryState()) << "ready";
+    ASSERT_NE(viewMan->getPresetTagTable(), nullptr);
+    EXPECT_EQ(viewMan->getPresetTagTable(), &library()->getDatabase()->impl().tagModel());
+
+    PresetDrag drag(dropped);
+    const AM_DragDrop::ReceiverResponse response = status().getDropAction(drag.session);
+    EXPECT_EQ(response.message, "Load & Copy to %1");
+    EXPECT_EQ(response.insert, dataFolder + "/Presets/QuintarXR");
+    drag.core.response.effect = response.number;
+    ASSERT_TRUE(status().performDrop(drag.session));
+    EXPECT_TRUE(dialogs.questions().empty());
+    EXPECT_TRUE(fs::exists(presets("Dropped.qxp"))) << "copied into the selected folder";
+    EXPECT_FLOAT_EQ(swing(), 44.0f);
+    EXPECT_EQ(status().getStatusText(), "Dropped");
+
+    // A preset of another product is refused by the library's check, which
+    // says why; the sound stays.
+    const std::string alien = root.file("Alien.qxp");
+    ASSERT_TRUE(qxr_test::writeFile(alien, "#AM=Elsewhere\n#cm=main\nCcOp=100\n"));
+    PresetDrag other(alien);
+    other.core.response.effect = status().getDropAction(other.session).number;
+    EXPECT_FALSE(status().performDrop(other.session));
+    EXPECT_FLOAT_EQ(swing(), 44.0f);
+    ASSERT_FALSE(dialogs.questions().empty());
+    EXPECT_EQ(dialogs.questions().back().message.text,
+              "Presets in drag are designed for a different product.");
+}
+
+TEST_F(PresetLibraryJoin, TheBrowserSwitchesReachTheLibrary)
+{
+    settle();
+    ModulePresetList& list = *library();
+    auto* inspectorProbe =
+        new qxr_test::MessageProbe<AM_LibraryMessage::kTagInspectorToggled>(viewMan, {});
+    control("Main")->addChild(inspectorProbe, kAllLayers, false);
+    const bool junk = list.preference(ModulePresetList::kShowJunk);
+    const bool empty = list.preference(ModulePresetList::kShowEmptyFolders);
+    viewMan->performCommand(AM_fourCharCode("tgsj"), nullptr);
+    viewMan->performCommand(AM_fourCharCode("tgef"), nullptr);
+    viewMan->performCommand(AM_fourCharCode("tgti"), nullptr);
+    EXPECT_NE(list.preference(ModulePresetList::kShowJunk), junk);
+    EXPECT_NE(list.preference(ModulePresetList::kShowEmptyFolders), empty);
+    EXPECT_EQ(inspectorProbe->heard.size(), 1u) << "the tag inspector is told";
+    EXPECT_EQ(list.getSelectedFolder(), list.getRoot()->findChildByName("Local", true))
+        << "the selected folder is shown again";
+}
+
+} // namespace
