@@ -357,8 +357,11 @@ private:
     {
         if (!viewMan || w <= 0 || h <= 0)
             return;
-        window = std::make_unique<AM_Platform::HeadlessEditorWindow>(w, h);
-        viewMan->windowAttached(window.get());
+        // The view manager lets go of the old window (its drop target
+        // among it) before that window is freed.
+        auto next = std::make_unique<AM_Platform::HeadlessEditorWindow>(w, h);
+        viewMan->windowAttached(next.get());
+        window = std::move(next);
         viewMan->windowExposed();
     }
     AM_ViewControl* control(const std::string& name) const
