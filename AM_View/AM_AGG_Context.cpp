@@ -129,8 +129,9 @@ void AM_AGG_Context::flushRect(const AM_Rect& region, bool trusted)
     const int hi = whole(h);
     const int y0 = std::max(whole(y) - ty, 0);
     int deviceLeft = x0, deviceTop = y0 + ty, deviceRight = x0 + wi, deviceBottom = y0 + ty + hi;
-    // The source is counted from the buffer's lower edge, as the design's
-    // bitmap copies count it.
+    // The source rows are counted from the buffer's lower edge: the clipping
+    // against the map below works in those rows, and the copy turns them
+    // back into rows from the top (mapHeight - sourceBottom).
     int sourceLeft = x0 - tx, sourceRight = x0 - tx + wi;
     int sourceTop = whole(th) - (y0 + hi), sourceBottom = whole(th) - y0;
     if (sourceTop < 0)

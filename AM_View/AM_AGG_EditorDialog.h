@@ -2,8 +2,8 @@
 // in-place one-line editor over a control, and the "Save Preset" and
 // "Enter Text" dialogs with their labelled fields and buttons. They keep
 // the item numbers of the library's dialog resources, so the view manager
-// reads and writes them by item as the design does; the pointer and the
-// keys of the window reach them while they are open.
+// reads and writes each field by its item number; the pointer and the keys
+// of the window reach them while they are open.
 //
 // Thread: user interface.
 #pragma once

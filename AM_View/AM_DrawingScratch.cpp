@@ -5,8 +5,9 @@
 
 AM_DrawingScratch::AM_DrawingScratch()
 {
-    // The sizes the design's tables have; the vectors grow beyond them only
-    // for larger polygons and contexts, once per thread.
+    // Room for the usual polygons and contexts, reserved once per thread so
+    // that drawing them allocates nothing; the vectors grow beyond it only
+    // for larger ones.
     edges.reserve(16384);
     active.reserve(1024);
     cells.assign(4096 + 2, 0.0f);

@@ -196,17 +196,12 @@ void AM_FontControl::cloned(AM_ViewControl* copy)
 
 bool AM_FontControl::buildContextMenu(const AM_Point& point, bool open)
 {
-    AM_ViewMan* viewMan = getViewMan();
+    AM_ViewMan* viewMan = beginEditMenu(point, open);
     if (!viewMan)
         return false;
-    if (open)
-    {
-        viewMan->beginMenu(this, point, AM_MenuType_EditMenu);
-        viewMan->addMenuItem(0, 0, getName(), this, 0, 0);
-    }
     AM_ViewControl::buildContextMenu(point, false);
     addFontMenus(0);
-    return open ? viewMan->showMenu(this, AM_MenuType_EditMenu) : true;
+    return endEditMenu(open);
 }
 
 bool AM_FontControl::handleMenuCommand(const AM_Point& point, int32_t menuContext,

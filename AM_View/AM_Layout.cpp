@@ -42,6 +42,18 @@ ResizePolicy* policyOf(AM_ViewControl* control)
     return dynamic_cast<ResizePolicy*>(control);
 }
 
+void nameAndSlots(AM_ViewControl& control, bool withGraphic)
+{
+    // Called from the constructors: the type name is the constructed type's.
+    char name[AM_GuiObject::kNameBytes];
+    AM_STD::sprintv(name, "%s %d", control.getTypeName(),
+                    static_cast<int32_t>(control.getNumber()));
+    control.setName(name);
+    control.setupColoursAndGraphics(0, 0, nullptr, 0, nullptr, kLayoutColourCount, kLayoutColours,
+                                    withGraphic ? kLayoutGraphicCount : 0,
+                                    withGraphic ? kLayoutGraphics : nullptr, false);
+}
+
 // ------------------------------------------------------------------ Base
 
 Base::Base(AM_ViewMan* viewMan, const AM_Rect& rect) : AM_ViewControl(viewMan, rect) {}
@@ -163,12 +175,8 @@ void Base::drawContainer(AM_Context* context)
 
 Spacer::Spacer(AM_ViewMan* viewMan, const AM_Rect& rect) : AM_ViewControl(viewMan, rect)
 {
-    char name[AM_GuiObject::kNameBytes];
-    AM_STD::sprintv(name, "%s %d", "Layout-Spacer", static_cast<int32_t>(getId()));
-    setName(name);
     setFactory(&create);
-    setupColoursAndGraphics(0, 0, nullptr, 0, nullptr, kLayoutColourCount, kLayoutColours, 0,
-                            nullptr, false);
+    nameAndSlots(*this, false);
     // A spacer is a gap: only its separator line takes a default colour.
     if (getColour(0))
         setColour(nullptr, 0);

@@ -94,6 +94,11 @@ private:
 // counts as "Fixed" on both axes).
 ResizePolicy* policyOf(AM_ViewControl* control);
 
+// What the constructors of the layout types share: the name of the type
+// with the control's number ("Layout-Stack 12"), and the layout slots, the
+// background graphic with them when withGraphic (a spacer has none).
+void nameAndSlots(AM_ViewControl& control, bool withGraphic);
+
 // The hit of a click-transparent control: none instead of the control
 // itself outside the skin editor.
 AM_ViewControl* clickThrough(AM_ViewControl* control, AM_ViewControl* hit);

@@ -3,8 +3,6 @@
 // line.
 #include "AM_View/AM_Layout.h"
 
-#include "AudioModulesFrame/foundation/AM_STD_Format.h"
-
 #include <cmath>
 
 namespace AM_Layout
@@ -23,12 +21,8 @@ bool shows(const AM_ViewControl* control)
 LineFlow::LineFlow(AM_ViewMan* viewMan, const AM_Rect& rect) : Base(viewMan, rect)
 {
     setContainer(true);
-    char name[AM_GuiObject::kNameBytes];
-    AM_STD::sprintv(name, "%s %d", "Layout-LineFlow", static_cast<int32_t>(getId()));
-    setName(name);
     setFactory(&create);
-    setupColoursAndGraphics(0, 0, nullptr, 0, nullptr, kLayoutColourCount, kLayoutColours,
-                            kLayoutGraphicCount, kLayoutGraphics, false);
+    nameAndSlots(*this, true);
 }
 
 AM_ViewControl* LineFlow::create(AM_ViewMan* viewMan, const AM_Rect& rect)

@@ -2,8 +2,6 @@
 // shared by the flexible children in proportion to their weights.
 #include "AM_View/AM_Layout.h"
 
-#include "AudioModulesFrame/foundation/AM_STD_Format.h"
-
 #include <cmath>
 
 namespace AM_Layout
@@ -39,12 +37,8 @@ float weightOf(AM_ViewControl* child, bool vertical)
 Stack::Stack(AM_ViewMan* viewMan, const AM_Rect& rect) : Base(viewMan, rect)
 {
     setContainer(true);
-    char name[AM_GuiObject::kNameBytes];
-    AM_STD::sprintv(name, "%s %d", "Layout-Stack", static_cast<int32_t>(getId()));
-    setName(name);
     setFactory(&create);
-    setupColoursAndGraphics(0, 0, nullptr, 0, nullptr, kLayoutColourCount, kLayoutColours,
-                            kLayoutGraphicCount, kLayoutGraphics, false);
+    nameAndSlots(*this, true);
 }
 
 AM_ViewControl* Stack::create(AM_ViewMan* viewMan, const AM_Rect& rect)

@@ -447,6 +447,17 @@ public:
     virtual void recordUndo(const char* name, int32_t kind, bool children, bool siblings);
     // Records the deletion ("delete control").
     virtual void deleteControl();
+    // Opens a record of the parameter's value ("Change Parameter"), nothing
+    // without the parameter or a view manager. With keepOpen the record
+    // stays open over the steps that follow (a wheel's notches), and none is
+    // opened while one is kept open already.
+    void recordParameterUndo(const ParamInfo* parameter, bool keepOpen = false);
+    // The two ends of a skin-editor menu: when open, the menu begins at the
+    // point with the control's name as its title (answers the view manager,
+    // null without one), and it is shown at the end (answers true when the
+    // entries only join a menu that is already open).
+    AM_ViewMan* beginEditMenu(const AM_Point& point, bool open);
+    bool endEditMenu(bool open);
     virtual uint32_t getDragModifiers() const { return dragModifiers; }
     virtual bool isValueEntryEnabled() const { return valueEntryEnabled != 0; }
     virtual void setValueEntryEnabled(bool enabled);
@@ -552,12 +563,6 @@ protected:
     static bool isTypable(const ParamInfo* info);
     void setWheelDriven(bool on) { wheelDriven = on ? 1 : 0; }
     void setLayerCount(int32_t count) { layerCount = static_cast<uint8_t>(count); }
-    // The two ends of a skin-editor menu: when open, the menu begins at the
-    // point with the control's name as its title (answers the view manager,
-    // null without one), and it is shown at the end (answers true when the
-    // entries only join a menu that is already open).
-    AM_ViewMan* beginEditMenu(const AM_Point& point, bool open);
-    bool endEditMenu(bool open);
     // The normal popup's commands (context AM_MenuType_ControlMenu).
     bool handleControlMenuCommand(const AM_MenuEntry& entry);
     // A plain face over the control's rectangle, each part when set: the

@@ -82,10 +82,8 @@ bool AM_ViewControl::beginDrag(const AM_Point& point, uint32_t modifiers)
                     owner->beginUndo(new AM_ViewControl_StateUndo(owner, nullptr, this));
                 break;
             }
-            if ((info->flags & AM_ParamFlag::kNoDragUndo) == 0 &&
-                recordsParameterUndo(info->type) && owner)
-                owner->beginUndo(
-                    new AM_ViewControl_ParameterUndo(owner, "Change Parameter", info, this));
+            if ((info->flags & AM_ParamFlag::kNoDragUndo) == 0 && recordsParameterUndo(info->type))
+                recordParameterUndo(info);
         }
         if (!valueEntryEnabled || mouseDown(point, modifiers))
             return true;

@@ -226,6 +226,15 @@ void AM_ViewControl::deleteControl()
     recordUndo("delete control", 4, false, false);
 }
 
+void AM_ViewControl::recordParameterUndo(const ParamInfo* parameter, bool keepOpen)
+{
+    if (!parameter || !owner || (keepOpen && owner->isKeepUndoOpen()))
+        return;
+    owner->beginUndo(new AM_ViewControl_ParameterUndo(owner, "Change Parameter", parameter, this));
+    if (keepOpen)
+        owner->setKeepUndoOpen(true);
+}
+
 // ---------------------------------------------------------- tree walks
 
 void AM_ViewControl::isOfType(const char* typeName, std::vector<AM_ViewControl*>& list)

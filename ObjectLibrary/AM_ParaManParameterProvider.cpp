@@ -4,9 +4,6 @@
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/framework/AM_ParaMan.h"
 #include "AudioModulesFrame/framework/AM_ParaManOwner.h"
-#include "AudioModulesFrame/framework/AM_ProcessContext.h"
-
-#include <cmath>
 
 AM_ParaManParameterProvider::AM_ParaManParameterProvider(AM_ParaMan& paraMan)
     : manager(paraMan), owner(paraMan.getManager())
@@ -82,26 +79,8 @@ float AM_ParaManParameterProvider::getParameterValue(int32_t index, bool publish
 
 void AM_ParaManParameterProvider::setParameterValue(int32_t index, float value, bool published)
 {
-    const int32_t id = internalID(index, published);
-    if (id < 0 || !manager.getParamsInfo())
-    {
-        AM_STD::log("ALERT! AM_AudioMan::setParameterValue - Something is requesting unknown "
-                    "ParamInfo %d",
-                    index);
-        return;
-    }
-    const uint32_t kind = manager.getParamsInfo()[id].type & 0xFF;
-    if (kind == AM_ParamType::kMeter)
-    {
-        AM_STD::log("type = k_meter!");
-        return;
-    }
-    if (kind == AM_ParamType::kInteger || kind == AM_ParamType::kReference)
-        value = std::floor(value + 0.5f);
-    if (manager.getParameterValue(id, false) == value)
-        return;
-    const AM_ProcessContext* context = owner ? owner->getProcessContext() : nullptr;
-    manager.setParameterValue(id, value, context ? context->sampleRate : 44100.0f, false);
+    if (owner)
+        owner->setParameterValue(index, value, published);
 }
 
 int32_t AM_ParaManParameterProvider::findModule(const char* moduleName)

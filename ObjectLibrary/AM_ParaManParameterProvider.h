@@ -31,9 +31,8 @@ public:
     bool hasBypassParameter() override;
     // 0 with an alert line for an index outside the range of its kind.
     float getParameterValue(int32_t index, bool published) override;
-    // Rounds integer and reference parameters (halves upward), passes on
-    // only a changed value, smoothed; meters and unknown indices are logged
-    // and ignored.
+    // Sets the value through the manager's owner (the audio manager), with
+    // its checks, rounding and smoothing; nothing without an owner.
     void setParameterValue(int32_t index, float value, bool published) override;
 
     // The first descriptor of the named module whose short name (or one of

@@ -9,9 +9,9 @@
 #include "AM_View/Controls/AM_View_Controls.h"
 #include "AudioModulesFrame/engine/AM_AudioManager.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/framework/AM_HostRules.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace
 {
@@ -123,10 +123,11 @@ void AM_VST_Editor::sizeWindow(int32_t width, int32_t height)
     const bool hostSizes = plugin && plugin->canHostDo(sizeWindowText) > 0;
     if (hostSizes && plugin->sizeWindow(width, height) && window)
         window->resizeHostFrames(width, height);
-    const AM_AudioMan* engine = plugin ? plugin->getAudioMan() : nullptr;
-    const bool orion =
-        engine && std::strcmp(const_cast<AM_AudioMan*>(engine)->getHostName(), "Orion") == 0;
-    if (window && (!hostSizes || orion))
+    AM_AudioMan* engine = plugin ? plugin->getAudioMan() : nullptr;
+    const bool resizesItself =
+        engine &&
+        AM_HostRules::applies(AM_HostRules::Rule::EditorResizesItself, engine->getHostName());
+    if (window && (!hostSizes || resizesItself))
         window->resizeHostFrames(width, height);
 }
 

@@ -62,7 +62,8 @@ public:
     static int32_t keyCodeOf(int32_t character, int32_t virtualKey);
     // The new editor size: the host is asked when it can size windows (the
     // child window follows when it agrees); the window is resized directly
-    // when the host cannot, and in the host named "Orion".
+    // when the host cannot, and in the hosts of the rule EditorResizesItself
+    // (AM_HostRules.h).
     void sizeWindow(int32_t width, int32_t height);
     AM_FormatEditor* getFormatEditor() const { return formatEditor.get(); }
     // The view interface of the open editor, or null.

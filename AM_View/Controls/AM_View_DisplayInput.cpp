@@ -1,7 +1,6 @@
 // The display's clicks, drags (with drag painting across a row of like
 // displays), double clicks and the wheel, and the beam that picks a
 // modulation target.
-#include "AM_View/AM_UndoObject.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/Controls/AM_View_Beam.h"
 #include "AM_View/Controls/AM_View_ControlMenus.h"
@@ -205,12 +204,7 @@ void AM_View_Display::mouseWheel(int32_t steps, uint32_t)
     AM_ViewMan* viewMan = getViewMan();
     if (!parameter || !viewMan)
         return;
-    if (!viewMan->isKeepUndoOpen())
-    {
-        viewMan->beginUndo(
-            new AM_ViewControl_ParameterUndo(viewMan, "Change Parameter", parameter, this));
-        viewMan->setKeepUndoOpen(true);
-    }
+    recordParameterUndo(parameter, true);
     if (parameter->type != AM_ParamType::kInteger ||
         (parameter->flags & AM_View_ControlMenus::kResends) != 0 || steps == 0)
         return;

@@ -20,15 +20,7 @@ inline uint32_t checkable(bool checked)
 // without a view manager.
 inline bool title(AM_ViewControl& control, const AM_Point& point, bool open)
 {
-    AM_ViewMan* viewMan = control.getViewMan();
-    if (!viewMan)
-        return false;
-    if (open)
-    {
-        viewMan->beginMenu(&control, point, AM_MenuType_EditMenu);
-        viewMan->addMenuItem(0, 0, control.getName(), &control, 0, 0);
-    }
-    return true;
+    return control.beginEditMenu(point, open) != nullptr;
 }
 
 inline void separator(AM_ViewControl& control)
@@ -59,7 +51,7 @@ inline void item(AM_ViewControl& control, int32_t value, const char* text, uint3
 // Shows the menu when it was opened by begin.
 inline bool finish(AM_ViewControl& control, bool open)
 {
-    return open ? control.getViewMan()->showMenu(&control, AM_MenuType_EditMenu) : true;
+    return control.endEditMenu(open);
 }
 
 } // namespace AM_View_EditMenu

@@ -332,14 +332,9 @@ bool AM_View_Knob::openContextMenu(const AM_Point& point, uint32_t modifiers)
 
 bool AM_View_Knob::buildContextMenu(const AM_Point& point, bool open)
 {
-    AM_ViewMan* viewMan = getViewMan();
+    AM_ViewMan* viewMan = beginEditMenu(point, open);
     if (!viewMan)
         return false;
-    if (open)
-    {
-        viewMan->beginMenu(this, point, AM_MenuType_EditMenu);
-        viewMan->addMenuItem(0, 0, getName(), this, 0, 0);
-    }
     AM_View_ModClient::buildContextMenu(point, false);
     const auto item = [&](int32_t v, const char* title, uint32_t flags)
     {
@@ -356,7 +351,7 @@ bool AM_View_Knob::buildContextMenu(const AM_Point& point, bool open)
     item(kValueToPointerSize, "Value To PointerSize", 0);
     viewMan->addMenuItem(0, 0, "-", this, AM_MenuEntry::kSeparator, 0);
     AM_View_ControlMenus::addFormatterMenu(this, kValuePort, AM_EditMenuCmd_Object);
-    return open ? viewMan->showMenu(this, AM_MenuType_EditMenu) : true;
+    return endEditMenu(open);
 }
 
 bool AM_View_Knob::handleMenuCommand(const AM_Point& point, int32_t menuContext, int32_t entryIndex,

@@ -1,7 +1,6 @@
 // The knob's mouse and wheel: the press with its menus and ring, the drag
 // modes (angle, fine, wheel step, normed travel, custom scale) with snap,
 // quantize and modulo, the wheel and the double click.
-#include "AM_View/AM_UndoObject.h"
 #include "AM_View/AM_View_Interface.h"
 #include "AM_View/Controls/AM_View_Knob.h"
 #include "AudioModulesFrame/framework/ParamInfo.h"
@@ -248,14 +247,8 @@ void AM_View_Knob::mouseWheel(int32_t delta, uint32_t modifiers)
 {
     if (wheelMatrixSpot(delta, modifiers) || !menuActive)
         return;
-    AM_ViewMan* viewMan = getViewMan();
     const ParamInfo* parameter = getParamInfo(kValuePort);
-    if (parameter && viewMan && !viewMan->isKeepUndoOpen())
-    {
-        viewMan->beginUndo(
-            new AM_ViewControl_ParameterUndo(viewMan, "Change Parameter", parameter, this));
-        viewMan->setKeepUndoOpen(true);
-    }
+    recordParameterUndo(parameter, true);
     if (dragging)
     {
         dragStartPoint.y += kWheelWhileDragging * static_cast<float>(delta);
@@ -292,11 +285,8 @@ void AM_View_Knob::mouseDoubleClick(const AM_Point& point, uint32_t modifiers)
 {
     if (resetMatrixParameter(point, modifiers))
         return;
-    AM_ViewMan* viewMan = getViewMan();
     const ParamInfo* parameter = getParamInfo(kValuePort);
-    if (parameter && viewMan)
-        viewMan->beginUndo(
-            new AM_ViewControl_ParameterUndo(viewMan, "Change Parameter", parameter, this));
+    recordParameterUndo(parameter);
     float v = defaultValue;
     if (useModulo && quantizeStep > 0.0f)
     {

@@ -6,7 +6,6 @@
 #include "AM_View/AM_Context.h"
 #include "AM_View/AM_Graphic.h"
 #include "AM_View/AM_ScriptText.h"
-#include "AM_View/AM_UndoObject.h"
 #include "AM_View/Controls/AM_View_ControlMenus.h"
 #include "AM_View/Controls/AM_View_EditMenu.h"
 #include "AM_View/Controls/AM_View_Label.h"
@@ -195,14 +194,8 @@ void AM_View_KnobInt::mouseDrag(const AM_Point& point, uint32_t)
 void AM_View_KnobInt::mouseWheel(int32_t delta, uint32_t)
 {
     AM_STD::log("Wheel: %d", delta);
-    AM_ViewMan* viewMan = getViewMan();
     const ParamInfo* parameter = getParamInfo(kValuePort);
-    if (parameter && viewMan && !viewMan->isKeepUndoOpen())
-    {
-        viewMan->beginUndo(
-            new AM_ViewControl_ParameterUndo(viewMan, "Change Parameter", parameter, this));
-        viewMan->setKeepUndoOpen(true);
-    }
+    recordParameterUndo(parameter, true);
     const int32_t d = delta > 0 ? 1 : -1;
     if (!dragging)
     {
@@ -215,11 +208,8 @@ void AM_View_KnobInt::mouseWheel(int32_t delta, uint32_t)
 
 void AM_View_KnobInt::mouseDoubleClick(const AM_Point&, uint32_t)
 {
-    AM_ViewMan* viewMan = getViewMan();
     const ParamInfo* parameter = getParamInfo(kValuePort);
-    if (parameter && viewMan)
-        viewMan->beginUndo(
-            new AM_ViewControl_ParameterUndo(viewMan, "Change Parameter", parameter, this));
+    recordParameterUndo(parameter);
     send(convertValue(kValuePort, 0, static_cast<float>(defaultValue)));
 }
 

@@ -425,14 +425,9 @@ AM_ViewControl* AM_View_Label::getControlInPoint(const AM_Point& point, bool rel
 
 bool AM_View_Label::buildContextMenu(const AM_Point& point, bool open)
 {
-    AM_ViewMan* viewMan = getViewMan();
+    AM_ViewMan* viewMan = beginEditMenu(point, open);
     if (!viewMan)
         return false;
-    if (open)
-    {
-        viewMan->beginMenu(this, point, AM_MenuType_EditMenu);
-        viewMan->addMenuItem(0, 0, getName(), this, 0, 0);
-    }
     AM_FontControl::buildContextMenu(point, false);
     const auto checked = [](bool on)
     { return AM_Menu::Flag::kCheckable | (on ? AM_Menu::Flag::kChecked : 0u); };
@@ -448,7 +443,7 @@ bool AM_View_Label::buildContextMenu(const AM_Point& point, bool open)
     item(kAlignCenter, "align center", checked(fontAlignment == 1));
     item(kAlignRight, "align right", checked(fontAlignment == 2));
     item(kHasShadow, "hasShadow", checked(hasShadow != 0));
-    return open ? viewMan->showMenu(this, AM_MenuType_EditMenu) : true;
+    return endEditMenu(open);
 }
 
 bool AM_View_Label::handleMenuCommand(const AM_Point& point, int32_t menuContext,

@@ -2,7 +2,6 @@
 // round step per pixel, hundredths, stepped), the press with its iterative
 // mode and snap points, the drag, the wheel, the double click and the hover.
 #include "AM_View/AM_Graphic.h"
-#include "AM_View/AM_UndoObject.h"
 #include "AM_View/AM_View_Interface.h"
 #include "AM_View/Controls/AM_View_ControlMenus.h"
 #include "AM_View/Controls/AM_View_Slider.h"
@@ -355,8 +354,7 @@ void AM_View_Slider::mouseDoubleClick(const AM_Point& point, uint32_t modifiers)
     const ParamInfo* parameter = getParamInfo(kValuePort);
     if (!parameter || !viewMan)
         return;
-    viewMan->beginUndo(
-        new AM_ViewControl_ParameterUndo(viewMan, "Change Parameter", parameter, this));
+    recordParameterUndo(parameter);
     sendValue(defaultValue);
 }
 
@@ -364,14 +362,8 @@ void AM_View_Slider::mouseWheel(int32_t delta, uint32_t modifiers)
 {
     if (wheelMatrixSpot(delta, modifiers) || wantRTZ || dragging)
         return;
-    AM_ViewMan* viewMan = getViewMan();
     const ParamInfo* parameter = getParamInfo(kValuePort);
-    if (parameter && viewMan && !viewMan->isKeepUndoOpen())
-    {
-        viewMan->beginUndo(
-            new AM_ViewControl_ParameterUndo(viewMan, "Change Parameter", parameter, this));
-        viewMan->setKeepUndoOpen(true);
-    }
+    recordParameterUndo(parameter, true);
     const bool fine = (modifiers & kShift) != 0 || (maxValue - minValue <= 1.0f && !valueTexts);
     const float step = fine ? kFineStep : 1.0f;
     fineDrag = fine ? 1 : fineDrag;

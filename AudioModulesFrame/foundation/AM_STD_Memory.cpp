@@ -116,7 +116,12 @@ bool reportsLateFree(int32_t outstanding)
            (outstanding < 100 && outstanding % 10 == 0);
 }
 
-// Closes the record when the library unloads.
+// Closes the record when the library unloads, after the exit-time
+// destructors of the other statics (the instance records release the audio
+// preferences there, with their blocks): across files the order of static
+// objects is the order of linking, where the lowest layer comes last, so
+// the record would close first. Set up before every static of default
+// priority, it is torn down after them.
 struct RecordTeardown
 {
     ~RecordTeardown()
@@ -131,7 +136,7 @@ struct RecordTeardown
         }
     }
 };
-RecordTeardown g_teardown;
+__attribute__((init_priority(200))) RecordTeardown g_teardown;
 
 } // namespace
 

@@ -37,6 +37,7 @@ constexpr Row kRows[] = {
     {Rule::EventsAtBlockStart, Match::Exact, "AULab"},
     {Rule::StereoPairLayout, Match::Exact, "Live"},
     {Rule::WithoutProgramList, Match::LowerCasedInside, "cubase"},
+    {Rule::EditorResizesItself, Match::Exact, "Orion"},
 };
 
 constexpr size_t kLowerCasedBytes = 255;

@@ -33,6 +33,9 @@ enum class Rule
     // "Cubase 12" does not; the rule is kept as the product has always
     // applied it.
     WithoutProgramList,
+    // The VST2 editor resizes its own window after asking the host to size
+    // it, whatever the host answers, as for a host that cannot ("Orion").
+    EditorResizesItself,
 };
 
 // Thread: any. Whether the rule applies to the host of that name (null: no).

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+using qxr_test::field;
+
 namespace
 {
 
@@ -24,17 +26,6 @@ const std::string kLibrary = QXR_BINARY_DIR "/QuintarXR.so";
 qxr_test::ProcessResult qxhost(const std::vector<std::string>& args)
 {
     return qxr_test::runProcess(kHost, args, {});
-}
-
-// The value of "key=value" lines of the host's output.
-std::string field(const std::string& out, const std::string& key)
-{
-    std::istringstream lines(out);
-    std::string line;
-    while (std::getline(lines, line))
-        if (line.rfind(key + "=", 0) == 0)
-            return line.substr(key.size() + 1);
-    return "<missing " + key + ">";
 }
 
 // The left channel of a 32-bit float stereo WAV file written by the host.

@@ -12,26 +12,16 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
+
+using qxr_test::field;
 
 namespace
 {
 
 const std::string kHost = QXR_BINARY_DIR "/tools/qxhost";
 const std::string kLibrary = QXR_BINARY_DIR "/QuintarXR.so";
-
-// The "key=value" lines of the host's output.
-std::string field(const std::string& out, const std::string& key)
-{
-    std::istringstream lines(out);
-    std::string line;
-    while (std::getline(lines, line))
-        if (line.rfind(key + "=", 0) == 0)
-            return line.substr(key.size() + 1);
-    return "<missing " + key + ">";
-}
 
 class Vst2MidiPrograms : public qxr_test::ProductDataFolder
 {

@@ -10,25 +10,16 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
+
+using qxr_test::field;
 
 namespace
 {
 
 const std::string kBundle = QXR_BINARY_DIR "/QuintarXR.vst3";
 const std::string kHost = QXR_BINARY_DIR "/tools/vst3-testhost/vst3-testhost";
-
-std::string field(const std::string& out, const std::string& key)
-{
-    std::istringstream lines(out);
-    std::string line;
-    while (std::getline(lines, line))
-        if (line.rfind(key + "=", 0) == 0)
-            return line.substr(key.size() + 1);
-    return "<missing " + key + ">";
-}
 
 class Vst3MidiPrograms : public qxr_test::ProductDataFolder
 {

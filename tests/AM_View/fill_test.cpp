@@ -269,7 +269,8 @@ TEST(PolygonFill, WideContextsAndHugeEdgeCountsStayBounded)
     EXPECT_EQ(wide.alphaAt(4998, 2), 255);
     EXPECT_EQ(wide.alphaAt(4999, 2), 127);
 
-    // 40,000 edges: more than the design's 16,380.
+    // 40,000 edges: more than the drawing scratch reserves (16,384), so the
+    // edge table grows.
     std::vector<AM_Point> many;
     for (int i = 0; i < 20000; ++i)
         many.push_back({1.0f + (i % 2) * 0.5f, i * 0.001f});

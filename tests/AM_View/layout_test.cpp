@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace
@@ -231,6 +232,27 @@ TEST_F(Layouts, RelocateMovesTheLaidOutContentToTheMargins)
     flow.relocate();
     EXPECT_EQ(*a.getRect(), (AM_Rect{103, 204, 30, 10}));
     EXPECT_EQ(*b.getRect(), (AM_Rect{133, 204, 30, 10}));
+}
+
+TEST_F(Layouts, EachTypeIsNamedAfterItselfAndTakesTheLayoutSlots)
+{
+    auto& stack = add<Stack>(*pane, {0, 0, 10, 10});
+    auto& flow = add<LineFlow>(*pane, {0, 0, 10, 10});
+    auto& spacer = add<Spacer>(*pane, {0, 0, 10, 10});
+    for (AM_ViewControl* control : std::vector<AM_ViewControl*>{&stack, &flow, &spacer})
+    {
+        EXPECT_EQ(std::string(control->getName()),
+                  std::string(control->getTypeName()) + " " + std::to_string(control->getNumber()));
+        EXPECT_EQ(control->getColourCount(), 2);
+        EXPECT_STREQ(control->getColourSlotName(0), "Background");
+        EXPECT_STREQ(control->getColourSlotName(1), "Border");
+    }
+    EXPECT_STREQ(stack.getGraphicSlotName(0), "Background");
+    EXPECT_STREQ(flow.getGraphicSlotName(0), "Background");
+    EXPECT_EQ(spacer.getGraphicCount(), 0) << "a spacer takes no graphic";
+    EXPECT_TRUE(stack.isContainer());
+    EXPECT_TRUE(flow.isContainer());
+    EXPECT_FALSE(spacer.isContainer());
 }
 
 TEST_F(Layouts, ASpacerDrawsItsLineWhereTheAlignmentSays)

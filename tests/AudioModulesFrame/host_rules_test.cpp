@@ -51,6 +51,9 @@ const Case kCases[] = {
     {Rule::WithoutProgramList, "Cubase 12", false},
     {Rule::WithoutProgramList, "Nuendo", false},
     {Rule::WithoutProgramList, "cubasex", false},
+    {Rule::EditorResizesItself, "Orion", true},
+    {Rule::EditorResizesItself, "orion", false},
+    {Rule::EditorResizesItself, "Orion 8", false},
 };
 
 TEST(HostRules, EachRuleTakesItsNamesAndNoOthers)
@@ -68,9 +71,9 @@ TEST(HostRules, ANameMatchesOnlyItsOwnRules)
                         Rule::InstrumentWithoutInputs, Rule::ClearStandAloneHost,
                         Rule::LatencyOnRequestOnly,    Rule::NoMultichannelLayout,
                         Rule::EventsAtBlockStart,      Rule::StereoPairLayout,
-                        Rule::WithoutProgramList};
+                        Rule::WithoutProgramList,      Rule::EditorResizesItself};
     for (const char* name : {"Cakewalk", "Tracktion", "Digital Performer", "vexoStandAlone",
-                             "Nuendo", "Bitwig Studio", "AULab", "Live", "Cubase"})
+                             "Nuendo", "Bitwig Studio", "AULab", "Live", "Cubase", "Orion"})
     {
         int taken = 0;
         for (const Rule rule : all)

@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
 """Fails when a comment of the tree names a design section by its number (such
-as "(3.109)", "Part 4.1" or "§ 2") instead of saying what the code does, and
-also when it cannot look: without a single file to read.
+as "(3.109)", "Part 4.1" or "§ 2"), or leans on a document outside the code
+("the design", "the spec", "the specification", "like the original", "as the
+original does") instead of saying what the code does and why; and also when
+it cannot look: without a single file to read. "The original" that names a
+thing of the code (the original file, the original text) passes.
 
 The files read are those of the build's source folders (cmake_files.py),
 the root CMakeLists.txt and the CI scripts of .ci/.
@@ -13,11 +16,20 @@ import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from cmake_files import source_files  # noqa: E402
+from cmake_files import check_main, source_files  # noqa: E402
 
 SUFFIXES = (".h", ".cpp", ".py", ".sh", ".txt", ".cmake")
 # A section number in brackets, "Part" before a dotted number, or a section sign.
 NUMBER = re.compile(r"[(\[]\d\.\d{3}[)\]]|\bPart \d+\.\d|§")
+# A document outside the code, or the product the code was drawn from: the
+# words design and spec(ification) after "the", and original after "the"
+# where it stands alone (before punctuation, at the end, with 's) or before a
+# verb of behaviour or a name of a program.
+DOCUMENT = re.compile(r"\bthe design\b|\b(?:the|this) spec(?:ification)?s?\b|"
+                      r"\bthe original(?:'s)?(?=\s*(?:$|[.,;:)!?\"']|(?:does|did|do|had|has"
+                      r"|behaves|behaved|shows|showed|draws|drew|uses|used|works|worked|product"
+                      r"|program|plug-?in|code|implementation|version|engine|editor|software"
+                      r"|synth\w*|app\w*)\b))", re.I)
 # Where a comment starts on a line: // in C++, # in scripts and CMake.
 COMMENT_START = {".h": "//", ".cpp": "//"}
 
@@ -43,26 +55,16 @@ def findings(root):
         suffix = os.path.splitext(path)[1]
         with open(path, encoding="utf-8", errors="replace") as handle:
             for number, line in enumerate(handle, 1):
-                if NUMBER.search(comment_of(line, suffix)):
+                comment = comment_of(line, suffix)
+                if NUMBER.search(comment) or DOCUMENT.search(comment):
                     found.append(f"{os.path.relpath(path, root)}:{number}: {line.strip()}")
     return files, found
 
 
 def main(argv):
-    if len(argv) != 2:
-        print("usage: check_comment_numbers.py <root>")
-        return 2
-    files, found = findings(argv[1])
-    if not files:
-        print(f"cannot check the comments: no source file in the folders that the CMake files "
-              f"under {argv[1]} build")
-        return 2
-    for line in found:
-        print(line)
-    if found:
-        print("comments name design sections by number: say what the code does instead")
-        return 1
-    return 0
+    return check_main(argv, "check_comment_numbers.py", "comments", findings,
+                      "comments name design sections by number or lean on a document outside "
+                      "the code: say what the code does and why instead")
 
 
 if __name__ == "__main__":

@@ -1,15 +1,13 @@
 #!/usr/bin/env python3
-"""The comment check on trees of its own: planted section numbers in C++ and
-script comments fail it, numbers in code and plain comments pass, and an empty
-tree fails too.
+"""The comment check on trees of its own: planted section numbers and
+references to a document outside the code in C++ and script comments fail
+it, numbers in code, plain comments and the original of a thing of the code
+pass, and an empty tree fails too.
 
 Usage: check_comment_numbers_test.py
 """
-import contextlib
-import io
 import os
 import sys
-import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -19,11 +17,7 @@ import planted_tree  # noqa: E402
 
 class CommentNumberCheck(unittest.TestCase):
     def run_check(self, files):
-        with tempfile.TemporaryDirectory() as root:
-            planted_tree.write_tree(root, files)
-            printed = io.StringIO()
-            with contextlib.redirect_stdout(printed):
-                return check_comment_numbers.main(["check", root]), printed.getvalue()
+        return planted_tree.run_check(check_comment_numbers.main, files)
 
     def test_plain_comments_and_numbers_in_code_pass(self):
         result, _ = self.run_check({
@@ -38,6 +32,35 @@ class CommentNumberCheck(unittest.TestCase):
                 result, printed = self.run_check({"AudioModulesFrame/a.h": text})
                 self.assertEqual(result, 1)
                 self.assertIn("AudioModulesFrame/a.h:1:", printed)
+
+    def test_planted_references_to_a_document_fail(self):
+        for text in ("// The sizes the design's tables have.\n",
+                     "int x; // as the design does\n",
+                     " * kept as the spec says\n",
+                     "// See the specification for the order.\n",
+                     "// Drawn like the original.\n",
+                     "// The knob turns as the original does.\n",
+                     "// the original's rounding\n"):
+            with self.subTest(text=text):
+                result, printed = self.run_check({"AM_View/a.cpp": text})
+                self.assertEqual(result, 1, printed)
+                self.assertIn("AM_View/a.cpp:1:", printed)
+        result, printed = self.run_check({
+            "CMakeLists.txt": "add_subdirectory(platform)\n",
+            # The comment sign written as chr(35), so this line holds no comment.
+            "platform/CMakeLists.txt": "add_library(platform STATIC a.cpp)  " + chr(35) +
+                                       " the design\n",
+            "platform/a.cpp": "int a;\n"})
+        self.assertEqual(result, 1, printed)
+
+    def test_the_original_of_a_thing_of_the_code_passes(self):
+        result, printed = self.run_check({
+            "platform/a.h": "// The copy is checked and the original removed after it.\n"
+                            "// Then the original is where it was.\n"
+                            "// A line feed of the original text stays.\n"
+                            "// The designs, ascending, and the designer's names.\n",
+            "presets/b.cpp": "const char* t = \"like the original\"; // the copy\n"})
+        self.assertEqual(result, 0, printed)
 
     def test_a_script_comment_fails_too(self):
         result, _ = self.run_check({"tests/c.py": "x = 1  # (" + "3.109)\n"})

@@ -24,7 +24,7 @@ import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from cmake_files import source_files  # noqa: E402
+from cmake_files import check_main, source_files  # noqa: E402
 
 # Folders below those that declare a foreign binary interface in its own numbers.
 FOREIGN = {"abi", "sdk"}
@@ -297,21 +297,10 @@ def findings(root):
 
 
 def main(argv):
-    if len(argv) != 2:
-        print("usage: check_raw_numbers.py <root>")
-        return 2
-    files, found = findings(argv[1])
-    if not files:
-        print(f"cannot check the numbers: no source file in the folders that the CMake files "
-              f"under {argv[1]} build")
-        return 2
-    for line in found:
-        print(line)
-    if found:
-        print("numbers written raw: use the names of AM_ObjectMessages.h, AM_MidiEventTypes.h, "
-              "AM_ParamFlags.h, AM_InterComSubjects.h and AM_HostCodes.h")
-        return 1
-    return 0
+    return check_main(argv, "check_raw_numbers.py", "numbers", findings,
+                      "numbers written raw: use the names of AM_ObjectMessages.h, "
+                      "AM_MidiEventTypes.h, AM_ParamFlags.h, AM_InterComSubjects.h and "
+                      "AM_HostCodes.h")
 
 
 if __name__ == "__main__":

@@ -6,11 +6,8 @@ and an empty tree fails too.
 
 Usage: check_raw_numbers_test.py
 """
-import contextlib
-import io
 import os
 import sys
-import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -20,11 +17,7 @@ import planted_tree  # noqa: E402
 
 class RawNumberCheck(unittest.TestCase):
     def run_check(self, files):
-        with tempfile.TemporaryDirectory() as root:
-            planted_tree.write_tree(root, files)
-            printed = io.StringIO()
-            with contextlib.redirect_stdout(printed):
-                return check_raw_numbers.main(["check", root]), printed.getvalue()
+        return planted_tree.run_check(check_raw_numbers.main, files)
 
     def test_planted_raw_numbers_fail(self):
         planted = [

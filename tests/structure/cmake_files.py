@@ -134,3 +134,24 @@ def source_files(root, suffixes, skip_folders=(), skip_subfolders=(), names=()):
             dirs[:] = sorted(d for d in dirs if d not in skip_subfolders)
             files += [os.path.join(base, n) for n in found if n.endswith(suffixes) or n in names]
     return sorted(files)
+
+
+def check_main(argv, script, subject, findings, advice):
+    """The main of a check over the source files: findings(root) answers the
+    files read and the lines found. Exit code 2 for bad usage or without a
+    single file to read (the check could not look), 1 with the lines found
+    and the advice printed, 0 when nothing was found."""
+    if len(argv) != 2:
+        print(f"usage: {script} <root>")
+        return 2
+    files, found = findings(argv[1])
+    if not files:
+        print(f"cannot check the {subject}: no source file in the folders that the CMake files "
+              f"under {argv[1]} build")
+        return 2
+    for line in found:
+        print(line)
+    if found:
+        print(advice)
+        return 1
+    return 0

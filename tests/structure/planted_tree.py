@@ -1,6 +1,10 @@
-"""Small source trees for the checkers' own tests: the planted files, and the
-CMake files that make their folders part of the build."""
+"""Small source trees for the checkers' own tests: the planted files, the
+CMake files that make their folders part of the build, and a checker's run
+over such a tree."""
+import contextlib
+import io
 import os
+import tempfile
 
 # A top-level folder the tree did not have, added to the build with a
 # library of its own: every checker must read it like the others.
@@ -34,3 +38,13 @@ def write_tree(root, files):
         cmake[f"{folder}/CMakeLists.txt"] = (f"file(GLOB_RECURSE SOURCES *.cpp)\n"
                                              f"add_library({folder} STATIC ${{SOURCES}})\n")
     write_files(root, cmake)
+
+
+def run_check(main, files):
+    """A checker's main over a tree of the files (see write_tree): its exit
+    code and what it printed."""
+    with tempfile.TemporaryDirectory() as root:
+        write_tree(root, files)
+        printed = io.StringIO()
+        with contextlib.redirect_stdout(printed):
+            return main(["check", root]), printed.getvalue()

@@ -70,6 +70,14 @@ std::vector<std::string> linesOf(const std::string& text)
     return lines;
 }
 
+std::string field(const std::string& out, const std::string& key)
+{
+    for (const std::string& line : linesOf(out))
+        if (line.rfind(key + "=", 0) == 0)
+            return line.substr(key.size() + 1);
+    return "<missing " + key + ">";
+}
+
 std::string readFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);

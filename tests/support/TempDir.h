@@ -30,6 +30,9 @@ std::string readFile(const std::string& path);
 std::vector<std::string> folderEntries(const std::string& folder);
 // The lines of a text, without their line feeds.
 std::vector<std::string> linesOf(const std::string& text);
+// The value of the first "key=value" line of a program's output, or
+// "<missing key>".
+std::string field(const std::string& out, const std::string& key);
 
 // Runs a program with extra environment entries ("NAME=value") and waits.
 // Returns its exit status, and its standard output and error if asked.

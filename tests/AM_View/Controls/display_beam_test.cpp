@@ -214,7 +214,7 @@ TEST_F(DisplayBeams, ACopyTakesTheSettings)
     int inked = 0;
     for (int i = 0; i < context.getStride() * context.getHeight(); ++i)
         inked += context.getPixels()[static_cast<size_t>(i) * 4 + 3] != 0 ? 1 : 0;
-    EXPECT_EQ(inked, 0) << "invisible at its default, like the original";
+    EXPECT_EQ(inked, 0) << "invisible at its default, like the display it was cloned from";
 }
 
 // The beam from a display to a destination: the wide stroke in the skin's

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
 
 using qxr_test::linesOf;
 using qxr_test::readFile;
@@ -16,6 +17,18 @@ namespace stdfs = std::filesystem;
 
 namespace
 {
+
+// The lines of the probe's "tree" listing ("<depth> - <name>"), without the
+// log lines around them.
+std::vector<std::string> treeLines(const std::string& out)
+{
+    static const std::regex kTreeLine("[0-9]+ - .*");
+    std::vector<std::string> tree;
+    for (const std::string& line : linesOf(out))
+        if (std::regex_match(line, kTreeLine))
+            tree.push_back(line);
+    return tree;
+}
 
 // Whether the wanted lines occur in this order among the lines.
 bool inOrder(const std::vector<std::string>& lines, const std::vector<std::string>& wanted)
@@ -149,14 +162,25 @@ TEST_F(LibraryProbe, ACancelledCopyOfThreeConflictsChangesNothing)
     EXPECT_EQ(qxr_test::folderEntries(user()),
               (std::vector<std::string>{"Bass 10", "Lead.qxp", "Pads"}));
     EXPECT_TRUE(qxr_test::folderEntries(user("Pads")).empty());
-    std::vector<std::string> treeBefore, treeAfter;
-    for (const std::string& line : linesOf(before.out))
-        if (line.find(" - ") != std::string::npos)
-            treeBefore.push_back(line);
-    for (const std::string& line : lines)
-        if (line.find(" - ") != std::string::npos)
-            treeAfter.push_back(line);
-    EXPECT_EQ(treeAfter, treeBefore) << "the tree is unchanged";
+    EXPECT_EQ(treeLines(run.out), treeLines(before.out)) << "the tree is unchanged";
+}
+
+TEST_F(LibraryProbe, EveryTrackedBlockIsFreedBeforeTheMemoryRecordCloses)
+{
+    // The process-wide records (the audio preferences with their MIDI
+    // assignments) are released at exit: before the tracked allocator's
+    // record closes, so that its count shows no block still held.
+    const auto run = probe({"tree"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    static const std::regex kClosing(
+        "AM_MemoryRecord closing down with ([0-9]+) allocations vs ([0-9]+) freed");
+    std::smatch closing;
+    ASSERT_TRUE(std::regex_search(run.out, closing, kClosing)) << run.out;
+    EXPECT_EQ(closing[1], closing[2]) << run.out;
+    EXPECT_EQ(run.out.find(" late free "), std::string::npos) << run.out;
+    EXPECT_TRUE(inOrder(linesOf(run.out),
+                        {"AM_PreferencesAudio::destroy instance destroyed", closing[0].str()}))
+        << run.out;
 }
 
 TEST_F(LibraryProbe, StepsRowsAndTheSaveName)
