@@ -394,7 +394,10 @@ TEST(Vst3Controller, EngineNotificationsBecomeRestartFlags)
     AM_VST3_Processor::hostCallback(3, 128, instance.object, 0);
     AM_VST3_Processor::hostCallback(8, 0, instance.object, 0);
     AM_VST3_Processor::hostCallback(99, 0, instance.object, 0);
-    EXPECT_EQ(instance.handler.restarts, (std::vector<int32>{4, 8, 32}));
+    // They wait for the host's timer, which sends them in one restart.
+    EXPECT_TRUE(instance.handler.restarts.empty());
+    instance.host.loop.fire();
+    EXPECT_EQ(instance.handler.restarts, (std::vector<int32>{4 | 8 | 32}));
     EXPECT_TRUE(log.contains("host about latency change, host should request number of latency"));
     instance.processor->getLatencySamples();
     EXPECT_TRUE(log.contains("AM_VST3_Processor::getLatencySamples ("));
@@ -402,7 +405,7 @@ TEST(Vst3Controller, EngineNotificationsBecomeRestartFlags)
         AM_STD::AudioThreadScope audio;
         AM_VST3_Processor::hostCallback(2, 0, instance.object, 0);
     }
-    EXPECT_EQ(instance.handler.restarts.size(), 3u);
+    EXPECT_EQ(instance.handler.restarts.size(), 1u);
     instance.host.loop.fire();
     EXPECT_EQ(instance.handler.restarts.back(), 4);
 
