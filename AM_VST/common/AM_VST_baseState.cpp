@@ -4,6 +4,7 @@
 
 #include "AM_VST/common/AM_VST_HostRules.h"
 #include "AudioModulesFrame/engine/AM_AudioManager.h"
+#include "AudioModulesFrame/foundation/AM_AudioThread.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/foundation/AM_STD_Text.h"
@@ -190,8 +191,12 @@ void AM_VST_base::setProgramName(char* name)
 
 void AM_VST_base::putProgramName(const char* name)
 {
-    copyText(programName, sizeof programName, name);
-    updateDisplay();
+    // The name and the display wait for the host's user-interface thread.
+    if (AM_STD::onAudioThread())
+        audioThreadName.post(name, kNameOnly);
+    else
+        copyText(programName, sizeof programName, name);
+    requestDisplayUpdate();
 }
 
 void AM_VST_base::getProgramName(char* name)
@@ -274,7 +279,7 @@ VstInt32 AM_VST_base::setChunk(void* data, VstInt32 byteSize, bool isPreset)
     std::string wanted = name ? *name : kept;
     wanted.resize(strnlen(wanted.c_str(), kChunkNameChars));
     setProgramName(wanted.data());
-    updateDisplay();
+    requestDisplayUpdate();
     if (AM_VST_ViewInterface* view = getViewInterface())
     {
         view->presentPresetChanged();

@@ -9,12 +9,11 @@
 #include "AM_VST3/AM_VST3_Processor.h"
 #include "AudioModulesFrame/foundation/AM_AudioThread.h"
 #include "modules/QuintarXR_AudioMan.h"
-#include "platform/AM_TimerService.h"
+#include "support/OwnTick.h"
 #include "tools/vst3-testhost/Vst3HostObjects.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <thread>
 #include <vector>
@@ -251,16 +250,7 @@ public:
     AM_VST3_Processor* object = nullptr;
 };
 
-// One tick of the plug-in's own user-interface thread, as it runs without a
-// host run loop, at a time past every timer's interval (each call later than
-// the one before). Returns the timers run.
-inline size_t ownTick()
-{
-    static uint64_t last = 0;
-    last = std::max<uint64_t>(last, AM_Platform::monotonicNanoseconds() + 60'000'000'000ull) +
-           1'000'000'000ull;
-    return AM_VST_UiTick::runOwnTick(last);
-}
+using qxr_test::ownTick;
 
 inline std::string narrow(const char16* text)
 {
