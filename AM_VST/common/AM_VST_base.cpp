@@ -149,6 +149,12 @@ AM_VST_base::AM_VST_base(audioMasterCallback host, uint32_t pluginCode) : AudioE
     creationTick = nowTicks();
     if (audioMan)
     {
+        viewMarkCount = audioMan->getNumParameters(false);
+        if (viewMarkCount > 0)
+            viewMarks =
+                std::make_unique<std::atomic<uint8_t>[]>(static_cast<size_t>(viewMarkCount));
+        else
+            viewMarkCount = 0;
         audioMan->setHostCallback(&AM_VST_base::hostCallback, this);
         keyStateParameter = audioMan->findParameterID("VCC", "KeyP");
         if (keyStateParameter < 1)
@@ -191,6 +197,7 @@ VstIntPtr AM_VST_base::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr val
     try
     {
         takeAudioThreadName();
+        takeViewMarks();
         result = AudioEffectX::dispatcher(opcode, index, value, ptr, opt);
     }
     catch (...)
@@ -711,11 +718,7 @@ void AM_VST_base::onHostCallback(int32_t code, int32_t value)
                 return;
             if (info->isDataBlock())
             {
-                AM_VST_Editor* vstEditor = getVstEditor();
-                if (vstEditor && vstEditor->isOpen() && vstEditor->getViewInterface())
-                    vstEditor->getViewInterface()->extern_setParameter(
-                        value, static_cast<const float*>(audioMan->getParameterValueComplex(value)),
-                        false);
+                tellView(value);
                 return;
             }
             const float v = audioMan->getParameterValue(value, false);

@@ -26,6 +26,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -227,11 +228,26 @@ private:
     // Thread: user interface, with the lock held. Takes the program name
     // the audio thread left.
     void takeAudioThreadName();
+    // Whether the calling thread renders: inside a block, or the thread of
+    // the blocks.
+    bool onRenderThread() const;
+    // Thread: any. Shows the parameter's value (internal index) in the open
+    // editor: at once on a user-interface thread, at the next dispatcher
+    // call from a rendering one.
+    void tellView(int32_t id);
+    // Thread: user interface, with the lock held. Shows what the rendering
+    // threads changed.
+    void takeViewMarks();
     // Thread: user interface, without the lock. Sends the edits, then the
     // notices, until none waits; a delivery already under way on this
     // thread (the host calling back from a notice) leaves the notices to it.
     void deliver(std::vector<QueuedEdit>& edits);
 
+    // One mark per internal parameter that a rendering thread changed for
+    // the editor, and whether any is set.
+    std::unique_ptr<std::atomic<uint8_t>[]> viewMarks;
+    int32_t viewMarkCount = 0;
+    std::atomic<bool> viewMarksRaised{false};
     std::atomic<uint32_t> pendingNotices{0};
     std::atomic<bool> deliveringNotices{false};
     AM_VST_NameMailbox audioThreadName;

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <thread>
 
 namespace
 {
@@ -85,10 +86,50 @@ void AM_VST_base::setParameter(VstInt32 index, float value)
     if (roundsToInteger(*info))
         v = std::floor(v + 0.5f);
     audioMan->setParameterValue(id, v, false);
+    tellView(id);
+}
+
+bool AM_VST_base::onRenderThread() const
+{
+    return AM_STD::onAudioThread() || std::this_thread::get_id() == processingThread.load();
+}
+
+void AM_VST_base::tellView(int32_t id)
+{
+    // The editor belongs to the user-interface thread, which may be closing
+    // it: a change made while rendering waits for the next dispatcher call.
+    if (onRenderThread())
+    {
+        if (id >= 0 && id < viewMarkCount)
+        {
+            viewMarks[static_cast<size_t>(id)].store(1, std::memory_order_relaxed);
+            viewMarksRaised.store(true, std::memory_order_release);
+        }
+        return;
+    }
     AM_VST_Editor* vstEditor = getVstEditor();
-    if (vstEditor && vstEditor->isOpen())
-        if (AM_VST_ViewInterface* view = vstEditor->getViewInterface())
-            view->extern_setParameter(id, &v, false);
+    AM_VST_ViewInterface* view =
+        vstEditor && vstEditor->isOpen() ? vstEditor->getViewInterface() : nullptr;
+    const ParamInfo* info = audioMan ? audioMan->getParamInfo(id, false) : nullptr;
+    if (!view || !info)
+        return;
+    if (info->isDataBlock())
+        view->extern_setParameter(
+            id, static_cast<const float*>(audioMan->getParameterValueComplex(id)), false);
+    else
+    {
+        const float v = audioMan->getParameterValue(id, false);
+        view->extern_setParameter(id, &v, false);
+    }
+}
+
+void AM_VST_base::takeViewMarks()
+{
+    if (!viewMarksRaised.exchange(false, std::memory_order_acq_rel))
+        return;
+    for (int32_t id = 0; id < viewMarkCount; ++id)
+        if (viewMarks[static_cast<size_t>(id)].exchange(0, std::memory_order_relaxed) != 0)
+            tellView(id);
 }
 
 float AM_VST_base::getParameter(VstInt32 index)

@@ -409,12 +409,15 @@ public:
     void extern_setParameter(int32_t index, const float* value, bool published) override
     {
         parameters.emplace_back(index, value ? *value : -999.0f);
+        threads.push_back(std::this_thread::get_id());
         (void)published;
     }
     void presentPresetChanged() override { ++presetChanges; }
     void externSetPresetName(const char* name) override { names.emplace_back(name); }
 
     std::vector<std::pair<int32_t, float>> parameters;
+    // The thread of each parameter change.
+    std::vector<std::thread::id> threads;
     int presetChanges = 0;
     std::vector<std::string> names;
 };

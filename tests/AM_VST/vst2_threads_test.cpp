@@ -4,6 +4,7 @@
 // thread only for the time and the process level), never while the
 // plug-in's user-interface lock is held, and never deadlocks with a second
 // thread of its own that calls the dispatcher meanwhile.
+#include "AudioModulesFrame/foundation/AM_AudioThread.h"
 #include "ProductPlugin.h"
 #include "support/OwnTick.h"
 
@@ -220,4 +221,50 @@ TEST(Vst2Threads, ALatencyFromTheOwnTickReachesTheHostOnItsThreadWithoutADeadloc
     EXPECT_NE(reports[0].thread, tickThread);
     EXPECT_TRUE(reports[0].tookHostLock) << "the plug-in held its lock while the host waited in it";
     EXPECT_NE(reports[0].delay, before);
+}
+
+namespace
+{
+
+// A published float parameter (internal 0) and a data block (internal 1).
+void floatAndBlock(vst_test::FakeAudioMan& fake)
+{
+    fake.addParameter(0, "Pitch", "Pitch", AM_ParamType::kFloat, 0, 1, "", true);
+    const int32_t block =
+        fake.addParameter(0, "Wave", "Wave", AM_ParamType::kDataBlock, 0, 16, "", false);
+    fake.blocks[static_cast<size_t>(block)].assign(16, 0);
+}
+
+} // namespace
+
+// The host automates on the thread that renders, and the engine changes a
+// data block inside a block: the open editor, which the host's
+// user-interface thread may be closing, hears of both at that thread's next
+// call, once each.
+TEST(Vst2Threads, ChangesWhileRenderingReachTheEditorFromTheHostsNextCall)
+{
+    PluginRig rig(&floatAndBlock);
+    rig.make();
+    rig.openView();
+    std::thread audio(
+        [&]()
+        {
+            std::vector<float> left(64);
+            std::vector<float> right(64);
+            float* outputs[] = {left.data(), right.data()};
+            AEffect* effect = rig.plugin->getAeffect();
+            effect->processReplacing(effect, nullptr, outputs, 64);
+            effect->setParameter(effect, 0, 0.25f);
+            {
+                AM_STD::AudioThreadScope block;
+                AM_VST_base::hostCallback(1, 1, rig.plugin, 0);
+            }
+            effect->setParameter(effect, 0, 0.5f);
+        });
+    audio.join();
+    EXPECT_TRUE(rig.view.parameters.empty());
+    rig.nextCall();
+    EXPECT_EQ(rig.view.parameters, (std::vector<std::pair<int32_t, float>>{{0, 0.5f}, {1, 0.0f}}));
+    for (const std::thread::id thread : rig.view.threads)
+        EXPECT_EQ(thread, std::this_thread::get_id());
 }
