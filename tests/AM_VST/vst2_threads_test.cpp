@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <future>
@@ -159,7 +160,10 @@ TEST(Vst2Threads, ALatencyFromTheOwnTickReachesTheHostOnItsThreadWithoutADeadloc
         bool tookHostLock;
         VstInt32 delay;
     };
-    std::recursive_timed_mutex hostLock;
+    // The host's lock, which its callback takes unless the calling thread
+    // holds it already.
+    std::timed_mutex hostLock;
+    std::atomic<std::thread::id> holder{};
     std::mutex mutex;
     std::condition_variable changed;
     bool tickDone = false;
@@ -174,9 +178,12 @@ TEST(Vst2Threads, ALatencyFromTheOwnTickReachesTheHostOnItsThreadWithoutADeadloc
             inCallback = true;
         }
         changed.notify_all();
-        const bool took = hostLock.try_lock_for(kBound);
-        if (took)
+        bool took = holder.load() == std::this_thread::get_id();
+        if (!took && hostLock.try_lock_for(kBound))
+        {
+            took = true;
             hostLock.unlock();
+        }
         std::lock_guard<std::mutex> hold(mutex);
         reports.push_back(Report{std::this_thread::get_id(), took, plugin.effect->initialDelay});
     };
@@ -189,13 +196,15 @@ TEST(Vst2Threads, ALatencyFromTheOwnTickReachesTheHostOnItsThreadWithoutADeadloc
                    [&]()
                    {
                        hostThread = std::this_thread::get_id();
-                       std::lock_guard<std::recursive_timed_mutex> hold(hostLock);
+                       std::lock_guard<std::timed_mutex> hold(hostLock);
+                       holder.store(hostThread);
                        lockHeld.set_value();
                        {
                            std::unique_lock<std::mutex> wait(mutex);
                            changed.wait_for(wait, kBound, [&]() { return tickDone || inCallback; });
                        }
                        plugin.programName();
+                       holder.store(std::thread::id{});
                    });
     ASSERT_EQ(held.wait_for(kBound), std::future_status::ready);
     std::thread::id tickThread;
