@@ -46,6 +46,15 @@ struct ProgramChange
     VstEvents events{};
 };
 
+// One block of 64 samples, as the host's audio thread renders it.
+void renderBlock(AEffect* effect)
+{
+    std::vector<float> left(64);
+    std::vector<float> right(64);
+    float* outputs[] = {left.data(), right.data()};
+    effect->processReplacing(effect, nullptr, outputs, 64);
+}
+
 std::vector<HostCall> callsOf(const std::vector<HostCall>& calls, VstInt32 opcode)
 {
     std::vector<HostCall> out;
@@ -71,15 +80,12 @@ TEST(Vst2Threads, ProgramChangesOnTheAudioThreadUpdateTheDisplayFromTheHostsNext
     std::thread audio(
         [&]()
         {
-            std::vector<float> left(64);
-            std::vector<float> right(64);
-            float* outputs[] = {left.data(), right.data()};
             AEffect* effect = rig.plugin->getAeffect();
             for (uint8_t program = 0; program < 30; ++program)
             {
                 ProgramChange change(program);
                 effect->dispatcher(effect, effProcessEvents, 0, 0, &change.events, 0.0f);
-                effect->processReplacing(effect, nullptr, outputs, 64);
+                renderBlock(effect);
             }
         });
     const std::thread::id audioThread = audio.get_id();
@@ -147,9 +153,7 @@ TEST(Vst2Threads, ALatencyFromTheOwnTickReachesTheHostOnItsThreadWithoutADeadloc
 {
     ProductPlugin plugin;
     ASSERT_NE(plugin.effect, nullptr);
-    plugin.dispatch(effSetSampleRate, 0, 0, nullptr, 48000.0f);
-    plugin.dispatch(effSetBlockSize, 0, 256);
-    plugin.dispatch(effMainsChanged, 0, 1);
+    plugin.start(48000.0f, 256);
     const VstInt32 before = plugin.effect->initialDelay;
     // The base latency buffer switched off: a new latency for the next tick.
     plugin.engine().setOptionValue(AM_AudioMan::kOptionBaseLatency, 0);
@@ -258,11 +262,8 @@ TEST(Vst2Threads, ChangesWhileRenderingReachTheEditorFromTheHostsNextCall)
     std::thread audio(
         [&]()
         {
-            std::vector<float> left(64);
-            std::vector<float> right(64);
-            float* outputs[] = {left.data(), right.data()};
             AEffect* effect = rig.plugin->getAeffect();
-            effect->processReplacing(effect, nullptr, outputs, 64);
+            renderBlock(effect);
             effect->setParameter(effect, 0, 0.25f);
             {
                 AM_STD::AudioThreadScope block;

@@ -252,6 +252,14 @@ public:
 
 using qxr_test::ownTick;
 
+// The component's state stream as a host saves it.
+inline std::vector<char> savedState(Instance& instance)
+{
+    vst3host::MemoryStream stream;
+    EXPECT_EQ(instance.component->getState(plug(&stream)), kResultOk);
+    return stream.bytes;
+}
+
 inline std::string narrow(const char16* text)
 {
     std::string out;

@@ -42,13 +42,6 @@ std::vector<double> publishedValues(Instance& instance)
     return values;
 }
 
-std::vector<char> savedState(Instance& instance)
-{
-    vst3host::MemoryStream stream;
-    EXPECT_EQ(instance.component->getState(plug(&stream)), kResultOk);
-    return stream.bytes;
-}
-
 } // namespace
 
 // The cost is counted in calls into the plug-in: the host that ignores
