@@ -472,8 +472,20 @@ AM_VST3_Processor::Delivery AM_VST3_Processor::beginDelivery()
     if (delivering.exchange(true))
         return delivery;
     delivery.active = true;
+    takeViewUpdates();
+    delivery.flags = pendingRestart.exchange(0);
+    delivery.handler = componentHandler.load();
+    if (delivery.flags != 0 && delivery.handler)
+        delivery.handler->addRef();
+    else
+        delivery.handler = nullptr;
+    return delivery;
+}
+
+void AM_VST3_Processor::takeViewUpdates()
+{
     AM_STD::callGuarded(
-        "AM_VST3_Processor::beginDelivery",
+        "AM_VST3_Processor::takeViewUpdates",
         [&]()
         {
             uint32_t read = viewQueueRead.load(std::memory_order_relaxed);
@@ -491,13 +503,6 @@ AM_VST3_Processor::Delivery AM_VST3_Processor::beginDelivery()
             if (presetChangedPending.exchange(false))
                 presentPresetChanged();
         });
-    delivery.flags = pendingRestart.exchange(0);
-    delivery.handler = componentHandler.load();
-    if (delivery.flags != 0 && delivery.handler)
-        delivery.handler->addRef();
-    else
-        delivery.handler = nullptr;
-    return delivery;
 }
 
 void AM_VST3_Processor::finishDelivery(Delivery& delivery)

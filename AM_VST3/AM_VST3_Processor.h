@@ -265,9 +265,15 @@ private:
             ++uiCallDepth;
             result = AM_STD::callGuarded(where, neutral, std::forward<F>(body));
             // Calls nested in another (through the engine, or the host calling
-            // back) leave the delivery to the outermost one.
-            if (--uiCallDepth == 0 && delivers && !runLoop && onUiThread())
-                delivery = beginDelivery();
+            // back) leave the delivery to the outermost one; a query still
+            // hands the editor what waits for it.
+            if (--uiCallDepth == 0 && !runLoop && onUiThread())
+            {
+                if (delivers)
+                    delivery = beginDelivery();
+                else if (!delivering.load())
+                    takeViewUpdates();
+            }
         }
         finishDelivery(delivery);
         return result;
@@ -281,6 +287,9 @@ private:
     Delivery beginDelivery();
     // Thread: user interface, without the lock. Sends the flags taken.
     void finishDelivery(Delivery& delivery);
+    // Thread: user interface, with the lock held. Tells the editor of the
+    // changes and the preset change that wait for it.
+    void takeViewUpdates();
 
     // Thread: any. Marks whether the value the host holds for a published
     // stepped parameter lies off the parameter's steps (the engine holds the

@@ -300,6 +300,28 @@ TEST(Vst3Controller, TheRunLoopOfTheViewsFrameCarriesTheRestarts)
     AM_VST3_Processor::setViewFactory(nullptr);
 }
 
+TEST(Vst3Controller, WithoutARunLoopAParameterCallShowsTheEditorWhatABlockChanged)
+{
+    // The editor hears of the block's change at the host's next call, a
+    // parameter call too; the restarts wait for another call.
+    AM_VST3_Processor::setViewFactory(&makeFakeView);
+    Instance instance("vst3-testhost", false);
+    instance.setup();
+    IPlugView* plugView = instance.controller->createView("editor");
+    ASSERT_NE(plugView, nullptr);
+    FakeView* view = FakeView::last;
+    instance.inChanges.set(0, 0.25);
+    instance.inChanges.set(400001, 9.0 / 127.0);
+    ASSERT_EQ(instance.process(16), kResultOk);
+    EXPECT_TRUE(view->updates.empty());
+    instance.controller->getParamNormalized(0);
+    EXPECT_EQ(view->updates.size(), 1u);
+    EXPECT_EQ(view->presetChanges, 1);
+    EXPECT_TRUE(instance.handler.restarts.empty());
+    plugView->release();
+    AM_VST3_Processor::setViewFactory(nullptr);
+}
+
 TEST(Vst3Controller, CreateViewAcceptsOnlyTheEditorNamesAndReturnsOneView)
 {
     {
