@@ -73,61 +73,61 @@ tresult AM_VST3_Processor::setComponentState(IBStream* state)
 
 int32 AM_VST3_Processor::getParameterCount()
 {
-    return uiCall("AM_VST3_Processor::getParameterCount", int32(0),
-                  [&]() -> int32
-                  { return publishedCount() + kControllerParameters + (hostIsCubase ? 0 : 1); });
+    return queryCall("AM_VST3_Processor::getParameterCount", int32(0),
+                     [&]() -> int32
+                     { return publishedCount() + kControllerParameters + (hostIsCubase ? 0 : 1); });
 }
 
 tresult AM_VST3_Processor::getParameterInfo(int32 paramIndex, ParameterInfo& info)
 {
-    return uiCall("AM_VST3_Processor::getParameterInfo", tresult(kInternalError),
-                  [&]() -> tresult
-                  {
-                      const int32_t published = publishedCount();
-                      if (paramIndex < 0 || paramIndex >= getParameterCount())
-                          return kInvalidArgument;
-                      std::memset(&info, 0, sizeof info);
-                      if (paramIndex < published)
-                      {
-                          const ParamInfo* descriptor = audioMan->getParamInfo(paramIndex, true);
-                          if (!descriptor)
-                              return kInvalidArgument;
-                          const VexoParameter parameter(*descriptor);
-                          info = parameter.getInfo();
-                          info.id = static_cast<ParamID>(paramIndex);
-                          // A meter is only shown: read-only, never automatable.
-                          info.flags = (descriptor->type & 0xFF) == AM_ParamType::kMeter
-                                           ? ParameterInfo::kIsReadOnly
-                                           : ParameterInfo::kCanAutomate;
-                          if (equalsIgnoringCase(descriptor->longName, "Bypass") ||
-                              equalsIgnoringCase(descriptor->shortName, "Bypass"))
-                          {
-                              info.flags |= ParameterInfo::kIsBypass;
-                              info.stepCount = 1;
-                          }
-                          return kResultOk;
-                      }
-                      const int32_t k = paramIndex - published;
-                      if (k < kControllerParameters)
-                      {
-                          char title[64];
-                          AM_STD::sprintv(title, "CC %d, CH %d", k / kMidiChannels,
-                                          k % kMidiChannels + 1);
-                          info.id = kControllerBase + static_cast<ParamID>(k);
-                          AM_VST3_Text::copy16(info.title, 128, title);
-                          AM_VST3_Text::copy16(info.shortTitle, 128, title);
-                          info.stepCount = 127;
-                          info.unitId = kRootUnitId;
-                          return kResultOk;
-                      }
-                      info.id = kProgramID;
-                      AM_VST3_Text::copy16(info.title, 128, "Program");
-                      AM_VST3_Text::copy16(info.shortTitle, 128, "PRG");
-                      info.stepCount = 127;
-                      info.flags = ParameterInfo::kIsProgramChange;
-                      info.unitId = kRootUnitId;
-                      return kResultOk;
-                  });
+    return queryCall("AM_VST3_Processor::getParameterInfo", tresult(kInternalError),
+                     [&]() -> tresult
+                     {
+                         const int32_t published = publishedCount();
+                         if (paramIndex < 0 || paramIndex >= getParameterCount())
+                             return kInvalidArgument;
+                         std::memset(&info, 0, sizeof info);
+                         if (paramIndex < published)
+                         {
+                             const ParamInfo* descriptor = audioMan->getParamInfo(paramIndex, true);
+                             if (!descriptor)
+                                 return kInvalidArgument;
+                             const VexoParameter parameter(*descriptor);
+                             info = parameter.getInfo();
+                             info.id = static_cast<ParamID>(paramIndex);
+                             // A meter is only shown: read-only, never automatable.
+                             info.flags = (descriptor->type & 0xFF) == AM_ParamType::kMeter
+                                              ? ParameterInfo::kIsReadOnly
+                                              : ParameterInfo::kCanAutomate;
+                             if (equalsIgnoringCase(descriptor->longName, "Bypass") ||
+                                 equalsIgnoringCase(descriptor->shortName, "Bypass"))
+                             {
+                                 info.flags |= ParameterInfo::kIsBypass;
+                                 info.stepCount = 1;
+                             }
+                             return kResultOk;
+                         }
+                         const int32_t k = paramIndex - published;
+                         if (k < kControllerParameters)
+                         {
+                             char title[64];
+                             AM_STD::sprintv(title, "CC %d, CH %d", k / kMidiChannels,
+                                             k % kMidiChannels + 1);
+                             info.id = kControllerBase + static_cast<ParamID>(k);
+                             AM_VST3_Text::copy16(info.title, 128, title);
+                             AM_VST3_Text::copy16(info.shortTitle, 128, title);
+                             info.stepCount = 127;
+                             info.unitId = kRootUnitId;
+                             return kResultOk;
+                         }
+                         info.id = kProgramID;
+                         AM_VST3_Text::copy16(info.title, 128, "Program");
+                         AM_VST3_Text::copy16(info.shortTitle, 128, "PRG");
+                         info.stepCount = 127;
+                         info.flags = ParameterInfo::kIsProgramChange;
+                         info.unitId = kRootUnitId;
+                         return kResultOk;
+                     });
 }
 
 // ------------------------------------------------------------ texts
@@ -135,7 +135,7 @@ tresult AM_VST3_Processor::getParameterInfo(int32 paramIndex, ParameterInfo& inf
 tresult AM_VST3_Processor::getParamStringByValue(ParamID id, ParamValue valueNormalized,
                                                  String128 string)
 {
-    return uiCall(
+    return queryCall(
         "AM_VST3_Processor::getParamStringByValue", tresult(kInternalError),
         [&]() -> tresult
         {
@@ -174,70 +174,71 @@ tresult AM_VST3_Processor::getParamStringByValue(ParamID id, ParamValue valueNor
 tresult AM_VST3_Processor::getParamValueByString(ParamID id, char16* string,
                                                  ParamValue& valueNormalized)
 {
-    return uiCall("AM_VST3_Processor::getParamValueByString", tresult(kInternalError),
-                  [&]() -> tresult
-                  {
-                      if (!string)
-                          return kInvalidArgument;
-                      const std::string text = AM_VST3_Text::toUtf8(string, 128);
-                      if (isProgramID(id) || isControllerID(id))
-                      {
-                          int64_t number = 0;
-                          if (!readInteger(text.c_str(), number))
-                              return kInvalidArgument;
-                          const double v = static_cast<double>(number) / 127.0;
-                          valueNormalized = v < 0.0 ? 0.0 : v > 1.0 ? 1.0 : v;
-                          return kResultOk;
-                      }
-                      const ParamInfo* descriptor = publishedDescriptor(id);
-                      if (!descriptor)
-                          return kInvalidArgument;
-                      const VexoParameter parameter(*descriptor);
-                      ParamValue v = valueNormalized;
-                      if (parameter.fromString(text.c_str(), v))
-                          valueNormalized = v;
-                      return kResultOk;
-                  });
+    return queryCall("AM_VST3_Processor::getParamValueByString", tresult(kInternalError),
+                     [&]() -> tresult
+                     {
+                         if (!string)
+                             return kInvalidArgument;
+                         const std::string text = AM_VST3_Text::toUtf8(string, 128);
+                         if (isProgramID(id) || isControllerID(id))
+                         {
+                             int64_t number = 0;
+                             if (!readInteger(text.c_str(), number))
+                                 return kInvalidArgument;
+                             const double v = static_cast<double>(number) / 127.0;
+                             valueNormalized = v < 0.0 ? 0.0 : v > 1.0 ? 1.0 : v;
+                             return kResultOk;
+                         }
+                         const ParamInfo* descriptor = publishedDescriptor(id);
+                         if (!descriptor)
+                             return kInvalidArgument;
+                         const VexoParameter parameter(*descriptor);
+                         ParamValue v = valueNormalized;
+                         if (parameter.fromString(text.c_str(), v))
+                             valueNormalized = v;
+                         return kResultOk;
+                     });
 }
 
 // ------------------------------------------------------ conversions
 
 ParamValue AM_VST3_Processor::normalizedParamToPlain(ParamID id, ParamValue valueNormalized)
 {
-    return uiCall("AM_VST3_Processor::normalizedParamToPlain", ParamValue(0.0),
-                  [&]() -> ParamValue
-                  {
-                      if (isProgramID(id))
-                          return std::fmin(valueNormalized * 127.0, 127.0);
-                      if (isControllerID(id))
-                          return std::floor(valueNormalized * 127.0 + 0.5);
-                      const ParamInfo* descriptor = publishedDescriptor(id);
-                      if (!descriptor)
-                          return 0.0;
-                      if (descriptor->maxValue == descriptor->minValue)
-                          return descriptor->minValue;
-                      return descriptor->minValue + (descriptor->maxValue - descriptor->minValue) *
-                                                        static_cast<float>(valueNormalized);
-                  });
+    return queryCall("AM_VST3_Processor::normalizedParamToPlain", ParamValue(0.0),
+                     [&]() -> ParamValue
+                     {
+                         if (isProgramID(id))
+                             return std::fmin(valueNormalized * 127.0, 127.0);
+                         if (isControllerID(id))
+                             return std::floor(valueNormalized * 127.0 + 0.5);
+                         const ParamInfo* descriptor = publishedDescriptor(id);
+                         if (!descriptor)
+                             return 0.0;
+                         if (descriptor->maxValue == descriptor->minValue)
+                             return descriptor->minValue;
+                         return descriptor->minValue +
+                                (descriptor->maxValue - descriptor->minValue) *
+                                    static_cast<float>(valueNormalized);
+                     });
 }
 
 ParamValue AM_VST3_Processor::plainParamToNormalized(ParamID id, ParamValue plainValue)
 {
-    return uiCall("AM_VST3_Processor::plainParamToNormalized", ParamValue(0.0),
-                  [&]() -> ParamValue
-                  {
-                      if (isProgramID(id) || isControllerID(id))
-                          return plainValue / 127.0;
-                      const ParamInfo* descriptor = publishedDescriptor(id);
-                      if (!descriptor)
-                          return 0.0;
-                      return VexoParameter(*descriptor).toNormalized(plainValue);
-                  });
+    return queryCall("AM_VST3_Processor::plainParamToNormalized", ParamValue(0.0),
+                     [&]() -> ParamValue
+                     {
+                         if (isProgramID(id) || isControllerID(id))
+                             return plainValue / 127.0;
+                         const ParamInfo* descriptor = publishedDescriptor(id);
+                         if (!descriptor)
+                             return 0.0;
+                         return VexoParameter(*descriptor).toNormalized(plainValue);
+                     });
 }
 
 ParamValue AM_VST3_Processor::getParamNormalized(ParamID id)
 {
-    return uiCall(
+    return queryCall(
         "AM_VST3_Processor::getParamNormalized", ParamValue(0.0),
         [&]() -> ParamValue
         {
@@ -248,6 +249,10 @@ ParamValue AM_VST3_Processor::getParamNormalized(ParamID id)
             const ParamInfo* descriptor = publishedDescriptor(id);
             if (!descriptor)
                 return 0.0;
+            // The value the engine holds, on its step: from here on it is the
+            // one the host holds too.
+            if (static_cast<int64_t>(id) < hostOffStepCount)
+                hostOffStep[id].store(0, std::memory_order_relaxed);
             const float value = audioMan->getParameterValue(static_cast<int32_t>(id), true);
             return VexoParameter(*descriptor).toNormalized(value);
         });
@@ -270,42 +275,39 @@ void AM_VST3_Processor::setPublishedValue(ParamID id, const ParamInfo& descripto
     if (descriptor.maxValue != descriptor.minValue)
         plain = descriptor.minValue +
                 (descriptor.maxValue - descriptor.minValue) * static_cast<float>(value);
+    // The engine rounds integer types to their steps.
     audioMan->setParameterValue(static_cast<int32_t>(id), plain, true);
-    // The engine rounds integer types; a host that sent a value between
-    // the steps hears at once (this is its own user-interface thread call)
-    // that the values changed, so that it shows and saves the value the
-    // plug-in holds.
-    const uint32_t kind = descriptor.type & 0xFF;
-    if ((kind == AM_ParamType::kInteger || kind == AM_ParamType::kReference) &&
-        std::floor(plain + 0.5f) != plain)
-        sendRestart(kParamValuesChanged);
     tellView(static_cast<int32_t>(id), plain, true);
 }
 
 tresult AM_VST3_Processor::setParamNormalized(ParamID id, ParamValue value)
 {
-    return uiCall("AM_VST3_Processor::setParamNormalized", tresult(kInternalError),
-                  [&]() -> tresult
-                  {
-                      if (!audioMan || !std::isfinite(value))
-                          return kInvalidArgument;
-                      if (isProgramID(id))
-                      {
-                          selectProgram(VexoParameter::toSevenBit(value));
-                          return kResultOk;
-                      }
-                      if (isControllerID(id))
-                      {
-                          applyControllerValue(static_cast<int32_t>(id - kControllerBase), value,
-                                               0);
-                          return kResultOk;
-                      }
-                      const ParamInfo* descriptor = publishedDescriptor(id);
-                      if (!descriptor)
-                          return kInvalidArgument;
-                      setPublishedValue(id, *descriptor, value);
-                      return kResultOk;
-                  });
+    return queryCall("AM_VST3_Processor::setParamNormalized", tresult(kInternalError),
+                     [&]() -> tresult
+                     {
+                         if (!audioMan || !std::isfinite(value))
+                             return kInvalidArgument;
+                         if (isProgramID(id))
+                         {
+                             selectProgram(VexoParameter::toSevenBit(value));
+                             return kResultOk;
+                         }
+                         if (isControllerID(id))
+                         {
+                             applyControllerValue(static_cast<int32_t>(id - kControllerBase), value,
+                                                  0);
+                             return kResultOk;
+                         }
+                         const ParamInfo* descriptor = publishedDescriptor(id);
+                         if (!descriptor)
+                             return kInvalidArgument;
+                         setPublishedValue(id, *descriptor, value);
+                         // A value between the steps stays the host's until it
+                         // reads the one the engine holds; a restart at the next
+                         // tick tells it to.
+                         noteHostValue(id, *descriptor, value);
+                         return kResultOk;
+                     });
 }
 
 tresult AM_VST3_Processor::setComponentHandler(IComponentHandler* handler)

@@ -18,97 +18,97 @@ using namespace Steinberg::Vst;
 tresult AM_VST3_Processor::getMidiControllerAssignment(int32 busIndex, int16 channel,
                                                        CtrlNumber midiControllerNumber, ParamID& id)
 {
-    return uiCall("AM_VST3_Processor::getMidiControllerAssignment", tresult(kInternalError),
-                  [&]() -> tresult
-                  {
-                      (void)busIndex;
-                      // Only controllers and channels that have a parameter in the list are
-                      // mapped.
-                      if (channel < 0 || channel >= kMidiChannels || midiControllerNumber < 0 ||
-                          midiControllerNumber >= kControllerCount)
-                          return kResultFalse;
-                      id = kControllerBase +
-                           static_cast<ParamID>(midiControllerNumber) * kMidiChannels +
-                           static_cast<ParamID>(channel);
-                      return kResultOk;
-                  });
+    return queryCall("AM_VST3_Processor::getMidiControllerAssignment", tresult(kInternalError),
+                     [&]() -> tresult
+                     {
+                         (void)busIndex;
+                         // Only controllers and channels that have a parameter in the list are
+                         // mapped.
+                         if (channel < 0 || channel >= kMidiChannels || midiControllerNumber < 0 ||
+                             midiControllerNumber >= kControllerCount)
+                             return kResultFalse;
+                         id = kControllerBase +
+                              static_cast<ParamID>(midiControllerNumber) * kMidiChannels +
+                              static_cast<ParamID>(channel);
+                         return kResultOk;
+                     });
 }
 
 int32 AM_VST3_Processor::getUnitCount()
 {
-    return uiCall("AM_VST3_Processor::getUnitCount", int32(0),
-                  [&]() -> int32 { return (audioMan ? audioMan->getNumModules() : 0) + 1; });
+    return queryCall("AM_VST3_Processor::getUnitCount", int32(0),
+                     [&]() -> int32 { return (audioMan ? audioMan->getNumModules() : 0) + 1; });
 }
 
 tresult AM_VST3_Processor::getUnitInfo(int32 unitIndex, UnitInfo& info)
 {
-    return uiCall("AM_VST3_Processor::getUnitInfo", tresult(kInternalError),
-                  [&]() -> tresult
-                  {
-                      std::memset(&info, 0, sizeof info);
-                      if (unitIndex == 0)
-                      {
-                          info.id = kRootUnitId;
-                          info.parentUnitId = kNoParentUnitId;
-                          AM_VST3_Text::copy16(info.name, 128, "Root");
-                          info.programListId = 0;
-                          return kResultOk;
-                      }
-                      const AM_ModuleInfo* module = audioMan && unitIndex > 0
-                                                        ? audioMan->getModuleInfo(unitIndex - 1)
-                                                        : nullptr;
-                      if (!module || unitIndex >= getUnitCount())
-                          return kInvalidArgument;
-                      char name[sizeof module->shortName + 1] = {};
-                      std::memcpy(name, module->shortName, sizeof module->shortName);
-                      info.id = unitIndex;
-                      info.parentUnitId = kRootUnitId;
-                      AM_VST3_Text::copy16(info.name, 128, name);
-                      info.programListId = kNoProgramListId;
-                      return kResultOk;
-                  });
+    return queryCall("AM_VST3_Processor::getUnitInfo", tresult(kInternalError),
+                     [&]() -> tresult
+                     {
+                         std::memset(&info, 0, sizeof info);
+                         if (unitIndex == 0)
+                         {
+                             info.id = kRootUnitId;
+                             info.parentUnitId = kNoParentUnitId;
+                             AM_VST3_Text::copy16(info.name, 128, "Root");
+                             info.programListId = 0;
+                             return kResultOk;
+                         }
+                         const AM_ModuleInfo* module = audioMan && unitIndex > 0
+                                                           ? audioMan->getModuleInfo(unitIndex - 1)
+                                                           : nullptr;
+                         if (!module || unitIndex >= getUnitCount())
+                             return kInvalidArgument;
+                         char name[sizeof module->shortName + 1] = {};
+                         std::memcpy(name, module->shortName, sizeof module->shortName);
+                         info.id = unitIndex;
+                         info.parentUnitId = kRootUnitId;
+                         AM_VST3_Text::copy16(info.name, 128, name);
+                         info.programListId = kNoProgramListId;
+                         return kResultOk;
+                     });
 }
 
 int32 AM_VST3_Processor::getProgramListCount()
 {
-    return uiCall("AM_VST3_Processor::getProgramListCount", int32(0),
-                  [&]() -> int32 { return hostIsCubase ? 0 : 1; });
+    return queryCall("AM_VST3_Processor::getProgramListCount", int32(0),
+                     [&]() -> int32 { return hostIsCubase ? 0 : 1; });
 }
 
 tresult AM_VST3_Processor::getProgramListInfo(int32 listIndex, ProgramListInfo& info)
 {
-    return uiCall("AM_VST3_Processor::getProgramListInfo", tresult(kInternalError),
-                  [&]() -> tresult
-                  {
-                      if (hostIsCubase)
-                          return kNotImplemented;
-                      if (listIndex != 0)
-                          return kInvalidArgument;
-                      std::memset(&info, 0, sizeof info);
-                      info.id = 0;
-                      AM_VST3_Text::copy16(info.name, 128, "program");
-                      info.programCount = kProgramCount;
-                      return kResultOk;
-                  });
+    return queryCall("AM_VST3_Processor::getProgramListInfo", tresult(kInternalError),
+                     [&]() -> tresult
+                     {
+                         if (hostIsCubase)
+                             return kNotImplemented;
+                         if (listIndex != 0)
+                             return kInvalidArgument;
+                         std::memset(&info, 0, sizeof info);
+                         info.id = 0;
+                         AM_VST3_Text::copy16(info.name, 128, "program");
+                         info.programCount = kProgramCount;
+                         return kResultOk;
+                     });
 }
 
 tresult AM_VST3_Processor::getProgramName(ProgramListID listId, int32 programIndex, String128 name)
 {
-    return uiCall("AM_VST3_Processor::getProgramName", tresult(kInternalError),
-                  [&]() -> tresult
-                  {
-                      (void)listId;
-                      if (hostIsCubase)
-                          return kNotImplemented;
-                      if (!name || programIndex < 0 || programIndex >= kProgramCount)
-                          return kInvalidArgument;
-                      // The engine keeps no named MIDI program snapshots, so every program
-                      // carries its number.
-                      char text[64];
-                      AM_STD::sprintv(text, "Program %d", programIndex);
-                      AM_VST3_Text::copy16(name, 128, text);
-                      return kResultOk;
-                  });
+    return queryCall("AM_VST3_Processor::getProgramName", tresult(kInternalError),
+                     [&]() -> tresult
+                     {
+                         (void)listId;
+                         if (hostIsCubase)
+                             return kNotImplemented;
+                         if (!name || programIndex < 0 || programIndex >= kProgramCount)
+                             return kInvalidArgument;
+                         // The engine keeps no named MIDI program snapshots, so every program
+                         // carries its number.
+                         char text[64];
+                         AM_STD::sprintv(text, "Program %d", programIndex);
+                         AM_VST3_Text::copy16(name, 128, text);
+                         return kResultOk;
+                     });
 }
 
 tresult AM_VST3_Processor::getProgramInfo(ProgramListID listId, int32 programIndex,
@@ -140,23 +140,23 @@ tresult AM_VST3_Processor::getProgramPitchName(ProgramListID listId, int32 progr
 
 tresult AM_VST3_Processor::selectUnit(UnitID unitId)
 {
-    return uiCall("AM_VST3_Processor::selectUnit", tresult(kInternalError),
-                  [&]() -> tresult { return unitId == 0 ? kResultOk : kInvalidArgument; });
+    return queryCall("AM_VST3_Processor::selectUnit", tresult(kInternalError),
+                     [&]() -> tresult { return unitId == 0 ? kResultOk : kInvalidArgument; });
 }
 
 tresult AM_VST3_Processor::getUnitByBus(MediaType type, BusDirection dir, int32 busIndex,
                                         int32 channel, UnitID& unitId)
 {
-    return uiCall("AM_VST3_Processor::getUnitByBus", tresult(kInternalError),
-                  [&]() -> tresult
-                  {
-                      (void)type;
-                      (void)dir;
-                      (void)busIndex;
-                      (void)channel;
-                      unitId = kRootUnitId;
-                      return kResultOk;
-                  });
+    return queryCall("AM_VST3_Processor::getUnitByBus", tresult(kInternalError),
+                     [&]() -> tresult
+                     {
+                         (void)type;
+                         (void)dir;
+                         (void)busIndex;
+                         (void)channel;
+                         unitId = kRootUnitId;
+                         return kResultOk;
+                     });
 }
 
 tresult AM_VST3_Processor::setUnitProgramData(int32 listOrUnitId, int32 programIndex,
@@ -230,7 +230,13 @@ void AM_VST3_Processor::engineParameterChanged(int32_t index)
         if (descriptor->maxValue != descriptor->minValue)
             normalized =
                 (value - descriptor->minValue) / (descriptor->maxValue - descriptor->minValue);
-        setParamNormalized(id, normalized < 0.0f ? 0.0 : normalized > 1.0f ? 1.0 : normalized);
+        // The engine's own value, re-set with the view told; what the host
+        // holds is not the engine's doing.
+        if (const ParamInfo* info = publishedDescriptor(id))
+            setPublishedValue(id, *info,
+                              normalized < 0.0f   ? 0.0
+                              : normalized > 1.0f ? 1.0
+                                                  : normalized);
         return;
     }
     if (published)

@@ -17,7 +17,9 @@
 #include "platform/AM_TimerService.h"
 
 #include <atomic>
+#include <cmath>
 #include <limits>
+#include <map>
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
@@ -123,6 +125,7 @@ AM_VST3_Processor::~AM_VST3_Processor()
                             AM_VST_UiTick::Hold hold(AM_VST_UiTick::lock());
                             AM_STD::log("AM_VST3_Processor::~AM_VST3_Processor");
                             stopTimer();
+                            stopHostValuesTimer();
                             viewOpen.store(false);
                             if (view)
                             {
@@ -197,6 +200,7 @@ tresult AM_VST3_Processor::initialize(FUnknown* context)
                       createAudioMan();
                       createBuses();
                       startTimer(context);
+                      startHostValuesTimer();
                       // Without a run loop the engine's tick comes from the
                       // own thread.
                       if (!tickAttached)
@@ -237,6 +241,14 @@ void AM_VST3_Processor::createAudioMan()
     audioMan->createInputDelays();
     if (AM_ParaMan* manager = audioMan->getParaMan())
         manager->setParameterChangeListener(this);
+    // The marks of the host's values, kept for the life of the processor,
+    // since the audio thread may still read them.
+    const int32_t published = audioMan->getNumParameters(true);
+    if (!hostOffStep || published > hostOffStepCount)
+    {
+        hostOffStep = std::make_unique<std::atomic<uint8_t>[]>(static_cast<size_t>(published));
+        hostOffStepCount = published;
+    }
     const std::string file = currentPresetFileText();
     if (file == "default.qxp" || file == "...")
         audioMan->setCurrentPresetName("initialize");
@@ -266,14 +278,17 @@ void AM_VST3_Processor::releaseAudioMan()
 
 tresult AM_VST3_Processor::terminate()
 {
-    return uiCall("AM_VST3_Processor::terminate", tresult(kInternalError),
-                  [&]() -> tresult
-                  {
-                      AM_STD::log("AM_VST3_Processor::terminate");
-                      stopTimer();
-                      releaseAudioMan();
-                      return Component::terminate();
-                  });
+    // Nothing waits for the host after the engine has gone.
+    return queryCall("AM_VST3_Processor::terminate", tresult(kInternalError),
+                     [&]() -> tresult
+                     {
+                         AM_STD::log("AM_VST3_Processor::terminate");
+                         pendingRestart.store(0);
+                         stopTimer();
+                         stopHostValuesTimer();
+                         releaseAudioMan();
+                         return Component::terminate();
+                     });
 }
 
 void AM_VST3_Processor::createBuses()
@@ -325,6 +340,83 @@ void AM_VST3_Processor::stopTimer()
     runLoopFromFrame = false;
 }
 
+// --------------------------------------------- host values off their steps
+
+namespace
+{
+
+// Processors by their host-values timer; used under the user-interface lock.
+std::map<AM_Platform::TimerId, AM_VST3_Processor*>& hostValuesTimers()
+{
+    static std::map<AM_Platform::TimerId, AM_VST3_Processor*> timers;
+    return timers;
+}
+
+// A value further from its step than this (in the parameter's own units)
+// is one the engine does not hold; what the host reads back and sets again
+// comes within float rounding of the step.
+constexpr float kOffStepTolerance = 1.0e-3f;
+
+} // namespace
+
+void AM_VST3_Processor::noteHostValue(ParamID id, const ParamInfo& descriptor, ParamValue value)
+{
+    if (static_cast<int64_t>(id) >= hostOffStepCount)
+        return;
+    const uint32_t kind = descriptor.type & 0xFF;
+    if (kind != AM_ParamType::kInteger && kind != AM_ParamType::kReference)
+        return;
+    const double v = value < 0.0 ? 0.0 : value > 1.0 ? 1.0 : value;
+    const float plain =
+        descriptor.minValue + (descriptor.maxValue - descriptor.minValue) * static_cast<float>(v);
+    const bool off = std::fabs(plain - std::floor(plain + 0.5f)) > kOffStepTolerance;
+    hostOffStep[id].store(off ? 1 : 0, std::memory_order_relaxed);
+    if (off)
+        hostOffStepRaised.store(true, std::memory_order_release);
+}
+
+void AM_VST3_Processor::hostValuesTick()
+{
+    if (!hostOffStepRaised.exchange(false, std::memory_order_acq_rel))
+        return;
+    bool differs = false;
+    for (int32_t i = 0; i < hostOffStepCount; ++i)
+        differs = hostOffStep[static_cast<size_t>(i)].exchange(0, std::memory_order_relaxed) != 0 ||
+                  differs;
+    if (differs)
+        sendRestart(kParamValuesChanged);
+}
+
+void AM_VST3_Processor::startHostValuesTimer()
+{
+    if (hostValuesTimer != 0)
+        return;
+    hostValuesTimer =
+        AM_Platform::runLoopTimers().startTimer(kTimerIntervalMs, &hostValuesTimerProc);
+    if (hostValuesTimer != 0)
+        hostValuesTimers()[hostValuesTimer] = this;
+}
+
+void AM_VST3_Processor::stopHostValuesTimer()
+{
+    if (hostValuesTimer == 0)
+        return;
+    AM_Platform::runLoopTimers().killTimer(hostValuesTimer);
+    hostValuesTimers().erase(hostValuesTimer);
+    hostValuesTimer = 0;
+}
+
+void AM_VST3_Processor::hostValuesTimerProc(AM_Platform::TimerId id)
+{
+    AM_STD::callGuarded("AM_VST3_Processor::hostValuesTimerProc",
+                        [id]()
+                        {
+                            const auto found = hostValuesTimers().find(id);
+                            if (found != hostValuesTimers().end() && found->second)
+                                found->second->hostValuesTick();
+                        });
+}
+
 void AM_VST3_Processor::setViewFrame(IPlugFrame* frame)
 {
     AM_VST_UiTick::Hold hold(AM_VST_UiTick::lock());
@@ -344,8 +436,17 @@ void AM_VST3_Processor::onTimer()
     // The run loop is the host's user-interface thread by its contract.
     uiThread.store(std::this_thread::get_id());
     AM_VST_UiTick::runFromHost();
-    AM_VST_UiTick::Hold hold(AM_VST_UiTick::lock());
-    AM_STD::callGuarded("AM_VST3_Processor::onTimer", [this]() { deliverPending(); });
+    Delivery delivery;
+    {
+        AM_VST_UiTick::Hold hold(AM_VST_UiTick::lock());
+        AM_STD::callGuarded("AM_VST3_Processor::onTimer",
+                            [&]()
+                            {
+                                hostValuesTick();
+                                delivery = beginDelivery();
+                            });
+    }
+    finishDelivery(delivery);
 }
 
 bool AM_VST3_Processor::onUiThread() const
@@ -353,55 +454,70 @@ bool AM_VST3_Processor::onUiThread() const
     return !AM_STD::onAudioThread() && std::this_thread::get_id() == uiThread.load();
 }
 
-void AM_VST3_Processor::deliverWithoutRunLoop()
-{
-    if (!runLoop && onUiThread())
-        AM_STD::callGuarded("AM_VST3_Processor::deliverPending", [this]() { deliverPending(); });
-}
-
 void AM_VST3_Processor::sendRestart(int32_t flags)
 {
-    if (flags == 0)
-        return;
-    // Without a handler the notice is dropped.
-    IComponentHandler* handler = componentHandler.load();
-    if (!handler)
-        return;
-    // Inside a host call, or while a restart is being delivered, the host
-    // may be holding what its restartComponent needs (hosts call back into
-    // the controller from there): the flags wait for the end of the call.
-    if (onUiThread() && uiCallDepth == 0 && !delivering)
-        handler->restartComponent(flags);
-    else
+    // Without a handler the notice is dropped; with one it waits for the
+    // next delivery, since the host may hold what its restartComponent
+    // needs while it calls the plug-in (hosts call back into the controller
+    // from there).
+    if (flags != 0 && componentHandler.load())
         queueRestart(flags);
 }
 
-void AM_VST3_Processor::deliverPending()
+AM_VST3_Processor::Delivery AM_VST3_Processor::beginDelivery()
 {
+    Delivery delivery;
     // The host may call back from restartComponent; the nested call leaves
     // the delivery to this one.
-    if (delivering)
+    if (delivering.exchange(true))
+        return delivery;
+    delivery.active = true;
+    takeViewUpdates();
+    delivery.flags = pendingRestart.exchange(0);
+    delivery.handler = componentHandler.load();
+    if (delivery.flags != 0 && delivery.handler)
+        delivery.handler->addRef();
+    else
+        delivery.handler = nullptr;
+    return delivery;
+}
+
+void AM_VST3_Processor::takeViewUpdates()
+{
+    AM_STD::callGuarded(
+        "AM_VST3_Processor::takeViewUpdates",
+        [&]()
+        {
+            uint32_t read = viewQueueRead.load(std::memory_order_relaxed);
+            const uint32_t write = viewQueueWrite.load(std::memory_order_acquire);
+            for (; read != write; ++read)
+            {
+                const ViewUpdate update = viewQueue[read % kViewQueueSize];
+                viewQueueRead.store(read + 1, std::memory_order_release);
+                tellView(update.index, update.value, update.published, update.dataBlock);
+            }
+            std::vector<ViewUpdate> deferred;
+            deferred.swap(deferredViewUpdates);
+            for (const ViewUpdate& update : deferred)
+                tellView(update.index, update.value, update.published, update.dataBlock);
+            if (presetChangedPending.exchange(false))
+                presentPresetChanged();
+        });
+}
+
+void AM_VST3_Processor::finishDelivery(Delivery& delivery)
+{
+    if (!delivery.active)
         return;
-    delivering = true;
-    const int32_t flags = pendingRestart.exchange(0);
-    IComponentHandler* handler = componentHandler.load();
-    if (flags != 0 && handler)
-        handler->restartComponent(flags);
-    uint32_t read = viewQueueRead.load(std::memory_order_relaxed);
-    const uint32_t write = viewQueueWrite.load(std::memory_order_acquire);
-    for (; read != write; ++read)
+    if (delivery.handler)
     {
-        const ViewUpdate update = viewQueue[read % kViewQueueSize];
-        viewQueueRead.store(read + 1, std::memory_order_release);
-        tellView(update.index, update.value, update.published, update.dataBlock);
+        AM_STD::callGuarded("AM_VST3_Processor::restartComponent",
+                            [&]() { delivery.handler->restartComponent(delivery.flags); });
+        delivery.handler->release();
+        delivery.handler = nullptr;
     }
-    std::vector<ViewUpdate> deferred;
-    deferred.swap(deferredViewUpdates);
-    for (const ViewUpdate& update : deferred)
-        tellView(update.index, update.value, update.published, update.dataBlock);
-    if (presetChangedPending.exchange(false))
-        presentPresetChanged();
-    delivering = false;
+    delivery.active = false;
+    delivering.store(false);
 }
 
 void AM_VST3_Processor::tellView(int32_t index, float value, bool published, bool dataBlock)

@@ -8,13 +8,15 @@
 // Thread: the host's user-interface (main) thread for everything but
 // process, which runs on its audio thread. Values shared by both sides
 // (controller values, the current program, pending restart flags, pending
-// editor updates) are atomics. The host hears from the plug-in on its
-// user-interface thread only: restart flags and editor updates raised on
-// any other thread wait for the host's run loop (offered by the host
-// context or by the editor's frame) or, without one, for the next call the
-// host makes on that thread. Every entry point but process holds the
-// user-interface lock, so the engine's tick never runs beside it, and no
-// entry point lets an exception reach the host.
+// editor updates, the marks of host values off their steps) are atomics.
+// The host hears restarts on its user-interface thread only, never from
+// inside a parameter or unit query and never while the plug-in holds its
+// user-interface lock: from the host's run loop (offered by the host
+// context or by the editor's frame) or, without one, at the end of the next
+// host call that is neither (state, component handler, setup, latency,
+// view). Every entry point but process holds the user-interface lock while
+// it runs, so the engine's tick never runs beside it, and no entry point
+// lets an exception reach the host.
 #pragma once
 
 #include "AM_VST/common/AM_VST_UiTick.h"
@@ -22,10 +24,12 @@
 #include "AM_VST3/AM_VST3_ViewSeam.h"
 #include "AudioModulesFrame/foundation/AM_STD_Guard.h"
 #include "AudioModulesFrame/framework/AM_ParaMan.h"
+#include "platform/AM_TimerService.h"
 
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <thread>
 #include <utility>
@@ -169,8 +173,8 @@ public:
     // host's user-interface thread the notices wait for that thread.
     static intptr_t hostCallback(int32_t code, intptr_t value, void* context, intptr_t value2);
     // Thread: user interface (the host's run loop, every 50 ms). Runs the
-    // engine's due timers and sends the restart flags and editor updates
-    // that other threads raised.
+    // engine's due timers, then sends the editor updates and, in at most
+    // one restart, the flags that waited since the last timer.
     void onTimer();
     // Thread: user interface. The editor view tells of the frame the host
     // set on it (null when it is taken away); a host that offers its run
@@ -223,26 +227,83 @@ private:
     bool startTimer(Steinberg::FUnknown* source);
     void stopTimer();
 
-    // A host call on the user-interface side: holds the user-interface
-    // lock, runs body with an escaping exception logged and answered with
-    // neutral, then hands the host what waits for its user-interface thread
-    // when no run loop will.
+    // What a host call hands the host once it has let the user-interface
+    // lock go: the restart flags and the handler (with a reference) to tell.
+    struct Delivery
+    {
+        bool active = false;
+        int32_t flags = 0;
+        Steinberg::Vst::IComponentHandler* handler = nullptr;
+    };
+
+    // A host call on the user-interface side that may deliver: holds the
+    // user-interface lock while body runs, with an escaping exception
+    // logged and answered with neutral. Without a run loop the outermost
+    // such call on the host's user-interface thread then hands the host
+    // what waits for it, after letting the lock go.
     template <typename R, typename F>
     R uiCall(const char* where, R neutral, F&& body)
     {
-        AM_VST_UiTick::Hold hold(AM_VST_UiTick::lock());
-        ++uiCallDepth;
-        R result = AM_STD::callGuarded(where, neutral, std::forward<F>(body));
-        // Calls nested in another (through the engine, or the host calling
-        // back) leave the delivery to the outermost one.
-        if (--uiCallDepth == 0)
-            deliverWithoutRunLoop();
+        return hostCall(where, neutral, std::forward<F>(body), true);
+    }
+    // The same for the parameter and unit queries, which never deliver:
+    // hosts make them holding locks of their own (Ardour's parameter read
+    // sets the value and locks in restartComponent) and from inside
+    // restartComponent.
+    template <typename R, typename F>
+    R queryCall(const char* where, R neutral, F&& body)
+    {
+        return hostCall(where, neutral, std::forward<F>(body), false);
+    }
+    template <typename R, typename F>
+    R hostCall(const char* where, R neutral, F&& body, bool delivers)
+    {
+        R result = neutral;
+        Delivery delivery;
+        {
+            AM_VST_UiTick::Hold hold(AM_VST_UiTick::lock());
+            ++uiCallDepth;
+            result = AM_STD::callGuarded(where, neutral, std::forward<F>(body));
+            // Calls nested in another (through the engine, or the host calling
+            // back) leave the delivery to the outermost one; a query still
+            // hands the editor what waits for it.
+            if (--uiCallDepth == 0 && !runLoop && onUiThread())
+            {
+                if (delivers)
+                    delivery = beginDelivery();
+                else if (!delivering.load())
+                    takeViewUpdates();
+            }
+        }
+        finishDelivery(delivery);
         return result;
     }
     // Whether the calling thread is the host's user-interface thread (the
     // thread of initialize and of the run loop) and not rendering.
     bool onUiThread() const;
-    void deliverWithoutRunLoop();
+    // Thread: user interface, with the lock held. Tells the editor what
+    // waits for it and takes the restart flags for finishDelivery; inactive
+    // while another delivery is under way.
+    Delivery beginDelivery();
+    // Thread: user interface, without the lock. Sends the flags taken.
+    void finishDelivery(Delivery& delivery);
+    // Thread: user interface, with the lock held. Tells the editor of the
+    // changes and the preset change that wait for it.
+    void takeViewUpdates();
+
+    // Thread: any. Marks whether the value the host holds for a published
+    // stepped parameter lies off the parameter's steps (the engine holds the
+    // nearest step); reading the value back clears the mark.
+    void noteHostValue(ParamID id, const ParamInfo& descriptor, ParamValue value);
+    // Thread: user interface (a tick), with the lock held. When the host
+    // holds a value the engine does not, one restart that the values
+    // changed waits for the host; the marks are cleared, since the host
+    // reads every value back.
+    void hostValuesTick();
+    // The process's tick that runs hostValuesTick without a run loop.
+    void startHostValuesTimer();
+    void stopHostValuesTimer();
+    static void hostValuesTimerProc(AM_Platform::TimerId id);
 
     // Thread: audio. The steps of a block.
     void processParameterChanges(Steinberg::Vst::IParameterChanges* changes);
@@ -260,11 +321,9 @@ private:
     void tellView(int32_t index, float value, bool published, bool dataBlock = false);
     void presentPresetChanged();
     void queueRestart(int32_t flags) { pendingRestart.fetch_or(flags); }
-    // Thread: any. Sends at once on the user-interface thread outside host
-    // calls and deliveries, else queues for the next delivery.
+    // Thread: any. Queues the flags for the next delivery; dropped without
+    // a handler.
     void sendRestart(int32_t flags);
-    // Thread: user interface, with the lock held.
-    void deliverPending();
 
     // The state stream's steps.
     bool stateIsInSong() const;
@@ -322,8 +381,17 @@ private:
     bool runLoopFromFrame = false;
     std::atomic<std::thread::id> uiThread{};
     bool tickAttached = false;
-    bool delivering = false;
+    // Set while a delivery runs, from its start under the lock to the end
+    // of the host's restartComponent outside it.
+    std::atomic<bool> delivering{false};
     int32_t uiCallDepth = 0;
+    // One mark per published parameter: the host holds a value off the
+    // parameter's steps (written by the user-interface and the audio
+    // thread), and whether any mark was set since the last tick.
+    std::unique_ptr<std::atomic<uint8_t>[]> hostOffStep;
+    int32_t hostOffStepCount = 0;
+    std::atomic<bool> hostOffStepRaised{false};
+    AM_Platform::TimerId hostValuesTimer = 0;
     // Editor updates raised on a thread that is neither the audio thread
     // nor the user-interface thread (the own tick), under the lock.
     std::vector<ViewUpdate> deferredViewUpdates;

@@ -78,13 +78,11 @@ void AM_VST3_Processor::applyParameterPoint(ParamID id, int32_t sampleOffset, Pa
         float plain = info->minValue;
         if (info->maxValue != info->minValue)
             plain = info->minValue + (info->maxValue - info->minValue) * static_cast<float>(v);
-        const uint32_t kind = info->type & 0xFF;
-        // The engine keeps integer types rounded; the host, which holds the
-        // value it sent, hears that the values changed.
-        if ((kind == AM_ParamType::kInteger || kind == AM_ParamType::kReference) &&
-            std::floor(plain + 0.5f) != plain)
-            queueRestart(kParamValuesChanged);
-        if (kind == AM_ParamType::kInteger)
+        // The engine keeps integer types on their steps; the host, which
+        // holds the value it sent, is told at the next tick.
+        if (published)
+            noteHostValue(id, *info, v);
+        if ((info->type & 0xFF) == AM_ParamType::kInteger)
             plain = std::floor(plain + 0.5f);
         audioMan->setParameterValue(static_cast<int32_t>(info->ParamID), plain, false);
         queueViewUpdate(index, plain, published);

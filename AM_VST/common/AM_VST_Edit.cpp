@@ -11,6 +11,7 @@
 #include "AudioModulesFrame/framework/ParamInfo.h"
 #include "presets/NKS_ControllerAssignmentChunk.h"
 
+#include <array>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -167,29 +168,60 @@ void AM_VST_Edit::onHostCallback(int32_t code, int32_t value)
     switch (code)
     {
         case 4:
-        {
-            const auto colour = static_cast<uint8_t>(value * 15 / 100);
-            for (int32_t key = 0; key < 128; ++key)
-            {
-                uint8_t bytes[2] = {static_cast<uint8_t>(key), colour};
-                sendToHost(kKeyColourMessage, bytes, 2);
-            }
+            keyColourValue.store(value);
+            raiseNotice(kNoticeKeyColours);
             return;
-        }
         case 5:
-            if (hostTakesMessages() && editor)
-                sendControllerAssignments();
+            raiseNotice(kNoticeControllerAssignments);
             return;
         case 7:
-            if (keyStateParameter > 0 && hostTakesMessages())
-                sendKeyState();
+            raiseNotice(kNoticeKeyState);
             return;
         default:
             return;
     }
 }
 
-void AM_VST_Edit::sendControllerAssignments()
+void AM_VST_Edit::sendNotices(uint32_t notices)
+{
+    AM_VST_base::sendNotices(notices);
+    if (!audioMan)
+        return;
+    if (notices & kNoticeKeyColours)
+        sendKeyColours(keyColourValue.load());
+    const bool assignments =
+        (notices & kNoticeControllerAssignments) && hostTakesMessages() && editor;
+    const bool keys = (notices & kNoticeKeyState) && keyStateParameter > 0 && hostTakesMessages();
+    if (!assignments && !keys)
+        return;
+    // What the messages carry is read from the engine under the lock; the
+    // host hears it after.
+    int32_t assignmentBytes = 0;
+    std::vector<std::array<uint8_t, 2>> keyChanges;
+    {
+        AM_VST_UiTick::Hold hold(AM_VST_UiTick::lock());
+        if (assignments)
+            assignmentBytes = buildControllerAssignments();
+        if (keys)
+            keyStateChanges(keyChanges);
+    }
+    if (assignmentBytes > 0)
+        sendToHost(kControllerAssignmentsMessage, lastControllerAssignments, assignmentBytes);
+    for (std::array<uint8_t, 2>& change : keyChanges)
+        sendToHost(kKeyStateMessage, change.data(), 2);
+}
+
+void AM_VST_Edit::sendKeyColours(int32_t value)
+{
+    const auto colour = static_cast<uint8_t>(value * 15 / 100);
+    for (int32_t key = 0; key < 128; ++key)
+    {
+        uint8_t bytes[2] = {static_cast<uint8_t>(key), colour};
+        sendToHost(kKeyColourMessage, bytes, 2);
+    }
+}
+
+int32_t AM_VST_Edit::buildControllerAssignments()
 {
     std::vector<AM_ControllerLayoutPage> layout;
     audioMan->getControllerLayout(5, static_cast<int32_t>(ControllerAssignmentChunk::kSlotsPerPage),
@@ -204,19 +236,18 @@ void AM_VST_Edit::sendControllerAssignments()
         // This product's layout is empty, so the chunk has no pages: there
         // is nothing a host could take.
         AM_STD::log("nks::vse controller assignments not sent: %s", error.what());
-        return;
+        return 0;
     }
     if (lastControllerAssignments)
         AM_FREE(lastControllerAssignments);
     lastControllerAssignments = static_cast<uint8_t*>(AM_MALLOC(bytes.size()));
     if (!lastControllerAssignments)
-        return;
+        return 0;
     std::memcpy(lastControllerAssignments, bytes.data(), bytes.size());
-    sendToHost(kControllerAssignmentsMessage, lastControllerAssignments,
-               static_cast<int32_t>(bytes.size()));
+    return static_cast<int32_t>(bytes.size());
 }
 
-void AM_VST_Edit::sendKeyState()
+void AM_VST_Edit::keyStateChanges(std::vector<std::array<uint8_t, 2>>& changes)
 {
     const ParamInfo* info = audioMan->getParamInfo(keyStateParameter, false);
     const auto* block =
@@ -235,9 +266,8 @@ void AM_VST_Edit::sendKeyState()
             const uint8_t mask = static_cast<uint8_t>(1u << bit);
             if (((now ^ before) & mask) == 0)
                 continue;
-            uint8_t bytes[2] = {static_cast<uint8_t>(8 * i + bit),
-                                static_cast<uint8_t>((now & mask) != 0 ? 127 : 0)};
-            sendToHost(kKeyStateMessage, bytes, 2);
+            changes.push_back({static_cast<uint8_t>(8 * i + bit),
+                               static_cast<uint8_t>((now & mask) != 0 ? 127 : 0)});
         }
         lastKeyState[i] = now;
     }

@@ -5,7 +5,10 @@
 
 #include "AM_VST/common/AM_VST_base.h"
 
+#include <array>
+#include <atomic>
 #include <cstdint>
+#include <vector>
 
 class AM_VST_Edit : public AM_VST_base
 {
@@ -30,20 +33,33 @@ public:
     // Thread: the host's main thread. 1 when the request was answered.
     VstIntPtr vendorSpecific(VstInt32 index, VstIntPtr value, void* ptr, float opt) override;
     // Codes 4 key colours, 5 controller assignments, 7 key state besides
-    // the base's.
+    // the base's; their messages wait for the next delivery.
     void onHostCallback(int32_t code, int32_t value) override;
 
     // True when the host takes vendor-specific messages and answered 1.
     bool sendToHost(uint16_t message, void* data, int32_t size);
 
+protected:
+    void sendNotices(uint32_t notices) override;
+
 private:
+    static constexpr uint32_t kNoticeKeyColours = 4;
+    static constexpr uint32_t kNoticeControllerAssignments = 8;
+    static constexpr uint32_t kNoticeKeyState = 16;
+
     bool hostTakesMessages();
-    // Builds the NKS controller pages from the engine's layout, keeps their
-    // bytes and sends them; a layout that makes no chunk is logged.
-    void sendControllerAssignments();
-    void sendKeyState();
+    void sendKeyColours(int32_t value);
+    // With the lock held. Builds the NKS controller pages from the
+    // engine's layout and keeps their bytes; their count, 0 when a layout
+    // makes no chunk (logged).
+    int32_t buildControllerAssignments();
+    // With the lock held. The keys whose state changed since the last
+    // call, each with 127 (down) or 0.
+    void keyStateChanges(std::vector<std::array<uint8_t, 2>>& changes);
 
     uint8_t* lastControllerAssignments = nullptr;
+    // The value of the last key-colour request.
+    std::atomic<int32_t> keyColourValue{0};
 };
 
 // Thread: the host's main thread. The plug-in for a host callback, with its

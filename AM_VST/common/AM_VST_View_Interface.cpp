@@ -82,7 +82,7 @@ void AM_VST_View_Interface::setStateInfo(const void* data, int32_t size, const c
         return;
     stateApplied = true;
     if (plugin)
-        plugin->updateDisplay();
+        plugin->requestDisplayUpdate();
 }
 
 std::string AM_VST_View_Interface::loadPresetFileState(const void* data, int32_t size,
@@ -93,7 +93,7 @@ std::string AM_VST_View_Interface::loadPresetFileState(const void* data, int32_t
         return why;
     stateApplied = true;
     if (plugin)
-        plugin->updateDisplay();
+        plugin->requestDisplayUpdate();
     return why;
 }
 

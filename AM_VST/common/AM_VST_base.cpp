@@ -7,6 +7,7 @@
 #include "AM_VST/common/AM_VST_Product.h"
 #include "AM_VST/common/AM_VST_UiTick.h"
 #include "AudioModulesFrame/engine/AM_AudioManager.h"
+#include "AudioModulesFrame/foundation/AM_AudioThread.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/framework/AM_HostRules.h"
@@ -16,6 +17,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <mutex>
 
 namespace
 {
@@ -147,6 +149,12 @@ AM_VST_base::AM_VST_base(audioMasterCallback host, uint32_t pluginCode) : AudioE
     creationTick = nowTicks();
     if (audioMan)
     {
+        viewMarkCount = audioMan->getNumParameters(false);
+        if (viewMarkCount > 0)
+            viewMarks =
+                std::make_unique<std::atomic<uint8_t>[]>(static_cast<size_t>(viewMarkCount));
+        else
+            viewMarkCount = 0;
         audioMan->setHostCallback(&AM_VST_base::hostCallback, this);
         keyStateParameter = audioMan->findParameterID("VCC", "KeyP");
         if (keyStateParameter < 1)
@@ -172,10 +180,121 @@ AM_VST_base::~AM_VST_base()
 VstIntPtr AM_VST_base::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
                                   float opt)
 {
-    if (opcode == effProcessEvents || std::this_thread::get_id() == processingThread.load())
+    if (opcode == effProcessEvents || AM_STD::onAudioThread())
         return AudioEffectX::dispatcher(opcode, index, value, ptr, opt);
-    AM_VST_UiTick::Hold hold(AM_VST_UiTick::lock());
-    return AudioEffectX::dispatcher(opcode, index, value, ptr, opt);
+    // On the thread that renders the call never waits for the lock; a host
+    // that makes its user-interface calls there too (an offline or
+    // single-threaded host) gets them answered as on any other thread
+    // while the lock is free, between its blocks.
+    std::unique_lock<AM_STD::RecursiveMutex> hold(AM_VST_UiTick::lock(), std::defer_lock);
+    if (std::this_thread::get_id() != processingThread.load())
+        hold.lock();
+    else if (!hold.try_lock())
+        return AudioEffectX::dispatcher(opcode, index, value, ptr, opt);
+    if (dispatchDepth++ == 0)
+        dispatchThread.store(std::this_thread::get_id());
+    VstIntPtr result = 0;
+    try
+    {
+        takeAudioThreadName();
+        takeViewMarks();
+        result = AudioEffectX::dispatcher(opcode, index, value, ptr, opt);
+    }
+    catch (...)
+    {
+        if (--dispatchDepth == 0)
+            dispatchThread.store(std::thread::id{});
+        throw;
+    }
+    // The outermost call takes the edits made inside it for the host.
+    std::vector<QueuedEdit> edits;
+    const bool outermost = --dispatchDepth == 0;
+    if (outermost)
+    {
+        dispatchThread.store(std::thread::id{});
+        edits.swap(queuedEdits);
+    }
+    hold.unlock();
+    // The host hears nothing more from an instance it is closing.
+    if (outermost && opcode != effClose)
+        deliver(edits);
+    return result;
+}
+
+void AM_VST_base::takeAudioThreadName()
+{
+    char name[AM_VST_NameMailbox::kBytes] = {};
+    uint8_t kind = kNameOnly;
+    if (!audioThreadName.take(name, &kind))
+        return;
+    name[sizeof name - 1] = 0;
+    if (kind == kNameOfPreset)
+    {
+        setProgramName(name);
+        return;
+    }
+    putProgramName(name);
+    if (kind == kNameOfMidiProgram)
+        if (AM_VST_ViewInterface* view = getViewInterface())
+            view->presentPresetChanged();
+}
+
+void AM_VST_base::raiseNotice(uint32_t notices)
+{
+    pendingNotices.fetch_or(notices);
+}
+
+void AM_VST_base::deliver(std::vector<QueuedEdit>& edits)
+{
+    for (const QueuedEdit& edit : edits)
+        callHost(edit.opcode, edit.index, 0, nullptr, edit.value);
+    edits.clear();
+    if (deliveringNotices.exchange(true))
+        return;
+    try
+    {
+        for (uint32_t notices = pendingNotices.exchange(0); notices != 0;
+             notices = pendingNotices.exchange(0))
+            sendNotices(notices);
+    }
+    catch (...)
+    {
+        deliveringNotices.store(false);
+        throw;
+    }
+    deliveringNotices.store(false);
+}
+
+void AM_VST_base::sendNotices(uint32_t notices)
+{
+    if (notices & kNoticeIoChanged)
+        ioChanged();
+    if (notices & kNoticeDisplay)
+        updateDisplay();
+}
+
+void AM_VST_base::setParameterAutomated(VstInt32 index, float value)
+{
+    if (std::this_thread::get_id() == dispatchThread.load())
+        queuedEdits.push_back(QueuedEdit{audioMasterAutomate, index, value});
+    else
+        AudioEffectX::setParameterAutomated(index, value);
+}
+
+bool AM_VST_base::beginEdit(VstInt32 index)
+{
+    if (std::this_thread::get_id() != dispatchThread.load())
+        return AudioEffectX::beginEdit(index);
+    queuedEdits.push_back(QueuedEdit{audioMasterBeginEdit, index, 0.0f});
+    return true;
+}
+
+bool AM_VST_base::endEdit(VstInt32 index)
+{
+    if (std::this_thread::get_id() != dispatchThread.load())
+        return AudioEffectX::endEdit(index);
+    queuedEdits.push_back(QueuedEdit{audioMasterEndEdit, index, 0.0f});
+    return true;
 }
 
 void AM_VST_base::setUpHostName()
@@ -599,11 +718,7 @@ void AM_VST_base::onHostCallback(int32_t code, int32_t value)
                 return;
             if (info->isDataBlock())
             {
-                AM_VST_Editor* vstEditor = getVstEditor();
-                if (vstEditor && vstEditor->isOpen() && vstEditor->getViewInterface())
-                    vstEditor->getViewInterface()->extern_setParameter(
-                        value, static_cast<const float*>(audioMan->getParameterValueComplex(value)),
-                        false);
+                tellView(value);
                 return;
             }
             const float v = audioMan->getParameterValue(value, false);
@@ -620,7 +735,13 @@ void AM_VST_base::onHostCallback(int32_t code, int32_t value)
         {
             char name[kProgramNameChars + 1] = {};
             audioMan->getCurrentPresetName(name, sizeof name);
-            setProgramName(name);
+            if (AM_STD::onAudioThread())
+            {
+                audioThreadName.post(name, kNameOfPreset);
+                requestDisplayUpdate();
+            }
+            else
+                setProgramName(name);
             return;
         }
         case AM_HostCode::kLatencyChanged:
@@ -629,7 +750,7 @@ void AM_VST_base::onHostCallback(int32_t code, int32_t value)
             AM_STD::log("%s VST telling %s about %d samples latency", product->productName,
                         audioMan->getHostName(), value);
             setInitialDelay(value);
-            ioChanged();
+            raiseNotice(kNoticeIoChanged);
             return;
         }
         default:

@@ -10,14 +10,25 @@
 // which runs from effEditIdle or from the plug-in's own tick thread). The
 // dispatcher's user-interface calls, construction and destruction hold the
 // user-interface lock of the tick; nothing else locks.
+//
+// The host is called only on the threads it calls the plug-in on (inside a
+// block only for the time info and the process level) and never while the
+// user-interface lock is held: the notices (display, I/O, the NKS
+// messages) raised anywhere wait for the end of the next dispatcher call
+// outside a block, and the editor's edits made inside a dispatcher call go
+// to the host at its end, in order, once the lock is let go. A program name
+// set inside a block waits for that call too.
 #pragma once
 
 #include "AM_VST/common/AM_VST_Editor.h"
+#include "AM_VST/common/AM_VST_NameMailbox.h"
 #include "AM_VST/common/AudioEffectX.h"
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <thread>
+#include <vector>
 
 class AM_AudioMan;
 struct AM_ProcessContext;
@@ -126,6 +137,21 @@ public:
     virtual void findDllPath(char* text);
     virtual char* getTextBuffer() { return textBuffer; }
 
+    // The editor's edits: inside a dispatcher call they wait for its end,
+    // when the lock is let go; elsewhere they go to the host at once.
+    void setParameterAutomated(VstInt32 index, float value) override;
+    bool beginEdit(VstInt32 index) override;
+    bool endEdit(VstInt32 index) override;
+
+    // Host notices, raised on any thread and sent at the end of the next
+    // dispatcher call on a user-interface thread.
+    static constexpr uint32_t kNoticeDisplay = 1;
+    static constexpr uint32_t kNoticeIoChanged = 2;
+    // Thread: any. The notices wait for the next delivery.
+    void raiseNotice(uint32_t notices);
+    // Thread: any. Asks the host to update its display at the next delivery.
+    void requestDisplayUpdate() { raiseNotice(kNoticeDisplay); }
+
     // The function the audio manager calls; context is the plug-in object.
     static intptr_t hostCallback(int32_t code, intptr_t value, void* context, intptr_t value2);
 
@@ -143,6 +169,16 @@ public:
     const char* getStoredProgramName() const { return programName; }
 
 protected:
+    // What a program name left by the audio thread goes with.
+    enum NameKind : uint8_t
+    {
+        kNameOnly,
+        kNameOfMidiProgram,
+        kNameOfPreset
+    };
+    // Thread: the host's user-interface thread, without the lock, one
+    // delivery at a time. Sends the notices to the host.
+    virtual void sendNotices(uint32_t notices);
     // The descriptor and internal index of a host index, or null.
     const ParamInfo* hostParameter(VstInt32 index, int32_t* internal) const;
     // The host index of an internal one.
@@ -181,4 +217,43 @@ protected:
     char textBuffer[256] = {};
     // The thread of the last processReplacing call.
     std::atomic<std::thread::id> processingThread{};
+
+private:
+    struct QueuedEdit
+    {
+        VstInt32 opcode;
+        VstInt32 index;
+        float value;
+    };
+    // Thread: user interface, with the lock held. Takes the program name
+    // the audio thread left.
+    void takeAudioThreadName();
+    // Whether the calling thread renders: inside a block, or the thread of
+    // the blocks.
+    bool onRenderThread() const;
+    // Thread: any. Shows the parameter's value (internal index) in the open
+    // editor: at once on a user-interface thread, at the next dispatcher
+    // call from a rendering one.
+    void tellView(int32_t id);
+    // Thread: user interface, with the lock held. Shows what the rendering
+    // threads changed.
+    void takeViewMarks();
+    // Thread: user interface, without the lock. Sends the edits, then the
+    // notices, until none waits; a delivery already under way on this
+    // thread (the host calling back from a notice) leaves the notices to it.
+    void deliver(std::vector<QueuedEdit>& edits);
+
+    // One mark per internal parameter that a rendering thread changed for
+    // the editor, and whether any is set.
+    std::unique_ptr<std::atomic<uint8_t>[]> viewMarks;
+    int32_t viewMarkCount = 0;
+    std::atomic<bool> viewMarksRaised{false};
+    std::atomic<uint32_t> pendingNotices{0};
+    std::atomic<bool> deliveringNotices{false};
+    AM_VST_NameMailbox audioThreadName;
+    // Dispatcher calls under way on the thread that holds the lock for
+    // them, and the edits they made; with the lock.
+    int32_t dispatchDepth = 0;
+    std::atomic<std::thread::id> dispatchThread{};
+    std::vector<QueuedEdit> queuedEdits;
 };

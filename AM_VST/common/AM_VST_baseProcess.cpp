@@ -222,17 +222,17 @@ VstInt32 AM_VST_base::processEvents(VstEvents* events)
                                   static_cast<uint8_t>(midi->midiData[1]),
                                   static_cast<uint8_t>(midi->midiData[2])};
         const int32_t offset = midi->deltaFrames > 0 ? midi->deltaFrames : 0;
-        // A program change names the program and refreshes the editor here,
-        // in place of the host callback that other intakes get.
+        // A program change names the program and refreshes the editor, in
+        // place of the host callback that other intakes get: both wait for
+        // the host's next user-interface call, as does its display.
         char name[AM_AudioMan::kProgramNameBytes];
         const AM_AudioMan::MidiDecoded decoded = audioMan->decodeMidiMessage(
             bytes, offset, AM_AudioMan::ProgramChangeReport::kNameToCaller, name);
         if (!decoded.programChanged)
             continue;
         name[sizeof name - 1] = 0;
-        putProgramName(name);
-        if (AM_VST_ViewInterface* view = getViewInterface())
-            view->presentPresetChanged();
+        audioThreadName.post(name, kNameOfMidiProgram);
+        requestDisplayUpdate();
     }
     return 1;
 }

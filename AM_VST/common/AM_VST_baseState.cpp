@@ -4,6 +4,7 @@
 
 #include "AM_VST/common/AM_VST_HostRules.h"
 #include "AudioModulesFrame/engine/AM_AudioManager.h"
+#include "AudioModulesFrame/foundation/AM_AudioThread.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/foundation/AM_STD_Text.h"
@@ -14,6 +15,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <thread>
 
 namespace
 {
@@ -84,10 +86,50 @@ void AM_VST_base::setParameter(VstInt32 index, float value)
     if (roundsToInteger(*info))
         v = std::floor(v + 0.5f);
     audioMan->setParameterValue(id, v, false);
+    tellView(id);
+}
+
+bool AM_VST_base::onRenderThread() const
+{
+    return AM_STD::onAudioThread() || std::this_thread::get_id() == processingThread.load();
+}
+
+void AM_VST_base::tellView(int32_t id)
+{
+    // The editor belongs to the user-interface thread, which may be closing
+    // it: a change made while rendering waits for the next dispatcher call.
+    if (onRenderThread())
+    {
+        if (id >= 0 && id < viewMarkCount)
+        {
+            viewMarks[static_cast<size_t>(id)].store(1, std::memory_order_relaxed);
+            viewMarksRaised.store(true, std::memory_order_release);
+        }
+        return;
+    }
     AM_VST_Editor* vstEditor = getVstEditor();
-    if (vstEditor && vstEditor->isOpen())
-        if (AM_VST_ViewInterface* view = vstEditor->getViewInterface())
-            view->extern_setParameter(id, &v, false);
+    AM_VST_ViewInterface* view =
+        vstEditor && vstEditor->isOpen() ? vstEditor->getViewInterface() : nullptr;
+    const ParamInfo* info = audioMan ? audioMan->getParamInfo(id, false) : nullptr;
+    if (!view || !info)
+        return;
+    if (info->isDataBlock())
+        view->extern_setParameter(
+            id, static_cast<const float*>(audioMan->getParameterValueComplex(id)), false);
+    else
+    {
+        const float v = audioMan->getParameterValue(id, false);
+        view->extern_setParameter(id, &v, false);
+    }
+}
+
+void AM_VST_base::takeViewMarks()
+{
+    if (!viewMarksRaised.exchange(false, std::memory_order_acq_rel))
+        return;
+    for (int32_t id = 0; id < viewMarkCount; ++id)
+        if (viewMarks[static_cast<size_t>(id)].exchange(0, std::memory_order_relaxed) != 0)
+            tellView(id);
 }
 
 float AM_VST_base::getParameter(VstInt32 index)
@@ -190,8 +232,12 @@ void AM_VST_base::setProgramName(char* name)
 
 void AM_VST_base::putProgramName(const char* name)
 {
-    copyText(programName, sizeof programName, name);
-    updateDisplay();
+    // The name and the display wait for the host's user-interface thread.
+    if (AM_STD::onAudioThread())
+        audioThreadName.post(name, kNameOnly);
+    else
+        copyText(programName, sizeof programName, name);
+    requestDisplayUpdate();
 }
 
 void AM_VST_base::getProgramName(char* name)
@@ -274,7 +320,7 @@ VstInt32 AM_VST_base::setChunk(void* data, VstInt32 byteSize, bool isPreset)
     std::string wanted = name ? *name : kept;
     wanted.resize(strnlen(wanted.c_str(), kChunkNameChars));
     setProgramName(wanted.data());
-    updateDisplay();
+    requestDisplayUpdate();
     if (AM_VST_ViewInterface* view = getViewInterface())
     {
         view->presentPresetChanged();

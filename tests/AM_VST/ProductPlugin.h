@@ -29,6 +29,13 @@ struct ProductPlugin : qxr_test::VstEffectCalls
             dispatch(effClose);
         ScriptedHost::current() = nullptr;
     }
+    // As a host starts an instance: the rate, the block size, then resume.
+    void start(float rate, VstIntPtr block)
+    {
+        dispatch(effSetSampleRate, 0, 0, nullptr, rate);
+        dispatch(effSetBlockSize, 0, block);
+        dispatch(effMainsChanged, 0, 1);
+    }
     void renameProgram(const std::string& name)
     {
         std::string text = name;

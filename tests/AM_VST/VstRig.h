@@ -13,12 +13,15 @@
 #include "AudioModulesFrame/framework/AM_ProcessContext.h"
 #include "AudioModulesFrame/framework/ParamInfo.h"
 
+#include <atomic>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 #include <xmmintrin.h>
 
@@ -293,7 +296,28 @@ struct HostCall
     VstIntPtr value;
     std::vector<uint8_t> data;
     float opt = 0.0f;
+    // The thread the plug-in called on, and for the opcodes the host probes,
+    // whether another thread could have taken the plug-in's user-interface
+    // lock during the call.
+    std::thread::id thread{};
+    bool uiLockFree = true;
 };
+
+// Whether a thread other than the caller can take the user-interface lock
+// now: false while anyone holds it.
+inline bool uiLockFreeForOthers()
+{
+    bool free = false;
+    std::thread probe(
+        [&]()
+        {
+            free = AM_VST_UiTick::lock().try_lock();
+            if (free)
+                AM_VST_UiTick::lock().unlock();
+        });
+    probe.join();
+    return free;
+}
 
 // The host: answers from its fields and records every call.
 struct ScriptedHost
@@ -316,8 +340,17 @@ struct ScriptedHost
             HostCall call{opcode, index, value, {}, opt};
             if (opcode == audioMasterVendorSpecific && ptr && value > 0)
                 call.data.assign(static_cast<uint8_t*>(ptr), static_cast<uint8_t*>(ptr) + value);
+            call.thread = std::this_thread::get_id();
+            if (self->probeLock.count(opcode) != 0)
+                call.uiLockFree = uiLockFreeForOthers();
+            // Calls may come from several threads at once.
+            while (self->recording.test_and_set(std::memory_order_acquire))
+                std::this_thread::yield();
             self->calls.push_back(call);
+            self->recording.clear(std::memory_order_release);
         }
+        if (self->onCall)
+            self->onCall(opcode);
         switch (opcode)
         {
             case audioMasterVersion:
@@ -363,6 +396,11 @@ struct ScriptedHost
     std::set<std::string> canDo;
     bool recordCalls = true;
     std::vector<HostCall> calls;
+    std::atomic_flag recording = ATOMIC_FLAG_INIT;
+    // The opcodes whose calls probe the user-interface lock.
+    std::set<VstInt32> probeLock;
+    // What the host does inside each call, after recording it.
+    std::function<void(VstInt32 opcode)> onCall;
 };
 
 class RecordingView : public AM_VST_ViewInterface
@@ -371,12 +409,15 @@ public:
     void extern_setParameter(int32_t index, const float* value, bool published) override
     {
         parameters.emplace_back(index, value ? *value : -999.0f);
+        threads.push_back(std::this_thread::get_id());
         (void)published;
     }
     void presentPresetChanged() override { ++presetChanges; }
     void externSetPresetName(const char* name) override { names.emplace_back(name); }
 
     std::vector<std::pair<int32_t, float>> parameters;
+    // The thread of each parameter change.
+    std::vector<std::thread::id> threads;
     int presetChanges = 0;
     std::vector<std::string> names;
 };
@@ -460,6 +501,9 @@ struct PluginRig
         return buffer;
     }
     void openView() { editorObject->attachView(&view); }
+    // The host's next user-interface call, which carries the notices that
+    // wait for it.
+    void nextCall() { dispatch(effGetProgram); }
 
     ScriptedHost host;
     RecordingView view;

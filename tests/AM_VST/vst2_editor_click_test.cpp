@@ -27,6 +27,7 @@
 #include <cstring>
 #include <filesystem>
 #include <set>
+#include <thread>
 #include <vector>
 
 namespace
@@ -168,6 +169,7 @@ TEST_F(Vst2EditorClick, ADragOnAKnobOfTheDefaultSkinReachesTheHostAsAnEdit)
     const int y = static_cast<int>((r.y + r.h / 2) * scale + offset.y);
 
     rig->host.calls.clear();
+    rig->host.probeLock = {audioMasterBeginEdit, audioMasterAutomate, audioMasterEndEdit};
     const float before =
         viewMan().getViewInterface()->getParameterValue(static_cast<int32_t>(info->ParamID), false);
     send(ButtonPress, x, y, 0);
@@ -178,12 +180,17 @@ TEST_F(Vst2EditorClick, ADragOnAKnobOfTheDefaultSkinReachesTheHostAsAnEdit)
         viewMan().getViewInterface()->getParameterValue(static_cast<int32_t>(info->ParamID), false);
     EXPECT_NE(after, before) << info->shortName;
 
-    // One begin, automation of the same index, one end, in that order.
+    // One begin, automation of the same index, one end, in that order, each
+    // on the host's thread once the plug-in let its lock go.
     std::vector<const vst_test::HostCall*> edits;
     for (const auto& call : rig->host.calls)
         if (call.opcode == audioMasterBeginEdit || call.opcode == audioMasterAutomate ||
             call.opcode == audioMasterEndEdit)
+        {
             edits.push_back(&call);
+            EXPECT_EQ(call.thread, std::this_thread::get_id());
+            EXPECT_TRUE(call.uiLockFree) << "opcode " << call.opcode;
+        }
     ASSERT_GE(edits.size(), 3u);
     EXPECT_EQ(edits.front()->opcode, audioMasterBeginEdit);
     EXPECT_EQ(edits.back()->opcode, audioMasterEndEdit);

@@ -143,6 +143,8 @@ TEST_F(Vst2Provider, AStateFromTheEditorReachesTheEngineAndTheHostsDisplay)
     provider->setStateInfo(state.data(), static_cast<int32_t>(state.size()), nullptr);
     EXPECT_EQ(provider->getParameterValue(index, false), original);
     EXPECT_TRUE(provider->isStateApplied());
+    // The host's display is updated with its next call.
+    rig.dispatch(effGetProgram);
     EXPECT_GE(callsOf(audioMasterUpdateDisplay).size(), 1u);
 }
 

@@ -323,6 +323,8 @@ TEST(Vst2Host, ALatencyChangeReachesTheHostWithoutAnEditorEverOpened)
                                              {"XDG_CONFIG_HOME=" + config.path()});
     EXPECT_EQ(result.status, 0) << result.out << result.err;
     EXPECT_NE(result.out.find("before=0 after=16 "), std::string::npos) << result.out;
+    // Told on the thread of the host's calls, not on the plug-in's own.
+    EXPECT_NE(result.out.find("onHostThread=1"), std::string::npos) << result.out;
 }
 
 } // namespace

@@ -75,9 +75,7 @@ TEST_F(Vst2MidiPrograms, TheAudioThreadAllocatesNothingAndSavesNothing)
     {
         vst_test::ProductPlugin plugin;
         ASSERT_NE(plugin.effect, nullptr);
-        plugin.dispatch(effSetSampleRate, 0, 0, nullptr, 48000.0f);
-        plugin.dispatch(effSetBlockSize, 0, 256);
-        plugin.dispatch(effMainsChanged, 0, 1);
+        plugin.start(48000.0f, 256);
         std::vector<float> left(256);
         std::vector<float> right(256);
         float* outputs[] = {left.data(), right.data()};

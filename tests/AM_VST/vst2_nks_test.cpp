@@ -94,6 +94,7 @@ TEST(Vst2Nks, KeyColoursGoToAHostThatTakesThem)
         rig.host.canDo.insert("NIMKPIVendorSpecificCallbacks");
         rig.make();
         AM_VST_base::hostCallback(4, value, rig.plugin, 0);
+        rig.nextCall();
         const auto messages = rig.host.vendorMessages();
         ASSERT_EQ(messages.size(), 128u);
         for (size_t key = 0; key < messages.size(); ++key)
@@ -106,7 +107,9 @@ TEST(Vst2Nks, KeyColoursGoToAHostThatTakesThem)
     PluginRig rig;
     rig.make();
     AM_VST_base::hostCallback(4, 100, rig.plugin, 0);
+    rig.nextCall();
     AM_VST_base::hostCallback(7, 0, rig.plugin, 0);
+    rig.nextCall();
     EXPECT_TRUE(rig.host.vendorMessages().empty());
 }
 
@@ -138,15 +141,19 @@ TEST(Vst2Nks, KeyStateChangesAreSentBitByBit)
     };
     keys[7] = 0x10; // key 60
     AM_VST_base::hostCallback(7, 0, rig.plugin, 0);
+    rig.nextCall();
     EXPECT_EQ(sent(), (std::vector<std::vector<uint8_t>>{{60, 127}}));
     keys[8] = 0x01; // key 64
     AM_VST_base::hostCallback(7, 0, rig.plugin, 0);
+    rig.nextCall();
     EXPECT_EQ(sent(), (std::vector<std::vector<uint8_t>>{{64, 127}}));
     AM_VST_base::hostCallback(7, 0, rig.plugin, 0);
+    rig.nextCall();
     EXPECT_TRUE(sent().empty());
     keys[7] = 0;
     keys[8] = 0;
     AM_VST_base::hostCallback(7, 0, rig.plugin, 0);
+    rig.nextCall();
     EXPECT_EQ(sent(), (std::vector<std::vector<uint8_t>>{{60, 0}, {64, 0}}));
 }
 
@@ -169,6 +176,7 @@ TEST(Vst2Nks, ControllerAssignmentsAreBuiltFromTheEngineLayout)
     {
         rig.host.calls.clear();
         AM_VST_base::hostCallback(5, 0, rig.plugin, 0);
+        rig.nextCall();
         const auto messages = rig.host.vendorMessages();
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_EQ(messages[0].index, static_cast<VstInt32>(0x4B490022));
@@ -184,12 +192,14 @@ TEST(Vst2Nks, AnEmptyLayoutSendsNothingAndIsLogged)
     rig.make();
     qxr_test::LogCapture log;
     AM_VST_base::hostCallback(5, 0, rig.plugin, 0);
+    rig.nextCall();
     EXPECT_TRUE(rig.host.vendorMessages().empty());
     EXPECT_TRUE(log.contains("nks::vse controller assignments not sent: no pages!"));
 
     PluginRig deaf(&layoutTable);
     deaf.make();
     AM_VST_base::hostCallback(5, 0, deaf.plugin, 0);
+    deaf.nextCall();
     EXPECT_TRUE(deaf.fake->layoutRequests.empty());
     EXPECT_TRUE(deaf.host.vendorMessages().empty());
 }

@@ -277,12 +277,20 @@ TEST(Vst2Midi, ControllersProgramsAndOtherEventsTakeTheirOwnPaths)
     EXPECT_FLOAT_EQ(rig.fake->controllers[0].key, 99.0f);
     EXPECT_EQ(rig.fake->controllers[0].offset, 2);
     EXPECT_EQ(rig.fake->programs, std::vector<int32_t>{5});
+    // The name, the editor and the host's display wait for the host's next
+    // user-interface call.
+    EXPECT_STREQ(rig.plugin->getStoredProgramName(), "initialize");
+    EXPECT_EQ(rig.view.presetChanges, 0);
+    EXPECT_EQ(rig.host.count(audioMasterUpdateDisplay), 0u);
+    rig.nextCall();
     EXPECT_STREQ(rig.plugin->getStoredProgramName(), "Bright Lead");
     EXPECT_EQ(rig.view.presetChanges, 1);
+    EXPECT_EQ(rig.host.count(audioMasterUpdateDisplay), 1u);
     EXPECT_TRUE(rig.fake->midi.empty());
     rig.fake->programName.clear();
     MidiBlock unknownProgram{{0xC0, 9, 0, 0}};
     rig.dispatch(effProcessEvents, 0, 0, unknownProgram.events);
+    rig.nextCall();
     EXPECT_EQ(rig.view.presetChanges, 1);
     EXPECT_EQ(rig.dispatch(effProcessEvents, 0, 0, nullptr), 0);
 }

@@ -21,9 +21,7 @@ TEST(Vst2Product, ANoteSoundsWithoutAllocatingOnTheAudioThread)
 {
     ProductPlugin plugin;
     ASSERT_NE(plugin.effect, nullptr);
-    plugin.dispatch(effSetSampleRate, 0, 0, nullptr, 48000.0f);
-    plugin.dispatch(effSetBlockSize, 0, 512);
-    plugin.dispatch(effMainsChanged, 0, 1);
+    plugin.start(48000.0f, 512);
     std::vector<float> left(512);
     std::vector<float> right(512);
     float* outputs[] = {left.data(), right.data()};

@@ -150,6 +150,9 @@ TEST(Vst2Parameters, LatencyAndPresetNameCallbacksTellTheHost)
     qxr_test::LogCapture log;
     AM_VST_base::hostCallback(3, 64, rig.plugin, 0);
     EXPECT_EQ(rig.plugin->getAeffect()->initialDelay, 64);
+    // The host hears it with its next call.
+    EXPECT_EQ(rig.host.count(audioMasterIOChanged), 0u);
+    rig.nextCall();
     EXPECT_EQ(rig.host.count(audioMasterIOChanged), 1u);
     EXPECT_TRUE(log.contains("QuintarXR VST telling TestHost about 64 samples latency"));
     rig.fake->presetName = "Warm Pad";

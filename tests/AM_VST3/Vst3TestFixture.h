@@ -9,6 +9,7 @@
 #include "AM_VST3/AM_VST3_Processor.h"
 #include "AudioModulesFrame/foundation/AM_AudioThread.h"
 #include "modules/QuintarXR_AudioMan.h"
+#include "support/OwnTick.h"
 #include "tools/vst3-testhost/Vst3HostObjects.h"
 
 #include <gtest/gtest.h>
@@ -184,6 +185,12 @@ public:
     Instance(const Instance&) = delete;
     Instance& operator=(const Instance&) = delete;
 
+    // The host re-reads every parameter when told that the values changed,
+    // as JUCE-based hosts do.
+    void rereadOnRestart()
+    {
+        handler.rereadFrom = reinterpret_cast<vst3host::IEditController*>(controller);
+    }
     RecordingAudioMan* recorder() const
     {
         return dynamic_cast<RecordingAudioMan*>(object->getAudioMan());
@@ -242,6 +249,16 @@ public:
     IAudioProcessor* processor = nullptr;
     AM_VST3_Processor* object = nullptr;
 };
+
+using qxr_test::ownTick;
+
+// The component's state stream as a host saves it.
+inline std::vector<char> savedState(Instance& instance)
+{
+    vst3host::MemoryStream stream;
+    EXPECT_EQ(instance.component->getState(plug(&stream)), kResultOk);
+    return stream.bytes;
+}
 
 inline std::string narrow(const char16* text)
 {

@@ -300,6 +300,28 @@ TEST(Vst3Controller, TheRunLoopOfTheViewsFrameCarriesTheRestarts)
     AM_VST3_Processor::setViewFactory(nullptr);
 }
 
+TEST(Vst3Controller, WithoutARunLoopAParameterCallShowsTheEditorWhatABlockChanged)
+{
+    // The editor hears of the block's change at the host's next call, a
+    // parameter call too; the restarts wait for another call.
+    AM_VST3_Processor::setViewFactory(&makeFakeView);
+    Instance instance("vst3-testhost", false);
+    instance.setup();
+    IPlugView* plugView = instance.controller->createView("editor");
+    ASSERT_NE(plugView, nullptr);
+    FakeView* view = FakeView::last;
+    instance.inChanges.set(0, 0.25);
+    instance.inChanges.set(400001, 9.0 / 127.0);
+    ASSERT_EQ(instance.process(16), kResultOk);
+    EXPECT_TRUE(view->updates.empty());
+    instance.controller->getParamNormalized(0);
+    EXPECT_EQ(view->updates.size(), 1u);
+    EXPECT_EQ(view->presetChanges, 1);
+    EXPECT_TRUE(instance.handler.restarts.empty());
+    plugView->release();
+    AM_VST3_Processor::setViewFactory(nullptr);
+}
+
 TEST(Vst3Controller, CreateViewAcceptsOnlyTheEditorNamesAndReturnsOneView)
 {
     {
@@ -394,7 +416,10 @@ TEST(Vst3Controller, EngineNotificationsBecomeRestartFlags)
     AM_VST3_Processor::hostCallback(3, 128, instance.object, 0);
     AM_VST3_Processor::hostCallback(8, 0, instance.object, 0);
     AM_VST3_Processor::hostCallback(99, 0, instance.object, 0);
-    EXPECT_EQ(instance.handler.restarts, (std::vector<int32>{4, 8, 32}));
+    // They wait for the host's timer, which sends them in one restart.
+    EXPECT_TRUE(instance.handler.restarts.empty());
+    instance.host.loop.fire();
+    EXPECT_EQ(instance.handler.restarts, (std::vector<int32>{4 | 8 | 32}));
     EXPECT_TRUE(log.contains("host about latency change, host should request number of latency"));
     instance.processor->getLatencySamples();
     EXPECT_TRUE(log.contains("AM_VST3_Processor::getLatencySamples ("));
@@ -402,7 +427,7 @@ TEST(Vst3Controller, EngineNotificationsBecomeRestartFlags)
         AM_STD::AudioThreadScope audio;
         AM_VST3_Processor::hostCallback(2, 0, instance.object, 0);
     }
-    EXPECT_EQ(instance.handler.restarts.size(), 3u);
+    EXPECT_EQ(instance.handler.restarts.size(), 1u);
     instance.host.loop.fire();
     EXPECT_EQ(instance.handler.restarts.back(), 4);
 

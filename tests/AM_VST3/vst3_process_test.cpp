@@ -209,15 +209,15 @@ TEST(Vst3Process, RestartsFromABlockReachTheHostOnItsUserInterfaceThreadOnly)
         EXPECT_EQ(instance.handler.restartThreads,
                   std::vector<std::thread::id>{std::this_thread::get_id()});
     }
-    // Without a run loop: at the next call the host makes into the
-    // controller on that thread.
+    // Without a run loop: at the next call the host makes on that thread
+    // that is not a parameter call.
     {
         Instance instance("vst3-testhost", false);
         instance.setup();
         EXPECT_FALSE(instance.object->hasRunLoop());
         instance.processProgramChangeOnAudioThread();
         EXPECT_TRUE(instance.handler.restarts.empty());
-        instance.controller->getParamNormalized(0);
+        instance.processor->getLatencySamples();
         EXPECT_EQ(instance.handler.restarts, std::vector<int32>{20});
         EXPECT_EQ(instance.handler.restartThreads,
                   std::vector<std::thread::id>{std::this_thread::get_id()});
@@ -251,7 +251,15 @@ TEST(Vst3Process, AHostThatSetsValuesFromInsideARestartIsNeverReentered)
     std::thread audio([&]() { EXPECT_EQ(instance.process(64), kResultOk); });
     audio.join();
     EXPECT_EQ(instance.controller->setParamNormalized(id, between), kResultOk);
-    EXPECT_FALSE(instance.handler.restarts.empty());
+    // Told at the next tick, through the next call that is not a parameter
+    // call; the host's value between the steps, set again from inside, is
+    // told at the tick after.
+    for (int round = 0; round < 2; ++round)
+    {
+        ownTick();
+        instance.processor->getLatencySamples();
+    }
+    EXPECT_EQ(instance.handler.restarts.size(), 2u);
     EXPECT_EQ(instance.handler.deepest, 1);
     instance.handler.onRestart = nullptr;
 }

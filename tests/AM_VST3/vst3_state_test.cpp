@@ -31,13 +31,6 @@ void writeCount(vst3host::MemoryStream& stream, uint32_t n)
     stream.bytes.insert(stream.bytes.end(), bytes, bytes + 4);
 }
 
-std::vector<char> savedState(Instance& instance)
-{
-    vst3host::MemoryStream stream;
-    EXPECT_EQ(instance.component->getState(plug(&stream)), kResultOk);
-    return stream.bytes;
-}
-
 } // namespace
 
 TEST(Vst3State, StreamHoldsTheCountThenTheProgramLineAndTheText)

@@ -21,7 +21,9 @@
 //                                           values the program chunk holds)
 //   qxhost latency LIB [--block 100] [--wait 10]   (renders silence, then waits
 //          for the plug-in to tell the host of a new latency, never opening the
-//          editor or calling its idle; exit 1 when no report came)
+//          editor or calling its idle, asking for the program name every 50 ms as a
+//          host refreshing its display does; prints whether the report came on
+//          the thread that made those calls; exit 1 when no report came)
 //   qxhost edit LIB --out DIR [--events SCRIPT | --script FILE] [--start-closed]
 //          (opens the editor in a top-level X11 window, on an Xvfb server of
 //          its own without $DISPLAY, plays the script as XTEST input, logs the
@@ -50,6 +52,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -102,6 +105,9 @@ struct IoChanges
     std::condition_variable changed;
     int count = 0;
     VstInt32 lastDelay = 0;
+    // Whether every report came on the host's main thread.
+    bool onMainThread = true;
+    std::thread::id mainThread = std::this_thread::get_id();
 };
 
 IoChanges ioChanges;
@@ -230,6 +236,8 @@ VstIntPtr hostCallback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntP
             std::lock_guard<std::mutex> hold(ioChanges.mutex);
             ++ioChanges.count;
             ioChanges.lastDelay = effect ? effect->initialDelay : 0;
+            ioChanges.onMainThread =
+                ioChanges.onMainThread && std::this_thread::get_id() == ioChanges.mainThread;
             ioChanges.changed.notify_all();
             return 1;
         }
@@ -806,7 +814,8 @@ int runMidi(const Library& library, const Options& options)
 
 // Renders a few blocks of silence and waits for an audioMasterIOChanged
 // that carries a new latency. The host never opens the editor and never
-// calls effEditIdle: the report must come from the plug-in's own tick.
+// calls effEditIdle: the latency comes from the plug-in's own tick, and the
+// report with one of the host's calls.
 int runLatency(const Library& library, const Options& options)
 {
     Plugin plugin(library);
@@ -824,16 +833,30 @@ int runLatency(const Library& library, const Options& options)
     bool reported = false;
     VstInt32 after = before;
     int count = 0;
+    bool onMainThread = true;
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                              std::chrono::duration<double>(options.waitSeconds));
+    while (!reported && std::chrono::steady_clock::now() < deadline)
     {
-        // Let go before the plug-in is closed: its tick may be reporting.
+        // A host without an editor still asks for the program's name now and
+        // then.
+        char name[kVstMaxProgNameLen] = {};
+        plugin.effect->dispatcher(plugin.effect, effGetProgramName, 0, 0, name, 0.0f);
+        // Let go before the next call and before the plug-in is closed.
         std::unique_lock<std::mutex> hold(ioChanges.mutex);
         reported = ioChanges.changed.wait_for(
-            hold, std::chrono::duration<double>(options.waitSeconds),
+            hold, std::chrono::milliseconds(50),
             [&]() { return ioChanges.count > 0 && ioChanges.lastDelay != before; });
+    }
+    {
+        std::lock_guard<std::mutex> hold(ioChanges.mutex);
         after = ioChanges.lastDelay;
         count = ioChanges.count;
+        onMainThread = ioChanges.onMainThread;
     }
-    std::printf("before=%d after=%d ioChanged=%d\n", before, after, count);
+    std::printf("before=%d after=%d ioChanged=%d onHostThread=%d\n", before, after, count,
+                onMainThread ? 1 : 0);
     return reported ? 0 : 1;
 }
 

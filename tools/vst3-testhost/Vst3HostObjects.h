@@ -589,11 +589,34 @@ public:
         // plug-in that restarts again from inside is re-entering the host.
         ++depth;
         deepest = std::max(deepest, depth);
+        if (rereadFrom && (flags & kValuesChanged) != 0)
+            rereadEveryValue();
         if (onRestart)
             onRestart(flags);
         --depth;
         return kResultOk;
     }
+    // As JUCE-based hosts do when the values changed: every parameter's
+    // record and value read again, each read counted.
+    void rereadEveryValue()
+    {
+        const int32 count = rereadFrom->getParameterCount();
+        for (int32 index = 0; index < count; ++index)
+        {
+            ParameterInfo info{};
+            if (rereadFrom->getParameterInfo(index, info) != kResultOk)
+                continue;
+            rereadFrom->getParamNormalized(info.id);
+            ++rereads;
+        }
+    }
+
+    // The restart flag that the parameter values changed.
+    static constexpr int32 kValuesChanged = 1 << 2;
+    // Set, the handler re-reads every parameter of that controller on a
+    // restart that says the values changed.
+    IEditController* rereadFrom = nullptr;
+    size_t rereads = 0;
 
     std::vector<int32> restarts;
     // The thread of each restart, in the same order.
