@@ -115,6 +115,9 @@ public:
     // value. The answer of setPreference.
     bool setUserPreference(const char* section, const char* key, const char* value, int32_t id,
                            int32_t kind);
+    // Whether text is drawn antialiased: the preference "AllViews" / "Text
+    // Antialiasing" is "YES" (its default when nothing is stored).
+    bool isTextAntialiased();
     // Logs "no Inst rec to provide for prefs" and answers null when the
     // product has no preferences.
     const char* getPreference(const char* section, const char* key, int32_t id) override;

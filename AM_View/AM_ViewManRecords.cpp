@@ -235,6 +235,17 @@ bool AM_ViewMan::setUserPreference(const char* section, const char* key, const c
     return false;
 }
 
+bool AM_ViewMan::isTextAntialiased()
+{
+    // Asked on every draw: a store that holds nothing yet answers the
+    // default without the store's complaint about it.
+    AM_PreferencesView* view = getPreferencesView();
+    const AM_PrefRec* record = view && view->getSavedRecords()
+                                   ? view->getSetupPreferences("AllViews", "Text Antialiasing", 0)
+                                   : nullptr;
+    return !record || std::strcmp(record->value.c_str(), "YES") == 0;
+}
+
 void AM_ViewMan::setPreferenceQuietly(const char* section, const char* key, const char* value,
                                       int32_t id, int32_t kind)
 {
