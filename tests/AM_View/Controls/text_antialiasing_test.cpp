@@ -1,7 +1,8 @@
 // Text antialiasing as the editor draws it: a caption drawn by the view
-// manager's draw into its window drawing context carries grey levels
-// (glyphs as outlines) unless the preference "AllViews" / "Text
-// Antialiasing" says "NO", when it holds exactly its two colours.
+// manager's draw into its window drawing context, directly or through the
+// buffer of a pane, carries grey levels (glyphs as outlines) unless the
+// preference "AllViews" / "Text Antialiasing" says "NO", when it holds
+// exactly its two colours.
 #include "AM_View/AM_AGG_ViewMan.h"
 #include "AM_View/Controls/AM_View_Label.h"
 #include "AM_View/Controls/ControlsRig.h"
@@ -14,7 +15,7 @@
 namespace
 {
 
-class TextAntialiasing : public qxr_test::FakeEngineRig
+class TextAntialiasing : public qxr_test::FakeEngineRig, public testing::WithParamInterface<bool>
 {
 protected:
     void SetUp() override
@@ -24,13 +25,24 @@ protected:
         nameProduct();
         editor().setWindowRect({0, 0, 400, 300});
         editor().windowAttached(&window);
-        caption = &add<AM_View_Label>(kCaption);
+        // Out of the skin editor's mode: no frames around the controls.
+        pane->setEditMode(false);
+        // The caption in the pane itself, or in a pane of its own that
+        // paints its children into a buffer first.
+        AM_ViewControl* parent = pane;
+        if (GetParam())
+        {
+            parent = viewMan->createControl("Pane", &kCaption);
+            parent->setEditMode(false);
+            parent->setProperty("useOffscreen", 0, "YES");
+            pane->addChild(parent, kAllLayers, false);
+            parent->showForLayer(true, kAllLayers, false);
+        }
+        auto* caption = new AM_View_Label(viewMan.get(), kCaption);
+        parent->addChild(caption, kAllLayers, false);
         caption->setText("Cutoff Frequency");
         caption->setFontSize(14.0f);
-        // Out of the skin editor's mode: no frames around the controls.
-        for (AM_ViewControl* control :
-             {static_cast<AM_ViewControl*>(pane), static_cast<AM_ViewControl*>(caption)})
-            control->setEditMode(false);
+        caption->setEditMode(false);
     }
     void TearDown() override
     {
@@ -58,10 +70,9 @@ protected:
 
     static constexpr AM_Rect kCaption{0, 0, 160, 24};
     AM_Platform::HeadlessEditorWindow window{400, 300};
-    AM_View_Label* caption = nullptr;
 };
 
-TEST_F(TextAntialiasing, ACaptionHasGreyLevelsByDefaultAndTwoColoursWithThePreferenceOff)
+TEST_P(TextAntialiasing, ACaptionHasGreyLevelsByDefaultAndTwoColoursWithThePreferenceOff)
 {
     EXPECT_TRUE(editor().isTextAntialiased()) << "nothing stored: the default";
     EXPECT_GT(coloursOfCaption(), 2u) << "antialiased glyphs";
@@ -73,5 +84,9 @@ TEST_F(TextAntialiasing, ACaptionHasGreyLevelsByDefaultAndTwoColoursWithThePrefe
     ASSERT_TRUE(viewMan->setPreference("AllViews", "Text Antialiasing", "YES", 0, 1, false));
     EXPECT_GT(coloursOfCaption(), 2u) << "switched back on at the next draw";
 }
+
+INSTANTIATE_TEST_SUITE_P(DirectAndBuffered, TextAntialiasing, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info)
+                         { return info.param ? "InABufferedPane" : "InThePane"; });
 
 } // namespace
