@@ -126,7 +126,9 @@ public:
     // The width in logical units.
     virtual float textWidth(const std::string& text);
     virtual void setSpareValues(float x, float y);
+    // Text as outlines (antialiased) rather than monochrome bitmaps.
     virtual void setOutlineText(bool on) { outlineText = on; }
+    bool isOutlineText() const { return outlineText; }
     // drawText, only while the context has no pixel buffer.
     virtual void drawTextNoBuffer(const char* text, const AM_Rect& r, int align,
                                   int verticalCentre);

@@ -219,8 +219,8 @@ bool AM_ViewControl::handleControlMenuCommand(const AM_MenuEntry& entry)
             return true;
         case kWheelRaster:
             if (index == 1 && owner)
-                owner->setPreference("All", "MouseWheel Raster",
-                                     wheelRastered(*owner) ? "NO" : "YES", 0, 0, true);
+                owner->setUserPreference("All", "MouseWheel Raster",
+                                         wheelRastered(*owner) ? "NO" : "YES", 0, 0);
             return false;
         default:
             return false;

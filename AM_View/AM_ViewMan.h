@@ -115,8 +115,19 @@ public:
     void countEditorInRecord();
 
     // ------------------------------------------ preferences (storage)
-    void setPreference(const char* section, const char* key, const char* value, int32_t id,
+    // Stores the value in the instance record's store (its listeners told);
+    // false when there is no store or the save asked for failed (the store
+    // then keeps the old value and the listeners hear nothing).
+    bool setPreference(const char* section, const char* key, const char* value, int32_t id,
                        int32_t kind, bool save) override;
+    // A setting the user changed: setPreference with save set; when it could
+    // not be saved, a message box tells the user that it keeps its old
+    // value. The answer of setPreference.
+    bool setUserPreference(const char* section, const char* key, const char* value, int32_t id,
+                           int32_t kind);
+    // Whether text is drawn antialiased: the preference "AllViews" / "Text
+    // Antialiasing" is "YES" (its default when nothing is stored).
+    bool isTextAntialiased();
     // Logs "no Inst rec to provide for prefs" and answers null when the
     // product has no preferences.
     const char* getPreference(const char* section, const char* key, int32_t id) override;

@@ -144,6 +144,7 @@ void AM_ViewMan::draw(const AM_Rect* rect)
         AM_STD::log("time since ViewMan started %f", seconds(stopWatch.get()));
     if (context && rootPane)
     {
+        context->setOutlineText(isTextAntialiased());
         context->beginPaint();
         if (rect)
         {

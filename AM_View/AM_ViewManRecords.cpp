@@ -2,6 +2,7 @@
 // process-wide registry of 32 preferences stores, and the view manager's
 // preference interface and author text on top of them.
 #include "AM_View/AM_ViewMan.h"
+#include "AM_View/AM_View_ModalMessageBoxes.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/foundation/AM_STD_Scanf.h"
@@ -211,17 +212,38 @@ AM_PrefRec* AM_ViewMan::findPreference(const char* section, const char* key, int
     return view ? view->getSetupPreferences(section, key, id) : nullptr;
 }
 
-void AM_ViewMan::setPreference(const char* section, const char* key, const char* value, int32_t id,
+bool AM_ViewMan::setPreference(const char* section, const char* key, const char* value, int32_t id,
                                int32_t kind, bool save)
 {
     AM_PreferencesView* view = getPreferencesView();
     if (!view)
     {
         AM_STD::log("no Inst rec to provide for prefs");
-        return;
+        return false;
     }
     const AM_ProductNames names = productNames();
-    view->setPreference(section, key, value, id, kind, &names, save, true);
+    return view->setPreference(section, key, value, id, kind, &names, save, true);
+}
+
+bool AM_ViewMan::setUserPreference(const char* section, const char* key, const char* value,
+                                   int32_t id, int32_t kind)
+{
+    if (setPreference(section, key, value, id, kind, true))
+        return true;
+    queueModalBox(new AM_View_SimpleMessageBox(this, AM_Preferences::kNotSavedHeadline,
+                                               AM_Preferences::notSavedMessage(key)));
+    return false;
+}
+
+bool AM_ViewMan::isTextAntialiased()
+{
+    // Asked on every draw: a store that holds nothing yet answers the
+    // default without the store's complaint about it.
+    AM_PreferencesView* view = getPreferencesView();
+    const AM_PrefRec* record = view && view->getSavedRecords()
+                                   ? view->getSetupPreferences("AllViews", "Text Antialiasing", 0)
+                                   : nullptr;
+    return !record || std::strcmp(record->value.c_str(), "YES") == 0;
 }
 
 void AM_ViewMan::setPreferenceQuietly(const char* section, const char* key, const char* value,

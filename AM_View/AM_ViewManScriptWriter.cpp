@@ -213,5 +213,5 @@ void AM_ViewMan::makeDefaultTheme()
         return;
     }
     if (!preference.empty())
-        setPreference("AllViews", "DefaultSkin", preference.c_str(), 0, 0, true);
+        setUserPreference("AllViews", "DefaultSkin", preference.c_str(), 0, 0);
 }

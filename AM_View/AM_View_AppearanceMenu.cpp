@@ -31,12 +31,6 @@ void separator(AM_ViewMan& viewMan, AM_ViewControl* target)
     viewMan.addMenuItem(0, 0, "-", target, AM_MenuEntry::kSeparator, 0);
 }
 
-bool antialiasingOn(AM_ViewMan& viewMan)
-{
-    const char* value = viewMan.getPreference("AllViews", "Text Antialiasing", 0);
-    return std::strcmp(value ? value : "YES", "YES") == 0;
-}
-
 } // namespace
 
 void ProviderStore::storeScaleValue(int32_t value)
@@ -121,7 +115,7 @@ void addRenderingItems(AM_ViewMan& viewMan, AM_ViewControl* target)
 {
     separator(viewMan, target);
     viewMan.addMenuItem(0, AM_menuCommand(0, kAntialiasingGroup), "Text Antialiasing", target,
-                        checked(antialiasingOn(viewMan)), 0);
+                        checked(viewMan.isTextAntialiased()), 0);
     const int32_t gamma = viewMan.addSubMenu(0, "Gamma", target, false);
     const int32_t current = viewMan.getGraphicsGamma();
     for (int32_t i = 0; const char* name = AM_ViewMan::getGammaName(i); ++i)
@@ -168,7 +162,7 @@ Handled handleCommand(AM_ViewMan& viewMan, const AM_MenuEntry* entry, Store& sto
             return {true, true};
         case kAntialiasingGroup:
             viewMan.setPreference("AllViews", "Text Antialiasing",
-                                  antialiasingOn(viewMan) ? "NO" : "YES", 0, kViewScope, false);
+                                  viewMan.isTextAntialiased() ? "NO" : "YES", 0, kViewScope, false);
             viewMan.redrawAll();
             return {true, true};
         case kGammaGroup:

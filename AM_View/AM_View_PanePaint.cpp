@@ -222,7 +222,11 @@ void AM_View_Pane::paintTree(AM_Context* target, const AM_Rect& clip, bool drawC
 
 void AM_View_Pane::renderOffscreen(AM_Context* target, bool drawControls, bool drawAfter)
 {
-    const bool wasValid = offscreenValid != 0;
+    // The buffer draws text as its target does; one kept from the other
+    // text setting is drawn anew.
+    const bool textSwitched = offscreen->isOutlineText() != target->isOutlineText();
+    offscreen->setOutlineText(target->isOutlineText());
+    const bool wasValid = offscreenValid != 0 && !textSwitched;
     const int w = static_cast<int>(bounds.w);
     const int h = static_cast<int>(bounds.h);
     if (offscreen->getWidth() != w || offscreen->getHeight() != h)
@@ -280,6 +284,7 @@ void AM_View_Pane::renderOffscreen(AM_Context* target, bool drawControls, bool d
                     own->setOrigin(-bounds.x, -bounds.y);
                     own->clear();
                     own->setBlendMode(1);
+                    own->setOutlineText(target->isOutlineText());
                     walk.destination = own;
                 }
             }

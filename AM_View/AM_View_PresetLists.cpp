@@ -247,12 +247,12 @@ void AM_View_PresetLibraryLink::sendInterComMessage(const char* addressee, const
 
 // ------------------------------------------------------ preference store
 
-void AM_View_PresetLibraryLink::setPreference(const char* section, const char* key,
+bool AM_View_PresetLibraryLink::setPreference(const char* section, const char* key,
                                               const char* value, int32_t id, int32_t kind,
                                               bool save)
 {
-    if (AM_ViewMan* viewMan = provider.getViewMan())
-        viewMan->setPreference(section, key, value, id, kind, save);
+    AM_ViewMan* viewMan = provider.getViewMan();
+    return viewMan && viewMan->setPreference(section, key, value, id, kind, save);
 }
 
 const char* AM_View_PresetLibraryLink::getPreference(const char* section, const char* key,

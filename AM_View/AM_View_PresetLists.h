@@ -67,7 +67,7 @@ public:
     void sendInterComMessage(const char* addressee, const char* subject, const char* body) override;
 
     // ---- the preference store: the view manager's
-    void setPreference(const char* section, const char* key, const char* value, int32_t id,
+    bool setPreference(const char* section, const char* key, const char* value, int32_t id,
                        int32_t kind, bool save) override;
     const char* getPreference(const char* section, const char* key, int32_t id) override;
     void setAuthor(const char* text) override;

@@ -218,6 +218,13 @@ std::string legacyPreferencesFileName(const AM_ProductNames& product)
     return formatFileName("com.%s.%s.UIprefs.txt", product);
 }
 
+std::string notSavedMessage(const char* key)
+{
+    return std::string("The setting '") + (key ? key : "") +
+           "' could not be written to the preferences file, so it keeps its old value. "
+           "Please check that the support folder can be written and the disk is not full.";
+}
+
 void readPreferencesFile(const AM_ProductNames& product, AM_IPreferencesStorage& storage)
 {
     if (holdingFileMutex)
@@ -247,7 +254,7 @@ public:
     };
     // Kept as records keep them (cut to 31 bytes), so that the record a line
     // became is found for it.
-    void setPreference(const char* section, const char* key, const char* value, int32_t id, int32_t,
+    bool setPreference(const char* section, const char* key, const char* value, int32_t id, int32_t,
                        bool) override
     {
         AM_String32 texts[3];
@@ -255,6 +262,7 @@ public:
         AM_Preferences::copyField(texts[1], key);
         AM_Preferences::copyField(texts[2], value);
         entries.push_back({texts[0].c_str(), texts[1].c_str(), texts[2].c_str(), id});
+        return true;
     }
     const char* getPreference(const char*, const char*, int32_t) override { return nullptr; }
     void setAuthor(const char*) override {}

@@ -73,7 +73,10 @@ class AM_IPreferencesStorage
 {
 public:
     // Stores a value. `save` asks the storage to write its file afterwards.
-    virtual void setPreference(const char* section, const char* key, const char* value, int32_t id,
+    // False when the value could not be stored (a save that failed: the
+    // storage then keeps what it had, so that the caller can tell the user
+    // the setting did not stick).
+    virtual bool setPreference(const char* section, const char* key, const char* value, int32_t id,
                                int32_t kind, bool save) = 0;
     // The stored value text, or null when there is no such record. The text
     // stays valid until the record changes.
@@ -109,6 +112,11 @@ void copyField(AM_String32& field, const char* text);
 // "com.<maker>.<plug-in>.UIprefs.txt", which is still read.
 std::string preferencesFileName(const AM_ProductNames& product);
 std::string legacyPreferencesFileName(const AM_ProductNames& product);
+
+// What the user is shown when a setting they changed could not be saved:
+// the headline and the message naming the setting's key.
+constexpr const char* kNotSavedHeadline = "Setting not saved";
+std::string notSavedMessage(const char* key);
 
 // Thread: any (an editor or an engaging audio manager). Takes the mutex,
 // sets the reading flag and feeds the product's file to the storage; when

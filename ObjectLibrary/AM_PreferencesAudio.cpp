@@ -356,12 +356,14 @@ int32_t AM_PreferencesAudio::getInstanceCount()
 
 // ---------------------------------------------------------- extractor
 
-void AudioPreferenceExtractor::setPreference(const char*, const char* key, const char* value,
+bool AudioPreferenceExtractor::setPreference(const char*, const char* key, const char* value,
                                              int32_t, int32_t kind, bool)
 {
     constexpr int32_t kAudioKind = 3;
-    if (kind != kAudioKind || !options)
-        return;
+    if (kind != kAudioKind)
+        return true;
+    if (!options)
+        return false;
     key = orEmpty(key);
     value = orEmpty(value);
     for (const AudioPrefEnum*& option : *options)
@@ -371,7 +373,7 @@ void AudioPreferenceExtractor::setPreference(const char*, const char* key, const
         if (const AudioPrefEnum* chosen = option->fromString(value))
         {
             option = chosen;
-            return;
+            return true;
         }
         AM_STD::log("Warning! AudioPreferenceExtractor::setPreference didn't find matching "
                     "preference value for \"%s\"",
@@ -380,6 +382,7 @@ void AudioPreferenceExtractor::setPreference(const char*, const char* key, const
     AM_STD::log("Warning! AudioPreferenceExtractor::setPreference didn't find matching "
                 "preference for \"%s\"",
                 key);
+    return false;
 }
 
 const char* AudioPreferenceExtractor::getPreference(const char*, const char*, int32_t)

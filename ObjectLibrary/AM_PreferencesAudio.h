@@ -152,8 +152,9 @@ public:
     // takes the value of that name. An unknown value name logs "Warning!
     // AudioPreferenceExtractor::setPreference didn't find matching
     // preference value for "<value>"", a key that no option took logs the
-    // same line with "preference for "<key>"".
-    void setPreference(const char* section, const char* key, const char* value, int32_t id,
+    // same line with "preference for "<key>"" and answers false; other
+    // kinds are none of its business and answer true.
+    bool setPreference(const char* section, const char* key, const char* value, int32_t id,
                        int32_t kind, bool save) override;
     // Always null.
     const char* getPreference(const char* section, const char* key, int32_t id) override;

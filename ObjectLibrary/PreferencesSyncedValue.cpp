@@ -64,16 +64,18 @@ bool PreferencesSyncedValue<bool>::readValue() const
     return std::strcmp(text, yes) == 0;
 }
 
-void PreferencesSyncedValue<bool>::setValue(bool newValue)
+bool PreferencesSyncedValue<bool>::setValue(bool newValue)
 {
     const char* text = optionName(row, newValue ? 1 : 0);
     const uint32_t before = callbackCount;
-    if (storage && text)
-        storage->setPreference(row->section.c_str(), row->key.c_str(), text, row->id, row->kind,
-                               true);
+    if (storage && text &&
+        !storage->setPreference(row->section.c_str(), row->key.c_str(), text, row->id, row->kind,
+                                true))
+        return false;
     if (callbackCount == before)
         changed(newValue);
     value = newValue;
+    return true;
 }
 
 void PreferencesSyncedValue<bool>::changed(bool newValue)

@@ -56,8 +56,10 @@ public:
     bool readValue() const;
     // Stores the first or second option name with save set, mirrors the new
     // state and calls the callable with it, once per call (the store's
-    // notification during the store counts as that call).
-    void setValue(bool newValue);
+    // notification during the store counts as that call). When the storage
+    // could not store it (the save failed), the value stays as it was, the
+    // callable hears nothing and the answer is false.
+    bool setValue(bool newValue);
     bool getValue() const { return value; }
     const AM_PrefDefault* getRow() const { return row; }
 

@@ -10,7 +10,9 @@
 #include <X11/Xutil.h>
 #include <X11/cursorfont.h>
 #include <X11/extensions/XShm.h>
+#include <X11/extensions/Xrandr.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -87,6 +89,78 @@ bool localDisplay(Display* display)
 {
     const char* name = DisplayString(display);
     return name && (name[0] == ':' || std::strncmp(name, "unix:", 5) == 0);
+}
+
+// A rectangle of the root window, in pixels.
+struct RootArea
+{
+    long x = 0;
+    long y = 0;
+    long width = 0;
+    long height = 0;
+};
+
+long overlap(long a, long aLength, long b, long bLength)
+{
+    return std::max(0L, std::min(a + aLength, b + bLength) - std::max(a, b));
+}
+
+RootArea intersection(const RootArea& a, const RootArea& b)
+{
+    const long x = std::max(a.x, b.x);
+    const long y = std::max(a.y, b.y);
+    return {x, y, overlap(a.x, a.width, b.x, b.width), overlap(a.y, a.height, b.y, b.height)};
+}
+
+// The monitor (RandR 1.5) that holds the window: the one that holds its
+// centre, else the one it overlaps most, else the first active one. The
+// whole screen when the server names no monitor or has no RandR 1.5.
+RootArea monitorOfWindow(Display* display, Window window, const XWindowAttributes& attributes)
+{
+    const RootArea screen{0, 0, WidthOfScreen(attributes.screen),
+                          HeightOfScreen(attributes.screen)};
+    int eventBase = 0;
+    int errorBase = 0;
+    int major = 0;
+    int minor = 0;
+    if (!XRRQueryExtension(display, &eventBase, &errorBase) ||
+        !XRRQueryVersion(display, &major, &minor) || major < 1 || (major == 1 && minor < 5))
+        return screen;
+    const Window root = RootWindowOfScreen(attributes.screen);
+    int x = 0;
+    int y = 0;
+    Window child = 0;
+    if (!XTranslateCoordinates(display, window, root, 0, 0, &x, &y, &child))
+        return screen;
+    const RootArea placed{x, y, attributes.width, attributes.height};
+    const long centreX = placed.x + placed.width / 2;
+    const long centreY = placed.y + placed.height / 2;
+    int count = 0;
+    XRRMonitorInfo* monitors = XRRGetMonitors(display, root, True, &count);
+    RootArea chosen = screen;
+    long bestOverlap = -1;
+    for (int i = 0; monitors && i < count; ++i)
+    {
+        const RootArea monitor{monitors[i].x, monitors[i].y, monitors[i].width, monitors[i].height};
+        if (monitor.width <= 0 || monitor.height <= 0)
+            continue;
+        if (centreX >= monitor.x && centreX < monitor.x + monitor.width && centreY >= monitor.y &&
+            centreY < monitor.y + monitor.height)
+        {
+            chosen = monitor;
+            break;
+        }
+        const RootArea shared = intersection(monitor, placed);
+        const long covered = shared.width * shared.height;
+        if (covered > bestOverlap)
+        {
+            bestOverlap = covered;
+            chosen = monitor;
+        }
+    }
+    if (monitors)
+        XRRFreeMonitors(monitors);
+    return chosen;
 }
 
 } // namespace
@@ -498,7 +572,8 @@ ScreenSize X11ChildWindow::screenSize()
     XWindowAttributes attributes{};
     if (!XGetWindowAttributes(x->display, x->window, &attributes) || !attributes.screen)
         return {};
-    return {WidthOfScreen(attributes.screen), HeightOfScreen(attributes.screen), true};
+    const RootArea monitor = monitorOfWindow(x->display, x->window, attributes);
+    return {static_cast<int>(monitor.width), static_cast<int>(monitor.height), true};
 }
 
 ScreenSize X11ChildWindow::workArea()
@@ -506,27 +581,30 @@ ScreenSize X11ChildWindow::workArea()
     XWindowAttributes attributes{};
     if (!XGetWindowAttributes(x->display, x->window, &attributes) || !attributes.screen)
         return {};
+    const RootArea monitor = monitorOfWindow(x->display, x->window, attributes);
+    RootArea area = monitor;
     const Atom atom = XInternAtom(x->display, "_NET_WORKAREA", True);
     Atom type = None;
     int format = 0;
     unsigned long count = 0;
     unsigned long after = 0;
     unsigned char* data = nullptr;
-    ScreenSize area{WidthOfScreen(attributes.screen), HeightOfScreen(attributes.screen), true};
     // The first desktop's area: x, y, width, height as 32-bit cardinals
-    // (held in longs by Xlib).
+    // (held in longs by Xlib). It spans every monitor less the panels, so
+    // the monitor's share of it is what windows may cover there.
     if (atom != None &&
         XGetWindowProperty(x->display, RootWindowOfScreen(attributes.screen), atom, 0, 4, False,
                            XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
         data && type == XA_CARDINAL && format == 32 && count >= 4)
     {
         const auto* values = reinterpret_cast<const long*>(data);
-        if (values[2] > 0 && values[3] > 0)
-            area = {static_cast<int>(values[2]), static_cast<int>(values[3]), true};
+        const RootArea shared = intersection(monitor, {values[0], values[1], values[2], values[3]});
+        if (shared.width > 0 && shared.height > 0)
+            area = shared;
     }
     if (data)
         XFree(data);
-    return area;
+    return {static_cast<int>(area.width), static_cast<int>(area.height), true};
 }
 
 void X11ChildWindow::takeFocus()

@@ -74,10 +74,10 @@ public:
     void putPixels(const uint8_t* buffer, int bufferWidth, int bufferHeight, int srcX, int srcY,
                    int dstX, int dstY, int w, int h) override;
     TextClipboard* clipboard() override { return this; }
-    // The X screen that holds the window.
+    // The monitor that holds the window (RandR), else the X screen.
     ScreenSize screenSize() override;
-    // The window manager's work area (_NET_WORKAREA of the root window),
-    // else the screen.
+    // That monitor's share of the window manager's work area (_NET_WORKAREA
+    // of the root window), else the whole monitor.
     ScreenSize workArea() override;
     DragSourceWindow* dragSource() override { return this; }
 

@@ -11,7 +11,6 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <cctype>
 #include <fstream>
 
 namespace AM_Presets
@@ -21,9 +20,6 @@ namespace
 {
 
 using Json = nlohmann::json;
-
-constexpr const char* kMarksMember = "tag-category-fav";
-constexpr int32_t kHighestListNumber = 99;
 
 Json readJson(const boost::filesystem::path& path)
 {
@@ -39,28 +35,6 @@ std::string withSeparator(std::string text, char from, char to)
     return text;
 }
 
-// The mark a member name of the marks object stands for: "Junk" 0, a name
-// of at least 11 characters beginning "Favourite" the number from its
-// eleventh character on (1..99), anything else -1.
-int32_t markOfListName(const std::string& name)
-{
-    if (name == "Junk")
-        return 0;
-    if (name.size() < 11 || name.compare(0, 9, "Favourite") != 0)
-        return -1;
-    size_t i = 10;
-    while (i < name.size() && std::isspace(static_cast<unsigned char>(name[i])))
-        ++i;
-    int32_t number = 0;
-    for (; i < name.size() && name[i] >= '0' && name[i] <= '9'; ++i)
-    {
-        number = number * 10 + (name[i] - '0');
-        if (number > kHighestListNumber)
-            return -1;
-    }
-    return number >= 1 ? number : -1;
-}
-
 } // namespace
 
 void Database::exportFavourites(const boost::filesystem::path& path,
@@ -74,7 +48,7 @@ void Database::exportFavourites(const boost::filesystem::path& path,
                      {"main_product", mainProduct},
                      {"manufacturer", manufacturer},
                      {"sub_product", subProduct}};
-        Json& lists = file[kMarksMember] = Json::object();
+        Json& lists = file[kFavouritesMarksMember] = Json::object();
         for (int32_t list : mark ? std::vector<int32_t>{*mark} : impl.marksFrom(1))
         {
             // A preset carries one mark, so junk may be part of the query:
@@ -130,7 +104,7 @@ Database::importFavourites(const boost::filesystem::path& path, const std::strin
             int32_t mark;
         };
         std::vector<Marking> markings;
-        const auto lists = file.find(kMarksMember);
+        const auto lists = file.find(kFavouritesMarksMember);
         for (int32_t source : sourceMark ? std::vector<int32_t>{*sourceMark} : impl.marksFrom(0))
         {
             if (lists == file.end() || !lists->is_object() ||
@@ -184,22 +158,7 @@ Database::importFavourites(const boost::filesystem::path& path, const std::strin
 
 FavouritesFileContents Database::readFavouritesFile(const boost::filesystem::path& path)
 {
-    FavouritesFileContents contents;
-    try
-    {
-        const Json file = readJson(path);
-        contents.manufacturer = file.at("manufacturer").get<std::string>();
-        contents.mainProduct = file.at("main_product").get<std::string>();
-        contents.subProduct = file.at("sub_product").get<std::string>();
-        for (const auto& [name, list] : file.at(kMarksMember).items())
-            contents.marks.push_back(markOfListName(name));
-    }
-    catch (const std::exception& e)
-    {
-        contents.error =
-            fmt::format("Error scanning favourites file {} - {}", path.string(), e.what());
-    }
-    return contents;
+    return readFavouritesFileContents(path.string());
 }
 
 } // namespace AM_Presets

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "presetdb/AM_PresetRecords.h"
+#include "presets/AM_FavouritesFile.h"
 
 #include <boost/filesystem/path.hpp>
 
@@ -34,18 +35,6 @@ enum UpdateState : int32_t
 };
 
 class Database;
-
-// What a favourites file holds: the product it was written for and the
-// marks of its lists in member order (0 "Junk", 1..99 "Favourite N", -1 any
-// other name); error is set when the file could not be read.
-struct FavouritesFileContents
-{
-    std::string manufacturer;
-    std::string mainProduct;
-    std::string subProduct;
-    std::vector<int32_t> marks;
-    std::optional<std::string> error;
-};
 
 // What applying a favourites file did.
 struct FavouritesImportResult

@@ -50,6 +50,19 @@ constexpr const char* kLockSuffix = ".lock";
 constexpr const char* kTagsSchema = "tagsDB";
 constexpr int32_t kSchemaVersion = 8;
 
+// The texts of the four statements the implementation keeps prepared: the
+// single-file insert and the per-preset reads of the preset list.
+constexpr const char* kSingleInsertSql =
+    "INSERT INTO main.presets (presetID, name, format, path, last, author, desc, use, bank) "
+    "VALUES(?, ?, ?, ?, ?,  ?, ?, ?,?);";
+constexpr const char* kPresetEntrySql =
+    "SELECT p.presetID, p.name, p.path, p.format, m.tagID FROM main.presets p LEFT JOIN tagMap "
+    "m ON m.presetID = p.presetID AND m.tagID < 10000 WHERE p.presetID=?;";
+constexpr const char* kMetaTextsSql =
+    "SELECT author, desc, use, bank FROM main.presets WHERE presetID=?;";
+constexpr const char* kMetaTagsSql =
+    "SELECT tagID FROM main.tagMap WHERE presetID=? ORDER BY tagID;";
+
 // The scan status kept in main.globals.scan.
 enum ScanStatus : int32_t
 {
@@ -446,6 +459,11 @@ private:
     Database& facade;
     std::string databaseFile;
     AM_Sqlite::Connection db;
+    // Kept prepared on db (after it, so that they go before it).
+    AM_Sqlite::CachedStatement singleInsert{db, kSingleInsertSql};
+    AM_Sqlite::CachedStatement entryRead{db, kPresetEntrySql};
+    AM_Sqlite::CachedStatement metaTextsRead{db, kMetaTextsSql};
+    AM_Sqlite::CachedStatement metaTagsRead{db, kMetaTagsSql};
     std::vector<RootFolder> rootTable;
     AM_Tags::Description tags;
     std::shared_ptr<SavedSearches> saved;

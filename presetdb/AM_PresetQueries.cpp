@@ -17,13 +17,6 @@ namespace AM_Presets
 namespace
 {
 
-const char* const kPresetEntrySql =
-    "SELECT p.presetID, p.name, p.path, p.format, m.tagID FROM main.presets p LEFT JOIN tagMap "
-    "m ON m.presetID = p.presetID AND m.tagID < 10000 WHERE p.presetID=?;";
-const char* const kMetaTextsSql =
-    "SELECT author, desc, use, bank FROM main.presets WHERE presetID=?;";
-const char* const kMetaTagsSql = "SELECT tagID FROM main.tagMap WHERE presetID=? ORDER BY tagID;";
-
 void bindTexts(AM_Sqlite::Statement& statement, const std::vector<std::string>& params)
 {
     for (size_t i = 0; i < params.size(); ++i)
@@ -119,11 +112,11 @@ int32_t Database::Impl::queryCountWithParams(const std::string& sql,
 
 std::unique_ptr<PresetEntry> Database::Impl::presetEntry(int64_t presetID)
 {
-    AM_Sqlite::Statement statement(db, kPresetEntrySql);
-    statement.bindInt64(1, presetID);
-    if (statement.step() != SQLITE_ROW)
+    const AM_Sqlite::CachedStatement::Use statement = entryRead.use();
+    statement->bindInt64(1, presetID);
+    if (statement->step() != SQLITE_ROW)
         return nullptr;
-    return readPresetRow(*this, statement);
+    return readPresetRow(*this, *statement);
 }
 
 std::string Database::Impl::presetPath(int64_t presetID)
@@ -145,20 +138,22 @@ std::string Database::Impl::presetPath(int64_t presetID)
 std::unique_ptr<PresetMetaData> Database::Impl::presetMetaData(int64_t presetID)
 {
     auto record = std::make_unique<PresetMetaData>();
-    AM_Sqlite::Statement texts(db, kMetaTextsSql);
-    texts.bindInt64(1, presetID);
-    if (texts.step() == SQLITE_ROW)
     {
-        record->author = texts.columnText(0);
-        record->description = texts.columnText(1);
-        record->usage = texts.columnText(2);
-        record->bank = texts.columnText(3);
+        const AM_Sqlite::CachedStatement::Use texts = metaTextsRead.use();
+        texts->bindInt64(1, presetID);
+        if (texts->step() == SQLITE_ROW)
+        {
+            record->author = texts->columnText(0);
+            record->description = texts->columnText(1);
+            record->usage = texts->columnText(2);
+            record->bank = texts->columnText(3);
+        }
     }
-    AM_Sqlite::Statement tagRows(db, kMetaTagsSql);
-    tagRows.bindInt64(1, presetID);
-    while (tagRows.step() == SQLITE_ROW)
+    const AM_Sqlite::CachedStatement::Use tagRows = metaTagsRead.use();
+    tagRows->bindInt64(1, presetID);
+    while (tagRows->step() == SQLITE_ROW)
     {
-        const int64_t tagID = tagRows.columnInt64(0);
+        const int64_t tagID = tagRows->columnInt64(0);
         const AM_Tags::TagGroup* group = tags.groupOfTag(tagID);
         if (!group || group->tagGroupID == 0)
             continue;

@@ -532,6 +532,8 @@ bool Database::Impl::insertPresets(std::vector<ScanEntry>& entries, bool profile
                         "slow.");
         stored = stored && insertStep("could not analyse index, error: %s\n",
                                       [&] { AM_Sqlite::execute(db, "ANALYZE idt;"); });
+        if (stored)
+            logTime("%.2f:index analysed in: %.6f");
         stored = stored && insertStep("Database::Impl::insertPresets(tags) - sqlite error:%s\n",
                                       [&]
                                       {

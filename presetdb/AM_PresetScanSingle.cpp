@@ -80,19 +80,23 @@ int64_t Database::Impl::insertPresetRow(const std::string& name, uint32_t format
         nextPresetID = AM_Sqlite::queryInt64(db, "SELECT MAX(presetID) FROM main.presets;") + 1;
         id = nextPresetID;
     }
-    AM_Sqlite::Statement insert(db, "INSERT INTO main.presets (presetID, name, format, path, "
-                                    "last, author, desc, use, bank) VALUES(?, ?, ?, ?, ?,  ?, ?, "
-                                    "?,?);");
-    insert.bindInt64(1, id);
-    insert.bindText(2, name);
-    insert.bindInt64(3, format);
-    insert.bindText(4, dbFolder);
-    insert.bindInt64(5, last);
-    insert.bindText(6, author);
-    insert.bindText(7, description);
-    insert.bindText(8, usage);
-    insert.bindText(9, bank);
-    const int rc = insert.step();
+    int rc = 0;
+    {
+        const AM_Sqlite::CachedStatement::Use insert = singleInsert.use();
+        insert->bindInt64(1, id);
+        insert->bindText(2, name);
+        insert->bindInt64(3, format);
+        insert->bindText(4, dbFolder);
+        insert->bindInt64(5, last);
+        insert->bindText(6, author);
+        insert->bindText(7, description);
+        insert->bindText(8, usage);
+        insert->bindText(9, bank);
+        rc = insert->step();
+    }
+    // Single files come seldom, one at a time: the insert is not kept
+    // prepared between them.
+    singleInsert.drop();
     if (rc != SQLITE_DONE)
     {
         AM_STD::log("preset %s @ %s format: %d could not be saved with error code: %d\n",

@@ -231,6 +231,38 @@ Statement prepare(const Connection& connection, const std::string& sql)
     return Statement(connection, sql);
 }
 
+CachedStatement::CachedStatement(Connection c, const char* text)
+    : connection(std::move(c)), sql(text)
+{
+}
+
+CachedStatement::Use::Use(std::unique_lock<AM_STD::Mutex> lock, Statement& s)
+    : hold(std::move(lock)), statement(&s)
+{
+}
+
+CachedStatement::Use::~Use()
+{
+    if (hold.owns_lock())
+        statement->reset();
+}
+
+CachedStatement::Use CachedStatement::use()
+{
+    std::unique_lock<AM_STD::Mutex> hold(mutex);
+    if (statement)
+        statement->reset();
+    else
+        statement.emplace(connection, sql);
+    return Use(std::move(hold), *statement);
+}
+
+void CachedStatement::drop()
+{
+    std::lock_guard<AM_STD::Mutex> hold(mutex);
+    statement.reset();
+}
+
 int stepWithIntegers(const Connection& connection, const std::string& sql,
                      std::initializer_list<int64_t> values)
 {

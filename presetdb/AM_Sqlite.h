@@ -8,10 +8,14 @@
 // used by one thread at a time.
 #pragma once
 
+#include "AudioModulesFrame/foundation/AM_STD_Mutex.h"
+
 #include <cstdint>
 #include <exception>
 #include <initializer_list>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -145,6 +149,50 @@ private:
 };
 
 Statement prepare(const Connection& connection, const std::string& sql);
+
+// A statement kept prepared between uses: prepared on its first use, reset
+// with its bindings cleared before every later one. use() hands it to one
+// caller at a time (others wait) and resets it again when the caller is
+// done, so that no read stays open on the connection between uses.
+class CachedStatement
+{
+public:
+    // The text must outlive the statement (a program constant).
+    CachedStatement(Connection connection, const char* sql);
+    CachedStatement(const CachedStatement&) = delete;
+    CachedStatement& operator=(const CachedStatement&) = delete;
+
+    // The statement for one caller; it stays that caller's until it goes.
+    class Use
+    {
+    public:
+        Use(Use&& other) noexcept = default;
+        Use(const Use&) = delete;
+        Use& operator=(const Use&) = delete;
+        ~Use();
+        Statement& operator*() const { return *statement; }
+        Statement* operator->() const { return statement; }
+
+    private:
+        friend class CachedStatement;
+        Use(std::unique_lock<AM_STD::Mutex> hold, Statement& statement);
+        std::unique_lock<AM_STD::Mutex> hold;
+        Statement* statement;
+    };
+
+    // Prepares the statement when it is not prepared (throws when SQLite
+    // refuses the text), else resets it and clears its bindings.
+    Use use();
+    // Finalizes the prepared statement; the next use prepares it again.
+    // Must not be called while a Use of it lives on this thread.
+    void drop();
+
+private:
+    Connection connection;
+    const char* sql;
+    std::optional<Statement> statement;
+    AM_STD::Mutex mutex;
+};
 
 // Prepares one statement, binds the integers to the parameters 1, 2, ... and
 // steps it once: the raw step result. A failed prepare or bind throws.

@@ -1,40 +1,64 @@
-// The stand-in favourites reader: a JSON object with the product name and
-// the list of favourite presets.
+// Reading favourites files: the three identity texts and the marks of the
+// lists, in the JSON form that the preset database's export writes.
 #include "presets/AM_FavouritesFile.h"
 
-#include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include <fmt/format.h>
 
 #include <nlohmann/json.hpp>
 
+#include <cctype>
 #include <fstream>
+#include <stdexcept>
 
-std::optional<AM_FavouritesList>
-AM_JsonFavouritesReader::readFavouritesFile(const std::string& path)
+namespace AM_Presets
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+
+namespace
+{
+
+constexpr int32_t kHighestListNumber = 99;
+
+} // namespace
+
+int32_t markOfListName(const std::string& name)
+{
+    if (name == "Junk")
+        return 0;
+    if (name.size() < 11 || name.compare(0, 9, "Favourite") != 0)
+        return -1;
+    size_t i = 10;
+    while (i < name.size() && std::isspace(static_cast<unsigned char>(name[i])))
+        ++i;
+    int32_t number = 0;
+    for (; i < name.size() && name[i] >= '0' && name[i] <= '9'; ++i)
     {
-        AM_STD::log("can't open favourites file %s", path.c_str());
-        return std::nullopt;
+        number = number * 10 + (name[i] - '0');
+        if (number > kHighestListNumber)
+            return -1;
     }
-    const nlohmann::json document = nlohmann::json::parse(in, nullptr, false);
-    if (document.is_discarded() || !document.is_object())
-    {
-        AM_STD::log("favourites file %s is not a JSON object", path.c_str());
-        return std::nullopt;
-    }
-    AM_FavouritesList list;
-    const auto product = document.find("product");
-    if (product == document.end() || !product->is_string())
-    {
-        AM_STD::log("favourites file %s names no product", path.c_str());
-        return std::nullopt;
-    }
-    list.product = product->get<std::string>();
-    const auto entries = document.find("favourites");
-    if (entries != document.end() && entries->is_array())
-        for (const auto& entry : *entries)
-            if (entry.is_string())
-                list.entries.push_back(entry.get<std::string>());
-    return list;
+    return number >= 1 ? number : -1;
 }
+
+FavouritesFileContents readFavouritesFileContents(const std::string& path)
+{
+    FavouritesFileContents contents;
+    try
+    {
+        std::ifstream in(path, std::ios::binary);
+        if (!in)
+            throw std::runtime_error("cannot open the file");
+        const nlohmann::json file = nlohmann::json::parse(in);
+        contents.manufacturer = file.at("manufacturer").get<std::string>();
+        contents.mainProduct = file.at("main_product").get<std::string>();
+        contents.subProduct = file.at("sub_product").get<std::string>();
+        for (const auto& [name, list] : file.at(kFavouritesMarksMember).items())
+            contents.marks.push_back(markOfListName(name));
+    }
+    catch (const std::exception& e)
+    {
+        contents.error = fmt::format("Error scanning favourites file {} - {}", path, e.what());
+    }
+    return contents;
+}
+
+} // namespace AM_Presets

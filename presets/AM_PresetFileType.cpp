@@ -10,7 +10,6 @@
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 
 #include <algorithm>
-#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <system_error>
@@ -108,15 +107,6 @@ struct RegistryEntry
     Scanner scanner;
 };
 
-std::atomic<AM_FavouritesReader*> favouritesReader{nullptr};
-
-AM_FavouritesReader& currentFavouritesReader()
-{
-    static AM_JsonFavouritesReader standIn;
-    AM_FavouritesReader* reader = favouritesReader.load(std::memory_order_acquire);
-    return reader ? *reader : standIn;
-}
-
 Scanner constant(uint32_t code)
 {
     return [code](const std::string&, const std::string&)
@@ -154,15 +144,17 @@ AM_Parser::TypeScanResult scanHostPreset(const std::string& path, const std::str
     return result;
 }
 
+// A favourites file is one of the asked product when it reads without an
+// error and names that product as its sub product.
 AM_Parser::TypeScanResult scanFavourites(const std::string& path, const std::string& asked)
 {
     AM_Parser::TypeScanResult result;
-    const std::optional<AM_FavouritesList> list =
-        currentFavouritesReader().readFavouritesFile(path);
-    if (list && list->product == asked)
+    const AM_Presets::FavouritesFileContents contents =
+        AM_Presets::readFavouritesFileContents(path);
+    if (!contents.error && contents.subProduct == asked)
     {
         result.code = AM_Parser::kKindFavourites;
-        result.first = list->product;
+        result.first = contents.subProduct;
     }
     return result;
 }
@@ -251,11 +243,6 @@ bool moduleFits(std::string_view listProduct, std::string_view fileProduct,
             fieldMatches(row.listModule, listModule) && fieldMatches(row.fileModule, fileModule))
             return true;
     return false;
-}
-
-void setFavouritesReader(AM_FavouritesReader* reader)
-{
-    favouritesReader.store(reader, std::memory_order_release);
 }
 
 AM_Parser::TypeScanResult determinteTypeFromFile(const std::string& path,

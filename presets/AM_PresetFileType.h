@@ -11,8 +11,6 @@
 #include <string>
 #include <string_view>
 
-class AM_FavouritesReader;
-
 namespace AM_Parser
 {
 
@@ -85,7 +83,3 @@ std::string getModuleShortName(std::string_view name);
 bool productFits(std::string_view listProduct, std::string_view fileProduct);
 bool moduleFits(std::string_view listProduct, std::string_view fileProduct,
                 std::string_view listModule, std::string_view fileModule);
-
-// The favourites reader the ".vexo-fav" scanner asks; null restores the
-// stand-in JSON reader. Not owned; set it before scanning starts.
-void setFavouritesReader(AM_FavouritesReader* reader);

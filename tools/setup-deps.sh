@@ -10,7 +10,7 @@ packages=(
   libboost-dev libboost-filesystem-dev libboost-thread-dev libboost-iostreams-dev
   libboost-date-time-dev libboost-system-dev
   libfmt-dev nlohmann-json3-dev libmsgpack-cxx-dev libgig-dev libzip-dev
-  libutf8proc-dev libutfcpp-dev libkissfft-dev libhwy-dev libx11-dev libxext-dev libxtst-dev xvfb x11-utils
+  libutf8proc-dev libutfcpp-dev libkissfft-dev libhwy-dev libx11-dev libxext-dev libxrandr-dev libxtst-dev xvfb x11-utils
   fonts-dejavu-core
   # what the conformance test pluginval needs at run time besides the above
   libasound2 libjpeg62-turbo

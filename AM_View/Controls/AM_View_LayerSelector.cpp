@@ -235,7 +235,7 @@ void AM_View_LayerSelector::storeDefaultView()
     AM_ViewControl* lead = leadingPane();
     const char* layerName = lead ? lead->getLayerName(lead->getCurrentLayer()) : nullptr;
     if (viewMan && layerName)
-        viewMan->setPreference(getName(), kDefaultKey, layerName, 0, 0, true);
+        viewMan->setUserPreference(getName(), kDefaultKey, layerName, 0, 0);
 }
 
 void AM_View_LayerSelector::restoreDefaultView()

@@ -588,7 +588,13 @@ bool ModulePresetList::isTagInspectorShown()
 
 void ModulePresetList::toggleTagInspector()
 {
-    (*preferences)[kShowTagInspector].setValue(!isTagInspectorShown());
+    PreferencesSyncedValue<bool>& shown = (*preferences)[kShowTagInspector];
+    if (!shown.setValue(!isTagInspectorShown()))
+    {
+        viewMan.queueSimpleMessageBox(AM_Preferences::kNotSavedHeadline,
+                                      AM_Preferences::notSavedMessage(shown.getRow()->key.c_str()));
+        return;
+    }
     sendModuleMessage(AM_LibraryMessage::kTagInspectorToggled);
 }
 

@@ -168,6 +168,8 @@ public:
     bool preference(BrowserPreference which) { return (*preferences)[which].getValue(); }
     // False while a usable database has fewer than two tag groups.
     bool isTagInspectorShown();
+    // Shows or hides the tag inspector (a saved preference); a change that
+    // could not be saved is shown in a message box and changes nothing.
     void toggleTagInspector();
     // Only with a database in state 6: stores the mark of every item.
     void setFavouriteMark(const std::vector<PresetListItem*>& items, int32_t mark);

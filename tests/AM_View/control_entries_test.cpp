@@ -2,8 +2,10 @@
 // "assign to") and the skin editor's rename, clone and command menu, over
 // the product's engine and skin scripts.
 #include "AM_View/AM_ViewControlMenuCommands.h"
+#include "AM_View/AM_View_IModalMessageBox.h"
 #include "AM_View/SkinEditorRig.h"
 #include "AudioModulesFrame/framework/AM_ParamFlags.h"
+#include "support/FileSizeLimit.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -116,6 +118,26 @@ TEST_F(ControlEntries, TheWheelRasterEntryTogglesItsPreference)
     EXPECT_NE(popup().flagsOf("MouseWheel is rastered") & AM_Menu::Flag::kChecked, 0u);
     choose("MouseWheel is rastered");
     EXPECT_STREQ(viewMan().getPreference("All", "MouseWheel Raster", 0), "NO");
+}
+
+// A full disk: the preferences file cannot take the change, so the entry
+// keeps its old state and the user is told why.
+TEST_F(ControlEntries, AWheelRasterChangeThatCannotBeSavedKeepsTheOldStateAndSaysSo)
+{
+    probe->connectParameterPort(0, parameter("Filt1", "Cutoff"));
+    viewMan().setPreference("All", "MouseWheel Raster", "NO", 0, 0, true);
+    {
+        qxr_test::FileSizeLimit fullDisk(16);
+        choose("MouseWheel is rastered");
+    }
+    EXPECT_STREQ(viewMan().getPreference("All", "MouseWheel Raster", 0), "NO");
+    EXPECT_EQ(popup().flagsOf("MouseWheel is rastered") & AM_Menu::Flag::kChecked, 0u);
+    viewMan().timer();
+    const AM_View_IModalMessageBox* box = viewMan().getCurrentModalBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->getHeadline(), "Setting not saved");
+    EXPECT_NE(box->getMessage().find("'MouseWheel Raster'"), std::string::npos)
+        << box->getMessage();
 }
 
 TEST_F(ControlEntries, LockingSkipsMetersAndUnlockableParameters)

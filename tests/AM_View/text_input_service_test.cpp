@@ -194,4 +194,26 @@ TEST_F(TextInputService, DroppedFilesAreGroupedInTheOrderOfTheirFirstFiles)
     EXPECT_TRUE(none.empty()) << "files of no known kind make no item";
 }
 
+// A favourites file as the product's export writes it (the database's
+// golden export) is grouped as a favourites item of the running product.
+TEST_F(TextInputService, ADroppedFavouritesFileOfTheProductBecomesAFavouritesItem)
+{
+    const std::string file = std::string(QXR_TEST_DATA_DIR) + "/presetdb/favourites_all.vexo-fav";
+    ProcessDescription product;
+    AM_STD::sprintv(product.productName, "%s", "QuintarXR");
+    viewMan.setProductDescriptor(product);
+    std::vector<AM_Clipboard::Item> items;
+    viewMan.collectFileGroups({file}, items);
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].type, AM_Clipboard::Type::Favourites);
+    EXPECT_EQ(items[0].getPaths(), (AM_Clipboard::Paths{file}));
+    EXPECT_EQ(items[0].getValue(AM_Clipboard::kProduct), "QuintarXR");
+
+    AM_STD::sprintv(product.productName, "%s", "Strix2");
+    viewMan.setProductDescriptor(product);
+    std::vector<AM_Clipboard::Item> foreign;
+    viewMan.collectFileGroups({file}, foreign);
+    EXPECT_TRUE(foreign.empty()) << "another product's favourites are no known kind";
+}
+
 } // namespace

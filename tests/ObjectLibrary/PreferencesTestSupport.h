@@ -65,11 +65,12 @@ protected:
 class RecordingStorage : public AM_IPreferencesStorage
 {
 public:
-    void setPreference(const char* section, const char* key, const char* value, int32_t id,
+    bool setPreference(const char* section, const char* key, const char* value, int32_t id,
                        int32_t kind, bool save) override
     {
         calls.push_back(std::string(section) + "|" + key + "|" + value + "|" + std::to_string(id) +
                         "|" + std::to_string(kind) + "|" + (save ? "save" : "nosave"));
+        return true;
     }
     const char* getPreference(const char*, const char*, int32_t) override { return nullptr; }
     void setAuthor(const char* text) override { calls.push_back(std::string("author|") + text); }
@@ -84,12 +85,12 @@ class ViewManRecorder : public AM_IPreferencesOwner
 public:
     explicit ViewManRecorder(const AM_ProductNames* names) : product(names) {}
 
-    void setPreference(const char* section, const char* key, const char* value, int32_t id,
+    bool setPreference(const char* section, const char* key, const char* value, int32_t id,
                        int32_t kind, bool save) override
     {
         sets.push_back(std::string(section) + "|" + key + "|" + value + "|" + std::to_string(kind) +
                        "|" + (save ? "save" : "nosave"));
-        store.setPreference(section, key, value, id, kind, product, save, true);
+        return store.setPreference(section, key, value, id, kind, product, save, true);
     }
     const char* getPreference(const char* section, const char* key, int32_t id) override
     {

@@ -415,11 +415,11 @@ class SavingStorage : public qxr_test::ViewManRecorder
 {
 public:
     using ViewManRecorder::ViewManRecorder;
-    void setPreference(const char* section, const char* key, const char* value, int32_t id,
+    bool setPreference(const char* section, const char* key, const char* value, int32_t id,
                        int32_t kind, bool) override
     {
         readingSeen.push_back(AM_Preferences::isReading());
-        store.setPreference(section, key, value, id, kind, product, true, true);
+        return store.setPreference(section, key, value, id, kind, product, true, true);
     }
     std::vector<bool> readingSeen;
 };

@@ -269,6 +269,23 @@ TEST_F(SyncedValue, SetValueStoresTheOptionNameAndCallsTheCallableOnce)
     EXPECT_NE(readFile(prefsFile()).find("value='PresetBrowser:ShowJunk:NO'"), std::string::npos);
 }
 
+TEST_F(SyncedValue, AValueThatCannotBeSavedStaysAsItWasAndSaysSo)
+{
+    collectBrowserDefaults();
+    PreferencesSyncedValue<bool> showJunk(&editor, &browserRow(0),
+                                          [&](bool on) { heard.push_back(on); });
+    ASSERT_TRUE(showJunk.setValue(true));
+    const std::string saved = readFile(prefsFile());
+    {
+        qxr_test::FileSizeLimit fullDisk(16);
+        EXPECT_FALSE(showJunk.setValue(false));
+    }
+    EXPECT_TRUE(showJunk.getValue()) << "what the user sees is what the file holds";
+    EXPECT_TRUE(showJunk.readValue());
+    EXPECT_EQ(heard, (std::vector<bool>{true})) << "the failed change calls nothing";
+    EXPECT_EQ(readFile(prefsFile()), saved);
+}
+
 TEST_F(SyncedValue, NotificationsCallOnlyWhenTheStateFlips)
 {
     collectBrowserDefaults();

@@ -1,13 +1,14 @@
 // Feeds arbitrary bytes, as a favourites file (".vexo-fav"), to the reader
-// the preset library uses for dropped files and to the import of a database
-// in memory with five marks and five presets, two of them marked. A file the
-// import refuses must leave every mark as it was; a file it takes must give
-// marks that the product's own export writes and that its import of that
-// export gives back, and the export of those marks must be written the same
-// again.
+// the preset library and the file type scan use for dropped files and to
+// the import of a database in memory with five marks and five presets, two
+// of them marked. A file the import refuses must leave every mark as it
+// was; a file it takes must give marks that the product's own export writes
+// and that its import of that export gives back, and the export of those
+// marks must be written the same again.
 #include "fuzz/FuzzFiles.h"
 #include "presetdb/AM_PresetDatabaseImpl.h"
 #include "presetdb/AM_Sqlite.h"
+#include "presets/AM_PresetFileType.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -92,6 +93,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const int32_t mark : contents.marks)
         if (mark < -1 || mark > 99)
             qxr_fuzz::fail("the reader gave a mark out of range", std::to_string(mark));
+    // The file type scan of a drop reads it through the same reader: a
+    // favourites list of the product exactly when it reads and names it.
+    const bool ours = !contents.error && contents.subProduct == "QuintarXR";
+    if ((determinteTypeFromFile(input, "QuintarXR").code == AM_Parser::kKindFavourites) != ours)
+        qxr_fuzz::fail("the file type scan and the reader disagree",
+                       contents.error.value_or(contents.subProduct));
 
     r.setMarks("INSERT INTO tagMap VALUES(0,1),(2,0),(0,20001);");
     const std::string before = r.marks();

@@ -28,17 +28,18 @@ namespace
 class Store : public AM_IPreferencesStorage
 {
 public:
-    void setPreference(const char* section, const char* key, const char* value, int32_t id,
+    bool setPreference(const char* section, const char* key, const char* value, int32_t id,
                        int32_t kind, bool) override
     {
         if (AM_PrefRec* record = find(section, key, id))
         {
             AM_Preferences::copyField(record->value, value);
-            return;
+            return true;
         }
         records.push_back(std::make_unique<AM_PrefRec>(section, key, value, id, kind));
         if (records.size() > 1)
             records[records.size() - 2]->next = records.back().get();
+        return true;
     }
     const char* getPreference(const char* section, const char* key, int32_t id) override
     {

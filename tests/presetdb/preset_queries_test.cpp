@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 using AM_Presets::Database;
 using qxr_test::DbFolder;
 using qxr_test::LogCapture;
@@ -177,6 +179,64 @@ TEST_F(PresetQueries, TagRowsLogOrThrowAsTheirCallersExpect)
     EXPECT_EQ(AM_Tags::findTagGroupID(broken, &model, "Cat", std::nullopt), std::nullopt);
     EXPECT_TRUE(log.contains("sqlite error:"));
     EXPECT_THROW(AM_Tags::findTagID(broken, "x", 1), AM_Sqlite::exceptions::error);
+}
+
+// The connection's prepared statement with exactly that text, or null.
+sqlite3_stmt* preparedStatement(const AM_Sqlite::Connection& connection, const char* sql)
+{
+    for (sqlite3_stmt* s = sqlite3_next_stmt(connection.get(), nullptr); s;
+         s = sqlite3_next_stmt(connection.get(), s))
+        if (std::string(sqlite3_sql(s)) == sql)
+            return s;
+    return nullptr;
+}
+
+// The per-preset reads of the list keep their statements between calls,
+// idle (reset), so that a later schema change on the connection still goes
+// through and they follow it; a single-file insert does not keep its own.
+TEST_F(PresetQueries, ThePerPresetReadsStayPreparedAndIdleBetweenCalls)
+{
+    using AM_Presets::kMetaTagsSql;
+    using AM_Presets::kMetaTextsSql;
+    using AM_Presets::kPresetEntrySql;
+    const AM_Sqlite::Connection& c = impl.connection();
+    ASSERT_NE(impl.presetEntry(0), nullptr);
+    ASSERT_NE(impl.presetMetaData(0), nullptr);
+    const std::vector<sqlite3_stmt*> kept = {preparedStatement(c, kPresetEntrySql),
+                                             preparedStatement(c, kMetaTextsSql),
+                                             preparedStatement(c, kMetaTagsSql)};
+    for (sqlite3_stmt* statement : kept)
+    {
+        ASSERT_NE(statement, nullptr);
+        EXPECT_EQ(sqlite3_stmt_busy(statement), 0) << sqlite3_sql(statement);
+    }
+    EXPECT_EQ(impl.presetEntry(2)->name, "\xc3\x84hm");
+    EXPECT_EQ(impl.presetMetaData(0)->author, "Ann");
+    EXPECT_EQ((std::vector<sqlite3_stmt*>{preparedStatement(c, kPresetEntrySql),
+                                          preparedStatement(c, kMetaTextsSql),
+                                          preparedStatement(c, kMetaTagsSql)}),
+              kept)
+        << "the same statements, not prepared again";
+
+    AM_Sqlite::execute(c, R"SQL(
+        DROP TABLE main.tagMap; DROP TABLE main.presets;
+        CREATE TABLE main.presets(presetID INTEGER PRIMARY KEY NOT NULL,name TEXT NOT NULL,
+            format INT NOT NULL,path TEXT NOT NULL,last INT NOT NULL,author TEXT,desc TEXT,
+            use TEXT,bank TEXT);
+        CREATE TABLE main.tagMap(presetID INTEGER NOT NULL,tagID INTEGER NOT NULL);
+        INSERT INTO presets VALUES(5,'New',1,'\Local',1,'Bea','','','');
+        INSERT INTO tagMap VALUES(5,1);
+    )SQL");
+    const auto entry = impl.presetEntry(5);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->name, "New");
+    EXPECT_EQ(entry->mark, 1);
+    EXPECT_EQ(impl.presetMetaData(5)->author, "Bea");
+    EXPECT_EQ(impl.presetEntry(0), nullptr);
+
+    EXPECT_EQ(impl.insertPresetRow("Single", 1, "\\Local", 2, "", "", "", "", std::nullopt), 6);
+    EXPECT_EQ(preparedStatement(c, AM_Presets::kSingleInsertSql), nullptr);
+    EXPECT_EQ(impl.presetEntry(6)->name, "Single");
 }
 
 TEST_F(PresetQueries, LookupsLogErrorsWhileListingsAndRecordsThrow)

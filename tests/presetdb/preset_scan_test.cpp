@@ -281,17 +281,60 @@ TEST_F(PresetScan, ASlowScanStartsItsInsertSixtySecondsAfterItBegan)
     }
 }
 
+// Every line a profiled scan writes, in the order it writes them: the
+// counts, the walk, each file, the steps of the insert and the statistics;
+// a rescan also dumps, restores and clears the marks around its insert.
 TEST_F(PresetScan, TheProfileLogsCountsTimesAndSteps)
 {
+    const auto expectInOrder = [](const LogCapture& log, const std::vector<std::string>& lines)
+    {
+        const std::string text = log.text();
+        size_t at = 0;
+        for (const std::string& line : lines)
+        {
+            const size_t found = text.find(line, at);
+            ASSERT_NE(found, std::string::npos) << "missing after the line before: " << line << "\n"
+                                                << text;
+            at = found + line.size();
+        }
+    };
+    // A new database has no marks dump yet: counting it fails, and says so.
+    const auto counts = [](const char* favDump)
+    {
+        return std::vector<std::string>{
+            "preset library stats", "  presets:",        "    qxp:",  "    other:",
+            "  tags in presets:",   "    fav:",          "    junk:", "    other:",
+            "  search entries:",    "  saved searches:", favDump,     "  soundbanks cnt:",
+            "scanning presets:"};
+    };
+    const std::vector<std::string> timings = {
+        "preset scan completed in ", "  scan   time min ", " avg ", " max ", " total ",
+        "  load   time min ",        "  parse  time min "};
+    const auto join = [](std::vector<std::string> a, const std::vector<std::string>& b)
+    {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+
     LogCapture log;
     ASSERT_TRUE(impl.open(f.tags, f.nksmap, true, false, false));
     qxr_test::finishScan(impl);
-    for (const char* line :
-         {"preset library stats", "  presets:0", "    qxp:0", "  tags in presets:0",
-          "  search entries:0", "  saved searches:0", "scanning presets:", ":scan directories in ",
-          "scan qxp preset '", ":preset inserted in: ", ":tags inserted in: ", ":transaction in: ",
-          "  scan   time min ", "  load   time min ", "  parse  time min "})
-        EXPECT_TRUE(log.contains(line)) << line << "\n" << log.text();
+    expectInOrder(log,
+                  join(join(counts("counting fav dump cache failed with error:"),
+                            {":scan directories in ", ":update directory cache in ",
+                             "scan qxp preset '", ":preset inserted in: ", ":index analysed in: ",
+                             ":tags inserted in: ", ":transaction in: "}),
+                       timings));
+
+    log.clear();
+    ASSERT_TRUE(impl.startScan(true, false, false));
+    qxr_test::finishScan(impl);
+    expectInOrder(
+        log, join(join({"dump favourites in "}, counts("  fav dump cache:")),
+                  join({":scan directories in ", ":update directory cache in ", "scan qxp preset '",
+                        ":preset inserted in: ", ":index analysed in: ", ":tags inserted in: ",
+                        ":favourites restore in ", ":clean favourites in ", ":transaction in: "},
+                       timings)));
 }
 
 TEST_F(PresetScan, SingleFilesJoinAfterTheLastID)

@@ -1,5 +1,4 @@
 // File kinds and the fit of preset files with preset lists.
-#include "presets/AM_FavouritesFile.h"
 #include "presets/AM_PresetFileType.h"
 
 #include "support/LogCapture.h"
@@ -93,18 +92,25 @@ TEST(FileType, KindsOfFilesOnDisk)
     ASSERT_TRUE(qxr_test::writeFile(dir.file("s.tun"), "[Tuning]\n"));
     ASSERT_TRUE(qxr_test::writeFile(dir.file("h.vstpreset"), "xx#AM=Quintar\n#cm=main\n"));
     ASSERT_TRUE(qxr_test::writeFile(dir.file("o.fxp"), "xx#AM=Koravin\n#cm=main\n"));
-    ASSERT_TRUE(qxr_test::writeFile(dir.file("f.vexo-fav"), R"({"product":"Quintar"})"));
-    ASSERT_TRUE(qxr_test::writeFile(dir.file("g.vexo-fav"), R"({"product":"Strix2"})"));
+    const auto favourites = [](const char* subProduct)
+    {
+        return std::string(
+                   R"({"manufacturer": "vexo", "main_product": "Quintar", "sub_product": ")") +
+               subProduct + R"(", "tag-category-fav": {"Favourite 1": []}})";
+    };
+    ASSERT_TRUE(qxr_test::writeFile(dir.file("f.vexo-fav"), favourites("Quintar")));
+    ASSERT_TRUE(qxr_test::writeFile(dir.file("g.vexo-fav"), favourites("Strix2")));
+    ASSERT_TRUE(qxr_test::writeFile(dir.file("old.vexo-fav"), R"({"product":"Quintar"})"));
     ASSERT_TRUE(qxr_test::writeFile(dir.file("bad.vexo-fav"), "not json"));
     ASSERT_TRUE(qxr_test::writeFile(dir.file("sub.zip/inner"), "x"));
     struct Case
     {
         const char* name;
         uint32_t code;
-    } cases[] = {{"p.qxp", 3},     {"m.qxp", 5},      {"t.qxp", 6},      {"none.qxp", 0},
-                 {"empty.qxp", 0}, {"p.qxp.bak", 0},  {"s.tun", 6},      {"h.vstpreset", 4},
-                 {"o.fxp", 0},     {"f.vexo-fav", 9}, {"g.vexo-fav", 0}, {"bad.vexo-fav", 0},
-                 {"sub.zip", 1},   {"x.mid", 0}};
+    } cases[] = {{"p.qxp", 3},        {"m.qxp", 5},      {"t.qxp", 6},      {"none.qxp", 0},
+                 {"empty.qxp", 0},    {"p.qxp.bak", 0},  {"s.tun", 6},      {"h.vstpreset", 4},
+                 {"o.fxp", 0},        {"f.vexo-fav", 9}, {"g.vexo-fav", 0}, {"bad.vexo-fav", 0},
+                 {"old.vexo-fav", 0}, {"sub.zip", 1},    {"x.mid", 0}};
     for (const Case& c : cases)
         EXPECT_EQ(determinteTypeFromFile(dir.file(c.name), "Quintar").code, c.code) << c.name;
     const TypeScanResult patch = determinteTypeFromFile(dir.file("p.qxp"), "Quintar");
@@ -120,21 +126,4 @@ TEST(FileType, KindsOfFilesOnDisk)
     EXPECT_EQ(AM_Parser::scanFileTypeOfFile(fit, dir.file("p.qxp.bak"), "Quintar", "main"), 0u);
     EXPECT_EQ(AM_Parser::scanFileTypeOfFile(fit, dir.file("missing.qxp"), "Quintar", "main"), 5u);
     EXPECT_EQ(AM_Parser::scanFileTypeOfFile(fit, dir.file("empty.qxp"), "Quintar", "main"), 2u);
-}
-
-TEST(FileType, FavouritesScanAsksTheInstalledReader)
-{
-    struct FixedReader : AM_FavouritesReader
-    {
-        std::optional<AM_FavouritesList> readFavouritesFile(const std::string&) override
-        {
-            return AM_FavouritesList{"Quintar", {}};
-        }
-    } reader;
-    qxr_test::TempDir dir;
-    ASSERT_TRUE(qxr_test::writeFile(dir.file("x.vexo-fav"), "anything"));
-    setFavouritesReader(&reader);
-    EXPECT_EQ(determinteTypeFromFile(dir.file("x.vexo-fav"), "Quintar").code, 9u);
-    setFavouritesReader(nullptr);
-    EXPECT_EQ(determinteTypeFromFile(dir.file("x.vexo-fav"), "Quintar").code, 0u);
 }

@@ -10,6 +10,19 @@
 #include <string>
 #include <unistd.h>
 
+#if defined(__SANITIZE_THREAD__)
+// ThreadSanitizer's suppressions for every test binary of its build. glibc
+// re-reads the time zone on each local-time conversion while TZ is unset
+// (freeing and copying its name), under a lock of its own that
+// ThreadSanitizer cannot see: conversions on two threads (libzip reading
+// archive times on a soundset worker and on the user-interface thread) are
+// safe, yet reported.
+extern "C" const char* __tsan_default_suppressions()
+{
+    return "race:tzset_internal\n";
+}
+#endif
+
 int main(int argc, char** argv)
 {
     char pattern[] = "/tmp/qxr-home-XXXXXX";

@@ -100,10 +100,10 @@ public:
     }
 
     // ---- AM_IPreferencesOwner
-    void setPreference(const char* section, const char* key, const char* value, int32_t id,
+    bool setPreference(const char* section, const char* key, const char* value, int32_t id,
                        int32_t kind, bool save) override
     {
-        store.setPreference(section, key, value, id, kind, &product, save, true);
+        return store.setPreference(section, key, value, id, kind, &product, save, true);
     }
     const char* getPreference(const char* section, const char* key, int32_t id) override
     {

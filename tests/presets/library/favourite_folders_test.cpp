@@ -5,6 +5,7 @@
 // a promised file is delivered into.
 #include "CategoryRig.h"
 
+#include "presets/AM_PresetFileType.h"
 #include "presets/library/PresetCategoryFolders.h"
 #include "presets/library/PresetFavouriteFolders.h"
 
@@ -37,6 +38,14 @@ protected:
     int32_t markOf(const std::string& path)
     {
         return impl().favouriteMark(idOf(path)).value_or(-1);
+    }
+    // The folder's promised favourites file, written to the path as a drop
+    // target asks for it; true when written.
+    bool writeFavouritesOf(PresetFolder& f, const std::string& path)
+    {
+        AM_Clipboard::Item item;
+        item.type = AM_Clipboard::Type::Favourites;
+        return f.writePromisedItem(item, path);
     }
     // A favourites file with the lists (mark name → preset names in
     // "\Local") for the product given.
@@ -186,23 +195,47 @@ TEST_F(FavouriteFolders, PromisedFavouritesFilesAreWrittenOnlyWhileTheDatabaseIs
 {
     mark(a, 1);
     mark(b, 2);
-    AM_Clipboard::Item item;
-    item.type = AM_Clipboard::Type::Favourites;
     const std::string one = root.file("one.vexo-fav");
-    ASSERT_TRUE(favourite(1).writePromisedItem(item, one));
+    ASSERT_TRUE(writeFavouritesOf(favourite(1), one));
     const AM_Presets::FavouritesFileContents contents =
         AM_Presets::Database::readFavouritesFile(one);
     EXPECT_EQ(contents.marks, (std::vector<int32_t>{1}));
     EXPECT_EQ(contents.manufacturer, "vexo");
     const std::string all = root.file("all.vexo-fav");
-    ASSERT_TRUE(folder("\\Favourites").writePromisedItem(item, all));
+    ASSERT_TRUE(writeFavouritesOf(folder("\\Favourites"), all));
     EXPECT_EQ(AM_Presets::Database::readFavouritesFile(all).marks,
               (std::vector<int32_t>{1, 2, 3, 4}));
 
     impl().setState(AM_Presets::Parsing);
-    EXPECT_FALSE(favourite(1).writePromisedItem(item, root.file("late.vexo-fav")));
+    EXPECT_FALSE(writeFavouritesOf(favourite(1), root.file("late.vexo-fav")));
     EXPECT_FALSE(fs::exists(root.file("late.vexo-fav")));
     impl().setState(AM_Presets::Ready);
+}
+
+// A favourites file the library wrote, dragged back in from outside: the
+// file type scan of the drop knows it as a favourites list of the running
+// product (and of no other), and the drop marks the presets again.
+TEST_F(FavouriteFolders, AFileTheLibraryWroteComesBackAsAFavouritesDrop)
+{
+    mark(a, 1);
+    mark(b, 1);
+    const std::string file = root.file("Favourite 1.vexo-fav");
+    ASSERT_TRUE(writeFavouritesOf(favourite(1), file));
+
+    const std::string product = list->engine().getProductDescriptor().productName;
+    const AM_Parser::TypeScanResult kind = determinteTypeFromFile(file, product);
+    ASSERT_EQ(kind.code, AM_Parser::kKindFavourites) << qxr_test::readFile(file);
+    EXPECT_EQ(kind.first, product);
+    EXPECT_EQ(determinteTypeFromFile(file, "Strix2").code, AM_Parser::kKindUnknown);
+
+    mark(a, -1);
+    mark(b, -1);
+    qxr_test::Drag drag;
+    drag.presets({file}, static_cast<AM_Clipboard::Type>(kind.code));
+    ASSERT_TRUE(drag.drop(favourite(2)));
+    EXPECT_EQ(markOf(a), 2);
+    EXPECT_EQ(markOf(b), 2);
+    EXPECT_EQ(markOf(c), -1);
 }
 
 TEST_F(FavouriteFolders, FavouritesFilesAreOfferedByTheMarksTheyHold)

@@ -5,6 +5,7 @@
 #include "LibraryRig.h"
 
 #include "AudioModulesFrame/foundation/AM_STD_Mutex.h"
+#include "support/FileSizeLimit.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -312,6 +313,19 @@ TEST_F(PresetList, TheTagInspectorSwitchWithoutADatabaseIsThePreference)
     EXPECT_FALSE(list->isTagInspectorShown());
     EXPECT_TRUE(viewMan.saw("msg 118 0 Presets"));
     EXPECT_EQ(viewMan.getPreference("PresetBrowser", "ShowTagInspector"), "NO");
+
+    // A full disk: the switch stays as the preferences file has it, and a
+    // box says why.
+    viewMan.takeLines();
+    {
+        qxr_test::FileSizeLimit fullDisk(16);
+        list->toggleTagInspector();
+    }
+    EXPECT_FALSE(list->isTagInspectorShown());
+    EXPECT_EQ(viewMan.getPreference("PresetBrowser", "ShowTagInspector"), "NO");
+    EXPECT_FALSE(viewMan.saw("msg 118 0 Presets"));
+    EXPECT_TRUE(viewMan.saw("box 'Setting not saved' '" +
+                            AM_Preferences::notSavedMessage("ShowTagInspector") + "'"));
 }
 
 } // namespace
