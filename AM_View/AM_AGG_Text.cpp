@@ -309,7 +309,7 @@ void AM_AGG_Context::drawText(const char* text, const AM_Rect& r, int align, int
     const std::string cut = truncateText(text, r.w * scale);
     if (!fontLoaded)
     {
-        std::fputs("No load font, arrrgh!\n", stdout);
+        AM_STD::log("No load font, arrrgh!");
         agg->rasteriser.gamma(agg::gamma_power(1.0));
         return;
     }
@@ -322,6 +322,6 @@ void AM_AGG_Context::drawText(const char* text, const AM_Rect& r, int align, int
         agg->cache, cut.c_str(), kerning != 0, x, y,
         [this](const agg::glyph_cache& glyph, double penX, double penY)
         { drawGlyph(glyph, penX, penY); },
-        [] { std::fputs("no glyph...\n", stdout); });
+        [] { AM_STD::log("no glyph..."); });
     agg->rasteriser.gamma(agg::gamma_power(1.0));
 }

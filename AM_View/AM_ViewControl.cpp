@@ -42,9 +42,9 @@ AM_ViewControl::~AM_ViewControl()
     const bool deleted = (state & AM_ControlState::kDeleted) != 0;
     state &= AM_ControlState::kDeleted;
     if (deleted && hasKind(AM_ViewKind::kTimer))
-        std::printf("%s ViewMan->updateTimerChain();\n", getName());
+        AM_STD::log("%s ViewMan->updateTimerChain();", getName());
     if (deleted && hasKind(AM_ViewKind::kDisplay))
-        std::printf("%s ViewMan->updateDisplayChain();\n", getName());
+        AM_STD::log("%s ViewMan->updateDisplayChain();", getName());
     clearKind(AM_ViewKind::kTimer | AM_ViewKind::kDisplay);
     leaveViewMan();
     // Clones and listeners of this control forget it, however it goes.
@@ -418,7 +418,7 @@ void AM_ViewControl::selectionMessage(AM_Object* target, uint32_t message, uint3
 void AM_ViewControl::printSelection()
 {
     for (AM_ViewControl* control = this; control; control = control->nextSelected)
-        std::printf("selected: %s\n", control->getName());
+        AM_STD::log("selected: %s", control->getName());
 }
 
 void AM_ViewControl::setValueEntryEnabled(bool enabled)
@@ -490,8 +490,11 @@ void AM_ViewControl::unregisterPreferenceListeners(bool siblings)
         AM_STD::log("unregister %s from prefs", getName());
         for (int32_t scope : {0, 1, 4})
         {
+            // Only the scopes whose record exists: the others hold no
+            // listener.
             const char* section = nullptr;
-            if (preferenceSection(scope, section))
+            if (preferenceSection(scope, section) &&
+                owner->getPreference(section, row->key.c_str(), row->id))
                 owner->removePreferenceListener(section, row->key.c_str(), row->id, this);
         }
     }

@@ -3,6 +3,7 @@
 // the view manager's clone mode chooses, that follows its source.
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_Interface.h"
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/framework/ParamInfo.h"
 
 #include <cstdio>
@@ -93,7 +94,7 @@ AM_ViewControl* AM_ViewControl::clone(bool siblings, AM_ViewControl* newParent, 
             copy->connectParameterPort(i, parameter);
     if (AM_ViewControl* child = getFirstChildControl())
         if (!child->clone(true, copy, 0, 0))
-            std::printf("ERROR: couldn't clone child of %s\n", getName());
+            AM_STD::log("ERROR: couldn't clone child of %s", getName());
     cloned(copy);
     if (siblings)
         if (AM_ViewControl* sibling = getNextControl())

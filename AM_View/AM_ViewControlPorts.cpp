@@ -46,7 +46,7 @@ void AM_ViewControl::connectParameterPort(int32_t i, ParamInfo* parameter)
     }
     if (!port->definition || !port->definition->accepts(parameter->type))
     {
-        std::printf("trying to connect wrong parameter type! %s %d %s\n", getName(), i,
+        AM_STD::log("trying to connect wrong parameter type! %s %d %s", getName(), i,
                     parameter->longName);
         return;
     }
@@ -89,7 +89,7 @@ void AM_ViewControl::reconnectPorts(uint32_t moduleIndex, bool siblings)
             module ? provider->findParameter(module->shortName, present->shortName) : nullptr;
         if (!moved)
             continue;
-        std::printf("%s port %d reassigned to %s:%s\n", getName(), i, module->shortName,
+        AM_STD::log("%s port %d reassigned to %s:%s", getName(), i, module->shortName,
                     moved->longName);
         connectParameterPort(i, nullptr);
         connectParameterPort(i, moved);

@@ -48,7 +48,7 @@ size_t AM_ViewControl::getRenameBufferBytes()
 
 void AM_ViewControl::startRename()
 {
-    std::printf("AM_EditMenuCmd_RenameControl, ok\n");
+    AM_STD::log("AM_EditMenuCmd_RenameControl, ok");
     std::snprintf(g_oldName, sizeof g_oldName, "%s", getName());
     std::snprintf(g_renameBuffer, sizeof g_renameBuffer, "%s", getName());
     g_renamed = this;
@@ -71,7 +71,7 @@ bool AM_ViewControl::finishRename(uint32_t aborted, const void* cookie)
     AM_ViewControl* root = owner->getRootPane();
     const char* reason = unfitReason(g_renameBuffer, length);
     if (root && !reason && root->findDescendant(g_renameBuffer))
-        std::printf("A Control called %s already exists!\n", g_renameBuffer);
+        AM_STD::log("A Control called %s already exists!", g_renameBuffer);
     else if (reason)
         AM_STD::log("ERROR: can't rename %s: %s", g_oldName, reason);
     else if (length >= kShortestName)

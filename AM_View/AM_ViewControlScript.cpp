@@ -110,10 +110,10 @@ void AM_ViewControl::outputControl(std::string* out)
 {
     const char* typeName = getTypeName();
     if ((state & AM_ControlState::kDeleted) != 0)
-        std::printf("%s OUTPUTTING DESPITE DISPOSEFLAG!!!!\n", getName());
+        AM_STD::log("%s OUTPUTTING DESPITE DISPOSEFLAG!!!!", getName());
     if (!typeName)
     {
-        std::printf("\n# unspecified control %s", getName());
+        AM_STD::log("\n# unspecified control %s", getName());
         return;
     }
     if (!out)

@@ -395,7 +395,7 @@ const AM_SkinTheme* AM_ViewMan::loadTheme(int32_t index)
                               &windowOffset);
     }
     const std::string* main = getScriptPath(kMainScript);
-    std::printf("done loading '%s'\n", main ? main->c_str() : "");
+    AM_STD::log("done loading '%s'", main ? main->c_str() : "");
     updateDisplayChain();
     updateTimerChain();
     absolutelyNoDrawing = 0;

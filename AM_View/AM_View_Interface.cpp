@@ -129,7 +129,7 @@ void AM_View_Interface::sizeEditor(int32_t, int32_t) {}
 
 void AM_View_Interface::detach()
 {
-    std::printf("WTF 2?!?\n");
+    AM_STD::log("WTF 2?!?");
 }
 
 void AM_View_Interface::attachViewMan(AM_ViewMan* manager)
@@ -466,8 +466,8 @@ void AM_View_Interface::reportUnconnectedParameters()
         if (!info || (info->flags & AM_ParamFlag::kPublished) == 0 || hasConnection(index))
             continue;
         const AM_ModuleInfo* module = getModuleInfo(info->moduleIndex);
-        AM_STD::log("WARNING: Automatable Parameter w/o UI Control: %s:%s",
-                    module ? module->shortName : "", info->longName);
+        AM_STD::logDebug("WARNING: Automatable Parameter w/o UI Control: %s:%s",
+                         module ? module->shortName : "", info->longName);
     }
 }
 

@@ -182,8 +182,8 @@ void AM_View_Interface::createModulatorList(const ParamInfo* selector)
     if (!selector)
         return;
     if (modSourceString)
-        AM_STD::log("Warning: AM_View_Interface::createModulatorList probably called multiple "
-                    "times ( ModSourceString != nullptr )");
+        AM_STD::logDebug("Warning: AM_View_Interface::createModulatorList probably called multiple "
+                         "times ( ModSourceString != nullptr )");
     modSourceCount = static_cast<int32_t>(selector->maxValue) + 1;
     modSourceString = createValueStringTable(selector);
 }

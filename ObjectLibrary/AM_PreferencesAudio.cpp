@@ -366,6 +366,17 @@ bool AudioPreferenceExtractor::setPreference(const char*, const char* key, const
         return false;
     key = orEmpty(key);
     value = orEmpty(value);
+    if (std::strcmp(key, AM_STD::kLogLevelPreference) == 0)
+    {
+        AM_STD::LogLevel level = AM_STD::kDefaultLogThreshold;
+        if (AM_STD::parseLogLevel(value, level))
+            AM_STD::setLogThreshold(level);
+        else
+            AM_STD::log("Warning! AudioPreferenceExtractor::setPreference didn't find matching "
+                        "preference value for \"%s\"",
+                        value);
+        return;
+    }
     for (const AudioPrefEnum*& option : *options)
     {
         if (!option || std::strcmp(option->getKey(), key) != 0)

@@ -149,7 +149,8 @@ public:
     }
 
     // Acts on kind 3 (section "AudioPrefs") only: the option with the key
-    // takes the value of that name. An unknown value name logs "Warning!
+    // takes the value of that name; "Log Level" (error, warning, info or
+    // debug) sets the log's threshold for standard error. An unknown value name logs "Warning!
     // AudioPreferenceExtractor::setPreference didn't find matching
     // preference value for "<value>"", a key that no option took logs the
     // same line with "preference for "<key>"" and answers false; other

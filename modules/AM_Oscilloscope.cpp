@@ -311,7 +311,7 @@ void* AM_Oscilloscope::getParameterData(int32_t localIndex)
 {
     if (localIndex != kPlot)
     {
-        std::fputs("AM_Oscilloscope::getParameterData ( int id ) wrong id!!!|n", stdout);
+        AM_STD::log("AM_Oscilloscope::getParameterData ( int id ) wrong id!!!|n");
         return nullptr;
     }
     setUpdateMeter(0.0f);

@@ -502,7 +502,7 @@ bool decodeBinaryText(void* output, std::string_view text, int32_t maxBytes, int
         const unsigned char c = nextSignificant(text, j);
         if (c == '=')
         {
-            AM_STD::log("EEEK! - We've read '?' at %d of %d/n", asInt(j), asInt(text.size()));
+            AM_STD::logDebug("EEEK! - We've read '?' at %d of %d", asInt(j), asInt(text.size()));
             if (bytesProduced)
                 *bytesProduced = static_cast<int32_t>(produced);
             return true;

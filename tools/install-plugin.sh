@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the built plug-in for the user: the VST2 library ~/.vst/QuintarXR.so
 # with its data folder ~/.vst/QuintarXR.data (with its "Data" folder, which
-# marks it as the product's data folder, and the editor's fallback font
+# marks it as the product's data folder, the skin's image folder
+# "Data/Images" that the editor reads, and the editor's fallback font
 # "Fonts/Vera.ttf", Debian's DejaVu Sans), the VST3 bundle
 # ~/.vst3/QuintarXR.vst3, and the user's DataPath setting, through which the
 # bundle finds the same data folder (an existing setting is kept).
@@ -10,7 +11,7 @@
 set -euo pipefail
 build=${1:?usage: install-plugin.sh BUILD_DIR}
 target="$HOME/.vst"
-mkdir -p "$target/QuintarXR.data/Data" "$target/QuintarXR.data/Fonts"
+mkdir -p "$target/QuintarXR.data/Data/Images" "$target/QuintarXR.data/Fonts"
 install -m 644 /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf "$target/QuintarXR.data/Fonts/Vera.ttf"
 install -m 755 "$build/QuintarXR.so" "$target/QuintarXR.so.tmp"
 mv -f "$target/QuintarXR.so.tmp" "$target/QuintarXR.so"

@@ -132,7 +132,7 @@ void AM_View_ControlLink::setLink(AM_ViewControl*& link, const char* property, c
     auto* found = root ? dynamic_cast<AM_ViewControl*>(root->findDescendant(wanted)) : nullptr;
     if (!found || found == this)
     {
-        std::printf("WOOOPS... %s wants %s %s, but it doesn't exist...\n", getName(), property,
+        AM_STD::log("WOOOPS... %s wants %s %s, but it doesn't exist...", getName(), property,
                     wanted);
         return;
     }

@@ -6,6 +6,7 @@
 #include "AM_View/AM_View_ControlsRegistrar.h"
 #include "AM_View/AM_View_Interface.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/framework/ParamInfo.h"
 #include "ObjectLibrary/AM_ValueToStringObject.h"
 
@@ -131,7 +132,7 @@ AM_ViewControl* findReferencedControl(const AM_ViewControl& control, const char*
     auto* found =
         root && name ? dynamic_cast<AM_ViewControl*>(root->findDescendant(name)) : nullptr;
     if (!found)
-        std::printf("WOOOPS... %s wants %s %s, but it doesn't exist...\n", control.getName(),
+        AM_STD::log("WOOOPS... %s wants %s %s, but it doesn't exist...", control.getName(),
                     property, name ? name : "");
     return found;
 }

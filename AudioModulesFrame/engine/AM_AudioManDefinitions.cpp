@@ -153,9 +153,10 @@ void AM_AudioMan::makeAutomatable(const char* moduleName, const char* parameterN
                         "module %s to 0 but it was %d before!!!. See FRAME-2049 for details.",
                         parameterName, moduleName, static_cast<int32_t>(info->revision));
         else
-            AM_STD::log("WARNING: makeAutomatable implicitly sets the revision of parameter %s of "
-                        "module %s to 0 but it was 0 anyways. See FRAME-2049 for details.",
-                        parameterName, moduleName);
+            AM_STD::logDebug(
+                "WARNING: makeAutomatable implicitly sets the revision of parameter %s of "
+                "module %s to 0 but it was 0 anyways. See FRAME-2049 for details.",
+                parameterName, moduleName);
     }
     info->flags |= kPublished;
     info->revision = revision;

@@ -211,11 +211,10 @@ void AM_AudioMan::printPublishedParameters()
         char line[160];
         AM_STD::sprintv(line, "%d %s:%s\n", j, module ? module->getShortName() : "?",
                         info.shortName);
-        std::fputs(line, stdout);
+        AM_STD::printStandardOutput(line);
         if (static_cast<int32_t>(info.spare) != j)
             AM_STD::log("WRONG! %d != %d", static_cast<int32_t>(info.spare), j);
     }
-    std::fflush(stdout);
 }
 
 void AM_AudioMan::setPreference(const char* key, const char* value)

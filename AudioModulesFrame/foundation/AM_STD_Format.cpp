@@ -72,7 +72,7 @@ namespace detail
 
 void printFormatMismatch()
 {
-    std::fputs("format mismatch error\n", stdout);
+    log("format mismatch error");
 }
 
 const char* readPrecision(const char* p, int& value, bool& negative)

@@ -13,11 +13,13 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace AM_STD
@@ -42,7 +44,16 @@ void standardOutput(const char* text)
 std::atomic<int32_t> g_messageCount{0};
 std::once_flag g_destinationChosen;
 FILE* g_logFile = nullptr; // written once inside call_once
+// Set once the destination is chosen, and whether it is a log file: read by
+// threads that never choose it (the audio thread).
+std::atomic<bool> g_destinationKnown{false};
+std::atomic<bool> g_toFile{false};
 std::atomic<DebugOutput> g_debugOutput{&standardErrorOutput};
+// The threshold of standard error as a LogLevel, or kThresholdUnread until
+// the environment is read. The variable's level, once read, is kept.
+constexpr int kThresholdUnread = -1;
+std::atomic<int> g_threshold{kThresholdUnread};
+std::atomic<bool> g_thresholdFromVariable{false};
 std::atomic<DebugOutput> g_standardOutput{&standardOutput};
 AM_STD::RecursiveMutex g_writeMutex; // non-audio writers, one message at a time
 
@@ -114,34 +125,95 @@ bool popQueued(char* out, Destination* destination)
     return true;
 }
 
+// The start of a text that gives a level; any other start is debug.
+struct LevelPrefix
+{
+    std::string_view text;
+    LogLevel level;
+};
+constexpr LevelPrefix kLevelPrefixes[] = {
+    {"ERROR", LogLevel::error},     {"Error", LogLevel::error},
+    {"ALERT", LogLevel::warning},   {"WARNING", LogLevel::warning},
+    {"Warning", LogLevel::warning}, {"Assert failed", LogLevel::warning},
+};
+
+// The level of a text of which start is known; complete when the text ends
+// there. Unknown (nullopt) while start could still grow into a prefix.
+std::optional<LogLevel> levelOfStart(std::string_view start, bool complete)
+{
+    bool mayGrow = false;
+    for (const LevelPrefix& prefix : kLevelPrefixes)
+    {
+        if (start.starts_with(prefix.text))
+            return prefix.level;
+        if (!complete && prefix.text.starts_with(start))
+            mayGrow = true;
+    }
+    if (mayGrow)
+        return std::nullopt;
+    return LogLevel::debug;
+}
+
+// The level of a message from its format: the literal text before the first
+// conversion (before the first stop character) starts the message.
+std::optional<LogLevel> levelOfFormat(std::string_view format, char stop)
+{
+    const size_t end = format.find(stop);
+    return levelOfStart(format.substr(0, end), end == std::string_view::npos);
+}
+
+bool standardErrorIsOutput()
+{
+    return g_debugOutput.load(std::memory_order_relaxed) == &standardErrorOutput;
+}
+
+// Whether a message of that level is written, the destination being chosen
+// (or, on the audio thread, not yet known: then the threshold decides).
+bool passesChosen(LogLevel level)
+{
+    if (g_toFile.load(std::memory_order_acquire) || !standardErrorIsOutput())
+        return true;
+    return level <= logThreshold();
+}
+
+// The lines about the destination choice, for the debug level only.
+void destinationNote(const char* format, const std::string& path)
+{
+    if (logThreshold() == LogLevel::debug)
+        std::fprintf(stderr, format, path.c_str());
+}
+
 void chooseDestination()
 {
     const auto desktop = AM_Platform::knownFolder(AM_Platform::KnownFolder::Desktop);
-    if (!desktop)
-        return;
-    std::string path;
-    FILE* file = openLogFile(*desktop, path, false);
-    std::fprintf(stderr, "checking deskTopFile at: %s\n", path.c_str());
-    if (file)
+    if (desktop)
     {
-        std::fclose(file);
-        file = std::fopen(path.c_str(), "we");
+        std::string path;
+        FILE* file = openLogFile(*desktop, path, false);
+        destinationNote("checking deskTopFile at: %s\n", path);
         if (file)
-            std::fprintf(stderr, "deskTopFile found at: %s\n", path.c_str());
-        else
-            std::fprintf(stderr, "deskTopFile write protected\n");
-    }
-    else
-    {
-        const std::string folder = *desktop + "/vexo-log";
-        struct stat st;
-        if (::stat(folder.c_str(), &st) == 0)
         {
-            file = openLogFile(folder, path, true);
-            std::fprintf(stderr, "no deskTopFile found\n");
+            std::fclose(file);
+            file = std::fopen(path.c_str(), "we");
+            if (file)
+                destinationNote("deskTopFile found at: %s\n", path);
+            else
+                destinationNote("deskTopFile write protected\n", path);
         }
+        else
+        {
+            const std::string folder = *desktop + "/vexo-log";
+            struct stat st;
+            if (::stat(folder.c_str(), &st) == 0)
+            {
+                file = openLogFile(folder, path, true);
+                destinationNote("no deskTopFile found\n", path);
+            }
+        }
+        g_logFile = file;
     }
-    g_logFile = file;
+    g_toFile.store(g_logFile != nullptr, std::memory_order_release);
+    g_destinationKnown.store(true, std::memory_order_release);
 }
 
 // Sends one piece: to the log file, or to the debugger output.
@@ -158,14 +230,37 @@ void sendPiece(const char* piece)
     }
 }
 
+bool takeMessageNumber()
+{
+    if (g_messageCount.load(std::memory_order_relaxed) > kLogMaxMessages)
+        return false;
+    return g_messageCount.fetch_add(1, std::memory_order_relaxed) <= kLogMaxMessages;
+}
+
 // The current piece of one message. Text characters end a piece at a line
 // end; every character ends it at 251 characters, so that no conversion can
-// outgrow the buffer.
+// outgrow the buffer. A message whose level is not known yet holds its first
+// piece back until it is: that piece holds the whole start that names a
+// level. A message that does not pass (or finds the message limit reached)
+// drops its pieces.
 struct PieceOutput
 {
     char piece[kLogPieceLength + 1];
     int length = 0;
     char last = 0;
+    bool decided = false;
+    bool writing = false;
+
+    // passed: the message's level is known, it passes and it is counted.
+    explicit PieceOutput(bool passed) : decided(passed), writing(passed) {}
+
+    void decide()
+    {
+        decided = true;
+        const std::optional<LogLevel> level =
+            levelOfStart(std::string_view(piece, static_cast<size_t>(length)), true);
+        writing = passesChosen(level.value_or(LogLevel::debug)) && takeMessageNumber();
+    }
 
     void put(char c)
     {
@@ -184,7 +279,10 @@ struct PieceOutput
     void send()
     {
         piece[length] = 0;
-        sendPiece(piece);
+        if (!decided)
+            decide();
+        if (writing)
+            sendPiece(piece);
         length = 0;
     }
     // Ends the message with a line feed unless it already ends a line. (A
@@ -192,6 +290,10 @@ struct PieceOutput
     void finish()
     {
         piece[length] = 0;
+        if (!decided)
+            decide();
+        if (!writing)
+            return;
         if (g_logFile)
         {
             std::fputs(piece, g_logFile);
@@ -222,9 +324,11 @@ struct QueueOutput
     void putText(char c) { put(c); }
 };
 
+// Writes out a message of the queue, which passed and was counted when it
+// was queued.
 void writePlainLocked(const char* text)
 {
-    PieceOutput out;
+    PieceOutput out(true);
     for (const char* p = text; *p; ++p)
         out.putText(*p);
     out.finish();
@@ -242,13 +346,6 @@ void drainLocked()
         else
             writePlainLocked(text);
     }
-}
-
-bool takeMessageNumber()
-{
-    if (g_messageCount.load(std::memory_order_relaxed) > kLogMaxMessages)
-        return false;
-    return g_messageCount.fetch_add(1, std::memory_order_relaxed) <= kLogMaxMessages;
 }
 
 // The writer of audio-thread messages.
@@ -308,7 +405,7 @@ FILE* openLogFile(const std::string& folder, std::string& outPath, bool write)
     if (dot != std::string::npos)
         name.resize(dot);
     outPath = folder + "/" + name + ".log";
-    std::fprintf(stderr, "log path:'%s'\n", outPath.c_str());
+    destinationNote("log path:'%s'\n", outPath);
     return std::fopen(outPath.c_str(), write ? "we" : "re");
 }
 
@@ -317,28 +414,136 @@ void setDebugOutput(DebugOutput output)
     g_debugOutput.store(output ? output : &standardErrorOutput);
 }
 
-void writeLog(const char* format, ArgList& args)
+namespace
 {
-    if (!format || !takeMessageNumber())
+
+// One message, its level known from the format or the caller (known) or
+// left to its text.
+void writeMessage(std::optional<LogLevel> known, const char* format, ArgList& args)
+{
+    if (!format)
         return;
 
     // The audio thread never chooses the destination (that touches files);
-    // whoever writes its queue out chooses it first.
+    // whoever writes its queue out chooses it first. It decides the level
+    // before the message takes a slot of the queue.
     if (onAudioThread())
     {
+        if (known && !passesChosen(*known))
+            return;
         QueueOutput out;
         detail::runFormat(out, format, args, detail::Dialect::Log);
         out.text[out.length] = 0;
+        if (!known && !passesChosen(levelOfStart(std::string_view(out.text, out.length), true)
+                                        .value_or(LogLevel::debug)))
+            return;
+        if (!takeMessageNumber())
+            return;
         if (!pushQueued(out.text, out.length, Destination::log))
             g_dropped.fetch_add(1, std::memory_order_relaxed);
         return;
     }
 
+    // Once the destination is chosen, a message that does not pass takes no
+    // lock.
+    if (known && g_destinationKnown.load(std::memory_order_acquire) && !passesChosen(*known))
+        return;
     std::lock_guard<AM_STD::RecursiveMutex> lock(g_writeMutex);
     drainLocked();
-    PieceOutput out;
+    if (known && !passesChosen(*known))
+        return;
+    if (known && !takeMessageNumber())
+        return;
+    PieceOutput out(known.has_value());
     detail::runFormat(out, format, args, detail::Dialect::Log);
     out.finish();
+}
+
+} // namespace
+
+void writeLog(const char* format, ArgList& args)
+{
+    writeMessage(format ? levelOfFormat(format, '%') : std::nullopt, format, args);
+}
+
+void writeLogAt(LogLevel level, const char* format, ArgList& args)
+{
+    writeMessage(level, format, args);
+}
+
+LogLevel levelOfText(std::string_view text)
+{
+    return levelOfStart(text, true).value_or(LogLevel::debug);
+}
+
+bool parseLogLevel(std::string_view name, LogLevel& level)
+{
+    constexpr LogLevel kLevels[] = {LogLevel::error, LogLevel::warning, LogLevel::info,
+                                    LogLevel::debug};
+    for (const LogLevel candidate : kLevels)
+    {
+        const std::string_view known = logLevelName(candidate);
+        if (name.size() != known.size())
+            continue;
+        bool same = true;
+        for (size_t i = 0; i < name.size() && same; ++i)
+            same = std::tolower(static_cast<unsigned char>(name[i])) == known[i];
+        if (same)
+        {
+            level = candidate;
+            return true;
+        }
+    }
+    return false;
+}
+
+const char* logLevelName(LogLevel level)
+{
+    switch (level)
+    {
+        case LogLevel::error:
+            return "error";
+        case LogLevel::warning:
+            return "warning";
+        case LogLevel::info:
+            return "info";
+        case LogLevel::debug:
+            return "debug";
+    }
+    return "debug";
+}
+
+LogLevel logThreshold()
+{
+    int threshold = g_threshold.load(std::memory_order_acquire);
+    if (threshold == kThresholdUnread)
+    {
+        // getenv neither allocates nor locks: safe on any thread.
+        LogLevel level = kDefaultLogThreshold;
+        const char* named = std::getenv(kLogLevelVariable);
+        const bool fromVariable = named && parseLogLevel(named, level);
+        if (fromVariable)
+            g_thresholdFromVariable.store(true, std::memory_order_relaxed);
+        int expected = kThresholdUnread;
+        g_threshold.compare_exchange_strong(expected, static_cast<int>(level),
+                                            std::memory_order_acq_rel);
+        threshold = g_threshold.load(std::memory_order_acquire);
+    }
+    return static_cast<LogLevel>(threshold);
+}
+
+void setLogThreshold(LogLevel level)
+{
+    logThreshold(); // reads the variable first
+    if (!g_thresholdFromVariable.load(std::memory_order_relaxed))
+        g_threshold.store(static_cast<int>(level), std::memory_order_release);
+}
+
+bool logPasses(LogLevel level)
+{
+    if (!g_destinationKnown.load(std::memory_order_acquire) && !onAudioThread())
+        return true;
+    return passesChosen(level);
 }
 
 void setStandardOutput(DebugOutput output)
@@ -368,6 +573,8 @@ void prepareAudioThreadLogging()
     if (onAudioThread())
         return;
     std::call_once(g_writerStarted, startQueueWriter);
+    // The audio thread decides levels by the chosen destination.
+    drainLogQueue();
 }
 
 void drainLogQueue()
@@ -395,6 +602,17 @@ namespace detail
 void logPlainText(const std::string& text)
 {
     log("%s", text.c_str());
+}
+
+void logPlainTextAt(LogLevel level, const std::string& text)
+{
+    logAt(level, "%s", text.c_str());
+}
+
+bool formattedMayPass(std::string_view format)
+{
+    const std::optional<LogLevel> level = levelOfFormat(format, '{');
+    return !level || logPasses(*level);
 }
 
 int formatLogDouble(char* at, double value, int decimals, const char* context)

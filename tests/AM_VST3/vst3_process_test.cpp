@@ -15,6 +15,7 @@
 #include <cmath>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -469,12 +470,14 @@ TEST(Vst3Process, TransportStartResetsTheEngineOnceAndRaisesTheTransportChange)
     EXPECT_TRUE(instance.object->getAudioMan()->isTransportChanged());
 }
 
-// The lines the engine prints to standard output, with whether the thread
-// that printed them was rendering.
+// The transport lines the engine logs, with whether the thread that wrote
+// them out was rendering.
 struct PrintedLines
 {
     static void record(const char* text)
     {
+        if (std::string_view(text).rfind("HostPlaying", 0) != 0)
+            return;
         std::lock_guard<AM_STD::Mutex> guard(lock);
         lines.emplace_back(text, AM_STD::onAudioThread());
     }
@@ -484,17 +487,17 @@ struct PrintedLines
 AM_STD::Mutex PrintedLines::lock;
 std::vector<std::pair<std::string, bool>> PrintedLines::lines;
 
-TEST(Vst3Process, TheTransportStartLineIsPrintedByTheLogWriterNotTheAudioThread)
+TEST(Vst3Process, TheTransportStartLineIsWrittenByTheLogWriterNotTheAudioThread)
 {
     Instance instance;
     instance.setup();
     PrintedLines::lines.clear();
-    AM_STD::setStandardOutput(&PrintedLines::record);
+    AM_STD::setDebugOutput(&PrintedLines::record);
     ProcessContext host{};
     host.state = ProcessContext::kPlaying;
     ASSERT_EQ(instance.process(64, nullptr, 1, &host), kResultOk);
     AM_STD::drainLogQueue();
-    AM_STD::setStandardOutput(nullptr);
+    AM_STD::setDebugOutput(nullptr);
     ASSERT_EQ(PrintedLines::lines.size(), 1u);
     EXPECT_EQ(PrintedLines::lines[0].first.rfind("HostPlaying changed: inQuarter: 0.000000, ", 0),
               0u)

@@ -192,24 +192,25 @@ protected:
         loadSkin(false);
     }
     // Chooses "Rename Control" on the control, types the text into the
-    // input and ends it.
+    // input and ends it. Returns what the rename logged.
     std::string rename(const char* name, const std::string& typed, bool aborted = false)
     {
         menus().choices.push_back("Rename Control");
-        testing::internal::CaptureStdout();
+        const size_t before = log.text().size();
         control(name)->buildContextMenu({}, true);
         EXPECT_EQ(viewMan().getTextInputTarget(), control(name));
         char* buffer = viewMan().getTextInputBuffer();
         EXPECT_EQ(buffer, AM_ViewControl::getRenameBuffer());
         std::snprintf(buffer, AM_ViewControl::getRenameBufferBytes(), "%s", typed.c_str());
         viewMan().abortTextInput(aborted);
-        return testing::internal::GetCapturedStdout();
+        return log.text().substr(before);
     }
+    LogCapture log;
 };
 
 TEST_F(Rename, ANewNameIsTakenAndBadOnesLeaveTheOldName)
 {
-    EXPECT_EQ(rename("k2", "volume"), "AM_EditMenuCmd_RenameControl, ok\n");
+    EXPECT_EQ(rename("k2", "volume").rfind("AM_EditMenuCmd_RenameControl, ok\n", 0), 0u);
     EXPECT_NE(control("volume"), nullptr);
 
     const std::string taken = rename("volume", "k1");
@@ -217,7 +218,7 @@ TEST_F(Rename, ANewNameIsTakenAndBadOnesLeaveTheOldName)
     EXPECT_NE(control("volume"), nullptr) << "the old name comes back";
     EXPECT_EQ(control("k1")->getRect()->x, 40.0f) << "the other k1 is untouched";
 
-    LogCapture log;
+    log.clear();
     for (const std::string& bad :
          {std::string("ab"), std::string("it's"), std::string("a->b"), std::string("two\nlines"),
           std::string(32, 'x'), std::string("")})

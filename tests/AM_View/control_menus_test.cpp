@@ -344,10 +344,9 @@ TEST_F(FakeSkinEditor, CloneModesBindByNumberOrByNameInTheNextModule)
 
     // A child whose type cannot be copied is reported; the copy stays.
     source.addChild(new TestPane(viewMan.get(), {12, 12, 5, 5}), kAllLayers, false);
-    testing::internal::CaptureStdout();
+    qxr_test::LogCapture log;
     EXPECT_NE(source.clone(false, nullptr, 0, 60), nullptr);
-    EXPECT_NE(testing::internal::GetCapturedStdout().find(
-                  std::string("ERROR: couldn't clone child of ") + source.getName()),
+    EXPECT_NE(log.text().find(std::string("ERROR: couldn't clone child of ") + source.getName()),
               std::string::npos);
 }
 

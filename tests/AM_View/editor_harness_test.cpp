@@ -261,8 +261,8 @@ TEST(EditorHarness, ACloneBindsTheNextParameterAndKeepsItsNameWhenRenamedToATake
     const qxr_test::ProcessResult result = harness({"skin-edit", "--data", data, "--events", script,
                                                     "--save-skin", saved, "--out", out.path()});
     ASSERT_EQ(result.status, 0) << result.err;
-    EXPECT_NE(result.out.find("A Control called k1 already exists!\n"), std::string::npos)
-        << result.out;
+    const std::string log = readFile(out.file("log.txt"));
+    EXPECT_NE(log.find("A Control called k1 already exists!\n"), std::string::npos) << log;
     const std::string skin = readFile(saved);
     EXPECT_EQ(occurrences(skin, "CONTROL type='Knob'"),
               occurrences(readFile(data + "/Scripts/QuintarXR.txt"), "CONTROL type='Knob'") + 1);

@@ -18,14 +18,6 @@ using qxr_test::EditorRig;
 using qxr_test::LogCapture;
 using qxr_test::TestKnob;
 
-// Captures what the code under test prints to standard output.
-class StdoutCapture
-{
-public:
-    StdoutCapture() { testing::internal::CaptureStdout(); }
-    std::string text() { return testing::internal::GetCapturedStdout(); }
-};
-
 class Ports : public EditorRig
 {
 protected:
@@ -96,9 +88,9 @@ TEST_F(Ports, AWrongTypeIsRefusedAndTheOldBindingStays)
     knob.connectParameterPort(0, glide);
     ParamInfo meter = *glide;
     meter.type = 3;
-    StdoutCapture out;
+    LogCapture log;
     knob.connectParameterPort(0, &meter);
-    const std::string printed = out.text();
+    const std::string printed = log.text();
     EXPECT_EQ(printed, std::string("trying to connect wrong parameter type! ") + knob.getName() +
                            " 0 " + glide->longName + "\n");
     EXPECT_EQ(knob.getParamInfo(0), glide);

@@ -62,9 +62,9 @@ TEST(Text, WithoutAnyFontNothingIsMeasuredOrDrawn)
     context.setFontFolder(empty.path());
     context.setFontSize(10.0f);
     EXPECT_FLOAT_EQ(context.textWidth("Hi"), 0.0f);
-    testing::internal::CaptureStdout();
+    LogCapture log;
     context.drawText("Hi", {0, 0, 50, 20}, 0, 0);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "No load font, arrrgh!\n");
+    EXPECT_TRUE(log.contains("No load font, arrrgh!\n")) << log.text();
     context.setFontFolder("");
 }
 
@@ -225,12 +225,12 @@ TEST(Text, MissingGlyphsAreSkippedAndBrokenUtf8Reported)
 {
     FontRig rig;
     rig.context.setFontSize(10.0f);
-    testing::internal::CaptureStdout();
+    LogCapture log;
     rig.context.drawText("a\xF4\x8F\xBF\xBD"
                          "b",
                          {0, 0, 100, 20}, 0, 0);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "no glyph...\n");
-    LogCapture log;
+    EXPECT_TRUE(log.contains("no glyph...\n")) << log.text();
+    log.clear();
     rig.context.textWidth("a\xC3");
     EXPECT_TRUE(log.contains("not a UTF-8"));
 }

@@ -234,27 +234,25 @@ TEST(CurrentQuarter, StartingPlaybackPrintsAndCountsAsAMove)
     AM_ProcessContext context;
     context.currentQuarter = 1.5;
     context.lastHostQuarter = 2.0;
-    testing::internal::CaptureStdout();
+    qxr_test::LogCapture log;
     setCurrentQuarter(&context, 2.0, 0.0, 1);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "HostPlaying changed: inQuarter: 2.000000, lastQuarter 2.000000 currentQuarter "
-              "1.500000 \n");
+    EXPECT_EQ(log.text(), "HostPlaying changed: inQuarter: 2.000000, lastQuarter 2.000000 "
+                          "currentQuarter 1.500000 \n");
     EXPECT_EQ(context.hostPlaying, 1u);
     EXPECT_EQ(context.currentQuarter, 2.0);
-    testing::internal::CaptureStdout();
+    log.clear();
     setCurrentQuarter(&context, 2.0, 0.0, 1);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(log.text(), "");
 }
 
 TEST(CurrentQuarter, AnEndlessStepBackStopsAfterOneHundredThousandSteps)
 {
     AM_ProcessContext context;
     context.quartersPerBar = 1.0f;
-    testing::internal::CaptureStdout();
+    qxr_test::LogCapture log;
     setCurrentQuarter(&context, 1.0, 1.0e6, 0);
-    const std::string printed = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(printed, "setCurrentQuarter - this must be endlessUpBeatQuarter 900000.00"
-                       "inQuarter 1.00QuartersPerBar 1.00");
+    EXPECT_EQ(log.text(), "setCurrentQuarter - this must be endless\nUpBeatQuarter 900000.00\n"
+                          "inQuarter 1.00\nQuartersPerBar 1.00\n");
     EXPECT_EQ(context.barStartQuarter, 900000.0);
 }
 

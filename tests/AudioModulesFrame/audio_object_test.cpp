@@ -448,9 +448,9 @@ TEST(AudioObjectMessages, NumberingTablesAndConstants)
     module->receiveMessage(nullptr, AM_Msg::kConstants, 0, words);
     EXPECT_EQ(module->getConstants()[31], 93u);
 
-    testing::internal::CaptureStdout();
+    LogCapture log;
     module->receiveMessage(nullptr, AM_Msg::kDiagnostics, 0, nullptr);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+    EXPECT_EQ(log.text(),
               "\n--------------------------------------------------------------------\n"
               "DataDiagnostics Object M: Module:\n"
               "--------------------------------------------------------------------\n\n");
@@ -671,17 +671,16 @@ TEST(AudioObjectTree, InObjectsStartANewListUnderANewKey)
 TEST(AudioObjectDiagnostics, TestValuesAndSideChainsReport)
 {
     TestModule module(nullptr, "T: Tester");
-    testing::internal::CaptureStdout();
+    LogCapture log;
     module.printTestValue("start");
     float value = 0.0f;
     module.setTestValue(&value);
     module.printTestValue("zero");
     value = 1.5f;
     module.printTestValue("end");
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "#TEST# NULL @ start - (T: Tester)\n#TEST# 1.50 @ end - (T: Tester)\n");
+    EXPECT_EQ(log.text(), "#TEST# NULL @ start - (T: Tester)\n#TEST# 1.50 @ end - (T: Tester)\n");
 
-    LogCapture log;
+    log.clear();
     module.setSideChainBuffer(1, nullptr);
     EXPECT_TRUE(log.contains("ALERT! AM_AudioObject::setSideChainBuffer called on side chain "
                              "agnostic module T: Tester SideChain: 1"));

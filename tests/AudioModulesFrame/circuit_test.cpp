@@ -711,10 +711,9 @@ TEST(CircuitExpand, TooFewChildrenForTheRunCountIsReported)
     stereo.kindBits = AM_Kind::kModulator;
     rig.add("Eq: Eq", stereo);
     rig.circuit->setExpandChannels(0);
-    testing::internal::CaptureStdout();
+    LogCapture log;
     rig.engage();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "ERROR: 1 CircuitModules set up, 2 expected\n");
+    EXPECT_TRUE(log.contains("ERROR: 1 CircuitModules set up, 2 expected\n")) << log.text();
     EXPECT_EQ(rig.header()->orderLength, 1u);
     rig.owner.render(0, 4);
 }

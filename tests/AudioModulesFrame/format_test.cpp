@@ -108,11 +108,11 @@ TEST(Sprintv, MissingArgumentThrowsAfterTerminatingTheBuffer)
     }
 }
 
-TEST(Sprintv, PrecisionWithoutFIsReportedOnStandardOutputTwice)
+TEST(Sprintv, PrecisionWithoutFIsReportedInTheLogTwice)
 {
-    testing::internal::CaptureStdout();
+    qxr_test::LogCapture log;
     const std::string out = fmt("%.3x|%.-2f|", 1.0);
-    const std::string printed = testing::internal::GetCapturedStdout();
+    const std::string printed = log.text();
     EXPECT_EQ(out, "x|f|");
     EXPECT_EQ(printed, "format mismatch error\nformat mismatch error\n"
                        "format mismatch error\nformat mismatch error\n");

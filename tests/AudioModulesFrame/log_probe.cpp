@@ -6,9 +6,15 @@
 //           text <t>            one message; "\r" and "\n" in t are escapes
 //           audio <t>           one message logged on a marked audio thread,
 //                               left in the queue for the exit-time writer
+//           levels              one message of each kind of level
+//           audio-chatter <n>   n debug messages and then a warning on a
+//                               marked audio thread, with no writer thread;
+//                               then prints "dropped=<count>" to standard
+//                               error
 #include "AudioModulesFrame/foundation/AM_AudioThread.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -36,9 +42,11 @@ std::string unescape(const char* t)
 
 int main(int argc, char** argv)
 {
-    if (argc < 3)
+    if (argc < 2)
         return 2;
     const std::string command = argv[1];
+    if (command != "levels" && argc < 3)
+        return 2;
     if (command == "repeat" && argc == 4)
     {
         AM_STD::log("%s", std::string(static_cast<size_t>(std::atoi(argv[3])), argv[2][0]).c_str());
@@ -58,6 +66,32 @@ int main(int argc, char** argv)
         AM_STD::prepareAudioThreadLogging();
         AM_STD::AudioThreadScope audio;
         AM_STD::log("%s", argv[2]);
+    }
+    else if (command == "levels")
+    {
+        AM_STD::log("plain chatter %d", 1);
+        AM_STD::log("%s", "chatter through a text");
+        AM_STD::log("ERROR: an error line");
+        AM_STD::log("%s", "Error in a text");
+        AM_STD::log("Warning! a warning line");
+        AM_STD::log("ALERT! an alert line");
+        AM_STD::logAt(AM_STD::LogLevel::info, "an info line");
+        AM_STD::logDebug("WARNING: a warning nobody can act on");
+        AM_logFormatted("{} chatter", "brace");
+        AM_logFormatted("ERROR: {} failed", "brace");
+        AM_logFormattedAt(AM_STD::LogLevel::info, "{} info", "brace");
+    }
+    else if (command == "audio-chatter")
+    {
+        const int n = std::atoi(argv[2]);
+        {
+            AM_STD::AudioThreadScope audio;
+            for (int i = 0; i < n; ++i)
+                AM_STD::log("chatter %d", i);
+            AM_STD::log("WARNING: after the chatter");
+        }
+        AM_STD::drainLogQueue();
+        std::fprintf(stderr, "dropped=%u\n", AM_STD::droppedLogMessages());
     }
     else
     {

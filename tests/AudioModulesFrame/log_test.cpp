@@ -18,6 +18,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace
@@ -115,6 +116,54 @@ TEST(LogAssertion, LogsThenThrowsTheSameText)
         EXPECT_TRUE(t.ends_with(": \"parameter error\""));
         EXPECT_EQ(log.text(), t + "\n");
     }
+}
+
+TEST(LogLevels, ThePlainMessagesLevelComesFromTheStartOfItsText)
+{
+    using AM_STD::LogLevel;
+    const std::pair<const char*, LogLevel> cases[] = {
+        {"ERROR: no image folder at x", LogLevel::error},
+        {"ERROR decodeBinaryText: no '?' starts the text", LogLevel::error},
+        {"Error: AM_View_Interface::connect", LogLevel::error},
+        {"ALERT! exception in idle", LogLevel::warning},
+        {"ALERT: misuse", LogLevel::warning},
+        {"WARNING: something", LogLevel::warning},
+        {"Warning! AudioPreferenceExtractor", LogLevel::warning},
+        {"Assert failed at x line 1: \"y\"", LogLevel::warning},
+        {"MidiBankSelect 3", LogLevel::debug},
+        {"EEEK! - We've read '?' at 12 of 14", LogLevel::debug},
+        {"CIRCUIT ERROR: in the middle", LogLevel::debug},
+        {" ERROR after a blank", LogLevel::debug},
+        {"error in lower case", LogLevel::debug},
+        {"ERR", LogLevel::debug},
+        {"", LogLevel::debug},
+    };
+    for (const auto& [text, level] : cases)
+        EXPECT_EQ(AM_STD::levelOfText(text), level) << text;
+
+    AM_STD::LogLevel parsed = LogLevel::error;
+    EXPECT_TRUE(AM_STD::parseLogLevel("DeBuG", parsed));
+    EXPECT_EQ(parsed, LogLevel::debug);
+    for (const char* name : {"error", "warning", "info", "debug"})
+    {
+        EXPECT_TRUE(AM_STD::parseLogLevel(name, parsed)) << name;
+        EXPECT_STREQ(AM_STD::logLevelName(parsed), name);
+    }
+    EXPECT_FALSE(AM_STD::parseLogLevel("", parsed));
+    EXPECT_FALSE(AM_STD::parseLogLevel("debug ", parsed));
+}
+
+// A test's capture hears every level, whatever the threshold.
+TEST(LogLevels, ACapturedLogHearsEveryLevel)
+{
+    const AM_STD::LogLevel before = AM_STD::logThreshold();
+    AM_STD::setLogThreshold(AM_STD::LogLevel::error);
+    LogCapture log;
+    AM_STD::log("chatter");
+    AM_STD::logDebug("WARNING: quiet");
+    AM_logFormatted("{} chatter", "brace");
+    AM_STD::setLogThreshold(before);
+    EXPECT_EQ(log.text(), "chatter\nWARNING: quiet\nbrace chatter\n");
 }
 
 TEST(LogFormatted, WritesBraceMessagesAsPlainText)
@@ -221,12 +270,14 @@ protected:
     qxr_test::TempDir home;
     std::string desktop = home.file("Desktop");
 
-    qxr_test::ProcessResult probe(const std::vector<std::string>& args)
+    // level: the value of QXR_LOG_LEVEL (empty names no level).
+    qxr_test::ProcessResult probe(const std::vector<std::string>& args,
+                                  const std::string& level = "debug")
     {
-        return qxr_test::runProcess(QXR_TEST_BIN_DIR "/log_probe", args,
-                                    {"HOME=" + home.path(),
-                                     "XDG_CONFIG_HOME=" + home.file(".config"),
-                                     "XDG_DESKTOP_DIR=" + desktop});
+        return qxr_test::runProcess(
+            QXR_TEST_BIN_DIR "/log_probe", args,
+            {"HOME=" + home.path(), "XDG_CONFIG_HOME=" + home.file(".config"),
+             "XDG_DESKTOP_DIR=" + desktop, std::string(AM_STD::kLogLevelVariable) + "=" + level});
     }
 };
 
@@ -270,6 +321,65 @@ TEST_F(LogDestination, WriteProtectedDesktopFileFallsBackToTheDebugger)
     const auto r = probe({"text", "hello"});
     EXPECT_NE(r.err.find("deskTopFile write protected"), std::string::npos) << r.err;
     EXPECT_EQ(qxr_test::readFile(file), "keep");
+}
+
+// Standard error gets the levels up to the threshold; a log file gets all.
+TEST_F(LogDestination, StandardErrorShowsTheLevelsUpToTheThreshold)
+{
+    const std::vector<std::string> errors{"ERROR: an error line", "Error in a text",
+                                          "ERROR: brace failed"};
+    const std::vector<std::string> warnings{"Warning! a warning line", "ALERT! an alert line"};
+    const std::vector<std::string> infos{"an info line", "brace info"};
+    const std::vector<std::string> debugs{"plain chatter 1", "chatter through a text",
+                                          "WARNING: a warning nobody can act on", "brace chatter"};
+    struct Case
+    {
+        std::string level;
+        size_t shown; // how many of the groups above, most severe first
+    };
+    for (const Case& c : {Case{"", 2}, Case{"error", 1}, Case{"Warning", 2}, Case{"info", 3},
+                          Case{"debug", 4}, Case{"nonsense", 2}})
+    {
+        const auto r = probe({"levels"}, c.level);
+        ASSERT_EQ(r.status, 0) << r.err;
+        size_t group = 0;
+        for (const auto* lines : {&errors, &warnings, &infos, &debugs})
+        {
+            for (const std::string& line : *lines)
+                EXPECT_EQ(r.err.find(line + "\n") != std::string::npos, group < c.shown)
+                    << "QXR_LOG_LEVEL=" << c.level << ": " << line << "\n"
+                    << r.err;
+            ++group;
+        }
+        // The lines about the destination are debug lines.
+        EXPECT_EQ(r.err.find("log path:'") != std::string::npos, c.shown == 4) << c.level;
+        EXPECT_EQ(r.err.find("checking deskTopFile at: ") != std::string::npos, c.shown == 4);
+        EXPECT_TRUE(r.out.empty()) << r.out;
+    }
+
+    const std::string file = desktop + "/QuintarXR.log";
+    ASSERT_TRUE(qxr_test::writeFile(file, ""));
+    const auto r = probe({"levels"}, "error");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "") << "every message goes to the file, and the notes are debug lines";
+    const std::string logged = qxr_test::readFile(file);
+    for (const auto* lines : {&errors, &warnings, &infos, &debugs})
+        for (const std::string& line : *lines)
+            EXPECT_NE(logged.find(line + "\n"), std::string::npos) << line;
+}
+
+// The audio thread drops a message that does not pass before it takes a
+// slot of the queue, so chatter cannot crowd out a warning.
+TEST_F(LogDestination, AudioThreadChatterBelowTheThresholdTakesNoQueueSlot)
+{
+    const auto r = probe({"audio-chatter", std::to_string(2 * AM_STD::kLogQueueSlots)}, "");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "WARNING: after the chatter\ndropped=0\n");
+
+    const auto chatty = probe({"audio-chatter", "3"}, "debug");
+    EXPECT_NE(chatty.err.find("chatter 0\nchatter 1\nchatter 2\nWARNING: after the chatter\n"),
+              std::string::npos)
+        << chatty.err;
 }
 
 TEST_F(LogDestination, LineEndsOfTheLastPiece)

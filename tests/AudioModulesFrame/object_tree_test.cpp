@@ -64,15 +64,15 @@ TEST(ObjectHost, GrowsWhenThe256thObjectRegisters)
 {
     AM_ObjectHost host(256);
     EXPECT_STREQ(host.getName(), "ObjectHost");
-    testing::internal::CaptureStdout();
+    LogCapture log;
     auto objects = registerObjects(host, 255);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(log.text(), "");
     EXPECT_EQ(host.getCapacity(), 256);
 
-    testing::internal::CaptureStdout();
+    log.clear();
     objects.push_back(std::make_unique<AM_Object>());
     objects.back()->setHost(&host);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+    EXPECT_EQ(log.text(),
               "Number of Objects exceeded 256. Please increase initial size in AM_Host!\n");
     EXPECT_EQ(host.getCapacity(), 356);
     EXPECT_EQ(host.getCount(), 256);
@@ -92,9 +92,9 @@ TEST(ObjectHost, CapacityGrowsInStepsByMagnitude)
     for (const auto& step : steps)
     {
         AM_ObjectHost host(step.from);
-        testing::internal::CaptureStdout();
+        LogCapture log;
         auto objects = registerObjects(host, step.from);
-        const std::string printed = testing::internal::GetCapturedStdout();
+        const std::string printed = log.text();
         EXPECT_EQ(host.getCapacity(), step.to) << "from " << step.from;
         EXPECT_EQ(host.getCount(), step.from);
         EXPECT_NE(printed.find("exceeded " + std::to_string(step.from) + "."), std::string::npos);
@@ -109,9 +109,9 @@ TEST(ObjectHost, RefusesRegistrationsOnceItCannotGrow)
     EXPECT_EQ(host.getCount(), AM_ObjectHost::kMaxCapacity - 1);
 
     AM_Object refused;
-    testing::internal::CaptureStdout();
+    LogCapture log;
     refused.setHost(&host);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+    EXPECT_EQ(log.text(),
               "Number of Objects exceeded 100000. Please increase initial size in AM_Host!\n");
     EXPECT_EQ(refused.getHost(), nullptr);
     EXPECT_EQ(host.getCount(), AM_ObjectHost::kMaxCapacity - 1);

@@ -118,12 +118,12 @@ TEST(ParamKeyWordsValues, MethodCallsByPath)
     EXPECT_EQ(k.callPathMethod("Blocks.Block.explode", nullptr, 0, 0), 0);
 }
 
-TEST(ParamKeyWordsValues, ErrorsGoToStandardOutput)
+TEST(ParamKeyWordsValues, ErrorsGoToTheLog)
 {
     ScriptPatch patch;
     ParamKeyWords& k = patch.keyWords();
     float value = 0.0f;
-    testing::internal::CaptureStdout();
+    LogCapture log;
     k.getPathValue("Chan1.Nothing", &value);
     k.getPathValue("Modulator.Nada", &value);
     k.setPathValue("Chan1.Nothing", 1.0f);
@@ -131,7 +131,7 @@ TEST(ParamKeyWordsValues, ErrorsGoToStandardOutput)
     k.setPathValue("Chan1.Meter", 1.0f);
     k.callPathMethod("Chan1.Nope.x", nullptr, 0, 0);
     k.callPathMethod("Chan1.Level1.reset", nullptr, 0, 0);
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = log.text();
     EXPECT_EQ(out, "Couldn't find ParameterID\n"
                    "ERROR: No Modulator with that name: Nada\n"
                    "ERROR: Can't find writable Parameter Nothing in Module Chan1\n"
@@ -167,7 +167,8 @@ TEST(ParamKeyWordsEndToEnd, PathsReadAndWriteTheCoreModule)
     // Long names are matched; the loose match needs the stored name to end
     // first, so "Rev" does not find "Revision".
     r = probe({"path-get", "Core.Rev"});
-    EXPECT_EQ(r.out, "Couldn't find ParameterID\n1.00 ok\n");
+    EXPECT_EQ(r.out, "1.00 ok\n");
+    EXPECT_NE(r.err.find("Couldn't find ParameterID\n"), std::string::npos) << r.err;
     r = probe({"path-set", "Core.Revision", "5"});
     EXPECT_EQ(r.out, "ok\n");
     EXPECT_NE(r.err.find("Preset for rev 5 loaded into rev 12185, Revision"), std::string::npos)

@@ -6,6 +6,8 @@
 #include "AudioModulesFrame/framework/AM_VoiceCircuitParams.h"
 #include "TestPatch.h"
 
+#include "support/LogCapture.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -232,16 +234,16 @@ TEST(MainLoopTables, RandomizeTriggerPrintsAndRandomisesByTheRandomAmount)
 {
     MainLoopRig rig;
     rig.owner.setParameterValue(1, 50.0f, false);
-    testing::internal::CaptureStdout();
+    qxr_test::LogCapture log;
     rig.owner.setParameterValue(2, 0.0f, false);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(log.text(), "");
     EXPECT_EQ(rig.owner.values[3], 2.0f);
 
     AM_RandomGenerator shadow = rig.owner.random;
     const float r = shadow.next();
-    testing::internal::CaptureStdout();
+    log.clear();
     rig.owner.setParameterValue(2, 1.0f, false);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "randomizing...\n");
+    EXPECT_EQ(log.text(), "randomizing...\n");
     EXPECT_FLOAT_EQ(rig.owner.values[3], 2.0f + (10.0f * (r - 1.0f) - 2.0f) * 0.5f);
     EXPECT_EQ(rig.owner.random.s1, shadow.s1);
 }

@@ -491,9 +491,9 @@ TEST(VoiceCircuitSetup, AModuleWithMoreChannelsThanTheCircuitIsRefused)
     qxr_test::ModuleShape shape;
     shape.channels = 3;
     qxr_test::TestModule wide(nullptr, "Wide: Wide", shape);
-    testing::internal::CaptureStdout();
+    LogCapture log;
     EXPECT_FALSE(circuit.add(&wide));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+    EXPECT_EQ(log.text(),
               "CIRCUIT ERROR: AudioObject Wide: Wide needs more Channels than available!\n");
     EXPECT_EQ(circuit.getRunCount(), 0);
 }

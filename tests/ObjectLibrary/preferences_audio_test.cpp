@@ -5,11 +5,15 @@
 #include "PreferencesTestSupport.h"
 
 #include "AudioModulesFrame/foundation/AM_CCNames.h"
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "ObjectLibrary/AM_PreferencesAudio.h"
 #include "ObjectLibrary/MidiAssignMap.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <utility>
 
 using qxr_test::LogCapture;
 using qxr_test::readFile;
@@ -168,6 +172,32 @@ TEST_F(AudioPreferences, TheExtractorTakesAudioPreferencesFromTheFile)
         << "only section AudioPrefs reaches the audio side";
     EXPECT_EQ(preferences.findPreference("Control B Default")->getValue(), 7);
     EXPECT_EQ(extractor.getPreference("AudioPrefs", "SmoothMidiCtrls", 0), nullptr);
+}
+
+// "Log Level" sets the threshold of standard error; a value that names no
+// level changes nothing.
+TEST_F(AudioPreferences, TheLogLevelPreferenceSetsTheLogThreshold)
+{
+    if (std::getenv(AM_STD::kLogLevelVariable))
+        GTEST_SKIP() << "QXR_LOG_LEVEL is set: it wins over the preference";
+    const AM_STD::LogLevel before = AM_STD::logThreshold();
+    AM_PreferencesAudio preferences(quintar());
+    AudioPreferenceExtractor extractor(&preferences.getOptions());
+    for (const auto& [value, expected] :
+         {std::pair{"debug", AM_STD::LogLevel::debug}, std::pair{"Error", AM_STD::LogLevel::error},
+          std::pair{"loud", AM_STD::LogLevel::error}, std::pair{"info", AM_STD::LogLevel::info}})
+    {
+        ASSERT_TRUE(writeFile(prefsFile(), std::string("V_PROPERTY name='Preference' id='0' "
+                                                       "value='AudioPrefs:Log Level:") +
+                                               value + "'\n"));
+        LogCapture log;
+        AM_Preferences::readPreferencesFile(product, extractor);
+        EXPECT_EQ(AM_STD::logThreshold(), expected) << value;
+        EXPECT_EQ(log.contains("didn't find matching preference value for \"loud\""),
+                  std::string(value) == "loud");
+        EXPECT_FALSE(log.contains("matching preference for \"Log Level\""));
+    }
+    AM_STD::setLogThreshold(before);
 }
 
 TEST_F(AudioPreferences, TheRegistryHoldsOneObjectPerPlugInNameAndAtMost32)

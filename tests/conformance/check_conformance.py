@@ -9,7 +9,10 @@ or without it.
 
 The run fails when the tool reports a failed test (its failing lines are
 shown) or when it, or the plug-in inside it, prints an ERROR line that
-tests/conformance/known_errors.txt does not list with its reason.
+tests/conformance/known_errors.txt does not list with its reason. The tools
+print on standard output; their standard error is the plug-in's log, which
+at the default level (the run clears QXR_LOG_LEVEL) must hold only warning
+and error lines, none of them the log's chatter.
 
 The tools come from <root>/../shared/tools/conformance/ or the folder named by
 QXR_CONFORMANCE_DIR. A host process without the sanitizer runtimes cannot
@@ -34,6 +37,13 @@ TIMEOUT_SECONDS = {"validator": 300, "pluginval": 900}
 HERE = os.path.dirname(os.path.abspath(__file__))
 KNOWN_ERRORS = os.path.join(HERE, "known_errors.txt")
 ERROR_LINE = re.compile(r"^\s*ERROR\b")
+# The starts of the log's warning and error lines; any other line is a debug
+# line, which a run at the default level does not print.
+LOUD_STARTS = ("ERROR", "Error", "ALERT", "WARNING", "Warning", "Assert failed")
+# Texts of the log that tell a user nothing.
+CHATTER = ("MidiBankSelect", "EEEK!", "why are you passing NULLs?", "w/o UI Control",
+           "makeAutomatable implicitly sets the revision", "log path:'",
+           "checking deskTopFile at")
 
 
 def read_known_errors(path):
@@ -56,6 +66,14 @@ def unlisted_errors(output, known):
     """The ERROR lines of output that hold none of the known texts."""
     return [line for line in output.splitlines()
             if ERROR_LINE.match(line) and not any(text in line for text in known)]
+
+
+def quiet_log_lines(log):
+    """The lines of the plug-in's log that a run at the default level must
+    not print: debug lines and the listed chatter."""
+    return [line for line in log.splitlines()
+            if line.strip() and (not line.startswith(LOUD_STARTS) or
+                                 any(text in line for text in CHATTER))]
 
 
 def failed_lines(tool, output):
@@ -82,23 +100,30 @@ def summary(tool, output):
     return f"{groups} test groups, {failures} failed"
 
 
-def verdict(tool, status, output, known):
-    """The problems of one run; empty when it passed."""
+def verdict(tool, status, output, known, log=""):
+    """The problems of one run (the tool's output, the plug-in's log);
+    empty when it passed."""
     problems = []
     failures = failed_lines(tool, output)
     if status != 0 or failures:
         problems.append(f"{tool} exited with {status}; its failing lines:")
         problems.extend("  " + line for line in (failures or output.splitlines()[-20:]))
-    unlisted = unlisted_errors(output, known)
+    unlisted = unlisted_errors(output + log, known)
     if unlisted:
         problems.append("ERROR lines that tests/conformance/known_errors.txt does not list:")
         problems.extend("  " + line for line in unlisted)
+    quiet = quiet_log_lines(log)
+    if quiet:
+        problems.append(f"{len(quiet)} lines of the plug-in's log that the default level must "
+                        "not print, the first ones:")
+        problems.extend("  " + line for line in quiet[:20])
     return problems
 
 
 def install(root, build, home, with_data):
     env = dict(os.environ, HOME=home)
     env.pop("XDG_CONFIG_HOME", None)
+    env.pop("QXR_LOG_LEVEL", None)
     if with_data:
         subprocess.run([os.path.join(root, "tools", "install-plugin.sh"), build], env=env,
                        check=True, stdout=subprocess.DEVNULL)
@@ -140,10 +165,11 @@ def run(tool, program, bundle, env):
         result = subprocess.run(command, env=env, cwd=env["HOME"], capture_output=True,
                                 text=True, errors="replace", timeout=TIMEOUT_SECONDS[tool])
     except subprocess.TimeoutExpired as e:
-        output = (e.stdout or b"").decode(errors="replace") + (e.stderr or b"").decode(
-            errors="replace")
-        return -1, output + f"\n{tool} did not finish within {TIMEOUT_SECONDS[tool]} seconds"
-    return result.returncode, result.stdout + result.stderr
+        output = (e.stdout or b"").decode(errors="replace")
+        log = (e.stderr or b"").decode(errors="replace")
+        return (-1, output + f"\n{tool} did not finish within {TIMEOUT_SECONDS[tool]} seconds",
+                log)
+    return result.returncode, result.stdout, result.stderr
 
 
 def main(argv):
@@ -177,15 +203,16 @@ def main(argv):
             env["DISPLAY"] = server.display
         try:
             started = time.monotonic()
-            status, output = run(tool, program, os.path.join(home, ".vst3", "QuintarXR.vst3"),
-                                 env)
+            status, output, log = run(tool, program,
+                                      os.path.join(home, ".vst3", "QuintarXR.vst3"), env)
             seconds = time.monotonic() - started
         finally:
             if server:
                 server.close()
 
-    print(f"{tool} {data}: {summary(tool, output)} in {seconds:.1f} s")
-    problems = verdict(tool, status, output, known)
+    print(f"{tool} {data}: {summary(tool, output)} in {seconds:.1f} s, "
+          f"{len(log.splitlines())} lines of the plug-in's log")
+    problems = verdict(tool, status, output, known, log)
     for line in problems:
         print(line)
     return 1 if problems else 0

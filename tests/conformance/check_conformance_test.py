@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Plants the faults the conformance check must report in made-up tool
-output: a failed validator test, a failed pluginval test, a non-zero exit
-and an ERROR line the project has not listed; and checks that the listed
-lines and a clean run pass, and that an entry without a reason is refused."""
+output: a failed validator test, a failed pluginval test, a non-zero exit,
+an ERROR line the project has not listed and a plug-in log with debug lines
+or chatter; and checks that the listed lines and a clean run pass, and that
+an entry without a reason is refused."""
 import os
 import sys
 import tempfile
@@ -34,10 +35,26 @@ CASES = [
 ]
 
 
+LOG_CASES = [
+    # (name, the plug-in's log, must fail)
+    ("quiet log", "", False),
+    ("warnings and errors", "Warning! no preset\nERROR: image path not set.\n\nALERT! x\n", False),
+    ("a debug line", "Warning! no preset\nAM_AudioMan::reset()\n", True),
+    ("chatter behind a warning start", "WARNING: Automatable Parameter w/o UI Control: A:B\n",
+     True),
+    ("an unlisted ERROR line in the log", "ERROR: the preset folder is gone\n", True),
+]
+
+
 def main():
     failures = []
     for name, tool, status, output, must_fail in CASES:
         problems = cc.verdict(tool, status, output, KNOWN)
+        if bool(problems) != must_fail:
+            failures.append(f"{name}: expected {'a failure' if must_fail else 'a pass'}, "
+                            f"got {problems or 'a pass'}")
+    for name, log, must_fail in LOG_CASES:
+        problems = cc.verdict("validator", 0, VALIDATOR_PASS, KNOWN, log)
         if bool(problems) != must_fail:
             failures.append(f"{name}: expected {'a failure' if must_fail else 'a pass'}, "
                             f"got {problems or 'a pass'}")

@@ -483,10 +483,9 @@ TEST(Oscilloscope, WrongDataIdIsRefused)
     rig.constant(0.5f);
     for (const int32_t id : {0, 3, 5, -1})
     {
-        testing::internal::CaptureStdout();
+        qxr_test::LogCapture log;
         EXPECT_EQ(rig.module->getParameterData(id), nullptr);
-        EXPECT_EQ(testing::internal::GetCapturedStdout(),
-                  "AM_Oscilloscope::getParameterData ( int id ) wrong id!!!|n");
+        EXPECT_EQ(log.text(), "AM_Oscilloscope::getParameterData ( int id ) wrong id!!!|n\n");
     }
     EXPECT_EQ(rig.module->getUpdateMeter(), 1.0f) << "a refused fetch leaves the meter";
 }

@@ -144,9 +144,12 @@ class EditorHostSession
 public:
     static constexpr const char* kTimeLimitSeconds = "120";
 
-    // The default skin is 1200 pixels wide.
-    EditorHostSession() : server("1280x1024x24")
+    // The default skin is 1200 pixels wide. Without data the plug-in finds
+    // no data folder, as an installation of the bundle alone.
+    explicit EditorHostSession(bool withData = true) : server("1280x1024x24")
     {
+        if (!withData)
+            return;
         dataFolder = data.file("QuintarXR.data");
         std::filesystem::create_directories(dataFolder + "/Data");
         const std::string values = config.file("VEXO/QuintarXR");
@@ -169,14 +172,18 @@ public:
     // Runs the host with its arguments, then --out and --events, writing
     // into the build tree's folder outputName.
     Run run(const EditorHostFormat& format, const std::string& outputName,
-            const std::string& events, const std::vector<std::string>& extra = {}) const
+            const std::string& events, const std::vector<std::string>& extra = {},
+            const std::vector<std::string>& environment = {}) const
     {
         std::vector<std::string> arguments = format.arguments;
         arguments.insert(arguments.end(), extra.begin(), extra.end());
-        return run(format.program, arguments, outputName + "_" + format.name, events);
+        return run(format.program, arguments, outputName + "_" + format.name, events, environment);
     }
+    // environment: more entries ("NAME=value") for the host; a HOME or
+    // XDG_CONFIG_HOME there replaces the session's.
     Run run(const std::string& program, std::vector<std::string> arguments,
-            const std::string& outputName, const std::string& events) const
+            const std::string& outputName, const std::string& events,
+            std::vector<std::string> environment = {}) const
     {
         Run result;
         result.out = std::string(QXR_TEST_OUTPUT_DIR) + "/" + outputName;
@@ -186,9 +193,17 @@ public:
         arguments.insert(arguments.end(), {"--out", result.out, "--events", events});
         // A host that hangs is ended (status 124) rather than the test.
         arguments.insert(arguments.begin(), {"-k", "10", kTimeLimitSeconds, program});
-        result.process = runProcess("/usr/bin/timeout", arguments,
-                                    {"DISPLAY=" + std::string(server.display()),
-                                     "XDG_CONFIG_HOME=" + config.path(), "HOME=" + home.path()});
+        for (const std::string& entry : {"DISPLAY=" + std::string(server.display()),
+                                         "XDG_CONFIG_HOME=" + config.path(), "HOME=" + home.path()})
+        {
+            const std::string name = entry.substr(0, entry.find('=') + 1);
+            bool named = false;
+            for (const std::string& given : environment)
+                named = named || given.rfind(name, 0) == 0;
+            if (!named)
+                environment.push_back(entry);
+        }
+        result.process = runProcess("/usr/bin/timeout", arguments, environment);
         result.calls = linesOf(readFile(result.file("host-calls.txt")));
         return result;
     }

@@ -9,6 +9,8 @@ namespace qxr_test
 
 // Test processes never open a log file (their desktop is an empty temporary
 // folder), so every message reaches the debugger output, which this replaces.
+// A replaced debugger output hears every level, whatever the threshold of
+// standard error.
 class LogCapture
 {
 public:

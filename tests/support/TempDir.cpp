@@ -105,6 +105,17 @@ ProcessResult runProcess(const std::string& program, const std::vector<std::stri
             env.push_back(entry);
     }
     env.insert(env.end(), environment.begin(), environment.end());
+    // The tests read a child's standard error as its whole log.
+    const std::string levelVariable = "QXR_LOG_LEVEL=";
+    bool levelNamed = false;
+    for (const auto& extra : environment)
+        levelNamed |= extra.rfind(levelVariable, 0) == 0;
+    if (!levelNamed)
+    {
+        std::erase_if(env,
+                      [&](const std::string& entry) { return entry.rfind(levelVariable, 0) == 0; });
+        env.push_back(levelVariable + "debug");
+    }
 
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
     for (const auto& a : args)

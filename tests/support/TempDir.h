@@ -35,7 +35,9 @@ std::vector<std::string> linesOf(const std::string& text);
 std::string field(const std::string& out, const std::string& key);
 
 // Runs a program with extra environment entries ("NAME=value") and waits.
-// Returns its exit status, and its standard output and error if asked.
+// Returns its exit status, and its standard output and error if asked. The
+// program's log shows every level (QXR_LOG_LEVEL=debug) unless the entries
+// name QXR_LOG_LEVEL.
 struct ProcessResult
 {
     int status = -1;

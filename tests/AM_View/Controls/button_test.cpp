@@ -164,10 +164,10 @@ TEST_F(Buttons, ScriptLinesNameTheCommandInHexadecimalAndMissingControlsAreRepor
     b.setProperty("ActionID", 1, "zz");
     EXPECT_EQ(b.getCommand(), 0u) << "not hexadecimal: no command";
 
-    testing::internal::CaptureStdout();
+    LogCapture log;
     b.setProperty("clientpane", 1, "Nowhere");
     b.setProperty("master", 1, "Nobody");
-    const std::string printed = testing::internal::GetCapturedStdout();
+    const std::string printed = log.text();
     EXPECT_NE(printed.find("WOOOPS... " + std::string(b.getName()) +
                            " wants clientpane Nowhere, but it doesn't exist..."),
               std::string::npos);

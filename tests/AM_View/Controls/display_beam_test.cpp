@@ -8,6 +8,7 @@
 #include "AM_View/AM_View_Pane.h"
 #include "AM_View/Controls/DisplayRig.h"
 #include "AudioModulesFrame/framework/AM_ObjectMessages.h"
+#include "support/LogCapture.h"
 #include "support/PngFile.h"
 
 #include <gtest/gtest.h>
@@ -138,12 +139,11 @@ TEST_F(DisplayBeams, TheClientPaneShowsTheValuesPage)
     d.outputProperties(&lines);
     EXPECT_NE(lines.find("name='clientpane' id='1' value='Pages'"), std::string::npos) << lines;
 
-    testing::internal::CaptureStdout();
+    qxr_test::LogCapture log;
     AM_View_Display& lost = display(four, {10, 40, 64, 12});
     lost.setProperty("clientpane", 1, "Missing");
-    EXPECT_NE(testing::internal::GetCapturedStdout().find(
-                  "WOOOPS... " + std::string(lost.getName()) +
-                  " wants clientpane Missing, but it doesn't exist..."),
+    EXPECT_NE(log.text().find("WOOOPS... " + std::string(lost.getName()) +
+                              " wants clientpane Missing, but it doesn't exist..."),
               std::string::npos);
     EXPECT_EQ(lost.getClientPane(), nullptr);
     set(four, 0);

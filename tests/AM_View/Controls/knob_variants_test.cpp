@@ -9,6 +9,7 @@
 #include "AM_View/Controls/AM_View_MultiKnob.h"
 #include "AM_View/Controls/ControlsRig.h"
 #include "AM_View/Controls/FakeAssigner.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -217,11 +218,11 @@ TEST_F(KnobVariants, AMissingLinkNameIsReportedAndTheLinkStaysEmpty)
     first.setName("Cut");
     AM_View_ControlLink& link = add<AM_View_ControlLink>({300, 10, 28, 28});
     link.setName("Link");
-    testing::internal::CaptureStdout();
+    qxr_test::LogCapture log;
     link.setProperty("linkedControl1", 1, "Cut");
     link.setProperty("linkedControl2", 1, "Nowhere");
     link.setProperty("linkedControl2", 1, "Link"); // itself: it would pass gestures to itself
-    const std::string printed = testing::internal::GetCapturedStdout();
+    const std::string printed = log.text();
     EXPECT_NE(
         printed.find("WOOOPS... Link wants linkedControl2 Nowhere, but it doesn't exist...\n"),
         std::string::npos);
