@@ -192,7 +192,10 @@ TEST_F(DefaultSkin, ARotarySwitchShowsItsNameBesideItAndItsValueInside)
 
 TEST_F(DefaultSkin, ASliderIsDrawnWithItsTrackValueAndHandleOnTop)
 {
-    parse(AM_View_DefaultSkin::writeSkin(provider()));
+    AM_View_DefaultSkin::Layout layout;
+    float height = 0;
+    parse(AM_View_DefaultSkin::writeKnobGraphics() + AM_View_DefaultSkin::writeSliderGraphics() +
+          AM_View_DefaultSkin::writeModuleKnobs(provider(), "root", layout, height));
     std::vector<AM_ViewControl*> sliders;
     viewMan().getRootView()->isOfType("Slider", sliders);
     ASSERT_GT(sliders.size(), 10u);
