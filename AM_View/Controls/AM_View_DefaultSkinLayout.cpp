@@ -13,6 +13,7 @@
 #include "AudioModulesFrame/framework/ParamInfo.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -457,21 +458,23 @@ void writeHeader(std::string& out, AM_View_Interface& provider, std::vector<uint
 
 float estimatedTextWidth(const char* text, float size)
 {
-    int units = 0;
+    // The glyphs are placed on whole pixels: each advance is rounded up.
+    float width = 0.0f;
     for (const char* c = text; c && *c; ++c)
     {
         const int code = static_cast<unsigned char>(*c) - kFirstPrintable;
         constexpr int kWidest = 2048;
-        units +=
+        const int units =
             code >= 0 && code < static_cast<int>(std::size(kAdvances)) ? kAdvances[code] : kWidest;
+        width += std::ceil(static_cast<float>(units) * size / kAdvanceUnits);
     }
-    return static_cast<float>(units) * size / kAdvanceUnits;
+    return width;
 }
 
 std::string captionFor(const ParamInfo& parameter, float width, float size)
 {
     // A little room for the rounding of the glyphs and the hinting.
-    constexpr float kSlack = 0.92f;
+    constexpr float kSlack = 0.95f;
     if (estimatedTextWidth(parameter.longName, size) <= width * kSlack)
         return parameter.longName;
     std::string shortName = parameter.shortName;
