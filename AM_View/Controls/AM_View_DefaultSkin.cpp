@@ -229,10 +229,10 @@ std::string writeSkin(AM_View_Interface& provider)
         writeModuleKnobs(provider, "Generated Section", layout, height, placed);
     const bool rest = generated.find("CONTROL") != std::string::npos;
     // New labels take "defaultText" for their text.
-    std::string out = "COLOUR name='defaultSkinBackground' rgba=181C22FF\n"
+    std::string out = "COLOUR name='defaultSkinBackground' rgba=22262EFF\n"
                       "COLOUR name='defaultText' rgba=C8D0DCFF\n"
-                      "COLOUR name='skinHeader' rgba=20262EFF\n"
-                      "COLOUR name='skinPanel' rgba=242A33FF\n"
+                      "COLOUR name='skinHeader' rgba=2A303AFF\n"
+                      "COLOUR name='skinPanel' rgba=2C323CFF\n"
                       "COLOUR name='skinPanelBorder' rgba=3A4454FF\n"
                       "COLOUR name='skinTitle' rgba=8FC4F0FF\n"
                       "COLOUR name='skinCaption' rgba=C8D0DCFF\n"
