@@ -218,10 +218,13 @@ std::string writeModuleKnobs(AM_View_Interface& provider, const char* parentName
     return out;
 }
 
-std::string writeSkin(AM_View_Interface& provider)
+std::string writeSkin(AM_View_Interface& provider, AM_FormatEditor::SkinForm form)
 {
+    const bool generatedOnly = form == AM_FormatEditor::SkinForm::kGenerated;
     std::vector<uint32_t> placed;
-    const std::string laidOut = writeLaidOutControls(provider, placed);
+    const std::string laidOut =
+        generatedOnly ? std::string() : writeLaidOutControls(provider, placed);
+    const float laidOutHeight = generatedOnly ? 0.0f : kSkinHeight;
     Layout layout;
     layout.width = kSkinWidth;
     float height = 0.0f;
@@ -243,13 +246,13 @@ std::string writeSkin(AM_View_Interface& provider)
                       "COLOUR name='skinMenu' rgba=303844FF\n"
                       "COLOUR name='skinButtonOff' rgba=3A4250FF\n"
                       "COLOUR name='skinButtonOn' rgba=3A8FD8FF\n"
-                      "COLOUR name='skinNone' rgba=00000000\n"
+                      "COLOUR name='skinNone' rgba=22262E00\n"
                       "DEFAULT type='Label' property='font' id='0' value='DejaVu Sans'\n";
     out += writeKnobGraphics();
     out += writeSliderGraphics();
     const float sectionHeight = rest ? height : 0.0f;
     append(out, "CONTROL type='Pane' name='MainPane'");
-    appendRect(out, 0.0f, 0.0f, kSkinWidth, kSkinHeight + sectionHeight);
+    appendRect(out, 0.0f, 0.0f, kSkinWidth, laidOutHeight + sectionHeight);
     out += " parent='root' layerMask=ffffffff\n"
            "PROPERTY control='MainPane' name='colours' id='0' value='defaultSkinBackground'\n";
     out += laidOut;
@@ -257,7 +260,7 @@ std::string writeSkin(AM_View_Interface& provider)
     {
         // What the panels leave out, below them: reachable, never lost.
         append(out, "CONTROL type='Pane' name='Generated Section'");
-        appendRect(out, 0.0f, kSkinHeight, kSkinWidth, height);
+        appendRect(out, 0.0f, laidOutHeight, kSkinWidth, height);
         out += " parent='MainPane'\n";
         out += generated;
     }

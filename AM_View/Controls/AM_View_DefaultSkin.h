@@ -11,6 +11,7 @@
 // Thread: user interface.
 #pragma once
 
+#include "AM_View/AM_FormatEditor.h"
 #include "AudioModulesFrame/framework/AM_ParamFlags.h"
 
 #include <cstdint>
@@ -111,7 +112,10 @@ std::string writeLaidOutControls(AM_View_Interface& provider, std::vector<uint32
 // The whole default skin of the product: its colours, the knob graphics
 // and the main pane "MainPane" holding the laid-out controls and, below
 // them, the generated section of whatever they leave out. The editor opens
-// with it when the data folder holds no skin of its own.
-std::string writeSkin(AM_View_Interface& provider);
+// with it when the data folder holds no skin of its own. In the generated
+// form the main pane holds the generated section alone, with a control
+// for every parameter (the theme "Generated").
+std::string writeSkin(AM_View_Interface& provider,
+                      AM_FormatEditor::SkinForm form = AM_FormatEditor::SkinForm::kLaidOut);
 
 } // namespace AM_View_DefaultSkin

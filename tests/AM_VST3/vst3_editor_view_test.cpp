@@ -336,6 +336,45 @@ TEST_F(Vst3EditorWindow, TheDefaultSkinFitsTheScreenAndIsShotAtTwoSizes)
     view->release();
 }
 
+// The generated skin (a control for every parameter, module by module) is
+// the theme "Generated" of a fresh data folder: the view menu's theme list
+// switches to it, and "Default" back to the laid-out panels.
+TEST_F(Vst3EditorWindow, TheGeneratedSkinIsAThemeToSwitchToAndBack)
+{
+    vst3host::PlugFrame frame;
+    Instance instance;
+    IPlugView* view = framedView(instance, frame);
+    ASSERT_NE(view, nullptr);
+    AM_VST3_ViewInterface* editor = editorOf(view);
+    ASSERT_EQ(view->attached(reinterpret_cast<void*>(parent->windowId()), "X11EmbedWindowID"),
+              kResultOk);
+    runLoop(frame, 2);
+    AM_AGG_ViewMan& viewMan = *editor->getFormatEditor()->getViewMan();
+    const AM_SkinTheme* generated = viewMan.findTheme(AM_FormatEditor::kGeneratedTheme);
+    ASSERT_NE(generated, nullptr) << "the view menu lists the generated skin";
+    EXPECT_TRUE(std::filesystem::exists(generated->path)) << generated->path;
+    ASSERT_NE(viewMan.getRootView()->findDescendant("Osc1 Panel title"), nullptr);
+    const int32_t laidOutHeight = editor->getFormatEditor()->getHeight();
+
+    ASSERT_NE(viewMan.loadTheme(static_cast<int32_t>(generated->index)), nullptr);
+    EXPECT_EQ(viewMan.getRootView()->findDescendant("Osc1 Panel title"), nullptr);
+    EXPECT_NE(viewMan.getRootView()->findDescendant("Osc1 title"), nullptr) << "a title per module";
+    const AM_ViewControl* mainPane = viewMan.getRootView()->getFirstChildControl();
+    ASSERT_NE(mainPane, nullptr);
+    EXPECT_GT(mainPane->getRect()->h, 800.0f) << "the long list";
+    ViewRect size{};
+    ASSERT_EQ(view->getSize(&size), kResultOk);
+    EXPECT_EQ(size.bottom - size.top, static_cast<int32_t>(mainPane->getRect()->h))
+        << "the host is asked for the new size";
+
+    ASSERT_NE(viewMan.loadTheme(0), nullptr);
+    EXPECT_NE(viewMan.getRootView()->findDescendant("Osc1 Panel title"), nullptr);
+    EXPECT_EQ(editor->getFormatEditor()->getHeight(), laidOutHeight);
+    EXPECT_EQ(view->removed(), kResultOk);
+    EXPECT_EQ(view->setFrame(nullptr), kResultOk);
+    view->release();
+}
+
 // The pixel (red, green, blue as 0xRRGGBB) the server shows at a point of
 // a window.
 unsigned long shownPixel(Display* display, unsigned long window, int x, int y)
