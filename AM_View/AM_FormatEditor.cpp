@@ -14,19 +14,40 @@ namespace
 
 AM_FormatEditor::DefaultSkinWriter g_defaultSkinWriter = nullptr;
 
-// The default skin as the data folder's main script, unless the folder has
-// one; a failed write leaves the folder as it was.
-void provideDefaultSkin(AM_View_Interface& provider, const std::filesystem::path& scripts,
-                        const char* productName)
+// A form of the default skin as the product's script of a Scripts folder,
+// unless the folder has one; a failed write leaves the folder as it was.
+bool provideSkinScript(AM_View_Interface& provider, const std::filesystem::path& scripts,
+                       const char* productName, AM_FormatEditor::SkinForm form)
 {
     const std::filesystem::path main = scripts / (std::string(productName) + ".txt");
     std::error_code error;
     if (!g_defaultSkinWriter || std::filesystem::exists(main, error) || error)
-        return;
+        return false;
     std::filesystem::create_directories(scripts, error);
-    if (!AM_SafeWrite::writeWholeFile(main.string(), g_defaultSkinWriter(provider)))
-        return;
+    // The editor looks for the images beside the scripts.
+    std::filesystem::create_directories(scripts.parent_path() / "Images", error);
+    if (!AM_SafeWrite::writeWholeFile(main.string(), g_defaultSkinWriter(provider, form)))
+        return false;
     AM_STD::log("the default skin was written to %s", main.c_str());
+    return true;
+}
+
+// The laid-out default skin as the data folder's main script and the
+// generated one as the theme "Generated", each unless the folder has it.
+void provideDefaultSkin(AM_View_Interface& provider, const std::filesystem::path& data,
+                        const ProcessDescription& descriptor)
+{
+    const char* productName = descriptor.name;
+    const std::filesystem::path scripts = data / "Scripts";
+    if (const auto themes = SFindDirectory(SDir_Themes, 0, AM_FormatEditor::kMakerName,
+                                           descriptor.productName, descriptor.name, 0))
+        provideSkinScript(provider,
+                          std::filesystem::path(themes->string()) /
+                              AM_FormatEditor::kGeneratedTheme / "Scripts",
+                          productName, AM_FormatEditor::SkinForm::kGenerated);
+    if (!provideSkinScript(provider, scripts, productName, AM_FormatEditor::SkinForm::kLaidOut))
+        return;
+    std::error_code error;
 #ifdef QXR_DEFAULT_SKIN_FONT
     // Its labels are drawn with the skin's default font file.
     const std::filesystem::path fonts = scripts.parent_path() / "Fonts";
@@ -59,8 +80,7 @@ bool AM_FormatEditor::createViewMan(AM_View_Interface& owner, int32_t width, int
     const auto data = SFindDirectory(0, 1, kMakerName, descriptor.productName, descriptor.name, 0);
     if (data)
     {
-        provideDefaultSkin(owner, std::filesystem::path((*data / "Scripts").string()),
-                           descriptor.name);
+        provideDefaultSkin(owner, std::filesystem::path(data->string()), descriptor);
         viewMan->setScriptPath(AM_ViewMan::kScriptsFolder, (*data / "Scripts").string());
         viewMan->setScriptPath(AM_ViewMan::kImagesFolder, (*data / "Images").string());
         viewMan->setScriptPath(AM_ViewMan::kFontsFolder, (*data / "Fonts").string());

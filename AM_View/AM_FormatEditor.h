@@ -22,9 +22,20 @@ public:
     // The data folder's maker name.
     static constexpr const char* kMakerName = "vexo";
 
-    // Writes the product's default skin script for a provider; installed by
-    // the control types' library, which knows the controls it is made of.
-    using DefaultSkinWriter = std::string (*)(AM_View_Interface& provider);
+    // The forms of the default skin: the laid-out panels (the product's own
+    // skin), or one generated control per parameter, module by module (the
+    // theme "Generated").
+    enum class SkinForm
+    {
+        kLaidOut,
+        kGenerated
+    };
+    // The theme that holds the generated form.
+    static constexpr const char* kGeneratedTheme = "Generated";
+    // Writes the product's default skin script for a provider in a form;
+    // installed by the control types' library, which knows the controls it
+    // is made of.
+    using DefaultSkinWriter = std::string (*)(AM_View_Interface& provider, SkinForm form);
     static void setDefaultSkinWriter(DefaultSkinWriter writer);
 
     AM_FormatEditor() = default;
@@ -35,7 +46,8 @@ public:
     // Steps 1 to 3 of opening: the view manager with the product
     // descriptor and the skin folders, initialised with (0, 0, width,
     // height). A data folder without the product's skin script gets the
-    // default skin first (written whole through a temporary file). False
+    // default skin first, and one without the theme "Generated" gets that
+    // theme's script (each written whole through a temporary file). False
     // (logged) when the data folder is missing; the view manager then shows
     // its error pane. The provider outlives the editor.
     bool createViewMan(AM_View_Interface& provider, int32_t width, int32_t height);

@@ -19,10 +19,6 @@ namespace
 
 using AM_ScriptText::append;
 
-// Parameters that get no control of their own: the hidden ones and the
-// internal ones, which the parameter menus leave out as well.
-constexpr uint32_t kNotShown = AM_ParamFlag::kHidden | AM_ParamFlag::kInternal;
-
 void appendRect(std::string& out, float x, float y, float w, float h)
 {
     append(out, " bounds='%.0f %.0f %.0f %.0f'", static_cast<double>(x), static_cast<double>(y),
@@ -144,7 +140,8 @@ std::string writeSliderGraphics()
 }
 
 std::string writeModuleKnobs(AM_View_Interface& provider, const char* parentName,
-                             const Layout& layout, float& height)
+                             const Layout& layout, float& height,
+                             const std::vector<uint32_t>& placed)
 {
     std::string out;
     const std::string parent = AM_STD::quotableText(parentName ? parentName : "root");
@@ -163,7 +160,8 @@ std::string writeModuleKnobs(AM_View_Interface& provider, const char* parentName
         {
             const ParamInfo* info = provider.getParamInfo(index, false);
             const ControlKind kind = info ? fittingControl(*info, layout) : ControlKind{};
-            if (!info || info->moduleIndex != module->moduleIndex || !kind.type)
+            if (!info || info->moduleIndex != module->moduleIndex || !kind.type ||
+                std::find(placed.begin(), placed.end(), info->ParamID) != placed.end())
                 continue;
             if (!titled)
             {
@@ -220,21 +218,52 @@ std::string writeModuleKnobs(AM_View_Interface& provider, const char* parentName
     return out;
 }
 
-std::string writeSkin(AM_View_Interface& provider)
+std::string writeSkin(AM_View_Interface& provider, AM_FormatEditor::SkinForm form)
 {
-    const Layout layout;
+    const bool generatedOnly = form == AM_FormatEditor::SkinForm::kGenerated;
+    std::vector<uint32_t> placed;
+    const std::string laidOut =
+        generatedOnly ? std::string() : writeLaidOutControls(provider, placed);
+    const float laidOutHeight = generatedOnly ? 0.0f : kSkinHeight;
+    Layout layout;
+    layout.width = kSkinWidth;
     float height = 0.0f;
-    const std::string controls = writeModuleKnobs(provider, "MainPane", layout, height);
+    const std::string generated =
+        writeModuleKnobs(provider, "Generated Section", layout, height, placed);
+    const bool rest = generated.find("CONTROL") != std::string::npos;
     // New labels take "defaultText" for their text.
     std::string out = "COLOUR name='defaultSkinBackground' rgba=22262EFF\n"
-                      "COLOUR name='defaultText' rgba=C8D0DCFF\n";
+                      "COLOUR name='defaultText' rgba=C8D0DCFF\n"
+                      "COLOUR name='skinHeader' rgba=2A303AFF\n"
+                      "COLOUR name='skinPanel' rgba=2C323CFF\n"
+                      "COLOUR name='skinPanelBorder' rgba=3A4454FF\n"
+                      "COLOUR name='skinTitle' rgba=8FC4F0FF\n"
+                      "COLOUR name='skinCaption' rgba=C8D0DCFF\n"
+                      "COLOUR name='skinFaintText' rgba=5C6878FF\n"
+                      "COLOUR name='skinPlaceholder' rgba=1E232AFF\n"
+                      "COLOUR name='skinDisplay' rgba=12161BFF\n"
+                      "COLOUR name='skinValueText' rgba=E8ECF2FF\n"
+                      "COLOUR name='skinMenu' rgba=303844FF\n"
+                      "COLOUR name='skinButtonOff' rgba=3A4250FF\n"
+                      "COLOUR name='skinButtonOn' rgba=3A8FD8FF\n"
+                      "COLOUR name='skinNone' rgba=22262E00\n"
+                      "DEFAULT type='Label' property='font' id='0' value='DejaVu Sans'\n";
     out += writeKnobGraphics();
     out += writeSliderGraphics();
+    const float sectionHeight = rest ? height : 0.0f;
     append(out, "CONTROL type='Pane' name='MainPane'");
-    appendRect(out, 0.0f, 0.0f, layout.width, std::max(height, layout.knobSize));
+    appendRect(out, 0.0f, 0.0f, kSkinWidth, laidOutHeight + sectionHeight);
     out += " parent='root' layerMask=ffffffff\n"
            "PROPERTY control='MainPane' name='colours' id='0' value='defaultSkinBackground'\n";
-    out += controls;
+    out += laidOut;
+    if (rest)
+    {
+        // What the panels leave out, below them: reachable, never lost.
+        append(out, "CONTROL type='Pane' name='Generated Section'");
+        appendRect(out, 0.0f, laidOutHeight, kSkinWidth, height);
+        out += " parent='MainPane'\n";
+        out += generated;
+    }
     out += "\n";
     return out;
 }

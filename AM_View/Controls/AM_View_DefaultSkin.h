@@ -1,4 +1,8 @@
-// The control section of the default skin, written from the engine: for
+// The default skin, written from the engine: a header (the preset's name
+// with its steps, the view menu, the scope's controls, the output meter)
+// and titled panels per function in the order the signal takes, each
+// control on one grid of cells with its caption below. A parameter that no
+// panel places gets a control in the generated section below them: for
 // every module of the patch a title and one captioned control per parameter
 // that a control can edit (a knob, a button, a rotary switch or a slider, as
 // fits its kind), in rows, with the vector graphics the knobs are drawn with.
@@ -7,7 +11,12 @@
 // Thread: user interface.
 #pragma once
 
+#include "AM_View/AM_FormatEditor.h"
+#include "AudioModulesFrame/framework/AM_ParamFlags.h"
+
+#include <cstdint>
 #include <string>
+#include <vector>
 
 class AM_View_Interface;
 struct AM_ModuleInfo;
@@ -15,6 +24,41 @@ struct ParamInfo;
 
 namespace AM_View_DefaultSkin
 {
+
+// Parameters that get no control of their own: the hidden ones and the
+// internal ones, which the parameter menus leave out as well.
+constexpr uint32_t kNotShown = AM_ParamFlag::kHidden | AM_ParamFlag::kInternal;
+
+// The laid-out skin, in skin pixels: it fits a 1280 x 800 screen at 100 %.
+constexpr float kSkinWidth = 1240.0f;
+constexpr float kMargin = 6.0f;
+constexpr float kHeaderHeight = 48.0f;
+// A cell of the grid: the control above, the caption from kCaptionTop.
+constexpr float kCellWidth = 48.0f;
+constexpr float kCellHeight = 46.0f;
+constexpr float kCaptionTop = 33.0f;
+constexpr float kCaptionHeight = 12.0f;
+constexpr float kCaptionSize = 9.0f;
+constexpr float kCellInset = 1.0f;
+constexpr float kKnobSize = 30.0f;
+constexpr float kButtonWidth = 30.0f;
+constexpr float kButtonHeight = 14.0f;
+constexpr float kMenuHeight = 16.0f;
+// A panel: its title over rows of cells, filled column by column.
+constexpr int32_t kPanelRows = 4;
+constexpr float kPanelPadding = 4.0f;
+constexpr float kPanelGap = 6.0f;
+constexpr float kTitleHeight = 16.0f;
+constexpr float kTitleSize = 11.0f;
+constexpr float kBandHeight = kTitleHeight + 4.0f + kPanelRows * kCellHeight + 4.0f;
+constexpr int32_t kBands = 3;
+constexpr float kKeyboardHeight = 36.0f;
+constexpr float kSkinHeight = kMargin + kHeaderHeight + kMargin + kBands * (kBandHeight + kMargin) +
+                              kKeyboardHeight + kMargin;
+// The sequencer's steps: a page of two rows of eight per layer.
+constexpr int32_t kStepLayers = 8;
+constexpr int32_t kStepsPerLayer = 16;
+constexpr int32_t kStepColumns = 8;
 
 struct Layout
 {
@@ -50,13 +94,28 @@ std::string writeKnobGraphics();
 // name knob colours, so they follow writeKnobGraphics.
 std::string writeSliderGraphics();
 // The CONTROL, PARAMETER and PROPERTY lines of the titles, controls and
-// captions under the parent; height receives the height they take.
+// captions under the parent, leaving out the parameters listed in placed;
+// height receives the height they take (the margin alone when nothing is
+// left).
 std::string writeModuleKnobs(AM_View_Interface& provider, const char* parentName,
-                             const Layout& layout, float& height);
-// The whole default skin of the product: its background colour, the knob
-// graphics and the main pane "MainPane" holding the controls of every
-// module, as tall as they need. The editor opens with it when the data
-// folder holds no skin of its own.
-std::string writeSkin(AM_View_Interface& provider);
+                             const Layout& layout, float& height,
+                             const std::vector<uint32_t>& placed = {});
+// The width of a text in DejaVu Sans at a size, estimated from the
+// font's advances.
+float estimatedTextWidth(const char* text, float size);
+// A caption that fits the width: the long name, else the short name, cut
+// where even that does not fit.
+std::string captionFor(const ParamInfo& parameter, float width, float size);
+// The header, the panels and the places kept for controls still to come,
+// under "MainPane"; the parameter of every control goes to placed.
+std::string writeLaidOutControls(AM_View_Interface& provider, std::vector<uint32_t>& placed);
+// The whole default skin of the product: its colours, the knob graphics
+// and the main pane "MainPane" holding the laid-out controls and, below
+// them, the generated section of whatever they leave out. The editor opens
+// with it when the data folder holds no skin of its own. In the generated
+// form the main pane holds the generated section alone, with a control
+// for every parameter (the theme "Generated").
+std::string writeSkin(AM_View_Interface& provider,
+                      AM_FormatEditor::SkinForm form = AM_FormatEditor::SkinForm::kLaidOut);
 
 } // namespace AM_View_DefaultSkin

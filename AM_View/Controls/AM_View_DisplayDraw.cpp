@@ -132,6 +132,9 @@ void AM_View_Display::outputProperties(std::string* out)
     if (iterate)
         AM_ScriptText::append(*out, "\nPROPERTY control='%s' name='iterate' id='1' value='yes'",
                               name.c_str());
+    if (dragMode == kForceDrag || dragMode == kForceMenu)
+        AM_ScriptText::append(*out, "\nPROPERTY control='%s' name='%s' id='0' value='yes'",
+                              name.c_str(), dragMode == kForceDrag ? "forceDrag" : "forceMenu");
     if (invisibleDefault)
         AM_ScriptText::append(*out,
                               "\nPROPERTY control='%s' name='invisibleDefault' id='1' value='yes'",
@@ -157,6 +160,8 @@ void AM_View_Display::setProperty(const char* name, int32_t id, const char* text
         iterate = 1;
     else if (std::strcmp(name, "forceDrag") == 0)
         dragMode = kForceDrag;
+    else if (std::strcmp(name, "forceMenu") == 0)
+        dragMode = kForceMenu;
     else if (std::strcmp(name, "invisibleDefault") == 0)
         invisibleDefault = 1;
     else if (std::strcmp(name, "displayTextAlignment") == 0 ||

@@ -25,9 +25,11 @@
 #include <X11/Xutil.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 
 using namespace vst3test;
 
@@ -283,6 +285,96 @@ TEST_F(Vst3EditorWindow, TheDefaultSkinInTheHostsWindowHearsAKnobDragAndReattach
     EXPECT_EQ(frame.refs.references(), 1u) << "the view gave the frame back";
 }
 
+// The default skin in the host's window: it fits a 1280 x 800 screen at
+// 100 %; shots at 100 % and 150 % and the times of the first open and of a
+// full paint go to the test's output folder, for people to look at.
+TEST_F(Vst3EditorWindow, TheDefaultSkinFitsTheScreenAndIsShotAtTwoSizes)
+{
+    vst3host::PlugFrame frame;
+    Instance instance;
+    IPlugView* view = framedView(instance, frame);
+    ASSERT_NE(view, nullptr);
+    AM_VST3_ViewInterface* editor = editorOf(view);
+    using Clock = std::chrono::steady_clock;
+    const auto before = Clock::now();
+    ASSERT_EQ(view->attached(reinterpret_cast<void*>(parent->windowId()), "X11EmbedWindowID"),
+              kResultOk);
+    runLoop(frame, 1);
+    const double openMs = std::chrono::duration<double, std::milli>(Clock::now() - before).count();
+    runLoop(frame, 8);
+    ViewRect size{};
+    ASSERT_EQ(view->getSize(&size), kResultOk);
+    EXPECT_LT(size.right - size.left, 1280);
+    EXPECT_LT(size.bottom - size.top, 800);
+
+    AM_AGG_ViewMan& viewMan = *editor->getFormatEditor()->getViewMan();
+    std::filesystem::create_directories(QXR_TEST_OUTPUT_DIR);
+    std::string figures = "first open " + std::to_string(openMs) + " ms\n";
+    for (const float scale : {1.0f, 1.5f})
+    {
+        viewMan.setScale(scale);
+        runLoop(frame, 8);
+        const auto start = Clock::now();
+        viewMan.redrawAll();
+        runLoop(frame, 1);
+        const double paintMs =
+            std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        AM_AGG_Context* context = viewMan.getDrawingContext();
+        ASSERT_NE(context, nullptr);
+        EXPECT_GE(context->getWidth(), static_cast<int>((size.right - size.left) * scale) - 1);
+        const std::string percent = std::to_string(static_cast<int>(scale * 100));
+        figures += "full paint at " + percent + " % (" + std::to_string(context->getWidth()) +
+                   " x " + std::to_string(context->getHeight()) + ") " + std::to_string(paintMs) +
+                   " ms\n";
+        EXPECT_TRUE(qxr_test::writePng(QXR_TEST_OUTPUT_DIR "/default_skin_" + percent + ".png",
+                                       context->getPixels(), context->getWidth(),
+                                       context->getHeight()));
+    }
+    std::ofstream(QXR_TEST_OUTPUT_DIR "/default_skin_times.txt") << figures;
+    EXPECT_EQ(view->removed(), kResultOk);
+    EXPECT_EQ(view->setFrame(nullptr), kResultOk);
+    view->release();
+}
+
+// The generated skin (a control for every parameter, module by module) is
+// the theme "Generated" of a fresh data folder: the view menu's theme list
+// switches to it, and "Default" back to the laid-out panels.
+TEST_F(Vst3EditorWindow, TheGeneratedSkinIsAThemeToSwitchToAndBack)
+{
+    vst3host::PlugFrame frame;
+    Instance instance;
+    IPlugView* view = framedView(instance, frame);
+    ASSERT_NE(view, nullptr);
+    AM_VST3_ViewInterface* editor = editorOf(view);
+    ASSERT_EQ(view->attached(reinterpret_cast<void*>(parent->windowId()), "X11EmbedWindowID"),
+              kResultOk);
+    runLoop(frame, 2);
+    AM_AGG_ViewMan& viewMan = *editor->getFormatEditor()->getViewMan();
+    const AM_SkinTheme* generated = viewMan.findTheme(AM_FormatEditor::kGeneratedTheme);
+    ASSERT_NE(generated, nullptr) << "the view menu lists the generated skin";
+    EXPECT_TRUE(std::filesystem::exists(generated->path)) << generated->path;
+    ASSERT_NE(viewMan.getRootView()->findDescendant("Osc1 Panel title"), nullptr);
+    const int32_t laidOutHeight = editor->getFormatEditor()->getHeight();
+
+    ASSERT_NE(viewMan.loadTheme(static_cast<int32_t>(generated->index)), nullptr);
+    EXPECT_EQ(viewMan.getRootView()->findDescendant("Osc1 Panel title"), nullptr);
+    EXPECT_NE(viewMan.getRootView()->findDescendant("Osc1 title"), nullptr) << "a title per module";
+    const AM_ViewControl* mainPane = viewMan.getRootView()->getFirstChildControl();
+    ASSERT_NE(mainPane, nullptr);
+    EXPECT_GT(mainPane->getRect()->h, 800.0f) << "the long list";
+    ViewRect size{};
+    ASSERT_EQ(view->getSize(&size), kResultOk);
+    EXPECT_EQ(size.bottom - size.top, static_cast<int32_t>(mainPane->getRect()->h))
+        << "the host is asked for the new size";
+
+    ASSERT_NE(viewMan.loadTheme(0), nullptr);
+    EXPECT_NE(viewMan.getRootView()->findDescendant("Osc1 Panel title"), nullptr);
+    EXPECT_EQ(editor->getFormatEditor()->getHeight(), laidOutHeight);
+    EXPECT_EQ(view->removed(), kResultOk);
+    EXPECT_EQ(view->setFrame(nullptr), kResultOk);
+    view->release();
+}
+
 // The pixel (red, green, blue as 0xRRGGBB) the server shows at a point of
 // a window.
 unsigned long shownPixel(Display* display, unsigned long window, int x, int y)
@@ -341,8 +433,8 @@ TEST_F(Vst3EditorWindow, AFixedSizeIsAnsweredBeforeOpeningAndTheHostsExtraRoomIs
     ASSERT_EQ(view->getSize(&after), kResultOk);
     EXPECT_EQ(after.right - after.left, width);
     const unsigned long background = 0x22262E; // the default skin's "defaultSkinBackground"
-    EXPECT_EQ(shownPixel(client, window->windowId(), width + 60, 10), background);
-    EXPECT_EQ(shownPixel(client, window->windowId(), width + 60, below), background);
+    EXPECT_EQ(shownPixel(client, window->windowId(), width + 40, 10), background);
+    EXPECT_EQ(shownPixel(client, window->windowId(), width + 40, below), background);
     EXPECT_EQ(shownPixel(client, window->windowId(), 2, 2), background) << "the skin itself";
 
     EXPECT_EQ(view->removed(), kResultOk);

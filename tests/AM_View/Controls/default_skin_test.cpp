@@ -1,16 +1,24 @@
-// The generated knob section of the default skin, read back into an editor
-// over the product's engine: one knob per continuous parameter of the patch's
-// modules, bound and captioned, inside the width, drawn with the graphics.
+// The default skin, read back into an editor over the product's engine: the
+// laid-out panels give every parameter a control that fits a 1280 x 800
+// screen, captions that fit their boxes, controls that never overlap, the
+// sequencer's pages, menus for named values and the value on hover; the
+// generated section takes what the panels leave out (one knob per
+// continuous parameter of the patch's modules, bound and captioned, inside
+// the width, drawn with the graphics).
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_Graphic.h"
+#include "AM_View/AM_View_Pane.h"
 #include "AM_View/Controls/AM_View_Button.h"
 #include "AM_View/Controls/AM_View_DefaultSkin.h"
+#include "AM_View/Controls/AM_View_Display.h"
 #include "AM_View/Controls/AM_View_Knob.h"
 #include "AM_View/Controls/AM_View_KnobInt.h"
 #include "AM_View/Controls/AM_View_Label.h"
+#include "AM_View/Controls/AM_View_LayerSelector.h"
 #include "AM_View/Controls/AM_View_Slider.h"
 #include "AM_View/Controls/ControlsRig.h"
 #include "AM_View/TestContext.h"
+#include "AudioModulesFrame/framework/AM_ParamFlags.h"
 #include "support/PngFile.h"
 
 #include <gtest/gtest.h>
@@ -192,7 +200,10 @@ TEST_F(DefaultSkin, ARotarySwitchShowsItsNameBesideItAndItsValueInside)
 
 TEST_F(DefaultSkin, ASliderIsDrawnWithItsTrackValueAndHandleOnTop)
 {
-    parse(AM_View_DefaultSkin::writeSkin(provider()));
+    AM_View_DefaultSkin::Layout layout;
+    float height = 0;
+    parse(AM_View_DefaultSkin::writeKnobGraphics() + AM_View_DefaultSkin::writeSliderGraphics() +
+          AM_View_DefaultSkin::writeModuleKnobs(provider(), "root", layout, height));
     std::vector<AM_ViewControl*> sliders;
     viewMan().getRootView()->isOfType("Slider", sliders);
     ASSERT_GT(sliders.size(), 10u);
@@ -256,6 +267,196 @@ TEST_F(DefaultSkin, AGeneratedKnobIsDrawnWithItsRingAndArc)
     EXPECT_TRUE(qxr_test::writePng(std::string(QXR_TEST_OUTPUT_DIR) + "/default_skin_knobs.png",
                                    frame.getPixels(), frame.getWidth(), frame.getHeight()));
     frame.setFontFolder("");
+}
+
+// Every control of the tree under a control, in tree order.
+void collect(AM_ViewControl* control, std::vector<AM_ViewControl*>& out)
+{
+    for (AM_ViewControl* child = control ? control->getFirstChildControl() : nullptr; child;
+         child = child->getNextControl())
+    {
+        out.push_back(child);
+        collect(child, out);
+    }
+}
+
+class LaidOutSkin : public DefaultSkin
+{
+protected:
+    void SetUp() override
+    {
+        DefaultSkin::SetUp();
+        parse(AM_View_DefaultSkin::writeSkin(provider()));
+        main = dynamic_cast<AM_ViewControl*>(viewMan().getRootView()->findDescendant("MainPane"));
+        ASSERT_NE(main, nullptr);
+        collect(main, controls);
+    }
+    AM_ViewControl* find(const char* name)
+    {
+        return dynamic_cast<AM_ViewControl*>(viewMan().getRootView()->findDescendant(name));
+    }
+    AM_ViewControl* main = nullptr;
+    std::vector<AM_ViewControl*> controls;
+};
+
+TEST_F(LaidOutSkin, EveryParameterAControlCanEditIsPlacedOnAScreenOf1280By800)
+{
+    const AM_Rect& size = *main->getRect();
+    EXPECT_LT(size.w, 1280.0f);
+    EXPECT_LT(size.h, 800.0f) << "no scrolling at 100 %";
+    EXPECT_EQ(find("Generated Section"), nullptr) << "the panels leave nothing out";
+
+    std::map<uint32_t, AM_ViewControl*> bound;
+    for (AM_ViewControl* control : controls)
+        if (const ParamInfo* info =
+                control->getPortCount() > 0 ? control->getParamInfo(0) : nullptr)
+            bound[info->ParamID] = control;
+    int published = 0;
+    for (int32_t i = 0; i < provider().getNumParameters(false); ++i)
+    {
+        const ParamInfo* info = provider().getParamInfo(i, false);
+        const AM_ModuleInfo* module = provider().getModuleInfo(info->moduleIndex);
+        if (!module || !AM_View_DefaultSkin::isPatchModule(*module))
+            continue;
+        const bool editable =
+            AM_View_DefaultSkin::fittingControl(*info, AM_View_DefaultSkin::Layout{}).type;
+        const bool isPublished = (info->flags & AM_ParamFlag::kPublished) != 0 &&
+                                 (info->flags & AM_View_DefaultSkin::kNotShown) == 0 &&
+                                 info->maxValue > info->minValue;
+        published += isPublished ? 1 : 0;
+        if (!editable && !isPublished)
+            continue;
+        const auto at = bound.find(info->ParamID);
+        ASSERT_NE(at, bound.end())
+            << module->shortName << ":" << info->shortName << " has no control in the default skin";
+        const AM_Rect& r = *at->second->getRect();
+        EXPECT_LE(r.x + r.w, size.x + size.w) << at->second->getName();
+        EXPECT_LE(r.y + r.h, size.y + size.h) << at->second->getName();
+    }
+    EXPECT_GT(published, 100);
+
+    // A named list is a menu, on and off a button, a level a knob.
+    EXPECT_STREQ(find("Osc1 PMSrc")->getTypeName(), "Display");
+    EXPECT_STREQ(find("LFO1 Polar")->getTypeName(), "Display") << "bipolar or positive";
+    EXPECT_STREQ(find("VCC Drft")->getTypeName(), "Button On-Off");
+    EXPECT_STREQ(find("Filt1 Cutoff")->getTypeName(), "Knob");
+    for (const char* place :
+         {"Preset Browser Place", "Curves Panel", "Step Editor Place", "Keyboard Place",
+          "Scope Display Place", "Status", "Prev", "Next", "View Menu", "Output Meter"})
+        EXPECT_NE(find(place), nullptr) << place;
+}
+
+TEST_F(LaidOutSkin, NoCaptionIsClippedAndNoTwoControlsOverlap)
+{
+    AM_AGG_Context measure(8, 8);
+    measure.setFontFolder(fonts.path);
+    int captions = 0;
+    for (AM_ViewControl* control : controls)
+    {
+        auto* label = dynamic_cast<AM_View_Label*>(control);
+        if (!label || !label->getText() || !label->getText()[0])
+            continue;
+        ++captions;
+        measure.setFontSize(label->getFontSize());
+        const AM_Rect& r = *label->getRect();
+        EXPECT_LE(measure.textWidth(label->getText()), r.w)
+            << label->getName() << " '" << label->getText() << "'";
+        EXPECT_LE(label->getFontSize(), r.h) << label->getName();
+    }
+    EXPECT_GT(captions, 300);
+    measure.setFontFolder("");
+
+    // Siblings that show on one layer share no pixel; a child stays inside
+    // its parent.
+    for (AM_ViewControl* control : controls)
+    {
+        const AM_Rect& a = *control->getRect();
+        if (AM_ViewControl* parent = control->getParentControl(); parent && parent != main)
+        {
+            const AM_Rect& p = *parent->getRect();
+            EXPECT_TRUE(a.x >= p.x && a.y >= p.y && a.x + a.w <= p.x + p.w + 0.01f &&
+                        a.y + a.h <= p.y + p.h + 0.01f)
+                << control->getName() << " outside " << parent->getName();
+        }
+        for (AM_ViewControl* other = control->getNextControl(); other;
+             other = other->getNextControl())
+        {
+            if ((control->getLayerMask() & other->getLayerMask()) == 0)
+                continue;
+            const AM_Rect& b = *other->getRect();
+            const bool apart =
+                a.x + a.w <= b.x || b.x + b.w <= a.x || a.y + a.h <= b.y || b.y + b.h <= a.y;
+            EXPECT_TRUE(apart) << control->getName() << " overlaps " << other->getName();
+        }
+    }
+}
+
+TEST_F(LaidOutSkin, CaptionsAreTheLongNameWhereItFitsAndTheShortOneElse)
+{
+    const ParamInfo fits("Vol", "Volume", AM_ParamType::kFloat, 0, 1, 0, "");
+    const ParamInfo tooLong("PMDpt", "PhaseModDepth", AM_ParamType::kFloat, 0, 1, 0, "");
+    const ParamInfo nothingFits("WWWWWWW", "WWWWWWWWWWWW", AM_ParamType::kFloat, 0, 1, 0, "");
+    EXPECT_EQ(AM_View_DefaultSkin::captionFor(fits, 46, 9), "Volume");
+    EXPECT_EQ(AM_View_DefaultSkin::captionFor(tooLong, 46, 9), "PMDpt");
+    EXPECT_EQ(AM_View_DefaultSkin::captionFor(nothingFits, 46, 9), "WWWW");
+    // The estimate stays on the safe side of what the font draws.
+    AM_AGG_Context measure(8, 8);
+    measure.setFontFolder(fonts.path);
+    measure.setFontSize(9);
+    for (const char* text : {"Volume", "Resonance", "FineTune", "Multiply4", "W", "ill"})
+        EXPECT_GE(AM_View_DefaultSkin::estimatedTextWidth(text, 9), measure.textWidth(text))
+            << text;
+    measure.setFontFolder("");
+}
+
+TEST_F(LaidOutSkin, TheLayerSelectorPagesTheSequencersStepsAndAHoverShowsTheValue)
+{
+    auto* pages = dynamic_cast<AM_View_Pane*>(find("Seq1 Steps"));
+    auto* layers = dynamic_cast<AM_View_LayerSelector*>(find("Seq1 Layers"));
+    ASSERT_NE(pages, nullptr);
+    ASSERT_NE(layers, nullptr);
+    EXPECT_EQ(pages->getLayerCount(), 8);
+    ASSERT_NE(find("Seq1 V8_16"), nullptr);
+    EXPECT_TRUE(find("Seq1 V1_1")->isVisible(true));
+    EXPECT_FALSE(find("Seq1 V2_1")->isVisible(true));
+    const AM_Rect& r = *layers->getRect();
+    layers->setEditMode(false);
+    layers->mouseDown({r.x + r.w * 1.5f / 8, r.y + r.h / 2}, 0);
+    EXPECT_EQ(pages->getCurrentLayer(), 1);
+    EXPECT_TRUE(find("Seq1 V2_1")->isVisible(true));
+    EXPECT_TRUE(find("Seq1:V2_1")->isVisible(true)) << "its caption goes with it";
+    EXPECT_FALSE(find("Seq1 V1_1")->isVisible(true));
+
+    // The pointer over a knob: its long name and the formatter's text.
+    AM_ViewControl* cutoff = find("Filt1 Cutoff");
+    cutoff->mouseEnter({0, 0}, {0, 0});
+    const AM_ValueHint* hint = viewMan().getValueHint(0);
+    ASSERT_NE(hint, nullptr);
+    EXPECT_TRUE(hint->shown);
+    const ParamInfo* info = cutoff->getParamInfo(0);
+    EXPECT_STREQ(hint->longName, info->longName);
+    char text[64] = {};
+    const float v = provider().getParameterValue(static_cast<int32_t>(info->ParamID), false);
+    provider().getValueString(static_cast<int32_t>(info->ParamID), &v, text, sizeof text);
+    EXPECT_STREQ(hint->valueText, text);
+}
+
+TEST_F(DefaultSkin, WhatThePanelsLeaveOutGoesToTheGeneratedSection)
+{
+    std::vector<uint32_t> placed;
+    AM_View_DefaultSkin::writeLaidOutControls(provider(), placed);
+    const uint32_t cutoff = static_cast<uint32_t>(id("Filt1", "Cutoff"));
+    placed.erase(std::remove(placed.begin(), placed.end(), cutoff), placed.end());
+    AM_View_DefaultSkin::Layout layout;
+    float height = 0;
+    parse(AM_View_DefaultSkin::writeKnobGraphics() +
+          AM_View_DefaultSkin::writeModuleKnobs(provider(), "root", layout, height, placed));
+    std::vector<AM_ViewControl*> knobs;
+    viewMan().getRootView()->isOfType("Knob", knobs);
+    ASSERT_EQ(knobs.size(), 1u);
+    EXPECT_EQ(knobs.front()->getParamInfo(0)->ParamID, cutoff);
+    EXPECT_NE(viewMan().getRootView()->findDescendant("Filt1 title"), nullptr);
+    EXPECT_EQ(viewMan().getRootView()->findDescendant("Osc1 title"), nullptr);
 }
 
 } // namespace

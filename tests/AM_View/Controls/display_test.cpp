@@ -44,6 +44,17 @@ TEST_F(Displays, ALargeRangeDragsAndASmallOneOpensTheMenu)
     small.setDragMode(AM_View_Display::kForceDrag);
     small.mouseDown({12, 12}, 0);
     EXPECT_TRUE(small.isDragging());
+    // A skin can have a large range chosen from the menu, and keeps that.
+    big.setProperty("forceMenu", 0, "yes");
+    big.mouseDown({12, 12}, 0);
+    EXPECT_EQ(menus().shown.size(), 2u);
+    EXPECT_EQ(valueEntries().size(), 101u);
+    std::string written;
+    big.outputProperties(&written);
+    EXPECT_NE(written.find("name='forceMenu' id='0' value='yes'"), std::string::npos) << written;
+    written.clear();
+    small.outputProperties(&written);
+    EXPECT_NE(written.find("name='forceDrag' id='0' value='yes'"), std::string::npos) << written;
     // The context menu lists values only below forty.
     small.mouseDown({12, 12}, kSecondary);
     EXPECT_TRUE(valueEntries().empty());
