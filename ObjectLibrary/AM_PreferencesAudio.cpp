@@ -370,12 +370,14 @@ bool AudioPreferenceExtractor::setPreference(const char*, const char* key, const
     {
         AM_STD::LogLevel level = AM_STD::kDefaultLogThreshold;
         if (AM_STD::parseLogLevel(value, level))
+        {
             AM_STD::setLogThreshold(level);
-        else
-            AM_STD::log("Warning! AudioPreferenceExtractor::setPreference didn't find matching "
-                        "preference value for \"%s\"",
-                        value);
-        return;
+            return true;
+        }
+        AM_STD::log("Warning! AudioPreferenceExtractor::setPreference didn't find matching "
+                    "preference value for \"%s\"",
+                    value);
+        return false;
     }
     for (const AudioPrefEnum*& option : *options)
     {
