@@ -102,10 +102,11 @@ tresult AM_VST3_Processor::getProgramName(ProgramListID listId, int32 programInd
                              return kNotImplemented;
                          if (!name || programIndex < 0 || programIndex >= kProgramCount)
                              return kInvalidArgument;
-                         // The engine keeps no named MIDI program snapshots, so every program
-                         // carries its number.
+                         // The programs of the engine's current MIDI bank carry their names;
+                         // the numbers beyond the bank keep "Program %d".
                          char text[64];
-                         AM_STD::sprintv(text, "Program %d", programIndex);
+                         if (!audioMan || !audioMan->getMidiProgramName(programIndex, text))
+                             AM_STD::sprintv(text, "Program %d", programIndex);
                          AM_VST3_Text::copy16(name, 128, text);
                          return kResultOk;
                      });

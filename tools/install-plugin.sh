@@ -3,9 +3,13 @@
 # with its data folder ~/.vst/QuintarXR.data (with its "Data" folder, which
 # marks it as the product's data folder, the skin's image folder
 # "Data/Images" that the editor reads, and the editor's fallback font
-# "Fonts/Vera.ttf", Debian's DejaVu Sans), the VST3 bundle
-# ~/.vst3/QuintarXR.vst3, and the user's DataPath setting, through which the
-# bundle finds the same data folder (an existing setting is kept).
+# "Fonts/Vera.ttf", Debian's DejaVu Sans, and the content of
+# content/QuintarXR.data: the factory bank in "Presets/QuintarXR/MIDI
+# Programs" and the patch library's tag definition and NKS map in
+# "Data/Scripts"), the VST3 bundle ~/.vst3/QuintarXR.vst3, and the user's
+# DataPath setting, through which the bundle finds the same data folder (an
+# existing setting is kept). An installed content file that differs from the
+# new one is kept beside it with ".bak" added.
 #
 #   tools/install-plugin.sh BUILD_DIR
 set -euo pipefail
@@ -16,6 +20,18 @@ install -m 644 /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf "$target/QuintarX
 install -m 755 "$build/QuintarXR.so" "$target/QuintarXR.so.tmp"
 mv -f "$target/QuintarXR.so.tmp" "$target/QuintarXR.so"
 echo "Installed $target/QuintarXR.so"
+content="$(cd "$(dirname "$0")/.." && pwd)/content/QuintarXR.data"
+(cd "$content" && find . -type f) | while IFS= read -r file; do
+    from="$content/$file"
+    to="$target/QuintarXR.data/$file"
+    mkdir -p "$(dirname "$to")"
+    if [ -e "$to" ] && ! cmp -s "$from" "$to"; then
+        mv -f "$to" "$to.bak"
+    fi
+    install -m 644 "$from" "$to.tmp"
+    mv -f "$to.tmp" "$to"
+done
+echo "Installed the factory bank into $target/QuintarXR.data"
 # A fresh copy replaces the installed bundle as a whole.
 mkdir -p "$HOME/.vst3"
 rm -rf "$HOME/.vst3/QuintarXR.vst3"

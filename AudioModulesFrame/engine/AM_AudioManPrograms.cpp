@@ -174,6 +174,24 @@ void AM_AudioMan::createMidiBank(const std::vector<std::filesystem::path>& paths
     }
 }
 
+bool AM_AudioMan::getMidiProgramName(int32_t program, char* nameOut) const
+{
+    const std::vector<AM_MidiProgram>* programs =
+        registeredRecord ? registeredRecord->midiPrograms.load(std::memory_order_acquire) : nullptr;
+    if (!programs || !nameOut || program < 0)
+        return false;
+    const auto bank = static_cast<uint32_t>(midiBank.load(std::memory_order_relaxed));
+    for (const AM_MidiProgram& entry : *programs)
+    {
+        if (entry.bank != bank || entry.program != static_cast<uint32_t>(program))
+            continue;
+        std::memcpy(nameOut, entry.name, sizeof entry.name);
+        nameOut[sizeof entry.name - 1] = 0;
+        return true;
+    }
+    return false;
+}
+
 bool AM_AudioMan::setMidiProgram(int32_t program, char* nameOut)
 {
     AM_STD::log("AM_AudioMan::setMidiProgram( int inProgram, char* outText )");

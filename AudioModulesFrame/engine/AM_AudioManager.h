@@ -598,6 +598,10 @@ public:
     // or a state is being applied. Allocates nothing. The caller that handles
     // a MIDI program change calls the host with code 2 on true.
     virtual bool setMidiProgram(int32_t program, char* nameOut);
+    // Thread: any but audio. The name of the program of the current bank
+    // ("bank:program name", at most 63 characters) into nameOut (64 bytes);
+    // false, with nameOut untouched, when the bank has no such program.
+    bool getMidiProgramName(int32_t program, char* nameOut) const;
     // Thread: user interface (engage of the first instance). Loads every
     // preset of the "MIDI Programs" folder (the files at its top are bank 0,
     // each sub-folder the next bank) and keeps their snapshots in the instance

@@ -8,6 +8,7 @@
 #include "ProductPlugin.h"
 
 #include "support/AllocationGuard.h"
+#include "support/FactoryBank.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -55,6 +56,33 @@ TEST_F(Vst2MidiPrograms, BankSelectAndProgramChangeSelectTheSnapshotsSound)
     const auto beyond = play({"C0,05"}, {"PCore.Swing"});
     EXPECT_EQ(field(beyond.out, "program"), "initialize");
     EXPECT_EQ(field(beyond.out, "PCore.Swing"), "0");
+}
+
+// The name a host reads of each program: the factory bank's names in bank
+// order, as long as the bank has programs; beyond it, the current
+// program's name as before.
+TEST_F(Vst2MidiPrograms, TheHostReadsTheFactoryBanksNamesAsProgramNames)
+{
+    qxr_test::installFactoryBank(dataFolder);
+    const auto files = qxr_test::factoryPresetFiles();
+    vst_test::ProductPlugin plugin;
+    ASSERT_NE(plugin.effect, nullptr);
+    EXPECT_EQ(plugin.effect->numPrograms, 1) << "the program count stays";
+    auto indexed = [&](VstInt32 index)
+    {
+        char text[kVstMaxProgNameLen] = {};
+        EXPECT_EQ(plugin.dispatch(effGetProgramNameIndexed, index, 0, text), 1);
+        return std::string(text);
+    };
+    for (size_t i = 0; i < files.size(); ++i)
+    {
+        std::string name = "0:" + std::to_string(i) + " " + files[i].stem().string();
+        if (name.size() > 23)
+            name = name.substr(0, 20) + "...";
+        EXPECT_EQ(indexed(static_cast<VstInt32>(i)), name);
+    }
+    EXPECT_EQ(indexed(static_cast<VstInt32>(files.size())), "initialize");
+    EXPECT_EQ(plugin.programName(), "initialize");
 }
 
 TEST_F(Vst2MidiPrograms, AnAssignedControllerMovesItsParameter)

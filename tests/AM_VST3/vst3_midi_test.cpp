@@ -2,15 +2,19 @@
 // host, as a separate process: controllers arrive as parameter changes on
 // the IDs of the plug-in's MIDI mapping, a program change on its program
 // parameter selects the snapshot's sound in the next block, and closing
-// writes the bank cache.
+// writes the bank cache. In process, through the factory: the program list
+// names the factory bank's programs.
 #include "AudioModulesFrame/MidiProgramFiles.h"
 #include "AudioModulesFrame/ProductDataFolder.h"
+#include "Vst3TestFixture.h"
 
+#include "support/FactoryBank.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 using qxr_test::field;
@@ -48,6 +52,43 @@ TEST_F(Vst3MidiPrograms, BankSelectAndProgramChangeSelectTheSnapshotsSound)
     EXPECT_EQ(field(three.out, "PCore.Swing"), "30");
     EXPECT_EQ(qxr_test::readFile(presets("MIDI Programs/Midi.Bank.Cache.txt")),
               qxr_test::swingProgramsCache());
+}
+
+// The host's program list: the factory bank's names in bank order, then
+// the numbers of the programs beyond the bank; choosing a program plays
+// the preset of that name.
+TEST_F(Vst3MidiPrograms, TheProgramListNamesTheFactoryBank)
+{
+    qxr_test::installFactoryBank(dataFolder);
+    const auto files = qxr_test::factoryPresetFiles();
+    ASSERT_GT(files.size(), 5u);
+    using namespace vst3test;
+    Instance instance("vst3-testhost", true, false);
+    auto* units = vst3host::query<IUnitInfo>(instance.component, IID::IUnitInfo);
+    ASSERT_NE(units, nullptr);
+    ProgramListInfo list{};
+    ASSERT_EQ(units->getProgramListInfo(0, list), kResultOk);
+    EXPECT_EQ(list.programCount, 128) << "the program count stays";
+    String128 name{};
+    for (size_t i = 0; i < files.size(); ++i)
+    {
+        ASSERT_EQ(units->getProgramName(0, static_cast<int32_t>(i), name), kResultOk);
+        EXPECT_EQ(narrow(name), "0:" + std::to_string(i) + " " + files[i].stem().string());
+    }
+    ASSERT_EQ(units->getProgramName(0, static_cast<int32_t>(files.size()), name), kResultOk);
+    EXPECT_EQ(narrow(name), "Program " + std::to_string(files.size()));
+    units->release();
+
+    instance.setup();
+    instance.inChanges.set(400001, 5.0 / 127.0);
+    std::thread audio([&instance]() { EXPECT_EQ(instance.process(64), kResultOk); });
+    audio.join();
+    AM_AudioMan& engine = *instance.object->getAudioMan();
+    const int32_t id = engine.findParameterID("PCore", "MetaD");
+    const auto* description = static_cast<const char*>(engine.getParameterValueComplex(id));
+    ASSERT_NE(description, nullptr);
+    EXPECT_NE(qxr_test::readFile(files[5].string()).find(description), std::string::npos)
+        << "program 5 plays " << files[5].stem() << ", not '" << description << "'";
 }
 
 TEST_F(Vst3MidiPrograms, AnAssignedControllerMovesItsParameter)

@@ -5,7 +5,8 @@
 // display's menu lists the folder's presets; a preset dropped on the display
 // is refused until the library is ready, then copied into the selected
 // folder and loaded; undo gives back the sound and the preset shown; and
-// the browser's switches reach the library.
+// the browser's switches reach the library. With the factory bank
+// installed, next and previous step through the bank in its order.
 #include "AM_View/AM_FormatEditor.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/Controls/AM_View_Controls.h"
@@ -18,6 +19,7 @@
 #include "presets/AM_PresetLoading.h"
 #include "presets/library/ModulePresetList.h"
 #include "presets/library/PresetFolder.h"
+#include "support/FactoryBank.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -40,6 +42,7 @@ protected:
         ProductDataFolder::SetUp();
         fs::copy(QXR_TEST_DATA_DIR "/fixtures/presets.data", dataFolder,
                  fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        fillDataFolder();
         AM_Platform::setDialogService(&dialogs);
         AM_View_Controls::install();
         engine = std::make_unique<QuintarXR_AudioMan>(QuintarXR_AudioMan::kPluginID);
@@ -65,6 +68,8 @@ protected:
         ProductDataFolder::TearDown();
     }
 
+    // What a fixture adds to the data folder before the editor opens.
+    virtual void fillDataFolder() {}
     ModulePresetList* library() { return provider->findModulePresetList("Presets"); }
     // Lets the database's scan end and its state reach the list.
     void settle()
@@ -162,6 +167,34 @@ TEST_F(PresetLibraryJoin, NextAndPreviousStepThroughTheFolderAndTheDisplayShowsE
     EXPECT_TRUE(provider->findPresetList("Presets")->loadPresetAtPath(listed[2].path));
     EXPECT_FLOAT_EQ(swing(), 33.0f);
     EXPECT_EQ(status().getStatusText(), "Gamma");
+}
+
+class FactoryBankJoin : public PresetLibraryJoin
+{
+protected:
+    void fillDataFolder() override { qxr_test::installFactoryBank(dataFolder); }
+};
+
+TEST_F(FactoryBankJoin, NextAndPreviousStepThroughTheFactoryBankInItsOrder)
+{
+    settle();
+    ModulePresetList* list = library();
+    PresetFolder* bank = list->getRoot()->findChildByPath("\\Local\\MIDI Programs", false);
+    ASSERT_NE(bank, nullptr) << "the installed bank is a folder of the library";
+    list->selectFolder(bank, true);
+    viewMan->windowTick();
+    const auto files = qxr_test::factoryPresetFiles();
+    for (const auto& file : files)
+    {
+        const std::string name = file.stem().string();
+        SCOPED_TRACE("Next to " + name);
+        click("Next");
+        EXPECT_EQ(presetFile(), name + ".qxp");
+        EXPECT_EQ(status().getStatusText(), name);
+    }
+    click("Prev");
+    EXPECT_EQ(library()->currentName, files[files.size() - 2].stem().string());
+    EXPECT_EQ(status().getStatusText(), files[files.size() - 2].stem().string());
 }
 
 TEST_F(PresetLibraryJoin, UndoGivesBackTheSoundAndThePresetTheListShowed)
