@@ -18,10 +18,10 @@ namespace
 using qxr_test::countLines;
 using qxr_test::EditorHostFormat;
 
-// The centre of the default skin's first knob ("Output", published index 0)
-// and a point outside every control.
-const std::string kKnob = "36 56";
-const std::string kAway = "1100 900";
+// The centre of the default skin's main output knob (the Output panel's
+// "Output", published index 0) and a point outside every control.
+const std::string kKnob = "1002 524";
+const std::string kAway = "1160 600";
 
 class EditorHost : public ::testing::TestWithParam<EditorHostFormat>
 {
@@ -39,7 +39,7 @@ TEST_P(EditorHost, AKnobDraggedInARealWindowReachesTheHostAndTheEditorReopensAsI
     const EditorHostFormat& format = GetParam();
     const auto run =
         session.run(format, "editor_host_drag",
-                    "idle 8; shot open.png; drag " + kKnob + " 36 16; release; move " + kAway +
+                    "idle 8; shot open.png; drag " + kKnob + " 1002 484; release; move " + kAway +
                         "; idle 4; shot dragged.png; close; open; idle 8; " + "shot reopened.png");
     ASSERT_EQ(run.process.status, 0) << run.process.err.substr(0, 2000);
     EXPECT_EQ(countLines(run.calls, "# open 0x"), 2u);
@@ -61,8 +61,23 @@ TEST_P(EditorHost, AKnobDraggedInARealWindowReachesTheHostAndTheEditorReopensAsI
     ASSERT_FALSE(dragged.empty());
     EXPECT_EQ(w, w2);
     EXPECT_EQ(h, h2);
-    EXPECT_TRUE(dragged == reopened) << "the reopened editor shows the dragged knob as it was";
-    EXPECT_FALSE(dragged == qxr_test::readPngRgba(run.file("open.png"), w, h))
+    // The knob's cell: the header's info display may still show the value
+    // the drag showed, which a reopened editor does not.
+    const auto knobCell = [&](const std::vector<uint8_t>& rgba)
+    {
+        std::vector<uint8_t> cell;
+        for (int y = 505; y < 545 && y < h; ++y)
+            for (int x = 980; x < 1025 && x < w; ++x)
+                for (int c = 0; c < 4; ++c)
+                    cell.push_back(rgba[(static_cast<size_t>(y) * static_cast<size_t>(w) +
+                                         static_cast<size_t>(x)) *
+                                            4 +
+                                        static_cast<size_t>(c)]);
+        return cell;
+    };
+    EXPECT_TRUE(knobCell(dragged) == knobCell(reopened))
+        << "the reopened editor shows the dragged knob as it was";
+    EXPECT_FALSE(knobCell(dragged) == knobCell(qxr_test::readPngRgba(run.file("open.png"), w, h)))
         << "the drag moved the knob";
 }
 
@@ -107,9 +122,9 @@ TEST_P(EditorHost, EveryValueOfEveryWayOfEditingLiesInsideOneGestureAndAMenuHold
     const std::string k = kKnob;
     const auto run = session.run(
         GetParam(), "editor_host_gestures",
-        "idle 8; drag " + k + " 36 30; release; idle 24; wheel " + k + " 2; idle 30; double " + k +
-            "; idle 24; click " + k + "; type 50; key Return; idle 24; click " + k +
-            " 3; idle 6; shot menu.png; key Escape; idle 24; drag " + k + " 36 30; close");
+        "idle 8; drag " + k + " 1002 510; release; idle 24; wheel " + k + " 2; idle 30; double " +
+            k + "; idle 24; click " + k + "; type 50; key Return; idle 24; click " + k +
+            " 3; idle 6; shot menu.png; key Escape; idle 24; drag " + k + " 1002 510; close");
     ASSERT_EQ(run.process.status, 0) << run.process.err.substr(0, 4000);
     const qxr_test::GestureLog gestures = qxr_test::readGestures(run.calls);
     for (const std::string& fault : gestures.faults)

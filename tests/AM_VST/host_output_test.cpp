@@ -21,7 +21,7 @@ using qxr_test::EditorHostSession;
 
 // Opens the editor, a right-click menu on the first knob, turns the knob,
 // has the host change a parameter, closes the editor and opens it again.
-const std::string kScript = "idle 8; click 36 56 3; idle 4; key Escape; drag 36 56 36 16; "
+const std::string kScript = "idle 8; click 1002 524 3; idle 4; key Escape; drag 1002 524 1002 484; "
                             "release; idle 4; set 0 0.25; close; open; idle 8";
 
 // Log texts of a normal run that tell a user nothing.
@@ -56,8 +56,8 @@ class HostOutput : public ::testing::TestWithParam<EditorHostFormat>
 const char* const kNoServer = "Xvfb did not start: no X server to open windows on";
 
 // A skin label that holds a character the editor's font has no glyph for.
-const std::string kLabel = "value='Main Output'";
-const std::string kUndrawable = "value='Main Output \xE6\xBC\xA2'";
+const std::string kLabel = "value='Oscillator 1'";
+const std::string kUndrawable = "value='Oscillator 1 \xE6\xBC\xA2'";
 
 TEST_P(HostOutput, NothingReachesStandardOutputWithOrWithoutTheDataFolder)
 {
