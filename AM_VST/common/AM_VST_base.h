@@ -125,9 +125,6 @@ public:
     virtual void process(float** inputs, float** outputs, VstInt32 sampleFrames);
     // Stores at most 63 characters and asks the host to update its display.
     virtual void putProgramName(const char* name);
-    // The name as the host is told it (see getProgramName) from source into
-    // name (kVstMaxProgNameLen bytes).
-    void reportProgramName(const char* source, char* name) const;
     virtual void inputConnected(int32_t index, bool connected);
     virtual void outputConnected(int32_t index, bool connected);
     virtual int32_t getEditorWidth() { return editorWidth; }

@@ -242,17 +242,12 @@ void AM_VST_base::putProgramName(const char* name)
 
 void AM_VST_base::getProgramName(char* name)
 {
-    reportProgramName(programName, name);
-}
-
-void AM_VST_base::reportProgramName(const char* source, char* name) const
-{
-    const size_t length = std::strlen(source);
+    const size_t length = std::strlen(programName);
     if (length <= static_cast<size_t>(kReportedNameChars))
-        std::memcpy(name, source, length + 1);
+        std::memcpy(name, programName, length + 1);
     else
     {
-        std::memcpy(name, source, 20);
+        std::memcpy(name, programName, 20);
         std::memcpy(name + 20, "...", 4);
     }
     if (audioMan && AM_HostRules::applies(AM_HostRules::Rule::ProgramNameWithoutGuillemet,
@@ -265,13 +260,8 @@ void AM_VST_base::reportProgramName(const char* source, char* name) const
 bool AM_VST_base::getProgramNameIndexed(VstInt32 category, VstInt32 index, char* text)
 {
     (void)category;
-    // A program of the engine's current MIDI bank is named as the bank has
-    // it; any other index answers with the current program's name.
-    char bankName[AM_AudioMan::kProgramNameBytes] = {};
-    if (audioMan && audioMan->getMidiProgramName(index, bankName))
-        reportProgramName(bankName, text);
-    else
-        getProgramName(text);
+    (void)index;
+    getProgramName(text);
     return true;
 }
 

@@ -61,10 +61,13 @@ TEST_F(Vst2MidiPrograms, BankSelectAndProgramChangeSelectTheSnapshotsSound)
 // The name a host reads of each program: the factory bank's names in bank
 // order, as long as the bank has programs; beyond it, the current
 // program's name as before.
-TEST_F(Vst2MidiPrograms, TheHostReadsTheFactoryBanksNamesAsProgramNames)
+// A VST2 instance has one program, the one playing: every index of the
+// host's program list names it, never a factory program that is not loaded.
+TEST_F(Vst2MidiPrograms, EveryIndexNamesTheProgramThatPlaysNotAnotherOfTheBank)
 {
     qxr_test::installFactoryBank(dataFolder);
     const auto files = qxr_test::factoryPresetFiles();
+    ASSERT_FALSE(files.empty());
     vst_test::ProductPlugin plugin;
     ASSERT_NE(plugin.effect, nullptr);
     EXPECT_EQ(plugin.effect->numPrograms, 1) << "the program count stays";
@@ -74,14 +77,8 @@ TEST_F(Vst2MidiPrograms, TheHostReadsTheFactoryBanksNamesAsProgramNames)
         EXPECT_EQ(plugin.dispatch(effGetProgramNameIndexed, index, 0, text), 1);
         return std::string(text);
     };
-    for (size_t i = 0; i < files.size(); ++i)
-    {
-        std::string name = "0:" + std::to_string(i) + " " + files[i].stem().string();
-        if (name.size() > 23)
-            name = name.substr(0, 20) + "...";
-        EXPECT_EQ(indexed(static_cast<VstInt32>(i)), name);
-    }
-    EXPECT_EQ(indexed(static_cast<VstInt32>(files.size())), "initialize");
+    for (const VstInt32 index : {0, 1, static_cast<VstInt32>(files.size())})
+        EXPECT_EQ(indexed(index), plugin.programName()) << index;
     EXPECT_EQ(plugin.programName(), "initialize");
 }
 
