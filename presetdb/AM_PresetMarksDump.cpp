@@ -57,6 +57,9 @@ void Database::Impl::clearFavouritesDump(bool profile)
 {
     try
     {
+        // A database scanned for the first time has no dump to clean.
+        if (!AM_Sqlite::tableExists(db, "main.favDump", "table"))
+            return;
         const uint64_t start = nowNs();
         write("DELETE FROM main.favDump");
         if (profile)

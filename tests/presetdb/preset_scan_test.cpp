@@ -123,6 +123,7 @@ TEST_F(PresetScan, AFullScanIndexesThePresetFilesFromIDZero)
     EXPECT_TRUE(log.contains("skipping scanning file " + root + "/x.nksf"));
     EXPECT_TRUE(log.contains("ERROR: during directory scan '" + root + "/loop' - ")) << log.text();
     EXPECT_FALSE(log.contains("Never"));
+    EXPECT_FALSE(log.contains("sqlite error")) << "a first scan has no marks dump to clean";
     EXPECT_EQ(impl.state(), AM_Presets::Ready);
     EXPECT_EQ(impl.progress(), 100.0f);
     EXPECT_EQ(count("SELECT scan FROM globals;"), 0);
