@@ -306,14 +306,33 @@ bool allPositiveZero(const float* values, size_t count)
     return AM_allPositiveZero(values, static_cast<int32_t>(count));
 }
 
-// Steps 3 and 4: the wow advanced over the call and the taps' targets.
+// The wow's phase at a song position (in quarters) for a wow that ran from
+// the song's start at this tempo and rate (cycles per doubled-rate frame
+// times the sample rate, per second at the host rate).
+float wowPhaseAtSongPosition(double quarter, double tempo, float cyclesPerSecond)
+{
+    if (!(tempo > 0.0))
+        return 0.0f;
+    const double cycles = quarter * 60.0 / tempo * static_cast<double>(cyclesPerSecond);
+    const double phase = cycles - std::floor(cycles);
+    return std::isfinite(phase) && phase >= 0.0 && phase < 1.0 ? static_cast<float>(phase) : 0.0f;
+}
+
+// Steps 3 and 4: the wow advanced over the call and the taps' targets. When
+// the host starts playing, the wow starts from the song position, so that a
+// render from one position gives the same samples whatever the instance
+// played or how long it stood before.
 void tapTargets(const Dorvik_DelayParams* p, const AM_ProcessContext* context, Dorvik_DelayState* s,
                 DelayCall& call)
 {
     const float sampleTime = context->sampleRateInverse;
     const float unit = Dorvik_Delay::sixteenthSamples(context->sampleRate, context->tempo);
     const float w = p->Wow * 0.005f;
-    float phase = s->wowPhase + static_cast<float>(call.frames) * sampleTime * (0.7f + 0.2f * w);
+    const float rate = 0.7f + 0.2f * w;
+    if (context->hostPlaying != 0 && s->hostWasPlaying == 0)
+        s->wowPhase = wowPhaseAtSongPosition(context->currentQuarter, context->tempo, 2.0f * rate);
+    s->hostWasPlaying = context->hostPlaying != 0 ? 1 : 0;
+    float phase = s->wowPhase + static_cast<float>(call.frames) * sampleTime * rate;
     if (phase >= 1.0f)
         phase -= 1.0f;
     if (!(phase >= 0.0f && phase < 1.0f))

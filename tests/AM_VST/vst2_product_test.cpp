@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 namespace
 {
@@ -55,6 +57,85 @@ TEST(Vst2Product, ANoteSoundsWithoutAllocatingOnTheAudioThread)
     }
     EXPECT_EQ(allocations.count(), 0u);
     EXPECT_GT(peak, 0.01);
+}
+
+// A bounce: an instance stands idle (the host stopped) for some blocks,
+// then the host plays a chord from the song's start; returns the
+// interleaved output of the playing blocks.
+std::vector<float> bounceAfterStanding(int standingBlocks)
+{
+    constexpr VstInt32 kFrames = 256;
+    constexpr int kPlayingBlocks = 100; // past the first echoes
+    ProductPlugin plugin;
+    plugin.dispatch(effSetSampleRate, 0, 0, nullptr, 48000.0f);
+    plugin.dispatch(effSetBlockSize, 0, kFrames);
+    plugin.dispatch(effMainsChanged, 0, 1);
+    plugin.host.recordCalls = false;
+    plugin.host.giveTime = true;
+    VstTimeInfo& time = plugin.host.time;
+    time.sampleRate = 48000.0;
+    time.tempo = 120.0;
+    time.timeSigNumerator = 4;
+    time.timeSigDenominator = 4;
+    time.flags = kVstPpqPosValid | kVstTempoValid | kVstBarsValid | kVstTimeSigValid;
+    std::vector<float> left(kFrames);
+    std::vector<float> right(kFrames);
+    float* outputs[] = {left.data(), right.data()};
+    for (int block = 0; block < standingBlocks; ++block)
+        plugin.effect->processReplacing(plugin.effect, nullptr, outputs, kFrames);
+
+    VstMidiEvent notes[3] = {};
+    VstEvent* list[3] = {};
+    const char keys[3] = {48, 55, 64};
+    for (int i = 0; i < 3; ++i)
+    {
+        notes[i].type = kVstMidiType;
+        notes[i].byteSize = sizeof notes[i];
+        notes[i].midiData[0] = static_cast<char>(0x90);
+        notes[i].midiData[1] = keys[i];
+        notes[i].midiData[2] = 100;
+        list[i] = reinterpret_cast<VstEvent*>(&notes[i]);
+    }
+    // VstEvents declares two entries: the host lays out a larger record.
+    struct
+    {
+        VstInt32 numEvents;
+        VstIntPtr reserved;
+        VstEvent* events[3];
+    } events{3, 0, {list[0], list[1], list[2]}};
+    time.flags |= kVstTransportPlaying;
+    std::vector<float> played;
+    for (int block = 0; block < kPlayingBlocks; ++block)
+    {
+        const double sample = static_cast<double>(block) * kFrames;
+        time.samplePos = sample;
+        time.ppqPos = sample / 48000.0 * 2.0;
+        time.barStartPos = std::floor(time.ppqPos / 4.0) * 4.0;
+        if (block == 0)
+            plugin.dispatch(effProcessEvents, 0, 0, &events);
+        plugin.effect->processReplacing(plugin.effect, nullptr, outputs, kFrames);
+        for (VstInt32 i = 0; i < kFrames; ++i)
+        {
+            played.push_back(left[static_cast<size_t>(i)]);
+            played.push_back(right[static_cast<size_t>(i)]);
+        }
+    }
+    return played;
+}
+
+TEST(Vst2Product, ABounceFromOneTransportStartGivesTheSameSamplesWhateverStoodBefore)
+{
+    const std::vector<float> soon = bounceAfterStanding(3);
+    const std::vector<float> later = bounceAfterStanding(40);
+    ASSERT_EQ(soon.size(), later.size());
+    double peak = 0.0;
+    for (float v : soon)
+        peak = std::max(peak, std::fabs(static_cast<double>(v)));
+    EXPECT_GT(peak, 0.01);
+    size_t first = soon.size();
+    for (size_t i = 0; i < soon.size() && first == soon.size(); ++i)
+        first = std::memcmp(&soon[i], &later[i], sizeof(float)) != 0 ? i : first;
+    EXPECT_EQ(first, soon.size()) << "the bounces part at frame " << first / 2;
 }
 
 TEST(Vst2Product, StateIsSavedRestoredAndSavedAgainByteIdentically)
