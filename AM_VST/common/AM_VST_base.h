@@ -173,7 +173,7 @@ protected:
                                 int32_t inputChannels, int32_t busses);
     void readTransport(AM_ProcessContext* context, int32_t frames);
     // Whether the block's transport answer differs from what the last full
-    // record foresaw, or the full record is due again.
+    // record foresaw.
     bool transportNeedsFullRecord(const VstTimeInfo* state) const;
     // The engine's transport from the host's full record (null: the
     // defaults) and its sample position; the record's values are kept.

@@ -6,6 +6,7 @@
 #include "AudioModulesFrame/foundation/AM_AudioThread.h"
 #include "AudioModulesFrame/foundation/AM_STD_FloatMode.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/framework/AM_FastPaths.h"
 #include "AudioModulesFrame/framework/AM_ProcessContext.h"
 
 #include <atomic>
@@ -178,12 +179,15 @@ void AM_VST_base::connectArrangedBuffers(AM_ProcessContext* context, float** inp
 // tempo.
 void AM_VST_base::readTransport(AM_ProcessContext* context, int32_t frames)
 {
-    const VstTimeInfo* state = getTimeInfo(kTransportStateFilter);
+    // A full record due anyway is asked for without the block's request.
+    const bool due = !transport.known || transport.samplesSinceRecord >= kTransportRefreshSamples ||
+                     !AM_FastPaths::on(AM_FastPaths::kHostTimeFollow);
+    const VstTimeInfo* state = due ? nullptr : getTimeInfo(kTransportStateFilter);
     double samplePosition = state && std::isfinite(state->samplePos) ? state->samplePos : 0.0;
     // A host may report a change only once, in the first answer after it.
     if (state && (state->flags & kVstTransportChanged) != 0)
         audioMan->raiseTransportChanged();
-    if (transportNeedsFullRecord(state))
+    if (due || transportNeedsFullRecord(state))
     {
         const VstTimeInfo* time = getTimeInfo(kTimeInfoFilter);
         if (time && std::isfinite(time->samplePos))
@@ -212,8 +216,7 @@ void AM_VST_base::readTransport(AM_ProcessContext* context, int32_t frames)
 
 bool AM_VST_base::transportNeedsFullRecord(const VstTimeInfo* state) const
 {
-    if (!state || !transport.known || transport.samplesSinceRecord >= kTransportRefreshSamples ||
-        (state->flags & kVstTransportChanged) != 0)
+    if (!state || (state->flags & kVstTransportChanged) != 0)
         return true;
     const bool playing = (state->flags & kVstTransportPlaying) != 0;
     if (playing != transport.playing)

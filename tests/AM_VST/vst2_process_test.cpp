@@ -2,6 +2,7 @@
 // transport, buffer mapping) and MIDI event translation.
 #include "VstRig.h"
 
+#include "AudioModulesFrame/framework/AM_FastPaths.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -274,12 +275,13 @@ TEST(Vst2Process, TheTransportFollowsTheHostWithTheFullRecordOnlyWhereItMayHaveM
                 full += call.value == AM_VST_base::kTimeInfoFilter ? 1 : 0;
             }
             const bool moved = starts && step != HostStep::kNone && step != HostStep::kTempo;
-            const bool expectFull = first || moved || sinceFull >= kRefreshBlocks ||
-                                    step == HostStep::kCreepWhileStopped;
+            const bool due = first || sinceFull >= kRefreshBlocks;
+            const bool expectFull = due || moved || step == HostStep::kCreepWhileStopped;
             const std::string where =
                 "step " + std::to_string(static_cast<int>(step)) + " block " + std::to_string(b);
             EXPECT_EQ(full, expectFull ? 1u : 0u) << where;
-            EXPECT_EQ(asks, expectFull ? 2u : 1u) << where;
+            // A due record comes without the block's own request.
+            EXPECT_EQ(asks, expectFull && !due ? 2u : 1u) << where;
 
             const AM_ProcessContext& seen = rig.fake->rendered.back();
             EXPECT_EQ(seen.hostPlaying, host.playing ? 1u : 0u) << where;
@@ -321,6 +323,18 @@ TEST(Vst2Process, TheTransportFollowsTheHostWithTheFullRecordOnlyWhereItMayHaveM
     process(rig, block, kFrames);
     EXPECT_EQ(rig.host.calls.back().opcode, audioMasterGetTime);
     EXPECT_EQ(rig.host.calls.back().value, AM_VST_base::kTimeInfoFilter);
+
+    // The plain path asks for the full record in every block, and only
+    // for it.
+    AM_FastPaths::setReference(true);
+    for (int b = 0; b < 3; ++b)
+    {
+        const size_t before = rig.host.calls.size();
+        process(rig, block, kFrames);
+        ASSERT_EQ(rig.host.calls.size(), before + 1);
+        EXPECT_EQ(rig.host.calls.back().value, AM_VST_base::kTimeInfoFilter);
+    }
+    AM_FastPaths::setReference(false);
 }
 
 TEST(Vst2Process, OneNegotiatedOutputChannelFeedsBothOutputs)
