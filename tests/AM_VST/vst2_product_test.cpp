@@ -59,83 +59,114 @@ TEST(Vst2Product, ANoteSoundsWithoutAllocatingOnTheAudioThread)
     EXPECT_GT(peak, 0.01);
 }
 
-// A bounce: an instance stands idle (the host stopped) for some blocks,
-// then the host plays a chord from the song's start; returns the
-// interleaved output of the playing blocks.
-std::vector<float> bounceAfterStanding(int standingBlocks)
+// Bounces of the product: the host stands (stopped) for some blocks, or
+// plays a chord from the song's start and releases it.
+struct Bouncer
 {
-    constexpr VstInt32 kFrames = 256;
-    constexpr int kPlayingBlocks = 100; // past the first echoes
-    ProductPlugin plugin;
-    plugin.dispatch(effSetSampleRate, 0, 0, nullptr, 48000.0f);
-    plugin.dispatch(effSetBlockSize, 0, kFrames);
-    plugin.dispatch(effMainsChanged, 0, 1);
-    plugin.host.recordCalls = false;
-    plugin.host.giveTime = true;
-    VstTimeInfo& time = plugin.host.time;
-    time.sampleRate = 48000.0;
-    time.tempo = 120.0;
-    time.timeSigNumerator = 4;
-    time.timeSigDenominator = 4;
-    time.flags = kVstPpqPosValid | kVstTempoValid | kVstBarsValid | kVstTimeSigValid;
-    std::vector<float> left(kFrames);
-    std::vector<float> right(kFrames);
-    float* outputs[] = {left.data(), right.data()};
-    for (int block = 0; block < standingBlocks; ++block)
-        plugin.effect->processReplacing(plugin.effect, nullptr, outputs, kFrames);
+    static constexpr VstInt32 kFrames = 256;
+    static constexpr int kPlayingBlocks = 100; // past the first echoes
+    static constexpr int kReleaseBlock = 60;
 
-    VstMidiEvent notes[3] = {};
-    VstEvent* list[3] = {};
-    const char keys[3] = {48, 55, 64};
-    for (int i = 0; i < 3; ++i)
+    Bouncer()
     {
-        notes[i].type = kVstMidiType;
-        notes[i].byteSize = sizeof notes[i];
-        notes[i].midiData[0] = static_cast<char>(0x90);
-        notes[i].midiData[1] = keys[i];
-        notes[i].midiData[2] = 100;
-        list[i] = reinterpret_cast<VstEvent*>(&notes[i]);
+        plugin.dispatch(effSetSampleRate, 0, 0, nullptr, 48000.0f);
+        plugin.dispatch(effSetBlockSize, 0, kFrames);
+        plugin.dispatch(effMainsChanged, 0, 1);
+        plugin.host.recordCalls = false;
+        plugin.host.giveTime = true;
+        VstTimeInfo& time = plugin.host.time;
+        time.sampleRate = 48000.0;
+        time.tempo = 120.0;
+        time.timeSigNumerator = 4;
+        time.timeSigDenominator = 4;
+        time.flags = kVstPpqPosValid | kVstTempoValid | kVstBarsValid | kVstTimeSigValid;
     }
-    // VstEvents declares two entries: the host lays out a larger record.
-    struct
+    void run() { plugin.effect->processReplacing(plugin.effect, nullptr, outputs, kFrames); }
+    void stand(int blocks)
     {
-        VstInt32 numEvents;
-        VstIntPtr reserved;
-        VstEvent* events[3];
-    } events{3, 0, {list[0], list[1], list[2]}};
-    time.flags |= kVstTransportPlaying;
-    std::vector<float> played;
-    for (int block = 0; block < kPlayingBlocks; ++block)
+        plugin.host.time.flags &= ~kVstTransportPlaying;
+        plugin.host.time.samplePos = 0.0;
+        plugin.host.time.ppqPos = 0.0;
+        plugin.host.time.barStartPos = 0.0;
+        for (int block = 0; block < blocks; ++block)
+            run();
+    }
+    void chord(uint8_t status)
     {
-        const double sample = static_cast<double>(block) * kFrames;
-        time.samplePos = sample;
-        time.ppqPos = sample / 48000.0 * 2.0;
-        time.barStartPos = std::floor(time.ppqPos / 4.0) * 4.0;
-        if (block == 0)
-            plugin.dispatch(effProcessEvents, 0, 0, &events);
-        plugin.effect->processReplacing(plugin.effect, nullptr, outputs, kFrames);
-        for (VstInt32 i = 0; i < kFrames; ++i)
+        VstMidiEvent notes[3] = {};
+        const char keys[3] = {48, 55, 64};
+        // VstEvents declares two entries: the host lays out a larger record.
+        struct
         {
-            played.push_back(left[static_cast<size_t>(i)]);
-            played.push_back(right[static_cast<size_t>(i)]);
+            VstInt32 numEvents;
+            VstIntPtr reserved;
+            VstEvent* events[3];
+        } events{3, 0, {}};
+        for (int i = 0; i < 3; ++i)
+        {
+            notes[i].type = kVstMidiType;
+            notes[i].byteSize = sizeof notes[i];
+            notes[i].midiData[0] = static_cast<char>(status);
+            notes[i].midiData[1] = keys[i];
+            notes[i].midiData[2] = 100;
+            events.events[i] = reinterpret_cast<VstEvent*>(&notes[i]);
         }
+        plugin.dispatch(effProcessEvents, 0, 0, &events);
     }
-    return played;
+    // The interleaved output of the playing blocks.
+    std::vector<float> bounce()
+    {
+        VstTimeInfo& time = plugin.host.time;
+        time.flags |= kVstTransportPlaying;
+        std::vector<float> played;
+        for (int block = 0; block < kPlayingBlocks; ++block)
+        {
+            const double sample = static_cast<double>(block) * kFrames;
+            time.samplePos = sample;
+            time.ppqPos = sample / 48000.0 * 2.0;
+            time.barStartPos = std::floor(time.ppqPos / 4.0) * 4.0;
+            if (block == 0)
+                chord(0x90);
+            if (block == kReleaseBlock)
+                chord(0x80);
+            run();
+            for (VstInt32 i = 0; i < kFrames; ++i)
+            {
+                played.push_back(left[static_cast<size_t>(i)]);
+                played.push_back(right[static_cast<size_t>(i)]);
+            }
+        }
+        return played;
+    }
+
+    ProductPlugin plugin;
+    std::vector<float> left = std::vector<float>(kFrames);
+    std::vector<float> right = std::vector<float>(kFrames);
+    float* outputs[2] = {left.data(), right.data()};
+};
+
+// The frame at which two bounces part (their length: none).
+size_t firstDifference(const std::vector<float>& a, const std::vector<float>& b)
+{
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        if (std::memcmp(&a[i], &b[i], sizeof(float)) != 0)
+            return i / 2;
+    return a.size() / 2;
 }
 
-TEST(Vst2Product, ABounceFromOneTransportStartGivesTheSameSamplesWhateverStoodBefore)
+TEST(Vst2Product, ABounceFromOneTransportStartGivesTheSameSamplesWhateverCameBefore)
 {
-    const std::vector<float> soon = bounceAfterStanding(3);
-    const std::vector<float> later = bounceAfterStanding(40);
-    ASSERT_EQ(soon.size(), later.size());
+    Bouncer soon;
+    soon.stand(3);
+    const std::vector<float> first = soon.bounce();
     double peak = 0.0;
-    for (float v : soon)
+    for (float v : first)
         peak = std::max(peak, std::fabs(static_cast<double>(v)));
     EXPECT_GT(peak, 0.01);
-    size_t first = soon.size();
-    for (size_t i = 0; i < soon.size() && first == soon.size(); ++i)
-        first = std::memcmp(&soon[i], &later[i], sizeof(float)) != 0 ? i : first;
-    EXPECT_EQ(first, soon.size()) << "the bounces part at frame " << first / 2;
+
+    Bouncer later;
+    later.stand(40);
+    EXPECT_EQ(firstDifference(first, later.bounce()), first.size() / 2);
 }
 
 TEST(Vst2Product, StateIsSavedRestoredAndSavedAgainByteIdentically)
