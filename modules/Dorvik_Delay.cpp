@@ -288,6 +288,8 @@ struct DelayCall
 {
     int32_t samples;
     int32_t frames;
+    // The host started playing: the taps start on their targets.
+    bool playStarts;
     float targets[3];
     float step[3];
     float a;
@@ -306,14 +308,35 @@ bool allPositiveZero(const float* values, size_t count)
     return AM_allPositiveZero(values, static_cast<int32_t>(count));
 }
 
-// Steps 3 and 4: the wow advanced over the call and the taps' targets.
+// The wow's phase at a song position (in quarters) for a wow that ran from
+// the song's start at this tempo and rate (cycles per doubled-rate frame
+// times the sample rate, per second at the host rate).
+float wowPhaseAtSongPosition(double quarter, double tempo, float cyclesPerSecond)
+{
+    if (!(tempo > 0.0))
+        return 0.0f;
+    const double cycles = quarter * 60.0 / tempo * static_cast<double>(cyclesPerSecond);
+    const double phase = cycles - std::floor(cycles);
+    return std::isfinite(phase) && phase >= 0.0 && phase < 1.0 ? static_cast<float>(phase) : 0.0f;
+}
+
+// Steps 3 and 4: the wow advanced over the call and the taps' targets. When
+// the host starts playing, the wow starts from the song position (and the
+// caller puts the taps on their targets), so that a render from one
+// position gives the same samples whatever the instance played or how long
+// it stood before.
 void tapTargets(const Dorvik_DelayParams* p, const AM_ProcessContext* context, Dorvik_DelayState* s,
                 DelayCall& call)
 {
     const float sampleTime = context->sampleRateInverse;
     const float unit = Dorvik_Delay::sixteenthSamples(context->sampleRate, context->tempo);
     const float w = p->Wow * 0.005f;
-    float phase = s->wowPhase + static_cast<float>(call.frames) * sampleTime * (0.7f + 0.2f * w);
+    const float rate = 0.7f + 0.2f * w;
+    call.playStarts = context->hostPlaying != 0 && s->hostWasPlaying == 0;
+    if (call.playStarts)
+        s->wowPhase = wowPhaseAtSongPosition(context->currentQuarter, context->tempo, 2.0f * rate);
+    s->hostWasPlaying = context->hostPlaying != 0 ? 1 : 0;
+    float phase = s->wowPhase + static_cast<float>(call.frames) * sampleTime * rate;
     if (phase >= 1.0f)
         phase -= 1.0f;
     if (!(phase >= 0.0f && phase < 1.0f))
@@ -847,6 +870,11 @@ void Dorvik_Delay::process(uint32_t* chunkOffset, uint32_t* chunkLength, AM_RunR
         for (int32_t k = 0; k < 3; ++k)
             s->tapTimes[k] = call.targets[k];
     }
+    // The glide from wherever the taps stood would leave its rounding in
+    // the tap times for good.
+    if (call.playStarts)
+        for (int32_t k = 0; k < 3; ++k)
+            s->tapTimes[k] = call.targets[k];
 
     // 8: the taps glide to their targets over the call.
     for (int32_t k = 0; k < 3; ++k)

@@ -79,6 +79,9 @@ struct alignas(16) Dorvik_DelayState
     // (counted up to the line's length: then the whole line is).
     uint32_t silentWrites;
     Dorvik_DelayFilters filters;
+    // 1 while the host played at the last call: the wow's phase is set from
+    // the song position when it starts.
+    uint32_t hostWasPlaying;
 };
 
 class Dorvik_Delay : public AM_AudioObject

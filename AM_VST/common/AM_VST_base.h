@@ -45,8 +45,20 @@ public:
     static constexpr int32_t kKeyStateBytes = 16;
     // The in-song window after construction, in seconds.
     static constexpr uint32_t kInSongSeconds = 2;
-    // The process-level query's filter of the time info request.
-    static constexpr VstInt32 kTimeInfoFilter = 0xAE06;
+    // The fields of the host's time record that the engine reads: the song
+    // position, tempo, bar start and time signature (the transport flags
+    // come with every answer).
+    static constexpr VstInt32 kTimeInfoFilter =
+        kVstPpqPosValid | kVstTempoValid | kVstBarsValid | kVstTimeSigValid;
+    // The filter of the block's own request: the sample position and the
+    // transport flags alone, which hosts answer without looking up their
+    // tempo map.
+    static constexpr VstInt32 kTransportStateFilter = 0;
+    // Samples after which the full record is asked for again although the
+    // transport went on as foreseen, so that a change of tempo or meter
+    // reaches the engine within that many samples, as it does in hosts
+    // with blocks of this size.
+    static constexpr int32_t kTransportRefreshSamples = 256;
 
     // Creates the instance's audio manager for the plug-in code.
     using AudioManFactory = AM_AudioMan* (*)(uint32_t pluginCode);
@@ -195,7 +207,14 @@ protected:
                               int32_t busses);
     void connectArrangedBuffers(AM_ProcessContext* context, float** inputs, float** outputs,
                                 int32_t inputChannels, int32_t busses);
-    void readTransport(AM_ProcessContext* context);
+    void readTransport(AM_ProcessContext* context, int32_t frames);
+    // Whether the block's transport answer differs from what the last full
+    // record foresaw.
+    bool transportNeedsFullRecord(const VstTimeInfo* state) const;
+    // The engine's transport from the host's full record (null: the
+    // defaults) and its sample position; the record's values are kept.
+    void takeFullTransport(AM_ProcessContext* context, const VstTimeInfo* time,
+                           double samplePosition);
 
     int32_t currentProgram = 0;
     char programName[kProgramNameChars + 1] = "initialize";
@@ -215,6 +234,26 @@ protected:
     int32_t keyStateParameter = 0;
     uint8_t lastKeyState[kKeyStateBytes] = {};
     char textBuffer[256] = {};
+    // The host's transport as its last full record gave it, and where the
+    // blocks since then have taken it. Thread: audio.
+    struct TransportFollow
+    {
+        bool known = false;
+        bool playing = false;
+        double position = 0.0;
+        double tempo = 120.0;
+        double barStart = 0.0;
+        int32_t numerator = 4;
+        int32_t denominator = 4;
+        // The sample position of the full record, and the position and
+        // frames of the last block.
+        double recordSample = 0.0;
+        double lastSample = 0.0;
+        int32_t lastFrames = 0;
+        double sampleRate = 0.0;
+        int32_t samplesSinceRecord = 0;
+    };
+    TransportFollow transport;
     // The thread of the last processReplacing call.
     std::atomic<std::thread::id> processingThread{};
 

@@ -6,6 +6,7 @@
 #include "AudioModulesFrame/foundation/AM_AudioThread.h"
 #include "AudioModulesFrame/foundation/AM_STD_FloatMode.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/framework/AM_FastPaths.h"
 #include "AudioModulesFrame/framework/AM_ProcessContext.h"
 
 #include <atomic>
@@ -73,6 +74,9 @@ void AM_VST_base::processReplacing12185(float** inputs, float** outputs, VstInt3
     AM_ProcessContext* context = audioMan->getProcessContext();
     if (!context)
         return;
+    // After a resume the host's transport is read afresh.
+    if (resumed != 0)
+        transport.known = false;
     if (resumed != 0 || audioMan->getRenderMode() == 1)
     {
         audioMan->setRenderMode(renderModeOf(getCurrentProcessLevel()));
@@ -93,7 +97,7 @@ void AM_VST_base::processReplacing12185(float** inputs, float** outputs, VstInt3
     else
         connectArrangedBuffers(context, inputs, outputs, inputChannels, busses);
 
-    readTransport(context);
+    readTransport(context, sampleFrames);
     context->numSamples = static_cast<uint32_t>(sampleFrames);
     audioMan->requestLatencyReport();
     audioMan->render();
@@ -165,7 +169,65 @@ void AM_VST_base::connectArrangedBuffers(AM_ProcessContext* context, float** inp
         context->hostOutputs[1] = context->hostOutputs[0];
 }
 
-void AM_VST_base::readTransport(AM_ProcessContext* context)
+// The host's full time record costs some hosts far more than the block's
+// render at small blocks (a tempo map looked up for the position, tempo and
+// bar). Each block asks only for the sample position and the transport
+// flags; the full record is asked for when they show anything but the
+// transport going on as foreseen (a start or a stop, a jump, a change the
+// host reports) and at least every kTransportRefreshSamples. Between, the
+// song position and the bar follow the sample position at the record's
+// tempo.
+void AM_VST_base::readTransport(AM_ProcessContext* context, int32_t frames)
+{
+    // A full record due anyway is asked for without the block's request.
+    const bool due = !transport.known || transport.samplesSinceRecord >= kTransportRefreshSamples ||
+                     !AM_FastPaths::on(AM_FastPaths::kHostTimeFollow);
+    const VstTimeInfo* state = due ? nullptr : getTimeInfo(kTransportStateFilter);
+    double samplePosition = state && std::isfinite(state->samplePos) ? state->samplePos : 0.0;
+    // A host may report a change only once, in the first answer after it.
+    if (state && (state->flags & kVstTransportChanged) != 0)
+        audioMan->raiseTransportChanged();
+    if (due || transportNeedsFullRecord(state))
+    {
+        const VstTimeInfo* time = getTimeInfo(kTimeInfoFilter);
+        if (time && std::isfinite(time->samplePos))
+            samplePosition = time->samplePos;
+        takeFullTransport(context, time, samplePosition);
+    }
+    else
+    {
+        context->cycleActive = (state->flags & kVstTransportCycleActive) != 0 ? 1 : 0;
+        const double samples = samplePosition - transport.recordSample;
+        const double position = transport.position +
+                                samples * transport.tempo / 60.0 * context->sampleRateInverseDouble;
+        const double perBar = static_cast<double>(transport.numerator) * 4.0 /
+                              static_cast<double>(transport.denominator);
+        double barStart = transport.barStart;
+        if (position >= barStart + perBar)
+            barStart += perBar * std::floor((position - barStart) / perBar);
+        context->quartersPerBar = static_cast<float>(perBar);
+        context->tempo = transport.tempo;
+        setCurrentQuarter(context, position, barStart, transport.playing ? 1 : 0);
+    }
+    transport.lastSample = samplePosition;
+    transport.lastFrames = frames;
+    transport.samplesSinceRecord += frames;
+}
+
+bool AM_VST_base::transportNeedsFullRecord(const VstTimeInfo* state) const
+{
+    if (!state || (state->flags & kVstTransportChanged) != 0)
+        return true;
+    const bool playing = (state->flags & kVstTransportPlaying) != 0;
+    if (playing != transport.playing)
+        return true;
+    const double foreseen =
+        transport.lastSample + (playing ? static_cast<double>(transport.lastFrames) : 0.0);
+    return !(state->samplePos == foreseen);
+}
+
+void AM_VST_base::takeFullTransport(AM_ProcessContext* context, const VstTimeInfo* time,
+                                    double samplePosition)
 {
     double position = 0.0;
     double tempo = 120.0;
@@ -173,7 +235,7 @@ void AM_VST_base::readTransport(AM_ProcessContext* context)
     int32_t numerator = 4;
     int32_t denominator = 4;
     bool playing = false;
-    if (const VstTimeInfo* time = getTimeInfo(kTimeInfoFilter))
+    if (time)
     {
         if (std::isfinite(time->ppqPos))
             position = time->ppqPos;
@@ -202,6 +264,15 @@ void AM_VST_base::readTransport(AM_ProcessContext* context)
         static_cast<float>(numerator) * 4.0f / static_cast<float>(denominator);
     context->tempo = tempo;
     setCurrentQuarter(context, position, barStart, playing ? 1 : 0);
+    transport.known = time != nullptr;
+    transport.playing = playing;
+    transport.position = position;
+    transport.tempo = tempo;
+    transport.barStart = barStart;
+    transport.numerator = numerator;
+    transport.denominator = denominator;
+    transport.recordSample = samplePosition;
+    transport.samplesSinceRecord = 0;
 }
 
 VstInt32 AM_VST_base::processEvents(VstEvents* events)

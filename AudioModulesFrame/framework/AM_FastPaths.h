@@ -57,11 +57,16 @@ enum Path : uint32_t
     // The envelope's segment coefficient kept in the voice while the
     // segment's time and the sample rate hold; off, worked out every block.
     kEnvelopeCoefficient = 1u << 8,
+    // The VST2 face's transport between the host's full time records: the
+    // block asks only for the sample position and the transport flags, and
+    // the song position follows the sample position; off, every block asks
+    // for the full record.
+    kHostTimeFollow = 1u << 9,
 };
 
 constexpr uint32_t kAll = kOscBatch | kOscSettingsMemo | kOscBatchStaggered | kOscBatchFilterApart |
                           kOscBatchFixed | kLfoVectorTicks | kOscSharedSetUp | kMixerHeld |
-                          kEnvelopeCoefficient;
+                          kEnvelopeCoefficient | kHostTimeFollow;
 
 #if defined(QXR_REFERENCE_PATHS)
 constexpr uint32_t kBuiltOff = kAll;

@@ -2,11 +2,14 @@
 // transport, buffer mapping) and MIDI event translation.
 #include "VstRig.h"
 
+#include "AudioModulesFrame/framework/AM_FastPaths.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <utility>
 
 namespace
 {
@@ -132,7 +135,8 @@ TEST(Vst2Process, TransportComesFromTheHostWithSafeDefaults)
     process(rig, block, 16);
     bool asked = false;
     for (const auto& call : rig.host.calls)
-        asked = asked || (call.opcode == audioMasterGetTime && call.value == 0xAE06);
+        asked = asked ||
+                (call.opcode == audioMasterGetTime && call.value == AM_VST_base::kTimeInfoFilter);
     EXPECT_TRUE(asked);
 }
 
@@ -159,6 +163,178 @@ TEST(Vst2Process, TheHostsLoopAndTransportChangeReachTheEngine)
     process(rig, block, 16);
     EXPECT_EQ(rig.fake->rendered.back().cycleActive, 0);
     EXPECT_DOUBLE_EQ(rig.fake->rendered.back().cycleStartQuarter, 4.0);
+}
+
+// A host's transport: the song position follows its sample position at the
+// tempo from the last tempo change; bars of three quarters start one
+// quarter after the song's start (an upbeat), so that a bar start worked
+// out from the position alone would be wrong.
+struct HostTransport
+{
+    double rate = 44100.0;
+    double sample = 0.0;
+    bool playing = false;
+    double tempo = 120.0;
+    double baseSample = 0.0;
+    double basePpq = 0.0;
+    static constexpr double kPerBar = 3.0;
+    static constexpr double kBarOrigin = 1.0;
+
+    double ppq() const { return basePpq + (sample - baseSample) * tempo / 60.0 / rate; }
+    double barStart() const
+    {
+        return kBarOrigin + std::floor((ppq() - kBarOrigin) / kPerBar) * kPerBar;
+    }
+    void changeTempo(double bpm)
+    {
+        basePpq = ppq();
+        baseSample = sample;
+        tempo = bpm;
+    }
+    void fill(VstTimeInfo& t, VstInt32 extraFlags) const
+    {
+        t.samplePos = sample;
+        t.sampleRate = rate;
+        t.ppqPos = ppq();
+        t.tempo = tempo;
+        t.barStartPos = barStart();
+        t.timeSigNumerator = 3;
+        t.timeSigDenominator = 4;
+        t.flags = kVstPpqPosValid | kVstTempoValid | kVstBarsValid | kVstTimeSigValid |
+                  (playing ? kVstTransportPlaying : 0) | extraFlags;
+    }
+};
+
+enum class HostStep
+{
+    kNone,
+    kPlay,
+    kLocate,
+    kTempo,
+    kReportChange,
+    kStop,
+    kCreepWhileStopped,
+};
+
+TEST(Vst2Process, TheTransportFollowsTheHostWithTheFullRecordOnlyWhereItMayHaveMoved)
+{
+    constexpr VstInt32 kFrames = 16;
+    constexpr int kRefreshBlocks = AM_VST_base::kTransportRefreshSamples / kFrames;
+    const std::pair<HostStep, int> script[] = {
+        {HostStep::kNone, 4},
+        {HostStep::kPlay, 20},
+        {HostStep::kLocate, 6},
+        {HostStep::kTempo, kRefreshBlocks + 2},
+        {HostStep::kReportChange, 2},
+        {HostStep::kStop, 3},
+        {HostStep::kCreepWhileStopped, 3},
+    };
+    PluginRig rig;
+    rig.host.giveTime = true;
+    rig.make();
+    HostTransport host;
+    host.rate = rig.fake->getProcessContext()->sampleRateDouble;
+    Block block;
+    bool first = true;
+    int sinceFull = 0;
+    bool tempoPending = false;
+    for (const auto& [step, blocks] : script)
+    {
+        for (int b = 0; b < blocks; ++b)
+        {
+            const bool starts = b == 0;
+            VstInt32 extra = 0;
+            if (starts && step == HostStep::kPlay)
+                host.playing = true;
+            if (starts && step == HostStep::kStop)
+                host.playing = false;
+            // Just before a bar line, which the blocks after cross.
+            if (starts && step == HostStep::kLocate)
+                host.sample = 2.0 * host.rate - 40.0;
+            if (starts && step == HostStep::kTempo)
+            {
+                host.changeTempo(90.0);
+                tempoPending = true;
+            }
+            if (starts && step == HostStep::kReportChange)
+                extra = kVstTransportChanged;
+            if (step == HostStep::kCreepWhileStopped)
+                host.sample += kFrames;
+            host.fill(rig.host.time, extra);
+
+            const size_t before = rig.host.calls.size();
+            process(rig, block, kFrames);
+            size_t full = 0;
+            size_t asks = 0;
+            for (size_t i = before; i < rig.host.calls.size(); ++i)
+            {
+                const auto& call = rig.host.calls[i];
+                if (call.opcode != audioMasterGetTime)
+                    continue;
+                ++asks;
+                full += call.value == AM_VST_base::kTimeInfoFilter ? 1 : 0;
+            }
+            const bool moved = starts && step != HostStep::kNone && step != HostStep::kTempo;
+            const bool due = first || sinceFull >= kRefreshBlocks;
+            const bool expectFull = due || moved || step == HostStep::kCreepWhileStopped;
+            const std::string where =
+                "step " + std::to_string(static_cast<int>(step)) + " block " + std::to_string(b);
+            EXPECT_EQ(full, expectFull ? 1u : 0u) << where;
+            // A due record comes without the block's own request.
+            EXPECT_EQ(asks, expectFull && !due ? 2u : 1u) << where;
+
+            const AM_ProcessContext& seen = rig.fake->rendered.back();
+            EXPECT_EQ(seen.hostPlaying, host.playing ? 1u : 0u) << where;
+            EXPECT_FLOAT_EQ(seen.quartersPerBar, 3.0f) << where;
+            if (expectFull)
+            {
+                tempoPending = false;
+                EXPECT_EQ(seen.currentQuarter, host.ppq()) << where;
+            }
+            if (!tempoPending)
+            {
+                EXPECT_EQ(seen.tempo, host.tempo) << where;
+                EXPECT_NEAR(seen.currentQuarter, host.ppq(), 1e-9) << where;
+                if (host.playing)
+                {
+                    EXPECT_NEAR(seen.barStartQuarter, host.barStart(), 1e-9) << where;
+                }
+            }
+            else
+            {
+                // The new tempo waits at most for the next full record.
+                EXPECT_EQ(seen.tempo, 120.0) << where;
+            }
+            if (step == HostStep::kReportChange && starts)
+            {
+                EXPECT_TRUE(rig.fake->isTransportChanged());
+            }
+            sinceFull = expectFull ? 1 : sinceFull + 1;
+            first = false;
+            if (host.playing)
+                host.sample += kFrames;
+        }
+    }
+
+    // After a resume the first block reads the full record again.
+    rig.dispatch(effMainsChanged, 0, 0);
+    rig.dispatch(effMainsChanged, 0, 1);
+    host.fill(rig.host.time, 0);
+    process(rig, block, kFrames);
+    EXPECT_EQ(rig.host.calls.back().opcode, audioMasterGetTime);
+    EXPECT_EQ(rig.host.calls.back().value, AM_VST_base::kTimeInfoFilter);
+
+    // The plain path asks for the full record in every block, and only
+    // for it.
+    AM_FastPaths::setReference(true);
+    for (int b = 0; b < 3; ++b)
+    {
+        const size_t before = rig.host.calls.size();
+        process(rig, block, kFrames);
+        ASSERT_EQ(rig.host.calls.size(), before + 1);
+        EXPECT_EQ(rig.host.calls.back().value, AM_VST_base::kTimeInfoFilter);
+    }
+    AM_FastPaths::setReference(false);
 }
 
 TEST(Vst2Process, OneNegotiatedOutputChannelFeedsBothOutputs)

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 namespace
 {
@@ -53,6 +55,116 @@ TEST(Vst2Product, ANoteSoundsWithoutAllocatingOnTheAudioThread)
     }
     EXPECT_EQ(allocations.count(), 0u);
     EXPECT_GT(peak, 0.01);
+}
+
+// Bounces of the product: the host stands (stopped) for some blocks, or
+// plays a chord from the song's start and releases it.
+struct Bouncer
+{
+    static constexpr VstInt32 kFrames = 256;
+    static constexpr int kPlayingBlocks = 100; // past the first echoes
+    static constexpr int kReleaseBlock = 60;
+
+    Bouncer()
+    {
+        plugin.dispatch(effSetSampleRate, 0, 0, nullptr, 48000.0f);
+        plugin.dispatch(effSetBlockSize, 0, kFrames);
+        plugin.dispatch(effMainsChanged, 0, 1);
+        plugin.host.recordCalls = false;
+        plugin.host.giveTime = true;
+        VstTimeInfo& time = plugin.host.time;
+        time.sampleRate = 48000.0;
+        time.tempo = 120.0;
+        time.timeSigNumerator = 4;
+        time.timeSigDenominator = 4;
+        time.flags = kVstPpqPosValid | kVstTempoValid | kVstBarsValid | kVstTimeSigValid;
+    }
+    void run() { plugin.effect->processReplacing(plugin.effect, nullptr, outputs, kFrames); }
+    void stand(int blocks)
+    {
+        plugin.host.time.flags &= ~kVstTransportPlaying;
+        plugin.host.time.samplePos = 0.0;
+        plugin.host.time.ppqPos = 0.0;
+        plugin.host.time.barStartPos = 0.0;
+        for (int block = 0; block < blocks; ++block)
+            run();
+    }
+    void chord(uint8_t status)
+    {
+        VstMidiEvent notes[3] = {};
+        const char keys[3] = {48, 55, 64};
+        // VstEvents declares two entries: the host lays out a larger record.
+        struct
+        {
+            VstInt32 numEvents;
+            VstIntPtr reserved;
+            VstEvent* events[3];
+        } events{3, 0, {}};
+        for (int i = 0; i < 3; ++i)
+        {
+            notes[i].type = kVstMidiType;
+            notes[i].byteSize = sizeof notes[i];
+            notes[i].midiData[0] = static_cast<char>(status);
+            notes[i].midiData[1] = keys[i];
+            notes[i].midiData[2] = 100;
+            events.events[i] = reinterpret_cast<VstEvent*>(&notes[i]);
+        }
+        plugin.dispatch(effProcessEvents, 0, 0, &events);
+    }
+    // The interleaved output of the playing blocks.
+    std::vector<float> bounce()
+    {
+        VstTimeInfo& time = plugin.host.time;
+        time.flags |= kVstTransportPlaying;
+        std::vector<float> played;
+        for (int block = 0; block < kPlayingBlocks; ++block)
+        {
+            const double sample = static_cast<double>(block) * kFrames;
+            time.samplePos = sample;
+            time.ppqPos = sample / 48000.0 * 2.0;
+            time.barStartPos = std::floor(time.ppqPos / 4.0) * 4.0;
+            if (block == 0)
+                chord(0x90);
+            if (block == kReleaseBlock)
+                chord(0x80);
+            run();
+            for (VstInt32 i = 0; i < kFrames; ++i)
+            {
+                played.push_back(left[static_cast<size_t>(i)]);
+                played.push_back(right[static_cast<size_t>(i)]);
+            }
+        }
+        return played;
+    }
+
+    ProductPlugin plugin;
+    std::vector<float> left = std::vector<float>(kFrames);
+    std::vector<float> right = std::vector<float>(kFrames);
+    float* outputs[2] = {left.data(), right.data()};
+};
+
+// The frame at which two bounces part (their length: none).
+size_t firstDifference(const std::vector<float>& a, const std::vector<float>& b)
+{
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        if (std::memcmp(&a[i], &b[i], sizeof(float)) != 0)
+            return i / 2;
+    return a.size() / 2;
+}
+
+TEST(Vst2Product, ABounceFromOneTransportStartGivesTheSameSamplesWhateverCameBefore)
+{
+    Bouncer soon;
+    soon.stand(3);
+    const std::vector<float> first = soon.bounce();
+    double peak = 0.0;
+    for (float v : first)
+        peak = std::max(peak, std::fabs(static_cast<double>(v)));
+    EXPECT_GT(peak, 0.01);
+
+    Bouncer later;
+    later.stand(40);
+    EXPECT_EQ(firstDifference(first, later.bounce()), first.size() / 2);
 }
 
 TEST(Vst2Product, StateIsSavedRestoredAndSavedAgainByteIdentically)

@@ -1,7 +1,8 @@
 // The tempo delay: its table and counter, tap times from the host tempo (and
 // from unusable tempos), the wow, the echo positions of the three taps, the
-// filtered feedback, the dry path, the reset, chunking, the shortcut for
-// silence at rest, the line in passes, and rendering without allocating.
+// filtered feedback, the dry path, the reset, a play start, chunking, the
+// shortcut for silence at rest, the line in passes, and rendering without
+// allocating.
 #include "../ObjectLibrary/ModulatorRig.h"
 
 #include "AudioModulesFrame/foundation/AM_AudioThread.h"
@@ -489,6 +490,39 @@ TEST(TempoDelay, ResetStartsFromSilence)
     DelayRig quiet;
     quiet.render({}, {}, 4800);
     EXPECT_TRUE(quiet.module->getRing().clear);
+}
+
+// A render that starts with the host's playing at one song position gives
+// the same samples however long the delay ran before (a bounce is
+// repeatable): the wow starts from the position and the taps on their
+// targets.
+TEST(TempoDelay, APlayStartGivesTheSameSamplesWhateverRanBefore)
+{
+    const std::vector<float> input = noise(48000, 5);
+    std::vector<float> first;
+    for (int standing : {1560, 1820})
+    {
+        DelayRig rig;
+        rig.params().LDel = 3.0f;
+        rig.params().CVol = 10.0f;
+        rig.params().FeedB = 35.0f;
+        rig.render({}, {}, kChunk * static_cast<size_t>(standing));
+        // A host's short block just before it starts.
+        rig.run(0, 0, 1);
+        rig.owner.context.hostPlaying = 1;
+        rig.owner.context.currentQuarter = 0.0;
+        const std::vector<float> left = rig.render(input, input, input.size()).first;
+        if (first.empty())
+        {
+            first = left;
+            EXPECT_GT(energy(left, 18000, 24000), 1.0);
+            continue;
+        }
+        size_t part = left.size();
+        for (size_t i = 0; i < left.size() && part == left.size(); ++i)
+            part = std::memcmp(&left[i], &first[i], sizeof(float)) != 0 ? i : part;
+        EXPECT_EQ(part, left.size()) << "the renders part at sample " << part;
+    }
 }
 
 TEST(TempoDelay, ChunkingLeavesSteadyOutputUnchanged)
