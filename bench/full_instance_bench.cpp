@@ -19,9 +19,10 @@
 // "edit_block_median_us", "edit_block_vs_median",
 // "edit_block_worst_cpu_vs_median" (the dearest block after an edit against
 // the median block, in CPU time) and "editing_thread_us".
-//   FullInstanceCount/voices:V/block:B  as FullInstance, with a fixed number
-//                                    of blocks, for instruction counts under
-//                                    callgrind (collect AM_AudioMan::renderPatch)
+//   FullInstanceCount/voices:V/block:B  as FullInstance (idle or 8 notes),
+//                                    with a fixed number of blocks, for
+//                                    instruction counts under callgrind
+//                                    (collect AM_AudioMan::renderPatch)
 // QXR_FAST_PATHS_OFF in the environment (a number, 0x... for hex) turns those
 // fast paths of the voice modules off (AM_FastPaths.h; modules/FAST_PATHS.md).
 #include "AudioModulesFrame/framework/AM_FastPaths.h"
@@ -297,7 +298,7 @@ void FullInstanceStepEdit(benchmark::State& state)
 BENCHMARK(FullInstance)
     ->Name("FullInstanceCount")
     ->ArgNames({"voices", "block"})
-    ->ArgsProduct({{8}, {64, 256}})
+    ->ArgsProduct({{0, 8}, {16, 64, 256}})
     ->Iterations(400)
     ->Unit(benchmark::kMicrosecond);
 
