@@ -353,6 +353,7 @@ AAX_Result AM_AAX_Parameters::ResetFieldData(AAX_CFieldIndex field, void* data, 
             if (!audioMan || (!data && size > 0))
                 return AAX_ERROR_NULL_OBJECT;
             audioMan->reset();
+            // NOLINTNEXTLINE(bugprone-sizeof-expression): the bytes of the pointer itself
             const uint32_t copies = size / sizeof(AM_AudioMan*);
             AM_STD::log("AM_AAX_Parameters::ResetFieldData AudioMen: %d",
                         static_cast<int32_t>(copies));

@@ -329,6 +329,7 @@ void AM_AAX_Parameters::writeFixedBlock(uint32_t id, uint8_t* bytes)
     else if (id == k_AudioMan)
     {
         AM_AudioMan* address = audioMan;
+        // NOLINTNEXTLINE(bugprone-sizeof-expression): the bytes of the pointer itself
         std::memcpy(bytes, &address, sizeof address);
     }
     else

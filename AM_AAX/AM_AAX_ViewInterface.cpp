@@ -168,6 +168,7 @@ void AM_AAX_ViewInterface::attachViewMan(AM_ViewMan* manager)
     if (effect->GetCustomData(AM_AAX::k_ProcessID, sizeof process, &process, &written) ==
             AAX_SUCCESS &&
         process == AM_AAX::currentProcessID())
+        // NOLINTNEXTLINE(bugprone-sizeof-expression): the bytes of the pointer itself
         effect->GetCustomData(AM_AAX::k_AudioMan, sizeof audioMan, &audioMan, &written);
     else
         audioMan = nullptr;

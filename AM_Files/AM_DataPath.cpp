@@ -223,7 +223,7 @@ std::optional<fs::path> findDataFolder(const std::string& productName)
         boost::system::error_code ec;
         if (fs::symlink_status(link, ec).type() != fs::file_not_found && !ec)
         {
-            const auto target = linkTarget(link);
+            auto target = linkTarget(link);
             if (target && isValidDataFolder(*target, productName))
                 return target;
         }
@@ -322,7 +322,7 @@ std::optional<fs::path> prepareFolder(const fs::path& path, uint32_t mode)
     }
     // Something else: a shortcut whose target must be an existing folder.
     bool isLink = false, targetIsFolder = false;
-    const auto target = AM_FilesystemSupport::resolveShortcut(path, isLink, targetIsFolder);
+    auto target = AM_FilesystemSupport::resolveShortcut(path, isLink, targetIsFolder);
     if (!target || !targetIsFolder)
         return std::nullopt;
     AM_FilesystemSupport::ensureOwnerPermissions(*target);

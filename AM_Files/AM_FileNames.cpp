@@ -174,7 +174,7 @@ fs::path nextNumberedPath(const fs::path& folder, const std::string& name, int m
             dropCharacters(stem, length - limit + 1);
             candidate = stem + number;
         }
-        const fs::path path = folder / (candidate + extension);
+        fs::path path = folder / (candidate + extension);
         if (!occupied(path))
             return path;
     }

@@ -2,6 +2,7 @@
 #include "AM_Files/AM_FilesystemSupport.h"
 
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "platform/AM_Environment.h"
 #include "platform/AM_Reveal.h"
 #include "platform/AM_ShellLink.h"
 #include "platform/AM_Trash.h"
@@ -100,10 +101,10 @@ std::optional<fs::path> resolveShortcut(const fs::path& link, bool& isLink, bool
     }
     if (resolved.status == AM_Platform::LinkStatus::NotALink)
         AM_logFormatted("Could not load link {} - most likely that is not a link. Error '{}'.",
-                        link, std::strerror(resolved.error));
+                        link, AM_errorText(resolved.error));
     else
         AM_logFormatted("Could not resolve link for {}. Error '{}'.", link,
-                        std::strerror(resolved.error));
+                        AM_errorText(resolved.error));
 
     isLink = false;
     isFolder = false;

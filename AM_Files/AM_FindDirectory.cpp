@@ -172,7 +172,7 @@ std::optional<fs::path> SFindModuleDirectory(uint32_t type, const std::string& m
     if (st.type() == fs::directory_file)
         return folder;
     bool isLink = false, isFolder = false;
-    const auto target = AM_FilesystemSupport::resolveShortcut(folder, isLink, isFolder);
+    auto target = AM_FilesystemSupport::resolveShortcut(folder, isLink, isFolder);
     if (target && isFolder)
         return target;
     AM_STD::log("Error(SFindModuleDirectory): could not resolve link or link is not a directory "

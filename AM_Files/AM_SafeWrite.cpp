@@ -2,6 +2,7 @@
 #include "AM_Files/AM_SafeWrite.h"
 
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "platform/AM_Environment.h"
 #include "platform/AM_FileIO.h"
 
 #include <boost/filesystem/operations.hpp>
@@ -18,7 +19,7 @@ namespace
 
 void logFailure(const std::string& path, const char* step, int error)
 {
-    AM_logFormatted("ERROR: AM_SafeWrite: can't {} '{}': {}", step, path, std::strerror(error));
+    AM_logFormatted("ERROR: AM_SafeWrite: can't {} '{}': {}", step, path, AM_errorText(error));
 }
 
 // The file that a write to `path` replaces: the target of a symbolic link,

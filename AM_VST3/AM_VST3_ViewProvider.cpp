@@ -177,6 +177,7 @@ void AM_VST3_ViewInterface::presentPresetChanged()
         return;
     if (takePresetNotificationSkip())
     {
+        // NOLINTNEXTLINE(bugprone-parent-virtual-call): the presenter skips the stored preset this time
         AM_View_Interface::presentPresetChanged();
         return;
     }

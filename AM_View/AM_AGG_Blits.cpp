@@ -62,7 +62,8 @@ void fiveHalvesBlock(uint8_t* out, size_t pitchBytes, const uint8_t* a0, const u
                                           {b0, b0, b0, b1, b1}};
     for (int row = 0; row < 5; ++row)
         for (int column = 0; column < 5; ++column)
-            std::memcpy(out + row * pitchBytes + column * 4, pattern[row][column], 4);
+            std::memcpy(out + row * pitchBytes + static_cast<ptrdiff_t>(column) * 4,
+                        pattern[row][column], 4);
 }
 
 } // namespace

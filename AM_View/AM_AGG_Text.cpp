@@ -8,6 +8,7 @@
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/foundation/AM_STD_Text.h"
 #include "AudioModulesFrame/foundation/AM_math.h"
+#include "platform/AM_Environment.h"
 
 #include <agg_gamma_functions.h>
 
@@ -35,8 +36,8 @@ std::string& fontFolderPath()
 std::vector<std::string> defaultSystemFolders()
 {
     std::vector<std::string> folders;
-    const char* dataHome = std::getenv("XDG_DATA_HOME");
-    const char* home = std::getenv("HOME");
+    const char* dataHome = AM_getEnvironment("XDG_DATA_HOME");
+    const char* home = AM_getEnvironment("HOME");
     if (dataHome && dataHome[0] == '/')
         folders.push_back(std::string(dataHome) + "/fonts");
     else if (home && home[0] == '/')

@@ -221,7 +221,7 @@ void AM_Context::alphaToGrey(AM_Context* source)
         uint8_t* d = pixels + static_cast<size_t>(y) * stride * 4;
         const uint8_t* s = source->getPixels() + static_cast<size_t>(y) * source->getStride() * 4;
         for (int x = 0; x < columns; ++x)
-            std::memset(d + x * 4, s[x * 4 + 3], 4);
+            std::memset(d + static_cast<ptrdiff_t>(x) * 4, s[x * 4 + 3], 4);
     }
 }
 
@@ -348,6 +348,7 @@ void AM_Context::gaussianBlur(float radius)
     // More than 31 taps are not made: larger radii blur as the largest one.
     if (r + 0.5f >= kMaxGaussianHalf + 1)
         r = kMaxGaussianRadius;
+    // NOLINTNEXTLINE(bugprone-incorrect-roundings): the value is never negative here
     const int half = static_cast<int>(r + 0.5f);
     float kernel[2 * kMaxGaussianHalf + 1];
     gaussianKernel(kernel, half, r / 3.0f);

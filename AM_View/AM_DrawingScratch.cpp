@@ -11,7 +11,7 @@ AM_DrawingScratch::AM_DrawingScratch()
     edges.reserve(16384);
     active.reserve(1024);
     cells.assign(4096 + 2, 0.0f);
-    tile.assign(258 * 256, 0.0f);
+    tile.assign(static_cast<std::size_t>(258) * 256, 0.0f);
     outline.assign(kOutlineCapacity, AM_Point());
     pathCopy.reserve(4096);
     polyline.reserve(4096);

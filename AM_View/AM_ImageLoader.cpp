@@ -77,7 +77,7 @@ bool AM_ImageLoader::pauseUntil(std::chrono::steady_clock::time_point deadline)
     return !stopping;
 }
 
-void AM_ImageLoader::run(std::vector<Job> jobs, std::string threadName, Timing timing)
+void AM_ImageLoader::run(std::vector<Job> jobs, const std::string& threadName, Timing timing)
 {
     // Thread: the image loader.
     SetThreadName(pthread_self(), threadName.c_str());

@@ -91,7 +91,7 @@ public:
     static Result decode(const Job& job);
 
 private:
-    void run(std::vector<Job> jobs, std::string threadName, Timing timing);
+    void run(std::vector<Job> jobs, const std::string& threadName, Timing timing);
     // Sleeps until the deadline or a stop; false when stopped.
     bool pauseUntil(std::chrono::steady_clock::time_point deadline);
 

@@ -405,6 +405,7 @@ AM_View_PresetList::copyToSelectedFolder(const std::vector<std::string>& paths)
     if (!list->copyItemsTo(sources, *target, &resulting))
         return {};
     std::vector<std::string> copied;
+    copied.reserve(resulting.size());
     for (const boost::filesystem::path& path : resulting)
         copied.push_back(path.string());
     return copied;

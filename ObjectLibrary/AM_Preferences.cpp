@@ -9,6 +9,7 @@
 #include "AudioModulesFrame/foundation/AM_STD_Memory.h"
 #include "AudioModulesFrame/foundation/AM_STD_Mutex.h"
 #include "AudioModulesFrame/foundation/AM_ScriptLine.h"
+#include "platform/AM_Environment.h"
 #include "platform/AM_LockFile.h"
 
 #include <algorithm>
@@ -35,7 +36,7 @@ constexpr int32_t kRowValue = 18;
 
 // A preferences file is a few dozen short lines; anything far larger is not
 // one and is not read into memory.
-constexpr off_t kMaxFileBytes = 4 * 1024 * 1024;
+constexpr off_t kMaxFileBytes = off_t{4} * 1024 * 1024;
 
 AM_STD::Mutex& fileMutex()
 {
@@ -363,7 +364,7 @@ bool parsePreferencesFile(const char* fileName, const AM_ProductNames& product,
     };
     if (fstat(fd, &st) != 0)
     {
-        AM_logFormatted("Can't determine size of file '{}': {}", path, std::strerror(errno));
+        AM_logFormatted("Can't determine size of file '{}': {}", path, AM_errorText(errno));
         close(fd);
         return false;
     }

@@ -59,6 +59,7 @@ private:
 };
 
 // Declares an enumeration class with its key, option index and values.
+// NOLINTBEGIN(bugprone-macro-parentheses): the argument names the class declared
 #define AM_AUDIO_PREF_ENUM(ClassName)                                                              \
     class ClassName : public AudioPrefEnum                                                         \
     {                                                                                              \
@@ -72,6 +73,7 @@ private:
     protected:                                                                                     \
         void fillValues(std::vector<const SmartEnum*>& list) const override;                       \
     }
+// NOLINTEND(bugprone-macro-parentheses)
 
 // "BaseLatencyBuffer16": "NO" 0, "YES" 1; option index 1.
 AM_AUDIO_PREF_ENUM(BaseLatency);

@@ -23,7 +23,7 @@ namespace
 
 // An assignment file holds at most 1,024 lines of 127 characters and a few
 // comments; a far larger file is not one and is not read into memory.
-constexpr uintmax_t kMaxFileBytes = 16u * 1024u * 1024u;
+constexpr uintmax_t kMaxFileBytes = uintmax_t{16u} * 1024u * 1024u;
 
 AM_STD::Mutex& fileLock()
 {

@@ -95,6 +95,7 @@ AM_PresetBrowserPreferences::AM_PresetBrowserPreferences(AM_IPreferencesOwner* s
     {
         PreferencesSyncedValue<bool>::Callback callback;
         if (i == 0)
+            // NOLINTNEXTLINE(bugprone-use-after-move): moved once, for the first row
             callback = std::move(junkFilter);
         values.push_back(
             std::make_unique<PreferencesSyncedValue<bool>>(storage, &rows[i], std::move(callback)));

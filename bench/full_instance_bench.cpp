@@ -31,6 +31,7 @@
 #include "AudioModulesFrame/framework/AM_ProcessContext.h"
 #include "AudioModulesFrame/framework/AM_VoiceCircuit.h"
 #include "modules/QuintarXR_AudioMan.h"
+#include "platform/AM_Environment.h"
 #include "presets/AM_PresetParser.h"
 #include "presets/AM_PresetStateCodec.h"
 
@@ -56,7 +57,7 @@ constexpr int32_t kMaxVoicesPerInstance = 8;
 // The fast paths the environment turns off, set before any benchmark runs.
 [[maybe_unused]] const bool g_pathsSet = []
 {
-    if (const char* off = std::getenv("QXR_FAST_PATHS_OFF"))
+    if (const char* off = AM_getEnvironment("QXR_FAST_PATHS_OFF"))
         AM_FastPaths::setOff(static_cast<uint32_t>(std::strtoul(off, nullptr, 0)));
     return true;
 }();

@@ -67,7 +67,8 @@ void BM_TapMapRebuild(benchmark::State& state)
         value = value > 0.5f ? -0.5f : value + 0.01f;
         p->Steps[0] = value;
         fixture.mapper->setParameter(AM_ModMapper::kStps, 0.0f, 48000.0f);
-        benchmark::DoNotOptimize(fixture.mapper->getTapMapBuffer(0)[7 * AM_ModMapper::kMapStride]);
+        benchmark::DoNotOptimize(fixture.mapper->getTapMapBuffer(
+            0)[7 * static_cast<ptrdiff_t>(AM_ModMapper::kMapStride)]);
     }
     state.SetLabel("N = " + std::to_string(AM_ModMapper::stepCount(p->NumIndex)));
 }

@@ -38,7 +38,7 @@ void TempoDelay(benchmark::State& state)
     rig.owner.context.tempo = 120.0;
     std::mt19937 generator(11);
     std::uniform_real_distribution<float> distribution(-1.0f, 1.0f);
-    std::vector<float> noise(16 * kChunk);
+    std::vector<float> noise(static_cast<size_t>(16) * kChunk);
     for (float& x : noise)
         x = distribution(generator);
     Dorvik_Delay::setLinePasses(state.range(0) != 0);

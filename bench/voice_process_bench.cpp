@@ -53,8 +53,9 @@ public:
     static constexpr int32_t kLanes = 40;
 
     VoiceBench(int32_t voiceCount, int32_t quality)
-        : voices(voiceCount), modValues(kLanes * kModValuesPerChunk, 0.0f), current(kLanes),
-          activity(kLanes, 1u), work(2 * kWorkChannelSamples)
+        : voices(voiceCount),
+          modValues(static_cast<size_t>(static_cast<size_t>(kLanes)) * kModValuesPerChunk, 0.0f),
+          current(kLanes), activity(kLanes, 1u), work(static_cast<size_t>(2) * kWorkChannelSamples)
     {
         osc = new Quintar_Osc(&owner);
         AM_AudioObject* children[] = {

@@ -148,6 +148,7 @@ public:
         else if (!armed)
         {
             if (x > crossing1)
+                // NOLINTNEXTLINE(bugprone-branch-clone): the cases stay apart, each for its own reason
                 previous = x;
             else if (previous > crossing1)
                 armed = 1;
@@ -386,6 +387,7 @@ uint8_t AM_Oscilloscope::traceByte(float value)
         return 0;
     if (value > 1.0f)
         return 254;
+    // NOLINTNEXTLINE(bugprone-incorrect-roundings): the value is never negative here
     return static_cast<uint8_t>((value + 1.0f) * 127.0f + 0.5f);
 }
 
@@ -433,7 +435,8 @@ void AM_Oscilloscope::process(uint32_t* chunkOffset, uint32_t* chunkLength, AM_R
     const int64_t channel = record->inputChannel;
     if (context->workBuffer && channel + 1 < static_cast<int64_t>(context->workChannelCount))
     {
-        left = context->workBuffer + kWorkChannelSamples * channel + 16 * first;
+        left =
+            context->workBuffer + kWorkChannelSamples * channel + 16 * static_cast<size_t>(first);
         right = left + kWorkChannelSamples;
     }
     const int32_t input = p->Input >= kInputAverage && p->Input <= kInputLane ? p->Input : 0;

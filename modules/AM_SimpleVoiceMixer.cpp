@@ -429,8 +429,8 @@ void mixSamples(const float* mods, float depth, AM_SimpleVoiceMixerVoice* s, flo
             mixHeld<4 * kModValuesPerChunk>(amplitude, leftGain, rightGain, in, left, right);
         else if (allHeld)
             for (uint32_t i = 0; i < call.steps; i += 4)
-                mixHeld<16>(amplitude, leftGain, rightGain, in + 4 * i, left + 4 * i,
-                            right + 4 * i);
+                mixHeld<16>(amplitude, leftGain, rightGain, in + 4 * static_cast<size_t>(i),
+                            left + 4 * static_cast<size_t>(i), right + 4 * static_cast<size_t>(i));
     }
     for (uint32_t i = 0; i < call.steps && !allHeld; i += 4)
     {
@@ -439,14 +439,14 @@ void mixSamples(const float* mods, float depth, AM_SimpleVoiceMixerVoice* s, flo
             const __m128 amplitude = _mm_shuffle_ps(run.gains, run.gains, 0);
             if (amplitudeHeld(amplitude, targetsAt(i)))
             {
-                mixHeld<16>(amplitude, leftGain, rightGain, in + 4 * i, left + 4 * i,
-                            right + 4 * i);
+                mixHeld<16>(amplitude, leftGain, rightGain, in + 4 * static_cast<size_t>(i),
+                            left + 4 * static_cast<size_t>(i), right + 4 * static_cast<size_t>(i));
                 continue;
             }
         }
         for (uint32_t j = i; j < i + 4; ++j)
-            mixStep(run, (depth * mods[j] + 1.0f) * s->vca[j], in + 4 * j, left + 4 * j,
-                    right + 4 * j);
+            mixStep(run, (depth * mods[j] + 1.0f) * s->vca[j], in + 4 * static_cast<size_t>(j),
+                    left + 4 * static_cast<size_t>(j), right + 4 * static_cast<size_t>(j));
     }
     alignas(16) float last[4];
     _mm_store_ps(last, run.gains);
@@ -524,8 +524,8 @@ void AM_SimpleVoiceMixer::process(uint32_t* chunkOffset, uint32_t* chunkLength,
         s->newNote = 0;
         return;
     }
-    float* in = work + kWorkChannelSamples * inputChannel + 16 * call.first;
-    float* left = work + kWorkChannelSamples * outputChannel + 16 * call.first;
+    float* in = work + kWorkChannelSamples * inputChannel + 16 * static_cast<size_t>(call.first);
+    float* left = work + kWorkChannelSamples * outputChannel + 16 * static_cast<size_t>(call.first);
     mixSamples(AM_ModulatorMath::laneOrZeros(context, p->ModSrc) + call.tick0, depth, s, in, left,
                leftStep, rightStep, call);
     s->newNote = 0;

@@ -652,7 +652,8 @@ void upsampleStepping(Dorvik_DelayState* s, const DelayCall& call, const float* 
     float* const frames = s->work;
     for (int32_t i = 0; i < call.samples; ++i)
     {
-        _mm_storeu_ps(frames + 4 * i, upsampler.step(inLeft[i], inRight[i]));
+        _mm_storeu_ps(frames + 4 * static_cast<ptrdiff_t>(i),
+                      upsampler.step(inLeft[i], inRight[i]));
         taps.stepInto(times, 2 * i);
         taps.stepInto(times, 2 * i + 1);
     }
@@ -676,7 +677,7 @@ void mixTaps(const Dorvik_DelayState* s, const DelayCall& call, const TapTimes& 
     const float feedback = call.feedback;
     for (int32_t frame = 0; frame < frames; ++frame)
     {
-        float* pair = pairs + 2 * frame;
+        float* pair = pairs + 2 * static_cast<ptrdiff_t>(frame);
         const float xL = pair[0];
         const float xR = pair[1];
         const float c2 = taps[1][frame] * center;
@@ -721,7 +722,8 @@ void runLineInPasses(Dorvik_DelayState* s, const DelayCall& call, const TapTimes
             y = lowPassed;
             into[frame] = z;
         }
-        const __m128 result = _mm_mul_ps(half, decimator.step(_mm_loadu_ps(pairs + 4 * i)));
+        const __m128 result =
+            _mm_mul_ps(half, decimator.step(_mm_loadu_ps(pairs + 4 * static_cast<ptrdiff_t>(i))));
         out.left[i] = _mm_cvtss_f32(result);
         out.right[i] = _mm_cvtss_f32(_mm_shuffle_ps(result, result, _MM_SHUFFLE(1, 1, 1, 1)));
     }
@@ -841,8 +843,12 @@ void Dorvik_Delay::process(uint32_t* chunkOffset, uint32_t* chunkLength, AM_RunR
     if (blocks == 0 || record->inputChannel + 1 >= channels ||
         record->outputChannel + 1 >= channels)
         return;
-    float* inLeft = context->workBuffer + kWorkChannelSamples * record->inputChannel + 16 * first;
-    float* outLeft = context->workBuffer + kWorkChannelSamples * record->outputChannel + 16 * first;
+    float* inLeft = context->workBuffer +
+                    static_cast<ptrdiff_t>(kWorkChannelSamples) * record->inputChannel +
+                    16 * static_cast<size_t>(first);
+    float* outLeft = context->workBuffer +
+                     static_cast<ptrdiff_t>(kWorkChannelSamples) * record->outputChannel +
+                     16 * static_cast<size_t>(first);
     DelayCall call{};
     call.samples = static_cast<int32_t>(16 * blocks);
     call.frames = 2 * call.samples;

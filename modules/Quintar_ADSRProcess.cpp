@@ -115,7 +115,7 @@ struct Source
     {
         if (own)
             return lastOutput;
-        return block < 4 ? values[4 * block] : 0.0f;
+        return block < 4 ? values[4 * static_cast<size_t>(block)] : 0.0f;
     }
 };
 
@@ -276,7 +276,8 @@ void clearValues(float* out, uint32_t from, uint32_t to)
             ((levelDepth * levelSource + velocityGain - levelDepth) * 0.01f - g.gain) / 4.0f;
         const int32_t stage = s->stage;
         const bool capped = !isDecayOrRelease(stage);
-        blockValues(g, phase, coefficient, step, capped, out ? out + 4 * b : nullptr);
+        blockValues(g, phase, coefficient, step, capped,
+                    out ? out + 4 * static_cast<size_t>(b) : nullptr);
         if (g.level <= phase.lower || (g.level >= phase.upper && capped))
         {
             phase.lower = 0.0f;

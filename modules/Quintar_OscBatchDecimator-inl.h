@@ -87,10 +87,10 @@ HWY_INLINE void DecimatorEven(DecimatorRows& stage, Row* left, Row* right, int32
     DecimatorChain r(stage, 1);
     for (int32_t j = 0; j < pairs; ++j)
     {
-        const V evenLeft = l.step(Get(left[2 * j]));
-        const V evenRight = r.step(Get(right[2 * j]));
-        Put(left[2 * j], evenLeft);
-        Put(right[2 * j], evenRight);
+        const V evenLeft = l.step(Get(left[2 * static_cast<ptrdiff_t>(j)]));
+        const V evenRight = r.step(Get(right[2 * static_cast<ptrdiff_t>(j)]));
+        Put(left[2 * static_cast<ptrdiff_t>(j)], evenLeft);
+        Put(right[2 * static_cast<ptrdiff_t>(j)], evenRight);
     }
     l.store(stage, 0);
     r.store(stage, 1);
@@ -112,8 +112,8 @@ HWY_INLINE void DecimatorOdd(DecimatorRows& stage, Row* left, Row* right, Row* t
     {
         const V oddLeft = l.step(Get(left[2 * j + 1]));
         const V oddRight = r.step(Get(right[2 * j + 1]));
-        const V resultLeft = hn::Add(Get(left[2 * j]), delayedLeft);
-        const V resultRight = hn::Add(Get(right[2 * j]), delayedRight);
+        const V resultLeft = hn::Add(Get(left[2 * static_cast<ptrdiff_t>(j)]), delayedLeft);
+        const V resultRight = hn::Add(Get(right[2 * static_cast<ptrdiff_t>(j)]), delayedRight);
         Put(toLeft[j], Scaled ? hn::Mul(scale, resultLeft) : resultLeft);
         Put(toRight[j], Scaled ? hn::Mul(scale, resultRight) : resultRight);
         delayedLeft = oddLeft;

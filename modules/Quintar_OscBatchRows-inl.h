@@ -299,7 +299,8 @@ void loadCommonSettings(const Call* const* group, size_t lanes, Workspace& w)
 void loadSettings(const Call* const* group, size_t lanes, Workspace& w)
 {
     static_assert(offsetof(C::OscillatorSettings, shapeDelta) ==
-                  offsetof(C::OscillatorSettings, increment) + 4 * (9 + C::kShapeCoefficients) * 4);
+                  offsetof(C::OscillatorSettings, increment) +
+                      size_t{4} * (9 + C::kShapeCoefficients) * 4);
     static_assert(offsetof(C::OscillatorSettings, tables) ==
                   offsetof(C::OscillatorSettings, phaseScale) +
                       sizeof(float) * 4 * (8 + 2 * C::kShapeCoefficients));

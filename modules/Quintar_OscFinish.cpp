@@ -48,7 +48,8 @@ void writeOutputs(Call& call)
     if (ctx.workBuffer && call.outputBus >= 0 &&
         static_cast<uint32_t>(call.outputBus) + 1 < ctx.workChannelCount)
     {
-        left = ctx.workBuffer + kWorkChannelSamples * call.outputBus + kBlockSamples * call.start;
+        left = ctx.workBuffer + static_cast<ptrdiff_t>(kWorkChannelSamples) * call.outputBus +
+               static_cast<size_t>(kBlockSamples) * call.start;
         right = left + kWorkChannelSamples;
     }
     alignas(16) float spare[2][kWorkChannelSamples];
@@ -81,7 +82,7 @@ void writeOutputs(Call& call)
         const float from = call.init ? next[cv] : v.previousCV[cv];
         if (float* lane = writableLane(ctx, settings.cvBus + cv))
         {
-            float* out = lane + 4 * call.start;
+            float* out = lane + 4 * static_cast<size_t>(call.start);
             // from + step (j + 1) for the values j, four at a time; the last
             // one exactly the new value.
             const float step = (next[cv] - from) / static_cast<float>(values);

@@ -211,8 +211,8 @@ void copyControlValues(const BusReads& buses, Call& call, bool batched)
     for (uint32_t b = 0; b < call.blocks; ++b)
     {
         const uint32_t at = 4 * (call.start + b);
-        float(*lfo)[kLfoSources] = call.lfo + 4 * b;
-        float(*map)[kMapSources] = call.map + 4 * b;
+        float(*lfo)[kLfoSources] = call.lfo + 4 * static_cast<size_t>(b);
+        float(*map)[kMapSources] = call.map + 4 * static_cast<size_t>(b);
         V4 rows[4];
         for (int32_t i = 0; i < 4; ++i)
             rows[i] = load(buses.lfo[i] + at);
@@ -221,7 +221,7 @@ void copyControlValues(const BusReads& buses, Call& call, bool batched)
         {
             for (int32_t t = 0; t < 4; ++t)
                 _mm_storeu_ps(call.namedLfo[4 * b + t], rows[t]);
-            _mm_storeu_ps(call.namedMap[4 * b], load(buses.map[0] + at));
+            _mm_storeu_ps(call.namedMap[4 * static_cast<size_t>(b)], load(buses.map[0] + at));
             continue;
         }
         for (int32_t t = 0; t < 4; ++t)
@@ -234,9 +234,11 @@ void copyControlValues(const BusReads& buses, Call& call, bool batched)
                              _mm_unpackhi_ps(load(buses.map[0] + at), load(buses.map[1] + at))};
         for (int32_t half = 0; half < 2; ++half)
         {
-            _mm_storel_pi(reinterpret_cast<__m64*>(lfo[2 * half] + 4), lfo45[half]);
+            _mm_storel_pi(reinterpret_cast<__m64*>(lfo[2 * static_cast<ptrdiff_t>(half)] + 4),
+                          lfo45[half]);
             _mm_storeh_pi(reinterpret_cast<__m64*>(lfo[2 * half + 1] + 4), lfo45[half]);
-            _mm_storel_pi(reinterpret_cast<__m64*>(map[2 * half]), map01[half]);
+            _mm_storel_pi(reinterpret_cast<__m64*>(map[2 * static_cast<ptrdiff_t>(half)]),
+                          map01[half]);
             _mm_storeh_pi(reinterpret_cast<__m64*>(map[2 * half + 1]), map01[half]);
         }
     }
@@ -259,7 +261,7 @@ void copyBlockFedTargets(const float* const* fed, const int32_t (&sources)[N], C
     {
         const float* lane = fed[i] + last;
         for (uint32_t b = 0; b < Blocks; ++b)
-            call.fedTarget[b][i] = lane[4 * b];
+            call.fedTarget[b][i] = lane[4 * static_cast<size_t>(b)];
     }
     const float velocity = fed[6][last]; // once per call
     for (uint32_t b = 0; b < Blocks; ++b)
@@ -319,7 +321,7 @@ void readBuses(const SetUp& s, Call& call, const Call* shared, bool batched)
     sources[S::kRandom] = buses.random[last];
     sources[S::kAlternate] = buses.alternate[last];
     sources[S::kStackIndex] = buses.stack[last];
-    call.vib = s.p->Vibrato * 0.005f * buses.lfo[0][4 * call.start];
+    call.vib = s.p->Vibrato * 0.005f * buses.lfo[0][4 * static_cast<size_t>(call.start)];
 }
 
 // White noise from the instance's word, pink from the voice's rows.
@@ -481,8 +483,8 @@ void prepareOscillatorPitch(const SetUp& s, Call& call)
     const Quintar_OscParams& p = *s.p;
     Quintar_OscLaneState& lanes = call.v->lanes;
     OscillatorSettings& k = call.oscillator;
-    const float key1 = call.buses->fed[7][4 * call.start];
-    const float key2 = call.buses->fed[14][4 * call.start];
+    const float key1 = call.buses->fed[7][4 * static_cast<size_t>(call.start)];
+    const float key2 = call.buses->fed[14][4 * static_cast<size_t>(call.start)];
     const float* cosine = cosineTable(call.calibrated);
     // Lanes 1 and 3 play key 2; the four lanes' notes at once.
     alignas(16) float notes[kLanes];
@@ -571,7 +573,7 @@ void prepareMultiplesAndLags(const SetUp& s, Call& call)
         call.target[kRampGainY][L] = rm == 0 ? g34 : 1.0f - g34;
 
         const Quintar_LagTimes& times = p.LagTimes[L / 2];
-        SetUpMemo::Entry* memo = call.osc->setUpMemo().lag + 2 * (L / 2);
+        SetUpMemo::Entry* memo = call.osc->setUpMemo().lag + static_cast<ptrdiff_t>(2) * (L / 2);
         attack[L] = remembered(memo[0], times.Attack, call.rate, call.os,
                                [&] { return lagCoefficient(times.Attack, call.rate, call.os); });
         release[L] = remembered(memo[1], times.Release, call.rate, call.os,
@@ -589,8 +591,8 @@ void prepareMultiplesAndLags(const SetUp& s, Call& call)
 void prepareFilterCutoffs(const SetUp& s, Call& call)
 {
     const Quintar_OscParams& p = *s.p;
-    const float key1 = call.buses->fed[7][4 * call.start];
-    const float key2 = call.buses->fed[14][4 * call.start];
+    const float key1 = call.buses->fed[7][4 * static_cast<size_t>(call.start)];
+    const float key2 = call.buses->fed[14][4 * static_cast<size_t>(call.start)];
     // Lanes 1 and 3 follow key 2; the four lanes' sums at once.
     const V4 keys = _mm_setr_ps(key1, key2, key1, key2);
     float* cutoff = call.target[kRampCutoff];
@@ -815,6 +817,7 @@ bool takeRememberedSettings(const SetUp& s, Call& call)
     const SetUpMemo::Settings& memo = call.osc->setUpMemo().settings;
     if (!AM_FastPaths::on(AM_FastPaths::kOscSettingsMemo) || !memo.valid ||
         std::bit_cast<uint32_t>(memo.rate) != std::bit_cast<uint32_t>(call.rate) ||
+        // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): bit equality is what is compared
         std::memcmp(memo.params, s.p, sizeof memo.params) != 0)
         return false;
     shareSettings(memo.call, call);

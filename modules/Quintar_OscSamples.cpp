@@ -148,7 +148,7 @@ void renderBlock(Call& call, uint32_t b, V4* filterState, V4& lagState, V4& phas
     V4 fed[4], fedStep[4];
     for (int32_t i = 0; i < 4; ++i)
     {
-        const V4 target = load(call.fedTarget[b] + 4 * i);
+        const V4 target = load(call.fedTarget[b] + 4 * static_cast<ptrdiff_t>(i));
         if (call.init)
         {
             fed[i] = target;
@@ -161,7 +161,8 @@ void renderBlock(Call& call, uint32_t b, V4* filterState, V4& lagState, V4& phas
         }
     }
 
-    float* frames = v.oversampled + 2 * kBlockSamples * call.os * static_cast<int32_t>(b);
+    float* frames = v.oversampled +
+                    static_cast<ptrdiff_t>(2 * kBlockSamples * call.os) * static_cast<int32_t>(b);
     for (int32_t tick = 0; tick < 4; ++tick)
     {
         const uint32_t at = 4 * b + static_cast<uint32_t>(tick);

@@ -96,6 +96,7 @@ Quintar_Osc* controllerIn(const float* block)
     if (!block)
         return nullptr;
     Quintar_Osc* controller = nullptr;
+    // NOLINTNEXTLINE(bugprone-sizeof-expression): the bytes of the pointer itself
     std::memcpy(&controller, block, sizeof controller);
     return controller;
 }
@@ -127,6 +128,7 @@ int32_t Quintar_Sequencer::liveCount()
 
 int32_t Quintar_Sequencer::getParameterBlockSize()
 {
+    // NOLINTNEXTLINE(bugprone-sizeof-expression): the bytes of the pointer itself
     return static_cast<int32_t>(sizeof(Quintar_Osc*));
 }
 
@@ -224,6 +226,7 @@ void* Quintar_Sequencer::getParameterPointer(int32_t i)
 void Quintar_Sequencer::reset()
 {
     if (paramBlock)
+        // NOLINTNEXTLINE(bugprone-sizeof-expression): the bytes of the pointer itself
         std::memcpy(paramBlock, &controller, sizeof controller);
 }
 

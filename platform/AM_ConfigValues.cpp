@@ -3,6 +3,7 @@
 
 #include "platform/AM_FileIO.h"
 
+#include "platform/AM_Environment.h"
 #include "platform/AM_KnownFolders.h"
 
 #include <fcntl.h>
@@ -20,7 +21,7 @@ namespace AM_Platform
 namespace
 {
 
-constexpr size_t kMaxValueBytes = 64 * 1024;
+constexpr size_t kMaxValueBytes = size_t{64} * 1024;
 
 std::mutex g_rootMutex;
 std::string g_machineRoot;
@@ -76,7 +77,7 @@ void setError(std::string* error, const std::string& text)
 
 std::string errnoText(const char* what, int code)
 {
-    return std::string(what) + ": " + std::strerror(code);
+    return std::string(what) + ": " + AM_errorText(code);
 }
 
 bool makeFolders(const std::string& dir, std::string* error)

@@ -32,6 +32,7 @@ void removeStaleTemporaries(const std::string& folder, const std::string& name)
     if (!dir)
         return;
     const std::string prefix = tempPrefix(name);
+    // NOLINTNEXTLINE(concurrency-mt-unsafe): each directory stream is read by one thread (glibc)
     while (const dirent* entry = readdir(dir))
     {
         const std::string file = entry->d_name;

@@ -2,6 +2,7 @@
 // argument vector; texts are passed as option values, never as markup or
 // shell text.
 #include "platform/AM_DialogService.h"
+#include "platform/AM_Environment.h"
 #include "platform/AM_Process.h"
 
 #include <cstdlib>
@@ -14,8 +15,8 @@ namespace
 
 bool displayPresent()
 {
-    const char* x = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const char* x = AM_getEnvironment("DISPLAY");
+    const char* wayland = AM_getEnvironment("WAYLAND_DISPLAY");
     return (x && *x) || (wayland && *wayland);
 }
 

@@ -1,5 +1,6 @@
 // Known folders from the environment and the XDG user-dirs file.
 #include "platform/AM_KnownFolders.h"
+#include "platform/AM_Environment.h"
 
 #include <pwd.h>
 #include <sys/stat.h>
@@ -18,7 +19,7 @@ namespace
 
 std::string envValue(const char* name)
 {
-    const char* v = std::getenv(name);
+    const char* v = AM_getEnvironment(name);
     return v ? std::string(v) : std::string();
 }
 
@@ -111,8 +112,12 @@ std::string homeFolder()
     std::string home = envValue("HOME");
     if (!home.empty())
         return stripTrailingSlash(home);
-    if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir)
-        return stripTrailingSlash(pw->pw_dir);
+    passwd entry{};
+    passwd* found = nullptr;
+    std::vector<char> buffer(16384);
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
+        found->pw_dir)
+        return stripTrailingSlash(found->pw_dir);
     return {};
 }
 

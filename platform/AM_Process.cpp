@@ -1,5 +1,6 @@
 // Program start with posix_spawnp and an argument vector.
 #include "platform/AM_Process.h"
+#include "platform/AM_Environment.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -19,7 +20,7 @@ namespace AM_Platform
 namespace
 {
 
-constexpr size_t kMaxOutputBytes = 64 * 1024;
+constexpr size_t kMaxOutputBytes = size_t{64} * 1024;
 
 std::mutex g_runnerMutex;
 ProgramRunner g_runner;
@@ -117,7 +118,7 @@ bool programOnPath(const std::string& name)
         return false;
     if (name.find('/') != std::string::npos)
         return access(name.c_str(), X_OK) == 0;
-    const char* path = std::getenv("PATH");
+    const char* path = AM_getEnvironment("PATH");
     std::string dirs = path && *path ? path : "/usr/local/bin:/usr/bin:/bin";
     size_t start = 0;
     while (start <= dirs.size())

@@ -4,6 +4,7 @@
 
 #include "platform/AM_FileIO.h"
 
+#include "platform/AM_Environment.h"
 #include "platform/AM_KnownFolders.h"
 #include "platform/AM_Reveal.h"
 
@@ -29,7 +30,7 @@ namespace
 
 std::string errnoText(const std::string& what, int code)
 {
-    return what + ": " + std::strerror(code);
+    return what + ": " + AM_errorText(code);
 }
 
 bool makeFolder(const std::string& dir)
@@ -78,6 +79,7 @@ bool removeTree(const std::string& path)
     if (!dir)
         return false;
     bool ok = true;
+    // NOLINTNEXTLINE(concurrency-mt-unsafe): each directory stream is read by one thread (glibc)
     while (dirent* entry = readdir(dir))
     {
         const std::string name = entry->d_name;
@@ -148,6 +150,7 @@ bool copyTree(const std::string& from, const std::string& to)
     if (!dir)
         return false;
     bool ok = true;
+    // NOLINTNEXTLINE(concurrency-mt-unsafe): each directory stream is read by one thread (glibc)
     while (dirent* entry = readdir(dir))
     {
         const std::string name = entry->d_name;

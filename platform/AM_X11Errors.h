@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+// NOLINTNEXTLINE(bugprone-reserved-identifier): Xlib's own name for its display
 struct _XDisplay;
 
 namespace AM_Platform

@@ -187,6 +187,7 @@ void reportUnusableDatabase(const std::string& path, const std::exception& error
                         path, error.what());
         const std::string text = fmt::format(
             "Please fix permission, then restart. path: {}, error: {}.", path, error.what());
+        // NOLINTNEXTLINE(bugprone-unused-raii): the box shows and closes in the constructor
         AM_Dialog("Preset Database not accessable", text, {"OK"}, 0);
         return;
     }

@@ -371,10 +371,10 @@ public:
     // ---- queries (Thread: any) ----
 
     std::vector<std::string> queryStrings(const std::string& sql);
-    PresetEntryList queryPresets(const std::string& sql, PresetComparator comparator);
+    PresetEntryList queryPresets(const std::string& sql, const PresetComparator& comparator);
     PresetEntryList queryPresetsWithParams(const std::string& sql,
                                            const std::vector<std::string>& params,
-                                           PresetComparator comparator);
+                                           const PresetComparator& comparator);
     int32_t queryCount(const std::string& sql);
     int32_t queryCountWithParams(const std::string& sql, const std::vector<std::string>& params);
     std::unique_ptr<PresetEntry> presetEntry(int64_t presetID);

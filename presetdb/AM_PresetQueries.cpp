@@ -81,14 +81,15 @@ std::vector<std::string> Database::Impl::queryStrings(const std::string& sql)
     return rows;
 }
 
-PresetEntryList Database::Impl::queryPresets(const std::string& sql, PresetComparator comparator)
+PresetEntryList Database::Impl::queryPresets(const std::string& sql,
+                                             const PresetComparator& comparator)
 {
-    return queryPresetsWithParams(sql, {}, std::move(comparator));
+    return queryPresetsWithParams(sql, {}, comparator);
 }
 
 PresetEntryList Database::Impl::queryPresetsWithParams(const std::string& sql,
                                                        const std::vector<std::string>& params,
-                                                       PresetComparator comparator)
+                                                       const PresetComparator& comparator)
 {
     AM_Sqlite::Statement statement(db, sql);
     bindTexts(statement, params);

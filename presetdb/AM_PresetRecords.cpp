@@ -92,7 +92,7 @@ std::string getPresetFormatExtension(uint32_t format)
 
 bool isPresetFileExtension(const boost::filesystem::path& path)
 {
-    const std::string text = path.string();
+    const std::string& text = path.string();
     const std::string_view extension = extensionPart(text);
     if (extension.size() < 2)
         return false;
@@ -104,7 +104,7 @@ bool isPresetFileExtension(const boost::filesystem::path& path)
 
 bool isNotResourceForkFile(const boost::filesystem::path& path)
 {
-    const std::string text = path.string();
+    const std::string& text = path.string();
     return fileNamePart(text).substr(0, 2) != "._";
 }
 

@@ -62,7 +62,7 @@ std::string Database::Impl::databasePath(const boost::filesystem::path& path) co
 
 const RootFolder* Database::Impl::rootHolding(const boost::filesystem::path& file) const
 {
-    const std::string text = file.string();
+    const std::string& text = file.string();
     for (const RootFolder& root : rootTable)
         if (beginsWithFolder(text, root.folder.string(), '/'))
             return &root;

@@ -40,12 +40,14 @@ public:
 // One class per primary result code 1 to 26.
 namespace exceptions
 {
+// NOLINTBEGIN(bugprone-macro-parentheses): the argument names the class declared
 #define AM_SQLITE_EXCEPTION(name)                                                                  \
     class name : public sqlite_exception                                                           \
     {                                                                                              \
     public:                                                                                        \
         using sqlite_exception::sqlite_exception;                                                  \
     }
+// NOLINTEND(bugprone-macro-parentheses)
 AM_SQLITE_EXCEPTION(error);
 AM_SQLITE_EXCEPTION(internal);
 AM_SQLITE_EXCEPTION(perm);

@@ -319,8 +319,8 @@ size_t readTables(std::string_view text, size_t start, DecodeTables& tables)
                 return std::string_view::npos;
             }
             for (int k = 0; k < 4; ++k)
-                tables.words[words][static_cast<size_t>(k)] =
-                    static_cast<uint8_t>((nibbles[2 * k] << 4) | nibbles[2 * k + 1]);
+                tables.words[words][static_cast<size_t>(k)] = static_cast<uint8_t>(
+                    (nibbles[2 * static_cast<ptrdiff_t>(k)] << 4) | nibbles[2 * k + 1]);
             ++words;
         }
         else if (letters == 2)
@@ -397,6 +397,7 @@ int32_t encodeBinaryText(char* output, const void* input, int32_t byteCount)
     if (!output || byteCount < 0)
         return 0;
     const std::string text = encodeBinaryText(input, static_cast<size_t>(byteCount));
+    // NOLINTNEXTLINE(bugprone-not-null-terminated-result): a counted text, no terminator wanted
     std::memcpy(output, text.data(), text.size());
     return asInt(text.size());
 }

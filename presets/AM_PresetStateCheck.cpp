@@ -281,7 +281,7 @@ std::string checkHostState(AM_ParaMan& manager, const char* bytes, size_t size,
     if (!known)
         return "it names no module of this patch";
     bool decoded = false;
-    const std::string why = checkBinarySections(whole, start + lines, &decoded);
+    std::string why = checkBinarySections(whole, start + lines, &decoded);
     if (!why.empty())
         return why;
     if (decoded || after == AfterEnd::Records)

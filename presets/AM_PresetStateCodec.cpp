@@ -196,10 +196,12 @@ const char* AM_PresetStateCodec::buildState(AM_ParaMan& manager, int32_t* size, 
     size_t at = 0;
     if (prefix)
     {
+        // NOLINTNEXTLINE(bugprone-not-null-terminated-result): a counted text, no terminator wanted
         std::memcpy(buffer, prefix, prefixBytes);
         buffer[prefixBytes] = '\n';
         at = prefixBytes + 1;
     }
+    // NOLINTNEXTLINE(bugprone-not-null-terminated-result): a counted text, no terminator wanted
     std::memcpy(buffer + at, text.data(), text.size());
     const size_t stateBytes = recordTotal > 0 ? appendBinarySection(manager, aligned) : aligned;
     // The developer override 3 ("!PRINT_BINARY_STATE") writes every state
@@ -229,6 +231,7 @@ size_t AM_PresetStateCodec::appendBinarySection(AM_ParaMan& manager, size_t alig
         // keep the text.
         std::string text(stateBuffer, aligned);
         char* buffer = reserveStateBuffer(stateBytes);
+        // NOLINTNEXTLINE(bugprone-not-null-terminated-result): a counted text, no terminator wanted
         std::memcpy(buffer, text.data(), text.size());
     }
     std::memset(stateBuffer + aligned, 0, stateCapacity - aligned);

@@ -310,7 +310,7 @@ std::string formatValue(float value)
 {
     char text[64];
     std::to_chars_result written = std::to_chars(text, text + sizeof text, value);
-    const std::string shortest(text, written.ptr);
+    std::string shortest(text, written.ptr);
     // The reader takes the digits as a double and rounds that to a float;
     // where the two roundings could part, 17 digits give the float exactly.
     float back = 0.0f;

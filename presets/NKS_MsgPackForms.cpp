@@ -114,7 +114,7 @@ std::optional<size_t> firstObjectLength(std::string_view body)
             position += static_cast<size_t>(field);
         }
         else if (header >= 0x80 && header <= 0x8f)
-            pending += 2u * (header & 0x0fu);
+            pending += static_cast<unsigned long>(2u) * (header & 0x0fu);
         else if (header >= 0x90 && header <= 0x9f)
             pending += header & 0x0fu;
         else if (header == 0xdc || header == 0xdd)

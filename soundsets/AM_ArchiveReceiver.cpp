@@ -289,6 +289,7 @@ void AM_ArchiveReceiver::installFromFileDialog(AM_ArchiveDropTarget& target)
     auto receiver = std::make_unique<AM_ArchiveReceiver>(target);
     if (!receiver->checkArchives({*picked}))
     {
+        // NOLINTNEXTLINE(bugprone-unused-raii): the box shows and closes in the constructor
         AM_Dialog("Could not Install",
                   fmt::format("Soundarchive '{}' not compatible", picked->filename().string()),
                   {"OK"}, 4);

@@ -81,7 +81,7 @@ std::optional<std::string> entryNameProblem(const fs::path& name)
 {
     if (!isSafeEntryPath(name))
         return std::string("name could reach outside a destination folder");
-    const std::string text = name.string();
+    const std::string& text = name.string();
     if (std::any_of(text.begin(), text.end(), isControlCharacter))
         return std::string("name holds a control character");
     return std::nullopt;

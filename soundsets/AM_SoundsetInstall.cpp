@@ -257,6 +257,7 @@ InstallFileMap buildInstallFileMap(Reader& reader, bool quiet, const FolderMap& 
             boost::system::error_code ec;
             const std::time_t written = fs::last_write_time(target, ec);
             if (!ec && written >= window.start && written <= window.end)
+                // NOLINTNEXTLINE(bugprone-branch-clone): the cases stay apart, each for its own reason
                 action.identical = true;
             else if (entry.crc && fileCrc32(target) == *entry.crc)
                 action.identical = true;
@@ -330,7 +331,7 @@ std::optional<fs::path> extractVerified(const InstallFileAction& action, const f
     // A short name of its own, so that a target name near the length limit
     // still has one.
     const std::string hidden = ".qxr.install";
-    const std::optional<fs::path> temporary = AM_STD::uniquePath(
+    std::optional<fs::path> temporary = AM_STD::uniquePath(
         target.parent_path(), hidden, [&hidden](int n) { return hidden + std::to_string(n); }, 2);
     if (!temporary)
     {
@@ -447,7 +448,7 @@ std::optional<fs::path> makeBackupFolder(const fs::path& root, const std::string
     const std::string name = sanitizeFileName(
         fmt::format("Y{}M{}D{}h{}m{}s{}-{}-{}", local.tm_year + 1900, local.tm_mon + 1,
                     local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, word, title));
-    const auto folder = AM_STD::uniquePath(
+    auto folder = AM_STD::uniquePath(
         root, name, [&name](int counter) { return name + "-" + std::to_string(counter); }, 2);
     if (!folder)
         return std::nullopt;

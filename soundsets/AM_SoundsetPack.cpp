@@ -65,6 +65,7 @@ void unpackEntries(Reader& reader, const fs::path& archive, const fs::path& targ
         const Entry& entry = entries[k];
         const fs::path destination = target / entry.path;
         if (!isSafeEntryPath(entry.path))
+            // NOLINTNEXTLINE(bugprone-branch-clone): the cases stay apart, each for its own reason
             AM_logFormatted("ERROR: could not copy file {}:{} to {}.", archive, entry.path,
                             destination);
         else if (entry.isFolder)
@@ -303,6 +304,7 @@ void unpackThreadMain(const std::vector<fs::path>& paths, Progress& progress,
                       PackThreadContext& context)
 {
     std::vector<WorkItem> items;
+    items.reserve(paths.size());
     for (const fs::path& archive : paths)
         items.emplace_back(archive, unpackTarget(archive));
     unpackSoundset(items, progress, context);

@@ -139,7 +139,7 @@ void SoundsetCheck::checkFile(const fs::path& file)
 {
     const std::string top = file.begin()->string();
     const fs::path extension = file.extension();
-    const std::string name = file.string();
+    const std::string& name = file.string();
     if (top == "Presets")
         checkPreset(file);
     else if (top == "Modules")
@@ -201,7 +201,7 @@ const AM_PluginDefinition* SoundsetCheck::productDefinition(const fs::path& file
 
 void SoundsetCheck::reportScan(const fs::path& file, const AM_Parser::TypeScanResult& scan)
 {
-    const std::string name = file.string();
+    const std::string& name = file.string();
     switch (scan.code)
     {
         case AM_Parser::kOtherProduct:
@@ -223,7 +223,7 @@ void SoundsetCheck::reportScan(const fs::path& file, const AM_Parser::TypeScanRe
 
 void SoundsetCheck::checkPreset(const fs::path& file)
 {
-    const std::string name = file.string();
+    const std::string& name = file.string();
     const AM_FileView::Handle content = reader.getFile(file);
     if (!content)
     {
@@ -255,7 +255,7 @@ void SoundsetCheck::checkPreset(const fs::path& file)
 
 void SoundsetCheck::checkModule(const fs::path& file)
 {
-    const std::string name = file.string();
+    const std::string& name = file.string();
     const AM_FileView::Handle content = reader.getFile(file);
     if (!content)
     {
@@ -287,7 +287,7 @@ void SoundsetCheck::checkModule(const fs::path& file)
 
 void SoundsetCheck::checkWavetable(const fs::path& file)
 {
-    const std::string name = file.string();
+    const std::string& name = file.string();
     const std::vector<fs::path> elements = elementsOf(file);
     if (file.parent_path().filename() == "Wavetables")
         error(fmt::format("'{}' requires a subfolder.", name));
@@ -303,7 +303,7 @@ void SoundsetCheck::checkWavetable(const fs::path& file)
 
 void SoundsetCheck::checkNksPreset(const fs::path& file)
 {
-    const std::string name = file.string();
+    const std::string& name = file.string();
     const fs::path extension = file.extension();
     if (extension != ".nksf" && extension != ".nksfx")
     {
@@ -349,7 +349,7 @@ void SoundsetCheck::checkNksPreset(const fs::path& file)
 
 void SoundsetCheck::checkNksPreview(const fs::path& file)
 {
-    const std::string name = file.string();
+    const std::string& name = file.string();
     if (file.extension() != ".ogg")
     {
         error(fmt::format("'{}' unknown file in directory", name));

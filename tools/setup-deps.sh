@@ -14,7 +14,7 @@ packages=(
   fonts-dejavu-core
   # what the conformance test pluginval needs at run time besides the above
   libasound2 libjpeg62-turbo
-  python3 clang-format binutils
+  python3 clang-format clang-tidy binutils
   # the fuzz targets' smoke runs: clang with its libFuzzer and sanitizer runtimes
   clang libclang-rt-dev
 )

@@ -57,6 +57,7 @@ void AM_VST_View_Interface::view_setParameter(int32_t index, const void* value)
             plugin->setParameterAutomated(published,
                                           normalise(*info, *static_cast<const float*>(value)));
     }
+    // NOLINTNEXTLINE(bugprone-parent-virtual-call): the base write is done above; only the notification is wanted
     AM_View_Interface::view_setParameter(index, value);
 }
 

@@ -288,6 +288,7 @@ class IUnitInfo : public FUnknown
 #undef AM_VST3_INTERFACE_BASICS
 
 // An interface table is one pointer; nothing else sits in the object.
+// NOLINTNEXTLINE(bugprone-sizeof-expression): the bytes of the pointer itself
 static_assert(sizeof(FUnknown*) == 8);
 
 } // namespace Steinberg

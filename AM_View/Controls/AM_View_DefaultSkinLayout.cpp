@@ -286,6 +286,7 @@ void writeSteps(std::string& out, const std::vector<Cell>& steps, float x, float
         int32_t layer = 0, step = 0;
         isStep(*cell.parameter, layer, step);
         const float cx = static_cast<float>((step - 1) % kStepColumns) * kCellWidth;
+        // NOLINTNEXTLINE(bugprone-integer-division): the whole row is meant
         const float cy = static_cast<float>((step - 1) / kStepColumns) * kCellHeight;
         char name[AM_GuiObject::kNameBytes];
         AM_STD::sprintv(name, "%s %s", cell.module->shortName, cell.parameter->shortName);
@@ -349,6 +350,7 @@ float writePanel(std::string& out, AM_View_Interface& provider, const Panel& pan
     const float top = kTitleHeight + 4;
     for (size_t i = 0; i < cells.size(); ++i)
     {
+        // NOLINTNEXTLINE(bugprone-integer-division): the whole column is meant
         const auto column = static_cast<float>(i / kPanelRows);
         const auto row = static_cast<float>(i % kPanelRows);
         writeCell(out, provider, cells[i], kPanelPadding + column * kCellWidth,

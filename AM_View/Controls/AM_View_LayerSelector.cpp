@@ -188,6 +188,7 @@ void AM_View_LayerSelector::setClientPane(AM_ViewControl* pane, int32_t index)
     AM_ViewControl* lead = leadingPane();
     if (!lead || !getParamInfo(kValuePort))
         return;
+    // NOLINTNEXTLINE(bugprone-incorrect-roundings): the value is never negative here
     const auto layer = static_cast<int32_t>(value - minValue + 0.5f);
     if (layer >= 0 && layer < lead->getLayerCount() && layer != pane->getCurrentLayer())
         pane->setCurrentLayer(layer);

@@ -66,11 +66,12 @@ void zeroChunkChannels(float* work, int32_t first, int32_t end, int32_t chunk)
         return;
     if (chunk == kChunk)
     {
-        zeroFloats(work + first * kChunk, (end - first) * kChunk);
+        zeroFloats(work + static_cast<ptrdiff_t>(first) * kChunk, (end - first) * kChunk);
         return;
     }
     const __m128 zero = _mm_setzero_ps();
-    for (float* channel = work + first * kChunk; channel < work + end * kChunk; channel += kChunk)
+    for (float* channel = work + static_cast<ptrdiff_t>(first) * kChunk;
+         channel < work + static_cast<ptrdiff_t>(end) * kChunk; channel += kChunk)
         for (int32_t j = 0; j < chunk; j += kBlock)
         {
             _mm_storeu_ps(channel + j, zero);
@@ -221,10 +222,11 @@ struct AM_BufferedBlock
             leftAfter <= latency ? clampCount(leftAfter, 0, latency) : waiting;
         for (int32_t c = 0; c < channels; ++c)
         {
-            takeChannel(inputs[c], work + c * kChunk, buffers.input[c], chunk, nextWaiting);
+            takeChannel(inputs[c], work + static_cast<ptrdiff_t>(c) * kChunk, buffers.input[c],
+                        chunk, nextWaiting);
             if (sideChain)
-                takeChannel(sides[c], work + (sideBase + c) * kChunk, buffers.sideChain[c], chunk,
-                            nextWaiting);
+                takeChannel(sides[c], work + static_cast<ptrdiff_t>(sideBase + c) * kChunk,
+                            buffers.sideChain[c], chunk, nextWaiting);
         }
         hostIn += fresh + nextWaiting;
         waiting = nextWaiting;
@@ -243,8 +245,12 @@ struct AM_BufferedBlock
         const int32_t rest = clampCount(chunk - n, 0, kLatencyFloats - pending);
         for (int32_t h = 0; h < outputCount; ++h)
         {
-            const float* a = sources[h][0] >= 0 ? work + sources[h][0] * kChunk : nullptr;
-            const float* b = sources[h][1] >= 0 ? work + sources[h][1] * kChunk : nullptr;
+            const float* a = sources[h][0] >= 0
+                                 ? work + static_cast<ptrdiff_t>(sources[h][0]) * kChunk
+                                 : nullptr;
+            const float* b = sources[h][1] >= 0
+                                 ? work + static_cast<ptrdiff_t>(sources[h][1]) * kChunk
+                                 : nullptr;
             if (!a)
                 continue;
             float* wait = buffers.output[h] + pending;
@@ -395,7 +401,7 @@ int32_t AM_AudioMan::renderBufferedChunks(AM_BufferedBlock& block, uint8_t input
         for (int32_t h = 0; h < block.outputCount; ++h)
             for (int32_t source : block.sources[h])
                 if (source >= 0)
-                    AM_denormalFlush(work + source * kChunk, chunk / 4);
+                    AM_denormalFlush(work + static_cast<ptrdiff_t>(source) * kChunk, chunk / 4);
         ramp.fill(gains, chunk);
         block.writeChunk(work, gains, chunk);
 
@@ -570,15 +576,16 @@ void loadDirectChunk(float* work, const DirectInputs& in, int32_t perBus, int32_
                      int32_t position, int32_t chunk)
 {
     if (zeroTo > perBus)
-        zeroFloats(work + perBus * kChunk, (zeroTo - perBus) * kChunk);
+        zeroFloats(work + static_cast<ptrdiff_t>(perBus) * kChunk, (zeroTo - perBus) * kChunk);
     for (int32_t w = 0; w < perBus; ++w)
     {
         if (in.inputs[w])
-            copyFloats(work + w * kChunk, in.inputs[w] + position, chunk);
+            copyFloats(work + static_cast<ptrdiff_t>(w) * kChunk, in.inputs[w] + position, chunk);
         else
-            zeroFloats(work + w * kChunk, chunk);
+            zeroFloats(work + static_cast<ptrdiff_t>(w) * kChunk, chunk);
         if (in.sides[w])
-            copyFloats(work + (perBus + w) * kChunk, in.sides[w] + position, chunk);
+            copyFloats(work + static_cast<ptrdiff_t>(perBus + w) * kChunk, in.sides[w] + position,
+                       chunk);
     }
 }
 
@@ -595,7 +602,7 @@ bool writeDirectChunk(const AM_ProcessContext& ctx, const AM_ChannelLayout& layo
         const int32_t source = layout.outputMap[h];
         if (source < 0 || source >= workChannels)
             continue;
-        float* channel = work + source * kChunk;
+        float* channel = work + static_cast<ptrdiff_t>(source) * kChunk;
         AM_denormalFlush(channel, chunk / 4);
         float* out = ctx.hostOutputs[h];
         if (!out)

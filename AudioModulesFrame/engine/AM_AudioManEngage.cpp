@@ -209,6 +209,7 @@ void AM_AudioMan::numberModules()
     int32_t count = 0;
     sendMessage(0, AM_Msg::kModuleIndex, 0, &count);
     moduleCount = count;
+    // NOLINTNEXTLINE(bugprone-sizeof-expression): the bytes of the pointer itself
     const size_t bytes = sizeof(AM_AudioObject*) * static_cast<size_t>(count > 0 ? count : 1);
     moduleTable = static_cast<AM_AudioObject**>(AM_MALLOC(bytes));
     std::memset(moduleTable, 0, bytes);

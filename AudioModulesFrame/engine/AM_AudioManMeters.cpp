@@ -80,7 +80,7 @@ void AM_AudioMan::updateMeters(int32_t which, int32_t channels, int32_t samples)
         __m128 laneSums = _mm_setzero_ps();
         for (int32_t i = 0; i < quads; ++i)
         {
-            const __m128 x = _mm_loadu_ps(buffer + 4 * i);
+            const __m128 x = _mm_loadu_ps(buffer + 4 * static_cast<ptrdiff_t>(i));
             lanePeaks = _mm_max_ps(_mm_and_ps(x, magnitudeMask), _mm_mul_ps(lanePeaks, peakDecay));
             laneSums = _mm_add_ps(laneSums, _mm_mul_ps(x, x));
         }

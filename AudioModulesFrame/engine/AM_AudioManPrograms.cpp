@@ -49,7 +49,8 @@ std::string_view programChunk(const char* bytes, size_t length)
 {
     if (length < kProgramHeaderBytes)
         throw std::runtime_error("the program file is shorter than its header");
-    if (std::memcmp(bytes, kChunkMagic, 4) != 0 || std::memcmp(bytes + 8, kProgramChunkMagic, 4))
+    if (std::memcmp(bytes, kChunkMagic, 4) != 0 ||
+        std::memcmp(bytes + 8, kProgramChunkMagic, 4) != 0)
         throw std::runtime_error("the program file has no program chunk header");
     const uint32_t chunk = bigEndianWord(bytes + kChunkSizeOffset);
     if (chunk > length - kProgramHeaderBytes)

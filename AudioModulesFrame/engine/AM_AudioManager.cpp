@@ -10,6 +10,7 @@
 #include "AudioModulesFrame/framework/AM_StopWatch.h"
 #include "ObjectLibrary/AM_ParaManParameterProvider.h"
 
+#include "platform/AM_Environment.h"
 #include "platform/AM_TuningMaster.h"
 
 #include <cstdlib>
@@ -20,7 +21,7 @@ namespace
 
 bool developerSwitchFromEnvironment()
 {
-    const char* value = std::getenv("QXR_DEVELOPER_PRESET_LINES");
+    const char* value = AM_getEnvironment("QXR_DEVELOPER_PRESET_LINES");
     return value && std::strcmp(value, "1") == 0;
 }
 

@@ -10,6 +10,7 @@ void placePairs(float* positions, int32_t first, int32_t count, float start)
 {
     for (int32_t k = 0; k < count && first + k < kHostChannels; ++k)
     {
+        // NOLINTNEXTLINE(bugprone-integer-division): the whole quotient is meant
         const float magnitude = start + static_cast<float>(k / 2);
         positions[first + k] = k % 2 == 0 ? -magnitude : magnitude;
     }

@@ -112,11 +112,12 @@ float* AM_MultiChannelRenderer::channelAddress(BufferKind kind, int32_t channel,
         case kAudioInBuffers:
             if (!context->workBuffer || static_cast<uint32_t>(channel) >= context->workChannelCount)
                 return nullptr;
-            return context->workBuffer + kWorkChannelSamples * channel;
+            return context->workBuffer + static_cast<ptrdiff_t>(kWorkChannelSamples) * channel;
         case kAudioOutBuffers:
             if (!context->workBuffer || outputMap[channel] >= context->workChannelCount)
                 return nullptr;
-            return context->workBuffer + kWorkChannelSamples * outputMap[channel];
+            return context->workBuffer +
+                   static_cast<size_t>(kWorkChannelSamples) * outputMap[channel];
     }
     return nullptr;
 }

@@ -17,12 +17,14 @@ private:
     std::string message;
 };
 
+// NOLINTBEGIN(bugprone-macro-parentheses): the argument names the class declared
 #define AM_DECLARE_EXCEPTION(Name)                                                                 \
     class Name : public AM_Exception                                                               \
     {                                                                                              \
     public:                                                                                        \
         using AM_Exception::AM_Exception;                                                          \
     }
+// NOLINTEND(bugprone-macro-parentheses)
 
 AM_DECLARE_EXCEPTION(FormatException);
 AM_DECLARE_EXCEPTION(IndexOutOfBoundsException);

@@ -107,6 +107,7 @@ void addFormatArg(ArgList& list, const T& value)
     else if constexpr (std::is_pointer_v<V>)
         list.pushPtr(static_cast<const void*>(value));
     else if constexpr (std::is_enum_v<V>)
+        // NOLINTNEXTLINE(bugprone-branch-clone): the cases stay apart, each for its own reason
         list.pushInt(static_cast<int32_t>(value));
     else if constexpr (std::is_integral_v<V>)
         list.pushInt(static_cast<int32_t>(value));

@@ -7,6 +7,7 @@
 #include "AudioModulesFrame/foundation/AM_STD_Memory.h"
 #include "AudioModulesFrame/foundation/AM_STD_Mutex.h"
 #include "AudioModulesFrame/foundation/AM_STD_Product.h"
+#include "platform/AM_Environment.h"
 #include "platform/AM_KnownFolders.h"
 
 #include <pthread.h>
@@ -518,9 +519,9 @@ LogLevel logThreshold()
     int threshold = g_threshold.load(std::memory_order_acquire);
     if (threshold == kThresholdUnread)
     {
-        // getenv neither allocates nor locks: safe on any thread.
+        // Reading the environment neither allocates nor locks: safe on any thread.
         LogLevel level = kDefaultLogThreshold;
-        const char* named = std::getenv(kLogLevelVariable);
+        const char* named = AM_getEnvironment(kLogLevelVariable);
         const bool fromVariable = named && parseLogLevel(named, level);
         if (fromVariable)
             g_thresholdFromVariable.store(true, std::memory_order_relaxed);
@@ -620,9 +621,11 @@ int formatLogDouble(char* at, double value, int decimals, const char* context)
     switch (testFloat(static_cast<float>(value), context))
     {
         case 1:
+            // NOLINTNEXTLINE(bugprone-not-null-terminated-result): a counted text, no terminator wanted
             std::memcpy(at, "inf", 3);
             return 3;
         case 2:
+            // NOLINTNEXTLINE(bugprone-not-null-terminated-result): a counted text, no terminator wanted
             std::memcpy(at, "NaN", 3);
             return 3;
         default:

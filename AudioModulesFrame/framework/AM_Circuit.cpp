@@ -256,7 +256,7 @@ void* AM_CircuitObject::getParameterPointer(int32_t localIndex)
         return &header->routingValues[localIndex];
     const int32_t k = localIndex - routingCount;
     if (k < switchCount && header->switchValues)
-        return &header->switchValues[2 * k];
+        return &header->switchValues[2 * static_cast<ptrdiff_t>(k)];
     return nullptr;
 }
 
@@ -280,7 +280,7 @@ void AM_CircuitObject::setParameter(int32_t localIndex, float, float)
     AM_CircuitParams* header = getCircuitParams();
     if (!header || !header->switchValues)
         return;
-    const uint32_t value = header->switchValues[2 * k];
+    const uint32_t value = header->switchValues[2 * static_cast<ptrdiff_t>(k)];
     const uint32_t runIndex = header->switchValues[2 * k + 1];
     if (runIndex >= header->runCount)
         return;
@@ -397,7 +397,7 @@ int32_t AM_CircuitObject::buildRunRecords(AM_CircuitParams* header, AM_ProcessCo
         if (child->hasKind(AM_Kind::kHasSwitch) && descriptors && switchCount < switchSlots)
         {
             const int32_t k = switchCount;
-            header->switchValues[2 * k] = 0;
+            header->switchValues[2 * static_cast<ptrdiff_t>(k)] = 0;
             header->switchValues[2 * k + 1] = static_cast<uint32_t>(i);
             ParamInfo& info = descriptors[routingCount + k];
             info.ParamID = static_cast<uint32_t>(i);

@@ -253,8 +253,9 @@ void AM_CircuitObject::runModuleFading(uint32_t* chunkOffset, uint32_t* chunkLen
     const bool haveBuffers = work && dry;
     if (haveBuffers)
         for (int32_t j = 0; j < channelCount; ++j)
-            std::memcpy(dry + j * kChannelFloats,
-                        work + (record->inputChannel + j) * kChannelFloats + start,
+            std::memcpy(dry + static_cast<ptrdiff_t>(j) * kChannelFloats,
+                        work + static_cast<ptrdiff_t>(record->inputChannel + j) * kChannelFloats +
+                            start,
                         sizeof(float) * n);
 
     if (record->process)
@@ -292,8 +293,9 @@ void AM_CircuitObject::runModuleFading(uint32_t* chunkOffset, uint32_t* chunkLen
     if (haveBuffers)
         for (int32_t j = 0; j < channelCount; ++j)
         {
-            float* out = work + (record->outputChannel + j) * kChannelFloats + start;
-            const float* source = dry + j * kChannelFloats;
+            float* out =
+                work + static_cast<ptrdiff_t>(record->outputChannel + j) * kChannelFloats + start;
+            const float* source = dry + static_cast<ptrdiff_t>(j) * kChannelFloats;
             double p = position;
             for (uint32_t t = 0; t < crossFaded; ++t, p += step)
                 out[t] = static_cast<float>((1.0 - p) * out[t] + p * source[t]);

@@ -20,6 +20,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "platform/AM_Environment.h"
+
 namespace AM_FastPaths
 {
 
@@ -80,7 +82,7 @@ constexpr uint32_t kBuiltOff = 0;
 inline uint32_t initialOff()
 {
 #if defined(QXR_FAST_PATHS_FROM_ENV)
-    if (const char* off = std::getenv("QXR_FAST_PATHS_OFF"))
+    if (const char* off = AM_getEnvironment("QXR_FAST_PATHS_OFF"))
         return static_cast<uint32_t>(std::strtoul(off, nullptr, 0)) & kAll;
 #endif
     return 0;

@@ -69,8 +69,8 @@ constexpr int kNoScore = 64;
 // terminating zero as the first character.
 int scoreOf(std::string_view label, std::string_view text)
 {
-    const char labelFirst = label.empty() ? 0 : label[0];
-    const char textFirst = text.empty() ? 0 : text[0];
+    const char labelFirst = label.empty() ? '\0' : label[0];
+    const char textFirst = text.empty() ? '\0' : text[0];
     if (!sameLetter(labelFirst, textFirst))
         return kNoScore;
     if (text.size() < 2)
@@ -95,7 +95,8 @@ void AM_MenuRegistry::add(std::string productName, std::string menuName, std::ve
     records().push_back({std::move(productName), std::move(menuName), std::move(items)});
 }
 
-const AM_MenuRegistry::Record* AM_MenuRegistry::find(std::string menuName, std::string productName)
+const AM_MenuRegistry::Record* AM_MenuRegistry::find(const std::string& menuName,
+                                                     const std::string& productName)
 {
     const auto& all = records();
     if (!productName.empty())

@@ -36,7 +36,7 @@ public:
     // case-sensitive); when the product name is empty or no such record
     // exists, the first record with the menu name and an empty product name;
     // else null.
-    static const Record* find(std::string menuName, std::string productName);
+    static const Record* find(const std::string& menuName, const std::string& productName);
 
     // Thread: any. A forgiving search for typed text: an item qualifies when its label
     // starts with the text's first character and holds the text's other

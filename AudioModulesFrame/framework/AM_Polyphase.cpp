@@ -38,7 +38,8 @@ void AM_Polyphase::upsampleStereo(float* framesOut, const float* leftIn, const f
         return;
     AM_PolyphaseUpsampler upsampler(*state);
     for (int32_t i = 0; i < n; ++i)
-        _mm_storeu_ps(framesOut + 4 * i, upsampler.step(leftIn[i], rightIn[i]));
+        _mm_storeu_ps(framesOut + 4 * static_cast<ptrdiff_t>(i),
+                      upsampler.step(leftIn[i], rightIn[i]));
     upsampler.store(*state);
 }
 
@@ -48,7 +49,8 @@ void AM_Polyphase::allpassStage(float* vectors, int32_t count, AM_PolyphaseStage
         return;
     AM_PolyphaseDecimatorStage stage(*state);
     for (int32_t i = 0; i < count; ++i)
-        _mm_storeu_ps(vectors + 4 * i, stage.step(_mm_loadu_ps(vectors + 4 * i)));
+        _mm_storeu_ps(vectors + 4 * static_cast<ptrdiff_t>(i),
+                      stage.step(_mm_loadu_ps(vectors + 4 * static_cast<ptrdiff_t>(i))));
     stage.store(*state);
 }
 
@@ -61,7 +63,7 @@ void AM_Polyphase::decimate2x(float* leftOut, float* rightOut, float* frames, in
     allpassStage(frames, n, state);
     for (int32_t i = 0; i < n; ++i)
     {
-        leftOut[i] = 0.5f * frames[4 * i];
+        leftOut[i] = 0.5f * frames[4 * static_cast<ptrdiff_t>(i)];
         rightOut[i] = 0.5f * frames[4 * i + 1];
     }
 }
@@ -76,14 +78,14 @@ void AM_Polyphase::decimate4x(float* leftOut, float* rightOut, float* frames, in
     allpassStage(frames, 2 * n, firstState);
     for (int32_t i = 0; i < n; ++i)
     {
-        const __m128 even = _mm_loadu_ps(frames + 8 * i);
-        const __m128 odd = _mm_loadu_ps(frames + 8 * i + 4);
-        _mm_storeu_ps(frames + 4 * i, _mm_movelh_ps(even, odd));
+        const __m128 even = _mm_loadu_ps(frames + 8 * static_cast<ptrdiff_t>(i));
+        const __m128 odd = _mm_loadu_ps(frames + 8 * static_cast<ptrdiff_t>(i) + 4);
+        _mm_storeu_ps(frames + 4 * static_cast<ptrdiff_t>(i), _mm_movelh_ps(even, odd));
     }
     allpassStage(frames, n, secondState);
     for (int32_t i = 0; i < n; ++i)
     {
-        leftOut[i] = 0.25f * frames[4 * i];
+        leftOut[i] = 0.25f * frames[4 * static_cast<ptrdiff_t>(i)];
         rightOut[i] = 0.25f * frames[4 * i + 1];
     }
 }

@@ -355,7 +355,7 @@ template <uint32_t Values>
                             _mm_shuffle_ps(high, high, 0xAA), _mm_shuffle_ps(high, high, 0xFF)};
     for (int32_t k = 0; k < 8; ++k)
         for (uint32_t i = 0; i < Values; i += 4)
-            _mm_storeu_ps(to + k * kModValuesPerChunk + i, each[k]);
+            _mm_storeu_ps(to + static_cast<ptrdiff_t>(k) * kModValuesPerChunk + i, each[k]);
 }
 
 // fillEightLanes for `values` values, a multiple of four up to a chunk.
@@ -406,7 +406,7 @@ void AM_VoiceCircuit::restoreLaterLanes(const voiceData& d, uint32_t first, uint
     uint64_t pending = laterLanes;
     if (!context->modValues || pending == 0)
         return;
-    float* const values = context->modValues + 4 * first;
+    float* const values = context->modValues + 4 * static_cast<size_t>(first);
     float* const current = context->modCurrentValues;
     const uint32_t count = 4 * first <= last ? last + 1 - 4 * first : 0u;
     const auto restore = [&](auto fill)
@@ -415,7 +415,7 @@ void AM_VoiceCircuit::restoreLaterLanes(const voiceData& d, uint32_t first, uint
         {
             const auto l = static_cast<uint32_t>(std::countr_zero(pending));
             const float saved = d.savedLanes[l];
-            fill(values + l * kModValuesPerChunk, saved);
+            fill(values + static_cast<size_t>(l) * kModValuesPerChunk, saved);
             if (current)
                 current[l] = saved;
         }
@@ -461,13 +461,13 @@ bool AM_VoiceCircuit::holdControllers(voiceData& d, const ChannelData& ch, uint3
         // controller's value.
         for (int32_t k = 0; k < 4; ++k)
             for (int32_t i = 0; i < kModValuesPerChunk; i += 4)
-                _mm_storeu_ps(out + k * kModValuesPerChunk + i, each[k]);
+                _mm_storeu_ps(out + static_cast<ptrdiff_t>(k) * kModValuesPerChunk + i, each[k]);
     }
     else if (end == start + 4)
     {
         // One block (a chunk of a 16-sample period): one vector a lane.
         for (int32_t k = 0; k < 4; ++k)
-            _mm_storeu_ps(out + k * kModValuesPerChunk + start, each[k]);
+            _mm_storeu_ps(out + static_cast<ptrdiff_t>(k) * kModValuesPerChunk + start, each[k]);
     }
     else
     {

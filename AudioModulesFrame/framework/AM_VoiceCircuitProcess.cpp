@@ -470,10 +470,11 @@ void AM_VoiceCircuit::endVoice(int32_t v, uint32_t first, uint32_t blocks,
         auto l = static_cast<uint32_t>(laterLanesFrom());
         const float* from = values + static_cast<size_t>(l) * kModValuesPerChunk + last;
         // Four lanes' last values at a time (a lane's values lie together).
-        for (; l + 4 <= total; l += 4, from += 4 * kModValuesPerChunk)
+        for (; l + 4 <= total; l += 4, from += 4 * static_cast<ptrdiff_t>(kModValuesPerChunk))
             _mm_storeu_ps(d.savedLanes + l,
                           _mm_setr_ps(from[0], from[kModValuesPerChunk],
-                                      from[2 * kModValuesPerChunk], from[3 * kModValuesPerChunk]));
+                                      from[2 * static_cast<ptrdiff_t>(kModValuesPerChunk)],
+                                      from[3 * static_cast<ptrdiff_t>(kModValuesPerChunk)]));
         for (; l < total; ++l, from += kModValuesPerChunk)
             d.savedLanes[l] = *from;
     }

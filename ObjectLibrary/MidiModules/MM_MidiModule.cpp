@@ -53,7 +53,7 @@ bool ControlEvent::read(AM_ByteStream& stream)
     return true;
 }
 
-ControlEvent ControlEvent::fromMidiEvent(AM_MidiEvent event)
+ControlEvent ControlEvent::fromMidiEvent(const AM_MidiEvent& event)
 {
     const auto channel = static_cast<int32_t>(event.id);
     switch (static_cast<int32_t>(event.type))
@@ -81,6 +81,7 @@ ControlEvent ControlEvent::fromMidiEvent(AM_MidiEvent event)
 
 MM_MidiModule::MM_MidiModule() : next(&MM_Null::shared()) {}
 
+// NOLINTNEXTLINE(performance-unnecessary-value-param): the overrides take their copy
 bool MM_MidiModule::handleEvent(AM_MidiEvent event)
 {
     switch (static_cast<int32_t>(event.type))
@@ -128,6 +129,7 @@ void MM_MidiModule::noteEvent(MM_Note note)
     next->noteEvent(note);
 }
 
+// NOLINTNEXTLINE(performance-unnecessary-value-param): the overrides take their copy
 void MM_MidiModule::controlEvent(ControlEvent event)
 {
     next->controlEvent(event);

@@ -56,7 +56,7 @@ public:
     // bend), 3 (modulation wheel) and 4 (pressure). Any other type logs
     // "ControlEvent fromMidiEvent(AM_MidiEvent e) bad type: %d" and gives
     // channel -99 with everything else 0.
-    static ControlEvent fromMidiEvent(AM_MidiEvent event);
+    static ControlEvent fromMidiEvent(const AM_MidiEvent& event);
 
     int32_t channel = 0;
     int32_t controller = 0;

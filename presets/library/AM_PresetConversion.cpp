@@ -82,6 +82,7 @@ void ModulePresetList::convertPresets(const std::vector<const PresetListItem*>& 
         extension = target.extension;
         if (target.path.empty())
         {
+            // NOLINTNEXTLINE(bugprone-unused-raii): the box shows and closes in the constructor
             AM_Dialog("Error", "Can't access NKS directory", {"OK"}, kErrorStyle);
             return;
         }

@@ -143,7 +143,7 @@ bool ModulePresetList::renamePreset(const PresetListItem& item, const std::strin
     const std::string name = trimmedName(newName);
     if (!checkNewPresetName(newName, name, kRenamePresetFailed, true))
         return false;
-    const AM_Presets::PresetEntry entry = item.entry();
+    const AM_Presets::PresetEntry& entry = item.entry();
     const fs::path oldPath = item.getFullPath();
     const fs::path newPath = entry.folderPath / (name + entry.extension);
     if (!reportMissingFile(oldPath, true))
@@ -211,8 +211,8 @@ bool ModulePresetList::renameFolder(PresetFileFolder& folder, const std::string&
     const std::string name = trimmedName(newName);
     if (!checkNewPresetName(newName, name, kRenameFolderFailed, false))
         return false;
-    const fs::path directory = folder.getDirectory();
-    const std::string treePath = folder.getTreePath();
+    const fs::path& directory = folder.getDirectory();
+    const std::string& treePath = folder.getTreePath();
     if (!reportMissingFile(directory, true))
         return false;
     const fs::path newDirectory = directory.parent_path() / name;

@@ -46,7 +46,7 @@ AM_ProductNames namesOf(const AM_LibraryProduct& product)
     return {product.makerName, product.productName, product.name, {}};
 }
 
-fs::path withoutTrailingSeparator(fs::path path)
+fs::path withoutTrailingSeparator(const fs::path& path)
 {
     std::string text = path.string();
     if (text.size() > 1 && (text.back() == '/' || text.back() == '\\'))

@@ -248,7 +248,7 @@ bool ModulePresetList::loadTfxPreset(const fs::path& path)
 
 bool ModulePresetList::handTfxPresetToEngine(const fs::path& path, const char* bytes, size_t size)
 {
-    const std::string file = path.string();
+    const std::string& file = path.string();
     if (size < kTfxHeaderBytes || bigEndian(bytes) != size)
     {
         AM_logFormatted("Error reading {}: filesize mismatch. file: {} header: {}.", file, size,

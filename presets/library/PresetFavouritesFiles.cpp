@@ -148,6 +148,7 @@ void importDroppedFavourites(AM_Clipboard::Item& item, std::optional<int32_t> ta
     const auto contents = readDroppedFile(item, path);
     if (!contents)
     {
+        // NOLINTNEXTLINE(bugprone-unused-raii): the box shows and closes in the constructor
         AM_Dialog("Import Favourties", "Can't import Favourites file", {"OK"}, 0);
         forgetDeliveredFile(item);
         return;

@@ -25,7 +25,7 @@ namespace
 // links the disk holds.
 constexpr int32_t kMaxTreeDepth = 64;
 
-fs::path withoutTrailingBackslash(fs::path directory)
+fs::path withoutTrailingBackslash(const fs::path& directory)
 {
     std::string text = directory.string();
     if (!text.empty() && text.back() == '\\')
@@ -44,8 +44,8 @@ std::string canonicalText(const fs::path& path)
 
 // ------------------------------------------------------------ PresetFileFolder
 
-PresetFileFolder::PresetFileFolder(std::string folderName, fs::path dir)
-    : PresetFolder(std::move(folderName)), directory(withoutTrailingBackslash(std::move(dir)))
+PresetFileFolder::PresetFileFolder(std::string folderName, const fs::path& dir)
+    : PresetFolder(std::move(folderName)), directory(withoutTrailingBackslash(dir))
 {
 }
 

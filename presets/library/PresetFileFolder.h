@@ -29,7 +29,7 @@ public:
     static constexpr int32_t kMaxSubfolderParentDepth = 5;
 
     // One trailing backslash of the directory is dropped.
-    PresetFileFolder(std::string name, boost::filesystem::path directory);
+    PresetFileFolder(std::string name, const boost::filesystem::path& directory);
 
     const boost::filesystem::path& getDirectory() const { return directory; }
     // Something is at the directory path (a plain file counts too).

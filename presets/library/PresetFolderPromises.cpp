@@ -44,7 +44,7 @@ const char* kindWord(AM_Clipboard::Type type)
 // destroy it.
 bool holdsSourceUnder(PresetFolder& folder, const fs::path& target)
 {
-    const std::string prefix = target.string();
+    const std::string& prefix = target.string();
     bool found = false;
     PresetFolder::visit(&folder,
                         [&](PresetFolder& each)

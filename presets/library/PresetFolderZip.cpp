@@ -474,7 +474,7 @@ std::optional<fs::path> Unpacker::stagedTop(const fs::path& first)
         return top->second;
     if (unnamedTops.count(first) != 0)
         return std::nullopt;
-    const std::string name = first.string();
+    const std::string& name = first.string();
     const std::optional<std::string> chosen =
         uniqueTopName(name, [&](int n) { return fmt::format("{} {}", name, n); });
     if (!chosen)

@@ -10,6 +10,7 @@
 #include "AM_View/AM_FormatEditor.h"
 #include "AM_View/AM_WindowsWindow.h"
 #include "AM_View/XvfbServer.h"
+#include "platform/AM_Environment.h"
 #include "platform/AM_X11Window.h"
 #include "support/LogCapture.h"
 
@@ -122,7 +123,7 @@ TEST_F(AaxEditorView, TheEditorOpensInTheHostsContainerAndAnswersItsSize)
     qxr_test::Xvfb server("640x480x24");
     if (!server.running())
         GTEST_SKIP() << "Xvfb did not start: no X server to open windows on";
-    ::setenv("DISPLAY", server.display(), 1);
+    AM_setEnvironment("DISPLAY", server.display());
     std::string error;
     auto parent =
         AM_Platform::X11ChildWindow::create(server.display(), 0, 640, 480, error, "AAX test host");

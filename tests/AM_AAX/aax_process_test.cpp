@@ -169,7 +169,7 @@ TEST_F(AaxProcess, TheHostLoopBecomesTheCycleInQuarters)
 {
     instance.transport.ticksPerQuarter = 960;
     instance.transport.loopActive = true;
-    instance.transport.loopStartTicks = 4 * 960;
+    instance.transport.loopStartTicks = static_cast<int64_t>(4) * 960;
     instance.transport.loopEndTicks = 12 * 960 + 480;
     instance.process(&AM_AAX::processStereo, 16);
     // A loop that ends stops the cycle; its positions stay the host's.

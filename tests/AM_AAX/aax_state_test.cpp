@@ -217,15 +217,15 @@ TEST_F(AaxState, CustomDataBlocksAreRefusedWhenTheCallerHoldsTooFewBytes)
 
 TEST_F(AaxState, CustomDataGivesTheDescriptorsModulesProductAndAddresses)
 {
-    std::vector<uint8_t> data(34 * 224);
+    std::vector<uint8_t> data(static_cast<size_t>(34) * 224);
     uint32_t written = 0;
     ASSERT_EQ(getCustom(AM_AAX::k_ParamInfoList, data, &written), AAX_SUCCESS);
     EXPECT_EQ(written, 34u * 224u);
     ParamInfo info;
-    std::memcpy(&info, data.data() + 31 * 224, sizeof info);
+    std::memcpy(&info, data.data() + static_cast<ptrdiff_t>(31) * 224, sizeof info);
     EXPECT_STREQ(info.longName, "Param 31");
 
-    data.assign(3 * 68, 0);
+    data.assign(static_cast<size_t>(3) * 68, 0);
     ASSERT_EQ(getCustom(AM_AAX::k_ModuleList, data, &written), AAX_SUCCESS);
     EXPECT_STREQ(reinterpret_cast<const char*>(data.data() + 68), "Mod1");
 

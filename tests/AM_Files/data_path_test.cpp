@@ -5,6 +5,7 @@
 
 #include "platform/AM_ConfigValues.h"
 #include "platform/AM_DialogService.h"
+#include "platform/AM_Environment.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 
@@ -30,7 +31,7 @@ class DataPath : public ::testing::Test
 protected:
     void SetUp() override
     {
-        setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
+        AM_setEnvironment("XDG_CONFIG_HOME", config.path().c_str());
         setMachineConfigRoot(machine.path());
         dataFolder = root.file("install/QuintarXR.data");
         stdfs::create_directories(dataFolder + "/Data");
@@ -154,10 +155,10 @@ TEST_F(DataPath, FolderKindsBelowTheDataFolder)
 
 TEST_F(DataPath, KnownFoldersAndTheLibraryFile)
 {
-    setenv("XDG_DOCUMENTS_DIR", root.file("docs").c_str(), 1);
-    setenv("XDG_PUBLICSHARE_DIR", root.file("public").c_str(), 1);
-    setenv("XDG_DESKTOP_DIR", root.file("desk").c_str(), 1);
-    setenv("XDG_DOWNLOAD_DIR", root.file("down").c_str(), 1);
+    AM_setEnvironment("XDG_DOCUMENTS_DIR", root.file("docs").c_str());
+    AM_setEnvironment("XDG_PUBLICSHARE_DIR", root.file("public").c_str());
+    AM_setEnvironment("XDG_DESKTOP_DIR", root.file("desk").c_str());
+    AM_setEnvironment("XDG_DOWNLOAD_DIR", root.file("down").c_str());
     const std::pair<uint32_t, std::string> cases[] = {{7, "docs"}, {11, "desk"}, {13, "down"}};
     for (const auto& [kind, folder] : cases)
     {
@@ -192,7 +193,7 @@ TEST_F(DataPath, ProductLookupIgnoresTheModeAndNoProductNeedsNoNames)
               fs::path(dataFolder) / "Support");
     EXPECT_TRUE(stdfs::is_directory(dataFolder + "/Support"));
 
-    setenv("XDG_DESKTOP_DIR", root.file("desk").c_str(), 1);
+    AM_setEnvironment("XDG_DESKTOP_DIR", root.file("desk").c_str());
     EXPECT_FALSE(SFindDirectoryForProduct(SDir_Support, 0, nullptr, AM_FolderCreate));
     EXPECT_FALSE(SFindDirectoryForProduct(SDir_Data, 0, nullptr, AM_FolderCreate));
     EXPECT_EQ(SFindDirectoryForProduct(SDir_Desktop, 0, nullptr, AM_FolderMustExist),

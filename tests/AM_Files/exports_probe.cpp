@@ -44,6 +44,7 @@ int main(int argc, char** argv)
     void* library = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
     if (!library)
     {
+        // NOLINTNEXTLINE(concurrency-mt-unsafe): glibc keeps the error text per thread
         std::fprintf(stderr, "dlopen failed: %s\n", dlerror());
         return 3;
     }

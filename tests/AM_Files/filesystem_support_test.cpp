@@ -1,6 +1,7 @@
 // File-system and desktop operations.
 #include "AM_Files/AM_FilesystemSupport.h"
 
+#include "platform/AM_Environment.h"
 #include "platform/AM_Process.h"
 #include "support/LogCapture.h"
 #include "support/OtherFileSystem.h"
@@ -311,7 +312,7 @@ TEST(ResolveShortcut, NonLinksAndBrokenLinksAreLogged)
 TEST(RecycleBin, ItemsGoToTheTrash)
 {
     TempDir data, t;
-    setenv("XDG_DATA_HOME", data.path().c_str(), 1);
+    AM_setEnvironment("XDG_DATA_HOME", data.path().c_str());
     ASSERT_TRUE(writeFile(t.file("Bank/Lead.qxp"), "lead"));
     EXPECT_TRUE(FS::moveToRecycleBin(t.file("Bank")));
     EXPECT_EQ(readFile(data.file("Trash/files/Bank/Lead.qxp")), "lead");
@@ -405,6 +406,7 @@ TEST(FolderListing, SortedEntriesAndFileCounts)
 
     const auto entries = FS::listDirectorySorted(t.path());
     std::vector<std::string> names;
+    names.reserve(entries.size());
     for (const auto& e : entries)
         names.push_back(e.filename().string());
     EXPECT_EQ(names,

@@ -112,6 +112,7 @@ TEST(UiTickPlanted, DISABLED_ExitsInsideAHostCallWhileTheOwnThreadTicks)
     const uint64_t before = AM_VST_UiTick::ownTickAttempts();
     while (AM_VST_UiTick::ownTickAttempts() == before)
         std::this_thread::yield();
+    // NOLINTNEXTLINE(concurrency-mt-unsafe): ending the process with the thread running is the case
     std::exit(0);
 }
 

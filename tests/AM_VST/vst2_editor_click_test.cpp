@@ -14,6 +14,7 @@
 #include "AudioModulesFrame/framework/AM_ParamFlags.h"
 #include "AudioModulesFrame/framework/ParamInfo.h"
 #include "ProductPlugin.h"
+#include "platform/AM_Environment.h"
 #include "platform/AM_X11Window.h"
 #include "support/PngFile.h"
 #include "support/X11PointerEvent.h"
@@ -52,7 +53,7 @@ protected:
         ProductDataFolder::SetUp();
         if (!server.running())
             GTEST_SKIP() << "Xvfb did not start: no X server to open windows on";
-        ::setenv("DISPLAY", server.display(), 1);
+        AM_setEnvironment("DISPLAY", server.display());
         rig = std::make_unique<ProductPlugin>();
         ASSERT_NE(rig->effect, nullptr);
         std::string error;
@@ -217,7 +218,7 @@ TEST_F(Vst2EditorClick, ADragOnAKnobOfTheDefaultSkinReachesTheHostAsAnEdit)
     const std::vector<uint8_t> pixels = screenshot(width, height);
     ASSERT_FALSE(pixels.empty());
     std::set<uint32_t> colours;
-    for (size_t i = 0; i < pixels.size(); i += 4 * 7)
+    for (size_t i = 0; i < pixels.size(); i += static_cast<unsigned long>(4) * 7)
         colours.insert(pixels[i] | pixels[i + 1] << 8 | pixels[i + 2] << 16);
     EXPECT_GT(colours.size(), 8u) << "a drawn skin, not an empty window";
     EXPECT_EQ(colours.count(0x22262E), 1u) << "the default skin's background";

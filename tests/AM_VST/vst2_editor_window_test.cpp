@@ -5,6 +5,7 @@
 #include "AM_View/AM_FormatEditor.h"
 #include "AM_View/XvfbServer.h"
 #include "ProductPlugin.h"
+#include "platform/AM_Environment.h"
 #include "platform/AM_X11Window.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +22,7 @@ TEST(Vst2EditorWindow, OpensAsAChildOfTheHostsWindowClosesAndOpensAgain)
     qxr_test::Xvfb server("640x480x24");
     if (!server.running())
         GTEST_SKIP() << "Xvfb did not start: no X server to open windows on";
-    ::setenv("DISPLAY", server.display(), 1);
+    AM_setEnvironment("DISPLAY", server.display());
     ProductPlugin rig;
     ASSERT_NE(rig.effect, nullptr);
     std::string error;

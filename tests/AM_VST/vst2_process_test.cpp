@@ -389,6 +389,7 @@ struct MidiBlock
             event.midiData[2] = static_cast<char>(m[2]);
             midi.push_back(event);
         }
+        // NOLINTNEXTLINE(bugprone-sizeof-expression): the bytes of the pointer itself
         storage.resize(sizeof(VstEvents) + sizeof(VstEvent*) * midi.size());
         events = reinterpret_cast<VstEvents*>(storage.data());
         events->numEvents = static_cast<VstInt32>(midi.size());
@@ -442,6 +443,7 @@ TEST(Vst2Midi, ControllersProgramsAndOtherEventsTakeTheirOwnPaths)
     MidiBlock block{{0xB4, 1, 99, 2}, {0xC0, 5, 0, 0}, {0xF0, 1, 2, 0}, {0x90, 200, 1, 0}};
     VstMidiSysexEvent sysex{};
     sysex.type = kVstSysExType;
+    // NOLINTNEXTLINE(bugprone-sizeof-expression): the bytes of the pointer itself
     block.storage.resize(block.storage.size() + sizeof(VstEvent*));
     block.events = reinterpret_cast<VstEvents*>(block.storage.data());
     block.events->events[block.midi.size()] = reinterpret_cast<VstEvent*>(&sysex);

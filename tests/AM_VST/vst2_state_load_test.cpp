@@ -31,6 +31,7 @@ void changeParameters(ProductPlugin& plugin)
 std::vector<float> parameters(ProductPlugin& plugin)
 {
     std::vector<float> values;
+    values.reserve(kChangedParameters);
     for (VstInt32 i = 0; i < kChangedParameters; ++i)
         values.push_back(plugin.effect->getParameter(plugin.effect, i));
     return values;
@@ -173,6 +174,7 @@ TEST(Vst2StateLoad, EveryParameterComesBackBitForBitAtRandomValues)
             saved.effect->setParameter(saved.effect, i, static_cast<float>(x >> 8) / 16777216.0f);
         }
         std::vector<float> want;
+        want.reserve(count);
         for (VstInt32 i = 0; i < count; ++i)
             want.push_back(saved.effect->getParameter(saved.effect, i));
         const std::string chunk = saved.chunk(program);
@@ -248,6 +250,7 @@ TEST(Vst2StateLoad, FiveHundredTwelveEventsInOneCallAllArrive)
     plugin.dispatch(effMainsChanged, 0, 1);
     constexpr int kEvents = 512;
     std::vector<VstMidiEvent> midi(kEvents);
+    // NOLINTNEXTLINE(bugprone-sizeof-expression): the bytes of the pointer itself
     std::vector<char> block(sizeof(VstEvents) + sizeof(VstEvent*) * kEvents);
     auto* events = reinterpret_cast<VstEvents*>(block.data());
     VstEvent** list = events->events;

@@ -16,6 +16,7 @@
 #include "AudioModulesFrame/ProductDataFolder.h"
 #include "AudioModulesFrame/engine/AM_AudioManager.h"
 #include "AudioModulesFrame/framework/ParamInfo.h"
+#include "platform/AM_Environment.h"
 #include "platform/AM_X11Window.h"
 #include "presetdb/AM_PresetDatabaseImpl.h"
 #include "presets/library/ModulePresetList.h"
@@ -84,7 +85,7 @@ protected:
             GTEST_SKIP() << "Xvfb did not start: no X server to open windows on";
         fs::copy(QXR_TEST_DATA_DIR "/fixtures/presets.data", dataFolder,
                  fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-        ::setenv("DISPLAY", server.display(), 1);
+        AM_setEnvironment("DISPLAY", server.display());
         std::string error;
         parent = AM_Platform::X11ChildWindow::create(server.display(), 0, 600, 200, error,
                                                      "VST3 test host");

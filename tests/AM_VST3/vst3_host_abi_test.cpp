@@ -280,8 +280,8 @@ void addIdentifier(std::vector<LayoutRow>& rows, const char* name,
     {
         uint64_t a = 0;
         uint64_t b = 0;
-        std::memcpy(&a, plugin.bytes + 8 * half, 8);
-        std::memcpy(&b, host.bytes + 8 * half, 8);
+        std::memcpy(&a, plugin.bytes + 8 * static_cast<ptrdiff_t>(half), 8);
+        std::memcpy(&b, host.bytes + 8 * static_cast<ptrdiff_t>(half), 8);
         rows.emplace_back(std::string("IID::") + name + (half ? " bytes 8-15" : " bytes 0-7"), a,
                           b);
     }

@@ -37,6 +37,7 @@ std::vector<double> publishedValues(Instance& instance)
 {
     std::vector<double> values;
     const int32_t published = instance.object->getAudioMan()->getNumParameters(true);
+    values.reserve(published);
     for (int32_t id = 0; id < published; ++id)
         values.push_back(instance.controller->getParamNormalized(static_cast<ParamID>(id)));
     return values;

@@ -229,7 +229,7 @@ TEST(Vst3Processor, InstancesSurviveManyCreateAndDestroyCycles)
     {
         Instance instance("vst3-testhost", i % 2 == 0, i % 3 == 0);
         instance.setup();
-        instance.events.noteOn(0, 60 + i, 0.8f);
+        instance.events.noteOn(0, static_cast<int16_t>(60 + i), 0.8f);
         EXPECT_EQ(instance.process(64), kResultOk);
     }
 }

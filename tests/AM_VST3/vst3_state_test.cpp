@@ -218,6 +218,7 @@ TEST(Vst3State, EveryParameterComesBackBitForBitAtRandomValues)
         engine->setParameterValueNormalized(i, static_cast<float>(x >> 8) / 16777216.0f, true);
     }
     std::vector<float> want;
+    want.reserve(count);
     for (int32_t i = 0; i < count; ++i)
         want.push_back(engine->getParameterValue(i, true));
     const std::vector<char> bytes = savedState(saved);

@@ -68,7 +68,7 @@ inline PngImage rgbaImage(int width, int height, const std::vector<uint32_t>& wo
 // Writes the image into the folder; returns the file's path.
 inline std::string writeTestPng(const TempDir& dir, const std::string& name, const PngImage& image)
 {
-    const std::string path = dir.file(name);
+    std::string path = dir.file(name);
     writeFile(path, encodePng(image));
     return path;
 }

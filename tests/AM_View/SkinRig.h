@@ -69,7 +69,7 @@ protected:
     // Writes a script into the Scripts folder and answers its path.
     std::string script(const std::string& name, const std::string& text)
     {
-        const std::string path = scripts + "/" + name;
+        std::string path = scripts + "/" + name;
         writeFile(path, text);
         return path;
     }

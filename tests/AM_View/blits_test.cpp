@@ -27,7 +27,7 @@ Pixel at(const AM_Context& c, int x, int y)
 
 Pixel imageAt(const AM_PixelMap& map, int x, int y)
 {
-    const uint8_t* p = map.row(y) + x * 4;
+    const uint8_t* p = map.row(y) + static_cast<ptrdiff_t>(x) * 4;
     return {p[0], p[1], p[2], p[3]};
 }
 

@@ -119,6 +119,7 @@ class PresetCommands : public TickRig
 protected:
     void SetUp() override
     {
+        // NOLINTNEXTLINE(bugprone-parent-virtual-call): opens with its own provider instead of the rig's
         EditorRig::SetUp();
         openAs<TestViewMan, SwitchProvider>();
         viewManager().countEditorInRecord();

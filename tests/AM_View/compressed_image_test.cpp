@@ -98,7 +98,8 @@ TEST(CompressedImage, LongStretchesAreSplitIntoRunsOfAtMost65535)
     EXPECT_EQ(data.runs[1]->length, 65535);
     EXPECT_EQ(data.runs[2]->x, 131070);
     EXPECT_EQ(data.runs[2]->length, 140000 - 131070);
-    EXPECT_EQ(data.runs[2]->pixels[(data.runs[2]->length - 1) * 4], 0x10); // red first
+    EXPECT_EQ(data.runs[2]->pixels[static_cast<size_t>(data.runs[2]->length - 1) * 4],
+              0x10); // red first
 }
 
 TEST(CompressedImage, ASeededImageComesBackFromItsRuns)
@@ -107,7 +108,7 @@ TEST(CompressedImage, ASeededImageComesBackFromItsRuns)
     TestContext context(97, 41);
     for (int i = 0; i < 97 * 41; ++i)
     {
-        uint8_t* p = context.getPixels() + i * 4;
+        uint8_t* p = context.getPixels() + static_cast<ptrdiff_t>(i) * 4;
         const bool visible = random() % 3 == 0;
         for (int b = 0; b < 3; ++b)
             p[b] = static_cast<uint8_t>(random());
@@ -133,14 +134,14 @@ TEST(CompressedImage, ASeededImageComesBackFromItsRuns)
             uint8_t* p = back.getPixels() + (static_cast<size_t>(run->y) * 97 + run->x + i) * 4;
             p[0] = run->pixels[i * 4 + 2];
             p[1] = run->pixels[i * 4 + 1];
-            p[2] = run->pixels[i * 4];
+            p[2] = run->pixels[static_cast<ptrdiff_t>(i) * 4];
             p[3] = run->pixels[i * 4 + 3];
         }
     }
     for (int i = 0; i < 97 * 41; ++i)
     {
-        const uint8_t* a = context.getPixels() + i * 4;
-        const uint8_t* b = back.getPixels() + i * 4;
+        const uint8_t* a = context.getPixels() + static_cast<ptrdiff_t>(i) * 4;
+        const uint8_t* b = back.getPixels() + static_cast<ptrdiff_t>(i) * 4;
         if (a[3] == 0)
         {
             EXPECT_EQ(b[3], 0);

@@ -49,6 +49,7 @@ TEST(EditorHarnessPlay, AChosenThemeShowsItsSkinOverTheWindowAndTheProductsSkinL
 {
     TempDir out;
     const qxr_test::ProcessResult result =
+        // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): a data folder joined to its file name
         play({"--fixed-window", "--data", QXR_TEST_DATA_DIR "/fixtures/themes.data", "--events",
               "choose Night; menu 600 5; tick 3; expect-text NightTitle Night theme; "
               "shot night.png; choose Default; menu 100 10; tick 3; shot back.png",
@@ -97,6 +98,7 @@ TEST(EditorHarnessPlay, TheButtonsStepThroughThePresetsAndTheDisplayNamesEach)
     std::filesystem::remove_all(out, error);
     std::filesystem::create_directories(out);
     const qxr_test::ProcessResult result =
+        // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): a data folder joined to its file name
         play({"--data", QXR_TEST_DATA_DIR "/fixtures/presets.data", "--events",
               "library; press-on Next; expect-text Status Alpha; shot alpha.png; "
               "press-on Next; expect-text Status Beta; shot beta.png; "

@@ -35,6 +35,7 @@ TEST(EditorHarness, NineKnobsOnOneParameterFollowAHostChangeButTheNinth)
 {
     TempDir out;
     const qxr_test::ProcessResult result =
+        // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): a data folder joined to its file name
         harness({"ports", "--engine", QXR_TEST_DATA_DIR "/fixtures/one-param.json", "--knobs", "9",
                  "--events", "host-set 5 0.25", "--out", out.path()});
     ASSERT_EQ(result.status, 0) << result.err;
@@ -87,6 +88,7 @@ TEST(EditorHarness, ASkinSavedAndReadBackIsWrittenTheSameWay)
 {
     TempDir out;
     const qxr_test::ProcessResult first =
+        // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): a data folder joined to its file name
         harness({"load", "--data", QXR_TEST_DATA_DIR "/fixtures/QuintarXR.data", "--skin-editor",
                  "--save-skin", out.file("a.txt"), "--out", out.file("first")});
     ASSERT_EQ(first.status, 0) << first.err;
@@ -112,6 +114,7 @@ TEST(EditorHarness, ASkinThatIncludesItselfEndsWithALogLine)
 {
     TempDir out;
     const qxr_test::ProcessResult result = harness(
+        // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): a data folder joined to its file name
         {"load", "--data", QXR_TEST_DATA_DIR "/fixtures/self-include", "--out", out.path()});
     ASSERT_EQ(result.status, 0) << result.err;
     const std::string log = readFile(out.file("log.txt"));
@@ -143,6 +146,7 @@ TEST(EditorHarness, TheSecondWarningShowsOnlyAfterTheFirstIsConfirmed)
 {
     TempDir out;
     const qxr_test::ProcessResult result =
+        // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): a data folder joined to its file name
         harness({"tick", "--data", QXR_TEST_DATA_DIR "/fixtures/QuintarXR.data", "--events",
                  QXR_TEST_DATA_DIR "/fixtures/intercom.txt", "--out", out.path()});
     ASSERT_EQ(result.status, 0) << result.err;
@@ -172,6 +176,7 @@ TEST(EditorHarness, TheDirtyRegionMergesAndAFrameAtScaleTwoMatchesTheGolden)
     // Regenerate the golden as tests/data/editor/README.md says.
     TempDir out;
     const qxr_test::ProcessResult scaled =
+        // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): a data folder joined to its file name
         harness({"dirty", "--data", QXR_TEST_DATA_DIR "/fixtures/QuintarXR.data", "--scale", "2",
                  "--events", "invalidate 0 0 10 10; invalidate 5 5 10 10; dump-dirty", "--out",
                  out.path()});
@@ -209,6 +214,7 @@ TEST(EditorHarness, SkinEditDragsAKnobOntoTheGridAndSavesTheSkin)
     TempDir out;
     const std::string saved = out.file("out/s.txt");
     const qxr_test::ProcessResult result =
+        // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): a data folder joined to its file name
         harness({"skin-edit", "--events", QXR_TEST_DATA_DIR "/fixtures/select-drag.txt",
                  "--save-skin", saved, "--out", out.path()});
     ASSERT_EQ(result.status, 0) << result.err;
@@ -223,11 +229,13 @@ TEST(EditorHarness, SkinEditDragsAKnobOntoTheGridAndSavesTheSkin)
     const std::string undone = out.file("undone.txt");
     qxr_test::writeFile(out.file("undo-drag.txt"),
                         readFile(QXR_TEST_DATA_DIR "/fixtures/select-drag.txt") + "undo\n");
+    // NOLINTBEGIN(bugprone-suspicious-missing-comma): a data folder joined to its file name
     ASSERT_EQ(
         harness({"skin-edit", "--data", QXR_TEST_DATA_DIR "/fixtures/skin-edit/QuintarXR.data",
                  "--events", out.file("undo-drag.txt"), "--save-skin", undone, "--out", out.path()})
             .status,
         0);
+    // NOLINTEND(bugprone-suspicious-missing-comma)
     EXPECT_NE(readFile(undone).find("name='Cutoff' bounds='40.00 40.00"), std::string::npos);
     EXPECT_EQ(readFile(out.file("undo.txt")), "move (undone)\n");
 }
@@ -299,6 +307,7 @@ TEST(EditorHarness, TheOpenedFixtureSkinMatchesTheGoldenAndTellsTheAudioSide)
     // Regenerate the golden as tests/data/editor/README.md says.
     TempDir out;
     const qxr_test::ProcessResult opened =
+        // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): a data folder joined to its file name
         harness({"open", "--data", QXR_TEST_DATA_DIR "/fixtures/QuintarXR.data", "--headless",
                  "--ticks", "30", "--out", out.path()});
     ASSERT_EQ(opened.status, 0) << opened.err;
@@ -327,6 +336,7 @@ TEST(EditorHarness, ADataFolderWithoutASkinShowsTheErrorPane)
 {
     TempDir out;
     const qxr_test::ProcessResult opened =
+        // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): a data folder joined to its file name
         harness({"open", "--data", QXR_TEST_DATA_DIR "/fixtures/empty.data", "--headless", "--out",
                  out.path()});
     ASSERT_EQ(opened.status, 0) << opened.err;
@@ -381,6 +391,7 @@ struct RunningHarness
                 env.emplace_back(*e);
         env.push_back("DISPLAY=" + display);
         std::vector<char*> envp;
+        envp.reserve(env.size());
         for (std::string& e : env)
             envp.push_back(e.data());
         envp.push_back(nullptr);
@@ -431,6 +442,7 @@ TEST(EditorHarness, TheX11WindowShowsInTheServersWindowTree)
     if (!server.running())
         GTEST_SKIP() << "Xvfb did not start: no X server to open windows on";
     TempDir out;
+    // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): a data folder joined to its file name
     RunningHarness running({"open", "--data", QXR_TEST_DATA_DIR "/fixtures/QuintarXR.data", "--x11",
                             "--hold", "--ticks", "30", "--out", out.path()},
                            server.display());
@@ -454,6 +466,7 @@ TEST(EditorHarness, AKnobDragReachesAVst3HostAsOneGestureOfRisingEdits)
 {
     TempDir out;
     const qxr_test::ProcessResult result =
+        // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): a data folder joined to its file name
         harness({"host", "--format", "vst3", "--data", QXR_TEST_DATA_DIR "/fixtures/knob",
                  "--events", QXR_TEST_DATA_DIR "/fixtures/knob-drag.txt", "--out", out.path()});
     ASSERT_EQ(result.status, 0) << result.err;
@@ -499,6 +512,7 @@ TEST(EditorHarness, TwoWheelNotchesOnAPublishedKnobAreOneGestureAndOneRecord)
 {
     TempDir out;
     const qxr_test::ProcessResult result =
+        // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): a data folder joined to its file name
         harness({"host", "--format", "vst3", "--skin", QXR_TEST_DATA_DIR "/fixtures/knob",
                  "--events", "wheel 24 24 1 0; wheel 24 24 1 0; tick 25", "--out", out.path()});
     ASSERT_EQ(result.status, 0) << result.err;
@@ -525,6 +539,7 @@ TEST(EditorHarness, APushOnlyButtonTurnsOffOnTheThirdTickAfterItsRelease)
 {
     TempDir out;
     const qxr_test::ProcessResult result =
+        // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): a data folder joined to its file name
         harness({"host", "--format", "vst2", "--skin", QXR_TEST_DATA_DIR "/fixtures/buttons",
                  "--events", "press 10 5 0; release 10 5; tick 2", "--out", out.path()});
     ASSERT_EQ(result.status, 0) << result.err;
@@ -533,6 +548,7 @@ TEST(EditorHarness, APushOnlyButtonTurnsOffOnTheThirdTickAfterItsRelease)
         << "still on two ticks after the release";
 
     TempDir later;
+    // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): a data folder joined to its file name
     ASSERT_EQ(harness({"host", "--format", "vst2", "--skin", QXR_TEST_DATA_DIR "/fixtures/buttons",
                        "--events", "press 10 5 0; release 10 5; tick 5", "--out", later.path()})
                   .status,
@@ -548,6 +564,7 @@ TEST(EditorHarness, AModulatedKnobShowsItsArcLikeTheGolden)
     // Regenerate the golden as tests/data/editor/README.md says.
     TempDir out;
     const qxr_test::ProcessResult result = harness(
+        // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): a data folder joined to its file name
         {"host", "--format", "vst3", "--skin", QXR_TEST_DATA_DIR "/fixtures/knob", "--events",
          "wheel 24 24 1 0; wheel 24 24 1 0; tick 25; modulate Osc1 Vol Osc1 Phase 40", "--out",
          out.path()});
@@ -565,6 +582,7 @@ TEST(EditorHarness, AModulatedKnobShowsItsArcLikeTheGolden)
 
     TempDir bare;
     const qxr_test::ProcessResult unmodulated =
+        // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): a data folder joined to its file name
         harness({"host", "--format", "vst3", "--skin", QXR_TEST_DATA_DIR "/fixtures/knob",
                  "--events", "wheel 24 24 1 0; wheel 24 24 1 0; tick 25", "--out", bare.path()});
     ASSERT_EQ(unmodulated.status, 0);
@@ -599,9 +617,10 @@ TEST(EditorHarness, ALatencyEmergencyShowsItsBoxAndStoresThePreference)
 TEST(EditorHarness, AnAssignerDroppedOntoAKnobRoutesItsSourceThroughAMatrixModule)
 {
     TempDir out;
-    const qxr_test::ProcessResult result =
-        harness({"host", "--format", "vst3", "--events",
-                 QXR_TEST_DATA_DIR "/fixtures/assign-drop.txt", "--out", out.path()});
+    const qxr_test::ProcessResult result = harness(
+        {"host", "--format", "vst3", "--events",
+         // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): a data folder joined to its file name
+         QXR_TEST_DATA_DIR "/fixtures/assign-drop.txt", "--out", out.path()});
     ASSERT_EQ(result.status, 0) << result.err;
     // "LFO 1" is source 1 of the fake engine's table.
     const std::string matrix = readFile(out.file("matrix.txt"));
@@ -623,6 +642,7 @@ TEST(EditorHarness, TheFontsOfAFolderAreListedAndBadHostInputRefused)
 {
     TempDir out;
     const qxr_test::ProcessResult fonts =
+        // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): a data folder joined to its file name
         harness({"fonts", "--dir", QXR_TEST_DATA_DIR "/fixtures/Fonts", "--out", out.path()});
     ASSERT_EQ(fonts.status, 0) << fonts.err;
     std::vector<std::string> names;
@@ -653,6 +673,7 @@ TEST(EditorHarness, MetersFollowTheEngineScriptTickByTickLikeTheGoldens)
     // Regenerate the goldens as tests/data/editor/README.md says.
     TempDir out;
     const qxr_test::ProcessResult result = harness(
+        // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): a data folder joined to its file name
         {"host", "--skin", QXR_TEST_DATA_DIR "/fixtures/meters", "--engine-script",
          QXR_TEST_DATA_DIR "/fixtures/meter-ramp.txt", "--ticks", "20", "--out", out.path()});
     ASSERT_EQ(result.status, 0) << result.err;

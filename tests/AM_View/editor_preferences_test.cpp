@@ -28,6 +28,7 @@ protected:
         std::vector<const AM_PrefDefault*> rows;
         viewMan().collectPreferences(rows);
         std::vector<std::string> lines;
+        lines.reserve(rows.size());
         for (const AM_PrefDefault* row : rows)
             lines.push_back(std::string(row->section.c_str()) + "/" + row->key.c_str() + "=" +
                             row->defaultValue.c_str());

@@ -395,7 +395,7 @@ TEST(X11Clipboard, TextCopiedInOneClientIsPastedInAnother)
 class PopupPlayer
 {
 public:
-    PopupPlayer(const char* display, std::function<void(Display*, Window)> play)
+    PopupPlayer(const char* display, const std::function<void(Display*, Window)>& play)
     {
         std::promise<void> listening;
         std::future<void> ready = listening.get_future();

@@ -272,6 +272,7 @@ TEST(PolygonFill, WideContextsAndHugeEdgeCountsStayBounded)
     // 40,000 edges: more than the drawing scratch reserves (16,384), so the
     // edge table grows.
     std::vector<AM_Point> many;
+    many.reserve(20000);
     for (int i = 0; i < 20000; ++i)
         many.push_back({1.0f + (i % 2) * 0.5f, i * 0.001f});
     many.push_back({3.0f, 20.0f});

@@ -189,7 +189,7 @@ TEST(Filters, GammaOneKeepsOrLowersByOneAndNeverExceedsAlpha)
         setPixel(c, x, 3, {x, x, x, x});
     }
     TestContext copy(256, 4);
-    std::copy(c.getPixels(), c.getPixels() + 256 * 4 * 4, copy.getPixels());
+    std::copy(c.getPixels(), c.getPixels() + static_cast<ptrdiff_t>(256 * 4) * 4, copy.getPixels());
     c.applyGamma(1.0f);
     for (int x = 0; x < 256; ++x)
     {
@@ -200,11 +200,12 @@ TEST(Filters, GammaOneKeepsOrLowersByOneAndNeverExceedsAlpha)
                 EXPECT_LE(c.at(x, y)[b], c.at(x, y)[3]) << x << "," << y;
         EXPECT_EQ(c.at(x, 2), kClear);
     }
-    std::copy(copy.getPixels(), copy.getPixels() + 256 * 4 * 4, c.getPixels());
+    std::copy(copy.getPixels(), copy.getPixels() + static_cast<ptrdiff_t>(256 * 4) * 4,
+              c.getPixels());
     for (float bad : {0.0f, -1.0f, std::numeric_limits<float>::quiet_NaN()})
     {
         c.applyGamma(bad);
-        EXPECT_TRUE(std::equal(c.getPixels(), c.getPixels() + 256 * 4 * 4, copy.getPixels()));
+        EXPECT_TRUE(std::equal(c.getPixels(), c.getPixels() + 4L * 256 * 4, copy.getPixels()));
     }
 }
 
@@ -220,7 +221,7 @@ std::vector<uint8_t> gaussianOf(float radius)
         for (int x = 0; x < 40; ++x)
             for (int b = 0; b < 3; ++b)
                 EXPECT_LE(c.at(x, y)[b], c.at(x, y)[3]);
-    return {c.getPixels(), c.getPixels() + 40 * 40 * 4};
+    return {c.getPixels(), c.getPixels() + static_cast<ptrdiff_t>(40 * 40) * 4};
 }
 
 TEST(Filters, GaussianTapsFollowTheRadiusUpToThirtyOne)
@@ -259,7 +260,8 @@ TEST(Filters, SeededNoiseRepeatsAndRunningNoiseMovesOn)
             c.addNoise(0.8f, seed);
         else
             c.addNoise(0.5f);
-        return std::vector<uint8_t>(c.getPixels(), c.getPixels() + 16 * 16 * 4);
+        return std::vector<uint8_t>(c.getPixels(),
+                                    c.getPixels() + static_cast<ptrdiff_t>(16 * 16) * 4);
     };
     EXPECT_EQ(noisy(3.0f, true), noisy(3.0f, true));
     EXPECT_NE(noisy(3.0f, true), noisy(4.0f, true));
@@ -363,6 +365,7 @@ TEST(Filters, ScreenshotOfEveryFilter)
         filters[i](tile);
         tile.drawContext(
             &sheet,
+            // NOLINTNEXTLINE(bugprone-integer-division): the whole quotient is meant
             {static_cast<float>(i % 6) * 64.0f, static_cast<float>(i / 6) * 64.0f, 64.0f, 64.0f},
             0);
     }

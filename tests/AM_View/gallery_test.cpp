@@ -38,6 +38,7 @@ TEST(DrawingGallery, ShapesAndBlendModes)
     context.setColour(0x80C0FFFFu);
     context.drawPath(wave, 4.0f, false);
     std::vector<AM_Point> zigzag;
+    zigzag.reserve(12);
     for (int i = 0; i < 12; ++i)
         zigzag.push_back({280.0f + i * 11.0f, i % 2 ? 150.0f : 190.0f});
     context.setColour(0xFF80A0FFu);

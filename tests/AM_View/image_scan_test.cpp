@@ -151,7 +151,7 @@ TEST_F(LoaderRig, TheTickStartsTheLoaderOnceWhenEnabledAndRequested)
     png(images.file("Controls/knob.png"));
     auto& viewMan = static_cast<AM_AGG_ViewMan&>(this->viewMan());
     viewMan.setImageLoaderTiming(kNoPauses);
-    const std::string folder = images.path();
+    const std::string& folder = images.path();
     viewMan.loadImages(&folder, 0);
     viewMan.getGraphics()->use(nullptr);
     auto* bitmap = static_cast<AM_AGG_Graphic*>(viewMan.getGraphics());

@@ -180,6 +180,7 @@ TEST_F(InputDispatch, PressesAndReleasesKeepTheirRulesAndLogLines)
 TEST_F(InputDispatch, TheRingOfRecentParametersAnswersTheKthLatestPress)
 {
     std::vector<ParamInfo*> infos;
+    infos.reserve(12);
     for (int i = 0; i < 12; ++i)
         infos.push_back(&parameter(("P" + std::to_string(i)).c_str()));
     for (int i = 0; i < 12; ++i)

@@ -166,6 +166,7 @@ TEST_F(Layouts, ALineFlowWrapsItemsIntoLines)
     flow.setAlignLine(Value::kMin);
     flow.setAlignItem(Value::kMin);
     std::vector<Box*> items;
+    items.reserve(4);
     for (int i = 0; i < 4; ++i)
         items.push_back(&box(flow, 30, 10));
     lay(flow);
@@ -197,6 +198,7 @@ TEST_F(Layouts, PairsFlowTwoByTwoAndALastChildWithoutPartnerStays)
     flow.setAlignItem(Value::kMin);
     flow.setItemSpacing(4);
     std::vector<Box*> items;
+    items.reserve(5);
     for (int i = 0; i < 5; ++i)
         items.push_back(&add<Box>(flow, {500, 500, 30, 10}));
     lay(flow);

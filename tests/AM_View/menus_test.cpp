@@ -277,6 +277,7 @@ TEST_F(Menus, AMovedMenuKeepsItsItemsAndTheSourceEmpties)
     EXPECT_EQ(moved->getCount(), 2u);
     EXPECT_EQ(moved->getTitle(), "source");
     EXPECT_EQ(moved->getOwner(), 7u);
+    // NOLINTNEXTLINE(bugprone-use-after-move): the moved-from state is the case
     EXPECT_EQ(source.getCount(), 0u);
     EXPECT_EQ(top.addSubMenuTitled("child")->getOwner(), 0u);
 }

@@ -24,7 +24,7 @@ std::vector<int> pixelOf(const AM_PixelMap& map, int x, int y)
 {
     if (x >= map.width || y >= map.height)
         return {};
-    const uint8_t* p = map.row(y) + x * 4;
+    const uint8_t* p = map.row(y) + static_cast<ptrdiff_t>(x) * 4;
     return {p[0], p[1], p[2], p[3]};
 }
 
@@ -145,12 +145,14 @@ TEST(PngDecode, BrokenAndOversizedFilesAreRefused)
     huge.insert(33, std::string("\x69\x54\x58\x74iTXt", 8) + std::string(12, 'x'));
     EXPECT_NE(decode(huge), "");
     // A large but valid image beyond the pixel bound.
-    PngImage big = imageOf(PNG_COLOR_TYPE_GRAY, 1, 8192, std::vector<uint8_t>(1024 * 4097, 0));
+    PngImage big = imageOf(PNG_COLOR_TYPE_GRAY, 1, 8192,
+                           std::vector<uint8_t>(static_cast<size_t>(1024) * 4097, 0));
     big.height = 4097;
     EXPECT_EQ(decode(qxr_test::encodePng(big)), "image too large");
     // A header whose rows the rest of the file cannot hold: refused before
     // the rows' memory is taken.
-    PngImage tall = imageOf(PNG_COLOR_TYPE_GRAY, 1, 8000, std::vector<uint8_t>(1000 * 4000, 0));
+    PngImage tall = imageOf(PNG_COLOR_TYPE_GRAY, 1, 8000,
+                            std::vector<uint8_t>(static_cast<size_t>(1000) * 4000, 0));
     tall.height = 4000;
     const std::string tallBytes = qxr_test::encodePng(tall);
     EXPECT_EQ(decode(tallBytes), "");
@@ -259,7 +261,7 @@ TEST(PngGraphics, MissingAndBrokenFilesLogAndDrawNothing)
     context.copyGraphicDoubled(&missing, {0, 0, 5, 5});
     context.copyGraphicFiveHalves(&missing, {0, 0, 5, 5});
     EXPECT_NE(log.text().find("Graphic is NULL"), std::string::npos);
-    EXPECT_TRUE(std::all_of(context.getPixels(), context.getPixels() + 20 * 20 * 4,
+    EXPECT_TRUE(std::all_of(context.getPixels(), context.getPixels() + 4L * 20 * 20,
                             [](uint8_t b) { return b == 0; }));
 }
 

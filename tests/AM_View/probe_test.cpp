@@ -94,7 +94,7 @@ TEST(DrawingProbe, ABitmapReportsItsNameSizeAndTransparency)
     qxr_test::PngImage image;
     image.width = 3;
     image.height = 2;
-    image.rows = std::vector<uint8_t>(3 * 2 * 4, 255);
+    image.rows = std::vector<uint8_t>(static_cast<size_t>(3 * 2) * 4, 255);
     image.rows[3] = 10; // one pixel's alpha
     ASSERT_TRUE(qxr_test::writeFile(dir.file("knob.png"), qxr_test::encodePng(image)));
     EXPECT_EQ(probe({"--script", "png " + dir.file("knob.png") + "; info"}),

@@ -86,6 +86,7 @@ TEST_F(Redraw, TheNinthFarRectangleGrowsTheSlotThatGrowsLeast)
 {
     paintedRoot();
     std::vector<AM_Rect> eight;
+    eight.reserve(8);
     for (int i = 0; i < 8; ++i)
         eight.push_back({i * 130.0f, 0, 10, 10});
     invalidate(eight);

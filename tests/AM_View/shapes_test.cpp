@@ -120,6 +120,7 @@ TEST(Outline, LongPolylinesAreOutlinedInPiecesWithinTheBuffer)
     RecordingContext context(400, 400);
     context.setColour(0xFFFFFFFFu);
     std::vector<AM_Point> zigzag;
+    zigzag.reserve(6000);
     for (int i = 0; i < 6000; ++i)
         zigzag.push_back({10.0f + (i % 2) * 300.0f, 10.0f + i * 0.06f});
     LogCapture log;

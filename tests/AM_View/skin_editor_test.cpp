@@ -453,6 +453,7 @@ int blended(uint32_t rgba, int channelShift, int background)
 {
     const double alpha = static_cast<double>(rgba & 0xFF) / 255.0;
     const double source = static_cast<double>((rgba >> channelShift) & 0xFF);
+    // NOLINTNEXTLINE(bugprone-incorrect-roundings): the value is never negative here
     return static_cast<int>(source * alpha + background * (1.0 - alpha) + 0.5);
 }
 

@@ -161,7 +161,7 @@ TEST_F(TextInputService, DroppedFilesAreGroupedInTheOrderOfTheirFirstFiles)
     TempDir dir;
     const auto preset = [&](const std::string& name, const char* module)
     {
-        const std::string path = dir.file(name);
+        std::string path = dir.file(name);
         EXPECT_TRUE(
             qxr_test::writeFile(path, std::string("#AM=Quintar\n#cm=") + module + "\nA=1\n"));
         return path;

@@ -80,8 +80,8 @@ public:
         modValues.assign(laneCount * kModValuesPerChunk, 0.0f);
         modCurrent.assign(laneCount, 0.0f);
         laneActivity.assign(laneCount, 0);
-        workBuffer.assign(16 * 64, 0.0f);
-        dryBuffer.assign(16 * 256, 0.0f);
+        workBuffer.assign(size_t{16} * 64, 0.0f);
+        dryBuffer.assign(size_t{16} * 256, 0.0f);
         slots.assign(static_cast<size_t>(matrixSlots), AM_MatrixSlot{});
         for (AM_MatrixSlot& slot : slots)
             slot.target = -1;

@@ -4,6 +4,7 @@
 
 #include "AudioModulesFrame/engine/AM_InstanceRecs.h"
 #include "platform/AM_ConfigValues.h"
+#include "platform/AM_Environment.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +23,7 @@ protected:
     {
         // The product's preferences outlive its instances: start without.
         AM_InstanceRecs::releaseAll();
-        setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
+        AM_setEnvironment("XDG_CONFIG_HOME", config.path().c_str());
         AM_Platform::setMachineConfigRoot(machine.path());
         dataFolder = root.file("QuintarXR.data");
         std::filesystem::create_directories(dataFolder + "/Data");

@@ -72,7 +72,8 @@ public:
             record->parameters[0] = *onProcessValue;
         const uint32_t first = *chunkOffset * 16;
         const uint32_t samples = *chunkLength * 16;
-        float* left = context->workBuffer + 64 * record->outputChannel + first;
+        float* left =
+            context->workBuffer + static_cast<ptrdiff_t>(64) * record->outputChannel + first;
         float* right = left + 64;
         for (uint32_t s = 0; s < samples; ++s)
         {

@@ -202,8 +202,8 @@ public:
         std::memset(block, 0, total > 0 ? total : 16);
         uint8_t* paramCursor = block;
         uint8_t* stateCursor = block + paramBytes;
-        workBuffer.assign(16 * 64, 0.0f);
-        dryBuffer.assign(16 * 64, 0.0f);
+        workBuffer.assign(static_cast<size_t>(16) * 64, 0.0f);
+        dryBuffer.assign(static_cast<size_t>(16) * 64, 0.0f);
         context.workBuffer = workBuffer.data();
         context.secondWorkBuffer = dryBuffer.data();
         root->assignMemory(stateCursor, paramCursor, &context);

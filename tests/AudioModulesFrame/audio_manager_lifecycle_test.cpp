@@ -14,6 +14,7 @@
 #include "ObjectLibrary/AM_PreferencesAudio.h"
 #include "ObjectLibrary/CustomParamTable.h"
 #include "ObjectLibrary/MidiAssignMap.h"
+#include "platform/AM_Environment.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -460,11 +461,11 @@ TEST_F(InstanceData, DefaultPresetIsLoadedWithoutDeveloperLines)
 
 TEST_F(InstanceData, TheDeveloperSwitchComesFromTheEnvironment)
 {
-    setenv("QXR_DEVELOPER_PRESET_LINES", "1", 1);
+    AM_setEnvironment("QXR_DEVELOPER_PRESET_LINES", "1");
     EXPECT_TRUE(TestProduct().getDeveloperPresetLines());
-    setenv("QXR_DEVELOPER_PRESET_LINES", "yes", 1);
+    AM_setEnvironment("QXR_DEVELOPER_PRESET_LINES", "yes");
     EXPECT_FALSE(TestProduct().getDeveloperPresetLines());
-    unsetenv("QXR_DEVELOPER_PRESET_LINES");
+    AM_setEnvironment("QXR_DEVELOPER_PRESET_LINES", nullptr);
     EXPECT_FALSE(TestProduct().getDeveloperPresetLines());
 }
 

@@ -286,10 +286,10 @@ TEST(AudioObjectMemory, SetVoicesCopiesVoiceZeroIntoTheOtherCopies)
     tree.childA->setVoices(8, 96);
     for (int voice = 1; voice < 8; ++voice)
     {
-        const float* copy = a + voice * 24;
+        const float* copy = a + static_cast<ptrdiff_t>(voice) * 24;
         for (int i = 0; i < 8; ++i)
             EXPECT_EQ(copy[i], static_cast<float>(i + 1)) << "voice " << voice;
-        EXPECT_EQ(tree.childB->getState()[voice * 24], 42.0f);
+        EXPECT_EQ(tree.childB->getState()[static_cast<size_t>(voice) * 24], 42.0f);
     }
     // The sibling after the parent is outside the voice copies.
     EXPECT_EQ(tree.sibling->getState()[0], 0.0f);

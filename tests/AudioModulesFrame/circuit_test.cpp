@@ -54,7 +54,7 @@ struct Rig
     void engage() { owner.engage(circuit); }
     AM_CircuitParams* header() { return circuit->getCircuitParams(); }
     AM_RunRecord& run(int i) { return header()->runs[i]; }
-    float* channel(int c) { return owner.workBuffer.data() + 64 * c; }
+    float* channel(int c) { return owner.workBuffer.data() + 64 * static_cast<ptrdiff_t>(c); }
 
     TestOwner owner;
     AM_CircuitObject* circuit;
@@ -370,8 +370,9 @@ struct FadeRig : Rig
         module->onProcess = [this](uint32_t offset, uint32_t length, AM_RunRecord* record,
                                    AM_ProcessContext* context)
         {
-            float* out = context->workBuffer + 64 * record->outputChannel + offset * 16;
-            std::fill(out, out + length * 16, 1.0f);
+            float* out = context->workBuffer + 64 * static_cast<ptrdiff_t>(record->outputChannel) +
+                         static_cast<size_t>(offset) * 16;
+            std::fill(out, out + static_cast<size_t>(length) * 16, 1.0f);
         };
         engage();
         owner.context.sampleRate = 48000.0f;
@@ -497,7 +498,7 @@ struct MatrixRig : Rig
         context.applyLists = applyLists.data();
         context.restoreCounts = restoreCounts.data();
         context.restoreLists = restoreLists.data();
-        modValues.assign(4 * kModValuesPerChunk, 0.0f);
+        modValues.assign(static_cast<size_t>(4) * kModValuesPerChunk, 0.0f);
         context.modValues = modValues.data();
         context.modSourceCount = 4;
         AM_MatrixSlot& slot = slots[0];
@@ -511,7 +512,7 @@ struct MatrixRig : Rig
     }
     void setSource(int source, int index, float value)
     {
-        modValues[static_cast<size_t>(source * kModValuesPerChunk + index)] = value;
+        modValues[static_cast<size_t>(source) * kModValuesPerChunk + index] = value;
     }
     TestModule* module;
     float seen = 0.0f;
@@ -601,7 +602,7 @@ TEST(CircuitModValues, AllSourcesModuleCopiesEverySource)
     rig.add("Lfo: Lfo", lfoShape);
     rig.engage();
     for (int s = 0; s < 3; ++s)
-        rig.owner.modValues[static_cast<size_t>(s * kModValuesPerChunk + 7)] = 0.1f * (s + 1);
+        rig.owner.modValues[static_cast<size_t>(s) * kModValuesPerChunk + 7] = 0.1f * (s + 1);
     rig.owner.render(0, 2);
     for (int s = 0; s < 3; ++s)
         EXPECT_FLOAT_EQ(rig.owner.modCurrent[static_cast<size_t>(s)], 0.1f * (s + 1));

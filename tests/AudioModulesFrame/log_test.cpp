@@ -230,6 +230,7 @@ TEST(LogThreads, ConcurrentMessagesStayWhole)
 {
     LogCapture log;
     std::vector<std::thread> threads;
+    threads.reserve(4);
     for (int t = 0; t < 4; ++t)
         threads.emplace_back(
             [t]

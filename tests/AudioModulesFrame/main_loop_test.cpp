@@ -267,9 +267,9 @@ TEST(MainLoop, RoutesApplyForTheChunkAndComeOffAfterwards)
         slot.targetValue = gain;
         const uint32_t circuit = rig.main->getCircuitIndex();
         rig.context->applyCounts[circuit] = 1;
-        rig.context->applyLists[circuit * 4] = 0;
+        rig.context->applyLists[static_cast<size_t>(circuit) * 4] = 0;
         rig.context->restoreCounts[circuit] = 1;
-        rig.context->restoreLists[circuit * 4] = 0;
+        rig.context->restoreLists[static_cast<size_t>(circuit) * 4] = 0;
         rig.controller(AM_MidiEventType::kModWheel, c.wheel);
         rig.controller(AM_MidiEventType::kPitchBend, c.pitch);
         rig.run();
@@ -294,8 +294,8 @@ TEST(MainLoop, ATargetChangedDuringTheChunkKeepsItsNewValue)
     const uint32_t circuit = rig.main->getCircuitIndex();
     rig.context->applyCounts[circuit] = 1;
     rig.context->restoreCounts[circuit] = 1;
-    rig.context->applyLists[circuit * 4] = 0;
-    rig.context->restoreLists[circuit * 4] = 0;
+    rig.context->applyLists[static_cast<size_t>(circuit) * 4] = 0;
+    rig.context->restoreLists[static_cast<size_t>(circuit) * 4] = 0;
     rig.context->midiControlSmoothing = 0;
     rig.controller(AM_MidiEventType::kModWheel, 1.0f);
     const float hostValue = 33.0f;

@@ -66,6 +66,7 @@ TEST(CubicSpline, SamplingStartsAtFirstXTruncatedTowardZero)
     AM_math::fitCubicSpline(spline, {{-2.5f, 1}, {0, 0}, {2.5f, 1}}, samples);
 
     std::vector<float> xs;
+    xs.reserve(samples.size());
     for (const Point& p : samples)
         xs.push_back(p.first);
     EXPECT_EQ(xs, (std::vector<float>{-2.5f, -2, -1, 0, 1, 2, 2.5f}));

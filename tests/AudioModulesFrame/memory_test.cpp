@@ -201,6 +201,7 @@ TEST(TrackedMalloc, ConcurrentCallsKeepTheRecordConsistent)
     constexpr int kThreads = 4;
     constexpr int kRounds = 3000;
     std::vector<std::thread> threads;
+    threads.reserve(kThreads);
     for (int t = 0; t < kThreads; ++t)
         threads.emplace_back(
             [t]
@@ -253,6 +254,7 @@ std::string lateFreeScenario()
     LogCapture log;
     constexpr int kBlocks = 201;
     std::vector<void*> blocks;
+    blocks.reserve(kBlocks);
     for (int i = 0; i < kBlocks; ++i)
         blocks.push_back(AM_STD::trackedMalloc(8, "/src/late/Late.cpp", 77));
     AM_STD::trackedFree(AM_STD::trackedMalloc(8, "/src/late/Late.cpp", 78), "x", 1);

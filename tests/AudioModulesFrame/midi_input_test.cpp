@@ -179,7 +179,7 @@ TEST(MidiEvents, AParameterChangeIsSetAtOnce)
     ProductRig rig;
     const ParamInfo* gain = rig.product.findParameter("Src", "Gain");
     ASSERT_NE(gain, nullptr);
-    rig.product.receiveMidiEvent(7, gain->ParamID, 42.0f, 0.0f, 10);
+    rig.product.receiveMidiEvent(7, static_cast<int32_t>(gain->ParamID), 42.0f, 0.0f, 10);
     EXPECT_EQ(rig.product.getParaMan()->getParameterValue(gain->ParamID, false), 42.0f);
     EXPECT_TRUE(takeQueued(rig.product).empty());
     EXPECT_EQ(rig.product.getMidiActivity(), 0.0f);

@@ -118,12 +118,16 @@ TEST(Polyphase, TheBranchesHoldTheHalfBandDesignsInterleaved)
                                 0.8922608f, 0.9315420f, 0.9620945f, 0.9878164f};
     for (int32_t j = 0; j < AM_Polyphase::kUpSections; ++j)
     {
-        EXPECT_NEAR(AM_Polyphase::kUpCoefficientsA[j], shortDesign[2 * j], 1e-7f) << j;
+        EXPECT_NEAR(AM_Polyphase::kUpCoefficientsA[j], shortDesign[2 * static_cast<size_t>(j)],
+                    1e-7f)
+            << j;
         EXPECT_NEAR(AM_Polyphase::kUpCoefficientsB[j], shortDesign[2 * j + 1], 1e-7f) << j;
     }
     for (int32_t j = 0; j < AM_Polyphase::kDecimatorSections; ++j)
     {
-        EXPECT_NEAR(AM_Polyphase::kDecimatorCoefficientsA[j], longDesign[2 * j], 1e-7f) << j;
+        EXPECT_NEAR(AM_Polyphase::kDecimatorCoefficientsA[j],
+                    longDesign[2 * static_cast<size_t>(j)], 1e-7f)
+            << j;
         EXPECT_NEAR(AM_Polyphase::kDecimatorCoefficientsB[j], longDesign[2 * j + 1], 1e-7f) << j;
     }
 }
@@ -138,8 +142,8 @@ TEST(Polyphase, UpsamplerMatchesTheReferenceChainsAcrossCalls)
         AM_PolyphaseUpState state{};
         std::vector<float> frames(8 * static_cast<size_t>(n));
         AM_Polyphase::upsampleStereo(frames.data(), left.data(), right.data(), n, &state);
-        AM_Polyphase::upsampleStereo(frames.data() + 4 * n, left.data() + n, right.data() + n, n,
-                                     &state);
+        AM_Polyphase::upsampleStereo(frames.data() + 4 * static_cast<ptrdiff_t>(n), left.data() + n,
+                                     right.data() + n, n, &state);
         ReferenceChain aL = upA(), aR = upA(), bL = upB(), bR = upB();
         for (size_t i = 0; i < left.size(); ++i)
         {
@@ -162,8 +166,8 @@ TEST(Polyphase, Decimate2xMatchesTheReferenceStageAcrossCalls)
         AM_PolyphaseStageState state{};
         std::vector<float> left(2 * static_cast<size_t>(n)), right(left.size());
         AM_Polyphase::decimate2x(left.data(), right.data(), frames.data(), n, &state);
-        AM_Polyphase::decimate2x(left.data() + n, right.data() + n, frames.data() + 4 * n, n,
-                                 &state);
+        AM_Polyphase::decimate2x(left.data() + n, right.data() + n,
+                                 frames.data() + 4 * static_cast<ptrdiff_t>(n), n, &state);
         ReferenceStage l, r;
         for (size_t i = 0; i < left.size(); ++i)
         {
@@ -228,19 +232,19 @@ TEST(Polyphase, ConstantInputSettlesToOneThroughEveryFilter)
     constexpr int32_t n = 2000;
     const std::vector<float> ones(n, 1.0f);
     AM_PolyphaseUpState up{};
-    std::vector<float> frames(4 * n);
+    std::vector<float> frames(static_cast<size_t>(4) * n);
     AM_Polyphase::upsampleStereo(frames.data(), ones.data(), ones.data(), n, &up);
     for (size_t k = frames.size() - 8; k < frames.size(); ++k)
         EXPECT_NEAR(frames[k], 1.0f, 1e-5f) << k;
 
-    Frames high(4 * n);
-    std::fill(high.data(), high.data() + 16 * n, 1.0f);
+    Frames high(4 * static_cast<size_t>(n));
+    std::fill(high.data(), high.data() + 16 * static_cast<ptrdiff_t>(n), 1.0f);
     AM_PolyphaseStageState first{}, second{}, only{};
-    std::vector<float> left(2 * n), right(2 * n);
+    std::vector<float> left(static_cast<size_t>(2) * n), right(static_cast<size_t>(2) * n);
     AM_Polyphase::decimate2x(left.data(), right.data(), high.data(), 2 * n, &only);
     EXPECT_NEAR(left[2 * n - 1], 1.0f, 1e-5f);
     EXPECT_NEAR(right[2 * n - 1], 1.0f, 1e-5f);
-    std::fill(high.data(), high.data() + 16 * n, 1.0f);
+    std::fill(high.data(), high.data() + 16 * static_cast<ptrdiff_t>(n), 1.0f);
     AM_Polyphase::decimate4x(left.data(), right.data(), high.data(), n, &second, &first);
     EXPECT_NEAR(left[n - 1], 1.0f, 1e-5f);
     EXPECT_NEAR(right[n - 1], 1.0f, 1e-5f);
@@ -257,7 +261,7 @@ double decimatedAmplitude(double frequency, double measuredAt)
     for (int32_t i = 0; i < 2 * n; ++i)
     {
         const auto value = static_cast<float>(std::sin(2.0 * kPi * frequency * i));
-        frames.data()[2 * i] = value;
+        frames.data()[2 * static_cast<ptrdiff_t>(i)] = value;
         frames.data()[2 * i + 1] = value;
     }
     AM_PolyphaseStageState state{};

@@ -133,11 +133,11 @@ TEST(ModulationRouting, FloatTargetsAreListedUnderTheirCircuit)
     const uint32_t main = rig.mainLoop()->getCircuitIndex();
     ASSERT_NE(voice, main);
     EXPECT_EQ(context->applyCounts[voice], 1u);
-    EXPECT_EQ(context->applyLists[voice * 4], 0u);
+    EXPECT_EQ(context->applyLists[static_cast<size_t>(voice) * 4], 0u);
     EXPECT_EQ(context->restoreCounts[voice], 1u);
-    EXPECT_EQ(context->restoreLists[voice * 4], 0u);
+    EXPECT_EQ(context->restoreLists[static_cast<size_t>(voice) * 4], 0u);
     EXPECT_EQ(context->applyCounts[main], 1u);
-    EXPECT_EQ(context->applyLists[main * 4], 2u);
+    EXPECT_EQ(context->applyLists[static_cast<size_t>(main) * 4], 2u);
     EXPECT_EQ(context->restoreCounts[main], 1u);
 
     const AM_MatrixSlot& slot = context->matrixSlots[0];

@@ -179,7 +179,7 @@ TEST(BufferedRender, TheFreeChannelsStartEveryChunkSilent)
         ++calls;
         for (uint32_t c = 2; c < kChannels; ++c)
         {
-            float* channel = context->workBuffer + kWorkChannelSamples * c;
+            float* channel = context->workBuffer + static_cast<size_t>(kWorkChannelSamples) * c;
             for (uint32_t j = first * 16; j < (first + blocks) * 16; ++j)
                 dirty += channel[j] != 0.0f ? 1 : 0;
             std::fill(channel, channel + kWorkChannelSamples, 1.0f);

@@ -173,8 +173,8 @@ TEST(DirectPath, TheLiveInputChannelsAreTheInputsAndSideChainsRoundedUpToEven)
     float seen[2] = {};
     rig.manager->probe->onProcess = [&seen](uint32_t, uint32_t, AM_ProcessContext* context)
     {
-        seen[0] = context->workBuffer[2 * 64];
-        seen[1] = context->workBuffer[3 * 64];
+        seen[0] = context->workBuffer[static_cast<ptrdiff_t>(2) * 64];
+        seen[1] = context->workBuffer[static_cast<ptrdiff_t>(3) * 64];
     };
     rig.context->numSamples = 64;
     rig.manager->render();

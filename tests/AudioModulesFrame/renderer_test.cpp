@@ -255,8 +255,8 @@ TEST(Renderer, RenderingAllocatesNothing)
         {
             for (uint32_t n : {512u, 100u, 100u, 8u, 37u, 4096u, 0u})
             {
-                rig.manager->receiveMidiEvent(0, 0, 60.0f, 100.0f, n / 2);
-                rig.manager->receiveMidiEvent(3, 0, 1.0f, 0.5f, n + 3);
+                rig.manager->receiveMidiEvent(0, 0, 60.0f, 100.0f, static_cast<int32_t>(n / 2));
+                rig.manager->receiveMidiEvent(3, 0, 1.0f, 0.5f, static_cast<int32_t>(n + 3));
                 rig.render(n);
             }
         }

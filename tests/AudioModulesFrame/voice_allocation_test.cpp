@@ -66,7 +66,7 @@ TEST(VoiceStealing, StealsOldestReleasedVoiceFirstAndFadesItBeforeTheStart)
     rig.render();
     EXPECT_EQ(rig.voice(3).pendingKey1, 80);
     EXPECT_EQ(rig.gatesSince(gates), "3:2");
-    rig.renderSamples(6 * 64);
+    rig.renderSamples(static_cast<int64_t>(6) * 64);
     EXPECT_EQ(rig.gatesSince(gates), "3:2");
     rig.render();
     EXPECT_EQ(rig.gatesSince(gates), "3:2 3:1");
@@ -156,7 +156,7 @@ TEST(PolyphonyLimit, TheSeventhNoteTakesAnIdleVoiceAndTheNearestNoteFadesOut)
     rig.render();
     EXPECT_EQ(rig.gatesSince(gates), "0:2 6:1");
     EXPECT_EQ(rig.sounding(), 7);
-    rig.renderSamples(7 * 64);
+    rig.renderSamples(static_cast<int64_t>(7) * 64);
     EXPECT_EQ(rig.sounding(), 6);
     EXPECT_EQ(rig.voice(0).state, voiceData::idle);
 }
@@ -253,7 +253,7 @@ TEST(MonoModes, LegatoTiesOverlappingNotesAndGlidesOnlyWithinAPhrase)
 
     rig.noteOff(60);
     rig.noteOff(64);
-    rig.renderSamples(64 * 4);
+    rig.renderSamples(static_cast<int64_t>(64) * 4);
     EXPECT_EQ(rig.voice(0).state, voiceData::idle);
     rig.noteOn(67);
     rig.render();
@@ -328,7 +328,7 @@ TEST(ModeChange, SoundingVoicesFadeOutOverThirtyOneBlocks)
     EXPECT_NEAR(rig.voice(0).gain, 1.0f - 16.0f / 127.0f, 1e-5);
     EXPECT_EQ(rig.voice(0).playing, 2);
     EXPECT_EQ(rig.module->blocksRun[0], runBefore + 4);
-    rig.renderSamples(6 * 64);
+    rig.renderSamples(static_cast<int64_t>(6) * 64);
     EXPECT_EQ(rig.voice(0).playing, 2);
     rig.render();
     EXPECT_EQ(rig.voice(0).playing, 0);

@@ -57,7 +57,8 @@ public:
 protected:
     float* ownLane(AM_ProcessContext* context) const
     {
-        return context->modValues + kModValuesPerChunk * getFirstModulationOutput();
+        return context->modValues +
+               static_cast<ptrdiff_t>(kModValuesPerChunk) * getFirstModulationOutput();
     }
 };
 
@@ -116,12 +117,13 @@ private:
     };
     float read(uint32_t first, uint32_t blocks, AM_ProcessContext* c) const
     {
-        const float* lane = c->modValues + kModValuesPerChunk * writer->getFirstModulationOutput();
+        const float* lane = c->modValues + static_cast<ptrdiff_t>(kModValuesPerChunk) *
+                                               writer->getFirstModulationOutput();
         return lane[4 * (first + blocks) - 1] + 0.5f;
     }
     void write(const Call& call, AM_ProcessContext* c) const
     {
-        ownLane(c)[4 * call.first] = call.value;
+        ownLane(c)[4 * static_cast<size_t>(call.first)] = call.value;
     }
 
     const Writer* writer;
@@ -265,12 +267,12 @@ public:
                  AM_ProcessContext* context) override
     {
         const uint32_t v = record->voice & 7u;
-        const float* lane =
-            context->modValues + kModValuesPerChunk * writer->getFirstModulationOutput();
+        const float* lane = context->modValues + static_cast<ptrdiff_t>(kModValuesPerChunk) *
+                                                     writer->getFirstModulationOutput();
         if (ran[v] && checking)
         {
             ++checked;
-            EXPECT_EQ(lane[4 * *chunkOffset], left[v]) << "voice " << v;
+            EXPECT_EQ(lane[4 * static_cast<size_t>(*chunkOffset)], left[v]) << "voice " << v;
         }
         ran[v] = true;
         // What the writer leaves at the end of this stretch.

@@ -27,6 +27,7 @@ std::vector<std::string> namesOf(AM_AudioObject& object, int32_t localIndex)
     const AM_String32* names = nullptr;
     const int32_t count = object.getValueNames(localIndex, &names);
     std::vector<std::string> out;
+    out.reserve(count);
     for (int32_t i = 0; i < count; ++i)
         out.emplace_back(names[i].c_str());
     return out;

@@ -80,7 +80,7 @@ TEST(VoiceFades, AReleaseFadesTheGateOver111BlocksWhileTheVoiceKeepsPlaying)
     rig.render();
     EXPECT_EQ(rig.gatesSince(0), "0:1 0:0");
     EXPECT_NEAR(source(rig, 0, kGate), std::pow(1.0f - 15.0f / 448.0f, 2.0f), 1e-5);
-    rig.renderSamples(26 * 64);
+    rig.renderSamples(static_cast<int64_t>(26) * 64);
     EXPECT_NEAR(rig.voice(0).gain, 1.0f - 432.0f / 448.0f, 1e-4);
     EXPECT_EQ(rig.context->voiceAudible[0], 1);
     rig.render();
@@ -106,7 +106,7 @@ TEST(VoiceFades, AVoicePlayingOnAfterItsFadeHoldsAGateOfPlusZero)
     rig.noteOn(60);
     rig.render();
     rig.noteOff(60);
-    rig.renderSamples(28 * 64);
+    rig.renderSamples(static_cast<int64_t>(28) * 64);
     ASSERT_EQ(rig.voice(0).playing, 1);
     for (int32_t chunk = 0; chunk < 2; ++chunk)
     {
@@ -299,7 +299,7 @@ TEST(VoiceGlide, ProgressGrowsByTheSquareOfTheBlocksACallCovers)
     {
         const int64_t samples = glideSamples(c.block, 50.0f, 0, 72.0f);
         EXPECT_GE(samples, c.samples - 16) << "block " << c.block;
-        EXPECT_LE(samples, c.samples + 4 * 16) << "block " << c.block;
+        EXPECT_LE(samples, c.samples + 4L * 16) << "block " << c.block;
     }
 }
 

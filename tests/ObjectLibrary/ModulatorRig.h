@@ -35,8 +35,8 @@ public:
     static constexpr uint32_t kWorkChannels = 8;
 
     ModulatorOwner()
-        : values(kLanes * kModValuesPerChunk, 0.0f), current(kLanes, 0.0f), activity(kLanes, 0),
-          work(kWorkChannels * kWorkChannelSamples, 0.0f)
+        : values(static_cast<size_t>(kLanes) * kModValuesPerChunk, 0.0f), current(kLanes, 0.0f),
+          activity(kLanes, 0), work(static_cast<size_t>(kWorkChannels) * kWorkChannelSamples, 0.0f)
     {
         context.setSampleRate(48000.0);
         context.modSourceCount = kLanes;
@@ -60,7 +60,10 @@ public:
     {
         return values[static_cast<size_t>(lane) * kModValuesPerChunk + tick];
     }
-    float* channel(uint32_t c) { return work.data() + c * kWorkChannelSamples; }
+    float* channel(uint32_t c)
+    {
+        return work.data() + static_cast<size_t>(c) * kWorkChannelSamples;
+    }
 
     std::vector<float> values;
     std::vector<float> current;

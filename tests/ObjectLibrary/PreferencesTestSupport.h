@@ -8,6 +8,7 @@
 #include "ObjectLibrary/PreferencesSyncedValue.h"
 
 #include "platform/AM_ConfigValues.h"
+#include "platform/AM_Environment.h"
 #include "support/FileSizeLimit.h"
 #include "support/TempDir.h"
 
@@ -30,7 +31,7 @@ class PreferencesFolder : public ::testing::Test
 protected:
     void SetUp() override
     {
-        setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
+        AM_setEnvironment("XDG_CONFIG_HOME", config.path().c_str());
         AM_Platform::setMachineConfigRoot(machine.path());
         dataFolder = root.file("QuintarXR.data");
         std::filesystem::create_directories(dataFolder + "/Data");

@@ -44,6 +44,7 @@ protected:
     std::vector<int32_t> internals(const CustomParamTable& table) const
     {
         std::vector<int32_t> ids;
+        ids.reserve(count);
         for (int32_t j = 0; j < count; ++j)
             ids.push_back(table.getInternalIDFromPublished(j));
         return ids;

@@ -235,7 +235,7 @@ TEST(LfoSingle, SquaresAtExactlyHalfACycle)
         rig.params().Phase = 50.0f;
         rig.owner.context.tempo = 0.0;
         // The smoothed function glides there; the others are there at once.
-        const std::vector<float> values = rig.render(0, 16 * 400);
+        const std::vector<float> values = rig.render(0, static_cast<int64_t>(16) * 400);
         EXPECT_NEAR(values.back(), c.expected, 1e-4) << c.variant << " " << c.wave;
         if (c.variant != 0)
             EXPECT_EQ(values.front(), c.expected) << c.variant << " " << c.wave;

@@ -115,6 +115,7 @@ TEST(LfoTicks, FourTicksAtATimeGiveTheBitsOfTickByTick)
             scalar.advance(4);
         }
         for (int32_t v = 0; v < kVoices; ++v)
+            // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): bit equality is what is compared
             EXPECT_EQ(std::memcmp(vector.module->getVoiceState(v), scalar.module->getVoiceState(v),
                                   sizeof(AM_LfoVoiceState)),
                       0)

@@ -6,6 +6,7 @@
 
 #include "ObjectLibrary/AM_IParameterProvider.h"
 #include "ObjectLibrary/MidiAssignMap.h"
+#include "platform/AM_Environment.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -296,7 +297,7 @@ TEST_F(MidiAssignFile, AMissingOrEmptyFileLeavesTheMapAsItWas)
 TEST_F(MidiAssignFile, WithoutADataFolderThereIsNoPath)
 {
     qxr_test::TempDir emptyConfig;
-    setenv("XDG_CONFIG_HOME", emptyConfig.path().c_str(), 1);
+    AM_setEnvironment("XDG_CONFIG_HOME", emptyConfig.path().c_str());
     EXPECT_FALSE(MidiAssignMap::getMidiAssignFilePath("vexo", "QuintarXR", "QuintarXR"));
 }
 

@@ -8,6 +8,7 @@
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "ObjectLibrary/AM_PreferencesAudio.h"
 #include "ObjectLibrary/MidiAssignMap.h"
+#include "platform/AM_Environment.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -178,7 +179,7 @@ TEST_F(AudioPreferences, TheExtractorTakesAudioPreferencesFromTheFile)
 // level changes nothing.
 TEST_F(AudioPreferences, TheLogLevelPreferenceSetsTheLogThreshold)
 {
-    if (std::getenv(AM_STD::kLogLevelVariable))
+    if (AM_getEnvironment(AM_STD::kLogLevelVariable))
         GTEST_SKIP() << "QXR_LOG_LEVEL is set: it wins over the preference";
     const AM_STD::LogLevel before = AM_STD::logThreshold();
     AM_PreferencesAudio preferences(quintar());
@@ -402,7 +403,7 @@ TEST_F(AssignmentEdits, AFailedWriteIsLoggedPutBackAndNotAnnounced)
 
     // Without a data folder there is no file to write.
     qxr_test::TempDir emptyConfig;
-    setenv("XDG_CONFIG_HOME", emptyConfig.path().c_str(), 1);
+    AM_setEnvironment("XDG_CONFIG_HOME", emptyConfig.path().c_str());
     edit("SINGLE_MIDI_ASSIGN_DELETED", "0");
     EXPECT_TRUE(log.contains("ERROR: Can't write MIDI Assign file. (3)"));
     EXPECT_EQ(map().getNumberOfMIDIassigns(), 1u);

@@ -29,6 +29,7 @@ public:
     {
         void* library = ::dlopen(QXR_PLUGIN_LIBRARY, RTLD_NOW | RTLD_LOCAL);
         if (!library)
+            // NOLINTNEXTLINE(concurrency-mt-unsafe): glibc keeps the error text per thread
             qxr_fuzz::fail(target, "cannot load " QXR_PLUGIN_LIBRARY, ::dlerror());
         using Entry = AEffect* (*)(audioMasterCallback);
         auto entry = reinterpret_cast<Entry>(::dlsym(library, "VSTPluginMain"));

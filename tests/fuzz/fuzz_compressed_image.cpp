@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (int i = 0; i < run->length; ++i)
         {
             const uint8_t* p = pixels + (static_cast<size_t>(run->y) * w + run->x + i) * 4;
-            const uint8_t* q = run->pixels + i * 4;
+            const uint8_t* q = run->pixels + static_cast<ptrdiff_t>(i) * 4;
             if (p[3] == 0 || q[0] != p[2] || q[1] != p[1] || q[2] != p[0] || q[3] != p[3])
                 std::abort();
         }

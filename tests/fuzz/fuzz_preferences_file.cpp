@@ -8,6 +8,7 @@
 #include "ObjectLibrary/AM_Preferences.h"
 #include "fuzz/FuzzFiles.h"
 #include "platform/AM_ConfigValues.h"
+#include "platform/AM_Environment.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -78,7 +79,7 @@ struct Rig
     Rig()
     {
         const std::string root = qxr_fuzz::makeTempFolder("fuzz_preferences_");
-        ::setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
+        AM_setEnvironment("XDG_CONFIG_HOME", (root + "/config").c_str());
         AM_Platform::setMachineConfigRoot(root + "/machine");
         const std::string data = root + "/QuintarXR.data";
         std::filesystem::create_directories(data + "/Support");

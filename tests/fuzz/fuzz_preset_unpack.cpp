@@ -18,6 +18,7 @@
 #include "soundsets/AM_SoundsetInstall.h"
 
 #include "ArchiveFuzzInput.h"
+#include "platform/AM_Environment.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -63,8 +64,8 @@ struct Scratch
         run = folder + "/run";
         stdfs::create_directories(run);
         ::chmod(run.c_str(), 0700);
-        setenv("XDG_RUNTIME_DIR", run.c_str(), 1);
-        setenv("HOME", folder.c_str(), 1);
+        AM_setEnvironment("XDG_RUNTIME_DIR", run.c_str());
+        AM_setEnvironment("HOME", folder.c_str());
         AM_Platform::setDialogService(&answers);
         // The log's text is of no use here and only slows the runs down.
         AM_STD::setDebugOutput([](const char*) {});

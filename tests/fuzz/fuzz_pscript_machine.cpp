@@ -165,7 +165,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Registers start with random contents.
     for (int r = 0; r < AM_ScriptMachine::kRegisterRoom; ++r)
     {
-        m->floatRegisters[r] = static_cast<float>(static_cast<int8_t>(r * 37 + size));
+        m->floatRegisters[r] =
+            static_cast<float>(static_cast<int8_t>(static_cast<size_t>(r) * 37 + size));
         m->intRegisters[r] = r * 7919 - static_cast<int32_t>(size);
     }
 

@@ -16,6 +16,7 @@
 #include "soundsets/AM_SoundsetInstall.h"
 
 #include "ArchiveFuzzInput.h"
+#include "platform/AM_Environment.h"
 
 #include <chrono>
 #include <cstdint>
@@ -53,9 +54,9 @@ struct Scratch
         folder = pattern;
         archive = folder + "/input.vexo-soundset";
         data = folder + "/QuintarXR.data";
-        setenv("HOME", folder.c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
-        setenv("XDG_DATA_HOME", (folder + "/share").c_str(), 1);
+        AM_setEnvironment("HOME", folder.c_str());
+        AM_setEnvironment("XDG_CONFIG_HOME", (folder + "/config").c_str());
+        AM_setEnvironment("XDG_DATA_HOME", (folder + "/share").c_str());
         AM_Platform::setMachineConfigRoot(folder + "/machine");
         if (!AM_Platform::writeConfigValue(AM_Platform::ConfigScope::User, "VEXO/QuintarXR",
                                            "DataPath", data))

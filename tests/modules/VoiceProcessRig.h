@@ -64,7 +64,8 @@ public:
 
     explicit VoiceProcessRig(int32_t voiceCount = 8, double rate = 48000.0)
         : rig(voiceCount), modValues(static_cast<size_t>(kLaneCount) * kModValuesPerChunk, 0.0f),
-          current(kLaneCount, 0.0f), activity(kLaneCount, 1u), work(2 * kWorkChannelSamples, 0.0f)
+          current(kLaneCount, 0.0f), activity(kLaneCount, 1u),
+          work(static_cast<size_t>(2) * kWorkChannelSamples, 0.0f)
     {
         sequencer = new Quintar_Sequencer(&rig.owner, "Seq1: Sequencer1", rig.osc, 0);
         for (AM_AudioObject* module : modules())
@@ -115,9 +116,12 @@ public:
     void setLane(int32_t lane, float value)
     {
         for (int32_t t = 0; t < kModValuesPerChunk; ++t)
-            modValues[static_cast<size_t>(lane * kModValuesPerChunk + t)] = value;
+            modValues[static_cast<size_t>(lane) * kModValuesPerChunk + t] = value;
     }
-    float* lane(int32_t index) { return modValues.data() + index * kModValuesPerChunk; }
+    float* lane(int32_t index)
+    {
+        return modValues.data() + static_cast<ptrdiff_t>(index) * kModValuesPerChunk;
+    }
     // The key signal of both key buses for a note: (note - 64) / 64.
     void setNote(float note)
     {
@@ -154,14 +158,15 @@ public:
             const size_t chunk = std::min<size_t>(64, samples - done);
             const auto blocks = static_cast<uint32_t>((chunk + 15) / 16);
             run(v, 0, blocks);
-            for (size_t s = 0; s < 16 * blocks && done + s < samples; ++s)
+            for (size_t s = 0; s < static_cast<unsigned long>(16) * blocks && done + s < samples;
+                 ++s)
             {
                 if (left)
                     left->push_back(work[s]);
                 if (right)
                     right->push_back(work[kWorkChannelSamples + s]);
             }
-            done += 16 * blocks;
+            done += static_cast<unsigned long>(16) * blocks;
             context().runningBlockCounter += blocks;
         }
     }

@@ -695,7 +695,7 @@ TEST(Envelope, WholeChunksRenderAsBlockByBlockCalls)
                 ASSERT_EQ(std::bit_cast<uint32_t>(rendered[0][t]),
                           std::bit_cast<uint32_t>(rendered[mode][t]))
                     << c.name << " calls of " << kCallBlocks[mode] << " blocks, chunk "
-                    << t / (kVoices * kModValuesPerChunk) << " voice "
+                    << t / (static_cast<unsigned long>(kVoices) * kModValuesPerChunk) << " voice "
                     << t / kModValuesPerChunk % kVoices << " tick " << t % kModValuesPerChunk;
         }
     }

@@ -403,7 +403,7 @@ TEST_P(OscBatch, GivesTheBitsOfTheVoicesOwnLoop)
     {
         std::mt19937 rng(seed * 7919u + static_cast<uint32_t>(c.quality * 2 + c.calibrated));
         VoiceProcessRig rig(kVoices, seed % 2 ? 48000.0 : 44100.0);
-        std::vector<float> maps(10 * 2052);
+        std::vector<float> maps(static_cast<size_t>(10) * 2052);
         for (size_t i = 0; i < maps.size(); ++i)
             maps[i] = std::sin(0.004f * static_cast<float>(i)) * 0.9f;
         rig.rig.osc->setTapMap(0, maps.data());
@@ -446,12 +446,13 @@ TEST_P(OscBatch, GivesTheBitsOfTheVoicesOwnLoop)
             // change reads it.
             const std::vector<float> batchedFilters = filterStates(rig);
             if (std::memcmp(ownFilters.data(), batchedFilters.data(),
-                            ownFilters.size() * sizeof(float)))
+                            ownFilters.size() * sizeof(float)) != 0)
                 FAIL() << "seed " << seed << " chunk " << chunk << ": filter states differ";
             for (size_t i = 0; i < pieces.size(); ++i)
             {
                 ASSERT_EQ(own[i].size(), batched[i].size());
-                if (std::memcmp(own[i].data(), batched[i].data(), own[i].size() * sizeof(float)))
+                if (std::memcmp(own[i].data(), batched[i].data(), own[i].size() * sizeof(float)) !=
+                    0)
                     FAIL() << "seed " << seed << " chunk " << chunk << " voice " << pieces[i].voice
                            << " piece " << pieces[i].first << "+" << pieces[i].blocks;
             }
@@ -644,6 +645,7 @@ void runBothWays(uint32_t seed, int32_t quality, int32_t chunks, PatchEdit edit,
                  std::vector<std::vector<Output>> (&runs)[2])
 {
     std::vector<Piece> pieces;
+    pieces.reserve(kVoices);
     for (int32_t v = 0; v < kVoices; ++v)
         pieces.push_back({v, 0, 4});
     for (int32_t way = 0; way < 2; ++way)

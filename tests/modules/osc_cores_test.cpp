@@ -577,8 +577,9 @@ TEST(OscillatorPitch, BaseIncrementIsClampedToHalfTheRate)
 
 TEST(OscillatorTable, TapMapCopyFollowsTheLastIncrement)
 {
-    std::vector<float> maps(2 * kWaveTableLength * (kTapMapCopies + 1));
-    const float* tapMaps[2] = {maps.data(), maps.data() + kWaveTableLength * (kTapMapCopies + 1)};
+    std::vector<float> maps(static_cast<size_t>(2 * kWaveTableLength) * (kTapMapCopies + 1));
+    const float* tapMaps[2] = {maps.data(), maps.data() + static_cast<ptrdiff_t>(kWaveTableLength) *
+                                                              (kTapMapCopies + 1)};
     const float cosine[kWaveTableLength] = {};
     EXPECT_EQ(chooseTable(0, tapMaps, cosine, 0.1f), cosine);
     EXPECT_EQ(chooseTable(3, tapMaps, cosine, 0.1f), cosine);
@@ -594,10 +595,10 @@ TEST(OscillatorTable, TapMapCopyFollowsTheLastIncrement)
     for (const Case& c : cases)
     {
         EXPECT_EQ(chooseTable(1, tapMaps, cosine, c.increment),
-                  tapMaps[0] + c.copy * kWaveTableLength)
+                  tapMaps[0] + static_cast<ptrdiff_t>(c.copy) * kWaveTableLength)
             << c.increment;
         EXPECT_EQ(chooseTable(2, tapMaps, cosine, c.increment),
-                  tapMaps[1] + c.copy * kWaveTableLength);
+                  tapMaps[1] + static_cast<ptrdiff_t>(c.copy) * kWaveTableLength);
     }
 }
 

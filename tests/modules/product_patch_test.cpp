@@ -342,6 +342,7 @@ TEST_F(ProductIdentity, InstancesCreatedOnManyThreadsAtOnceAreAllCounted)
         }
     };
     std::vector<std::thread> threads;
+    threads.reserve(kThreads);
     for (int32_t t = 0; t < kThreads; ++t)
         threads.emplace_back(worker, t);
     for (std::thread& t : threads)
@@ -387,6 +388,7 @@ TEST_F(ProductIdentity, TheRecordTableKeepsEveryCountUnderParallelUse)
         }
     };
     std::vector<std::thread> threads;
+    threads.reserve(kThreads);
     for (int32_t t = 0; t < kThreads; ++t)
         threads.emplace_back(worker, 0x62000000u + static_cast<uint32_t>(t));
     for (std::thread& t : threads)

@@ -72,7 +72,7 @@ std::vector<char> renderBytes(const std::string& name, bool reference, qxr_test:
         return {};
     }
     const std::string text = qxr_test::readFile(path);
-    const std::vector<char> bytes(text.begin(), text.end());
+    std::vector<char> bytes(text.begin(), text.end());
     return bytes;
 }
 

@@ -302,6 +302,7 @@ TEST(Oscilloscope, SilenceAtRestGivesTheStateOfTakingEverySample)
         AM_Oscilloscope::setRestShortcut(false);
         full.chunk(left, right, blocks);
         AM_Oscilloscope::setRestShortcut(true);
+        // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): bit equality is what is compared
         ASSERT_EQ(std::memcmp(&shortcut.voice(), &full.voice(), sizeof(AM_OscilloscopeState)), 0)
             << "chunk " << chunk;
         ASSERT_EQ(shortcut.module->getUpdateMeter(), full.module->getUpdateMeter())
@@ -319,6 +320,7 @@ TEST(Oscilloscope, SilenceAtRestGivesTheStateOfTakingEverySample)
         AM_Oscilloscope::setRestShortcut(false);
         full.chunk(values, values, blocks);
         AM_Oscilloscope::setRestShortcut(true);
+        // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): bit equality is what is compared
         return std::memcmp(&shortcut.voice(), &full.voice(), sizeof(AM_OscilloscopeState)) == 0;
     };
     for (const float crossing2 : {10.0f, NAN})

@@ -568,7 +568,7 @@ TEST(TempoDelay, SilenceAtRestGivesTheBitsOfTheFullComputation)
         r->params().FeedB = 0.0f;
         r->params().CVol = 40.0f;
     }
-    const std::vector<float> burst = noise(40 * kChunk, 21);
+    const std::vector<float> burst = noise(40 * static_cast<size_t>(kChunk), 21);
     const auto chunkAt = [&](int32_t chunk)
     {
         const auto at = static_cast<size_t>(chunk - 100) * kChunk;
@@ -587,6 +587,7 @@ TEST(TempoDelay, SilenceAtRestGivesTheBitsOfTheFullComputation)
         Dorvik_Delay::setRestShortcut(false);
         full.run(0, 0, 1 + static_cast<uint32_t>(chunk % 4));
         for (uint32_t c : {0u, 1u})
+            // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): bit equality is what is compared
             ASSERT_EQ(std::memcmp(shortcut.owner.channel(c), full.owner.channel(c),
                                   sizeof(float) * kChunk),
                       0)
@@ -598,12 +599,15 @@ TEST(TempoDelay, SilenceAtRestGivesTheBitsOfTheFullComputation)
     EXPECT_TRUE(restedAgain) << "the tail never died away: the test saw no shortcut after it";
     const Dorvik_DelayState& a = shortcut.state();
     const Dorvik_DelayState& b = full.state();
+    // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): bit equality is what is compared
     EXPECT_EQ(std::memcmp(a.tapTimes, b.tapTimes, sizeof a.tapTimes), 0);
+    // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): bit equality is what is compared
     EXPECT_EQ(std::memcmp(&a.wowPhase, &b.wowPhase, sizeof a.wowPhase), 0);
     EXPECT_EQ(a.silentWrites, b.silentWrites);
     const Dorvik_DelayRing& lineA = shortcut.module->getRing();
     const Dorvik_DelayRing& lineB = full.module->getRing();
     EXPECT_EQ(lineA.writePosition, lineB.writePosition);
+    // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): bit equality is what is compared
     EXPECT_EQ(std::memcmp(lineA.samples, lineB.samples, sizeof(float) * Dorvik_DelayRing::kSamples),
               0);
 }
@@ -619,7 +623,7 @@ TEST(TempoDelay, LineInPassesGivesTheBitsOfTheSingleLoop)
     const AM_STD::FlushDenormalsScope flush;
     DelayRig passes;
     DelayRig single;
-    const std::vector<float> input = noise(kChunk * 64, 33);
+    const std::vector<float> input = noise(static_cast<size_t>(kChunk) * 64, 33);
     std::mt19937 rng(7);
     for (int32_t chunk = 0; chunk < 2600; ++chunk)
     {
@@ -669,6 +673,7 @@ TEST(TempoDelay, LineInPassesGivesTheBitsOfTheSingleLoop)
         single.run(0, 0, blocks);
         Dorvik_Delay::setLinePasses(true);
         for (uint32_t c : {0u, 1u})
+            // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): bit equality is what is compared
             ASSERT_EQ(std::memcmp(passes.owner.channel(c), single.owner.channel(c),
                                   sizeof(float) * kChunk),
                       0)
@@ -684,19 +689,23 @@ TEST(TempoDelay, LineInPassesGivesTheBitsOfTheSingleLoop)
         ASSERT_EQ(std::bit_cast<uint32_t>(a.highPassOutput),
                   std::bit_cast<uint32_t>(b.highPassOutput))
             << "chunk " << chunk;
+        // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): bit equality is what is compared
         ASSERT_EQ(std::memcmp(&a.upsampler, &b.upsampler, sizeof a.upsampler), 0)
             << "chunk " << chunk;
+        // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): bit equality is what is compared
         ASSERT_EQ(std::memcmp(&a.decimator, &b.decimator, sizeof a.decimator), 0)
             << "chunk " << chunk;
     }
     const Dorvik_DelayState& a = passes.state();
     const Dorvik_DelayState& b = single.state();
+    // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): bit equality is what is compared
     EXPECT_EQ(std::memcmp(a.tapTimes, b.tapTimes, sizeof a.tapTimes), 0);
     EXPECT_EQ(a.silentWrites, b.silentWrites);
     const Dorvik_DelayRing& lineA = passes.module->getRing();
     const Dorvik_DelayRing& lineB = single.module->getRing();
     EXPECT_EQ(lineA.writePosition, lineB.writePosition);
     EXPECT_EQ(lineA.clear, lineB.clear);
+    // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): bit equality is what is compared
     EXPECT_EQ(std::memcmp(lineA.samples, lineB.samples, sizeof(float) * Dorvik_DelayRing::kSamples),
               0);
 }

@@ -284,8 +284,9 @@ TEST(VoiceMixer, AHeldAmplitudeMixesAsTheStepByStepRecurrence)
                         1.0f + 0.01f * static_cast<float>(k);
                 std::vector<float> left(64, 0.0f);
                 std::vector<float> right(64, 0.0f);
-                model.chunk(vca, &rig.owner.values[kModLane * kModValuesPerChunk], 0.25f, in.data(),
-                            left.data(), right.data(), 16);
+                model.chunk(vca,
+                            &rig.owner.values[static_cast<size_t>(kModLane) * kModValuesPerChunk],
+                            0.25f, in.data(), left.data(), right.data(), 16);
                 for (uint32_t b = 0; b < 4; b += callBlocks)
                     rig.run(0, b, callBlocks, kVoiceChannel);
                 for (uint32_t k = 0; k < 64; ++k)

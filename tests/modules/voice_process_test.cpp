@@ -59,7 +59,7 @@ double spectralPeakFrequency(const std::vector<float>& x, double rate)
     auto magnitude = [&](int32_t k)
     {
         const double re = out[static_cast<size_t>(k)];
-        const double im = out[static_cast<size_t>(kHalf + k)];
+        const double im = out[static_cast<size_t>(kHalf) + k];
         return std::log(std::sqrt(re * re + im * im) + 1e-30);
     };
     int32_t peak = 1;

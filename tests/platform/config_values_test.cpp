@@ -1,6 +1,7 @@
 // The one-line value files that stand in for registry values.
 #include "platform/AM_ConfigValues.h"
 
+#include "platform/AM_Environment.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +25,7 @@ class ConfigValues : public ::testing::Test
 protected:
     void SetUp() override
     {
-        setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
+        AM_setEnvironment("XDG_CONFIG_HOME", config.path().c_str());
         AM_Platform::setMachineConfigRoot(machine.path());
     }
     void TearDown() override { AM_Platform::setMachineConfigRoot(""); }

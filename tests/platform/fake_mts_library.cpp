@@ -70,13 +70,13 @@ QXR_FAKE_EXPORT bool MTS_HasMaster()
 
 QXR_FAKE_EXPORT bool MTS_ShouldFilterNote(char key)
 {
-    return validKey(key) && g_master.filteredGlobal[static_cast<int>(key)];
+    return validKey(key) && g_master.filteredGlobal[static_cast<unsigned char>(key)];
 }
 
 QXR_FAKE_EXPORT bool MTS_ShouldFilterNoteMultiChannel(char key, char channel)
 {
     return validKey(key) && validChannel(channel) &&
-           g_master.filtered[static_cast<int>(channel)][static_cast<int>(key)];
+           g_master.filtered[static_cast<unsigned char>(channel)][static_cast<unsigned char>(key)];
 }
 
 QXR_FAKE_EXPORT const double* MTS_GetTuning()
@@ -86,12 +86,13 @@ QXR_FAKE_EXPORT const double* MTS_GetTuning()
 
 QXR_FAKE_EXPORT const double* MTS_GetMultiChannelTuning(char channel)
 {
-    return validChannel(channel) ? g_master.channels[static_cast<int>(channel)] : g_master.global;
+    return validChannel(channel) ? g_master.channels[static_cast<unsigned char>(channel)]
+                                 : g_master.global;
 }
 
 QXR_FAKE_EXPORT bool MTS_UseMultiChannelTuning(char channel)
 {
-    return validChannel(channel) && g_master.channelTable[static_cast<int>(channel)];
+    return validChannel(channel) && g_master.channelTable[static_cast<unsigned char>(channel)];
 }
 
 // ------------------------------------------------------- test controls

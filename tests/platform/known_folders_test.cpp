@@ -1,6 +1,7 @@
 // The temporary-folder rule beside the existing known folders.
 #include "platform/AM_KnownFolders.h"
 
+#include "platform/AM_Environment.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -19,10 +20,10 @@ namespace
 TEST(KnownFolders, TemporaryFolderIsThePrivateRuntimeFolder)
 {
     TempDir runtime; // mkdtemp: mode 0700, ours
-    setenv("XDG_RUNTIME_DIR", (runtime.path() + "/").c_str(), 1);
+    AM_setEnvironment("XDG_RUNTIME_DIR", (runtime.path() + "/").c_str());
     EXPECT_EQ(AM_Platform::temporaryFolder(), runtime.path());
     EXPECT_EQ(AM_Platform::knownFolder(KnownFolder::Temporary), runtime.path());
-    unsetenv("XDG_RUNTIME_DIR");
+    AM_setEnvironment("XDG_RUNTIME_DIR", nullptr);
 }
 
 TEST(KnownFolders, TemporaryFolderFallsBackToAPrivateFolderOfItsOwn)
@@ -31,7 +32,7 @@ TEST(KnownFolders, TemporaryFolderFallsBackToAPrivateFolderOfItsOwn)
     chmod(shared.path().c_str(), 0755); // others may enter: not private
     for (const char* runtime : {shared.path().c_str(), "relative/dir", ""})
     {
-        setenv("XDG_RUNTIME_DIR", runtime, 1);
+        AM_setEnvironment("XDG_RUNTIME_DIR", runtime);
         const auto folder = AM_Platform::temporaryFolder();
         ASSERT_TRUE(folder);
         EXPECT_NE(*folder, shared.path());
@@ -45,16 +46,16 @@ TEST(KnownFolders, TemporaryFolderFallsBackToAPrivateFolderOfItsOwn)
         EXPECT_EQ(st.st_uid, geteuid());
         EXPECT_EQ(AM_Platform::temporaryFolder(), folder) << "made once per process";
     }
-    unsetenv("XDG_RUNTIME_DIR");
+    AM_setEnvironment("XDG_RUNTIME_DIR", nullptr);
 }
 
 TEST(KnownFolders, UserFoldersStillFollowTheEnvironmentAndFallBacks)
 {
     TempDir home;
-    setenv("HOME", home.path().c_str(), 1);
-    setenv("XDG_DESKTOP_DIR", "/custom/Desktop/", 1);
-    unsetenv("XDG_DOWNLOAD_DIR");
-    unsetenv("XDG_CONFIG_HOME");
+    AM_setEnvironment("HOME", home.path().c_str());
+    AM_setEnvironment("XDG_DESKTOP_DIR", "/custom/Desktop/");
+    AM_setEnvironment("XDG_DOWNLOAD_DIR", nullptr);
+    AM_setEnvironment("XDG_CONFIG_HOME", nullptr);
     EXPECT_EQ(AM_Platform::knownFolder(KnownFolder::Desktop), "/custom/Desktop");
     EXPECT_EQ(AM_Platform::knownFolder(KnownFolder::Downloads), home.path() + "/Downloads");
     EXPECT_EQ(AM_Platform::knownFolder(KnownFolder::ConfigHome), home.path() + "/.config");

@@ -1,6 +1,7 @@
 // The freedesktop Trash as the recycle bin.
 #include "platform/AM_Trash.h"
 
+#include "platform/AM_Environment.h"
 #include "support/OtherFileSystem.h"
 #include "support/TempDir.h"
 
@@ -23,7 +24,7 @@ namespace
 class Trash : public ::testing::Test
 {
 protected:
-    void SetUp() override { setenv("XDG_DATA_HOME", data.path().c_str(), 1); }
+    void SetUp() override { AM_setEnvironment("XDG_DATA_HOME", data.path().c_str()); }
 
     std::string trash() const { return data.file("Trash"); }
 

@@ -3,6 +3,7 @@
 // of a new database, and removing marks everywhere.
 #include "EditsFixture.h"
 
+#include "platform/AM_Environment.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -59,7 +60,7 @@ TEST_F(Favourites, ExportingAllWritesEveryListAndNoJunk)
     exportTo(file("all.vexo-fav"), std::nullopt);
     // The expected file follows the format by hand; QXR_WRITE_GOLDEN=1 writes
     // it anew from the export (review the difference before committing it).
-    if (std::getenv("QXR_WRITE_GOLDEN"))
+    if (AM_getEnvironment("QXR_WRITE_GOLDEN"))
         writeFile(kGolden, readFile(file("all.vexo-fav")));
     EXPECT_EQ(readFile(file("all.vexo-fav")), readFile(kGolden));
 

@@ -105,6 +105,7 @@ TEST(SqliteLayer, StatementKeepsItsConnectionAliveAndMovesOwnership)
     AM_Sqlite::Statement first(db, "SELECT x FROM t ORDER BY rowid;");
     db.reset();
     AM_Sqlite::Statement moved(std::move(first));
+    // NOLINTNEXTLINE(bugprone-use-after-move): the moved-from state is the case
     EXPECT_EQ(first.handle(), nullptr);
     ASSERT_TRUE(moved.stepRow());
     EXPECT_TRUE(moved.columnIsNull(0));

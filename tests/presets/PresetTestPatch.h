@@ -155,6 +155,7 @@ struct PresetPatch
     {
         char* buffer = manager().getMetadata(which);
         std::memset(buffer, 0, static_cast<size_t>(manager().getMetadataCapacity(which)));
+        // NOLINTNEXTLINE(bugprone-not-null-terminated-result): the buffer is zeroed above
         std::memcpy(buffer, text.data(), text.size());
     }
     int32_t moduleNumber(const char* shortName) const

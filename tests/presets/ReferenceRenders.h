@@ -441,7 +441,7 @@ inline void sources(Script& s)
         s.midi(at, 0xB0, 1, static_cast<uint8_t>((k * 9) % 128));
         s.midi(at + 1, 0xB0, 2, static_cast<uint8_t>((k * 23) % 128));
         s.midi(at + 2, 0xB0, 11, static_cast<uint8_t>(127 - (k * 5) % 128));
-        s.bend(at + 5, std::sin(0.3 * k));
+        s.bend(at + 5, static_cast<float>(std::sin(0.3 * k)));
         s.midi(at + 7, 0xA0, keys[k % 4], static_cast<uint8_t>((k * 13) % 128));
         if (k % 5 == 0)
             s.midi(at + 9, 0xD0, static_cast<uint8_t>((k * 3) % 128));
@@ -823,10 +823,10 @@ inline void voicePatch(Quintar_OscParams& p, int32_t quality)
 // The band-limited copies of a made-up tap map (10 maps of 2052 floats).
 inline std::vector<float> voiceTapMaps(int32_t seed)
 {
-    std::vector<float> maps(10 * 2052);
+    std::vector<float> maps(static_cast<size_t>(10) * 2052);
     for (int32_t m = 0; m < 10; ++m)
         for (int32_t i = 0; i < 2052; ++i)
-            maps[static_cast<size_t>(m * 2052 + i)] = static_cast<float>(
+            maps[static_cast<size_t>(m) * 2052 + i] = static_cast<float>(
                 std::sin(6.283185307179586 * (i % 2048) / 2048.0 * (seed + 1)) / (1.0 + 0.3 * m));
     return maps;
 }
@@ -881,12 +881,14 @@ inline Render renderVoices(const VoiceScene& scene)
                 const uint32_t blocks = pattern[k][1];
                 for (int32_t lane = 0; lane < VoiceProcessRig::kCVLane; ++lane)
                     for (uint32_t t = 4 * first; t < 4 * (first + blocks); ++t)
-                        rig.lane(lane)[t] = laneValue(lane, v, 16 * c + static_cast<int64_t>(t));
+                        rig.lane(lane)[t] =
+                            laneValue(lane, v, static_cast<long>(16) * c + static_cast<int64_t>(t));
                 rig.context().shownVoice = static_cast<uint32_t>(c % kVoices);
                 rig.run(v, first, blocks);
                 for (uint32_t s = 16 * first; s < 16 * (first + blocks); ++s)
                 {
-                    float* at = frame.data() + static_cast<size_t>(out.channels) * s + 4 * v;
+                    float* at = frame.data() + static_cast<size_t>(out.channels) * s +
+                                static_cast<ptrdiff_t>(4) * v;
                     at[0] = rig.work[s];
                     at[1] = rig.work[kWorkChannelSamples + s];
                     at[2] = rig.lane(VoiceProcessRig::kCVLane)[s / 4];

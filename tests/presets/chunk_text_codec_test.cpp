@@ -110,7 +110,7 @@ TEST(ChunkTextCodec, RoundTripsBlocksOfEveryShape)
 
 TEST(ChunkTextCodec, RecordMagicBecomesAReferenceWordAtEveryRecordStart)
 {
-    std::vector<uint8_t> block(3 * (16 + 8));
+    std::vector<uint8_t> block(static_cast<size_t>(3) * (16 + 8));
     size_t at = 0;
     for (int r = 0; r < 3; ++r)
     {

@@ -34,7 +34,7 @@ TEST(NksConverter, MetaValuesAreTheQuotedBytesAfterTheKey)
         {"/*@Meta Author:'upper' @meta Author:'lower'", "Author:", "lower"},
         {"/*@meta Author: x'name'", "Author:", ""},
         {"/*@meta Author: \t\r\n\x80\xff'skipped'", "Author:", "skipped"},
-        {std::string("/*@meta Author:\0'nul'", 22), "Author:", ""},
+        {std::string("/*@meta Author:\0'nul'", 21), "Author:", ""},
         {"/*@meta Author:'open", "Author:", ""},
         {"/*@meta Author:", "Author:", ""},
         {"/*@meta Usage:'it\\'s \\\\ fine' x'", "Usage:", "it\\'s \\\\ fine"},

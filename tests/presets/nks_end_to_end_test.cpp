@@ -69,8 +69,10 @@ TEST(NksEndToEnd, AWrittenFileReadsBackAndATruncatedCopyFails)
     const std::string state = dir.file("s.qxp");
     ASSERT_TRUE(qxr_test::writeFile(state, "/*@Meta\n\nAuthor:\n'Ann'\n\n*/\n#AM=QuintarXR\n"));
     const std::string out = dir.file("out.nksf");
-    const auto written = probe({"write", "--name", "Test", "--state", state, "--layout",
-                                QXR_TEST_DATA_DIR "/presets/nks_demo_layout.json", out});
+    const auto written = probe(
+        {"write", "--name", "Test", "--state", state, "--layout",
+         // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): a data folder joined to its file name
+         QXR_TEST_DATA_DIR "/presets/nks_demo_layout.json", out});
     ASSERT_EQ(written.status, 0) << written.err;
     const std::string file = qxr_test::readFile(out);
     ASSERT_GT(file.size(), 24u);

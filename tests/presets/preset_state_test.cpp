@@ -11,6 +11,7 @@
 #include "AudioModulesFrame/foundation/AM_AudioThread.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 
+#include "platform/AM_Environment.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 
@@ -71,17 +72,17 @@ class ScopedEnv
 public:
     ScopedEnv(const char* variable, const std::string& value) : name(variable)
     {
-        if (const char* old = std::getenv(variable))
+        if (const char* old = AM_getEnvironment(variable))
             previous = old;
-        had = std::getenv(variable) != nullptr;
-        setenv(variable, value.c_str(), 1);
+        had = AM_getEnvironment(variable) != nullptr;
+        AM_setEnvironment(variable, value.c_str());
     }
     ~ScopedEnv()
     {
         if (had)
-            setenv(name, previous.c_str(), 1);
+            AM_setEnvironment(name, previous.c_str());
         else
-            unsetenv(name);
+            AM_setEnvironment(name, nullptr);
     }
     ScopedEnv(const ScopedEnv&) = delete;
     ScopedEnv& operator=(const ScopedEnv&) = delete;

@@ -6,6 +6,7 @@
 #include "presets/AM_BinaryChunk.h"
 #include "presets/AM_ChunkTextCodec.h"
 
+#include "platform/AM_Environment.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -102,9 +103,9 @@ TEST(ProductStateWriter, EngagedProductWritesItsCompleteStateFile)
 TEST(ProductStateWriter, DeveloperDumpIsNamedAfterTheProductAndItsVersion)
 {
     TempDir dir;
-    const char* old = std::getenv("XDG_DATA_HOME");
+    const char* old = AM_getEnvironment("XDG_DATA_HOME");
     const std::string previous = old ? old : "";
-    setenv("XDG_DATA_HOME", dir.path().c_str(), 1);
+    AM_setEnvironment("XDG_DATA_HOME", dir.path().c_str());
     {
         CodecProduct product;
         product.engage();
@@ -115,9 +116,9 @@ TEST(ProductStateWriter, DeveloperDumpIsNamedAfterTheProductAndItsVersion)
         EXPECT_EQ(dump.rfind("int initStateSize = " + std::to_string(state.size()) + ";\n", 0), 0u);
     }
     if (old)
-        setenv("XDG_DATA_HOME", previous.c_str(), 1);
+        AM_setEnvironment("XDG_DATA_HOME", previous.c_str());
     else
-        unsetenv("XDG_DATA_HOME");
+        AM_setEnvironment("XDG_DATA_HOME", nullptr);
 }
 
 } // namespace

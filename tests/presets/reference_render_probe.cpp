@@ -22,6 +22,7 @@
 #include "RandomScenes.h"
 #include "ReferenceRenders.h"
 #include "modules/Quintar_OscBatch.h"
+#include "platform/AM_Environment.h"
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -52,10 +53,10 @@ public:
             root = pattern;
         if (root.empty())
             return;
-        setenv("HOME", root.c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
-        setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
-        setenv("XDG_CACHE_HOME", (root + "/cache").c_str(), 1);
+        AM_setEnvironment("HOME", root.c_str());
+        AM_setEnvironment("XDG_CONFIG_HOME", (root + "/config").c_str());
+        AM_setEnvironment("XDG_DATA_HOME", (root + "/data").c_str());
+        AM_setEnvironment("XDG_CACHE_HOME", (root + "/cache").c_str());
     }
     ~IsolatedHome()
     {
@@ -117,6 +118,7 @@ int writeAll(const char* self, const std::string& folder)
         const std::string path = folder + "/" + name + ".qxrr";
         std::vector<std::string> args = {self, "render", name, path};
         std::vector<char*> argv;
+        argv.reserve(args.size());
         for (std::string& arg : args)
             argv.push_back(arg.data());
         argv.push_back(nullptr);

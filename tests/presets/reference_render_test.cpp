@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <sstream>
 #include <string>
@@ -122,7 +123,8 @@ TEST_P(ReferenceRender, MatchesTheKeptRender)
 
     const Difference d = compare(kept, now);
     const auto tolerance = kTolerancesDb.find(name);
-    const double largestDb = d.largest > 0.0 ? 20.0 * std::log10(d.largest) : -INFINITY;
+    const double largestDb =
+        d.largest > 0.0 ? 20.0 * std::log10(d.largest) : -std::numeric_limits<double>::infinity();
     const auto frame = d.first / static_cast<size_t>(kept.channels);
     const auto channel = d.first % static_cast<size_t>(kept.channels);
     if (tolerance == kTolerancesDb.end())

@@ -57,7 +57,7 @@ protected:
         entries.insert(
             entries.begin(),
             {"config.json", config.empty() ? qxr_test::soundsetConfig("Alpha") : config});
-        const std::string path = work.file(name);
+        std::string path = work.file(name);
         EXPECT_TRUE(qxr_test::writeZip(path, entries));
         return path;
     }

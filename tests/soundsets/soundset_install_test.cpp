@@ -39,7 +39,7 @@ protected:
     {
         entries.insert(entries.begin(),
                        {"config.json", qxr_test::soundsetConfig(title, extraConfig)});
-        const std::string path = work.file(name);
+        std::string path = work.file(name);
         EXPECT_TRUE(qxr_test::writeZip(path, entries));
         return path;
     }

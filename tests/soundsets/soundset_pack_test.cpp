@@ -68,7 +68,7 @@ protected:
 
     std::string soundsetFolder(const std::string& name)
     {
-        const std::string root = dir.file(name);
+        std::string root = dir.file(name);
         qxr_test::writeFile(root + "/config.json", qxr_test::soundsetConfig(name));
         qxr_test::writeFile(root + "/Presets/QuintarXR/Bank/x.qxp", kPreset);
         return root;
@@ -231,7 +231,7 @@ TEST_F(Pack, AFailedWriteDiscardsTheArchiveAndSaysSo)
             qxr_test::writeFile(root + "/Documentation/g" + std::to_string(i) + ".txt", "x");
         LogCapture log;
         {
-            qxr_test::FileSizeLimit limit(64 * 1024);
+            qxr_test::FileSizeLimit limit(static_cast<rlim_t>(64) * 1024);
             pack({root});
         }
         EXPECT_TRUE(hasMessage("packing 'Alpha' failed")) << files;

@@ -47,7 +47,7 @@ protected:
     std::string folder(const std::vector<std::pair<std::string, std::string>>& files,
                        const std::string& extraConfig = "", const std::string& name = "Alpha")
     {
-        const std::string root = dir.file(name);
+        std::string root = dir.file(name);
         qxr_test::writeFile(root + "/config.json", qxr_test::soundsetConfig(name, extraConfig));
         for (const auto& [path, content] : files)
             qxr_test::writeFile(root + "/" + path, content);

@@ -35,6 +35,7 @@
 #endif
 #endif
 
+// NOLINTBEGIN(bugprone-reserved-identifier): the sanitizers' own entry points
 // Present in sanitizer builds only; prints the calling thread's stack.
 extern "C" void __sanitizer_print_stack_trace() __attribute__((weak));
 // Present in sanitizer builds only; calls the hooks after each allocation and
@@ -43,6 +44,7 @@ extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(cons
                                                                             std::size_t),
                                                          void (*freeHook)(const volatile void*))
     __attribute__((weak));
+// NOLINTEND(bugprone-reserved-identifier)
 
 namespace
 {
@@ -241,6 +243,7 @@ QXR_ALIGNED_FUNCTIONS(QXR_SLOT)
 #undef QXR_SLOT
 
 // A forwarder that notes the fault first.
+// NOLINTBEGIN(bugprone-macro-parentheses): params and args are parenthesised lists
 #define QXR_FORWARDER(fault, result, name, params, args)                                           \
     extern "C" __attribute__((visibility("default"))) result name params                           \
     {                                                                                              \
@@ -248,6 +251,7 @@ QXR_ALIGNED_FUNCTIONS(QXR_SLOT)
         using Function = result(*) params;                                                         \
         return reinterpret_cast<Function>(next(#name, g_next_##name)) args;                        \
     }
+// NOLINTEND(bugprone-macro-parentheses)
 #define QXR_BLOCKING(result, name, params, args)                                                   \
     QXR_FORWARDER(AudioThreadFault::blockingLock, result, name, params, args)
 #define QXR_ALIGNED(result, name, params, args)                                                    \
@@ -261,6 +265,7 @@ QXR_ALIGNED_FUNCTIONS(QXR_ALIGNED)
 #ifndef QXR_SANITIZER_HEAP
 // Without a sanitizer the C library's heap serves every call, through its
 // own entry points.
+// NOLINTBEGIN(bugprone-reserved-identifier): the C library's own entry points
 extern "C"
 {
     void* __libc_malloc(std::size_t size);
@@ -271,6 +276,7 @@ extern "C"
     void* __libc_valloc(std::size_t size);
     void* __libc_pvalloc(std::size_t size);
 }
+// NOLINTEND(bugprone-reserved-identifier)
 
 #define QXR_HEAP extern "C" __attribute__((visibility("default")))
 

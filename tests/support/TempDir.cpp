@@ -1,5 +1,6 @@
 // Temporary folders, whole-file helpers and child processes for tests.
 #include "support/TempDir.h"
+#include "platform/AM_Environment.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -22,7 +23,7 @@ namespace qxr_test
 
 TempDir::TempDir()
 {
-    const char* base = std::getenv("TMPDIR");
+    const char* base = AM_getEnvironment("TMPDIR");
     std::string pattern = std::string(base && *base ? base : "/tmp") + "/qxr-test-XXXXXX";
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back(0);
@@ -122,6 +123,7 @@ ProcessResult runProcess(const std::string& program, const std::vector<std::stri
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     std::vector<char*> envp;
+    envp.reserve(env.size());
     for (auto& e : env)
         envp.push_back(e.data());
     envp.push_back(nullptr);

@@ -1,6 +1,7 @@
 // Test entry: gives every test process a private, empty home so that the log
 // never finds a log file and nothing touches the real user's folders, and
 // guards every test's rendering threads.
+#include "platform/AM_Environment.h"
 #include "support/AllocationGuard.h"
 
 #include <gtest/gtest.h>
@@ -30,10 +31,10 @@ int main(int argc, char** argv)
     if (home)
     {
         const std::string h = home;
-        setenv("HOME", home, 1);
-        setenv("XDG_CONFIG_HOME", (h + "/.config").c_str(), 1);
-        setenv("XDG_DATA_HOME", (h + "/.local/share").c_str(), 1);
-        setenv("XDG_DESKTOP_DIR", (h + "/Desktop").c_str(), 1);
+        AM_setEnvironment("HOME", home);
+        AM_setEnvironment("XDG_CONFIG_HOME", (h + "/.config").c_str());
+        AM_setEnvironment("XDG_DATA_HOME", (h + "/.local/share").c_str());
+        AM_setEnvironment("XDG_DESKTOP_DIR", (h + "/Desktop").c_str());
     }
     testing::InitGoogleTest(&argc, argv);
     // Also keeps the replaced allocation functions linked into every test

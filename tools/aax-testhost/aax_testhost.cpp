@@ -63,6 +63,7 @@ public:
     {
         handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (!handle)
+            // NOLINTNEXTLINE(concurrency-mt-unsafe): glibc keeps the error text per thread
             fail(std::string("cannot load library: ") + dlerror());
         auto startup = reinterpret_cast<StartupProc>(dlsym(handle, "ACFStartup"));
         auto registerPlugin =

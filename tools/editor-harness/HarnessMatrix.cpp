@@ -159,6 +159,7 @@ void HarnessMatrixProvider::view_setParameter(int32_t index, const void* value)
     }
     if (value)
         values[static_cast<size_t>(index - engineParameters())] = *static_cast<const float*>(value);
+    // NOLINTNEXTLINE(bugprone-parent-virtual-call): the base write is done above; only the notification is wanted
     AM_View_Interface::view_setParameter(index, value);
 }
 

@@ -146,7 +146,7 @@ fs::path fontsFolder(const fs::path& data, const fs::path& out)
     if (!data.empty() && fs::is_regular_file(data / "Fonts" / "Vera.ttf", error))
         return fs::absolute(data / "Fonts");
 #ifdef QXR_DEJAVU_SANS
-    const fs::path fonts = fs::absolute(out) / "Fonts";
+    fs::path fonts = fs::absolute(out) / "Fonts";
     fs::create_directories(fonts, error);
     fs::copy_file(QXR_DEJAVU_SANS, fonts / "Vera.ttf", fs::copy_options::overwrite_existing, error);
     if (!error)

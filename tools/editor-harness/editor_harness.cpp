@@ -109,6 +109,7 @@
 #include "modules/QuintarXR_AudioMan.h"
 #include "platform/AM_ConfigValues.h"
 #include "platform/AM_EditorWindow.h"
+#include "platform/AM_Environment.h"
 #include "platform/AM_TimerService.h"
 #include "presets/AM_PresetLoading.h"
 #include "tools/editor-harness/HarnessAax.h"
@@ -310,10 +311,10 @@ bool prepareFolders(const fs::path& out)
     std::error_code error;
     fs::create_directories(home / ".config", error);
     fs::create_directories(fs::absolute(out) / "QuintarXR.data" / "Data", error);
-    setenv("HOME", home.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (home / ".local/share").c_str(), 1);
-    setenv("XDG_DESKTOP_DIR", (home / "Desktop").c_str(), 1);
+    AM_setEnvironment("HOME", home.c_str());
+    AM_setEnvironment("XDG_CONFIG_HOME", (home / ".config").c_str());
+    AM_setEnvironment("XDG_DATA_HOME", (home / ".local/share").c_str());
+    AM_setEnvironment("XDG_DESKTOP_DIR", (home / "Desktop").c_str());
     AM_Platform::setMachineConfigRoot((home / "machine").string());
     return AM_Platform::writeConfigValue(AM_Platform::ConfigScope::User, "VEXO/QuintarXR",
                                          "DataPath",
@@ -1037,6 +1038,7 @@ void dumpTree(AM_ViewControl* control, int depth, std::string& text)
     }
 }
 
+// NOLINTNEXTLINE(bugprone-exception-escape): an escaping exception ends the tool with its text
 int main(int argc, char** argv)
 {
     if (argc >= 2 && std::string(argv[1]) == "scrollbar")

@@ -28,6 +28,7 @@
 #include "AudioModulesFrame/framework/ParamInfo.h"
 #include "modules/QuintarXR_AudioMan.h"
 #include "platform/AM_ConfigValues.h"
+#include "platform/AM_Environment.h"
 #include "presets/AM_PresetLoading.h"
 #include "presets/library/AM_AudioManPresetEngine.h"
 #include "presets/library/AM_PresetManager.h"
@@ -86,14 +87,14 @@ int fail(const std::string& why)
 // recorded in the user's settings, the bank's folder made.
 fs::path prepareWorld(const fs::path& world)
 {
-    const fs::path data = world / "QuintarXR.data";
+    fs::path data = world / "QuintarXR.data";
     fs::create_directories(data / "Data" / "Scripts");
     fs::create_directories(data / "Presets" / "QuintarXR" / PresetFileFolder::kMidiProgramsFolder);
     fs::create_directories(world / "home");
     fs::create_directories(world / "machine");
-    setenv("HOME", (world / "home").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (world / "config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (world / "home" / "share").c_str(), 1);
+    AM_setEnvironment("HOME", (world / "home").c_str());
+    AM_setEnvironment("XDG_CONFIG_HOME", (world / "config").c_str());
+    AM_setEnvironment("XDG_DATA_HOME", (world / "home" / "share").c_str());
     AM_Platform::setMachineConfigRoot((world / "machine").string());
     AM_Platform::writeConfigValue(AM_Platform::ConfigScope::User, "VEXO/QuintarXR", "DataPath",
                                   data.string());

@@ -62,6 +62,7 @@
 #include "modules/QuintarXR_AudioMan.h"
 #include "platform/AM_ConfigValues.h"
 #include "platform/AM_DialogService.h"
+#include "platform/AM_Environment.h"
 #include "presets/AM_PresetLoading.h"
 #include "presets/library/AM_AudioManPresetEngine.h"
 #include "presets/library/AM_PresetManager.h"
@@ -169,13 +170,13 @@ bool parse(int argc, char** argv, Options& options)
 // in the user's settings.
 fs::path prepareWorld(const fs::path& world)
 {
-    const fs::path data = world / "QuintarXR.data";
+    fs::path data = world / "QuintarXR.data";
     fs::create_directories(data / "Data");
     fs::create_directories(world / "home");
     fs::create_directories(world / "machine");
-    setenv("HOME", (world / "home").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (world / "config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (world / "home" / "share").c_str(), 1);
+    AM_setEnvironment("HOME", (world / "home").c_str());
+    AM_setEnvironment("XDG_CONFIG_HOME", (world / "config").c_str());
+    AM_setEnvironment("XDG_DATA_HOME", (world / "home" / "share").c_str());
     AM_Platform::setMachineConfigRoot((world / "machine").string());
     AM_Platform::writeConfigValue(AM_Platform::ConfigScope::User, "VEXO/QuintarXR", "DataPath",
                                   data.string());

@@ -37,6 +37,7 @@ float getNothing(AEffect*, VstInt32)
 
 extern "C" __attribute__((visibility("default"))) AEffect* VSTPluginMain(audioMasterCallback)
 {
+    // NOLINTNEXTLINE(concurrency-mt-unsafe): nothing changes the environment meanwhile
     const char* kind = std::getenv("QXHOST_NONSENSE");
     if (!kind || std::strcmp(kind, "null") == 0)
         return nullptr;

@@ -89,6 +89,7 @@ public:
         ::close(fds[0]);
         if (number.empty())
             return false;
+        // NOLINTNEXTLINE(concurrency-mt-unsafe): before the host starts any thread
         ::setenv("DISPLAY", (":" + number).c_str(), 1);
         return true;
     }
@@ -753,6 +754,7 @@ int runEditorSession(EditorHost& host, const EditorOptions& options)
     }
     const std::vector<std::string> steps = splitSteps(options.events);
     OwnServer server;
+    // NOLINTNEXTLINE(concurrency-mt-unsafe): the host changes it only before its threads
     const char* named = std::getenv("DISPLAY");
     if ((!named || !*named) && !server.start())
     {

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <system_error>
 #include <unistd.h>
 
 namespace qxhost
@@ -35,7 +36,7 @@ bool writeWholeFile(const std::string& path, const void* data, size_t size, std:
     FILE* file = std::fopen(temp.c_str(), "wb");
     if (!file)
     {
-        error = "cannot create " + temp + ": " + std::strerror(errno);
+        error = "cannot create " + temp + ": " + std::generic_category().message(errno);
         return false;
     }
     const bool written = size == 0 || std::fwrite(data, 1, size, file) == size;
@@ -49,7 +50,8 @@ bool writeWholeFile(const std::string& path, const void* data, size_t size, std:
     }
     if (std::rename(temp.c_str(), path.c_str()) != 0)
     {
-        error = "cannot rename " + temp + " to " + path + ": " + std::strerror(errno);
+        error =
+            "cannot rename " + temp + " to " + path + ": " + std::generic_category().message(errno);
         std::remove(temp.c_str());
         return false;
     }

@@ -271,6 +271,7 @@ public:
         handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (!handle)
         {
+            // NOLINTNEXTLINE(concurrency-mt-unsafe): glibc keeps the error text per thread
             const char* why = ::dlerror();
             fail("cannot load " + path + ": " + (why ? why : "unknown error"));
         }
@@ -610,6 +611,7 @@ class ChordEvents
 public:
     explicit ChordEvents(const Options& options)
         : notes(options.notes), velocity(options.velocity), midi(notes.size()),
+          // NOLINTNEXTLINE(bugprone-sizeof-expression): the bytes of the pointer itself
           block(sizeof(VstEvents) + sizeof(VstEvent*) * notes.size())
     {
     }

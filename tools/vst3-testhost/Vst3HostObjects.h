@@ -204,6 +204,7 @@ public:
     {
         const std::u16string wide = nameUtf16.empty() ? widen(name) : nameUtf16;
         std::memset(out, 0, sizeof(String128));
+        // NOLINTNEXTLINE(bugprone-not-null-terminated-result): a counted text, no terminator wanted
         std::memcpy(out, wide.data(), std::min<size_t>(wide.size(), 127) * sizeof(char16));
         return kResultOk;
     }

@@ -101,6 +101,7 @@ public:
         const std::string file = libraryPath(path);
         handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (!handle)
+            // NOLINTNEXTLINE(concurrency-mt-unsafe): glibc keeps the error text per thread
             fail(std::string("cannot load ") + file + ": " + dlerror());
         using EntryFn = bool (*)(void*);
         using FactoryFn = IPluginFactory* (*)();
@@ -448,7 +449,7 @@ int runMidi(Module& module, const Options& options)
     block();
     for (const std::vector<uint8_t>& message : options.midi)
     {
-        const int16 channel = message[0] & 0x0F;
+        const auto channel = static_cast<int16>(message[0] & 0x0F);
         ParamID id = 0;
         if ((message[0] & 0xF0) == 0xB0)
         {

@@ -102,7 +102,7 @@ protected:
 
     std::string archive(const std::string& title)
     {
-        const std::string path = work.file(title + ".vexo-soundset");
+        std::string path = work.file(title + ".vexo-soundset");
         EXPECT_TRUE(qxr_test::writeZip(path, {{"config.json", qxr_test::soundsetConfig(title)},
                                               {"Presets/QuintarXR/" + title + "/x.qxp", kPreset}}));
         return path;

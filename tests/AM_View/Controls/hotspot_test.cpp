@@ -105,11 +105,12 @@ TEST_F(Hotspots, AHotspotWithoutAParentWritesTheFrameWithItsOwnSize)
 TEST(HotspotHarness, APressOnASkinsHotspotWritesTheMapToTheLog)
 {
     qxr_test::TempDir out;
-    const qxr_test::ProcessResult result =
-        qxr_test::runProcess(QXR_BINARY_DIR "/tools/editor-harness/editor_harness",
-                             {"host", "--skin", QXR_TEST_DATA_DIR "/fixtures/hotspots", "--events",
-                              "press 30 30 0", "--out", out.path()},
-                             {});
+    const qxr_test::ProcessResult result = qxr_test::runProcess(
+        QXR_BINARY_DIR "/tools/editor-harness/editor_harness",
+        // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): a data folder joined to its file name
+        {"host", "--skin", QXR_TEST_DATA_DIR "/fixtures/hotspots", "--events", "press 30 30 0",
+         "--out", out.path()},
+        {});
     ASSERT_EQ(result.status, 0) << result.err;
     const std::string text = qxr_test::readFile(out.file("log.txt"));
     const size_t page = text.find("<HTML><HEAD></HEAD><BODY>");

@@ -59,6 +59,7 @@ public:
     std::vector<std::string> copyToSelectedFolder(const std::vector<std::string>& paths) override
     {
         std::vector<std::string> copied;
+        copied.reserve(paths.size());
         for (const std::string& p : paths)
             copied.push_back(selectedFolder + "/" + boost::filesystem::path(p).filename().string());
         return copied;
@@ -452,7 +453,7 @@ TEST_F(InfoDisplays, TheConfirmActionQueuesTheInitBox)
 // A drag session over the display with file items of preset paths.
 struct Drag
 {
-    explicit Drag(std::vector<std::string> paths, uint32_t effects = 55,
+    explicit Drag(const std::vector<std::string>& paths, uint32_t effects = 55,
                   AM_Clipboard::Type type = AM_Clipboard::Type::LibraryPresets)
     {
         AM_Clipboard::Item item;

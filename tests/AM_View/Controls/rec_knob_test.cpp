@@ -118,7 +118,7 @@ TEST_F(RecKnobs, ATargetOutsideTheStepModuleIsNotWritten)
     k.timer();
     EXPECT_TRUE(log.contains("not written"));
     for (const std::string& edit : provider.edits)
-        EXPECT_EQ(edit.rfind("X", 0), std::string::npos) << edit;
+        EXPECT_EQ(edit.rfind('X', 0), std::string::npos) << edit;
     EXPECT_TRUE(provider.edits.empty());
 }
 

@@ -150,7 +150,7 @@ protected:
     // "Author:\n'alice'\n"); its full path.
     std::string preset(const std::string& relative, const std::string& metaLines = "")
     {
-        const std::string path = local(relative);
+        std::string path = local(relative);
         touch(path, "/*@Meta\n" + metaLines + "*/\n#AM=QuintarXR\n");
         return path;
     }

@@ -7,6 +7,7 @@
 #include "LibraryRig.h"
 
 #include "platform/AM_DialogService.h"
+#include "platform/AM_Environment.h"
 #include "presetdb/AM_PresetDatabaseImpl.h"
 #include "presets/library/AM_PresetManager.h"
 
@@ -28,7 +29,7 @@ protected:
     {
         LibraryTest::SetUp();
         // Deleting moves to this trash, never to the user's own.
-        setenv("XDG_DATA_HOME", trashHome.path().c_str(), 1);
+        AM_setEnvironment("XDG_DATA_HOME", trashHome.path().c_str());
         AM_Platform::setDialogService(&dialogs);
         writeScripts();
     }

@@ -249,7 +249,7 @@ protected:
     // The data folder's Scripts folder with the tags definition and NKS map.
     std::string writeScripts()
     {
-        const std::string scripts = dataFolder + "/Scripts";
+        std::string scripts = dataFolder + "/Scripts";
         EXPECT_TRUE(writeFile(scripts + "/QuintarXR_Presets.tags", kExampleDefinition));
         EXPECT_TRUE(writeFile(scripts + "/QuintarXR.nksmap", kSynthMap));
         viewMan.paths[3] = scripts;

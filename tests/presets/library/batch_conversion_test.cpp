@@ -33,6 +33,7 @@ protected:
     {
         item("\\Local\\Bass", "A.qxp");
         std::vector<const PresetListItem*> found;
+        found.reserve(names.size());
         for (const std::string& name : names)
             found.push_back(list->findItemByFullPath(local("Bass/" + name + ".qxp")));
         return found;

@@ -5,6 +5,7 @@
 // file system, and the files a drop wrote itself.
 #include "FileOpsRig.h"
 
+#include "platform/AM_Environment.h"
 #include "support/OtherFileSystem.h"
 
 #include <gtest/gtest.h>
@@ -156,7 +157,7 @@ TEST_F(CopyEngine, AFailedMoveLeavesTheRowsWhereTheFileIs)
     // "Replace" while no trash can be made: the target stays, and the item
     // is left out rather than moved over it.
     ASSERT_TRUE(qxr_test::writeFile(trashHome.file("plain"), ""));
-    setenv("XDG_DATA_HOME", trashHome.file("plain").c_str(), 1);
+    AM_setEnvironment("XDG_DATA_HOME", trashHome.file("plain").c_str());
     touch(user("Pad.qxp"), "user pad");
     answer(AM_Platform::kButtonYes);
     EXPECT_FALSE(list->moveItemsTo({local("Pads/Pad.qxp")}, userFolder()));

@@ -64,7 +64,7 @@ protected:
                         lists[i].second[j] + "\",\"extension\":\".qxp\"}";
             text += "]";
         }
-        const std::string path = root.file(name);
+        std::string path = root.file(name);
         EXPECT_TRUE(qxr_test::writeFile(path, text + "}}"));
         return path;
     }

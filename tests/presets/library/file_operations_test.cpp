@@ -6,6 +6,7 @@
 // marks.
 #include "FileOpsRig.h"
 
+#include "platform/AM_Environment.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -202,7 +203,7 @@ TEST_F(FileOperations, AFolderWithoutANeighbourOrATrashIsNotDeleted)
 
     // A data home that is a file: no trash can be made there.
     ASSERT_TRUE(qxr_test::writeFile(trashHome.file("not-a-folder"), ""));
-    setenv("XDG_DATA_HOME", trashHome.file("not-a-folder").c_str(), 1);
+    AM_setEnvironment("XDG_DATA_HOME", trashHome.file("not-a-folder").c_str());
     const auto id = idOf(local("Pads/Pad.qxp"));
     EXPECT_FALSE(list->deleteFolder(*fileFolder("\\Local\\Pads"), false));
     const auto shown = boxes();

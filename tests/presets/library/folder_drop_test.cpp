@@ -6,6 +6,7 @@
 // and the records of where each delivered file came from.
 #include "CategoryRig.h"
 
+#include "platform/AM_Environment.h"
 #include "presets/library/PresetFolderDrag.h"
 #include "presets/library/PresetFolderZip.h"
 
@@ -33,7 +34,7 @@ protected:
     {
         CategoryLibrary::SetUp();
         // Replacing moves to this trash, never to the user's own.
-        setenv("XDG_DATA_HOME", trashHome.path().c_str(), 1);
+        AM_setEnvironment("XDG_DATA_HOME", trashHome.path().c_str());
         stdfs::create_directories(root.file("drop"));
     }
     PresetFileFolder& fileFolder(const std::string& treePath)

@@ -6,6 +6,7 @@
 // without a folder entry that never overwrite.
 #include "CategoryRig.h"
 
+#include "platform/AM_Environment.h"
 #include "presets/library/PresetFolderZip.h"
 #include "soundsets/AM_FileArchive.h"
 #include "soundsets/ZipFixture.h"
@@ -77,6 +78,7 @@ protected:
         std::vector<fs::path> listed;
         EXPECT_EQ(unpackPresetZip(archive, target(), listed, "QuintarXR", "main"), expectOk);
         std::vector<std::string> names;
+        names.reserve(listed.size());
         for (const fs::path& path : listed)
             names.push_back(path.lexically_relative(target()).string());
         return names;
@@ -282,18 +284,18 @@ TEST_F(FolderZip, UnpackingIntoAnotherFileSystemThanThePrivateFolderMovesEveryth
         GTEST_SKIP() << "no second file system";
     // The private folder lies on the other file system, the target here.
     ASSERT_EQ(::chmod(other.c_str(), 0700), 0);
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const char* runtime = AM_getEnvironment("XDG_RUNTIME_DIR");
     const std::string saved = runtime ? runtime : "";
-    setenv("XDG_RUNTIME_DIR", other.c_str(), 1);
+    AM_setEnvironment("XDG_RUNTIME_DIR", other.c_str());
     const std::string archive = out("across.zip");
     writeZip(archive, {{"Bass/", ""}, {"Bass/Sub/", ""}, {"Bass/Sub/A.qxp", kFits}});
     EXPECT_EQ(unpack(archive), (std::vector<std::string>{"Bass"}));
     EXPECT_EQ(readFile(target("Bass/Sub/A.qxp")), kFits);
     EXPECT_TRUE(qxr_test::folderEntries(other).empty()) << "the private folder is gone";
     if (runtime)
-        setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+        AM_setEnvironment("XDG_RUNTIME_DIR", saved.c_str());
     else
-        unsetenv("XDG_RUNTIME_DIR");
+        AM_setEnvironment("XDG_RUNTIME_DIR", nullptr);
     stdfs::remove_all(other);
 }
 

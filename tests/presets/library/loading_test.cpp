@@ -62,7 +62,7 @@ protected:
     }
     std::string file(const std::string& name, const std::string& bytes)
     {
-        const std::string path = local(name);
+        std::string path = local(name);
         EXPECT_TRUE(qxr_test::writeFile(path, bytes));
         return path;
     }

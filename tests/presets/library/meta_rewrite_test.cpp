@@ -24,7 +24,7 @@ namespace
 {
 
 AM_Tags::TagGroup group(int64_t id, const std::string& name, std::optional<int64_t> parent,
-                        std::vector<std::pair<int64_t, std::string>> tags, uint32_t mode = 0)
+                        const std::vector<std::pair<int64_t, std::string>>& tags, uint32_t mode = 0)
 {
     AM_Tags::TagGroup g;
     g.tagGroupID = id;

@@ -152,6 +152,7 @@ TEST_F(Navigation, ItemsAreFoundByPathAndByName)
 std::vector<std::string> rowTexts(const std::vector<ModulePresetList::FolderRow>& rows)
 {
     std::vector<std::string> texts;
+    texts.reserve(rows.size());
     for (const auto& [depth, folder] : rows)
         texts.push_back(std::to_string(depth) + " " + folder->getNameRef());
     return texts;

@@ -53,6 +53,7 @@ TEST(PresetListItem, MovingTakesTheEntryAlong)
 {
     PresetListItem source(1, "/x/A.fxp", "\\L", nullptr);
     PresetListItem target(std::move(source));
+    // NOLINTNEXTLINE(bugprone-use-after-move): the moved-from state is the case
     EXPECT_FALSE(source.hasEntry());
     EXPECT_EQ(target.getDisplayName(), "A (VST)");
     PresetListItem other(2, "/x/B.qxp", "\\L", nullptr);

@@ -126,7 +126,7 @@ TEST_F(Saving, AFailedWriteKeepsTheOldFileAndTellsTheDatabaseNothing)
     const auto id = db().presetIDForFile(user("Lead.qxp"));
     ASSERT_TRUE(id);
     const int64_t changes = db().changeCounter();
-    engine.state = "#AM=QuintarXR\n" + std::string(64 * 1024, 'x');
+    engine.state = "#AM=QuintarXR\n" + std::string(size_t{64} * 1024, 'x');
     viewMan.takeLines();
     for (bool withoutAsking : {false, true})
     {
