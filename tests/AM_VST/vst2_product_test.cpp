@@ -147,6 +147,7 @@ struct Bouncer
 size_t firstDifference(const std::vector<float>& a, const std::vector<float>& b)
 {
     for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): bit equality is what is compared
         if (std::memcmp(&a[i], &b[i], sizeof(float)) != 0)
             return i / 2;
     return a.size() / 2;

@@ -520,6 +520,7 @@ TEST(TempoDelay, APlayStartGivesTheSameSamplesWhateverRanBefore)
         }
         size_t part = left.size();
         for (size_t i = 0; i < left.size() && part == left.size(); ++i)
+            // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): bit equality is what is compared
             part = std::memcmp(&left[i], &first[i], sizeof(float)) != 0 ? i : part;
         EXPECT_EQ(part, left.size()) << "the renders part at sample " << part;
     }
