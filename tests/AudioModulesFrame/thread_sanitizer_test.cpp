@@ -5,6 +5,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -36,6 +39,24 @@ TEST(ThreadSanitizerStage, ReportsAPlantedRace)
         {"TSAN_OPTIONS=halt_on_error=1"});
     EXPECT_NE(run.status, 0) << run.out;
     EXPECT_THAT(run.err, testing::HasSubstr("WARNING: ThreadSanitizer: data race"));
+}
+
+// The runtime reads the test binaries' suppressions from a dynamic symbol:
+// a hidden one is never found, and the suppressed reports fail the stage at
+// random (glibc's time-zone re-read).
+TEST(ThreadSanitizerStage, TheRuntimeFindsTheSuppressions)
+{
+#ifndef __SANITIZE_THREAD__
+    GTEST_SKIP() << "not a ThreadSanitizer build (tools/test runs this in build/tsan)";
+#endif
+    using Suppressions = const char* (*)();
+    const auto suppressions =
+        reinterpret_cast<Suppressions>(dlsym(RTLD_DEFAULT, "__tsan_default_suppressions"));
+    ASSERT_NE(suppressions, nullptr);
+    // The runtime's own weak default answers none.
+    const char* text = suppressions();
+    ASSERT_NE(text, nullptr) << "the test binary's suppressions are not a dynamic symbol";
+    EXPECT_NE(std::strstr(text, "race:tzset_internal"), nullptr);
 }
 
 } // namespace

@@ -18,7 +18,9 @@
 // ThreadSanitizer cannot see: conversions on two threads (libzip reading
 // archive times on a soundset worker and on the user-interface thread) are
 // safe, yet reported.
-extern "C" const char* __tsan_default_suppressions()
+// The tree builds with hidden visibility: the runtime finds the function
+// only when it is a default-visibility dynamic symbol.
+extern "C" __attribute__((visibility("default"))) const char* __tsan_default_suppressions()
 {
     return "race:tzset_internal\n";
 }
