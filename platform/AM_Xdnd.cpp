@@ -99,6 +99,22 @@ void sendMessage(Display* display, Window to, Window target, Atom type, const lo
     XFlush(display);
 }
 
+// The key and button masks the pointer holds now; none when the pointer is
+// on another screen.
+unsigned pointerMask(Display* display, Window window)
+{
+    Window root = 0;
+    Window child = 0;
+    int rootX = 0;
+    int rootY = 0;
+    int x = 0;
+    int y = 0;
+    unsigned mask = 0;
+    if (!XQueryPointer(display, window, &root, &child, &rootX, &rootY, &x, &y, &mask))
+        return 0;
+    return mask;
+}
+
 } // namespace
 
 // ------------------------------------------------------------ atoms
@@ -238,17 +254,8 @@ uint32_t XdndTarget::listedEffects() const
 
 uint32_t XdndTarget::keyState() const
 {
-    Window root = 0;
-    Window child = 0;
-    int rootX = 0;
-    int rootY = 0;
-    int x = 0;
-    int y = 0;
-    unsigned mask = 0;
-    if (!XQueryPointer(display, window, &root, &child, &rootX, &rootY, &x, &y, &mask))
-        return 0;
     // The drag keys are the X masks of Shift, Control and Alt.
-    return mask & kKeyMasks;
+    return pointerMask(display, window) & kKeyMasks;
 }
 
 void XdndTarget::position(const XClientMessageEvent& message)
@@ -677,15 +684,7 @@ void OutgoingDrag::handle(XEvent& event)
 
 bool OutgoingDrag::buttonsHeld() const
 {
-    Window root = 0;
-    Window child = 0;
-    int rootX = 0;
-    int rootY = 0;
-    int x = 0;
-    int y = 0;
-    unsigned mask = 0;
-    return XQueryPointer(display, window, &root, &child, &rootX, &rootY, &x, &y, &mask) &&
-           (mask & kHeldButtons) != 0;
+    return (pointerMask(display, window) & kHeldButtons) != 0;
 }
 
 uint32_t OutgoingDrag::run()

@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
-"""Fails when a comment of the tree names a design section by its number (such
-as "(3.109)", "Part 4.1" or "§ 2"), or leans on a document outside the code
-("the design", "the spec", "the specification", "like the original", "as the
-original does") instead of saying what the code does and why; and also when
-it cannot look: without a single file to read. "The original" that names a
-thing of the code (the original file, the original text) passes.
+"""Fails when a comment of the tree names a section of a document by its
+number (a dotted number in brackets, "Part" before a dotted number, a
+section sign), or leans on a document outside the code or on another product
+instead of saying what the code does and why (the nouns of OUTSIDE_NOUNS
+after an article, or ORIGINAL standing alone or before a verb of behaviour
+or a name of a program); and also when it cannot look: without a single
+file to read. ORIGINAL that names a thing of the code (the original file,
+the original text) passes.
 
 The files read are those of the build's source folders (cmake_files.py),
 the root CMakeLists.txt and the CI scripts of .ci/.
@@ -21,15 +23,19 @@ from cmake_files import check_main, source_files  # noqa: E402
 SUFFIXES = (".h", ".cpp", ".py", ".sh", ".txt", ".cmake")
 # A section number in brackets, "Part" before a dotted number, or a section sign.
 NUMBER = re.compile(r"[(\[]\d\.\d{3}[)\]]|\bPart \d+\.\d|§")
-# A document outside the code, or the product the code was drawn from: the
-# words design and spec(ification) after "the", and original after "the"
-# where it stands alone (before punctuation, at the end, with 's) or before a
-# verb of behaviour or a name of a program.
-DOCUMENT = re.compile(r"\bthe design\b|\b(?:the|this) spec(?:ification)?s?\b|"
-                      r"\bthe original(?:'s)?(?=\s*(?:$|[.,;:)!?\"']|(?:does|did|do|had|has"
-                      r"|behaves|behaved|shows|showed|draws|drew|uses|used|works|worked|product"
-                      r"|program|plug-?in|code|implementation|version|engine|editor|software"
-                      r"|synth\w*|app\w*)\b))", re.I)
+# The nouns of documents outside the code: the articles before each, the
+# noun, and the forms after it.
+OUTSIDE_NOUNS = (("the", "design", ""), ("the|this", "spec", "(?:ification)?s?"))
+# The word that stands for another product after "the".
+ORIGINAL = "original"
+# The verbs of behaviour and the names of programs after which ORIGINAL
+# stands for another product.
+ORIGINAL_FOLLOWERS = ("does|did|do|had|has|behaves|behaved|shows|showed|draws|drew|uses|used"
+                      r"|works|worked|product|program|plug-?in|code|implementation|version"
+                      r"|engine|editor|software|synth\w*|app\w*")
+DOCUMENT = re.compile("|".join(r"\b(?:%s) %s%s\b" % noun for noun in OUTSIDE_NOUNS) + "|"
+                      r"\bthe " + ORIGINAL + r"(?:'s)?(?=\s*(?:$|[.,;:)!?\"']|(?:" +
+                      ORIGINAL_FOLLOWERS + r")\b))", re.I)
 # Where a comment starts on a line: // in C++, # in scripts and CMake.
 COMMENT_START = {".h": "//", ".cpp": "//"}
 

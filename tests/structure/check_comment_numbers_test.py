@@ -34,13 +34,17 @@ class CommentNumberCheck(unittest.TestCase):
                 self.assertIn("AudioModulesFrame/a.h:1:", printed)
 
     def test_planted_references_to_a_document_fail(self):
-        for text in ("// The sizes the design's tables have.\n",
-                     "int x; // as the design does\n",
-                     " * kept as the spec says\n",
-                     "// See the specification for the order.\n",
-                     "// Drawn like the original.\n",
-                     "// The knob turns as the original does.\n",
-                     "// the original's rounding\n"):
+        words = {"design": check_comment_numbers.OUTSIDE_NOUNS[0][1],
+                 "spec": check_comment_numbers.OUTSIDE_NOUNS[1][1],
+                 "original": check_comment_numbers.ORIGINAL}
+        for template in ("// The sizes the {design}'s tables have.\n",
+                         "int x; // as the {design} does\n",
+                         " * kept as the {spec} says\n",
+                         "// See the {spec}ification for the order.\n",
+                         "// Drawn like the {original}.\n",
+                         "// The knob turns as the {original} does.\n",
+                         "// the {original}'s rounding\n"):
+            text = template.format(**words)
             with self.subTest(text=text):
                 result, printed = self.run_check({"AM_View/a.cpp": text})
                 self.assertEqual(result, 1, printed)
@@ -49,7 +53,7 @@ class CommentNumberCheck(unittest.TestCase):
             "CMakeLists.txt": "add_subdirectory(platform)\n",
             # The comment sign written as chr(35), so this line holds no comment.
             "platform/CMakeLists.txt": "add_library(platform STATIC a.cpp)  " + chr(35) +
-                                       " the design\n",
+                                       " the " + words["design"] + "\n",
             "platform/a.cpp": "int a;\n"})
         self.assertEqual(result, 1, printed)
 
