@@ -22,10 +22,9 @@ namespace
 {
 
 const char* const kOwnColourNames[AM_View_AbstractTableControl::kOwnColours] = {
-    "Background",     "Border",          "Text",
-    "BackgroundInactive", "BorderInactive", "TextInactive",
-    "TextHighLight",  "ScrollbarBG",     "ScrollbarHandle",
-    "HeaderTextColour", "currentRowBG",  "currentRowText",
+    "Background",       "Border",           "Text",          "BackgroundInactive",
+    "BorderInactive",   "TextInactive",     "TextHighLight", "ScrollbarBG",
+    "ScrollbarHandle",  "HeaderTextColour", "currentRowBG",  "currentRowText",
     "toolbarInactiveBG"};
 const char* const kOwnGraphicNames[AM_View_AbstractTableControl::kOwnGraphics] = {"ScrollUp",
                                                                                   "ScrollDown"};
@@ -253,7 +252,8 @@ void AM_View_AbstractTableControl::outputProperties(std::string* out)
         return;
     const std::string me = AM_STD::quotableText(getName());
     if (deleteAllPane)
-        AM_ScriptText::append(*out, "\nPROPERTY control='%s' name='deleteAllPane' id='1' value='%s'",
+        AM_ScriptText::append(*out,
+                              "\nPROPERTY control='%s' name='deleteAllPane' id='1' value='%s'",
                               me.c_str(), AM_STD::quotableText(deleteAllPane->getName()).c_str());
     if (masterTable)
         AM_ScriptText::append(*out, "\nPROPERTY control='%s' name='masterTable' id='1' value='%s'",
@@ -464,9 +464,9 @@ void AM_View_AbstractTableControl::drawTextCell(AM_Context* context, const char*
         return;
     context->setPaint(textColour);
     const float indent = alignment == 0 ? fontSize * 0.5f : 0.0f;
-    context->drawText(
-        text, {bounds.x + x + indent, bounds.y + y + fontVOffset, width, fontSize * 1.1f},
-        alignment, fontVAlignment);
+    context->drawText(text,
+                      {bounds.x + x + indent, bounds.y + y + fontVOffset, width, fontSize * 1.1f},
+                      alignment, fontVAlignment);
 }
 
 void AM_View_AbstractTableControl::drawCenteredTextCell(AM_Context* context, const char* text,
@@ -487,13 +487,11 @@ float AM_View_AbstractTableControl::getCurrentScrolHandleOffsetY()
     const float innerTop = trackTop + 0.15f * w;
     innerTrackHeight = trackLength - 2.0f - 0.3f * w;
     const float h = innerTrackHeight;
-    handleHeight = n > 0 ? std::min(std::max(static_cast<float>(m) * h / static_cast<float>(n),
-                                             2.0f * w),
-                                    h)
-                         : h;
+    handleHeight =
+        n > 0 ? std::min(std::max(static_cast<float>(m) * h / static_cast<float>(n), 2.0f * w), h)
+              : h;
     scrollStep = n > m ? (h - handleHeight) / static_cast<float>(n - m) : 0.0f;
-    handleTop =
-        n > m ? innerTop + static_cast<float>(getFirstVisibleRow()) * scrollStep : innerTop;
+    handleTop = n > m ? innerTop + static_cast<float>(getFirstVisibleRow()) * scrollStep : innerTop;
     return handleTop;
 }
 
@@ -577,8 +575,8 @@ bool AM_View_AbstractTableControl::buildContextMenu(const AM_Point& point, bool 
     AM_ViewControl::buildContextMenu(point, false);
     viewMan->addMenuItem(0, 0, "-", this, kSeparatorFlag, 0);
     const int32_t panes = viewMan->addSubMenu(0, "Attach Pane", this, false);
-    sendMessage(AM_ViewKind::kControl, AM_ViewMsg::kContainerEntries,
-                static_cast<uint32_t>(panes), deleteAllPane);
+    sendMessage(AM_ViewKind::kControl, AM_ViewMsg::kContainerEntries, static_cast<uint32_t>(panes),
+                deleteAllPane);
     viewMan->addMenuItem(0, 0, "-", this, kSeparatorFlag, 0);
     if (viewMan->getRootPane())
         addMasterTableMenu(0);

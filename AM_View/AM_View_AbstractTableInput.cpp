@@ -94,8 +94,7 @@ void AM_View_AbstractTableControl::clampFirstVisibleRow()
         firstVisibleRow = 0;
         return;
     }
-    const int32_t m =
-        rows + (newRowVisible ? 1 : 0) - maxDisplayedRows - getChainRowOffset();
+    const int32_t m = rows + (newRowVisible ? 1 : 0) - maxDisplayedRows - getChainRowOffset();
     if (firstVisibleRow > m || firstVisibleRow < 0)
         firstVisibleRow = std::max(m, 0);
 }
@@ -156,8 +155,7 @@ void AM_View_AbstractTableControl::setPage(int32_t newPage)
 void AM_View_AbstractTableControl::handOverSelection(bool pageWentDown)
 {
     int32_t steps = 0;
-    for (AM_View_AbstractTableControl* t = this; t && steps < kMaxChain;
-         t = t->slaveTable, ++steps)
+    for (AM_View_AbstractTableControl* t = this; t && steps < kMaxChain; t = t->slaveTable, ++steps)
     {
         if (t->currentRow == -1)
             continue;
@@ -274,8 +272,7 @@ bool AM_View_AbstractTableControl::mouseDown(const AM_Point& point, uint32_t mod
     if (column->getColumnId() == -2)
         return pressScrollbar(ry);
     const int32_t dataRow = getAbsoluteRow(visibleRow);
-    if (visibleRow > maxDisplayedRows - 1 ||
-        dataRow > getRowCount() + (newRowVisible ? 1 : 0) - 1)
+    if (visibleRow > maxDisplayedRows - 1 || dataRow > getRowCount() + (newRowVisible ? 1 : 0) - 1)
         return false;
     setCurrentRow(visibleRow, true, true);
     AbstractTableColumn* target = firstColumnWithId(column->getColumnId());

@@ -113,8 +113,8 @@ public:
         const MidiAssign* assign = owner() ? owner()->record(r) : nullptr;
         if (!assign)
             return -1;
-        const bool pair =
-            assign->controllerType == MidiControllerType::kContinuous14bit && assign->controller < 32;
+        const bool pair = assign->controllerType == MidiControllerType::kContinuous14bit &&
+                          assign->controller < 32;
         return assign->controller - 1 + (pair ? 128 : 0);
     }
 };
@@ -143,9 +143,9 @@ class MidiAssignMenu_TypeInteraction : public FieldInteraction<ValueChooserMenuI
 {
 public:
     MidiAssignMenu_TypeInteraction()
-        : FieldInteraction(
-              [](const MidiAssign& a) -> int32_t { return a.controllerType; },
-              [](MidiAssign& a, int32_t v) { a.controllerType = static_cast<uint8_t>(v); })
+        : FieldInteraction([](const MidiAssign& a) -> int32_t { return a.controllerType; },
+                           [](MidiAssign& a, int32_t v)
+                           { a.controllerType = static_cast<uint8_t>(v); })
     {
     }
     bool onMouseDown(const AM_Point& position, uint32_t, int32_t r) override
@@ -235,8 +235,8 @@ bool comesBefore(const std::string& a, const std::string& b)
     {
         const std::string& shorter = a.size() < b.size() ? a : b;
         const std::string& longer = a.size() < b.size() ? b : a;
-        if (!shorter.empty() && longer.compare(0, shorter.size() - 1, shorter, 0,
-                                               shorter.size() - 1) == 0)
+        if (!shorter.empty() &&
+            longer.compare(0, shorter.size() - 1, shorter, 0, shorter.size() - 1) == 0)
             return &shorter == &a;
     }
     return std::strcmp(a.c_str(), b.c_str()) < 0;
@@ -381,7 +381,8 @@ int32_t AM_View_MidiAssignMenu::modeDisplayIndex(uint32_t mode)
 std::string AM_View_MidiAssignMenu::moduleOf(const ParamInfo* parameter) const
 {
     AM_View_Interface* p = provider();
-    const AM_ModuleInfo* module = p && parameter ? p->getModuleInfo(parameter->moduleIndex) : nullptr;
+    const AM_ModuleInfo* module =
+        p && parameter ? p->getModuleInfo(parameter->moduleIndex) : nullptr;
     return module ? module->shortName : "";
 }
 
@@ -397,8 +398,8 @@ std::string AM_View_MidiAssignMenu::parameterText(int32_t dataRow)
     if (assign->mode == MidiAssignMode::kFineSelected)
         return "Last Clicked Control Fine";
     AM_View_Interface* p = provider();
-    const ParamInfo* info = p && assign->paramID >= 0 ? p->getParamInfo(assign->paramID, false)
-                                                      : nullptr;
+    const ParamInfo* info =
+        p && assign->paramID >= 0 ? p->getParamInfo(assign->paramID, false) : nullptr;
     if (!info)
         return "none";
     const std::string module = moduleOf(info);

@@ -6,11 +6,11 @@
 #include "AM_View/AM_View_Interface.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
-#include "AudioModulesFrame/foundation/AM_STD_Scanf.h"
 #include "AudioModulesFrame/framework/AM_InterComSubjects.h"
 #include "AudioModulesFrame/framework/ParamInfo.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <mutex>
 
@@ -36,6 +36,17 @@ int32_t findName(const AM_String32* names, int32_t first, int32_t last, const ch
     return -1;
 }
 
+// The leading decimal number of the text (blanks before it skipped); false
+// when the text does not start with one.
+bool readVersion(const char* text, int32_t& version)
+{
+    while (*text == ' ' || *text == '\t')
+        ++text;
+    const char* end = text + std::strlen(text);
+    const auto [stop, error] = std::from_chars(text, end, version);
+    return error == std::errc() && stop != text;
+}
+
 } // namespace
 
 // ------------------------------------------------------------------- menus
@@ -53,19 +64,18 @@ void AM_View_MidiAssignMenu::openParameterMenu(const AM_Point& point, int32_t da
     viewMan->beginMenu(this, point, AM_MenuType_ControlMenu);
     for (const std::string& module : moduleNames)
     {
-        const bool flat = std::find(flatModules.begin(), flatModules.end(), module) !=
-                          flatModules.end();
+        const bool flat =
+            std::find(flatModules.begin(), flatModules.end(), module) != flatModules.end();
         const int32_t menu = flat ? 0 : viewMan->addSubMenu(0, module.c_str(), this, true);
         for (ParamInfo* info : learnableParams)
         {
             if (moduleOf(info) != module)
                 continue;
-            const bool ticked = existing && !picksControl &&
-                                assign->paramID == static_cast<int32_t>(info->ParamID);
-            viewMan->addMenuItem(menu,
-                                 AM_menuCommand(static_cast<int32_t>(info->ParamID), kParameterKind),
-                                 info->longName, this, tickedIf(ticked),
-                                 reinterpret_cast<uintptr_t>(info));
+            const bool ticked =
+                existing && !picksControl && assign->paramID == static_cast<int32_t>(info->ParamID);
+            viewMan->addMenuItem(
+                menu, AM_menuCommand(static_cast<int32_t>(info->ParamID), kParameterKind),
+                info->longName, this, tickedIf(ticked), reinterpret_cast<uintptr_t>(info));
         }
     }
     const AM_String32* modes = MidiAssignModeNames().data();
@@ -89,7 +99,8 @@ void AM_View_MidiAssignMenu::openModeMenu(const AM_Point& point, int32_t dataRow
     const AM_String32* modes = MidiAssignModeNames().data();
     if (assign->mode == MidiAssignMode::kSelected || assign->mode == MidiAssignMode::kFineSelected)
         viewMan->addMenuItem(0, AM_menuCommand(kModeMenu, kChoice), modes[assign->mode].c_str(),
-                             this, kTicked, reinterpret_cast<uintptr_t>(modes[assign->mode].c_str()));
+                             this, kTicked,
+                             reinterpret_cast<uintptr_t>(modes[assign->mode].c_str()));
     else
         appendValueMenuItems(kModeMenu, lowestMode(), highestMode(), assign->mode, modes);
     viewMan->showMenu(this, AM_MenuType_ControlMenu);
@@ -103,8 +114,7 @@ void AM_View_MidiAssignMenu::openTypeMenu(const AM_Point& point, int32_t dataRow
         return;
     menuRow = dataRow;
     viewMan->beginMenu(this, point, AM_MenuType_ControlMenu);
-    appendValueMenuItems(kTypeMenu, 0, 3, assign->controllerType,
-                         MidiControllerTypeNames().data());
+    appendValueMenuItems(kTypeMenu, 0, 3, assign->controllerType, MidiControllerTypeNames().data());
     viewMan->showMenu(this, AM_MenuType_ControlMenu);
 }
 
@@ -137,10 +147,9 @@ void AM_View_MidiAssignMenu::applyChoice(int32_t code, const AM_MenuEntry& entry
     const AM_String32* modes = MidiAssignModeNames().data();
     if (code == kModeMenu || code == kTypeMenu)
     {
-        const int32_t at =
-            code == kModeMenu
-                ? findName(modes, lowestMode(), highestMode(), entry.text)
-                : findName(MidiControllerTypeNames().data(), 0, 3, entry.text);
+        const int32_t at = code == kModeMenu
+                               ? findName(modes, lowestMode(), highestMode(), entry.text)
+                               : findName(MidiControllerTypeNames().data(), 0, 3, entry.text);
         if (at < 0)
             return;
         (code == kModeMenu ? assign->mode : assign->controllerType) = static_cast<uint8_t>(at);
@@ -285,8 +294,8 @@ void AM_View_MidiAssignMenu::receiveCom(const char* subject, const char* body)
     AM_STD::log("AM_View_MidiAssignMenu::receiveCom: %s %s", subject, body);
     if (std::strcmp(subject, AM_InterComSubject::kMidiAssignMapChanged) != 0)
         return;
-    int version = -1;
-    if (SScanf(body, "%d", &version) < 1)
+    int32_t version = -1;
+    if (!readVersion(body, version))
     {
         AM_STD::log("format error.. will not do anything");
         return;

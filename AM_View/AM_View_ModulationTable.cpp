@@ -145,7 +145,10 @@ public:
 
 private:
     AM_View_ModulationTable* owner() const { return modTable(table); }
-    const ModulationTableRow* rowOf(int32_t r) const { return owner() ? owner()->rowAt(r) : nullptr; }
+    const ModulationTableRow* rowOf(int32_t r) const
+    {
+        return owner() ? owner()->rowAt(r) : nullptr;
+    }
     const ParamInfo* depthOf(int32_t r) const
     {
         const ModulationTableRow* row = rowOf(r);
@@ -179,8 +182,8 @@ public:
 
 AM_ViewControl* AM_View_ModulationTable::create(AM_ViewMan* viewMan, const AM_Rect& rect)
 {
-    auto* depthSlider = new ModulationTable_DragDepthInteraction(
-        0.25f, DragFloatValueInteraction::kHorizontal);
+    auto* depthSlider =
+        new ModulationTable_DragDepthInteraction(0.25f, DragFloatValueInteraction::kHorizontal);
     auto* depthNumber =
         new ModulationTable_DragDepthInteraction(0.25f, DragFloatValueInteraction::kVertical);
     std::vector<AbstractTableColumn*> columns = {
@@ -232,7 +235,8 @@ float AM_View_ModulationTable::currentValue(const ParamInfo* parameter) const
     AM_View_Interface* p = provider();
     if (!p || !parameter)
         return 0.0f;
-    const auto* value = static_cast<const float*>(p->getValuePointer(static_cast<int32_t>(parameter->ParamID)));
+    const auto* value =
+        static_cast<const float*>(p->getValuePointer(static_cast<int32_t>(parameter->ParamID)));
     return value ? *value : 0.0f;
 }
 
@@ -254,8 +258,8 @@ void AM_View_ModulationTable::buildSourceNames()
     sourceMaximum = truncated(widest->maxValue);
     const int64_t count = static_cast<int64_t>(sourceMaximum) - sourceMinimum;
     if (count > kMaxSourceNames)
-        AM_STD::log("AM_View_ModulationTable: %s has %d sources, only %d get names", widest->longName,
-                    static_cast<int32_t>(count), kMaxSourceNames);
+        AM_STD::log("AM_View_ModulationTable: %s has %d sources, only %d get names",
+                    widest->longName, static_cast<int32_t>(count), kMaxSourceNames);
     const auto n = static_cast<int32_t>(std::clamp<int64_t>(count, 0, kMaxSourceNames));
     sourceNames.resize(static_cast<size_t>(n));
     for (int32_t i = 0; i < n; ++i)
@@ -340,9 +344,10 @@ void AM_View_ModulationTable::updateRows()
     {
         if (truncated(currentValue(candidate.selector)) != watchedModSource)
             continue;
-        const bool shown = std::any_of(rows.begin(), rows.end(),
-                                       [&](const ModulationTableRow& row)
-                                       { return row.selector->ParamID == candidate.selector->ParamID; });
+        const bool shown =
+            std::any_of(rows.begin(), rows.end(),
+                        [&](const ModulationTableRow& row)
+                        { return row.selector->ParamID == candidate.selector->ParamID; });
         if (shown)
             continue;
         AM_STD::log("updating / adding %s %s", moduleName(candidate.module),
@@ -412,8 +417,9 @@ void AM_View_ModulationTable::assignSelector(const ParamInfo* selector)
     AM_View_Interface* p = provider();
     // The item's data must name one of the candidates.
     const std::vector<ModulationTableRow>& list = candidateSource();
-    const bool known = std::any_of(list.begin(), list.end(), [&](const ModulationTableRow& row)
-                                   { return row.selector == selector; });
+    const bool known =
+        std::any_of(list.begin(), list.end(),
+                    [&](const ModulationTableRow& row) { return row.selector == selector; });
     if (!p || !known)
         return;
     recordParameterUndo(selector);
@@ -497,11 +503,12 @@ void AM_View_ModulationTable::setProperty(const char* name, int32_t id, const ch
     {
         char wanted[32] = {};
         SScanf(value ? value : "", "%s", wanted);
-        const auto found = std::find_if(sourceNames.begin(), sourceNames.end(),
-                                        [&](const AM_String32& s)
-                                        { return std::strcmp(s.c_str(), wanted) == 0; });
+        const auto found =
+            std::find_if(sourceNames.begin(), sourceNames.end(),
+                         [&](const AM_String32& s) { return std::strcmp(s.c_str(), wanted) == 0; });
         if (found == sourceNames.end())
-            AM_STD::log("ERROR: mod source '%s' not found.. that's suboptimal..", value ? value : "");
+            AM_STD::log("ERROR: mod source '%s' not found.. that's suboptimal..",
+                        value ? value : "");
         else
         {
             watchedModSource = sourceMinimum + static_cast<int32_t>(found - sourceNames.begin());

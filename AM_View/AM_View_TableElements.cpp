@@ -140,8 +140,8 @@ bool DragFloatValueInteraction::onMouseDrag(const AM_Point&, const AM_Point& del
     const float step = range / 100.0f * sensitivity;
     const float change = d * step * (fine ? 0.01f : 1.0f);
     const float current = getValue(row);
-    const float next = std::clamp(current - change, std::min(minimum, maximum),
-                                  std::max(minimum, maximum));
+    const float next =
+        std::clamp(current - change, std::min(minimum, maximum), std::max(minimum, maximum));
     if (next == current)
         return false;
     setValue(row, next);
@@ -219,10 +219,22 @@ GenericTableColumn_FloatValueSlider::GenericTableColumn_FloatValueSlider(
 int32_t GenericTableColumn_FloatValueSlider::getPropertyDescriptors(AM_View_Property* d)
 {
     const int32_t n = AbstractTableColumn::getPropertyDescriptors(d);
-    d[n] = {AM_PropertyType::kFloat, "valueBarHeightShrink", nullptr, &valueBarHeightShrink, 0, 20,
-            5, 0.1f};
-    d[n + 1] = {AM_PropertyType::kFloat, "valueBarHeightYOffset", nullptr, &valueBarHeightYOffset,
-                -10, 10, 0, 0.1f};
+    d[n] = {AM_PropertyType::kFloat,
+            "valueBarHeightShrink",
+            nullptr,
+            &valueBarHeightShrink,
+            0,
+            20,
+            5,
+            0.1f};
+    d[n + 1] = {AM_PropertyType::kFloat,
+                "valueBarHeightYOffset",
+                nullptr,
+                &valueBarHeightYOffset,
+                -10,
+                10,
+                0,
+                0.1f};
     return n + 2;
 }
 
@@ -357,8 +369,8 @@ int32_t TableToolbarButton::getPropertyDescriptors(AM_View_Property* d)
 {
     d[0] = {AM_PropertyType::kFloat, "", nullptr, &width, 1, 200, 100, 1};
     nameDescriptor(d[0], getWidthPropertyName());
-    d[1] = {AM_PropertyType::kFloat, "", nullptr, &offsetX, 1, 200, offsetFlag != 0 ? 50.0f : 0.0f,
-            1};
+    d[1] = {AM_PropertyType::kFloat,        "", nullptr, &offsetX, 1, 200,
+            offsetFlag != 0 ? 50.0f : 0.0f, 1};
     nameDescriptor(d[1], getOffsetXPropertyName());
     return 2;
 }

@@ -42,7 +42,10 @@ public:
     {
     public:
         NumberDrag() : DragIntValueInteraction(2.0f / 17.0f, 1, 16) {}
-        int32_t getValue(int32_t r) override { return list()->rowAt(r) ? list()->rowAt(r)->number : 0; }
+        int32_t getValue(int32_t r) override
+        {
+            return list()->rowAt(r) ? list()->rowAt(r)->number : 0;
+        }
         void setValue(int32_t r, int32_t v) override
         {
             if (Row* row = list()->rowAt(r))
@@ -55,7 +58,10 @@ public:
     {
     public:
         using DragFloatValueInteraction::DragFloatValueInteraction;
-        float getValue(int32_t r) override { return list()->rowAt(r) ? list()->rowAt(r)->level : 0; }
+        float getValue(int32_t r) override
+        {
+            return list()->rowAt(r) ? list()->rowAt(r)->level : 0;
+        }
         void setValue(int32_t r, float v) override
         {
             if (Row* row = list()->rowAt(r))
@@ -96,8 +102,9 @@ public:
     }
 
     ListTable(AM_ViewMan* viewMan, const AM_Rect& rect)
-        : AM_View_AbstractTableControl(viewMan, rect, makeColumns(&presses),
-                                       {new TableToolbarButton("Add", new Press(&toolbarPresses), 0)})
+        : AM_View_AbstractTableControl(
+              viewMan, rect, makeColumns(&presses),
+              {new TableToolbarButton("Add", new Press(&toolbarPresses), 0)})
     {
         createPageActions();
     }
@@ -113,10 +120,7 @@ public:
     {
         return r >= 0 && r < getRowCount() ? &rows[static_cast<size_t>(r)] : nullptr;
     }
-    void fill(int32_t count)
-    {
-        rows.assign(static_cast<size_t>(count), Row{1, 0.0f});
-    }
+    void fill(int32_t count) { rows.assign(static_cast<size_t>(count), Row{1, 0.0f}); }
 
     std::vector<Row> rows;
     std::vector<int32_t> presses;

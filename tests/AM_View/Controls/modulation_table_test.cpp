@@ -28,7 +28,8 @@ protected:
         MenuRig::SetUp();
         const int32_t osc = provider.addModule("Osc1");
         pitch = selector(osc, "PSrc", "Pitch Source", 5, "PDep");
-        depth = id(provider.addParameter(osc, "PDep", AM_ParamType::kFloat, -1, 1, 0, "Pitch Depth"));
+        depth =
+            id(provider.addParameter(osc, "PDep", AM_ParamType::kFloat, -1, 1, 0, "Pitch Depth"));
         shape = selector(osc, "SSrc", "Shape Source", 5, "");
         const int32_t filter = provider.addModule("Filter");
         cutoff = selector(filter, "CSrc", "Cutoff Source", 5, "CDep");
@@ -42,8 +43,8 @@ protected:
     int32_t selector(int32_t module, const char* shortName, const char* longName, float maximum,
                      const char* depthName)
     {
-        ParamInfo& info =
-            provider.addParameter(module, shortName, AM_ParamType::kInteger, 0, maximum, 0, longName);
+        ParamInfo& info = provider.addParameter(module, shortName, AM_ParamType::kInteger, 0,
+                                                maximum, 0, longName);
         info.flags = AM_ParamFlag::kModSource;
         std::memcpy(info.longName + ParamInfo::kPairedNameOffset, depthName,
                     std::strlen(depthName) + 1);
@@ -86,6 +87,18 @@ protected:
     int32_t shifted = 0;
 };
 
+TEST_F(ModulationTables, BothTableTypesAreMadeByName)
+{
+    for (const char* type : {"ModulationTable", "MidiAssignMenu"})
+    {
+        std::unique_ptr<AM_ViewControl> made(viewMan->createControl(type, nullptr));
+        ASSERT_NE(dynamic_cast<AM_View_AbstractTableControl*>(made.get()), nullptr) << type;
+        EXPECT_STREQ(made->getTypeName(), type);
+        EXPECT_EQ(std::string(made->getName()).rfind(std::string(type) + " ", 0), 0u)
+            << made->getName();
+    }
+}
+
 TEST_F(ModulationTables, SourceNamesComeFromTheWidestSelector)
 {
     AM_View_ModulationTable& t = modTable();
@@ -102,10 +115,10 @@ TEST_F(ModulationTables, SourceNamesComeFromTheWidestSelector)
     std::vector<std::string> names;
     for (int32_t i = 14; i < n; ++i)
         names.emplace_back(d[i].name);
-    EXPECT_EQ(names, (std::vector<std::string>{"widthParameter", "widthMod Depth",
-                                               "valueBarHeightShrink", "valueBarHeightYOffset",
-                                               "widthMod Depth 2", "widthDelete", "widthAdd",
-                                               "offsetXAdd"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"widthParameter", "widthMod Depth", "valueBarHeightShrink",
+                                        "valueBarHeightYOffset", "widthMod Depth 2", "widthDelete",
+                                        "widthAdd", "offsetXAdd"}));
 }
 
 TEST_F(ModulationTables, TheWatchedSourceListsItsSelectorsAndPollsEverySixteenTicks)

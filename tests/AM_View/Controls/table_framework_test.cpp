@@ -93,15 +93,29 @@ TEST_F(Tables, TheDescriptorsFollowTheFontsWithTheirDefaults)
     ListTable& t = table("List");
     AM_View_Property d[iView_PropertyInterface::kMaxDescriptors];
     const int32_t n = t.getPropertyDescriptors(d);
-    const std::vector<std::pair<std::string, float>> expected = {
-        {"FontSize", 9},          {"FontVOffset", -2},      {"FontAlignment", 1},
-        {"FontVAlignment", 1},    {"headerFontSize", 10},   {"maxDisplayedRows", 15},
-        {"gapYRow", 10},          {"gapXColumn", 10},       {"rowHeightFactor", 1.2f},
-        {"headerOffsetY", 10},    {"offsetYToolbar", 20},   {"offsetXRowIndex", 10},
-        {"widthScrollbar", 10},   {"offsetXScrollbar", 0},  {"widthName", 100},
-        {"widthNumber", 100},     {"widthLevel", 100},      {"valueBarHeightShrink", 5},
-        {"valueBarHeightYOffset", 0}, {"widthInert", 100},  {"widthGo", 100},
-        {"widthAdd", 100},        {"offsetXAdd", 0}};
+    const std::vector<std::pair<std::string, float>> expected = {{"FontSize", 9},
+                                                                 {"FontVOffset", -2},
+                                                                 {"FontAlignment", 1},
+                                                                 {"FontVAlignment", 1},
+                                                                 {"headerFontSize", 10},
+                                                                 {"maxDisplayedRows", 15},
+                                                                 {"gapYRow", 10},
+                                                                 {"gapXColumn", 10},
+                                                                 {"rowHeightFactor", 1.2f},
+                                                                 {"headerOffsetY", 10},
+                                                                 {"offsetYToolbar", 20},
+                                                                 {"offsetXRowIndex", 10},
+                                                                 {"widthScrollbar", 10},
+                                                                 {"offsetXScrollbar", 0},
+                                                                 {"widthName", 100},
+                                                                 {"widthNumber", 100},
+                                                                 {"widthLevel", 100},
+                                                                 {"valueBarHeightShrink", 5},
+                                                                 {"valueBarHeightYOffset", 0},
+                                                                 {"widthInert", 100},
+                                                                 {"widthGo", 100},
+                                                                 {"widthAdd", 100},
+                                                                 {"offsetXAdd", 0}};
     ASSERT_EQ(n, static_cast<int32_t>(expected.size()));
     for (int32_t i = 0; i < n; ++i)
     {
@@ -337,8 +351,7 @@ TEST_F(Tables, MoreThanAHundredDescriptorsAreLoggedAndCut)
 {
     std::vector<AbstractTableColumn*> columns;
     for (int i = 0; i < 90; ++i)
-        columns.push_back(
-            new ListTable::TextColumn(("c" + std::to_string(i)).c_str(), 0, nullptr));
+        columns.push_back(new ListTable::TextColumn(("c" + std::to_string(i)).c_str(), 0, nullptr));
     LogCapture log;
     ListTable t(viewMan.get(), {0, 0, 10, 10}, columns, {});
     EXPECT_TRUE(log.contains("ERROR: wow?! many properties?"));
@@ -350,18 +363,27 @@ TEST_F(Tables, ThePropertiesWrittenReadBackToTheSameLayout)
 {
     ListTable& t = table("Written");
     table("Pane");
-    for (const auto& [name, value] : std::vector<std::pair<const char*, const char*>>{
-             {"maxDisplayedRows", "7"}, {"gapYRow", "3"}, {"gapXColumn", "4"},
-             {"rowHeightFactor", "1.5"}, {"headerOffsetY", "12"}, {"offsetYToolbar", "8"},
-             {"offsetXRowIndex", "6"}, {"widthScrollbar", "14"}, {"offsetXScrollbar", "2"},
-             {"widthName", "80"}, {"offsetXAdd", "30"}, {"deleteAllPane", "Pane"}})
+    for (const auto& [name, value] :
+         std::vector<std::pair<const char*, const char*>>{{"maxDisplayedRows", "7"},
+                                                          {"gapYRow", "3"},
+                                                          {"gapXColumn", "4"},
+                                                          {"rowHeightFactor", "1.5"},
+                                                          {"headerOffsetY", "12"},
+                                                          {"offsetYToolbar", "8"},
+                                                          {"offsetXRowIndex", "6"},
+                                                          {"widthScrollbar", "14"},
+                                                          {"offsetXScrollbar", "2"},
+                                                          {"widthName", "80"},
+                                                          {"offsetXAdd", "30"},
+                                                          {"deleteAllPane", "Pane"}})
         t.setProperty(name, 1, value);
     std::string script;
     t.outputProperties(&script);
     EXPECT_NE(script.find("name='deleteAllPane' id='1' value='Pane'"), std::string::npos);
 
     ListTable& copy = table("Copy");
-    const std::regex line("PROPERTY control='Written' name='([^']*)' id='(-?\\d+)' value='([^']*)'");
+    const std::regex line(
+        "PROPERTY control='Written' name='([^']*)' id='(-?\\d+)' value='([^']*)'");
     for (std::sregex_iterator it(script.begin(), script.end(), line), end; it != end; ++it)
         copy.setProperty((*it)[1].str().c_str(), std::stoi((*it)[2].str()), (*it)[3].str().c_str());
     EXPECT_FLOAT_EQ(copy.getRect()->w, t.getRect()->w);
