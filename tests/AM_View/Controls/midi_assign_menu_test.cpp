@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -448,6 +449,28 @@ TEST_F(MidiTables, DeleteAllOnlyShowsItsPane)
     confirm->showForLayer(false, kAllLayers, false);
     table->timer();
     EXPECT_FALSE(table->isDeleteAllPaneShown());
+}
+
+TEST_F(MidiTables, OddFieldsOfTheFileShowAsNumbers)
+{
+    build();
+    open();
+    {
+        std::filesystem::create_directories(support(""));
+        std::ofstream out(support("com.vexo.QuintarXR.midiassign.txt"));
+        out << "// Global MidiCC Map\n\n\n"
+               "0:0=Osc10:Cutoff, normal, 0, Continuous7bit, No\n"
+               "16:200=Osc10:Drive, fine, 0, Continuous14bit, No\n";
+    }
+    reloadFromEngine();
+    ASSERT_EQ(table->getRowCount(), 2);
+    EXPECT_EQ(cellText(1, 0), "0") << "channel 0: any channel";
+    EXPECT_EQ(cellText(2, 0), "0");
+    EXPECT_EQ(cellText(0, 1), "none") << "an unreadable controller leaves no parameter";
+    EXPECT_EQ(cellText(2, 1), "200");
+    qxr_test::MeasuringContext context(800, 400);
+    table->draw(&context);
+    EXPECT_NE(std::find(context.drawn.begin(), context.drawn.end(), "200"), context.drawn.end());
 }
 
 // Look at build/asan/tests/AM_View_Controls_output/midi_assign_table.png.
