@@ -187,8 +187,9 @@ void AM_PreferencesAudio::changeAssign(const char* body, AM_InterComObject* inte
         return;
     }
     MidiAssignMap* map = midiAssignMap.get();
-    // A number equal to the count fills the spare record after the last.
-    if (!map || number < 0 || static_cast<uint32_t>(number) > map->getNumberOfMIDIassigns())
+    // Only a record in use may be changed: a number equal to the count names
+    // the spare record after the last, which no file line holds.
+    if (!map || number < 0 || static_cast<uint32_t>(number) >= map->getNumberOfMIDIassigns())
     {
         AM_STD::log("ERROR: AM_PreferencesAudio::receiveCom -> wtf are you sending me?");
         return;

@@ -3,6 +3,8 @@
 
 #include "AM_View/AM_FormatEditor.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
+#include "AM_View/AM_View_MidiAssignMenu.h"
+#include "AM_View/AM_View_ModulationTable.h"
 #include "AM_View/Controls/AM_StateButton.h"
 #include "AM_View/Controls/AM_View_Button.h"
 #include "AM_View/Controls/AM_View_ControlLink.h"
@@ -63,6 +65,10 @@ void registerTypes(AM_View_ControlsRegistrar& registrar)
     registrar.takeOverType("LayerSelector", &AM_View_LayerSelector::create,
                            sizeof(AM_View_LayerSelector));
     registrar.takeOverType("Header", &AM_View_Header::create, sizeof(AM_View_Header));
+    registrar.takeOverType("ModulationTable", &AM_View_ModulationTable::create,
+                           sizeof(AM_View_ModulationTable));
+    registrar.takeOverType("MidiAssignMenu", &AM_View_MidiAssignMenu::create,
+                           sizeof(AM_View_MidiAssignMenu));
 }
 
 void install()

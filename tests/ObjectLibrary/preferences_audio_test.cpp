@@ -326,6 +326,7 @@ TEST_F(AssignmentEdits, RefusedEditsChangeAndAnnounceNothing)
         {"SINGLE_MIDI_ASSIGN_CHANGED", "0 0:74=PCore:Swing, normal, 0, Continuous7bit, No",
          "ERROR: AM_PreferencesAudio::receiveCom no delimiter '->' found"},
         {"SINGLE_MIDI_ASSIGN_CHANGED", "2->0:74=PCore:Swing, normal, 0, Continuous7bit, No", wtf},
+        {"SINGLE_MIDI_ASSIGN_CHANGED", "1->0:74=PCore:Swing, normal, 0, Continuous7bit, No", wtf},
         {"SINGLE_MIDI_ASSIGN_CHANGED", "-1->0:74=PCore:Swing, normal, 0, Continuous7bit, No", wtf},
         {"SINGLE_MIDI_ASSIGN_CHANGED", "->0:74=PCore:Swing, normal, 0, Continuous7bit, No", wtf},
         {"SINGLE_MIDI_ASSIGN_CHANGED", "0->nonsense", refused},

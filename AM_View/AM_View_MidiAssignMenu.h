@@ -1,0 +1,122 @@
+// The MIDI assignment table (skin type "MidiAssignMenu"): one row per MIDI
+// controller assignment of the editors' working copy of the assignment
+// map, with the parameter, channel, controller, mode and controller type of
+// each, and rows to add and delete. The table never changes the engine's
+// map: it reports every change to "Preferences" over InterCom and reloads
+// the working copy from the assignment file when "MIDI_ASSIGN_MAP_CHANGED"
+// arrives or its timer sees a new file version.
+//
+// Thread: user interface, everything.
+#pragma once
+
+#include "AM_View/AM_View_AbstractTableControl.h"
+#include "AM_View/AM_View_Pane.h"
+#include "ObjectLibrary/MidiAssignMap.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct ParamInfo;
+class AM_View_Interface;
+
+class AM_View_MidiAssignMenu : public AM_View_AbstractTableControl
+{
+public:
+    // Menu codes (the high half of a command whose low half is 5; a
+    // parameter's command is (number << 16) + 6).
+    static constexpr int32_t kModeMenu = 3;
+    static constexpr int32_t kTypeMenu = 4;
+    static constexpr int32_t kLastClicked = 5;
+    static constexpr int32_t kLastClickedFine = 6;
+    static constexpr int32_t kParameterKind = 6;
+    // Timer calls between two checks of the file version.
+    static constexpr uint32_t kPollCalls = 25;
+    // Column numbers, which are also the columns' ids.
+    enum Column : int32_t
+    {
+        kParameterColumn,
+        kChannelColumn,
+        kControllerColumn,
+        kModeColumn,
+        kTypeColumn,
+        kDeleteColumn
+    };
+
+    static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& rect);
+
+    const char* getTypeName() const override { return "MidiAssignMenu"; }
+    int32_t getRowCount() override;
+    void refreshRows() override {}
+    void setNewRowVisible(bool visible) override;
+    void mouseDrag(const AM_Point& point, uint32_t modifiers) override;
+    void mouseUp(const AM_Point& point, uint32_t modifiers) override;
+    void timer() override;
+    void receiveCom(const char* subject, const char* body) override;
+    bool handleMenuCommand(const AM_Point& point, int32_t menuContext, int32_t entryIndex,
+                           const AM_MenuEntry* entry) override;
+    void showForLayer(bool show, uint32_t layerBits, bool siblings) override;
+    // A copy made in the skin editor keeps its own font settings.
+    void cloned(AM_ViewControl* copy) override { (void)copy; }
+
+    // The record of a data row: the working copy's, or newAssign for the
+    // row after the last; null for any other row.
+    MidiAssign* record(int32_t dataRow);
+    bool isNewRow(int32_t dataRow) { return dataRow == getRowCount(); }
+    // The modes the Mode menu offers: 1 to 5 for an instrument, else 1 to 3.
+    int32_t lowestMode() const { return MidiAssignMode::kNormal; }
+    int32_t highestMode() const;
+    // The mode's position among MidiAssignModeNames, or -1 for a number
+    // that has no name.
+    static int32_t modeDisplayIndex(uint32_t mode);
+
+    void openParameterMenu(const AM_Point& point, int32_t dataRow);
+    void openModeMenu(const AM_Point& point, int32_t dataRow);
+    void openTypeMenu(const AM_Point& point, int32_t dataRow);
+    // "SINGLE_MIDI_ASSIGN_CHANGED" with the row's line.
+    void sendAssignChanged(int32_t dataRow);
+    // "ADD_MIDI_ASSIGN" with newAssign's line.
+    void sendAddAssign();
+    // Removes the row from the working copy (later rows move up, as the
+    // receiver does) and sends "SINGLE_MIDI_ASSIGN_DELETED"; the new row's
+    // Delete cell cancels the addition.
+    void deleteRow(int32_t dataRow);
+    // Shows the delete-all pane; deletes nothing itself.
+    void deleteAllMidiAssigns();
+    // The working copy reloaded from the assignment file.
+    void reloadMap();
+
+    const MidiAssign& getNewAssign() const { return newAssign; }
+    MidiAssign& editNewAssign() { return newAssign; }
+    const std::vector<ParamInfo*>& getLearnableParams() const { return learnableParams; }
+    const std::vector<std::string>& getModuleNames() const { return moduleNames; }
+    const std::vector<std::string>& getFlatModules() const { return flatModules; }
+    int32_t getMapVersionSeen() const { return mapVersionSeen; }
+    // The text of the row's Parameter cell.
+    std::string parameterText(int32_t dataRow);
+    // The module name of a parameter, empty when it has none.
+    std::string moduleOf(const ParamInfo* parameter) const;
+
+private:
+    AM_View_MidiAssignMenu(AM_ViewMan* viewMan, const AM_Rect& rect,
+                           std::vector<AbstractTableColumn*> tableColumns,
+                           std::vector<TableToolbarButton*> tableButtons);
+    MidiAssignMap* map();
+    AM_View_Interface* provider() const;
+    void collectParameters();
+    void send(const char* subject, const char* body);
+    std::string lineOf(const MidiAssign& assign);
+    void applyChoice(int32_t code, const AM_MenuEntry& entry);
+    void applyParameter(const AM_MenuEntry& entry);
+
+    MidiAssign newAssign = {};
+    std::vector<ParamInfo*> learnableParams;
+    std::vector<std::string> moduleNames;
+    std::vector<std::string> flatModules;
+    int32_t mapVersionSeen = -1;
+    uint32_t pollCounter = 0;
+    bool dragChanged = false;
+    // The data row whose cell opened the menu that is open.
+    int32_t menuRow = -1;
+    AM_View_OverlayState overlayState;
+};

@@ -1,0 +1,359 @@
+// The MIDI assignment table's menus and their choices, the messages to the
+// audio preferences, the reload of the working copy and the timer.
+#include "AM_View/AM_View_MidiAssignMenu.h"
+
+#include "AM_View/AM_ViewMan.h"
+#include "AM_View/AM_View_Interface.h"
+#include "AudioModulesFrame/foundation/AM_STD_Format.h"
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/framework/AM_InterComSubjects.h"
+#include "AudioModulesFrame/framework/ParamInfo.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <mutex>
+
+namespace
+{
+
+constexpr uint32_t kTickable = 0x20000;
+constexpr uint32_t kTicked = 0x60000;
+constexpr int32_t kChoice = AM_EditMenuCmd_ControlSpecific;
+constexpr size_t kLineBytes = 512;
+
+uint32_t tickedIf(bool on)
+{
+    return on ? kTicked : kTickable;
+}
+
+// The position of the name among names[first..last], or -1.
+int32_t findName(const AM_String32* names, int32_t first, int32_t last, const char* name)
+{
+    for (int32_t i = first; name && i <= last; ++i)
+        if (std::strcmp(names[i].c_str(), name) == 0)
+            return i;
+    return -1;
+}
+
+// The leading decimal number of the text (blanks before it skipped); false
+// when the text does not start with one.
+bool readVersion(const char* text, int32_t& version)
+{
+    while (*text == ' ' || *text == '\t')
+        ++text;
+    const char* end = text + std::strlen(text);
+    const auto [stop, error] = std::from_chars(text, end, version);
+    return error == std::errc() && stop != text;
+}
+
+} // namespace
+
+// ------------------------------------------------------------------- menus
+
+void AM_View_MidiAssignMenu::openParameterMenu(const AM_Point& point, int32_t dataRow)
+{
+    AM_ViewMan* viewMan = getViewMan();
+    const MidiAssign* assign = record(dataRow);
+    if (!viewMan || !assign)
+        return;
+    menuRow = dataRow;
+    const bool existing = !isNewRow(dataRow);
+    const bool picksControl =
+        assign->mode == MidiAssignMode::kSelected || assign->mode == MidiAssignMode::kFineSelected;
+    viewMan->beginMenu(this, point, AM_MenuType_ControlMenu);
+    for (const std::string& module : moduleNames)
+    {
+        const bool flat =
+            std::find(flatModules.begin(), flatModules.end(), module) != flatModules.end();
+        const int32_t menu = flat ? 0 : viewMan->addSubMenu(0, module.c_str(), this, true);
+        for (ParamInfo* info : learnableParams)
+        {
+            if (moduleOf(info) != module)
+                continue;
+            const bool ticked =
+                existing && !picksControl && assign->paramID == static_cast<int32_t>(info->ParamID);
+            viewMan->addMenuItem(
+                menu, AM_menuCommand(static_cast<int32_t>(info->ParamID), kParameterKind),
+                info->longName, this, tickedIf(ticked), reinterpret_cast<uintptr_t>(info));
+        }
+    }
+    const AM_String32* modes = MidiAssignModeNames().data();
+    viewMan->addMenuItem(0, AM_menuCommand(kLastClicked, kChoice), "Last Clicked Control", this,
+                         tickedIf(existing && assign->mode == MidiAssignMode::kSelected),
+                         reinterpret_cast<uintptr_t>(modes[MidiAssignMode::kSelected].c_str()));
+    viewMan->addMenuItem(0, AM_menuCommand(kLastClickedFine, kChoice), "Last Clicked Control Fine",
+                         this, tickedIf(existing && assign->mode == MidiAssignMode::kFineSelected),
+                         reinterpret_cast<uintptr_t>(modes[MidiAssignMode::kFineSelected].c_str()));
+    viewMan->showMenu(this, AM_MenuType_ControlMenu);
+}
+
+void AM_View_MidiAssignMenu::openModeMenu(const AM_Point& point, int32_t dataRow)
+{
+    AM_ViewMan* viewMan = getViewMan();
+    const MidiAssign* assign = record(dataRow);
+    if (!viewMan || !assign)
+        return;
+    menuRow = dataRow;
+    viewMan->beginMenu(this, point, AM_MenuType_ControlMenu);
+    const AM_String32* modes = MidiAssignModeNames().data();
+    if (assign->mode == MidiAssignMode::kSelected || assign->mode == MidiAssignMode::kFineSelected)
+        viewMan->addMenuItem(0, AM_menuCommand(kModeMenu, kChoice), modes[assign->mode].c_str(),
+                             this, kTicked,
+                             reinterpret_cast<uintptr_t>(modes[assign->mode].c_str()));
+    else
+        appendValueMenuItems(kModeMenu, lowestMode(), highestMode(), assign->mode, modes);
+    viewMan->showMenu(this, AM_MenuType_ControlMenu);
+}
+
+void AM_View_MidiAssignMenu::openTypeMenu(const AM_Point& point, int32_t dataRow)
+{
+    AM_ViewMan* viewMan = getViewMan();
+    const MidiAssign* assign = record(dataRow);
+    if (!viewMan || !assign)
+        return;
+    menuRow = dataRow;
+    viewMan->beginMenu(this, point, AM_MenuType_ControlMenu);
+    appendValueMenuItems(kTypeMenu, 0, 3, assign->controllerType, MidiControllerTypeNames().data());
+    viewMan->showMenu(this, AM_MenuType_ControlMenu);
+}
+
+bool AM_View_MidiAssignMenu::handleMenuCommand(const AM_Point& point, int32_t menuContext,
+                                               int32_t entryIndex, const AM_MenuEntry* entry)
+{
+    if (!entry || entry->command == 0)
+        return true;
+    if (menuContext != AM_MenuType_ControlMenu)
+        return AM_View_AbstractTableControl::handleMenuCommand(point, menuContext, entryIndex,
+                                                               entry);
+    const int32_t kind = entry->command & 0xFFFF;
+    if (kind == kChoice)
+        applyChoice(static_cast<int32_t>(static_cast<uint32_t>(entry->command) >> 16), *entry);
+    else if (kind == kParameterKind)
+        applyParameter(*entry);
+    else
+        return AM_View_AbstractTableControl::handleMenuCommand(point, menuContext, entryIndex,
+                                                               entry);
+    invalidate();
+    return true;
+}
+
+void AM_View_MidiAssignMenu::applyChoice(int32_t code, const AM_MenuEntry& entry)
+{
+    MidiAssign* assign = record(menuRow);
+    if (!assign)
+        return;
+    const bool existing = !isNewRow(menuRow);
+    const AM_String32* modes = MidiAssignModeNames().data();
+    if (code == kModeMenu || code == kTypeMenu)
+    {
+        const int32_t at = code == kModeMenu
+                               ? findName(modes, lowestMode(), highestMode(), entry.text)
+                               : findName(MidiControllerTypeNames().data(), 0, 3, entry.text);
+        if (at < 0)
+            return;
+        (code == kModeMenu ? assign->mode : assign->controllerType) = static_cast<uint8_t>(at);
+        if (existing)
+            sendAssignChanged(menuRow);
+        return;
+    }
+    if (code != kLastClicked && code != kLastClickedFine)
+        return;
+    // The data is the address of one of the mode names; it is compared, not
+    // read.
+    int32_t mode = -1;
+    for (int32_t i = 0; i <= MidiAssignMode::kPage; ++i)
+        if (entry.data == reinterpret_cast<uintptr_t>(modes[i].c_str()))
+            mode = i;
+    if (mode != MidiAssignMode::kSelected && mode != MidiAssignMode::kFineSelected)
+        return;
+    assign->mode = static_cast<uint8_t>(mode);
+    if (!existing)
+    {
+        newAssign.paramID = 0;
+        sendAddAssign();
+        newAssign.mode = MidiAssignMode::kNormal;
+        setNewRowVisible(false);
+        return;
+    }
+    sendAssignChanged(menuRow);
+}
+
+void AM_View_MidiAssignMenu::applyParameter(const AM_MenuEntry& entry)
+{
+    // The data must be one of the offered descriptors.
+    const auto chosen = std::find_if(learnableParams.begin(), learnableParams.end(),
+                                     [&](const ParamInfo* p)
+                                     { return reinterpret_cast<uintptr_t>(p) == entry.data; });
+    MidiAssign* assign = record(menuRow);
+    if (chosen == learnableParams.end() || !assign)
+        return;
+    if (isNewRow(menuRow))
+    {
+        newAssign.paramID = static_cast<int32_t>((*chosen)->ParamID);
+        sendAddAssign();
+        setNewRowVisible(false);
+        return;
+    }
+    if (assign->mode == MidiAssignMode::kSelected || assign->mode == MidiAssignMode::kFineSelected)
+        assign->mode = MidiAssignMode::kNormal;
+    assign->paramID = static_cast<int32_t>((*chosen)->ParamID);
+    sendAssignChanged(menuRow);
+}
+
+// --------------------------------------------------------------- messages
+
+std::string AM_View_MidiAssignMenu::lineOf(const MidiAssign& assign)
+{
+    char line[kLineBytes] = {};
+    MidiAssignMap::formatAssignLine(line, sizeof line, assign, provider());
+    return line;
+}
+
+void AM_View_MidiAssignMenu::send(const char* subject, const char* body)
+{
+    if (AM_View_Interface* p = provider())
+        p->sendInterComMessage(AM_InterComAddressee::kPreferences, subject, body);
+}
+
+void AM_View_MidiAssignMenu::sendAssignChanged(int32_t dataRow)
+{
+    const MidiAssign* assign = record(dataRow);
+    if (!assign || isNewRow(dataRow))
+        return;
+    char number[16];
+    AM_STD::sprintv(number, "%d", dataRow);
+    const std::string body = std::string(number) + "->" + lineOf(*assign);
+    send(AM_InterComSubject::kMidiAssignChanged, body.c_str());
+}
+
+void AM_View_MidiAssignMenu::sendAddAssign()
+{
+    send(AM_InterComSubject::kMidiAssignAdded, lineOf(newAssign).c_str());
+}
+
+void AM_View_MidiAssignMenu::deleteRow(int32_t dataRow)
+{
+    const int32_t count = getRowCount();
+    if (dataRow >= 0 && dataRow < count)
+    {
+        MidiAssignMap* working = map();
+        working->deleteAssign(working->getAssigns() + dataRow);
+        char body[16];
+        AM_STD::sprintv(body, "%d", dataRow);
+        send(AM_InterComSubject::kMidiAssignDeleted, body);
+        currentRow = -1;
+        currentAbsoluteRow = -1;
+        invalidate();
+        return;
+    }
+    if (dataRow == count && newRowVisible)
+    {
+        setNewRowVisible(false);
+        invalidate();
+    }
+}
+
+void AM_View_MidiAssignMenu::deleteAllMidiAssigns()
+{
+    AM_ViewMan* viewMan = getViewMan();
+    if (!deleteAllPane)
+        AM_STD::log("AM_View_MidiAssignMenu::deleteAllMidiAssigns -> no pane attached!");
+    else if (!deleteAllPane->isVisible(true) && getRowCount() >= 1)
+    {
+        deleteAllPane->showForLayer(true, kAllLayers, false);
+        if (viewMan && deleteAllPane->getZLayer() != 0)
+        {
+            viewMan->removeFromOverlayList(deleteAllPane);
+            viewMan->addToOverlayList(deleteAllPane, true);
+        }
+        deleteAllPane->invalidate();
+    }
+    invalidate();
+}
+
+// ------------------------------------------------------------ the reload
+
+void AM_View_MidiAssignMenu::reloadMap()
+{
+    if (AM_ViewMan* viewMan = getViewMan())
+        viewMan->loadMidiAssignFile();
+    const int32_t count = getRowCount();
+    if (currentAbsoluteRow >= count)
+    {
+        currentRow = -1;
+        currentAbsoluteRow = -1;
+    }
+    invalidate();
+}
+
+void AM_View_MidiAssignMenu::receiveCom(const char* subject, const char* body)
+{
+    subject = subject ? subject : "";
+    body = body ? body : "";
+    AM_STD::log("AM_View_MidiAssignMenu::receiveCom: %s %s", subject, body);
+    if (std::strcmp(subject, AM_InterComSubject::kMidiAssignMapChanged) != 0)
+        return;
+    int32_t version = -1;
+    if (!readVersion(body, version))
+    {
+        AM_STD::log("format error.. will not do anything");
+        return;
+    }
+    if (version == mapVersionSeen)
+        return;
+    reloadMap();
+    mapVersionSeen = version;
+}
+
+void AM_View_MidiAssignMenu::timer()
+{
+    if (++pollCounter >= kPollCalls)
+    {
+        pollCounter = 0;
+        if (isVisible(true) &&
+            static_cast<int32_t>(MidiAssignMap::getChangeCounter()) != mapVersionSeen)
+        {
+            reloadMap();
+            mapVersionSeen = static_cast<int32_t>(MidiAssignMap::getChangeCounter());
+        }
+    }
+    if (deleteAllPaneShown && (!deleteAllPane || !deleteAllPane->isVisible(true)))
+    {
+        AM_STD::log("AM_View_MidiAssignMenu::timer resetting button state because client pane is "
+                    "null / not visible");
+        invalidate();
+        deleteAllPaneShown = false;
+    }
+}
+
+// ------------------------------------------------- the framework's hooks
+
+void AM_View_MidiAssignMenu::setNewRowVisible(bool visible)
+{
+    if (newAssign.mode == MidiAssignMode::kSelected ||
+        newAssign.mode == MidiAssignMode::kFineSelected)
+        newAssign.mode = MidiAssignMode::kNormal;
+    AM_View_AbstractTableControl::setNewRowVisible(visible);
+}
+
+void AM_View_MidiAssignMenu::mouseDrag(const AM_Point& point, uint32_t modifiers)
+{
+    (void)modifiers;
+    if (handleDrag(&point) && currentAbsoluteRow != getRowCount())
+        dragChanged = true;
+}
+
+void AM_View_MidiAssignMenu::mouseUp(const AM_Point& point, uint32_t modifiers)
+{
+    AM_View_AbstractTableControl::mouseUp(point, modifiers);
+    if (dragChanged && currentRow != -1)
+        sendAssignChanged(currentAbsoluteRow);
+    dragChanged = false;
+}
+
+void AM_View_MidiAssignMenu::showForLayer(bool show, uint32_t layerBits, bool siblings)
+{
+    AM_ViewControl::showForLayer(show, layerBits, siblings);
+    AM_View_OverlayState::hideOverlays(overlayState, isVisible(true), getViewMan());
+}

@@ -1,0 +1,314 @@
+// The modulation table over a fake engine: source names from the widest
+// selector, the watched source and its candidates, polling, assigning from
+// the parameter menu (free and used selectors), depth drags and resets,
+// deleting, the "Mod Source" menu, the script line and a picture.
+#include "AM_View/AM_AGG_Context.h"
+#include "AM_View/AM_View_ModulationTable.h"
+#include "AM_View/Controls/TableRig.h"
+#include "AudioModulesFrame/framework/AM_ParamFlags.h"
+#include "support/LogCapture.h"
+#include "support/PngFile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace
+{
+
+using qxr_test::LogCapture;
+
+const std::vector<std::string> kSources = {"none", "LFO", "Env", "Step", "Macro"};
+
+class ModulationTables : public qxr_test::TableRig
+{
+protected:
+    void SetUp() override
+    {
+        MenuRig::SetUp();
+        const int32_t osc = provider.addModule("Osc1");
+        pitch = selector(osc, "PSrc", "Pitch Source", 5, "PDep");
+        depth =
+            id(provider.addParameter(osc, "PDep", AM_ParamType::kFloat, -1, 1, 0, "Pitch Depth"));
+        shape = selector(osc, "SSrc", "Shape Source", 5, "");
+        const int32_t filter = provider.addModule("Filter");
+        cutoff = selector(filter, "CSrc", "Cutoff Source", 5, "CDep");
+        provider.addParameter(filter, "CDep", AM_ParamType::kFloat, 0, 1, 0.5f, "Cutoff Depth");
+        narrow = selector(filter, "NSrc", "Narrow Source", 1, "");
+        // A range beside the widest one: its values lie outside the names.
+        shifted = selector(filter, "XSrc", "Shifted Source", 14, "");
+        provider.getParamInfo(shifted, false)->minValue = 10;
+        openMenus();
+    }
+    int32_t selector(int32_t module, const char* shortName, const char* longName, float maximum,
+                     const char* depthName)
+    {
+        ParamInfo& info = provider.addParameter(module, shortName, AM_ParamType::kInteger, 0,
+                                                maximum, 0, longName);
+        info.flags = AM_ParamFlag::kModSource;
+        std::memcpy(info.longName + ParamInfo::kPairedNameOffset, depthName,
+                    std::strlen(depthName) + 1);
+        provider.setValueNames(static_cast<int32_t>(info.ParamID), kSources);
+        return static_cast<int32_t>(info.ParamID);
+    }
+    AM_View_ModulationTable& modTable(const char* name = "Mods")
+    {
+        auto* t = static_cast<AM_View_ModulationTable*>(
+            AM_View_ModulationTable::create(viewMan.get(), {0, 0, 10, 10}));
+        pane->addChild(t, kAllLayers, false);
+        t->setName(name);
+        t->setEditMode(false);
+        t->updateLayout();
+        return *t;
+    }
+    static AM_Point cell(AM_View_ModulationTable& t, size_t column, int32_t visibleRow)
+    {
+        const AbstractTableColumn* c = t.getColumns()[column];
+        return {t.getRect()->x + c->getX() + c->getWidth() / 2,
+                t.getRect()->y + t.getHeaderOffsetY() +
+                    static_cast<float>(visibleRow) * t.getRowPitch() + t.getRowHeight() / 2};
+    }
+    static void pressAdd(AM_View_ModulationTable& t)
+    {
+        const TableToolbarButton& add = *t.getToolbarButtons()[0];
+        t.mouseDown({add.getX() + 3, t.getHeaderOffsetY() + add.getY() + 3}, 0);
+    }
+    void tick(AM_View_ModulationTable& t, int count)
+    {
+        for (int i = 0; i < count; ++i)
+            t.timer();
+    }
+
+    int32_t pitch = 0;
+    int32_t depth = 0;
+    int32_t shape = 0;
+    int32_t cutoff = 0;
+    int32_t narrow = 0;
+    int32_t shifted = 0;
+};
+
+TEST_F(ModulationTables, BothTableTypesAreMadeByName)
+{
+    for (const char* type : {"ModulationTable", "MidiAssignMenu"})
+    {
+        std::unique_ptr<AM_ViewControl> made(viewMan->createControl(type, nullptr));
+        ASSERT_NE(dynamic_cast<AM_View_AbstractTableControl*>(made.get()), nullptr) << type;
+        EXPECT_STREQ(made->getTypeName(), type);
+        EXPECT_EQ(std::string(made->getName()).rfind(std::string(type) + " ", 0), 0u)
+            << made->getName();
+    }
+}
+
+TEST_F(ModulationTables, SourceNamesComeFromTheWidestSelector)
+{
+    AM_View_ModulationTable& t = modTable();
+    EXPECT_STREQ(t.getTypeName(), "ModulationTable");
+    EXPECT_EQ(t.getSourceMinimum(), 0);
+    EXPECT_EQ(t.getSourceMaximum(), 5);
+    EXPECT_EQ(t.getSourceNameCount(), 5);
+    EXPECT_EQ(t.sourceName(1), "LFO");
+    EXPECT_EQ(t.sourceName(5), "5") << "the maximum has no name";
+    EXPECT_EQ(t.getWatchedModSource(), -1);
+    EXPECT_EQ(t.getRowCount(), 0);
+    AM_View_Property d[iView_PropertyInterface::kMaxDescriptors];
+    const int32_t n = t.getPropertyDescriptors(d);
+    std::vector<std::string> names;
+    for (int32_t i = 14; i < n; ++i)
+        names.emplace_back(d[i].name);
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"widthParameter", "widthMod Depth", "valueBarHeightShrink",
+                                        "valueBarHeightYOffset", "widthMod Depth 2", "widthDelete",
+                                        "widthAdd", "offsetXAdd"}));
+}
+
+TEST_F(ModulationTables, TheWatchedSourceListsItsSelectorsAndPollsEverySixteenTicks)
+{
+    provider.setValue(pitch, 2);
+    provider.setValue(cutoff, 2);
+    provider.setValue(shape, 1);
+    AM_View_ModulationTable& t = modTable();
+    t.setProperty("watchedModSource", 1, "Env");
+    EXPECT_EQ(t.getWatchedModSource(), 2);
+    EXPECT_EQ(t.getCandidates().size(), 4u) << "the selector of maximum 1 cannot take source 2";
+    ASSERT_EQ(t.getRowCount(), 2);
+    EXPECT_EQ(t.rowAt(0)->selector->ParamID, static_cast<uint32_t>(pitch));
+    EXPECT_EQ(t.rowAt(1)->selector->ParamID, static_cast<uint32_t>(cutoff));
+
+    provider.setValue(pitch, 3);
+    provider.setValue(shape, 2);
+    tick(t, 15);
+    EXPECT_EQ(t.getRowCount(), 2) << "15 ticks: not yet";
+    tick(t, 1);
+    ASSERT_EQ(t.getRowCount(), 2);
+    EXPECT_EQ(t.rowAt(0)->selector->ParamID, static_cast<uint32_t>(cutoff));
+    EXPECT_EQ(t.rowAt(1)->selector->ParamID, static_cast<uint32_t>(shape));
+
+    std::string script;
+    t.outputProperties(&script);
+    EXPECT_NE(script.find("name='watchedModSource' id='1' value='Env'"), std::string::npos);
+
+    LogCapture log;
+    t.setProperty("watchedModSource", 1, "Nothing");
+    EXPECT_TRUE(log.contains("ERROR: mod source 'Nothing' not found.. that's suboptimal.."));
+    EXPECT_EQ(t.getWatchedModSource(), 2);
+}
+
+TEST_F(ModulationTables, NoScriptLineIsWrittenWithoutAWatchedSource)
+{
+    AM_View_ModulationTable& t = modTable();
+    for (const char* source : {"", "none"})
+    {
+        if (*source)
+            t.setProperty("watchedModSource", 1, source);
+        std::string script;
+        t.outputProperties(&script);
+        EXPECT_EQ(script.find("watchedModSource"), std::string::npos) << source;
+    }
+    LogCapture log;
+    t.outputProperties(nullptr);
+    EXPECT_TRUE(log.contains("ERROR! AM_View_ModulationTable::outputProperties file NULL?"));
+}
+
+TEST_F(ModulationTables, TheNewRowAssignsAFreeSelectorAndListsUsedOnesDisabled)
+{
+    provider.setValue(cutoff, 3);
+    provider.setValue(shifted, 12);
+    AM_View_ModulationTable& t = modTable();
+    pressAdd(t);
+    EXPECT_TRUE(t.isNewRowVisible()) << "before any source the menu is empty";
+    t.mouseDown(cell(t, 0, 0), 0);
+    EXPECT_TRUE(menus().entries().empty());
+    t.setNewRowVisible(false);
+
+    t.setProperty("watchedModSource", 1, "LFO");
+    EXPECT_EQ(t.getCandidates().size(), 4u);
+    pressAdd(t);
+    qxr_test::MeasuringContext context(700, 400);
+    t.draw(&context);
+    EXPECT_NE(std::find(context.drawn.begin(), context.drawn.end(), "-click to assign-"),
+              context.drawn.end());
+    t.mouseDown(cell(t, 0, 0), 0);
+    ASSERT_FALSE(menus().shown.empty());
+    const AM_MenuEntry* free = menus().entry("Pitch Source");
+    ASSERT_NE(free, nullptr);
+    EXPECT_EQ(free->command, 0x20005);
+    EXPECT_EQ(free->flags & 0x20000u, 0x20000u);
+    const AM_MenuEntry* used = menus().entry("Cutoff Source (Step)");
+    ASSERT_NE(used, nullptr);
+    EXPECT_EQ(used->flags & 0x500000u, 0x500000u);
+    EXPECT_EQ(used->data, 0u);
+    EXPECT_NE(menus().entry("Shifted Source (12)"), nullptr)
+        << "a value past the source names shows its number";
+    EXPECT_EQ(menus().entry("Narrow Source"), nullptr) << "its maximum 1 is not above source 1";
+
+    t.handleMenuCommand({}, AM_MenuType_ControlMenu, 0, free);
+    EXPECT_FLOAT_EQ(provider.value(pitch), 1.0f);
+    EXPECT_NE(viewMan->getUndoHistory(), nullptr) << "a \"Change Parameter\" record";
+    EXPECT_FALSE(t.isNewRowVisible());
+    ASSERT_EQ(t.getRowCount(), 1);
+    EXPECT_EQ(t.rowAt(0)->selector->ParamID, static_cast<uint32_t>(pitch));
+}
+
+TEST_F(ModulationTables, DepthsDragAcrossTheirRangeAndResetOnDoubleClick)
+{
+    provider.setValue(pitch, 1);
+    provider.setValue(shape, 1);
+    AM_View_ModulationTable& t = modTable();
+    t.setProperty("watchedModSource", 1, "LFO");
+    ASSERT_EQ(t.getRowCount(), 2);
+    const AM_Point slider = cell(t, 1, 0);
+    t.mouseDown(slider, 0);
+    t.mouseDrag({slider.x + 100, slider.y}, 0);
+    t.mouseUp({slider.x + 100, slider.y}, 0);
+    EXPECT_FLOAT_EQ(provider.value(depth), 0.5f) << "400 pixels for the range of 2";
+    t.mouseDown(slider, 1);
+    t.mouseDrag({slider.x + 4, slider.y}, 1);
+    t.mouseUp({slider.x + 4, slider.y}, 1);
+    EXPECT_NEAR(provider.value(depth), 0.5002f, 1e-6f) << "fine: 1/10000 of the range";
+    const AM_Point number = cell(t, 2, 0);
+    t.mouseDown(number, 0);
+    t.mouseDrag({number.x, number.y - 40}, 0);
+    t.mouseUp({number.x, number.y - 40}, 0);
+    EXPECT_NEAR(provider.value(depth), 0.7002f, 1e-5f) << "the number drags vertically";
+    t.mouseDoubleClick(slider, 0);
+    EXPECT_FLOAT_EQ(provider.value(depth), 0.0f);
+
+    EXPECT_FALSE(t.mouseDown(cell(t, 1, 1), 0)) << "a selector without depth cannot be dragged";
+    qxr_test::MeasuringContext context(700, 400);
+    t.draw(&context);
+    EXPECT_EQ(std::count(context.drawn.begin(), context.drawn.end(), "-"), 2);
+}
+
+TEST_F(ModulationTables, DeletingARowClearsItsSelectorAndTheChainKeepsItsLastPage)
+{
+    provider.setValue(pitch, 1);
+    provider.setValue(shape, 1);
+    provider.setValue(cutoff, 1);
+    AM_View_ModulationTable& top = modTable("Top");
+    top.setProperty("maxDisplayedRows", 1, "1");
+    AM_View_ModulationTable& slave = modTable("Slave");
+    slave.setProperty("maxDisplayedRows", 1, "1");
+    slave.setProperty("masterTable", 1, "Top");
+    top.setProperty("watchedModSource", 1, "LFO");
+    EXPECT_EQ(slave.getWatchedModSource(), 1);
+    ASSERT_EQ(slave.getRowCount(), 3);
+    EXPECT_EQ(top.getPageCount(), 1);
+    top.setPage(1);
+    EXPECT_EQ(slave.getAbsoluteRow(0), 2);
+    slave.mouseDown(cell(slave, 3, 0), 0);
+    EXPECT_FLOAT_EQ(provider.value(cutoff), 0.0f);
+    EXPECT_EQ(slave.getRowCount(), 2);
+    EXPECT_EQ(top.getPage(), 0) << "the chain shows its new last page";
+}
+
+TEST_F(ModulationTables, TheModSourceMenuChoosesTheWatchedSource)
+{
+    AM_View_ModulationTable& t = modTable();
+    t.buildContextMenu({1, 1}, true);
+    const AM_MenuEntry* step = menus().entry("Step");
+    ASSERT_NE(step, nullptr);
+    EXPECT_EQ(step->command, 0x10005);
+    t.handleMenuCommand({}, AM_MenuType_EditMenu, 0, step);
+    EXPECT_EQ(t.getWatchedModSource(), 3);
+    t.buildContextMenu({1, 1}, true);
+    EXPECT_EQ(menus().entry("Step")->flags & 0x60000u, 0x60000u);
+}
+
+// Look at build/asan/tests/AM_View_Controls_output/modulation_table.png.
+TEST_F(ModulationTables, APictureOfTheTable)
+{
+    provider.setValue(pitch, 1);
+    provider.setValue(shape, 1);
+    provider.setValue(depth, 0.5f);
+    AM_View_ModulationTable& t = modTable();
+    t.setColour(colour(0x202830FF), AM_View_AbstractTableControl::kBackground);
+    t.setColour(colour(0x8090A0FF), AM_View_AbstractTableControl::kBorder);
+    t.setColour(colour(0xE0E0E0FF), AM_View_AbstractTableControl::kText);
+    t.setColour(colour(0x606060FF), AM_View_AbstractTableControl::kBorderInactive);
+    t.setColour(colour(0x909090FF), AM_View_AbstractTableControl::kTextInactive);
+    t.setColour(colour(0x303030FF), AM_View_AbstractTableControl::kScrollbarBG);
+    t.setColour(colour(0xA0A0A0FF), AM_View_AbstractTableControl::kScrollbarHandle);
+    t.setColour(colour(0xFFCC00FF), AM_View_AbstractTableControl::kHeaderTextColour);
+    t.setColourByName(colour(0x40A0FFFF), "ValueMeter");
+    t.setColourByName(colour(0xFF4040FF), "SliderHandle");
+    t.setColourByName(colour(0xFFFFFFFF), "SliderHandleNeutral");
+    t.setProperty("maxDisplayedRows", 1, "5");
+    t.setProperty("FontSize", 1, "13");
+    t.setProperty("valueBarHeightShrink", 1, "3");
+    t.setProperty("widthParameter", 1, "160");
+    t.setProperty("headerOffsetY", 1, "20");
+    t.setProperty("offsetXRowIndex", 1, "56");
+    t.setProperty("watchedModSource", 1, "LFO");
+    t.setNewRowVisible(true);
+    AM_AGG_Context context(static_cast<int>(t.getRect()->w), static_cast<int>(t.getRect()->h));
+    context.setFontFolder(fonts.path);
+    t.draw(&context);
+    EXPECT_TRUE(qxr_test::writePng(std::string(QXR_TEST_OUTPUT_DIR) + "/modulation_table.png",
+                                   context.getPixels(), context.getWidth(), context.getHeight()));
+    int inked = 0;
+    for (int i = 0; i < context.getStride() * context.getHeight(); ++i)
+        inked += context.getPixels()[static_cast<size_t>(i) * 4 + 3] != 0 ? 1 : 0;
+    EXPECT_GT(inked, 1000);
+}
+
+} // namespace
