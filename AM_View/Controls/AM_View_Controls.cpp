@@ -3,6 +3,7 @@
 
 #include "AM_View/AM_FormatEditor.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
+#include "AM_View/Controls/AM_GenericEQ_View.h"
 #include "AM_View/Controls/AM_StateButton.h"
 #include "AM_View/Controls/AM_View_Button.h"
 #include "AM_View/Controls/AM_View_ControlLink.h"
@@ -66,6 +67,8 @@ void registerTypes(AM_View_ControlsRegistrar& registrar)
     registrar.takeOverType("Header", &AM_View_Header::create, sizeof(AM_View_Header));
     registrar.takeOverType("EQ6_View", &AM_View_EQ6_View::create, sizeof(AM_View_EQ6_View));
     registrar.takeOverType("EQView", &AM_View_EQView::create, sizeof(AM_View_EQView));
+    registrar.takeOverType("GenericEQ_View", &AM_View_GenericEQ_View::create,
+                           sizeof(AM_View_GenericEQ_View));
 }
 
 void install()
