@@ -4,6 +4,7 @@
 #include "AM_View/AM_FormatEditor.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
 #include "AM_View/Controls/AM_GenericEQ_View.h"
+#include "AM_View/Controls/AM_SplineEQ_View.h"
 #include "AM_View/Controls/AM_StateButton.h"
 #include "AM_View/Controls/AM_View_Button.h"
 #include "AM_View/Controls/AM_View_ControlLink.h"
@@ -69,6 +70,7 @@ void registerTypes(AM_View_ControlsRegistrar& registrar)
     registrar.takeOverType("EQView", &AM_View_EQView::create, sizeof(AM_View_EQView));
     registrar.takeOverType("GenericEQ_View", &AM_View_GenericEQ_View::create,
                            sizeof(AM_View_GenericEQ_View));
+    registrar.takeOverType("SplineEQ_View", &AM_View_SplineEQ::create, sizeof(AM_View_SplineEQ));
 }
 
 void install()
