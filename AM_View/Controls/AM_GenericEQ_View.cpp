@@ -10,6 +10,7 @@
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_UndoObject.h"
 #include "AM_View/AM_View_Interface.h"
+#include "AM_View/Controls/AM_View_ControlFrame.h"
 #include "AM_View/Controls/AM_View_EditMenu.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
@@ -43,40 +44,29 @@ std::string makeBandPortName(const char* base, int32_t band, bool meter)
     return name;
 }
 
-struct PortTable
+struct GenericPorts : AM_View_ControlFrame::PortTable<AM_View_GenericEQ_View::kPortCount>
 {
-    PortTable()
+    GenericPorts()
     {
         static const char* const kBases[] = {"Freq", "Gain", "Q"};
         for (int32_t meter = 0; meter < 2; ++meter)
         {
             const int32_t offset = meter * AM_View_GenericEQ_View::kEditPorts;
+            const uint32_t* type = meter ? kMeterType : kFloatType;
             for (int32_t kind = 0; kind < 3; ++kind)
                 for (int32_t band = 0; band < AM_View_GenericEQ_View::kBands; ++band)
                     set(offset + kind * AM_View_GenericEQ_View::kBands + band,
-                        makeBandPortName(kBases[kind], band, meter != 0), meter != 0);
+                        makeBandPortName(kBases[kind], band, meter != 0).c_str(), type);
             set(offset + 3 * AM_View_GenericEQ_View::kBands,
-                makeBandPortName("Output Gain", -1, meter != 0), meter != 0);
+                makeBandPortName("Output Gain", -1, meter != 0).c_str(), type);
         }
-        AM_ViewPortDefinition& mode = ports[AM_View_GenericEQ_View::kModePort];
-        mode.index = AM_View_GenericEQ_View::kModePort;
-        AM_STD::sprintv(mode.name, "%s", "EQ Mode");
-        mode.typeCount = 1;
-        mode.types = kIntegerType;
+        set(AM_View_GenericEQ_View::kModePort, "EQ Mode", kIntegerType);
     }
-    void set(int32_t i, const std::string& name, bool meter)
-    {
-        ports[i].index = static_cast<uint32_t>(i);
-        AM_STD::sprintv(ports[i].name, "%s", name.c_str());
-        ports[i].typeCount = 1;
-        ports[i].types = meter ? kMeterType : kFloatType;
-    }
-    AM_ViewPortDefinition ports[AM_View_GenericEQ_View::kPortCount];
 };
 
 const AM_ViewPortDefinition* portTable()
 {
-    static const PortTable table;
+    static const GenericPorts table;
     return table.ports;
 }
 
@@ -444,19 +434,8 @@ void AM_View_GenericEQ_View::draw(AM_Context* context)
         loadConfigurations();
     context->pushClip();
     context->intersectClipRect(bounds);
-    if (AM_Graphic* background = getGraphic(0))
-        background->paintSimple(context, bounds, 1.0f);
-    if (AM_Colour* colour = getColour(kBackground))
-    {
-        context->setPaint(colour);
-        context->fillRect(bounds);
-    }
-    if (AM_Colour* colour = getColour(kBorder))
-    {
-        context->setPaint(colour);
-        context->frameRect({bounds.x + 0.5f, bounds.y + 0.5f, bounds.w - 1.0f, bounds.h - 1.0f},
-                           1.0f);
-    }
+    AM_View_ControlFrame::paint(context, bounds, getGraphic(0), getColour(kBackground),
+                                getColour(kBorder));
     ensureBuffers();
     const auto n = static_cast<int32_t>(curve.size());
     const float x = x0(), sx = getSx(), sy = getSy();

@@ -4,6 +4,7 @@
 
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_Context.h"
+#include "AM_View/Controls/AM_View_ControlFrame.h"
 #include "AM_View/Controls/AM_View_EditMenu.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
@@ -135,32 +136,25 @@ using namespace AM_SplineEQMath;
 
 const uint32_t kFloatType[] = {AM_ParamType::kFloat};
 
-struct PortTable
+struct SplinePorts : AM_View_ControlFrame::PortTable<AM_View_SplineEQ::kPortCount>
 {
-    PortTable()
+    SplinePorts()
     {
         static const char* const kBases[] = {"Freq", "Gain", "Q"};
         for (int32_t kind = 0; kind < 3; ++kind)
             for (int32_t band = 0; band < AM_View_SplineEQ::kPortBands; ++band)
                 set(kind * AM_View_SplineEQ::kPortBands + band,
-                    std::string(kBases[kind]) + " Band " + std::to_string(band + 1));
-        set(AM_View_SplineEQ::kGlobalGainPort, "Global Gain");
-        set(AM_View_SplineEQ::kMorphPort, "Snapshot Morph");
-        set(26, "Morph Gain 1");
+                    (std::string(kBases[kind]) + " Band " + std::to_string(band + 1)).c_str(),
+                    kFloatType);
+        set(AM_View_SplineEQ::kGlobalGainPort, "Global Gain", kFloatType);
+        set(AM_View_SplineEQ::kMorphPort, "Snapshot Morph", kFloatType);
+        set(26, "Morph Gain 1", kFloatType);
     }
-    void set(int32_t i, const std::string& name)
-    {
-        ports[i].index = static_cast<uint32_t>(i);
-        AM_STD::sprintv(ports[i].name, "%s", name.c_str());
-        ports[i].typeCount = 1;
-        ports[i].types = kFloatType;
-    }
-    AM_ViewPortDefinition ports[AM_View_SplineEQ::kPortCount];
 };
 
 const AM_ViewPortDefinition* portTable()
 {
-    static const PortTable table;
+    static const SplinePorts table;
     return table.ports;
 }
 

@@ -7,6 +7,7 @@
 #include "AM_View/AM_Graphic.h"
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_View_Interface.h"
+#include "AM_View/Controls/AM_View_ControlFrame.h"
 #include "AM_View/Controls/AM_View_EditMenu.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/framework/ParamInfo.h"
@@ -36,27 +37,18 @@ enum Colour : int32_t
 
 // The port table of a band view: the set values, their live copies named
 // with " M", then "EQ Mode".
-template <size_t N>
-struct PortTable
+template <int32_t N>
+struct BandPorts : AM_View_ControlFrame::PortTable<2 * N + 1>
 {
-    explicit PortTable(const char* const (&names)[N])
+    explicit BandPorts(const char* const (&names)[N])
     {
-        for (size_t i = 0; i < N; ++i)
+        for (int32_t i = 0; i < N; ++i)
         {
-            set(i, names[i], kFloatType);
-            std::string live = std::string(names[i]) + " M";
-            set(N + i, live.c_str(), kMeterType);
+            this->set(i, names[i], kFloatType);
+            this->set(N + i, (std::string(names[i]) + " M").c_str(), kMeterType);
         }
-        set(2 * N, "EQ Mode", kIntegerType);
+        this->set(2 * N, "EQ Mode", kIntegerType);
     }
-    void set(size_t i, const char* name, const uint32_t* type)
-    {
-        ports[i].index = static_cast<uint32_t>(i);
-        AM_STD::sprintv(ports[i].name, "%s", name);
-        ports[i].typeCount = 1;
-        ports[i].types = type;
-    }
-    AM_ViewPortDefinition ports[2 * N + 1];
 };
 
 const char* const kSixBandNames[] = {
@@ -69,14 +61,14 @@ const char* const kFourBandNames[] = {"Freq LowShelf", "Freq Mid1", "Freq Mid2",
                                       "S/Q Low",       "Q Mid1",    "Q Mid2",    "S/Q High",
                                       "Output Gain"};
 
-const PortTable<19>& sixBandPorts()
+const BandPorts<19>& sixBandPorts()
 {
-    static const PortTable<19> table(kSixBandNames);
+    static const BandPorts<19> table(kSixBandNames);
     return table;
 }
-const PortTable<13>& fourBandPorts()
+const BandPorts<13>& fourBandPorts()
 {
-    static const PortTable<13> table(kFourBandNames);
+    static const BandPorts<13> table(kFourBandNames);
     return table;
 }
 
@@ -283,19 +275,8 @@ void AM_View_EQBands::draw(AM_Context* context)
         return;
     context->pushClip();
     context->intersectClipRect(bounds);
-    if (AM_Graphic* background = getGraphic(0))
-        background->paintSimple(context, bounds, 1.0f);
-    if (AM_Colour* colour = getColour(kBackground))
-    {
-        context->setPaint(colour);
-        context->fillRect(bounds);
-    }
-    if (AM_Colour* colour = getColour(kBorder))
-    {
-        context->setPaint(colour);
-        context->frameRect({bounds.x + 0.5f, bounds.y + 0.5f, bounds.w - 1.0f, bounds.h - 1.0f},
-                           1.0f);
-    }
+    AM_View_ControlFrame::paint(context, bounds, getGraphic(0), getColour(kBackground),
+                                getColour(kBorder));
     auto stroke = [context](const AM_Point* points)
     {
         for (int32_t i = 0; i + 1 < AM_EQShapes::kGridPoints; ++i)

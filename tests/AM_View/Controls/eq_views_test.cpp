@@ -7,7 +7,7 @@
 #include "AM_View/AM_View_ControlsRegistrar.h"
 #include "AM_View/Controls/AM_View_EQ6_View.h"
 #include "AM_View/Controls/AM_View_EQShapes.h"
-#include "AM_View/Controls/MenuRig.h"
+#include "AM_View/Controls/EQRig.h"
 #include "support/LogCapture.h"
 #include "support/PngFile.h"
 
@@ -160,12 +160,12 @@ public:
     std::vector<AM_Rect> places;
 };
 
-class EQViews : public qxr_test::MenuRig
+class EQViews : public qxr_test::EQRig
 {
 protected:
     void SetUp() override
     {
-        MenuRig::SetUp();
+        EQRig::SetUp();
         module = provider.addModule("EQ");
         for (int32_t i = 0; i < 19; ++i)
         {
@@ -177,10 +177,6 @@ protected:
         }
         mode = id(provider.addParameter(module, "Mode", AM_ParamType::kInteger, 0, 3, 0));
         openMenus();
-    }
-    static void store(AM_ViewControl& v, int32_t port, float value)
-    {
-        v.setParameterValue(port, &value);
     }
     // A view with its set and live ports bound (the first `valuePorts` of
     // each), the mode port when asked.
@@ -210,24 +206,6 @@ protected:
             v.setGraphic(handles.back(), k);
         }
         return handles;
-    }
-    std::vector<std::string> menuTexts()
-    {
-        std::vector<std::string> texts;
-        for (const AM_MenuEntry* e : menus().entries())
-            texts.push_back(e->text ? e->text : "");
-        return texts;
-    }
-    bool choose(const char* text)
-    {
-        const AM_MenuEntry* e = menus().entry(text);
-        return e && viewMan->dispatchMenuEntry(nullptr, {}, AM_MenuType_ControlMenu, 0, e);
-    }
-    AM_Colour* colour(const char* name, uint32_t rgba)
-    {
-        auto* made = new AM_Colour(viewMan.get(), name, rgba);
-        viewMan->addColour(made);
-        return made;
     }
 
     int32_t module = 0, mode = 0;

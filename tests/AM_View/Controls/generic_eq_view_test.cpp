@@ -5,7 +5,7 @@
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_UndoObject.h"
 #include "AM_View/Controls/AM_GenericEQ_View.h"
-#include "AM_View/Controls/MenuRig.h"
+#include "AM_View/Controls/EQRig.h"
 #include "support/LogCapture.h"
 #include "support/PngFile.h"
 
@@ -41,12 +41,12 @@ TEST(FilterConfigurations, KnownModeNamesGiveTheirLayoutsExactly)
         EXPECT_EQ(FilterConfiguration::layoutForName(row.name), row.types) << row.name;
 }
 
-class GenericEQ : public qxr_test::MenuRig
+class GenericEQ : public qxr_test::EQRig
 {
 protected:
     void SetUp() override
     {
-        MenuRig::SetUp();
+        EQRig::SetUp();
         module = provider.addModule("EQ");
         for (int32_t i = 0; i < 25; ++i)
         {
@@ -75,33 +75,11 @@ protected:
             v.connectParameterPort(50, provider.getParamInfo(mode, false));
         return v;
     }
-    static void store(AM_ViewControl& v, int32_t port, float value)
-    {
-        v.setParameterValue(port, &value);
-    }
     void drawOnce(AM_View_GenericEQ_View& v)
     {
         AM_AGG_Context context(static_cast<int>(v.getRect()->w) + 1,
                                static_cast<int>(v.getRect()->h) + 1);
         v.draw(&context);
-    }
-    std::vector<std::string> menuTexts()
-    {
-        std::vector<std::string> texts;
-        for (const AM_MenuEntry* e : menus().entries())
-            texts.push_back(e->text ? e->text : "");
-        return texts;
-    }
-    bool choose(const char* text)
-    {
-        const AM_MenuEntry* e = menus().entry(text);
-        return e && viewMan->dispatchMenuEntry(nullptr, {}, AM_MenuType_ControlMenu, 0, e);
-    }
-    AM_Colour* colour(const char* name, uint32_t rgba)
-    {
-        auto* made = new AM_Colour(viewMan.get(), name, rgba);
-        viewMan->addColour(made);
-        return made;
     }
 
     int32_t module = 0, mode = 0;

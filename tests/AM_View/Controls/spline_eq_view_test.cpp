@@ -4,7 +4,7 @@
 // summed curve and a picture.
 #include "AM_View/AM_Colour.h"
 #include "AM_View/Controls/AM_SplineEQ_View.h"
-#include "AM_View/Controls/MenuRig.h"
+#include "AM_View/Controls/EQRig.h"
 #include "support/LogCapture.h"
 #include "support/PngFile.h"
 
@@ -76,12 +76,12 @@ TEST(SplineEQMath, BandResponsesFollowTheFilters)
     EXPECT_NEAR(high.dbAt(20000), -6.0f, 0.6f);
 }
 
-class SplineEQ : public qxr_test::MenuRig
+class SplineEQ : public qxr_test::EQRig
 {
 protected:
     void SetUp() override
     {
-        MenuRig::SetUp();
+        EQRig::SetUp();
         module = provider.addModule("SEQ");
         for (int32_t i = 0; i < 27; ++i)
             parameters.push_back(id(provider.addParameter(module, ("P" + std::to_string(i)).c_str(),
@@ -105,20 +105,10 @@ protected:
                 i, provider.getParamInfo(parameters[static_cast<size_t>(i)], false));
         return v;
     }
-    static void store(AM_ViewControl& v, int32_t port, float value)
-    {
-        v.setParameterValue(port, &value);
-    }
     void paint(AM_View_SplineEQ& v)
     {
         AM_AGG_Context context(static_cast<int>(v.getRect()->w), static_cast<int>(v.getRect()->h));
         v.draw(&context);
-    }
-    AM_Colour* colour(const char* name, uint32_t rgba)
-    {
-        auto* made = new AM_Colour(viewMan.get(), name, rgba);
-        viewMan->addColour(made);
-        return made;
     }
 
     int32_t module = 0;
