@@ -10,8 +10,8 @@
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_UndoObject.h"
 #include "AM_View/AM_View_Interface.h"
-#include "AM_View/Controls/AM_View_ControlFrame.h"
 #include "AM_View/Controls/AM_View_EditMenu.h"
+#include "AM_View/Controls/AM_View_PortTables.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/framework/AM_View_Property.h"
@@ -44,7 +44,7 @@ std::string makeBandPortName(const char* base, int32_t band, bool meter)
     return name;
 }
 
-struct GenericPorts : AM_View_ControlFrame::PortTable<AM_View_GenericEQ_View::kPortCount>
+struct GenericPorts : AM_View_PortTables::PortTable<AM_View_GenericEQ_View::kPortCount>
 {
     GenericPorts()
     {
@@ -434,8 +434,7 @@ void AM_View_GenericEQ_View::draw(AM_Context* context)
         loadConfigurations();
     context->pushClip();
     context->intersectClipRect(bounds);
-    AM_View_ControlFrame::paint(context, bounds, getGraphic(0), getColour(kBackground),
-                                getColour(kBorder));
+    paintPlate(context, getGraphic(0), getColour(kBackground), getColour(kBorder), 1.0f);
     ensureBuffers();
     const auto n = static_cast<int32_t>(curve.size());
     const float x = x0(), sx = getSx(), sy = getSy();

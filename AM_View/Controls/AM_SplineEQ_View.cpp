@@ -4,8 +4,8 @@
 
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_Context.h"
-#include "AM_View/Controls/AM_View_ControlFrame.h"
 #include "AM_View/Controls/AM_View_EditMenu.h"
+#include "AM_View/Controls/AM_View_PortTables.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/foundation/AM_math.h"
@@ -136,7 +136,7 @@ using namespace AM_SplineEQMath;
 
 const uint32_t kFloatType[] = {AM_ParamType::kFloat};
 
-struct SplinePorts : AM_View_ControlFrame::PortTable<AM_View_SplineEQ::kPortCount>
+struct SplinePorts : AM_View_PortTables::PortTable<AM_View_SplineEQ::kPortCount>
 {
     SplinePorts()
     {

@@ -7,8 +7,8 @@
 #include "AM_View/AM_Graphic.h"
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_View_Interface.h"
-#include "AM_View/Controls/AM_View_ControlFrame.h"
 #include "AM_View/Controls/AM_View_EditMenu.h"
+#include "AM_View/Controls/AM_View_PortTables.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/framework/ParamInfo.h"
 
@@ -38,7 +38,7 @@ enum Colour : int32_t
 // The port table of a band view: the set values, their live copies named
 // with " M", then "EQ Mode".
 template <int32_t N>
-struct BandPorts : AM_View_ControlFrame::PortTable<2 * N + 1>
+struct BandPorts : AM_View_PortTables::PortTable<2 * N + 1>
 {
     explicit BandPorts(const char* const (&names)[N])
     {
@@ -275,8 +275,7 @@ void AM_View_EQBands::draw(AM_Context* context)
         return;
     context->pushClip();
     context->intersectClipRect(bounds);
-    AM_View_ControlFrame::paint(context, bounds, getGraphic(0), getColour(kBackground),
-                                getColour(kBorder));
+    paintPlate(context, getGraphic(0), getColour(kBackground), getColour(kBorder), 1.0f);
     auto stroke = [context](const AM_Point* points)
     {
         for (int32_t i = 0; i + 1 < AM_EQShapes::kGridPoints; ++i)

@@ -8,7 +8,6 @@
 #include "AM_View/AM_Graphic.h"
 #include "AM_View/AM_ScriptText.h"
 #include "AM_View/AM_View_Interface.h"
-#include "AM_View/Controls/AM_View_ControlFrame.h"
 #include "AM_View/Controls/AM_View_EditMenu.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/foundation/AM_STD_Scanf.h"
@@ -436,8 +435,8 @@ void AM_View_Meter::draw(AM_Context* context)
     const float range = maxValue - minValue;
     float t = range > 0.0f ? (value - minValue) / range : 0.0f;
     t = t > 1.0f ? 1.0f : t;
-    AM_View_ControlFrame::paint(context, bounds, getGraphic(kBackgroundGraphic),
-                                getColour(kBackground), getColour(kBorder));
+    paintPlate(context, getGraphic(kBackgroundGraphic), getColour(kBackground), getColour(kBorder),
+               1.0f);
     if (getParamInfo(kValuePort))
         drawLevel(context, t);
     if (getParamInfo(kMultiMeterPort))

@@ -7,10 +7,33 @@
 #include "AM_View/Controls/MenuRig.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qxr_test
 {
+
+// A flat grid of n points at y = 0, 2 units apart.
+inline std::vector<AM_Point> flatGrid(int32_t n)
+{
+    std::vector<AM_Point> points(static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; ++i)
+        points[static_cast<size_t>(i)] = {2.0f * static_cast<float>(i), 0.0f};
+    return points;
+}
+
+// The first and last point a shape moved off 0, or (-1, -1).
+inline std::pair<int32_t, int32_t> changedSpan(const std::vector<AM_Point>& points)
+{
+    int32_t first = -1, last = -1;
+    for (int32_t i = 0; i < static_cast<int32_t>(points.size()); ++i)
+        if (points[static_cast<size_t>(i)].y != 0.0f)
+        {
+            first = first < 0 ? i : first;
+            last = i;
+        }
+    return {first, last};
+}
 
 class EQRig : public MenuRig
 {

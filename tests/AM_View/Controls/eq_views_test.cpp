@@ -25,26 +25,11 @@ using AM_EQShapes::IndexCheck;
 using AM_EQShapes::kGridPoints;
 using AM_EQShapes::Shape;
 
-// A flat grid at y = 0.
+using qxr_test::changedSpan;
+
 std::vector<AM_Point> flatGrid(int32_t n = kGridPoints)
 {
-    std::vector<AM_Point> points(static_cast<size_t>(n));
-    for (int32_t i = 0; i < n; ++i)
-        points[static_cast<size_t>(i)] = {static_cast<float>(2 * i), 0.0f};
-    return points;
-}
-
-// The first and last point a shape moved, or (-1, -1).
-std::pair<int32_t, int32_t> changedSpan(const std::vector<AM_Point>& points)
-{
-    int32_t first = -1, last = -1;
-    for (int32_t i = 0; i < static_cast<int32_t>(points.size()); ++i)
-        if (points[static_cast<size_t>(i)].y != 0.0f)
-        {
-            first = first < 0 ? i : first;
-            last = i;
-        }
-    return {first, last};
+    return qxr_test::flatGrid(n);
 }
 
 TEST(EQShapes, ThePolynomialSineFollowsTheSineOverItsHalfPeriod)

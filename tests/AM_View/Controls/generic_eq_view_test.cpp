@@ -86,25 +86,14 @@ protected:
     std::vector<int32_t> edit, meter;
 };
 
-// A flat grid of n points at y = 0, 2 units apart.
 std::vector<AM_Point> grid(int32_t n)
 {
-    std::vector<AM_Point> points(static_cast<size_t>(n));
-    for (int32_t i = 0; i < n; ++i)
-        points[static_cast<size_t>(i)] = {2.0f * static_cast<float>(i), 0.0f};
-    return points;
+    return qxr_test::flatGrid(n);
 }
 
 std::pair<int32_t, int32_t> span(const std::vector<AM_Point>& points)
 {
-    int32_t first = -1, last = -1;
-    for (int32_t i = 0; i < static_cast<int32_t>(points.size()); ++i)
-        if (points[static_cast<size_t>(i)].y != 0.0f)
-        {
-            first = first < 0 ? i : first;
-            last = i;
-        }
-    return {first, last};
+    return qxr_test::changedSpan(points);
 }
 
 TEST_F(GenericEQ, TheBandShapesReachTheSpansTheirValuesGive)
