@@ -385,3 +385,40 @@ TEST_F(GenericEQ, APictureOfTheView)
 }
 
 } // namespace
+
+namespace
+{
+
+// Records the alpha of every flat colour the view sets.
+class AlphaContext : public AM_AGG_Context
+{
+public:
+    using AM_AGG_Context::AM_AGG_Context;
+    using AM_AGG_Context::setColour;
+    void setColour(float r, float g, float b, float a) override
+    {
+        alphas.push_back(a);
+        AM_AGG_Context::setColour(r, g, b, a);
+    }
+    std::vector<float> alphas;
+};
+
+// The outline alpha of a band that is not selected grows as its colour
+// darkens; a black outline takes full opacity instead of dividing by 0.
+TEST_F(GenericEQ, ABlackBandOutlineIsDrawnOpaque)
+{
+    AM_View_GenericEQ_View& v = view(false);
+    store(v, 8, 10.0f);
+    v.setColour(colour("gBlack", 0x000000FF), 22);
+    AlphaContext context(222, 118);
+    v.draw(&context);
+    ASSERT_FALSE(context.alphas.empty());
+    for (float a : context.alphas)
+    {
+        EXPECT_TRUE(std::isfinite(a));
+        EXPECT_LE(a, 1.0f);
+    }
+    EXPECT_EQ(context.alphas.front(), 1.0f);
+}
+
+} // namespace
