@@ -5,11 +5,14 @@
 #include "AM_View/AM_View_ControlsRegistrar.h"
 #include "AM_View/AM_View_MidiAssignMenu.h"
 #include "AM_View/AM_View_ModulationTable.h"
+#include "AM_View/Controls/AM_GenericEQ_View.h"
+#include "AM_View/Controls/AM_SplineEQ_View.h"
 #include "AM_View/Controls/AM_StateButton.h"
 #include "AM_View/Controls/AM_View_Button.h"
 #include "AM_View/Controls/AM_View_ControlLink.h"
 #include "AM_View/Controls/AM_View_DefaultSkin.h"
 #include "AM_View/Controls/AM_View_Display.h"
+#include "AM_View/Controls/AM_View_EQ6_View.h"
 #include "AM_View/Controls/AM_View_EncoderRGB.h"
 #include "AM_View/Controls/AM_View_GSwitch.h"
 #include "AM_View/Controls/AM_View_Header.h"
@@ -69,6 +72,11 @@ void registerTypes(AM_View_ControlsRegistrar& registrar)
                            sizeof(AM_View_ModulationTable));
     registrar.takeOverType("MidiAssignMenu", &AM_View_MidiAssignMenu::create,
                            sizeof(AM_View_MidiAssignMenu));
+    registrar.takeOverType("EQ6_View", &AM_View_EQ6_View::create, sizeof(AM_View_EQ6_View));
+    registrar.takeOverType("EQView", &AM_View_EQView::create, sizeof(AM_View_EQView));
+    registrar.takeOverType("GenericEQ_View", &AM_View_GenericEQ_View::create,
+                           sizeof(AM_View_GenericEQ_View));
+    registrar.takeOverType("SplineEQ_View", &AM_View_SplineEQ::create, sizeof(AM_View_SplineEQ));
 }
 
 void install()

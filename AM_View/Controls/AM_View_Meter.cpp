@@ -435,19 +435,8 @@ void AM_View_Meter::draw(AM_Context* context)
     const float range = maxValue - minValue;
     float t = range > 0.0f ? (value - minValue) / range : 0.0f;
     t = t > 1.0f ? 1.0f : t;
-    if (AM_Graphic* background = getGraphic(kBackgroundGraphic))
-        background->paintSimple(context, bounds, 1.0f);
-    if (AM_Colour* colour = getColour(kBackground))
-    {
-        context->setPaint(colour);
-        context->fillRect(bounds);
-    }
-    if (AM_Colour* colour = getColour(kBorder))
-    {
-        context->setPaint(colour);
-        context->frameRect({bounds.x + 0.5f, bounds.y + 0.5f, bounds.w - 1.0f, bounds.h - 1.0f},
-                           1.0f);
-    }
+    paintPlate(context, getGraphic(kBackgroundGraphic), getColour(kBackground), getColour(kBorder),
+               1.0f);
     if (getParamInfo(kValuePort))
         drawLevel(context, t);
     if (getParamInfo(kMultiMeterPort))

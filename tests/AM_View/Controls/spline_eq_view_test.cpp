@@ -1,0 +1,329 @@
+// The spline EQ view: its conversions and band responses against known
+// filter values, its ports and bands, the handle gestures (drag, wheel,
+// double click, hover), values from the engine during a gesture, the
+// summed curve and a picture.
+#include "AM_View/AM_Colour.h"
+#include "AM_View/Controls/AM_SplineEQ_View.h"
+#include "AM_View/Controls/EQRig.h"
+#include "support/LogCapture.h"
+#include "support/PngFile.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using namespace AM_SplineEQMath;
+
+TEST(SplineEQMath, ConversionsMatchTheirAnchors)
+{
+    for (float x : {0.25f, 1.0f, 2.0f, 1024.0f})
+        EXPECT_NEAR(fastLog2(x), std::log2(x), 1e-6f) << "exact at powers of two";
+    EXPECT_EQ(fastLog2(0.0f), 0.0f);
+    EXPECT_EQ(fastLog2(-3.0f), 0.0f);
+    EXPECT_NEAR(fastLog2(440.0f), 8.786133f, 1e-5f);
+    EXPECT_NEAR(fastExp2(3.0f), 8.0f, 1e-4f);
+    EXPECT_NEAR(frequencyOfValue(0.0f), 55.0f, 0.01f);
+    EXPECT_NEAR(frequencyOfValue(12.0f), 110.0f, 0.02f);
+    EXPECT_NEAR(frequencyValueOf(55.0f), 0.0f, 0.05f);
+    EXPECT_NEAR(qOfValue(0.0f), 0.1f, 1e-6f);
+    EXPECT_NEAR(qOfValue(50.0f), 4.0f, 1e-4f);
+    EXPECT_NEAR(qOfValue(100.0f), 12.0f, 1e-4f);
+    for (float v : {0.0f, 13.0f, 50.0f, 99.0f})
+        EXPECT_NEAR(valueOfQ(qOfValue(v)), v, 1e-3f);
+}
+
+TEST(SplineEQMath, BandResponsesFollowTheFilters)
+{
+    const BandResponse flat(kBell, 1000, 0, 4);
+    for (float f : {20.0f, 1000.0f, 15000.0f})
+        EXPECT_NEAR(flat.dbAt(f), 0.0f, 1e-4f) << f;
+
+    const BandResponse bell(kBell, 1000, 12, 4);
+    EXPECT_NEAR(bell.dbAt(1000), 12.0f, 0.05f);
+    EXPECT_NEAR(bell.dbAt(900), 7.0f, 0.7f);
+    EXPECT_NEAR(bell.dbAt(1100), 7.0f, 0.7f);
+    EXPECT_NEAR(bell.dbAt(500), 0.4f, 0.3f);
+    EXPECT_NEAR(bell.dbAt(2000), 0.4f, 0.3f);
+
+    const BandResponse shelf(kLowShelf, 100, 12, qOfValue(50));
+    EXPECT_NEAR(shelf.dbAt(100), 6.0f, 0.2f);
+    EXPECT_NEAR(shelf.dbAt(19000), 0.0f, 0.2f);
+    const BandResponse gentle(kLowShelf, 100, 12, qOfValue(0));
+    EXPECT_NEAR(gentle.dbAt(20), 7.3f, 0.3f);
+    // The steepest shelf overshoots below its corner and dips above it.
+    const BandResponse steep(kLowShelf, 100, 12, qOfValue(100));
+    float peak = -100, peakAt = 0, dip = 100, dipAt = 0;
+    for (float f = 20; f < 1000; f *= 1.005f)
+    {
+        const float db = steep.dbAt(f);
+        if (db > peak)
+            peak = db, peakAt = f;
+        if (db < dip)
+            dip = db, dipAt = f;
+    }
+    EXPECT_NEAR(peak, 16.6f, 0.3f);
+    EXPECT_NEAR(peakAt, 64.0f, 4.0f);
+    EXPECT_NEAR(dip, -4.6f, 0.3f);
+    EXPECT_NEAR(dipAt, 156.0f, 8.0f);
+
+    const BandResponse high(kHighShelf, 5000, -6, 1);
+    EXPECT_NEAR(high.dbAt(20), 0.0f, 0.1f);
+    EXPECT_NEAR(high.dbAt(20000), -6.0f, 0.6f);
+}
+
+class SplineEQ : public qxr_test::EQRig
+{
+protected:
+    void SetUp() override
+    {
+        EQRig::SetUp();
+        module = provider.addModule("SEQ");
+        for (int32_t i = 0; i < 27; ++i)
+            parameters.push_back(id(provider.addParameter(module, ("P" + std::to_string(i)).c_str(),
+                                                          AM_ParamType::kFloat, -100, 100, 0)));
+        // The engine holds the four bands where a fresh view has them.
+        const float frequencies[4] = {100.0f, 500.0f, 2000.0f, 10000.0f};
+        for (int32_t band = 0; band < 4; ++band)
+        {
+            provider.setValue(parameters[static_cast<size_t>(band)],
+                              frequencyValueOf(frequencies[band]));
+            provider.setValue(parameters[static_cast<size_t>(16 + band)], valueOfQ(1.0f));
+        }
+        openMenus();
+    }
+    AM_View_SplineEQ& view(const AM_Rect& r = {0, 0, 221, 117})
+    {
+        auto& v = add<AM_View_SplineEQ>(r);
+        v.setEditMode(false);
+        for (int32_t i = 0; i < 27; ++i)
+            v.connectParameterPort(
+                i, provider.getParamInfo(parameters[static_cast<size_t>(i)], false));
+        return v;
+    }
+    void paint(AM_View_SplineEQ& v)
+    {
+        AM_AGG_Context context(static_cast<int>(v.getRect()->w), static_cast<int>(v.getRect()->h));
+        v.draw(&context);
+    }
+
+    int32_t module = 0;
+    std::vector<int32_t> parameters;
+};
+
+TEST_F(SplineEQ, ThePortsCoverEightBandsAndTheViewHoldsFour)
+{
+    const AM_View_SplineEQ& fresh = add<AM_View_SplineEQ>({0, 0, 221, 117});
+    ASSERT_EQ(fresh.getBands().size(), 4u);
+    EXPECT_EQ(fresh.getBands()[0].type, kLowShelf);
+    EXPECT_EQ(fresh.getBands()[1].type, kBell);
+    EXPECT_EQ(fresh.getBands()[3].type, kHighShelf);
+    EXPECT_EQ(fresh.getBands()[3].frequency, 10000.0f);
+    EXPECT_EQ(fresh.getBands()[2].q, 1.0f);
+    AM_View_SplineEQ& v = view();
+    ASSERT_EQ(v.getPortCount(), 27);
+    EXPECT_STREQ(v.getPortDefinition(0)->name, "Freq Band 1");
+    EXPECT_STREQ(v.getPortDefinition(15)->name, "Gain Band 8");
+    EXPECT_STREQ(v.getPortDefinition(23)->name, "Q Band 8");
+    EXPECT_STREQ(v.getPortDefinition(24)->name, "Global Gain");
+    EXPECT_STREQ(v.getPortDefinition(26)->name, "Morph Gain 1");
+    EXPECT_EQ(std::string(v.getName()).rfind("EQ_Spline_View ", 0), 0u);
+    EXPECT_NEAR(v.getBands()[3].frequency, 10000.0f, 200.0f) << "taken from the engine";
+    EXPECT_EQ(v.getPortValuePointer(0), nullptr);
+    // Values for bands without a record change nothing but the base port.
+    store(v, 5, 40.0f);
+    store(v, 13, 6.0f);
+    store(v, 1, 12.0f);
+    EXPECT_NEAR(v.getBands()[1].frequency, 110.0f, 0.02f);
+    store(v, 17, 50.0f);
+    EXPECT_NEAR(v.getBands()[1].q, 4.0f, 1e-4f);
+    EXPECT_EQ(v.getBands()[1].qValue, 0.0f) << "only the wheel writes the Q value";
+}
+
+TEST_F(SplineEQ, HandlesSitOnTheAxesAndClampOffTheEnds)
+{
+    AM_View_SplineEQ& v = view();
+    const AM_Rect plot = v.plotRect();
+    EXPECT_EQ(v.xOfFrequency(10.0f), 0.0f);
+    EXPECT_EQ(v.xOfFrequency(30000.0f), plot.w);
+    EXPECT_EQ(v.yOfGain(-12.0f), plot.h);
+    EXPECT_EQ(v.yOfGain(0.0f), plot.h / 2);
+    EXPECT_EQ(v.yOfGain(12.0f), 0.0f);
+    paint(v);
+    ASSERT_EQ(v.getHandles().size(), 4u);
+    EXPECT_EQ(v.getHandles()[0].y, plot.y + plot.h / 2);
+}
+
+TEST_F(SplineEQ, ADragSendsFrequencyValueThenGainFromThePointer)
+{
+    AM_View_SplineEQ& v = view();
+    paint(v);
+    const AM_Point handle = v.getHandles()[1];
+    EXPECT_FALSE(v.beginDrag({handle.x + 9, handle.y}, 0)) << "beside the handle";
+    EXPECT_FALSE(v.isDragging());
+    ASSERT_TRUE(v.beginDrag({handle.x + 8, handle.y - 8}, 0)) << "on the square's corner";
+    EXPECT_TRUE(v.isDragging());
+    provider.edits.clear();
+    const AM_Rect plot = v.plotRect();
+    v.dragTo({plot.x - 30, plot.y - 30}, 0);
+    ASSERT_EQ(provider.edits.size(), 2u);
+    EXPECT_EQ(provider.edits[0].rfind("P1=", 0), 0u) << "the frequency value first";
+    EXPECT_NEAR(provider.value(parameters[1]), -17.8f, 0.1f);
+    EXPECT_NEAR(provider.value(parameters[9]), 12.0f, 1e-4f);
+    v.endDrag({plot.x - 30, plot.y - 30}, 0);
+    EXPECT_FALSE(v.isDragging());
+}
+
+// With the display shifted by a global gain, a dragged handle stays under
+// the pointer; its gain is the pointer's level less the shift.
+TEST_F(SplineEQ, TheGlobalGainShiftsTheDisplayAndTheDragFollowsIt)
+{
+    AM_View_SplineEQ& v = view();
+    store(v, 24, 12.0f);
+    const AM_Rect plot = v.plotRect();
+    EXPECT_EQ(v.getGlobalGainOffset(), -plot.h / 2);
+    paint(v);
+    const AM_Point handle = v.getHandles()[2];
+    EXPECT_EQ(handle.y, plot.y + plot.h / 2 - plot.h / 2);
+    ASSERT_TRUE(v.beginDrag(handle, 0));
+    v.dragTo({handle.x, handle.y + 10}, 0);
+    paint(v);
+    EXPECT_NEAR(v.getHandles()[2].y, handle.y + 10, 1e-3f);
+    EXPECT_NEAR(provider.value(parameters[10]), -24.0f * 10.0f / plot.h, 0.01f);
+    v.endDrag({handle.x, handle.y + 10}, 0);
+}
+
+TEST_F(SplineEQ, TheWheelStepsTheQValueOfTheHoveredBand)
+{
+    AM_View_SplineEQ& v = view();
+    paint(v);
+    const AM_Point handle = v.getHandles()[1];
+    v.mouseWheel(1, 0);
+    EXPECT_TRUE(provider.edits.empty()) << "no band hovered";
+    v.mouseMove({0, 0}, handle);
+    EXPECT_EQ(v.getHoveredBand(), 1);
+    const float before = valueOfQ(v.getBands()[1].q);
+    v.mouseWheel(1, 0);
+    EXPECT_NEAR(provider.value(parameters[17]), before + 1.0f, 0.01f);
+    EXPECT_NEAR(v.getBands()[1].qValue, before + 1.0f, 1e-3f);
+    for (int32_t i = 0; i < 120; ++i)
+        v.mouseWheel(1, 0);
+    EXPECT_EQ(provider.value(parameters[17]), 100.0f);
+    const size_t edits = provider.edits.size();
+    v.mouseWheel(1, 0);
+    EXPECT_EQ(provider.edits.size(), edits + 1) << "100 is sent again";
+}
+
+TEST_F(SplineEQ, ADoubleClickResetsTheGainOfEveryHandleHit)
+{
+    AM_View_SplineEQ& v = view();
+    // Two bands at the same place: their handles overlap.
+    store(v, 1, frequencyValueOf(2000.0f));
+    store(v, 9, 6.0f);
+    store(v, 10, 6.0f);
+    paint(v);
+    ASSERT_NEAR(v.getHandles()[1].x, v.getHandles()[2].x, 0.5f);
+    v.mouseDoubleClick(v.getHandles()[2], 0);
+    EXPECT_EQ(provider.value(parameters[9]), 0.0f);
+    EXPECT_EQ(provider.value(parameters[10]), 0.0f);
+    EXPECT_EQ(v.getBands()[1].gain, 0.0f);
+    EXPECT_EQ(v.getBands()[2].gain, 0.0f);
+}
+
+// A value that the engine sends while the pointer rests on a handle is kept
+// and shown once the pointer leaves; the view's own edits go first.
+TEST_F(SplineEQ, AValueFromTheEngineDuringAHoverIsShownWhenItEnds)
+{
+    AM_View_SplineEQ& v = view();
+    paint(v);
+    v.mouseMove({0, 0}, v.getHandles()[3]);
+    ASSERT_EQ(v.getHoveredBand(), 3);
+    store(v, 11, 9.0f);
+    EXPECT_EQ(v.getBands()[3].gain, 0.0f) << "not drawn while hovering";
+    v.mouseLeave(v.getHandles()[3], {500, 500});
+    EXPECT_EQ(v.getHoveredBand(), -1);
+    EXPECT_EQ(v.getBands()[3].gain, 9.0f);
+
+    paint(v);
+    const AM_Point handle = v.getHandles()[0];
+    ASSERT_TRUE(v.beginDrag(handle, 0));
+    store(v, 8, -5.0f);
+    v.dragTo({handle.x, handle.y - 5}, 0);
+    const float dragged = v.getBands()[0].gain;
+    v.endDrag({handle.x, handle.y - 5}, 0);
+    EXPECT_EQ(v.getBands()[0].gain, dragged) << "the drag's own edit came last";
+}
+
+TEST_F(SplineEQ, TheMorphValueIsLoggedAndTheSumOfNoBandsIsFlat)
+{
+    qxr_test::LogCapture log;
+    AM_View_SplineEQ& v = view();
+    store(v, 25, 0.25f);
+    EXPECT_TRUE(log.contains("MORPH: 0.25")) << log.text();
+    const std::vector<AM_Point> flat = v.summedCurve({});
+    const AM_Rect plot = v.plotRect();
+    ASSERT_EQ(flat.size(), static_cast<size_t>(std::ceil(plot.w)));
+    for (const AM_Point& p : flat)
+        EXPECT_EQ(p.y, plot.h / 2);
+}
+
+TEST_F(SplineEQ, ABandCurveHasAPointPerColumnAndPeaksAtItsHandle)
+{
+    AM_View_SplineEQ& v = view();
+    store(v, 1, frequencyValueOf(1000.0f));
+    store(v, 9, 12.0f);
+    store(v, 17, 50.0f);
+    std::vector<AM_Point> curve;
+    AM_Point handle;
+    v.computeBandCurve(curve, handle, v.getBands()[1]);
+    const AM_Rect plot = v.plotRect();
+    ASSERT_GE(curve.size(), static_cast<size_t>(plot.w));
+    EXPECT_EQ(curve.front().x, 0.0f);
+    EXPECT_EQ(curve.back().x, plot.w);
+    const auto top = std::min_element(
+        curve.begin(), curve.end(), [](const AM_Point& a, const AM_Point& b) { return a.y < b.y; });
+    EXPECT_NEAR(top->x, handle.x - plot.x, 1.0f);
+    EXPECT_NEAR(top->y, 0.0f, 0.5f);
+}
+
+TEST_F(SplineEQ, APictureOfTheView)
+{
+    AM_View_SplineEQ& v = view({0, 0, 331, 175});
+    store(v, 0, frequencyValueOf(80.0f));
+    store(v, 8, 6.0f);
+    store(v, 9, -5.0f);
+    store(v, 17, 60.0f);
+    store(v, 10, 4.0f);
+    store(v, 11, -3.0f);
+    const uint32_t bandColours[4] = {0xE05050FF, 0xE0B040FF, 0x50C070FF, 0x5090E0FF};
+    v.setColour(colour("sZero", 0xFFFFFF50), 1);
+    v.setColour(colour("sMixed", 0xFFFFFFFF), 2);
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        v.setColour(colour(("sHandle" + std::to_string(i)).c_str(), bandColours[i]), 3 + i);
+        v.setColour(colour(("sCurve" + std::to_string(i)).c_str(), bandColours[i]), 7 + i);
+        v.setColour(colour(("sFill" + std::to_string(i)).c_str(), (bandColours[i] & ~0xFFu) | 0x38),
+                    11 + i);
+        v.setColour(colour(("sHover" + std::to_string(i)).c_str(), 0xFFFFFFFF), 15 + i);
+    }
+    AM_AGG_Context context(331, 175);
+    context.setColour(0x181C22FF);
+    context.fillRect({0, 0, 331, 175});
+    v.draw(&context);
+    v.mouseMove({0, 0}, v.getHandles()[1]);
+    v.draw(&context);
+    EXPECT_TRUE(qxr_test::writePng(std::string(QXR_TEST_OUTPUT_DIR) + "/spline_eq_view.png",
+                                   context.getPixels(), context.getWidth(), context.getHeight()));
+    const AM_Point h = v.getHandles()[1];
+    const uint8_t* px =
+        context.getPixels() +
+        (static_cast<size_t>(h.y) * context.getStride() + static_cast<size_t>(h.x)) * 4;
+    EXPECT_GT(px[0], 0xC0) << "the hovered handle in its hovered colour";
+    EXPECT_GT(px[1], 0xC0);
+}
+
+} // namespace
