@@ -13,6 +13,7 @@
 #include "AM_View/Controls/AM_View_Header.h"
 #include "AM_View/Controls/AM_View_Hotspot.h"
 #include "AM_View/Controls/AM_View_InfoDisplay.h"
+#include "AM_View/Controls/AM_View_KeyboardV2.h"
 #include "AM_View/Controls/AM_View_Knob.h"
 #include "AM_View/Controls/AM_View_KnobInt.h"
 #include "AM_View/Controls/AM_View_Label.h"
@@ -63,6 +64,8 @@ void registerTypes(AM_View_ControlsRegistrar& registrar)
     registrar.takeOverType("LayerSelector", &AM_View_LayerSelector::create,
                            sizeof(AM_View_LayerSelector));
     registrar.takeOverType("Header", &AM_View_Header::create, sizeof(AM_View_Header));
+    registrar.takeOverType("Keyboard", &AM_View_Keyboard::create, sizeof(AM_View_Keyboard));
+    registrar.takeOverType("KeyboardV2", &AM_View_KeyboardV2::create, sizeof(AM_View_KeyboardV2));
 }
 
 void install()
