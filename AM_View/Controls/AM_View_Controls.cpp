@@ -10,6 +10,7 @@
 #include "AM_View/Controls/AM_View_Display.h"
 #include "AM_View/Controls/AM_View_EncoderRGB.h"
 #include "AM_View/Controls/AM_View_GSwitch.h"
+#include "AM_View/Controls/AM_View_Grid.h"
 #include "AM_View/Controls/AM_View_Header.h"
 #include "AM_View/Controls/AM_View_Hotspot.h"
 #include "AM_View/Controls/AM_View_InfoDisplay.h"
