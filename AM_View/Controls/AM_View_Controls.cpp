@@ -20,6 +20,7 @@
 #include "AM_View/Controls/AM_View_Label.h"
 #include "AM_View/Controls/AM_View_LayerSelector.h"
 #include "AM_View/Controls/AM_View_Meter.h"
+#include "AM_View/Controls/AM_View_MidiLearnPane.h"
 #include "AM_View/Controls/AM_View_ModAssigner.h"
 #include "AM_View/Controls/AM_View_Palette.h"
 #include "AM_View/Controls/AM_View_RadiusDial.h"
@@ -67,6 +68,9 @@ void registerTypes(AM_View_ControlsRegistrar& registrar)
     registrar.takeOverType("Header", &AM_View_Header::create, sizeof(AM_View_Header));
     registrar.takeOverType("Keyboard", &AM_View_Keyboard::create, sizeof(AM_View_Keyboard));
     registrar.takeOverType("KeyboardV2", &AM_View_KeyboardV2::create, sizeof(AM_View_KeyboardV2));
+    registrar.takeOverType("Grid", &AM_View_Grid::create, sizeof(AM_View_Grid));
+    registrar.takeOverType("MidiLearnPane", &AM_View_MidiLearnPane::create,
+                           sizeof(AM_View_MidiLearnPane));
 }
 
 void install()
