@@ -475,4 +475,43 @@ TEST_F(EngineKeyboard, APressedKeyComesBackAsSoundingFromTheEngine)
     EXPECT_FALSE(k.isNoteSounding(60));
 }
 
+// Major on D through the quantize button's menu reaches the engine's
+// quantize parameter as 2774 (D, E, F sharp, G, A, B and C sharp).
+TEST_F(EngineKeyboard, AScaleChosenOnAButtonSetsTheEnginesQuantizeBits)
+{
+    auto& k = add<AM_View_KeyboardV2>(*pane, {0, 0, 720, 100});
+    k.setEditMode(false);
+    k.showForLayer(true, kAllLayers, false);
+    k.connectParameterPort(AM_View_Keyboard::kInternalKeyPort, descriptor("VCC", "RNote"));
+    k.connectParameterPort(AM_View_Keyboard::kInternalVelPort, descriptor("VCC", "RVel"));
+    k.connectParameterPort(AM_View_Keyboard::kQuantizePort, descriptor("VCC", "QtzKeys"));
+    ASSERT_NE(k.getParamInfo(AM_View_Keyboard::kQuantizePort), nullptr);
+    auto image = [&](float w, float h)
+    {
+        auto* g = new KeyImage(&viewMan(), w, h, 0x808080FF);
+        viewMan().addGraphic(g);
+        return g;
+    };
+    k.setGraphic(image(720, 100), AM_View_Keyboard::kBackgroundGraphic);
+    k.setGraphic(image(20, 100), AM_View_Keyboard::kWhiteKeyGraphic);
+    for (int s = 0; s < 12; ++s)
+        k.setGraphic(AM_View_Keyboard::isBlack(s) ? image(12, 60) : image(20, 100),
+                     AM_View_Keyboard::kFirstKeyGraphic + s);
+    AM_AGG_Context context(720, 100);
+    k.draw(&context);
+    const AM_Rect& d = k.getQuantizeButton(2);
+    k.mouseDown({d.x + d.w / 2, d.y + d.h / 2}, 2);
+    const AM_MenuEntry* major = nullptr;
+    for (int32_t i = 1; i <= viewMan().getLastMenuEntry() && !major; ++i)
+        if (const AM_MenuEntry* e = viewMan().getMenuEntry(i);
+            e && e->text && std::string(e->text) == "Major")
+            major = e;
+    ASSERT_NE(major, nullptr);
+    EXPECT_TRUE(k.handleMenuCommand({}, AM_MenuType_ControlMenu, 0, major));
+    const auto* stored =
+        static_cast<const float*>(provider().getValuePointer(id("VCC", "QtzKeys")));
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(*stored, 2774.0f);
+}
+
 } // namespace
