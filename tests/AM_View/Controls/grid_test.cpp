@@ -147,6 +147,22 @@ TEST_F(Grids, AStructureOutsideTheFormatIsLoggedAndIgnored)
     EXPECT_EQ(loose.getGrid().magic, 0u);
 }
 
+// A grid that never took a structure sends nothing: coupling it to a rack
+// would otherwise have replaced the parameter's bytes with zeros.
+TEST_F(Grids, AGridWithoutAStructureSendsNothingWhenCoupled)
+{
+    AM_View_Rack& r = rack();
+    AM_View_Grid& g = grid();
+    std::vector<uint8_t> garbage(780, 0x5A);
+    provider.view_setParameter(structure, garbage.data());
+    g.setParameterValue(0, provider.getValuePointer(structure));
+    provider.edits.clear();
+    g.setProperty("clientRack", 0, r.getName());
+    EXPECT_EQ(g.getClientRack(), &r);
+    EXPECT_TRUE(provider.edits.empty());
+    EXPECT_EQ(std::memcmp(provider.getValuePointer(structure), garbage.data(), 780), 0);
+}
+
 TEST(GridModel, TheReaderIsBoundedBySizeAndNames)
 {
     AM_GridStructure g = makeGrid(4, 16);
