@@ -377,6 +377,13 @@ TEST_F(MidiLearnPanes, TheTypeIsRegisteredWithItsDefaultSize)
     EXPECT_NE(dynamic_cast<AM_View_MidiLearnPane*>(made), nullptr);
     EXPECT_EQ(made->getRect()->w, 200.0f);
     delete made;
+    // The keyboards take a caption centred below them, the grid and the
+    // overlay none.
+    const auto& types = AM_View_ControlsRegistrar::instance();
+    EXPECT_EQ(types.findType("Keyboard")->captionFlags, 0x1700u);
+    EXPECT_EQ(types.findType("KeyboardV2")->captionFlags, 0x1700u);
+    EXPECT_EQ(types.findType("Grid")->captionFlags, 0u);
+    EXPECT_EQ(types.findType("MidiLearnPane")->captionFlags, 0u);
     for (const char* type : {"Keyboard", "KeyboardV2", "Grid"})
     {
         AM_ViewControl* other = viewMan->createControl(type, nullptr);
