@@ -370,6 +370,41 @@ TEST_F(MidiLearnPanes, TheBackgroundIsMaskedOverLayerSelectorsThatLetClicksThrou
     EXPECT_EQ(alphaAt(o.getLayerContext(), 140, 60), 0xC0);
 }
 
+// Notes the clip rectangle at each circle drawn (the knobs' indicators).
+class ClipContext : public qxr_test::TestContext
+{
+public:
+    using TestContext::TestContext;
+    void drawCircle(const AM_Point& centre, float radius, float width) override
+    {
+        clips.push_back(getClipRect());
+        TestContext::drawCircle(centre, radius, width);
+    }
+    std::vector<AM_Rect> clips;
+};
+
+// Without a background colour nothing is dimmed and no cache is built; the
+// indicator of a control inside a rack is clipped to the rack.
+TEST_F(MidiLearnPanes, IndicatorsAreDrawnWithoutABackgroundAndClippedToTheirRack)
+{
+    knob({10, 10, 40, 40}, 0);
+    auto& rack = control<WheelRack>({100, 100, 120, 60});
+    auto* inner = new AM_View_Knob(viewMan.get(), {110, 110, 40, 40});
+    rack.addChild(inner, kAllLayers, false);
+    inner->setEditMode(false);
+    inner->showForLayer(true, kAllLayers, false);
+    inner->connectParameterPort(0, param(1));
+    AM_View_MidiLearnPane& o = overlay();
+    ClipContext context(400, 300);
+    context.setClipRect({0, 0, 400, 300});
+    o.draw(&context);
+    EXPECT_EQ(o.getLayerContext(), nullptr);
+    ASSERT_EQ(context.clips.size(), 2u);
+    EXPECT_EQ(context.clips[0], (AM_Rect{0, 0, 400, 300}));
+    EXPECT_EQ(context.clips[1], (AM_Rect{100, 100, 120, 60}));
+    EXPECT_EQ(context.getClipRect(), (AM_Rect{0, 0, 400, 300}));
+}
+
 TEST_F(MidiLearnPanes, TheTypeIsRegisteredWithItsDefaultSize)
 {
     AM_ViewControl* made = viewMan->createControl("MidiLearnPane", nullptr);
