@@ -131,6 +131,9 @@ public:
     virtual int32_t findListenerPort(const char* portName) const;
     // Appends the bound parameters that MIDI learn may offer.
     virtual void collectLearnablePorts(std::vector<ParamInfo*>& list);
+    // Whether the MIDI-learn overlay learns this control's parameters: the
+    // value controls answer true (a control link as its property says).
+    virtual bool isMidiLearnable() const { return false; }
 
     // ------------------------------------------ colours and graphics
     virtual void setGraphicByName(AM_Graphic* graphic, const char* slotName);

@@ -69,7 +69,7 @@ const AM_ControlTypeRow kTypes[] = {
     {"SnapshotDial", 129, 129, kCentredBelow, false},
     {"MultiPoint", 200, 100, kCentredBelow, false},
     {"MultiOrder", 200, 16, kCentredBelow, false},
-    {"Grid", 200, 100, kCentredBelow, false},
+    {"Grid", 200, 100, kNoCaption, false},
     {"Rack", 200, 400, kNoCaption, true},
     {"Scale4", 132, 68, kCentredBelow, false},
     {"CollPane", 200, 200, kNoCaption, true},

@@ -80,7 +80,7 @@ public:
     void outputProperties(std::string* out) override;
     void setProperty(const char* name, int32_t id, const char* value) override;
     int32_t getPropertyDescriptors(AM_View_Property* descriptors) override;
-    virtual bool isMidiLearnable() const { return true; }
+    bool isMidiLearnable() const override { return true; }
 
     // onText = offText = text, with the push-only switch and the command.
     void setupButton(uint32_t commandCode, const char* text, bool push);

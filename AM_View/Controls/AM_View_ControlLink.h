@@ -48,7 +48,7 @@ public:
     void outputProperties(std::string* out) override;
     void setProperty(const char* name, int32_t id, const char* value) override;
     int32_t getPropertyDescriptors(AM_View_Property* descriptors) override;
-    virtual bool isMidiLearnable() const { return midiLearnable != 0; }
+    bool isMidiLearnable() const override { return midiLearnable != 0; }
     void collectLearnablePorts(std::vector<ParamInfo*>& list) override;
     // The control under the link's centre.
     AM_ViewControl* getControlBelow();

@@ -15,14 +15,17 @@
 #include "AM_View/Controls/AM_View_EQ6_View.h"
 #include "AM_View/Controls/AM_View_EncoderRGB.h"
 #include "AM_View/Controls/AM_View_GSwitch.h"
+#include "AM_View/Controls/AM_View_Grid.h"
 #include "AM_View/Controls/AM_View_Header.h"
 #include "AM_View/Controls/AM_View_Hotspot.h"
 #include "AM_View/Controls/AM_View_InfoDisplay.h"
+#include "AM_View/Controls/AM_View_KeyboardV2.h"
 #include "AM_View/Controls/AM_View_Knob.h"
 #include "AM_View/Controls/AM_View_KnobInt.h"
 #include "AM_View/Controls/AM_View_Label.h"
 #include "AM_View/Controls/AM_View_LayerSelector.h"
 #include "AM_View/Controls/AM_View_Meter.h"
+#include "AM_View/Controls/AM_View_MidiLearnPane.h"
 #include "AM_View/Controls/AM_View_ModAssigner.h"
 #include "AM_View/Controls/AM_View_Palette.h"
 #include "AM_View/Controls/AM_View_RadiusDial.h"
@@ -77,6 +80,11 @@ void registerTypes(AM_View_ControlsRegistrar& registrar)
     registrar.takeOverType("GenericEQ_View", &AM_View_GenericEQ_View::create,
                            sizeof(AM_View_GenericEQ_View));
     registrar.takeOverType("SplineEQ_View", &AM_View_SplineEQ::create, sizeof(AM_View_SplineEQ));
+    registrar.takeOverType("Keyboard", &AM_View_Keyboard::create, sizeof(AM_View_Keyboard));
+    registrar.takeOverType("KeyboardV2", &AM_View_KeyboardV2::create, sizeof(AM_View_KeyboardV2));
+    registrar.takeOverType("Grid", &AM_View_Grid::create, sizeof(AM_View_Grid));
+    registrar.takeOverType("MidiLearnPane", &AM_View_MidiLearnPane::create,
+                           sizeof(AM_View_MidiLearnPane));
 }
 
 void install()

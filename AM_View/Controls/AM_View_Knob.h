@@ -65,7 +65,7 @@ public:
     int32_t getPropertyDescriptors(AM_View_Property* descriptors) override;
     // Only the value port is offered to MIDI learn.
     void collectLearnablePorts(std::vector<ParamInfo*>& list) override;
-    virtual bool isMidiLearnable() const { return true; }
+    bool isMidiLearnable() const override { return true; }
     // The modulation range: an arc from the value towards value + depth.
     void paintModulationDepth(AM_Context* context, float depth, AM_Colour* colourA,
                               AM_Colour* colourB) override;

@@ -50,7 +50,7 @@ public:
     void outputControl(std::string* out) override;
     void setProperty(const char* name, int32_t id, const char* value) override;
     int32_t getPropertyDescriptors(AM_View_Property* descriptors) override;
-    virtual bool isMidiLearnable() const { return true; }
+    bool isMidiLearnable() const override { return true; }
     // The value entries of the menu being built; the checked entry's id.
     virtual int32_t addValueItems();
 

@@ -85,7 +85,7 @@ public:
     void outputProperties(std::string* out) override;
     void setProperty(const char* name, int32_t id, const char* value) override;
     int32_t getPropertyDescriptors(AM_View_Property* descriptors) override;
-    virtual bool isMidiLearnable() const { return true; }
+    bool isMidiLearnable() const override { return true; }
     void paintModulationDepth(AM_Context* context, float depth, AM_Colour* colourA,
                               AM_Colour* colourB) override;
     void collectPreferences(std::vector<const AM_PrefDefault*>& rows) override;

@@ -38,7 +38,7 @@ public:
     void draw(AM_Context* context) override;
     void setProperty(const char* name, int32_t id, const char* value) override;
     int32_t getPropertyDescriptors(AM_View_Property* descriptors) override;
-    virtual bool isMidiLearnable() const { return true; }
+    bool isMidiLearnable() const override { return true; }
 
     // The text draw shows now (read afresh from the provider).
     std::string currentText();

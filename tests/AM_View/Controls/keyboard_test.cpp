@@ -1,0 +1,517 @@
+// The on-screen keyboards over a fake engine: ports and first values, the
+// key counts, the first version's note and velocity under a press, ending
+// sounding keys and the keyboard's own note, the second version's geometry
+// from its images (and the limit of oversized ones), glissandi and note-off
+// on release, the quantize buttons with their scale menu and scale walks,
+// script lines, drawing to a PNG; and a note played into the product's
+// engine that comes back as sounding.
+#include "AM_View/AM_AGG_Context.h"
+#include "AM_View/AM_Colour.h"
+#include "AM_View/AM_Graphic.h"
+#include "AM_View/Controls/AM_View_KeyboardV2.h"
+#include "AM_View/Controls/MenuRig.h"
+#include "AudioModulesFrame/foundation/AM_AudioThread.h"
+#include "AudioModulesFrame/framework/AM_ProcessContext.h"
+#include "support/LogCapture.h"
+#include "support/PngFile.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+
+// A key image of a fixed size that fills its rectangle in its colour at the
+// opacity it is given, and notes where and how it was painted.
+class KeyImage : public AM_Graphic
+{
+public:
+    KeyImage(AM_ViewMan* owner, float w, float h, uint32_t rgba) : AM_Graphic(owner, 0), rgba(rgba)
+    {
+        setWidth(w);
+        setHeight(h);
+    }
+    void paint(AM_Context* context, const AM_Rect& r, float, float, float alpha, AM_Colour*,
+               AM_Colour*) override
+    {
+        places.push_back(r);
+        alphas.push_back(alpha);
+        AM_Colour c(getOwner(), "key", rgba);
+        c.scaleAlpha(alpha);
+        context->setPaint(&c);
+        context->fillRect(r);
+    }
+    uint32_t rgba;
+    std::vector<AM_Rect> places;
+    std::vector<float> alphas;
+};
+
+class Keyboards : public qxr_test::MenuRig
+{
+protected:
+    void SetUp() override
+    {
+        MenuRig::SetUp();
+        const int32_t module = provider.addModule("VCC");
+        key = id(provider.addParameter(module, "RNote", AM_ParamType::kInteger, 0, 127, 0));
+        vel = id(provider.addParameter(module, "RVel", AM_ParamType::kInteger, 0, 127, 0));
+        notes = id(provider.addParameter(module, "KeyP", AM_ParamType::kNumberBlock, 0, 16, 1));
+        meter = id(provider.addParameter(module, "KeyM", AM_ParamType::kMeter, 0, 127, 60));
+        bits = id(provider.addParameter(module, "QtzKeys", AM_ParamType::kInteger, 0, 4095, 0));
+        openMenus();
+    }
+    template <typename T>
+    T& keyboard(const AM_Rect& rect = {0, 0, 720, 108})
+    {
+        T& k = add<T>(rect);
+        k.setEditMode(false);
+        k.showForLayer(true, kAllLayers, false);
+        k.connectParameterPort(AM_View_Keyboard::kInternalKeyPort,
+                               provider.getParamInfo(key, false));
+        k.connectParameterPort(AM_View_Keyboard::kInternalVelPort,
+                               provider.getParamInfo(vel, false));
+        k.connectParameterPort(AM_View_Keyboard::kKeyPressedPort,
+                               provider.getParamInfo(notes, false));
+        return k;
+    }
+    // The engine reports these notes as sounding.
+    void sounding(std::initializer_list<int> list)
+    {
+        uint8_t set[16] = {};
+        for (int n : list)
+            set[n / 8] |= static_cast<uint8_t>(1u << (n % 8));
+        provider.view_setParameter(notes, set);
+    }
+    // The note and velocity edits sent to the engine, as "note/velocity".
+    std::vector<std::string> played()
+    {
+        std::vector<std::string> list;
+        std::string pending;
+        for (const std::string& e : provider.edits)
+        {
+            if (e.rfind("RNote=", 0) == 0)
+                pending = std::to_string(std::stoi(e.substr(6)));
+            else if (e.rfind("RVel=", 0) == 0)
+                list.push_back(pending + "/" + std::to_string(std::stoi(e.substr(5))));
+        }
+        return list;
+    }
+    // Key images of a 61-key skin: white keys 20 wide and 100 high, black
+    // keys 12 wide and 60 high, a background of 36 white keys.
+    void giveImages(AM_View_Keyboard& k, float backgroundWidth = 720)
+    {
+        auto image = [&](float w, float h, uint32_t rgba)
+        {
+            auto* g = new KeyImage(viewMan.get(), w, h, rgba);
+            viewMan->addGraphic(g);
+            return g;
+        };
+        k.setGraphic(image(backgroundWidth, 100, 0xF0F0E8FF), AM_View_Keyboard::kBackgroundGraphic);
+        k.setGraphic(image(20, 100, 0x80C0FFFF), AM_View_Keyboard::kWhiteKeyGraphic);
+        for (int s = 0; s < 12; ++s)
+        {
+            const bool black = AM_View_Keyboard::isBlack(s);
+            images[s] = black ? image(12, 60, 0x3060A0FF) : image(20, 100, 0x80C0FFFF);
+            k.setGraphic(images[s], AM_View_Keyboard::kFirstKeyGraphic + s);
+        }
+    }
+
+    int32_t key = 0;
+    int32_t vel = 0;
+    int32_t notes = 0;
+    int32_t meter = 0;
+    int32_t bits = 0;
+    KeyImage* images[12] = {};
+};
+
+TEST_F(Keyboards, PortsFirstValuesAndKeyCountsAreThoseOfA61KeyKeyboard)
+{
+    AM_View_Keyboard& one = keyboard<AM_View_Keyboard>();
+    AM_View_KeyboardV2& two = keyboard<AM_View_KeyboardV2>();
+    const char* names[] = {"KeyMeter",    "VelMeter",   "InternalKey",
+                           "InternalVel", "KeyPressed", "QuantizeBits"};
+    ASSERT_EQ(one.getPortCount(), 5);
+    ASSERT_EQ(two.getPortCount(), 6);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_STREQ(two.getPortDefinition(i)->name, names[i]);
+    EXPECT_EQ(one.getKeyMeter(), 60.0f);
+    EXPECT_EQ(one.getInternalKey(), 0.0f);
+    EXPECT_EQ(one.getInternalVel(), 0.0f);
+    EXPECT_EQ(two.getQuantizeBits(), 0xFF5u);
+    EXPECT_EQ(one.getPortValuePointer(4), one.getPortValuePointer(2));
+    EXPECT_EQ(one.getKeyCount(), 61);
+    EXPECT_EQ(one.getWhiteCount(), 36);
+    EXPECT_EQ(one.getBlackCount(), 25);
+    EXPECT_STREQ(one.getTypeName(), "Keyboard");
+    EXPECT_STREQ(two.getTypeName(), "KeyboardV2");
+    EXPECT_EQ(std::string(two.getName()).rfind("KeyboardV2 ", 0), 0u);
+}
+
+TEST_F(Keyboards, TheFirstVersionTakesNoteAndVelocityFromThePressPosition)
+{
+    // 36 white keys of 20 over 720; black keys 70 high, 13 wide.
+    AM_View_Keyboard& k = keyboard<AM_View_Keyboard>();
+    ASSERT_FLOAT_EQ(k.getKeyWidth(), 20.0f);
+    ASSERT_FLOAT_EQ(k.getBlackHeight(), 70.0f);
+    struct Case
+    {
+        AM_Point at;
+        int note;
+        int sentVelocity;
+        float ownVelocity;
+    };
+    const Case cases[] = {
+        {{5, 0}, 36, 127, 128.0f},   // the very top: 128, which the parameter limits
+        {{5, 71}, 36, 45, 45.0f},    // just below the black keys: 128 - int(127 * 71 / 108)
+        {{5, 108}, 36, 1, 1.0f},     // the bottom edge
+        {{15, 35}, 37, 65, 65.0f},   // C sharp: 128 - int(127 * 35 / 70)
+        {{30, 20}, 38, 105, 105.0f}, // D between the black keys: a white key's velocity
+        {{145, 100}, 48, 11, 11.0f}, // the next octave's C
+        {{715, 100}, 96, 11, 11.0f}, // the top C
+    };
+    for (const Case& c : cases)
+    {
+        provider.edits.clear();
+        k.mouseDown(c.at, 0);
+        const std::vector<std::string> list = played();
+        ASSERT_FALSE(list.empty());
+        EXPECT_EQ(list.back(), std::to_string(c.note) + "/" + std::to_string(c.sentVelocity))
+            << c.at.x << "," << c.at.y;
+        EXPECT_EQ(k.getInternalVel(), c.ownVelocity);
+        // Each press ends the previous one's note first.
+        k.mouseDown({5, 108}, 0);
+        k.mouseUp({5, 108}, 0);
+    }
+}
+
+TEST_F(Keyboards, ClickingASoundingKeyEndsItAndANewKeyEndsTheKeyboardsOwnNoteFirst)
+{
+    AM_View_Keyboard& k = keyboard<AM_View_Keyboard>();
+    k.mouseDown({5, 100}, 0);  // 36
+    k.mouseDown({25, 100}, 0); // 38: 36 ends first
+    sounding({38, 40});
+    k.timer();
+    EXPECT_TRUE(k.isNoteSounding(40));
+    k.mouseDown({45, 100}, 0); // 40 sounds: it gets velocity 0, and 38 is left on
+    EXPECT_EQ(played(), (std::vector<std::string>{"36/11", "36/0", "38/11", "40/0"}));
+    // The first version does nothing on release and ignores the wheel.
+    provider.edits.clear();
+    k.mouseUp({45, 100}, 0);
+    k.mouseWheel(1, 0);
+    EXPECT_TRUE(provider.edits.empty());
+}
+
+TEST_F(Keyboards, TheSecondVersionTakesItsGeometryFromTheImages)
+{
+    AM_View_KeyboardV2& k = keyboard<AM_View_KeyboardV2>({0, 0, 720, 100});
+    EXPECT_EQ(k.getKeyWidth(), 0.0f); // no images yet: no geometry
+    giveImages(k);
+    EXPECT_EQ(k.getImageWhiteCount(), 36);
+    EXPECT_EQ(k.getKeyCount(), 61);
+    EXPECT_FLOAT_EQ(k.getKeyWidth(), 20.0f);
+    EXPECT_FLOAT_EQ(k.getBlackWidth(), 12.0f);
+    EXPECT_FLOAT_EQ(k.getKeyLeft(1), 140 * 0.13f - 6);
+    EXPECT_FLOAT_EQ(k.getBlackHeight(), 65.0f);
+    k.setProperty("RelHeightSeparation", 0, "0.5");
+    EXPECT_FLOAT_EQ(k.getBlackHeight(), 50.0f);
+    k.setProperty("RelHeightSeparation", 0, "1.5"); // outside 0..1: 0.65
+    EXPECT_FLOAT_EQ(k.getBlackHeight(), 65.0f);
+    struct Case
+    {
+        AM_Point at;
+        int note;
+        int velocity;
+    };
+    const Case cases[] = {
+        {{5, 0}, 36, 0},      // the top of a key is silent
+        {{5, 100}, 36, 127},  // its bottom loudest
+        {{18, 30}, 37, 58},   // C sharp: int(127 * 30 / 65)
+        {{30, 30}, 38, 38},   // D between the black keys
+        {{135, 30}, 47, 38},  // no hit in the black band: B
+        {{705, 50}, 96, 63},  // the last partial octave: its C
+        {{140, 80}, 48, 101}, // an octave boundary belongs to the next octave
+    };
+    for (const Case& c : cases)
+    {
+        int note = 0;
+        int velocity = 0;
+        k.noteAt(c.at, note, velocity);
+        EXPECT_EQ(note, c.note) << c.at.x << "," << c.at.y;
+        EXPECT_EQ(velocity, c.velocity) << c.at.x << "," << c.at.y;
+    }
+}
+
+// An image wider than the notes allow would have given keys above note 127,
+// read past the sounding set and the velocity table.
+TEST_F(Keyboards, AnOversizedBackgroundIsLimitedToNotesUpTo127)
+{
+    qxr_test::LogCapture log;
+    AM_View_KeyboardV2& k = keyboard<AM_View_KeyboardV2>({0, 0, 2400, 100});
+    giveImages(k, 20.0f * 120);
+    EXPECT_TRUE(log.contains("limited to 7 octaves"));
+    EXPECT_EQ(k.getKeyCount(), 85);
+    EXPECT_LE(k.getKeyCount() + 35, 127);
+    int note = 0;
+    int velocity = 0;
+    k.noteAt({2395, 90}, note, velocity);
+    EXPECT_LE(note, 127);
+    sounding({120, 127});
+    k.timer();
+    AM_AGG_Context context(2400, 100);
+    k.draw(&context);
+    k.mouseDown({2395, 90}, 0);
+    EXPECT_LE(k.getInternalKey(), 127.0f);
+}
+
+TEST_F(Keyboards, DraggingPlaysAGlissandoAndReleaseEndsTheNoteInControlMode1)
+{
+    AM_View_KeyboardV2& k = keyboard<AM_View_KeyboardV2>({0, 0, 720, 100});
+    giveImages(k);
+    EXPECT_TRUE(k.mouseDown({5, 90}, 0));
+    k.mouseDrag({8, 80}, 0);  // the same key: nothing
+    k.mouseDrag({25, 90}, 0); // D
+    k.mouseDrag({-5, 90}, 0); // outside: nothing
+    k.mouseDrag({45, 90}, 0); // E
+    k.mouseUp({45, 90}, 0);   // note-off
+    EXPECT_EQ(played(),
+              (std::vector<std::string>{"36/114", "36/0", "38/114", "38/0", "40/114", "40/0"}));
+    EXPECT_EQ(k.getInternalVel(), 0.0f);
+
+    provider.edits.clear();
+    k.setProperty("controlMode", 0, "0");
+    k.mouseDown({65, 90}, 0);
+    k.mouseUp({65, 90}, 0);
+    EXPECT_EQ(played(), (std::vector<std::string>{"41/114"}));
+    EXPECT_GT(k.getInternalVel(), 0.5f);
+}
+
+TEST_F(Keyboards, WithoutTheNoteParametersTheSecondVersionIgnoresPresses)
+{
+    AM_View_KeyboardV2& k = add<AM_View_KeyboardV2>({0, 0, 720, 100});
+    k.setEditMode(false);
+    giveImages(k);
+    EXPECT_FALSE(k.mouseDown({5, 90}, 0));
+    EXPECT_EQ(k.getInternalVel(), 0.0f);
+    // The first version plays into its own fields all the same.
+    AM_View_Keyboard& one = add<AM_View_Keyboard>({0, 200, 720, 108});
+    one.mouseDown({5, 300}, 0);
+    EXPECT_EQ(one.getInternalVel(), 11.0f);
+}
+
+TEST(KeyboardScales, AScaleSetsItsSemitonesAboveTheRoot)
+{
+    struct Case
+    {
+        const char* pattern;
+        int root;
+        uint32_t bits;
+        const char* logged; // or null
+    };
+    const Case cases[] = {
+        {"W-W-H-W-W-W-H", 2, 2774, nullptr}, // Major on D: D E F# G A B C#
+        {"H-H-H-H-H-H-H-H-H-H-H-H", 5, 0xFFF, nullptr},
+        {"W-H-W-W-H-3H-H", 0, 0x9AD, nullptr}, // Harmonic Minor on C
+        {"3H-W-W-3H-W", 9, 0x295, nullptr},    // Minor Pentatonic on A: A C D E G
+        {"W-W-W-W-W-W-W", 0, 0x555, "current > 12"},
+        {"W-W", 0, 0x15, "ALERT! NotesSet[ 12 ] != 1"},
+    };
+    for (const Case& c : cases)
+    {
+        qxr_test::LogCapture log;
+        EXPECT_EQ(AM_View_KeyboardV2::scaleBits(c.pattern, c.root), c.bits) << c.pattern;
+        if (c.logged)
+            EXPECT_TRUE(log.contains(c.logged)) << c.pattern;
+        else
+            EXPECT_FALSE(log.contains("ALERT")) << c.pattern;
+    }
+    EXPECT_STREQ(AM_View_KeyboardV2::scale(6).name, "Major");
+    EXPECT_STREQ(AM_View_KeyboardV2::scale(14).name, "Mixolydian");
+}
+
+TEST_F(Keyboards, TheQuantizeButtonsToggleSemitonesAndOfferTheScales)
+{
+    AM_View_KeyboardV2& k = keyboard<AM_View_KeyboardV2>({0, 0, 720, 100});
+    giveImages(k);
+    k.connectParameterPort(AM_View_Keyboard::kQuantizePort, provider.getParamInfo(bits, false));
+    // The parameter's value replaces the first bits.
+    EXPECT_EQ(k.getQuantizeBits(), 0u);
+    AM_AGG_Context context(720, 100);
+    k.draw(&context);
+    // D's button: the square of the key's width at the bottom of D's key.
+    const AM_Rect& d = k.getQuantizeButton(2);
+    EXPECT_EQ(d.y, 80.0f);
+    EXPECT_EQ(d.w, 20.0f);
+    const AM_Point onD{d.x + 10, d.y + 10};
+    EXPECT_FALSE(k.mouseDown(onD, 0));
+    EXPECT_EQ(k.getQuantizeBits(), 4u);
+    EXPECT_EQ(provider.value(bits), 4.0f);
+    EXPECT_TRUE(played().empty());
+
+    qxr_test::LogCapture log;
+    k.mouseDown(onD, 2);
+    ASSERT_EQ(menus().shown.size(), 1u);
+    const AM_MenuEntry* major = menus().entry("Major");
+    ASSERT_NE(major, nullptr);
+    EXPECT_EQ(major->command, 6 * 65536 + 5);
+    ASSERT_NE(menus().entry("Clear"), nullptr);
+    EXPECT_EQ(menus().entry("Clear")->command, 100 * 65536 + 5);
+    EXPECT_TRUE(choose(k, AM_MenuType_ControlMenu, major));
+    EXPECT_TRUE(log.contains("Setting key 2 to Major - W-W-H-W-W-W-H"));
+    EXPECT_EQ(k.getQuantizeBits(), 2774u);
+    EXPECT_EQ(provider.value(bits), 2774.0f);
+    EXPECT_TRUE(choose(k, AM_MenuType_ControlMenu, menus().entry("Clear")));
+    EXPECT_EQ(provider.value(bits), 0.0f);
+}
+
+TEST_F(Keyboards, TheSecondVersionWritesItsPropertiesAndTogglesNoteOffFromTheEditMenu)
+{
+    AM_View_KeyboardV2& k = keyboard<AM_View_KeyboardV2>();
+    k.setProperty("cs_pos_norm", 0, "0.2");
+    std::string out;
+    k.outputControl(&out);
+    const std::string n = k.getName();
+    EXPECT_NE(out.find("\nPROPERTY control='" + n + "' name='cs_pos_norm' id='0' value='0.20'"),
+              std::string::npos);
+    EXPECT_NE(out.find("name='as_pos_norm' id='0' value='0.87'"), std::string::npos);
+    EXPECT_NE(out.find("name='controlMode' id='0' value='1'"), std::string::npos);
+    EXPECT_EQ(out.find("RelHeightSeparation"), std::string::npos);
+    k.setProperty("RelHeightSeparation", 0, "0.6");
+    out.clear();
+    k.outputControl(&out);
+    EXPECT_NE(out.find("name='RelHeightSeparation' id='0' value='0.60'"), std::string::npos);
+
+    k.buildContextMenu({10, 10}, true);
+    const AM_MenuEntry* noteOff = menus().entry("NoteOffOnMouseUp");
+    ASSERT_NE(noteOff, nullptr);
+    ASSERT_NE(menus().entry("vertical"), nullptr);
+    qxr_test::LogCapture log;
+    EXPECT_TRUE(choose(k, AM_MenuType_EditMenu, noteOff));
+    EXPECT_EQ(k.getControlMode(), 0);
+    EXPECT_TRUE(log.contains("controlMode = 0"));
+}
+
+// Renders both keyboards with pressed keys and quantize buttons to a PNG.
+TEST_F(Keyboards, DrawsPressedKeysFadedByVelocityAndTheQuantizeButtons)
+{
+    viewMan->addColour(new AM_Colour(viewMan.get(), "kbBack", 0x202020FF));
+    viewMan->addColour(new AM_Colour(viewMan.get(), "kbBorder", 0xC0C0C0FF));
+    AM_View_Keyboard& one = keyboard<AM_View_Keyboard>({0, 0, 720, 108});
+    one.setColour(viewMan->findColour("kbBack"), AM_View_Keyboard::kBackground);
+    one.setColour(viewMan->findColour("kbBorder"), AM_View_Keyboard::kBorder);
+    AM_View_KeyboardV2& two = keyboard<AM_View_KeyboardV2>({0, 120, 720, 100});
+    giveImages(two);
+    two.connectParameterPort(AM_View_Keyboard::kQuantizePort, provider.getParamInfo(bits, false));
+    two.setProperty("velocityEffectOnAlpha", 0, "1");
+    sounding({36, 49, 60, 96});
+    one.timer();
+    two.timer();
+    // The velocities shown for middle C (soft) and the second C sharp (loud).
+    const float values[] = {60.0f, 32.0f, 49.0f, 127.0f};
+    for (int i = 0; i < 4; i += 2)
+    {
+        two.setParameterValue(AM_View_Keyboard::kInternalKeyPort, &values[i]);
+        two.setParameterValue(AM_View_Keyboard::kInternalVelPort, &values[i + 1]);
+    }
+    AM_AGG_Context context(720, 220);
+    one.draw(&context);
+    two.draw(&context);
+    EXPECT_TRUE(qxr_test::writePng(std::string(QXR_TEST_OUTPUT_DIR) + "/keyboards.png",
+                                   context.getPixels(), context.getWidth(), context.getHeight()));
+    // C sharp of the second octave is drawn at full opacity, middle C at a
+    // quarter.
+    ASSERT_FALSE(images[1]->alphas.empty());
+    EXPECT_FLOAT_EQ(images[1]->alphas.back(), 1.0f);
+    ASSERT_FALSE(images[0]->alphas.empty());
+    EXPECT_NEAR(images[0]->alphas.back(), 32.0f / 127.0f, 1e-6);
+    // In edit mode every key is shown pressed.
+    images[4]->places.clear();
+    two.setEditMode(true);
+
+    two.draw(&context);
+    EXPECT_EQ(images[4]->places.size(), 5u); // E of each whole octave
+}
+
+// The keyboard plays into the product's engine: the note it sends comes back
+// in the engine's set of sounding notes.
+class EngineKeyboard : public qxr_test::ControlsRig
+{
+};
+
+TEST_F(EngineKeyboard, APressedKeyComesBackAsSoundingFromTheEngine)
+{
+    AM_ProcessContext* context = engine->getProcessContext();
+    ASSERT_NE(context, nullptr);
+    std::vector<float> left(256, 0.0f), right(256, 0.0f);
+    context->setSampleRate(48000.0);
+    context->hostOutputs[0] = left.data();
+    context->hostOutputs[1] = right.data();
+    engine->reset();
+    auto& k = add<AM_View_Keyboard>(*pane, {0, 0, 720, 108});
+    k.setEditMode(false);
+    k.showForLayer(true, kAllLayers, false);
+    k.connectParameterPort(AM_View_Keyboard::kInternalKeyPort, descriptor("VCC", "RNote"));
+    k.connectParameterPort(AM_View_Keyboard::kInternalVelPort, descriptor("VCC", "RVel"));
+    k.connectParameterPort(AM_View_Keyboard::kKeyPressedPort, descriptor("VCC", "KeyP"));
+    ASSERT_NE(k.getParamInfo(AM_View_Keyboard::kKeyPressedPort), nullptr);
+    auto render = [&]
+    {
+        for (int block = 0; block < 4; ++block)
+        {
+            AM_STD::AudioThreadScope audio;
+            context->numSamples = 256;
+            engine->render();
+        }
+        k.timer();
+    };
+    // Middle C: the fourth octave's first key.
+    k.mouseDown({5 + 2 * 140, 100}, 0);
+    render();
+    EXPECT_TRUE(k.isNoteSounding(60));
+    // Clicking it again ends it.
+    k.mouseDown({5 + 2 * 140, 100}, 0);
+    render();
+    EXPECT_FALSE(k.isNoteSounding(60));
+}
+
+// Major on D through the quantize button's menu reaches the engine's
+// quantize parameter as 2774 (D, E, F sharp, G, A, B and C sharp).
+TEST_F(EngineKeyboard, AScaleChosenOnAButtonSetsTheEnginesQuantizeBits)
+{
+    auto& k = add<AM_View_KeyboardV2>(*pane, {0, 0, 720, 100});
+    k.setEditMode(false);
+    k.showForLayer(true, kAllLayers, false);
+    k.connectParameterPort(AM_View_Keyboard::kInternalKeyPort, descriptor("VCC", "RNote"));
+    k.connectParameterPort(AM_View_Keyboard::kInternalVelPort, descriptor("VCC", "RVel"));
+    k.connectParameterPort(AM_View_Keyboard::kQuantizePort, descriptor("VCC", "QtzKeys"));
+    ASSERT_NE(k.getParamInfo(AM_View_Keyboard::kQuantizePort), nullptr);
+    auto image = [&](float w, float h)
+    {
+        auto* g = new KeyImage(&viewMan(), w, h, 0x808080FF);
+        viewMan().addGraphic(g);
+        return g;
+    };
+    k.setGraphic(image(720, 100), AM_View_Keyboard::kBackgroundGraphic);
+    k.setGraphic(image(20, 100), AM_View_Keyboard::kWhiteKeyGraphic);
+    for (int s = 0; s < 12; ++s)
+        k.setGraphic(AM_View_Keyboard::isBlack(s) ? image(12, 60) : image(20, 100),
+                     AM_View_Keyboard::kFirstKeyGraphic + s);
+    AM_AGG_Context context(720, 100);
+    k.draw(&context);
+    const AM_Rect& d = k.getQuantizeButton(2);
+    k.mouseDown({d.x + d.w / 2, d.y + d.h / 2}, 2);
+    const AM_MenuEntry* major = nullptr;
+    for (int32_t i = 1; i <= viewMan().getLastMenuEntry() && !major; ++i)
+        if (const AM_MenuEntry* e = viewMan().getMenuEntry(i);
+            e && e->text && std::string(e->text) == "Major")
+            major = e;
+    ASSERT_NE(major, nullptr);
+    EXPECT_TRUE(k.handleMenuCommand({}, AM_MenuType_ControlMenu, 0, major));
+    const auto* stored =
+        static_cast<const float*>(provider().getValuePointer(id("VCC", "QtzKeys")));
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(*stored, 2774.0f);
+}
+
+} // namespace
