@@ -781,6 +781,7 @@ void AM_View_WireIn::mouseUp(const AM_Point& point, uint32_t modifiers)
             drag.cloneDrag = false;
             return;
         }
+        const int32_t before = colourIndex;
         if (circular)
             AM_STD::log("circular, eh?");
         else if (source)
@@ -796,7 +797,9 @@ void AM_View_WireIn::mouseUp(const AM_Point& point, uint32_t modifiers)
         }
         if (bounds.contains(point))
         {
-            const int32_t before = colourIndex;
+            // The jack's step gave the socket the jack's colour; it keeps
+            // its own (and the boss records it again).
+            setColourProperty(before);
             const auto held = std::chrono::steady_clock::now() - pressTime;
             if (held < std::chrono::milliseconds(250) && !via)
                 for (int tries = 0; tries < kPaletteSize && colourIndex == before; ++tries)

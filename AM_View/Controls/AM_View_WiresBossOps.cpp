@@ -133,7 +133,13 @@ void AM_View_WireIn::becomeBoss()
     }
     connectParameterPort(1, sequence);
     connectParameterPort(2, colours);
+    // The view-ready handling picks a colour of its own; the one being set
+    // when this socket became the boss is the one the user chose.
+    const int32_t chosen = colourIndex;
     viewReady();
+    setColourIndex(chosen);
+    if (boss && ready)
+        boss->storeWireColour(this);
     AM_View_WireIn* found = nullptr;
     sendMessage(0, AM_WireMsg::kFindBoss, 0, &found);
     // This socket does not hear its own broadcast.
