@@ -320,6 +320,7 @@ AM_View_WireIn::~AM_View_WireIn()
         AM_STD::log("ALERT! Wire missmatch! 2 - %s", getName());
     if (getViewMan())
         getViewMan()->removeFromOverlayList(this);
+    forgetMenuSocket(this);
     // Sockets chained through this one, and those that know it as boss,
     // must not keep a pointer to it.
     if (AM_ViewControl* root = wireRoot(getViewMan()))
@@ -375,6 +376,8 @@ void AM_View_WireIn::connectParameterPort(int32_t i, ParamInfo* parameter)
         menuRecord = nullptr;
         if (parameter && parameter->type == AM_ParamType::kInteger)
         {
+            if ((parameter->flags & AM_ParamFlag::kModSource) != 0 && parameter->maxValue > 10)
+                menuRecord = AM_ViewMan::findMenuForModule(getViewMan(), "ModulationMenu");
             minValue = static_cast<int32_t>(parameter->minValue);
             maxValue = static_cast<int32_t>(parameter->maxValue);
             defaultValue = static_cast<int32_t>(parameter->defaultValue);
@@ -717,7 +720,10 @@ bool AM_View_WireIn::mouseDown(const AM_Point& point, uint32_t modifiers)
     if (!selector || selector->type != AM_ParamType::kInteger)
         return false;
     if (modifiers & 2u)
-        return AM_ViewControl::mouseDown(point, modifiers);
+    {
+        openMenu(point);
+        return true;
+    }
     drag.cableDrag = true;
     beingDragged = true;
     drag.cloneDrag = false;

@@ -105,6 +105,10 @@ public:
     void mouseDrag(const AM_Point& point, uint32_t modifiers) override;
     void mouseUp(const AM_Point& point, uint32_t modifiers) override;
     void timer() override;
+    // The socket's own menu: source choices, styles, transparencies, and
+    // the learn entries of port 0.
+    bool handleMenuCommand(const AM_Point& point, int32_t menuContext, int32_t entryIndex,
+                           const AM_MenuEntry* entry) override;
     void draw(AM_Context* context) override;
     void paintOverlay(AM_Context* context, const AM_Rect& clip) override;
     void boundsChanged() override;
@@ -115,6 +119,10 @@ public:
     void setProperty(const char* name, int32_t id, const char* value) override;
     int32_t getPropertyDescriptors(AM_View_Property* descriptors) override;
     void collectPreferences(std::vector<const AM_PrefDefault*>& rows) override;
+
+    // Appends the source entries to the open menu and answers the ticked
+    // entry's index (0 when none).
+    virtual int32_t buildSourceMenu();
 
     // The boss operations.
     virtual void wireChanged(AM_View_WireIn* socket);
@@ -150,7 +158,13 @@ public:
     }
     int32_t getRegisteredCount() const { return count; }
 
+    // The socket whose source menu was built last (process-wide).
+    static AM_View_WireIn* lastMenuSocket();
+
 private:
+    static void forgetMenuSocket(const AM_View_WireIn* socket);
+    void openMenu(const AM_Point& point);
+    void chooseStyle(int32_t index, bool transparency);
     // View-ready (message 74) handling: registration when boss, the colour,
     // the style, a second search for a missing jack, the chains.
     void viewReady();

@@ -5,6 +5,7 @@
 #include "AM_View/AM_UndoObject.h"
 #include "AM_View/Controls/AM_View_Wires.h"
 #include "AM_View/Controls/ControlsRig.h"
+#include "AM_View/Controls/MenuRig.h"
 #include "AudioModulesFrame/framework/AM_ParamFlags.h"
 #include "support/LogCapture.h"
 
@@ -392,6 +393,25 @@ TEST_F(Wires, PublishedTextsHoldTheChainsAndTheColours)
     EXPECT_EQ(b->getVia(), a);
 }
 
+TEST_F(Wires, UnpluggingAnAnchorUnplugsTheSocketsChainedThroughIt)
+{
+    connectBoss();
+    viewReady();
+    plug(*lfo, *a);
+    viewMan->endUndo(); // as the view manager does after each release
+    ASSERT_TRUE(b->mouseDown(centre(*b), 0));
+    b->mouseUp(centre(*a), 0);
+    ASSERT_EQ(b->getVia(), a);
+    EXPECT_EQ(undoRecords(), 2) << "a's plug and b's";
+    // The anchor's plugged end dropped on nothing: b follows, with a record.
+    ASSERT_TRUE(a->mouseDown(centre(*a), 0));
+    a->mouseUp({200, 290}, 0);
+    EXPECT_EQ(engineValue("SrcA"), 0.0f);
+    EXPECT_EQ(engineValue("SrcB"), 0.0f);
+    EXPECT_EQ(b->getVia(), nullptr);
+    EXPECT_EQ(undoRecords(), 3); // a's plug, b's plug, b's unplug
+}
+
 TEST_F(Wires, SocketBecomesTheBossWhenItSetsAColourWithoutOne)
 {
     qxr_test::LogCapture log;
@@ -508,6 +528,102 @@ TEST(WireHelpers, ColourIndexTextsAndPaletteNames)
     EXPECT_STREQ(palette, "WireC6");
     paletteName(-1, palette);
     EXPECT_STREQ(palette, "WireC6");
+}
+
+} // namespace
+
+namespace
+{
+
+using namespace AM_Wires;
+
+// The socket's menu through a view manager that records the table.
+class WireMenus : public qxr_test::MenuRig
+{
+protected:
+    void SetUp() override
+    {
+        MenuRig::SetUp();
+        savedStyle = wireStyle();
+        const int32_t osc = provider.addModule("Osc");
+        ParamInfo& small = provider.addParameter(osc, "Src", AM_ParamType::kInteger, 0, 3, 0);
+        provider.setValueNames(id(small), {"none", "LFO", "Env", "Velo"});
+        ParamInfo& large = provider.addParameter(osc, "Big", AM_ParamType::kInteger, 0, 30, 0);
+        openMenus();
+        nameProduct();
+        socket = &add<AM_View_WireIn>({300, 10, 24, 24});
+        socket->connectParameterPort(0, &small);
+        wide = &add<AM_View_WireIn>({300, 100, 24, 24});
+        wide->connectParameterPort(0, &large);
+        float two = 2.0f;
+        socket->setParameterValue(0, &two);
+    }
+    void TearDown() override
+    {
+        wireStyle() = savedStyle;
+        MenuRig::TearDown();
+    }
+    std::vector<std::pair<std::string, int32_t>> listed()
+    {
+        std::vector<std::pair<std::string, int32_t>> out;
+        for (const AM_MenuEntry* e : menus().entries())
+            out.emplace_back(e->text ? e->text : "", e->command);
+        return out;
+    }
+
+    WireStyle savedStyle;
+    AM_View_WireIn* socket = nullptr;
+    AM_View_WireIn* wide = nullptr;
+};
+
+TEST_F(WireMenus, ContextPressListsSourcesStylesAndTransparencies)
+{
+    wireStyle().weight = kLine;
+    wireStyle().transparency = kXRay;
+    ASSERT_TRUE(socket->mouseDown({310, 20}, 2));
+    ASSERT_EQ(menus().shown.size(), 1u);
+    EXPECT_EQ(AM_View_WireIn::lastMenuSocket(), socket);
+    const auto* velo = menus().entry("Velo");
+    ASSERT_NE(velo, nullptr);
+    EXPECT_EQ(velo->command, (3 << 16) | 23);
+    const auto* env = menus().entry("Env");
+    ASSERT_NE(env, nullptr);
+    EXPECT_EQ(env->flags & 0x60000u, 0x60000u); // the current value is ticked
+    const auto* hair = menus().entry("hair");
+    ASSERT_NE(hair, nullptr);
+    EXPECT_EQ(hair->command, (53 << 16) | 5);
+    EXPECT_EQ(menus().entry("line")->flags & 0x60000u, 0x60000u);
+    EXPECT_EQ(menus().entry("ghosted")->command, (63 << 16) | 5);
+    EXPECT_EQ(menus().entry("x-ray")->flags & 0x60000u, 0x60000u);
+}
+
+TEST_F(WireMenus, SelectorOfMoreThan21ValuesWithoutAMenuRecordListsNoSources)
+{
+    ASSERT_TRUE(wide->mouseDown({310, 110}, 2));
+    for (const auto& [text, word] : listed())
+        EXPECT_NE(word & 0xFFFF, 23) << text;
+    EXPECT_NE(menus().entry("slim"), nullptr);
+}
+
+TEST_F(WireMenus, ChoosingASourceChangesTheValueWithAnUndoRecord)
+{
+    ASSERT_TRUE(socket->mouseDown({310, 20}, 2));
+    const AM_MenuEntry* lfo = menus().entry("LFO");
+    ASSERT_NE(lfo, nullptr);
+    socket->handleMenuCommand({}, AM_MenuType_ControlMenu, 0, lfo);
+    EXPECT_EQ(provider.value("Osc", "Src"), 1.0f);
+    EXPECT_NE(viewMan->getPendingUndo(), nullptr);
+}
+
+TEST_F(WireMenus, ChoosingAStyleStoresThePreferenceByName)
+{
+    ASSERT_TRUE(socket->mouseDown({310, 20}, 2));
+    socket->handleMenuCommand({}, AM_MenuType_ControlMenu, 0, menus().entry("natural"));
+    EXPECT_EQ(wireStyle().weight, kNatural);
+    EXPECT_STREQ(viewMan->getPreference("Wire In", "WireWeight", 1), "natural");
+    socket->handleMenuCommand({}, AM_MenuType_ControlMenu, 0, menus().entry("solid"));
+    EXPECT_EQ(wireStyle().transparency, kSolid);
+    EXPECT_STREQ(viewMan->getPreference("Wire In", "WireTransparency", 1), "solid");
 }
 
 } // namespace
