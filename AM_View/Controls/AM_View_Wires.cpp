@@ -93,6 +93,22 @@ void drawPlug(AM_ViewControl& control, AM_Context* context, const AM_Rect& r)
 
 } // namespace
 
+std::vector<AM_View_WireIn*>& AM_View_WireIn::liveSockets()
+{
+    static std::vector<AM_View_WireIn*> sockets;
+    return sockets;
+}
+
+void AM_View_WireIn::forgetJack(const AM_View_WireOut* jack)
+{
+    for (AM_View_WireIn* socket : liveSockets())
+        if (socket->source == jack)
+        {
+            socket->source = nullptr;
+            socket->sourceMissing = socket->value != 0;
+        }
+}
+
 AM_WireDragState& wireDragState()
 {
     static AM_WireDragState state;
@@ -115,6 +131,7 @@ AM_View_WireOut::~AM_View_WireOut()
 {
     if (getViewMan())
         getViewMan()->removeFromOverlayList(this);
+    AM_View_WireIn::forgetJack(this);
 }
 
 AM_ViewControl* AM_View_WireOut::create(AM_ViewMan* viewMan, const AM_Rect& rect)
@@ -306,6 +323,7 @@ AM_View_WireIn::AM_View_WireIn(AM_ViewMan* viewMan, const AM_Rect& rect)
     setFactory(&create);
     setupColoursAndGraphics(0, 3, kSocketPorts, 0, nullptr, 4, kSocketColours, 1, kWireGraphics,
                             false);
+    liveSockets().push_back(this);
     // A provisional colour; the view-ready handling gives the one that counts.
     g_socketSeed = (g_socketSeed >> 4) + 1;
     colourIndex = ((g_socketSeed % kPaletteSize) + kPaletteSize) % kPaletteSize;
@@ -321,20 +339,20 @@ AM_View_WireIn::~AM_View_WireIn()
     if (getViewMan())
         getViewMan()->removeFromOverlayList(this);
     forgetMenuSocket(this);
-    // Sockets chained through this one, and those that know it as boss,
-    // must not keep a pointer to it.
-    if (AM_ViewControl* root = wireRoot(getViewMan()))
+    // Sockets chained through this one, those that know it as boss and the
+    // boss's table must not keep a pointer to it. The live list, not the
+    // control tree: the tree may be half torn down already.
+    std::vector<AM_View_WireIn*>& sockets = liveSockets();
+    sockets.erase(std::remove(sockets.begin(), sockets.end(), this), sockets.end());
+    for (AM_View_WireIn* other : sockets)
     {
-        std::vector<AM_ViewControl*> sockets;
-        root->isOfType("Wire In", sockets);
-        for (AM_ViewControl* control : sockets)
-            if (auto* other = dynamic_cast<AM_View_WireIn*>(control); other && other != this)
-            {
-                if (other->via == this)
-                    other->via = nullptr;
-                if (other->boss == this)
-                    other->boss = nullptr;
-            }
+        if (other->via == this)
+            other->via = nullptr;
+        if (other->boss == this)
+            other->boss = nullptr;
+        for (WireTableEntry& entry : other->table)
+            if (entry.socket == this)
+                entry = WireTableEntry{};
     }
     // The cache target's destructor takes the queued jobs out and stops
     // the worker.

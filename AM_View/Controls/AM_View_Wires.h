@@ -158,10 +158,14 @@ public:
     }
     int32_t getRegisteredCount() const { return count; }
 
+    // A jack goes: no socket keeps it as its source.
+    static void forgetJack(const AM_View_WireOut* jack);
     // The socket whose source menu was built last (process-wide).
     static AM_View_WireIn* lastMenuSocket();
 
 private:
+    // Every socket that exists, in every editor of the process.
+    static std::vector<AM_View_WireIn*>& liveSockets();
     static void forgetMenuSocket(const AM_View_WireIn* socket);
     void openMenu(const AM_Point& point);
     void chooseStyle(int32_t index, bool transparency);

@@ -2,6 +2,7 @@
 // taking values and missing jacks, unplugging, colours from "WireColor",
 // moving and cloning plugged ends, move-all drags, the wire boss's keys,
 // chains and colours with their texts, and the bounded helpers behind them.
+#include "AM_View/AM_AGG_Context.h"
 #include "AM_View/AM_UndoObject.h"
 #include "AM_View/Controls/AM_View_Wires.h"
 #include "AM_View/Controls/ControlsRig.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -624,6 +626,112 @@ TEST_F(WireMenus, ChoosingAStyleStoresThePreferenceByName)
     socket->handleMenuCommand({}, AM_MenuType_ControlMenu, 0, menus().entry("solid"));
     EXPECT_EQ(wireStyle().transparency, kSolid);
     EXPECT_STREQ(viewMan->getPreference("Wire In", "WireTransparency", 1), "solid");
+}
+
+} // namespace
+
+namespace
+{
+
+using namespace AM_Wires;
+
+class WireLifetimes : public Wires
+{
+};
+
+TEST_F(WireLifetimes, SocketMadeAfterTheCountIsSkippedAndRegistersOnTheNextViewReady)
+{
+    connectBoss();
+    viewReady();
+    ASSERT_EQ(a->getRegisteredCount(), 3);
+    auto& late = add<AM_View_WireIn>({300, 250, 24, 24});
+    late.connectParameterPort(0, selector("SrcC"));
+    std::vector<WireTableEntry> full(3);
+    for (int i = 0; i < 3; ++i)
+        std::snprintf(full[static_cast<size_t>(i)].key, kKeyBytes, "k%d", i);
+    {
+        qxr_test::LogCapture log;
+        late.receiveMessage(a, AM_WireMsg::kRegister, 3, full.data());
+        EXPECT_TRUE(log.contains("no room for")) << log.text();
+    }
+    EXPECT_EQ(late.getKey()[0], 0);
+    viewReady();
+    EXPECT_EQ(a->getRegisteredCount(), 4);
+    EXPECT_EQ(a->findWireByKey(late.getKey()), &late);
+    // Both select from SrcC's descriptor: the later one moved to the next h.
+    EXPECT_STRNE(late.getKey(), c->getKey());
+}
+
+TEST_F(WireLifetimes, DestroyedSocketsAndJacksLeaveNoPointersBehind)
+{
+    connectBoss();
+    viewReady();
+    plug(*lfo, *a);
+    ASSERT_TRUE(b->mouseDown(centre(*b), 0));
+    b->mouseUp(centre(*a), 0);
+    ASSERT_EQ(b->getVia(), a);
+    const std::string bKey = b->getKey();
+    b->unlink(); // out of the tree first: a control deletes its next sibling
+    delete b;
+    b = nullptr;
+    EXPECT_EQ(a->findWireByKey(bKey.c_str()), nullptr);
+    lfo->unlink();
+    delete lfo;
+    lfo = nullptr;
+    EXPECT_EQ(a->getSource(), nullptr);
+    EXPECT_TRUE(a->isSourceMissing());
+    a->wireChanged(a); // walks the table without the socket that went
+}
+
+} // namespace
+
+namespace
+{
+
+using namespace AM_Wires;
+
+class WirePictures : public Wires
+{
+};
+
+// The overlay pass of an editor with three cables, one chained, painted
+// into an off-screen context: each cable covers the middle of its path.
+TEST_F(WirePictures, PluggedCablesArePaintedFromTheirJacksOrVias)
+{
+    connectBoss();
+    viewReady();
+    wireStyle().weight = kThick;
+    wireStyle().transparency = kSolid;
+    plug(*lfo, *a);
+    plug(*env, *c);
+    ASSERT_TRUE(b->mouseDown(centre(*b), 0));
+    b->mouseUp(centre(*a), 0);
+    ASSERT_EQ(b->getVia(), a);
+    AM_AGG_Context context(400, 300);
+    context.setColour(0.85f, 0.85f, 0.85f, 1.0f);
+    context.fillRect({0, 0, 400, 300});
+    for (AM_ViewControl* control : std::initializer_list<AM_ViewControl*>{lfo, env, a, b, c})
+    {
+        context.setColour(0.2f, 0.2f, 0.2f, 1.0f);
+        context.fillRect(*control->getRect());
+    }
+    for (AM_View_WireIn* socket : {a, b, c})
+        socket->paintOverlay(&context, {0, 0, 400, 300});
+    for (AM_View_WireIn* socket : {a, b, c})
+    {
+        const AM_Point* path = nullptr;
+        int n = 0;
+        socket->getPath(path, n);
+        ASSERT_GE(n, 2);
+        const AM_Point mid = path[n / 2];
+        const uint8_t* p =
+            context.getPixels() +
+            (static_cast<int>(mid.y) * context.getStride() + static_cast<int>(mid.x)) * 4;
+        // The ground is 0.85 grey (216 or 217): the cable is far from it.
+        EXPECT_GT(std::abs(p[1] - 216) + std::abs(p[2] - 216), 40) << socket->getName();
+    }
+    EXPECT_TRUE(qxr_test::writePng(std::string(QXR_TEST_OUTPUT_DIR) + "/wires_plugged.png",
+                                   context.getPixels(), 400, 300));
 }
 
 } // namespace
