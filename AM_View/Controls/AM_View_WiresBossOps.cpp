@@ -354,4 +354,8 @@ void AM_View_WireIn::removeOrphans()
         socket->setPortValue(0.0f);
         socket->clearColourProperty();
     }
+    // The stored chains must not name the cables just removed. The text
+    // comes back here, and then finds no orphan.
+    if (!orphans.empty())
+        publish();
 }

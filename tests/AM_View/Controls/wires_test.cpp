@@ -735,3 +735,53 @@ TEST_F(WirePictures, PluggedCablesArePaintedFromTheirJacksOrVias)
 }
 
 } // namespace
+
+namespace
+{
+
+using namespace AM_Wires;
+
+class WireOrphans : public Wires
+{
+};
+
+TEST_F(WireOrphans, ChainLeftWithoutAPluggedRootIsUnpluggedAtTheEndOfTheDrag)
+{
+    connectBoss();
+    viewReady();
+    plug(*lfo, *a);
+    viewMan->endUndo();
+    // b through a, c through b.
+    ASSERT_TRUE(b->mouseDown(centre(*b), 0));
+    b->mouseUp(centre(*a), 0);
+    viewMan->endUndo();
+    ASSERT_TRUE(c->mouseDown(centre(*c), 0));
+    c->mouseUp(centre(*b), 0);
+    viewMan->endUndo();
+    ASSERT_EQ(c->getVia(), b);
+    ASSERT_EQ(c->getSource(), lfo);
+    qxr_test::LogCapture log;
+    // a's cable is pulled off: b follows a and goes; c is left hanging.
+    ASSERT_TRUE(a->mouseDown(centre(*a), 0));
+    a->mouseUp({200, 290}, 0);
+    EXPECT_TRUE(log.contains("orphan wires:")) << log.text();
+    EXPECT_TRUE(log.contains("will remove orphan wire: " + std::string(c->getKey()))) << log.text();
+    EXPECT_EQ(engineValue("SrcA"), 0.0f);
+    EXPECT_EQ(engineValue("SrcB"), 0.0f);
+    EXPECT_EQ(engineValue("SrcC"), 0.0f);
+    EXPECT_EQ(c->getVia(), nullptr);
+    // The texts no longer hold a chain.
+    EXPECT_EQ(provider.text(provider.id("Osc", "WSeq")), "");
+}
+
+TEST_F(WireOrphans, StyleMessageRereadsThePreferences)
+{
+    nameProduct();
+    viewMan->setPreference("Wire In", "WireWeight", "hair", 1, 1, false);
+    viewMan->setPreference("Wire In", "WireTransparency", "ghosted", 1, 1, false);
+    pane->sendMessage(0, AM_WireMsg::kStyleChanged, 3, nullptr);
+    EXPECT_EQ(wireStyle().weight, kHair);
+    EXPECT_EQ(wireStyle().transparency, kGhosted);
+}
+
+} // namespace
