@@ -232,23 +232,30 @@ void AM_View_WireIn::takeSequenceText(const void* block)
 {
     if (sequenceText.empty())
         return;
+    const std::string before(sequenceText.data());
     copyBlockText(sequenceText.data(), bufferSize, static_cast<const char*>(block),
                   static_cast<size_t>(bufferSize));
     if (!sequenceText[0])
         AM_STD::log("empty wire sequence set");
-    if (!wireDragState().cableDrag)
-        resequencePending = true;
-    else
+    if (wireDragState().cableDrag)
         removeOrphans();
+    // The boss's own publication comes back here: applying an unchanged
+    // text again would re-publish the colours, which come back too, and so
+    // on every tick.
+    else if (before != sequenceText.data())
+        resequencePending = true;
 }
 
 void AM_View_WireIn::takeColourMapText(const void* block)
 {
     if (colourMapText.empty())
         return;
+    const std::string before(colourMapText.data());
     copyBlockText(colourMapText.data(), bufferSize, static_cast<const char*>(block),
                   static_cast<size_t>(bufferSize));
-    if (!colourMapText[0])
+    // An empty text changes nothing else, nor does the boss's own text
+    // coming back.
+    if (!colourMapText[0] || before == colourMapText.data())
         return;
     for (const WireTableEntry& entry : table)
         if (entry.key[0] && entry.socket)

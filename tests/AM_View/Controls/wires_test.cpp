@@ -12,8 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 
 namespace
@@ -414,6 +416,18 @@ TEST_F(Wires, UnpluggingAnAnchorUnplugsTheSocketsChainedThroughIt)
     EXPECT_EQ(undoRecords(), 3); // a's plug, b's plug, b's unplug
 }
 
+TEST_F(Wires, BossOwnPublicationsDoNotResequenceEveryTick)
+{
+    connectBoss();
+    viewReady();
+    plug(*lfo, *a);
+    a->timer();
+    provider.edits.clear();
+    a->timer();
+    a->timer();
+    EXPECT_TRUE(provider.edits.empty()) << provider.edits.front();
+}
+
 TEST_F(Wires, SocketBecomesTheBossWhenItSetsAColourWithoutOne)
 {
     qxr_test::LogCapture log;
@@ -728,7 +742,8 @@ TEST_F(WirePictures, PluggedCablesArePaintedFromTheirJacksOrVias)
             context.getPixels() +
             (static_cast<int>(mid.y) * context.getStride() + static_cast<int>(mid.x)) * 4;
         // The ground is 0.85 grey (216 or 217): the cable is far from it.
-        EXPECT_GT(std::abs(p[1] - 216) + std::abs(p[2] - 216), 40) << socket->getName();
+        EXPECT_GT(std::abs(p[0] - 216) + std::abs(p[1] - 216) + std::abs(p[2] - 216), 60)
+            << socket->getName();
     }
     EXPECT_TRUE(qxr_test::writePng(std::string(QXR_TEST_OUTPUT_DIR) + "/wires_plugged.png",
                                    context.getPixels(), 400, 300));
@@ -782,6 +797,103 @@ TEST_F(WireOrphans, StyleMessageRereadsThePreferences)
     pane->sendMessage(0, AM_WireMsg::kStyleChanged, 3, nullptr);
     EXPECT_EQ(wireStyle().weight, kHair);
     EXPECT_EQ(wireStyle().transparency, kGhosted);
+}
+
+} // namespace
+
+namespace
+{
+
+using namespace AM_Wires;
+
+// A view manager that makes no context and says when the worker asked it:
+// a job on it queued behind others marks the end of those.
+class BarrierViewMan : public AM_ViewMan
+{
+public:
+    AM_Context* createOffscreenContext(const AM_Rect& rect) override
+    {
+        (void)rect;
+        std::lock_guard<std::mutex> lock(mutex);
+        asked = true;
+        changed.notify_all();
+        return nullptr;
+    }
+    void wait()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [this] { return asked; });
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool asked = false;
+};
+
+void drainCableQueue()
+{
+    WireCacheTarget marker;
+    BarrierViewMan barrier;
+    PaintWireJob job;
+    job.viewMan = &barrier;
+    job.socket = &marker;
+    job.store = &marker.getStore();
+    queuePaintWireJob(job);
+    barrier.wait();
+    removePaintWireJobs(&marker);
+}
+
+// Runs the cable worker beside the editor (also under ThreadSanitizer).
+class WireCacheEditor : public Wires
+{
+};
+
+TEST_F(WireCacheEditor, NaturalCableIsPaintedDirectlyThenFromItsCachedImage)
+{
+    connectBoss();
+    viewReady();
+    wireStyle().weight = kNatural;
+    plug(*lfo, *a);
+    ASSERT_TRUE(a->isReady());
+    AM_AGG_Context context(400, 300);
+    context.clear();
+    a->timer(); // the boss applies the texts it published, which queues images
+    drainCableQueue();
+    {
+        std::lock_guard<std::mutex> lock(a->getCacheLock());
+        a->getStore().clear();
+    }
+    a->paintOverlay(&context, {0, 0, 400, 300}); // no image yet: painted and queued
+    drainCableQueue();
+    EXPECT_FALSE(a->isCacheBusy());
+    {
+        std::lock_guard<std::mutex> lock(a->getCacheLock());
+        ASSERT_TRUE(a->getStore().ready);
+        EXPECT_FALSE(a->getStore().drawn);
+    }
+    // The boss's tick asks for a redraw of the finished image.
+    viewMan->draw(nullptr);
+    a->timer();
+    EXPECT_TRUE(viewMan->isDirty());
+    AM_AGG_Context second(400, 300);
+    second.clear();
+    EXPECT_FALSE(a->isCacheBusy());
+    a->paintOverlay(&second, {0, 0, 400, 300});
+    {
+        std::lock_guard<std::mutex> lock(a->getCacheLock());
+        EXPECT_TRUE(a->getStore().drawn);
+    }
+    const AM_Point* path = nullptr;
+    int n = 0;
+    a->getPath(path, n);
+    const AM_Point mid = path[n / 2];
+    const uint8_t* p = second.getPixels() +
+                       (static_cast<int>(mid.y) * second.getStride() + static_cast<int>(mid.x)) * 4;
+    EXPECT_GT(p[3], 100);
+    EXPECT_TRUE(qxr_test::writePng(std::string(QXR_TEST_OUTPUT_DIR) + "/wires_natural_cached.png",
+                                   second.getPixels(), 400, 300));
+    releaseWireBlitContext();
 }
 
 } // namespace
