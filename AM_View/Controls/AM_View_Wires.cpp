@@ -675,6 +675,12 @@ void AM_View_WireIn::paintOverlay(AM_Context* context, const AM_Rect& clip)
     paintWire(clip, context, path, pathCount, colour);
 }
 
+void AM_View_WireIn::paintShadedWire(AM_Context* context)
+{
+    paintWireUsingFillPath(context, path, pathCount, getColour(kSocketWire), true,
+                           weightWidth(wireStyle().weight));
+}
+
 void AM_View_WireIn::startWireCacheUpdater()
 {
     AM_Colour* colour = getColour(kSocketWire);

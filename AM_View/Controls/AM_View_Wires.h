@@ -133,6 +133,8 @@ public:
 
     virtual void setWireColour(AM_Colour* colour);
     virtual void pickNextColour();
+    // Paints the cable lit and shaded straight into the context.
+    virtual void paintShadedWire(AM_Context* context);
     virtual void startWireCacheUpdater();
     virtual void updateWirePath(bool recompute);
     virtual void invalidateWire();
@@ -218,5 +220,5 @@ private:
     int32_t bufferSize = 0;
     std::unique_ptr<WireColourMap> colourMap;
     bool resequencePending = false;
-    bool wireChangedRunning = false;
+    std::vector<AM_View_WireIn*> changing; // the sockets whose chains are being followed
 };

@@ -8,6 +8,7 @@
 #include "AudioModulesFrame/framework/AM_AudioObject.h"
 #include "AudioModulesFrame/framework/ParamInfo.h"
 
+#include <algorithm>
 #include <cstring>
 
 using namespace AM_Wires;
@@ -160,17 +161,21 @@ AM_View_WireIn* AM_View_WireIn::findWireByKey(const char* wanted)
 
 void AM_View_WireIn::wireChanged(AM_View_WireIn* changed)
 {
-    // Following a chain re-plugs its sockets, which tell the boss again; a
-    // chain read from outside may even be a cycle. One pass at a time.
-    if (wireChangedRunning)
+    // Following a chain re-plugs its sockets, which tell the boss again, so
+    // the chain is followed to its end; a socket already being followed is
+    // not followed again (a chain read from outside may be a cycle), and
+    // the texts are published once, when the outermost change is done.
+    if (std::find(changing.begin(), changing.end(), changed) != changing.end() ||
+        changing.size() > table.size())
         return;
-    wireChangedRunning = true;
+    changing.push_back(changed);
     for (const WireTableEntry& entry : table)
         if (AM_View_WireIn* c = entry.key[0] ? entry.socket : nullptr;
             c && c != changed && c->via == changed)
             c->receiveMessage(changed, AM_WireMsg::kWireMoved, 0, changed);
-    wireChangedRunning = false;
-    publish();
+    changing.pop_back();
+    if (changing.empty())
+        publish();
 }
 
 void AM_View_WireIn::publish()

@@ -789,6 +789,24 @@ TEST_F(WireOrphans, ChainLeftWithoutAPluggedRootIsUnpluggedAtTheEndOfTheDrag)
     EXPECT_EQ(provider.text(provider.id("Osc", "WSeq")), "");
 }
 
+TEST_F(WireOrphans, ReplugingAnAnchorIsFollowedToTheEndOfItsChain)
+{
+    connectBoss();
+    viewReady();
+    plug(*lfo, *a);
+    ASSERT_TRUE(b->mouseDown(centre(*b), 0));
+    b->mouseUp(centre(*a), 0);
+    ASSERT_TRUE(c->mouseDown(centre(*c), 0));
+    c->mouseUp(centre(*b), 0);
+    ASSERT_EQ(c->getVia(), b);
+    a->setProperty("WireUp!", 0, "Wire@Env");
+    EXPECT_EQ(engineValue("SrcA"), 2.0f);
+    EXPECT_EQ(engineValue("SrcB"), 2.0f);
+    EXPECT_EQ(engineValue("SrcC"), 2.0f);
+    EXPECT_EQ(c->getSource(), env);
+    EXPECT_EQ(c->getVia(), b);
+}
+
 TEST_F(WireOrphans, StyleMessageRereadsThePreferences)
 {
     nameProduct();
