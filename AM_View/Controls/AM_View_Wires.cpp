@@ -460,7 +460,8 @@ void AM_View_WireIn::setParameterValue(int32_t i, const void* newValue)
     }
     if (i != 0 || !newValue)
         return;
-    value = static_cast<int32_t>(*static_cast<const float*>(newValue) + 0.5f);
+    // Rounded as value + 0.5 cut toward zero.
+    value = static_cast<int32_t>(std::trunc(*static_cast<const float*>(newValue) + 0.5f));
     if (!valueNames.empty())
     {
         source = findJack(value);

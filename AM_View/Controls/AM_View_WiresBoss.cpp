@@ -126,11 +126,9 @@ int32_t writeSequenceText(const std::vector<std::pair<std::string, std::string>>
                         static_cast<int32_t>(links.size()));
             break;
         }
-        std::memcpy(buffer + used, key.data(), key.size());
-        used += key.size();
+        used += key.copy(buffer + used, key.size());
         buffer[used++] = '>';
-        std::memcpy(buffer + used, via.data(), via.size());
-        used += via.size();
+        used += via.copy(buffer + used, via.size());
         buffer[used++] = ':';
         ++written;
     }
@@ -212,7 +210,7 @@ void copyBlockText(char* dest, int32_t bufferSize, const char* src, size_t srcBy
         text.assign(src, n);
     }
     std::memset(dest, 0, static_cast<size_t>(bufferSize));
-    std::memcpy(dest, text.data(), text.size());
+    text.copy(dest, text.size());
 }
 
 } // namespace AM_Wires

@@ -412,7 +412,8 @@ void WireShader::shade(const AM_Point& position, AM_Colour& colour)
     for (int s = 0; s < segmentCount; ++s)
     {
         AM_Point off;
-        pointToSegmentVector(position, segments[2 * s], segments[2 * s + 1], off);
+        const auto k = 2 * static_cast<size_t>(s);
+        pointToSegmentVector(position, segments[k], segments[k + 1], off);
         if (const float len = lengthOf(off); len < d)
         {
             d = len;

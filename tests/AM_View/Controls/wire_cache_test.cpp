@@ -215,10 +215,12 @@ TEST(WireCacheThreads, FinishedStoreIsDrawnThroughTheBlitContext)
         EXPECT_TRUE(target.getStore().drawn);
     }
     // The cable's first point (110, 60) is now covered, blue over red.
-    const uint8_t* p = screen.getPixels() + (60 * screen.getStride() + 111) * 4;
+    const uint8_t* p =
+        screen.getPixels() + (60 * static_cast<size_t>(screen.getStride()) + 111) * 4;
     EXPECT_GT(p[3], 128);
     EXPECT_GT(p[0], p[2]);
-    const uint8_t* away = screen.getPixels() + (150 * screen.getStride() + 20) * 4;
+    const uint8_t* away =
+        screen.getPixels() + (150 * static_cast<size_t>(screen.getStride()) + 20) * 4;
     EXPECT_EQ(away[3], 0);
     // A new rendering pending: the caller paints itself.
     target.setCacheBusy(true);

@@ -466,8 +466,10 @@ TEST_F(WirePaint, ShadedFillColoursThePixelsOfTheTube)
     WireLook look;
     look.fillAlpha = 1.0f;
     paintWireUsingFillPath(&context, path, 2, rgb, true, 3.0f, look);
-    const uint8_t* centre = context.getPixels() + (20 * context.getStride() + 60) * 4;
-    const uint8_t* outside = context.getPixels() + (5 * context.getStride() + 60) * 4;
+    const uint8_t* centre =
+        context.getPixels() + (20 * static_cast<size_t>(context.getStride()) + 60) * 4;
+    const uint8_t* outside =
+        context.getPixels() + (5 * static_cast<size_t>(context.getStride()) + 60) * 4;
     EXPECT_GT(centre[3], 200);
     EXPECT_GT(centre[2], 100); // red, shaded
     EXPECT_EQ(centre[1], 0);
@@ -537,7 +539,7 @@ TEST_F(WirePaint, GalleryOfEveryWeightAndTransparencyPaintsEachCable)
         {
             useStyle(row == kWeightCount ? kNatural : row, t);
             const float x = static_cast<float>(t * kCell);
-            const float y = static_cast<float>(row * kCell / 2);
+            const float y = static_cast<float>(row * kCell) / 2.0f;
             AM_Point path[kMaxPathPoints];
             int count = 0;
             computeWirePath(path, {x + 12, y + 12}, {x + kCell - 12, y + 30}, count);
@@ -547,9 +549,10 @@ TEST_F(WirePaint, GalleryOfEveryWeightAndTransparencyPaintsEachCable)
                 paintWire({x, y, kCell, kCell / 2.0f}, &context, path, count, &orange);
             // The pixel under the middle of the path differs from the ground.
             const AM_Point mid = path[count / 2];
-            const uint8_t* p =
-                context.getPixels() +
-                (static_cast<int>(mid.y) * context.getStride() + static_cast<int>(mid.x)) * 4;
+            const uint8_t* p = context.getPixels() + (static_cast<size_t>(mid.y) *
+                                                          static_cast<size_t>(context.getStride()) +
+                                                      static_cast<size_t>(mid.x)) *
+                                                         4;
             EXPECT_NE(p[2], p[0]) << "weight " << row << " transparency " << t;
         }
     EXPECT_TRUE(qxr_test::writePng(std::string(QXR_TEST_OUTPUT_DIR) + "/wires_gallery.png",

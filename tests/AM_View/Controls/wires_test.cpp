@@ -475,6 +475,7 @@ TEST(WireHelpers, KeysAreBase62LeastSignificantFirstAndMoveOnWhenTaken)
 TEST(WireHelpers, SequenceTextStopsBeforeAChainThatWouldNotFit)
 {
     std::vector<std::pair<std::string, std::string>> links;
+    links.reserve(300);
     for (int i = 0; i < 300; ++i)
         links.emplace_back("k" + std::to_string(i % 10) + "x", "v0y");
     std::vector<char> buffer(2048, 'Z');
@@ -738,9 +739,10 @@ TEST_F(WirePictures, PluggedCablesArePaintedFromTheirJacksOrVias)
         socket->getPath(path, n);
         ASSERT_GE(n, 2);
         const AM_Point mid = path[n / 2];
-        const uint8_t* p =
-            context.getPixels() +
-            (static_cast<int>(mid.y) * context.getStride() + static_cast<int>(mid.x)) * 4;
+        const uint8_t* p = context.getPixels() +
+                           (static_cast<size_t>(mid.y) * static_cast<size_t>(context.getStride()) +
+                            static_cast<size_t>(mid.x)) *
+                               4;
         // The ground is 0.85 grey (216 or 217): the cable is far from it.
         EXPECT_GT(std::abs(p[0] - 216) + std::abs(p[1] - 216) + std::abs(p[2] - 216), 60)
             << socket->getName();
@@ -906,8 +908,10 @@ TEST_F(WireCacheEditor, NaturalCableIsPaintedDirectlyThenFromItsCachedImage)
     int n = 0;
     a->getPath(path, n);
     const AM_Point mid = path[n / 2];
-    const uint8_t* p = second.getPixels() +
-                       (static_cast<int>(mid.y) * second.getStride() + static_cast<int>(mid.x)) * 4;
+    const uint8_t* p =
+        second.getPixels() + (static_cast<size_t>(mid.y) * static_cast<size_t>(second.getStride()) +
+                              static_cast<size_t>(mid.x)) *
+                                 4;
     EXPECT_GT(p[3], 100);
     EXPECT_TRUE(qxr_test::writePng(std::string(QXR_TEST_OUTPUT_DIR) + "/wires_natural_cached.png",
                                    second.getPixels(), 400, 300));
