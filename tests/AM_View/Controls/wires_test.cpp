@@ -4,6 +4,7 @@
 // chains and colours with their texts, and the bounded helpers behind them.
 #include "AM_View/AM_AGG_Context.h"
 #include "AM_View/AM_UndoObject.h"
+#include "AM_View/Controls/AM_View_Label.h"
 #include "AM_View/Controls/AM_View_Wires.h"
 #include "AM_View/Controls/ControlsRig.h"
 #include "AM_View/Controls/MenuRig.h"
@@ -182,6 +183,22 @@ TEST_F(Wires, DoubleClickUnplugsWithoutAnUndoRecord)
     EXPECT_EQ(engineValue("SrcA"), 0.0f);
     EXPECT_EQ(a->getSource(), nullptr);
     EXPECT_EQ(undoRecords(), 0);
+}
+
+TEST_F(Wires, ReassignedJackTakesTheModuleNameAfterItsPrefixAndTellsItsLabel)
+{
+    const int32_t longModule = provider.addModule("AnExtremelyLongModuleNa");
+    auto& clone = add<AM_View_WireOut>({60, 10, 24, 24});
+    auto* label = new AM_View_Label(viewMan.get(), {60, 40, 40, 10});
+    clone.addChild(label, kAllLayers, false);
+    lfo->setName("Wire@LFO 1");
+    clone.setPrototype(lfo);
+    clone.reconnectPorts(static_cast<uint32_t>(osc), false);
+    EXPECT_STREQ(clone.getName(), "Wire@Osc 1");
+    EXPECT_STREQ(label->getText(), "Osc 1");
+    lfo->setName("Wire@LFO with a long tail 12345");
+    clone.reconnectPorts(static_cast<uint32_t>(longModule), false);
+    EXPECT_STREQ(clone.getName(), "Wire@AnExtremelyLongModuleNa345");
 }
 
 TEST_F(Wires, SelectorThatIsNotAnIntegerTakesNoPress)
