@@ -63,6 +63,12 @@ public:
     bool mouseDown(const AM_Point& point, uint32_t modifiers) override;
     void mouseDrag(const AM_Point& point, uint32_t modifiers) override;
     void mouseUp(const AM_Point& point, uint32_t modifiers) override;
+    // The skin editor's menu: the base entries and one entry per source of
+    // the socket whose menu was built last that has no jack yet; choosing
+    // one renames this jack to it.
+    bool buildContextMenu(const AM_Point& point, bool open) override;
+    bool handleMenuCommand(const AM_Point& point, int32_t menuContext, int32_t entryIndex,
+                           const AM_MenuEntry* entry) override;
     void draw(AM_Context* context) override;
     void paintOverlay(AM_Context* context, const AM_Rect& clip) override;
     void getBounds(AM_Rect& out) const override;
@@ -105,6 +111,10 @@ public:
     void mouseDrag(const AM_Point& point, uint32_t modifiers) override;
     void mouseUp(const AM_Point& point, uint32_t modifiers) override;
     void timer() override;
+    // The skin editor's menu: the base entries and, with a source, "Create
+    // WireSource clones", which clones the source jack for every source
+    // that has no jack yet.
+    bool buildContextMenu(const AM_Point& point, bool open) override;
     // The socket's own menu: source choices, styles, transparencies, and
     // the learn entries of port 0.
     bool handleMenuCommand(const AM_Point& point, int32_t menuContext, int32_t entryIndex,
@@ -159,6 +169,8 @@ public:
         return colourMapText.empty() ? nullptr : colourMapText.data();
     }
     int32_t getRegisteredCount() const { return count; }
+    const std::vector<AM_String32>& getValueNames() const { return valueNames; }
+    bool hasMenuRecord() const { return menuRecord != nullptr; }
 
     // A jack goes: no socket keeps it as its source.
     static void forgetJack(const AM_View_WireOut* jack);
@@ -170,6 +182,7 @@ private:
     static std::vector<AM_View_WireIn*>& liveSockets();
     static void forgetMenuSocket(const AM_View_WireIn* socket);
     void openMenu(const AM_Point& point);
+    void createSourceClones();
     void chooseStyle(int32_t index, bool transparency);
     // View-ready (message 74) handling: registration when boss, the colour,
     // the style, a second search for a missing jack, the chains.

@@ -3,10 +3,15 @@
 // shared by every editor, and the learn entries.
 #include "AM_View/AM_ViewRecords.h"
 #include "AM_View/Controls/AM_View_ControlMenus.h"
+#include "AM_View/Controls/AM_View_EditMenu.h"
+#include "AM_View/Controls/AM_View_Label.h"
 #include "AM_View/Controls/AM_View_Wires.h"
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/framework/AM_MenuRegistry.h"
 #include "AudioModulesFrame/framework/AM_ParamFlags.h"
 #include "AudioModulesFrame/framework/ParamInfo.h"
+
+#include <cstdio>
 
 using namespace AM_Wires;
 
@@ -20,6 +25,7 @@ constexpr int32_t kFirstTransparency = 60;
 constexpr int32_t kStyleEntries = 5;
 constexpr uint32_t kEnabled = 0x20000;
 constexpr uint32_t kTicked = 0x60000;
+constexpr int32_t kCloneCommandWord = 0x10005; // "Create WireSource clones"
 
 AM_View_WireIn* g_lastMenuSocket = nullptr;
 
@@ -118,6 +124,11 @@ bool AM_View_WireIn::handleMenuCommand(const AM_Point& point, int32_t menuContex
 {
     if (!entry || entry->command == 0)
         return true;
+    if (menuContext == AM_MenuType_EditMenu && entry->command == kCloneCommandWord)
+    {
+        createSourceClones();
+        return true;
+    }
     if (menuContext != AM_MenuType_ControlMenu)
         return AM_ViewControl::handleMenuCommand(point, menuContext, entryIndex, entry);
     if (AM_View_ControlMenus::handleLearnCommand(this, 0, entry->command))
@@ -146,6 +157,102 @@ bool AM_View_WireIn::handleMenuCommand(const AM_Point& point, int32_t menuContex
         recordParameterUndo(selector);
         setPortValue(static_cast<float>(chosen));
         return true;
+    }
+    return AM_ViewControl::handleMenuCommand(point, menuContext, entryIndex, entry);
+}
+
+// ------------------------------------------------------------ edit menus
+
+namespace
+{
+
+AM_ViewControl* jackNamed(AM_ViewMan* viewMan, const char* name)
+{
+    AM_ViewControl* root =
+        viewMan ? (viewMan->getRootView() ? viewMan->getRootView() : viewMan->getRootPane())
+                : nullptr;
+    return root ? dynamic_cast<AM_View_WireOut*>(root->findDescendant(name)) : nullptr;
+}
+
+void setJackLabel(AM_ViewControl& jack, const char* text)
+{
+    for (AM_ViewControl* child = jack.getFirstChildControl(); child;
+         child = child->getNextControl())
+        if (auto* label = dynamic_cast<AM_View_Label*>(child))
+        {
+            label->setText(text);
+            return;
+        }
+}
+
+} // namespace
+
+bool AM_View_WireIn::buildContextMenu(const AM_Point& point, bool open)
+{
+    if (!AM_View_EditMenu::begin(*this, point, open))
+        return false;
+    if (source)
+        getViewMan()->addMenuItem(0, kCloneCommandWord, "Create WireSource clones", this, 0, 0);
+    return AM_View_EditMenu::finish(*this, open);
+}
+
+void AM_View_WireIn::createSourceClones()
+{
+    if (valueNames.empty() || maxValue <= minValue || !source)
+        return;
+    float dx = 0.0f;
+    for (int32_t v = minValue; v <= maxValue; ++v)
+    {
+        const char* sourceName = valueNames[static_cast<size_t>(v - minValue)].c_str();
+        char name[kNameBytes + 8];
+        std::snprintf(name, sizeof name, "Wire@%s", sourceName);
+        if (jackNamed(getViewMan(), name))
+            continue;
+        // Side by side to the right of the source jack, for the skin
+        // editor to place.
+        dx += source->getRect()->w + 4.0f;
+        if (AM_ViewControl* copy = source->clone(false, nullptr, dx, 0.0f))
+        {
+            copy->setName(name);
+            setJackLabel(*copy, sourceName);
+        }
+    }
+}
+
+bool AM_View_WireOut::buildContextMenu(const AM_Point& point, bool open)
+{
+    if (!AM_View_EditMenu::begin(*this, point, open))
+        return false;
+    AM_View_WireIn* socket = AM_View_WireIn::lastMenuSocket();
+    if (socket && socket->getParamInfo(0) && !socket->getValueNames().empty() &&
+        !socket->hasMenuRecord())
+        for (const AM_String32& sourceName : socket->getValueNames())
+        {
+            char name[kNameBytes + 8];
+            std::snprintf(name, sizeof name, "Wire@%s", sourceName.c_str());
+            if (jackNamed(getViewMan(), name))
+            {
+                AM_STD::log("%s already exists", name);
+                continue;
+            }
+            getViewMan()->addMenuItem(0, kCloneCommandWord, sourceName.c_str(), this,
+                                      AM_MenuEntry::kOwnedText,
+                                      reinterpret_cast<uintptr_t>(sourceName.c_str()));
+        }
+    return AM_View_EditMenu::finish(*this, open);
+}
+
+bool AM_View_WireOut::handleMenuCommand(const AM_Point& point, int32_t menuContext,
+                                        int32_t entryIndex, const AM_MenuEntry* entry)
+{
+    if (!entry || entry->command == 0)
+        return true;
+    if (menuContext == AM_MenuType_EditMenu && entry->command == kCloneCommandWord && entry->data)
+    {
+        const char* sourceName = reinterpret_cast<const char*>(static_cast<uintptr_t>(entry->data));
+        char name[kNameBytes + 8];
+        std::snprintf(name, sizeof name, "Wire@%s", sourceName);
+        setName(name);
     }
     return AM_ViewControl::handleMenuCommand(point, menuContext, entryIndex, entry);
 }

@@ -936,3 +936,51 @@ TEST_F(WireCacheEditor, NaturalCableIsPaintedDirectlyThenFromItsCachedImage)
 }
 
 } // namespace
+
+namespace
+{
+
+using namespace AM_Wires;
+
+class WireEditMenus : public Wires
+{
+};
+
+TEST_F(WireEditMenus, CreateWireSourceClonesMakesAJackForEverySourceWithoutOne)
+{
+    setValue(*a, 1.0f);
+    AM_MenuEntry entry{};
+    entry.command = 0x10005;
+    a->handleMenuCommand({}, AM_MenuType_EditMenu, 0, &entry);
+    for (const char* name : {"Wire@none", "Wire@Velo"})
+    {
+        auto* jack = dynamic_cast<AM_View_WireOut*>(pane->findDescendant(name));
+        ASSERT_NE(jack, nullptr) << name;
+    }
+    // The existing jacks are not copied again.
+    int32_t envJacks = 0;
+    std::vector<AM_ViewControl*> jacks;
+    pane->isOfType("Wire Out", jacks);
+    for (AM_ViewControl* jack : jacks)
+        envJacks += std::string(jack->getName()) == "Wire@Env" ? 1 : 0;
+    EXPECT_EQ(envJacks, 1);
+    EXPECT_EQ(jacks.size(), 4u);
+}
+
+TEST_F(WireEditMenus, JackEditEntryRenamesItToTheChosenSource)
+{
+    auto& spare = add<AM_View_WireOut>({60, 60, 24, 24});
+    spare.setName("Wire Out 99");
+    setValue(*a, 1.0f);
+    a->buildSourceMenu(); // a is now the socket whose menu was built last
+    const std::string velo = "Velo";
+    AM_MenuEntry entry{};
+    entry.command = 0x10005;
+    entry.data = reinterpret_cast<uintptr_t>(velo.c_str());
+    spare.handleMenuCommand({}, AM_MenuType_EditMenu, 0, &entry);
+    EXPECT_STREQ(spare.getName(), "Wire@Velo");
+    setValue(*b, 3.0f);
+    EXPECT_EQ(b->getSource(), &spare);
+}
+
+} // namespace
