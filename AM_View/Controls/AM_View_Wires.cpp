@@ -943,12 +943,13 @@ void AM_View_WireIn::receiveMessage(AM_Object* sender, uint32_t message, uint32_
                             static_cast<AM_View_WireIn*>(pointer), 0);
             return;
         case AM_WireMsg::kStyleChanged:
-            if (getViewMan())
+            if (AM_ViewMan* viewMan = getViewMan())
             {
-                const int32_t before = wireStyle().transparency;
-                readWireStyle(*getViewMan(), "Wire In");
-                (void)before;
-                if (naturalAndReady())
+                readWireStyle(*viewMan, "Wire In");
+                const bool known =
+                    findStyleName(transparencyNames(),
+                                  viewMan->getPreference("Wire In", "WireTransparency", 1)) >= 0;
+                if (known && naturalAndReady())
                     startWireCacheUpdater();
             }
             invalidateWire();
