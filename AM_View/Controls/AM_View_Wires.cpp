@@ -1,5 +1,5 @@
-// The jack and the socket: construction, slots and ports, taking values,
-// drawing, the mouse and the cable messages.
+// The socket: construction, slots and ports, taking values, drawing, the
+// mouse and the cable messages.
 #include "AM_View/Controls/AM_View_Wires.h"
 
 #include "AM_View/AM_Colour.h"
@@ -7,6 +7,7 @@
 #include "AM_View/AM_PathGeometry.h"
 #include "AM_View/AM_View_Interface.h"
 #include "AM_View/Controls/AM_View_Label.h"
+#include "AM_View/Controls/AM_View_WiresParts.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/framework/AM_AudioObject.h"
@@ -20,17 +21,10 @@
 #include <cstring>
 
 using namespace AM_Wires;
+using namespace AM_WiresParts;
 
 namespace
 {
-
-const AM_SlotName kJackColours[] = {"Ring", "Inner", "Wire"};
-const AM_SlotName kSocketColours[] = {"Ring", "Inner", "Outer", "Wire"};
-const AM_SlotName kWireGraphics[] = {"WirePlug"};
-constexpr int32_t kRing = 0;
-constexpr int32_t kInner = 1;
-constexpr int32_t kJackWire = 2;
-constexpr int32_t kSocketWire = 3;
 
 const uint32_t kSelectorTypes[] = {AM_ParamType::kInteger};
 const uint32_t kTextTypes[] = {AM_ParamType::kTextBlock, AM_ParamType::kDataBlock};
@@ -40,56 +34,6 @@ const AM_ViewPortDefinition kSocketPorts[] = {{0, "Wire Param", 1, kSelectorType
 
 // The seed of the provisional colours of new sockets.
 int32_t g_socketSeed = 0x5A17;
-
-AM_Point centreOf(const AM_Rect& r)
-{
-    return {r.x + r.w / 2.0f, r.y + r.h / 2.0f};
-}
-
-AM_Rect grown(const AM_Rect& r, float by)
-{
-    return {r.x - by, r.y - by, r.w + 2.0f * by, r.h + 2.0f * by};
-}
-
-AM_Rect lineBox(const AM_Point& a, const AM_Point& b)
-{
-    const float x = std::fmin(a.x, b.x);
-    const float y = std::fmin(a.y, b.y);
-    return grown({x, y, std::fabs(b.x - a.x), std::fabs(b.y - a.y)}, 8.0f);
-}
-
-AM_Colour* paletteColour(AM_ViewMan* viewMan, int32_t index)
-{
-    char name[8];
-    paletteName(index, name);
-    return viewMan ? viewMan->findColour(name) : nullptr;
-}
-
-// The top of the control tree, in which jacks are looked up by name.
-AM_ViewControl* wireRoot(AM_ViewMan* viewMan)
-{
-    if (!viewMan)
-        return nullptr;
-    return viewMan->getRootView() ? viewMan->getRootView() : viewMan->getRootPane();
-}
-
-void drawPlug(AM_ViewControl& control, AM_Context* context, const AM_Rect& r)
-{
-    if (!context)
-        return;
-    if (AM_Graphic* plug = control.getGraphic(0))
-        plug->paintSimple(context, r, 1.0f);
-    if (AM_Colour* ring = control.getColour(kRing))
-    {
-        context->setPaint(ring);
-        context->fillRect(r);
-    }
-    if (AM_Colour* inner = control.getColour(kInner))
-    {
-        context->setPaint(inner);
-        context->frameRect({r.x + 0.5f, r.y + 0.5f, r.w - 1.0f, r.h - 1.0f}, 1.0f);
-    }
-}
 
 } // namespace
 
@@ -113,203 +57,6 @@ AM_WireDragState& wireDragState()
 {
     static AM_WireDragState state;
     return state;
-}
-
-// ==================================================================== jack
-
-AM_View_WireOut::AM_View_WireOut(AM_ViewMan* viewMan, const AM_Rect& rect)
-    : AM_ViewControl(viewMan, rect)
-{
-    char name[AM_GuiObject::kNameBytes];
-    AM_STD::sprintv(name, "%s %d", "Wire Out", static_cast<int32_t>(getId()));
-    setName(name);
-    setFactory(&create);
-    setupColoursAndGraphics(0, 0, nullptr, 0, nullptr, 3, kJackColours, 1, kWireGraphics, false);
-}
-
-AM_View_WireOut::~AM_View_WireOut()
-{
-    if (getViewMan())
-        getViewMan()->removeFromOverlayList(this);
-    AM_View_WireIn::forgetJack(this);
-}
-
-AM_ViewControl* AM_View_WireOut::create(AM_ViewMan* viewMan, const AM_Rect& rect)
-{
-    return new AM_View_WireOut(viewMan, rect);
-}
-
-void AM_View_WireOut::receiveMessage(AM_Object* sender, uint32_t message, uint32_t argument,
-                                     void* pointer)
-{
-    switch (message)
-    {
-        case AM_ViewMsg::kViewInitialized:
-        case AM_WireMsg::kCountWires:
-        case AM_WireMsg::kFindBoss:
-        case AM_WireMsg::kRegister:
-        case AM_WireMsg::kMoveAll:
-        case AM_WireMsg::kWireMoved:
-        case AM_WireMsg::kStyleChanged:
-        case AM_WireMsg::kStopWorker:
-            return;
-        default:
-            AM_ViewControl::receiveMessage(sender, message, argument, pointer);
-    }
-}
-
-AM_Point AM_View_WireOut::centre() const
-{
-    return centreOf(bounds);
-}
-
-void AM_View_WireOut::reconnectPorts(uint32_t moduleIndex, bool siblings)
-{
-    AM_ViewControl::reconnectPorts(moduleIndex, siblings);
-    AM_ViewControl* prototypeControl = getPrototype();
-    if (!prototypeControl)
-        return;
-    AM_STD::log("reassigning %s", prototypeControl->getName());
-    char moduleName[sizeof(AM_ModuleInfo::displayName) + 1] = {};
-    AM_View_Interface* provider = getViewMan() ? getViewMan()->getViewInterface() : nullptr;
-    if (const AM_ModuleInfo* module =
-            provider ? provider->getModuleInfo(static_cast<int32_t>(moduleIndex)) : nullptr)
-        std::memcpy(moduleName, module->displayName, sizeof(module->displayName));
-    char composed[kNameBytes];
-    composeJackName(prototypeControl->getName(), moduleName, composed);
-    AM_STD::log("to %s", composed);
-    setName(composed);
-    for (AM_ViewControl* child = getFirstChildControl(); child; child = child->getNextControl())
-        if (auto* label = dynamic_cast<AM_View_Label*>(child))
-        {
-            label->setText(std::strlen(composed) > 5 ? composed + 5 : "");
-            break;
-        }
-}
-
-void AM_View_WireOut::setWireColour(AM_Colour* colour)
-{
-    setColour(colour, kJackWire);
-}
-
-AM_Colour* AM_View_WireOut::getWireColour() const
-{
-    return getColour(kJackWire);
-}
-
-void AM_View_WireOut::updateDragWire(bool recompute)
-{
-    if (recompute)
-        computeWirePath(path, start, end, pathCount);
-    AM_Rect box;
-    pathBounds(box, path, pathCount);
-    box = grown(box, 8.0f);
-    if (getViewMan())
-        getViewMan()->invalidateRect(&box);
-}
-
-void AM_View_WireOut::invalidateLine()
-{
-    const AM_Rect box = lineBox(start, end);
-    if (getViewMan())
-        getViewMan()->invalidateRect(&box);
-}
-
-bool AM_View_WireOut::mouseDown(const AM_Point& point, uint32_t modifiers)
-{
-    start = centre();
-    end = point;
-    wireDragState().cableDrag = true;
-    if (modifiers & 2u)
-    {
-        int32_t plugged = 0;
-        sendMessage(0, AM_WireMsg::kCountWires, 0, &plugged);
-        AM_STD::log("numWires: %d", plugged);
-        moveAll = true;
-    }
-    else
-    {
-        moveAll = false;
-        colourIndex = nextColourIndex();
-        setWireColour(paletteColour(getViewMan(), colourIndex));
-        updateDragWire(true);
-        invalidate();
-    }
-    if (getViewMan())
-        getViewMan()->addToOverlayList(this, true);
-    return true;
-}
-
-void AM_View_WireOut::mouseDrag(const AM_Point& point, uint32_t modifiers)
-{
-    (void)modifiers;
-    if (!moveAll)
-    {
-        updateDragWire(false);
-        end = point;
-        updateDragWire(true);
-        return;
-    }
-    invalidateLine();
-    end = point;
-    updateDragWire(true);
-    invalidateLine();
-}
-
-void AM_View_WireOut::mouseUp(const AM_Point& point, uint32_t modifiers)
-{
-    (void)modifiers;
-    AM_ViewControl* pane = getViewMan() ? getViewMan()->getRootPane() : nullptr;
-    AM_ViewControl* under = pane ? pane->getControlInPoint(point, false, nullptr) : nullptr;
-    if (moveAll)
-    {
-        invalidateLine();
-        auto* jack = dynamic_cast<AM_View_WireOut*>(under);
-        sendMessage(0, AM_WireMsg::kMoveAll, 0,
-                    jack ? const_cast<char*>(jack->getName()) : nullptr);
-    }
-    else
-    {
-        updateDragWire(true);
-        if (auto* socket = dynamic_cast<AM_View_WireIn*>(under))
-        {
-            char index[16];
-            AM_STD::sprintv(index, "%d", colourIndex);
-            socket->setProperty("WireUp!", 0, getName());
-            socket->setProperty("WireColor", 0, index);
-        }
-    }
-    wireDragState().cableDrag = false;
-    if (getViewMan())
-        getViewMan()->removeFromOverlayList(this);
-    moveAll = false;
-    pathCount = 0;
-}
-
-void AM_View_WireOut::draw(AM_Context* context)
-{
-    drawPlug(*this, context, bounds);
-}
-
-void AM_View_WireOut::paintOverlay(AM_Context* context, const AM_Rect& clip)
-{
-    if (!context)
-        return;
-    AM_Colour* colour = getWireColour();
-    if (colour)
-        context->setPaint(colour);
-    if (!moveAll && pathCount > 0)
-        paintWire(clip, context, path, pathCount, colour);
-    else if (moveAll)
-        context->drawLine(start, end, 5.0f);
-}
-
-void AM_View_WireOut::getBounds(AM_Rect& out) const
-{
-    if (pathCount > 0)
-        pathBounds(out, path, pathCount);
-    else
-        out = bounds;
 }
 
 // ================================================================== socket
@@ -790,6 +537,87 @@ void AM_View_WireIn::mouseDrag(const AM_Point& point, uint32_t modifiers)
     updateWirePath(true);
 }
 
+bool AM_View_WireIn::dropPluggedEnd(const AM_Point& point, uint32_t modifiers, bool& handled)
+{
+    AM_WireDragState& drag = wireDragState();
+    auto* target = dynamic_cast<AM_View_WireIn*>(controlAt(point));
+    const bool circular = target && target != this && source && target->source == source;
+    if (circular && drag.cloneDrag)
+    {
+        // A copy onto a socket that already has this source: the jack's
+        // drag ends and neither socket changes.
+        AM_STD::log("circular, eh?");
+        source->mouseUp({-1e6f, -1e6f}, modifiers);
+        drag.cableDrag = false;
+        drag.cloneDrag = false;
+        return true;
+    }
+    const int32_t before = colourIndex;
+    if (circular)
+        AM_STD::log("circular, eh?");
+    else if (source)
+    {
+        source->mouseUp(point, modifiers);
+        drag.cableDrag = true;
+        if (drag.cloneDrag)
+        {
+            drag.cableDrag = false;
+            drag.cloneDrag = false;
+            return true;
+        }
+    }
+    if (bounds.contains(point))
+    {
+        // The jack's step gave the socket the jack's colour; it keeps its
+        // own (and the boss records it again).
+        setColourProperty(before);
+        const auto held = std::chrono::steady_clock::now() - pressTime;
+        if (held < std::chrono::milliseconds(250) && !via)
+            for (int tries = 0; tries < kPaletteSize && colourIndex == before; ++tries)
+                pickNextColour();
+        invalidateWire();
+        updateWirePath(true);
+        invalidateWire();
+        return false;
+    }
+    sendMessage(0, AM_WireMsg::kWireMoved, 0, circular ? nullptr : target);
+    if (target && !circular)
+        target->setColourProperty(colourIndex);
+    source = nullptr;
+    via = nullptr;
+    setPortValue(0.0f);
+    clearColourProperty();
+    handled = true;
+    return false;
+}
+
+void AM_View_WireIn::dropLooseEnd(const AM_Point& point)
+{
+    updateWirePath(true);
+    AM_ViewControl* under = controlAt(point);
+    if (auto* jack = dynamic_cast<AM_View_WireOut*>(under))
+    {
+        via = nullptr;
+        setProperty("WireUp!", 0, jack->getName());
+        setColourProperty(colourIndex);
+    }
+    else if (auto* other = dynamic_cast<AM_View_WireIn*>(under); other && other != this)
+    {
+        // A drop on a socket chained through this one would close a cycle.
+        const bool loops = chainReaches(
+            other, this, [](AM_View_WireIn* s) { return s->via; }, std::max<int32_t>(count, 512));
+        via = other->source && !loops ? other : nullptr;
+        if (via)
+        {
+            setProperty("WireUp!", 0, other->source->getName());
+            setColourProperty(other->colourIndex);
+        }
+    }
+    if (!source && getViewMan())
+        getViewMan()->removeFromOverlayList(this);
+    wireDragState().looseDrag = false;
+}
+
 void AM_View_WireIn::mouseUp(const AM_Point& point, uint32_t modifiers)
 {
     AM_WireDragState& drag = wireDragState();
@@ -799,85 +627,13 @@ void AM_View_WireIn::mouseUp(const AM_Point& point, uint32_t modifiers)
     bool handled = false;
     if (wasPlugged || (drag.cloneDrag && source))
     {
-        AM_ViewControl* under = controlAt(point);
-        auto* target = dynamic_cast<AM_View_WireIn*>(under);
-        const bool circular = target && target != this && source && target->source == source;
-        if (circular && drag.cloneDrag)
-        {
-            // A copy onto a socket that already has this source: the jack's
-            // drag ends and neither socket changes.
-            AM_STD::log("circular, eh?");
-            source->mouseUp({-1e6f, -1e6f}, modifiers);
-            drag.cableDrag = false;
-            drag.cloneDrag = false;
+        if (dropPluggedEnd(point, modifiers, handled))
             return;
-        }
-        const int32_t before = colourIndex;
-        if (circular)
-            AM_STD::log("circular, eh?");
-        else if (source)
-        {
-            source->mouseUp(point, modifiers);
-            drag.cableDrag = true;
-            if (drag.cloneDrag)
-            {
-                drag.cableDrag = false;
-                drag.cloneDrag = false;
-                return;
-            }
-        }
-        if (bounds.contains(point))
-        {
-            // The jack's step gave the socket the jack's colour; it keeps
-            // its own (and the boss records it again).
-            setColourProperty(before);
-            const auto held = std::chrono::steady_clock::now() - pressTime;
-            if (held < std::chrono::milliseconds(250) && !via)
-                for (int tries = 0; tries < kPaletteSize && colourIndex == before; ++tries)
-                    pickNextColour();
-            invalidateWire();
-            updateWirePath(true);
-            invalidateWire();
-        }
-        else
-        {
-            sendMessage(0, AM_WireMsg::kWireMoved, 0, circular ? nullptr : target);
-            if (target && !circular)
-                target->setColourProperty(colourIndex);
-            source = nullptr;
-            via = nullptr;
-            setPortValue(0.0f);
-            clearColourProperty();
-            handled = true;
-        }
     }
     else if (drag.looseDrag)
     {
-        updateWirePath(true);
-        AM_ViewControl* under = controlAt(point);
-        if (auto* jack = dynamic_cast<AM_View_WireOut*>(under))
-        {
-            via = nullptr;
-            setProperty("WireUp!", 0, jack->getName());
-            setColourProperty(colourIndex);
-        }
-        else if (auto* other = dynamic_cast<AM_View_WireIn*>(under); other && other != this)
-        {
-            via = other;
-            if (other->source && !chainReaches(
-                                     other, this, [](AM_View_WireIn* s) { return s->via; },
-                                     std::max<int32_t>(count, 512)))
-            {
-                setProperty("WireUp!", 0, other->source->getName());
-                setColourProperty(other->colourIndex);
-            }
-            else
-                via = nullptr;
-        }
-        if (!source && getViewMan())
-            getViewMan()->removeFromOverlayList(this);
+        dropLooseEnd(point);
         handled = true;
-        drag.looseDrag = false;
     }
     if (!handled && source && !bounds.contains(point))
     {

@@ -183,6 +183,11 @@ private:
     static void forgetMenuSocket(const AM_View_WireIn* socket);
     void openMenu(const AM_Point& point);
     void createSourceClones();
+    // The release of a dragged plugged end; true when the release is
+    // complete (a clone drop). handled: the cable was moved or unplugged.
+    bool dropPluggedEnd(const AM_Point& point, uint32_t modifiers, bool& handled);
+    // The release of a loose cable dragged out of an empty socket.
+    void dropLooseEnd(const AM_Point& point);
     void chooseStyle(int32_t index, bool transparency);
     // View-ready (message 74) handling: registration when boss, the colour,
     // the style, a second search for a missing jack, the chains.
