@@ -232,7 +232,11 @@ void AM_ViewMan::paintRect(const AM_Rect& rect, AM_AGG_Context& context)
     for (size_t i = 0; overlays && i < overlayList.size() && overlayList[i]; ++i)
     {
         AM_ViewControl* control = overlayList[i];
-        if (!control->getRect()->meets(r))
+        // Its own rectangle, or the box it paints in the overlay (a cable
+        // reaches far beyond its socket).
+        AM_Rect box;
+        control->getBounds(box);
+        if (!control->getRect()->meets(r) && !box.meets(r))
             continue;
         context.intersectClipRect(r);
         control->paintOverlay(&context, r);

@@ -33,6 +33,7 @@
 #include "AM_View/Controls/AM_View_Slider.h"
 #include "AM_View/Controls/AM_View_TextInput.h"
 #include "AM_View/Controls/AM_View_ValueDisplay.h"
+#include "AM_View/Controls/AM_View_Wires.h"
 #include "AM_View/Controls/RecKnob.h"
 
 namespace AM_View_Controls
@@ -43,6 +44,8 @@ void registerTypes(AM_View_ControlsRegistrar& registrar)
     registrar.takeOverType("ControlLink", &AM_View_ControlLink::create,
                            sizeof(AM_View_ControlLink));
     registrar.takeOverType("Knob", &AM_View_Knob::create, sizeof(AM_View_Knob));
+    registrar.takeOverType("Wire Out", &AM_View_WireOut::create, sizeof(AM_View_WireOut));
+    registrar.takeOverType("Wire In", &AM_View_WireIn::create, sizeof(AM_View_WireIn));
     registrar.takeOverType("Label", &AM_View_Label::create, sizeof(AM_View_Label));
     registrar.takeOverType("Button On-Off", &AM_View_Button::create, sizeof(AM_View_Button));
     registrar.takeOverType("Radio/Buttongroup", &AM_View_Radio::create, sizeof(AM_View_Radio));

@@ -211,6 +211,39 @@ TEST_F(Redraw, ACoveringOverlayHidesTheTreeButIsPaintedItself)
     EXPECT_FALSE(viewMan().overlayCoversRect({0, 0, 1, 1})) << "never below zero";
 }
 
+// An overlay control that paints beyond its own rectangle (a cable from a
+// socket) names that area through getBounds.
+class ReachingProbe : public PaintProbe
+{
+public:
+    using PaintProbe::PaintProbe;
+    void getBounds(AM_Rect& out) const override { out = reach; }
+    AM_Rect reach;
+};
+
+TEST_F(Redraw, AnOverlayIsPaintedWhereItsBoundsOrItsRectangleMeetTheRegion)
+{
+    PaintProbe& pane = root({0, 0, 300, 200});
+    auto* reaching = new ReachingProbe(&viewMan(), {250, 150, 20, 20});
+    pane.addChild(reaching, kAllLayers, true);
+    reaching->setEditMode(false);
+    reaching->reach = {10, 10, 100, 20};
+    viewManager().useContext(300, 200);
+    viewMan().addToOverlayList(reaching, true);
+    viewMan().draw(nullptr);
+    reaching->overlayClips.clear();
+    for (const AM_Rect& region : {AM_Rect{40, 15, 5, 5}, AM_Rect{255, 155, 5, 5}})
+    {
+        viewMan().invalidateRect(&region);
+        viewMan().draw(nullptr);
+    }
+    EXPECT_EQ(reaching->overlayClips.size(), 2u);
+    const AM_Rect elsewhere{150, 80, 5, 5};
+    viewMan().invalidateRect(&elsewhere);
+    viewMan().draw(nullptr);
+    EXPECT_EQ(reaching->overlayClips.size(), 2u);
+}
+
 TEST_F(Redraw, TheOverlayListSortsByZLayerThenInsertion)
 {
     PaintProbe& pane = root();

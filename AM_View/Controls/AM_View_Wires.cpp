@@ -1,0 +1,876 @@
+// The socket: construction, slots and ports, taking values, drawing, the
+// mouse and the cable messages.
+#include "AM_View/Controls/AM_View_Wires.h"
+
+#include "AM_View/AM_Colour.h"
+#include "AM_View/AM_Graphic.h"
+#include "AM_View/AM_PathGeometry.h"
+#include "AM_View/AM_View_Interface.h"
+#include "AM_View/Controls/AM_View_Label.h"
+#include "AM_View/Controls/AM_View_WiresParts.h"
+#include "AudioModulesFrame/foundation/AM_STD_Format.h"
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/framework/AM_AudioObject.h"
+#include "AudioModulesFrame/framework/AM_ObjectMessages.h"
+#include "AudioModulesFrame/framework/AM_ParamFlags.h"
+#include "AudioModulesFrame/framework/AM_View_Property.h"
+#include "AudioModulesFrame/framework/ParamInfo.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+using namespace AM_Wires;
+using namespace AM_WiresParts;
+
+namespace
+{
+
+const uint32_t kSelectorTypes[] = {AM_ParamType::kInteger};
+const uint32_t kTextTypes[] = {AM_ParamType::kTextBlock, AM_ParamType::kDataBlock};
+const AM_ViewPortDefinition kSocketPorts[] = {{0, "Wire Param", 1, kSelectorTypes},
+                                              {1, "WireSeqText", 2, kTextTypes},
+                                              {2, "WireColourText", 2, kTextTypes}};
+
+// The seed of the provisional colours of new sockets.
+int32_t g_socketSeed = 0x5A17;
+
+} // namespace
+
+std::vector<AM_View_WireIn*>& AM_View_WireIn::liveSockets()
+{
+    static std::vector<AM_View_WireIn*> sockets;
+    return sockets;
+}
+
+void AM_View_WireIn::forgetJack(const AM_View_WireOut* jack)
+{
+    for (AM_View_WireIn* socket : liveSockets())
+        if (socket->source == jack)
+        {
+            socket->source = nullptr;
+            socket->sourceMissing = socket->value != 0;
+        }
+}
+
+AM_WireDragState& wireDragState()
+{
+    static AM_WireDragState state;
+    return state;
+}
+
+// ================================================================== socket
+
+AM_View_WireIn::AM_View_WireIn(AM_ViewMan* viewMan, const AM_Rect& rect)
+    : AM_ViewControl(viewMan, rect)
+{
+    char name[AM_GuiObject::kNameBytes];
+    AM_STD::sprintv(name, "%s %d", "Wire In", static_cast<int32_t>(getId()));
+    setName(name);
+    setFactory(&create);
+    setupColoursAndGraphics(0, 3, kSocketPorts, 0, nullptr, 4, kSocketColours, 1, kWireGraphics,
+                            false);
+    liveSockets().push_back(this);
+    // A provisional colour; the view-ready handling gives the one that counts.
+    g_socketSeed = (g_socketSeed >> 4) + 1;
+    colourIndex = ((g_socketSeed % kPaletteSize) + kPaletteSize) % kPaletteSize;
+    setWireColour(paletteColour(getViewMan(), colourIndex));
+}
+
+AM_View_WireIn::~AM_View_WireIn()
+{
+    if (!colourMapText.empty() && sequenceText.empty())
+        AM_STD::log("ALERT! Wire missmatch! 1 - %s", getName());
+    if (!sequenceText.empty() && colourMapText.empty())
+        AM_STD::log("ALERT! Wire missmatch! 2 - %s", getName());
+    if (getViewMan())
+        getViewMan()->removeFromOverlayList(this);
+    forgetMenuSocket(this);
+    // Sockets chained through this one, those that know it as boss and the
+    // boss's table must not keep a pointer to it. The live list, not the
+    // control tree: the tree may be half torn down already.
+    std::vector<AM_View_WireIn*>& sockets = liveSockets();
+    sockets.erase(std::remove(sockets.begin(), sockets.end(), this), sockets.end());
+    for (AM_View_WireIn* other : sockets)
+    {
+        if (other->via == this)
+            other->via = nullptr;
+        if (other->boss == this)
+            other->boss = nullptr;
+        for (WireTableEntry& entry : other->table)
+            if (entry.socket == this)
+                entry = WireTableEntry{};
+    }
+    // The cache target's destructor takes the queued jobs out and stops
+    // the worker.
+}
+
+AM_ViewControl* AM_View_WireIn::create(AM_ViewMan* viewMan, const AM_Rect& rect)
+{
+    return new AM_View_WireIn(viewMan, rect);
+}
+
+bool AM_View_WireIn::isBoss() const
+{
+    return !sequenceText.empty() || !colourMapText.empty();
+}
+
+bool AM_View_WireIn::naturalAndReady() const
+{
+    return wireStyle().weight == kNatural && ready;
+}
+
+void AM_View_WireIn::setWireColour(AM_Colour* colour)
+{
+    setColour(colour, kSocketWire);
+}
+
+void AM_View_WireIn::setColourIndex(int32_t index)
+{
+    colourIndex = ((index % kPaletteSize) + kPaletteSize) % kPaletteSize;
+    setWireColour(paletteColour(getViewMan(), colourIndex));
+}
+
+// -------------------------------------------------------------- the ports
+
+void AM_View_WireIn::connectParameterPort(int32_t i, ParamInfo* parameter)
+{
+    if (i == 0)
+    {
+        valueNames.clear();
+        menuRecord = nullptr;
+        if (parameter && parameter->type == AM_ParamType::kInteger)
+        {
+            if ((parameter->flags & AM_ParamFlag::kModSource) != 0 && parameter->maxValue > 10)
+                menuRecord = AM_ViewMan::findMenuForModule(getViewMan(), "ModulationMenu");
+            minValue = static_cast<int32_t>(parameter->minValue);
+            maxValue = static_cast<int32_t>(parameter->maxValue);
+            defaultValue = static_cast<int32_t>(parameter->defaultValue);
+            AM_View_Interface* provider = getViewMan() ? getViewMan()->getViewInterface() : nullptr;
+            // A bounded list: a selector of more than 4096 values is no
+            // source list.
+            if (maxValue >= minValue && maxValue - minValue < 4096)
+                for (int32_t v = minValue; v <= maxValue; ++v)
+                {
+                    char text[64] = {};
+                    const float f = static_cast<float>(v);
+                    if (provider)
+                        provider->getValueString(static_cast<int32_t>(parameter->ParamID), &f, text,
+                                                 sizeof text);
+                    valueNames.emplace_back(text);
+                }
+        }
+    }
+    else if (i == 1 && parameter)
+    {
+        bufferSize = std::max(1, static_cast<int32_t>(parameter->maxValue));
+        sequenceText.assign(static_cast<size_t>(bufferSize), 0);
+        setTimer(true);
+    }
+    else if (i == 2 && parameter)
+    {
+        AM_STD::log("wireColourMap initialized");
+        colourMap = std::make_unique<WireColourMap>(kColourMapEntries);
+        bufferSize = std::max(1, static_cast<int32_t>(parameter->maxValue));
+        colourMapText.assign(static_cast<size_t>(bufferSize), 0);
+    }
+    AM_ViewControl::connectParameterPort(i, parameter);
+}
+
+AM_View_WireOut* AM_View_WireIn::findJackNamed(const char* name) const
+{
+    AM_ViewControl* root = wireRoot(getViewMan());
+    return root && name ? dynamic_cast<AM_View_WireOut*>(root->findDescendant(name)) : nullptr;
+}
+
+AM_View_WireOut* AM_View_WireIn::findJack(int32_t forValue) const
+{
+    if (valueNames.empty() || forValue < minValue || forValue > maxValue)
+        return nullptr;
+    char name[kNameBytes + 8];
+    AM_STD::sprintv(name, "Wire@%s", valueNames[static_cast<size_t>(forValue - minValue)].c_str());
+    return findJackNamed(name);
+}
+
+void AM_View_WireIn::setParameterValue(int32_t i, const void* newValue)
+{
+    AM_ViewControl::setParameterValue(i, newValue);
+    if (i == 1)
+    {
+        takeSequenceText(newValue);
+        return;
+    }
+    if (i == 2)
+    {
+        takeColourMapText(newValue);
+        return;
+    }
+    if (i != 0 || !newValue)
+        return;
+    // Rounded as value + 0.5 cut toward zero.
+    value = static_cast<int32_t>(std::trunc(*static_cast<const float*>(newValue) + 0.5f));
+    if (!valueNames.empty())
+    {
+        source = findJack(value);
+        if (!source && value != 0)
+            sourceMissing = true;
+    }
+    invalidateWire();
+    if (naturalAndReady())
+        startWireCacheUpdater();
+    updateWirePath(true);
+    if (value != 0 && source)
+    {
+        AM_Colour* colour = paletteColour(getViewMan(), colourIndex);
+        setWireColour(colour);
+        if (getViewMan())
+            getViewMan()->addToOverlayList(this, true);
+        if (!via)
+            source->setWireColour(colour);
+        invalidateWire();
+        return;
+    }
+    if (getViewMan())
+        getViewMan()->removeFromOverlayList(this);
+    via = nullptr;
+    invalidateWire();
+}
+
+void AM_View_WireIn::setPortValue(float v)
+{
+    if (getParamInfo(0))
+        changeParameterValue(0, &v);
+}
+
+void AM_View_WireIn::unplug(bool withUndo)
+{
+    if (withUndo)
+        recordParameterUndo(getParamInfo(0));
+    setPortValue(0.0f);
+    clearColourProperty();
+}
+
+// ------------------------------------------------------------ properties
+
+void AM_View_WireIn::setColourProperty(int32_t index)
+{
+    char text[16];
+    AM_STD::sprintv(text, "%d", index);
+    setProperty("WireColor", 0, text);
+}
+
+void AM_View_WireIn::clearColourProperty()
+{
+    setProperty("WireColor", 0, nullptr);
+}
+
+void AM_View_WireIn::setProperty(const char* name, int32_t id, const char* text)
+{
+    AM_ViewControl::setProperty(name, id, text);
+    if (!name)
+        return;
+    if (std::strcmp(name, "WireUp!") == 0)
+    {
+        if (valueNames.empty())
+            return;
+        if (maxValue >= minValue && text && std::strlen(text) > 5)
+            for (size_t k = 0; k < valueNames.size(); ++k)
+                if (std::strcmp(valueNames[k].c_str(), text + 5) == 0)
+                {
+                    recordParameterUndo(getParamInfo(0));
+                    setPortValue(static_cast<float>(minValue + static_cast<int32_t>(k)));
+                    break;
+                }
+        // A name not in the list keeps the value; the boss still hears.
+        if (boss)
+            boss->wireChanged(this);
+        return;
+    }
+    if (std::strcmp(name, "WireColor") != 0)
+        return;
+    if (!text)
+    {
+        if (boss)
+            boss->notifyBossAboutWireColourRemoval(this);
+        else
+            AM_STD::log("ALERT! %s inValue is NULL for %s", getName(), name);
+        return;
+    }
+    int32_t index = colourIndex;
+    if (!parseColourIndex(text, index))
+    {
+        // A negative or non-numeric index names no palette colour: the
+        // cable keeps the colour it has.
+        AM_STD::log("%s: ignoring WireColor '%s'", getName(), text);
+        return;
+    }
+    setColourIndex(index);
+    if (naturalAndReady())
+        startWireCacheUpdater();
+    invalidateWire();
+    if (boss)
+    {
+        if (ready)
+            boss->storeWireColour(this);
+        return;
+    }
+    becomeBoss();
+}
+
+int32_t AM_View_WireIn::getPropertyDescriptors(AM_View_Property* d)
+{
+    using namespace AM_PropertyType;
+    int32_t n = AM_ViewControl::getPropertyDescriptors(d);
+    WireShaderParams& shader = wireStyle().shader;
+    d[n++] = {kFloat, "AmbientLightOffset", nullptr, &shader.ambientLightOffset, 0, 1, 0.05f,
+              0.01f};
+    d[n++] = {kFloat, "Roundness", nullptr, &shader.roundness, 0, 1, 0.35f, 0.01f};
+    d[n++] = {kFloat, "LightNShadow", nullptr, &shader.lightNShadow, 0, 1, 0.35f, 0.01f};
+    d[n++] = {kFloat, "HighLight", nullptr, &shader.highLight, 0, 1, 0.18f, 0.01f};
+    return n;
+}
+
+void AM_View_WireIn::collectPreferences(std::vector<const AM_PrefDefault*>& rows)
+{
+    rows.push_back(&weightPreference());
+    rows.push_back(&transparencyPreference());
+}
+
+// ------------------------------------------------------------- geometry
+
+void AM_View_WireIn::getPath(const AM_Point*& points, int& n) const
+{
+    points = path;
+    n = pathCount;
+}
+
+void AM_View_WireIn::updateWirePath(bool recompute)
+{
+    if (source && !draggingPlugged)
+    {
+        if (!recompute)
+            return;
+        start = via ? centreOf(*via->getRect()) : source->centre();
+        end = centreOf(bounds);
+        computeWirePath(path, start, end, pathCount);
+        return;
+    }
+    if (!recompute)
+        return;
+    computeWirePath(path, start, end, pathCount);
+    AM_Rect box;
+    pathBounds(box, path, pathCount);
+    box = grown(box, 8.0f);
+    if (getViewMan())
+        getViewMan()->invalidateRect(&box);
+}
+
+void AM_View_WireIn::invalidateWire()
+{
+    if (!source || pathCount <= 0 || !getViewMan())
+        return;
+    AM_Rect box;
+    pathBounds(box, path, pathCount);
+    box = grown(box, 8.0f);
+    getViewMan()->invalidateRect(&box);
+}
+
+void AM_View_WireIn::getBounds(AM_Rect& out) const
+{
+    if (pathCount > 0)
+    {
+        pathBounds(out, path, pathCount);
+        out = grown(out, 8.0f);
+    }
+    else
+        out = bounds;
+}
+
+void AM_View_WireIn::boundsChanged()
+{
+    updateWirePath(true);
+}
+
+void AM_View_WireIn::draw(AM_Context* context)
+{
+    drawPlug(*this, context, bounds);
+}
+
+void AM_View_WireIn::paintOverlay(AM_Context* context, const AM_Rect& clip)
+{
+    int first = 0;
+    int last = 0;
+    if (!context || !findSegmentsInRegion(clip, path, pathCount, first, last))
+        return;
+    if (!source)
+    {
+        if (!wireDragState().looseDrag || !isVisible(true))
+            return;
+    }
+    else if (!isVisible(true) || !source->isVisible(true))
+        return;
+    AM_Colour* colour = getColour(kSocketWire);
+    if (wireStyle().weight == kNatural && ready && !beingDragged && source)
+    {
+        AM_Rect box;
+        pathBounds(box, path, pathCount);
+        if (drawCachedWire(*this, getViewMan(), context, grown(box, 8.0f)))
+            return;
+        paintWire(clip, context, path, pathCount, colour);
+        startWireCacheUpdater();
+        return;
+    }
+    paintWire(clip, context, path, pathCount, colour);
+}
+
+void AM_View_WireIn::paintShadedWire(AM_Context* context)
+{
+    paintWireUsingFillPath(context, path, pathCount, getColour(kSocketWire), true,
+                           weightWidth(wireStyle().weight));
+}
+
+void AM_View_WireIn::startWireCacheUpdater()
+{
+    AM_Colour* colour = getColour(kSocketWire);
+    if (!colour || !source || pathCount < 2)
+        return;
+    setCacheBusy(true);
+    PaintWireJob job;
+    job.viewMan = getViewMan();
+    job.socket = this;
+    job.store = &getStore();
+    job.pointCount = static_cast<uint32_t>(pathCount);
+    std::memcpy(job.points, path, sizeof(AM_Point) * static_cast<size_t>(pathCount));
+    job.rgba[0] = colour->red;
+    job.rgba[1] = colour->green;
+    job.rgba[2] = colour->blue;
+    job.rgba[3] = colour->alpha;
+    job.look = currentWireLook();
+    AM_Rect box;
+    pathBounds(box, path, pathCount);
+    job.bounds = grown(box, 8.0f);
+    job.width = weightWidth(wireStyle().weight);
+    queuePaintWireJob(job);
+}
+
+// --------------------------------------------------------------- colours
+
+void AM_View_WireIn::pickNextColour()
+{
+    colourIndex = nextColourIndex();
+    if (isBoss() && !ready && colourMap)
+        if (const auto own = colourMap->get(key))
+        {
+            int32_t stored = colourIndex;
+            if (parseColourIndex(own->c_str(), stored))
+                colourIndex = stored;
+        }
+    if (source)
+    {
+        source->setWireColour(paletteColour(getViewMan(), colourIndex));
+        setColourProperty(colourIndex);
+        return;
+    }
+    setWireColour(paletteColour(getViewMan(), colourIndex));
+}
+
+// ---------------------------------------------------------------- mouse
+
+AM_ViewControl* AM_View_WireIn::controlAt(const AM_Point& point) const
+{
+    AM_ViewControl* pane = getViewMan() ? getViewMan()->getRootPane() : nullptr;
+    return pane ? pane->getControlInPoint(point, false, nullptr) : nullptr;
+}
+
+bool AM_View_WireIn::mouseDown(const AM_Point& point, uint32_t modifiers)
+{
+    AM_WireDragState& drag = wireDragState();
+    drag.looseDrag = false;
+    draggingPlugged = false;
+    pressTime = std::chrono::steady_clock::now();
+    const ParamInfo* selector = getParamInfo(0);
+    if (!selector || selector->type != AM_ParamType::kInteger)
+        return false;
+    if (modifiers & 2u)
+    {
+        openMenu(point);
+        return true;
+    }
+    drag.cableDrag = true;
+    beingDragged = true;
+    drag.cloneDrag = false;
+    if (source && (modifiers & 1u))
+    {
+        AM_STD::log("cloning Wire form source");
+        drag.cloneDrag = true;
+        pickNextColour();
+        return source->mouseDown(point, modifiers);
+    }
+    if (source)
+    {
+        source->setWireColour(getColour(kSocketWire));
+        start = via ? centreOf(*via->getRect()) : source->centre();
+        draggingPlugged = true;
+    }
+    else
+    {
+        drag.looseDrag = true;
+        via = nullptr;
+        pickNextColour();
+        start = centreOf(bounds);
+        if (getViewMan())
+            getViewMan()->addToOverlayList(this, true);
+    }
+    end = point;
+    return true;
+}
+
+void AM_View_WireIn::mouseDrag(const AM_Point& point, uint32_t modifiers)
+{
+    if (wireDragState().cloneDrag && source)
+    {
+        source->mouseDrag(point, modifiers);
+        return;
+    }
+    updateWirePath(false);
+    end = point;
+    updateWirePath(true);
+}
+
+bool AM_View_WireIn::dropPluggedEnd(const AM_Point& point, uint32_t modifiers, bool& handled)
+{
+    AM_WireDragState& drag = wireDragState();
+    auto* target = dynamic_cast<AM_View_WireIn*>(controlAt(point));
+    const bool circular = target && target != this && source && target->source == source;
+    if (circular && drag.cloneDrag)
+    {
+        // A copy onto a socket that already has this source: the jack's
+        // drag ends and neither socket changes.
+        AM_STD::log("circular, eh?");
+        source->mouseUp({-1e6f, -1e6f}, modifiers);
+        drag.cableDrag = false;
+        drag.cloneDrag = false;
+        return true;
+    }
+    const int32_t before = colourIndex;
+    if (circular)
+        AM_STD::log("circular, eh?");
+    else if (source)
+    {
+        source->mouseUp(point, modifiers);
+        drag.cableDrag = true;
+        if (drag.cloneDrag)
+        {
+            drag.cableDrag = false;
+            drag.cloneDrag = false;
+            return true;
+        }
+    }
+    if (bounds.contains(point))
+    {
+        // The jack's step gave the socket the jack's colour; it keeps its
+        // own (and the boss records it again).
+        setColourProperty(before);
+        const auto held = std::chrono::steady_clock::now() - pressTime;
+        if (held < std::chrono::milliseconds(250) && !via)
+            for (int tries = 0; tries < kPaletteSize && colourIndex == before; ++tries)
+                pickNextColour();
+        invalidateWire();
+        updateWirePath(true);
+        invalidateWire();
+        return false;
+    }
+    sendMessage(0, AM_WireMsg::kWireMoved, 0, circular ? nullptr : target);
+    if (target && !circular)
+        target->setColourProperty(colourIndex);
+    source = nullptr;
+    via = nullptr;
+    setPortValue(0.0f);
+    clearColourProperty();
+    handled = true;
+    return false;
+}
+
+void AM_View_WireIn::dropLooseEnd(const AM_Point& point)
+{
+    updateWirePath(true);
+    AM_ViewControl* under = controlAt(point);
+    if (auto* jack = dynamic_cast<AM_View_WireOut*>(under))
+    {
+        via = nullptr;
+        setProperty("WireUp!", 0, jack->getName());
+        setColourProperty(colourIndex);
+    }
+    else if (auto* other = dynamic_cast<AM_View_WireIn*>(under); other && other != this)
+    {
+        // A drop on a socket chained through this one would close a cycle.
+        const bool loops = chainReaches(
+            other, this, [](AM_View_WireIn* s) { return s->via; }, std::max<int32_t>(count, 512));
+        via = other->source && !loops ? other : nullptr;
+        if (via)
+        {
+            setProperty("WireUp!", 0, other->source->getName());
+            setColourProperty(other->colourIndex);
+        }
+    }
+    if (!source && getViewMan())
+        getViewMan()->removeFromOverlayList(this);
+    wireDragState().looseDrag = false;
+}
+
+void AM_View_WireIn::mouseUp(const AM_Point& point, uint32_t modifiers)
+{
+    AM_WireDragState& drag = wireDragState();
+    const bool wasPlugged = draggingPlugged;
+    draggingPlugged = false;
+    beingDragged = false;
+    bool handled = false;
+    if (wasPlugged || (drag.cloneDrag && source))
+    {
+        if (dropPluggedEnd(point, modifiers, handled))
+            return;
+    }
+    else if (drag.looseDrag)
+    {
+        dropLooseEnd(point);
+        handled = true;
+    }
+    if (!handled && source && !bounds.contains(point))
+    {
+        AM_STD::log("we dragged the cable somewhere else... disconnecting");
+        source = nullptr;
+        setPortValue(0.0f);
+        clearColourProperty();
+    }
+    if (boss)
+        boss->wireChanged(this);
+    drag.cableDrag = false;
+}
+
+void AM_View_WireIn::mouseDoubleClick(const AM_Point& point, uint32_t modifiers)
+{
+    if (!getParamInfo(0) || !source)
+    {
+        AM_ViewControl::mouseDoubleClick(point, modifiers);
+        return;
+    }
+    invalidateWire();
+    if (getViewMan())
+        getViewMan()->removeFromOverlayList(this);
+    setPortValue(0.0f);
+    clearColourProperty();
+}
+
+// ------------------------------------------------------------- messages
+
+void AM_View_WireIn::receiveMessage(AM_Object* sender, uint32_t message, uint32_t argument,
+                                    void* pointer)
+{
+    switch (message)
+    {
+        case AM_ViewMsg::kViewInitialized:
+            AM_ViewControl::receiveMessage(sender, message, argument, pointer);
+            viewReady();
+            return;
+        case AM_WireMsg::kCountWires:
+            if (pointer && (argument == AM_WireMsg::kBossCount ||
+                            (source && sender == static_cast<AM_Object*>(source))))
+                ++*static_cast<int32_t*>(pointer);
+            return;
+        case AM_WireMsg::kFindBoss:
+            if (pointer && isBoss())
+            {
+                auto** answer = static_cast<AM_View_WireIn**>(pointer);
+                if (!*answer)
+                    *answer = this;
+                else if (*answer != this)
+                    AM_STD::log("ALERT: Multiple Wirebosses!");
+            }
+            return;
+        case AM_WireMsg::kRegister:
+            registerWith(dynamic_cast<AM_View_WireIn*>(sender),
+                         static_cast<WireTableEntry*>(pointer), static_cast<int32_t>(argument));
+            return;
+        case AM_WireMsg::kMoveAll:
+            moveAllFrom(dynamic_cast<AM_View_WireOut*>(sender), static_cast<const char*>(pointer));
+            return;
+        case AM_WireMsg::kWireMoved:
+            followMovedWire(dynamic_cast<AM_View_WireIn*>(sender),
+                            static_cast<AM_View_WireIn*>(pointer), 0);
+            return;
+        case AM_WireMsg::kStyleChanged:
+            if (AM_ViewMan* viewMan = getViewMan())
+            {
+                readWireStyle(*viewMan, "Wire In");
+                const bool known =
+                    findStyleName(transparencyNames(),
+                                  viewMan->getPreference("Wire In", "WireTransparency", 1)) >= 0;
+                if (known && naturalAndReady())
+                    startWireCacheUpdater();
+            }
+            invalidateWire();
+            return;
+        case AM_WireMsg::kStopWorker:
+            stopWirePaintWorker();
+            return;
+        default:
+            AM_ViewControl::receiveMessage(sender, message, argument, pointer);
+    }
+}
+
+void AM_View_WireIn::moveAllFrom(AM_View_WireOut* jack, const char* jackName)
+{
+    if (!jack || jack != source)
+        return;
+    if (jackName)
+    {
+        setProperty("WireUp!", 0, jackName);
+        if (source)
+            source->setWireColour(paletteColour(getViewMan(), colourIndex));
+        return;
+    }
+    unplug(true);
+}
+
+void AM_View_WireIn::followMovedWire(AM_View_WireIn* sender, AM_View_WireIn* target, int32_t depth)
+{
+    (void)depth;
+    if (!sender)
+        return;
+    if (sender == via)
+    {
+        if (target)
+        {
+            AM_STD::log("from %s", sender->getName());
+            AM_STD::log("to %s", target->getName());
+            via = target;
+            if (target->value != value)
+                AM_STD::log("Proxy error!?! %s %d <-> %s %d", getName(), value, target->getName(),
+                            target->value);
+            source = target->source;
+            if (source)
+            {
+                setProperty("WireUp!", 0, source->getName());
+                return;
+            }
+        }
+        via = nullptr;
+        source = nullptr;
+        unplug(true);
+        return;
+    }
+    if (target == this)
+    {
+        via = sender->via == this ? nullptr : sender->via;
+        if (via && via->value != value)
+            AM_STD::log("Proxy error? %s %d <-> %s %d", getName(), value, via->getName(),
+                        via->value);
+        updateWirePath(true);
+        invalidateWire();
+    }
+}
+
+void AM_View_WireIn::timer()
+{
+    if (resequencePending)
+    {
+        resequencePending = false;
+        reSequenceWires();
+    }
+    if (wireStyle().weight != kNatural)
+        return;
+    for (const WireTableEntry& entry : table)
+    {
+        AM_View_WireIn* c = entry.key[0] ? entry.socket : nullptr;
+        if (!c || !c->source || !c->isVisible(true) || !c->source->isVisible(true) || !c->ready ||
+            c->beingDragged || c->isCacheBusy())
+            continue;
+        bool drawn = true;
+        {
+            std::lock_guard<std::mutex> lock(c->getCacheLock());
+            drawn = !c->getStore().ready || c->getStore().drawn;
+        }
+        if (!drawn && getViewMan())
+        {
+            AM_Rect box;
+            c->getBounds(box);
+            getViewMan()->invalidateRect(&box);
+        }
+    }
+}
+
+void AM_View_WireIn::wireHook(AM_ViewControl** list, AM_ViewControl** raised, bool inserted)
+{
+    constexpr int32_t kEntries = AM_ViewMan::kOverlayEntries;
+    const auto clearRaised = [&]
+    {
+        for (int32_t i = 0; i < kEntries; ++i)
+            raised[i] = nullptr;
+    };
+    if (!list || !raised)
+        return;
+    if (!inserted)
+    {
+        clearRaised();
+        return;
+    }
+    for (int32_t i = 0; i < kEntries && raised[i]; ++i)
+        if (raised[i] == this)
+        {
+            clearRaised();
+            return;
+        }
+    if (pathCount < 1)
+        return;
+    const AM_Point ends[2] = {path[0], path[pathCount - 1]};
+    AM_View_WireIn* chosen = nullptr;
+    for (int32_t i = 0; i < kEntries && !chosen; ++i)
+    {
+        if (!list[i])
+            return;
+        auto* other = dynamic_cast<AM_View_WireIn*>(list[i]);
+        if (!other || other == this || !other->source)
+            continue;
+        const AM_Point* points = nullptr;
+        int n = 0;
+        other->getPath(points, n);
+        if (!points)
+        {
+            AM_STD::log("path is NULL. can't be right");
+            return;
+        }
+        // Its segments without the first and the last.
+        for (int s = 1; s + 2 < n && !chosen; ++s)
+            for (const AM_Point& p : ends)
+            {
+                AM_Point off;
+                pointToSegmentVector(p, points[s], points[s + 1], off);
+                if (std::sqrt(off.x * off.x + off.y * off.y) <= 20.0f)
+                {
+                    chosen = other;
+                    break;
+                }
+            }
+    }
+    if (!chosen)
+    {
+        clearRaised();
+        return;
+    }
+    int32_t used = 0;
+    while (used < kEntries - 1 && raised[used])
+    {
+        if (raised[used] == chosen)
+            return;
+        ++used;
+    }
+    if (used >= kEntries - 1)
+    {
+        clearRaised();
+        AM_STD::log("last-swapped-list is full. will clear it and return");
+        return;
+    }
+    raised[used] = chosen;
+    if (getViewMan())
+        getViewMan()->addToOverlayList(chosen, true);
+}

@@ -1,0 +1,373 @@
+// The socket's boss operations: registration under stable keys, publishing
+// the chains and colours into the two data-block parameters, taking them
+// back from presets and undo, and removing orphaned chains.
+#include "AM_View/AM_UndoObject.h"
+#include "AM_View/AM_View_Interface.h"
+#include "AM_View/Controls/AM_View_Wires.h"
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/framework/AM_AudioObject.h"
+#include "AudioModulesFrame/framework/ParamInfo.h"
+
+#include <algorithm>
+#include <cstring>
+
+using namespace AM_Wires;
+
+namespace
+{
+
+auto viaOf = [](AM_View_WireIn* s) { return s->getVia(); };
+
+// Publishes a text through a data-block port: the block's bytes go to the
+// host (so undo, automation and presets see them) and come back through
+// setParameterValue.
+void sendText(AM_ViewControl& control, int32_t port, const std::vector<char>& buffer)
+{
+    if (buffer.empty() || !control.getParamInfo(port))
+        return;
+    // A data-block port passes the pointer on untouched.
+    control.changeParameterValue(port, reinterpret_cast<const float*>(buffer.data()));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- view ready
+
+void AM_View_WireIn::viewReady()
+{
+    if (getParamInfo(1))
+    {
+        count = 1;
+        sendMessage(0, AM_WireMsg::kCountWires, AM_WireMsg::kBossCount, &count);
+        table.assign(static_cast<size_t>(count), WireTableEntry{});
+        registerWith(this, table.data(), count);
+        sendMessage(0, AM_WireMsg::kRegister, static_cast<uint32_t>(count), table.data());
+    }
+    if (isBoss() && colourMap && colourMap->contains(key))
+        setProperty("WireColor", 0, colourMap->get(key)->c_str());
+    else
+        setColourIndex(nextColourIndex());
+    if (getViewMan())
+        readWireStyle(*getViewMan(), "Wire In");
+    if (naturalAndReady())
+    {
+        startWireCacheUpdater();
+        invalidateWire();
+    }
+    if (sourceMissing)
+    {
+        if (AM_View_WireOut* jack = findJack(value))
+        {
+            source = jack;
+            sourceMissing = false;
+            updateWirePath(true);
+            invalidateWire();
+            if (getViewMan())
+            {
+                if (value != 0)
+                    getViewMan()->addToOverlayList(this, true);
+                else
+                    getViewMan()->removeFromOverlayList(this);
+            }
+        }
+        else
+        {
+            const char* wanted =
+                value >= minValue && value - minValue < static_cast<int32_t>(valueNames.size())
+                    ? valueNames[static_cast<size_t>(value - minValue)].c_str()
+                    : "";
+            char name[kNameBytes + 8];
+            std::snprintf(name, sizeof name, "Wire@%s", wanted);
+            AM_STD::log("oopsie, still no Wiresource: %s - %s", getName(), name);
+        }
+    }
+    reSequenceWires();
+}
+
+void AM_View_WireIn::registerWith(AM_View_WireIn* sender, WireTableEntry* entries, int32_t n)
+{
+    if (!sender || !entries)
+        return;
+    boss = sender;
+    uint32_t h = 0;
+    if (const ParamInfo* selector = getParamInfo(0))
+    {
+        char moduleName[sizeof(AM_ModuleInfo::displayName) + 1] = {};
+        AM_View_Interface* provider = getViewMan() ? getViewMan()->getViewInterface() : nullptr;
+        if (const AM_ModuleInfo* module =
+                provider ? provider->getModuleInfo(selector->moduleIndex) : nullptr)
+            std::memcpy(moduleName, module->displayName, sizeof(module->displayName));
+        h = wireKeyHash(selector->longName, moduleName);
+    }
+    if (!registerWireKey(entries, n, h, this, key))
+        // A socket made after the count (a skin-editor clone): it registers
+        // with the next view-ready round.
+        AM_STD::log("no room for %s in the wire table; it registers next time", getName());
+}
+
+void AM_View_WireIn::becomeBoss()
+{
+    AM_STD::log("no wire boss found!!!");
+    sendMessage(0, AM_WireMsg::kFindBoss, 0, &boss);
+    if (boss)
+    {
+        AM_STD::log("ALERT! Wireboss was not propagated!");
+        return;
+    }
+    AM_STD::log("nope, none here");
+    AM_View_Interface* provider = getViewMan() ? getViewMan()->getViewInterface() : nullptr;
+    ParamInfo* sequence = nullptr;
+    ParamInfo* colours = nullptr;
+    const int32_t n = provider ? provider->getNumParameters(false) : 0;
+    for (int32_t i = 0; i < n && !(sequence && colours); ++i)
+        if (ParamInfo* p = provider->getParamInfo(i, false))
+        {
+            if (std::strcmp(p->longName, "WireSequence") == 0)
+                sequence = p;
+            else if (std::strcmp(p->longName, "WireColorMap") == 0)
+                colours = p;
+        }
+    if (!sequence || !colours)
+    {
+        AM_STD::log("can't find wire parameters...");
+        return;
+    }
+    connectParameterPort(1, sequence);
+    connectParameterPort(2, colours);
+    // The view-ready handling picks a colour of its own; the one being set
+    // when this socket became the boss is the one the user chose.
+    const int32_t chosen = colourIndex;
+    viewReady();
+    setColourIndex(chosen);
+    if (boss && ready)
+        boss->storeWireColour(this);
+    AM_View_WireIn* found = nullptr;
+    sendMessage(0, AM_WireMsg::kFindBoss, 0, &found);
+    // This socket does not hear its own broadcast.
+    found = found ? found : (isBoss() ? this : nullptr);
+    if (!found)
+        AM_STD::log("still no boss :-(");
+    else
+        AM_STD::log("You, %s Wireboss is %s", getName(), found->getName());
+}
+
+// ------------------------------------------------------------- publishing
+
+AM_View_WireIn* AM_View_WireIn::findWireByKey(const char* wanted)
+{
+    return wanted ? findKeyInTable(table.data(), static_cast<int32_t>(table.size()), wanted)
+                  : nullptr;
+}
+
+void AM_View_WireIn::wireChanged(AM_View_WireIn* changed)
+{
+    // Following a chain re-plugs its sockets, which tell the boss again, so
+    // the chain is followed to its end; a socket already being followed is
+    // not followed again (a chain read from outside may be a cycle), and
+    // the texts are published once, when the outermost change is done.
+    if (std::find(changing.begin(), changing.end(), changed) != changing.end() ||
+        changing.size() > table.size())
+        return;
+    changing.push_back(changed);
+    for (const WireTableEntry& entry : table)
+        if (AM_View_WireIn* c = entry.key[0] ? entry.socket : nullptr;
+            c && c != changed && c->via == changed)
+            c->receiveMessage(changed, AM_WireMsg::kWireMoved, 0, changed);
+    changing.pop_back();
+    if (changing.empty())
+        publish();
+}
+
+void AM_View_WireIn::publish()
+{
+    if (count == 0 || table.empty() || sequenceText.empty())
+        return;
+    std::vector<std::pair<std::string, std::string>> links;
+    for (const WireTableEntry& entry : table)
+    {
+        AM_View_WireIn* c = entry.key[0] ? entry.socket : nullptr;
+        if (!c || !c->via)
+            continue;
+        links.emplace_back(c->key, c->via->key);
+        if (colourMap)
+            colourMap->set(c->key, std::to_string(c->colourIndex));
+    }
+    writeSequenceText(links, sequenceText.data(), bufferSize);
+    AM_STD::log("%s", sequenceText.data());
+    if (colourMap)
+    {
+        const std::string text = colourMap->toString();
+        copyBlockText(colourMapText.data(), bufferSize, text.c_str(), text.size());
+        sendText(*this, 2, colourMapText);
+    }
+    sendText(*this, 1, sequenceText);
+}
+
+void AM_View_WireIn::storeWireColour(AM_View_WireIn* w)
+{
+    if (!colourMap || !w)
+        return;
+    const std::string index = std::to_string(w->colourIndex);
+    for (const WireTableEntry& entry : table)
+        if (AM_View_WireIn* c = entry.key[0] ? entry.socket : nullptr; c && c != w && c->via == w)
+        {
+            colourMap->set(c->key, index);
+            c->setColourIndex(w->colourIndex);
+        }
+    colourMap->set(w->key, index);
+    const std::string text = colourMap->toString();
+    copyBlockText(colourMapText.data(), bufferSize, text.c_str(), text.size());
+    sendText(*this, 2, colourMapText);
+}
+
+void AM_View_WireIn::notifyBossAboutWireColourRemoval(AM_View_WireIn* w)
+{
+    AM_STD::log("AM_View_WireIn::notifyBossAboutWireColourRemoval");
+    if (!colourMap || !w)
+        return;
+    colourMap->erase(w->key);
+    const std::string text = colourMap->toString();
+    copyBlockText(colourMapText.data(), bufferSize, text.c_str(), text.size());
+    sendText(*this, 2, colourMapText);
+}
+
+// ---------------------------------------------------------- taking texts
+
+void AM_View_WireIn::takeSequenceText(const void* block)
+{
+    if (sequenceText.empty())
+        return;
+    const std::string before(sequenceText.data());
+    copyBlockText(sequenceText.data(), bufferSize, static_cast<const char*>(block),
+                  static_cast<size_t>(bufferSize));
+    if (!sequenceText[0])
+        AM_STD::log("empty wire sequence set");
+    if (wireDragState().cableDrag)
+        removeOrphans();
+    // The boss's own publication comes back here: applying an unchanged
+    // text again would re-publish the colours, which come back too, and so
+    // on every tick.
+    else if (before != sequenceText.data())
+        resequencePending = true;
+}
+
+void AM_View_WireIn::takeColourMapText(const void* block)
+{
+    if (colourMapText.empty())
+        return;
+    const std::string before(colourMapText.data());
+    copyBlockText(colourMapText.data(), bufferSize, static_cast<const char*>(block),
+                  static_cast<size_t>(bufferSize));
+    // An empty text changes nothing else, nor does the boss's own text
+    // coming back.
+    if (!colourMapText[0] || before == colourMapText.data())
+        return;
+    for (const WireTableEntry& entry : table)
+        if (entry.key[0] && entry.socket)
+            removePaintWireJobs(entry.socket);
+    if (colourMap)
+        colourMap->parse(colourMapText.data());
+    if (!wireDragState().cableDrag)
+        resequencePending = true;
+}
+
+void AM_View_WireIn::reSequenceWires()
+{
+    if (sequenceText.empty())
+        return;
+    for (const WireTableEntry& entry : table)
+    {
+        AM_View_WireIn* c = entry.key[0] ? entry.socket : nullptr;
+        if (!c)
+            continue;
+        if (colourMap && colourMap->contains(c->key))
+            c->setProperty("WireColor", 0, colourMap->get(c->key)->c_str());
+        c->ready = true;
+        if (c->via)
+        {
+            c->invalidateWire();
+            c->via = nullptr;
+            c->updateWirePath(true);
+            if (naturalAndReady())
+                c->startWireCacheUpdater();
+            c->invalidateWire();
+        }
+    }
+    const size_t length = strnlen(sequenceText.data(), sequenceText.size());
+    if (length > kMaxSequenceChars)
+    {
+        AM_STD::log("AM_View_WireIn::reSequenceWires exceeds max length of 10kB");
+        return;
+    }
+    for (const auto& [aKey, bKey] : sequencePairs({sequenceText.data(), length}))
+    {
+        AM_View_WireIn* a = findWireByKey(aKey.c_str());
+        AM_View_WireIn* b = findWireByKey(bKey.c_str());
+        if (!a || !b || a->value != b->value)
+            continue;
+        // A link that would close a cycle is refused: following it would
+        // never end.
+        if (chainReaches(b, a, viaOf, count))
+        {
+            AM_STD::log("refusing wire chain %s>%s: it closes a cycle", aKey.c_str(), bKey.c_str());
+            continue;
+        }
+        a->via = b;
+        a->updateWirePath(true);
+        a->invalidateWire();
+        if (wireStyle().weight == kNatural && a->ready)
+            a->startWireCacheUpdater();
+    }
+    if (!colourMap)
+        return;
+    for (const WireTableEntry& entry : table)
+        if (AM_View_WireIn* c = entry.key[0] ? entry.socket : nullptr;
+            c && !colourMap->contains(c->key))
+            c->setColourProperty(c->colourIndex);
+}
+
+void AM_View_WireIn::removeOrphans()
+{
+    WireColourMap links(kOrphanMapEntries);
+    std::vector<std::string> roots;
+    for (const WireTableEntry& entry : table)
+    {
+        AM_View_WireIn* r = entry.key[0] ? entry.socket : nullptr;
+        if (!r)
+            continue;
+        if (r->via)
+            links.set(r->key, r->via->key);
+        else if (r->source)
+            roots.emplace_back(r->key);
+    }
+    const std::vector<std::string> orphans = findOrphanKeys(links, roots);
+    AM_STD::log("orphan wires:\n");
+    AM_UndoObject* first = nullptr;
+    for (const std::string& orphanKey : orphans)
+    {
+        AM_STD::log("will remove orphan wire: %s\n", orphanKey.c_str());
+        AM_View_WireIn* socket = findWireByKey(orphanKey.c_str());
+        if (!socket || !getViewMan())
+            continue;
+        const ParamInfo* selector = socket->getParamInfo(0);
+        if (selector)
+        {
+            auto* record = new AM_ViewControl_ParameterUndo(getViewMan(), "Change Parameter",
+                                                            selector, socket);
+            if (!first)
+            {
+                getViewMan()->beginUndo(record);
+                first = record;
+            }
+            else
+                first->addChild(record);
+        }
+        socket->via = nullptr;
+        socket->setPortValue(0.0f);
+        socket->clearColourProperty();
+    }
+    // The stored chains must not name the cables just removed. The text
+    // comes back here, and then finds no orphan.
+    if (!orphans.empty())
+        publish();
+}

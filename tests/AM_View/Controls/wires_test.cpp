@@ -1,0 +1,986 @@
+// The patch cables over a fake engine: plugging by dragging from a jack,
+// taking values and missing jacks, unplugging, colours from "WireColor",
+// moving and cloning plugged ends, move-all drags, the wire boss's keys,
+// chains and colours with their texts, and the bounded helpers behind them.
+#include "AM_View/AM_AGG_Context.h"
+#include "AM_View/AM_UndoObject.h"
+#include "AM_View/Controls/AM_View_Label.h"
+#include "AM_View/Controls/AM_View_Wires.h"
+#include "AM_View/Controls/ControlsRig.h"
+#include "AM_View/Controls/MenuRig.h"
+#include "AudioModulesFrame/framework/AM_ParamFlags.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+
+namespace
+{
+
+using namespace AM_Wires;
+
+class Wires : public qxr_test::FakeEngineRig
+{
+protected:
+    void SetUp() override
+    {
+        FakeEngineRig::SetUp();
+        savedStyle = wireStyle();
+        wireStyle().weight = kSlim;
+        osc = provider.addModule("Osc");
+        for (const char* name : {"SrcA", "SrcB", "SrcC"})
+        {
+            ParamInfo& p = provider.addParameter(osc, name, AM_ParamType::kInteger, 0, 3, 0,
+                                                 (std::string(name) + " Source").c_str());
+            p.flags = AM_ParamFlag::kModSource;
+            provider.setValueNames(static_cast<int32_t>(p.ParamID), {"none", "LFO", "Env", "Velo"});
+        }
+        provider.addParameter(osc, "WSeq", AM_ParamType::kTextBlock, 0, 2048, 0, "WireSequence");
+        provider.addParameter(osc, "Cmap", AM_ParamType::kTextBlock, 0, 2048, 0, "WireColorMap");
+        open();
+        lfo = &add<AM_View_WireOut>({10, 10, 24, 24});
+        lfo->setName("Wire@LFO");
+        env = &add<AM_View_WireOut>({10, 200, 24, 24});
+        env->setName("Wire@Env");
+        a = &add<AM_View_WireIn>({300, 10, 24, 24});
+        b = &add<AM_View_WireIn>({300, 100, 24, 24});
+        c = &add<AM_View_WireIn>({300, 200, 24, 24});
+        for (auto [socket, name] : {std::pair{a, "SrcA"}, {b, "SrcB"}, {c, "SrcC"}})
+            socket->connectParameterPort(0, selector(name));
+    }
+    void TearDown() override
+    {
+        wireDragState() = {};
+        wireStyle() = savedStyle;
+        FakeEngineRig::TearDown();
+    }
+    ParamInfo* selector(const char* name)
+    {
+        return provider.getParamInfo(provider.id("Osc", name), false);
+    }
+    // Makes socket a the boss through its two text ports.
+    void connectBoss()
+    {
+        a->connectParameterPort(1, selector("WSeq"));
+        a->connectParameterPort(2, selector("Cmap"));
+    }
+    void viewReady() { pane->sendMessage(0, AM_ViewMsg::kViewInitialized, 0, nullptr); }
+    static AM_Point centre(const AM_ViewControl& control)
+    {
+        const AM_Rect* r = control.getRect();
+        return {r->x + r->w / 2, r->y + r->h / 2};
+    }
+    void plug(AM_View_WireOut& jack, AM_View_WireIn& socket)
+    {
+        jack.mouseDown(centre(jack), 0);
+        jack.mouseDrag({150, 150}, 0);
+        jack.mouseUp(centre(socket), 0);
+    }
+    void setValue(AM_View_WireIn& socket, float v) { socket.setParameterValue(0, &v); }
+    float engineValue(const char* name) { return provider.value("Osc", name); }
+    int32_t undoRecords()
+    {
+        viewMan->endUndo();
+        int32_t n = 0;
+        for (AM_Tree* r = viewMan->getUndoHistory(); r; r = r->getNext())
+            ++n;
+        return n;
+    }
+
+    WireStyle savedStyle;
+    int32_t osc = 0;
+    AM_View_WireOut* lfo = nullptr;
+    AM_View_WireOut* env = nullptr;
+    AM_View_WireIn* a = nullptr;
+    AM_View_WireIn* b = nullptr;
+    AM_View_WireIn* c = nullptr;
+};
+
+// ------------------------------------------------------------- plugging
+
+TEST_F(Wires, DragFromAJackToASocketPlugsItWithAnUndoRecordAndTheJacksColour)
+{
+    connectBoss();
+    viewReady();
+    plug(*lfo, *a);
+    EXPECT_EQ(engineValue("SrcA"), 1.0f);
+    EXPECT_EQ(a->getIntValue(), 1);
+    EXPECT_EQ(a->getSource(), lfo);
+    EXPECT_EQ(a->getColourIndex(), lfo->getColourIndex());
+    EXPECT_GE(viewMan->getOverlayIndex(a), 0);
+    EXPECT_LT(viewMan->getOverlayIndex(lfo), 0); // the jack's drag ended
+    EXPECT_FALSE(wireDragState().cableDrag);
+    EXPECT_EQ(undoRecords(), 1);
+    // The cable runs from the jack's centre to the socket's.
+    const AM_Point* path = nullptr;
+    int n = 0;
+    a->getPath(path, n);
+    ASSERT_GE(n, 2);
+    EXPECT_EQ(path[0], centre(*lfo));
+    EXPECT_NEAR(path[n - 1].x, centre(*a).x, 1e-3f);
+}
+
+TEST_F(Wires, JackDragsAdvanceTheColourCounter)
+{
+    lfo->mouseDown(centre(*lfo), 0);
+    const int32_t first = lfo->getColourIndex();
+    lfo->mouseUp({200, 290}, 0);
+    lfo->mouseDown(centre(*lfo), 0);
+    EXPECT_EQ(lfo->getColourIndex(), (first + 1) % 6);
+    lfo->mouseUp({200, 290}, 0);
+}
+
+TEST_F(Wires, TakenValueIsRoundedAndNamesItsJack)
+{
+    setValue(*a, 1.6f);
+    EXPECT_EQ(a->getIntValue(), 2);
+    EXPECT_EQ(a->getSource(), env);
+    setValue(*a, 0.0f);
+    EXPECT_EQ(a->getSource(), nullptr);
+    EXPECT_LT(viewMan->getOverlayIndex(a), 0);
+}
+
+TEST_F(Wires, MissingJackIsSoughtAgainWhenTheViewIsReady)
+{
+    setValue(*a, 3.0f); // "Velo": no jack yet
+    EXPECT_TRUE(a->isSourceMissing());
+    EXPECT_EQ(a->getSource(), nullptr);
+    {
+        qxr_test::LogCapture log;
+        viewReady();
+        EXPECT_TRUE(log.contains("oopsie, still no Wiresource: " + std::string(a->getName()) +
+                                 " - Wire@Velo"))
+            << log.text();
+    }
+    auto& velo = add<AM_View_WireOut>({10, 280, 10, 10});
+    velo.setName("Wire@Velo");
+    viewReady();
+    EXPECT_EQ(a->getSource(), &velo);
+    EXPECT_GE(viewMan->getOverlayIndex(a), 0);
+}
+
+TEST_F(Wires, UnknownJackNameKeepsTheValueButTellsTheBoss)
+{
+    connectBoss();
+    viewReady();
+    setValue(*a, 1.0f);
+    provider.edits.clear();
+    a->setProperty("WireUp!", 0, "Wire@Nothing");
+    EXPECT_EQ(a->getIntValue(), 1);
+    // The boss published its texts all the same.
+    EXPECT_FALSE(provider.edits.empty());
+}
+
+TEST_F(Wires, DoubleClickUnplugsWithoutAnUndoRecord)
+{
+    setValue(*a, 1.0f);
+    a->mouseDoubleClick(centre(*a), 0);
+    EXPECT_EQ(engineValue("SrcA"), 0.0f);
+    EXPECT_EQ(a->getSource(), nullptr);
+    EXPECT_EQ(undoRecords(), 0);
+}
+
+TEST_F(Wires, ReassignedJackTakesTheModuleNameAfterItsPrefixAndTellsItsLabel)
+{
+    const int32_t longModule = provider.addModule("AnExtremelyLongModuleNa");
+    auto& clone = add<AM_View_WireOut>({60, 10, 24, 24});
+    auto* label = new AM_View_Label(viewMan.get(), {60, 40, 40, 10});
+    clone.addChild(label, kAllLayers, false);
+    lfo->setName("Wire@LFO 1");
+    clone.setPrototype(lfo);
+    clone.reconnectPorts(static_cast<uint32_t>(osc), false);
+    EXPECT_STREQ(clone.getName(), "Wire@Osc 1");
+    EXPECT_STREQ(label->getText(), "Osc 1");
+    lfo->setName("Wire@LFO with a long tail 12345");
+    clone.reconnectPorts(static_cast<uint32_t>(longModule), false);
+    EXPECT_STREQ(clone.getName(), "Wire@AnExtremelyLongModuleNa345");
+}
+
+TEST_F(Wires, SelectorThatIsNotAnIntegerTakesNoPress)
+{
+    ParamInfo& level = provider.addParameter(osc, "Lvl", AM_ParamType::kFloat, 0, 1, 0);
+    auto& odd = add<AM_View_WireIn>({300, 260, 24, 24});
+    odd.connectParameterPort(0, &level);
+    EXPECT_FALSE(odd.mouseDown(centre(odd), 0));
+}
+
+// ---------------------------------------------------------------- colours
+
+TEST_F(Wires, WireColorTakesDigitsModSixAndKeepsTheColourForOtherTexts)
+{
+    struct Row
+    {
+        const char* text;
+        int32_t index; // -1: the colour before stays
+    };
+    const Row rows[] = {{"4", 4},  {"13", 1}, {"0", 0},   {"-1", -1},
+                        {"x", -1}, {"", -1},  {"2b", -1}, {"99999999999", -1}};
+    for (const Row& row : rows)
+    {
+        a->setProperty("WireColor", 0, "3");
+        a->setProperty("WireColor", 0, row.text);
+        const int32_t expected = row.index < 0 ? 3 : row.index;
+        EXPECT_EQ(a->getColourIndex(), expected) << row.text;
+        char palette[8];
+        paletteName(expected, palette);
+        EXPECT_EQ(a->getColour(3), viewMan->findColour(palette)) << row.text;
+    }
+}
+
+TEST_F(Wires, ShortClickInsideAPluggedSocketPicksTheNextColour)
+{
+    setValue(*a, 1.0f);
+    const int32_t before = a->getColourIndex();
+    ASSERT_TRUE(a->mouseDown(centre(*a), 0));
+    a->mouseUp(centre(*a), 0);
+    EXPECT_NE(a->getColourIndex(), before);
+    EXPECT_EQ(a->getSource(), lfo); // still plugged
+}
+
+// --------------------------------------------------------- plugged ends
+
+TEST_F(Wires, PluggedEndDroppedOnNothingUnplugsWithoutUndo)
+{
+    setValue(*a, 1.0f);
+    ASSERT_TRUE(a->mouseDown(centre(*a), 0));
+    a->mouseDrag({200, 290}, 0);
+    a->mouseUp({200, 290}, 0);
+    EXPECT_EQ(engineValue("SrcA"), 0.0f);
+    EXPECT_EQ(a->getSource(), nullptr);
+    EXPECT_EQ(undoRecords(), 0);
+    EXPECT_FALSE(wireDragState().cableDrag);
+}
+
+TEST_F(Wires, PluggedEndDroppedOnAnotherSocketMovesTheCableThere)
+{
+    setValue(*a, 1.0f);
+    a->setProperty("WireColor", 0, "5");
+    ASSERT_TRUE(a->mouseDown(centre(*a), 0));
+    a->mouseUp(centre(*b), 0);
+    EXPECT_EQ(engineValue("SrcB"), 1.0f);
+    EXPECT_EQ(b->getSource(), lfo);
+    EXPECT_EQ(b->getColourIndex(), 5);
+    EXPECT_EQ(engineValue("SrcA"), 0.0f);
+}
+
+TEST_F(Wires, DropOnASocketFedByTheSameJackIsCircularAndUnplugs)
+{
+    setValue(*a, 1.0f);
+    setValue(*b, 1.0f);
+    qxr_test::LogCapture log;
+    ASSERT_TRUE(a->mouseDown(centre(*a), 0));
+    a->mouseUp(centre(*b), 0);
+    EXPECT_TRUE(log.contains("circular, eh?"));
+    EXPECT_EQ(engineValue("SrcA"), 0.0f);
+    EXPECT_EQ(b->getSource(), lfo);
+}
+
+TEST_F(Wires, CloneDropOnASocketFedByTheSameJackEndsTheJackDragAndChangesNothing)
+{
+    setValue(*a, 1.0f);
+    setValue(*b, 1.0f);
+    ASSERT_TRUE(a->mouseDown(centre(*a), 1)); // Shift: clone
+    EXPECT_GE(viewMan->getOverlayIndex(lfo), 0);
+    a->mouseDrag(centre(*b), 1);
+    a->mouseUp(centre(*b), 1);
+    EXPECT_EQ(a->getSource(), lfo);
+    EXPECT_EQ(b->getSource(), lfo);
+    EXPECT_EQ(a->getIntValue(), 1);
+    EXPECT_EQ(b->getIntValue(), 1);
+    EXPECT_LT(viewMan->getOverlayIndex(lfo), 0);
+    EXPECT_FALSE(wireDragState().cableDrag);
+    EXPECT_FALSE(wireDragState().cloneDrag);
+}
+
+TEST_F(Wires, CloneDropOnAFreeSocketGivesItACableFromTheSameJack)
+{
+    setValue(*a, 1.0f);
+    ASSERT_TRUE(a->mouseDown(centre(*a), 1));
+    a->mouseUp(centre(*c), 1);
+    EXPECT_EQ(a->getSource(), lfo);
+    EXPECT_EQ(c->getSource(), lfo);
+    EXPECT_EQ(engineValue("SrcC"), 1.0f);
+}
+
+TEST_F(Wires, MoveAllDragMovesEveryCableOfTheJackToAnother)
+{
+    setValue(*a, 1.0f);
+    setValue(*b, 1.0f);
+    {
+        qxr_test::LogCapture log;
+        lfo->mouseDown(centre(*lfo), 2);
+        EXPECT_TRUE(log.contains("numWires: 2")) << log.text();
+    }
+    lfo->mouseDrag(centre(*env), 2);
+    lfo->mouseUp(centre(*env), 2);
+    EXPECT_EQ(engineValue("SrcA"), 2.0f);
+    EXPECT_EQ(engineValue("SrcB"), 2.0f);
+    EXPECT_EQ(a->getSource(), env);
+    // Released on nothing: every cable of the jack goes, each with a record.
+    env->mouseDown(centre(*env), 2);
+    env->mouseUp({200, 290}, 2);
+    EXPECT_EQ(engineValue("SrcA"), 0.0f);
+    EXPECT_EQ(engineValue("SrcB"), 0.0f);
+}
+
+// ------------------------------------------------------------------- boss
+
+TEST_F(Wires, BossRegistersEverySocketUnderAStableKey)
+{
+    connectBoss();
+    viewReady();
+    EXPECT_TRUE(a->isBoss());
+    EXPECT_EQ(a->getRegisteredCount(), 3);
+    for (AM_View_WireIn* s : {a, b, c})
+    {
+        EXPECT_EQ(s->getBoss(), a);
+        EXPECT_EQ(std::strlen(s->getKey()), 3u);
+        EXPECT_EQ(a->findWireByKey(s->getKey()), s);
+        char expected[4];
+        const ParamInfo* p = s->getParamInfo(0);
+        wireKeyText(wireKeyHash(p->longName, "Osc"), expected);
+        EXPECT_STREQ(s->getKey(), expected);
+    }
+    EXPECT_EQ(a->findWireByKey("zzz"), nullptr);
+}
+
+TEST_F(Wires, ChainsAreAppliedFromTheSequenceTextWhenBothCarryTheSameValue)
+{
+    connectBoss();
+    viewReady();
+    setValue(*a, 1.0f);
+    setValue(*b, 1.0f);
+    setValue(*c, 2.0f);
+    std::string text =
+        std::string(b->getKey()) + ">" + a->getKey() + ":" + c->getKey() + ">" + a->getKey() + ":";
+    std::vector<char> block(2048, 0);
+    std::memcpy(block.data(), text.data(), text.size());
+    a->setParameterValue(1, block.data());
+    a->timer();
+    EXPECT_EQ(b->getVia(), a);
+    EXPECT_EQ(c->getVia(), nullptr); // differing values: ignored
+    const AM_Point* path = nullptr;
+    int n = 0;
+    b->getPath(path, n);
+    ASSERT_GE(n, 2);
+    EXPECT_EQ(path[0], centre(*a)); // drawn from a's position
+}
+
+TEST_F(Wires, CyclicSequenceTextIsRefusedAndUnpluggingTerminates)
+{
+    connectBoss();
+    viewReady();
+    setValue(*a, 1.0f);
+    setValue(*b, 1.0f);
+    const std::string text =
+        std::string(b->getKey()) + ">" + a->getKey() + ":" + a->getKey() + ">" + b->getKey() + ":";
+    std::vector<char> block(2048, 0);
+    std::memcpy(block.data(), text.data(), text.size());
+    qxr_test::LogCapture log;
+    a->setParameterValue(1, block.data());
+    a->timer();
+    EXPECT_EQ(b->getVia(), a);
+    EXPECT_EQ(a->getVia(), nullptr);
+    EXPECT_TRUE(log.contains("closes a cycle")) << log.text();
+    // Unplugging the anchor unplugs the chained one too and ends.
+    a->setProperty("WireUp!", 0, "Wire@none");
+    a->mouseDoubleClick(centre(*a), 0);
+    a->wireChanged(a);
+    EXPECT_EQ(engineValue("SrcB"), 0.0f);
+}
+
+TEST_F(Wires, PublishedTextsHoldTheChainsAndTheColours)
+{
+    connectBoss();
+    viewReady();
+    setValue(*a, 1.0f);
+    ASSERT_TRUE(b->mouseDown(centre(*b), 0)); // a loose cable from b
+    b->mouseUp(centre(*a), 0);                // dropped on a: chained through it
+    EXPECT_EQ(b->getVia(), a);
+    EXPECT_EQ(b->getSource(), lfo);
+    const std::string sequence = provider.text(provider.id("Osc", "WSeq"));
+    EXPECT_EQ(sequence, std::string(b->getKey()) + ">" + a->getKey() + ":");
+    WireColourMap colours(128);
+    colours.parse(provider.text(provider.id("Osc", "Cmap")));
+    EXPECT_EQ(colours.get(b->getKey()), std::to_string(b->getColourIndex()));
+    // A fresh boss reading the texts gives the same chain.
+    a->setParameterValue(1, provider.getValuePointer(provider.id("Osc", "WSeq")));
+    a->timer();
+    EXPECT_EQ(b->getVia(), a);
+}
+
+TEST_F(Wires, UnpluggingAnAnchorUnplugsTheSocketsChainedThroughIt)
+{
+    connectBoss();
+    viewReady();
+    plug(*lfo, *a);
+    viewMan->endUndo(); // as the view manager does after each release
+    ASSERT_TRUE(b->mouseDown(centre(*b), 0));
+    b->mouseUp(centre(*a), 0);
+    ASSERT_EQ(b->getVia(), a);
+    EXPECT_EQ(undoRecords(), 2) << "a's plug and b's";
+    // The anchor's plugged end dropped on nothing: b follows, with a record.
+    ASSERT_TRUE(a->mouseDown(centre(*a), 0));
+    a->mouseUp({200, 290}, 0);
+    EXPECT_EQ(engineValue("SrcA"), 0.0f);
+    EXPECT_EQ(engineValue("SrcB"), 0.0f);
+    EXPECT_EQ(b->getVia(), nullptr);
+    EXPECT_EQ(undoRecords(), 3); // a's plug, b's plug, b's unplug
+}
+
+TEST_F(Wires, BossOwnPublicationsDoNotResequenceEveryTick)
+{
+    connectBoss();
+    viewReady();
+    plug(*lfo, *a);
+    a->timer();
+    provider.edits.clear();
+    a->timer();
+    a->timer();
+    EXPECT_TRUE(provider.edits.empty()) << provider.edits.front();
+}
+
+TEST_F(Wires, SocketBecomesTheBossWhenItSetsAColourWithoutOne)
+{
+    qxr_test::LogCapture log;
+    a->setProperty("WireColor", 0, "2");
+    EXPECT_TRUE(log.contains("no wire boss found!!!"));
+    EXPECT_TRUE(log.contains("nope, none here"));
+    EXPECT_TRUE(a->isBoss());
+    EXPECT_TRUE(log.contains("Wireboss is " + std::string(a->getName()))) << log.text();
+    EXPECT_EQ(b->getBoss(), a);
+}
+
+// --------------------------------------------------------------- helpers
+
+TEST(WireHelpers, KeysAreBase62LeastSignificantFirstAndMoveOnWhenTaken)
+{
+    char key[4];
+    wireKeyText(0, key);
+    EXPECT_STREQ(key, "000");
+    wireKeyText(61, key);
+    EXPECT_STREQ(key, "Z00");
+    wireKeyText(62 + 10, key);
+    EXPECT_STREQ(key, "a10");
+    wireKeyText(3844u * 36u, key);
+    EXPECT_STREQ(key, "00A");
+    // h * 37 + c with signed bytes, wrapping.
+    EXPECT_EQ(wireKeyHash("ab", nullptr), 97u * 37u + 98u);
+    EXPECT_EQ(wireKeyHash("a", "b"), 97u * 37u + 98u);
+    EXPECT_EQ(wireKeyHash("\xff", nullptr), 0xFFFFFFFFu);
+    WireTableEntry table[3];
+    char k1[4];
+    char k2[4];
+    char k3[4];
+    ASSERT_TRUE(registerWireKey(table, 3, 5, nullptr, k1));
+    ASSERT_TRUE(registerWireKey(table, 3, 5, nullptr, k2));
+    EXPECT_STREQ(k1, "500");
+    EXPECT_STREQ(k2, "600");
+    ASSERT_TRUE(registerWireKey(table, 3, 5, nullptr, k3));
+    EXPECT_STREQ(k3, "700");
+    // A full table takes no more (a socket made after the count).
+    char k4[4] = "xyz";
+    EXPECT_FALSE(registerWireKey(table, 3, 9, nullptr, k4));
+    EXPECT_STREQ(k4, "xyz");
+}
+
+TEST(WireHelpers, SequenceTextStopsBeforeAChainThatWouldNotFit)
+{
+    std::vector<std::pair<std::string, std::string>> links;
+    links.reserve(300);
+    for (int i = 0; i < 300; ++i)
+        links.emplace_back("k" + std::to_string(i % 10) + "x", "v0y");
+    std::vector<char> buffer(2048, 'Z');
+    qxr_test::LogCapture log;
+    const int32_t written = writeSequenceText(links, buffer.data(), 2048);
+    EXPECT_EQ(written, 255); // 8 characters each within 2047
+    EXPECT_EQ(std::strlen(buffer.data()), 255u * 8u);
+    EXPECT_TRUE(log.contains("255 of 300")) << log.text();
+    EXPECT_EQ(writeSequenceText({{"a3K", "b7x"}, {"Zz0", "a3K"}}, buffer.data(), 2048), 2);
+    EXPECT_STREQ(buffer.data(), "a3K>b7x:Zz0>a3K:");
+}
+
+TEST(WireHelpers, SequencePairsFollowTheTwoStates)
+{
+    using Pairs = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ(sequencePairs("a3K>b7x:Zz0>a3K:"), (Pairs{{"a3K", "b7x"}, {"Zz0", "a3K"}}));
+    EXPECT_EQ(sequencePairs("a>b"), Pairs{}); // text after the last delimiter is ignored
+    EXPECT_EQ(sequencePairs("a>b>c:"), (Pairs{{"a", "b"}, {"a", "c"}}));
+    EXPECT_EQ(sequencePairs(":::"), Pairs{});
+    EXPECT_EQ(sequencePairs(""), Pairs{});
+}
+
+TEST(WireHelpers, OrphansAreTheChainsThatReachNoRoot)
+{
+    WireColourMap links(500);
+    links.set("B", "A"); // B through A, A plugged: kept
+    links.set("C", "B"); // C through B: kept
+    links.set("E", "D"); // D is no root: E is an orphan
+    links.set("F", "E"); // and so is F
+    links.set("G", "H"); // H through G, G through H: a cycle, both orphans
+    links.set("H", "G");
+    EXPECT_EQ(findOrphanKeys(links, {"A"}), (std::vector<std::string>{"E", "F", "G", "H"}));
+}
+
+TEST(WireHelpers, JackNamesAndBlockTextsStayInTheirBuffers)
+{
+    char name[kNameBytes];
+    composeJackName("Wire@LFO 1", "Env", name);
+    EXPECT_STREQ(name, "Wire@Env 1");
+    composeJackName("Wire@X", "AVeryLongModuleNameThatGoesOnAndOn", name);
+    EXPECT_EQ(std::strlen(name), 31u);
+    EXPECT_EQ(std::string(name), std::string("Wire@AVeryLongModuleNameThatGoe"));
+    composeJackName("Wire@LFO", "", name);
+    EXPECT_STREQ(name, "Wire@LFO");
+    std::vector<char> block(2048, 'q'); // no terminator
+    std::vector<char> text(2048, 1);
+    copyBlockText(text.data(), 2048, block.data(), block.size());
+    EXPECT_EQ(std::strlen(text.data()), 2047u);
+    copyBlockText(text.data(), 2048, text.data(), 2048); // from itself
+    EXPECT_EQ(std::strlen(text.data()), 2047u);
+    copyBlockText(text.data(), 2048, nullptr, 0);
+    EXPECT_EQ(text[0], 0);
+}
+
+TEST(WireHelpers, ColourIndexTextsAndPaletteNames)
+{
+    int32_t index = 7;
+    EXPECT_FALSE(parseColourIndex(nullptr, index));
+    EXPECT_FALSE(parseColourIndex("-3", index));
+    EXPECT_EQ(index, 7);
+    EXPECT_TRUE(parseColourIndex("11", index));
+    EXPECT_EQ(index, 5);
+    char palette[8];
+    paletteName(0, palette);
+    EXPECT_STREQ(palette, "WireC1");
+    paletteName(5, palette);
+    EXPECT_STREQ(palette, "WireC6");
+    paletteName(-1, palette);
+    EXPECT_STREQ(palette, "WireC6");
+}
+
+} // namespace
+
+namespace
+{
+
+using namespace AM_Wires;
+
+// The socket's menu through a view manager that records the table.
+class WireMenus : public qxr_test::MenuRig
+{
+protected:
+    void SetUp() override
+    {
+        MenuRig::SetUp();
+        savedStyle = wireStyle();
+        const int32_t osc = provider.addModule("Osc");
+        ParamInfo& small = provider.addParameter(osc, "Src", AM_ParamType::kInteger, 0, 3, 0);
+        provider.setValueNames(id(small), {"none", "LFO", "Env", "Velo"});
+        ParamInfo& large = provider.addParameter(osc, "Big", AM_ParamType::kInteger, 0, 30, 0);
+        openMenus();
+        nameProduct();
+        socket = &add<AM_View_WireIn>({300, 10, 24, 24});
+        socket->connectParameterPort(0, &small);
+        wide = &add<AM_View_WireIn>({300, 100, 24, 24});
+        wide->connectParameterPort(0, &large);
+        float two = 2.0f;
+        socket->setParameterValue(0, &two);
+    }
+    void TearDown() override
+    {
+        wireStyle() = savedStyle;
+        MenuRig::TearDown();
+    }
+    std::vector<std::pair<std::string, int32_t>> listed()
+    {
+        std::vector<std::pair<std::string, int32_t>> out;
+        for (const AM_MenuEntry* e : menus().entries())
+            out.emplace_back(e->text ? e->text : "", e->command);
+        return out;
+    }
+
+    WireStyle savedStyle;
+    AM_View_WireIn* socket = nullptr;
+    AM_View_WireIn* wide = nullptr;
+};
+
+TEST_F(WireMenus, ContextPressListsSourcesStylesAndTransparencies)
+{
+    wireStyle().weight = kLine;
+    wireStyle().transparency = kXRay;
+    ASSERT_TRUE(socket->mouseDown({310, 20}, 2));
+    ASSERT_EQ(menus().shown.size(), 1u);
+    EXPECT_EQ(AM_View_WireIn::lastMenuSocket(), socket);
+    const auto* velo = menus().entry("Velo");
+    ASSERT_NE(velo, nullptr);
+    EXPECT_EQ(velo->command, (3 << 16) | 23);
+    const auto* env = menus().entry("Env");
+    ASSERT_NE(env, nullptr);
+    EXPECT_EQ(env->flags & 0x60000u, 0x60000u); // the current value is ticked
+    const auto* hair = menus().entry("hair");
+    ASSERT_NE(hair, nullptr);
+    EXPECT_EQ(hair->command, (53 << 16) | 5);
+    EXPECT_EQ(menus().entry("line")->flags & 0x60000u, 0x60000u);
+    EXPECT_EQ(menus().entry("ghosted")->command, (63 << 16) | 5);
+    EXPECT_EQ(menus().entry("x-ray")->flags & 0x60000u, 0x60000u);
+}
+
+TEST_F(WireMenus, SelectorOfMoreThan21ValuesWithoutAMenuRecordListsNoSources)
+{
+    ASSERT_TRUE(wide->mouseDown({310, 110}, 2));
+    for (const auto& [text, word] : listed())
+        EXPECT_NE(word & 0xFFFF, 23) << text;
+    EXPECT_NE(menus().entry("slim"), nullptr);
+}
+
+TEST_F(WireMenus, ChoosingASourceChangesTheValueWithAnUndoRecord)
+{
+    ASSERT_TRUE(socket->mouseDown({310, 20}, 2));
+    const AM_MenuEntry* lfo = menus().entry("LFO");
+    ASSERT_NE(lfo, nullptr);
+    socket->handleMenuCommand({}, AM_MenuType_ControlMenu, 0, lfo);
+    EXPECT_EQ(provider.value("Osc", "Src"), 1.0f);
+    EXPECT_NE(viewMan->getPendingUndo(), nullptr);
+}
+
+TEST_F(WireMenus, ChoosingAStyleStoresThePreferenceByName)
+{
+    ASSERT_TRUE(socket->mouseDown({310, 20}, 2));
+    socket->handleMenuCommand({}, AM_MenuType_ControlMenu, 0, menus().entry("natural"));
+    EXPECT_EQ(wireStyle().weight, kNatural);
+    EXPECT_STREQ(viewMan->getPreference("Wire In", "WireWeight", 1), "natural");
+    socket->handleMenuCommand({}, AM_MenuType_ControlMenu, 0, menus().entry("solid"));
+    EXPECT_EQ(wireStyle().transparency, kSolid);
+    EXPECT_STREQ(viewMan->getPreference("Wire In", "WireTransparency", 1), "solid");
+}
+
+} // namespace
+
+namespace
+{
+
+using namespace AM_Wires;
+
+class WireLifetimes : public Wires
+{
+};
+
+TEST_F(WireLifetimes, SocketMadeAfterTheCountIsSkippedAndRegistersOnTheNextViewReady)
+{
+    connectBoss();
+    viewReady();
+    ASSERT_EQ(a->getRegisteredCount(), 3);
+    auto& late = add<AM_View_WireIn>({300, 250, 24, 24});
+    late.connectParameterPort(0, selector("SrcC"));
+    std::vector<WireTableEntry> full(3);
+    for (int i = 0; i < 3; ++i)
+        std::snprintf(full[static_cast<size_t>(i)].key, kKeyBytes, "k%d", i);
+    {
+        qxr_test::LogCapture log;
+        late.receiveMessage(a, AM_WireMsg::kRegister, 3, full.data());
+        EXPECT_TRUE(log.contains("no room for")) << log.text();
+    }
+    EXPECT_EQ(late.getKey()[0], 0);
+    viewReady();
+    EXPECT_EQ(a->getRegisteredCount(), 4);
+    EXPECT_EQ(a->findWireByKey(late.getKey()), &late);
+    // Both select from SrcC's descriptor: the later one moved to the next h.
+    EXPECT_STRNE(late.getKey(), c->getKey());
+}
+
+TEST_F(WireLifetimes, DestroyedSocketsAndJacksLeaveNoPointersBehind)
+{
+    connectBoss();
+    viewReady();
+    plug(*lfo, *a);
+    ASSERT_TRUE(b->mouseDown(centre(*b), 0));
+    b->mouseUp(centre(*a), 0);
+    ASSERT_EQ(b->getVia(), a);
+    const std::string bKey = b->getKey();
+    b->unlink(); // out of the tree first: a control deletes its next sibling
+    delete b;
+    b = nullptr;
+    EXPECT_EQ(a->findWireByKey(bKey.c_str()), nullptr);
+    lfo->unlink();
+    delete lfo;
+    lfo = nullptr;
+    EXPECT_EQ(a->getSource(), nullptr);
+    EXPECT_TRUE(a->isSourceMissing());
+    a->wireChanged(a); // walks the table without the socket that went
+}
+
+} // namespace
+
+namespace
+{
+
+using namespace AM_Wires;
+
+class WirePictures : public Wires
+{
+};
+
+// The overlay pass of an editor with three cables, one chained, painted
+// into an off-screen context: each cable covers the middle of its path.
+TEST_F(WirePictures, PluggedCablesArePaintedFromTheirJacksOrVias)
+{
+    connectBoss();
+    viewReady();
+    wireStyle().weight = kThick;
+    wireStyle().transparency = kSolid;
+    plug(*lfo, *a);
+    plug(*env, *c);
+    ASSERT_TRUE(b->mouseDown(centre(*b), 0));
+    b->mouseUp(centre(*a), 0);
+    ASSERT_EQ(b->getVia(), a);
+    AM_AGG_Context context(400, 300);
+    context.setColour(0.85f, 0.85f, 0.85f, 1.0f);
+    context.fillRect({0, 0, 400, 300});
+    for (AM_ViewControl* control : std::initializer_list<AM_ViewControl*>{lfo, env, a, b, c})
+    {
+        context.setColour(0.2f, 0.2f, 0.2f, 1.0f);
+        context.fillRect(*control->getRect());
+    }
+    for (AM_View_WireIn* socket : {a, b, c})
+        socket->paintOverlay(&context, {0, 0, 400, 300});
+    for (AM_View_WireIn* socket : {a, b, c})
+    {
+        const AM_Point* path = nullptr;
+        int n = 0;
+        socket->getPath(path, n);
+        ASSERT_GE(n, 2);
+        const AM_Point mid = path[n / 2];
+        const uint8_t* p = context.getPixels() +
+                           (static_cast<size_t>(mid.y) * static_cast<size_t>(context.getStride()) +
+                            static_cast<size_t>(mid.x)) *
+                               4;
+        // The ground is 0.85 grey (216 or 217): the cable is far from it.
+        EXPECT_GT(std::abs(p[0] - 216) + std::abs(p[1] - 216) + std::abs(p[2] - 216), 60)
+            << socket->getName();
+    }
+    EXPECT_TRUE(qxr_test::writePng(std::string(QXR_TEST_OUTPUT_DIR) + "/wires_plugged.png",
+                                   context.getPixels(), 400, 300));
+}
+
+} // namespace
+
+namespace
+{
+
+using namespace AM_Wires;
+
+class WireOrphans : public Wires
+{
+};
+
+TEST_F(WireOrphans, ChainLeftWithoutAPluggedRootIsUnpluggedAtTheEndOfTheDrag)
+{
+    connectBoss();
+    viewReady();
+    plug(*lfo, *a);
+    viewMan->endUndo();
+    // b through a, c through b.
+    ASSERT_TRUE(b->mouseDown(centre(*b), 0));
+    b->mouseUp(centre(*a), 0);
+    viewMan->endUndo();
+    ASSERT_TRUE(c->mouseDown(centre(*c), 0));
+    c->mouseUp(centre(*b), 0);
+    viewMan->endUndo();
+    ASSERT_EQ(c->getVia(), b);
+    ASSERT_EQ(c->getSource(), lfo);
+    qxr_test::LogCapture log;
+    // a's cable is pulled off: b follows a and goes; c is left hanging.
+    ASSERT_TRUE(a->mouseDown(centre(*a), 0));
+    a->mouseUp({200, 290}, 0);
+    EXPECT_TRUE(log.contains("orphan wires:")) << log.text();
+    EXPECT_TRUE(log.contains("will remove orphan wire: " + std::string(c->getKey()))) << log.text();
+    EXPECT_EQ(engineValue("SrcA"), 0.0f);
+    EXPECT_EQ(engineValue("SrcB"), 0.0f);
+    EXPECT_EQ(engineValue("SrcC"), 0.0f);
+    EXPECT_EQ(c->getVia(), nullptr);
+    // The texts no longer hold a chain.
+    EXPECT_EQ(provider.text(provider.id("Osc", "WSeq")), "");
+}
+
+TEST_F(WireOrphans, ReplugingAnAnchorIsFollowedToTheEndOfItsChain)
+{
+    connectBoss();
+    viewReady();
+    plug(*lfo, *a);
+    ASSERT_TRUE(b->mouseDown(centre(*b), 0));
+    b->mouseUp(centre(*a), 0);
+    ASSERT_TRUE(c->mouseDown(centre(*c), 0));
+    c->mouseUp(centre(*b), 0);
+    ASSERT_EQ(c->getVia(), b);
+    a->setProperty("WireUp!", 0, "Wire@Env");
+    EXPECT_EQ(engineValue("SrcA"), 2.0f);
+    EXPECT_EQ(engineValue("SrcB"), 2.0f);
+    EXPECT_EQ(engineValue("SrcC"), 2.0f);
+    EXPECT_EQ(c->getSource(), env);
+    EXPECT_EQ(c->getVia(), b);
+}
+
+TEST_F(WireOrphans, StyleMessageRereadsThePreferences)
+{
+    nameProduct();
+    viewMan->setPreference("Wire In", "WireWeight", "hair", 1, 1, false);
+    viewMan->setPreference("Wire In", "WireTransparency", "ghosted", 1, 1, false);
+    pane->sendMessage(0, AM_WireMsg::kStyleChanged, 3, nullptr);
+    EXPECT_EQ(wireStyle().weight, kHair);
+    EXPECT_EQ(wireStyle().transparency, kGhosted);
+}
+
+} // namespace
+
+namespace
+{
+
+using namespace AM_Wires;
+
+// A view manager that makes no context and says when the worker asked it:
+// a job on it queued behind others marks the end of those.
+class BarrierViewMan : public AM_ViewMan
+{
+public:
+    AM_Context* createOffscreenContext(const AM_Rect& rect) override
+    {
+        (void)rect;
+        std::lock_guard<std::mutex> lock(mutex);
+        asked = true;
+        changed.notify_all();
+        return nullptr;
+    }
+    void wait()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [this] { return asked; });
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool asked = false;
+};
+
+void drainCableQueue()
+{
+    WireCacheTarget marker;
+    BarrierViewMan barrier;
+    PaintWireJob job;
+    job.viewMan = &barrier;
+    job.socket = &marker;
+    job.store = &marker.getStore();
+    queuePaintWireJob(job);
+    barrier.wait();
+    removePaintWireJobs(&marker);
+}
+
+// Runs the cable worker beside the editor (also under ThreadSanitizer).
+class WireCacheEditor : public Wires
+{
+};
+
+TEST_F(WireCacheEditor, NaturalCableIsPaintedDirectlyThenFromItsCachedImage)
+{
+    connectBoss();
+    viewReady();
+    wireStyle().weight = kNatural;
+    plug(*lfo, *a);
+    ASSERT_TRUE(a->isReady());
+    AM_AGG_Context context(400, 300);
+    context.clear();
+    a->timer(); // the boss applies the texts it published, which queues images
+    drainCableQueue();
+    {
+        std::lock_guard<std::mutex> lock(a->getCacheLock());
+        a->getStore().clear();
+    }
+    a->paintOverlay(&context, {0, 0, 400, 300}); // no image yet: painted and queued
+    drainCableQueue();
+    EXPECT_FALSE(a->isCacheBusy());
+    {
+        std::lock_guard<std::mutex> lock(a->getCacheLock());
+        ASSERT_TRUE(a->getStore().ready);
+        EXPECT_FALSE(a->getStore().drawn);
+    }
+    // The boss's tick asks for a redraw of the finished image.
+    viewMan->draw(nullptr);
+    a->timer();
+    EXPECT_TRUE(viewMan->isDirty());
+    AM_AGG_Context second(400, 300);
+    second.clear();
+    EXPECT_FALSE(a->isCacheBusy());
+    a->paintOverlay(&second, {0, 0, 400, 300});
+    {
+        std::lock_guard<std::mutex> lock(a->getCacheLock());
+        EXPECT_TRUE(a->getStore().drawn);
+    }
+    const AM_Point* path = nullptr;
+    int n = 0;
+    a->getPath(path, n);
+    const AM_Point mid = path[n / 2];
+    const uint8_t* p =
+        second.getPixels() + (static_cast<size_t>(mid.y) * static_cast<size_t>(second.getStride()) +
+                              static_cast<size_t>(mid.x)) *
+                                 4;
+    EXPECT_GT(p[3], 100);
+    EXPECT_TRUE(qxr_test::writePng(std::string(QXR_TEST_OUTPUT_DIR) + "/wires_natural_cached.png",
+                                   second.getPixels(), 400, 300));
+    releaseWireBlitContext();
+}
+
+} // namespace
+
+namespace
+{
+
+using namespace AM_Wires;
+
+class WireEditMenus : public Wires
+{
+};
+
+TEST_F(WireEditMenus, CreateWireSourceClonesMakesAJackForEverySourceWithoutOne)
+{
+    setValue(*a, 1.0f);
+    AM_MenuEntry entry{};
+    entry.command = 0x10005;
+    a->handleMenuCommand({}, AM_MenuType_EditMenu, 0, &entry);
+    for (const char* name : {"Wire@none", "Wire@Velo"})
+    {
+        auto* jack = dynamic_cast<AM_View_WireOut*>(pane->findDescendant(name));
+        ASSERT_NE(jack, nullptr) << name;
+    }
+    // The existing jacks are not copied again.
+    int32_t envJacks = 0;
+    std::vector<AM_ViewControl*> jacks;
+    pane->isOfType("Wire Out", jacks);
+    for (AM_ViewControl* jack : jacks)
+        envJacks += std::string(jack->getName()) == "Wire@Env" ? 1 : 0;
+    EXPECT_EQ(envJacks, 1);
+    EXPECT_EQ(jacks.size(), 4u);
+}
+
+TEST_F(WireEditMenus, JackEditEntryRenamesItToTheChosenSource)
+{
+    auto& spare = add<AM_View_WireOut>({60, 60, 24, 24});
+    spare.setName("Wire Out 99");
+    setValue(*a, 1.0f);
+    a->buildSourceMenu(); // a is now the socket whose menu was built last
+    const std::string velo = "Velo";
+    AM_MenuEntry entry{};
+    entry.command = 0x10005;
+    entry.data = reinterpret_cast<uintptr_t>(velo.c_str());
+    spare.handleMenuCommand({}, AM_MenuType_EditMenu, 0, &entry);
+    EXPECT_STREQ(spare.getName(), "Wire@Velo");
+    setValue(*b, 3.0f);
+    EXPECT_EQ(b->getSource(), &spare);
+}
+
+} // namespace
