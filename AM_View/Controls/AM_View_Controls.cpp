@@ -21,6 +21,7 @@
 #include "AM_View/Controls/AM_View_ModAssigner.h"
 #include "AM_View/Controls/AM_View_Palette.h"
 #include "AM_View/Controls/AM_View_RadiusDial.h"
+#include "AM_View/Controls/AM_View_MultiStage.h"
 #include "AM_View/Controls/AM_View_RangeSlider.h"
 #include "AM_View/Controls/AM_View_Slider.h"
 #include "AM_View/Controls/AM_View_TextInput.h"
@@ -63,6 +64,7 @@ void registerTypes(AM_View_ControlsRegistrar& registrar)
     registrar.takeOverType("LayerSelector", &AM_View_LayerSelector::create,
                            sizeof(AM_View_LayerSelector));
     registrar.takeOverType("Header", &AM_View_Header::create, sizeof(AM_View_Header));
+    registrar.takeOverType("MultiStage", &AM_View_MultiStage::create, sizeof(AM_View_MultiStage));
 }
 
 void install()
