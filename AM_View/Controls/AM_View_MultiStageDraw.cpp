@@ -4,6 +4,7 @@
 // current one and its dots.
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_Context.h"
+#include "AM_View/AM_FontControl.h"
 #include "AM_View/AM_Graphic.h"
 #include "AM_View/AM_PathGeometry.h"
 #include "AM_View/Controls/AM_View_MultiStage.h"
@@ -167,6 +168,9 @@ void AM_View_MultiStage::drawGrid(AM_Context* context)
         n /= 2;
         g *= 2;
     }
+    // The labels use the first font of the process's font list.
+    if (AM_Font* font = AM_FontControl::getFontList())
+        context->setFont(font);
     context->setFontSize(9.0f);
     for (int32_t t = first; t <= last; ++t)
     {
