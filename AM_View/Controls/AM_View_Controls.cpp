@@ -19,10 +19,11 @@
 #include "AM_View/Controls/AM_View_LayerSelector.h"
 #include "AM_View/Controls/AM_View_Meter.h"
 #include "AM_View/Controls/AM_View_ModAssigner.h"
+#include "AM_View/Controls/AM_View_MultiStage.h"
 #include "AM_View/Controls/AM_View_Palette.h"
 #include "AM_View/Controls/AM_View_RadiusDial.h"
-#include "AM_View/Controls/AM_View_MultiStage.h"
 #include "AM_View/Controls/AM_View_RangeSlider.h"
+#include "AM_View/Controls/AM_View_Scale4.h"
 #include "AM_View/Controls/AM_View_Slider.h"
 #include "AM_View/Controls/AM_View_TextInput.h"
 #include "AM_View/Controls/AM_View_ValueDisplay.h"
@@ -65,6 +66,7 @@ void registerTypes(AM_View_ControlsRegistrar& registrar)
                            sizeof(AM_View_LayerSelector));
     registrar.takeOverType("Header", &AM_View_Header::create, sizeof(AM_View_Header));
     registrar.takeOverType("MultiStage", &AM_View_MultiStage::create, sizeof(AM_View_MultiStage));
+    registrar.takeOverType("Scale4", &AM_View_Scale4::create, sizeof(AM_View_Scale4));
 }
 
 void install()
