@@ -24,6 +24,7 @@
 #include "AM_View/Controls/AM_View_RadiusDial.h"
 #include "AM_View/Controls/AM_View_RangeSlider.h"
 #include "AM_View/Controls/AM_View_Scale4.h"
+#include "AM_View/Controls/AM_View_SegmentEnvelope.h"
 #include "AM_View/Controls/AM_View_Slider.h"
 #include "AM_View/Controls/AM_View_TextInput.h"
 #include "AM_View/Controls/AM_View_ValueDisplay.h"
@@ -67,6 +68,8 @@ void registerTypes(AM_View_ControlsRegistrar& registrar)
     registrar.takeOverType("Header", &AM_View_Header::create, sizeof(AM_View_Header));
     registrar.takeOverType("MultiStage", &AM_View_MultiStage::create, sizeof(AM_View_MultiStage));
     registrar.takeOverType("Scale4", &AM_View_Scale4::create, sizeof(AM_View_Scale4));
+    registrar.takeOverType("SegmentEnvelope", &AM_View_SegmentEnvelope::create,
+                           sizeof(AM_View_SegmentEnvelope));
 }
 
 void install()
