@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -350,6 +351,18 @@ TEST_F(MultiStage, TheWindowPutsWholeUnitsOnWholePixels)
     receive(m, 0, e);
     m.mouseDoubleClick({}, 0);
     EXPECT_FLOAT_EQ(m.getRequestedSpan(), 4.0f) << "at least 4";
+}
+
+// Below half a pixel per unit there is no whole pixel to align to: the
+// window keeps the requested span instead of dividing by zero.
+TEST_F(MultiStage, ANarrowPlotKeepsTheRequestedSpan)
+{
+    AM_View_MultiStage& m = add<AM_View_MultiStage>({0, 0, 60, 60});
+    m.setRequestedWindow(128, 0);
+    EXPECT_FLOAT_EQ(m.getViewSpan(), 128.0f);
+    EXPECT_TRUE(std::isfinite(m.xToTime(30)));
+    AM_AGG_Context context(60, 60);
+    m.draw(&context);
 }
 
 TEST_F(MultiStage, DraggingAPointStopsAtItsNeighboursUnlessLaterPointsShiftAlong)
