@@ -72,14 +72,29 @@ uint32_t buildFlags(const MSEGSettings& settings)
     return (snapField(settings.valueSnap) << 16) | (snapField(settings.unitSnap) << 8) | mode;
 }
 
+// A finite value within its range; low for one that is not a number.
+static float kept(float v, float low, float high)
+{
+    return std::isnan(v) ? low : std::clamp(v, low, high);
+}
+
 bool sanitise(MSEGEnvelope& envelope)
 {
     const MSEGEnvelope before = envelope;
     envelope.numSegments = std::clamp(envelope.numSegments, 1, MSEGEnvelope::kMaxSegments);
     envelope.loopEnd = std::clamp(envelope.loopEnd, 0, envelope.numSegments);
     envelope.loopStart = std::clamp(envelope.loopStart, 0, envelope.loopEnd);
-    return before.numSegments != envelope.numSegments || before.loopStart != envelope.loopStart ||
-           before.loopEnd != envelope.loopEnd;
+    float previous = 0.0f;
+    for (int32_t i = 0; i <= envelope.numSegments; ++i)
+    {
+        MSEGPoint& p = envelope.points[i];
+        p.time = kept(p.time, previous, MSEGEnvelope::kMaxTime);
+        p.level = kept(p.level, 0.0f, 1.0f);
+        p.curveS = std::isnan(p.curveS) ? 0.0f : std::clamp(p.curveS, -1.0f, 1.0f);
+        p.curveBend = std::isnan(p.curveBend) ? 0.0f : std::clamp(p.curveBend, -1.0f, 1.0f);
+        previous = p.time;
+    }
+    return std::memcmp(&before, &envelope, sizeof envelope) != 0;
 }
 
 void controlPoints(const AM_Point& p0, const AM_Point& p3, float s, float bend, AM_Point& c1,

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <limits>
 
 namespace
 {
@@ -83,6 +85,30 @@ TEST(MSEGEnvelopeBlock, AReceivedBlockIsKeptWithinItsPointsWithItsReservedBytes)
         EXPECT_EQ(e.reserved0, 0xDEADBEEFu);
         EXPECT_EQ(e.reserved1[11], 0xA5);
     }
+}
+
+TEST(MSEGEnvelopeBlock, AReceivedBlocksPointsAreKeptInTheirRanges)
+{
+    MSEGEnvelope e = MSEGEnvelope::makeDefault();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    e.points[0].time = -2.0f;
+    e.points[3].time = nan;
+    e.points[4].time = 1.0f; // before point 3
+    e.points[5] = {inf, -inf, nan, 7.0f};
+    e.points[20] = {nan, nan, nan, nan}; // a spare slot
+    ASSERT_TRUE(AM_MSEG::sanitise(e));
+    EXPECT_FLOAT_EQ(e.points[0].time, 0.0f);
+    EXPECT_FLOAT_EQ(e.points[3].time, 2.0f) << "not a number: the previous point's time";
+    EXPECT_FLOAT_EQ(e.points[4].time, 2.0f) << "times never decrease";
+    EXPECT_FLOAT_EQ(e.points[5].time, 128.0f);
+    EXPECT_FLOAT_EQ(e.points[6].time, 128.0f);
+    EXPECT_FLOAT_EQ(e.points[5].level, 0.0f);
+    EXPECT_FLOAT_EQ(e.points[5].curveS, 0.0f);
+    EXPECT_FLOAT_EQ(e.points[5].curveBend, 1.0f);
+    EXPECT_TRUE(std::isnan(e.points[20].time)) << "spare slots pass through";
+    MSEGEnvelope fine = MSEGEnvelope::makeDefault();
+    EXPECT_FALSE(AM_MSEG::sanitise(fine));
 }
 
 TEST(MSEGEnvelopeBlock, ControlPointsLeanTowardsTheCornersTheCurveAmountsChoose)

@@ -347,7 +347,10 @@ TEST_F(MultiStage, TheWindowPutsWholeUnitsOnWholePixels)
     m.mouseDoubleClick({}, 0);
     EXPECT_FLOAT_EQ(m.getRequestedSpan(), 23.0f);
     EXPECT_FLOAT_EQ(m.getRequestedOffset(), 0.0f);
-    e.points[16].time = 1.5f;
+    e.numSegments = 1;
+    e.loopStart = 0;
+    e.loopEnd = 1;
+    e.points[1].time = 1.5f;
     receive(m, 0, e);
     m.mouseDoubleClick({}, 0);
     EXPECT_FLOAT_EQ(m.getRequestedSpan(), 4.0f) << "at least 4";
