@@ -27,9 +27,12 @@
 #include "AM_View/Controls/AM_View_Meter.h"
 #include "AM_View/Controls/AM_View_MidiLearnPane.h"
 #include "AM_View/Controls/AM_View_ModAssigner.h"
+#include "AM_View/Controls/AM_View_MultiStage.h"
 #include "AM_View/Controls/AM_View_Palette.h"
 #include "AM_View/Controls/AM_View_RadiusDial.h"
 #include "AM_View/Controls/AM_View_RangeSlider.h"
+#include "AM_View/Controls/AM_View_Scale4.h"
+#include "AM_View/Controls/AM_View_SegmentEnvelope.h"
 #include "AM_View/Controls/AM_View_Slider.h"
 #include "AM_View/Controls/AM_View_TextInput.h"
 #include "AM_View/Controls/AM_View_ValueDisplay.h"
@@ -88,6 +91,10 @@ void registerTypes(AM_View_ControlsRegistrar& registrar)
     registrar.takeOverType("Grid", &AM_View_Grid::create, sizeof(AM_View_Grid));
     registrar.takeOverType("MidiLearnPane", &AM_View_MidiLearnPane::create,
                            sizeof(AM_View_MidiLearnPane));
+    registrar.takeOverType("MultiStage", &AM_View_MultiStage::create, sizeof(AM_View_MultiStage));
+    registrar.takeOverType("Scale4", &AM_View_Scale4::create, sizeof(AM_View_Scale4));
+    registrar.takeOverType("SegmentEnvelope", &AM_View_SegmentEnvelope::create,
+                           sizeof(AM_View_SegmentEnvelope));
 }
 
 void install()
