@@ -6,6 +6,7 @@
 #include "AM_View/Controls/AM_StateButton.h"
 #include "AM_View/Controls/AM_View_Button.h"
 #include "AM_View/Controls/AM_View_ControlLink.h"
+#include "AM_View/Controls/AM_View_DataGraph.h"
 #include "AM_View/Controls/AM_View_DefaultSkin.h"
 #include "AM_View/Controls/AM_View_Display.h"
 #include "AM_View/Controls/AM_View_EncoderRGB.h"
@@ -63,6 +64,7 @@ void registerTypes(AM_View_ControlsRegistrar& registrar)
     registrar.takeOverType("LayerSelector", &AM_View_LayerSelector::create,
                            sizeof(AM_View_LayerSelector));
     registrar.takeOverType("Header", &AM_View_Header::create, sizeof(AM_View_Header));
+    registrar.takeOverType("DataGraph", &AM_View_DataGraph::create, sizeof(AM_View_DataGraph));
 }
 
 void install()
