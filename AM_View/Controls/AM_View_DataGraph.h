@@ -157,6 +157,11 @@ public:
     virtual void drawLabels(AM_Context* context);
     virtual void readGraphModePreference();
 
+    // One pixel of a trail mode's recolouring (glow, fire, wind): the new
+    // blue, green, red and alpha bytes from the source pixel's, in the
+    // product's colours or the other scheme.
+    static void recolourPixel(uint8_t* pixel, const uint8_t* source, int32_t mode,
+                              bool productScheme);
     // The process-wide graph mode and its names (six entries, the last
     // empty).
     static int32_t getGraphMode();
@@ -244,6 +249,9 @@ private:
     std::array<Curve, kMaxCurves> curves{};
     int32_t labelPosition = 0;
     std::array<AM_Point, kMaxPoints> points{};
+    // The outline a filled curve is reduced to before it is filled, so that
+    // the path itself stays as computed.
+    std::array<AM_Point, kMaxPoints> outline{};
     int32_t drawMode = 1;
     int32_t polygonLine = 0;
     float polyXoff = 0.0f;

@@ -402,6 +402,16 @@ int32_t AM_View_DataGraph::smoothedBandCurve(const float* values, int32_t n, int
             runHigh = std::max(runHigh, pairHigh);
             continue;
         }
+        // A column that no pair widened yet would be emitted inside out
+        // (from 100 down to -100, far outside the control): the pair starts
+        // it instead.
+        if (runLow > runHigh)
+        {
+            runLow = pairLow;
+            runHigh = pairHigh;
+            a -= e;
+            continue;
+        }
         float lowOut = runLow - kernel[taps - 1];
         float highOut = runHigh + kernel[taps - 1];
         for (int32_t t = 0; t < taps; ++t)

@@ -42,8 +42,10 @@ constexpr int32_t kLevelRowsDrawn = 8;
 constexpr float kHertzPerKilo = 1000.0f;
 constexpr float kHighestLabel = 20000.0f;
 
-// One pixel of a trail mode's recolouring; b, g, r, a are the old bytes.
-void recolour(uint8_t* pixel, const uint8_t* source, int32_t mode, bool product)
+} // namespace
+
+void AM_View_DataGraph::recolourPixel(uint8_t* pixel, const uint8_t* source, int32_t mode,
+                                      bool product)
 {
     const uint32_t alpha = source[3];
     const uint32_t green = source[1];
@@ -80,8 +82,6 @@ void recolour(uint8_t* pixel, const uint8_t* source, int32_t mode, bool product)
             break;
     }
 }
-
-} // namespace
 
 void AM_View_DataGraph::renderGraph(bool recompute)
 {
@@ -166,7 +166,7 @@ void AM_View_DataGraph::recolourPixels(int32_t mode)
     {
         for (int x = 0; x < w; ++x)
             for (int y = 0; y < h; ++y)
-                recolour(at(x, y), at(x, y), mode, product);
+                recolourPixel(at(x, y), at(x, y), mode, product);
         return;
     }
     // The wind blows the image up and right: each pixel takes the one two
@@ -180,7 +180,7 @@ void AM_View_DataGraph::recolourPixels(int32_t mode)
             const int sy = y + 2;
             if (sx >= 0 && sy < h)
                 std::memcpy(last, at(sx, sy), sizeof last);
-            recolour(at(x, y), last, mode, product);
+            recolourPixel(at(x, y), last, mode, product);
         }
     }
     std::memset(at(0, h - 1), 0, 4u * static_cast<size_t>(w));
@@ -258,9 +258,10 @@ void AM_View_DataGraph::drawCurve(AM_Context* context, int32_t k, bool filled)
         context->drawPolyline(first, curve.pointCount, graphLineWidth, false);
         return;
     }
+    std::copy(first, first + curve.pointCount, outline.begin());
     const int32_t kept =
-        optimizePath(first, curve.pointCount, kOptimiseDistance, kOptimiseTolerance);
-    context->fillPolygon(first, kept, static_cast<PathShader*>(nullptr));
+        optimizePath(outline.data(), curve.pointCount, kOptimiseDistance, kOptimiseTolerance);
+    context->fillPolygon(outline.data(), kept, static_cast<PathShader*>(nullptr));
 }
 
 void AM_View_DataGraph::drawPolylinePaths(AM_Context* context)
