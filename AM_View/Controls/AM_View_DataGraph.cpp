@@ -352,6 +352,8 @@ void AM_View_DataGraph::openModeMenu(const AM_Point& point)
     AM_ViewMan* viewMan = getViewMan();
     if (!viewMan)
         return;
+    // The stored mode is the one the menu ticks, even before a render read it.
+    readGraphModePreference();
     viewMan->beginMenu(this, point, AM_MenuType_ControlMenu);
     const int32_t count = isConnected(kScopePort) ? kModeCount : kModesWithoutScope;
     for (int32_t i = 0; i < count; ++i)
