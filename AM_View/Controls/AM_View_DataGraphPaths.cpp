@@ -42,6 +42,17 @@ constexpr float kMostPairsPerPixel = 3.0f;
 constexpr float kEmptyLow = 100.0f;
 constexpr float kEmptyHigh = -100.0f;
 constexpr float kMostPointCoordinate = 100.0f;
+// Path coordinates from block values are kept within this many pixels, and
+// values that are not numbers lie at the far end: the fills work in whole
+// device pixels.
+constexpr float kCoordinateLimit = 100000.0f;
+
+float bounded(float coordinate)
+{
+    return coordinate > -kCoordinateLimit
+               ? (coordinate < kCoordinateLimit ? coordinate : kCoordinateLimit)
+               : (std::isnan(coordinate) ? kCoordinateLimit : -kCoordinateLimit);
+}
 
 // Counts the occurrences of a rate-limited log line: it is written at the
 // first occurrence and then once per 101.
@@ -285,10 +296,10 @@ void AM_View_DataGraph::calcAnalyserSpectrum()
     const float h = bounds.h;
     const float k = (h - kGridInset) / rangeDb;
     const float top = (rangeDb + minDb) * k - kGridInset;
-    points[0] = {0.0f, top - k * columnLevels[0]};
+    points[0] = {0.0f, bounded(top - k * columnLevels[0])};
     for (int32_t x = 0; x < columns; ++x)
-        points[static_cast<size_t>(x) + 1] = {static_cast<float>(x),
-                                              top - k * columnLevels[static_cast<size_t>(x)]};
+        points[static_cast<size_t>(x) + 1] = {
+            static_cast<float>(x), bounded(top - k * columnLevels[static_cast<size_t>(x)])};
     curves[0].firstPoint = 0;
     curves[0].pointCount = columns + 1;
     drawMode = 1;
@@ -313,7 +324,7 @@ int32_t AM_View_DataGraph::plainCurve(const float* values, int32_t n, int32_t fi
     {
         const float x =
             n > 1 ? 0.5f + static_cast<float>(i) * ww / static_cast<float>(n - 1) : 0.5f;
-        points[static_cast<size_t>(first + i)] = {x, (1.0f - values[i]) * hh + 0.5f};
+        points[static_cast<size_t>(first + i)] = {x, bounded((1.0f - values[i]) * hh + 0.5f)};
     }
     if (highlight)
     {
@@ -351,9 +362,9 @@ int32_t AM_View_DataGraph::bandCurve(const float* values, int32_t n, int32_t fir
         high = std::max(high, *mx);
         low = std::min(low, *mn);
         points[static_cast<size_t>(first + s)] = {leftX - polyXoff,
-                                                  (1.0f - high) * hh + 0.5f - polyYoff};
+                                                  bounded((1.0f - high) * hh + 0.5f - polyYoff)};
         points[static_cast<size_t>(first + 2 * steps - 1 - s)] = {
-            rightX + polyXoff, (1.0f - low) * hh + 0.5f + polyYoff};
+            rightX + polyXoff, bounded((1.0f - low) * hh + 0.5f + polyYoff)};
         high = *mx;
         low = *mn;
         pos += advance;
@@ -426,8 +437,9 @@ int32_t AM_View_DataGraph::smoothedBandCurve(const float* values, int32_t n, int
         }
         ringLow[taps - 1] = runLow;
         ringHigh[taps - 1] = runHigh;
-        points[static_cast<size_t>(first + columns)] = {x, (1.0f - highOut) * hh + 0.5f};
-        points[static_cast<size_t>(first + space - 1 - columns)] = {x, (1.0f - lowOut) * hh + 0.5f};
+        points[static_cast<size_t>(first + columns)] = {x, bounded((1.0f - highOut) * hh + 0.5f)};
+        points[static_cast<size_t>(first + space - 1 - columns)] = {
+            x, bounded((1.0f - lowOut) * hh + 0.5f)};
         ++columns;
         runLow = pairLow;
         runHigh = pairHigh;
@@ -475,7 +487,7 @@ void AM_View_DataGraph::calcHorizontalPath()
         curve.pointCount = 0;
         curve.firstPoint = index;
         const float m = readF32(block, 144 + 4 * k);
-        curve.referenceY = m >= 0.0f ? (1.0f - m) * (bounds.h - 1.0f) + 0.5f : -1.0f;
+        curve.referenceY = m >= 0.0f ? bounded((1.0f - m) * (bounds.h - 1.0f) + 0.5f) : -1.0f;
         std::memcpy(curve.name, block + 16 + 32 * k, sizeof curve.name);
         curve.name[sizeof curve.name - 1] = 0;
         // The curve's values that lie inside the block.

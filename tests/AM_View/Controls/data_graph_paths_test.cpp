@@ -310,6 +310,23 @@ TEST_F(DataGraphPaths, CurveBlocksAnnouncingTooMuchAreClampedToTheBlockAndTheSto
     EXPECT_EQ(g.getCurve(3).pointCount, 4096 - 4);
 }
 
+TEST_F(DataGraphPaths, CurveValuesFarOutOfRangeGiveBoundedPoints)
+{
+    for (const char* style : {"0", "1", "2"})
+    {
+        AM_View_DataGraph& g = bound(AM_View_DataGraph::kValuePort, curve, {0, 0, 60, 100});
+        g.setProperty("PolygonLine", 0, style);
+        curves(1, 8, {{1e30f, -1e30f, INFINITY, NAN, 0.5f, -INFINITY, 3e38f, 0.5f}});
+        put<float>(curve, 144, {-3e38f});
+        g.renderGraph(true);
+        for (int32_t i = 0; i < g.getCurve(0).pointCount; ++i)
+        {
+            EXPECT_LE(std::fabs(g.getPoints()[i].y), 100000.0f) << style << " point " << i;
+            EXPECT_TRUE(std::isfinite(g.getPoints()[i].y));
+        }
+    }
+}
+
 TEST_F(DataGraphPaths, ThePointCloudKeepsPointsInsideTheOpenRange)
 {
     AM_View_DataGraph& g = bound(AM_View_DataGraph::kPointsPort, cloud, {0, 0, 200, 100});
