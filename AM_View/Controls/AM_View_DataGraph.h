@@ -209,6 +209,7 @@ private:
     int32_t bandCurve(const float* values, int32_t n, int32_t first, int32_t room);
     int32_t smoothedBandCurve(const float* values, int32_t n, int32_t first, int32_t room);
     void layOutFrequencyLabels(int32_t columns);
+    void readSpectrum(const uint8_t* block, float* power, int32_t& transform, float& rate);
     void sweepSpectrum(const float* power, float startBin, float q, float binWidth,
                        int32_t columns);
     // Trail treatment and drawing of a render (AM_View_DataGraphPaths.cpp).

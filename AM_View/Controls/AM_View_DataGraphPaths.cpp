@@ -218,6 +218,48 @@ void AM_View_DataGraph::sweepSpectrum(const float* power, float startBin, float 
     }
 }
 
+// The power table, transform size and rate of a spectrum block; a missing
+// block, a rate out of range and a transform size below 1 leave the flat
+// defaults the caller set.
+void AM_View_DataGraph::readSpectrum(const uint8_t* block, float* power, int32_t& transform,
+                                     float& rate)
+{
+    if (!block)
+    {
+        AM_STD::log("Spectrum = NULL");
+        return;
+    }
+    const auto n = static_cast<int32_t>(readU32(block, 0));
+    const float blockRate = readF32(block, 4);
+    if (!(blockRate > kLowestRate && blockRate < kHighestRate))
+    {
+        if (rateLimited(g_rateCount))
+            AM_STD::log("sample rate %d in spectrum out of bounds. Set to 44k1 default.",
+                        wholeRate(blockRate));
+        return;
+    }
+    if (n <= 0)
+    {
+        // A transform size of 0 would make the bin width infinite.
+        if (rateLimited(g_transformCount))
+            AM_STD::log("transform size %d in spectrum is not positive. Set to 2048 default.", n);
+        return;
+    }
+    transform = n;
+    rate = blockRate;
+    highestFrequency = std::min(highestFrequency, rate * 0.5f);
+    constexpr int32_t kReal = 12;
+    constexpr int32_t kImaginary = 4108;
+    const float r0 = readF32(block, kReal) * kPowerScale;
+    power[0] = r0 * r0;
+    for (int32_t k = 1; k < kSpectrumBins; ++k)
+    {
+        const float r = readF32(block, kReal + 4 * (k - 1)) * kPowerScale;
+        const float im = readF32(block, kImaginary + 4 * (k - 1)) * kPowerScale;
+        power[static_cast<size_t>(k)] = r * r + im * im;
+    }
+}
+
 void AM_View_DataGraph::calcAnalyserSpectrum()
 {
     if (graphType != GraphType_AnalyserSpectrum2048)
@@ -243,44 +285,7 @@ void AM_View_DataGraph::calcAnalyserSpectrum()
     power.fill(kDefaultPower);
     int32_t transform = kDefaultTransform;
     float rate = kDefaultRate;
-    if (!block)
-    {
-        AM_STD::log("Spectrum = NULL");
-    }
-    else
-    {
-        const auto n = static_cast<int32_t>(readU32(block, 0));
-        const float blockRate = readF32(block, 4);
-        if (!(blockRate > kLowestRate && blockRate < kHighestRate))
-        {
-            if (rateLimited(g_rateCount))
-                AM_STD::log("sample rate %d in spectrum out of bounds. Set to 44k1 default.",
-                            wholeRate(blockRate));
-        }
-        else if (n <= 0)
-        {
-            // A transform size of 0 would make the bin width infinite.
-            if (rateLimited(g_transformCount))
-                AM_STD::log("transform size %d in spectrum is not positive. Set to 2048 default.",
-                            n);
-        }
-        else
-        {
-            transform = n;
-            rate = blockRate;
-            highestFrequency = std::min(highestFrequency, rate * 0.5f);
-            constexpr int32_t kReal = 12;
-            constexpr int32_t kImaginary = 4108;
-            const float r0 = readF32(block, kReal) * kPowerScale;
-            power[0] = r0 * r0;
-            for (int32_t k = 1; k < kSpectrumBins; ++k)
-            {
-                const float r = readF32(block, kReal + 4 * (k - 1)) * kPowerScale;
-                const float im = readF32(block, kImaginary + 4 * (k - 1)) * kPowerScale;
-                power[static_cast<size_t>(k)] = r * r + im * im;
-            }
-        }
-    }
+    readSpectrum(block, power.data(), transform, rate);
     const float binWidth = rate / static_cast<float>(transform);
     const float startBin = lowestFrequency / binWidth;
     const float endBin = highestFrequency / binWidth;

@@ -106,7 +106,8 @@ TEST(EditorHarnessBench, TablesAndEventsItCannotReadAreRefused)
                "tick 1; juggle 3", "--out", out.path()});
     EXPECT_EQ(unknown.status, 1);
     EXPECT_NE(unknown.err.find("cannot play event 'juggle 3'"), std::string::npos);
-    EXPECT_EQ(bench({"--params", kFixtures + "scope255.json"}).status, 2) << "no skin";
+    EXPECT_EQ(bench({"--params", kFixtures + "scope255.json", "--out", out.path()}).status, 2)
+        << "no skin";
 }
 
 } // namespace
