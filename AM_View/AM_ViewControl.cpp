@@ -3,6 +3,7 @@
 #include "AM_View/AM_ViewControl.h"
 
 #include "AM_View/AM_Colour.h"
+#include "AM_View/AM_EntryGuard.h"
 #include "AM_View/AM_Graphic.h"
 #include "AM_View/AM_View_Interface.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
@@ -275,7 +276,19 @@ void AM_ViewControl::runTimerChain(AM_ViewControl* control)
             break;
         }
         running->inTimer = 1;
-        running->timer();
+        // One control's failure (an assertion throws its text) costs only its
+        // own tick: the rest of the chain still runs, and the guards are
+        // cleared below.
+        try
+        {
+            running->timer();
+        }
+        catch (...)
+        {
+            char entry[AM_GuiObject::kNameBytes + 16];
+            std::snprintf(entry, sizeof entry, "the timer of %s", running->getName());
+            AM_EntryGuard::logCaught(entry);
+        }
     }
     for (AM_ViewControl* done = control; done && done->inTimer; done = done->nextInTimerChain)
         done->inTimer = 0;

@@ -3,6 +3,7 @@
 // and presenting each painted rectangle, the paint limit and the excluded
 // rectangle, the overlay list and the editor scale.
 #include "AM_View/AM_AGG_Context.h"
+#include "AM_View/AM_EntryGuard.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_Interface.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
@@ -142,37 +143,46 @@ void AM_ViewMan::draw(const AM_Rect* rect)
     AM_AGG_Context* context = getDrawingContext();
     if (firstDrawPending)
         AM_STD::log("time since ViewMan started %f", seconds(stopWatch.get()));
-    if (context && rootPane)
+    // A control's paint that throws loses its picture, not the host: the
+    // paint is the host window's call.
+    try
     {
-        context->setOutlineText(isTextAntialiased());
-        context->beginPaint();
-        if (rect)
+        if (context && rootPane)
         {
-            paintRect(*rect, *context);
-        }
-        else
-        {
-            // Eight passes, each painting the next rectangle found; what is
-            // invalidated while painting can still be painted by a later
-            // pass.
-            int32_t position = drawStartSlot;
-            for (int32_t pass = 0; pass < kDirtySlots; ++pass)
+            context->setOutlineText(isTextAntialiased());
+            context->beginPaint();
+            if (rect)
             {
-                for (int32_t read = 0; read < kDirtySlots; ++read)
+                paintRect(*rect, *context);
+            }
+            else
+            {
+                // Eight passes, each painting the next rectangle found; what is
+                // invalidated while painting can still be painted by a later
+                // pass.
+                int32_t position = drawStartSlot;
+                for (int32_t pass = 0; pass < kDirtySlots; ++pass)
                 {
-                    AM_Rect& slot = dirtyRects[static_cast<size_t>(position)];
-                    position = (position + 1) % kDirtySlots;
-                    const AM_Rect taken = slot;
-                    slot = {};
-                    if (area(taken) > 1.0f)
+                    for (int32_t read = 0; read < kDirtySlots; ++read)
                     {
-                        paintRect(taken, *context);
-                        break;
+                        AM_Rect& slot = dirtyRects[static_cast<size_t>(position)];
+                        position = (position + 1) % kDirtySlots;
+                        const AM_Rect taken = slot;
+                        slot = {};
+                        if (area(taken) > 1.0f)
+                        {
+                            paintRect(taken, *context);
+                            break;
+                        }
                     }
                 }
+                drawStartSlot = position;
             }
-            drawStartSlot = position;
         }
+    }
+    catch (...)
+    {
+        AM_EntryGuard::logCaught("the editor's paint");
     }
     if (firstDrawPending)
     {

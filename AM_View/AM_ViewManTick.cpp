@@ -3,6 +3,7 @@
 // work, polls the timer clients and the control timers, paints the dirty
 // region and starts the image loader; and the timer clients, the modal box
 // queue and the blocker pane behind the boxes.
+#include "AM_View/AM_EntryGuard.h"
 #include "AM_View/AM_Graphic.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_IModalMessageBox.h"
@@ -38,60 +39,70 @@ void AM_ViewMan::timer()
         AM_STD::log("Timer call when Interface is disconnected");
         return;
     }
-    if (refreshRequested)
+    // Whatever a control or a message handler throws ends here: the tick is
+    // the host window's timer call.
+    try
     {
-        refreshRequested = 0;
-        viewInterface->refreshAllControls();
-    }
-    if (presetStepCount != 0)
-    {
-        const bool forward = presetStepCount > 0;
-        presetStepCount += forward ? -1 : 1;
-        viewInterface->selectAdjacentPreset("Presets", forward);
-    }
-    viewInterface->pollInterCom();
-    tickModalBoxes();
-    if (complexUpdateParameter > 0)
-    {
-        const auto* refreshed = static_cast<const int32_t*>(
-            viewInterface->getValuePointer(static_cast<int32_t>(complexUpdateParameter)));
-        if (refreshed && *refreshed > 0)
-            viewInterface->extern_setParameter(*refreshed,
-                                               viewInterface->getValuePointer(*refreshed), false);
-    }
+        if (refreshRequested)
+        {
+            refreshRequested = 0;
+            viewInterface->refreshAllControls();
+        }
+        if (presetStepCount != 0)
+        {
+            const bool forward = presetStepCount > 0;
+            presetStepCount += forward ? -1 : 1;
+            viewInterface->selectAdjacentPreset("Presets", forward);
+        }
+        viewInterface->pollInterCom();
+        tickModalBoxes();
+        if (complexUpdateParameter > 0)
+        {
+            const auto* refreshed = static_cast<const int32_t*>(
+                viewInterface->getValuePointer(static_cast<int32_t>(complexUpdateParameter)));
+            if (refreshed && *refreshed > 0)
+                viewInterface->extern_setParameter(
+                    *refreshed, viewInterface->getValuePointer(*refreshed), false);
+        }
 
-    inTimer = 1;
-    if (pendingThemeLoad >= 0)
-    {
-        const int32_t theme = pendingThemeLoad;
-        pendingThemeLoad = -1;
-        loadTheme(theme);
+        inTimer = 1;
+        if (pendingThemeLoad >= 0)
+        {
+            const int32_t theme = pendingThemeLoad;
+            pendingThemeLoad = -1;
+            loadTheme(theme);
+        }
+        if (interfaceUpdateRequested)
+        {
+            viewInterface->updateModSourceUsage(interfaceUpdateArgument != 0);
+            interfaceUpdateRequested = 0;
+            interfaceUpdateArgument = 0;
+        }
+        if (wheelGestureControl && --wheelGestureTicks <= 0)
+        {
+            AM_ViewControl* control = wheelGestureControl;
+            wheelGestureControl = nullptr;
+            control->endWheelGesture();
+        }
+        if (timerChainDirty)
+        {
+            updateTimerChain();
+            timerChainDirty = 0;
+        }
+        tickTimerClients();
+        if (timerChainHead)
+            AM_ViewControl::runTimerChain(timerChainHead);
+        draw(nullptr);
+        if (scaleReapplyTicks != 0 && --scaleReapplyTicks == 0)
+            setScale(scale);
+        tickImageLoader();
+        inTimer = 0;
     }
-    if (interfaceUpdateRequested)
+    catch (...)
     {
-        viewInterface->updateModSourceUsage(interfaceUpdateArgument != 0);
-        interfaceUpdateRequested = 0;
-        interfaceUpdateArgument = 0;
+        inTimer = 0;
+        AM_EntryGuard::logCaught("the editor's tick");
     }
-    if (wheelGestureControl && --wheelGestureTicks <= 0)
-    {
-        AM_ViewControl* control = wheelGestureControl;
-        wheelGestureControl = nullptr;
-        control->endWheelGesture();
-    }
-    if (timerChainDirty)
-    {
-        updateTimerChain();
-        timerChainDirty = 0;
-    }
-    tickTimerClients();
-    if (timerChainHead)
-        AM_ViewControl::runTimerChain(timerChainHead);
-    draw(nullptr);
-    if (scaleReapplyTicks != 0 && --scaleReapplyTicks == 0)
-        setScale(scale);
-    tickImageLoader();
-    inTimer = 0;
 }
 
 // A done box goes; then the next queued box is shown once it could build

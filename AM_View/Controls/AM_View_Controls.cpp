@@ -10,6 +10,7 @@
 #include "AM_View/Controls/AM_StateButton.h"
 #include "AM_View/Controls/AM_View_Button.h"
 #include "AM_View/Controls/AM_View_ControlLink.h"
+#include "AM_View/Controls/AM_View_DataGraph.h"
 #include "AM_View/Controls/AM_View_DefaultSkin.h"
 #include "AM_View/Controls/AM_View_Display.h"
 #include "AM_View/Controls/AM_View_EQ6_View.h"
@@ -95,6 +96,7 @@ void registerTypes(AM_View_ControlsRegistrar& registrar)
     registrar.takeOverType("Scale4", &AM_View_Scale4::create, sizeof(AM_View_Scale4));
     registrar.takeOverType("SegmentEnvelope", &AM_View_SegmentEnvelope::create,
                            sizeof(AM_View_SegmentEnvelope));
+    registrar.takeOverType("DataGraph", &AM_View_DataGraph::create, sizeof(AM_View_DataGraph));
 }
 
 void install()

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <deque>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -89,12 +90,14 @@ public:
     int32_t getNumParameters(bool) override { return static_cast<int32_t>(parameters.size()); }
     const void* getValuePointer(int32_t index) override
     {
-        if (index < 0 || static_cast<size_t>(index) >= values.size())
+        if (index < 0 || static_cast<size_t>(index) >= values.size() || missing.count(index) != 0)
             return nullptr;
         std::vector<char>& block = blocks[static_cast<size_t>(index)];
         return block.empty() ? static_cast<const void*>(&values[static_cast<size_t>(index)])
                              : block.data();
     }
+    // The bytes of a data-block parameter, to fill.
+    std::vector<char>& block(int32_t index) { return blocks.at(static_cast<size_t>(index)); }
     // The bytes of a data-block parameter.
     std::string text(int32_t index) const { return blocks.at(static_cast<size_t>(index)).data(); }
     void view_setParameter(int32_t index, const void* value) override
@@ -149,6 +152,8 @@ public:
 
     std::vector<std::string> edits;
     std::vector<std::string> gestures;
+    // Parameters whose value pointer is null (the engine has no block).
+    std::set<int32_t> missing;
 
 private:
     std::vector<ModuleRecord> records;

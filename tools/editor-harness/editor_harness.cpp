@@ -86,6 +86,9 @@
 // writes nothing.
 // play opens the editor as a plug-in format does and plays it as a musician
 // would, with screenshots between the events (HarnessPlay.cpp).
+// bench renders the controls of a skin fragment over a parameter table of
+// its own, plays pointer, key, tick, value and drop events, answers menus by
+// text and writes the frame (HarnessBench.cpp).
 // DIR (default ".") receives log.txt, host-calls.txt, tree.txt and the data
 // folder QuintarXR.data with the Support folder; the process's home and
 // settings live in DIR too, so nothing of the user's is read or written.
@@ -113,6 +116,7 @@
 #include "platform/AM_TimerService.h"
 #include "presets/AM_PresetLoading.h"
 #include "tools/editor-harness/HarnessAax.h"
+#include "tools/editor-harness/HarnessBench.h"
 #include "tools/editor-harness/HarnessCommon.h"
 #include "tools/editor-harness/HarnessOpen.h"
 #include "tools/editor-harness/HarnessPlay.h"
@@ -1046,8 +1050,9 @@ int main(int argc, char** argv)
     // The play command reads its own options; the log and the folders are
     // laid out as for the others.
     const bool playing = argc >= 2 && std::string(argv[1]) == "play";
+    const bool benching = argc >= 2 && std::string(argv[1]) == "bench";
     Options options;
-    if (playing)
+    if (playing || benching)
         options.out = EditorHarness::playOutFolder(argc - 2, argv + 2);
     else if (!parseOptions(argc, argv, options))
         return usage();
@@ -1070,6 +1075,10 @@ int main(int argc, char** argv)
     if (playing)
     {
         status = EditorHarness::runPlay(argc - 2, argv + 2);
+    }
+    else if (benching)
+    {
+        status = EditorHarness::runBench(argc - 2, argv + 2);
     }
     else if (options.command == "load")
     {

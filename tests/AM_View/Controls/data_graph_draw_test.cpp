@@ -1,0 +1,156 @@
+// What the data graph draws: the highlighted stretch of curve 0 in its two
+// colours and widths, the spectrum's level and frequency labels, and the
+// curve names above their reference levels.
+#include "AM_View/AM_Colour.h"
+#include "AM_View/Controls/DataGraphRig.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+
+// Notes each outline: where in the graph's points it starts, how many
+// points, its width and the paint's colour word.
+class StrokeContext : public qxr_test::MeasuringContext
+{
+public:
+    using AM_Context::drawPolyline;
+    explicit StrokeContext(const AM_Point* base) : MeasuringContext(10, 10), base(base) {}
+    void drawPolyline(const AM_Point* points, int count, float width, bool) override
+    {
+        strokes.push_back({static_cast<int>(points - base), count, width,
+                           getPaint() ? getPaint()->getRGBA() : 0u});
+    }
+    struct Stroke
+    {
+        int start;
+        int count;
+        float width;
+        uint32_t rgba;
+        bool operator==(const Stroke&) const = default;
+    };
+    std::vector<Stroke> strokes;
+
+private:
+    const AM_Point* base;
+};
+
+class DataGraphDrawing : public qxr_test::DataGraphRig
+{
+protected:
+    void SetUp() override
+    {
+        DataGraphRig::SetUp();
+        open();
+        value = new AM_Colour(viewMan.get(), "value", 0x40FF60FF);
+        value2 = new AM_Colour(viewMan.get(), "value2", 0xFFB040FF);
+        marks = new AM_Colour(viewMan.get(), "marks", 0xC0C0C0FF);
+        for (AM_Colour* c : {value, value2, marks})
+            viewMan->addColour(c);
+    }
+    AM_Colour* value = nullptr;
+    AM_Colour* value2 = nullptr;
+    AM_Colour* marks = nullptr;
+};
+
+TEST_F(DataGraphDrawing, TheHighlightedStretchIsDrawnInValueBetweenTwoValue2Parts)
+{
+    AM_View_DataGraph& g = graph();
+    bind(g, AM_View_DataGraph::kValuePort, curve);
+    bind(g, AM_View_DataGraph::kMeterOnPort, on);
+    bind(g, AM_View_DataGraph::kMeterOffPort, off);
+    g.setColour(value, AM_View_DataGraph::kValueColour);
+    g.setColour(value2, AM_View_DataGraph::kValue2Colour);
+    g.setProperty("Line Width Graph", 0, "2");
+    curves(1, 100, {std::vector<float>(100, 0.5f)});
+    provider.setValue(on, 0.5f);
+    provider.setValue(off, 0.25f);
+    g.timer();
+    StrokeContext context(g.getPoints());
+    g.drawPolylinePaths(&context);
+    const std::vector<StrokeContext::Stroke> expected = {
+        {0, 26, 1.0f, 0xFFB040FF}, {25, 25, 2.0f, 0x40FF60FF}, {49, 51, 1.0f, 0xFFB040FF}};
+    EXPECT_EQ(context.strokes, expected);
+}
+
+TEST_F(DataGraphDrawing, LevelLabelsFillTheRowsThatLeaveRoomForTheirText)
+{
+    spectrumBlock(2048, 48000.0f, 1024.0f);
+    for (const auto& [size, texts] :
+         {std::pair<const char*, std::vector<std::string>>{
+              "9", {"+24", "+18", "+12", "+6", "0", "-6", "-12", "-18"}},
+          {"12", {"+24", "+12", "0", "-12"}}})
+    {
+        AM_View_DataGraph& g = graph({0, 0, 400, 100});
+        bind(g, AM_View_DataGraph::kSpectrumPort, spectrum);
+        g.setColour(marks, AM_View_DataGraph::kMarksColour);
+        g.setProperty("FontSize", 0, size);
+        qxr_test::MeasuringContext context(10, 10);
+        g.drawLabels(&context);
+        std::vector<std::string> levels;
+        for (size_t i = 0; i < context.drawn.size(); ++i)
+        {
+            if (context.places[i].x < 300)
+                continue;
+            levels.push_back(context.drawn[i]);
+            EXPECT_EQ(context.places[i].x, 400.0f - 30.0f - 2.0f) << "right of a 3-letter column";
+        }
+        EXPECT_EQ(levels, texts) << "font size " << size;
+    }
+}
+
+TEST_F(DataGraphDrawing, FrequencyLabelsAreWrittenInHertzOrTenthsOfKilohertz)
+{
+    spectrumBlock(2048, 48000.0f, 1024.0f);
+    AM_View_DataGraph& g = graph({0, 0, 400, 100});
+    bind(g, AM_View_DataGraph::kSpectrumPort, spectrum);
+    g.setColour(marks, AM_View_DataGraph::kMarksColour);
+    g.renderGraph(true);
+    qxr_test::MeasuringContext context(10, 10);
+    g.drawLabels(&context);
+    int hertz = 0;
+    int kilohertz = 0;
+    for (int32_t j = 0; j < g.getLabelCount(); ++j)
+    {
+        const float f = g.getLabelFrequency(j);
+        char text[32];
+        if (f >= 1000.0f)
+        {
+            std::snprintf(text, sizeof text, "%d.%dk", static_cast<int>(f) / 1000,
+                          static_cast<int>(f) % 1000 / 100);
+            ++kilohertz;
+        }
+        else
+        {
+            std::snprintf(text, sizeof text, "%d", static_cast<int>(f));
+            ++hertz;
+        }
+        EXPECT_NE(std::find(context.drawn.begin(), context.drawn.end(), text), context.drawn.end())
+            << text;
+    }
+    EXPECT_GT(hertz, 0);
+    EXPECT_GT(kilohertz, 0);
+}
+
+TEST_F(DataGraphDrawing, CurveNamesStandAboveTheirReferenceLevels)
+{
+    AM_View_DataGraph& g = graph({0, 0, 101, 51});
+    bind(g, AM_View_DataGraph::kValuePort, curve);
+    curves(2, 10, {std::vector<float>(10, 0.5f), std::vector<float>(10, 0.2f)});
+    put<float>(curve, 144, {0.25f, 0.5f});
+    std::memcpy(provider.block(curve).data() + 16, "Level", 6);
+    g.setProperty("Label Position", 0, "2");
+    g.renderGraph(true);
+    qxr_test::MeasuringContext context(10, 10);
+    g.drawLabels(&context);
+    ASSERT_EQ(context.drawn, (std::vector<std::string>{"Level"})) << "the unnamed curve has none";
+    EXPECT_FLOAT_EQ(context.places[0].x, 20.0f);
+    EXPECT_FLOAT_EQ(context.places[0].y, 0.75f * 50.0f + 0.5f - 16.0f);
+    EXPECT_FLOAT_EQ(context.places[0].w, 61.0f);
+    EXPECT_FLOAT_EQ(context.places[0].h, 12.0f);
+}
+
+} // namespace
