@@ -10,6 +10,7 @@
 #include "AM_View/Controls/AM_View_Display.h"
 #include "AM_View/Controls/AM_View_EncoderRGB.h"
 #include "AM_View/Controls/AM_View_GSwitch.h"
+#include "AM_View/Controls/AM_View_GenericStep.h"
 #include "AM_View/Controls/AM_View_Header.h"
 #include "AM_View/Controls/AM_View_Hotspot.h"
 #include "AM_View/Controls/AM_View_InfoDisplay.h"
@@ -35,6 +36,8 @@ void registerTypes(AM_View_ControlsRegistrar& registrar)
     registrar.takeOverType("ControlLink", &AM_View_ControlLink::create,
                            sizeof(AM_View_ControlLink));
     registrar.takeOverType("Knob", &AM_View_Knob::create, sizeof(AM_View_Knob));
+    registrar.takeOverType("GenericStep", &AM_View_GenericStep::create,
+                           sizeof(AM_View_GenericStep));
     registrar.takeOverType("Label", &AM_View_Label::create, sizeof(AM_View_Label));
     registrar.takeOverType("Button On-Off", &AM_View_Button::create, sizeof(AM_View_Button));
     registrar.takeOverType("Radio/Buttongroup", &AM_View_Radio::create, sizeof(AM_View_Radio));
