@@ -50,6 +50,18 @@ public:
     virtual void restoreUnselected() = 0;
 };
 
+// A row of its own with the plain workbench operations (no control).
+class AM_PlainStepRow : public AM_StepRowOwner
+{
+public:
+    AM_StepRow& stepRow() override { return row; }
+    void prepareWorkbench() override { row.fillWorkbench(); }
+    void commitWorkbench() override { row.writeWorkbench(); }
+    void restoreUnselected() override { row.putBackUnselected(); }
+
+    AM_StepRow row;
+};
+
 namespace AM_StepCommands
 {
 // Command numbers of the step menu (the high half of a command word whose
