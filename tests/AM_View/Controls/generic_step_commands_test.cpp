@@ -4,6 +4,7 @@
 // and the one undo record of each command.
 #include "AM_View/Controls/StepRig.h"
 #include "support/LogCapture.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -376,6 +377,39 @@ TEST_F(StepMenu, TheEditMenuAddsOnlyTheBaseEntries)
     EXPECT_EQ(menu.context, AM_MenuType_EditMenu);
     EXPECT_EQ(menu.texts[1], control.getName());
     EXPECT_FALSE(menu.has("Straighten"));
+}
+
+} // namespace
+
+namespace
+{
+
+// The step tool prints the shown steps after one command.
+TEST(StepTool, PrintsTheStepsAfterTheCommand)
+{
+    struct Row
+    {
+        std::vector<std::string> args;
+        std::string out;
+        int status;
+    };
+    const Row rows[] = {
+        {{"--steps", "0.5,0.9,-0.9,-0.5", "--cmd", "Straighten"}, "0.5 0.166667 -0.166667 -0.5\n",
+         0},
+        {{"--steps", "0.1,0.13", "--count", "2", "--cmd", "Quantise 4"}, "0 0.25\n", 0},
+        {{"--steps", "0.1,0.2,0.3,0.4", "--select", "1,3", "--cmd", "Reverse"},
+         "0.1 0.4 0.3 0.2\n", 0},
+        {{"--steps", "0.1", "--cmd", "Nothing"}, "", 2},
+        {{"--steps", "0.1,x", "--cmd", "Reset"}, "", 2},
+        {{"--steps", "0.1", "--count", "0", "--cmd", "Reset"}, "", 2},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.args.back());
+        const qxr_test::ProcessResult result = qxr_test::runProcess(QXR_STEP_TOOL, row.args, {});
+        EXPECT_EQ(result.status, row.status) << result.err;
+        EXPECT_EQ(result.out, row.out);
+    }
 }
 
 } // namespace

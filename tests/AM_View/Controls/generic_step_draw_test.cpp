@@ -261,4 +261,37 @@ TEST_F(StepDrawing, TheNeedleFadesItsTrailOfEight)
     picture(control, "generic_step_needle.png");
 }
 
+// Each mode at twice the default size over a sine with a selection and a
+// meter step, for the eye.
+TEST_F(StepDrawing, RendersEveryModeForTheEye)
+{
+    Step& control = painted({2, 2, 264, 136});
+    connect(control, Step::kMeterPort, run);
+    set(num, 11);
+    std::vector<float> sine(16);
+    for (int32_t i = 0; i < 16; ++i)
+        sine[static_cast<size_t>(i)] = 0.9f * std::sin(6.2831853f * static_cast<float>(i) / 16.0f);
+    setBlock(sine);
+    set(run, 5.0f);
+    control.timer();
+    for (int32_t mode = 0; mode < 3; ++mode)
+    {
+        set(stepMode, static_cast<float>(mode));
+        const std::string name = "generic_step_large_mode" + std::to_string(mode) + ".png";
+        picture(control, name.c_str());
+    }
+    connect(control, Step::kWaveModePort, waveMode);
+    connect(control, Step::kWaveValPort, waveVal);
+    set(waveMode, 0);
+    for (int32_t k = 0; k < 8; ++k)
+    {
+        set(waveVal, 0.8f - 0.2f * static_cast<float>(k));
+        set(run, 0.05f + 0.08f * static_cast<float>(k));
+        control.timer();
+        AM_AGG_Context scratch(270, 140);
+        control.draw(&scratch);
+    }
+    picture(control, "generic_step_large_needle.png");
+}
+
 } // namespace
