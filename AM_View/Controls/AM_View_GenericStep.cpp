@@ -21,15 +21,14 @@ namespace
 using Row = AM_StepRow;
 
 const uint32_t kStepsTypes[] = {AM_ParamType::kDataBlock, AM_ParamType::kStepBlock};
-const uint32_t kMeterTypes[] = {AM_ParamType::kMeter, AM_ParamType::kFloat,
-                                AM_ParamType::kInteger};
+const uint32_t kMeterTypes[] = {AM_ParamType::kMeter, AM_ParamType::kFloat, AM_ParamType::kInteger};
 const uint32_t kPlainTypes[] = {AM_ParamType::kInteger, AM_ParamType::kFloat};
 const AM_ViewPortDefinition kStepPorts[] = {
     {0, "Steps", 2, kStepsTypes},    {1, "Meter", 3, kMeterTypes},
     {2, "NumSteps", 2, kPlainTypes}, {3, "StepMode", 2, kPlainTypes},
     {4, "WaveMode", 2, kPlainTypes}, {5, "WaveVal", 3, kMeterTypes},
 };
-const AM_SlotName kStepColours[] = {"Background", "Border", "Dot",  "Line",
+const AM_SlotName kStepColours[] = {"Background", "Border",    "Dot",   "Line",
                                     "Text",       "SelectDot", "Meter", "Fill"};
 const AM_SlotName kStepGraphics[] = {"Background"};
 
@@ -57,8 +56,7 @@ AM_View_GenericStep::AM_View_GenericStep(AM_ViewMan* viewMan, const AM_Rect& rec
     AM_STD::sprintv(name, "%s %d", "GenericStep", static_cast<int32_t>(getId()));
     setName(name);
     setFactory(&create);
-    setupColoursAndGraphics(0, 6, kStepPorts, 0, nullptr, 8, kStepColours, 1, kStepGraphics,
-                            true);
+    setupColoursAndGraphics(0, 6, kStepPorts, 0, nullptr, 8, kStepColours, 1, kStepGraphics, true);
     for (float& v : row.values)
         v = 2.0f * AM_processNoise() - 1.0f;
     AM_StepCommands::setAltDrawMode(0);
@@ -87,8 +85,8 @@ void AM_View_GenericStep::connectParameterPort(int32_t i, ParamInfo* parameter)
     {
         const auto bytes = static_cast<int32_t>(parameter->maxValue);
         if (bytes > kMaxBlockBytes || bytes < 4)
-            AM_STD::log("%s: a Steps block of %d bytes; %d to %d bytes are used", getName(),
-                        bytes, 4, kMaxBlockBytes);
+            AM_STD::log("%s: a Steps block of %d bytes; %d to %d bytes are used", getName(), bytes,
+                        4, kMaxBlockBytes);
         if (!numStepsUsesTable)
             row.stepCount = std::clamp(bytes / 4, 1, Row::kMaxSteps);
     }
@@ -103,8 +101,7 @@ void AM_View_GenericStep::setParameterValue(int32_t i, const void* value)
     {
         if (const ParamInfo* info = getParamInfo(kStepsPort))
         {
-            const auto bytes =
-                std::clamp(static_cast<int32_t>(info->maxValue), 0, kMaxBlockBytes);
+            const auto bytes = std::clamp(static_cast<int32_t>(info->maxValue), 0, kMaxBlockBytes);
             std::memcpy(row.values, value, static_cast<size_t>(bytes));
             row.clampValues();
         }
@@ -137,8 +134,8 @@ void AM_View_GenericStep::setParameterValue(int32_t i, const void* value)
     }
     else if (i == kStepModePort && value)
     {
-        const auto mode = static_cast<int32_t>(
-            std::clamp(*static_cast<const float*>(value), -1000.0f, 1000.0f));
+        const auto mode =
+            static_cast<int32_t>(std::clamp(*static_cast<const float*>(value), -1000.0f, 1000.0f));
         if (mode != stepMode)
         {
             stepMode = mode;
@@ -268,9 +265,8 @@ bool AM_View_GenericStep::lockOntoMeter(int32_t step, float value)
     if (meterStep < 0 || meterStep >= row.stepCount)
         return false;
     const int32_t d = std::abs(step - meterStep);
-    const bool locks = stepWidth < 6.0f
-                           ? d < 5 && std::fabs(value - row.values[meterStep]) < 0.5f
-                           : d < 1;
+    const bool locks =
+        stepWidth < 6.0f ? d < 5 && std::fabs(value - row.values[meterStep]) < 0.5f : d < 1;
     if (locks)
         previousStep = lockedStep = meterStep;
     return locks;
@@ -407,8 +403,7 @@ void AM_View_GenericStep::dragDraw(const AM_Point& point)
     // The line runs from the lower step; on one step the pointer's value.
     const float lowValue = low == high ? cv : (low == previousStep ? previousValue : cv);
     const float highValue = low == previousStep ? cv : previousValue;
-    const float slope =
-        high > low ? (highValue - lowValue) / static_cast<float>(high - low) : 0.0f;
+    const float slope = high > low ? (highValue - lowValue) / static_cast<float>(high - low) : 0.0f;
     float v = lowValue;
     for (int32_t i = low; i <= high; ++i, v += slope)
     {
@@ -434,14 +429,20 @@ void AM_View_GenericStep::mouseDrag(const AM_Point& point, uint32_t modifiers)
     bool selecting = row.selectionActive;
     switch (dragMode)
     {
-        case kLineDrag: dragLine(point); break;
-        case kAltDraw: dragAltDraw(point); break;
+        case kLineDrag:
+            dragLine(point);
+            break;
+        case kAltDraw:
+            dragAltDraw(point);
+            break;
         case kSelect:
         case kDeselectDrag:
             dragSelect(point);
             selecting = false;
             break;
-        default: dragDraw(point); break;
+        default:
+            dragDraw(point);
+            break;
     }
     row.clampValues();
     if (selecting)

@@ -51,10 +51,10 @@ bool AM_View_GenericStep::showStepMenu(const AM_Point& point)
     {
         int32_t command;
         const char* text;
-    } kMain[] = {{Cmd::kReverse, "Reverse"},         {Cmd::kInvert, "Invert"},
-                 {Cmd::kRandomize, "Randomize"},     {Cmd::kSoften, "Soften"},
-                 {Cmd::kNormalize, "Normalize"},     {Cmd::kMakeUnipolar, "Make Unipolar"},
-                 {Cmd::kStraighten, "Straighten"},   {Cmd::kReset, "Reset"}};
+    } kMain[] = {{Cmd::kReverse, "Reverse"},       {Cmd::kInvert, "Invert"},
+                 {Cmd::kRandomize, "Randomize"},   {Cmd::kSoften, "Soften"},
+                 {Cmd::kNormalize, "Normalize"},   {Cmd::kMakeUnipolar, "Make Unipolar"},
+                 {Cmd::kStraighten, "Straighten"}, {Cmd::kReset, "Reset"}};
     for (const auto& item : kMain)
         viewMan->addMenuItem(0, word(item.command), item.text, this, 0, 0);
     separator(*viewMan, this);
@@ -66,8 +66,8 @@ bool AM_View_GenericStep::showStepMenu(const AM_Point& point)
     {
         separator(*viewMan, this);
         for (int32_t i = 0; i < Cmd::kStepCountTableSize; ++i)
-            viewMan->addMenuItem(0, word(Cmd::kStepCountFirst + i), Cmd::kStepCountNames[i],
-                                 this, 0, 0);
+            viewMan->addMenuItem(0, word(Cmd::kStepCountFirst + i), Cmd::kStepCountNames[i], this,
+                                 0, 0);
     }
     separator(*viewMan, this);
     collectPortParams(0);

@@ -40,10 +40,18 @@ void AM_View_GenericStep::draw(AM_Context* context)
     {
         switch (stepMode)
         {
-            case 0: drawStairs(context); return;
-            case 1: drawLines(context); return;
-            case 2: drawBars(context); return;
-            default: AM_STD::log("unknown step mode in generic Step view"); return;
+            case 0:
+                drawStairs(context);
+                return;
+            case 1:
+                drawLines(context);
+                return;
+            case 2:
+                drawBars(context);
+                return;
+            default:
+                AM_STD::log("unknown step mode in generic Step view");
+                return;
         }
     }
     if (dot)

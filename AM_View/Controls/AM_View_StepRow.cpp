@@ -49,8 +49,8 @@ void shape(AM_StepRowOwner& owner, int32_t which)
     const int32_t n = shownSteps(row);
     const bool periodic = which == 1 || which == 2 || which == 3;
     // A single step has no span to run over: it stands at the start.
-    const float dx = periodic ? 1.0f / static_cast<float>(n)
-                              : (n > 1 ? 1.0f / static_cast<float>(n - 1) : 0.0f);
+    const float dx =
+        periodic ? 1.0f / static_cast<float>(n) : (n > 1 ? 1.0f / static_cast<float>(n - 1) : 0.0f);
     constexpr float kTwoPi = 2.0f * std::numbers::pi_v<float>;
     float x = 0.0f;
     for (int32_t i = 0; i < n; ++i, x += dx)
@@ -58,12 +58,24 @@ void shape(AM_StepRowOwner& owner, int32_t which)
         float v = 0.0f;
         switch (which)
         {
-            case 0: v = 2.0f * x - 1.0f; break;
-            case 1: v = 1.0f - 2.0f * std::fabs(1.0f - 2.0f * x); break;
-            case 2: v = std::sin(kTwoPi * x); break;
-            case 3: v = -std::cos(kTwoPi * x); break;
-            case 4: v = 2.0f * std::sqrt(x) - 1.0f; break;
-            default: v = 2.0f * x * x - 1.0f; break;
+            case 0:
+                v = 2.0f * x - 1.0f;
+                break;
+            case 1:
+                v = 1.0f - 2.0f * std::fabs(1.0f - 2.0f * x);
+                break;
+            case 2:
+                v = std::sin(kTwoPi * x);
+                break;
+            case 3:
+                v = -std::cos(kTwoPi * x);
+                break;
+            case 4:
+                v = 2.0f * std::sqrt(x) - 1.0f;
+                break;
+            default:
+                v = 2.0f * x * x - 1.0f;
+                break;
         }
         row.values[i] = v;
     }
@@ -243,9 +255,9 @@ const int32_t kStepCountTable[kStepCountTableSize] = {2,  3,  4,  5,  6,  7,  8,
 const int32_t kQuantiseLevels[6] = {4, 6, 8, 12, 16, 24};
 const char kShapeNames[][32] = {"Ramp", "Triangle", "Sine", "Cosine", "Root", "Quadric", ""};
 const char kAltDrawNames[][32] = {"Erase", "Scale", "Shift", "Warp", "Fine", ""};
-const char kSelectionNames[][32] = {"Deselect",         "Invert",           "Shift Left",
-                                    "Shift Right",      "Select every 2nd", "Select every 3rd",
-                                    "Select every 4th", ""};
+const char kSelectionNames[][32] = {
+    "Deselect",         "Invert",           "Shift Left",       "Shift Right",
+    "Select every 2nd", "Select every 3rd", "Select every 4th", ""};
 const char kStepCountNames[kStepCountTableSize][32] = {"2",  "3",  "4",  "5",  "6",  "7",
                                                        "8",  "9",  "10", "11", "12", "16",
                                                        "24", "32", "48", "64", "96", "128"};
@@ -258,12 +270,23 @@ int32_t commandForText(const char* text)
         int32_t command;
     };
     static const Entry kMain[] = {
-        {"Copy", kCopy},          {"Paste", kPaste},         {"Randomize", kRandomize},
-        {"Soften", kSoften},      {"Normalize", kNormalize}, {"Straighten", kStraighten},
-        {"Reset", kReset},        {"Reverse", kReverse},     {"Invert", kInvert},
-        {"Make Unipolar", kMakeUnipolar}, {"Spectralize", kSpectralize},
-        {"Quantise 4", 20},       {"Quantise 6", 21},        {"Quantise 8", 22},
-        {"Quantise 12", 23},      {"Quantise 16", 24},       {"Quantise 24", 25},
+        {"Copy", kCopy},
+        {"Paste", kPaste},
+        {"Randomize", kRandomize},
+        {"Soften", kSoften},
+        {"Normalize", kNormalize},
+        {"Straighten", kStraighten},
+        {"Reset", kReset},
+        {"Reverse", kReverse},
+        {"Invert", kInvert},
+        {"Make Unipolar", kMakeUnipolar},
+        {"Spectralize", kSpectralize},
+        {"Quantise 4", 20},
+        {"Quantise 6", 21},
+        {"Quantise 8", 22},
+        {"Quantise 12", 23},
+        {"Quantise 16", 24},
+        {"Quantise 24", 25},
     };
     if (!text)
         return 0;

@@ -85,8 +85,7 @@ protected:
     }
     // A whole gesture through the view manager's press handling, so that
     // its undo bracket opens and closes as in the editor.
-    void gesture(AM_View_GenericStep& control, std::vector<AM_Point> points,
-                 uint32_t modifiers = 0)
+    void gesture(AM_View_GenericStep& control, std::vector<AM_Point> points, uint32_t modifiers = 0)
     {
         if (!control.beginDrag(points.front(), modifiers))
             return;

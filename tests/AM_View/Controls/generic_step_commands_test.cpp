@@ -61,13 +61,18 @@ TEST(StepCommands, ValueCommandsGiveTheirResults)
         {"Normalize", {0.2f, 0.4f, 0.6f}, {-1.0f, 0.0f, 1.0f}, {}},
         {"Normalize", {0.3f, 0.3f}, {0.3f, 0.3f}, {}},
         {"Make Unipolar", {-0.5f, 0.5f}, {0.0f, 1.0f}, {}},
-        {"Reverse", {0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f},
-         {0.1f, 0.7f, 0.3f, 0.4f, 0.5f, 0.6f, 0.2f}, {1, 4, 6}},
+        {"Reverse",
+         {0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f},
+         {0.1f, 0.7f, 0.3f, 0.4f, 0.5f, 0.6f, 0.2f},
+         {1, 4, 6}},
         {"Invert", {0.5f, -0.25f}, {-0.5f, 0.25f}, {}},
         {"Reset", {0.5f, -0.25f, 0.75f}, {0.5f, 0.0f, 0.75f}, {1}},
         {"Sine", {0, 0, 0, 0}, {0.0f, 1.0f, 0.0f, -1.0f}, {}},
         {"Cosine", {0, 0, 0, 0}, {-1.0f, 0.0f, 1.0f, 0.0f}, {}},
-        {"Root", {0, 0, 0, 0, 0}, {-1.0f, 0.0f, 2 * std::sqrt(0.5f) - 1, 2 * std::sqrt(0.75f) - 1, 1.0f}, {}},
+        {"Root",
+         {0, 0, 0, 0, 0},
+         {-1.0f, 0.0f, 2 * std::sqrt(0.5f) - 1, 2 * std::sqrt(0.75f) - 1, 1.0f},
+         {}},
         {"Quadric", {0, 0, 0}, {-1.0f, -0.5f, 1.0f}, {}},
         {"Ramp", {0, 0, 0, 0}, {0.0f, 0.0f, 1 / 3.0f, 0.0f}, {2}},
     };
@@ -134,8 +139,7 @@ TEST(StepCommands, AnEmptyWorkbenchChangesNothing)
 {
     // A selection wholly at or past the step count.
     for (int32_t command : {Cmd::kStraighten, Cmd::kReverse})
-        expectNear(run({0.5f, 0.9f, -0.9f, -0.5f}, command, 4, {5, 6}),
-                   {0.5f, 0.9f, -0.9f, -0.5f});
+        expectNear(run({0.5f, 0.9f, -0.9f, -0.5f}, command, 4, {5, 6}), {0.5f, 0.9f, -0.9f, -0.5f});
     expectNear(run({0.5f}, Cmd::kStraighten, 1), {0.5f});
 }
 
@@ -394,11 +398,13 @@ TEST(StepTool, PrintsTheStepsAfterTheCommand)
         int status;
     };
     const Row rows[] = {
-        {{"--steps", "0.5,0.9,-0.9,-0.5", "--cmd", "Straighten"}, "0.5 0.166667 -0.166667 -0.5\n",
+        {{"--steps", "0.5,0.9,-0.9,-0.5", "--cmd", "Straighten"},
+         "0.5 0.166667 -0.166667 -0.5\n",
          0},
         {{"--steps", "0.1,0.13", "--count", "2", "--cmd", "Quantise 4"}, "0 0.25\n", 0},
         {{"--steps", "0.1,0.2,0.3,0.4", "--select", "1,3", "--cmd", "Reverse"},
-         "0.1 0.4 0.3 0.2\n", 0},
+         "0.1 0.4 0.3 0.2\n",
+         0},
         {{"--steps", "0.1", "--cmd", "Nothing"}, "", 2},
         {{"--steps", "0.1,x", "--cmd", "Reset"}, "", 2},
         {{"--steps", "0.1", "--count", "0", "--cmd", "Reset"}, "", 2},

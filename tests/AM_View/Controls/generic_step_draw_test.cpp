@@ -30,8 +30,8 @@ public:
         uint32_t rgba;
         float alpha;
     };
-    using TestContext::TestContext;
     using AM_Context::fillPolygon;
+    using TestContext::TestContext;
     void drawLine(const AM_Point& a, const AM_Point& b, float width) override
     {
         lines.push_back({a, b, width, rgba(), getOwnColour().alpha});
@@ -95,8 +95,7 @@ protected:
         control.draw(&frame);
         std::filesystem::create_directories(QXR_TEST_OUTPUT_DIR);
         EXPECT_TRUE(qxr_test::writePng(std::string(QXR_TEST_OUTPUT_DIR) + "/" + name,
-                                       frame.getPixels(), frame.getWidth(),
-                                       frame.getHeight()));
+                                       frame.getPixels(), frame.getWidth(), frame.getHeight()));
     }
     std::vector<StepContext::Line> linesOf(const StepContext& c, uint32_t rgba)
     {

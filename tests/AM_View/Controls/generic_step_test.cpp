@@ -66,9 +66,9 @@ TEST_F(GenericStep, LearnsTheStepCountFromTheBlockOrFromNumSteps)
         bool table;
     };
     const Row rows[] = {
-        {512, 0, 0, 128, false}, {64, 0, 0, 16, false},  {512, 17, 11, 16, true},
-        {512, 17, 17, 128, true}, {512, 17, 0, 2, true}, {512, 128, 24, 24, false},
-        {512, 16, 5, 5, false},  {512, 32, 20, 20, false},
+        {512, 0, 0, 128, false},  {64, 0, 0, 16, false},    {512, 17, 11, 16, true},
+        {512, 17, 17, 128, true}, {512, 17, 0, 2, true},    {512, 128, 24, 24, false},
+        {512, 16, 5, 5, false},   {512, 32, 20, 20, false},
     };
     for (const Row& row : rows)
     {
@@ -112,8 +112,7 @@ TEST_F(GenericStep, RefusesStepCountsOutsideTheTableAndTheArrays)
 TEST_F(GenericStep, TakesAtMost512BytesOfAnOversizedBlock)
 {
     qxr_test::LogCapture log;
-    const int32_t big =
-        id(provider.addParameter(module, "Big", kStepBlock, 0, 1024, 1));
+    const int32_t big = id(provider.addParameter(module, "Big", kStepBlock, 0, 1024, 1));
     Step& control = editor({0, 0, 110, 50}, false);
     connect(control, Step::kStepsPort, big);
     EXPECT_EQ(control.getStepCount(), 128);
@@ -245,6 +244,15 @@ TEST_F(GenericStep, ShiftSelectsAndDeselectsAndAClickOnAnUnselectedStepClears)
     gesture(control, {at(9, 0.5f)});
     EXPECT_FALSE(row.selectionActive);
     EXPECT_EQ(block(), before);
+}
+
+TEST_F(GenericStep, AFirstShiftClickKeepsItsSelection)
+{
+    Step& control = editor();
+    set(num, 11);
+    gesture(control, {at(6, 0)}, 1);
+    EXPECT_TRUE(control.getRow().selectionActive);
+    EXPECT_EQ(control.getRow().selected[6], 1u);
 }
 
 // The bars-mode press locks onto the meter step: near it in value and
@@ -384,8 +392,7 @@ TEST_F(GenericStepOnTheProduct, EditsTheSequencerStepsOfTheEngine)
     const AM_Point point{115.0f + 1 * 30.0f + 2.0f, 60.0f + 5.0f + 29.0f - 29.0f * 0.5f};
     control->beginDrag(point, 0);
     control->endDrag(point, 0);
-    const auto* values =
-        static_cast<const float*>(provider().getValuePointer(id("MMap1", "Stps")));
+    const auto* values = static_cast<const float*>(provider().getValuePointer(id("MMap1", "Stps")));
     ASSERT_NE(values, nullptr);
     EXPECT_NEAR(values[1], 0.5f, 1e-5f);
     EXPECT_EQ(values[1], control->getRow().values[1]);
