@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
 
 namespace
 {
@@ -33,6 +34,24 @@ TEST_F(GenericStep, RegistersWithItsDefaultSizeAndSixPorts)
         EXPECT_STREQ(control->getPortDefinition(i)->name, names[i]);
     EXPECT_STREQ(control->getColourSlotName(6), "Meter");
     delete control;
+}
+
+TEST_F(GenericStep, ReadsAndWritesItsThreeProperties)
+{
+    Step& control = editor();
+    AM_View_Property d[iView_PropertyInterface::kMaxDescriptors];
+    ASSERT_EQ(control.getPropertyDescriptors(d), 3);
+    EXPECT_STREQ(d[0].name, "line width");
+    EXPECT_STREQ(d[1].name, "dot size");
+    EXPECT_STREQ(d[2].name, "dot shape");
+    EXPECT_STREQ(d[2].names[1], "circle");
+    control.setProperty("dot size", 0, "6.5");
+    control.setProperty("line width", 0, "2.0");
+    std::string out;
+    control.outputProperties(&out);
+    EXPECT_NE(out.find("dot size"), std::string::npos) << out;
+    EXPECT_NE(out.find("line width"), std::string::npos) << out;
+    EXPECT_EQ(out.find("dot shape"), std::string::npos) << "a default is not written";
 }
 
 TEST_F(GenericStep, StartsWithRandomStepsInRangeAndAltDrawErase)
