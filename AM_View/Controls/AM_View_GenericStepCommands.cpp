@@ -151,7 +151,10 @@ void AM_View_GenericStep::runCommand(int32_t command)
         Cmd::spectralize(*this);
         recordStepsUndo();
         sendSteps();
-        sendStepCount(Cmd::kStepCountTableSize - 1);
+        // The table index of 128 steps; the press's own records keep the
+        // count from before.
+        const auto all = static_cast<float>(Cmd::kStepCountTableSize - 1);
+        changeParameterValue(kNumStepsPort, &all);
         if (AM_ViewMan* viewMan = getViewMan())
             viewMan->endUndo();
         invalidate();

@@ -354,6 +354,10 @@ TEST_F(StepMenu, SpectralizeMakesOnePeriodAndSets128Steps)
     EXPECT_NEAR(peak, 1.0f, 1e-5f);
     EXPECT_EQ(crossings, 2);
     EXPECT_EQ(undoCount(), 1);
+    viewMan->undo();
+    EXPECT_EQ(provider.value(num), 11.0f);
+    EXPECT_EQ(block()[0], 1.0f);
+    EXPECT_EQ(block()[1], 0.0f);
 }
 
 TEST_F(StepMenu, AltDrawEntriesSetTheSharedMode)
