@@ -105,7 +105,8 @@ AM_ViewControl_ParameterUndo::AM_ViewControl_ParameterUndo(AM_ViewMan* viewMan, 
     if (!parameter || !provider)
         return;
     const void* current = provider->getValuePointer(static_cast<int32_t>(parameter->ParamID));
-    switch (parameter->type)
+    // Every kind of data block (plain, steps, text, ...) keeps its bytes.
+    switch (parameter->type & 0xFF)
     {
         case 0:
         case 1:

@@ -30,7 +30,8 @@ constexpr uint32_t kSecondaryButton = 2;
 // The value types whose changes a parameter record keeps.
 bool recordsParameterUndo(uint32_t type)
 {
-    return type == 0 || type == 1 || type == 2 || type == 4 || type == 5;
+    return type == 0 || type == 1 || type == 2 || type == 4 || type == 5 ||
+           type == AM_ParamType::kStepBlock;
 }
 
 // The point, moved onto the root view's grid when it lies near a line.

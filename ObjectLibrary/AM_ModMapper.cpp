@@ -25,7 +25,7 @@ const char* const kNumNames[] = {"2",  "3",  "4",  "5",  "6",  "7",  "8",  "9", 
 static_assert(std::size(kNumNames) == AM_ModMapper::kNumValues, "one name per step count");
 
 // Block kind 9 in the second type byte of the step table.
-constexpr uint32_t kStepBlockType = AM_ParamType::kDataBlock | (9u << 8);
+constexpr uint32_t kStepBlockType = AM_ParamType::kStepBlock;
 // Blocks a meter owner may stay away before another voice takes the meter.
 constexpr int64_t kMeterHoldBlocks = 16;
 constexpr float kSmoothingHz = 1000.0f;

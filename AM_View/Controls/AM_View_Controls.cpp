@@ -17,6 +17,7 @@
 #include "AM_View/Controls/AM_View_EncoderRGB.h"
 #include "AM_View/Controls/AM_View_GSwitch.h"
 #include "AM_View/Controls/AM_View_Grid.h"
+#include "AM_View/Controls/AM_View_GenericStep.h"
 #include "AM_View/Controls/AM_View_Header.h"
 #include "AM_View/Controls/AM_View_Hotspot.h"
 #include "AM_View/Controls/AM_View_InfoDisplay.h"
@@ -50,6 +51,8 @@ void registerTypes(AM_View_ControlsRegistrar& registrar)
     registrar.takeOverType("Knob", &AM_View_Knob::create, sizeof(AM_View_Knob));
     registrar.takeOverType("Wire Out", &AM_View_WireOut::create, sizeof(AM_View_WireOut));
     registrar.takeOverType("Wire In", &AM_View_WireIn::create, sizeof(AM_View_WireIn));
+    registrar.takeOverType("GenericStep", &AM_View_GenericStep::create,
+                           sizeof(AM_View_GenericStep));
     registrar.takeOverType("Label", &AM_View_Label::create, sizeof(AM_View_Label));
     registrar.takeOverType("Button On-Off", &AM_View_Button::create, sizeof(AM_View_Button));
     registrar.takeOverType("Radio/Buttongroup", &AM_View_Radio::create, sizeof(AM_View_Radio));

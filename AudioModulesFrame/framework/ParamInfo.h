@@ -25,6 +25,8 @@ constexpr uint32_t kGridBlock = 0x504;
 constexpr uint32_t kTextBlock = 0x604;
 // A menu parameter: the editor keeps the menu its labels show.
 constexpr uint32_t kMenuBlock = 0x804;
+// A row of step values (f32, -1 .. 1) that a step editor draws.
+constexpr uint32_t kStepBlock = 0x904;
 } // namespace AM_ParamType
 
 struct ParamInfo
