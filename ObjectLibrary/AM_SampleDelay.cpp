@@ -4,7 +4,6 @@
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace
 {
@@ -40,25 +39,10 @@ void AM_SampleDelay::set(int32_t newLength)
 
 void AM_SampleDelay::write(const float* in, int32_t samples)
 {
-    // In at most two stretches: up to the end of the ring, then from its
-    // start (a block longer than the ring leaves its last samples in it).
-    const int32_t size = mask + 1;
-    int32_t done = 0;
-    if (samples > size)
+    for (int32_t i = 0; i < samples; ++i)
     {
-        writePosition = (writePosition + (samples - size)) & mask;
-        done = samples - size;
-    }
-    while (done < samples)
-    {
-        const int32_t count = std::min(samples - done, size - writePosition);
-        float* to = buffer.get() + writePosition;
-        if (in)
-            std::memcpy(to, in + done, sizeof(float) * static_cast<size_t>(count));
-        else
-            std::memset(to, 0, sizeof(float) * static_cast<size_t>(count));
-        writePosition = (writePosition + count) & mask;
-        done += count;
+        buffer[static_cast<size_t>(writePosition)] = in ? in[i] : 0.0f;
+        writePosition = (writePosition + 1) & mask;
     }
 }
 
