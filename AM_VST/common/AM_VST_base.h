@@ -59,8 +59,8 @@ public:
     // that the host does not report reaches the engine within that many
     // samples (21 ms at 48 kHz), as it does in hosts with blocks of this
     // common size. A host's full answer can cost more than a small block's
-    // whole render: asked for every 256 samples it was most of the
-    // instance's cost at 16-sample blocks.
+    // whole render (in Ardour 12.7 k instructions, against about 8 k for an
+    // idle 16-sample block).
     static constexpr int32_t kTransportRefreshSamples = 1024;
 
     // Creates the instance's audio manager for the plug-in code.
