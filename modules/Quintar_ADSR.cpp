@@ -357,6 +357,22 @@ void Quintar_ADSR::reset()
     for (int32_t v = 0; v < voices; ++v)
         if (Quintar_ADSRVoice* s = getVoiceState(v))
             s->restartAfterReset = 1;
+    idleUnstartedVoices();
+}
+
+// A voice's state starts as zeros, which reads as the attack stage: a voice
+// that no gate ever started (gate and velocity still 0; every start stores a
+// velocity above 0) is put to idle, so that its envelope stays silent while
+// the voice circuit runs it as the current voice.
+void Quintar_ADSR::idleUnstartedVoices()
+{
+    for (int32_t v = 0; v < voices; ++v)
+    {
+        Quintar_ADSRVoice* s = getVoiceState(v);
+        if (s && s->stage == kAttackStage && s->gate == 0 && s->velocity == 0.0f &&
+            s->level == 0.0f && s->output == 0.0f && s->externalGate == 0)
+            s->stage = kIdle;
+    }
 }
 
 void Quintar_ADSR::getModSourceName(int32_t n, AM_ModSourceInfo* entry)
@@ -372,6 +388,7 @@ void Quintar_ADSR::setup(AM_ProcessContext*)
 {
     if (Quintar_ADSRParams* p = getEnvelopeParams())
         p->OutputLane = getFirstSecondIndex();
+    idleUnstartedVoices();
 }
 
 void Quintar_ADSR::receiveMessage(AM_Object* sender, uint32_t message, uint32_t argument,

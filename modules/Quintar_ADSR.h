@@ -135,12 +135,12 @@ public:
     // applies a set (no lock: the mode, mask and source are plain fields).
     void setParameter(int32_t localIndex, float value, float sampleRate) override;
     AM_ProcessFunction getProcessFunction(AM_ProcessContext* context) override;
-    // Sets every voice's restart-after-reset byte.
+    // Sets every voice's restart-after-reset byte; a voice never started goes idle.
     void reset() override;
     // The base name ("Env1") with kSourceFlags (the preferred source of the
     // reduced list, category 9) and count 1.
     void getModSourceName(int32_t n, AM_ModSourceInfo* entry) override;
-    // Writes the output lane into the block.
+    // Writes the output lane into the block; a voice never started goes idle.
     void setup(AM_ProcessContext* context) override;
     // Thread: audio. The gate-event chain (the words of AM_GateEvent).
     void receiveGateEvent(uint64_t voice, uint64_t kind, uint64_t velocity, uint64_t pitch,
@@ -171,6 +171,8 @@ public:
     const char* getLabel() const { return label; }
 
 private:
+    // Puts every voice that was never started to the idle stage.
+    void idleUnstartedVoices();
     void handleGateMessage(AM_Object* sender, uint32_t message, uint32_t argument,
                            const void* pointer);
     // The module the audio manager knows under the name (after the colon,

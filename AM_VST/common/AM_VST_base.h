@@ -56,9 +56,12 @@ public:
     static constexpr VstInt32 kTransportStateFilter = 0;
     // Samples after which the full record is asked for again although the
     // transport went on as foreseen, so that a change of tempo or meter
-    // reaches the engine within that many samples, as it does in hosts
-    // with blocks of this size.
-    static constexpr int32_t kTransportRefreshSamples = 256;
+    // that the host does not report reaches the engine within that many
+    // samples (21 ms at 48 kHz), as it does in hosts with blocks of this
+    // common size. A host's full answer can cost more than a small block's
+    // whole render (in Ardour 12.7 k instructions, against about 8 k for an
+    // idle 16-sample block).
+    static constexpr int32_t kTransportRefreshSamples = 1024;
 
     // Creates the instance's audio manager for the plug-in code.
     using AudioManFactory = AM_AudioMan* (*)(uint32_t pluginCode);

@@ -83,11 +83,15 @@ void AM_AudioMan::readInputDelays()
         handled[c] = context->hostOutputs[c] != nullptr;
     }
     for (int32_t which = 0; which < 2; ++which)
+    {
         for (int32_t c = 0; c < kHostChannels; ++c)
         {
             storeRelaxed(levels[which][c], handled[c] ? 0.0f : -1.0f);
             storeRelaxed(peaks[which][c], 0.0f);
         }
+        meterRestFrom[which] = kHostChannels;
+    }
+    inputMetersAtRest = false;
 }
 
 void AM_AudioMan::renderOrBypass(bool bypass)

@@ -6,9 +6,11 @@
 
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/foundation/AM_math.h"
+#include "AudioModulesFrame/framework/AM_FastPaths.h"
 #include "AudioModulesFrame/framework/AM_ParaMan.h"
 #include "AudioModulesFrame/framework/AM_ProcessContext.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -45,8 +47,12 @@ void AM_AudioMan::updateMeters(int32_t which, int32_t channels, int32_t samples)
     float* peak = peaks[which];
     float* summary = &meters[which == 0 ? static_cast<int32_t>(AM_OwnerMeter::InputVU)
                                         : static_cast<int32_t>(AM_OwnerMeter::OutputVU)];
+    // The values a block writes again unchanged are left standing.
+    const bool rest = AM_FastPaths::on(AM_FastPaths::kMeterRest);
     if (which == 0 && descriptor.inputBusses == 0)
     {
+        if (rest && inputMetersAtRest)
+            return;
         for (int32_t c = 0; c < kMeterChannels; ++c)
         {
             storeRelaxed(level[c], 0.0f);
@@ -54,6 +60,8 @@ void AM_AudioMan::updateMeters(int32_t which, int32_t channels, int32_t samples)
         }
         storeRelaxed(summary[0], kSilentInputDb);
         storeRelaxed(summary[1], kSilentInputDb);
+        inputMetersAtRest = true;
+        meterRestFrom[0] = kMeterChannels;
         return;
     }
     const float k = 0.03f / static_cast<float>(samples);
@@ -62,7 +70,9 @@ void AM_AudioMan::updateMeters(int32_t which, int32_t channels, int32_t samples)
     const int32_t quads = samples / 4;
     float largestLevel = 0.0f;
     float largestPeak = 0.0f;
-    for (int32_t c = 0; c < kMeterChannels; ++c)
+    const int32_t walked =
+        rest ? std::max(n, std::min(meterRestFrom[which], kMeterChannels)) : kMeterChannels;
+    for (int32_t c = 0; c < walked; ++c)
     {
         const float* buffer = c < n ? buffers[c] : nullptr;
         if (!buffer)
@@ -102,6 +112,9 @@ void AM_AudioMan::updateMeters(int32_t which, int32_t channels, int32_t samples)
         largestLevel = newLevel > largestLevel ? newLevel : largestLevel;
         largestPeak = newPeak > largestPeak ? newPeak : largestPeak;
     }
+    meterRestFrom[which] = n;
+    if (which == 0)
+        inputMetersAtRest = false;
     storeRelaxed(summary[0], AM_math::gainToDb(largestLevel));
     storeRelaxed(summary[1], AM_math::gainToDb(largestPeak));
 }

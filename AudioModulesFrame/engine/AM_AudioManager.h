@@ -1064,6 +1064,12 @@ private:
     float meters[6] = {};
     float levels[2][16] = {};
     float peaks[2][16] = {};
+    // What updateMeters wrote last and has not changed since (audio thread):
+    // the channels from meterRestFrom[which] on stand at "no channel"
+    // (level -1, peak 0), and the inputs of a product without any stand at
+    // their silent values.
+    int32_t meterRestFrom[2] = {16, 16};
+    bool inputMetersAtRest = false;
     std::atomic<int32_t> levelRequests{0};
     std::atomic<bool> matrixUpdateRequested{false};
 

@@ -64,11 +64,16 @@ enum Path : uint32_t
     // the song position follows the sample position; off, every block asks
     // for the full record.
     kHostTimeFollow = 1u << 9,
+    // The level meters leave standing what a block would write again
+    // unchanged: the channels past the block's own at "no channel", and the
+    // silent inputs of a product without any; off, every block writes all
+    // of them.
+    kMeterRest = 1u << 10,
 };
 
 constexpr uint32_t kAll = kOscBatch | kOscSettingsMemo | kOscBatchStaggered | kOscBatchFilterApart |
                           kOscBatchFixed | kLfoVectorTicks | kOscSharedSetUp | kMixerHeld |
-                          kEnvelopeCoefficient | kHostTimeFollow;
+                          kEnvelopeCoefficient | kHostTimeFollow | kMeterRest;
 
 #if defined(QXR_REFERENCE_PATHS)
 constexpr uint32_t kBuiltOff = kAll;

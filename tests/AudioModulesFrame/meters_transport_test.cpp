@@ -1,6 +1,7 @@
 // The level meters of a host block and the per-chunk transport: the song
 // position, the bar crossing and the swing clock.
 #include "AudioModulesFrame/foundation/AM_math.h"
+#include "AudioModulesFrame/framework/AM_FastPaths.h"
 #include "BlockRig.h"
 #include "support/LogCapture.h"
 
@@ -145,6 +146,68 @@ TEST(Meters, AProductWithoutInputsShowsThemAt100DbBelow)
         EXPECT_EQ(rig.manager->getLevels(0)[c], 0.0f);
         EXPECT_EQ(rig.manager->getPeaks(0)[c], -1.0f);
     }
+}
+
+// Everything the meters show after a run of blocks with changing channel
+// counts, missing buffers, a product without inputs and a bypassed block:
+// the values, bit for bit.
+std::vector<uint32_t> meterRun(bool leaveStanding)
+{
+    AM_FastPaths::setOff(leaveStanding ? 0u : AM_FastPaths::kMeterRest);
+    BlockRig rig;
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> sample(-1.0f, 1.0f);
+    std::vector<uint32_t> seen;
+    const auto record = [&]
+    {
+        for (int32_t which = 0; which < 2; ++which)
+            for (int32_t c = 0; c < 16; ++c)
+            {
+                seen.push_back(std::bit_cast<uint32_t>(rig.manager->getLevels(which)[c]));
+                seen.push_back(std::bit_cast<uint32_t>(rig.manager->getPeaks(which)[c]));
+            }
+        for (AM_OwnerMeter m : {AM_OwnerMeter::InputVU, AM_OwnerMeter::InputPeak,
+                                AM_OwnerMeter::OutputVU, AM_OwnerMeter::OutputPeak})
+            seen.push_back(std::bit_cast<uint32_t>(meter(rig, m)));
+    };
+    struct Step
+    {
+        int32_t channels;
+        bool noInputs;
+        bool bypass;
+    };
+    const Step steps[] = {{2, false, false}, {2, false, false}, {16, false, false},
+                          {1, false, false}, {0, false, false}, {2, true, false},
+                          {2, true, false},  {2, false, true},  {2, true, false},
+                          {4, false, false}, {2, false, false}};
+    for (const Step& step : steps)
+    {
+        for (uint32_t j = 0; j < 64; ++j)
+        {
+            rig.inL[j] = sample(random);
+            rig.outL[j] = sample(random);
+            rig.outR[j] = step.channels == 0 ? 0.0f : sample(random);
+        }
+        rig.manager->descriptor.inputBusses = step.noInputs ? 0 : 1;
+        if (step.bypass)
+            rig.manager->readInputDelays();
+        rig.manager->updateMeters(0, step.channels, 64);
+        rig.manager->updateMeters(1, step.channels, 64);
+        record();
+    }
+    AM_FastPaths::setOff(0);
+    return seen;
+}
+
+TEST(Meters, LeavingUnchangedValuesStandingShowsWhatWritingThemAllShows)
+{
+    const std::vector<uint32_t> standing = meterRun(true);
+    const std::vector<uint32_t> written = meterRun(false);
+    ASSERT_EQ(standing.size(), written.size());
+    // Per block: levels and peaks of both sides (64 values), then the four
+    // summaries.
+    for (size_t i = 0; i < standing.size(); ++i)
+        EXPECT_EQ(standing[i], written[i]) << "block " << i / 68 << ", value " << i % 68;
 }
 
 TEST(Meters, NonFiniteHostSamplesDoNotStickInTheLevel)

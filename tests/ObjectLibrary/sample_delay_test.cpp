@@ -1,5 +1,6 @@
 // The delay line: capacity rounding, length limits with their log line, the
-// delayed output across blocks and in place, and clearing.
+// delayed output across blocks and in place, writes across the ring's end,
+// and clearing.
 #include "ObjectLibrary/AM_SampleDelay.h"
 #include "support/LogCapture.h"
 
@@ -78,6 +79,35 @@ TEST(SampleDelay, OutputIsTheInputOfLengthSamplesEarlierAcrossBlocksAndInPlace)
     std::vector<float> now = ramp(3, 9.0f);
     line.process(now.data(), now.data(), 3);
     EXPECT_EQ(now, (std::vector<float>{9, 10, 11}));
+}
+
+// Writes of every length from 0 to beyond the capacity, across the ring's
+// end and with silence: the line then delays as if the same samples had
+// gone through process one block after the other.
+TEST(SampleDelay, WritesAcrossTheRingsEndDelayAsProcessedBlocksDo)
+{
+    for (int32_t blockLength : {0, 1, 5, 15, 16, 17, 31, 40})
+    {
+        SCOPED_TRACE(blockLength);
+        AM_SampleDelay written(16);
+        AM_SampleDelay processed(16);
+        written.set(16);
+        processed.set(16);
+        float next = 1.0f;
+        for (int32_t block = 0; block < 5; ++block)
+        {
+            std::vector<float> in = ramp(static_cast<size_t>(blockLength), next);
+            next += static_cast<float>(blockLength);
+            const float* from = block == 3 ? nullptr : in.data();
+            written.write(from, blockLength);
+            processed.process(from, nullptr, blockLength);
+        }
+        std::vector<float> a(16, -1.0f);
+        std::vector<float> b(16, -2.0f);
+        written.process(nullptr, a.data(), 16);
+        processed.process(nullptr, b.data(), 16);
+        EXPECT_EQ(a, b);
+    }
 }
 
 TEST(SampleDelay, ClearForgetsThePast)

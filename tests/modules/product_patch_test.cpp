@@ -15,6 +15,7 @@
 #include "modules/AM_SimpleVoiceMixer.h"
 #include "modules/Dorvik_Delay.h"
 #include "modules/QuintarXR_AudioMan.h"
+#include "modules/Quintar_ADSR.h"
 #include "modules/Quintar_Lag.h"
 #include "modules/Quintar_Osc.h"
 #include "modules/Quintar_Sequencer.h"
@@ -736,6 +737,36 @@ TEST(ProductRender, ANoteSoundsThroughTheVoiceCircuitMixersScopeAndDelay)
     ASSERT_NE(trace, nullptr);
     EXPECT_TRUE(std::any_of(trace, trace + AM_Oscilloscope::kColumns,
                             [](uint8_t b) { return b != AM_Oscilloscope::kZeroLine; }));
+}
+
+// The voice that has never played is the current voice of a fresh
+// instance: its envelopes run every chunk but must stand idle at silence,
+// not rise through an attack that no note started.
+TEST(ProductRender, TheEnvelopesOfAVoiceThatNeverPlayedStandIdleAtSilence)
+{
+    ProductRig rig;
+    rig.play(4096, 16);
+    for (const char* name : {"ENV1", "ENV2"})
+    {
+        SCOPED_TRACE(name);
+        auto* envelope = static_cast<Quintar_ADSR*>(module(*rig.manager, name));
+        ASSERT_NE(envelope, nullptr);
+        for (int32_t v = 0; v < AM_VoiceCircuit::kMaxVoices; ++v)
+        {
+            const Quintar_ADSRVoice* s = envelope->getVoiceState(v);
+            ASSERT_NE(s, nullptr);
+            EXPECT_EQ(s->stage, Quintar_ADSR::kIdle) << "voice " << v;
+            EXPECT_EQ(s->output, 0.0f) << "voice " << v;
+        }
+        const int32_t lane = envelope->getEnvelopeParams()->OutputLane;
+        ASSERT_GE(lane, 0);
+        EXPECT_EQ(rig.context->modCurrentValues[lane], 0.0f);
+    }
+    // A note still starts and ends them as before.
+    rig.noteOn(60.0f);
+    rig.play(4096, 16);
+    auto* envelope = static_cast<Quintar_ADSR*>(module(*rig.manager, "ENV1"));
+    EXPECT_LT(envelope->getVoiceState(rig.context->currentVoice)->stage, Quintar_ADSR::kIdle);
 }
 
 TEST(ProductRender, TheMixersCarryTheVoiceToTheOutput)
