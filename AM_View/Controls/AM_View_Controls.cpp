@@ -7,6 +7,7 @@
 #include "AM_View/AM_View_ModulationTable.h"
 #include "AM_View/Controls/AM_GenericEQ_View.h"
 #include "AM_View/Controls/AM_SplineEQ_View.h"
+#include "AM_View/Controls/AM_SplineWaveEditor.h"
 #include "AM_View/Controls/AM_StateButton.h"
 #include "AM_View/Controls/AM_View_Button.h"
 #include "AM_View/Controls/AM_View_ControlLink.h"
@@ -77,6 +78,7 @@ void registerTypes(AM_View_ControlsRegistrar& registrar)
     registrar.takeOverType("GenericEQ_View", &AM_View_GenericEQ_View::create,
                            sizeof(AM_View_GenericEQ_View));
     registrar.takeOverType("SplineEQ_View", &AM_View_SplineEQ::create, sizeof(AM_View_SplineEQ));
+    registrar.takeOverType("SplineWave", &AM_SplineWaveEditor::create, sizeof(AM_SplineWaveEditor));
 }
 
 void install()
