@@ -26,6 +26,7 @@
 #include "AM_View/Controls/AM_View_Meter.h"
 #include "AM_View/Controls/AM_View_ModAssigner.h"
 #include "AM_View/Controls/AM_View_Palette.h"
+#include "AM_View/Controls/AM_View_PreferencesMenu.h"
 #include "AM_View/Controls/AM_View_RadiusDial.h"
 #include "AM_View/Controls/AM_View_RangeSlider.h"
 #include "AM_View/Controls/AM_View_Slider.h"
