@@ -261,6 +261,8 @@ TEST_F(PreferencesMenus, AMenuCommandWithoutAPreferenceIsLogged)
 
 TEST_F(PreferencesMenus, TheBaseLatencyRowFillsTheAdviceLabel)
 {
+    viewMan->setUpTopControl({0, 0, 400, 300});
+    ASSERT_NE(viewMan->getRootView(), nullptr);
     auto* label = new AM_View_Label(viewMan.get(), {0, 270, 400, 20});
     label->setName(AM_View_PreferencesMenu::kInfoLabel);
     viewMan->getRootView()->addChild(label, kAllLayers, false);
@@ -275,7 +277,8 @@ TEST_F(PreferencesMenus, TheBaseLatencyRowFillsTheAdviceLabel)
 
 TEST_F(PreferencesMenus, TheWheelAndTheButtonsScrollWithinTheContent)
 {
-    AM_View_PreferencesMenu& m = list({}, {0, 0, 50, 120});
+    // Value cells narrow enough to end before the scroll bar.
+    AM_View_PreferencesMenu& m = list({{"valueWidth", "60"}}, {0, 0, 50, 120});
     paint(m);
     const float lowest = 120.0f - 2.0f - static_cast<float>(m.contentHeight());
     ASSERT_LT(lowest, 0.0f);
