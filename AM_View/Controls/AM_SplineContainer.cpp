@@ -10,6 +10,11 @@
 namespace
 {
 
+// The flag bits a segment keeps when it is inserted: its kind and the free
+// bits, not the end-of-curve and terminator marks.
+constexpr uint8_t kSegmentFlagsKept =
+    static_cast<uint8_t>(~(SplineSegment::kEndOfCurve | SplineSegment::kTerminator));
+
 float clamp01(float v)
 {
     return std::clamp(v, 0.0f, 1.0f);
@@ -175,7 +180,7 @@ void SplineContainer::insertCurve(int32_t n, const SplineSegment& segment)
     std::copy_backward(segments.begin(), segments.end() - 1, segments.end());
     SplineSegment& s = segments[0];
     s = segment;
-    s.flags = static_cast<uint8_t>((segment.flags & 0x3F) | SplineSegment::kEndOfCurve);
+    s.flags = static_cast<uint8_t>((segment.flags & kSegmentFlagsKept) | SplineSegment::kEndOfCurve);
     s.tag = 0;
     chain();
 }
@@ -188,7 +193,7 @@ void SplineContainer::insertSegments(int32_t n, int32_t position, const SplineSe
     std::copy_backward(segments.begin() + 1, segments.end() - 1, segments.end());
     SplineSegment& s = segments[1];
     s = segment;
-    s.flags = static_cast<uint8_t>(segment.flags & 0x3F);
+    s.flags = static_cast<uint8_t>(segment.flags & kSegmentFlagsKept);
     s.tag = 0;
     if (segments[0].isEndOfCurve())
     {
