@@ -145,6 +145,10 @@ public:
                                   const char* defaultValue, int32_t kind = 0);
     virtual void setPreferenceQuietly(const char* section, const char* key, const char* value,
                                       int32_t id, int32_t kind);
+    // Stores the value and saves the preferences file, telling no listener
+    // (a choice whose effect the caller applies itself).
+    virtual bool setPreferenceUnannounced(const char* section, const char* key, const char* value,
+                                          int32_t id, int32_t kind);
     virtual void readPreferences();
     virtual void setPreferenceGUIInfo(const char* section, const char* key, int32_t id,
                                       const AM_PrefDefault& row);

@@ -336,3 +336,16 @@ void AM_ViewMan::removePreferenceListener(const char* section, const char* key, 
 {
     AM_PreferencesView::unregisterListenerToPreference(findPreference(section, key, id), listener);
 }
+
+bool AM_ViewMan::setPreferenceUnannounced(const char* section, const char* key, const char* value,
+                                          int32_t id, int32_t kind)
+{
+    AM_PreferencesView* view = getPreferencesView();
+    if (!view)
+    {
+        AM_STD::log("no Inst rec to provide for prefs");
+        return false;
+    }
+    const AM_ProductNames names = productNames();
+    return view->setPreference(section, key, value, id, kind, &names, true, false);
+}

@@ -2,6 +2,8 @@
 // parameter flow, lookups, value texts and locks.
 #include "AM_View/AM_View_Interface.h"
 
+#include "AudioModulesFrame/foundation/AM_STD_Text.h"
+
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_PresetLists.h"
@@ -575,9 +577,9 @@ void AM_View_Interface::setParameterText(const ParamInfo* descriptor, const char
     if (!descriptor || descriptor->maxValue < 1.0f)
         return;
     std::vector<char> buffer(static_cast<size_t>(descriptor->maxValue), 0);
-    const size_t length = text ? std::strlen(text) : 0;
-    std::memcpy(buffer.data(), text ? text : "",
-                length < buffer.size() - 1 ? length : buffer.size() - 1);
+    // Cut to fit with its terminator, never inside a UTF-8 sequence.
+    const size_t length = text ? AM_STD::utf8PrefixLength(text, buffer.size() - 1) : 0;
+    std::memcpy(buffer.data(), text ? text : "", length);
     buffer.back() = 0;
     view_setParameter(static_cast<int32_t>(descriptor->ParamID), buffer.data());
 }

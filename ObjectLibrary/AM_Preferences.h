@@ -54,6 +54,8 @@ struct AM_PrefRec
         uint32_t optionCount = 0;
         AM_String32* options = nullptr;                      // owned, tracked allocation
         std::vector<AM_View_IPreferenceListener*> listeners; // not owned
+        // The name the preferences list shows; empty: the key.
+        AM_String32 displayName;
     } ui;
 
     // Texts longer than 31 bytes are cut at a character boundary.

@@ -7,6 +7,7 @@
 #include "AM_View/AM_View_ModulationTable.h"
 #include "AM_View/Controls/AM_GenericEQ_View.h"
 #include "AM_View/Controls/AM_SplineEQ_View.h"
+#include "AM_View/Controls/AM_SplineWaveEditor.h"
 #include "AM_View/Controls/AM_StateButton.h"
 #include "AM_View/Controls/AM_View_Button.h"
 #include "AM_View/Controls/AM_View_ControlLink.h"
@@ -31,6 +32,7 @@
 #include "AM_View/Controls/AM_View_ModAssigner.h"
 #include "AM_View/Controls/AM_View_MultiStage.h"
 #include "AM_View/Controls/AM_View_Palette.h"
+#include "AM_View/Controls/AM_View_PreferencesMenu.h"
 #include "AM_View/Controls/AM_View_RadiusDial.h"
 #include "AM_View/Controls/AM_View_RangeSlider.h"
 #include "AM_View/Controls/AM_View_Scale4.h"
@@ -100,6 +102,7 @@ void registerTypes(AM_View_ControlsRegistrar& registrar)
     registrar.takeOverType("SegmentEnvelope", &AM_View_SegmentEnvelope::create,
                            sizeof(AM_View_SegmentEnvelope));
     registrar.takeOverType("DataGraph", &AM_View_DataGraph::create, sizeof(AM_View_DataGraph));
+    registrar.takeOverType("SplineWave", &AM_SplineWaveEditor::create, sizeof(AM_SplineWaveEditor));
 }
 
 void install()

@@ -173,6 +173,8 @@ constexpr uint32_t kRefresh = 70;
 constexpr uint32_t kModuleInstalled = 73;
 constexpr uint32_t kViewInitialized = 74;
 constexpr uint32_t kScaleChanged = 75;
+// The cable look preferences changed: the patch cables reread them.
+constexpr uint32_t kWireStyleChanged = 101;
 // A key typed for the control with the key focus (pointer: "@" for Alt and
 // "^" for Shift as prefixes, then the key).
 constexpr uint32_t kTypeKey = 76;
