@@ -3,6 +3,7 @@
 
 #include "AM_View/AM_FormatEditor.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
+#include "AM_View/AM_View_PresetManager.h"
 #include "AM_View/AM_View_PresetSelector.h"
 #include "AM_View/Controls/AM_StateButton.h"
 #include "AM_View/Controls/AM_View_Button.h"
@@ -64,6 +65,8 @@ void registerTypes(AM_View_ControlsRegistrar& registrar)
     registrar.takeOverType("LayerSelector", &AM_View_LayerSelector::create,
                            sizeof(AM_View_LayerSelector));
     registrar.takeOverType("Header", &AM_View_Header::create, sizeof(AM_View_Header));
+    registrar.takeOverType("PresetManager", &AM_View_PresetManager::create,
+                           sizeof(AM_View_PresetManager));
     registrar.takeOverType("PresetSelector", &AM_View_PresetSelector::create,
                            sizeof(AM_View_PresetSelector));
 }

@@ -16,6 +16,7 @@
 #include "presetdb/AM_PresetDatabaseImpl.h"
 #include "presets/AM_PresetLoading.h"
 #include "presets/library/ModulePresetList.h"
+#include "presets/library/PresetFileFolder.h"
 #include "presets/library/PresetFolder.h"
 #include "support/FactoryBank.h"
 #include "support/LogCapture.h"
