@@ -13,6 +13,7 @@
 // Thread: user interface, everything.
 #pragma once
 
+#include "AM_Files/AM_Clipboard.h"
 #include "AM_Files/AM_DragDrop.h"
 #include "AM_View/AM_Layout.h"
 #include "AM_View/AM_ViewControl.h"
@@ -31,7 +32,9 @@ class PresetFolder;
 
 class AM_View_PresetManager : public AM_ViewControl,
                               public AM_Layout::ResizeSetable,
-                              public AM_DragDrop::Receiver
+                              public AM_Clipboard::Initiator,
+                              public AM_DragDrop::Receiver,
+                              public AM_Clipboard::Promiser
 {
 public:
     static constexpr const char* kTypeName = "PresetManager";
@@ -113,6 +116,17 @@ public:
     void dragLeft(AM_DragDrop::Session& session) override;
     bool performDrop(AM_DragDrop::Session& session) override;
 
+    // ----------------------------- drag source (AM_View_PresetManagerDrag.cpp)
+    // The pressed folder's items, the last one with the row's position.
+    void collectItems(AM_Clipboard::Clipboard& contents) override;
+    uint32_t allowedEffects() override;
+    // A drop moved the dragged folders away: the library forgets them.
+    void itemsMoved(const AM_Clipboard::Paths& paths, bool droppedHere) override;
+    AM_Clipboard::Paths createPromisedFiles(AM_Clipboard::Item& item,
+                                            const boost::filesystem::path& folder) override;
+    const std::string& getPressedPath() const { return pressedPath; }
+    uint32_t getDragMode() const { return dragMode; }
+
     // ------------------------------------------------------- the tree
     virtual PresetFolder* folderAt(const AM_Point& point);
     virtual FolderRow rowAt(const AM_Point& point);
@@ -153,7 +167,8 @@ public:
 
 private:
     bool databaseUsable() const;
-    void clickRow(const AM_Point& point, uint32_t modifiers);
+    // True when a drag of the folder was prepared.
+    bool clickRow(const AM_Point& point, uint32_t modifiers);
     void pressStrip(const AM_Point& point, uint32_t modifiers);
     void drawScrollBar(AM_Context* context, float xOffset);
     void drawRow(AM_Context* context, const FolderRow& row, const AM_Rect& rect,

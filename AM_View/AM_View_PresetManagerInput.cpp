@@ -2,6 +2,7 @@
 // scroll strip, the thumb drag and the wheel, the folder menu and its
 // commands, the text-input results, and drops onto folders.
 #include "AM_Files/AM_FilesystemSupport.h"
+#include "AM_View/AM_AGG_ViewMan.h"
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_ViewRecords.h"
 #include "AM_View/AM_View_PresetManager.h"
@@ -75,10 +76,7 @@ bool AM_View_PresetManager::mouseDown(const AM_Point& point, uint32_t modifiers)
         return false;
     const float strip = bounds.x + static_cast<float>(static_cast<int32_t>(bounds.w) - 16);
     if (point.x < strip)
-    {
-        clickRow(point, modifiers);
-        return false;
-    }
+        return clickRow(point, modifiers);
     if (rowCount <= visibleRows)
         return false;
     if ((modifiers & kContextClick) != 0)
@@ -101,19 +99,19 @@ bool AM_View_PresetManager::mouseDown(const AM_Point& point, uint32_t modifiers)
     return false;
 }
 
-void AM_View_PresetManager::clickRow(const AM_Point& point, uint32_t modifiers)
+bool AM_View_PresetManager::clickRow(const AM_Point& point, uint32_t modifiers)
 {
     const float dx = point.x - bounds.x;
     const FolderRow row = rowAt(point);
     if ((modifiers & kContextClick) != 0)
     {
         showContextMenu(point, modifiers, row.folder);
-        return;
+        return false;
     }
     PresetFolder* folder = row.folder;
     const float indent = static_cast<float>(row.level - 1) * rowIndent;
     if (!folder || dx < indent)
-        return;
+        return false;
     if (dx < indent + textDistance)
     {
         if (!folder->isExpanded() && folder->numChildren() > 0)
@@ -134,7 +132,7 @@ void AM_View_PresetManager::clickRow(const AM_Point& point, uint32_t modifiers)
                 list->folderRowsState = 1;
         }
         invalidate();
-        return;
+        return false;
     }
     list->selectFolder(folder, true);
     if (!list->getSelectedFolder())
@@ -148,17 +146,18 @@ void AM_View_PresetManager::clickRow(const AM_Point& point, uint32_t modifiers)
         if (parent)
             list->selectFolder(parent->numChildren() > 0 ? parent->firstChild() : parent, true);
         if (!list->getSelectedFolder())
-            return;
+            return false;
     }
     pressedPath = list->getSelectedFolder()->getTreePath();
+    invalidate();
     if (list->getDatabase() && !list->hasReadyDatabase())
-    {
-        invalidate();
-        return;
-    }
+        return false;
+    if (!list->getSelectedFolder()->isShown(modifiers != 0))
+        return false;
     dragMode = (modifiers & kShift) == 0 ? 0 : (modifiers & kAlt) != 0 ? 2 : 1;
     timeStamp = now();
-    invalidate();
+    auto* window = dynamic_cast<AM_AGG_ViewMan*>(getViewMan());
+    return window && window->beginClipboardDrag(this) != nullptr;
 }
 
 void AM_View_PresetManager::mouseDoubleClick(const AM_Point& point, uint32_t modifiers)

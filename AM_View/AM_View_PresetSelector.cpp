@@ -470,3 +470,21 @@ void AM_View_PresetSelector::cloned(AM_ViewControl* copy)
     list->labelTextVOffset = labelTextVOffset;
     list->invalidate();
 }
+
+void AM_View_PresetSelector::collectPreferences(std::vector<const AM_PrefDefault*>& rows)
+{
+    static const AM_String32 kDirections[] = {"standard", "inverted"};
+    static const AM_PrefDefault kScrollHorizontal = []
+    {
+        AM_PrefDefault row;
+        row.section = "All";
+        row.key = "Scroll Horizontal";
+        row.defaultValue = "standard";
+        row.options = kDirections;
+        row.optionCount = 2;
+        row.scope = 4;
+        return row;
+    }();
+    if (horizontalLayout == 1)
+        rows.push_back(&kScrollHorizontal);
+}

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class ModulePresetList;
 class PresetListItem;
@@ -95,6 +96,9 @@ public:
     void setProperty(const char* name, int32_t id, const char* value) override;
     int32_t getPropertyDescriptors(AM_View_Property* descriptors) override;
     void cloned(AM_ViewControl* copy) override;
+    // In the horizontal layout the list names "All"/"Scroll Horizontal"
+    // ("standard" or "inverted"), which turns the wheel's direction.
+    void collectPreferences(std::vector<const AM_PrefDefault*>& rows) override;
 
     // ------------------------------------------------------ the list
     // Looks the list up by the module name (without creating one).

@@ -76,7 +76,7 @@ bool AM_View_PresetSelector::mouseDown(const AM_Point& point, uint32_t modifiers
     if (item)
         pressedPath = item->getFullPath();
     if ((modifiers & kContextClick) != 0)
-        return false; // the list's context menu is opened by its menu part
+        return false; // the list's context menu opens it (the list's menus)
     if (!item)
     {
         presetList->clearMarks();

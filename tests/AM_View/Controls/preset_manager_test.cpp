@@ -308,6 +308,25 @@ TEST_F(PresetManager, AHoveringDragNearTheBottomScrollsARowEveryTenthOfASecond)
     EXPECT_EQ(tree.getAutoScroll(), 0u);
 }
 
+TEST_F(PresetManager, APressOnANameStartsADragOfThatFolderOnlyWhenTheLibraryIsReady)
+{
+    auto& tree = addTree({0, 0, 200, 160});
+    setDatabaseState(3);
+    EXPECT_FALSE(tree.mouseDown(nameOf(tree, "Pads"), 0)) << "no drags while storing a scan";
+    EXPECT_EQ(library()->getSelectedFolder(), folder("\\Local\\Pads")) << "but it selects";
+    viewMan->handleMouseUp({0, 0});
+    setDatabaseState(6);
+    ASSERT_TRUE(tree.mouseDown(nameOf(tree, "Strings"), 1));
+    EXPECT_EQ(tree.getPressedPath(), "\\Local\\Strings");
+    EXPECT_EQ(tree.getDragMode(), 1u) << "Shift";
+    AM_Clipboard::Clipboard contents;
+    tree.collectItems(contents);
+    ASSERT_FALSE(contents.items.empty());
+    EXPECT_TRUE(contents.items.back().hasValue(AM_Clipboard::kPathItemPositions));
+    EXPECT_NE(tree.allowedEffects(), 0u);
+    viewMan->handleMouseUp({0, 0});
+}
+
 TEST_F(PresetManager, APictureOfTheTreeShowsTheSelectionAndTriangles)
 {
     auto& tree = addTree({0, 0, 200, 96});

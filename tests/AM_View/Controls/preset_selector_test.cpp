@@ -238,6 +238,26 @@ TEST_F(PresetSelector, LeftAndRightMoveByAColumnInTheHorizontalLayout)
     EXPECT_EQ(library()->currentName, "Alpha");
 }
 
+TEST_F(PresetSelector, TheInvertedHorizontalScrollPreferenceTurnsTheWheel)
+{
+    auto& list = addList({0, 0, 200, 32});
+    std::vector<const AM_PrefDefault*> rows;
+    list.collectPreferences(rows);
+    EXPECT_TRUE(rows.empty()) << "the vertical layout names no preference";
+    list.setProperty("ScrollType", 1, "horizontal");
+    list.collectPreferences(rows);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_STREQ(rows[0]->key.c_str(), "Scroll Horizontal");
+    MeasuringContext context(1200, 600);
+    list.draw(&context);
+    ASSERT_EQ(list.getRowsPerColumn(), 1) << "one row reserved for the bar";
+    list.mouseWheel(1, 0);
+    EXPECT_EQ(list.getFirstShown(), 1);
+    viewMan->setPreference("All", "Scroll Horizontal", "inverted", 0, 0, false);
+    list.mouseWheel(1, 0);
+    EXPECT_EQ(list.getFirstShown(), 0);
+}
+
 TEST_F(PresetSelector, RenameTakesTheTypedNameAndRefusesBlankOrSameNames)
 {
     auto& list = addList({0, 0, 200, 160});
