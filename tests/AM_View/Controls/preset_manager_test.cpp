@@ -156,6 +156,41 @@ TEST_F(PresetManager, RowsListTheFoldersAndAClickSelectsOrFolds)
     EXPECT_EQ(tree.getFirstRow(), 0);
 }
 
+TEST_F(PresetManager, AJunkFolderIsListedOnlyWithShowJunk)
+{
+    fs::create_directories(dataFolder + "/Presets/QuintarXR/Junk");
+    library()->rescanLibrary();
+    settle();
+    auto& tree = addTree({0, 0, 200, 480});
+    auto hasJunk = [&]
+    {
+        const std::vector<std::string> rows = rowNames(tree);
+        return std::find(rows.begin(), rows.end(), "2 Junk") != rows.end();
+    };
+    EXPECT_FALSE(hasJunk());
+    library()->browserPreferences().showJunk().setValue(true);
+    EXPECT_TRUE(hasJunk());
+}
+
+TEST_F(PresetManager, TheThumbFollowsADragAndTheDrawKeepsTheLastRowAtTheBottom)
+{
+    auto& tree = addTree({0, 0, 200, 32});
+    MeasuringContext context(1200, 600);
+    tree.draw(&context);
+    const int32_t rows = tree.getRowCount();
+    ASSERT_GT(rows, 3);
+    const AM_Rect thumb = tree.getThumbRect();
+    ASSERT_TRUE(tree.mouseDown({190, thumb.y + 1}, 0)) << "a press on the thumb drags it";
+    tree.mouseDrag({190, 200}, 0);
+    EXPECT_EQ(tree.getFirstRow(), rows - 2) << "stopped at the end";
+    tree.mouseUp({190, 200}, 0);
+    tree.setFirstRow(rows + 5);
+    tree.draw(&context);
+    EXPECT_EQ(tree.getFirstRow(), rows - 2);
+    tree.mouseWheel(-3, 0);
+    EXPECT_EQ(tree.getFirstRow(), rows - 2);
+}
+
 TEST_F(PresetManager, TheFolderMenuShowsIdleItemsAndTheCtrlVariants)
 {
     auto& tree = addTree({0, 0, 200, 160});

@@ -107,6 +107,13 @@ TEST_F(PresetSelector, TheVerticalLayoutSharesTheWidthAndDrawsABarWhenRowsOverfl
     // The hit test follows the same rows: column 1, row 1 is item 4.
     EXPECT_EQ(list.itemAt({100, 24})->entry().name, "Beta");
     EXPECT_EQ(list.itemAt({190, 24}), nullptr) << "the scroll bar's strip";
+    // The thumb follows a drag, never past the last rows.
+    const AM_Rect thumb = list.getThumbRect();
+    ASSERT_TRUE(list.mouseDown({bar.x + 5, thumb.y + 1}, 0));
+    list.mouseDrag({bar.x + 5, thumb.y + 100}, 0);
+    EXPECT_EQ(list.getFirstShown(), 1);
+    list.mouseUp({bar.x + 5, thumb.y + 100}, 0);
+    list.setFirstShown(0);
     // A position past the end is repaired by the next draw.
     list.setFirstShown(7);
     list.draw(&context);
