@@ -191,7 +191,7 @@ void AM_View_PresetManager::receiveMessage(AM_Object* sender, uint32_t message, 
             if (message == AM_LibraryMessage::kCurrentFolderChanged)
                 return;
             break;
-        case 73:
+        case AM_ViewMsg::kModuleInstalled:
             if (list && text && list->moduleTypeName == text && list->getDatabase())
                 list->folderCacheRebuilt(*list->getDatabase(), true);
             break;
@@ -199,7 +199,7 @@ void AM_View_PresetManager::receiveMessage(AM_Object* sender, uint32_t message, 
             connectToList();
             revealSelection();
             break;
-        case 111:
+        case AM_ViewMsg::kBrowserFolderUp:
             if (list && text && moduleName == text)
             {
                 PresetFolder* current = list->getCurrentFolder();
@@ -208,7 +208,7 @@ void AM_View_PresetManager::receiveMessage(AM_Object* sender, uint32_t message, 
                 invalidate();
             }
             return;
-        case 112:
+        case AM_ViewMsg::kBrowserClearFolder:
             if (list && text && moduleName == text && list->getRoot())
             {
                 list->setCurrentFolder(list->getRoot());
