@@ -25,6 +25,7 @@
 #include "AM_View/Controls/AM_View_RadiusDial.h"
 #include "AM_View/Controls/AM_View_RangeSlider.h"
 #include "AM_View/Controls/AM_View_Slider.h"
+#include "AM_View/Controls/AM_View_TagFilter.h"
 #include "AM_View/Controls/AM_View_TextInput.h"
 #include "AM_View/Controls/AM_View_ValueDisplay.h"
 #include "AM_View/Controls/RecKnob.h"
@@ -65,6 +66,7 @@ void registerTypes(AM_View_ControlsRegistrar& registrar)
     registrar.takeOverType("LayerSelector", &AM_View_LayerSelector::create,
                            sizeof(AM_View_LayerSelector));
     registrar.takeOverType("Header", &AM_View_Header::create, sizeof(AM_View_Header));
+    registrar.takeOverType("TagFilter", &AM_View_TagFilter::create, sizeof(AM_View_TagFilter));
     registrar.takeOverType("PresetManager", &AM_View_PresetManager::create,
                            sizeof(AM_View_PresetManager));
     registrar.takeOverType("PresetSelector", &AM_View_PresetSelector::create,
