@@ -5,6 +5,7 @@
 #include "AM_View/AM_View_ControlsRegistrar.h"
 #include "AM_View/AM_View_PresetManager.h"
 #include "AM_View/AM_View_PresetSelector.h"
+#include "AM_View/AM_View_PresetTagger.h"
 #include "AM_View/Controls/AM_StateButton.h"
 #include "AM_View/Controls/AM_View_Button.h"
 #include "AM_View/Controls/AM_View_ControlLink.h"
@@ -67,6 +68,8 @@ void registerTypes(AM_View_ControlsRegistrar& registrar)
                            sizeof(AM_View_LayerSelector));
     registrar.takeOverType("Header", &AM_View_Header::create, sizeof(AM_View_Header));
     registrar.takeOverType("TagFilter", &AM_View_TagFilter::create, sizeof(AM_View_TagFilter));
+    registrar.takeOverType("PresetTagger", &AM_View_PresetTagger::create,
+                           sizeof(AM_View_PresetTagger));
     registrar.takeOverType("PresetManager", &AM_View_PresetManager::create,
                            sizeof(AM_View_PresetManager));
     registrar.takeOverType("PresetSelector", &AM_View_PresetSelector::create,
