@@ -24,8 +24,6 @@ namespace
 const AM_SlotName kTaggerColours[] = {"Background", "Border", "Text", "BackSelect", "TextSelect"};
 const uint32_t kTextTypes[] = {AM_ParamType::kTextBlock, AM_ParamType::kDataBlock};
 const AM_ViewPortDefinition kTaggerPorts[] = {{0, "meta text", 2, kTextTypes}};
-// Message 195: the two-level tagger was shown (1) or hidden (0).
-constexpr uint32_t kTaggerShown = 195;
 constexpr const char* kRefusedHeadline = "Tag could not be set.";
 constexpr const char* kRefusedMessage = "Preset exceeded maximum number of category tags.";
 
@@ -170,7 +168,8 @@ void AM_View_PresetTagger::showForLayer(bool show, uint32_t layerBits, bool sibl
     AM_FontControl::showForLayer(show, layerBits, siblings);
     AM_ViewMan* viewMan = getViewMan();
     if (twoLevel && viewMan && viewMan->getRootPane())
-        viewMan->getRootPane()->sendMessage(0, kTaggerShown, isVisible(false) ? 1u : 0u, this);
+        viewMan->getRootPane()->sendMessage(0, AM_ViewMsg::kTaggerShown, isVisible(false) ? 1u : 0u,
+                                            this);
 }
 
 // ------------------------------------------------------------ the cells

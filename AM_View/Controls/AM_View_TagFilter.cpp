@@ -45,8 +45,6 @@ const AM_SlotName kFilterGraphics[] = {"Background", "Tag Background Off", "Tag 
 const AM_PropertyName kAlignNames[] = {"left", "center", "right", ""};
 const AM_PropertyName kTriangleNames[] = {"none", "left", "right", ""};
 constexpr uint32_t kAltOnly = 8;
-// Message 196: open a category (argument: its tag-group ID).
-constexpr uint32_t kOpenTagCategory = 196;
 
 using ItemType = AM_View_TagFilter::ItemType;
 
@@ -175,7 +173,7 @@ void AM_View_TagFilter::receiveMessage(AM_Object* sender, uint32_t message, uint
         else
             buildPending = true;
     }
-    if (message == kOpenTagCategory)
+    if (message == AM_ViewMsg::kOpenTagCategory)
     {
         const auto id = static_cast<int64_t>(argument);
         if (currentCategory != id)

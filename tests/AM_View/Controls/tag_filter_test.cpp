@@ -244,7 +244,7 @@ TEST_F(TagFilter, OwnerListsThatMarkACategoryEveryWayStayInItsFiveStates)
 
 TEST_F(TagFilter, Message196OpensTheCategoryOnTheNextTick)
 {
-    filter->receiveMessage(nullptr, 196, 12, nullptr);
+    filter->receiveMessage(nullptr, AM_ViewMsg::kOpenTagCategory, 12, nullptr);
     EXPECT_EQ(filter->currentCategory, int64_t{12});
     filter->enflate();
     EXPECT_EQ(texts(filter->getSubCategoriesFlow()),
