@@ -8,6 +8,9 @@
 #include "AM_View/Controls/AM_GenericEQ_View.h"
 #include "AM_View/Controls/AM_SplineEQ_View.h"
 #include "AM_View/Controls/AM_SplineWaveEditor.h"
+#include "AM_View/AM_View_PresetManager.h"
+#include "AM_View/AM_View_PresetSelector.h"
+#include "AM_View/AM_View_PresetTagger.h"
 #include "AM_View/Controls/AM_StateButton.h"
 #include "AM_View/Controls/AM_View_Button.h"
 #include "AM_View/Controls/AM_View_ControlLink.h"
@@ -38,6 +41,7 @@
 #include "AM_View/Controls/AM_View_Scale4.h"
 #include "AM_View/Controls/AM_View_SegmentEnvelope.h"
 #include "AM_View/Controls/AM_View_Slider.h"
+#include "AM_View/Controls/AM_View_TagFilter.h"
 #include "AM_View/Controls/AM_View_TextInput.h"
 #include "AM_View/Controls/AM_View_ValueDisplay.h"
 #include "AM_View/Controls/AM_View_Wires.h"
@@ -103,6 +107,13 @@ void registerTypes(AM_View_ControlsRegistrar& registrar)
                            sizeof(AM_View_SegmentEnvelope));
     registrar.takeOverType("DataGraph", &AM_View_DataGraph::create, sizeof(AM_View_DataGraph));
     registrar.takeOverType("SplineWave", &AM_SplineWaveEditor::create, sizeof(AM_SplineWaveEditor));
+    registrar.takeOverType("TagFilter", &AM_View_TagFilter::create, sizeof(AM_View_TagFilter));
+    registrar.takeOverType("PresetTagger", &AM_View_PresetTagger::create,
+                           sizeof(AM_View_PresetTagger));
+    registrar.takeOverType("PresetManager", &AM_View_PresetManager::create,
+                           sizeof(AM_View_PresetManager));
+    registrar.takeOverType("PresetSelector", &AM_View_PresetSelector::create,
+                           sizeof(AM_View_PresetSelector));
 }
 
 void install()

@@ -216,4 +216,10 @@ constexpr uint32_t kLinkTarget = 190;
 // A display switched its client pane's page (argument: the page; pointer:
 // the pane), sent to every object.
 constexpr uint32_t kClientPanePage = 191;
+// The two-level preset tagger was shown (argument 1) or hidden (0); pointer:
+// the tagger.
+constexpr uint32_t kTaggerShown = 195;
+// Opens a tag category in the tag filter (argument: its tag-group ID;
+// pointer: the module short name).
+constexpr uint32_t kOpenTagCategory = 196;
 } // namespace AM_ViewMsg

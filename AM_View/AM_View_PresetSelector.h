@@ -1,0 +1,193 @@
+// The preset list of the browser ("PresetSelector"): the presets of the
+// selected folder of one module's preset list as rows of names in one or
+// more columns, with a favourite or junk icon before each name and the
+// marked presets highlighted. It scrolls by its bar, the wheel and the
+// thumb, loads a preset on a click or with the arrow keys, marks by Shift
+// range and Alt toggle, and renames a preset through the view manager's
+// text input. It keeps no copy of the items: every draw and hit test reads
+// the list's current item vector.
+//
+// Thread: user interface, everything.
+#pragma once
+
+#include "AM_View/AM_Layout.h"
+#include "AM_View/AM_ViewControl.h"
+
+#include <boost/filesystem/path.hpp>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class ModulePresetList;
+class PresetListItem;
+
+// What a linked preset saver takes from the list: the name of a preset
+// loaded there.
+class AM_PresetNameReceiver
+{
+public:
+    virtual ~AM_PresetNameReceiver() = default;
+    virtual void setPresetName(const std::string& name) = 0;
+};
+
+class AM_View_PresetSelector : public AM_ViewControl, public AM_Layout::ResizeSetable
+{
+public:
+    static constexpr const char* kTypeName = "PresetSelector";
+    static constexpr float kRowHeight = 16.0f;
+    // Pixels of the vertical layout kept for the scroll bar.
+    static constexpr float kScrollBarSpace = 16.0f;
+    // The shared rename buffer and the tag of the rename's text input.
+    static constexpr uint32_t kRenameBytes = 64;
+    static constexpr uintptr_t kRenameTag = 1;
+    // Scroll types of "ScrollType".
+    static constexpr int32_t kScrollVertical = 0;
+    static constexpr int32_t kScrollHorizontal = 1;
+    static constexpr int32_t kScrollAuto = 2;
+
+    // Colour slots.
+    enum Colour : int32_t
+    {
+        kBackground = 0,
+        kText,
+        kHiliteBack,
+        kHiliteText,
+        kScrollBorder,
+        kScrollBar,
+        kFavText,
+        kFavHiliteText,
+        kFavBack,
+        kFavHiliteBack,
+        kJunkText,
+        kJunkHiliteText,
+        kJunkBack,
+        kJunkHiliteBack,
+        kColourCount
+    };
+    // Graphic slots: the background, the junk icon, favourite icons 1 to 8.
+    static constexpr int32_t kGraphicCount = 10;
+    static constexpr int32_t kFavouriteIcons = 8;
+
+    AM_View_PresetSelector(AM_ViewMan* viewMan, const AM_Rect& rect);
+    ~AM_View_PresetSelector() override;
+    static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& rect);
+    const char* getTypeName() const override { return kTypeName; }
+
+    // ------------------------------------------------ the control face
+    void receiveMessage(AM_Object* sender, uint32_t message, uint32_t argument,
+                        void* pointer) override;
+    // Port 0 names the module whose list is shown; the list is created for
+    // it when the provider has none.
+    void connectParameterPort(int32_t i, ParamInfo* parameter) override;
+    void draw(AM_Context* context) override;
+    bool mouseDown(const AM_Point& point, uint32_t modifiers) override;
+    void mouseDrag(const AM_Point& point, uint32_t modifiers) override;
+    void mouseUp(const AM_Point& point, uint32_t modifiers) override;
+    void mouseDoubleClick(const AM_Point& point, uint32_t modifiers) override;
+    void mouseWheel(int32_t delta, uint32_t modifiers) override;
+    // Keys 28 to 31 (left, right, up, down).
+    bool enterValueText(int32_t key, uint32_t modifiers) override;
+    bool handleMenuCommand(const AM_Point& point, int32_t menuContext, int32_t entryIndex,
+                           const AM_MenuEntry* entry) override;
+    bool buildContextMenu(const AM_Point& point, bool open) override;
+    void outputControl(std::string* out) override;
+    void outputProperties(std::string* out) override;
+    void setProperty(const char* name, int32_t id, const char* value) override;
+    int32_t getPropertyDescriptors(AM_View_Property* descriptors) override;
+    void cloned(AM_ViewControl* copy) override;
+    // In the horizontal layout the list names "All"/"Scroll Horizontal"
+    // ("standard" or "inverted"), which turns the wheel's direction.
+    void collectPreferences(std::vector<const AM_PrefDefault*>& rows) override;
+
+    // ------------------------------------------------------ the list
+    // Looks the list up by the module name (without creating one).
+    void attachList();
+    ModulePresetList* getList() const { return presetList; }
+    const std::string& getModuleName() const { return moduleName; }
+    // A saver links itself: it names the module and takes loaded names.
+    void linkSaver(AM_PresetNameReceiver* saver, const std::string& module);
+    // Scrolls so that the current preset's item (or the item of the file)
+    // shows.
+    void makeCurrentPresetVisible();
+    void makeItemVisible(const boost::filesystem::path& file);
+    // The item under the point (root coordinates), or null.
+    PresetListItem* itemAt(const AM_Point& point);
+    // Starts the rename of the item through the text input (the "Rename..."
+    // entry of the list's context menu calls it).
+    void startPresetRename(const PresetListItem& item);
+    static char* renameBuffer();
+    // The item whose context menu is open (drawn with a frame); the menu
+    // sets it and clears it when it closes.
+    void setContextItem(const PresetListItem* item);
+
+    // ------------------------------------------------- state, for tests
+    int32_t getColumns() const { return columns; }
+    void setColumns(int32_t count);
+    int32_t getScrollType() const { return scrollType; }
+    int32_t getHorizontalLayout() const { return horizontalLayout; }
+    int32_t getFirstShown() const { return firstShown; }
+    void setFirstShown(int32_t first) { firstShown = first; }
+    int32_t getRowCount() const { return rowCount; }
+    int32_t getRowsPerColumn() const { return rowsPerColumn; }
+    const AM_Rect& getScrollBarRect() const { return scrollBarRect; }
+    const AM_Rect& getThumbRect() const { return thumbRect; }
+    float getScrollStep() const { return scrollStep; }
+    float getLabelTextSize() const { return labelTextSize; }
+    uint32_t getDragFlags() const { return dragFlags; }
+    const boost::filesystem::path& getPressedPath() const { return pressedPath; }
+
+private:
+    // Whether a database of the list, if any, lets the list act (states 2, 3
+    // and 6).
+    bool databaseUsable() const;
+    bool databaseReady() const;
+    void updateLayoutDirection();
+    void computeRowsPerColumn();
+    int32_t itemCount() const;
+    void sendMarksChanged();
+    void passNameToSaver(const std::string& name);
+    // Drawing (AM_View_PresetSelectorDraw.cpp).
+    void drawVertical(AM_Context* context);
+    void drawHorizontal(AM_Context* context);
+    void drawCell(AM_Context* context, int32_t column, int32_t row, const PresetListItem& item,
+                  bool marked);
+    void drawItem(AM_Context* context, const AM_Rect& cell, const PresetListItem& item,
+                  bool marked);
+    void clampAfterRelist();
+    // Input (AM_View_PresetSelectorInput.cpp).
+    bool pressScrollBar(const AM_Point& point);
+    void markRange(PresetListItem& pressed);
+    void finishRename();
+
+    ModulePresetList* presetList = nullptr;
+    std::string labelText;
+    int32_t labelTextAlignment = 0;
+    int32_t labelTextVAlignment = 1;
+    float labelTextSize = 11.0f;
+    float labelTextVOffset = -2.0f;
+    int32_t thumbDragState = -1;
+    float dragStartX = 0.0f;
+    float dragStartY = 0.0f;
+    AM_Rect scrollBarRect{0, 0, 0, 0};
+    AM_Rect thumbRect{0, 0, 0, 0};
+    float scrollStep = 0.0f;
+    int32_t scrollType = kScrollVertical;
+    int32_t horizontalLayout = 0;
+    int32_t firstShown = 0;
+    int32_t columns = 1;
+    int32_t rowCount = 0;
+    int32_t rowsPerColumn = 0;
+    std::string moduleName = "Presets";
+    AM_PresetNameReceiver* linkedSaver = nullptr;
+    // The item under the last press and the item of the open context menu,
+    // kept by path: the list may be relisted while a text input or a menu is
+    // open, so items are looked up again when they are needed.
+    boost::filesystem::path pressedPath;
+    boost::filesystem::path contextPath;
+    // The item of a running rename.
+    boost::filesystem::path renamePath;
+    int32_t lastAncestorVisibility = -1;
+    float rowHeight = kRowHeight;
+    uint32_t dragFlags = 0;
+};

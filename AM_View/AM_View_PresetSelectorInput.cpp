@@ -1,0 +1,293 @@
+// The preset list's input: presses on the scroll bar and the items (load,
+// Shift range, Alt toggle), the thumb drag, the wheel, the arrow keys and
+// the rename through the view manager's text input.
+#include "AM_View/AM_View_PresetSelector.h"
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "presets/library/ModulePresetList.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace
+{
+
+constexpr uint32_t kShift = 1;
+constexpr uint32_t kContextClick = 2;
+constexpr uint32_t kAlt = 8;
+constexpr int32_t kKeyLeft = 28;
+constexpr int32_t kKeyRight = 29;
+constexpr int32_t kKeyUp = 30;
+constexpr int32_t kKeyDown = 31;
+
+bool inside(const AM_Rect& r, const AM_Point& p)
+{
+    return p.x >= r.x && p.x <= r.x + r.w && p.y >= r.y && p.y <= r.y + r.h;
+}
+
+// Marked paths that still name an item of the list.
+size_t resolvedMarks(ModulePresetList& list)
+{
+    size_t count = 0;
+    for (const auto& path : list.markedPaths)
+        count += list.findItemByFullPath(path) ? 1 : 0;
+    return count;
+}
+
+} // namespace
+
+bool AM_View_PresetSelector::pressScrollBar(const AM_Point& point)
+{
+    if (scrollStep <= 0.0f)
+        return false;
+    if (inside(thumbRect, point))
+    {
+        dragStartX = point.x;
+        dragStartY = point.y;
+        thumbDragState = 1;
+        return true;
+    }
+    if (horizontalLayout == 0)
+    {
+        const auto page = static_cast<int32_t>(thumbRect.h / scrollStep);
+        if (point.y < thumbRect.y)
+            firstShown = std::max(firstShown - page, 0);
+        else
+            firstShown += page;
+    }
+    else if (point.x < thumbRect.x)
+        firstShown = std::max(firstShown - 1, 0);
+    else
+        firstShown += 1;
+    invalidate();
+    return false;
+}
+
+bool AM_View_PresetSelector::mouseDown(const AM_Point& point, uint32_t modifiers)
+{
+    if (!presetList || !databaseUsable())
+        return false;
+    thumbDragState = 0;
+    pressedPath.clear();
+    if (scrollBarRect.w > 0.0f && inside(scrollBarRect, point))
+        return pressScrollBar(point);
+    PresetListItem* item = itemAt(point);
+    if (item)
+        pressedPath = item->getFullPath();
+    if ((modifiers & kContextClick) != 0)
+        return false; // the list's context menu opens it (the list's menus)
+    if (!item)
+    {
+        presetList->clearMarks();
+        sendMarksChanged();
+        return false;
+    }
+    const bool shift = (modifiers & kShift) != 0;
+    const bool alt = (modifiers & kAlt) != 0;
+    if (shift == alt)
+    {
+        if (!(presetList->isItemMarked(item) && resolvedMarks(*presetList) > 1))
+        {
+            const std::string name = item->entry().name;
+            presetList->loadPreset(*item);
+            passNameToSaver(name);
+        }
+    }
+    else if (shift)
+        markRange(*item);
+    else
+    {
+        if (presetList->isItemMarked(item))
+            presetList->unmarkItem(item, 1);
+        else
+            presetList->markItem(item, 1);
+        invalidate();
+    }
+    // The list may have been relisted by the load: look the item up again.
+    PresetListItem* again = presetList->findItemByFullPath(pressedPath);
+    if (again && presetList->isItemMarked(again) && databaseReady())
+    {
+        dragFlags = modifiers;
+        return true;
+    }
+    return false;
+}
+
+void AM_View_PresetSelector::markRange(PresetListItem& pressed)
+{
+    ModulePresetList& list = *presetList;
+    const boost::filesystem::path pressedFile = pressed.getFullPath();
+    const auto [anchor, anchorIndex] = list.findCurrentItem();
+    if (!anchor && !list.isItemMarked(&pressed))
+        list.markItem(&pressed, 0);
+    if (list.isItemMarked(&pressed))
+    {
+        // Take back the marks made after the pressed item.
+        while (!list.markedPaths.empty() && list.markedPaths.back() != pressedFile)
+            list.markedPaths.pop_back();
+    }
+    else
+    {
+        PresetListItems& items = list.getItems();
+        const auto pressedIndex = static_cast<int32_t>(&pressed - items.data());
+        const int32_t from = std::min(anchorIndex, pressedIndex);
+        const int32_t to = std::max(anchorIndex, pressedIndex);
+        if (anchorIndex <= pressedIndex)
+            for (int32_t k = from; k <= to; ++k)
+            {
+                list.unmarkItem(&items[static_cast<size_t>(k)], 0);
+                list.markItem(&items[static_cast<size_t>(k)], 0);
+            }
+        else
+            for (int32_t k = to; k >= from; --k)
+            {
+                list.unmarkItem(&items[static_cast<size_t>(k)], 0);
+                list.markItem(&items[static_cast<size_t>(k)], 0);
+            }
+    }
+    sendMarksChanged();
+}
+
+void AM_View_PresetSelector::mouseDrag(const AM_Point& point, uint32_t modifiers)
+{
+    (void)modifiers;
+    if (thumbDragState == 0)
+        thumbDragState = -1;
+    if (thumbDragState != 1 || scrollStep <= 0.0f)
+        return;
+    if (horizontalLayout == 0)
+    {
+        auto d = static_cast<int32_t>((point.y - dragStartY) / scrollStep);
+        if (d == 0)
+            return;
+        const int32_t rows = (itemCount() + columns - 1) / columns;
+        d = std::max(d, -firstShown);
+        d = std::min(d, rows - rowsPerColumn - firstShown);
+        firstShown += d;
+        dragStartY += static_cast<float>(d) * scrollStep;
+    }
+    else
+    {
+        const auto d = static_cast<int32_t>((point.x - dragStartX) / scrollStep);
+        if (d == 0)
+            return;
+        firstShown = std::max(firstShown + d, 0);
+        dragStartX += static_cast<float>(d) * scrollStep;
+    }
+    invalidate();
+}
+
+void AM_View_PresetSelector::mouseUp(const AM_Point& point, uint32_t modifiers)
+{
+    (void)point;
+    (void)modifiers;
+    invalidate();
+}
+
+void AM_View_PresetSelector::mouseDoubleClick(const AM_Point& point, uint32_t modifiers)
+{
+    if (scrollStep > 0.0f && inside(scrollBarRect, point) && !inside(thumbRect, point))
+        mouseDown(point, modifiers);
+}
+
+void AM_View_PresetSelector::mouseWheel(int32_t delta, uint32_t modifiers)
+{
+    (void)modifiers;
+    if (horizontalLayout == 1)
+    {
+        AM_ViewMan* viewMan = getViewMan();
+        const char* direction =
+            viewMan ? viewMan->getPreference("All", "Scroll Horizontal", 0) : nullptr;
+        if (direction && std::strcmp(direction, "inverted") == 0)
+            delta = -delta;
+        firstShown = std::max(firstShown + delta, 0);
+    }
+    else
+        firstShown = std::max(firstShown - delta, 0);
+    invalidate();
+}
+
+bool AM_View_PresetSelector::enterValueText(int32_t key, uint32_t modifiers)
+{
+    (void)modifiers;
+    if (!presetList || !databaseUsable())
+        return false;
+    if (key == kKeyLeft || key == kKeyRight)
+    {
+        if (columns < 2 || rowsPerColumn <= 0)
+            return false;
+        const auto [item, index] = presetList->findCurrentItem();
+        if (!item)
+            return false;
+        const int32_t target = key == kKeyLeft ? index - rowsPerColumn : index + rowsPerColumn;
+        if (target >= 0 && target < itemCount())
+        {
+            presetList->loadPreset(presetList->getItems()[static_cast<size_t>(target)]);
+            if (target < firstShown * rowsPerColumn)
+                firstShown = std::max(firstShown - 1, 0);
+            else if (target >= (columns + firstShown) * rowsPerColumn)
+                firstShown += 1;
+        }
+    }
+    else if (key == kKeyUp || key == kKeyDown)
+    {
+        if (key == kKeyUp)
+            presetList->selectPreviousPreset();
+        else
+            presetList->selectNextPreset();
+        computeRowsPerColumn();
+        makeCurrentPresetVisible();
+    }
+    else
+        return false;
+    passNameToSaver(presetList->currentName);
+    invalidate();
+    return true;
+}
+
+// ---------------------------------------------------------------- rename
+
+void AM_View_PresetSelector::startPresetRename(const PresetListItem& item)
+{
+    AM_ViewMan* viewMan = getViewMan();
+    if (!viewMan || !item.hasEntry())
+        return;
+    char* buffer = renameBuffer();
+    const std::string& name = item.entry().name;
+    const size_t length = std::min(name.size(), static_cast<size_t>(kRenameBytes - 1));
+    std::memcpy(buffer, name.data(), length);
+    buffer[length] = '\0';
+    renamePath = item.getFullPath();
+    viewMan->beginTextInput(this, kRenameBytes, buffer, reinterpret_cast<void*>(kRenameTag), false);
+}
+
+void AM_View_PresetSelector::finishRename()
+{
+    const std::string text(renameBuffer(), strnlen(renameBuffer(), kRenameBytes));
+    AM_STD::log("rename preset '%s'", text.c_str());
+    const boost::filesystem::path path = renamePath;
+    renamePath.clear();
+    // The list may have been relisted while the input was open: the item is
+    // looked up again by its path, and the rename dropped when it is gone.
+    PresetListItem* item = presetList ? presetList->findItemByFullPath(path) : nullptr;
+    if (!item || !item->hasEntry())
+    {
+        AM_STD::log("rename preset: '%s' is no longer listed - preset rename discarted",
+                    path.string().c_str());
+        return;
+    }
+    const bool blank = text.find_first_not_of(' ') == std::string::npos;
+    if (blank || text == item->entry().name)
+    {
+        AM_STD::log("zero length or same name - preset rename discarted");
+        return;
+    }
+    const auto [current, index] = presetList->findCurrentItem();
+    (void)index;
+    const bool wasCurrent = current == item;
+    presetList->renamePreset(*item, text);
+    if (wasCurrent)
+        makeCurrentPresetVisible();
+    invalidate();
+}

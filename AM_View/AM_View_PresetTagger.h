@@ -1,0 +1,93 @@
+// The preset tagger ("PresetTagger"): the tags of one tag group as a grid
+// of cells, a cell drawn selected when the current preset carries its tag.
+// A click toggles the tag on the current preset: the database, the preset
+// file's metadata block, the core module's metadata parameter and the
+// database's listeners follow. Port 0 ("meta text") is connected to one of
+// the metadata texts "MetaCat", "MetaF" or "MetaCha", which chooses the
+// group; its value is the current preset's tags of that group.
+//
+// Thread: user interface, everything.
+#pragma once
+
+#include "AM_View/AM_FontControl.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class ModulePresetList;
+
+namespace AM_Tags
+{
+struct Description;
+struct TagGroup;
+} // namespace AM_Tags
+
+class AM_View_PresetTagger : public AM_FontControl
+{
+public:
+    static constexpr const char* kTypeName = "PresetTagger";
+    enum Colour : int32_t
+    {
+        kBackground = 0,
+        kBorder,
+        kText,
+        kBackSelect,
+        kTextSelect,
+        kColourCount
+    };
+
+    AM_View_PresetTagger(AM_ViewMan* viewMan, const AM_Rect& rect);
+    ~AM_View_PresetTagger() override;
+    static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& rect);
+    const char* getTypeName() const override { return kTypeName; }
+
+    // Chooses the group by name (an empty name: none) and its cell model.
+    virtual void setTagGroup(const std::string& name);
+    void connectParameterPort(int32_t i, ParamInfo* parameter) override;
+    void setParameterValue(int32_t i, const void* value) override;
+    bool mouseDown(const AM_Point& point, uint32_t modifiers) override;
+    void draw(AM_Context* context) override;
+    void showForLayer(bool show, uint32_t layerBits, bool siblings) override;
+    int32_t getPropertyDescriptors(AM_View_Property* descriptors) override;
+
+    // The cell of a column and an index, on a grid of 1/20 pixel.
+    AM_Rect cellRect(int32_t column, int32_t index) const;
+    // The number of first-column cells.
+    int32_t cellCount() const;
+    // The tag a first-column cell stands for.
+    int64_t cellTag(int32_t index) const;
+    std::string cellText(int32_t index) const;
+
+    const AM_Tags::TagGroup* getTagGroup() const { return tagGroup; }
+    const std::vector<int64_t>& getPresetTags() const { return presetTags; }
+    const std::vector<int64_t>& getFlatTags() const { return flatTags; }
+    bool isTwoLevel() const { return twoLevel; }
+    int32_t getRows() const { return rows; }
+    int32_t getOpenIndex() const { return openIndex; }
+
+private:
+    ModulePresetList* library() const;
+    const AM_Tags::Description* tagModel() const;
+    std::vector<const AM_Tags::TagGroup*> subGroups() const;
+    bool subGroupHolds(int32_t index, int64_t tag, bool withGeneral) const;
+    bool carriesTag(int64_t tag) const;
+    void add(int64_t tag);
+    void remove(int64_t tag);
+    // The database side of a change, on the current preset: only with a
+    // ready database and a native preset. False when an add was refused.
+    bool writeAdd(int64_t tag);
+    void writeRemove(int64_t tag);
+    void afterWrite(int64_t tag);
+    void pressFirstColumn(int32_t index);
+    void pressSecondColumn(int32_t index);
+    void drawCell(AM_Context* context, const AM_Rect& cell, const std::string& text, bool selected);
+
+    float arrowWidth = 20.0f;
+    std::vector<int64_t> presetTags;
+    std::vector<int64_t> flatTags;
+    const AM_Tags::TagGroup* tagGroup = nullptr;
+    bool twoLevel = false;
+    int32_t rows = 10;
+    int32_t openIndex = -1;
+};

@@ -1,0 +1,157 @@
+// An editor over the product's engine and its patch library on a data
+// folder with two folders of three presets each ("Pads": Alpha, Beta,
+// Gamma; "Strings": Delta, Epsilon, Zeta), for the preset browser's views:
+// a view is added to the root pane and attached to the "Presets" list.
+#pragma once
+
+#include "AM_View/AM_AGG_EditorDialog.h"
+#include "AM_View/AM_AGG_ViewMan.h"
+#include "AM_View/AM_Colour.h"
+#include "AM_View/AM_FormatEditor.h"
+#include "AM_View/AM_ViewControl.h"
+#include "AM_View/Controls/AM_View_Controls.h"
+#include "AM_View/Controls/ControlsRig.h"
+#include "platform/AM_DialogService.h"
+#include "platform/AM_EditorWindow.h"
+#include "presetdb/AM_PresetDatabaseImpl.h"
+#include "presets/AM_PresetLoading.h"
+#include "presets/library/ModulePresetList.h"
+#include "presets/library/PresetFileFolder.h"
+#include "presets/library/PresetFolder.h"
+#include "support/FactoryBank.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace qxr_test
+{
+
+class PresetViewsRig : public ProductDataFolder
+{
+protected:
+    void SetUp() override
+    {
+        ProductDataFolder::SetUp();
+        namespace fs = std::filesystem;
+        fs::copy(QXR_TEST_DATA_DIR "/fixtures/presets.data", dataFolder,
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        fillDataFolder();
+        AM_Platform::setDialogService(&dialogs);
+        AM_View_Controls::install();
+        engine = std::make_unique<QuintarXR_AudioMan>(QuintarXR_AudioMan::kPluginID);
+        engine->setTimerService(&timers);
+        engine->engage();
+        AM_Presets::installPresetLoading(*engine);
+        provider = std::make_unique<AM_Base_View_Interface>(engine.get(), nullptr);
+        ASSERT_TRUE(editor.createViewMan(*provider, 1200, 600));
+        viewMan = editor.getViewMan();
+        window = std::make_unique<AM_Platform::HeadlessEditorWindow>(editor.getWidth(),
+                                                                     editor.getHeight());
+        viewMan->windowAttached(window.get());
+    }
+    void TearDown() override
+    {
+        if (viewMan)
+            viewMan->windowAttached(nullptr);
+        editor.close();
+        provider.reset();
+        engine.reset();
+        AM_Platform::setDialogService(nullptr);
+        ProductDataFolder::TearDown();
+    }
+
+    // The second folder of three presets, each with its own swing.
+    virtual void fillDataFolder()
+    {
+        const std::string strings = dataFolder + "/Presets/QuintarXR/Strings";
+        std::filesystem::create_directories(strings);
+        int swing = 44;
+        for (const char* name : {"Delta", "Epsilon", "Zeta"})
+        {
+            std::ofstream(strings + "/" + name + ".qxp")
+                << "#AM=Quintar\n#cm=main\nCcOp=100\n#cm=PCore\nSwing=" << swing << "\n";
+            swing += 11;
+        }
+    }
+    ModulePresetList* library() { return provider->findModulePresetList("Presets"); }
+    // Lets the database's scan end and its state reach the list.
+    void settle()
+    {
+        ModulePresetList* list = library();
+        ASSERT_NE(list, nullptr);
+        ASSERT_NE(list->getDatabase(), nullptr);
+        while (list->getDatabase()->impl().isScanning())
+            std::this_thread::yield();
+        viewMan->windowTick();
+        viewMan->windowTick();
+        ASSERT_TRUE(list->hasReadyDatabase());
+    }
+    void setDatabaseState(int32_t state) { library()->getDatabase()->impl().setState(state); }
+    PresetFolder* folder(const char* treePath)
+    {
+        return library()->getRoot()->findChildByPath(treePath, false);
+    }
+    void selectFolder(const char* treePath)
+    {
+        PresetFolder* wanted = folder(treePath);
+        ASSERT_NE(wanted, nullptr) << treePath;
+        library()->selectFolder(wanted, true);
+        viewMan->windowTick();
+    }
+    std::vector<std::string> itemNames()
+    {
+        std::vector<std::string> names;
+        for (const PresetListItem& item : library()->getItems())
+            names.push_back(item.entry().name);
+        return names;
+    }
+    std::vector<std::string> markedNames()
+    {
+        std::vector<std::string> names;
+        for (const auto& path : library()->markedPaths)
+            names.push_back(path.stem().string());
+        return names;
+    }
+    template <typename View>
+    View& addView(const AM_Rect& rect)
+    {
+        auto* view = new View(viewMan, rect);
+        viewMan->getRootPane()->addChild(view, kAllLayers, false);
+        view->showForLayer(true, kAllLayers, false);
+        return *view;
+    }
+    // Types the text into the open text input's dialog and presses its
+    // button: OK (accepted) or Cancel.
+    void answerTextInput(const char* text, bool accept = true)
+    {
+        AM_AGG_EditorDialog* dialog = viewMan->getCurrentDialog();
+        ASSERT_NE(dialog, nullptr) << "a text input is open";
+        AM_AGG_ViewMan::setDialogItemTextUtf8(dialog, AM_AGG_EditorDialog::kNameItem, text);
+        viewMan->dialogCommand(accept ? AM_AGG_EditorDialog::kOk : AM_AGG_EditorDialog::kCancel);
+    }
+    // A colour the test owns, for a slot of a view.
+    AM_Colour* colour(uint32_t rgba)
+    {
+        colours.push_back(std::make_unique<AM_Colour>(nullptr, "test colour", rgba));
+        return colours.back().get();
+    }
+
+    AM_Platform::ScriptedDialogService dialogs;
+    AM_Platform::ManualTimerService timers;
+    std::vector<std::unique_ptr<AM_Colour>> colours;
+    std::unique_ptr<QuintarXR_AudioMan> engine;
+    std::unique_ptr<AM_Base_View_Interface> provider;
+    AM_FormatEditor editor;
+    AM_AGG_ViewMan* viewMan = nullptr;
+    std::unique_ptr<AM_Platform::HeadlessEditorWindow> window;
+    FontsFolder fonts;
+};
+
+} // namespace qxr_test

@@ -1,0 +1,187 @@
+// The preset tagger over the real patch library with the product's tag
+// definition: the two-level category layout, general and specific tags,
+// paired character tags, the database's refusal of an eleventh category
+// tag, no writes while the library is not ready, and the flat list's grid.
+#include "AM_View/AM_View_IModalMessageBox.h"
+#include "AM_View/AM_View_PresetTagger.h"
+#include "AM_View/Controls/PresetViewsRig.h"
+#include "presets/AM_TagModel.h"
+#include "support/PngFile.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+namespace fs = std::filesystem;
+
+class PresetTagger : public qxr_test::PresetViewsRig
+{
+protected:
+    void fillDataFolder() override
+    {
+        PresetViewsRig::fillDataFolder();
+        // The product's tag definition and the NKS map it is built with.
+        for (const char* file : {"QuintarXR_Presets.tags", "QuintarXR.nksmap"})
+            fs::copy_file(qxr_test::factoryDataFolder() / "Data/Scripts" / file,
+                          dataFolder + "/Data/Scripts/" + file,
+                          fs::copy_options::overwrite_existing);
+    }
+    void SetUp() override
+    {
+        PresetViewsRig::SetUp();
+        settle();
+        selectFolder("\\Local\\Pads");
+        ASSERT_TRUE(library()->loadPreset(library()->getItems()[0]));
+        ASSERT_TRUE(library()->currentPresetID.has_value());
+        tagger = &addView<AM_View_PresetTagger>({0, 0, 220, 200});
+        tagger->setTagGroup("Categories");
+        ASSERT_NE(tagger->getTagGroup(), nullptr);
+    }
+    const AM_Tags::Description& model() { return *viewMan->getPresetTagTable(); }
+    int64_t tagNamed(const char* group, const char* name)
+    {
+        for (const AM_Tags::TagGroup& g : model().groups)
+            if (g.name == group)
+                for (const AM_Tags::Tag& tag : g.tags)
+                    if (tag.name == name)
+                        return tag.tagID;
+        ADD_FAILURE() << group << ":" << name;
+        return -1;
+    }
+    bool stored(int64_t tag)
+    {
+        return library()->getDatabase()->impl().hasTag(*library()->currentPresetID, tag);
+    }
+    void pressCell(int32_t column, int32_t index)
+    {
+        const AM_Rect cell = tagger->cellRect(column, index);
+        tagger->mouseDown({cell.x + cell.w / 2, cell.y + cell.h / 2}, 0);
+    }
+    std::string presetText()
+    {
+        std::ifstream in(dataFolder + "/Presets/QuintarXR/Pads/Alpha.qxp");
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    AM_View_PresetTagger* tagger = nullptr;
+};
+
+TEST_F(PresetTagger, CategoriesUseTwoLevelsAndSpecificTagsReplaceTheGeneralOne)
+{
+    ASSERT_TRUE(tagger->isTwoLevel());
+    EXPECT_EQ(tagger->getRows(), 10);
+    const AM_Tags::TagGroup* bass = model().findGroupByName(
+        "Bass", [](std::string_view a, std::string_view b) { return a == b; });
+    ASSERT_NE(bass, nullptr);
+    ASSERT_GE(bass->tags.size(), 2u);
+    const int64_t general = bass->tags[0].tagID;
+    const int64_t specific = bass->tags[1].tagID;
+    // A first press only opens the sub-group.
+    pressCell(0, 0);
+    EXPECT_EQ(tagger->getOpenIndex(), 0);
+    EXPECT_TRUE(tagger->getPresetTags().empty());
+    pressCell(0, 0);
+    EXPECT_EQ(tagger->getPresetTags(), std::vector<int64_t>{general});
+    EXPECT_TRUE(stored(general));
+    // A specific tag replaces the general one; removing it brings it back.
+    pressCell(1, 0);
+    EXPECT_EQ(tagger->getPresetTags(), std::vector<int64_t>{specific});
+    EXPECT_FALSE(stored(general));
+    EXPECT_TRUE(stored(specific));
+    EXPECT_NE(presetText().find(bass->tags[1].name), std::string::npos)
+        << "the file's metadata block names the tag";
+    pressCell(1, 0);
+    EXPECT_EQ(tagger->getPresetTags(), std::vector<int64_t>{general});
+    EXPECT_TRUE(stored(general));
+    // The cells lie on a grid of a twentieth of a pixel.
+    const AM_Rect cell = tagger->cellRect(1, 0);
+    EXPECT_FLOAT_EQ(cell.x * 20.0f, std::floor(cell.x * 20.0f));
+    EXPECT_FLOAT_EQ(cell.x, 100.0f + 20.0f) << "(220 - 20) / 2 and the arrow";
+    pressCell(1, 1);
+    tagger->setColour(colour(0x3A6EA5FF), AM_View_PresetTagger::kBackSelect);
+    AM_AGG_Context frame(220, 200);
+    frame.setFontFolder(fonts.path);
+    tagger->draw(&frame);
+    EXPECT_TRUE(qxr_test::writePng(std::string(QXR_TEST_OUTPUT_DIR) + "/preset_tagger.png",
+                                   frame.getPixels(), frame.getWidth(), frame.getHeight()));
+}
+
+TEST_F(PresetTagger, APairedTagSwitchesItsPartnerOff)
+{
+    tagger->setTagGroup("Character");
+    ASSERT_EQ(tagger->getTagGroup()->mode, AM_Tags::TagGroup::kModeCharacter);
+    const int64_t bright = tagNamed("Character", "Bright");
+    const int64_t dark = tagNamed("Character", "Dark");
+    ASSERT_EQ(dark, bright + 1);
+    pressCell(0, 0);
+    pressCell(0, 1);
+    EXPECT_EQ(tagger->getPresetTags(), std::vector<int64_t>{dark});
+    EXPECT_FALSE(stored(bright));
+    EXPECT_TRUE(stored(dark));
+    // Pairs lie side by side.
+    EXPECT_FLOAT_EQ(tagger->cellRect(0, 1).x, 110.0f);
+    EXPECT_FLOAT_EQ(tagger->cellRect(0, 1).y, tagger->cellRect(0, 0).y);
+}
+
+TEST_F(PresetTagger, AnEleventhCategoryTagIsRefusedWithABox)
+{
+    AM_Presets::Database::Impl& impl = library()->getDatabase()->impl();
+    int32_t given = 0;
+    std::vector<const AM_Tags::TagGroup*> subs;
+    for (const AM_Tags::TagGroup& g : model().groups)
+        if (g.parentID)
+            subs.push_back(&g);
+    for (const AM_Tags::TagGroup* g : subs)
+        for (size_t k = 1; k < g->tags.size() && given < 10; ++k)
+            given += impl.addTag(*library()->currentPresetID, g->tags[k].tagID) ? 1 : 0;
+    ASSERT_EQ(given, 10);
+    const size_t boxes = viewMan->getQueuedModalBoxCount();
+    // The last sub-group still has its general tag free.
+    const int32_t last = tagger->cellCount() - 1;
+    pressCell(0, last);
+    pressCell(0, last);
+    EXPECT_FALSE(stored(subs.back()->tags[0].tagID));
+    EXPECT_TRUE(tagger->getPresetTags().empty()) << "the cell stays unselected";
+    ASSERT_EQ(viewMan->getQueuedModalBoxCount() + (viewMan->getCurrentModalBox() ? 1 : 0),
+              boxes + 1);
+}
+
+TEST_F(PresetTagger, NothingIsWrittenWhileTheLibraryIsNotReady)
+{
+    tagger->setTagGroup("Features");
+    const std::string before = presetText();
+    setDatabaseState(2);
+    pressCell(0, 0);
+    setDatabaseState(6);
+    EXPECT_FALSE(stored(tagNamed("Features", "Mono")));
+    EXPECT_TRUE(tagger->getPresetTags().empty());
+    EXPECT_EQ(presetText(), before) << "the preset file is untouched";
+}
+
+TEST_F(PresetTagger, TheFlatListLaysItsCellsInsideTheControl)
+{
+    // A model that hides its groups lists every category tag in one grid.
+    const_cast<AM_Tags::Description*>(viewMan->getPresetTagTable())->displaysGroups = false;
+    tagger->setTagGroup("Categories");
+    ASSERT_FALSE(tagger->getFlatTags().empty());
+    const int32_t n = tagger->cellCount();
+    ASSERT_GT(n, tagger->getRows());
+    for (int32_t i = 0; i < n; ++i)
+    {
+        const AM_Rect cell = tagger->cellRect(0, i);
+        EXPECT_LE(cell.x + cell.w, 220.0f + 0.05f) << i;
+    }
+    const_cast<AM_Tags::Description*>(viewMan->getPresetTagTable())->displaysGroups = true;
+}
+
+} // namespace
