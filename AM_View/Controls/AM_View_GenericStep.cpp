@@ -2,6 +2,8 @@
 // gestures.
 #include "AM_View/Controls/AM_View_GenericStep.h"
 
+#include "AM_View/Controls/AM_View_DotShapes.h"
+
 #include "AM_View/AM_View_Interface.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
@@ -12,8 +14,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-
-const AM_PropertyName DotShapeNames[] = {"square", "circle", ""};
 
 namespace
 {
@@ -520,7 +520,7 @@ int32_t AM_View_GenericStep::getPropertyDescriptors(AM_View_Property* d)
     using namespace AM_PropertyType;
     d[0] = {kFloat, "line width", nullptr, &lineWidth, 1.0f, 10.0f, 1.0f, 0.1f};
     d[1] = {kFloat, "dot size", nullptr, &dotSize, 3.0f, 10.0f, 5.0f, 0.1f};
-    d[2] = {kInteger, "dot shape", DotShapeNames, &dotShape, 0.0f, 1.0f, 0.0f, 1.0f};
+    d[2] = {kInteger, "dot shape", kDotShapeNames, &dotShape, 0.0f, 1.0f, 0.0f, 1.0f};
     return 3;
 }
 

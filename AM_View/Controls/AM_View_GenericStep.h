@@ -12,10 +12,6 @@
 
 #include <cstdint>
 
-// The names of the "dot shape" property ("square", "circle"), ended by an
-// empty name.
-extern const AM_PropertyName DotShapeNames[];
-
 class AM_View_GenericStep : public AM_ViewControl, public AM_StepRowOwner
 {
 public:

@@ -15,6 +15,7 @@
 #include "AM_View/Controls/AM_View_WiresBoss.h"
 #include "AM_View/Controls/AM_View_WiresCache.h"
 #include "AM_View/Controls/AM_View_WiresPaint.h"
+#include "AudioModulesFrame/framework/AM_ObjectMessages.h"
 
 #include <chrono>
 #include <cstdint>
@@ -26,12 +27,12 @@ class AM_View_WireIn;
 
 namespace AM_WireMsg
 {
-constexpr uint32_t kCountWires = 92;    // data: int32_t counter
-constexpr uint32_t kFindBoss = 93;      // data: AM_View_WireIn** (the answer)
-constexpr uint32_t kRegister = 94;      // argument: count; data: the table
-constexpr uint32_t kMoveAll = 95;       // data: the jack name released on, or null
-constexpr uint32_t kWireMoved = 96;     // data: the socket now carrying the cable
-constexpr uint32_t kStyleChanged = 101; // argument: the menu index
+constexpr uint32_t kCountWires = 92; // data: int32_t counter
+constexpr uint32_t kFindBoss = 93;   // data: AM_View_WireIn** (the answer)
+constexpr uint32_t kRegister = 94;   // argument: count; data: the table
+constexpr uint32_t kMoveAll = 95;    // data: the jack name released on, or null
+constexpr uint32_t kWireMoved = 96;  // data: the socket now carrying the cable
+constexpr uint32_t kStyleChanged = AM_ViewMsg::kWireStyleChanged; // argument: the menu index
 constexpr uint32_t kStopWorker = 199;
 constexpr uint32_t kBossCount = 99; // kCountWires's argument when the boss counts
 } // namespace AM_WireMsg
