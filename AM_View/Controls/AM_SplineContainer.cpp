@@ -180,7 +180,8 @@ void SplineContainer::insertCurve(int32_t n, const SplineSegment& segment)
     std::copy_backward(segments.begin(), segments.end() - 1, segments.end());
     SplineSegment& s = segments[0];
     s = segment;
-    s.flags = static_cast<uint8_t>((segment.flags & kSegmentFlagsKept) | SplineSegment::kEndOfCurve);
+    s.flags =
+        static_cast<uint8_t>((segment.flags & kSegmentFlagsKept) | SplineSegment::kEndOfCurve);
     s.tag = 0;
     chain();
 }
