@@ -238,6 +238,20 @@ TEST_F(UnoSplineEditors, TheEndsDragOnlyVerticallyAndInnerKnotsStopAtTheEnds)
     EXPECT_FLOAT_EQ(e.getCurve()[0].y, 0.5f) << "not selected any more";
 }
 
+TEST_F(UnoSplineEditors, TheEditorsMouseEventsDragAKnotAndEndTheGrab)
+{
+    AM_UnorderedSplineEditor& e = editor();
+    AM_Point press{110, 12};
+    viewMan->handleMouseDown(press, 0);
+    EXPECT_EQ(e.getGrab(), AM_UnorderedSplineEditor::kGrabKnot);
+    EXPECT_EQ(selection(e.getCurve()), (std::set<int32_t>{1}));
+    viewMan->handleMouseDrag({160, 62});
+    EXPECT_FLOAT_EQ(e.getCurve()[1].x, 0.75f);
+    EXPECT_FLOAT_EQ(e.getCurve()[1].y, 0.5f);
+    viewMan->handleMouseUp({160, 62});
+    EXPECT_EQ(e.getGrab(), AM_UnorderedSplineEditor::kGrabNone);
+}
+
 TEST_F(UnoSplineEditors, ARubberBandAddsTogglesOrRemovesAndEachStepStartsFromThePress)
 {
     AM_UnorderedSplineEditor& e = editor();
