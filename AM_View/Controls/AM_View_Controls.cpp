@@ -12,6 +12,7 @@
 #include "AM_View/Controls/AM_SplineEQ_View.h"
 #include "AM_View/Controls/AM_SplineWaveEditor.h"
 #include "AM_View/Controls/AM_StateButton.h"
+#include "AM_View/Controls/AM_UnorderedSplineEditor.h"
 #include "AM_View/Controls/AM_View_Button.h"
 #include "AM_View/Controls/AM_View_ControlLink.h"
 #include "AM_View/Controls/AM_View_DataGraph.h"
@@ -99,6 +100,8 @@ void registerTypes(AM_View_ControlsRegistrar& registrar)
     registrar.takeOverType("Keyboard", &AM_View_Keyboard::create, sizeof(AM_View_Keyboard));
     registrar.takeOverType("KeyboardV2", &AM_View_KeyboardV2::create, sizeof(AM_View_KeyboardV2));
     registrar.takeOverType("Grid", &AM_View_Grid::create, sizeof(AM_View_Grid));
+    registrar.takeOverType("UnoSplineWave", &AM_UnorderedSplineEditor::create,
+                           sizeof(AM_UnorderedSplineEditor));
     registrar.takeOverType("MidiLearnPane", &AM_View_MidiLearnPane::create,
                            sizeof(AM_View_MidiLearnPane));
     registrar.takeOverType("MultiStage", &AM_View_MultiStage::create, sizeof(AM_View_MultiStage));
