@@ -52,6 +52,10 @@ protected:
     void SetUp() override
     {
         MenuRig::SetUp();
+        // The core's skin name: a text parameter of eight bytes.
+        const int32_t core = provider.addModule("PCore");
+        gfile = static_cast<int32_t>(
+            provider.addParameter(core, "GFile", AM_ParamType::kTextBlock, 0, 8, 0).ParamID);
         viewMan = std::make_unique<ChoiceViewMan>(&provider);
         viewMan->registerControls();
         viewMan->setScriptPath(AM_ViewMan::kFontsFolder, fonts.path);
@@ -121,6 +125,8 @@ protected:
         text << in.rdbuf();
         return text.str();
     }
+
+    int32_t gfile = 0;
 };
 
 TEST_F(PreferencesMenus, TheWidthFollowsTheHeaderAndTheRowGeometryIsShared)
@@ -359,6 +365,34 @@ TEST_F(PreferencesMenus, APictureOfTheList)
     EXPECT_TRUE(qxr_test::writePng(std::string(QXR_TEST_OUTPUT_DIR) + "/preferences_menu.png",
                                    context.getPixels(), context.getWidth(), context.getHeight()));
     EXPECT_FALSE(m.getValueCells().empty());
+}
+
+} // namespace
+
+namespace
+{
+
+// A skin chosen in the list names itself in the core's text parameter, cut
+// to the parameter's size at a character boundary and terminated.
+TEST_F(PreferencesMenus, AChosenSkinIsNamedInTheCoreCutAtACharacterBoundary)
+{
+    viewMan->addTheme("QuintarXR.txt", "Plain", 0, false);
+    viewMan->addTheme("/data/Themes/Night/Scripts/QuintarXR.txt",
+                      "\xC3\x84\xC3\x96\xC3\x9C\xC3\x84", 1, false);
+    viewMan->unregisterViewsPreferenceListeners();
+    viewMan->registerViewsPreferenceListeners();
+    AM_View_PreferencesMenu& m = list({{"valueWidth", "60"}}, {0, 0, 50, 2000});
+    paint(m);
+    const auto* skin = cell(m, "DefaultSkin");
+    ASSERT_NE(skin, nullptr);
+    ASSERT_TRUE(m.mouseDown({skin->rect.x + 5, skin->rect.y + 3}, 0));
+    const AM_MenuEntry* night = menus().entry("\xC3\x84\xC3\x96\xC3\x9C\xC3\x84");
+    ASSERT_NE(night, nullptr);
+    EXPECT_TRUE(m.handleMenuCommand({}, AM_MenuType_ControlMenu, 1, night));
+    // Eight bytes hold three two-byte characters and the terminator.
+    EXPECT_EQ(provider.text(gfile), "\xC3\x84\xC3\x96\xC3\x9C");
+    EXPECT_STREQ(viewMan->getPreference("AllViews", "DefaultSkin", 0),
+                 "\xC3\x84\xC3\x96\xC3\x9C\xC3\x84");
 }
 
 } // namespace
