@@ -141,7 +141,7 @@ private:
     void dragStep(const AM_Point& point);
     int32_t readModeNames(std::vector<std::string>& names);
 
-    std::array<float, 2 * kEditPorts> values{};
+    std::array<float, size_t{2} * kEditPorts> values{};
     std::array<uint32_t, kBands> bandTypes{};
     int32_t bandCount = 0;
     int32_t currentMode = -1;

@@ -92,7 +92,7 @@ private:
     void dragStep(const AM_Point& point);
 
     AM_EQBandLayout layout;
-    std::array<float, 2 * kMaxValuePorts> values{};
+    std::array<float, size_t{2} * kMaxValuePorts> values{};
     std::array<AM_Point, AM_EQShapes::kGridPoints> setCurve{};
     int32_t mode = 0;
     int32_t selected = kNoHandle;
