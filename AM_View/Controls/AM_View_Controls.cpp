@@ -15,6 +15,7 @@
 #include "AM_View/Controls/AM_View_EQ6_View.h"
 #include "AM_View/Controls/AM_View_EncoderRGB.h"
 #include "AM_View/Controls/AM_View_GSwitch.h"
+#include "AM_View/Controls/AM_View_GraphicsPlotter.h"
 #include "AM_View/Controls/AM_View_Grid.h"
 #include "AM_View/Controls/AM_View_Header.h"
 #include "AM_View/Controls/AM_View_Hotspot.h"
@@ -47,6 +48,8 @@ void registerTypes(AM_View_ControlsRegistrar& registrar)
     registrar.takeOverType("ControlLink", &AM_View_ControlLink::create,
                            sizeof(AM_View_ControlLink));
     registrar.takeOverType("Knob", &AM_View_Knob::create, sizeof(AM_View_Knob));
+    registrar.takeOverType("GraphicsScene", &AM_View_GraphicsPlotter::create,
+                           sizeof(AM_View_GraphicsPlotter));
     registrar.takeOverType("Wire Out", &AM_View_WireOut::create, sizeof(AM_View_WireOut));
     registrar.takeOverType("Wire In", &AM_View_WireIn::create, sizeof(AM_View_WireIn));
     registrar.takeOverType("Label", &AM_View_Label::create, sizeof(AM_View_Label));
