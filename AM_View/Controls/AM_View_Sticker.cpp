@@ -264,7 +264,7 @@ void AM_View_Sticker::selectImageByName(const char* name)
 void AM_View_Sticker::sendImageName(const std::string& fileName)
 {
     char block[kImageNameBytes] = {};
-    std::memcpy(block, fileName.data(), std::min<size_t>(fileName.size(), kImageNameBytes - 1));
+    std::copy_n(fileName.data(), std::min<size_t>(fileName.size(), kImageNameBytes - 1), block);
     if (getParamInfo(kImagePort))
         changeParameterValue(kImagePort, reinterpret_cast<const float*>(block));
 }

@@ -283,7 +283,7 @@ TEST_F(FilterRig, TheNoiseGrainFollowsTheFiltersOwnPosition)
         standard.setRectDirect(at);
         buffer.fill(0xFF808080u);
         standard.paintTree(&buffer, {0, 0, 16, 16}, true, false, false);
-        return std::vector<uint8_t>(buffer.getPixels(), buffer.getPixels() + 16 * 16 * 4);
+        return std::vector<uint8_t>(buffer.getPixels(), buffer.getPixels() + size_t{16} * 16 * 4);
     };
     const auto first = grain({2, 3, 10, 10});
     EXPECT_EQ(grain({2, 3, 10, 10}), first);
@@ -407,7 +407,7 @@ TEST_F(FilterRig, AnAlphaOfZeroLeavesNoDropShadowAndNoPixelsLogsTheLine)
 {
     TestContext c(16, 16);
     c.getPixels()[(8 * 16 + 8) * 4 + 3] = 255;
-    const std::vector<uint8_t> before(c.getPixels(), c.getPixels() + 16 * 16 * 4);
+    const std::vector<uint8_t> before(c.getPixels(), c.getPixels() + size_t{16} * 16 * 4);
     AM_View_Shadow shadow(&viewMan(), {0, 0, 16, 16});
     shadow.alpha = 0.0f;
     {
@@ -415,7 +415,7 @@ TEST_F(FilterRig, AnAlphaOfZeroLeavesNoDropShadowAndNoPixelsLogsTheLine)
         shadow.paintShadow(&c, {0, 0, 16, 16});
         EXPECT_FALSE(log.contains("painting Shadow"));
     }
-    EXPECT_EQ(std::vector<uint8_t>(c.getPixels(), c.getPixels() + 16 * 16 * 4), before);
+    EXPECT_EQ(std::vector<uint8_t>(c.getPixels(), c.getPixels() + size_t{16} * 16 * 4), before);
     TestContext empty;
     LogCapture log;
     shadow.paintShadow(&empty, {0, 0, 16, 16});

@@ -60,7 +60,10 @@ protected:
     {
         return static_cast<uint8_t*>(const_cast<void*>(provider.getValuePointer(scene)));
     }
-    void item(int i, AM_SceneItem it) { std::memcpy(block() + 20 * i, &it, sizeof it); }
+    void item(int i, AM_SceneItem it)
+    {
+        std::memcpy(block() + sizeof(AM_SceneItem) * static_cast<size_t>(i), &it, sizeof it);
+    }
     void count(int64_t n) { std::memcpy(block() + AM_SceneBlock::kCountOffset, &n, sizeof n); }
     uint8_t& changed() { return block()[AM_SceneBlock::kChangedOffset]; }
 
