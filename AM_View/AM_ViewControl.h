@@ -300,6 +300,9 @@ public:
 
     // The off-screen buffer the control renders through; none in the base.
     virtual AM_Context* getOffscreenContext() { return nullptr; }
+    // The rectangle an effect control (a filter) works on; the own bounds
+    // here.
+    virtual AM_Rect getFilterArea() const { return bounds; }
 
     // ------------------------------------------- state and selection
     virtual void setEditMode(bool on);

@@ -10,6 +10,7 @@
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_ViewArchives.h"
 #include "AM_View/AM_ViewControl.h"
+#include "AM_View/AM_ViewGraphicFilters.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
 #include "AM_View/AM_View_EditMenus.h"
 #include "AM_View/AM_View_IModalMessageBox.h"
@@ -446,6 +447,7 @@ void AM_ViewMan::registerControls()
     AM_View_PlaceholderControl::registerTypes(*registrar);
     registrar->takeOverType("EditMenus", &AM_View_EditMenus::create, sizeof(AM_View_EditMenus));
     AM_Layout::registerTypes(*registrar);
+    AM_ViewGraphicFilters::registerTypes(*registrar);
     registrar->runTypeInstallers();
     registrar->getFormatters().registerStandardFormatters();
 }

@@ -22,6 +22,7 @@
 #include "AM_View/Controls/AM_View_EncoderRGB.h"
 #include "AM_View/Controls/AM_View_GSwitch.h"
 #include "AM_View/Controls/AM_View_GenericStep.h"
+#include "AM_View/Controls/AM_View_GraphicsPlotter.h"
 #include "AM_View/Controls/AM_View_Grid.h"
 #include "AM_View/Controls/AM_View_Header.h"
 #include "AM_View/Controls/AM_View_Hotspot.h"
@@ -42,11 +43,14 @@
 #include "AM_View/Controls/AM_View_Scale4.h"
 #include "AM_View/Controls/AM_View_SegmentEnvelope.h"
 #include "AM_View/Controls/AM_View_Slider.h"
+#include "AM_View/Controls/AM_View_Sticker.h"
 #include "AM_View/Controls/AM_View_TagFilter.h"
 #include "AM_View/Controls/AM_View_TextInput.h"
 #include "AM_View/Controls/AM_View_ValueDisplay.h"
 #include "AM_View/Controls/AM_View_Wires.h"
 #include "AM_View/Controls/RecKnob.h"
+
+#include <cstdio>
 
 namespace AM_View_Controls
 {
@@ -56,6 +60,19 @@ void registerTypes(AM_View_ControlsRegistrar& registrar)
     registrar.takeOverType("ControlLink", &AM_View_ControlLink::create,
                            sizeof(AM_View_ControlLink));
     registrar.takeOverType("Knob", &AM_View_Knob::create, sizeof(AM_View_Knob));
+    registrar.takeOverType("GraphicsScene", &AM_View_GraphicsPlotter::create,
+                           sizeof(AM_View_GraphicsPlotter));
+    // The sticker has no row of the placeholder table: its record is made
+    // here (default size 64 by 12, no caption).
+    if (!registrar.findType("Sticker"))
+    {
+        AM_ControlTypeRecord sticker;
+        std::snprintf(sticker.name, sizeof sticker.name, "%s", "Sticker");
+        sticker.defaultWidth = 64;
+        sticker.defaultHeight = 12;
+        sticker.factory = &AM_View_Sticker::create;
+        registrar.registerType(sticker, sizeof(AM_View_Sticker));
+    }
     registrar.takeOverType("Wire Out", &AM_View_WireOut::create, sizeof(AM_View_WireOut));
     registrar.takeOverType("Wire In", &AM_View_WireIn::create, sizeof(AM_View_WireIn));
     registrar.takeOverType("GenericStep", &AM_View_GenericStep::create,
