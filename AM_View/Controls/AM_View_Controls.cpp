@@ -25,6 +25,7 @@
 #include "AM_View/Controls/AM_View_Slider.h"
 #include "AM_View/Controls/AM_View_TextInput.h"
 #include "AM_View/Controls/AM_View_ValueDisplay.h"
+#include "AM_View/Controls/AM_View_XY.h"
 #include "AM_View/Controls/RecKnob.h"
 
 namespace AM_View_Controls
@@ -63,6 +64,7 @@ void registerTypes(AM_View_ControlsRegistrar& registrar)
     registrar.takeOverType("LayerSelector", &AM_View_LayerSelector::create,
                            sizeof(AM_View_LayerSelector));
     registrar.takeOverType("Header", &AM_View_Header::create, sizeof(AM_View_Header));
+    registrar.takeOverType("XY", &AM_View_XY::create, sizeof(AM_View_XY));
 }
 
 void install()
