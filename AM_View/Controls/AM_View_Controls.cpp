@@ -17,6 +17,7 @@
 #include "AM_View/Controls/AM_View_KnobInt.h"
 #include "AM_View/Controls/AM_View_Label.h"
 #include "AM_View/Controls/AM_View_LayerSelector.h"
+#include "AM_View/Controls/AM_View_MetaRange.h"
 #include "AM_View/Controls/AM_View_MetaXY.h"
 #include "AM_View/Controls/AM_View_Meter.h"
 #include "AM_View/Controls/AM_View_ModAssigner.h"
@@ -67,6 +68,7 @@ void registerTypes(AM_View_ControlsRegistrar& registrar)
     registrar.takeOverType("Header", &AM_View_Header::create, sizeof(AM_View_Header));
     registrar.takeOverType("XY", &AM_View_XY::create, sizeof(AM_View_XY));
     registrar.takeOverType("MetaXY", &AM_View_MetaXY::create, sizeof(AM_View_MetaXY));
+    registrar.takeOverType("MetaRange", &AM_View_MetaRange::create, sizeof(AM_View_MetaRange));
 }
 
 void install()

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "AM_View/AM_Colour.h"
+#include "AM_View/AM_Graphic.h"
 #include "AM_View/Controls/MenuRig.h"
 #include "AudioModulesFrame/engine/AM_AudioManDescriptor.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
@@ -11,9 +12,29 @@
 #include <cstdio>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace qxr_test
 {
+
+// A graphic of a given size that notes where and how opaque it is painted.
+class SizedGraphic : public AM_Graphic
+{
+public:
+    SizedGraphic(AM_ViewMan* owner, float w, float h) : AM_Graphic(owner, 0)
+    {
+        setWidth(w);
+        setHeight(h);
+    }
+    void paint(AM_Context*, const AM_Rect& r, float, float, float alpha, AM_Colour*,
+               AM_Colour*) override
+    {
+        places.push_back(r);
+        alphas.push_back(alpha);
+    }
+    std::vector<AM_Rect> places;
+    std::vector<float> alphas;
+};
 
 // A fake engine whose modules can be switched off by name.
 class PadProvider : public FakeProvider
@@ -55,13 +76,13 @@ protected:
         char longName[32];
         AM_STD::sprintv(shortName, "MT%d%d", meta, slot);
         AM_STD::sprintv(longName, x ? "XY%d TargetX%d" : "XY%d TargetY%d", pad, slot);
-        engine.addParameter(core, shortName, AM_ParamType::kInteger, -1, 2000, -1, longName);
+        engine.addParameter(core, shortName, AM_ParamType::kReference, -1, 2000, -1, longName);
         AM_STD::sprintv(shortName, "ML%d%d", meta, slot);
         AM_STD::sprintv(longName, x ? "XY%d Right%d" : "XY%d Up%d", pad, slot);
-        engine.addParameter(core, shortName, AM_ParamType::kFloat, -1000, 1000, 50, longName);
+        engine.addParameter(core, shortName, AM_ParamType::kFloat, -100, 100, 50, longName);
         AM_STD::sprintv(shortName, "MR%d%d", meta, slot);
         AM_STD::sprintv(longName, x ? "XY%d Left%d" : "XY%d Down%d", pad, slot);
-        engine.addParameter(core, shortName, AM_ParamType::kFloat, -1000, 1000, -50, longName);
+        engine.addParameter(core, shortName, AM_ParamType::kFloat, -100, 100, -50, longName);
     }
     // Opens the editor under the product name.
     void openPads(const char* product)
@@ -90,6 +111,13 @@ protected:
     {
         auto* made = new AM_Colour(viewMan.get(), nullptr, rgba);
         viewMan->addColour(made);
+        return made;
+    }
+    // A graphic the view manager owns.
+    SizedGraphic* graphic(float w, float h)
+    {
+        auto* made = new SizedGraphic(viewMan.get(), w, h);
+        viewMan->addGraphic(made);
         return made;
     }
     PadProvider engine;
