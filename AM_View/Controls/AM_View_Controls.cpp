@@ -21,6 +21,7 @@
 #include "AM_View/Controls/AM_View_MetaXY.h"
 #include "AM_View/Controls/AM_View_Meter.h"
 #include "AM_View/Controls/AM_View_ModAssigner.h"
+#include "AM_View/Controls/AM_View_MultiXY.h"
 #include "AM_View/Controls/AM_View_Palette.h"
 #include "AM_View/Controls/AM_View_RadiusDial.h"
 #include "AM_View/Controls/AM_View_RangeSlider.h"
@@ -69,6 +70,7 @@ void registerTypes(AM_View_ControlsRegistrar& registrar)
     registrar.takeOverType("XY", &AM_View_XY::create, sizeof(AM_View_XY));
     registrar.takeOverType("MetaXY", &AM_View_MetaXY::create, sizeof(AM_View_MetaXY));
     registrar.takeOverType("MetaRange", &AM_View_MetaRange::create, sizeof(AM_View_MetaRange));
+    registrar.takeOverType("MultiXY", &AM_View_MultiXY::create, sizeof(AM_View_MultiXY));
 }
 
 void install()
