@@ -26,6 +26,7 @@
 #include "AM_View/Controls/AM_View_RadiusDial.h"
 #include "AM_View/Controls/AM_View_RangeSlider.h"
 #include "AM_View/Controls/AM_View_Slider.h"
+#include "AM_View/Controls/AM_View_SnapshotDial.h"
 #include "AM_View/Controls/AM_View_TextInput.h"
 #include "AM_View/Controls/AM_View_ValueDisplay.h"
 #include "AM_View/Controls/AM_View_XY.h"
@@ -71,6 +72,8 @@ void registerTypes(AM_View_ControlsRegistrar& registrar)
     registrar.takeOverType("MetaXY", &AM_View_MetaXY::create, sizeof(AM_View_MetaXY));
     registrar.takeOverType("MetaRange", &AM_View_MetaRange::create, sizeof(AM_View_MetaRange));
     registrar.takeOverType("MultiXY", &AM_View_MultiXY::create, sizeof(AM_View_MultiXY));
+    registrar.takeOverType("SnapshotDial", &AM_View_SnapshotDial::create,
+                           sizeof(AM_View_SnapshotDial));
 }
 
 void install()

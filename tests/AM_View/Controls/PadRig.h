@@ -26,13 +26,15 @@ public:
         setWidth(w);
         setHeight(h);
     }
-    void paint(AM_Context*, const AM_Rect& r, float, float, float alpha, AM_Colour*,
+    void paint(AM_Context*, const AM_Rect& r, float value, float, float alpha, AM_Colour*,
                AM_Colour*) override
     {
         places.push_back(r);
+        frames.push_back(value);
         alphas.push_back(alpha);
     }
     std::vector<AM_Rect> places;
+    std::vector<float> frames;
     std::vector<float> alphas;
 };
 
