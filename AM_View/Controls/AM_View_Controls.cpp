@@ -25,6 +25,7 @@
 #include "AM_View/Controls/AM_View_Palette.h"
 #include "AM_View/Controls/AM_View_RadiusDial.h"
 #include "AM_View/Controls/AM_View_RangeSlider.h"
+#include "AM_View/Controls/AM_View_SegmentSelector.h"
 #include "AM_View/Controls/AM_View_Slider.h"
 #include "AM_View/Controls/AM_View_SnapshotDial.h"
 #include "AM_View/Controls/AM_View_TextInput.h"
@@ -74,6 +75,8 @@ void registerTypes(AM_View_ControlsRegistrar& registrar)
     registrar.takeOverType("MultiXY", &AM_View_MultiXY::create, sizeof(AM_View_MultiXY));
     registrar.takeOverType("SnapshotDial", &AM_View_SnapshotDial::create,
                            sizeof(AM_View_SnapshotDial));
+    registrar.takeOverType("SegmentSelector", &AM_View_SegmentSelector::create,
+                           sizeof(AM_View_SegmentSelector));
 }
 
 void install()
