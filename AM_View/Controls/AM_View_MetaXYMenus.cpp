@@ -38,8 +38,6 @@ constexpr int32_t kFormatterX = 7;
 constexpr int32_t kFormatterY = 11;
 constexpr int32_t kLearn = 200;
 constexpr int32_t kUnlearn = 201;
-// The answer every selected control sends back to the asking control.
-constexpr uint32_t kAssignAnswer = 87;
 
 void paintWithOpacity(AM_Graphic* graphic, AM_Context* context, const AM_Rect& r, float frame,
                       float opacity)
@@ -226,7 +224,7 @@ void AM_View_MetaXY::assignFromSelection(int32_t mode)
     for (int32_t i = first; i < first + kPairs; ++i)
         AM_ViewControl::connectParameterPort(i, nullptr);
     assignMode = mode;
-    sendMessage(0, AM_ViewMsg::kSelectedAnswer, kAssignAnswer, this);
+    sendMessage(0, AM_ViewMsg::kSelectedAnswer, AM_ViewMsg::kAssignFromSelection, this);
     assignMode = 0;
 }
 
@@ -273,7 +271,8 @@ void AM_View_MetaXY::receiveMessage(AM_Object* sender, uint32_t message, uint32_
                                     void* pointer)
 {
     auto* other = dynamic_cast<AM_ViewControl*>(sender);
-    if (message == kAssignAnswer && pointer == this && assignMode != 0 && other && other != this)
+    if (message == AM_ViewMsg::kAssignFromSelection && pointer == this && assignMode != 0 &&
+        other && other != this)
     {
         ParamInfo* parameter = other->getParamInfo(0);
         const int32_t first = assignMode == kAssignX ? 0 : kPairs;

@@ -11,6 +11,7 @@
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/foundation/AM_STD_Text.h"
 #include "AudioModulesFrame/framework/AM_AudioObject.h"
+#include "AudioModulesFrame/framework/AM_ParamFlags.h"
 #include "AudioModulesFrame/framework/ParamInfo.h"
 
 #include <cmath>
@@ -20,7 +21,6 @@
 namespace
 {
 
-constexpr uint32_t kHiddenFlag = 0x100;
 constexpr int32_t kAliasChoices = 32;
 
 int32_t command(int32_t value)
@@ -240,7 +240,7 @@ void AM_View_SnapshotDial::addParameterMenus(int32_t menu)
         for (int32_t p = 0; p < total; ++p)
         {
             const ParamInfo* info = face->getParamInfo(p, false);
-            if (info && info->moduleIndex == m && (info->flags & kHiddenFlag) == 0)
+            if (info && info->moduleIndex == m && (info->flags & AM_ParamFlag::kHidden) == 0)
                 viewMan->addMenuItem(sub, command(kAutoSelect), info->longName, this, 0,
                                      reinterpret_cast<uint64_t>(info));
         }

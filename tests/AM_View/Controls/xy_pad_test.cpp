@@ -68,6 +68,29 @@ protected:
     std::map<std::string, int32_t> ids;
 };
 
+TEST_F(XYPad, ThePadTypesAreMadeByTheirSkinNamesAtTheirDefaultSizes)
+{
+    openPads("Strix2");
+    struct Row
+    {
+        const char* name;
+        AM_Rect size;
+    };
+    for (const Row& row :
+         {Row{"XY", {0, 0, 167, 167}}, Row{"MetaXY", {0, 0, 28, 28}},
+          Row{"MetaRange", {0, 0, 167, 167}}, Row{"MultiXY", {0, 0, 128, 128}},
+          Row{"SnapshotDial", {0, 0, 129, 129}}, Row{"SegmentSelector", {0, 0, 256, 64}}})
+    {
+        AM_ViewControl* control = viewMan->createControl(row.name, nullptr);
+        ASSERT_NE(control, nullptr) << row.name;
+        EXPECT_STREQ(control->getTypeName(), row.name);
+        EXPECT_EQ(*control->getRect(), row.size) << row.name;
+        EXPECT_EQ(std::string(control->getName()),
+                  std::string(row.name) + " " + std::to_string(control->getId()));
+        delete control;
+    }
+}
+
 TEST_F(XYPad, ThePointerMapsInsideTheInsetAndOnlyChangedValuesAreSentXFirst)
 {
     AM_View_XY& p = pad();
