@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -220,6 +221,28 @@ TEST_F(MetaXY, DisplayPropertiesAreWrittenOnlyWithADisplay)
     }
     EXPECT_NE(shown.find("name='controlSensitivityX' id='0' value='1.5"), std::string::npos);
     EXPECT_EQ(p.getDisplayMode(), 2);
+}
+
+TEST_F(MetaXY, SelectionToXConnectsTheSelectedControlsParameters)
+{
+    AM_View_MetaXY& p = pad(1);
+    for (int32_t i = 2; i <= 3; ++i)
+    {
+        AM_View_MetaXY& other = add<AM_View_MetaXY>({200, 0, 28, 28});
+        other.connectParameterPort(
+            0, engine.findParameter("Mix", ("Pan" + std::to_string(i)).c_str()));
+        other.setStateFlags(other.getStateFlags() | AM_ControlState::kSelected);
+    }
+    AM_MenuEntry entry;
+    entry.command = (1 << 16) | 5;
+    p.handleMenuCommand({}, 0x7FFFFFFF, 1, &entry);
+    // Pan1 was disconnected first; the selection fills ports 0 and 1.
+    ASSERT_NE(p.getPort(0)->parameter, nullptr);
+    ASSERT_NE(p.getPort(1)->parameter, nullptr);
+    EXPECT_STREQ(p.getPort(0)->parameter->shortName, "Pan2");
+    EXPECT_STREQ(p.getPort(1)->parameter->shortName, "Pan3");
+    EXPECT_EQ(p.getPort(2)->parameter, nullptr);
+    EXPECT_STREQ(p.getPort(4)->parameter->shortName, "Wid1"); // Y ports stay
 }
 
 } // namespace
