@@ -32,22 +32,28 @@
 #include "AM_View/Controls/AM_View_KnobInt.h"
 #include "AM_View/Controls/AM_View_Label.h"
 #include "AM_View/Controls/AM_View_LayerSelector.h"
+#include "AM_View/Controls/AM_View_MetaRange.h"
+#include "AM_View/Controls/AM_View_MetaXY.h"
 #include "AM_View/Controls/AM_View_Meter.h"
 #include "AM_View/Controls/AM_View_MidiLearnPane.h"
 #include "AM_View/Controls/AM_View_ModAssigner.h"
 #include "AM_View/Controls/AM_View_MultiStage.h"
+#include "AM_View/Controls/AM_View_MultiXY.h"
 #include "AM_View/Controls/AM_View_Palette.h"
 #include "AM_View/Controls/AM_View_PreferencesMenu.h"
 #include "AM_View/Controls/AM_View_RadiusDial.h"
 #include "AM_View/Controls/AM_View_RangeSlider.h"
 #include "AM_View/Controls/AM_View_Scale4.h"
 #include "AM_View/Controls/AM_View_SegmentEnvelope.h"
+#include "AM_View/Controls/AM_View_SegmentSelector.h"
 #include "AM_View/Controls/AM_View_Slider.h"
+#include "AM_View/Controls/AM_View_SnapshotDial.h"
 #include "AM_View/Controls/AM_View_Sticker.h"
 #include "AM_View/Controls/AM_View_TagFilter.h"
 #include "AM_View/Controls/AM_View_TextInput.h"
 #include "AM_View/Controls/AM_View_ValueDisplay.h"
 #include "AM_View/Controls/AM_View_Wires.h"
+#include "AM_View/Controls/AM_View_XY.h"
 #include "AM_View/Controls/RecKnob.h"
 
 #include <cstdio>
@@ -134,6 +140,14 @@ void registerTypes(AM_View_ControlsRegistrar& registrar)
                            sizeof(AM_View_PresetManager));
     registrar.takeOverType("PresetSelector", &AM_View_PresetSelector::create,
                            sizeof(AM_View_PresetSelector));
+    registrar.takeOverType("XY", &AM_View_XY::create, sizeof(AM_View_XY));
+    registrar.takeOverType("MetaXY", &AM_View_MetaXY::create, sizeof(AM_View_MetaXY));
+    registrar.takeOverType("MetaRange", &AM_View_MetaRange::create, sizeof(AM_View_MetaRange));
+    registrar.takeOverType("MultiXY", &AM_View_MultiXY::create, sizeof(AM_View_MultiXY));
+    registrar.takeOverType("SnapshotDial", &AM_View_SnapshotDial::create,
+                           sizeof(AM_View_SnapshotDial));
+    registrar.takeOverType("SegmentSelector", &AM_View_SegmentSelector::create,
+                           sizeof(AM_View_SegmentSelector));
 }
 
 void install()

@@ -11,6 +11,23 @@
 
 inline constexpr AM_PropertyName kDotShapeNames[] = {"square", "circle", ""};
 
+namespace AM_View_DotShapes
+{
+
+enum Shape : int32_t
+{
+    kSquare = 0,
+    kCircle = 1,
+};
+
+// The table above, for descriptors that take the names by pointer.
+inline const AM_PropertyName* names()
+{
+    return kDotShapeNames;
+}
+
+} // namespace AM_View_DotShapes
+
 inline AM_View_Property integerDescriptor(const char* name, int32_t* field, float minimum,
                                           float maximum, float defaultValue,
                                           const AM_PropertyName* names = nullptr)

@@ -123,6 +123,9 @@ constexpr uint32_t kModulationDisplay = 29;
 constexpr uint32_t kModSourceInUse = 35;
 // The answer of a selected control to kAnswerBack.
 constexpr uint32_t kSelectedAnswer = 34;
+// What a selected control answers, through kSelectedAnswer, to a meta XY
+// pad that takes its parameters from the selection (pointer: the pad).
+constexpr uint32_t kAssignFromSelection = 87;
 // A modulation source came into use (argument 1) or went out of use (0);
 // pointer: the source name.
 constexpr uint32_t kModSourceUsage = 35;

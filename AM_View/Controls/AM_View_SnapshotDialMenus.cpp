@@ -1,0 +1,340 @@
+// The snapshot dial's menus: the ring menu (copy, paste, interpolate), the
+// commands of the classic menu, the skin-edit menu that lists the snapshot
+// parameters and their aliases, and the "s_parameter"/"s_offset" lines.
+#include "AM_View/AM_ScriptText.h"
+#include "AM_View/AM_UndoObject.h"
+#include "AM_View/AM_ViewMan.h"
+#include "AM_View/AM_View_Interface.h"
+#include "AM_View/Controls/AM_View_EditMenu.h"
+#include "AM_View/Controls/AM_View_SnapshotDial.h"
+#include "AudioModulesFrame/foundation/AM_STD_Format.h"
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/foundation/AM_STD_Text.h"
+#include "AudioModulesFrame/framework/AM_AudioObject.h"
+#include "AudioModulesFrame/framework/AM_ParamFlags.h"
+#include "AudioModulesFrame/framework/ParamInfo.h"
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+namespace
+{
+
+constexpr int32_t kAliasChoices = 32;
+
+int32_t command(int32_t value)
+{
+    return AM_menuCommand(value, AM_EditMenuCmd_ControlSpecific);
+}
+
+} // namespace
+
+// ------------------------------------------------------------ scrap book
+
+float AM_View_SnapshotDial::valueOf(AM_View_Interface& face, int32_t parameter)
+{
+    const auto* v = static_cast<const float*>(face.getValuePointer(parameter));
+    return v ? *v : 0.0f;
+}
+
+bool AM_View_SnapshotDial::isCopyable(AM_View_Interface& face, int32_t parameter)
+{
+    const ParamInfo* info = parameter != 0 ? face.getParamInfo(parameter, false) : nullptr;
+    return info && (info->type & 0xFF) < AM_ParamType::kDataBlock && info->type < 4;
+}
+
+void AM_View_SnapshotDial::write(AM_View_Interface& face, int32_t parameter, float v)
+{
+    AM_ViewMan* viewMan = getViewMan();
+    if (const ParamInfo* info = face.getParamInfo(parameter, false); info && viewMan)
+        viewMan->beginUndo(
+            new AM_ViewControl_ParameterUndo(viewMan, "Change Parameter", info, this));
+    face.view_setParameter(parameter, &v);
+}
+
+void AM_View_SnapshotDial::copySnapshot()
+{
+    AM_ViewMan* viewMan = getViewMan();
+    AM_View_Interface* face = viewMan ? viewMan->getViewInterface() : nullptr;
+    if (!face)
+        return;
+    AM_STD::log("copy Snapshotdial");
+    for (int32_t j = 0; j < kMaxParameters && parameters[j] >= 0; ++j)
+    {
+        const int32_t p = aliasedParameter(j, static_cast<int32_t>(menuSnapshot));
+        if (!isCopyable(*face, p))
+            continue;
+        scrapBook[j] = valueOf(*face, p);
+        AM_STD::log("scrapBook[ %d ] = %f", j, static_cast<double>(scrapBook[j]));
+    }
+    scrapBookFilled = 1;
+}
+
+void AM_View_SnapshotDial::pasteSnapshot()
+{
+    AM_ViewMan* viewMan = getViewMan();
+    AM_View_Interface* face = viewMan ? viewMan->getViewInterface() : nullptr;
+    if (!face)
+        return;
+    AM_STD::log("paste Snapshotdial");
+    for (int32_t j = 0; j < kMaxParameters && parameters[j] >= 0; ++j)
+    {
+        const int32_t p = aliasedParameter(j, static_cast<int32_t>(menuSnapshot));
+        if (!isCopyable(*face, p))
+            continue;
+        AM_STD::log("setting %d to %f", p, static_cast<double>(scrapBook[j]));
+        write(*face, p, scrapBook[j]);
+    }
+    viewMan->endUndo();
+}
+
+void AM_View_SnapshotDial::interpolate(bool clockwise)
+{
+    AM_ViewMan* viewMan = getViewMan();
+    AM_View_Interface* face = viewMan ? viewMan->getViewInterface() : nullptr;
+    if (!face)
+        return;
+    const int32_t n = wholeCount();
+    const auto s = static_cast<int32_t>(snapshot);
+    const auto target = static_cast<int32_t>(interpolationTarget);
+    AM_STD::log(clockwise ? "interpolate Snapshotdial clockwise %d - %d"
+                          : "interpolate Snapshotdial counter clockwise %d - %d",
+                s, target);
+    const int32_t from = clockwise ? target : s;
+    int32_t to = clockwise ? s : target;
+    if (to < from)
+        to += n;
+    const int32_t steps = to - from;
+    if (steps < 2)
+    {
+        AM_STD::log("two adjacent steps, nothing to interpolate");
+        return;
+    }
+    float t = 0.0f;
+    for (int32_t k = from + 1; k < to; ++k)
+    {
+        t += 1.0f / static_cast<float>(steps);
+        AM_STD::log("interpolating for step %d with factor %f", k % n, static_cast<double>(t));
+        for (int32_t j = 0; j < kMaxParameters && parameters[j] >= 0; ++j)
+        {
+            const int32_t a = aliasedParameter(j, from % n);
+            const int32_t b = aliasedParameter(j, to % n);
+            const int32_t q = aliasedParameter(j, k % n);
+            if (!isCopyable(*face, q))
+                continue;
+            const float va = valueOf(*face, a);
+            write(*face, q, va + (valueOf(*face, b) - va) * t);
+        }
+    }
+    viewMan->endUndo();
+}
+
+// ----------------------------------------------------------------- menus
+
+void AM_View_SnapshotDial::showRingMenu(const AM_Point& point, int32_t index)
+{
+    AM_ViewMan* viewMan = getViewMan();
+    if (!viewMan)
+        return;
+    menuSnapshot = static_cast<uint32_t>(index);
+    viewMan->beginMenu(this, point, AM_MenuType_ControlMenu);
+    viewMan->addMenuItem(0, command(kCopy), "Copy", this, 0, 0);
+    if (scrapBookFilled)
+        viewMan->addMenuItem(0, command(kPaste), "Paste", this, 0, 0);
+    if (index != static_cast<int32_t>(snapshot))
+    {
+        interpolationTarget = static_cast<uint32_t>(index);
+        viewMan->addMenuItem(0, command(kInterpolateBack), "Interpolate <-", this, 0, 0);
+        viewMan->addMenuItem(0, command(kInterpolateOn), "Interpolate ->", this, 0, 0);
+    }
+    viewMan->showMenu(this, AM_MenuType_ControlMenu);
+}
+
+void AM_View_SnapshotDial::removeParameter(int32_t parameter)
+{
+    if (parameterCount < 1)
+        return;
+    --parameterCount;
+    for (int32_t j = 0; j < parameterCount; ++j)
+        if (parameters[j] == parameter)
+        {
+            parameters[j] = parameters[parameterCount];
+            aliases[j] = aliases[parameterCount];
+            break;
+        }
+    parameters[parameterCount] = -1;
+    aliases[parameterCount] = -1;
+}
+
+bool AM_View_SnapshotDial::handleMenuCommand(const AM_Point& point, int32_t menuContext,
+                                             int32_t entryIndex, const AM_MenuEntry* entry)
+{
+    if (!entry)
+        return true;
+    const int32_t l = entry->command & 0xFFFF;
+    const int32_t h = static_cast<int32_t>(static_cast<uint32_t>(entry->command) >> 16);
+    const auto* chosen = reinterpret_cast<const ParamInfo*>(entry->data);
+    if (menuContext == AM_MenuType_ControlMenu && l == AM_EditMenuCmd_ControlSpecific)
+    {
+        switch (h)
+        {
+            case kAutoSelect:
+                autoSelect = autoSelect ? 0 : 1;
+                return true;
+            case kCopy:
+                copySnapshot();
+                return true;
+            case kPaste:
+                pasteSnapshot();
+                return true;
+            case kInterpolateBack:
+            case kInterpolateOn:
+                interpolate(h == kInterpolateOn);
+                return true;
+            default:
+                break;
+        }
+    }
+    if (menuContext == AM_MenuType_EditMenu && l == AM_EditMenuCmd_ControlSpecific && chosen)
+    {
+        const auto number = static_cast<int32_t>(chosen->ParamID);
+        if (h == kAutoSelect)
+        {
+            if (parameterCount < kMaxParameters)
+            {
+                parameters[parameterCount] = number;
+                aliases[parameterCount] = -1;
+                ++parameterCount;
+            }
+            return true;
+        }
+        if (h == kRemove)
+        {
+            removeParameter(number);
+            return true;
+        }
+        if (h >= kFirstAlias && h - kFirstAlias < parameterCount)
+        {
+            aliases[h - kFirstAlias] = number;
+            return true;
+        }
+    }
+    return AM_ViewControl::handleMenuCommand(point, menuContext, entryIndex, entry);
+}
+
+void AM_View_SnapshotDial::addParameterMenus(int32_t menu)
+{
+    AM_ViewMan* viewMan = getViewMan();
+    AM_View_Interface* face = viewMan->getViewInterface();
+    if (!face)
+        return;
+    const int32_t total = face->getNumParameters(false);
+    const int32_t add = viewMan->addSubMenu(menu, "Add SnapShotParam", this, false);
+    for (int32_t m = 0; m < face->getNumModules(); ++m)
+    {
+        const AM_ModuleInfo* module = face->getModuleInfo(m);
+        if (!module)
+            continue;
+        const int32_t sub = viewMan->addSubMenu(add, module->displayName, this, true);
+        for (int32_t p = 0; p < total; ++p)
+        {
+            const ParamInfo* info = face->getParamInfo(p, false);
+            if (info && info->moduleIndex == m && (info->flags & AM_ParamFlag::kHidden) == 0)
+                viewMan->addMenuItem(sub, command(kAutoSelect), info->longName, this, 0,
+                                     reinterpret_cast<uint64_t>(info));
+        }
+    }
+    if (parameterCount < 1)
+        return;
+    const int32_t remove = viewMan->addSubMenu(menu, "Remove SnapShotParam", this, false);
+    for (int32_t j = 0; j < parameterCount; ++j)
+        if (const ParamInfo* info = face->getParamInfo(parameters[j], false))
+            viewMan->addMenuItem(remove, command(kRemove), info->longName, this, 0,
+                                 reinterpret_cast<uint64_t>(info));
+    const int32_t alias = viewMan->addSubMenu(menu, "Set AliasParam", this, false);
+    for (int32_t j = 0; j < parameterCount; ++j)
+    {
+        const ParamInfo* info = face->getParamInfo(parameters[j], false);
+        if (!info)
+            continue;
+        const int32_t sub = viewMan->addSubMenu(alias, info->longName, this, true);
+        for (int32_t p = parameters[j]; p < parameters[j] + kAliasChoices && p < total; ++p)
+            if (const ParamInfo* choice = face->getParamInfo(p, false))
+                viewMan->addMenuItem(sub, command(kFirstAlias + j), choice->longName, this,
+                                     0x20000u | (p == aliases[j] ? 0x40000u : 0u),
+                                     reinterpret_cast<uint64_t>(choice));
+    }
+}
+
+bool AM_View_SnapshotDial::buildContextMenu(const AM_Point& point, bool open)
+{
+    using namespace AM_View_EditMenu;
+    if (!begin(*this, point, open))
+        return false;
+    addParameterMenus(0);
+    return finish(*this, open);
+}
+
+// ------------------------------------------------------------ properties
+
+void AM_View_SnapshotDial::outputControl(std::string* out)
+{
+    AM_ViewControl::outputControl(out);
+    AM_ViewMan* viewMan = getViewMan();
+    AM_View_Interface* face = viewMan ? viewMan->getViewInterface() : nullptr;
+    if (!out || !face)
+        return;
+    const std::string name = AM_STD::quotableText(getName());
+    const auto line = [&](const char* key, int32_t j, int32_t parameter)
+    {
+        const ParamInfo* info = face->getParamInfo(parameter, false);
+        const AM_ModuleInfo* module = info ? face->getModuleInfo(info->moduleIndex) : nullptr;
+        if (!info || !module)
+            return false;
+        AM_ScriptText::append(*out, "\nPROPERTY control='%s' name='%s' id='%d' value='%s:%s'",
+                              name.c_str(), key, j, module->shortName, info->shortName);
+        return true;
+    };
+    for (int32_t j = 0; j < parameterCount; ++j)
+        if (line("s_parameter", j, parameters[j]) && aliases[j] > 0)
+            line("s_offset", j, aliases[j]);
+}
+
+void AM_View_SnapshotDial::setProperty(const char* name, int32_t id, const char* value)
+{
+    const bool parameter = name && std::strcmp(name, "s_parameter") == 0;
+    const bool offset = name && std::strcmp(name, "s_offset") == 0;
+    AM_ViewMan* viewMan = getViewMan();
+    AM_View_Interface* face = viewMan ? viewMan->getViewInterface() : nullptr;
+    if ((parameter || offset) && value)
+    {
+        // The id indexes the tables, and the names must fit what the
+        // engine's names can be: anything else is refused, not clipped.
+        const char* colon = std::strchr(value, ':');
+        const size_t moduleLength = colon ? static_cast<size_t>(colon - value) : 0;
+        if (id < 0 || id >= kMaxParameters)
+            AM_STD::log("SnapshotDial %s: %s id %d outside 0..%d ignored", getName(), name, id,
+                        kMaxParameters - 1);
+        else if (!colon || moduleLength > kModuleNameMax ||
+                 std::strlen(colon + 1) >= ParamInfo::kShortNameBytes)
+            AM_STD::log("SnapshotDial %s: %s value '%s' refused", getName(), name, value);
+        else
+        {
+            const std::string module(value, moduleLength);
+            const ParamInfo* info = face ? face->findParameter(module.c_str(), colon + 1) : nullptr;
+            const int32_t number = info ? static_cast<int32_t>(info->ParamID) : -1;
+            if (parameter)
+            {
+                parameters[id] = number;
+                if (id >= parameterCount)
+                    parameterCount = id + 1;
+            }
+            else
+            {
+                aliases[id] = number;
+            }
+        }
+    }
+    AM_ViewControl::setProperty(name, id, value);
+}
