@@ -572,7 +572,9 @@ bool AM_View_AbstractTableControl::buildContextMenu(const AM_Point& point, bool 
     AM_ViewMan* viewMan = beginEditMenu(point, open);
     if (!viewMan)
         return false;
-    AM_ViewControl::buildContextMenu(point, false);
+    // The font control's version opens and closes a menu of its own; the table
+    // wants only the base entries inside the menu it has opened.
+    AM_ViewControl::buildContextMenu(point, false); // NOLINT(bugprone-parent-virtual-call)
     viewMan->addMenuItem(0, 0, "-", this, kSeparatorFlag, 0);
     const int32_t panes = viewMan->addSubMenu(0, "Attach Pane", this, false);
     sendMessage(AM_ViewKind::kControl, AM_ViewMsg::kContainerEntries, static_cast<uint32_t>(panes),

@@ -192,9 +192,9 @@ void AM_View_PresetSelector::computeRowsPerColumn()
     if (fit == 0)
         return;
     rowsPerColumn = fit;
-    if (scrollType == kScrollAuto)
-        rowsPerColumn = fit - 1;
-    else if (scrollType == kScrollHorizontal && itemCount() > columns * fit)
+    // The last row makes room for the horizontal scroll bar.
+    if (scrollType == kScrollAuto ||
+        (scrollType == kScrollHorizontal && itemCount() > columns * fit))
         rowsPerColumn = fit - 1;
 }
 

@@ -59,8 +59,10 @@ void AM_View_PresetSelector::drawVertical(AM_Context* context)
     const float x0 = bounds.x;
     const float y0 = bounds.y;
     const float h = bounds.h;
-    const auto colW = static_cast<float>(
-        (static_cast<int32_t>(bounds.w) - static_cast<int32_t>(kScrollBarSpace)) / columns);
+    // Columns are whole pixels wide.
+    const int32_t columnPixels =
+        (static_cast<int32_t>(bounds.w) - static_cast<int32_t>(kScrollBarSpace)) / columns;
+    const auto colW = static_cast<float>(columnPixels);
     rowsPerColumn = static_cast<int32_t>(std::floor(h / kRowHeight));
     rowCount = std::max(ceilDiv(n, columns), rowsPerColumn);
     if (rowCount - firstShown < rowsPerColumn)
@@ -156,7 +158,8 @@ void AM_View_PresetSelector::drawHorizontal(AM_Context* context)
 void AM_View_PresetSelector::drawCell(AM_Context* context, int32_t column, int32_t row,
                                       const PresetListItem& item, bool marked)
 {
-    const auto colW = static_cast<float>(static_cast<int32_t>(bounds.w) / columns);
+    const int32_t columnPixels = static_cast<int32_t>(bounds.w) / columns;
+    const auto colW = static_cast<float>(columnPixels);
     const AM_Rect cell{bounds.x + static_cast<float>(column) * colW,
                        bounds.y + labelTextVOffset + static_cast<float>(row) * kRowHeight, colW,
                        kRowHeight};

@@ -96,6 +96,9 @@ const AM_SlotName kGraphics[] = {"Background"};
 // The clipboard, zero at load.
 float genericClipboard[AM_View_GenericEQ_View::kEditPorts] = {};
 
+// The band count as an index stride into the value arrays.
+constexpr size_t kBandStride = AM_View_GenericEQ_View::kBands;
+
 // The output-gain triangle in unit coordinates.
 const AM_Point kTriangle[3] = {{0.0f, 0.5f}, {1.0f, 0.0f}, {1.0f, 1.0f}};
 
@@ -275,7 +278,7 @@ AM_Rect AM_View_GenericEQ_View::bandHitBox(int32_t band) const
 
 AM_Rect AM_View_GenericEQ_View::gainHitBox() const
 {
-    const float g = std::clamp(values[3 * kBands], -24.0f, 24.0f);
+    const float g = std::clamp(values[3 * kBandStride], -24.0f, 24.0f);
     return {bounds.x + bounds.w - 20.0f,
             bounds.y + (bounds.h - 1.0f) * 0.5f - 10.0f - 2.0f * g * getSy(), 20.0f, 20.0f};
 }
@@ -317,7 +320,7 @@ void AM_View_GenericEQ_View::drawBand(AM_Context* context, int32_t band)
     for (int32_t k = 1; k <= n; ++k)
         bandPoints[static_cast<size_t>(k)] = {x + 2.0f * static_cast<float>(k - 1), 0.0f};
     addBandShape(bandPoints.data() + 1, n, values[b] * getSx(), 2.0f * values[kBands + b],
-                 values[2 * kBands + b], bandTypes[b]);
+                 values[2 * kBandStride + b], bandTypes[b]);
     for (int32_t k = 0; k < n; ++k)
         curve[static_cast<size_t>(k)].y += bandPoints[static_cast<size_t>(k) + 1].y;
     for (int32_t k = 1; k <= n; ++k)
@@ -413,7 +416,7 @@ void AM_View_GenericEQ_View::drawBandHandle(AM_Context* context, int32_t band)
 void AM_View_GenericEQ_View::drawGainHandle(AM_Context* context)
 {
     const float sx = getSx(), sy = getSy();
-    const float g = std::clamp(values[3 * kBands], -24.0f, 24.0f);
+    const float g = std::clamp(values[3 * kBandStride], -24.0f, 24.0f);
     AM_Point corners[3];
     for (int32_t i = 0; i < 3; ++i)
         corners[i] = {bounds.x + bounds.w + sx * (10.0f + 20.0f * kTriangle[i].x - 20.0f),
@@ -460,15 +463,15 @@ void AM_View_GenericEQ_View::draw(AM_Context* context)
     if (AM_Colour* colour = getColour(kMeter))
     {
         const float yM = currentMode < 2 ? bounds.y + (bounds.h - 1.0f) * 0.5f -
-                                               2.0f * values[kEditPorts + 3 * kBands] * sy
+                                               2.0f * values[kEditPorts + 3 * kBandStride] * sy
                                          : bounds.y + bounds.h - 10.0f;
         for (int32_t k = 0; k < n; ++k)
             curve[static_cast<size_t>(k)] = {x + 2.0f * static_cast<float>(k), yM};
         for (int32_t band = 0; band < bandCount; ++band)
         {
-            const auto b = static_cast<size_t>(kEditPorts + band);
+            const size_t b = static_cast<size_t>(kEditPorts) + static_cast<size_t>(band);
             addBandShape(curve.data(), n, values[b] * sx, 2.0f * values[b + kBands],
-                         values[b + 2 * kBands], bandTypes[static_cast<size_t>(band)]);
+                         values[b + 2 * kBandStride], bandTypes[static_cast<size_t>(band)]);
         }
         context->setPaint(colour);
         for (int32_t k = 0; k + 1 < n; ++k)

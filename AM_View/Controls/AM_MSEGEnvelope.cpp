@@ -94,6 +94,9 @@ bool sanitise(MSEGEnvelope& envelope)
         p.curveBend = std::isnan(p.curveBend) ? 0.0f : std::clamp(p.curveBend, -1.0f, 1.0f);
         previous = p.time;
     }
+    // The block travels byte for byte, so any changed byte (a -0 made +0
+    // included) is a change the engine has to receive.
+    // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison)
     return std::memcmp(&before, &envelope, sizeof envelope) != 0;
 }
 

@@ -311,7 +311,8 @@ void SplineContainer::setPointSelected(int32_t n, int32_t p, bool selected)
     if (p >= 1)
         mark(segments[static_cast<size_t>(start + p - 1)], SplineSegment::kEndSelected);
     if (p < count)
-        mark(segments[static_cast<size_t>(start + p)], SplineSegment::kStartSelected);
+        mark(segments[static_cast<size_t>(start) + static_cast<size_t>(p)],
+             SplineSegment::kStartSelected);
 }
 
 void SplineContainer::clearSelection()

@@ -329,7 +329,8 @@ int32_t AM_View_DataGraph::plainCurve(const float* values, int32_t n, int32_t fi
     {
         const float x =
             n > 1 ? 0.5f + static_cast<float>(i) * ww / static_cast<float>(n - 1) : 0.5f;
-        points[static_cast<size_t>(first + i)] = {x, bounded((1.0f - values[i]) * hh + 0.5f)};
+        points[static_cast<size_t>(first) + static_cast<size_t>(i)] = {
+            x, bounded((1.0f - values[i]) * hh + 0.5f)};
     }
     if (highlight)
     {
@@ -366,8 +367,8 @@ int32_t AM_View_DataGraph::bandCurve(const float* values, int32_t n, int32_t fir
         const auto [mn, mx] = std::minmax_element(values + i, values + end);
         high = std::max(high, *mx);
         low = std::min(low, *mn);
-        points[static_cast<size_t>(first + s)] = {leftX - polyXoff,
-                                                  bounded((1.0f - high) * hh + 0.5f - polyYoff)};
+        points[static_cast<size_t>(first) + static_cast<size_t>(s)] = {
+            leftX - polyXoff, bounded((1.0f - high) * hh + 0.5f - polyYoff)};
         points[static_cast<size_t>(first + 2 * steps - 1 - s)] = {
             rightX + polyXoff, bounded((1.0f - low) * hh + 0.5f + polyYoff)};
         high = *mx;
@@ -409,8 +410,9 @@ int32_t AM_View_DataGraph::smoothedBandCurve(const float* values, int32_t n, int
     int32_t columns = 0;
     for (int32_t j = 0; j <= pairs && 2 * columns < space; ++j)
     {
-        const float pairLow = j < pairs ? values[2 * j] : kEmptyLow;
-        const float pairHigh = j < pairs ? values[2 * j + 1] : kEmptyHigh;
+        const ptrdiff_t pair = 2 * static_cast<ptrdiff_t>(j);
+        const float pairLow = j < pairs ? values[pair] : kEmptyLow;
+        const float pairHigh = j < pairs ? values[pair + 1] : kEmptyHigh;
         a += g;
         if (a < e)
         {
@@ -442,7 +444,8 @@ int32_t AM_View_DataGraph::smoothedBandCurve(const float* values, int32_t n, int
         }
         ringLow[taps - 1] = runLow;
         ringHigh[taps - 1] = runHigh;
-        points[static_cast<size_t>(first + columns)] = {x, bounded((1.0f - highOut) * hh + 0.5f)};
+        points[static_cast<size_t>(first) + static_cast<size_t>(columns)] = {
+            x, bounded((1.0f - highOut) * hh + 0.5f)};
         points[static_cast<size_t>(first + space - 1 - columns)] = {
             x, bounded((1.0f - lowOut) * hh + 0.5f)};
         ++columns;
@@ -454,7 +457,7 @@ int32_t AM_View_DataGraph::smoothedBandCurve(const float* values, int32_t n, int
     // When fewer columns came than there was room for, the bottom edge is
     // moved up to follow the top edge, so that the outline is one piece.
     if (2 * columns < space)
-        std::memmove(&points[static_cast<size_t>(first + columns)],
+        std::memmove(&points[static_cast<size_t>(first) + static_cast<size_t>(columns)],
                      &points[static_cast<size_t>(first + space - columns)],
                      static_cast<size_t>(columns) * sizeof(AM_Point));
     return 2 * columns;
@@ -493,7 +496,7 @@ void AM_View_DataGraph::calcHorizontalPath()
         curve.firstPoint = index;
         const float m = readF32(block, 144 + 4 * k);
         curve.referenceY = m >= 0.0f ? bounded((1.0f - m) * (bounds.h - 1.0f) + 0.5f) : -1.0f;
-        std::memcpy(curve.name, block + 16 + 32 * k, sizeof curve.name);
+        std::memcpy(curve.name, block + 16 + 32 * static_cast<ptrdiff_t>(k), sizeof curve.name);
         curve.name[sizeof curve.name - 1] = 0;
         // The curve's values that lie inside the block.
         const int64_t start = static_cast<int64_t>(k) * announced;

@@ -161,7 +161,8 @@ void AM_View_DataGraph::recolourPixels(int32_t mode)
     if (!pixels || w <= 0 || h <= 0)
         return;
     const bool product = productScheme != 0;
-    const auto at = [&](int x, int y) { return pixels + static_cast<size_t>(y) * stride + 4u * x; };
+    const auto at = [&](int x, int y)
+    { return pixels + static_cast<size_t>(y) * stride + 4 * static_cast<size_t>(x); };
     if (mode != kWind)
     {
         for (int x = 0; x < w; ++x)
@@ -202,7 +203,8 @@ void AM_View_DataGraph::drawPixels()
     {
         for (int32_t i = 0; i < curve.pointCount; ++i)
         {
-            const AM_Point& p = points[static_cast<size_t>(curve.firstPoint + i)];
+            const AM_Point& p =
+                points[static_cast<size_t>(curve.firstPoint) + static_cast<size_t>(i)];
             const float fx = std::floor(p.x * scale);
             const float fy = std::floor(p.y * scale);
             if (!(fx >= 0.0f && fy >= 0.0f && fx < static_cast<float>(w) &&

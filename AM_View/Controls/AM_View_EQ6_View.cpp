@@ -201,7 +201,8 @@ void AM_View_EQBands::buildCurve(AM_Point* points, bool live)
 {
     using AM_EQShapes::Shape;
     const int32_t offset = live ? layout.valuePorts() : 0;
-    const float outputGain = values[static_cast<size_t>(offset + outputPort())];
+    const float outputGain =
+        values[static_cast<size_t>(offset) + static_cast<size_t>(outputPort())];
     float y0 = AM_EQShapes::baselineY(bounds, mode);
     if (live && mode < 2)
         y0 -= 2.0f * outputGain;
@@ -213,9 +214,11 @@ void AM_View_EQBands::buildCurve(AM_Point* points, bool live)
     const float bandOffset = live && mode >= 2 && mode <= 4 ? outputGain : 0.0f;
     for (int32_t band = 0; band < layout.bandCount; ++band)
     {
-        const float p = values[static_cast<size_t>(offset + freqPort(band))];
-        const float g = 2.0f * (values[static_cast<size_t>(offset + gainPort(band))] + bandOffset);
-        const float q = values[static_cast<size_t>(offset + widthPort(band))];
+        const float p = values[static_cast<size_t>(offset) + static_cast<size_t>(freqPort(band))];
+        const float g =
+            2.0f * (values[static_cast<size_t>(offset) + static_cast<size_t>(gainPort(band))] +
+                    bandOffset);
+        const float q = values[static_cast<size_t>(offset) + static_cast<size_t>(widthPort(band))];
         switch (AM_EQShapes::shapeFor(layout.bandCount, mode, band))
         {
             case Shape::kPeak:
@@ -316,7 +319,7 @@ bool AM_View_EQBands::mouseDown(const AM_Point& point, uint32_t modifiers)
     {
         // The set values take over what the engine plays.
         for (int32_t i = 0; i < layout.valuePorts(); ++i)
-            change(i, values[static_cast<size_t>(layout.valuePorts() + i)]);
+            change(i, values[static_cast<size_t>(layout.valuePorts()) + static_cast<size_t>(i)]);
         return false;
     }
     contextPress = (modifiers & kContextClick) != 0 ? 1 : 0;

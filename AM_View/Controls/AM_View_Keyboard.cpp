@@ -310,7 +310,8 @@ void AM_View_Keyboard::drawEdges(AM_Context* context)
     }
     for (int32_t j = 0; j < blackCount; ++j)
     {
-        const float x = left + static_cast<float>(j / 5) * octaveWidth +
+        const int32_t octave = j / 5; // five black keys per octave
+        const float x = left + static_cast<float>(octave) * octaveWidth +
                         kBlackFractions[j % 5] * octaveWidth - 0.5f;
         const float bottom = bandBottom - 0.5f;
         context->drawLine({x, bottom}, {x, top + 0.5f}, 1.0f);
@@ -330,7 +331,8 @@ void AM_View_Keyboard::drawPressedKeys(AM_Context* context)
         AM_Graphic* key = getGraphic(kFirstKeyGraphic + semitone);
         if (!key)
             continue;
-        const float octaveX = static_cast<float>(note / 12 - kFirstOctave) * octaveWidth + bounds.x;
+        const int32_t octave = note / 12 - kFirstOctave;
+        const float octaveX = static_cast<float>(octave) * octaveWidth + bounds.x;
         const float x =
             octaveX + (isBlack(semitone) ? keyLeft[semitone] - 1.0f
                                          : static_cast<float>(whiteIndexOf(semitone)) * keyWidth);

@@ -468,8 +468,8 @@ void AM_View_KeyboardV2::drawKeys(AM_Context* context, const uint8_t* shown)
         AM_Graphic* image = getGraphic(kFirstKeyGraphic + semitone);
         if (!image)
             continue;
-        const AM_Rect key{static_cast<float>(note / 12 - kFirstOctave) * octaveWidth + bounds.x +
-                              keyLeft[semitone],
+        const int32_t octave = note / 12 - kFirstOctave;
+        const AM_Rect key{static_cast<float>(octave) * octaveWidth + bounds.x + keyLeft[semitone],
                           bounds.y, isBlack(semitone) ? blackWidth : keyWidth,
                           image->getHeight() * imageScale};
         if (isInSet(shown, note))
@@ -495,7 +495,8 @@ void AM_View_KeyboardV2::drawKeys(AM_Context* context, const uint8_t* shown)
     if (white && top <= kHighestNote && isInSet(shown, top))
     {
         const int32_t semitone = top % 12;
-        const AM_Rect key{static_cast<float>(top / 12 - kFirstOctave) * octaveWidth + bounds.x +
+        const int32_t octave = top / 12 - kFirstOctave;
+        const AM_Rect key{static_cast<float>(octave) * octaveWidth + bounds.x +
                               static_cast<float>(whiteIndexOf(semitone)) * keyWidth,
                           bounds.y, white->getWidth() * imageScale,
                           white->getHeight() * imageScale};

@@ -55,7 +55,7 @@ AM_View_MidiLearnPane::AM_View_MidiLearnPane(AM_ViewMan* viewMan, const AM_Rect&
     setupColoursAndGraphics(0, 1, kOverlayPorts, 0, nullptr, 4, kOverlayColours, 1,
                             kOverlayGraphics, true);
     // Overlays of several editors spread their polls over the ticks.
-    pollCounter = static_cast<uint32_t>(std::rand() % 50);
+    pollCounter = static_cast<uint32_t>(getId() % 50);
 }
 
 AM_View_MidiLearnPane::~AM_View_MidiLearnPane()
@@ -239,7 +239,9 @@ void AM_View_MidiLearnPane::mouseWheel(int32_t delta, uint32_t modifiers)
 void AM_View_MidiLearnPane::showForLayer(bool show, uint32_t layerBits, bool siblings)
 {
     const bool wasVisible = visible != 0;
-    AM_ViewControl::showForLayer(show, layerBits, siblings);
+    // The learn pane has a single layer and hides the overlays itself: the
+    // pane's layer switching and overlay suppression must not run for it.
+    AM_ViewControl::showForLayer(show, layerBits, siblings); // NOLINT(bugprone-parent-virtual-call)
     AM_ViewMan* viewMan = getViewMan();
     if (!viewMan)
         return;
@@ -269,6 +271,9 @@ void AM_View_MidiLearnPane::receiveMessage(AM_Object* sender, uint32_t message, 
         if (sender == clickThroughTarget)
             clickThroughTarget = nullptr;
     }
+    // Layer names, hints and embedding are pane features the learn pane does
+    // not offer, so the pane's own message handling is skipped.
+    // NOLINTNEXTLINE(bugprone-parent-virtual-call)
     AM_ViewControl::receiveMessage(sender, message, argument, pointer);
 }
 

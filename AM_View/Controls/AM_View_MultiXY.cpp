@@ -174,6 +174,7 @@ std::vector<int32_t> AM_View_MultiXY::drawingOrder()
               [](const auto& a, const auto& b)
               { return a.first != b.first ? a.first < b.first : a.second > b.second; });
     std::vector<int32_t> handles;
+    handles.reserve(order.size());
     for (const auto& entry : order)
         handles.push_back(entry.second);
     return handles;

@@ -137,7 +137,9 @@ AM_Rect AM_View_SegmentSelector::cellRect(int32_t r, int32_t c) const
     }
     const float cw = bounds.w / (2 * kSteps);
     const float ch = bounds.h / 2.0f;
-    return {bounds.x + (2 * c + r % 2) * cw, bounds.y + (r / 2) * ch, cw, ch};
+    const int32_t rowPair = r / 2; // two step rows share one cell row
+    return {bounds.x + static_cast<float>(2 * c + r % 2) * cw,
+            bounds.y + static_cast<float>(rowPair) * ch, cw, ch};
 }
 
 AM_Rect AM_View_SegmentSelector::handleRect(int32_t r, int32_t c) const

@@ -150,7 +150,7 @@ void AM_View_SnapshotDial::turn(float step)
     if (autoSelect)
     {
         const auto whole = static_cast<int32_t>(n);
-        const int32_t s = whole > 0 ? static_cast<int32_t>(v + 0.5f) % whole : 0;
+        const int32_t s = whole > 0 ? static_cast<int32_t>(std::lround(v)) % whole : 0;
         if (s != static_cast<int32_t>(snapshot))
             selectSnapshot(s);
     }

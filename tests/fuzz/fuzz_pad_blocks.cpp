@@ -21,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         pad.addEngineMenu(menu, data, size);
     }
     AM_View_SnapshotDial dial(&viewMan, {0, 0, 129, 129});
-    const int32_t id = static_cast<int8_t>(data[0]);
+    // Signed on purpose: negative parameter IDs must be refused too.
+    const int32_t id = static_cast<int32_t>(data[0]) - 128;
     const std::string value(reinterpret_cast<const char*>(data + 1), size - 1);
     dial.setProperty("s_parameter", id, value.c_str());
     dial.setProperty("s_offset", id, value.c_str());

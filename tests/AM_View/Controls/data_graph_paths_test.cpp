@@ -341,7 +341,7 @@ TEST_F(DataGraphPaths, ThePointCloudKeepsPointsInsideTheOpenRange)
     EXPECT_FLOAT_EQ(g.getPoints()[1].y, 25.0f);
     EXPECT_FLOAT_EQ(g.getPoints()[2].x, 199.0f);
     // Each point is one pixel of the point colour.
-    const uint8_t* pixel = g.getImage()->getPixels() + (25 * 200 + 150) * 4;
+    const uint8_t* pixel = g.getImage()->getPixels() + static_cast<ptrdiff_t>(25 * 200 + 150) * 4;
     EXPECT_EQ(pixel[0], 100);
     EXPECT_EQ(pixel[1], 255);
     EXPECT_EQ(pixel[2], 100);
@@ -387,10 +387,10 @@ TEST_F(DataGraphPaths, EachModeTreatsThePreviousFrameItsOwnWay)
         for (int i = 0; i < 200 * 100; ++i)
         {
             const uint8_t fill[4] = {40, 80, 120, 200};
-            std::memcpy(pixels + 4 * i, fill, 4);
+            std::memcpy(pixels + 4 * static_cast<ptrdiff_t>(i), fill, 4);
         }
         g.renderGraph(true);
-        return pixels + (50 * 200 + 100) * 4;
+        return pixels + static_cast<ptrdiff_t>(50 * 200 + 100) * 4;
     };
     put<float>(cloud, 0, std::vector<float>(200, -99.0f));
     AM_View_DataGraph& cloudGraph = bound(AM_View_DataGraph::kPointsPort, cloud);

@@ -82,6 +82,8 @@ TEST(FreeKnotSpline, AFullListIgnoresAnInsert)
     const SplineKnotList before = list;
     EXPECT_FALSE(list.insertKnot(knotAt(1000.0f)));
     EXPECT_FALSE(list.insertKnot(knotAt(5.5f)));
+    // The block must stay the same byte for byte.
+    // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison)
     EXPECT_EQ(std::memcmp(&before, &list, sizeof list), 0);
 }
 

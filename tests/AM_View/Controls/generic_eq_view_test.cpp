@@ -225,6 +225,7 @@ TEST_F(GenericEQ, AModeParameterWithManyValuesOffersThemAll)
     const int32_t many =
         id(provider.addParameter(module, "Many", AM_ParamType::kInteger, 0, 11, 0));
     std::vector<std::string> names;
+    names.reserve(12);
     for (int32_t i = 0; i < 12; ++i)
         names.push_back(i % 2 ? "4 Peaks" : "LP-BP-BP-HP");
     provider.setValueNames(many, names);

@@ -22,7 +22,7 @@ namespace Cmd = AM_StepCommands;
 // Runs a value command over a plain row of the values (count steps,
 // optionally with selected steps) and answers the first count values.
 std::vector<float> run(std::vector<float> values, int32_t command, int32_t count = -1,
-                       std::vector<int32_t> selected = {})
+                       const std::vector<int32_t>& selected = {})
 {
     AM_PlainStepRow owner;
     AM_StepRow& row = owner.row;

@@ -359,7 +359,7 @@ TEST_F(MidiLearnPanes, TheBackgroundIsMaskedOverLayerSelectorsThatLetClicksThrou
     const int full = alphaAt(layerContext, 300, 250);
     EXPECT_EQ(full, 0xC0);
     // Over the selector's middle half of the opacity remains.
-    EXPECT_NEAR(alphaAt(layerContext, 140, 60), 0xC0 * 127 / 255, 3);
+    EXPECT_NEAR(alphaAt(layerContext, 140, 60), 0xC0 * 127.0 / 255.0, 3);
     // The edge is softened: between the two.
     const int edge = alphaAt(layerContext, 40, 60);
     EXPECT_GT(edge, 0xC0 * 127 / 255 + 3);

@@ -25,7 +25,9 @@ class ModulationTables : public qxr_test::TableRig
 protected:
     void SetUp() override
     {
-        MenuRig::SetUp();
+        // The parameters must exist before the menus open, so the table
+        // rig's own set-up (which opens them at once) is skipped.
+        MenuRig::SetUp(); // NOLINT(bugprone-parent-virtual-call)
         const int32_t osc = provider.addModule("Osc1");
         pitch = selector(osc, "PSrc", "Pitch Source", 5, "PDep");
         depth =

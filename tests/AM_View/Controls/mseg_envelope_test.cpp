@@ -231,6 +231,8 @@ TEST(MSEGEnvelopeBlock, PasteBringsTheSettingsAlongAndNeedsAFullBuffer)
     AM_MSEG::copyToClipboard(source);
     EXPECT_TRUE(AM_MSEG::clipboardFull());
     ASSERT_TRUE(AM_MSEG::pasteFromClipboard(target));
+    // The block must stay the same byte for byte.
+    // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison)
     EXPECT_EQ(std::memcmp(&target, &source, sizeof target), 0);
     AM_MSEG::clearClipboard();
 }

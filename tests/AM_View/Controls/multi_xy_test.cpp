@@ -46,7 +46,7 @@ protected:
     }
     static int32_t id(const ParamInfo& info) { return static_cast<int32_t>(info.ParamID); }
     // A pad with the handles given connected, the focus and states too.
-    Pad& pad(std::vector<int32_t> handles = {0, 1, 2, 3})
+    Pad& pad(const std::vector<int32_t>& handles = {0, 1, 2, 3})
     {
         Pad& p = add<Pad>({0, 0, 128, 128});
         p.setEditMode(false);
@@ -84,8 +84,9 @@ protected:
         for (size_t i = 0; i < records.size() && i < 5; ++i)
         {
             std::memcpy(block + 32 * i, &records[i].first, 4);
-            std::memcpy(block + 32 * i + 4, records[i].second.data(),
-                        std::min<size_t>(records[i].second.size(), 28));
+            // With its terminator where it fits; a 28-byte name fills the field.
+            std::memcpy(block + 32 * i + 4, records[i].second.c_str(),
+                        std::min<size_t>(records[i].second.size() + 1, 28));
         }
     }
     int32_t focusId = 0, menuId = 0, commandId = 0, wideId = 0;

@@ -158,6 +158,8 @@ TEST_F(SegmentEnvelope, AGroupStartingInactiveNeverThrows)
         AM_AGG_Context context(256, 64);
         e.draw(&context);
     });
+    // The block must stay the same byte for byte.
+    // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison)
     EXPECT_EQ(std::memcmp(&e.getBlock(), &b, sizeof b), 0) << "nothing changed";
 }
 

@@ -92,7 +92,7 @@ protected:
         {
             provider.setValue(parameters[static_cast<size_t>(band)],
                               frequencyValueOf(frequencies[band]));
-            provider.setValue(parameters[static_cast<size_t>(16 + band)], valueOfQ(1.0f));
+            provider.setValue(parameters[16 + static_cast<size_t>(band)], valueOfQ(1.0f));
         }
         openMenus();
     }

@@ -350,6 +350,7 @@ TEST_F(Tables, EnumerationCellsOutsideTheirNamesShowTheNumber)
 TEST_F(Tables, MoreThanAHundredDescriptorsAreLoggedAndCut)
 {
     std::vector<AbstractTableColumn*> columns;
+    columns.reserve(90);
     for (int i = 0; i < 90; ++i)
         columns.push_back(new ListTable::TextColumn(("c" + std::to_string(i)).c_str(), 0, nullptr));
     LogCapture log;

@@ -578,6 +578,8 @@ TEST_F(UnoSplineEditors, AFullCurveIgnoresNewPointsAndCutsWithALogLine)
     ASSERT_TRUE(e.mouseDown(onSegment(e, 0, 1, 0.5f), 0));
     EXPECT_EQ(e.getGrab(), AM_UnorderedSplineEditor::kGrabCurve);
     EXPECT_TRUE(log.contains("cut curve ignored, the curve holds 256 knots"));
+    // The block must stay the same byte for byte.
+    // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison)
     EXPECT_EQ(std::memcmp(&before, &e.getCurve(), sizeof before), 0)
         << "not even the handles of the segment change";
 }
