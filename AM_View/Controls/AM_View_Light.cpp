@@ -59,25 +59,11 @@ int32_t AM_ViewLight::getPropertyDescriptors(AM_View_Property* d)
     return n;
 }
 
-bool AM_ViewLight::buildContextMenu(const AM_Point& point, bool open)
-{
-    // The same menu as a primitive's: a heading with the name, then the
-    // base entries.
-    AM_ViewMan* viewMan = getViewMan();
-    if (!open || !viewMan)
-        return AM_ViewControl::buildContextMenu(point, open);
-    viewMan->beginMenu(this, point, 0);
-    viewMan->addMenuItem(0, 0x7FFFFFFF, getName(), this, 0, 0);
-    AM_ViewControl::buildContextMenu(point, false);
-    viewMan->endMenu();
-    viewMan->showMenu(this, 0);
-    return true;
-}
-
 bool AM_ViewLight::handleMenuCommand(const AM_Point& point, int32_t menuContext, int32_t entryIndex,
                                      const AM_MenuEntry* entry)
 {
-    if (menuContext == 0x7FFFFFFF || ((menuContext & 0xFFFF) == 5 && (menuContext >> 16) >= 50))
+    // As a primitive's menu.
+    if (AM_Scene::takesWithoutAction(menuContext, entry))
         return true;
     return AM_ViewControl::handleMenuCommand(point, menuContext, entryIndex, entry);
 }

@@ -19,7 +19,6 @@ public:
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& rect);
     const char* getTypeName() const override { return "ViewLight"; }
     int32_t getPropertyDescriptors(AM_View_Property* descriptors) override;
-    bool buildContextMenu(const AM_Point& point, bool open) override;
     bool handleMenuCommand(const AM_Point& point, int32_t menuContext, int32_t entryIndex,
                            const AM_MenuEntry* entry) override;
     void prepareLighting() override { prepare(); }

@@ -7,6 +7,7 @@
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_GraphicProperties.h"
 #include "AM_View/AM_ViewMan.h"
+#include "AM_View/AM_ViewRecords.h"
 #include "AM_View/Controls/AM_View_Light.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
@@ -49,6 +50,15 @@ Rgba skinWhite(AM_ViewMan* viewMan)
     return rgbaOf(viewMan ? viewMan->findColour("white") : nullptr, Rgba{});
 }
 
+bool takesWithoutAction(int32_t menuContext, const AM_MenuEntry* entry)
+{
+    if (!entry)
+        return false;
+    if (menuContext == AM_MenuType_EditMenu && entry->command == 0)
+        return true;
+    return (entry->command & 0xFFFF) == 5 && (entry->command >> 16) >= 50;
+}
+
 } // namespace AM_Scene
 
 namespace
@@ -63,8 +73,6 @@ const AM_ViewPortDefinition kValuePort[] = {{0, "Value", 2, kValueTypes}};
 constexpr float kCastHeight = 1000.0f;
 // The far end of the box's segment test.
 constexpr float kSegmentLength = 4000.0f;
-// The heading entry of the control's own menu.
-constexpr int32_t kHeadingCommand = 0x7FFFFFFF;
 
 AM_View_Property integerDescriptor(const char* name, int32_t* field, float maximum,
                                    float defaultValue)
@@ -134,7 +142,9 @@ constexpr InitialValue kInitialValues[] = {{"specular", 5.0f},
 uint8_t toByte(float channel)
 {
     const float c = std::clamp(channel, 0.0f, 1.0f);
-    return static_cast<uint8_t>(c * 255.0f + 0.5f);
+    // The channel is clamped to 0..1: adding a half and cutting is the
+    // rounding wanted, with no negative values to round the wrong way.
+    return static_cast<uint8_t>(c * 255.0f + 0.5f); // NOLINT(bugprone-incorrect-roundings)
 }
 
 float axis(const Vec3& v, int a)
@@ -245,26 +255,10 @@ void AM_ViewPrimitive::outputProperties(std::string* out)
 
 void AM_ViewPrimitive::mouseWheel(int32_t, uint32_t) {}
 
-bool AM_ViewPrimitive::buildContextMenu(const AM_Point& point, bool open)
-{
-    AM_ViewMan* viewMan = getViewMan();
-    if (!open || !viewMan)
-        return AM_ViewControl::buildContextMenu(point, open);
-    viewMan->beginMenu(this, point, 0);
-    viewMan->addMenuItem(0, kHeadingCommand, getName(), this, 0, 0);
-    AM_ViewControl::buildContextMenu(point, false);
-    viewMan->endMenu();
-    viewMan->showMenu(this, 0);
-    return true;
-}
-
 bool AM_ViewPrimitive::handleMenuCommand(const AM_Point& point, int32_t menuContext,
                                          int32_t entryIndex, const AM_MenuEntry* entry)
 {
-    // The heading and the style entries (kind 5, index 50 and up) are taken
-    // without action.
-    if (menuContext == kHeadingCommand ||
-        ((menuContext & 0xFFFF) == 5 && (menuContext >> 16) >= 50))
+    if (AM_Scene::takesWithoutAction(menuContext, entry))
         return true;
     return AM_ViewControl::handleMenuCommand(point, menuContext, entryIndex, entry);
 }
@@ -628,7 +622,9 @@ void AM_ViewPrimitive::paintLitSphere(AM_Context* context, float cx, float cy, f
             {
                 const float c =
                     std::min(1.0f, s * highlight + d * (diffuse * dTerm / n) + ambient * a);
-                return static_cast<int>(std::max(0.0f, c) * alpha + 0.5f);
+                // Not negative: a half added and cut rounds as wanted.
+                const float scaled = std::max(0.0f, c) * alpha;
+                return static_cast<int>(scaled + 0.5f); // NOLINT(bugprone-incorrect-roundings)
             };
             const int bytes[4] = {channel(sp.b, dp.b, diff.b, ap.b),
                                   channel(sp.g, dp.g, diff.g, ap.g),

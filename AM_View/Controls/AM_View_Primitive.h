@@ -57,6 +57,11 @@ Rgba rgbaOf(const AM_Colour* paint, const Rgba& fallback);
 // The skin colour "white", or opaque white when the skin has none.
 Rgba skinWhite(AM_ViewMan* viewMan);
 
+// Whether a menu command of a scene object is taken without action: the
+// heading of its skin-editor menu (the base menu, headed by the control's
+// name) and the style entries (kind 5, index 50 and up).
+bool takesWithoutAction(int32_t menuContext, const AM_MenuEntry* entry);
+
 } // namespace AM_Scene
 
 class AM_ViewPrimitive : public AM_ViewControl, public iContextPrimitive
@@ -73,7 +78,6 @@ public:
     void outputProperties(std::string* out) override;
     void draw(AM_Context* context) override { renderPrimitive(context); }
     void mouseWheel(int32_t delta, uint32_t modifiers) override;
-    bool buildContextMenu(const AM_Point& point, bool open) override;
     bool handleMenuCommand(const AM_Point& point, int32_t menuContext, int32_t entryIndex,
                            const AM_MenuEntry* entry) override;
     void prepareLighting() override { prepare(); }

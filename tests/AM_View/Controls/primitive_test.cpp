@@ -6,6 +6,7 @@
 // default but not the initial value.
 #include "AM_View/AM_AGG_Context.h"
 #include "AM_View/AM_Colour.h"
+#include "AM_View/AM_ViewRecords.h"
 #include "AM_View/AM_View_Pane.h"
 #include "AM_View/Controls/AM_View_Light.h"
 #include "AM_View/Controls/AM_View_Primitive.h"
@@ -106,6 +107,13 @@ TEST_F(Scene, TheTypesAreRegisteredAsSceneObjectsNamedAfterTheirType)
         EXPECT_TRUE(made->hasKind(AM_ViewKind::kPrimitive));
         EXPECT_EQ(std::string(made->getName()),
                   std::string(type) + " " + std::to_string(made->getNumber()));
+        // The menu heading and the style entries are taken without action.
+        AM_MenuEntry heading;
+        heading.text = made->getName();
+        AM_MenuEntry style;
+        style.command = (50 << 16) | 5;
+        EXPECT_TRUE(made->handleMenuCommand({0, 0}, AM_MenuType_EditMenu, 0, &heading));
+        EXPECT_TRUE(made->handleMenuCommand({0, 0}, AM_MenuType_ControlMenu, 0, &style));
         delete made;
     }
 }
