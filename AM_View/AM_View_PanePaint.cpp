@@ -245,10 +245,19 @@ void AM_View_Pane::renderOffscreen(AM_Context* target, bool drawControls, bool d
         ++effects;
         if (!child->hasKind(AM_ViewKind::kPrimitive))
             continue;
+        // The scene's lights and primitives are known to the buffer before
+        // anything is painted into it: each primitive asks every light, and
+        // each light asks the other primitives about shadows.
         if (std::strcmp(child->getTypeName(), "ViewLight") == 0)
+        {
             AM_STD::log("%s adds Light %s", getName(), child->getName());
+            offscreen->addLight(dynamic_cast<iContextLight*>(child));
+        }
         else if (std::strcmp(child->getTypeName(), "ViewPrimitive") == 0)
+        {
             AM_STD::log("%s adds Primitive %s", getName(), child->getName());
+            offscreen->addPrimitive(dynamic_cast<iContextPrimitive*>(child));
+        }
     }
     if (!filtersOnBackground)
         drawBackground(target);

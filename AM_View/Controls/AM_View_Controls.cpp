@@ -32,6 +32,7 @@
 #include "AM_View/Controls/AM_View_KnobInt.h"
 #include "AM_View/Controls/AM_View_Label.h"
 #include "AM_View/Controls/AM_View_LayerSelector.h"
+#include "AM_View/Controls/AM_View_Light.h"
 #include "AM_View/Controls/AM_View_MetaRange.h"
 #include "AM_View/Controls/AM_View_MetaXY.h"
 #include "AM_View/Controls/AM_View_Meter.h"
@@ -41,6 +42,7 @@
 #include "AM_View/Controls/AM_View_MultiXY.h"
 #include "AM_View/Controls/AM_View_Palette.h"
 #include "AM_View/Controls/AM_View_PreferencesMenu.h"
+#include "AM_View/Controls/AM_View_Primitive.h"
 #include "AM_View/Controls/AM_View_RadiusDial.h"
 #include "AM_View/Controls/AM_View_RangeSlider.h"
 #include "AM_View/Controls/AM_View_Scale4.h"
@@ -68,6 +70,8 @@ void registerTypes(AM_View_ControlsRegistrar& registrar)
     registrar.takeOverType("Knob", &AM_View_Knob::create, sizeof(AM_View_Knob));
     registrar.takeOverType("GraphicsScene", &AM_View_GraphicsPlotter::create,
                            sizeof(AM_View_GraphicsPlotter));
+    registrar.takeOverType("ViewPrimitive", &AM_ViewPrimitive::create, sizeof(AM_ViewPrimitive));
+    registrar.takeOverType("ViewLight", &AM_ViewLight::create, sizeof(AM_ViewLight));
     // The sticker has no row of the placeholder table: its record is made
     // here (default size 64 by 12, no caption).
     if (!registrar.findType("Sticker"))

@@ -2,6 +2,7 @@
 //
 //   editor_harness bench --skin FRAGMENT [--params TABLE.json] [--size WxH]
 //                  [--events "EVENT; ..."|SCRIPT] [--png FILE] [--out DIR]
+//                  [--load-state STATE] [--dump-state STATE]
 //
 // FRAGMENT is a skin script (CONTROL, PARAMETER, PROPERTY, COLOUR lines;
 // parent='root' places a control in the editor of WxH, 320x160 by default).
@@ -10,11 +11,14 @@
 //   {"modules": [{"name": "Scope", "parameters": [
 //       {"name": "Trace", "long": "Scope Trace", "type": 260, "min": 0,
 //        "max": 512, "value": 0, "flags": 0, "fill": 255,
-//        "u32": {"0": [2, 100]}, "f32": {"4": [48000.0]}, "bytes": {"8": [1]}}]}],
+//        "u32": {"0": [2, 100]}, "f32": {"4": [48000.0]}, "bytes": {"8": [1]}},
+//       {"name": "Src", "long": "Osc Source", "max": 2, "values": ["none", "LFO", "Env"]}]}],
 //    "sources": ["none", "LFO 1"]}
 // "type", "min", "max", "value" and "flags" are the descriptor's (a data
 // block is "max" bytes, zeroed, then "fill", then the offset-keyed values);
-// "sources" are the modulation sources a drop may name. Events, one a line
+// "values" name the values from "min" on; "sources" are the modulation
+// sources a drop may name. Once the fragment is read the bench tells its
+// controls that the view is ready, as an opening editor does. Events, one a line
 // in a script file or separated by ";" ("#" starts a comment); points are
 // window pixels, MODS letters of s Shift, r secondary, c Control, a Alt, or
 // "mods=N" with the modifier word:
@@ -23,6 +27,9 @@
 //   set MODULE NAME VALUE          the engine's value changes (the controls
 //                                  are told)
 //   fill MODULE NAME BYTE          every byte of a block becomes BYTE (told)
+//   text MODULE NAME TEXT          a text block holds TEXT (quotes dropped,
+//                                  escapes as in a state file; told)
+//   ready                          the view is ready again
 //   choose TEXT                    the next menu's entry of that text is
 //                                  chosen (quotes around TEXT are dropped)
 //   menu-dump                      prints the last menu's entries, joined
@@ -34,6 +41,16 @@
 // The frame goes to FILE (default DIR/frame.png); DIR receives log.txt,
 // host-calls.txt (the editor's edits, "MODULE:NAME=VALUE" a line), menus.txt,
 // tree.txt and the data folder with the preferences file.
+//
+// A state file holds the engine's values after the events, one parameter a
+// line in table order: "MODULE:NAME=VALUE" for a number, and for a text
+// block "MODULE:NAME=\"TEXT\"" with backslash, quote and control characters
+// escapes (\\, \", \n, \r, \t, \xHH); other data blocks are not part of
+// it. --load-state sets the values of a state file (blank and "#" lines
+// skipped) once the view is ready, as a preset loaded into the open editor
+// does, and ticks once so that the controls take them; then the events play.
+// --dump-state writes the state when the events are done. A state dumped,
+// loaded into a fresh bench and dumped again reads the same.
 //
 // Thread: the main thread plays the host's user-interface thread.
 #include "tools/editor-harness/HarnessBench.h"
@@ -53,6 +70,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -80,6 +99,8 @@ struct BenchOptions
     std::string events;
     fs::path png;
     fs::path out = ".";
+    fs::path loadState;
+    fs::path dumpState;
     int width = 320;
     int height = 160;
 };
@@ -88,7 +109,7 @@ int usage()
 {
     std::fprintf(stderr, "usage: editor_harness bench --skin FRAGMENT [--params TABLE.json] "
                          "[--size WxH] [--events \"EVENT; ...\"|SCRIPT] [--png FILE] "
-                         "[--out DIR]\n");
+                         "[--out DIR] [--load-state STATE] [--dump-state STATE]\n");
     return 2;
 }
 
@@ -108,6 +129,10 @@ bool parse(int argc, char** argv, BenchOptions& options)
             options.png = value;
         else if (key == "--out")
             options.out = value;
+        else if (key == "--load-state")
+            options.loadState = value;
+        else if (key == "--dump-state")
+            options.dumpState = value;
         else if (key == "--size")
         {
             if (std::sscanf(value.c_str(), "%dx%d", &options.width, &options.height) != 2 ||
@@ -119,6 +144,90 @@ bool parse(int argc, char** argv, BenchOptions& options)
             return false;
     }
     return argc % 2 == 0 && !options.skin.empty();
+}
+
+// The longest line a state file may hold.
+constexpr size_t kMostStateLine = 1 << 20;
+
+// A text block's text as a state file writes it, between quotes.
+std::string escapedText(const std::vector<uint8_t>& block)
+{
+    std::string text = "\"";
+    for (const uint8_t byte : block)
+    {
+        if (byte == 0)
+            break;
+        const char c = static_cast<char>(byte);
+        if (c == '\\' || c == '"')
+            text += {'\\', c};
+        else if (c == '\n')
+            text += "\\n";
+        else if (c == '\r')
+            text += "\\r";
+        else if (c == '\t')
+            text += "\\t";
+        else if (byte < 0x20 || byte == 0x7F)
+        {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned>(byte));
+            text += hex;
+        }
+        else
+            text += c;
+    }
+    return text + "\"";
+}
+
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// The text of a quoted, escaped state value; false for an unknown escape, a
+// missing quote or a zero byte.
+bool unescapedText(const std::string& quoted, std::string& text)
+{
+    if (quoted.size() < 2 || quoted.front() != '"' || quoted.back() != '"')
+        return false;
+    text.clear();
+    for (size_t i = 1; i + 1 < quoted.size(); ++i)
+    {
+        char c = quoted[i];
+        if (c == '"')
+            return false;
+        if (c == '\\')
+        {
+            if (i + 2 >= quoted.size())
+                return false;
+            const char e = quoted[++i];
+            if (e == 'n')
+                c = '\n';
+            else if (e == 'r')
+                c = '\r';
+            else if (e == 't')
+                c = '\t';
+            else if (e == '\\' || e == '"')
+                c = e;
+            else if (e == 'x' && i + 3 < quoted.size() && hexDigit(quoted[i + 1]) >= 0 &&
+                     hexDigit(quoted[i + 2]) >= 0)
+            {
+                c = static_cast<char>(hexDigit(quoted[i + 1]) * 16 + hexDigit(quoted[i + 2]));
+                i += 2;
+            }
+            else
+                return false;
+        }
+        if (c == 0)
+            return false;
+        text += c;
+    }
+    return true;
 }
 
 // The parameter table of the bench: the modules and parameters a JSON file
@@ -162,6 +271,21 @@ public:
                    : nullptr;
     }
     int32_t getNumParameters(bool) override { return static_cast<int32_t>(parameters.size()); }
+    void getValueString(int32_t index, const float* value, char* text, size_t bytes) override
+    {
+        const ParamInfo* info = getParamInfo(index, false);
+        const float* shown = value ? value : static_cast<const float*>(getValuePointer(index));
+        const std::vector<std::string>* names =
+            info ? &valueNames[static_cast<size_t>(index)] : nullptr;
+        if (!names || names->empty() || !shown || info->isDataBlock() ||
+            !(*shown >= info->minValue))
+        {
+            AM_View_Interface::getValueString(index, value, text, bytes);
+            return;
+        }
+        const auto entry = static_cast<size_t>(*shown - info->minValue);
+        std::snprintf(text, bytes, "%s", entry < names->size() ? (*names)[entry].c_str() : "?");
+    }
     const void* getValuePointer(int32_t index) override
     {
         if (index < 0 || static_cast<size_t>(index) >= values.size())
@@ -219,6 +343,77 @@ public:
         return true;
     }
 
+    // A text block holds the text, cut to its size less one and zero-filled
+    // (told); false for a parameter that is no text block.
+    bool setText(const std::string& module, const std::string& name, const std::string& text)
+    {
+        ParamInfo* info = findParameter(module.c_str(), name.c_str());
+        if (!info || info->type != AM_ParamType::kTextBlock)
+            return false;
+        std::vector<uint8_t>& block = blocks[info->ParamID];
+        if (block.empty())
+            return false;
+        std::fill(block.begin(), block.end(), uint8_t{0});
+        std::memcpy(block.data(), text.data(), std::min(text.size(), block.size() - 1));
+        extern_setParameter(static_cast<int32_t>(info->ParamID), block.data(), false);
+        return true;
+    }
+
+    // The state: every number and text block of the table, in table order.
+    std::string state()
+    {
+        std::string text;
+        for (const ParamInfo& info : parameters)
+        {
+            const std::vector<uint8_t>& block = blocks[info.ParamID];
+            if (info.isDataBlock() && info.type != AM_ParamType::kTextBlock)
+                continue;
+            text += nameOf(info) + "=";
+            if (info.isDataBlock())
+                text += escapedText(block);
+            else
+            {
+                char number[64];
+                std::snprintf(number, sizeof number, "%.9g",
+                              static_cast<double>(values[info.ParamID]));
+                text += number;
+            }
+            text += "\n";
+        }
+        return text;
+    }
+
+    // Sets one "MODULE:NAME=VALUE" line of a state file; false with a
+    // message on standard error for a line it cannot take.
+    bool loadStateLine(const std::string& line)
+    {
+        const size_t colon = line.find(':');
+        const size_t equals = colon == std::string::npos ? colon : line.find('=', colon);
+        if (equals == std::string::npos)
+            return fail("a state line is not MODULE:NAME=VALUE");
+        const std::string module = line.substr(0, colon);
+        const std::string name = line.substr(colon + 1, equals - colon - 1);
+        const std::string value = line.substr(equals + 1);
+        const ParamInfo* info = findParameter(module.c_str(), name.c_str());
+        if (!info)
+            return fail("a state line names no parameter of the table");
+        if (info->type == AM_ParamType::kTextBlock)
+        {
+            std::string text;
+            if (!unescapedText(value, text))
+                return fail("a state text is not a quoted, escaped text");
+            return setText(module, name, text);
+        }
+        if (info->isDataBlock())
+            return fail("a state line sets a data block");
+        char* end = nullptr;
+        const float number = std::strtof(value.c_str(), &end);
+        if (value.empty() || !end || *end != 0 || !std::isfinite(number) ||
+            number < info->minValue || number > info->maxValue)
+            return fail("a state value is no number in the parameter's range");
+        return setValue(module, name, number);
+    }
+
 private:
     static bool fail(const char* why)
     {
@@ -268,6 +463,18 @@ private:
         info.flags = p.value("flags", 0u);
         values.push_back(value);
         blocks.emplace_back();
+        valueNames.emplace_back();
+        if (p.contains("values"))
+        {
+            if (!p["values"].is_array())
+                return fail("\"values\" is not a list");
+            for (const nlohmann::json& valueName : p["values"])
+            {
+                if (!valueName.is_string())
+                    return fail("a value name is not a text");
+                valueNames.back().push_back(valueName.get<std::string>());
+            }
+        }
         if (!info.isDataBlock())
             return true;
         if (!(maximum >= 0.0f && maximum <= static_cast<float>(kMostBlockBytes)))
@@ -311,6 +518,7 @@ private:
     std::deque<ParamInfo> parameters;
     std::deque<float> values;
     std::deque<std::vector<uint8_t>> blocks;
+    std::deque<std::vector<std::string>> valueNames;
 };
 
 // Keeps the entries of every menu it is shown and answers the entry of the
@@ -384,6 +592,59 @@ std::string unquoted(std::string text)
     return text;
 }
 
+// The lines of a state file that set something; false with a message on
+// standard error for a file it cannot read or one too large to be a state.
+bool readState(const fs::path& file, std::vector<std::string>& lines)
+{
+    std::error_code error;
+    const auto size = fs::file_size(file, error);
+    std::ifstream in(file, std::ios::binary);
+    if (error || !in || size > kMostStateLine * 16)
+    {
+        std::fprintf(stderr, "editor_harness: cannot read the state %s\n", file.c_str());
+        return false;
+    }
+    for (std::string line; std::getline(in, line);)
+    {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.size() > kMostStateLine)
+        {
+            std::fprintf(stderr, "editor_harness: a line of %s is too long\n", file.c_str());
+            return false;
+        }
+        if (!line.empty() && line.front() != '#')
+            lines.push_back(line);
+    }
+    return true;
+}
+
+// Writes the state whole or not at all: into a temporary file beside it,
+// renamed over it when complete.
+bool writeState(const fs::path& file, BenchProvider& provider)
+{
+    const fs::path partial = fs::path(file.string() + ".partial");
+    {
+        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+        out << provider.state();
+        out.flush();
+        if (!out)
+        {
+            std::fprintf(stderr, "editor_harness: cannot write the state %s\n", file.c_str());
+            return false;
+        }
+    }
+    std::error_code error;
+    fs::rename(partial, file, error);
+    if (error)
+    {
+        fs::remove(partial, error);
+        std::fprintf(stderr, "editor_harness: cannot write the state %s\n", file.c_str());
+        return false;
+    }
+    return true;
+}
+
 class Bench
 {
 public:
@@ -419,6 +680,8 @@ public:
         window = std::make_unique<AM_Platform::HeadlessEditorWindow>(options.width, options.height);
         viewMan->windowAttached(window.get());
         viewMan->setWindowRect(editor);
+        if (loaded)
+            tellViewReady();
     }
     ~Bench()
     {
@@ -476,6 +739,20 @@ public:
             return provider.setValue(module, name, value);
         if (kind == "fill" && words >> module >> name >> count)
             return provider.fillBlock(module, name, count);
+        if (kind == "text" && words >> module >> name)
+        {
+            std::string text;
+            std::getline(words >> std::ws, text);
+            if (text.size() < 2 || text.front() != '"')
+                text = "\"" + text + "\"";
+            std::string unescaped;
+            return unescapedText(text, unescaped) && provider.setText(module, name, unescaped);
+        }
+        if (kind == "ready" && !(words >> name))
+        {
+            tellViewReady();
+            return true;
+        }
         if (kind == "choose")
         {
             std::getline(words >> std::ws, name);
@@ -509,6 +786,17 @@ public:
     }
 
 private:
+    // As the view manager does once an editor's skin is read: the root and
+    // then every control hear that the view is ready.
+    void tellViewReady()
+    {
+        AM_ViewControl* root = viewMan->getRootPane();
+        if (!root)
+            return;
+        AM_Point offset = viewMan->getWindowOffset();
+        root->receiveMessage(viewMan.get(), AM_ViewMsg::kViewInitialized, 0, &offset);
+        root->sendMessage(AM_ViewKind::kControl, AM_ViewMsg::kViewInitialized, 0, &offset);
+    }
     bool dumpMenu()
     {
         std::string joined;
@@ -569,6 +857,9 @@ int runBench(int argc, char** argv)
             return 1;
         }
     }
+    std::vector<std::string> stateLines;
+    if (!options.loadState.empty() && !readState(options.loadState, stateLines))
+        return 1;
     AM_View_Controls::install();
     BenchProvider provider(options.out / "host-calls.txt");
     if (!provider.read(table))
@@ -582,6 +873,15 @@ int runBench(int argc, char** argv)
             std::fprintf(stderr, "editor_harness: cannot read %s\n", options.skin.c_str());
             played = false;
         }
+        for (const std::string& line : stateLines)
+            if (played && !provider.loadStateLine(line))
+            {
+                std::fprintf(stderr, "editor_harness: cannot load the state line '%s'\n",
+                             line.c_str());
+                played = false;
+            }
+        if (played && !stateLines.empty())
+            played = bench.play("tick 1");
         for (const std::string& event : readEvents(options.events))
         {
             if (!played)
@@ -594,6 +894,8 @@ int runBench(int argc, char** argv)
         written = bench.writePicture(picture);
         if (!written)
             std::fprintf(stderr, "editor_harness: cannot write %s\n", picture.c_str());
+        if (played && !options.dumpState.empty() && !writeState(options.dumpState, provider))
+            written = false;
     }
     return played && written ? 0 : 1;
 }
