@@ -254,13 +254,17 @@ void AM_View_PresetInspector::updateTagSectionsVisibility()
     if (!content)
         return;
     ModulePresetList* list = library();
+    // The first tag section leads the sections and spacers after it.
+    AM_View_Header* first = categoriesSection  ? categoriesSection
+                            : featuresSection ? featuresSection
+                                              : characterSection;
     if (list && list->isTagInspectorShown())
     {
         if (authorField && authorField->isVisible(false))
-            showFrom(categoriesSection, true);
+            showFrom(first, true);
     }
     else
-        showFrom(categoriesSection, false);
+        showFrom(first, false);
     layoutContent();
 }
 
@@ -389,7 +393,8 @@ void AM_View_PresetInspector::showMetaData(const PresetMetaData& metaData,
             ("in " + (metaData.bank.empty() ? std::string(kNoBank) : metaData.bank)).c_str());
     setSectionText(descriptionSection, metaData.description);
     setSectionText(usageSection, metaData.usage);
-    if (!categoriesSection)
+    // A model without "Categories" still fills the other sections.
+    if (!categoriesSection && !featuresSection && !characterSection)
         return;
     updateTagSectionsVisibility();
     auto tagsOf = [&metaData](int64_t groupID)

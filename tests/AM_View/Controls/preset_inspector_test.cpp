@@ -97,7 +97,7 @@ protected:
         // A preset with the whole metadata block.
         std::ofstream(padsFolder() + "/Omega.qxp")
             << "/*@Meta\n\nBank:\n'Factory'\n\nAuthor:\n'Ann'\n\nDescription:\n'one\\ntwo\\nthree'"
-               "\n\nUsage:\n'Play it low'\n\nCategories:\n'Bass:Synth Bass, Lead'\n\n"
+               "\n\nUsage:\n'Play it low'\n\nCategories:\n'Bass:Synth Bass, Lead:Lead'\n\n"
                "Features:\n'Mono, Glide'\n\nCharacter:\n'Bright'\n\n*/\n\n"
                "#AM=Quintar\n#cm=main\nCcOp=100\n#cm=PCore\nSwing=20\n";
     }
@@ -249,7 +249,16 @@ TEST_F(PresetInspector, ANativePresetShowsItsRecordItsTextsAndItsTags)
     // The picture of the panel.
     AM_AGG_Context frame(240, 400);
     frame.setFontFolder(fonts.path);
-    inspector->setColour(colour(0x202428FF), AM_View_PresetInspector::kBackground);
+    using I = AM_View_PresetInspector;
+    for (const auto& [slot, rgba] :
+         {std::pair{I::kBackground, 0x202428FFu}, {I::kHeaderBackground, 0x34495EFFu},
+          {I::kHeaderText, 0xECF0F1FFu}, {I::kTagBackground, 0x3A6EA5FFu},
+          {I::kTagFrame, 0x9CC3E6FFu}, {I::kTagText, 0xFFFFFFFFu}, {I::kNameText, 0xF1C40FFFu},
+          {I::kPathText, 0x95A5A6FFu}, {I::kAuthorText, 0xDDDDDDFFu}})
+        inspector->setColour(colour(rgba), slot);
+    // The slots reach the children when they are made.
+    inspector->receiveMessage(nullptr, AM_LibraryMessage::kCurrentPresetChanged, 0, nullptr);
+    ticks(1);
     inspector->paintTree(&frame, {0, 0, 240, 400}, true, false, false);
     EXPECT_TRUE(qxr_test::writePng(std::string(QXR_TEST_OUTPUT_DIR) + "/preset_inspector.png",
                                    frame.getPixels(), frame.getWidth(), frame.getHeight()));
@@ -273,6 +282,45 @@ TEST_F(PresetInspector, EmptyAuthorAndBankAndTheFlatCategoryNames)
     EXPECT_EQ(texts[0], model().groupNameOfTag(tagNamed("Bass", "Synth Bass"), 2));
     EXPECT_EQ(texts[0].find(':'), std::string::npos);
     const_cast<AM_Tags::Description*>(viewMan->getPresetTagTable())->displaysGroups = true;
+}
+
+TEST_F(PresetInspector, AModelWithoutCategoriesStillFillsTheOtherSections)
+{
+    auto& groups = const_cast<AM_Tags::Description*>(viewMan->getPresetTagTable())->groups;
+    const auto categories = std::find_if(groups.begin(), groups.end(),
+                                         [](const AM_Tags::TagGroup& g)
+                                         { return g.name == "Categories"; });
+    ASSERT_NE(categories, groups.end());
+    categories->name = "Kinds";
+    inspector->receiveMessage(nullptr, AM_LibraryMessage::kCurrentPresetChanged, 0, nullptr);
+    ticks(1);
+    EXPECT_EQ(inspector->getCategoriesSection(), nullptr);
+    EXPECT_EQ(buttonTexts(inspector->getFeaturesSection()),
+              (std::vector<std::string>{"Mono", "Glide"}));
+    // The switch still hides the sections that exist.
+    library()->toggleTagInspector();
+    EXPECT_FALSE(inspector->getFeaturesSection()->isVisible(false));
+    EXPECT_FALSE(inspector->getCharacterSection()->isVisible(false));
+    EXPECT_TRUE(inspector->getUsageSection()->isVisible(false));
+    categories->name = "Categories";
+}
+
+TEST_F(PresetInspector, TheWheelScrollsTheContentAndItsSections)
+{
+    inspector->resizeTo(240, 120);
+    AM_AGG_Context frame(240, 400);
+    frame.setFontFolder(fonts.path);
+    inspector->paintTree(&frame, {0, 0, 240, 120}, true, false, false);
+    inspector->draw(&frame);
+    AM_StateButton::Control* bright = firstButton(inspector->getCharacterSection());
+    ASSERT_NE(bright, nullptr);
+    const float before = bright->getRect()->y;
+    inspector->mouseWheel(-1, 0);
+    inspector->draw(&frame);
+    EXPECT_FLOAT_EQ(inspector->getContent()->getRect()->y, -16.0f) << "one notch of 16";
+    // The sections follow; a line flow re-placed without a layout pass puts
+    // its items at the line's top rather than centred in it.
+    EXPECT_NEAR(bright->getRect()->y, before - 16.0f, 1.0f) << "the sections follow";
 }
 
 TEST_F(PresetInspector, TwoMarkedPresetsHideTheBlockUntilOneIsMarkedAgain)
@@ -460,6 +508,10 @@ TEST_F(PresetInspector, NoTagIsWrittenWhileTheLibraryIsNotReady)
 TEST_F(PresetInspector, ASearchFromTheTagsOpensItsFirstCategory)
 {
     auto& recorder = addView<CategoryRecorder>({300, 0, 10, 10});
+    // The search keeps to the current folder.
+    library()->setCurrentFolder(folder("\\Local\\Pads"));
+    const std::string scope = library()->currentFolderPath;
+    ASSERT_NE(library()->getCurrentFolder(), library()->getRoot());
     pressTag(inspector->getCategoriesSection(), "Create Search from Tags");
     const int64_t bass = groupNamed("Bass");
     EXPECT_EQ(recorder.opened, std::vector<int64_t>{bass});
@@ -478,12 +530,13 @@ TEST_F(PresetInspector, ASearchFromTheTagsOpensItsFirstCategory)
         EXPECT_NE(std::find(made->tagsIncluded.begin(), made->tagsIncluded.end(), tag),
                   made->tagsIncluded.end())
             << tag;
-    EXPECT_EQ(made->searchPath, library()->currentFolderPath)
-        << "the search keeps to the current folder";
+    EXPECT_EQ(made->searchPath, scope);
     PresetFolder* selected = library()->getSelectedFolder();
     ASSERT_NE(selected, nullptr);
     ASSERT_NE(selected->getSearchItem(), nullptr);
     EXPECT_EQ(selected->getSearchItem().get(), made);
+    // The search finds the preset inside its folder.
+    EXPECT_EQ(itemNames(), std::vector<std::string>{"Omega"});
     EXPECT_EQ(viewMan->getCurrentControl(), nullptr);
 
     // A preset without tags makes a search without tags and opens nothing.
@@ -508,6 +561,12 @@ TEST_F(PresetInspector, TextInputAndRebuildMessages)
     EXPECT_FALSE(inspector->isRebuildPending());
     ASSERT_NE(inspector->getContent(), nullptr);
     EXPECT_EQ(text(inspector->getNameField()), "Omega");
+    // Hiding the panel (message 45) rebuilds it.
+    inspector->showForLayer(false, kAllLayers, false);
+    inspector->receiveMessage(nullptr, AM_ViewMsg::kLayerChanged, 0, nullptr);
+    EXPECT_TRUE(inspector->isRebuildPending());
+    ticks(1);
+    EXPECT_FALSE(inspector->getNameField()->isVisible(false));
     // A parameter update only refreshes.
     inspector->setParameterValue(1, "x");
     EXPECT_TRUE(inspector->isUpdatePending());
