@@ -20,24 +20,15 @@
 namespace
 {
 
-const AM_SlotName kInspectorColours[] = {"Background",
-                                         "Frame",
-                                         "Header Background",
-                                         "Header Text",
-                                         "Header Frame",
-                                         "Header Line",
-                                         "Tag Background",
-                                         "Tag Frame",
-                                         "Tag Text",
-                                         "Name Background",
-                                         "Name Text",
-                                         "Path Background",
-                                         "Path Text",
-                                         "Author Background",
-                                         "Author Text",
-                                         "Scrollbar Background",
-                                         "Scrollbar Frame",
-                                         "Scrollbar Handle"};
+const AM_SlotName kInspectorColours[] = {"Background",        "Frame",
+                                         "Header Background", "Header Text",
+                                         "Header Frame",      "Header Line",
+                                         "Tag Background",    "Tag Frame",
+                                         "Tag Text",          "Name Background",
+                                         "Name Text",         "Path Background",
+                                         "Path Text",         "Author Background",
+                                         "Author Text",       "Scrollbar Background",
+                                         "Scrollbar Frame",   "Scrollbar Handle"};
 const AM_SlotName kInspectorGraphics[] = {"Background", "Triangle Open", "Triangle Closed"};
 // Nine ports without names, each taking a metadata text.
 const uint32_t kTextTypes[] = {AM_ParamType::kTextBlock, AM_ParamType::kDataBlock};
@@ -60,8 +51,7 @@ AM_View_PresetInspector::AM_View_PresetInspector(AM_ViewMan* viewMan, const AM_R
     static_assert(sizeof kInspectorColours / sizeof kInspectorColours[0] == kColourCount);
     static_assert(sizeof kInspectorPorts / sizeof kInspectorPorts[0] == kPortCount);
     setupColoursAndGraphics(0, kPortCount, kInspectorPorts, 0, nullptr, kColourCount,
-                            kInspectorColours,
-                            kGraphicCount, kInspectorGraphics, false);
+                            kInspectorColours, kGraphicCount, kInspectorGraphics, false);
     scrollBar.step = scrollBarWidth;
     if (auto* window = dynamic_cast<AM_AGG_ViewMan*>(viewMan))
         window->addEnflateListener(this);
@@ -125,8 +115,8 @@ int32_t AM_View_PresetInspector::getPropertyDescriptors(AM_View_Property* d)
 
 // -------------------------------------------------------------- messages
 
-void AM_View_PresetInspector::receiveMessage(AM_Object* sender, uint32_t message,
-                                             uint32_t argument, void* pointer)
+void AM_View_PresetInspector::receiveMessage(AM_Object* sender, uint32_t message, uint32_t argument,
+                                             void* pointer)
 {
     switch (message)
     {
@@ -273,8 +263,8 @@ bool AM_View_PresetInspector::handlePress(AM_ViewControl* control, const AM_Poin
         result = false;
         return true;
     }
-    if (control && (control == categoriesSection || control == featuresSection ||
-                    control == characterSection))
+    if (control &&
+        (control == categoriesSection || control == featuresSection || control == characterSection))
     {
         const auto* header = static_cast<AM_View_Header*>(control);
         showTagMenu(point, modifiers, std::string(), std::nullopt,

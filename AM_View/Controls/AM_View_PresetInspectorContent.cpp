@@ -6,6 +6,7 @@
 #include "AM_View/Controls/AM_View_Header.h"
 #include "AM_View/Controls/AM_View_Label.h"
 #include "AM_View/Controls/AM_View_PresetInspector.h"
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/foundation/AM_STD_Text.h"
 #include "AudioModulesFrame/framework/ParamInfo.h"
 #include "presetdb/AM_PresetDatabaseImpl.h"
@@ -16,6 +17,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <exception>
 
 namespace
 {
@@ -255,7 +257,7 @@ void AM_View_PresetInspector::updateTagSectionsVisibility()
         return;
     ModulePresetList* list = library();
     // The first tag section leads the sections and spacers after it.
-    AM_View_Header* first = categoriesSection  ? categoriesSection
+    AM_View_Header* first = categoriesSection ? categoriesSection
                             : featuresSection ? featuresSection
                                               : characterSection;
     if (list && list->isTagInspectorShown())
@@ -300,15 +302,24 @@ void AM_View_PresetInspector::refresh()
     }
     else
     {
-        const std::unique_ptr<AM_Presets::PresetEntry> entry =
-            list->getDatabase()->impl().presetEntry(*list->currentPresetID);
+        std::unique_ptr<AM_Presets::PresetEntry> entry;
+        try
+        {
+            entry = list->getDatabase()->impl().presetEntry(*list->currentPresetID);
+        }
+        catch (const std::exception& e)
+        {
+            AM_STD::log("PresetInspector: preset record not read: %s", e.what());
+        }
+        // Without a record the texts stay as they were.
         if (!entry)
             return;
         nameField->setText(entry->name.c_str());
         nativePreset = entry->extension == kNativeExtension;
         showBlock = nativePreset;
         if (pathField)
-            pathField->setText((entry->folderPath / (entry->name + entry->extension)).string().c_str());
+            pathField->setText(
+                (entry->folderPath / (entry->name + entry->extension)).string().c_str());
     }
     if (!authorField || !bankField)
     {
@@ -334,8 +345,8 @@ void AM_View_PresetInspector::refresh()
 
 // -------------------------------------------------------------- metadata
 
-std::unique_ptr<PresetMetaData> AM_View_PresetInspector::readMetaData(
-    const AM_Tags::Description& model)
+std::unique_ptr<PresetMetaData>
+AM_View_PresetInspector::readMetaData(const AM_Tags::Description& model)
 {
     auto metaData = std::make_unique<PresetMetaData>();
     AM_ViewMan* viewMan = getViewMan();

@@ -52,8 +52,7 @@ std::unique_ptr<PresetMetaData> metaDataOf(ModulePresetList& list, int64_t prese
     }
     catch (const std::exception& e)
     {
-        AM_STD::log("PresetInspector: metadata of preset %lld not read: %s",
-                    static_cast<long long>(presetID), e.what());
+        AM_logFormatted("PresetInspector: metadata of preset {} not read: {}", presetID, e.what());
         return nullptr;
     }
 }
@@ -109,9 +108,9 @@ void AM_View_PresetInspector::removeTag(int64_t tagID)
     const std::optional<int64_t> presetID = writablePreset(*list);
     if (!presetID)
     {
-        AM_STD::log("PresetInspector: tag %lld not removed - the preset is not a native preset "
-                    "of a ready library",
-                    static_cast<long long>(tagID));
+        AM_logFormatted("PresetInspector: tag {} not removed - the preset is not a native preset "
+                        "of a ready library",
+                        tagID);
         return;
     }
     refreshSuspended = true;
@@ -159,7 +158,7 @@ void AM_View_PresetInspector::updateMetaParameter(int64_t tagID)
                 if (const std::vector<int64_t>* own = tagsOf(metaData.get(), sibling.tagGroupID))
                     tags.insert(tags.end(), own->begin(), own->end());
     const std::string text = model->tagNamesText(tags);
-    const int32_t port = group->parentID        ? kCategoriesPort
+    const int32_t port = group->parentID             ? kCategoriesPort
                          : group->name == "Features" ? kFeaturesPort
                                                      : kCharacterPort;
     // The engine copies the whole block: the text goes in a buffer of the
@@ -205,8 +204,8 @@ void AM_View_PresetInspector::addGroupTagItems(AM_Menu::Menu& menu, const AM_Tag
 }
 
 bool AM_View_PresetInspector::showTagMenu(const AM_Point& point, uint32_t modifiers,
-                                          const std::string& tagText,
-                                          std::optional<int64_t> tagID, int64_t groupID)
+                                          const std::string& tagText, std::optional<int64_t> tagID,
+                                          int64_t groupID)
 {
     ModulePresetList* list = library();
     const AM_Tags::Description* model = tagModel();
@@ -218,19 +217,18 @@ bool AM_View_PresetInspector::showTagMenu(const AM_Point& point, uint32_t modifi
     if (tagID)
     {
         const int64_t id = *tagID;
-        if (AM_Menu::Action* action = menu.addActionCopy("Remove Tag '" + tagText + "'",
-                                                         [this, id] { removeTag(id); }))
+        if (AM_Menu::Action* action =
+                menu.addActionCopy("Remove Tag '" + tagText + "'", [this, id] { removeTag(id); }))
             action->setEnabled(enabled);
         menu.addSeparator();
     }
-    if (AM_Menu::Action* action =
-            menu.addActionCopy("Create Search from Tags",
-                               [this]
-                               {
-                                   createSearchFromTags();
-                                   if (AM_ViewMan* owner = getViewMan())
-                                       owner->captureMouse(nullptr);
-                               }))
+    if (AM_Menu::Action* action = menu.addActionCopy("Create Search from Tags",
+                                                     [this]
+                                                     {
+                                                         createSearchFromTags();
+                                                         if (AM_ViewMan* owner = getViewMan())
+                                                             owner->captureMouse(nullptr);
+                                                     }))
         action->setEnabled(enabled);
     menu.addSeparator();
     std::unique_ptr<PresetMetaData> metaData;
@@ -278,9 +276,9 @@ void AM_View_PresetInspector::createSearchFromTags()
         const AM_Tags::TagGroup* group = groupByID(*model, first);
         AM_ViewMan* viewMan = getViewMan();
         if (group && group->parentID && viewMan && viewMan->getRootPane())
-            viewMan->getRootPane()->sendMessage(
-                0, AM_ViewMsg::kOpenTagCategory, static_cast<uint32_t>(first),
-                const_cast<char*>(list->moduleShortName.c_str()));
+            viewMan->getRootPane()->sendMessage(0, AM_ViewMsg::kOpenTagCategory,
+                                                static_cast<uint32_t>(first),
+                                                const_cast<char*>(list->moduleShortName.c_str()));
     }
     // The folder scope: none for the root or no folder. The search's path
     // condition puts the wildcards round the path itself, so the path goes

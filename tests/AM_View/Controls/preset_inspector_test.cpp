@@ -228,9 +228,8 @@ TEST_F(PresetInspector, ANativePresetShowsItsRecordItsTextsAndItsTags)
          c = c->getNextControl())
         if (auto* header = dynamic_cast<AM_View_Header*>(c))
             order.push_back(header->getText());
-    EXPECT_EQ(order,
-              (std::vector<std::string>{"DESCRIPTION", "USAGE", "CATEGORIES", "FEATURES",
-                                        "CHARACTER"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"DESCRIPTION", "USAGE", "CATEGORIES", "FEATURES",
+                                               "CHARACTER"}));
     EXPECT_EQ(inspector->getFeaturesSection()->findValue<int64_t>("TagGroupID"),
               groupNamed("Features"));
     // Category tags with their group's name while the model shows groups.
@@ -250,11 +249,15 @@ TEST_F(PresetInspector, ANativePresetShowsItsRecordItsTextsAndItsTags)
     AM_AGG_Context frame(240, 400);
     frame.setFontFolder(fonts.path);
     using I = AM_View_PresetInspector;
-    for (const auto& [slot, rgba] :
-         {std::pair{I::kBackground, 0x202428FFu}, {I::kHeaderBackground, 0x34495EFFu},
-          {I::kHeaderText, 0xECF0F1FFu}, {I::kTagBackground, 0x3A6EA5FFu},
-          {I::kTagFrame, 0x9CC3E6FFu}, {I::kTagText, 0xFFFFFFFFu}, {I::kNameText, 0xF1C40FFFu},
-          {I::kPathText, 0x95A5A6FFu}, {I::kAuthorText, 0xDDDDDDFFu}})
+    for (const auto& [slot, rgba] : {std::pair{I::kBackground, 0x202428FFu},
+                                     {I::kHeaderBackground, 0x34495EFFu},
+                                     {I::kHeaderText, 0xECF0F1FFu},
+                                     {I::kTagBackground, 0x3A6EA5FFu},
+                                     {I::kTagFrame, 0x9CC3E6FFu},
+                                     {I::kTagText, 0xFFFFFFFFu},
+                                     {I::kNameText, 0xF1C40FFFu},
+                                     {I::kPathText, 0x95A5A6FFu},
+                                     {I::kAuthorText, 0xDDDDDDFFu}})
         inspector->setColour(colour(rgba), slot);
     // The slots reach the children when they are made.
     inspector->receiveMessage(nullptr, AM_LibraryMessage::kCurrentPresetChanged, 0, nullptr);
@@ -287,9 +290,9 @@ TEST_F(PresetInspector, EmptyAuthorAndBankAndTheFlatCategoryNames)
 TEST_F(PresetInspector, AModelWithoutCategoriesStillFillsTheOtherSections)
 {
     auto& groups = const_cast<AM_Tags::Description*>(viewMan->getPresetTagTable())->groups;
-    const auto categories = std::find_if(groups.begin(), groups.end(),
-                                         [](const AM_Tags::TagGroup& g)
-                                         { return g.name == "Categories"; });
+    const auto categories =
+        std::find_if(groups.begin(), groups.end(),
+                     [](const AM_Tags::TagGroup& g) { return g.name == "Categories"; });
     ASSERT_NE(categories, groups.end());
     categories->name = "Kinds";
     inspector->receiveMessage(nullptr, AM_LibraryMessage::kCurrentPresetChanged, 0, nullptr);
@@ -331,11 +334,10 @@ TEST_F(PresetInspector, TwoMarkedPresetsHideTheBlockUntilOneIsMarkedAgain)
     ticks(1);
     EXPECT_EQ(text(inspector->getNameField()), "[Multiple Selection]");
     EXPECT_EQ(text(inspector->getPathField()), "");
-    for (AM_ViewControl* part :
-         std::initializer_list<AM_ViewControl*>{inspector->getBankField(), inspector->getAuthorField(),
-                                                inspector->getDescriptionSection(),
-                                                inspector->getCategoriesSection(),
-                                                inspector->getCharacterSection()})
+    for (AM_ViewControl* part : std::initializer_list<AM_ViewControl*>{
+             inspector->getBankField(), inspector->getAuthorField(),
+             inspector->getDescriptionSection(), inspector->getCategoriesSection(),
+             inspector->getCharacterSection()})
         EXPECT_FALSE(part->isVisible(false)) << part->getName();
     EXPECT_TRUE(inspector->getPathField()->isVisible(false));
     library()->clearMarks();
@@ -441,8 +443,8 @@ TEST_F(PresetInspector, TheMenuActsOnlyWhileTheDatabaseIsReady)
         bool checkedShown;
         bool enabled;
     };
-    for (const Case& c : {Case{2, true, false}, Case{3, true, false}, Case{6, true, true},
-                          Case{1, false, false}})
+    for (const Case& c :
+         {Case{2, true, false}, Case{3, true, false}, Case{6, true, true}, Case{1, false, false}})
     {
         SCOPED_TRACE(c.state);
         setDatabaseState(c.state);
