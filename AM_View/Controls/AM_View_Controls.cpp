@@ -42,6 +42,7 @@
 #include "AM_View/Controls/AM_View_MultiXY.h"
 #include "AM_View/Controls/AM_View_Palette.h"
 #include "AM_View/Controls/AM_View_PreferencesMenu.h"
+#include "AM_View/Controls/AM_View_PresetInspector.h"
 #include "AM_View/Controls/AM_View_Primitive.h"
 #include "AM_View/Controls/AM_View_RadiusDial.h"
 #include "AM_View/Controls/AM_View_RangeSlider.h"
@@ -140,6 +141,8 @@ void registerTypes(AM_View_ControlsRegistrar& registrar)
     registrar.takeOverType("TagFilter", &AM_View_TagFilter::create, sizeof(AM_View_TagFilter));
     registrar.takeOverType("PresetTagger", &AM_View_PresetTagger::create,
                            sizeof(AM_View_PresetTagger));
+    registrar.takeOverType("PresetInspector", &AM_View_PresetInspector::create,
+                           sizeof(AM_View_PresetInspector));
     registrar.takeOverType("PresetManager", &AM_View_PresetManager::create,
                            sizeof(AM_View_PresetManager));
     registrar.takeOverType("PresetSelector", &AM_View_PresetSelector::create,
