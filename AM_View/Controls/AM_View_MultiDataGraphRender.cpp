@@ -263,7 +263,11 @@ void AM_View_MultiDataGraph::drawOneSeries(AM_Context* target, const AM_MultiGra
             target->drawPolyline(p, n, width, false);
             break;
         case kClosedPolyline:
-            target->drawPolyline(p, n, width, true);
+            // The open line and its closing segment: the context's closed
+            // outline of a short loop fills to nothing.
+            target->drawPolyline(p, n, width, false);
+            if (n > 2)
+                target->drawLine(p[n - 1], p[0], width);
             break;
         case kFilled:
             target->fillPolygon(p, n, static_cast<PathShader*>(nullptr));

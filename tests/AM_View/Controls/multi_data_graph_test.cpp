@@ -78,6 +78,9 @@ class MultiDataGraph : public qxr_test::FakeEngineRig
 {
 protected:
     static constexpr size_t kBlockBytes = 1024;
+    static constexpr uint32_t kPalette[10] = {0x40FF60FF, 0xFF6040FF, 0x60A0FFFF, 0xFFD040FF,
+                                              0xD060FFFF, 0x40E0E0FF, 0xFF9020FF, 0xA0FF20FF,
+                                              0xFF40A0FF, 0xE0E0E0FF};
 
     void SetUp() override
     {
@@ -92,8 +95,8 @@ protected:
         nameProduct();
         for (int32_t c = 0; c < 10; ++c)
         {
-            colours[c] = new AM_Colour(viewMan.get(), ("graph" + std::to_string(c)).c_str(),
-                                       0x20FF40FF + 0x10000000u * static_cast<uint32_t>(c));
+            colours[c] =
+                new AM_Colour(viewMan.get(), ("graph" + std::to_string(c)).c_str(), kPalette[c]);
             viewMan->addColour(colours[c]);
         }
         background = new AM_Colour(viewMan.get(), "back", 0x102030FF);
@@ -440,7 +443,9 @@ TEST_F(MultiDataGraph, AllStylesInEveryModeAreDrawnIntoAPicture)
         viewMan->setUserPreference("MultiDataGraph", "Graph Mode",
                                    AM_View_DataGraph::getModeNames()[mode].c_str(), 0, 1);
         load(b.counter(++counter));
+        const uint32_t before = g.getSeriesDrawCount();
         EXPECT_NO_THROW(g.renderMultiGraph());
+        EXPECT_EQ(g.getSeriesDrawCount() - before, 5u) << "mode " << mode;
         EXPECT_EQ(AM_View_MultiDataGraph::getGraphMode(), mode);
     }
     AM_AGG_Context window(240, 140);
