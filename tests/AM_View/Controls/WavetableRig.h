@@ -27,9 +27,10 @@ protected:
     void SetUp() override
     {
         FakeEngineRig::SetUp();
-        const char* old = std::setlocale(LC_COLLATE, nullptr);
+        // The test runs on one thread; the collation is fixed for its names.
+        const char* old = std::setlocale(LC_COLLATE, nullptr); // NOLINT(concurrency-mt-unsafe)
         oldCollation = old ? old : "C";
-        std::setlocale(LC_COLLATE, "C.UTF-8");
+        std::setlocale(LC_COLLATE, "C.UTF-8"); // NOLINT(concurrency-mt-unsafe)
         WaveTableTree::resetShared();
         folder = dataFolder + "/Wavetables";
         std::filesystem::create_directories(folder);
@@ -44,7 +45,7 @@ protected:
     void TearDown() override
     {
         WaveTableTree::resetShared();
-        std::setlocale(LC_COLLATE, oldCollation.c_str());
+        std::setlocale(LC_COLLATE, oldCollation.c_str()); // NOLINT(concurrency-mt-unsafe)
         FakeEngineRig::TearDown();
     }
     // Files (and, for names ending in "/", folders) below the wavetable

@@ -413,6 +413,20 @@ TEST_F(WavetableSelector, HoverFollowsTheParameterFlagAndSkinMenuListsAreHandled
     EXPECT_TRUE(s.handleMenuCommand({}, AM_MenuType_EditMenu, 0, &listed));
 }
 
+TEST_F(WavetableSelector, RefreshRescansTheFolder)
+{
+    abcd();
+    AM_View_WavetableSelector& s = selector();
+    press(s);
+    EXPECT_FALSE(menus().lastMenu().has("new.wav"));
+    make({"B/new.wav"});
+    menus().choices.push_back("Refresh Wavetables");
+    press(s);
+    press(s);
+    EXPECT_EQ(dump(menus().lastMenu()), "A>{x.vxm;y.vxm};B>{new.wav;z.wav};-;Refresh Wavetables;"
+                                        "Show in Explorer;Unload Current");
+}
+
 TEST_F(WavetableSelector, AStaleMenuEntryAfterARescanIsIgnored)
 {
     abcd();
