@@ -38,6 +38,7 @@
 #include "AM_View/Controls/AM_View_Meter.h"
 #include "AM_View/Controls/AM_View_MidiLearnPane.h"
 #include "AM_View/Controls/AM_View_ModAssigner.h"
+#include "AM_View/Controls/AM_View_MultiDataGraph.h"
 #include "AM_View/Controls/AM_View_MultiStage.h"
 #include "AM_View/Controls/AM_View_MultiXY.h"
 #include "AM_View/Controls/AM_View_Palette.h"
@@ -55,6 +56,7 @@
 #include "AM_View/Controls/AM_View_TagFilter.h"
 #include "AM_View/Controls/AM_View_TextInput.h"
 #include "AM_View/Controls/AM_View_ValueDisplay.h"
+#include "AM_View/Controls/AM_View_WavetableSelector.h"
 #include "AM_View/Controls/AM_View_Wires.h"
 #include "AM_View/Controls/AM_View_XY.h"
 #include "AM_View/Controls/RecKnob.h"
@@ -137,6 +139,10 @@ void registerTypes(AM_View_ControlsRegistrar& registrar)
     registrar.takeOverType("SegmentEnvelope", &AM_View_SegmentEnvelope::create,
                            sizeof(AM_View_SegmentEnvelope));
     registrar.takeOverType("DataGraph", &AM_View_DataGraph::create, sizeof(AM_View_DataGraph));
+    registrar.takeOverType("MultiDataGraph", &AM_View_MultiDataGraph::create,
+                           sizeof(AM_View_MultiDataGraph));
+    registrar.takeOverType("WavetableSelector On-Off", &AM_View_WavetableSelector::create,
+                           sizeof(AM_View_WavetableSelector));
     registrar.takeOverType("SplineWave", &AM_SplineWaveEditor::create, sizeof(AM_SplineWaveEditor));
     registrar.takeOverType("TagFilter", &AM_View_TagFilter::create, sizeof(AM_View_TagFilter));
     registrar.takeOverType("PresetTagger", &AM_View_PresetTagger::create,

@@ -1,0 +1,316 @@
+// The multi data graph's render: the series mapped to pixels, the trails of
+// the graph modes tinted with the colour "Blur", the series drawn by style,
+// the alpha mask, and the background with its blurred graphic.
+#include "AM_View/AM_AGG_Context.h"
+#include "AM_View/AM_Colour.h"
+#include "AM_View/AM_Graphic.h"
+#include "AM_View/Controls/AM_View_DataGraph.h"
+#include "AM_View/Controls/AM_View_MultiDataGraph.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+
+// The smear strengths of the trail modes, as the data graph has them: start
+// right, left, down, up, then the end strengths in the same order.
+constexpr float kGlowSmear[8] = {0.2f, 0.2f, 0.8f, 0.8f, 0.2f, 0.2f, 0.1f, 0.1f};
+constexpr float kFireSmear[8] = {0.1f, 0.1f, 0.2f, 0.2f, 0.2f, 0.2f, 0.8f, 0.8f};
+constexpr float kWindSmear[8] = {0.4f, 0.4f, 0.4f, 0.4f, 0.4f, 0.4f, 0.4f, 0.4f};
+constexpr float kBlurPerUnit = 0.1f;
+// Mapped coordinates are kept within this many pixels of the control, so
+// that the rasterizer never sees values it cannot hold.
+constexpr float kFarthestPixel = 100000.0f;
+
+// One axis: from a value to its fraction of the inner size.
+struct AxisMap
+{
+    float low = 0.0f;
+    float span = 1.0f;
+    bool log = false;
+
+    // False when the range is empty or not finite: nothing can be placed.
+    bool set(float minimum, float maximum, bool logarithmic)
+    {
+        log = logarithmic;
+        if (!std::isfinite(minimum) || !std::isfinite(maximum) || minimum == maximum)
+            return false;
+        if (!log)
+        {
+            low = minimum;
+            span = maximum - minimum;
+            return std::isfinite(span);
+        }
+        const float lowest =
+            minimum == 0.0f || maximum == 0.0f ? AM_View_MultiDataGraph::kLogGuard : minimum;
+        low = std::log10(lowest);
+        span = std::log10(maximum) - low;
+        if (span == 0.0f)
+            span = AM_View_MultiDataGraph::kLogGuard;
+        return std::isfinite(low) && std::isfinite(span);
+    }
+    float fraction(float v) const
+    {
+        if (!log)
+            return (v - low) / span;
+        return (std::log10(v + AM_View_MultiDataGraph::kLogGuard) - low) / span;
+    }
+};
+
+uint8_t saturated(float v)
+{
+    return static_cast<uint8_t>(std::clamp(v, 0.0f, 255.0f));
+}
+
+} // namespace
+
+void AM_View_MultiDataGraph::tintPixel(uint8_t* pixel, const uint8_t* source, const float tint[4])
+{
+    // Bytes blue, green, red, alpha; the tint red, green, blue, alpha.
+    const float a = static_cast<float>(source[3]) / 255.0f;
+    const float alpha = a * tint[3];
+    const float b = static_cast<float>(source[0]) / 255.0f;
+    const float g = static_cast<float>(source[1]) / 255.0f;
+    const float r = static_cast<float>(source[2]) / 255.0f;
+    pixel[0] = saturated(std::min(b * tint[2], alpha) * 255.0f);
+    pixel[1] = saturated(std::min(g * tint[1], alpha) * 255.0f);
+    pixel[2] = saturated(std::min(r * tint[0], alpha) * 255.0f);
+    pixel[3] = saturated(alpha * 255.0f);
+}
+
+int32_t AM_View_MultiDataGraph::mapSeriesPoints(const AM_MultiGraphSeries& series, AM_Point* out)
+{
+    if (!out || !series.points || series.pointCount == 0)
+        return 0;
+    const AM_MultiGraphAxes axes = currentAxes();
+    AxisMap xMap;
+    AxisMap yMap;
+    if (!xMap.set(axes.xMin, axes.xMax, axes.xLog) || !yMap.set(axes.yMin, axes.yMax, axes.yLog))
+        return 0;
+    const float w = bounds.w;
+    const float h = bounds.h;
+    const float bottom = std::trunc(h - kMargin);
+    const uint32_t count = std::min<uint32_t>(series.pointCount, kMaxPoints);
+    int32_t n = 0;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        float x = 0.0f;
+        float y = 0.0f;
+        series.point(i, x, y);
+        const float px = kMargin + xMap.fraction(x) * (w - 2.0f * kMargin);
+        const float py = bottom - yMap.fraction(y) * (h - 2.0f * kMargin);
+        if (!std::isfinite(px) || !std::isfinite(py))
+            continue;
+        out[n++] = {std::clamp(px, -kFarthestPixel, kFarthestPixel),
+                    std::clamp(py, -kFarthestPixel, kFarthestPixel)};
+    }
+    return n;
+}
+
+AM_AGG_Context* AM_View_MultiDataGraph::makeImage(float w, float h)
+{
+    AM_ViewMan* viewMan = getViewMan();
+    const float scale = viewMan ? viewMan->getScale() : 1.0f;
+    auto* made = viewMan
+                     ? viewMan->createContext({0, 0, w * scale, h * scale})
+                     : new AM_AGG_Context(static_cast<int>(w * scale), static_cast<int>(h * scale));
+    made->setScale(scale);
+    made->clear();
+    return made;
+}
+
+void AM_View_MultiDataGraph::renderMultiGraph()
+{
+    if (!isConnected(kRenderDataPort))
+        return;
+    block = readBlock(kRenderDataPort, blockBytes);
+    if (!image)
+        image.reset(makeImage(bounds.w, bounds.h));
+    const AM_MultiGraphReader reader(block, blockBytes);
+    bool anyEnabled = false;
+    for (uint32_t i = 0; i < reader.seriesCount() && !anyEnabled; ++i)
+        anyEnabled = reader.series(i).enabled;
+    if (!anyEnabled)
+    {
+        image->clear();
+        return;
+    }
+    ++renders;
+    image->setClipRect({0, 0, bounds.w, bounds.h});
+    readGraphModePreference();
+    treatPreviousFrame();
+    image->setOrigin(0, 0);
+    drawSeries(image.get());
+    applyAlphaMask();
+}
+
+void AM_View_MultiDataGraph::treatPreviousFrame()
+{
+    const int32_t mode = getGraphMode();
+    if (mode == AM_View_DataGraph::kEco || mode == AM_View_DataGraph::kFast)
+    {
+        image->clear();
+        return;
+    }
+    tintPixels(mode);
+    const float* s = mode == AM_View_DataGraph::kGlow   ? kGlowSmear
+                     : mode == AM_View_DataGraph::kFire ? kFireSmear
+                                                        : kWindSmear;
+    image->directionalSmear(s[0], s[1], s[2], s[3], s[4], s[5], s[6], s[7]);
+}
+
+void AM_View_MultiDataGraph::tintPixels(int32_t mode)
+{
+    uint8_t* pixels = image->getPixels();
+    const int w = image->getWidth();
+    const int h = image->getHeight();
+    if (!pixels || w <= 0 || h <= 0)
+        return;
+    // The stride counts pixels.
+    const size_t stride = 4u * static_cast<size_t>(std::max(image->getStride(), w));
+    float tint[4] = {};
+    if (AM_Colour* blur = getColour(kBlurColour))
+    {
+        blur->getRGBAf(tint);
+        for (float& t : tint)
+            t *= 2.0f;
+    }
+    const auto at = [&](int x, int y)
+    { return pixels + static_cast<size_t>(y) * stride + 4u * static_cast<size_t>(x); };
+    if (mode != AM_View_DataGraph::kWind)
+    {
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                tintPixel(at(x, y), at(x, y), tint);
+        return;
+    }
+    // The wind: each pixel takes the one two columns left and two rows up;
+    // columns are done right to left, so every source is still unchanged.
+    uint8_t last[4] = {};
+    for (int x = w - 2; x >= 1; --x)
+    {
+        for (int y = 0; y <= h - 3; ++y)
+        {
+            const int sx = x - 2;
+            const int sy = y - 2;
+            if (sx >= 0 && sy >= 0)
+                std::memcpy(last, at(sx, sy), sizeof last);
+            tintPixel(at(x, y), last, tint);
+        }
+    }
+    std::memset(at(0, h - 1), 0, 4u * static_cast<size_t>(w));
+    for (int y = 0; y < h; ++y)
+        std::memset(at(0, y), 0, 4);
+}
+
+void AM_View_MultiDataGraph::applyAlphaMask()
+{
+    AM_Graphic* graphic = getGraphic(kAlphaMaskGraphic);
+    if (!graphic)
+        return;
+    const bool reusable = maskImage && maskGraphic == graphic &&
+                          static_cast<int>(graphic->getWidth()) == image->getWidth() &&
+                          static_cast<int>(graphic->getHeight()) == image->getHeight();
+    if (!reusable)
+    {
+        maskImage = std::make_unique<AM_AGG_Context>(image->getWidth(), image->getHeight());
+        maskImage->setScale(image->getScale());
+        graphic->paintSimple(maskImage.get(), {0, 0, bounds.w, bounds.h}, 1.0f);
+        maskGraphic = graphic;
+    }
+    image->compositeFrom(maskImage.get(), 1.0f, false);
+}
+
+bool AM_View_MultiDataGraph::drawSeries(AM_Context* target)
+{
+    if (!target || !isConnected(kRenderDataPort) || !block)
+        return false;
+    const AM_MultiGraphReader reader(block, blockBytes);
+    const bool present = reader.counterPresent();
+    const uint32_t counter = reader.counter();
+    if (present && drawnOnce && lastCounterPresent && counter == lastCounter)
+        return false;
+    lastCounter = counter;
+    lastCounterPresent = present ? 1 : 0;
+    drawnOnce = 1;
+    target->clear();
+    for (uint32_t i = 0; i < reader.seriesCount(); ++i)
+    {
+        const AM_MultiGraphSeries series = reader.series(i);
+        if (series.enabled)
+            drawOneSeries(target, series);
+    }
+    return true;
+}
+
+void AM_View_MultiDataGraph::drawOneSeries(AM_Context* target, const AM_MultiGraphSeries& series)
+{
+    const int32_t n = mapSeriesPoints(series, mapped.data());
+    if (n <= 0 || series.colour > AM_MultiGraphBlock::kLastColour)
+        return;
+    AM_Colour* colour = getColour(static_cast<int32_t>(series.colour));
+    if (!colour)
+        return;
+    target->setPaint(colour);
+    const AM_Point* p = mapped.data();
+    const float width = normalLineWidth;
+    const float h = bounds.h;
+    switch (series.style)
+    {
+        case kPolyline:
+            target->drawPolyline(p, n, width, false);
+            break;
+        case kClosedPolyline:
+            // The open line and its closing segment: the context's closed
+            // outline of a short loop fills to nothing.
+            target->drawPolyline(p, n, width, false);
+            if (n > 2)
+                target->drawLine(p[n - 1], p[0], width);
+            break;
+        case kFilled:
+            target->fillPolygon(p, n, static_cast<PathShader*>(nullptr));
+            target->drawPolyline(p, n, width, false);
+            break;
+        case kStems:
+            for (int32_t i = 0; i < n; ++i)
+                target->drawLine({p[i].x, h + 2.0f}, p[i], width);
+            break;
+        case kBars:
+            for (int32_t i = 0; i < n; ++i)
+                target->drawLine({0.0f, p[i].y}, p[i], width);
+            break;
+        default:
+            return;
+    }
+    ++seriesDrawn;
+}
+
+void AM_View_MultiDataGraph::composeBackground(AM_Context* target)
+{
+    if (!target)
+        return;
+    if (!backgroundLayer)
+        backgroundLayer.reset(makeImage(bounds.w, bounds.h));
+    backgroundLayer->setClipRect({0, 0, bounds.w, bounds.h});
+    backgroundLayer->clear();
+    if (AM_Colour* background = getColour(kBackgroundColour))
+    {
+        backgroundLayer->setPaint(background);
+        backgroundLayer->fillRect({0, 0, bounds.w, bounds.h});
+    }
+    if (AM_Graphic* graphic = getGraphic(kBackgroundGraphic))
+    {
+        const float amount = isConnected(kBlurPort) ? readValue(kBlurPort) * kBlurPerUnit : 0.0f;
+        if (!backgroundImage)
+            backgroundImage.reset(makeImage(graphic->getWidth(), graphic->getHeight()));
+        backgroundImage->clear();
+        graphic->paintSimple(backgroundImage.get(),
+                             {0, 0, graphic->getWidth(), graphic->getHeight()}, 1.0f);
+        if (amount > 0.0f)
+            backgroundImage->gaussianBlur(amount);
+        backgroundImage->drawContext(backgroundLayer.get(), {0, 0, bounds.w, bounds.h}, 1);
+    }
+    backgroundLayer->drawContext(target, bounds, 0);
+}

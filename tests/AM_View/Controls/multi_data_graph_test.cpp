@@ -1,0 +1,458 @@
+// The multi data graph over a fake engine: the render data block and its
+// checks (records, strides and point ranges beyond the block, empty axis
+// ranges), the axis mappings, the colour and style of each series, the
+// change counter, the timer's cadence, the trail tint, the mode menu and a
+// picture.
+#include "AM_View/AM_AGG_Context.h"
+#include "AM_View/AM_Colour.h"
+#include "AM_View/Controls/AM_View_DataGraph.h"
+#include "AM_View/Controls/AM_View_MultiDataGraph.h"
+#include "AM_View/Controls/ControlsRig.h"
+#include "AM_View/MenuViewMan.h"
+#include "support/LogCapture.h"
+#include "support/PngFile.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using qxr_test::LogCapture;
+using qxr_test::MenuViewMan;
+
+// A render data block under construction.
+struct Block
+{
+    explicit Block(size_t size) : bytes(size, 0) {}
+    template <typename T>
+    Block& put(size_t offset, T value)
+    {
+        if (offset + sizeof value <= bytes.size())
+            std::memcpy(bytes.data() + offset, &value, sizeof value);
+        return *this;
+    }
+    // The header: records of 40 bytes from offset 128.
+    Block& header(uint32_t count, uint64_t first = 128, uint64_t stride = 40)
+    {
+        return put<uint32_t>(8, count).put<uint64_t>(16, first).put<uint64_t>(24, stride);
+    }
+    Block& axes(float y0, float y1, float x0, float x1, uint32_t xLog = 0, uint32_t yLog = 0)
+    {
+        return put(32, y0)
+            .put(36, y1)
+            .put(40, x0)
+            .put(44, x1)
+            .put(48, xLog)
+            .put(52, yLog)
+            .put<uint8_t>(56, 1);
+    }
+    Block& counter(uint32_t value, uint8_t present = 1)
+    {
+        return put<uint8_t>(60, present).put<uint32_t>(64, value);
+    }
+    // Record i at 128 + 40 i with its points from pointsAt (from the
+    // block's start).
+    Block& series(uint32_t i, const std::vector<float>& xy, size_t pointsAt, uint32_t colour = 0,
+                  uint32_t style = 0, uint8_t enabled = 1)
+    {
+        const size_t record = 128 + 40 * static_cast<size_t>(i);
+        put<uint64_t>(record + 8, pointsAt - record);
+        put<uint32_t>(record + 20, static_cast<uint32_t>(xy.size() / 2));
+        put<uint8_t>(record + 24, enabled);
+        put<uint32_t>(record + 28, colour);
+        put<uint32_t>(record + 32, style);
+        for (size_t k = 0; k < xy.size(); ++k)
+            put<float>(pointsAt + 4 * k, xy[k]);
+        return *this;
+    }
+    std::vector<uint8_t> bytes;
+};
+
+class MultiDataGraph : public qxr_test::FakeEngineRig
+{
+protected:
+    static constexpr size_t kBlockBytes = 1024;
+    static constexpr uint32_t kPalette[10] = {0x40FF60FF, 0xFF6040FF, 0x60A0FFFF, 0xFFD040FF,
+                                              0xD060FFFF, 0x40E0E0FF, 0xFF9020FF, 0xA0FF20FF,
+                                              0xFF40A0FF, 0xE0E0E0FF};
+
+    void SetUp() override
+    {
+        FakeEngineRig::SetUp();
+        AM_View_MultiDataGraph::setGraphMode(AM_View_DataGraph::kFast);
+        module = provider.addModule("Plot");
+        data = param("Series", AM_ParamType::kDataBlock, 0, kBlockBytes);
+        config = param("Config", AM_ParamType::kDataBlock, 0, 24);
+        update = param("upd", AM_ParamType::kMeter, 0, 1);
+        blur = param("Blur", AM_ParamType::kFloat, 0, 10);
+        open<MenuViewMan>();
+        nameProduct();
+        for (int32_t c = 0; c < 10; ++c)
+        {
+            colours[c] =
+                new AM_Colour(viewMan.get(), ("graph" + std::to_string(c)).c_str(), kPalette[c]);
+            viewMan->addColour(colours[c]);
+        }
+        background = new AM_Colour(viewMan.get(), "back", 0x102030FF);
+        viewMan->addColour(background);
+    }
+    void TearDown() override
+    {
+        AM_View_MultiDataGraph::setGraphMode(AM_View_DataGraph::kEco);
+        FakeEngineRig::TearDown();
+    }
+    MenuViewMan& menus() { return static_cast<MenuViewMan&>(*viewMan); }
+    int32_t param(const char* name, uint32_t type, float minimum, float maximum)
+    {
+        return static_cast<int32_t>(
+            provider.addParameter(module, name, type, minimum, maximum, minimum).ParamID);
+    }
+    AM_View_MultiDataGraph& graph(const AM_Rect& rect = {0, 0, 104, 54}, bool colour = true)
+    {
+        AM_View_MultiDataGraph& g = add<AM_View_MultiDataGraph>(rect);
+        g.setEditMode(false);
+        g.connectParameterPort(AM_View_MultiDataGraph::kRenderDataPort,
+                               provider.getParamInfo(data, false));
+        if (colour)
+            for (int32_t c = 0; c < 10; ++c)
+                g.setColour(colours[c], c);
+        return g;
+    }
+    void load(const Block& b)
+    {
+        std::vector<char>& bytes = provider.block(data);
+        std::fill(bytes.begin(), bytes.end(), 0);
+        std::memcpy(bytes.data(), b.bytes.data(), std::min(bytes.size(), b.bytes.size()));
+    }
+    // Maps one series of the block through the control.
+    std::vector<AM_Point> mapped(AM_View_MultiDataGraph& g)
+    {
+        g.renderMultiGraph();
+        const AM_MultiGraphReader reader(
+            reinterpret_cast<const uint8_t*>(provider.block(data).data()), kBlockBytes);
+        std::vector<AM_Point> out(AM_View_MultiDataGraph::kMaxPoints);
+        out.resize(static_cast<size_t>(g.mapSeriesPoints(reader.series(0), out.data())));
+        return out;
+    }
+
+    int32_t module = 0, data = 0, config = 0, update = 0, blur = 0;
+    AM_Colour* colours[10] = {};
+    AM_Colour* background = nullptr;
+};
+
+TEST_F(MultiDataGraph, TheTypeIsRegisteredWithItsPortsSlotsAndProperties)
+{
+    AM_ViewControl* made = viewMan->createControl("MultiDataGraph", nullptr);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(*made->getRect(), (AM_Rect{0, 0, 128, 128}));
+    const char* ports[] = {"RenderData", "RenderConfig", "DoUpdate", "Blur"};
+    for (int32_t i = 0; i < 4; ++i)
+        EXPECT_STREQ(made->getPortDefinition(i)->name, ports[i]);
+    EXPECT_STREQ(made->getColourSlotName(0), "Graph Colour 0");
+    EXPECT_STREQ(made->getColourSlotName(9), "Graph Colour 9");
+    EXPECT_STREQ(made->getColourSlotName(14), "Blur");
+    EXPECT_STREQ(made->getGraphicSlotName(1), "DataGraphAlphaMask");
+    std::vector<AM_View_Property> d(64);
+    const int32_t n = made->getPropertyDescriptors(d.data());
+    EXPECT_STREQ(d[static_cast<size_t>(n - 2)].name, "Line Width Normal");
+    EXPECT_STREQ(d[static_cast<size_t>(n - 1)].name, "Line Width Thick");
+    delete made;
+}
+
+TEST_F(MultiDataGraph, TheReaderKeepsEveryRecordAndPointRangeInsideTheBlock)
+{
+    struct Row
+    {
+        const char* what;
+        Block block;
+        uint32_t usable;
+        uint32_t points; // of record 0
+    };
+    auto base = [] {
+        return Block(kBlockBytes).header(2).series(0, {0, 0, 1, 1}, 600).series(1, {0, 0}, 700);
+    };
+    std::vector<Row> rows;
+    rows.push_back({"a good block", base(), 2, 2});
+    rows.push_back({"a count beyond the block", base().header(1000000), 22, 2});
+    rows.push_back({"a huge first offset", base().header(2, ~0ull - 8), 0, 0});
+    rows.push_back({"a stride of 0", base().header(4000000000u, 128, 0), 0, 0});
+    rows.push_back({"a stride below a record", base().header(2, 128, 35), 0, 0});
+    rows.push_back({"a huge stride", base().header(2, 128, ~0ull), 1, 2});
+    rows.push_back({"points past the end", base().put<uint32_t>(128 + 20, 60), 2, 0});
+    rows.push_back({"a points offset that wraps", base().put<uint64_t>(128 + 8, ~0ull - 3), 2, 0});
+    rows.push_back({"a point count that wraps", base().put<uint32_t>(128 + 20, 0xFFFFFFFFu), 2, 0});
+    for (const Row& row : rows)
+    {
+        const AM_MultiGraphReader reader(row.block.bytes.data(), row.block.bytes.size());
+        EXPECT_EQ(reader.seriesCount(), row.usable) << row.what;
+        const AM_MultiGraphSeries s = reader.series(0);
+        EXPECT_EQ(s.pointCount, row.points) << row.what;
+        EXPECT_EQ(s.points != nullptr, row.points > 0) << row.what;
+    }
+    const Block small(40);
+    EXPECT_FALSE(AM_MultiGraphReader(small.bytes.data(), small.bytes.size()).hasHeader());
+    EXPECT_EQ(AM_MultiGraphReader(nullptr, 4096).seriesCount(), 0u);
+}
+
+TEST_F(MultiDataGraph, AxesMapLinearlyOrLogarithmicallyWithTwoPixelMargins)
+{
+    AM_View_MultiDataGraph& g = graph({0, 0, 104, 54});
+    // x from 10 to 10000 on a log axis: 100 lies a third of the way in.
+    load(Block(kBlockBytes)
+             .header(1)
+             .axes(0, 1, 10, 10000, 1, 0)
+             .series(0, {100, 0.5f, 10, 0}, 600));
+    std::vector<AM_Point> p = mapped(g);
+    ASSERT_EQ(p.size(), 2u);
+    EXPECT_NEAR(p[0].x, 2.0f + 100.0f / 3.0f, 1e-3);
+    EXPECT_NEAR(p[0].y, 52.0f - 0.5f * 50.0f, 1e-4);
+    EXPECT_NEAR(p[1].x, 2.0f, 1e-3);
+    EXPECT_NEAR(p[1].y, 52.0f, 1e-4);
+
+    // Linear with the embedded ranges, y log with a zero minimum guarded.
+    load(Block(kBlockBytes).header(1).axes(0, 100, -1, 1, 0, 1).series(0, {0, 10, 1, 100}, 600));
+    p = mapped(g);
+    ASSERT_EQ(p.size(), 2u);
+    EXPECT_NEAR(p[0].x, 52.0f, 1e-3);
+    EXPECT_NEAR(p[1].x, 102.0f, 1e-3);
+    EXPECT_NEAR(p[0].y, 52.0f - 14.0f / 15.0f * 50.0f, 1e-2);
+    EXPECT_NEAR(p[1].y, 2.0f, 1e-3);
+
+    // Without valid embedded ranges: 0..1 on both axes.
+    load(Block(kBlockBytes).header(1).series(0, {0.5f, 0.5f}, 600));
+    p = mapped(g);
+    ASSERT_EQ(p.size(), 1u);
+    EXPECT_NEAR(p[0].x, 52.0f, 1e-3);
+    EXPECT_NEAR(p[0].y, 27.0f, 1e-3);
+
+    // The configuration port wins over the embedded ranges.
+    std::vector<char>& c = provider.block(config);
+    const float ranges[6] = {0, 2, 0, 2, 0, 0};
+    std::memcpy(c.data(), ranges, sizeof ranges);
+    g.connectParameterPort(AM_View_MultiDataGraph::kRenderConfigPort,
+                           provider.getParamInfo(config, false));
+    p = mapped(g);
+    ASSERT_EQ(p.size(), 1u);
+    EXPECT_NEAR(p[0].x, 27.0f, 1e-3);
+}
+
+TEST_F(MultiDataGraph, EmptyRangesAndPointsThatMapToNoPixelDrawNothing)
+{
+    AM_View_MultiDataGraph& g = graph();
+    struct Row
+    {
+        const char* what;
+        Block block;
+        size_t points;
+    };
+    std::vector<Row> rows;
+    rows.push_back({"xmax = xmin",
+                    Block(kBlockBytes).header(1).axes(0, 1, 5, 5).series(0, {5, 0.5f}, 600), 0});
+    rows.push_back({"ymax = ymin",
+                    Block(kBlockBytes).header(1).axes(3, 3, 0, 1).series(0, {0.5f, 3}, 600), 0});
+    rows.push_back({"a log range of zeros",
+                    Block(kBlockBytes).header(1).axes(0, 1, 0, 0, 1).series(0, {0, 0}, 600), 0});
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    rows.push_back({"NaN and infinite points",
+                    Block(kBlockBytes).header(1).series(0, {nan, 0, 0.5f, inf, 0.5f, 0.5f}, 600),
+                    1});
+    rows.push_back({"negative values on a log axis",
+                    Block(kBlockBytes).header(1).axes(0, 1, 1, 10, 1).series(0, {-5, 0, 5, 0}, 600),
+                    1});
+    rows.push_back(
+        {"huge values", Block(kBlockBytes).header(1).series(0, {1e30f, -1e30f}, 600), 1});
+    for (const Row& row : rows)
+    {
+        load(row.block);
+        const std::vector<AM_Point> p = mapped(g);
+        EXPECT_EQ(p.size(), row.points) << row.what;
+        for (const AM_Point& point : p)
+            EXPECT_TRUE(std::fabs(point.x) <= 1e5f && std::fabs(point.y) <= 1e5f) << row.what;
+    }
+}
+
+TEST_F(MultiDataGraph, SeriesAreSkippedByColourIndexAndEnabledByte)
+{
+    AM_View_MultiDataGraph& g = graph();
+    g.setColour(background, AM_View_MultiDataGraph::kBackgroundColour);
+    struct Row
+    {
+        uint32_t colour;
+        uint8_t enabled;
+        uint32_t style;
+        bool drawn;
+    };
+    const Row rows[] = {{0, 1, 0, true},   {9, 1, 1, true},  {10, 1, 2, true},
+                        {11, 1, 0, false}, {3, 0, 0, false}, {4, 1, 3, true},
+                        {5, 1, 4, true},   {6, 1, 5, false}, {0xFFFFFFFF, 1, 0, false}};
+    uint32_t counter = 0;
+    for (const Row& row : rows)
+    {
+        load(Block(kBlockBytes)
+                 .header(1)
+                 .counter(++counter)
+                 .series(0, {0.1f, 0.1f, 0.5f, 0.9f, 0.9f, 0.2f}, 600, row.colour, row.style,
+                         row.enabled));
+        const uint32_t before = g.getSeriesDrawCount();
+        g.renderMultiGraph();
+        EXPECT_EQ(g.getSeriesDrawCount() - before, row.drawn ? 1u : 0u)
+            << "colour " << row.colour << " style " << row.style;
+    }
+    // An empty colour slot is skipped too.
+    g.setColour(nullptr, 2);
+    load(Block(kBlockBytes)
+             .header(1)
+             .counter(++counter)
+             .series(0, {0.1f, 0.1f, 0.5f, 0.9f}, 600, 2));
+    const uint32_t before = g.getSeriesDrawCount();
+    g.renderMultiGraph();
+    EXPECT_EQ(g.getSeriesDrawCount(), before);
+}
+
+TEST_F(MultiDataGraph, AnUnchangedCounterRedrawsNothingUnlessItIsNotPresent)
+{
+    AM_View_MultiDataGraph& g = graph();
+    Block b = Block(kBlockBytes).header(1).counter(7).series(0, {0.1f, 0.1f, 0.9f, 0.9f}, 600);
+    load(b);
+    g.renderMultiGraph();
+    const uint32_t first = g.getSeriesDrawCount();
+    g.renderMultiGraph();
+    EXPECT_EQ(g.getSeriesDrawCount(), first);
+    load(b.counter(8));
+    g.renderMultiGraph();
+    EXPECT_EQ(g.getSeriesDrawCount(), first + 1);
+    load(b.counter(8, 0));
+    g.renderMultiGraph();
+    g.renderMultiGraph();
+    EXPECT_EQ(g.getSeriesDrawCount(), first + 3);
+}
+
+TEST_F(MultiDataGraph, WithDoUpdateAtZeroOnlyEveryThirdTickInvalidates)
+{
+    AM_View_MultiDataGraph& g = graph();
+    g.connectParameterPort(AM_View_MultiDataGraph::kUpdatePort,
+                           provider.getParamInfo(update, false));
+    load(Block(kBlockBytes).header(1).series(0, {0.1f, 0.1f, 0.9f, 0.9f}, 600));
+    const uint32_t renders = g.getRenderCount();
+    std::vector<int32_t> invalidatedAt;
+    for (int32_t tick = 1; tick <= 9; ++tick)
+    {
+        const uint32_t before = g.getInvalidationCount();
+        g.timer();
+        if (g.getInvalidationCount() != before)
+            invalidatedAt.push_back(tick);
+    }
+    EXPECT_EQ(invalidatedAt, (std::vector<int32_t>{2, 5, 8}));
+    EXPECT_EQ(g.getRenderCount(), renders);
+    provider.setValue(update, 1.0f);
+    for (int32_t tick = 0; tick < 4; ++tick)
+        g.timer();
+    EXPECT_EQ(g.getRenderCount(), renders + 4);
+}
+
+TEST_F(MultiDataGraph, TheTintSaturatesAndAnEmptyBlurColourClearsTheTrails)
+{
+    struct Row
+    {
+        uint8_t in[4]; // blue, green, red, alpha
+        float tint[4]; // red, green, blue, alpha
+        uint8_t out[4];
+    };
+    const Row rows[] = {
+        {{255, 255, 255, 255}, {2, 2, 2, 2}, {255, 255, 255, 255}},
+        {{100, 100, 100, 200}, {1, 1, 1, 1}, {100, 100, 100, 200}},
+        {{200, 40, 80, 200}, {0.5f, 2, 1, 0.5f}, {100, 80, 40, 100}},
+        {{10, 20, 30, 40}, {0, 0, 0, 0}, {0, 0, 0, 0}},
+    };
+    for (const Row& row : rows)
+    {
+        uint8_t pixel[4] = {};
+        AM_View_MultiDataGraph::tintPixel(pixel, row.in, row.tint);
+        for (int32_t k = 0; k < 4; ++k)
+            EXPECT_EQ(pixel[k], row.out[k]) << "channel " << k;
+    }
+
+    AM_View_MultiDataGraph::setGraphMode(AM_View_DataGraph::kGlow);
+    viewMan->setUserPreference("MultiDataGraph", "Graph Mode", "glow", 0, 1);
+    AM_View_MultiDataGraph& g = graph();
+    load(Block(kBlockBytes).header(1).counter(1).series(0, {0.1f, 0.1f, 0.9f, 0.9f}, 600));
+    g.renderMultiGraph();
+    AM_AGG_Context* image = g.getImage();
+    ASSERT_NE(image, nullptr);
+    auto lit = [&]
+    {
+        size_t n = 0;
+        const uint8_t* p = image->getPixels();
+        for (int32_t i = 0; i < image->getWidth() * image->getHeight(); ++i)
+            n += p[4 * i + 3] != 0 ? 1 : 0;
+        return n;
+    };
+    EXPECT_GT(lit(), 0u);
+    g.renderMultiGraph();
+    EXPECT_EQ(lit(), 0u) << "the unchanged counter draws nothing over the vanished frame";
+}
+
+TEST_F(MultiDataGraph, TheModeMenuOffersFireAndWindWithRenderDataAndStoresItsPreference)
+{
+    AM_View_MultiDataGraph& g = graph();
+    menus().choices.push_back("wind");
+    g.mouseDown({5, 5}, 2);
+    const MenuViewMan::Shown& shown = menus().lastMenu();
+    EXPECT_TRUE(shown.has("fire"));
+    EXPECT_TRUE(shown.has("wind"));
+    EXPECT_EQ(AM_View_MultiDataGraph::getGraphMode(), AM_View_DataGraph::kWind);
+    EXPECT_STREQ(viewMan->getPreference("MultiDataGraph", "Graph Mode", 0), "wind");
+    EXPECT_NE(AM_View_DataGraph::getGraphMode(), AM_View_DataGraph::kWind)
+        << "the data graph keeps its own mode";
+    AM_View_MultiDataGraph& unbound = add<AM_View_MultiDataGraph>({0, 0, 50, 50});
+    unbound.mouseDown({5, 5}, 2);
+    EXPECT_FALSE(menus().lastMenu().has("fire"));
+}
+
+TEST_F(MultiDataGraph, AllStylesInEveryModeAreDrawnIntoAPicture)
+{
+    AM_View_MultiDataGraph& g = graph({0, 0, 240, 140});
+    g.setColour(background, AM_View_MultiDataGraph::kBackgroundColour);
+    auto* blurColour = new AM_Colour(viewMan.get(), "blurtint", 0x60A0FF90);
+    viewMan->addColour(blurColour);
+    g.setColour(blurColour, AM_View_MultiDataGraph::kBlurColour);
+    Block b(kBlockBytes);
+    b.header(5).axes(-1.2f, 1.2f, 0, 1);
+    std::vector<float> wave;
+    for (int32_t i = 0; i < 24; ++i)
+    {
+        const float x = static_cast<float>(i) / 23.0f;
+        wave.push_back(x);
+        wave.push_back(std::sin(x * 6.2832f));
+    }
+    b.series(0, wave, 400, 0, 0);
+    b.series(1, {0.1f, -0.8f, 0.3f, -0.2f, 0.2f, -1.0f}, 600, 3, 1);
+    b.series(2, {0.6f, 0.2f, 0.8f, 0.9f, 0.95f, 0.1f}, 650, 6, 2);
+    b.series(3, {0.45f, 0.5f, 0.5f, 0.7f, 0.55f, 0.3f}, 700, 8, 3);
+    b.series(4, {0.2f, 1.0f, 0.4f, 0.8f}, 750, 9, 4);
+    uint32_t counter = 0;
+    for (int32_t mode = 0; mode < AM_View_DataGraph::kModeCount; ++mode)
+    {
+        viewMan->setUserPreference("MultiDataGraph", "Graph Mode",
+                                   AM_View_DataGraph::getModeNames()[mode].c_str(), 0, 1);
+        load(b.counter(++counter));
+        const uint32_t before = g.getSeriesDrawCount();
+        EXPECT_NO_THROW(g.renderMultiGraph());
+        EXPECT_EQ(g.getSeriesDrawCount() - before, 5u) << "mode " << mode;
+        EXPECT_EQ(AM_View_MultiDataGraph::getGraphMode(), mode);
+    }
+    AM_AGG_Context window(240, 140);
+    window.clear();
+    g.draw(&window);
+    EXPECT_TRUE(qxr_test::writePng(std::string(QXR_TEST_OUTPUT_DIR) + "/multi_data_graph.png",
+                                   window.getPixels(), window.getWidth(), window.getHeight()));
+}
+
+} // namespace

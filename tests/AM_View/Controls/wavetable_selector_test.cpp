@@ -1,0 +1,468 @@
+// The wavetable selector over a real wavetable folder: the menu it builds
+// from the tree (small and large), the blocks it sends when a file is
+// chosen, stepped to, unloaded or a formula entered, the texts it shows,
+// reference blocks from presets that try to leave the folder, the folder it
+// reveals, and the loading progress.
+#include "AM_View/AM_UndoObject.h"
+#include "AM_View/Controls/WavetableRig.h"
+#include "AM_View/TestContext.h"
+#include "soundsets/ProgramRecorder.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using qxr_test::LogCapture;
+using qxr_test::MenuViewMan;
+using qxr_test::ProgramRecorder;
+
+class WavetableSelector : public qxr_test::WavetableRig
+{
+protected:
+    void SetUp() override
+    {
+        WavetableRig::SetUp();
+        open<MenuViewMan>();
+    }
+    // The menu's entries of one (sub)menu: texts, submenus as
+    // "name>{...}", separators as "-", checked entries with a "*".
+    static std::string dump(const MenuViewMan::Shown& menu, uint32_t id = 0)
+    {
+        std::string out;
+        for (size_t i = 1; i < menu.entries.size(); ++i)
+        {
+            const AM_MenuEntry& e = menu.entries[i];
+            if ((e.flags & AM_MenuEntry::kMenuMask) != id)
+                continue;
+            if (!out.empty())
+                out += ";";
+            if (e.flags & AM_MenuEntry::kSeparator)
+                out += "-";
+            else if (e.flags & AM_MenuEntry::kSubMenu)
+                out += menu.texts[i] + ">{" + dump(menu, static_cast<uint32_t>(e.command)) + "}";
+            else
+                out += menu.texts[i] + ((e.flags & AM_Menu::Flag::kChecked) ? "*" : "");
+        }
+        return out;
+    }
+    // Files A/x.vxm, A/y.vxm, B/z.wav and two folders without wavetables.
+    void abcd() { make({"A/x.vxm", "A/y.vxm", "B/z.wav", "C/readme.txt", "D/empty/"}); }
+    void listener(AM_View_WavetableSelector& s, int32_t port, float v)
+    {
+        s.listenerValueChanged(port, &v);
+    }
+    void hand(AM_View_WavetableSelector& s, const WavetableReference& block)
+    {
+        s.setParameterValue(0, &block);
+    }
+};
+
+TEST_F(WavetableSelector, TheTypeIsRegisteredWithItsPortsAndSlots)
+{
+    AM_ViewControl* made = viewMan->createControl("WavetableSelector On-Off", nullptr);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(*made->getRect(), (AM_Rect{0, 0, 26, 12}));
+    EXPECT_STREQ(made->getPortDefinition(0)->name, "Wavetable File");
+    EXPECT_STREQ(made->getPortDefinition(1)->name, "Wavetable Status");
+    EXPECT_STREQ(made->getListenerPort(3)->name, "Next Table");
+    EXPECT_STREQ(made->getGraphicSlotName(0), "WavetableSelectorBackground");
+    EXPECT_STREQ(made->getColourSlotName(4), "TextHilite");
+    auto* s = static_cast<AM_View_WavetableSelector*>(made);
+    EXPECT_STREQ(s->getFormulaBlock().text, "sin(pi*2*phase)");
+    EXPECT_EQ(std::string(s->getCurrentBlock().tag, 4), "rDFS");
+    delete made;
+}
+
+TEST_F(WavetableSelector, TheMenuNestsTheTreeAndAFileChoiceAndAStepSendTheirBlocks)
+{
+    abcd();
+    AM_View_WavetableSelector& s = selector();
+    LogCapture log;
+    menus().choices.push_back("y.vxm");
+    press(s);
+    ASSERT_EQ(menus().menus.size(), 1u);
+    EXPECT_EQ(dump(menus().lastMenu()),
+              "A>{x.vxm;y.vxm};B>{z.wav};-;Refresh Wavetables;Show in Explorer;Unload Current");
+    EXPECT_TRUE(log.contains("before pathChanged() " + folder + "/A/y.vxm")) << log.text();
+    EXPECT_TRUE(log.contains("relative File A/y.vxm"));
+    EXPECT_EQ(std::string(sent().text), "A/y.vxm");
+
+    press(s);
+    EXPECT_EQ(dump(menus().lastMenu()),
+              "A>{x.vxm;y.vxm*};B>{z.wav};-;Refresh Wavetables;Show in Explorer;Unload Current");
+
+    listener(s, AM_View_WavetableSelector::kNextTable, 1.0f);
+    EXPECT_TRUE(log.contains("AM_View_WavetableSelector::listenerValueChanged 3 1"));
+    EXPECT_TRUE(log.contains("NEXT FILE"));
+    const WavetableReference block = sent();
+    EXPECT_EQ(std::string(block.text), "B/z.wav");
+    EXPECT_EQ(std::string(block.tag, 4), "rDFS");
+    EXPECT_EQ(block.locationKind, 2u);
+    EXPECT_EQ(block.contentKind, 0u);
+    ASSERT_NE(viewMan->getUndoHistory(), nullptr);
+    EXPECT_STREQ(viewMan->getUndoHistory()->getName(), "Change Wave Table");
+    EXPECT_EQ(viewMan->getPendingUndo(), nullptr);
+    viewMan->undo();
+    EXPECT_EQ(std::string(sent().text), "A/y.vxm");
+
+    // A listener value of 0 (the button's release) does nothing.
+    listener(s, AM_View_WavetableSelector::kNextTable, 0.0f);
+    EXPECT_EQ(std::string(sent().text), "A/y.vxm");
+}
+
+TEST_F(WavetableSelector, StepsGoThroughTheFilesInTreeOrderAndWrap)
+{
+    abcd();
+    AM_View_WavetableSelector& s = selector();
+    struct Row
+    {
+        const char* from;
+        int32_t port;
+        const char* to;
+    };
+    const Row rows[] = {
+        {"A/y.vxm", AM_View_WavetableSelector::kNextTable, "B/z.wav"},
+        {"A/y.vxm", AM_View_WavetableSelector::kPrevTable, "A/x.vxm"},
+        {"A/y.vxm", AM_View_WavetableSelector::kNextFolder, "B/z.wav"},
+        {"A/y.vxm", AM_View_WavetableSelector::kPrevFolder, "B/z.wav"},
+        {"B/z.wav", AM_View_WavetableSelector::kNextTable, "A/x.vxm"},
+        {"B/z.wav", AM_View_WavetableSelector::kPrevFolder, "A/y.vxm"},
+        {"A/x.vxm", AM_View_WavetableSelector::kPrevTable, "B/z.wav"},
+        {"gone/q.wav", AM_View_WavetableSelector::kNextTable, "A/x.vxm"},
+        {"gone/q.wav", AM_View_WavetableSelector::kPrevTable, "B/z.wav"},
+    };
+    for (const Row& row : rows)
+    {
+        hand(s, blockWith(row.from, 2, 0));
+        listener(s, row.port, 1.0f);
+        EXPECT_EQ(std::string(sent().text), row.to) << row.from << " port " << row.port;
+        EXPECT_EQ(s.getResolvedPath(), folder + "/" + row.to);
+    }
+}
+
+TEST_F(WavetableSelector, OnlyTheFourExtensionsAreSentAndLongPathsAreRefused)
+{
+    AM_View_WavetableSelector& s = selector();
+    struct Row
+    {
+        std::string path;
+        bool sent;
+    };
+    const Row rows[] = {
+        {"A/a.wav", true},
+        {"A/a.WAV", true},
+        {"a.vxm", true},
+        {"a.VXM", true},
+        {"a.Wav", false},
+        {"a.vxM", false},
+        {"wav", false},
+        {"A/.wav", false},
+        {"../a.wav", false},
+        {"/tmp/a.wav", false},
+        {std::string(507, 'n') + ".wav", true},
+        {std::string(508, 'n') + ".wav", false},
+    };
+    for (const Row& row : rows)
+    {
+        hand(s, blockWith("before", 2, 0));
+        provider.block(reference).assign(WavetableReference::kBytes, '\0');
+        LogCapture log;
+        s.loadWavetableFile(row.path.c_str());
+        EXPECT_EQ(std::string(sent().text) == row.path, row.sent) << row.path;
+        if (row.path.size() >= WavetableReference::kTextBytes)
+        {
+            EXPECT_TRUE(log.contains("is too long to send (512 bytes)")) << log.text();
+        }
+    }
+}
+
+TEST_F(WavetableSelector, UnloadSendsAnEmptyBlockAndLeavesTheMenu)
+{
+    abcd();
+    AM_View_WavetableSelector& s = selector();
+    hand(s, blockWith("A/x.vxm", 2, 0));
+    menus().choices.push_back("Unload Current");
+    press(s);
+    const WavetableReference block = sent();
+    EXPECT_EQ(block.text[0], 0);
+    EXPECT_EQ(std::string(block.tag, 4), "rDFS");
+    EXPECT_EQ(block.locationKind, 0u);
+    EXPECT_EQ(block.contentKind, 4u);
+    s.updateDisplayTexts();
+    EXPECT_STREQ(s.getLocationLine(), "Click here to");
+    EXPECT_STREQ(s.getFileLine(), "Browse Wavetables");
+    press(s);
+    EXPECT_FALSE(menus().lastMenu().has("Unload Current"));
+    EXPECT_TRUE(menus().lastMenu().has("Refresh Wavetables"));
+}
+
+TEST_F(WavetableSelector, TheTwoLinesFollowTheBlock)
+{
+    make({"A/x.vxm"});
+    AM_View_WavetableSelector& s = selector();
+    struct Row
+    {
+        std::string text;
+        uint32_t location;
+        uint32_t content;
+        const char* locationLine;
+        std::string fileLine;
+    };
+    const Row rows[] = {
+        {"sin(pi*2*phase)", 0, 3, "<formula>", "sin(pi*2*phase)..."},
+        {"abcdefghij0123456789ABCDEFGHIJ", 0, 3, "<formula>", "abcdefghij0123456789..."},
+        {"\xC3\xA4\xC3\xB6\xC3\xBC" + std::string(20, 'x'), 0, 3, "<formula>",
+         "\xC3\xA4\xC3\xB6\xC3\xBC" + std::string(17, 'x') + "..."},
+        {"", 0, 4, "Click here to", "Browse Wavetables"},
+        {"A/x.vxm", 6, 0, "Embedded in Preset", "x.vxm"},
+        {"A/x.vxm", 0, 0, "File Not Found", "x.vxm"},
+        {"A/x.vxm", 3, 0, "Preset Diretcory", "x.vxm"},
+        {"A/x.vxm", 2, 0, "A", "x.vxm"},
+        {"A/missing.vxm", 2, 0, "<empty>", "missing.vxm"},
+        {"../../etc/passwd.wav", 2, 0, "File Not Found", "passwd.wav"},
+        {"/etc/x.wav", 6, 0, "File Not Found", "x.wav"},
+    };
+    for (const Row& row : rows)
+    {
+        hand(s, blockWith(row.text, row.location, row.content));
+        s.updateDisplayTexts();
+        EXPECT_STREQ(s.getLocationLine(), row.locationLine) << row.text;
+        EXPECT_EQ(s.getFileLine(), row.fileLine) << row.text;
+    }
+}
+
+TEST_F(WavetableSelector, ATextWithoutTerminatorIsCutAndPathsLeavingTheFolderAreNotResolved)
+{
+    make({"A/x.vxm"});
+    AM_View_WavetableSelector& s = selector();
+    std::vector<char> raw(WavetableReference::kBytes, 'a');
+    s.setParameterValue(0, raw.data());
+    EXPECT_EQ(std::strlen(s.getCurrentBlock().text), WavetableReference::kTextBytes - 1);
+
+    ProgramRecorder programs;
+    for (const char* text : {"../outside.wav", "A/../../x.wav", "/etc/x.wav", "A/\x01.wav"})
+    {
+        LogCapture log;
+        hand(s, blockWith(text, 2, 0));
+        EXPECT_EQ(s.getResolvedPath(), "") << text;
+        EXPECT_TRUE(log.contains("refused the path")) << text;
+        menus().choices.push_back("Show in Explorer");
+        press(s);
+    }
+    EXPECT_TRUE(programs.started.empty());
+}
+
+TEST_F(WavetableSelector, ShowInExplorerRevealsOnlyFoldersInsideTheWavetableFolder)
+{
+    make({"A/x.vxm", "top.wav"});
+    const std::string outside = root.file("Outside");
+    std::filesystem::create_directories(outside);
+    std::ofstream(outside + "/evil.wav") << "w";
+    std::filesystem::create_directory_symlink(outside, folder + "/Escape");
+    AM_View_WavetableSelector& s = selector();
+    ProgramRecorder programs;
+
+    hand(s, blockWith("A/x.vxm", 2, 0));
+    menus().choices.push_back("Show in Explorer");
+    press(s);
+    ASSERT_EQ(programs.started.size(), 1u);
+    EXPECT_EQ(programs.started[0][0], "dbus-send");
+    EXPECT_EQ(programs.started[0][programs.started[0].size() - 2],
+              "array:string:file://" + folder + "/A");
+
+    // A file at the top: its folder is the wavetable folder itself, opened
+    // as a folder.
+    hand(s, blockWith("top.wav", 2, 0));
+    menus().choices.push_back("Show in Explorer");
+    press(s);
+    ASSERT_EQ(programs.started.size(), 2u);
+    EXPECT_EQ(programs.started[1], (std::vector<std::string>{"xdg-open", folder}));
+
+    // A linked folder that leads outside is not shown.
+    LogCapture log;
+    hand(s, blockWith("Escape/evil.wav", 2, 0));
+    menus().choices.push_back("Show in Explorer");
+    press(s);
+    EXPECT_EQ(programs.started.size(), 2u);
+    EXPECT_TRUE(log.contains("lies outside the wavetable folder, not shown")) << log.text();
+    for (const std::vector<std::string>& argv : programs.started)
+        for (const std::string& argument : argv)
+            EXPECT_EQ(argument.find(".wav"), std::string::npos) << "no file is ever revealed";
+}
+
+TEST_F(WavetableSelector, AMissingCurrentFileIsLoggedAndTheMenuStillOpens)
+{
+    abcd();
+    AM_View_WavetableSelector& s = selector();
+    hand(s, blockWith("A/gone.vxm", 0, 0));
+    LogCapture log;
+    press(s);
+    EXPECT_TRUE(log.contains("current == nullptr"));
+    EXPECT_FALSE(log.contains("current still == nullptr"));
+    EXPECT_EQ(dump(menus().lastMenu()),
+              "A>{x.vxm;y.vxm};B>{z.wav};-;Refresh Wavetables;Show in Explorer;Unload Current");
+}
+
+TEST_F(WavetableSelector, ARootWithOneFolderOpensAtItsFiles)
+{
+    make({"Only/Inner/a.wav", "Only/Inner/b.vxm"});
+    AM_View_WavetableSelector& s = selector();
+    press(s);
+    EXPECT_EQ(dump(menus().lastMenu()),
+              "a.wav;b.vxm;-;Refresh Wavetables;Show in Explorer;Unload Current");
+}
+
+TEST_F(WavetableSelector, LargeTreesListFoldersAboveAndOneFoldersFilesBelow)
+{
+    for (int32_t f = 0; f < 121; ++f)
+        make({"F" + std::to_string(100 + f) + "/w.wav"});
+    make({"F105/v.wav"});
+    AM_View_WavetableSelector& s = selector({0, 0, 120, 24});
+    hand(s, blockWith("F101/w.wav", 2, 0));
+    ASSERT_TRUE(WaveTableTree::isLargeTree());
+
+    menus().choices.push_back("F105");
+    press(s, 2.0f);
+    const MenuViewMan::Shown& upper = menus().lastMenu();
+    EXPECT_TRUE(upper.has("F100"));
+    EXPECT_TRUE(upper.has("F220"));
+    EXPECT_FALSE(upper.has("w.wav"));
+    EXPECT_NE(upper.flagsOf("F101") & AM_Menu::Flag::kChecked, 0u);
+    EXPECT_TRUE(s.isBrowsingFolder());
+    EXPECT_STREQ(s.getBrowsedFolderName(), "F105");
+    EXPECT_STREQ(s.getLocationLine(), "F105");
+
+    press(s, 20.0f);
+    EXPECT_EQ(dump(menus().lastMenu()),
+              "v.wav;w.wav;-;Refresh Wavetables;Show in Explorer;Unload Current");
+
+    // A layer change ends the browsing; the lower half then lists the
+    // current file's folder.
+    s.showForLayer(false, kAllLayers, false);
+    EXPECT_FALSE(s.isBrowsingFolder());
+    s.showForLayer(true, kAllLayers, false);
+    press(s, 20.0f);
+    EXPECT_EQ(dump(menus().lastMenu()),
+              "w.wav*;-;Refresh Wavetables;Show in Explorer;Unload Current");
+}
+
+TEST_F(WavetableSelector, AFormulaFromTheTextEntryIsSentAsContentKindThree)
+{
+    AM_View_WavetableSelector& s = selector();
+    AM_MenuEntry term;
+    term.text = "Enter Term";
+    term.command = AM_menuCommand(AM_View_WavetableSelector::kEnterTerm, 5);
+    s.handleMenuCommand({}, AM_MenuType_ControlMenu, 0, &term);
+    EXPECT_EQ(viewMan->getTextInputTarget(), &s);
+    EXPECT_EQ(viewMan->getTextInputMaxLength(), WavetableReference::kTextBytes);
+    EXPECT_EQ(viewMan->getTextInputBuffer(), s.getFormulaBlock().text);
+
+    // An aborted entry sends nothing.
+    s.receiveMessage(nullptr, AM_ViewMsg::kTextInputDone, 1, nullptr);
+    EXPECT_EQ(sent().contentKind, 0u);
+
+    // A buffer filled to its end is cut before its last byte.
+    std::memset(s.getFormulaBlock().text, 'x', WavetableReference::kTextBytes);
+    LogCapture log;
+    s.receiveMessage(nullptr, AM_ViewMsg::kTextInputDone, 0, nullptr);
+    const WavetableReference block = sent();
+    EXPECT_EQ(block.contentKind, 3u);
+    EXPECT_EQ(std::strlen(block.text), WavetableReference::kTextBytes - 1);
+    EXPECT_TRUE(log.contains("Input: xxxx"));
+    EXPECT_EQ(s.getResolvedPath(), "");
+    s.updateDisplayTexts();
+    EXPECT_STREQ(s.getLocationLine(), "<formula>");
+}
+
+TEST_F(WavetableSelector, ProgressIsLoggedAndOneReachingOneReappliesTheBlockOnce)
+{
+    make({"A/x.vxm"});
+    AM_View_WavetableSelector& s = selector();
+    const WavetableReference echoed = blockWith("A/x.vxm", 3, 0);
+    std::memcpy(provider.block(reference).data(), &echoed, sizeof echoed);
+    LogCapture log;
+    provider.setValue(status, 0.5f);
+    s.timer();
+    EXPECT_TRUE(log.contains("AM_View_WavetableSelector progress 0.50")) << log.text();
+    EXPECT_EQ(s.getCurrentBlock().locationKind, 0u) << "not before the load is complete";
+    provider.setValue(status, 1.0f);
+    s.timer();
+    EXPECT_EQ(s.getCurrentBlock().locationKind, 3u);
+    // Another block arrives without a new progress value: not re-applied.
+    const WavetableReference later = blockWith("A/x.vxm", 6, 0);
+    std::memcpy(provider.block(reference).data(), &later, sizeof later);
+    s.timer();
+    EXPECT_EQ(s.getCurrentBlock().locationKind, 3u);
+    EXPECT_FLOAT_EQ(s.getProgress(), 1.0f);
+}
+
+TEST_F(WavetableSelector, HoverFollowsTheParameterFlagAndSkinMenuListsAreHandled)
+{
+    AM_View_WavetableSelector& s = selector();
+    EXPECT_TRUE(s.mouseEnter({}, {}));
+    provider.getParamInfo(reference, false)->flags |= AM_View_WavetableSelector::kNoHoverFlag;
+    EXPECT_FALSE(s.mouseEnter({}, {}));
+    AM_MenuEntry listed;
+    listed.command = AM_menuCommand(3, AM_EditMenuCmd_Object);
+    EXPECT_TRUE(s.handleMenuCommand({}, AM_MenuType_EditMenu, 0, &listed));
+}
+
+TEST_F(WavetableSelector, RefreshRescansTheFolder)
+{
+    abcd();
+    AM_View_WavetableSelector& s = selector();
+    press(s);
+    EXPECT_FALSE(menus().lastMenu().has("new.wav"));
+    make({"B/new.wav"});
+    menus().choices.push_back("Refresh Wavetables");
+    press(s);
+    press(s);
+    EXPECT_EQ(dump(menus().lastMenu()), "A>{x.vxm;y.vxm};B>{new.wav;z.wav};-;Refresh Wavetables;"
+                                        "Show in Explorer;Unload Current");
+}
+
+TEST_F(WavetableSelector, AStaleMenuEntryAfterARescanIsIgnored)
+{
+    abcd();
+    AM_View_WavetableSelector& s = selector();
+    press(s);
+    const MenuViewMan::Shown shown = menus().lastMenu();
+    const int32_t index = shown.find("z.wav");
+    ASSERT_GE(index, 0);
+    s.receiveMessage(nullptr, AM_View_WavetableSelector::kRescanMessage, 0, nullptr);
+    LogCapture log;
+    s.handleMenuCommand({}, AM_MenuType_ControlMenu, index,
+                        &shown.entries[static_cast<size_t>(index)]);
+    EXPECT_TRUE(log.contains("no longer in the tree")) << log.text();
+    EXPECT_EQ(sent().text[0], 0);
+}
+
+TEST_F(WavetableSelector, TheLinesAreShortenedByWholeCharacters)
+{
+    qxr_test::MeasuringContext context(400, 100);
+    // Ten pixels a byte: "äöü" is six bytes, 60 pixels.
+    EXPECT_EQ(
+        AM_View_WavetableSelector::shortenToWidth(&context, "\xC3\xA4\xC3\xB6\xC3\xBC", 45.0f),
+        "\xC3\xA4\xC3\xB6");
+    EXPECT_EQ(AM_View_WavetableSelector::shortenToWidth(&context, "abc", 30.0f), "abc");
+    EXPECT_EQ(AM_View_WavetableSelector::shortenToWidth(&context, "abc", 5.0f), "");
+
+    make({"Folder/a-long-file-name.wav"});
+    AM_View_WavetableSelector& s = selector({0, 0, 80, 24});
+    auto* text = new AM_Colour(viewMan.get(), "text", 0xFFFFFFFF);
+    viewMan->addColour(text);
+    s.setColour(text, AM_View_WavetableSelector::kTextColour);
+    hand(s, blockWith("Folder/a-long-file-name.wav", 2, 0));
+    s.draw(&context);
+    ASSERT_EQ(context.drawn.size(), 2u);
+    EXPECT_EQ(context.drawn[0], "Folder");
+    EXPECT_EQ(context.drawn[1], "a-long-f");
+}
+
+} // namespace
