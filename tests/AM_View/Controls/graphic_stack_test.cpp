@@ -487,6 +487,7 @@ TEST_F(GraphicStacks, TheStackIsRenderedUnderTheCellsOfTheSelection)
     b->setGraphic(blue, nullptr);
     a->setSelected(true);
     RecordingTextContext context(400, 300);
+    context.setFontFolder(fonts.path);
     context.clear();
     LogCapture log;
     control->draw(&context);

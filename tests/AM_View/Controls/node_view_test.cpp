@@ -421,6 +421,7 @@ TEST_F(NodeViews, ThePictureShowsEyesIndentedIconsTheSelectionAndTheDropMark)
     shade->setHidden(true);
     showRoot();
     std::unique_ptr<AM_AGG_Context> context(viewMan->createContext({0, 0, 240, 225}));
+    context->setFontFolder(fonts.path);
     context->clear();
     LogCapture log;
     view->draw(context.get());

@@ -73,6 +73,7 @@ protected:
         tree->mouseUp(to, 0);
     }
 
+    qxr_test::FontsFolder fonts;
     AM_View_TreeGraph* tree = nullptr;
     AM_ViewControl* mainPane = nullptr;
 };
@@ -249,6 +250,7 @@ TEST_F(TreeGraphs, ThePictureShowsAnIconPerTypeAndAThumbnailOfThePlace)
     tree->setColourByName(back, "Cell back");
     tree->setRootControl(mainPane);
     std::unique_ptr<AM_AGG_Context> context(viewMan().createContext({0, 0, 1040, 225}));
+    context->setFontFolder(fonts.path);
     context->clear();
     LogCapture log;
     tree->draw(context.get());
