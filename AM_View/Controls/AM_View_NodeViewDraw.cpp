@@ -8,6 +8,8 @@
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 
+#include <cmath>
+
 namespace
 {
 
@@ -160,7 +162,7 @@ void AM_View_NodeView::draw(AM_Context* context)
         const float top = bounds.y + static_cast<float>(headerHeight);
         context->setColour(kMoveBand);
         context->fillRect({bounds.x + 1.0f, dragY - rowH / 2.0f, bounds.w - 2.0f, rowH});
-        const auto boundary = static_cast<float>(static_cast<int32_t>((dragY - top) / rowH + 0.5f));
+        const auto boundary = std::trunc((dragY - top) / rowH + 0.5f);
         const float y = top + boundary * rowH;
         context->setColour(kOpaqueBlack);
         context->drawLine({bounds.x + 1.0f, y}, {bounds.x + bounds.w - 1.0f, y}, 2.0f);
