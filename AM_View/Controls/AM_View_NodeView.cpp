@@ -136,8 +136,13 @@ AM_View_StackElement* AM_View_NodeView::findNodeAt(float y, int32_t& depth)
     AM_View_StackElement* node = nthRow(firstRow + r, depth, count);
     if (count < firstRow + visible)
     {
-        firstRow = std::max(0, count - visible);
-        invalidate();
+        // Redrawn only when the row moved: every paint looks rows up.
+        const int32_t pulled = std::max(0, count - visible);
+        if (pulled != firstRow)
+        {
+            firstRow = pulled;
+            invalidate();
+        }
         if (r > count)
             AM_STD::log("nthObject > numNodes %d - %d", r, count);
     }

@@ -109,8 +109,13 @@ AM_ViewControl* AM_View_TreeGraph::findControlAt(float y, int32_t& depth)
     }
     if (count < firstRow + visible)
     {
-        firstRow = std::max(0, count - visible);
-        invalidate();
+        // Redrawn only when the row moved: every paint looks rows up.
+        const int32_t pulled = std::max(0, count - visible);
+        if (pulled != firstRow)
+        {
+            firstRow = pulled;
+            invalidate();
+        }
     }
     return found;
 }

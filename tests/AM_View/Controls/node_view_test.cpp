@@ -125,6 +125,10 @@ TEST_F(NodeViews, TheLookupPullsTheFirstRowBackAndLogsARowPastTheList)
     EXPECT_EQ(view->findNodeAt(1.0f, depth), nullptr);
     EXPECT_EQ(view->getFirstRow(), 0) << "three rows fit: the list starts at its top again";
     EXPECT_EQ(rowAt(0), "n0@0");
+    const uint32_t redraws = view->getInvalidationCount();
+    rowAt(0);
+    rowAt(1);
+    EXPECT_EQ(view->getInvalidationCount(), redraws) << "a list in place asks for no redraw";
     LogCapture log;
     EXPECT_EQ(rowAt(3), "-");
     EXPECT_FALSE(log.contains("nthObject")) << "the row right after the list is no error";
