@@ -264,4 +264,30 @@ TEST_F(TreeGraphs, ThePictureShowsAnIconPerTypeAndAThumbnailOfThePlace)
                                    context->getHeight()));
 }
 
+TEST_F(TreeGraphs, ControlsOfTheSceneKindsAreNamedInDarkGreen)
+{
+    control("k2")->addKind(AM_ViewKind::kFilter);
+    tree->setRootControl(mainPane);
+    std::unique_ptr<AM_AGG_Context> context(viewMan().createContext({0, 0, 1040, 225}));
+    context->setFontFolder(fonts.path);
+    context->clear();
+    tree->draw(context.get());
+    // Green text pixels right of the thumbnail (which ends at 860 here).
+    auto greenIn = [&](int row)
+    {
+        int green = 0;
+        for (int y = 24 + 40 * row; y < 64 + 40 * row; ++y)
+            for (int x = 862; x < 1040; ++x)
+            {
+                const uint32_t p = pixel(*context, x, y);
+                if ((p & 0xFF) != 0 && (p >> 24) == 0 && ((p >> 8) & 0xFF) == 0 &&
+                    ((p >> 16) & 0xFF) != 0)
+                    ++green;
+            }
+        return green;
+    };
+    EXPECT_EQ(greenIn(0), 0) << "k1 in the text colour";
+    EXPECT_GT(greenIn(1), 0) << "k2 is a filter";
+}
+
 } // namespace
