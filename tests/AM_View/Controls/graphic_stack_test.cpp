@@ -7,6 +7,7 @@
 // when either control goes, and the picture.
 #include "AM_View/AM_AGG_Context.h"
 #include "AM_View/AM_View_StackFilters.h"
+#include "AM_View/Controls/AM_View_Controls.h"
 #include "AM_View/Controls/AM_View_GraphicStack.h"
 #include "AM_View/Controls/AM_View_NodeView.h"
 #include "AM_View/Controls/StackEditorRig.h"
@@ -18,6 +19,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace
@@ -521,6 +524,47 @@ TEST_F(GraphicStacks, TheWheelStepsACellOrTheScale)
     for (int i = 0; i < 60; ++i)
         control->mouseWheel(-1, 0);
     EXPECT_FLOAT_EQ(control->getWheelScale(), 0.1f);
+}
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The stack editor as a skin script sets it up: the properties resolve
+// through the script reader, are written back and read again.
+TEST(GraphicStackScripts, TheStackEditorsPropertiesSurviveAWriteAndARead)
+{
+    AM_View_Controls::install();
+    const std::string seed =
+        readFile(std::string(QXR_TEST_DATA_DIR) + "/../fuzz/corpus/fuzz_stack_editor/stack_editor");
+    ASSERT_FALSE(seed.empty());
+    std::string written;
+    for (int round = 0; round < 2; ++round)
+    {
+        AM_ViewMan viewMan;
+        viewMan.registerControls();
+        viewMan.setUpTopControl({0, 0, 1200, 600});
+        const std::string& text = round == 0 ? seed : written;
+        viewMan.parseSetup(text.c_str(), static_cast<int32_t>(text.size()), true);
+        auto* editor = dynamic_cast<AM_ViewGraphicControl*>(
+            viewMan.getRootPane()->findDescendant("Stack editor"));
+        ASSERT_NE(editor, nullptr) << round;
+        EXPECT_EQ(editor->getBlendModeIndex(), 2) << round;
+        ASSERT_NE(editor->getClientNodeView(), nullptr) << round;
+        EXPECT_STREQ(editor->getClientNodeView()->getName(), "Layers");
+        auto* stack = dynamic_cast<AM_View_StackGraphic*>(viewMan.findGraphic("Back"));
+        ASSERT_NE(stack, nullptr);
+        editor->editStack(stack);
+        EXPECT_EQ(editor->getClientNodeView()->getRootNode(), stack->getRoot());
+        EXPECT_EQ(editor->getClientNodeView()->countRows(), 1) << "Lights, closed";
+        written.clear();
+        viewMan.writeSetup(written);
+        EXPECT_NE(written.find("name='blendMode' id='0' value='multiply'"), std::string::npos);
+        EXPECT_NE(written.find("name='clientNodeView' id='1' value='Layers'"), std::string::npos)
+            << written;
+    }
 }
 
 } // namespace
