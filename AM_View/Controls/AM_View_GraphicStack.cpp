@@ -283,12 +283,12 @@ void AM_ViewGraphicControl::setProperty(const char* name, int32_t id, const char
         return;
     if (std::strcmp(name, "blendMode") == 0)
     {
+        // A text that names no mode gives "normal", whatever came before,
+        // so that the result does not depend on the order of the lines.
         const int32_t mode = parseBlendMode(value);
         if (mode < 0)
-            AM_STD::log("%s: blendMode '%s' is no blend mode; it stays %d", getName(), value,
-                        blendModeIndex);
-        else
-            blendModeIndex = mode;
+            AM_STD::log("%s: blendMode '%s' is no blend mode; it is normal", getName(), value);
+        blendModeIndex = mode < 0 ? kDefaultBlendMode : mode;
     }
     else if (std::strcmp(name, "clientNodeView") == 0)
     {

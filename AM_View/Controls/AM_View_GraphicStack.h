@@ -51,7 +51,8 @@ public:
     static constexpr int32_t kBackgroundColour = 0;
     static constexpr int32_t kBackgroundGraphic = 0;
     static constexpr int32_t kEditImageGraphic = 1;
-    // The blend mode a script line names when its text is no mode.
+    // The blend mode at creation, and the one a script line gives whose text
+    // names no mode.
     static constexpr int32_t kDefaultBlendMode = 1;
 
     // Named "GraphicControl <id>", no stack, blend mode "normal".

@@ -400,16 +400,16 @@ TEST_F(GraphicStacks, BlendModeIsReadByNameOrNumberAndOnlyAValidModeIsWritten)
         const char* text;
         int32_t index;
     };
-    const Case cases[] = {{"multiply", 2}, {"7", 7},      {"0", 0},          {"erase", 12},
-                          {"13", 12},      {"soft", 12},  {"2x", 12},        {"-1", 12},
-                          {"", 12},        {"normal", 1}, {"99999999999", 1}};
+    const Case cases[] = {{"multiply", 2}, {"7", 7},      {"0", 0},           {"erase", 12},
+                          {"13", 1},       {"soft", 1},   {"2x", 1},          {"-1", 1},
+                          {"", 1},         {"screen", 3}, {"99999999999", 1}, {"normal", 1}};
     LogCapture log;
     for (const Case& c : cases)
     {
         control->setProperty("blendMode", 0, c.text);
         EXPECT_EQ(control->getBlendModeIndex(), c.index) << "'" << c.text << "'";
     }
-    EXPECT_TRUE(log.contains("blendMode 'soft' is no blend mode")) << log.text();
+    EXPECT_TRUE(log.contains("blendMode 'soft' is no blend mode; it is normal")) << log.text();
     std::string out;
     control->outputControl(&out);
     EXPECT_NE(out.find("name='blendMode' id='0' value='normal'"), std::string::npos) << out;
