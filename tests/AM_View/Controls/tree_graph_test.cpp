@@ -245,7 +245,7 @@ TEST_F(TreeGraphs, ThePictureShowsAnIconPerTypeAndAThumbnailOfThePlace)
         {"GUI_ItemIconInspectedKnob", 0xFF8000FFu}};
     for (const auto& [name, rgba] : graphics)
         viewMan().addGraphic(new qxr_test::SolidGraphic(&viewMan(), name, rgba, 16, 16));
-    auto* back = new AM_Colour(&viewMan(), "Cell back", 0xFFFFFFFFu);
+    auto* back = new AM_Colour(&viewMan(), "Cell back", 0xB0B8C0FFu);
     viewMan().addColour(back);
     tree->setColourByName(back, "Cell back");
     tree->setRootControl(mainPane);
