@@ -22,6 +22,7 @@
 #include "AM_View/Controls/AM_View_EncoderRGB.h"
 #include "AM_View/Controls/AM_View_GSwitch.h"
 #include "AM_View/Controls/AM_View_GenericStep.h"
+#include "AM_View/Controls/AM_View_GraphicStack.h"
 #include "AM_View/Controls/AM_View_GraphicsPlotter.h"
 #include "AM_View/Controls/AM_View_Grid.h"
 #include "AM_View/Controls/AM_View_Header.h"
@@ -41,6 +42,7 @@
 #include "AM_View/Controls/AM_View_MultiDataGraph.h"
 #include "AM_View/Controls/AM_View_MultiStage.h"
 #include "AM_View/Controls/AM_View_MultiXY.h"
+#include "AM_View/Controls/AM_View_NodeView.h"
 #include "AM_View/Controls/AM_View_Palette.h"
 #include "AM_View/Controls/AM_View_PreferencesMenu.h"
 #include "AM_View/Controls/AM_View_PresetInspector.h"
@@ -55,6 +57,7 @@
 #include "AM_View/Controls/AM_View_Sticker.h"
 #include "AM_View/Controls/AM_View_TagFilter.h"
 #include "AM_View/Controls/AM_View_TextInput.h"
+#include "AM_View/Controls/AM_View_TreeGraph.h"
 #include "AM_View/Controls/AM_View_ValueDisplay.h"
 #include "AM_View/Controls/AM_View_WavetableSelector.h"
 #include "AM_View/Controls/AM_View_Wires.h"
@@ -161,6 +164,10 @@ void registerTypes(AM_View_ControlsRegistrar& registrar)
                            sizeof(AM_View_SnapshotDial));
     registrar.takeOverType("SegmentSelector", &AM_View_SegmentSelector::create,
                            sizeof(AM_View_SegmentSelector));
+    registrar.takeOverType("NodeView", &AM_View_NodeView::create, sizeof(AM_View_NodeView));
+    registrar.takeOverType("TreeGraph", &AM_View_TreeGraph::create, sizeof(AM_View_TreeGraph));
+    registrar.takeOverType("GraphicControl", &AM_ViewGraphicControl::create,
+                           sizeof(AM_ViewGraphicControl));
 }
 
 void install()

@@ -1,0 +1,113 @@
+// The layer list of the stack editor ("NodeView"): a scrolling list of the
+// elements under one node of a stack graphic, a row per element with its
+// visibility eye, the open/closed triangle of a folder, an icon, the name
+// and the child count. Presses and drags over the rows hide, show, select,
+// deselect and reorder the elements; a double click renames a folder. Every
+// change goes to the elements, which tell their stack's controller.
+//
+// The view owns nothing: the elements belong to their stack graphic, which
+// lives as long as the skin's graphics (longer than any control).
+//
+// Thread: user interface.
+#pragma once
+
+#include "AM_View/AM_ViewControl.h"
+
+#include <cstdint>
+
+class AM_Context;
+class AM_Graphic;
+class AM_View_StackElement;
+
+// What a drag over the rows does, chosen by the press that began it.
+constexpr int32_t k_TreeViewPaintMode_Hide = 0;
+constexpr int32_t k_TreeViewPaintMode_Show = 1;
+constexpr int32_t k_TreeViewPaintMode_Select = 2;
+constexpr int32_t k_TreeViewPaintMode_Deselect = 3;
+constexpr int32_t k_TreeViewPaintMode_Move = 4;
+
+class AM_View_NodeView : public AM_ViewControl
+{
+public:
+    // Levels of the row list below the root: depths 0 to 9.
+    static constexpr int32_t kMaxDepth = 10;
+    // The rename buffer, terminating zero included.
+    static constexpr int32_t kRenameBytes = 32;
+    // Colour slots.
+    static constexpr int32_t kBackGround = 0;
+    static constexpr int32_t kBorder = 1;
+    static constexpr int32_t kText = 2;
+    static constexpr int32_t kCellBack = 3;
+    static constexpr int32_t kCellSelected = 4;
+
+    // Named "NodeView <id>", with the five colour slots and no root.
+    AM_View_NodeView(AM_ViewMan* viewMan, const AM_Rect& rect);
+    static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& rect);
+    const char* getTypeName() const override { return "NodeView"; }
+
+    // Whether dragged may be moved next to or into target: always onto the
+    // root; refused ("Collision: on same!") when target is dragged or lies
+    // inside it.
+    virtual bool canDropOn(AM_View_StackElement* target, AM_View_StackElement* dragged);
+    // Lists the descendants of node (null: nothing) from the first row.
+    virtual void setRootNode(AM_View_StackElement* node);
+
+    // Message 67 of this view's rename (outside edit mode) names the action
+    // node; everything goes to the base as well.
+    void receiveMessage(AM_Object* sender, uint32_t message, uint32_t argument,
+                        void* pointer) override;
+    void mouseDoubleClick(const AM_Point& point, uint32_t modifiers) override;
+    bool mouseDown(const AM_Point& point, uint32_t modifiers) override;
+    void mouseDrag(const AM_Point& point, uint32_t modifiers) override;
+    void mouseUp(const AM_Point& point, uint32_t modifiers) override;
+    void mouseWheel(int32_t delta, uint32_t modifiers) override;
+    void draw(AM_Context* context) override;
+
+    // The row at y (from the top of the row area, below the header) and its
+    // depth; null past the shown rows or the list. A list shorter than the
+    // shown rows pulls the first shown row back to show its end.
+    AM_View_StackElement* findNodeAt(float y, int32_t& depth);
+    // The rows of the list, the root's descendants in depth-first order.
+    int32_t countRows() const;
+
+    AM_View_StackElement* getRootNode() const { return rootNode; }
+    AM_View_StackElement* getActionNode() const { return actionNode; }
+    int32_t getFirstRow() const { return firstRow; }
+    void setFirstRow(int32_t row) { firstRow = row; }
+    int32_t getPaintMode() const { return paintMode; }
+    bool isRenaming() const { return renaming != 0; }
+    const char* getRenameText() const { return renameText; }
+    int32_t getRowHeight() const { return rowHeight; }
+    int32_t getIndent() const { return indent; }
+    int32_t getHeaderHeight() const { return headerHeight; }
+
+private:
+    // The row of index n (from 0) and its depth, and the number of rows.
+    AM_View_StackElement* nthRow(int32_t n, int32_t& depth, int32_t& count) const;
+    int32_t visibleRows() const;
+    // Moves the dragged node next to or into the target by the half of the
+    // row the drag ended in.
+    void dropOn(AM_View_StackElement* target);
+    void pressRow(AM_View_StackElement* node, int32_t depth, const AM_Point& p,
+                  const AM_Point& point, uint32_t modifiers, bool& follow);
+    void drawRow(AM_Context* context, AM_View_StackElement* node, int32_t depth, int32_t row,
+                 AM_Colour* textColour);
+    // Paints the graphic at its natural size in the square at the left of
+    // box and narrows box past it (by the square, or by the graphic's width
+    // when byWidth); a missing graphic logs the message and moves nothing.
+    void paintLeading(AM_Context* context, AM_Graphic* graphic, AM_Rect& box, bool byWidth,
+                      const char* missing);
+    void drawHeader(AM_Context* context, AM_Colour* textColour);
+
+    int32_t firstRow = 0;
+    uint8_t treeMode = 1;
+    int32_t rowHeight = 40;
+    int32_t indent = 32;
+    int32_t headerHeight = 24;
+    AM_View_StackElement* rootNode = nullptr;
+    AM_View_StackElement* actionNode = nullptr;
+    float dragY = 0.0f;
+    int32_t paintMode = k_TreeViewPaintMode_Hide;
+    char renameText[kRenameBytes] = {};
+    uint8_t renaming = 0;
+};

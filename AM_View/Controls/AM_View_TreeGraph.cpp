@@ -1,0 +1,478 @@
+// The tree graph: the rows of the visible children of the root control,
+// their picture, presses that select and hide controls, and the drag that
+// changes their sibling order.
+#include "AM_View/Controls/AM_View_TreeGraph.h"
+
+#include "AM_View/AM_Colour.h"
+#include "AM_View/AM_Context.h"
+#include "AM_View/AM_Graphic.h"
+#include "AudioModulesFrame/foundation/AM_STD_Format.h"
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/framework/ParamInfo.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+
+const AM_SlotName kTreeGraphColours[] = {"BackGround", "Border", "Text", "Cell back",
+                                         "Cell selected"};
+constexpr uint32_t kShift = 1;
+constexpr uint32_t kOpaqueBlack = 0x000000FFu;
+constexpr uint32_t kOpaqueWhite = 0xFFFFFFFFu;
+constexpr uint32_t kMoveBand = 0xFFFFFF40u;
+constexpr float kFontSize = 12.0f;
+constexpr float kNameFontSize = 10.0f;
+constexpr float kThumbnailGap = 12.0f;
+constexpr int32_t kIconNameBytes = 64;
+
+bool isListed(const AM_ViewControl& control)
+{
+    return control.isVisible(false);
+}
+
+int32_t countChildren(const AM_ViewControl& control)
+{
+    int32_t n = 0;
+    for (AM_ViewControl* c = control.getFirstChildControl(); c; c = c->getNextControl())
+        ++n;
+    return n;
+}
+
+void setPaintOrBlack(AM_Context* context, AM_Colour* colour)
+{
+    if (colour)
+        context->setPaint(colour);
+    else
+        context->setColour(kOpaqueBlack);
+}
+
+} // namespace
+
+AM_View_TreeGraph::AM_View_TreeGraph(AM_ViewMan* viewMan, const AM_Rect& rect)
+    : AM_ViewControl(viewMan, rect)
+{
+    char name[32] = {};
+    AM_STD::sprintv(name, "%s %d", "TreeGraph", static_cast<int32_t>(getId()));
+    setName(name);
+    setFactory(&create);
+    setupColoursAndGraphics(0, 0, nullptr, 0, nullptr, 5, kTreeGraphColours, 0, nullptr, false);
+}
+
+AM_ViewControl* AM_View_TreeGraph::create(AM_ViewMan* viewMan, const AM_Rect& rect)
+{
+    return new AM_View_TreeGraph(viewMan, rect);
+}
+
+// ------------------------------------------------------------ the rows
+
+AM_ViewControl* AM_View_TreeGraph::getRootControl()
+{
+    if (!rootControl)
+        if (AM_ViewMan* viewMan = getViewMan())
+            rootControl = viewMan->getEditRoot();
+    return rootControl;
+}
+
+void AM_View_TreeGraph::setRootControl(AM_ViewControl* control)
+{
+    rootControl = control;
+    firstRow = 0;
+    invalidate();
+}
+
+int32_t AM_View_TreeGraph::visibleRows() const
+{
+    return static_cast<int32_t>((bounds.h - static_cast<float>(headerHeight)) /
+                                static_cast<float>(rowHeight));
+}
+
+AM_ViewControl* AM_View_TreeGraph::findControlAt(float y, int32_t& depth)
+{
+    depth = 0;
+    const int32_t visible = visibleRows();
+    const auto r = static_cast<int32_t>(y / static_cast<float>(rowHeight));
+    AM_ViewControl* root = getRootControl();
+    if (y < 0.0f || r >= visible || !root)
+        return nullptr;
+    const int32_t wanted = firstRow + r;
+    int32_t count = 0;
+    AM_ViewControl* found = nullptr;
+    for (AM_ViewControl* c = root->getFirstChildControl(); c; c = c->getNextControl())
+    {
+        if (!isListed(*c))
+            continue;
+        if (count == wanted)
+            found = c;
+        ++count;
+    }
+    if (count < firstRow + visible)
+    {
+        // Redrawn only when the row moved: every paint looks rows up.
+        const int32_t pulled = std::max(0, count - visible);
+        if (pulled != firstRow)
+        {
+            firstRow = pulled;
+            invalidate();
+        }
+    }
+    return found;
+}
+
+const char* AM_View_TreeGraph::labelOf(AM_ViewControl& control)
+{
+    for (int32_t i = 0; i < control.getPortCount(); ++i)
+        if (const ParamInfo* parameter = control.getParamInfo(i))
+            return parameter->longName;
+    const char* text = control.getLabelText();
+    return text && *text ? text : nullptr;
+}
+
+float AM_View_TreeGraph::thumbnailScale(const AM_Rect& parent, const AM_Rect& child,
+                                        float boxHeight)
+{
+    const float left = std::min(parent.x, child.x);
+    const float top = std::min(parent.y, child.y);
+    const float unionW = std::max(parent.x + parent.w, child.x + child.w) - left;
+    const float unionH = std::max(parent.y + parent.h, child.y + child.h) - top;
+    if (!(unionW > 0.0f) || !(unionH > 0.0f))
+        return 0.0f;
+    float s = (boxHeight - 4.0f) / unionH;
+    if (unionW * s > 2.0f * boxHeight)
+        s = 2.0f * boxHeight / unionW;
+    return s;
+}
+
+// ---------------------------------------------------------------- input
+
+void AM_View_TreeGraph::setHiddenFlag(AM_ViewControl& control, bool hidden)
+{
+    control.invalidate();
+    const uint32_t flags = control.getStateFlags();
+    control.setStateFlags(hidden ? flags | AM_ControlState::kHidden
+                                 : flags & ~AM_ControlState::kHidden);
+    control.invalidate();
+}
+
+void AM_View_TreeGraph::selectInEditor(AM_ViewControl& control)
+{
+    if (AM_ViewMan* viewMan = getViewMan())
+        viewMan->selectControl(&control, true);
+    control.fillInspector();
+}
+
+bool AM_View_TreeGraph::mouseDown(const AM_Point& point, uint32_t modifiers)
+{
+    draggedControl = nullptr;
+    invalidate();
+    AM_ViewMan* viewMan = getViewMan();
+    const AM_Point p{point.x - bounds.x, point.y - bounds.y};
+    const auto header = static_cast<float>(headerHeight);
+    const auto row = static_cast<float>(rowHeight);
+    if (p.y <= header)
+    {
+        if (rootControl)
+            if (AM_ViewControl* up = rootControl->getParentControl())
+                setRootControl(up);
+        return false;
+    }
+    int32_t depth = 0;
+    AM_ViewControl* control = findControlAt(p.y - header, depth);
+    if (!control || !viewMan)
+        return false;
+    AM_STD::log("TOUCH %s", control->getName());
+    if (p.x > bounds.w - row && control->getFirstChildControl())
+    {
+        setRootControl(control);
+        return false;
+    }
+    if (p.x < row)
+    {
+        const bool hide = (control->getStateFlags() & AM_ControlState::kHidden) == 0;
+        paintMode = hide ? k_TreeViewPaintMode_Hide : k_TreeViewPaintMode_Show;
+        setHiddenFlag(*control, hide);
+        return true;
+    }
+    const bool shift = (modifiers & kShift) != 0;
+    if (!control->isSelected())
+    {
+        paintMode = k_TreeViewPaintMode_Select;
+        if (!shift)
+        {
+            viewMan->selectControl(nullptr, false);
+            paintMode = k_TreeViewPaintMode_Move;
+            dragY = point.y;
+            draggedControl = control;
+        }
+        selectInEditor(*control);
+    }
+    else if (!shift)
+    {
+        paintMode = k_TreeViewPaintMode_Move;
+        dragY = point.y;
+        draggedControl = control;
+    }
+    else
+    {
+        viewMan->selectControl(control, false);
+        paintMode = k_TreeViewPaintMode_Deselect;
+    }
+    return true;
+}
+
+void AM_View_TreeGraph::mouseDrag(const AM_Point& point, uint32_t)
+{
+    // Every drag event: a debug line, not one for a normal run.
+    AM_STD::logDebug("AM_View_TreeGraph::mouseDrag");
+    const AM_Point p{point.x - bounds.x, point.y - bounds.y};
+    if (p.x < 0.0f || p.x > bounds.w)
+        return;
+    const auto header = static_cast<float>(headerHeight);
+    if (p.y <= header)
+    {
+        mouseWheel(1, 0);
+        return;
+    }
+    int32_t depth = 0;
+    AM_ViewControl* control = findControlAt(p.y - header, depth);
+    if (!control)
+    {
+        mouseWheel(-1, 0);
+        return;
+    }
+    AM_ViewMan* viewMan = getViewMan();
+    switch (paintMode)
+    {
+        case k_TreeViewPaintMode_Hide:
+        case k_TreeViewPaintMode_Show:
+            setHiddenFlag(*control, paintMode == k_TreeViewPaintMode_Hide);
+            break;
+        case k_TreeViewPaintMode_Select:
+            AM_STD::logDebug("k_TreeViewPaintMode_Select");
+            if (control->isSelected())
+                return;
+            AM_STD::logDebug("yep");
+            selectInEditor(*control);
+            control->invalidate();
+            break;
+        case k_TreeViewPaintMode_Deselect:
+            if (!control->isSelected() || !viewMan)
+                return;
+            viewMan->selectControl(control, false);
+            control->invalidate();
+            break;
+        case k_TreeViewPaintMode_Move:
+            dragY = point.y;
+            break;
+        default:
+            break;
+    }
+    invalidate();
+}
+
+void AM_View_TreeGraph::mouseUp(const AM_Point& point, uint32_t)
+{
+    const AM_Point p{point.x - bounds.x, point.y - bounds.y};
+    const auto header = static_cast<float>(headerHeight);
+    if (p.x < 0.0f || p.x > bounds.w)
+        return;
+    int32_t depth = 0;
+    AM_ViewControl* target = p.y > header ? findControlAt(p.y - header, depth) : nullptr;
+    if (!target)
+    {
+        mouseWheel(p.y <= header ? 1 : -1, 0);
+        paintMode = k_TreeViewPaintMode_Hide;
+        return;
+    }
+    AM_ViewControl* dragged = draggedControl;
+    // Only siblings trade places: the list may have changed its root since
+    // the press.
+    if (paintMode == k_TreeViewPaintMode_Move && dragged &&
+        dragged->getParent() == target->getParent())
+    {
+        const float rows = (dragY - (bounds.y + header)) / static_cast<float>(rowHeight);
+        const float f = rows - std::floor(rows);
+        if (target == dragged)
+            AM_STD::log("on same!");
+        else if (f >= 0.5f)
+        {
+            AM_STD::log("inserting after %s", target->getName());
+            if (AM_Tree* after = target->getNext())
+                dragged->insertBefore(after);
+            else if (AM_Tree* parent = target->getParent())
+            {
+                dragged->unlink();
+                parent->addChild(static_cast<AM_Tree*>(dragged));
+            }
+        }
+        else
+        {
+            AM_STD::log("inserting before %s", target->getName());
+            dragged->insertBefore(target);
+        }
+    }
+    paintMode = k_TreeViewPaintMode_Hide;
+    draggedControl = nullptr;
+    invalidate();
+    if (AM_ViewControl* root = getRootControl())
+        root->invalidate();
+}
+
+void AM_View_TreeGraph::mouseWheel(int32_t delta, uint32_t)
+{
+    firstRow = std::max(0, firstRow - delta);
+    int32_t depth = 0;
+    findControlAt(0.0f, depth);
+    invalidate();
+}
+
+void AM_View_TreeGraph::receiveMessage(AM_Object* sender, uint32_t message, uint32_t argument,
+                                       void* pointer)
+{
+    if (message == AM_ViewMsg::kGoingAway && sender)
+    {
+        if (sender == rootControl)
+        {
+            rootControl = nullptr;
+            firstRow = 0;
+        }
+        if (sender == draggedControl)
+            draggedControl = nullptr;
+    }
+    AM_ViewControl::receiveMessage(sender, message, argument, pointer);
+}
+
+// -------------------------------------------------------------- drawing
+
+void AM_View_TreeGraph::paintLeading(AM_Context* context, AM_Graphic* graphic, AM_Rect& box,
+                                     bool byWidth, const char* missing)
+{
+    if (!graphic)
+    {
+        AM_STD::log("%s", missing);
+        return;
+    }
+    const float w = graphic->getWidth();
+    const float h = graphic->getHeight();
+    const float inset = (box.h - h) / 2.0f;
+    graphic->paintSimple(context, {box.x + inset, box.y + inset, w, h}, 1.0f);
+    const float taken = byWidth ? w : box.h;
+    box.x += taken;
+    box.w -= taken;
+}
+
+void AM_View_TreeGraph::drawThumbnail(AM_Context* context, AM_ViewControl& control, AM_Rect& box)
+{
+    AM_ViewControl* parent = control.getParentControl();
+    if (!parent)
+        return;
+    box.x += kThumbnailGap;
+    box.w -= kThumbnailGap;
+    const AM_Rect pr = *parent->getRect();
+    const AM_Rect kr = *control.getRect();
+    const float s = thumbnailScale(pr, kr, box.h);
+    const float left = std::min(pr.x, kr.x);
+    const float top = std::min(pr.y, kr.y);
+    const float unionW = std::max(pr.x + pr.w, kr.x + kr.w) - left;
+    const AM_Rect outline{box.x + std::floor((pr.x - left) * s) - 0.5f,
+                          box.y + std::floor((pr.y - top) * s) - 0.5f, pr.w * s, pr.h * s};
+    context->setColour(kOpaqueBlack);
+    context->frameRect(outline, 1.0f);
+    const AM_Rect inner{outline.x + std::floor((kr.x - pr.x) * s),
+                        outline.y + std::floor((kr.y - pr.y) * s),
+                        std::max(2.0f, std::floor(kr.w * s)), std::max(2.0f, std::floor(kr.h * s))};
+    context->setColour(kOpaqueWhite);
+    context->frameRect(inner, 1.0f);
+    const float taken = unionW * s + kThumbnailGap;
+    box.x += taken;
+    box.w -= taken;
+}
+
+void AM_View_TreeGraph::drawRow(AM_Context* context, AM_ViewControl& control, int32_t row,
+                                AM_Colour* textColour)
+{
+    AM_ViewMan* viewMan = getViewMan();
+    const auto rowH = static_cast<float>(rowHeight);
+    const AM_Rect r{bounds.x + 1.0f, bounds.y + static_cast<float>(headerHeight + row * rowHeight),
+                    bounds.w - 2.0f, rowH};
+    if (AM_Colour* fill = getColour(control.isSelected() ? 4 : 3))
+    {
+        context->setPaint(fill);
+        context->fillRect(r);
+    }
+    if (AM_Colour* border = getColour(1))
+    {
+        context->setPaint(border);
+        context->drawLine({r.x, r.y}, {r.x + r.w, r.y}, 1.0f);
+        context->setColour(kOpaqueBlack);
+        context->drawLine({r.x, r.y + rowH - 1.0f}, {r.x + r.w, r.y + rowH - 1.0f}, 1.0f);
+    }
+    AM_Rect b{r.x + 1.0f, r.y + 1.0f, r.w - 2.0f, r.h - 2.0f};
+    const bool hidden = (control.getStateFlags() & AM_ControlState::kHidden) != 0;
+    paintLeading(context, viewMan->findGraphic(hidden ? "empty" : "eye"), b, false, "no eye");
+    char iconName[kIconNameBytes] = {};
+    AM_STD::sprintv(iconName, "GUI_ItemIcon%s", control.getTypeName());
+    AM_Graphic* icon = viewMan->findGraphic(iconName);
+    paintLeading(context, icon ? icon : viewMan->findGraphic("GUI_ItemIcon"), b, true, "no icon");
+    drawThumbnail(context, control, b);
+    if ((control.getKind() & kSceneKinds) != 0)
+        context->setColour(kSceneTextColour);
+    else
+        setPaintOrBlack(context, textColour);
+    const AM_Rect labelBox{b.x, b.y, b.w - b.h, b.h};
+    if (const char* label = labelOf(control))
+    {
+        context->drawText(label, {labelBox.x, labelBox.y + 3.0f, labelBox.w, labelBox.h}, 0, 0);
+        context->setFontSize(kNameFontSize);
+        context->drawText(control.getName(),
+                          {labelBox.x, labelBox.y + labelBox.h - kNameFontSize - 3.0f, labelBox.w,
+                           kNameFontSize + 3.0f},
+                          0, 0);
+        context->setFontSize(kFontSize);
+    }
+    else
+        context->drawText(control.getName(), labelBox, 0, 1);
+    if (const int32_t children = countChildren(control); children > 0)
+    {
+        char count[16] = {};
+        AM_STD::sprintv(count, "> %d", children);
+        context->drawText(count, {labelBox.x + labelBox.w, b.y, b.h, b.h}, 0, 1);
+    }
+}
+
+void AM_View_TreeGraph::draw(AM_Context* context)
+{
+    AM_ViewMan* viewMan = getViewMan();
+    if (!context || !viewMan)
+        return;
+    if (AM_Colour* background = getColour(0))
+    {
+        context->setPaint(background);
+        context->fillRect(bounds);
+    }
+    AM_Colour* textColour = getColour(2);
+    if (!textColour)
+        textColour = viewMan->findColour("black");
+    context->setFontSize(kFontSize);
+    const auto rows = static_cast<int32_t>((bounds.h - static_cast<float>(headerHeight) - 1.0f) /
+                                           static_cast<float>(rowHeight));
+    for (int32_t i = 0; i < rows; ++i)
+    {
+        int32_t depth = 0;
+        AM_ViewControl* control = findControlAt(static_cast<float>(i * rowHeight), depth);
+        if (!control)
+            break;
+        drawRow(context, *control, i, textColour);
+    }
+    if (paintMode != k_TreeViewPaintMode_Move)
+        return;
+    const auto rowH = static_cast<float>(rowHeight);
+    const float top = bounds.y + static_cast<float>(headerHeight);
+    context->setColour(kMoveBand);
+    context->fillRect({bounds.x + 1.0f, dragY - rowH / 2.0f, bounds.w - 2.0f, rowH});
+    const auto boundary = std::trunc((dragY - top) / rowH + 0.5f);
+    const float y = top + boundary * rowH;
+    context->setColour(kOpaqueBlack);
+    context->drawLine({bounds.x + 1.0f, y}, {bounds.x + bounds.w - 1.0f, y}, 2.0f);
+}
