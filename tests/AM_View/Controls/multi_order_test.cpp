@@ -306,6 +306,12 @@ TEST_F(MultiOrder, APicture)
 {
     MO& o = add<MO>({0, 0, 360, 40});
     o.setEditMode(false);
+    for (const auto& [slot, rgba] : {std::pair{0, 0x182028FFu}, {1, 0x8090A0FFu}})
+    {
+        auto* colour = new AM_Colour(viewMan.get(), nullptr, rgba);
+        viewMan->addColour(colour);
+        o.setColour(colour, slot);
+    }
     MP& e = attached(o);
     MultipointWaveset s = MultipointWaveset::makeDefault();
     for (int32_t w = 0; w < 16; ++w)
@@ -316,20 +322,27 @@ TEST_F(MultiOrder, APicture)
     e.setParameterValue(MP::kCurvePort, &s);
     o.showForLayer(true, kAllLayers, false);
     ticks(o, 40);
-    o.mouseDown({3.5f + 21.0f * 9.0f + 10.0f, 20}, 0);
-    o.mouseUp({3.5f + 21.0f * 9.0f + 10.0f, 20}, 0);
-    o.mouseDown({3.5f + 21.0f * 4.0f + 10.0f, 20}, kAlt);
-    o.mouseUp({3.5f + 21.0f * 4.0f + 10.0f, 20}, kAlt);
-    ticks(o, 16);
+    // Box w spans 3.5 + 22.125 w to that plus 20.25.
+    const auto middle = [](int32_t w) { return AM_Point{3.5f + 22.125f * w + 10.0f, 20}; };
+    o.mouseDown(middle(11), 0);
+    o.mouseUp(middle(11), 0);
+    o.mouseDown(middle(4), kAlt);
+    o.mouseUp(middle(4), kAlt);
+    ticks(o, 3);
     AM_AGG_Context context(360, 40);
     o.draw(&context);
     EXPECT_TRUE(qxr_test::writePng(std::string(QXR_TEST_OUTPUT_DIR) + "/multi_order.png",
                                    context.getPixels(), context.getWidth(), context.getHeight()));
+    // Pixels are blue, green, red, alpha; the boxes' top edges lie on row 0.
     const auto pixel = [&](int x, int y)
     { return context.getPixels() + (static_cast<size_t>(y) * context.getStride() + x) * 4; };
-    const uint8_t* frame = pixel(static_cast<int>(3.5f + 21.0f * 4.0f), 20);
-    EXPECT_GT(frame[0], 0xC0) << "the selected box framed in orange";
-    EXPECT_GT(frame[1], 0x60);
+    const uint8_t* selected = pixel(static_cast<int>(middle(4).x), 0);
+    EXPECT_GT(selected[2], 0xC0) << "the selected box framed in orange";
+    EXPECT_LT(selected[0], 0x40);
+    const uint8_t* range = pixel(static_cast<int>(middle(9).x), 0);
+    EXPECT_GT(range[1], 0xC0) << "a box of the range framed in yellow";
+    const uint8_t* other = pixel(static_cast<int>(middle(13).x), 0);
+    EXPECT_LT(other[1], 0xC0) << "a box outside the range in the border colour";
 }
 
 } // namespace

@@ -357,8 +357,10 @@ TEST_F(Multipoint, APicture)
                                    context.getPixels(), context.getWidth(), context.getHeight()));
     const auto pixel = [&](int x, int y)
     { return context.getPixels() + (static_cast<size_t>(y) * context.getStride() + x) * 4; };
-    EXPECT_GT(pixel(150, 75)[0], 0xC0) << "the selected point 2 in SelectDot";
-    EXPECT_LT(pixel(60, 20)[0], 0x40) << "the background";
+    // Pixels are blue, green, red, alpha.
+    EXPECT_GT(pixel(150, 75)[2], 0xC0) << "the selected point 2 in SelectDot";
+    EXPECT_LT(pixel(150, 75)[0], 0x60);
+    EXPECT_LT(pixel(60, 20)[2], 0x40) << "the background";
 }
 
 } // namespace
