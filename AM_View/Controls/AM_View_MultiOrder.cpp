@@ -44,7 +44,10 @@ constexpr uint32_t kCtrl = 4;
 constexpr uint32_t kAlt = 8;
 constexpr int32_t kWaves = AM_View_MultiOrder::kWaves;
 
-float home(int32_t w) { return static_cast<float>(w) / static_cast<float>(kWaves); }
+float home(int32_t w)
+{
+    return static_cast<float>(w) / static_cast<float>(kWaves);
+}
 
 } // namespace
 
@@ -125,8 +128,7 @@ void AM_View_MultiOrder::receiveMessage(AM_Object* sender, uint32_t message, uin
                                         void* pointer)
 {
     // An attached editor announces its selected wave under this number.
-    if (message == AM_ViewMsg::kLayerChanged && client &&
-        sender == static_cast<AM_Object*>(client))
+    if (message == AM_ViewMsg::kLayerChanged && client && sender == static_cast<AM_Object*>(client))
         selectedWaveChanged(static_cast<int32_t>(argument));
     AM_ViewControl::receiveMessage(sender, message, argument, pointer);
 }
@@ -333,8 +335,7 @@ void AM_View_MultiOrder::dropReordered()
     {
         current[k] = current[k + step];
         target[k] = target[k + step];
-        std::copy(std::begin(thumbnails[k + step]), std::end(thumbnails[k + step]),
-                  thumbnails[k]);
+        std::copy(std::begin(thumbnails[k + step]), std::end(thumbnails[k + step]), thumbnails[k]);
     }
     if (client)
     {
@@ -483,8 +484,7 @@ void AM_View_MultiOrder::outputProperties(std::string* out)
     AM_ViewControl::outputProperties(out);
     if (!out || !client)
         return;
-    AM_ScriptText::append(*out,
-                          "\nPROPERTY control='%s' name='clientmultipoint' id='1' value='%s'",
+    AM_ScriptText::append(*out, "\nPROPERTY control='%s' name='clientmultipoint' id='1' value='%s'",
                           AM_STD::quotableText(getName()).c_str(),
                           AM_STD::quotableText(client->getName()).c_str());
 }

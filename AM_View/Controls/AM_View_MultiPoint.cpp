@@ -287,8 +287,8 @@ void AM_View_Multipoint::openDrawMenu(const AM_Point& point)
         return;
     const auto item = [&](int32_t command, const char* text)
     {
-        viewMan->addMenuItem(0, AM_menuCommand(command, AM_EditMenuCmd_ControlSpecific), text,
-                             this, 0, 0);
+        viewMan->addMenuItem(0, AM_menuCommand(command, AM_EditMenuCmd_ControlSpecific), text, this,
+                             0, 0);
     };
     viewMan->beginMenu(this, point, AM_MenuType_ControlMenu);
     item(kBlur, "blur");
@@ -308,8 +308,8 @@ void AM_View_Multipoint::openPointMenu(const AM_Point& point, int32_t hit)
         return;
     const auto item = [&](int32_t command, const char* text)
     {
-        viewMan->addMenuItem(0, AM_menuCommand(command, AM_EditMenuCmd_ControlSpecific), text,
-                             this, 0, 0);
+        viewMan->addMenuItem(0, AM_menuCommand(command, AM_EditMenuCmd_ControlSpecific), text, this,
+                             0, 0);
     };
     const auto separator = [&]
     { viewMan->addMenuItem(0, 0, "-", this, AM_MenuEntry::kSeparator, 0); };

@@ -19,7 +19,10 @@ constexpr int32_t kSlots = MultipointWaveset::kSlots;
 constexpr int32_t kValues = MultipointWaveValues::kValues;
 constexpr int32_t kSamples = AM_Multipoint::kThumbnailSamples;
 
-bool isWave(int32_t w) { return w >= 0 && w < kWaves; }
+bool isWave(int32_t w)
+{
+    return w >= 0 && w < kWaves;
+}
 
 // The handle levels and shape factors a segment needs, for a wave of n
 // points (the count is passed so that insertion can evaluate the old curve).
@@ -148,7 +151,10 @@ MultipointWaveset MultipointWaveset::makeDefault()
     return set;
 }
 
-int32_t MultipointWaveset::count() const { return std::clamp(pointCount, kMinPoints, kMaxPoints); }
+int32_t MultipointWaveset::count() const
+{
+    return std::clamp(pointCount, kMinPoints, kMaxPoints);
+}
 
 namespace AM_Multipoint
 {
@@ -163,8 +169,7 @@ float levelAt(const MultipointWaveset& set, int32_t w, int32_t i, float t, Closi
     return segmentLevel(set, w, set.count(), i, t, closing);
 }
 
-float levelOnSegment(const MultipointWaveset& set, int32_t w, int32_t i, float x,
-                     Closing closing)
+float levelOnSegment(const MultipointWaveset& set, int32_t w, int32_t i, float x, Closing closing)
 {
     const int32_t n = set.count();
     return segmentLevel(set, w, n, i, segmentT(set, w, n, i, x), closing);
@@ -185,8 +190,8 @@ void swapPoints(MultipointWaveset& set, int32_t w, int32_t i, int32_t j, int32_t
         std::swap(flags[i], flags[j]);
 }
 
-int32_t insertPoint(MultipointWaveset& set, int32_t selectedWave, float x, float y,
-                    Closing closing, int32_t* flags)
+int32_t insertPoint(MultipointWaveset& set, int32_t selectedWave, float x, float y, Closing closing,
+                    int32_t* flags)
 {
     const int32_t n = set.count();
     if (n >= MultipointWaveset::kMaxPoints)
@@ -201,7 +206,8 @@ int32_t insertPoint(MultipointWaveset& set, int32_t selectedWave, float x, float
     for (int32_t w = 0; w < kWaves; ++w)
     {
         const int32_t k = segmentHolding(set, w, n, x);
-        kept[w] = x < set.x[w][0] ? y : segmentLevel(set, w, n, k, segmentT(set, w, n, k, x), closing);
+        kept[w] =
+            x < set.x[w][0] ? y : segmentLevel(set, w, n, k, segmentT(set, w, n, k, x), closing);
     }
     set.pointCount = n + 1;
     int32_t placed = -1;
@@ -349,9 +355,15 @@ bool morphWaves(MultipointWaveValues& values, int32_t a, int32_t b)
     return true;
 }
 
-void blur(float* values) { filterTwice(values, 0.25f, 0.5f); }
+void blur(float* values)
+{
+    filterTwice(values, 0.25f, 0.5f);
+}
 
-void sharpen(float* values) { filterTwice(values, -0.1f, 0.8f); }
+void sharpen(float* values)
+{
+    filterTwice(values, -0.1f, 0.8f);
+}
 
 void maximize(float* values)
 {
@@ -370,7 +382,10 @@ void maximize(float* values)
         values[k] = (values[k] - centre) * scale;
 }
 
-float* thumbnailBuffer() { return gThumbnail; }
+float* thumbnailBuffer()
+{
+    return gThumbnail;
+}
 
 void renderWave(const MultipointWaveset& set, const MultipointWaveValues& values, int32_t w,
                 bool drawMode, Closing closing)

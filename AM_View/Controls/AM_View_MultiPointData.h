@@ -67,8 +67,7 @@ float endLevel(const MultipointWaveset& set, int32_t w, Closing closing);
 // is the end handle) at x, as a cubic Hermite segment whose tangents the
 // shape factors bend away from the Catmull-Rom ones. i is limited to the
 // segments.
-float levelOnSegment(const MultipointWaveset& set, int32_t w, int32_t i, float x,
-                     Closing closing);
+float levelOnSegment(const MultipointWaveset& set, int32_t w, int32_t i, float x, Closing closing);
 // The same at a fraction t of the segment.
 float levelAt(const MultipointWaveset& set, int32_t w, int32_t i, float t, Closing closing);
 // The segment holding x: the last point at or left of it (0 when none).
@@ -81,8 +80,8 @@ void swapPoints(MultipointWaveset& set, int32_t w, int32_t i, int32_t j, int32_t
 // kept to 0.001..0.999); the other waves than the selected one keep their
 // curve at x. Answers the new point's slot in the selected wave, -1 when the
 // set is full.
-int32_t insertPoint(MultipointWaveset& set, int32_t selectedWave, float x, float y,
-                    Closing closing, int32_t* flags);
+int32_t insertPoint(MultipointWaveset& set, int32_t selectedWave, float x, float y, Closing closing,
+                    int32_t* flags);
 // Removes point i (0 < i < n) from every wave while n > 4; false otherwise.
 bool removePoint(MultipointWaveset& set, int32_t i, int32_t selectedWave, int32_t* flags);
 // Sets both shape factors of the flagged points of wave w (all 32 slots when

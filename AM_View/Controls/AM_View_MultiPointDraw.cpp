@@ -166,8 +166,8 @@ void AM_View_Multipoint::drawPoints(AM_Context* context)
     const float half = dotSize * 0.5f;
     for (int32_t h = 0; h <= n; ++h)
     {
-        AM_Colour* colour = isHandleSelected(h) && getColour(kSelectDot) ? getColour(kSelectDot)
-                                                                   : getColour(kDot);
+        AM_Colour* colour =
+            isHandleSelected(h) && getColour(kSelectDot) ? getColour(kSelectDot) : getColour(kDot);
         if (!colour)
             continue;
         const AM_Point p = handlePosition(h);

@@ -21,8 +21,7 @@ protected:
         MenuRig::SetUp();
         module = provider.addModule("Wave");
         curve = id(provider.addParameter(module, "Curve", AM_ParamType::kDataBlock, 0, 8196, 0));
-        tables =
-            id(provider.addParameter(module, "Tables", AM_ParamType::kDataBlock, 0, 8192, 0));
+        tables = id(provider.addParameter(module, "Tables", AM_ParamType::kDataBlock, 0, 8192, 0));
         select = id(provider.addParameter(module, "Select", AM_ParamType::kFloat, 0, 15, 0));
         mode = id(provider.addParameter(module, "Mode", AM_ParamType::kInteger, 0, 3, 0));
         const MultipointWaveset defaults = MultipointWaveset::makeDefault();
@@ -39,8 +38,7 @@ protected:
         for (int32_t port = 0; port < 4; ++port)
             e.connectParameterPort(port, provider.getParamInfo(parameters[port], false));
         e.setParameterValue(AM_View_Multipoint::kCurvePort, provider.getValuePointer(curve));
-        e.setParameterValue(AM_View_Multipoint::kWavetablesPort,
-                            provider.getValuePointer(tables));
+        e.setParameterValue(AM_View_Multipoint::kWavetablesPort, provider.getValuePointer(tables));
         return e;
     }
     void setMode(AM_View_Multipoint& e, float v)

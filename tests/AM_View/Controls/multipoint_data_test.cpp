@@ -41,8 +41,8 @@ TEST(MultipointData, BlocksHaveTheirLayoutAndTheDefaultFourPoints)
 TEST(MultipointData, OutsideCountsAreKeptToFourToThirtyTwo)
 {
     MultipointWaveset s = MultipointWaveset::makeDefault();
-    for (const auto& [given, kept] : {std::pair{-7, 4}, {0, 4}, {4, 4}, {17, 17}, {32, 32},
-                                      {33, 32}, {0x7FFFFFFF, 32}})
+    for (const auto& [given, kept] :
+         {std::pair{-7, 4}, {0, 4}, {4, 4}, {17, 17}, {32, 32}, {33, 32}, {0x7FFFFFFF, 32}})
     {
         s.pointCount = given;
         EXPECT_EQ(s.count(), kept) << given;

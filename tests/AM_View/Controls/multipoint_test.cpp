@@ -75,8 +75,14 @@ TEST_F(Multipoint, TheTypeIsRegisteredWithItsPortsAndName)
 TEST_F(Multipoint, ModeAndSelectPortsMapTheirValues)
 {
     MP& e = editor();
-    for (const auto& [v, m] : {std::pair{0.0f, 0}, {1.0f, 1}, {0.95f, 1}, {2.0f, 2}, {3.0f, 2},
-                               {4.0f, 0}, {-1.0f, 0}, {1e30f, 0}})
+    for (const auto& [v, m] : {std::pair{0.0f, 0},
+                               {1.0f, 1},
+                               {0.95f, 1},
+                               {2.0f, 2},
+                               {3.0f, 2},
+                               {4.0f, 0},
+                               {-1.0f, 0},
+                               {1e30f, 0}})
     {
         setMode(e, v);
         EXPECT_EQ(e.getMode(), m) << v;
@@ -86,8 +92,8 @@ TEST_F(Multipoint, ModeAndSelectPortsMapTheirValues)
         float value;
         int32_t wave;
     };
-    for (const Row& r : {Row{3.5f, 4}, Row{2.5f, 3}, Row{2.49f, 2}, Row{16.0f, 15}, Row{99.0f, 15},
-                         Row{-3.0f, 0}})
+    for (const Row& r :
+         {Row{3.5f, 4}, Row{2.5f, 3}, Row{2.49f, 2}, Row{16.0f, 15}, Row{99.0f, 15}, Row{-3.0f, 0}})
     {
         e.setParameterValue(MP::kSelectPort, &r.value);
         EXPECT_EQ(e.getSelectedWave(), r.wave) << r.value;
@@ -116,8 +122,8 @@ TEST_F(Multipoint, BlocksFromOutsideAreBoundedOnReceipt)
                              "inValue ) value NULL"));
     EXPECT_EQ(e.getWaveset().pointCount, 12) << "nothing changes";
     // A rendered block of another size: logged, and only its bytes taken.
-    const int32_t small = id(provider.addParameter(module, "Small", AM_ParamType::kDataBlock, 0,
-                                                   4096, 0));
+    const int32_t small =
+        id(provider.addParameter(module, "Small", AM_ParamType::kDataBlock, 0, 4096, 0));
     e.connectParameterPort(MP::kWavetablesPort, provider.getParamInfo(small, false));
     std::vector<float> half(1024, 0.5f);
     e.setParameterValue(MP::kWavetablesPort, half.data());
