@@ -236,6 +236,7 @@ void AM_View_MultiOrder::timer()
 bool AM_View_MultiOrder::mouseDown(const AM_Point& point, uint32_t modifiers)
 {
     press = point;
+    dragging = false;
     const int32_t hit = boxAt(point);
     if ((modifiers & kContext) != 0)
     {

@@ -7,6 +7,7 @@
 #include "AM_View/Controls/AM_View_DotShapes.h"
 #include "AM_View/Controls/AM_View_MultiOrder.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/framework/AM_ConsoleLine.h"
 #include "AudioModulesFrame/framework/ParamInfo.h"
 
@@ -95,13 +96,16 @@ void AM_View_Multipoint::setParameterValue(int32_t i, const void* value)
         if (i == kCurvePort)
         {
             std::memcpy(&waveset, value, std::min<size_t>(bytes, sizeof waveset));
-            waveset.pointCount = waveset.count();
+            if (const int32_t fixed = AM_Multipoint::bound(waveset))
+                AM_STD::log("AM_View_Multipoint: %d fields of the point block out of range", fixed);
         }
         else
         {
             if (bytes != static_cast<int32_t>(sizeof values))
                 AM_printLine("oops... Wavevalues size is %d\n", bytes);
             std::memcpy(&values, value, std::min<size_t>(bytes, sizeof values));
+            if (const int32_t fixed = AM_Multipoint::bound(values))
+                AM_STD::log("AM_View_Multipoint: %d wave values out of range", fixed);
         }
         allWavesChanged();
         invalidate();

@@ -134,6 +134,25 @@ int32_t sampleOf(float x)
 
 float gThumbnail[kSamples] = {};
 
+// Keeps a field within its range; true when it changed.
+bool limit(float& v, float lo, float hi)
+{
+    const float kept = std::isnan(v) ? 0.0f : std::clamp(v, lo, hi);
+    const bool changed = !(kept == v);
+    v = kept;
+    return changed;
+}
+
+template <size_t N>
+int32_t limitRows(float (&rows)[kWaves][N], float lo, float hi)
+{
+    int32_t changed = 0;
+    for (auto& row : rows)
+        for (float& v : row)
+            changed += limit(v, lo, hi) ? 1 : 0;
+    return changed;
+}
+
 } // namespace
 
 MultipointWaveset MultipointWaveset::makeDefault()
@@ -158,6 +177,23 @@ int32_t MultipointWaveset::count() const
 
 namespace AM_Multipoint
 {
+
+int32_t bound(MultipointWaveset& set)
+{
+    int32_t changed = limitRows(set.x, 0.0f, 1.0f) + limitRows(set.y, -1.0f, 1.0f) +
+                      limitRows(set.inShape, -1.0f, 1.0f) + limitRows(set.outShape, -1.0f, 1.0f);
+    if (set.pointCount != set.count())
+    {
+        set.pointCount = set.count();
+        ++changed;
+    }
+    return changed;
+}
+
+int32_t bound(MultipointWaveValues& values)
+{
+    return limitRows(values.v, -1.0f, 1.0f);
+}
 
 float endLevel(const MultipointWaveset& set, int32_t w, Closing closing)
 {

@@ -73,6 +73,12 @@ float levelAt(const MultipointWaveset& set, int32_t w, int32_t i, float t, Closi
 // The segment holding x: the last point at or left of it (0 when none).
 int32_t segmentOf(const MultipointWaveset& set, int32_t w, float x);
 
+// Limits every field of a block from outside to its range (x 0..1, levels,
+// shape factors and values -1..1; not a number becomes 0) and the count to
+// 4..32. Answers the number of fields changed.
+int32_t bound(MultipointWaveset& set);
+int32_t bound(MultipointWaveValues& values);
+
 // Exchanges two points of a wave; with flags (the selection of this wave)
 // the two flags are exchanged too.
 void swapPoints(MultipointWaveset& set, int32_t w, int32_t i, int32_t j, int32_t* flags);

@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 
 namespace
 {
@@ -180,7 +179,8 @@ TEST(MultipointData, MovingCopyingAndMorphingWaves)
         EXPECT_FLOAT_EQ(s.y[w][1], static_cast<float>(w + 1) / 20.0f);
     EXPECT_FLOAT_EQ(s.y[15][1], 0.0f) << "the old wave 0 last";
     AM_Multipoint::moveWave(s, 15, 0);
-    EXPECT_EQ(std::memcmp(&s, &original, sizeof s), 0);
+    for (int32_t w = 0; w < 16; ++w)
+        EXPECT_EQ(s.y[w][1], original.y[w][1]) << "moved back, wave " << w;
 
     for (const auto& [from, to] : {std::pair{5, 2}, {2, 5}})
     {

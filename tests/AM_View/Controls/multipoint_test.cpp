@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -116,6 +117,21 @@ TEST_F(Multipoint, BlocksFromOutsideAreBoundedOnReceipt)
         e.setParameterValue(MP::kCurvePort, &s);
         EXPECT_EQ(e.getWaveset().pointCount, kept) << given;
     }
+    // Fields outside their ranges (a preset is outside input) are limited.
+    MultipointWaveset wild = MultipointWaveset::makeDefault();
+    wild.x[3][2] = 1e30f;
+    wild.y[3][1] = std::nanf("");
+    wild.inShape[9][31] = -7.0f;
+    e.setParameterValue(MP::kCurvePort, &wild);
+    EXPECT_EQ(e.getWaveset().x[3][2], 1.0f);
+    EXPECT_EQ(e.getWaveset().y[3][1], 0.0f);
+    EXPECT_EQ(e.getWaveset().inShape[9][31], -1.0f);
+    MultipointWaveValues loud{};
+    loud.v[2][5] = 40.0f;
+    e.setParameterValue(MP::kWavetablesPort, &loud);
+    EXPECT_EQ(e.getWaveValues().v[2][5], 1.0f);
+    s.pointCount = 12;
+    e.setParameterValue(MP::kCurvePort, &s);
     LogCapture log;
     e.setParameterValue(MP::kCurvePort, nullptr);
     EXPECT_TRUE(log.contains("AM_View_Multipoint::setParameterValue ( int inNumPort, void* "
