@@ -111,6 +111,12 @@ TEST_F(MultiOrder, ThumbnailsArriveOnePerTick)
     e.setParameterValue(MP::kCurvePort, &flat);
     ticks(o, 16);
     EXPECT_FLOAT_EQ(o.getThumbnail(9)[10], 0.5f);
+    // A new mode makes every thumbnail stale; 2 and 3 are both draw mode.
+    setMode(e, 2);
+    EXPECT_EQ(o.getStaleCount(), 16);
+    ticks(o, 16);
+    setMode(e, 3);
+    EXPECT_EQ(o.getStaleCount(), 0);
 }
 
 TEST_F(MultiOrder, ClicksAndDragsSelectWavesInTheEditor)
