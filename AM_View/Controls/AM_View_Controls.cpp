@@ -40,6 +40,8 @@
 #include "AM_View/Controls/AM_View_MidiLearnPane.h"
 #include "AM_View/Controls/AM_View_ModAssigner.h"
 #include "AM_View/Controls/AM_View_MultiDataGraph.h"
+#include "AM_View/Controls/AM_View_MultiOrder.h"
+#include "AM_View/Controls/AM_View_MultiPoint.h"
 #include "AM_View/Controls/AM_View_MultiStage.h"
 #include "AM_View/Controls/AM_View_MultiXY.h"
 #include "AM_View/Controls/AM_View_NodeView.h"
@@ -138,6 +140,8 @@ void registerTypes(AM_View_ControlsRegistrar& registrar)
     registrar.takeOverType("MidiLearnPane", &AM_View_MidiLearnPane::create,
                            sizeof(AM_View_MidiLearnPane));
     registrar.takeOverType("MultiStage", &AM_View_MultiStage::create, sizeof(AM_View_MultiStage));
+    registrar.takeOverType("MultiPoint", &AM_View_Multipoint::create, sizeof(AM_View_Multipoint));
+    registrar.takeOverType("MultiOrder", &AM_View_MultiOrder::create, sizeof(AM_View_MultiOrder));
     registrar.takeOverType("Scale4", &AM_View_Scale4::create, sizeof(AM_View_Scale4));
     registrar.takeOverType("SegmentEnvelope", &AM_View_SegmentEnvelope::create,
                            sizeof(AM_View_SegmentEnvelope));

@@ -1,0 +1,388 @@
+// The multipoint wave editor over a fake engine: its ports (mode, wave
+// selection, blocks of the wrong size and counts out of range), the hit
+// test, quick insert and remove, the menus and their commands, point and
+// shape drags, band selection, draw-mode painting, and a picture.
+#include "AM_View/AM_AGG_Context.h"
+#include "AM_View/AM_Colour.h"
+#include "AM_View/Controls/MultipointRig.h"
+#include "support/LogCapture.h"
+#include "support/PngFile.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using qxr_test::LogCapture;
+using MP = AM_View_Multipoint;
+
+constexpr uint32_t kShift = 1;
+constexpr uint32_t kContext = 2;
+constexpr uint32_t kCtrl = 4;
+constexpr uint32_t kAlt = 8;
+
+class Multipoint : public qxr_test::MultipointRig
+{
+protected:
+    std::vector<std::string> menuTexts()
+    {
+        std::vector<std::string> texts;
+        for (const AM_MenuEntry* e : menus().entries())
+            if ((e->command & 0xFFFF) == AM_EditMenuCmd_ControlSpecific)
+                texts.emplace_back(e->text);
+        return texts;
+    }
+    void drag(MP& e, AM_Point from, AM_Point to, uint32_t modifiers = 0)
+    {
+        e.mouseDown(from, modifiers);
+        e.mouseDrag(to, modifiers);
+        e.mouseUp(to, modifiers);
+    }
+    // A waveset of n points evenly spread over the cycle.
+    void withPoints(MP& e, int32_t n)
+    {
+        MultipointWaveset s = MultipointWaveset::makeDefault();
+        s.pointCount = n;
+        for (int32_t w = 0; w < 16; ++w)
+            for (int32_t i = 0; i < n; ++i)
+            {
+                s.x[w][i] = static_cast<float>(i) / static_cast<float>(n);
+                s.y[w][i] = 0.0f;
+            }
+        e.setParameterValue(MP::kCurvePort, &s);
+        // A press on empty space clears the selection.
+        e.mouseDown({150, 8}, 0);
+        e.mouseUp({150, 8}, 0);
+    }
+};
+
+TEST_F(Multipoint, TheTypeIsRegisteredWithItsPortsAndName)
+{
+    AM_ViewControl* made = viewMan->createControl("MultiPoint", nullptr);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(*made->getRect(), (AM_Rect{0, 0, 200, 100}));
+    EXPECT_EQ(std::string(made->getName()).rfind("MultiPoint ", 0), 0u);
+    const char* names[] = {"Curve", "Wavetables", "Select", "Mode"};
+    for (int32_t i = 0; i < 4; ++i)
+        EXPECT_STREQ(made->getPortDefinition(i)->name, names[i]);
+    EXPECT_STREQ(made->getColourSlotName(7), "Curve Fill");
+    delete made;
+}
+
+TEST_F(Multipoint, ModeAndSelectPortsMapTheirValues)
+{
+    MP& e = editor();
+    for (const auto& [v, m] : {std::pair{0.0f, 0},
+                               {1.0f, 1},
+                               {0.95f, 1},
+                               {2.0f, 2},
+                               {3.0f, 2},
+                               {4.0f, 0},
+                               {-1.0f, 0},
+                               {1e30f, 0}})
+    {
+        setMode(e, v);
+        EXPECT_EQ(e.getMode(), m) << v;
+    }
+    struct Row
+    {
+        float value;
+        int32_t wave;
+    };
+    for (const Row& r :
+         {Row{3.5f, 4}, Row{2.5f, 3}, Row{2.49f, 2}, Row{16.0f, 15}, Row{99.0f, 15}, Row{-3.0f, 0}})
+    {
+        e.setParameterValue(MP::kSelectPort, &r.value);
+        EXPECT_EQ(e.getSelectedWave(), r.wave) << r.value;
+    }
+    const float half = 3.5f;
+    e.setParameterValue(MP::kSelectPort, &half);
+    EXPECT_FLOAT_EQ(e.getSelectPosition(), 3.5f) << "the morph display lies between 3 and 4";
+    e.selectWave(9);
+    EXPECT_EQ(e.getSelectedWave(), 9);
+    EXPECT_FLOAT_EQ(valueOf(select), 9.0f) << "the wave goes out through Select";
+}
+
+TEST_F(Multipoint, BlocksFromOutsideAreBoundedOnReceipt)
+{
+    MP& e = editor();
+    MultipointWaveset s = MultipointWaveset::makeDefault();
+    for (const auto& [given, kept] : {std::pair{99, 32}, {1, 4}, {-5, 4}, {12, 12}})
+    {
+        s.pointCount = given;
+        e.setParameterValue(MP::kCurvePort, &s);
+        EXPECT_EQ(e.getWaveset().pointCount, kept) << given;
+    }
+    // Fields outside their ranges (a preset is outside input) are limited.
+    MultipointWaveset wild = MultipointWaveset::makeDefault();
+    wild.x[3][2] = 1e30f;
+    wild.y[3][1] = std::nanf("");
+    wild.inShape[9][31] = -7.0f;
+    e.setParameterValue(MP::kCurvePort, &wild);
+    EXPECT_EQ(e.getWaveset().x[3][2], 1.0f);
+    EXPECT_EQ(e.getWaveset().y[3][1], 0.0f);
+    EXPECT_EQ(e.getWaveset().inShape[9][31], -1.0f);
+    MultipointWaveValues loud{};
+    loud.v[2][5] = 40.0f;
+    e.setParameterValue(MP::kWavetablesPort, &loud);
+    EXPECT_EQ(e.getWaveValues().v[2][5], 1.0f);
+    s.pointCount = 12;
+    e.setParameterValue(MP::kCurvePort, &s);
+    LogCapture log;
+    e.setParameterValue(MP::kCurvePort, nullptr);
+    EXPECT_TRUE(log.contains("AM_View_Multipoint::setParameterValue ( int inNumPort, void* "
+                             "inValue ) value NULL"));
+    EXPECT_EQ(e.getWaveset().pointCount, 12) << "nothing changes";
+    // A rendered block of another size: logged, and only its bytes taken.
+    const int32_t small =
+        id(provider.addParameter(module, "Small", AM_ParamType::kDataBlock, 0, 4096, 0));
+    e.connectParameterPort(MP::kWavetablesPort, provider.getParamInfo(small, false));
+    std::vector<float> half(1024, 0.5f);
+    e.setParameterValue(MP::kWavetablesPort, half.data());
+    EXPECT_TRUE(log.contains("oops... Wavevalues size is 4096"));
+    EXPECT_EQ(e.getWaveValues().v[7][127], 0.5f);
+    EXPECT_EQ(e.getWaveValues().v[8][0], 0.0f) << "nothing past the block's 4096 bytes";
+}
+
+TEST_F(Multipoint, HandlesAreHitWithinTheirReach)
+{
+    MP& e = editor();
+    struct Row
+    {
+        AM_Point p;
+        int32_t handle;
+    };
+    // Point 1 at (25, 80), the end handle at (205, 55): reach below 59
+    // squared pixels.
+    for (const Row& r : {Row{{25, 80}, 1}, Row{{32, 80}, 1}, Row{{30, 85}, 1}, Row{{33, 80}, -1},
+                         Row{{205, 55}, 4}, Row{{5, 55}, 0}, Row{{100, 10}, -1}})
+        EXPECT_EQ(e.hitTest(r.p), r.handle) << r.p.x << " " << r.p.y;
+    setMode(e, 1);
+    EXPECT_EQ(e.hitTest({205, 105}), 4) << "one-shot: the end handle at the bottom";
+}
+
+TEST_F(Multipoint, AltContextClicksInsertAndRemoveAtOnce)
+{
+    MP& e = editor();
+    const size_t before = sendCount();
+    e.mouseDown(at(0.3f, 0.2f), kContext | kAlt);
+    EXPECT_EQ(e.getWaveset().pointCount, 5);
+    EXPECT_TRUE(e.isHandleSelected(2)) << "the new point alone is selected";
+    EXPECT_EQ(e.getSelectedCount(), 1);
+    EXPECT_EQ(sentCurve().pointCount, 5);
+    EXPECT_GT(sendCount(), before);
+    e.mouseDown(at(0.3f, 0.2f), kContext | kAlt);
+    EXPECT_EQ(e.getWaveset().pointCount, 4);
+    EXPECT_EQ(e.getSelectedCount(), 0);
+    EXPECT_FLOAT_EQ(e.getWaveset().x[0][2], 0.5f);
+    // On point 0 and the end handle the menu opens instead.
+    for (const AM_Point p : {at(0.0f, 0.0f), AM_Point{205, 55}})
+    {
+        menus().shown.clear();
+        e.mouseDown(p, kContext | kAlt);
+        EXPECT_EQ(menus().shown.size(), 1u);
+        EXPECT_EQ(e.getWaveset().pointCount, 4);
+    }
+}
+
+TEST_F(Multipoint, PointMenusOfferWhatThePointCountAllows)
+{
+    MP& e = editor();
+    e.mouseDown(at(0.1f, 0.5f), kContext);
+    EXPECT_EQ(menuTexts(), (std::vector<std::string>{"all smooth", "all linear", "all peaks",
+                                                     "distribute all", "clear", "copy waveset"}))
+        << "four points: no removal";
+    e.mouseDown({100, 10}, kContext);
+    EXPECT_EQ(menuTexts().front(), "insert point");
+    ASSERT_TRUE(choose(e, "insert point"));
+    EXPECT_EQ(e.getWaveset().pointCount, 5);
+    e.mouseDown(at(0.1f, 0.5f), kContext);
+    EXPECT_EQ(menuTexts().front(), "remove point");
+    ASSERT_TRUE(choose(e, "remove point"));
+    EXPECT_EQ(e.getWaveset().pointCount, 4);
+
+    withPoints(e, 32);
+    e.mouseDown({100, 10}, kContext);
+    EXPECT_EQ(menuTexts().front(), "all smooth") << "32 points: no insertion";
+    // Three selected handles: the selection's texts and line up.
+    withPoints(e, 8);
+    for (const int32_t i : {1, 2, 3})
+        e.mouseDown(at(static_cast<float>(i) / 8.0f, 0.0f), kShift);
+    ASSERT_EQ(e.getSelectedCount(), 3);
+    e.mouseDown({100, 100}, kContext);
+    const std::vector<std::string> texts = menuTexts();
+    EXPECT_EQ(texts[1], "smooth selected");
+    EXPECT_EQ(texts[5], "line up selected");
+    ASSERT_TRUE(choose(e, "peaks selected"));
+    EXPECT_EQ(sentCurve().inShape[0][2], -1.0f);
+    EXPECT_EQ(sentCurve().inShape[0][4], 0.0f);
+}
+
+TEST_F(Multipoint, CopyAndPasteCarryBothBlocks)
+{
+    MP& e = editor();
+    e.mouseDown({100, 10}, kContext);
+    ASSERT_TRUE(choose(e, "copy waveset"));
+    EXPECT_TRUE(AM_Multipoint::clipboard().filled);
+    e.mouseDown(at(0.3f, 0.2f), kContext | kAlt);
+    ASSERT_EQ(e.getWaveset().pointCount, 5);
+    MP& other = editor({0, 120, 210, 110});
+    other.mouseDown({100, 130}, kContext);
+    ASSERT_TRUE(choose(other, "paste waveset"));
+    EXPECT_EQ(sentCurve().pointCount, 4);
+    EXPECT_EQ(other.getSelectedCount(), 0);
+}
+
+TEST_F(Multipoint, DraggingAPointReordersOnlyTheSelectedWave)
+{
+    MP& e = editor();
+    e.selectWave(2);
+    // Point 1 (0.1) dragged right past point 2 (0.5) to 0.6.
+    drag(e, at(0.1f, 0.5f), at(0.6f, 0.5f));
+    const MultipointWaveset s = sentCurve();
+    EXPECT_FLOAT_EQ(s.x[2][1], 0.5f);
+    EXPECT_NEAR(s.x[2][2], 0.6f, 1e-5);
+    EXPECT_FLOAT_EQ(s.y[2][2], 0.5f);
+    EXPECT_FLOAT_EQ(s.x[3][1], 0.1f) << "other waves keep their order";
+    EXPECT_TRUE(e.isHandleSelected(2)) << "the selection follows the point";
+    // Point 0 only moves up and down.
+    drag(e, at(0.0f, 0.0f), at(0.3f, -0.4f));
+    EXPECT_EQ(sentCurve().x[2][0], 0.0f);
+    EXPECT_NEAR(sentCurve().y[2][0], -0.4f, 1e-5);
+}
+
+TEST_F(Multipoint, TheLimitBoxKeepsTheSelectionInsideTheCycle)
+{
+    MP& e = editor();
+    MultipointWaveset s = MultipointWaveset::makeDefault();
+    s.x[0][1] = 0.2f;
+    s.x[0][2] = 0.7f;
+    s.x[0][3] = 0.8f;
+    e.setParameterValue(MP::kCurvePort, &s);
+    e.mouseDown(at(0.2f, 0.5f), 0);
+    e.mouseDown(at(0.7f, 0.0f), kShift);
+    e.mouseDown(at(0.2f, 0.5f), 0);
+    e.mouseDrag({0, 80}, 0);
+    EXPECT_NEAR(e.getWaveset().x[0][1], 0.0f, 1e-5) << "at most 0.2 of the width left";
+    EXPECT_NEAR(e.getWaveset().x[0][2], 0.5f, 1e-5);
+    e.mouseUp({0, 80}, 0);
+    e.mouseDown(at(0.0f, 0.5f), 0);
+    EXPECT_TRUE(e.isHandleSelected(1)) << "the hit is point 1 at x = 0, not point 0";
+}
+
+TEST_F(Multipoint, ShapeDragsBendTheSelectedPointsFactors)
+{
+    MP& e = editor();
+    drag(e, {105, 55}, {105, -45}, kCtrl);
+    EXPECT_FLOAT_EQ(sentCurve().inShape[0][2], -1.0f) << "100 pixels up lower it by 1";
+    EXPECT_FLOAT_EQ(sentCurve().y[0][2], 0.0f);
+    drag(e, {105, 55}, {105, 205}, kAlt);
+    EXPECT_FLOAT_EQ(sentCurve().outShape[0][2], 1.0f) << "clamped at 1";
+    EXPECT_FLOAT_EQ(sentCurve().inShape[0][2], -1.0f);
+}
+
+TEST_F(Multipoint, ABandSelectsTheHandlesInsideIt)
+{
+    MP& e = editor();
+    e.mouseDown({60, 20}, 0);
+    EXPECT_TRUE(e.isBandActive());
+    e.mouseDrag({200, 60}, 0);
+    EXPECT_EQ(e.getBand(), (AM_Rect{59, 19, 142, 42}));
+    e.mouseUp({200, 60}, 0);
+    EXPECT_FALSE(e.isBandActive());
+    EXPECT_TRUE(e.isHandleSelected(2));
+    EXPECT_TRUE(e.isHandleSelected(3));
+    EXPECT_FALSE(e.isHandleSelected(4)) << "the end handle lies outside";
+    EXPECT_EQ(e.getSelectedCount(), 2);
+}
+
+TEST_F(Multipoint, DrawModePaintsColumns)
+{
+    MP& e = editor();
+    setMode(e, 2);
+    // The right edge: column 127 on a press (scale 127), none on a drag.
+    ASSERT_TRUE(e.mouseDown({205, 5}, 0));
+    EXPECT_FLOAT_EQ(sentValues().v[0][127], 1.0f);
+    e.mouseDrag({205, 105}, 0);
+    EXPECT_FLOAT_EQ(e.getWaveValues().v[0][127], 1.0f);
+    e.mouseUp({205, 105}, 0);
+    // Ctrl: straight lines from the pressed column.
+    ASSERT_TRUE(e.mouseDown({5, 55}, kCtrl));
+    e.mouseDrag({5 + 200.0f * 10.5f / 128.0f, 5}, kCtrl);
+    const MultipointWaveValues v = sentValues();
+    EXPECT_FLOAT_EQ(v.v[0][10], 1.0f);
+    EXPECT_FLOAT_EQ(v.v[0][5], 0.5f);
+    e.mouseDrag({5 + 200.0f * 20.5f / 128.0f, 105}, kCtrl);
+    EXPECT_FLOAT_EQ(e.getWaveValues().v[0][10], -0.5f) << "the line runs from column 0 again";
+    e.mouseUp({5 + 200.0f * 20.5f / 128.0f, 105}, kCtrl);
+    // Alt erases.
+    drag(e, {205, 5}, {205, 5}, kAlt);
+    EXPECT_FLOAT_EQ(sentValues().v[0][127], 0.0f);
+    setMode(e, 3);
+    EXPECT_EQ(e.getMode(), MP::kDraw) << "3 is draw mode too";
+}
+
+TEST_F(Multipoint, DrawMenuRunsTheValueOperations)
+{
+    MP& e = editor();
+    setMode(e, 2);
+    MultipointWaveValues v{};
+    for (int32_t k = 0; k < 128; ++k)
+        v.v[0][k] = 0.2f + 0.4f * static_cast<float>(k) / 127.0f;
+    e.setParameterValue(MP::kWavetablesPort, &v);
+    e.mouseDown({100, 50}, kContext);
+    EXPECT_EQ(menuTexts(),
+              (std::vector<std::string>{"blur", "sharpen", "maximize", "copy waveset"}));
+    ASSERT_TRUE(choose(e, "maximize"));
+    EXPECT_FLOAT_EQ(sentValues().v[0][127], 1.0f);
+    // Move, copy and morph work on the values in draw mode.
+    e.copyWave(0, 5);
+    EXPECT_FLOAT_EQ(sentValues().v[5][127], 1.0f);
+    const size_t before = sendCount();
+    e.copyWave(5, 5);
+    e.morphWaves(3, 4);
+    EXPECT_EQ(sendCount(), before) << "nothing to do, nothing sent";
+    e.moveWave(5, 5);
+    EXPECT_EQ(sendCount(), before + 1) << "a move onto itself still sends";
+}
+
+TEST_F(Multipoint, APicture)
+{
+    MP& e = editor({0, 0, 300, 150});
+    const struct
+    {
+        int slot;
+        uint32_t rgba;
+    } slots[] = {{0, 0x182028FF}, {1, 0x8090A0FF}, {2, 0xE0E0E0FF}, {3, 0x40E0FFFF},
+                 {4, 0x30384080}, {5, 0xFFD040FF}, {6, 0x607080FF}, {7, 0x40E0FF40}};
+    for (const auto& s : slots)
+    {
+        auto* colour = new AM_Colour(viewMan.get(), nullptr, s.rgba);
+        viewMan->addColour(colour);
+        e.setColour(colour, s.slot);
+    }
+    MultipointWaveset s = MultipointWaveset::makeDefault();
+    for (int32_t w = 0; w < 16; ++w)
+        s.y[w][1] = 0.8f - 0.1f * static_cast<float>(w);
+    AM_Multipoint::applyShape(s, 0, AM_Multipoint::kSmooth, nullptr);
+    e.setParameterValue(MP::kCurvePort, &s);
+    const float position = 0.4f;
+    e.setParameterValue(MP::kSelectPort, &position);
+    e.mouseDown({150, 75}, kShift);
+    AM_AGG_Context context(300, 150);
+    e.draw(&context);
+    EXPECT_TRUE(qxr_test::writePng(std::string(QXR_TEST_OUTPUT_DIR) + "/multipoint.png",
+                                   context.getPixels(), context.getWidth(), context.getHeight()));
+    const auto pixel = [&](int x, int y)
+    { return context.getPixels() + (static_cast<size_t>(y) * context.getStride() + x) * 4; };
+    // Pixels are blue, green, red, alpha.
+    EXPECT_GT(pixel(150, 75)[2], 0xC0) << "the selected point 2 in SelectDot";
+    EXPECT_LT(pixel(150, 75)[0], 0x60);
+    EXPECT_LT(pixel(60, 20)[2], 0x40) << "the background";
+}
+
+} // namespace
