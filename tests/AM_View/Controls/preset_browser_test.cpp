@@ -116,6 +116,36 @@ std::string browserSkin(const SkinOptions& options)
     s += line("Button On-Off", "_ClearFolderButton", "40 380 20 20", "*placeholder*");
     s += line("TextInput", "_SearchTextInput", "70 380 300 20", "*placeholder*");
     s += line("StateButton", "_DatabaseUpdateIndicator", "380 380 80 20", "*placeholder*");
+    // Colours for the picture: text in the tree, the list, the labels, the
+    // buttons and the field.
+    const auto colour = [&s](const char* control, int id, const char* name)
+    {
+        s += std::string("PROPERTY control='") + control + "' name='colours' id='" +
+             std::to_string(id) + "' value='" + name + "'\n";
+    };
+    for (const char* view : {"_PresetManagerView", "_PresetSelectorView"})
+        for (const char* axis : {"H", "V"})
+            s += std::string("PROPERTY control='") + view + "' name='Resize Type " + axis +
+                 "' id='0' value='1'\n";
+    colour("_PresetManagerView", 1, "ink");
+    colour("_PresetManagerView", 2, "idle");
+    colour("_PresetManagerView", 3, "ink");
+    colour("_PresetSelectorView", 1, "ink");
+    colour("_PresetSelectorView", 2, "busy");
+    colour("_PresetSelectorView", 3, "ink");
+    for (const char* label : {"_DisplayPathLabel", "_RestoreLabel"})
+        colour(label, 1, "ink");
+    for (const char* button : {"_DirectoryButton", "_SearchButton", "_RestoreButton"})
+    {
+        colour(button, 0, "idle");
+        colour(button, 2, "ink");
+        colour(button, 3, "busy");
+        colour(button, 4, "ink");
+    }
+    for (int id : {0, 1})
+        colour("_SearchTextInput", id, "idle");
+    for (int id : {2, 3, 4, 5})
+        colour("_SearchTextInput", id, "ink");
     return s;
 }
 
@@ -152,7 +182,10 @@ protected:
         auto* found = dynamic_cast<Browser*>(viewMan->getRootPane()->findByName("Browser"));
         EXPECT_NE(found, nullptr);
         found->showForLayer(true, kAllLayers, true);
-        found->receiveMessage(nullptr, AM_ViewMsg::kViewInitialized, 0, nullptr);
+        // The view manager tells every control that the skin's tree exists.
+        AM_Point offset;
+        viewMan->getRootPane()->sendMessage(AM_ViewKind::kControl, AM_ViewMsg::kViewInitialized, 0,
+                                            &offset);
         return *found;
     }
     void setCurrentFolder(const char* treePath)
@@ -686,11 +719,13 @@ TEST_F(PresetBrowser, RendersTheFragment)
 {
     Browser& b = load();
     setCurrentFolder("\\Local\\Factory");
+    selectFolder("\\Local\\Factory");
     b.receiveMessage(nullptr, AM_LibraryMessage::kCurrentFolderChanged, 0,
                      const_cast<char*>("Presets"));
     b.receiveMessage(nullptr, AM_LibraryMessage::kDatabaseScanning, 0,
                      const_cast<char*>("Presets"));
     AM_AGG_Context context(800, 420);
+    context.setFontFolder(fonts.path);
     viewMan->getRootPane()->paintTree(&context, {0, 0, 800, 420}, true, false, false);
     EXPECT_TRUE(qxr_test::writePng(std::string(QXR_TEST_OUTPUT_DIR) + "/preset_browser.png",
                                    context.getPixels(), 800, 420));
