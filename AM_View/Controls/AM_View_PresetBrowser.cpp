@@ -44,12 +44,17 @@ constexpr int32_t kIndicatorBusy = 1;
 constexpr uint32_t kOtherInstanceScans = 2;
 constexpr uint32_t kContextButton = 2;
 
-// The button's value as its first (off) or second (on) value, shown.
+// The button's value as its first (off) or second (on) value, shown. The
+// skin editor binds again before every layout pass, so an unchanged value
+// redraws nothing.
 void showButtonValue(AM_View_Button* button, bool on)
 {
     if (!button)
         return;
-    button->value = on ? button->getOnValue() : button->minValue;
+    const float wanted = on ? button->getOnValue() : button->minValue;
+    if (button->value == wanted)
+        return;
+    button->value = wanted;
     button->postValueInfo();
     button->invalidate();
 }
@@ -57,10 +62,17 @@ void showButtonValue(AM_View_Button* button, bool on)
 // Shows or hides a layout stack (its shown flag) and redraws it.
 void showStack(AM_Layout::Stack* stack, bool on)
 {
-    if (!stack)
+    if (!stack || stack->isShown() == on)
         return;
     stack->setShown(on);
     stack->invalidate();
+}
+
+// Shows or hides a control for all layers, with its children.
+void showControl(AM_ViewControl* control, bool on)
+{
+    if (control->isVisible(false) != on)
+        control->showForLayer(on, kAllLayers, false);
 }
 
 } // namespace
@@ -177,7 +189,10 @@ void AM_View_PresetBrowser::receiveMessage(AM_Object* sender, uint32_t message, 
         case kSearchesChanged:
         {
             ModulePresetList* list = presetList();
-            if (currentSearch && list && text && list->moduleShortName == text && databaseUsable())
+            // The library names its module type here; both of its names count.
+            const bool ours = list && text &&
+                              (list->moduleShortName == text || list->moduleTypeShortName == text);
+            if (currentSearch && ours && databaseUsable())
             {
                 const auto& items = list->getDatabase()->impl().searchHistory()->items();
                 const int64_t id = currentSearch->ID;
@@ -396,8 +411,8 @@ void AM_View_PresetBrowser::updateViewMenuButtons()
     if (!plain || !withInspector)
         return;
     const bool inspector = inspectorShown();
-    plain->showForLayer(!inspector, kAllLayers, false);
-    withInspector->showForLayer(inspector, kAllLayers, false);
+    showControl(plain, !inspector);
+    showControl(withInspector, inspector);
 }
 
 void AM_View_PresetBrowser::flagFirstColumn()

@@ -613,8 +613,8 @@ TEST_F(PresetBrowser, APurgedSearchIsClearedWhenTheHistoryChanges)
     history().removeItem(b.getCurrentSearch()->ID);
     b.receiveMessage(nullptr, AM_LibraryMessage::kSearchesChanged, 0, const_cast<char*>("Other"));
     EXPECT_NE(b.getCurrentSearch(), nullptr);
-    b.receiveMessage(nullptr, AM_LibraryMessage::kSearchesChanged, 0,
-                     const_cast<char*>(library()->moduleShortName.c_str()));
+    // The library's own notice, as the history sends it.
+    library()->getDatabase()->impl().notifySearchesChanged();
     EXPECT_EQ(b.getCurrentSearch(), nullptr);
 }
 
