@@ -303,6 +303,24 @@ TEST_F(PresetBrowser, AnEmptyBrowserIgnoresEveryMessage)
     EXPECT_FALSE(b.mouseDown({5, 5}, 2));
 }
 
+TEST_F(PresetBrowser, TheSkinEditorFindsChildrenAddedLater)
+{
+    Browser& b = load({.withInspector = false});
+    EXPECT_EQ(b.getChildren().presetInspector, nullptr);
+    const std::string added =
+        line("PresetInspector", "_PresetInspectorView", "0 0 100 300", "_PresetInspectorStack");
+    viewMan->parseSetup(added.c_str(), static_cast<int32_t>(added.size()), false);
+    AM_AGG_Context context(800, 420);
+    b.setStateFlags(0);
+    b.draw(&context);
+    EXPECT_EQ(b.getChildren().presetInspector, nullptr);
+    // In the skin editor every layout pass binds the children again.
+    b.setStateFlags(AM_ControlState::kEditMode);
+    b.draw(&context);
+    EXPECT_NE(b.getChildren().presetInspector, nullptr);
+    EXPECT_FALSE(b.isLayoutDirty());
+}
+
 TEST_F(PresetBrowser, ColumnUnitsFollowColumnsAndTheInspectorAndTheListKeepsOneUnit)
 {
     Browser& b = load();
