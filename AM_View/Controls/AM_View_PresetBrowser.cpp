@@ -436,7 +436,10 @@ void AM_View_PresetBrowser::placeColumns()
     }
     const auto u = static_cast<float>(unitSum);
     const float unitWidth = (bounds.w - (u - 1.0f) * spacing - 2.0f * marginH) / u;
-    const float height = std::round((bounds.h - 2.0f * marginV) / rowGrid) * rowGrid;
+    // Margins and spacing wider than the bounds give empty columns, never
+    // negative ones.
+    const float height =
+        std::max(std::round((bounds.h - 2.0f * marginV) / rowGrid) * rowGrid, 0.0f);
     float x = bounds.x + marginH;
     for (const Column& column : columnList)
     {
@@ -449,7 +452,8 @@ void AM_View_PresetBrowser::placeColumns()
         stack->setShown(true);
         stack->invalidateLayout();
         const auto units = static_cast<float>(column.units);
-        const float width = std::floor((units - 1.0f) * spacing + units * unitWidth);
+        const float width =
+            std::max(std::floor((units - 1.0f) * spacing + units * unitWidth), 0.0f);
         stack->setRectDirect({x, bounds.y + marginV, width, height});
         x += width + spacing;
     }

@@ -388,6 +388,12 @@ TEST_F(PresetBrowser, ColumnsSitSideBySideOnTheRowGrid)
     EXPECT_EQ(c.selectorStack->getRect()->w, 576.0f);
     // 311 / 16 = 19.4375 rows: 19.
     EXPECT_EQ(c.selectorStack->getRect()->h, 304.0f);
+    // Margins past the bounds leave empty columns, not negative ones.
+    b.setMargins(99, 99);
+    b.setRectDirect({10, 10, 100, 100});
+    b.placeColumns();
+    EXPECT_EQ(c.selectorStack->getRect()->w, 0.0f);
+    EXPECT_EQ(c.selectorStack->getRect()->h, 0.0f);
 }
 
 TEST_F(PresetBrowser, TheIndicatorShowsTheDatabaseStateAndGatesTheSearchField)
