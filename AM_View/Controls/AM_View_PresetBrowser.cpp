@@ -592,19 +592,19 @@ bool AM_View_PresetBrowser::buildContextMenu(const AM_Point& point, bool open)
 
 // ------------------------------------------------------------- the menus
 
-AM_Menu::Menu AM_View_PresetBrowser::buildPathMenu() const
+AM_Menu::Menu AM_View_PresetBrowser::buildPathMenu()
 {
     AM_Menu::Menu menu;
     const ModulePresetList* list = presetList();
     if (!list)
         return menu;
+    AM_View_PresetBrowser* self = this;
     std::string path = pathText(list->currentFolderPath);
     // Every step shortens the path, so the walk ends.
     while (!path.empty())
     {
         const bool root = path == "/";
         const std::string label = root ? path : lastTreePathElement(path);
-        auto* self = const_cast<AM_View_PresetBrowser*>(this);
         menu.addActionCopy(label,
                            [self, path, root]
                            {

@@ -179,7 +179,7 @@ public:
 
     // The menus (the path menu lists the deepest folder first, the root
     // last). Each answers the menu's result; false without the list.
-    AM_Menu::Menu buildPathMenu() const;
+    AM_Menu::Menu buildPathMenu();
     bool showPathMenu(const AM_Point& point, uint32_t modifiers);
     // Null without the list (the button then runs its own action).
     std::unique_ptr<AM_Menu::Menu> buildViewMenu();
