@@ -47,6 +47,7 @@
 #include "AM_View/Controls/AM_View_NodeView.h"
 #include "AM_View/Controls/AM_View_Palette.h"
 #include "AM_View/Controls/AM_View_PreferencesMenu.h"
+#include "AM_View/Controls/AM_View_PresetBrowser.h"
 #include "AM_View/Controls/AM_View_PresetInspector.h"
 #include "AM_View/Controls/AM_View_Primitive.h"
 #include "AM_View/Controls/AM_View_RadiusDial.h"
@@ -160,6 +161,8 @@ void registerTypes(AM_View_ControlsRegistrar& registrar)
                            sizeof(AM_View_PresetManager));
     registrar.takeOverType("PresetSelector", &AM_View_PresetSelector::create,
                            sizeof(AM_View_PresetSelector));
+    registrar.takeOverType("PresetBrowser", &AM_View_PresetBrowser::create,
+                           sizeof(AM_View_PresetBrowser));
     registrar.takeOverType("XY", &AM_View_XY::create, sizeof(AM_View_XY));
     registrar.takeOverType("MetaXY", &AM_View_MetaXY::create, sizeof(AM_View_MetaXY));
     registrar.takeOverType("MetaRange", &AM_View_MetaRange::create, sizeof(AM_View_MetaRange));

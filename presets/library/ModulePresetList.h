@@ -428,6 +428,26 @@ public:
     // folder and marks.
     void restorePresetState();
 
+    // ------------------------------------------ the preset browser's needs
+    // The preset name of the stored snapshot; none while no snapshot is held.
+    std::optional<std::string> presetSnapshotName() const
+    {
+        return snapshot ? std::optional<std::string>(snapshot->name) : std::nullopt;
+    }
+    // Forgets the stored snapshot (the browser was hidden); a later restore
+    // does nothing until a new one is stored.
+    void discardPresetState() { snapshot.reset(); }
+    // Sets both tagger-visible switches: while the tagger shows, saving
+    // neither makes a new generation nor moves into the "User" folder.
+    void setTaggerVisible(bool shown)
+    {
+        suppressGenerationalSave = shown;
+        suppressUserFolderSave = shown;
+    }
+    // Tells the views the database's current update state again (one of
+    // the messages 120 to 122); nothing without a database.
+    void reportDatabaseState();
+
     // The presets-changed and folders-changed notices to every list of the
     // database, or to this list alone without one.
     void announcePresetsChanged();

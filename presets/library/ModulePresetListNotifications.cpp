@@ -87,6 +87,12 @@ void ModulePresetList::stateChanged(AM_Presets::Database& /*db*/, int32_t state,
     }
 }
 
+void ModulePresetList::reportDatabaseState()
+{
+    if (database)
+        stateChanged(*database, database->impl().state(), 1);
+}
+
 void ModulePresetList::onDatabaseReady(bool announce)
 {
     if (!databaseBusy)
