@@ -27,6 +27,8 @@ const AM_ViewPortDefinition kListeners[] = {{0, "Value", 2, kFloatTypes},
 const AM_SlotName kSlots[] = {"Background"};
 constexpr uint32_t kOutline = 0xFFFFFF40;
 constexpr uint32_t kLabelText = 0xFFFFFFC0;
+// The size of the placeholder text and the property names.
+constexpr float kTextSize = 9.0f;
 constexpr uint32_t kCheckedChoice = 0x60000;
 constexpr uint32_t kChoice = 0x20000;
 
@@ -377,33 +379,35 @@ void AM_View_ShapeView::draw(AM_Context* context)
             offscreen->setSize(w, h);
         if (offscreen && offscreen->getPixels())
         {
+            // The picture is drawn at the context's own origin: the control's
+            // corner is its (0, 0).
             offscreen->clear();
-            offscreen->setOrigin(-bounds.x, -bounds.y);
-            drawContent(offscreen.get());
             offscreen->setOrigin(0, 0);
+            drawContent(offscreen.get(), {0, 0, bounds.w, bounds.h});
             offscreen->drawContext(context, bounds, 0);
             return;
         }
     }
-    drawContent(context);
+    drawContent(context, bounds);
 }
 
-void AM_View_ShapeView::drawContent(AM_Context* context)
+void AM_View_ShapeView::drawContent(AM_Context* context, const AM_Rect& area)
 {
     if (AM_Graphic* graphic = getGraphic(0))
-        graphic->paintSimple(context, bounds, 0.0f);
+        graphic->paintSimple(context, area, 0.0f);
     if (AM_Colour* fill = getColour(0))
     {
         context->setPaint(fill);
-        context->fillRect(inset(bounds, 1.0f));
+        context->fillRect(inset(area, 1.0f));
     }
+    context->setFontSize(kTextSize);
     if (!shape)
     {
         context->setColour(kOutline);
-        context->drawText("no shape selected", bounds, 1, 1);
+        context->drawText("no shape selected", area, 1, 1);
         return;
     }
-    drawShape(context, layoutFor(bounds));
+    drawShape(context, layoutFor(area));
 }
 
 void AM_View_ShapeView::drawShape(AM_Context* context, const Layout& layout)

@@ -89,7 +89,8 @@ public:
 private:
     void openMenu(const AM_Point& point);
     void createShape(int32_t index);
-    void drawContent(AM_Context* context);
+    // Draws into the area: the bounds, or the off-screen picture's own.
+    void drawContent(AM_Context* context, const AM_Rect& area);
     void drawShape(AM_Context* context, const Layout& layout);
 
     AM_Shape* shape = nullptr;

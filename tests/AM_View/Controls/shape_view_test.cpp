@@ -54,6 +54,7 @@ protected:
         view().mouseDown({20, 20}, 0);
         return menus().lastMenu();
     }
+    qxr_test::FontsFolder fonts;
     AM_RoundRect& newRoundedRect()
     {
         menu("Rounded Rect");
@@ -225,10 +226,14 @@ TEST_F(ShapeViewTest, DrawsThePlaceholderTextThenThePreviewsAndPropertyNames)
     EXPECT_EQ(direct.drawn, (std::vector<std::string>{"border", "radius"}));
 
     menu("prefer native drawing");
+    auto* slate = new AM_Colour(&viewMan(), "Slate", 0x202830FF);
+    viewMan().addColour(slate);
+    view().setColour(slate, 0);
     const float half = 0.5f;
     view().listenerValueChanged(AM_View_ShapeView::kPreviewWidthPort, &half);
     view().listenerValueChanged(AM_View_ShapeView::kPreviewHeightPort, &half);
     AM_AGG_Context context(320, 120);
+    context.setFontFolder(fonts.path);
     view().draw(&context);
     EXPECT_TRUE(qxr_test::writePng(std::string(QXR_TEST_OUTPUT_DIR) + "/shape_view.png",
                                    context.getPixels(), 320, 120));
