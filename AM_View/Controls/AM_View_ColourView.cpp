@@ -162,7 +162,7 @@ void AM_View_ColourView::receiveMessage(AM_Object* sender, uint32_t message, uin
             break;
         case AM_ViewMsg::kTextInputDone:
             if (pointer == renameBuffer)
-                finishRename(argument);
+                finishColourRename(argument);
             break;
         case AM_ViewMsg::kGoingAway:
             if (sender && sender == requester)
@@ -205,7 +205,7 @@ void AM_View_ColourView::receiveSelect(AM_Object* sender, int32_t value, AM_Colo
 
 // ----------------------------------------------------------------- rename
 
-void AM_View_ColourView::startRename()
+void AM_View_ColourView::startColourRename()
 {
     AM_ViewMan* viewMan = getViewMan();
     if (!viewMan || !editColour)
@@ -218,7 +218,7 @@ void AM_View_ColourView::startRename()
     viewMan->beginTextInput(this, kNameBytes, renameBuffer, renameBuffer, false);
 }
 
-void AM_View_ColourView::finishRename(uint32_t aborted)
+void AM_View_ColourView::finishColourRename(uint32_t aborted)
 {
     AM_Colour* target = renameTarget;
     renameTarget = nullptr;

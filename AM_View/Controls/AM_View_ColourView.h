@@ -104,8 +104,8 @@ private:
     void createGradient();
     void addElement();
     void duplicate();
-    void startRename();
-    void finishRename(uint32_t aborted);
+    void startColourRename();
+    void finishColourRename(uint32_t aborted);
     void receiveColourAnswer(AM_Colour* colour);
     void receiveSelect(AM_Object* sender, int32_t value, AM_Colour* colour);
     AM_Colour* stepColour(AM_Colour* from, int32_t delta) const;

@@ -168,7 +168,7 @@ bool AM_View_ColourView::handleCommand(int32_t index)
     switch (index)
     {
         case kRename:
-            startRename();
+            startColourRename();
             return true;
         case kNewGradient:
             createGradient();
