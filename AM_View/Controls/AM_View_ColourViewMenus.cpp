@@ -287,6 +287,8 @@ void AM_View_ColourView::layoutSliders()
     parent->invalidate();
     resizeTo(bounds.w, static_cast<float>(rows) * w);
     AM_ViewControl* templ = findField(root, 0, 1);
+    if (!templ)
+        AM_STD::log("%s: no slider template *i*ColSlider_1_1, no sliders bound", getName());
     for (int32_t i = 0; i < rows; ++i)
     {
         AM_Colour* element = elements > 0 ? editColour->getElement(i + 1) : editColour;

@@ -235,7 +235,9 @@ TEST_F(ColourViewTest, WithoutATemplateNoFieldsAreBound)
     load("CONTROL type='ColourView' name='cv' bounds='0 0 40 40' parent='root'\n"
          "PROPERTY control='cv' name='MainEditor' id='0' value='NO'\n");
     EXPECT_TRUE(view().isMainEditor()) << "the line sets the flag whatever its value";
+    LogCapture log;
     menu("create new Gradient");
+    EXPECT_TRUE(log.contains("cv: no slider template *i*ColSlider_1_1, no sliders bound"));
     EXPECT_EQ(field(1, 1), nullptr);
     EXPECT_EQ(field(1, 2), nullptr);
 }
