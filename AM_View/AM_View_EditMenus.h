@@ -100,6 +100,15 @@ public:
     int32_t getMaximum() const { return maximum; }
     const char* getShownText() const { return shownText; }
     AM_ViewControl* getTargetControl() const { return targetControl; }
+    // The colour a component field edits (null in the other modes) and the
+    // component.
+    AM_Colour* getBoundColour() const
+    {
+        return menuMode == k_EditmenuMode_ColourComponent
+                   ? static_cast<AM_Colour*>(referencePointer)
+                   : nullptr;
+    }
+    uint32_t getComponent() const { return component; }
     int32_t getSlotIndex() const { return static_cast<int32_t>(slotIndex); }
     const char* getCaption() const { return caption; }
     bool isIterate() const { return iterate != 0; }

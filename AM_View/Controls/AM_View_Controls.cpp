@@ -14,6 +14,8 @@
 #include "AM_View/Controls/AM_StateButton.h"
 #include "AM_View/Controls/AM_UnorderedSplineEditor.h"
 #include "AM_View/Controls/AM_View_Button.h"
+#include "AM_View/Controls/AM_View_ColourView.h"
+#include "AM_View/Controls/AM_View_CompositeView.h"
 #include "AM_View/Controls/AM_View_ControlLink.h"
 #include "AM_View/Controls/AM_View_DataGraph.h"
 #include "AM_View/Controls/AM_View_DefaultSkin.h"
@@ -55,6 +57,7 @@
 #include "AM_View/Controls/AM_View_Scale4.h"
 #include "AM_View/Controls/AM_View_SegmentEnvelope.h"
 #include "AM_View/Controls/AM_View_SegmentSelector.h"
+#include "AM_View/Controls/AM_View_ShapeView.h"
 #include "AM_View/Controls/AM_View_Slider.h"
 #include "AM_View/Controls/AM_View_SnapshotDial.h"
 #include "AM_View/Controls/AM_View_Sticker.h"
@@ -175,6 +178,9 @@ void registerTypes(AM_View_ControlsRegistrar& registrar)
     registrar.takeOverType("TreeGraph", &AM_View_TreeGraph::create, sizeof(AM_View_TreeGraph));
     registrar.takeOverType("GraphicControl", &AM_ViewGraphicControl::create,
                            sizeof(AM_ViewGraphicControl));
+    registrar.takeOverType("CompositeView", &AM_CompositeView::create, sizeof(AM_CompositeView));
+    registrar.takeOverType("ShapeEditView", &AM_View_ShapeView::create, sizeof(AM_View_ShapeView));
+    registrar.takeOverType("ColourView", &AM_View_ColourView::create, sizeof(AM_View_ColourView));
 }
 
 void install()

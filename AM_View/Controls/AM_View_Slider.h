@@ -103,6 +103,19 @@ public:
     void cloned(AM_ViewControl* copy) override;
 
     float getSliderValue() const { return value; }
+    // Another control sets the travel of the slider before it sends a value
+    // (editors that drive sliders bound to no parameter).
+    void setTravel(float minimum, float maximum, float defaultV, float step)
+    {
+        minValue = minimum;
+        maxValue = maximum;
+        defaultValue = defaultV;
+        valueStep = step;
+    }
+    float getMinimum() const { return minValue; }
+    float getMaximum() const { return maxValue; }
+    float getDefault() const { return defaultValue; }
+    float getStep() const { return valueStep; }
     const AM_Rect& getHandleRect() const { return handleRect; }
     bool isVertical() const { return vertical != 0; }
     void setVertical(bool on) { vertical = on ? 1 : 0; }
@@ -136,6 +149,7 @@ private:
     float minValue = 0.0f;
     float maxValue = 1.0f;
     float defaultValue = 0.0f;
+    float valueStep = 0.0f; // set by a driving control; 0 for none
     float value = 0.0f;
     float feedbackValue = 0.0f;
     float dragStartValue = 0.0f;

@@ -40,7 +40,9 @@
 //   drop-param X Y MODULE NAME     the parameter is dropped there
 // The frame goes to FILE (default DIR/frame.png); DIR receives log.txt,
 // host-calls.txt (the editor's edits, "MODULE:NAME=VALUE" a line), menus.txt,
-// tree.txt and the data folder with the preferences file.
+// tree.txt, skin.txt (the skin as the editor writes it), info.txt (the info
+// records, "INDEX TITLE: TEXT" a line) and the data folder with the
+// preferences file.
 //
 // A state file holds the engine's values after the events, one parameter a
 // line in table order: "MODULE:NAME=VALUE" for a number, and for a text
@@ -688,6 +690,13 @@ public:
         std::string tree;
         dumpTree(viewMan->getRootPane(), 0, tree);
         std::ofstream(options.out / "tree.txt") << tree;
+        std::string skin;
+        viewMan->writeSetup(skin);
+        std::ofstream(options.out / "skin.txt") << skin;
+        std::ofstream info(options.out / "info.txt");
+        for (int32_t i = 0; i < AM_ViewMan::kValueHints; ++i)
+            if (const AM_ValueHint* record = viewMan->getValueHint(i))
+                info << i << " " << record->longName << ": " << record->valueText << "\n";
         viewMan->windowAttached(nullptr);
         viewMan->beforeDelete();
         viewMan.reset();

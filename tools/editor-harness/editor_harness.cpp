@@ -98,11 +98,13 @@
 #include "AM_View/AM_AGG_Context.h"
 #include "AM_View/AM_AGG_ViewMan.h"
 #include "AM_View/AM_Base_View_Interface.h"
+#include "AM_View/AM_Colour.h"
 #include "AM_View/AM_FontControl.h"
 #include "AM_View/AM_RootView.h"
 #include "AM_View/AM_UndoObject.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_ViewMan.h"
+#include "AM_View/AM_View_EditMenus.h"
 #include "AM_View/AM_View_IModalMessageBox.h"
 #include "AM_View/Controls/AM_View_Controls.h"
 #include "AM_View/Controls/AM_View_ValueDisplay.h"
@@ -1035,6 +1037,16 @@ void dumpTree(AM_ViewControl* control, int depth, std::string& text)
         {
             std::snprintf(line, sizeof line, " value=%.2f param=%s", control->getValue(0),
                           info ? info->longName : "-");
+            text += line;
+        }
+        // A field bound to a component of a colour names the colour, the
+        // component and the control it reports to.
+        const auto* field = dynamic_cast<const AM_View_EditMenus*>(control);
+        if (const AM_Colour* colour = field ? field->getBoundColour() : nullptr)
+        {
+            const AM_ViewControl* target = field->getTargetControl();
+            std::snprintf(line, sizeof line, " colour=%s component=%u target=%s", colour->getName(),
+                          field->getComponent(), target ? target->getName() : "-");
             text += line;
         }
         text += "\n";

@@ -1,0 +1,457 @@
+// The colour view read from skin scripts: its menu and commands over the
+// skin's colour list, the main editor's grid of component fields cloned
+// from "*i*ColSlider_1_1", the info record, the wheel, the messages between
+// colour views, the rename through the real "Enter Text" dialog, its script
+// lines, drawing, and the new gradient written with the skin and read back.
+#include "AM_View/AM_AGG_Context.h"
+#include "AM_View/AM_AGG_EditorDialog.h"
+#include "AM_View/AM_AGG_ViewMan.h"
+#include "AM_View/AM_Colour.h"
+#include "AM_View/AM_View_EditMenus.h"
+#include "AM_View/Controls/AM_View_ColourView.h"
+#include "AM_View/Controls/AM_View_Controls.h"
+#include "AM_View/Controls/AM_View_Slider.h"
+#include "AM_View/Controls/ControlsRig.h"
+#include "AM_View/SkinEditorRig.h"
+#include "support/LogCapture.h"
+#include "support/PngFile.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+
+using qxr_test::LogCapture;
+
+const char* const kColours = R"(
+COLOUR name='Sky' rgba='3080e0ff'
+COLOUR name='Ramp' rgba='ff0000ff'
+COL_ELEMENT name='RampEnd' parent='Ramp' rgba='0000ffff' location='1.0'
+COLOUR name='Sun' rgba='f0c020ff'
+)";
+
+// The main editor beside its swatch column, with the template field of the
+// grid and two rows made by hand.
+const char* const kEditorSkin = R"(
+CONTROL type='Pane' name='Main' bounds='0 0 800 600' parent='root'
+CONTROL type='Pane' name='ColourPane' bounds='10 10 200 200' parent='Main'
+CONTROL type='ColourView' name='cv' bounds='0 0 40 40' parent='ColourPane'
+PROPERTY control='cv' name='MainEditor' id='0' value='YES'
+CONTROL type='EditMenus' name='*i*ColSlider_1_1' bounds='60 0 120 16' parent='ColourPane'
+CONTROL type='EditMenus' name='*i*ColSlider_4_1' bounds='60 200 120 16' parent='ColourPane'
+CONTROL type='EditMenus' name='*i*ColSlider_4_2' bounds='60 218 120 16' parent='ColourPane'
+)";
+
+class ColourViewTest : public qxr_test::SkinEditorRig
+{
+protected:
+    void SetUp() override
+    {
+        AM_View_Controls::install();
+        SkinEditorRig::SetUp();
+        AM_View_EditMenus::clearColourClipboard();
+    }
+    void load(const char* skin)
+    {
+        parse(kColours);
+        parse(skin);
+        viewMan().getEditRoot()->showForLayer(true, kAllLayers, false);
+    }
+    AM_View_ColourView& view(const char* name = "cv")
+    {
+        return *dynamic_cast<AM_View_ColourView*>(control(name));
+    }
+    AM_View_EditMenus* field(int row, int k)
+    {
+        const std::string name = "*i*ColSlider_" + std::to_string(row) + "_" + std::to_string(k);
+        return dynamic_cast<AM_View_EditMenus*>(
+            viewMan().getRootPane()->findDescendant(name.c_str()));
+    }
+    // A context press on the view opens its menu; the entry of the text is
+    // chosen.
+    const qxr_test::MenuViewMan::Shown& menu(const char* choice = nullptr, const char* name = "cv")
+    {
+        if (choice)
+            menus().choices.emplace_back(choice);
+        view(name).mouseDown({5, 5}, 2);
+        return menus().lastMenu();
+    }
+    std::string info() { return viewMan().getValueHint(1)->valueText; }
+};
+
+TEST(ColourViewInfo, TheInfoTextIsTheColourWordInHex)
+{
+    const struct
+    {
+        float r, g, b, a;
+        const char* text;
+    } table[] = {{1, 0.5f, 0, 1, "RGBA: FF7F00FF"},
+                 {1, 1, 1, 1, "RGBA: FFFFFFFF"},
+                 {0, 0, 0, 0, "RGBA: 0"},
+                 {0.2f, 0.4f, 0.6f, 0.5f, "RGBA: 3366997F"}};
+    for (const auto& row : table)
+    {
+        AM_Colour colour;
+        colour.setRGBAf(row.r, row.g, row.b, row.a);
+        char text[39];
+        AM_View_ColourView::formatInfo(colour, text, sizeof text);
+        EXPECT_STREQ(text, row.text);
+    }
+}
+
+TEST_F(ColourViewTest, TheMenuOffersCommandsAndTheSkinsOwnColours)
+{
+    load("CONTROL type='ColourView' name='cv' bounds='0 0 40 40' parent='root'\n"
+         "CONTROL type='ColourView' name='cv2' bounds='100 0 40 40' parent='root'\n");
+    const auto& bare = menu();
+    EXPECT_EQ(bare.entries[static_cast<size_t>(bare.find("create new Colour"))].command, 18);
+    EXPECT_EQ(bare.entries[static_cast<size_t>(bare.find("create new Gradient"))].command, 0x20005);
+    EXPECT_FALSE(bare.has("Duplicate Sky"));
+    EXPECT_TRUE(bare.has("Sky"));
+    EXPECT_TRUE(bare.has("Ramp"));
+    EXPECT_FALSE(bare.has("RampEnd")) << "gradient elements are not offered";
+    EXPECT_FALSE(bare.has("white")) << "colours the skin does not save are not offered";
+
+    menu("Ramp");
+    EXPECT_EQ(view().getEditColour(), viewMan().findColour("Ramp"));
+    const auto& gradient = menu();
+    EXPECT_EQ(gradient.entries[static_cast<size_t>(gradient.find("Duplicate Ramp"))].command,
+              0x40005);
+    EXPECT_EQ(gradient.entries[static_cast<size_t>(gradient.find("Rename Ramp"))].command, 0x10005);
+    EXPECT_EQ(gradient.entries[static_cast<size_t>(gradient.find("add Gradient Element"))].command,
+              0x30005);
+    menu("Sky");
+    EXPECT_FALSE(menu().has("add Gradient Element")) << "a plain colour has no elements";
+
+    // The choice went to the other views (no "Red" listener, not the main
+    // editor): cv2 ignores a select without an asker's value.
+    EXPECT_EQ(view("cv2").getEditColour(), nullptr);
+}
+
+TEST_F(ColourViewTest, NewColourDuplicateAndAddElementGrowTheList)
+{
+    load("CONTROL type='ColourView' name='cv' bounds='0 0 40 40' parent='root'\n");
+    LogCapture log;
+    menu("create new Colour");
+    AM_Colour* made = view().getEditColour();
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(viewMan().findColour(made->getName()), made);
+    EXPECT_TRUE(made->isSavedToScript());
+
+    menu("Ramp");
+    menu("Duplicate Ramp");
+    AM_Colour* copy = view().getEditColour();
+    EXPECT_STREQ(copy->getName(), "Copy of Ramp");
+    EXPECT_EQ(copy->numChildren(), 1) << "the elements are copied";
+    EXPECT_TRUE(log.contains("DUPLICATED COLOUR"));
+    EXPECT_TRUE(log.contains("-> Copy of Ramp"));
+
+    menu("add Gradient Element");
+    EXPECT_EQ(copy->numChildren(), 2);
+    const AM_Colour* added = copy->getElement(2);
+    ASSERT_NE(added, nullptr);
+    EXPECT_TRUE(added->isElement());
+    EXPECT_EQ(added->getLocation(), 1.0f);
+    EXPECT_TRUE(
+        log.contains(std::string("adding colour ") + added->getName() + " to Copy of Ramp"));
+}
+
+TEST_F(ColourViewTest, ANewGradientInTheMainEditorBindsOneRowOfTheGrid)
+{
+    load(kEditorSkin);
+    ASSERT_TRUE(view().isMainEditor());
+    menu("create new Gradient");
+    AM_Colour* gradient = view().getEditColour();
+    ASSERT_NE(gradient, nullptr);
+    EXPECT_EQ(gradient->getRGBA(), 0xFFFFFFFFu) << "opaque white";
+    ASSERT_EQ(gradient->numChildren(), 1);
+    AM_Colour* element = gradient->getElement(1);
+    EXPECT_TRUE(element->isElement());
+    EXPECT_EQ(element->getLocation(), 1.0f);
+    EXPECT_EQ(info(), "RGBA: FFFFFFFF");
+    EXPECT_STREQ(viewMan().getValueHint(1)->longName, gradient->getName());
+
+    // Row 1: the template and four clones 18 apart, each a component of the
+    // element; rows from 2 on unbound, the hand-made row 4 put away.
+    const AM_ViewControl* templ = field(1, 1);
+    for (int k = 1; k <= 5; ++k)
+    {
+        AM_View_EditMenus* f = field(1, k);
+        ASSERT_NE(f, nullptr) << k;
+        EXPECT_EQ(f->getTargetControl(), &view()) << k;
+        EXPECT_EQ(f->getMenuMode(), k_EditmenuMode_ColourComponent) << k;
+        EXPECT_EQ(f->getLayerMask(), 1u) << k;
+        EXPECT_EQ(f->getRect()->y, templ->getRect()->y + 18.0f * static_cast<float>(k - 1)) << k;
+        EXPECT_EQ(f->getRect()->x, templ->getRect()->x) << k;
+    }
+    EXPECT_EQ(field(2, 1), nullptr) << "no clones beyond the elements";
+    EXPECT_EQ(field(4, 1)->getTargetControl(), nullptr);
+    EXPECT_EQ(field(4, 1)->getLayerMask(), 4u);
+
+    // The fields edit the element: the location field (k = 5) steps it down.
+    field(1, 5)->mouseWheel(-1, 0);
+    EXPECT_LT(element->getLocation(), 1.0f);
+    EXPECT_EQ(gradient->getLocation(), 0.0f);
+
+    // The parent makes room for the swatch column and the rows.
+    const AM_ViewControl* pane = control("ColourPane");
+    EXPECT_EQ(pane->getRect()->w, 40.0f + 156.0f);
+    EXPECT_EQ(pane->getRect()->h, 40.0f + 48.0f);
+    EXPECT_EQ(view().getRect()->h, 40.0f);
+}
+
+TEST_F(ColourViewTest, AGradientOfThreeElementsBindsThreeRowsAndHidesTheRest)
+{
+    load(kEditorSkin);
+    menu("create new Gradient");
+    menu("add Gradient Element");
+    menu("add Gradient Element");
+    AM_Colour* gradient = view().getEditColour();
+    ASSERT_EQ(gradient->numChildren(), 3);
+    for (int row = 1; row <= 3; ++row)
+        for (int k = 1; k <= 5; ++k)
+        {
+            ASSERT_NE(field(row, k), nullptr) << row << "_" << k;
+            EXPECT_EQ(field(row, k)->getTargetControl(), &view()) << row << "_" << k;
+            EXPECT_EQ(field(row, k)->getRect()->y, field(1, 1)->getRect()->y +
+                                                       40.0f * static_cast<float>(row - 1) +
+                                                       18.0f * static_cast<float>(k - 1))
+                << row << "_" << k;
+        }
+    EXPECT_EQ(field(4, 1)->getLayerMask(), 4u);
+    EXPECT_EQ(field(4, 2)->getLayerMask(), 4u);
+    EXPECT_EQ(view().getRect()->h, 120.0f);
+
+    // A plain click switches the grid to hue, saturation and value.
+    view().mouseDown({5, 5}, 0);
+    EXPECT_TRUE(view().isHsv());
+    EXPECT_EQ(field(1, 1)->getMenuMode(), k_EditmenuMode_ColourComponent);
+}
+
+TEST_F(ColourViewTest, WithoutATemplateNoFieldsAreBound)
+{
+    load("CONTROL type='ColourView' name='cv' bounds='0 0 40 40' parent='root'\n"
+         "PROPERTY control='cv' name='MainEditor' id='0' value='NO'\n");
+    EXPECT_TRUE(view().isMainEditor()) << "the line sets the flag whatever its value";
+    LogCapture log;
+    menu("create new Gradient");
+    EXPECT_TRUE(log.contains("cv: no slider template *i*ColSlider_1_1, no sliders bound"));
+    EXPECT_EQ(field(1, 1), nullptr);
+    EXPECT_EQ(field(1, 2), nullptr);
+}
+
+TEST_F(ColourViewTest, TheWheelStartsAtTheFirstColourAndSkipsUnsavedOnesInTheMainEditor)
+{
+    load("CONTROL type='ColourView' name='cv' bounds='0 0 40 40' parent='root'\n");
+    AM_Colour* first = viewMan().findColour(nullptr);
+    for (int32_t delta : {1, -1})
+    {
+        view().receiveMessage(nullptr, AM_ColourViewMsg::kSelectColour, 1, nullptr);
+        ASSERT_EQ(view().getEditColour(), nullptr);
+        view().mouseWheel(delta, 0);
+        EXPECT_EQ(view().getEditColour(), first) << delta;
+    }
+    view().mouseWheel(0, 0);
+    EXPECT_EQ(view().getEditColour(), first) << "delta 0 keeps the choice";
+
+    // The built-in colours are not saved: the main editor passes them.
+    view().setProperty("MainEditor", 0, "YES");
+    AM_Colour* white = viewMan().findColour("white");
+    ASSERT_FALSE(white->isSavedToScript());
+    auto* next = dynamic_cast<AM_Colour*>(white->getNext());
+    ASSERT_FALSE(next->isSavedToScript()) << "a colour to skip";
+    while (next && !next->isSavedToScript())
+        next = dynamic_cast<AM_Colour*>(next->getNext());
+    view().receiveMessage(nullptr, AM_ColourViewMsg::kSelectColour, 0, white);
+    view().mouseWheel(1, 0);
+    EXPECT_EQ(view().getEditColour(), next);
+    AM_Colour* sky = viewMan().findColour("Sky");
+    view().receiveMessage(nullptr, AM_ColourViewMsg::kSelectColour, 0, sky);
+    view().mouseWheel(1, 0);
+    EXPECT_EQ(view().getEditColour(), viewMan().findColour("Ramp"));
+    view().mouseWheel(-1, 0);
+    EXPECT_EQ(view().getEditColour(), sky);
+}
+
+TEST_F(ColourViewTest, ViewsAskTheMainEditorAndHearTheChosenColour)
+{
+    load("CONTROL type='ColourView' name='cv' bounds='0 0 40 40' parent='root'\n"
+         "PROPERTY control='cv' name='MainEditor' id='0' value='YES'\n"
+         "CONTROL type='ColourView' name='asker' bounds='100 0 40 40' parent='root'\n");
+    qxr_test::MessageProbe<AM_ColourViewMsg::kColourChosen> probe(&viewMan(), {0, 0, 1, 1});
+    LogCapture log;
+    AM_Colour* sun = viewMan().findColour("Sun");
+    view().receiveMessage(&probe, AM_ColourViewMsg::kSelectColour, 3, sun);
+    EXPECT_EQ(view().getRequester(), &probe);
+    EXPECT_EQ(view().getEditColour(), sun);
+    EXPECT_TRUE(log.contains(std::string("cv AM_Message_ColourViewSelectColour for ") +
+                             probe.getName() + " colour 3"));
+    menu("Sky");
+    ASSERT_EQ(probe.heard.size(), 1u);
+    EXPECT_EQ(probe.heard[0].first, 3);
+    EXPECT_EQ(probe.heard[0].second, viewMan().findColour("Sky"));
+
+    // A select without an asker's value reaches only the main editor.
+    view("asker").receiveMessage(nullptr, AM_ColourViewMsg::kSelectColour,
+                                 static_cast<uint32_t>(-1), sun);
+    EXPECT_EQ(view("asker").getEditColour(), nullptr);
+
+    // The asker going away is forgotten.
+    view().receiveMessage(&probe, AM_ViewMsg::kGoingAway, 0, nullptr);
+    EXPECT_EQ(view().getRequester(), nullptr);
+}
+
+TEST_F(ColourViewTest, ListenedControlsFollowAndEditTheChannels)
+{
+    load("CONTROL type='ColourView' name='cv' bounds='0 0 40 40' parent='root'\n"
+         "CONTROL type='Slider' name='red' bounds='100 0 24 100' parent='root'\n"
+         "LISTENER control='cv' port='Red' listento='red' extport='Slider Value'\n");
+    LogCapture log;
+    menu("Sun");
+    auto& slider = *dynamic_cast<AM_View_Slider*>(control("red"));
+    EXPECT_NEAR(slider.getSliderValue(), 0.94f, 0.01f) << "the slider shows the red channel";
+    EXPECT_FALSE(log.contains("changing ColourProperty")) << "showing is not editing";
+    const float v = 0.25f;
+    slider.changeParameterValue(0, &v);
+    EXPECT_EQ(viewMan().findColour("Sun")->getRed(), 0.25f);
+    EXPECT_TRUE(log.contains("changing ColourProperty of Sun"));
+    EXPECT_EQ(info(), "RGBA: 3FC020FF");
+
+    // With a listened "Red", a plain click opens the menu instead of
+    // switching to HSV.
+    view().mouseDown({5, 5}, 0);
+    EXPECT_FALSE(view().isHsv());
+}
+
+TEST_F(ColourViewTest, ScriptLinesNameTheColourAndTheMainEditor)
+{
+    load(kEditorSkin);
+    view().setProperty("editColour", 0, "Ramp");
+    EXPECT_EQ(view().getEditColour(), viewMan().findColour("Ramp"));
+    const std::string out = written();
+    EXPECT_NE(out.find("PROPERTY control='cv' name='editColour' id='0' value='Ramp'"),
+              std::string::npos);
+    EXPECT_NE(out.find("PROPERTY control='cv' name='MainEditor' id='0' value='YES'"),
+              std::string::npos);
+}
+
+TEST_F(ColourViewTest, TheSkinEditMenuTogglesTheMainEditor)
+{
+    load("CONTROL type='ColourView' name='cv' bounds='0 0 40 40' parent='root'\n");
+    menus().choices.emplace_back("MainEditor");
+    view().buildContextMenu({5, 5}, true);
+    EXPECT_EQ(menus().lastMenu().context, AM_MenuType_EditMenu);
+    EXPECT_TRUE(view().isMainEditor());
+    view().buildContextMenu({5, 5}, true);
+    EXPECT_EQ(menus().lastMenu().flagsOf("MainEditor") & 0x60000u, 0x60000u);
+}
+
+TEST_F(ColourViewTest, DrawsTheCheckerUnderTheEditedColour)
+{
+    load("CONTROL type='ColourView' name='cv' bounds='0 0 40 40' parent='root'\n");
+    AM_AGG_Context bare(40, 40);
+    view().draw(&bare);
+    const auto pixel = [](AM_AGG_Context& c, int x, int y)
+    { return c.getPixels() + (static_cast<size_t>(y) * 40 + x) * 4; };
+    EXPECT_EQ(pixel(bare, 5, 5)[0], 255) << "top-left quarter white";
+    EXPECT_EQ(pixel(bare, 30, 5)[0], 0) << "top-right quarter black";
+    EXPECT_EQ(pixel(bare, 30, 30)[0], 255) << "bottom-right quarter white";
+
+    menu("create new Gradient");
+    AM_Colour* gradient = view().getEditColour();
+    gradient->setRGBAf(1.0f, 0.5f, 0.0f, 0.5f);
+    gradient->getElement(1)->setRGBAf(0.0f, 0.3f, 1.0f, 1.0f);
+    AM_AGG_Context painted(40, 40);
+    view().draw(&painted);
+    EXPECT_TRUE(qxr_test::writePng(std::string(QXR_TEST_OUTPUT_DIR) + "/colour_view.png",
+                                   painted.getPixels(), 40, 40));
+    EXPECT_NE(pixel(painted, 5, 5)[0], pixel(painted, 34, 34)[0]) << "the gradient runs across";
+}
+
+TEST_F(ColourViewTest, ANewGradientIsWrittenWithTheSkinAndReadBack)
+{
+    load(kEditorSkin);
+    menu("create new Gradient");
+    AM_Colour* gradient = view().getEditColour();
+    const std::string name = gradient->getName();
+    const std::string elementName = gradient->getElement(1)->getName();
+    const std::string skin = written();
+    EXPECT_NE(skin.find("\n\nCOLOUR name='" + name + "' rgba='ffffffff'"), std::string::npos)
+        << skin;
+    EXPECT_NE(skin.find("\n\nCOL_ELEMENT name='" + elementName + "' parent='" + name +
+                        "' rgba='ff' location='1.000000'"),
+              std::string::npos);
+
+    qxr_test::Editor& other = open();
+    other.viewMan->setUpTopControl({0, 0, 800, 600});
+    other.viewMan->parseSetup(skin.c_str(), static_cast<int32_t>(skin.size()), true);
+    const AM_Colour* read = other.viewMan->findColour(name.c_str());
+    ASSERT_NE(read, nullptr);
+    ASSERT_EQ(read->numChildren(), 1);
+    EXPECT_EQ(read->getRGBA(), 0xFFFFFFFFu);
+    const auto* element = dynamic_cast<const AM_Colour*>(read->getFirstChild());
+    ASSERT_NE(element, nullptr);
+    EXPECT_TRUE(element->isElement());
+    EXPECT_EQ(element->getLocation(), 1.0f);
+    EXPECT_EQ(element->getRGBA(), 0x000000FFu);
+}
+
+// The rename through the drawing view manager's "Enter Text" dialog.
+class ColourViewRename : public qxr_test::EditorRig
+{
+protected:
+    void SetUp() override
+    {
+        AM_View_Controls::install();
+        EditorRig::SetUp();
+        openAs<AM_AGG_ViewMan, AM_Base_View_Interface>();
+        editor().setUpTopControl({0, 0, 600, 400});
+        const std::string colours = kColours;
+        editor().parseSetup(colours.c_str(), static_cast<int32_t>(colours.size()), true);
+        view = dynamic_cast<AM_View_ColourView*>(editor().createControl("ColourView", nullptr));
+        editor().getRootView()->addChild(view, kAllLayers, false);
+        view->setProperty("editColour", 0, "Sky");
+    }
+    AM_AGG_ViewMan& editor() { return static_cast<AM_AGG_ViewMan&>(viewMan()); }
+    void rename(const std::string& typed, int32_t button)
+    {
+        AM_MenuEntry entry;
+        entry.command = AM_menuCommand(AM_View_ColourView::kRename, AM_EditMenuCmd_ControlSpecific);
+        view->handleMenuCommand({}, AM_MenuType_ControlMenu, 1, &entry);
+        ASSERT_NE(editor().getCurrentDialog(), nullptr);
+        AM_AGG_EditorDialog::Item* item =
+            editor().getCurrentDialog()->findItem(AM_AGG_EditorDialog::kNameItem);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->field.text, view->getEditColour()->getName()) << "the dialog shows it";
+        item->field.text = typed;
+        editor().dialogCommand(button);
+    }
+    AM_View_ColourView* view = nullptr;
+};
+
+TEST_F(ColourViewRename, TheNameTakesAtMost31BytesCutAtACharacterBoundary)
+{
+    const struct
+    {
+        std::string typed;
+        int32_t button;
+        std::string name;
+    } table[] = {
+        {"Evening", AM_AGG_EditorDialog::kOk, "Evening"},
+        {"Nope", AM_AGG_EditorDialog::kCancel, "Evening"},
+        {std::string(40, 'x'), AM_AGG_EditorDialog::kOk, std::string(31, 'x')},
+        // 30 ASCII bytes and a two-byte letter: the letter does not fit.
+        {std::string(30, 'a') + "\xC3\xA4" + "b", AM_AGG_EditorDialog::kOk, std::string(30, 'a')},
+        {"", AM_AGG_EditorDialog::kOk, std::string(30, 'a')},
+    };
+    for (const auto& row : table)
+    {
+        rename(row.typed, row.button);
+        EXPECT_EQ(std::string(view->getEditColour()->getName()), row.name) << row.typed;
+    }
+    EXPECT_EQ(editor().findColour(std::string(30, 'a').c_str()), view->getEditColour());
+}
+
+} // namespace
