@@ -79,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             case 5:
             {
                 const float v = static_cast<float>(data[at]) / 8.0f - 8.0f;
-                editor->setParameterValue(2 + (modifiers & 1), &v);
+                editor->setParameterValue(static_cast<int32_t>(2 + (modifiers & 1)), &v);
                 break;
             }
             default:

@@ -263,7 +263,7 @@ TEST_F(CompositeViewTest, DrawsTheGreyBackgroundAndTheFittedGraphicAtTheFrame)
     EXPECT_EQ(at.w, 128.0f);
     EXPECT_EQ(at.h, 64.0f);
     EXPECT_EQ(graphics[0]->values[0], 0.75f);
-    const uint8_t* corner = context.getPixels() + (12 * 160 + 12) * 4;
+    const uint8_t* corner = context.getPixels() + static_cast<ptrdiff_t>(12 * 160 + 12) * 4;
     EXPECT_NEAR(corner[2], 64, 1) << "the grey level fills the bounds";
     EXPECT_EQ(corner[3], 255);
     EXPECT_TRUE(qxr_test::writePng(std::string(QXR_TEST_OUTPUT_DIR) + "/composite_view.png",

@@ -237,7 +237,8 @@ TEST_F(ShapeViewTest, DrawsThePlaceholderTextThenThePreviewsAndPropertyNames)
     view().draw(&context);
     EXPECT_TRUE(qxr_test::writePng(std::string(QXR_TEST_OUTPUT_DIR) + "/shape_view.png",
                                    context.getPixels(), 320, 120));
-    const uint8_t* inRightPreview = context.getPixels() + (50 * 320 + 10 + 216 + 42) * 4;
+    const uint8_t* inRightPreview =
+        context.getPixels() + static_cast<ptrdiff_t>(50 * 320 + 10 + 216 + 42) * 4;
     EXPECT_GT(inRightPreview[3], 0) << "the off-screen picture was composited";
 
     view().draw(nullptr);
