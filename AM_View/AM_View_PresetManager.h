@@ -143,6 +143,9 @@ public:
     // top-level folders.
     std::vector<FolderRow> collectRows();
     void connectToList();
+    // The module whose list connectToList attaches (a saver opening the
+    // browser on its module sets it).
+    void setModuleName(const std::string& name) { moduleName = name; }
     void revealSelection();
     // Whether menu edits may run: no database, or one in state 6 with its
     // scan idle.

@@ -41,6 +41,7 @@
 #include "AM_View/Controls/AM_View_MultiXY.h"
 #include "AM_View/Controls/AM_View_Palette.h"
 #include "AM_View/Controls/AM_View_PreferencesMenu.h"
+#include "AM_View/Controls/AM_View_PresetSaver.h"
 #include "AM_View/Controls/AM_View_RadiusDial.h"
 #include "AM_View/Controls/AM_View_RangeSlider.h"
 #include "AM_View/Controls/AM_View_Scale4.h"
@@ -140,6 +141,8 @@ void registerTypes(AM_View_ControlsRegistrar& registrar)
                            sizeof(AM_View_PresetManager));
     registrar.takeOverType("PresetSelector", &AM_View_PresetSelector::create,
                            sizeof(AM_View_PresetSelector));
+    registrar.takeOverType("PresetSaver", &AM_View_PresetSaver::create,
+                           sizeof(AM_View_PresetSaver));
     registrar.takeOverType("XY", &AM_View_XY::create, sizeof(AM_View_XY));
     registrar.takeOverType("MetaXY", &AM_View_MetaXY::create, sizeof(AM_View_MetaXY));
     registrar.takeOverType("MetaRange", &AM_View_MetaRange::create, sizeof(AM_View_MetaRange));
