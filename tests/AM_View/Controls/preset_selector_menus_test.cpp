@@ -5,6 +5,7 @@
 // the zip archive a Shift+Alt drag promises, and the answers to drops.
 #include "AM_View/AM_AGG_Context.h"
 #include "AM_View/AM_PopupMenu.h"
+#include "AM_View/AM_View_IModalMessageBox.h"
 #include "AM_View/AM_View_PresetSelector.h"
 #include "AM_View/Controls/PresetViewsRig.h"
 #include "platform/AM_Environment.h"
@@ -248,6 +249,7 @@ TEST_F(PresetSelectorMenus, ControlShowsShowInBrowserDisabledInAFileFolder)
 TEST_F(PresetSelectorMenus, DuplicateBecomesCopyToUserFolderForPresetsOutsideUser)
 {
     auto& list = addList();
+    library()->browserPreferences()[ModulePresetList::kAlwaysSaveIntoUserFolder].setValue(false);
     contextClick(list, row(0));
     EXPECT_TRUE(menu.has("Duplicate"));
     library()->browserPreferences()[ModulePresetList::kAlwaysSaveIntoUserFolder].setValue(true);
@@ -286,16 +288,17 @@ TEST_F(PresetSelectorMenus, AMissingFileStopsRecyclingBeforeAnythingMoves)
     EXPECT_EQ(list.recyclePresets(chosen), 0u);
     viewMan->windowTick();
     EXPECT_TRUE(fs::exists(pads("Alpha"))) << "nothing moved";
-    ASSERT_FALSE(dialogs.questions().empty());
-    EXPECT_EQ(dialogs.questions().back().message.title, "Files/Folder Changed Error");
-    EXPECT_EQ(dialogs.questions().back().message.text,
+    const AM_View_IModalMessageBox* box = viewMan->getCurrentModalBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->getHeadline(), "Files/Folder Changed Error");
+    EXPECT_EQ(box->getMessage(),
               "File at " + pads("Beta") + " could not be found. Will refresh now.");
 }
 
 TEST_F(PresetSelectorMenus, AFailedMoveToTheTrashKeepsTheRowAndItsMarkAndTellsTheUser)
 {
     auto& list = addList();
-    library()->setFavouriteMark({item("Alpha")}, 2);
+    library()->setFavouriteMark({item("Alpha")}, 1);
     const int64_t alphaID = item("Alpha")->entry().presetID;
     // A file where the trash folder should be: nothing can move into it.
     ASSERT_TRUE(qxr_test::writeFile(dataHome.file("Trash"), "not a folder"));
@@ -303,9 +306,11 @@ TEST_F(PresetSelectorMenus, AFailedMoveToTheTrashKeepsTheRowAndItsMarkAndTellsTh
     viewMan->windowTick();
     EXPECT_TRUE(fs::exists(pads("Alpha")));
     EXPECT_TRUE(library()->getDatabase()->impl().favouriteMark(alphaID).has_value());
-    ASSERT_FALSE(dialogs.questions().empty());
-    EXPECT_EQ(dialogs.questions().back().message.title, "Move to Recycle Bin Error");
-    EXPECT_NE(dialogs.questions().back().message.text.find(pads("Alpha")), std::string::npos);
+    EXPECT_EQ(itemNames(), (std::vector<std::string>{"Alpha", "Beta", "Gamma"}));
+    const AM_View_IModalMessageBox* box = viewMan->getCurrentModalBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->getHeadline(), "Move to Recycle Bin Error");
+    EXPECT_NE(box->getMessage().find(pads("Alpha")), std::string::npos) << box->getMessage();
 }
 
 TEST_F(PresetSelectorMenus, ADragCarriesTheMarkedFilesOrOnePromisedArchive)
