@@ -214,3 +214,39 @@ TEST_F(PresetSaver, DropsTakeExactlyOnePresetOfTheModulesType)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(PresetSaver, AClickOpensTheBrowserOnTheModuleAndASecondClickClosesThePane)
+{
+    auto* tree = new AM_View_PresetManager(viewMan.get(), {100, 0, 100, 100});
+    tree->setName(AM_View_PresetSaver::kFolderTreeName);
+    pane->addChild(tree, kAllLayers, false);
+    auto* list = new AM_View_PresetSelector(viewMan.get(), {200, 0, 100, 100});
+    list->setName(AM_View_PresetSaver::kPresetListName);
+    pane->addChild(list, kAllLayers, false);
+    auto* browser = new qxr_test::TestPane(viewMan.get(), {0, 150, 100, 100});
+    pane->addChild(browser, kAllLayers, false);
+    browser->showForLayer(false, kAllLayers, false);
+    AM_View_PresetSaver& amp = saver(names[0]);
+    AM_View_PresetSaver& mod = saver(names[1]);
+    amp.setClientPane(browser);
+    mod.setClientPane(browser);
+
+    EXPECT_FALSE(amp.mouseDown({5, 5}, 0));
+    EXPECT_TRUE(browser->isVisible(false));
+    EXPECT_EQ(list->getLinkedSaver(), &amp);
+    EXPECT_EQ(list->getModuleName(), "Amp Envelope");
+    // Another module's saver keeps the pane open and switches it.
+    mod.mouseDown({5, 5}, 0);
+    EXPECT_TRUE(browser->isVisible(false));
+    EXPECT_EQ(list->getLinkedSaver(), &mod);
+    EXPECT_EQ(list->getModuleName(), "Mod Envelope");
+    // The same saver again closes it.
+    mod.mouseDown({5, 5}, 0);
+    EXPECT_FALSE(browser->isVisible(false));
+    EXPECT_TRUE(menus().shown.empty()) << "a plain click opens no menu";
+}
+
+} // namespace
