@@ -174,7 +174,8 @@ std::optional<fs::path> AM_View_PresetSelector::freeArchivePath(const fs::path& 
 {
     return AM_STD::uniquePath(
         folder, std::string(kArchiveStem) + kArchiveExtension,
-        [](int counter) { return fmt::format("{} {}{}", kArchiveStem, counter, kArchiveExtension); },
+        [](int counter)
+        { return fmt::format("{} {}{}", kArchiveStem, counter, kArchiveExtension); },
         1);
 }
 
@@ -234,8 +235,7 @@ AM_DragDrop::ReceiverResponse AM_View_PresetSelector::getDropAction(AM_DragDrop:
         return response;
     // A list of a kind without preset files takes no drop (clipboardType
     // throws for it).
-    if (!toClipboardType(*presetList) ||
-        !findDroppedPresets(session, clipboardType(*presetList)))
+    if (!toClipboardType(*presetList) || !findDroppedPresets(session, clipboardType(*presetList)))
         return response;
     if (presetList->getDatabase() && !presetList->hasReadyDatabase())
         return response;

@@ -53,11 +53,17 @@ bool isBelow(const PresetFolder* folder, const PresetFolder* ancestor)
     return false;
 }
 
-void addSeparator(AM_Menu::Menu& menu) { menu.addSeparator(); }
+void addSeparator(AM_Menu::Menu& menu)
+{
+    menu.addSeparator();
+}
 
 } // namespace
 
-void AM_View_PresetSelector::setRevealer(Revealer function) { revealer() = std::move(function); }
+void AM_View_PresetSelector::setRevealer(Revealer function)
+{
+    revealer() = std::move(function);
+}
 
 bool AM_View_PresetSelector::reveal(const fs::path& path)
 {
@@ -84,7 +90,8 @@ std::vector<fs::path> AM_View_PresetSelector::menuSelection(const PresetListItem
     return chosen;
 }
 
-AM_View_PresetSelector::MenuRules AM_View_PresetSelector::menuRules(const PresetListItem* under) const
+AM_View_PresetSelector::MenuRules
+AM_View_PresetSelector::menuRules(const PresetListItem* under) const
 {
     MenuRules rules;
     if (!presetList || !under)
@@ -172,26 +179,27 @@ void AM_View_PresetSelector::addMarkEntries(AM_Menu::Menu& menu, const PresetLis
         const bool has = current == k;
         AM_Menu::Action* action = menu.addActionCopy(
             namedIndex(has ? "Unmark as Favourite {index}" : "Mark as Favourite {index}", k),
-            [this, chosen, has, k] { presetList->setFavouriteMark(resolve(chosen), has ? -1 : k); });
+            [this, chosen, has, k]
+            { presetList->setFavouriteMark(resolve(chosen), has ? -1 : k); });
         if (action)
             action->setEnabled(markable);
     }
     addSeparator(menu);
     const bool junk = current == 0;
-    if (AM_Menu::Action* action = menu.addActionCopy(
-            junk ? "Unmark as Junk" : "Mark as Junk",
-            [this, chosen, junk] { presetList->setFavouriteMark(resolve(chosen), junk ? -1 : 0); }))
+    if (AM_Menu::Action* action =
+            menu.addActionCopy(junk ? "Unmark as Junk" : "Mark as Junk", [this, chosen, junk]
+                               { presetList->setFavouriteMark(resolve(chosen), junk ? -1 : 0); }))
         action->setEnabled(markable);
     addSeparator(menu);
     const bool showJunk = presetList->preference(ModulePresetList::kShowJunk);
-    if (AM_Menu::Action* action = menu.addActionCopy(
-            "Show Junk",
-            [this, showJunk]
-            {
-                presetList->browserPreferences().showJunk().setValue(!showJunk);
-                presetList->reselectFolder(true);
-                invalidate();
-            }))
+    if (AM_Menu::Action* action =
+            menu.addActionCopy("Show Junk",
+                               [this, showJunk]
+                               {
+                                   presetList->browserPreferences().showJunk().setValue(!showJunk);
+                                   presetList->reselectFolder(true);
+                                   invalidate();
+                               }))
         action->setFlags(AM_Menu::Flag::kCheckable | (showJunk ? AM_Menu::Flag::kChecked : 0u));
     addSeparator(menu);
     PresetFolder* selected = presetList->getSelectedFolder();
@@ -199,14 +207,14 @@ void AM_View_PresetSelector::addMarkEntries(AM_Menu::Menu& menu, const PresetLis
     if (removeText.empty())
         return;
     const std::string folderPath = presetList->selectedFolderPath;
-    if (AM_Menu::Action* action = menu.addActionCopy(
-            removeText,
-            [this, chosen, folderPath]
-            {
-                PresetFolder* folder = presetList->getSelectedFolder();
-                if (folder && folder->getTreePath() == folderPath)
-                    folder->performRemoveAction(resolve(chosen));
-            }))
+    if (AM_Menu::Action* action =
+            menu.addActionCopy(removeText,
+                               [this, chosen, folderPath]
+                               {
+                                   PresetFolder* folder = presetList->getSelectedFolder();
+                                   if (folder && folder->getTreePath() == folderPath)
+                                       folder->performRemoveAction(resolve(chosen));
+                               }))
         action->setEnabled(markable);
     addSeparator(menu);
 }
@@ -220,16 +228,15 @@ void AM_View_PresetSelector::addSelectEntries(AM_Menu::Menu& menu)
     bool allMarked = true;
     for (const PresetListItem& item : presetList->getItems())
         allMarked = allMarked && presetList->isItemMarked(&item);
-    if (AM_Menu::Action* action = menu.addActionCopy("Select All",
-                                                     [this]
-                                                     {
-                                                         presetList->markedPaths.clear();
-                                                         for (const PresetListItem& item :
-                                                              presetList->getItems())
-                                                             presetList->markedPaths.push_back(
-                                                                 item.getFullPath());
-                                                         sendMarksChanged();
-                                                     }))
+    if (AM_Menu::Action* action =
+            menu.addActionCopy("Select All",
+                               [this]
+                               {
+                                   presetList->markedPaths.clear();
+                                   for (const PresetListItem& item : presetList->getItems())
+                                       presetList->markedPaths.push_back(item.getFullPath());
+                                   sendMarksChanged();
+                               }))
         action->setEnabled(count > 0 && !allMarked);
     if (AM_Menu::Action* action = menu.addActionCopy("Deselect",
                                                      [this]
@@ -246,23 +253,22 @@ void AM_View_PresetSelector::addFileEntries(AM_Menu::Menu& menu, const PresetLis
                                             const MenuRules& rules)
 {
     const fs::path underPath = under ? under->getFullPath() : fs::path();
-    if (AM_Menu::Action* action = menu.addActionCopy("Rename...",
-                                                     [this, underPath]
-                                                     {
-                                                         if (const PresetListItem* item =
-                                                                 presetList->findItemByFullPath(
-                                                                     underPath))
-                                                             startPresetRename(*item);
-                                                     }))
-        action->setEnabled(rules.editable);
     if (AM_Menu::Action* action = menu.addActionCopy(
-            copiesToUserFolder(chosen) ? "Copy to User Folder" : "Duplicate",
-            [this, chosen]
+            "Rename...",
+            [this, underPath]
             {
-                const std::vector<PresetListItem*> items = resolve(chosen);
-                presetList->duplicatePresets(
-                    std::vector<const PresetListItem*>(items.begin(), items.end()));
+                if (const PresetListItem* item = presetList->findItemByFullPath(underPath))
+                    startPresetRename(*item);
             }))
+        action->setEnabled(rules.editable);
+    if (AM_Menu::Action* action =
+            menu.addActionCopy(copiesToUserFolder(chosen) ? "Copy to User Folder" : "Duplicate",
+                               [this, chosen]
+                               {
+                                   const std::vector<PresetListItem*> items = resolve(chosen);
+                                   presetList->duplicatePresets(std::vector<const PresetListItem*>(
+                                       items.begin(), items.end()));
+                               }))
         action->setEnabled(rules.editable);
     AM_Menu::Action* explorer = menu.addActionCopy("Show in Explorer",
                                                    [underPath]
@@ -298,19 +304,19 @@ void AM_View_PresetSelector::addFileEntries(AM_Menu::Menu& menu, const PresetLis
                 extension.erase(0, 1);
             enabled = enabled && extension == "qxp";
         }
-        if (AM_Menu::Action* action =
-                menu.addActionCopy(fmt::vformat("Convert to {format}", args),
-                                   [this, chosen]
-                                   {
-                                       const std::vector<PresetListItem*> items = resolve(chosen);
-                                       presetList->convertPresets(std::vector<const PresetListItem*>(
-                                           items.begin(), items.end()));
-                                   }))
+        if (AM_Menu::Action* action = menu.addActionCopy(
+                fmt::vformat("Convert to {format}", args),
+                [this, chosen]
+                {
+                    const std::vector<PresetListItem*> items = resolve(chosen);
+                    presetList->convertPresets(
+                        std::vector<const PresetListItem*>(items.begin(), items.end()));
+                }))
             action->setEnabled(enabled);
     }
     addSeparator(menu);
-    if (AM_Menu::Action* action = menu.addActionCopy("Move to Recycle Bin",
-                                                     [this, chosen] { recyclePresets(chosen); }))
+    if (AM_Menu::Action* action =
+            menu.addActionCopy("Move to Recycle Bin", [this, chosen] { recyclePresets(chosen); }))
         action->setEnabled(rules.editable);
 }
 

@@ -32,9 +32,8 @@ const AM_SlotName kSaverGraphics[] = {"PresetSaverBackground", "PresetSaverForeG
 const uint32_t kNameTypes[] = {AM_ParamType::kInteger, AM_ParamType::kTextBlock};
 const uint32_t kFormatTypes[] = {AM_ParamType::kInteger, AM_ParamType::kFloat};
 const uint32_t kLockTypes[] = {AM_ParamType::kInteger, AM_ParamType::kMeta};
-const AM_ViewPortDefinition kSaverPorts[] = {{0, "MPreset", 2, kNameTypes},
-                                             {1, "Format", 2, kFormatTypes},
-                                             {2, "Lockable", 2, kLockTypes}};
+const AM_ViewPortDefinition kSaverPorts[] = {
+    {0, "MPreset", 2, kNameTypes}, {1, "Format", 2, kFormatTypes}, {2, "Lockable", 2, kLockTypes}};
 constexpr const char* kTuningName = "Tuning";
 
 std::unique_ptr<AM_View_PresetSaver::CopiedSettings>& copied()
@@ -103,8 +102,9 @@ void AM_View_PresetSaver::connectParameterPort(int32_t i, ParamInfo* parameter)
             moduleShortName.assign(parameter->shortName,
                                    strnlen(parameter->shortName, sizeof parameter->shortName));
             if (!provider->findModulePresetList(moduleName.c_str()))
-                provider->createPresetList(moduleName.c_str(), ModulePresetList::kModeModule,
-                                           static_cast<uint64_t>(std::max(parameter->maxValue, 0.0f)));
+                provider->createPresetList(
+                    moduleName.c_str(), ModulePresetList::kModeModule,
+                    static_cast<uint64_t>(std::max(parameter->maxValue, 0.0f)));
             if (auto* label = dynamic_cast<AM_ViewControl*>(findNamed(kTypeLabelName)))
                 label->setText(moduleName.c_str());
         }
@@ -135,8 +135,8 @@ std::string AM_View_PresetSaver::portName() const
     AM_View_Interface* provider = viewMan ? viewMan->getViewInterface() : nullptr;
     const ParamInfo* parameter = const_cast<AM_View_PresetSaver*>(this)->getParamInfo(0);
     const auto* text = provider && parameter && parameter->isDataBlock()
-                           ? static_cast<const char*>(
-                                 provider->getValuePointer(static_cast<int32_t>(parameter->ParamID)))
+                           ? static_cast<const char*>(provider->getValuePointer(
+                                 static_cast<int32_t>(parameter->ParamID)))
                            : nullptr;
     const auto limit = parameter ? static_cast<size_t>(std::max(parameter->maxValue, 0.0f)) : 0;
     return text ? std::string(text, strnlen(text, limit)) : std::string();

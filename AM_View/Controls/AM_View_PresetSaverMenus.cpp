@@ -37,7 +37,10 @@ constexpr int32_t kPaneMenuBegin = 0x7fffffff;
 // submenu (value: the submenu, pointer: the current pane).
 constexpr uint32_t kAttachPaneMessage = 50;
 
-int32_t command(int32_t code) { return AM_menuCommand(code, kCommandLow); }
+int32_t command(int32_t code)
+{
+    return AM_menuCommand(code, kCommandLow);
+}
 
 std::string longNameOf(const ParamInfo* parameter)
 {
@@ -139,8 +142,8 @@ void AM_View_PresetSaver::showModuleMenu(const AM_Point& point)
     if (getSaverMode() != kModeTuning && canSave != 0)
     {
         const std::string text = "Save " + longNameOf(getParamInfo(0)) + " Settings";
-        viewMan->addMenuItem(0, command(kSaveSettings), text.c_str(), this, AM_MenuEntry::kOwnedText,
-                             0);
+        viewMan->addMenuItem(0, command(kSaveSettings), text.c_str(), this,
+                             AM_MenuEntry::kOwnedText, 0);
     }
     if (!moduleName.empty())
         viewMan->addMenuItem(0, command(kShowInExplorer), "Show in Explorer", this, 0, 0);
@@ -153,8 +156,8 @@ void AM_View_PresetSaver::showModuleMenu(const AM_Point& point)
         for (size_t k = 0; k < items.size(); ++k)
         {
             const PresetListItem& item = items[k];
-            const std::string& text = item.getDisplayName().empty() ? item.entry().name
-                                                                    : item.getDisplayName();
+            const std::string& text =
+                item.getDisplayName().empty() ? item.entry().name : item.getDisplayName();
             viewMan->addMenuItem(0, command(kLoadPreset), text.c_str(), this,
                                  AM_MenuEntry::kOwnedText, k);
         }
@@ -347,9 +350,8 @@ void AM_View_PresetSaver::showInExplorer()
     const ProcessDescription& product = viewMan->getProductDescriptor();
     try
     {
-        const std::optional<fs::path> folder =
-            SFindModuleDirectory(1, product.makerName, product.productName, product.name,
-                                 getModuleLongName(moduleName));
+        const std::optional<fs::path> folder = SFindModuleDirectory(
+            1, product.makerName, product.productName, product.name, getModuleLongName(moduleName));
         boost::system::error_code error;
         if (folder && fs::is_directory(*folder, error))
             AM_View_PresetSelector::reveal(*folder);

@@ -114,8 +114,8 @@ TEST_F(PresetSaver, TheFormatMenuHidesNksAndSetsTheChosenEntrysOwnValue)
     provider.setValue(formatID, 3);
     qxr_test::LogCapture log;
     patch.mouseDown({5, 5}, 2);
-    EXPECT_EQ(entryTexts(), (std::vector<std::string>{"native", "vstpreset *", "fxp",
-                                                      "Tag this Patch (grey)"}));
+    EXPECT_EQ(entryTexts(),
+              (std::vector<std::string>{"native", "vstpreset *", "fxp", "Tag this Patch (grey)"}));
     // "fxp" is the third entry listed (k = 2) but stands for the value 5.
     ASSERT_TRUE(chooseText(patch, "fxp"));
     EXPECT_TRUE(log.contains("menuCommand_FirstFormat -> 2"));
@@ -193,7 +193,9 @@ TEST_F(PresetSaver, DropsTakeExactlyOnePresetOfTheModulesType)
         std::string message;
     };
     const std::vector<Case> cases = {
-        {"one preset of the type", {"/tmp/x/Soft Attack.qxp"}, type.c_str(),
+        {"one preset of the type",
+         {"/tmp/x/Soft Attack.qxp"},
+         type.c_str(),
          "Load Amp Envelope Preset %1"},
         {"two files", {"/tmp/x/A.qxp", "/tmp/x/B.qxp"}, type.c_str(), "Not Allowed"},
         {"another module type", {"/tmp/x/A.qxp"}, "Other", "Not Allowed"},

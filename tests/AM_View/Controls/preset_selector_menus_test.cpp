@@ -106,8 +106,8 @@ protected:
     static AM_Point row(int r) { return {40.0f, 16.0f * static_cast<float>(r) + 8.0f}; }
     // Opens the menu with a context click (plus modifiers) at the point and
     // picks the entry of that text, if any.
-    void contextClick(AM_View_PresetSelector& list, const AM_Point& at, const std::string& pick = {},
-                      uint32_t modifiers = 0)
+    void contextClick(AM_View_PresetSelector& list, const AM_Point& at,
+                      const std::string& pick = {}, uint32_t modifiers = 0)
     {
         menu.pick = pick;
         list.mouseDown(at, 2 | modifiers);
@@ -331,10 +331,10 @@ TEST_F(PresetSelectorMenus, ADragCarriesTheMarkedFilesOrOnePromisedArchive)
     EXPECT_EQ(files.getValueAs<AM_Clipboard::DropSource>(AM_Clipboard::kDropSource),
               AM_Clipboard::DropSource::PresetList);
     EXPECT_EQ(files.getValue(AM_Clipboard::kShortModuleType), library()->moduleShortName);
-    EXPECT_EQ(files.getValueAs<std::vector<AM_Clipboard::Position>>(
-                      AM_Clipboard::kPathItemPositions)
-                  .size(),
-              2u);
+    EXPECT_EQ(
+        files.getValueAs<std::vector<AM_Clipboard::Position>>(AM_Clipboard::kPathItemPositions)
+            .size(),
+        2u);
     EXPECT_EQ(list.allowedEffects(), 55u);
 
     library()->markItem(item("Alpha"), 0);
