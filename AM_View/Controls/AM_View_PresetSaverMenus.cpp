@@ -33,9 +33,6 @@ constexpr uint32_t kControlHeld = 4;
 constexpr uint32_t kAlt = 8;
 constexpr int32_t kCommandLow = AM_EditMenuCmd_ControlSpecific;
 constexpr int32_t kPaneMenuBegin = 0x7fffffff;
-// The message that asks the panes to add themselves to the "Attach Pane"
-// submenu (value: the submenu, pointer: the current pane).
-constexpr uint32_t kAttachPaneMessage = 50;
 
 int32_t command(int32_t code)
 {
@@ -236,8 +233,8 @@ bool AM_View_PresetSaver::buildContextMenu(const AM_Point& point, bool open)
     AM_ViewControl::buildContextMenu(point, false);
     viewMan->addMenuItem(0, 0, "-", this, AM_MenuEntry::kSeparator, 0);
     const int32_t panes = viewMan->addSubMenu(0, "Attach Pane", this, false);
-    viewMan->sendMessage(AM_ViewKind::kControl, kAttachPaneMessage, static_cast<uint32_t>(panes),
-                         clientPane);
+    viewMan->sendMessage(AM_ViewKind::kControl, AM_ViewMsg::kContainerEntries,
+                         static_cast<uint32_t>(panes), clientPane);
     return open ? viewMan->showMenu(this, kPaneMenuBegin) : true;
 }
 
@@ -253,7 +250,18 @@ bool AM_View_PresetSaver::handleMenuCommand(const AM_Point& point, int32_t menuC
     if (menuContext == kPaneMenuBegin && low == kPaneCommand)
     {
         AM_STD::log("adding clientPane to %s", getName());
-        clientPane = reinterpret_cast<AM_ViewControl*>(static_cast<uintptr_t>(entry->data));
+        // The entry's data names a pane of this editor's tree: it is looked
+        // up there rather than trusted as an address.
+        AM_ViewMan* viewMan = getViewMan();
+        AM_ViewControl* found = nullptr;
+        if (AM_ViewControl* root = viewMan ? viewMan->getRootPane() : nullptr)
+            forEachViewControl(root,
+                               [&](AM_ViewControl* c)
+                               {
+                                   if (reinterpret_cast<uintptr_t>(c) == entry->data)
+                                       found = c;
+                               });
+        clientPane = found;
         AM_STD::log("done adding clientPane to %s", getName());
         invalidate();
         return true;

@@ -160,7 +160,7 @@ TEST_F(PresetSaver, ALongNameIsCutToTheParameter)
 // A drag of one or more preset files of a type.
 struct FileDrag
 {
-    FileDrag(std::vector<std::string> paths, AM_Clipboard::Type type, const char* shortType)
+    FileDrag(const std::vector<std::string>& paths, AM_Clipboard::Type type, const char* shortType)
     {
         AM_Clipboard::Item item;
         item.category = AM_Clipboard::kCategoryFiles;
@@ -249,6 +249,39 @@ TEST_F(PresetSaver, AClickOpensTheBrowserOnTheModuleAndASecondClickClosesThePane
     mod.mouseDown({5, 5}, 0);
     EXPECT_FALSE(browser->isVisible(false));
     EXPECT_TRUE(menus().shown.empty()) << "a plain click opens no menu";
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(PresetSaver, TheEditMenuAttachesAPaneThatTheScriptLinesKeep)
+{
+    auto* browser = new qxr_test::TestPane(viewMan.get(), {0, 150, 100, 100});
+    browser->setName("Browser");
+    pane->addChild(browser, kAllLayers, false);
+    AM_View_PresetSaver& amp = saver(names[0]);
+    amp.setName("AmpSaver");
+    qxr_test::LogCapture log;
+    ASSERT_TRUE(amp.buildContextMenu({5, 5}, true));
+    const AM_MenuEntry* entry = menus().entry("Browser");
+    ASSERT_NE(entry, nullptr) << ::testing::PrintToString(entryTexts());
+    int32_t index = 0;
+    for (int32_t i = 1; i <= menus().getLastMenuEntry(); ++i)
+        if (menus().getMenuEntry(i) == entry)
+            index = i;
+    EXPECT_TRUE(amp.handleMenuCommand({}, 0x7fffffff, index, entry));
+    EXPECT_EQ(amp.getClientPane(), browser);
+    EXPECT_TRUE(log.contains("adding clientPane to AmpSaver"));
+    std::string script;
+    amp.outputProperties(&script);
+    EXPECT_NE(script.find("PROPERTY control='AmpSaver' name='clientpane' id='1' value='Browser'"),
+              std::string::npos)
+        << script;
+    AM_View_PresetSaver& other = saver(names[1]);
+    other.setProperty("clientpane", 1, "Browser");
+    EXPECT_EQ(other.getClientPane(), browser);
 }
 
 } // namespace
