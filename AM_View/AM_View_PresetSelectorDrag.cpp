@@ -212,7 +212,9 @@ AM_Clipboard::Paths AM_View_PresetSelector::createPromisedFiles(AM_Clipboard::It
     std::vector<fs::path> files;
     for (const fs::path& marked : presetList->markedPaths)
         files.push_back(marked);
-    if (exportZip(files, *archive))
+    // An archive without entries is never written: there is nothing to hand on.
+    boost::system::error_code error;
+    if (exportZip(files, *archive) && fs::exists(*archive, error))
         result.push_back(*archive);
     return result;
 }

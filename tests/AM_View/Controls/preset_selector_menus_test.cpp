@@ -246,6 +246,25 @@ TEST_F(PresetSelectorMenus, ControlShowsShowInBrowserDisabledInAFileFolder)
     EXPECT_TRUE(menu.has("Show in Browser (grey)")) << ::testing::PrintToString(menu.shown);
 }
 
+TEST_F(PresetSelectorMenus, RenameRefusesNamesThatWouldLeaveTheFolder)
+{
+    auto& list = addList();
+    for (const char* typed : {"../Escaped", "Sub/Name", "..", "Back\\slash", "Bell\a"})
+    {
+        SCOPED_TRACE(typed);
+        contextClick(list, row(0), "Rename...");
+        answerTextInput(typed);
+        viewMan->windowTick();
+        const AM_View_IModalMessageBox* box = viewMan->getCurrentModalBox();
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->getHeadline(), "Renaming preset failed");
+        viewMan->performCommand(AM_fourCharCode("mmCC"), nullptr);
+        viewMan->windowTick();
+    }
+    EXPECT_EQ(itemNames(), (std::vector<std::string>{"Alpha", "Beta", "Gamma"}));
+    EXPECT_FALSE(fs::exists(dataFolder + "/Presets/QuintarXR/Escaped.qxp"));
+}
+
 TEST_F(PresetSelectorMenus, DuplicateBecomesCopyToUserFolderForPresetsOutsideUser)
 {
     auto& list = addList();
