@@ -3,6 +3,7 @@
 // pointer and the marks, what its entries do to marks, files and the
 // database (the trash in a temporary data home), the items a drag carries,
 // the zip archive a Shift+Alt drag promises, and the answers to drops.
+#include "AM_Files/DragDriver.h"
 #include "AM_View/AM_AGG_Context.h"
 #include "AM_View/AM_PopupMenu.h"
 #include "AM_View/AM_View_IModalMessageBox.h"
@@ -382,6 +383,28 @@ TEST_F(PresetSelectorMenus, ThePromisedArchiveHoldsTheMarkedFilesFlatUnderAFreeN
     const AM_Clipboard::Paths second = list.createPromisedFiles(promise, promises.path());
     ASSERT_EQ(second.size(), 1u);
     EXPECT_EQ(second[0].filename().string(), "Presets 1.zip");
+}
+
+TEST_F(PresetSelectorMenus, AShiftAltDragHandsTheSystemOneArchiveOfTheThreePresets)
+{
+    auto& list = addList();
+    for (const char* name : {"Alpha", "Beta", "Gamma"})
+        library()->markItem(item(name), 0);
+    EXPECT_TRUE(list.mouseDown(row(1), 1 | 8));
+    AM_DragDrop::SessionCoreWin core;
+    core.contents.initiator = &list;
+    qxr_test::ScriptedWindow window;
+    std::vector<std::string> entries;
+    window.script = [&](AM_Platform::DragData& data)
+    {
+        ASSERT_EQ(data.files.size(), 1u);
+        entries = zipEntries(data.files.front());
+    };
+    AM_DragDrop::SessionCoreWin::doDragDrop(core, window);
+    ASSERT_EQ(window.offeredFiles.size(), 1u);
+    EXPECT_EQ(fs::path(window.offeredFiles.front()).filename(), "Presets.zip");
+    EXPECT_EQ(entries, (std::vector<std::string>{"Alpha.qxp", "Beta.qxp", "Gamma.qxp"}));
+    EXPECT_EQ(window.cursor, (std::vector<bool>{true, false})) << "the wait cursor while zipping";
 }
 
 TEST_F(PresetSelectorMenus, TheZipExportNamesCollidingFilesApartAndLogsWhatItCannotAdd)
