@@ -35,6 +35,7 @@ inline constexpr const char kResultingPaths[] = "ResultingPaths";       // Paths
 enum class DropSource : uint32_t
 {
     Outside = 0,
+    PresetList = 2, // the preset list of the browser
 };
 
 // What an item is; the preset library and browser set the values.

@@ -313,6 +313,9 @@ public:
     virtual const char* getPresetExtension() { return presetExtension.c_str(); }
     virtual void setPresetFormat(int32_t index) { presetFormat = index; }
     virtual int32_t getPresetFormat() { return presetFormat; }
+    // Whether presets may be saved in the NKS formats; no editor of this
+    // system writes them.
+    virtual bool canSaveNKS() { return false; }
 
     // The module the editor selected for saving, and the selection tag the
     // save dialog keeps (the longest name it takes, in bytes). A name the

@@ -143,6 +143,9 @@ public:
     // top-level folders.
     std::vector<FolderRow> collectRows();
     void connectToList();
+    // The module whose list connectToList attaches (a saver opening the
+    // browser on its module sets it).
+    void setModuleName(const std::string& name) { moduleName = name; }
     void revealSelection();
     // Whether menu edits may run: no database, or one in state 6 with its
     // scan idle.
@@ -163,7 +166,7 @@ public:
     const std::string& getPendingPath() const { return pendingPath; }
     // Test seams: the file manager and the clock.
     static void setDirectoryOpener(DirectoryOpener opener);
-    void setClock(Clock clock) { clock = std::move(clock); }
+    void setClock(Clock source) { clock = std::move(source); }
 
 private:
     bool databaseUsable() const;

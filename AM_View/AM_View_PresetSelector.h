@@ -5,22 +5,33 @@
 // thumb, loads a preset on a click or with the arrow keys, marks by Shift
 // range and Alt toggle, and renames a preset through the view manager's
 // text input. It keeps no copy of the items: every draw and hit test reads
-// the list's current item vector.
+// the list's current item vector. Its context menu, its drags (the files,
+// or a zip archive of them) and the drops it takes act on a selection of
+// presets (AM_View_PresetSelectorMenus.cpp, AM_View_PresetSelectorDrag.cpp).
 //
 // Thread: user interface, everything.
 #pragma once
 
+#include "AM_Files/AM_Clipboard.h"
+#include "AM_Files/AM_DragDrop.h"
 #include "AM_View/AM_Layout.h"
 #include "AM_View/AM_ViewControl.h"
 
 #include <boost/filesystem/path.hpp>
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 class ModulePresetList;
 class PresetListItem;
+
+namespace AM_Menu
+{
+class Menu;
+} // namespace AM_Menu
 
 // What a linked preset saver takes from the list: the name of a preset
 // loaded there.
@@ -31,7 +42,11 @@ public:
     virtual void setPresetName(const std::string& name) = 0;
 };
 
-class AM_View_PresetSelector : public AM_ViewControl, public AM_Layout::ResizeSetable
+class AM_View_PresetSelector : public AM_ViewControl,
+                               public AM_Layout::ResizeSetable,
+                               public AM_Clipboard::Initiator,
+                               public AM_DragDrop::Receiver,
+                               public AM_Clipboard::Promiser
 {
 public:
     static constexpr const char* kTypeName = "PresetSelector";
@@ -107,6 +122,7 @@ public:
     const std::string& getModuleName() const { return moduleName; }
     // A saver links itself: it names the module and takes loaded names.
     void linkSaver(AM_PresetNameReceiver* saver, const std::string& module);
+    AM_PresetNameReceiver* getLinkedSaver() const { return linkedSaver; }
     // Scrolls so that the current preset's item (or the item of the file)
     // shows.
     void makeCurrentPresetVisible();
@@ -120,6 +136,68 @@ public:
     // The item whose context menu is open (drawn with a frame); the menu
     // sets it and clears it when it closes.
     void setContextItem(const PresetListItem* item);
+
+    // ------------------------- the list's menu (AM_View_PresetSelectorMenus.cpp)
+    // What the menu's entries may do, fixed when it opens.
+    struct MenuRules
+    {
+        bool markable = false; // a ready database whose scan is idle, an item
+        bool editable = false; // an item, and no database or a markable one
+    };
+    // The presets a menu opened over the item acts on: every marked path
+    // that still names an item, in mark order, when the item is marked;
+    // else the item alone; nothing without an item.
+    std::vector<boost::filesystem::path> menuSelection(const PresetListItem* under);
+    MenuRules menuRules(const PresetListItem* under) const;
+    // Builds and shows the context menu at the point with the press's
+    // modifiers (Control shows "Show in Browser" in place of "Show in
+    // Explorer"); the item under the point is framed while it is open.
+    void openListMenu(const AM_Point& point, uint32_t modifiers, PresetListItem* under);
+    // Moves the presets' files to the trash; see the source for the rules.
+    // Answers how many were moved.
+    size_t recyclePresets(const std::vector<boost::filesystem::path>& paths);
+    // Selects the current preset's file folder and brings it into view
+    // (message 117 to the browser's views).
+    void showCurrentPresetInBrowser();
+    // Whether "Copy to User Folder" stands for "Duplicate" for these presets.
+    bool copiesToUserFolder(const std::vector<boost::filesystem::path>& paths);
+    // Reveals a file in the file manager; tests record it instead.
+    using Revealer = std::function<bool(const boost::filesystem::path&)>;
+    static void setRevealer(Revealer revealer);
+    static bool reveal(const boost::filesystem::path& path);
+
+    // ------------------ drags and drops (AM_View_PresetSelectorDrag.cpp)
+    // The marked presets as one file item, or with Shift and Alt held at the
+    // press one promised zip archive "Presets.zip".
+    void collectItems(AM_Clipboard::Clipboard& contents) override;
+    uint32_t allowedEffects() override { return kAllowedEffects; }
+    // The files were moved by the drop target: the list forgets them.
+    void itemsMoved(const AM_Clipboard::Paths& paths, bool droppedHere) override;
+    // The list's module short name; empty without a list.
+    std::string sourceType() const;
+    AM_DragDrop::ReceiverResponse getDropAction(AM_DragDrop::Session& session) override;
+    void dragLeft(AM_DragDrop::Session& session) override;
+    bool performDrop(AM_DragDrop::Session& session) override;
+    // Writes the zip archive of the marked presets into the folder; its
+    // path, or nothing when it could not be made.
+    AM_Clipboard::Paths createPromisedFiles(AM_Clipboard::Item& item,
+                                            const boost::filesystem::path& folder) override;
+    // The drag this control started ended with the result.
+    void mouseDragDropFinished(int32_t result);
+    // Writes the files at the top of a new archive. Entry names are the file
+    // names, made unique with " 2", " 3", ... before the extension; a file
+    // that cannot be added is logged and left out. False when the archive
+    // could not be created.
+    static bool exportZip(const std::vector<boost::filesystem::path>& files,
+                          const boost::filesystem::path& archive);
+    // The first free archive name in the folder ("Presets.zip", then
+    // "Presets 1.zip", ...); nothing after 10,000 tries.
+    static std::optional<boost::filesystem::path>
+    freeArchivePath(const boost::filesystem::path& folder);
+    // The clipboard type of the list's presets; std::runtime_error
+    // "unsupported type" for lists of other kinds.
+    static AM_Clipboard::Type clipboardType(const ModulePresetList& list);
+    static constexpr uint32_t kAllowedEffects = 55;
 
     // ------------------------------------------------- state, for tests
     int32_t getColumns() const { return columns; }
@@ -136,6 +214,7 @@ public:
     float getLabelTextSize() const { return labelTextSize; }
     uint32_t getDragFlags() const { return dragFlags; }
     const boost::filesystem::path& getPressedPath() const { return pressedPath; }
+    const boost::filesystem::path& getContextPath() const { return contextPath; }
 
 private:
     // Whether a database of the list, if any, lets the list act (states 2, 3
@@ -159,6 +238,16 @@ private:
     bool pressScrollBar(const AM_Point& point);
     void markRange(PresetListItem& pressed);
     void finishRename();
+    // Menus (AM_View_PresetSelectorMenus.cpp).
+    void addMarkEntries(AM_Menu::Menu& menu, const PresetListItem* under,
+                        const std::vector<boost::filesystem::path>& chosen, bool markable);
+    void addSelectEntries(AM_Menu::Menu& menu);
+    void addFileEntries(AM_Menu::Menu& menu, const PresetListItem* under,
+                        const std::vector<boost::filesystem::path>& chosen, const MenuRules& rules);
+    std::vector<PresetListItem*> resolve(const std::vector<boost::filesystem::path>& paths);
+    // Drags (AM_View_PresetSelectorDrag.cpp): whether the item is shown.
+    bool isItemShown(int32_t index) const;
+    bool beginListDrag();
 
     ModulePresetList* presetList = nullptr;
     std::string labelText;

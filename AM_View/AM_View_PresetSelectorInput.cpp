@@ -76,7 +76,10 @@ bool AM_View_PresetSelector::mouseDown(const AM_Point& point, uint32_t modifiers
     if (item)
         pressedPath = item->getFullPath();
     if ((modifiers & kContextClick) != 0)
-        return false; // the list's context menu opens it (the list's menus)
+    {
+        openListMenu(point, modifiers, item);
+        return false;
+    }
     if (!item)
     {
         presetList->clearMarks();
@@ -109,7 +112,7 @@ bool AM_View_PresetSelector::mouseDown(const AM_Point& point, uint32_t modifiers
     if (again && presetList->isItemMarked(again) && databaseReady())
     {
         dragFlags = modifiers;
-        return true;
+        return beginListDrag();
     }
     return false;
 }

@@ -51,6 +51,7 @@
 #include "AM_View/Controls/AM_View_PreferencesMenu.h"
 #include "AM_View/Controls/AM_View_PresetBrowser.h"
 #include "AM_View/Controls/AM_View_PresetInspector.h"
+#include "AM_View/Controls/AM_View_PresetSaver.h"
 #include "AM_View/Controls/AM_View_Primitive.h"
 #include "AM_View/Controls/AM_View_RadiusDial.h"
 #include "AM_View/Controls/AM_View_RangeSlider.h"
@@ -166,6 +167,8 @@ void registerTypes(AM_View_ControlsRegistrar& registrar)
                            sizeof(AM_View_PresetSelector));
     registrar.takeOverType("PresetBrowser", &AM_View_PresetBrowser::create,
                            sizeof(AM_View_PresetBrowser));
+    registrar.takeOverType("PresetSaver", &AM_View_PresetSaver::create,
+                           sizeof(AM_View_PresetSaver));
     registrar.takeOverType("XY", &AM_View_XY::create, sizeof(AM_View_XY));
     registrar.takeOverType("MetaXY", &AM_View_MetaXY::create, sizeof(AM_View_MetaXY));
     registrar.takeOverType("MetaRange", &AM_View_MetaRange::create, sizeof(AM_View_MetaRange));

@@ -1,0 +1,385 @@
+// The preset saver's presses and menus: opening the browser on the module,
+// the module menu (copy, paste, save, reveal, the module's presets), the
+// patch saver's format menu and tag pane, saving through the "Save Preset"
+// dialog, and the edit menu's "Attach Pane".
+#include "AM_View/Controls/AM_View_PresetSaver.h"
+
+#include "AM_Files/AM_FindDirectory.h"
+#include "AM_View/AM_Menu.h"
+#include "AM_View/AM_UndoObject.h"
+#include "AM_View/AM_ViewMessages.h"
+#include "AM_View/AM_ViewRecords.h"
+#include "AM_View/AM_View_Interface.h"
+#include "AM_View/AM_View_PresetManager.h"
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/framework/ParamInfo.h"
+#include "presets/library/AM_ModuleNames.h"
+#include "presets/library/ModulePresetList.h"
+
+#include <boost/filesystem/operations.hpp>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+namespace fs = boost::filesystem;
+
+namespace
+{
+
+constexpr uint32_t kShift = 1;
+constexpr uint32_t kContextClick = 2;
+constexpr uint32_t kControlHeld = 4;
+constexpr uint32_t kAlt = 8;
+constexpr int32_t kCommandLow = AM_EditMenuCmd_ControlSpecific;
+constexpr int32_t kPaneMenuBegin = 0x7fffffff;
+
+int32_t command(int32_t code)
+{
+    return AM_menuCommand(code, kCommandLow);
+}
+
+std::string longNameOf(const ParamInfo* parameter)
+{
+    return parameter ? std::string(parameter->longName,
+                                   strnlen(parameter->longName, sizeof parameter->longName))
+                     : std::string();
+}
+
+} // namespace
+
+// ------------------------------------------------------------------ presses
+
+bool AM_View_PresetSaver::mouseDown(const AM_Point& point, uint32_t modifiers)
+{
+    if (!getParamInfo(0))
+    {
+        if ((modifiers & kContextClick) != 0 && showFormatMenu(point))
+            return false;
+        pressPatchSaver(modifiers);
+        return false;
+    }
+    const std::string name =
+        getSaverMode() == kModeTuning ? moduleName : longNameOf(getParamInfo(0));
+    if ((modifiers & kContextClick) == 0 && openBrowserOption != 0 && findNamed(kFolderTreeName))
+    {
+        openBrowser(name);
+        return false;
+    }
+    showModuleMenu(point);
+    return false;
+}
+
+void AM_View_PresetSaver::openBrowser(const std::string& name)
+{
+    AM_ViewMan* viewMan = getViewMan();
+    AM_View_Interface* provider = viewMan ? viewMan->getViewInterface() : nullptr;
+    if (auto* tree = dynamic_cast<AM_View_PresetManager*>(findNamed(kFolderTreeName)))
+    {
+        tree->setModuleName(name);
+        tree->connectToList();
+        tree->invalidate();
+    }
+    bool sameSaver = false;
+    if (auto* list = dynamic_cast<AM_View_PresetSelector*>(findNamed(kPresetListName)))
+    {
+        sameSaver = list->getLinkedSaver() == this;
+        list->linkSaver(this, name);
+        if (provider && !list->getList())
+            list->attachList();
+        list->invalidate();
+    }
+    if (AM_ViewControl* label = findNamed(kTypeLabelName))
+        label->setText(moduleName.c_str());
+    if (!clientPane)
+        return;
+    if (!clientPane->isVisible(false))
+        clientPane->showForLayer(true, kAllLayers, false);
+    else if (sameSaver)
+        clientPane->showForLayer(false, kAllLayers, false);
+}
+
+void AM_View_PresetSaver::pressPatchSaver(uint32_t modifiers)
+{
+    AM_ViewMan* viewMan = getViewMan();
+    ModulePresetList* list = findList();
+    if (!viewMan || !list)
+        return;
+    if ((modifiers & kAlt) != 0)
+    {
+        if (list->hasReadyDatabase())
+            list->savePreset(list->currentName, true, false, nullptr);
+        if ((modifiers & kControlHeld) != 0)
+            list->selectPreviousPreset();
+        else if ((modifiers & kShift) != 0)
+            list->selectNextPreset();
+        return;
+    }
+    if (!list->hasReadyDatabase())
+        return;
+    const std::string path = list->makeSavePath(list->currentName);
+    viewMan->showSavePresetDialog(ModulePresetList::kLibraryModule, path.c_str(),
+                                  static_cast<uint32_t>(list->maxNameLength));
+}
+
+// -------------------------------------------------------------------- menus
+
+void AM_View_PresetSaver::showModuleMenu(const AM_Point& point)
+{
+    AM_ViewMan* viewMan = getViewMan();
+    if (!viewMan)
+        return;
+    viewMan->beginMenu(this, point, AM_MenuType_ControlMenu);
+    if (canCopyPaste != 0)
+    {
+        viewMan->addMenuItem(0, command(kCopy), "Copy", this, 0, 0);
+        viewMan->addMenuItem(0, command(kPaste), "Paste", this,
+                             canPaste() ? 0u : AM_Menu::Flag::kDisabled, 0);
+    }
+    if (getSaverMode() != kModeTuning && canSave != 0)
+    {
+        const std::string text = "Save " + longNameOf(getParamInfo(0)) + " Settings";
+        viewMan->addMenuItem(0, command(kSaveSettings), text.c_str(), this,
+                             AM_MenuEntry::kOwnedText, 0);
+    }
+    if (!moduleName.empty())
+        viewMan->addMenuItem(0, command(kShowInExplorer), "Show in Explorer", this, 0, 0);
+    if (ModulePresetList* list = findList())
+    {
+        list->reselectFolder(false);
+        const PresetListItems& items = list->getItems();
+        if (!items.empty())
+            viewMan->addMenuItem(0, 0, "-", this, AM_MenuEntry::kSeparator, 0);
+        for (size_t k = 0; k < items.size(); ++k)
+        {
+            const PresetListItem& item = items[k];
+            const std::string& text =
+                item.getDisplayName().empty() ? item.entry().name : item.getDisplayName();
+            viewMan->addMenuItem(0, command(kLoadPreset), text.c_str(), this,
+                                 AM_MenuEntry::kOwnedText, k);
+        }
+    }
+    if (getParamInfo(2))
+    {
+        viewMan->addMenuItem(0, 0, "-", this, AM_MenuEntry::kSeparator, 0);
+        collectPortParams(0);
+    }
+    viewMan->showMenu(this, 0);
+}
+
+bool AM_View_PresetSaver::showFormatMenu(const AM_Point& point)
+{
+    AM_ViewMan* viewMan = getViewMan();
+    AM_View_Interface* provider = viewMan ? viewMan->getViewInterface() : nullptr;
+    if (!provider)
+        return false;
+    if (!getParamInfo(1))
+    {
+        ParamInfo* format = provider->findParameter("PCore", "PForm");
+        if (!format)
+            return false;
+        connectParameterPort(1, format);
+    }
+    const ParamInfo* format = getParamInfo(1);
+    if (!format)
+        return false;
+    viewMan->beginMenu(this, point, AM_MenuType_ControlMenu);
+    int32_t k = 0;
+    const auto low = static_cast<int32_t>(format->minValue);
+    const auto high = static_cast<int32_t>(format->maxValue);
+    for (int32_t v = low; v <= high; ++v)
+    {
+        char text[64] = {};
+        const auto value = static_cast<float>(v);
+        provider->getValueString(static_cast<int32_t>(format->ParamID), &value, text, sizeof text);
+        if ((std::strcmp(text, "nksf") == 0 || std::strcmp(text, "nksfx") == 0) &&
+            !provider->canSaveNKS())
+            continue;
+        // The entry carries its value: skipped entries do not shift the
+        // formats that follow them.
+        const uint32_t ticked = v == provider->getPresetFormat() ? AM_Menu::Flag::kChecked : 0u;
+        viewMan->addMenuItem(0, command(kFirstFormat + k), text, this,
+                             AM_Menu::Flag::kCheckable | ticked | AM_MenuEntry::kOwnedText,
+                             static_cast<uint64_t>(v - low));
+        ++k;
+    }
+    if (AM_ViewControl* pane = findNamed(kTagPaneName))
+    {
+        viewMan->addMenuItem(0, 0, "-", this, AM_MenuEntry::kSeparator, 0);
+        if (pane->isVisible(false))
+            viewMan->addMenuItem(0, command(kCloseTags), "Close Tags", this, 0, 0);
+        else
+        {
+            ModulePresetList* list = findList();
+            const bool ready = list && list->hasReadyDatabase();
+            viewMan->addMenuItem(0, command(kTagPatch), "Tag this Patch", this,
+                                 ready ? 0u : AM_Menu::Flag::kDisabled, 0);
+        }
+    }
+    viewMan->showMenu(this, 0);
+    return true;
+}
+
+bool AM_View_PresetSaver::buildContextMenu(const AM_Point& point, bool open)
+{
+    AM_ViewMan* viewMan = getViewMan();
+    if (!viewMan)
+        return false;
+    if (open)
+    {
+        viewMan->beginMenu(this, point, kPaneMenuBegin);
+        viewMan->addMenuItem(0, 0, getName(), this, 0, 0);
+    }
+    AM_ViewControl::buildContextMenu(point, false);
+    viewMan->addMenuItem(0, 0, "-", this, AM_MenuEntry::kSeparator, 0);
+    const int32_t panes = viewMan->addSubMenu(0, "Attach Pane", this, false);
+    viewMan->sendMessage(AM_ViewKind::kControl, AM_ViewMsg::kContainerEntries,
+                         static_cast<uint32_t>(panes), clientPane);
+    return open ? viewMan->showMenu(this, kPaneMenuBegin) : true;
+}
+
+// ------------------------------------------------------------------ commands
+
+bool AM_View_PresetSaver::handleMenuCommand(const AM_Point& point, int32_t menuContext,
+                                            int32_t entryIndex, const AM_MenuEntry* entry)
+{
+    if (entryIndex == 0 || !entry)
+        return true;
+    const int32_t low = entry->command & 0xFFFF;
+    const int32_t code = (entry->command >> 16) & 0xFFFF;
+    if (menuContext == kPaneMenuBegin && low == kPaneCommand)
+    {
+        AM_STD::log("adding clientPane to %s", getName());
+        // The entry's data names a pane of this editor's tree: it is looked
+        // up there rather than trusted as an address.
+        AM_ViewMan* viewMan = getViewMan();
+        AM_ViewControl* found = nullptr;
+        if (AM_ViewControl* root = viewMan ? viewMan->getRootPane() : nullptr)
+            forEachViewControl(root,
+                               [&](AM_ViewControl* c)
+                               {
+                                   if (reinterpret_cast<uintptr_t>(c) == entry->data)
+                                       found = c;
+                               });
+        clientPane = found;
+        AM_STD::log("done adding clientPane to %s", getName());
+        invalidate();
+        return true;
+    }
+    if (low != kCommandLow || menuContext == AM_MenuType_EditMenu)
+        return AM_ViewControl::handleMenuCommand(point, menuContext, entryIndex, entry);
+    if (code >= kFirstFormat)
+    {
+        chooseFormat(code - kFirstFormat, entry->data);
+        return true;
+    }
+    switch (code)
+    {
+        case kSaveSettings:
+            saveModuleSettings();
+            return true;
+        case kShowInExplorer:
+            showInExplorer();
+            return true;
+        case kLoadPreset:
+            loadListedPreset(entry->data);
+            return true;
+        case kCopy:
+            copy();
+            return true;
+        case kPaste:
+            paste();
+            return true;
+        case kTagPatch:
+        case kCloseTags:
+            showTagPane(code == kTagPatch);
+            return true;
+        default:
+            return AM_ViewControl::handleMenuCommand(point, menuContext, entryIndex, entry);
+    }
+}
+
+void AM_View_PresetSaver::chooseFormat(int32_t k, uint64_t offset)
+{
+    AM_STD::log("menuCommand_FirstFormat -> %d", k);
+    AM_ViewMan* viewMan = getViewMan();
+    AM_View_Interface* provider = viewMan ? viewMan->getViewInterface() : nullptr;
+    const ParamInfo* format = getParamInfo(1);
+    if (!provider)
+        return;
+    const float minimum = format ? format->minValue : 0.0f;
+    const float maximum = format ? format->maxValue : minimum;
+    // The value the entry was made for, bounded by the parameter.
+    const float value = std::clamp(minimum + static_cast<float>(offset), minimum, maximum);
+    if (format)
+    {
+        changeParameterValue(1, &value);
+        AM_STD::log("menuCommand_FirstFormat ParameterValueSet -> %f", static_cast<double>(value));
+    }
+    provider->setPresetFormat(static_cast<int32_t>(value));
+}
+
+void AM_View_PresetSaver::showTagPane(bool show)
+{
+    if (AM_ViewControl* pane = findNamed(kTagPaneName))
+        pane->showForLayer(show, kAllLayers, false);
+}
+
+void AM_View_PresetSaver::saveModuleSettings()
+{
+    AM_ViewMan* viewMan = getViewMan();
+    const ParamInfo* parameter = getParamInfo(0);
+    ModulePresetList* list = findList();
+    if (!viewMan || !parameter || !list)
+        return;
+    const std::string path = list->makeSavePath(portName());
+    list->nameParameterID = parameter->ParamID;
+    viewMan->showSavePresetDialog(longNameOf(parameter).c_str(), path.c_str(),
+                                  static_cast<uint32_t>(std::max(parameter->maxValue, 0.0f)));
+}
+
+void AM_View_PresetSaver::showInExplorer()
+{
+    if (moduleName.empty())
+        return;
+    if (ModulePresetList* list = findList(); list && !presetName.empty())
+        for (const PresetListItem& item : list->getItems())
+        {
+            boost::system::error_code error;
+            if (item.entry().name == presetName && fs::exists(item.getFullPath(), error))
+            {
+                AM_View_PresetSelector::reveal(item.getFullPath());
+                return;
+            }
+        }
+    AM_ViewMan* viewMan = getViewMan();
+    if (!viewMan)
+        return;
+    const ProcessDescription& product = viewMan->getProductDescriptor();
+    try
+    {
+        const std::optional<fs::path> folder = SFindModuleDirectory(
+            1, product.makerName, product.productName, product.name, getModuleLongName(moduleName));
+        boost::system::error_code error;
+        if (folder && fs::is_directory(*folder, error))
+            AM_View_PresetSelector::reveal(*folder);
+    }
+    catch (const std::exception& e)
+    {
+        AM_STD::log("Error: %s", e.what());
+    }
+}
+
+void AM_View_PresetSaver::loadListedPreset(uint64_t index)
+{
+    AM_ViewMan* viewMan = getViewMan();
+    ModulePresetList* list = findList();
+    if (!viewMan || !list || index >= list->getItems().size())
+        return;
+    PresetListItem& item = list->getItems()[static_cast<size_t>(index)];
+    const std::string name = item.entry().name;
+    viewMan->beginUndo(new AM_ViewControl_StateUndo(viewMan, nullptr, this));
+    list->loadPreset(item);
+    viewMan->endUndo();
+    setPresetNameValue(name);
+}

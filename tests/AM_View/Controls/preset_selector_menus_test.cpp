@@ -1,0 +1,575 @@
+// The preset list's context menu, drags and drops over the real patch
+// library: which entries the menu shows and enables for the item under the
+// pointer and the marks, what its entries do to marks, files and the
+// database (the trash in a temporary data home), the items a drag carries,
+// the zip archive a Shift+Alt drag promises, and the answers to drops.
+#include "AM_Files/DragDriver.h"
+#include "AM_View/AM_AGG_Context.h"
+#include "AM_View/AM_PopupMenu.h"
+#include "AM_View/AM_View_IModalMessageBox.h"
+#include "AM_View/AM_View_PresetSelector.h"
+#include "AM_View/Controls/PresetViewsRig.h"
+#include "platform/AM_Environment.h"
+#include "support/LogCapture.h"
+#include "support/PngFile.h"
+
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+namespace fs = std::filesystem;
+using qxr_test::MeasuringContext;
+
+// A popup that records what it was shown and picks the item of a text.
+class ScriptedMenu : public AM_PopupMenuPresenter
+{
+public:
+    int32_t choose(const std::vector<AM_PopupMenuItem>& items, const AM_Point& at) override
+    {
+        (void)at;
+        shown.clear();
+        int32_t chosen = 0;
+        for (const AM_PopupMenuItem& item : items)
+        {
+            if (item.separator)
+                continue;
+            shown.push_back(item.text + (item.disabled ? " (grey)" : "") +
+                            (item.checked ? " *" : ""));
+            if (!chosen && item.text == pick && !item.disabled)
+                chosen = item.command;
+        }
+        pick.clear();
+        return chosen;
+    }
+    bool has(const std::string& text) const
+    {
+        return std::find(shown.begin(), shown.end(), text) != shown.end();
+    }
+    std::string pick;
+    std::vector<std::string> shown;
+};
+
+// The names of the entries of a zip archive, in archive order.
+std::vector<std::string> zipEntries(const fs::path& archive)
+{
+    std::vector<std::string> names;
+    int error = 0;
+    zip_t* z = zip_open(archive.c_str(), ZIP_RDONLY, &error);
+    if (!z)
+        return names;
+    for (zip_int64_t k = 0; k < zip_get_num_entries(z, 0); ++k)
+        names.emplace_back(zip_get_name(z, static_cast<zip_uint64_t>(k), 0));
+    zip_close(z);
+    return names;
+}
+
+class PresetSelectorMenus : public qxr_test::PresetViewsRig
+{
+protected:
+    void SetUp() override
+    {
+        AM_setEnvironment("XDG_DATA_HOME", dataHome.path().c_str());
+        PresetViewsRig::SetUp();
+        settle();
+        selectFolder("\\Local\\Pads");
+        viewMan->setMenuPresenter(&menu);
+        AM_View_PresetSelector::setRevealer(
+            [this](const boost::filesystem::path& path)
+            {
+                revealed.push_back(path.string());
+                return true;
+            });
+    }
+    void TearDown() override
+    {
+        AM_View_PresetSelector::setRevealer(nullptr);
+        PresetViewsRig::TearDown();
+    }
+    AM_View_PresetSelector& addList()
+    {
+        auto& list = addView<AM_View_PresetSelector>({0, 0, 200, 160});
+        list.attachList();
+        MeasuringContext context(1200, 600);
+        list.draw(&context);
+        return list;
+    }
+    // The middle of row r of a vertical list at the origin.
+    static AM_Point row(int r) { return {40.0f, 16.0f * static_cast<float>(r) + 8.0f}; }
+    // Opens the menu with a context click (plus modifiers) at the point and
+    // picks the entry of that text, if any.
+    void contextClick(AM_View_PresetSelector& list, const AM_Point& at,
+                      const std::string& pick = {}, uint32_t modifiers = 0)
+    {
+        menu.pick = pick;
+        list.mouseDown(at, 2 | modifiers);
+    }
+    PresetListItem* item(const char* name)
+    {
+        for (PresetListItem& each : library()->getItems())
+            if (each.entry().name == name)
+                return &each;
+        return nullptr;
+    }
+    int32_t favouriteTags()
+    {
+        return static_cast<int32_t>(
+            library()->getDatabase()->impl().tagModel().groups.front().tags.size());
+    }
+    std::string pads(const char* name) const
+    {
+        return dataFolder + "/Presets/QuintarXR/Pads/" + name + ".qxp";
+    }
+
+    qxr_test::TempDir dataHome;
+    ScriptedMenu menu;
+    std::vector<std::string> revealed;
+};
+
+TEST_F(PresetSelectorMenus, EmptySpaceShowsTheItemEntriesDisabled)
+{
+    auto& list = addList();
+    contextClick(list, row(8));
+    ASSERT_GE(favouriteTags(), 2);
+    std::vector<std::string> expected;
+    for (int32_t k = 1; k < favouriteTags(); ++k)
+        expected.push_back("Mark as Favourite " + std::to_string(k) + " (grey)");
+    for (const char* text : {"Mark as Junk (grey)", "Show Junk", "Select All", "Deselect (grey)",
+                             "Rename... (grey)", "Duplicate (grey)", "Show in Explorer (grey)"})
+        expected.emplace_back(text);
+    // The convert entry names the current save format's text.
+    ASSERT_GT(menu.shown.size(), expected.size());
+    const std::string convert = menu.shown[expected.size()];
+    EXPECT_EQ(convert.rfind("Convert to ", 0), 0u) << convert;
+    EXPECT_NE(convert.find("(grey)"), std::string::npos);
+    expected.push_back(convert);
+    expected.emplace_back("Move to Recycle Bin (grey)");
+    EXPECT_EQ(menu.shown, expected);
+    EXPECT_TRUE(list.getContextPath().empty()) << "the frame goes when the menu closes";
+}
+
+TEST_F(PresetSelectorMenus, TheSelectionIsTheMarksOnlyWhenTheItemUnderThePointerIsMarked)
+{
+    auto& list = addList();
+    library()->markItem(item("Alpha"), 0);
+    library()->markItem(item("Gamma"), 0);
+    EXPECT_EQ(list.menuSelection(item("Beta")),
+              (std::vector<boost::filesystem::path>{item("Beta")->getFullPath()}));
+    EXPECT_EQ(list.menuSelection(item("Gamma")),
+              (std::vector<boost::filesystem::path>{item("Alpha")->getFullPath(),
+                                                    item("Gamma")->getFullPath()}));
+    EXPECT_TRUE(list.menuSelection(nullptr).empty());
+
+    // Marking from the unmarked item marks it alone; from a marked one,
+    // every marked item (junk leaves the list while "Show Junk" is off).
+    AM_Presets::Database::Impl& db = library()->getDatabase()->impl();
+    const int64_t alpha = item("Alpha")->entry().presetID;
+    const int64_t beta = item("Beta")->entry().presetID;
+    const int64_t gamma = item("Gamma")->entry().presetID;
+    contextClick(list, row(1), "Mark as Favourite 1");
+    EXPECT_EQ(item("Beta")->entry().mark, 1);
+    EXPECT_EQ(item("Alpha")->entry().mark, -1);
+    contextClick(list, row(0), "Mark as Junk");
+    EXPECT_EQ(db.favouriteMark(alpha).has_value(), true);
+    EXPECT_EQ(db.favouriteMark(gamma).has_value(), true);
+    EXPECT_EQ(itemNames(), std::vector<std::string>{"Beta"});
+    (void)beta;
+}
+
+TEST_F(PresetSelectorMenus, FavouriteEntriesUnmarkTheItemsOwnMark)
+{
+    auto& list = addList();
+    library()->setFavouriteMark({item("Beta")}, 1);
+    contextClick(list, row(1));
+    EXPECT_TRUE(menu.has("Unmark as Favourite 1"));
+    EXPECT_FALSE(menu.has("Mark as Favourite 1"));
+    contextClick(list, row(0));
+    EXPECT_TRUE(menu.has("Mark as Favourite 1"));
+    contextClick(list, row(1), "Unmark as Favourite 1");
+    EXPECT_EQ(item("Beta")->entry().mark, -1);
+    // With junk shown, a junk item offers to unmark it.
+    contextClick(list, row(1), "Show Junk");
+    EXPECT_TRUE(library()->preference(ModulePresetList::kShowJunk));
+    library()->setFavouriteMark({item("Beta")}, 0);
+    contextClick(list, row(1), "Unmark as Junk");
+    EXPECT_EQ(item("Beta")->entry().mark, -1);
+}
+
+TEST_F(PresetSelectorMenus, MarkableAndEditableFollowTheDatabaseState)
+{
+    auto& list = addList();
+    struct Case
+    {
+        int32_t state;
+        bool markable;
+    };
+    for (const Case& c : {Case{2, false}, Case{3, false}, Case{6, true}})
+    {
+        SCOPED_TRACE(c.state);
+        setDatabaseState(c.state);
+        const AM_View_PresetSelector::MenuRules rules = list.menuRules(item("Alpha"));
+        EXPECT_EQ(rules.markable, c.markable);
+        EXPECT_EQ(rules.editable, c.markable) << "a list with a database edits only when idle";
+        EXPECT_FALSE(list.menuRules(nullptr).editable);
+    }
+}
+
+TEST_F(PresetSelectorMenus, SelectAllAndDeselectAreEnabledByTheMarks)
+{
+    auto& list = addList();
+    contextClick(list, row(0), "Select All");
+    EXPECT_EQ(markedNames(), (std::vector<std::string>{"Alpha", "Beta", "Gamma"}));
+    contextClick(list, row(0));
+    EXPECT_TRUE(menu.has("Select All (grey)"));
+    EXPECT_TRUE(menu.has("Deselect"));
+    contextClick(list, row(0), "Deselect");
+    EXPECT_TRUE(markedNames().empty());
+    contextClick(list, row(0));
+    EXPECT_TRUE(menu.has("Deselect (grey)"));
+}
+
+TEST_F(PresetSelectorMenus, ControlShowsShowInBrowserDisabledInAFileFolder)
+{
+    auto& list = addList();
+    contextClick(list, row(0), "Show in Explorer");
+    EXPECT_EQ(revealed, std::vector<std::string>{pads("Alpha")});
+    contextClick(list, row(0), {}, 4);
+    EXPECT_FALSE(menu.has("Show in Explorer"));
+    EXPECT_TRUE(menu.has("Show in Browser (grey)")) << ::testing::PrintToString(menu.shown);
+}
+
+TEST_F(PresetSelectorMenus, RenameRefusesNamesThatWouldLeaveTheFolder)
+{
+    auto& list = addList();
+    for (const char* typed : {"../Escaped", "Sub/Name", "..", "Back\\slash", "Bell\a"})
+    {
+        SCOPED_TRACE(typed);
+        contextClick(list, row(0), "Rename...");
+        answerTextInput(typed);
+        viewMan->windowTick();
+        const AM_View_IModalMessageBox* box = viewMan->getCurrentModalBox();
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->getHeadline(), "Renaming preset failed");
+        viewMan->performCommand(AM_fourCharCode("mmCC"), nullptr);
+        viewMan->windowTick();
+    }
+    EXPECT_EQ(itemNames(), (std::vector<std::string>{"Alpha", "Beta", "Gamma"}));
+    EXPECT_FALSE(fs::exists(dataFolder + "/Presets/QuintarXR/Escaped.qxp"));
+}
+
+TEST_F(PresetSelectorMenus, DuplicateBecomesCopyToUserFolderForPresetsOutsideUser)
+{
+    auto& list = addList();
+    library()->browserPreferences()[ModulePresetList::kAlwaysSaveIntoUserFolder].setValue(false);
+    contextClick(list, row(0));
+    EXPECT_TRUE(menu.has("Duplicate"));
+    library()->browserPreferences()[ModulePresetList::kAlwaysSaveIntoUserFolder].setValue(true);
+    EXPECT_TRUE(list.copiesToUserFolder({item("Alpha")->getFullPath()}));
+    contextClick(list, row(0));
+    EXPECT_TRUE(menu.has("Copy to User Folder"));
+    EXPECT_FALSE(menu.has("Duplicate"));
+}
+
+TEST_F(PresetSelectorMenus, RecyclingMovesTheFilesToTheTrashAndForgetsTheirRows)
+{
+    auto& list = addList();
+    library()->markItem(item("Alpha"), 0);
+    library()->markItem(item("Beta"), 0);
+    const int64_t alphaID = item("Alpha")->entry().presetID;
+    contextClick(list, row(0), "Move to Recycle Bin");
+    viewMan->windowTick();
+    const fs::path trash = fs::path(dataHome.path()) / "Trash";
+    for (const char* name : {"Alpha", "Beta"})
+    {
+        EXPECT_FALSE(fs::exists(pads(name))) << name;
+        EXPECT_TRUE(fs::exists(trash / "files" / (std::string(name) + ".qxp"))) << name;
+        EXPECT_TRUE(fs::exists(trash / "info" / (std::string(name) + ".qxp.trashinfo"))) << name;
+    }
+    EXPECT_EQ(itemNames(), std::vector<std::string>{"Gamma"});
+    EXPECT_EQ(library()->getDatabase()->impl().favouriteMark(alphaID), std::nullopt);
+}
+
+TEST_F(PresetSelectorMenus, AMissingFileStopsRecyclingBeforeAnythingMoves)
+{
+    auto& list = addList();
+    library()->markItem(item("Alpha"), 0);
+    library()->markItem(item("Beta"), 0);
+    fs::remove(pads("Beta"));
+    const std::vector<boost::filesystem::path> chosen = list.menuSelection(item("Alpha"));
+    EXPECT_EQ(list.recyclePresets(chosen), 0u);
+    viewMan->windowTick();
+    EXPECT_TRUE(fs::exists(pads("Alpha"))) << "nothing moved";
+    const AM_View_IModalMessageBox* box = viewMan->getCurrentModalBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->getHeadline(), "Files/Folder Changed Error");
+    EXPECT_EQ(box->getMessage(),
+              "File at " + pads("Beta") + " could not be found. Will refresh now.");
+}
+
+TEST_F(PresetSelectorMenus, AFailedMoveToTheTrashKeepsTheRowAndItsMarkAndTellsTheUser)
+{
+    auto& list = addList();
+    library()->setFavouriteMark({item("Alpha")}, 1);
+    const int64_t alphaID = item("Alpha")->entry().presetID;
+    // A file where the trash folder should be: nothing can move into it.
+    ASSERT_TRUE(qxr_test::writeFile(dataHome.file("Trash"), "not a folder"));
+    EXPECT_EQ(list.recyclePresets({item("Alpha")->getFullPath()}), 0u);
+    viewMan->windowTick();
+    EXPECT_TRUE(fs::exists(pads("Alpha")));
+    EXPECT_TRUE(library()->getDatabase()->impl().favouriteMark(alphaID).has_value());
+    EXPECT_EQ(itemNames(), (std::vector<std::string>{"Alpha", "Beta", "Gamma"}));
+    const AM_View_IModalMessageBox* box = viewMan->getCurrentModalBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->getHeadline(), "Move to Recycle Bin Error");
+    EXPECT_NE(box->getMessage().find(pads("Alpha")), std::string::npos) << box->getMessage();
+}
+
+TEST_F(PresetSelectorMenus, ADragCarriesTheMarkedFilesOrOnePromisedArchive)
+{
+    auto& list = addList();
+    library()->markItem(item("Gamma"), 0);
+    library()->markItem(item("Alpha"), 0);
+    // A plain press on a marked item arms the drag with its modifiers.
+    EXPECT_TRUE(list.mouseDown(row(0), 0));
+    AM_Clipboard::Clipboard contents;
+    list.collectItems(contents);
+    ASSERT_EQ(contents.items.size(), 1u);
+    const AM_Clipboard::Item& files = contents.items[0];
+    EXPECT_EQ(files.category, AM_Clipboard::kCategoryFiles);
+    EXPECT_EQ(files.type, AM_Clipboard::Type::LibraryPresets);
+    EXPECT_FALSE(files.promised);
+    EXPECT_EQ(files.getPaths(), (AM_Clipboard::Paths{pads("Gamma"), pads("Alpha")}));
+    EXPECT_EQ(files.getValueAs<AM_Clipboard::DropSource>(AM_Clipboard::kDropSource),
+              AM_Clipboard::DropSource::PresetList);
+    EXPECT_EQ(files.getValue(AM_Clipboard::kShortModuleType), library()->moduleShortName);
+    EXPECT_EQ(
+        files.getValueAs<std::vector<AM_Clipboard::Position>>(AM_Clipboard::kPathItemPositions)
+            .size(),
+        2u);
+    EXPECT_EQ(list.allowedEffects(), 55u);
+
+    library()->markItem(item("Alpha"), 0);
+    EXPECT_TRUE(list.mouseDown(row(0), 1 | 8));
+    AM_Clipboard::Clipboard zipped;
+    list.collectItems(zipped);
+    ASSERT_EQ(zipped.items.size(), 1u);
+    EXPECT_EQ(zipped.items[0].type, AM_Clipboard::Type::ZipArchive);
+    EXPECT_TRUE(zipped.items[0].promised);
+    EXPECT_EQ(zipped.items[0].getPromiser(), static_cast<AM_Clipboard::Promiser*>(&list));
+    EXPECT_EQ(zipped.items[0].getValue(AM_Clipboard::kDropName), "Presets.zip");
+}
+
+TEST_F(PresetSelectorMenus, ThePromisedArchiveHoldsTheMarkedFilesFlatUnderAFreeName)
+{
+    auto& list = addList();
+    for (const char* name : {"Alpha", "Beta", "Gamma"})
+        library()->markItem(item(name), 0);
+    qxr_test::TempDir promises;
+    AM_Clipboard::Item promise;
+    const AM_Clipboard::Paths first = list.createPromisedFiles(promise, promises.path());
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(first[0].filename().string(), "Presets.zip");
+    EXPECT_EQ(zipEntries(first[0].string()),
+              (std::vector<std::string>{"Alpha.qxp", "Beta.qxp", "Gamma.qxp"}));
+    const AM_Clipboard::Paths second = list.createPromisedFiles(promise, promises.path());
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_EQ(second[0].filename().string(), "Presets 1.zip");
+}
+
+TEST_F(PresetSelectorMenus, AShiftAltDragHandsTheSystemOneArchiveOfTheThreePresets)
+{
+    auto& list = addList();
+    for (const char* name : {"Alpha", "Beta", "Gamma"})
+        library()->markItem(item(name), 0);
+    EXPECT_TRUE(list.mouseDown(row(1), 1 | 8));
+    AM_DragDrop::SessionCoreWin core;
+    core.contents.initiator = &list;
+    qxr_test::ScriptedWindow window;
+    std::vector<std::string> entries;
+    window.script = [&](AM_Platform::DragData& data)
+    {
+        ASSERT_EQ(data.files.size(), 1u);
+        entries = zipEntries(data.files.front());
+    };
+    AM_DragDrop::SessionCoreWin::doDragDrop(core, window);
+    ASSERT_EQ(window.offeredFiles.size(), 1u);
+    EXPECT_EQ(fs::path(window.offeredFiles.front()).filename(), "Presets.zip");
+    EXPECT_EQ(entries, (std::vector<std::string>{"Alpha.qxp", "Beta.qxp", "Gamma.qxp"}));
+    EXPECT_EQ(window.cursor, (std::vector<bool>{true, false})) << "the wait cursor while zipping";
+}
+
+TEST_F(PresetSelectorMenus, TheZipExportNamesCollidingFilesApartAndLogsWhatItCannotAdd)
+{
+    qxr_test::TempDir out;
+    const std::string other = out.file("Other");
+    fs::create_directories(other);
+    ASSERT_TRUE(qxr_test::writeFile(other + "/Alpha.qxp", "#AM=Quintar\n"));
+    qxr_test::LogCapture log;
+    const fs::path archive = out.file("Presets.zip");
+    ASSERT_TRUE(AM_View_PresetSelector::exportZip(
+        {pads("Alpha"), other + "/Alpha.qxp", pads("Gone"), pads("Beta")}, archive.string()));
+    EXPECT_EQ(zipEntries(archive),
+              (std::vector<std::string>{"Alpha.qxp", "Alpha 2.qxp", "Beta.qxp"}));
+    EXPECT_TRUE(log.contains("ERROR: Could not add file '" + pads("Gone") + "' to archive '" +
+                             archive.string() + "'."));
+    // An archive that exists is never opened again.
+    EXPECT_FALSE(AM_View_PresetSelector::exportZip({pads("Alpha")}, archive.string()));
+    EXPECT_TRUE(log.contains("ERROR: could not create zip archive at '" + archive.string() + "'."));
+    EXPECT_EQ(zipEntries(archive).size(), 3u) << "the old archive is untouched";
+}
+
+TEST_F(PresetSelectorMenus, NoArchiveNameIsFoundAfterTenThousandTries)
+{
+    qxr_test::TempDir out;
+    std::ofstream(out.file("Presets.zip")) << "x";
+    for (int k = 1; k < 10000; ++k)
+        std::ofstream(out.file("Presets " + std::to_string(k) + ".zip")) << "x";
+    EXPECT_EQ(AM_View_PresetSelector::freeArchivePath(out.path()), std::nullopt);
+    fs::remove(out.file("Presets 9999.zip"));
+    EXPECT_EQ(AM_View_PresetSelector::freeArchivePath(out.path()), std::nullopt)
+        << "the last counter's name is not tried";
+    fs::remove(out.file("Presets 5000.zip"));
+    const auto free = AM_View_PresetSelector::freeArchivePath(out.path());
+    ASSERT_TRUE(free.has_value());
+    EXPECT_EQ(free->filename().string(), "Presets 5000.zip");
+}
+
+// A drag of this editor's presets from a list of the given module short
+// name, or from outside.
+struct PresetDrag
+{
+    PresetDrag(const std::string& path, AM_Clipboard::Type type)
+    {
+        AM_Clipboard::Item item;
+        item.category = AM_Clipboard::kCategoryFiles;
+        item.type = type;
+        item.content = AM_Clipboard::Paths{boost::filesystem::path(path)};
+        core.contents.items.push_back(item);
+        core.contents.allowedEffects = AM_DragDrop::Effect::kCopy | AM_DragDrop::Effect::kAny;
+    }
+    AM_DragDrop::SessionCore core;
+    AM_DragDrop::Session session{core};
+};
+
+TEST_F(PresetSelectorMenus, DropsAreAnsweredByTheShownFileFolderAfterTheChecks)
+{
+    auto& list = addList();
+    qxr_test::TempDir outside;
+    const std::string dropped = outside.file("Dropped.qxp");
+    ASSERT_TRUE(qxr_test::writeFile(dropped, "#AM=Quintar\n#cm=main\nCcOp=100\n"));
+    struct Case
+    {
+        const char* what;
+        AM_Clipboard::Type type;
+        bool allowed;
+    };
+    for (const Case& c : {Case{"library presets", AM_Clipboard::Type::LibraryPresets, true},
+                          Case{"type 4 counts as 3", static_cast<AM_Clipboard::Type>(4), true},
+                          Case{"module presets", AM_Clipboard::Type::ModulePresets, false}})
+    {
+        SCOPED_TRACE(c.what);
+        PresetDrag drag(dropped, c.type);
+        const AM_DragDrop::ReceiverResponse response = list.getDropAction(drag.session);
+        EXPECT_EQ(response.message != "Not Allowed", c.allowed) << response.message;
+    }
+    // Presets dragged from a list of another module type are refused.
+    auto& other = addView<AM_View_PresetSelector>({0, 200, 100, 100});
+    other.linkSaver(nullptr, "Osc Presets");
+    provider->createPresetList("Osc Presets", ModulePresetList::kModeModule, 64);
+    other.attachList();
+    ASSERT_NE(other.getList(), nullptr);
+    PresetDrag foreign(dropped, AM_Clipboard::Type::LibraryPresets);
+    foreign.core.contents.initiator = &other;
+    EXPECT_EQ(list.getDropAction(foreign.session).message, "Not Allowed");
+    // A library that is not ready refuses every drop.
+    setDatabaseState(2);
+    PresetDrag busy(dropped, AM_Clipboard::Type::LibraryPresets);
+    EXPECT_EQ(list.getDropAction(busy.session).message, "Not Allowed");
+    EXPECT_FALSE(list.performDrop(busy.session));
+}
+
+TEST_F(PresetSelectorMenus, ListsOfAKindWithoutPresetFilesHaveNoClipboardType)
+{
+    ModulePresetList* plain =
+        provider->createPresetList("Plain", ModulePresetList::kModePatches, 64);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_THROW(
+        {
+            try
+            {
+                AM_View_PresetSelector::clipboardType(*plain);
+            }
+            catch (const std::runtime_error& e)
+            {
+                EXPECT_STREQ(e.what(), "unsupported type");
+                throw;
+            }
+        },
+        std::runtime_error);
+    EXPECT_EQ(AM_View_PresetSelector::clipboardType(*library()),
+              AM_Clipboard::Type::LibraryPresets);
+}
+
+// Draws the rows the popup is given, as the editor's popup lays them out,
+// into a picture of the menu.
+class PictureMenu : public AM_PopupMenuPresenter
+{
+public:
+    explicit PictureMenu(const std::string& fontFolder) : folder(fontFolder) {}
+    int32_t choose(const std::vector<AM_PopupMenuItem>& items, const AM_Point& at) override
+    {
+        (void)at;
+        constexpr float kRow = 20.0f;
+        const auto height = static_cast<int>(kRow * static_cast<float>(items.size())) + 4;
+        frame = std::make_unique<AM_AGG_Context>(220, height);
+        frame->setFontFolder(folder);
+        frame->setColour(0xF0F0F0FFu);
+        frame->fillRect({0, 0, 220, static_cast<float>(height)});
+        frame->setFontSize(12.0f);
+        float y = 2.0f;
+        for (const AM_PopupMenuItem& item : items)
+        {
+            if (item.separator)
+            {
+                frame->setColour(0xA0A0A0FFu);
+                frame->fillRect({6, y + kRow / 2, 208, 1});
+            }
+            else
+            {
+                frame->setColour(item.disabled ? 0x909090FFu : 0x000000FFu);
+                const std::string text = (item.checked ? "\xE2\x9C\x93 " : "") + item.text;
+                frame->drawText(text.c_str(), {20, y, 196, kRow}, 0, 1);
+            }
+            y += kRow;
+        }
+        return 0;
+    }
+    std::string folder;
+    std::unique_ptr<AM_AGG_Context> frame;
+};
+
+TEST_F(PresetSelectorMenus, APictureOfTheMenu)
+{
+    auto& list = addList();
+    library()->setFavouriteMark({item("Beta")}, 1);
+    library()->markItem(item("Beta"), 0);
+    PictureMenu picture(fonts.path);
+    viewMan->setMenuPresenter(&picture);
+    list.mouseDown(row(1), 2);
+    ASSERT_NE(picture.frame, nullptr);
+    EXPECT_TRUE(qxr_test::writePng(std::string(QXR_TEST_OUTPUT_DIR) + "/preset_list_menu.png",
+                                   picture.frame->getPixels(), picture.frame->getWidth(),
+                                   picture.frame->getHeight()));
+    viewMan->setMenuPresenter(&menu);
+}
+
+} // namespace
