@@ -356,6 +356,7 @@ void AM_View_WavetableSelector::openMenu(const AM_Point& point)
         return;
     }
     viewMan->beginMenu(this, point, AM_MenuType_ControlMenu);
+    menuTreeGeneration = WaveTableTree::sharedGeneration();
     const WaveTableTree* start = root;
     if (start->numChildren() == 1)
         start = start->firstChildNode();
@@ -408,11 +409,13 @@ bool AM_View_WavetableSelector::handleMenuCommand(const AM_Point& point, int32_t
     {
         case kChooseNode:
         {
-            // The entry's node is taken only while it is still in the tree:
-            // another selector may have rebuilt it since the menu opened.
+            // The entry's node is taken only from the tree the menu was
+            // built from: another selector may have rebuilt it since, and
+            // the new tree's nodes can sit at the old addresses.
             const WaveTableTree* root = WaveTableTree::getShared();
             const auto* node = reinterpret_cast<const WaveTableTree*>(entry->data);
-            if (!node || !WaveTableTree::contains(root, node))
+            if (!node || menuTreeGeneration != WaveTableTree::sharedGeneration() ||
+                !WaveTableTree::contains(root, node))
             {
                 AM_STD::log("AM_View_WavetableSelector: the chosen entry is no longer in the tree");
                 return true;

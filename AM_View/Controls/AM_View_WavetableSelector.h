@@ -120,6 +120,8 @@ private:
     char locationLine[kLineBytes] = {};
     float progress = 0.0f;
     uint8_t browsing = 0;
+    // The shared tree's generation when the menu was built.
+    uint32_t menuTreeGeneration = 0;
     std::string browsedPath;
     char browsedName[kLineBytes] = {};
 };

@@ -25,6 +25,9 @@ namespace
 
 WaveTableTree* g_sharedTree = nullptr;
 uint8_t g_largeTree = 0;
+// Counts the builds and resets of the shared tree: a new tree may sit at the
+// old one's addresses, so node pointers are only good within one generation.
+uint32_t g_treeGeneration = 0;
 
 constexpr const char* kRootName = "Wavetables";
 constexpr const char* kExtensions[] = {".wav", ".WAV", ".vxm", ".VXM"};
@@ -305,6 +308,7 @@ void WaveTableTree::buildShared(bool force)
     if (g_sharedTree && !force)
         return;
     delete g_sharedTree;
+    ++g_treeGeneration;
     g_sharedTree = new WaveTableTree(std::string(), true);
     const std::string folder = findWavetableFolder();
     int32_t folders = 0;
@@ -320,6 +324,11 @@ WaveTableTree* WaveTableTree::getShared()
     return g_sharedTree;
 }
 
+uint32_t WaveTableTree::sharedGeneration()
+{
+    return g_treeGeneration;
+}
+
 bool WaveTableTree::isLargeTree()
 {
     return g_largeTree != 0;
@@ -329,5 +338,6 @@ void WaveTableTree::resetShared()
 {
     delete g_sharedTree;
     g_sharedTree = nullptr;
+    ++g_treeGeneration;
     g_largeTree = 0;
 }

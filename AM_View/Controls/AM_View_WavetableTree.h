@@ -89,6 +89,9 @@ public:
     static void buildShared(bool force);
     // The shared tree's root; null before the first build.
     static WaveTableTree* getShared();
+    // Changes with every build and reset of the shared tree; a node pointer
+    // taken in one generation must not be used in another.
+    static uint32_t sharedGeneration();
     static bool isLargeTree();
     // Deletes the shared tree and clears the large-tree flag (tests only:
     // the running product never clears the flag).
