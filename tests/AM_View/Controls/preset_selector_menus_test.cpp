@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -292,7 +293,13 @@ TEST_F(PresetSelectorMenus, RecyclingMovesTheFilesToTheTrashAndForgetsTheirRows)
     {
         EXPECT_FALSE(fs::exists(pads(name))) << name;
         EXPECT_TRUE(fs::exists(trash / "files" / (std::string(name) + ".qxp"))) << name;
-        EXPECT_TRUE(fs::exists(trash / "info" / (std::string(name) + ".qxp.trashinfo"))) << name;
+        // The record says where the file came from and when it left.
+        std::ifstream record(trash / "info" / (std::string(name) + ".qxp.trashinfo"));
+        const std::string info((std::istreambuf_iterator<char>(record)),
+                               std::istreambuf_iterator<char>());
+        EXPECT_EQ(info.rfind("[Trash Info]\nPath=", 0), 0u) << info;
+        EXPECT_NE(info.find(std::string("/Pads/") + name + ".qxp\n"), std::string::npos) << info;
+        EXPECT_NE(info.find("\nDeletionDate="), std::string::npos) << info;
     }
     EXPECT_EQ(itemNames(), std::vector<std::string>{"Gamma"});
     EXPECT_EQ(library()->getDatabase()->impl().favouriteMark(alphaID), std::nullopt);
