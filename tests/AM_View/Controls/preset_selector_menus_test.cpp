@@ -10,6 +10,8 @@
 #include "AM_View/AM_View_PresetSelector.h"
 #include "AM_View/Controls/PresetViewsRig.h"
 #include "platform/AM_Environment.h"
+#include "presets/library/AM_PresetLibraryHost.h"
+#include "presets/library/PresetFavouriteFolders.h"
 #include "support/LogCapture.h"
 #include "support/PngFile.h"
 
@@ -265,6 +267,52 @@ TEST_F(PresetSelectorMenus, RenameRefusesNamesThatWouldLeaveTheFolder)
     }
     EXPECT_EQ(itemNames(), (std::vector<std::string>{"Alpha", "Beta", "Gamma"}));
     EXPECT_FALSE(fs::exists(dataFolder + "/Presets/QuintarXR/Escaped.qxp"));
+}
+
+// A control that keeps the messages its tree sends it.
+class MessageRecorder : public AM_ViewControl
+{
+public:
+    MessageRecorder(AM_ViewMan* viewMan, const AM_Rect& rect) : AM_ViewControl(viewMan, rect)
+    {
+        setupColoursAndGraphics(0, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, false);
+    }
+    const char* getTypeName() const override { return "MessageRecorder"; }
+    void receiveMessage(AM_Object* sender, uint32_t message, uint32_t argument,
+                        void* pointer) override
+    {
+        messages.push_back(message);
+        AM_ViewControl::receiveMessage(sender, message, argument, pointer);
+    }
+    std::vector<uint32_t> messages;
+};
+
+TEST_F(PresetSelectorMenus, ShowInBrowserSelectsTheCurrentPresetsOwnFolderAndTellsTheBrowser)
+{
+    auto& list = addList();
+    auto& recorder = addView<MessageRecorder>({300, 300, 10, 10});
+    ASSERT_TRUE(library()->loadPreset(*item("Beta")));
+    library()->setFavouriteMark({item("Beta")}, 1);
+    PresetFolder* favourite = library()->getRoot()->findDescendant(
+        [](PresetFolder& f)
+        {
+            const auto* marked = dynamic_cast<PresetFavouriteFolder*>(&f);
+            return marked && marked->getMark() == 1;
+        });
+    ASSERT_NE(favourite, nullptr);
+    library()->selectFolder(favourite, true);
+    viewMan->windowTick();
+    ASSERT_EQ(itemNames(), std::vector<std::string>{"Beta"});
+
+    recorder.messages.clear();
+    contextClick(list, row(0), "Show in Browser", 4);
+    EXPECT_TRUE(menu.has("Show in Browser")) << "enabled outside a file folder";
+    EXPECT_EQ(library()->getSelectedFolder(), folder("\\Local\\Pads"));
+    EXPECT_EQ(library()->currentName, "Beta");
+    EXPECT_NE(std::find(recorder.messages.begin(), recorder.messages.end(),
+                        AM_LibraryMessage::kSaveFolderSelected),
+              recorder.messages.end());
+    library()->setFavouriteMark({item("Beta")}, 0);
 }
 
 TEST_F(PresetSelectorMenus, DuplicateBecomesCopyToUserFolderForPresetsOutsideUser)
