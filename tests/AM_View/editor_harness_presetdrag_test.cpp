@@ -42,11 +42,10 @@ TEST(EditorHarnessPresetDrag, AShiftAltDragOfThreePresetsKeepsOneArchiveInThePro
 {
     qxr_test::TempDir out;
     const fs::path promises = fs::path(out.path()) / "promises";
+    const std::string fixtures = QXR_TEST_DATA_DIR "/fixtures/presetdrag";
     const std::vector<std::string> arguments = {
-        "--data",        QXR_TEST_DATA_DIR "/fixtures/presetdrag/presetdrag.data",
-        "--promise-dir", promises.string(),
-        "--events",      QXR_TEST_DATA_DIR "/fixtures/presetdrag/shift_alt_drag3.events",
-        "--out",         out.path()};
+        "--data",   fixtures + "/presetdrag.data",        "--promise-dir", promises.string(),
+        "--events", fixtures + "/shift_alt_drag3.events", "--out",         out.path()};
     const qxr_test::ProcessResult first = play(arguments);
     ASSERT_EQ(first.status, 0) << first.err;
     const std::vector<std::string> three = {"Alpha.qxp", "Beta.qxp", "Gamma.qxp"};
