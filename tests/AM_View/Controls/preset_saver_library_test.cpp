@@ -2,8 +2,10 @@
 // Preset" dialog for the current preset, an Alt-click saves it in place and
 // steps on (Shift) or back (Control), and a preset file dropped on it is
 // loaded, while two files or a library that is not ready are refused. A
-// tuning saver loads one dropped tune file.
+// tuning saver loads one dropped tune file; a module saver without a
+// listed preset of its name reveals the module's preset folder.
 #include "AM_View/AM_AGG_EditorDialog.h"
+#include "AM_View/AM_ViewRecords.h"
 #include "AM_View/Controls/AM_View_PresetSaver.h"
 #include "AM_View/Controls/PresetViewsRig.h"
 
@@ -181,6 +183,41 @@ TEST_F(PatchSaver, ATuningSaverLoadsOneDroppedTuneFile)
     EXPECT_EQ(response.number, 1u);
     EXPECT_TRUE(saver.performDrop(one->session));
     EXPECT_EQ(saver.getPresetName(), "Just");
+}
+
+TEST_F(PatchSaver, AModuleSaverRevealsTheModulesPresetFolderWhenNoPresetOfItsNameIsListed)
+{
+    // The module saver's port: a text parameter of the engine, named as the
+    // module.
+    const ParamInfo* label = provider->findParameter("PCore", "PFold");
+    ASSERT_NE(label, nullptr);
+    // The port keeps the descriptor until the editor goes.
+    static ParamInfo amp;
+    amp = *label;
+    std::snprintf(amp.longName, sizeof amp.longName, "%s", "Amp Envelope");
+    auto& saver = addView<AM_View_PresetSaver>({0, 0, 80, 16});
+    saver.connectParameterPort(0, &amp);
+    ASSERT_EQ(saver.getSaverMode(), AM_View_PresetSaver::kModeModule);
+    std::vector<std::string> revealed;
+    AM_View_PresetSelector::setRevealer(
+        [&revealed](const boost::filesystem::path& path)
+        {
+            revealed.push_back(path.string());
+            return true;
+        });
+    AM_MenuEntry entry;
+    entry.command =
+        AM_menuCommand(AM_View_PresetSaver::kShowInExplorer, AM_EditMenuCmd_ControlSpecific);
+    EXPECT_TRUE(saver.handleMenuCommand({}, AM_MenuType_ControlMenu, 1, &entry));
+    AM_View_PresetSelector::setRevealer(nullptr);
+    ASSERT_EQ(revealed.size(), 1u);
+    // Only a folder of the data folder is revealed, never a file.
+    EXPECT_TRUE(std::filesystem::is_directory(revealed.front())) << revealed.front();
+    EXPECT_EQ(std::filesystem::path(revealed.front()).filename(), "Envelope")
+        << "the folder of the module type";
+    const std::string data = std::filesystem::weakly_canonical(dataFolder).string();
+    EXPECT_EQ(std::filesystem::weakly_canonical(revealed.front()).string().rfind(data, 0), 0u)
+        << revealed.front();
 }
 
 } // namespace
