@@ -7,6 +7,7 @@
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_Interface.h"
 #include "AM_View/AM_View_ModalMessageBoxes.h"
+#include "AM_View/AM_View_PresetSelector.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/foundation/AM_STD_Text.h"
 #include "AudioModulesFrame/framework/ParamInfo.h"
@@ -204,10 +205,16 @@ bool AM_AGG_ViewMan::handleMouseDrag(AM_Point point)
             dragArmed = 0;
             started = true;
             AM_Platform::DragSourceWindow* source = window ? window->dragSource() : nullptr;
+            // The reset at the end of the drag forgets the initiator: a list
+            // that started it is told afterwards, 1 when the drag ran
+            // through the window's drag loop, 0 when it could not leave.
+            auto* list = dynamic_cast<AM_View_PresetSelector*>(sessionCore.contents.initiator);
             if (source)
                 AM_DragDrop::SessionCoreWin::doDragDrop(sessionCore, *source);
             else
                 sessionCore.reset();
+            if (list)
+                list->mouseDragDropFinished(source ? 1 : 0);
             // The drag took the pointer with its release.
             setTracking(false);
         }

@@ -1,7 +1,7 @@
 // The editor harness's play command.
 //
 //   editor_harness play [--data DATA | --no-data] [--work-area WxH] [--fixed-window]
-//                  --events "EVENT; ..."|SCRIPT [--out DIR]
+//                  [--promise-dir DIR] --events "EVENT; ..."|SCRIPT [--out DIR]
 //
 // DATA is copied into DIR's data folder (the one the data-folder setting
 // names), so the default skin the editor writes and the themes it reads
@@ -23,16 +23,25 @@
 //                                   info display: its status text)
 //   library                         ticks until the patch library's preset
 //                                   database is ready; fails without one
+//   folder PATH                     the patch library shows the folder of
+//                                   that tree path (as \Local\Pads)
 // Each menu is written to menus.txt, an entry a line: "[x]" ticked, "(off)"
 // disabled. The host follows the editor's size requests with a window of
 // the new size, unless --fixed-window keeps the first one (as a host that
 // refuses them does). At the end the control tree goes to tree.txt; the host's
 // calls (edits and size requests) are in host-calls.txt.
 //
+// With --promise-dir a drag that leaves the window ends on that folder, as
+// on a file manager's window that takes direct saves: the promised files of
+// the drag are made there (each named in the log, "harness: promised PATH")
+// and the drop is a copy. Without it drags cannot leave the window.
+//
 // Thread: the main thread plays the host's user-interface thread.
 #include "tools/editor-harness/HarnessPlay.h"
 
+#include "AM_Files/AM_Clipboard.h"
 #include "AM_View/AM_AGG_Context.h"
+#include "AM_View/AM_AGG_ViewMan.h"
 #include "AM_View/AM_Base_View_Interface.h"
 #include "AM_View/AM_FormatEditor.h"
 #include "AM_View/AM_PopupMenu.h"
@@ -42,11 +51,13 @@
 #include "AM_View/Controls/AM_View_Label.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "modules/QuintarXR_AudioMan.h"
+#include "platform/AM_DragData.h"
 #include "platform/AM_EditorWindow.h"
 #include "platform/AM_TimerService.h"
 #include "presetdb/AM_PresetDatabaseImpl.h"
 #include "presets/AM_PresetLoading.h"
 #include "presets/library/ModulePresetList.h"
+#include "presets/library/PresetFolder.h"
 #include "tools/editor-harness/HarnessCommon.h"
 #include "tools/editor-harness/HarnessOpen.h"
 
@@ -82,12 +93,14 @@ struct PlayOptions
     int workHeight = AM_Platform::HeadlessEditorWindow::kScreenHeight;
     std::string events;
     fs::path out = ".";
+    fs::path promiseDir;
 };
 
 int usage()
 {
     std::fprintf(stderr, "usage: editor_harness play [--data DATA | --no-data] [--work-area WxH] "
-                         "[--fixed-window] --events \"EVENT; ...\"|SCRIPT [--out DIR]\n");
+                         "[--fixed-window] [--promise-dir DIR] --events \"EVENT; ...\"|SCRIPT "
+                         "[--out DIR]\n");
     return 2;
 }
 
@@ -110,6 +123,8 @@ bool parse(int argc, char** argv, PlayOptions& options)
             options.events = value;
         else if (key == "--out")
             options.out = value;
+        else if (key == "--promise-dir")
+            options.promiseDir = value;
         else if (key == "--work-area")
         {
             if (std::sscanf(value.c_str(), "%dx%d", &options.workWidth, &options.workHeight) != 2 ||
@@ -222,6 +237,41 @@ public:
 
 private:
     RecordingHost& host;
+};
+
+// A headless window whose outgoing drags drop on a folder: the promises of
+// the drag's items are kept in that folder, the plain files only named.
+class PromiseFolderWindow : public AM_Platform::HeadlessEditorWindow,
+                            public AM_Platform::DragSourceWindow
+{
+public:
+    PromiseFolderWindow(int width, int height, AM_AGG_ViewMan& viewMan, fs::path folder)
+        : HeadlessEditorWindow(width, height), viewMan(viewMan), folder(std::move(folder))
+    {
+    }
+    AM_Platform::DragSourceWindow* dragSource() override { return folder.empty() ? nullptr : this; }
+    void runDragLoop(AM_Platform::DragData& data, uint32_t effects) override
+    {
+        (void)effects;
+        for (const std::string& file : data.files)
+            AM_STD::log("harness: dragged %s", file.c_str());
+        for (AM_Clipboard::Item& item : viewMan.getDragCore().contents.items)
+        {
+            if (item.category != AM_Clipboard::kCategoryFiles || !item.promised)
+                continue;
+            // The drag's promise is kept here, under the name the promiser
+            // finds free in the folder.
+            for (const auto& made :
+                 AM_Clipboard::Item::fulfilPromise(item, boost::filesystem::path(folder.string())))
+                AM_STD::log("harness: promised %s", made.string().c_str());
+        }
+        data.setValue(AM_Platform::kPerformedDropEffect, AM_Platform::DropEffect::kCopy);
+    }
+    void setWaitCursor(bool waiting) override { (void)waiting; }
+
+private:
+    AM_AGG_ViewMan& viewMan;
+    fs::path folder;
 };
 
 class Player
@@ -342,6 +392,8 @@ public:
             return shot(text, words);
         if (kind == "library")
             return waitForLibrary();
+        if (kind == "folder" && words >> text)
+            return showFolder(text);
         if (kind == "expect-text" && words >> text)
         {
             std::string expected;
@@ -359,7 +411,7 @@ private:
             return;
         // The view manager lets go of the old window (its drop target
         // among it) before that window is freed.
-        auto next = std::make_unique<AM_Platform::HeadlessEditorWindow>(w, h);
+        auto next = std::make_unique<PromiseFolderWindow>(w, h, *viewMan, options.promiseDir);
         viewMan->windowAttached(next.get());
         window = std::move(next);
         viewMan->windowExposed();
@@ -453,6 +505,21 @@ private:
         std::fprintf(stderr, "editor_harness: the patch library did not get ready\n");
         return false;
     }
+    bool showFolder(const std::string& treePath)
+    {
+        ModulePresetList* library = provider->findModulePresetList("Presets");
+        PresetRootFolder* root = library ? library->getRoot() : nullptr;
+        PresetFolder* folder = root ? root->findChildByPath(treePath, false) : nullptr;
+        if (!folder)
+        {
+            std::fprintf(stderr, "editor_harness: the library has no folder '%s'\n",
+                         treePath.c_str());
+            return false;
+        }
+        library->selectFolder(folder, true);
+        viewMan->windowTick();
+        return true;
+    }
     bool expectText(const std::string& name, const std::string& expected) const
     {
         const AM_ViewControl* found = control(spaced(name));
@@ -478,7 +545,7 @@ private:
     std::unique_ptr<FollowingProvider> provider;
     AM_FormatEditor editor;
     AM_AGG_ViewMan* viewMan = nullptr;
-    std::unique_ptr<AM_Platform::HeadlessEditorWindow> window;
+    std::unique_ptr<PromiseFolderWindow> window;
 };
 
 } // namespace
@@ -503,6 +570,8 @@ int runPlay(int argc, char** argv)
     else if (!options.data.empty())
         fs::copy(options.data, data,
                  fs::copy_options::recursive | fs::copy_options::overwrite_existing, error);
+    if (!error && !options.promiseDir.empty())
+        fs::create_directories(options.promiseDir, error);
     if (error)
     {
         std::fprintf(stderr, "editor_harness: cannot lay out %s\n", data.c_str());

@@ -1,13 +1,23 @@
 // The patch saver over the real patch library: a click opens the "Save
-// Preset" dialog for the current preset, and a preset file dropped on it is
-// loaded, while two files or a library that is not ready are refused.
+// Preset" dialog for the current preset, an Alt-click saves it in place and
+// steps on (Shift) or back (Control), and a preset file dropped on it is
+// loaded, while two files or a library that is not ready are refused. A
+// tuning saver loads one dropped tune file; a module saver without a
+// listed preset of its name reveals the module's preset folder.
 #include "AM_View/AM_AGG_EditorDialog.h"
+#include "AM_View/AM_ViewRecords.h"
 #include "AM_View/Controls/AM_View_PresetSaver.h"
 #include "AM_View/Controls/PresetViewsRig.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -24,6 +34,19 @@ protected:
     std::string pads(const char* name) const
     {
         return dataFolder + "/Presets/QuintarXR/Pads/" + name + ".qxp";
+    }
+    PresetListItem* item(const char* name)
+    {
+        for (PresetListItem& each : library()->getItems())
+            if (each.entry().name == name)
+                return &each;
+        return nullptr;
+    }
+    // Puts the file's time an hour back, so that a rewrite shows.
+    static void age(const std::string& file)
+    {
+        namespace fs = std::filesystem;
+        fs::last_write_time(file, fs::last_write_time(file) - std::chrono::hours(1));
     }
 };
 
@@ -68,6 +91,133 @@ TEST_F(PatchSaver, ADroppedPresetIsLoadedAndTwoAreRefused)
     EXPECT_EQ(response.number, 1u);
     ASSERT_TRUE(saver.performDrop(one.session));
     EXPECT_EQ(library()->currentName, "Gamma");
+}
+
+TEST_F(PatchSaver, AnAltClickSavesTheCurrentPresetWithoutTheDialog)
+{
+    auto& saver = addView<AM_View_PresetSaver>({0, 0, 80, 16});
+    saver.setEditMode(false);
+    ASSERT_NE(item("Alpha"), nullptr);
+    ASSERT_TRUE(library()->loadPreset(*item("Alpha")));
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dataFolder + "/Presets"))
+        if (entry.is_regular_file())
+            age(entry.path().string());
+    // Preset files the save writes (into the user folder, as the
+    // preferences say) are newer than this; the aged ones are older.
+    const auto threshold = std::filesystem::file_time_type::clock::now() - std::chrono::minutes(10);
+    auto written = [&]
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(dataFolder))
+            if (entry.is_regular_file() && entry.path().extension() == ".qxp" &&
+                entry.last_write_time() > threshold)
+                names.push_back(entry.path().filename().string());
+        return names;
+    };
+
+    setDatabaseState(2);
+    EXPECT_FALSE(saver.mouseDown({5, 5}, 8));
+    EXPECT_EQ(viewMan->getCurrentDialog(), nullptr);
+    EXPECT_EQ(written(), std::vector<std::string>{}) << "a library that is not ready saves nothing";
+
+    setDatabaseState(6);
+    EXPECT_FALSE(saver.mouseDown({5, 5}, 8));
+    EXPECT_EQ(viewMan->getCurrentDialog(), nullptr) << "no dialog: the preset is saved at once";
+    EXPECT_EQ(written(), std::vector<std::string>{"Alpha.qxp"});
+}
+
+TEST_F(PatchSaver, AnAltClickStepsOnWithShiftAndBackWithControl)
+{
+    auto& saver = addView<AM_View_PresetSaver>({0, 0, 80, 16});
+    saver.setEditMode(false);
+    ASSERT_TRUE(library()->loadPreset(*item("Alpha")));
+    // Not ready: the save is left out and only the step remains.
+    setDatabaseState(2);
+    EXPECT_FALSE(saver.mouseDown({5, 5}, 8 | 1));
+    EXPECT_EQ(library()->currentName, "Beta");
+    EXPECT_FALSE(saver.mouseDown({5, 5}, 8 | 1));
+    EXPECT_EQ(library()->currentName, "Gamma");
+    EXPECT_FALSE(saver.mouseDown({5, 5}, 8 | 4));
+    EXPECT_EQ(library()->currentName, "Beta");
+    EXPECT_EQ(viewMan->getCurrentDialog(), nullptr);
+    setDatabaseState(6);
+}
+
+TEST_F(PatchSaver, ATuningSaverLoadsOneDroppedTuneFile)
+{
+    // The tuning saver's port: a text parameter of the engine, named "Tuning".
+    const ParamInfo* folder = provider->findParameter("PCore", "PFold");
+    ASSERT_NE(folder, nullptr);
+    ASSERT_TRUE(folder->isDataBlock());
+    // The port keeps the descriptor until the editor goes.
+    static ParamInfo tuning;
+    tuning = *folder;
+    std::snprintf(tuning.longName, sizeof tuning.longName, "%s", "Tuning");
+    auto& saver = addView<AM_View_PresetSaver>({0, 0, 80, 16});
+    saver.connectParameterPort(0, &tuning);
+    ASSERT_EQ(saver.getSaverMode(), AM_View_PresetSaver::kModeTuning);
+    ASSERT_EQ(saver.getModuleName(), "Tuning");
+    ASSERT_NE(saver.findList(), nullptr);
+
+    const std::string tunes = dataFolder + "/Tunefiles";
+    std::filesystem::create_directories(tunes);
+    for (const char* name : {"Just", "Pythagorean"})
+        std::ofstream(tunes + "/" + name + ".tun") << "[Tuning]\nnote 69=0\n";
+    auto drag = [](AM_Clipboard::Paths paths)
+    {
+        auto files = std::make_unique<PresetDrag>(std::move(paths));
+        files->core.contents.items.front().type = AM_Clipboard::Type::TuningFiles;
+        return files;
+    };
+    const auto two = drag({tunes + "/Just.tun", tunes + "/Pythagorean.tun"});
+    EXPECT_EQ(saver.getDropAction(two->session).message, "Not Allowed");
+    EXPECT_FALSE(saver.performDrop(two->session));
+    const auto presets = std::make_unique<PresetDrag>(AM_Clipboard::Paths{pads("Alpha")});
+    EXPECT_EQ(saver.getDropAction(presets->session).message, "Not Allowed")
+        << "a patch preset is no tune file";
+
+    const auto one = drag({tunes + "/Just.tun"});
+    const AM_DragDrop::ReceiverResponse response = saver.getDropAction(one->session);
+    EXPECT_EQ(response.message, "Load Tune File %1");
+    EXPECT_EQ(response.insert, "Just");
+    EXPECT_EQ(response.number, 1u);
+    EXPECT_TRUE(saver.performDrop(one->session));
+    EXPECT_EQ(saver.getPresetName(), "Just");
+}
+
+TEST_F(PatchSaver, AModuleSaverRevealsTheModulesPresetFolderWhenNoPresetOfItsNameIsListed)
+{
+    // The module saver's port: a text parameter of the engine, named as the
+    // module.
+    const ParamInfo* label = provider->findParameter("PCore", "PFold");
+    ASSERT_NE(label, nullptr);
+    // The port keeps the descriptor until the editor goes.
+    static ParamInfo amp;
+    amp = *label;
+    std::snprintf(amp.longName, sizeof amp.longName, "%s", "Amp Envelope");
+    auto& saver = addView<AM_View_PresetSaver>({0, 0, 80, 16});
+    saver.connectParameterPort(0, &amp);
+    ASSERT_EQ(saver.getSaverMode(), AM_View_PresetSaver::kModeModule);
+    std::vector<std::string> revealed;
+    AM_View_PresetSelector::setRevealer(
+        [&revealed](const boost::filesystem::path& path)
+        {
+            revealed.push_back(path.string());
+            return true;
+        });
+    AM_MenuEntry entry;
+    entry.command =
+        AM_menuCommand(AM_View_PresetSaver::kShowInExplorer, AM_EditMenuCmd_ControlSpecific);
+    EXPECT_TRUE(saver.handleMenuCommand({}, AM_MenuType_ControlMenu, 1, &entry));
+    AM_View_PresetSelector::setRevealer(nullptr);
+    ASSERT_EQ(revealed.size(), 1u);
+    // Only a folder of the data folder is revealed, never a file.
+    EXPECT_TRUE(std::filesystem::is_directory(revealed.front())) << revealed.front();
+    EXPECT_EQ(std::filesystem::path(revealed.front()).filename(), "Envelope")
+        << "the folder of the module type";
+    const std::string data = std::filesystem::weakly_canonical(dataFolder).string();
+    EXPECT_EQ(std::filesystem::weakly_canonical(revealed.front()).string().rfind(data, 0), 0u)
+        << revealed.front();
 }
 
 } // namespace

@@ -10,6 +10,8 @@
 #include "AM_View/AM_View_PresetSelector.h"
 #include "AM_View/Controls/PresetViewsRig.h"
 #include "platform/AM_Environment.h"
+#include "presets/library/AM_PresetLibraryHost.h"
+#include "presets/library/PresetFavouriteFolders.h"
 #include "support/LogCapture.h"
 #include "support/PngFile.h"
 
@@ -19,6 +21,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -266,6 +269,52 @@ TEST_F(PresetSelectorMenus, RenameRefusesNamesThatWouldLeaveTheFolder)
     EXPECT_FALSE(fs::exists(dataFolder + "/Presets/QuintarXR/Escaped.qxp"));
 }
 
+// A control that keeps the messages its tree sends it.
+class MessageRecorder : public AM_ViewControl
+{
+public:
+    MessageRecorder(AM_ViewMan* viewMan, const AM_Rect& rect) : AM_ViewControl(viewMan, rect)
+    {
+        setupColoursAndGraphics(0, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, false);
+    }
+    const char* getTypeName() const override { return "MessageRecorder"; }
+    void receiveMessage(AM_Object* sender, uint32_t message, uint32_t argument,
+                        void* pointer) override
+    {
+        messages.push_back(message);
+        AM_ViewControl::receiveMessage(sender, message, argument, pointer);
+    }
+    std::vector<uint32_t> messages;
+};
+
+TEST_F(PresetSelectorMenus, ShowInBrowserSelectsTheCurrentPresetsOwnFolderAndTellsTheBrowser)
+{
+    auto& list = addList();
+    auto& recorder = addView<MessageRecorder>({300, 300, 10, 10});
+    ASSERT_TRUE(library()->loadPreset(*item("Beta")));
+    library()->setFavouriteMark({item("Beta")}, 1);
+    PresetFolder* favourite = library()->getRoot()->findDescendant(
+        [](PresetFolder& f)
+        {
+            const auto* marked = dynamic_cast<PresetFavouriteFolder*>(&f);
+            return marked && marked->getMark() == 1;
+        });
+    ASSERT_NE(favourite, nullptr);
+    library()->selectFolder(favourite, true);
+    viewMan->windowTick();
+    ASSERT_EQ(itemNames(), std::vector<std::string>{"Beta"});
+
+    recorder.messages.clear();
+    contextClick(list, row(0), "Show in Browser", 4);
+    EXPECT_TRUE(menu.has("Show in Browser")) << "enabled outside a file folder";
+    EXPECT_EQ(library()->getSelectedFolder(), folder("\\Local\\Pads"));
+    EXPECT_EQ(library()->currentName, "Beta");
+    EXPECT_NE(std::find(recorder.messages.begin(), recorder.messages.end(),
+                        AM_LibraryMessage::kSaveFolderSelected),
+              recorder.messages.end());
+    library()->setFavouriteMark({item("Beta")}, 0);
+}
+
 TEST_F(PresetSelectorMenus, DuplicateBecomesCopyToUserFolderForPresetsOutsideUser)
 {
     auto& list = addList();
@@ -292,7 +341,13 @@ TEST_F(PresetSelectorMenus, RecyclingMovesTheFilesToTheTrashAndForgetsTheirRows)
     {
         EXPECT_FALSE(fs::exists(pads(name))) << name;
         EXPECT_TRUE(fs::exists(trash / "files" / (std::string(name) + ".qxp"))) << name;
-        EXPECT_TRUE(fs::exists(trash / "info" / (std::string(name) + ".qxp.trashinfo"))) << name;
+        // The record says where the file came from and when it left.
+        std::ifstream record(trash / "info" / (std::string(name) + ".qxp.trashinfo"));
+        const std::string info((std::istreambuf_iterator<char>(record)),
+                               std::istreambuf_iterator<char>());
+        EXPECT_EQ(info.rfind("[Trash Info]\nPath=", 0), 0u) << info;
+        EXPECT_NE(info.find(std::string("/Pads/") + name + ".qxp\n"), std::string::npos) << info;
+        EXPECT_NE(info.find("\nDeletionDate="), std::string::npos) << info;
     }
     EXPECT_EQ(itemNames(), std::vector<std::string>{"Gamma"});
     EXPECT_EQ(library()->getDatabase()->impl().favouriteMark(alphaID), std::nullopt);
