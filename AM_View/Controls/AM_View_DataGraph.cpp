@@ -9,6 +9,7 @@
 #include "AM_View/AM_Graphic.h"
 #include "AM_View/AM_PathGeometry.h"
 #include "AM_View/AM_View_Interface.h"
+#include "AM_View/Controls/AM_View_GraphPorts.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/framework/AM_ParamFlags.h"
@@ -163,31 +164,20 @@ const AM_String32* AM_View_DataGraph::getModeNames()
 
 bool AM_View_DataGraph::isConnected(int32_t port) const
 {
-    return const_cast<AM_View_DataGraph*>(this)->getParamInfo(port) != nullptr;
+    return AM_GraphPorts::isConnected(*const_cast<AM_View_DataGraph*>(this), port);
 }
 
 float AM_View_DataGraph::readValue(int32_t port)
 {
-    const ParamInfo* info = getParamInfo(port);
-    AM_View_Interface* provider = getViewMan() ? getViewMan()->getViewInterface() : nullptr;
-    if (!info || !provider || info->isDataBlock())
-        return 0.0f;
-    const auto* value =
-        static_cast<const float*>(provider->getValuePointer(static_cast<int32_t>(info->ParamID)));
-    return value ? *value : 0.0f;
+    return AM_GraphPorts::readValue(*this, port);
 }
 
 const uint8_t* AM_View_DataGraph::readBlock(int32_t port, const ParamInfo*& info, int32_t& bytes)
 {
-    info = getParamInfo(port);
-    bytes = 0;
-    AM_View_Interface* provider = getViewMan() ? getViewMan()->getViewInterface() : nullptr;
-    if (!info || !provider || !info->isDataBlock())
-        return nullptr;
-    // The descriptor's maximum is the block's size: nothing past it is read.
-    bytes = info->maxValue > 0.0f ? static_cast<int32_t>(std::min(info->maxValue, 1.0e9f)) : 0;
-    return static_cast<const uint8_t*>(
-        provider->getValuePointer(static_cast<int32_t>(info->ParamID)));
+    size_t size = 0;
+    const uint8_t* block = AM_GraphPorts::readBlock(*this, port, info, size);
+    bytes = static_cast<int32_t>(size);
+    return block;
 }
 
 void AM_View_DataGraph::connectParameterPort(int32_t i, ParamInfo* parameter)

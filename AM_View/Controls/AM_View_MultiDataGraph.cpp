@@ -8,6 +8,7 @@
 #include "AM_View/AM_Graphic.h"
 #include "AM_View/AM_View_Interface.h"
 #include "AM_View/Controls/AM_View_DataGraph.h"
+#include "AM_View/Controls/AM_View_GraphPorts.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/framework/ParamInfo.h"
@@ -98,31 +99,18 @@ void AM_View_MultiDataGraph::setGraphMode(int32_t mode)
 
 bool AM_View_MultiDataGraph::isConnected(int32_t port) const
 {
-    return const_cast<AM_View_MultiDataGraph*>(this)->getParamInfo(port) != nullptr;
+    return AM_GraphPorts::isConnected(*const_cast<AM_View_MultiDataGraph*>(this), port);
 }
 
 float AM_View_MultiDataGraph::readValue(int32_t port)
 {
-    const ParamInfo* info = getParamInfo(port);
-    AM_View_Interface* provider = getViewMan() ? getViewMan()->getViewInterface() : nullptr;
-    if (!info || !provider || info->isDataBlock())
-        return 0.0f;
-    const auto* value =
-        static_cast<const float*>(provider->getValuePointer(static_cast<int32_t>(info->ParamID)));
-    return value ? *value : 0.0f;
+    return AM_GraphPorts::readValue(*this, port);
 }
 
 const uint8_t* AM_View_MultiDataGraph::readBlock(int32_t port, size_t& bytes)
 {
-    bytes = 0;
-    const ParamInfo* info = getParamInfo(port);
-    AM_View_Interface* provider = getViewMan() ? getViewMan()->getViewInterface() : nullptr;
-    if (!info || !provider || !info->isDataBlock())
-        return nullptr;
-    // The descriptor's maximum is the block's size: nothing past it is read.
-    bytes = info->maxValue > 0.0f ? static_cast<size_t>(std::min(info->maxValue, 1.0e9f)) : 0;
-    return static_cast<const uint8_t*>(
-        provider->getValuePointer(static_cast<int32_t>(info->ParamID)));
+    const ParamInfo* info = nullptr;
+    return AM_GraphPorts::readBlock(*this, port, info, bytes);
 }
 
 AM_MultiGraphAxes AM_View_MultiDataGraph::currentAxes()
