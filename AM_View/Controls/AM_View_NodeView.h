@@ -46,7 +46,6 @@ public:
     bool mouseDown(const AM_Point& point, uint32_t modifiers) override;
     void mouseDrag(const AM_Point& point, uint32_t modifiers) override;
     void mouseUp(const AM_Point& point, uint32_t modifiers) override;
-    void draw(AM_Context* context) override;
 
     // The row at y (from the top of the row area, below the header) and its
     // depth; null past the shown rows or the list. A list shorter than the
@@ -72,7 +71,9 @@ private:
                   const AM_Point& point, uint32_t modifiers, bool& follow);
     void drawRow(AM_Context* context, AM_View_StackElement* node, int32_t depth, int32_t row,
                  AM_Colour* textColour);
-    void drawHeader(AM_Context* context, AM_Colour* textColour);
+    bool drawShownRow(AM_Context* context, int32_t row, AM_Colour* textColour) override;
+    // The "up" button of a nested root and the root's name.
+    void drawHeader(AM_Context* context, AM_Colour* textColour) override;
 
     uint8_t treeMode = 1;
     int32_t indent = 32;

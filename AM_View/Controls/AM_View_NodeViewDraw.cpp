@@ -83,21 +83,12 @@ void AM_View_NodeView::drawHeader(AM_Context* context, AM_Colour* textColour)
     context->drawText(rootNode->getName(), rest, 1, 1);
 }
 
-void AM_View_NodeView::draw(AM_Context* context)
+bool AM_View_NodeView::drawShownRow(AM_Context* context, int32_t row, AM_Colour* textColour)
 {
-    AM_Colour* textColour = nullptr;
-    int32_t rows = 0;
-    if (!beginDraw(context, textColour, rows))
-        return;
-    for (int32_t i = 0; i < rows; ++i)
-    {
-        int32_t depth = 0;
-        AM_View_StackElement* node = findNodeAt(static_cast<float>(i * rowHeight), depth);
-        if (!node)
-            break;
-        drawRow(context, node, depth, i, textColour);
-    }
-    if (paintMode == k_TreeViewPaintMode_Move)
-        drawMoveMark(context);
-    drawHeader(context, textColour);
+    int32_t depth = 0;
+    AM_View_StackElement* node = findNodeAt(static_cast<float>(row * rowHeight), depth);
+    if (!node)
+        return false;
+    drawRow(context, node, depth, row, textColour);
+    return true;
 }

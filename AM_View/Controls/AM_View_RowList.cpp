@@ -69,23 +69,34 @@ void AM_View_RowList::pullBackFirstRow(int32_t count, int32_t visible)
 
 // -------------------------------------------------------------- drawing
 
-bool AM_View_RowList::beginDraw(AM_Context* context, AM_Colour*& textColour, int32_t& rows)
+void AM_View_RowList::draw(AM_Context* context)
 {
     AM_ViewMan* viewMan = getViewMan();
     if (!context || !viewMan)
-        return false;
+        return;
     if (AM_Colour* background = getColour(kBackGround))
     {
         context->setPaint(background);
         context->fillRect(bounds);
     }
-    textColour = getColour(kText);
+    AM_Colour* textColour = getColour(kText);
     if (!textColour)
         textColour = viewMan->findColour("black");
     context->setFontSize(kFontSize);
-    rows = static_cast<int32_t>((bounds.h - static_cast<float>(headerHeight) - 1.0f) /
-                                static_cast<float>(rowHeight));
-    return true;
+    const auto rows = static_cast<int32_t>((bounds.h - static_cast<float>(headerHeight) - 1.0f) /
+                                           static_cast<float>(rowHeight));
+    for (int32_t i = 0; i < rows; ++i)
+        if (!drawShownRow(context, i, textColour))
+            break;
+    if (paintMode == k_TreeViewPaintMode_Move)
+        drawMoveMark(context);
+    drawHeader(context, textColour);
+}
+
+void AM_View_RowList::drawHeader(AM_Context* context, AM_Colour* textColour)
+{
+    (void)context;
+    (void)textColour;
 }
 
 AM_Rect AM_View_RowList::drawRowFrame(AM_Context* context, int32_t row, bool selected)

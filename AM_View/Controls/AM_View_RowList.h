@@ -38,6 +38,9 @@ public:
     // Moves the first shown row up by delta rows (not past the first) and
     // lets the owner pull it back to show the list's end.
     void mouseWheel(int32_t delta, uint32_t modifiers) override;
+    // The background, the shown rows from the first down to the list's end,
+    // the drop mark of a move and the header.
+    void draw(AM_Context* context) override;
 
     int32_t getFirstRow() const { return firstRow; }
     void setFirstRow(int32_t row) { firstRow = row; }
@@ -66,9 +69,10 @@ protected:
     // Looks the first shown row up, which pulls it back when needed.
     virtual void settleFirstRow() = 0;
 
-    // The background and the text colour (black when the slot is empty);
-    // the number of rows to draw. False when nothing can be drawn.
-    bool beginDraw(AM_Context* context, AM_Colour*& textColour, int32_t& rows);
+    // Draws the shown row (from 0) in the text colour; false past the list.
+    virtual bool drawShownRow(AM_Context* context, int32_t row, AM_Colour* textColour) = 0;
+    // Draws the header band; nothing unless the owner has one.
+    virtual void drawHeader(AM_Context* context, AM_Colour* textColour);
     // Draws a shown row's fill (selected or not) and its top and bottom
     // lines; answers the box inside them.
     AM_Rect drawRowFrame(AM_Context* context, int32_t row, bool selected);

@@ -384,20 +384,12 @@ void AM_View_TreeGraph::drawRow(AM_Context* context, AM_ViewControl& control, in
     }
 }
 
-void AM_View_TreeGraph::draw(AM_Context* context)
+bool AM_View_TreeGraph::drawShownRow(AM_Context* context, int32_t row, AM_Colour* textColour)
 {
-    AM_Colour* textColour = nullptr;
-    int32_t rows = 0;
-    if (!beginDraw(context, textColour, rows))
-        return;
-    for (int32_t i = 0; i < rows; ++i)
-    {
-        int32_t depth = 0;
-        AM_ViewControl* control = findControlAt(static_cast<float>(i * rowHeight), depth);
-        if (!control)
-            break;
-        drawRow(context, *control, i, textColour);
-    }
-    if (paintMode == k_TreeViewPaintMode_Move)
-        drawMoveMark(context);
+    int32_t depth = 0;
+    AM_ViewControl* control = findControlAt(static_cast<float>(row * rowHeight), depth);
+    if (!control)
+        return false;
+    drawRow(context, *control, row, textColour);
+    return true;
 }

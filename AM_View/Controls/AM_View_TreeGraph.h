@@ -43,7 +43,6 @@ public:
     bool mouseDown(const AM_Point& point, uint32_t modifiers) override;
     void mouseDrag(const AM_Point& point, uint32_t modifiers) override;
     void mouseUp(const AM_Point& point, uint32_t modifiers) override;
-    void draw(AM_Context* context) override;
 
     // The root, taken from the skin editor's edit root while none is set.
     AM_ViewControl* getRootControl();
@@ -59,6 +58,7 @@ public:
 
 private:
     void settleFirstRow() override;
+    bool drawShownRow(AM_Context* context, int32_t row, AM_Colour* textColour) override;
     void drawRow(AM_Context* context, AM_ViewControl& control, int32_t row, AM_Colour* textColour);
     void drawThumbnail(AM_Context* context, AM_ViewControl& control, AM_Rect& box);
     void setHiddenFlag(AM_ViewControl& control, bool hidden);
