@@ -9,6 +9,8 @@
 #include "AM_View/AM_Graphic.h"
 #include "AM_View/AM_PathGeometry.h"
 #include "AM_View/AM_View_Interface.h"
+#include "AM_View/Controls/AM_View_GraphMode.h"
+#include "AM_View/Controls/AM_View_GraphPorts.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/framework/AM_ParamFlags.h"
@@ -57,9 +59,6 @@ constexpr uint32_t kScopeSourceFlag = AM_ParamFlag::kMatrixSlot;
 // The menu's own commands (code 5 in the low half).
 constexpr int32_t kOwnCommand = AM_EditMenuCmd_ControlSpecific;
 constexpr uint32_t kCommandCodeMask = 0xFFFF;
-// The menu entry flags of a choice and of a ticked choice.
-constexpr uint32_t kChoiceItem = AM_Menu::Flag::kCheckable;
-constexpr uint32_t kTickedItem = AM_Menu::Flag::kChecked;
 // The secondary (context-menu) button of the press modifiers.
 constexpr uint32_t kSecondaryButton = 2;
 // The hexagon outline drawn in edit mode.
@@ -67,7 +66,6 @@ constexpr uint32_t kHexagonColour = 0xCC00CCAA;
 constexpr float kMeterEpsilon = 0.00001f;
 const AM_String32 kModeNames[] = {AM_String32("eco"),  AM_String32("fast"), AM_String32("glow"),
                                   AM_String32("fire"), AM_String32("wind"), AM_String32("")};
-constexpr int32_t kModeNameEntries = 6;
 
 // The process-wide graph mode, shared by every data graph of every editor.
 int32_t g_graphMode = AM_View_DataGraph::kEco;
@@ -78,19 +76,9 @@ int32_t g_graphMode = AM_View_DataGraph::kEco;
 // preference records keep pointing at its choices.
 const AM_PrefDefault& modePreference(bool withScope)
 {
-    static const AM_PrefDefault row = [withScope]
-    {
-        AM_PrefDefault r;
-        r.section = AM_View_DataGraph::kPreferenceSection;
-        r.key = AM_View_DataGraph::kPreferenceKey;
-        r.defaultValue = "glow";
-        r.kind = 1;
-        r.options = kModeNames;
-        r.optionCount =
-            withScope ? AM_View_DataGraph::kModeCount : AM_View_DataGraph::kModesWithoutScope;
-        r.scope = 1;
-        return r;
-    }();
+    static const AM_PrefDefault row = AM_GraphMode::preferenceRow(
+        AM_View_DataGraph::kPreferenceSection, AM_View_DataGraph::kPreferenceKey,
+        withScope ? AM_View_DataGraph::kModeCount : AM_View_DataGraph::kModesWithoutScope);
     return row;
 }
 
@@ -163,31 +151,20 @@ const AM_String32* AM_View_DataGraph::getModeNames()
 
 bool AM_View_DataGraph::isConnected(int32_t port) const
 {
-    return const_cast<AM_View_DataGraph*>(this)->getParamInfo(port) != nullptr;
+    return AM_GraphPorts::isConnected(*const_cast<AM_View_DataGraph*>(this), port);
 }
 
 float AM_View_DataGraph::readValue(int32_t port)
 {
-    const ParamInfo* info = getParamInfo(port);
-    AM_View_Interface* provider = getViewMan() ? getViewMan()->getViewInterface() : nullptr;
-    if (!info || !provider || info->isDataBlock())
-        return 0.0f;
-    const auto* value =
-        static_cast<const float*>(provider->getValuePointer(static_cast<int32_t>(info->ParamID)));
-    return value ? *value : 0.0f;
+    return AM_GraphPorts::readValue(*this, port);
 }
 
 const uint8_t* AM_View_DataGraph::readBlock(int32_t port, const ParamInfo*& info, int32_t& bytes)
 {
-    info = getParamInfo(port);
-    bytes = 0;
-    AM_View_Interface* provider = getViewMan() ? getViewMan()->getViewInterface() : nullptr;
-    if (!info || !provider || !info->isDataBlock())
-        return nullptr;
-    // The descriptor's maximum is the block's size: nothing past it is read.
-    bytes = info->maxValue > 0.0f ? static_cast<int32_t>(std::min(info->maxValue, 1.0e9f)) : 0;
-    return static_cast<const uint8_t*>(
-        provider->getValuePointer(static_cast<int32_t>(info->ParamID)));
+    size_t size = 0;
+    const uint8_t* block = AM_GraphPorts::readBlock(*this, port, info, size);
+    bytes = static_cast<int32_t>(size);
+    return block;
 }
 
 void AM_View_DataGraph::connectParameterPort(int32_t i, ParamInfo* parameter)
@@ -354,13 +331,8 @@ void AM_View_DataGraph::openModeMenu(const AM_Point& point)
         return;
     // The stored mode is the one the menu ticks, even before a render read it.
     readGraphModePreference();
-    viewMan->beginMenu(this, point, AM_MenuType_ControlMenu);
     const int32_t count = isConnected(kScopePort) ? kModeCount : kModesWithoutScope;
-    for (int32_t i = 0; i < count; ++i)
-        viewMan->addMenuItem(0, AM_menuCommand(kFirstModeCommand + i, kOwnCommand),
-                             kModeNames[i].c_str(), this,
-                             kChoiceItem | (i == g_graphMode ? kTickedItem : 0u), 0);
-    viewMan->showMenu(this, AM_MenuType_ControlMenu);
+    AM_GraphMode::showMenu(*viewMan, this, point, count, g_graphMode, kFirstModeCommand);
 }
 
 bool AM_View_DataGraph::handleMenuCommand(const AM_Point& point, int32_t menuContext,
@@ -424,19 +396,7 @@ void AM_View_DataGraph::notifyPreferenceChanged(const char* key, const char* val
 
 void AM_View_DataGraph::readGraphModePreference()
 {
-    AM_ViewMan* viewMan = getViewMan();
-    const char* text =
-        viewMan ? viewMan->getPreference(kPreferenceSection, kPreferenceKey, 0) : nullptr;
-    if (!text)
-        return;
-    for (int32_t i = 0; i < kModeNameEntries && !kModeNames[i].empty(); ++i)
-    {
-        if (std::strcmp(kModeNames[i].c_str(), text) == 0)
-        {
-            g_graphMode = i;
-            return;
-        }
-    }
+    AM_GraphMode::readPreference(getViewMan(), kPreferenceSection, kPreferenceKey, g_graphMode);
 }
 
 // ---------------------------------------------------------------- sources

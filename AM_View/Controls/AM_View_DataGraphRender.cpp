@@ -8,6 +8,7 @@
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_Graphic.h"
 #include "AM_View/AM_PathGeometry.h"
+#include "AM_View/Controls/AM_View_GraphPorts.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 
@@ -18,11 +19,6 @@
 namespace
 {
 
-// The smear strengths of the trail modes: start right, left, down, up, then
-// the end strengths in the same order.
-constexpr float kGlowSmear[8] = {0.2f, 0.2f, 0.8f, 0.8f, 0.2f, 0.2f, 0.1f, 0.1f};
-constexpr float kFireSmear[8] = {0.1f, 0.1f, 0.2f, 0.2f, 0.2f, 0.2f, 0.8f, 0.8f};
-constexpr float kWindSmear[8] = {0.4f, 0.4f, 0.4f, 0.4f, 0.4f, 0.4f, 0.4f, 0.4f};
 // Trails without the scope port: each render keeps this much of the last
 // and blurs it.
 constexpr float kFade = 0.75f;
@@ -147,8 +143,7 @@ void AM_View_DataGraph::treatPreviousFrame()
         return;
     }
     recolourPixels(mode);
-    const float* s = mode == kGlow ? kGlowSmear : mode == kFire ? kFireSmear : kWindSmear;
-    image->directionalSmear(s[0], s[1], s[2], s[3], s[4], s[5], s[6], s[7]);
+    AM_GraphPorts::smearTrails(*image, mode);
 }
 
 void AM_View_DataGraph::recolourPixels(int32_t mode)

@@ -8,6 +8,8 @@
 #include "AM_View/AM_Graphic.h"
 #include "AM_View/AM_View_Interface.h"
 #include "AM_View/Controls/AM_View_DataGraph.h"
+#include "AM_View/Controls/AM_View_GraphMode.h"
+#include "AM_View/Controls/AM_View_GraphPorts.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/framework/ParamInfo.h"
@@ -36,7 +38,6 @@ const AM_SlotName kGraphics[] = {"DataGraphBackground", "DataGraphAlphaMask"};
 constexpr int32_t kOwnCommand = AM_EditMenuCmd_ControlSpecific;
 constexpr uint32_t kCodeMask = 0xFFFF;
 constexpr uint32_t kSecondaryButton = 2;
-constexpr int32_t kModeNameEntries = 6;
 constexpr int32_t kModesWithoutData = 3;
 
 // The process-wide multi graph mode, apart from the data graph's.
@@ -47,18 +48,9 @@ int32_t g_multiGraphMode = AM_View_DataGraph::kEco;
 // records keep pointing at its choices).
 const AM_PrefDefault& modePreference(bool withData)
 {
-    static const AM_PrefDefault row = [withData]
-    {
-        AM_PrefDefault r;
-        r.section = AM_View_MultiDataGraph::kPreferenceSection;
-        r.key = AM_View_MultiDataGraph::kPreferenceKey;
-        r.defaultValue = "glow";
-        r.kind = 1;
-        r.options = AM_View_DataGraph::getModeNames();
-        r.optionCount = withData ? AM_View_DataGraph::kModeCount : kModesWithoutData;
-        r.scope = 1;
-        return r;
-    }();
+    static const AM_PrefDefault row = AM_GraphMode::preferenceRow(
+        AM_View_MultiDataGraph::kPreferenceSection, AM_View_MultiDataGraph::kPreferenceKey,
+        withData ? AM_View_DataGraph::kModeCount : kModesWithoutData);
     return row;
 }
 
@@ -98,31 +90,18 @@ void AM_View_MultiDataGraph::setGraphMode(int32_t mode)
 
 bool AM_View_MultiDataGraph::isConnected(int32_t port) const
 {
-    return const_cast<AM_View_MultiDataGraph*>(this)->getParamInfo(port) != nullptr;
+    return AM_GraphPorts::isConnected(*const_cast<AM_View_MultiDataGraph*>(this), port);
 }
 
 float AM_View_MultiDataGraph::readValue(int32_t port)
 {
-    const ParamInfo* info = getParamInfo(port);
-    AM_View_Interface* provider = getViewMan() ? getViewMan()->getViewInterface() : nullptr;
-    if (!info || !provider || info->isDataBlock())
-        return 0.0f;
-    const auto* value =
-        static_cast<const float*>(provider->getValuePointer(static_cast<int32_t>(info->ParamID)));
-    return value ? *value : 0.0f;
+    return AM_GraphPorts::readValue(*this, port);
 }
 
 const uint8_t* AM_View_MultiDataGraph::readBlock(int32_t port, size_t& bytes)
 {
-    bytes = 0;
-    const ParamInfo* info = getParamInfo(port);
-    AM_View_Interface* provider = getViewMan() ? getViewMan()->getViewInterface() : nullptr;
-    if (!info || !provider || !info->isDataBlock())
-        return nullptr;
-    // The descriptor's maximum is the block's size: nothing past it is read.
-    bytes = info->maxValue > 0.0f ? static_cast<size_t>(std::min(info->maxValue, 1.0e9f)) : 0;
-    return static_cast<const uint8_t*>(
-        provider->getValuePointer(static_cast<int32_t>(info->ParamID)));
+    const ParamInfo* info = nullptr;
+    return AM_GraphPorts::readBlock(*this, port, info, bytes);
 }
 
 AM_MultiGraphAxes AM_View_MultiDataGraph::currentAxes()
@@ -213,15 +192,9 @@ void AM_View_MultiDataGraph::openModeMenu(const AM_Point& point)
     if (!viewMan)
         return;
     readGraphModePreference();
-    const AM_String32* names = AM_View_DataGraph::getModeNames();
-    viewMan->beginMenu(this, point, AM_MenuType_ControlMenu);
     const int32_t count =
         isConnected(kRenderDataPort) ? AM_View_DataGraph::kModeCount : kModesWithoutData;
-    for (int32_t i = 0; i < count; ++i)
-        viewMan->addMenuItem(
-            0, AM_menuCommand(kFirstModeCommand + i, kOwnCommand), names[i].c_str(), this,
-            AM_Menu::Flag::kCheckable | (i == g_multiGraphMode ? AM_Menu::Flag::kChecked : 0u), 0);
-    viewMan->showMenu(this, AM_MenuType_ControlMenu);
+    AM_GraphMode::showMenu(*viewMan, this, point, count, g_multiGraphMode, kFirstModeCommand);
 }
 
 bool AM_View_MultiDataGraph::handleMenuCommand(const AM_Point& point, int32_t menuContext,
@@ -266,20 +239,8 @@ void AM_View_MultiDataGraph::notifyPreferenceChanged(const char* key, const char
 
 void AM_View_MultiDataGraph::readGraphModePreference()
 {
-    AM_ViewMan* viewMan = getViewMan();
-    const char* text =
-        viewMan ? viewMan->getPreference(kPreferenceSection, kPreferenceKey, 0) : nullptr;
-    if (!text)
-        return;
-    const AM_String32* names = AM_View_DataGraph::getModeNames();
-    for (int32_t i = 0; i < kModeNameEntries && !names[i].empty(); ++i)
-    {
-        if (std::strcmp(names[i].c_str(), text) == 0)
-        {
-            g_multiGraphMode = i;
-            return;
-        }
-    }
+    AM_GraphMode::readPreference(getViewMan(), kPreferenceSection, kPreferenceKey,
+                                 g_multiGraphMode);
 }
 
 // ------------------------------------------------------------- properties

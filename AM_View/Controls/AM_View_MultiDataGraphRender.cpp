@@ -5,6 +5,7 @@
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_Graphic.h"
 #include "AM_View/Controls/AM_View_DataGraph.h"
+#include "AM_View/Controls/AM_View_GraphPorts.h"
 #include "AM_View/Controls/AM_View_MultiDataGraph.h"
 
 #include <algorithm>
@@ -14,11 +15,6 @@
 namespace
 {
 
-// The smear strengths of the trail modes, as the data graph has them: start
-// right, left, down, up, then the end strengths in the same order.
-constexpr float kGlowSmear[8] = {0.2f, 0.2f, 0.8f, 0.8f, 0.2f, 0.2f, 0.1f, 0.1f};
-constexpr float kFireSmear[8] = {0.1f, 0.1f, 0.2f, 0.2f, 0.2f, 0.2f, 0.8f, 0.8f};
-constexpr float kWindSmear[8] = {0.4f, 0.4f, 0.4f, 0.4f, 0.4f, 0.4f, 0.4f, 0.4f};
 constexpr float kBlurPerUnit = 0.1f;
 // Mapped coordinates are kept within this many pixels of the control, so
 // that the rasterizer never sees values it cannot hold.
@@ -155,10 +151,7 @@ void AM_View_MultiDataGraph::treatPreviousFrame()
         return;
     }
     tintPixels(mode);
-    const float* s = mode == AM_View_DataGraph::kGlow   ? kGlowSmear
-                     : mode == AM_View_DataGraph::kFire ? kFireSmear
-                                                        : kWindSmear;
-    image->directionalSmear(s[0], s[1], s[2], s[3], s[4], s[5], s[6], s[7]);
+    AM_GraphPorts::smearTrails(*image, mode);
 }
 
 void AM_View_MultiDataGraph::tintPixels(int32_t mode)

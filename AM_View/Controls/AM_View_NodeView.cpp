@@ -45,7 +45,7 @@ float rowFraction(float dragY, float top, int32_t rowHeight)
 } // namespace
 
 AM_View_NodeView::AM_View_NodeView(AM_ViewMan* viewMan, const AM_Rect& rect)
-    : AM_ViewControl(viewMan, rect)
+    : AM_View_RowList(viewMan, rect)
 {
     char name[32] = {};
     AM_STD::sprintv(name, "%s %d", "NodeView", static_cast<int32_t>(getId()));
@@ -119,34 +119,28 @@ int32_t AM_View_NodeView::countRows() const
     return count;
 }
 
-int32_t AM_View_NodeView::visibleRows() const
-{
-    return static_cast<int32_t>((bounds.h - static_cast<float>(headerHeight)) /
-                                static_cast<float>(rowHeight));
-}
-
 AM_View_StackElement* AM_View_NodeView::findNodeAt(float y, int32_t& depth)
 {
     depth = 0;
-    const int32_t visible = visibleRows();
-    const auto r = static_cast<int32_t>(y / static_cast<float>(rowHeight));
-    if (y < 0.0f || r >= visible || !rootNode)
+    const int32_t r = shownRowAt(y);
+    if (r < 0 || !rootNode)
         return nullptr;
+    const int32_t visible = visibleRows();
     int32_t count = 0;
     AM_View_StackElement* node = nthRow(firstRow + r, depth, count);
     if (count < firstRow + visible)
     {
-        // Redrawn only when the row moved: every paint looks rows up.
-        const int32_t pulled = std::max(0, count - visible);
-        if (pulled != firstRow)
-        {
-            firstRow = pulled;
-            invalidate();
-        }
+        pullBackFirstRow(count, visible);
         if (r > count)
             AM_STD::log("nthObject > numNodes %d - %d", r, count);
     }
     return node;
+}
+
+void AM_View_NodeView::settleFirstRow()
+{
+    int32_t depth = 0;
+    findNodeAt(0.0f, depth);
 }
 
 // ---------------------------------------------------------------- input
@@ -268,17 +262,17 @@ void AM_View_NodeView::mouseDrag(const AM_Point& point, uint32_t)
 {
     // Every drag event: a debug line, not one for a normal run.
     AM_STD::logDebug("AM_View_NodeView::mouseDrag");
-    const AM_Point p{point.x - bounds.x, point.y - bounds.y};
-    if (p.x < 0.0f || p.x > bounds.w)
+    float rowY = 0.0f;
+    const Place place = placeOf(point, rowY);
+    if (place == Place::Outside)
         return;
-    const auto header = static_cast<float>(headerHeight);
-    if (p.y <= header)
+    if (place == Place::Header)
     {
         mouseWheel(1, 0);
         return;
     }
     int32_t depth = 0;
-    AM_View_StackElement* node = findNodeAt(p.y - header, depth);
+    AM_View_StackElement* node = findNodeAt(rowY, depth);
     if (!node)
     {
         mouseWheel(-1, 0);
@@ -355,15 +349,15 @@ void AM_View_NodeView::dropOn(AM_View_StackElement* target)
 
 void AM_View_NodeView::mouseUp(const AM_Point& point, uint32_t)
 {
-    const AM_Point p{point.x - bounds.x, point.y - bounds.y};
-    if (p.x >= 0.0f && p.x <= bounds.w)
+    float rowY = 0.0f;
+    const Place place = placeOf(point, rowY);
+    if (place != Place::Outside)
     {
-        const auto header = static_cast<float>(headerHeight);
         int32_t depth = 0;
-        AM_View_StackElement* node = p.y > header ? findNodeAt(p.y - header, depth) : nullptr;
+        AM_View_StackElement* node = place == Place::Rows ? findNodeAt(rowY, depth) : nullptr;
         if (!node)
         {
-            mouseWheel(p.y <= header ? 1 : -1, 0);
+            mouseWheel(place == Place::Header ? 1 : -1, 0);
             paintMode = k_TreeViewPaintMode_Hide;
             return;
         }
@@ -374,14 +368,6 @@ void AM_View_NodeView::mouseUp(const AM_Point& point, uint32_t)
     }
     paintMode = k_TreeViewPaintMode_Hide;
     actionNode = nullptr;
-    invalidate();
-}
-
-void AM_View_NodeView::mouseWheel(int32_t delta, uint32_t)
-{
-    firstRow = std::max(0, firstRow - delta);
-    int32_t depth = 0;
-    findNodeAt(0.0f, depth);
     invalidate();
 }
 

@@ -11,7 +11,7 @@
 // Thread: user interface.
 #pragma once
 
-#include "AM_View/AM_ViewControl.h"
+#include "AM_View/Controls/AM_View_RowList.h"
 
 #include <cstdint>
 
@@ -19,27 +19,13 @@ class AM_Context;
 class AM_Graphic;
 class AM_View_StackElement;
 
-// What a drag over the rows does, chosen by the press that began it.
-constexpr int32_t k_TreeViewPaintMode_Hide = 0;
-constexpr int32_t k_TreeViewPaintMode_Show = 1;
-constexpr int32_t k_TreeViewPaintMode_Select = 2;
-constexpr int32_t k_TreeViewPaintMode_Deselect = 3;
-constexpr int32_t k_TreeViewPaintMode_Move = 4;
-
-class AM_View_NodeView : public AM_ViewControl
+class AM_View_NodeView : public AM_View_RowList
 {
 public:
     // Levels of the row list below the root: depths 0 to 9.
     static constexpr int32_t kMaxDepth = 10;
     // The rename buffer, terminating zero included.
     static constexpr int32_t kRenameBytes = 32;
-    // Colour slots.
-    static constexpr int32_t kBackGround = 0;
-    static constexpr int32_t kBorder = 1;
-    static constexpr int32_t kText = 2;
-    static constexpr int32_t kCellBack = 3;
-    static constexpr int32_t kCellSelected = 4;
-
     // Named "NodeView <id>", with the five colour slots and no root.
     AM_View_NodeView(AM_ViewMan* viewMan, const AM_Rect& rect);
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& rect);
@@ -60,8 +46,6 @@ public:
     bool mouseDown(const AM_Point& point, uint32_t modifiers) override;
     void mouseDrag(const AM_Point& point, uint32_t modifiers) override;
     void mouseUp(const AM_Point& point, uint32_t modifiers) override;
-    void mouseWheel(int32_t delta, uint32_t modifiers) override;
-    void draw(AM_Context* context) override;
 
     // The row at y (from the top of the row area, below the header) and its
     // depth; null past the shown rows or the list. A list shorter than the
@@ -72,19 +56,14 @@ public:
 
     AM_View_StackElement* getRootNode() const { return rootNode; }
     AM_View_StackElement* getActionNode() const { return actionNode; }
-    int32_t getFirstRow() const { return firstRow; }
-    void setFirstRow(int32_t row) { firstRow = row; }
-    int32_t getPaintMode() const { return paintMode; }
     bool isRenaming() const { return renaming != 0; }
     const char* getRenameText() const { return renameText; }
-    int32_t getRowHeight() const { return rowHeight; }
     int32_t getIndent() const { return indent; }
-    int32_t getHeaderHeight() const { return headerHeight; }
 
 private:
     // The row of index n (from 0) and its depth, and the number of rows.
     AM_View_StackElement* nthRow(int32_t n, int32_t& depth, int32_t& count) const;
-    int32_t visibleRows() const;
+    void settleFirstRow() override;
     // Moves the dragged node next to or into the target by the half of the
     // row the drag ended in.
     void dropOn(AM_View_StackElement* target);
@@ -92,22 +71,14 @@ private:
                   const AM_Point& point, uint32_t modifiers, bool& follow);
     void drawRow(AM_Context* context, AM_View_StackElement* node, int32_t depth, int32_t row,
                  AM_Colour* textColour);
-    // Paints the graphic at its natural size in the square at the left of
-    // box and narrows box past it (by the square, or by the graphic's width
-    // when byWidth); a missing graphic logs the message and moves nothing.
-    void paintLeading(AM_Context* context, AM_Graphic* graphic, AM_Rect& box, bool byWidth,
-                      const char* missing);
-    void drawHeader(AM_Context* context, AM_Colour* textColour);
+    bool drawShownRow(AM_Context* context, int32_t row, AM_Colour* textColour) override;
+    // The "up" button of a nested root and the root's name.
+    void drawHeader(AM_Context* context, AM_Colour* textColour) override;
 
-    int32_t firstRow = 0;
     uint8_t treeMode = 1;
-    int32_t rowHeight = 40;
     int32_t indent = 32;
-    int32_t headerHeight = 24;
     AM_View_StackElement* rootNode = nullptr;
     AM_View_StackElement* actionNode = nullptr;
-    float dragY = 0.0f;
-    int32_t paintMode = k_TreeViewPaintMode_Hide;
     char renameText[kRenameBytes] = {};
     uint8_t renaming = 0;
 };

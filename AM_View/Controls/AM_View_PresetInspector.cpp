@@ -1,5 +1,5 @@
 // The preset inspector: construction, properties, the messages, the tick,
-// the buttons' delegates, scrolling and drawing.
+// the context presses, the double click and the sections' re-placing.
 #include "AM_View/Controls/AM_View_PresetInspector.h"
 
 #include "AM_View/AM_AGG_Context.h"
@@ -36,13 +36,23 @@ const AM_ViewPortDefinition kInspectorPorts[] = {
     {0, "", 2, kTextTypes}, {1, "", 2, kTextTypes}, {2, "", 2, kTextTypes},
     {3, "", 2, kTextTypes}, {4, "", 2, kTextTypes}, {5, "", 2, kTextTypes},
     {6, "", 2, kTextTypes}, {7, "", 2, kTextTypes}, {8, "", 2, kTextTypes}};
-const AM_PropertyName kAlignNames[] = {"left", "center", "right", ""};
-const AM_PropertyName kTriangleNames[] = {"none", "left", "right", ""};
 
 } // namespace
 
+constexpr AM_View_TagPanel::Slots kInspectorSlots{
+    AM_View_PresetInspector::kScrollbarBackground, AM_View_PresetInspector::kScrollbarFrame,
+    AM_View_PresetInspector::kScrollbarHandle, AM_View_PresetInspector::kTriangleOpenGraphic,
+    AM_View_PresetInspector::kTriangleClosedGraphic};
+static_assert(AM_View_PresetInspector::kBackground == AM_View_TagPanel::kBackgroundColour &&
+              AM_View_PresetInspector::kBackgroundGraphic ==
+                  AM_View_TagPanel::kBackgroundGraphicSlot &&
+              AM_View_PresetInspector::kHeaderBackground ==
+                  AM_View_TagPanel::kHeaderBackgroundColour &&
+              AM_View_PresetInspector::kHeaderText == AM_View_TagPanel::kHeaderTextColour &&
+              AM_View_PresetInspector::kHeaderLine == AM_View_TagPanel::kHeaderLineColour);
+
 AM_View_PresetInspector::AM_View_PresetInspector(AM_ViewMan* viewMan, const AM_Rect& rect)
-    : AM_ViewControl(viewMan, rect)
+    : AM_View_TagPanel(viewMan, rect, kInspectorSlots)
 {
     char name[AM_GuiObject::kNameBytes];
     AM_STD::sprintv(name, "%s %d", kTypeName, static_cast<int32_t>(getId()));
@@ -52,17 +62,9 @@ AM_View_PresetInspector::AM_View_PresetInspector(AM_ViewMan* viewMan, const AM_R
     static_assert(sizeof kInspectorPorts / sizeof kInspectorPorts[0] == kPortCount);
     setupColoursAndGraphics(0, kPortCount, kInspectorPorts, 0, nullptr, kColourCount,
                             kInspectorColours, kGraphicCount, kInspectorGraphics, false);
-    scrollBar.step = scrollBarWidth;
-    if (auto* window = dynamic_cast<AM_AGG_ViewMan*>(viewMan))
-        window->addEnflateListener(this);
 }
 
-AM_View_PresetInspector::~AM_View_PresetInspector()
-{
-    // The tick must not reach the panel while its children go.
-    if (auto* window = dynamic_cast<AM_AGG_ViewMan*>(getViewMan()))
-        window->removeEnflateListener(this);
-}
+AM_View_PresetInspector::~AM_View_PresetInspector() = default;
 
 AM_ViewControl* AM_View_PresetInspector::create(AM_ViewMan* viewMan, const AM_Rect& rect)
 {
@@ -84,31 +86,10 @@ const AM_Tags::Description* AM_View_PresetInspector::tagModel() const
     return getViewMan() ? getViewMan()->getPresetTagTable() : nullptr;
 }
 
-bool AM_View_PresetInspector::drawingReady() const
-{
-    AM_ViewMan* viewMan = getViewMan();
-    return viewMan && viewMan->getDrawingContext() != nullptr;
-}
-
 int32_t AM_View_PresetInspector::getPropertyDescriptors(AM_View_Property* d)
 {
     using namespace AM_PropertyType;
-    int32_t n = 0;
-    d[n++] = {kFloat, "layout line height", nullptr, &layoutLineHeight, 0, 99, 16, 1};
-    d[n++] = {kFloat, "tag item spacing", nullptr, &tagItemSpacing, 0, 99, 4, 1};
-    d[n++] = {kFloat, "tag item height", nullptr, &tagItemHeight, 0, 99, 14, 1};
-    d[n++] = {kFloat, "tag text marginH", nullptr, &tagTextMarginH, 0, 99, 2, 1};
-    d[n++] = {kFloat, "tag text marginV", nullptr, &tagTextMarginV, 0, 99, 2, 1};
-    d[n++] = {kFloat, "tag font size", nullptr, &tagFontSize, 0, 99, 9, 1};
-    d[n++] = {kFloat, "tag font v offset", nullptr, &tagFontVOffset, -50, 50, -2, 1};
-    d[n++] = {kFloat, "tag separator line size", nullptr, &tagSeparatorLineSize, 0, 99, 1, 1};
-    d[n++] = {kInteger, "tag separator line align", kAlignNames, &tagLineAlign, 0, 2, 0, 1};
-    d[n++] = {kInteger, "header alignment", kAlignNames, &headerAlignment, 0, 2, 0, 1};
-    d[n++] = {
-        kInteger, "header triangle position", kTriangleNames, &headerTrianglePosition, 0, 2, 0, 1};
-    d[n++] = {kFloat, "header font size", nullptr, &headerFontSize, 0, 99, 10, 1};
-    d[n++] = {kFloat, "header font v offset", nullptr, &headerFontVOffset, -50, 50, -2, 1};
-    d[n++] = {kFloat, "header line size", nullptr, &headerLineSize, 0, 99, 1, 1};
+    int32_t n = addTagPanelProperties(d);
     d[n++] = {kFloat, "content font size", nullptr, &contentFontSize, 0, 99, 10, 1};
     return n + addProperties(d + n);
 }
@@ -135,7 +116,7 @@ void AM_View_PresetInspector::receiveMessage(AM_Object* sender, uint32_t message
             break;
         case AM_ViewMsg::kViewInitialized:
             receiveMessage(this, AM_ViewMsg::kLayerChanged, 0, nullptr);
-            contentRect = {bounds.x, bounds.y, bounds.w - scrollBarWidth, bounds.h};
+            resetContentRect();
             updateScrollGeometry();
             if (drawingReady())
             {
@@ -210,48 +191,7 @@ void AM_View_PresetInspector::enflateChanged(AM_ViewControl* control)
     invalidate();
 }
 
-void AM_View_PresetInspector::relayout()
-{
-    if (content)
-        forEachViewControl(content,
-                           [](AM_ViewControl* control)
-                           {
-                               if (auto* layout = dynamic_cast<AM_Layout::Base*>(control))
-                                   layout->invalidateLayout();
-                           });
-    invalidate();
-}
-
 // ------------------------------------------------------- the delegates
-
-void AM_View_PresetInspector::doubleClick(AM_StateButton::Control* control, const AM_Point& point,
-                                          uint32_t modifiers)
-{
-    (void)control;
-    (void)point;
-    (void)modifiers;
-}
-
-bool AM_View_PresetInspector::mouseDown(AM_StateButton::Control* control, const AM_Point& point,
-                                        uint32_t modifiers)
-{
-    (void)control;
-    (void)point;
-    (void)modifiers;
-    return false;
-}
-
-void AM_View_PresetInspector::mouseDrag(AM_StateButton::Control* control, const AM_Point& point)
-{
-    (void)control;
-    (void)point;
-}
-
-void AM_View_PresetInspector::mouseUp(AM_StateButton::Control* control, const AM_Point& point)
-{
-    (void)control;
-    (void)point;
-}
 
 bool AM_View_PresetInspector::handlePress(AM_ViewControl* control, const AM_Point& point,
                                           uint32_t modifiers, bool& result)
@@ -275,120 +215,18 @@ bool AM_View_PresetInspector::handlePress(AM_ViewControl* control, const AM_Poin
     return false;
 }
 
-// ------------------------------------------------ scrolling and drawing
-
-void AM_View_PresetInspector::updateScrollGeometry()
-{
-    scrollBar.frame = {bounds.x + bounds.w - scrollBarWidth, bounds.y, scrollBarWidth, bounds.h};
-    scrollBar.track = {scrollBar.frame.x + 2.5f, scrollBar.frame.y + 2.5f, scrollBar.frame.w - 5.0f,
-                       scrollBar.frame.h - 5.0f};
-    scrollBar.step = scrollBarWidth;
-    scrollBar.thumbDirty = 1;
-}
-
-void AM_View_PresetInspector::layoutContent()
-{
-    AM_ViewMan* viewMan = getViewMan();
-    if (content && viewMan)
-        content->performLayout(viewMan->getDrawingContext(), bounds);
-}
+// ------------------------------------------------------------ scrolling
 
 void AM_View_PresetInspector::mouseDoubleClick(const AM_Point& point, uint32_t modifiers)
 {
     mouseDown(point, modifiers);
 }
 
-bool AM_View_PresetInspector::mouseDown(const AM_Point& point, uint32_t modifiers)
+void AM_View_PresetInspector::relocateContent()
 {
-    (void)modifiers;
-    bool thumbHit = false;
-    const bool moved = scrollBar.mouseDown(point, thumbHit);
-    if (moved)
-        invalidate();
-    return thumbHit || moved;
-}
-
-void AM_View_PresetInspector::mouseDrag(const AM_Point& point, uint32_t modifiers)
-{
-    (void)modifiers;
-    if (scrollBar.dragStart && scrollBar.mouseDrag(point))
-        invalidate();
-}
-
-void AM_View_PresetInspector::mouseUp(const AM_Point& point, uint32_t modifiers)
-{
-    (void)modifiers;
-    if (!scrollBar.dragStart)
-        return;
-    const bool moved = scrollBar.mouseDrag(point);
-    scrollBar.dragStart.reset();
-    if (moved)
-        invalidate();
-}
-
-void AM_View_PresetInspector::mouseWheel(int32_t delta, uint32_t modifiers)
-{
-    (void)modifiers;
-    if (scrollBar.mouseWheel(delta))
-        invalidate();
-}
-
-void AM_View_PresetInspector::draw(AM_Context* context)
-{
-    if (!content || !context)
-        return;
-    const AM_Rect wanted{bounds.x, bounds.y, bounds.w - scrollBarWidth, bounds.h};
-    if (wanted.x != contentRect.x || wanted.y != contentRect.y || wanted.w != contentRect.w ||
-        wanted.h != contentRect.h)
-    {
-        contentRect = wanted;
-        updateScrollGeometry();
-        relayout();
-    }
-    const float height = content->getRect()->h;
-    if (height != scrollBar.contentLength)
-    {
-        scrollBar.contentLength = height;
-        scrollBar.thumbDirty = 1;
-        if (scrollBar.track.h >= height - scrollBar.offset)
-            scrollBar.offset = std::max(0.0f, height - scrollBar.track.h);
-    }
-    const float y = contentRect.y - scrollBar.offset;
-    if (content->getRect()->y != y)
-    {
-        content->moveBy(0.0f, y - content->getRect()->y, false, false);
-        // The stack and the sections re-place their children.
-        content->relocate();
-        for (AM_View_Header* section : {descriptionSection, usageSection, categoriesSection,
-                                        featuresSection, characterSection})
-            if (section)
-                section->relocate();
-    }
-    context->pushClip();
-    context->intersectClipRect(contentRect);
-    if (AM_Graphic* background = getGraphic(kBackgroundGraphic))
-        background->paintSimple(context, bounds, 1.0f);
-    if (AM_Colour* fill = getColour(kBackground))
-    {
-        context->setPaint(fill);
-        context->fillRect(contentRect);
-    }
-    context->popClip();
-    scrollBar.draw(context, getColour(kScrollbarBackground), getColour(kScrollbarFrame),
-                   getColour(kScrollbarHandle));
-}
-
-void AM_View_PresetInspector::paintTree(AM_Context* context, const AM_Rect& dirty,
-                                        bool drawControls, bool decorations, bool siblings)
-{
-    if (content && context)
-        content->performLayout(context, bounds);
-    if (context)
-    {
-        context->pushClip();
-        context->intersectClipRect(bounds);
-    }
-    AM_ViewControl::paintTree(context, dirty, drawControls, decorations, siblings);
-    if (context)
-        context->popClip();
+    content->relocate();
+    for (AM_View_Header* section :
+         {descriptionSection, usageSection, categoriesSection, featuresSection, characterSection})
+        if (section)
+            section->relocate();
 }

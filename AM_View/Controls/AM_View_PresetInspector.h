@@ -11,18 +11,14 @@
 // path and the native-format test from the database's record. A tag change
 // goes to the database first and then, through ports 5 to 7, into the
 // metadata parameter of its group. The list layout (headers, line flows,
-// scroll bar, drawing, relayout) is the tag filter's. The panel builds its
+// scroll bar, drawing, relayout) is the tag panel's, which the tag filter
+// shares. The panel builds its
 // children at run time; none of them is written to the skin script.
 //
 // Thread: user interface, everything.
 #pragma once
 
-#include "AM_View/AM_AGG_ViewMan.h"
-#include "AM_View/AM_Layout.h"
-#include "AM_View/AM_ViewControl.h"
-#include "AM_View/Controls/AM_ScrollBar.h"
-#include "AM_View/Controls/AM_StateButton.h"
-#include "AM_View/Controls/AM_View_Button.h"
+#include "AM_View/Controls/AM_View_TagPanel.h"
 #include "presets/AM_PresetMetaData.h"
 
 #include <cstdint>
@@ -51,11 +47,7 @@ struct Description;
 struct TagGroup;
 } // namespace AM_Tags
 
-class AM_View_PresetInspector : public AM_ViewControl,
-                                public AM_Layout::ResizeSetable,
-                                public AM_StateButton::MouseHandler,
-                                public AM_View_MouseDelegate,
-                                public AM_EnflateListener
+class AM_View_PresetInspector : public AM_View_TagPanel
 {
 public:
     static constexpr const char* kTypeName = "PresetInspector";
@@ -117,25 +109,12 @@ public:
     // Any port: the texts are brought up to date on the next tick.
     void setParameterValue(int32_t i, const void* value) override;
     void mouseDoubleClick(const AM_Point& point, uint32_t modifiers) override;
-    bool mouseDown(const AM_Point& point, uint32_t modifiers) override;
-    void mouseDrag(const AM_Point& point, uint32_t modifiers) override;
-    void mouseUp(const AM_Point& point, uint32_t modifiers) override;
-    void mouseWheel(int32_t delta, uint32_t modifiers) override;
-    void draw(AM_Context* context) override;
-    void paintTree(AM_Context* context, const AM_Rect& dirty, bool drawControls, bool decorations,
-                   bool siblings) override;
     // Neither the panel nor its children are ever collected.
     void checkTopmost(std::vector<AM_ViewControl*>& list, int32_t maxZLayer) override;
     int32_t getPropertyDescriptors(AM_View_Property* descriptors) override;
 
     // ------------------------------------- the tag buttons' delegates
     // The buttons keep their own press behaviour: nothing is taken here.
-    void doubleClick(AM_StateButton::Control* control, const AM_Point& point,
-                     uint32_t modifiers) override;
-    bool mouseDown(AM_StateButton::Control* control, const AM_Point& point,
-                   uint32_t modifiers) override;
-    void mouseDrag(AM_StateButton::Control* control, const AM_Point& point) override;
-    void mouseUp(AM_StateButton::Control* control, const AM_Point& point) override;
     // A context press on a tag button or a tag section shows the tag menu.
     bool handlePress(AM_ViewControl* control, const AM_Point& point, uint32_t modifiers,
                      bool& result) override;
@@ -161,11 +140,8 @@ public:
     void createSearchFromTags();
     bool showTagMenu(const AM_Point& point, uint32_t modifiers, const std::string& tagText,
                      std::optional<int64_t> tagID, int64_t groupID);
-    // Flags the content stack and every container in it for a new layout.
-    void relayout();
 
     // ------------------------------------------------ state, for tests
-    AM_Layout::Stack* getContent() const { return content; }
     AM_View_Label* getNameField() const { return nameField; }
     AM_View_Label* getPathField() const { return pathField; }
     AM_View_Label* getAuthorField() const { return authorField; }
@@ -183,9 +159,9 @@ public:
 private:
     ModulePresetList* library() const;
     const AM_Tags::Description* tagModel() const;
-    bool drawingReady() const;
-    void layoutContent();
-    void updateScrollGeometry();
+    // The sections are containers of their own: they re-place their
+    // children after the stack.
+    void relocateContent() override;
     // The content's part (AM_View_PresetInspectorContent.cpp).
     AM_View_Label* makeField(const char* name, const char* text, int32_t background,
                              int32_t textColour);
@@ -207,26 +183,7 @@ private:
     std::optional<int64_t> writablePreset(ModulePresetList& list) const;
     void finishTagChange(int64_t tagID);
 
-    float layoutLineHeight = 16.0f;
-    float tagSeparatorLineSize = 1.0f;
-    int32_t separatorLineAlign = 1;
-    float tagItemSpacing = 4.0f;
-    float tagTextMarginH = 2.0f;
-    float tagTextMarginV = 2.0f;
-    float tagItemHeight = 14.0f;
-    float tagFontSize = 9.0f;
-    float tagFontVOffset = -2.0f;
-    int32_t tagLineAlign = 0;
-    int32_t headerAlignment = 0;
-    int32_t headerTrianglePosition = 0;
-    float headerFontSize = 10.0f;
-    float headerFontVOffset = -2.0f;
-    float headerLineSize = 1.0f;
     float contentFontSize = 10.0f;
-    AM_Rect contentRect{0, 0, 0, 0};
-    AM_ScrollBar scrollBar;
-    float scrollBarWidth = 16.0f;
-    AM_Layout::Stack* content = nullptr;
     AM_View_Label* nameField = nullptr;
     AM_View_Label* pathField = nullptr;
     AM_View_Label* authorField = nullptr;

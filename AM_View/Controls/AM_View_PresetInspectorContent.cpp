@@ -14,15 +14,11 @@
 #include "presets/library/ModulePresetList.h"
 
 #include <algorithm>
-#include <cctype>
-#include <cmath>
 #include <cstring>
 #include <exception>
 
 namespace
 {
-
-constexpr uint32_t kNotEditable = AM_ViewKind::kNotSaved;
 
 bool exact(std::string_view a, std::string_view b)
 {
@@ -75,23 +71,7 @@ AM_View_Label* AM_View_PresetInspector::makeField(const char* name, const char* 
 
 AM_View_Header* AM_View_PresetInspector::makeHeader(const std::string& title)
 {
-    auto* header = new AM_View_Header(
-        getViewMan(), {contentRect.x, contentRect.y, contentRect.w, layoutLineHeight});
-    header->setStateFlags(0);
-    std::string upper = title;
-    for (char& c : upper)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    header->setText(upper.c_str());
-    header->setColour(getColour(kHeaderBackground), AM_View_Header::kBackground);
-    header->setColour(getColour(kHeaderText), AM_View_Header::kText);
-    header->setColour(getColour(kHeaderLine), AM_View_Header::kLine);
-    header->setGraphic(getGraphic(kTriangleOpenGraphic), AM_View_Header::kTriangleEnflated);
-    header->setGraphic(getGraphic(kTriangleClosedGraphic), AM_View_Header::kTriangleDeflated);
-    header->setFontAlignment(static_cast<uint32_t>(headerAlignment));
-    header->setFontSize(headerFontSize);
-    header->setFontVOffset(headerFontVOffset);
-    header->trianglePosition = headerTrianglePosition;
-    header->enflateListener = this;
+    AM_View_Header* header = makeSectionHeader(title);
     header->mouseDelegate = this;
     return header;
 }
@@ -119,12 +99,7 @@ AM_View_Header* AM_View_PresetInspector::makeTextSection(const char* name)
 AM_View_Header* AM_View_PresetInspector::makeTagSection(const AM_Tags::TagGroup& group)
 {
     AM_View_Header* header = makeHeader(group.displayName.empty() ? group.name : group.displayName);
-    auto* flow = new AM_Layout::LineFlow(getViewMan(), {bounds.x, bounds.y, contentRect.w, 0});
-    flow->setStateFlags(0);
-    flow->setName((group.name + "-LineFlow").c_str());
-    flow->setItemSpacing(tagItemSpacing);
-    flow->setAlignLine(static_cast<uint32_t>(tagLineAlign));
-    header->addChild(flow, kAllLayers, false);
+    header->addChild(makeTagFlow(group.name), kAllLayers, false);
     header->setValue("TagGroupID", group.tagGroupID);
     content->addChild(header, kAllLayers, false);
     return header;
@@ -156,19 +131,8 @@ AM_StateButton::Control* AM_View_PresetInspector::makeTagButton(int64_t tagID, i
         getColour(nativePreset ? kTagBackground : kHeaderBackground);
     off.colours[AM_StateButton::Entry::kBorder] = getColour(kTagFrame);
     off.colours[AM_StateButton::Entry::kText] = getColour(kTagText);
-    button->mouseHandler = this;
-    button->pressHandler = this;
-    button->textInsetX = tagTextMarginH;
-    button->textInsetY = tagTextMarginV;
-    button->setFontVOffset(tagFontVOffset);
-    button->setFontSize(tagFontSize);
-    float width = 0.0f;
-    if (AM_AGG_Context* context = getViewMan() ? getViewMan()->getDrawingContext() : nullptr)
-    {
-        context->setFontSize(tagFontSize);
-        width = std::ceil(context->textWidth(button->text.c_str()));
-    }
-    button->resizeTo(width + 2.0f * tagTextMarginH, tagItemHeight);
+    styleTagButton(*button);
+    button->resizeTo(tagTextWidth(button->text), tagItemHeight);
     return button;
 }
 
@@ -201,21 +165,14 @@ void AM_View_PresetInspector::buildContent()
     if (content)
     {
         releaseSubtree(content);
-        content->unlink();
-        delete content;
-        content = nullptr;
+        dropContent();
     }
     nameField = pathField = authorField = bankField = nullptr;
     descriptionSection = usageSection = nullptr;
     categoriesSection = featuresSection = characterSection = nullptr;
-    contentRect = {bounds.x, bounds.y, bounds.w - scrollBarWidth, bounds.h};
-    content = new AM_Layout::Stack(getViewMan(), contentRect);
-    content->addKind(kNotEditable);
-    content->setSpacing(0.0f);
-    content->setFitToContent(true);
+    makeContent(0.0f);
     content->setColour(nullptr, 0);
     content->setColour(nullptr, 1);
-    addChild(content, kAllLayers, false);
     nameField = makeField("Name", "name", kNameBackground, kNameText);
     pathField = makeField("Path", "path", kPathBackground, kPathText);
     bankField = makeField("Bank", "bank", kAuthorBackground, kAuthorText);

@@ -1,6 +1,6 @@
 // The tag filter: construction, the messages, the selection logic of the
 // tag, category and sub-category buttons, the category states, the refresh
-// cycle, scrolling and drawing.
+// cycle and the wheel.
 #include "AM_View/Controls/AM_View_TagFilter.h"
 
 #include "AM_View/AM_AGG_Context.h"
@@ -42,8 +42,6 @@ const AM_SlotName kFilterColours[] = {"Background",
                                       "Category Background On VS"};
 const AM_SlotName kFilterGraphics[] = {"Background", "Tag Background Off", "Tag Background On",
                                        "Tag Delete", "Triangle Open",      "Triangle Closed"};
-const AM_PropertyName kAlignNames[] = {"left", "center", "right", ""};
-const AM_PropertyName kTriangleNames[] = {"none", "left", "right", ""};
 constexpr uint32_t kAltOnly = 8;
 
 using ItemType = AM_View_TagFilter::ItemType;
@@ -87,8 +85,18 @@ std::vector<AM_StateButton::Control*> buttonsOf(AM_ViewControl* flow)
 
 } // namespace
 
+constexpr AM_View_TagPanel::Slots kFilterSlots{
+    AM_View_TagFilter::kScrollbarBackground, AM_View_TagFilter::kScrollbarFrame,
+    AM_View_TagFilter::kScrollbarHandle, AM_View_TagFilter::kTriangleOpenGraphic,
+    AM_View_TagFilter::kTriangleClosedGraphic};
+static_assert(AM_View_TagFilter::kBackground == AM_View_TagPanel::kBackgroundColour &&
+              AM_View_TagFilter::kBackgroundGraphic == AM_View_TagPanel::kBackgroundGraphicSlot &&
+              AM_View_TagFilter::kHeaderBackground == AM_View_TagPanel::kHeaderBackgroundColour &&
+              AM_View_TagFilter::kHeaderText == AM_View_TagPanel::kHeaderTextColour &&
+              AM_View_TagFilter::kHeaderLine == AM_View_TagPanel::kHeaderLineColour);
+
 AM_View_TagFilter::AM_View_TagFilter(AM_ViewMan* viewMan, const AM_Rect& rect)
-    : AM_ViewControl(viewMan, rect)
+    : AM_View_TagPanel(viewMan, rect, kFilterSlots)
 {
     char name[AM_GuiObject::kNameBytes];
     AM_STD::sprintv(name, "%s %d", kTypeName, static_cast<int32_t>(getId()));
@@ -97,16 +105,9 @@ AM_View_TagFilter::AM_View_TagFilter(AM_ViewMan* viewMan, const AM_Rect& rect)
     static_assert(sizeof kFilterColours / sizeof kFilterColours[0] == kColourCount);
     setupColoursAndGraphics(0, 0, nullptr, 0, nullptr, kColourCount, kFilterColours, kGraphicCount,
                             kFilterGraphics, false);
-    scrollBar.step = scrollBarWidth;
-    if (auto* window = dynamic_cast<AM_AGG_ViewMan*>(viewMan))
-        window->addEnflateListener(this);
 }
 
-AM_View_TagFilter::~AM_View_TagFilter()
-{
-    if (auto* window = dynamic_cast<AM_AGG_ViewMan*>(getViewMan()))
-        window->removeEnflateListener(this);
-}
+AM_View_TagFilter::~AM_View_TagFilter() = default;
 
 AM_ViewControl* AM_View_TagFilter::create(AM_ViewMan* viewMan, const AM_Rect& rect)
 {
@@ -119,34 +120,6 @@ const AM_Tags::Description* AM_View_TagFilter::tagModel() const
         return ownModel;
     AM_ViewMan* viewMan = getViewMan();
     return viewMan ? viewMan->getPresetTagTable() : nullptr;
-}
-
-bool AM_View_TagFilter::drawingReady() const
-{
-    AM_ViewMan* viewMan = getViewMan();
-    return viewMan && viewMan->getDrawingContext() != nullptr;
-}
-
-int32_t AM_View_TagFilter::getPropertyDescriptors(AM_View_Property* d)
-{
-    using namespace AM_PropertyType;
-    int32_t n = 0;
-    d[n++] = {kFloat, "layout line height", nullptr, &layoutLineHeight, 0, 99, 16, 1};
-    d[n++] = {kFloat, "tag item spacing", nullptr, &tagItemSpacing, 0, 99, 4, 1};
-    d[n++] = {kFloat, "tag item height", nullptr, &tagItemHeight, 0, 99, 14, 1};
-    d[n++] = {kFloat, "tag text marginH", nullptr, &tagTextMarginH, 0, 99, 2, 1};
-    d[n++] = {kFloat, "tag text marginV", nullptr, &tagTextMarginV, 0, 99, 2, 1};
-    d[n++] = {kFloat, "tag font size", nullptr, &tagFontSize, 0, 99, 9, 1};
-    d[n++] = {kFloat, "tag font v offset", nullptr, &tagFontVOffset, -50, 50, -2, 1};
-    d[n++] = {kFloat, "tag separator line size", nullptr, &tagSeparatorLineSize, 0, 99, 1, 1};
-    d[n++] = {kInteger, "tag separator line align", kAlignNames, &tagLineAlign, 0, 2, 0, 1};
-    d[n++] = {kInteger, "header alignment", kAlignNames, &headerAlignment, 0, 2, 0, 1};
-    d[n++] = {
-        kInteger, "header triangle position", kTriangleNames, &headerTrianglePosition, 0, 2, 0, 1};
-    d[n++] = {kFloat, "header font size", nullptr, &headerFontSize, 0, 99, 10, 1};
-    d[n++] = {kFloat, "header font v offset", nullptr, &headerFontVOffset, -50, 50, -2, 1};
-    d[n++] = {kFloat, "header line size", nullptr, &headerLineSize, 0, 99, 1, 1};
-    return n + addProperties(d + n);
 }
 
 // -------------------------------------------------------------- messages
@@ -162,7 +135,7 @@ void AM_View_TagFilter::receiveMessage(AM_Object* sender, uint32_t message, uint
     }
     if (message == AM_ViewMsg::kViewInitialized)
     {
-        contentRect = {bounds.x, bounds.y, bounds.w - scrollBarWidth, bounds.h};
+        resetContentRect();
         updateScrollGeometry();
         if (drawingReady())
         {
@@ -188,36 +161,6 @@ void AM_View_TagFilter::receiveMessage(AM_Object* sender, uint32_t message, uint
 }
 
 // ------------------------------------------------------- the buttons' side
-
-bool AM_View_TagFilter::handlePress(AM_ViewControl* control, const AM_Point& point,
-                                    uint32_t modifiers, bool& result)
-{
-    (void)control;
-    (void)point;
-    (void)modifiers;
-    (void)result;
-    return false;
-}
-
-void AM_View_TagFilter::doubleClick(AM_StateButton::Control* control, const AM_Point& point,
-                                    uint32_t modifiers)
-{
-    (void)control;
-    (void)point;
-    (void)modifiers;
-}
-
-void AM_View_TagFilter::mouseDrag(AM_StateButton::Control* control, const AM_Point& point)
-{
-    (void)control;
-    (void)point;
-}
-
-void AM_View_TagFilter::mouseUp(AM_StateButton::Control* control, const AM_Point& point)
-{
-    (void)control;
-    (void)point;
-}
 
 bool AM_View_TagFilter::mouseDown(AM_StateButton::Control* control, const AM_Point& point,
                                   uint32_t modifiers)
@@ -515,18 +458,6 @@ void AM_View_TagFilter::applySelection()
     invalidate();
 }
 
-void AM_View_TagFilter::relayout()
-{
-    if (content)
-        forEachViewControl(content,
-                           [](AM_ViewControl* control)
-                           {
-                               if (auto* layout = dynamic_cast<AM_Layout::Base*>(control))
-                                   layout->invalidateLayout();
-                           });
-    invalidate();
-}
-
 // ------------------------------------------------------------ the ticks
 
 void AM_View_TagFilter::enflate()
@@ -566,51 +497,7 @@ void AM_View_TagFilter::enflateChanged(AM_ViewControl* control)
     updateCategoryFlowVisibility();
 }
 
-// ------------------------------------------------ scrolling and drawing
-
-void AM_View_TagFilter::updateScrollGeometry()
-{
-    scrollBar.frame = {bounds.x + bounds.w - scrollBarWidth, bounds.y, scrollBarWidth, bounds.h};
-    scrollBar.track = {scrollBar.frame.x + 2.5f, scrollBar.frame.y + 2.5f, scrollBar.frame.w - 5.0f,
-                       scrollBar.frame.h - 5.0f};
-    scrollBar.step = scrollBarWidth;
-    scrollBar.thumbDirty = 1;
-}
-
-void AM_View_TagFilter::layoutContent()
-{
-    AM_ViewMan* viewMan = getViewMan();
-    if (content && viewMan)
-        content->performLayout(viewMan->getDrawingContext(), bounds);
-}
-
-bool AM_View_TagFilter::mouseDown(const AM_Point& point, uint32_t modifiers)
-{
-    (void)modifiers;
-    bool thumbHit = false;
-    const bool moved = scrollBar.mouseDown(point, thumbHit);
-    if (moved)
-        invalidate();
-    return thumbHit || moved;
-}
-
-void AM_View_TagFilter::mouseDrag(const AM_Point& point, uint32_t modifiers)
-{
-    (void)modifiers;
-    if (scrollBar.dragStart && scrollBar.mouseDrag(point))
-        invalidate();
-}
-
-void AM_View_TagFilter::mouseUp(const AM_Point& point, uint32_t modifiers)
-{
-    (void)modifiers;
-    if (!scrollBar.dragStart)
-        return;
-    const bool moved = scrollBar.mouseDrag(point);
-    scrollBar.dragStart.reset();
-    if (moved)
-        invalidate();
-}
+// ------------------------------------------------------------ scrolling
 
 void AM_View_TagFilter::mouseWheel(int32_t delta, uint32_t modifiers)
 {
@@ -619,59 +506,4 @@ void AM_View_TagFilter::mouseWheel(int32_t delta, uint32_t modifiers)
     {
         relayout();
     }
-}
-
-void AM_View_TagFilter::draw(AM_Context* context)
-{
-    if (!content || !context)
-        return;
-    const AM_Rect wanted{bounds.x, bounds.y, bounds.w - scrollBarWidth, bounds.h};
-    if (wanted.x != contentRect.x || wanted.y != contentRect.y || wanted.w != contentRect.w ||
-        wanted.h != contentRect.h)
-    {
-        contentRect = wanted;
-        updateScrollGeometry();
-        relayout();
-    }
-    const float height = content->getRect()->h;
-    if (height != scrollBar.contentLength)
-    {
-        scrollBar.contentLength = height;
-        scrollBar.thumbDirty = 1;
-        if (scrollBar.track.h >= height - scrollBar.offset)
-            scrollBar.offset = std::max(0.0f, height - scrollBar.track.h);
-    }
-    const float y = contentRect.y - scrollBar.offset;
-    if (content->getRect()->y != y)
-    {
-        content->moveBy(0.0f, y - content->getRect()->y, false, false);
-        content->relocate();
-    }
-    context->pushClip();
-    context->intersectClipRect(contentRect);
-    if (AM_Graphic* background = getGraphic(kBackgroundGraphic))
-        background->paintSimple(context, bounds, 1.0f);
-    if (AM_Colour* fill = getColour(kBackground))
-    {
-        context->setPaint(fill);
-        context->fillRect(contentRect);
-    }
-    context->popClip();
-    scrollBar.draw(context, getColour(kScrollbarBackground), getColour(kScrollbarFrame),
-                   getColour(kScrollbarHandle));
-}
-
-void AM_View_TagFilter::paintTree(AM_Context* context, const AM_Rect& dirty, bool drawControls,
-                                  bool decorations, bool siblings)
-{
-    if (content && context)
-        content->performLayout(context, bounds);
-    if (context)
-    {
-        context->pushClip();
-        context->intersectClipRect(bounds);
-    }
-    AM_ViewControl::paintTree(context, dirty, drawControls, decorations, siblings);
-    if (context)
-        context->popClip();
 }

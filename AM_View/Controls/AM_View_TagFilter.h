@@ -9,12 +9,7 @@
 // Thread: user interface, everything.
 #pragma once
 
-#include "AM_View/AM_AGG_ViewMan.h"
-#include "AM_View/AM_Layout.h"
-#include "AM_View/AM_ViewControl.h"
-#include "AM_View/Controls/AM_ScrollBar.h"
-#include "AM_View/Controls/AM_StateButton.h"
-#include "AM_View/Controls/AM_View_Button.h"
+#include "AM_View/Controls/AM_View_TagPanel.h"
 
 #include <cstdint>
 #include <optional>
@@ -35,11 +30,7 @@ public:
                                   const std::vector<int64_t>& selectedGroups) = 0;
 };
 
-class AM_View_TagFilter : public AM_ViewControl,
-                          public AM_Layout::ResizeSetable,
-                          public AM_StateButton::MouseHandler,
-                          public AM_View_MouseDelegate,
-                          public AM_EnflateListener
+class AM_View_TagFilter : public AM_View_TagPanel
 {
 public:
     static constexpr const char* kTypeName = "TagFilter";
@@ -101,25 +92,15 @@ public:
     // ------------------------------------------------ the control face
     void receiveMessage(AM_Object* sender, uint32_t message, uint32_t argument,
                         void* pointer) override;
-    bool mouseDown(const AM_Point& point, uint32_t modifiers) override;
-    void mouseDrag(const AM_Point& point, uint32_t modifiers) override;
-    void mouseUp(const AM_Point& point, uint32_t modifiers) override;
+    using AM_View_TagPanel::mouseDown;
+    // The wheel moves the content and lays it out anew.
     void mouseWheel(int32_t delta, uint32_t modifiers) override;
-    void draw(AM_Context* context) override;
-    void paintTree(AM_Context* context, const AM_Rect& dirty, bool drawControls, bool decorations,
-                   bool siblings) override;
-    int32_t getPropertyDescriptors(AM_View_Property* descriptors) override;
 
     // ----------------------------------------- the buttons' delegates
-    void doubleClick(AM_StateButton::Control* control, const AM_Point& point,
-                     uint32_t modifiers) override;
+    // A press on a tag, category or remove button changes the selection.
+    // There is no menu of its own: a secondary click acts like a primary one.
     bool mouseDown(AM_StateButton::Control* control, const AM_Point& point,
                    uint32_t modifiers) override;
-    void mouseDrag(AM_StateButton::Control* control, const AM_Point& point) override;
-    void mouseUp(AM_StateButton::Control* control, const AM_Point& point) override;
-    // No menu of its own: a secondary click acts like a primary one.
-    bool handlePress(AM_ViewControl* control, const AM_Point& point, uint32_t modifiers,
-                     bool& result) override;
     // The refresh cycle, on every editor tick.
     void enflate() override;
     // A section header was folded or opened.
@@ -128,8 +109,6 @@ public:
     // ------------------------------------------------------ the owner
     // Item states from the two lists.
     void applySelection();
-    // Flags every container of the content for a new layout.
-    void relayout();
     // Builds the sections from the tag model (the "Presets" list's, unless
     // a model was given).
     void build();
@@ -143,7 +122,6 @@ public:
     AM_TagFilterDelegate* delegate = nullptr;
 
     // ------------------------------------------------ state, for tests
-    AM_Layout::Stack* getContent() const { return content; }
     AM_Layout::LineFlow* getCategoriesFlow() const { return categoriesFlow; }
     AM_Layout::LineFlow* getSubCategoriesFlow() const { return subCategoriesFlow; }
     AM_Layout::LineFlow* getSelectedCategoryTagsFlow() const { return selectedCategoryTagsFlow; }
@@ -182,29 +160,7 @@ private:
     static void setFlowStates(AM_Layout::LineFlow* flow, const std::vector<int64_t>& tags);
     static void clearItems(AM_Layout::LineFlow* flow);
     static void show(AM_ViewControl* control, bool on);
-    bool drawingReady() const;
-    void layoutContent();
-    void updateScrollGeometry();
 
-    float layoutLineHeight = 16.0f;
-    float tagSeparatorLineSize = 1.0f;
-    int32_t separatorLineAlign = 1;
-    float tagItemSpacing = 4.0f;
-    float tagTextMarginH = 2.0f;
-    float tagTextMarginV = 2.0f;
-    float tagItemHeight = 14.0f;
-    float tagFontSize = 9.0f;
-    float tagFontVOffset = -2.0f;
-    int32_t tagLineAlign = 0;
-    int32_t headerAlignment = 0;
-    int32_t headerTrianglePosition = 0;
-    float headerFontSize = 10.0f;
-    float headerFontVOffset = -2.0f;
-    float headerLineSize = 1.0f;
-    AM_Rect contentRect{0, 0, 0, 0};
-    AM_ScrollBar scrollBar;
-    float scrollBarWidth = 16.0f;
-    AM_Layout::Stack* content = nullptr;
     AM_Layout::LineFlow* categoriesFlow = nullptr;
     AM_Layout::LineFlow* subCategoriesFlow = nullptr;
     AM_Layout::LineFlow* selectedCategoryTagsFlow = nullptr;

@@ -1,19 +1,14 @@
 // The tag filter's item tree: the content stack, the section headers, the
 // flows and separators, and the tag, category and remove buttons made from
 // the tag model.
-#include "AM_View/AM_AGG_Context.h"
 #include "AM_View/Controls/AM_View_Header.h"
 #include "AM_View/Controls/AM_View_TagFilter.h"
 #include "presets/AM_TagModel.h"
 
-#include <cctype>
-#include <cmath>
 #include <string>
 
 namespace
 {
-
-constexpr uint32_t kNotEditable = AM_ViewKind::kNotSaved;
 
 void setUserType(AM_StateButton::Control& button, AM_View_TagFilter::ItemType type)
 {
@@ -24,34 +19,13 @@ void setUserType(AM_StateButton::Control& button, AM_View_TagFilter::ItemType ty
 
 AM_ViewControl* AM_View_TagFilter::makeHeader(const std::string& title)
 {
-    auto* header = new AM_View_Header(
-        getViewMan(), {contentRect.x, contentRect.y, contentRect.w, layoutLineHeight});
-    header->setStateFlags(0);
-    std::string upper = title;
-    for (char& c : upper)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    header->setText(upper.c_str());
-    header->setColour(getColour(kHeaderBackground), AM_View_Header::kBackground);
-    header->setColour(getColour(kHeaderText), AM_View_Header::kText);
-    header->setColour(getColour(kHeaderLine), AM_View_Header::kLine);
-    header->setGraphic(getGraphic(kTriangleOpenGraphic), AM_View_Header::kTriangleEnflated);
-    header->setGraphic(getGraphic(kTriangleClosedGraphic), AM_View_Header::kTriangleDeflated);
-    header->setFontAlignment(static_cast<uint32_t>(headerAlignment));
-    header->setFontSize(headerFontSize);
-    header->setFontVOffset(headerFontVOffset);
-    header->trianglePosition = headerTrianglePosition;
-    header->enflateListener = this;
-    return header;
+    return makeSectionHeader(title);
 }
 
 AM_Layout::LineFlow* AM_View_TagFilter::makeFlow(uint32_t mode, const std::string& baseName)
 {
-    auto* flow = new AM_Layout::LineFlow(getViewMan(), {bounds.x, bounds.y, contentRect.w, 0});
-    flow->setStateFlags(0);
-    flow->setName((baseName + "-LineFlow").c_str());
+    AM_Layout::LineFlow* flow = makeTagFlow(baseName);
     flow->setFlowMode(mode == 1 ? 1u : 0u);
-    flow->setItemSpacing(tagItemSpacing);
-    flow->setAlignLine(static_cast<uint32_t>(tagLineAlign));
     return flow;
 }
 
@@ -98,12 +72,7 @@ void AM_View_TagFilter::configureButton(AM_StateButton::Control& button, bool fi
         entry.colours[AM_StateButton::Entry::kBorder] = getColour(looks[k].frame);
         entry.colours[AM_StateButton::Entry::kText] = getColour(looks[k].text);
     }
-    button.mouseHandler = this;
-    button.pressHandler = this;
-    button.textInsetX = tagTextMarginH;
-    button.textInsetY = tagTextMarginV;
-    button.setFontVOffset(tagFontVOffset);
-    button.setFontSize(tagFontSize);
+    styleTagButton(button);
     const std::optional<int64_t> tagID = button.findValue<int64_t>("TagID");
     if (tagID && *tagID < AM_Tags::kFirstDefinitionTagID)
     {
@@ -114,13 +83,7 @@ void AM_View_TagFilter::configureButton(AM_StateButton::Control& button, bool fi
             button.entries[k].graphics[0] = icon;
         button.graphicMode = 1;
     }
-    float width = 0.0f;
-    if (AM_AGG_Context* context = getViewMan() ? getViewMan()->getDrawingContext() : nullptr)
-    {
-        context->setFontSize(tagFontSize);
-        width = std::ceil(context->textWidth(button.text.c_str()));
-    }
-    width += 2.0f * tagTextMarginH;
+    float width = tagTextWidth(button.text);
     if (button.graphicMode == 1)
         width += tagItemHeight;
     button.resizeTo(width, tagItemHeight);
@@ -231,21 +194,11 @@ void AM_View_TagFilter::build()
     const AM_Tags::Description* model = tagModel();
     if (!model)
         return;
-    if (content)
-    {
-        content->unlink();
-        delete content;
-        content = nullptr;
-    }
+    dropContent();
     categoriesFlow = subCategoriesFlow = selectedCategoryTagsFlow = nullptr;
     flatCategoriesFlow = featuresFlow = characterFlow = favouritesFlow = nullptr;
     separatorA = separatorB = nullptr;
-    contentRect = {bounds.x, bounds.y, bounds.w - scrollBarWidth, bounds.h};
-    content = new AM_Layout::Stack(getViewMan(), contentRect);
-    content->addKind(kNotEditable);
-    content->setSpacing(layoutLineHeight);
-    content->setFitToContent(true);
-    addChild(content, kAllLayers, false);
+    makeContent(layoutLineHeight);
     auto exact = [](std::string_view a, std::string_view b) { return a == b; };
     if (const AM_Tags::TagGroup* categories = model->findGroupByName("Categories", exact))
     {

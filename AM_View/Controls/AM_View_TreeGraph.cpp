@@ -19,10 +19,7 @@ namespace
 const AM_SlotName kTreeGraphColours[] = {"BackGround", "Border", "Text", "Cell back",
                                          "Cell selected"};
 constexpr uint32_t kShift = 1;
-constexpr uint32_t kOpaqueBlack = 0x000000FFu;
 constexpr uint32_t kOpaqueWhite = 0xFFFFFFFFu;
-constexpr uint32_t kMoveBand = 0xFFFFFF40u;
-constexpr float kFontSize = 12.0f;
 constexpr float kNameFontSize = 10.0f;
 constexpr float kThumbnailGap = 12.0f;
 constexpr int32_t kIconNameBytes = 64;
@@ -40,18 +37,10 @@ int32_t countChildren(const AM_ViewControl& control)
     return n;
 }
 
-void setPaintOrBlack(AM_Context* context, AM_Colour* colour)
-{
-    if (colour)
-        context->setPaint(colour);
-    else
-        context->setColour(kOpaqueBlack);
-}
-
 } // namespace
 
 AM_View_TreeGraph::AM_View_TreeGraph(AM_ViewMan* viewMan, const AM_Rect& rect)
-    : AM_ViewControl(viewMan, rect)
+    : AM_View_RowList(viewMan, rect)
 {
     char name[32] = {};
     AM_STD::sprintv(name, "%s %d", "TreeGraph", static_cast<int32_t>(getId()));
@@ -82,20 +71,14 @@ void AM_View_TreeGraph::setRootControl(AM_ViewControl* control)
     invalidate();
 }
 
-int32_t AM_View_TreeGraph::visibleRows() const
-{
-    return static_cast<int32_t>((bounds.h - static_cast<float>(headerHeight)) /
-                                static_cast<float>(rowHeight));
-}
-
 AM_ViewControl* AM_View_TreeGraph::findControlAt(float y, int32_t& depth)
 {
     depth = 0;
-    const int32_t visible = visibleRows();
-    const auto r = static_cast<int32_t>(y / static_cast<float>(rowHeight));
+    const int32_t r = shownRowAt(y);
     AM_ViewControl* root = getRootControl();
-    if (y < 0.0f || r >= visible || !root)
+    if (r < 0 || !root)
         return nullptr;
+    const int32_t visible = visibleRows();
     const int32_t wanted = firstRow + r;
     int32_t count = 0;
     AM_ViewControl* found = nullptr;
@@ -107,17 +90,14 @@ AM_ViewControl* AM_View_TreeGraph::findControlAt(float y, int32_t& depth)
             found = c;
         ++count;
     }
-    if (count < firstRow + visible)
-    {
-        // Redrawn only when the row moved: every paint looks rows up.
-        const int32_t pulled = std::max(0, count - visible);
-        if (pulled != firstRow)
-        {
-            firstRow = pulled;
-            invalidate();
-        }
-    }
+    pullBackFirstRow(count, visible);
     return found;
+}
+
+void AM_View_TreeGraph::settleFirstRow()
+{
+    int32_t depth = 0;
+    findControlAt(0.0f, depth);
 }
 
 const char* AM_View_TreeGraph::labelOf(AM_ViewControl& control)
@@ -225,17 +205,17 @@ void AM_View_TreeGraph::mouseDrag(const AM_Point& point, uint32_t)
 {
     // Every drag event: a debug line, not one for a normal run.
     AM_STD::logDebug("AM_View_TreeGraph::mouseDrag");
-    const AM_Point p{point.x - bounds.x, point.y - bounds.y};
-    if (p.x < 0.0f || p.x > bounds.w)
+    float rowY = 0.0f;
+    const Place place = placeOf(point, rowY);
+    if (place == Place::Outside)
         return;
-    const auto header = static_cast<float>(headerHeight);
-    if (p.y <= header)
+    if (place == Place::Header)
     {
         mouseWheel(1, 0);
         return;
     }
     int32_t depth = 0;
-    AM_ViewControl* control = findControlAt(p.y - header, depth);
+    AM_ViewControl* control = findControlAt(rowY, depth);
     if (!control)
     {
         mouseWheel(-1, 0);
@@ -273,15 +253,16 @@ void AM_View_TreeGraph::mouseDrag(const AM_Point& point, uint32_t)
 
 void AM_View_TreeGraph::mouseUp(const AM_Point& point, uint32_t)
 {
-    const AM_Point p{point.x - bounds.x, point.y - bounds.y};
-    const auto header = static_cast<float>(headerHeight);
-    if (p.x < 0.0f || p.x > bounds.w)
+    float rowY = 0.0f;
+    const Place place = placeOf(point, rowY);
+    if (place == Place::Outside)
         return;
+    const auto header = static_cast<float>(headerHeight);
     int32_t depth = 0;
-    AM_ViewControl* target = p.y > header ? findControlAt(p.y - header, depth) : nullptr;
+    AM_ViewControl* target = place == Place::Rows ? findControlAt(rowY, depth) : nullptr;
     if (!target)
     {
-        mouseWheel(p.y <= header ? 1 : -1, 0);
+        mouseWheel(place == Place::Header ? 1 : -1, 0);
         paintMode = k_TreeViewPaintMode_Hide;
         return;
     }
@@ -319,14 +300,6 @@ void AM_View_TreeGraph::mouseUp(const AM_Point& point, uint32_t)
         root->invalidate();
 }
 
-void AM_View_TreeGraph::mouseWheel(int32_t delta, uint32_t)
-{
-    firstRow = std::max(0, firstRow - delta);
-    int32_t depth = 0;
-    findControlAt(0.0f, depth);
-    invalidate();
-}
-
 void AM_View_TreeGraph::receiveMessage(AM_Object* sender, uint32_t message, uint32_t argument,
                                        void* pointer)
 {
@@ -344,23 +317,6 @@ void AM_View_TreeGraph::receiveMessage(AM_Object* sender, uint32_t message, uint
 }
 
 // -------------------------------------------------------------- drawing
-
-void AM_View_TreeGraph::paintLeading(AM_Context* context, AM_Graphic* graphic, AM_Rect& box,
-                                     bool byWidth, const char* missing)
-{
-    if (!graphic)
-    {
-        AM_STD::log("%s", missing);
-        return;
-    }
-    const float w = graphic->getWidth();
-    const float h = graphic->getHeight();
-    const float inset = (box.h - h) / 2.0f;
-    graphic->paintSimple(context, {box.x + inset, box.y + inset, w, h}, 1.0f);
-    const float taken = byWidth ? w : box.h;
-    box.x += taken;
-    box.w -= taken;
-}
 
 void AM_View_TreeGraph::drawThumbnail(AM_Context* context, AM_ViewControl& control, AM_Rect& box)
 {
@@ -393,28 +349,15 @@ void AM_View_TreeGraph::drawRow(AM_Context* context, AM_ViewControl& control, in
                                 AM_Colour* textColour)
 {
     AM_ViewMan* viewMan = getViewMan();
-    const auto rowH = static_cast<float>(rowHeight);
-    const AM_Rect r{bounds.x + 1.0f, bounds.y + static_cast<float>(headerHeight + row * rowHeight),
-                    bounds.w - 2.0f, rowH};
-    if (AM_Colour* fill = getColour(control.isSelected() ? 4 : 3))
-    {
-        context->setPaint(fill);
-        context->fillRect(r);
-    }
-    if (AM_Colour* border = getColour(1))
-    {
-        context->setPaint(border);
-        context->drawLine({r.x, r.y}, {r.x + r.w, r.y}, 1.0f);
-        context->setColour(kOpaqueBlack);
-        context->drawLine({r.x, r.y + rowH - 1.0f}, {r.x + r.w, r.y + rowH - 1.0f}, 1.0f);
-    }
-    AM_Rect b{r.x + 1.0f, r.y + 1.0f, r.w - 2.0f, r.h - 2.0f};
+    AM_Rect b = drawRowFrame(context, row, control.isSelected());
     const bool hidden = (control.getStateFlags() & AM_ControlState::kHidden) != 0;
-    paintLeading(context, viewMan->findGraphic(hidden ? "empty" : "eye"), b, false, "no eye");
+    paintLeading(context, viewMan->findGraphic(hidden ? "empty" : "eye"), b, false, "no eye",
+                 nullptr);
     char iconName[kIconNameBytes] = {};
     AM_STD::sprintv(iconName, "GUI_ItemIcon%s", control.getTypeName());
     AM_Graphic* icon = viewMan->findGraphic(iconName);
-    paintLeading(context, icon ? icon : viewMan->findGraphic("GUI_ItemIcon"), b, true, "no icon");
+    paintLeading(context, icon ? icon : viewMan->findGraphic("GUI_ItemIcon"), b, true, "no icon",
+                 nullptr);
     drawThumbnail(context, control, b);
     if ((control.getKind() & kSceneKinds) != 0)
         context->setColour(kSceneTextColour);
@@ -441,38 +384,12 @@ void AM_View_TreeGraph::drawRow(AM_Context* context, AM_ViewControl& control, in
     }
 }
 
-void AM_View_TreeGraph::draw(AM_Context* context)
+bool AM_View_TreeGraph::drawShownRow(AM_Context* context, int32_t row, AM_Colour* textColour)
 {
-    AM_ViewMan* viewMan = getViewMan();
-    if (!context || !viewMan)
-        return;
-    if (AM_Colour* background = getColour(0))
-    {
-        context->setPaint(background);
-        context->fillRect(bounds);
-    }
-    AM_Colour* textColour = getColour(2);
-    if (!textColour)
-        textColour = viewMan->findColour("black");
-    context->setFontSize(kFontSize);
-    const auto rows = static_cast<int32_t>((bounds.h - static_cast<float>(headerHeight) - 1.0f) /
-                                           static_cast<float>(rowHeight));
-    for (int32_t i = 0; i < rows; ++i)
-    {
-        int32_t depth = 0;
-        AM_ViewControl* control = findControlAt(static_cast<float>(i * rowHeight), depth);
-        if (!control)
-            break;
-        drawRow(context, *control, i, textColour);
-    }
-    if (paintMode != k_TreeViewPaintMode_Move)
-        return;
-    const auto rowH = static_cast<float>(rowHeight);
-    const float top = bounds.y + static_cast<float>(headerHeight);
-    context->setColour(kMoveBand);
-    context->fillRect({bounds.x + 1.0f, dragY - rowH / 2.0f, bounds.w - 2.0f, rowH});
-    const auto boundary = std::trunc((dragY - top) / rowH + 0.5f);
-    const float y = top + boundary * rowH;
-    context->setColour(kOpaqueBlack);
-    context->drawLine({bounds.x + 1.0f, y}, {bounds.x + bounds.w - 1.0f, y}, 2.0f);
+    int32_t depth = 0;
+    AM_ViewControl* control = findControlAt(static_cast<float>(row * rowHeight), depth);
+    if (!control)
+        return false;
+    drawRow(context, *control, row, textColour);
+    return true;
 }

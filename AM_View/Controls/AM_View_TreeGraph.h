@@ -12,15 +12,14 @@
 // Thread: user interface.
 #pragma once
 
-#include "AM_View/AM_ViewControl.h"
-#include "AM_View/Controls/AM_View_NodeView.h"
+#include "AM_View/Controls/AM_View_RowList.h"
 
 #include <cstdint>
 
 class AM_Context;
 class AM_Graphic;
 
-class AM_View_TreeGraph : public AM_ViewControl
+class AM_View_TreeGraph : public AM_View_RowList
 {
 public:
     // Kind bits of the controls whose rows are written in dark green: the
@@ -44,16 +43,11 @@ public:
     bool mouseDown(const AM_Point& point, uint32_t modifiers) override;
     void mouseDrag(const AM_Point& point, uint32_t modifiers) override;
     void mouseUp(const AM_Point& point, uint32_t modifiers) override;
-    void mouseWheel(int32_t delta, uint32_t modifiers) override;
-    void draw(AM_Context* context) override;
 
     // The root, taken from the skin editor's edit root while none is set.
     AM_ViewControl* getRootControl();
     void setRootControl(AM_ViewControl* control);
     AM_ViewControl* getDraggedControl() const { return draggedControl; }
-    int32_t getFirstRow() const { return firstRow; }
-    void setFirstRow(int32_t row) { firstRow = row; }
-    int32_t getPaintMode() const { return paintMode; }
     // The label a row shows above the name: the long name of the parameter
     // of the first bound port, else the control's label text; null for none.
     static const char* labelOf(AM_ViewControl& control);
@@ -63,19 +57,13 @@ public:
     static float thumbnailScale(const AM_Rect& parent, const AM_Rect& child, float boxHeight);
 
 private:
-    int32_t visibleRows() const;
+    void settleFirstRow() override;
+    bool drawShownRow(AM_Context* context, int32_t row, AM_Colour* textColour) override;
     void drawRow(AM_Context* context, AM_ViewControl& control, int32_t row, AM_Colour* textColour);
-    void paintLeading(AM_Context* context, AM_Graphic* graphic, AM_Rect& box, bool byWidth,
-                      const char* missing);
     void drawThumbnail(AM_Context* context, AM_ViewControl& control, AM_Rect& box);
     void setHiddenFlag(AM_ViewControl& control, bool hidden);
     void selectInEditor(AM_ViewControl& control);
 
-    int32_t firstRow = 0;
-    int32_t rowHeight = 40;
-    int32_t headerHeight = 24;
     AM_ViewControl* rootControl = nullptr;
     AM_ViewControl* draggedControl = nullptr;
-    float dragY = 0.0f;
-    int32_t paintMode = k_TreeViewPaintMode_Hide;
 };
