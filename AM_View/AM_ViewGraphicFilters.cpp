@@ -29,35 +29,6 @@ AM_View_Property integerDescriptor(const char* name, int32_t* field, float maxim
     return d;
 }
 
-// Lists the chosen descriptors of an object with their initial values as
-// defaults, so that the generic writer writes exactly the values that hold
-// the descriptor default although it is not the initial value.
-class InitialValueLines : public iView_PropertyInterface
-{
-public:
-    std::vector<AM_View_Property> chosen;
-    int32_t getPropertyDescriptors(AM_View_Property* descriptors) override
-    {
-        std::copy(chosen.begin(), chosen.end(), descriptors);
-        return static_cast<int32_t>(chosen.size());
-    }
-};
-
-float currentValue(const AM_View_Property& d)
-{
-    switch (d.type)
-    {
-        case AM_PropertyType::kFloat:
-            return *static_cast<const float*>(d.value);
-        case AM_PropertyType::kInteger:
-            return static_cast<float>(*static_cast<const int32_t*>(d.value));
-        case AM_PropertyType::kYesNo:
-            return *static_cast<const uint8_t*>(d.value) != 0 ? 1.0f : 0.0f;
-        default:
-            return 0.0f;
-    }
-}
-
 // One pixel's height (alpha / 255), 0 outside the buffer.
 float heightAt(const uint8_t* pixels, int stride, int w, int h, int x, int y)
 {
@@ -186,21 +157,8 @@ void AM_View_GraphicFilter::outputProperties(std::string* out)
         return;
     int32_t count = 0;
     const InitialValue* initial = initialValues(count);
-    if (count == 0)
-        return;
-    AM_View_Property descriptors[iView_PropertyInterface::kMaxDescriptors];
-    const int32_t n = getPropertyDescriptors(descriptors);
-    InitialValueLines lines;
-    for (int32_t i = 0; i < n; ++i)
-        for (int32_t k = 0; k < count; ++k)
-            if (std::strcmp(descriptors[i].name, initial[k].name) == 0 &&
-                currentValue(descriptors[i]) == descriptors[i].defaultValue)
-            {
-                lines.chosen.push_back(descriptors[i]);
-                lines.chosen.back().defaultValue = initial[k].initial;
-            }
-    if (!lines.chosen.empty())
-        AM_View_Property::writePropertyLines(*out, lines, "PROPERTY", "control", getName(), 0);
+    AM_View_Property::writeInitialValueLines(*out, *this, initial, count, "PROPERTY", "control",
+                                             getName(), 0);
 }
 
 // ---------------------------------------------------- the standard filter

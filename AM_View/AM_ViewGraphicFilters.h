@@ -7,6 +7,7 @@
 #pragma once
 
 #include "AM_View/AM_ViewControl.h"
+#include "AudioModulesFrame/framework/AM_View_Property.h"
 
 #include <cstdint>
 #include <string>
@@ -41,11 +42,7 @@ public:
 
 protected:
     // A property whose descriptor default is not its initial value.
-    struct InitialValue
-    {
-        const char* name;
-        float initial;
-    };
+    using InitialValue = AM_InitialValue;
     // Called by each type's constructor: the factory, the name "<type> <id>",
     // the filter kind bit and the colour slots.
     void setUpFilter(AM_ControlFactory factory, int32_t colourCount,

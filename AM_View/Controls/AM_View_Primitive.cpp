@@ -16,7 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstring>
+#include <iterator>
 #include <vector>
 
 using AM_Scene::Rgba;
@@ -91,53 +91,19 @@ AM_View_Property yesNoDescriptor(const char* name, uint8_t* field, bool yes)
     return d;
 }
 
-float currentValue(const AM_View_Property& d)
-{
-    switch (d.type)
-    {
-        case AM_PropertyType::kFloat:
-            return *static_cast<const float*>(d.value);
-        case AM_PropertyType::kInteger:
-            return static_cast<float>(*static_cast<const int32_t*>(d.value));
-        case AM_PropertyType::kYesNo:
-            return *static_cast<const uint8_t*>(d.value) != 0 ? 1.0f : 0.0f;
-        default:
-            return 0.0f;
-    }
-}
-
-// The chosen descriptors with the initial values as their defaults, for the
-// generic writer.
-class InitialValueLines : public iView_PropertyInterface
-{
-public:
-    std::vector<AM_View_Property> chosen;
-    int32_t getPropertyDescriptors(AM_View_Property* descriptors) override
-    {
-        std::copy(chosen.begin(), chosen.end(), descriptors);
-        return static_cast<int32_t>(chosen.size());
-    }
-};
-
-struct InitialValue
-{
-    const char* name;
-    float initial;
-};
-
 // Every property whose descriptor default is not its initial value.
-constexpr InitialValue kInitialValues[] = {{"specular", 5.0f},
-                                           {"specDepth", 0.3f},
-                                           {"ambient", 0.1f},
-                                           {"diffuse", 0.6f},
-                                           {"reflection", 0.1f},
-                                           {"baseShape", 1.0f},
-                                           {"capStyle", 2.0f},
-                                           {"radius", 0.5f},
-                                           {"bevel", 0.0f},
-                                           {"parent bounds", 0},
-                                           {"anisotropy_density", 0.01f},
-                                           {"anisotropy_height", 2.0f}};
+constexpr AM_InitialValue kInitialValues[] = {{"specular", 5.0f},
+                                              {"specDepth", 0.3f},
+                                              {"ambient", 0.1f},
+                                              {"diffuse", 0.6f},
+                                              {"reflection", 0.1f},
+                                              {"baseShape", 1.0f},
+                                              {"capStyle", 2.0f},
+                                              {"radius", 0.5f},
+                                              {"bevel", 0.0f},
+                                              {"parent bounds", 0},
+                                              {"anisotropy_density", 0.01f},
+                                              {"anisotropy_height", 2.0f}};
 
 uint8_t toByte(float channel)
 {
@@ -238,19 +204,9 @@ void AM_ViewPrimitive::outputProperties(std::string* out)
     AM_ViewControl::outputProperties(out);
     if (!out)
         return;
-    AM_View_Property descriptors[iView_PropertyInterface::kMaxDescriptors];
-    const int32_t n = getPropertyDescriptors(descriptors);
-    InitialValueLines lines;
-    for (int32_t i = 0; i < n; ++i)
-        for (const InitialValue& initial : kInitialValues)
-            if (std::strcmp(descriptors[i].name, initial.name) == 0 &&
-                currentValue(descriptors[i]) == descriptors[i].defaultValue)
-            {
-                lines.chosen.push_back(descriptors[i]);
-                lines.chosen.back().defaultValue = initial.initial;
-            }
-    if (!lines.chosen.empty())
-        AM_View_Property::writePropertyLines(*out, lines, "PROPERTY", "control", getName(), 0);
+    AM_View_Property::writeInitialValueLines(*out, *this, kInitialValues,
+                                             static_cast<int32_t>(std::size(kInitialValues)),
+                                             "PROPERTY", "control", getName(), 0);
 }
 
 void AM_ViewPrimitive::mouseWheel(int32_t, uint32_t) {}
@@ -588,7 +544,7 @@ void AM_ViewPrimitive::paintLitSphere(AM_Context* context, float cx, float cy, f
                 continue;
             int count = 0;
             Rgba diff{0, 0, 0, 0};
-            float spec = 0.0f;
+            float specularSum = 0.0f;
             for (int i = 0; i < 2; ++i)
                 for (int j = 0; j < 2; ++j)
                 {
@@ -609,15 +565,15 @@ void AM_ViewPrimitive::paintLitSphere(AM_Context* context, float cx, float cy, f
                         diff.b += lit * lamp.colour.b;
                         const Vec3 halfway = AM_Scene::normalised(
                             {lamp.direction.x, lamp.direction.y, lamp.direction.z - 1.0f});
-                        spec += lamp.intensity *
-                                std::pow(std::clamp(dot(halfway, n), 0.0f, 1.0f), exponent);
+                        specularSum += lamp.intensity *
+                                       std::pow(std::clamp(dot(halfway, n), 0.0f, 1.0f), exponent);
                     }
                 }
             if (count == 0)
                 continue;
             const auto n = static_cast<float>(count);
             const float alpha = std::clamp(n * 255.0f * 0.25f, 0.0f, 255.0f);
-            const float highlight = spec * specDepth / n;
+            const float highlight = specularSum * specDepth / n;
             const auto channel = [&](float s, float d, float dTerm, float a)
             {
                 const float c =

@@ -7,10 +7,12 @@
 #include "AudioModulesFrame/foundation/AM_STD_Text.h"
 #include "AudioModulesFrame/foundation/AM_math.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 namespace
 {
@@ -207,6 +209,62 @@ void AM_View_Property::writePropertyLines(std::string& script, iView_PropertyInt
         if (d.value)
             writeOne(script, d, form, objectName, number);
     }
+}
+
+namespace
+{
+
+// The chosen descriptors with the initial values as their defaults, for the
+// generic writer.
+class InitialValueLines : public iView_PropertyInterface
+{
+public:
+    std::vector<AM_View_Property> chosen;
+    int32_t getPropertyDescriptors(AM_View_Property* descriptors) override
+    {
+        std::copy(chosen.begin(), chosen.end(), descriptors);
+        return static_cast<int32_t>(chosen.size());
+    }
+};
+
+float currentValue(const AM_View_Property& d)
+{
+    switch (d.type)
+    {
+        case AM_PropertyType::kFloat:
+            return *static_cast<const float*>(d.value);
+        case AM_PropertyType::kInteger:
+            return static_cast<float>(*static_cast<const int32_t*>(d.value));
+        case AM_PropertyType::kYesNo:
+            return *static_cast<const uint8_t*>(d.value) != 0 ? 1.0f : 0.0f;
+        default:
+            return 0.0f;
+    }
+}
+
+} // namespace
+
+void AM_View_Property::writeInitialValueLines(std::string& script,
+                                              iView_PropertyInterface& properties,
+                                              const AM_InitialValue* initial, int32_t count,
+                                              const char* keyword, const char* ownerAttribute,
+                                              const char* objectName, int32_t number)
+{
+    if (!initial || count <= 0)
+        return;
+    AM_View_Property descriptors[iView_PropertyInterface::kMaxDescriptors];
+    const int32_t n = properties.getPropertyDescriptors(descriptors);
+    InitialValueLines lines;
+    for (int32_t i = 0; i < n; ++i)
+        for (int32_t k = 0; k < count; ++k)
+            if (descriptors[i].value && std::strcmp(descriptors[i].name, initial[k].name) == 0 &&
+                currentValue(descriptors[i]) == descriptors[i].defaultValue)
+            {
+                lines.chosen.push_back(descriptors[i]);
+                lines.chosen.back().defaultValue = initial[k].initial;
+            }
+    if (!lines.chosen.empty())
+        writePropertyLines(script, lines, keyword, ownerAttribute, objectName, number);
 }
 
 bool AM_View_Property::readProperty(iView_PropertyInterface& properties, const char* propertyName,

@@ -34,6 +34,14 @@ constexpr int32_t kYesNo = 3;
 // One name of a choice list; a list ends with an empty name.
 using AM_PropertyName = char[32];
 
+// A property whose descriptor default is not the value the object starts
+// with.
+struct AM_InitialValue
+{
+    const char* name;
+    float initial;
+};
+
 struct AM_View_Property
 {
     int32_t type = AM_PropertyType::kFloat;
@@ -66,6 +74,13 @@ struct AM_View_Property
     static void writePropertyLines(std::string& script, iView_PropertyInterface& properties,
                                    const char* keyword, const char* ownerAttribute,
                                    const char* objectName, int32_t number);
+    // The lines, in the form above, of the properties named in `initial`
+    // that hold their descriptor default: the writers above leave those out,
+    // and a read-back would then give the object's initial value instead.
+    static void writeInitialValueLines(std::string& script, iView_PropertyInterface& properties,
+                                       const AM_InitialValue* initial, int32_t count,
+                                       const char* keyword, const char* ownerAttribute,
+                                       const char* objectName, int32_t number);
     // Sets every property named `propertyName` from its text, in descriptor
     // order: floats and texts go on to the next descriptor, an integer or a
     // yes/no ends the walk. A name that matches no descriptor changes
