@@ -286,11 +286,6 @@ protected:
         ASSERT_GE(attack, 0);
         ASSERT_GE(otherAttack, 0);
     }
-    void TearDown() override
-    {
-        // The saver holds the port until the editor goes.
-        ListActionsRig::TearDown();
-    }
     AM_View_PresetSaver& addSaver()
     {
         auto& saver = addView<AM_View_PresetSaver>({300, 0, 80, 16});
@@ -320,6 +315,8 @@ protected:
         return text ? std::string(text) : std::string();
     }
 
+    // The saver keeps the port's descriptor: it outlives the editor, which
+    // goes in TearDown.
     ParamInfo port{};
     int32_t attack = -1;
     int32_t otherAttack = -1;
@@ -395,33 +392,35 @@ TEST_F(ModuleSaverPresets, APresetThatWentAwayLoadsNothingAndSaysSo)
     auto& saver = addSaver();
     ModulePresetList* list = saver.findList();
     ASSERT_NE(list, nullptr);
-    writeModulePreset(*list, "Gone", 70.0f);
-    engine->setParameterValue(attack, 40.0f, false);
-    // The menu lists the folder when it opens; the file goes before the
-    // choice is carried out.
-    class RemovingMenu : public ScriptedMenu
+    // The file goes while the menu is open, with the folder listed again
+    // or not.
+    for (const bool relisted : {false, true})
     {
-    public:
-        int32_t choose(const std::vector<AM_PopupMenuItem>& items, const AM_Point& at) override
+        SCOPED_TRACE(relisted);
+        writeModulePreset(*list, "Gone", 70.0f);
+        engine->setParameterValue(attack, 40.0f, false);
+        const fs::path file =
+            fs::path(list->getDomainFolders().front()->getDirectory().string()) / "Gone.qxp";
+        MenuWithAStep stepping;
+        stepping.step = [&]
         {
-            const int32_t chosen = ScriptedMenu::choose(items, at);
             fs::remove(file);
-            return chosen;
-        }
-        fs::path file;
-    } removing;
-    removing.file =
-        fs::path(list->getDomainFolders().front()->getDirectory().string()) / "Gone.qxp";
-    removing.pick = "Gone";
-    viewMan->setMenuPresenter(&removing);
-    saver.mouseDown({305, 5}, 2);
-    viewMan->setMenuPresenter(&menu);
-    viewMan->windowTick();
-    EXPECT_FLOAT_EQ(value(attack), 40.0f);
-    EXPECT_NE(saver.getPresetName(), "Gone");
-    const AM_View_IModalMessageBox* box = viewMan->getCurrentModalBox();
-    ASSERT_NE(box, nullptr);
-    EXPECT_EQ(box->getHeadline(), "Files/Folder Changed Error");
+            if (relisted)
+                list->reselectFolder(true);
+        };
+        stepping.pick = "Gone";
+        viewMan->setMenuPresenter(&stepping);
+        saver.mouseDown({305, 5}, 2);
+        viewMan->setMenuPresenter(&menu);
+        viewMan->windowTick();
+        EXPECT_FLOAT_EQ(value(attack), 40.0f);
+        EXPECT_NE(saver.getPresetName(), "Gone") << "the name stays that of the sound";
+        const AM_View_IModalMessageBox* box = viewMan->getCurrentModalBox();
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->getHeadline(), "Files/Folder Changed Error");
+        viewMan->performCommand(AM_fourCharCode("mmCC"), nullptr);
+        viewMan->windowTick();
+    }
 }
 
 // ------------------------------------------------------------ conversion
