@@ -137,7 +137,7 @@ protected:
 
 // The product's tag definition with its NKS map (without the map the
 // database is built with the default tags and the definition is not read),
-// its favourites count set by the fixture.
+// with the favourites line the fixture gives it.
 class ListFavourites : public ListActionsRig
 {
 protected:
@@ -148,13 +148,17 @@ protected:
         const std::string scripts = dataFolder + "/Data/Scripts/";
         fs::copy_file(factory / "QuintarXR.nksmap", scripts + "QuintarXR.nksmap",
                       fs::copy_options::overwrite_existing);
-        std::string definition = readText(factory / "QuintarXR_Presets.tags");
-        const size_t line = definition.find('\n');
-        ASSERT_EQ(definition.rfind("Favourites:", 0), 0u) << "the factory list starts with them";
-        definition = favouritesLine() + definition.substr(line);
-        std::ofstream(scripts + "QuintarXR_Presets.tags") << definition;
+        const std::string text = readText(factory / "QuintarXR_Presets.tags");
+        ASSERT_EQ(text.rfind("Favourites:", 0), 0u) << "the factory list starts with them";
+        std::ofstream(scripts + "QuintarXR_Presets.tags")
+            << definition(text.substr(text.find('\n') + 1));
     }
-    virtual std::string favouritesLine() const { return "Favourites: 4"; }
+    // The definition of the test from the factory one without its
+    // favourites line: three favourites first.
+    virtual std::string definition(const std::string& rest) const
+    {
+        return "Favourites: 4\n" + rest;
+    }
     // The favourite entries the menu shows, with their enabling.
     std::vector<std::string> favouriteEntries()
     {
@@ -241,16 +245,9 @@ TEST_F(ListFavourites, AnEntryActsOnEveryMarkedItemAndOnlyWhenTheDatabaseIsIdle)
 class ListFavouritesLate : public ListFavourites
 {
 protected:
-    void fillDataFolder() override
+    std::string definition(const std::string& rest) const override
     {
-        ListActionsRig::fillDataFolder();
-        const fs::path factory = qxr_test::factoryDataFolder() / "Data/Scripts";
-        const std::string scripts = dataFolder + "/Data/Scripts/";
-        fs::copy_file(factory / "QuintarXR.nksmap", scripts + "QuintarXR.nksmap",
-                      fs::copy_options::overwrite_existing);
-        std::string definition = readText(factory / "QuintarXR_Presets.tags");
-        definition = definition.substr(definition.find('\n') + 1) + "\nFavourites: 3\n";
-        std::ofstream(scripts + "QuintarXR_Presets.tags") << definition;
+        return rest + "\nFavourites: 3\n";
     }
 };
 
@@ -470,6 +467,7 @@ TEST_F(ListConversion, TheEntryWritesTheMarkedPresetsInTheSaveFormatAndTheListSh
 {
     auto& list = addList();
     ASSERT_EQ(filesNamed("Horn"), std::vector<std::string>{"Horn.fxp"});
+    const std::string alpha = readText(pads("Alpha.qxp"));
     engine->setParameterValue(engine->findParameterID("PCore", "Swing"), 12.0f, false);
     library()->markItem(item("Horn"), 0);
     library()->markItem(item("Reed"), 0);
@@ -490,7 +488,7 @@ TEST_F(ListConversion, TheEntryWritesTheMarkedPresetsInTheSaveFormatAndTheListSh
         ASSERT_TRUE(library()->loadPreset(boost::filesystem::path(written.string())));
         EXPECT_FLOAT_EQ(swing(), expected);
     }
-    EXPECT_FALSE(fs::exists(pads("Alpha.qxp.qxp")));
+    EXPECT_EQ(readText(pads("Alpha.qxp")), alpha) << "an unmarked preset is left alone";
     EXPECT_EQ(viewMan->getCurrentModalBox(), nullptr) << "nothing to report";
 }
 
