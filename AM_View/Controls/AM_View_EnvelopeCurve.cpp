@@ -184,8 +184,9 @@ int32_t AM_View_EnvelopeCurve::handleAt(const AM_Point& point) const
 {
     if (!bounds.contains(point))
         return kNoHandle;
-    // The nearest handle within reach; the later one of equals, so that a
-    // zero attack's handle under the decay's stays reachable from the right.
+    // The nearest handle within reach. Handles on one spot (no attack, no
+    // decay, full sustain) part by the side of the press: left of them the
+    // earlier one, else the later one.
     int32_t best = kNoHandle;
     float bestDistance = kGrabDistance * kGrabDistance;
     for (int32_t h = 0; h < kHandles; ++h)
@@ -194,7 +195,8 @@ int32_t AM_View_EnvelopeCurve::handleAt(const AM_Point& point) const
         const float dx = c.x - point.x;
         const float dy = c.y - point.y;
         const float d = dx * dx + dy * dy;
-        if (d <= bestDistance)
+        const bool tiedToTheRight = best != kNoHandle && d == bestDistance && point.x >= c.x;
+        if (d < bestDistance || tiedToTheRight)
         {
             best = h;
             bestDistance = d;

@@ -149,6 +149,33 @@ TEST_F(CurvesSkin, DraggingAnEnvelopesCornersChangesItsParametersAndTheKnobsFoll
     EXPECT_EQ(engineValue("ENV1", "Sus"), sustain->defaultValue);
 }
 
+TEST_F(CurvesSkin, ADragThroughTheEditorsMouseIsOneUndoStep)
+{
+    Curve* curve = find<Curve>("ENV2 Curve");
+    ASSERT_NE(curve, nullptr);
+    viewMan().setEditMode(false);
+    automate("ENV2", "Dec", 40);
+    automate("ENV2", "Sus", 50);
+    // The window's points are whole pixels.
+    const AM_Point handle = curve->handlePoint(Curve::kDecayHandle);
+    const AM_Point at{std::round(handle.x), std::round(handle.y)};
+    viewMan().handleMouseHover(at);
+    EXPECT_EQ(curve->getHovered(), Curve::kDecayHandle) << "the handle lights under the pointer";
+    AM_Point press = at;
+    viewMan().handleMouseDown(press, 0);
+    const float quarter = curve->geometry().quarter;
+    viewMan().handleMouseDrag({at.x + 8, at.y - 10});
+    viewMan().handleMouseUp({at.x + 16, at.y - 10});
+    EXPECT_NEAR(engineValue("ENV2", "Dec"), 40 + 16 / quarter * 100, 0.01f);
+    EXPECT_GT(engineValue("ENV2", "Sus"), 50);
+    EXPECT_FALSE(host.calls.empty()) << "the host hears the edits";
+
+    viewMan().undo();
+    EXPECT_NEAR(engineValue("ENV2", "Dec"), 40, 0.01f);
+    EXPECT_NEAR(engineValue("ENV2", "Sus"), 50, 0.01f);
+    EXPECT_NEAR(curve->getPortValue(Curve::kDecay), 40, 0.01f) << "the curve follows the undo";
+}
+
 TEST_F(CurvesSkin, APressAwayFromTheHandlesTakesTheSegmentsHandle)
 {
     Curve* curve = find<Curve>("ENV1 Curve");
@@ -163,6 +190,17 @@ TEST_F(CurvesSkin, APressAwayFromTheHandlesTakesTheSegmentsHandle)
     EXPECT_EQ(curve->handleAt({(g.decayX + g.holdEndX) / 2, middle}), Curve::kDecayHandle);
     EXPECT_EQ(curve->handleAt({(g.holdEndX + g.releaseX) / 2, middle}), Curve::kReleaseHandle);
     EXPECT_EQ(curve->handleAt({g.plot.x - 20, middle}), Curve::kNoHandle) << "outside";
+    // Handles on one spot part by the side of the press.
+    automate("ENV1", "Atk", 0);
+    automate("ENV1", "Dec", 0);
+    automate("ENV1", "Sus", 100);
+    const AM_Point corner = curve->handlePoint(Curve::kAttackHandle);
+    EXPECT_EQ(corner.x, curve->handlePoint(Curve::kDecayHandle).x);
+    EXPECT_EQ(curve->handleAt({corner.x - 2, corner.y + 1}), Curve::kAttackHandle);
+    EXPECT_EQ(curve->handleAt({corner.x + 2, corner.y + 1}), Curve::kDecayHandle);
+    automate("ENV1", "Atk", 50);
+    automate("ENV1", "Dec", 50);
+
     // The drag is relative: the press alone changes nothing.
     const float before = engineValue("ENV1", "Rel");
     ASSERT_TRUE(curve->mouseDown({(g.holdEndX + g.releaseX) / 2, middle}, 0));
