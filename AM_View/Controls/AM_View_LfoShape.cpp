@@ -67,7 +67,9 @@ int32_t AM_View_LfoShape::getPropertyDescriptors(AM_View_Property* descriptors)
 
 float AM_View_LfoShape::valueAt(int32_t output, double q, double symmetry)
 {
-    const double s = std::clamp(symmetry, 0.0, 1.0);
+    const double s = std::isfinite(symmetry) ? std::clamp(symmetry, 0.0, 1.0) : 0.5;
+    // One cycle: a position of a whole cycle is the start of the next.
+    q = std::isfinite(q) ? q - std::floor(q) : 0.0;
     const bool rising = s > q;
     switch (output)
     {

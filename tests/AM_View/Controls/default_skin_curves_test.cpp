@@ -263,6 +263,8 @@ TEST_F(CurvesSkin, TheLfoShapesFollowSymmetryPhaseAndPolarity)
         {AM_View_LfoShape::kSine, 0.25, 0.9, 1.0f},
         {AM_View_LfoShape::kSine, 0.5, 0.5, 0.0f},
         {AM_View_LfoShape::kRandom, 0.9, 0.5, 0.6f},
+        // A whole cycle is the next one's start, even at full symmetry.
+        {AM_View_LfoShape::kTriangle, 1.0, 1.0, -1.0f},
     };
     for (const Case& c : cases)
         EXPECT_NEAR(AM_View_LfoShape::valueAt(c.output, c.q, c.symmetry), c.expected, 1e-4f)
@@ -290,6 +292,47 @@ TEST_F(CurvesSkin, TheLfoShapesFollowSymmetryPhaseAndPolarity)
     automate("LFO1", "Polar", 1);
     EXPECT_TRUE(square->isUnipolar());
     EXPECT_NEAR(square->shownValue(0.5), 0.0f, 1e-4f) << "low is 0 when positive";
+
+    // Written back, the shapes keep their outputs and parameters.
+    std::string written;
+    viewMan().writeSetup(written);
+    EXPECT_NE(written.find("PROPERTY control='LFO1 Square' name='output' id='0' value='Square'"),
+              std::string::npos);
+    EXPECT_NE(written.find("PARAMETER control='LFO1 Sine' port='Symmetry' module='LFO1' "
+                           "parameter='Sym'"),
+              std::string::npos);
+    EXPECT_NE(written.find("PARAMETER control='ENV2 Curve' port='Fall-Rise' module='ENV2' "
+                           "parameter='FR'"),
+              std::string::npos);
+}
+
+TEST_F(CurvesSkin, ACurveOfNoSizeSendsNoNonsense)
+{
+    // A skin may give any bounds: nothing divides by zero, nothing but
+    // values of the range reaches the engine.
+    Curve* curve = find<Curve>("ENV1 Curve");
+    ASSERT_NE(curve, nullptr);
+    automate("ENV1", "Dec", 40);
+    automate("ENV1", "Sus", 50);
+    curve->setRectDirect({10, 10, 0, 0});
+    const AM_Point at = curve->handlePoint(Curve::kDecayHandle);
+    curve->mouseDown({10, 10}, 0);
+    curve->mouseDrag({at.x + 300, at.y - 300}, 0);
+    curve->mouseUp({at.x + 300, at.y - 300}, 0);
+    for (const char* parameter : {"Atk", "Dec", "Sus", "Rel"})
+    {
+        const float v = engineValue("ENV1", parameter);
+        EXPECT_TRUE(std::isfinite(v) && v >= 0 && v <= 100) << parameter << " " << v;
+    }
+    qxr_test::TestContext context(32, 32);
+    curve->draw(&context);
+    auto* shape = find<AM_View_LfoShape>("LFO1 Sine");
+    ASSERT_NE(shape, nullptr);
+    shape->setRectDirect({0, 0, 1, 1});
+    shape->draw(&context);
+    const float nan = std::nanf("");
+    shape->setParameterValue(AM_View_LfoShape::kSymmetry, &nan);
+    EXPECT_TRUE(std::isfinite(shape->shownValue(0.3)));
 }
 
 TEST_F(CurvesSkin, TheScopeDrawsTheTraceTheEnginePublishesWhileANotePlays)
