@@ -7,6 +7,7 @@
 #include "AM_View/AM_ScriptText.h"
 #include "AM_View/AM_View_Interface.h"
 #include "AM_View/Controls/AM_View_DefaultSkin.h"
+#include "AM_View/Controls/AM_View_DefaultSkinCurves.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/foundation/AM_STD_Text.h"
 #include "AudioModulesFrame/framework/AM_GuiObject.h"
@@ -198,8 +199,8 @@ std::vector<std::vector<Panel>> panelBands()
          {"VCA2 Panel", "Voice Mix 2", {{"VCA2", {}}}},
          {"ENV1 Panel", "Envelope 1", {{"ENV1", {}}}},
          {"ENV2 Panel", "Envelope 2", {{"ENV2", {}}}},
-         {"Curves Panel", "Envelope Curves", {}, 2, "Curve editor"},
-         {"LFO1 Panel", "LFO", {{"LFO1", {}}}},
+         {"Curves Panel", "Envelope Curves", {}, 3, "Curve editor"},
+         {"LFO1 Panel", "LFO", {{"LFO1", {}}}, 1, "LFO shapes"},
          {"MMap1 Panel",
           "Modulation",
           {{"MMap1", {}},
@@ -359,7 +360,11 @@ float writePanel(std::string& out, AM_View_Interface& provider, const Panel& pan
     const float extra = kPanelPadding + columnsWidth(columns - panel.placeholderColumns);
     if (!steps.empty())
         writeSteps(out, steps, extra, top, pane, placed);
-    else if (panel.placeholder)
+    else if (panel.placeholder &&
+             !writeCurvesPlace(
+                 out, provider, panel.name,
+                 {extra, top, columnsWidth(panel.placeholderColumns), kPanelRows * kCellHeight},
+                 pane))
     {
         char name[AM_GuiObject::kNameBytes];
         AM_STD::sprintv(name, "%s Place", panel.title);
@@ -434,7 +439,7 @@ void writeHeader(std::string& out, AM_View_Interface& provider, std::vector<uint
                "skinCaption", kCaptionSize, true);
 
     writePlaceholder(out, "Preset Browser Place", "Preset browser", {466, 4, 200, 40}, header);
-    writePlaceholder(out, "Scope Display Place", "Scope", {672, 4, 132, 40}, header);
+    writeScopeDisplay(out, provider, {672, 4, 132, 40}, header);
 
     Panel scope{"Scope1 Panel", "Scope", {{"Scope1", {}}}};
     const std::vector<Cell> cells = panelCells(provider, scope, nullptr);
