@@ -27,6 +27,7 @@ constexpr int32_t kThemeGroup = 23;
 constexpr int32_t kMakeDefaultItem = 999;
 constexpr int32_t kAntialiasingGroup = 30;
 constexpr int32_t kGammaGroup = 31;
+constexpr int32_t kMidiLearnGroup = 32;
 constexpr int32_t kSizes = 14;
 // Size entry k (1 to 14) stores k − 4 in the "GScale" parameter.
 constexpr int32_t kScaleValueOffset = 4;
@@ -68,6 +69,12 @@ void addSizeItems(AM_ViewMan& viewMan, AM_ViewControl* target, uint32_t modifier
 // A separator, "Text Antialiasing" (ticked when the preference is "YES")
 // and the "Gamma" submenu with the current gamma ticked.
 void addRenderingItems(AM_ViewMan& viewMan, AM_ViewControl* target);
+// With a MIDI learn overlay in the skin (the control named
+// "MidiLearnPane"): a separator and "MIDI Learn", ticked while the overlay
+// is shown; choosing it shows or hides the overlay. Nothing without one.
+void addMidiLearnItem(AM_ViewMan& viewMan, AM_ViewControl* target);
+// The skin's MIDI learn overlay, or null.
+AM_ViewControl* findLearnOverlay(AM_ViewMan& viewMan);
 // The label of size entry k (1 to 14) as the last addSizeItems made it.
 const char* getSizeLabel(int32_t k);
 

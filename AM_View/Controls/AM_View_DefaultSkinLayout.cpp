@@ -386,7 +386,7 @@ void writeHeader(std::string& out, AM_View_Interface& provider, std::vector<uint
         x += kCellWidth;
     }
 
-    writeMidiLearn(out, header, kSkinWidth - 2 * kMargin - 26 - 48, 8);
+    writeMidiLearn(out);
 
     append(out, "\nCONTROL type='Meter' name='Output Meter'");
     appendRect(out, kSkinWidth - 2 * kMargin - 26, 4, 18, 40);

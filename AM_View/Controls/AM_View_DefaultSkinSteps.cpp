@@ -8,8 +8,10 @@
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/foundation/AM_STD_Text.h"
 #include "AudioModulesFrame/framework/AM_GuiObject.h"
+#include "AudioModulesFrame/framework/AM_InterComSubjects.h"
 #include "AudioModulesFrame/framework/ParamInfo.h"
 
+#include <cmath>
 #include <initializer_list>
 
 namespace AM_View_DefaultSkin
@@ -36,11 +38,13 @@ void colours(std::string& out, const std::string& control, std::initializer_list
 
 // A centred caption in the caption colour.
 void writeCaption(std::string& out, const std::string& name, float x, float y, float w,
-                  const std::string& parent, const char* text)
+                  const std::string& parent, const char* text, uint32_t layerMask = 0)
 {
     append(out, "\nCONTROL type='Label' name='%s'", name.c_str());
     appendBounds(out, x, y, w, kCaptionHeight);
     append(out, " parent='%s'", parent.c_str());
+    if (layerMask != 0)
+        append(out, " layerMask=%x", layerMask);
     append(out, "\nPROPERTY control='%s' name='labeltext' id='0' value='%s'", name.c_str(),
            AM_STD::quotableText(text).c_str());
     append(out, "\nPROPERTY control='%s' name='colours' id='1' value='skinCaption'", name.c_str());
@@ -56,9 +60,10 @@ void writeLayer(std::string& out, AM_View_Interface& provider, const AM_ModuleIn
                 std::vector<uint32_t>& placed)
 {
     const std::string editor = AM_STD::quotableText(stepEditorName(module, layer).c_str());
+    const uint32_t page = 1u << (layer - 1);
     append(out, "\nCONTROL type='ParameterSteps' name='%s'", editor.c_str());
-    appendBounds(out, r.x, r.y, r.w, r.h);
-    append(out, " parent='%s' layerMask=%x", pages.c_str(), 1u << (layer - 1));
+    appendBounds(out, r.x, r.y, r.w, r.h - kCaptionHeight);
+    append(out, " parent='%s' layerMask=%x", pages.c_str(), page);
     // Background, Border, Dot, Line, Text, SelectDot, Meter, Fill.
     colours(out, editor,
             {"skinDisplay", "skinPanelBorder", "skinStepDot", "skinButtonOn", "skinNone",
@@ -73,6 +78,20 @@ void writeLayer(std::string& out, AM_View_Interface& provider, const AM_ModuleIn
         append(out, "\nPARAMETER control='%s' port='Step %d' module='%s' parameter='%s'",
                editor.c_str(), step, module.shortName, name);
         placed.push_back(info->ParamID);
+    }
+    // The step numbers below their bars: the editor plots inside an inset
+    // of 5 in whole-pixel steps.
+    constexpr float kPlotInset = 5.0f;
+    const float stepWidth = std::trunc((r.w - 2 * kPlotInset) / static_cast<float>(kStepsPerLayer));
+    for (int32_t step = 1; step <= kStepsPerLayer; ++step)
+    {
+        char name[AM_GuiObject::kNameBytes];
+        AM_STD::sprintv(name, "%s:Step %d.%d", module.shortName, layer, step);
+        char text[8];
+        AM_STD::sprintv(text, "%d", step);
+        writeCaption(out, AM_STD::quotableText(name),
+                     r.x + kPlotInset + static_cast<float>(step - 1) * stepWidth,
+                     r.y + r.h - kCaptionHeight, stepWidth, pages, text, page);
     }
 }
 
@@ -104,8 +123,7 @@ void writeSteps(std::string& out, AM_View_Interface& provider, const AM_ModuleIn
         append(out, "\nPROPERTY control='%s' name='layer' id='%d' value='Layer %d'", pages.c_str(),
                layer, layer + 1);
     for (int32_t layer = 1; layer <= kStepLayers; ++layer)
-        writeLayer(out, provider, module, layer, {x + 1, y + 1, width - 2, pagesHeight - 2}, pages,
-                   placed);
+        writeLayer(out, provider, module, layer, {1, 1, width - 2, pagesHeight - 2}, pages, placed);
 
     AM_STD::sprintv(name, "%s Layers", module.shortName);
     const std::string selector = AM_STD::quotableText(name);
@@ -124,12 +142,14 @@ void writeSteps(std::string& out, AM_View_Interface& provider, const AM_ModuleIn
                  "Step values of the layer");
 }
 
-void writeMidiLearn(std::string& out, const std::string& header, float x, float y)
+void writeMidiLearn(std::string& out)
 {
-    // Over the panels, not over the header, so that its button stays in
-    // reach; the dim background lets the panels show through.
+    // Over the panels, not over the header, so that the view menu that
+    // starts and ends learning stays in reach; the dim background lets the
+    // panels show through.
     out += "\nCOLOUR name='skinLearnDim' rgba=10141CA0";
     const float top = kMargin + kHeaderHeight;
+    const char* kLearnPaneName = AM_InterComAddressee::kMidiLearnPane;
     append(out, "\nCONTROL type='MidiLearnPane' name='%s'", kLearnPaneName);
     appendBounds(out, 0, top, kSkinWidth, kSkinHeight - top);
     append(out, " parent='root'");
@@ -138,30 +158,6 @@ void writeMidiLearn(std::string& out, const std::string& header, float x, float 
     // Raised above the panels, so that it draws over them and takes their
     // clicks.
     append(out, "\nPROPERTY control='%s' name='Z Layer' id='0' value='1'", kLearnPaneName);
-
-    const std::string button = kLearnButtonName;
-    constexpr float kWidth = 40.0f;
-    constexpr float kHeight = 20.0f;
-    append(out, "\nCONTROL type='Button On-Off' name='%s'", button.c_str());
-    appendBounds(out, x, y, kWidth, kHeight);
-    append(out, " parent='%s'", header.c_str());
-    colours(out, button, {"skinButtonOff", "skinPanelBorder", "skinNone", "skinButtonOn"});
-    append(out, "\nPROPERTY control='%s' name='clientpane' id='0' value='%s'", button.c_str(),
-           kLearnPaneName);
-    append(out, "\nCONTROL type='Label' name='%s text'", button.c_str());
-    appendBounds(out, 0, 3, kWidth, 14);
-    append(out, " parent='%s'", button.c_str());
-    append(out, "\nPROPERTY control='%s text' name='labeltext' id='0' value='Learn'",
-           button.c_str());
-    append(out, "\nPROPERTY control='%s text' name='colours' id='1' value='skinCaption'",
-           button.c_str());
-    append(out, "\nPROPERTY control='%s text' name='displayTextSize' id='0' value='10.0'",
-           button.c_str());
-    append(out, "\nPROPERTY control='%s text' name='labelTextAlignment' id='0' value='1'",
-           button.c_str());
-    append(out, "\nPROPERTY control='%s text' name='clickThrough' id='0' value='yes'",
-           button.c_str());
-    writeCaption(out, button + " caption", x - 4, y + 23, kWidth + 8, header, "MIDI");
 }
 
 } // namespace AM_View_DefaultSkin

@@ -1,7 +1,6 @@
 // The default skin's step sequencer and MIDI learn: the step editors of the
 // sequencer's layers, one page per layer with the layer selector below
-// them, and the learn button of the header with the overlay it shows over
-// the panels.
+// them, and the learn overlay over the panels.
 //
 // Thread: user interface.
 #pragma once
@@ -16,10 +15,6 @@ struct AM_ModuleInfo;
 namespace AM_View_DefaultSkin
 {
 
-// The overlay of MIDI learn and the button that shows it.
-constexpr const char* kLearnPaneName = "MidiLearnPane";
-constexpr const char* kLearnButtonName = "MIDI Learn";
-
 // The step editor of a layer (1 ..), named "<module> Layer <n> Steps".
 std::string stepEditorName(const AM_ModuleInfo& module, int32_t layer);
 
@@ -31,8 +26,9 @@ std::string stepEditorName(const AM_ModuleInfo& module, int32_t layer);
 void writeSteps(std::string& out, AM_View_Interface& provider, const AM_ModuleInfo& module, float x,
                 float y, const std::string& parent, std::vector<uint32_t>& placed);
 
-// The overlay of MIDI learn over the panels below the header (hidden at
-// first), then the header's button at (x, y) that shows and hides it.
-void writeMidiLearn(std::string& out, const std::string& header, float x, float y);
+// The overlay of MIDI learn over the panels below the header, hidden at
+// first, named "MidiLearnPane" so that the engine's map-change message
+// reaches it; the view menu's "MIDI Learn" shows and hides it.
+void writeMidiLearn(std::string& out);
 
 } // namespace AM_View_DefaultSkin

@@ -5,8 +5,8 @@
 // the editor; the header's learn button shows the overlay over the panels,
 // a click on a knob learns it, a controller sent to the engine assigns it
 // and the overlay shows the assignment.
+#include "AM_View/AM_Menu.h"
 #include "AM_View/AM_View_Pane.h"
-#include "AM_View/Controls/AM_View_Button.h"
 #include "AM_View/Controls/AM_View_DefaultSkin.h"
 #include "AM_View/Controls/AM_View_DefaultSkinSteps.h"
 #include "AM_View/Controls/AM_View_LayerSelector.h"
@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 #include <string>
@@ -51,6 +52,7 @@ protected:
                                              &offset);
     }
     qxr_test::MenuViewMan& menus() { return static_cast<qxr_test::MenuViewMan&>(viewMan()); }
+    void chooseMidiLearn();
     AM_ViewControl* find(const char* name)
     {
         return dynamic_cast<AM_ViewControl*>(viewMan().getRootView()->findDescendant(name));
@@ -273,13 +275,19 @@ TEST_F(StepsSkin, WithoutStepParametersTheEditorTakesNoPresses)
 
 // ------------------------------------------------------------ MIDI learn
 
-TEST_F(StepsSkin, TheLearnButtonShowsTheOverlayOverThePanelsAndNotOverTheHeader)
+// The header's view menu, its "MIDI Learn" chosen.
+void StepsSkin::chooseMidiLearn()
+{
+    AM_ViewControl* view = find("View Menu");
+    ASSERT_NE(view, nullptr);
+    menus().choices.push_back("MIDI Learn");
+    click(centre(*view));
+}
+
+TEST_F(StepsSkin, TheViewMenuShowsTheLearnOverlayOverThePanelsAndNotOverTheHeader)
 {
     auto* overlay = dynamic_cast<AM_View_MidiLearnPane*>(find("MidiLearnPane"));
-    auto* button = dynamic_cast<AM_View_Button*>(find("MIDI Learn"));
     ASSERT_NE(overlay, nullptr);
-    ASSERT_NE(button, nullptr);
-    EXPECT_EQ(button->getClientPane(), overlay);
     EXPECT_FALSE(overlay->isVisible(true)) << "hidden until asked for";
     const AM_Rect& header = *find("Header Panel")->getRect();
     const AM_Rect& o = *overlay->getRect();
@@ -288,23 +296,23 @@ TEST_F(StepsSkin, TheLearnButtonShowsTheOverlayOverThePanelsAndNotOverTheHeader)
     EXPECT_GE(o.y + o.h, find("Keyboard Place")->getRect()->y) << "down to the bottom";
     EXPECT_LE(o.x + o.w, main.x + main.w);
 
-    button->setEditMode(false);
-    click(centre(*button));
-    EXPECT_TRUE(overlay->isVisible(true));
+    chooseMidiLearn();
+    ASSERT_TRUE(overlay->isVisible(true));
+    EXPECT_EQ(menus().lastMenu().flagsOf("MIDI Learn") & AM_Menu::Flag::kChecked, 0u)
+        << "not ticked while off";
     // Over the panels the overlay takes the clicks.
     AM_ViewControl* cutoff = find("Filt1 Cutoff");
     EXPECT_EQ(viewMan().getRootView()->getControlInPoint(centre(*cutoff), false, nullptr), overlay);
-    ASSERT_FALSE(overlay->getCoveredControls().empty());
-    EXPECT_NE(std::find(overlay->getCoveredControls().begin(), overlay->getCoveredControls().end(),
-                        cutoff),
-              overlay->getCoveredControls().end());
+    const std::vector<AM_ViewControl*>& covered = overlay->getCoveredControls();
+    EXPECT_NE(std::find(covered.begin(), covered.end(), cutoff), covered.end());
     // The layer selector still pages the steps.
-    auto* layers = find("Seq1 Layers");
+    AM_ViewControl* layers = find("Seq1 Layers");
     const AM_Rect& r = *layers->getRect();
     click({r.x + r.w * 1.5f / 8, r.y + r.h / 2});
     EXPECT_EQ(dynamic_cast<AM_View_Pane*>(find("Seq1 Steps"))->getCurrentLayer(), 1);
-    // The button is still in reach and ends learning.
-    click(centre(*button));
+    // The view menu stays in reach, the entry ticked, and ends learning.
+    chooseMidiLearn();
+    EXPECT_NE(menus().lastMenu().flagsOf("MIDI Learn") & AM_Menu::Flag::kChecked, 0u);
     EXPECT_FALSE(overlay->isVisible(true));
 }
 
@@ -312,10 +320,7 @@ TEST_F(StepsSkin, AControllerSentToTheEngineWhileLearningAssignsTheKnobAndTheOve
 {
     auto* overlay = dynamic_cast<AM_View_MidiLearnPane*>(find("MidiLearnPane"));
     ASSERT_NE(overlay, nullptr);
-    auto* button = find("MIDI Learn");
-    button->setEditMode(false);
-    overlay->setEditMode(false);
-    click(centre(*button));
+    chooseMidiLearn();
     ASSERT_TRUE(overlay->isVisible(true));
 
     AM_ViewControl* cutoff = find("Filt1 Cutoff");
