@@ -27,11 +27,11 @@ const AM_ViewPortDefinition* portTable()
         const AM_ViewPortDefinition* own = AM_View_GenericStep::ownPortDefinitions();
         for (int32_t i = 0; i < AM_View_ParameterSteps::kFirstStepPort; ++i)
             t[static_cast<size_t>(i)] = own[i];
-        for (int32_t k = 0; k < AM_View_ParameterSteps::kStepPortCount; ++k)
+        for (int32_t i = AM_View_ParameterSteps::kFirstStepPort; i < kPortTotal; ++i)
         {
-            AM_ViewPortDefinition& d =
-                t[static_cast<size_t>(AM_View_ParameterSteps::kFirstStepPort + k)];
-            d.index = static_cast<uint32_t>(AM_View_ParameterSteps::kFirstStepPort + k);
+            const int32_t k = i - AM_View_ParameterSteps::kFirstStepPort;
+            AM_ViewPortDefinition& d = t[static_cast<size_t>(i)];
+            d.index = static_cast<uint32_t>(i);
             AM_STD::sprintv(d.name, "Step %d", k + 1);
             d.typeCount = 2;
             d.types = kValueTypes;
