@@ -229,6 +229,20 @@ TEST_F(StepsSkin, MenuCommandsReshapeTheLayerInTheEngine)
         EXPECT_NEAR(engineValue(2, k), first + (last - first) * static_cast<float>(k - 1) / 15,
                     0.5f)
             << k;
+    // Undo gives the layer back as it was before the command.
+    viewMan().undo();
+    EXPECT_NEAR(engineValue(2, 1), first, 0.01f);
+    EXPECT_NEAR(engineValue(2, 8), 0.0f, 0.01f);
+    EXPECT_NEAR(engineValue(2, 16), last, 0.01f);
+
+    // Copied on this layer, pasted on another.
+    menus().choices.push_back("Copy");
+    gesture(editor, {at(editor, 0, 0)}, 2);
+    AM_View_ParameterSteps& other = layer(5);
+    menus().choices.push_back("Paste");
+    gesture(other, {at(other, 0, 0)}, 2);
+    for (int32_t k = 1; k <= 16; ++k)
+        EXPECT_NEAR(engineValue(5, k), engineValue(2, k), 0.01f) << k;
 }
 
 TEST_F(StepsSkin, AStepMapsTheParametersRangeOntoMinusOneToOne)
