@@ -134,6 +134,15 @@ TEST_F(StepsSkin, EachLayerHasAStepEditorOfItsSixteenStepsPagedByTheLayerSelecto
         at(editor, 0, 0);
         EXPECT_GE(editor.getStepWidth(), 20.0f) << "a step wide enough to aim at";
     }
+    // Written back by the skin editor, the bindings stay.
+    std::string written;
+    viewMan().writeSetup(written);
+    EXPECT_NE(written.find("CONTROL type='ParameterSteps' name='Seq1 Layer 8 Steps'"),
+              std::string::npos);
+    EXPECT_NE(written.find("PARAMETER control='Seq1 Layer 8 Steps' port='Step 16' module='Seq1' "
+                           "parameter='V8_16'"),
+              std::string::npos);
+
     // The third layer's segment of the selector.
     const AM_Rect& r = *layers->getRect();
     layers->setEditMode(false);
