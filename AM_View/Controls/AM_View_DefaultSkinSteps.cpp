@@ -5,6 +5,7 @@
 #include "AM_View/AM_ScriptText.h"
 #include "AM_View/AM_View_Interface.h"
 #include "AM_View/Controls/AM_View_DefaultSkin.h"
+#include "AM_View/Controls/AM_View_GenericStep.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/foundation/AM_STD_Text.h"
 #include "AudioModulesFrame/framework/AM_GuiObject.h"
@@ -64,10 +65,11 @@ void writeLayer(std::string& out, AM_View_Interface& provider, const AM_ModuleIn
     append(out, "\nCONTROL type='ParameterSteps' name='%s'", editor.c_str());
     appendBounds(out, r.x, r.y, r.w, r.h - kCaptionHeight);
     append(out, " parent='%s' layerMask=%x", pages.c_str(), page);
-    // Background, Border, Dot, Line, Text, SelectDot, Meter, Fill.
+    // Background, Border, Dot, Line, Text, SelectDot, Meter, Fill; the text
+    // is never drawn and bars take no fill.
     colours(out, editor,
-            {"skinDisplay", "skinPanelBorder", "skinStepDot", "skinButtonOn", "skinNone",
-             "skinStepSelect", "skinStepHover", "skinNone"});
+            {"skinDisplay", "skinPanelBorder", "skinStepDot", "skinButtonOn", "none",
+             "skinStepSelect", "skinStepHover", "none"});
     for (int32_t step = 1; step <= kStepsPerLayer; ++step)
     {
         char name[AM_GuiObject::kNameBytes];
@@ -79,10 +81,9 @@ void writeLayer(std::string& out, AM_View_Interface& provider, const AM_ModuleIn
                editor.c_str(), step, module.shortName, name);
         placed.push_back(info->ParamID);
     }
-    // The step numbers below their bars: the editor plots inside an inset
-    // of 5 in whole-pixel steps.
-    constexpr float kPlotInset = 5.0f;
-    const float stepWidth = std::trunc((r.w - 2 * kPlotInset) / static_cast<float>(kStepsPerLayer));
+    // The step numbers below their bars, in the editor's whole-pixel steps.
+    const float inset = AM_View_GenericStep::kPlotInset;
+    const float stepWidth = std::trunc((r.w - 2 * inset) / static_cast<float>(kStepsPerLayer));
     for (int32_t step = 1; step <= kStepsPerLayer; ++step)
     {
         char name[AM_GuiObject::kNameBytes];
@@ -90,7 +91,7 @@ void writeLayer(std::string& out, AM_View_Interface& provider, const AM_ModuleIn
         char text[8];
         AM_STD::sprintv(text, "%d", step);
         writeCaption(out, AM_STD::quotableText(name),
-                     r.x + kPlotInset + static_cast<float>(step - 1) * stepWidth,
+                     r.x + inset + static_cast<float>(step - 1) * stepWidth,
                      r.y + r.h - kCaptionHeight, stepWidth, pages, text, page);
     }
 }
@@ -149,15 +150,15 @@ void writeMidiLearn(std::string& out)
     // panels show through.
     out += "\nCOLOUR name='skinLearnDim' rgba=10141CA0";
     const float top = kMargin + kHeaderHeight;
-    const char* kLearnPaneName = AM_InterComAddressee::kMidiLearnPane;
-    append(out, "\nCONTROL type='MidiLearnPane' name='%s'", kLearnPaneName);
+    const char* pane = AM_InterComAddressee::kMidiLearnPane;
+    append(out, "\nCONTROL type='MidiLearnPane' name='%s'", pane);
     appendBounds(out, 0, top, kSkinWidth, kSkinHeight - top);
     append(out, " parent='root'");
-    colours(out, kLearnPaneName, {"skinLearnDim"});
-    append(out, "\nPROPERTY control='%s' name='hideOnInit' id='0' value='YES'", kLearnPaneName);
+    colours(out, pane, {"skinLearnDim"});
+    append(out, "\nPROPERTY control='%s' name='hideOnInit' id='0' value='YES'", pane);
     // Raised above the panels, so that it draws over them and takes their
     // clicks.
-    append(out, "\nPROPERTY control='%s' name='Z Layer' id='0' value='1'", kLearnPaneName);
+    append(out, "\nPROPERTY control='%s' name='Z Layer' id='0' value='1'", pane);
 }
 
 } // namespace AM_View_DefaultSkin

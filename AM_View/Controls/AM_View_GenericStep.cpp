@@ -208,7 +208,8 @@ void AM_View_GenericStep::refreshGeometry()
 {
     // The plot follows the bounds (draw sets it too); a plot narrower than
     // the step count keeps the exact width, so no step has width 0.
-    plot = {bounds.x + 5.0f, bounds.y + 5.0f, bounds.w - 10.0f, bounds.h - 10.0f};
+    plot = {bounds.x + kPlotInset, bounds.y + kPlotInset, bounds.w - 2 * kPlotInset,
+            bounds.h - 2 * kPlotInset};
     const auto n = static_cast<float>(std::clamp(row.stepCount, 1, Row::kMaxSteps));
     stepWidth = std::trunc(plot.w / n);
     if (stepWidth < 1.0f)

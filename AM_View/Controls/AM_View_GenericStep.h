@@ -18,6 +18,8 @@ public:
     static constexpr int32_t kMaxSteps = AM_StepRow::kMaxSteps;
     // The largest "Steps" block taken in: 128 values of 4 bytes.
     static constexpr int32_t kMaxBlockBytes = kMaxSteps * 4;
+    // The plot lies this far inside the bounds on every side.
+    static constexpr float kPlotInset = 5.0f;
 
     enum PortIndex : int32_t
     {
