@@ -4,7 +4,8 @@
 // commands change the engine's parameters, and the engine's values reach
 // the editor; the header's learn button shows the overlay over the panels,
 // a click on a knob learns it, a controller sent to the engine assigns it
-// and the overlay shows the assignment.
+// and the overlay shows the assignment; and the same in the editor harness,
+// opened as a plug-in format opens it, seen in its screenshots.
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_View_Pane.h"
 #include "AM_View/Controls/AM_View_DefaultSkin.h"
@@ -19,11 +20,14 @@
 #include "ObjectLibrary/AM_PreferencesView.h"
 #include "ObjectLibrary/MidiAssignMap.h"
 #include "support/LogCapture.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -382,6 +386,91 @@ TEST_F(StepsSkin, AControllerSentToTheEngineWhileLearningAssignsTheKnobAndTheOve
     const std::vector<int> elsewhere =
         context.at(static_cast<int>(other.x), static_cast<int>(other.y));
     EXPECT_NE(inside, elsewhere) << "the assigned knob is drawn apart";
+}
+
+// ------------------------------------------------- the editor as it opens
+
+// The pixels of a PNG the harness wrote, 0xRRGGBB each; empty when the file
+// cannot be read.
+std::vector<uint32_t> pixels(const std::string& file, int& width)
+{
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, file.c_str()))
+        return {};
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr))
+        return {};
+    width = static_cast<int>(image.width);
+    std::vector<uint32_t> out(rgb.size() / 3);
+    for (size_t i = 0; i < out.size(); ++i)
+        out[i] = static_cast<uint32_t>(rgb[3 * i] << 16 | rgb[3 * i + 1] << 8 | rgb[3 * i + 2]);
+    return out;
+}
+
+// Pixels of a box whose green stands out (the learn frames).
+int greenIn(const std::vector<uint32_t>& image, int width, int x, int y, int size)
+{
+    int count = 0;
+    for (int j = y; j < y + size; ++j)
+        for (int i = x; i < x + size; ++i)
+        {
+            const size_t at =
+                static_cast<size_t>(j) * static_cast<size_t>(width) + static_cast<size_t>(i);
+            if (at >= image.size())
+                continue;
+            const uint32_t p = image[at];
+            count += ((p >> 8) & 0xFF) > 0xC0 && (p >> 16) < 0x60 ? 1 : 0;
+        }
+    return count;
+}
+
+TEST(DefaultSkinPlay, TheOpenEditorDrawsTheStepsAndTheViewMenuStartsMidiLearnOverThePanels)
+{
+    // The editor harness opens the editor as a plug-in format does, on the
+    // factory data (no skin of its own: the default skin is written).
+    qxr_test::TempDir out;
+    std::string events = "tick 1";
+    for (int k = 1; k <= 16; ++k)
+        events += "; host-set Seq1 V1_" + std::to_string(k) + (k <= 8 ? " 80" : " -80");
+    // The view switch of the header, then the filter's cutoff knob.
+    events += "; tick 2; shot steps.png; choose MIDI Learn; press 448 24; release 448 24; tick 3; "
+              "press 857 232; release 857 232; tick 2; shot learn.png";
+    const qxr_test::ProcessResult result =
+        qxr_test::runProcess(QXR_BINARY_DIR "/tools/editor-harness/editor_harness",
+                             {"play", "--data", QXR_FACTORY_DATA_DIR, "--work-area", "1920x1080",
+                              "--events", events, "--out", out.path()},
+                             {});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(qxr_test::readFile(out.file("menus.txt")).find("MIDI Learn"), std::string::npos);
+    const std::string tree = qxr_test::readFile(out.file("tree.txt"));
+    EXPECT_NE(tree.find("Seq1 Layer 1 Steps ParameterSteps"), std::string::npos) << tree;
+
+    int width = 0;
+    const std::vector<uint32_t> steps = pixels(out.file("steps.png"), width);
+    ASSERT_FALSE(steps.empty());
+    // The sequencer panel's editor: bars up on the first half, down on the
+    // second, in the bar colour.
+    int up = 0, down = 0;
+    for (int x = 220; x < 600; ++x)
+    {
+        up += steps[static_cast<size_t>(540 * width + x)] == 0x3A8FD8 ? 1 : 0;
+        down += steps[static_cast<size_t>(600 * width + x)] == 0x3A8FD8 ? 1 : 0;
+    }
+    EXPECT_GT(up, 100) << "the first eight steps up";
+    EXPECT_GT(down, 100) << "the last eight down";
+
+    const std::vector<uint32_t> learn = pixels(out.file("learn.png"), width);
+    ASSERT_EQ(learn.size(), steps.size());
+    // The panels dim; the header does not.
+    EXPECT_NE(learn[static_cast<size_t>(75 * width + 290)],
+              steps[static_cast<size_t>(75 * width + 290)]);
+    EXPECT_EQ(learn[static_cast<size_t>(30 * width + 1228)],
+              steps[static_cast<size_t>(30 * width + 1228)]);
+    // The knob being learnt is framed in green, brighter than the others.
+    EXPECT_GT(greenIn(learn, width, 837, 212, 40), greenIn(learn, width, 887, 212, 40));
+    EXPECT_EQ(greenIn(steps, width, 837, 212, 40), 0);
 }
 
 } // namespace
