@@ -2,8 +2,8 @@
 // engine: a step editor per layer bound to the layer's sixteen step
 // parameters, paged by the layer selector; drawing a step and the menu's
 // commands change the engine's parameters, and the engine's values reach
-// the editor; the header's learn button shows the overlay over the panels,
-// a click on a knob learns it, a controller sent to the engine assigns it
+// the editor; the view menu's "MIDI Learn" shows the overlay over the
+// panels, a click on a knob learns it, a controller sent to the engine assigns it
 // and the overlay shows the assignment; and the same in the editor harness,
 // opened as a plug-in format opens it, seen in its screenshots.
 #include "AM_View/AM_Menu.h"
