@@ -3,9 +3,10 @@
 // parameters, paged by the layer selector; drawing a step and the menu's
 // commands change the engine's parameters, and the engine's values reach
 // the editor; the view menu's "MIDI Learn" shows the overlay over the
-// panels, a click on a knob learns it, a controller sent to the engine assigns it
-// and the overlay shows the assignment; and the same in the editor harness,
-// opened as a plug-in format opens it, seen in its screenshots.
+// panels, a click on a knob learns it, a controller sent to the engine
+// assigns it and the overlay shows the assignment; and the same in the
+// editor harness, opened as a plug-in format opens it, seen in its
+// screenshots.
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_View_Pane.h"
 #include "AM_View/Controls/AM_View_DefaultSkin.h"
