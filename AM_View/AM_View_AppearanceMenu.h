@@ -2,7 +2,8 @@
 // the appearance switch: the themes (skins) with "make default", the
 // fourteen sizes from "70% - 840 x 420" to "200% - 2400 x 1200" (those that
 // would not fit the work area disabled), text antialiasing and the gamma
-// submenu, and the handling of their commands.
+// submenu, MIDI learn in a skin with a learn overlay, and the handling of
+// their commands.
 //
 // Thread: user interface (the size labels are one process-wide table;
 // menus are modal and built one at a time).

@@ -108,11 +108,6 @@ void AM_View_ParameterSteps::setParameterValue(int32_t i, const void* value)
     AM_View_GenericStep::setParameterValue(i, value);
 }
 
-bool AM_View_ParameterSteps::stepsConnected()
-{
-    return stepsParameter() != nullptr;
-}
-
 const ParamInfo* AM_View_ParameterSteps::stepsParameter()
 {
     for (int32_t k = 0; k < kStepPortCount; ++k)

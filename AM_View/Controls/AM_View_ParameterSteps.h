@@ -33,7 +33,7 @@ public:
     static float toStep(const ParamInfo& parameter, float value);
 
 protected:
-    bool stepsConnected() override;
+    // The first bound step: the steps count as bound with it.
     const ParamInfo* stepsParameter() override;
     void sendSteps() override;
     void recordStepsUndo() override;
