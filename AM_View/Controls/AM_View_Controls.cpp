@@ -50,6 +50,7 @@
 #include "AM_View/Controls/AM_View_MultiXY.h"
 #include "AM_View/Controls/AM_View_NodeView.h"
 #include "AM_View/Controls/AM_View_Palette.h"
+#include "AM_View/Controls/AM_View_ParameterSteps.h"
 #include "AM_View/Controls/AM_View_PreferencesMenu.h"
 #include "AM_View/Controls/AM_View_PresetBrowser.h"
 #include "AM_View/Controls/AM_View_PresetInspector.h"
@@ -119,6 +120,16 @@ void registerTypes(AM_View_ControlsRegistrar& registrar)
             record.factory = curve.factory;
             registrar.registerType(record, curve.size);
         }
+    // The step editor over plain parameters has no row either: the block
+    // editor's default size, caption centred below.
+    const AM_ControlTypeRecord* block = registrar.findType("GenericStep");
+    if (block && !registrar.findType("ParameterSteps"))
+    {
+        AM_ControlTypeRecord steps = *block;
+        std::snprintf(steps.name, sizeof steps.name, "%s", "ParameterSteps");
+        steps.factory = &AM_View_ParameterSteps::create;
+        registrar.registerType(steps, sizeof(AM_View_ParameterSteps));
+    }
     registrar.takeOverType("Wire Out", &AM_View_WireOut::create, sizeof(AM_View_WireOut));
     registrar.takeOverType("Wire In", &AM_View_WireIn::create, sizeof(AM_View_WireIn));
     registrar.takeOverType("GenericStep", &AM_View_GenericStep::create,
