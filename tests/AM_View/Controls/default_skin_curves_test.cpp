@@ -37,6 +37,11 @@ protected:
         viewMan().getEditRoot()->showForLayer(true, kAllLayers, false);
         const std::string skin = AM_View_DefaultSkin::writeSkin(provider());
         viewMan().parseSetup(skin.c_str(), static_cast<int32_t>(skin.size()), true);
+        // As the editor opens: the views are told they are built, and the
+        // learn overlay hides.
+        AM_Point offset{0, 0};
+        viewMan().getEditRoot()->sendMessage(AM_ViewKind::kControl, AM_ViewMsg::kViewInitialized, 0,
+                                             &offset);
     }
     template <typename T>
     T* find(const char* name)
