@@ -37,7 +37,7 @@ constexpr float kCellHeightPx = 33.0f;
 constexpr float kPlugCaptionTop = 18.0f;
 // A jack's cell: the plug over its caption; an input's: the socket and
 // its menu over the caption.
-constexpr float kJackCell = 56.0f;
+constexpr float kJackCell = 62.0f;
 constexpr float kInputCell = 96.0f;
 constexpr int32_t kJackColumns = 8;
 constexpr int32_t kInputColumns = 5;
@@ -84,8 +84,8 @@ constexpr InputTitle kInputTitles[] = {
     {"Osc1", "Oscillator 1"}, {"Osc2", "Oscillator 2"}, {"Multi1", "Multiple 1"},
     {"Multi2", "Multiple 2"}, {"Filt1", "Filter"},      {"VCA1", "Voice Mix 1"},
     {"VCA2", "Voice Mix 2"},  {"ENV1", "Envelope 1"},   {"ENV2", "Envelope 2"},
-    {"LFO1", "LFO"},          {"Lag1", "Lag"},          {"Scope1", "Scope"},
-    {"Output", "Output"},     {"MMap1", "Modulation"},
+    {"LFO1", "LFO"},          {"Lag1", "Lag"},          {"Seq1", "Sequencer"},
+    {"Scope1", "Scope"},      {"Output", "Output"},     {"MMap1", "Modulation"},
 };
 
 std::string titleOf(const AM_ModuleInfo& module, const ParamInfo& parameter)
@@ -251,6 +251,7 @@ AM_Point cellAt(size_t index, int32_t columns, float cell)
 void writeJacks(std::string& out, const std::vector<std::string>& sources, Flow& flow)
 {
     const std::set<std::string> wanted(sources.begin(), sources.end());
+    int32_t index = 0;
     for (const SourceGroup& group : sourceGroups())
     {
         std::vector<std::string> names;
@@ -259,7 +260,8 @@ void writeJacks(std::string& out, const std::vector<std::string>& sources, Flow&
                 names.emplace_back(name);
         if (names.empty())
             continue;
-        const std::string frame = std::string("Sources ") + group.title;
+        // Control names hold 31 characters: the frames are numbered.
+        const std::string frame = "Patch Sources " + std::to_string(++index);
         writeGroupFrame(out, frame, group.title,
                         groupRect(flow, names.size(), kJackColumns, kJackCell));
         const std::string parent = AM_STD::quotableText(frame.c_str());
@@ -320,9 +322,10 @@ void writeInput(std::string& out, const Input& input, const AM_Point& at, const 
 void writeInputs(std::string& out, AM_View_Interface& provider, Flow& flow)
 {
     bool boss = true;
+    int32_t index = 0;
     for (const InputGroup& group : inputGroups(provider))
     {
-        const std::string frame = "Inputs " + group.title;
+        const std::string frame = "Patch Inputs " + std::to_string(++index);
         writeGroupFrame(out, frame, "To " + group.title,
                         groupRect(flow, group.inputs.size(), kInputColumns, kInputCell));
         const std::string parent = AM_STD::quotableText(frame.c_str());

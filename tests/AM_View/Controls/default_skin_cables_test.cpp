@@ -15,11 +15,16 @@
 #include "AM_View/Controls/ControlsRig.h"
 #include "AM_View/Controls/MenuRig.h"
 #include "AudioModulesFrame/framework/AM_ObjectMessages.h"
+#include "platform/AM_PixelWindow.h"
 #include "presets/AM_PresetLoading.h"
+#include "support/PngFile.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -29,6 +34,22 @@ namespace
 
 using AM_View_DefaultSkin::jackName;
 using AM_View_DefaultSkin::socketName;
+
+// A view manager that records its menus and paints into a frame of its own.
+class PaintingViewMan : public qxr_test::RecordingMenuViewMan
+{
+public:
+    using RecordingMenuViewMan::RecordingMenuViewMan;
+    AM_AGG_Context* getDrawingContext() override { return frame.get(); }
+    void useFrame(int w, int h)
+    {
+        window = std::make_unique<AM_Platform::HeadlessWindow>(w, h);
+        frame = std::make_unique<AM_AGG_Context>(w, h);
+        frame->setWindow(window.get());
+    }
+    std::unique_ptr<AM_Platform::HeadlessWindow> window;
+    std::unique_ptr<AM_AGG_Context> frame;
+};
 
 // An editor over the product's engine holding the default skin, its views
 // initialised as an opened editor's are.
@@ -45,7 +66,7 @@ protected:
     }
     void openSkin()
     {
-        openAs<qxr_test::RecordingMenuViewMan, AM_Base_View_Interface>();
+        openAs<PaintingViewMan, AM_Base_View_Interface>();
         AM_ViewMan& vm = *editors.back()->viewMan;
         vm.countEditorInRecord();
         vm.setScriptPath(AM_ViewMan::kFontsFolder, fonts.path);
@@ -238,6 +259,10 @@ TEST_F(CableSkin, TheBayCoversThePanelsOnlyWhenItsButtonShowsItAndFitsWithoutOve
                         o.y + o.h <= a.y)
                 << control->getName() << " overlaps " << other->getName();
         }
+        // Every control has the name the skin gave it (a name too long for
+        // a control would leave the default name and lose its lines).
+        const std::string name = control->getName();
+        EXPECT_NE(name.rfind(std::string(control->getTypeName()) + " ", 0), 0u) << name;
         if (auto* label = dynamic_cast<AM_View_Label*>(control); label && label->getText())
         {
             ++captions;
@@ -355,6 +380,47 @@ TEST_F(CableSkin, ChainsAndColoursAreSavedInThePresetAndComeBackOnLoad)
     EXPECT_EQ(socket("Multi1", "In1A").getColourIndex(), otherColour);
     EXPECT_EQ(std::string(again.getKey()), chainedKey)
         << "keys are stable from one opening to the next";
+}
+
+TEST_F(CableSkin, TheCablesAreDrawnOverTheBay)
+{
+    showBay();
+    const std::pair<const char*, std::pair<const char*, const char*>> plugs[] = {
+        {"LFO1 Tri", {"Osc1", "FMSrc"}},   {"ADSR1", {"Filt1", "FMSrc1"}},
+        {"Osc2", {"Osc1", "PMSrc"}},       {"Seq16", {"Multi1", "In1A"}},
+        {"ModWhl", {"LFO1", "DMS1"}},      {"Velocity", {"VCA1", "ModSrc"}},
+        {"Lowpass1", {"PhsIV", "OutSrc1"}}};
+    for (const auto& [source, input] : plugs)
+        drag(jack(source), socket(input.first, input.second));
+    tick();
+    const AM_Rect& main = *find("MainPane")->getRect();
+    auto& painter = static_cast<PaintingViewMan&>(current());
+    painter.useFrame(static_cast<int>(main.w), static_cast<int>(main.h));
+    AM_AGG_Context& frame = *painter.frame;
+    frame.setFontFolder(fonts.path);
+    current().draw(&main);
+    std::filesystem::create_directories(QXR_TEST_OUTPUT_DIR);
+    EXPECT_TRUE(qxr_test::writePng(std::string(QXR_TEST_OUTPUT_DIR) + "/default_skin_cables.png",
+                                   frame.getPixels(), frame.getWidth(), frame.getHeight()));
+
+    // Half way along a cable the bay's background is covered.
+    const AM_Point* path = nullptr;
+    int points = 0;
+    socket("Filt1", "FMSrc1").getPath(path, points);
+    ASSERT_GE(points, 2);
+    const AM_Point middle = path[points / 2];
+    const uint8_t* pixel =
+        frame.getPixels() +
+        (static_cast<size_t>(middle.y) * frame.getWidth() + static_cast<size_t>(middle.x)) * 4;
+    const AM_Colour* background = current().findColour("defaultSkinBackground");
+    ASSERT_NE(background, nullptr);
+    uint8_t plainPixel[4] = {};
+    background->toPixel(plainPixel);
+    bool plain = true;
+    for (int c = 0; c < 3; ++c)
+        plain = plain && std::abs(pixel[c] - plainPixel[c]) < 8;
+    EXPECT_FALSE(plain) << "no cable at " << middle.x << "," << middle.y;
+    frame.setFontFolder("");
 }
 
 } // namespace
