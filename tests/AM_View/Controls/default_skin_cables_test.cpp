@@ -220,7 +220,18 @@ TEST_F(CableSkin, TheBayCoversThePanelsOnlyWhenItsButtonShowsItAndFitsWithoutOve
     ASSERT_NE(bay, nullptr);
     EXPECT_FALSE(bay->isVisible(true)) << "the panels show first";
     EXPECT_FALSE(find(jackName("Osc1"))->isVisible(true));
+    // A press goes to the panel under a hidden bay, and to the bay over it.
+    AM_ViewControl* panelMenu = find("Osc1 PMSrc");
+    ASSERT_NE(panelMenu, nullptr);
+    const AM_Point onMenu = centre(*panelMenu);
+    auto pressed = [&]
+    { return current().getRootPane()->getControlInPoint(onMenu, false, nullptr); };
+    EXPECT_EQ(pressed(), panelMenu);
     showBay();
+    AM_ViewControl* over = pressed();
+    while (over && over != bay)
+        over = over->getParentControl();
+    EXPECT_EQ(over, bay) << "the bay takes the press over the panels";
     EXPECT_TRUE(bay->isVisible(true));
     EXPECT_TRUE(find(jackName("Osc1"))->isVisible(true));
     EXPECT_TRUE(find(socketName("Osc1", "PMSrc"))->isVisible(true));
