@@ -353,6 +353,16 @@ TEST_F(CableSkin, ChainsAndColoursAreSavedInThePresetAndComeBackOnLoad)
     EXPECT_EQ(sequence, std::string(chained.getKey()) + ">" + first.getKey() + ":");
     const std::string colours = engineText(AM_View_DefaultSkin::kWireColourMapName);
     EXPECT_NE(colours.find(std::string(chained.getKey()) + ">"), std::string::npos) << colours;
+    // A short click on a plug gives its cable the next colour, and the
+    // colour goes into the text.
+    const int32_t before = other.getColourIndex();
+    other.mouseDown(centre(other), 0);
+    other.mouseUp(centre(other), 0);
+    tick();
+    EXPECT_NE(other.getColourIndex(), before);
+    EXPECT_NE(engineText(AM_View_DefaultSkin::kWireColourMapName)
+                  .find(std::string(other.getKey()) + ">" + std::to_string(other.getColourIndex())),
+              std::string::npos);
     const int32_t chainedColour = chained.getColourIndex();
     const int32_t otherColour = other.getColourIndex();
     const std::string chainedKey = chained.getKey();
