@@ -272,7 +272,9 @@ void writeJacks(std::string& out, const std::vector<std::string>& sources, Flow&
             append(out, "\nCONTROL type='Wire Out' name='%s'", jack.c_str());
             appendRect(out, {at.x + (kJackCell - kPlugSize) / 2, at.y + 1, kPlugSize, kPlugSize});
             append(out, " parent='%s'", parent.c_str());
-            writeColours(out, jack, {"patchJack", "patchJackRim"});
+            writeColours(out, jack, {"none", "none"});
+            append(out, "\nPROPERTY control='%s' name='graphics' id='0' value='patchJackPlug'",
+                   jack.c_str());
             writeLabel(out, jack + " caption",
                        {at.x + 1, at.y + kPlugCaptionTop, kJackCell - 2, kCaptionHeight}, parent,
                        fitted(names[i], kJackCell - 2), "skinCaption", kCaptionSize, true);
@@ -288,7 +290,9 @@ void writeInput(std::string& out, const Input& input, const AM_Point& at, const 
     append(out, "\nCONTROL type='Wire In' name='%s'", socket.c_str());
     appendRect(out, {at.x + 2, at.y + 1, kPlugSize, kPlugSize});
     append(out, " parent='%s'", parent.c_str());
-    writeColours(out, socket, {"patchSocket", "patchSocketRim"});
+    writeColours(out, socket, {"none", "none"});
+    append(out, "\nPROPERTY control='%s' name='graphics' id='0' value='patchSocketPlug'",
+           socket.c_str());
     append(out, "\nPARAMETER control='%s' port='Wire Param' module='%s' parameter='%s'",
            socket.c_str(), input.module->shortName, input.parameter->shortName);
     if (boss)
@@ -334,6 +338,24 @@ void writeInputs(std::string& out, AM_View_Interface& provider, Flow& flow)
             writeInput(out, group.inputs[i], cellAt(i, kInputColumns, kInputCell), parent, boss);
             boss = false;
         }
+    }
+}
+
+// A plug: a ring round an open hole, in one colour.
+void writePlugGraphic(std::string& out, const char* name, const char* colour)
+{
+    append(out, "\nGRAPHIC name='%s' path='0' type='circ'", name);
+    const float angles[4] = {0, 360, 0, 360};
+    const float radii[4] = {0.22f, 0.48f, 0.22f, 0.48f};
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        append(out, "\nGR_PROPERTY graphic='%s' name='angles' id='%d' value='%.2f'", name, i,
+               static_cast<double>(angles[i]));
+        append(out, "\nGR_PROPERTY graphic='%s' name='radius' id='%d' value='%.2f'", name, i,
+               static_cast<double>(radii[i]));
+        if (i < 3)
+            append(out, "\nGR_PROPERTY graphic='%s' name='colour' id='%d' value='%s'", name, i,
+                   colour);
     }
 }
 
@@ -383,17 +405,17 @@ std::vector<std::string> patchSources(AM_View_Interface& provider)
 std::string writeCables(AM_View_Interface& provider)
 {
     // Six cable colours apart from the panel's blues, and the plugs: light
-    // jacks, dark sockets with a light rim.
+    // rings for the sources, blue ones for the inputs.
     std::string out = "\nCOLOUR name='WireC1' rgba=E8B040FF"
                       "\nCOLOUR name='WireC2' rgba=E05A5AFF"
                       "\nCOLOUR name='WireC3' rgba=5AD08CFF"
                       "\nCOLOUR name='WireC4' rgba=C070E0FF"
                       "\nCOLOUR name='WireC5' rgba=F0E070FF"
                       "\nCOLOUR name='WireC6' rgba=60C8E8FF"
-                      "\nCOLOUR name='patchJack' rgba=AEB8C6FF"
-                      "\nCOLOUR name='patchJackRim' rgba=12161BFF"
-                      "\nCOLOUR name='patchSocket' rgba=12161BFF"
-                      "\nCOLOUR name='patchSocketRim' rgba=AEB8C6FF";
+                      "\nCOLOUR name='patchJack' rgba=C8D0DCFF"
+                      "\nCOLOUR name='patchSocket' rgba=3A8FD8FF";
+    writePlugGraphic(out, "patchJackPlug", "patchJack");
+    writePlugGraphic(out, "patchSocketPlug", "patchSocket");
     append(out, "\nCONTROL type='Pane' name='%s'", kPatchBayName);
     appendRect(out, {kBayX, kBayY, kBayWidth, kBayHeight});
     out += " parent='root'";
