@@ -17,6 +17,7 @@
 #include "AudioModulesFrame/framework/AM_ObjectMessages.h"
 #include "platform/AM_PixelWindow.h"
 #include "presets/AM_PresetLoading.h"
+#include "support/FactoryBank.h"
 #include "support/PngFile.h"
 
 #include <gtest/gtest.h>
@@ -442,6 +443,40 @@ TEST_F(CableSkin, TheCablesAreDrawnOverTheBay)
         plain = plain && std::abs(pixel[c] - plainPixel[c]) < 8;
     EXPECT_FALSE(plain) << "no cable at " << middle.x << "," << middle.y;
     frame.setFontFolder("");
+}
+
+TEST_F(CableSkin, EveryCableOfTheFactoryBankHasItsJack)
+{
+    showBay();
+    std::vector<AM_View_WireIn*> sockets;
+    std::vector<AM_ViewControl*> bay;
+    collect(find(AM_View_DefaultSkin::kPatchBayName), bay);
+    for (AM_ViewControl* control : bay)
+        if (auto* s = dynamic_cast<AM_View_WireIn*>(control))
+            sockets.push_back(s);
+    int cables = 0;
+    for (const std::filesystem::path& file : qxr_test::factoryPresetFiles())
+    {
+        const std::string text = qxr_test::readFile(file.string());
+        ASSERT_FALSE(text.empty()) << file;
+        EXPECT_EQ(
+            provider().loadPresetFileState(text.data(), static_cast<int32_t>(text.size()), nullptr),
+            "")
+            << file;
+        provider().nativePresetChanged(file.stem().string().c_str());
+        tick();
+        for (AM_View_WireIn* s : sockets)
+        {
+            if (s->getIntValue() == 0)
+                continue;
+            ++cables;
+            EXPECT_NE(s->getSource(), nullptr)
+                << file.stem() << ": " << s->getName() << " takes "
+                << s->getValueNames()[static_cast<size_t>(s->getIntValue())].c_str()
+                << ", which has no jack";
+        }
+    }
+    EXPECT_GT(cables, 100);
 }
 
 } // namespace
