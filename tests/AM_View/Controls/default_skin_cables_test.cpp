@@ -1,11 +1,14 @@
 // The patch cables of the default skin over the product's engine: the patch
 // bay holds a socket beside a menu for every routing input the panels show
 // and a jack for every source the patch makes, laid out without overlaps
-// or clipped captions, hidden until its button shows it; a cable plugged
-// from a jack sets the input's selector in the engine and the panel's menu
-// follows, a menu choice shows the cable; chains and colours go into the
-// oscillator module's texts, so a preset saved from the engine and loaded
-// again restores them, in the open editor and in a new one.
+// or clipped captions, hidden (and leaving presses to the panels) until its
+// button shows it; a cable plugged from a jack sets the input's selector in
+// the engine and the panel's menu follows, a menu choice shows the cable; a
+// click recolours it; chains and colours go into the oscillator module's
+// texts, so a preset saved from the engine and loaded again restores them,
+// in the open editor and in a new one; every cable of the factory bank
+// comes from a jack; the cables are drawn over the bay (a picture goes to
+// the test's output folder).
 #include "AM_View/AM_View_Pane.h"
 #include "AM_View/Controls/AM_View_DefaultSkin.h"
 #include "AM_View/Controls/AM_View_DefaultSkinCables.h"
