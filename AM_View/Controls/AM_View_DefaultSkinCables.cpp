@@ -74,7 +74,8 @@ const std::vector<SourceGroup>& sourceGroups()
     return groups;
 }
 
-// The input groups are the panels' titles, in the panels' order.
+// The input groups are the panels' titles, in the panels' order. "Output"
+// names no module: it only places the outputs' group (see titleOf).
 struct InputTitle
 {
     const char* module;
