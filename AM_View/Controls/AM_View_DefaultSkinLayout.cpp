@@ -7,6 +7,7 @@
 #include "AM_View/AM_ScriptText.h"
 #include "AM_View/AM_View_Interface.h"
 #include "AM_View/Controls/AM_View_DefaultSkin.h"
+#include "AM_View/Controls/AM_View_DefaultSkinCables.h"
 #include "AM_View/Controls/AM_View_DefaultSkinCurves.h"
 #include "AM_View/Controls/AM_View_DefaultSkinSteps.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
@@ -447,6 +448,7 @@ std::string writeLaidOutControls(AM_View_Interface& provider, std::vector<uint32
     }
     writePlaceholder(out, "Keyboard Place", "Keyboard",
                      {kMargin, y, kSkinWidth - 2 * kMargin, kKeyboardHeight}, "MainPane");
+    out += writeCables(provider);
     out += "\n";
     return out;
 }

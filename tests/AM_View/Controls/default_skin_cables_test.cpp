@@ -1,0 +1,485 @@
+// The patch cables of the default skin over the product's engine: the patch
+// bay holds a socket beside a menu for every routing input the panels show
+// and a jack for every source the patch makes, laid out without overlaps
+// or clipped captions, hidden (and leaving presses to the panels) until its
+// button shows it; a cable plugged from a jack sets the input's selector in
+// the engine and the panel's menu follows, a menu choice shows the cable; a
+// click recolours it; chains and colours go into the oscillator module's
+// texts, so a preset saved from the engine and loaded again restores them,
+// in the open editor and in a new one; every cable of the factory bank
+// comes from a jack; the cables are drawn over the bay (a picture goes to
+// the test's output folder).
+#include "AM_View/AM_View_Pane.h"
+#include "AM_View/Controls/AM_View_DefaultSkin.h"
+#include "AM_View/Controls/AM_View_DefaultSkinCables.h"
+#include "AM_View/Controls/AM_View_Display.h"
+#include "AM_View/Controls/AM_View_Label.h"
+#include "AM_View/Controls/AM_View_Wires.h"
+#include "AM_View/Controls/ControlsRig.h"
+#include "AM_View/Controls/MenuRig.h"
+#include "AudioModulesFrame/framework/AM_ObjectMessages.h"
+#include "platform/AM_PixelWindow.h"
+#include "presets/AM_PresetLoading.h"
+#include "support/FactoryBank.h"
+#include "support/PngFile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using AM_View_DefaultSkin::jackName;
+using AM_View_DefaultSkin::socketName;
+
+// A view manager that records its menus and paints into a frame of its own.
+class PaintingViewMan : public qxr_test::RecordingMenuViewMan
+{
+public:
+    using RecordingMenuViewMan::RecordingMenuViewMan;
+    AM_AGG_Context* getDrawingContext() override { return frame.get(); }
+    void useFrame(int w, int h)
+    {
+        window = std::make_unique<AM_Platform::HeadlessWindow>(w, h);
+        frame = std::make_unique<AM_AGG_Context>(w, h);
+        frame->setWindow(window.get());
+    }
+    std::unique_ptr<AM_Platform::HeadlessWindow> window;
+    std::unique_ptr<AM_AGG_Context> frame;
+};
+
+// An editor over the product's engine holding the default skin, its views
+// initialised as an opened editor's are.
+class CableSkin : public qxr_test::EditorRig
+{
+protected:
+    void SetUp() override
+    {
+        AM_View_Controls::install();
+        EditorRig::SetUp();
+        // The formats' state reader and writer, as the plug-in installs them.
+        AM_Presets::installPresetLoading(*engine);
+        openSkin();
+    }
+    void openSkin()
+    {
+        openAs<PaintingViewMan, AM_Base_View_Interface>();
+        AM_ViewMan& vm = *editors.back()->viewMan;
+        vm.countEditorInRecord();
+        vm.setScriptPath(AM_ViewMan::kFontsFolder, fonts.path);
+        vm.setUpTopControl({0, 0, 1280, 800});
+        const std::string skin = AM_View_DefaultSkin::writeSkin(*editors.back()->provider);
+        vm.parseSetup(skin.c_str(), static_cast<int32_t>(skin.size()), true);
+        vm.getEditRoot()->showForLayer(true, kAllLayers, false);
+        vm.getEditRoot()->setEditMode(false);
+        vm.getEditRoot()->sendMessage(AM_ViewKind::kControl, AM_ViewMsg::kViewInitialized, 0,
+                                      nullptr);
+    }
+    // The controls of the last editor opened.
+    AM_ViewMan& current() { return *editors.back()->viewMan; }
+    AM_ViewControl* find(const std::string& name)
+    {
+        return dynamic_cast<AM_ViewControl*>(current().getRootView()->findDescendant(name.c_str()));
+    }
+    AM_View_WireIn& socket(const char* module, const char* parameter)
+    {
+        auto* s = dynamic_cast<AM_View_WireIn*>(find(socketName(module, parameter)));
+        EXPECT_NE(s, nullptr) << module << " " << parameter;
+        return *s;
+    }
+    AM_View_WireOut& jack(const char* source)
+    {
+        auto* j = dynamic_cast<AM_View_WireOut*>(find(jackName(source)));
+        EXPECT_NE(j, nullptr) << source;
+        return *j;
+    }
+    static AM_Point centre(const AM_ViewControl& control)
+    {
+        const AM_Rect* r = control.getRect();
+        return {r->x + r->w / 2, r->y + r->h / 2};
+    }
+    void showBay()
+    {
+        AM_ViewControl* button = find(AM_View_DefaultSkin::kPatchButtonName);
+        ASSERT_NE(button, nullptr);
+        button->mouseDown(centre(*button), 0);
+        button->mouseUp(centre(*button), 0);
+    }
+    // A press, a drag over the bay and a release on the target, as the view
+    // manager hands them to the pressed control.
+    void drag(AM_ViewControl& from, AM_ViewControl& to, uint32_t modifiers = 0)
+    {
+        from.mouseDown(centre(from), modifiers);
+        from.mouseDrag({400, 300}, modifiers);
+        from.mouseUp(centre(to), modifiers);
+        current().endUndo();
+    }
+    void tick(int n = 2)
+    {
+        for (int i = 0; i < n; ++i)
+            current().timer();
+    }
+    float engineValue(const char* module, const char* parameter)
+    {
+        return engine->getParameterValue(id(module, parameter), false);
+    }
+    std::string engineText(const char* parameter)
+    {
+        const auto* text = static_cast<const char*>(
+            engine->getParameterValueComplex(id(AM_View_DefaultSkin::kWireModule, parameter)));
+        return text ? text : "";
+    }
+    // The index of a source's name among an input's values.
+    float valueOf(const char* module, const char* parameter, const char* source)
+    {
+        const ParamInfo* info = descriptor(module, parameter);
+        for (auto v = static_cast<int32_t>(info->minValue);
+             v <= static_cast<int32_t>(info->maxValue); ++v)
+        {
+            char text[64] = {};
+            const auto f = static_cast<float>(v);
+            provider().getValueString(static_cast<int32_t>(info->ParamID), &f, text, sizeof text);
+            if (std::strcmp(text, source) == 0)
+                return f;
+        }
+        ADD_FAILURE() << source << " is no value of " << module << " " << parameter;
+        return -1;
+    }
+    static void collect(AM_ViewControl* parent, std::vector<AM_ViewControl*>& out)
+    {
+        for (AM_ViewControl* c = parent->getFirstChildControl(); c; c = c->getNextControl())
+        {
+            out.push_back(c);
+            collect(c, out);
+        }
+    }
+
+    qxr_test::FontsFolder fonts;
+};
+
+TEST_F(CableSkin, EveryRoutingInputOfThePanelsHasASocketBesideItsMenuAndEverySourceAJack)
+{
+    // The panels' menus of routing inputs: each has its socket and a menu
+    // of the same input in the bay.
+    std::vector<AM_ViewControl*> panel;
+    collect(find("MainPane"), panel);
+    int inputs = 0;
+    for (AM_ViewControl* control : panel)
+    {
+        const ParamInfo* info = control->getPortCount() > 0 ? control->getParamInfo(0) : nullptr;
+        if (!info || !AM_View_DefaultSkin::isRoutingInput(provider(), *info))
+            continue;
+        ++inputs;
+        const AM_ModuleInfo* module = provider().getModuleInfo(info->moduleIndex);
+        const std::string name = socketName(module->shortName, info->shortName);
+        auto* s = dynamic_cast<AM_View_WireIn*>(find(name));
+        ASSERT_NE(s, nullptr) << name;
+        ASSERT_EQ(s->getParamInfo(0), info) << name;
+        auto* menu = dynamic_cast<AM_View_Display*>(find(name + " menu"));
+        ASSERT_NE(menu, nullptr) << name;
+        EXPECT_EQ(menu->getParamInfo(0), info);
+        EXPECT_EQ(s->getParentControl(), menu->getParentControl()) << name;
+    }
+    EXPECT_GT(inputs, 40);
+    for (const char* routed :
+         {"Osc1 PMSrc", "Filt1 FMSrc", "ENV1 RMSrc", "LFO1 FMS1", "PhsIV OutSrc1", "Lag1 Input"})
+        EXPECT_NE(find(std::string(routed) + " input"), nullptr) << routed;
+
+    // Jacks for the sources the patch makes, none for modules it lacks.
+    const std::vector<std::string> sources = AM_View_DefaultSkin::patchSources(provider());
+    for (const std::string& source : sources)
+        EXPECT_NE(dynamic_cast<AM_View_WireOut*>(find(jackName(source.c_str()))), nullptr)
+            << source;
+    for (const char* made : {"Osc1", "Osc2 raw wave", "Lowpass1", "ADSR1", "Env2", "LFO1 Tri",
+                             "Seq16", "Velocity", "ModWhl", "Multiple2"})
+        EXPECT_NE(std::find(sources.begin(), sources.end(), made), sources.end()) << made;
+    for (const char* missing : {"none", "n/a", "Osc3", "Lowpass2", "LFO2 Tri", "ADSR3", "Ramp1"})
+        EXPECT_EQ(find(jackName(missing)), nullptr) << missing;
+
+    // One boss, bound to the oscillator module's texts.
+    int bosses = 0;
+    std::vector<AM_ViewControl*> bay;
+    collect(find(AM_View_DefaultSkin::kPatchBayName), bay);
+    for (AM_ViewControl* control : bay)
+        if (auto* s = dynamic_cast<AM_View_WireIn*>(control); s && s->isBoss())
+        {
+            ++bosses;
+            EXPECT_STREQ(s->getParamInfo(1)->longName, "WireSequence");
+            EXPECT_STREQ(s->getParamInfo(2)->longName, "WireColorMap");
+            EXPECT_EQ(s->getRegisteredCount(), inputs);
+        }
+    EXPECT_EQ(bosses, 1);
+}
+
+TEST_F(CableSkin, TheBayCoversThePanelsOnlyWhenItsButtonShowsItAndFitsWithoutOverlaps)
+{
+    auto* bay = dynamic_cast<AM_View_Pane*>(find(AM_View_DefaultSkin::kPatchBayName));
+    ASSERT_NE(bay, nullptr);
+    EXPECT_FALSE(bay->isVisible(true)) << "the panels show first";
+    EXPECT_FALSE(find(jackName("Osc1"))->isVisible(true));
+    // A press goes to the panel under a hidden bay, and to the bay over it.
+    AM_ViewControl* panelMenu = find("Osc1 PMSrc");
+    ASSERT_NE(panelMenu, nullptr);
+    const AM_Point onMenu = centre(*panelMenu);
+    auto pressed = [&]
+    { return current().getRootPane()->getControlInPoint(onMenu, false, nullptr); };
+    EXPECT_EQ(pressed(), panelMenu);
+    showBay();
+    AM_ViewControl* over = pressed();
+    while (over && over != bay)
+        over = over->getParentControl();
+    EXPECT_EQ(over, bay) << "the bay takes the press over the panels";
+    EXPECT_TRUE(bay->isVisible(true));
+    EXPECT_TRUE(find(jackName("Osc1"))->isVisible(true));
+    EXPECT_TRUE(find(socketName("Osc1", "PMSrc"))->isVisible(true));
+    EXPECT_TRUE(find(AM_View_DefaultSkin::kPatchButtonName)->isVisible(true))
+        << "the button stays beside the bay";
+    showBay();
+    EXPECT_FALSE(bay->isVisible(true));
+
+    // Inside the main pane, clear of the header and the button.
+    const AM_Rect& b = *bay->getRect();
+    const AM_Rect& main = *find("MainPane")->getRect();
+    const AM_Rect& header = *find("Header Panel")->getRect();
+    const AM_Rect& button = *find(AM_View_DefaultSkin::kPatchButtonName)->getRect();
+    EXPECT_GE(b.y, header.y + header.h);
+    EXPECT_LE(b.x + b.w, button.x);
+    EXPECT_LE(b.x + b.w, main.x + main.w);
+    EXPECT_LE(b.y + b.h, main.y + main.h);
+
+    std::vector<AM_ViewControl*> controls;
+    collect(bay, controls);
+    AM_AGG_Context measure(8, 8);
+    measure.setFontFolder(fonts.path);
+    int captions = 0;
+    for (AM_ViewControl* control : controls)
+    {
+        const AM_Rect& a = *control->getRect();
+        const AM_Rect& p = *control->getParentControl()->getRect();
+        EXPECT_TRUE(a.x >= p.x && a.y >= p.y && a.x + a.w <= p.x + p.w + 0.01f &&
+                    a.y + a.h <= p.y + p.h + 0.01f)
+            << control->getName() << " outside " << control->getParentControl()->getName();
+        for (AM_ViewControl* other = control->getNextControl(); other;
+             other = other->getNextControl())
+        {
+            const AM_Rect& o = *other->getRect();
+            EXPECT_TRUE(a.x + a.w <= o.x || o.x + o.w <= a.x || a.y + a.h <= o.y ||
+                        o.y + o.h <= a.y)
+                << control->getName() << " overlaps " << other->getName();
+        }
+        // Every control has the name the skin gave it (a name too long for
+        // a control would leave the default name and lose its lines).
+        const std::string name = control->getName();
+        EXPECT_NE(name.rfind(std::string(control->getTypeName()) + " ", 0), 0u) << name;
+        if (auto* label = dynamic_cast<AM_View_Label*>(control); label && label->getText())
+        {
+            ++captions;
+            measure.setFontSize(label->getFontSize());
+            EXPECT_LE(measure.textWidth(label->getText()), a.w)
+                << label->getName() << " '" << label->getText() << "'";
+        }
+    }
+    measure.setFontFolder("");
+    EXPECT_GT(captions, 100);
+}
+
+TEST_F(CableSkin, APluggedCableSetsTheSelectorAndTheMenusFollowAndAMenuChoiceShowsACable)
+{
+    showBay();
+    AM_View_WireIn& fm = socket("Osc1", "FMSrc");
+    AM_View_WireOut& lfo = jack("LFO1 Tri");
+    drag(lfo, fm);
+    tick();
+    const float lfoValue = valueOf("Osc1", "FMSrc", "LFO1 Tri");
+    EXPECT_EQ(engineValue("Osc1", "FMSrc"), lfoValue);
+    EXPECT_EQ(fm.getSource(), &lfo);
+    EXPECT_GE(current().getOverlayIndex(&fm), 0) << "the cable is drawn";
+    for (const char* menu : {"Osc1 FMSrc", "Osc1 FMSrc input menu"})
+    {
+        auto* display = dynamic_cast<AM_View_Display*>(find(menu));
+        ASSERT_NE(display, nullptr) << menu;
+        EXPECT_EQ(display->valueText(), "LFO1 Tri") << menu;
+    }
+
+    // A choice in the panel's menu: the cable comes from the other jack.
+    auto* menu = dynamic_cast<AM_View_Display*>(find("Filt1 FMSrc1"));
+    ASSERT_NE(menu, nullptr);
+    menu->mouseDown(centre(*menu), 0);
+    const AM_MenuEntry* entry =
+        static_cast<qxr_test::RecordingMenuViewMan&>(current()).entry("ADSR2");
+    ASSERT_NE(entry, nullptr);
+    menu->handleMenuCommand({}, AM_MenuType_ControlMenu, 0, entry);
+    tick();
+    EXPECT_EQ(engineValue("Filt1", "FMSrc1"), valueOf("Filt1", "FMSrc1", "ADSR2"));
+    AM_View_WireIn& cutoff = socket("Filt1", "FMSrc1");
+    EXPECT_EQ(cutoff.getSource(), &jack("ADSR2"));
+    const AM_Point* path = nullptr;
+    int points = 0;
+    cutoff.getPath(path, points);
+    ASSERT_GE(points, 2);
+    const AM_Point from = centre(jack("ADSR2"));
+    const AM_Point to = centre(cutoff);
+    const bool joins = (path[0].x == from.x && path[0].y == from.y) ||
+                       (path[points - 1].x == from.x && path[points - 1].y == from.y);
+    EXPECT_TRUE(joins) << "the cable starts at the jack";
+    EXPECT_TRUE((path[0].x == to.x && path[0].y == to.y) ||
+                (path[points - 1].x == to.x && path[points - 1].y == to.y));
+
+    // Dragged away from its socket, the cable is unplugged.
+    fm.mouseDown(centre(fm), 0);
+    fm.mouseDrag({400, 300}, 0);
+    fm.mouseUp({400, 300}, 0);
+    tick();
+    EXPECT_EQ(engineValue("Osc1", "FMSrc"), 0.0f);
+    EXPECT_EQ(fm.getSource(), nullptr);
+}
+
+TEST_F(CableSkin, ChainsAndColoursAreSavedInThePresetAndComeBackOnLoad)
+{
+    showBay();
+    AM_View_WireIn& first = socket("Osc1", "FMSrc");
+    AM_View_WireIn& chained = socket("Osc2", "FMSrc");
+    AM_View_WireIn& other = socket("Multi1", "In1A");
+    drag(jack("LFO1 Tri"), first);
+    drag(chained, first); // the loose end of an empty socket onto a plugged one
+    drag(jack("Osc2"), other);
+    tick();
+    ASSERT_EQ(chained.getVia(), &first);
+    ASSERT_EQ(chained.getSource(), &jack("LFO1 Tri"));
+    const std::string sequence = engineText(AM_View_DefaultSkin::kWireSequenceName);
+    EXPECT_EQ(sequence, std::string(chained.getKey()) + ">" + first.getKey() + ":");
+    const std::string colours = engineText(AM_View_DefaultSkin::kWireColourMapName);
+    EXPECT_NE(colours.find(std::string(chained.getKey()) + ">"), std::string::npos) << colours;
+    // A short click on a plug gives its cable the next colour, and the
+    // colour goes into the text.
+    const int32_t before = other.getColourIndex();
+    other.mouseDown(centre(other), 0);
+    other.mouseUp(centre(other), 0);
+    tick();
+    EXPECT_NE(other.getColourIndex(), before);
+    EXPECT_NE(engineText(AM_View_DefaultSkin::kWireColourMapName)
+                  .find(std::string(other.getKey()) + ">" + std::to_string(other.getColourIndex())),
+              std::string::npos);
+    const int32_t chainedColour = chained.getColourIndex();
+    const int32_t otherColour = other.getColourIndex();
+    const std::string chainedKey = chained.getKey();
+
+    // Saved as the product saves a preset; the patch changes; loaded again
+    // in the open editor.
+    const std::vector<uint8_t> preset = provider().getStateInfo(nullptr);
+    ASSERT_FALSE(preset.empty());
+    chained.mouseDoubleClick(centre(chained), 0);
+    other.mouseDoubleClick(centre(other), 0);
+    tick();
+    ASSERT_EQ(engineValue("Osc2", "FMSrc"), 0.0f);
+    ASSERT_EQ(chained.getVia(), nullptr);
+    // As a format loads a preset: the state to the engine, then the notice.
+    provider().setStateInfo(preset.data(), static_cast<int32_t>(preset.size()), nullptr);
+    provider().nativePresetChanged("cables");
+    tick(4);
+    EXPECT_EQ(engineValue("Osc2", "FMSrc"), valueOf("Osc2", "FMSrc", "LFO1 Tri"));
+    EXPECT_EQ(engineValue("Multi1", "In1A"), valueOf("Multi1", "In1A", "Osc2"));
+    EXPECT_EQ(engineText(AM_View_DefaultSkin::kWireSequenceName), sequence);
+    EXPECT_EQ(chained.getVia(), &first) << "the cable starts at the socket it is stacked on";
+    EXPECT_EQ(chained.getColourIndex(), chainedColour);
+    EXPECT_EQ(other.getSource(), &jack("Osc2"));
+    EXPECT_EQ(other.getColourIndex(), otherColour);
+
+    // A new editor over an engine that loaded the preset shows the same.
+    editors.clear();
+    engine->setStateInfo(reinterpret_cast<const char*>(preset.data()),
+                         static_cast<int32_t>(preset.size()), 0);
+    openSkin();
+    tick();
+    AM_View_WireIn& again = socket("Osc2", "FMSrc");
+    EXPECT_EQ(again.getVia(), &socket("Osc1", "FMSrc"));
+    EXPECT_EQ(again.getSource(), &jack("LFO1 Tri"));
+    EXPECT_EQ(again.getColourIndex(), chainedColour);
+    EXPECT_EQ(socket("Multi1", "In1A").getColourIndex(), otherColour);
+    EXPECT_EQ(std::string(again.getKey()), chainedKey)
+        << "keys are stable from one opening to the next";
+}
+
+TEST_F(CableSkin, TheCablesAreDrawnOverTheBay)
+{
+    showBay();
+    const std::pair<const char*, std::pair<const char*, const char*>> plugs[] = {
+        {"LFO1 Tri", {"Osc1", "FMSrc"}},   {"ADSR1", {"Filt1", "FMSrc1"}},
+        {"Osc2", {"Osc1", "PMSrc"}},       {"Seq16", {"Multi1", "In1A"}},
+        {"ModWhl", {"LFO1", "DMS1"}},      {"Velocity", {"VCA1", "ModSrc"}},
+        {"Lowpass1", {"PhsIV", "OutSrc1"}}};
+    for (const auto& [source, input] : plugs)
+        drag(jack(source), socket(input.first, input.second));
+    tick();
+    const AM_Rect& main = *find("MainPane")->getRect();
+    auto& painter = static_cast<PaintingViewMan&>(current());
+    painter.useFrame(static_cast<int>(main.w), static_cast<int>(main.h));
+    AM_AGG_Context& frame = *painter.frame;
+    frame.setFontFolder(fonts.path);
+    current().draw(&main);
+    std::filesystem::create_directories(QXR_TEST_OUTPUT_DIR);
+    EXPECT_TRUE(qxr_test::writePng(std::string(QXR_TEST_OUTPUT_DIR) + "/default_skin_cables.png",
+                                   frame.getPixels(), frame.getWidth(), frame.getHeight()));
+
+    // Half way along a cable the bay's background is covered.
+    const AM_Point* path = nullptr;
+    int points = 0;
+    socket("Filt1", "FMSrc1").getPath(path, points);
+    ASSERT_GE(points, 2);
+    const AM_Point middle = path[points / 2];
+    const uint8_t* pixel =
+        frame.getPixels() +
+        (static_cast<size_t>(middle.y) * frame.getWidth() + static_cast<size_t>(middle.x)) * 4;
+    const AM_Colour* background = current().findColour("defaultSkinBackground");
+    ASSERT_NE(background, nullptr);
+    uint8_t plainPixel[4] = {};
+    background->toPixel(plainPixel);
+    bool plain = true;
+    for (int c = 0; c < 3; ++c)
+        plain = plain && std::abs(pixel[c] - plainPixel[c]) < 8;
+    EXPECT_FALSE(plain) << "no cable at " << middle.x << "," << middle.y;
+    frame.setFontFolder("");
+}
+
+TEST_F(CableSkin, EveryCableOfTheFactoryBankHasItsJack)
+{
+    showBay();
+    std::vector<AM_View_WireIn*> sockets;
+    std::vector<AM_ViewControl*> bay;
+    collect(find(AM_View_DefaultSkin::kPatchBayName), bay);
+    for (AM_ViewControl* control : bay)
+        if (auto* s = dynamic_cast<AM_View_WireIn*>(control))
+            sockets.push_back(s);
+    int cables = 0;
+    for (const std::filesystem::path& file : qxr_test::factoryPresetFiles())
+    {
+        const std::string text = qxr_test::readFile(file.string());
+        ASSERT_FALSE(text.empty()) << file;
+        EXPECT_EQ(
+            provider().loadPresetFileState(text.data(), static_cast<int32_t>(text.size()), nullptr),
+            "")
+            << file;
+        provider().nativePresetChanged(file.stem().string().c_str());
+        tick();
+        for (AM_View_WireIn* s : sockets)
+        {
+            if (s->getIntValue() == 0)
+                continue;
+            ++cables;
+            EXPECT_NE(s->getSource(), nullptr)
+                << file.stem() << ": " << s->getName() << " takes "
+                << s->getValueNames()[static_cast<size_t>(s->getIntValue())].c_str()
+                << ", which has no jack";
+        }
+    }
+    EXPECT_GT(cables, 100);
+}
+
+} // namespace
