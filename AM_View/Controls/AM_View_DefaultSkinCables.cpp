@@ -22,13 +22,15 @@ namespace
 
 using AM_ScriptText::append;
 
-// The bay covers the panels; the button stands right of them.
+// The bay covers the panels; the button that shows and hides it lies over
+// its top right corner, so that it stays in sight to close the bay again.
 constexpr float kButtonWidthPx = 88.0f;
 constexpr float kButtonHeightPx = 20.0f;
 constexpr float kBayX = kMargin;
 constexpr float kBayY = kMargin + kHeaderHeight + kMargin;
-constexpr float kBayWidth = kSkinWidth - 3 * kMargin - kButtonWidthPx;
+constexpr float kBayWidth = kSkinWidth - 2 * kMargin;
 constexpr float kBayHeight = kBands * (kBandHeight + kMargin) - kMargin;
+constexpr float kButtonTop = kBayY;
 constexpr float kBayPadding = 6.0f;
 constexpr float kGroupGap = 6.0f;
 constexpr float kGroupTitle = 15.0f;
@@ -424,7 +426,8 @@ std::string writeCables(AM_View_Interface& provider)
     append(out, "\nPROPERTY control='%s' name='hideOnInit' id='0' value='YES'", kPatchBayName);
     writeLabel(out, "Patch Bay title", {kBayPadding, 2, 120, 16}, kPatchBayName, "Patch cables",
                "skinTitle", kTitleSize, false);
-    writeLabel(out, "Patch Bay hint", {kBayPadding + 124, 4, kBayWidth - 2 * kBayPadding - 124, 12},
+    writeLabel(out, "Patch Bay hint",
+               {kBayPadding + 124, 4, kBayWidth - 2 * kBayPadding - 124 - kButtonWidthPx, 12},
                kPatchBayName,
                "Drag a source onto an input. Drag a plugged end away to unplug it, onto "
                "another input to move it; Shift-drag copies; a click gives another colour.",
@@ -437,11 +440,12 @@ std::string writeCables(AM_View_Interface& provider)
     flow.lineHeight = 0;
     writeInputs(out, provider, flow);
 
-    // Right of the panels, the button that shows and hides the bay.
+    // Right of the panels, over the bay's corner, the button that shows and
+    // hides the bay.
     append(out, "\nCONTROL type='Button On-Off' name='%s'", kPatchButtonName);
-    appendRect(out,
-               {kSkinWidth - kMargin - kButtonWidthPx, kBayY, kButtonWidthPx, kButtonHeightPx});
-    out += " parent='MainPane'";
+    appendRect(
+        out, {kSkinWidth - kMargin - kButtonWidthPx, kButtonTop, kButtonWidthPx, kButtonHeightPx});
+    out += " parent='root'";
     writeColours(out, kPatchButtonName,
                  {"skinButtonOff", "skinPanelBorder", "skinNone", "skinButtonOn"});
     append(out, "\nPROPERTY control='%s' name='clientpane' id='0' value='%s'", kPatchButtonName,

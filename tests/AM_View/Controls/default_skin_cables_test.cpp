@@ -244,13 +244,24 @@ TEST_F(CableSkin, TheBayCoversThePanelsOnlyWhenItsButtonShowsItAndFitsWithoutOve
     showBay();
     EXPECT_FALSE(bay->isVisible(true));
 
-    // Inside the main pane, clear of the header and the button.
+    // Inside the main pane, clear of the header, over every panel.
     const AM_Rect& b = *bay->getRect();
     const AM_Rect& main = *find("MainPane")->getRect();
     const AM_Rect& header = *find("Header Panel")->getRect();
     const AM_Rect& button = *find(AM_View_DefaultSkin::kPatchButtonName)->getRect();
     EXPECT_GE(b.y, header.y + header.h);
-    EXPECT_LE(b.x + b.w, button.x);
+    EXPECT_TRUE(b.x + b.w >= button.x + button.w && b.y <= button.y)
+        << "the bay covers every panel, the button lies over its corner";
+    for (AM_ViewControl* panel = find("Header Panel")->getNextControl(); panel;
+         panel = panel->getNextControl())
+    {
+        const AM_Rect& p = *panel->getRect();
+        if (p.y + p.h <= b.y + b.h)
+        {
+            EXPECT_TRUE(p.x >= b.x && p.y >= b.y && p.x + p.w <= b.x + b.w)
+                << panel->getName() << " shows beside the open bay";
+        }
+    }
     EXPECT_LE(b.x + b.w, main.x + main.w);
     EXPECT_LE(b.y + b.h, main.y + main.h);
 
