@@ -7,6 +7,7 @@
 #include "AM_View/AM_ScriptText.h"
 #include "AM_View/AM_View_Interface.h"
 #include "AM_View/Controls/AM_View_DefaultSkin.h"
+#include "AM_View/Controls/AM_View_DefaultSkinBrowser.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/foundation/AM_STD_Text.h"
 #include "AudioModulesFrame/framework/AM_GuiObject.h"
@@ -433,7 +434,9 @@ void writeHeader(std::string& out, AM_View_Interface& provider, std::vector<uint
     writeLabel(out, "View Menu caption", {424, 31, 36, kCaptionHeight}, header, "View",
                "skinCaption", kCaptionSize, true);
 
-    writePlaceholder(out, "Preset Browser Place", "Preset browser", {466, 4, 200, 40}, header);
+    writePresetBrowser(out, {466, 0, 200, kHeaderHeight}, header,
+                       {kMargin, kMargin + kHeaderHeight + kMargin, kSkinWidth - 2 * kMargin,
+                        kBands * (kBandHeight + kMargin) - kMargin});
     writePlaceholder(out, "Scope Display Place", "Scope", {672, 4, 132, 40}, header);
 
     Panel scope{"Scope1 Panel", "Scope", {{"Scope1", {}}}};
@@ -497,8 +500,7 @@ std::string writeLaidOutControls(AM_View_Interface& provider, std::vector<uint32
             x += writePanel(out, provider, panel, x, y, placed) + kPanelGap;
         y += kBandHeight + kMargin;
     }
-    writePlaceholder(out, "Keyboard Place", "Keyboard",
-                     {kMargin, y, kSkinWidth - 2 * kMargin, kKeyboardHeight}, "MainPane");
+    writeKeyboard(out, {kMargin, y, kSkinWidth - 2 * kMargin, kKeyboardHeight}, "MainPane");
     out += "\n";
     return out;
 }
