@@ -101,8 +101,7 @@ void AM_View_Button::toggle()
                     static_cast<uint32_t>(static_cast<int32_t>(onValue)), nullptr);
     // A button that only shows a pane follows the pane, which another
     // button or a key may have shown or hidden since this one was pressed.
-    const bool on =
-        clientPane && !getParamInfo(kValuePort) ? clientPane->isVisible(false) : isOn();
+    const bool on = clientPane && !getParamInfo(kValuePort) ? clientPane->isVisible(false) : isOn();
     const float next = on ? minValue : onValue;
     if (getParamInfo(kMirrorPort))
         sendValue(kMirrorPort, next);

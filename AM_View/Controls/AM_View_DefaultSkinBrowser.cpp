@@ -5,9 +5,11 @@
 #include "AM_View/AM_ScriptText.h"
 #include "AM_View/Controls/AM_View_DefaultSkin.h"
 #include "AM_View/Controls/AM_View_Keyboard.h"
+#include "AudioModulesFrame/engine/AM_PluginDefinition.h"
 #include "AudioModulesFrame/foundation/AM_STD_Text.h"
 
 #include <cmath>
+#include <cstdint>
 
 namespace AM_View_DefaultSkin
 {
@@ -42,6 +44,12 @@ void writeProperty(std::string& out, const std::string& control, const char* pro
 {
     append(out, "\nPROPERTY control='%s' name='%s' id='0' value='%s'", control.c_str(), property,
            value);
+}
+
+// The command a button sends, as its hexadecimal code.
+void writeAction(std::string& out, const std::string& control, uint32_t code)
+{
+    append(out, "\nPROPERTY control='%s' name='ActionID' id='1' value='%X'", control.c_str(), code);
 }
 
 // A label in the colour and size; centred or from the left.
@@ -132,7 +140,8 @@ void writeColumns(std::string& out, const std::string& browser, const AM_Rect& a
     const std::string filter = "_TagFilterView";
     writeControl(out, "TagFilter", filter, inside, "_TagFilterFrameStack");
     const std::string inspector = "_PresetInspectorView";
-    writeControl(out, "PresetInspector", inspector, {0, 0, single, area.h}, "_PresetInspectorStack");
+    writeControl(out, "PresetInspector", inspector, {0, 0, single, area.h},
+                 "_PresetInspectorStack");
     // Background, frame, headers, then the pairs of background, frame and
     // text; the scroll bar last.
     const char* filterColours[] = {
@@ -145,10 +154,10 @@ void writeColumns(std::string& out, const std::string& browser, const AM_Rect& a
     for (int id = 0; id < static_cast<int>(std::size(filterColours)); ++id)
         writeColour(out, filter, id, filterColours[id]);
     const char* inspectorColours[] = {
-        "skinDisplay", "skinPanelBorder", "skinMenu",        "skinTitle",     "skinPanelBorder",
-        "skinPanelBorder", "skinButtonOff", "skinPanelBorder", "skinCaption", "skinDisplay",
-        "skinValueText", "skinDisplay",     "skinCaption",     "skinDisplay", "skinCaption",
-        "skinDisplay",   "skinPanelBorder", "skinMenu"};
+        "skinDisplay",     "skinPanelBorder", "skinMenu",        "skinTitle",   "skinPanelBorder",
+        "skinPanelBorder", "skinButtonOff",   "skinPanelBorder", "skinCaption", "skinDisplay",
+        "skinValueText",   "skinDisplay",     "skinCaption",     "skinDisplay", "skinCaption",
+        "skinDisplay",     "skinPanelBorder", "skinMenu"};
     for (int id = 0; id < static_cast<int>(std::size(inspectorColours)); ++id)
         writeColour(out, inspector, id, inspectorColours[id]);
 }
@@ -175,7 +184,7 @@ void writeToolbar(std::string& out, const std::string& pane, float width)
 
     writeControl(out, "StateButton", "_DatabaseUpdateIndicator", {630, kRow, 64, kHeight}, pane);
     writeButton(out, "_ShowJunkButton", {702, kRow, 56, kHeight}, pane, "Junk");
-    writeProperty(out, "_ShowJunkButton", "ActionID", "7467736A");
+    writeAction(out, "_ShowJunkButton", AM_fourCharCode("tgsj"));
     writeButton(out, "_RestoreButton", {766, kRow, 80, kHeight}, pane, nullptr);
     writeText(out, "_RestoreLabel", {852, kRow, 220, kHeight}, pane, "", "skinCaption", 10.0f,
               false);
@@ -186,7 +195,7 @@ void writeToolbar(std::string& out, const std::string& pane, float width)
 
     constexpr float kPathRow = 32.0f;
     writeButton(out, "_FolderUpButton", {8, kPathRow, 40, kHeight}, pane, "Up");
-    writeProperty(out, "_FolderUpButton", "ActionID", "666F6C55");
+    writeAction(out, "_FolderUpButton", AM_fourCharCode("folU"));
     writeStack(out, "_DisplayRootStack", {56, kPathRow, width - 64, kHeight}, pane);
     writeText(out, "_DisplayPathLabel", {0, 0, width - 64, kHeight}, "_DisplayRootStack", "",
               "skinCaption", 10.0f, false);
@@ -208,8 +217,8 @@ void writeKeyGraphics(std::string& out, const AM_Rect& place)
            "\nCOLOUR name='keyboardEdges' rgba=22262EFF"
            "\nCOLOUR name='keyboardHeldWhite' rgba=3A8FD8B0"
            "\nCOLOUR name='keyboardHeldBlack' rgba=6FC2FFFF";
-    const char* names[] = {"key_cp", "key_csp", "key_dp", "key_dsp", "key_ep",  "key_fp",
-                           "key_fsp", "key_gp", "key_gsp", "key_ap", "key_asp", "key_hp"};
+    const char* names[] = {"key_cp",  "key_csp", "key_dp",  "key_dsp", "key_ep",  "key_fp",
+                           "key_fsp", "key_gp",  "key_gsp", "key_ap",  "key_asp", "key_hp"};
     for (int semitone = 0; semitone < 12; ++semitone)
     {
         const bool isBlack = AM_View_Keyboard::isBlack(semitone);
@@ -245,8 +254,8 @@ void writePresetBrowser(std::string& out, const AM_Rect& buttonPlace, const std:
     writeProperty(out, browser, "columns", "4");
     writeProperty(out, browser, "spacing", "6");
     writeColour(out, browser, 0, "skinPanel");
-    const char* scanColours[] = {"skinMenu",    "skinPanelBorder", "skinCaption",
-                                 "skinButtonOn", "skinButtonOff",  "skinButtonOn",
+    const char* scanColours[] = {"skinMenu",      "skinPanelBorder", "skinCaption",
+                                 "skinButtonOn",  "skinButtonOff",   "skinButtonOn",
                                  "skinValueText", "skinButtonOn"};
     for (int id = 0; id < static_cast<int>(std::size(scanColours)); ++id)
         writeColour(out, browser, id + 2, scanColours[id]);
@@ -256,12 +265,14 @@ void writePresetBrowser(std::string& out, const AM_Rect& buttonPlace, const std:
     const std::string button = kBrowserButtonName;
     constexpr float kButtonTop = 4.0f;
     constexpr float kButtonHeight = 24.0f;
-    writeButton(out, button, {buttonPlace.x, buttonPlace.y + kButtonTop, buttonPlace.w, kButtonHeight},
-                header, "Browse Presets");
+    writeButton(out, button,
+                {buttonPlace.x, buttonPlace.y + kButtonTop, buttonPlace.w, kButtonHeight}, header,
+                "Browse Presets");
     writeProperty(out, button, "clientpane", kBrowserPaneName);
-    writeText(out, "Browser caption",
-              {buttonPlace.x, buttonPlace.y + kCaptionTop - kButtonTop, buttonPlace.w, kCaptionHeight},
-              header, "Preset Browser", "skinCaption", kCaptionSize, true);
+    writeText(
+        out, "Browser caption",
+        {buttonPlace.x, buttonPlace.y + kCaptionTop - kButtonTop, buttonPlace.w, kCaptionHeight},
+        header, "Preset Browser", "skinCaption", kCaptionSize, true);
 }
 
 void writeKeyboard(std::string& out, const AM_Rect& place, const std::string& parent)
@@ -271,8 +282,8 @@ void writeKeyboard(std::string& out, const AM_Rect& place, const std::string& pa
     writeControl(out, "Keyboard", keyboard, place, parent);
     writeColour(out, keyboard, AM_View_Keyboard::kBackground, "keyboardKeys");
     writeColour(out, keyboard, AM_View_Keyboard::kBorder, "keyboardEdges");
-    const char* names[] = {"key_cp", "key_csp", "key_dp", "key_dsp", "key_ep",  "key_fp",
-                           "key_fsp", "key_gp", "key_gsp", "key_ap", "key_asp", "key_hp"};
+    const char* names[] = {"key_cp",  "key_csp", "key_dp",  "key_dsp", "key_ep",  "key_fp",
+                           "key_fsp", "key_gp",  "key_gsp", "key_ap",  "key_asp", "key_hp"};
     for (int semitone = 0; semitone < 12; ++semitone)
         append(out, "\nPROPERTY control='%s' name='graphics' id='%d' value='defaultKeyboard %s'",
                keyboard.c_str(), AM_View_Keyboard::kFirstKeyGraphic + semitone, names[semitone]);
@@ -281,8 +292,8 @@ void writeKeyboard(std::string& out, const AM_Rect& place, const std::string& pa
         const char* port;
         const char* parameter;
     };
-    for (const Port& p : {Port{"InternalKey", "RNote"}, Port{"InternalVel", "RVel"},
-                          Port{"KeyPressed", "KeyP"}})
+    for (const Port& p :
+         {Port{"InternalKey", "RNote"}, Port{"InternalVel", "RVel"}, Port{"KeyPressed", "KeyP"}})
         append(out, "\nPARAMETER control='%s' port='%s' module='VCC' parameter='%s'",
                keyboard.c_str(), p.port, p.parameter);
 }

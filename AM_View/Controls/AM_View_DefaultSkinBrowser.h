@@ -18,9 +18,9 @@ namespace AM_View_DefaultSkin
 // The pane the browser lies in: a child of the root, after the main pane,
 // hidden until the header's button shows it.
 constexpr const char* kBrowserPaneName = "Preset Browser Pane";
-constexpr const char* kBrowserButtonName = "Browser Button";
+constexpr const char* kBrowserButtonName = "Preset Browser Button";
 constexpr const char* kBrowserName = "Preset Browser";
-constexpr const char* kKeyboardName = "Keyboard";
+constexpr const char* kKeyboardName = "Note Keyboard";
 
 // The browser's pane over the place (in root coordinates), and the header's
 // button that shows and hides it in the button's place (in the header's

@@ -51,8 +51,7 @@ protected:
         editor = static_cast<AM_VST_Editor*>(
             static_cast<AM_VST_base*>(rig->effect->object)->getEditor());
         ASSERT_NE(editor, nullptr);
-        ASSERT_EQ(rig->dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(parent->windowId())),
-                  1);
+        ASSERT_EQ(rig->dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(parent->windowId())), 1);
         idle();
         driver = std::make_unique<qxr_test::WholePanelDriver>(
             client, editor->getFormatEditor()->getWindow()->windowId(), viewMan(),
@@ -140,8 +139,8 @@ TEST_F(Vst2WholePanel, ABankPresetPickedInTheBrowserIsLoadedAndAKeyPlaysIt)
     AM_WindowsWindow* window = editor->getFormatEditor()->getWindow();
     std::filesystem::create_directories(QXR_TEST_OUTPUT_DIR);
     const std::string output = QXR_TEST_OUTPUT_DIR;
-    EXPECT_TRUE(d.shot(output + "/vst2_whole_panel_browser.png", window->getWidth(),
-                       window->getHeight()));
+    EXPECT_TRUE(
+        d.shot(output + "/vst2_whole_panel_browser.png", window->getWidth(), window->getHeight()));
 
     d.key(XK_Escape);
     EXPECT_FALSE(pane->isVisible(true)) << "Escape closed the browser";
@@ -158,8 +157,7 @@ TEST_F(Vst2WholePanel, ABankPresetPickedInTheBrowserIsLoadedAndAKeyPlaysIt)
     auto* keyboard = dynamic_cast<AM_View_Keyboard*>(d.control(skin::kKeyboardName));
     ASSERT_NE(keyboard, nullptr);
     EXPECT_TRUE(keyboard->isNoteSounding(60)) << "the keyboard shows the held key";
-    EXPECT_TRUE(
-        d.shot(output + "/vst2_whole_panel.png", window->getWidth(), window->getHeight()));
+    EXPECT_TRUE(d.shot(output + "/vst2_whole_panel.png", window->getWidth(), window->getHeight()));
 }
 
 } // namespace

@@ -142,8 +142,8 @@ TEST_F(Vst3WholePanel, ABankPresetPickedInTheBrowserIsLoadedAndAKeyPlaysIt)
     AM_WindowsWindow* window = editor->getFormatEditor()->getWindow();
     std::filesystem::create_directories(QXR_TEST_OUTPUT_DIR);
     const std::string output = QXR_TEST_OUTPUT_DIR;
-    EXPECT_TRUE(d.shot(output + "/vst3_whole_panel_browser.png", window->getWidth(),
-                       window->getHeight()));
+    EXPECT_TRUE(
+        d.shot(output + "/vst3_whole_panel_browser.png", window->getWidth(), window->getHeight()));
 
     d.key(XK_Escape);
     EXPECT_FALSE(pane->isVisible(true)) << "Escape closed the browser";
@@ -160,8 +160,7 @@ TEST_F(Vst3WholePanel, ABankPresetPickedInTheBrowserIsLoadedAndAKeyPlaysIt)
     ASSERT_NE(keyboard, nullptr);
     EXPECT_TRUE(keyboard->isNoteSounding(60)) << "the keyboard shows the held key";
 
-    EXPECT_TRUE(
-        d.shot(output + "/vst3_whole_panel.png", window->getWidth(), window->getHeight()));
+    EXPECT_TRUE(d.shot(output + "/vst3_whole_panel.png", window->getWidth(), window->getHeight()));
 }
 
 } // namespace

@@ -72,10 +72,10 @@ public:
     // double click.
     void click(const AM_Point& at, int times = 1)
     {
-        const int x = static_cast<int>(std::lround(at.x * viewMan.getScale() +
-                                                   viewMan.getWindowOffset().x));
-        const int y = static_cast<int>(std::lround(at.y * viewMan.getScale() +
-                                                   viewMan.getWindowOffset().y));
+        const int x =
+            static_cast<int>(std::lround(at.x * viewMan.getScale() + viewMan.getWindowOffset().x));
+        const int y =
+            static_cast<int>(std::lround(at.y * viewMan.getScale() + viewMan.getWindowOffset().y));
         for (int i = 0; i < times; ++i)
         {
             sendPointerEvent(client, window, ButtonPress, x, y, 0);
@@ -140,7 +140,8 @@ public:
     // The middle of a white key of the keyboard, low on the key.
     std::optional<AM_Point> keyOf(int32_t note)
     {
-        auto* keyboard = dynamic_cast<AM_View_Keyboard*>(control(AM_View_DefaultSkin::kKeyboardName));
+        auto* keyboard =
+            dynamic_cast<AM_View_Keyboard*>(control(AM_View_DefaultSkin::kKeyboardName));
         if (!keyboard || AM_View_Keyboard::isBlack(note % 12))
             return std::nullopt;
         const AM_Rect& r = *keyboard->getRect();

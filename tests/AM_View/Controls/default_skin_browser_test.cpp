@@ -130,8 +130,8 @@ protected:
     {
         AM_AGG_Context context(editor.getWidth(), editor.getHeight());
         context.setFontFolder(fonts.path);
-        viewMan->getRootPane()->paintTree(&context, *viewMan->getRootPane()->getRect(), true,
-                                          false, false);
+        viewMan->getRootPane()->paintTree(&context, *viewMan->getRootPane()->getRect(), true, false,
+                                          false);
         context.setFontFolder("");
     }
     void openBrowser()
@@ -401,10 +401,9 @@ TEST_F(DefaultSkinBrowser, TheKeyboardPlaysTheEngineAndShowsTheNotesItHolds)
     // The held key is drawn in the held colour.
     AM_AGG_Context picture(editor.getWidth(), editor.getHeight());
     keyboard->draw(&picture);
-    const uint8_t* px = picture.getPixels() +
-                        (static_cast<size_t>(r.y + r.h / 2) * picture.getWidth() +
-                         static_cast<size_t>(c4)) *
-                            4;
+    const uint8_t* px =
+        picture.getPixels() +
+        (static_cast<size_t>(r.y + r.h / 2) * picture.getWidth() + static_cast<size_t>(c4)) * 4;
     EXPECT_GT(px[0], px[2] + 40) << "blue over the light key";
 
     click(AM_Point{c4, r.y + r.h - 4});

@@ -341,7 +341,7 @@ TEST_F(LaidOutSkin, EveryParameterAControlCanEditIsPlacedOnAScreenOf1280By800)
     EXPECT_STREQ(find("VCC Drft")->getTypeName(), "Button On-Off");
     EXPECT_STREQ(find("Filt1 Cutoff")->getTypeName(), "Knob");
     for (const char* place :
-         {"Browser Button", "Curves Panel", "Step Editor Place", "Keyboard",
+         {"Preset Browser Button", "Curves Panel", "Step Editor Place", "Note Keyboard",
           "Scope Display Place", "Status", "Prev", "Next", "View Menu", "Output Meter"})
         EXPECT_NE(find(place), nullptr) << place;
 }
