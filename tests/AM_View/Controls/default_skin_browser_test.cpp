@@ -217,6 +217,51 @@ TEST_F(DefaultSkinBrowser, TheHeadersButtonShowsThePaneOverThePanelsAndCloseOrEs
     EXPECT_FALSE(pane->isVisible(true));
 }
 
+TEST_F(DefaultSkinBrowser, AKnobThatMovesUnderTheOpenPaneStaysHidden)
+{
+    openBrowser();
+    viewMan->redrawAll();
+    viewMan->windowTick();
+    AM_AGG_Context* picture = viewMan->getDrawingContext();
+    ASSERT_NE(picture, nullptr);
+    AM_ViewControl* knob = find("Filt1 Cutoff");
+    const AM_Rect& r = *knob->getRect();
+    const auto pixel = [&]
+    {
+        const float scale = viewMan->getScale();
+        const AM_Point offset = viewMan->getWindowOffset();
+        const auto x = static_cast<size_t>((r.x + r.w / 2) * scale + offset.x);
+        const auto y = static_cast<size_t>((r.y + 2) * scale + offset.y);
+        const uint8_t* p =
+            picture->getPixels() + (y * static_cast<size_t>(picture->getWidth()) + x) * 4;
+        return std::vector<int>{p[0], p[1], p[2]};
+    };
+    const std::vector<int> before = pixel();
+    // The parameter goes from one end to the other, as a modulation or the
+    // host would move it.
+    const ParamInfo* info = knob->getParamInfo(0);
+    ASSERT_NE(info, nullptr);
+    for (const float value : {info->maxValue, info->minValue, info->maxValue})
+    {
+        provider->view_setParameter(static_cast<int32_t>(info->ParamID), &value);
+        viewMan->windowTick();
+        viewMan->windowTick();
+        EXPECT_EQ(pixel(), before) << "the pane stays on top at " << value;
+    }
+    // With the pane closed the same point shows the knob's arc move.
+    ASSERT_TRUE(viewMan->windowKey(27, 0));
+    std::vector<std::vector<int>> shown;
+    for (const float value : {info->minValue, info->maxValue})
+    {
+        provider->view_setParameter(static_cast<int32_t>(info->ParamID), &value);
+        viewMan->windowTick();
+        viewMan->windowTick();
+        shown.push_back(pixel());
+    }
+    EXPECT_NE(shown[0], shown[1]);
+    EXPECT_NE(shown[0], before);
+}
+
 TEST_F(DefaultSkinBrowser, ItsControlsSitInsideThePaneApartAndItsColumnsFill)
 {
     openBrowser();
