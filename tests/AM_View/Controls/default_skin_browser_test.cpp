@@ -15,6 +15,7 @@
 #include "AM_View/Controls/AM_View_DefaultSkinBrowser.h"
 #include "AM_View/Controls/AM_View_InfoDisplay.h"
 #include "AM_View/Controls/AM_View_Keyboard.h"
+#include "AM_View/Controls/AM_View_Label.h"
 #include "AM_View/Controls/AM_View_PresetBrowser.h"
 #include "AM_View/Controls/AM_View_PresetInspector.h"
 #include "AM_View/Controls/AM_View_TagFilter.h"
@@ -400,6 +401,29 @@ TEST_F(DefaultSkinBrowser, SearchTagsAndFavouritesNarrowTheList)
     viewMan->windowTick();
     selectFolder("\\Favourites\\Favourite 1");
     EXPECT_EQ(itemNames(), std::vector<std::string>{"Beta"});
+}
+
+TEST_F(DefaultSkinBrowser, ThePathShowsTheCurrentFolderAndTheButtonsRunTheirCommands)
+{
+    openBrowser();
+    PresetFolder* bank = folder("\\Local\\MIDI Programs");
+    ASSERT_NE(bank, nullptr);
+    library()->setCurrentFolder(bank);
+    viewMan->windowTick();
+    auto* path = dynamic_cast<AM_View_Label*>(find("_DisplayPathLabel"));
+    ASSERT_NE(path, nullptr);
+    EXPECT_TRUE(find("_DisplayRootStack")->isVisible(true));
+    EXPECT_STREQ(path->getText(), "/Local/MIDI Programs");
+
+    click("_FolderUpButton");
+    EXPECT_EQ(library()->getCurrentFolder(), folder("\\Local")) << "one folder up";
+
+    const std::string before = viewMan->getPreference("PresetBrowser", "ShowJunk", 0);
+    click("_ShowJunkButton");
+    const std::string after = viewMan->getPreference("PresetBrowser", "ShowJunk", 0);
+    EXPECT_NE(after, before) << "the junk switch flips";
+    click("_ShowJunkButton");
+    EXPECT_EQ(viewMan->getPreference("PresetBrowser", "ShowJunk", 0), before);
 }
 
 TEST_F(DefaultSkinBrowser, TheKeyboardPlaysTheEngineAndShowsTheNotesItHolds)
