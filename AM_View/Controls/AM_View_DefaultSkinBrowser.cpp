@@ -185,6 +185,10 @@ void writeToolbar(std::string& out, const std::string& pane, float width)
     writeControl(out, "StateButton", "_DatabaseUpdateIndicator", {630, kRow, 64, kHeight}, pane);
     writeButton(out, "_ShowJunkButton", {702, kRow, 56, kHeight}, pane, "Junk");
     writeAction(out, "_ShowJunkButton", AM_fourCharCode("tgsj"));
+    // The browser turns the button on while junk is hidden: it is lit while
+    // junk is shown.
+    writeColour(out, "_ShowJunkButton", 0, "skinButtonOn");
+    writeColour(out, "_ShowJunkButton", 3, "skinButtonOff");
     writeButton(out, "_RestoreButton", {766, kRow, 80, kHeight}, pane, nullptr);
     writeText(out, "_RestoreLabel", {852, kRow, 220, kHeight}, pane, "", "skinCaption", 10.0f,
               false);
