@@ -196,7 +196,8 @@ void writeToolbar(std::string& out, const std::string& pane, float width)
     writeButton(out, "_ViewMenuButtonPI", {1110, kRow, 28, kHeight}, pane, "...");
     writeButton(out, "Preset Browser Close", {width - 8 - 72, kRow, 72, kHeight}, pane, "Close");
     writeProperty(out, "Preset Browser Close", "clientpane", kBrowserPaneName);
-    // It shows the pane's state like the header's button; it only closes.
+    // It follows the pane as the header's button does, but as all it does
+    // is close, it is never lit.
     writeColour(out, "Preset Browser Close", 3, "skinButtonOff");
 
     constexpr float kPathRow = 32.0f;
