@@ -1,5 +1,6 @@
 // The editor's view menu, opened by a right click on a pane: the themes with
-// "make default", the sizes, text antialiasing and the gamma. Its commands
+// "make default", the sizes, text antialiasing and the gamma, and MIDI learn
+// when the skin has its overlay. Its commands
 // come back to the pane under menu tag 0 (AM_View_AppearanceMenu).
 //
 // Thread: user interface.
@@ -16,5 +17,6 @@ bool AM_ViewMan::showViewMenu(AM_ViewControl* from, const AM_Point& point)
     AM_AppearanceMenu::addSizeItems(*this, from, lastModifiers, true);
     if (!midiLearn)
         AM_AppearanceMenu::addRenderingItems(*this, from);
+    AM_AppearanceMenu::addMidiLearnItem(*this, from);
     return showMenu(from, 0);
 }

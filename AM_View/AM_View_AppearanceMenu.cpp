@@ -6,6 +6,7 @@
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_Interface.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
+#include "AudioModulesFrame/framework/AM_InterComSubjects.h"
 #include "AudioModulesFrame/framework/ParamInfo.h"
 
 #include <cstring>
@@ -127,6 +128,47 @@ void addRenderingItems(AM_ViewMan& viewMan, AM_ViewControl* target)
     }
 }
 
+AM_ViewControl* findLearnOverlay(AM_ViewMan& viewMan)
+{
+    AM_ViewControl* root = viewMan.getRootPane();
+    return root ? dynamic_cast<AM_ViewControl*>(
+                      root->findDescendant(AM_InterComAddressee::kMidiLearnPane))
+                : nullptr;
+}
+
+void addMidiLearnItem(AM_ViewMan& viewMan, AM_ViewControl* target)
+{
+    AM_ViewControl* overlay = findLearnOverlay(viewMan);
+    if (!overlay)
+        return;
+    separator(viewMan, target);
+    viewMan.addMenuItem(0, AM_menuCommand(0, kMidiLearnGroup), "MIDI Learn", target,
+                        checked(overlay->isVisible(true)), 0);
+}
+
+namespace
+{
+
+// Shows or hides the overlay; shown, a raised overlay goes above the other
+// raised panes.
+void toggleLearnOverlay(AM_ViewMan& viewMan)
+{
+    AM_ViewControl* overlay = findLearnOverlay(viewMan);
+    if (!overlay)
+        return;
+    const bool show = !overlay->isVisible(true);
+    overlay->invalidate();
+    overlay->showForLayer(show, kAllLayers, false);
+    if (show && overlay->getZLayer() != 0)
+    {
+        viewMan.addToOverlayList(overlay, false);
+        viewMan.addToOverlayList(overlay, true);
+    }
+    viewMan.redrawAll();
+}
+
+} // namespace
+
 const char* getSizeLabel(int32_t k)
 {
     return k >= 1 && k <= kSizes ? g_sizeLabels[k - 1] : nullptr;
@@ -167,6 +209,9 @@ Handled handleCommand(AM_ViewMan& viewMan, const AM_MenuEntry* entry, Store& sto
             return {true, true};
         case kGammaGroup:
             viewMan.setGraphicsGamma(item);
+            return {true, true};
+        case kMidiLearnGroup:
+            toggleLearnOverlay(viewMan);
             return {true, true};
         default:
             return {};

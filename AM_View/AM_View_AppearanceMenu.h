@@ -2,7 +2,8 @@
 // the appearance switch: the themes (skins) with "make default", the
 // fourteen sizes from "70% - 840 x 420" to "200% - 2400 x 1200" (those that
 // would not fit the work area disabled), text antialiasing and the gamma
-// submenu, and the handling of their commands.
+// submenu, MIDI learn in a skin with a learn overlay, and the handling of
+// their commands.
 //
 // Thread: user interface (the size labels are one process-wide table;
 // menus are modal and built one at a time).
@@ -27,6 +28,7 @@ constexpr int32_t kThemeGroup = 23;
 constexpr int32_t kMakeDefaultItem = 999;
 constexpr int32_t kAntialiasingGroup = 30;
 constexpr int32_t kGammaGroup = 31;
+constexpr int32_t kMidiLearnGroup = 32;
 constexpr int32_t kSizes = 14;
 // Size entry k (1 to 14) stores k − 4 in the "GScale" parameter.
 constexpr int32_t kScaleValueOffset = 4;
@@ -68,6 +70,12 @@ void addSizeItems(AM_ViewMan& viewMan, AM_ViewControl* target, uint32_t modifier
 // A separator, "Text Antialiasing" (ticked when the preference is "YES")
 // and the "Gamma" submenu with the current gamma ticked.
 void addRenderingItems(AM_ViewMan& viewMan, AM_ViewControl* target);
+// With a MIDI learn overlay in the skin (the control named
+// "MidiLearnPane"): a separator and "MIDI Learn", ticked while the overlay
+// is shown; choosing it shows or hides the overlay. Nothing without one.
+void addMidiLearnItem(AM_ViewMan& viewMan, AM_ViewControl* target);
+// The skin's MIDI learn overlay, or null.
+AM_ViewControl* findLearnOverlay(AM_ViewMan& viewMan);
 // The label of size entry k (1 to 14) as the last addSizeItems made it.
 const char* getSizeLabel(int32_t k);
 

@@ -170,9 +170,12 @@ void AM_View_PresetSelector::addMarkEntries(AM_Menu::Menu& menu, const PresetLis
     const std::shared_ptr<AM_Presets::Database>& db = presetList->getDatabase();
     if (!db)
         return;
-    const AM_Tags::Description& model = db->impl().tagModel();
-    const auto marks =
-        model.groups.empty() ? int32_t{0} : static_cast<int32_t>(model.groups.front().tags.size());
+    // The marks are the tags of the "Favourites" group, the one the
+    // database marks with. A definition may name it after other groups, so
+    // it is found by name rather than taken as the first group.
+    const AM_Tags::TagGroup* favourites =
+        db->impl().tagModel().findGroupByName("Favourites", AM_Tags::sameName);
+    const auto marks = favourites ? static_cast<int32_t>(favourites->tags.size()) : int32_t{0};
     const int32_t current = under && under->hasEntry() ? under->entry().mark : -1;
     for (int32_t k = 1; k < marks; ++k)
     {

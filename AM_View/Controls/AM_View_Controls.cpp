@@ -22,6 +22,7 @@
 #include "AM_View/Controls/AM_View_Display.h"
 #include "AM_View/Controls/AM_View_EQ6_View.h"
 #include "AM_View/Controls/AM_View_EncoderRGB.h"
+#include "AM_View/Controls/AM_View_EnvelopeCurve.h"
 #include "AM_View/Controls/AM_View_GSwitch.h"
 #include "AM_View/Controls/AM_View_GenericStep.h"
 #include "AM_View/Controls/AM_View_GraphicStack.h"
@@ -35,6 +36,7 @@
 #include "AM_View/Controls/AM_View_KnobInt.h"
 #include "AM_View/Controls/AM_View_Label.h"
 #include "AM_View/Controls/AM_View_LayerSelector.h"
+#include "AM_View/Controls/AM_View_LfoShape.h"
 #include "AM_View/Controls/AM_View_Light.h"
 #include "AM_View/Controls/AM_View_MetaRange.h"
 #include "AM_View/Controls/AM_View_MetaXY.h"
@@ -48,6 +50,7 @@
 #include "AM_View/Controls/AM_View_MultiXY.h"
 #include "AM_View/Controls/AM_View_NodeView.h"
 #include "AM_View/Controls/AM_View_Palette.h"
+#include "AM_View/Controls/AM_View_ParameterSteps.h"
 #include "AM_View/Controls/AM_View_PreferencesMenu.h"
 #include "AM_View/Controls/AM_View_PresetBrowser.h"
 #include "AM_View/Controls/AM_View_PresetInspector.h"
@@ -95,6 +98,37 @@ void registerTypes(AM_View_ControlsRegistrar& registrar)
         sticker.defaultHeight = 12;
         sticker.factory = &AM_View_Sticker::create;
         registrar.registerType(sticker, sizeof(AM_View_Sticker));
+    }
+    // The envelope curve and the LFO shape have no row of the placeholder
+    // table either.
+    const struct
+    {
+        const char* name;
+        float width, height;
+        AM_ControlFactory factory;
+        uint32_t size;
+    } curves[] = {
+        {"EnvelopeCurve", 140, 80, &AM_View_EnvelopeCurve::create, sizeof(AM_View_EnvelopeCurve)},
+        {"LfoShape", 46, 31, &AM_View_LfoShape::create, sizeof(AM_View_LfoShape)}};
+    for (const auto& curve : curves)
+        if (!registrar.findType(curve.name))
+        {
+            AM_ControlTypeRecord record;
+            std::snprintf(record.name, sizeof record.name, "%s", curve.name);
+            record.defaultWidth = curve.width;
+            record.defaultHeight = curve.height;
+            record.factory = curve.factory;
+            registrar.registerType(record, curve.size);
+        }
+    // The step editor over plain parameters has no row either: the block
+    // editor's default size, caption centred below.
+    const AM_ControlTypeRecord* block = registrar.findType("GenericStep");
+    if (block && !registrar.findType("ParameterSteps"))
+    {
+        AM_ControlTypeRecord steps = *block;
+        std::snprintf(steps.name, sizeof steps.name, "%s", "ParameterSteps");
+        steps.factory = &AM_View_ParameterSteps::create;
+        registrar.registerType(steps, sizeof(AM_View_ParameterSteps));
     }
     registrar.takeOverType("Wire Out", &AM_View_WireOut::create, sizeof(AM_View_WireOut));
     registrar.takeOverType("Wire In", &AM_View_WireIn::create, sizeof(AM_View_WireIn));

@@ -55,7 +55,7 @@ constexpr int32_t kBands = 3;
 constexpr float kKeyboardHeight = 36.0f;
 constexpr float kSkinHeight = kMargin + kHeaderHeight + kMargin + kBands * (kBandHeight + kMargin) +
                               kKeyboardHeight + kMargin;
-// The sequencer's steps: a page of two rows of eight per layer.
+// The sequencer's steps: a step editor per layer, eight cells wide.
 constexpr int32_t kStepLayers = 8;
 constexpr int32_t kStepsPerLayer = 16;
 constexpr int32_t kStepColumns = 8;

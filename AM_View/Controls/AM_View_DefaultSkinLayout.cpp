@@ -8,6 +8,8 @@
 #include "AM_View/AM_View_Interface.h"
 #include "AM_View/Controls/AM_View_DefaultSkin.h"
 #include "AM_View/Controls/AM_View_DefaultSkinBrowser.h"
+#include "AM_View/Controls/AM_View_DefaultSkinCurves.h"
+#include "AM_View/Controls/AM_View_DefaultSkinSteps.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/foundation/AM_STD_Text.h"
 #include "AudioModulesFrame/framework/AM_GuiObject.h"
@@ -199,8 +201,8 @@ std::vector<std::vector<Panel>> panelBands()
          {"VCA2 Panel", "Voice Mix 2", {{"VCA2", {}}}},
          {"ENV1 Panel", "Envelope 1", {{"ENV1", {}}}},
          {"ENV2 Panel", "Envelope 2", {{"ENV2", {}}}},
-         {"Curves Panel", "Envelope Curves", {}, 2, "Curve editor"},
-         {"LFO1 Panel", "LFO", {{"LFO1", {}}}},
+         {"Curves Panel", "Envelope Curves", {}, 3, "Curve editor"},
+         {"LFO1 Panel", "LFO", {{"LFO1", {}}}, 1, "LFO shapes"},
          {"MMap1 Panel",
           "Modulation",
           {{"MMap1", {}},
@@ -269,66 +271,6 @@ float columnsWidth(int32_t columns)
     return static_cast<float>(columns) * kCellWidth;
 }
 
-// The sequencer's steps: a pane with a page of sixteen knobs per layer, the
-// layer selector below it and the place of the step editor.
-void writeSteps(std::string& out, const std::vector<Cell>& steps, float x, float y,
-                const std::string& parent, std::vector<uint32_t>& placed)
-{
-    const std::string pages = "Seq1 Steps";
-    const float pagesHeight = 2 * kCellHeight;
-    append(out, "\nCONTROL type='Pane' name='%s'", pages.c_str());
-    appendRect(out, x, y, columnsWidth(kStepColumns), pagesHeight);
-    append(out, " parent='%s'", parent.c_str());
-    for (int32_t layer = 0; layer < kStepLayers; ++layer)
-        append(out, "\nPROPERTY control='%s' name='layer' id='%d' value='Layer %d'", pages.c_str(),
-               layer, layer + 1);
-    for (const Cell& cell : steps)
-    {
-        int32_t layer = 0, step = 0;
-        isStep(*cell.parameter, layer, step);
-        const float cx = static_cast<float>((step - 1) % kStepColumns) * kCellWidth;
-        // NOLINTNEXTLINE(bugprone-integer-division): the whole row is meant
-        const float cy = static_cast<float>((step - 1) / kStepColumns) * kCellHeight;
-        char name[AM_GuiObject::kNameBytes];
-        AM_STD::sprintv(name, "%s %s", cell.module->shortName, cell.parameter->shortName);
-        const std::string knob = quoted(name);
-        append(out, "\nCONTROL type='Knob' name='%s'", knob.c_str());
-        appendRect(out, cx + (kCellWidth - kKnobSize) / 2, cy + (kCaptionTop - kKnobSize) / 2,
-                   kKnobSize, kKnobSize);
-        append(out, " parent='%s' layerMask=%x", pages.c_str(), 1u << (layer - 1));
-        append(out, "\nPARAMETER control='%s' port='Knob Value' module='%s' parameter='%s'",
-               knob.c_str(), cell.module->shortName, cell.parameter->shortName);
-        char caption[AM_GuiObject::kNameBytes];
-        AM_STD::sprintv(caption, "%s:%s", cell.module->shortName, cell.parameter->shortName);
-        char text[AM_GuiObject::kNameBytes];
-        AM_STD::sprintv(text, "Step %d", step);
-        const std::string label = quoted(caption);
-        // The caption goes with its page.
-        writeLabel(out, label, {cx + 1, cy + kCaptionTop, kCellWidth - 2, kCaptionHeight}, pages,
-                   text, "skinCaption", kCaptionSize, true, 1u << (layer - 1));
-        placed.push_back(cell.parameter->ParamID);
-    }
-    const std::string selector = "Seq1 Layers";
-    append(out, "\nCONTROL type='LayerSelector' name='%s'", selector.c_str());
-    appendRect(out, x + 1, y + pagesHeight + (kCaptionTop - kMenuHeight) / 2,
-               columnsWidth(kStepColumns) - 2, kMenuHeight);
-    append(out, " parent='%s'", parent.c_str());
-    append(out, "\nPROPERTY control='%s' name='clientpane' id='0' value='%s'", selector.c_str(),
-           pages.c_str());
-    const char* colours[] = {"skinMenu", "skinPanelBorder", "skinCaption", "skinButtonOn",
-                             "skinPanel"};
-    for (int32_t i = 0; i < 5; ++i)
-        append(out, "\nPROPERTY control='%s' name='colours' id='%d' value='%s'", selector.c_str(),
-               i, colours[i]);
-    writeLabel(
-        out, "Seq1 Layers caption",
-        {x + 1, y + pagesHeight + kCaptionTop, columnsWidth(kStepColumns) - 2, kCaptionHeight},
-        parent, "Step values of the layer", "skinCaption", kCaptionSize, true);
-    writePlaceholder(
-        out, "Step Editor Place", "Step editor",
-        {x + 1, y + 3 * kCellHeight + 1, columnsWidth(kStepColumns) - 2, kCellHeight - 2}, parent);
-}
-
 // A panel: its frame, its title and its cells, column by column of the
 // band's rows; the width it takes.
 float writePanel(std::string& out, AM_View_Interface& provider, const Panel& panel, float x,
@@ -359,8 +301,12 @@ float writePanel(std::string& out, AM_View_Interface& provider, const Panel& pan
     }
     const float extra = kPanelPadding + columnsWidth(columns - panel.placeholderColumns);
     if (!steps.empty())
-        writeSteps(out, steps, extra, top, pane, placed);
-    else if (panel.placeholder)
+        writeSteps(out, provider, *steps.front().module, extra, top, pane, placed);
+    else if (panel.placeholder &&
+             !writeCurvesPlace(
+                 out, provider, panel.name,
+                 {extra, top, columnsWidth(panel.placeholderColumns), kPanelRows * kCellHeight},
+                 pane))
     {
         char name[AM_GuiObject::kNameBytes];
         AM_STD::sprintv(name, "%s Place", panel.title);
@@ -437,7 +383,7 @@ void writeHeader(std::string& out, AM_View_Interface& provider, std::vector<uint
     writePresetBrowser(out, {466, 0, 200, kHeaderHeight}, header,
                        {kMargin, kMargin + kHeaderHeight + kMargin, kSkinWidth - 2 * kMargin,
                         kBands * (kBandHeight + kMargin) - kMargin});
-    writePlaceholder(out, "Scope Display Place", "Scope", {672, 4, 132, 40}, header);
+    writeScopeDisplay(out, provider, {672, 4, 132, 40}, header);
 
     Panel scope{"Scope1 Panel", "Scope", {{"Scope1", {}}}};
     const std::vector<Cell> cells = panelCells(provider, scope, nullptr);
@@ -447,6 +393,8 @@ void writeHeader(std::string& out, AM_View_Interface& provider, std::vector<uint
         writeCell(out, provider, cell, x, 0, header, placed);
         x += kCellWidth;
     }
+
+    writeMidiLearn(out);
 
     append(out, "\nCONTROL type='Meter' name='Output Meter'");
     appendRect(out, kSkinWidth - 2 * kMargin - 26, 4, 18, 40);

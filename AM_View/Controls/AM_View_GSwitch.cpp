@@ -78,6 +78,7 @@ bool AM_View_GSwitch::mouseDown(const AM_Point&, uint32_t modifiers)
     AM_AppearanceMenu::addThemeItems(*viewMan, this, 1, true);
     AM_AppearanceMenu::addSizeItems(*viewMan, this, modifiers, false);
     AM_AppearanceMenu::addRenderingItems(*viewMan, this);
+    AM_AppearanceMenu::addMidiLearnItem(*viewMan, this);
     return viewMan->showMenu(this, 0);
 }
 

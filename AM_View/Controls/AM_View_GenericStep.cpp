@@ -50,16 +50,28 @@ bool isStepIndex(int32_t i)
 } // namespace
 
 AM_View_GenericStep::AM_View_GenericStep(AM_ViewMan* viewMan, const AM_Rect& rect)
+    : AM_View_GenericStep(viewMan, rect, kOwnPortCount, kStepPorts)
+{
+}
+
+AM_View_GenericStep::AM_View_GenericStep(AM_ViewMan* viewMan, const AM_Rect& rect,
+                                         int32_t portCount, const AM_ViewPortDefinition* ports)
     : AM_ViewControl(viewMan, rect)
 {
     char name[AM_GuiObject::kNameBytes];
     AM_STD::sprintv(name, "%s %d", "GenericStep", static_cast<int32_t>(getId()));
     setName(name);
     setFactory(&create);
-    setupColoursAndGraphics(0, 6, kStepPorts, 0, nullptr, 8, kStepColours, 1, kStepGraphics, true);
+    setupColoursAndGraphics(0, portCount, ports, 0, nullptr, 8, kStepColours, 1, kStepGraphics,
+                            true);
     for (float& v : row.values)
         v = 2.0f * AM_processNoise() - 1.0f;
     AM_StepCommands::setAltDrawMode(0);
+}
+
+const AM_ViewPortDefinition* AM_View_GenericStep::ownPortDefinitions()
+{
+    return kStepPorts;
 }
 
 AM_ViewControl* AM_View_GenericStep::create(AM_ViewMan* viewMan, const AM_Rect& rect)
@@ -69,7 +81,12 @@ AM_ViewControl* AM_View_GenericStep::create(AM_ViewMan* viewMan, const AM_Rect& 
 
 bool AM_View_GenericStep::stepsConnected()
 {
-    return getParamInfo(kStepsPort) != nullptr;
+    return stepsParameter() != nullptr;
+}
+
+const ParamInfo* AM_View_GenericStep::stepsParameter()
+{
+    return getParamInfo(kStepsPort);
 }
 
 bool AM_View_GenericStep::inStepDisplay()
@@ -158,12 +175,17 @@ void AM_View_GenericStep::sendParameterValue(int32_t i, const void* value)
     if (!info || !provider)
         return;
     provider->view_setParameter(static_cast<int32_t>(info->ParamID), value);
+    showEditedStepReadout();
+}
+
+void AM_View_GenericStep::showEditedStepReadout()
+{
     showReadout(std::clamp(previousStep, 0, row.stepCount - 1));
 }
 
 void AM_View_GenericStep::showReadout(int32_t step)
 {
-    const ParamInfo* info = getParamInfo(kStepsPort);
+    const ParamInfo* info = stepsParameter();
     AM_ViewMan* viewMan = getViewMan();
     AM_ValueHint* hint = viewMan ? viewMan->getValueHint(0) : nullptr;
     if (!info || !hint || !isStepIndex(step))
@@ -186,7 +208,8 @@ void AM_View_GenericStep::refreshGeometry()
 {
     // The plot follows the bounds (draw sets it too); a plot narrower than
     // the step count keeps the exact width, so no step has width 0.
-    plot = {bounds.x + 5.0f, bounds.y + 5.0f, bounds.w - 10.0f, bounds.h - 10.0f};
+    plot = {bounds.x + kPlotInset, bounds.y + kPlotInset, bounds.w - 2 * kPlotInset,
+            bounds.h - 2 * kPlotInset};
     const auto n = static_cast<float>(std::clamp(row.stepCount, 1, Row::kMaxSteps));
     stepWidth = std::trunc(plot.w / n);
     if (stepWidth < 1.0f)

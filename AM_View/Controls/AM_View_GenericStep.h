@@ -18,6 +18,8 @@ public:
     static constexpr int32_t kMaxSteps = AM_StepRow::kMaxSteps;
     // The largest "Steps" block taken in: 128 values of 4 bytes.
     static constexpr int32_t kMaxBlockBytes = kMaxSteps * 4;
+    // The plot lies this far inside the bounds on every side.
+    static constexpr float kPlotInset = 5.0f;
 
     enum PortIndex : int32_t
     {
@@ -53,6 +55,10 @@ public:
     AM_View_GenericStep(AM_ViewMan* viewMan, const AM_Rect& rect);
     ~AM_View_GenericStep() override = default;
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& rect);
+    // The six ports above, in order; a derived editor's table starts with
+    // them.
+    static constexpr int32_t kOwnPortCount = 6;
+    static const AM_ViewPortDefinition* ownPortDefinitions();
 
     const char* getTypeName() const override { return "GenericStep"; }
     // "Steps" learns the step count from the block size (unless the count
@@ -108,20 +114,31 @@ public:
     float getStepWidth() const { return stepWidth; }
     const AM_Rect& getPlotArea() const { return plot; }
 
+protected:
+    // Declares the ports of the table (which starts with the six above).
+    AM_View_GenericStep(AM_ViewMan* viewMan, const AM_Rect& rect, int32_t portCount,
+                        const AM_ViewPortDefinition* ports);
+    // What a step editor whose steps live elsewhere refines: whether the
+    // steps are bound, the parameter whose module the readout names, the
+    // send of the row after an edit and the undo records of a command.
+    virtual bool stepsConnected();
+    virtual const ParamInfo* stepsParameter();
+    virtual void sendSteps();
+    virtual void recordStepsUndo();
+    // The readout of a step, and of the step the gesture last edited.
+    void showReadout(int32_t step);
+    void showEditedStepReadout();
+
 private:
-    bool stepsConnected();
     bool inStepDisplay();
     // Sets the plot area from the bounds and the step width from it.
     void refreshGeometry();
-    void sendSteps();
-    void showReadout(int32_t step);
     // The step display's context menu and its parts.
     bool showStepMenu(const AM_Point& point);
     void addSubMenus(AM_ViewMan& viewMan);
     // Runs one command of the step menu.
     void runCommand(int32_t command);
     void runSelectionCommand(int32_t command);
-    void recordStepsUndo();
     void sendStepCount(int32_t index);
     // Drawing parts.
     void setStepColour(AM_Context* context, int32_t step, int32_t ownSlot);

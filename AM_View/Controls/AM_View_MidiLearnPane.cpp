@@ -271,6 +271,11 @@ void AM_View_MidiLearnPane::receiveMessage(AM_Object* sender, uint32_t message, 
         if (sender == clickThroughTarget)
             clickThroughTarget = nullptr;
     }
+    // An overlay marked to hide on init goes once the views are built, as a
+    // pane does: no skin could otherwise open with learning off unless a
+    // parameter drove its button.
+    if (message == AM_ViewMsg::kViewInitialized && isHideOnInit())
+        showForLayer(false, kAllLayers, false);
     // Layer names, hints and embedding are pane features the learn pane does
     // not offer, so the pane's own message handling is skipped.
     // NOLINTNEXTLINE(bugprone-parent-virtual-call)

@@ -14,6 +14,8 @@
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_PresetSelector.h"
 
+#include <boost/filesystem/path.hpp>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -142,4 +144,6 @@ private:
     uint8_t openBrowserOption = 1;
     uint8_t canCopyPaste = 1;
     uint8_t canSave = 1;
+    // The files of the presets the module menu lists, in menu order.
+    std::vector<boost::filesystem::path> menuPresets;
 };

@@ -144,17 +144,20 @@ void AM_View_PresetSaver::showModuleMenu(const AM_Point& point)
     }
     if (!moduleName.empty())
         viewMan->addMenuItem(0, command(kShowInExplorer), "Show in Explorer", this, 0, 0);
+    menuPresets.clear();
     if (ModulePresetList* list = findList())
     {
         list->reselectFolder(false);
         const PresetListItems& items = list->getItems();
         if (!items.empty())
             viewMan->addMenuItem(0, 0, "-", this, AM_MenuEntry::kSeparator, 0);
+        menuPresets.reserve(items.size());
         for (size_t k = 0; k < items.size(); ++k)
         {
             const PresetListItem& item = items[k];
             const std::string& text =
                 item.getDisplayName().empty() ? item.entry().name : item.getDisplayName();
+            menuPresets.push_back(item.getFullPath());
             viewMan->addMenuItem(0, command(kLoadPreset), text.c_str(), this,
                                  AM_MenuEntry::kOwnedText, k);
         }
@@ -374,12 +377,23 @@ void AM_View_PresetSaver::loadListedPreset(uint64_t index)
 {
     AM_ViewMan* viewMan = getViewMan();
     ModulePresetList* list = findList();
-    if (!viewMan || !list || index >= list->getItems().size())
+    if (!viewMan || !list || index >= menuPresets.size())
         return;
-    PresetListItem& item = list->getItems()[static_cast<size_t>(index)];
-    const std::string name = item.entry().name;
+    // The entry names the file the menu listed: the list may have been
+    // listed again while the menu was open, so the item is found by it.
+    const fs::path path = menuPresets[static_cast<size_t>(index)];
+    PresetListItem* item = list->findItemByFullPath(path);
+    if (!item)
+    {
+        list->reportMissingFile(path, true);
+        return;
+    }
+    const std::string name = item->entry().name;
     viewMan->beginUndo(new AM_ViewControl_StateUndo(viewMan, nullptr, this));
-    list->loadPreset(item);
+    const bool loaded = list->loadPreset(*item);
     viewMan->endUndo();
-    setPresetNameValue(name);
+    // A preset that did not load (the list said why) leaves the sound as it
+    // was: the name stays that of the sound.
+    if (loaded)
+        setPresetNameValue(name);
 }

@@ -29,6 +29,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 
@@ -331,6 +332,26 @@ TEST_F(Vst3EditorWindow, TheDefaultSkinFitsTheScreenAndIsShotAtTwoSizes)
                                        context->getPixels(), context->getWidth(),
                                        context->getHeight()));
     }
+    // The open editor at rest: the share of one core the process takes while
+    // the host's run loop calls the timers at the editor's interval for two
+    // seconds.
+    viewMan.setScale(1.0f);
+    runLoop(frame, 8);
+    timespec cpuBefore{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpuBefore);
+    const auto idleStart = Clock::now();
+    while (Clock::now() - idleStart < std::chrono::seconds(2))
+    {
+        frame.loop.pollHandlers(static_cast<int>(AM_VST3_ViewInterface::kTimerIntervalMs));
+        frame.loop.fire();
+    }
+    timespec cpuAfter{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpuAfter);
+    const double wallMs =
+        std::chrono::duration<double, std::milli>(Clock::now() - idleStart).count();
+    const double cpuMs = static_cast<double>(cpuAfter.tv_sec - cpuBefore.tv_sec) * 1e3 +
+                         static_cast<double>(cpuAfter.tv_nsec - cpuBefore.tv_nsec) / 1e6;
+    figures += "idle open editor " + std::to_string(100.0 * cpuMs / wallMs) + " % of a core\n";
     std::ofstream(QXR_TEST_OUTPUT_DIR "/default_skin_times.txt") << figures;
     EXPECT_EQ(view->removed(), kResultOk);
     EXPECT_EQ(view->setFrame(nullptr), kResultOk);

@@ -306,11 +306,13 @@ TEST_F(LaidOutSkin, EveryParameterAControlCanEditIsPlacedOnAScreenOf1280By800)
     EXPECT_LT(size.h, 800.0f) << "no scrolling at 100 %";
     EXPECT_EQ(find("Generated Section"), nullptr) << "the panels leave nothing out";
 
+    // A control binds the parameters of all its ports (a step editor one
+    // per step).
     std::map<uint32_t, AM_ViewControl*> bound;
     for (AM_ViewControl* control : controls)
-        if (const ParamInfo* info =
-                control->getPortCount() > 0 ? control->getParamInfo(0) : nullptr)
-            bound[info->ParamID] = control;
+        for (int32_t port = 0; port < control->getPortCount(); ++port)
+            if (const ParamInfo* info = control->getParamInfo(port))
+                bound.emplace(info->ParamID, control);
     int published = 0;
     for (int32_t i = 0; i < provider().getNumParameters(false); ++i)
     {
@@ -341,8 +343,8 @@ TEST_F(LaidOutSkin, EveryParameterAControlCanEditIsPlacedOnAScreenOf1280By800)
     EXPECT_STREQ(find("VCC Drft")->getTypeName(), "Button On-Off");
     EXPECT_STREQ(find("Filt1 Cutoff")->getTypeName(), "Knob");
     for (const char* place :
-         {"Preset Browser Button", "Curves Panel", "Step Editor Place", "Note Keyboard",
-          "Scope Display Place", "Status", "Prev", "Next", "View Menu", "Output Meter"})
+         {"Preset Browser Button", "Curves Panel", "Seq1 Layer 1 Steps", "Note Keyboard",
+          "Scope Display", "Status", "Prev", "Next", "View Menu", "Output Meter"})
         EXPECT_NE(find(place), nullptr) << place;
 }
 
@@ -407,38 +409,6 @@ TEST_F(LaidOutSkin, CaptionsAreTheLongNameWhereItFitsAndTheShortOneElse)
         EXPECT_GE(AM_View_DefaultSkin::estimatedTextWidth(text, 9), measure.textWidth(text))
             << text;
     measure.setFontFolder("");
-}
-
-TEST_F(LaidOutSkin, TheLayerSelectorPagesTheSequencersStepsAndAHoverShowsTheValue)
-{
-    auto* pages = dynamic_cast<AM_View_Pane*>(find("Seq1 Steps"));
-    auto* layers = dynamic_cast<AM_View_LayerSelector*>(find("Seq1 Layers"));
-    ASSERT_NE(pages, nullptr);
-    ASSERT_NE(layers, nullptr);
-    EXPECT_EQ(pages->getLayerCount(), 8);
-    ASSERT_NE(find("Seq1 V8_16"), nullptr);
-    EXPECT_TRUE(find("Seq1 V1_1")->isVisible(true));
-    EXPECT_FALSE(find("Seq1 V2_1")->isVisible(true));
-    const AM_Rect& r = *layers->getRect();
-    layers->setEditMode(false);
-    layers->mouseDown({r.x + r.w * 1.5f / 8, r.y + r.h / 2}, 0);
-    EXPECT_EQ(pages->getCurrentLayer(), 1);
-    EXPECT_TRUE(find("Seq1 V2_1")->isVisible(true));
-    EXPECT_TRUE(find("Seq1:V2_1")->isVisible(true)) << "its caption goes with it";
-    EXPECT_FALSE(find("Seq1 V1_1")->isVisible(true));
-
-    // The pointer over a knob: its long name and the formatter's text.
-    AM_ViewControl* cutoff = find("Filt1 Cutoff");
-    cutoff->mouseEnter({0, 0}, {0, 0});
-    const AM_ValueHint* hint = viewMan().getValueHint(0);
-    ASSERT_NE(hint, nullptr);
-    EXPECT_TRUE(hint->shown);
-    const ParamInfo* info = cutoff->getParamInfo(0);
-    EXPECT_STREQ(hint->longName, info->longName);
-    char text[64] = {};
-    const float v = provider().getParameterValue(static_cast<int32_t>(info->ParamID), false);
-    provider().getValueString(static_cast<int32_t>(info->ParamID), &v, text, sizeof text);
-    EXPECT_STREQ(hint->valueText, text);
 }
 
 TEST_F(DefaultSkin, WhatThePanelsLeaveOutGoesToTheGeneratedSection)

@@ -300,6 +300,19 @@ TEST_F(MidiLearnPanes, TheAssignMessageRefreshesForFiveTicksAndTheCoveredListFol
     EXPECT_EQ(vm().calls, (std::vector<std::string>{"stop"}));
 }
 
+TEST_F(MidiLearnPanes, AnOverlayThatHidesOnInitGoesWhenTheViewsAreBuilt)
+{
+    AM_View_MidiLearnPane& hiding = overlay();
+    AM_View_MidiLearnPane& staying = overlay();
+    hiding.setProperty("hideOnInit", 0, "YES");
+    ASSERT_TRUE(hiding.isHideOnInit());
+    AM_Point offset{0, 0};
+    pane->sendMessage(AM_ViewKind::kControl, AM_ViewMsg::kViewInitialized, 0, &offset);
+    EXPECT_FALSE(hiding.isVisible(true));
+    EXPECT_TRUE(staying.isVisible(true));
+    EXPECT_EQ(vm().calls.front(), "stop") << "hiding learns nothing";
+}
+
 TEST_F(MidiLearnPanes, AMapChangeWithANewVersionReloadsOnceAndAMalformedOneNothing)
 {
     AM_View_MidiLearnPane& o = overlay();

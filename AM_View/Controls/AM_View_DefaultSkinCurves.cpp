@@ -1,0 +1,168 @@
+// The curves of the default skin: the scope's data graph, the envelope
+// curves and the LFO's output shapes.
+#include "AM_View/Controls/AM_View_DefaultSkinCurves.h"
+
+#include "AM_View/AM_ScriptText.h"
+#include "AM_View/AM_View_Interface.h"
+#include "AM_View/Controls/AM_View_DefaultSkin.h"
+#include "AudioModulesFrame/foundation/AM_STD_Format.h"
+#include "AudioModulesFrame/framework/AM_GuiObject.h"
+
+#include <cstring>
+
+namespace AM_View_DefaultSkin
+{
+
+namespace
+{
+
+using AM_ScriptText::append;
+
+void appendRect(std::string& out, const AM_Rect& r)
+{
+    append(out, " bounds='%.0f %.0f %.0f %.0f'", static_cast<double>(r.x), static_cast<double>(r.y),
+           static_cast<double>(r.w), static_cast<double>(r.h));
+}
+
+void writeColours(std::string& out, const char* control, const char* const* colours, int count)
+{
+    for (int i = 0; i < count; ++i)
+        if (colours[i])
+            append(out, "\nPROPERTY control='%s' name='colours' id='%d' value='%s'", control, i,
+                   colours[i]);
+}
+
+// A caption below a curve, centred, in the panels' caption colour.
+void writeCaption(std::string& out, const char* name, const AM_Rect& r, const std::string& parent,
+                  const char* text)
+{
+    append(out, "\nCONTROL type='Label' name='%s'", name);
+    appendRect(out, r);
+    append(out, " parent='%s'", parent.c_str());
+    append(out, "\nPROPERTY control='%s' name='labeltext' id='0' value='%s'", name, text);
+    append(out, "\nPROPERTY control='%s' name='colours' id='1' value='skinCaption'", name);
+    append(out, "\nPROPERTY control='%s' name='displayTextSize' id='0' value='%.1f'", name,
+           static_cast<double>(kCaptionSize));
+    append(out, "\nPROPERTY control='%s' name='labelTextAlignment' id='0' value='1'", name);
+}
+
+void bindPort(std::string& out, const char* control, const char* port, const char* module,
+              const char* parameter)
+{
+    append(out, "\nPARAMETER control='%s' port='%s' module='%s' parameter='%s'", control, port,
+           module, parameter);
+}
+
+bool hasModule(AM_View_Interface& provider, const char* module)
+{
+    return provider.getModuleInfoByName(module) != nullptr;
+}
+
+// Both envelopes, one above the other, each over its caption.
+void writeEnvelopes(std::string& out, AM_View_Interface& provider, const AM_Rect& area,
+                    const std::string& pane)
+{
+    out += "\nCOLOUR name='curveGrid' rgba=2A3440FF"
+           "\nCOLOUR name='curveFill' rgba=3A8FD850";
+    const char* envelopes[] = {"ENV1", "ENV2"};
+    const float slot = area.h / 2;
+    for (int k = 0; k < 2; ++k)
+    {
+        const char* module = envelopes[k];
+        if (!hasModule(provider, module))
+            continue;
+        const float top = area.y + slot * static_cast<float>(k);
+        char name[AM_GuiObject::kNameBytes];
+        AM_STD::sprintv(name, "%s Curve", module);
+        append(out, "\nCONTROL type='EnvelopeCurve' name='%s'", name);
+        appendRect(out, {area.x + 1, top + 1, area.w - 2, slot - kCaptionHeight - 3});
+        append(out, " parent='%s'", pane.c_str());
+        const char* colours[] = {"skinDisplay", "skinPanelBorder", "curveGrid",  "knobArcMiddle",
+                                 "curveFill",   "skinValueText",   "knobArcHigh"};
+        writeColours(out, name, colours, 7);
+        const char* ports[][2] = {{"Attack", "Atk"},   {"Decay", "Dec"},
+                                  {"Sustain", "Sus"},  {"Release", "Rel"},
+                                  {"Fall-Rise", "FR"}, {"Fall-Rise Range", "FRRng"}};
+        for (const auto& port : ports)
+            if (provider.findParameter(module, port[1]))
+                bindPort(out, name, port[0], module, port[1]);
+        char caption[AM_GuiObject::kNameBytes];
+        AM_STD::sprintv(caption, "%s Curve caption", module);
+        char text[AM_GuiObject::kNameBytes];
+        AM_STD::sprintv(text, "Envelope %d", k + 1);
+        writeCaption(out, caption,
+                     {area.x + 1, top + slot - kCaptionHeight - 1, area.w - 2, kCaptionHeight},
+                     pane, text);
+    }
+}
+
+// The four outputs of the LFO, a cell each, top to bottom.
+void writeLfoShapes(std::string& out, AM_View_Interface& provider, const AM_Rect& area,
+                    const std::string& pane)
+{
+    if (!hasModule(provider, "LFO1"))
+        return;
+    out += "\nCOLOUR name='lfoFill' rgba=3A8FD840";
+    const char* outputs[] = {"Triangle", "Square", "Random", "Sine"};
+    for (int k = 0; k < 4; ++k)
+    {
+        const float top = area.y + kCellHeight * static_cast<float>(k);
+        char name[AM_GuiObject::kNameBytes];
+        AM_STD::sprintv(name, "LFO1 %s", outputs[k]);
+        append(out, "\nCONTROL type='LfoShape' name='%s'", name);
+        appendRect(out, {area.x + kCellInset, top + kCellInset, kCellWidth - 2 * kCellInset,
+                         kCaptionTop - 2 * kCellInset});
+        append(out, " parent='%s'", pane.c_str());
+        const char* colours[] = {"skinDisplay", "skinPanelBorder", "curveGrid", "knobArcMiddle",
+                                 "lfoFill"};
+        writeColours(out, name, colours, 5);
+        append(out, "\nPROPERTY control='%s' name='output' id='0' value='%s'", name, outputs[k]);
+        bindPort(out, name, "Symmetry", "LFO1", "Sym");
+        bindPort(out, name, "Phase", "LFO1", "Phse");
+        bindPort(out, name, "Polarity", "LFO1", "Polar");
+        char caption[AM_GuiObject::kNameBytes];
+        AM_STD::sprintv(caption, "%s caption", name);
+        writeCaption(out, caption, {area.x + 1, top + kCaptionTop, kCellWidth - 2, kCaptionHeight},
+                     pane, outputs[k]);
+    }
+}
+
+} // namespace
+
+void writeScopeDisplay(std::string& out, AM_View_Interface& provider, const AM_Rect& r,
+                       const std::string& parent)
+{
+    if (!provider.findParameter("Scope1", "Plot"))
+        return;
+    const char* name = "Scope Display";
+    append(out, "\nCONTROL type='DataGraph' name='%s'", name);
+    appendRect(out, r);
+    append(out, " parent='%s'", parent.c_str());
+    // Background, border, the trace, the second trace, marks and grid.
+    const char* colours[] = {"skinDisplay", "skinPanelBorder", "knobArcMiddle",
+                             "knobArcHigh", "skinFaintText",   "skinPanelBorder"};
+    writeColours(out, name, colours, 6);
+    bindPort(out, name, "Oscilloscope", "Scope1", "Plot");
+    if (provider.findParameter("Scope1", "upd"))
+        bindPort(out, name, "DoUpdate", "Scope1", "upd");
+}
+
+bool writeCurvesPlace(std::string& out, AM_View_Interface& provider, const char* panelName,
+                      const AM_Rect& area, const std::string& pane)
+{
+    if (!panelName)
+        return false;
+    if (std::strcmp(panelName, "Curves Panel") == 0)
+    {
+        writeEnvelopes(out, provider, area, pane);
+        return true;
+    }
+    if (std::strcmp(panelName, "LFO1 Panel") == 0)
+    {
+        writeLfoShapes(out, provider, area, pane);
+        return true;
+    }
+    return false;
+}
+
+} // namespace AM_View_DefaultSkin

@@ -1,0 +1,143 @@
+// The step editor over a row of plain parameters: its port table, the
+// mapping of each parameter's range onto the steps, and the sends.
+#include "AM_View/Controls/AM_View_ParameterSteps.h"
+
+#include "AudioModulesFrame/foundation/AM_STD_Format.h"
+#include "AudioModulesFrame/framework/AM_GuiObject.h"
+#include "AudioModulesFrame/framework/ParamInfo.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace
+{
+
+constexpr int32_t kPortTotal =
+    AM_View_ParameterSteps::kFirstStepPort + AM_View_ParameterSteps::kStepPortCount;
+const uint32_t kValueTypes[] = {AM_ParamType::kFloat, AM_ParamType::kInteger};
+
+// The block editor's ports, then "Step 1" .. "Step 128"; built once, on the
+// first construction.
+const AM_ViewPortDefinition* portTable()
+{
+    static const std::array<AM_ViewPortDefinition, kPortTotal> table = []
+    {
+        std::array<AM_ViewPortDefinition, kPortTotal> t{};
+        const AM_ViewPortDefinition* own = AM_View_GenericStep::ownPortDefinitions();
+        for (int32_t i = 0; i < AM_View_ParameterSteps::kFirstStepPort; ++i)
+            t[static_cast<size_t>(i)] = own[i];
+        for (int32_t i = AM_View_ParameterSteps::kFirstStepPort; i < kPortTotal; ++i)
+        {
+            const int32_t k = i - AM_View_ParameterSteps::kFirstStepPort;
+            AM_ViewPortDefinition& d = t[static_cast<size_t>(i)];
+            d.index = static_cast<uint32_t>(i);
+            AM_STD::sprintv(d.name, "Step %d", k + 1);
+            d.typeCount = 2;
+            d.types = kValueTypes;
+        }
+        return t;
+    }();
+    return table.data();
+}
+
+bool isStepPort(int32_t i)
+{
+    return i >= AM_View_ParameterSteps::kFirstStepPort && i < kPortTotal;
+}
+
+} // namespace
+
+AM_View_ParameterSteps::AM_View_ParameterSteps(AM_ViewMan* viewMan, const AM_Rect& rect)
+    : AM_View_GenericStep(viewMan, rect, kPortTotal, portTable())
+{
+    char name[AM_GuiObject::kNameBytes];
+    AM_STD::sprintv(name, "%s %d", "ParameterSteps", static_cast<int32_t>(getId()));
+    setName(name);
+    setFactory(&create);
+}
+
+AM_ViewControl* AM_View_ParameterSteps::create(AM_ViewMan* viewMan, const AM_Rect& rect)
+{
+    return new AM_View_ParameterSteps(viewMan, rect);
+}
+
+float AM_View_ParameterSteps::toParameter(const ParamInfo& parameter, float step)
+{
+    const float range = parameter.maxValue - parameter.minValue;
+    const float unit = std::isfinite(step) ? std::clamp(step, -1.0f, 1.0f) : 0.0f;
+    return parameter.minValue + (unit + 1.0f) * 0.5f * (std::isfinite(range) ? range : 0.0f);
+}
+
+float AM_View_ParameterSteps::toStep(const ParamInfo& parameter, float value)
+{
+    const float range = parameter.maxValue - parameter.minValue;
+    if (!(range > 0.0f) || !std::isfinite(range) || !std::isfinite(value))
+        return 0.0f;
+    return std::clamp(2.0f * (value - parameter.minValue) / range - 1.0f, -1.0f, 1.0f);
+}
+
+void AM_View_ParameterSteps::recountSteps()
+{
+    int32_t last = 0;
+    for (int32_t k = 0; k < kStepPortCount; ++k)
+        if (getParamInfo(kFirstStepPort + k))
+            last = k + 1;
+    if (last > 0 && last != stepRow().stepCount)
+    {
+        stepRow().stepCount = last;
+        invalidate();
+    }
+}
+
+void AM_View_ParameterSteps::connectParameterPort(int32_t i, ParamInfo* parameter)
+{
+    AM_View_GenericStep::connectParameterPort(i, parameter);
+    if (isStepPort(i))
+        recountSteps();
+}
+
+void AM_View_ParameterSteps::setParameterValue(int32_t i, const void* value)
+{
+    if (isStepPort(i) && value)
+        if (const ParamInfo* info = getParamInfo(i))
+        {
+            stepRow().values[i - kFirstStepPort] = toStep(*info, *static_cast<const float*>(value));
+            invalidate();
+        }
+    AM_View_GenericStep::setParameterValue(i, value);
+}
+
+const ParamInfo* AM_View_ParameterSteps::stepsParameter()
+{
+    for (int32_t k = 0; k < kStepPortCount; ++k)
+        if (const ParamInfo* info = getParamInfo(kFirstStepPort + k))
+            return info;
+    return nullptr;
+}
+
+void AM_View_ParameterSteps::sendSteps()
+{
+    // Only the steps that moved: a drag over one step sends one value.
+    const AM_StepRow& row = stepRow();
+    for (int32_t k = 0; k < row.stepCount && k < kStepPortCount; ++k)
+    {
+        const int32_t port = kFirstStepPort + k;
+        const ParamInfo* info = getParamInfo(port);
+        const Port* bound = getPort(port);
+        if (!info || !bound)
+            continue;
+        // The port holds its last value as the engine rounds it.
+        const float value = toParameter(*info, row.values[k]);
+        if (convertValue(port, 0, value) != bound->value)
+            changeParameterValue(port, &value);
+    }
+    showEditedStepReadout();
+}
+
+void AM_View_ParameterSteps::recordStepsUndo()
+{
+    for (int32_t k = 0; k < stepRow().stepCount && k < kStepPortCount; ++k)
+        if (const ParamInfo* info = getParamInfo(kFirstStepPort + k))
+            recordParameterUndo(info);
+}

@@ -1,0 +1,43 @@
+// The step editor over a row of plain parameters ("ParameterSteps"): each
+// step is a parameter of its own, bound to the port "Step 1" .. "Step 128",
+// instead of one value of a data block. It draws, selects and reshapes the
+// steps as the block editor does; an edit sends every step whose value
+// changed to its parameter, and each parameter's range maps onto the
+// editor's -1 .. 1.
+//
+// Thread: user interface, everything.
+#pragma once
+
+#include "AM_View/Controls/AM_View_GenericStep.h"
+
+#include <cstdint>
+
+class AM_View_ParameterSteps : public AM_View_GenericStep
+{
+public:
+    static constexpr int32_t kFirstStepPort = kOwnPortCount;
+    static constexpr int32_t kStepPortCount = kMaxSteps;
+
+    AM_View_ParameterSteps(AM_ViewMan* viewMan, const AM_Rect& rect);
+    static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& rect);
+
+    const char* getTypeName() const override { return "ParameterSteps"; }
+    // A step port sets the step count to the last bound step.
+    void connectParameterPort(int32_t i, ParamInfo* parameter) override;
+    // A step port's value, in its parameter's units, becomes its step.
+    void setParameterValue(int32_t i, const void* value) override;
+
+    // A step's value in its parameter's units, and back; a parameter
+    // without range maps to its minimum and 0.
+    static float toParameter(const ParamInfo& parameter, float step);
+    static float toStep(const ParamInfo& parameter, float value);
+
+protected:
+    // The first bound step: the steps count as bound with it.
+    const ParamInfo* stepsParameter() override;
+    void sendSteps() override;
+    void recordStepsUndo() override;
+
+private:
+    void recountSteps();
+};

@@ -1,0 +1,528 @@
+// Three actions of the preset views, chosen through their menus over the
+// real patch library, its database and the product's engine: the list's
+// favourite entries with a tag definition of several favourites, a module
+// saver loading one of the presets of its module's folder, and the list's
+// "Convert to ..." entry writing the selection in the current save format.
+#include "AM_View/AM_PopupMenu.h"
+#include "AM_View/AM_View_IModalMessageBox.h"
+#include "AM_View/AM_View_PresetSelector.h"
+#include "AM_View/Controls/AM_View_PresetSaver.h"
+#include "AM_View/Controls/PresetViewsRig.h"
+#include "AudioModulesFrame/framework/ParamInfo.h"
+#include "modules/QuintarXR_AudioMan.h"
+#include "presets/AM_TagModel.h"
+#include "presets/library/AM_AudioManPresetEngine.h"
+#include "support/FactoryBank.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace
+{
+
+namespace fs = std::filesystem;
+using qxr_test::MeasuringContext;
+
+// A popup that keeps the texts it was shown and picks the enabled item of
+// one text.
+class ScriptedMenu : public AM_PopupMenuPresenter
+{
+public:
+    int32_t choose(const std::vector<AM_PopupMenuItem>& items, const AM_Point& at) override
+    {
+        (void)at;
+        shown.clear();
+        int32_t chosen = 0;
+        for (const AM_PopupMenuItem& item : items)
+        {
+            if (item.separator)
+                continue;
+            shown.push_back(item.text + (item.disabled ? " (grey)" : ""));
+            if (!chosen && item.text == pick && !item.disabled)
+                chosen = item.command;
+        }
+        pick.clear();
+        return chosen;
+    }
+    // The shown texts that begin with the prefix, in menu order.
+    std::vector<std::string> startingWith(const std::string& prefix) const
+    {
+        std::vector<std::string> found;
+        std::copy_if(shown.begin(), shown.end(), std::back_inserter(found),
+                     [&](const std::string& text) { return text.rfind(prefix, 0) == 0; });
+        return found;
+    }
+    std::string pick;
+    std::vector<std::string> shown;
+};
+
+std::string readText(const fs::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+// The list of the "Presets" library in its "Pads" folder, with a popup that
+// the test scripts.
+class ListActionsRig : public qxr_test::PresetViewsRig
+{
+protected:
+    void SetUp() override
+    {
+        PresetViewsRig::SetUp();
+        settle();
+        selectFolder("\\Local\\Pads");
+        viewMan->setMenuPresenter(&menu);
+    }
+    AM_View_PresetSelector& addList()
+    {
+        auto& list = addView<AM_View_PresetSelector>({0, 0, 200, 160});
+        list.attachList();
+        MeasuringContext context(1200, 600);
+        list.draw(&context);
+        return list;
+    }
+    // The middle of row r of a vertical list at the origin.
+    static AM_Point row(int r) { return {40.0f, 16.0f * static_cast<float>(r) + 8.0f}; }
+    void contextClick(AM_ViewControl& control, const AM_Point& at, const std::string& pick = {})
+    {
+        menu.pick = pick;
+        control.mouseDown(at, 2);
+    }
+    PresetListItem* item(const char* name)
+    {
+        for (PresetListItem& each : library()->getItems())
+            if (each.entry().name == name)
+                return &each;
+        return nullptr;
+    }
+    int64_t presetID(const char* name)
+    {
+        const PresetListItem* found = item(name);
+        return found ? found->entry().presetID : -1;
+    }
+    AM_Presets::Database::Impl& database() { return library()->getDatabase()->impl(); }
+    // The stored mark of the preset as the number of its favourite tag:
+    // -1 without one.
+    int32_t storedMark(const char* name)
+    {
+        const std::optional<int32_t> tag = database().favouriteMark(presetID(name));
+        const AM_Tags::TagGroup* marks =
+            database().tagModel().findGroupByName("Favourites", AM_Tags::sameName);
+        if (!tag || !marks)
+            return -1;
+        for (size_t k = 0; k < marks->tags.size(); ++k)
+            if (marks->tags[k].tagID == *tag)
+                return static_cast<int32_t>(k);
+        return -2;
+    }
+    std::string pads(const std::string& file) const
+    {
+        return dataFolder + "/Presets/QuintarXR/Pads/" + file;
+    }
+
+    ScriptedMenu menu;
+};
+
+// ------------------------------------------------------------ favourites
+
+// The product's tag definition with its NKS map (without the map the
+// database is built with the default tags and the definition is not read),
+// with the favourites line the fixture gives it.
+class ListFavourites : public ListActionsRig
+{
+protected:
+    void fillDataFolder() override
+    {
+        ListActionsRig::fillDataFolder();
+        const fs::path factory = qxr_test::factoryDataFolder() / "Data/Scripts";
+        const std::string scripts = dataFolder + "/Data/Scripts/";
+        fs::copy_file(factory / "QuintarXR.nksmap", scripts + "QuintarXR.nksmap",
+                      fs::copy_options::overwrite_existing);
+        const std::string text = readText(factory / "QuintarXR_Presets.tags");
+        ASSERT_EQ(text.rfind("Favourites:", 0), 0u) << "the factory list starts with them";
+        std::ofstream(scripts + "QuintarXR_Presets.tags")
+            << definition(text.substr(text.find('\n') + 1));
+    }
+    // The definition of the test from the factory one without its
+    // favourites line: three favourites first.
+    virtual std::string definition(const std::string& rest) const
+    {
+        return "Favourites: 4\n" + rest;
+    }
+    // The favourite entries the menu shows, with their enabling.
+    std::vector<std::string> favouriteEntries()
+    {
+        std::vector<std::string> entries = menu.startingWith("Mark as Favourite");
+        const std::vector<std::string> unmark = menu.startingWith("Unmark as Favourite");
+        entries.insert(entries.end(), unmark.begin(), unmark.end());
+        std::sort(entries.begin(), entries.end(),
+                  [](const std::string& a, const std::string& b)
+                  { return a.substr(a.find("Favourite ")) < b.substr(b.find("Favourite ")); });
+        return entries;
+    }
+    // What favouriteEntries should be with mark `marked` under the pointer.
+    static std::vector<std::string> expectedEntries(int32_t count, int32_t marked,
+                                                    const char* suffix = "")
+    {
+        std::vector<std::string> entries;
+        for (int32_t k = 1; k < count; ++k)
+            entries.push_back((k == marked ? "Unmark as Favourite " : "Mark as Favourite ") +
+                              std::to_string(k) + suffix);
+        return entries;
+    }
+};
+
+TEST_F(ListFavourites, TheDefinitionsFavouritesReachTheTagModelAndTheMenu)
+{
+    const AM_Tags::Description& model = database().tagModel();
+    ASSERT_FALSE(model.groups.empty());
+    EXPECT_EQ(model.groups.front().name, "Favourites");
+    EXPECT_EQ(model.groups.front().tags.size(), 4u) << "Junk and three favourites";
+    EXPECT_NE(model.findGroupByName("Categories", AM_Tags::sameName), nullptr)
+        << "the rest of the definition is there too";
+
+    auto& list = addList();
+    contextClick(list, row(1));
+    EXPECT_EQ(favouriteEntries(), expectedEntries(4, -1));
+    EXPECT_TRUE(menu.startingWith("Mark as Favourite 4").empty());
+}
+
+TEST_F(ListFavourites, EachEntryMarksAndUnmarksItsOwnFavouriteInTheDatabase)
+{
+    auto& list = addList();
+    for (int32_t k = 1; k < 4; ++k)
+    {
+        SCOPED_TRACE(k);
+        // Beta, unmarked or with another favourite, takes mark k.
+        contextClick(list, row(1), "Mark as Favourite " + std::to_string(k));
+        EXPECT_EQ(storedMark("Beta"), k);
+        EXPECT_EQ(item("Beta")->entry().mark, k);
+        EXPECT_EQ(storedMark("Alpha"), -1);
+        // Its menu now offers to unmark k and to mark the others.
+        contextClick(list, row(1));
+        EXPECT_EQ(favouriteEntries(), expectedEntries(4, k));
+    }
+    contextClick(list, row(1), "Unmark as Favourite 3");
+    EXPECT_EQ(storedMark("Beta"), -1);
+    EXPECT_EQ(item("Beta")->entry().mark, -1);
+}
+
+TEST_F(ListFavourites, AnEntryActsOnEveryMarkedItemAndOnlyWhenTheDatabaseIsIdle)
+{
+    auto& list = addList();
+    library()->markItem(item("Alpha"), 0);
+    library()->markItem(item("Gamma"), 0);
+    contextClick(list, row(2), "Mark as Favourite 2");
+    EXPECT_EQ(storedMark("Alpha"), 2);
+    EXPECT_EQ(storedMark("Gamma"), 2);
+    EXPECT_EQ(storedMark("Beta"), -1);
+    // "Unmark" follows the item under the pointer and unmarks the marked
+    // items with it.
+    contextClick(list, row(0), "Unmark as Favourite 2");
+    EXPECT_EQ(storedMark("Alpha"), -1);
+    EXPECT_EQ(storedMark("Gamma"), -1);
+
+    // A database that is not ready shows every entry greyed.
+    setDatabaseState(3);
+    contextClick(list, row(1), "Mark as Favourite 1");
+    EXPECT_EQ(favouriteEntries(), expectedEntries(4, -1, " (grey)"));
+    setDatabaseState(6);
+    EXPECT_EQ(storedMark("Beta"), -1);
+}
+
+// A definition that names its favourites after the categories: the marks
+// are still the "Favourites" group, whatever group comes first.
+class ListFavouritesLate : public ListFavourites
+{
+protected:
+    std::string definition(const std::string& rest) const override
+    {
+        return rest + "\nFavourites: 3\n";
+    }
+};
+
+TEST_F(ListFavouritesLate, TheEntriesCountTheFavouritesGroupWhereverItStands)
+{
+    const AM_Tags::TagGroup* marks =
+        database().tagModel().findGroupByName("Favourites", AM_Tags::sameName);
+    ASSERT_NE(marks, nullptr);
+    ASSERT_EQ(marks->tags.size(), 3u);
+    auto& list = addList();
+    contextClick(list, row(1), "Mark as Favourite 2");
+    EXPECT_EQ(favouriteEntries(), expectedEntries(3, -1));
+    EXPECT_EQ(storedMark("Beta"), 2);
+}
+
+// ------------------------------------------------- a module saver's presets
+
+// A module saver of the first envelope: its port is the module's label
+// parameter under the module's name, as a module's preset name parameter
+// would be.
+class ModuleSaverPresets : public ListActionsRig
+{
+protected:
+    void SetUp() override
+    {
+        ListActionsRig::SetUp();
+        const ParamInfo* label = provider->findParameter("ENV1", "Label");
+        ASSERT_NE(label, nullptr);
+        port = *label;
+        std::snprintf(port.longName, sizeof port.longName, "%s", "ENV1");
+        attack = engine->findParameterID("ENV1", "Atk");
+        otherAttack = engine->findParameterID("ENV2", "Atk");
+        ASSERT_GE(attack, 0);
+        ASSERT_GE(otherAttack, 0);
+    }
+    AM_View_PresetSaver& addSaver()
+    {
+        auto& saver = addView<AM_View_PresetSaver>({300, 0, 80, 16});
+        saver.setEditMode(false);
+        saver.connectParameterPort(0, &port);
+        return saver;
+    }
+    // Writes the module's settings with the given attack as a preset of
+    // the module's folder.
+    void writeModulePreset(ModulePresetList& list, const std::string& name, float value)
+    {
+        engine->setParameterValue(attack, value, false);
+        const std::vector<uint8_t> state = provider->getStateInfo("ENV1");
+        ASSERT_FALSE(state.empty());
+        const std::vector<PresetFileFolder*> folders = list.getDomainFolders();
+        ASSERT_FALSE(folders.empty());
+        const fs::path file = fs::path(folders.front()->getDirectory().string()) / (name + ".qxp");
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(state.data()),
+                   static_cast<std::streamsize>(state.size()));
+    }
+    float value(int32_t id) { return engine->getParameterValue(id, false); }
+    std::string labelText()
+    {
+        const auto* text =
+            static_cast<const char*>(provider->getValuePointer(static_cast<int32_t>(port.ParamID)));
+        return text ? std::string(text) : std::string();
+    }
+
+    // The saver keeps the port's descriptor: it outlives the editor, which
+    // goes in TearDown.
+    ParamInfo port{};
+    int32_t attack = -1;
+    int32_t otherAttack = -1;
+};
+
+TEST_F(ModuleSaverPresets, ChoosingAListedPresetLoadsItIntoTheModule)
+{
+    auto& saver = addSaver();
+    ASSERT_EQ(saver.getSaverMode(), AM_View_PresetSaver::kModeModule);
+    ModulePresetList* list = saver.findList();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->listMode, ModulePresetList::kModeModule);
+    writeModulePreset(*list, "Slow", 70.0f);
+    writeModulePreset(*list, "Snappy", 3.0f);
+    engine->setParameterValue(attack, 40.0f, false);
+    engine->setParameterValue(otherAttack, 25.0f, false);
+
+    contextClick(saver, {305, 5}, "Slow");
+    EXPECT_EQ(
+        menu.startingWith("S"),
+        (std::vector<std::string>{"Save ENV1 Settings", "Show in Explorer", "Slow", "Snappy"}));
+    EXPECT_FLOAT_EQ(value(attack), 70.0f) << "the module took the preset";
+    EXPECT_FLOAT_EQ(value(otherAttack), 25.0f) << "the other envelope kept its own";
+    EXPECT_EQ(saver.getPresetName(), "Slow");
+    EXPECT_EQ(labelText(), "Slow") << "the name parameter names the preset";
+
+    contextClick(saver, {305, 5}, "Snappy");
+    EXPECT_FLOAT_EQ(value(attack), 3.0f);
+    // The load is one step of the undo history.
+    viewMan->undo();
+    EXPECT_FLOAT_EQ(value(attack), 70.0f);
+}
+
+// Runs a step after the menu was shown and before its choice is carried
+// out, as the editor's timers may while a menu is open.
+class MenuWithAStep : public ScriptedMenu
+{
+public:
+    int32_t choose(const std::vector<AM_PopupMenuItem>& items, const AM_Point& at) override
+    {
+        const int32_t chosen = ScriptedMenu::choose(items, at);
+        step();
+        return chosen;
+    }
+    std::function<void()> step;
+};
+
+TEST_F(ModuleSaverPresets, TheChosenPresetIsLoadedEvenWhenTheFolderWasListedAgainMeanwhile)
+{
+    auto& saver = addSaver();
+    ModulePresetList* list = saver.findList();
+    ASSERT_NE(list, nullptr);
+    writeModulePreset(*list, "Slow", 70.0f);
+    writeModulePreset(*list, "Snappy", 3.0f);
+    engine->setParameterValue(attack, 40.0f, false);
+    MenuWithAStep stepping;
+    stepping.step = [&]
+    {
+        writeModulePreset(*list, "Alto", 55.0f);
+        engine->setParameterValue(attack, 40.0f, false);
+        list->reselectFolder(true);
+    };
+    stepping.pick = "Slow";
+    viewMan->setMenuPresenter(&stepping);
+    saver.mouseDown({305, 5}, 2);
+    viewMan->setMenuPresenter(&menu);
+    EXPECT_FLOAT_EQ(value(attack), 70.0f);
+    EXPECT_EQ(saver.getPresetName(), "Slow");
+}
+
+TEST_F(ModuleSaverPresets, APresetThatWentAwayLoadsNothingAndSaysSo)
+{
+    auto& saver = addSaver();
+    ModulePresetList* list = saver.findList();
+    ASSERT_NE(list, nullptr);
+    // The file goes while the menu is open, with the folder listed again
+    // or not.
+    for (const bool relisted : {false, true})
+    {
+        SCOPED_TRACE(relisted);
+        writeModulePreset(*list, "Gone", 70.0f);
+        engine->setParameterValue(attack, 40.0f, false);
+        const fs::path file =
+            fs::path(list->getDomainFolders().front()->getDirectory().string()) / "Gone.qxp";
+        MenuWithAStep stepping;
+        stepping.step = [&]
+        {
+            fs::remove(file);
+            if (relisted)
+                list->reselectFolder(true);
+        };
+        stepping.pick = "Gone";
+        viewMan->setMenuPresenter(&stepping);
+        saver.mouseDown({305, 5}, 2);
+        viewMan->setMenuPresenter(&menu);
+        viewMan->windowTick();
+        EXPECT_FLOAT_EQ(value(attack), 40.0f);
+        EXPECT_NE(saver.getPresetName(), "Gone") << "the name stays that of the sound";
+        const AM_View_IModalMessageBox* box = viewMan->getCurrentModalBox();
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->getHeadline(), "Files/Folder Changed Error");
+        viewMan->performCommand(AM_fourCharCode("mmCC"), nullptr);
+        viewMan->windowTick();
+    }
+}
+
+// ------------------------------------------------------------ conversion
+
+// "Pads" holds two program files beside its native presets, each with its
+// own swing, and one that is too short to hold a program.
+class ListConversion : public ListActionsRig
+{
+protected:
+    void fillDataFolder() override
+    {
+        ListActionsRig::fillDataFolder();
+        const std::string folder = dataFolder + "/Presets/QuintarXR/Pads/";
+        for (const auto& [name, swing] : {std::pair{"Horn", 61}, std::pair{"Reed", 72}})
+            std::ofstream(folder + name + ".fxp", std::ios::binary)
+                << makeProgramFileImage(QuintarXR_AudioMan::kPluginID, 1, name,
+                                        "#AM=Quintar\n#cm=main\nCcOp=100\n#cm=PCore\nSwing=" +
+                                            std::to_string(swing) + "\n");
+        std::ofstream(folder + "Stub.fxp", std::ios::binary) << "CcnK";
+    }
+    float swing()
+    {
+        return engine->getParameterValue(engine->findParameterID("PCore", "Swing"), false);
+    }
+    // The list's items of the name, as name plus extension.
+    std::vector<std::string> filesNamed(const char* name)
+    {
+        std::vector<std::string> files;
+        for (const PresetListItem& each : library()->getItems())
+            if (each.entry().name == name)
+                files.push_back(each.getFullPath().filename().string());
+        std::sort(files.begin(), files.end());
+        return files;
+    }
+    int32_t rowOf(const char* name, const char* extension)
+    {
+        const auto& items = library()->getItems();
+        for (size_t k = 0; k < items.size(); ++k)
+            if (items[k].entry().name == name &&
+                items[k].getFullPath().extension().string() == extension)
+                return static_cast<int32_t>(k);
+        return -1;
+    }
+};
+
+TEST_F(ListConversion, TheEntryWritesTheMarkedPresetsInTheSaveFormatAndTheListShowsThem)
+{
+    auto& list = addList();
+    ASSERT_EQ(filesNamed("Horn"), std::vector<std::string>{"Horn.fxp"});
+    const std::string alpha = readText(pads("Alpha.qxp"));
+    engine->setParameterValue(engine->findParameterID("PCore", "Swing"), 12.0f, false);
+    library()->markItem(item("Horn"), 0);
+    library()->markItem(item("Reed"), 0);
+    const int32_t horn = rowOf("Horn", ".fxp");
+    ASSERT_GE(horn, 0);
+    contextClick(list, row(horn), "Convert to qxp");
+    ASSERT_EQ(menu.startingWith("Convert to"), std::vector<std::string>{"Convert to qxp"});
+    viewMan->windowTick();
+
+    for (const auto& [name, expected] : {std::pair{"Horn", 61.0f}, std::pair{"Reed", 72.0f}})
+    {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(filesNamed(name), (std::vector<std::string>{std::string(name) + ".fxp",
+                                                              std::string(name) + ".qxp"}));
+        // The new file holds the sound of its source.
+        const fs::path written = pads(std::string(name) + ".qxp");
+        ASSERT_TRUE(fs::exists(written));
+        ASSERT_TRUE(library()->loadPreset(boost::filesystem::path(written.string())));
+        EXPECT_FLOAT_EQ(swing(), expected);
+    }
+    EXPECT_EQ(readText(pads("Alpha.qxp")), alpha) << "an unmarked preset is left alone";
+    EXPECT_EQ(viewMan->getCurrentModalBox(), nullptr) << "nothing to report";
+}
+
+TEST_F(ListConversion, APresetThatDoesNotLoadIsReportedAndLeftUnconverted)
+{
+    auto& list = addList();
+    engine->setParameterValue(engine->findParameterID("PCore", "Swing"), 12.0f, false);
+    library()->markItem(item("Stub"), 0);
+    library()->markItem(item("Reed"), 0);
+    const int32_t stub = rowOf("Stub", ".fxp");
+    ASSERT_GE(stub, 0);
+    contextClick(list, row(stub), "Convert to qxp");
+    viewMan->windowTick();
+    EXPECT_FALSE(fs::exists(pads("Stub.qxp")));
+    EXPECT_TRUE(fs::exists(pads("Reed.qxp"))) << "the others are converted";
+    const AM_View_IModalMessageBox* box = viewMan->getCurrentModalBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->getHeadline(), "Preset not loaded");
+    EXPECT_NE(box->getMessage().find(pads("Stub.fxp")), std::string::npos) << box->getMessage();
+    EXPECT_FLOAT_EQ(swing(), 12.0f) << "the sound comes back after the conversion";
+}
+
+TEST_F(ListConversion, AnExistingTargetIsAskedAboutAndCancelWritesNothing)
+{
+    auto& list = addList();
+    std::ofstream(pads("Horn.qxp")) << "#AM=Quintar\n#cm=main\nCcOp=100\n#cm=PCore\nSwing=5\n";
+    library()->reselectFolder(true);
+    viewMan->windowTick();
+    const std::string before = readText(pads("Horn.qxp"));
+    dialogs.answerButton(AM_Platform::kButtonCancel);
+    contextClick(list, row(rowOf("Horn", ".fxp")), "Convert to qxp");
+    ASSERT_FALSE(dialogs.questions().empty());
+    EXPECT_EQ(dialogs.questions().back().message.title, "Horn.qxp already exists.");
+    EXPECT_EQ(readText(pads("Horn.qxp")), before);
+}
+
+} // namespace
