@@ -99,7 +99,10 @@ void AM_View_Button::toggle()
     if (isMaster)
         sendMessage(0, AM_ViewMsg::kMasterValue,
                     static_cast<uint32_t>(static_cast<int32_t>(onValue)), nullptr);
-    const float next = isOn() ? minValue : onValue;
+    // A button that only shows a pane follows the pane, which another
+    // button or a key may have shown or hidden since this one was pressed.
+    const bool on = clientPane && !getParamInfo(kValuePort) ? clientPane->isVisible(false) : isOn();
+    const float next = on ? minValue : onValue;
     if (getParamInfo(kMirrorPort))
         sendValue(kMirrorPort, next);
     sendValue(kValuePort, next);

@@ -7,6 +7,7 @@
 #include "AM_View/AM_ScriptText.h"
 #include "AM_View/AM_View_Interface.h"
 #include "AM_View/Controls/AM_View_DefaultSkin.h"
+#include "AM_View/Controls/AM_View_DefaultSkinBrowser.h"
 #include "AM_View/Controls/AM_View_DefaultSkinCables.h"
 #include "AM_View/Controls/AM_View_DefaultSkinCurves.h"
 #include "AM_View/Controls/AM_View_DefaultSkinSteps.h"
@@ -380,7 +381,12 @@ void writeHeader(std::string& out, AM_View_Interface& provider, std::vector<uint
     writeLabel(out, "View Menu caption", {424, 31, 36, kCaptionHeight}, header, "View",
                "skinCaption", kCaptionSize, true);
 
-    writePlaceholder(out, "Preset Browser Place", "Preset browser", {466, 4, 200, 40}, header);
+    // The patch bay and its button before the browser's pane, so that the
+    // open browser lies over them both.
+    out += writeCables(provider);
+    writePresetBrowser(out, {466, 0, 200, kHeaderHeight}, header,
+                       {kMargin, kMargin + kHeaderHeight + kMargin, kSkinWidth - 2 * kMargin,
+                        kBands * (kBandHeight + kMargin) - kMargin});
     writeScopeDisplay(out, provider, {672, 4, 132, 40}, header);
 
     Panel scope{"Scope1 Panel", "Scope", {{"Scope1", {}}}};
@@ -446,9 +452,7 @@ std::string writeLaidOutControls(AM_View_Interface& provider, std::vector<uint32
             x += writePanel(out, provider, panel, x, y, placed) + kPanelGap;
         y += kBandHeight + kMargin;
     }
-    writePlaceholder(out, "Keyboard Place", "Keyboard",
-                     {kMargin, y, kSkinWidth - 2 * kMargin, kKeyboardHeight}, "MainPane");
-    out += writeCables(provider);
+    writeKeyboard(out, {kMargin, y, kSkinWidth - 2 * kMargin, kKeyboardHeight}, "MainPane");
     out += "\n";
     return out;
 }

@@ -44,6 +44,7 @@ constexpr int32_t kIndicatorBusy = 1;
 // Message 121's argument while another instance scans.
 constexpr uint32_t kOtherInstanceScans = 2;
 constexpr uint32_t kContextButton = 2;
+constexpr int32_t kKeyEscape = 27;
 
 // The button's value as its first (off) or second (on) value, shown. The
 // skin editor binds again before every layout pass, so an unchanged value
@@ -548,6 +549,19 @@ void AM_View_PresetBrowser::showForLayer(bool show, uint32_t layerBits, bool sib
     }
     else
         list->discardPresetState();
+}
+
+bool AM_View_PresetBrowser::enterValueText(int32_t key, uint32_t modifiers)
+{
+    (void)modifiers;
+    AM_ViewMan* viewMan = getViewMan();
+    AM_ViewControl* holder = getParentControl();
+    if (key != kKeyEscape || !isVisible(true) || !viewMan || !holder ||
+        holder == viewMan->getRootPane())
+        return false;
+    holder->invalidate();
+    holder->showForLayer(false, kAllLayers, false);
+    return true;
 }
 
 // ------------------------------------------------------------- the mouse

@@ -133,6 +133,10 @@ public:
     void draw(AM_Context* context) override;
     // Becoming visible stores the preset snapshot, becoming hidden drops it.
     void showForLayer(bool show, uint32_t layerBits, bool siblings) override;
+    // Keys no focused control takes come here: Escape while the browser
+    // shows hides the pane that holds it (never the editor's root pane).
+    bool receivesUnhandledKeys() const override { return true; }
+    bool enterValueText(int32_t key, uint32_t modifiers) override;
     int32_t getPropertyDescriptors(AM_View_Property* descriptors) override;
 
     // The colour of a colour slot and the graphic of a graphic slot; null

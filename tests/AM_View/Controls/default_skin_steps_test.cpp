@@ -321,7 +321,7 @@ TEST_F(StepsSkin, TheViewMenuShowsTheLearnOverlayOverThePanelsAndNotOverTheHeade
     const AM_Rect& o = *overlay->getRect();
     EXPECT_GE(o.y, header.y + header.h);
     const AM_Rect& main = *find("MainPane")->getRect();
-    EXPECT_GE(o.y + o.h, find("Keyboard Place")->getRect()->y) << "down to the bottom";
+    EXPECT_GE(o.y + o.h, find("Note Keyboard")->getRect()->y) << "down to the bottom";
     EXPECT_LE(o.x + o.w, main.x + main.w);
 
     chooseMidiLearn();

@@ -343,7 +343,7 @@ TEST_F(LaidOutSkin, EveryParameterAControlCanEditIsPlacedOnAScreenOf1280By800)
     EXPECT_STREQ(find("VCC Drft")->getTypeName(), "Button On-Off");
     EXPECT_STREQ(find("Filt1 Cutoff")->getTypeName(), "Knob");
     for (const char* place :
-         {"Preset Browser Place", "Curves Panel", "Seq1 Layer 1 Steps", "Keyboard Place",
+         {"Preset Browser Button", "Curves Panel", "Seq1 Layer 1 Steps", "Note Keyboard",
           "Scope Display", "Status", "Prev", "Next", "View Menu", "Output Meter"})
         EXPECT_NE(find(place), nullptr) << place;
 }

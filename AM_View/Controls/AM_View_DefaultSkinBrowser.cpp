@@ -1,0 +1,308 @@
+// The default skin's preset browser pane with the header's button that
+// opens it, and the on-screen keyboard.
+#include "AM_View/Controls/AM_View_DefaultSkinBrowser.h"
+
+#include "AM_View/AM_ScriptText.h"
+#include "AM_View/Controls/AM_View_DefaultSkin.h"
+#include "AM_View/Controls/AM_View_Keyboard.h"
+#include "AudioModulesFrame/engine/AM_PluginDefinition.h"
+#include "AudioModulesFrame/foundation/AM_STD_Text.h"
+
+#include <cmath>
+#include <cstdint>
+
+namespace AM_View_DefaultSkin
+{
+
+namespace
+{
+
+using AM_ScriptText::append;
+
+void appendRect(std::string& out, const AM_Rect& r)
+{
+    append(out, " bounds='%.0f %.0f %.0f %.0f'", static_cast<double>(r.x), static_cast<double>(r.y),
+           static_cast<double>(r.w), static_cast<double>(r.h));
+}
+
+void writeControl(std::string& out, const char* type, const std::string& name, const AM_Rect& r,
+                  const std::string& parent)
+{
+    append(out, "\nCONTROL type='%s' name='%s'", type, name.c_str());
+    appendRect(out, r);
+    append(out, " parent='%s'", parent.c_str());
+}
+
+void writeColour(std::string& out, const std::string& control, int id, const char* colour)
+{
+    append(out, "\nPROPERTY control='%s' name='colours' id='%d' value='%s'", control.c_str(), id,
+           colour);
+}
+
+void writeProperty(std::string& out, const std::string& control, const char* property,
+                   const char* value)
+{
+    append(out, "\nPROPERTY control='%s' name='%s' id='0' value='%s'", control.c_str(), property,
+           value);
+}
+
+// The command a button sends, as its hexadecimal code.
+void writeAction(std::string& out, const std::string& control, uint32_t code)
+{
+    append(out, "\nPROPERTY control='%s' name='ActionID' id='1' value='%X'", control.c_str(), code);
+}
+
+// A label in the colour and size; centred or from the left.
+void writeText(std::string& out, const std::string& name, const AM_Rect& r,
+               const std::string& parent, const char* text, const char* colour, float size,
+               bool centred)
+{
+    writeControl(out, "Label", name, r, parent);
+    writeProperty(out, name, "labeltext", AM_STD::quotableText(text).c_str());
+    writeColour(out, name, 1, colour);
+    append(out, "\nPROPERTY control='%s' name='displayTextSize' id='0' value='%.1f'", name.c_str(),
+           static_cast<double>(size));
+    if (centred)
+        writeProperty(out, name, "labelTextAlignment", "1");
+}
+
+// A button drawn in the skin's button colours with its text in a label it
+// holds, which lets presses through; without a text the button draws the
+// one the browser gives it.
+void writeButton(std::string& out, const std::string& name, const AM_Rect& r,
+                 const std::string& parent, const char* text)
+{
+    writeControl(out, "Button On-Off", name, r, parent);
+    // A button with a label of its own draws no value text under it.
+    const char* valueText = text ? "skinNone" : "skinValueText";
+    writeColour(out, name, 0, "skinButtonOff");
+    writeColour(out, name, 1, "skinPanelBorder");
+    writeColour(out, name, 2, valueText);
+    writeColour(out, name, 3, "skinButtonOn");
+    writeColour(out, name, 4, valueText);
+    if (!text)
+        return;
+    const std::string caption = name + " text";
+    constexpr float kButtonTextSize = 10.0f;
+    writeText(out, caption, {0, 0, r.w, r.h}, name, text, "skinValueText", kButtonTextSize, true);
+    writeProperty(out, caption, "clickThrough", "yes");
+}
+
+// A layout stack that grows with its parent in both directions.
+void writeStack(std::string& out, const std::string& name, const AM_Rect& r,
+                const std::string& parent)
+{
+    writeControl(out, "Layout-Stack", name, r, parent);
+    writeProperty(out, name, "Resize Type H", "1");
+    writeProperty(out, name, "Resize Type V", "1");
+}
+
+// The three columns of the browser: the folder tree or the tag filter, the
+// preset list over two units and the inspector. The browser places them
+// itself; these are the places it gives them at its size.
+void writeColumns(std::string& out, const std::string& browser, const AM_Rect& area)
+{
+    constexpr float kSpacing = 6.0f;
+    constexpr float kUnits = 4.0f;
+    const float unit = (area.w - (kUnits - 1) * kSpacing) / kUnits;
+    const float single = std::floor(unit);
+    const float twice = std::floor(kSpacing + 2 * unit);
+    const AM_Rect first{0, 0, single, area.h};
+    const AM_Rect second{single + kSpacing, 0, twice, area.h};
+    const AM_Rect third{second.x + twice + kSpacing, 0, single, area.h};
+    const AM_Rect inside{0, 0, single, area.h};
+
+    writeStack(out, "_PresetManagerStack", first, browser);
+    writeStack(out, "_PresetManagerFrameStack", inside, "_PresetManagerStack");
+    writeStack(out, "_TagFilterFrameStack", inside, "_PresetManagerStack");
+    writeStack(out, "_PresetSelectorStack", second, browser);
+    writeStack(out, "_PresetInspectorStack", third, browser);
+
+    const std::string tree = "_PresetManagerView";
+    writeControl(out, "PresetManager", tree, inside, "_PresetManagerFrameStack");
+    const std::string list = "_PresetSelectorView";
+    writeControl(out, "PresetSelector", list, {0, 0, twice, area.h}, "_PresetSelectorStack");
+    for (const std::string& view : {tree, list})
+    {
+        writeProperty(out, view, "Resize Type H", "1");
+        writeProperty(out, view, "Resize Type V", "1");
+        writeColour(out, view, 0, "skinDisplay");
+        writeColour(out, view, 1, "skinCaption");
+        writeColour(out, view, 2, "skinButtonOn");
+        writeColour(out, view, 3, "skinValueText");
+        writeColour(out, view, 4, "skinPanelBorder");
+        writeColour(out, view, 5, "skinMenu");
+    }
+    // The favourites stand out in the list.
+    writeColour(out, list, 6, "skinTitle");
+    writeColour(out, list, 7, "skinValueText");
+
+    const std::string filter = "_TagFilterView";
+    writeControl(out, "TagFilter", filter, inside, "_TagFilterFrameStack");
+    const std::string inspector = "_PresetInspectorView";
+    writeControl(out, "PresetInspector", inspector, {0, 0, single, area.h},
+                 "_PresetInspectorStack");
+    // Background, frame, headers, then the pairs of background, frame and
+    // text; the scroll bar last.
+    const char* filterColours[] = {
+        "skinDisplay",     "skinPanelBorder", "skinMenu",        "skinTitle",
+        "skinPanelBorder", "skinPanelBorder", "skinPanelBorder", "skinButtonOff",
+        "skinPanelBorder", "skinCaption",     "skinButtonOn",    "skinPanelBorder",
+        "skinValueText",   "skinButtonOff",   "skinPanelBorder", "skinCaption",
+        "skinDisplay",     "skinPanelBorder", "skinMenu",        "skinButtonOff",
+        "skinMenu",        "skinPanelBorder", "skinValueText",   "skinButtonOn"};
+    for (int id = 0; id < static_cast<int>(std::size(filterColours)); ++id)
+        writeColour(out, filter, id, filterColours[id]);
+    const char* inspectorColours[] = {
+        "skinDisplay",     "skinPanelBorder", "skinMenu",        "skinTitle",   "skinPanelBorder",
+        "skinPanelBorder", "skinButtonOff",   "skinPanelBorder", "skinCaption", "skinDisplay",
+        "skinValueText",   "skinDisplay",     "skinCaption",     "skinDisplay", "skinCaption",
+        "skinDisplay",     "skinPanelBorder", "skinMenu"};
+    for (int id = 0; id < static_cast<int>(std::size(inspectorColours)); ++id)
+        writeColour(out, inspector, id, inspectorColours[id]);
+}
+
+// The row above the columns: the modes, the search field, the database's
+// state, junk, the snapshot to go back to, the view menu and the close
+// button; below it the folder up button and the path. They follow the
+// browser, which looks for them among its later siblings.
+void writeToolbar(std::string& out, const std::string& pane, float width)
+{
+    constexpr float kRow = 6.0f;
+    constexpr float kHeight = 20.0f;
+    writeText(out, "Preset Browser title", {8, kRow, 132, kHeight}, pane, "Preset Browser",
+              "skinTitle", 13.0f, false);
+    writeButton(out, "_DirectoryButton", {148, kRow, 80, kHeight}, pane, nullptr);
+    writeButton(out, "_SearchButton", {234, kRow, 80, kHeight}, pane, nullptr);
+
+    const std::string field = "_SearchTextInput";
+    writeControl(out, "TextInput", field, {322, kRow, 300, kHeight}, pane);
+    const char* fieldColours[] = {"skinDisplay", "skinMenu",      "skinValueText", "skinFaintText",
+                                  "skinCaption", "skinFaintText", "skinValueText"};
+    for (int id = 0; id < static_cast<int>(std::size(fieldColours)); ++id)
+        writeColour(out, field, id, fieldColours[id]);
+
+    writeControl(out, "StateButton", "_DatabaseUpdateIndicator", {630, kRow, 64, kHeight}, pane);
+    writeButton(out, "_ShowJunkButton", {702, kRow, 56, kHeight}, pane, "Junk");
+    writeAction(out, "_ShowJunkButton", AM_fourCharCode("tgsj"));
+    // The browser turns the button on while junk is hidden: it is lit while
+    // junk is shown.
+    writeColour(out, "_ShowJunkButton", 0, "skinButtonOn");
+    writeColour(out, "_ShowJunkButton", 3, "skinButtonOff");
+    writeButton(out, "_RestoreButton", {766, kRow, 80, kHeight}, pane, nullptr);
+    writeText(out, "_RestoreLabel", {852, kRow, 220, kHeight}, pane, "", "skinCaption", 10.0f,
+              false);
+    writeButton(out, "_ViewMenuButtonPS", {1078, kRow, 28, kHeight}, pane, "...");
+    writeButton(out, "_ViewMenuButtonPI", {1110, kRow, 28, kHeight}, pane, "...");
+    writeButton(out, "Preset Browser Close", {width - 8 - 72, kRow, 72, kHeight}, pane, "Close");
+    writeProperty(out, "Preset Browser Close", "clientpane", kBrowserPaneName);
+    // It follows the pane as the header's button does, but as all it does
+    // is close, it is never lit.
+    writeColour(out, "Preset Browser Close", 3, "skinButtonOff");
+
+    constexpr float kPathRow = 32.0f;
+    writeButton(out, "_FolderUpButton", {8, kPathRow, 40, kHeight}, pane, "Up");
+    writeAction(out, "_FolderUpButton", AM_fourCharCode("folU"));
+    writeStack(out, "_DisplayRootStack", {56, kPathRow, width - 64, kHeight}, pane);
+    writeText(out, "_DisplayPathLabel", {0, 0, width - 64, kHeight}, "_DisplayRootStack", "",
+              "skinCaption", 10.0f, false);
+}
+
+// The pressed-key images of the keyboard at the sizes its keys take: a
+// white key in a see-through blue over its whole height, so that the black
+// keys beside it still show, and a black key in the full blue.
+void writeKeyGraphics(std::string& out, const AM_Rect& place)
+{
+    // The keyboard's own geometry for its 61 keys (36 of them white).
+    constexpr float kWhiteKeys = 36.0f;
+    constexpr float kBlackFraction = 0.0785714f;
+    constexpr float kBlackDepth = 0.65f;
+    const float white = place.w / kWhiteKeys;
+    const float black = kBlackFraction * 7.0f * white + 2.0f;
+    const float blackHeight = std::floor(kBlackDepth * place.h);
+    out += "\nCOLOUR name='keyboardKeys' rgba=C8D0DCFF"
+           "\nCOLOUR name='keyboardEdges' rgba=22262EFF"
+           "\nCOLOUR name='keyboardHeldWhite' rgba=3A8FD8B0"
+           "\nCOLOUR name='keyboardHeldBlack' rgba=6FC2FFFF";
+    const char* names[] = {"key_cp",  "key_csp", "key_dp",  "key_dsp", "key_ep",  "key_fp",
+                           "key_fsp", "key_gp",  "key_gsp", "key_ap",  "key_asp", "key_hp"};
+    for (int semitone = 0; semitone < 12; ++semitone)
+    {
+        const bool isBlack = AM_View_Keyboard::isBlack(semitone);
+        const std::string name = std::string("defaultKeyboard ") + names[semitone];
+        append(out, "\nGRAPHIC name='%s' path='0' type='rounded rect'", name.c_str());
+        append(out, "\nGR_PROPERTY graphic='%s' name='width' id='0' value='%.0f'", name.c_str(),
+               static_cast<double>(std::floor(isBlack ? black : white - 1.0f)));
+        append(out, "\nGR_PROPERTY graphic='%s' name='height' id='0' value='%.0f'", name.c_str(),
+               static_cast<double>(isBlack ? blackHeight : place.h - 2.0f));
+        append(out, "\nGR_PROPERTY graphic='%s' name='colour' id='0' value='%s'", name.c_str(),
+               isBlack ? "keyboardHeldBlack" : "keyboardHeldWhite");
+        append(out, "\nGR_PROPERTY graphic='%s' name='border' id='0' value='0'", name.c_str());
+        append(out, "\nGR_PROPERTY graphic='%s' name='radius' id='0' value='0'", name.c_str());
+    }
+}
+
+} // namespace
+
+void writePresetBrowser(std::string& out, const AM_Rect& buttonPlace, const std::string& header,
+                        const AM_Rect& pane)
+{
+    // The pane first, so that the buttons can name it; it shows over the
+    // panels and starts hidden.
+    const std::string paneName = kBrowserPaneName;
+    writeControl(out, "Pane", paneName, pane, "root");
+    writeColour(out, paneName, 0, "skinPanel");
+    writeColour(out, paneName, 1, "skinTitle");
+    writeProperty(out, paneName, "hideOnInit", "YES");
+
+    const std::string browser = kBrowserName;
+    const AM_Rect area{8, 60, pane.w - 16, std::floor((pane.h - 68) / 16) * 16};
+    writeControl(out, "PresetBrowser", browser, area, paneName);
+    writeProperty(out, browser, "columns", "4");
+    writeProperty(out, browser, "spacing", "6");
+    writeColour(out, browser, 0, "skinPanel");
+    const char* scanColours[] = {"skinMenu",      "skinPanelBorder", "skinCaption",
+                                 "skinButtonOn",  "skinButtonOff",   "skinButtonOn",
+                                 "skinValueText", "skinButtonOn"};
+    for (int id = 0; id < static_cast<int>(std::size(scanColours)); ++id)
+        writeColour(out, browser, id + 2, scanColours[id]);
+    writeColumns(out, browser, area);
+    writeToolbar(out, paneName, pane.w);
+
+    const std::string button = kBrowserButtonName;
+    constexpr float kButtonTop = 4.0f;
+    constexpr float kButtonHeight = 24.0f;
+    writeButton(out, button,
+                {buttonPlace.x, buttonPlace.y + kButtonTop, buttonPlace.w, kButtonHeight}, header,
+                "Browse Presets");
+    writeProperty(out, button, "clientpane", kBrowserPaneName);
+    writeText(
+        out, "Browser caption",
+        {buttonPlace.x, buttonPlace.y + kCaptionTop - kButtonTop, buttonPlace.w, kCaptionHeight},
+        header, "Preset Browser", "skinCaption", kCaptionSize, true);
+}
+
+void writeKeyboard(std::string& out, const AM_Rect& place, const std::string& parent)
+{
+    writeKeyGraphics(out, place);
+    const std::string keyboard = kKeyboardName;
+    writeControl(out, "Keyboard", keyboard, place, parent);
+    writeColour(out, keyboard, AM_View_Keyboard::kBackground, "keyboardKeys");
+    writeColour(out, keyboard, AM_View_Keyboard::kBorder, "keyboardEdges");
+    const char* names[] = {"key_cp",  "key_csp", "key_dp",  "key_dsp", "key_ep",  "key_fp",
+                           "key_fsp", "key_gp",  "key_gsp", "key_ap",  "key_asp", "key_hp"};
+    for (int semitone = 0; semitone < 12; ++semitone)
+        append(out, "\nPROPERTY control='%s' name='graphics' id='%d' value='defaultKeyboard %s'",
+               keyboard.c_str(), AM_View_Keyboard::kFirstKeyGraphic + semitone, names[semitone]);
+    struct Port
+    {
+        const char* port;
+        const char* parameter;
+    };
+    for (const Port& p :
+         {Port{"InternalKey", "RNote"}, Port{"InternalVel", "RVel"}, Port{"KeyPressed", "KeyP"}})
+        append(out, "\nPARAMETER control='%s' port='%s' module='VCC' parameter='%s'",
+               keyboard.c_str(), p.port, p.parameter);
+}
+
+} // namespace AM_View_DefaultSkin

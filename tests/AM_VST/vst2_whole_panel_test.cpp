@@ -1,0 +1,163 @@
+// The whole panel through the VST2 face under Xvfb: effEditOpen in a window
+// of the host's own, on a data folder with the factory bank; real X events
+// open the header's browser, pick the bank's folder, load a preset with a
+// double click (the engine names it, the header shows it), close the
+// browser with Escape and play a key of the on-screen keyboard, which
+// processReplacing renders as finite, audible sound while the keyboard
+// shows the key held. What the server shows is kept in the test's output
+// folder.
+#include "AM_VST/common/AM_VST_Editor.h"
+#include "AM_View/AM_FormatEditor.h"
+#include "AM_View/XvfbServer.h"
+#include "AudioModulesFrame/ProductDataFolder.h"
+#include "ProductPlugin.h"
+#include "platform/AM_Environment.h"
+#include "platform/AM_X11Window.h"
+#include "support/FactoryBank.h"
+#include "support/WholePanelDriver.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+namespace skin = AM_View_DefaultSkin;
+
+class Vst2WholePanel : public qxr_test::ProductDataFolder
+{
+protected:
+    void SetUp() override
+    {
+        ProductDataFolder::SetUp();
+        if (!server.running())
+            GTEST_SKIP() << "Xvfb did not start: no X server to open windows on";
+        qxr_test::installFactoryBank(dataFolder);
+        AM_setEnvironment("DISPLAY", server.display());
+        rig = std::make_unique<vst_test::ProductPlugin>();
+        ASSERT_NE(rig->effect, nullptr);
+        rig->start(48000.0f, kBlock);
+        std::string error;
+        parent = AM_Platform::X11ChildWindow::create(server.display(), 0, 1300, 900, error,
+                                                     "VST2 test host");
+        ASSERT_NE(parent, nullptr) << error;
+        client = XOpenDisplay(server.display());
+        ASSERT_NE(client, nullptr);
+        editor = static_cast<AM_VST_Editor*>(
+            static_cast<AM_VST_base*>(rig->effect->object)->getEditor());
+        ASSERT_NE(editor, nullptr);
+        ASSERT_EQ(rig->dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(parent->windowId())), 1);
+        idle();
+        driver = std::make_unique<qxr_test::WholePanelDriver>(
+            client, editor->getFormatEditor()->getWindow()->windowId(), viewMan(),
+            [this] { idle(); });
+    }
+    void TearDown() override
+    {
+        driver.reset();
+        if (rig)
+            rig->dispatch(effEditClose);
+        if (client)
+            XCloseDisplay(client);
+        parent.reset();
+        rig.reset();
+        ProductDataFolder::TearDown();
+    }
+    AM_AGG_ViewMan& viewMan() { return *editor->getFormatEditor()->getViewMan(); }
+    // What the host does between events: lets the server deliver them and
+    // gives the editor its idle calls.
+    void idle()
+    {
+        XSync(client, False);
+        editor->getFormatEditor()->getWindow()->getWindow()->sync();
+        rig->dispatch(effEditIdle);
+        viewMan().timer();
+        rig->dispatch(effEditIdle);
+    }
+    // Renders blocks; the loudest sample, or NaN when one was not finite.
+    float render(int blocks)
+    {
+        std::vector<float> left(kBlock), right(kBlock);
+        float* outputs[] = {left.data(), right.data()};
+        float peak = 0.0f;
+        for (int b = 0; b < blocks; ++b)
+        {
+            rig->effect->processReplacing(rig->effect, nullptr, outputs, kBlock);
+            for (const std::vector<float>* channel : {&left, &right})
+                for (float s : *channel)
+                {
+                    if (!std::isfinite(s))
+                        return NAN;
+                    peak = std::max(peak, std::fabs(s));
+                }
+        }
+        return peak;
+    }
+    std::string enginePreset()
+    {
+        char name[64] = {};
+        rig->engine().getCurrentPresetName(name, sizeof name);
+        return name;
+    }
+
+    static constexpr int kBlock = 512;
+    qxr_test::Xvfb server{"1400x1000x24"};
+    std::unique_ptr<vst_test::ProductPlugin> rig;
+    std::unique_ptr<AM_Platform::X11ChildWindow> parent;
+    Display* client = nullptr;
+    AM_VST_Editor* editor = nullptr;
+    std::unique_ptr<qxr_test::WholePanelDriver> driver;
+};
+
+TEST_F(Vst2WholePanel, ABankPresetPickedInTheBrowserIsLoadedAndAKeyPlaysIt)
+{
+    ASSERT_TRUE(driver->settle()) << "the editor's patch library with a ready database";
+    qxr_test::WholePanelDriver& d = *driver;
+    AM_ViewControl* pane = d.control(skin::kBrowserPaneName);
+    ASSERT_NE(pane, nullptr) << "the default skin";
+    EXPECT_FALSE(pane->isVisible(true));
+    ASSERT_TRUE(d.click(skin::kBrowserButtonName));
+    ASSERT_TRUE(pane->isVisible(true)) << "the header's button opened the browser";
+
+    std::optional<AM_Point> folder = d.folderRow("MIDI Programs");
+    ASSERT_TRUE(folder.has_value()) << "the bank's folder in the tree";
+    d.click(*folder);
+    const std::string wanted = "Glass Lead";
+    const std::optional<AM_Point> row = d.presetRow(wanted);
+    ASSERT_TRUE(row.has_value()) << wanted << " in the list";
+    d.click(*row, 2);
+    EXPECT_EQ(d.library()->currentName, wanted);
+    EXPECT_EQ(enginePreset(), wanted) << "the engine loaded it";
+    for (int i = 0; i < 4; ++i)
+        idle();
+    EXPECT_EQ(d.status(), wanted) << "the header names it";
+    AM_WindowsWindow* window = editor->getFormatEditor()->getWindow();
+    std::filesystem::create_directories(QXR_TEST_OUTPUT_DIR);
+    const std::string output = QXR_TEST_OUTPUT_DIR;
+    EXPECT_TRUE(
+        d.shot(output + "/vst2_whole_panel_browser.png", window->getWidth(), window->getHeight()));
+
+    d.key(XK_Escape);
+    EXPECT_FALSE(pane->isVisible(true)) << "Escape closed the browser";
+
+    EXPECT_LT(render(4), 1e-4f) << "silence before a key is played";
+    const std::optional<AM_Point> c4 = d.keyOf(60);
+    ASSERT_TRUE(c4.has_value());
+    d.click(*c4);
+    const float peak = render(16);
+    EXPECT_TRUE(std::isfinite(peak));
+    EXPECT_GT(peak, 1e-3f) << "the key sounds";
+    for (int i = 0; i < 4; ++i)
+        idle();
+    auto* keyboard = dynamic_cast<AM_View_Keyboard*>(d.control(skin::kKeyboardName));
+    ASSERT_NE(keyboard, nullptr);
+    EXPECT_TRUE(keyboard->isNoteSounding(60)) << "the keyboard shows the held key";
+    EXPECT_TRUE(d.shot(output + "/vst2_whole_panel.png", window->getWidth(), window->getHeight()));
+}
+
+} // namespace

@@ -1,0 +1,166 @@
+// The whole panel through the VST3 face under Xvfb, in a window of the
+// host's own with the host's run loop, on a data folder with the factory
+// bank: real X events open the header's browser, pick the bank's folder,
+// load a preset with a double click (the processor's engine names it, the
+// header shows it), close the browser with Escape and play a key of the
+// on-screen keyboard, which the processor renders as finite, audible
+// sound while the keyboard shows the key held. What the server shows is
+// kept in the test's output folder.
+#include "Vst3TestFixture.h"
+
+#include "AM_VST3/AM_VST3_ViewInterface.h"
+#include "AM_View/AM_FormatEditor.h"
+#include "AM_View/AM_WindowsWindow.h"
+#include "AM_View/XvfbServer.h"
+#include "AudioModulesFrame/ProductDataFolder.h"
+#include "platform/AM_Environment.h"
+#include "platform/AM_X11Window.h"
+#include "support/FactoryBank.h"
+#include "support/WholePanelDriver.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <string>
+
+using namespace vst3test;
+
+namespace
+{
+
+namespace skin = AM_View_DefaultSkin;
+
+class Vst3WholePanel : public qxr_test::ProductDataFolder
+{
+protected:
+    void SetUp() override
+    {
+        ProductDataFolder::SetUp();
+        if (!server.running())
+            GTEST_SKIP() << "Xvfb did not start: no X server to open windows on";
+        qxr_test::installFactoryBank(dataFolder);
+        AM_setEnvironment("DISPLAY", server.display());
+        std::string error;
+        parent = AM_Platform::X11ChildWindow::create(server.display(), 0, 1300, 900, error,
+                                                     "VST3 test host");
+        ASSERT_NE(parent, nullptr) << error;
+        client = XOpenDisplay(server.display());
+        ASSERT_NE(client, nullptr);
+        instance = std::make_unique<Instance>("vst3-testhost", true, false);
+        instance->setup(48000.0, 512);
+        view = instance->controller->createView("editor");
+        ASSERT_NE(view, nullptr);
+        ASSERT_EQ(view->setFrame(plug(&frame)), kResultOk);
+        editor = static_cast<AM_VST3_ViewInterface*>(view);
+        ASSERT_EQ(view->attached(reinterpret_cast<void*>(parent->windowId()), "X11EmbedWindowID"),
+                  kResultOk);
+        runLoop(2);
+        driver = std::make_unique<qxr_test::WholePanelDriver>(
+            client, editor->getFormatEditor()->getWindow()->windowId(),
+            *editor->getFormatEditor()->getViewMan(), [this] { runLoop(2); });
+    }
+    void TearDown() override
+    {
+        driver.reset();
+        if (view)
+        {
+            view->removed();
+            view->setFrame(nullptr);
+            view->release();
+        }
+        instance.reset();
+        if (client)
+            XCloseDisplay(client);
+        parent.reset();
+        ProductDataFolder::TearDown();
+    }
+    void runLoop(int rounds)
+    {
+        for (int i = 0; i < rounds; ++i)
+        {
+            frame.loop.pollHandlers(5);
+            frame.loop.fire();
+        }
+    }
+    // Renders blocks of the processor; the loudest sample, or NaN when one
+    // was not finite.
+    float render(int blocks)
+    {
+        float peak = 0.0f;
+        for (int b = 0; b < blocks; ++b)
+        {
+            EXPECT_EQ(instance->process(512), kResultOk);
+            for (int i = 0; i < 512; ++i)
+                for (float s : {instance->buffers.left[i], instance->buffers.right[i]})
+                {
+                    if (!std::isfinite(s))
+                        return NAN;
+                    peak = std::max(peak, std::fabs(s));
+                }
+        }
+        return peak;
+    }
+    std::string enginePreset()
+    {
+        char name[64] = {};
+        editor->getAudioMan()->getCurrentPresetName(name, sizeof name);
+        return name;
+    }
+
+    qxr_test::Xvfb server{"1400x1000x24"};
+    std::unique_ptr<AM_Platform::X11ChildWindow> parent;
+    Display* client = nullptr;
+    vst3host::PlugFrame frame;
+    std::unique_ptr<Instance> instance;
+    IPlugView* view = nullptr;
+    AM_VST3_ViewInterface* editor = nullptr;
+    std::unique_ptr<qxr_test::WholePanelDriver> driver;
+};
+
+TEST_F(Vst3WholePanel, ABankPresetPickedInTheBrowserIsLoadedAndAKeyPlaysIt)
+{
+    ASSERT_TRUE(driver->settle()) << "the editor's patch library with a ready database";
+    qxr_test::WholePanelDriver& d = *driver;
+    AM_ViewControl* pane = d.control(skin::kBrowserPaneName);
+    ASSERT_NE(pane, nullptr) << "the default skin";
+    EXPECT_FALSE(pane->isVisible(true));
+    ASSERT_TRUE(d.click(skin::kBrowserButtonName));
+    ASSERT_TRUE(pane->isVisible(true)) << "the header's button opened the browser";
+
+    std::optional<AM_Point> folder = d.folderRow("MIDI Programs");
+    ASSERT_TRUE(folder.has_value()) << "the bank's folder in the tree";
+    d.click(*folder);
+    const std::string wanted = "Drawbar Organ";
+    const std::optional<AM_Point> row = d.presetRow(wanted);
+    ASSERT_TRUE(row.has_value()) << wanted << " in the list";
+    d.click(*row, 2);
+    EXPECT_EQ(d.library()->currentName, wanted);
+    EXPECT_EQ(enginePreset(), wanted) << "the processor's engine loaded it";
+    runLoop(4);
+    EXPECT_EQ(d.status(), wanted) << "the header names it";
+
+    AM_WindowsWindow* window = editor->getFormatEditor()->getWindow();
+    std::filesystem::create_directories(QXR_TEST_OUTPUT_DIR);
+    const std::string output = QXR_TEST_OUTPUT_DIR;
+    EXPECT_TRUE(
+        d.shot(output + "/vst3_whole_panel_browser.png", window->getWidth(), window->getHeight()));
+
+    d.key(XK_Escape);
+    EXPECT_FALSE(pane->isVisible(true)) << "Escape closed the browser";
+
+    EXPECT_LT(render(4), 1e-4f) << "silence before a key is played";
+    const std::optional<AM_Point> c4 = d.keyOf(60);
+    ASSERT_TRUE(c4.has_value());
+    d.click(*c4);
+    const float peak = render(16);
+    EXPECT_TRUE(std::isfinite(peak));
+    EXPECT_GT(peak, 1e-3f) << "the key sounds";
+    runLoop(4);
+    auto* keyboard = dynamic_cast<AM_View_Keyboard*>(d.control(skin::kKeyboardName));
+    ASSERT_NE(keyboard, nullptr);
+    EXPECT_TRUE(keyboard->isNoteSounding(60)) << "the keyboard shows the held key";
+
+    EXPECT_TRUE(d.shot(output + "/vst3_whole_panel.png", window->getWidth(), window->getHeight()));
+}
+
+} // namespace

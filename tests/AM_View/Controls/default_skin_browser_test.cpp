@@ -1,0 +1,507 @@
+// The default skin's preset browser and keyboard in an editor over the
+// product's engine and patch library, on a data folder with the factory
+// bank and the user's own presets: the header's button shows the browser's
+// pane over the panels and the button, Close or Escape hide it; the pane
+// lists the bank and the user's folders from the database, a click on a
+// preset loads it into the engine and the header names it; search, tags
+// and favourites narrow the list; the keyboard plays the engine's note and
+// shows the notes the engine holds, from its own keys and from MIDI.
+#include "AM_View/AM_AGG_Context.h"
+#include "AM_View/AM_PopupMenu.h"
+#include "AM_View/AM_View_PresetManager.h"
+#include "AM_View/AM_View_PresetSelector.h"
+#include "AM_View/Controls/AM_View_Button.h"
+#include "AM_View/Controls/AM_View_DefaultSkin.h"
+#include "AM_View/Controls/AM_View_DefaultSkinBrowser.h"
+#include "AM_View/Controls/AM_View_InfoDisplay.h"
+#include "AM_View/Controls/AM_View_Keyboard.h"
+#include "AM_View/Controls/AM_View_Label.h"
+#include "AM_View/Controls/AM_View_PresetBrowser.h"
+#include "AM_View/Controls/AM_View_PresetInspector.h"
+#include "AM_View/Controls/AM_View_TagFilter.h"
+#include "AM_View/Controls/AM_View_TextInput.h"
+#include "AM_View/Controls/PresetViewsRig.h"
+#include "AudioModulesFrame/foundation/AM_AudioThread.h"
+#include "AudioModulesFrame/framework/AM_ProcessContext.h"
+#include "presetdb/AM_PresetDatabaseImpl.h"
+#include "support/FactoryBank.h"
+#include "support/PngFile.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+namespace skin = AM_View_DefaultSkin;
+
+// A popup that picks the item of a text and keeps what it showed.
+class PickingMenu : public AM_PopupMenuPresenter
+{
+public:
+    int32_t choose(const std::vector<AM_PopupMenuItem>& items, const AM_Point&) override
+    {
+        shown.clear();
+        int32_t chosen = 0;
+        for (const AM_PopupMenuItem& item : items)
+        {
+            shown.push_back(item.text);
+            if (!chosen && item.text == pick && !item.disabled)
+                chosen = item.command;
+        }
+        return chosen;
+    }
+    std::string pick;
+    std::vector<std::string> shown;
+};
+
+// Every control of the tree under a control, in tree order.
+void collect(AM_ViewControl* control, std::vector<AM_ViewControl*>& out)
+{
+    for (AM_ViewControl* child = control ? control->getFirstChildControl() : nullptr; child;
+         child = child->getNextControl())
+    {
+        out.push_back(child);
+        collect(child, out);
+    }
+}
+
+bool apart(const AM_Rect& a, const AM_Rect& b)
+{
+    return a.x + a.w <= b.x || b.x + b.w <= a.x || a.y + a.h <= b.y || b.y + b.h <= a.y;
+}
+
+class DefaultSkinBrowser : public qxr_test::PresetViewsRig
+{
+protected:
+    void SetUp() override
+    {
+        PresetViewsRig::SetUp();
+        settle();
+        viewMan->setMenuPresenter(&menu);
+        viewMan->setScriptPath(AM_ViewMan::kFontsFolder, fonts.path);
+        pane = find(skin::kBrowserPaneName);
+        ASSERT_NE(pane, nullptr) << "the editor opened the default skin";
+        browser = dynamic_cast<AM_View_PresetBrowser*>(find(skin::kBrowserName));
+        ASSERT_NE(browser, nullptr);
+    }
+    // The factory bank and, beside it, the user's own folders; no skin of
+    // the data folder's own, so that the editor writes and opens the
+    // default one.
+    void fillDataFolder() override
+    {
+        PresetViewsRig::fillDataFolder();
+        std::filesystem::remove(dataFolder + "/Data/Scripts/QuintarXR.txt");
+        qxr_test::installFactoryBank(dataFolder);
+    }
+    AM_ViewControl* find(const char* name)
+    {
+        return dynamic_cast<AM_ViewControl*>(viewMan->getRootPane()->findDescendant(name));
+    }
+    AM_View_PresetSelector& list()
+    {
+        return *dynamic_cast<AM_View_PresetSelector*>(find("_PresetSelectorView"));
+    }
+    // A press and a release at a point of the skin, as the window sends them.
+    void click(const AM_Point& at, uint32_t modifiers = 0)
+    {
+        const float scale = viewMan->getScale();
+        const AM_Point offset = viewMan->getWindowOffset();
+        const int x = static_cast<int>(std::lround(at.x * scale + offset.x));
+        const int y = static_cast<int>(std::lround(at.y * scale + offset.y));
+        viewMan->windowMouseDown(x, y, modifiers);
+        viewMan->windowMouseUp(x, y);
+        viewMan->windowTick();
+    }
+    void click(const char* name)
+    {
+        AM_ViewControl* control = find(name);
+        ASSERT_NE(control, nullptr) << name;
+        const AM_Rect& r = *control->getRect();
+        click(AM_Point{r.x + r.w / 2, r.y + r.h / 2});
+    }
+    // Paints the editor, which lays the browser's columns out.
+    void paint()
+    {
+        AM_AGG_Context context(editor.getWidth(), editor.getHeight());
+        context.setFontFolder(fonts.path);
+        viewMan->getRootPane()->paintTree(&context, *viewMan->getRootPane()->getRect(), true, false,
+                                          false);
+        context.setFontFolder("");
+    }
+    void openBrowser()
+    {
+        click(skin::kBrowserButtonName);
+        ASSERT_TRUE(pane->isVisible(true));
+        paint();
+    }
+    // Where the list shows a preset of that name; none when it shows none.
+    std::optional<AM_Point> rowOf(const std::string& name)
+    {
+        AM_View_PresetSelector& l = list();
+        const AM_Rect& r = *l.getRect();
+        for (float y = r.y + 4; y < r.y + r.h; y += 8)
+            for (float x = r.x + 20; x < r.x + r.w; x += 40)
+                if (PresetListItem* item = l.itemAt({x, y});
+                    item && item->hasEntry() && item->entry().name == name)
+                    return AM_Point{x, y};
+        return std::nullopt;
+    }
+    std::optional<AM_Point> folderRow(const char* name)
+    {
+        auto* tree = dynamic_cast<AM_View_PresetManager*>(find("_PresetManagerView"));
+        const AM_Rect& r = *tree->getRect();
+        for (float y = r.y + 4; y < r.y + r.h; y += 8)
+            if (PresetFolder* f = tree->folderAt({r.x + r.w / 2, y}); f && f->getNameRef() == name)
+                return AM_Point{r.x + r.w / 2, y};
+        return std::nullopt;
+    }
+    std::string status()
+    {
+        auto* display = dynamic_cast<AM_View_InfoDisplay*>(find("Status"));
+        return display ? display->getStatusText() : "(no status display)";
+    }
+    std::string enginePreset()
+    {
+        char name[64] = {};
+        engine->getCurrentPresetName(name, sizeof name);
+        return name;
+    }
+
+    PickingMenu menu;
+    AM_ViewControl* pane = nullptr;
+    AM_View_PresetBrowser* browser = nullptr;
+};
+
+TEST_F(DefaultSkinBrowser, TheHeadersButtonShowsThePaneOverThePanelsAndCloseOrEscapeHideIt)
+{
+    AM_ViewControl* main = find("MainPane");
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(pane->getParentControl(), main->getParentControl()) << "a pane of its own";
+    EXPECT_FALSE(pane->isVisible(true)) << "hidden until asked for";
+    const AM_Rect& p = *pane->getRect();
+    const AM_Rect& m = *main->getRect();
+    EXPECT_TRUE(p.x >= m.x && p.y >= m.y && p.x + p.w <= m.x + m.w && p.y + p.h <= m.y + m.h);
+    EXPECT_FALSE(apart(p, *find("Filt1 Cutoff")->getRect())) << "over the panels";
+    EXPECT_TRUE(apart(p, *find(skin::kBrowserButtonName)->getRect())) << "the header stays";
+    EXPECT_TRUE(apart(p, *find(skin::kKeyboardName)->getRect())) << "the keyboard stays";
+
+    openBrowser();
+    EXPECT_TRUE(browser->isVisible(true));
+    // A press where the pane lies over a knob reaches the pane's control.
+    const AM_Rect& cutoff = *find("Filt1 Cutoff")->getRect();
+    AM_Point centre{cutoff.x + cutoff.w / 2, cutoff.y + cutoff.h / 2};
+    AM_ViewControl* hit = viewMan->getRootPane()->getControlInPoint(centre, false, nullptr);
+    ASSERT_NE(hit, nullptr);
+    bool insidePane = false;
+    for (AM_ViewControl* c = hit; c; c = c->getParentControl())
+        insidePane = insidePane || c == pane;
+    EXPECT_TRUE(insidePane) << hit->getName();
+
+    // Escape hides it; the button shows it again at the first press.
+    EXPECT_TRUE(viewMan->windowKey(27, 0));
+    EXPECT_FALSE(pane->isVisible(true));
+    click(skin::kBrowserButtonName);
+    EXPECT_TRUE(pane->isVisible(true)) << "the button follows the pane";
+    click("Preset Browser Close");
+    EXPECT_FALSE(pane->isVisible(true));
+    EXPECT_FALSE(viewMan->windowKey(27, 0)) << "Escape with the pane hidden is not the browser's";
+    click(skin::kBrowserButtonName);
+    EXPECT_TRUE(pane->isVisible(true)) << "after its Close button too";
+    click(skin::kBrowserButtonName);
+    EXPECT_FALSE(pane->isVisible(true));
+}
+
+TEST_F(DefaultSkinBrowser, AKnobThatMovesUnderTheOpenPaneStaysHidden)
+{
+    openBrowser();
+    viewMan->redrawAll();
+    viewMan->windowTick();
+    AM_AGG_Context* picture = viewMan->getDrawingContext();
+    ASSERT_NE(picture, nullptr);
+    AM_ViewControl* knob = find("Filt1 Cutoff");
+    const AM_Rect& r = *knob->getRect();
+    const auto pixel = [&]
+    {
+        const float scale = viewMan->getScale();
+        const AM_Point offset = viewMan->getWindowOffset();
+        const auto x = static_cast<size_t>((r.x + r.w / 2) * scale + offset.x);
+        const auto y = static_cast<size_t>((r.y + 2) * scale + offset.y);
+        const uint8_t* p =
+            picture->getPixels() + (y * static_cast<size_t>(picture->getWidth()) + x) * 4;
+        return std::vector<int>{p[0], p[1], p[2]};
+    };
+    const std::vector<int> before = pixel();
+    // The parameter goes from one end to the other, as a modulation or the
+    // host would move it.
+    const ParamInfo* info = knob->getParamInfo(0);
+    ASSERT_NE(info, nullptr);
+    for (const float value : {info->maxValue, info->minValue, info->maxValue})
+    {
+        provider->view_setParameter(static_cast<int32_t>(info->ParamID), &value);
+        viewMan->windowTick();
+        viewMan->windowTick();
+        EXPECT_EQ(pixel(), before) << "the pane stays on top at " << value;
+    }
+    // With the pane closed the same point shows the knob's arc move.
+    ASSERT_TRUE(viewMan->windowKey(27, 0));
+    std::vector<std::vector<int>> shown;
+    for (const float value : {info->minValue, info->maxValue})
+    {
+        provider->view_setParameter(static_cast<int32_t>(info->ParamID), &value);
+        viewMan->windowTick();
+        viewMan->windowTick();
+        shown.push_back(pixel());
+    }
+    EXPECT_NE(shown[0], shown[1]);
+    EXPECT_NE(shown[0], before);
+}
+
+TEST_F(DefaultSkinBrowser, ItsControlsSitInsideThePaneApartAndItsColumnsFill)
+{
+    openBrowser();
+    const AM_View_PresetBrowser::Children& c = browser->getChildren();
+    EXPECT_NE(c.presetManager, nullptr);
+    EXPECT_NE(c.tagFilter, nullptr);
+    EXPECT_NE(c.presetSelector, nullptr);
+    EXPECT_NE(c.presetInspector, nullptr);
+    EXPECT_NE(c.searchTextInput, nullptr);
+    EXPECT_NE(c.databaseIndicator, nullptr);
+    EXPECT_NE(c.displayPathLabel, nullptr);
+    EXPECT_NE(c.directoryButton, nullptr);
+    EXPECT_NE(c.searchButton, nullptr);
+    EXPECT_NE(c.showJunkButton, nullptr);
+    EXPECT_NE(c.restoreButton, nullptr);
+    EXPECT_NE(c.folderUpButton, nullptr);
+    EXPECT_NE(c.viewMenuButtonPS, nullptr);
+    EXPECT_NE(c.viewMenuButtonPI, nullptr);
+
+    // The pane's own row of controls share no pixel and stay inside it; the
+    // browser lays its columns out itself (the tree's and the filter's
+    // frames take turns in the first one), inside its bounds.
+    std::vector<AM_ViewControl*> controls;
+    collect(pane, controls);
+    const AM_Rect& p = *pane->getRect();
+    for (AM_ViewControl* control : controls)
+    {
+        // The filter and the inspector build and scroll their own rows.
+        bool built = false;
+        for (AM_ViewControl* up = control->getParentControl(); up; up = up->getParentControl())
+            built = built || up == static_cast<AM_ViewControl*>(c.tagFilter) ||
+                    up == static_cast<AM_ViewControl*>(c.presetInspector);
+        if (built)
+            continue;
+        const AM_Rect& a = *control->getRect();
+        EXPECT_TRUE(a.x >= p.x && a.y >= p.y && a.x + a.w <= p.x + p.w && a.y + a.h <= p.y + p.h)
+            << control->getName();
+        if (control->getParentControl() != pane)
+            continue;
+        for (AM_ViewControl* other = control->getNextControl(); other;
+             other = other->getNextControl())
+            EXPECT_TRUE(apart(a, *other->getRect()))
+                << control->getName() << " overlaps " << other->getName();
+    }
+    const AM_Rect& b = *browser->getRect();
+    float right = b.x;
+    for (const AM_View_PresetBrowser::Column& column : browser->getColumnList())
+    {
+        const AM_Rect& r = *column.stack->getRect();
+        EXPECT_GE(r.x, right) << "side by side";
+        EXPECT_LE(r.x + r.w, b.x + b.w + 0.5f);
+        EXPECT_LE(r.y + r.h, b.y + b.h + 0.5f) << "no row below the browser";
+        right = r.x + r.w;
+    }
+    EXPECT_GT(right, b.x + b.w - 8) << "the columns take the width";
+    EXPECT_GE(list().getRect()->h, b.h - 1) << "the list fills its column";
+}
+
+TEST_F(DefaultSkinBrowser, ListsTheBankAndTheUsersPresetsAndAClickLoadsOneThatTheHeaderNames)
+{
+    openBrowser();
+    for (const char* name : {"MIDI Programs", "Pads", "Strings"})
+        EXPECT_TRUE(folderRow(name).has_value()) << name << " in the tree";
+
+    const std::vector<std::filesystem::path> bank = qxr_test::factoryPresetFiles();
+    ASSERT_GE(bank.size(), 3u);
+    const std::string wanted = bank[2].stem().string();
+    std::optional<AM_Point> bankRow = folderRow("MIDI Programs");
+    ASSERT_TRUE(bankRow.has_value());
+    click(*bankRow);
+    paint();
+    ASSERT_EQ(library()->getSelectedFolder(), folder("\\Local\\MIDI Programs"));
+    EXPECT_EQ(itemNames().size(), bank.size());
+    const std::optional<AM_Point> row = rowOf(wanted);
+    ASSERT_TRUE(row.has_value()) << wanted << " shown in the list";
+    click(*row);
+    click(*row);
+    EXPECT_EQ(library()->currentName, wanted);
+    EXPECT_EQ(enginePreset(), wanted) << "the engine loaded it";
+    for (int tick = 0; tick < 4; ++tick)
+        viewMan->windowTick();
+    EXPECT_EQ(status(), wanted) << "the header shows its name";
+
+    // The user's own folder lists its presets the same way.
+    const std::optional<AM_Point> padsRow = folderRow("Pads");
+    ASSERT_TRUE(padsRow.has_value());
+    click(*padsRow);
+    paint();
+    EXPECT_EQ(itemNames(), (std::vector<std::string>{"Alpha", "Beta", "Gamma"}));
+}
+
+TEST_F(DefaultSkinBrowser, SearchTagsAndFavouritesNarrowTheList)
+{
+    openBrowser();
+    auto* field = dynamic_cast<AM_View_TextInput*>(find("_SearchTextInput"));
+    ASSERT_NE(field, nullptr);
+    EXPECT_TRUE(field->isValueEntryEnabled()) << "the database is ready";
+    const std::string bell = qxr_test::factoryPresetFiles()[3].stem().string();
+    browser->textInputEnded(field, bell.c_str(), false);
+    viewMan->windowTick();
+    EXPECT_EQ(itemNames(), std::vector<std::string>{bell}) << "the search's results";
+
+    // The search button shows the tag filter; a tag of the bank's presets
+    // narrows the results to the presets that carry it.
+    click("_SearchButton");
+    paint();
+    auto* filter = dynamic_cast<AM_View_TagFilter*>(find("_TagFilterView"));
+    ASSERT_NE(filter, nullptr);
+    EXPECT_TRUE(find("_TagFilterFrameStack")->isVisible(true));
+    EXPECT_FALSE(find("_PresetManagerFrameStack")->isVisible(true));
+    browser->textInputEnded(field, "", false);
+    viewMan->windowTick();
+    const size_t everything = itemNames().size();
+    EXPECT_GE(everything, qxr_test::factoryPresetFiles().size());
+    int64_t tag = -1;
+    for (const AM_Tags::TagGroup& group : library()->getDatabase()->impl().tagModel().groups)
+        for (const AM_Tags::Tag& t : group.tags)
+            if (tag < 0 && t.name == "Glide")
+                tag = t.tagID;
+    ASSERT_GE(tag, 0) << "the product's tags name the bank's features";
+    browser->tagFilterChanged({tag}, {});
+    viewMan->windowTick();
+    const size_t tagged = itemNames().size();
+    EXPECT_GT(tagged, 0u);
+    EXPECT_LT(tagged, everything);
+
+    // Back in the folders, a preset marked as a favourite from the list's
+    // menu is listed in the favourites' folder.
+    click("_DirectoryButton");
+    selectFolder("\\Local\\Pads");
+    paint();
+    const std::optional<AM_Point> beta = rowOf("Beta");
+    ASSERT_TRUE(beta.has_value());
+    menu.pick = "Mark as Favourite 1";
+    click(*beta, 2);
+    viewMan->windowTick();
+    selectFolder("\\Favourites\\Favourite 1");
+    EXPECT_EQ(itemNames(), std::vector<std::string>{"Beta"});
+}
+
+TEST_F(DefaultSkinBrowser, ThePathShowsTheCurrentFolderAndTheButtonsRunTheirCommands)
+{
+    openBrowser();
+    PresetFolder* bank = folder("\\Local\\MIDI Programs");
+    ASSERT_NE(bank, nullptr);
+    library()->setCurrentFolder(bank);
+    viewMan->windowTick();
+    auto* path = dynamic_cast<AM_View_Label*>(find("_DisplayPathLabel"));
+    ASSERT_NE(path, nullptr);
+    EXPECT_TRUE(find("_DisplayRootStack")->isVisible(true));
+    EXPECT_STREQ(path->getText(), "/Local/MIDI Programs");
+
+    click("_FolderUpButton");
+    EXPECT_EQ(library()->getCurrentFolder(), folder("\\Local")) << "one folder up";
+
+    const std::string before = viewMan->getPreference("PresetBrowser", "ShowJunk", 0);
+    click("_ShowJunkButton");
+    const std::string after = viewMan->getPreference("PresetBrowser", "ShowJunk", 0);
+    EXPECT_NE(after, before) << "the junk switch flips";
+    click("_ShowJunkButton");
+    EXPECT_EQ(viewMan->getPreference("PresetBrowser", "ShowJunk", 0), before);
+}
+
+TEST_F(DefaultSkinBrowser, TheKeyboardPlaysTheEngineAndShowsTheNotesItHolds)
+{
+    auto* keyboard = dynamic_cast<AM_View_Keyboard*>(find(skin::kKeyboardName));
+    ASSERT_NE(keyboard, nullptr);
+    for (int32_t port : {AM_View_Keyboard::kInternalKeyPort, AM_View_Keyboard::kInternalVelPort,
+                         AM_View_Keyboard::kKeyPressedPort})
+        EXPECT_NE(keyboard->getParamInfo(port), nullptr) << port;
+    AM_ProcessContext* context = engine->getProcessContext();
+    ASSERT_NE(context, nullptr);
+    std::vector<float> left(256, 0.0f), right(256, 0.0f);
+    context->setSampleRate(48000.0);
+    context->hostOutputs[0] = left.data();
+    context->hostOutputs[1] = right.data();
+    engine->reset();
+    float peak = 0.0f;
+    auto render = [&]
+    {
+        for (int block = 0; block < 8; ++block)
+        {
+            {
+                AM_STD::AudioThreadScope audio;
+                context->numSamples = 256;
+                engine->render();
+            }
+            for (float s : left)
+            {
+                ASSERT_TRUE(std::isfinite(s));
+                peak = std::max(peak, std::fabs(s));
+            }
+        }
+        viewMan->windowTick();
+    };
+
+    // Middle C: the first white key of the third octave the keyboard shows.
+    const AM_Rect r = *keyboard->getRect();
+    const float c4 = r.x + 2 * keyboard->getOctaveWidth() + keyboard->getKeyWidth() / 2;
+    click(AM_Point{c4, r.y + r.h - 4});
+    render();
+    EXPECT_TRUE(keyboard->isNoteSounding(60));
+    EXPECT_GT(peak, 1e-4f) << "the note sounds";
+
+    // The held key is drawn in the held colour.
+    AM_AGG_Context picture(editor.getWidth(), editor.getHeight());
+    keyboard->draw(&picture);
+    const uint8_t* px =
+        picture.getPixels() +
+        (static_cast<size_t>(r.y + r.h / 2) * picture.getWidth() + static_cast<size_t>(c4)) * 4;
+    EXPECT_GT(px[0], px[2] + 40) << "blue over the light key";
+
+    click(AM_Point{c4, r.y + r.h - 4});
+    render();
+    EXPECT_FALSE(keyboard->isNoteSounding(60)) << "a second click ends it";
+
+    // A note the host sends shows as well.
+    const uint8_t noteOn[] = {0x90, 64, 100};
+    engine->receiveMidiBytes(noteOn, 0);
+    render();
+    EXPECT_TRUE(keyboard->isNoteSounding(64));
+    const uint8_t noteOff[] = {0x80, 64, 0};
+    engine->receiveMidiBytes(noteOff, 0);
+    render();
+    EXPECT_FALSE(keyboard->isNoteSounding(64));
+}
+
+TEST_F(DefaultSkinBrowser, TheOpenBrowserIsShotForTheEye)
+{
+    openBrowser();
+    selectFolder("\\Local\\MIDI Programs");
+    AM_AGG_Context frame(editor.getWidth(), editor.getHeight());
+    frame.setFontFolder(fonts.path);
+    viewMan->getRootPane()->paintTree(&frame, *viewMan->getRootPane()->getRect(), true, false,
+                                      false);
+    frame.setFontFolder("");
+    std::filesystem::create_directories(QXR_TEST_OUTPUT_DIR);
+    EXPECT_TRUE(qxr_test::writePng(std::string(QXR_TEST_OUTPUT_DIR) + "/default_skin_browser.png",
+                                   frame.getPixels(), frame.getWidth(), frame.getHeight()));
+}
+
+} // namespace
