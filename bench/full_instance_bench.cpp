@@ -23,6 +23,14 @@
 //                                    with a fixed number of blocks, for
 //                                    instruction counts under callgrind
 //                                    (collect AM_AudioMan::renderPatch)
+//   FullInstanceCold/voices:V/block:B  as FullInstance, with the caches
+//                                    flushed of the instance between blocks
+//                                    (a walk over 4 MiB of other memory, as
+//                                    a host's other work does between its
+//                                    periods): the cost of what a block
+//                                    brings in from beyond the L2 cache; with
+//                                    a fixed number of blocks, for the cache
+//                                    simulation of callgrind
 // QXR_FAST_PATHS_OFF in the environment (a number, 0x... for hex) turns those
 // fast paths of the voice modules off (AM_FastPaths.h; modules/FAST_PATHS.md).
 #include "AudioModulesFrame/framework/AM_FastPaths.h"
@@ -295,6 +303,51 @@ void FullInstanceStepEdit(benchmark::State& state)
         cpu.median > 0.0 ? editCpu.worst / cpu.median : 0.0;
     state.counters["editing_thread_us"] = 1e6 * spreadOf(editing).median;
 }
+
+// Memory that the cold benchmark walks between blocks: it takes the place of
+// the instance's lines in the caches below the shared one.
+constexpr size_t kColdBytes = size_t{4} << 20;
+
+void FullInstanceCold(benchmark::State& state)
+{
+    const auto voices = static_cast<int32_t>(state.range(0));
+    const auto block = static_cast<uint32_t>(state.range(1));
+    Instance instance(voices);
+    if (!instance.ready())
+    {
+        state.SkipWithError("the instance did not engage");
+        return;
+    }
+    const auto warmBlocks = static_cast<int32_t>(0.2 * kRateHz / block) + 1;
+    for (int32_t warm = 0; warm < warmBlocks; ++warm)
+        instance.render(block);
+    std::vector<uint64_t> other(kColdBytes / sizeof(uint64_t), 1);
+    uint64_t sum = 0;
+    BlockTimes times;
+    times.wall.reserve(1 << 16);
+    times.cpu.reserve(1 << 16);
+    for (auto _ : state)
+    {
+        for (size_t i = 0; i < other.size(); i += 8)
+            sum += ++other[i];
+        benchmark::DoNotOptimize(sum);
+        times.measure([&] { instance.render(block); });
+        benchmark::DoNotOptimize(instance.lastSample(block));
+    }
+    report(state, times, block, voices);
+}
+
+BENCHMARK(FullInstanceCold)
+    ->ArgNames({"voices", "block"})
+    ->ArgsProduct({{0, 8}, {16, 256}})
+    ->Unit(benchmark::kMicrosecond);
+
+BENCHMARK(FullInstanceCold)
+    ->Name("FullInstanceColdCount")
+    ->ArgNames({"voices", "block"})
+    ->ArgsProduct({{0, 8}, {16}})
+    ->Iterations(200)
+    ->Unit(benchmark::kMicrosecond);
 
 BENCHMARK(FullInstance)
     ->Name("FullInstanceCount")

@@ -230,6 +230,7 @@ void AM_AudioObject::takeModulationIndices(int32_t* counter)
     AM_ASSERT(*counter + modOutputs - 1 <= kMaxModIndex,
               "Modulators exceed 46, need to increse ModUsageBits");
     firstModOutput = *counter;
+    layoutChanged();
     *counter += modOutputs;
     for (int32_t g = firstModOutput; g < firstModOutput + modOutputs; ++g)
     {
@@ -400,6 +401,7 @@ void AM_AudioObject::setVoices(int32_t voiceCount, int32_t stride)
 {
     voiceStride = stride;
     voices = voiceCount;
+    layoutChanged();
     if (state && stateStride > 0)
     {
         const size_t step = static_cast<size_t>(stride) & ~size_t{3};

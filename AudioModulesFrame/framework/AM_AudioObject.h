@@ -348,7 +348,11 @@ public:
     int32_t getInstances() const { return instances; }
     void setInstances(int32_t n) { instances = n; }
     int32_t getModulationOutputs() const { return modOutputs; }
-    void setModulationOutputs(int32_t n) { modOutputs = n; }
+    void setModulationOutputs(int32_t n)
+    {
+        modOutputs = n;
+        layoutChanged();
+    }
     int32_t getFirstModulationOutput() const { return firstModOutput; }
     int32_t getSecondIndexCount() const { return secondIndexCount; }
     void setSecondIndexCount(int32_t n) { secondIndexCount = n; }

@@ -493,6 +493,7 @@ void AM_CircuitObject::setup(AM_ProcessContext* context)
         header->runCount = static_cast<uint32_t>(made);
     }
     header->switchCount = static_cast<uint32_t>(switchCount);
+    layoutChanged();
 }
 
 void AM_CircuitObject::prepare()
@@ -522,6 +523,7 @@ void AM_CircuitObject::setOrderLength(uint32_t length)
         length = header->runCount;
     }
     header->orderLength = length;
+    layoutChanged();
 }
 
 bool AM_CircuitObject::setModule(const char* name, int32_t inputChannel, int32_t outputChannel)
@@ -549,6 +551,7 @@ bool AM_CircuitObject::setModule(const char* name, int32_t inputChannel, int32_t
     header->runOrder[header->orderLength++] = static_cast<uint32_t>(found);
     header->runs[found].inputChannel = static_cast<uint8_t>(inputChannel);
     header->runs[found].outputChannel = static_cast<uint8_t>(outputChannel);
+    layoutChanged();
     return true;
 }
 

@@ -69,11 +69,16 @@ enum Path : uint32_t
     // silent inputs of a product without any; off, every block writes all
     // of them.
     kMeterRest = 1u << 10,
+    // The voice circuit's run entries kept from chunk to chunk without a
+    // look at the modules while the layout epoch holds (no run order, kind,
+    // voice stride or modulation outputs changed); off, every chunk compares
+    // the run order and each module's fields with its entry.
+    kRunEntriesKept = 1u << 11,
 };
 
 constexpr uint32_t kAll = kOscBatch | kOscSettingsMemo | kOscBatchStaggered | kOscBatchFilterApart |
                           kOscBatchFixed | kLfoVectorTicks | kOscSharedSetUp | kMixerHeld |
-                          kEnvelopeCoefficient | kHostTimeFollow | kMeterRest;
+                          kEnvelopeCoefficient | kHostTimeFollow | kMeterRest | kRunEntriesKept;
 
 #if defined(QXR_REFERENCE_PATHS)
 constexpr uint32_t kBuiltOff = kAll;

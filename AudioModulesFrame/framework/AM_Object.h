@@ -9,6 +9,7 @@
 
 #include "AudioModulesFrame/framework/AM_ObjectMessages.h"
 
+#include <atomic>
 #include <cstdint>
 
 class AM_AudioObject;
@@ -66,17 +67,39 @@ public:
     virtual const char* getName() const;
 
     uint32_t getKind() const { return kind; }
-    void setKind(uint32_t bits) { kind = bits; }
-    void addKind(uint32_t bits) { kind |= bits; }
-    void clearKind(uint32_t bits) { kind &= ~bits; }
+    void setKind(uint32_t bits)
+    {
+        kind = bits;
+        layoutChanged();
+    }
+    void addKind(uint32_t bits)
+    {
+        kind |= bits;
+        layoutChanged();
+    }
+    void clearKind(uint32_t bits)
+    {
+        kind &= ~bits;
+        layoutChanged();
+    }
     bool hasKind(uint32_t bits) const { return (kind & bits) != 0; }
     AM_ObjectHost* getHost() const { return host; }
+    // Thread: any. Moves on with every change of an object's kind bits after
+    // its construction, and of what a circuit keeps of its modules between
+    // chunks besides (their voice stride and modulation outputs, the
+    // circuit's run order and records, see AM_AudioObject and
+    // AM_CircuitObject), so that a copy of those can be kept until it does.
+    static uint32_t layoutEpoch() { return layoutChanges.load(std::memory_order_relaxed); }
 
 protected:
+    static void layoutChanged() { layoutChanges.fetch_add(1, std::memory_order_relaxed); }
     // The host clears the host pointer when it takes the object out.
     friend class AM_ObjectHost;
     uint32_t kind = 0;
     AM_ObjectHost* host = nullptr;
+
+private:
+    static inline std::atomic<uint32_t> layoutChanges{0};
 };
 
 // A node of a named tree. A node owns its first child and its next sibling,

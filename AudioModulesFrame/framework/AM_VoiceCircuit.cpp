@@ -139,7 +139,7 @@ bool AM_VoiceCircuit::add(AM_AudioObject* module)
 
 void AM_VoiceCircuit::setStandardLayout()
 {
-    modOutputs = kVoiceSources;
+    setModulationOutputs(kVoiceSources);
     secondIndexCount = kVoiceSources;
     parameterCount += P::kFullOwnCount - ownCount;
     ownCount = P::kFullOwnCount;

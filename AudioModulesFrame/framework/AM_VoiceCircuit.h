@@ -484,6 +484,11 @@ private:
     // The chunk's entries: kept from the last chunk while the run order, its
     // modules and their use counts are unchanged, else looked up again.
     void prepareRunEntries(const AM_CircuitParams& header);
+    // Whether the entries still hold: the run order, its modules and each
+    // module's kind, voice stride and modulation outputs compared with the
+    // entries. Entries made or checked since the last move of the layout
+    // epoch (AM_Object::layoutEpoch, which moves with every change of
+    // those) hold without the comparison.
     bool runEntriesHold(const AM_CircuitParams& header, uint32_t count) const;
     // Entry i of the run order, from the chunk's table or looked up now.
     RunEntry runEntry(const AM_CircuitParams& header, uint32_t i) const;
@@ -622,7 +627,8 @@ private:
     const AM_CircuitParams* entriesHeader = nullptr;
     uint32_t entriesRunCount = 0;
     uint32_t entriesUseEpoch = 0;
-    BatchPlan entriesPlan{-1, 0}; // planBatch of the entries
+    uint32_t entriesLayoutEpoch = 0; // the layout epoch the entries were last checked in
+    BatchPlan entriesPlan{-1, 0};    // planBatch of the entries
     AM_AudioObject* batchModule = nullptr;
     AM_VoiceBatch* batch = nullptr;
     int32_t batchPosition = -1;

@@ -7,6 +7,7 @@
 #include "AudioModulesFrame/framework/AM_VoiceCircuit.h"
 
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/framework/AM_FastPaths.h"
 
 #include <algorithm>
 #include <xmmintrin.h>
@@ -516,9 +517,17 @@ void AM_VoiceCircuit::prepareRunEntries(const AM_CircuitParams& header)
         header.orderLength < header.runCount ? header.orderLength : header.runCount;
     const uint32_t count = order < kRunEntries ? order : kRunEntries;
     const uint32_t epoch = useEpoch();
+    // Read before the check: a change during it moves the epoch past this.
+    const uint32_t layout = layoutEpoch();
+    const bool layoutHeld =
+        entriesLayoutEpoch == layout && AM_FastPaths::on(AM_FastPaths::kRunEntriesKept);
     if (entriesHeader == &header && entriesRunCount == header.runCount &&
-        entriesUseEpoch == epoch && runEntriesHold(header, count))
+        entriesUseEpoch == epoch &&
+        (layoutHeld ? count == runEntryCount : runEntriesHold(header, count)))
+    {
+        entriesLayoutEpoch = layout;
         return;
+    }
     runEntryCount = 0;
     for (uint32_t i = 0; i < count; ++i)
         runEntries[i] = runEntry(header, i);
@@ -528,6 +537,7 @@ void AM_VoiceCircuit::prepareRunEntries(const AM_CircuitParams& header)
     entriesHeader = &header;
     entriesRunCount = header.runCount;
     entriesUseEpoch = epoch;
+    entriesLayoutEpoch = layout;
 }
 
 bool AM_VoiceCircuit::runEntriesHold(const AM_CircuitParams& header, uint32_t count) const

@@ -3,6 +3,7 @@
 // the blocks a call covers), the per-voice module states, a render path that
 // allocates nothing, and a failing module costing one silent block.
 #include "AudioModulesFrame/foundation/AM_AudioThread.h"
+#include "AudioModulesFrame/framework/AM_FastPaths.h"
 #include "AudioModulesFrame/framework/AM_VoiceCircuit.h"
 #include "VoiceRig.h"
 #include "support/AllocationGuard.h"
@@ -417,6 +418,31 @@ TEST(VoiceProcessing, TheSilentCurrentVoiceRunsOnlyModulesThatAlwaysRun)
     rig.render();
     EXPECT_EQ(rig.module->blocksRun[0], 4u);
     EXPECT_EQ(rig.module->blocksRun[1], 0u);
+}
+
+// The circuit keeps its run entries from chunk to chunk, on the layout
+// epoch or by comparing every module with its entry: a module's kind that
+// changes between two chunks, either way, counts from the next chunk on.
+TEST(VoiceProcessing, AKindChangedBetweenChunksCountsFromTheNextChunkOnBothPaths)
+{
+    for (const uint32_t off : {0u, uint32_t{AM_FastPaths::kRunEntriesKept}})
+    {
+        SCOPED_TRACE(off);
+        AM_FastPaths::setOff(off);
+        VoiceRig rig;
+        rig.render();
+        rig.module->setAlwaysActive(true);
+        rig.render();
+        EXPECT_EQ(rig.module->blocksRun[0], 4u);
+        rig.module->setAlwaysActive(false);
+        rig.render();
+        rig.render();
+        EXPECT_EQ(rig.module->blocksRun[0], 4u);
+        rig.module->setAlwaysActive(true);
+        rig.render();
+        EXPECT_EQ(rig.module->blocksRun[0], 8u);
+    }
+    AM_FastPaths::setOff(0);
 }
 
 // The circuit keeps what it learnt of its modules from chunk to chunk; a
