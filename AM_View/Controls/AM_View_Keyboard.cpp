@@ -321,6 +321,17 @@ void AM_View_Keyboard::drawEdges(AM_Context* context)
     }
 }
 
+void AM_View_Keyboard::drawBlackFaces(AM_Context* context)
+{
+    for (int32_t j = 0; j < blackCount; ++j)
+    {
+        const int32_t octave = j / 5; // five black keys per octave
+        const float x = bounds.x + static_cast<float>(octave) * octaveWidth +
+                        kBlackFractions[j % 5] * octaveWidth;
+        context->fillRect({x, bounds.y, blackWidth - 2.0f, blackHeight});
+    }
+}
+
 void AM_View_Keyboard::drawPressedKeys(AM_Context* context)
 {
     for (int32_t note = kLowestNote; note <= 95; ++note)
@@ -359,6 +370,10 @@ void AM_View_Keyboard::draw(AM_Context* context)
     if (AM_Colour* border = getColour(kBorder))
     {
         context->setPaint(border);
+        // Without a background image nothing else marks the black keys:
+        // their faces take the edges' colour, under the pressed keys.
+        if (!getGraphic(kBackgroundGraphic))
+            drawBlackFaces(context);
         drawEdges(context);
     }
     drawPressedKeys(context);

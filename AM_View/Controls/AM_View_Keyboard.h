@@ -99,6 +99,7 @@ protected:
     // Ends the note this keyboard started, when one is on.
     void endOwnNote();
     void sendNote(float note, float velocity);
+    void drawBlackFaces(AM_Context* context);
     void drawEdges(AM_Context* context);
     void drawPressedKeys(AM_Context* context);
 

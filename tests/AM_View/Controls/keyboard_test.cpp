@@ -433,6 +433,55 @@ TEST_F(Keyboards, DrawsPressedKeysFadedByVelocityAndTheQuantizeButtons)
     EXPECT_EQ(images[4]->places.size(), 5u); // E of each whole octave
 }
 
+// Without a background image the first version fills the black keys' faces
+// with the edges' colour, under the pressed keys; with one, the image shows
+// them and nothing is filled.
+TEST_F(Keyboards, TheFirstVersionFillsTheBlackKeysUnlessAnImageDrawsThem)
+{
+    viewMan->addColour(new AM_Colour(viewMan.get(), "kbBack", 0xE0E0E0FF));
+    viewMan->addColour(new AM_Colour(viewMan.get(), "kbBorder", 0x101010FF));
+    AM_View_Keyboard& one = keyboard<AM_View_Keyboard>({0, 0, 720, 100});
+    one.setColour(viewMan->findColour("kbBack"), AM_View_Keyboard::kBackground);
+    one.setColour(viewMan->findColour("kbBorder"), AM_View_Keyboard::kBorder);
+    const auto pixel = [](AM_AGG_Context& c, float x, float y)
+    {
+        const uint8_t* px =
+            c.getPixels() + (static_cast<size_t>(y) * c.getWidth() + static_cast<size_t>(x)) * 4;
+        return static_cast<int>(px[2]); // red
+    };
+    // C sharp of the first octave, and the C below the black keys.
+    const float sharpX = one.getKeyLeft(1) + one.getBlackWidth() / 2;
+    const float sharpY = one.getBlackHeight() / 2;
+    {
+        AM_AGG_Context context(720, 100);
+        one.draw(&context);
+        EXPECT_EQ(pixel(context, sharpX, sharpY), 0x10) << "a black face";
+        EXPECT_EQ(pixel(context, one.getKeyWidth() / 2, 90), 0xE0) << "a white key";
+        EXPECT_EQ(pixel(context, one.getKeyWidth() / 2, sharpY), 0xE0) << "beside the black key";
+    }
+    // A sounding C sharp shows its pressed image over the face.
+    giveImages(one);
+    one.setGraphic(nullptr, AM_View_Keyboard::kBackgroundGraphic);
+    sounding({37});
+    one.timer();
+    {
+        AM_AGG_Context context(720, 100);
+        one.draw(&context);
+        ASSERT_FALSE(images[1]->places.empty());
+        EXPECT_EQ(pixel(context, sharpX, sharpY), 0x30) << "the pressed image over the face";
+    }
+    // With a background image (under the fill) the faces are not filled.
+    one.setColour(nullptr, AM_View_Keyboard::kBackground);
+    giveImages(one);
+    sounding({});
+    one.timer();
+    {
+        AM_AGG_Context context(720, 100);
+        one.draw(&context);
+        EXPECT_NE(pixel(context, sharpX, sharpY), 0x10);
+    }
+}
+
 // The keyboard plays into the product's engine: the note it sends comes back
 // in the engine's set of sounding notes.
 class EngineKeyboard : public qxr_test::ControlsRig
