@@ -1,5 +1,6 @@
 // The generated control section of the default skin.
 #include "AM_View/Controls/AM_View_DefaultSkin.h"
+#include "AM_View/Controls/AM_View_DefaultSkinScript.h"
 
 #include "AM_View/AM_ScriptText.h"
 #include "AM_View/AM_View_Interface.h"
@@ -19,12 +20,6 @@ namespace
 
 using AM_ScriptText::append;
 
-void appendRect(std::string& out, float x, float y, float w, float h)
-{
-    append(out, " bounds='%.0f %.0f %.0f %.0f'", static_cast<double>(x), static_cast<double>(y),
-           static_cast<double>(w), static_cast<double>(h));
-}
-
 // The label inside a rotary switch that shows its value, below the switch
 // and in the colour of the knobs' arcs.
 void writeValueLabel(std::string& out, const char* caption, const std::string& control,
@@ -35,7 +30,7 @@ void writeValueLabel(std::string& out, const char* caption, const std::string& c
     const std::string label = AM_STD::quotableText(name);
     append(out, "\nCONTROL type='Label' name='%s'", label.c_str());
     constexpr float kBelow = 2.0f;
-    appendRect(out, 0, kind.height + kBelow, layout.knobSize, layout.captionHeight);
+    appendBounds(out, {0, kind.height + kBelow, layout.knobSize, layout.captionHeight});
     append(out, " parent='%s'", control.c_str());
     append(out, "\nPROPERTY control='%s' name='colours' id='1' value='knobArcMiddle'",
            label.c_str());
@@ -168,8 +163,8 @@ std::string writeModuleKnobs(AM_View_Interface& provider, const char* parentName
                 char title[AM_GuiObject::kNameBytes];
                 AM_STD::sprintv(title, "%s title", module->shortName);
                 append(out, "\nCONTROL type='Label' name='%s'", title);
-                appendRect(out, layout.margin, y, layout.width - 2 * layout.margin,
-                           layout.titleHeight);
+                appendBounds(
+                    out, {layout.margin, y, layout.width - 2 * layout.margin, layout.titleHeight});
                 append(out,
                        " parent='%s'\nPROPERTY control='%s' name='labeltext' id='0' value='%s'",
                        parent.c_str(), title, AM_STD::quotableText(module->displayName).c_str());
@@ -185,7 +180,7 @@ std::string writeModuleKnobs(AM_View_Interface& provider, const char* parentName
             AM_STD::sprintv(name, "%s %s", module->shortName, info->shortName);
             const std::string knob = AM_STD::quotableText(name);
             append(out, "\nCONTROL type='%s' name='%s'", kind.type, knob.c_str());
-            appendRect(out, x, y, kind.width, kind.height);
+            appendBounds(out, {x, y, kind.width, kind.height});
             append(out, " parent='%s'", parent.c_str());
             append(out, "\nPARAMETER control='%s' port='%s' module='%s' parameter='%s'",
                    knob.c_str(), kind.port, module->shortName, info->shortName);
@@ -198,9 +193,9 @@ std::string writeModuleKnobs(AM_View_Interface& provider, const char* parentName
                 writeValueLabel(out, caption, knob, kind, layout);
             append(out, "\nCONTROL type='Label' name='%s'", AM_STD::quotableText(caption).c_str());
             if (switched)
-                appendRect(out, x, y + layout.knobSize, layout.knobSize, layout.captionHeight);
+                appendBounds(out, {x, y + layout.knobSize, layout.knobSize, layout.captionHeight});
             else
-                appendRect(out, 0, layout.knobSize, layout.knobSize, layout.captionHeight);
+                appendBounds(out, {0, layout.knobSize, layout.knobSize, layout.captionHeight});
             append(out, " parent='%s'", switched ? parent.c_str() : knob.c_str());
             if (!switched)
                 append(out, "\nPROPERTY control='%s' name='parentLabel' id='0' value='yes'",
@@ -252,7 +247,7 @@ std::string writeSkin(AM_View_Interface& provider, AM_FormatEditor::SkinForm for
     out += writeSliderGraphics();
     const float sectionHeight = rest ? height : 0.0f;
     append(out, "CONTROL type='Pane' name='MainPane'");
-    appendRect(out, 0.0f, 0.0f, kSkinWidth, laidOutHeight + sectionHeight);
+    appendBounds(out, {0.0f, 0.0f, kSkinWidth, laidOutHeight + sectionHeight});
     out += " parent='root' layerMask=ffffffff\n"
            "PROPERTY control='MainPane' name='colours' id='0' value='defaultSkinBackground'\n";
     out += laidOut;
@@ -260,7 +255,7 @@ std::string writeSkin(AM_View_Interface& provider, AM_FormatEditor::SkinForm for
     {
         // What the panels leave out, below them: reachable, never lost.
         append(out, "CONTROL type='Pane' name='Generated Section'");
-        appendRect(out, 0.0f, laidOutHeight, kSkinWidth, height);
+        appendBounds(out, {0.0f, laidOutHeight, kSkinWidth, height});
         out += " parent='MainPane'\n";
         out += generated;
     }

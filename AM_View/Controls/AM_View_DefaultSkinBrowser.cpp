@@ -1,6 +1,7 @@
 // The default skin's preset browser pane with the header's button that
 // opens it, and the on-screen keyboard.
 #include "AM_View/Controls/AM_View_DefaultSkinBrowser.h"
+#include "AM_View/Controls/AM_View_DefaultSkinScript.h"
 
 #include "AM_View/AM_ScriptText.h"
 #include "AM_View/Controls/AM_View_DefaultSkin.h"
@@ -19,51 +20,10 @@ namespace
 
 using AM_ScriptText::append;
 
-void appendRect(std::string& out, const AM_Rect& r)
-{
-    append(out, " bounds='%.0f %.0f %.0f %.0f'", static_cast<double>(r.x), static_cast<double>(r.y),
-           static_cast<double>(r.w), static_cast<double>(r.h));
-}
-
-void writeControl(std::string& out, const char* type, const std::string& name, const AM_Rect& r,
-                  const std::string& parent)
-{
-    append(out, "\nCONTROL type='%s' name='%s'", type, name.c_str());
-    appendRect(out, r);
-    append(out, " parent='%s'", parent.c_str());
-}
-
-void writeColour(std::string& out, const std::string& control, int id, const char* colour)
-{
-    append(out, "\nPROPERTY control='%s' name='colours' id='%d' value='%s'", control.c_str(), id,
-           colour);
-}
-
-void writeProperty(std::string& out, const std::string& control, const char* property,
-                   const char* value)
-{
-    append(out, "\nPROPERTY control='%s' name='%s' id='0' value='%s'", control.c_str(), property,
-           value);
-}
-
 // The command a button sends, as its hexadecimal code.
 void writeAction(std::string& out, const std::string& control, uint32_t code)
 {
     append(out, "\nPROPERTY control='%s' name='ActionID' id='1' value='%X'", control.c_str(), code);
-}
-
-// A label in the colour and size; centred or from the left.
-void writeText(std::string& out, const std::string& name, const AM_Rect& r,
-               const std::string& parent, const char* text, const char* colour, float size,
-               bool centred)
-{
-    writeControl(out, "Label", name, r, parent);
-    writeProperty(out, name, "labeltext", AM_STD::quotableText(text).c_str());
-    writeColour(out, name, 1, colour);
-    append(out, "\nPROPERTY control='%s' name='displayTextSize' id='0' value='%.1f'", name.c_str(),
-           static_cast<double>(size));
-    if (centred)
-        writeProperty(out, name, "labelTextAlignment", "1");
 }
 
 // A button drawn in the skin's button colours with its text in a label it
@@ -84,7 +44,7 @@ void writeButton(std::string& out, const std::string& name, const AM_Rect& r,
         return;
     const std::string caption = name + " text";
     constexpr float kButtonTextSize = 10.0f;
-    writeText(out, caption, {0, 0, r.w, r.h}, name, text, "skinValueText", kButtonTextSize, true);
+    writeLabel(out, caption, {0, 0, r.w, r.h}, name, text, "skinValueText", kButtonTextSize, true);
     writeProperty(out, caption, "clickThrough", "yes");
 }
 
@@ -170,8 +130,8 @@ void writeToolbar(std::string& out, const std::string& pane, float width)
 {
     constexpr float kRow = 6.0f;
     constexpr float kHeight = 20.0f;
-    writeText(out, "Preset Browser title", {8, kRow, 132, kHeight}, pane, "Preset Browser",
-              "skinTitle", 13.0f, false);
+    writeLabel(out, "Preset Browser title", {8, kRow, 132, kHeight}, pane, "Preset Browser",
+               "skinTitle", 13.0f, false);
     writeButton(out, "_DirectoryButton", {148, kRow, 80, kHeight}, pane, nullptr);
     writeButton(out, "_SearchButton", {234, kRow, 80, kHeight}, pane, nullptr);
 
@@ -190,8 +150,8 @@ void writeToolbar(std::string& out, const std::string& pane, float width)
     writeColour(out, "_ShowJunkButton", 0, "skinButtonOn");
     writeColour(out, "_ShowJunkButton", 3, "skinButtonOff");
     writeButton(out, "_RestoreButton", {766, kRow, 80, kHeight}, pane, nullptr);
-    writeText(out, "_RestoreLabel", {852, kRow, 220, kHeight}, pane, "", "skinCaption", 10.0f,
-              false);
+    writeLabel(out, "_RestoreLabel", {852, kRow, 220, kHeight}, pane, "", "skinCaption", 10.0f,
+               false);
     writeButton(out, "_ViewMenuButtonPS", {1078, kRow, 28, kHeight}, pane, "...");
     writeButton(out, "_ViewMenuButtonPI", {1110, kRow, 28, kHeight}, pane, "...");
     writeButton(out, "Preset Browser Close", {width - 8 - 72, kRow, 72, kHeight}, pane, "Close");
@@ -204,8 +164,8 @@ void writeToolbar(std::string& out, const std::string& pane, float width)
     writeButton(out, "_FolderUpButton", {8, kPathRow, 40, kHeight}, pane, "Up");
     writeAction(out, "_FolderUpButton", AM_fourCharCode("folU"));
     writeStack(out, "_DisplayRootStack", {56, kPathRow, width - 64, kHeight}, pane);
-    writeText(out, "_DisplayPathLabel", {0, 0, width - 64, kHeight}, "_DisplayRootStack", "",
-              "skinCaption", 10.0f, false);
+    writeLabel(out, "_DisplayPathLabel", {0, 0, width - 64, kHeight}, "_DisplayRootStack", "",
+               "skinCaption", 10.0f, false);
 }
 
 // The pressed-key images of the keyboard at the sizes its keys take: a
@@ -276,7 +236,7 @@ void writePresetBrowser(std::string& out, const AM_Rect& buttonPlace, const std:
                 {buttonPlace.x, buttonPlace.y + kButtonTop, buttonPlace.w, kButtonHeight}, header,
                 "Browse Presets");
     writeProperty(out, button, "clientpane", kBrowserPaneName);
-    writeText(
+    writeLabel(
         out, "Browser caption",
         {buttonPlace.x, buttonPlace.y + kCaptionTop - kButtonTop, buttonPlace.w, kCaptionHeight},
         header, "Preset Browser", "skinCaption", kCaptionSize, true);

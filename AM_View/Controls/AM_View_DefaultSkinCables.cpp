@@ -1,6 +1,7 @@
 // The patch bay of the default skin: jacks for the sources, sockets with
 // menus for the routing inputs, in titled groups that flow over the bay.
 #include "AM_View/Controls/AM_View_DefaultSkinCables.h"
+#include "AM_View/Controls/AM_View_DefaultSkinScript.h"
 
 #include "AM_View/AM_Geometry.h"
 #include "AM_View/AM_ScriptText.h"
@@ -154,37 +155,6 @@ std::vector<InputGroup> inputGroups(AM_View_Interface& provider)
     return groups;
 }
 
-void appendRect(std::string& out, const AM_Rect& r)
-{
-    append(out, " bounds='%.0f %.0f %.0f %.0f'", static_cast<double>(r.x), static_cast<double>(r.y),
-           static_cast<double>(r.w), static_cast<double>(r.h));
-}
-
-void writeColours(std::string& out, const std::string& control,
-                  const std::vector<const char*>& colours)
-{
-    for (size_t i = 0; i < colours.size(); ++i)
-        append(out, "\nPROPERTY control='%s' name='colours' id='%d' value='%s'", control.c_str(),
-               static_cast<int32_t>(i), colours[i]);
-}
-
-void writeLabel(std::string& out, const std::string& name, const AM_Rect& r,
-                const std::string& parent, const std::string& text, const char* colour, float size,
-                bool centred)
-{
-    append(out, "\nCONTROL type='Label' name='%s'", name.c_str());
-    appendRect(out, r);
-    append(out, " parent='%s'", parent.c_str());
-    append(out, "\nPROPERTY control='%s' name='labeltext' id='0' value='%s'", name.c_str(),
-           AM_STD::quotableText(text.c_str()).c_str());
-    append(out, "\nPROPERTY control='%s' name='colours' id='1' value='%s'", name.c_str(), colour);
-    append(out, "\nPROPERTY control='%s' name='displayTextSize' id='0' value='%.1f'", name.c_str(),
-           static_cast<double>(size));
-    if (centred)
-        append(out, "\nPROPERTY control='%s' name='labelTextAlignment' id='0' value='1'",
-               name.c_str());
-}
-
 // A text cut to the width: whole words dropped from the end first, then
 // characters.
 std::string fitted(std::string text, float width)
@@ -204,7 +174,7 @@ void writeGroupFrame(std::string& out, const std::string& name, const std::strin
 {
     const std::string pane = AM_STD::quotableText(name.c_str());
     append(out, "\nCONTROL type='Pane' name='%s'", pane.c_str());
-    appendRect(out, r);
+    appendBounds(out, r);
     append(out, " parent='%s'", kPatchBayName);
     writeColours(out, pane, {"skinPanel", "skinPanelBorder"});
     writeLabel(out, pane + " title", {4, 1, r.w - 8, kGroupTitle - 2}, pane, fitted(title, r.w - 8),
@@ -273,7 +243,7 @@ void writeJacks(std::string& out, const std::vector<std::string>& sources, Flow&
             const AM_Point at = cellAt(i, kJackColumns, kJackCell);
             const std::string jack = AM_STD::quotableText(jackName(names[i].c_str()).c_str());
             append(out, "\nCONTROL type='Wire Out' name='%s'", jack.c_str());
-            appendRect(out, {at.x + (kJackCell - kPlugSize) / 2, at.y + 1, kPlugSize, kPlugSize});
+            appendBounds(out, {at.x + (kJackCell - kPlugSize) / 2, at.y + 1, kPlugSize, kPlugSize});
             append(out, " parent='%s'", parent.c_str());
             writeColours(out, jack, {"none", "none"});
             append(out, "\nPROPERTY control='%s' name='graphics' id='0' value='patchJackPlug'",
@@ -291,7 +261,7 @@ void writeInput(std::string& out, const Input& input, const AM_Point& at, const 
     const std::string socket = AM_STD::quotableText(
         socketName(input.module->shortName, input.parameter->shortName).c_str());
     append(out, "\nCONTROL type='Wire In' name='%s'", socket.c_str());
-    appendRect(out, {at.x + 2, at.y + 1, kPlugSize, kPlugSize});
+    appendBounds(out, {at.x + 2, at.y + 1, kPlugSize, kPlugSize});
     append(out, " parent='%s'", parent.c_str());
     writeColours(out, socket, {"none", "none"});
     append(out, "\nPROPERTY control='%s' name='graphics' id='0' value='patchSocketPlug'",
@@ -310,7 +280,7 @@ void writeInput(std::string& out, const Input& input, const AM_Point& at, const 
     const std::string menu = socket + " menu";
     const float menuX = at.x + kPlugSize + 6;
     append(out, "\nCONTROL type='Display' name='%s'", menu.c_str());
-    appendRect(out, {menuX, at.y + 1, kInputCell - (menuX - at.x) - 2, kMenuHeight});
+    appendBounds(out, {menuX, at.y + 1, kInputCell - (menuX - at.x) - 2, kMenuHeight});
     append(out, " parent='%s'", parent.c_str());
     append(out, "\nPARAMETER control='%s' port='integer' module='%s' parameter='%s'", menu.c_str(),
            input.module->shortName, input.parameter->shortName);
@@ -420,7 +390,7 @@ std::string writeCables(AM_View_Interface& provider)
     writePlugGraphic(out, "patchJackPlug", "patchJack");
     writePlugGraphic(out, "patchSocketPlug", "patchSocket");
     append(out, "\nCONTROL type='Pane' name='%s'", kPatchBayName);
-    appendRect(out, {kBayX, kBayY, kBayWidth, kBayHeight});
+    appendBounds(out, {kBayX, kBayY, kBayWidth, kBayHeight});
     out += " parent='root'";
     writeColours(out, kPatchBayName, {"defaultSkinBackground", "skinPanelBorder"});
     append(out, "\nPROPERTY control='%s' name='hideOnInit' id='0' value='YES'", kPatchBayName);
@@ -443,7 +413,7 @@ std::string writeCables(AM_View_Interface& provider)
     // Right of the panels, over the bay's corner, the button that shows and
     // hides the bay.
     append(out, "\nCONTROL type='Button On-Off' name='%s'", kPatchButtonName);
-    appendRect(
+    appendBounds(
         out, {kSkinWidth - kMargin - kButtonWidthPx, kButtonTop, kButtonWidthPx, kButtonHeightPx});
     out += " parent='root'";
     writeColours(out, kPatchButtonName,

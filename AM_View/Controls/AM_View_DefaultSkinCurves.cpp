@@ -1,6 +1,7 @@
 // The curves of the default skin: the scope's data graph, the envelope
 // curves and the LFO's output shapes.
 #include "AM_View/Controls/AM_View_DefaultSkinCurves.h"
+#include "AM_View/Controls/AM_View_DefaultSkinScript.h"
 
 #include "AM_View/AM_ScriptText.h"
 #include "AM_View/AM_View_Interface.h"
@@ -17,34 +18,6 @@ namespace
 {
 
 using AM_ScriptText::append;
-
-void appendRect(std::string& out, const AM_Rect& r)
-{
-    append(out, " bounds='%.0f %.0f %.0f %.0f'", static_cast<double>(r.x), static_cast<double>(r.y),
-           static_cast<double>(r.w), static_cast<double>(r.h));
-}
-
-void writeColours(std::string& out, const char* control, const char* const* colours, int count)
-{
-    for (int i = 0; i < count; ++i)
-        if (colours[i])
-            append(out, "\nPROPERTY control='%s' name='colours' id='%d' value='%s'", control, i,
-                   colours[i]);
-}
-
-// A caption below a curve, centred, in the panels' caption colour.
-void writeCaption(std::string& out, const char* name, const AM_Rect& r, const std::string& parent,
-                  const char* text)
-{
-    append(out, "\nCONTROL type='Label' name='%s'", name);
-    appendRect(out, r);
-    append(out, " parent='%s'", parent.c_str());
-    append(out, "\nPROPERTY control='%s' name='labeltext' id='0' value='%s'", name, text);
-    append(out, "\nPROPERTY control='%s' name='colours' id='1' value='skinCaption'", name);
-    append(out, "\nPROPERTY control='%s' name='displayTextSize' id='0' value='%.1f'", name,
-           static_cast<double>(kCaptionSize));
-    append(out, "\nPROPERTY control='%s' name='labelTextAlignment' id='0' value='1'", name);
-}
 
 void bindPort(std::string& out, const char* control, const char* port, const char* module,
               const char* parameter)
@@ -74,12 +47,11 @@ void writeEnvelopes(std::string& out, AM_View_Interface& provider, const AM_Rect
         const float top = area.y + slot * static_cast<float>(k);
         char name[AM_GuiObject::kNameBytes];
         AM_STD::sprintv(name, "%s Curve", module);
-        append(out, "\nCONTROL type='EnvelopeCurve' name='%s'", name);
-        appendRect(out, {area.x + 1, top + 1, area.w - 2, slot - kCaptionHeight - 3});
-        append(out, " parent='%s'", pane.c_str());
-        const char* colours[] = {"skinDisplay", "skinPanelBorder", "curveGrid",  "knobArcMiddle",
-                                 "curveFill",   "skinValueText",   "knobArcHigh"};
-        writeColours(out, name, colours, 7);
+        writeControl(out, "EnvelopeCurve", name,
+                     {area.x + 1, top + 1, area.w - 2, slot - kCaptionHeight - 3}, pane);
+        writeColours(out, name,
+                     {"skinDisplay", "skinPanelBorder", "curveGrid", "knobArcMiddle", "curveFill",
+                      "skinValueText", "knobArcHigh"});
         const char* ports[][2] = {{"Attack", "Atk"},   {"Decay", "Dec"},
                                   {"Sustain", "Sus"},  {"Release", "Rel"},
                                   {"Fall-Rise", "FR"}, {"Fall-Rise Range", "FRRng"}};
@@ -90,9 +62,9 @@ void writeEnvelopes(std::string& out, AM_View_Interface& provider, const AM_Rect
         AM_STD::sprintv(caption, "%s Curve caption", module);
         char text[AM_GuiObject::kNameBytes];
         AM_STD::sprintv(text, "Envelope %d", k + 1);
-        writeCaption(out, caption,
-                     {area.x + 1, top + slot - kCaptionHeight - 1, area.w - 2, kCaptionHeight},
-                     pane, text);
+        writeLabel(out, caption,
+                   {area.x + 1, top + slot - kCaptionHeight - 1, area.w - 2, kCaptionHeight}, pane,
+                   text, "skinCaption", kCaptionSize, true);
     }
 }
 
@@ -109,21 +81,20 @@ void writeLfoShapes(std::string& out, AM_View_Interface& provider, const AM_Rect
         const float top = area.y + kCellHeight * static_cast<float>(k);
         char name[AM_GuiObject::kNameBytes];
         AM_STD::sprintv(name, "LFO1 %s", outputs[k]);
-        append(out, "\nCONTROL type='LfoShape' name='%s'", name);
-        appendRect(out, {area.x + kCellInset, top + kCellInset, kCellWidth - 2 * kCellInset,
-                         kCaptionTop - 2 * kCellInset});
-        append(out, " parent='%s'", pane.c_str());
-        const char* colours[] = {"skinDisplay", "skinPanelBorder", "curveGrid", "knobArcMiddle",
-                                 "lfoFill"};
-        writeColours(out, name, colours, 5);
+        writeControl(out, "LfoShape", name,
+                     {area.x + kCellInset, top + kCellInset, kCellWidth - 2 * kCellInset,
+                      kCaptionTop - 2 * kCellInset},
+                     pane);
+        writeColours(out, name,
+                     {"skinDisplay", "skinPanelBorder", "curveGrid", "knobArcMiddle", "lfoFill"});
         append(out, "\nPROPERTY control='%s' name='output' id='0' value='%s'", name, outputs[k]);
         bindPort(out, name, "Symmetry", "LFO1", "Sym");
         bindPort(out, name, "Phase", "LFO1", "Phse");
         bindPort(out, name, "Polarity", "LFO1", "Polar");
         char caption[AM_GuiObject::kNameBytes];
         AM_STD::sprintv(caption, "%s caption", name);
-        writeCaption(out, caption, {area.x + 1, top + kCaptionTop, kCellWidth - 2, kCaptionHeight},
-                     pane, outputs[k]);
+        writeLabel(out, caption, {area.x + 1, top + kCaptionTop, kCellWidth - 2, kCaptionHeight},
+                   pane, outputs[k], "skinCaption", kCaptionSize, true);
     }
 }
 
@@ -135,13 +106,11 @@ void writeScopeDisplay(std::string& out, AM_View_Interface& provider, const AM_R
     if (!provider.findParameter("Scope1", "Plot"))
         return;
     const char* name = "Scope Display";
-    append(out, "\nCONTROL type='DataGraph' name='%s'", name);
-    appendRect(out, r);
-    append(out, " parent='%s'", parent.c_str());
+    writeControl(out, "DataGraph", name, r, parent);
     // Background, border, the trace, the second trace, marks and grid.
-    const char* colours[] = {"skinDisplay", "skinPanelBorder", "knobArcMiddle",
-                             "knobArcHigh", "skinFaintText",   "skinPanelBorder"};
-    writeColours(out, name, colours, 6);
+    writeColours(out, name,
+                 {"skinDisplay", "skinPanelBorder", "knobArcMiddle", "knobArcHigh", "skinFaintText",
+                  "skinPanelBorder"});
     bindPort(out, name, "Oscilloscope", "Scope1", "Plot");
     if (provider.findParameter("Scope1", "upd"))
         bindPort(out, name, "DoUpdate", "Scope1", "upd");

@@ -10,6 +10,7 @@
 #include "AM_View/Controls/AM_View_DefaultSkinBrowser.h"
 #include "AM_View/Controls/AM_View_DefaultSkinCables.h"
 #include "AM_View/Controls/AM_View_DefaultSkinCurves.h"
+#include "AM_View/Controls/AM_View_DefaultSkinScript.h"
 #include "AM_View/Controls/AM_View_DefaultSkinSteps.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/foundation/AM_STD_Text.h"
@@ -41,35 +42,9 @@ constexpr int kAdvances[] = {
 constexpr int kFirstPrintable = 32;
 constexpr int kAdvanceUnits = 2048;
 
-void appendRect(std::string& out, float x, float y, float w, float h)
-{
-    append(out, " bounds='%.0f %.0f %.0f %.0f'", static_cast<double>(x), static_cast<double>(y),
-           static_cast<double>(w), static_cast<double>(h));
-}
-
 std::string quoted(const char* text)
 {
     return AM_STD::quotableText(text);
-}
-
-// A label: its text centred (or from the left), in the colour and size.
-void writeLabel(std::string& out, const std::string& name, const AM_Rect& r,
-                const std::string& parent, const char* text, const char* colour, float size,
-                bool centred, uint32_t layerMask = 0)
-{
-    append(out, "\nCONTROL type='Label' name='%s'", name.c_str());
-    appendRect(out, r.x, r.y, r.w, r.h);
-    append(out, " parent='%s'", parent.c_str());
-    if (layerMask != 0)
-        append(out, " layerMask=%x", layerMask);
-    append(out, "\nPROPERTY control='%s' name='labeltext' id='0' value='%s'", name.c_str(),
-           quoted(text).c_str());
-    append(out, "\nPROPERTY control='%s' name='colours' id='1' value='%s'", name.c_str(), colour);
-    append(out, "\nPROPERTY control='%s' name='displayTextSize' id='0' value='%.1f'", name.c_str(),
-           static_cast<double>(size));
-    if (centred)
-        append(out, "\nPROPERTY control='%s' name='labelTextAlignment' id='0' value='1'",
-               name.c_str());
 }
 
 // A pane that keeps the place of a control still to come: a frame with its
@@ -79,7 +54,7 @@ void writePlaceholder(std::string& out, const char* name, const char* text, cons
 {
     const std::string pane = quoted(name);
     append(out, "\nCONTROL type='Pane' name='%s'", pane.c_str());
-    appendRect(out, r.x, r.y, r.w, r.h);
+    appendBounds(out, r);
     append(out, " parent='%s'", parent.c_str());
     append(out, "\nPROPERTY control='%s' name='colours' id='0' value='skinPlaceholder'",
            pane.c_str());
@@ -135,7 +110,7 @@ void writeCell(std::string& out, AM_View_Interface& provider, const Cell& cell, 
     const float left = x + (kCellWidth - kind.width) / 2;
     const float top = y + (kCaptionTop - kind.height) / 2;
     append(out, "\nCONTROL type='%s' name='%s'", kind.type, control.c_str());
-    appendRect(out, left, top, kind.width, kind.height);
+    appendBounds(out, {left, top, kind.width, kind.height});
     append(out, " parent='%s'", parent.c_str());
     append(out, "\nPARAMETER control='%s' port='%s' module='%s' parameter='%s'", control.c_str(),
            kind.port, cell.module->shortName, cell.parameter->shortName);
@@ -284,7 +259,7 @@ float writePanel(std::string& out, AM_View_Interface& provider, const Panel& pan
     const float width = columnsWidth(std::max(columns, 1)) + 2 * kPanelPadding;
     const std::string pane = quoted(panel.name);
     append(out, "\nCONTROL type='Pane' name='%s'", pane.c_str());
-    appendRect(out, x, y, width, kBandHeight);
+    appendBounds(out, {x, y, width, kBandHeight});
     append(out, " parent='MainPane'");
     append(out, "\nPROPERTY control='%s' name='colours' id='0' value='skinPanel'", pane.c_str());
     append(out, "\nPROPERTY control='%s' name='colours' id='1' value='skinPanelBorder'",
@@ -326,7 +301,7 @@ void writeHeader(std::string& out, AM_View_Interface& provider, std::vector<uint
 {
     const std::string header = "Header Panel";
     append(out, "\nCONTROL type='Pane' name='%s'", header.c_str());
-    appendRect(out, kMargin, kMargin, kSkinWidth - 2 * kMargin, kHeaderHeight);
+    appendBounds(out, {kMargin, kMargin, kSkinWidth - 2 * kMargin, kHeaderHeight});
     append(out, " parent='MainPane'");
     append(out, "\nPROPERTY control='%s' name='colours' id='0' value='skinHeader'", header.c_str());
     append(out, "\nPROPERTY control='%s' name='colours' id='1' value='skinPanelBorder'",
@@ -335,7 +310,7 @@ void writeHeader(std::string& out, AM_View_Interface& provider, std::vector<uint
                false);
 
     append(out, "\nCONTROL type='InfoDisplay' name='Status'");
-    appendRect(out, 104, 4, 250, 40);
+    appendBounds(out, {104, 4, 250, 40});
     append(out, " parent='%s'", header.c_str());
     append(out, "\nPROPERTY control='Status' name='colours' id='0' value='skinDisplay'");
     append(out, "\nPROPERTY control='Status' name='colours' id='1' value='skinPanelBorder'");
@@ -352,7 +327,7 @@ void writeHeader(std::string& out, AM_View_Interface& provider, std::vector<uint
     for (const Step& step : stepsOf)
     {
         append(out, "\nCONTROL type='Button On-Off' name='%s'", step.name);
-        appendRect(out, step.x, 8, 28, 20);
+        appendBounds(out, {step.x, 8, 28, 20});
         append(out, " parent='%s'", header.c_str());
         append(out, "\nPROPERTY control='%s' name='colours' id='0' value='skinButtonOff'",
                step.name);
@@ -374,7 +349,7 @@ void writeHeader(std::string& out, AM_View_Interface& provider, std::vector<uint
                "skinCaption", kCaptionSize, true);
 
     append(out, "\nCONTROL type='GSwitch' name='View Menu'");
-    appendRect(out, 428, 8, 28, 20);
+    appendBounds(out, {428, 8, 28, 20});
     append(out, " parent='%s'", header.c_str());
     append(out, "\nPROPERTY control='View Menu' name='colours' id='0' value='skinButtonOff'");
     append(out, "\nPROPERTY control='View Menu' name='colours' id='1' value='skinPanelBorder'");
@@ -401,7 +376,7 @@ void writeHeader(std::string& out, AM_View_Interface& provider, std::vector<uint
     writeMidiLearn(out);
 
     append(out, "\nCONTROL type='Meter' name='Output Meter'");
-    appendRect(out, kSkinWidth - 2 * kMargin - 26, 4, 18, 40);
+    appendBounds(out, {kSkinWidth - 2 * kMargin - 26, 4, 18, 40});
     append(out, " parent='%s'", header.c_str());
     append(out, "\nPROPERTY control='Output Meter' name='direction' id='0' value='vertical'");
     append(out, "\nPROPERTY control='Output Meter' name='colours' id='0' value='skinDisplay'");

@@ -1,5 +1,6 @@
 // The default skin's step sequencer pages and its MIDI learn overlay.
 #include "AM_View/Controls/AM_View_DefaultSkinSteps.h"
+#include "AM_View/Controls/AM_View_DefaultSkinScript.h"
 
 #include "AM_View/AM_Geometry.h"
 #include "AM_View/AM_ScriptText.h"
@@ -23,37 +24,6 @@ namespace
 
 using AM_ScriptText::append;
 
-void appendBounds(std::string& out, float x, float y, float w, float h)
-{
-    append(out, " bounds='%.0f %.0f %.0f %.0f'", static_cast<double>(x), static_cast<double>(y),
-           static_cast<double>(w), static_cast<double>(h));
-}
-
-void colours(std::string& out, const std::string& control, std::initializer_list<const char*> names)
-{
-    int32_t id = 0;
-    for (const char* name : names)
-        append(out, "\nPROPERTY control='%s' name='colours' id='%d' value='%s'", control.c_str(),
-               id++, name);
-}
-
-// A centred caption in the caption colour.
-void writeCaption(std::string& out, const std::string& name, float x, float y, float w,
-                  const std::string& parent, const char* text, uint32_t layerMask = 0)
-{
-    append(out, "\nCONTROL type='Label' name='%s'", name.c_str());
-    appendBounds(out, x, y, w, kCaptionHeight);
-    append(out, " parent='%s'", parent.c_str());
-    if (layerMask != 0)
-        append(out, " layerMask=%x", layerMask);
-    append(out, "\nPROPERTY control='%s' name='labeltext' id='0' value='%s'", name.c_str(),
-           AM_STD::quotableText(text).c_str());
-    append(out, "\nPROPERTY control='%s' name='colours' id='1' value='skinCaption'", name.c_str());
-    append(out, "\nPROPERTY control='%s' name='displayTextSize' id='0' value='%.1f'", name.c_str(),
-           static_cast<double>(kCaptionSize));
-    append(out, "\nPROPERTY control='%s' name='labelTextAlignment' id='0' value='1'", name.c_str());
-}
-
 // The step editor of one layer on its page of the pages pane: bars from the
 // centre line, the step under the pointer lit, the selection in amber.
 void writeLayer(std::string& out, AM_View_Interface& provider, const AM_ModuleInfo& module,
@@ -62,14 +32,12 @@ void writeLayer(std::string& out, AM_View_Interface& provider, const AM_ModuleIn
 {
     const std::string editor = AM_STD::quotableText(stepEditorName(module, layer).c_str());
     const uint32_t page = 1u << (layer - 1);
-    append(out, "\nCONTROL type='ParameterSteps' name='%s'", editor.c_str());
-    appendBounds(out, r.x, r.y, r.w, r.h - kCaptionHeight);
-    append(out, " parent='%s' layerMask=%x", pages.c_str(), page);
+    writeControl(out, "ParameterSteps", editor, {r.x, r.y, r.w, r.h - kCaptionHeight}, pages, page);
     // Background, Border, Dot, Line, Text, SelectDot, Meter, Fill; the text
     // is never drawn and bars take no fill.
-    colours(out, editor,
-            {"skinDisplay", "skinPanelBorder", "skinStepDot", "skinButtonOn", "none",
-             "skinStepSelect", "skinStepHover", "none"});
+    writeColours(out, editor,
+                 {"skinDisplay", "skinPanelBorder", "skinStepDot", "skinButtonOn", "none",
+                  "skinStepSelect", "skinStepHover", "none"});
     for (int32_t step = 1; step <= kStepsPerLayer; ++step)
     {
         char name[AM_GuiObject::kNameBytes];
@@ -90,9 +58,10 @@ void writeLayer(std::string& out, AM_View_Interface& provider, const AM_ModuleIn
         AM_STD::sprintv(name, "%s:Step %d.%d", module.shortName, layer, step);
         char text[8];
         AM_STD::sprintv(text, "%d", step);
-        writeCaption(out, AM_STD::quotableText(name),
-                     r.x + inset + static_cast<float>(step - 1) * stepWidth,
-                     r.y + r.h - kCaptionHeight, stepWidth, pages, text, page);
+        writeLabel(out, AM_STD::quotableText(name),
+                   {r.x + inset + static_cast<float>(step - 1) * stepWidth,
+                    r.y + r.h - kCaptionHeight, stepWidth, kCaptionHeight},
+                   pages, text, "skinCaption", kCaptionSize, true, page);
     }
 }
 
@@ -117,9 +86,7 @@ void writeSteps(std::string& out, AM_View_Interface& provider, const AM_ModuleIn
     char name[AM_GuiObject::kNameBytes];
     AM_STD::sprintv(name, "%s Steps", module.shortName);
     const std::string pages = AM_STD::quotableText(name);
-    append(out, "\nCONTROL type='Pane' name='%s'", pages.c_str());
-    appendBounds(out, x, y, width, pagesHeight);
-    append(out, " parent='%s'", parent.c_str());
+    writeControl(out, "Pane", pages, {x, y, width, pagesHeight}, parent);
     for (int32_t layer = 0; layer < kStepLayers; ++layer)
         append(out, "\nPROPERTY control='%s' name='layer' id='%d' value='Layer %d'", pages.c_str(),
                layer, layer + 1);
@@ -129,18 +96,19 @@ void writeSteps(std::string& out, AM_View_Interface& provider, const AM_ModuleIn
     AM_STD::sprintv(name, "%s Layers", module.shortName);
     const std::string selector = AM_STD::quotableText(name);
     const float selectorTop = y + pagesHeight;
-    append(out, "\nCONTROL type='LayerSelector' name='%s'", selector.c_str());
-    appendBounds(out, x + 1, selectorTop + (kCaptionTop - kMenuHeight) / 2, width - 2, kMenuHeight);
-    append(out, " parent='%s'", parent.c_str());
+    writeControl(out, "LayerSelector", selector,
+                 {x + 1, selectorTop + (kCaptionTop - kMenuHeight) / 2, width - 2, kMenuHeight},
+                 parent);
     append(out, "\nPROPERTY control='%s' name='clientpane' id='0' value='%s'", selector.c_str(),
            pages.c_str());
-    colours(out, selector,
-            {"skinMenu", "skinPanelBorder", "skinCaption", "skinButtonOn", "skinPanel"});
+    writeColours(out, selector,
+                 {"skinMenu", "skinPanelBorder", "skinCaption", "skinButtonOn", "skinPanel"});
     // The layers switch while MIDI learn covers the panel.
     append(out, "\nPROPERTY control='%s' name='throughMidiLearn' id='0' value='yes'",
            selector.c_str());
-    writeCaption(out, selector + " caption", x + 1, selectorTop + kCaptionTop, width - 2, parent,
-                 "Step values of the layer");
+    writeLabel(out, selector + " caption",
+               {x + 1, selectorTop + kCaptionTop, width - 2, kCaptionHeight}, parent,
+               "Step values of the layer", "skinCaption", kCaptionSize, true);
 }
 
 void writeMidiLearn(std::string& out)
@@ -151,10 +119,8 @@ void writeMidiLearn(std::string& out)
     out += "\nCOLOUR name='skinLearnDim' rgba=10141CA0";
     const float top = kMargin + kHeaderHeight;
     const char* pane = AM_InterComAddressee::kMidiLearnPane;
-    append(out, "\nCONTROL type='MidiLearnPane' name='%s'", pane);
-    appendBounds(out, 0, top, kSkinWidth, kSkinHeight - top);
-    append(out, " parent='root'");
-    colours(out, pane, {"skinLearnDim"});
+    writeControl(out, "MidiLearnPane", pane, {0, top, kSkinWidth, kSkinHeight - top}, "root");
+    writeColours(out, pane, {"skinLearnDim"});
     append(out, "\nPROPERTY control='%s' name='hideOnInit' id='0' value='YES'", pane);
     // Raised above the panels, so that it draws over them and takes their
     // clicks.

@@ -18,6 +18,7 @@
 #include "platform/AM_X11Window.h"
 #include "support/PngFile.h"
 #include "support/X11PointerEvent.h"
+#include "support/X11WindowImage.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -123,25 +124,10 @@ protected:
         height = std::min(window().getHeight(), kHostHeight);
         XSync(reader, False);
         auto* previous = XSetErrorHandler(&ignoreXErrors);
-        XImage* image = XGetImage(reader, window().windowId(), 0, 0, static_cast<unsigned>(width),
-                                  static_cast<unsigned>(height), AllPlanes, ZPixmap);
+        std::vector<uint8_t> pixels =
+            qxr_test::shownPixels(reader, window().windowId(), width, height);
         XSync(reader, False);
         XSetErrorHandler(previous);
-        std::vector<uint8_t> pixels;
-        if (!image)
-            return pixels;
-        pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-            {
-                const auto value = static_cast<uint32_t>(XGetPixel(image, x, y));
-                uint8_t* p = &pixels[(static_cast<size_t>(y) * width + x) * 4];
-                p[0] = static_cast<uint8_t>(value);
-                p[1] = static_cast<uint8_t>(value >> 8);
-                p[2] = static_cast<uint8_t>(value >> 16);
-                p[3] = 0xFF;
-            }
-        XDestroyImage(image);
         return pixels;
     }
 

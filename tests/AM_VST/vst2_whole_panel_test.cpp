@@ -8,6 +8,7 @@
 // folder.
 #include "AM_VST/common/AM_VST_Editor.h"
 #include "AM_View/AM_FormatEditor.h"
+#include "AM_View/AM_WindowsWindow.h"
 #include "AM_View/XvfbServer.h"
 #include "AudioModulesFrame/ProductDataFolder.h"
 #include "ProductPlugin.h"
@@ -26,8 +27,6 @@
 
 namespace
 {
-
-namespace skin = AM_View_DefaultSkin;
 
 class Vst2WholePanel : public qxr_test::ProductDataFolder
 {
@@ -117,47 +116,13 @@ protected:
 TEST_F(Vst2WholePanel, ABankPresetPickedInTheBrowserIsLoadedAndAKeyPlaysIt)
 {
     ASSERT_TRUE(driver->settle()) << "the editor's patch library with a ready database";
-    qxr_test::WholePanelDriver& d = *driver;
-    AM_ViewControl* pane = d.control(skin::kBrowserPaneName);
-    ASSERT_NE(pane, nullptr) << "the default skin";
-    EXPECT_FALSE(pane->isVisible(true));
-    ASSERT_TRUE(d.click(skin::kBrowserButtonName));
-    ASSERT_TRUE(pane->isVisible(true)) << "the header's button opened the browser";
-
-    std::optional<AM_Point> folder = d.folderRow("MIDI Programs");
-    ASSERT_TRUE(folder.has_value()) << "the bank's folder in the tree";
-    d.click(*folder);
-    const std::string wanted = "Glass Lead";
-    const std::optional<AM_Point> row = d.presetRow(wanted);
-    ASSERT_TRUE(row.has_value()) << wanted << " in the list";
-    d.click(*row, 2);
-    EXPECT_EQ(d.library()->currentName, wanted);
-    EXPECT_EQ(enginePreset(), wanted) << "the engine loaded it";
-    for (int i = 0; i < 4; ++i)
-        idle();
-    EXPECT_EQ(d.status(), wanted) << "the header names it";
     AM_WindowsWindow* window = editor->getFormatEditor()->getWindow();
-    std::filesystem::create_directories(QXR_TEST_OUTPUT_DIR);
-    const std::string output = QXR_TEST_OUTPUT_DIR;
-    EXPECT_TRUE(
-        d.shot(output + "/vst2_whole_panel_browser.png", window->getWidth(), window->getHeight()));
-
-    d.key(XK_Escape);
-    EXPECT_FALSE(pane->isVisible(true)) << "Escape closed the browser";
-
-    EXPECT_LT(render(4), 1e-4f) << "silence before a key is played";
-    const std::optional<AM_Point> c4 = d.keyOf(60);
-    ASSERT_TRUE(c4.has_value());
-    d.click(*c4);
-    const float peak = render(16);
-    EXPECT_TRUE(std::isfinite(peak));
-    EXPECT_GT(peak, 1e-3f) << "the key sounds";
-    for (int i = 0; i < 4; ++i)
-        idle();
-    auto* keyboard = dynamic_cast<AM_View_Keyboard*>(d.control(skin::kKeyboardName));
-    ASSERT_NE(keyboard, nullptr);
-    EXPECT_TRUE(keyboard->isNoteSounding(60)) << "the keyboard shows the held key";
-    EXPECT_TRUE(d.shot(output + "/vst2_whole_panel.png", window->getWidth(), window->getHeight()));
+    qxr_test::WholePanelDriver::Face face;
+    face.enginePreset = [this] { return enginePreset(); };
+    face.render = [this](int blocks) { return render(blocks); };
+    face.width = window->getWidth();
+    face.height = window->getHeight();
+    driver->pickAPresetAndPlayAKey("Glass Lead", face, QXR_TEST_OUTPUT_DIR "/vst2_whole_panel");
 }
 
 } // namespace

@@ -23,6 +23,7 @@
 #include "support/LogCapture.h"
 #include "support/PngFile.h"
 #include "support/X11PointerEvent.h"
+#include "support/X11WindowImage.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -53,26 +54,8 @@ void runLoop(vst3host::PlugFrame& frame, int rounds)
 bool writeShownWindow(Display* display, unsigned long window, int width, int height,
                       const std::string& name)
 {
-    XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(width),
-                              static_cast<unsigned>(height), AllPlanes, ZPixmap);
-    if (!image)
-        return false;
-    std::vector<uint8_t> bgra(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-        {
-            const unsigned long pixel = XGetPixel(image, x, y);
-            uint8_t* out = &bgra[(static_cast<size_t>(y) * static_cast<size_t>(width) +
-                                  static_cast<size_t>(x)) *
-                                 4];
-            out[0] = static_cast<uint8_t>(pixel & 0xFF);
-            out[1] = static_cast<uint8_t>((pixel >> 8) & 0xFF);
-            out[2] = static_cast<uint8_t>((pixel >> 16) & 0xFF);
-            out[3] = 0xFF;
-        }
-    XDestroyImage(image);
-    return qxr_test::writePng(std::string(QXR_TEST_OUTPUT_DIR) + "/" + name, bgra.data(), width,
-                              height);
+    return qxr_test::writeShownWindow(display, window, width, height,
+                                      std::string(QXR_TEST_OUTPUT_DIR) + "/" + name);
 }
 
 class Vst3EditorPresets : public qxr_test::ProductDataFolder

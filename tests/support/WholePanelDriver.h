@@ -19,13 +19,17 @@
 #include "presets/library/PresetFolder.h"
 #include "support/PngFile.h"
 #include "support/X11PointerEvent.h"
+#include "support/X11WindowImage.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -161,25 +165,62 @@ public:
     bool shot(const std::string& path, int width, int height)
     {
         XSync(client, False);
-        XImage* image = XGetImage(client, window, 0, 0, static_cast<unsigned>(width),
-                                  static_cast<unsigned>(height), AllPlanes, ZPixmap);
-        if (!image)
-            return false;
-        std::vector<uint8_t> bgra(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-            {
-                const unsigned long pixel = XGetPixel(image, x, y);
-                uint8_t* out = &bgra[(static_cast<size_t>(y) * static_cast<size_t>(width) +
-                                      static_cast<size_t>(x)) *
-                                     4];
-                out[0] = static_cast<uint8_t>(pixel & 0xFF);
-                out[1] = static_cast<uint8_t>((pixel >> 8) & 0xFF);
-                out[2] = static_cast<uint8_t>((pixel >> 16) & 0xFF);
-                out[3] = 0xFF;
-            }
-        XDestroyImage(image);
-        return writePng(path, bgra.data(), width, height);
+        return writeShownWindow(client, window, width, height, path);
+    }
+
+    // The whole walk, as a musician takes it: the header's button opens the
+    // browser, the bank's folder is picked and the wanted preset loaded with
+    // a double click (the library, the face's engine and the header name
+    // it), Escape closes the browser, and C4 played on the keyboard sounds
+    // (finite, not silent) and shows held. The shots go to prefix +
+    // "_browser.png" (the browser open) and prefix + ".png".
+    struct Face
+    {
+        std::function<std::string()> enginePreset;
+        std::function<float(int blocks)> render;
+        int width = 0;
+        int height = 0;
+    };
+    void pickAPresetAndPlayAKey(const std::string& wanted, const Face& face,
+                                const std::string& prefix)
+    {
+        namespace skin = AM_View_DefaultSkin;
+        AM_ViewControl* pane = control(skin::kBrowserPaneName);
+        ASSERT_NE(pane, nullptr) << "the default skin";
+        EXPECT_FALSE(pane->isVisible(true));
+        ASSERT_TRUE(click(skin::kBrowserButtonName));
+        ASSERT_TRUE(pane->isVisible(true)) << "the header's button opened the browser";
+
+        std::optional<AM_Point> folder = folderRow("MIDI Programs");
+        ASSERT_TRUE(folder.has_value()) << "the bank's folder in the tree";
+        click(*folder);
+        const std::optional<AM_Point> row = presetRow(wanted);
+        ASSERT_TRUE(row.has_value()) << wanted << " in the list";
+        click(*row, 2);
+        EXPECT_EQ(library()->currentName, wanted);
+        EXPECT_EQ(face.enginePreset(), wanted) << "the engine loaded it";
+        for (int i = 0; i < 4; ++i)
+            idle();
+        EXPECT_EQ(status(), wanted) << "the header names it";
+        std::filesystem::create_directories(std::filesystem::path(prefix).parent_path());
+        EXPECT_TRUE(shot(prefix + "_browser.png", face.width, face.height));
+
+        key(XK_Escape);
+        EXPECT_FALSE(pane->isVisible(true)) << "Escape closed the browser";
+
+        EXPECT_LT(face.render(4), 1e-4f) << "silence before a key is played";
+        const std::optional<AM_Point> c4 = keyOf(60);
+        ASSERT_TRUE(c4.has_value());
+        click(*c4);
+        const float peak = face.render(16);
+        EXPECT_TRUE(std::isfinite(peak));
+        EXPECT_GT(peak, 1e-3f) << "the key sounds";
+        for (int i = 0; i < 4; ++i)
+            idle();
+        auto* keyboard = dynamic_cast<AM_View_Keyboard*>(control(skin::kKeyboardName));
+        ASSERT_NE(keyboard, nullptr);
+        EXPECT_TRUE(keyboard->isNoteSounding(60)) << "the keyboard shows the held key";
+        EXPECT_TRUE(shot(prefix + ".png", face.width, face.height));
     }
 
 private:

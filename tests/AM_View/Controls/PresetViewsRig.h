@@ -8,6 +8,7 @@
 #include "AM_View/AM_AGG_ViewMan.h"
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_FormatEditor.h"
+#include "AM_View/AM_PopupMenu.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/Controls/AM_View_Controls.h"
 #include "AM_View/Controls/ControlsRig.h"
@@ -23,8 +24,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -32,6 +35,63 @@
 
 namespace qxr_test
 {
+
+// A popup that keeps the texts it was shown ("text", "text (grey)",
+// "text *" when ticked, submenus flattened in order) and picks the first
+// enabled item whose text is `pick`; with `clearsPick` the pick is used
+// once.
+class ScriptedMenu : public AM_PopupMenuPresenter
+{
+public:
+    int32_t choose(const std::vector<AM_PopupMenuItem>& items, const AM_Point& at) override
+    {
+        (void)at;
+        shown.clear();
+        ++count;
+        const int32_t chosen = walk(items);
+        if (clearsPick)
+            pick.clear();
+        return chosen;
+    }
+    bool has(const std::string& text) const
+    {
+        return std::find(shown.begin(), shown.end(), text) != shown.end();
+    }
+    // The shown texts that begin with the prefix, in menu order.
+    std::vector<std::string> startingWith(const std::string& prefix) const
+    {
+        std::vector<std::string> found;
+        std::copy_if(shown.begin(), shown.end(), std::back_inserter(found),
+                     [&](const std::string& text) { return text.rfind(prefix, 0) == 0; });
+        return found;
+    }
+
+    std::string pick;
+    bool clearsPick = true;
+    std::vector<std::string> shown;
+    int count = 0;
+
+private:
+    int32_t walk(const std::vector<AM_PopupMenuItem>& items)
+    {
+        int32_t chosen = 0;
+        for (const AM_PopupMenuItem& item : items)
+        {
+            if (item.separator)
+                continue;
+            shown.push_back(item.text + (item.disabled ? " (grey)" : "") +
+                            (item.checked ? " *" : ""));
+            if (item.isSubMenu)
+            {
+                const int32_t inner = walk(item.children);
+                chosen = chosen ? chosen : inner;
+            }
+            else if (!chosen && item.text == pick && !item.disabled)
+                chosen = item.command;
+        }
+        return chosen;
+    }
+};
 
 class PresetViewsRig : public ProductDataFolder
 {

@@ -32,32 +32,7 @@ namespace
 
 using Browser = AM_View_PresetBrowser;
 
-// A popup that records its items ("text", "text (grey)", "text *" for a
-// ticked one) and picks the item of a text.
-class ScriptedMenu : public AM_PopupMenuPresenter
-{
-public:
-    int32_t choose(const std::vector<AM_PopupMenuItem>& items, const AM_Point& at) override
-    {
-        (void)at;
-        shown.clear();
-        int32_t chosen = 0;
-        for (const AM_PopupMenuItem& item : items)
-        {
-            if (item.separator)
-                continue;
-            shown.push_back(item.text + (item.disabled ? " (grey)" : "") +
-                            (item.checked ? " *" : ""));
-            if (!chosen && item.text == pick && !item.disabled)
-                chosen = item.command;
-        }
-        ++count;
-        return chosen;
-    }
-    std::string pick;
-    std::vector<std::string> shown;
-    int count = 0;
-};
+using qxr_test::ScriptedMenu;
 
 // What the fragment leaves out or gets wrong.
 struct SkinOptions

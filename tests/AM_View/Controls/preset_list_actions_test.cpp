@@ -32,38 +32,7 @@ namespace
 namespace fs = std::filesystem;
 using qxr_test::MeasuringContext;
 
-// A popup that keeps the texts it was shown and picks the enabled item of
-// one text.
-class ScriptedMenu : public AM_PopupMenuPresenter
-{
-public:
-    int32_t choose(const std::vector<AM_PopupMenuItem>& items, const AM_Point& at) override
-    {
-        (void)at;
-        shown.clear();
-        int32_t chosen = 0;
-        for (const AM_PopupMenuItem& item : items)
-        {
-            if (item.separator)
-                continue;
-            shown.push_back(item.text + (item.disabled ? " (grey)" : ""));
-            if (!chosen && item.text == pick && !item.disabled)
-                chosen = item.command;
-        }
-        pick.clear();
-        return chosen;
-    }
-    // The shown texts that begin with the prefix, in menu order.
-    std::vector<std::string> startingWith(const std::string& prefix) const
-    {
-        std::vector<std::string> found;
-        std::copy_if(shown.begin(), shown.end(), std::back_inserter(found),
-                     [&](const std::string& text) { return text.rfind(prefix, 0) == 0; });
-        return found;
-    }
-    std::string pick;
-    std::vector<std::string> shown;
-};
+using qxr_test::ScriptedMenu;
 
 std::string readText(const fs::path& path)
 {

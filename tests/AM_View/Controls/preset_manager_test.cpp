@@ -22,42 +22,7 @@ namespace
 namespace fs = std::filesystem;
 using qxr_test::MeasuringContext;
 
-// A popup that records what it was shown and picks the item of a text.
-class ScriptedMenu : public AM_PopupMenuPresenter
-{
-public:
-    int32_t choose(const std::vector<AM_PopupMenuItem>& items, const AM_Point& at) override
-    {
-        (void)at;
-        shown.clear();
-        return walk(items);
-    }
-    std::string pick;
-    // "text", "text (grey)", "text *" (ticked) of every item, submenus
-    // flattened.
-    std::vector<std::string> shown;
-
-private:
-    int32_t walk(const std::vector<AM_PopupMenuItem>& items)
-    {
-        int32_t chosen = 0;
-        for (const AM_PopupMenuItem& item : items)
-        {
-            if (item.separator)
-                continue;
-            shown.push_back(item.text + (item.disabled ? " (grey)" : "") +
-                            (item.checked ? " *" : ""));
-            if (item.isSubMenu)
-            {
-                const int32_t inner = walk(item.children);
-                chosen = chosen ? chosen : inner;
-            }
-            else if (!chosen && item.text == pick && !item.disabled)
-                chosen = item.command;
-        }
-        return chosen;
-    }
-};
+using qxr_test::ScriptedMenu;
 
 // Records the library's messages 70 to 72 in order.
 class LibraryMessageProbe : public AM_ViewControl
@@ -85,6 +50,8 @@ protected:
     {
         PresetViewsRig::SetUp();
         settle();
+        // A pick stands for every menu opened until the test changes it.
+        menu.clearsPick = false;
         viewMan->setMenuPresenter(&menu);
     }
     void TearDown() override

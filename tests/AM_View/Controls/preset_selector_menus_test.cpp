@@ -33,34 +33,7 @@ namespace
 namespace fs = std::filesystem;
 using qxr_test::MeasuringContext;
 
-// A popup that records what it was shown and picks the item of a text.
-class ScriptedMenu : public AM_PopupMenuPresenter
-{
-public:
-    int32_t choose(const std::vector<AM_PopupMenuItem>& items, const AM_Point& at) override
-    {
-        (void)at;
-        shown.clear();
-        int32_t chosen = 0;
-        for (const AM_PopupMenuItem& item : items)
-        {
-            if (item.separator)
-                continue;
-            shown.push_back(item.text + (item.disabled ? " (grey)" : "") +
-                            (item.checked ? " *" : ""));
-            if (!chosen && item.text == pick && !item.disabled)
-                chosen = item.command;
-        }
-        pick.clear();
-        return chosen;
-    }
-    bool has(const std::string& text) const
-    {
-        return std::find(shown.begin(), shown.end(), text) != shown.end();
-    }
-    std::string pick;
-    std::vector<std::string> shown;
-};
+using qxr_test::ScriptedMenu;
 
 // The names of the entries of a zip archive, in archive order.
 std::vector<std::string> zipEntries(const fs::path& archive)
