@@ -71,7 +71,7 @@ public:
     int32_t getPropertyDescriptors(AM_View_Property* descriptors) override;
     // Copies the four values and the font into a copy that is a font
     // control.
-    virtual void cloned(AM_ViewControl* copy);
+    void cloned(AM_ViewControl* copy) override;
 
     // The base's edit menu with the "Font" and "Font Size" submenus.
     bool buildContextMenu(const AM_Point& point, bool open) override;

@@ -456,8 +456,9 @@ TEST(DefaultSkinPlay, TheOpenEditorDrawsTheStepsAndTheViewMenuStartsMidiLearnOve
     int up = 0, down = 0;
     for (int x = 220; x < 600; ++x)
     {
-        up += steps[static_cast<size_t>(540 * width + x)] == 0x3A8FD8 ? 1 : 0;
-        down += steps[static_cast<size_t>(600 * width + x)] == 0x3A8FD8 ? 1 : 0;
+        up += steps[540 * static_cast<size_t>(width) + static_cast<size_t>(x)] == 0x3A8FD8 ? 1 : 0;
+        down +=
+            steps[600 * static_cast<size_t>(width) + static_cast<size_t>(x)] == 0x3A8FD8 ? 1 : 0;
     }
     EXPECT_GT(up, 100) << "the first eight steps up";
     EXPECT_GT(down, 100) << "the last eight down";
@@ -465,10 +466,10 @@ TEST(DefaultSkinPlay, TheOpenEditorDrawsTheStepsAndTheViewMenuStartsMidiLearnOve
     const std::vector<uint32_t> learn = pixels(out.file("learn.png"), width);
     ASSERT_EQ(learn.size(), steps.size());
     // The panels dim; the header does not.
-    EXPECT_NE(learn[static_cast<size_t>(75 * width + 290)],
-              steps[static_cast<size_t>(75 * width + 290)]);
-    EXPECT_EQ(learn[static_cast<size_t>(30 * width + 1228)],
-              steps[static_cast<size_t>(30 * width + 1228)]);
+    EXPECT_NE(learn[75 * static_cast<size_t>(width) + 290],
+              steps[75 * static_cast<size_t>(width) + 290]);
+    EXPECT_EQ(learn[30 * static_cast<size_t>(width) + 1228],
+              steps[30 * static_cast<size_t>(width) + 1228]);
     // The knob being learnt is framed in green, brighter than the others.
     EXPECT_GT(greenIn(learn, width, 837, 212, 40), greenIn(learn, width, 887, 212, 40));
     EXPECT_EQ(greenIn(steps, width, 837, 212, 40), 0);
