@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Instruction counts of one plug-in's process calls inside headless Ardour 7
-# (/work/shared/ardour): callgrind collects Ardour's VSTPlugin or
+# (../shared/ardour beside the checkout): callgrind collects Ardour's VSTPlugin or
 # VST3Plugin::connect_and_run only; the chord is held for the whole export.
 # --cache adds the cache simulation (L1 32 KiB, last level 512 KiB).
 # Per period while rolling: callgrind_calls.py OUT 'Route::roll\(' gives the
 # roll's inclusive count; divide by the plug-in's calls (half the roll calls).
 # usage: ardour_callgrind.sh (--ours SO | --vst3 BUNDLE | --peer NAME) --buf N --voices V --seconds S --out FILE [--cache]
 set -u
-sh=/work/shared/ardour
+# The shared headless-Ardour kit beside the checkout, or QXR_ARDOUR_KIT.
+sh=${QXR_ARDOUR_KIT:-$(cd "$(dirname "$0")/../../../shared/ardour" 2>/dev/null && pwd)}
 ours=""; vst3=""; peer=""; voices=8; secs=3; buf=16; out=callgrind.out; cache=""
 while [ $# -gt 0 ]; do case "$1" in
   --ours) ours=$(realpath "$2"); shift 2;; --vst3) vst3=$(realpath "$2"); shift 2;; --peer) peer=$2; shift 2;;

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Interleaved wall-clock runs in headless Ardour 7 (/work/shared/ardour): Ardour's own
+# Interleaved wall-clock runs in headless Ardour 7 (../shared/ardour beside the checkout): Ardour's own
 # per-period average of each plug-in (get_stats), idle and with the 8-note chord held,
 # at 16 and 256 frames, the entries one after the other in every repetition, Ardour
 # pinned to the given cores. Lines: rep period notes label microseconds load.
 # wall_table.py OUTFILE gives the medians.
 # usage: ardour_wall.sh CORES REPS SECONDS OUTFILE ENTRY...   ENTRY = label:kind:path (kind vst2|vst3|peer)
 set -u
-sh=/work/shared/ardour
+# The shared headless-Ardour kit beside the checkout, or QXR_ARDOUR_KIT.
+sh=${QXR_ARDOUR_KIT:-$(cd "$(dirname "$0")/../../../shared/ardour" 2>/dev/null && pwd)}
 cores=$1; reps=$2; secs=$3; outf=$4; shift 4
 entries=("$@")
 work=$(mktemp -d); export HOME="$work/home"
