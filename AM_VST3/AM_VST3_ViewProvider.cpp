@@ -5,6 +5,7 @@
 #include "AM_VST3/AM_VST3_Processor.h"
 #include "AM_VST3/AM_VST3_ViewInterface.h"
 #include "AM_View/AM_FormatEditor.h"
+#include "AM_View/AM_ProgramKeys.h"
 #include "AudioModulesFrame/engine/AM_AudioManager.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/framework/ParamInfo.h"
@@ -56,9 +57,17 @@ struct KeyEntry
 };
 
 constexpr KeyEntry kKeyTable[] = {
-    {kKeyReturn, 13}, {kKeyEscape, 27}, {kKeyLeft, 28}, {kKeyUp, 30},
-    {kKeyRight, 29},  {kKeyDown, 31},   {kKeyF1, 'g'},  {kKeyF2, 'c'},
-    {kKeyF3, 's'},    {kKeyF4, 'i'},    {kKeyF5, 'h'},
+    {kKeyReturn, AM_ProgramKey::kKeyReturn},
+    {kKeyEscape, AM_ProgramKey::kKeyEscape},
+    {kKeyLeft, AM_ProgramKey::kKeyLeft},
+    {kKeyUp, AM_ProgramKey::kKeyUp},
+    {kKeyRight, AM_ProgramKey::kKeyRight},
+    {kKeyDown, AM_ProgramKey::kKeyDown},
+    {kKeyF1, 'g'},
+    {kKeyF2, 'c'},
+    {kKeyF3, 's'},
+    {kKeyF4, 'i'},
+    {kKeyF5, 'h'},
 };
 
 bool isInteger(const ParamInfo& info)

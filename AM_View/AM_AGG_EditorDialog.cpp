@@ -1,15 +1,16 @@
 // The editor's text fields and dialogs: editing, layout and painting.
 #include "AM_View/AM_AGG_EditorDialog.h"
+#include "AM_View/AM_ProgramKeys.h"
 
 #include "AM_View/AM_Context.h"
 
 namespace
 {
 
-constexpr int32_t kKeyBackspace = 8;
-constexpr int32_t kKeyTab = 9;
-constexpr int32_t kKeyReturn = 13;
-constexpr int32_t kKeyEscape = 27;
+using AM_ProgramKey::kKeyBackspace;
+using AM_ProgramKey::kKeyEscape;
+using AM_ProgramKey::kKeyReturn;
+using AM_ProgramKey::kKeyTab;
 
 constexpr float kMargin = 10.0f;
 constexpr float kLabelHeight = 16.0f;

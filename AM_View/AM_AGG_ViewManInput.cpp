@@ -2,6 +2,7 @@
 // that leave the editor, the in-place text field, the "Enter Text" and
 // "Save Preset" dialogs, and the "Preset exists" question.
 #include "AM_View/AM_AGG_ViewMan.h"
+#include "AM_View/AM_ProgramKeys.h"
 
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_ViewControl.h"
@@ -19,9 +20,9 @@
 namespace
 {
 
-constexpr int32_t kKeyBackspace = 8;
-constexpr int32_t kKeyReturn = 13;
-constexpr int32_t kKeyEscape = 27;
+using AM_ProgramKey::kKeyBackspace;
+using AM_ProgramKey::kKeyEscape;
+using AM_ProgramKey::kKeyReturn;
 
 // The one text buffer of every text input of the process.
 char g_textBuffer[AM_AGG_ViewMan::kTextBufferBytes] = {};

@@ -4,6 +4,7 @@
 // display showing what has been typed so far.
 //
 // Thread: user interface.
+#include "AM_View/AM_ProgramKeys.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_Interface.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
@@ -19,7 +20,7 @@
 namespace
 {
 
-constexpr int32_t kKeyEnter = 13;
+using AM_ProgramKey::kKeyReturn;
 constexpr int32_t kKeypadEnter = 3;
 constexpr uint32_t kShift = 1;
 constexpr uint32_t kControl = 4;
@@ -40,7 +41,7 @@ void clearTyped()
 
 bool isEnter(int32_t key)
 {
-    return key == kKeyEnter || key == kKeypadEnter;
+    return key == kKeyReturn || key == kKeypadEnter;
 }
 
 // The value, kept within the parameter's range; the minimum wins when it

@@ -6,6 +6,7 @@
 //
 // Thread: user interface.
 #include "AM_View/AM_EventFlag.h"
+#include "AM_View/AM_ProgramKeys.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_Interface.h"
@@ -17,13 +18,13 @@
 namespace
 {
 
-constexpr int32_t kKeyBackspace = 8;
-constexpr int32_t kKeyTab = 9;
-constexpr int32_t kKeyEscape = 27;
-constexpr int32_t kKeyLeft = 28;
-constexpr int32_t kKeyRight = 29;
-constexpr int32_t kKeyUp = 30;
-constexpr int32_t kKeyDown = 31;
+using AM_ProgramKey::kKeyBackspace;
+using AM_ProgramKey::kKeyDown;
+using AM_ProgramKey::kKeyEscape;
+using AM_ProgramKey::kKeyLeft;
+using AM_ProgramKey::kKeyRight;
+using AM_ProgramKey::kKeyTab;
+using AM_ProgramKey::kKeyUp;
 constexpr uint32_t kAlt = 8;
 constexpr uint32_t kToolPaneLayer = 100;
 // How far the arrow keys look, and how much wider than the anchor the band

@@ -1,4 +1,5 @@
 // The view manager's text-input requests and the save-preset selection.
+#include "AM_View/AM_ProgramKeys.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_Interface.h"
@@ -6,8 +7,8 @@
 
 namespace
 {
-constexpr int32_t kKeyReturn = 13;
-constexpr int32_t kKeyEscape = 27;
+using AM_ProgramKey::kKeyEscape;
+using AM_ProgramKey::kKeyReturn;
 } // namespace
 
 void AM_ViewMan::recordTextInput(AM_ViewControl* target, uint32_t maxLength, char* text,

@@ -1,6 +1,7 @@
 // The preset list's input: presses on the scroll bar and the items (load,
 // Shift range, Alt toggle), the thumb drag, the wheel, the arrow keys and
 // the rename through the view manager's text input.
+#include "AM_View/AM_ProgramKeys.h"
 #include "AM_View/AM_View_PresetSelector.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "presets/library/ModulePresetList.h"
@@ -16,10 +17,10 @@ namespace
 constexpr uint32_t kShift = 1;
 constexpr uint32_t kContextClick = 2;
 constexpr uint32_t kAlt = 8;
-constexpr int32_t kKeyLeft = 28;
-constexpr int32_t kKeyRight = 29;
-constexpr int32_t kKeyUp = 30;
-constexpr int32_t kKeyDown = 31;
+using AM_ProgramKey::kKeyDown;
+using AM_ProgramKey::kKeyLeft;
+using AM_ProgramKey::kKeyRight;
+using AM_ProgramKey::kKeyUp;
 
 bool inside(const AM_Rect& r, const AM_Point& p)
 {

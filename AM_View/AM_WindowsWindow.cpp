@@ -1,6 +1,7 @@
 // The editor's child window: its class name, creation and teardown, the
 // run-loop step with the timer, and the event procedure with the key table.
 #include "AM_View/AM_WindowsWindow.h"
+#include "AM_View/AM_ProgramKeys.h"
 
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "platform/AM_TimerService.h"
@@ -37,15 +38,15 @@ bool g_keyTableBuilt = false;
 void buildKeyTable()
 {
     AM_STD::log("vkeyToCharcode[VK_LEFT] == 0");
-    g_keyTable = {{{XK_Left, 28},
-                   {XK_Up, 30},
-                   {XK_Right, 29},
-                   {XK_Down, 31},
-                   {XK_Escape, 27},
-                   {XK_Return, 13},
-                   {XK_KP_Enter, 13},
-                   {XK_BackSpace, 8},
-                   {XK_Delete, 8},
+    g_keyTable = {{{XK_Left, AM_ProgramKey::kKeyLeft},
+                   {XK_Up, AM_ProgramKey::kKeyUp},
+                   {XK_Right, AM_ProgramKey::kKeyRight},
+                   {XK_Down, AM_ProgramKey::kKeyDown},
+                   {XK_Escape, AM_ProgramKey::kKeyEscape},
+                   {XK_Return, AM_ProgramKey::kKeyReturn},
+                   {XK_KP_Enter, AM_ProgramKey::kKeyReturn},
+                   {XK_BackSpace, AM_ProgramKey::kKeyBackspace},
+                   {XK_Delete, AM_ProgramKey::kKeyBackspace},
                    {XK_F1, 'g'},
                    {XK_F2, 'c'},
                    {XK_F3, 's'},

@@ -567,23 +567,19 @@ bool AM_Lfo::runFourTicks(const FourCall& call, FourTicks& ticks, const Level& s
 {
     FourTickState* s = &state;
     const float sym = ticks.symmetry;
-    const float centred = static_cast<float>(q - 0.5);
-    const float y = (8.0f - 16.0f * std::fabs(centred)) * centred;
-    float sine = -((std::fabs(y) * y - y) * 0.225f + y);
-    float tri;
+    float sine = AM_ModulatorMath::lfoSine(q);
+    auto tri = static_cast<float>(AM_ModulatorMath::lfoTriangle(q, sym));
     float sqr;
     float rnd;
     bool gate;
     if (sym > q)
     {
-        tri = static_cast<float>(2.0 * q / sym - 1.0);
         sqr = ticks.squareStart;
         rnd = static_cast<float>(s->random[0] + (s->random[1] - s->random[0]) * q / sym);
         gate = true;
     }
     else
     {
-        tri = static_cast<float>(1.0 - 2.0 * (q - sym) / (1.0 - sym));
         sqr = -ticks.squareStart;
         rnd = s->random[1];
         if (s->latchedSymmetry < 0.0f)

@@ -1,6 +1,7 @@
 // Scalar arithmetic shared by the per-voice modulators (envelopes, LFO): the
 // cubic 2^x with exponent arithmetic, reading a lane of the modulation bus,
-// and the usage-bit test of a lane.
+// the usage-bit test of a lane, and the LFO's sine and triangle (which the
+// editor draws too).
 //
 // Thread: any. Pure functions; nothing here allocates. Results depend on the
 // order of the single-precision operations, so callers are built without
@@ -10,6 +11,7 @@
 #include "AudioModulesFrame/framework/AM_ProcessContext.h"
 
 #include <bit>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
@@ -101,6 +103,22 @@ inline bool laneInUse(const AM_ProcessContext* context, int32_t word, uint32_t m
     if (!context || mask == 0)
         return false;
     return (std::bit_cast<uint32_t>(context->modUsage[word & 1]) & mask) != 0;
+}
+
+// The LFO's sine at the cycle position q (0 <= q < 1): with t = q - 0.5
+// and y = (8 - 16 |t|) t, -((|y| y - y) 0.225 + y), in single precision.
+inline float lfoSine(double q)
+{
+    const float centred = static_cast<float>(q - 0.5);
+    const float y = (8.0f - 16.0f * std::fabs(centred)) * centred;
+    return -((std::fabs(y) * y - y) * 0.225f + y);
+}
+
+// The LFO's triangle at the cycle position q (0 <= q < 1) for the symmetry
+// s (0 < s < 1): rising from -1 while s > q, falling to -1 after.
+inline double lfoTriangle(double q, double s)
+{
+    return s > q ? 2.0 * q / s - 1.0 : 1.0 - 2.0 * (q - s) / (1.0 - s);
 }
 
 } // namespace AM_ModulatorMath

@@ -1,6 +1,7 @@
 // The VST2 editor object: opening and closing the editor in the host's
 // window, its size, and its idle calls.
 #include "AM_VST/common/AM_VST_Editor.h"
+#include "AM_View/AM_ProgramKeys.h"
 
 #include "AM_VST/common/AM_VST_UiTick.h"
 #include "AM_VST/common/AM_VST_View_Interface.h"
@@ -23,8 +24,18 @@ struct VirtualKey
     int32_t code;
 };
 constexpr VirtualKey kVirtualKeys[] = {
-    {4, 13}, {6, 27},   {11, 28},  {12, 30},  {13, 29},  {14, 31},
-    {22, 8}, {40, 'g'}, {41, 'c'}, {42, 's'}, {43, 'i'}, {44, 'h'},
+    {4, AM_ProgramKey::kKeyReturn},
+    {6, AM_ProgramKey::kKeyEscape},
+    {11, AM_ProgramKey::kKeyLeft},
+    {12, AM_ProgramKey::kKeyUp},
+    {13, AM_ProgramKey::kKeyRight},
+    {14, AM_ProgramKey::kKeyDown},
+    {22, AM_ProgramKey::kKeyBackspace},
+    {40, 'g'},
+    {41, 'c'},
+    {42, 's'},
+    {43, 'i'},
+    {44, 'h'},
 };
 constexpr int32_t kFirstCharacterKey = 58;
 

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "AM_View/AM_Graphic.h"
+#include "AM_View/AM_ProgramKeys.h"
 #include "AM_View/AM_ViewControl.h"
 
 #include <array>
@@ -31,8 +32,8 @@ public:
     static constexpr int32_t kEditCopied = 5;
     // The item kind of the graphics submenus.
     static constexpr int32_t kGraphicItem = 4;
-    static constexpr int32_t kKeyLeft = 28;
-    static constexpr int32_t kKeyRight = 29;
+    static constexpr int32_t kKeyLeft = AM_ProgramKey::kKeyLeft;
+    static constexpr int32_t kKeyRight = AM_ProgramKey::kKeyRight;
 
     // The travel a bound slider is given for one adjustment.
     struct SliderSetup

@@ -235,7 +235,6 @@ std::string writeSkin(AM_View_Interface& provider, AM_FormatEditor::SkinForm for
                       "COLOUR name='skinTitle' rgba=8FC4F0FF\n"
                       "COLOUR name='skinCaption' rgba=C8D0DCFF\n"
                       "COLOUR name='skinFaintText' rgba=5C6878FF\n"
-                      "COLOUR name='skinPlaceholder' rgba=1E232AFF\n"
                       "COLOUR name='skinDisplay' rgba=12161BFF\n"
                       "COLOUR name='skinValueText' rgba=E8ECF2FF\n"
                       "COLOUR name='skinMenu' rgba=303844FF\n"

@@ -20,12 +20,6 @@ namespace
 
 using AM_ScriptText::append;
 
-// The command a button sends, as its hexadecimal code.
-void writeAction(std::string& out, const std::string& control, uint32_t code)
-{
-    append(out, "\nPROPERTY control='%s' name='ActionID' id='1' value='%X'", control.c_str(), code);
-}
-
 // A button drawn in the skin's button colours with its text in a label it
 // holds, which lets presses through; without a text the button draws the
 // one the browser gives it.
@@ -35,11 +29,8 @@ void writeButton(std::string& out, const std::string& name, const AM_Rect& r,
     writeControl(out, "Button On-Off", name, r, parent);
     // A button with a label of its own draws no value text under it.
     const char* valueText = text ? "skinNone" : "skinValueText";
-    writeColour(out, name, 0, "skinButtonOff");
-    writeColour(out, name, 1, "skinPanelBorder");
-    writeColour(out, name, 2, valueText);
-    writeColour(out, name, 3, "skinButtonOn");
-    writeColour(out, name, 4, valueText);
+    writeColours(out, name,
+                 {"skinButtonOff", "skinPanelBorder", valueText, "skinButtonOn", valueText});
     if (!text)
         return;
     const std::string caption = name + " text";
@@ -86,12 +77,9 @@ void writeColumns(std::string& out, const std::string& browser, const AM_Rect& a
     {
         writeProperty(out, view, "Resize Type H", "1");
         writeProperty(out, view, "Resize Type V", "1");
-        writeColour(out, view, 0, "skinDisplay");
-        writeColour(out, view, 1, "skinCaption");
-        writeColour(out, view, 2, "skinButtonOn");
-        writeColour(out, view, 3, "skinValueText");
-        writeColour(out, view, 4, "skinPanelBorder");
-        writeColour(out, view, 5, "skinMenu");
+        writeColours(out, view,
+                     {"skinDisplay", "skinCaption", "skinButtonOn", "skinValueText",
+                      "skinPanelBorder", "skinMenu"});
     }
     // The favourites stand out in the list.
     writeColour(out, list, 6, "skinTitle");
@@ -104,22 +92,18 @@ void writeColumns(std::string& out, const std::string& browser, const AM_Rect& a
                  "_PresetInspectorStack");
     // Background, frame, headers, then the pairs of background, frame and
     // text; the scroll bar last.
-    const char* filterColours[] = {
-        "skinDisplay",     "skinPanelBorder", "skinMenu",        "skinTitle",
-        "skinPanelBorder", "skinPanelBorder", "skinPanelBorder", "skinButtonOff",
-        "skinPanelBorder", "skinCaption",     "skinButtonOn",    "skinPanelBorder",
-        "skinValueText",   "skinButtonOff",   "skinPanelBorder", "skinCaption",
-        "skinDisplay",     "skinPanelBorder", "skinMenu",        "skinButtonOff",
-        "skinMenu",        "skinPanelBorder", "skinValueText",   "skinButtonOn"};
-    for (int id = 0; id < static_cast<int>(std::size(filterColours)); ++id)
-        writeColour(out, filter, id, filterColours[id]);
-    const char* inspectorColours[] = {
-        "skinDisplay",     "skinPanelBorder", "skinMenu",        "skinTitle",   "skinPanelBorder",
-        "skinPanelBorder", "skinButtonOff",   "skinPanelBorder", "skinCaption", "skinDisplay",
-        "skinValueText",   "skinDisplay",     "skinCaption",     "skinDisplay", "skinCaption",
-        "skinDisplay",     "skinPanelBorder", "skinMenu"};
-    for (int id = 0; id < static_cast<int>(std::size(inspectorColours)); ++id)
-        writeColour(out, inspector, id, inspectorColours[id]);
+    writeColours(out, filter,
+                 {"skinDisplay",     "skinPanelBorder", "skinMenu",        "skinTitle",
+                  "skinPanelBorder", "skinPanelBorder", "skinPanelBorder", "skinButtonOff",
+                  "skinPanelBorder", "skinCaption",     "skinButtonOn",    "skinPanelBorder",
+                  "skinValueText",   "skinButtonOff",   "skinPanelBorder", "skinCaption",
+                  "skinDisplay",     "skinPanelBorder", "skinMenu",        "skinButtonOff",
+                  "skinMenu",        "skinPanelBorder", "skinValueText",   "skinButtonOn"});
+    writeColours(out, inspector,
+                 {"skinDisplay", "skinPanelBorder", "skinMenu", "skinTitle", "skinPanelBorder",
+                  "skinPanelBorder", "skinButtonOff", "skinPanelBorder", "skinCaption",
+                  "skinDisplay", "skinValueText", "skinDisplay", "skinCaption", "skinDisplay",
+                  "skinCaption", "skinDisplay", "skinPanelBorder", "skinMenu"});
 }
 
 // The row above the columns: the modes, the search field, the database's
@@ -137,10 +121,9 @@ void writeToolbar(std::string& out, const std::string& pane, float width)
 
     const std::string field = "_SearchTextInput";
     writeControl(out, "TextInput", field, {322, kRow, 300, kHeight}, pane);
-    const char* fieldColours[] = {"skinDisplay", "skinMenu",      "skinValueText", "skinFaintText",
-                                  "skinCaption", "skinFaintText", "skinValueText"};
-    for (int id = 0; id < static_cast<int>(std::size(fieldColours)); ++id)
-        writeColour(out, field, id, fieldColours[id]);
+    writeColours(out, field,
+                 {"skinDisplay", "skinMenu", "skinValueText", "skinFaintText", "skinCaption",
+                  "skinFaintText", "skinValueText"});
 
     writeControl(out, "StateButton", "_DatabaseUpdateIndicator", {630, kRow, 64, kHeight}, pane);
     writeButton(out, "_ShowJunkButton", {702, kRow, 56, kHeight}, pane, "Junk");
@@ -168,28 +151,30 @@ void writeToolbar(std::string& out, const std::string& pane, float width)
                "skinCaption", 10.0f, false);
 }
 
+// The skin's pressed-key image of a semitone.
+std::string keyImageName(int semitone)
+{
+    return std::string("defaultKeyboard ") + AM_View_Keyboard::keyGraphicName(semitone);
+}
+
 // The pressed-key images of the keyboard at the sizes its keys take: a
 // white key in a see-through blue over its whole height, so that the black
 // keys beside it still show, and a black key in the full blue.
 void writeKeyGraphics(std::string& out, const AM_Rect& place)
 {
-    // The keyboard's own geometry for its 61 keys (36 of them white).
-    constexpr float kWhiteKeys = 36.0f;
-    constexpr float kBlackFraction = 0.0785714f;
-    constexpr float kBlackDepth = 0.65f;
-    const float white = place.w / kWhiteKeys;
-    const float black = kBlackFraction * 7.0f * white + 2.0f;
-    const float blackHeight = std::floor(kBlackDepth * place.h);
+    // The keyboard's own geometry for its keys.
+    using Keyboard = AM_View_Keyboard;
+    const float white = place.w / static_cast<float>(Keyboard::whiteKeysOf(Keyboard::kDefaultKeys));
+    const float black = Keyboard::kBlackWidthFraction * 7.0f * white + 2.0f;
+    const float blackHeight = std::floor(Keyboard::kBlackHeightFraction * place.h);
     out += "\nCOLOUR name='keyboardKeys' rgba=C8D0DCFF"
            "\nCOLOUR name='keyboardEdges' rgba=22262EFF"
            "\nCOLOUR name='keyboardHeldWhite' rgba=3A8FD8B0"
            "\nCOLOUR name='keyboardHeldBlack' rgba=6FC2FFFF";
-    const char* names[] = {"key_cp",  "key_csp", "key_dp",  "key_dsp", "key_ep",  "key_fp",
-                           "key_fsp", "key_gp",  "key_gsp", "key_ap",  "key_asp", "key_hp"};
     for (int semitone = 0; semitone < 12; ++semitone)
     {
-        const bool isBlack = AM_View_Keyboard::isBlack(semitone);
-        const std::string name = std::string("defaultKeyboard ") + names[semitone];
+        const bool isBlack = Keyboard::isBlack(semitone);
+        const std::string name = keyImageName(semitone);
         append(out, "\nGRAPHIC name='%s' path='0' type='rounded rect'", name.c_str());
         append(out, "\nGR_PROPERTY graphic='%s' name='width' id='0' value='%.0f'", name.c_str(),
                static_cast<double>(std::floor(isBlack ? black : white - 1.0f)));
@@ -211,8 +196,7 @@ void writePresetBrowser(std::string& out, const AM_Rect& buttonPlace, const std:
     // panels and starts hidden.
     const std::string paneName = kBrowserPaneName;
     writeControl(out, "Pane", paneName, pane, "root");
-    writeColour(out, paneName, 0, "skinPanel");
-    writeColour(out, paneName, 1, "skinTitle");
+    writeColours(out, paneName, {"skinPanel", "skinTitle"});
     writeProperty(out, paneName, "hideOnInit", "YES");
 
     const std::string browser = kBrowserName;
@@ -220,12 +204,11 @@ void writePresetBrowser(std::string& out, const AM_Rect& buttonPlace, const std:
     writeControl(out, "PresetBrowser", browser, area, paneName);
     writeProperty(out, browser, "columns", "4");
     writeProperty(out, browser, "spacing", "6");
-    writeColour(out, browser, 0, "skinPanel");
-    const char* scanColours[] = {"skinMenu",      "skinPanelBorder", "skinCaption",
-                                 "skinButtonOn",  "skinButtonOff",   "skinButtonOn",
-                                 "skinValueText", "skinButtonOn"};
-    for (int id = 0; id < static_cast<int>(std::size(scanColours)); ++id)
-        writeColour(out, browser, id + 2, scanColours[id]);
+    // The background, then (from id 2) the database indicator's states.
+    writeColours(out, browser,
+                 {"skinPanel", nullptr, "skinMenu", "skinPanelBorder", "skinCaption",
+                  "skinButtonOn", "skinButtonOff", "skinButtonOn", "skinValueText",
+                  "skinButtonOn"});
     writeColumns(out, browser, area);
     writeToolbar(out, paneName, pane.w);
 
@@ -249,20 +232,12 @@ void writeKeyboard(std::string& out, const AM_Rect& place, const std::string& pa
     writeControl(out, "Keyboard", keyboard, place, parent);
     writeColour(out, keyboard, AM_View_Keyboard::kBackground, "keyboardKeys");
     writeColour(out, keyboard, AM_View_Keyboard::kBorder, "keyboardEdges");
-    const char* names[] = {"key_cp",  "key_csp", "key_dp",  "key_dsp", "key_ep",  "key_fp",
-                           "key_fsp", "key_gp",  "key_gsp", "key_ap",  "key_asp", "key_hp"};
     for (int semitone = 0; semitone < 12; ++semitone)
-        append(out, "\nPROPERTY control='%s' name='graphics' id='%d' value='defaultKeyboard %s'",
-               keyboard.c_str(), AM_View_Keyboard::kFirstKeyGraphic + semitone, names[semitone]);
-    struct Port
-    {
-        const char* port;
-        const char* parameter;
-    };
-    for (const Port& p :
-         {Port{"InternalKey", "RNote"}, Port{"InternalVel", "RVel"}, Port{"KeyPressed", "KeyP"}})
-        append(out, "\nPARAMETER control='%s' port='%s' module='VCC' parameter='%s'",
-               keyboard.c_str(), p.port, p.parameter);
+        append(out, "\nPROPERTY control='%s' name='graphics' id='%d' value='%s'", keyboard.c_str(),
+               AM_View_Keyboard::kFirstKeyGraphic + semitone, keyImageName(semitone).c_str());
+    writeParameter(out, keyboard, "InternalKey", "VCC", "RNote");
+    writeParameter(out, keyboard, "InternalVel", "VCC", "RVel");
+    writeParameter(out, keyboard, "KeyPressed", "VCC", "KeyP");
 }
 
 } // namespace AM_View_DefaultSkin

@@ -132,22 +132,52 @@ struct InputGroup
     std::vector<Input> inputs;
 };
 
-std::vector<InputGroup> inputGroups(AM_View_Interface& provider)
+// The routing inputs of the patch's modules, in parameter order.
+std::vector<Input> routingInputs(AM_View_Interface& provider)
 {
-    std::vector<InputGroup> groups;
+    std::vector<Input> inputs;
     const int32_t parameters = provider.getNumParameters(false);
     for (int32_t i = 0; i < parameters; ++i)
     {
         const ParamInfo* info = provider.getParamInfo(i, false);
         const AM_ModuleInfo* module = info ? provider.getModuleInfo(info->moduleIndex) : nullptr;
-        if (!module || !isPatchModule(*module) || !isRoutingInput(provider, *info))
-            continue;
-        const std::string title = titleOf(*module, *info);
+        if (module && isPatchModule(*module) && isRoutingInput(provider, *info))
+            inputs.push_back({info, module});
+    }
+    return inputs;
+}
+
+// The sources the inputs offer that a jack is made for, in the groups'
+// order.
+std::vector<std::string> sourcesOf(AM_View_Interface& provider, const std::vector<Input>& inputs)
+{
+    std::set<std::string> named;
+    for (const Input& input : inputs)
+    {
+        const auto low = static_cast<int32_t>(input.parameter->minValue);
+        const auto high = static_cast<int32_t>(input.parameter->maxValue);
+        for (int32_t v = low + 1; v <= high; ++v)
+            named.insert(valueName(provider, *input.parameter, v));
+    }
+    std::vector<std::string> sources;
+    for (const SourceGroup& group : sourceGroups())
+        for (const char* name : group.names)
+            if (named.count(name) != 0)
+                sources.emplace_back(name);
+    return sources;
+}
+
+std::vector<InputGroup> inputGroups(const std::vector<Input>& inputs)
+{
+    std::vector<InputGroup> groups;
+    for (const Input& input : inputs)
+    {
+        const std::string title = titleOf(*input.module, *input.parameter);
         auto at = std::find_if(groups.begin(), groups.end(),
                                [&](const InputGroup& g) { return g.title == title; });
         if (at == groups.end())
             at = groups.insert(groups.end(), InputGroup{title, {}});
-        at->inputs.push_back({info, module});
+        at->inputs.push_back(input);
     }
     std::stable_sort(groups.begin(), groups.end(),
                      [](const InputGroup& a, const InputGroup& b)
@@ -173,9 +203,7 @@ void writeGroupFrame(std::string& out, const std::string& name, const std::strin
                      const AM_Rect& r)
 {
     const std::string pane = AM_STD::quotableText(name.c_str());
-    append(out, "\nCONTROL type='Pane' name='%s'", pane.c_str());
-    appendBounds(out, r);
-    append(out, " parent='%s'", kPatchBayName);
+    writeControl(out, "Pane", pane, r, kPatchBayName);
     writeColours(out, pane, {"skinPanel", "skinPanelBorder"});
     writeLabel(out, pane + " title", {4, 1, r.w - 8, kGroupTitle - 2}, pane, fitted(title, r.w - 8),
                "skinTitle", kCaptionSize + 1, false);
@@ -242,9 +270,9 @@ void writeJacks(std::string& out, const std::vector<std::string>& sources, Flow&
         {
             const AM_Point at = cellAt(i, kJackColumns, kJackCell);
             const std::string jack = AM_STD::quotableText(jackName(names[i].c_str()).c_str());
-            append(out, "\nCONTROL type='Wire Out' name='%s'", jack.c_str());
-            appendBounds(out, {at.x + (kJackCell - kPlugSize) / 2, at.y + 1, kPlugSize, kPlugSize});
-            append(out, " parent='%s'", parent.c_str());
+            writeControl(out, "Wire Out", jack,
+                         {at.x + (kJackCell - kPlugSize) / 2, at.y + 1, kPlugSize, kPlugSize},
+                         parent);
             writeColours(out, jack, {"none", "none"});
             append(out, "\nPROPERTY control='%s' name='graphics' id='0' value='patchJackPlug'",
                    jack.c_str());
@@ -260,47 +288,35 @@ void writeInput(std::string& out, const Input& input, const AM_Point& at, const 
 {
     const std::string socket = AM_STD::quotableText(
         socketName(input.module->shortName, input.parameter->shortName).c_str());
-    append(out, "\nCONTROL type='Wire In' name='%s'", socket.c_str());
-    appendBounds(out, {at.x + 2, at.y + 1, kPlugSize, kPlugSize});
-    append(out, " parent='%s'", parent.c_str());
+    writeControl(out, "Wire In", socket, {at.x + 2, at.y + 1, kPlugSize, kPlugSize}, parent);
     writeColours(out, socket, {"none", "none"});
     append(out, "\nPROPERTY control='%s' name='graphics' id='0' value='patchSocketPlug'",
            socket.c_str());
-    append(out, "\nPARAMETER control='%s' port='Wire Param' module='%s' parameter='%s'",
-           socket.c_str(), input.module->shortName, input.parameter->shortName);
+    writeParameter(out, socket, "Wire Param", input.module->shortName, input.parameter->shortName);
     if (boss)
     {
-        append(out, "\nPARAMETER control='%s' port='WireSeqText' module='%s' parameter='%s'",
-               socket.c_str(), kWireModule, kWireSequenceName);
-        append(out, "\nPARAMETER control='%s' port='WireColourText' module='%s' parameter='%s'",
-               socket.c_str(), kWireModule, kWireColourMapName);
+        writeParameter(out, socket, "WireSeqText", kWireModule, kWireSequenceName);
+        writeParameter(out, socket, "WireColourText", kWireModule, kWireColourMapName);
     }
     // The menu of the same input: it names the source the cable brings,
     // and a choice in it plugs the cable.
     const std::string menu = socket + " menu";
     const float menuX = at.x + kPlugSize + 6;
-    append(out, "\nCONTROL type='Display' name='%s'", menu.c_str());
-    appendBounds(out, {menuX, at.y + 1, kInputCell - (menuX - at.x) - 2, kMenuHeight});
-    append(out, " parent='%s'", parent.c_str());
-    append(out, "\nPARAMETER control='%s' port='integer' module='%s' parameter='%s'", menu.c_str(),
-           input.module->shortName, input.parameter->shortName);
-    writeColours(out, menu, {"skinMenu", "skinPanelBorder", "skinValueText"});
-    append(out, "\nPROPERTY control='%s' name='forceMenu' id='0' value='yes'", menu.c_str());
-    append(out, "\nPROPERTY control='%s' name='displayTextSize' id='0' value='%.1f'", menu.c_str(),
-           static_cast<double>(kCaptionSize));
-    append(out, "\nPROPERTY control='%s' name='displayTextAlignment' id='0' value='1'",
-           menu.c_str());
+    writeControl(out, "Display", menu,
+                 {menuX, at.y + 1, kInputCell - (menuX - at.x) - 2, kMenuHeight}, parent);
+    writeParameter(out, menu, "integer", input.module->shortName, input.parameter->shortName);
+    writeMenuLook(out, menu);
     writeLabel(out, socket + " caption",
                {at.x + 1, at.y + kPlugCaptionTop, kInputCell - 2, kCaptionHeight}, parent,
                captionFor(*input.parameter, kInputCell - 2, kCaptionSize), "skinCaption",
                kCaptionSize, true);
 }
 
-void writeInputs(std::string& out, AM_View_Interface& provider, Flow& flow)
+void writeInputs(std::string& out, const std::vector<Input>& inputs, Flow& flow)
 {
     bool boss = true;
     int32_t index = 0;
-    for (const InputGroup& group : inputGroups(provider))
+    for (const InputGroup& group : inputGroups(inputs))
     {
         const std::string frame = "Patch Inputs " + std::to_string(++index);
         writeGroupFrame(out, frame, "To " + group.title,
@@ -354,25 +370,7 @@ std::string jackName(const char* source)
 
 std::vector<std::string> patchSources(AM_View_Interface& provider)
 {
-    std::set<std::string> named;
-    const int32_t parameters = provider.getNumParameters(false);
-    for (int32_t i = 0; i < parameters; ++i)
-    {
-        const ParamInfo* info = provider.getParamInfo(i, false);
-        const AM_ModuleInfo* module = info ? provider.getModuleInfo(info->moduleIndex) : nullptr;
-        if (!module || !isPatchModule(*module) || !isRoutingInput(provider, *info))
-            continue;
-        const auto low = static_cast<int32_t>(info->minValue);
-        const auto high = static_cast<int32_t>(info->maxValue);
-        for (int32_t v = low + 1; v <= high; ++v)
-            named.insert(valueName(provider, *info, v));
-    }
-    std::vector<std::string> sources;
-    for (const SourceGroup& group : sourceGroups())
-        for (const char* name : group.names)
-            if (named.count(name) != 0)
-                sources.emplace_back(name);
-    return sources;
+    return sourcesOf(provider, routingInputs(provider));
 }
 
 std::string writeCables(AM_View_Interface& provider)
@@ -389,11 +387,9 @@ std::string writeCables(AM_View_Interface& provider)
                       "\nCOLOUR name='patchSocket' rgba=3A8FD8FF";
     writePlugGraphic(out, "patchJackPlug", "patchJack");
     writePlugGraphic(out, "patchSocketPlug", "patchSocket");
-    append(out, "\nCONTROL type='Pane' name='%s'", kPatchBayName);
-    appendBounds(out, {kBayX, kBayY, kBayWidth, kBayHeight});
-    out += " parent='root'";
+    writeControl(out, "Pane", kPatchBayName, {kBayX, kBayY, kBayWidth, kBayHeight}, "root");
     writeColours(out, kPatchBayName, {"defaultSkinBackground", "skinPanelBorder"});
-    append(out, "\nPROPERTY control='%s' name='hideOnInit' id='0' value='YES'", kPatchBayName);
+    writeProperty(out, kPatchBayName, "hideOnInit", "YES");
     writeLabel(out, "Patch Bay title", {kBayPadding, 2, 120, 16}, kPatchBayName, "Patch cables",
                "skinTitle", kTitleSize, false);
     writeLabel(out, "Patch Bay hint",
@@ -402,28 +398,28 @@ std::string writeCables(AM_View_Interface& provider)
                "Drag a source onto an input. Drag a plugged end away to unplug it, onto "
                "another input to move it; Shift-drag copies; a click gives another colour.",
                "skinFaintText", kCaptionSize, false);
+    const std::vector<Input> inputs = routingInputs(provider);
     Flow flow;
     flow.y = 22;
-    writeJacks(out, patchSources(provider), flow);
+    writeJacks(out, sourcesOf(provider, inputs), flow);
     flow.x = kBayPadding;
     flow.y = flow.bottom() + 2 * kGroupGap;
     flow.lineHeight = 0;
-    writeInputs(out, provider, flow);
+    writeInputs(out, inputs, flow);
 
     // Right of the panels, over the bay's corner, the button that shows and
     // hides the bay.
-    append(out, "\nCONTROL type='Button On-Off' name='%s'", kPatchButtonName);
-    appendBounds(
-        out, {kSkinWidth - kMargin - kButtonWidthPx, kButtonTop, kButtonWidthPx, kButtonHeightPx});
-    out += " parent='root'";
+    writeControl(
+        out, "Button On-Off", kPatchButtonName,
+        {kSkinWidth - kMargin - kButtonWidthPx, kButtonTop, kButtonWidthPx, kButtonHeightPx},
+        "root");
     writeColours(out, kPatchButtonName,
                  {"skinButtonOff", "skinPanelBorder", "skinNone", "skinButtonOn"});
-    append(out, "\nPROPERTY control='%s' name='clientpane' id='0' value='%s'", kPatchButtonName,
-           kPatchBayName);
+    writeProperty(out, kPatchButtonName, "clientpane", kPatchBayName);
     const std::string caption = std::string(kPatchButtonName) + " caption";
     writeLabel(out, caption, {0, 3, kButtonWidthPx, 14}, kPatchButtonName, "Patch cables",
                "skinCaption", kCaptionSize + 1, true);
-    append(out, "\nPROPERTY control='%s' name='clickThrough' id='0' value='yes'", caption.c_str());
+    writeProperty(out, caption, "clickThrough", "yes");
     out += "\n";
     return out;
 }

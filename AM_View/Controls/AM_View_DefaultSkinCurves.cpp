@@ -9,8 +9,6 @@
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/framework/AM_GuiObject.h"
 
-#include <cstring>
-
 namespace AM_View_DefaultSkin
 {
 
@@ -19,19 +17,13 @@ namespace
 
 using AM_ScriptText::append;
 
-void bindPort(std::string& out, const char* control, const char* port, const char* module,
-              const char* parameter)
-{
-    append(out, "\nPARAMETER control='%s' port='%s' module='%s' parameter='%s'", control, port,
-           module, parameter);
-}
-
 bool hasModule(AM_View_Interface& provider, const char* module)
 {
     return provider.getModuleInfoByName(module) != nullptr;
 }
 
-// Both envelopes, one above the other, each over its caption.
+} // namespace
+
 void writeEnvelopes(std::string& out, AM_View_Interface& provider, const AM_Rect& area,
                     const std::string& pane)
 {
@@ -57,7 +49,7 @@ void writeEnvelopes(std::string& out, AM_View_Interface& provider, const AM_Rect
                                   {"Fall-Rise", "FR"}, {"Fall-Rise Range", "FRRng"}};
         for (const auto& port : ports)
             if (provider.findParameter(module, port[1]))
-                bindPort(out, name, port[0], module, port[1]);
+                writeParameter(out, name, port[0], module, port[1]);
         char caption[AM_GuiObject::kNameBytes];
         AM_STD::sprintv(caption, "%s Curve caption", module);
         char text[AM_GuiObject::kNameBytes];
@@ -68,7 +60,6 @@ void writeEnvelopes(std::string& out, AM_View_Interface& provider, const AM_Rect
     }
 }
 
-// The four outputs of the LFO, a cell each, top to bottom.
 void writeLfoShapes(std::string& out, AM_View_Interface& provider, const AM_Rect& area,
                     const std::string& pane)
 {
@@ -88,17 +79,15 @@ void writeLfoShapes(std::string& out, AM_View_Interface& provider, const AM_Rect
         writeColours(out, name,
                      {"skinDisplay", "skinPanelBorder", "curveGrid", "knobArcMiddle", "lfoFill"});
         append(out, "\nPROPERTY control='%s' name='output' id='0' value='%s'", name, outputs[k]);
-        bindPort(out, name, "Symmetry", "LFO1", "Sym");
-        bindPort(out, name, "Phase", "LFO1", "Phse");
-        bindPort(out, name, "Polarity", "LFO1", "Polar");
+        writeParameter(out, name, "Symmetry", "LFO1", "Sym");
+        writeParameter(out, name, "Phase", "LFO1", "Phse");
+        writeParameter(out, name, "Polarity", "LFO1", "Polar");
         char caption[AM_GuiObject::kNameBytes];
         AM_STD::sprintv(caption, "%s caption", name);
         writeLabel(out, caption, {area.x + 1, top + kCaptionTop, kCellWidth - 2, kCaptionHeight},
                    pane, outputs[k], "skinCaption", kCaptionSize, true);
     }
 }
-
-} // namespace
 
 void writeScopeDisplay(std::string& out, AM_View_Interface& provider, const AM_Rect& r,
                        const std::string& parent)
@@ -111,27 +100,9 @@ void writeScopeDisplay(std::string& out, AM_View_Interface& provider, const AM_R
     writeColours(out, name,
                  {"skinDisplay", "skinPanelBorder", "knobArcMiddle", "knobArcHigh", "skinFaintText",
                   "skinPanelBorder"});
-    bindPort(out, name, "Oscilloscope", "Scope1", "Plot");
+    writeParameter(out, name, "Oscilloscope", "Scope1", "Plot");
     if (provider.findParameter("Scope1", "upd"))
-        bindPort(out, name, "DoUpdate", "Scope1", "upd");
-}
-
-bool writeCurvesPlace(std::string& out, AM_View_Interface& provider, const char* panelName,
-                      const AM_Rect& area, const std::string& pane)
-{
-    if (!panelName)
-        return false;
-    if (std::strcmp(panelName, "Curves Panel") == 0)
-    {
-        writeEnvelopes(out, provider, area, pane);
-        return true;
-    }
-    if (std::strcmp(panelName, "LFO1 Panel") == 0)
-    {
-        writeLfoShapes(out, provider, area, pane);
-        return true;
-    }
-    return false;
+        writeParameter(out, name, "DoUpdate", "Scope1", "upd");
 }
 
 } // namespace AM_View_DefaultSkin

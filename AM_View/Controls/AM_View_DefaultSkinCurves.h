@@ -1,7 +1,7 @@
 // The curves of the default skin: the oscilloscope's trace in the header,
 // the two envelopes drawn and edited in the curves panel, and the LFO's
 // four output shapes beside its knobs. The lines are ordinary skin script,
-// written into the laid-out skin in place of the places those panels keep.
+// written into the columns those panels keep for them.
 //
 // Thread: user interface.
 #pragma once
@@ -20,12 +20,13 @@ namespace AM_View_DefaultSkin
 // the parent.
 void writeScopeDisplay(std::string& out, AM_View_Interface& provider, const AM_Rect& r,
                        const std::string& parent);
-// The section a panel keeps a place for, when it is one of the curves: the
-// envelope curves of "ENV1" and "ENV2" (one above the other) for the
-// "Curves Panel", the four output shapes of "LFO1" (a cell each, captioned)
-// for the "LFO1 Panel". area: the place in the pane. False for any other
-// panel, which keeps its placeholder.
-bool writeCurvesPlace(std::string& out, AM_View_Interface& provider, const char* panelName,
-                      const AM_Rect& area, const std::string& pane);
+// The envelope curves of "ENV1" and "ENV2", one above the other, each over
+// its caption, in the area of the pane (the curves panel's columns).
+void writeEnvelopes(std::string& out, AM_View_Interface& provider, const AM_Rect& area,
+                    const std::string& pane);
+// The four output shapes of "LFO1", a captioned cell each, top to bottom,
+// in the area of the pane (the LFO panel's last column).
+void writeLfoShapes(std::string& out, AM_View_Interface& provider, const AM_Rect& area,
+                    const std::string& pane);
 
 } // namespace AM_View_DefaultSkin

@@ -12,6 +12,7 @@
 #include "AM_View/Controls/AM_View_DefaultSkinCurves.h"
 #include "AM_View/Controls/AM_View_DefaultSkinScript.h"
 #include "AM_View/Controls/AM_View_DefaultSkinSteps.h"
+#include "AudioModulesFrame/engine/AM_PluginDefinition.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/foundation/AM_STD_Text.h"
 #include "AudioModulesFrame/framework/AM_GuiObject.h"
@@ -45,23 +46,6 @@ constexpr int kAdvanceUnits = 2048;
 std::string quoted(const char* text)
 {
     return AM_STD::quotableText(text);
-}
-
-// A pane that keeps the place of a control still to come: a frame with its
-// name, faint.
-void writePlaceholder(std::string& out, const char* name, const char* text, const AM_Rect& r,
-                      const std::string& parent)
-{
-    const std::string pane = quoted(name);
-    append(out, "\nCONTROL type='Pane' name='%s'", pane.c_str());
-    appendBounds(out, r);
-    append(out, " parent='%s'", parent.c_str());
-    append(out, "\nPROPERTY control='%s' name='colours' id='0' value='skinPlaceholder'",
-           pane.c_str());
-    append(out, "\nPROPERTY control='%s' name='colours' id='1' value='skinPanelBorder'",
-           pane.c_str());
-    writeLabel(out, pane + " text", {0, r.h / 2 - 6, r.w, 12}, pane, text, "skinFaintText",
-               kCaptionSize, true);
 }
 
 // What one cell of a panel holds.
@@ -109,35 +93,12 @@ void writeCell(std::string& out, AM_View_Interface& provider, const Cell& cell, 
     const std::string control = quoted(name);
     const float left = x + (kCellWidth - kind.width) / 2;
     const float top = y + (kCaptionTop - kind.height) / 2;
-    append(out, "\nCONTROL type='%s' name='%s'", kind.type, control.c_str());
-    appendBounds(out, {left, top, kind.width, kind.height});
-    append(out, " parent='%s'", parent.c_str());
-    append(out, "\nPARAMETER control='%s' port='%s' module='%s' parameter='%s'", control.c_str(),
-           kind.port, cell.module->shortName, cell.parameter->shortName);
+    writeControl(out, kind.type, control, {left, top, kind.width, kind.height}, parent);
+    writeParameter(out, control, kind.port, cell.module->shortName, cell.parameter->shortName);
     if (std::strcmp(kind.type, "Display") == 0)
-    {
-        // A list of names opens as a menu on a click, however long.
-        append(out, "\nPROPERTY control='%s' name='colours' id='0' value='skinMenu'",
-               control.c_str());
-        append(out, "\nPROPERTY control='%s' name='colours' id='1' value='skinPanelBorder'",
-               control.c_str());
-        append(out, "\nPROPERTY control='%s' name='colours' id='2' value='skinValueText'",
-               control.c_str());
-        append(out, "\nPROPERTY control='%s' name='forceMenu' id='0' value='yes'", control.c_str());
-        append(out, "\nPROPERTY control='%s' name='displayTextSize' id='0' value='%.1f'",
-               control.c_str(), static_cast<double>(kCaptionSize));
-        append(out, "\nPROPERTY control='%s' name='displayTextAlignment' id='0' value='1'",
-               control.c_str());
-    }
+        writeMenuLook(out, control);
     else if (std::strcmp(kind.type, "Button On-Off") == 0)
-    {
-        append(out, "\nPROPERTY control='%s' name='colours' id='0' value='skinButtonOff'",
-               control.c_str());
-        append(out, "\nPROPERTY control='%s' name='colours' id='1' value='skinPanelBorder'",
-               control.c_str());
-        append(out, "\nPROPERTY control='%s' name='colours' id='3' value='skinButtonOn'",
-               control.c_str());
-    }
+        writeColours(out, control, {"skinButtonOff", "skinPanelBorder", nullptr, "skinButtonOn"});
     AM_STD::sprintv(name, "%s:%s", cell.module->shortName, cell.parameter->shortName);
     writeLabel(out, quoted(name), {x + 1, y + kCaptionTop, kCellWidth - 2, kCaptionHeight}, parent,
                captionFor(*cell.parameter, kCellWidth - 2, kCaptionSize).c_str(), "skinCaption",
@@ -158,8 +119,10 @@ struct Panel
     const char* name;  // the pane's name
     const char* title; // shown on top
     std::vector<Source> sources;
-    int32_t placeholderColumns = 0; // a place kept for a control to come
-    const char* placeholder = nullptr;
+    // Columns after the cells, and what fills them.
+    int32_t extraColumns = 0;
+    void (*writeExtra)(std::string& out, AM_View_Interface& provider, const AM_Rect& area,
+                       const std::string& pane) = nullptr;
 };
 
 // The panels, band by band, in the order the signal takes.
@@ -177,8 +140,8 @@ std::vector<std::vector<Panel>> panelBands()
          {"VCA2 Panel", "Voice Mix 2", {{"VCA2", {}}}},
          {"ENV1 Panel", "Envelope 1", {{"ENV1", {}}}},
          {"ENV2 Panel", "Envelope 2", {{"ENV2", {}}}},
-         {"Curves Panel", "Envelope Curves", {}, 3, "Curve editor"},
-         {"LFO1 Panel", "LFO", {{"LFO1", {}}}, 1, "LFO shapes"},
+         {"Curves Panel", "Envelope Curves", {}, 3, &writeEnvelopes},
+         {"LFO1 Panel", "LFO", {{"LFO1", {}}}, 1, &writeLfoShapes},
          {"MMap1 Panel",
           "Modulation",
           {{"MMap1", {}},
@@ -186,7 +149,7 @@ std::vector<std::vector<Panel>> panelBands()
                       "RecSrc2", "SHSrc1", "SHTrg1", "Map1",   "Map2",    "Map3",    "Map4",
                       "MM1Src",  "MM2Src", "Rp1Src", "Rp2Src", "RandSrc", "AltSrc",  "StkSrc"}}}}},
         {{"Lag1 Panel", "Lag", {{"Lag1", {}}}},
-         {"Seq1 Panel", "Step Sequencer", {{"Seq1", {}}}, kStepColumns, nullptr},
+         {"Seq1 Panel", "Step Sequencer", {{"Seq1", {}}}, kStepColumns},
          {"Delay1 Panel", "Delay", {{"main", {"#Delay1"}}, {"Delay1", {}}}},
          {"Voice Panel", "Voice", {{"VCC", {}}, {"PhsIV", {"KeySrc", "VtoS", "VtoD", "VSrc"}}}},
          {"Output Panel",
@@ -254,16 +217,12 @@ float writePanel(std::string& out, AM_View_Interface& provider, const Panel& pan
 {
     std::vector<Cell> steps;
     const std::vector<Cell> cells = panelCells(provider, panel, &steps);
-    const auto columns = static_cast<int32_t>((cells.size() + kPanelRows - 1) / kPanelRows) +
-                         panel.placeholderColumns;
+    const auto columns =
+        static_cast<int32_t>((cells.size() + kPanelRows - 1) / kPanelRows) + panel.extraColumns;
     const float width = columnsWidth(std::max(columns, 1)) + 2 * kPanelPadding;
     const std::string pane = quoted(panel.name);
-    append(out, "\nCONTROL type='Pane' name='%s'", pane.c_str());
-    appendBounds(out, {x, y, width, kBandHeight});
-    append(out, " parent='MainPane'");
-    append(out, "\nPROPERTY control='%s' name='colours' id='0' value='skinPanel'", pane.c_str());
-    append(out, "\nPROPERTY control='%s' name='colours' id='1' value='skinPanelBorder'",
-           pane.c_str());
+    writeControl(out, "Pane", pane, {x, y, width, kBandHeight}, "MainPane");
+    writeColours(out, pane, {"skinPanel", "skinPanelBorder"});
     writeLabel(out, pane + " title", {kPanelPadding, 2, width - 2 * kPanelPadding, kTitleHeight},
                pane, panel.title, "skinTitle", kTitleSize, false);
     const float top = kTitleHeight + 4;
@@ -275,22 +234,13 @@ float writePanel(std::string& out, AM_View_Interface& provider, const Panel& pan
         writeCell(out, provider, cells[i], kPanelPadding + column * kCellWidth,
                   top + row * kCellHeight, pane, placed);
     }
-    const float extra = kPanelPadding + columnsWidth(columns - panel.placeholderColumns);
+    const float extra = kPanelPadding + columnsWidth(columns - panel.extraColumns);
     if (!steps.empty())
         writeSteps(out, provider, *steps.front().module, extra, top, pane, placed);
-    else if (panel.placeholder &&
-             !writeCurvesPlace(
-                 out, provider, panel.name,
-                 {extra, top, columnsWidth(panel.placeholderColumns), kPanelRows * kCellHeight},
-                 pane))
-    {
-        char name[AM_GuiObject::kNameBytes];
-        AM_STD::sprintv(name, "%s Place", panel.title);
-        writePlaceholder(out, name, panel.placeholder,
-                         {extra + 1, top + 1, columnsWidth(panel.placeholderColumns) - 2,
-                          kPanelRows * kCellHeight - 2},
+    else if (panel.writeExtra)
+        panel.writeExtra(out, provider,
+                         {extra, top, columnsWidth(panel.extraColumns), kPanelRows * kCellHeight},
                          pane);
-    }
     return width;
 }
 
@@ -300,59 +250,42 @@ float writePanel(std::string& out, AM_View_Interface& provider, const Panel& pan
 void writeHeader(std::string& out, AM_View_Interface& provider, std::vector<uint32_t>& placed)
 {
     const std::string header = "Header Panel";
-    append(out, "\nCONTROL type='Pane' name='%s'", header.c_str());
-    appendBounds(out, {kMargin, kMargin, kSkinWidth - 2 * kMargin, kHeaderHeight});
-    append(out, " parent='MainPane'");
-    append(out, "\nPROPERTY control='%s' name='colours' id='0' value='skinHeader'", header.c_str());
-    append(out, "\nPROPERTY control='%s' name='colours' id='1' value='skinPanelBorder'",
-           header.c_str());
+    writeControl(out, "Pane", header, {kMargin, kMargin, kSkinWidth - 2 * kMargin, kHeaderHeight},
+                 "MainPane");
+    writeColours(out, header, {"skinHeader", "skinPanelBorder"});
     writeLabel(out, "Product Name", {8, 14, 92, 20}, header, "QuintarXR", "skinTitle", 15.0f,
                false);
 
-    append(out, "\nCONTROL type='InfoDisplay' name='Status'");
-    appendBounds(out, {104, 4, 250, 40});
-    append(out, " parent='%s'", header.c_str());
-    append(out, "\nPROPERTY control='Status' name='colours' id='0' value='skinDisplay'");
-    append(out, "\nPROPERTY control='Status' name='colours' id='1' value='skinPanelBorder'");
-    append(out, "\nPROPERTY control='Status' name='colours' id='2' value='skinValueText'");
+    writeControl(out, "InfoDisplay", "Status", {104, 4, 250, 40}, header);
+    writeColours(out, "Status", {"skinDisplay", "skinPanelBorder", "skinValueText"});
 
     struct Step
     {
         const char* name;
         const char* text;
-        const char* action;
+        uint32_t action;
         float x;
     };
-    const Step stepsOf[] = {{"Prev", "<", "70767072", 360}, {"Next", ">", "6E657072", 392}};
+    const Step stepsOf[] = {{"Prev", "<", AM_fourCharCode("pvpr"), 360},
+                            {"Next", ">", AM_fourCharCode("nepr"), 392}};
     for (const Step& step : stepsOf)
     {
-        append(out, "\nCONTROL type='Button On-Off' name='%s'", step.name);
-        appendBounds(out, {step.x, 8, 28, 20});
-        append(out, " parent='%s'", header.c_str());
-        append(out, "\nPROPERTY control='%s' name='colours' id='0' value='skinButtonOff'",
-               step.name);
-        append(out, "\nPROPERTY control='%s' name='colours' id='1' value='skinPanelBorder'",
-               step.name);
+        writeControl(out, "Button On-Off", step.name, {step.x, 8, 28, 20}, header);
         // Its sign is the label it holds, not a value text.
-        append(out, "\nPROPERTY control='%s' name='colours' id='2' value='skinNone'", step.name);
-        append(out, "\nPROPERTY control='%s' name='colours' id='3' value='skinButtonOn'",
-               step.name);
+        writeColours(out, step.name,
+                     {"skinButtonOff", "skinPanelBorder", "skinNone", "skinButtonOn"});
         append(out, "\nPROPERTY control='%s' name='PushOnly' id='1' value='Yes'", step.name);
-        append(out, "\nPROPERTY control='%s' name='ActionID' id='1' value='%s'", step.name,
-               step.action);
+        writeAction(out, step.name, step.action);
         char caption[AM_GuiObject::kNameBytes];
         AM_STD::sprintv(caption, "%s caption", step.name);
         writeLabel(out, caption, {0, 2, 28, 16}, step.name, step.text, "skinCaption", 12.0f, true);
-        append(out, "\nPROPERTY control='%s' name='clickThrough' id='0' value='yes'", caption);
+        writeProperty(out, caption, "clickThrough", "yes");
     }
     writeLabel(out, "Preset caption", {360, 31, 60, kCaptionHeight}, header, "Preset",
                "skinCaption", kCaptionSize, true);
 
-    append(out, "\nCONTROL type='GSwitch' name='View Menu'");
-    appendBounds(out, {428, 8, 28, 20});
-    append(out, " parent='%s'", header.c_str());
-    append(out, "\nPROPERTY control='View Menu' name='colours' id='0' value='skinButtonOff'");
-    append(out, "\nPROPERTY control='View Menu' name='colours' id='1' value='skinPanelBorder'");
+    writeControl(out, "GSwitch", "View Menu", {428, 8, 28, 20}, header);
+    writeColours(out, "View Menu", {"skinButtonOff", "skinPanelBorder"});
     writeLabel(out, "View Menu caption", {424, 31, 36, kCaptionHeight}, header, "View",
                "skinCaption", kCaptionSize, true);
 
@@ -375,15 +308,11 @@ void writeHeader(std::string& out, AM_View_Interface& provider, std::vector<uint
 
     writeMidiLearn(out);
 
-    append(out, "\nCONTROL type='Meter' name='Output Meter'");
-    appendBounds(out, {kSkinWidth - 2 * kMargin - 26, 4, 18, 40});
-    append(out, " parent='%s'", header.c_str());
-    append(out, "\nPROPERTY control='Output Meter' name='direction' id='0' value='vertical'");
-    append(out, "\nPROPERTY control='Output Meter' name='colours' id='0' value='skinDisplay'");
-    append(out, "\nPROPERTY control='Output Meter' name='colours' id='1' value='skinPanelBorder'");
-    append(out, "\nPROPERTY control='Output Meter' name='colours' id='2' value='skinButtonOn'");
-    append(out, "\nPARAMETER control='Output Meter' port='Meter Value' module='PCore' "
-                "parameter='outVU'");
+    const std::string meter = "Output Meter";
+    writeControl(out, "Meter", meter, {kSkinWidth - 2 * kMargin - 26, 4, 18, 40}, header);
+    writeProperty(out, meter, "direction", "vertical");
+    writeColours(out, meter, {"skinDisplay", "skinPanelBorder", "skinButtonOn"});
+    writeParameter(out, meter, "Meter Value", "PCore", "outVU");
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "AM_View/Controls/AM_View_DefaultSkinScript.h"
 
 #include "AM_View/AM_ScriptText.h"
+#include "AM_View/Controls/AM_View_DefaultSkin.h"
 #include "AudioModulesFrame/foundation/AM_STD_Text.h"
 
 namespace AM_View_DefaultSkin
@@ -47,6 +48,27 @@ void writeProperty(std::string& out, const std::string& control, const char* pro
 {
     append(out, "\nPROPERTY control='%s' name='%s' id='0' value='%s'", control.c_str(), property,
            value);
+}
+
+void writeAction(std::string& out, const std::string& control, uint32_t code)
+{
+    append(out, "\nPROPERTY control='%s' name='ActionID' id='1' value='%X'", control.c_str(), code);
+}
+
+void writeMenuLook(std::string& out, const std::string& control)
+{
+    writeColours(out, control, {"skinMenu", "skinPanelBorder", "skinValueText"});
+    writeProperty(out, control, "forceMenu", "yes");
+    append(out, "\nPROPERTY control='%s' name='displayTextSize' id='0' value='%.1f'",
+           control.c_str(), static_cast<double>(kCaptionSize));
+    writeProperty(out, control, "displayTextAlignment", "1");
+}
+
+void writeParameter(std::string& out, const std::string& control, const char* port,
+                    const char* module, const char* parameter)
+{
+    append(out, "\nPARAMETER control='%s' port='%s' module='%s' parameter='%s'", control.c_str(),
+           port, module, parameter);
 }
 
 void writeLabel(std::string& out, const std::string& name, const AM_Rect& r,

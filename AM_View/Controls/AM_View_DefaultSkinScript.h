@@ -27,6 +27,14 @@ void writeColour(std::string& out, const std::string& control, int32_t id, const
 // A property of id 0.
 void writeProperty(std::string& out, const std::string& control, const char* property,
                    const char* value);
+// The command a button sends ("ActionID"), as its hexadecimal code.
+void writeAction(std::string& out, const std::string& control, uint32_t code);
+// A list of names that opens as a menu on a click, however long: the
+// panels' menu colours, the text in the caption size, centred.
+void writeMenuLook(std::string& out, const std::string& control);
+// A PARAMETER line: the control's port bound to a module's parameter.
+void writeParameter(std::string& out, const std::string& control, const char* port,
+                    const char* module, const char* parameter);
 // A label: its text (quoted for the script) in the colour and size, centred
 // or from the left.
 void writeLabel(std::string& out, const std::string& name, const AM_Rect& r,

@@ -45,8 +45,9 @@ void writeLayer(std::string& out, AM_View_Interface& provider, const AM_ModuleIn
         const ParamInfo* info = provider.findParameter(module.shortName, name);
         if (!info)
             continue;
-        append(out, "\nPARAMETER control='%s' port='Step %d' module='%s' parameter='%s'",
-               editor.c_str(), step, module.shortName, name);
+        char port[AM_GuiObject::kNameBytes];
+        AM_STD::sprintv(port, "Step %d", step);
+        writeParameter(out, editor, port, module.shortName, name);
         placed.push_back(info->ParamID);
     }
     // The step numbers below their bars, in the editor's whole-pixel steps.

@@ -7,6 +7,7 @@
 #include "AM_View/AM_ViewMan.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/framework/ParamInfo.h"
+#include "modules/Quintar_ADSR.h"
 
 #include <algorithm>
 #include <cmath>
@@ -87,13 +88,6 @@ float AM_View_EnvelopeCurve::approach(float from, float end, float target, float
     return target + span * std::exp(-k * std::clamp(t, 0.0f, 1.0f));
 }
 
-float AM_View_EnvelopeCurve::fallRiseTime(float fallRise)
-{
-    const float magnitude = std::fabs(fallRise);
-    constexpr float kSlowZone = 10.0f;
-    return magnitude < kSlowZone ? 300.0f - 2.1f * fallRise * fallRise : 100.0f - magnitude;
-}
-
 float AM_View_EnvelopeCurve::fraction(int32_t port) const
 {
     const auto at = static_cast<size_t>(port);
@@ -131,7 +125,7 @@ float AM_View_EnvelopeCurve::holdLevel(float t) const
         return sustain;
     // The fall or rise takes its time parameter's share of a quarter, as the
     // other phases do; the hold shows what of it a quarter covers.
-    const float share = std::max(fallRiseTime(fallRise) / 100.0f, 0.01f);
+    const float share = std::max(Quintar_ADSR::fallRiseTime(fallRise) / 100.0f, 0.01f);
     const float range = fraction(kFallRiseRange);
     const float goal = fallRise > 0.0f ? 1.0f : 0.0f;
     const float end = sustain + range * (goal - sustain);

@@ -92,9 +92,6 @@ public:
     // that starts at from, aims at target past its end and ends at end:
     // the exponential approach that reaches end at t = 1.
     static float approach(float from, float end, float target, float t);
-    // The time parameter of the sustain's fall or rise for a fall-rise
-    // value, as the envelope computes it (larger: slower).
-    static float fallRiseTime(float fallRise);
 
     Geometry geometry() const;
     // The centre of a handle, in pixels.

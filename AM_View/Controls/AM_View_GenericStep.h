@@ -118,10 +118,10 @@ protected:
     // Declares the ports of the table (which starts with the six above).
     AM_View_GenericStep(AM_ViewMan* viewMan, const AM_Rect& rect, int32_t portCount,
                         const AM_ViewPortDefinition* ports);
-    // What a step editor whose steps live elsewhere refines: whether the
-    // steps are bound, the parameter whose module the readout names, the
-    // send of the row after an edit and the undo records of a command.
-    virtual bool stepsConnected();
+    // What a step editor whose steps live elsewhere refines: the parameter
+    // of the steps (whose module the readout names; none: the steps are
+    // not bound), the send of the row after an edit and the undo records of
+    // a command.
     virtual const ParamInfo* stepsParameter();
     virtual void sendSteps();
     virtual void recordStepsUndo();
@@ -130,6 +130,7 @@ protected:
     void showEditedStepReadout();
 
 private:
+    bool stepsConnected();
     bool inStepDisplay();
     // Sets the plot area from the bounds and the step width from it.
     void refreshGeometry();

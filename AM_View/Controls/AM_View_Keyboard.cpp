@@ -52,8 +52,6 @@ const int32_t kBlackOfRest[12] = {0, 0, 1, 1, 2, 2, 2, 3, 3, 4, 4, 5};
 // Left edges of C#, D#, F#, G# and A# as fractions of the octave.
 const float kBlackFractions[5] = {0.0928571f, 0.25f, 0.5142857f, 0.6714286f, 0.8214286f};
 const int32_t kBlackSemitones[5] = {1, 3, 6, 8, 10};
-constexpr float kBlackWidthFraction = 0.0785714f;
-constexpr float kBlackHeightFraction = 0.65f;
 constexpr int32_t kVerticalEntry = 1;
 
 } // namespace
@@ -108,11 +106,21 @@ bool AM_View_Keyboard::isInSet(const uint8_t* set, int32_t note)
     return (set[note >> 3] & (1u << (note & 7))) != 0;
 }
 
+int32_t AM_View_Keyboard::whiteKeysOf(int32_t keys)
+{
+    return keys > 0 ? 7 * std::min(keys / 12, 12) + kWhiteOfRest[keys % 12] : 0;
+}
+
+const char* AM_View_Keyboard::keyGraphicName(int32_t semitone)
+{
+    return kKeyboardGraphics[kFirstKeyGraphic + ((semitone % 12) + 12) % 12];
+}
+
 void AM_View_Keyboard::countKeys()
 {
     octaveCount = std::min(keyCount / 12, 12);
     const int32_t rest = keyCount % 12;
-    whiteCount = 7 * octaveCount + kWhiteOfRest[rest];
+    whiteCount = whiteKeysOf(keyCount);
     blackCount = 5 * octaveCount + kBlackOfRest[rest];
 }
 

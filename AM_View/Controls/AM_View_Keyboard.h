@@ -27,6 +27,10 @@ public:
     static constexpr int32_t kFirstOctave = 3;
     static constexpr int32_t kDefaultKeys = 61;
     static constexpr int32_t kNoteBytes = 16;
+    // The first version's black keys: their width a fraction of the
+    // octave's (plus 2 pixels), their height a fraction of the control's.
+    static constexpr float kBlackWidthFraction = 0.0785714f;
+    static constexpr float kBlackHeightFraction = 0.65f;
 
     enum Graphic : int32_t
     {
@@ -82,6 +86,10 @@ public:
     static int32_t whiteSemitone(int32_t whiteIndex);
     static int32_t whiteIndexOf(int32_t semitone);
     static bool isBlack(int32_t semitone);
+    // The white keys of a keyboard of that many keys.
+    static int32_t whiteKeysOf(int32_t keys);
+    // The name of a semitone's pressed-key image ("key_cp" .. "key_hp").
+    static const char* keyGraphicName(int32_t semitone);
     static bool isInSet(const uint8_t* set, int32_t note);
 
 protected:

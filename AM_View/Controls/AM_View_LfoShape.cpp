@@ -7,6 +7,7 @@
 #include "AM_View/Controls/AM_View_DotShapes.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/framework/ParamInfo.h"
+#include "ObjectLibrary/AM_ModulatorMath.h"
 
 #include <algorithm>
 #include <array>
@@ -79,13 +80,9 @@ float AM_View_LfoShape::valueAt(int32_t output, double q, double symmetry)
             return static_cast<float>(rising ? kRandomFrom + (kRandomTo - kRandomFrom) * q / s
                                              : kRandomTo);
         case kSine:
-        {
-            const double centred = q - 0.5;
-            const double y = (8.0 - 16.0 * std::fabs(centred)) * centred;
-            return static_cast<float>(-((std::fabs(y) * y - y) * 0.225 + y));
-        }
+            return AM_ModulatorMath::lfoSine(q);
         default:
-            return static_cast<float>(rising ? 2.0 * q / s - 1.0 : 1.0 - 2.0 * (q - s) / (1.0 - s));
+            return static_cast<float>(AM_ModulatorMath::lfoTriangle(q, s));
     }
 }
 

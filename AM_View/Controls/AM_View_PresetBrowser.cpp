@@ -4,6 +4,7 @@
 // label and the database indicator. The search lives in
 // AM_View_PresetBrowserSearch.cpp.
 #include "AM_View/Controls/AM_View_PresetBrowser.h"
+#include "AM_View/AM_ProgramKeys.h"
 #include "AM_View/Controls/AM_View_PresetInspector.h"
 
 #include "AM_View/AM_Layout.h"
@@ -44,7 +45,7 @@ constexpr int32_t kIndicatorBusy = 1;
 // Message 121's argument while another instance scans.
 constexpr uint32_t kOtherInstanceScans = 2;
 constexpr uint32_t kContextButton = 2;
-constexpr int32_t kKeyEscape = 27;
+using AM_ProgramKey::kKeyEscape;
 
 // The button's value as its first (off) or second (on) value, shown. The
 // skin editor binds again before every layout pass, so an unchanged value

@@ -486,9 +486,9 @@ private:
     void prepareRunEntries(const AM_CircuitParams& header);
     // Whether the entries still hold: the run order, its modules and each
     // module's kind, voice stride and modulation outputs compared with the
-    // entries. Entries made or checked since the last move of the layout
-    // epoch (AM_Object::layoutEpoch, which moves with every change of
-    // those) hold without the comparison.
+    // entries. prepareRunEntries skips the comparison for entries made or
+    // checked since the last move of the layout epoch
+    // (AM_Object::layoutEpoch, which moves with every change of those).
     bool runEntriesHold(const AM_CircuitParams& header, uint32_t count) const;
     // Entry i of the run order, from the chunk's table or looked up now.
     RunEntry runEntry(const AM_CircuitParams& header, uint32_t i) const;

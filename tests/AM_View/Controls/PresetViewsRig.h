@@ -10,6 +10,7 @@
 #include "AM_View/AM_FormatEditor.h"
 #include "AM_View/AM_PopupMenu.h"
 #include "AM_View/AM_ViewControl.h"
+#include "AM_View/AM_View_PresetSelector.h"
 #include "AM_View/Controls/AM_View_Controls.h"
 #include "AM_View/Controls/ControlsRig.h"
 #include "platform/AM_DialogService.h"
@@ -187,6 +188,18 @@ protected:
         view->showForLayer(true, kAllLayers, false);
         return *view;
     }
+    // A preset list at the origin on the "Presets" list, drawn once so that
+    // its rows are laid out.
+    AM_View_PresetSelector& addList()
+    {
+        auto& list = addView<AM_View_PresetSelector>({0, 0, 200, 160});
+        list.attachList();
+        MeasuringContext context(1200, 600);
+        list.draw(&context);
+        return list;
+    }
+    // The middle of row r of a vertical list at the origin.
+    static AM_Point row(int r) { return {40.0f, 16.0f * static_cast<float>(r) + 8.0f}; }
     // Types the text into the open text input's dialog and presses its
     // button: OK (accepted) or Cancel.
     void answerTextInput(const char* text, bool accept = true)

@@ -52,16 +52,6 @@ protected:
         selectFolder("\\Local\\Pads");
         viewMan->setMenuPresenter(&menu);
     }
-    AM_View_PresetSelector& addList()
-    {
-        auto& list = addView<AM_View_PresetSelector>({0, 0, 200, 160});
-        list.attachList();
-        MeasuringContext context(1200, 600);
-        list.draw(&context);
-        return list;
-    }
-    // The middle of row r of a vertical list at the origin.
-    static AM_Point row(int r) { return {40.0f, 16.0f * static_cast<float>(r) + 8.0f}; }
     void contextClick(AM_ViewControl& control, const AM_Point& at, const std::string& pick = {})
     {
         menu.pick = pick;

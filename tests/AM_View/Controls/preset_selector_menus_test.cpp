@@ -71,16 +71,6 @@ protected:
         AM_View_PresetSelector::setRevealer(nullptr);
         PresetViewsRig::TearDown();
     }
-    AM_View_PresetSelector& addList()
-    {
-        auto& list = addView<AM_View_PresetSelector>({0, 0, 200, 160});
-        list.attachList();
-        MeasuringContext context(1200, 600);
-        list.draw(&context);
-        return list;
-    }
-    // The middle of row r of a vertical list at the origin.
-    static AM_Point row(int r) { return {40.0f, 16.0f * static_cast<float>(r) + 8.0f}; }
     // Opens the menu with a context click (plus modifiers) at the point and
     // picks the entry of that text, if any.
     void contextClick(AM_View_PresetSelector& list, const AM_Point& at,
