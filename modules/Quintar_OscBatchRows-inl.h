@@ -86,7 +86,7 @@ HWY_INLINE void ToRows(Row* rows, const float* const* from, int32_t n, size_t la
     int32_t i = 0;
 #if HWY_TARGET == HWY_AVX2 || HWY_TARGET == HWY_SSE4 || HWY_TARGET == HWY_SSSE3
     const auto block = static_cast<int32_t>(lanes);
-    float* out[kMaxWidth];
+    float* out[kMaxWidth] = {};
     for (; i + block <= n; i += block)
     {
         for (int32_t j = 0; j < block; ++j)
@@ -124,7 +124,7 @@ HWY_INLINE void FromRows(float* const* to, const Row* rows, int32_t n, int32_t c
     if (count == static_cast<int32_t>(lanes))
     {
         const auto block = static_cast<int32_t>(lanes);
-        const float* in[kMaxWidth];
+        const float* in[kMaxWidth] = {};
         for (; i + block <= n; i += block)
         {
             for (int32_t j = 0; j < block; ++j)
@@ -255,7 +255,7 @@ HWY_INLINE void settingRows(OscillatorRows& o, Row* (&rows)[8 + 2 * C::kShapeCoe
 // each into the rows of oscillator lane L.
 void loadOwnSettings(const Call* const* group, size_t lanes, Workspace& w)
 {
-    const float* from[kMaxWidth];
+    const float* from[kMaxWidth] = {};
     // The settings' vectors, four lanes each, turned over: row 4 f + L is
     // lane L of vector f.
     constexpr auto kSettingsFloats = static_cast<int32_t>(sizeof(C::OscillatorSettings::increment) *
@@ -314,7 +314,7 @@ void loadSettings(const Call* const* group, size_t lanes, Workspace& w)
     for (int32_t L = 0; L < kLiveLanes; ++L)
         for (size_t v = 0; v < lanes; ++v)
             w.oscillator[L].tables[v] = group[v]->oscillator.tables[L];
-    const float* from[kMaxWidth];
+    const float* from[kMaxWidth] = {};
     for (size_t v = 0; v < lanes; ++v)
         from[v] = FloatsOf(group[v]->ramp);
     ToRows(&w.ramp[0][0], from, 4 * kRampCount, lanes);
@@ -339,7 +339,7 @@ void loadSettings(const Call* const* group, size_t lanes, Workspace& w)
 void loadVoiceStates(const Call* const* group, size_t lanes, int32_t os, Workspace& w)
 {
     namespace S = Quintar_OscSourceList;
-    const float* from[kMaxWidth];
+    const float* from[kMaxWidth] = {};
     for (size_t v = 0; v < lanes; ++v)
         from[v] = group[v]->v->sourceTable;
     ToRows(w.sources, from, S::kEntries, lanes);
@@ -388,7 +388,7 @@ void loadGroup(Call* const* calls, int32_t count, size_t lanes, Workspace& w)
     loadSettings(group, lanes, w);
     loadVoiceStates(group, lanes, calls[0]->os, w);
     // The bus values, block by block and tick by tick as the calls hold them.
-    const float* from[kMaxWidth];
+    const float* from[kMaxWidth] = {};
     for (size_t v = 0; v < lanes; ++v)
         from[v] = FloatsOf(group[v]->fedTarget);
     ToRows(&w.fedTarget[0][0], from, blocks * Quintar_OscVoice::kFedSources, lanes);
