@@ -52,11 +52,11 @@ void buildKeyTable()
                    {XK_F3, 's'},
                    {XK_F4, 'i'},
                    {XK_F5, 'h'},
-                   {XK_KP_Left, 28},
-                   {XK_KP_Up, 30},
-                   {XK_KP_Right, 29},
-                   {XK_KP_Down, 31},
-                   {XK_KP_Delete, 8}}};
+                   {XK_KP_Left, AM_ProgramKey::kKeyLeft},
+                   {XK_KP_Up, AM_ProgramKey::kKeyUp},
+                   {XK_KP_Right, AM_ProgramKey::kKeyRight},
+                   {XK_KP_Down, AM_ProgramKey::kKeyDown},
+                   {XK_KP_Delete, AM_ProgramKey::kKeyBackspace}}};
     g_keyTableBuilt = true;
 }
 
