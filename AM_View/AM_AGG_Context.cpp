@@ -59,7 +59,8 @@ void AM_AGG_Context::setTargetRect(const AM_Rect& r)
 {
     const int w = std::max(whole(r.w), 0);
     const int h = std::max(whole(r.h), 0);
-    if (int64_t(w) * h > kMaxPixels)
+    // The map it would make: a side of 0 still takes one pixel.
+    if (int64_t(std::max(w, 1)) * std::max(h, 1) > kMaxPixels)
     {
         AM_STD::log("ERROR: AM_AGG_Context::setTargetRect %d x %d refused", w, h);
         return;

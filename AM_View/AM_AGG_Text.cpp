@@ -12,6 +12,7 @@
 
 #include <agg_gamma_functions.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -243,6 +244,16 @@ float AM_AGG_Context::measure(const char* text)
 
 void AM_AGG_Context::drawGlyph(const agg::glyph_cache& glyph, double x, double y)
 {
+    // A glyph wholly outside the clip draws nothing. Leaving it out also
+    // keeps a pen far off the target (the centre of a very wide cell) out of
+    // AGG's integer pixel positions, which it would overflow.
+    const agg::rect_i& b = glyph.bounds;
+    const double reach =
+        1.0 + std::max({std::abs(b.x1), std::abs(b.x2), std::abs(b.y1), std::abs(b.y2)});
+    const auto& base = agg->base;
+    if (x + reach < base.xmin() || x - reach > base.xmax() || y + reach < base.ymin() ||
+        y - reach > base.ymax())
+        return;
     agg->cache.init_embedded_adaptors(&glyph, x, y);
     // A bitmap glyph without ink (a space) has nothing to draw; its empty
     // scanline storage would not even read back its own bounds.

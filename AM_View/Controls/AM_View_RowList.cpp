@@ -6,6 +6,7 @@
 #include "AM_View/AM_Context.h"
 #include "AM_View/AM_Graphic.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/foundation/AM_math.h"
 
 #include <algorithm>
 #include <cmath>
@@ -42,15 +43,23 @@ AM_View_RowList::Place AM_View_RowList::placeOf(const AM_Point& point, float& ro
     return Place::Rows;
 }
 
+// A skin may give the list any height, and a point may lie anywhere. No
+// list shows more rows than kMostRows (16 million rows of a pixel each),
+// so a first row plus a shown row's index stays in range.
+int32_t AM_View_RowList::rowsIn(float height) const
+{
+    constexpr int32_t kMostRows = 1 << 24;
+    return std::min(AM_math::saturatedInt(height / static_cast<float>(rowHeight)), kMostRows);
+}
+
 int32_t AM_View_RowList::visibleRows() const
 {
-    return static_cast<int32_t>((bounds.h - static_cast<float>(headerHeight)) /
-                                static_cast<float>(rowHeight));
+    return rowsIn(bounds.h - static_cast<float>(headerHeight));
 }
 
 int32_t AM_View_RowList::shownRowAt(float y) const
 {
-    const auto r = static_cast<int32_t>(y / static_cast<float>(rowHeight));
+    const int32_t r = rowsIn(y);
     return y < 0.0f || r >= visibleRows() ? -1 : r;
 }
 
@@ -83,8 +92,7 @@ void AM_View_RowList::draw(AM_Context* context)
     if (!textColour)
         textColour = viewMan->findColour("black");
     context->setFontSize(kFontSize);
-    const auto rows = static_cast<int32_t>((bounds.h - static_cast<float>(headerHeight) - 1.0f) /
-                                           static_cast<float>(rowHeight));
+    const int32_t rows = rowsIn(bounds.h - static_cast<float>(headerHeight) - 1.0f);
     for (int32_t i = 0; i < rows; ++i)
         if (!drawShownRow(context, i, textColour))
             break;

@@ -58,6 +58,8 @@ protected:
         Rows
     };
     Place placeOf(const AM_Point& point, float& rowY) const;
+    // The whole rows in a height, at most some 16 million.
+    int32_t rowsIn(float height) const;
     // The whole rows below the header.
     int32_t visibleRows() const;
     // The row at y below the header, or -1 above the rows or past the

@@ -54,6 +54,19 @@ TEST(WindowContext, TheTargetRectMakesTheBufferAndAlwaysClearsIt)
     EXPECT_EQ(context.getWidth(), 0);
 }
 
+TEST(WindowContext, AFlatTargetPastThePixelLimitIsRefused)
+{
+    // A height of 0 still makes a row of pixels: 2^28 + 32 of them (the
+    // next width a float holds) are past the limit, not none.
+    AM_AGG_Context context(0UL);
+    LogCapture log;
+    context.setTargetRect({0, 0, 268435488.0f, 0});
+    EXPECT_EQ(context.getPixels(), nullptr);
+    EXPECT_TRUE(log.contains("refused"));
+    context.setTargetRect({0, 0, 40, 0});
+    EXPECT_NE(context.getPixels(), nullptr);
+}
+
 TEST(WindowContext, ScaleResizesOnlyWithBothSidesAndBeginPaintResetsTheClip)
 {
     AM_AGG_Context context(30, 20);
