@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Runs clang-tidy with the root's .clang-tidy over every source of a compile
-database that lies in the build's source folders (cmake_files.py), in
-parallel, and fails on any finding, on any file that does not parse, and when
+database that lies in the build's source folders (cmake_files.py) but the
+tests', in parallel on the processors the process may use, and fails on any finding, on any file that does not parse, and when
 it cannot look: without the tools, the configuration, the database or a
 single file to check, or when a source of those folders is missing from the
 database. Prints each finding once (a header's finding comes from every
@@ -28,9 +28,10 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from cmake_files import source_files, source_folders  # noqa: E402
 
 SOURCE_SUFFIXES = (".cpp", ".cc", ".c")
-# The checkers' own planted files hold faults on purpose and are built only
-# by the checks that plant them.
-PLANTED_FOLDER = "tests/structure/"
+# The tests (with the fuzz targets and the checkers' planted files) are not
+# checked: they are built and run under both sanitizers, and checking them
+# too would more than double the stage's time. What ships and the tools are.
+UNCHECKED_FOLDERS = ("tests",)
 FINDING = re.compile(r"^(.+?):(\d+):(\d+): (?:warning|error): (.*) \[([^\]]+)\]$")
 INVOCATION = re.compile(r"^\S*clang-tidy\S* .* (\S+)$")
 # run-clang-tidy asks clang-tidy for colours whatever the output is.
@@ -109,7 +110,7 @@ def main(argv):
         print(f"cannot run clang-tidy: {build} has no compile_commands.json "
               "(configure it as this script's help says)")
         return 2
-    folders = source_folders(root)
+    folders = [f for f in source_folders(root) if f not in UNCHECKED_FOLDERS]
     prefixes = tuple(os.path.join(root, f) + os.sep for f in folders)
     files = [f for f in compiled if f.startswith(prefixes)]
     if not files:
@@ -117,9 +118,8 @@ def main(argv):
               f"{root} build is in {build}/compile_commands.json")
         return 2
     compiled_set = set(files)
-    missing = [f for f in source_files(root, SOURCE_SUFFIXES)
-               if f not in compiled_set and
-               not os.path.relpath(f, root).startswith(PLANTED_FOLDER)]
+    missing = [f for f in source_files(root, SOURCE_SUFFIXES, skip_folders=UNCHECKED_FOLDERS)
+               if f not in compiled_set]
     if missing:
         for path in missing:
             print(f"{os.path.relpath(path, root)}: not in {build}/compile_commands.json")
@@ -131,7 +131,7 @@ def main(argv):
     started = time.monotonic()
     cpu_started = os.times()
     result = subprocess.run([runner, "-quiet", "-clang-tidy-binary", shutil.which(tidy),
-                             "-p", build, "-j", str(os.cpu_count() or 1),
+                             "-p", build, "-j", str(len(os.sched_getaffinity(0))),
                              "-header-filter", folder_filter, folder_filter],
                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
                             check=False)

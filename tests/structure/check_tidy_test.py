@@ -3,7 +3,8 @@
 .clang-tidy: a planted use-after-move fails it, so does a widening
 multiplication in a header (reported once, however many files include it),
 a file that does not parse and a source missing from the compile database;
-a clean tree passes, and a missing tool or database fails too.
+a clean tree passes (its tests are not checked), and a missing tool or
+database fails too.
 
 Usage: check_tidy_test.py <run-clang-tidy program>
 """
@@ -78,10 +79,10 @@ class TidyCheck(unittest.TestCase):
             with contextlib.redirect_stdout(printed), contextlib.redirect_stderr(printed):
                 return check_tidy.main(["check", program, root, build]), printed.getvalue()
 
-    def test_a_clean_tree_passes(self):
-        rc, printed = self.run_check({"modules/a.cpp": CLEAN, "tests/a_test.cpp": CLEAN})
+    def test_a_clean_tree_passes_and_the_tests_are_not_checked(self):
+        rc, printed = self.run_check({"modules/a.cpp": CLEAN, "tests/a_test.cpp": USE_AFTER_MOVE})
         self.assertEqual(rc, 0, printed)
-        self.assertIn("2 files, 0 findings", printed)
+        self.assertIn("1 files, 0 findings", printed)
 
     def test_a_planted_use_after_move_fails(self):
         rc, printed = self.run_check({"modules/a.cpp": CLEAN, "modules/b.cpp": USE_AFTER_MOVE})
