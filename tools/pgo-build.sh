@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Configures BUILD_DIR for a profile-guided Release build: builds the
-# plug-in and its test hosts with counting code, trains them
+# plug-in and its test hosts, the sound path with counting code, trains them
 # (tools/pgo-train.sh) and configures the tree again to use the counts.
 # The caller then builds what it needs in the tree; the extra CMake
 # arguments go to both configures.
