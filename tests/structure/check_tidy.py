@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """Runs clang-tidy with the root's .clang-tidy over every source of a compile
 database that lies in the build's source folders (cmake_files.py) but the
-tests', in parallel on the processors the process may use, and fails on any finding, on any file that does not parse, and when
-it cannot look: without the tools, the configuration, the database or a
-single file to check, or when a source of those folders is missing from the
-database. Prints each finding once (a header's finding comes from every
-file that includes it) and a short summary.
+tests', in parallel on the processors the process may use, and fails on any
+finding, on any file that does not parse, and when it cannot look: without
+the tools, the configuration, the database or a single file to check, or
+when a source of those folders is missing from the database. Prints each
+finding once (a header's finding comes from every file that includes it) and
+a short summary.
 
 The database comes from a clang configure that only generates it, no build
 (the test command's stage "clang-tidy"):
