@@ -7,9 +7,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <system_error>
+#include <vector>
 
 namespace qxr_fuzz
 {
@@ -34,12 +37,27 @@ inline void writeWhole(const std::string& path, const uint8_t* data, size_t size
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
 }
 
-// A new folder "/tmp/<prefix>XXXXXX" for the run.
+// A new folder "<TMPDIR or /tmp>/<prefix>XXXXXX" for the run, removed with
+// all it holds when the run ends (libFuzzer ends it with exit()); a crash
+// keeps it.
 inline std::string makeTempFolder(const char* prefix)
 {
-    std::string pattern = std::string("/tmp/") + prefix + "XXXXXX";
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/" + prefix + "XXXXXX";
     if (!::mkdtemp(pattern.data()))
-        fail("no temporary folder");
+        fail("no temporary folder", pattern);
+    static auto* made = new std::vector<std::string>();
+    if (made->empty())
+        std::atexit(
+            []
+            {
+                for (const std::string& folder : *made)
+                {
+                    std::error_code ec;
+                    std::filesystem::remove_all(folder, ec);
+                }
+            });
+    made->push_back(pattern);
     return pattern;
 }
 

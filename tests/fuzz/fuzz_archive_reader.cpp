@@ -8,6 +8,8 @@
 #include "soundsets/AM_FileArchive.h"
 #include "soundsets/AM_SoundsetConfig.h"
 
+#include "FuzzFiles.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -25,10 +27,7 @@ struct Scratch
 {
     Scratch()
     {
-        char pattern[] = "/tmp/qxr-fuzz-archive-XXXXXX";
-        if (!mkdtemp(pattern))
-            std::abort();
-        folder = pattern;
+        folder = qxr_fuzz::makeTempFolder("qxr-fuzz-archive-");
         archive = folder + "/input.vexo-soundset";
         output = folder + "/out";
         // The log's text is of no use here and only slows the runs down.

@@ -18,6 +18,7 @@
 #include "soundsets/AM_SoundsetInstall.h"
 
 #include "ArchiveFuzzInput.h"
+#include "FuzzFiles.h"
 #include "platform/AM_Environment.h"
 
 #include <algorithm>
@@ -55,10 +56,7 @@ struct Scratch
 {
     Scratch()
     {
-        char pattern[] = "/tmp/qxr-fuzz-unpack-XXXXXX";
-        if (!mkdtemp(pattern))
-            std::abort();
-        folder = pattern;
+        folder = qxr_fuzz::makeTempFolder("qxr-fuzz-unpack-");
         archive = folder + "/input.zip";
         target = folder + "/target";
         run = folder + "/run";

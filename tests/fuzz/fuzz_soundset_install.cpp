@@ -16,6 +16,7 @@
 #include "soundsets/AM_SoundsetInstall.h"
 
 #include "ArchiveFuzzInput.h"
+#include "FuzzFiles.h"
 #include "platform/AM_Environment.h"
 
 #include <chrono>
@@ -48,10 +49,7 @@ struct Scratch
 {
     Scratch()
     {
-        char pattern[] = "/tmp/qxr-fuzz-install-XXXXXX";
-        if (!mkdtemp(pattern))
-            std::abort();
-        folder = pattern;
+        folder = qxr_fuzz::makeTempFolder("qxr-fuzz-install-");
         archive = folder + "/input.vexo-soundset";
         data = folder + "/QuintarXR.data";
         AM_setEnvironment("HOME", folder.c_str());
