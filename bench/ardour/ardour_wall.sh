@@ -34,10 +34,18 @@ for rep in $(seq 1 $reps); do
       esac
     fi
     case $kind in vst3) t=VST3;; peer) n=$path;; esac
-    rm -rf "$d/sess"
-    line=$(HOME="$d/home" LXVST_PATH="$d/vst:/usr/lib/vst" SYNTH="$n" PTYPE=$t VOICES=$v SECONDS=$secs OFF=$((secs+5)) BUF=$buf OUTDIR="$d" NAME=r SESS="$d/sess" \
-      timeout 300 taskset -c "$cores" /usr/lib/ardour7/luasession "$sh/render.lua" 2>/dev/null | grep -E '^(VST|LV2)')
-    avg=$(echo "$line" | sed -n 's/.*cycle: avg \([0-9.]*\) us.*/\1/p')
+    # luasession itself now and then dies of a heap fault in the export's
+    # set-up, with the peers as with ours (glibc's "malloc assertion failure",
+    # "munmap_chunk(): invalid pointer"): such a run is tried again, twice at
+    # most, and FAIL stands only when all three die.
+    avg=""
+    for attempt in 1 2 3; do
+      rm -rf "$d/sess"
+      line=$(HOME="$d/home" LXVST_PATH="$d/vst:/usr/lib/vst" SYNTH="$n" PTYPE=$t VOICES=$v SECONDS=$secs OFF=$((secs+5)) BUF=$buf OUTDIR="$d" NAME=r SESS="$d/sess" \
+        timeout 300 taskset -c "$cores" /usr/lib/ardour7/luasession "$sh/render.lua" 2>/dev/null | grep -E '^(VST|LV2)')
+      avg=$(echo "$line" | sed -n 's/.*cycle: avg \([0-9.]*\) us.*/\1/p')
+      [ -n "$avg" ] && break
+    done
     echo "$rep $buf $v $label ${avg:-FAIL} load=$(cut -d' ' -f1 /proc/loadavg)" >> "$outf"
    done
   done
