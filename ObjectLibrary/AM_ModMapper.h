@@ -186,6 +186,9 @@ public:
     // The module's process function (getProcessFunction gives a forwarder
     // to it). Thread: audio. Writes 4 x blocks control values into the
     // output lane from tick 4 x first.
+    // A build asked for or handed over, live maps older than the last
+    // change, or a step count its process has not seen yet.
+    bool hasWorkWithOtherThreads() const override;
     void process(uint32_t* chunkOffset, uint32_t* chunkLength, AM_RunRecord* record,
                  AM_ProcessContext* context) override;
     // The step count of a "Num" index (clamped to 0 .. 17).

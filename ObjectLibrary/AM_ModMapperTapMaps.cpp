@@ -77,6 +77,16 @@ void AM_ModMapper::buildOrAsk()
         updateTapMaps();
 }
 
+bool AM_ModMapper::hasWorkWithOtherThreads() const
+{
+    if (buildWanted.load(std::memory_order_acquire) ||
+        pendingOf(handover.load(std::memory_order_acquire)) != kNoBuffer ||
+        builtCounter != changeCounter.load(std::memory_order_acquire))
+        return true;
+    const AM_ModMapperParams* p = getMapperParams();
+    return p && stepCount(p->NumIndex) != lastStepCount;
+}
+
 void AM_ModMapper::serveBuildRequests()
 {
     if (buildWanted.exchange(false, std::memory_order_acq_rel))

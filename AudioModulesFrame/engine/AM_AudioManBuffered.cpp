@@ -351,6 +351,7 @@ void AM_AudioMan::countDownActiveModules(int32_t samples)
         activeModuleCountdown.store(left, std::memory_order_relaxed);
         return;
     }
+    AM_runPendingChunks(context);
     mainLoop->collectRunList(&mainRecord, 0);
     activeModuleCountdown.store(static_cast<int32_t>(context->sampleRate) >> 4,
                                 std::memory_order_relaxed);

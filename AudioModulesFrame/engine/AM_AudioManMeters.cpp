@@ -244,6 +244,8 @@ void AM_AudioMan::rebuildModulationRouting()
     matrixUpdateRequested.store(false, std::memory_order_relaxed);
     if (!context)
         return;
+    // The chunks put off ran with the routes they had.
+    AM_runPendingChunks(context);
     const uint32_t circuits = context->circuitCount;
     const uint32_t slots = context->matrixSlotCount;
     for (uint32_t c = 0; c < circuits; ++c)

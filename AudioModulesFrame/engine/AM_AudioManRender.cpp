@@ -357,6 +357,9 @@ void AM_AudioMan::loadBlockSettings()
 
 void AM_AudioMan::reset()
 {
+    // The chunks put off ran before the reset (the host holds the
+    // processing while it resets).
+    AM_runPendingChunks(context);
     latencyRequest[0].store(1, std::memory_order_relaxed);
     AM_STD::log("AM_AudioMan::reset()");
     if (resetCounter != 0)
@@ -399,6 +402,8 @@ void AM_AudioMan::dispatchEvents(uint32_t start, uint32_t end)
         const uint32_t t = event->timestamp;
         if (t < start || t >= end)
             continue;
+        // The chunks put off ran before the event.
+        AM_runPendingChunks(context);
         first->handleMidiEvent(static_cast<int32_t>(event->type), static_cast<int32_t>(event->id),
                                event->field1, event->field2, static_cast<int32_t>(t - start));
     }

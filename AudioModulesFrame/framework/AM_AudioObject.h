@@ -261,6 +261,11 @@ public:
     virtual int32_t getGroupNumber();
     virtual void changeUseCount(bool up);
     virtual bool isUsed();
+    // Thread: audio. Whether the module has work under way with another
+    // thread (a build it asked for, or one handed over to it that its next
+    // chunk takes): while it has, a circuit runs its chunks when they come
+    // instead of putting them off. The base has none.
+    virtual bool hasWorkWithOtherThreads() const { return false; }
     // Thread: any. Moves on whenever any module's use count changes or a
     // module is added, so that what was learnt of isUsed() can be kept until
     // it does.

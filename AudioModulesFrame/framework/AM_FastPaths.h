@@ -74,11 +74,19 @@ enum Path : uint32_t
     // voice stride or modulation outputs changed); off, every chunk compares
     // the run order and each module's fields with its entry.
     kRunEntriesKept = 1u << 11,
+    // The voice circuit's chunks while every voice rests (none sounds or
+    // starts; the current voice runs only its always-active modules, and
+    // nothing outside the circuit reads what they write) put off and run
+    // later, up to 16 in a row, with the transport and the lanes from
+    // outside the circuit that each chunk had: before anything changes what
+    // they read, and when 16 wait. Off, every chunk runs when it comes.
+    kIdleChunksLater = 1u << 12,
 };
 
 constexpr uint32_t kAll = kOscBatch | kOscSettingsMemo | kOscBatchStaggered | kOscBatchFilterApart |
                           kOscBatchFixed | kLfoVectorTicks | kOscSharedSetUp | kMixerHeld |
-                          kEnvelopeCoefficient | kHostTimeFollow | kMeterRest | kRunEntriesKept;
+                          kEnvelopeCoefficient | kHostTimeFollow | kMeterRest | kRunEntriesKept |
+                          kIdleChunksLater;
 
 #if defined(QXR_REFERENCE_PATHS)
 constexpr uint32_t kBuiltOff = kAll;

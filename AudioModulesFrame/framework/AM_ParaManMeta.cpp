@@ -234,6 +234,8 @@ int32_t AM_ParaMan::getSourceUseCount(int32_t source) const
 
 void AM_ParaMan::updateModUsage(bool resetInactive)
 {
+    if (manager)
+        AM_runPendingChunks(manager->getProcessContext());
     usageBits[0] = usageBits[1] = 0;
     for (int32_t s = 1; s <= kMaxModSource; ++s)
     {

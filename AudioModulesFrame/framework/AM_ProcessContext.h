@@ -8,6 +8,21 @@
 
 class AM_AudioObject;
 class AM_GateEventChain;
+struct AM_ProcessContext;
+
+// A module that has put chunks off (the voice circuit, while every voice
+// rests) and still owes their work: runPendingChunks does it, in order, as
+// the chunks would have run. Whatever changes what such a chunk reads (an
+// event, a parameter value, the routing, the run lists) calls
+// AM_runPendingChunks first.
+class AM_PendingChunks
+{
+public:
+    virtual void runPendingChunks(AM_ProcessContext* context) = 0;
+
+protected:
+    ~AM_PendingChunks() = default;
+};
 
 // One modulation route (a slot of the modulation matrix), 64 bytes. The
 // first five words are the slot's parameters; the routing update fills the
@@ -216,6 +231,9 @@ struct AM_ProcessContext
     uint32_t shownVoice = 0;
     AM_GateEventChain* gateChain = nullptr;
 
+    // The module whose put-off chunks wait to run (null: none).
+    AM_PendingChunks* pendingChunks = nullptr;
+
     // The sample rates the engine runs at. Far below, its filters and
     // envelopes blow up; far above, sample counts derived from the rate
     // leave the integer range. Adapters refuse a host rate outside it and
@@ -237,3 +255,11 @@ struct AM_ProcessContext
         secondsPerSample = sampleRateInverseDouble;
     }
 };
+
+// Runs the chunks a module put off, if any wait. Thread: the audio thread,
+// or one that holds the patch while nothing renders.
+inline void AM_runPendingChunks(AM_ProcessContext* context)
+{
+    if (context && context->pendingChunks)
+        context->pendingChunks->runPendingChunks(context);
+}

@@ -303,6 +303,9 @@ void* AM_VoiceCircuit::getParameterPointer(int32_t localIndex)
 
 void AM_VoiceCircuit::setParameter(int32_t localIndex, float value, float sampleRate)
 {
+    // The chunks put off ran with the settings they had.
+    if (laterChunkCount > 0)
+        runPendingChunks(laterContext);
     const int32_t k = ownIndex(localIndex);
     if (k < 0)
     {
@@ -357,6 +360,9 @@ void AM_VoiceCircuit::setParameter(int32_t localIndex, float value, float sample
 
 void AM_VoiceCircuit::setParameterComplex(int32_t localIndex, const void* bytes, uint32_t size)
 {
+    // The chunks put off ran with the settings they had.
+    if (laterChunkCount > 0)
+        runPendingChunks(laterContext);
     const int32_t k = ownIndex(localIndex);
     if (k < 0)
     {
@@ -703,6 +709,7 @@ void AM_VoiceCircuit::initVoices()
 
 void AM_VoiceCircuit::setup(AM_ProcessContext* context)
 {
+    dropPendingChunks();
     AM_CircuitObject::setup(context);
     setupContext = context;
     entriesHeader = nullptr;
@@ -744,6 +751,9 @@ void AM_VoiceCircuit::refreshGlideScale()
 
 void AM_VoiceCircuit::reset()
 {
+    // The chunks put off ran before the reset.
+    if (laterChunkCount > 0)
+        runPendingChunks(laterContext);
     entriesHeader = nullptr;
     OwnData* own = data();
     if (!own)

@@ -19,7 +19,9 @@
 #include "AudioModulesFrame/framework/AM_VoiceBatch.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 enum class AM_VoiceCircuitConfig
 {
@@ -160,7 +162,7 @@ struct AM_VoiceSettings
     int32_t lastPlaying;
 };
 
-class AM_VoiceCircuit : public AM_CircuitObject
+class AM_VoiceCircuit : public AM_CircuitObject, public AM_PendingChunks
 {
 public:
     static constexpr const char* kName = "VCC: VoiceCircuit";
@@ -190,6 +192,8 @@ public:
     // channels: its output channels (2 in this product).
     AM_VoiceCircuit(AM_AudioOwner* owner, int32_t channels = 2,
                     const AM_VoiceCircuitOptions& options = AM_VoiceCircuitOptions{});
+    // Lets go of the context's pending chunks if they are this circuit's.
+    ~AM_VoiceCircuit() override;
 
     // 82 and 83 from another voice circuit, 89 after a state was read (see
     // the implementation), then the circuit's handling.
@@ -286,6 +290,11 @@ public:
     // Thread: audio. The circuit's process function.
     static void processVoiceCircuit(uint32_t* chunkOffset, uint32_t* chunkLength,
                                     AM_RunRecord* record, AM_ProcessContext* context);
+    // Thread: audio. The chunks put off while every voice rested, in
+    // order, each with the transport and the outside lanes it had.
+    void runPendingChunks(AM_ProcessContext* context) override;
+    // How many chunks wait (tests).
+    int32_t pendingChunkCount() const { return laterChunkCount; }
 
 private:
     struct HeldNote
@@ -377,9 +386,27 @@ private:
     void checkStuckVoice(int32_t voice);
     bool headSounds(const voiceData& d, int32_t channel, int32_t key) const;
 
-    // Voice processing: each chunk, the scheduled changes and the sounding voices.
+    // Voice processing: each chunk, the scheduled changes and the sounding
+    // voices; a chunk in which every voice rests may wait (putChunkOff).
     void processChunk(uint32_t first, uint32_t blocks, AM_RunRecord* record,
                       AM_ProcessContext* context);
+    void runChunk(uint32_t first, uint32_t blocks, AM_RunRecord* record,
+                  AM_ProcessContext* context);
+    // Chunks put off (AM_VoiceCircuitLater.cpp). A chunk of n blocks may
+    // wait when no voice sounds, starts or changes state in it, so that it
+    // only runs the current voice's always-active modules, and when no
+    // route applied outside the circuit reads a lane from the circuit's
+    // first lane on (nothing else outside reads them).
+    bool restsWholeChunk(int32_t n, const AM_ProcessContext* context) const;
+    bool outsideReadsCircuitLanes(const AM_ProcessContext* context) const;
+    int32_t outsideLaneCount(const AM_ProcessContext* context) const;
+    // Keeps the chunk, its transport and the lanes below the circuit's.
+    void putChunkOff(uint32_t first, uint32_t blocks, AM_RunRecord* record,
+                     AM_ProcessContext* context);
+    void saveLaterSlot(int32_t slot, const AM_ProcessContext* context);
+    void loadLaterSlot(int32_t slot, AM_ProcessContext* context) const;
+    // Forgets the waiting chunks (the patch is laid out or reset anew).
+    void dropPendingChunks();
     // The voices a chunk of n blocks processes, in order (sounding ones and
     // the current voice, then those that start in it, the latest start
     // last) into list; their count. Ends the fast releases that faded out.
@@ -641,6 +668,29 @@ private:
     float currentSnapshots[kMaxDeferred + 1][voiceData::kLanes] = {};
     uint32_t activitySnapshots[kMaxDeferred + 1][voiceData::kLanes] = {};
     int32_t keySnapshots[kMaxDeferred + 1][2] = {};
+    // The chunks put off: where each lay, and its transport (the context
+    // from the tempo up to the chunk's block count) and the values, current
+    // values and activity of lanes 0 .. laterOutsideLanes - 1. The last slot
+    // keeps the live ones while the chunks run.
+    static_assert(std::is_standard_layout_v<AM_ProcessContext>);
+    static constexpr size_t kTransportFrom = offsetof(AM_ProcessContext, tempo);
+    static constexpr size_t kTransportBytes =
+        offsetof(AM_ProcessContext, patchVersion) - kTransportFrom;
+    static constexpr int32_t kLaterChunks = 16;
+    struct LaterChunk
+    {
+        uint32_t first;
+        uint32_t blocks;
+    };
+    LaterChunk laterChunks[kLaterChunks] = {};
+    int32_t laterChunkCount = 0;
+    int32_t laterOutsideLanes = 0;
+    AM_RunRecord* laterRecord = nullptr;
+    AM_ProcessContext* laterContext = nullptr;
+    alignas(8) unsigned char laterTransport[kLaterChunks + 1][kTransportBytes] = {};
+    float laterValues[kLaterChunks + 1][voiceData::kLanes * kModValuesPerChunk] = {};
+    float laterCurrent[kLaterChunks + 1][voiceData::kLanes] = {};
+    uint32_t laterActivity[kLaterChunks + 1][voiceData::kLanes] = {};
 };
 
 // In the header, so that it inlines: it runs after every module with outputs

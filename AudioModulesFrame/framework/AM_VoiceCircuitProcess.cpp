@@ -56,6 +56,23 @@ void AM_VoiceCircuit::processVoiceCircuit(uint32_t* chunkOffset, uint32_t* chunk
 void AM_VoiceCircuit::processChunk(uint32_t first, uint32_t blocks, AM_RunRecord* record,
                                    AM_ProcessContext* context)
 {
+    // Another record or context: the patch was laid out anew since.
+    if (laterChunkCount > 0 && (record != laterRecord || context != laterContext))
+        dropPendingChunks();
+    if (laterChunkCount < kLaterChunks && AM_FastPaths::on(AM_FastPaths::kIdleChunksLater) &&
+        restsWholeChunk(static_cast<int32_t>(blocks), context))
+    {
+        putChunkOff(first, blocks, record, context);
+        return;
+    }
+    if (laterChunkCount > 0)
+        runPendingChunks(context);
+    runChunk(first, blocks, record, context);
+}
+
+void AM_VoiceCircuit::runChunk(uint32_t first, uint32_t blocks, AM_RunRecord* record,
+                               AM_ProcessContext* context)
+{
     if (auto* circuitState = reinterpret_cast<AM_CircuitState*>(record->state))
     {
         circuitState->chunkLength = blocks;

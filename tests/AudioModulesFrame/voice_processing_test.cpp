@@ -416,6 +416,8 @@ TEST(VoiceProcessing, TheSilentCurrentVoiceRunsOnlyModulesThatAlwaysRun)
     EXPECT_EQ(rig.module->blocksRun[0], 0u);
     rig.module->setAlwaysActive(true);
     rig.render();
+    // While every voice rests the chunk waits for the next that sounds.
+    rig.circuit->runPendingChunks(rig.context);
     EXPECT_EQ(rig.module->blocksRun[0], 4u);
     EXPECT_EQ(rig.module->blocksRun[1], 0u);
 }
@@ -425,8 +427,11 @@ TEST(VoiceProcessing, TheSilentCurrentVoiceRunsOnlyModulesThatAlwaysRun)
 // changes between two chunks, either way, counts from the next chunk on.
 TEST(VoiceProcessing, AKindChangedBetweenChunksCountsFromTheNextChunkOnBothPaths)
 {
-    for (const uint32_t off : {0u, uint32_t{AM_FastPaths::kRunEntriesKept}})
+    // Kinds change only while a patch is built; here they change between
+    // chunks of a resting voice, so those chunks run when they come.
+    for (const uint32_t kept : {0u, uint32_t{AM_FastPaths::kRunEntriesKept}})
     {
+        const uint32_t off = kept | AM_FastPaths::kIdleChunksLater;
         SCOPED_TRACE(off);
         AM_FastPaths::setOff(off);
         VoiceRig rig;

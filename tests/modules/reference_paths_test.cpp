@@ -36,6 +36,8 @@ std::vector<std::string> tableScenes()
     add("default", {1, 16, 64, 256, 4096});
     add("quality_high", {17, 256, 4096});
     add("automation", {48, 4096});
+    add("rests", {1, 16, 64, 333});
+    add("rests_1", {16, 4096});
     const char* const modes[] = {"lowpass", "highpass", "bandpass", "lp6", "lp12", "lp18"};
     const uint32_t blocks[] = {64, 256, 333, 16, 4096, 1};
     for (size_t m = 0; m < std::size(modes); ++m)

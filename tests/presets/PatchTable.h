@@ -156,6 +156,44 @@ inline void sourcesTable(Script& s, int32_t group)
     }
 }
 
+// Notes with rests between them: every voice falls silent, and while the
+// instance rests the LFO runs on (free or synced, drawing the random phase
+// of its restarts), parameters, a data block, the mod wheel and the bend
+// move, and then notes come back through the LFO, the mapper and the
+// envelopes. Variant 1 syncs the LFO to the tempo.
+inline void restsTable(Script& s, int32_t variant)
+{
+    setAll(s, {{"ENV1", "Atk", 1.0f},
+               {"ENV1", "Rel", 4.0f},
+               {"ENV2", "Rel", 6.0f},
+               {"LFO1", "Trig", 3.0f},
+               {"LFO1", "Sync", variant == 0 ? -2.0f : 4.0f},
+               {"Filt1", "FMSrc1", S::kLFO1Rnd},
+               {"Filt1", "FMDpt1", 40.0f},
+               {"Filt1", "ResSrc", S::kMap1},
+               {"Filt1", "ResDpt", 30.0f},
+               {"Osc1", "PMSrc", S::kLFO1Tri},
+               {"Osc1", "PMDpt", 20.0f}});
+    for (uint8_t key : {48, 55, 64})
+        s.noteOn(0, key, 100);
+    for (uint8_t key : {48, 55, 64})
+        s.noteOff(s.ms(60), key);
+    s.set(s.ms(200), "LFO1", "Rate", 2.0f);
+    s.midi(s.ms(230), 0xB0, 1, 100);
+    s.bend(s.ms(260), 0.4f);
+    s.set(s.ms(300), "ENV1", "Sus", 40.0f);
+    s.noteOn(s.ms(400), 60, 90);
+    s.noteOn(s.ms(401) + 5, 67, 110);
+    s.noteOff(s.ms(430), 60);
+    s.noteOff(s.ms(431), 67);
+    s.steps(s.ms(500), {0.5f, -0.25f, 1.0f, 0.0f});
+    s.set(s.ms(600), "LFO1", "Trig", variant == 0 ? 0.0f : 1.0f);
+    s.noteOn(s.ms(700), 52, 100);
+    s.noteOff(s.ms(760), 52);
+    s.midi(s.ms(850), 0xB0, 1, 0);
+    s.noteOn(s.ms(1000), 45, 100);
+}
+
 // The patch of a table name, false for a name the table lacks.
 inline bool tablePatch(const std::string& patch, Script& s)
 {
@@ -200,7 +238,7 @@ inline bool isTableScene(const std::string& name)
     return name.rfind("table_", 0) == 0;
 }
 
-// Plays table scene "table_PATCH_bBLOCK" for 420 ms.
+// Plays table scene "table_PATCH_bBLOCK" for 420 ms (the rests for 1,100).
 inline Render renderTableScene(const std::string& name)
 {
     const size_t split = name.rfind("_b");
@@ -213,15 +251,20 @@ inline Render renderTableScene(const std::string& name)
     const std::string patch = name.substr(6, split - 6);
     const auto block = static_cast<uint32_t>(std::strtoul(name.c_str() + split + 2, nullptr, 10));
     Script script(48000.0);
-    tableNotes(script);
-    if (block == 0 || block > ProductPlayer::kMaxBlock || !tablePatch(patch, script))
+    // "rests" and "rests_1" play restsTable instead of the table's notes.
+    const bool rests = patch == "rests" || patch == "rests_1";
+    if (rests)
+        restsTable(script, patch == "rests" ? 0 : 1);
+    else
+        tableNotes(script);
+    if (block == 0 || block > ProductPlayer::kMaxBlock || (!rests && !tablePatch(patch, script)))
     {
         none.errors.push_back("no table scene " + name);
         return none;
     }
     std::stable_sort(script.actions.begin(), script.actions.end(),
                      [](const Action& a, const Action& b) { return a.at < b.at; });
-    return renderScript(script, block, 420.0);
+    return renderScript(script, block, rests ? 1100.0 : 420.0);
 }
 
 } // namespace qxr_test::reference

@@ -1,0 +1,96 @@
+// The voice circuit's chunks while every voice rests: put off, at most 16 at
+// a time, and run before a note, a parameter set or a reset changes what
+// they read, played through the product's own instance. That the put-off
+// chunks give the bits of running each chunk when it comes is the fast-path
+// comparison's part (ReferencePaths, the table_rests scenes).
+#include "ReferenceRenders.h"
+
+#include "AudioModulesFrame/foundation/AM_AudioThread.h"
+#include "AudioModulesFrame/framework/AM_FastPaths.h"
+#include "AudioModulesFrame/framework/AM_VoiceCircuit.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+
+namespace
+{
+
+using qxr_test::reference::ProductPlayer;
+
+class IdleChunks : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(player.context, nullptr);
+        circuit = dynamic_cast<AM_VoiceCircuit*>(
+            AM_AudioObject::findByShortName(player.manager->getMainLoop(), "VCC"));
+        ASSERT_NE(circuit, nullptr);
+    }
+    void TearDown() override { AM_FastPaths::setOff(0); }
+
+    // Host blocks of 16 samples; the most chunks that waited after any.
+    int32_t render(int32_t blocks)
+    {
+        int32_t most = 0;
+        for (int32_t b = 0; b < blocks; ++b)
+        {
+            player.context->numSamples = 16;
+            player.manager->render();
+            most = std::max(most, circuit->pendingChunkCount());
+            EXPECT_EQ(player.context->pendingChunks != nullptr, circuit->pendingChunkCount() > 0);
+        }
+        return most;
+    }
+
+    ProductPlayer player{48000.0};
+    AM_VoiceCircuit* circuit = nullptr;
+};
+
+TEST_F(IdleChunks, WaitWhileEveryVoiceRestsAtMostSixteen)
+{
+    EXPECT_EQ(render(40), 16);
+    EXPECT_GT(circuit->pendingChunkCount(), 0);
+
+    AM_FastPaths::setOff(AM_FastPaths::kIdleChunksLater);
+    circuit->runPendingChunks(player.context);
+    EXPECT_EQ(render(20), 0);
+}
+
+TEST_F(IdleChunks, RunBeforeWhatChangesThem)
+{
+    render(5);
+    ASSERT_GT(circuit->pendingChunkCount(), 0);
+
+    // A note: the chunks ran, and none waits while it sounds.
+    const uint8_t on[3] = {0x90, 60, 100};
+    player.manager->receiveMidiBytes(on, 0);
+    EXPECT_EQ(render(10), 0);
+    const uint8_t off[3] = {0x80, 60, 0};
+    player.manager->receiveMidiBytes(off, 0);
+    // Until the release has faded (a few seconds at most).
+    for (int32_t b = 0; b < 30000 && circuit->pendingChunkCount() == 0; ++b)
+        render(1);
+    ASSERT_GT(circuit->pendingChunkCount(), 0);
+
+    // A reset runs them first.
+    player.manager->reset();
+    EXPECT_EQ(circuit->pendingChunkCount(), 0);
+    EXPECT_EQ(player.context->pendingChunks, nullptr);
+
+    // A parameter set on the audio side: none of the waiting chunks is left
+    // for after it.
+    render(3);
+    ASSERT_GT(circuit->pendingChunkCount(), 0);
+    const int32_t rate = player.id("LFO1", "Rate");
+    ASSERT_GE(rate, 0);
+    {
+        AM_STD::AudioThreadScope audio;
+        player.manager->setParameterValue(rate, 1.5f, false);
+    }
+    EXPECT_EQ(circuit->pendingChunkCount(), 0);
+}
+
+} // namespace
