@@ -394,9 +394,11 @@ private:
                   AM_ProcessContext* context);
     // Chunks put off (AM_VoiceCircuitLater.cpp). A chunk of n blocks may
     // wait when no voice sounds, starts or changes state in it, so that it
-    // only runs the current voice's always-active modules, and when no
-    // route applied outside the circuit reads a lane from the circuit's
-    // first lane on (nothing else outside reads them).
+    // only runs the current voice's always-active modules, none of which
+    // has work under way with another thread, and when no route applied
+    // outside the circuit reads a lane from the circuit's first lane on
+    // (nothing else outside reads them). Checked when the first chunk of a
+    // row waits; the ones after it wait as long as there is room.
     bool restsWholeChunk(int32_t n, const AM_ProcessContext* context) const;
     bool outsideReadsCircuitLanes(const AM_ProcessContext* context) const;
     int32_t outsideLaneCount(const AM_ProcessContext* context) const;

@@ -42,8 +42,6 @@ bool AM_VoiceCircuit::restsWholeChunk(int32_t n, const AM_ProcessContext* contex
         if (d.playing != 0 || d.state != voiceData::idle ||
             (d.pendingVelocity > 0 && d.chunksTillNextEvent < n))
             return false;
-    if (laterChunkCount > 0 && outsideLaneCount(context) != laterOutsideLanes)
-        return false;
     // The modules the resting voice runs, as the last chunk that ran found
     // them: none may wait for another thread.
     if (runEntryCount == 0)

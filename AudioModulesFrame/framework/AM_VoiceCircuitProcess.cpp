@@ -59,8 +59,11 @@ void AM_VoiceCircuit::processChunk(uint32_t first, uint32_t blocks, AM_RunRecord
     // Another record or context: the patch was laid out anew since.
     if (laterChunkCount > 0 && (record != laterRecord || context != laterContext))
         dropPendingChunks();
-    if (laterChunkCount < kLaterChunks && AM_FastPaths::on(AM_FastPaths::kIdleChunksLater) &&
-        restsWholeChunk(static_cast<int32_t>(blocks), context))
+    // Once a chunk may wait, the next ones may too: all that the check reads
+    // changes only through what runs the waiting chunks first.
+    if (AM_FastPaths::on(AM_FastPaths::kIdleChunksLater) &&
+        (laterChunkCount > 0 ? laterChunkCount < kLaterChunks
+                             : restsWholeChunk(static_cast<int32_t>(blocks), context)))
     {
         putChunkOff(first, blocks, record, context);
         return;
