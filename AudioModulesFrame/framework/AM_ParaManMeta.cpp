@@ -196,6 +196,8 @@ void setUsageBit(uint32_t* bits, int32_t source, bool on)
 
 void AM_ParaMan::holdModSource(int32_t source)
 {
+    if (manager)
+        AM_runPendingChunks(manager->getProcessContext());
     if (source < 1 || source > kMaxModSource)
         return;
     sourceUse[source] = kHeld;
@@ -209,6 +211,8 @@ void AM_ParaMan::holdModSource(int32_t source)
 
 void AM_ParaMan::countModSource(int32_t source, bool add)
 {
+    if (manager)
+        AM_runPendingChunks(manager->getProcessContext());
     if (source < 1 || source > kMaxModSource)
         return;
     uint8_t& count = sourceUse[source];

@@ -429,6 +429,8 @@ private:
     // The later lanes a voice gets back (laterLanes), once a chunk: the lanes
     // in use change only between chunks.
     void planLaterLanes(const AM_ProcessContext* context);
+    // The lanes in use, as bits by lane index.
+    static uint64_t lanesInUse(const AM_ProcessContext* context);
     void restoreLaterLanes(const voiceData& d, uint32_t first, uint32_t last,
                            AM_ProcessContext* context);
     void followDuoKeys(int32_t v);
@@ -672,8 +674,9 @@ private:
     int32_t keySnapshots[kMaxDeferred + 1][2] = {};
     // The chunks put off: where each lay, and its transport (the context
     // from the tempo up to the chunk's block count) and the values, current
-    // values and activity of lanes 0 .. laterOutsideLanes - 1. The last slot
-    // keeps the live ones while the chunks run.
+    // values and activity of the lanes in laterOutsideMask (those in use
+    // below the circuit's first lane). The last slot keeps the live ones
+    // while the chunks run.
     static_assert(std::is_standard_layout_v<AM_ProcessContext>);
     static constexpr size_t kTransportFrom = offsetof(AM_ProcessContext, tempo);
     static constexpr size_t kTransportBytes =
@@ -686,7 +689,7 @@ private:
     };
     LaterChunk laterChunks[kLaterChunks] = {};
     int32_t laterChunkCount = 0;
-    int32_t laterOutsideLanes = 0;
+    uint64_t laterOutsideMask = 0;
     AM_RunRecord* laterRecord = nullptr;
     AM_ProcessContext* laterContext = nullptr;
     alignas(8) unsigned char laterTransport[kLaterChunks + 1][kTransportBytes] = {};

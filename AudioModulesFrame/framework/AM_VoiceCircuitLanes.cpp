@@ -30,15 +30,6 @@ float bendSemitones(int32_t listIndex)
     return static_cast<float>(listIndex < 0 ? 0 : (listIndex > 24 ? 24 : listIndex));
 }
 
-// The lanes in use as bits by lane index: lanes 1 .. 23 from the first usage
-// word, 24 .. 46 from the second (the low 23 bits of each word's float).
-uint64_t lanesInUse(const AM_ProcessContext* context)
-{
-    const uint32_t first = std::bit_cast<uint32_t>(context->modUsage[0]) & 0x7FFFFFu;
-    const uint32_t second = std::bit_cast<uint32_t>(context->modUsage[1]) & 0x7FFFFFu;
-    return (uint64_t{first} << 1) | (uint64_t{second} << 24);
-}
-
 // n values of one value: a block's four values at a time (the bus keeps
 // its lanes in blocks of four); one block or a whole chunk's lane, the
 // usual cases, in straight stores.
@@ -379,6 +370,15 @@ void fillEightLanes(float* to, uint32_t values, __m128 low, __m128 high)
 }
 
 } // namespace
+
+// Lanes 1 .. 23 from the first usage word, 24 .. 46 from the second (the
+// low 23 bits of each word's float).
+uint64_t AM_VoiceCircuit::lanesInUse(const AM_ProcessContext* context)
+{
+    const uint32_t first = std::bit_cast<uint32_t>(context->modUsage[0]) & 0x7FFFFFu;
+    const uint32_t second = std::bit_cast<uint32_t>(context->modUsage[1]) & 0x7FFFFFu;
+    return (uint64_t{first} << 1) | (uint64_t{second} << 24);
+}
 
 // The lanes after the voice's own sources that are in use (lanes past the
 // last flagged one have no activity bit: logged once).

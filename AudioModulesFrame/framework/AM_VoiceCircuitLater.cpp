@@ -15,6 +15,7 @@
 #include "AudioModulesFrame/framework/AM_FastPaths.h"
 #include "AudioModulesFrame/framework/AM_VoiceCircuit.h"
 
+#include <bit>
 #include <cstring>
 
 AM_VoiceCircuit::~AM_VoiceCircuit()
@@ -96,20 +97,29 @@ void AM_VoiceCircuit::saveLaterSlot(int32_t slot, const AM_ProcessContext* conte
 {
     std::memcpy(laterTransport[slot],
                 reinterpret_cast<const unsigned char*>(context) + kTransportFrom, kTransportBytes);
-    const auto lanes = static_cast<size_t>(laterOutsideLanes);
-    std::memcpy(laterValues[slot], context->modValues, lanes * kModValuesPerChunk * sizeof(float));
-    std::memcpy(laterCurrent[slot], context->modCurrentValues, lanes * sizeof(float));
-    std::memcpy(laterActivity[slot], context->laneActivity, lanes * sizeof(uint32_t));
+    for (uint64_t lanes = laterOutsideMask; lanes != 0; lanes &= lanes - 1u)
+    {
+        const auto l = static_cast<size_t>(std::countr_zero(lanes));
+        std::memcpy(laterValues[slot] + l * kModValuesPerChunk,
+                    context->modValues + l * kModValuesPerChunk,
+                    kModValuesPerChunk * sizeof(float));
+        laterCurrent[slot][l] = context->modCurrentValues[l];
+        laterActivity[slot][l] = context->laneActivity[l];
+    }
 }
 
 void AM_VoiceCircuit::loadLaterSlot(int32_t slot, AM_ProcessContext* context) const
 {
     std::memcpy(reinterpret_cast<unsigned char*>(context) + kTransportFrom, laterTransport[slot],
                 kTransportBytes);
-    const auto lanes = static_cast<size_t>(laterOutsideLanes);
-    std::memcpy(context->modValues, laterValues[slot], lanes * kModValuesPerChunk * sizeof(float));
-    std::memcpy(context->modCurrentValues, laterCurrent[slot], lanes * sizeof(float));
-    std::memcpy(context->laneActivity, laterActivity[slot], lanes * sizeof(uint32_t));
+    for (uint64_t lanes = laterOutsideMask; lanes != 0; lanes &= lanes - 1u)
+    {
+        const auto l = static_cast<size_t>(std::countr_zero(lanes));
+        std::memcpy(context->modValues + l * kModValuesPerChunk,
+                    laterValues[slot] + l * kModValuesPerChunk, kModValuesPerChunk * sizeof(float));
+        context->modCurrentValues[l] = laterCurrent[slot][l];
+        context->laneActivity[l] = laterActivity[slot][l];
+    }
 }
 
 void AM_VoiceCircuit::putChunkOff(uint32_t first, uint32_t blocks, AM_RunRecord* record,
@@ -119,7 +129,10 @@ void AM_VoiceCircuit::putChunkOff(uint32_t first, uint32_t blocks, AM_RunRecord*
     {
         laterRecord = record;
         laterContext = context;
-        laterOutsideLanes = outsideLaneCount(context);
+        // The lanes in use below the circuit's: the usage changes only
+        // through the parameter manager, which runs the waiting chunks first.
+        const int32_t outside = outsideLaneCount(context);
+        laterOutsideMask = lanesInUse(context) & ((uint64_t{1} << outside) - 1u);
     }
     const int32_t slot = laterChunkCount++;
     laterChunks[slot] = {first, blocks};

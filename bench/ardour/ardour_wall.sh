@@ -5,6 +5,7 @@
 # pinned to the given cores. Lines: rep period notes label microseconds load.
 # wall_table.py OUTFILE gives the medians.
 # usage: ardour_wall.sh CORES REPS SECONDS OUTFILE ENTRY...   ENTRY = label:kind:path (kind vst2|vst3|peer)
+# QXR_WALL_PERIODS (default "16 256") picks the periods.
 set -u
 # The shared headless-Ardour kit beside the checkout, or QXR_ARDOUR_KIT.
 sh=${QXR_ARDOUR_KIT:-$(cd "$(dirname "$0")/../../../shared/ardour" 2>/dev/null && pwd)}
@@ -18,7 +19,7 @@ ARDLIB=/usr/lib/ardour7
 export LD_LIBRARY_PATH=/usr/lib/ardour7 ARDOUR_DATA_PATH=/usr/share/ardour7 ARDOUR_CONFIG_PATH=/etc/ardour7 ARDOUR_DLL_PATH=/usr/lib/ardour7 VAMP_PATH=/usr/lib/ardour7/vamp
 : > "$outf"
 for rep in $(seq 1 $reps); do
- for buf in 16 256; do
+ for buf in ${QXR_WALL_PERIODS:-16 256}; do
   for v in 0 8; do
    for e in "${entries[@]}"; do
     label=${e%%:*}; rest=${e#*:}; kind=${rest%%:*}; path=${rest#*:}
