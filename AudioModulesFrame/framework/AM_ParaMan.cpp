@@ -23,13 +23,6 @@ namespace
 constexpr int32_t kMetadataMinimum[AM_ParaMan::kMetadataCount] = {128, 512, 512, 512,
                                                                   512, 512, 128};
 
-// A set changes what the chunks put off would read: they run first.
-void runPendingChunksOf(AM_ParaManOwner* manager)
-{
-    if (manager)
-        AM_runPendingChunks(manager->getProcessContext());
-}
-
 // Thread: audio. The manager's process function in the main loop's run list.
 void paraManProcess(uint32_t*, uint32_t*, AM_RunRecord* record, AM_ProcessContext*)
 {
@@ -283,9 +276,15 @@ bool AM_ParaMan::becomeLive()
     return expected == kRouteLive;
 }
 
+void AM_ParaMan::runPendingChunks() const
+{
+    if (manager)
+        AM_runPendingChunks(manager->getProcessContext());
+}
+
 void AM_ParaMan::writeStorage(int32_t id, float value)
 {
-    runPendingChunksOf(manager);
+    runPendingChunks();
     void* storage = header->storage[id];
     if (!storage)
         return;
@@ -298,7 +297,7 @@ void AM_ParaMan::writeStorage(int32_t id, float value)
 
 void AM_ParaMan::tellModule(int32_t id, float* value, float sampleRate)
 {
-    runPendingChunksOf(manager);
+    runPendingChunks();
     const ParamInfo& info = table[id];
     AM_AudioObject* module = moduleOf(info.moduleIndex);
     if (!module)
@@ -362,7 +361,7 @@ bool AM_ParaMan::rampSet(int32_t id, float v, bool now)
 
 void AM_ParaMan::applySet(int32_t id, float value, float sampleRate, bool immediate)
 {
-    runPendingChunksOf(manager);
+    runPendingChunks();
     float v = value;
     if (!checkSet(id, &v))
         return;
@@ -527,7 +526,7 @@ void AM_ParaMan::setParameterValueComplex(int32_t id, const void* data, uint32_t
 
 void AM_ParaMan::writeBlock(int32_t id, const void* data, uint32_t count)
 {
-    runPendingChunksOf(manager);
+    runPendingChunks();
     const ParamInfo& info = table[id];
     AM_AudioObject* module = moduleOf(info.moduleIndex);
     if (!module)
@@ -673,7 +672,7 @@ void AM_ParaMan::applyRamps()
         return;
     }
     if (header->activeRampCount > 0)
-        runPendingChunksOf(manager);
+        runPendingChunks();
     int32_t updatedCount = 0;
     int32_t k = 0;
     while (k < header->activeRampCount)

@@ -365,6 +365,9 @@ private:
     void writeStorage(int32_t id, float value);
     void tellModule(int32_t id, float* value, float sampleRate);
     void applyRamps();
+    // Whatever changes what the chunks a circuit put off would read runs
+    // them first.
+    void runPendingChunks() const;
     void applyMetaOffsets();
     void clampTouchedTargets();
     void drainQueuedSets();

@@ -196,8 +196,7 @@ void setUsageBit(uint32_t* bits, int32_t source, bool on)
 
 void AM_ParaMan::holdModSource(int32_t source)
 {
-    if (manager)
-        AM_runPendingChunks(manager->getProcessContext());
+    runPendingChunks();
     if (source < 1 || source > kMaxModSource)
         return;
     sourceUse[source] = kHeld;
@@ -211,8 +210,7 @@ void AM_ParaMan::holdModSource(int32_t source)
 
 void AM_ParaMan::countModSource(int32_t source, bool add)
 {
-    if (manager)
-        AM_runPendingChunks(manager->getProcessContext());
+    runPendingChunks();
     if (source < 1 || source > kMaxModSource)
         return;
     uint8_t& count = sourceUse[source];
@@ -238,8 +236,7 @@ int32_t AM_ParaMan::getSourceUseCount(int32_t source) const
 
 void AM_ParaMan::updateModUsage(bool resetInactive)
 {
-    if (manager)
-        AM_runPendingChunks(manager->getProcessContext());
+    runPendingChunks();
     usageBits[0] = usageBits[1] = 0;
     for (int32_t s = 1; s <= kMaxModSource; ++s)
     {

@@ -304,8 +304,7 @@ void* AM_VoiceCircuit::getParameterPointer(int32_t localIndex)
 void AM_VoiceCircuit::setParameter(int32_t localIndex, float value, float sampleRate)
 {
     // The chunks put off ran with the settings they had.
-    if (laterChunkCount > 0)
-        runPendingChunks(laterContext);
+    runWaitingChunks();
     const int32_t k = ownIndex(localIndex);
     if (k < 0)
     {
@@ -361,8 +360,7 @@ void AM_VoiceCircuit::setParameter(int32_t localIndex, float value, float sample
 void AM_VoiceCircuit::setParameterComplex(int32_t localIndex, const void* bytes, uint32_t size)
 {
     // The chunks put off ran with the settings they had.
-    if (laterChunkCount > 0)
-        runPendingChunks(laterContext);
+    runWaitingChunks();
     const int32_t k = ownIndex(localIndex);
     if (k < 0)
     {
@@ -752,8 +750,7 @@ void AM_VoiceCircuit::refreshGlideScale()
 void AM_VoiceCircuit::reset()
 {
     // The chunks put off ran before the reset.
-    if (laterChunkCount > 0)
-        runPendingChunks(laterContext);
+    runWaitingChunks();
     entriesHeader = nullptr;
     OwnData* own = data();
     if (!own)

@@ -409,6 +409,12 @@ private:
     void loadLaterSlot(int32_t slot, AM_ProcessContext* context) const;
     // Forgets the waiting chunks (the patch is laid out or reset anew).
     void dropPendingChunks();
+    // Runs the waiting chunks, if any, before what changes what they read.
+    void runWaitingChunks()
+    {
+        if (laterChunkCount > 0)
+            runPendingChunks(laterContext);
+    }
     // The voices a chunk of n blocks processes, in order (sounding ones and
     // the current voice, then those that start in it, the latest start
     // last) into list; their count. Ends the fast releases that faded out.

@@ -72,8 +72,7 @@ void AM_VoiceCircuit::handleEvent(int32_t type, int32_t channel, float number, f
     if (!isVoiceEvent(type) || !data() || !acceptsEventFields(type, channel, number, value))
         return;
     // The chunks put off ran before the event.
-    if (laterChunkCount > 0)
-        runPendingChunks(laterContext);
+    runWaitingChunks();
     if (offset < 0)
         offset = 0;
     ChannelData& ch = channels[channel];

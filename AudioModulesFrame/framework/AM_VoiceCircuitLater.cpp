@@ -20,8 +20,7 @@
 
 AM_VoiceCircuit::~AM_VoiceCircuit()
 {
-    if (laterContext && laterContext->pendingChunks == this)
-        laterContext->pendingChunks = nullptr;
+    dropPendingChunks();
 }
 
 // The lanes below the circuit's first: those that modules outside it write.
