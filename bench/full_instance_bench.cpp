@@ -23,6 +23,11 @@
 //                                    with a fixed number of blocks, for
 //                                    instruction counts under callgrind
 //                                    (collect AM_AudioMan::renderPatch)
+//   FullInstanceDefaultVoicesCount/block:B  8 notes held on the default
+//                                    patch's own voice offer (six voices,
+//                                    the last notes taking voices from the
+//                                    first), as a host plays the patch as it
+//                                    loads; fixed number of blocks
 //   FullInstanceCold/voices:V/block:B  as FullInstance, with the caches
 //                                    flushed of the instance between blocks
 //                                    (a walk over 4 MiB of other memory, as
@@ -87,7 +92,7 @@ public:
 class Instance
 {
 public:
-    explicit Instance(int32_t notes)
+    explicit Instance(int32_t notes, bool offerEight = true)
         : manager(std::make_unique<BenchProduct>(QuintarXR_AudioMan::kPluginID)), left(4096),
           right(4096)
     {
@@ -100,7 +105,8 @@ public:
         context->hostOutputs[0] = left.data();
         context->hostOutputs[1] = right.data();
         manager->reset();
-        set("VCC", "Voices", kEightVoices);
+        if (offerEight)
+            set("VCC", "Voices", kEightVoices);
         for (int32_t i = 0; i < notes; ++i)
             manager->receiveMidiEvent(AM_MidiEventType::kNote, 0, kChord[i], 100.0f, 0);
     }
@@ -353,6 +359,38 @@ BENCHMARK(FullInstance)
     ->Name("FullInstanceCount")
     ->ArgNames({"voices", "block"})
     ->ArgsProduct({{0, 8}, {16, 64, 256}})
+    ->Iterations(400)
+    ->Unit(benchmark::kMicrosecond);
+
+void FullInstanceDefaultVoices(benchmark::State& state)
+{
+    const auto block = static_cast<uint32_t>(state.range(0));
+    Instance instance(kMaxVoicesPerInstance, false);
+    if (!instance.ready())
+    {
+        state.SkipWithError("the instance did not engage");
+        return;
+    }
+    const auto warmBlocks = static_cast<int32_t>(0.2 * kRateHz / block) + 1;
+    for (int32_t warm = 0; warm < warmBlocks; ++warm)
+        instance.render(block);
+    BlockTimes times;
+    times.wall.reserve(1 << 16);
+    times.cpu.reserve(1 << 16);
+    for (auto _ : state)
+    {
+        times.measure([&] { instance.render(block); });
+        benchmark::DoNotOptimize(instance.lastSample(block));
+    }
+    report(state, times, block, kMaxVoicesPerInstance);
+    state.counters["voices"] = instance.soundingVoices();
+}
+
+BENCHMARK(FullInstanceDefaultVoices)
+    ->Name("FullInstanceDefaultVoicesCount")
+    ->ArgNames({"block"})
+    ->Arg(16)
+    ->Arg(256)
     ->Iterations(400)
     ->Unit(benchmark::kMicrosecond);
 

@@ -146,6 +146,12 @@ struct alignas(32) Workspace
     Row oversampledRight[kMaxFrames];
     Row outputLeft[kWorkChannelSamples];
     Row outputRight[kWorkChannelSamples];
+    // Where the lanes past a group's calls go when the rows are turned over
+    // for a whole vector: room for the longest run a call takes back (its
+    // output samples or its sources).
+    alignas(32) float discard[kWorkChannelSamples > Quintar_OscSourceList::kEntries
+                                  ? kWorkChannelSamples
+                                  : Quintar_OscSourceList::kEntries];
     // What the stages of a frame hand on (filter lane 1 runs a frame behind
     // the sources, the output two frames, see Render): per frame the
     // filter's terms (those fixed for the call set in both), its input

@@ -11,6 +11,7 @@
 #define QUINTAR_OSC_BATCH_ROWS_INL_H_
 #endif
 
+#include "AudioModulesFrame/framework/AM_FastPaths.h"
 #include "modules/Quintar_OscBatchMath-inl.h"
 #include "modules/Quintar_OscCores.h"
 #include "modules/Quintar_OscSourceList.h"
@@ -115,8 +116,9 @@ HWY_INLINE void ToRows(Row* rows, const float* const* from, int32_t n, size_t la
 #endif
 }
 
-// to[v][i] = rows[i][v] for the n values i of the first count lanes.
-HWY_INLINE void FromRows(float* const* to, const Row* rows, int32_t n, int32_t count,
+// to[v][i] = rows[i][v] for the n values i of the first count lanes (one
+// copy for every run a group takes back, out of line).
+HWY_NOINLINE void FromRows(float* const* to, const Row* rows, int32_t n, int32_t count,
                          [[maybe_unused]] size_t lanes)
 {
     int32_t i = 0;
@@ -404,27 +406,35 @@ void loadGroup(Call* const* calls, int32_t count, size_t lanes, Workspace& w)
     makeGroupNoise(calls, count, lanes, Quintar_OscVoice::kBlockSamples * blocks, w);
 }
 
-// The rows' results into the calls and voice states.
+// The rows' results into the calls and voice states. A group short of a
+// whole vector but for a few lanes still turns its rows over in registers,
+// the lanes past its calls going to the discard row; a group of a few calls
+// copies its lanes value by value.
 void storeGroup(Call* const* calls, int32_t count, size_t lanes, Workspace& w)
 {
     const auto samples = static_cast<int32_t>(Quintar_OscVoice::kBlockSamples * calls[0]->blocks);
-    float* to[kMaxWidth];
-    for (int32_t v = 0; v < count; ++v)
-        to[v] = calls[v]->output[0];
-    FromRows(to, w.outputLeft, samples, count, lanes);
-    for (int32_t v = 0; v < count; ++v)
-        to[v] = calls[v]->output[1];
-    FromRows(to, w.outputRight, samples, count, lanes);
+    const bool whole = static_cast<size_t>(count) == lanes ||
+                       (static_cast<size_t>(2 * count) >= lanes &&
+                        AM_FastPaths::on(AM_FastPaths::kOscBatchPartialRows));
+    const int32_t stored = whole ? static_cast<int32_t>(lanes) : count;
+    float* to[kMaxWidth] = {};
+    const auto point = [&](auto&& of)
+    {
+        for (int32_t v = 0; v < stored; ++v)
+            to[v] = v < count ? of(*calls[v]) : w.discard;
+    };
+    point([](Call& c) { return c.output[0]; });
+    FromRows(to, w.outputLeft, samples, stored, lanes);
+    point([](Call& c) { return c.output[1]; });
+    FromRows(to, w.outputRight, samples, stored, lanes);
     const int32_t stages = calls[0]->os == 4 ? 2 : 1;
     for (int32_t stage = 0; stage < stages; ++stage)
     {
-        for (int32_t v = 0; v < count; ++v)
-            to[v] = FloatsOf(calls[v]->v->decimator[stage]);
-        FromRows(to, &w.decimator[stage].lanes[0][0], 28, count, lanes);
+        point([stage](Call& c) { return FloatsOf(c.v->decimator[stage]); });
+        FromRows(to, &w.decimator[stage].lanes[0][0], 28, stored, lanes);
     }
-    for (int32_t v = 0; v < count; ++v)
-        to[v] = calls[v]->v->sourceTable;
-    FromRows(to, w.sources, Quintar_OscSourceList::kEntries, count, lanes);
+    point([](Call& c) { return c.v->sourceTable; });
+    FromRows(to, w.sources, Quintar_OscSourceList::kEntries, stored, lanes);
     for (int32_t v = 0; v < count; ++v)
     {
         Call& c = *calls[v];

@@ -81,12 +81,16 @@ enum Path : uint32_t
     // outside the circuit that each chunk had: before anything changes what
     // they read, and when 16 wait. Off, every chunk runs when it comes.
     kIdleChunksLater = 1u << 12,
+    // The batch loop's results taken back from the rows of a group with a
+    // few lanes short of a whole vector by the turns in registers of a whole
+    // one (the lanes past its calls thrown away); off, value by value.
+    kOscBatchPartialRows = 1u << 13,
 };
 
 constexpr uint32_t kAll = kOscBatch | kOscSettingsMemo | kOscBatchStaggered | kOscBatchFilterApart |
                           kOscBatchFixed | kLfoVectorTicks | kOscSharedSetUp | kMixerHeld |
                           kEnvelopeCoefficient | kHostTimeFollow | kMeterRest | kRunEntriesKept |
-                          kIdleChunksLater;
+                          kIdleChunksLater | kOscBatchPartialRows;
 
 #if defined(QXR_REFERENCE_PATHS)
 constexpr uint32_t kBuiltOff = kAll;

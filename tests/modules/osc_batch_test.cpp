@@ -7,6 +7,7 @@
 // state; audio and CV outputs must agree bit for bit.
 #include "VoiceProcessRig.h"
 
+#include "AudioModulesFrame/framework/AM_FastPaths.h"
 #include "AudioModulesFrame/framework/AM_VoiceBatch.h"
 #include "modules/Quintar_OscBatch.h"
 #include "modules/Quintar_OscBatchKernel.h"
@@ -349,6 +350,9 @@ struct Case
     int32_t width;  // group limit, -1 the full width
     int32_t quality;
     bool calibrated;
+    // Groups a few calls short of a whole vector take their rows back value
+    // by value (the plain form) rather than by whole turns.
+    bool partialRowsValueByValue = false;
 };
 
 std::string describe(const Case& c)
@@ -357,6 +361,8 @@ std::string describe(const Case& c)
     name += c.width < 0 ? "_Full" : "_Groups" + std::to_string(c.width);
     name += c.quality ? "_High" : "_Good";
     name += c.calibrated ? "_Calibrated" : "_Analytic";
+    if (c.partialRowsValueByValue)
+        name += "_PartialRowsValueByValue";
     return name;
 }
 
@@ -384,11 +390,13 @@ protected:
             EXPECT_EQ(Quintar_OscBatchKernel::width(), 4);
         }
         Quintar_OscBatch::setBatchWidthLimit(c.width);
+        AM_FastPaths::setOff(c.partialRowsValueByValue ? AM_FastPaths::kOscBatchPartialRows : 0u);
     }
     void TearDown() override
     {
         hwy::SetSupportedTargetsForTest(0);
         Quintar_OscBatch::setBatchWidthLimit(-1);
+        AM_FastPaths::setOff(0u);
     }
 };
 
@@ -728,6 +736,8 @@ std::vector<Case> cases()
                     if (target == 0 || width == -1)
                         list.push_back({target, width, quality, calibrated});
     list.push_back({0, 0, 0, true}); // the voice's own loop inside the batch
+    for (int32_t quality : {0, 1})
+        list.push_back({0, -1, quality, true, true});
     return list;
 }
 
