@@ -119,7 +119,7 @@ HWY_INLINE void ToRows(Row* rows, const float* const* from, int32_t n, size_t la
 // to[v][i] = rows[i][v] for the n values i of the first count lanes (one
 // copy for every run a group takes back, out of line).
 HWY_NOINLINE void FromRows(float* const* to, const Row* rows, int32_t n, int32_t count,
-                         [[maybe_unused]] size_t lanes)
+                           [[maybe_unused]] size_t lanes)
 {
     int32_t i = 0;
 #if HWY_TARGET == HWY_AVX2 || HWY_TARGET == HWY_SSE4 || HWY_TARGET == HWY_SSSE3
