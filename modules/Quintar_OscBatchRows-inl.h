@@ -413,9 +413,9 @@ void loadGroup(Call* const* calls, int32_t count, size_t lanes, Workspace& w)
 void storeGroup(Call* const* calls, int32_t count, size_t lanes, Workspace& w)
 {
     const auto samples = static_cast<int32_t>(Quintar_OscVoice::kBlockSamples * calls[0]->blocks);
-    const bool whole = static_cast<size_t>(count) == lanes ||
-                       (static_cast<size_t>(2 * count) >= lanes &&
-                        AM_FastPaths::on(AM_FastPaths::kOscBatchPartialRows));
+    const auto used = static_cast<size_t>(count);
+    const bool whole = used == lanes ||
+                       (2 * used >= lanes && AM_FastPaths::on(AM_FastPaths::kOscBatchPartialRows));
     const int32_t stored = whole ? static_cast<int32_t>(lanes) : count;
     float* to[kMaxWidth] = {};
     const auto point = [&](auto&& of)
