@@ -314,33 +314,48 @@ void FullInstanceStepEdit(benchmark::State& state)
 // the instance's lines in the caches below the shared one.
 constexpr size_t kColdBytes = size_t{4} << 20;
 
+// One instance's blocks past the warm-up, each after `between` (which the
+// times leave out); false, with the benchmark skipped, when the instance did
+// not engage.
+template <typename Between>
+bool timeBlocks(benchmark::State& state, Instance& instance, uint32_t block, BlockTimes& times,
+                Between&& between)
+{
+    if (!instance.ready())
+    {
+        state.SkipWithError("the instance did not engage");
+        return false;
+    }
+    const auto warmBlocks = static_cast<int32_t>(0.2 * kRateHz / block) + 1;
+    for (int32_t warm = 0; warm < warmBlocks; ++warm)
+        instance.render(block);
+    times.wall.reserve(1 << 16);
+    times.cpu.reserve(1 << 16);
+    for (auto _ : state)
+    {
+        between();
+        times.measure([&] { instance.render(block); });
+        benchmark::DoNotOptimize(instance.lastSample(block));
+    }
+    return true;
+}
+
 void FullInstanceCold(benchmark::State& state)
 {
     const auto voices = static_cast<int32_t>(state.range(0));
     const auto block = static_cast<uint32_t>(state.range(1));
     Instance instance(voices);
-    if (!instance.ready())
-    {
-        state.SkipWithError("the instance did not engage");
-        return;
-    }
-    const auto warmBlocks = static_cast<int32_t>(0.2 * kRateHz / block) + 1;
-    for (int32_t warm = 0; warm < warmBlocks; ++warm)
-        instance.render(block);
     std::vector<uint64_t> other(kColdBytes / sizeof(uint64_t), 1);
     uint64_t sum = 0;
     BlockTimes times;
-    times.wall.reserve(1 << 16);
-    times.cpu.reserve(1 << 16);
-    for (auto _ : state)
+    const auto walk = [&]
     {
         for (size_t i = 0; i < other.size(); i += 8)
             sum += ++other[i];
         benchmark::DoNotOptimize(sum);
-        times.measure([&] { instance.render(block); });
-        benchmark::DoNotOptimize(instance.lastSample(block));
-    }
-    report(state, times, block, voices);
+    };
+    if (timeBlocks(state, instance, block, times, walk))
+        report(state, times, block, voices);
 }
 
 BENCHMARK(FullInstanceCold)
@@ -366,22 +381,9 @@ void FullInstanceDefaultVoices(benchmark::State& state)
 {
     const auto block = static_cast<uint32_t>(state.range(0));
     Instance instance(kMaxVoicesPerInstance, false);
-    if (!instance.ready())
-    {
-        state.SkipWithError("the instance did not engage");
-        return;
-    }
-    const auto warmBlocks = static_cast<int32_t>(0.2 * kRateHz / block) + 1;
-    for (int32_t warm = 0; warm < warmBlocks; ++warm)
-        instance.render(block);
     BlockTimes times;
-    times.wall.reserve(1 << 16);
-    times.cpu.reserve(1 << 16);
-    for (auto _ : state)
-    {
-        times.measure([&] { instance.render(block); });
-        benchmark::DoNotOptimize(instance.lastSample(block));
-    }
+    if (!timeBlocks(state, instance, block, times, [] {}))
+        return;
     report(state, times, block, kMaxVoicesPerInstance);
     state.counters["voices"] = instance.soundingVoices();
 }
