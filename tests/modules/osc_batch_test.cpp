@@ -590,10 +590,10 @@ std::vector<ChunkPlan> laneChanges(std::mt19937& rng, int32_t chunks)
     return plans;
 }
 
-// The batch keeps the voices' carried state in its rows from chunk to chunk
-// while the same voices stay in the same lanes. Run after run, with no state
-// put back between the two ways, every chunk must come out as the voice's own
-// loop makes it, whatever joins, leaves, moves or starts again in between.
+// Voices that join a group, leave it, move to other lanes or start again
+// from chunk to chunk: run after run, with no state put back between the two
+// ways, every chunk must come out as the voice's own loop makes it (the rows
+// take each voice's carried state from its voice state in every chunk).
 TEST(OscBatchRows, KeptStateFollowsVoicesJoiningLeavingMovingAndRestarting)
 {
     if (Quintar_OscBatch::batchWidth() == 0)
