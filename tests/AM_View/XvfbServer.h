@@ -14,7 +14,10 @@ namespace qxr_test
 {
 
 // An Xvfb server of our own on a free display; it names the display through
-// a pipe once it accepts connections, and is stopped at the end.
+// a pipe once it accepts connections, and is stopped at the end. It does not
+// reset when its last client leaves: a connection opened while a server
+// resets fails, which a test closing one window and opening the next met
+// on a loaded machine.
 class Xvfb
 {
 public:
@@ -24,9 +27,9 @@ public:
         if (::pipe(fds) != 0)
             return;
         const std::string writeEnd = std::to_string(fds[1]);
-        const char* argv[] = {"Xvfb",      "-displayfd", writeEnd.c_str(),
-                              "-screen",   "0",          screen.c_str(),
-                              "-nolisten", "tcp",        nullptr};
+        const char* argv[] = {"Xvfb",     "-displayfd",   writeEnd.c_str(), "-screen",
+                              "0",        screen.c_str(), "-nolisten",      "tcp",
+                              "-noreset", nullptr};
         if (posix_spawn(&pid, QXR_XVFB, nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
             pid = -1;
         ::close(fds[1]);

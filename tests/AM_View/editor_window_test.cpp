@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 // After gtest: Xlib's macros (None, Bool, Status) would clash with it.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
@@ -78,6 +79,40 @@ public:
     int exposures = 0;
     int ticks = 0;
 };
+
+// The test's server does not reset when its last client leaves: while an X
+// server resets, a connection opened in that moment fails, and under a
+// loaded machine a test that closes one window and opens the next met that
+// now and then ("cannot open the display"). A reset would also drop a
+// property of the root window that the client before set.
+TEST(XvfbServer, KeepsItsStateWhenItsLastClientLeaves)
+{
+    Xvfb server;
+    NEED_XVFB(server);
+    Display* first = XOpenDisplay(server.display());
+    ASSERT_NE(first, nullptr);
+    const Atom property = XInternAtom(first, "QXR_TEST_MARK", False);
+    const unsigned char mark[] = "kept";
+    XChangeProperty(first, DefaultRootWindow(first), property, XA_STRING, 8, PropModeReplace, mark,
+                    4);
+    XCloseDisplay(first);
+
+    Display* second = XOpenDisplay(server.display());
+    ASSERT_NE(second, nullptr);
+    const Atom again = XInternAtom(second, "QXR_TEST_MARK", True);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* value = nullptr;
+    const bool read = again != 0 && XGetWindowProperty(second, DefaultRootWindow(second), again, 0,
+                                                       16, False, XA_STRING, &type, &format, &count,
+                                                       &after, &value) == Success;
+    EXPECT_TRUE(read && value && count == 4) << "the server reset after its only client left";
+    if (value)
+        XFree(value);
+    XCloseDisplay(second);
+}
 
 TEST(EditorWindowClass, IsNamedOnceWhileAnyWindowLives)
 {

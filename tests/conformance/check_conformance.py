@@ -135,13 +135,14 @@ def install(root, build, home, with_data):
 
 
 class Xvfb:
-    """An X server of the run's own, on the display number it picks."""
+    """An X server of the run's own, on the display number it picks. It does not
+    reset when its last client leaves: a connection opened while it resets fails."""
 
     def __init__(self, program):
         read_end, write_end = os.pipe()
         self.process = subprocess.Popen(
             [program, "-displayfd", str(write_end), "-screen", "0", "1920x1080x24", "-nolisten",
-             "tcp"], pass_fds=(write_end,), stdout=subprocess.DEVNULL,
+             "tcp", "-noreset"], pass_fds=(write_end,), stdout=subprocess.DEVNULL,
             stderr=subprocess.DEVNULL)
         os.close(write_end)
         with os.fdopen(read_end) as f:

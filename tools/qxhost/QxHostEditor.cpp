@@ -53,7 +53,9 @@ constexpr unsigned kWheelUp = 4;
 constexpr unsigned kWheelDown = 5;
 
 // An Xvfb server of the run's own, started when there is no display. It
-// ends with the host, however the host ends.
+// ends with the host, however the host ends, and does not reset when its
+// last client leaves (an editor opened again in that moment would fail to
+// connect).
 class OwnServer
 {
 public:
@@ -78,7 +80,7 @@ public:
             ::prctl(PR_SET_PDEATHSIG, SIGTERM);
             ::close(fds[0]);
             ::execlp("Xvfb", "Xvfb", "-displayfd", writeEnd.c_str(), "-screen", "0", "1920x1080x24",
-                     "-nolisten", "tcp", static_cast<char*>(nullptr));
+                     "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
             ::_exit(127);
         }
         ::close(fds[1]);
