@@ -2,7 +2,8 @@
 // the key table, keys without a code, presses declined or captured, and
 // the editor driven by real X events (a press reaching a control, typed
 // text in the in-place field, an exposure redrawn in full) with its pixels
-// read back; the CLIPBOARD selection between two clients.
+// read back; the CLIPBOARD selection between two clients; the test server
+// keeping its state from one client to the next.
 #include "AM_View/AM_AGG_Context.h"
 #include "AM_View/AM_AGG_ViewMan.h"
 #include "AM_View/AM_WindowsWindow.h"
