@@ -1,6 +1,11 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs; runs apt-get update only when
 # something is missing, so a prepared machine is left alone.
+#   tools/setup-deps.sh              what the build and the tests need
+#   tools/setup-deps.sh --host-runs  also headless Ardour, the two peer
+#                                    instruments and valgrind, for the
+#                                    measurements in bench/ardour (too large a
+#                                    download for every CI run)
 set -euo pipefail
 
 packages=(
@@ -18,6 +23,11 @@ packages=(
   # the fuzz targets' smoke runs: clang with its libFuzzer and sanitizer runtimes
   clang libclang-rt-dev
 )
+case "${1:-}" in
+  "") ;;
+  --host-runs) packages+=(ardour amsynth zynaddsubfx-vst valgrind) ;;
+  *) echo "usage: setup-deps.sh [--host-runs]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

@@ -8,6 +8,8 @@
 # roll's inclusive count; divide by the plug-in's calls (half the roll calls).
 # usage: ardour_callgrind.sh (--ours SO | --vst3 BUNDLE | --peer NAME) --buf N --voices V --seconds S --out FILE [--cache [--ll SIZE,WAYS]]
 set -u
+# Headless Ardour and the peers on a machine that lacks them.
+"$(dirname "$0")/../../tools/setup-deps.sh" --host-runs >&2 || exit 1
 # The shared headless-Ardour kit beside the checkout, or QXR_ARDOUR_KIT.
 sh=${QXR_ARDOUR_KIT:-$(cd "$(dirname "$0")/../../../shared/ardour" 2>/dev/null && pwd)}
 ours=""; vst3=""; peer=""; voices=8; secs=3; buf=16; out=callgrind.out; cache=""; ll=524288,8

@@ -7,6 +7,8 @@
 # usage: ardour_wall.sh CORES REPS SECONDS OUTFILE ENTRY...   ENTRY = label:kind:path (kind vst2|vst3|peer)
 # QXR_WALL_PERIODS (default "16 256") picks the periods.
 set -u
+# Headless Ardour and the peers on a machine that lacks them.
+"$(dirname "$0")/../../tools/setup-deps.sh" --host-runs >&2 || exit 1
 # The shared headless-Ardour kit beside the checkout, or QXR_ARDOUR_KIT.
 sh=${QXR_ARDOUR_KIT:-$(cd "$(dirname "$0")/../../../shared/ardour" 2>/dev/null && pwd)}
 cores=$1; reps=$2; secs=$3; outf=$4; shift 4
