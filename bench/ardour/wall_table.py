@@ -11,14 +11,15 @@ for line in open(sys.argv[1]):
     if len(p)<6 or p[4]=='FAIL': continue
     rows[(int(p[1]),int(p[2]),p[3])].append(float(p[4])); loads.append(float(p[5].split('=')[1]))
     byRep[(int(p[1]),int(p[2]),int(p[0]))][p[3]]=float(p[4])
-labels=['base_VST2','new_VST2','base_VST3','new_VST3','amsynth','ZynAddSubFX']
-ours=[l for l in labels if not l in ('amsynth','ZynAddSubFX')]
+peers=('amsynth','ZynAddSubFX')
+ours=['base_VST2','new_VST2','base_VST3','new_VST3']
+labels=ours+list(peers)
 print('| period / notes | '+' | '.join(labels)+' | new VST2 / cheaper peer | new VST3 / cheaper peer |')
 print('|'+'---|'*(len(labels)+3))
 for buf in (16,256):
     for v in (0,8):
         med={l:st.median(rows[(buf,v,l)]) if rows[(buf,v,l)] else float('nan') for l in labels}
-        peer=min(med['amsynth'],med['ZynAddSubFX'])
+        peer=min(med[q] for q in peers)
         print(f'| {buf} / {"idle" if v==0 else "8 notes"} | '+' | '.join(f'{med[l]:.1f} ({len(rows[(buf,v,l)])})' for l in labels)+f' | {med["new_VST2"]/peer:.2f} | {med["new_VST3"]/peer:.2f} |')
 print('load average (1 min) over the runs: min %.2f median %.2f max %.2f'%(min(loads),st.median(loads),max(loads)))
 print()
@@ -31,8 +32,8 @@ for buf in (16,256):
         for l in ours:
             ratios=[]
             for (b,n,rep),entries in byRep.items():
-                peers=[entries[q] for q in ('amsynth','ZynAddSubFX') if q in entries]
-                if b==buf and n==v and l in entries and peers:
-                    ratios.append(entries[l]/min(peers))
+                known=[entries[q] for q in peers if q in entries]
+                if b==buf and n==v and l in entries and known:
+                    ratios.append(entries[l]/min(known))
             cells.append(f'{st.median(ratios):.2f} ({min(ratios):.2f}–{max(ratios):.2f}, {len(ratios)})' if ratios else '–')
         print(f'| {buf} / {"idle" if v==0 else "8 notes"} | '+' | '.join(cells)+' |')
