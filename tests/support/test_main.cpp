@@ -26,13 +26,28 @@ extern "C" __attribute__((visibility("default"))) const char* __tsan_default_sup
 }
 #endif
 
+namespace
+{
+// The home of the outermost test program, inherited by the programs it runs.
+constexpr const char* kTestHomeVariable = "QXR_TEST_HOME";
+} // namespace
+
 int main(int argc, char** argv)
 {
-    char pattern[] = "/tmp/qxr-home-XXXXXX";
-    const char* home = mkdtemp(pattern);
+    // A test program that a test runs as a child (planted tests) makes its
+    // home inside its parent's: such a child may end by exit, abort or a
+    // signal, which skips the removal below, and the parent's removal then
+    // takes the child's home with its own.
+    const char* parentHome = std::getenv(kTestHomeVariable);
+    std::string pattern = parentHome && std::filesystem::is_directory(parentHome)
+                              ? std::string(parentHome) + "/child-XXXXXX"
+                              : std::string("/tmp/qxr-home-XXXXXX");
+    const char* home = mkdtemp(pattern.data());
     if (home)
     {
         const std::string h = home;
+        if (!parentHome)
+            AM_setEnvironment(kTestHomeVariable, home);
         AM_setEnvironment("HOME", home);
         AM_setEnvironment("XDG_CONFIG_HOME", (h + "/.config").c_str());
         AM_setEnvironment("XDG_DATA_HOME", (h + "/.local/share").c_str());
