@@ -6,29 +6,29 @@
 # are amsynth and ZynAddSubFX, every other entry is one of ours.
 # usage: wall_table.py FILE
 import sys,statistics as st,collections
-rows=collections.defaultdict(list); loads=[]
-byRep=collections.defaultdict(dict)
+# Per (period, notes, repetition): each entry's µs; the load of every run.
+byRep=collections.defaultdict(dict); loads=[]
 labels=[]
 for line in open(sys.argv[1]):
     p=line.split()
     if len(p)<6: continue
     if p[3] not in labels: labels.append(p[3])
     if p[4]=='FAIL': continue
-    rows[(int(p[1]),int(p[2]),p[3])].append(float(p[4])); loads.append(float(p[5].split('=')[1]))
-    byRep[(int(p[1]),int(p[2]),int(p[0]))][p[3]]=float(p[4])
+    byRep[(int(p[1]),int(p[2]),int(p[0]))][p[3]]=float(p[4]); loads.append(float(p[5].split('=')[1]))
 peers=[l for l in ('amsynth','ZynAddSubFX') if l in labels]
 ours=[l for l in labels if l not in peers]
-periods=sorted({b for (b,_,_) in rows})
-if not rows or not peers:
+if not byRep or not peers:
     sys.exit('wall_table.py: no runs, or no peer among them, in '+sys.argv[1])
+periods=sorted({b for (b,_,_) in byRep})
+def runs(buf,v,l): return [e[l] for (b,n,_),e in byRep.items() if b==buf and n==v and l in e]
 def name(v): return 'idle' if v==0 else f'{v} notes'
 print('| period / notes | '+' | '.join(labels)+' | '+' | '.join(f'{l} / cheaper peer' for l in ours)+' |')
 print('|'+'---|'*(1+len(labels)+len(ours)))
 for buf in periods:
     for v in (0,8):
-        med={l:st.median(rows[(buf,v,l)]) if rows[(buf,v,l)] else float('nan') for l in labels}
+        med={l:st.median(runs(buf,v,l)) if runs(buf,v,l) else float('nan') for l in labels}
         peer=min(med[q] for q in peers)
-        print(f'| {buf} / {name(v)} | '+' | '.join(f'{med[l]:.1f} ({len(rows[(buf,v,l)])})' for l in labels)+' | '+' | '.join(f'{med[l]/peer:.2f}' for l in ours)+' |')
+        print(f'| {buf} / {name(v)} | '+' | '.join(f'{med[l]:.1f} ({len(runs(buf,v,l))})' for l in labels)+' | '+' | '.join(f'{med[l]/peer:.2f}' for l in ours)+' |')
 print('load average (1 min) over the runs: min %.2f median %.2f max %.2f'%(min(loads),st.median(loads),max(loads)))
 print()
 print('per repetition, ÷ the cheaper peer of the same repetition: median (min–max, repetitions)')

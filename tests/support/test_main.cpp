@@ -39,14 +39,14 @@ int main(int argc, char** argv)
     // signal, which skips the removal below, and the parent's removal then
     // takes the child's home with its own.
     const char* parentHome = std::getenv(kTestHomeVariable);
-    std::string pattern = parentHome && std::filesystem::is_directory(parentHome)
-                              ? std::string(parentHome) + "/child-XXXXXX"
-                              : std::string("/tmp/qxr-home-XXXXXX");
+    const bool child = parentHome && std::filesystem::is_directory(parentHome);
+    std::string pattern =
+        child ? std::string(parentHome) + "/child-XXXXXX" : std::string("/tmp/qxr-home-XXXXXX");
     const char* home = mkdtemp(pattern.data());
     if (home)
     {
         const std::string h = home;
-        if (!parentHome)
+        if (!child)
             AM_setEnvironment(kTestHomeVariable, home);
         AM_setEnvironment("HOME", home);
         AM_setEnvironment("XDG_CONFIG_HOME", (h + "/.config").c_str());
