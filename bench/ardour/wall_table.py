@@ -20,22 +20,24 @@ ours=[l for l in labels if l not in peers]
 if not byRep or not peers:
     sys.exit('wall_table.py: no runs, or no peer among them, in '+sys.argv[1])
 periods=sorted({b for (b,_,_) in byRep})
+notes=sorted({n for (_,n,_) in byRep})
 def runs(buf,v,l): return [e[l] for (b,n,_),e in byRep.items() if b==buf and n==v and l in e]
 def name(v): return 'idle' if v==0 else f'{v} notes'
 print('| period / notes | '+' | '.join(labels)+' | '+' | '.join(f'{l} / cheaper peer' for l in ours)+' |')
 print('|'+'---|'*(1+len(labels)+len(ours)))
 for buf in periods:
-    for v in (0,8):
-        med={l:st.median(runs(buf,v,l)) if runs(buf,v,l) else float('nan') for l in labels}
+    for v in notes:
+        got={l:runs(buf,v,l) for l in labels}
+        med={l:st.median(r) if r else float('nan') for l,r in got.items()}
         peer=min(med[q] for q in peers)
-        print(f'| {buf} / {name(v)} | '+' | '.join(f'{med[l]:.1f} ({len(runs(buf,v,l))})' for l in labels)+' | '+' | '.join(f'{med[l]/peer:.2f}' for l in ours)+' |')
+        print(f'| {buf} / {name(v)} | '+' | '.join(f'{med[l]:.1f} ({len(got[l])})' for l in labels)+' | '+' | '.join(f'{med[l]/peer:.2f}' for l in ours)+' |')
 print('load average (1 min) over the runs: min %.2f median %.2f max %.2f'%(min(loads),st.median(loads),max(loads)))
 print()
 print('per repetition, ÷ the cheaper peer of the same repetition: median (min–max, repetitions)')
 print('| period / notes | '+' | '.join(ours)+' |')
 print('|'+'---|'*(len(ours)+1))
 for buf in periods:
-    for v in (0,8):
+    for v in notes:
         cells=[]
         for l in ours:
             ratios=[]
