@@ -255,11 +255,18 @@ TEST_F(PresetLibraryJoin, APresetDropWaitsForTheLibraryThenIsCopiedAndLoaded)
     ASSERT_TRUE(qxr_test::writeFile(dropped, "#AM=Quintar\n#cm=main\nCcOp=100\n#cm=PCore\n"
                                              "Swing=44\n"));
     // Before the list is ready the library is busy: every drop is refused.
-    if (!library()->hasReadyDatabase())
+    // The scan runs on its own thread and may end at any moment, but the
+    // first scan only ever moves towards ready: a library still not ready
+    // after an answer was not ready when it gave it.
     {
-        EXPECT_TRUE(viewMan->checkPresetLibraryState());
+        const bool busy = viewMan->checkPresetLibraryState();
         PresetDrag early(dropped);
-        EXPECT_EQ(status().getDropAction(early.session).message, "Not Allowed");
+        const std::string answer = status().getDropAction(early.session).message;
+        if (!library()->hasReadyDatabase())
+        {
+            EXPECT_TRUE(busy);
+            EXPECT_EQ(answer, "Not Allowed");
+        }
     }
     settle();
     EXPECT_FALSE(viewMan->checkPresetLibraryState()) << "ready";
