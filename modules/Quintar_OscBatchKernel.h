@@ -163,12 +163,30 @@ struct alignas(32) Workspace
     Row outputFrames[4][4];
     // Room for the calls' oscillator settings turned into rows.
     Row scratch[4 * (9 + 2 * Quintar_OscCores::kShapeCoefficients)];
+    // The settings of the oscillator rows other than the increment (the
+    // four lanes' phaseScale .. shapeDelta of one call) when the rows were
+    // last filled with them for every voice alike; a group whose voices
+    // share settings equal to these finds its rows filled already.
+    static constexpr int32_t kKeptSettingsFloats =
+        4 * (8 + 2 * Quintar_OscCores::kShapeCoefficients);
+    alignas(16) float keptSettings[kKeptSettingsFloats];
+    bool settingsKept = false;
+    // The voices, lane by lane, whose carried state the rows hold as the
+    // last group took it back, and the mark each voice state got with it:
+    // a group of the same voices in the same lanes whose states still carry
+    // their marks finds that state in the rows already.
+    const Quintar_OscVoiceState* keptVoices[kMaxWidth] = {};
+    uint64_t keptStamps[kMaxWidth] = {};
+    int32_t keptCount = 0;
+    int32_t keptOs = 0;
+    size_t keptLanes = 0;
     // The pink-noise state of the voices (rows, accumulator, last white
-    // value) while a group makes its noise together.
+    // value) as the last group that made its noise together left it.
     static constexpr int32_t kPinkRows = 9;
     alignas(32) Row pinkRows[kPinkRows];
     alignas(32) Row pinkAccumulator;
     alignas(32) Row previousWhite;
+    bool noiseKept = false;
 };
 
 // The voices one vector of the loop holds on this processor (4 or 8), or 0

@@ -168,7 +168,11 @@ HWY_INLINE float* FloatsOf(T& value)
 // The noise of the group's calls, voice by voice in the lanes, by the
 // operations of the voice's own noise maker. Where the voices' pink-noise
 // counters differ in their row sequence, each call makes its noise itself.
-void makeGroupNoise(Call* const* calls, int32_t count, size_t lanes, int32_t samples, Workspace& w)
+// Kept: the group's voice states are as the last group took them back (see
+// keptInRows), whose pink-noise state the workspace then still holds when
+// the last group made its noise together.
+void makeGroupNoise(Call* const* calls, int32_t count, size_t lanes, int32_t samples, bool kept,
+                    Workspace& w)
 {
     const uint32_t counter = calls[0]->v->whiteRowCounter;
     bool together = true;
@@ -188,6 +192,7 @@ void makeGroupNoise(Call* const* calls, int32_t count, size_t lanes, int32_t sam
             Quintar_OscVoice::makeNoise(*calls[v]);
         ToRows(w.white, white, samples, lanes);
         ToRows(w.pink, pink, samples, lanes);
+        w.noiseKept = false;
         return;
     }
     const D d;
@@ -198,10 +203,13 @@ void makeGroupNoise(Call* const* calls, int32_t count, size_t lanes, int32_t sam
     Row* rows = w.pinkRows;
     Row& accumulator = w.pinkAccumulator;
     Row& previous = w.previousWhite;
+    const bool rowsKept = kept && w.noiseKept;
     for (size_t v = 0; v < lanes; ++v)
     {
         const Call& c = *calls[static_cast<int32_t>(v) < count ? v : 0];
         words[v] = c.noiseWord;
+        if (rowsKept)
+            continue;
         for (int32_t j = 0; j < kRows; ++j)
             rows[j][v] = c.v->pinkRows[j];
         accumulator[v] = c.v->pinkAccumulator;
@@ -236,6 +244,7 @@ void makeGroupNoise(Call* const* calls, int32_t count, size_t lanes, int32_t sam
         s.previousWhite = previous[v];
         s.whiteRowCounter += static_cast<uint32_t>(samples);
     }
+    w.noiseKept = true;
 }
 
 // The rows of oscillator lane L's settings after the increment, in the
@@ -276,20 +285,35 @@ void loadOwnSettings(const Call* const* group, size_t lanes, Workspace& w)
         for (int32_t f = 0; f < 8 + 2 * C::kShapeCoefficients; ++f)
             std::memcpy(*rows[f], w.scratch[4 * (1 + f) + L], sizeof(Row));
     }
+    w.settingsKept = false;
 }
 
 // The oscillator settings of calls that took them from one call: every
 // voice has the same values but for the increment, so the rows hold each
-// value in every lane.
-void loadCommonSettings(const Call* const* group, size_t lanes, Workspace& w)
+// value in every lane (and still do when the last group's values were
+// these, with the rows kept).
+void loadCommonSettings(const Call* const* group, size_t lanes, bool keep, Workspace& w)
 {
     const float* common = FloatsOf(Quintar_OscVoice::settingsOf(*group[0]).oscillator.phaseScale);
-    for (int32_t L = 0; L < kLiveLanes; ++L)
+    // The rows must hold the same bits, so the bits are compared (-0 is not
+    // +0 here, and a NaN that stays put keeps its rows).
+    const auto sameBits = [&]
     {
-        Row* rows[8 + 2 * C::kShapeCoefficients];
-        settingRows(w.oscillator[L], rows);
-        for (int32_t f = 0; f < 8 + 2 * C::kShapeCoefficients; ++f)
-            Put(*rows[f], hn::Set(D(), common[4 * f + L]));
+        // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): the bits are what the rows hold
+        return std::memcmp(w.keptSettings, common, sizeof w.keptSettings) == 0;
+    };
+    if (!keep || !w.settingsKept || !sameBits())
+    {
+        for (int32_t L = 0; L < kLiveLanes; ++L)
+        {
+            Row* rows[8 + 2 * C::kShapeCoefficients];
+            settingRows(w.oscillator[L], rows);
+            for (int32_t f = 0; f < 8 + 2 * C::kShapeCoefficients; ++f)
+                Put(*rows[f], hn::Set(D(), common[4 * f + L]));
+        }
+        if (keep)
+            std::memcpy(w.keptSettings, common, sizeof w.keptSettings);
+        w.settingsKept = keep;
     }
     for (int32_t L = 0; L < kLiveLanes; ++L)
         for (size_t v = 0; v < lanes; ++v)
@@ -298,19 +322,18 @@ void loadCommonSettings(const Call* const* group, size_t lanes, Workspace& w)
 
 // The oscillator settings, ramps and lag coefficients of the calls, lane L
 // of each into the rows of oscillator lane L.
-void loadSettings(const Call* const* group, size_t lanes, Workspace& w)
+void loadSettings(const Call* const* group, size_t lanes, bool keep, Workspace& w)
 {
     static_assert(offsetof(C::OscillatorSettings, shapeDelta) ==
                   offsetof(C::OscillatorSettings, increment) +
                       size_t{4} * (9 + C::kShapeCoefficients) * 4);
     static_assert(offsetof(C::OscillatorSettings, tables) ==
-                  offsetof(C::OscillatorSettings, phaseScale) +
-                      sizeof(float) * 4 * (8 + 2 * C::kShapeCoefficients));
+                  offsetof(C::OscillatorSettings, phaseScale) + sizeof Workspace::keptSettings);
     bool oneOrigin = true;
     for (size_t v = 1; v < lanes; ++v)
         oneOrigin = oneOrigin && group[v]->settingsOrigin == group[0]->settingsOrigin;
     if (oneOrigin)
-        loadCommonSettings(group, lanes, w);
+        loadCommonSettings(group, lanes, keep, w);
     else
         loadOwnSettings(group, lanes, w);
     for (int32_t L = 0; L < kLiveLanes; ++L)
@@ -337,20 +360,54 @@ void loadSettings(const Call* const* group, size_t lanes, Workspace& w)
     std::memcpy(w.cutoffScale, w.scratch[12], sizeof(Row));
 }
 
-// The state of the voices that the samples carry on.
-void loadVoiceStates(const Call* const* group, size_t lanes, int32_t os, Workspace& w)
+// Whether the rows hold the carried state of the group's voices as the
+// last group took it back and nothing has written it since: the same voices
+// in the same lanes, none starting, each state still with its mark.
+bool keptInRows(Call* const* calls, int32_t count, size_t lanes, const Workspace& w)
+{
+    if (count != w.keptCount || calls[0]->os != w.keptOs || lanes != w.keptLanes)
+        return false;
+    for (int32_t v = 0; v < count; ++v)
+    {
+        const Call& c = *calls[v];
+        if (c.init || c.v != w.keptVoices[v] || c.v->batchStamp != w.keptStamps[v])
+            return false;
+    }
+    return true;
+}
+
+// The state of the voices that the samples carry on. Kept: the rows hold
+// it already but for what every set-up writes (the sources None .. the
+// fourth raw oscillator, the lags and the Seq sources, and the random,
+// alternate and stack values, each in a block turned over as a whole) and
+// the phases, which the finishing steps reduce.
+void loadVoiceStates(const Call* const* group, size_t lanes, int32_t os, bool kept, Workspace& w)
 {
     namespace S = Quintar_OscSourceList;
     const float* from[kMaxWidth] = {};
-    for (size_t v = 0; v < lanes; ++v)
-        from[v] = group[v]->v->sourceTable;
-    ToRows(w.sources, from, S::kEntries, lanes);
-    const int32_t stages = os == 4 ? 2 : 1;
-    for (int32_t stage = 0; stage < stages; ++stage)
+    if (kept)
+    {
+        static_assert(S::kNone == 0 && S::kCurrent == 1 && S::kLag1A == 24 && S::kSeq16 == 31 &&
+                      S::kEntries == 76 && S::kRandom == 72 && S::kStackIndex == 74);
+        for (const int32_t first : {0, 24, 72})
+        {
+            for (size_t v = 0; v < lanes; ++v)
+                from[v] = group[v]->v->sourceTable + first;
+            ToRows(w.sources + first, from, std::min(8, S::kEntries - first), lanes);
+        }
+    }
+    else
     {
         for (size_t v = 0; v < lanes; ++v)
-            from[v] = FloatsOf(group[v]->v->decimator[stage]);
-        ToRows(&w.decimator[stage].lanes[0][0], from, 28, lanes);
+            from[v] = group[v]->v->sourceTable;
+        ToRows(w.sources, from, S::kEntries, lanes);
+        const int32_t stages = os == 4 ? 2 : 1;
+        for (int32_t stage = 0; stage < stages; ++stage)
+        {
+            for (size_t v = 0; v < lanes; ++v)
+                from[v] = FloatsOf(group[v]->v->decimator[stage]);
+            ToRows(&w.decimator[stage].lanes[0][0], from, 28, lanes);
+        }
     }
     for (size_t v = 0; v < lanes; ++v)
     {
@@ -358,16 +415,19 @@ void loadVoiceStates(const Call* const* group, size_t lanes, int32_t os, Workspa
         const Quintar_OscVoiceState& s = *c.v;
         for (int32_t L = 0; L < kLiveLanes; ++L)
             w.oscillator[L].accumulator[v] = s.lanes.phase[L];
-        for (int32_t L = 0; L < kLiveLanes; ++L)
-            w.lag[L][v] = s.lanes.lag[L];
-        for (int32_t i = 0; i < 6; ++i)
-            w.filter[i][v] = s.lanes.filter[i][0];
-        for (int32_t side = 0; side < 2; ++side)
+        if (!kept)
         {
-            w.dcInput[side][v] = s.lanes.dcInput[side];
-            w.dcOutput[side][v] = s.lanes.dcOutput[side];
+            for (int32_t L = 0; L < kLiveLanes; ++L)
+                w.lag[L][v] = s.lanes.lag[L];
+            for (int32_t i = 0; i < 6; ++i)
+                w.filter[i][v] = s.lanes.filter[i][0];
+            for (int32_t side = 0; side < 2; ++side)
+            {
+                w.dcInput[side][v] = s.lanes.dcInput[side];
+                w.dcOutput[side][v] = s.lanes.dcOutput[side];
+            }
+            w.holdTrigger[v] = s.sampleHoldTrigger;
         }
-        w.holdTrigger[v] = s.sampleHoldTrigger;
         const Call& settings = Quintar_OscVoice::settingsOf(c);
         w.resonanceDepth[v] = settings.resonanceDepth[0];
         w.dcCoefficient[v] = c.dcCoefficient;
@@ -387,8 +447,11 @@ void loadGroup(Call* const* calls, int32_t count, size_t lanes, Workspace& w)
     for (size_t v = 0; v < lanes; ++v)
         group[v] = calls[static_cast<int32_t>(v) < count ? v : 0];
     const auto blocks = static_cast<int32_t>(calls[0]->blocks);
-    loadSettings(group, lanes, w);
-    loadVoiceStates(group, lanes, calls[0]->os, w);
+    const bool keep = AM_FastPaths::on(AM_FastPaths::kOscBatchKeptRows);
+    loadSettings(group, lanes, keep, w);
+    const bool kept = keep && keptInRows(calls, count, lanes, w);
+    w.keptCount = 0; // the rows change from here until the group is taken back
+    loadVoiceStates(group, lanes, calls[0]->os, kept, w);
     // The bus values, block by block and tick by tick as the calls hold them.
     const float* from[kMaxWidth] = {};
     for (size_t v = 0; v < lanes; ++v)
@@ -403,7 +466,7 @@ void loadGroup(Call* const* calls, int32_t count, size_t lanes, Workspace& w)
     for (size_t v = 0; v < lanes; ++v)
         from[v] = FloatsOf(group[v]->namedMap);
     ToRows(&w.map[0][0], from, 4 * blocks * Quintar_OscVoice::kNamedMapSources, lanes);
-    makeGroupNoise(calls, count, lanes, Quintar_OscVoice::kBlockSamples * blocks, w);
+    makeGroupNoise(calls, count, lanes, Quintar_OscVoice::kBlockSamples * blocks, kept, w);
 }
 
 // The rows' results into the calls and voice states. A group short of a
@@ -458,6 +521,18 @@ void storeGroup(Call* const* calls, int32_t count, size_t lanes, Workspace& w)
         lanesOfCall[0] = w.lastG[v];
         std::memcpy(&c.lastG, lanesOfCall, sizeof lanesOfCall);
     }
+    // The rows keep the voices' carried state, each state marked as
+    // matching them.
+    const uint64_t stamp = Quintar_OscVoice::takeBatchStamps(count);
+    for (int32_t v = 0; v < count; ++v)
+    {
+        calls[v]->v->batchStamp = stamp + static_cast<uint64_t>(v);
+        w.keptVoices[v] = calls[v]->v;
+        w.keptStamps[v] = stamp + static_cast<uint64_t>(v);
+    }
+    w.keptCount = count;
+    w.keptOs = calls[0]->os;
+    w.keptLanes = lanes;
 }
 
 } // namespace HWY_NAMESPACE

@@ -311,6 +311,10 @@ void endCall(Call& call);
 // The cosine table of each process function (2052 entries).
 const float* cosineTable(bool calibrated);
 
+// The first of count marks no voice state has had (the batch loop marks the
+// states whose carried state its rows hold).
+uint64_t takeBatchStamps(int32_t count);
+
 // The white-noise words of the two process functions (calibrated first);
 // setting them repeats a sequence (tests compare two runs of one voice).
 void getNoiseWords(uint32_t words[2]);

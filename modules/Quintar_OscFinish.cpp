@@ -130,6 +130,7 @@ void finishCall(Call& call)
         broken = _mm_or_si128(broken, notFinite(lanes.filter[i]));
     if (_mm_movemask_epi8(broken) != 0)
     {
+        call.v->batchStamp = 0;
         const __m128 keep = _mm_castsi128_ps(_mm_xor_si128(broken, _mm_set1_epi32(-1)));
         _mm_store_ps(lanes.lag, _mm_and_ps(_mm_load_ps(lanes.lag), keep));
         for (int32_t i = 0; i < 6; ++i)
@@ -141,6 +142,7 @@ void finishCall(Call& call)
         {
             lanes.dcInput[side] = 0.0f;
             lanes.dcOutput[side] = 0.0f;
+            call.v->batchStamp = 0;
         }
     }
     Quintar_OscFilterTrace& trace = Quintar_Osc::filterTrace();

@@ -273,4 +273,11 @@ struct Quintar_OscVoiceState
         uint32_t rate;
         uint32_t valid; // bit L: lane L's entry holds
     } pitchMemo;
+
+    // The mark the batch loop left when it last took back the state its
+    // samples carry on (the source table, the decimators, the lag, filter
+    // and DC state, the sample-and-hold trigger, the pink noise) while its
+    // rows still hold that state; 0 once anything else writes it (the
+    // voice's own loop, a voice start, the reset of a value out of range).
+    uint64_t batchStamp;
 };

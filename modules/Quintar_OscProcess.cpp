@@ -66,6 +66,7 @@ constexpr std::array<bool, Quintar_OscParams::kSelectorFields> kBusPositions = m
 alignas(16) float g_cosine[2][kWaveTableLength];
 std::atomic<uint32_t> g_whiteWord[2];
 // The next mark for a voice state; 0 marks none.
+std::atomic<uint64_t> g_nextBatchStamp{1};
 
 bool buildCosineTables()
 {
@@ -139,6 +140,7 @@ void initialiseVoice(const SetUp& s, Call& call)
 {
     Quintar_OscVoiceState& v = *call.v;
     const Quintar_OscParams& p = *s.p;
+    v.batchStamp = 0;
     std::fill(v.sourceTable + 2, v.sourceTable + S::kUnused75, 0.0f);
     v.sourceTable[S::kCurrent] = 1.0f;
     v.lanes = Quintar_OscLaneState{};
@@ -719,6 +721,11 @@ void runVoice(uint32_t* chunkOffset, uint32_t* chunkLength, AM_RunRecord* record
 const float* cosineTable(bool calibrated)
 {
     return g_cosine[calibrated ? 0 : 1];
+}
+
+uint64_t takeBatchStamps(int32_t count)
+{
+    return g_nextBatchStamp.fetch_add(static_cast<uint64_t>(count), std::memory_order_relaxed);
 }
 
 void getNoiseWords(uint32_t words[2])

@@ -200,6 +200,8 @@ void renderBlock(Call& call, uint32_t b, V4* filterState, V4& lagState, V4& phas
 template <bool Calibrated>
 void renderSamples(Call& call)
 {
+    // The state a batch's rows may hold for the voice is no longer its own.
+    call.v->batchStamp = 0;
     Quintar_OscLaneState& lanes = call.v->lanes;
     V4 filterState[6];
     for (int32_t i = 0; i < 6; ++i)

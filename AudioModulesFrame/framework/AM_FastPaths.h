@@ -85,12 +85,18 @@ enum Path : uint32_t
     // few lanes short of a whole vector by the turns in registers of a whole
     // one (the lanes past its calls thrown away); off, value by value.
     kOscBatchPartialRows = 1u << 13,
+    // The batch loop's rows kept from one group to the next: a group of the
+    // same voices in the same lanes whose states nothing else wrote since
+    // the rows took them back finds the state its samples carry on (and
+    // its pink noise) in the rows, and a group whose shared settings are
+    // those of the last finds them there; off, every group loads them.
+    kOscBatchKeptRows = 1u << 14,
 };
 
 constexpr uint32_t kAll = kOscBatch | kOscSettingsMemo | kOscBatchStaggered | kOscBatchFilterApart |
                           kOscBatchFixed | kLfoVectorTicks | kOscSharedSetUp | kMixerHeld |
                           kEnvelopeCoefficient | kHostTimeFollow | kMeterRest | kRunEntriesKept |
-                          kIdleChunksLater | kOscBatchPartialRows;
+                          kIdleChunksLater | kOscBatchPartialRows | kOscBatchKeptRows;
 
 #if defined(QXR_REFERENCE_PATHS)
 constexpr uint32_t kBuiltOff = kAll;

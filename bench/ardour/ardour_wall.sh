@@ -4,7 +4,9 @@
 # at 16 and 256 frames, the entries one after the other in every repetition, Ardour
 # pinned to the given cores. Lines: rep period notes label microseconds load.
 # wall_table.py OUTFILE gives the medians.
-# usage: ardour_wall.sh CORES REPS SECONDS OUTFILE ENTRY...   ENTRY = label:kind:path (kind vst2|vst3|peer)
+# usage: ardour_wall.sh CORES REPS SECONDS OUTFILE ENTRY...   ENTRY = label:kind:path[:VAR=VALUE,...]
+# (kind vst2|vst3|peer; the variables go into that entry's Ardour only, e.g. to switch a
+# measuring build's paths: QXR_FAST_PATHS_OFF=0x4000).
 # QXR_WALL_PERIODS (default "16 256") picks the periods.
 set -u
 # Headless Ardour and the peers on a machine that lacks them.
@@ -24,7 +26,8 @@ for rep in $(seq 1 $reps); do
  for buf in ${QXR_WALL_PERIODS:-16 256}; do
   for v in 0 8; do
    for e in "${entries[@]}"; do
-    label=${e%%:*}; rest=${e#*:}; kind=${rest%%:*}; path=${rest#*:}
+    label=${e%%:*}; rest=${e#*:}; kind=${rest%%:*}; path=${rest#*:}; vars=()
+    case $path in *:*) IFS=, read -r -a vars <<< "${path#*:}"; path=${path%%:*};; esac
     # one folder per entry, so that the scan cache of one build does not serve another
     d="$work/$label"; n=QuintarXR; t=VST2
     if [ ! -d "$d" ]; then
@@ -44,7 +47,7 @@ for rep in $(seq 1 $reps); do
     avg=""
     for attempt in 1 2 3; do
       rm -rf "$d/sess"
-      line=$(HOME="$d/home" LXVST_PATH="$d/vst:/usr/lib/vst" SYNTH="$n" PTYPE=$t VOICES=$v SECONDS=$secs OFF=$((secs+5)) BUF=$buf OUTDIR="$d" NAME=r SESS="$d/sess" \
+      line=$(env "${vars[@]}" HOME="$d/home" LXVST_PATH="$d/vst:/usr/lib/vst" SYNTH="$n" PTYPE=$t VOICES=$v SECONDS=$secs OFF=$((secs+5)) BUF=$buf OUTDIR="$d" NAME=r SESS="$d/sess" \
         timeout 300 taskset -c "$cores" /usr/lib/ardour7/luasession "$sh/render.lua" 2>/dev/null | grep -E '^(VST|LV2)')
       avg=$(echo "$line" | sed -n 's/.*cycle: avg \([0-9.]*\) us.*/\1/p')
       [ -n "$avg" ] && break

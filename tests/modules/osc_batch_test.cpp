@@ -593,7 +593,9 @@ std::vector<ChunkPlan> laneChanges(std::mt19937& rng, int32_t chunks)
 // Voices that join a group, leave it, move to other lanes or start again
 // from chunk to chunk: run after run, with no state put back between the two
 // ways, every chunk must come out as the voice's own loop makes it (the rows
-// take each voice's carried state from its voice state in every chunk).
+// keep the voices' carried state from one group to the next only while the
+// same voices hold the same lanes and nothing else wrote their states: a
+// chunk through the voice's own loop and a restart write them).
 TEST(OscBatchRows, KeptStateFollowsVoicesJoiningLeavingMovingAndRestarting)
 {
     if (Quintar_OscBatch::batchWidth() == 0)
