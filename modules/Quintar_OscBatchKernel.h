@@ -172,11 +172,12 @@ struct alignas(32) Workspace
     alignas(16) float keptSettings[kKeptSettingsFloats];
     bool settingsKept = false;
     // The voices, lane by lane, whose carried state the rows hold as the
-    // last group took it back, and the mark each voice state got with it:
-    // a group of the same voices in the same lanes whose states still carry
-    // their marks finds that state in the rows already.
+    // last group took it back, and the mark the first of them got with it
+    // (lane v's is keptStamp + v): a group of the same voices in the same
+    // lanes whose states still carry their marks finds that state in the
+    // rows already.
     const Quintar_OscVoiceState* keptVoices[kMaxWidth] = {};
-    uint64_t keptStamps[kMaxWidth] = {};
+    uint64_t keptStamp = 0;
     int32_t keptCount = 0;
     int32_t keptOs = 0;
     size_t keptLanes = 0;

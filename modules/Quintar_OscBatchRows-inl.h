@@ -370,7 +370,8 @@ bool keptInRows(Call* const* calls, int32_t count, size_t lanes, const Workspace
     for (int32_t v = 0; v < count; ++v)
     {
         const Call& c = *calls[v];
-        if (c.init || c.v != w.keptVoices[v] || c.v->batchStamp != w.keptStamps[v])
+        if (c.init || c.v != w.keptVoices[v] ||
+            c.v->batchStamp != w.keptStamp + static_cast<uint64_t>(v))
             return false;
     }
     return true;
@@ -523,12 +524,11 @@ void storeGroup(Call* const* calls, int32_t count, size_t lanes, Workspace& w)
     }
     // The rows keep the voices' carried state, each state marked as
     // matching them.
-    const uint64_t stamp = Quintar_OscVoice::takeBatchStamps(count);
+    w.keptStamp = Quintar_OscVoice::takeBatchStamps(count);
     for (int32_t v = 0; v < count; ++v)
     {
-        calls[v]->v->batchStamp = stamp + static_cast<uint64_t>(v);
+        calls[v]->v->batchStamp = w.keptStamp + static_cast<uint64_t>(v);
         w.keptVoices[v] = calls[v]->v;
-        w.keptStamps[v] = stamp + static_cast<uint64_t>(v);
     }
     w.keptCount = count;
     w.keptOs = calls[0]->os;
