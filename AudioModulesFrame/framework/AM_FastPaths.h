@@ -79,7 +79,8 @@ enum Path : uint32_t
     // nothing outside the circuit reads what they write) put off and run
     // later, up to 16 in a row, with the transport and the lanes from
     // outside the circuit that each chunk had: before anything changes what
-    // they read, and when 16 wait. Off, every chunk runs when it comes.
+    // they read, and when 16 wait; a row's chunks after its first take the
+    // first one's plan and voice list. Off, every chunk runs when it comes.
     kIdleChunksLater = 1u << 12,
     // The batch loop's results taken back from the rows of a group with a
     // few lanes short of a whole vector by the turns in registers of a whole

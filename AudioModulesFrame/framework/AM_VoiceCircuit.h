@@ -390,8 +390,12 @@ private:
     // voices; a chunk in which every voice rests may wait (putChunkOff).
     void processChunk(uint32_t first, uint32_t blocks, AM_RunRecord* record,
                       AM_ProcessContext* context);
-    void runChunk(uint32_t first, uint32_t blocks, AM_RunRecord* record,
-                  AM_ProcessContext* context);
+    // inRow: a chunk of a row of put-off chunks after the row's first. The
+    // plan the first made (run entries, later lanes, batch, run steps) holds
+    // for it, since nothing it reads changes between the chunks of a row,
+    // and its only voice is the current one, since every voice rests.
+    void runChunk(uint32_t first, uint32_t blocks, AM_RunRecord* record, AM_ProcessContext* context,
+                  bool inRow = false);
     // Chunks put off (AM_VoiceCircuitLater.cpp). A chunk of n blocks may
     // wait when no voice sounds, starts or changes state in it, so that it
     // only runs the current voice's always-active modules, none of which

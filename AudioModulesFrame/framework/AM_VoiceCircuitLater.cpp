@@ -10,7 +10,8 @@
 // same order and with the same chunk lengths as it would have run, so the
 // bits are those of running every chunk when it comes; in a row, the code
 // and state of the circuit are fetched once for all of them instead of once
-// a period. Nothing here allocates or locks.
+// a period, and the chunks after the first keep its plan (runChunk's inRow).
+// Nothing here allocates or locks.
 #include "AudioModulesFrame/foundation/AM_STD_FloatMode.h"
 #include "AudioModulesFrame/framework/AM_FastPaths.h"
 #include "AudioModulesFrame/framework/AM_VoiceCircuit.h"
@@ -155,7 +156,7 @@ void AM_VoiceCircuit::runPendingChunks(AM_ProcessContext* context)
     for (int32_t k = 0; k < count; ++k)
     {
         loadLaterSlot(k, context);
-        runChunk(laterChunks[k].first, laterChunks[k].blocks, laterRecord, context);
+        runChunk(laterChunks[k].first, laterChunks[k].blocks, laterRecord, context, k > 0);
     }
     loadLaterSlot(kLaterChunks, context);
 }

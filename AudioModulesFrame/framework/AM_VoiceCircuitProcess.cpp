@@ -74,28 +74,37 @@ void AM_VoiceCircuit::processChunk(uint32_t first, uint32_t blocks, AM_RunRecord
 }
 
 void AM_VoiceCircuit::runChunk(uint32_t first, uint32_t blocks, AM_RunRecord* record,
-                               AM_ProcessContext* context)
+                               AM_ProcessContext* context, bool inRow)
 {
     if (auto* circuitState = reinterpret_cast<AM_CircuitState*>(record->state))
     {
         circuitState->chunkLength = blocks;
         circuitState->chunkOffset = first;
     }
-    if (AM_CircuitParams* header = getCircuitParams())
-        prepareRunEntries(*header);
-    planLaterLanes(context);
-    beginBatch(record, context);
-    if (const AM_CircuitParams* header = getCircuitParams(); header && header->runs)
-        planRunSteps(*header, context);
-    else
-        runStepCount = 0;
+    if (!inRow)
+    {
+        if (AM_CircuitParams* header = getCircuitParams())
+            prepareRunEntries(*header);
+        planLaterLanes(context);
+        beginBatch(record, context);
+        if (const AM_CircuitParams* header = getCircuitParams(); header && header->runs)
+            planRunSteps(*header, context);
+        else
+            runStepCount = 0;
+    }
     const auto n = static_cast<int32_t>(blocks);
     const int32_t current = context->currentVoice;
     const bool currentValid = current >= 0 && current < kMaxVoices;
     currentVoice = current;
 
+    // In a row no voice plays or starts, and the states chunkVoices tidies
+    // were tidied by the row's first chunk: its list is the current voice.
     int32_t list[kMaxVoices];
-    const int32_t count = chunkVoices(n, current, list);
+    int32_t count = 0;
+    if (inRow && currentValid)
+        list[count++] = current;
+    else
+        count = chunkVoices(n, current, list);
     if (count == 0)
     {
         if (!currentValid)
