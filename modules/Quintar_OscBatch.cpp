@@ -236,7 +236,10 @@ bool Quintar_OscBatch::sameShape(const Call& a, const Call& b) const
 
 void Quintar_OscBatch::computeGroup(int32_t first, int32_t n)
 {
-    if (n >= 1 && batchWidth() > 0)
+    // The loop the calls were set up for: a call set up for the batch loop
+    // holds only the bus values it reads, even where the width has been
+    // limited since.
+    if (n >= 1 && batching)
     {
         Call* group[kMaxDeferred];
         for (int32_t k = 0; k < n; ++k)

@@ -299,15 +299,22 @@ std::vector<Output> runOwnLoop(VoiceProcessRig& rig, const std::vector<Piece>& p
 
 // As the voice circuit drives a batch: a voice's second piece waits until
 // its first is finished.
+// With widthZeroAtRun the batch width is limited to 0 between the calls'
+// set-ups and the batch.
 std::vector<Output> runBatch(VoiceProcessRig& rig, const std::vector<Piece>& pieces, int32_t chunk,
-                             bool steady = false)
+                             bool steady = false, bool widthZeroAtRun = false)
 {
     AM_VoiceBatch& batch = *rig.rig.osc->getVoiceBatch();
     std::vector<Output> outputs(pieces.size());
     std::vector<size_t> waiting;
     auto finish = [&]()
     {
+        const int32_t width = Quintar_OscBatch::batchWidth();
+        if (widthZeroAtRun)
+            Quintar_OscBatch::setBatchWidthLimit(0);
         batch.runBatch();
+        if (widthZeroAtRun)
+            Quintar_OscBatch::setBatchWidthLimit(width);
         for (size_t k = 0; k < waiting.size(); ++k)
         {
             batch.finishVoice(static_cast<int32_t>(k));
@@ -353,6 +360,9 @@ struct Case
     // Groups a few calls short of a whole vector take their rows back value
     // by value (the plain form) rather than by whole turns.
     bool partialRowsValueByValue = false;
+    // The width is limited to 0 while the chunk's calls wait: they are still
+    // computed by the loop they were set up for.
+    bool widthZeroAtRun = false;
 };
 
 std::string describe(const Case& c)
@@ -363,6 +373,8 @@ std::string describe(const Case& c)
     name += c.calibrated ? "_Calibrated" : "_Analytic";
     if (c.partialRowsValueByValue)
         name += "_PartialRowsValueByValue";
+    if (c.widthZeroAtRun)
+        name += "_WidthZeroAtRun";
     return name;
 }
 
@@ -448,7 +460,8 @@ TEST_P(OscBatch, GivesTheBitsOfTheVoicesOwnLoop)
             const std::vector<float> ownFilters = filterStates(rig);
             restore(rig, before);
             qxr_test::RenderAllocationCounter counter;
-            const std::vector<Output> batched = runBatch(rig, pieces, chunk, seed == 5);
+            const std::vector<Output> batched =
+                runBatch(rig, pieces, chunk, seed == 5, c.widthZeroAtRun);
             EXPECT_EQ(counter.count(), 0u);
             // What nobody reads yet must be the same too: a later routing
             // change reads it.
@@ -740,6 +753,8 @@ std::vector<Case> cases()
     list.push_back({0, 0, 0, true}); // the voice's own loop inside the batch
     for (int32_t quality : {0, 1})
         list.push_back({0, -1, quality, true, true});
+    for (int32_t quality : {0, 1})
+        list.push_back({0, -1, quality, true, false, true});
     return list;
 }
 
