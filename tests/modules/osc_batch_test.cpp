@@ -298,9 +298,8 @@ std::vector<Output> runOwnLoop(VoiceProcessRig& rig, const std::vector<Piece>& p
 }
 
 // As the voice circuit drives a batch: a voice's second piece waits until
-// its first is finished.
-// With widthZeroAtRun the batch width is limited to 0 between the calls'
-// set-ups and the batch.
+// its first is finished. With widthZeroAtRun the batch width is limited to
+// 0 between the calls' set-ups and the batch.
 std::vector<Output> runBatch(VoiceProcessRig& rig, const std::vector<Piece>& pieces, int32_t chunk,
                              bool steady = false, bool widthZeroAtRun = false)
 {
