@@ -62,6 +62,15 @@ void AM_AudioMan::render()
             rendering.store(false, std::memory_order_relaxed);
             return;
         }
+#if defined(QXR_HOST_FLOOR)
+        // A measuring build (bench/ardour): the period costs the host and the
+        // plug-in face alone, the patch renders nothing.
+        for (int32_t c = 0; c < kHostChannels; ++c)
+            if (float* out = context->hostOutputs[c])
+                std::memset(out, 0, sizeof(float) * context->numSamples);
+        rendering.store(false, std::memory_order_relaxed);
+        return;
+#endif
         resetCounter = 0;
         if (!enterPatch())
         {

@@ -61,6 +61,10 @@ struct AM_RunRecord
     // Set by AM_VoiceBatch::deferThroughRecord: the voice's call waits for
     // its batch.
     static constexpr uint32_t kVoiceDeferred = 0x40;
+    // Set by a circuit that put the chunk off (it runs later, in a row):
+    // none of the circuit's modules ran, so its lanes hold nothing of the
+    // chunk to publish.
+    static constexpr uint32_t kChunkPutOff = 0x80;
 };
 
 // Entry of the module directory (AM_Msg::kFillDirectory).

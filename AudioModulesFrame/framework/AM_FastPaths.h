@@ -92,12 +92,18 @@ enum Path : uint32_t
     // its pink noise) in the rows, and a group whose shared settings are
     // those of the last finds them there; off, every group loads them.
     kOscBatchKeptRows = 1u << 14,
+    // The main loop publishes no current values of a circuit that put its
+    // chunk off (nothing reads the current values of a circuit's lanes
+    // while its chunks wait, and the row's own runs publish them); off,
+    // every chunk publishes the circuit's lanes as they stand.
+    kRestPublishSkipped = 1u << 15,
 };
 
 constexpr uint32_t kAll = kOscBatch | kOscSettingsMemo | kOscBatchStaggered | kOscBatchFilterApart |
                           kOscBatchFixed | kLfoVectorTicks | kOscSharedSetUp | kMixerHeld |
                           kEnvelopeCoefficient | kHostTimeFollow | kMeterRest | kRunEntriesKept |
-                          kIdleChunksLater | kOscBatchPartialRows | kOscBatchKeptRows;
+                          kIdleChunksLater | kOscBatchPartialRows | kOscBatchKeptRows |
+                          kRestPublishSkipped;
 
 #if defined(QXR_REFERENCE_PATHS)
 constexpr uint32_t kBuiltOff = kAll;

@@ -5,6 +5,7 @@
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/framework/AM_ConsoleLine.h"
+#include "AudioModulesFrame/framework/AM_FastPaths.h"
 #include "AudioModulesFrame/framework/AM_ProcessContext.h"
 #include "AudioModulesFrame/framework/AM_VoiceCircuitParams.h"
 
@@ -313,7 +314,9 @@ void AM_MainLoopCircuit::runChildren(AM_MainLoopCircuit* circuit, AM_CircuitPara
         {
             if (run->process)
                 run->process(chunkOffset, chunkLength, run, context);
-            publishModValues(context, module, *chunkOffset, *chunkLength);
+            if (!(run->stateFlags & AM_RunRecord::kChunkPutOff) ||
+                !AM_FastPaths::on(AM_FastPaths::kRestPublishSkipped))
+                publishModValues(context, module, *chunkOffset, *chunkLength);
         }
     }
 }

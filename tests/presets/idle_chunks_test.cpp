@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
 namespace
 {
@@ -91,6 +92,69 @@ TEST_F(IdleChunks, RunBeforeWhatChangesThem)
         player.manager->setParameterValue(rate, 1.5f, false);
     }
     EXPECT_EQ(circuit->pendingChunkCount(), 0);
+}
+
+// The current values of the circuit's lanes (its modules' outputs) after a
+// few resting host blocks of `samples`, then after a note's first block.
+struct CurrentValues
+{
+    std::vector<float> resting;
+    std::vector<float> waited;
+    std::vector<float> afterNote;
+};
+
+CurrentValues currentValuesAcrossARest(int32_t samples)
+{
+    ProductPlayer player{48000.0};
+    auto* circuit = dynamic_cast<AM_VoiceCircuit*>(
+        AM_AudioObject::findByShortName(player.manager->getMainLoop(), "VCC"));
+    EXPECT_NE(circuit, nullptr);
+    if (!circuit)
+        return {};
+    const float* current = player.context->modCurrentValues + circuit->getFirstModulationOutput();
+    const auto lanes = [&]
+    { return std::vector<float>(current, current + circuit->getModulationOutputs()); };
+    const auto play = [&](int32_t n)
+    {
+        player.context->numSamples = static_cast<uint32_t>(n);
+        player.manager->render();
+    };
+    // A row of 16 ran with the chunk after it (the LFO's lanes moved),
+    // then three chunks wait.
+    for (int32_t b = 0; b < 100 && circuit->pendingChunkCount() < 16; ++b)
+        play(16);
+    for (int32_t b = 0; b < 4; ++b)
+        play(16);
+    EXPECT_EQ(circuit->pendingChunkCount(), 3);
+    CurrentValues values;
+    values.resting = lanes();
+    // A longer chunk waits, too.
+    play(samples);
+    EXPECT_EQ(circuit->pendingChunkCount(), 4);
+    values.waited = lanes();
+    const uint8_t on[3] = {0x90, 60, 100};
+    player.manager->receiveMidiBytes(on, 0);
+    play(16);
+    EXPECT_EQ(circuit->pendingChunkCount(), 0);
+    values.afterNote = lanes();
+    return values;
+}
+
+// While the circuit's chunks wait, the main loop publishes none of its
+// lanes' current values (those of a chunk that ran none of them); once a
+// chunk runs again they are what publishing every chunk gives.
+TEST(IdleChunksPublish, WaitingChunksPublishNothingAndTheNextRunCatchesUp)
+{
+    AM_FastPaths::setOff(AM_FastPaths::kRestPublishSkipped);
+    const CurrentValues plain = currentValuesAcrossARest(48);
+    AM_FastPaths::setOff(0);
+    const CurrentValues fast = currentValuesAcrossARest(48);
+    ASSERT_FALSE(fast.resting.empty());
+    EXPECT_EQ(fast.waited, fast.resting);
+    // Publishing the waiting chunk took the 48-sample chunk's last values
+    // from lanes only 16-sample chunks had written.
+    EXPECT_NE(plain.waited, plain.resting);
+    EXPECT_EQ(fast.afterNote, plain.afterNote);
 }
 
 } // namespace
