@@ -65,9 +65,7 @@ void AM_AudioMan::render()
 #if defined(QXR_HOST_FLOOR)
         // A measuring build (bench/ardour): the period costs the host and the
         // plug-in face alone, the patch renders nothing.
-        for (int32_t c = 0; c < kHostChannels; ++c)
-            if (float* out = context->hostOutputs[c])
-                std::memset(out, 0, sizeof(float) * context->numSamples);
+        zeroHostOutputs();
         rendering.store(false, std::memory_order_relaxed);
         return;
 #endif
@@ -171,9 +169,7 @@ void AM_AudioMan::waitForPatch()
 void AM_AudioMan::renderWhileLoading()
 {
     const uint32_t n = context->numSamples;
-    for (int32_t c = 0; c < kHostChannels; ++c)
-        if (float* out = context->hostOutputs[c])
-            std::memset(out, 0, sizeof(float) * n);
+    zeroHostOutputs();
     runPresetFade(false);
     for (const AM_MidiEvent* event = eventQueue.readBegin(); event != eventQueue.readEnd(); ++event)
     {
@@ -182,15 +178,20 @@ void AM_AudioMan::renderWhileLoading()
     }
 }
 
-// After a failed render: every host output of the block is zero and the
-// latency buffers and counters of both renderers start afresh. The events of
-// the block are not delivered again (some of them may have been).
-void AM_AudioMan::silenceBlock()
+void AM_AudioMan::zeroHostOutputs()
 {
     const uint32_t n = context->numSamples;
     for (int32_t c = 0; c < kHostChannels; ++c)
         if (float* out = context->hostOutputs[c])
             std::memset(out, 0, sizeof(float) * n);
+}
+
+// After a failed render: every host output of the block is zero and the
+// latency buffers and counters of both renderers start afresh. The events of
+// the block are not delivered again (some of them may have been).
+void AM_AudioMan::silenceBlock()
+{
+    zeroHostOutputs();
     renderer.reset();
     latencyBuffers.clear();
     outputLatencyCount = 0;

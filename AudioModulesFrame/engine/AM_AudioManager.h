@@ -855,6 +855,8 @@ public:
     int32_t getCircuitCount() const { return circuitCount; }
 
 protected:
+    // Thread: audio. Zeroes the block's samples of every host output.
+    void zeroHostOutputs();
     // Thread: audio. Zeroes the block's host outputs and resets the renderer.
     void silenceBlock();
     // Thread: audio. The block while a state text is applied: zero output

@@ -95,7 +95,8 @@ TEST_F(IdleChunks, RunBeforeWhatChangesThem)
 }
 
 // The current values of the circuit's lanes (its modules' outputs) after a
-// few resting host blocks of `samples`, then after a note's first block.
+// few resting 16-sample host blocks, after a 48-sample one, then after a
+// note's first block.
 struct CurrentValues
 {
     std::vector<float> resting;
@@ -103,7 +104,7 @@ struct CurrentValues
     std::vector<float> afterNote;
 };
 
-CurrentValues currentValuesAcrossARest(int32_t samples)
+CurrentValues currentValuesAcrossARest()
 {
     ProductPlayer player{48000.0};
     auto* circuit = dynamic_cast<AM_VoiceCircuit*>(
@@ -129,7 +130,7 @@ CurrentValues currentValuesAcrossARest(int32_t samples)
     CurrentValues values;
     values.resting = lanes();
     // A longer chunk waits, too.
-    play(samples);
+    play(48);
     EXPECT_EQ(circuit->pendingChunkCount(), 4);
     values.waited = lanes();
     const uint8_t on[3] = {0x90, 60, 100};
@@ -146,9 +147,9 @@ CurrentValues currentValuesAcrossARest(int32_t samples)
 TEST(IdleChunksPublish, WaitingChunksPublishNothingAndTheNextRunCatchesUp)
 {
     AM_FastPaths::setOff(AM_FastPaths::kRestPublishSkipped);
-    const CurrentValues plain = currentValuesAcrossARest(48);
+    const CurrentValues plain = currentValuesAcrossARest();
     AM_FastPaths::setOff(0);
-    const CurrentValues fast = currentValuesAcrossARest(48);
+    const CurrentValues fast = currentValuesAcrossARest();
     ASSERT_FALSE(fast.resting.empty());
     EXPECT_EQ(fast.waited, fast.resting);
     // Publishing the waiting chunk took the 48-sample chunk's last values
