@@ -3,7 +3,7 @@
 # per-period average of each plug-in (get_stats), idle and with the 8-note chord held,
 # at 16 and 256 frames, the entries one after the other in every repetition, Ardour
 # pinned to the given cores. Lines: rep period notes label microseconds load.
-# wall_table.py OUTFILE gives the medians.
+# wall_table.py OUTFILE... gives the medians (of several runs together too).
 # usage: ardour_wall.sh CORES REPS SECONDS OUTFILE ENTRY...   ENTRY = label:kind:path[:VAR=VALUE,...]
 # (kind vst2|vst3|peer; the variables go into that entry's Ardour only, e.g. to switch a
 # measuring build's paths: QXR_FAST_PATHS_OFF=0x4000).
