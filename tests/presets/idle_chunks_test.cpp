@@ -20,14 +20,20 @@ namespace
 
 using qxr_test::reference::ProductPlayer;
 
+// The patch's voice circuit in the player's main loop (null without one).
+AM_VoiceCircuit* voiceCircuit(const ProductPlayer& player)
+{
+    return dynamic_cast<AM_VoiceCircuit*>(
+        AM_AudioObject::findByShortName(player.manager->getMainLoop(), "VCC"));
+}
+
 class IdleChunks : public testing::Test
 {
 protected:
     void SetUp() override
     {
         ASSERT_NE(player.context, nullptr);
-        circuit = dynamic_cast<AM_VoiceCircuit*>(
-            AM_AudioObject::findByShortName(player.manager->getMainLoop(), "VCC"));
+        circuit = voiceCircuit(player);
         ASSERT_NE(circuit, nullptr);
     }
     void TearDown() override { AM_FastPaths::setOff(0); }
@@ -107,8 +113,7 @@ struct CurrentValues
 CurrentValues currentValuesAcrossARest()
 {
     ProductPlayer player{48000.0};
-    auto* circuit = dynamic_cast<AM_VoiceCircuit*>(
-        AM_AudioObject::findByShortName(player.manager->getMainLoop(), "VCC"));
+    AM_VoiceCircuit* circuit = voiceCircuit(player);
     EXPECT_NE(circuit, nullptr);
     if (!circuit)
         return {};
