@@ -442,7 +442,14 @@ private:
     // The lanes in use, as bits by lane index.
     static uint64_t lanesInUse(const AM_ProcessContext* context);
     void restoreLaterLanes(const voiceData& d, uint32_t first, uint32_t last,
-                           AM_ProcessContext* context);
+                           AM_ProcessContext* context)
+    {
+        restoreLanes(d, laterLanes, first, last, context);
+    }
+    // The voice's values of the lanes set in `lanes` (later lanes) over the
+    // stretch, and their current values.
+    void restoreLanes(const voiceData& d, uint64_t lanes, uint32_t first, uint32_t last,
+                      AM_ProcessContext* context);
     void followDuoKeys(int32_t v);
     void rampControllers(voiceData& d, uint32_t first, uint32_t blocks, AM_ProcessContext* context);
     bool holdControllers(voiceData& d, const ChannelData& ch, uint32_t first, uint32_t blocks,
@@ -567,9 +574,9 @@ private:
     void deferVoice(int32_t v, uint32_t first, uint32_t blocks, bool idle, bool current,
                     const ChildrenRun& run, AM_ProcessContext* context);
     void finishDeferredVoices(AM_ProcessContext* context);
-    // Finishes the waiting voices before the voice being processed goes on,
-    // keeping that voice's bus.
-    void joinDeferredVoices(AM_ProcessContext* context);
+    // Finishes the waiting voices before voice v (over the stretch from
+    // block `first`, `last` its last value) goes on, keeping that voice's bus.
+    void joinDeferredVoices(int32_t v, uint32_t first, uint32_t last, AM_ProcessContext* context);
     void takeLaneSnapshot(int32_t slot, const AM_ProcessContext* context);
     // Before a voice writes the bus: the snapshot of the waiting voice whose
     // lanes the bus still holds, if there is one.
@@ -678,6 +685,9 @@ private:
     DeferredVoice deferredVoices[kMaxDeferred] = {};
     int32_t deferredCount = 0;
     int32_t laneOwner = -1; // the waiting voice whose snapshot is the bus itself, or -1
+    // The snapshot that holds the batch lanes as the last voice to go past
+    // the batch module left them (-1: the bus holds them).
+    int32_t carrySlot = -1;
     float laneSnapshots[kMaxDeferred + 1][voiceData::kLanes * kModValuesPerChunk] = {};
     float currentSnapshots[kMaxDeferred + 1][voiceData::kLanes] = {};
     uint32_t activitySnapshots[kMaxDeferred + 1][voiceData::kLanes] = {};

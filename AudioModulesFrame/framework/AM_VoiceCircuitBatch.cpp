@@ -14,13 +14,19 @@
 // mixers) is written only before the batch module, and a voice's snapshot
 // holds the latest such write of every voice up to it (taken only when
 // another voice is about to write the bus: the last voice to wait keeps its
-// lanes in the bus). A voice that is not
-// the last to finish runs on its snapshot itself, as the bus (the context
-// points at it while the voice finishes), with the batch lanes carried over
-// from the voice before; the last one gets its lanes back into the bus,
-// which then holds what it would have held without the batch. Voice starts, releases and the
-// stuck-voice check (which stamp ages and send gate events that the later modules of earlier voices
-// must not see early) finish the waiting voices first, and so does a voice that cannot wait.
+// lanes in the bus). A voice that is not the last to finish runs on its
+// snapshot itself, as the bus (the context points at it while the voice
+// finishes), with the batch lanes carried over from the voice before; the
+// last one gets its lanes back into the bus, which then holds what it would
+// have held without the batch. The batch lanes' values from before the
+// batch are in the bus until the next voice to start writes it; from then on
+// they are in the snapshot of the voice that waited last (carrySlot). A
+// batch lane in use comes back to each voice over its stretch when the voice
+// starts (restoreLaterLanes), so it does again when the voice takes the
+// batch lanes of the voice before. Voice starts, releases and the
+// stuck-voice check (which stamp ages and send gate events that the later
+// modules of earlier voices must not see early) finish the waiting voices
+// first, and so does a voice that cannot wait.
 // Routes, which read the bus before the voice's modules run, turn batches off.
 #include "AudioModulesFrame/framework/AM_VoiceCircuit.h"
 
@@ -65,6 +71,7 @@ void AM_VoiceCircuit::beginBatch(AM_RunRecord* record, AM_ProcessContext* contex
     batchLanes = 0;
     deferredCount = 0;
     laneOwner = -1;
+    carrySlot = -1;
     AM_CircuitParams* header = getCircuitParams();
     if (!header || !header->runs || !context || !context->modValues ||
         context->modSourceCount > static_cast<uint32_t>(voiceData::kLanes))
@@ -180,6 +187,10 @@ void AM_VoiceCircuit::keepWaitingLanes(const AM_ProcessContext* context)
     if (laneOwner < 0)
         return;
     takeLaneSnapshot(laneOwner, context);
+    // The batch lanes' latest values that the bus held are the snapshot's
+    // now: the next voice puts its own over them where its stretch lies.
+    if (carrySlot < 0)
+        carrySlot = laneOwner;
     laneOwner = -1;
 }
 
@@ -194,23 +205,25 @@ void AM_VoiceCircuit::finishDeferredVoices(AM_ProcessContext* context)
     for (int32_t k = 0; k < deferredCount; ++k)
     {
         const DeferredVoice& entry = deferredVoices[k];
-        // The batch lanes' latest values: in the bus before the first voice,
-        // then in the snapshot of the voice finished last.
-        const LaneBank carried = k > 0 ? snapshotBank(k - 1, bus) : bus;
-        if (k + 1 < deferredCount)
+        // A voice that is not the last runs on its snapshot; the last gets
+        // its lanes back into the bus but for the batch lanes.
+        const bool lastVoice = k + 1 == deferredCount;
+        const int32_t own = lastVoice ? -1 : k;
+        if (lastVoice && laneOwner != k)
+            copyLanes(~batchLanes & all, snapshotBank(k, bus), bus);
+        pointAt(context, lastVoice ? bus : snapshotBank(k, bus));
+        // The batch lanes as the voice before it left them (in the bus
+        // before the first voice; a voice's snapshot may hold them already),
+        // with the voice's own values over its stretch where they are in use.
+        if (carrySlot != own)
         {
-            const LaneBank own = snapshotBank(k, bus);
-            copyLanes(batchLanes & all, carried, own);
-            pointAt(context, own);
+            copyLanes(batchLanes & all, carrySlot < 0 ? bus : snapshotBank(carrySlot, bus),
+                      busBank(context));
+            if (const uint64_t used = batchLanes & laterLanes & all; used != 0)
+                restoreLanes(voice(entry.voice), used, entry.first,
+                             lastModIndex(entry.first, entry.blocks), context);
         }
-        else
-        {
-            if (k > 0)
-                copyLanes(batchLanes & all, carried, bus);
-            if (laneOwner != k)
-                copyLanes(~batchLanes & all, snapshotBank(k, bus), bus);
-            pointAt(context, bus);
-        }
+        carrySlot = own;
         context->currentKey = keySnapshots[k][0];
         context->currentVelocity = keySnapshots[k][1];
         batch->finishVoice(k);
@@ -224,13 +237,18 @@ void AM_VoiceCircuit::finishDeferredVoices(AM_ProcessContext* context)
     batch->clearBatch();
 }
 
-void AM_VoiceCircuit::joinDeferredVoices(AM_ProcessContext* context)
+void AM_VoiceCircuit::joinDeferredVoices(int32_t v, uint32_t first, uint32_t last,
+                                         AM_ProcessContext* context)
 {
     if (deferredCount == 0)
         return;
     takeLaneSnapshot(kMaxDeferred, context);
     finishDeferredVoices(context);
     restoreLaneSnapshot(kMaxDeferred, context);
+    // The batch lanes are the last waiting voice's now, but for this voice's
+    // own values of those in use, which it restored over its stretch.
+    if (const uint64_t used = batchLanes & laterLanes & busLanes(context); used != 0)
+        restoreLanes(voice(v), used, first, last, context);
 }
 
 void AM_VoiceCircuit::takeLaneSnapshot(int32_t slot, const AM_ProcessContext* context)

@@ -399,11 +399,10 @@ void AM_VoiceCircuit::planLaterLanes(const AM_ProcessContext* context)
                             : 0u;
 }
 
-// The voice's values of the chunk's later lanes.
-void AM_VoiceCircuit::restoreLaterLanes(const voiceData& d, uint32_t first, uint32_t last,
-                                        AM_ProcessContext* context)
+void AM_VoiceCircuit::restoreLanes(const voiceData& d, uint64_t lanes, uint32_t first,
+                                   uint32_t last, AM_ProcessContext* context)
 {
-    uint64_t pending = laterLanes;
+    uint64_t pending = lanes;
     if (!context->modValues || pending == 0)
         return;
     float* const values = context->modValues + 4 * static_cast<size_t>(first);

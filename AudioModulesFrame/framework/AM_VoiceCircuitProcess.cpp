@@ -742,7 +742,7 @@ AM_VoiceCircuit::ChildrenRun AM_VoiceCircuit::runChildren(int32_t v, uint32_t fi
         if (!module || (idle && !entry.alwaysActive))
         {
             if (atBatch)
-                joinDeferredVoices(context);
+                joinDeferredVoices(v, first, last, context);
             continue;
         }
         AM_RunRecord run = voiceRecord(*shared, v, entry.strideFloats, record->inherited);
@@ -758,7 +758,7 @@ AM_VoiceCircuit::ChildrenRun AM_VoiceCircuit::runChildren(int32_t v, uint32_t fi
             return result;
         }
         if (atBatch)
-            joinDeferredVoices(context);
+            joinDeferredVoices(v, first, last, context);
         if (entry.throughCircuit)
         {
             runModule(this, &chunkOffset, &chunkLength, &run, context);

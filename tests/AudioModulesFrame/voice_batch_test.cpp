@@ -15,6 +15,7 @@
 
 #include <bit>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -184,6 +185,21 @@ struct BatchRig
         context = qxr_test::engageVoiceCircuit(*manager, circuit, tuning, left, right,
                                                qxr_test::VoiceRig::kMaxBlock);
     }
+    // Marks the modules' lanes in use (lanes 1 .. 23 are the low bits of the
+    // first usage word, from bit 0): each voice then gets its own values of
+    // them back at the start of its stretch.
+    void useLanes(std::initializer_list<const AM_AudioObject*> modules)
+    {
+        uint32_t bits = 0;
+        for (const AM_AudioObject* module : modules)
+        {
+            const int32_t lane = module->getFirstModulationOutput();
+            ASSERT_GE(lane, 1);
+            ASSERT_LE(lane, 23);
+            bits |= 1u << (lane - 1);
+        }
+        context->modUsage[0] = std::bit_cast<float>(0x3f800000u | bits);
+    }
     ~BatchRig() { manager->disengage(); }
     BatchRig(const BatchRig&) = delete;
     BatchRig& operator=(const BatchRig&) = delete;
@@ -252,6 +268,20 @@ TEST(VoiceBatches, AFaceThatComesAndGoesSoundsAsVoiceByVoice)
     BatchRig rigs[2] = {BatchRig(false), BatchRig(true, true)};
     expectTheSameBuses(rigs, 2);
     EXPECT_GT(rigs[1].batch->deferred, 0);
+}
+
+// With the lanes in use, the batch module's lane holds the voice's own
+// values at the start of its stretch, where the batch writes only one value:
+// the values the voice before left must not take their place, neither for a
+// voice that waited nor for one that goes on while the others finish.
+TEST(VoiceBatches, LanesInUseComeBackToEachVoiceAsVoiceByVoice)
+{
+    BatchRig rigs[3] = {BatchRig(false), BatchRig(true), BatchRig(true, true)};
+    for (BatchRig& rig : rigs)
+        rig.useLanes({rig.writer, rig.batch, rig.reader});
+    expectTheSameBuses(rigs, 3);
+    EXPECT_GT(rigs[1].batch->deferred, 0);
+    EXPECT_GT(rigs[2].batch->deferred, 0);
 }
 
 // Before the writer: the writer's lane at the start of the voice's stretch,
