@@ -577,6 +577,14 @@ private:
     // Finishes the waiting voices before voice v (over the stretch from
     // block `first`, `last` its last value) goes on, keeping that voice's bus.
     void joinDeferredVoices(int32_t v, uint32_t first, uint32_t last, AM_ProcessContext* context);
+    // Voice v's own values of the batch lanes in use over its stretch, after
+    // it took another voice's batch lanes (later lanes lie in the bus).
+    void restoreBatchLanesInUse(int32_t v, uint32_t first, uint32_t last,
+                                AM_ProcessContext* context)
+    {
+        if (const uint64_t used = batchLanes & laterLanes; used != 0)
+            restoreLanes(voice(v), used, first, last, context);
+    }
     void takeLaneSnapshot(int32_t slot, const AM_ProcessContext* context);
     // Before a voice writes the bus: the snapshot of the waiting voice whose
     // lanes the bus still holds, if there is one.

@@ -211,17 +211,17 @@ void AM_VoiceCircuit::finishDeferredVoices(AM_ProcessContext* context)
         const int32_t own = lastVoice ? -1 : k;
         if (lastVoice && laneOwner != k)
             copyLanes(~batchLanes & all, snapshotBank(k, bus), bus);
-        pointAt(context, lastVoice ? bus : snapshotBank(k, bus));
+        const LaneBank ownBank = lastVoice ? bus : snapshotBank(k, bus);
+        pointAt(context, ownBank);
         // The batch lanes as the voice before it left them (in the bus
         // before the first voice; a voice's snapshot may hold them already),
         // with the voice's own values over its stretch where they are in use.
         if (carrySlot != own)
         {
             copyLanes(batchLanes & all, carrySlot < 0 ? bus : snapshotBank(carrySlot, bus),
-                      busBank(context));
-            if (const uint64_t used = batchLanes & laterLanes & all; used != 0)
-                restoreLanes(voice(entry.voice), used, entry.first,
-                             lastModIndex(entry.first, entry.blocks), context);
+                      ownBank);
+            restoreBatchLanesInUse(entry.voice, entry.first,
+                                   lastModIndex(entry.first, entry.blocks), context);
         }
         carrySlot = own;
         context->currentKey = keySnapshots[k][0];
@@ -247,8 +247,7 @@ void AM_VoiceCircuit::joinDeferredVoices(int32_t v, uint32_t first, uint32_t las
     restoreLaneSnapshot(kMaxDeferred, context);
     // The batch lanes are the last waiting voice's now, but for this voice's
     // own values of those in use, which it restored over its stretch.
-    if (const uint64_t used = batchLanes & laterLanes & busLanes(context); used != 0)
-        restoreLanes(voice(v), used, first, last, context);
+    restoreBatchLanesInUse(v, first, last, context);
 }
 
 void AM_VoiceCircuit::takeLaneSnapshot(int32_t slot, const AM_ProcessContext* context)
