@@ -88,7 +88,7 @@ bool AM_ParamSetQueue::pendingValue(int32_t id, float* value) const
 {
     if (id < 0 || id >= count)
         return false;
-    if ((states[id].load(std::memory_order_acquire) & kQueued) == 0)
+    if ((states[id].load(std::memory_order_acquire) & (kQueued | kApplying)) == 0)
         return false;
     if (value)
         *value = values[id].load(std::memory_order_relaxed);

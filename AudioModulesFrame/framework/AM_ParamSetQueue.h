@@ -32,7 +32,8 @@ public:
     // Producer. Records value as the newest pending set of id; an id outside
     // the queue's range is ignored.
     void push(int32_t id, float value, bool immediate);
-    // Producer. The value that waits for id, if one does.
+    // Producer. The value that waits for id, if one does (a set that drain
+    // has taken but not yet applied still waits).
     bool pendingValue(int32_t id, float* value) const;
     // Whether any set waits (a hint: the consumer may be taking it).
     bool hasPending() const;
@@ -53,17 +54,25 @@ public:
             ++at;
             // Freeing the slot first keeps each id at most once in the ring.
             head.store(at, std::memory_order_release);
-            const uint8_t state = states[id].exchange(0, std::memory_order_acq_rel);
+            // The set reads as pending until it is applied: a read between
+            // taking it and applying it would see the old value otherwise.
+            const uint8_t state = states[id].exchange(kApplying, std::memory_order_acq_rel);
             if ((state & kQueued) == 0)
+            {
+                states[id].fetch_and(static_cast<uint8_t>(~kApplying), std::memory_order_acq_rel);
                 continue;
+            }
             const float value = values[id].load(std::memory_order_relaxed);
             apply(id, value, (state & kImmediate) != 0);
+            // A set queued meanwhile keeps its own flags and its ring slot.
+            states[id].fetch_and(static_cast<uint8_t>(~kApplying), std::memory_order_acq_rel);
         }
     }
 
 private:
     static constexpr uint8_t kQueued = 1;
     static constexpr uint8_t kImmediate = 2;
+    static constexpr uint8_t kApplying = 4; // taken by drain, not yet applied
 
     int32_t count = 0;
     uint32_t capacity = 0;

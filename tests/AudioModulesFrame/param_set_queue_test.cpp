@@ -81,6 +81,33 @@ TEST(ParamSetQueue, EveryParameterCanWaitAtOnce)
     EXPECT_FALSE(queue.isReady());
 }
 
+// A set the audio thread has taken from the queue but not yet applied still
+// reads as pending: a read in that moment sees the new value, not the old.
+TEST(ParamSetQueue, ASetBeingAppliedStillReadsAsPending)
+{
+    AM_ParamSetQueue queue;
+    ASSERT_TRUE(queue.init(4));
+    queue.push(2, 7.0f, false);
+    std::vector<float> seen;
+    queue.drain(
+        [&](int32_t id, float, bool)
+        {
+            float pending = -1.0f;
+            seen.push_back(queue.pendingValue(id, &pending) ? pending : -1.0f);
+            // A newer set while the older one is applied waits for the next drain.
+            queue.push(id, 8.0f, false);
+            seen.push_back(queue.pendingValue(id, &pending) ? pending : -1.0f);
+        });
+    EXPECT_EQ(seen, (std::vector<float>{7.0f, 8.0f}));
+    float pending = 0.0f;
+    ASSERT_TRUE(queue.pendingValue(2, &pending));
+    EXPECT_EQ(pending, 8.0f);
+    std::vector<float> applied;
+    queue.drain([&](int32_t, float value, bool) { applied.push_back(value); });
+    EXPECT_EQ(applied, (std::vector<float>{8.0f}));
+    EXPECT_FALSE(queue.pendingValue(2, &pending));
+}
+
 TEST(ParaManHandOver, SetsBeforeTheFirstCallbackApplyAtOnce)
 {
     RecorderPatch patch;
