@@ -57,13 +57,8 @@ public:
             // The set reads as pending until it is applied: a read between
             // taking it and applying it would see the old value otherwise.
             const uint8_t state = states[id].exchange(kApplying, std::memory_order_acq_rel);
-            if ((state & kQueued) == 0)
-            {
-                states[id].fetch_and(static_cast<uint8_t>(~kApplying), std::memory_order_acq_rel);
-                continue;
-            }
-            const float value = values[id].load(std::memory_order_relaxed);
-            apply(id, value, (state & kImmediate) != 0);
+            if ((state & kQueued) != 0)
+                apply(id, values[id].load(std::memory_order_relaxed), (state & kImmediate) != 0);
             // A set queued meanwhile keeps its own flags and its ring slot.
             states[id].fetch_and(static_cast<uint8_t>(~kApplying), std::memory_order_acq_rel);
         }
