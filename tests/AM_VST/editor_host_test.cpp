@@ -124,7 +124,8 @@ TEST_P(EditorHost, EveryValueOfEveryWayOfEditingLiesInsideOneGestureAndAMenuHold
         GetParam(), "editor_host_gestures",
         "idle 8; drag " + k + " 1002 510; release; idle 24; wheel " + k + " 2; idle 30; double " +
             k + "; idle 24; click " + k + "; type 50; key Return; idle 24; click " + k +
-            " 3; idle 6; shot menu.png; key Escape; idle 24; drag " + k + " 1002 510; close");
+            " 3; idle 6; shot menu.png; shot screen.png screen; key Escape; idle 24; drag " + k +
+            " 1002 510; close");
     ASSERT_EQ(run.process.status, 0) << run.process.err.substr(0, 4000);
     const qxr_test::GestureLog gestures = qxr_test::readGestures(run.calls);
     for (const std::string& fault : gestures.faults)
@@ -136,6 +137,13 @@ TEST_P(EditorHost, EveryValueOfEveryWayOfEditingLiesInsideOneGestureAndAMenuHold
     EXPECT_TRUE(gestures.openAt("key Escape").empty());
     EXPECT_EQ(gestures.openAt("close"), std::set<long>{0}) << "the last drag was under way";
     EXPECT_EQ(countLines(run.calls, "# popup 0x"), 2u) << "the menu was shown and went";
+    // The window's shot, and the whole screen's (the session's server).
+    int w = 0, h = 0, screenW = 0, screenH = 0;
+    EXPECT_FALSE(qxr_test::readPngRgba(run.file("menu.png"), w, h).empty());
+    EXPECT_FALSE(qxr_test::readPngRgba(run.file("screen.png"), screenW, screenH).empty());
+    EXPECT_EQ(w, 1240);
+    EXPECT_EQ(screenW, 1280);
+    EXPECT_EQ(screenH, 1024);
     // The typed value reached the host as 50 (of 0 to 200), after its begin.
     const auto typed = std::find(run.calls.begin(), run.calls.end(), "# key Return");
     ASSERT_GT(std::distance(typed, run.calls.end()), 2);

@@ -491,19 +491,24 @@ private:
         }
     }
 
-    void shot(const std::string& name)
+    void shot(const std::string& name, bool wholeScreen)
     {
         pace(kShotPasses);
         // What the screen shows where the window is, popups over it
-        // included; only the part on the screen can be read.
+        // included; only the part on the screen can be read. The whole
+        // screen shows a popup that reaches beyond the window as well.
         const int screen = DefaultScreen(input);
         int left = 0, top = 0;
         Window child = 0;
-        XTranslateCoordinates(input, window, RootWindow(input, screen), 0, 0, &left, &top, &child);
+        if (!wholeScreen)
+            XTranslateCoordinates(input, window, RootWindow(input, screen), 0, 0, &left, &top,
+                                  &child);
         left = std::max(left, 0);
         top = std::max(top, 0);
-        const int w = std::min(width.load(), DisplayWidth(input, screen) - left);
-        const int h = std::min(height.load(), DisplayHeight(input, screen) - top);
+        const int w = wholeScreen ? DisplayWidth(input, screen)
+                                  : std::min(width.load(), DisplayWidth(input, screen) - left);
+        const int h = wholeScreen ? DisplayHeight(input, screen)
+                                  : std::min(height.load(), DisplayHeight(input, screen) - top);
         if (w <= 0 || h <= 0)
             throw ScriptError{"the window is off the screen"};
         XImage* image =
@@ -647,7 +652,9 @@ private:
         else if (verb == "shot")
         {
             need(1);
-            shot(a[0]);
+            if (a.size() > 1 && a[1] != "screen")
+                throw ScriptError{"shot takes a file name and, for the whole screen, \"screen\""};
+            shot(a[0], a.size() > 1);
         }
         else if (verb == "set")
         {
@@ -739,7 +746,7 @@ const char* editorScriptUsage()
            "    move X Y | press [B] | release [B] | click X Y [B] | double X Y\n"
            "    drag X1 Y1 X2 Y2 [STEPS] (ends with the button held) | wheel X Y NOTCHES\n"
            "    key NAME (an X key name, shift+ ctrl+ alt+ before it) | type TEXT\n"
-           "    idle [N] (25 ms each) | shot FILE.png | set INDEX NORMALISED\n";
+           "    idle [N] (25 ms each) | shot FILE.png [screen] | set INDEX NORMALISED\n";
 }
 
 int runEditorSession(EditorHost& host, const EditorOptions& options)
