@@ -313,6 +313,7 @@ void setCurrentQuarter(AM_ProcessContext* context, double inQuarter, double barS
             "HostPlaying changed: inQuarter: %.6f, lastQuarter %.6f currentQuarter %.6f \n",
             inQuarter, context->lastHostQuarter, context->currentQuarter);
         moved = true;
+        ++context->hostPlayStarts;
     }
     context->hostPlaying = playing;
     // Checked before either branch, so a standing host with an unusable time

@@ -124,6 +124,10 @@ struct AM_ProcessContext
     double barStartQuarter = 0.0;
     float quartersPerBar = 4.0f;
     uint32_t hostPlaying = 0;
+    // How often the host has started playing (setCurrentQuarter counts each
+    // step of the playing flag from 0 to 1): what follows the transport
+    // compares it with the count it saw last.
+    uint32_t hostPlayStarts = 0;
     // The host's loop: 1 while it is active, and its start and end in
     // quarters, as the adapters read them from the host's transport.
     int32_t cycleActive = 0;

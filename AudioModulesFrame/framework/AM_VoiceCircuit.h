@@ -382,6 +382,12 @@ private:
     void handleNote(int32_t channel, float note, float velocity, int32_t offset);
     void fadeOutChannel(int32_t channel, int32_t block);
     void noteOn(int32_t channel, float note, float velocity, int32_t block);
+    // At the first note after the host started playing, when no voice sounds
+    // or waits to: the voices' ages, the alternate value and the random
+    // source start as in a fresh instance, so that a render from one
+    // transport position takes the same voices (with their drift) and draws
+    // the same values whatever the instance played before.
+    void startAllocationAfresh();
     void noteOff(int32_t channel, float note, int32_t offset, int32_t block);
     void checkStuckVoice(int32_t voice);
     bool headSounds(const voiceData& d, int32_t channel, int32_t key) const;
@@ -649,6 +655,7 @@ private:
     int64_t blockTime = 0;
     float alternateValue = 1.0f;
     AM_NoiseGenerator noise;
+    uint32_t playStartsSeen = 0;
     uint32_t gatedVoices = 0;
     bool activityReported = false;
     bool otherCircuitActive = false;

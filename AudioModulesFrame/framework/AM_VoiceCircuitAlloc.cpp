@@ -452,8 +452,25 @@ void AM_VoiceCircuit::fadeOutChannel(int32_t channel, int32_t block)
     }
 }
 
+void AM_VoiceCircuit::startAllocationAfresh()
+{
+    const AM_ProcessContext* context = setupContext;
+    if (!context || context->hostPlayStarts == playStartsSeen)
+        return;
+    playStartsSeen = context->hostPlayStarts;
+    for (int32_t v = 0; v < kMaxVoices; ++v)
+        if (voice(v).state != voiceData::idle)
+            return;
+    for (int32_t v = 0; v < kMaxVoices; ++v)
+        voice(v).age = 0;
+    eventCounter = 0;
+    alternateValue = 1.0f;
+    noise = AM_NoiseGenerator{};
+}
+
 void AM_VoiceCircuit::noteOn(int32_t channel, float note, float velocity, int32_t block)
 {
+    startAllocationAfresh();
     ++eventCounter;
     const AM_VoiceSettings& s = settings();
     const int32_t mode = s.internalMode;

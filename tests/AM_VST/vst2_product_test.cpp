@@ -168,6 +168,24 @@ TEST(Vst2Product, ABounceFromOneTransportStartGivesTheSameSamplesWhateverCameBef
     EXPECT_EQ(firstDifference(first, later.bounce()), first.size() / 2);
 }
 
+// One instance bounced twice, as a host exports one session twice: the
+// voices the chord takes (each with its own drift) start afresh with the
+// transport, so the second bounce sounds as the first. Only the last of the
+// first bounce's echoes may differ, far below anything audible.
+TEST(Vst2Product, OneInstanceBouncedTwiceFromTheSongStartSoundsTheSame)
+{
+    Bouncer one;
+    one.stand(3);
+    const std::vector<float> first = one.bounce();
+    one.stand(2000);
+    const std::vector<float> second = one.bounce();
+    ASSERT_EQ(first.size(), second.size());
+    double largest = 0.0;
+    for (size_t i = 0; i < first.size(); ++i)
+        largest = std::max(largest, std::fabs(static_cast<double>(first[i]) - second[i]));
+    EXPECT_LT(largest, 1e-6) << "-120 dB of full scale";
+}
+
 TEST(Vst2Product, StateIsSavedRestoredAndSavedAgainByteIdentically)
 {
     ProductPlugin fresh;

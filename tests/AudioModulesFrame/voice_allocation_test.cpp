@@ -1,12 +1,14 @@
 // Voice allocation: which cluster a note takes, the polyphony limit, early
 // note-offs, the mono, legato and duo modes with their note priorities,
 // continuing envelopes, stacked voices and mode changes while voices sound.
+#include "AudioModulesFrame/engine/AM_MultiChannelRenderer.h"
 #include "AudioModulesFrame/framework/AM_VoiceCircuit.h"
 #include "VoiceRig.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -71,6 +73,79 @@ TEST(VoiceStealing, StealsOldestReleasedVoiceFirstAndFadesItBeforeTheStart)
     rig.render();
     EXPECT_EQ(rig.gatesSince(gates), "3:2 3:1");
     EXPECT_EQ(rig.voice(3).key1, 80);
+}
+
+// The host starts playing from the song's start (or stands there).
+void transport(VoiceRig& rig, bool playing)
+{
+    setCurrentQuarter(rig.context, 0.0, 0.0, playing ? 1 : 0);
+}
+
+// What two notes get: their voices (gate words) and the alternate and random
+// values the voices drew.
+struct Drawn
+{
+    std::string gates;
+    float alternate[2];
+    float random[2];
+};
+
+Drawn playTwo(VoiceRig& rig)
+{
+    const size_t gates = rig.module->gateCount;
+    play(rig, {60, 64});
+    Drawn drawn{rig.gatesSince(gates), {}, {}};
+    for (int32_t v = 0, n = 0; v < 8 && n < 2; ++v)
+        if (rig.voice(v).state == voiceData::held)
+        {
+            drawn.alternate[n] = rig.voice(v).alternate;
+            drawn.random[n] = rig.voice(v).random;
+            ++n;
+        }
+    return drawn;
+}
+
+// A render from the transport's start takes the voices a fresh instance
+// takes (each voice has its own drift) and draws the same values, when no
+// voice sounds as the host starts; otherwise the oldest idle voices serve.
+TEST(VoiceStealing, APlayStartWithEveryVoiceIdleAllocatesAsAFreshInstance)
+{
+    VoiceRig fresh;
+    transport(fresh, true);
+    const Drawn first = playTwo(fresh);
+    ASSERT_EQ(first.gates, "0:1 1:1");
+
+    struct Case
+    {
+        const char* what;
+        bool playStart;
+        bool oneStillHeld;
+        const char* gates;
+        bool sameDraws;
+    };
+    for (const Case& c : {Case{"a play start, every voice idle", true, false, "0:1 1:1", true},
+                          Case{"no play start", false, false, "3:1 4:1", false},
+                          Case{"a play start while a voice sounds", true, true, "3:1 4:1", false}})
+    {
+        SCOPED_TRACE(c.what);
+        VoiceRig used;
+        play(used, {48, 52, 55});
+        for (const float key : {52.0f, 55.0f})
+            used.noteOff(key);
+        if (!c.oneStillHeld)
+            used.noteOff(48);
+        used.renderSamples(static_cast<int64_t>(12) * 64);
+        ASSERT_EQ(used.sounding(), c.oneStillHeld ? 1 : 0);
+        transport(used, false);
+        if (c.playStart)
+            transport(used, true);
+        const Drawn again = playTwo(used);
+        EXPECT_EQ(again.gates, c.gates);
+        const bool same =
+            std::memcmp(again.alternate, first.alternate, sizeof first.alternate) == 0 &&
+            std::memcmp(again.random, first.random, sizeof first.random) == 0;
+        EXPECT_EQ(same, c.sameDraws);
+    }
 }
 
 TEST(VoiceStealing, PrefersTheOlderOfADoubledNote)
