@@ -10,6 +10,7 @@
 #include "AudioModulesFrame/foundation/AM_STD_Text.h"
 #include "AudioModulesFrame/framework/ParamInfo.h"
 
+#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <cmath>
@@ -64,7 +65,14 @@ tresult AM_VST3_Processor::setComponentState(IBStream* state)
     return uiCall("AM_VST3_Processor::setComponentState", tresult(kInternalError),
                   [&]() -> tresult
                   {
+                      // The controller is the component, so there is nothing
+                      // to read; but a host calls this to bring its view of
+                      // the values up to date, and until then holds the
+                      // defaults of the parameter list, not the values the
+                      // instance started with (its initial preset) or took
+                      // from a state: it reads them again.
                       (void)state;
+                      sendRestart(kParamValuesChanged);
                       return kResultOk;
                   });
 }
@@ -243,7 +251,7 @@ ParamValue AM_VST3_Processor::getParamNormalized(ParamID id)
         [&]() -> ParamValue
         {
             if (isProgramID(id))
-                return currentProgram.load() / 127.0;
+                return std::max(currentProgram.load(), 0) / 127.0;
             if (isControllerID(id))
                 return getControllerValue(static_cast<int32_t>(id - kControllerBase)) / 127.0;
             const ParamInfo* descriptor = publishedDescriptor(id);
@@ -267,6 +275,8 @@ void AM_VST3_Processor::selectProgram(int32_t program)
     currentProgram.store(program);
     audioMan->setMidiProgram(program, nullptr);
     presentPresetChanged();
+    // The program set new values: the host reads them again.
+    sendRestart(kParamValuesChanged);
 }
 
 void AM_VST3_Processor::setPublishedValue(ParamID id, const ParamInfo& descriptor, ParamValue value)

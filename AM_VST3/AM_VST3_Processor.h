@@ -58,6 +58,7 @@ public:
     static constexpr ParamID kControllerEnd = kControllerBase + kControllerParameters;
     static constexpr ParamID kBypassID = 400000;
     static constexpr ParamID kProgramID = 400001;
+    static constexpr int32_t kNoProgram = -1;
     static constexpr int32_t kProgramCount = 128;
     static constexpr int32_t kOutputQueueSize = 1024;
     // The largest state stream text accepted: far above any preset text.
@@ -355,7 +356,10 @@ private:
     // the host offers no run loop.
     std::atomic<Steinberg::Vst::IComponentHandler*> componentHandler{nullptr};
     bool hostPlaying = false;
-    std::atomic<int32_t> currentProgram{0};
+    // The program last chosen through the program parameter; none (-1)
+    // until the host chooses one, so that its first choice applies whatever
+    // program it is, the first included. The host reads none as program 0.
+    std::atomic<int32_t> currentProgram{kNoProgram};
     std::array<std::atomic<uint8_t>, kControllerParameters> controllerValues{};
     // The value of the last event sent for each controller parameter (NaN:
     // none yet), written by the user-interface and the audio thread.

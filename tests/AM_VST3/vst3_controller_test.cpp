@@ -274,6 +274,48 @@ TEST(Vst3Controller, SettingValuesReachesTheEngineAndTheView)
     AM_VST3_Processor::setViewFactory(nullptr);
 }
 
+// A host's preset menu chooses programs through the program parameter: its
+// first choice applies whichever program it is (the first one too), the same
+// choice again changes nothing, and each applied program has the host read
+// the values again, as does the host's own state sync, before which it holds
+// the parameter list's defaults.
+TEST(Vst3Controller, ChosenProgramsApplyFromTheFirstAndTheHostRereadsTheValues)
+{
+    for (const bool throughBlocks : {false, true})
+    {
+        SCOPED_TRACE(throughBlocks ? "in a block" : "through the controller");
+        Instance instance;
+        instance.setup();
+        IEditController* c = instance.controller;
+        EXPECT_EQ(c->getParamNormalized(400001), 0.0) << "none chosen reads as program 0";
+        const auto choose = [&](double value)
+        {
+            if (!throughBlocks)
+                return c->setParamNormalized(400001, value);
+            instance.inChanges.clear();
+            instance.inChanges.set(400001, value);
+            return instance.process(16);
+        };
+        EXPECT_EQ(choose(0.0), kResultOk);
+        EXPECT_EQ(instance.recorder()->programs, std::vector<int32_t>{0});
+        instance.host.loop.fire();
+        ASSERT_EQ(instance.handler.restarts.size(), 1u);
+        EXPECT_NE(instance.handler.restarts[0] & kParamValuesChanged, 0);
+        EXPECT_EQ(choose(0.0), kResultOk);
+        instance.host.loop.fire();
+        EXPECT_EQ(instance.recorder()->programs, std::vector<int32_t>{0});
+        EXPECT_EQ(instance.handler.restarts.size(), 1u);
+        EXPECT_EQ(choose(2.0 / 127.0), kResultOk);
+        EXPECT_EQ(instance.recorder()->programs, (std::vector<int32_t>{0, 2}));
+        EXPECT_DOUBLE_EQ(c->getParamNormalized(400001), 2.0 / 127.0);
+    }
+
+    Instance synced;
+    EXPECT_EQ(synced.controller->setComponentState(nullptr), kResultOk);
+    synced.host.loop.fire();
+    EXPECT_EQ(synced.handler.restarts, std::vector<int32>{kParamValuesChanged});
+}
+
 TEST(Vst3Controller, TheRunLoopOfTheViewsFrameCarriesTheRestarts)
 {
     // A host that offers its run loop only through the editor's frame.

@@ -185,7 +185,7 @@ TEST(Vst3Process, RestartFlagsReachTheHostFromTheTimerNotTheAudioThread)
     instance.inChanges.clear();
     instance.inChanges.set(400001, 5.0 / 127.0);
     ASSERT_EQ(instance.process(64), kResultOk);
-    EXPECT_TRUE(log.contains("Program 0 -> 5"));
+    EXPECT_TRUE(log.contains("Program -1 -> 5")) << "none chosen before";
     EXPECT_EQ(instance.object->getCurrentProgram(), 5);
     EXPECT_EQ(instance.recorder()->programs, std::vector<int32_t>{5});
     instance.host.loop.fire();
