@@ -317,9 +317,12 @@ void AM_ModMapper::onGateEvent(int32_t voice, int32_t kind, float, float note,
     const float rounded = note + 0.5f;
     s->key = rounded >= 0.0f && rounded < 1.0e6f ? static_cast<int32_t>(rounded) : 0;
 
+    // A new run: the first note since the host started playing. The count of
+    // play starts tells it also when no note came while the host stood.
     const bool hostPlaying = context && context->hostPlaying != 0;
+    const uint32_t playStarts = context ? context->hostPlayStarts : 0u;
     bool newRun = false;
-    if (!transportWasPlaying && hostPlaying)
+    if (hostPlaying && (!transportWasPlaying || playStarts != playStartsSeen))
     {
         transportWasPlaying = 1;
         newRun = true;
@@ -328,6 +331,7 @@ void AM_ModMapper::onGateEvent(int32_t voice, int32_t kind, float, float note,
     {
         transportWasPlaying = hostPlaying ? 1 : 0;
     }
+    playStartsSeen = playStarts;
     s->smootherReset = 1;
 
     // The counter is only changed on the audio thread, so a held lock (a

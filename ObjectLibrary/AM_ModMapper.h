@@ -290,6 +290,8 @@ private:
     uint32_t noteCounter = 0;
     uint64_t restartTime = 0;
     uint8_t transportWasPlaying = 0;
+    // The context's count of play starts at the last gate event.
+    uint32_t playStartsSeen = 0;
     int32_t meterOwner = 0;
     std::atomic<uint32_t> changeCounter{0};
     uint32_t builtCounter = 0;

@@ -119,8 +119,8 @@ AM_VoiceCircuit::AM_VoiceCircuit(AM_AudioOwner* ownerManager, int32_t channelCou
     for (ChannelData& channel : channels)
     {
         channel.lastVoice = -1;
-        channel.lastPitch[0] = 60.0f;
-        channel.lastPitch[1] = 60.0f;
+        channel.lastPitch[0] = kFreshLastPitch;
+        channel.lastPitch[1] = kFreshLastPitch;
     }
     for (int32_t& v : channelVoice)
         v = -1;

@@ -383,10 +383,12 @@ private:
     void fadeOutChannel(int32_t channel, int32_t block);
     void noteOn(int32_t channel, float note, float velocity, int32_t block);
     // At the first note after the host started playing, when no voice sounds
-    // or waits to: the voices' ages, the alternate value and the random
-    // source start as in a fresh instance, so that a render from one
-    // transport position takes the same voices (with their drift) and draws
-    // the same values whatever the instance played before.
+    // or waits to: the voices' ages, the current voice, the alternate value,
+    // the random source and the channels' last notes (where a glide starts)
+    // are as in a fresh instance, so that a render from one transport
+    // position takes the same voices (with their drift) in the same order,
+    // glides from the same pitch and draws the same values whatever the
+    // instance played before.
     void startAllocationAfresh();
     void noteOff(int32_t channel, float note, int32_t offset, int32_t block);
     void checkStuckVoice(int32_t voice);
@@ -656,6 +658,8 @@ private:
     float alternateValue = 1.0f;
     AM_NoiseGenerator noise;
     uint32_t playStartsSeen = 0;
+    // The pitch a channel's first glide starts from.
+    static constexpr float kFreshLastPitch = 60.0f;
     uint32_t gatedVoices = 0;
     bool activityReported = false;
     bool otherCircuitActive = false;

@@ -454,7 +454,7 @@ void AM_VoiceCircuit::fadeOutChannel(int32_t channel, int32_t block)
 
 void AM_VoiceCircuit::startAllocationAfresh()
 {
-    const AM_ProcessContext* context = setupContext;
+    AM_ProcessContext* context = setupContext;
     if (!context || context->hostPlayStarts == playStartsSeen)
         return;
     playStartsSeen = context->hostPlayStarts;
@@ -466,6 +466,17 @@ void AM_VoiceCircuit::startAllocationAfresh()
     eventCounter = 0;
     alternateValue = 1.0f;
     noise = AM_NoiseGenerator{};
+    // The current voice leads the chunk's list: the voices start (and send
+    // their gates) in the order a fresh instance's do.
+    currentVoice = 0;
+    context->currentVoice = 0;
+    // A first note glides from where a fresh instance's does.
+    for (ChannelData& channel : channels)
+    {
+        channel.lastVoice = -1;
+        channel.lastPitch[0] = kFreshLastPitch;
+        channel.lastPitch[1] = kFreshLastPitch;
+    }
 }
 
 void AM_VoiceCircuit::noteOn(int32_t channel, float note, float velocity, int32_t block)

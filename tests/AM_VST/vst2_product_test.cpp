@@ -57,6 +57,9 @@ TEST(Vst2Product, ANoteSoundsWithoutAllocatingOnTheAudioThread)
     EXPECT_GT(peak, 0.01);
 }
 
+// The published index of "Delay1: Feedback".
+constexpr VstInt32 kDelayFeedback = 141;
+
 // Bounces of the product: the host stands (stopped) for some blocks, or
 // plays a chord from the song's start and releases it.
 struct Bouncer
@@ -168,22 +171,37 @@ TEST(Vst2Product, ABounceFromOneTransportStartGivesTheSameSamplesWhateverCameBef
     EXPECT_EQ(firstDifference(first, later.bounce()), first.size() / 2);
 }
 
-// One instance bounced twice, as a host exports one session twice: the
-// voices the chord takes (each with its own drift) start afresh with the
-// transport, so the second bounce sounds as the first. Only the last of the
-// first bounce's echoes may differ, far below anything audible.
-TEST(Vst2Product, OneInstanceBouncedTwiceFromTheSongStartSoundsTheSame)
+// One instance bounced again and again, as a host exports one session more
+// than once: the voices the chord takes (each with its own drift) and their
+// order start afresh with the transport, so each bounce sounds as the first.
+// With the delay's feedback the last of the earlier echoes may still differ,
+// far below anything audible; without it every bit is the same.
+TEST(Vst2Product, OneInstanceBouncedAgainFromTheSongStartSoundsTheSame)
 {
-    Bouncer one;
-    one.stand(3);
-    const std::vector<float> first = one.bounce();
-    one.stand(2000);
-    const std::vector<float> second = one.bounce();
-    ASSERT_EQ(first.size(), second.size());
-    double largest = 0.0;
-    for (size_t i = 0; i < first.size(); ++i)
-        largest = std::max(largest, std::fabs(static_cast<double>(first[i]) - second[i]));
-    EXPECT_LT(largest, 1e-6) << "-120 dB of full scale";
+    for (const bool feedback : {true, false})
+    {
+        SCOPED_TRACE(feedback ? "the delay's feedback" : "no feedback");
+        Bouncer one;
+        if (!feedback)
+            one.plugin.effect->setParameter(one.plugin.effect, kDelayFeedback, 0.0f);
+        one.stand(3);
+        const std::vector<float> first = one.bounce();
+        for (int again = 0; again < 2; ++again)
+        {
+            one.stand(2000);
+            const std::vector<float> later = one.bounce();
+            ASSERT_EQ(first.size(), later.size());
+            if (!feedback)
+            {
+                EXPECT_EQ(firstDifference(first, later), first.size() / 2);
+                continue;
+            }
+            double largest = 0.0;
+            for (size_t i = 0; i < first.size(); ++i)
+                largest = std::max(largest, std::fabs(static_cast<double>(first[i]) - later[i]));
+            EXPECT_LT(largest, 1e-6) << "-120 dB of full scale";
+        }
+    }
 }
 
 TEST(Vst2Product, StateIsSavedRestoredAndSavedAgainByteIdentically)

@@ -81,33 +81,36 @@ void transport(VoiceRig& rig, bool playing)
     setCurrentQuarter(rig.context, 0.0, 0.0, playing ? 1 : 0);
 }
 
-// What two notes get: their voices (gate words) and the alternate and random
-// values the voices drew.
+// What two notes get: their voices (gate words), the alternate and random
+// values the voices drew and the pitch their glides start from.
 struct Drawn
 {
     std::string gates;
     float alternate[2];
     float random[2];
+    float glideStart[2];
 };
 
 Drawn playTwo(VoiceRig& rig)
 {
     const size_t gates = rig.module->gateCount;
     play(rig, {60, 64});
-    Drawn drawn{rig.gatesSince(gates), {}, {}};
+    Drawn drawn{rig.gatesSince(gates), {}, {}, {}};
     for (int32_t v = 0, n = 0; v < 8 && n < 2; ++v)
         if (rig.voice(v).state == voiceData::held)
         {
             drawn.alternate[n] = rig.voice(v).alternate;
             drawn.random[n] = rig.voice(v).random;
+            drawn.glideStart[n] = rig.voice(v).glideStart[0];
             ++n;
         }
     return drawn;
 }
 
 // A render from the transport's start takes the voices a fresh instance
-// takes (each voice has its own drift) and draws the same values, when no
-// voice sounds as the host starts; otherwise the oldest idle voices serve.
+// takes (each voice has its own drift), draws the same values and glides
+// from the same pitch, when no voice sounds as the host starts; otherwise
+// the oldest idle voices serve.
 TEST(VoiceStealing, APlayStartWithEveryVoiceIdleAllocatesAsAFreshInstance)
 {
     VoiceRig fresh;
@@ -143,7 +146,8 @@ TEST(VoiceStealing, APlayStartWithEveryVoiceIdleAllocatesAsAFreshInstance)
         EXPECT_EQ(again.gates, c.gates);
         const bool same =
             std::memcmp(again.alternate, first.alternate, sizeof first.alternate) == 0 &&
-            std::memcmp(again.random, first.random, sizeof first.random) == 0;
+            std::memcmp(again.random, first.random, sizeof first.random) == 0 &&
+            std::memcmp(again.glideStart, first.glideStart, sizeof first.glideStart) == 0;
         EXPECT_EQ(same, c.sameDraws);
     }
 }

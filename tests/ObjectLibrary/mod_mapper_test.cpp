@@ -194,6 +194,34 @@ TEST(ModMapper, ATransportRunRestartsTheCounterOncePerBlock)
     EXPECT_EQ(rig.module->getMeterOwner(), 0);
 }
 
+// The host's playing flag as the adapters set it, counting each start.
+void hostPlays(AM_ProcessContext& context, bool playing)
+{
+    if (playing && !context.hostPlaying)
+        ++context.hostPlayStarts;
+    context.hostPlaying = playing ? 1 : 0;
+}
+
+// A host that plays, stops and plays again with no note while it stood: the
+// second run's first note still restarts the counter.
+TEST(ModMapper, ARunAfterAStopWithoutNotesRestartsTheCounter)
+{
+    MapperRig rig(2);
+    hostPlays(rig.owner.context, true);
+    rig.advance(10);
+    rig.gate(0, AM_GateEvent::kStart);
+    rig.gate(1, AM_GateEvent::kStart);
+    EXPECT_EQ(rig.module->getVoiceState(1)->step, 1);
+    hostPlays(rig.owner.context, false);
+    rig.advance(10);
+    hostPlays(rig.owner.context, true);
+    rig.gate(2, AM_GateEvent::kStart);
+    EXPECT_EQ(rig.module->getVoiceState(2)->step, 0);
+    rig.advance(10);
+    rig.gate(3, AM_GateEvent::kStart); // the host goes on playing
+    EXPECT_EQ(rig.module->getVoiceState(3)->step, 1);
+}
+
 TEST(ModMapper, ModesPickTheStepByKeyInputOrCounter)
 {
     constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
