@@ -437,14 +437,17 @@ void Quintar_Osc::setParameter(int32_t localIndex, float, float)
         return;
     // The rows of the note lane 0 played last take the cutoff and the
     // coefficient of lane 0's last filter step.
-    const Quintar_OscFilterTrace& trace = filterTrace();
+    Quintar_OscFilterTrace& trace = filterTrace();
+    const float note = Quintar_OscFilterTrace::take(trace.note);
+    const float cutoff = Quintar_OscFilterTrace::take(trace.cutoff);
+    const float coefficient = Quintar_OscFilterTrace::take(trace.coefficient);
     Quintar_CutoffRow* rows = preShapeTable();
     for (int32_t i = 0; i < kPreShapeRows; ++i)
     {
-        if (std::fabs(rows[i].note - trace.note) <= 0.001f)
+        if (std::fabs(rows[i].note - note) <= 0.001f)
         {
-            rows[i].mapped = trace.cutoff;
-            rows[i].coefficient = trace.coefficient;
+            rows[i].mapped = cutoff;
+            rows[i].coefficient = coefficient;
         }
     }
 }

@@ -28,12 +28,23 @@ struct Quintar_CutoffRow
 
 // What the voice process leaves of filter lane 0 for the pre-shape hook: the
 // note oscillator lane 0 played last, the lane's cutoff of the last filter
-// step (before FilterLink) and its last coefficient g.
+// step (before FilterLink) and its last coefficient g. One for the process:
+// instances that render on threads of their own write it at once, so its
+// values are written and read one by one as relaxed atomics (put and take).
 struct Quintar_OscFilterTrace
 {
     float note = 0.0f;
     float cutoff = 0.0f;
     float coefficient = 0.0f;
+
+    static void put(float& field, float value)
+    {
+        std::atomic_ref<float>(field).store(value, std::memory_order_relaxed);
+    }
+    static float take(float& field)
+    {
+        return std::atomic_ref<float>(field).load(std::memory_order_relaxed);
+    }
 };
 
 class Quintar_Osc : public AM_AudioObject

@@ -146,8 +146,8 @@ void finishCall(Call& call)
         }
     }
     Quintar_OscFilterTrace& trace = Quintar_Osc::filterTrace();
-    trace.cutoff = lane(call.lastCutoff, 0);
-    trace.coefficient = lane(call.lastG, 0);
+    Quintar_OscFilterTrace::put(trace.cutoff, lane(call.lastCutoff, 0));
+    Quintar_OscFilterTrace::put(trace.coefficient, lane(call.lastG, 0));
 }
 
 void endCall(Call& call)

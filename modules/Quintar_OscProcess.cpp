@@ -494,7 +494,7 @@ void prepareOscillatorPitch(const SetUp& s, Call& call)
           _mm_add_ps(_mm_add_ps(_mm_mul_ps(splat(64.0f), _mm_setr_ps(key1, key2, key1, key2)),
                                 splat(64.0f)),
                      splat(2.0f * call.vib)));
-    Quintar_Osc::filterTrace().note = notes[0];
+    Quintar_OscFilterTrace::put(Quintar_Osc::filterTrace().note, notes[0]);
     // The tables follow the lanes' last increments; lanes that all read the
     // cosine table need neither tap map.
     const bool mapped = settingsOf(call).tapMapped;
