@@ -393,9 +393,12 @@ bool AudioPreferenceExtractor::setPreference(const char*, const char* key, const
                     "preference value for \"%s\"",
                     value);
     }
-    AM_STD::log("Warning! AudioPreferenceExtractor::setPreference didn't find matching "
-                "preference for \"%s\"",
-                key);
+    // The preferences file holds the view's keys too, under the audio
+    // section ("NKS Auto Map", "NKS Colour Fit"): a key the audio side does
+    // not hold is nothing a user can act on.
+    AM_STD::logDebug("Warning! AudioPreferenceExtractor::setPreference didn't find matching "
+                     "preference for \"%s\"",
+                     key);
     return false;
 }
 

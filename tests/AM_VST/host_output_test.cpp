@@ -34,7 +34,8 @@ const char* const kChatter[] = {"MidiBankSelect",
                                 "log path:'",
                                 "checking deskTopFile at",
                                 "unregister ",
-                                "LOADING "};
+                                "LOADING ",
+                                "didn't find matching preference for"};
 
 const std::string kDefaultLevel = std::string(AM_STD::kLogLevelVariable) + "=";
 const std::string kDebugLevel = std::string(AM_STD::kLogLevelVariable) + "=debug";
@@ -98,8 +99,15 @@ TEST_P(HostOutput, StandardErrorHoldsOnlyWarningsAndErrorsAtTheDefaultLevel)
     EditorHostSession session;
     if (!session.ready())
         GTEST_SKIP() << kNoServer;
-    // The folders of an installed data folder.
+    // The folders of an installed data folder, and the preferences an
+    // editor saved in it: the view's own audio-section keys, which the
+    // audio side does not hold.
     std::filesystem::create_directories(session.dataFolder + "/Data/Images");
+    std::filesystem::create_directories(session.dataFolder + "/Support");
+    ASSERT_TRUE(qxr_test::writeFile(
+        session.dataFolder + "/Support/com.vexo.QuintarXR.Preferences.txt",
+        "V_PROPERTY name='Preference' id='0' value='AudioPrefs:NKS Colour Fit:NO'\n"
+        "V_PROPERTY name='Preference' id='0' value='AudioPrefs:NKS Auto Map:NO'\n"));
 
     auto run = session.run(format, "host_output_levels", kScript, {}, {kDefaultLevel});
     ASSERT_EQ(run.process.status, 0) << run.process.err.substr(0, 2000);
