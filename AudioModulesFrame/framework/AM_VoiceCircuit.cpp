@@ -116,14 +116,19 @@ AM_VoiceCircuit::AM_VoiceCircuit(AM_AudioOwner* ownerManager, int32_t channelCou
     modOutputs = kSources;
     secondIndexCount = kSources;
     addKind(AM_Kind::kGateChain);
+    startChannelNotesAfresh();
+    for (int32_t& v : channelVoice)
+        v = -1;
+}
+
+void AM_VoiceCircuit::startChannelNotesAfresh()
+{
     for (ChannelData& channel : channels)
     {
         channel.lastVoice = -1;
         channel.lastPitch[0] = kFreshLastPitch;
         channel.lastPitch[1] = kFreshLastPitch;
     }
-    for (int32_t& v : channelVoice)
-        v = -1;
 }
 
 bool AM_VoiceCircuit::add(AM_AudioObject* module)

@@ -390,6 +390,9 @@ private:
     // glides from the same pitch and draws the same values whatever the
     // instance played before.
     void startAllocationAfresh();
+    // Each channel's last voice (none) and last pitch, as construction
+    // leaves them.
+    void startChannelNotesAfresh();
     void noteOff(int32_t channel, float note, int32_t offset, int32_t block);
     void checkStuckVoice(int32_t voice);
     bool headSounds(const voiceData& d, int32_t channel, int32_t key) const;

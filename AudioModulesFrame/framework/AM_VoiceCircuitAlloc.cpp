@@ -471,12 +471,7 @@ void AM_VoiceCircuit::startAllocationAfresh()
     currentVoice = 0;
     context->currentVoice = 0;
     // A first note glides from where a fresh instance's does.
-    for (ChannelData& channel : channels)
-    {
-        channel.lastVoice = -1;
-        channel.lastPitch[0] = kFreshLastPitch;
-        channel.lastPitch[1] = kFreshLastPitch;
-    }
+    startChannelNotesAfresh();
 }
 
 void AM_VoiceCircuit::noteOn(int32_t channel, float note, float velocity, int32_t block)
