@@ -156,28 +156,31 @@ bool Database::Impl::openFromSchema(const boost::filesystem::path& tagDefinition
     if (AM_Sqlite::tableExists(db, "main.globals", "table"))
         write("UPDATE main.globals SET dbcc = 0;");
 
-    bool recovery = false;
-    bool tagsChanged = false;
-    const int32_t s = scanState();
-    if (s == kScanFilling || s == kScanRunning)
-    {
-        AM_STD::log("ALERT! Recovering database from crash or misbehaving host...");
-        recovery = true;
-    }
-    else if (s == kScanInterrupted)
-    {
-        AM_STD::log("Recovering database from quitting while scanning...");
-        recovery = true;
-    }
-    else if (!tagsInSync())
-    {
-        AM_STD::log("TagsDB and PresetDB out of sync (tag creation changed). Requires scanning...");
-        recovery = true;
-        tagsChanged = true;
-    }
-
+    // A new or migrated database starts with a filling status and is
+    // scanned in any case, so only a current one can have a scan to
+    // recover from or tags to catch up with.
     if (r == 2)
     {
+        bool recovery = false;
+        bool tagsChanged = false;
+        const int32_t s = scanState();
+        if (s == kScanFilling || s == kScanRunning)
+        {
+            AM_STD::log("ALERT! Recovering database from crash or misbehaving host...");
+            recovery = true;
+        }
+        else if (s == kScanInterrupted)
+        {
+            AM_STD::log("Recovering database from quitting while scanning...");
+            recovery = true;
+        }
+        else if (!tagsInSync())
+        {
+            AM_STD::log(
+                "TagsDB and PresetDB out of sync (tag creation changed). Requires scanning...");
+            recovery = true;
+            tagsChanged = true;
+        }
         if (!scanOnStartup && !recovery)
         {
             setState(Ready);

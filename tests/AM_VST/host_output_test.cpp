@@ -137,8 +137,8 @@ TEST_P(HostOutput, StandardErrorHoldsOnlyWarningsAndErrorsAtTheDefaultLevel)
 }
 
 // The installed data folder holds every folder the editor reads: an
-// installed plug-in opens its editor without an error line.
-TEST_P(HostOutput, TheInstalledPlugInShowsItsEditorWithoutAnErrorLine)
+// installed plug-in opens its editor without a warning or an error line.
+TEST_P(HostOutput, TheInstalledPlugInShowsItsEditorWithoutAWarningOrAnError)
 {
     const EditorHostFormat& format = GetParam();
     EditorHostSession server(false);
@@ -162,8 +162,10 @@ TEST_P(HostOutput, TheInstalledPlugInShowsItsEditorWithoutAnErrorLine)
         server.run(format.program, arguments, std::string("host_output_installed_") + format.name,
                    kScript, hostEnvironment);
     ASSERT_EQ(run.process.status, 0) << run.process.err.substr(0, 2000);
+    // The first open also creates and fills the preset database: a fresh
+    // install has nothing to warn of, let alone a crash to recover from.
     for (const std::string& line : qxr_test::linesOf(run.process.err))
-        EXPECT_NE(AM_STD::levelOfText(line), AM_STD::LogLevel::error) << line;
+        EXPECT_GT(AM_STD::levelOfText(line), AM_STD::LogLevel::warning) << line;
     EXPECT_EQ(run.process.out, "");
 }
 

@@ -72,7 +72,9 @@ TEST(PresetDatabase, ANewDatabaseGetsTheSchemaAndAFillingScan)
         impl.setScanProcedure(skipScan);
         RecordingDelegate delegate;
         impl.addDelegate(&delegate);
+        LogCapture log;
         EXPECT_TRUE(openDb(impl, f));
+        EXPECT_FALSE(log.contains("Recovering")) << "a new database has nothing to recover";
         EXPECT_EQ(impl.state(), AM_Presets::Refreshing);
         EXPECT_EQ(delegate.states, std::vector<int32_t>{5})
             << "registration tells 5; publishing 5 again is not sent";
@@ -133,7 +135,9 @@ TEST(PresetDatabase, OlderVersionsAreMigratedWithTheirMarksDumped)
         Database database(f.db);
         auto& impl = database.impl();
         impl.setScanProcedure(skipScan);
+        LogCapture log;
         EXPECT_TRUE(openDb(impl, f));
+        EXPECT_FALSE(log.contains("Recovering")) << "a migration scans afresh; nothing crashed";
         EXPECT_EQ(impl.state(), AM_Presets::Refreshing);
         finishScan(impl);
         const auto& c = impl.connection();
