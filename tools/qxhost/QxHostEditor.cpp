@@ -2,6 +2,8 @@
 // script of XTEST input, the call log and the screenshots.
 #include "tools/qxhost/QxHostEditor.h"
 
+#include "tools/qxhost/QxHostOptions.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -664,6 +666,29 @@ private:
             onMain([&]() { host.setParameter(index, value); });
             settle();
         }
+        else if (verb == "midi")
+        {
+            need(1);
+            std::vector<uint8_t> message;
+            try
+            {
+                message = parseMidiMessage(a[0]);
+            }
+            catch (const std::string& bad)
+            {
+                throw ScriptError{bad};
+            }
+            if (!host.sendMidi(message))
+                log.line("# no audio side for midi %s", a[0].c_str());
+        }
+        else if (verb == "peak")
+        {
+            const double peak = host.takeOutputPeak();
+            if (peak < 0.0)
+                log.line("# no audio side for peak");
+            else
+                log.line("# peak %.6f", peak);
+        }
         else
             throw ScriptError{"unknown step: " + step};
     }
@@ -746,7 +771,9 @@ const char* editorScriptUsage()
            "    move X Y | press [B] | release [B] | click X Y [B] | double X Y\n"
            "    drag X1 Y1 X2 Y2 [STEPS] (ends with the button held) | wheel X Y NOTCHES\n"
            "    key NAME (an X key name, shift+ ctrl+ alt+ before it) | type TEXT\n"
-           "    idle [N] (25 ms each) | shot FILE.png [screen] | set INDEX NORMALISED\n";
+           "    idle [N] (25 ms each) | shot FILE.png [screen] | set INDEX NORMALISED\n"
+           "    with the host's audio side (--audio): midi B0,07,64 (hex bytes, sent in the\n"
+           "    next period) | peak (the output's largest sample since the last peak)\n";
 }
 
 int runEditorSession(EditorHost& host, const EditorOptions& options)

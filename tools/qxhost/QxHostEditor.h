@@ -11,9 +11,11 @@
 // script plays from a thread of its own.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace qxhost
 {
@@ -34,6 +36,16 @@ public:
     virtual void idle() = 0;
     // The host moves the parameter at index to the normalised value.
     virtual void setParameter(int index, double normalized) = 0;
+    // A host that runs its audio side beside the editor queues the MIDI
+    // message for its next period; false for a host without one.
+    virtual bool sendMidi(const std::vector<uint8_t>& message)
+    {
+        (void)message;
+        return false;
+    }
+    // The largest output sample (absolute) since the last call; negative
+    // for a host without an audio side.
+    virtual double takeOutputPeak() { return -1.0; }
 };
 
 struct EditorOptions

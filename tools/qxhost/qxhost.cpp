@@ -29,7 +29,9 @@
 //          its own without $DISPLAY, plays the script as XTEST input, logs the
 //          plug-in's calls to DIR/host-calls.txt and writes the screenshots
 //          the script asks for into DIR; the host installs no X error
-//          handler)
+//          handler; with --audio a thread of its own runs a period every
+//          block's duration meanwhile, in real time unless --level says
+//          otherwise, and the script's midi steps reach it)
 //
 // Exit codes: 0 success, 1 a round trip that differs or bad usage, 2 a
 // library that cannot be loaded, has no entry point or answers nonsense.
@@ -49,6 +51,7 @@
 #include <cstring>
 #include <ctime>
 #include <dlfcn.h>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -86,9 +89,10 @@ struct HostState
     double tempo = 120.0;
     bool playing = false;
     VstInt32 processLevel = kVstProcessLevelOffline;
-    double samplePos = 0.0;
+    // Written by the thread that runs the periods; the editor's thread may
+    // ask for the time as well.
+    std::atomic<double> samplePos{0.0};
     bool nks = false;
-    VstTimeInfo time{};
     int vendorMessages = 0;
     int automations = 0;
     // In the editor mode the host sizes its window when asked.
@@ -204,7 +208,8 @@ VstIntPtr hostCallback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntP
             return 1;
         case audioMasterGetTime:
         {
-            VstTimeInfo& t = host.time;
+            // One record for each thread that asks.
+            thread_local VstTimeInfo t;
             t = VstTimeInfo{};
             t.samplePos = host.samplePos;
             t.sampleRate = host.sampleRate;
@@ -408,6 +413,8 @@ struct Options : qxhost::RenderOptions
     std::vector<std::string> prints;
     std::string events;
     bool startClosed = false;
+    bool audio = false;
+    bool levelGiven = false;
 };
 
 void usage()
@@ -424,7 +431,8 @@ void usage()
                  "       qxhost midi LIB [--midi B0,00,01 ...] [--print MODULE.NAME ...]\n"
                  "       qxhost latency LIB [--block N] [--wait SECONDS]\n"
                  "       qxhost edit LIB --out DIR [--events SCRIPT | --script FILE] "
-                 "[--start-closed]\n%s",
+                 "[--start-closed]\n"
+                 "              [--audio [--play] [--block N] [--rate R] [--level N]]\n%s",
                  qxhost::editorScriptUsage());
 }
 
@@ -453,7 +461,12 @@ Options parse(int argc, char** argv)
         else if (arg == "--tempo")
             host.tempo = qxhost::parseNumber(value(), "tempo");
         else if (arg == "--level")
+        {
             host.processLevel = static_cast<VstInt32>(qxhost::parseNumber(value(), "level"));
+            options.levelGiven = true;
+        }
+        else if (arg == "--audio")
+            options.audio = true;
         else if (arg == "--play")
             host.playing = true;
         else if (arg == "--nks")
@@ -862,11 +875,126 @@ int runLatency(const Library& library, const Options& options)
     return reported ? 0 : 1;
 }
 
+// The host's audio side beside the editor: a thread that runs a period
+// every block's duration, as a host's audio thread does, and delivers the
+// MIDI messages the script queued before the period they sound in. The
+// queue is a fixed array: the periods allocate nothing, and the audio side
+// only tries the queue's lock, taking the messages in a later period when
+// the script holds it.
+class AudioSide
+{
+public:
+    AudioSide(Plugin& plugin, int block, double rate) : plugin(plugin), block(block), rate(rate) {}
+    ~AudioSide() { stop(); }
+    AudioSide(const AudioSide&) = delete;
+    AudioSide& operator=(const AudioSide&) = delete;
+
+    void start()
+    {
+        running = true;
+        thread = std::thread([this]() { run(); });
+    }
+    void stop()
+    {
+        running = false;
+        if (thread.joinable())
+            thread.join();
+    }
+    // Thread: the script's. False when the queue is full.
+    bool queue(const std::vector<uint8_t>& message)
+    {
+        std::lock_guard<std::mutex> hold(mutex);
+        if (waiting >= kQueued || message.empty() || message.size() > 3)
+            return false;
+        Message& m = messages[waiting++];
+        m = Message{};
+        std::copy(message.begin(), message.end(), m.bytes);
+        return true;
+    }
+    double takePeak() { return static_cast<double>(peak.exchange(0.0f)); }
+
+private:
+    static constexpr int kQueued = 64;
+    struct Message
+    {
+        uint8_t bytes[3];
+    };
+
+    void run()
+    {
+        const int outputs = plugin.effect->numOutputs;
+        Channels out(outputs, block);
+        Channels in(plugin.effect->numInputs, block);
+        std::vector<VstMidiEvent> midi(kQueued);
+        // The record declares two entries; the block holds one per message.
+        // NOLINTNEXTLINE(bugprone-sizeof-expression): the bytes of the pointer itself
+        std::vector<char> list(sizeof(VstEvents) + sizeof(VstEvent*) * kQueued);
+        auto* events = reinterpret_cast<VstEvents*>(list.data());
+        const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+            std::chrono::duration<double>(block / rate));
+        auto next = std::chrono::steady_clock::now();
+        double position = 0.0;
+        while (running)
+        {
+            int count = 0;
+            if (mutex.try_lock())
+            {
+                for (; count < waiting; ++count)
+                {
+                    midi[count] = VstMidiEvent{};
+                    midi[count].type = kVstMidiType;
+                    midi[count].byteSize = sizeof(VstMidiEvent);
+                    for (int b = 0; b < 3; ++b)
+                        midi[count].midiData[b] = static_cast<char>(messages[count].bytes[b]);
+                    events->events[count] = reinterpret_cast<VstEvent*>(&midi[count]);
+                }
+                waiting = 0;
+                mutex.unlock();
+            }
+            if (count > 0)
+            {
+                events->numEvents = count;
+                plugin.dispatch(effProcessEvents, 0, 0, events);
+            }
+            host.samplePos = position;
+            plugin.effect->processReplacing(plugin.effect, in.pointers.data(), out.pointers.data(),
+                                            block);
+            position += block;
+            float largest = 0.0f;
+            for (const auto& buffer : out.buffers)
+                for (float v : buffer)
+                    largest = std::max(largest, std::fabs(v));
+            float seen = peak.load();
+            while (largest > seen && !peak.compare_exchange_weak(seen, largest))
+            {
+            }
+            next += period;
+            const auto now = std::chrono::steady_clock::now();
+            if (next < now - period * 8)
+                next = now; // fell far behind (a debugger, a loaded machine)
+            std::this_thread::sleep_until(next);
+        }
+    }
+
+    Plugin& plugin;
+    const int block;
+    const double rate;
+    std::thread thread;
+    std::atomic<bool> running{false};
+    std::mutex mutex;
+    Message messages[kQueued] = {};
+    int waiting = 0;
+    std::atomic<float> peak{0.0f};
+};
+
 // The editor through the binary interface, as a plain Xlib host shows it.
 class Vst2EditorHost final : public qxhost::EditorHost
 {
 public:
-    explicit Vst2EditorHost(Plugin& plugin) : plugin(plugin) {}
+    explicit Vst2EditorHost(Plugin& plugin, AudioSide* audio = nullptr)
+        : plugin(plugin), audio(audio)
+    {
+    }
     bool editorSize(int& width, int& height) override
     {
         ERect* rect = nullptr;
@@ -891,9 +1019,19 @@ public:
         }
         plugin.effect->setParameter(plugin.effect, index, static_cast<float>(normalized));
     }
+    bool sendMidi(const std::vector<uint8_t>& message) override
+    {
+        if (!audio)
+            return false;
+        if (!audio->queue(message))
+            qxhost::editorLog().line("# midi queue full or message not 1 to 3 bytes");
+        return true;
+    }
+    double takeOutputPeak() override { return audio ? audio->takePeak() : -1.0; }
 
 private:
     Plugin& plugin;
+    AudioSide* audio;
 };
 
 int runEdit(const Library& library, const Options& options)
@@ -903,12 +1041,24 @@ int runEdit(const Library& library, const Options& options)
     host.sizesWindow = true;
     Plugin plugin(library);
     plugin.prepare(options.rate, options.block);
-    Vst2EditorHost editor(plugin);
+    std::unique_ptr<AudioSide> audio;
+    if (options.audio)
+    {
+        if (!options.levelGiven)
+            host.processLevel = kVstProcessLevelRealtime;
+        plugin.resume();
+        audio = std::make_unique<AudioSide>(plugin, options.block, options.rate);
+        audio->start();
+    }
+    Vst2EditorHost editor(plugin, audio.get());
     qxhost::EditorOptions session;
     session.out = options.out;
     session.events = options.events;
     session.startClosed = options.startClosed;
-    return qxhost::runEditorSession(editor, session);
+    const int status = qxhost::runEditorSession(editor, session);
+    if (audio)
+        audio->stop();
+    return status;
 }
 
 } // namespace
