@@ -311,6 +311,8 @@ void writeHeader(std::string& out, AM_View_Interface& provider, std::vector<uint
     const std::string meter = "Output Meter";
     writeControl(out, "Meter", meter, {kSkinWidth - 2 * kMargin - 26, 4, 18, 40}, header);
     writeProperty(out, meter, "direction", "vertical");
+    // The level in decibels: a bar that grows from silence at the bottom.
+    writeProperty(out, meter, "BarFrom", "minimum");
     writeColours(out, meter, {"skinDisplay", "skinPanelBorder", "skinButtonOn"});
     writeParameter(out, meter, "Meter Value", "PCore", "outVU");
 }

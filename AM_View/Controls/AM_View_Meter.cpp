@@ -267,6 +267,7 @@ void AM_View_Meter::cloned(AM_ViewControl* copy)
         return;
     meter->vertical = vertical;
     meter->dimming = dimming;
+    meter->barFromMinimum = barFromMinimum;
     if (!runningLight)
         return;
     meter->connectParameterPort(kValuePort, getParamInfo(kValuePort));
@@ -289,6 +290,9 @@ void AM_View_Meter::outputControl(std::string* out)
                               "\nPROPERTY control='%s' name='ModuleUpdate' id='0' value='Yes'", n);
     if (dimming)
         AM_ScriptText::append(*out, "\nPROPERTY control='%s' name='Dimming' id='0' value='Yes'", n);
+    if (barFromMinimum)
+        AM_ScriptText::append(*out, "\nPROPERTY control='%s' name='BarFrom' id='0' value='minimum'",
+                              n);
     if (!runningLight)
         return;
     AM_ScriptText::append(*out, "\nPROPERTY control='%s' name='RunningLight' id='0' value='Yes'",
@@ -315,6 +319,8 @@ void AM_View_Meter::setProperty(const char* name, int32_t id, const char* text)
             SScanf(text, "%f", &runningStep);
         else if (std::strcmp(name, "runningRange") == 0)
             SScanf(text, "%f", &runningRange);
+        else if (std::strcmp(name, "BarFrom") == 0)
+            barFromMinimum = std::strcmp(text, "minimum") == 0 ? 1 : 0;
     }
     AM_ViewControl::setProperty(name, id, text);
 }
@@ -349,6 +355,17 @@ void AM_View_Meter::drawLevel(AM_Context* context, float t)
         {
             context->setColour(colour->getRed(), colour->getGreen(), colour->getBlue(),
                                colour->getAlpha() * t);
+        }
+        else if (barFromMinimum)
+        {
+            context->setPaint(colour);
+            if (vertical)
+            {
+                bar.h = t * h;
+                bar.y += h - bar.h;
+            }
+            else
+                bar.w = t * w;
         }
         else if (vertical)
         {

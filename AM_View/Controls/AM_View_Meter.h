@@ -70,6 +70,11 @@ public:
         dimming = dim ? 1 : 0;
     }
     void setVertical(bool on) { vertical = on ? 1 : 0; }
+    // A level meter in decibels (its range from far below 0 to a little
+    // above) draws its bar from the minimum, as a bar that grows with the
+    // level; every other meter from the zero position.
+    bool isBarFromMinimum() const { return barFromMinimum != 0; }
+    void setBarFromMinimum(bool on) { barFromMinimum = on ? 1 : 0; }
 
 private:
     bool inWindow(float v) const
@@ -94,6 +99,7 @@ private:
     uint8_t moduleUpdate = 0;
     uint8_t dimming = 0;
     uint8_t runningLight = 0;
+    uint8_t barFromMinimum = 0;
     float runningStep = 0.0f;
     float runningRange = 1.0f;
 };

@@ -152,6 +152,59 @@ TEST_P(EditorHost, EveryValueOfEveryWayOfEditingLiesInsideOneGestureAndAMenuHold
         << typed[2];
 }
 
+// The VST2 host with its audio side running beside the editor, as a host
+// that plays: the header's output meter stays dark while the instance is
+// silent and fills from the bottom while a chord sounds.
+TEST(EditorHostAudio, TheOutputMeterIsDarkAtSilenceAndRisesFromTheBottomWithAChord)
+{
+    qxr_test::EditorHostSession session;
+    if (!session.ready())
+        GTEST_SKIP() << "Xvfb did not start: no X server to open windows on";
+    const EditorHostFormat format = qxr_test::editorHostFormats().front();
+    ASSERT_STREQ(format.name, "VST2");
+    const auto run =
+        session.run(format, "editor_host_audio",
+                    "idle 12; peak; shot silent.png; midi 90,3C,64; midi 90,40,64; midi 90,43,64; "
+                    "idle 16; peak; shot playing.png",
+                    {"--audio", "--block", "256"});
+    ASSERT_EQ(run.process.status, 0) << run.process.err.substr(0, 4000);
+    std::vector<double> peaks;
+    for (const std::string& line : run.calls)
+        if (line.rfind("# peak ", 0) == 0)
+            peaks.push_back(std::stod(line.substr(7)));
+    ASSERT_EQ(peaks.size(), 2u);
+    EXPECT_EQ(peaks[0], 0.0) << "no note yet";
+    EXPECT_GT(peaks[1], 0.05) << "the chord sounds";
+
+    // The meter's cell (the header at 6, 6; the meter at 1202, 4 in it, 18
+    // by 40), counted in its bar colour, row by row.
+    const auto litRows = [&](const char* shot)
+    {
+        int w = 0, h = 0;
+        const auto rgba = qxr_test::readPngRgba(run.file(shot), w, h);
+        std::vector<int> rows;
+        for (int y = 11; y < 49 && y < h; ++y)
+        {
+            int lit = 0;
+            for (int x = 1209; x < 1225 && x < w; ++x)
+            {
+                const size_t at =
+                    (static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4;
+                lit += rgba[at] == 0x3A && rgba[at + 1] == 0x8F && rgba[at + 2] == 0xD8;
+            }
+            rows.push_back(lit);
+        }
+        return rows;
+    };
+    const std::vector<int> silent = litRows("silent.png");
+    const std::vector<int> playing = litRows("playing.png");
+    ASSERT_EQ(silent.size(), 38u);
+    ASSERT_EQ(playing.size(), 38u);
+    EXPECT_EQ(std::count(silent.begin(), silent.end(), 0), 38) << "a silent meter is dark";
+    EXPECT_EQ(playing.back(), 16) << "the bar stands on the bottom";
+    EXPECT_EQ(playing.front(), 0) << "a chord well below 0 dB does not reach the top";
+}
+
 INSTANTIATE_TEST_SUITE_P(Formats, EditorHost, ::testing::ValuesIn(qxr_test::editorHostFormats()),
                          [](const auto& info) { return std::string(info.param.name); });
 

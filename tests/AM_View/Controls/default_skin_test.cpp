@@ -15,6 +15,7 @@
 #include "AM_View/Controls/AM_View_KnobInt.h"
 #include "AM_View/Controls/AM_View_Label.h"
 #include "AM_View/Controls/AM_View_LayerSelector.h"
+#include "AM_View/Controls/AM_View_Meter.h"
 #include "AM_View/Controls/AM_View_Slider.h"
 #include "AM_View/Controls/ControlsRig.h"
 #include "AM_View/TestContext.h"
@@ -346,6 +347,11 @@ TEST_F(LaidOutSkin, EveryParameterAControlCanEditIsPlacedOnAScreenOf1280By800)
          {"Preset Browser Button", "Curves Panel", "Seq1 Layer 1 Steps", "Note Keyboard",
           "Scope Display", "Status", "Prev", "Next", "View Menu", "Output Meter"})
         EXPECT_NE(find(place), nullptr) << place;
+    // The output level in decibels grows from silence at the bottom.
+    auto* meter = dynamic_cast<AM_View_Meter*>(find("Output Meter"));
+    ASSERT_NE(meter, nullptr);
+    EXPECT_TRUE(meter->isVertical());
+    EXPECT_TRUE(meter->isBarFromMinimum());
 }
 
 TEST_F(LaidOutSkin, NoCaptionIsClippedAndNoTwoControlsOverlap)

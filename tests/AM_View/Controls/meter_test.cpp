@@ -67,7 +67,8 @@ protected:
         record = id(provider.addParameter(module, "Multi", AM_ParamType::kNumberBlock, 0,
                                           sizeof(AM_MultiMeterRecord), 0));
         tiny = id(provider.addParameter(module, "Tiny", AM_ParamType::kNumberBlock, 0, 4, 0));
-        for (int32_t i = 0; i <= tiny; ++i)
+        decibels = id(provider.addParameter(module, "VU", AM_ParamType::kMeter, -100, 6, 0));
+        for (int32_t i = 0; i <= decibels; ++i)
             provider.getParamInfo(i, false)->localIndex = i;
         open();
     }
@@ -102,7 +103,8 @@ protected:
         return made;
     }
 
-    int32_t module = 0, gain = 0, level = 0, steps = 0, bipolar = 0, flat = 0, record = 0, tiny = 0;
+    int32_t module = 0, gain = 0, level = 0, steps = 0, bipolar = 0, flat = 0, record = 0, tiny = 0,
+            decibels = 0;
 };
 
 TEST_F(Meters, SmallChangesAddUpUntilTheyCrossTheThreshold)
@@ -214,6 +216,44 @@ TEST_F(Meters, TheBarRunsFromTheZeroPosition)
     }
 }
 
+// A level in decibels (-100 to +6): from the zero position the bar would
+// fill the meter at silence and shrink as the level rises; from the
+// minimum it grows with the level.
+TEST_F(Meters, ABarFromTheMinimumGrowsWithADecibelLevel)
+{
+    struct Row
+    {
+        bool fromMinimum;
+        bool vertical;
+        float v;
+        AM_Rect bar;
+    };
+    // Bounds (10, 10, 102, 42): the inner rectangle is 100 by 40 at (11, 11).
+    for (const Row& row :
+         {Row{true, true, -100.0f, {11, 51, 100, 0}}, Row{true, true, -47.0f, {11, 31, 100, 20}},
+          Row{true, true, 6.0f, {11, 11, 100, 40}}, Row{true, true, -200.0f, {11, 51, 100, 0}},
+          Row{true, false, -47.0f, {11, 11, 50, 40}},
+          Row{false, true, -100.0f, {11, 11.0f + 40.0f * 6 / 106, 100, 40.0f * 100 / 106}}})
+    {
+        SCOPED_TRACE(testing::Message() << row.fromMinimum << row.vertical << " " << row.v);
+        AM_View_Meter& m = meter(decibels, 0, {10, 10, 102, 42});
+        m.setVertical(row.vertical);
+        if (row.fromMinimum)
+            m.setProperty("BarFrom", 0, "minimum");
+        m.setColour(colour(0xFFFFFFFF), 2);
+        provider.setValue(decibels, row.v);
+        m.timer();
+        FillContext context(200, 100);
+        m.draw(&context);
+        ASSERT_EQ(context.rects.size(), 1u);
+        const AM_Rect& r = context.rects[0];
+        EXPECT_FLOAT_EQ(r.x, row.bar.x);
+        EXPECT_FLOAT_EQ(r.y, row.bar.y);
+        EXPECT_FLOAT_EQ(r.w, row.bar.w);
+        EXPECT_FLOAT_EQ(r.h, row.bar.h);
+    }
+}
+
 TEST_F(Meters, AnEmptyRangeDrawsNoBarAndIsLogged)
 {
     qxr_test::LogCapture log;
@@ -314,6 +354,16 @@ TEST_F(Meters, ScriptLinesRoundTripAndTheMenuTogglesTheFlags)
     EXPECT_NE(out.find("name='runningStep' id='0' value='2.50'"), std::string::npos);
     EXPECT_NE(out.find("name='runningRange' id='0' value='0.50'"), std::string::npos);
     EXPECT_EQ(out.find("Dimming"), std::string::npos);
+    EXPECT_EQ(out.find("BarFrom"), std::string::npos);
+    m.setProperty("BarFrom", 0, "minimum");
+    out.clear();
+    m.outputControl(&out);
+    EXPECT_NE(out.find("name='BarFrom' id='0' value='minimum'"), std::string::npos);
+    AM_View_Meter& copy = meter(steps);
+    m.cloned(&copy);
+    EXPECT_TRUE(copy.isBarFromMinimum());
+    m.setProperty("BarFrom", 0, "zero");
+    EXPECT_FALSE(m.isBarFromMinimum());
     AM_MenuEntry entry{};
     entry.command = AM_menuCommand(1, AM_EditMenuCmd_ControlSpecific);
     EXPECT_TRUE(m.handleMenuCommand({}, AM_MenuType_EditMenu, 1, &entry));
