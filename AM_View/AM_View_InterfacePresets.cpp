@@ -272,9 +272,17 @@ ModulePresetList* AM_View_Interface::readStoredPresetFile(std::string& whole, st
     const auto* text =
         static_cast<const char*>(getValuePointer(static_cast<int32_t>(file->ParamID)));
     whole = text ? std::string(text, strnlen(text, static_cast<size_t>(file->maxValue))) : "";
-    const size_t dot = whole.rfind('.');
-    if (whole.size() < kShortestFileName || dot == std::string::npos)
+    if (whole.size() < kShortestFileName)
         return nullptr;
+    const size_t dot = whole.rfind('.');
+    if (dot == std::string::npos)
+    {
+        // A MIDI program's state names its program ("0:5 Deep Pulse"), the
+        // native preset it was made from, without an extension.
+        name = whole;
+        extension = kNativeExtension + 1;
+        return presets;
+    }
     name = whole.substr(0, dot);
     extension = whole.substr(dot + 1);
     return presets;

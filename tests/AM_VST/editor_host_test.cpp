@@ -4,6 +4,7 @@
 // pointer input through XTEST, the host's calls logged and screenshots kept
 // in the build tree.
 #include "support/EditorHostSession.h"
+#include "support/FactoryBank.h"
 
 #include <gtest/gtest.h>
 
@@ -203,6 +204,40 @@ TEST(EditorHostAudio, TheOutputMeterIsDarkAtSilenceAndRisesFromTheBottomWithACho
     EXPECT_EQ(std::count(silent.begin(), silent.end(), 0), 38) << "a silent meter is dark";
     EXPECT_EQ(playing.back(), 16) << "the bar stands on the bottom";
     EXPECT_EQ(playing.front(), 0) << "a chord well below 0 dB does not reach the top";
+}
+
+// A MIDI program change while the editor is open: the engine loads the
+// program and the editor's panels show it, and the same program again
+// shows the same panels.
+TEST(EditorHostAudio, TheEditorShowsTheProgramAMidiProgramChangeLoads)
+{
+    qxr_test::EditorHostSession session;
+    if (!session.ready())
+        GTEST_SKIP() << "Xvfb did not start: no X server to open windows on";
+    qxr_test::installFactoryBank(session.dataFolder);
+    const EditorHostFormat format = qxr_test::editorHostFormats().front();
+    const auto run = session.run(format, "editor_host_program_change",
+                                 "idle 8; shot before.png; midi C0,05; idle 20; shot fifth.png; "
+                                 "midi C0,00; idle 20; shot first.png; midi C0,05; idle 20; "
+                                 "shot again.png",
+                                 {"--audio", "--block", "256"});
+    ASSERT_EQ(run.process.status, 0) << run.process.err.substr(0, 4000);
+    // The panels below the header (whose scope follows the sound).
+    const auto panels = [&](const char* shot)
+    {
+        int w = 0, h = 0;
+        const auto rgba = qxr_test::readPngRgba(run.file(shot), w, h);
+        const size_t from = static_cast<size_t>(60) * static_cast<size_t>(w) * 4;
+        return from < rgba.size()
+                   ? std::vector<uint8_t>(rgba.begin() + static_cast<long>(from), rgba.end())
+                   : std::vector<uint8_t>();
+    };
+    const auto before = panels("before.png");
+    const auto fifth = panels("fifth.png");
+    ASSERT_FALSE(before.empty());
+    EXPECT_TRUE(before != fifth) << "the panels show the program";
+    EXPECT_TRUE(fifth != panels("first.png")) << "another program, other panels";
+    EXPECT_TRUE(fifth == panels("again.png")) << "the same program, the same panels";
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, EditorHost, ::testing::ValuesIn(qxr_test::editorHostFormats()),

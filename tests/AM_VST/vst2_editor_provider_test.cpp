@@ -114,11 +114,33 @@ TEST_F(Vst2Provider, TheHostsProgramNameAndStoredFileReachThePresetsList)
     provider->externSetPresetName("Warm Pad");
     EXPECT_EQ(presets->currentName, "Warm Pad");
 
-    provider->setParameterText(provider->findParameter("PCore", "PFile"), "Pads/Warm.Pad.qxp");
-    qxr_test::LogCapture log;
-    provider->presentPresetChanged();
-    EXPECT_TRUE(log.contains("AM_VST_View_Interface::presentPresetChanged Pads/Warm.Pad qxp"));
-    EXPECT_TRUE(presets->pendingPresetChange());
+    // A preset file, and the program name a MIDI program's state holds in
+    // its place: each becomes the list's current preset at the next tick,
+    // which also refreshes the controls.
+    struct Row
+    {
+        const char* stored;
+        const char* logged;
+        const char* current;
+    };
+    for (const Row& row : {Row{"Pads/Warm.Pad.qxp", "Pads/Warm.Pad qxp", "Pads/Warm.Pad"},
+                           Row{"0:5 Deep Pulse", "0:5 Deep Pulse qxp", "0:5 Deep Pulse"}})
+    {
+        SCOPED_TRACE(row.stored);
+        provider->setParameterText(provider->findParameter("PCore", "PFile"), row.stored);
+        qxr_test::LogCapture log;
+        provider->presentPresetChanged();
+        EXPECT_TRUE(
+            log.contains(std::string("AM_VST_View_Interface::presentPresetChanged ") + row.logged))
+            << log.text();
+        EXPECT_TRUE(presets->pendingPresetChange());
+        presets->onTimer();
+        EXPECT_FALSE(presets->pendingPresetChange());
+        EXPECT_EQ(presets->currentName, row.current);
+        EXPECT_TRUE(viewMan->isRefreshRequested());
+        viewMan->timer();
+        EXPECT_FALSE(viewMan->isRefreshRequested()) << "the tick refreshed the controls";
+    }
 }
 
 TEST_F(Vst2Provider, AStateFromTheEditorReachesTheEngineAndTheHostsDisplay)
