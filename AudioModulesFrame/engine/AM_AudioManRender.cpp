@@ -44,8 +44,11 @@ void AM_AudioMan::render()
     {
         AM_STD::AudioThreadScope audioThread;
         const AM_STD::FlushDenormalsScope floatMode;
+        // A host that renders while the editor or the host loads a preset
+        // meets this in normal use (the block waits out the load below),
+        // so it is no warning for the user.
         if (isPresetLoading())
-            AM_STD::log("ALERT RENDER INTERRUPTS PRESET");
+            AM_STD::logDebug("ALERT RENDER INTERRUPTS PRESET");
         if (fadeResetRequest)
             restPresetFade();
         if (descriptor.outputBusses > 1)

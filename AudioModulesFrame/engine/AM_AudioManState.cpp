@@ -22,8 +22,11 @@
 
 const char* AM_AudioMan::getStateInfo(int32_t* size, int32_t flag, const char* prefix)
 {
+    // A host that saves its session while it plays meets this in normal
+    // use (the render does not wait for the state), so it is no warning
+    // for the user.
     if (isRendering())
-        AM_STD::log("ALERT getStateInfo INTERRUPTS RENDER");
+        AM_STD::logDebug("ALERT getStateInfo INTERRUPTS RENDER");
     if (size)
         *size = 0;
     if (!parameterInterface)
@@ -85,8 +88,9 @@ void AM_AudioMan::setStateInfo(const char* text, int32_t length, int32_t mode)
     // Raised before looking at the render, which looks the other way round.
     if (presetLoading.fetch_add(1, std::memory_order_seq_cst) > 0)
         AM_STD::log("ALERT: setStateInfo interrupts setStateInfo");
+    // A preset chosen while the host plays: the render waits out the load.
     if (isRendering())
-        AM_STD::log("ALERT PRESET INTERRUPTS RENDER");
+        AM_STD::logDebug("ALERT PRESET INTERRUPTS RENDER");
     // Whatever happens below, the load ends and the fade restarts.
     struct LoadEnd
     {

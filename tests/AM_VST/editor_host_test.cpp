@@ -3,6 +3,7 @@
 // server, the editor opened in it (effEditOpen, IPlugView::attached), real
 // pointer input through XTEST, the host's calls logged and screenshots kept
 // in the build tree.
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "support/EditorHostSession.h"
 #include "support/FactoryBank.h"
 
@@ -238,6 +239,30 @@ TEST(EditorHostAudio, TheEditorShowsTheProgramAMidiProgramChangeLoads)
     EXPECT_TRUE(before != fifth) << "the panels show the program";
     EXPECT_TRUE(fifth != panels("first.png")) << "another program, other panels";
     EXPECT_TRUE(fifth == panels("again.png")) << "the same program, the same panels";
+}
+
+// Stepping through the presets while a chord sounds, as a musician looks
+// for a sound, and the host saving its session meanwhile: each step loads
+// and each save reads while the audio side renders, which the engine
+// handles, and the log at its default level has nothing to say about it.
+TEST(EditorHostAudio, SteppingPresetsWhileAChordSoundsWarnsOfNothing)
+{
+    qxr_test::EditorHostSession session;
+    if (!session.ready())
+        GTEST_SKIP() << "Xvfb did not start: no X server to open windows on";
+    qxr_test::installFactoryBank(session.dataFolder);
+    std::string steps = "idle 8; midi 90,3C,64; midi 90,40,64; midi 90,43,64; idle 4";
+    for (int k = 0; k < 6; ++k)
+        steps += "; click 410 20; idle 4; save";
+    steps += "; peak; midi 80,3C,00; midi 80,40,00; midi 80,43,00; idle 8";
+    const auto run =
+        session.run(qxr_test::editorHostFormats().front(), "editor_host_stepping", steps,
+                    {"--audio", "--block", "64"}, {std::string(AM_STD::kLogLevelVariable) + "="});
+    ASSERT_EQ(run.process.status, 0) << run.process.err.substr(0, 4000);
+    EXPECT_GE(countLines(run.calls, "updateDisplay"), 2u) << "the steps loaded presets";
+    EXPECT_EQ(countLines(run.calls, "# saved "), 6u) << "the host saved its session meanwhile";
+    for (const std::string& line : qxr_test::linesOf(run.process.err))
+        EXPECT_NE(AM_STD::levelOfText(line), AM_STD::LogLevel::warning) << line;
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, EditorHost, ::testing::ValuesIn(qxr_test::editorHostFormats()),

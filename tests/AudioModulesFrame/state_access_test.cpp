@@ -2,6 +2,7 @@
 // rounding and filtering, value strings, data blocks, name lookups, the
 // preset name, the definition edits, the state text cache, and applying a
 // state while the audio thread renders.
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "BlockRig.h"
 #include "support/AllocationGuard.h"
 #include "support/LogCapture.h"
@@ -10,11 +11,14 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <future>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -539,6 +543,82 @@ TEST(StateText, OverlappingCallsAreLogged)
     EXPECT_TRUE(log.contains("ALERT PRESET INTERRUPTS RENDER"));
     rig.manager->importStateInfo();
     EXPECT_TRUE(log.contains("Call to deprecated method AM_AudioMan::importStateInfo()"));
+}
+
+// What standard error shows of the calls made while it lives, at the
+// default level: a host's terminal.
+class StandardErrorAtTheDefaultLevel
+{
+public:
+    StandardErrorAtTheDefaultLevel() : file(std::tmpfile())
+    {
+        std::fflush(stderr);
+        saved = ::dup(2);
+        ::dup2(::fileno(file), 2);
+        AM_STD::setLogThreshold(AM_STD::LogLevel::warning);
+    }
+    ~StandardErrorAtTheDefaultLevel()
+    {
+        restore();
+        std::fclose(file);
+    }
+    StandardErrorAtTheDefaultLevel(const StandardErrorAtTheDefaultLevel&) = delete;
+    StandardErrorAtTheDefaultLevel& operator=(const StandardErrorAtTheDefaultLevel&) = delete;
+    std::string text()
+    {
+        AM_STD::drainLogQueue();
+        restore();
+        std::string out;
+        std::rewind(file);
+        for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file))
+            out += static_cast<char>(c);
+        return out;
+    }
+
+private:
+    void restore()
+    {
+        if (saved < 0)
+            return;
+        std::fflush(stderr);
+        ::dup2(saved, 2);
+        ::close(saved);
+        saved = -1;
+    }
+    std::FILE* file;
+    int saved = -1;
+};
+
+// A host renders while it loads a preset or saves its session, on its
+// other thread: normal use, which the engine handles, so nothing of it
+// reaches a user's terminal.
+TEST(StateText, OverlapsAHostMakesInNormalUseAreNoWarnings)
+{
+    if (std::getenv(AM_STD::kLogLevelVariable))
+        GTEST_SKIP() << AM_STD::kLogLevelVariable << " sets the level";
+    LineStateCodec codec;
+    BlockRig rig(true, &codec);
+    rig.manager->reset();
+    rig.render(64);
+    StandardErrorAtTheDefaultLevel terminal;
+    codec.onLoad = [&]()
+    {
+        codec.onLoad = nullptr;
+        rig.render(64);
+    };
+    rig.manager->setStateInfo("", 0, 0);
+    rig.probe()->onProcess = [&](uint32_t, uint32_t, AM_ProcessContext*)
+    {
+        rig.probe()->onProcess = nullptr;
+        qxr_test::ExpectedRenderFaults hostThreadWork;
+        int32_t size = 0;
+        rig.manager->getStateInfo(&size, 0, nullptr);
+        rig.manager->setStateInfo("", 0, 0);
+    };
+    for (int block = 0; block < 5; ++block)
+        rig.render(64);
+    const std::string shown = terminal.text();
+    EXPECT_EQ(shown.find("INTERRUPTS"), std::string::npos) << shown;
 }
 
 // --------------------------------------- a state applied during rendering

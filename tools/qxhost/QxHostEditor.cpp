@@ -681,6 +681,15 @@ private:
             if (!host.sendMidi(message))
                 log.line("# no audio side for midi %s", a[0].c_str());
         }
+        else if (verb == "save")
+        {
+            long bytes = -1;
+            onMain([&]() { bytes = host.saveState(); });
+            if (bytes < 0)
+                log.line("# no state saved here");
+            else
+                log.line("# saved %ld bytes", bytes);
+        }
         else if (verb == "peak")
         {
             const double peak = host.takeOutputPeak();
@@ -773,7 +782,8 @@ const char* editorScriptUsage()
            "    key NAME (an X key name, shift+ ctrl+ alt+ before it) | type TEXT\n"
            "    idle [N] (25 ms each) | shot FILE.png [screen] | set INDEX NORMALISED\n"
            "    with the host's audio side (--audio): midi B0,07,64 (hex bytes, sent in the\n"
-           "    next period) | peak (the output's largest sample since the last peak)\n";
+           "    next period) | peak (the output's largest sample since the last peak)\n"
+           "    save (the host takes the instance's state, as when it saves its session)\n";
 }
 
 int runEditorSession(EditorHost& host, const EditorOptions& options)

@@ -1028,6 +1028,7 @@ public:
         return true;
     }
     double takeOutputPeak() override { return audio ? audio->takePeak() : -1.0; }
+    long saveState() override { return static_cast<long>(plugin.chunk(false).size()); }
 
 private:
     Plugin& plugin;
