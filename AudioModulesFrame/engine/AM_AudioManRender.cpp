@@ -146,6 +146,8 @@ bool AM_AudioMan::enterPatch()
         return false;
     }
     patchThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
+    if (context)
+        context->holdPatch(std::this_thread::get_id());
     patchDepth = 1;
     return true;
 }
@@ -372,7 +374,10 @@ void AM_AudioMan::reset()
 {
     // The chunks put off ran before the reset (the host holds the
     // processing while it resets).
-    AM_runPendingChunks(context);
+    {
+        const AM_PatchHold hold(context);
+        AM_runPendingChunks(context);
+    }
     latencyRequest[0].store(1, std::memory_order_relaxed);
     AM_STD::log("AM_AudioMan::reset()");
     if (resetCounter != 0)

@@ -4,7 +4,9 @@
 // engine block; every process function receives it.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <thread>
 
 class AM_AudioObject;
 class AM_GateEventChain;
@@ -237,6 +239,24 @@ struct AM_ProcessContext
 
     // The module whose put-off chunks wait to run (null: none).
     AM_PendingChunks* pendingChunks = nullptr;
+    // The thread that may run them: the one that last entered the patch to
+    // render, or a loader or a reset while it holds the patch. Any other
+    // thread (an editor's writing a data block while the host renders)
+    // leaves them to the render, which runs them before anything sounds.
+    // Read and written through holderOfPatch and holdPatch.
+    std::thread::id patchHolder{};
+
+    std::thread::id holderOfPatch() const
+    {
+        return std::atomic_ref<std::thread::id>(const_cast<std::thread::id&>(patchHolder))
+            .load(std::memory_order_relaxed);
+    }
+    // Makes id the holder; the holder before.
+    std::thread::id holdPatch(std::thread::id id)
+    {
+        return std::atomic_ref<std::thread::id>(patchHolder)
+            .exchange(id, std::memory_order_relaxed);
+    }
 
     // The sample rates the engine runs at. Far below, its filters and
     // envelopes blow up; far above, sample counts derived from the rate
@@ -260,10 +280,35 @@ struct AM_ProcessContext
     }
 };
 
-// Runs the chunks a module put off, if any wait. Thread: the audio thread,
-// or one that holds the patch while nothing renders.
+// Runs the chunks a module put off, if any wait and this thread holds the
+// patch (see patchHolder); on any other thread, nothing.
 inline void AM_runPendingChunks(AM_ProcessContext* context)
 {
-    if (context && context->pendingChunks)
+    // The holder first: only the holder may read what the render writes.
+    if (context && context->holderOfPatch() == std::this_thread::get_id() && context->pendingChunks)
         context->pendingChunks->runPendingChunks(context);
 }
+
+// A loader's or a reset's hold of the patch (the render kept out meanwhile):
+// this thread may run the put-off chunks until the hold ends, and then the
+// thread that held the patch before may again.
+class AM_PatchHold
+{
+public:
+    explicit AM_PatchHold(AM_ProcessContext* context)
+        : context(context),
+          before(context ? context->holdPatch(std::this_thread::get_id()) : std::thread::id())
+    {
+    }
+    ~AM_PatchHold()
+    {
+        if (context)
+            context->holdPatch(before);
+    }
+    AM_PatchHold(const AM_PatchHold&) = delete;
+    AM_PatchHold& operator=(const AM_PatchHold&) = delete;
+
+private:
+    AM_ProcessContext* context;
+    std::thread::id before;
+};

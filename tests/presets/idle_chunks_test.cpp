@@ -13,6 +13,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
+#include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -98,6 +101,73 @@ TEST_F(IdleChunks, RunBeforeWhatChangesThem)
         player.manager->setParameterValue(rate, 1.5f, false);
     }
     EXPECT_EQ(circuit->pendingChunkCount(), 0);
+}
+
+// The put-off chunks run the voice circuit: only the thread that renders,
+// or one that holds the patch (a loader, a reset), may run them. Another
+// thread's write (an editor's data block while the host renders) leaves
+// them to the render. (The load comes last: until a timer tick serves the
+// mapper's maps that it asks for, no chunk waits.)
+TEST_F(IdleChunks, OnlyTheRenderingThreadOrAHolderOfThePatchRunsThem)
+{
+    const int32_t file = player.id("PCore", "PFile");
+    ASSERT_GE(file, 0);
+    int32_t size = 0;
+    const std::string state = player.manager->getStateInfo(&size, 0, nullptr);
+    ASSERT_FALSE(state.empty());
+    const auto onAnotherThread = [](const std::function<void()>& work)
+    {
+        std::thread other(work);
+        other.join();
+    };
+    struct Row
+    {
+        const char* what;
+        std::function<void()> call;
+        bool runs;
+    };
+    const char text[] = "Other.qxp";
+    const Row rows[] = {
+        {"a data block written by another thread",
+         [&] {
+             onAnotherThread(
+                 [&] { player.manager->setParameterValueComplex(file, text, sizeof text); });
+         },
+         false},
+        {"a data block written by the rendering thread between its blocks",
+         [&] { player.manager->setParameterValueComplex(file, text, sizeof text); }, true},
+        {"a reset by another thread", [&] { onAnotherThread([&] { player.manager->reset(); }); },
+         true},
+        {"a state loaded by another thread",
+         [&]
+         {
+             onAnotherThread(
+                 [&] {
+                     player.manager->setStateInfo(state.c_str(), static_cast<int32_t>(state.size()),
+                                                  0);
+                 });
+         },
+         true},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        render(3);
+        for (int32_t b = 0; b < 40 && circuit->pendingChunkCount() == 0; ++b)
+            render(1);
+        ASSERT_GT(circuit->pendingChunkCount(), 0);
+        row.call();
+        EXPECT_EQ(circuit->pendingChunkCount() == 0, row.runs);
+        // The render that follows runs whatever still waits before its own.
+        const uint8_t on[3] = {0x90, 60, 100};
+        player.manager->receiveMidiBytes(on, 0);
+        render(1);
+        EXPECT_EQ(circuit->pendingChunkCount(), 0);
+        const uint8_t off[3] = {0x80, 60, 0};
+        player.manager->receiveMidiBytes(off, 0);
+        for (int32_t b = 0; b < 30000 && circuit->pendingChunkCount() == 0; ++b)
+            render(1);
+    }
 }
 
 // The current values of the circuit's lanes (its modules' outputs) after a

@@ -739,9 +739,11 @@ CallLog::~CallLog()
 
 bool CallLog::open(const std::string& path)
 {
+    std::lock_guard<std::mutex> hold(mutex);
     if (file)
         std::fclose(file);
     file = std::fopen(path.c_str(), "w");
+    opened.store(file != nullptr, std::memory_order_release);
     return file != nullptr;
 }
 

@@ -11,6 +11,7 @@
 // script plays from a thread of its own.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <mutex>
@@ -70,12 +71,14 @@ class CallLog
 public:
     ~CallLog();
     bool open(const std::string& path);
-    bool isOpen() const { return file != nullptr; }
+    // The plug-in's calls on the host's audio thread ask too.
+    bool isOpen() const { return opened.load(std::memory_order_acquire); }
     void line(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 private:
     std::mutex mutex;
     std::FILE* file = nullptr;
+    std::atomic<bool> opened{false};
 };
 
 // The log of the running editor session (closed outside one).
