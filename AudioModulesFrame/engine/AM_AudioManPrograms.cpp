@@ -228,13 +228,9 @@ bool AM_AudioMan::setMidiProgram(int32_t program, char* nameOut)
         loader.lock();
         waitForPatch();
     }
-    bool applied = false;
-    {
-        const AM_PatchHold hold(audio ? nullptr : context);
-        setPresetFade(0.0f, 0);
-        applied = parameterInterface->applyBinaryState(found->snapshot);
-        setPresetFade(0.0f, 1);
-    }
+    setPresetFade(0.0f, 0);
+    const bool applied = parameterInterface->applyBinaryState(found->snapshot);
+    setPresetFade(0.0f, 1);
     if (audio)
         leavePatch();
     else

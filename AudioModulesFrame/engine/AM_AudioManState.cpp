@@ -107,7 +107,6 @@ void AM_AudioMan::setStateInfo(const char* text, int32_t length, int32_t mode)
         {
             std::lock_guard<AM_STD::RecursiveMutex> guard(loaderLock);
             waitForPatch();
-            const AM_PatchHold hold(context);
             // The render that ran meanwhile may have stored its own fade.
             presetFadeGain.store(0.0f, std::memory_order_relaxed);
             presetFadeStage.store(0, std::memory_order_relaxed);

@@ -240,9 +240,12 @@ struct AM_ProcessContext
     // The module whose put-off chunks wait to run (null: none).
     AM_PendingChunks* pendingChunks = nullptr;
     // The thread that may run them: the one that last entered the patch to
-    // render, or a loader or a reset while it holds the patch. Any other
-    // thread (an editor's writing a data block while the host renders)
-    // leaves them to the render, which runs them before anything sounds.
+    // render, or a reset while the host holds the processing. Any other
+    // thread leaves them to the render, which runs them before anything
+    // sounds: an editor writing a data block while the host renders, and a
+    // loader too, for though the render keeps out of the patch while a
+    // state loads, the plug-in face still writes the block's transport into
+    // the context, which the chunks read and write.
     // Read and written through holderOfPatch and holdPatch.
     std::thread::id patchHolder{};
 
@@ -289,7 +292,7 @@ inline void AM_runPendingChunks(AM_ProcessContext* context)
         context->pendingChunks->runPendingChunks(context);
 }
 
-// A loader's or a reset's hold of the patch (the render kept out meanwhile):
+// A reset's hold of the patch (the host holds the processing meanwhile):
 // this thread may run the put-off chunks until the hold ends, and then the
 // thread that held the patch before may again.
 class AM_PatchHold

@@ -104,11 +104,11 @@ TEST_F(IdleChunks, RunBeforeWhatChangesThem)
 }
 
 // The put-off chunks run the voice circuit: only the thread that renders,
-// or one that holds the patch (a loader, a reset), may run them. Another
-// thread's write (an editor's data block while the host renders) leaves
-// them to the render. (The load comes last: until a timer tick serves the
-// mapper's maps that it asks for, no chunk waits.)
-TEST_F(IdleChunks, OnlyTheRenderingThreadOrAHolderOfThePatchRunsThem)
+// or a reset (the host holds the processing), may run them. Another
+// thread's write (an editor's data block, a state loaded, while the host
+// renders) leaves them to the render. (The load comes last: until a timer
+// tick serves the mapper's maps that it asks for, no chunk waits.)
+TEST_F(IdleChunks, OnlyTheRenderingThreadOrAResetRunsThem)
 {
     const int32_t file = player.id("PCore", "PFile");
     ASSERT_GE(file, 0);
@@ -147,7 +147,7 @@ TEST_F(IdleChunks, OnlyTheRenderingThreadOrAHolderOfThePatchRunsThem)
                                                   0);
                  });
          },
-         true},
+         false},
     };
     for (const Row& row : rows)
     {
