@@ -4,6 +4,7 @@
 
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/framework/AM_DenormalFlush.h"
+#include "AudioModulesFrame/framework/AM_RelaxedValue.h"
 #include "ObjectLibrary/AM_ModulatorMath.h"
 
 #include <array>
@@ -50,10 +51,12 @@ int32_t roundToInt(float value)
     return static_cast<int32_t>(std::lround(value));
 }
 
+// The traces are written byte by byte with relaxed atomic stores: the
+// editor reads the one it is handed while the next columns come in.
 void clearTraces(AM_OscilloscopeState* s)
 {
-    std::memset(s->traceA, AM_Oscilloscope::kZeroLine, sizeof s->traceA);
-    std::memset(s->traceB, AM_Oscilloscope::kZeroLine, sizeof s->traceB);
+    AM_Relaxed::fillBytes(s->traceA, AM_Oscilloscope::kZeroLine, sizeof s->traceA);
+    AM_Relaxed::fillBytes(s->traceB, AM_Oscilloscope::kZeroLine, sizeof s->traceB);
 }
 
 uint8_t* writeBuffer(AM_OscilloscopeState* s, int32_t mode)
@@ -196,9 +199,10 @@ private:
         constexpr int32_t kColumns = AM_Oscilloscope::kColumns;
         if (index >= 0 && index < kColumns)
         {
-            buffer[index] = AM_Oscilloscope::traceByte(average);
-            buffer[kColumns + index] = AM_Oscilloscope::traceByte(maximum);
-            buffer[2 * kColumns + index] = AM_Oscilloscope::traceByte(minimum);
+            AM_Relaxed::storeByte(buffer + index, AM_Oscilloscope::traceByte(average));
+            AM_Relaxed::storeByte(buffer + kColumns + index, AM_Oscilloscope::traceByte(maximum));
+            AM_Relaxed::storeByte(buffer + 2 * kColumns + index,
+                                  AM_Oscilloscope::traceByte(minimum));
         }
         resetColumn();
         ++index;

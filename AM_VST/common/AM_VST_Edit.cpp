@@ -8,6 +8,7 @@
 #include "AudioModulesFrame/engine/AM_PluginDefinition.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/foundation/AM_STD_Memory.h"
+#include "AudioModulesFrame/framework/AM_RelaxedValue.h"
 #include "AudioModulesFrame/framework/ParamInfo.h"
 #include "presets/NKS_ControllerAssignmentChunk.h"
 
@@ -255,9 +256,12 @@ void AM_VST_Edit::keyStateChanges(std::vector<std::array<uint8_t, 2>>& changes)
     if (!info || !block || !info->isDataBlock() ||
         info->maxValue < static_cast<float>(kKeyStateBytes))
         return;
+    // The audio side writes the bits meanwhile.
+    uint8_t bits[kKeyStateBytes];
+    AM_Relaxed::loadBytes(bits, block, kKeyStateBytes);
     for (int32_t i = 0; i < kKeyStateBytes; ++i)
     {
-        const uint8_t now = block[i];
+        const uint8_t now = bits[i];
         const uint8_t before = lastKeyState[i];
         if (now == before)
             continue;

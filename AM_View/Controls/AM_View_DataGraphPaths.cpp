@@ -8,6 +8,7 @@
 #include "AM_View/AM_View_Interface.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/foundation/AM_math.h"
+#include "AudioModulesFrame/framework/AM_RelaxedValue.h"
 #include "AudioModulesFrame/framework/ParamInfo.h"
 
 #include <algorithm>
@@ -139,10 +140,14 @@ void AM_View_DataGraph::calcScopeMinMax()
         return;
     }
     const int32_t count = block ? std::min(bytes, kScopeBytes) : 0;
+    // The audio side writes the trace's next columns meanwhile.
+    uint8_t trace[kScopeBytes];
+    if (count > 0)
+        AM_Relaxed::loadBytes(trace, block, static_cast<size_t>(count));
     const float w = bounds.w;
     for (int32_t i = 0; i < count; ++i)
         points[static_cast<size_t>(i)] = {2.0f + static_cast<float>(i) * (w - 4.0f) / 511.0f,
-                                          levelTable[block[i]]};
+                                          levelTable[trace[i]]};
     curves[0].firstPoint = 0;
     curves[0].pointCount = count;
     drawMode = 1;

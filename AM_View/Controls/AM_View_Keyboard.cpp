@@ -10,6 +10,7 @@
 #include "AM_View/Controls/AM_View_EditMenu.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/foundation/AM_STD_Text.h"
+#include "AudioModulesFrame/framework/AM_RelaxedValue.h"
 #include "AudioModulesFrame/framework/ParamInfo.h"
 
 #include <algorithm>
@@ -186,9 +187,13 @@ void AM_View_Keyboard::timer()
     const void* block = notes && notes->maxValue >= static_cast<float>(kNoteBytes)
                             ? provider->getValuePointer(static_cast<int32_t>(notes->ParamID))
                             : nullptr;
-    if (block && std::memcmp(block, pressedNotes, kNoteBytes) != 0)
+    // The audio side writes the bits meanwhile.
+    uint8_t now[kNoteBytes];
+    if (block)
+        AM_Relaxed::loadBytes(now, block, kNoteBytes);
+    if (block && std::memcmp(now, pressedNotes, kNoteBytes) != 0)
     {
-        std::memcpy(pressedNotes, block, kNoteBytes);
+        std::memcpy(pressedNotes, now, kNoteBytes);
         changed = true;
     }
     if (changed)

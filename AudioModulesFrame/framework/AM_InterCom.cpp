@@ -8,6 +8,7 @@
 #include "AudioModulesFrame/foundation/AM_STD_Memory.h"
 #include "AudioModulesFrame/framework/AM_ParaMan.h"
 #include "AudioModulesFrame/framework/AM_ParaManOwner.h"
+#include "AudioModulesFrame/framework/AM_RelaxedValue.h"
 
 #include <cstring>
 
@@ -155,11 +156,13 @@ void* AM_InterComObject::getParameterPointer(int32_t localIndex)
 
 void* AM_InterComObject::getParameterData(int32_t localIndex)
 {
-    if (localIndex != 1 || !(queued > 0.5f))
+    // The count is also the meter "MSGqd", which the audio side reads.
+    const float waiting = AM_Relaxed::loadFloat(&queued);
+    if (localIndex != 1 || !(waiting > 0.5f))
         return nullptr;
     if (++readIndex >= ringSize)
         readIndex -= ringSize;
-    queued = queued - 1.0f < 0.0f ? 0.0f : queued - 1.0f;
+    AM_Relaxed::storeFloat(&queued, waiting - 1.0f < 0.0f ? 0.0f : waiting - 1.0f);
     return ring + static_cast<size_t>(readIndex) * messageSize;
 }
 
@@ -181,14 +184,15 @@ void AM_InterComObject::send(const char* addressees, const char* subject, const 
     }
     if (++writeIndex >= ringSize)
         writeIndex -= ringSize;
-    const bool full = queued >= static_cast<float>(ringSize - 1);
+    const float waiting = AM_Relaxed::loadFloat(&queued);
+    const bool full = waiting >= static_cast<float>(ringSize - 1);
     if (full && ++readIndex >= ringSize)
         readIndex -= ringSize;
     AM_STD::sprintvN(ring + static_cast<size_t>(writeIndex) * messageSize,
                      static_cast<size_t>(messageSize), "\\@%s\\#%s\\+%s",
                      addressees ? addressees : "", subject ? subject : "", body ? body : "");
     if (!full)
-        queued += 1.0f;
+        AM_Relaxed::storeFloat(&queued, waiting + 1.0f);
     else
         AM_STD::log("Too many messages queued");
 }

@@ -13,6 +13,7 @@
 
 #include "AudioModulesFrame/foundation/AM_STD_Mutex.h"
 #include "AudioModulesFrame/framework/AM_AudioObject.h"
+#include "AudioModulesFrame/framework/AM_RelaxedValue.h"
 
 #include <cstdint>
 #include <mutex>
@@ -76,7 +77,7 @@ public:
     // (with a log line) when the lock is busy.
     virtual void send(const char* addressees, const char* subject, const char* body);
 
-    float getQueued() const { return queued; }
+    float getQueued() const { return AM_Relaxed::loadFloat(&queued); }
     // The lock shared by every instance's ring.
     static AM_STD::Mutex& globalLock();
     // The kind name of bit n (0 to 15), or null.

@@ -1,12 +1,13 @@
 // Access to parameter values that one thread writes while another reads
-// them: relaxed atomic loads and stores of single floats and 32-bit
-// integers, and the integer rounding of the set path.
+// them: relaxed atomic loads and stores of single floats, 32-bit integers
+// and the bytes of small blocks, and the integer rounding of the set path.
 //
 // Thread: any. The addresses must be naturally aligned.
 #pragma once
 
 #include <atomic>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 
 namespace AM_Relaxed
@@ -32,6 +33,36 @@ inline int32_t loadInt(const void* at)
 inline void storeInt(void* at, int32_t value)
 {
     std::atomic_ref<int32_t>(*static_cast<int32_t*>(at)).store(value, std::memory_order_relaxed);
+}
+
+// Bytes of a small block one thread writes byte by byte while another reads
+// it (a set of key bits), each with a relaxed atomic load or store.
+inline void loadBytes(void* to, const void* from, size_t count)
+{
+    auto* out = static_cast<uint8_t*>(to);
+    auto* in = static_cast<uint8_t*>(const_cast<void*>(from));
+    for (size_t k = 0; k < count; ++k)
+        out[k] = std::atomic_ref<uint8_t>(in[k]).load(std::memory_order_relaxed);
+}
+
+inline void storeBytes(void* to, const void* from, size_t count)
+{
+    auto* out = static_cast<uint8_t*>(to);
+    const auto* in = static_cast<const uint8_t*>(from);
+    for (size_t k = 0; k < count; ++k)
+        std::atomic_ref<uint8_t>(out[k]).store(in[k], std::memory_order_relaxed);
+}
+
+inline void storeByte(void* at, uint8_t value)
+{
+    std::atomic_ref<uint8_t>(*static_cast<uint8_t*>(at)).store(value, std::memory_order_relaxed);
+}
+
+inline void fillBytes(void* to, uint8_t value, size_t count)
+{
+    auto* out = static_cast<uint8_t*>(to);
+    for (size_t k = 0; k < count; ++k)
+        storeByte(out + k, value);
 }
 
 // floor(value + 0.5), the rounding of integer parameters.

@@ -5,6 +5,7 @@
 #include "AudioModulesFrame/framework/AM_VoiceCircuit.h"
 
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/framework/AM_RelaxedValue.h"
 
 #include <climits>
 #include <cmath>
@@ -293,7 +294,11 @@ void AM_VoiceCircuit::releaseHeldEntry(int32_t entry)
 
 void AM_VoiceCircuit::updateKeyPressed()
 {
-    uint8_t* bits = settings().keyPressed;
+    // The editor's keyboard and the plug-in face read the bits while the
+    // audio side writes them.
+    uint8_t* shown = settings().keyPressed;
+    uint8_t bits[sizeof settings().keyPressed];
+    AM_Relaxed::loadBytes(bits, shown, sizeof bits);
     for (int32_t key = 0; key < kKeys; ++key)
     {
         const auto mask = static_cast<uint8_t>(1u << (key & 7));
@@ -302,6 +307,7 @@ void AM_VoiceCircuit::updateKeyPressed()
         else
             bits[key >> 3] &= static_cast<uint8_t>(~mask);
     }
+    AM_Relaxed::storeBytes(shown, bits, sizeof bits);
 }
 
 // Moves the notes still held together below the head, newest at the head,

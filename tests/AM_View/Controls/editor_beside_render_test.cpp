@@ -1,0 +1,77 @@
+// The editor's controls that show what the audio side writes, read on the
+// editor's thread while the product's engine renders on another, as in a
+// host that plays with the editor open: the keyboard's held keys, the
+// scope's trace and the InterCom messages. Under ThreadSanitizer (the
+// threaded suites) any plain access on both sides is a report.
+#include "AM_View/Controls/AM_View_DataGraph.h"
+#include "AM_View/Controls/AM_View_Keyboard.h"
+#include "AM_View/Controls/ControlsRig.h"
+#include "AudioModulesFrame/foundation/AM_AudioThread.h"
+#include "AudioModulesFrame/framework/AM_ProcessContext.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace
+{
+
+class EditorBesideTheRender : public qxr_test::ControlsRig
+{
+};
+
+TEST_F(EditorBesideTheRender, KeysScopeAndMessagesAreReadWhileTheEngineRenders)
+{
+    AM_ProcessContext* context = engine->getProcessContext();
+    ASSERT_NE(context, nullptr);
+    std::vector<float> left(256, 0.0f), right(256, 0.0f);
+    context->setSampleRate(48000.0);
+    context->hostOutputs[0] = left.data();
+    context->hostOutputs[1] = right.data();
+    engine->reset();
+
+    auto& keys = add<AM_View_Keyboard>(*pane, {0, 0, 720, 108});
+    keys.setEditMode(false);
+    keys.connectParameterPort(AM_View_Keyboard::kKeyPressedPort, descriptor("VCC", "KeyP"));
+    auto& scope = add<AM_View_DataGraph>(*pane, {0, 120, 132, 40});
+    scope.setEditMode(false);
+    scope.connectParameterPort(AM_View_DataGraph::kScopePort, descriptor("Scope1", "Plot"));
+    scope.connectParameterPort(AM_View_DataGraph::kUpdatePort, descriptor("Scope1", "upd"));
+    ASSERT_NE(keys.getParamInfo(AM_View_Keyboard::kKeyPressedPort), nullptr);
+    ASSERT_NE(scope.getParamInfo(AM_View_DataGraph::kScopePort), nullptr);
+
+    std::atomic<bool> done{false};
+    std::thread audio(
+        [&]
+        {
+            for (int block = 0; block < 600; ++block)
+            {
+                // A chord that comes and goes: the key bits change.
+                const auto note = static_cast<uint8_t>(48 + (block / 20) % 12);
+                const uint8_t message[3] = {static_cast<uint8_t>(block % 40 < 20 ? 0x90 : 0x80),
+                                            note, 100};
+                if (block % 10 == 0)
+                    engine->receiveMidiBytes(message, 0);
+                AM_STD::AudioThreadScope scope;
+                context->numSamples = 256;
+                engine->render();
+            }
+            done = true;
+        });
+    int ticks = 0;
+    while (!done)
+    {
+        keys.timer();
+        scope.timer();
+        scope.calculatePath();
+        viewMan().timer();
+        ++ticks;
+        std::this_thread::yield();
+    }
+    audio.join();
+    EXPECT_GT(ticks, 0);
+}
+
+} // namespace
