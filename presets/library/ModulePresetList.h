@@ -444,7 +444,7 @@ public:
         suppressGenerationalSave = shown;
         suppressUserFolderSave = shown;
     }
-    // Tells the views the database's current update state again (one of
+    // Tells the views the database's published update state again (one of
     // the messages 120 to 122); nothing without a database.
     void reportDatabaseState();
 

@@ -89,8 +89,11 @@ void ModulePresetList::stateChanged(AM_Presets::Database& /*db*/, int32_t state,
 
 void ModulePresetList::reportDatabaseState()
 {
+    // The state the database last published: a scan that has just finished
+    // is ready only once the timer has loaded its folder cache, and the
+    // list's ready handler builds the folder tree from that cache.
     if (database)
-        stateChanged(*database, database->impl().state(), 1);
+        stateChanged(*database, database->impl().publishedState(), 1);
 }
 
 void ModulePresetList::onDatabaseReady(bool announce)

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <thread>
 
 namespace stdfs = std::filesystem;
 
@@ -266,6 +267,24 @@ TEST_F(Navigation, TheStoredSoundComesBackWithItsNameFolderAndMark)
     EXPECT_NE(std::find(lines.begin(), lines.end(), "undo preset"), lines.end());
     EXPECT_NE(std::find(lines.begin(), lines.end(), "msg 116 0 main"), lines.end());
     EXPECT_EQ(lines.back(), "msg 63 0 A");
+}
+
+// The browser asks for the database's state when it binds its views. A
+// scan that has just finished on the fresh database is ready, but its
+// folder tree reaches the list only when the timer publishes the state.
+TEST_F(Navigation, AStateReportBeforeTheFirstPublishLeavesTheTreeToThePublish)
+{
+    list = manager->createModulePresetList(viewMan, "Presets", "main", 0, 64);
+    viewMan.presetLists["Presets"] = list.get();
+    while (db().isScanning())
+        std::this_thread::yield();
+    ASSERT_EQ(db().state(), AM_Presets::Ready);
+    list->reportDatabaseState();
+    viewMan.tick();
+    viewMan.tick();
+    ASSERT_NE(fileFolder("\\Local\\Bass"), nullptr) << "the tree holds the scanned folders";
+    EXPECT_EQ(list->selectNextPreset(), -1);
+    EXPECT_EQ(current(), "\\Local\\Bass|A");
 }
 
 TEST_F(Navigation, ARescanFindsWhatWasAddedOnDisk)
