@@ -201,7 +201,7 @@ private:
         {
             AM_Relaxed::storeByte(buffer + index, AM_Oscilloscope::traceByte(average));
             AM_Relaxed::storeByte(buffer + kColumns + index, AM_Oscilloscope::traceByte(maximum));
-            AM_Relaxed::storeByte(buffer + 2 * kColumns + index,
+            AM_Relaxed::storeByte(buffer + ptrdiff_t{2} * kColumns + index,
                                   AM_Oscilloscope::traceByte(minimum));
         }
         resetColumn();
