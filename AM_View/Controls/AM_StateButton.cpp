@@ -151,11 +151,13 @@ void Control::draw(AM_Context* context)
         return;
     }
     const Entry& entry = entries[static_cast<size_t>(stateIndex)];
-    AM_Rect r = bounds;
-    const AM_Rect clip = context->getClipRect();
-    if (!r.meets(clip))
+    if (!bounds.meets(context->getClipRect()))
         return;
-    r.intersect(clip);
+    // Every layer is laid out on the bounds and the context's clip keeps it
+    // to the region being redrawn: a partial redraw then gives the pixels of
+    // a whole one, instead of a frame drawn along the clip's edges and a
+    // progress share of the clipped width.
+    const AM_Rect r = bounds;
     AM_Graphic* graphic = entry.graphics.empty() ? nullptr : entry.graphics[0];
     if (graphicMode == 0 && graphic)
         graphic->paintSimple(context, r, 1.0f);

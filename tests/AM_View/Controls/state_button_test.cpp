@@ -115,6 +115,35 @@ TEST_F(StateButtons, TheProgressFillCoversTheDoneShareOfTheWidth)
     }
 }
 
+// A redraw of part of the button (the dirty region of a neighbour) gives
+// inside that part the pixels of a whole redraw: no frame along the clip's
+// edges, and the progress share of the whole width.
+TEST_F(StateButtons, APartialRedrawGivesThePixelsOfAWholeOne)
+{
+    Control& button = add<Control>({0, 0, 100, 12});
+    button.entries[0].colours[Entry::kBackground] = colour(0xFF0000FFu);
+    button.entries[0].colours[Entry::kBorder] = colour(0x0000FFFFu);
+    button.entries[0].colours[Entry::kProgress] = colour(0x00FF00FFu);
+    FixedProgress progress(0.5f);
+    button.progressSource = &progress;
+    qxr_test::TestContext whole(100, 12);
+    button.draw(&whole);
+    const AM_Rect parts[] = {{0, 0, 100, 6}, {30, 0, 70, 12}, {20, 3, 40, 5}};
+    for (const AM_Rect& part : parts)
+    {
+        qxr_test::TestContext partial(100, 12);
+        partial.setClipRect(part);
+        button.draw(&partial);
+        for (int y = static_cast<int>(part.y); y < static_cast<int>(part.y + part.h); ++y)
+            for (int x = static_cast<int>(part.x); x < static_cast<int>(part.x + part.w); ++x)
+                for (int k = 0; k < 3; ++k)
+                    ASSERT_EQ(partial.at(x, y)[k], whole.at(x, y)[k])
+                        << "clip " << part.x << "," << part.y << " " << part.w << "x" << part.h
+                        << " at " << x << "," << y;
+    }
+    button.progressSource = nullptr;
+}
+
 TEST_F(StateButtons, ContextPressesAskThePressHandlerFirstAndFallThroughWithoutADecision)
 {
     struct Case
