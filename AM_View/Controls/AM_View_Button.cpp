@@ -111,8 +111,13 @@ void AM_View_Button::sendValue(int32_t port, float v)
 {
     if (getParamInfo(port))
         changeParameterValue(port, &v);
-    else if (port == kValuePort)
+    else if (port == kValuePort && value != v)
+    {
+        // Without a parameter the value lives here alone (a browser's mode
+        // or junk button): nothing else redraws the button for it.
         value = v;
+        invalidate();
+    }
 }
 
 void AM_View_Button::postValueInfo()

@@ -80,6 +80,21 @@ TEST_F(Buttons, APressTogglesBetweenTheMinimumAndTheOnValue)
     }
 }
 
+// A button without a parameter (the preset browser's junk and mode
+// buttons) holds its value alone: every press redraws it, or the old look
+// stays wherever no neighbour's redraw happens to cover it.
+TEST_F(Buttons, APressOfAButtonWithoutAParameterRedrawsIt)
+{
+    AM_View_Button& b = add<AM_View_Button>({10, 10, 26, 12});
+    for (const bool on : {true, false, true})
+    {
+        const uint32_t before = b.getInvalidationCount();
+        press(b);
+        EXPECT_EQ(b.isOn(), on);
+        EXPECT_GT(b.getInvalidationCount(), before) << "press to " << on;
+    }
+}
+
 TEST_F(Buttons, ClonesOfAMasterLightOnlyThePressedOne)
 {
     AM_View_Button& master = button(wave, {0, 0, 20, 10});
