@@ -74,7 +74,6 @@ public:
     // above) draws its bar from the minimum, as a bar that grows with the
     // level; every other meter from the zero position.
     bool isBarFromMinimum() const { return barFromMinimum != 0; }
-    void setBarFromMinimum(bool on) { barFromMinimum = on ? 1 : 0; }
 
 private:
     bool inWindow(float v) const

@@ -508,6 +508,24 @@ TEST(StateText, ASavedStateLoadsBack)
     EXPECT_EQ(std::string(rig.manager->getStateInfo(&size, 0, nullptr)), saved);
 }
 
+// A state request and a load made while a render runs: the host's calls
+// from its other thread, made here on the render thread (inside the first
+// of five blocks) to meet the render; what they do is not the render's.
+void meetARenderWithStateCalls(BlockRig& rig)
+{
+    rig.probe()->onProcess = [&rig](uint32_t, uint32_t, AM_ProcessContext*)
+    {
+        BlockRig& host = rig; // the closure ends on the next line
+        host.probe()->onProcess = nullptr;
+        qxr_test::ExpectedRenderFaults hostThreadWork;
+        int32_t size = 0;
+        host.manager->getStateInfo(&size, 0, nullptr);
+        host.manager->setStateInfo("", 0, 0);
+    };
+    for (int block = 0; block < 5; ++block)
+        rig.render(64);
+}
+
 TEST(StateText, OverlappingCallsAreLogged)
 {
     qxr_test::LogCapture log;
@@ -526,19 +544,7 @@ TEST(StateText, OverlappingCallsAreLogged)
     EXPECT_TRUE(log.contains("ALERT: setStateInfo interrupts setStateInfo"));
     EXPECT_TRUE(log.contains("ALERT RENDER INTERRUPTS PRESET"));
     EXPECT_FALSE(rig.manager->isPresetLoading());
-    // A load and a state request made while a render runs.
-    rig.probe()->onProcess = [&](uint32_t, uint32_t, AM_ProcessContext*)
-    {
-        rig.probe()->onProcess = nullptr;
-        // The host's calls from its other thread, made here on the render
-        // thread to meet the render: what they do is not the render's.
-        qxr_test::ExpectedRenderFaults hostThreadWork;
-        int32_t size = 0;
-        rig.manager->getStateInfo(&size, 0, nullptr);
-        rig.manager->setStateInfo("", 0, 0);
-    };
-    for (int block = 0; block < 5; ++block)
-        rig.render(64);
+    meetARenderWithStateCalls(rig);
     EXPECT_TRUE(log.contains("ALERT getStateInfo INTERRUPTS RENDER"));
     EXPECT_TRUE(log.contains("ALERT PRESET INTERRUPTS RENDER"));
     rig.manager->importStateInfo();
@@ -607,16 +613,7 @@ TEST(StateText, OverlapsAHostMakesInNormalUseAreNoWarnings)
         rig.render(64);
     };
     rig.manager->setStateInfo("", 0, 0);
-    rig.probe()->onProcess = [&](uint32_t, uint32_t, AM_ProcessContext*)
-    {
-        rig.probe()->onProcess = nullptr;
-        qxr_test::ExpectedRenderFaults hostThreadWork;
-        int32_t size = 0;
-        rig.manager->getStateInfo(&size, 0, nullptr);
-        rig.manager->setStateInfo("", 0, 0);
-    };
-    for (int block = 0; block < 5; ++block)
-        rig.render(64);
+    meetARenderWithStateCalls(rig);
     const std::string shown = terminal.text();
     EXPECT_EQ(shown.find("INTERRUPTS"), std::string::npos) << shown;
 }

@@ -13,6 +13,8 @@
 #include "AM_View/TestContext.h"
 #include "AudioModulesFrame/ProductDataFolder.h"
 #include "AudioModulesFrame/engine/AM_AudioManDescriptor.h"
+#include "AudioModulesFrame/foundation/AM_AudioThread.h"
+#include "AudioModulesFrame/framework/AM_ProcessContext.h"
 #include "support/TempDir.h"
 
 #include <cstdio>
@@ -115,8 +117,30 @@ protected:
         return *control;
     }
 
+    // The engine reset to render stereo blocks of kRenderBlock samples at
+    // 48 kHz into the rig's outputs (call it under ASSERT_NO_FATAL_FAILURE).
+    void prepareRender()
+    {
+        AM_ProcessContext* context = engine->getProcessContext();
+        ASSERT_NE(context, nullptr);
+        context->setSampleRate(48000.0);
+        context->hostOutputs[0] = renderLeft.data();
+        context->hostOutputs[1] = renderRight.data();
+        engine->reset();
+    }
+    // One block, rendered as the host's audio thread does.
+    void renderBlock()
+    {
+        AM_STD::AudioThreadScope audio;
+        engine->getProcessContext()->numSamples = kRenderBlock;
+        engine->render();
+    }
+
+    static constexpr int32_t kRenderBlock = 256;
     FontsFolder fonts;
     TestPane* pane = nullptr;
+    std::vector<float> renderLeft = std::vector<float>(kRenderBlock, 0.0f);
+    std::vector<float> renderRight = std::vector<float>(kRenderBlock, 0.0f);
 };
 
 // An editor over a fake engine whose tables the test fills before open(),

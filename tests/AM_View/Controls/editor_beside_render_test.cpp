@@ -6,14 +6,11 @@
 #include "AM_View/Controls/AM_View_DataGraph.h"
 #include "AM_View/Controls/AM_View_Keyboard.h"
 #include "AM_View/Controls/ControlsRig.h"
-#include "AudioModulesFrame/foundation/AM_AudioThread.h"
-#include "AudioModulesFrame/framework/AM_ProcessContext.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <thread>
-#include <vector>
 
 namespace
 {
@@ -24,13 +21,7 @@ class EditorBesideTheRender : public qxr_test::ControlsRig
 
 TEST_F(EditorBesideTheRender, KeysScopeAndMessagesAreReadWhileTheEngineRenders)
 {
-    AM_ProcessContext* context = engine->getProcessContext();
-    ASSERT_NE(context, nullptr);
-    std::vector<float> left(256, 0.0f), right(256, 0.0f);
-    context->setSampleRate(48000.0);
-    context->hostOutputs[0] = left.data();
-    context->hostOutputs[1] = right.data();
-    engine->reset();
+    ASSERT_NO_FATAL_FAILURE(prepareRender());
 
     auto& keys = add<AM_View_Keyboard>(*pane, {0, 0, 720, 108});
     keys.setEditMode(false);
@@ -54,9 +45,7 @@ TEST_F(EditorBesideTheRender, KeysScopeAndMessagesAreReadWhileTheEngineRenders)
                                             note, 100};
                 if (block % 10 == 0)
                     engine->receiveMidiBytes(message, 0);
-                AM_STD::AudioThreadScope scope;
-                context->numSamples = 256;
-                engine->render();
+                renderBlock();
             }
             done = true;
         });

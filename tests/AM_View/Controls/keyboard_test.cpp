@@ -10,8 +10,6 @@
 #include "AM_View/AM_Graphic.h"
 #include "AM_View/Controls/AM_View_KeyboardV2.h"
 #include "AM_View/Controls/MenuRig.h"
-#include "AudioModulesFrame/foundation/AM_AudioThread.h"
-#include "AudioModulesFrame/framework/AM_ProcessContext.h"
 #include "support/LogCapture.h"
 #include "support/PngFile.h"
 
@@ -490,13 +488,7 @@ class EngineKeyboard : public qxr_test::ControlsRig
 
 TEST_F(EngineKeyboard, APressedKeyComesBackAsSoundingFromTheEngine)
 {
-    AM_ProcessContext* context = engine->getProcessContext();
-    ASSERT_NE(context, nullptr);
-    std::vector<float> left(256, 0.0f), right(256, 0.0f);
-    context->setSampleRate(48000.0);
-    context->hostOutputs[0] = left.data();
-    context->hostOutputs[1] = right.data();
-    engine->reset();
+    ASSERT_NO_FATAL_FAILURE(prepareRender());
     auto& k = add<AM_View_Keyboard>(*pane, {0, 0, 720, 108});
     k.setEditMode(false);
     k.showForLayer(true, kAllLayers, false);
@@ -507,11 +499,7 @@ TEST_F(EngineKeyboard, APressedKeyComesBackAsSoundingFromTheEngine)
     auto render = [&]
     {
         for (int block = 0; block < 4; ++block)
-        {
-            AM_STD::AudioThreadScope audio;
-            context->numSamples = 256;
-            engine->render();
-        }
+            renderBlock();
         k.timer();
     };
     // Middle C: the fourth octave's first key.

@@ -7,8 +7,6 @@
 #include "AM_View/AM_Graphic.h"
 #include "AM_View/Controls/AM_View_Meter.h"
 #include "AM_View/Controls/ControlsRig.h"
-#include "AudioModulesFrame/foundation/AM_AudioThread.h"
-#include "AudioModulesFrame/framework/AM_ProcessContext.h"
 #include "support/AllocationGuard.h"
 #include "support/LogCapture.h"
 
@@ -79,6 +77,18 @@ protected:
         m.setEditMode(false);
         m.connectParameterPort(port, provider.getParamInfo(parameter, false));
         return m;
+    }
+    // Draws the meter: one bar, in the given rectangle.
+    static void expectOneBar(AM_View_Meter& m, const AM_Rect& bar)
+    {
+        FillContext context(200, 100);
+        m.draw(&context);
+        ASSERT_EQ(context.rects.size(), 1u);
+        const AM_Rect& r = context.rects[0];
+        EXPECT_FLOAT_EQ(r.x, bar.x);
+        EXPECT_FLOAT_EQ(r.y, bar.y);
+        EXPECT_FLOAT_EQ(r.w, bar.w);
+        EXPECT_FLOAT_EQ(r.h, bar.h);
     }
     // One tick of the meter; whether it asked for a redraw.
     static bool tick(AM_View_Meter& m)
@@ -205,14 +215,8 @@ TEST_F(Meters, TheBarRunsFromTheZeroPosition)
         m.setColour(colour(0xFFFFFFFF), 2);
         provider.setValue(bipolar, row.v);
         m.timer();
-        FillContext context(200, 100);
-        m.draw(&context);
-        ASSERT_EQ(context.rects.size(), 1u);
-        const AM_Rect& r = context.rects[0];
-        EXPECT_FLOAT_EQ(r.x, row.bar.x) << row.v;
-        EXPECT_FLOAT_EQ(r.y, row.bar.y) << row.v;
-        EXPECT_FLOAT_EQ(r.w, row.bar.w) << row.v;
-        EXPECT_FLOAT_EQ(r.h, row.bar.h) << row.v;
+        SCOPED_TRACE(row.v);
+        expectOneBar(m, row.bar);
     }
 }
 
@@ -243,14 +247,7 @@ TEST_F(Meters, ABarFromTheMinimumGrowsWithADecibelLevel)
         m.setColour(colour(0xFFFFFFFF), 2);
         provider.setValue(decibels, row.v);
         m.timer();
-        FillContext context(200, 100);
-        m.draw(&context);
-        ASSERT_EQ(context.rects.size(), 1u);
-        const AM_Rect& r = context.rects[0];
-        EXPECT_FLOAT_EQ(r.x, row.bar.x);
-        EXPECT_FLOAT_EQ(r.y, row.bar.y);
-        EXPECT_FLOAT_EQ(r.w, row.bar.w);
-        EXPECT_FLOAT_EQ(r.h, row.bar.h);
+        expectOneBar(m, row.bar);
     }
 }
 
@@ -380,13 +377,7 @@ class EngineMeters : public qxr_test::ControlsRig
 
 TEST_F(EngineMeters, TheOutputLevelReachesAMeterWhileTheEngineRendersUnderTheGuard)
 {
-    AM_ProcessContext* context = engine->getProcessContext();
-    ASSERT_NE(context, nullptr);
-    std::vector<float> left(256, 0.0f), right(256, 0.0f);
-    context->setSampleRate(48000.0);
-    context->hostOutputs[0] = left.data();
-    context->hostOutputs[1] = right.data();
-    engine->reset();
+    ASSERT_NO_FATAL_FAILURE(prepareRender());
     AM_View_Meter& m = add<AM_View_Meter>(*pane, {10, 10, 102, 16});
     m.setEditMode(false);
     m.connectParameterPort(0, descriptor("PCore", "outVU"));
@@ -395,11 +386,7 @@ TEST_F(EngineMeters, TheOutputLevelReachesAMeterWhileTheEngineRendersUnderTheGua
     qxr_test::RenderAllocationCounter allocations;
     for (int block = 0; block < 40; ++block)
     {
-        {
-            AM_STD::AudioThreadScope audio;
-            context->numSamples = 256;
-            engine->render();
-        }
+        renderBlock();
         m.timer();
     }
     EXPECT_EQ(allocations.count(), 0u);
