@@ -12,6 +12,7 @@
 #include "AudioModulesFrame/foundation/AM_STD_Text.h"
 #include "AudioModulesFrame/framework/AM_MidiEventTypes.h"
 #include "AudioModulesFrame/framework/AM_Object.h"
+#include "AudioModulesFrame/framework/AM_RelaxedValue.h"
 #include "AudioModulesFrame/framework/ParamInfo.h"
 
 #include <array>
@@ -45,7 +46,10 @@ struct AM_RunRecord
     uint8_t modulation; // handed to the in-objects
     // Bit 0: the module's switch is on. A module run for a voice of the
     // voice circuit sets kVoiceFinished when that voice has ended (an
-    // envelope at the end of its release).
+    // envelope at the end of its release). The editor's thread reads the
+    // words of a circuit's own records (shouldRun, through the latency
+    // query) while the audio thread writes them: the audio side writes those
+    // with storeStateFlags, and other threads read with loadStateFlags.
     uint32_t stateFlags;
     uint8_t fading;     // 1 while a bypass cross-fade runs
     float fadeTime;     // seconds
@@ -65,6 +69,11 @@ struct AM_RunRecord
     // none of the circuit's modules ran, so its lanes hold nothing of the
     // chunk to publish.
     static constexpr uint32_t kChunkPutOff = 0x80;
+
+    // Thread: audio (the records of a circuit's header).
+    void storeStateFlags(uint32_t flags) { AM_Relaxed::storeUint(&stateFlags, flags); }
+    // Thread: any.
+    uint32_t loadStateFlags() const { return AM_Relaxed::loadUint(&stateFlags); }
 };
 
 // Entry of the module directory (AM_Msg::kFillDirectory).

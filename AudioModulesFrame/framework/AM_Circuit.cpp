@@ -311,7 +311,7 @@ void AM_CircuitObject::applySwitch(AM_RunRecord* record, uint32_t value, bool re
     const uint64_t now = context ? static_cast<uint64_t>(context->runningBlockCounter) : 0;
     if (value == 0)
     {
-        record->stateFlags &= ~1u;
+        record->storeStateFlags(record->stateFlags & ~1u);
         if (record->fading && record->fadePosition == 1.0f)
         {
             record->fading = 0;
@@ -328,7 +328,7 @@ void AM_CircuitObject::applySwitch(AM_RunRecord* record, uint32_t value, bool re
     }
     if (value == 1)
     {
-        record->stateFlags |= 1u;
+        record->storeStateFlags(record->stateFlags | 1u);
         if (record->fading && record->fadePosition == 0.0f)
         {
             record->fading = 0;
@@ -619,7 +619,7 @@ bool AM_CircuitObject::shouldRun(int32_t moduleIndexAsked)
             continue;
         const AM_RunRecord& record = header->runs[index];
         if (record.module && record.module->getModuleIndex() == moduleIndexAsked)
-            return (record.stateFlags & 1u) != 0;
+            return (record.loadStateFlags() & 1u) != 0;
     }
     return false;
 }

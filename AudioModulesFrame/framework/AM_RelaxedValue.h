@@ -35,6 +35,17 @@ inline void storeInt(void* at, int32_t value)
     std::atomic_ref<int32_t>(*static_cast<int32_t*>(at)).store(value, std::memory_order_relaxed);
 }
 
+inline uint32_t loadUint(const void* at)
+{
+    return std::atomic_ref<uint32_t>(*static_cast<uint32_t*>(const_cast<void*>(at)))
+        .load(std::memory_order_relaxed);
+}
+
+inline void storeUint(void* at, uint32_t value)
+{
+    std::atomic_ref<uint32_t>(*static_cast<uint32_t*>(at)).store(value, std::memory_order_relaxed);
+}
+
 // Bytes of a small block one thread writes byte by byte while another reads
 // it (a set of key bits), each with a relaxed atomic load or store.
 inline void loadBytes(void* to, const void* from, size_t count)

@@ -59,7 +59,7 @@ void AM_VoiceCircuit::processChunk(uint32_t first, uint32_t blocks, AM_RunRecord
     // Another record or context: the patch was laid out anew since.
     if (laterChunkCount > 0 && (record != laterRecord || context != laterContext))
         dropPendingChunks();
-    record->stateFlags &= ~AM_RunRecord::kChunkPutOff;
+    record->storeStateFlags(record->stateFlags & ~AM_RunRecord::kChunkPutOff);
     // Once a chunk may wait, the next ones may too: all that the check reads
     // changes only through what runs the waiting chunks first.
     if (AM_FastPaths::on(AM_FastPaths::kIdleChunksLater) &&
@@ -67,7 +67,7 @@ void AM_VoiceCircuit::processChunk(uint32_t first, uint32_t blocks, AM_RunRecord
                              : restsWholeChunk(static_cast<int32_t>(blocks), context)))
     {
         putChunkOff(first, blocks, record, context);
-        record->stateFlags |= AM_RunRecord::kChunkPutOff;
+        record->storeStateFlags(record->stateFlags | AM_RunRecord::kChunkPutOff);
         return;
     }
     if (laterChunkCount > 0)
@@ -689,7 +689,7 @@ inline bool AM_VoiceCircuit::runStep(const RunStep& step, int32_t v, uint32_t fi
     }
     if (current)
     {
-        shared->stateFlags = run.stateFlags & ~AM_RunRecord::kVoiceFinished;
+        shared->storeStateFlags(run.stateFlags & ~AM_RunRecord::kVoiceFinished);
         shared->fading = run.fading;
         shared->fadePosition = run.fadePosition;
     }
@@ -752,8 +752,8 @@ AM_VoiceCircuit::ChildrenRun AM_VoiceCircuit::runChildren(int32_t v, uint32_t fi
         {
             finished = finished || (run.stateFlags & AM_RunRecord::kVoiceFinished) != 0;
             if (current)
-                shared->stateFlags =
-                    run.stateFlags & ~(AM_RunRecord::kVoiceFinished | AM_RunRecord::kVoiceDeferred);
+                shared->storeStateFlags(run.stateFlags & ~(AM_RunRecord::kVoiceFinished |
+                                                           AM_RunRecord::kVoiceDeferred));
             result.deferredAt = static_cast<int32_t>(i);
             return result;
         }
@@ -779,7 +779,7 @@ AM_VoiceCircuit::ChildrenRun AM_VoiceCircuit::runChildren(int32_t v, uint32_t fi
             finished = true;
         if (current)
         {
-            shared->stateFlags = run.stateFlags & ~AM_RunRecord::kVoiceFinished;
+            shared->storeStateFlags(run.stateFlags & ~AM_RunRecord::kVoiceFinished);
             shared->fading = run.fading;
             shared->fadePosition = run.fadePosition;
         }

@@ -1,8 +1,10 @@
 // The editor's controls that show what the audio side writes, read on the
 // editor's thread while the product's engine renders on another, as in a
 // host that plays with the editor open: the keyboard's held keys, the
-// scope's trace and the InterCom messages. Under ThreadSanitizer (the
-// threaded suites) any plain access on both sides is a report.
+// scope's trace and the InterCom messages, and the engine's timer tick, whose
+// latency query reads the switch bits of the circuits' run records. Under
+// ThreadSanitizer (the threaded suites) any plain access on both sides is a
+// report.
 #include "AM_View/Controls/AM_View_DataGraph.h"
 #include "AM_View/Controls/AM_View_Keyboard.h"
 #include "AM_View/Controls/ControlsRig.h"
@@ -19,7 +21,7 @@ class EditorBesideTheRender : public qxr_test::ControlsRig
 {
 };
 
-TEST_F(EditorBesideTheRender, KeysScopeAndMessagesAreReadWhileTheEngineRenders)
+TEST_F(EditorBesideTheRender, KeysScopeMessagesAndLatencyAreReadWhileTheEngineRenders)
 {
     ASSERT_NO_FATAL_FAILURE(prepareRender());
 
@@ -56,6 +58,7 @@ TEST_F(EditorBesideTheRender, KeysScopeAndMessagesAreReadWhileTheEngineRenders)
         scope.timer();
         scope.calculatePath();
         viewMan().timer();
+        engine->timerTick();
         ++ticks;
         std::this_thread::yield();
     }
