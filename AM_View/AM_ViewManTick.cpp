@@ -207,6 +207,12 @@ AM_ViewControl* AM_ViewMan::getModalBlockerPane()
         pane->setColour(findColour("trans black"), 0);
     pane->setZLayer(kBlockerZLayer);
     pane->setName(kBlockerPaneName);
+    // The pane is the editor's own, made after the skin was read: like the
+    // controls of a layout read as not editable it is left out of the skin
+    // and out of edit mode, so that a press beside a box neither selects it
+    // as the skin editor would nor shows its name and bounds in the header.
+    pane->setScriptFlags(false, true, false);
+    pane->setStateFlags(pane->getStateFlags() & ~AM_ControlState::kEditMode);
     rootPane->addChild(pane, kAllLayers, false);
     pane->showForLayer(false, kAllLayers, false);
     rootPane->invalidate();

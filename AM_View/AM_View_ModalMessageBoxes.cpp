@@ -42,11 +42,14 @@ namespace
     "important message'\n"
 
 // A button with its label; the label is its parent label and lets presses
-// through to it.
+// through to it. The button's own on and off texts are invisible, so that
+// only the label's text shows.
 #define QXR_BOX_BUTTON(KIND, BOUNDS, COLOUR, CODE, LABEL, LABEL_COLOUR, TEXT)                      \
     "CONTROL type='Button On-Off' name='ModalMessage" KIND "Button' bounds='" BOUNDS               \
     "' parent='ModalMessageBoxPane'\n"                                                             \
     "PROPERTY control='ModalMessage" KIND "Button' name='colours' id='1' value='" COLOUR "'\n"     \
+    "PROPERTY control='ModalMessage" KIND "Button' name='colours' id='2' value='invisible'\n"      \
+    "PROPERTY control='ModalMessage" KIND "Button' name='colours' id='4' value='invisible'\n"      \
     "PROPERTY control='ModalMessage" KIND "Button' name='ActionID' id='1' value='" CODE "'\n"      \
     "CONTROL type='Label' name='ModalMessage" KIND "Label' bounds='" LABEL                         \
     "' parent='ModalMessage" KIND "Button'\n"                                                      \

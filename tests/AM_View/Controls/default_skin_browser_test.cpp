@@ -7,7 +7,9 @@
 // and favourites narrow the list; the keyboard plays the engine's note and
 // shows the notes the engine holds, from its own keys and from MIDI.
 #include "AM_View/AM_AGG_Context.h"
+#include "AM_View/AM_Colour.h"
 #include "AM_View/AM_PopupMenu.h"
+#include "AM_View/AM_View_IModalMessageBox.h"
 #include "AM_View/AM_View_PresetManager.h"
 #include "AM_View/AM_View_PresetSelector.h"
 #include "AM_View/Controls/AM_View_Button.h"
@@ -401,6 +403,45 @@ TEST_F(DefaultSkinBrowser, SearchTagsAndFavouritesNarrowTheList)
     viewMan->windowTick();
     selectFolder("\\Favourites\\Favourite 1");
     EXPECT_EQ(itemNames(), std::vector<std::string>{"Beta"});
+}
+
+// A refused rename is reported in a box over the editor, whose button shows
+// its label alone; a click beside the box lands on the pane that blocks the
+// editor behind it, which must not be picked up as the skin editor picks a
+// control (a red frame round the editor, the pane's name and bounds in the
+// header) nor written into the skin.
+TEST_F(DefaultSkinBrowser, APressBesideAMessageBoxSelectsNothing)
+{
+    openBrowser();
+    selectFolder("\\Local\\Pads");
+    paint();
+    PresetListItem* beta =
+        library()->findItemByFullPath(folder("\\Local\\Pads")->getPresetPaths()[1]);
+    ASSERT_NE(beta, nullptr);
+    list().startPresetRename(*beta);
+    answerTextInput("../Beta");
+    viewMan->windowTick();
+    ASSERT_NE(viewMan->getCurrentModalBox(), nullptr) << "the refused name is reported";
+    AM_ViewControl* blocker = find("ModalMessageBlockerPane");
+    ASSERT_NE(blocker, nullptr);
+    EXPECT_FALSE(blocker->isSavedToScript()) << "the editor's own, not the skin's";
+    // The box's button shows only its label's "OK": its own off and on texts
+    // (colour slots 2 and 4) are drawn in no colour, not over the label.
+    AM_ViewControl* confirm = find("ModalMessageConfirmButton");
+    ASSERT_NE(confirm, nullptr);
+    for (const int32_t slot : {2, 4})
+    {
+        const AM_Colour* ink = confirm->getColour(slot);
+        EXPECT_TRUE(!ink || (ink->getRGBA() & 0xFFu) == 0u) << "text colour slot " << slot;
+    }
+
+    const AM_Rect& box = *find("ModalMessageBoxPane")->getRect();
+    click(AM_Point{box.x - 20, box.y + 10});
+    EXPECT_EQ(viewMan->getFirstSelected(), nullptr);
+    EXPECT_EQ(blocker->getStateFlags() & (AM_ControlState::kSelected | AM_ControlState::kEditMode),
+              0u);
+    EXPECT_FALSE(viewMan->getCurrentModalBox()->isDone()) << "the box waits for its button";
+    EXPECT_TRUE(std::filesystem::exists(dataFolder + "/Presets/QuintarXR/Pads/Beta.qxp"));
 }
 
 TEST_F(DefaultSkinBrowser, ThePathShowsTheCurrentFolderAndTheButtonsRunTheirCommands)
