@@ -13,7 +13,11 @@ using AM_ProgramKey::kKeyReturn;
 using AM_ProgramKey::kKeyTab;
 
 constexpr float kMargin = 10.0f;
+constexpr float kTitleTop = 2.0f;
 constexpr float kLabelHeight = 16.0f;
+// The first field of a dialog without a label of its own starts below the
+// title row.
+constexpr float kBelowTitle = kTitleTop + kLabelHeight + 6.0f;
 constexpr float kLineHeight = 20.0f;
 constexpr float kButtonWidth = 80.0f;
 constexpr float kButtonHeight = 22.0f;
@@ -99,11 +103,12 @@ std::unique_ptr<AM_AGG_EditorDialog> AM_AGG_EditorDialog::create(int32_t resourc
             break;
         case kEnterText:
             dialog.reset(new AM_AGG_EditorDialog(resource, "Enter Text", 279.0f, 69.0f + 30.0f));
-            dialog->addItem(kNameItem, "", false, 14.0f, kLineHeight);
+            dialog->addItem(kNameItem, "", false, kBelowTitle, kLineHeight);
             break;
         case kEnterTextMultiLine:
-            dialog.reset(new AM_AGG_EditorDialog(resource, "Enter Text", 279.0f, 135.0f + 30.0f));
-            dialog->addItem(kNameItem, "", true, 14.0f, 90.0f);
+            dialog.reset(new AM_AGG_EditorDialog(resource, "Enter Text", 279.0f,
+                                                 135.0f + 30.0f + kBelowTitle - 14.0f));
+            dialog->addItem(kNameItem, "", true, kBelowTitle, 90.0f);
             break;
         default:
             return nullptr;
@@ -195,6 +200,19 @@ int32_t AM_AGG_EditorDialog::click(const AM_Point& point)
     return 0;
 }
 
+AM_Rect AM_AGG_EditorDialog::getTitleRect() const
+{
+    return {kMargin, kTitleTop, bounds.w - 2.0f * kMargin, kLabelHeight};
+}
+
+AM_Rect AM_AGG_EditorDialog::labelRectOf(const Item& item)
+{
+    const AM_Rect& field = item.rect;
+    if (item.label.empty())
+        return {field.x, field.y, field.w, 0.0f};
+    return {field.x, field.y - kLabelHeight, field.w, kLabelHeight};
+}
+
 void AM_AGG_EditorDialog::centreIn(const AM_Rect& editor)
 {
     bounds.x = editor.x + (editor.w - bounds.w) / 2.0f;
@@ -209,16 +227,14 @@ void AM_AGG_EditorDialog::paint(AM_Context& context) const
     context.frameRect(bounds, 1.0f);
     context.setColour(kTextColour);
     context.setFontSize(kFontSize);
-    context.drawText(title.c_str(), {bounds.x + kMargin, bounds.y + 2.0f, bounds.w, kLabelHeight},
-                     0, 1);
+    context.drawText(title.c_str(), offset(getTitleRect(), bounds), 0, 1);
     for (const Item& item : items)
     {
         const AM_Rect field = offset(item.rect, bounds);
         if (!item.label.empty())
         {
             context.setColour(kTextColour);
-            context.drawText(item.label.c_str(),
-                             {field.x, field.y - kLabelHeight, field.w, kLabelHeight}, 0, 1);
+            context.drawText(item.label.c_str(), offset(labelRectOf(item), bounds), 0, 1);
         }
         item.field.paint(context, field, kFieldColour, item.id == focus);
     }

@@ -83,6 +83,11 @@ public:
     // Places the dialog in the middle of the editor's rectangle.
     void centreIn(const AM_Rect& editor);
     const AM_Rect& getBounds() const { return bounds; }
+    // Where the title and an item's label are drawn, in dialog coordinates
+    // (an item without a label: an empty rectangle on its field's top).
+    AM_Rect getTitleRect() const;
+    static AM_Rect labelRectOf(const Item& item);
+    const std::vector<Item>& getItems() const { return items; }
     void paint(AM_Context& context) const;
 
 private:

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -205,6 +206,42 @@ TEST_F(AggRig, TheTextDialogShowsLineBreaksAsCrLfAndDotsForAnEmptyText)
     EXPECT_EQ(item(AM_AGG_EditorDialog::kNameItem)->field.text, "...");
     editor().windowText("typed");
     EXPECT_EQ(item(AM_AGG_EditorDialog::kNameItem)->field.text, "typed") << "the dots go";
+}
+
+// Each dialog's title, labels, fields and buttons lie inside it and clear of
+// one another: the rename dialog's field once covered the lower part of its
+// title.
+TEST(EditorDialogs, TheTitleLabelsFieldsAndButtonsDoNotOverlap)
+{
+    const auto overlap = [](const AM_Rect& a, const AM_Rect& b)
+    { return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h; };
+    for (const int32_t resource :
+         {AM_AGG_EditorDialog::kSavePreset, AM_AGG_EditorDialog::kEnterText,
+          AM_AGG_EditorDialog::kEnterTextMultiLine})
+    {
+        SCOPED_TRACE(resource);
+        const std::unique_ptr<AM_AGG_EditorDialog> dialog = AM_AGG_EditorDialog::create(resource);
+        ASSERT_NE(dialog, nullptr);
+        const AM_Rect inside{0, 0, dialog->getBounds().w, dialog->getBounds().h};
+        std::vector<AM_Rect> parts{dialog->getTitleRect()};
+        for (const AM_AGG_EditorDialog::Item& item : dialog->getItems())
+        {
+            parts.push_back(item.rect);
+            if (!item.label.empty())
+                parts.push_back(AM_AGG_EditorDialog::labelRectOf(item));
+        }
+        for (const AM_AGG_EditorDialog::Button& button : dialog->getButtons())
+            parts.push_back(button.rect);
+        for (size_t i = 0; i < parts.size(); ++i)
+        {
+            const AM_Rect& r = parts[i];
+            EXPECT_TRUE(r.x >= inside.x && r.y >= inside.y && r.x + r.w <= inside.w &&
+                        r.y + r.h <= inside.h)
+                << "part " << i << " inside the dialog";
+            for (size_t k = i + 1; k < parts.size(); ++k)
+                EXPECT_FALSE(overlap(r, parts[k])) << "parts " << i << " and " << k;
+        }
+    }
 }
 
 TEST_F(AggRig, ACommittedTextHasOneLineFeedPerBreakAndFitsTheTargetBuffer)
