@@ -199,7 +199,12 @@ int32_t AM_X11PopupMenu::run(const std::vector<AM_PopupMenuItem>& items, int scr
                     {
                         const int step = e.keySym == kKeyDown ? 1 : -1;
                         const int count = static_cast<int>(items.size());
-                        for (int n = 0, row = menu.highlighted; n < count; ++n)
+                        // With no row lit yet, Down starts at the first row
+                        // and Up at the last.
+                        const int from = menu.highlighted >= 0 ? menu.highlighted
+                                         : step > 0            ? -1
+                                                               : count;
+                        for (int n = 0, row = from; n < count; ++n)
                         {
                             row = (row + step + count) % count;
                             if (selectable(items[static_cast<size_t>(row)]))

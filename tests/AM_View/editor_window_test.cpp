@@ -529,6 +529,27 @@ TEST(X11PopupMenu, AReleaseOnAnEnabledRowChoosesItAndAPressOutsideOrEscapeCloses
                            });
         EXPECT_EQ(menus.choose(items, {10, 10}), 9) << "the arrows skip what cannot be chosen";
     }
+    {
+        // Up in a menu with no row lit goes to the last row, as Down goes to
+        // the first, and past the greyed row and the separator from there.
+        PopupPlayer player(server.display(),
+                           [](Display* d, Window w)
+                           {
+                               PopupPlayer::send(d, w, KeyPress, 0, 0, XK_Up);
+                               PopupPlayer::send(d, w, KeyPress, 0, 0, XK_Return);
+                           });
+        EXPECT_EQ(menus.choose(items, {10, 10}), 9) << "Up lights the last row first";
+    }
+    {
+        PopupPlayer player(server.display(),
+                           [](Display* d, Window w)
+                           {
+                               PopupPlayer::send(d, w, KeyPress, 0, 0, XK_Up);
+                               PopupPlayer::send(d, w, KeyPress, 0, 0, XK_Up);
+                               PopupPlayer::send(d, w, KeyPress, 0, 0, XK_Return);
+                           });
+        EXPECT_EQ(menus.choose(items, {10, 10}), 7);
+    }
 }
 
 TEST_F(EditorOnX11, TheEditorsMenusOpenAsPopupsOfItsWindow)
