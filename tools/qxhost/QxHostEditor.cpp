@@ -690,6 +690,16 @@ private:
             else
                 log.line("# saved %ld bytes", bytes);
         }
+        else if (verb == "restore")
+        {
+            long answer = -1;
+            onMain([&]() { answer = host.restoreState(); });
+            settle();
+            if (answer < 0)
+                log.line("# no saved state to restore");
+            else
+                log.line("# restored -> %ld", answer);
+        }
         else if (verb == "peak")
         {
             const double peak = host.takeOutputPeak();
@@ -785,7 +795,8 @@ const char* editorScriptUsage()
            "    idle [N] (25 ms each) | shot FILE.png [screen] | set INDEX NORMALISED\n"
            "    with the host's audio side (--audio): midi B0,07,64 (hex bytes, sent in the\n"
            "    next period) | peak (the output's largest sample since the last peak)\n"
-           "    save (the host takes the instance's state, as when it saves its session)\n";
+           "    save (the host takes the instance's state, as when it saves its session)\n"
+           "    restore (the host loads the state the last save took back into the instance)\n";
 }
 
 int runEditorSession(EditorHost& host, const EditorOptions& options)

@@ -50,6 +50,10 @@ public:
     // Thread: the host's. The size of the state the host takes as it saves
     // its session; negative for a host that does not ask here.
     virtual long saveState() { return -1; }
+    // Thread: the host's. Loads the state the last saveState took back into
+    // the instance, as a host does when it reopens or reverts its session:
+    // the plug-in's answer, or negative when nothing was saved here.
+    virtual long restoreState() { return -1; }
 };
 
 struct EditorOptions

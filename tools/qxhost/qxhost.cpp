@@ -1028,11 +1028,25 @@ public:
         return true;
     }
     double takeOutputPeak() override { return audio ? audio->takePeak() : -1.0; }
-    long saveState() override { return static_cast<long>(plugin.chunk(false).size()); }
+    long saveState() override
+    {
+        saved = plugin.chunk(false);
+        hasSaved = true;
+        return static_cast<long>(saved.size());
+    }
+    long restoreState() override
+    {
+        if (!hasSaved)
+            return -1;
+        std::vector<char> bytes = saved;
+        return static_cast<long>(plugin.setChunk(bytes, false));
+    }
 
 private:
     Plugin& plugin;
     AudioSide* audio;
+    std::vector<char> saved;
+    bool hasSaved = false;
 };
 
 int runEdit(const Library& library, const Options& options)
