@@ -46,8 +46,7 @@ bool selectable(const AM_PopupMenuItem& item)
 struct OpenMenu
 {
     const std::vector<AM_PopupMenuItem>& items;
-    int width;
-    int height;
+    AM_X11PopupMenu::Layout layout;
     int highlighted = -1;
     bool done = false;
     int32_t chosen = 0;
@@ -55,21 +54,29 @@ struct OpenMenu
 
 void paint(AM_AGG_Context& context, const OpenMenu& menu)
 {
+    const AM_X11PopupMenu::Layout& layout = menu.layout;
+    const auto width = float(layout.width());
+    const auto height = float(layout.height());
     context.beginPaint();
     context.setColour(kPanel);
-    context.fillRect({0, 0, float(menu.width), float(menu.height)});
+    context.fillRect({0, 0, width, height});
     context.setColour(kFrame);
-    context.frameRect({0.5f, 0.5f, float(menu.width) - 1.0f, float(menu.height) - 1.0f}, 1.0f);
+    context.frameRect({0.5f, 0.5f, width - 1.0f, height - 1.0f}, 1.0f);
     context.setFontSize(kFontSize);
     for (size_t i = 0; i < menu.items.size(); ++i)
     {
         const AM_PopupMenuItem& item = menu.items[i];
-        const float top = float(AM_X11PopupMenu::kMargin + int(i) * AM_X11PopupMenu::kRowHeight);
-        const AM_Rect row{1.0f, top, float(menu.width) - 2.0f, float(AM_X11PopupMenu::kRowHeight)};
+        const auto left = float(layout.rowLeft(int(i)));
+        const auto top = float(layout.rowTop(int(i)));
+        // The frame's pixel on either side of the popup stays clear.
+        const float rowLeft = left > 0.0f ? left : 1.0f;
+        const float rowRight = std::min(left + float(layout.columnWidth), width - 1.0f);
+        const AM_Rect row{rowLeft, top, rowRight - rowLeft, float(AM_X11PopupMenu::kRowHeight)};
         if (item.separator)
         {
             context.setColour(kGreyed);
-            context.drawLine({6.0f, top + row.h / 2}, {row.w - 5.0f, top + row.h / 2}, 1.0f);
+            context.drawLine({left + 6.0f, top + row.h / 2}, {rowRight - 6.0f, top + row.h / 2},
+                             1.0f);
             continue;
         }
         const bool lit = int(i) == menu.highlighted && selectable(item);
@@ -82,31 +89,69 @@ void paint(AM_AGG_Context& context, const OpenMenu& menu)
         context.setColour(ink);
         if (item.checked)
         {
-            const AM_Point tick[] = {{6, top + 10}, {9, top + 14}, {15, top + 6}};
+            const AM_Point tick[] = {
+                {left + 6, top + 10}, {left + 9, top + 14}, {left + 15, top + 6}};
             context.drawPolyline(tick, 3, 1.5f, false);
         }
-        context.drawText(item.text.c_str(),
-                         {float(kTextIndent), top, row.w - kTextIndent - 16.0f, row.h}, 0, 1);
+        context.drawText(
+            item.text.c_str(),
+            {left + float(kTextIndent), top, rowRight - left - kTextIndent - 17.0f, row.h}, 0, 1);
         if (item.isSubMenu)
         {
             const AM_Point arrow[] = {
-                {row.w - 10, top + 6}, {row.w - 5, top + 10}, {row.w - 10, top + 14}};
+                {rowRight - 11, top + 6}, {rowRight - 6, top + 10}, {rowRight - 11, top + 14}};
             context.fillPolygon(arrow, 3, static_cast<PathShader*>(nullptr));
         }
     }
-    context.flushRect({0, 0, float(menu.width), float(menu.height)});
+    context.flushRect({0, 0, width, height});
 }
 
 } // namespace
 
 AM_X11PopupMenu::AM_X11PopupMenu(AM_Platform::X11ChildWindow& editorWindow) : owner(editorWindow) {}
 
-int AM_X11PopupMenu::rowAt(const std::vector<AM_PopupMenuItem>& items, int y)
+int AM_X11PopupMenu::Layout::rowAt(int x, int y) const
 {
-    if (y < kMargin)
+    if (x < 0 || x >= width() || y < kMargin)
         return -1;
-    const int row = (y - kMargin) / kRowHeight;
-    return row < static_cast<int>(items.size()) ? row : -1;
+    const int inColumn = (y - kMargin) / kRowHeight;
+    if (inColumn >= perColumn)
+        return -1;
+    const int row = x / columnWidth * perColumn + inColumn;
+    return row < count ? row : -1;
+}
+
+AM_X11PopupMenu::Layout AM_X11PopupMenu::layoutFor(int count, int columnWidth, int availableHeight)
+{
+    Layout layout;
+    layout.count = std::max(count, 0);
+    layout.columnWidth = columnWidth;
+    layout.perColumn = std::max(layout.count, 1);
+    if (availableHeight > 0)
+    {
+        const int fit = std::max(1, (availableHeight - 2 * kMargin) / kRowHeight);
+        if (layout.count > fit)
+        {
+            const int columns = (layout.count + fit - 1) / fit;
+            layout.perColumn = (layout.count + columns - 1) / columns;
+        }
+    }
+    return layout;
+}
+
+void AM_X11PopupMenu::placeInside(const AM_Platform::ScreenRect& area, int width, int height,
+                                  int parentLeft, int& x, int& y)
+{
+    if (!area.valid)
+        return;
+    const int right = area.x + area.width;
+    const int bottom = area.y + area.height;
+    if (x + width > right)
+        x = parentLeft >= 0 && parentLeft - width >= area.x ? parentLeft - width : right - width;
+    x = std::max(x, area.x);
+    if (y + height > bottom)
+        y = bottom - height;
+    y = std::max(y, area.y);
 }
 
 int32_t AM_X11PopupMenu::choose(const std::vector<AM_PopupMenuItem>& items, const AM_Point& at)
@@ -115,11 +160,11 @@ int32_t AM_X11PopupMenu::choose(const std::vector<AM_PopupMenuItem>& items, cons
     int y = 0;
     if (items.empty() || !owner.toScreen(static_cast<int>(at.x), static_cast<int>(at.y), x, y))
         return 0;
-    return run(items, x, y, 0);
+    return run(items, x, y, 0, -1);
 }
 
 int32_t AM_X11PopupMenu::run(const std::vector<AM_PopupMenuItem>& items, int screenX, int screenY,
-                             int depth)
+                             int depth, int parentLeft)
 {
     if (depth > kMaxDepth)
         return 0;
@@ -128,22 +173,26 @@ int32_t AM_X11PopupMenu::run(const std::vector<AM_PopupMenuItem>& items, int scr
     float widest = 0.0f;
     for (const AM_PopupMenuItem& item : items)
         widest = std::max(widest, context->textWidth(item.text));
-    OpenMenu menu{items, std::max(kMinWidth, int(std::ceil(widest)) + kTextIndent + 24),
-                  int(items.size()) * kRowHeight + 2 * kMargin};
+    const AM_Platform::ScreenRect area = owner.monitorArea();
+    OpenMenu menu{items, layoutFor(int(items.size()),
+                                   std::max(kMinWidth, int(std::ceil(widest)) + kTextIndent + 24),
+                                   area.valid ? area.height : 0)};
+    const Layout& layout = menu.layout;
+    placeInside(area, layout.width(), layout.height(), parentLeft, screenX, screenY);
     std::string error;
-    auto popup = AM_Platform::X11ChildWindow::createPopup(owner.displayName().c_str(), screenX,
-                                                          screenY, menu.width, menu.height, error);
+    auto popup = AM_Platform::X11ChildWindow::createPopup(
+        owner.displayName().c_str(), screenX, screenY, layout.width(), layout.height(), error);
     if (!popup)
     {
         AM_STD::log("ERROR: the popup menu cannot be shown: %s", error.c_str());
         return 0;
     }
     context = std::make_unique<AM_AGG_Context>(0UL);
-    context->setTargetRect({0, 0, float(menu.width), float(menu.height)});
+    context->setTargetRect({0, 0, float(layout.width()), float(layout.height())});
     context->setWindow(popup.get());
     bool grabbed = false;
     const auto inside = [&](const WindowEvent& e)
-    { return e.x >= 0 && e.y >= 0 && e.x < menu.width && e.y < menu.height; };
+    { return e.x >= 0 && e.y >= 0 && e.x < layout.width() && e.y < layout.height(); };
     const auto pick = [&](int row)
     {
         if (row < 0 || !selectable(items[static_cast<size_t>(row)]))
@@ -157,8 +206,9 @@ int32_t AM_X11PopupMenu::run(const std::vector<AM_PopupMenuItem>& items, int scr
         }
         // Only one client holds the grab: the submenu takes it over.
         popup->grabInput(false);
-        const int32_t inner = run(item.children, screenX + menu.width - 4,
-                                  screenY + kMargin + row * kRowHeight, depth + 1);
+        const int columnLeft = screenX + layout.rowLeft(row);
+        const int32_t inner = run(item.children, columnLeft + layout.columnWidth - 4,
+                                  screenY + layout.rowTop(row), depth + 1, columnLeft);
         if (inner != 0)
         {
             menu.chosen = inner;
@@ -176,7 +226,8 @@ int32_t AM_X11PopupMenu::run(const std::vector<AM_PopupMenuItem>& items, int scr
                     paint(*context, menu);
                     break;
                 case WindowEvent::kMotion:
-                    if (const int row = inside(e) ? rowAt(items, e.y) : -1; row != menu.highlighted)
+                    if (const int row = inside(e) ? layout.rowAt(e.x, e.y) : -1;
+                        row != menu.highlighted)
                     {
                         menu.highlighted = row;
                         paint(*context, menu);
@@ -188,7 +239,7 @@ int32_t AM_X11PopupMenu::run(const std::vector<AM_PopupMenuItem>& items, int scr
                     break;
                 case WindowEvent::kButtonRelease:
                     if (inside(e))
-                        pick(rowAt(items, e.y));
+                        pick(layout.rowAt(e.x, e.y));
                     break;
                 case WindowEvent::kKeyPress:
                     if (e.keySym == kKeyEscape)

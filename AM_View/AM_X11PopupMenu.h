@@ -1,12 +1,16 @@
 // The editor's popup menus on X11: an override-redirect window at the
 // pointer that the editor draws itself, with a modal loop of its own while
 // it is open, as a system popup menu behaves. A submenu opens a popup of
-// its own to the right of its row.
+// its own to the right of its row. Every popup stays on the monitor of the
+// editor's window: moved left or up as far as it must, a submenu that does
+// not fit on the right opens on the left of its row, and a menu taller than
+// the monitor lays its rows out in columns.
 //
 // Thread: user interface; choose returns once the menu is closed.
 #pragma once
 
 #include "AM_View/AM_PopupMenu.h"
+#include "platform/AM_EditorWindow.h"
 
 #include <vector>
 
@@ -30,11 +34,35 @@ public:
     // row under the pointer (or picked with the arrow keys).
     int32_t choose(const std::vector<AM_PopupMenuItem>& items, const AM_Point& at) override;
 
-    // The row at a y of the popup (-1 above or below the rows).
-    static int rowAt(const std::vector<AM_PopupMenuItem>& items, int y);
+    // Where a popup's rows lie: in columns of at most perColumn rows, row i
+    // in column i / perColumn.
+    struct Layout
+    {
+        int count = 0;
+        int perColumn = 1;
+        int columnWidth = kMinWidth;
+
+        int columns() const { return (count + perColumn - 1) / perColumn; }
+        int width() const { return columns() * columnWidth; }
+        int height() const { return perColumn * kRowHeight + 2 * kMargin; }
+        int rowLeft(int row) const { return row / perColumn * columnWidth; }
+        int rowTop(int row) const { return kMargin + row % perColumn * kRowHeight; }
+        // The row at a point of the popup (-1 off the rows).
+        int rowAt(int x, int y) const;
+    };
+    // Count rows in one column, or in as few columns of equal length as fit
+    // in availableHeight pixels (0: no limit).
+    static Layout layoutFor(int count, int columnWidth, int availableHeight);
+    // The top left corner of a width x height popup asked for at (x, y),
+    // moved inside the area (an invalid area keeps it). A submenu gives the
+    // left edge of its parent's column (a negative parentLeft: no parent):
+    // where it does not fit on the right it opens on that edge's left.
+    static void placeInside(const AM_Platform::ScreenRect& area, int width, int height,
+                            int parentLeft, int& x, int& y);
 
 private:
-    int32_t run(const std::vector<AM_PopupMenuItem>& items, int screenX, int screenY, int depth);
+    int32_t run(const std::vector<AM_PopupMenuItem>& items, int screenX, int screenY, int depth,
+                int parentLeft);
 
     AM_Platform::X11ChildWindow& owner;
 };

@@ -47,6 +47,16 @@ struct ScreenSize
     bool valid = false;
 };
 
+// A rectangle of the screen in the root window's pixels.
+struct ScreenRect
+{
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    bool valid = false;
+};
+
 // A window the editor draws into, with its services.
 class EditorWindow : public PixelWindow
 {

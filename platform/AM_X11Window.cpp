@@ -576,6 +576,16 @@ ScreenSize X11ChildWindow::screenSize()
     return {static_cast<int>(monitor.width), static_cast<int>(monitor.height), true};
 }
 
+ScreenRect X11ChildWindow::monitorArea() const
+{
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(x->display, x->window, &attributes) || !attributes.screen)
+        return {};
+    const RootArea monitor = monitorOfWindow(x->display, x->window, attributes);
+    return {static_cast<int>(monitor.x), static_cast<int>(monitor.y),
+            static_cast<int>(monitor.width), static_cast<int>(monitor.height), true};
+}
+
 ScreenSize X11ChildWindow::workArea()
 {
     XWindowAttributes attributes{};

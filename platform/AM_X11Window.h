@@ -76,6 +76,8 @@ public:
     TextClipboard* clipboard() override { return this; }
     // The monitor that holds the window (RandR), else the X screen.
     ScreenSize screenSize() override;
+    // The same monitor with its place on the screen (popups stay on it).
+    ScreenRect monitorArea() const;
     // That monitor's share of the window manager's work area (_NET_WORKAREA
     // of the root window), else the whole monitor.
     ScreenSize workArea() override;

@@ -492,8 +492,11 @@ TEST(X11PopupMenu, AReleaseOnAnEnabledRowChoosesItAndAPressOutsideOrEscapeCloses
     items[3].command = 9;
     const auto rowY = [](int row)
     { return AM_X11PopupMenu::kMargin + row * AM_X11PopupMenu::kRowHeight + 5; };
-    EXPECT_EQ(AM_X11PopupMenu::rowAt(items, rowY(3)), 3);
-    EXPECT_EQ(AM_X11PopupMenu::rowAt(items, rowY(4)), -1);
+    const AM_X11PopupMenu::Layout column =
+        AM_X11PopupMenu::layoutFor(4, AM_X11PopupMenu::kMinWidth, 480);
+    EXPECT_EQ(column.columns(), 1);
+    EXPECT_EQ(column.rowAt(20, rowY(3)), 3);
+    EXPECT_EQ(column.rowAt(20, rowY(4)), -1);
     {
         PopupPlayer player(
             server.display(),
@@ -550,6 +553,97 @@ TEST(X11PopupMenu, AReleaseOnAnEnabledRowChoosesItAndAPressOutsideOrEscapeCloses
                            });
         EXPECT_EQ(menus.choose(items, {10, 10}), 7);
     }
+}
+
+// Where a popup lies on the screen, read by the client that plays it.
+AM_Platform::ScreenRect placeOf(Display* d, Window w)
+{
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(d, w, &attributes);
+    int x = 0;
+    int y = 0;
+    Window child = 0;
+    XTranslateCoordinates(d, w, DefaultRootWindow(d), 0, 0, &x, &y, &child);
+    return {x, y, attributes.width, attributes.height, true};
+}
+
+bool onScreen(const AM_Platform::ScreenRect& r, int width, int height)
+{
+    return r.x >= 0 && r.y >= 0 && r.x + r.width <= width && r.y + r.height <= height;
+}
+
+// Near the screen's bottom right a menu moves up and left onto the screen; a
+// menu taller than the screen lays its rows out in columns, each row still
+// reachable; a submenu with no room on the right of its row opens on its
+// left.
+TEST(X11PopupMenu, MenusStayOnTheScreen)
+{
+    Xvfb server("640x480x24");
+    NEED_XVFB(server);
+    std::string error;
+    auto editorWindow = AM_Platform::X11ChildWindow::create(server.display(), 0, 640, 480, error);
+    ASSERT_TRUE(editorWindow) << error;
+    AM_X11PopupMenu menus(*editorWindow);
+    const auto rowY = [](int row)
+    { return AM_X11PopupMenu::kMargin + row * AM_X11PopupMenu::kRowHeight + 5; };
+
+    std::vector<AM_PopupMenuItem> tall(40);
+    for (size_t i = 0; i < tall.size(); ++i)
+    {
+        tall[i].text = "Row " + std::to_string(i);
+        tall[i].command = static_cast<int32_t>(i) + 1;
+    }
+    const AM_X11PopupMenu::Layout columns =
+        AM_X11PopupMenu::layoutFor(40, AM_X11PopupMenu::kMinWidth, 480);
+    EXPECT_EQ(columns.columns(), 2);
+    EXPECT_EQ(columns.perColumn, 20);
+    EXPECT_EQ(columns.rowAt(AM_X11PopupMenu::kMinWidth + 5, rowY(19)), 39);
+    for (const AM_Point at : {AM_Point{600, 460}, AM_Point{10, 10}})
+    {
+        AM_Platform::ScreenRect placed;
+        {
+            PopupPlayer player(server.display(),
+                               [&](Display* d, Window w)
+                               {
+                                   placed = placeOf(d, w);
+                                   // The last row: the second column's last.
+                                   PopupPlayer::send(d, w, ButtonRelease, placed.width / 2 + 20,
+                                                     rowY(19));
+                               });
+            EXPECT_EQ(menus.choose(tall, at), 40) << at.x;
+        }
+        EXPECT_TRUE(onScreen(placed, 640, 480))
+            << placed.x << "," << placed.y << " " << placed.width << "x" << placed.height;
+        EXPECT_EQ(placed.height, columns.height());
+    }
+
+    std::vector<AM_PopupMenuItem> nested(1);
+    nested[0].text = "More";
+    nested[0].isSubMenu = true;
+    nested[0].children.resize(1);
+    nested[0].children[0].text = "Inner";
+    nested[0].children[0].command = 5;
+    AM_Platform::ScreenRect outer;
+    AM_Platform::ScreenRect inner;
+    {
+        PopupPlayer player(server.display(),
+                           [&](Display* d, Window w)
+                           {
+                               outer = placeOf(d, w);
+                               PopupPlayer::send(d, w, ButtonRelease, 20, rowY(0));
+                               XEvent event{};
+                               do
+                                   XNextEvent(d, &event);
+                               while (!(event.type == MapNotify && event.xmap.override_redirect));
+                               inner = placeOf(d, event.xmap.window);
+                               PopupPlayer::send(d, event.xmap.window, ButtonRelease, 20, rowY(0));
+                           });
+        EXPECT_EQ(menus.choose(nested, {630, 100}), 5);
+    }
+    EXPECT_TRUE(onScreen(outer, 640, 480));
+    EXPECT_TRUE(onScreen(inner, 640, 480));
+    EXPECT_LE(inner.x + inner.width, outer.x) << "the submenu opens on the left";
+    EXPECT_EQ(inner.y, outer.y + AM_X11PopupMenu::kMargin);
 }
 
 TEST_F(EditorOnX11, TheEditorsMenusOpenAsPopupsOfItsWindow)
