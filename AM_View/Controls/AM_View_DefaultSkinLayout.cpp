@@ -244,9 +244,9 @@ float writePanel(std::string& out, AM_View_Interface& provider, const Panel& pan
     return width;
 }
 
-// The header: the product's name, the preset's name with the steps, the
-// view menu, the place of the preset browser, the scope's display and
-// controls, the output meter.
+// The header: the product's name, the preset's name with the steps and the
+// patch saver, the view menu, the place of the preset browser, the scope's
+// display and controls, the output meter.
 void writeHeader(std::string& out, AM_View_Interface& provider, std::vector<uint32_t>& placed)
 {
     const std::string header = "Header Panel";
@@ -256,7 +256,7 @@ void writeHeader(std::string& out, AM_View_Interface& provider, std::vector<uint
     writeLabel(out, "Product Name", {8, 14, 92, 20}, header, "QuintarXR", "skinTitle", 15.0f,
                false);
 
-    writeControl(out, "InfoDisplay", "Status", {104, 4, 250, 40}, header);
+    writeControl(out, "InfoDisplay", "Status", {104, 4, 200, 40}, header);
     writeColours(out, "Status", {"skinDisplay", "skinPanelBorder", "skinValueText"});
 
     struct Step
@@ -266,8 +266,8 @@ void writeHeader(std::string& out, AM_View_Interface& provider, std::vector<uint
         uint32_t action;
         float x;
     };
-    const Step stepsOf[] = {{"Prev", "<", AM_fourCharCode("pvpr"), 360},
-                            {"Next", ">", AM_fourCharCode("nepr"), 392}};
+    const Step stepsOf[] = {{"Prev", "<", AM_fourCharCode("pvpr"), 310},
+                            {"Next", ">", AM_fourCharCode("nepr"), 342}};
     for (const Step& step : stepsOf)
     {
         writeControl(out, "Button On-Off", step.name, {step.x, 8, 28, 20}, header);
@@ -281,8 +281,17 @@ void writeHeader(std::string& out, AM_View_Interface& provider, std::vector<uint
         writeLabel(out, caption, {0, 2, 28, 16}, step.name, step.text, "skinCaption", 12.0f, true);
         writeProperty(out, caption, "clickThrough", "yes");
     }
-    writeLabel(out, "Preset caption", {360, 31, 60, kCaptionHeight}, header, "Preset",
+    writeLabel(out, "Preset caption", {310, 31, 60, kCaptionHeight}, header, "Preset",
                "skinCaption", kCaptionSize, true);
+
+    // The patch saver: a click opens the dialog that saves the patch as a
+    // preset of the library, Alt and a click saves it over the current one.
+    const std::string saver = "Save Preset";
+    writeControl(out, "PresetSaver", saver, {378, 8, 44, 20}, header);
+    writeColours(out, saver, {"skinButtonOff", "skinPanelBorder"});
+    writeLabel(out, "Save Preset caption", {0, 2, 44, 16}, saver, "Save", "skinCaption", 12.0f,
+               true);
+    writeProperty(out, "Save Preset caption", "clickThrough", "yes");
 
     writeControl(out, "GSwitch", "View Menu", {428, 8, 28, 20}, header);
     writeColours(out, "View Menu", {"skinButtonOff", "skinPanelBorder"});

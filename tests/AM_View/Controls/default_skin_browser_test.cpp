@@ -7,6 +7,7 @@
 // and favourites narrow the list; the keyboard plays the engine's note and
 // shows the notes the engine holds, from its own keys and from MIDI.
 #include "AM_View/AM_AGG_Context.h"
+#include "AM_View/AM_AGG_EditorDialog.h"
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_PopupMenu.h"
 #include "AM_View/AM_View_IModalMessageBox.h"
@@ -403,6 +404,44 @@ TEST_F(DefaultSkinBrowser, SearchTagsAndFavouritesNarrowTheList)
     viewMan->windowTick();
     selectFolder("\\Favourites\\Favourite 1");
     EXPECT_EQ(itemNames(), std::vector<std::string>{"Beta"});
+}
+
+// The header's Save button opens the "Save Preset" dialog on the current
+// preset's name; its OK writes the patch as a preset of the user's folder,
+// which the library lists and the header names. Cancel writes nothing.
+TEST_F(DefaultSkinBrowser, TheHeadersSaveButtonSavesThePatchAsAUserPreset)
+{
+    const auto saved = [&](const std::string& file)
+    {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(dataFolder))
+            if (entry.path().filename() == file)
+                return true;
+        return false;
+    };
+    click("Save Preset caption");
+    AM_AGG_EditorDialog* dialog = viewMan->getCurrentDialog();
+    ASSERT_NE(dialog, nullptr) << "the press reaches the saver through its caption";
+    AM_AGG_ViewMan::setDialogItemTextUtf8(dialog, AM_AGG_EditorDialog::kNameItem, "Not Kept");
+    viewMan->dialogCommand(AM_AGG_EditorDialog::kCancel);
+    settle();
+    EXPECT_FALSE(saved("Not Kept.qxp"));
+
+    // Elsewhere on the button: a second press at the same point would be a
+    // double click.
+    const AM_Rect& button = *find("Save Preset")->getRect();
+    click(AM_Point{button.x + 3, button.y + 3});
+    dialog = viewMan->getCurrentDialog();
+    ASSERT_NE(dialog, nullptr);
+    AM_AGG_ViewMan::setDialogItemTextUtf8(dialog, AM_AGG_EditorDialog::kNameItem, "My Patch");
+    viewMan->dialogCommand(AM_AGG_EditorDialog::kOk);
+    settle();
+    EXPECT_EQ(viewMan->getCurrentDialog(), nullptr);
+    EXPECT_TRUE(saved("My Patch.qxp"));
+    EXPECT_EQ(status(), "My Patch");
+    openBrowser();
+    selectFolder("\\User");
+    paint();
+    EXPECT_TRUE(rowOf("My Patch").has_value()) << "the list shows the new preset";
 }
 
 // A refused rename is reported in a box over the editor, whose button shows
