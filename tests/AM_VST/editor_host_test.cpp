@@ -253,7 +253,7 @@ TEST(EditorHostAudio, SteppingPresetsWhileAChordSoundsWarnsOfNothing)
     qxr_test::installFactoryBank(session.dataFolder);
     std::string steps = "idle 8; midi 90,3C,64; midi 90,40,64; midi 90,43,64; idle 4";
     for (int k = 0; k < 6; ++k)
-        steps += "; click 410 20; idle 4; save";
+        steps += "; click 362 20; idle 4; save";
     steps += "; peak; midi 80,3C,00; midi 80,40,00; midi 80,43,00; idle 8";
     const auto run =
         session.run(qxr_test::editorHostFormats().front(), "editor_host_stepping", steps,
