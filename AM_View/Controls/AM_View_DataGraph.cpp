@@ -232,7 +232,10 @@ void AM_View_DataGraph::boundsChanged()
     dirty = 1;
     if (image)
     {
+        // Also reached when the editor's scale changes: the image draws at
+        // the new scale as well as taking its size.
         const float scale = getViewMan() ? getViewMan()->getScale() : 1.0f;
+        image->setScale(scale);
         image->setSize(std::max(static_cast<int>(bounds.w * scale), 0),
                        std::max(static_cast<int>(bounds.h * scale), 0));
     }

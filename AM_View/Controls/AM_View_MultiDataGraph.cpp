@@ -164,13 +164,21 @@ void AM_View_MultiDataGraph::boundsChanged()
     const float scale = getViewMan() ? getViewMan()->getScale() : 1.0f;
     const int w = std::max(static_cast<int>(bounds.w * scale), 0);
     const int h = std::max(static_cast<int>(bounds.h * scale), 0);
+    // Also reached when the editor's scale changes: the images draw at the
+    // new scale as well as taking its size.
     for (AM_AGG_Context* context : {image.get(), backgroundLayer.get()})
         if (context)
+        {
+            context->setScale(scale);
             context->setSize(w, h);
+        }
     if (backgroundImage)
         if (AM_Graphic* graphic = getGraphic(kBackgroundGraphic))
+        {
+            backgroundImage->setScale(scale);
             backgroundImage->setSize(std::max(static_cast<int>(graphic->getWidth() * scale), 0),
                                      std::max(static_cast<int>(graphic->getHeight() * scale), 0));
+        }
     renderMultiGraph();
     invalidate();
 }

@@ -1,12 +1,15 @@
 // What the data graph draws: the highlighted stretch of curve 0 in its two
-// colours and widths, the spectrum's level and frequency labels, and the
-// curve names above their reference levels.
+// colours and widths, the spectrum's level and frequency labels, the curve
+// names above their reference levels, and its image at the editor's scale.
+#include "AM_View/AM_AGG_Context.h"
 #include "AM_View/AM_Colour.h"
 #include "AM_View/Controls/DataGraphRig.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -151,6 +154,51 @@ TEST_F(DataGraphDrawing, CurveNamesStandAboveTheirReferenceLevels)
     EXPECT_FLOAT_EQ(context.places[0].y, 0.75f * 50.0f + 0.5f - 16.0f);
     EXPECT_FLOAT_EQ(context.places[0].w, 61.0f);
     EXPECT_FLOAT_EQ(context.places[0].h, 12.0f);
+}
+
+// The rows of an image that hold any painted pixel: first and last.
+std::pair<int, int> paintedRows(const AM_AGG_Context& image)
+{
+    const uint8_t* pixels = image.getPixels();
+    const int w = image.getWidth();
+    const auto stride = 4u * static_cast<size_t>(std::max(image.getStride(), w));
+    int first = -1, last = -1;
+    for (int y = 0; pixels && y < image.getHeight(); ++y)
+        for (int x = 0; x < w; ++x)
+            if (pixels[static_cast<size_t>(y) * stride + 4u * static_cast<size_t>(x) + 3] != 0)
+            {
+                first = first < 0 ? y : first;
+                last = y;
+                break;
+            }
+    return {first, last};
+}
+
+TEST_F(DataGraphDrawing, TheImageFollowsTheEditorsScaleAcrossTheWholeGraph)
+{
+    // The view menu rescales the open editor: the graph's image must then
+    // draw at the new scale, not at the old one into a resized image (a
+    // trace drawn too small at a larger scale, cut off at a smaller one).
+    AM_View_DataGraph& g = graph({0, 0, 200, 100});
+    bind(g, AM_View_DataGraph::kValuePort, curve);
+    g.setColour(value, AM_View_DataGraph::kValueColour);
+    curves(1, 100, {std::vector<float>(100, 0.5f)});
+    g.renderGraph(true);
+    ASSERT_NE(g.getImage(), nullptr);
+    const std::pair<int, int> atOne = paintedRows(*g.getImage());
+    ASSERT_GE(atOne.first, 0);
+    for (const float scale : {1.5f, 0.8f})
+    {
+        viewMan->setScale(scale);
+        g.renderGraph(true);
+        const AM_AGG_Context& image = *g.getImage();
+        EXPECT_EQ(image.getWidth(), static_cast<int>(200 * scale)) << scale;
+        EXPECT_EQ(image.getHeight(), static_cast<int>(100 * scale)) << scale;
+        EXPECT_FLOAT_EQ(image.getScale(), scale);
+        const std::pair<int, int> rows = paintedRows(image);
+        EXPECT_NEAR(rows.first, atOne.first * scale, 1.5) << scale;
+        EXPECT_NEAR(rows.second, atOne.second * scale, 1.5) << scale;
+    }
 }
 
 } // namespace

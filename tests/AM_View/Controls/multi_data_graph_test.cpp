@@ -399,6 +399,50 @@ TEST_F(MultiDataGraph, TheTintSaturatesAndAnEmptyBlurColourClearsTheTrails)
     EXPECT_EQ(lit(), 0u) << "the unchanged counter draws nothing over the vanished frame";
 }
 
+TEST_F(MultiDataGraph, TheImageFollowsTheEditorsScaleAcrossTheWholeGraph)
+{
+    // After the view menu rescales the open editor the series spans the
+    // rescaled graph, not the part the old scale covered.
+    AM_View_MultiDataGraph& g = graph();
+    // The lit columns and rows: first and last of each.
+    auto extent = [&]
+    {
+        AM_AGG_Context* image = g.getImage();
+        int left = image->getWidth(), right = -1, top = image->getHeight(), bottom = -1;
+        const uint8_t* p = image->getPixels();
+        for (int y = 0; y < image->getHeight(); ++y)
+            for (int x = 0; x < image->getWidth(); ++x)
+                if (p[4 * (static_cast<size_t>(y) * image->getStride() + x) + 3] != 0)
+                {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        return std::vector<int>{left, right, top, bottom};
+    };
+    load(Block(kBlockBytes).header(1).counter(1).series(0, {0.1f, 0.1f, 0.9f, 0.9f}, 600));
+    g.renderMultiGraph();
+    ASSERT_NE(g.getImage(), nullptr);
+    const std::vector<int> atOne = extent();
+    ASSERT_GE(atOne[1], atOne[0]);
+    uint32_t counter = 1;
+    for (const float scale : {2.0f, 0.5f})
+    {
+        viewMan->setScale(scale);
+        load(Block(kBlockBytes)
+                 .header(1)
+                 .counter(++counter)
+                 .series(0, {0.1f, 0.1f, 0.9f, 0.9f}, 600));
+        g.renderMultiGraph();
+        EXPECT_FLOAT_EQ(g.getImage()->getScale(), scale);
+        EXPECT_EQ(g.getImage()->getWidth(), static_cast<int>(104 * scale));
+        const std::vector<int> now = extent();
+        for (size_t k = 0; k < now.size(); ++k)
+            EXPECT_NEAR(now[k], atOne[k] * scale, 2.0) << "scale " << scale << " edge " << k;
+    }
+}
+
 TEST_F(MultiDataGraph, TheModeMenuOffersFireAndWindWithRenderDataAndStoresItsPreference)
 {
     AM_View_MultiDataGraph& g = graph();
