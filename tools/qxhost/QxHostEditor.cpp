@@ -249,6 +249,16 @@ public:
                     std::fprintf(stderr, "editor session: %s\n", bad.message.c_str());
                     status = 1;
                 }
+                // A modifier a drag left down would stay down on the server.
+                for (auto it = dragModifiers.rbegin(); it != dragModifiers.rend(); ++it)
+                {
+                    const KeySym symbol = XStringToKeysym(it->c_str());
+                    if (const KeyCode code =
+                            symbol == NoSymbol ? 0 : XKeysymToKeycode(input, symbol))
+                        XTestFakeKeyEvent(input, code, False, CurrentTime);
+                }
+                dragModifiers.clear();
+                XSync(input, False);
                 onMain(
                     [this]()
                     {
@@ -457,12 +467,15 @@ private:
         settle();
     }
 
-    // "Return", "a", "shift+Up", "ctrl+alt+x".
-    void key(const std::string& spec)
+    // Splits "ctrl+alt+x" into the modifiers' X key names and the key ("x");
+    // "shift+" with a true keyless leaves no key, otherwise a last '+' is
+    // the key itself.
+    static std::string splitModifiers(const std::string& spec, std::vector<std::string>& held,
+                                      bool keyless = false)
     {
-        std::vector<std::string> held;
         std::string rest = spec;
-        for (size_t plus = rest.find('+'); plus != std::string::npos && plus + 1 < rest.size();
+        for (size_t plus = rest.find('+');
+             plus != std::string::npos && plus > 0 && (keyless || plus + 1 < rest.size());
              plus = rest.find('+'))
         {
             const std::string modifier = rest.substr(0, plus);
@@ -472,6 +485,22 @@ private:
                                                 : modifier);
             rest = rest.substr(plus + 1);
         }
+        return rest;
+    }
+
+    // Lets go of the modifiers a drag holds, after its button.
+    void releaseDragModifiers()
+    {
+        for (auto it = dragModifiers.rbegin(); it != dragModifiers.rend(); ++it)
+            keyEvent(it->c_str(), false);
+        dragModifiers.clear();
+    }
+
+    // "Return", "a", "shift+Up", "ctrl+alt+x".
+    void key(const std::string& spec)
+    {
+        std::vector<std::string> held;
+        const std::string rest = splitModifiers(spec, held);
         for (const std::string& modifier : held)
             keyEvent(modifier.c_str(), true);
         keyEvent(rest.c_str(), true);
@@ -605,7 +634,11 @@ private:
             moveTo(toInt(a[0]), toInt(a[1]));
         }
         else if (verb == "press" || verb == "release")
+        {
             button(a.empty() ? 1u : static_cast<unsigned>(toInt(a[0])), verb == "press");
+            if (verb == "release")
+                releaseDragModifiers();
+        }
         else if (verb == "click" || verb == "double")
         {
             need(2);
@@ -620,6 +653,17 @@ private:
         }
         else if (verb == "drag")
         {
+            // "drag shift+ X1 Y1 X2 Y2": the modifiers go down before the
+            // button and stay down until the next release.
+            if (!a.empty() && !a[0].empty() && a[0].back() == '+')
+            {
+                releaseDragModifiers();
+                if (!splitModifiers(a[0], dragModifiers, true).empty())
+                    throw ScriptError{"a drag's modifiers end with '+': " + a[0]};
+                a.erase(a.begin());
+                for (const std::string& modifier : dragModifiers)
+                    keyEvent(modifier.c_str(), true);
+            }
             need(4);
             const int x0 = toInt(a[0]), y0 = toInt(a[1]), x1 = toInt(a[2]), y1 = toInt(a[3]);
             const int steps = a.size() > 4 ? std::max(1, toInt(a[4])) : kDefaultDragSteps;
@@ -725,6 +769,8 @@ private:
     bool open = false;
     // On the script's thread only: the popups shown now.
     std::set<Window> popups;
+    // The modifiers held since a "drag MODS+" step, let go at the next release.
+    std::vector<std::string> dragModifiers;
 
     // Between the two threads.
     std::mutex mutex;
@@ -790,7 +836,8 @@ const char* editorScriptUsage()
            "    open | close | open-gone (a parent id that names no window)\n"
            "    destroy-window (the host destroys its window; a new one serves later opens)\n"
            "    move X Y | press [B] | release [B] | click X Y [B] | double X Y\n"
-           "    drag X1 Y1 X2 Y2 [STEPS] (ends with the button held) | wheel X Y NOTCHES\n"
+           "    drag [MODS+] X1 Y1 X2 Y2 [STEPS] (ends with the button held; MODS as for key,\n"
+           "    e.g. shift+, held until the next release) | wheel X Y NOTCHES\n"
            "    key NAME (an X key name, shift+ ctrl+ alt+ before it) | type TEXT\n"
            "    idle [N] (25 ms each) | shot FILE.png [screen] | set INDEX NORMALISED\n"
            "    with the host's audio side (--audio): midi B0,07,64 (hex bytes, sent in the\n"
