@@ -108,7 +108,7 @@ void AM_View_PresetSaver::pressPatchSaver(uint32_t modifiers)
     if ((modifiers & kAlt) != 0)
     {
         if (list->hasReadyDatabase())
-            list->savePreset(list->currentName, true, false, nullptr);
+            list->saveCurrentPreset();
         if ((modifiers & kControlHeld) != 0)
             list->selectPreviousPreset();
         else if ((modifiers & kShift) != 0)

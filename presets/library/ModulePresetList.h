@@ -292,6 +292,11 @@ public:
     // file was written.
     bool savePreset(const std::string& name, bool overwriteWithoutAsking, bool keepCurrent,
                     PresetFolder* targetFolder);
+    // Saves the current preset under its own name without the dialog. Only
+    // the current preset's own file is replaced without asking: a file of
+    // another preset at the target (the save folder need not be the one the
+    // preset came from) is replaced only after the "Preset exists" question.
+    bool saveCurrentPreset();
     // The file folder to save into, or null.
     PresetFileFolder* getSaveFolder();
     // What a save writes: the extension as written, the format used and the

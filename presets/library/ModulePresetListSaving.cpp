@@ -148,6 +148,31 @@ bool ModulePresetList::savePreset(const std::string& name, bool overwriteWithout
     }
 }
 
+bool ModulePresetList::saveCurrentPreset()
+{
+    bool ownFile = true;
+    if (PresetFileFolder* folder = getSaveFolder())
+    {
+        const std::string name = sanitizeFileName(trimmedName(currentName));
+        const fs::path target = makePresetFileName(name, *folder, engine().getPresetFormat()).path;
+        if (!target.empty() && somethingAt(target))
+        {
+            // When the database cannot tell whose file it is, the user is asked.
+            ownFile = false;
+            try
+            {
+                ownFile = currentPresetID && hasUsableDatabase() &&
+                          database->impl().presetIDForFile(target) == currentPresetID;
+            }
+            catch (const std::exception& e)
+            {
+                AM_STD::log("ModulePresetList::saveCurrentPreset: %s\n", e.what());
+            }
+        }
+    }
+    return savePreset(currentName, ownFile, false, nullptr);
+}
+
 PresetFileFolder* ModulePresetList::getSaveFolder()
 {
     if (!root)

@@ -8,6 +8,7 @@
 #include "AM_View/AM_ViewRecords.h"
 #include "AM_View/Controls/AM_View_PresetSaver.h"
 #include "AM_View/Controls/PresetViewsRig.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -124,6 +125,45 @@ TEST_F(PatchSaver, AnAltClickSavesTheCurrentPresetWithoutTheDialog)
     EXPECT_FALSE(saver.mouseDown({5, 5}, 8));
     EXPECT_EQ(viewMan->getCurrentDialog(), nullptr) << "no dialog: the preset is saved at once";
     EXPECT_EQ(written(), std::vector<std::string>{"Alpha.qxp"});
+}
+
+// An Alt-click saves the current preset over its own file without asking.
+// Where the save lands on another preset's file (the user folder's preset of
+// the same name, when the current one lives elsewhere), that file is only
+// replaced after the "Preset exists" question.
+TEST_F(PatchSaver, AnAltClickAsksBeforeReplacingAnotherPresetsFile)
+{
+    auto& saver = addView<AM_View_PresetSaver>({0, 0, 80, 16});
+    saver.setEditMode(false);
+    const std::string user = dataFolder + "/UserPresets/QuintarXR/Alpha.qxp";
+    std::filesystem::create_directories(dataFolder + "/UserPresets/QuintarXR");
+    const std::string other = "#AM=Quintar\n#cm=PCore\nSwing=77\n";
+    std::ofstream(user) << other;
+    ASSERT_TRUE(library()->loadPreset(*item("Alpha")));
+    const auto questions = [&]
+    {
+        std::vector<std::string> titles;
+        for (const auto& record : dialogs.questions())
+            titles.push_back(record.message.title);
+        return titles;
+    };
+
+    // Cancelled (the question closed without an answer): nothing written.
+    EXPECT_FALSE(saver.mouseDown({5, 5}, 8));
+    EXPECT_EQ(questions(), std::vector<std::string>{"Preset exists"});
+    EXPECT_EQ(qxr_test::readFile(user), other) << "the user's own Alpha is kept";
+
+    dialogs.answerButton(AM_Platform::kButtonNo);
+    EXPECT_FALSE(saver.mouseDown({5, 5}, 8));
+    EXPECT_EQ(questions().size(), 2u);
+    EXPECT_NE(qxr_test::readFile(user), other) << "Overwrite replaces it";
+    EXPECT_EQ(qxr_test::readFile(pads("Alpha")).find("Swing=77"), std::string::npos);
+
+    // The saved file is now the current preset's own: saved in place.
+    std::ofstream(user) << other;
+    EXPECT_FALSE(saver.mouseDown({5, 5}, 8));
+    EXPECT_EQ(questions().size(), 2u) << "no question for the preset's own file";
+    EXPECT_NE(qxr_test::readFile(user), other);
 }
 
 TEST_F(PatchSaver, AnAltClickStepsOnWithShiftAndBackWithControl)
