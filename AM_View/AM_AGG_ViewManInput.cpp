@@ -493,6 +493,18 @@ void AM_AGG_ViewMan::finishSavePreset()
 
 int32_t AM_AGG_ViewMan::askOverwritePreset(const char* presetName)
 {
+    const std::string name = presetName && *presetName ? presetName : "The preset";
+    AM_Platform::DialogService& service = AM_Platform::dialogService();
+    if (!service.canAsk())
+    {
+        // Nothing here can ask (no display, or neither zenity nor kdialog):
+        // the file is kept, and the user learns why nothing was saved.
+        queueModalBox(new AM_View_SimpleMessageBox(
+            this, "Preset exists",
+            name + " already exists and was not replaced: there is no dialog program (zenity "
+                   "or kdialog) to ask whether to. Save under another name, or install one."));
+        return 0;
+    }
     AM_Platform::MessageQuestion question;
     question.title = "Preset exists";
     question.text = "A preset with that filename already exists!\nWhat do you want me to do?";
@@ -500,7 +512,7 @@ int32_t AM_AGG_ViewMan::askOverwritePreset(const char* presetName)
         question.text = std::string(presetName) + "\n" + question.text;
     question.buttons = AM_Platform::MessageButtons::YesNoCancel;
     question.labels = {"Backup + Save", "Overwrite", "Cancel"};
-    switch (AM_Platform::dialogService().showMessage(question))
+    switch (service.showMessage(question))
     {
         case AM_Platform::kButtonYes:
             return 1;

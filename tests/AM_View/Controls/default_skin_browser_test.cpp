@@ -26,9 +26,11 @@
 #include "AM_View/Controls/PresetViewsRig.h"
 #include "AudioModulesFrame/foundation/AM_AudioThread.h"
 #include "AudioModulesFrame/framework/AM_ProcessContext.h"
+#include "platform/AM_DialogService.h"
 #include "presetdb/AM_PresetDatabaseImpl.h"
 #include "support/FactoryBank.h"
 #include "support/PngFile.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -442,6 +444,42 @@ TEST_F(DefaultSkinBrowser, TheHeadersSaveButtonSavesThePatchAsAUserPreset)
     selectFolder("\\User");
     paint();
     EXPECT_TRUE(rowOf("My Patch").has_value()) << "the list shows the new preset";
+}
+
+// Saving under a name that exists asks whether to replace the file. Where
+// nothing can ask (no dialog program on the machine), the file is kept and a
+// box over the editor says why nothing was saved, rather than nothing at all.
+TEST_F(DefaultSkinBrowser, SavingOverAnExistingNameWithNoWayToAskKeepsTheFileAndSaysWhy)
+{
+    const auto saveAs = [&](const char* name, float dx)
+    {
+        const AM_Rect& button = *find("Save Preset")->getRect();
+        click(AM_Point{button.x + dx, button.y + 3});
+        AM_AGG_EditorDialog* dialog = viewMan->getCurrentDialog();
+        ASSERT_NE(dialog, nullptr);
+        AM_AGG_ViewMan::setDialogItemTextUtf8(dialog, AM_AGG_EditorDialog::kNameItem, name);
+        viewMan->dialogCommand(AM_AGG_EditorDialog::kOk);
+        settle();
+    };
+    saveAs("Kept Patch", 3);
+    std::string file;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dataFolder))
+        if (entry.path().filename() == "Kept Patch.qxp")
+            file = entry.path().string();
+    ASSERT_FALSE(file.empty());
+    const std::string before = qxr_test::readFile(file);
+
+    AM_Platform::InteractiveDialogService cannotAsk(
+        AM_Platform::InteractiveDialogService::Tool::None);
+    AM_Platform::setDialogService(&cannotAsk);
+    saveAs("Kept Patch", 9);
+    AM_Platform::setDialogService(&dialogs);
+    viewMan->windowTick();
+    EXPECT_EQ(qxr_test::readFile(file), before) << "the file is kept";
+    AM_View_IModalMessageBox* box = viewMan->getCurrentModalBox();
+    ASSERT_NE(box, nullptr) << "the user is told";
+    EXPECT_EQ(box->getHeadline(), "Preset exists");
+    EXPECT_NE(box->getMessage().find("zenity"), std::string::npos) << box->getMessage();
 }
 
 // A refused rename is reported in a box over the editor, whose button shows
