@@ -569,11 +569,8 @@ void X11ChildWindow::setWaitCursor(bool waiting)
 
 ScreenSize X11ChildWindow::screenSize()
 {
-    XWindowAttributes attributes{};
-    if (!XGetWindowAttributes(x->display, x->window, &attributes) || !attributes.screen)
-        return {};
-    const RootArea monitor = monitorOfWindow(x->display, x->window, attributes);
-    return {static_cast<int>(monitor.width), static_cast<int>(monitor.height), true};
+    const ScreenRect monitor = monitorArea();
+    return {monitor.width, monitor.height, monitor.valid};
 }
 
 ScreenRect X11ChildWindow::monitorArea() const

@@ -295,7 +295,8 @@ public:
     // Saves the current preset under its own name without the dialog. Only
     // the current preset's own file is replaced without asking: a file of
     // another preset at the target (the save folder need not be the one the
-    // preset came from) is replaced only after the "Preset exists" question.
+    // preset came from), or one the database cannot place, is replaced only
+    // after the "Preset exists" question.
     bool saveCurrentPreset();
     // The file folder to save into, or null.
     PresetFileFolder* getSaveFolder();
@@ -559,9 +560,21 @@ private:
                                 size_t size);
     bool handTfxPresetToEngine(const boost::filesystem::path& path, const char* bytes, size_t size);
 
-    // The save steps.
-    bool savePatch(const std::string& name, bool overwriteWithoutAsking, bool keepCurrent,
+    // The save steps. Which file at the target a save replaces without the
+    // "Preset exists" question: none, any, or the current preset's own.
+    enum class Replace
+    {
+        Ask,
+        Always,
+        OwnFile,
+    };
+    bool saveNamed(const std::string& name, Replace replace, bool keepCurrent,
                    PresetFolder* targetFolder);
+    bool savePatch(const std::string& name, Replace replace, bool keepCurrent,
+                   PresetFolder* targetFolder);
+    // Whether the database knows the file as the current preset's (false
+    // when it cannot tell).
+    bool isCurrentPresetsFile(const boost::filesystem::path& path);
     bool saveModulePreset(const std::string& name);
     bool writeNksPreset(const std::string& name, const boost::filesystem::path& path);
     bool writePatchFile(uint32_t format, const boost::filesystem::path& path,

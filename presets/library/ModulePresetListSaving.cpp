@@ -121,6 +121,18 @@ bool ModulePresetList::reportMissingFile(const fs::path& path, bool showMessage)
 bool ModulePresetList::savePreset(const std::string& name, bool overwriteWithoutAsking,
                                   bool keepCurrent, PresetFolder* targetFolder)
 {
+    return saveNamed(name, overwriteWithoutAsking ? Replace::Always : Replace::Ask, keepCurrent,
+                     targetFolder);
+}
+
+bool ModulePresetList::saveCurrentPreset()
+{
+    return saveNamed(currentName, Replace::OwnFile, false, nullptr);
+}
+
+bool ModulePresetList::saveNamed(const std::string& name, Replace replace, bool keepCurrent,
+                                 PresetFolder* targetFolder)
+{
     // Surrounding blanks are cut before the check, so that a name typed with
     // them is saved without them rather than refused.
     const std::string cleaned = trimmedName(name);
@@ -140,7 +152,7 @@ bool ModulePresetList::savePreset(const std::string& name, bool overwriteWithout
     {
         case kModeLibrary:
         case kModePatches:
-            return savePatch(fileName, overwriteWithoutAsking, keepCurrent, targetFolder);
+            return savePatch(fileName, replace, keepCurrent, targetFolder);
         case kModeModule:
             return saveModulePreset(fileName);
         default:
@@ -148,29 +160,18 @@ bool ModulePresetList::savePreset(const std::string& name, bool overwriteWithout
     }
 }
 
-bool ModulePresetList::saveCurrentPreset()
+bool ModulePresetList::isCurrentPresetsFile(const fs::path& path)
 {
-    bool ownFile = true;
-    if (PresetFileFolder* folder = getSaveFolder())
+    try
     {
-        const std::string name = sanitizeFileName(trimmedName(currentName));
-        const fs::path target = makePresetFileName(name, *folder, engine().getPresetFormat()).path;
-        if (!target.empty() && somethingAt(target))
-        {
-            // When the database cannot tell whose file it is, the user is asked.
-            ownFile = false;
-            try
-            {
-                ownFile = currentPresetID && hasUsableDatabase() &&
-                          database->impl().presetIDForFile(target) == currentPresetID;
-            }
-            catch (const std::exception& e)
-            {
-                AM_STD::log("ModulePresetList::saveCurrentPreset: %s\n", e.what());
-            }
-        }
+        return currentPresetID && hasUsableDatabase() &&
+               database->impl().presetIDForFile(path) == currentPresetID;
     }
-    return savePreset(currentName, ownFile, false, nullptr);
+    catch (const std::exception& e)
+    {
+        AM_STD::log("ModulePresetList::isCurrentPresetsFile: %s\n", e.what());
+        return false;
+    }
 }
 
 PresetFileFolder* ModulePresetList::getSaveFolder()
@@ -293,8 +294,8 @@ bool ModulePresetList::probeTargetFolder(const fs::path& path)
     return false;
 }
 
-bool ModulePresetList::savePatch(const std::string& name, bool overwriteWithoutAsking,
-                                 bool keepCurrent, PresetFolder* targetFolder)
+bool ModulePresetList::savePatch(const std::string& name, Replace replace, bool keepCurrent,
+                                 PresetFolder* targetFolder)
 {
     PresetFileFolder* folder =
         targetFolder ? dynamic_cast<PresetFileFolder*>(targetFolder) : getSaveFolder();
@@ -313,7 +314,10 @@ bool ModulePresetList::savePatch(const std::string& name, bool overwriteWithoutA
     std::optional<int64_t> existingID;
     if (existed)
     {
-        if (!resolveExistingFile(fileName.path, overwriteWithoutAsking, "Patch", probe))
+        const bool withoutAsking =
+            replace == Replace::Always ||
+            (replace == Replace::OwnFile && isCurrentPresetsFile(fileName.path));
+        if (!resolveExistingFile(fileName.path, withoutAsking, "Patch", probe))
             return false;
         if (database)
             existingID =

@@ -249,16 +249,9 @@ public:
                     std::fprintf(stderr, "editor session: %s\n", bad.message.c_str());
                     status = 1;
                 }
-                // A modifier a drag left down would stay down on the server.
-                for (auto it = dragModifiers.rbegin(); it != dragModifiers.rend(); ++it)
-                {
-                    const KeySym symbol = XStringToKeysym(it->c_str());
-                    if (const KeyCode code =
-                            symbol == NoSymbol ? 0 : XKeysymToKeycode(input, symbol))
-                        XTestFakeKeyEvent(input, code, False, CurrentTime);
-                }
-                dragModifiers.clear();
-                XSync(input, False);
+                // A modifier a drag left down would stay down on the server
+                // (each was pressed, so each has a key to let go).
+                releaseDragModifiers();
                 onMain(
                     [this]()
                     {
@@ -470,10 +463,10 @@ private:
     // Splits "ctrl+alt+x" into the modifiers' X key names and the key ("x");
     // "shift+" with a true keyless leaves no key, otherwise a last '+' is
     // the key itself.
-    static std::string splitModifiers(const std::string& spec, std::vector<std::string>& held,
-                                      bool keyless = false)
+    static std::string splitModifiers(const std::string& combination,
+                                      std::vector<std::string>& held, bool keyless = false)
     {
-        std::string rest = spec;
+        std::string rest = combination;
         for (size_t plus = rest.find('+');
              plus != std::string::npos && plus > 0 && (keyless || plus + 1 < rest.size());
              plus = rest.find('+'))
@@ -497,10 +490,10 @@ private:
     }
 
     // "Return", "a", "shift+Up", "ctrl+alt+x".
-    void key(const std::string& spec)
+    void key(const std::string& combination)
     {
         std::vector<std::string> held;
-        const std::string rest = splitModifiers(spec, held);
+        const std::string rest = splitModifiers(combination, held);
         for (const std::string& modifier : held)
             keyEvent(modifier.c_str(), true);
         keyEvent(rest.c_str(), true);
