@@ -110,14 +110,43 @@ std::unique_ptr<AM_AGG_EditorDialog> AM_AGG_EditorDialog::create(int32_t resourc
                                                  135.0f + 30.0f + kBelowTitle - 14.0f));
             dialog->addItem(kNameItem, "", true, kBelowTitle, 90.0f);
             break;
+        case kPresetExists:
+        {
+            // The first line names the file; Return answers "Backup + Save",
+            // which keeps the old content, and Escape "Cancel".
+            dialog.reset(new AM_AGG_EditorDialog(resource, "Preset exists", 336.0f,
+                                                 kBelowTitle + 3.0f * kLabelHeight + 12.0f +
+                                                     kButtonHeight + kMargin));
+            dialog->addLine("", kBelowTitle);
+            dialog->addLine("A preset with that filename already exists!",
+                            kBelowTitle + kLabelHeight);
+            dialog->addLine("What do you want me to do?", kBelowTitle + 2.0f * kLabelHeight);
+            // Three buttons across the whole width, 8 pixels apart.
+            const float width = (dialog->bounds.w - 2.0f * kMargin - 16.0f) / 3.0f;
+            dialog->addButton(kBackupAndSave, "Backup + Save", kMargin, width);
+            dialog->addButton(kOverwrite, "Overwrite", kMargin + width + 8.0f, width);
+            dialog->addButton(kCancel, "Cancel", kMargin + 2.0f * (width + 8.0f), width);
+            return dialog;
+        }
         default:
             return nullptr;
     }
     const float right = dialog->bounds.w - kMargin;
-    dialog->addButton(kOk, "OK", right - 2.0f * kButtonWidth - kMargin);
-    dialog->addButton(kCancel, "Cancel", right - kButtonWidth);
+    dialog->addButton(kOk, "OK", right - 2.0f * kButtonWidth - kMargin, kButtonWidth);
+    dialog->addButton(kCancel, "Cancel", right - kButtonWidth, kButtonWidth);
     dialog->focus = kNameItem;
     return dialog;
+}
+
+void AM_AGG_EditorDialog::addLine(const char* text, float y)
+{
+    lines.push_back({text, {kMargin, y, bounds.w - 2.0f * kMargin, kLabelHeight}});
+}
+
+void AM_AGG_EditorDialog::setLineText(size_t line, std::string text)
+{
+    if (line < lines.size())
+        lines[line].text = std::move(text);
 }
 
 void AM_AGG_EditorDialog::addItem(int32_t id, const char* label, bool multiLine, float y,
@@ -132,10 +161,9 @@ void AM_AGG_EditorDialog::addItem(int32_t id, const char* label, bool multiLine,
     items.push_back(std::move(item));
 }
 
-void AM_AGG_EditorDialog::addButton(int32_t id, const char* label, float x)
+void AM_AGG_EditorDialog::addButton(int32_t id, const char* label, float x, float width)
 {
-    buttons.push_back(
-        {id, label, {x, bounds.h - kButtonHeight - kMargin, kButtonWidth, kButtonHeight}});
+    buttons.push_back({id, label, {x, bounds.h - kButtonHeight - kMargin, width, kButtonHeight}});
 }
 
 AM_AGG_EditorDialog::Item* AM_AGG_EditorDialog::findItem(int32_t id)
@@ -228,6 +256,8 @@ void AM_AGG_EditorDialog::paint(AM_Context& context) const
     context.setColour(kTextColour);
     context.setFontSize(kFontSize);
     context.drawText(title.c_str(), offset(getTitleRect(), bounds), 0, 1);
+    for (const Line& line : lines)
+        context.drawText(line.text.c_str(), offset(line.rect, bounds), 0, 1);
     for (const Item& item : items)
     {
         const AM_Rect field = offset(item.rect, bounds);

@@ -1,6 +1,7 @@
 // The editor's own text fields and dialogs, drawn into its picture: the
-// in-place one-line editor over a control, and the "Save Preset" and
-// "Enter Text" dialogs with their labelled fields and buttons. They keep
+// in-place one-line editor over a control, the "Save Preset" and "Enter
+// Text" dialogs with their labelled fields and buttons, and the "Preset
+// exists" question with its lines of text and three answers. They keep
 // the item numbers of the library's dialog resources, so the view manager
 // reads and writes each field by its item number; the pointer and the keys
 // of the window reach them while they are open.
@@ -40,8 +41,12 @@ public:
     static constexpr int32_t kSavePreset = 9;
     static constexpr int32_t kEnterText = 103;
     static constexpr int32_t kEnterTextMultiLine = 104;
+    static constexpr int32_t kPresetExists = 105;
     static constexpr int32_t kOk = 1;
     static constexpr int32_t kCancel = 2;
+    // The "Preset exists" question's buttons: OK is "Backup + Save".
+    static constexpr int32_t kBackupAndSave = kOk;
+    static constexpr int32_t kOverwrite = 1006;
     static constexpr int32_t kNameItem = 1003;
     static constexpr int32_t kDescriptionItem = 1004;
     static constexpr int32_t kAuthorItem = 1005;
@@ -60,6 +65,12 @@ public:
         std::string label;
         AM_Rect rect;
     };
+    // A line of text that takes no input.
+    struct Line
+    {
+        std::string text;
+        AM_Rect rect;
+    };
 
     // One of the resources above; null for any other number.
     static std::unique_ptr<AM_AGG_EditorDialog> create(int32_t resource);
@@ -69,6 +80,9 @@ public:
     // Null for an item the dialog does not have.
     Item* findItem(int32_t id);
     const std::vector<Button>& getButtons() const { return buttons; }
+    const std::vector<Line>& getLines() const { return lines; }
+    // Sets the text of a line the dialog has.
+    void setLineText(size_t line, std::string text);
     int32_t getFocus() const { return focus; }
     void setFocus(int32_t id);
 
@@ -93,12 +107,14 @@ public:
 private:
     AM_AGG_EditorDialog(int32_t resource, const char* title, float width, float height);
     void addItem(int32_t id, const char* label, bool multiLine, float y, float height);
-    void addButton(int32_t id, const char* label, float x);
+    void addButton(int32_t id, const char* label, float x, float width);
+    void addLine(const char* text, float y);
 
     int32_t resource = 0;
     std::string title;
     AM_Rect bounds;
     std::vector<Item> items;
     std::vector<Button> buttons;
+    std::vector<Line> lines;
     int32_t focus = 0;
 };

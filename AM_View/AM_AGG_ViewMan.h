@@ -87,7 +87,10 @@ public:
     void commitTextInput() override;
     void showSavePresetDialog(const char* moduleName, const char* presetName,
                               uint32_t maxLength) override;
-    int32_t askOverwritePreset(const char* presetName) override;
+    // Opens the "Preset exists" dialog over the editor and answers -1; its
+    // buttons give the answer to later. Answers 0 while another dialog is
+    // open.
+    int32_t askOverwritePreset(const char* presetName, std::function<void(int32_t)> later) override;
     // Scans the Images folder (null: script path kind 4) of the theme.
     void loadImages(const std::string* folder, uint32_t theme) override;
     bool copyTextToClipboard(const char* text) override;
@@ -204,7 +207,7 @@ protected:
 private:
     void closeInPlace();
     void destroyDialog();
-    void finishSavePreset();
+    void finishSavePreset(AM_AGG_EditorDialog& dialog);
     void scanImageFolder(const std::string& folder, uint32_t theme);
     void marginColour(uint8_t bgra[4]) const;
     void paintWindowMargins();
@@ -225,6 +228,8 @@ private:
     uint32_t redrawCountdown = 0;
     AM_Platform::EditorWindow* window = nullptr;
     std::unique_ptr<AM_AGG_EditorDialog> currentDialog;
+    // Where the open "Preset exists" dialog's answer goes.
+    std::function<void(int32_t)> presetExistsAnswer;
     int32_t openInputs = 0;
     // The in-place field: its text, rectangle and background.
     bool inPlaceOpen = false;

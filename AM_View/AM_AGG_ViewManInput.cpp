@@ -12,7 +12,6 @@
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/foundation/AM_STD_Text.h"
 #include "AudioModulesFrame/framework/ParamInfo.h"
-#include "platform/AM_DialogService.h"
 
 #include <cmath>
 #include <cstring>
@@ -361,6 +360,7 @@ void AM_AGG_ViewMan::abortTextInput(bool aborted)
 
 void AM_AGG_ViewMan::destroyDialog()
 {
+    presetExistsAnswer = nullptr;
     if (!currentDialog)
         return;
     invalidateRect(&currentDialog->getBounds());
@@ -374,10 +374,28 @@ void AM_AGG_ViewMan::dialogCommand(int32_t button)
     const int32_t resource = currentDialog->getResource();
     if (resource == AM_AGG_EditorDialog::kSavePreset)
     {
+        // The dialog is closed before the save, which may open the "Preset
+        // exists" question in its place.
+        const std::unique_ptr<AM_AGG_EditorDialog> closed = std::move(currentDialog);
+        invalidateRect(&closed->getBounds());
+        setEventsBlocked(false);
         if (button == AM_AGG_EditorDialog::kOk)
-            finishSavePreset();
+            finishSavePreset(*closed);
+        return;
+    }
+    if (resource == AM_AGG_EditorDialog::kPresetExists)
+    {
+        const std::function<void(int32_t)> answer = std::move(presetExistsAnswer);
         setEventsBlocked(false);
         destroyDialog();
+        const int32_t given = button == AM_AGG_EditorDialog::kBackupAndSave ? 1
+                              : button == AM_AGG_EditorDialog::kOverwrite   ? 2
+                                                                            : 0;
+        AM_STD::log("Preset exists: %s", given == 1   ? "Backup + Save"
+                                         : given == 2 ? "Overwrite"
+                                                      : "Cancel");
+        if (answer)
+            answer(given);
         return;
     }
     if (button == AM_AGG_EditorDialog::kOk)
@@ -432,10 +450,10 @@ void AM_AGG_ViewMan::showSavePresetDialog(const char* moduleName, const char* pr
     invalidateRect(&dialog->getBounds());
 }
 
-void AM_AGG_ViewMan::finishSavePreset()
+void AM_AGG_ViewMan::finishSavePreset(AM_AGG_EditorDialog& savePreset)
 {
     AM_View_Interface* provider = getViewInterface();
-    AM_AGG_EditorDialog* dialog = currentDialog.get();
+    AM_AGG_EditorDialog* dialog = &savePreset;
     // The selection tag is the size of the name buffer; none taken: the
     // shared buffer's.
     const uint32_t tag = provider && provider->getSelectionTag() > 0 ? provider->getSelectionTag()
@@ -491,34 +509,19 @@ void AM_AGG_ViewMan::finishSavePreset()
     list->savePreset(name.c_str());
 }
 
-int32_t AM_AGG_ViewMan::askOverwritePreset(const char* presetName)
+int32_t AM_AGG_ViewMan::askOverwritePreset(const char* presetName,
+                                           std::function<void(int32_t)> later)
 {
-    const std::string name = presetName && *presetName ? presetName : "The preset";
-    AM_Platform::DialogService& service = AM_Platform::dialogService();
-    if (!service.canAsk())
+    if (currentDialog)
     {
-        // Nothing here can ask (no display, or neither zenity nor kdialog):
-        // the file is kept, and the user learns why nothing was saved.
-        queueModalBox(new AM_View_SimpleMessageBox(
-            this, "Preset exists",
-            name + " already exists and was not replaced: there is no dialog program (zenity "
-                   "or kdialog) to ask whether to. Save under another name, or install one."));
+        AM_STD::log("Preset exists: not asked while another dialog is open");
         return 0;
     }
-    AM_Platform::MessageQuestion question;
-    question.title = "Preset exists";
-    question.text = "A preset with that filename already exists!\nWhat do you want me to do?";
-    if (presetName && *presetName)
-        question.text = std::string(presetName) + "\n" + question.text;
-    question.buttons = AM_Platform::MessageButtons::YesNoCancel;
-    question.labels = {"Backup + Save", "Overwrite", "Cancel"};
-    switch (service.showMessage(question))
-    {
-        case AM_Platform::kButtonYes:
-            return 1;
-        case AM_Platform::kButtonNo:
-            return 2;
-        default:
-            return 0;
-    }
+    currentDialog = AM_AGG_EditorDialog::create(AM_AGG_EditorDialog::kPresetExists);
+    currentDialog->centreIn({0.0f, 0.0f, getEditorRect().w, getEditorRect().h});
+    currentDialog->setLineText(0, presetName ? presetName : "");
+    presetExistsAnswer = std::move(later);
+    setEventsBlocked(true);
+    invalidateRect(&currentDialog->getBounds());
+    return -1;
 }

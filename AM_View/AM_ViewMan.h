@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -848,9 +849,10 @@ public:
     virtual void showSavePresetDialog(const char* moduleName, const char* presetName,
                                       uint32_t maxLength);
     uint32_t getTextInputKind() const { return textInputKind; }
-    // 1 "Backup + Save", 2 "Overwrite", 0 "Cancel"; the drawing subclass
-    // asks, the base answers 0.
-    virtual int32_t askOverwritePreset(const char* presetName);
+    // The "Preset exists" question: 1 "Backup + Save", 2 "Overwrite", 0
+    // "Cancel", or -1 when it is left open in the editor and the answer goes
+    // to later once given. The drawing subclass asks; the base answers 0.
+    virtual int32_t askOverwritePreset(const char* presetName, std::function<void(int32_t)> later);
 
     // The tick's part of the loader before it may start it: installs what
     // the loader has decoded and redraws everything when asked to once the

@@ -81,7 +81,10 @@ void AM_ViewMan::showSavePresetDialog(const char* moduleName, const char*, uint3
         viewInterface->moduleSelected(moduleName, maxLength);
 }
 
-int32_t AM_ViewMan::askOverwritePreset(const char*)
+// Taken by value: the drawing subclass keeps it; here, where nothing can
+// ask, it is dropped.
+int32_t AM_ViewMan::askOverwritePreset(
+    const char*, std::function<void(int32_t)>) // NOLINT(performance-unnecessary-value-param)
 {
     return 0;
 }

@@ -74,10 +74,12 @@ void AM_View_PresetLibraryLink::queueSimpleMessageBox(const std::string& headlin
         viewMan->queueModalBox(new AM_View_SimpleMessageBox(viewMan, headline, message));
 }
 
-int32_t AM_View_PresetLibraryLink::askOverwritePreset(const std::string& fileName)
+int32_t AM_View_PresetLibraryLink::askOverwritePreset(const std::string& fileName,
+                                                      AM_PresetExists::Answer later)
 {
     AM_ViewMan* viewMan = provider.getViewMan();
-    return viewMan ? viewMan->askOverwritePreset(fileName.c_str()) : 0;
+    return viewMan ? viewMan->askOverwritePreset(fileName.c_str(), std::move(later))
+                   : AM_PresetExists::kCancel;
 }
 
 void AM_View_PresetLibraryLink::recordPresetUndo()

@@ -35,7 +35,7 @@ public:
     void sendMessage(uint32_t message, int32_t value, const void* pointer) override;
     void sendViewManMessage(uint32_t message) override;
     void queueSimpleMessageBox(const std::string& headline, const std::string& message) override;
-    int32_t askOverwritePreset(const std::string& fileName) override;
+    int32_t askOverwritePreset(const std::string& fileName, AM_PresetExists::Answer later) override;
     void recordPresetUndo() override;
     void setStateChanged() override;
     void presetNameChanged() override;

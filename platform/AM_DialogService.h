@@ -66,9 +66,6 @@ public:
     virtual int showMessage(const MessageQuestion& question) = 0;
     // Thread: any; modal. The chosen path, nothing on cancel or failure.
     virtual std::optional<std::string> pick(const PickQuestion& question) = 0;
-    // Thread: any. Whether a question can reach the user at all (an answer
-    // of kButtonNone then means the user closed it).
-    virtual bool canAsk() const { return true; }
 };
 
 // Thread: any. The installed service, else the process's interactive one.
@@ -104,7 +101,6 @@ public:
                       const std::string& output) const;
 
     Tool activeTool() const { return tool; }
-    bool canAsk() const override { return tool != Tool::None; }
 
 private:
     Tool tool = Tool::None;

@@ -109,10 +109,11 @@ void AM_View_PresetSaver::pressPatchSaver(uint32_t modifiers)
     {
         if (list->hasReadyDatabase())
             list->saveCurrentPreset();
+        // A save that asks about the file first steps once it is answered.
         if ((modifiers & kControlHeld) != 0)
-            list->selectPreviousPreset();
+            list->afterSave([list] { list->selectPreviousPreset(); });
         else if ((modifiers & kShift) != 0)
-            list->selectNextPreset();
+            list->afterSave([list] { list->selectNextPreset(); });
         return;
     }
     if (!list->hasReadyDatabase())

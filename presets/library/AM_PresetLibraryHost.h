@@ -13,6 +13,7 @@
 #include <boost/filesystem/path.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,6 +47,18 @@ constexpr bool carriesList(uint32_t message)
     return message == kSaveFolderSelected || message == kMarksChanged;
 }
 } // namespace AM_LibraryMessage
+
+// The answers to the "Preset exists" question.
+namespace AM_PresetExists
+{
+constexpr int32_t kCancel = 0;
+constexpr int32_t kBackupAndSave = 1;
+constexpr int32_t kOverwrite = 2;
+// The question is open in the editor; the answer comes later.
+constexpr int32_t kAnswerLater = -1;
+// Takes the answer given later: one of the three above.
+using Answer = std::function<void(int32_t answer)>;
+} // namespace AM_PresetExists
 
 // The running product as the library needs it.
 struct AM_LibraryProduct
@@ -134,9 +147,13 @@ public:
 
     // Queues a box with one "OK" button; returns at once.
     virtual void queueSimpleMessageBox(const std::string& headline, const std::string& message) = 0;
-    // The "Preset exists" question: 1 "Backup + Save", 2 "Overwrite", 0
-    // "Cancel" (also when the dialog ends otherwise).
-    virtual int32_t askOverwritePreset(const std::string& fileName) = 0;
+    // The "Preset exists" question about the file: 1 "Backup + Save", 2
+    // "Overwrite", 0 "Cancel" (also when it cannot be asked); or
+    // kAnswerLater, when the question is left open in the editor and the
+    // answer goes to later once it is given (never, when the editor closes
+    // first).
+    virtual int32_t askOverwritePreset(const std::string& fileName,
+                                       AM_PresetExists::Answer later) = 0;
 
     // Records a "preset" undo step: the engine's state of the module
     // "Presets" with the current preset's name and extension.

@@ -289,9 +289,15 @@ public:
     // ----------------------------------------------------------- saving
 
     // Checks and trims the name, then saves by the list mode; true when the
-    // file was written.
+    // file was written. A save that waits for the "Preset exists" answer in
+    // the editor answers false now and goes on once it is given.
     bool savePreset(const std::string& name, bool overwriteWithoutAsking, bool keepCurrent,
                     PresetFolder* targetFolder);
+    // Whether a save waits for the "Preset exists" answer.
+    bool isAskingPresetExists() const { return waitingSave != nullptr; }
+    // Runs the step once a save that waits for the answer has finished
+    // (whatever the answer), else at once.
+    void afterSave(std::function<void()> step);
     // Saves the current preset under its own name without the dialog. Only
     // the current preset's own file is replaced without asking: a file of
     // another preset at the target (the save folder need not be the one the
@@ -579,10 +585,31 @@ private:
     bool writeNksPreset(const std::string& name, const boost::filesystem::path& path);
     bool writePatchFile(uint32_t format, const boost::filesystem::path& path,
                         const std::string& name);
-    // Asks about an existing file; false on "Cancel". Sets probe when the
+    // Asks about an existing file; false on "Cancel", and when the question
+    // is left open in the editor (the save then waits). Sets probe when the
     // write must still be probed.
     bool resolveExistingFile(const boost::filesystem::path& path, bool overwriteWithoutAsking,
                              const char* what, bool& probe);
+    // A save as saveNamed was asked for it; the folder by its tree path.
+    struct SaveRequest
+    {
+        std::string name;
+        Replace replace = Replace::Ask;
+        bool keepCurrent = false;
+        std::optional<std::string> targetFolder;
+    };
+    // A save that waits for the "Preset exists" answer: the request, the
+    // file asked about, and the steps to run once it has finished.
+    struct WaitingSave
+    {
+        ModulePresetList* list = nullptr;
+        SaveRequest request;
+        boost::filesystem::path asked;
+        std::vector<std::function<void()>> then;
+    };
+    // Goes on with the waiting save: its answer holds for the file it was
+    // asked about, should the save land on that file again.
+    void resumeSave(const WaitingSave& answered, int32_t answer);
     bool probeTargetFolder(const boost::filesystem::path& path);
     // The database entry of a written patch, the relisting and the folders'
     // notice.
@@ -601,6 +628,13 @@ private:
     AM_STD::RecursiveMutex mutex;
     bool refreshPending = false;
     bool saving = false;
+    // The save under way, and the one that waits for its answer (the
+    // editor's question holds it weakly, so that a list gone first is
+    // not reached).
+    SaveRequest activeSave;
+    std::shared_ptr<WaitingSave> waitingSave;
+    // The answer a resumed save takes for that file instead of asking.
+    std::optional<std::pair<boost::filesystem::path, int32_t>> givenAnswer;
     std::unique_ptr<AM_PresetBrowserPreferences> preferences;
     bool selecting = false;
     bool applyingHostPreset = false;

@@ -147,6 +147,12 @@ bool ModulePresetList::saveNamed(const std::string& name, Replace replace, bool 
         bool& flag;
         ~SavingScope() { flag = false; }
     } scope{saving = true};
+    // A question of an earlier save still open (its editor closed before
+    // the answer) is answered no more.
+    waitingSave.reset();
+    activeSave = {name, replace, keepCurrent,
+                  targetFolder ? std::optional<std::string>(targetFolder->getTreePath())
+                               : std::nullopt};
     const std::string fileName = sanitizeFileName(cleaned);
     switch (listMode)
     {
@@ -265,9 +271,32 @@ bool ModulePresetList::resolveExistingFile(const fs::path& path, bool overwriteW
     probe = true;
     if (overwriteWithoutAsking)
         return true;
-    switch (viewMan.askOverwritePreset(path.filename().string()))
+    int32_t answer = AM_PresetExists::kCancel;
+    if (givenAnswer && givenAnswer->first == path)
     {
-        case 1:
+        answer = givenAnswer->second;
+        givenAnswer.reset();
+    }
+    else
+    {
+        auto waiting = std::make_shared<WaitingSave>(WaitingSave{this, activeSave, path, {}});
+        const std::weak_ptr<WaitingSave> weak = waiting;
+        answer = viewMan.askOverwritePreset(path.filename().string(),
+                                            [weak](int32_t given)
+                                            {
+                                                if (const auto alive = weak.lock())
+                                                    alive->list->resumeSave(*alive, given);
+                                            });
+        if (answer == AM_PresetExists::kAnswerLater)
+        {
+            // A question still open for an earlier save is answered no more.
+            waitingSave = std::move(waiting);
+            return false;
+        }
+    }
+    switch (answer)
+    {
+        case AM_PresetExists::kBackupAndSave:
             AM_STD::log("backing up %s @ path '%s'", what, path.string().c_str());
             probe = false;
             if (!backupPresetFile(path))
@@ -276,13 +305,50 @@ bool ModulePresetList::resolveExistingFile(const fs::path& path, bool overwriteW
                 return false;
             }
             return true;
-        case 2:
+        case AM_PresetExists::kOverwrite:
             AM_STD::log("overwriting %s @ path '%s'", what, path.string().c_str());
             probe = false;
             return true;
         default:
             return false;
     }
+}
+
+void ModulePresetList::resumeSave(const WaitingSave& answered, int32_t answer)
+{
+    if (waitingSave.get() != &answered)
+        return;
+    const std::shared_ptr<WaitingSave> waiting = std::move(waitingSave);
+    const SaveRequest& request = waiting->request;
+    if (answer == AM_PresetExists::kBackupAndSave || answer == AM_PresetExists::kOverwrite)
+    {
+        PresetFolder* folder = nullptr;
+        if (request.targetFolder)
+            folder = root ? root->findChildByPath(*request.targetFolder, true) : nullptr;
+        if (request.targetFolder && !folder)
+        {
+            AM_STD::log("the folder '%s' to save into is gone", request.targetFolder->c_str());
+            viewMan.queueSimpleMessageBox(kSaveFailedHeadline, kSaveFailedMessage);
+        }
+        else
+        {
+            givenAnswer.emplace(waiting->asked, answer);
+            saveNamed(request.name, request.replace, request.keepCurrent, folder);
+            givenAnswer.reset();
+        }
+    }
+    // A save that landed on another existing file asks again: the steps
+    // wait for that answer.
+    for (std::function<void()>& step : waiting->then)
+        afterSave(std::move(step));
+}
+
+void ModulePresetList::afterSave(std::function<void()> step)
+{
+    if (waitingSave)
+        waitingSave->then.push_back(std::move(step));
+    else if (step)
+        step();
 }
 
 bool ModulePresetList::probeTargetFolder(const fs::path& path)
@@ -373,6 +439,9 @@ void ModulePresetList::enterSavedPatch(PresetFileFolder& folder, const fs::path&
         {
             impl.rescanPresetFile(*existingID, path);
             presetID = existingID;
+            // The preset saved over is the current one again, under its ID.
+            if (!keepCurrent)
+                setCurrentPreset(name, fileName.extension, presetID);
         }
         else
         {

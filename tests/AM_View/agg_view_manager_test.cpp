@@ -7,7 +7,6 @@
 #include "AM_View/AM_PopupMenu.h"
 #include "AM_View/AM_View_IModalMessageBox.h"
 #include "AM_View/TickRig.h"
-#include "platform/AM_DialogService.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -217,7 +216,7 @@ TEST(EditorDialogs, TheTitleLabelsFieldsAndButtonsDoNotOverlap)
     { return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h; };
     for (const int32_t resource :
          {AM_AGG_EditorDialog::kSavePreset, AM_AGG_EditorDialog::kEnterText,
-          AM_AGG_EditorDialog::kEnterTextMultiLine})
+          AM_AGG_EditorDialog::kEnterTextMultiLine, AM_AGG_EditorDialog::kPresetExists})
     {
         SCOPED_TRACE(resource);
         const std::unique_ptr<AM_AGG_EditorDialog> dialog = AM_AGG_EditorDialog::create(resource);
@@ -232,6 +231,8 @@ TEST(EditorDialogs, TheTitleLabelsFieldsAndButtonsDoNotOverlap)
         }
         for (const AM_AGG_EditorDialog::Button& button : dialog->getButtons())
             parts.push_back(button.rect);
+        for (const AM_AGG_EditorDialog::Line& line : dialog->getLines())
+            parts.push_back(line.rect);
         for (size_t i = 0; i < parts.size(); ++i)
         {
             const AM_Rect& r = parts[i];
@@ -391,23 +392,60 @@ TEST_F(AggRig, ANameTooLongIsCutWithAMessageAndAMissingListSavesNothing)
     EXPECT_EQ(saving().presets.saved.size(), 1u) << "a blank name is not saved";
 }
 
-TEST_F(AggRig, TheOverwriteQuestionAnswersBackupOverwriteOrCancel)
+// The "Preset exists" question is a dialog over the editor: it names the
+// file and blocks the editor while it is open, and a button or a key gives
+// the answer once to the asker.
+TEST_F(AggRig, TheOverwriteQuestionIsADialogOverTheEditorThatAnswersOnce)
 {
-    AM_Platform::ScriptedDialogService dialogs;
-    AM_Platform::setDialogService(&dialogs);
-    dialogs.answerButton(AM_Platform::kButtonYes);
-    dialogs.answerButton(AM_Platform::kButtonNo);
-    dialogs.answerButton(AM_Platform::kButtonCancel);
-    EXPECT_EQ(editor().askOverwritePreset("Lead"), 1);
-    EXPECT_EQ(editor().askOverwritePreset("Lead"), 2);
-    EXPECT_EQ(editor().askOverwritePreset("Lead"), 0);
-    EXPECT_EQ(editor().askOverwritePreset("Lead"), 0) << "no answer";
-    AM_Platform::setDialogService(nullptr);
-    const auto questions = dialogs.questions();
-    ASSERT_EQ(questions.size(), 4u);
-    EXPECT_EQ(questions[0].message.title, "Preset exists");
-    EXPECT_EQ(questions[0].message.labels,
-              (std::vector<std::string>{"Backup + Save", "Overwrite", "Cancel"}));
+    struct Case
+    {
+        bool byKey;
+        int32_t input; // a button of the dialog, or a key
+        int32_t answer;
+    };
+    for (const Case& c :
+         {Case{false, AM_AGG_EditorDialog::kBackupAndSave, 1},
+          Case{false, AM_AGG_EditorDialog::kOverwrite, 2},
+          Case{false, AM_AGG_EditorDialog::kCancel, 0}, Case{true, 13, 1}, Case{true, 27, 0}})
+    {
+        SCOPED_TRACE(c.input);
+        std::vector<int32_t> answers;
+        EXPECT_EQ(editor().askOverwritePreset("Lead.qxp", [&](int32_t a) { answers.push_back(a); }),
+                  -1);
+        AM_AGG_EditorDialog* dialog = editor().getCurrentDialog();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->getTitle(), "Preset exists");
+        std::vector<std::string> lines;
+        for (const AM_AGG_EditorDialog::Line& line : dialog->getLines())
+            lines.push_back(line.text);
+        EXPECT_EQ(lines, (std::vector<std::string>{"Lead.qxp",
+                                                   "A preset with that filename already exists!",
+                                                   "What do you want me to do?"}));
+        std::vector<std::string> labels;
+        for (const AM_AGG_EditorDialog::Button& button : dialog->getButtons())
+            labels.push_back(button.label);
+        EXPECT_EQ(labels, (std::vector<std::string>{"Backup + Save", "Overwrite", "Cancel"}));
+        EXPECT_TRUE(editor().areEventsBlocked());
+        EXPECT_EQ(editor().askOverwritePreset("Pad.qxp", [&](int32_t) { answers.push_back(9); }), 0)
+            << "not asked over an open dialog";
+
+        EXPECT_FALSE(press(1, 1)) << "a press beside the dialog answers nothing";
+        EXPECT_TRUE(answers.empty());
+        if (c.byKey)
+            editor().windowKey(c.input, 0);
+        else
+            for (const AM_AGG_EditorDialog::Button& button : dialog->getButtons())
+                if (button.id == c.input)
+                {
+                    // The press closes the dialog with its buttons.
+                    press(dialog->getBounds().x + button.rect.x + button.rect.w / 2,
+                          dialog->getBounds().y + button.rect.y + button.rect.h / 2);
+                    break;
+                }
+        EXPECT_EQ(answers, std::vector<int32_t>{c.answer});
+        EXPECT_EQ(editor().getCurrentDialog(), nullptr);
+        EXPECT_FALSE(editor().areEventsBlocked());
+    }
 }
 
 // ------------------------------------------------- clipboard and menus

@@ -70,15 +70,28 @@ public:
     {
         record("box '" + headline + "' '" + message + "'");
     }
-    int32_t askOverwritePreset(const std::string& fileName) override
+    // The next queued answer; kAnswerLater keeps the question open, its
+    // answer to be given through answerLater.
+    int32_t askOverwritePreset(const std::string& fileName, AM_PresetExists::Answer later) override
     {
         record("ask overwrite '" + fileName + "'");
         if (overwriteAnswers.empty())
             return 0;
         const int32_t answer = overwriteAnswers.front();
         overwriteAnswers.pop_front();
+        if (answer == AM_PresetExists::kAnswerLater)
+            openQuestion = std::move(later);
         return answer;
     }
+    // Answers the open question, as its dialog's button would.
+    void answerLater(int32_t answer)
+    {
+        const AM_PresetExists::Answer answered = std::move(openQuestion);
+        openQuestion = nullptr;
+        if (answered)
+            answered(answer);
+    }
+    bool hasOpenQuestion() const { return openQuestion != nullptr; }
     void recordPresetUndo() override { record("undo preset"); }
     void setStateChanged() override { record("state changed"); }
     void presetNameChanged() override { record("preset name changed"); }
@@ -154,6 +167,7 @@ public:
     std::map<std::string, ModulePresetList*> presetLists;
     // "Backup + Save" 1, "Overwrite" 2, "Cancel" 0; an empty script cancels.
     std::deque<int32_t> overwriteAnswers;
+    AM_PresetExists::Answer openQuestion;
     std::vector<std::string> lines;
     // Hears every line as it is recorded, when set.
     std::function<void(const std::string&)> echo;

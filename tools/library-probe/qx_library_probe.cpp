@@ -249,7 +249,7 @@ public:
         : LibraryViewManRecorder(engine), answers(answers)
     {
     }
-    int32_t askOverwritePreset(const std::string& fileName) override
+    int32_t askOverwritePreset(const std::string& fileName, AM_PresetExists::Answer) override
     {
         record("ask overwrite '" + fileName + "'");
         const std::optional<std::string> answer = nextAnswer(answers);

@@ -37,6 +37,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -446,10 +447,11 @@ TEST_F(DefaultSkinBrowser, TheHeadersSaveButtonSavesThePatchAsAUserPreset)
     EXPECT_TRUE(rowOf("My Patch").has_value()) << "the list shows the new preset";
 }
 
-// Saving under a name that exists asks whether to replace the file. Where
-// nothing can ask (no dialog program on the machine), the file is kept and a
-// box over the editor says why nothing was saved, rather than nothing at all.
-TEST_F(DefaultSkinBrowser, SavingOverAnExistingNameWithNoWayToAskKeepsTheFileAndSaysWhy)
+// Saving under a name that exists asks in a dialog over the editor whether
+// to replace the file, and the save waits for the answer: "Cancel" keeps
+// the file, "Backup + Save" keeps its old content beside it, "Overwrite"
+// replaces it. The answers are clicks on the dialog's buttons.
+TEST_F(DefaultSkinBrowser, SavingOverAnExistingNameAsksInTheEditorAndWaitsForTheAnswer)
 {
     const auto saveAs = [&](const char* name, float dx)
     {
@@ -461,25 +463,53 @@ TEST_F(DefaultSkinBrowser, SavingOverAnExistingNameWithNoWayToAskKeepsTheFileAnd
         viewMan->dialogCommand(AM_AGG_EditorDialog::kOk);
         settle();
     };
+    const auto answer = [&](int32_t id)
+    {
+        AM_AGG_EditorDialog* dialog = viewMan->getCurrentDialog();
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_EQ(dialog->getResource(), AM_AGG_EditorDialog::kPresetExists);
+        EXPECT_EQ(dialog->getLines().front().text, "Kept Patch.qxp");
+        for (const AM_AGG_EditorDialog::Button& button : dialog->getButtons())
+            if (button.id == id)
+            {
+                // The click closes the dialog with its buttons.
+                click(AM_Point{dialog->getBounds().x + button.rect.x + button.rect.w / 2,
+                               dialog->getBounds().y + button.rect.y + button.rect.h / 2});
+                break;
+            }
+        settle();
+        EXPECT_EQ(viewMan->getCurrentDialog(), nullptr);
+    };
     saveAs("Kept Patch", 3);
     std::string file;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(dataFolder))
         if (entry.path().filename() == "Kept Patch.qxp")
             file = entry.path().string();
     ASSERT_FALSE(file.empty());
-    const std::string before = qxr_test::readFile(file);
+    EXPECT_EQ(viewMan->getCurrentDialog(), nullptr) << "a new name asks nothing";
+    // The file's content is marked, so that a rewrite shows.
+    const std::string before = qxr_test::readFile(file) + "#marked\n";
+    std::ofstream(file, std::ios::binary) << before;
 
-    AM_Platform::InteractiveDialogService cannotAsk(
-        AM_Platform::InteractiveDialogService::Tool::None);
-    AM_Platform::setDialogService(&cannotAsk);
     saveAs("Kept Patch", 9);
-    AM_Platform::setDialogService(&dialogs);
-    viewMan->windowTick();
-    EXPECT_EQ(qxr_test::readFile(file), before) << "the file is kept";
-    AM_View_IModalMessageBox* box = viewMan->getCurrentModalBox();
-    ASSERT_NE(box, nullptr) << "the user is told";
-    EXPECT_EQ(box->getHeadline(), "Preset exists");
-    EXPECT_NE(box->getMessage().find("zenity"), std::string::npos) << box->getMessage();
+    ASSERT_NE(viewMan->getCurrentDialog(), nullptr) << "asked in the editor";
+    EXPECT_TRUE(viewMan->areEventsBlocked());
+    EXPECT_EQ(qxr_test::readFile(file), before) << "nothing written before the answer";
+    answer(AM_AGG_EditorDialog::kCancel);
+    EXPECT_EQ(qxr_test::readFile(file), before) << "Cancel keeps the file";
+    EXPECT_FALSE(std::filesystem::exists(file + ".bak"));
+
+    saveAs("Kept Patch", 3);
+    answer(AM_AGG_EditorDialog::kBackupAndSave);
+    EXPECT_EQ(qxr_test::readFile(file + ".bak"), before) << "the old content is kept beside it";
+    EXPECT_NE(qxr_test::readFile(file), before);
+
+    std::ofstream(file, std::ios::binary) << before;
+    saveAs("Kept Patch", 9);
+    answer(AM_AGG_EditorDialog::kOverwrite);
+    EXPECT_NE(qxr_test::readFile(file), before) << "replaced";
+    EXPECT_FALSE(std::filesystem::exists(file + ".bak1")) << "without a backup";
+    EXPECT_TRUE(dialogs.questions().empty()) << "no dialog program was asked";
 }
 
 // A refused rename is reported in a box over the editor, whose button shows

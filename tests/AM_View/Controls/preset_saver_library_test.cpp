@@ -130,7 +130,9 @@ TEST_F(PatchSaver, AnAltClickSavesTheCurrentPresetWithoutTheDialog)
 // An Alt-click saves the current preset over its own file without asking.
 // Where the save lands on another preset's file (the user folder's preset of
 // the same name, when the current one lives elsewhere), that file is only
-// replaced after the "Preset exists" question.
+// replaced after the "Preset exists" question in the editor; a step to the
+// next preset (Shift) waits for the answer, so the saved sound is the one
+// the click was for.
 TEST_F(PatchSaver, AnAltClickAsksBeforeReplacingAnotherPresetsFile)
 {
     auto& saver = addView<AM_View_PresetSaver>({0, 0, 80, 16});
@@ -140,29 +142,41 @@ TEST_F(PatchSaver, AnAltClickAsksBeforeReplacingAnotherPresetsFile)
     const std::string other = "#AM=Quintar\n#cm=PCore\nSwing=77\n";
     std::ofstream(user) << other;
     ASSERT_TRUE(library()->loadPreset(*item("Alpha")));
-    const auto questions = [&]
+    const auto asked = [&]
     {
-        std::vector<std::string> titles;
-        for (const auto& record : dialogs.questions())
-            titles.push_back(record.message.title);
-        return titles;
+        const AM_AGG_EditorDialog* dialog = viewMan->getCurrentDialog();
+        return dialog && dialog->getResource() == AM_AGG_EditorDialog::kPresetExists;
     };
 
-    // Cancelled (the question closed without an answer): nothing written.
     EXPECT_FALSE(saver.mouseDown({5, 5}, 8));
-    EXPECT_EQ(questions(), std::vector<std::string>{"Preset exists"});
-    EXPECT_EQ(qxr_test::readFile(user), other) << "the user's own Alpha is kept";
+    ASSERT_TRUE(asked());
+    viewMan->dialogCommand(AM_AGG_EditorDialog::kCancel);
+    EXPECT_EQ(qxr_test::readFile(user), other) << "Cancel keeps the user's own Alpha";
 
-    dialogs.answerButton(AM_Platform::kButtonNo);
+    // With Shift: the step to Beta waits for the answer, whatever it is.
+    EXPECT_FALSE(saver.mouseDown({5, 5}, 8 | 1));
+    ASSERT_TRUE(asked());
+    EXPECT_EQ(library()->currentName, "Alpha") << "the step waits for the answer";
+    viewMan->dialogCommand(AM_AGG_EditorDialog::kCancel);
+    EXPECT_EQ(library()->currentName, "Beta") << "then it steps";
+    ASSERT_TRUE(library()->loadPreset(*item("Alpha")));
+    EXPECT_FALSE(saver.mouseDown({5, 5}, 8 | 1));
+    ASSERT_TRUE(asked());
+    viewMan->dialogCommand(AM_AGG_EditorDialog::kOverwrite);
+    EXPECT_NE(qxr_test::readFile(user).find("Swing=11"), std::string::npos)
+        << "Overwrite replaces it with Alpha's sound, not Beta's: " << qxr_test::readFile(user);
+    EXPECT_TRUE(dialogs.questions().empty()) << "no dialog program was asked";
+
+    // Saved over, the user's Alpha (which the database knows by now) is the
+    // current preset, not Alpha of the selected folder: the next Alt-click
+    // saves in place.
+    ASSERT_TRUE(library()->loadPreset(*item("Alpha")));
     EXPECT_FALSE(saver.mouseDown({5, 5}, 8));
-    EXPECT_EQ(questions().size(), 2u);
-    EXPECT_NE(qxr_test::readFile(user), other) << "Overwrite replaces it";
-    EXPECT_EQ(qxr_test::readFile(pads("Alpha")).find("Swing=77"), std::string::npos);
-
-    // The saved file is now the current preset's own: saved in place.
+    ASSERT_TRUE(asked());
+    viewMan->dialogCommand(AM_AGG_EditorDialog::kOverwrite);
     std::ofstream(user) << other;
     EXPECT_FALSE(saver.mouseDown({5, 5}, 8));
-    EXPECT_EQ(questions().size(), 2u) << "no question for the preset's own file";
+    EXPECT_FALSE(asked()) << "no question for the preset's own file";
     EXPECT_NE(qxr_test::readFile(user), other);
 }
 

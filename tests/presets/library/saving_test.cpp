@@ -118,6 +118,80 @@ TEST_F(Saving, OverwriteKeepsNoBackupAndCancelKeepsTheFile)
     EXPECT_TRUE(log.contains("overwriting Patch @ path '" + user("Lead.qxp") + "'"));
 }
 
+// The editor leaves the question open and gives the answer later: the save
+// waits for it, then goes on with the answer (the state written is the one
+// at the answer), and the steps queued behind the save run once it is done.
+TEST_F(Saving, AQuestionLeftOpenInTheEditorSavesOnceItIsAnswered)
+{
+    struct Case
+    {
+        int32_t answer;
+        bool replaced;
+        bool backup;
+    };
+    for (const Case& c : {Case{AM_PresetExists::kOverwrite, true, false},
+                          Case{AM_PresetExists::kCancel, false, false},
+                          Case{AM_PresetExists::kBackupAndSave, true, true}})
+    {
+        SCOPED_TRACE(c.answer);
+        stdfs::remove(user("Lead.qxp.bak"));
+        touch(user("Lead.qxp"), "old");
+        engine.state = "#AM=QuintarXR\n#asked\n";
+        viewMan.overwriteAnswers = {AM_PresetExists::kAnswerLater};
+        EXPECT_FALSE(save("Lead"));
+        ASSERT_TRUE(viewMan.hasOpenQuestion());
+        EXPECT_TRUE(list->isAskingPresetExists());
+        int steps = 0;
+        list->afterSave([&] { ++steps; });
+        EXPECT_EQ(steps, 0) << "the step waits for the answer";
+        EXPECT_EQ(readFile(user("Lead.qxp")), "old") << "nothing is written before the answer";
+
+        engine.state = "#AM=QuintarXR\n#answered\n";
+        viewMan.answerLater(c.answer);
+        EXPECT_FALSE(list->isAskingPresetExists());
+        EXPECT_EQ(steps, 1);
+        EXPECT_EQ(readFile(user("Lead.qxp")), c.replaced ? engine.state : "old");
+        EXPECT_EQ(stdfs::exists(user("Lead.qxp.bak")), c.backup);
+        EXPECT_EQ(viewMan.overwriteAnswers.size(), 0u) << "the answer holds: not asked twice";
+    }
+    list->afterSave([&] { engine.state = "ran"; });
+    EXPECT_EQ(engine.state, "ran") << "with no save waiting, a step runs at once";
+}
+
+// A question answered after its save was given up (a newer save asked, or the
+// list is gone) reaches nothing, and one never answered holds nothing back.
+TEST_F(Saving, ALateAnswerToAQuestionNoLongerAskedDoesNothing)
+{
+    touch(user("Lead.qxp"), "old");
+    touch(user("Pad.qxp"), "old pad");
+    viewMan.overwriteAnswers = {AM_PresetExists::kAnswerLater};
+    EXPECT_FALSE(save("Lead"));
+    AM_PresetExists::Answer first = std::move(viewMan.openQuestion);
+    viewMan.overwriteAnswers = {AM_PresetExists::kAnswerLater};
+    EXPECT_FALSE(save("Pad"));
+    first(AM_PresetExists::kOverwrite);
+    EXPECT_EQ(readFile(user("Lead.qxp")), "old");
+    EXPECT_TRUE(list->isAskingPresetExists()) << "the newer save still waits";
+    viewMan.answerLater(AM_PresetExists::kOverwrite);
+    EXPECT_EQ(readFile(user("Pad.qxp")), engine.state);
+
+    // The editor closed before the answer: the next save does not wait.
+    viewMan.overwriteAnswers = {AM_PresetExists::kAnswerLater};
+    EXPECT_FALSE(save("Lead"));
+    viewMan.openQuestion = nullptr;
+    EXPECT_TRUE(save("New"));
+    EXPECT_FALSE(list->isAskingPresetExists());
+    bool stepped = false;
+    list->afterSave([&] { stepped = true; });
+    EXPECT_TRUE(stepped);
+
+    viewMan.overwriteAnswers = {AM_PresetExists::kAnswerLater};
+    EXPECT_FALSE(save("Lead"));
+    list.reset();
+    viewMan.answerLater(AM_PresetExists::kOverwrite);
+    EXPECT_EQ(readFile(user("Lead.qxp")), "old");
+}
+
 TEST_F(Saving, AFailedWriteKeepsTheOldFileAndTellsTheDatabaseNothing)
 {
     touch(user("Lead.qxp"), "old preset");
@@ -240,6 +314,7 @@ TEST_F(Saving, ASavedPatchEntersTheDatabaseAndBecomesCurrent)
     engine.state = "#AM=QuintarXR\n#again\n";
     ASSERT_TRUE(save("Lead"));
     EXPECT_EQ(db().presetIDForFile(user("Lead.qxp")), id) << "rescanned under its ID";
+    EXPECT_EQ(list->currentPresetID, id) << "and current under it";
 
     ASSERT_TRUE(save("._Fork"));
     EXPECT_TRUE(stdfs::exists(user("._Fork.qxp")));
