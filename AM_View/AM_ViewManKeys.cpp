@@ -164,9 +164,10 @@ bool AM_ViewMan::handleKeyEvent(int32_t key, uint32_t modifiers)
         AM_STD::log("no key events while mousing please!\n");
         return false;
     }
-    if ((modifiers & kAlt) != 0 && (key == 'r' || key == 'u'))
+    // The window gives a letter key as its capital; a typed one comes small.
+    if ((modifiers & kAlt) != 0 && (key == 'r' || key == 'u' || key == 'R' || key == 'U'))
     {
-        if (key == 'r')
+        if (key == 'r' || key == 'R')
             redo();
         else
             undo();

@@ -235,7 +235,9 @@ uint32_t AM_WindowsWindow::keyPress(const WindowEvent& event)
     if (code == 0)
         return kKeyNotHandled;
     AM_STD::log("WM_KEYDOWN %d", code);
-    client->windowKey(code, 0);
+    // Of the modifiers only Alt goes with a key: Alt+U and Alt+R are undo
+    // and redo.
+    client->windowKey(code, modifierBits(event.state) & AM_Platform::Modifier::kAlt);
     return 0;
 }
 

@@ -83,6 +83,44 @@ TEST_P(EditorHost, AKnobDraggedInARealWindowReachesTheHostAndTheEditorReopensAsI
         << "the drag moved the knob";
 }
 
+// Alt+U undoes the last change made in the editor and Alt+R redoes it, with
+// real keys from the keyboard: the host hears the knob go back to its value
+// before the drag, then to the dragged value.
+TEST_P(EditorHost, AltUUndoesAKnobDragAndAltRRedoesIt)
+{
+    const EditorHostFormat& format = GetParam();
+    const auto run = session.run(format, "editor_host_undo",
+                                 "idle 8; drag " + kKnob + " 1002 484; release; move " + kAway +
+                                     "; idle 4; key alt+u; idle 4; key alt+r; idle 4");
+    ASSERT_EQ(run.process.status, 0) << run.process.err.substr(0, 2000);
+    // The text of each "endEdit 0" line, and of the first "beginEdit 0" one,
+    // after the script step that begins with the given text.
+    const auto endsAfter = [&](const std::string& step)
+    {
+        std::vector<std::string> texts;
+        bool inside = false;
+        for (const std::string& line : run.calls)
+        {
+            if (line.rfind("# ", 0) == 0)
+                inside = line.rfind("# " + step, 0) == 0;
+            else if (inside && line.rfind("endEdit 0 ", 0) == 0)
+                texts.push_back(line.substr(10));
+        }
+        return texts;
+    };
+    std::string before;
+    for (const std::string& line : run.calls)
+        if (before.empty() && line.rfind("beginEdit 0 ", 0) == 0)
+            before = line.substr(12);
+    const std::vector<std::string> dragged = endsAfter("release");
+    ASSERT_EQ(dragged.size(), 1u);
+    ASSERT_NE(dragged[0], before) << "the drag moved the knob";
+    EXPECT_EQ(endsAfter("key alt+u"), std::vector<std::string>{before});
+    EXPECT_EQ(endsAfter("key alt+r"), dragged);
+    const qxr_test::GestureLog gestures = qxr_test::readGestures(run.calls);
+    EXPECT_TRUE(gestures.faults.empty()) << gestures.faults.front();
+}
+
 // The host installs no X error handler: an X error of the editor's own
 // connection that reached Xlib's default handler would end the host.
 TEST_P(EditorHost, AHostThatDestroysItsWindowBeforeClosingTheEditorLivesOnAndOpensItAgain)

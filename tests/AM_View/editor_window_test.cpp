@@ -218,6 +218,11 @@ TEST(EditorWindowEvents, AKeyWithoutCodeIsLeftToTheHostAndADeclinedPressDoesNotC
     key.state = ShiftMask;
     EXPECT_EQ(window.handleEvent(key), 0u);
     EXPECT_EQ(client.keys.back(), (std::pair<int32_t, uint32_t>{'B', 0}));
+    // Alt goes with the key (Alt+U is undo); Shift and Control do not.
+    key.keySym = XK_u;
+    key.state = Mod1Mask | ShiftMask | ControlMask;
+    EXPECT_EQ(window.handleEvent(key), 0u);
+    EXPECT_EQ(client.keys.back(), (std::pair<int32_t, uint32_t>{'U', 8}));
 
     WindowEvent press;
     press.kind = WindowEvent::kButtonPress;
