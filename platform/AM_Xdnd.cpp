@@ -252,10 +252,15 @@ uint32_t XdndTarget::listedEffects() const
     return effects;
 }
 
-uint32_t XdndTarget::keyState() const
+uint32_t XdndTarget::keyState()
 {
     // The drag keys are the X masks of Shift, Control and Alt.
-    return pointerMask(display, window) & kKeyMasks;
+    if (ownDragKeys && source == window)
+        return *ownDragKeys & kKeyMasks;
+    const unsigned mask = pointerMask(display, window);
+    if ((mask & kHeldButtons) != 0 || !keysWithButton)
+        keysWithButton = mask & kKeyMasks;
+    return *keysWithButton;
 }
 
 void XdndTarget::position(const XClientMessageEvent& message)
@@ -339,6 +344,7 @@ void XdndTarget::reset()
     version = 0;
     offersFiles = false;
     entered = false;
+    keysWithButton.reset();
     data = DragData();
 }
 
@@ -528,6 +534,7 @@ void OutgoingDrag::moveTo(int rootX, int rootY, unsigned keyMask, Time time)
     lastRootX = rootX;
     lastRootY = rootY;
     lastTime = time;
+    own.setOwnDragKeys(keyMask);
     requested = atoms.preferredAction(effects, keyMask);
     const Found under = findTarget(rootX, rootY);
     if (under.window != target.window)
@@ -737,6 +744,7 @@ uint32_t OutgoingDrag::run()
         XNextEvent(display, &event);
         handle(event);
     }
+    own.setOwnDragKeys(std::nullopt);
     XUngrabKeyboard(display, CurrentTime);
     XUngrabPointer(display, CurrentTime);
     XDeleteProperty(display, window, atoms.actionList);

@@ -75,6 +75,11 @@ public:
     // was one (also when it came from a source that is not the current one
     // and was ignored), false for any other event.
     bool handleMessage(const XClientMessageEvent& message);
+    // While the window's own drag runs, the keys of its latest pointer event
+    // (its X mask): a drop on the window takes those, not the keys of the
+    // moment it is handled, when Control may already be let go. None when
+    // no own drag runs.
+    void setOwnDragKeys(std::optional<unsigned> keyMask) { ownDragKeys = keyMask; }
 
 private:
     void begin(const XClientMessageEvent& message);
@@ -89,7 +94,9 @@ private:
     uint32_t listedEffects() const;
     // The action answered for the receiver's effect.
     Atom reported(uint32_t effect) const;
-    uint32_t keyState() const;
+    // The drag keys: those of the own drag; for another client's drag, the
+    // keys held now, or once its button is let go, those held with it.
+    uint32_t keyState();
 
     Display* display;
     Window window;
@@ -103,6 +110,8 @@ private:
     DragData data;
     int32_t lastX = 0;
     int32_t lastY = 0;
+    std::optional<unsigned> ownDragKeys;
+    std::optional<uint32_t> keysWithButton; // another client's drag
 };
 
 // Runs one outgoing drag of the data's files from the window, modally: the

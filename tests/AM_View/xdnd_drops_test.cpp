@@ -21,6 +21,7 @@
 #include "AM_View/XdndPeer.h"
 
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include <chrono>
 #include <poll.h>
@@ -65,9 +66,11 @@ public:
     {
         for (const AM_Clipboard::Item& item : session.getCore().contents.items)
             dropped.emplace_back(item.type, item.getPaths());
+        dropModifiers = session.getCore().modifiers;
         return true;
     }
     std::vector<std::pair<AM_Clipboard::Type, AM_Clipboard::Paths>> dropped;
+    uint32_t dropModifiers = 0;
     uint32_t wanted = AM_DragDrop::Effect::kCopy;
 };
 
@@ -308,6 +311,48 @@ TEST_F(XdndDrops, APresetDraggedOutOfTheEditorArrivesAsAUriListAndAMoveIsReporte
         EXPECT_FALSE(editor().isTracking()) << "the drag took the release";
         EXPECT_FALSE(window->isCapturing());
     }
+}
+
+// A drag inside the editor with Control held (a copy, to the preset lists)
+// is dropped with Control, also when Control is let go just after the
+// button: the drop takes the keys of the release, not those of the moment
+// the drop is handled.
+TEST_F(XdndDrops, TheKeysHeldAtTheReleaseAreTheDropsAlsoWhenLetGoJustAfter)
+{
+    NEED_XVFB(server);
+    shelf->preset = work.file("Copied Lead.qxp");
+    ASSERT_TRUE(qxr_test::writeFile(shelf->preset, kPreset));
+    Display* driver = XOpenDisplay(server.display());
+    ASSERT_NE(driver, nullptr);
+    const KeyCode control = XKeysymToKeycode(driver, XK_Control_L);
+    XTestFakeKeyEvent(driver, control, True, CurrentTime);
+    XTestFakeMotionEvent(driver, 0, 330, 230, CurrentTime);
+    XTestFakeButtonEvent(driver, 1, True, CurrentTime);
+    XSync(driver, False);
+    // The press is taken, and the drag starts once the pointer has been
+    // held long enough; the release and Control's come before the editor
+    // handles any of the moves.
+    for (int i = 0; i < 10; ++i)
+        window->runLoopStep();
+    std::this_thread::sleep_for(std::chrono::nanoseconds(AM_AGG_ViewMan::kDragDelayNs) +
+                                std::chrono::milliseconds(50));
+    for (const auto& [x, y] : {std::pair{300, 240}, std::pair{200, 250}, std::pair{150, 250}})
+        XTestFakeMotionEvent(driver, 0, x, y, CurrentTime);
+    XTestFakeButtonEvent(driver, 1, False, CurrentTime);
+    XTestFakeKeyEvent(driver, control, False, CurrentTime);
+    XSync(driver, False);
+    XCloseDisplay(driver);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (tray->dropped.empty() && std::chrono::steady_clock::now() < deadline)
+    {
+        pollfd wait{window->connectionFd(), POLLIN, 0};
+        ::poll(&wait, 1, 20);
+        window->runLoopStep();
+    }
+    ASSERT_EQ(tray->dropped.size(), 1u);
+    EXPECT_EQ(tray->dropped[0].second, (AM_Clipboard::Paths{shelf->preset}));
+    EXPECT_EQ(tray->dropModifiers & AM_DragDrop::Modifier::kControl,
+              AM_DragDrop::Modifier::kControl);
 }
 
 } // namespace
