@@ -352,6 +352,14 @@ TEST_F(ModuleSaving, AModulePresetGoesIntoTheSelectedFolder)
     EXPECT_EQ(engine.parameters[*list->nameParameterID].text, "Saw");
     EXPECT_EQ(list->markedPaths, (std::vector<boost::filesystem::path>{local("Bank/Saw.qxp")}));
 
+    // Saved again under its name, the module preset waits for the question.
+    viewMan.overwriteAnswers = {AM_PresetExists::kAnswerLater};
+    engine.state = "#cm=Osc 1\n#again\n";
+    EXPECT_FALSE(list->savePreset("Saw", false, false, nullptr));
+    EXPECT_EQ(readFile(local("Bank/Saw.qxp")), "#cm=Osc 1\n");
+    viewMan.answerLater(AM_PresetExists::kOverwrite);
+    EXPECT_EQ(readFile(local("Bank/Saw.qxp")), engine.state);
+
     engine.state.clear();
     EXPECT_FALSE(list->savePreset("Empty", false, false, nullptr));
     EXPECT_TRUE(log.contains("Error can't save module preset: state empty."));
