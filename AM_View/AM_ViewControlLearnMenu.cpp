@@ -163,6 +163,10 @@ void AM_ViewControl::buildAssignMenu(int32_t menu)
         return;
     const int32_t metas = provider->getNumMetaParameters();
     const int32_t columns = provider->getNumMetaTargets();
+    // Without a meta parameter there is nothing to assign to: no submenu
+    // that opens empty.
+    if (metas <= 0)
+        return;
     for (int32_t p = 0; p < portCount; ++p)
     {
         const ParamInfo* parameter = ports[static_cast<size_t>(p)].parameter;

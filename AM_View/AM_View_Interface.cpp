@@ -325,6 +325,14 @@ void AM_View_Interface::extern_setParameter(int32_t index, const void* value, bo
             break;
         port->owner->setParameterValue(static_cast<int32_t>(port->definition->index), value);
     }
+    // The header names a parameter and shows its value: a change from the
+    // host or the engine shows there as well, not only the editor's own.
+    const AM_ValueHint* hint = viewMan ? viewMan->getValueHint(0) : nullptr;
+    if (hint && hint->shown && entries && entries[0] && entries[0]->owner &&
+        entries[0]->definition && hint->module == getModuleInfo(info->moduleIndex) &&
+        std::strncmp(hint->longName, info->longName, sizeof hint->longName) == 0)
+        entries[0]->owner->updateValueString(static_cast<int32_t>(entries[0]->definition->index),
+                                             value);
 }
 
 bool AM_View_Interface::handleParameterMouseDown(int32_t, uint32_t)

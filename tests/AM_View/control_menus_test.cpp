@@ -275,6 +275,21 @@ TEST_F(FakeSkinEditor, AssignToListsTheMetaParametersAndTicksTheAssignedOne)
     EXPECT_FALSE(popup().has("assign to")) << "an integer port is not assignable";
 }
 
+// An engine without meta parameters (as the product's) offers no "assign
+// to": the submenu would open empty.
+TEST_F(FakeSkinEditor, AssignToIsLeftOutWithoutMetaParameters)
+{
+    open(2);
+    ParamInfo* depth = provider.getParamInfo(provider.id("M1", "P"), false);
+    depth->flags |= AM_ParamFlag::kLearnable;
+    TestKnob& k = knob({10, 10, 40, 40});
+    k.connectParameterPort(0, depth);
+    viewMan->beginMenu(&k, {}, AM_MenuType_ControlMenu);
+    k.buildAssignMenu(0);
+    viewMan->showMenu(&k, AM_MenuType_ControlMenu);
+    EXPECT_FALSE(viewMan->lastMenu().has("assign to"));
+}
+
 TEST_F(FakeSkinEditor, ColoursAndGraphicsAreOfferedPerSlotAndAGraphicSizesTheControl)
 {
     open(1);

@@ -105,7 +105,7 @@ TEST_F(Ports, TheCaptionFollowsTheFirstBoundPort)
 
     TestKnob& second = knobIn(*pane);
     second.connectParameterPort(0, descriptor("VCC", "Porta"));
-    second.connectParameterPort(1, descriptor("ENV1", "Attack"));
+    second.connectParameterPort(1, descriptor("ENV1", "Atk"));
     EXPECT_EQ(second.caption, descriptor("VCC", "Porta")->longName);
 }
 
@@ -171,13 +171,39 @@ TEST_F(Ports, AHostChangeByPublishedIndexReachesThePortsAndIsNotEchoed)
     EXPECT_TRUE(host.calls.empty());
 }
 
+// The header shows the last parameter touched with its value: a host change
+// of that parameter shows there too, one of another parameter does not.
+TEST_F(Ports, AHostChangeOfTheParameterTheHeaderShowsIsShownThere)
+{
+    TestKnob& glide = knobIn(*pane);
+    TestKnob& attack = knobIn(*pane);
+    glide.connectParameterPort(0, descriptor("VCC", "Porta"));
+    attack.connectParameterPort(0, descriptor("ENV1", "Atk"));
+    const float edited = 42.0f;
+    glide.changeParameterValue(0, &edited);
+    const AM_ValueHint& hint = *viewMan().getValueHint(0);
+    const std::string before = hint.valueText;
+
+    const float hosted = 0.25f;
+    provider().extern_setParameter(engine->getPublishedIndex(id("VCC", "Porta")), &hosted, true);
+    const std::string shown = hint.valueText;
+    EXPECT_NE(shown, before);
+    provider().extern_setParameter(engine->getPublishedIndex(id("ENV1", "Atk")), &hosted, true);
+    EXPECT_STREQ(hint.longName, "Glide");
+    EXPECT_EQ(hint.valueText, shown) << "another parameter's change leaves it";
+
+    const float same = glide.getValue(0);
+    glide.changeParameterValue(0, &same);
+    EXPECT_EQ(hint.valueText, shown) << "the text an edit to that value shows";
+}
+
 TEST_F(Ports, ARemovedBindingReceivesNothingAndADestroyedControlLeavesNoEntry)
 {
     TestKnob& knob = knobIn(*pane);
     const int32_t glide = id("VCC", "Porta");
-    const int32_t attack = id("ENV1", "Attack");
+    const int32_t attack = id("ENV1", "Atk");
     knob.connectParameterPort(0, descriptor("VCC", "Porta"));
-    knob.connectParameterPort(0, descriptor("ENV1", "Attack"));
+    knob.connectParameterPort(0, descriptor("ENV1", "Atk"));
     EXPECT_FALSE(provider().hasConnection(glide)) << "moving a port clears its old entry";
     const float value = 0.5f;
     provider().extern_setParameter(glide, &value, false);
