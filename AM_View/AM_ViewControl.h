@@ -487,6 +487,13 @@ public:
     virtual void mouseDoubleClick(const AM_Point& point, uint32_t modifiers);
     // Whether the control follows the drag that the press starts.
     virtual bool mouseDown(const AM_Point& point, uint32_t modifiers);
+    // Whether a press with the modifiers only opens a menu of values (no
+    // edit, so it begins no gesture with the host).
+    virtual bool pressOpensMenu(uint32_t modifiers)
+    {
+        (void)modifiers;
+        return false;
+    }
     virtual void mouseDrag(const AM_Point& point, uint32_t modifiers);
     virtual void mouseUp(const AM_Point& point, uint32_t modifiers);
     // One wheel step (+1 or -1 per notch); the base passes it to the parent.

@@ -56,6 +56,8 @@ public:
     void changeParameterValue(int32_t i, const float* value) override;
     void mouseDoubleClick(const AM_Point& point, uint32_t modifiers) override;
     bool mouseDown(const AM_Point& point, uint32_t modifiers) override;
+    // A left press on a list that is not stepped or dragged.
+    bool pressOpensMenu(uint32_t modifiers) override;
     void mouseDrag(const AM_Point& point, uint32_t modifiers) override;
     void mouseUp(const AM_Point& point, uint32_t modifiers) override;
     void mouseWheel(int32_t delta, uint32_t modifiers) override;
@@ -141,6 +143,8 @@ private:
     };
     static BeamState& beamState();
     bool isReference() const;
+    // Whether a left press drags the value (else it opens the list's menu).
+    bool dragsValue() const;
     void send(float v);
     void postValueInfo();
     const char* nameAt(int32_t index) const;

@@ -45,6 +45,20 @@ void AM_View_Display::getBounds(AM_Rect& out) const
 
 // ------------------------------------------------------------------ press
 
+bool AM_View_Display::pressOpensMenu(uint32_t modifiers)
+{
+    const ParamInfo* parameter = getParamInfo(kValuePort);
+    if (!parameter || parameter->minValue == parameter->maxValue || isReference() ||
+        (modifiers & kSecondary) != 0 || iterate)
+        return false;
+    return !dragsValue();
+}
+
+bool AM_View_Display::dragsValue() const
+{
+    return dragMode == kForceDrag || (dragMode == kAuto && maxValue - minValue > kDragRange);
+}
+
 bool AM_View_Display::mouseDown(const AM_Point& point, uint32_t modifiers)
 {
     const ParamInfo* parameter = getParamInfo(kValuePort);
@@ -88,12 +102,15 @@ bool AM_View_Display::mouseDown(const AM_Point& point, uint32_t modifiers)
         // The press goes on: a drag paints the value onto like displays.
         return true;
     }
-    if (dragMode == kForceDrag || (dragMode == kAuto && maxValue - minValue > kDragRange))
+    if (dragsValue())
     {
         pointer = point;
         valueDrag = 1;
         return true;
     }
+    // The press opens the list, which began no gesture (pressOpensMenu): a
+    // menu left without a choice tells the host nothing, and a choice sends
+    // its value in a gesture of its own.
     viewMan->beginMenu(this, point, AM_MenuType_ControlMenu);
     buildValueMenu();
     if (sortMenu)

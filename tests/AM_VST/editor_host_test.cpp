@@ -121,6 +121,37 @@ TEST_P(EditorHost, AltUUndoesAKnobDragAndAltRRedoesIt)
     EXPECT_TRUE(gestures.faults.empty()) << gestures.faults.front();
 }
 
+// A list's menu opened with a click and left with Escape changes nothing,
+// and the host hears nothing of it; a choice from it is one gesture.
+TEST_P(EditorHost, AListMenuLeftWithoutAChoiceTellsTheHostNothing)
+{
+    const EditorHostFormat& format = GetParam();
+    // The first oscillator's PM resolution: a list shown as a menu.
+    const auto run =
+        session.run(format, "editor_host_menu_escape",
+                    "idle 8; click 130 95; idle 4; key Escape; idle 4; move " + kAway +
+                        "; idle 4; click 130 95; idle 4; key Down; key Return; idle 4");
+    ASSERT_EQ(run.process.status, 0) << run.process.err.substr(0, 2000);
+    bool escaped = false;
+    std::vector<std::string> afterEscape;
+    std::vector<std::string> afterChoice;
+    for (const std::string& line : run.calls)
+    {
+        if (line.rfind("# key Escape", 0) == 0)
+            escaped = true;
+        if (line.rfind("# ", 0) == 0 || line.rfind("canDo", 0) == 0)
+            continue;
+        if (line.rfind("beginEdit", 0) == 0 || line.rfind("endEdit", 0) == 0 ||
+            line.rfind(format.valueCall, 0) == 0)
+            (escaped ? afterChoice : afterEscape).push_back(line);
+    }
+    EXPECT_TRUE(afterEscape.empty()) << afterEscape.front();
+    const qxr_test::GestureLog gestures = qxr_test::readGestures(run.calls);
+    EXPECT_TRUE(gestures.faults.empty()) << gestures.faults.front();
+    EXPECT_EQ(gestures.pairs, 1u) << "the choice";
+    EXPECT_GE(afterChoice.size(), 3u);
+}
+
 // The host installs no X error handler: an X error of the editor's own
 // connection that reached Xlib's default handler would end the host.
 TEST_P(EditorHost, AHostThatDestroysItsWindowBeforeClosingTheEditorLivesOnAndOpensItAgain)
