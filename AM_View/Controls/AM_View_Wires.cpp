@@ -128,6 +128,7 @@ void AM_View_WireIn::setWireColour(AM_Colour* colour)
 void AM_View_WireIn::setColourIndex(int32_t index)
 {
     colourIndex = ((index % kPaletteSize) + kPaletteSize) % kPaletteSize;
+    colourGiven = true;
     setWireColour(paletteColour(getViewMan(), colourIndex));
 }
 
@@ -573,8 +574,14 @@ bool AM_View_WireIn::dropPluggedEnd(const AM_Point& point, uint32_t modifiers, b
         setColourProperty(before);
         const auto held = std::chrono::steady_clock::now() - pressTime;
         if (held < std::chrono::milliseconds(250) && !via)
+        {
+            // A click gives the palette's colour after the one the cable
+            // shows: other sockets, cables and editors of the process have
+            // moved the counter on since this colour was picked.
+            continueColoursFrom(before);
             for (int tries = 0; tries < kPaletteSize && colourIndex == before; ++tries)
                 pickNextColour();
+        }
         invalidateWire();
         updateWirePath(true);
         invalidateWire();

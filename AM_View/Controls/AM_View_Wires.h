@@ -230,6 +230,10 @@ private:
     bool draggingPlugged = false;
     bool beingDragged = false;
     int32_t colourIndex = 0;
+    // False while the colour is the provisional one of construction: the
+    // boss stores no such colour, the view-ready handling gives the one
+    // that counts.
+    bool colourGiven = false;
     bool ready = false;
     // Boss state.
     std::vector<AM_Wires::WireTableEntry> table;

@@ -47,6 +47,17 @@ int32_t nextColourIndex()
     return ((g_colourCounter % kPaletteSize) + kPaletteSize) % kPaletteSize;
 }
 
+void continueColoursFrom(int32_t index)
+{
+    const int32_t wanted = ((index % kPaletteSize) + kPaletteSize) % kPaletteSize;
+    const auto current = []
+    { return ((g_colourCounter % kPaletteSize) + kPaletteSize) % kPaletteSize; };
+    // The remainders run in order except where the counter wraps: two rounds
+    // of the palette always reach the index.
+    for (int32_t step = 0; step < 2 * kPaletteSize && current() != wanted; ++step)
+        g_colourCounter = static_cast<int32_t>(static_cast<uint32_t>(g_colourCounter) + 1u);
+}
+
 bool parseColourIndex(const char* text, int32_t& index)
 {
     if (!text || !*text)

@@ -34,6 +34,11 @@ void paletteName(int32_t index, char out[8]);
 // (0 to 5 even after the counter wraps).
 int32_t nextColourIndex();
 
+// Moves the counter on (by 0 to 5 steps, more across its wrap) to the next
+// value that names the index, so that nextColourIndex() then answers the
+// palette's colour after it.
+void continueColoursFrom(int32_t index);
+
 // A colour index from a "WireColor" text: decimal digits only, taken mod 6.
 // False, and index unchanged, for a missing, empty, signed, non-digit or
 // over-long text: the socket then keeps its colour.

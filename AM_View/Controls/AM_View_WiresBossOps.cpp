@@ -45,6 +45,15 @@ void AM_View_WireIn::viewReady()
     }
     if (isBoss() && colourMap && colourMap->contains(key))
         setProperty("WireColor", 0, colourMap->get(key)->c_str());
+    else if (boss && ready && key[0])
+    {
+        // A socket after the boss: the boss's pass has given it the colour
+        // stored for it, if there is one. Without one it picks its colour
+        // now and has the boss store it, so that the editor shows the same
+        // colour when it opens next.
+        if (!boss->colourMap || !boss->colourMap->contains(key))
+            setColourProperty(nextColourIndex());
+    }
     else
         setColourIndex(nextColourIndex());
     if (getViewMan())
@@ -320,9 +329,11 @@ void AM_View_WireIn::reSequenceWires()
     }
     if (!colourMap)
         return;
+    // A socket still on its provisional colour has had no view ready yet:
+    // it stores the colour it picks there.
     for (const WireTableEntry& entry : table)
         if (AM_View_WireIn* c = entry.key[0] ? entry.socket : nullptr;
-            c && !colourMap->contains(c->key))
+            c && c->colourGiven && !colourMap->contains(c->key))
             c->setColourProperty(c->colourIndex);
 }
 

@@ -2,7 +2,9 @@
 // editor whose cables were plugged, chained, cloned and recoloured leaves its
 // selector values and the boss's chain and colour texts in its engine; a
 // fresh editor over a fresh engine that takes them as a preset does gives
-// them back unchanged, and a chain text with a cycle taken the same way ends.
+// them back unchanged, an editor opened again over the engine shows the
+// colours the last one showed, and a chain text with a cycle taken the same
+// way ends.
 #include "AM_View/Controls/AM_View_Wires.h"
 #include "AM_View/Controls/ControlsRig.h"
 #include "AudioModulesFrame/framework/AM_ParamFlags.h"
@@ -10,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -24,11 +27,13 @@ constexpr const char* kSelectors[] = {"SrcA", "SrcB", "SrcC", "SrcD"};
 constexpr uint32_t kShift = 1;
 
 // One editor over its own engine: two jacks, four sockets, the first of them
-// the boss.
+// the boss. A patch given is in the engine before the editor opens, as when
+// an editor is opened again over the engine it was closed on.
 class CableEditor
 {
 public:
-    explicit CableEditor(const std::string& fonts)
+    explicit CableEditor(const std::string& fonts,
+                         const std::map<std::string, std::string>* patch = nullptr)
     {
         const int32_t osc = provider.addModule("Osc");
         for (const char* name : kSelectors)
@@ -36,10 +41,20 @@ public:
             ParamInfo& p = provider.addParameter(osc, name, AM_ParamType::kInteger, 0, 3, 0,
                                                  (std::string(name) + " Source").c_str());
             p.flags = AM_ParamFlag::kModSource;
-            provider.setValueNames(static_cast<int32_t>(p.ParamID), {"none", "LFO", "Env", "Velo"});
+            const auto id = static_cast<int32_t>(p.ParamID);
+            provider.setValueNames(id, {"none", "LFO", "Env", "Velo"});
+            if (patch)
+                provider.setValue(id, std::stof(patch->at(name)));
         }
-        provider.addParameter(osc, "WSeq", AM_ParamType::kTextBlock, 0, 2048, 0, "WireSequence");
-        provider.addParameter(osc, "Cmap", AM_ParamType::kTextBlock, 0, 2048, 0, "WireColorMap");
+        for (const auto& [name, longName] :
+             {std::pair{"WSeq", "WireSequence"}, std::pair{"Cmap", "WireColorMap"}})
+        {
+            ParamInfo& p =
+                provider.addParameter(osc, name, AM_ParamType::kTextBlock, 0, 2048, 0, longName);
+            std::vector<char>& block = provider.block(static_cast<int32_t>(p.ParamID));
+            const std::string text = patch ? patch->at(name) : std::string();
+            std::memcpy(block.data(), text.data(), std::min(text.size(), block.size() - 1));
+        }
         viewMan = std::make_unique<AM_ViewMan>(&provider);
         viewMan->registerControls();
         viewMan->setScriptPath(AM_ViewMan::kFontsFolder, fonts);
@@ -210,6 +225,46 @@ TEST_F(WiresRoundTrip, ChainsCloneAndColoursComeBackInAFreshEditor)
     // Loaded again, the state stays as it is.
     fresh.load(parse(fresh.dump()));
     EXPECT_EQ(fresh.dump(), first);
+}
+
+// A patch whose cables were never given a colour (as the factory patch): the
+// colours the first opening shows are the ones it stores, and an opening over
+// the same engine shows them again and changes nothing in the patch.
+TEST_F(WiresRoundTrip, CablesKeepTheColoursTheyShowWhenTheEditorOpensAgain)
+{
+    const std::map<std::string, std::string> patch = {{"SrcA", "0"}, {"SrcB", "0"}, {"SrcC", "1"},
+                                                      {"SrcD", "2"}, {"WSeq", ""},  {"Cmap", ""}};
+    const auto paletteOf = [](CableEditor& editor, int32_t index)
+    {
+        char name[8];
+        AM_Wires::paletteName(index, name);
+        return editor.viewMan->findColour(name);
+    };
+    std::map<std::string, std::string> closed;
+    std::vector<int32_t> shown;
+    {
+        CableEditor editor(fonts.path, &patch);
+        editor.tick();
+        WireColourMap stored(AM_Wires::kColourMapEntries);
+        stored.parse(editor.provider.text(editor.provider.id("Osc", "Cmap")));
+        for (AM_View_WireIn* s : {editor.sockets[2], editor.sockets[3]})
+        {
+            ASSERT_NE(s->getSource(), nullptr) << s->getName();
+            shown.push_back(s->getColourIndex());
+            EXPECT_EQ(s->getColour(3), paletteOf(editor, shown.back())) << s->getName();
+            EXPECT_EQ(stored.get(s->getKey()), std::to_string(shown.back())) << s->getName();
+        }
+        closed = parse(editor.dump());
+    }
+    CableEditor reopened(fonts.path, &closed);
+    reopened.tick();
+    for (size_t i = 0; i < shown.size(); ++i)
+    {
+        AM_View_WireIn* s = reopened.sockets[i + 2];
+        EXPECT_EQ(s->getColourIndex(), shown[i]) << s->getName();
+        EXPECT_EQ(s->getColour(3), paletteOf(reopened, shown[i])) << s->getName();
+    }
+    EXPECT_EQ(parse(reopened.dump()), closed);
 }
 
 TEST_F(WiresRoundTrip, ALoadedChainTextWithACycleIsCutWhereItWouldClose)

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <tuple>
 
 namespace
 {
@@ -240,6 +241,39 @@ TEST_F(Wires, ShortClickInsideAPluggedSocketPicksTheNextColour)
     a->mouseUp(centre(*a), 0);
     EXPECT_NE(a->getColourIndex(), before);
     EXPECT_EQ(a->getSource(), lfo); // still plugged
+}
+
+// Cables plugged when the editor opens, then clicked one after the other:
+// each click gives the palette's colour after the one the cable shows, also
+// on a cable whose colour was picked before other sockets and a new cable
+// moved the colour counter on.
+TEST_F(Wires, EachClickGivesTheColourAfterTheOneTheCableShows)
+{
+    for (auto [socket, name, v] : {std::tuple{b, "SrcB", 1.0f}, {c, "SrcC", 2.0f}})
+    {
+        provider.setValue("Osc", name, v);
+        setValue(*socket, v);
+    }
+    connectBoss();
+    viewReady();
+    a->timer();
+    const auto click = [&](AM_View_WireIn& socket)
+    {
+        const int32_t before = socket.getColourIndex();
+        ASSERT_TRUE(socket.mouseDown(centre(socket), 0));
+        socket.mouseUp(centre(socket), 0);
+        const int32_t next = (before + 1) % kPaletteSize;
+        EXPECT_EQ(socket.getColourIndex(), next) << socket.getName() << " from " << before;
+        char palette[8];
+        paletteName(next, palette);
+        EXPECT_EQ(socket.getColour(3), viewMan->findColour(palette)) << socket.getName();
+    };
+    for (AM_View_WireIn* socket : {b, c, b, b})
+        click(*socket);
+    plug(*lfo, *a);
+    click(*c);
+    EXPECT_EQ(b->getSource(), lfo);
+    EXPECT_EQ(c->getSource(), env);
 }
 
 // --------------------------------------------------------- plugged ends
