@@ -126,11 +126,13 @@ TEST_P(EditorHost, AltUUndoesAKnobDragAndAltRRedoesIt)
 TEST_P(EditorHost, AListMenuLeftWithoutAChoiceTellsTheHostNothing)
 {
     const EditorHostFormat& format = GetParam();
-    // The first oscillator's PM resolution: a list shown as a menu.
+    // The first oscillator's PM resolution: a list shown as a menu. The
+    // second click is elsewhere on it: two presses at one point would be a
+    // double click.
     const auto run =
         session.run(format, "editor_host_menu_escape",
                     "idle 8; click 130 95; idle 4; key Escape; idle 4; move " + kAway +
-                        "; idle 4; click 130 95; idle 4; key Down; key Return; idle 4");
+                        "; idle 4; click 134 97; idle 4; key Down; key Return; idle 4");
     ASSERT_EQ(run.process.status, 0) << run.process.err.substr(0, 2000);
     bool escaped = false;
     std::vector<std::string> afterEscape;
