@@ -12,6 +12,7 @@
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/foundation/AM_STD_Text.h"
 #include "AudioModulesFrame/framework/ParamInfo.h"
+#include "presets/library/AM_PresetLibraryHost.h"
 
 #include <cmath>
 #include <cstring>
@@ -388,12 +389,13 @@ void AM_AGG_ViewMan::dialogCommand(int32_t button)
         const std::function<void(int32_t)> answer = std::move(presetExistsAnswer);
         setEventsBlocked(false);
         destroyDialog();
-        const int32_t given = button == AM_AGG_EditorDialog::kBackupAndSave ? 1
-                              : button == AM_AGG_EditorDialog::kOverwrite   ? 2
-                                                                            : 0;
-        AM_STD::log("Preset exists: %s", given == 1   ? "Backup + Save"
-                                         : given == 2 ? "Overwrite"
-                                                      : "Cancel");
+        const int32_t given =
+            button == AM_AGG_EditorDialog::kBackupAndSave ? AM_PresetExists::kBackupAndSave
+            : button == AM_AGG_EditorDialog::kOverwrite   ? AM_PresetExists::kOverwrite
+                                                          : AM_PresetExists::kCancel;
+        AM_STD::log("Preset exists: %s", given == AM_PresetExists::kBackupAndSave ? "Backup + Save"
+                                         : given == AM_PresetExists::kOverwrite   ? "Overwrite"
+                                                                                  : "Cancel");
         if (answer)
             answer(given);
         return;
@@ -515,7 +517,7 @@ int32_t AM_AGG_ViewMan::askOverwritePreset(const char* presetName,
     if (currentDialog)
     {
         AM_STD::log("Preset exists: not asked while another dialog is open");
-        return 0;
+        return AM_PresetExists::kCancel;
     }
     currentDialog = AM_AGG_EditorDialog::create(AM_AGG_EditorDialog::kPresetExists);
     currentDialog->centreIn({0.0f, 0.0f, getEditorRect().w, getEditorRect().h});
@@ -523,5 +525,5 @@ int32_t AM_AGG_ViewMan::askOverwritePreset(const char* presetName,
     presetExistsAnswer = std::move(later);
     setEventsBlocked(true);
     invalidateRect(&currentDialog->getBounds());
-    return -1;
+    return AM_PresetExists::kAnswerLater;
 }

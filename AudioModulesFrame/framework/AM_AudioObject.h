@@ -71,9 +71,9 @@ struct AM_RunRecord
     static constexpr uint32_t kChunkPutOff = 0x80;
 
     // Thread: audio (the records of a circuit's header).
-    void storeStateFlags(uint32_t flags) { AM_Relaxed::storeUint(&stateFlags, flags); }
+    void storeStateFlags(uint32_t flags) { AM_Relaxed::store<uint32_t>(&stateFlags, flags); }
     // Thread: any.
-    uint32_t loadStateFlags() const { return AM_Relaxed::loadUint(&stateFlags); }
+    uint32_t loadStateFlags() const { return AM_Relaxed::load<uint32_t>(&stateFlags); }
 };
 
 // Entry of the module directory (AM_Msg::kFillDirectory).

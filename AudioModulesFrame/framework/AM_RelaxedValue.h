@@ -13,37 +13,38 @@
 namespace AM_Relaxed
 {
 
+// A value of type T at the address.
+template <typename T>
+inline T load(const void* at)
+{
+    return std::atomic_ref<T>(*static_cast<T*>(const_cast<void*>(at)))
+        .load(std::memory_order_relaxed);
+}
+
+template <typename T>
+inline void store(void* at, T value)
+{
+    std::atomic_ref<T>(*static_cast<T*>(at)).store(value, std::memory_order_relaxed);
+}
+
 inline float loadFloat(const void* at)
 {
-    return std::atomic_ref<float>(*static_cast<float*>(const_cast<void*>(at)))
-        .load(std::memory_order_relaxed);
+    return load<float>(at);
 }
 
 inline void storeFloat(void* at, float value)
 {
-    std::atomic_ref<float>(*static_cast<float*>(at)).store(value, std::memory_order_relaxed);
+    store<float>(at, value);
 }
 
 inline int32_t loadInt(const void* at)
 {
-    return std::atomic_ref<int32_t>(*static_cast<int32_t*>(const_cast<void*>(at)))
-        .load(std::memory_order_relaxed);
+    return load<int32_t>(at);
 }
 
 inline void storeInt(void* at, int32_t value)
 {
-    std::atomic_ref<int32_t>(*static_cast<int32_t*>(at)).store(value, std::memory_order_relaxed);
-}
-
-inline uint32_t loadUint(const void* at)
-{
-    return std::atomic_ref<uint32_t>(*static_cast<uint32_t*>(const_cast<void*>(at)))
-        .load(std::memory_order_relaxed);
-}
-
-inline void storeUint(void* at, uint32_t value)
-{
-    std::atomic_ref<uint32_t>(*static_cast<uint32_t*>(at)).store(value, std::memory_order_relaxed);
+    store<int32_t>(at, value);
 }
 
 // Bytes of a small block one thread writes byte by byte while another reads

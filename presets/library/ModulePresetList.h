@@ -602,7 +602,6 @@ private:
     // file asked about, and the steps to run once it has finished.
     struct WaitingSave
     {
-        ModulePresetList* list = nullptr;
         SaveRequest request;
         boost::filesystem::path asked;
         std::vector<std::function<void()>> then;

@@ -279,17 +279,18 @@ bool ModulePresetList::resolveExistingFile(const fs::path& path, bool overwriteW
     }
     else
     {
-        auto waiting = std::make_shared<WaitingSave>(WaitingSave{this, activeSave, path, {}});
+        // The list alone holds the waiting save: while the answer's weak
+        // reference reaches it, the list is there too.
+        auto waiting = std::make_shared<WaitingSave>(WaitingSave{activeSave, path, {}});
         const std::weak_ptr<WaitingSave> weak = waiting;
         answer = viewMan.askOverwritePreset(path.filename().string(),
-                                            [weak](int32_t given)
+                                            [this, weak](int32_t given)
                                             {
                                                 if (const auto alive = weak.lock())
-                                                    alive->list->resumeSave(*alive, given);
+                                                    resumeSave(*alive, given);
                                             });
         if (answer == AM_PresetExists::kAnswerLater)
         {
-            // A question still open for an earlier save is answered no more.
             waitingSave = std::move(waiting);
             return false;
         }

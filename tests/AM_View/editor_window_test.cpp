@@ -478,6 +478,12 @@ private:
     std::thread worker;
 };
 
+// A point inside a row of a popup's first column, from its top.
+int rowY(int row)
+{
+    return AM_X11PopupMenu::kMargin + row * AM_X11PopupMenu::kRowHeight + 5;
+}
+
 TEST(X11PopupMenu, AReleaseOnAnEnabledRowChoosesItAndAPressOutsideOrEscapeCloses)
 {
     Xvfb server("640x480x24");
@@ -495,8 +501,6 @@ TEST(X11PopupMenu, AReleaseOnAnEnabledRowChoosesItAndAPressOutsideOrEscapeCloses
     items[2].disabled = true;
     items[3].text = "Second";
     items[3].command = 9;
-    const auto rowY = [](int row)
-    { return AM_X11PopupMenu::kMargin + row * AM_X11PopupMenu::kRowHeight + 5; };
     const AM_X11PopupMenu::Layout column =
         AM_X11PopupMenu::layoutFor(4, AM_X11PopupMenu::kMinWidth, 480);
     EXPECT_EQ(column.columns(), 1);
@@ -589,9 +593,6 @@ TEST(X11PopupMenu, MenusStayOnTheScreen)
     auto editorWindow = AM_Platform::X11ChildWindow::create(server.display(), 0, 640, 480, error);
     ASSERT_TRUE(editorWindow) << error;
     AM_X11PopupMenu menus(*editorWindow);
-    const auto rowY = [](int row)
-    { return AM_X11PopupMenu::kMargin + row * AM_X11PopupMenu::kRowHeight + 5; };
-
     std::vector<AM_PopupMenuItem> tall(40);
     for (size_t i = 0; i < tall.size(); ++i)
     {
