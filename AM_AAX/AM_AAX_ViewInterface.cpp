@@ -351,6 +351,11 @@ void AM_AAX_ViewInterface::setStateInfo(const void* data, int32_t size, const ch
     pushValuesToControls(kNotPushedAfterState);
 }
 
+uint32_t AM_AAX_ViewInterface::getStateLoadCount()
+{
+    return audioMan ? audioMan->getStateLoadCount() : 0;
+}
+
 std::string AM_AAX_ViewInterface::loadPresetFileState(const void* data, int32_t size,
                                                       const char* moduleName)
 {

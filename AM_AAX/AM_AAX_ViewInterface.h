@@ -64,6 +64,7 @@ public:
     // runs in this process, else by the effect as a state.
     std::string loadPresetFileState(const void* data, int32_t size,
                                     const char* moduleName) override;
+    uint32_t getStateLoadCount() override;
     void nativePresetChanged(const char* name) override;
 
     // ---------------------------------------------- effect seam

@@ -91,6 +91,7 @@ public:
     // buttons give the answer to later. Answers 0 while another dialog is
     // open.
     int32_t askOverwritePreset(const char* presetName, std::function<void(int32_t)> later) override;
+    void withdrawOverwriteQuestion() override;
     // Scans the Images folder (null: script path kind 4) of the theme.
     void loadImages(const std::string* folder, uint32_t theme) override;
     bool copyTextToClipboard(const char* text) override;

@@ -527,3 +527,12 @@ int32_t AM_AGG_ViewMan::askOverwritePreset(const char* presetName,
     invalidateRect(&currentDialog->getBounds());
     return AM_PresetExists::kAnswerLater;
 }
+
+void AM_AGG_ViewMan::withdrawOverwriteQuestion()
+{
+    if (!currentDialog || currentDialog->getResource() != AM_AGG_EditorDialog::kPresetExists)
+        return;
+    AM_STD::log("Preset exists: the question is withdrawn");
+    setEventsBlocked(false);
+    destroyDialog();
+}

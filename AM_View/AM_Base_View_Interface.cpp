@@ -235,6 +235,11 @@ void AM_Base_View_Interface::setStateInfo(const void* data, int32_t size, const 
     clearListModule(select);
 }
 
+uint32_t AM_Base_View_Interface::getStateLoadCount()
+{
+    return engine ? engine->getStateLoadCount() : 0;
+}
+
 std::string AM_Base_View_Interface::loadPresetFileState(const void* data, int32_t size,
                                                         const char* moduleName)
 {

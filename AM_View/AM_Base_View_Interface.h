@@ -80,6 +80,7 @@ public:
     void setStateInfo(const void* data, int32_t size, const char* moduleName) override;
     std::string loadPresetFileState(const void* data, int32_t size,
                                     const char* moduleName) override;
+    uint32_t getStateLoadCount() override;
     // Reconciles the "Presets" list with the preset file the state names
     // ("PCore":"PFile"), unless a state the editor gave the engine itself
     // (setStateInfo of a format) asked to skip the next notification; the

@@ -853,6 +853,8 @@ public:
     // "Cancel", or -1 when it is left open in the editor and the answer goes
     // to later once given. The drawing subclass asks; the base answers 0.
     virtual int32_t askOverwritePreset(const char* presetName, std::function<void(int32_t)> later);
+    // Closes the "Preset exists" question if it is open, without an answer.
+    virtual void withdrawOverwriteQuestion() {}
 
     // The tick's part of the loader before it may start it: installs what
     // the loader has decoded and redraws everything when asked to once the

@@ -394,6 +394,9 @@ public:
     // left the sound as it was, empty when it was loaded. Here there is no
     // engine to load it into.
     virtual std::string loadPresetFileState(const void* data, int32_t size, const char* moduleName);
+    // How many states the engine has loaded, from the host or from files; a
+    // change tells that the sound was replaced. Here there is no engine.
+    virtual uint32_t getStateLoadCount() { return 0; }
 
     // Hands a text parameter its text, cut to the parameter's capacity.
     void setParameterText(const ParamInfo* descriptor, const char* text);

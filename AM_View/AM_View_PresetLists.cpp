@@ -82,6 +82,12 @@ int32_t AM_View_PresetLibraryLink::askOverwritePreset(const std::string& fileNam
                    : AM_PresetExists::kCancel;
 }
 
+void AM_View_PresetLibraryLink::withdrawOverwriteQuestion()
+{
+    if (AM_ViewMan* viewMan = provider.getViewMan())
+        viewMan->withdrawOverwriteQuestion();
+}
+
 void AM_View_PresetLibraryLink::recordPresetUndo()
 {
     if (AM_ViewMan* viewMan = provider.getViewMan())

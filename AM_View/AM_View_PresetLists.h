@@ -36,6 +36,7 @@ public:
     void sendViewManMessage(uint32_t message) override;
     void queueSimpleMessageBox(const std::string& headline, const std::string& message) override;
     int32_t askOverwritePreset(const std::string& fileName, AM_PresetExists::Answer later) override;
+    void withdrawOverwriteQuestion() override;
     void recordPresetUndo() override;
     void setStateChanged() override;
     void presetNameChanged() override;
@@ -57,6 +58,7 @@ public:
     // kept for stateRefusal.
     bool setStateInfo(const char* data, size_t bytes, const std::string& name) override;
     std::string stateRefusal() override { return refusal; }
+    uint32_t getStateLoadCount() override { return provider.getStateLoadCount(); }
     std::string getStateInfo(const std::string& moduleName) override;
     std::string getHostPresetData(const boost::filesystem::path& target) override;
     std::string getRackPatch() override;

@@ -157,6 +157,7 @@ std::string AM_AudioMan::loadCheckedState(const char* text, int32_t length, int3
         return why;
     }
     setStateInfo(text, length, mode);
+    stateLoads.fetch_add(1, std::memory_order_acq_rel);
     return {};
 }
 

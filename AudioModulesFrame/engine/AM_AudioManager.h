@@ -677,6 +677,9 @@ public:
     virtual void importStateInfo();
     // Thread: any. True while a state text is being applied.
     bool isPresetLoading() const { return presetLoading.load(std::memory_order_acquire) > 0; }
+    // Thread: any. How many states setHostState and setPresetFileState have
+    // loaded: a change tells a reader that the sound was replaced meanwhile.
+    uint32_t getStateLoadCount() const { return stateLoads.load(std::memory_order_acquire); }
 
     // ------------------------------------------------------ rendering
 
@@ -1093,6 +1096,7 @@ private:
     // in progress (nested ones on one thread included); loaderLock lets one
     // thread at a time apply or write a state.
     std::atomic<int32_t> presetLoading{0};
+    std::atomic<uint32_t> stateLoads{0};
     AM_STD::RecursiveMutex loaderLock;
     char* stateCache = nullptr;
     int32_t stateCacheSize = 0;

@@ -100,6 +100,10 @@ public:
     // Why the engine refused the last state given to setStateInfo ("it has
     // no end (cut short?)"); empty when it took it or gives no reason.
     virtual std::string stateRefusal() { return {}; }
+    // How many states the engine has loaded, from the host or from files: a
+    // change tells that the sound was replaced meanwhile. 0 for an engine
+    // that does not count.
+    virtual uint32_t getStateLoadCount() { return 0; }
     // The engine's current preset (of the module, when one is named); empty
     // when the engine gives none.
     virtual std::string getStateInfo(const std::string& moduleName) = 0;
@@ -154,6 +158,8 @@ public:
     // first).
     virtual int32_t askOverwritePreset(const std::string& fileName,
                                        AM_PresetExists::Answer later) = 0;
+    // Closes the question left open, if it is, without an answer.
+    virtual void withdrawOverwriteQuestion() = 0;
 
     // Records a "preset" undo step: the engine's state of the module
     // "Presets" with the current preset's name and extension.

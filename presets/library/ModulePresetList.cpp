@@ -565,6 +565,7 @@ void ModulePresetList::postPendingPreset(std::string_view name, std::string_view
 
 bool ModulePresetList::onTimer()
 {
+    withdrawReplacedSave();
     const auto taken = pendingPreset.take();
     if (!taken)
         return true;

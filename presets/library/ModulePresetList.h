@@ -282,7 +282,8 @@ public:
     // name from the patch library.
     void notifyCurrentPresetChanged(bool byUser);
 
-    // The GUI tick: applies a preset the host handed over
+    // The GUI tick: withdraws a save whose question outlived the sound it
+    // was to save, then applies a preset the host handed over
     // (postPendingPreset), once. Always true: the list stays registered.
     bool onTimer() override;
 
@@ -599,13 +600,19 @@ private:
         std::optional<std::string> targetFolder;
     };
     // A save that waits for the "Preset exists" answer: the request, the
-    // file asked about, and the steps to run once it has finished.
+    // file asked about, the steps to run once it has finished, and the
+    // engine's count of loaded states when it asked.
     struct WaitingSave
     {
         SaveRequest request;
         boost::filesystem::path asked;
         std::vector<std::function<void()>> then;
+        uint32_t stateLoads = 0;
     };
+    // Withdraws the waiting save, its question and its steps when the engine
+    // has loaded a state since it asked (a host's, while the editor waited):
+    // the answer would write that sound under the name. True when it did.
+    bool withdrawReplacedSave();
     // Goes on with the waiting save: its answer holds for the file it was
     // asked about, should the save land on that file again.
     void resumeSave(const WaitingSave& answered, int32_t answer);

@@ -33,6 +33,10 @@ constexpr unsigned kOwnerReadWrite = 0x180;
 constexpr const char* kSaveFailedHeadline = "Saving file failed";
 constexpr const char* kSaveFailedMessage =
     "Sorry, this didn't work. \nPlease check your permissions or contact vexo support.";
+constexpr const char* kNotSavedHeadline = "Preset not saved";
+constexpr const char* kNotSavedMessage =
+    "Another sound was loaded while the question was open. \nSave again to keep the sound you "
+    "hear now.";
 constexpr const char* kMetaParameters[] = {
     ModulePresetList::kMetaAuthor,     ModulePresetList::kMetaDescription,
     ModulePresetList::kMetaUsage,      ModulePresetList::kMetaBank,
@@ -281,7 +285,8 @@ bool ModulePresetList::resolveExistingFile(const fs::path& path, bool overwriteW
     {
         // The list alone holds the waiting save: while the answer's weak
         // reference reaches it, the list is there too.
-        auto waiting = std::make_shared<WaitingSave>(WaitingSave{activeSave, path, {}});
+        auto waiting = std::make_shared<WaitingSave>(
+            WaitingSave{activeSave, path, {}, engine().getStateLoadCount()});
         const std::weak_ptr<WaitingSave> weak = waiting;
         answer = viewMan.askOverwritePreset(path.filename().string(),
                                             [this, weak](int32_t given)
@@ -317,7 +322,7 @@ bool ModulePresetList::resolveExistingFile(const fs::path& path, bool overwriteW
 
 void ModulePresetList::resumeSave(const WaitingSave& answered, int32_t answer)
 {
-    if (waitingSave.get() != &answered)
+    if (waitingSave.get() != &answered || withdrawReplacedSave())
         return;
     const std::shared_ptr<WaitingSave> waiting = std::move(waitingSave);
     const SaveRequest& request = waiting->request;
@@ -342,6 +347,18 @@ void ModulePresetList::resumeSave(const WaitingSave& answered, int32_t answer)
     // wait for that answer.
     for (std::function<void()>& step : waiting->then)
         afterSave(std::move(step));
+}
+
+bool ModulePresetList::withdrawReplacedSave()
+{
+    if (!waitingSave || engine().getStateLoadCount() == waitingSave->stateLoads)
+        return false;
+    AM_STD::log("another sound was loaded while asked about '%s': the save is withdrawn",
+                waitingSave->asked.string().c_str());
+    waitingSave.reset();
+    viewMan.withdrawOverwriteQuestion();
+    viewMan.queueSimpleMessageBox(kNotSavedHeadline, kNotSavedMessage);
+    return true;
 }
 
 void ModulePresetList::afterSave(std::function<void()> step)

@@ -92,6 +92,13 @@ public:
             answered(answer);
     }
     bool hasOpenQuestion() const { return openQuestion != nullptr; }
+    void withdrawOverwriteQuestion() override
+    {
+        if (!openQuestion)
+            return;
+        record("withdraw overwrite question");
+        openQuestion = nullptr;
+    }
     void recordPresetUndo() override { record("undo preset"); }
     void setStateChanged() override { record("state changed"); }
     void presetNameChanged() override { record("preset name changed"); }

@@ -132,6 +132,27 @@ protected:
         const AM_Rect& r = *control->getRect();
         click(AM_Point{r.x + r.w / 2, r.y + r.h / 2});
     }
+    // Saves the patch under the name through the header's Save button and
+    // its dialog. dx places the press on the button: two presses in a row at
+    // one point would be a double click.
+    void saveAs(const char* name, float dx)
+    {
+        const AM_Rect& button = *find("Save Preset")->getRect();
+        click(AM_Point{button.x + dx, button.y + 3});
+        AM_AGG_EditorDialog* dialog = viewMan->getCurrentDialog();
+        ASSERT_NE(dialog, nullptr);
+        AM_AGG_ViewMan::setDialogItemTextUtf8(dialog, AM_AGG_EditorDialog::kNameItem, name);
+        viewMan->dialogCommand(AM_AGG_EditorDialog::kOk);
+        settle();
+    }
+    // The path of the data folder's file of that name; empty when there is none.
+    std::string fileNamed(const char* fileName) const
+    {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(dataFolder))
+            if (entry.path().filename() == fileName)
+                return entry.path().string();
+        return {};
+    }
     // Paints the editor, which lays the browser's columns out.
     void paint()
     {
@@ -453,16 +474,6 @@ TEST_F(DefaultSkinBrowser, TheHeadersSaveButtonSavesThePatchAsAUserPreset)
 // replaces it. The answers are clicks on the dialog's buttons.
 TEST_F(DefaultSkinBrowser, SavingOverAnExistingNameAsksInTheEditorAndWaitsForTheAnswer)
 {
-    const auto saveAs = [&](const char* name, float dx)
-    {
-        const AM_Rect& button = *find("Save Preset")->getRect();
-        click(AM_Point{button.x + dx, button.y + 3});
-        AM_AGG_EditorDialog* dialog = viewMan->getCurrentDialog();
-        ASSERT_NE(dialog, nullptr);
-        AM_AGG_ViewMan::setDialogItemTextUtf8(dialog, AM_AGG_EditorDialog::kNameItem, name);
-        viewMan->dialogCommand(AM_AGG_EditorDialog::kOk);
-        settle();
-    };
     const auto answer = [&](int32_t id)
     {
         AM_AGG_EditorDialog* dialog = viewMan->getCurrentDialog();
@@ -481,10 +492,7 @@ TEST_F(DefaultSkinBrowser, SavingOverAnExistingNameAsksInTheEditorAndWaitsForThe
         EXPECT_EQ(viewMan->getCurrentDialog(), nullptr);
     };
     saveAs("Kept Patch", 3);
-    std::string file;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(dataFolder))
-        if (entry.path().filename() == "Kept Patch.qxp")
-            file = entry.path().string();
+    const std::string file = fileNamed("Kept Patch.qxp");
     ASSERT_FALSE(file.empty());
     EXPECT_EQ(viewMan->getCurrentDialog(), nullptr) << "a new name asks nothing";
     // The file's content is marked, so that a rewrite shows.
@@ -510,6 +518,62 @@ TEST_F(DefaultSkinBrowser, SavingOverAnExistingNameAsksInTheEditorAndWaitsForThe
     EXPECT_NE(qxr_test::readFile(file), before) << "replaced";
     EXPECT_FALSE(std::filesystem::exists(file + ".bak1")) << "without a backup";
     EXPECT_TRUE(dialogs.questions().empty()) << "no dialog program was asked";
+}
+
+// The host is not held while the "Preset exists" question is open, so it
+// may load another state meanwhile. The save is then withdrawn with its
+// question, and the file keeps its content: an answer would have written
+// the host's sound under the name. Both orders: the tick after the load
+// closes the dialog, and an answer that comes before the tick saves nothing.
+TEST_F(DefaultSkinBrowser, AStateLoadedWhileThePresetExistsQuestionIsOpenWithdrawsTheSave)
+{
+    const auto hostLoads = [&]()
+    {
+        int32_t size = 0;
+        const char* text = engine->getStateInfo(&size, 0, nullptr);
+        ASSERT_NE(text, nullptr);
+        std::string state(text, static_cast<size_t>(size));
+        if (state.empty() || state.back() != '\0')
+            state.push_back('\0');
+        ASSERT_TRUE(engine->setHostState(state.data(), static_cast<int32_t>(state.size()), 0));
+    };
+    saveAs("Kept Patch", 9);
+    const std::string file = fileNamed("Kept Patch.qxp");
+    ASSERT_FALSE(file.empty());
+    const std::string before = qxr_test::readFile(file) + "#marked\n";
+    std::ofstream(file, std::ios::binary) << before;
+
+    saveAs("Kept Patch", 3);
+    ASSERT_NE(viewMan->getCurrentDialog(), nullptr);
+    hostLoads();
+    viewMan->windowTick();
+    EXPECT_EQ(viewMan->getCurrentDialog(), nullptr) << "the question is withdrawn";
+    EXPECT_FALSE(viewMan->areEventsBlocked());
+    viewMan->windowTick();
+    ASSERT_NE(viewMan->getCurrentModalBox(), nullptr) << "the musician is told";
+    EXPECT_EQ(viewMan->getCurrentModalBox()->getHeadline(), "Preset not saved");
+    click("ModalMessageConfirmButton");
+    viewMan->windowTick();
+    EXPECT_EQ(qxr_test::readFile(file), before);
+    EXPECT_FALSE(std::filesystem::exists(file + ".bak"));
+
+    saveAs("Kept Patch", 9);
+    AM_AGG_EditorDialog* dialog = viewMan->getCurrentDialog();
+    ASSERT_NE(dialog, nullptr);
+    hostLoads();
+    viewMan->dialogCommand(AM_AGG_EditorDialog::kOverwrite);
+    viewMan->windowTick();
+    EXPECT_EQ(qxr_test::readFile(file), before) << "the late answer saves nothing";
+
+    // Without a load meanwhile the answer saves as before.
+    viewMan->windowTick();
+    ASSERT_NE(viewMan->getCurrentModalBox(), nullptr);
+    click("ModalMessageConfirmButton");
+    viewMan->windowTick();
+    saveAs("Kept Patch", 3);
+    ASSERT_NE(viewMan->getCurrentDialog(), nullptr);
+    viewMan->dialogCommand(AM_AGG_EditorDialog::kOverwrite);
+    EXPECT_NE(qxr_test::readFile(file), before);
 }
 
 // A refused rename is reported in a box over the editor, whose button shows
