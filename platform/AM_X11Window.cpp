@@ -11,12 +11,15 @@
 #include <X11/cursorfont.h>
 #include <X11/extensions/XShm.h>
 #include <X11/extensions/Xrandr.h>
+#include <utf8cpp/utf8.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <poll.h>
+#include <string>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 #include <sys/timerfd.h>
@@ -48,6 +51,44 @@ struct X11ChildWindow::Connection
     std::unique_ptr<XdndTarget> dropTarget;
     // The window went with its parent: requests on it are left out.
     bool gone = false;
+    // Keys become text through an input method, which knows every keyboard
+    // layout's symbols and composes dead keys; none where it cannot open.
+    XIM inputMethod = nullptr;
+    XIC inputContext = nullptr;
+
+    // The input method the process chose, else Xlib's own (which needs no
+    // server); a chosen one that is not running leaves the choice as it was
+    // for the process's other windows.
+    void openInputContext()
+    {
+        inputMethod = XOpenIM(display, nullptr, nullptr, nullptr);
+        if (!inputMethod)
+        {
+            const char* chosen = XSetLocaleModifiers(nullptr);
+            const std::string previous = chosen ? chosen : "";
+            if (XSetLocaleModifiers("@im=none"))
+            {
+                inputMethod = XOpenIM(display, nullptr, nullptr, nullptr);
+                XSetLocaleModifiers(previous.c_str());
+            }
+        }
+        if (!inputMethod)
+            return;
+        inputContext = XCreateIC(inputMethod, XNInputStyle, XIMPreeditNothing | XIMStatusNothing,
+                                 XNClientWindow, window, XNFocusWindow, window, nullptr);
+        if (!inputContext)
+        {
+            XCloseIM(inputMethod);
+            inputMethod = nullptr;
+            return;
+        }
+        // The events the method needs beside the window's own.
+        long wanted = 0;
+        XWindowAttributes attributes{};
+        if (!XGetICValues(inputContext, XNFilterEvents, &wanted, nullptr) && wanted &&
+            XGetWindowAttributes(display, window, &attributes))
+            XSelectInput(display, window, attributes.your_event_mask | wanted);
+    }
 
     void releaseShared()
     {
@@ -66,6 +107,10 @@ struct X11ChildWindow::Connection
         if (!display)
             return;
         releaseShared();
+        if (inputContext)
+            XDestroyIC(inputContext);
+        if (inputMethod)
+            XCloseIM(inputMethod);
         if (gc)
             XFreeGC(display, gc);
         if (waitCursor)
@@ -163,6 +208,64 @@ RootArea monitorOfWindow(Display* display, Window window, const XWindowAttribute
     return chosen;
 }
 
+// A symbol's character, or 0: Latin-1 symbols are their own code, Unicode
+// symbols carry it below 0x01000000.
+uint32_t symbolCharacter(KeySym symbol)
+{
+    if ((symbol >= 0x20 && symbol <= 0x7E) || (symbol >= 0xA0 && symbol <= 0xFF))
+        return static_cast<uint32_t>(symbol);
+    if ((symbol & 0xFF000000UL) != 0x01000000UL)
+        return 0;
+    const auto code = static_cast<uint32_t>(symbol & 0xFFFFFF);
+    const bool control = code < 0x20 || (code >= 0x7F && code < 0xA0);
+    const bool surrogate = code >= 0xD800 && code <= 0xDFFF;
+    return control || surrogate || code > 0x10FFFF ? 0 : code;
+}
+
+// The text a key press types, as UTF-8 without control characters. The
+// input context gives it for every layout in any locale; without one it is
+// the character of the key's symbol, since a plain lookup gives Latin-1 or
+// the bytes of the process's locale.
+std::string typedText(XIC context, XKeyEvent& key)
+{
+    std::string text;
+    if (context)
+    {
+        char small[64];
+        KeySym symbol = 0;
+        Status status = 0;
+        int n = Xutf8LookupString(context, &key, small, sizeof small, &symbol, &status);
+        if (status == XBufferOverflow && n > 0)
+        {
+            text.resize(static_cast<size_t>(n));
+            n = Xutf8LookupString(context, &key, text.data(), n, &symbol, &status);
+        }
+        else if (n > 0)
+            text.assign(small, static_cast<size_t>(n));
+        const bool chars = status == XLookupChars || status == XLookupBoth;
+        text.resize(chars && n > 0 ? std::min(text.size(), static_cast<size_t>(n)) : 0);
+        if (!utf8::is_valid(text.begin(), text.end()))
+            text.clear();
+    }
+    else
+    {
+        KeySym symbol = 0;
+        char ignored[16];
+        XLookupString(&key, ignored, sizeof ignored, &symbol, nullptr);
+        if (const uint32_t code = symbolCharacter(symbol))
+            utf8::append(code, std::back_inserter(text));
+    }
+    // Control characters are single bytes, never inside a sequence.
+    text.erase(std::remove_if(text.begin(), text.end(),
+                              [](char c)
+                              {
+                                  const auto byte = static_cast<unsigned char>(c);
+                                  return byte < 0x20 || byte == 0x7F;
+                              }),
+               text.end());
+    return text;
+}
+
 } // namespace
 
 std::unique_ptr<X11ChildWindow> X11ChildWindow::create(const char* displayName,
@@ -255,6 +358,7 @@ std::unique_ptr<X11ChildWindow> X11ChildWindow::open(const char* displayName, un
     {
         x->dropTarget = std::make_unique<XdndTarget>(x->display, x->window, x->xdnd);
         x->dropTarget->advertise();
+        x->openInputContext();
     }
     XMapRaised(x->display, x->window);
     XSync(x->display, False);
@@ -371,6 +475,16 @@ int X11ChildWindow::processEvents()
 void X11ChildWindow::dispatch(void* raw)
 {
     XEvent& event = *static_cast<XEvent*>(raw);
+    // The input method takes what it needs: a dead key's press, its own
+    // messages.
+    if (x->inputContext && XFilterEvent(&event, 0))
+        return;
+    if (event.type == MappingNotify)
+    {
+        // A new keyboard layout: the lookups below read the new symbols.
+        XRefreshKeyboardMapping(&event.xmapping);
+        return;
+    }
     if (event.type == SelectionRequest)
     {
         answerSelectionRequest(raw);
@@ -424,30 +538,16 @@ void X11ChildWindow::dispatch(void* raw)
             out.y = event.xkey.y;
             out.state = event.xkey.state;
             out.keySym = XLookupKeysym(&event.xkey, 0);
-            char latin1[32] = {};
-            KeySym typed = 0;
-            const int n = XLookupString(&event.xkey, latin1, sizeof latin1 - 1, &typed, nullptr);
-            // XLookupString gives Latin-1; printable characters become UTF-8.
-            for (int i = 0; i < n; ++i)
-            {
-                const auto c = static_cast<unsigned char>(latin1[i]);
-                if (c < 0x20 || c == 0x7F)
-                    continue;
-                if (c < 0x80)
-                {
-                    out.text += static_cast<char>(c);
-                }
-                else
-                {
-                    out.text += static_cast<char>(0xC0 | (c >> 6));
-                    out.text += static_cast<char>(0x80 | (c & 0x3F));
-                }
-            }
+            out.text = typedText(x->inputContext, event.xkey);
             break;
         }
         case FocusIn:
         case FocusOut:
             out.kind = event.type == FocusIn ? WindowEvent::kFocusIn : WindowEvent::kFocusOut;
+            if (x->inputContext && event.type == FocusIn)
+                XSetICFocus(x->inputContext);
+            else if (x->inputContext)
+                XUnsetICFocus(x->inputContext);
             break;
         default:
             return;

@@ -402,6 +402,41 @@ TEST_F(EditorOnX11, TypedKeysGoToTheInPlaceFieldAndReturnCommits)
     EXPECT_FALSE(editor().areEventsBlocked());
 }
 
+// A musician with another keyboard layout types its letters: Cyrillic and
+// Greek symbols, a symbol that carries its Unicode character, and a Latin-1
+// one (with Shift, its capital) reach the field as UTF-8. The layout comes
+// from the server as a change of the keyboard's mapping, as a switch of
+// layouts makes it.
+TEST_F(EditorOnX11, TypedKeysOfAnyLayoutReachTheFieldAsTheirCharacters)
+{
+    NEED_XVFB(server);
+    int lowest = 0;
+    int highest = 0;
+    XDisplayKeycodes(reader, &lowest, &highest);
+    // Four keys at the top of the range, lower and capital symbol each.
+    const int first = highest - 4;
+    KeySym symbols[] = {XK_Cyrillic_ef,        XK_Cyrillic_EF, XK_Greek_lambda, XK_Greek_LAMBDA,
+                        0x01004E2D /*U+4E2D*/, 0x01004E2D,     XK_eacute,       XK_Eacute};
+    XChangeKeyboardMapping(reader, first, 2, symbols, 4);
+    pump();
+    char text[64] = "";
+    editor().startTextInput(target, sizeof text, text, text);
+    const auto press = [&](int keycode, unsigned state)
+    {
+        XEvent event{};
+        event.type = KeyPress;
+        event.xkey.keycode = static_cast<unsigned>(keycode);
+        event.xkey.state = state;
+        event.xkey.same_screen = True;
+        send(event);
+    };
+    for (int k = 0; k < 4; ++k)
+        press(first + k, 0);
+    press(first + 3, ShiftMask);
+    key(XK_Return);
+    EXPECT_STREQ(text, "\u0444\u03bb\u4e2d\u00e9\u00c9");
+}
+
 TEST(X11Clipboard, TextCopiedInOneClientIsPastedInAnother)
 {
     Xvfb server;

@@ -8,6 +8,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <png.h>
+#include <utf8cpp/utf8.h>
 
 #include <algorithm>
 #include <atomic>
@@ -504,8 +505,17 @@ private:
 
     void type(const std::string& text)
     {
-        for (const char c : text)
+        if (!utf8::is_valid(text.begin(), text.end()))
+            throw ScriptError{"type takes UTF-8 text"};
+        for (auto at = text.begin(); at != text.end();)
         {
+            const uint32_t code = utf8::next(at, text.end());
+            if (code >= 0x80)
+            {
+                typeOnSpareKey(code);
+                continue;
+            }
+            const char c = static_cast<char>(code);
             const char* named = characterKeyName(c);
             const std::string name = named ? named : std::string(1, c);
             if (std::isupper(static_cast<unsigned char>(c)))
@@ -513,6 +523,44 @@ private:
             else
                 key(name);
         }
+    }
+
+    // A character beyond ASCII has no key of the test server's layout: the
+    // highest key without symbols takes the character's symbol for one
+    // press and gives it back, as a switch of layouts changes the mapping.
+    void typeOnSpareKey(uint32_t code)
+    {
+        int lowest = 0;
+        int highest = 0;
+        XDisplayKeycodes(input, &lowest, &highest);
+        int spare = 0;
+        for (int candidate = highest; candidate >= lowest && !spare; --candidate)
+        {
+            int perKey = 0;
+            KeySym* symbols =
+                XGetKeyboardMapping(input, static_cast<KeyCode>(candidate), 1, &perKey);
+            bool empty = true;
+            for (int k = 0; symbols && k < perKey; ++k)
+                empty = empty && symbols[k] == NoSymbol;
+            if (symbols)
+                XFree(symbols);
+            if (empty)
+                spare = candidate;
+        }
+        if (!spare)
+            throw ScriptError{"no spare key to type a character beyond ASCII"};
+        KeySym symbol = code <= 0xFF ? code : 0x01000000UL | code;
+        XChangeKeyboardMapping(input, spare, 1, &symbol, 1);
+        XSync(input, False);
+        settle();
+        XTestFakeKeyEvent(input, static_cast<KeyCode>(spare), True, CurrentTime);
+        XTestFakeKeyEvent(input, static_cast<KeyCode>(spare), False, CurrentTime);
+        XSync(input, False);
+        settle();
+        symbol = NoSymbol;
+        XChangeKeyboardMapping(input, spare, 1, &symbol, 1);
+        XSync(input, False);
+        settle();
     }
 
     void shot(const std::string& name, bool wholeScreen)
@@ -831,7 +879,7 @@ const char* editorScriptUsage()
            "    move X Y | press [B] | release [B] | click X Y [B] | double X Y\n"
            "    drag [MODS+] X1 Y1 X2 Y2 [STEPS] (ends with the button held; MODS as for key,\n"
            "    e.g. shift+, held until the next release) | wheel X Y NOTCHES\n"
-           "    key NAME (an X key name, shift+ ctrl+ alt+ before it) | type TEXT\n"
+           "    key NAME (an X key name, shift+ ctrl+ alt+ before it) | type TEXT (UTF-8)\n"
            "    idle [N] (25 ms each) | shot FILE.png [screen] | set INDEX NORMALISED\n"
            "    with the host's audio side (--audio): midi B0,07,64 (hex bytes, sent in the\n"
            "    next period) | peak (the output's largest sample since the last peak)\n"
