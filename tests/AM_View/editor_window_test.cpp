@@ -23,6 +23,7 @@
 #include <X11/keysym.h>
 
 #include <atomic>
+#include <clocale>
 #include <functional>
 #include <future>
 #include <memory>
@@ -350,6 +351,28 @@ protected:
         event.xkey.same_screen = True;
         send(event);
     }
+    // Gives the keys at the top of the server's range a lower and a capital
+    // symbol each, as a keyboard layout does; answers the first key's code.
+    int mapTopKeys(std::vector<KeySym> symbols)
+    {
+        int lowest = 0;
+        int highest = 0;
+        XDisplayKeycodes(reader, &lowest, &highest);
+        const int keys = static_cast<int>(symbols.size() / 2);
+        const int first = highest - keys;
+        XChangeKeyboardMapping(reader, first, 2, symbols.data(), keys);
+        pump();
+        return first;
+    }
+    void press(int keycode, unsigned state)
+    {
+        XEvent event{};
+        event.type = KeyPress;
+        event.xkey.keycode = static_cast<unsigned>(keycode);
+        event.xkey.state = state;
+        event.xkey.same_screen = True;
+        send(event);
+    }
     uint32_t pixel(int x, int y)
     {
         XImage* image = XGetImage(reader, window->windowId(), x, y, 1, 1, AllPlanes, ZPixmap);
@@ -410,31 +433,37 @@ TEST_F(EditorOnX11, TypedKeysGoToTheInPlaceFieldAndReturnCommits)
 TEST_F(EditorOnX11, TypedKeysOfAnyLayoutReachTheFieldAsTheirCharacters)
 {
     NEED_XVFB(server);
-    int lowest = 0;
-    int highest = 0;
-    XDisplayKeycodes(reader, &lowest, &highest);
-    // Four keys at the top of the range, lower and capital symbol each.
-    const int first = highest - 4;
-    KeySym symbols[] = {XK_Cyrillic_ef,        XK_Cyrillic_EF, XK_Greek_lambda, XK_Greek_LAMBDA,
-                        0x01004E2D /*U+4E2D*/, 0x01004E2D,     XK_eacute,       XK_Eacute};
-    XChangeKeyboardMapping(reader, first, 2, symbols, 4);
-    pump();
+    const int first = mapTopKeys({XK_Cyrillic_ef, XK_Cyrillic_EF, XK_Greek_lambda, XK_Greek_LAMBDA,
+                                  0x01004E2D /*U+4E2D*/, 0x01004E2D, XK_eacute, XK_Eacute});
     char text[64] = "";
     editor().startTextInput(target, sizeof text, text, text);
-    const auto press = [&](int keycode, unsigned state)
-    {
-        XEvent event{};
-        event.type = KeyPress;
-        event.xkey.keycode = static_cast<unsigned>(keycode);
-        event.xkey.state = state;
-        event.xkey.same_screen = True;
-        send(event);
-    };
     for (int k = 0; k < 4; ++k)
         press(first + k, 0);
     press(first + 3, ShiftMask);
     key(XK_Return);
     EXPECT_STREQ(text, "\u0444\u03bb\u4e2d\u00e9\u00c9");
+}
+
+// Hosts run in the user's locale, mostly a UTF-8 one, where Xlib's plain
+// lookup gives the locale's bytes: an accented letter is still the one
+// character it is.
+TEST_F(EditorOnX11, AnAccentedLetterIsOneCharacterInAUtf8Locale)
+{
+    NEED_XVFB(server);
+    const std::string before = std::setlocale(LC_CTYPE, nullptr);
+    if (!std::setlocale(LC_CTYPE, "C.UTF-8"))
+        GTEST_SKIP() << "no C.UTF-8 locale";
+    // The window opens its input method in the locale.
+    window =
+        std::make_unique<AM_WindowsWindow>(200, 120, host->windowId(), &editor(), server.display());
+    pump();
+    const int eacute = mapTopKeys({XK_eacute, XK_Eacute});
+    char text[16] = "";
+    editor().startTextInput(target, sizeof text, text, text);
+    press(eacute, 0);
+    key(XK_Return);
+    std::setlocale(LC_CTYPE, before.c_str());
+    EXPECT_STREQ(text, "\u00e9");
 }
 
 TEST(X11Clipboard, TextCopiedInOneClientIsPastedInAnother)
