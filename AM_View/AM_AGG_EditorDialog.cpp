@@ -1,6 +1,7 @@
 // The editor's text fields and dialogs: editing, layout and painting.
 #include "AM_View/AM_AGG_EditorDialog.h"
 #include "AM_View/AM_ProgramKeys.h"
+#include "AudioModulesFrame/foundation/AM_STD_Text.h"
 
 #include "AM_View/AM_Context.h"
 
@@ -41,7 +42,15 @@ void AM_AGG_TextField::type(const std::string& utf8)
     if (selectedAll)
         text.clear();
     selectedAll = false;
-    text += utf8;
+    if (maxBytes == 0)
+    {
+        text += utf8;
+        return;
+    }
+    // What the target's buffer cannot hold is not taken, so that the
+    // musician sees the limit while typing rather than a name cut later.
+    const size_t room = maxBytes > text.size() ? maxBytes - text.size() : 0;
+    text.append(utf8, 0, AM_STD::utf8PrefixLength(utf8.c_str(), room));
 }
 
 void AM_AGG_TextField::backspace()

@@ -18,11 +18,12 @@
 
 class AM_Context;
 
-// One editable text: typed text goes to its end; Backspace removes the
-// last character (UTF-8 aware).
+// One editable text: typed text goes to its end, as many whole characters
+// as fit its limit; Backspace removes the last character (UTF-8 aware).
 struct AM_AGG_TextField
 {
     std::string text;
+    size_t maxBytes = 0; // the most bytes the text may hold; 0 for no limit
     bool multiLine = false;
     bool selectedAll = false;          // the next typed text replaces the whole text
     uint32_t textColour = 0x000000FFu; // 0xRRGGBBAA of the text and the caret

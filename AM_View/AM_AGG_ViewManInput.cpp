@@ -299,6 +299,8 @@ void AM_AGG_ViewMan::beginTextInput(AM_ViewControl* target, uint32_t maxLength, 
     recordTextInput(target, maxLength, text, cookie);
     copyCut(textForDialog(text, maxLength), g_textBuffer, kTextBufferBytes);
     setDialogItemTextUtf8(currentDialog.get(), AM_AGG_EditorDialog::kNameItem, g_textBuffer);
+    if (AM_AGG_EditorDialog::Item* field = currentDialog->findItem(AM_AGG_EditorDialog::kNameItem))
+        field->field.maxBytes = maxLength > 0 ? maxLength - 1 : 0;
     invalidateRect(&currentDialog->getBounds());
 }
 
@@ -316,6 +318,7 @@ void AM_AGG_ViewMan::startTextInput(AM_ViewControl* target, uint32_t maxLength, 
     inPlace.textColour = readableTextColour(*this, *target, inPlaceBackground);
     if (maxLength > kTextBufferBytes)
         maxLength = kTextBufferBytes;
+    inPlace.maxBytes = maxLength > 0 ? maxLength - 1 : 0;
     recordTextInput(target, maxLength, text, cookie);
     setEventsBlocked(true);
     setTextInputMode(1);

@@ -295,6 +295,33 @@ TEST_F(AggRig, ATextLongerThanTheSharedBufferIsCutAndASecondDialogIsRefused)
     EXPECT_EQ(std::strlen(buffer.data()), 1023u) << "never more than the shared buffer";
 }
 
+// Typing stops where the target's buffer ends, in the dialog's field and in
+// the in-place one, so that the musician sees the limit while typing rather
+// than a name cut at the commit; a character that does not fit whole is
+// not taken, and Backspace makes room again.
+TEST_F(AggRig, TypingStopsAtTheTargetsLimitWithWholeCharacters)
+{
+    char buffer[8] = "";
+    editor().beginTextInput(probe, sizeof buffer, buffer, buffer, false);
+    editor().windowText("abcdef");
+    editor().windowText("\xC3\xA4");
+    editor().windowText("g");
+    EXPECT_EQ(item(AM_AGG_EditorDialog::kNameItem)->field.text, "abcdefg")
+        << "the two-byte letter did not fit";
+    editor().windowKey(8, 0);
+    editor().windowText("\xC3\xA4\xC3\xA4");
+    editor().dialogCommand(AM_AGG_EditorDialog::kOk);
+    EXPECT_STREQ(buffer, "abcdef");
+
+    char name[6] = "old";
+    editor().startTextInput(probe, sizeof name, name, name);
+    editor().windowText("1234567");
+    ASSERT_NE(editor().getInPlaceField(), nullptr);
+    EXPECT_EQ(editor().getInPlaceField()->text, "12345");
+    editor().windowKey(13, 0);
+    EXPECT_STREQ(name, "12345");
+}
+
 TEST_F(AggRig, TheInPlaceFieldCommitsOnReturnFocusLossOrAClickAndAbortsOnEscape)
 {
     char name[32] = "old";
