@@ -56,32 +56,32 @@ struct X11ChildWindow::Connection
     XIM inputMethod = nullptr;
     XIC inputContext = nullptr;
 
-    // The input method the process chose, else Xlib's own (which needs no
-    // server); a chosen one that is not running leaves the choice as it was
-    // for the process's other windows.
+    // The input method the user chose (XMODIFIERS), else Xlib's own, which
+    // needs no server; the process's modifiers are put back for its other
+    // users.
     void openInputContext()
     {
-        inputMethod = XOpenIM(display, nullptr, nullptr, nullptr);
-        if (!inputMethod)
+        const char* current = XSetLocaleModifiers(nullptr);
+        const std::string previous = current ? current : "";
+        for (const char* modifiers : {"", "@im=none"})
         {
-            const char* chosen = XSetLocaleModifiers(nullptr);
-            const std::string previous = chosen ? chosen : "";
-            if (XSetLocaleModifiers("@im=none"))
+            if (inputContext || !XSetLocaleModifiers(modifiers))
+                continue;
+            inputMethod = XOpenIM(display, nullptr, nullptr, nullptr);
+            if (!inputMethod)
+                continue;
+            inputContext =
+                XCreateIC(inputMethod, XNInputStyle, XIMPreeditNothing | XIMStatusNothing,
+                          XNClientWindow, window, XNFocusWindow, window, nullptr);
+            if (!inputContext)
             {
-                inputMethod = XOpenIM(display, nullptr, nullptr, nullptr);
-                XSetLocaleModifiers(previous.c_str());
+                XCloseIM(inputMethod);
+                inputMethod = nullptr;
             }
         }
-        if (!inputMethod)
-            return;
-        inputContext = XCreateIC(inputMethod, XNInputStyle, XIMPreeditNothing | XIMStatusNothing,
-                                 XNClientWindow, window, XNFocusWindow, window, nullptr);
+        XSetLocaleModifiers(previous.c_str());
         if (!inputContext)
-        {
-            XCloseIM(inputMethod);
-            inputMethod = nullptr;
             return;
-        }
         // The events the method needs beside the window's own.
         long wanted = 0;
         XWindowAttributes attributes{};

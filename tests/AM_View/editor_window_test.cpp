@@ -24,6 +24,7 @@
 
 #include <atomic>
 #include <clocale>
+#include <cstdlib>
 #include <functional>
 #include <future>
 #include <memory>
@@ -442,6 +443,22 @@ TEST_F(EditorOnX11, TypedKeysOfAnyLayoutReachTheFieldAsTheirCharacters)
     press(first + 3, ShiftMask);
     key(XK_Return);
     EXPECT_STREQ(text, "\u0444\u03bb\u4e2d\u00e9\u00c9");
+
+    // An input method the user names that is not running leaves Xlib's own.
+    const char* chosen = std::getenv("XMODIFIERS");
+    const std::string before = chosen ? chosen : "";
+    setenv("XMODIFIERS", "@im=none-running-here", 1);
+    window =
+        std::make_unique<AM_WindowsWindow>(200, 120, host->windowId(), &editor(), server.display());
+    if (chosen)
+        setenv("XMODIFIERS", before.c_str(), 1);
+    else
+        unsetenv("XMODIFIERS");
+    pump();
+    editor().startTextInput(target, sizeof text, text, text);
+    press(first, ShiftMask);
+    key(XK_Return);
+    EXPECT_STREQ(text, "\u0424");
 }
 
 // Hosts run in the user's locale, mostly a UTF-8 one, where Xlib's plain
