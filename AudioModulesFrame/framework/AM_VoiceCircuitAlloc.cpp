@@ -303,6 +303,13 @@ bool AM_VoiceCircuit::monoNoteOff(int32_t channel, float note, int32_t offset)
             sounding = c * stack;
     if (sounding < 0)
         return false;
+    // Duo: the voice's two pitches follow the lowest and the highest key
+    // down, so it plays on while any key of its channel is down (its
+    // pitches move to the keys left when it is next processed).
+    int32_t lowest = 0;
+    int32_t highest = 0;
+    if (settings().internalMode == kDuo && keyRange(channel, &lowest, &highest))
+        return true;
     const ChannelData& ch = channels[channel];
     int32_t chosen = -1;
     if (settings().priority == kLowest || settings().priority == kHighest)
@@ -600,6 +607,9 @@ void AM_VoiceCircuit::checkStuckVoice(int32_t v)
 {
     voiceData& d = voice(v);
     if (d.playing < 1 || keyCounter[d.key1 & 127] != 0)
+        return;
+    // A duo voice sounds two keys: it is stuck only when neither is down.
+    if (settings().internalMode == kDuo && keyCounter[d.key2 & 127] != 0)
         return;
     if (d.state == voiceData::startScheduled)
     {

@@ -365,6 +365,33 @@ TEST(MonoModes, DuoFollowsTheLowestAndHighestKeysDown)
     EXPECT_EQ(rig.voice(sounding).key2, 67);
 }
 
+// Duo with two keys down: letting go of either leaves the voice playing on
+// the other, with both its pitches there; the last key lets it go.
+TEST(MonoModes, DuoPlaysOnTheKeyLeftDownAndReleasesAfterTheLast)
+{
+    for (const float first : {60.0f, 67.0f})
+    {
+        VoiceRig rig;
+        rig.set(kMode, 3.0f);
+        rig.set(kDrift, 0.0f);
+        play(rig, {60, 67});
+        const float left = first == 60.0f ? 67.0f : 60.0f;
+        rig.noteOff(first);
+        rig.render();
+        rig.render();
+        int32_t sounding = -1;
+        for (int32_t v = 0; v < 8; ++v)
+            if (rig.voice(v).state == voiceData::held)
+                sounding = v;
+        ASSERT_GE(sounding, 0) << "let go of " << first;
+        EXPECT_EQ(rig.voice(sounding).key1, static_cast<int32_t>(left));
+        EXPECT_EQ(rig.voice(sounding).key2, static_cast<int32_t>(left));
+        rig.noteOff(left);
+        rig.render();
+        EXPECT_NE(rig.voice(sounding).state, voiceData::held) << "the last key lets it go";
+    }
+}
+
 TEST(ContinuousEnvelopes, AReusedSoundingVoiceStartsWithKindThreeAndNoFade)
 {
     VoiceRig rig;
