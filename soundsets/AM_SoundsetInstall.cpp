@@ -185,6 +185,33 @@ std::optional<MappedEntry> mapEntryPath(const FolderMap& map, const fs::path& en
     return mapped;
 }
 
+namespace
+{
+
+// The install record of an earlier install, or none; one that does not
+// parse is taken as absent (logged), so that a damaged record does not stop
+// the soundset from being installed again: without it every existing file
+// is compared by its checksum.
+std::optional<nlohmann::json> readableInstallRecord(const std::string& makerName,
+                                                    const std::string& mainProductName,
+                                                    const std::string& title)
+{
+    try
+    {
+        return readInstallRecord(makerName, mainProductName, title);
+    }
+    catch (const std::exception& e)
+    {
+        const auto path = installRecordPath(makerName, mainProductName, title);
+        AM_logFormatted("Warning: the install record '{}' cannot be read ({}); it is replaced "
+                        "after this install.",
+                        path ? path->string() : title, e.what());
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
 bool isSkippedEntry(const fs::path& entry)
 {
     if (entry.extension() == ".json")
@@ -233,6 +260,20 @@ InstallFileMap buildInstallFileMap(Reader& reader, bool quiet, const FolderMap& 
         if (elements[0] == "Modules" && elements.size() > 1)
             context.installedModules.insert(elements[1].string());
         const fs::path target = mapped->destination / mapped->relativePath;
+        // A file never takes the place of a folder: an entry that names one
+        // of the product's own folders, or a folder the user has, would move
+        // that folder with everything in it to the backups.
+        boost::system::error_code folderCheck;
+        if (!entry.isFolder &&
+            (mapped->relativePath.empty() || fs::is_directory(target, folderCheck)))
+        {
+            const std::string text =
+                fmt::format("'{}' in '{}' was not installed: a folder of that name is there.",
+                            entry.path.string(), reader.path().filename().string());
+            countError(context, text);
+            AM_logFormatted("Error: {}", text);
+            continue;
+        }
         InstallFileAction action{
             entry.path, mapped->destination, mapped->relativePath, entry.isFolder, false, false,
             index};
@@ -256,10 +297,13 @@ InstallFileMap buildInstallFileMap(Reader& reader, bool quiet, const FolderMap& 
         {
             boost::system::error_code ec;
             const std::time_t written = fs::last_write_time(target, ec);
-            if (!ec && written >= window.start && written <= window.end)
-                // NOLINTNEXTLINE(bugprone-branch-clone): the cases stay apart, each for its own reason
-                action.identical = true;
-            else if (entry.crc && fileCrc32(target) == *entry.crc)
+            const bool byLastInstall = !ec && written >= window.start && written <= window.end;
+            // The last install's window tells only that the user has not
+            // changed the file since; an entry's checksum tells whether the
+            // archive holds the same bytes (a newer revision of the soundset
+            // holds others, and they replace the old ones, which go to the
+            // backups as any replaced file does).
+            if (entry.crc ? fileCrc32(target) == *entry.crc : byLastInstall)
                 action.identical = true;
             else
             {
@@ -495,7 +539,7 @@ std::vector<PreparedSoundset> prepareInstall(std::vector<std::unique_ptr<Reader>
             if (row.archiveFolder == "NKS Presets" && pathExists(row.destination))
                 installNks = true;
         const InstallWindow window = previousInstallWindow(
-            readInstallRecord(context.makerName, context.mainProductName, title));
+            readableInstallRecord(context.makerName, context.mainProductName, title));
         PreparedSoundset soundset{
             title, buildInstallFileMap(*reader, quiet, map, window, context, installNks)};
         totals.modified += soundset.fileMap.modifiedCount;

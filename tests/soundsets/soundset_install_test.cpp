@@ -301,14 +301,19 @@ TEST_F(Install, AnEntryThatFailsItsChecksumLeavesTheEditedPresetWhereItWas)
         stdfs::exists(data("Backups/Y2024M3D5h14m7s9-install-Alpha/Presets/QuintarXR/Bank/x.qxp")));
 }
 
-TEST_F(Install, FilesInTheWindowOrWithTheSameChecksumCountAsIdentical)
+// A file with the entry's bytes counts as identical, whenever it was
+// written. One the last install wrote with other bytes is the previous
+// revision of the soundset: the new revision replaces it, and its old bytes
+// go to the backups; saying "soundset already installed" there left the old
+// presets under a record of the new revision.
+TEST_F(Install, TheSameBytesCountAsIdenticalAndANewRevisionReplacesTheLastInstallsFiles)
 {
     const std::string alpha = archive("Alpha.vexo-soundset", "Alpha",
                                       {{"Presets/QuintarXR/Bank/same.qxp", kPreset},
                                        {"Presets/QuintarXR/Bank/win.qxp", kPreset}});
     // Written before any install: outside the window, but the same bytes.
     qxr_test::writeFile(presetFolder() + "/Bank/same.qxp", kPreset);
-    // Other bytes, but written within the previous install's window.
+    // Other bytes, written within the previous install's window.
     qxr_test::writeFile(presetFolder() + "/Bank/win.qxp", "other bytes");
     const auto written = stdfs::last_write_time(presetFolder() + "/Bank/win.qxp");
     const int64_t writtenSeconds = std::chrono::duration_cast<std::chrono::seconds>(
@@ -317,9 +322,58 @@ TEST_F(Install, FilesInTheWindowOrWithTheSameChecksumCountAsIdentical)
     ASSERT_TRUE(storeInstallRecord("vexo", "QuintarXR", "QuintarXR", 0, "Alpha", 0,
                                    writtenSeconds - 5, writtenSeconds + 5));
     auto context = install({alpha});
-    EXPECT_EQ(qxr_test::readFile(presetFolder() + "/Bank/win.qxp"), "other bytes");
-    EXPECT_FALSE(context->modifiedFilesFound);
+    EXPECT_EQ(qxr_test::readFile(presetFolder() + "/Bank/win.qxp"), kPreset);
+    EXPECT_EQ(qxr_test::readFile(
+                  data("Backups/Y2024M3D5h14m7s9-install-Alpha/Presets/QuintarXR/Bank/win.qxp")),
+              "other bytes");
+    EXPECT_FALSE(stdfs::exists(
+        data("Backups/Y2024M3D5h14m7s9-install-Alpha/Presets/QuintarXR/Bank/same.qxp")));
+    EXPECT_EQ(context->replacedPresetFiles,
+              std::vector<bfs::path>{presetFolder() + "/Bank/win.qxp"});
+    EXPECT_EQ(progress->message(), "soundsets installed");
+
+    // The same archive again: everything is identical.
+    install({alpha});
     EXPECT_EQ(progress->message(), "soundset already installed");
+}
+
+// An install record that does not parse is taken as absent: the soundset
+// installs again (its files compared by their checksums), and the record is
+// written anew.
+TEST_F(Install, ADamagedInstallRecordDoesNotStopTheInstall)
+{
+    const std::string alpha =
+        archive("Alpha.vexo-soundset", "Alpha", {{"Presets/QuintarXR/Bank/x.qxp", kPreset}});
+    ASSERT_TRUE(
+        qxr_test::writeFile(data("Soundsets/Alpha.json"), "{\"LastInstallDateStarted\": 17"));
+    LogCapture log;
+    auto context = install({alpha});
+    EXPECT_EQ(context->errorCount, 0u);
+    EXPECT_EQ(qxr_test::readFile(presetFolder() + "/Bank/x.qxp"), kPreset);
+    EXPECT_TRUE(log.contains("cannot be read"));
+    EXPECT_NE(qxr_test::readFile(data("Soundsets/Alpha.json")).find("\"title\": \"Alpha\""),
+              std::string::npos);
+    EXPECT_TRUE(boxTexts().empty()) << boxTexts().front();
+}
+
+// A file entry never takes the place of a folder: one that names the
+// product's preset folder itself, or a folder the user has in it, is refused
+// and counted, and the folder stays with everything in it (it went to the
+// backups, and a file took its place).
+TEST_F(Install, AFileEntryWhereAFolderIsIsRefusedAndTheFolderStays)
+{
+    qxr_test::writeFile(presetFolder() + "/Sub/mine.qxp", kPreset);
+    const std::string hostile = archive("Hostile.vexo-soundset", "Hostile",
+                                        {{"Presets/QuintarXR", "a file"},
+                                         {"Presets/QuintarXR/Sub", "a file"},
+                                         {"Tunefiles", "a file"},
+                                         {"Presets/QuintarXR/Bank/x.qxp", kPreset}});
+    auto context = install({hostile});
+    EXPECT_EQ(qxr_test::readFile(presetFolder() + "/Sub/mine.qxp"), kPreset);
+    EXPECT_TRUE(stdfs::is_directory(presetFolder()));
+    EXPECT_EQ(qxr_test::readFile(presetFolder() + "/Bank/x.qxp"), kPreset) << "the rest installs";
+    EXPECT_FALSE(stdfs::exists(data("Backups/Y2024M3D5h14m7s9-install-Hostile")));
+    EXPECT_GE(context->errorCount, 2u);
 }
 
 TEST_F(Install, NksContentNeedsTheKeyOrAnExistingNksFolder)
