@@ -265,7 +265,10 @@ void AM_ParaMan::setParam(int32_t id, float value, float sampleRate, bool immedi
     const bool now = immediate || loading.load(std::memory_order_relaxed) ||
                      stateInfoLevel.load(std::memory_order_relaxed) > 0 ||
                      holdRequested.load(std::memory_order_acquire);
-    setQueue.push(id, checked, now);
+    // A set the module acts on (a note from the editor's keyboard, a mode)
+    // keeps its place among the others, as a direct set would.
+    const bool ordered = (table[id].flags & AM_ParamFlag::kAlwaysSet) || !header->storage[id];
+    setQueue.push(id, checked, now, ordered);
 }
 
 bool AM_ParaMan::becomeLive()

@@ -1,5 +1,5 @@
-// The parameter set queue: one tracked block holding the ring of IDs, the
-// pending values and the pending flags.
+// The parameter set queue: one tracked block holding the slots and, per
+// parameter, the newest value, the count of waiting sets and the newest slot.
 #include "AudioModulesFrame/framework/AM_ParamSetQueue.h"
 
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
@@ -16,19 +16,23 @@ void AM_ParamSetQueue::release()
 {
     if (memory)
     {
+        for (uint32_t i = 0; i < capacity; ++i)
+            slots[i].~Slot();
         for (int32_t i = 0; i < count; ++i)
         {
-            values[i].~atomic<float>();
-            states[i].~atomic<uint8_t>();
+            newest[i].~atomic<float>();
+            waiting[i].~atomic<int32_t>();
         }
         AM_FREE(memory);
     }
     memory = nullptr;
-    ring = nullptr;
-    values = nullptr;
-    states = nullptr;
+    slots = nullptr;
+    newest = nullptr;
+    waiting = nullptr;
+    newestSlot = nullptr;
     count = 0;
     capacity = 0;
+    lastOrdered = 0;
     head.store(0, std::memory_order_relaxed);
     tail.store(0, std::memory_order_relaxed);
 }
@@ -39,48 +43,85 @@ bool AM_ParamSetQueue::init(int32_t parameterCount)
     if (parameterCount < 1)
         return false;
     const size_t n = static_cast<size_t>(parameterCount);
-    // Every id waits at most once, so n slots suffice; one more keeps the
-    // defensive full check below from ever firing.
-    const size_t slots = n + 1;
-    const size_t valueBytes = sizeof(std::atomic<float>) * n;
-    const size_t ringBytes = sizeof(int32_t) * slots;
-    const size_t stateBytes = sizeof(std::atomic<uint8_t>) * n;
-    auto* bytes = static_cast<uint8_t*>(AM_MALLOC(valueBytes + ringBytes + stateBytes));
+    // Plain sets take at most one slot per parameter between two ordered
+    // sets; the extra room holds ordered sets and what follows them.
+    const size_t slotCount = n + kOrderedRoom;
+    const size_t slotBytes = sizeof(Slot) * slotCount;
+    const size_t newestBytes = sizeof(std::atomic<float>) * n;
+    const size_t waitingBytes = sizeof(std::atomic<int32_t>) * n;
+    const size_t markBytes = sizeof(uint32_t) * n;
+    auto* bytes =
+        static_cast<uint8_t*>(AM_MALLOC(slotBytes + newestBytes + waitingBytes + markBytes));
     memory = bytes;
-    values = reinterpret_cast<std::atomic<float>*>(bytes);
-    ring = reinterpret_cast<int32_t*>(bytes + valueBytes);
-    states = reinterpret_cast<std::atomic<uint8_t>*>(bytes + valueBytes + ringBytes);
+    slots = reinterpret_cast<Slot*>(bytes);
+    newest = reinterpret_cast<std::atomic<float>*>(bytes + slotBytes);
+    waiting = reinterpret_cast<std::atomic<int32_t>*>(bytes + slotBytes + newestBytes);
+    newestSlot = reinterpret_cast<uint32_t*>(bytes + slotBytes + newestBytes + waitingBytes);
+    for (size_t i = 0; i < slotCount; ++i)
+        new (&slots[i]) Slot();
     for (size_t i = 0; i < n; ++i)
     {
-        new (&values[i]) std::atomic<float>(0.0f);
-        new (&states[i]) std::atomic<uint8_t>(0);
+        new (&newest[i]) std::atomic<float>(0.0f);
+        new (&waiting[i]) std::atomic<int32_t>(0);
+        newestSlot[i] = 0;
     }
-    for (size_t i = 0; i < slots; ++i)
-        ring[i] = 0;
-    capacity = static_cast<uint32_t>(slots);
+    capacity = static_cast<uint32_t>(slotCount);
     count = parameterCount;
+    lastOrdered = 0;
     head.store(0, std::memory_order_relaxed);
     tail.store(0, std::memory_order_release);
     return true;
 }
 
-void AM_ParamSetQueue::push(int32_t id, float value, bool immediate)
+bool AM_ParamSetQueue::merge(int32_t id, float value, uint8_t flags, bool pastOrdered)
+{
+    const uint32_t mark = newestSlot[id];
+    if (mark == 0)
+        return false;
+    const uint32_t at = mark - 1;
+    const uint32_t first = head.load(std::memory_order_acquire);
+    const uint32_t span = tail.load(std::memory_order_relaxed) - first;
+    // Sequence numbers wrap: each is compared by its distance from head.
+    if (at - first >= span)
+        return false;
+    if (!pastOrdered && lastOrdered != 0)
+    {
+        const uint32_t ordered = lastOrdered - 1;
+        if (ordered - first < span && at - first <= ordered - first)
+            return false;
+    }
+    Slot& slot = slots[at % capacity];
+    slot.value.store(value, std::memory_order_relaxed);
+    const uint8_t previous = slot.state.fetch_or(flags, std::memory_order_acq_rel);
+    // Taken by drain: it may apply this value or the older one, and the set
+    // takes a slot of its own (a plain set applied twice changes nothing).
+    return (previous & kTaken) == 0;
+}
+
+void AM_ParamSetQueue::push(int32_t id, float value, bool immediate, bool ordered)
 {
     if (id < 0 || id >= count)
         return;
-    values[id].store(value, std::memory_order_relaxed);
     const uint8_t flags = static_cast<uint8_t>(kQueued | (immediate ? kImmediate : 0));
-    const uint8_t previous = states[id].fetch_or(flags, std::memory_order_acq_rel);
-    if (previous & kQueued)
+    newest[id].store(value, std::memory_order_relaxed);
+    if (!ordered && merge(id, value, flags, false))
         return;
     const uint32_t at = tail.load(std::memory_order_relaxed);
     if (at - head.load(std::memory_order_acquire) >= capacity)
     {
-        states[id].fetch_and(static_cast<uint8_t>(~flags), std::memory_order_acq_rel);
+        if (!ordered && merge(id, value, flags, true))
+            return;
         AM_STD::log("ALERT! AM_ParamSetQueue full, set of parameter %d dropped", id);
         return;
     }
-    ring[at % capacity] = id;
+    Slot& slot = slots[at % capacity];
+    slot.id = id;
+    slot.value.store(value, std::memory_order_relaxed);
+    slot.state.store(flags, std::memory_order_relaxed);
+    waiting[id].fetch_add(1, std::memory_order_acq_rel);
+    newestSlot[id] = at + 1;
+    if (ordered)
+        lastOrdered = at + 1;
     tail.store(at + 1, std::memory_order_release);
 }
 
@@ -88,10 +129,10 @@ bool AM_ParamSetQueue::pendingValue(int32_t id, float* value) const
 {
     if (id < 0 || id >= count)
         return false;
-    if ((states[id].load(std::memory_order_acquire) & (kQueued | kApplying)) == 0)
+    if (waiting[id].load(std::memory_order_acquire) <= 0)
         return false;
     if (value)
-        *value = values[id].load(std::memory_order_relaxed);
+        *value = newest[id].load(std::memory_order_relaxed);
     return true;
 }
 

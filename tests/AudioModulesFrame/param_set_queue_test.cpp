@@ -61,6 +61,65 @@ TEST(ParamSetQueue, WaitingSetsCoalesceAndDrainInFirstQueuedOrder)
     EXPECT_FALSE(queue.pendingValue(3, &pending));
 }
 
+// A note from the editor's keyboard is a key and a velocity: the end of one
+// note and the start of the next, queued before the audio thread runs, reach
+// it in their order. A plain set merges only into a set queued after the
+// last ordered one.
+TEST(ParamSetQueue, OrderedSetsKeepTheirPlaceAndNothingMergesAcrossThem)
+{
+    AM_ParamSetQueue queue;
+    ASSERT_TRUE(queue.init(8));
+    constexpr int32_t kKey = 1, kVelocity = 2, kKnob = 3;
+    queue.push(kKey, 60.0f, false);
+    queue.push(kKnob, 0.1f, false);
+    queue.push(kVelocity, 0.0f, false, true);
+    queue.push(kKey, 64.0f, false);
+    queue.push(kVelocity, 100.0f, false, true);
+    queue.push(kKnob, 0.2f, false);
+    queue.push(kKnob, 0.3f, true);
+    float pending = 0.0f;
+    ASSERT_TRUE(queue.pendingValue(kKey, &pending));
+    EXPECT_EQ(pending, 64.0f);
+    std::vector<std::pair<int32_t, float>> applied;
+    std::vector<bool> immediate;
+    queue.drain(
+        [&](int32_t id, float value, bool now)
+        {
+            applied.emplace_back(id, value);
+            immediate.push_back(now);
+        });
+    EXPECT_EQ(applied, (std::vector<std::pair<int32_t, float>>{{kKey, 60.0f},
+                                                               {kKnob, 0.1f},
+                                                               {kVelocity, 0.0f},
+                                                               {kKey, 64.0f},
+                                                               {kVelocity, 100.0f},
+                                                               {kKnob, 0.3f}}));
+    EXPECT_EQ(immediate.back(), true);
+    EXPECT_FALSE(queue.pendingValue(kKey, &pending));
+    EXPECT_FALSE(queue.hasPending());
+}
+
+// With every slot taken, a plain set still merges into its newest waiting
+// set (out of order rather than lost); an ordered one is dropped and logged.
+TEST(ParamSetQueue, AFullQueueMergesPlainSetsAndDropsOrderedOnes)
+{
+    AM_ParamSetQueue queue;
+    ASSERT_TRUE(queue.init(2));
+    qxr_test::LogCapture log;
+    queue.push(0, 1.0f, false);
+    for (uint32_t k = 1; k < AM_ParamSetQueue::kOrderedRoom + 2; ++k)
+        queue.push(1, static_cast<float>(k), false, true);
+    EXPECT_FALSE(log.contains("full"));
+    queue.push(0, 2.0f, false);
+    queue.push(1, -1.0f, false, true);
+    EXPECT_TRUE(log.contains("ALERT! AM_ParamSetQueue full, set of parameter 1 dropped"));
+    std::vector<std::pair<int32_t, float>> applied;
+    queue.drain([&](int32_t id, float value, bool) { applied.emplace_back(id, value); });
+    ASSERT_EQ(applied.size(), AM_ParamSetQueue::kOrderedRoom + 2);
+    EXPECT_EQ(applied.front(), (std::pair<int32_t, float>{0, 2.0f}));
+    EXPECT_EQ(applied.back().second, static_cast<float>(AM_ParamSetQueue::kOrderedRoom + 1));
+}
+
 TEST(ParamSetQueue, EveryParameterCanWaitAtOnce)
 {
     AM_ParamSetQueue queue;
@@ -132,7 +191,10 @@ TEST(ParaManHandOver, SetsOffTheAudioThreadWaitForTheNextCallback)
     EXPECT_EQ(patch.storedInt(kInt), 3);
 }
 
-TEST(ParaManHandOver, QueuedSetsKeepTheOrderOfTheirParametersAndTheNewestValue)
+// Sets the module acts on (always set, or without storage) reach it each in
+// its place, as direct sets would; a plain set waits once, with its newest
+// value.
+TEST(ParaManHandOver, QueuedSetsTheModuleActsOnKeepTheirPlaceAndPlainOnesTheNewestValue)
 {
     RecorderPatch patch;
     audioBlock(patch);
@@ -140,11 +202,15 @@ TEST(ParaManHandOver, QueuedSetsKeepTheOrderOfTheirParametersAndTheNewestValue)
     patch.set(kAll, 0.5f, true);
     patch.set(kNoSt, 0.25f, true);
     patch.set(kAll, 0.75f, true);
+    patch.set(kFlt, 1.0f, true);
+    patch.set(kFlt, 2.0f, true);
     EXPECT_TRUE(patch.rec->sets.empty());
     audioBlock(patch);
     EXPECT_EQ(patch.rec->sets,
-              (std::vector<std::pair<int32_t, float>>{{static_cast<int32_t>(kAll), 0.75f},
-                                                      {static_cast<int32_t>(kNoSt), 0.25f}}));
+              (std::vector<std::pair<int32_t, float>>{{static_cast<int32_t>(kAll), 0.5f},
+                                                      {static_cast<int32_t>(kNoSt), 0.25f},
+                                                      {static_cast<int32_t>(kAll), 0.75f}}));
+    EXPECT_EQ(patch.stored(kFlt), 2.0f);
 }
 
 TEST(ParaManHandOver, ChecksAndLogsHappenOnTheSettingThread)

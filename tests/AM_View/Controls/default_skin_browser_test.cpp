@@ -687,7 +687,19 @@ TEST_F(DefaultSkinBrowser, TheKeyboardPlaysTheEngineAndShowsTheNotesItHolds)
         (static_cast<size_t>(r.y + r.h / 2) * picture.getWidth() + static_cast<size_t>(c4)) * 4;
     EXPECT_GT(px[0], px[2] + 40) << "blue over the light key";
 
+    // Another key ends the held note and sounds its own: the end of one and
+    // the start of the other reach the engine within one period.
+    const float e4 = c4 + 2 * keyboard->getKeyWidth();
+    click(AM_Point{e4, r.y + r.h - 4});
+    render();
+    EXPECT_FALSE(keyboard->isNoteSounding(60)) << "the other key ends it";
+    EXPECT_TRUE(keyboard->isNoteSounding(64));
     click(AM_Point{c4, r.y + r.h - 4});
+    render();
+    EXPECT_FALSE(keyboard->isNoteSounding(64));
+    EXPECT_TRUE(keyboard->isNoteSounding(60));
+
+    click(AM_Point{c4 + 1, r.y + r.h - 6});
     render();
     EXPECT_FALSE(keyboard->isNoteSounding(60)) << "a second click ends it";
 
