@@ -25,6 +25,8 @@ using namespace AM_MidiEventType;
 constexpr uint8_t kBankSelect = 0;
 constexpr uint8_t kModulationWheel = 1;
 constexpr uint8_t kSustainPedal = 64;
+constexpr uint8_t kAllSoundOffController = 120;
+constexpr uint8_t kResetControllers = 121;
 constexpr uint8_t kAllNotesOffController = 123;
 // The distance of the low-order partner of a 14-bit controller pair.
 constexpr int32_t kPartnerDistance = 32;
@@ -120,6 +122,21 @@ void AM_AudioMan::handleMidiController(uint8_t channel, uint8_t controller, uint
                 case kAllNotesOffController:
                     receiveMidiEvent(kAllNotesOff, channel, 123.0f, static_cast<float>(value),
                                      frameOffset);
+                    return;
+                // The other channel mode messages a host's panic or a
+                // keyboard sends, never learned or assigned either: all sound
+                // off ends the notes and fades their voices at once; reset
+                // all controllers centres the wheels and lifts the pedal and
+                // the pressure.
+                case kAllSoundOffController:
+                    receiveMidiEvent(kAllNotesOff, channel, 120.0f, static_cast<float>(value),
+                                     frameOffset);
+                    return;
+                case kResetControllers:
+                    receiveMidiEvent(kPitchBend, channel, 0.0f, 0.0f, frameOffset);
+                    receiveMidiEvent(kModWheel, channel, 1.0f, 0.0f, frameOffset);
+                    receiveMidiEvent(kAftertouch, channel, -1.0f, 0.0f, frameOffset);
+                    receiveMidiEvent(kSustain, channel, 64.0f, 0.0f, frameOffset);
                     return;
                 default:
                     break;

@@ -368,6 +368,8 @@ private:
     void handlePressure(ChannelData& channel, float key, float value);
     void releaseDeferred(int32_t channel, int32_t offset, bool throughEvents);
     void allNotesOff(int32_t channel, int32_t offset);
+    // Fades every sounding voice of the channel out quickly (all sound off).
+    void fadeChannel(int32_t channel);
 
     // Voice allocation: which voice a note takes, stealing and the mono modes.
     void takeVoiceCensus(Census& census);

@@ -113,9 +113,34 @@ void AM_VoiceCircuit::handleEvent(int32_t type, int32_t channel, float number, f
             break;
         case AM_MidiEventType::kAllNotesOff:
             allNotesOff(channel, offset);
+            // All sound off (controller 120) also fades every voice of the
+            // channel now, release tails and all.
+            if (number == 120.0f)
+                fadeChannel(channel);
             break;
         default:
             break;
+    }
+}
+
+void AM_VoiceCircuit::fadeChannel(int32_t channel)
+{
+    for (int32_t v = 0; v < kMaxVoices; ++v)
+    {
+        voiceData& d = voice(v);
+        const int32_t owner = d.state == voiceData::startScheduled ? d.pendingChannel : d.channel;
+        // Voices already fading keep their fade.
+        if (owner != channel || d.state >= voiceData::scheduleFastRelease)
+            continue;
+        ++eventCounter;
+        if (d.playing >= 1)
+            d.state = voiceData::scheduleFastRelease;
+        else
+        {
+            d.state = voiceData::idle;
+            d.chunksTillNextEvent = voiceData::kIdle;
+        }
+        d.age = eventCounter;
     }
 }
 

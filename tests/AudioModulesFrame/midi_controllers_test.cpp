@@ -302,9 +302,12 @@ TEST_F(Controllers, ALearnAddsTheAssignmentAndTheTickSavesIt)
 TEST_F(Controllers, WhatALearnRequestDoesNotBecome)
 {
     manager().learnParameter(id("Lin"));
-    // Sustain and all notes off are never learned: the request waits.
+    // Sustain and the channel mode messages are never learned: the request
+    // waits.
     cc(0, 64, 127);
     cc(0, 123, 0);
+    cc(0, 120, 0);
+    cc(0, 121, 0);
     cc(0, 0, 1);
     EXPECT_EQ(manager().getLearnCount(), 1);
     EXPECT_EQ(manager().getMidiBank(), 1);

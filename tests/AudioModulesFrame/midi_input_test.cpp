@@ -97,6 +97,12 @@ TEST(MidiDecode, TheFixedControllers)
         {{0xB0, 1, 127}, 3, {{3, 0, 1.0f, 1.0f}, {1, 0, 1.0f, 1.0f}}},
         {{0xB2, 64, 127}, 3, {{8, 2, 64.0f, 127.0f}}},
         {{0xB0, 123, 0}, 3, {{6, 0, 123.0f, 0.0f}}},
+        // All sound off is an all notes off that fades the voices too; reset
+        // all controllers centres the wheels and lifts pressure and pedal.
+        {{0xB1, 120, 0}, 3, {{6, 1, 120.0f, 0.0f}}},
+        {{0xB0, 121, 0},
+         3,
+         {{2, 0, 0.0f, 0.0f}, {3, 0, 1.0f, 0.0f}, {4, 0, -1.0f, 0.0f}, {8, 0, 64.0f, 0.0f}}},
         {{0xB0, 7, 127}, 3, {{1, 0, 7.0f, 1.0f}}},
         // Control A defaults to controller 2, Control B to 11.
         {{0xB0, 2, 127}, 3, {{16, 0, 2.0f, 1.0f}, {1, 0, 2.0f, 1.0f}}},

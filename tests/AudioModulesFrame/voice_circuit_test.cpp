@@ -354,6 +354,30 @@ TEST(VoiceCircuitEvents, AllNotesOffReleasesTheChannelsNotesAndClearsTheKeys)
     EXPECT_EQ(rig.voice(2).state, voiceData::released);
 }
 
+// All sound off ends the channel's notes as all notes off does, and fades
+// its voices at once, a voice already in its release too; another channel's
+// voice plays on until the guard finds its key cleared.
+TEST(VoiceCircuitEvents, AllSoundOffFadesTheChannelsVoicesAtOnce)
+{
+    VoiceRig rig;
+    rig.noteOn(60);
+    rig.noteOn(64);
+    rig.noteOn(67, 100.0f, 0, 1);
+    rig.render();
+    rig.noteOff(64);
+    rig.render();
+    ASSERT_EQ(rig.voice(1).state, voiceData::released);
+    rig.event(AM_MidiEventType::kAllNotesOff, 0, 120.0f, 0.0f);
+    rig.render();
+    for (int32_t v : {0, 1})
+        EXPECT_GE(rig.voice(v).state, voiceData::scheduleFastRelease) << v;
+    EXPECT_LT(rig.voice(2).state, voiceData::scheduleFastRelease);
+    EXPECT_EQ(rig.circuit->keysDown(0, 60), 0);
+    rig.renderSamples(64 * 16);
+    for (int32_t v : {0, 1})
+        EXPECT_EQ(rig.voice(v).state, voiceData::idle) << v;
+}
+
 TEST(VoiceCircuitInternal, InternalVelocityPlaysTheInternalNoteThroughTheQueue)
 {
     VoiceRig rig;
