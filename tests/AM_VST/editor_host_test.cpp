@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -24,6 +25,20 @@ using qxr_test::EditorHostFormat;
 // "Output", published index 0) and a point outside every control.
 const std::string kKnob = "1002 524";
 const std::string kAway = "1160 600";
+
+// The pixels of the output knob's cell in a screenshot of w by h pixels.
+std::vector<uint8_t> knobPixels(const std::vector<uint8_t>& rgba, int w, int h)
+{
+    std::vector<uint8_t> cell;
+    for (int y = 505; y < 545 && y < h; ++y)
+        for (int x = 980; x < 1025 && x < w; ++x)
+            for (int c = 0; c < 4; ++c)
+                cell.push_back(rgba[(static_cast<size_t>(y) * static_cast<size_t>(w) +
+                                     static_cast<size_t>(x)) *
+                                        4 +
+                                    static_cast<size_t>(c)]);
+    return cell;
+}
 
 class EditorHost : public ::testing::TestWithParam<EditorHostFormat>
 {
@@ -65,18 +80,7 @@ TEST_P(EditorHost, AKnobDraggedInARealWindowReachesTheHostAndTheEditorReopensAsI
     EXPECT_EQ(h, h2);
     // The knob's cell: the header's info display may still show the value
     // the drag showed, which a reopened editor does not.
-    const auto knobCell = [&](const std::vector<uint8_t>& rgba)
-    {
-        std::vector<uint8_t> cell;
-        for (int y = 505; y < 545 && y < h; ++y)
-            for (int x = 980; x < 1025 && x < w; ++x)
-                for (int c = 0; c < 4; ++c)
-                    cell.push_back(rgba[(static_cast<size_t>(y) * static_cast<size_t>(w) +
-                                         static_cast<size_t>(x)) *
-                                            4 +
-                                        static_cast<size_t>(c)]);
-        return cell;
-    };
+    const auto knobCell = [&](const std::vector<uint8_t>& rgba) { return knobPixels(rgba, w, h); };
     EXPECT_TRUE(knobCell(dragged) == knobCell(reopened))
         << "the reopened editor shows the dragged knob as it was";
     EXPECT_FALSE(knobCell(dragged) == knobCell(qxr_test::readPngRgba(run.file("open.png"), w, h)))
@@ -119,6 +123,47 @@ TEST_P(EditorHost, AltUUndoesAKnobDragAndAltRRedoesIt)
     EXPECT_EQ(endsAfter("key alt+r"), dragged);
     const qxr_test::GestureLog gestures = qxr_test::readGestures(run.calls);
     EXPECT_TRUE(gestures.faults.empty()) << gestures.faults.front();
+}
+
+// The host saves its session after a knob drag, the knob moves on, and the
+// host reopens the session: the knob shows the saved value again, and the
+// next drag begins from it.
+TEST_P(EditorHost, ASessionTheHostSavesAndReopensBringsTheKnobBack)
+{
+    const EditorHostFormat& format = GetParam();
+    const auto run = session.run(
+        format, "editor_host_session",
+        "idle 8; drag " + kKnob + " 1002 484; release; move " + kAway +
+            "; idle 4; shot saved.png; save; drag " + kKnob + " 1002 540; release; move " + kAway +
+            "; idle 4; shot moved.png; restore; idle 8; shot restored.png");
+    ASSERT_EQ(run.process.status, 0) << run.process.err.substr(0, 2000);
+    EXPECT_EQ(countLines(run.calls, "# saved "), 1u) << "the host took the state";
+    EXPECT_EQ(countLines(run.calls, "# restored -> 1"), 1u);
+    int w = 0, h = 0;
+    const auto cell = [&](const std::string& file)
+    {
+        const auto rgba = qxr_test::readPngRgba(run.file(file), w, h);
+        return knobPixels(rgba, w, h);
+    };
+    EXPECT_FALSE(cell("saved.png").empty());
+    EXPECT_FALSE(cell("saved.png") == cell("moved.png")) << "the second drag moved the knob";
+    EXPECT_TRUE(cell("saved.png") == cell("restored.png")) << "the knob shows the saved value";
+}
+
+// A preset name typed in another script (capitals, accents, Greek,
+// Cyrillic: keys of other keyboard layouts) is saved as typed.
+TEST_P(EditorHost, APresetNameTypedInAnyScriptIsSavedAsTyped)
+{
+    const std::string name = "\u00dcn\u00efc\u00f8d\u00e9 \u03a9 \u042f";
+    const auto run = session.run(GetParam(), "editor_host_typed_name",
+                                 "idle 8; click 400 18; idle 5; key ctrl+a; type " + name +
+                                     "; key Return; idle 10");
+    ASSERT_EQ(run.process.status, 0) << run.process.err.substr(0, 2000);
+    std::vector<std::string> saved;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(session.dataFolder))
+        if (entry.path().extension() == ".qxp")
+            saved.push_back(entry.path().stem().string());
+    EXPECT_EQ(saved, std::vector<std::string>{name});
 }
 
 // A list's menu opened with a click and left with Escape changes nothing,

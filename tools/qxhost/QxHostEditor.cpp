@@ -549,16 +549,19 @@ private:
         }
         if (!spare)
             throw ScriptError{"no spare key to type a character beyond ASCII"};
-        KeySym symbol = code <= 0xFF ? code : 0x01000000UL | code;
-        XChangeKeyboardMapping(input, spare, 1, &symbol, 1);
+        // The symbol for both shift levels: a key with one letter alone would
+        // type its small form without Shift.
+        const KeySym symbol = code <= 0xFF ? code : 0x01000000UL | code;
+        KeySym levels[2] = {symbol, symbol};
+        XChangeKeyboardMapping(input, spare, 2, levels, 1);
         XSync(input, False);
         settle();
         XTestFakeKeyEvent(input, static_cast<KeyCode>(spare), True, CurrentTime);
         XTestFakeKeyEvent(input, static_cast<KeyCode>(spare), False, CurrentTime);
         XSync(input, False);
         settle();
-        symbol = NoSymbol;
-        XChangeKeyboardMapping(input, spare, 1, &symbol, 1);
+        levels[0] = levels[1] = NoSymbol;
+        XChangeKeyboardMapping(input, spare, 2, levels, 1);
         XSync(input, False);
         settle();
     }

@@ -556,6 +556,40 @@ public:
         frame.loop.fire();
         host.loop.fire();
     }
+    // As a host saves its session: the component's state and the
+    // controller's own.
+    long saveState() override
+    {
+        MemoryStream component;
+        if (instance.component->getState(&component) != kResultOk)
+            return -1;
+        savedComponent = component.bytes;
+        MemoryStream controller;
+        savedController.clear();
+        if (instance.controller->getState(&controller) == kResultOk)
+            savedController = controller.bytes;
+        return static_cast<long>(savedComponent.size());
+    }
+    // As a host reopens its session: the component's state to the component
+    // and to the controller, then the controller's own state.
+    long restoreState() override
+    {
+        if (savedComponent.empty())
+            return -1;
+        MemoryStream forComponent(true);
+        forComponent.bytes = savedComponent;
+        const tresult loaded = instance.component->setState(&forComponent);
+        MemoryStream forController(true);
+        forController.bytes = savedComponent;
+        instance.controller->setComponentState(&forController);
+        if (!savedController.empty())
+        {
+            MemoryStream own(true);
+            own.bytes = savedController;
+            instance.controller->setState(&own);
+        }
+        return loaded == kResultOk ? 1 : 0;
+    }
     void setParameter(int index, double normalized) override
     {
         ParameterInfo info{};
@@ -596,6 +630,8 @@ private:
     PlugFrame frame;
     IPlugView* view = nullptr;
     std::chrono::steady_clock::time_point lastTimers{};
+    std::vector<char> savedComponent;
+    std::vector<char> savedController;
 };
 
 int runEdit(Module& module, const Options& options)
