@@ -10,6 +10,7 @@
 #include "AudioModulesFrame/foundation/AM_AudioThread.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/foundation/AM_STD_Text.h"
 #include "AudioModulesFrame/framework/AM_HostRules.h"
 #include "AudioModulesFrame/framework/AM_ProcessContext.h"
 #include "AudioModulesFrame/framework/ParamInfo.h"
@@ -35,20 +36,6 @@ AM_VST_base::TickSource tickSource = nullptr;
 uint32_t nowTicks()
 {
     return tickSource ? tickSource() : steadyTicks();
-}
-
-// Copies at most size - 1 bytes of text and terminates.
-void copyText(char* target, size_t size, const char* text)
-{
-    if (!target || size == 0)
-        return;
-    size_t n = 0;
-    while (text && n + 1 < size && text[n] != 0)
-    {
-        target[n] = text[n];
-        ++n;
-    }
-    target[n] = 0;
 }
 
 // The speaker-arrangement type for a channel count.
@@ -369,7 +356,7 @@ void AM_VST_base::setUpBuses(bool forceStereo)
 void AM_VST_base::splitLibraryPath(const char* path, char* folder, bool* forceStereo)
 {
     char buffer[kFolderBytes] = {};
-    copyText(buffer, sizeof buffer, path);
+    AM_STD::copyUtf8Prefix(buffer, sizeof buffer, path);
     if (forceStereo)
         *forceStereo = false;
     int32_t at = -1;
@@ -411,7 +398,7 @@ void AM_VST_base::splitLibraryPath(const char* path, char* folder, bool* forceSt
             *forceStereo = true;
         buffer[slash + 1] = 0;
     }
-    copyText(folder, kFolderBytes, buffer);
+    AM_STD::copyUtf8Prefix(folder, kFolderBytes, buffer);
 }
 
 void AM_VST_base::findDllPath(char* text)
@@ -431,7 +418,7 @@ void AM_VST_base::findDllPath(char* text)
 
 void AM_VST_base::getDllPath(char* text)
 {
-    copyText(text, kFolderBytes, libraryFolder);
+    AM_STD::copyUtf8Prefix(text, kFolderBytes, libraryFolder);
 }
 
 // ------------------------------------------------------- identity
@@ -477,24 +464,24 @@ VstInt32 AM_VST_base::stopProcess()
 
 bool AM_VST_base::getEffectName(char* name)
 {
-    copyText(name, kVstMaxEffectNameLen,
-             audioMan ? audioMan->getProductDescriptor()->productName : "empty fx");
+    AM_STD::copyUtf8Prefix(name, kVstMaxEffectNameLen,
+                           audioMan ? audioMan->getProductDescriptor()->productName : "empty fx");
     return true;
 }
 
 bool AM_VST_base::getVendorString(char* text)
 {
     AM_STD::log("AM_VST_base::getVendorString (char* text)");
-    copyText(text, kVstMaxVendorStrLen,
-             audioMan ? audioMan->getProductDescriptor()->makerName : "vexo fx");
+    AM_STD::copyUtf8Prefix(text, kVstMaxVendorStrLen,
+                           audioMan ? audioMan->getProductDescriptor()->makerName : "vexo fx");
     AM_STD::log("/ AM_VST_base::getVendorString (char* text)");
     return true;
 }
 
 bool AM_VST_base::getProductString(char* text)
 {
-    copyText(text, kVstMaxProductStrLen,
-             audioMan ? audioMan->getProductDescriptor()->displayName : "empty fx");
+    AM_STD::copyUtf8Prefix(text, kVstMaxProductStrLen,
+                           audioMan ? audioMan->getProductDescriptor()->displayName : "empty fx");
     return true;
 }
 

@@ -26,17 +26,6 @@ constexpr size_t kParamTextBytes = 64;
 // The longest "#pgm=" name read from a chunk.
 constexpr size_t kChunkNameChars = 255;
 
-void copyText(char* target, size_t size, const char* text)
-{
-    size_t n = 0;
-    while (text && n + 1 < size && text[n] != 0)
-    {
-        target[n] = text[n];
-        ++n;
-    }
-    target[n] = 0;
-}
-
 bool roundsToInteger(const ParamInfo& info)
 {
     const uint32_t kind = info.type & 0xFF;
@@ -150,7 +139,7 @@ void AM_VST_base::getParameterName(VstInt32 index, char* text)
 {
     if (!audioMan)
     {
-        copyText(text, kParamTextBytes, "empty");
+        AM_STD::copyUtf8Prefix(text, kParamTextBytes, "empty");
         return;
     }
     const ParamInfo* info = hostParameter(index, nullptr);
@@ -162,14 +151,14 @@ void AM_VST_base::getParameterName(VstInt32 index, char* text)
     AM_STD::sprintv(name, "%s: %s", moduleName, info->longName);
     if (std::strlen(name) > static_cast<size_t>(kReportedNameChars))
         AM_STD::sprintv(name, "%s: %s", moduleName, info->shortName);
-    copyText(text, kParamTextBytes, name);
+    AM_STD::copyUtf8Prefix(text, kParamTextBytes, name);
 }
 
 void AM_VST_base::getParameterDisplay(VstInt32 index, char* text)
 {
     if (!audioMan)
     {
-        copyText(text, kParamTextBytes, "empty");
+        AM_STD::copyUtf8Prefix(text, kParamTextBytes, "empty");
         return;
     }
     int32_t id = -1;
@@ -187,13 +176,14 @@ void AM_VST_base::getParameterDisplay(VstInt32 index, char* text)
         const float entry = v - info->minValue;
         if (list && count > 0 && entry >= 0.0f && entry < static_cast<float>(count))
         {
-            copyText(text, kParamTextBytes, list[static_cast<int32_t>(entry)].c_str());
+            AM_STD::copyUtf8Prefix(text, kParamTextBytes,
+                                   list[static_cast<int32_t>(entry)].c_str());
             return;
         }
     }
     char value[kParamTextBytes] = {};
     AM_STD::sprintv(value, "%.2f", v);
-    copyText(text, kParamTextBytes, value);
+    AM_STD::copyUtf8Prefix(text, kParamTextBytes, value);
 }
 
 void AM_VST_base::getParameterLabel(VstInt32 index, char* label)
@@ -203,13 +193,13 @@ void AM_VST_base::getParameterLabel(VstInt32 index, char* label)
     {
         AM_STD::log("Warning: AM_VST_base::getParameterLabel paramInfo is null. That's "
                     "unexpected!");
-        copyText(label, kParamTextBytes, "unit");
+        AM_STD::copyUtf8Prefix(label, kParamTextBytes, "unit");
         return;
     }
     if (info->unitText[0] != 0)
-        copyText(label, kParamTextBytes, info->unitText);
+        AM_STD::copyUtf8Prefix(label, kParamTextBytes, info->unitText);
     else if (info->maxValue == 100.0f && (info->minValue == 0.0f || info->minValue == -100.0f))
-        copyText(label, kParamTextBytes, "%");
+        AM_STD::copyUtf8Prefix(label, kParamTextBytes, "%");
     else
         label[0] = 0;
 }
@@ -236,7 +226,7 @@ void AM_VST_base::putProgramName(const char* name)
     if (AM_STD::onAudioThread())
         audioThreadName.post(name, kNameOnly);
     else
-        copyText(programName, sizeof programName, name);
+        AM_STD::copyUtf8Prefix(programName, sizeof programName, name);
     requestDisplayUpdate();
 }
 
@@ -247,8 +237,10 @@ void AM_VST_base::getProgramName(char* name)
         std::memcpy(name, programName, length + 1);
     else
     {
-        std::memcpy(name, programName, 20);
-        std::memcpy(name + 20, "...", 4);
+        // Cut before a character, never inside one.
+        const size_t kept = AM_STD::utf8PrefixLength(programName, 20);
+        std::memcpy(name, programName, kept);
+        std::memcpy(name + kept, "...", 4);
     }
     if (audioMan && AM_HostRules::applies(AM_HostRules::Rule::ProgramNameWithoutGuillemet,
                                           audioMan->getHostName()))

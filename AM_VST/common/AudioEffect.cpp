@@ -2,6 +2,7 @@
 #include "AM_VST/common/AudioEffect.h"
 
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/foundation/AM_STD_Text.h"
 #include "AudioModulesFrame/framework/AM_ProcessContext.h"
 
 #include <cstring>
@@ -123,9 +124,9 @@ VstIntPtr AudioEffect::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr val
             {
                 // The host's buffer holds kVstMaxProgNameLen bytes with the
                 // terminator; an unterminated name is cut there, never read
-                // past it.
+                // past it, and before a character, never inside one.
                 char name[kVstMaxProgNameLen] = {};
-                std::memcpy(name, text, strnlen(text, sizeof name - 1));
+                std::memcpy(name, text, AM_STD::utf8PrefixLength(text, sizeof name - 1));
                 setProgramName(name);
             }
             return 0;

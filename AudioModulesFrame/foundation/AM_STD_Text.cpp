@@ -498,6 +498,16 @@ size_t utf8PrefixLength(const char* text, size_t maxBytes)
     return cut;
 }
 
+void copyUtf8Prefix(char* target, size_t size, const char* text)
+{
+    if (!target || size == 0)
+        return;
+    const size_t n = utf8PrefixLength(text, size - 1);
+    if (n > 0)
+        std::memmove(target, text, n);
+    target[n] = 0;
+}
+
 int strDiffers(const char* a, const char* b)
 {
     if (!a || !b)

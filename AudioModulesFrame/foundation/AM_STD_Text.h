@@ -130,6 +130,10 @@ std::vector<std::string> trimAll(const std::vector<std::string>& items, bool dro
 // The length in bytes of the longest start of the zero-terminated text that
 // has at most maxBytes bytes and does not end inside a UTF-8 sequence.
 size_t utf8PrefixLength(const char* text, size_t maxBytes);
+// Copies the longest start of the zero-terminated text (none for null) that
+// fits size - 1 bytes and does not end inside a UTF-8 sequence, and
+// terminates it; nothing for a size of 0.
+void copyUtf8Prefix(char* target, size_t size, const char* text);
 
 // 0 when both texts are equal (or both null), 1 otherwise.
 int strDiffers(const char* a, const char* b);

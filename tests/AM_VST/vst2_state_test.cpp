@@ -216,6 +216,33 @@ TEST(Vst2Chunks, BothChunksStartWithTheReportedName)
     EXPECT_EQ(rig.fake->stateFlags, (std::vector<int32_t>{1, 0}));
 }
 
+// A long name is cut before a character, never inside one, both where the
+// plug-in reports it (and the chunks carry it) and where a host's name
+// fills its whole buffer.
+TEST(Vst2Chunks, ANameIsCutBetweenCharacters)
+{
+    PluginRig rig;
+    rig.make();
+    // Nineteen letters, then two-byte letters across the cut at 20 bytes.
+    char name[] = "AAAAAAAAAAAAAAAAAAA\u00dcberlange Fl\u00e4che";
+    rig.plugin->putProgramName(name);
+    char reported[kVstMaxProgNameLen + 8] = {};
+    rig.dispatch(effGetProgramName, 0, 0, reported);
+    EXPECT_STREQ(reported, "AAAAAAAAAAAAAAAAAAA...");
+    void* data = nullptr;
+    const VstIntPtr size = rig.dispatch(effGetChunk, 0, 0, &data);
+    EXPECT_EQ(std::string(static_cast<const char*>(data), static_cast<size_t>(size)),
+              "#pgm=AAAAAAAAAAAAAAAAAAA...\nstate text");
+
+    // A host's buffer of 24 bytes, full, with a two-byte letter at its end.
+    char given[kVstMaxProgNameLen] = {};
+    std::memset(given, 'B', sizeof given);
+    given[sizeof given - 2] = static_cast<char>(0xC3);
+    given[sizeof given - 1] = static_cast<char>(0xA4);
+    rig.dispatch(effSetProgramName, 0, 0, given);
+    EXPECT_EQ(std::string(rig.plugin->getStoredProgramName()), std::string(sizeof given - 2, 'B'));
+}
+
 TEST(Vst2Chunks, ShortAndRefusedChunksAnswerZero)
 {
     PluginRig rig;
