@@ -380,6 +380,7 @@ void ModulePresetList::storePresetState()
 bool ModulePresetList::loadPresetFile(const fs::path& path)
 {
     viewMan.recordPresetUndo();
+    const CurrentPreset before = currentPreset();
     if (database)
     {
         if (PresetListItem* item = findItemByFullPath(path))
@@ -404,12 +405,13 @@ bool ModulePresetList::loadPresetFile(const fs::path& path)
         if (!listed)
             selectedFolderPath = currentPresetFolder;
     }
-    return applyLoadedPreset(path, nullptr);
+    return applyLoadedPreset(path, nullptr, before);
 }
 
 bool ModulePresetList::loadPreset(PresetListItem& item)
 {
     viewMan.recordPresetUndo();
+    const CurrentPreset before = currentPreset();
     const AM_Presets::PresetEntry& entry = item.entry();
     currentName = entry.name;
     currentExtension = entry.extension;
@@ -423,22 +425,40 @@ bool ModulePresetList::loadPreset(PresetListItem& item)
         if (selectedFolderPath.empty() || !listed)
             selectedFolderPath = currentPresetFolder;
     }
-    return applyLoadedPreset(item.getFullPath(), &item);
+    return applyLoadedPreset(item.getFullPath(), &item, before);
 }
 
-bool ModulePresetList::applyLoadedPreset(const fs::path& path, PresetListItem* item)
+bool ModulePresetList::applyLoadedPreset(const fs::path& path, PresetListItem* item,
+                                         const CurrentPreset& before)
 {
     DepthRaise echoes(audioSyncDepth);
+    const bool library = moduleName == kLibraryModule;
+    const std::string fileBefore = library ? readCoreText(kFileParameter) : std::string();
+    const std::string folderBefore = library ? readCoreText(kFolderParameter) : std::string();
     const bool loaded = loadPreset(path);
+    if (!loaded)
+    {
+        // The sound is unchanged, and so is the preset that names it.
+        currentName = before.name;
+        currentExtension = before.extension;
+        currentPresetFolder = before.folder;
+        currentPresetID = before.id;
+    }
     clearMarks();
-    if (item)
+    if (item && loaded)
         markItem(findItemByFullPath(path), 1);
     else
         sendMessage(AM_LibraryMessage::kMarksChanged, 0, this);
-    if (moduleName == kLibraryModule)
+    if (library && loaded)
     {
         sendPresetNameToAudioMan();
         sendPresetFolderToAudioMan(getSelectedFolder());
+    }
+    else if (library)
+    {
+        // A reader may have named the file before the engine refused it.
+        writeCoreText(kFileParameter, fileBefore);
+        writeCoreText(kFolderParameter, folderBefore);
     }
     notifyCurrentPresetChanged(true);
     engine().sendInterComMessage(AM_InterComAddressee::kAudioMan,

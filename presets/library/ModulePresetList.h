@@ -130,9 +130,11 @@ public:
     PresetListItem* findItemByPresetID(int64_t presetID, bool relist);
     // Takes the snapshot that reverting goes back to.
     void storePresetState();
-    // Loads a preset file with an undo step and makes it the current one.
+    // Loads a preset file with an undo step and makes it the current one; a
+    // file the engine refuses leaves the current preset as it was.
     bool loadPresetFile(const boost::filesystem::path& path);
-    // Loads a list item with an undo step and makes it the current one.
+    // Loads a list item with an undo step and makes it the current one (as
+    // loadPresetFile).
     bool loadPreset(PresetListItem& item);
     // The format dispatcher: reads the file by the list mode and extension
     // and hands the preset to the engine, holding the list's lock. True when
@@ -546,9 +548,24 @@ private:
     void handleFolderCacheRebuilt(bool rebuildDomain);
     void onShowJunkChanged(bool showJunk);
     void markAfterSelection(PresetFolder& folder);
+    // The current preset as a load finds it, to go back to when the load is
+    // refused.
+    struct CurrentPreset
+    {
+        std::string name;
+        std::string extension;
+        std::string folder;
+        std::optional<int64_t> id;
+    };
+    CurrentPreset currentPreset() const
+    {
+        return {currentName, currentExtension, currentPresetFolder, currentPresetID};
+    }
     // The common tail of both loads: the dispatcher, the marks, the engine's
-    // name and folder, the messages.
-    bool applyLoadedPreset(const boost::filesystem::path& path, PresetListItem* item);
+    // name and folder, the messages; a refused load gives the current preset
+    // back to before.
+    bool applyLoadedPreset(const boost::filesystem::path& path, PresetListItem* item,
+                           const CurrentPreset& before);
 
     // The readers of loadPreset; each true when the engine got the preset.
     bool loadPatchByExtension(const boost::filesystem::path& path);

@@ -18,6 +18,9 @@ namespace stdfs = std::filesystem;
 namespace
 {
 
+// A preset the engine loads: it names the patch's main module.
+const std::string kLoadable = "#AM=QuintarXR\n#cm=main\n";
+
 // The lines of the probe's "tree" listing ("<depth> - <name>"), without the
 // log lines around them.
 std::vector<std::string> treeLines(const std::string& out)
@@ -49,8 +52,8 @@ protected:
         for (const char* folder : {"Bass 10", "bass 2", "Pads"})
             stdfs::create_directories(local(folder));
         std::string comp;
-        qxr_test::putLittle(comp, 14, 4);
-        comp += "#AM=QuintarXR\n";
+        qxr_test::putLittle(comp, static_cast<uint32_t>(kLoadable.size()), 4);
+        comp += kLoadable;
         const std::string file = qxr_test::vstPreset({{"Comp", comp}});
         touch(local("Pads/Pad.vstpreset"), file);
     }
@@ -97,7 +100,9 @@ TEST_F(LibraryProbe, SavingKeepsOneBackupAfterFourSavesOver)
     EXPECT_EQ(readFile(user("Lead.qxp.bak")), third);
 }
 
-TEST_F(LibraryProbe, ABrokenTfxLoadsNothingButIsNamed)
+// A file the engine refuses leaves the sound, and the name of the sound the
+// state carries, as they were.
+TEST_F(LibraryProbe, ABrokenTfxLoadsNothingAndTheSoundKeepsItsName)
 {
     std::string tfx;
     const std::string text = "#AM=QuintarXR\n";
@@ -112,7 +117,7 @@ TEST_F(LibraryProbe, ABrokenTfxLoadsNothingButIsNamed)
     const auto lines = linesOf(run.out);
     EXPECT_TRUE(inOrder(lines, {"Error reading " + local("Broken.tfx") +
                                     ": version mismatch. expected: 1 header: 2.",
-                                "not loaded", "Broken.tfx"}))
+                                "not loaded", "initialize.qxp"}))
         << run.out;
     for (const std::string& line : lines)
         EXPECT_EQ(line.rfind("engine setStateInfo", 0), std::string::npos) << line;
@@ -120,7 +125,7 @@ TEST_F(LibraryProbe, ABrokenTfxLoadsNothingButIsNamed)
 
 TEST_F(LibraryProbe, ADuplicateGoesToUserUnderItsNextGeneration)
 {
-    touch(local("Bass 7.qxp"));
+    touch(local("Bass 7.qxp"), kLoadable);
     const auto run = probe({"duplicate", "\\Local\\Bass 7.qxp"});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(inOrder(linesOf(run.out), {"current Bass 8.qxp"})) << run.out;
@@ -185,8 +190,8 @@ TEST_F(LibraryProbe, EveryTrackedBlockIsFreedBeforeTheMemoryRecordCloses)
 
 TEST_F(LibraryProbe, StepsRowsAndTheSaveName)
 {
-    touch(local("Pads/Pad 2.qxp"));
-    touch(user("Lead.qxp"));
+    touch(local("Pads/Pad 2.qxp"), kLoadable);
+    touch(user("Lead.qxp"), kLoadable);
     const auto run = probe({"select", "\\Local\\Pads", "load", "Pad 2.qxp", "previous", "next",
                             "next", "save-path", "Lead", "rows"});
     ASSERT_EQ(run.status, 0) << run.err;

@@ -393,6 +393,22 @@ TEST_F(EngineLoading, ADamagedPresetFileIsRefusedWholeWithABoxThatSaysWhy)
     EXPECT_EQ(after.substr(0, after.find("$$$$")), before.substr(0, before.find("$$$$")));
 }
 
+// A refused file leaves the current preset as it was, as it leaves the
+// sound: the header, a save over the current preset's own file and the
+// steps to the next preset go on from the preset that sounds.
+TEST_F(EngineLoading, ARefusedFileLeavesTheCurrentPresetAsItWas)
+{
+    ASSERT_TRUE(qxr_test::writeFile(local("Good.qxp"), face.getStateInfo("Presets")));
+    ASSERT_TRUE(qxr_test::writeFile(local("Junk.qxp"), std::string(300, '\x01')));
+    auto list = std::make_unique<ModulePresetList>(editor, "QuintarXR", "Presets", "main", 1);
+    list->createRootFolder()->addChild(std::make_unique<PresetFSFolder>("Local", local()));
+    ASSERT_TRUE(list->loadPresetFile(boost::filesystem::path(local("Good.qxp"))));
+    EXPECT_EQ(list->currentName, "Good");
+    EXPECT_FALSE(list->loadPresetFile(boost::filesystem::path(local("Junk.qxp"))));
+    EXPECT_EQ(list->currentName, "Good");
+    EXPECT_EQ(list->currentExtension, ".qxp");
+}
+
 // A module preset names its module without the number ("#cm=Osc"), so that
 // it loads into every module of the kind: the check takes that name too.
 TEST_F(EngineLoading, AModulePresetLoadsIntoAnotherModuleOfItsKind)
