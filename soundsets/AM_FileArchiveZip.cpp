@@ -201,9 +201,13 @@ AM_FileView::Handle Reader::getEntryFile(size_t position)
     }
     if (failed || bytes.size() != entry->size)
     {
-        AM_logFormatted("ERROR: while loading file {} in zip archive `{}'. Decompressed lenght is "
-                        "{} but expected {}.",
-                        name, archivePath, bytes.size(), entry->size);
+        if (failed)
+            AM_logFormatted("ERROR: while loading file {} in zip archive `{}': {}.", name,
+                            archivePath, zip_file_strerror(file));
+        else
+            AM_logFormatted("ERROR: while loading file {} in zip archive `{}'. Decompressed "
+                            "length is {} but expected {}.",
+                            name, archivePath, bytes.size(), entry->size);
         zip_fclose(file);
         return nullptr;
     }

@@ -335,6 +335,10 @@ bool planUnpack(AM_FileArchive::Reader& reader, const std::string& productName,
         {
             AM_logFormatted("ERROR: unpack failed, could not read '{}' in '{}'.",
                             entry.path.string(), reader.path().string());
+            importError(fmt::format("'{}' in '{}' cannot be read: the archive is damaged. Nothing "
+                                    "was unpacked.",
+                                    entry.path.string(), reader.path().filename().string())
+                            .c_str());
             return false;
         }
         AM_Parser::TypeScanResult result;
@@ -615,6 +619,10 @@ bool unpackPresetZip(const fs::path& archivePath, const fs::path& targetDirector
     {
         AM_logFormatted("ERROR: unpack failed, source path '{}' could not be loaded.",
                         archivePath.string());
+        importError(fmt::format("'{}' is not a ZIP archive that can be read. Nothing was "
+                                "unpacked.",
+                                archivePath.filename().string())
+                        .c_str());
         return false;
     }
     UnpackPlan plan;

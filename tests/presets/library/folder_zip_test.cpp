@@ -219,6 +219,37 @@ TEST_F(FolderZip, RefusedArchivesWriteNothing)
     }
 }
 
+// A file that is no ZIP archive, and an archive with an entry that fails its
+// checksum, are refused with a box that names them (nothing was said), and
+// nothing is unpacked.
+TEST_F(FolderZip, ANonArchiveOrADamagedEntryIsToldAndWritesNothing)
+{
+    qxr_test::writeFile(out("junk.zip"), std::string(200, '\x07'));
+    std::string damaged = out("damaged.zip");
+    ASSERT_TRUE(qxr_test::writeZip(damaged, {{"Bass/", "", true},
+                                             {"Bass/A.qxp", kFits, false, false, true},
+                                             {"Bass/B.qxp", kFits, false, false, true}}));
+    std::string bytes = qxr_test::fileBytes(damaged);
+    const size_t at = bytes.find("#cm=main");
+    ASSERT_NE(at, std::string::npos);
+    bytes[at + 4] = 'X';
+    qxr_test::writeBytes(damaged, bytes);
+    const std::pair<std::string, std::string> cases[] = {
+        {out("junk.zip"),
+         "Import Error | 'junk.zip' is not a ZIP archive that can be read. Nothing was unpacked."},
+        {damaged, "Import Error | 'Bass/A.qxp' in 'damaged.zip' cannot be read: the archive is "
+                  "damaged. Nothing was unpacked."},
+    };
+    for (const auto& [archive, box] : cases)
+    {
+        dialogs.answerButton(AM_Platform::kButtonOk);
+        EXPECT_TRUE(unpack(archive, false).empty());
+        ASSERT_FALSE(boxTexts().empty()) << archive;
+        EXPECT_EQ(boxTexts().back(), box);
+        EXPECT_TRUE(qxr_test::folderEntries(target()).empty()) << archive;
+    }
+}
+
 TEST_F(FolderZip, HostileNamesAreNeverWrittenOutsideTheTarget)
 {
     const std::string archive = out("hostile.zip");
