@@ -174,6 +174,9 @@ TEST(InstallMapping, SkippedEntries)
         {"Presets/__MACOSX/a.qxp", false},
         {"Presets/QuintarXR/a.qxp", false},
         {"Presets/QuintarXR/a.plist", false},
+        // A path that climbs is no dot-file: it is refused and told.
+        {"Presets/QuintarXR/../../a.qxp", false},
+        {"../a.qxp", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(isSkippedEntry(c.entry), c.skipped) << c.entry;
@@ -532,13 +535,14 @@ TEST_F(Install, RefusedNamesAreCountedAndNeverInstalled)
                                     {{"Presets/QuintarXR/Bank/x.qxp", kPreset},
                                      {"Presets/QuintarXR/Bank/Q.qxp", "other bytes"},
                                      {"Presets/QuintarXR/Bank/line\nbreak.qxp", kPreset},
+                                     {"Presets/QuintarXR/../../escape.qxp", kPreset},
                                      {"__MACOSX/Presets/QuintarXR/Bank/Icon\r", "mac"}});
     ASSERT_TRUE(qxr_test::replaceInFile(dup, "Bank/Q.qxp", "Bank/x.qxp"));
     LogCapture log;
     auto context = install({dup});
     EXPECT_EQ(qxr_test::folderEntries(presetFolder() + "/Bank"), std::vector<std::string>{"x.qxp"});
     EXPECT_EQ(qxr_test::readFile(presetFolder() + "/Bank/x.qxp"), kPreset);
-    EXPECT_EQ(context->errorCount, 2u) << "what the install skips by name counts for nothing";
+    EXPECT_EQ(context->errorCount, 3u) << "what the install skips by name counts for nothing";
     EXPECT_EQ(context->firstError, "'Presets/QuintarXR/Bank/x.qxp' in 'Dup.vexo-soundset' was not "
                                    "installed: name listed twice in the archive.");
     EXPECT_TRUE(log.contains("'Presets/QuintarXR/Bank/line\\x0Abreak.qxp' in "
