@@ -216,10 +216,10 @@ bool isSkippedEntry(const fs::path& entry)
 {
     if (entry.extension() == ".json")
         return true;
-    // Dot-files are left out quietly; "." and ".." are no files but steps of
-    // a path, which the reader refuses and the install reports.
+    // Dot-files are left out quietly; ".." is no file but a step out of the
+    // path, which the reader refuses and the install reports.
     for (const fs::path& element : entry)
-        if (element.string().starts_with('.') && element != "." && element != "..")
+        if (element.string().starts_with('.') && element != "..")
             return true;
     return !entry.empty() && *entry.begin() == "__MACOSX";
 }

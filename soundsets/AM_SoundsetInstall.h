@@ -70,8 +70,8 @@ std::optional<MappedEntry> mapEntryPath(const FolderMap& map, const boost::files
                                         const std::vector<std::string>& subProducts,
                                         bool installNks);
 
-// ".json" files, paths with an element beginning with "." (other than "."
-// and "..", which the reader refuses) and everything below "__MACOSX".
+// ".json" files, paths with an element beginning with "." (other than "..",
+// which the reader refuses) and everything below "__MACOSX".
 bool isSkippedEntry(const boost::filesystem::path& entry);
 
 struct InstallFileAction
