@@ -231,17 +231,17 @@ std::string typedText(XIC context, XKeyEvent& key)
     std::string text;
     if (context)
     {
-        char small[64];
+        text.resize(64);
         KeySym symbol = 0;
         Status status = 0;
-        int n = Xutf8LookupString(context, &key, small, sizeof small, &symbol, &status);
+        int n = Xutf8LookupString(context, &key, text.data(), static_cast<int>(text.size()),
+                                  &symbol, &status);
+        // Overflow answers the size the text needs.
         if (status == XBufferOverflow && n > 0)
         {
             text.resize(static_cast<size_t>(n));
             n = Xutf8LookupString(context, &key, text.data(), n, &symbol, &status);
         }
-        else if (n > 0)
-            text.assign(small, static_cast<size_t>(n));
         const bool chars = status == XLookupChars || status == XLookupBoth;
         text.resize(chars && n > 0 ? std::min(text.size(), static_cast<size_t>(n)) : 0);
         if (!utf8::is_valid(text.begin(), text.end()))

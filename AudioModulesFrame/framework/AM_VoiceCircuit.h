@@ -370,6 +370,9 @@ private:
     void allNotesOff(int32_t channel, int32_t offset);
     // Fades every sounding voice of the channel out quickly (all sound off).
     void fadeChannel(int32_t channel);
+    // Sends the voice to its quick fade from the next chunk, or straight to
+    // idle when it is silent, and restamps it.
+    void fadeVoice(voiceData& d);
 
     // Voice allocation: which voice a note takes, stealing and the mono modes.
     void takeVoiceCensus(Census& census);

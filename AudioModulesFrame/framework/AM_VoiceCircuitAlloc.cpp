@@ -384,21 +384,21 @@ void AM_VoiceCircuit::fastReleaseOldest(float note)
             return;
         }
         for (int32_t k = 0; k < stack && candidate + k < kMaxVoices; ++k)
-        {
-            voiceData& d = voice(candidate + k);
-            ++eventCounter;
-            if (d.playing >= 1)
-            {
-                d.state = voiceData::scheduleFastRelease;
-            }
-            else
-            {
-                d.state = voiceData::idle;
-                d.chunksTillNextEvent = voiceData::kIdle;
-            }
-            d.age = eventCounter;
-        }
+            fadeVoice(voice(candidate + k));
     }
+}
+
+void AM_VoiceCircuit::fadeVoice(voiceData& d)
+{
+    ++eventCounter;
+    if (d.playing >= 1)
+        d.state = voiceData::scheduleFastRelease;
+    else
+    {
+        d.state = voiceData::idle;
+        d.chunksTillNextEvent = voiceData::kIdle;
+    }
+    d.age = eventCounter;
 }
 
 // ------------------------------------------------------------ notes

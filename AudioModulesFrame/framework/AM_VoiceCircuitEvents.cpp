@@ -130,17 +130,8 @@ void AM_VoiceCircuit::fadeChannel(int32_t channel)
         voiceData& d = voice(v);
         const int32_t owner = d.state == voiceData::startScheduled ? d.pendingChannel : d.channel;
         // Voices already fading keep their fade.
-        if (owner != channel || d.state >= voiceData::scheduleFastRelease)
-            continue;
-        ++eventCounter;
-        if (d.playing >= 1)
-            d.state = voiceData::scheduleFastRelease;
-        else
-        {
-            d.state = voiceData::idle;
-            d.chunksTillNextEvent = voiceData::kIdle;
-        }
-        d.age = eventCounter;
+        if (owner == channel && d.state < voiceData::scheduleFastRelease)
+            fadeVoice(d);
     }
 }
 

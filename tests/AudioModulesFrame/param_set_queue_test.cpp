@@ -33,6 +33,25 @@ void audioBlock(RecorderPatch& patch, int n = 1)
     patch.blocks(n);
 }
 
+// What one drain applied: each set as (id, value), and its immediacy.
+struct Drained
+{
+    std::vector<std::pair<int32_t, float>> applied;
+    std::vector<bool> immediate;
+};
+
+Drained drainAll(AM_ParamSetQueue& queue)
+{
+    Drained drained;
+    queue.drain(
+        [&](int32_t id, float value, bool now)
+        {
+            drained.applied.emplace_back(id, value);
+            drained.immediate.push_back(now);
+        });
+    return drained;
+}
+
 TEST(ParamSetQueue, WaitingSetsCoalesceAndDrainInFirstQueuedOrder)
 {
     AM_ParamSetQueue queue;
@@ -47,14 +66,7 @@ TEST(ParamSetQueue, WaitingSetsCoalesceAndDrainInFirstQueuedOrder)
     EXPECT_TRUE(queue.pendingValue(3, &pending));
     EXPECT_EQ(pending, 6.0f);
     EXPECT_FALSE(queue.pendingValue(2, &pending));
-    std::vector<std::pair<int32_t, float>> applied;
-    std::vector<bool> immediate;
-    queue.drain(
-        [&](int32_t id, float value, bool now)
-        {
-            applied.emplace_back(id, value);
-            immediate.push_back(now);
-        });
+    const auto [applied, immediate] = drainAll(queue);
     EXPECT_EQ(applied, (std::vector<std::pair<int32_t, float>>{{3, 6.0f}, {1, 2.0f}}));
     EXPECT_EQ(immediate, (std::vector<bool>{true, true}));
     EXPECT_FALSE(queue.hasPending());
@@ -80,14 +92,7 @@ TEST(ParamSetQueue, OrderedSetsKeepTheirPlaceAndNothingMergesAcrossThem)
     float pending = 0.0f;
     ASSERT_TRUE(queue.pendingValue(kKey, &pending));
     EXPECT_EQ(pending, 64.0f);
-    std::vector<std::pair<int32_t, float>> applied;
-    std::vector<bool> immediate;
-    queue.drain(
-        [&](int32_t id, float value, bool now)
-        {
-            applied.emplace_back(id, value);
-            immediate.push_back(now);
-        });
+    const auto [applied, immediate] = drainAll(queue);
     EXPECT_EQ(applied, (std::vector<std::pair<int32_t, float>>{{kKey, 60.0f},
                                                                {kKnob, 0.1f},
                                                                {kVelocity, 0.0f},
@@ -113,8 +118,7 @@ TEST(ParamSetQueue, AFullQueueMergesPlainSetsAndDropsOrderedOnes)
     queue.push(0, 2.0f, false);
     queue.push(1, -1.0f, false, true);
     EXPECT_TRUE(log.contains("ALERT! AM_ParamSetQueue full, set of parameter 1 dropped"));
-    std::vector<std::pair<int32_t, float>> applied;
-    queue.drain([&](int32_t id, float value, bool) { applied.emplace_back(id, value); });
+    const auto applied = drainAll(queue).applied;
     ASSERT_EQ(applied.size(), AM_ParamSetQueue::kOrderedRoom + 2);
     EXPECT_EQ(applied.front(), (std::pair<int32_t, float>{0, 2.0f}));
     EXPECT_EQ(applied.back().second, static_cast<float>(AM_ParamSetQueue::kOrderedRoom + 1));
