@@ -53,6 +53,31 @@ void warnMissing(const Reader& reader, const std::string& key)
     AM_logFormatted("Warning: {} missed key '{}' in config file.", pathText(reader), key);
 }
 
+// A soundset may leave out the keys that only describe it or switch extras
+// on; their absence is nothing a user has to act on.
+void noteMissingOptional(const Reader& reader, const std::string& key)
+{
+    AM_logFormattedAt(AM_STD::LogLevel::debug, "{} has no optional key '{}' in config file.",
+                      pathText(reader), key);
+}
+
+void readString(const json& config, Reader& reader, const std::string& key, bool optional)
+{
+    const auto found = config.is_object() ? config.find(key) : config.end();
+    if (found == config.end())
+    {
+        if (optional)
+            noteMissingOptional(reader, key);
+        else
+            warnMissing(reader, key);
+    }
+    else if (!found->is_string())
+        AM_logFormatted("Error: config file of {} key '{}' is not of type string.",
+                        pathText(reader), key);
+    else
+        reader.setValue<std::string>(key, found->get<std::string>());
+}
+
 } // namespace
 
 ProductInfo makeInstallProductInfo(const ProcessDescription& descriptor)
@@ -109,14 +134,15 @@ void readSoundsetKeys(const json& config, Reader& reader)
     readStringKey(config, reader, "main_product");
     readSubProducts(config, reader);
     readMinProductVersion(config, reader);
-    for (const char* key : {"title", "author", "copyright", "description"})
-        readStringKey(config, reader, key);
+    readStringKey(config, reader, "title");
+    for (const char* key : {"author", "copyright", "description"})
+        readString(config, reader, key, true);
     readRevision(config, reader);
-    readStringKey(config, reader, "factory_content");
+    readString(config, reader, "factory_content", true);
     // Only the presence of this key counts, so a value of any type is kept.
     const auto nks = config.is_object() ? config.find("install_nks_content") : config.end();
     if (nks == config.end())
-        warnMissing(reader, "install_nks_content");
+        noteMissingOptional(reader, "install_nks_content");
     else
         reader.setValue<std::string>("install_nks_content",
                                      nks->is_string() ? nks->get<std::string>() : nks->dump());
@@ -124,14 +150,7 @@ void readSoundsetKeys(const json& config, Reader& reader)
 
 void readStringKey(const json& config, Reader& reader, const std::string& key)
 {
-    const auto found = config.is_object() ? config.find(key) : config.end();
-    if (found == config.end())
-        warnMissing(reader, key);
-    else if (!found->is_string())
-        AM_logFormatted("Error: config file of {} key '{}' is not of type string.",
-                        pathText(reader), key);
-    else
-        reader.setValue<std::string>(key, found->get<std::string>());
+    readString(config, reader, key, false);
 }
 
 void readSubProducts(const json& config, Reader& reader)

@@ -2,6 +2,7 @@
 // compatibility check against the running product.
 #include "soundsets/AM_SoundsetConfig.h"
 
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "ZipFixture.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
@@ -60,8 +61,39 @@ TEST_F(ReadConfig, SoundsetKeysAreStoredWithTheirTypes)
     EXPECT_TRUE(r.hasValue("install_nks_content")) << "only the key's presence counts";
     EXPECT_FALSE(r.hasValue("type"));
     EXPECT_FALSE(r.hasValue("language"));
-    EXPECT_TRUE(log.contains("missed key 'copyright' in config file."));
     EXPECT_EQ(getTitle(r), "Alpha");
+}
+
+// The lines of the log a user sees at the default level: warnings and errors.
+std::vector<std::string> shownLines(const LogCapture& log)
+{
+    std::vector<std::string> shown;
+    for (const std::string& piece : log.pieces())
+        if (AM_STD::levelOfText(piece) <= AM_STD::LogLevel::warning)
+            shown.push_back(piece);
+    return shown;
+}
+
+// A soundset that leaves out what it may leave out (author, copyright,
+// description, factory_content, install_nks_content) logs nothing a user
+// sees; a missing required key still warns.
+TEST_F(ReadConfig, OnlyAMissingRequiredKeyIsAWarning)
+{
+    {
+        LogCapture log;
+        Reader& r = open(qxr_test::soundsetConfig("Alpha"));
+        EXPECT_EQ(shownLines(log), std::vector<std::string>{});
+        EXPECT_TRUE(log.contains("has no optional key 'copyright' in config file."));
+        EXPECT_FALSE(r.hasValue("copyright"));
+    }
+    LogCapture log;
+    open("{\"type\": \"vexo-soundset\", \"manufacturer\": \"vexo\", \"main_product\": "
+         "\"QuintarXR\", \"sub_product\": \"QuintarXR\", \"title\": \"T\", \"author\": \"Me\", "
+         "\"copyright\": \"C\", \"description\": \"D\"}");
+    EXPECT_EQ(shownLines(log),
+              (std::vector<std::string>{
+                  "Warning: " + path + " missed key 'min_product_version' in config file.",
+                  "Warning: " + path + " missed key 'revision' in config file."}));
 }
 
 TEST_F(ReadConfig, TypeSelectsTheKeySet)
