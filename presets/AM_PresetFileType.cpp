@@ -332,6 +332,11 @@ uint32_t scanFileType(TypeScanResult& result, const std::string& path, std::stri
     return finish(kNotUnderstood, "");
 }
 
+bool namesNoModule(const TypeScanResult& result)
+{
+    return result.code == kOtherModule && result.first.empty();
+}
+
 uint32_t scanFileTypeOfFile(TypeScanResult& result, const std::string& path,
                             const std::string& listProduct, const std::string& listModule)
 {

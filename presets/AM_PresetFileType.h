@@ -60,6 +60,11 @@ uint32_t scanFileType(TypeScanResult& result, const std::string& path, std::stri
 uint32_t scanFileTypeOfFile(TypeScanResult& result, const std::string& path,
                             const std::string& listProduct, const std::string& listModule);
 
+// Whether a fit result of kOtherModule comes from a text that names no module
+// at all ("#cm=" missing): a file that only carries a preset's extension, not
+// a preset of another module.
+bool namesNoModule(const TypeScanResult& result);
+
 } // namespace AM_Parser
 
 // The kind of the file at path (code, product, module); kKindUnknown with a

@@ -41,6 +41,13 @@ bool isFitting(uint32_t code)
     return code == AM_Parser::kFits || code == AM_Parser::kAcceptedNonPreset;
 }
 
+// The fit code a drop reports: a text that names no module is a file of
+// unknown format, not a preset of another module.
+uint32_t dropFitCode(const AM_Parser::TypeScanResult& result)
+{
+    return AM_Parser::namesNoModule(result) ? AM_Parser::kNotUnderstood : result.code;
+}
+
 void dragDropError(const char* text)
 {
     AM_Dialog(kDragDropError, text, {"OK"}, 0);
@@ -214,8 +221,8 @@ bool checkFolderDrop(const std::vector<fs::path>& folders, const std::string& pr
                 it->path().filename().string().rfind('.', 0) == 0)
                 continue;
             AM_Parser::TypeScanResult result;
-            const uint32_t code =
-                AM_Parser::scanFileTypeOfFile(result, it->path().string(), productName, moduleName);
+            AM_Parser::scanFileTypeOfFile(result, it->path().string(), productName, moduleName);
+            const uint32_t code = dropFitCode(result);
             if (isFitting(code))
                 continue;
             dragDropError(code == AM_Parser::kOtherProduct
@@ -243,8 +250,9 @@ bool checkPresetDrop(const ModulePresetList& list, const AM_Clipboard::Item& ite
     for (const fs::path& path : itemPaths(item))
     {
         AM_Parser::TypeScanResult result;
-        const uint32_t code = AM_Parser::scanFileTypeOfFile(result, path.string(), list.productName,
-                                                            list.moduleTypeShortName);
+        AM_Parser::scanFileTypeOfFile(result, path.string(), list.productName,
+                                      list.moduleTypeShortName);
+        const uint32_t code = dropFitCode(result);
         if (isFitting(code))
             continue;
         dragDropError(code == AM_Parser::kOtherProduct

@@ -346,7 +346,9 @@ bool planUnpack(AM_FileArchive::Reader& reader, const std::string& productName,
             result, entry.path.string(),
             std::string_view(AM_FileView::data(bytes), AM_FileView::size(bytes)), productName,
             moduleName, false, true);
-        switch (result.code)
+        // A text that names no module is no preset at all: it is left out
+        // like any other file the check does not understand.
+        switch (AM_Parser::namesNoModule(result) ? AM_Parser::kNotUnderstood : result.code)
         {
             case AM_Parser::kOtherProduct:
                 importError("Presets inside of the ZIP archive are designed for a different "

@@ -174,11 +174,18 @@ TEST_F(FolderDrop, ADroppedArchiveIsUnpackedAndScannedIn)
     EXPECT_EQ(listed(folder("\\Local\\Bass")), (Strings{"A"}));
 }
 
-TEST_F(FolderDrop, DroppedFoldersAndPresetsOfAnotherProductAreRefused)
+TEST_F(FolderDrop, DropsOfAnotherProductOrOfNoPresetsAreRefusedWithTheirReason)
 {
     preset("Mine.qxp");
     qxr_test::writeFile(drop("Foreign/K.qxp"), "#AM=Koravin\n#cm=main\n");
     qxr_test::writeFile(drop("Odd/notes.txt"), "text");
+    // Only a preset's extension: no product, no module, no preset at all.
+    qxr_test::writeFile(drop("Junk/notes.qxp"), "just some text");
+    int error = 0;
+    zip_t* junk = zip_open(drop("junk.zip").c_str(), ZIP_CREATE, &error);
+    ASSERT_NE(junk, nullptr);
+    zip_file_add(junk, "notes.qxp", zip_source_buffer(junk, "just some text", 14, 0), 0);
+    ASSERT_EQ(zip_close(junk), 0);
     library();
     struct Case
     {
@@ -194,6 +201,12 @@ TEST_F(FolderDrop, DroppedFoldersAndPresetsOfAnotherProductAreRefused)
          "Drag & Drop Error | Presets in drag are designed for a different product."},
         {[&](auto& d) { d.presets({drop("Odd/notes.txt")}); },
          "Drag & Drop Error | Files of unknown format."},
+        {[&](auto& d) { d.folders({drop("Junk")}); },
+         "Drag & Drop Error | Folder contains files of unknown format."},
+        {[&](auto& d) { d.presets({drop("Junk/notes.qxp")}); },
+         "Drag & Drop Error | Files of unknown format."},
+        {[&](auto& d) { d.presets({drop("junk.zip")}, AM_Clipboard::Type::ZipArchive); },
+         "Import Error | Nothing to install."},
     };
     for (const Case& c : cases)
     {

@@ -206,6 +206,7 @@ TEST_F(FolderZip, RefusedArchivesWriteNothing)
         {{{"Bass/", ""}, {"Bass/O.qxp", "#AM=QuintarXR\n#cm=Osc\n"}},
          "Import Error | Presets inside of the ZIP archive are designed for a different module."},
         {{{"Docs/", ""}, {"Docs/readme.txt", "text"}}, "Import Error | Nothing to install."},
+        {{{"notes.qxp", "just some text"}}, "Import Error | Nothing to install."},
     };
     int n = 0;
     for (const Case& c : cases)
