@@ -1,7 +1,7 @@
 // The preset list as a drag source and a drop target: the marked presets as
 // a file item (or one promised zip archive of them), the archive written on
 // demand, the clean-up after the target moved the files, and the answer and
-// the drop of presets dragged onto the folder the list shows.
+// the drop of presets or preset archives dragged onto the folder the list shows.
 #include "AM_View/AM_View_PresetSelector.h"
 
 #include "AM_Files/AM_FileNames.h"
@@ -53,6 +53,14 @@ AM_Clipboard::Item* findDroppedPresets(AM_DragDrop::Session& session, AM_Clipboa
     if (type == AM_Clipboard::Type::LibraryPresets)
         return findClipboardItem(session, static_cast<AM_Clipboard::Type>(4));
     return nullptr;
+}
+
+// A preset archive dragged in from outside: it is unpacked into the folder
+// the list shows, as a drop onto that folder in the tree would.
+bool holdsDroppedArchive(AM_DragDrop::Session& session)
+{
+    const AM_Clipboard::Item* item = findClipboardItem(session, AM_Clipboard::Type::ZipArchive);
+    return item && !item->promised;
 }
 
 // An entry name not used yet: the file name, else "stem 2.ext", "stem 3.ext"...
@@ -237,7 +245,8 @@ AM_DragDrop::ReceiverResponse AM_View_PresetSelector::getDropAction(AM_DragDrop:
         return response;
     // A list of a kind without preset files takes no drop (clipboardType
     // throws for it).
-    if (!toClipboardType(*presetList) || !findDroppedPresets(session, clipboardType(*presetList)))
+    if (!toClipboardType(*presetList) ||
+        (!findDroppedPresets(session, clipboardType(*presetList)) && !holdsDroppedArchive(session)))
         return response;
     if (presetList->getDatabase() && !presetList->hasReadyDatabase())
         return response;

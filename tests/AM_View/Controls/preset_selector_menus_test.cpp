@@ -515,6 +515,36 @@ TEST_F(PresetSelectorMenus, DropsAreAnsweredByTheShownFileFolderAfterTheChecks)
     EXPECT_FALSE(list.performDrop(busy.session));
 }
 
+// A preset archive dropped onto the list is unpacked into the folder the list
+// shows, as a drop onto that folder in the tree is.
+TEST_F(PresetSelectorMenus, AnArchiveDroppedOnTheListIsUnpackedIntoTheShownFolder)
+{
+    auto& list = addList();
+    qxr_test::TempDir outside;
+    const std::string archive = outside.file("More.zip");
+    const std::string preset = "#AM=Quintar\n#cm=main\nCcOp=100\n";
+    int error = 0;
+    zip_t* z = zip_open(archive.c_str(), ZIP_CREATE, &error);
+    ASSERT_NE(z, nullptr);
+    zip_file_add(z, "Unpacked.qxp", zip_source_buffer(z, preset.data(), preset.size(), 0), 0);
+    ASSERT_EQ(zip_close(z), 0);
+
+    PresetDrag drag(archive, AM_Clipboard::Type::ZipArchive);
+    drag.core.response = list.getDropAction(drag.session);
+    EXPECT_EQ(drag.core.response.message, "Unpack In %1");
+    EXPECT_EQ(drag.core.response.insert, "Pads");
+    ASSERT_TRUE(list.performDrop(drag.session));
+    EXPECT_TRUE(fs::exists(pads("Unpacked")));
+    settle();
+    const std::vector<std::string> names = itemNames();
+    EXPECT_NE(std::find(names.begin(), names.end(), "Unpacked"), names.end());
+
+    // One the list itself promised is no archive from outside.
+    PresetDrag promised(archive, AM_Clipboard::Type::ZipArchive);
+    promised.core.contents.items.front().promised = true;
+    EXPECT_EQ(list.getDropAction(promised.session).message, "Not Allowed");
+}
+
 TEST_F(PresetSelectorMenus, ListsOfAKindWithoutPresetFilesHaveNoClipboardType)
 {
     ModulePresetList* plain =
