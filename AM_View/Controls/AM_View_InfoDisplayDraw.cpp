@@ -124,7 +124,12 @@ void AM_View_InfoDisplay::fitStatusText(AM_Context* context, const AM_Rect& text
             return;
         }
     }
+    // The long text is smaller than the sizes the place above the rectangle
+    // (bigOffset) is meant for: drawn from the top of that place, the tops
+    // of its letters would lie above the display. Centred, like the medium
+    // size, the whole line lies inside.
     statusFontSize = kLongStatusScale * fontSize;
+    statusVAlign = 1;
     context->setFontSize(fontSize);
 }
 

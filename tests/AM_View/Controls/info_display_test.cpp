@@ -4,6 +4,8 @@
 // mode names, the widened hit area, the click menu, resetting the plug-in
 // to its initial state (with an author that tries to break out of the
 // metadata block), preset drops, actions and script lines.
+#include "AM_View/AM_AGG_Context.h"
+#include "AM_View/AM_Colour.h"
 #include "AM_View/AM_UndoObject.h"
 #include "AM_View/AM_View_IModalMessageBox.h"
 #include "AM_View/Controls/AM_View_InfoDisplay.h"
@@ -248,6 +250,64 @@ TEST_F(InfoDisplays, TheStatusSizeFollowsTheTextLength)
         drawn(d);
         EXPECT_FLOAT_EQ(d.getStatusFontSize(), row.scale * d.getFontSize())
             << row.chars << " in " << row.width;
+    }
+}
+
+// The rows of the display's rectangle in which its text put ink, drawn with
+// DejaVu Sans as the editor draws it: white on black, the frame in the
+// background's colour.
+std::vector<int> inkedRows(AM_ViewMan& viewMan, AM_View_InfoDisplay& d, const std::string& fonts)
+{
+    auto* black = new AM_Colour(&viewMan, "testBlack", 0x000000FF);
+    auto* white = new AM_Colour(&viewMan, "testWhite", 0xFFFFFFFF);
+    viewMan.addColour(black);
+    viewMan.addColour(white);
+    d.setColour(black, 0);
+    d.setColour(black, 1);
+    d.setColour(white, 2);
+    const AM_Rect r = *d.getRect();
+    AM_AGG_Context context(static_cast<int>(r.x + r.w) + 10, static_cast<int>(r.y + r.h) + 10);
+    context.setFontFolder(fonts);
+    d.draw(&context);
+    context.setFontFolder("");
+    std::vector<int> rows;
+    for (int y = static_cast<int>(r.y); y < static_cast<int>(r.y + r.h); ++y)
+        for (int x = static_cast<int>(r.x); x < static_cast<int>(r.x + r.w); ++x)
+        {
+            const uint8_t* p =
+                context.getPixels() + (static_cast<size_t>(y) * context.getStride() + x) * 4;
+            if (p[0] > 0x40 || p[1] > 0x40 || p[2] > 0x40)
+            {
+                rows.push_back(y);
+                break;
+            }
+        }
+    return rows;
+}
+
+TEST_F(InfoDisplays, APresetNameOfAnyLengthKeepsTheTopsOfItsLettersInside)
+{
+    open();
+    // As the default skin places it. The long name comes first and after a
+    // short and a medium one, since each size picks its own place.
+    AM_View_InfoDisplay& d = display({10, 10, 200, 40});
+    const std::string longName = "\xC3\x85ngstr\xC3\xB6m \xC3\x89volution \xC3\x9C"
+                                 "ber Long Pad Name For Testing";
+    const std::string medium = "\xC3\x9C"
+                               "ber \xC3\x89volution Pad 2";
+    const std::string shortName = "\xC3\x85ngstr\xC3\xB6m";
+    for (const std::string& name : {longName, shortName, longName, medium, longName})
+    {
+        status(d, name.c_str());
+        const std::vector<int> rows = inkedRows(*viewMan, d, fonts.path);
+        ASSERT_FALSE(rows.empty()) << name;
+        // The large size of a short name stands where the skin's bigOffset
+        // puts it; the fitted sizes are placed by the display.
+        if (name == shortName)
+            continue;
+        // A letter cut by the display's edge leaves ink in its first row.
+        EXPECT_GT(rows.front(), 10) << name << ": the top of the letters is cut";
+        EXPECT_LT(rows.back(), 49) << name << ": the foot of the letters is cut";
     }
 }
 
