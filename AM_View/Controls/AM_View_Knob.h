@@ -146,6 +146,10 @@ private:
     uint8_t touchSelect = 1;
     uint8_t pointerNeedsRotation = 1;
     uint8_t backgroundNeedsValue = 0;
+    // Set while a wheel notch presses the knob for its short drag: that
+    // press sends nothing, so the host hears only the value the notch
+    // changes.
+    uint8_t wheelPress = 0;
     float matrixRingRadius = 95.0f;
     float matrixRingWidth = 4.0f;
 };

@@ -135,6 +135,8 @@ bool AM_View_Knob::mouseDown(const AM_Point& point, uint32_t modifiers)
     }
     fine = shift || customScale == kFineScale ? 1 : 0;
     dragStartValue = value;
+    if (wheelPress)
+        return true;
     const float current = convertValue(kValuePort, 0, value);
     sendParameterValue(kValuePort, &current);
     return true;
@@ -269,7 +271,9 @@ void AM_View_Knob::mouseWheel(int32_t delta, uint32_t modifiers)
         const float kept = customScale;
         customScale = 0.0f;
         const AM_Point c = centre();
+        wheelPress = 1;
         mouseDown(c, 0);
+        wheelPress = 0;
         mouseDrag({c.x, c.y - kWheelDragPixels * static_cast<float>(delta)}, 0);
         customScale = kept;
         return;

@@ -508,7 +508,7 @@ TEST(EditorHarness, AnAaxHostUpdateRefreshesThePublishedIndexItNamesInHexadecima
         << "an identifier with a character that is not hexadecimal";
 }
 
-TEST(EditorHarness, TwoWheelNotchesOnAPublishedKnobAreOneGestureAndOneRecord)
+TEST(EditorHarness, TwoWheelNotchesOnAPublishedKnobAreOneGestureOfTwoNewValuesAndOneRecord)
 {
     TempDir out;
     const qxr_test::ProcessResult result =
@@ -523,15 +523,19 @@ TEST(EditorHarness, TwoWheelNotchesOnAPublishedKnobAreOneGestureAndOneRecord)
     ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(lines.front(), "beginEdit 65");
     EXPECT_EQ(lines.back(), "endEdit 65");
-    double last = 0.0;
+    // Each notch sends the value it made, and only that: a value the knob
+    // already had is no edit for the host's automation.
+    double last = 0.5;
     for (size_t i = 1; i + 1 < lines.size(); ++i)
     {
         ASSERT_EQ(lines[i].rfind("performEdit 65 ", 0), 0u) << lines[i];
-        last = std::stod(lines[i].substr(15));
-        EXPECT_GE(last, 0.5 - 1e-9);
-        EXPECT_LE(last, 0.52 + 1e-9);
+        const double value = std::stod(lines[i].substr(15));
+        EXPECT_GT(value, last + 1e-9) << lines[i] << ": an unchanged value";
+        EXPECT_LE(value, 0.52 + 1e-9);
+        last = value;
     }
     EXPECT_NEAR(last, 0.52, 1e-9);
+    EXPECT_EQ(lines.size(), 4u) << "one value for each notch";
     EXPECT_EQ(readFile(out.file("undo.txt")), "Wheel Parameter\n") << "the wheel group";
 }
 
