@@ -6,6 +6,7 @@
 #include "AM_View/AM_Graphic.h"
 #include "AM_View/AM_PathGeometry.h"
 #include "AM_View/AM_View_Interface.h"
+#include "AM_View/Controls/AM_View_ControlMenus.h"
 #include "AM_View/Controls/AM_View_Label.h"
 #include "AM_View/Controls/AM_View_WiresParts.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
@@ -34,6 +35,8 @@ const AM_ViewPortDefinition kSocketPorts[] = {{0, "Wire Param", 1, kSelectorType
 
 // The seed of the provisional colours of new sockets.
 int32_t g_socketSeed = 0x5A17;
+// A jack's name is "Wire@" and its source's name.
+constexpr size_t kJackPrefixChars = 5;
 
 } // namespace
 
@@ -253,6 +256,35 @@ void AM_View_WireIn::unplug(bool withUndo)
 
 // ------------------------------------------------------------ properties
 
+int32_t AM_View_WireIn::sourceIndex(const char* jackName) const
+{
+    if (maxValue < minValue || !jackName || std::strlen(jackName) <= kJackPrefixChars)
+        return -1;
+    for (size_t k = 0; k < valueNames.size(); ++k)
+        if (std::strcmp(valueNames[k].c_str(), jackName + kJackPrefixChars) == 0)
+            return static_cast<int32_t>(k);
+    return -1;
+}
+
+bool AM_View_WireIn::plugDropped(const char* jackName, int32_t colour)
+{
+    const bool takes = !valueNames.empty() && sourceIndex(jackName) >= 0;
+    setProperty("WireUp!", 0, jackName);
+    if (takes)
+    {
+        setColourProperty(colour);
+        return true;
+    }
+    // The cable is gone with the drop: the value info says why, and the
+    // socket keeps its own cable and colour.
+    const char* sourceName =
+        jackName && std::strlen(jackName) > kJackPrefixChars ? jackName + kJackPrefixChars : "";
+    char text[sizeof AM_ValueHint::valueText];
+    AM_STD::sprintv(text, "can't take %s", sourceName);
+    AM_View_ControlMenus::postValueHint(this, getParamInfo(0), text);
+    return false;
+}
+
 void AM_View_WireIn::setColourProperty(int32_t index)
 {
     char text[16];
@@ -274,15 +306,15 @@ void AM_View_WireIn::setProperty(const char* name, int32_t id, const char* text)
     {
         if (valueNames.empty())
             return;
-        if (maxValue >= minValue && text && std::strlen(text) > 5)
-            for (size_t k = 0; k < valueNames.size(); ++k)
-                if (std::strcmp(valueNames[k].c_str(), text + 5) == 0)
-                {
-                    recordParameterUndo(getParamInfo(0));
-                    setPortValue(static_cast<float>(minValue + static_cast<int32_t>(k)));
-                    break;
-                }
-        // A name not in the list keeps the value; the boss still hears.
+        // A name not in the list keeps the value; so does the jack the
+        // socket is plugged into already (a click on the cable), which is
+        // no edit for the host or the undo history. The boss still hears.
+        const int32_t k = sourceIndex(text);
+        if (k >= 0 && minValue + k != value)
+        {
+            recordParameterUndo(getParamInfo(0));
+            setPortValue(static_cast<float>(minValue + k));
+        }
         if (boss)
             boss->wireChanged(this);
         return;
@@ -605,8 +637,7 @@ void AM_View_WireIn::dropLooseEnd(const AM_Point& point)
     if (auto* jack = dynamic_cast<AM_View_WireOut*>(under))
     {
         via = nullptr;
-        setProperty("WireUp!", 0, jack->getName());
-        setColourProperty(colourIndex);
+        plugDropped(jack->getName(), colourIndex);
     }
     else if (auto* other = dynamic_cast<AM_View_WireIn*>(under); other && other != this)
     {
@@ -614,11 +645,8 @@ void AM_View_WireIn::dropLooseEnd(const AM_Point& point)
         const bool loops = chainReaches(
             other, this, [](AM_View_WireIn* s) { return s->via; }, std::max<int32_t>(count, 512));
         via = other->source && !loops ? other : nullptr;
-        if (via)
-        {
-            setProperty("WireUp!", 0, other->source->getName());
-            setColourProperty(other->colourIndex);
-        }
+        if (via && !plugDropped(other->source->getName(), other->colourIndex))
+            via = nullptr;
     }
     if (!source && getViewMan())
         getViewMan()->removeFromOverlayList(this);

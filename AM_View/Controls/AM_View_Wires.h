@@ -131,6 +131,12 @@ public:
     int32_t getPropertyDescriptors(AM_View_Property* descriptors) override;
     void collectPreferences(std::vector<const AM_PrefDefault*>& rows) override;
 
+    // A cable dropped on the socket from the jack named: plugged in with the
+    // colour index given; or, when the socket's sources do not hold the
+    // jack's, refused with value info that says so (the socket keeps its
+    // cable and colour). True when plugged.
+    bool plugDropped(const char* jackName, int32_t colour);
+
     // Appends the source entries to the open menu and answers the ticked
     // entry's index (0 when none).
     virtual int32_t buildSourceMenu();
@@ -207,6 +213,8 @@ private:
     AM_View_WireOut* findJack(int32_t forValue) const;
     AM_View_WireOut* findJackNamed(const char* name) const;
     AM_ViewControl* controlAt(const AM_Point& point) const;
+    // The position of the jack's source in the value names, or -1.
+    int32_t sourceIndex(const char* jackName) const;
     void setColourProperty(int32_t index);
     void clearColourProperty();
     bool naturalAndReady() const;

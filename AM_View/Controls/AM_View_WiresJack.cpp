@@ -168,12 +168,7 @@ void AM_View_WireOut::mouseUp(const AM_Point& point, uint32_t modifiers)
     {
         updateDragWire(true);
         if (auto* socket = dynamic_cast<AM_View_WireIn*>(under))
-        {
-            char index[16];
-            AM_STD::sprintv(index, "%d", colourIndex);
-            socket->setProperty("WireUp!", 0, getName());
-            socket->setProperty("WireColor", 0, index);
-        }
+            socket->plugDropped(getName(), colourIndex);
     }
     wireDragState().cableDrag = false;
     if (getViewMan())

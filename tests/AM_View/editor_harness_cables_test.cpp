@@ -1,8 +1,10 @@
 // The editor harness's bench command on the cables fixture end to end: an
 // event script plugs, chains, clones and recolours cables; the state dumped
 // (selector values, the chain and colour texts) loads into a fresh bench and
-// dumps again unchanged, with the same picture; a chain text with a cycle
-// ends; state files it cannot take are refused whole.
+// dumps again unchanged, with the same picture; a click on a cable changes
+// its colour and sends the host no edit; a drop on an input that cannot
+// take the source says so; a chain text with a cycle ends; state files it
+// cannot take are refused whole.
 #include "AM_View/EditorRig.h"
 #include "support/PngFile.h"
 #include "support/TempDir.h"
@@ -10,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -100,6 +103,71 @@ TEST(EditorHarnessCables, AChainTextWithACycleEndsAndKeepsTheLinksBeforeTheCycle
     EXPECT_EQ(field(after, "Osc:WSeq"), "\"" + kb + ">" + ka + ":\"");
     EXPECT_EQ(field(after, "Osc:SrcD"), "3");
     EXPECT_NE(readFile(out.file("log.txt")).find("closes a cycle"), std::string::npos);
+}
+
+// The lines of the host's calls that set one parameter.
+std::vector<std::string> editsOf(const std::string& calls, const std::string& name)
+{
+    std::vector<std::string> edits;
+    std::istringstream lines(calls);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind(name + "=", 0) == 0)
+            edits.push_back(line);
+    return edits;
+}
+
+TEST(EditorHarnessCables, AClickOnACableGivesItTheNextColourAndTheHostNoEdit)
+{
+    TempDir plugged;
+    TempDir clicked;
+    const std::string plug = "press 22 22; drag 150 60; drag 292 22; release 292 22; tick 2";
+    ASSERT_EQ(
+        bench(plugged.path(), {"--events", plug, "--dump-state", plugged.file("out.txt")}).status,
+        0);
+    const qxr_test::ProcessResult result =
+        bench(clicked.path(), {"--events", plug + "; press 292 22; release 292 22; tick 2",
+                               "--dump-state", clicked.file("out.txt")});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::string state = readFile(clicked.file("out.txt"));
+    EXPECT_EQ(field(state, "Osc:SrcA"), "1") << "still plugged";
+    EXPECT_NE(field(state, "Osc:Cmap"), field(readFile(plugged.file("out.txt")), "Osc:Cmap"))
+        << "another colour";
+    EXPECT_EQ(editsOf(readFile(clicked.file("host-calls.txt")), "Osc:SrcA"),
+              std::vector<std::string>{"Osc:SrcA=1"})
+        << "the plug, and nothing for the click";
+}
+
+TEST(EditorHarnessCables, ACableDroppedOnASocketThatCannotTakeItsSourceSaysSo)
+{
+    // Input D takes the LFO and no other source.
+    std::string table = readFile(kFixtures + "cables.json");
+    const size_t d = table.find("\"SrcD\"");
+    ASSERT_NE(d, std::string::npos);
+    const size_t from = table.find("\"max\": 3", d);
+    const size_t to = table.find(']', d);
+    ASSERT_LT(from, to);
+    table.replace(from, to + 1 - from,
+                  "\"max\": 1, \"flags\": 16,\n       \"values\": [\"none\", \"LFO\"]");
+    TempDir out;
+    qxr_test::writeFile(out.file("cables.json"), table);
+    const auto drop = [&](const char* events)
+    {
+        const qxr_test::ProcessResult result = qxr_test::runProcess(
+            QXR_BINARY_DIR "/tools/editor-harness/editor_harness",
+            {"bench", "--skin", kFixtures + "cables.txt", "--params", out.file("cables.json"),
+             "--out", out.path(), "--events", events, "--dump-state", out.file("out.txt")},
+            {});
+        EXPECT_EQ(result.status, 0) << result.err;
+        return field(readFile(out.file("out.txt")), "Osc:SrcD");
+    };
+    // The Env jack dropped on input D.
+    EXPECT_EQ(drop("press 22 72; drag 150 100; release 292 127; tick 1"), "0");
+    EXPECT_TRUE(editsOf(readFile(out.file("host-calls.txt")), "Osc:SrcD").empty());
+    EXPECT_NE(readFile(out.file("info.txt")).find("0 Osc Source D: can't take Env\n"),
+              std::string::npos)
+        << readFile(out.file("info.txt"));
+    // The LFO jack is taken.
+    EXPECT_EQ(drop("press 22 22; drag 150 100; release 292 127; tick 1"), "1");
 }
 
 TEST(EditorHarnessCables, StateFilesItCannotTakeAreRefusedAndNothingIsWritten)
