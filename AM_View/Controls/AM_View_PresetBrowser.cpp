@@ -333,8 +333,10 @@ void AM_View_PresetBrowser::setupButtons()
         children.directoryButton->setupButton(AM_fourCharCode("pbSD"), "DIRECTORY", false);
     if (children.searchButton)
         children.searchButton->setupButton(AM_fourCharCode("pbSS"), "SEARCH", false);
+    // The directory and search buttons stay lit for their mode; restoring is
+    // done with the press, so that button lights only while it is pressed.
     if (children.restoreButton)
-        children.restoreButton->setupButton(AM_fourCharCode("resP"), "RESTORE", false);
+        children.restoreButton->setupButton(AM_fourCharCode("resP"), "RESTORE", true);
     for (AM_View_Button* button : {children.viewMenuButtonPS, children.viewMenuButtonPI})
         if (button)
             button->setPressHandler(this);

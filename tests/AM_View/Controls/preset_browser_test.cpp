@@ -703,6 +703,33 @@ TEST_F(PresetBrowser, TheSnapshotIsStoredOnShowDroppedOnHideAndRestored)
     EXPECT_EQ(list.currentName, "Beta");
 }
 
+// RESTORE does its work with the press: lit while pressed, out once
+// released, and every press restores.
+TEST_F(PresetBrowser, TheRestoreButtonRestoresOnEveryPressAndGoesOutAfterIt)
+{
+    Browser& b = load();
+    ModulePresetList& list = *library();
+    selectFolder("\\Local\\Pads");
+    ASSERT_TRUE(list.loadPreset(list.getItems()[1]));
+    b.showForLayer(false, kAllLayers, false);
+    b.showForLayer(true, kAllLayers, false);
+    AM_View_Button& restore = *b.getChildren().restoreButton;
+    const AM_Rect r = *restore.getRect();
+    const AM_Point centre{r.x + r.w / 2, r.y + r.h / 2};
+    for (int press = 0; press < 2; ++press)
+    {
+        ASSERT_TRUE(list.loadPreset(list.getItems()[2]));
+        ASSERT_EQ(list.currentName, "Gamma");
+        restore.mouseDown(centre, 0);
+        EXPECT_TRUE(restore.isOn()) << "lit while pressed";
+        restore.mouseUp(centre, 0);
+        for (int tick = 0; tick <= 2 * AM_View_Button::kPushTicks; ++tick)
+            restore.timer();
+        EXPECT_EQ(list.currentName, "Beta") << "press " << press;
+        EXPECT_FALSE(restore.isOn()) << "press " << press << ": still lit after its work";
+    }
+}
+
 TEST_F(PresetBrowser, TheTaggerSetsBothOfTheListsSwitches)
 {
     Browser& b = load();
